@@ -1,0 +1,20 @@
+#include "base/bsxresult.h"
+
+namespace {
+BsxResult g_result = BSX_NORMAL;
+}  // namespace
+
+BsxResult* REF_BSXresult() { return &g_result; }
+
+BsxResult GetBSXresult() { return g_result; }
+
+BsxResult SetBSXresult(BsxResult code) {
+  BsxResult previous = g_result;
+  g_result = code;
+  return previous;
+}
+
+int BsxReturn(BsxResult code) {
+  g_result = code;
+  return BsxIsSuccess(code) ? 0 : -1;
+}

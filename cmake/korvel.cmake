@@ -1,0 +1,39 @@
+# Helpers shared by the deliverables' CMakeLists.
+
+# korvel_add_library(<target> <dir> [LIBS ...])
+# Builds a shared library from every *.cpp/*.c directly in <dir> and in the
+# listed sub-folders (SUBDIRS), so a new module needs no edit of CMakeLists.
+function(korvel_add_library target dir)
+  cmake_parse_arguments(KAL "" "" "SUBDIRS;LIBS" ${ARGN})
+  set(patterns ${dir}/*.cpp ${dir}/*.c)
+  foreach(sub ${KAL_SUBDIRS})
+    list(APPEND patterns ${dir}/${sub}/*.cpp ${dir}/${sub}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  add_library(${target} SHARED ${sources})
+  target_link_libraries(${target} PUBLIC ${KAL_LIBS})
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 3)
+endfunction()
+
+# korvel_add_tests(<library target> <label> <tests dir> [LIBS ...])
+# One test program per library from every *_test.cpp in <tests dir>; each
+# GoogleTest case becomes a CTest test labelled <label>.  Tests find the
+# source tree (fixtures, runtime/) through KORVEL_SOURCE_DIR.
+function(korvel_add_tests lib label dir)
+  if(NOT KORVEL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(KAT "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(exe ${lib}_tests)
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${lib} korveltestsupport GTest::gtest GTest::gtest_main GTest::gmock ${KAT_LIBS})
+  target_compile_definitions(${exe} PRIVATE KORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${exe}
+    PROPERTIES LABELS ${label}
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
