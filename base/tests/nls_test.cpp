@@ -12,6 +12,10 @@
 #include "base/str.h"
 #include "testsupport/scoped_env.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 extern char** environ;
 
 namespace {
@@ -42,6 +46,15 @@ bool CompileLocale(const std::string& dir, const std::string& name) {
   waitpid(pid, &status, 0);
   struct stat st;
   return stat((out + "/LC_NUMERIC").c_str(), &st) == 0;
+}
+
+// NlsInitialize under LOCPATH: the C library's newlocale keeps its copy of
+// the path list, which the leak checker would blame on the test.
+void InitializeWithLocpath() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler disabler;
+#endif
+  NlsInitialize();
 }
 
 class NlsTest : public testing::Test {
@@ -116,7 +129,7 @@ TEST_F(NlsTest, RegionalSettingsOfAGermanLocale) {
   if (!CompileLocale(dir.path(), "de_DE")) GTEST_SKIP() << "localedef or de_DE sources missing";
   ScopedEnv locpath("LOCPATH", dir.path());
   ScopedEnv lc_all("LC_ALL", "de_DE.UTF-8");
-  NlsInitialize();
+  InitializeWithLocpath();
   ASSERT_NE(NlsUserLocale(), static_cast<locale_t>(0));
   EXPECT_EQ(Item(259), ",");
   EXPECT_EQ(Item(258), ".");
