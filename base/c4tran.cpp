@@ -16,9 +16,17 @@ constexpr const char* kModule = "c4tran";
 
 using Word = std::intptr_t;
 
-// Calls the routine with exactly N argument words.
+// Calls the routine with exactly N argument words.  The routine's declared
+// parameters differ from the words' type by design (every word is one
+// pointer-sized value), so clang's function-type check is off here.
+#if defined(__clang__)
+#define KORVEL_NO_FUNCTION_CHECK __attribute__((no_sanitize("function")))
+#else
+#define KORVEL_NO_FUNCTION_CHECK
+#endif
 template <std::size_t... I>
-void CallWithWords(void* routine, const Word* words, std::index_sequence<I...>) {
+KORVEL_NO_FUNCTION_CHECK void CallWithWords(void* routine, const Word* words,
+                                            std::index_sequence<I...>) {
   using Routine = void (*)(decltype(static_cast<void>(I), Word())...);
   reinterpret_cast<Routine>(routine)(words[I]...);
 }

@@ -1,7 +1,9 @@
 #include "base/str.h"
 
 #include <iconv.h>
+#include <langinfo.h>
 #include <locale.h>
+#include <strings.h>
 #include <wchar.h>
 #include <wctype.h>
 
@@ -85,11 +87,26 @@ int CompareChunks(const char* a, std::size_t an, const char* b, std::size_t bn, 
   return Sign(strcoll_l(x.c_str(), y.c_str(), loc));
 }
 
+// True when the user's locale collates by bytes (C and POSIX), so that the
+// comparison needs no work copies.
+bool ByteCollation() {
+  static locale_t cached = static_cast<locale_t>(0);
+  static bool bytes = true;
+  locale_t loc = NlsUserLocale();
+  if (loc != cached) {
+    cached = loc;
+    const char* name = loc ? nl_langinfo_l(_NL_LOCALE_NAME(LC_COLLATE), loc) : "C";
+    bytes = !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+  }
+  return bytes;
+}
+
 int Compare(const char* a, const char* b, std::size_t n, bool nocase) {
   SetBSXresult(BSX_NORMAL);
   if (!a) a = "";
   if (!b) b = "";
   if (n == 0) n = kStrMaxSize;
+  if (ByteCollation()) return Sign(nocase ? strncasecmp(a, b, n) : std::strncmp(a, b, n));
   int result = 0;
   while (n > 0) {
     std::size_t chunk = n < 128 ? n : 128;

@@ -146,6 +146,10 @@ TEST_F(NlsTest, RegionalSettingsOfAGermanLocale) {
   NlsGetIValue(107, &v);
   EXPECT_EQ(v, 2);
 
+  // Word sort of the locale, not byte order.
+  EXPECT_EQ(StrCompare("a", "B", 0), -1);
+  EXPECT_EQ(StrCompareI("\xC3\x84rger", "\xC3\xA4RGER", 0), 0);  // Ärger, äRGER
+
   char buf[16];
   EXPECT_EQ(StrFromDouble(buf, sizeof buf, 1.5, 1), 0);
   EXPECT_STREQ(buf, "1,5");

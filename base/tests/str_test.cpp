@@ -167,18 +167,25 @@ TEST_F(StrTest, HeapCopies) {
 }
 
 TEST_F(StrTest, Compare) {
-  EXPECT_EQ(StrCompare("abc", "abd", 0), -1);
-  EXPECT_EQ(StrCompare("abc", "abd", 2), 0);
-  EXPECT_EQ(StrCompare("b", "abc", 0), 1);
-  EXPECT_EQ(StrCompare("ab", "abc", 0), -1);
-  EXPECT_EQ(StrCompareI("ABC", "abc", 0), 0);
-  EXPECT_EQ(StrCompareI("ABD", "abc", 0), 1);
-  // Differences beyond the first 128-character piece are found.
-  std::string a(300, 'x'), b(300, 'x');
-  b[200] = 'y';
-  EXPECT_EQ(StrCompare(a.c_str(), b.c_str(), 0), -1);
-  EXPECT_EQ(StrCompare(a.c_str(), b.c_str(), 200), 0);
-  EXPECT_EQ(StrCompare(a.c_str(), b.c_str(), 201), -1);
+  // Byte order in the C locale; the locale's collation (by pieces) otherwise.
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    ScopedEnv lc_all("LC_ALL", locale);
+    NlsInitialize();
+    EXPECT_EQ(StrCompare("B", "a", 0), -1);
+    EXPECT_EQ(StrCompare("abc", "abd", 0), -1);
+    EXPECT_EQ(StrCompare("abc", "abd", 2), 0);
+    EXPECT_EQ(StrCompare("b", "abc", 0), 1);
+    EXPECT_EQ(StrCompare("ab", "abc", 0), -1);
+    EXPECT_EQ(StrCompareI("ABC", "abc", 0), 0);
+    EXPECT_EQ(StrCompareI("ABD", "abc", 0), 1);
+    // Differences beyond the first 128-character piece are found.
+    std::string a(300, 'x'), b(300, 'x');
+    b[200] = 'y';
+    EXPECT_EQ(StrCompare(a.c_str(), b.c_str(), 0), -1);
+    EXPECT_EQ(StrCompare(a.c_str(), b.c_str(), 200), 0);
+    EXPECT_EQ(StrCompare(a.c_str(), b.c_str(), 201), -1);
+  }
 }
 
 TEST_F(StrTest, Match) {
