@@ -1,13 +1,19 @@
 // Formula interpreter.
 #include "base/fit.h"
 
+#include "base/memory.h"
+
 #include <charconv>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
+
+// Memory of this module comes from the tracked allocator under its name.
+constexpr const char* kSource = "fit";
+#define NUM_ALLOC0(size) MemAlloc0F2((size) == 0 ? 1 : (size), kSource, __LINE__)
+#define NUM_FREE(p) MemFreeF2(&(p), kSource, __LINE__)
 
 enum Token {
   kEnd,
@@ -261,7 +267,7 @@ tFitValue Expression();
 struct StringArgs {
   char* p[8] = {};
   ~StringArgs() {
-    for (char*& s : p) std::free(s);
+    for (char*& s : p) NUM_FREE(s);
   }
 };
 
@@ -299,7 +305,7 @@ tFitValue Call() {
       case FIT_STRING: {
         if (s.token != kString) Fail(2);
         const std::size_t len = s.token_text.size();
-        strings.p[p] = static_cast<char*>(std::calloc(len + 2, 1));
+        strings.p[p] = static_cast<char*>(NUM_ALLOC0(len + 2));
         if (strings.p[p] == nullptr) Fail(2);
         std::memcpy(strings.p[p], s.token_text.data(), len);
         args[p].type = FIT_STRING;
