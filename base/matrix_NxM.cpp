@@ -28,10 +28,12 @@ double MaxAbs(const tMatrixNxM* A) {
 }
 
 // True when a diagonal element of the LU factors vanishes relative to the
-// largest element of the original matrix: the factorisation then stood in
-// 1e-20 (or rounding noise) for a zero pivot and a solution would be garbage.
+// largest element of the original matrix or sits at the 1e-20 floor: the
+// factorisation then stood in 1e-20 (or rounding noise) for a zero pivot and
+// a solution would be garbage.
 bool FactorsSingular(const tMatrixNxM* LU, double original_max) {
-  const double tol = LU->n * DBL_EPSILON * original_max;
+  // A pivot at the 1e-20 floor was replaced by the factorisation itself.
+  const double tol = std::fmax(LU->n * DBL_EPSILON * original_max, kTinyPivot);
   for (int i = 0; i < LU->n; ++i)
     if (std::fabs(LU->a[i][i]) <= tol) return true;
   return false;
