@@ -9,8 +9,8 @@
 
 namespace {
 
-int Mix(tFitValue* r, tFitValue* a, tFitValue* b, tFitValue* c, tFitValue*, tFitValue*,
-        tFitValue*, tFitValue*, tFitValue*) {
+int Mix(tFitValue* r, tFitValue* a, tFitValue* b, tFitValue* c, tFitValue*, tFitValue*, tFitValue*,
+        tFitValue*, tFitValue*) {
   r->type = FIT_DOUBLE;
   r->value.d = a->value.i + b->value.d + static_cast<double>(std::strlen(c->value.s));
   return 0;
