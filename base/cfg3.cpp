@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/inifini_detail.h"
+#include "base/profile_detail.h"
 
 // TODO(runtime): tracked allocation (MemAllocF2/StrNewF2/MemFreeF2) and the
 // debug reports (DbgPrintMessage) once base/memory.h and the debug module

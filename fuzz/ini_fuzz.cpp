@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/inifini.h"
+#include "base/profile.h"
 
 namespace {
 const std::string& Dir() {

@@ -12,8 +12,8 @@
 // - lines may end in LF or CRLF; the writer writes LF and replaces the file
 //   through a temporary file beside it, so a failed write leaves it intact;
 // - file names are used as given (relative to the working directory).
-#ifndef KORVEL_BASE_INIFINI_H
-#define KORVEL_BASE_INIFINI_H
+#ifndef KORVEL_BASE_PROFILE_H
+#define KORVEL_BASE_PROFILE_H
 
 extern "C" {
 
@@ -42,4 +42,4 @@ int WritePrivateProfileDouble(const char* section, const char* key, double value
 
 }  // extern "C"
 
-#endif  // KORVEL_BASE_INIFINI_H
+#endif  // KORVEL_BASE_PROFILE_H

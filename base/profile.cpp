@@ -1,4 +1,4 @@
-#include "base/inifini.h"
+#include "base/profile.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/inifini_detail.h"
+#include "base/profile_detail.h"
 
 namespace korvel_ini {
 

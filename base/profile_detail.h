@@ -1,7 +1,7 @@
 // Whole-string access to INI files for the configuration functions and the
-// private-profile functions (same rules as described in inifini.h).
-#ifndef KORVEL_BASE_INIFINI_DETAIL_H
-#define KORVEL_BASE_INIFINI_DETAIL_H
+// private-profile functions (same rules as described in profile.h).
+#ifndef KORVEL_BASE_PROFILE_DETAIL_H
+#define KORVEL_BASE_PROFILE_DETAIL_H
 
 #include <string>
 #include <vector>
@@ -21,4 +21,4 @@ bool Write(const char* file, const char* section, const char* key, const char* v
 
 }  // namespace korvel_ini
 
-#endif  // KORVEL_BASE_INIFINI_DETAIL_H
+#endif  // KORVEL_BASE_PROFILE_DETAIL_H

@@ -1,4 +1,4 @@
-#include "base/inifini.h"
+#include "base/profile.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
