@@ -1,0 +1,66 @@
+#include "base/stopwatch.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+int CountLines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+TEST(PerfMeasure, ReportsEveryIntervalAndOnDemand) {
+  std::ostringstream out;
+  PerfMeasure pm(3);
+  pm.setOutputStream(&out);
+  for (int i = 1; i <= 6; ++i) {
+    pm.start("sect");
+    pm.end();
+    EXPECT_EQ(CountLines(out.str()), i / 3) << i;
+  }
+  EXPECT_NE(out.str().find("sect:    3. Average time per    3 call(s): "), std::string::npos);
+  EXPECT_NE(out.str().find("sect:    6. Average time per    3 call(s): "), std::string::npos);
+  pm.start("sect");
+  pm.end(true);  // covers the one call since the last report
+  EXPECT_NE(out.str().find("sect:    7. Average time:      0.0 ms (clock:      0.0 ms)\n"),
+            std::string::npos)
+      << out.str();
+}
+
+TEST(PerfMeasure, UnitsDecimalsAndTotals) {
+  std::ostringstream out;
+  out << std::scientific;
+  PerfMeasure pm(-4);  // never reports by itself
+  pm.setOutputStream(&out);
+  pm.setTimeUnit(PerfMeasure::SECONDS);
+  pm.setDecimalPlaces(3);
+  pm.start("s");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  pm.end(true);
+  EXPECT_EQ(out.str(), "");
+  pm.start("s");
+  pm.end();
+  pm.printAverageTime();
+  const std::string line = out.str();
+  EXPECT_EQ(line.rfind("s  * total average time for    2 calls *    0.01", 0), 0u) << line;
+  EXPECT_NE(line.find(" s (clock: "), std::string::npos);
+  EXPECT_TRUE(out.flags() & std::ios::scientific);  // stream format restored
+  pm.reset();
+  EXPECT_EQ(pm.count(), 0);
+}
+
+TEST(MilliSecTime, CountsElapsedMilliseconds) {
+  MilliSecTime t;
+  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  const int a = t.now();
+  EXPECT_GE(a, 15);
+  MilliSecTime copy = t;
+  EXPECT_GE(copy.now(), a);
+}
+
+}  // namespace
