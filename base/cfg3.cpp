@@ -9,20 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "base/dbg.h"
+#include "base/memory.h"
 #include "base/profile_detail.h"
 
-// TODO(runtime): tracked allocation (MemAllocF2/StrNewF2/MemFreeF2) and the
-// debug reports (DbgPrintMessage) once base/memory.h and the debug module
-// are merged.
+// Lists handed to callers are tracked allocations.
+// TODO(runtime): StrNewF2 once base/str.h is merged.
 namespace {
-void* ListAlloc(size_t n) { return std::calloc(1, n); }
+void* ListAlloc(size_t n) { return MemAlloc0F2(n, __FILE__, __LINE__); }
 char* StrDup(const std::string& s) {
-  char* p = static_cast<char*>(std::malloc(s.size() + 1));
+  char* p = static_cast<char*>(MemAllocF2(s.size() + 1, __FILE__, __LINE__));
   if (p) std::memcpy(p, s.c_str(), s.size() + 1);
   return p;
 }
-void Release(void* p) { std::free(p); }
-void DebugMessage(int /*level*/, const char* /*fmt*/, ...) {}
+template <typename T>
+void Release(T* p) {
+  MemFreeF2(&p, __FILE__, __LINE__);
+}
 }  // namespace
 
 namespace {
@@ -142,8 +145,8 @@ extern "C" {
 int CFGDefineFile(int id, const char* files) {
   if (id < 1 || id > kMaxId || !files) return BsxReturn(CFG_E_BADARG);
   if (const Config* bound = Find(id)) {
-    DebugMessage(15, "CFGDefineFile(%d, %s): id already bound to %s", id, files,
-                 bound->joined.c_str());
+    DbgPrintMessage(15, "CFGDefineFile(%d, %s): id already bound to %s", id, files,
+                    bound->joined.c_str());
     return BsxReturn(CFG_E_BOUND);
   }
   Config* slot = nullptr;
@@ -153,7 +156,7 @@ int CFGDefineFile(int id, const char* files) {
   std::string list;
   for (const char* p = files; *p; ++p)
     if (!std::isspace(static_cast<unsigned char>(*p))) list += *p;
-  DebugMessage(35, "CFGDefineFile(): id %d bound to %s", id, list.c_str());
+  DbgPrintMessage(35, "CFGDefineFile(): id %d bound to %s", id, list.c_str());
   *slot = Config();
   slot->used = true;
   slot->id = id;
