@@ -1,0 +1,237 @@
+#include "base/matrix_NxM.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct MatrixDeleter {
+  void operator()(tMatrixNxM* A) const { MAT_FreeMatrixNxM(A); }
+};
+using Matrix = std::unique_ptr<tMatrixNxM, MatrixDeleter>;
+
+Matrix Make(std::initializer_list<std::initializer_list<double>> rows) {
+  const int n = static_cast<int>(rows.size());
+  const int m = static_cast<int>(rows.begin()->size());
+  Matrix A(MAT_AllocMatrixNxM(n, m));
+  int i = 0;
+  for (const auto& row : rows) {
+    int j = 0;
+    for (double v : row) A->a[i][j++] = v;
+    ++i;
+  }
+  return A;
+}
+
+// A random, strongly diagonally dominant (hence well-conditioned) matrix.
+Matrix RandomWellConditioned(int n, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  Matrix A(MAT_AllocMatrixNxM(n, n));
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) A->a[i][j] = u(rng);
+    A->a[i][i] += (u(rng) < 0 ? -1 : 1) * (n + 1.0);
+  }
+  return A;
+}
+
+TEST(MatrixNxM, AllocCloneAndFree) {
+  Matrix A(MAT_AllocMatrixNxM(3, 2));
+  ASSERT_NE(A, nullptr);
+  EXPECT_EQ(A->n, 3);
+  EXPECT_EQ(A->m, 2);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 2; ++j) EXPECT_EQ(A->a[i][j], 0.0);
+  A->a[2][1] = 7.5;
+  Matrix C(MAT_CloneMatrixNxM(A.get()));
+  ASSERT_NE(C, nullptr);
+  EXPECT_NE(C->a, A->a);
+  EXPECT_EQ(C->a[2][1], 7.5);
+  EXPECT_EQ(MAT_FreeMatrixNxM(nullptr), 0);
+  EXPECT_EQ(MAT_AllocMatrixNxM(-1, 2), nullptr);
+}
+
+TEST(MatrixNxM, LinSolveExampleLeavesLUFactors) {
+  Matrix A = Make({{2, 1}, {1, 3}});
+  const double b[2] = {3, 5};
+  double x[2] = {0, 0};
+  ASSERT_EQ(MAT_LinSolve(A.get(), b, x), 0);
+  EXPECT_NEAR(x[0], 0.8, 1e-15);
+  EXPECT_NEAR(x[1], 1.4, 1e-15);
+  // L = ((1, 0), (0.5, 1)), U = ((2, 1), (0, 2.5)) share the storage of A.
+  EXPECT_DOUBLE_EQ(A->a[0][0], 2);
+  EXPECT_DOUBLE_EQ(A->a[0][1], 1);
+  EXPECT_DOUBLE_EQ(A->a[1][0], 0.5);
+  EXPECT_DOUBLE_EQ(A->a[1][1], 2.5);
+}
+
+TEST(MatrixNxM, SingularMatrixIsFactorisedButNotSolved) {
+  Matrix A = Make({{1, 2}, {2, 4}});
+  int index[2];
+  double d = 0;
+  Matrix F(MAT_CloneMatrixNxM(A.get()));
+  EXPECT_EQ(MAT_LU_Decomposition(F.get(), index, &d), 0);
+  double det = 1;
+  EXPECT_EQ(MAT_DeterminantNxM(A.get(), &det), 0);
+  EXPECT_LT(std::fabs(det), 1e-15);
+
+  const double b[2] = {1, 1};
+  double x[2] = {-7, -7};
+  EXPECT_EQ(MAT_LinSolve(A.get(), b, x), 1);
+  EXPECT_EQ(x[0], -7);  // no garbage solution handed out
+  Matrix A2 = Make({{1, 2}, {2, 4}});
+  Matrix R(MAT_AllocMatrixNxM(2, 2));
+  EXPECT_EQ(MAT_InverseNxM(A2.get(), R.get()), 1);
+}
+
+TEST(MatrixNxM, ZeroRowAndShapeErrors) {
+  Matrix Z = Make({{1, 2}, {0, 0}});
+  int index[2];
+  double d, det, x[2];
+  const double b[2] = {1, 1};
+  Matrix R(MAT_AllocMatrixNxM(2, 2));
+  EXPECT_EQ(MAT_DeterminantNxM(Z.get(), &det), 1);
+  EXPECT_EQ(MAT_InverseNxM(Z.get(), R.get()), 1);
+  EXPECT_EQ(MAT_LinSolve(Z.get(), b, x), 1);
+  Matrix Z2 = Make({{1, 2}, {0, 0}});
+  EXPECT_EQ(MAT_LU_Decomposition(Z2.get(), index, &d), 1);
+
+  Matrix NS = Make({{1, 2, 3}, {4, 5, 6}});
+  EXPECT_EQ(MAT_LinSolve(NS.get(), b, x), 2);
+  EXPECT_EQ(MAT_InverseNxM(NS.get(), R.get()), 2);
+  Matrix C(MAT_AllocMatrixNxM(2, 2));
+  EXPECT_EQ(MAT_MulMatNxM(NS.get(), NS.get(), C.get()), 2);
+}
+
+TEST(MatrixNxM, Determinants) {
+  struct Case {
+    Matrix A;
+    double det;
+  };
+  Case cases[] = {
+      {Make({{0, 1}, {1, 0}}), -1.0},
+      {Make({{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}), 24.0},
+      {Make({{1, 2, 3}, {4, 5, 6}, {7, 8, 10}}), -3.0},
+      {Make({{5}}), 5.0},
+  };
+  for (auto& c : cases) {
+    double det = 0;
+    ASSERT_EQ(MAT_DeterminantNxM(c.A.get(), &det), 0);
+    EXPECT_NEAR(det, c.det, 1e-12);
+  }
+}
+
+TEST(MatrixNxM, RandomWellConditionedSystemsAndInverses) {
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> u(-10.0, 10.0);
+  for (int n = 1; n <= 12; ++n) {
+    for (int trial = 0; trial < 5; ++trial) {
+      Matrix A = RandomWellConditioned(n, rng);
+      Matrix keep(MAT_CloneMatrixNxM(A.get()));
+      std::vector<double> want(n), b(n), x(n);
+      for (auto& v : want) v = u(rng);
+      MAT_MulMatrixNxM_Vector(b.data(), A.get(), want.data());
+      ASSERT_EQ(MAT_LinSolve(A.get(), b.data(), x.data()), 0);
+      for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], want[i], 1e-10);
+
+      Matrix R(MAT_AllocMatrixNxM(n, n));
+      ASSERT_EQ(MAT_InverseNxM(keep.get(), R.get()), 0);
+      Matrix P(MAT_AllocMatrixNxM(n, n));
+      ASSERT_EQ(MAT_MulMatNxM(keep.get(), R.get(), P.get()), 0);
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) EXPECT_NEAR(P->a[i][j], i == j ? 1.0 : 0.0, 1e-12);
+    }
+  }
+}
+
+TEST(MatrixNxM, MulAccumulatesIntoC) {
+  Matrix A = Make({{1, 2}, {3, 4}, {5, 6}});
+  Matrix B = Make({{1, 0, 2}, {0, 1, 3}});
+  Matrix C(MAT_AllocMatrixNxM(3, 3));
+  ASSERT_EQ(MAT_MulMatNxM(A.get(), B.get(), C.get()), 0);
+  ASSERT_EQ(MAT_MulMatNxM(A.get(), B.get(), C.get()), 0);
+  const double want[3][3] = {{1, 2, 8}, {3, 4, 18}, {5, 6, 28}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(C->a[i][j], 2 * want[i][j]);
+
+  // The bare-array product clears its target.
+  dmat_mul(3, 2, 3, A->a, B->a, C->a);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(C->a[i][j], want[i][j]);
+  Matrix T(MAT_AllocMatrixNxM(2, 3));
+  dmat_trans(2, 3, A->a, T->a);
+  EXPECT_EQ(T->a[1][2], 6);
+  EXPECT_EQ(T->a[0][1], 3);
+}
+
+TEST(MatrixNxM, LeastSquares) {
+  Matrix A = Make({{1, 0}, {0, 1}, {1, 1}});
+  Matrix B = Make({{1}, {1}, {3}});
+  Matrix X(MAT_AllocMatrixNxM(1, 2));
+  ASSERT_EQ(MAT_LeastSquares(A.get(), B.get(), X.get()), 0);
+  EXPECT_NEAR(X->a[0][0], 4.0 / 3.0, 1e-14);
+  EXPECT_NEAR(X->a[0][1], 4.0 / 3.0, 1e-14);
+
+  Matrix Wide(MAT_AllocMatrixNxM(3, 4));
+  Matrix B3(MAT_AllocMatrixNxM(3, 1));
+  Matrix X4(MAT_AllocMatrixNxM(1, 4));
+  EXPECT_EQ(MAT_LeastSquares(Wide.get(), B3.get(), X4.get()), 6);
+
+  Matrix Deficient = Make({{1, 1}, {1, 1}, {1, 1}});
+  Matrix Bd = Make({{1}, {2}, {3}});
+  EXPECT_EQ(MAT_LeastSquares(Deficient.get(), Bd.get(), X.get()), 6);
+}
+
+TEST(MatrixNxM, LeastSquaresMatchesNormalEquations) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const int n = 9, m = 4, k = 2;
+  Matrix A(MAT_AllocMatrixNxM(n, m)), B(MAT_AllocMatrixNxM(n, k));
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < m; ++j) A->a[i][j] = u(rng);
+    for (int j = 0; j < k; ++j) B->a[i][j] = u(rng);
+  }
+  // Reference: (AᵀA) x = Aᵀb, solved by LU.
+  Matrix AtA(MAT_AllocMatrixNxM(m, m));
+  std::vector<std::vector<double>> atb(k, std::vector<double>(m, 0.0));
+  for (int r = 0; r < m; ++r)
+    for (int c = 0; c < m; ++c)
+      for (int i = 0; i < n; ++i) AtA->a[r][c] += A->a[i][r] * A->a[i][c];
+  for (int col = 0; col < k; ++col)
+    for (int r = 0; r < m; ++r)
+      for (int i = 0; i < n; ++i) atb[col][r] += A->a[i][r] * B->a[i][col];
+
+  Matrix X(MAT_AllocMatrixNxM(k, m));
+  ASSERT_EQ(MAT_LeastSquares(A.get(), B.get(), X.get()), 0);
+  for (int col = 0; col < k; ++col) {
+    Matrix M(MAT_CloneMatrixNxM(AtA.get()));
+    std::vector<double> ref(m);
+    ASSERT_EQ(MAT_LinSolve(M.get(), atb[col].data(), ref.data()), 0);
+    for (int j = 0; j < m; ++j) EXPECT_NEAR(X->a[col][j], ref[j], 1e-10);
+  }
+}
+
+TEST(MatrixNxM, SmallRoutines) {
+  const double d3[3] = {2, 3, 4}, d1[1] = {5};
+  EXPECT_EQ(ddiagmat_det(3, d3), 24);
+  EXPECT_EQ(ddiagmat_det(1, d1), 5);
+  EXPECT_EQ(ddiagmat_det(0, d1), 5);
+  const double v[3] = {2, 3, 6};
+  EXPECT_DOUBLE_EQ(dvec_norm(3, v), 7);
+
+  EXPECT_DOUBLE_EQ(hypotenuse(3e200, 4e200), 5e200);
+  EXPECT_DOUBLE_EQ(hypotenuse(-4e-200, 3e-200), 5e-200);
+  EXPECT_EQ(hypotenuse(0, 0), 0);
+
+  for (double x : {0.5, 1.0, 2.0, 3.7, 10.0, 100.5}) EXPECT_NEAR(logGamma(x), std::lgamma(x), 1e-9);
+  EXPECT_NEAR(logGamma(1), 0, 1e-10);
+  EXPECT_NEAR(logGamma(2), 0, 1e-10);
+  EXPECT_NEAR(logGamma(0.5), std::log(std::sqrt(M_PI)), 1e-10);
+  EXPECT_EQ(largeValue(), 1e38);
+}
+
+}  // namespace
