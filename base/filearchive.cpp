@@ -17,6 +17,7 @@
 
 #include "base/keyvalue.h"
 #include "base/md5.h"
+#include "base/memory.h"
 
 const char kArchiveDigestPlaceholder[33] = "00000000000000000000000000000000";
 
@@ -91,13 +92,18 @@ FILE* CreateBeside(const std::string& path, std::string* temp_name) {
 }
 
 char* Dup(const std::string& s) {
-  char* p = static_cast<char*>(std::malloc(s.size() + 1));
+  char* p = static_cast<char*>(MemAllocF2(s.size() + 1, __FILE__, __LINE__));
   if (p) std::memcpy(p, s.c_str(), s.size() + 1);
   return p;
 }
 
+template <typename T>
+void Release(T** field) {
+  if (*field) MemFreeF2(field, __FILE__, __LINE__);
+}
+
 void SetText(char** field, const std::string& s) {
-  std::free(*field);
+  Release(field);
   *field = Dup(s);
 }
 
@@ -286,8 +292,10 @@ int UnpackArchiveFile(const char* archive, const char* target_directory,
   const long plausible = archive_size / 16;
   const int announced = nr_files;
   const int slots = static_cast<int>(std::min<long>(announced, plausible));
-  info->filenames = static_cast<char**>(std::calloc(static_cast<size_t>(slots) + 1, sizeof(char*)));
-  info->extracted = static_cast<int*>(std::calloc(static_cast<size_t>(slots) + 1, sizeof(int)));
+  info->filenames = static_cast<char**>(
+      MemAlloc0F2((static_cast<size_t>(slots) + 1) * sizeof(char*), __FILE__, __LINE__));
+  info->extracted = static_cast<int*>(
+      MemAlloc0F2((static_cast<size_t>(slots) + 1) * sizeof(int), __FILE__, __LINE__));
   if (!info->filenames || !info->extracted) return 3;
   info->nrFiles = slots;
 
@@ -391,11 +399,11 @@ int PrintArchiveInfo(const ArchiveInfo* info) {
 void FreeArchiveInfo(ArchiveInfo* info) {
   if (!info) return;
   if (info->filenames)
-    for (int i = 0; i < info->nrFiles; ++i) std::free(info->filenames[i]);
-  std::free(info->filenames);
-  std::free(info->extracted);
+    for (int i = 0; i < info->nrFiles; ++i) Release(&info->filenames[i]);
+  Release(&info->filenames);
+  Release(&info->extracted);
   for (char** p : {&info->author, &info->creationDate, &info->creationTime, &info->system,
                    &info->archiveType, &info->checksum})
-    std::free(*p);
+    Release(p);
   std::memset(info, 0, sizeof *info);
 }
