@@ -1,15 +1,19 @@
 // Population segments.
 #include "base/PopSegGen.h"
 
+#include "base/memory.h"
+
 #include <algorithm>
-#include <cstdlib>
 
 #include "base/randgen.h"
 #include "base/rootfind.h"
 
 namespace {
 
-void* AllocZero(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
+// Memory of this module comes from the tracked allocator under its name.
+constexpr const char* kSource = "PopSegGen";
+#define NUM_ALLOC0(size) MemAlloc0F2((size) == 0 ? 1 : (size), kSource, __LINE__)
+#define NUM_FREE(p) MemFreeF2(&(p), kSource, __LINE__)
 
 // The share function that the root finder calls takes only x, so the
 // problem lives here for the duration of one PopSegGen call.
@@ -133,13 +137,13 @@ void WriteBounds(int kind, double x, double lo, double up, double* lower, double
 void FreeProblem() {
   Problem& p = g_problem;
   if (p.factor != nullptr)
-    for (int i = 0; i < p.n; ++i) std::free(p.factor[i]);
-  std::free(p.factor);
-  std::free(p.sample);
-  std::free(p.work);
-  std::free(p.lo);
-  std::free(p.up);
-  std::free(p.kind);
+    for (int i = 0; i < p.n; ++i) NUM_FREE(p.factor[i]);
+  NUM_FREE(p.factor);
+  NUM_FREE(p.sample);
+  NUM_FREE(p.work);
+  NUM_FREE(p.lo);
+  NUM_FREE(p.up);
+  NUM_FREE(p.kind);
   p = Problem();
 }
 
@@ -147,17 +151,17 @@ int Solve(int n, int samples, const int* kind, double share, double** covariance
           double* upper) {
   Problem& p = g_problem;
   p.n = n;
-  p.factor = static_cast<double**>(AllocZero(sizeof(double*) * n));
-  p.sample = static_cast<double*>(AllocZero(sizeof(double) * n));
-  p.work = static_cast<double*>(AllocZero(sizeof(double) * n));
-  p.lo = static_cast<double*>(AllocZero(sizeof(double) * n));
-  p.up = static_cast<double*>(AllocZero(sizeof(double) * n));
-  p.kind = static_cast<int*>(AllocZero(sizeof(int) * n));
+  p.factor = static_cast<double**>(NUM_ALLOC0(sizeof(double*) * n));
+  p.sample = static_cast<double*>(NUM_ALLOC0(sizeof(double) * n));
+  p.work = static_cast<double*>(NUM_ALLOC0(sizeof(double) * n));
+  p.lo = static_cast<double*>(NUM_ALLOC0(sizeof(double) * n));
+  p.up = static_cast<double*>(NUM_ALLOC0(sizeof(double) * n));
+  p.kind = static_cast<int*>(NUM_ALLOC0(sizeof(int) * n));
   if (p.factor == nullptr || p.sample == nullptr || p.work == nullptr || p.lo == nullptr ||
       p.up == nullptr || p.kind == nullptr)
     return POPSEG_NO_MEMORY;
   for (int i = 0; i < n; ++i) {
-    p.factor[i] = static_cast<double*>(AllocZero(sizeof(double) * n));
+    p.factor[i] = static_cast<double*>(NUM_ALLOC0(sizeof(double) * n));
     if (p.factor[i] == nullptr) return POPSEG_NO_MEMORY;
   }
   LowTriMat(n, covariance, p.factor);

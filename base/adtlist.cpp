@@ -2,11 +2,15 @@
 
 #include <cstdlib>
 
-// Nodes and handles come from the plain heap for now.
-// TODO(memory): switch to MemAlloc0F2/MemFreeF2 once base/memory.h is merged.
+#include "base/memory.h"
+
+// Nodes and handles are tracked allocations.
 namespace {
-void* AllocZero(size_t n) { return std::calloc(1, n); }
-void Release(void* p) { std::free(p); }
+void* AllocZero(size_t n) { return MemAlloc0F2(n, __FILE__, __LINE__); }
+template <typename T>
+void Release(T* p) {
+  MemFreeF2(&p, __FILE__, __LINE__);
+}
 }  // namespace
 
 namespace {

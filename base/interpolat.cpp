@@ -2,6 +2,8 @@
 // functions.
 #include "base/interpolat.h"
 
+#include "base/memory.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -9,12 +11,15 @@
 
 namespace {
 
+// Memory of this module comes from the tracked allocator under its name.
+constexpr const char* kSource = "interpolat";
+#define NUM_ALLOC0(size) MemAlloc0F2((size) == 0 ? 1 : (size), kSource, __LINE__)
+#define NUM_FREE(p) MemFreeF2(&(p), kSource, __LINE__)
+
 constexpr double kCoupling = 0.2;  // weight of the other coordinates in the transform
 constexpr int kMaxNeighbours = 100;
 constexpr int kLeafSize = 50;
 constexpr int kListStep = 30;
-
-void* AllocZero(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
 
 double Phi(double t) {
   if (t >= 1.0) return 0.0;
@@ -37,12 +42,12 @@ double Width(const tMatrixNxM* minmax, int j) {
 }
 
 tInterpolationNode* NewNode(int d, tInterpolationNode* parent) {
-  auto* node = static_cast<tInterpolationNode*>(AllocZero(sizeof(tInterpolationNode)));
+  auto* node = static_cast<tInterpolationNode*>(NUM_ALLOC0(sizeof(tInterpolationNode)));
   if (node == nullptr) return nullptr;
   node->parent = parent;
   node->box = MAT_AllocMatrixNxM(2, d);
   if (node->box == nullptr) {
-    std::free(node);
+    NUM_FREE(node);
     return nullptr;
   }
   return node;
@@ -50,9 +55,10 @@ tInterpolationNode* NewNode(int d, tInterpolationNode* parent) {
 
 bool AddPoint(tInterpolationNode* node, int index) {
   if (node->count == node->capacity) {
-    void* grown = std::realloc(node->points, sizeof(int) * (node->capacity + kListStep));
+    int* grown =
+        MemReAllocF2(&node->points, sizeof(int) * (node->capacity + kListStep), kSource, __LINE__);
     if (grown == nullptr) return false;
-    node->points = static_cast<int*>(grown);
+    node->points = grown;
     node->capacity += kListStep;
   }
   node->points[node->count++] = index;
@@ -76,9 +82,9 @@ void FreeTree(tInterpolationNode* root) {
       continue;
     }
     stack.pop_back();
-    std::free(node->points);
+    NUM_FREE(node->points);
     MAT_FreeMatrixNxM(node->box);
-    std::free(node);
+    NUM_FREE(node);
   }
 }
 
@@ -149,7 +155,7 @@ bool SplitNode(tInterpolation* ip, tInterpolationNode* node,
   node->splitValue = best_value;
   node->low = low;
   node->high = high;
-  std::free(node->points);
+  NUM_FREE(node->points);
   node->points = nullptr;
   node->capacity = 0;
   for (tInterpolationNode* child : {low, high}) {
@@ -233,9 +239,9 @@ int Build(const tInterpolationSetup* s, tInterpolation* ip) {
   ip->data = MAT_AllocMatrixNxM(d, n);
   ip->minmax = MAT_AllocMatrixNxM(2, d);
   ip->ranges = MAT_CloneMatrixNxM(s->ranges);
-  ip->radius = static_cast<double*>(AllocZero(sizeof(double) * n));
+  ip->radius = static_cast<double*>(NUM_ALLOC0(sizeof(double) * n));
   ip->coef = MAT_AllocMatrixNxM(n, m);
-  ip->work = static_cast<double*>(AllocZero(sizeof(double) * d));
+  ip->work = static_cast<double*>(NUM_ALLOC0(sizeof(double) * d));
   if (ip->data == nullptr || ip->minmax == nullptr || ip->ranges == nullptr ||
       ip->radius == nullptr || ip->coef == nullptr || ip->work == nullptr)
     return INTERPOL_NO_MEMORY;
@@ -267,8 +273,8 @@ int Build(const tInterpolationSetup* s, tInterpolation* ip) {
 
   // System matrix: A[j][i] = φ(|t_j − t_i| / r_i) for the points j near i.
   tMatrixNxM* A = MAT_AllocMatrixNxM(n, n);
-  int* index = static_cast<int*>(AllocZero(sizeof(int) * n));
-  double* rhs = static_cast<double*>(AllocZero(sizeof(double) * n));
+  int* index = static_cast<int*>(NUM_ALLOC0(sizeof(int) * n));
+  double* rhs = static_cast<double*>(NUM_ALLOC0(sizeof(double) * n));
   int rc = INTERPOL_NO_MEMORY;
   if (A != nullptr && index != nullptr && rhs != nullptr) {
     for (int i = 0; i < n; ++i) {
@@ -292,8 +298,8 @@ int Build(const tInterpolationSetup* s, tInterpolation* ip) {
     }
     rc = BuildTree(ip) ? INTERPOL_OK : INTERPOL_NO_MEMORY;
   }
-  std::free(rhs);
-  std::free(index);
+  NUM_FREE(rhs);
+  NUM_FREE(index);
   MAT_FreeMatrixNxM(A);
   return rc;
 }
@@ -302,7 +308,7 @@ int Build(const tInterpolationSetup* s, tInterpolation* ip) {
 
 int MAT_InitInterpolation(const tInterpolationSetup* setup, tInterpolation** out) {
   if (!SetupValid(setup)) return INTERPOL_INVALID_SETUP;
-  auto* ip = static_cast<tInterpolation*>(AllocZero(sizeof(tInterpolation)));
+  auto* ip = static_cast<tInterpolation*>(NUM_ALLOC0(sizeof(tInterpolation)));
   if (ip == nullptr) return INTERPOL_NO_MEMORY;
   const int rc = Build(setup, ip);
   if (rc != INTERPOL_OK) {
@@ -370,8 +376,8 @@ int MAT_CleanupInterpolation(tInterpolation* ip) {
   MAT_FreeMatrixNxM(ip->minmax);
   MAT_FreeMatrixNxM(ip->ranges);
   MAT_FreeMatrixNxM(ip->coef);
-  std::free(ip->radius);
-  std::free(ip->work);
-  std::free(ip);
+  NUM_FREE(ip->radius);
+  NUM_FREE(ip->work);
+  NUM_FREE(ip);
   return 0;
 }

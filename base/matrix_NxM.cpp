@@ -1,18 +1,20 @@
 // General matrices and linear systems.
 #include "base/matrix_NxM.h"
 
+#include "base/memory.h"
+
 #include <cblas.h>
 
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// Zero-filled heap block for the matrix records; released with FreeBlock.
-void* AllocZero(std::size_t size) { return size == 0 ? nullptr : std::calloc(1, size); }
-void FreeBlock(void* p) { std::free(p); }
+// Memory of this module comes from the tracked allocator under its name.
+constexpr const char* kSource = "matrix_NxM";
+#define NUM_ALLOC0(size) MemAlloc0F2((size) == 0 ? 1 : (size), kSource, __LINE__)
+#define NUM_FREE(p) MemFreeF2(&(p), kSource, __LINE__)
 
 constexpr double kTinyPivot = 1e-20;
 
@@ -26,10 +28,12 @@ double MaxAbs(const tMatrixNxM* A) {
 }
 
 // True when a diagonal element of the LU factors vanishes relative to the
-// largest element of the original matrix: the factorisation then stood in
-// 1e-20 (or rounding noise) for a zero pivot and a solution would be garbage.
+// largest element of the original matrix or sits at the 1e-20 floor: the
+// factorisation then stood in 1e-20 (or rounding noise) for a zero pivot and
+// a solution would be garbage.
 bool FactorsSingular(const tMatrixNxM* LU, double original_max) {
-  const double tol = LU->n * DBL_EPSILON * original_max;
+  // A pivot at the 1e-20 floor was replaced by the factorisation itself.
+  const double tol = std::fmax(LU->n * DBL_EPSILON * original_max, kTinyPivot);
   for (int i = 0; i < LU->n; ++i)
     if (std::fabs(LU->a[i][i]) <= tol) return true;
   return false;
@@ -39,18 +43,18 @@ bool FactorsSingular(const tMatrixNxM* LU, double original_max) {
 
 tMatrixNxM* MAT_AllocMatrixNxM(int n, int m) {
   if (n < 0 || m < 0) return nullptr;
-  auto* A = static_cast<tMatrixNxM*>(AllocZero(sizeof(tMatrixNxM)));
+  auto* A = static_cast<tMatrixNxM*>(NUM_ALLOC0(sizeof(tMatrixNxM)));
   if (A == nullptr) return nullptr;
   A->n = n;
   A->m = m;
   if (n > 0) {
-    A->a = static_cast<double**>(AllocZero(sizeof(double*) * n));
+    A->a = static_cast<double**>(NUM_ALLOC0(sizeof(double*) * n));
     if (A->a == nullptr) {
       MAT_FreeMatrixNxM(A);
       return nullptr;
     }
     for (int i = 0; i < n; ++i) {
-      A->a[i] = static_cast<double*>(AllocZero(sizeof(double) * (m > 0 ? m : 1)));
+      A->a[i] = static_cast<double*>(NUM_ALLOC0(sizeof(double) * (m > 0 ? m : 1)));
       if (A->a[i] == nullptr) {
         MAT_FreeMatrixNxM(A);
         return nullptr;
@@ -63,10 +67,10 @@ tMatrixNxM* MAT_AllocMatrixNxM(int n, int m) {
 int MAT_FreeMatrixNxM(tMatrixNxM* A) {
   if (A == nullptr) return 0;
   if (A->a != nullptr) {
-    for (int i = 0; i < A->n; ++i) FreeBlock(A->a[i]);
-    FreeBlock(A->a);
+    for (int i = 0; i < A->n; ++i) NUM_FREE(A->a[i]);
+    NUM_FREE(A->a);
   }
-  FreeBlock(A);
+  NUM_FREE(A);
   return 0;
 }
 
@@ -98,14 +102,14 @@ int MAT_LU_Decomposition(tMatrixNxM* A, int* index, double* d) {
   if (!IsSquare(A)) return 2;
   const int n = A->n;
   double** a = A->a;
-  auto* scale = static_cast<double*>(AllocZero(sizeof(double) * (n > 0 ? n : 1)));
+  auto* scale = static_cast<double*>(NUM_ALLOC0(sizeof(double) * (n > 0 ? n : 1)));
   if (scale == nullptr) return 1;
   *d = 1.0;
   for (int i = 0; i < n; ++i) {
     double big = 0.0;
     for (int j = 0; j < n; ++j) big = std::fmax(big, std::fabs(a[i][j]));
     if (big == 0.0) {
-      FreeBlock(scale);
+      NUM_FREE(scale);
       return 1;
     }
     scale[i] = 1.0 / big;
@@ -145,7 +149,7 @@ int MAT_LU_Decomposition(tMatrixNxM* A, int* index, double* d) {
       for (int i = j + 1; i < n; ++i) a[i][j] *= inv;
     }
   }
-  FreeBlock(scale);
+  NUM_FREE(scale);
   return 0;
 }
 
@@ -175,7 +179,7 @@ int MAT_LinSolveLU(const tMatrixNxM* A, const int* index, double* b) {
 int MAT_LinSolve(tMatrixNxM* A, const double* b, double* x) {
   if (!IsSquare(A)) return 2;
   const int n = A->n;
-  auto* index = static_cast<int*>(AllocZero(sizeof(int) * (n > 0 ? n : 1)));
+  auto* index = static_cast<int*>(NUM_ALLOC0(sizeof(int) * (n > 0 ? n : 1)));
   if (index == nullptr) return 1;
   const double original_max = MaxAbs(A);
   double d = 1.0;
@@ -185,14 +189,14 @@ int MAT_LinSolve(tMatrixNxM* A, const double* b, double* x) {
     cblas_dcopy(n, b, 1, x, 1);
     MAT_LinSolveLU(A, index, x);
   }
-  FreeBlock(index);
+  NUM_FREE(index);
   return rc;
 }
 
 int MAT_DeterminantNxM(const tMatrixNxM* A, double* det) {
   if (!IsSquare(A)) return 2;
   tMatrixNxM* LU = MAT_CloneMatrixNxM(A);
-  auto* index = static_cast<int*>(AllocZero(sizeof(int) * (A->n > 0 ? A->n : 1)));
+  auto* index = static_cast<int*>(NUM_ALLOC0(sizeof(int) * (A->n > 0 ? A->n : 1)));
   int rc = 1;
   double d = 1.0;
   if (LU != nullptr && index != nullptr) rc = MAT_LU_Decomposition(LU, index, &d);
@@ -200,7 +204,7 @@ int MAT_DeterminantNxM(const tMatrixNxM* A, double* det) {
     for (int i = 0; i < LU->n; ++i) d *= LU->a[i][i];
     *det = d;
   }
-  FreeBlock(index);
+  NUM_FREE(index);
   MAT_FreeMatrixNxM(LU);
   return rc;
 }
@@ -209,8 +213,8 @@ int MAT_InverseNxM(const tMatrixNxM* A, tMatrixNxM* R) {
   if (!IsSquare(A) || R == nullptr || R->n != A->n || R->m != A->m) return 2;
   const int n = A->n;
   tMatrixNxM* LU = MAT_CloneMatrixNxM(A);
-  auto* index = static_cast<int*>(AllocZero(sizeof(int) * (n > 0 ? n : 1)));
-  auto* col = static_cast<double*>(AllocZero(sizeof(double) * (n > 0 ? n : 1)));
+  auto* index = static_cast<int*>(NUM_ALLOC0(sizeof(int) * (n > 0 ? n : 1)));
+  auto* col = static_cast<double*>(NUM_ALLOC0(sizeof(double) * (n > 0 ? n : 1)));
   int rc = 1;
   double d = 1.0;
   if (LU != nullptr && index != nullptr && col != nullptr) {
@@ -224,8 +228,8 @@ int MAT_InverseNxM(const tMatrixNxM* A, tMatrixNxM* R) {
       for (int i = 0; i < n; ++i) R->a[i][j] = col[i];
     }
   }
-  FreeBlock(col);
-  FreeBlock(index);
+  NUM_FREE(col);
+  NUM_FREE(index);
   MAT_FreeMatrixNxM(LU);
   return rc;
 }

@@ -75,6 +75,7 @@ double norm_gauss(double x, double mean, double sigma) {
 double derfe(double x, double mean, double sigma) { return StandardNormDist((x - mean) / sigma); }
 
 int inverf(double p, double mean, double sigma, double* x) {
+  if (!(p > 0.0 && p < 1.0)) return 1;  // also refuses NaN
   const double q = 1.0 - p;
   if (q <= 0.0) return 1;
   double tail;

@@ -1,11 +1,12 @@
 // Householder QR decomposition and least squares.
 #include "base/qr_decomp.h"
 
+#include "base/memory.h"
+
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
 #include <cmath>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -13,8 +14,10 @@ namespace ublas = boost::numeric::ublas;
 
 namespace {
 
-void* AllocZero(std::size_t size) { return std::calloc(1, size == 0 ? 1 : size); }
-void FreeBlock(void* p) { std::free(p); }
+// Memory of this module comes from the tracked allocator under its name.
+constexpr const char* kSource = "qr_decomp";
+#define NUM_ALLOC0(size) MemAlloc0F2((size) == 0 ? 1 : (size), kSource, __LINE__)
+#define NUM_FREE(p) MemFreeF2(&(p), kSource, __LINE__)
 
 double SignOf(double magnitude, double of) { return of >= 0.0 ? magnitude : -magnitude; }
 
@@ -198,18 +201,18 @@ void MAT_ComputeDerSolutionUpperNS(int /*m*/, int n, int r, double** A, const do
 
 int MAT_LSP_Householder(int m, int n, double** A, double* b, double* x, double* res, int copy) {
   const int k = m < n ? m : n;
-  auto* perm = static_cast<int*>(AllocZero(sizeof(int) * n));
-  auto* diag = static_cast<double*>(AllocZero(sizeof(double) * k));
-  auto* w = static_cast<double*>(AllocZero(sizeof(double) * n));
+  auto* perm = static_cast<int*>(NUM_ALLOC0(sizeof(int) * n));
+  auto* diag = static_cast<double*>(NUM_ALLOC0(sizeof(double) * k));
+  auto* w = static_cast<double*>(NUM_ALLOC0(sizeof(double) * n));
   double** a = A;
   double* bb = b;
   bool ok = perm != nullptr && diag != nullptr && w != nullptr;
   if (ok && copy != 0) {
-    a = static_cast<double**>(AllocZero(sizeof(double*) * m));
-    bb = static_cast<double*>(AllocZero(sizeof(double) * m));
+    a = static_cast<double**>(NUM_ALLOC0(sizeof(double*) * m));
+    bb = static_cast<double*>(NUM_ALLOC0(sizeof(double) * m));
     ok = a != nullptr && bb != nullptr;
     for (int i = 0; ok && i < m; ++i) {
-      a[i] = static_cast<double*>(AllocZero(sizeof(double) * n));
+      a[i] = static_cast<double*>(NUM_ALLOC0(sizeof(double) * n));
       if (a[i] == nullptr) {
         ok = false;
         break;
@@ -236,14 +239,14 @@ int MAT_LSP_Householder(int m, int n, double** A, double* b, double* x, double* 
   }
   if (copy != 0) {
     if (a != nullptr && a != A) {
-      for (int i = 0; i < m; ++i) FreeBlock(a[i]);
-      FreeBlock(a);
+      for (int i = 0; i < m; ++i) NUM_FREE(a[i]);
+      NUM_FREE(a);
     }
-    if (bb != b) FreeBlock(bb);
+    if (bb != b) NUM_FREE(bb);
   }
-  FreeBlock(w);
-  FreeBlock(diag);
-  FreeBlock(perm);
+  NUM_FREE(w);
+  NUM_FREE(diag);
+  NUM_FREE(perm);
   return rc;
 }
 

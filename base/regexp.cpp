@@ -10,19 +10,19 @@
 #include <cstring>
 
 #include "base/bsxresult.h"
+#include "base/dbg.h"
+#include "base/memory.h"
 
-// TODO(runtime): take these from base/str.h, and the allocation and the
-// debug report from base/memory.h and the debug module, once merged.
+// TODO(runtime): take these two codes from base/str.h once it is merged.
 namespace {
 constexpr BsxResult STR_E_PARAM_ = 0x0807000A;
 constexpr BsxResult STR_W_NOMATCH_ = 0x08070058;
-void* ProgramAlloc(size_t n) { return std::malloc(n); }
-void ProgramFree(void** p) {
-  std::free(*p);
-  *p = nullptr;
+void* ProgramAlloc(size_t n) { return MemAllocF2(n, __FILE__, __LINE__); }
+void ProgramFree(void** p) { MemFreeF2(p, __FILE__, __LINE__); }
+void DebugReport(int line, const char* subject, const char* expr, const char* text) {
+  DbgPrintMessage(10, "StrMatchRE%%%d(%s,%s): %s", line, subject ? subject : "(null)",
+                  expr ? expr : "(null)", text);
 }
-void DebugReport(int /*line*/, const char* /*subject*/, const char* /*expr*/,
-                 const char* /*text*/) {}
 }  // namespace
 
 namespace {

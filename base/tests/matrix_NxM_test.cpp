@@ -83,6 +83,8 @@ TEST(MatrixNxM, SingularMatrixIsFactorisedButNotSolved) {
   double x[2] = {-7, -7};
   EXPECT_EQ(MAT_LinSolve(A.get(), b, x), 1);
   EXPECT_EQ(x[0], -7);  // no garbage solution handed out
+  Matrix Tiny = Make({{1e-30, 2e-30}, {2e-30, 4e-30}});
+  EXPECT_EQ(MAT_LinSolve(Tiny.get(), b, x), 1);
   Matrix A2 = Make({{1, 2}, {2, 4}});
   Matrix R(MAT_AllocMatrixNxM(2, 2));
   EXPECT_EQ(MAT_InverseNxM(A2.get(), R.get()), 1);

@@ -56,6 +56,7 @@ TEST(NormDist, QuantileInvertsTheDistribution) {
   EXPECT_EQ(inverf(1, 0, 1, &x), 1);
   EXPECT_EQ(inverf(-0.5, 0, 1, &x), 1);
   EXPECT_EQ(inverf(1.5, 0, 1, &x), 1);
+  EXPECT_EQ(inverf(std::nan(""), 0, 1, &x), 1);
   EXPECT_EQ(x, 123);
 }
 

@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes to the archive reader as an archive file.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "base/filearchive.h"
+
+namespace {
+
+const std::string& WorkDir() {
+  static const std::string dir = [] {
+    char templ[] = "/tmp/korvel-archive-fuzz-XXXXXX";
+    return std::string(mkdtemp(templ) ? templ : "/tmp");
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string archive = WorkDir() + "/in.arc";
+  const std::string target = WorkDir() + "/out";
+  FILE* f = std::fopen(archive.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  ArchiveInfo info{};
+  UnpackArchiveFile(archive.c_str(), target.c_str(), nullptr, &info);
+  PrintArchiveInfo(&info);
+  FreeArchiveInfo(&info);
+  std::error_code ec;
+  std::filesystem::remove_all(target, ec);
+  return 0;
+}
