@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/err.h"
+#include "base/process.h"
 
 namespace {
 
@@ -34,8 +35,14 @@ class SaveResult {
   BsxResult saved_;
 };
 
-// The program's file name without path, as the system recorded it at start.
+// The program's file name without path: as the program recorded it
+// (BaseGetMyName), else as the system knows it; null when neither has one.
 const char* ProgramName() {
+  static char recorded[256];
+  BsxResult saved = GetBSXresult();
+  int rc = BaseGetMyName(nullptr, recorded, sizeof recorded, nullptr, 0);
+  SetBSXresult(saved);
+  if (rc == 0 && recorded[0]) return recorded;
   const char* name = program_invocation_short_name;
   return (name && *name) ? name : nullptr;
 }

@@ -13,6 +13,8 @@
 
 #include "base/dbg.h"
 #include "base/env.h"
+#include "base/process.h"
+#include "base/profile.h"
 #include "base/str.h"
 
 namespace {
@@ -166,53 +168,14 @@ void ReportFreedTwice(void* user) {
 
 // ---- Tracking mode: settings ----
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return std::string();
-  std::size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
-// The value of key in section of an INI file (names compared without case,
-// surrounding quotes removed), or `fallback` when the file, the section or the
-// key is missing.  Reads the file with plain stdio so that it allocates nothing
-// through the tracked allocators.
+// A string key of the settings file (at most max_chars - 1 characters).
 std::string ProfileString(const char* file, const char* section, const char* key,
                           const char* fallback, std::size_t max_chars) {
-  std::FILE* f = std::fopen(file, "r");
-  if (!f) return fallback;
-  std::string result = fallback;
-  bool in_section = false;
-  char line[1024];
-  while (std::fgets(line, sizeof line, f)) {
-    std::string text = Trim(line);
-    if (text.empty() || text[0] == ';') continue;
-    if (text[0] == '[') {
-      std::size_t close = text.find(']');
-      std::string name =
-          Trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      in_section = strcasecmp(name.c_str(), section) == 0;
-      continue;
-    }
-    std::size_t eq = text.find('=');
-    if (!in_section || eq == std::string::npos) continue;
-    if (strcasecmp(Trim(text.substr(0, eq)).c_str(), key) != 0) continue;
-    result = Trim(text.substr(eq + 1));
-    if (result.size() >= 2 && (result[0] == '"' || result[0] == '\'') &&
-        result.back() == result[0]) {
-      result = result.substr(1, result.size() - 2);
-    }
-    break;
-  }
-  std::fclose(f);
-  if (result.size() > max_chars - 1) result.resize(max_chars - 1);
-  return result;
-}
-
-long ProfileLong(const char* file, const char* section, const char* key, long fallback) {
-  std::string value = ProfileString(file, section, key, "", 20);
-  if (value.empty()) return fallback;
-  return std::strtol(value.c_str(), nullptr, 10);
+  std::string value(max_chars, '\0');
+  unsigned n = GetPrivateProfileString(section, key, fallback, &value[0],
+                                       static_cast<unsigned>(max_chars), file);
+  value.resize(std::min<std::size_t>(n, max_chars - 1));
+  return value;
 }
 
 // "low-high"; a missing or non-numeric part leaves that bound at 0.
@@ -249,9 +212,12 @@ void DecideMode() {
   SetBSXresult(saved);
   if (rc != 0) return;
 
-  char program[20] = "<unknwn>";
-  const char* name = program_invocation_short_name;
-  if (name && std::strlen(name) <= 19) std::strcpy(program, name);
+  // The program's file name as recorded at start, else as the system knows it.
+  char program[20] = "";
+  if (BaseGetMyName(nullptr, program, sizeof program, nullptr, 0) != 0 || !program[0]) {
+    const char* name = program_invocation_short_name;
+    std::strcpy(program, (name && *name && std::strlen(name) <= 19) ? name : "<unknwn>");
+  }
   std::string pattern = ProfileString(ini, "Settings", "Programs", "", 256);
   int match = pattern.empty() ? 0 : StrMatch(program, pattern.c_str());
   SetBSXresult(saved);
@@ -260,17 +226,19 @@ void DecideMode() {
   std::string release = ProfileString(ini, "Settings", "RealyFree", "Always", 256);
   if (strncasecmp(release.c_str(), "OnlyOwn", 10) == 0) g.policy = Policy::kOnlyOwn;
   if (strncasecmp(release.c_str(), "Never", 10) == 0) g.policy = Policy::kNever;
-  g.check_interval = static_cast<std::int32_t>(ProfileLong(ini, "Settings", "CheckAlways", 0));
-  g.fill = ProfileLong(ini, "Settings", "MemoryFill", 1) != 0;
-  g.fill_byte = static_cast<unsigned char>(ProfileLong(ini, "Settings", "FillPattern", -1) & 0xFF);
+  g.check_interval =
+      static_cast<std::int32_t>(GetPrivateProfileLong("Settings", "CheckAlways", 0, ini));
+  g.fill = GetPrivateProfileLong("Settings", "MemoryFill", 1, ini) != 0;
+  g.fill_byte =
+      static_cast<unsigned char>(GetPrivateProfileLong("Settings", "FillPattern", -1, ini) & 0xFF);
   g.trace_report = ProfileRange(ini, "Call Trace", "ReportBlockSize", "0-0");
   g.trace_dump = ProfileRange(ini, "Call Trace", "DumpBlockSize", "0-0");
-  g.trace_dump_size = ProfileLong(ini, "Call Trace", "DumpSize", 32);
-  g.trace_level = ProfileLong(ini, "Call Trace", "PrintLevel", 32);
+  g.trace_dump_size = GetPrivateProfileLong("Call Trace", "DumpSize", 32, ini);
+  g.trace_level = GetPrivateProfileLong("Call Trace", "PrintLevel", 32, ini);
   g.stat_report = ProfileRange(ini, "Statistic Report", "ReportBlockSize", "0-2000000000");
   g.stat_dump = ProfileRange(ini, "Statistic Report", "DumpBlockSize", "0-0");
-  g.stat_dump_size = ProfileLong(ini, "Statistic Report", "DumpSize", 32);
-  g.stat_level = ProfileLong(ini, "Statistic Report", "PrintLevel", 32);
+  g.stat_dump_size = GetPrivateProfileLong("Statistic Report", "DumpSize", 32, ini);
+  g.stat_level = GetPrivateProfileLong("Statistic Report", "PrintLevel", 32, ini);
   g.mode = Mode::kOn;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/process.h"
+
 namespace {
 
 using testing::internal::CaptureStderr;
@@ -84,14 +86,29 @@ TEST(Dbg, MessageLinesAreBrokenAfter67Characters) {
   EXPECT_EQ(lines[2], std::string(12, ' ') + std::string(16, 'x'));
   EXPECT_EQ(lines[3], std::string(12, ' ') + "short");
   // The program tag is the file name up to its first full stop, 8 wide.
-  std::string tag = std::string(program_invocation_short_name).substr(0, 8);
-  tag = tag.substr(0, tag.find('.'));
+  char recorded[256] = "";
+  std::string name = BaseGetMyName(nullptr, recorded, sizeof recorded, nullptr, 0) == 0
+                         ? recorded
+                         : program_invocation_short_name;
+  std::string tag = name.substr(0, name.find('.')).substr(0, 8);
   tag.resize(8, ' ');
   EXPECT_EQ(lines[0].substr(0, 8), tag);
 
   CaptureStderr();
   DbgPrintMessage(2, "level 2 is off");
   EXPECT_EQ(GetCapturedStderr(), "");
+}
+
+TEST(Dbg, ProgramTagFollowsTheRecordedName) {
+  DbgSetDebugLevel("1");
+  ASSERT_EQ(BaseGetMyName("/opt/k/rep.tool.bin", nullptr, 0, nullptr, 0), 0);
+  CaptureStderr();
+  DbgPrintMessage(1, "x");
+  EXPECT_EQ(GetCapturedStderr(), "rep       1 x\n");
+  ASSERT_EQ(BaseGetMyName("/opt/k/averylongprogramname", nullptr, 0, nullptr, 0), 0);
+  CaptureStderr();
+  DbgPrintMessage(1, "y");
+  EXPECT_EQ(GetCapturedStderr(), "averylon  1 y\n");
 }
 
 TEST(Dbg, OutputKeepsTheResultCode) {
