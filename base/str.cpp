@@ -90,15 +90,9 @@ int CompareChunks(const char* a, std::size_t an, const char* b, std::size_t bn, 
 // True when the user's locale collates by bytes (C and POSIX), so that the
 // comparison needs no work copies.
 bool ByteCollation() {
-  static locale_t cached = static_cast<locale_t>(0);
-  static bool bytes = true;
   locale_t loc = NlsUserLocale();
-  if (loc != cached) {
-    cached = loc;
-    const char* name = loc ? nl_langinfo_l(_NL_LOCALE_NAME(LC_COLLATE), loc) : "C";
-    bytes = !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
-  }
-  return bytes;
+  const char* name = loc ? nl_langinfo_l(_NL_LOCALE_NAME(LC_COLLATE), loc) : "C";
+  return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
 }
 
 int Compare(const char* a, const char* b, std::size_t n, bool nocase) {
