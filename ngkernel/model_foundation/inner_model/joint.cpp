@@ -1,0 +1,101 @@
+#include "ngkernel/model_foundation/inner_model/joint.h"
+
+#include "ngkernel/model_foundation/inner_model/simple_body_part.h"
+
+namespace NSModelFoundation {
+
+Joint::Joint(SimpleBodyPart& holder, const std::string& name, const std::vector<DOFSpec>& dofs)
+    : SkeletonPoint(holder, name), Modifiable(static_cast<int>(dofs.size())) {
+  applyDOFSpecs(*this, dofs);
+  initInflPostureDOFs();
+}
+
+Joint::Joint(const IModelNode& node, const std::string& /*prefix*/)
+    : SkeletonPoint(node.getBaseClassNode("SkeletonPoint"), ""),
+      Modifiable(node.getBaseClassNode("Modifiable")) {
+  initInflPostureDOFs();
+}
+
+// The copy computes its influencing set too, so that it answers like the
+// joint it was copied from.
+Joint::Joint(const Joint& other) : SkeletonPoint(other), Modifiable(other) {
+  initInflPostureDOFs();
+}
+
+Joint::~Joint() = default;
+
+void Joint::initInflPostureDOFs() {
+  infl_posture_dofs_.clear();
+  if (getParentPtr()) {
+    infl_posture_dofs_ = getParent().getInfluencingDOFs(DegreeOfFreedom::kPosture);
+  }
+  for (const DegreeOfFreedom& dof : getDOFs()) infl_posture_dofs_.insert(dof);
+}
+
+void Joint::save(OModelNode& node, OModelNode::SaveType type, bool) const {
+  OModelNode own = node.createChild("Joint", type);
+  SkeletonPoint::save(own, OModelNode::BaseClass, true);
+  Modifiable::save(own, OModelNode::BaseClass, true);
+}
+
+void Joint::restore(const IModelNode& node) {
+  SkeletonPoint::restore(node.getBaseClassNode("SkeletonPoint"));
+  Modifiable::restore(node.getBaseClassNode("Modifiable"));
+}
+
+const DOFSet& Joint::getOutgoingCoordSysInfluencingDOFs(DegreeOfFreedom::Type type) const {
+  if (type == DegreeOfFreedom::kPosture) return infl_posture_dofs_;
+  return getParent().getInfluencingDOFs(type);
+}
+
+const Matrix3d& Joint::getRotation() const {
+  if (!rotation_valid_) calcRotation();
+  return rotation_;
+}
+
+CoordSys Joint::calcCoordSys() const {
+  CoordSys frame = getParent().getCoordSys();
+  frame.setOrigin(getWorldCoordinates());
+  return CoordSys(frame * getRotation());
+}
+
+DOFMatrixMap Joint::getCoordSysDerivatives(const DOFSet& dofs) const {
+  const SimpleBodyPart& holder = getParent();
+  DOFMatrixMap result = holder.getCoordSysDerivatives(dofs);
+  // Position derivatives for every entry the result carries, not only for
+  // those asked for: the holder's cache may hold more, and each entry must
+  // be right because the successor caches it.
+  DOFSet keys = dofs;
+  for (const auto& entry : result) keys.insert(keys.end(), entry.first);
+  const DOFPointMap position = getDerivatives(keys);
+  const Matrix3d& rotation = getRotation();
+  for (auto& entry : result) {
+    auto it = position.find(entry.first);
+    const Point3d p = it != position.end() ? it->second : Point3d();
+    entry.second.setCol(3, Vector3d(p.x(), p.y(), p.z()));
+    entry.second *= rotation;
+  }
+  Matrix4d axes(holder.getCoordSys());
+  axes.setCol(3, Vector3d());
+  for (const DegreeOfFreedom& dof : getDOFs()) result[dof] = axes * getRotationDerivative(dof);
+  return result;
+}
+
+void Joint::setCurrentValue(int index, double value) {
+  Modifiable::setCurrentValue(index, value);
+  if (successor_) successor_->invalidateTrafo();
+  rotation_valid_ = false;
+  notifyListeners(DegreeOfFreedom::kPostureModified);
+}
+
+void Joint::setLimits(int index, double lower, double upper) {
+  Modifiable::setLimits(index, lower, upper);
+  notifyListeners(DegreeOfFreedom::kLimitsModified);
+}
+
+void Joint::invalidateCoords() {
+  BodyPoint::invalidateCoords();
+  if (successor_) successor_->invalidateTrafo();
+}
+
+}  // namespace NSModelFoundation
