@@ -6,11 +6,23 @@ BodyObject::BodyObject(const std::string& name, const std::string& prefix)
     : Storable(name, prefix) {}
 
 BodyObject::BodyObject(const IModelNode& node, const std::string& prefix)
-    : Storable(node.getStringAttribute("Name"), prefix),
-      attr_list_(node.getMemberNode("AttrList"), "") {}
+    : Storable(node.getStringAttribute("Name"), prefix)
+#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
+      ,
+      attr_list_(node.getMemberNode("AttrList"), "")
+#endif
+{
+}
 
 BodyObject::BodyObject(const BodyObject& other)
-    : ChangeSender(other), Storable(other), attr_list_(other.attr_list_) {}
+    : ChangeSender(other),
+      Storable(other)
+#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
+      ,
+      attr_list_(other.attr_list_)
+#endif
+{
+}
 
 BodyObject::~BodyObject() = default;
 
@@ -22,11 +34,15 @@ std::string BodyObject::localName(const std::string& name) {
 void BodyObject::save(OModelNode& node, OModelNode::SaveType type, bool full_name) const {
   OModelNode own = node.createChild("BodyObject", type);
   own.setAttribute("Name", full_name ? getName() : localName(getName()));
+#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
   attr_list_.save(own, OModelNode::Member, true);
+#endif
 }
 
-void BodyObject::restore(const IModelNode& node) {
+void BodyObject::restore([[maybe_unused]] const IModelNode& node) {
+#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
   attr_list_.restore(node.getMemberNode("AttrList"));
+#endif
 }
 
 }  // namespace NSModelFoundation

@@ -25,8 +25,8 @@ BodyPoint::BodyPoint(const BodyPoint& other)
       coords_valid_(other.coords_valid_),
       activity_(other.activity_) {
   if (other.parent_) {
-    parent_ = SaveRestoreRegistry::getInstance().findEntity<SimpleBodyPart>(
-        other.parent_->getName());
+    parent_ =
+        SaveRestoreRegistry::getInstance().findEntity<SimpleBodyPart>(other.parent_->getName());
   }
 }
 
@@ -78,9 +78,8 @@ void BodyPoint::save(OModelNode& node, OModelNode::SaveType type, bool full_name
 void BodyPoint::restore(const IModelNode& node) {
   BodyObject::restore(node.getBaseClassNode("BodyObject"));
   const std::string parent = node.getStringAttribute("Parent");
-  parent_ = parent.empty()
-                ? nullptr
-                : SaveRestoreRegistry::getInstance().findEntity<SimpleBodyPart>(parent);
+  parent_ = parent.empty() ? nullptr
+                           : SaveRestoreRegistry::getInstance().findEntity<SimpleBodyPart>(parent);
   local_ = Point3d(node.getDoubleAttribute("x"), node.getDoubleAttribute("y"),
                    node.getDoubleAttribute("z"));
   activity_ = node.attributeExists("Activity") && node.getStringAttribute("Activity") == "active"

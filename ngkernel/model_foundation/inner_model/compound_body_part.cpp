@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/inner_model_exception.h"
@@ -32,8 +33,8 @@ struct Access {
   using Imp = std::conditional_t<Const, AbstractBodyPart::ConstIteratorImp<T>,
                                  AbstractBodyPart::IteratorImp<T>>;
   template <class T>
-  using Handle = std::conditional_t<Const, AbstractBodyPart::const_iterator<T>,
-                                    AbstractBodyPart::iterator<T>>;
+  using Handle =
+      std::conditional_t<Const, AbstractBodyPart::const_iterator<T>, AbstractBodyPart::iterator<T>>;
 };
 
 // A position in some compound's children.
@@ -42,9 +43,7 @@ struct Position {
   size_t index;
   AbstractBodyPart* get() const { return (*children)[index]; }
   bool atEnd() const { return index >= children->size(); }
-  bool operator==(const Position& o) const {
-    return children == o.children && index == o.index;
-  }
+  bool operator==(const Position& o) const { return children == o.children && index == o.index; }
 };
 
 const CompoundBodyPart* asCompound(const AbstractBodyPart* part) {
@@ -102,9 +101,7 @@ class CBPIterator : public Access<Const>::template Imp<CompoundBodyPart> {
 
  public:
   CBPIterator(const CompoundBodyPart* current) : current_(current) {}
-  Compound& operator*() const override {
-    return const_cast<CompoundBodyPart&>(*currentElement());
-  }
+  Compound& operator*() const override { return const_cast<CompoundBodyPart&>(*currentElement()); }
   void operator++() override {
     const CompoundBodyPart* current = currentElement();
     if (!current) return;
@@ -265,8 +262,8 @@ CompoundBodyPart::CompoundBodyPart(const IModelNode& node, const std::string& /*
 CompoundBodyPart::CompoundBodyPart(const std::string& name, const Children& children)
     : AbstractBodyPart(name), children_(children) {
   if (children_.empty()) {
-    throw InnerModelException("CompoundBodyPart", __LINE__,
-                              InnerModelException::NOT_A_BODY_ELEMENT, name);
+    throw InnerModelException("CompoundBodyPart", __LINE__, InnerModelException::NOT_A_BODY_ELEMENT,
+                              name);
   }
   for (AbstractBodyPart* child : children_) child->setParent(*this);
 }

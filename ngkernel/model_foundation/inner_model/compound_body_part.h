@@ -88,8 +88,7 @@ class CompoundBodyPart : public AbstractBodyPart, public ChangeListener {
  protected:
   // Registers this compound at every child for the changes that gained
   // listeners here and removes it for those that lost them.
-  void registrationChanged(const std::set<Change>& before,
-                           const std::set<Change>& after) override;
+  void registrationChanged(const std::set<Change>& before, const std::set<Change>& after) override;
 
  private:
   CompoundBodyPart& operator=(const CompoundBodyPart&) = delete;

@@ -17,13 +17,13 @@ class InnerModelException : public NumberedException<InnerModelException> {
   static constexpr long kNumberOffset = 10000;
 
   enum Errorcode {
-    ELEMENT_NOT_FOUND = 2,         // a required named element is missing
-    NOT_A_BODY_ELEMENT = 3,        // a member node yields no body part or body point
-    INVALID_OPERATION = 4,         // e.g. dereferencing an empty iterator
-    NOT_A_TRANSLATION = 5,         // a start body part DOF that is no translation
-    EMPTY_TRIANGLE_LIST = 6,       // a triangle mesh without triangles
-    BODY_PART_UNDETERMINED = 7,    // a triangle mesh without a body part
-    INVALID_AXIS = 8,              // an axis the object does not have
+    ELEMENT_NOT_FOUND = 2,       // a required named element is missing
+    NOT_A_BODY_ELEMENT = 3,      // a member node yields no body part or body point
+    INVALID_OPERATION = 4,       // e.g. dereferencing an empty iterator
+    NOT_A_TRANSLATION = 5,       // a start body part DOF that is no translation
+    EMPTY_TRIANGLE_LIST = 6,     // a triangle mesh without triangles
+    BODY_PART_UNDETERMINED = 7,  // a triangle mesh without a body part
+    INVALID_AXIS = 8,            // an axis the object does not have
   };
 
   InnerModelException(const std::string& file, int line, Errorcode code,

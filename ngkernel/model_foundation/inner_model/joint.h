@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/matrix.h"
+#include "ngkernel/model_foundation/base_mechanisms/math/coord_sys.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
 #include "ngkernel/model_foundation/inner_model/dof_spec.h"
 #include "ngkernel/model_foundation/inner_model/skeleton_point.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/compound_body_part.h"
@@ -93,8 +94,9 @@ class SimpleBodyPart::DegreeOfFreedomIteratorT : public Imp {
     return pos;
   }
   const Modifiable& modifiableAt(size_t pos) const {
-    const Modifiable* m =
-        pos < part_->points_.size() ? dynamic_cast<const Modifiable*>(part_->points_[pos]) : nullptr;
+    const Modifiable* m = pos < part_->points_.size()
+                              ? dynamic_cast<const Modifiable*>(part_->points_[pos])
+                              : nullptr;
     if (!m) {
       throw InnerModelException("SimpleBodyPart", __LINE__, InnerModelException::INVALID_OPERATION,
                                 "");
@@ -112,7 +114,7 @@ class SimpleBodyPart::DegreeOfFreedomIteratorT : public Imp {
 
 SimpleBodyPart::SimpleBodyPart(const IModelNode& node, const std::string& /*prefix*/)
     : AbstractBodyPart(node.getBaseClassNode("AbstractBodyPart"), ""),
-      Modifiable(node.getBaseClassNode("Modifiable")) {
+      Modifiable(0) /* AWAIT Modifiable(node.getBaseClassNode("Modifiable")) */ {
   if (node.attributeExists("StartJoint")) {
     start_joint_ =
         SaveRestoreRegistry::getInstance().findEntity<Joint>(node.getStringAttribute("StartJoint"));
@@ -215,7 +217,7 @@ void SimpleBodyPart::initInflDOFs() {
 void SimpleBodyPart::save(OModelNode& node, OModelNode::SaveType type, bool) const {
   OModelNode own = node.createChild("SimpleBodyPart", type);
   AbstractBodyPart::save(own, OModelNode::BaseClass, true);
-  Modifiable::save(own, OModelNode::BaseClass, true);
+  // AWAIT Modifiable::save(own, OModelNode::BaseClass, true);
   for (int k = 0; k < 3; ++k) own.setAttribute(kScaleAttributes[k], scale_dof_[k]);
   if (start_joint_) own.setAttribute("StartJoint", start_joint_->getName());
   for (const BodyPoint* point : points_) point->save(own, OModelNode::Member, true);
@@ -223,7 +225,7 @@ void SimpleBodyPart::save(OModelNode& node, OModelNode::SaveType type, bool) con
 
 void SimpleBodyPart::restore(const IModelNode& node) {
   AbstractBodyPart::restore(node.getBaseClassNode("AbstractBodyPart"));
-  Modifiable::restore(node.getBaseClassNode("Modifiable"));
+  // AWAIT Modifiable::restore(node.getBaseClassNode("Modifiable"));
   readScaleIndices(node);
   // The restored values move the part and everything below it: drop what was
   // computed from the old ones and scale with the restored values.
@@ -231,10 +233,10 @@ void SimpleBodyPart::restore(const IModelNode& node) {
   coordsys_valid_ = false;
   derivatives_valid_ = false;
   updateScaling();
-  start_joint_ =
-      node.attributeExists("StartJoint")
-          ? SaveRestoreRegistry::getInstance().findEntity<Joint>(node.getStringAttribute("StartJoint"))
-          : nullptr;
+  start_joint_ = node.attributeExists("StartJoint")
+                     ? SaveRestoreRegistry::getInstance().findEntity<Joint>(
+                           node.getStringAttribute("StartJoint"))
+                     : nullptr;
   const std::list<IModelNode> members = node.getMemberNodes();
   for (BodyPoint* point : points_) {
     for (const IModelNode& member : members) {
@@ -426,24 +428,26 @@ SimpleBodyPart::IteratorImp<BodyPoint>* SimpleBodyPart::beginBodyPoint() {
   return new BodyPointIteratorT<SimpleBodyPart, BodyPoint, BPIter>(*this, 0);
 }
 SimpleBodyPart::ConstIteratorImp<BodyPoint>* SimpleBodyPart::endBodyPoint() const {
-  return new BodyPointIteratorT<const SimpleBodyPart, const BodyPoint, BPConstIter>(
-      *this, points_.size());
+  return new BodyPointIteratorT<const SimpleBodyPart, const BodyPoint, BPConstIter>(*this,
+                                                                                    points_.size());
 }
 SimpleBodyPart::IteratorImp<BodyPoint>* SimpleBodyPart::endBodyPoint() {
   return new BodyPointIteratorT<SimpleBodyPart, BodyPoint, BPIter>(*this, points_.size());
 }
 
-#define KORVEL_NULL_FACTORIES(T)                                                 \
-  SimpleBodyPart::ConstIteratorImp<T>* SimpleBodyPart::begin##T() const {       \
-    return new NullConstIterator<T, ConstIteratorImp<T>>;                        \
-  }                                                                              \
-  SimpleBodyPart::IteratorImp<T>* SimpleBodyPart::begin##T() {                  \
-    return new NullIterator<T, IteratorImp<T>>;                                  \
-  }                                                                              \
-  SimpleBodyPart::ConstIteratorImp<T>* SimpleBodyPart::end##T() const {         \
-    return new NullConstIterator<T, ConstIteratorImp<T>>;                        \
-  }                                                                              \
-  SimpleBodyPart::IteratorImp<T>* SimpleBodyPart::end##T() { return new NullIterator<T, IteratorImp<T>>; }
+#define KORVEL_NULL_FACTORIES(T)                                          \
+  SimpleBodyPart::ConstIteratorImp<T>* SimpleBodyPart::begin##T() const { \
+    return new NullConstIterator<T, ConstIteratorImp<T>>;                 \
+  }                                                                       \
+  SimpleBodyPart::IteratorImp<T>* SimpleBodyPart::begin##T() {            \
+    return new NullIterator<T, IteratorImp<T>>;                           \
+  }                                                                       \
+  SimpleBodyPart::ConstIteratorImp<T>* SimpleBodyPart::end##T() const {   \
+    return new NullConstIterator<T, ConstIteratorImp<T>>;                 \
+  }                                                                       \
+  SimpleBodyPart::IteratorImp<T>* SimpleBodyPart::end##T() {              \
+    return new NullIterator<T, IteratorImp<T>>;                           \
+  }
 
 KORVEL_NULL_FACTORIES(SimpleBodyPart)
 KORVEL_NULL_FACTORIES(AbstractBodyPart)

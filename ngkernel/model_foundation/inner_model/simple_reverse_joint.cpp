@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 
 namespace NSModelFoundation {

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 
@@ -36,7 +37,8 @@ void SkeletonPoint::restore(const IModelNode& node) {
 }
 
 Point3d SkeletonPoint::getWorldCoordinates() const {
-  if (!coordsValid()) cacheWorldCoordinates(getParent().getScaledCoordSys() * getLocalCoordinates());
+  if (!coordsValid())
+    cacheWorldCoordinates(getParent().getScaledCoordSys() * getLocalCoordinates());
   return cachedWorldCoordinates();
 }
 

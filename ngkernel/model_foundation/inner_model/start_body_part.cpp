@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "ngkernel/common_code/posture_prediction/restrictions/perm_codes.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 
 namespace NSModelFoundation {

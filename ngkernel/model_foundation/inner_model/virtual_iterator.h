@@ -48,7 +48,8 @@ class VirtualIterator<T, B, false> {
   VirtualIterator() = default;
   // Takes ownership of `imp`.
   explicit VirtualIterator(IteratorImp* imp) : imp_(imp) {}
-  VirtualIterator(const VirtualIterator& other) : imp_(other.imp_ ? other.imp_->clone() : nullptr) {}
+  VirtualIterator(const VirtualIterator& other)
+      : imp_(other.imp_ ? other.imp_->clone() : nullptr) {}
   VirtualIterator(VirtualIterator&& other) noexcept = default;
   VirtualIterator& operator=(const VirtualIterator& other) {
     if (this != &other) imp_.reset(other.imp_ ? other.imp_->clone() : nullptr);

@@ -18,8 +18,8 @@ struct AxisCode {
 
 // In the order in which vectors are matched.
 constexpr AxisCode kCodes[] = {
-    {"+x", 1, 0, 0}, {"-x", -1, 0, 0}, {"+y", 0, 1, 0},
-    {"-y", 0, -1, 0}, {"+z", 0, 0, 1}, {"-z", 0, 0, -1},
+    {"+x", 1, 0, 0},  {"-x", -1, 0, 0}, {"+y", 0, 1, 0},
+    {"-y", 0, -1, 0}, {"+z", 0, 0, 1},  {"-z", 0, 0, -1},
 };
 
 }  // namespace

@@ -28,9 +28,13 @@ class RenderInfo : public AbstractRenderInfo {
   // Copying is not provided: writes the kernel's not-implemented notice and
   // returns null.
   AbstractRenderInfo* clone() const override {
-    std::cout << "Method " << "RenderInfo<T>" << "::" << "clone"
-              << " not yet implemented in file " << "render_info.h" << ", line " << __LINE__
-              << std::endl;
+    std::cout << "Method "
+              << "RenderInfo<T>"
+              << "::"
+              << "clone"
+              << " not yet implemented in file "
+              << "render_info.h"
+              << ", line " << __LINE__ << std::endl;
     return nullptr;
   }
 
