@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/i_model_node.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/o_model_node.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
 
 namespace NSModelFoundation {
@@ -35,6 +37,18 @@ class Modifiable {
   virtual void setCurrentValue(int index, double value);
   virtual void getLimits(int index, double& lower, double& upper) const;
   virtual double getCurrentValue(int index) const;
+
+  // Adds a child "Modifiable" (save type `type`) with one member "DOF" per
+  // degree of freedom in index order: "Lower", "Upper", "Current" (through
+  // the virtual getters; times 180/π when converted), "Name" and "Type"
+  // ("Posture" or "Anthro"; any other type throws ModelBaseException 37).
+  // Derived classes save their own node around this.
+  virtual void save(OModelNode& node, OModelNode::SaveType type, bool qualified) const = 0;
+  // Reads, for each degree of freedom, the first "DOF" member of `node` (the
+  // Modifiable element) with its name: limits and current value as they stand
+  // (times π/180 when converted), no clamping, no change messages.  Degrees
+  // of freedom without a node keep their values; the number stays.
+  virtual void restore(const IModelNode& node) = 0;
 
   int getNumDOFs() const { return num_dofs_; }
   // The handle (this, index).
@@ -61,6 +75,11 @@ class Modifiable {
  protected:
   // n degrees of freedom with default records.
   explicit Modifiable(int n = 0);
+  // One record per member "DOF" of `node` (the Modifiable element), in
+  // document order, values as they stand and not converted: a derived class
+  // that converts sets the flag and calls convertToRadians itself.
+  // ModelBaseException 37 for a type other than "Posture" or "Anthro".
+  explicit Modifiable(const IModelNode& node);
   // Copies the records; the copy's handles name the copy.
   Modifiable(const Modifiable& other);
   Modifiable& operator=(const Modifiable& other);
