@@ -6,23 +6,11 @@ BodyObject::BodyObject(const std::string& name, const std::string& prefix)
     : Storable(name, prefix) {}
 
 BodyObject::BodyObject(const IModelNode& node, const std::string& prefix)
-    : Storable(node.getStringAttribute("Name"), prefix)
-#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
-      ,
-      attr_list_(node.getMemberNode("AttrList"), "")
-#endif
-{
-}
+    : Storable(node.getStringAttribute("Name"), prefix),
+      attr_list_(node.getMemberNode("AttrList"), "") {}
 
 BodyObject::BodyObject(const BodyObject& other)
-    : ChangeSender(other),
-      Storable(other)
-#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
-      ,
-      attr_list_(other.attr_list_)
-#endif
-{
-}
+    : ChangeSender(other), Storable(other), attr_list_(other.attr_list_) {}
 
 BodyObject::~BodyObject() = default;
 
@@ -34,15 +22,11 @@ std::string BodyObject::localName(const std::string& name) {
 void BodyObject::save(OModelNode& node, OModelNode::SaveType type, bool full_name) const {
   OModelNode own = node.createChild("BodyObject", type);
   own.setAttribute("Name", full_name ? getName() : localName(getName()));
-#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
   attr_list_.save(own, OModelNode::Member, true);
-#endif
 }
 
-void BodyObject::restore([[maybe_unused]] const IModelNode& node) {
-#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
+void BodyObject::restore(const IModelNode& node) {
   attr_list_.restore(node.getMemberNode("AttrList"));
-#endif
 }
 
 }  // namespace NSModelFoundation

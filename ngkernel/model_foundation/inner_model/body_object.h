@@ -6,10 +6,7 @@
 
 #include <string>
 
-#if __has_include("ngkernel/model_foundation/base_mechanisms/attribute/attr_list.h")
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attr_list.h"
-#define KORVEL_BODY_OBJECT_ATTRIBUTES 1
-#endif
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_sender.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/storable.h"
 
@@ -32,10 +29,8 @@ class BodyObject : public ChangeSender, public Storable {
   std::string getClassNameForObject() const override { return getClassName(); }
   static std::string getClassName() { return "BodyObject"; }
 
-#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
   AttrList& getAttrList() { return attr_list_; }
   const AttrList& getAttrList() const { return attr_list_; }
-#endif
 
   // The name without an owner prefix: the part after the first ".".
   static std::string localName(const std::string& name);
@@ -49,9 +44,7 @@ class BodyObject : public ChangeSender, public Storable {
  private:
   BodyObject& operator=(const BodyObject&) = delete;
 
-#ifdef KORVEL_BODY_OBJECT_ATTRIBUTES
   AttrList attr_list_;
-#endif
 };
 
 }  // namespace NSModelFoundation

@@ -12,7 +12,7 @@ Joint::Joint(SimpleBodyPart& holder, const std::string& name, const std::vector<
 
 Joint::Joint(const IModelNode& node, const std::string& /*prefix*/)
     : SkeletonPoint(node.getBaseClassNode("SkeletonPoint"), ""),
-      Modifiable(0) /* AWAIT Modifiable(node.getBaseClassNode("Modifiable")) */ {
+      Modifiable(node.getBaseClassNode("Modifiable")) {
   initInflPostureDOFs();
 }
 
@@ -35,12 +35,12 @@ void Joint::initInflPostureDOFs() {
 void Joint::save(OModelNode& node, OModelNode::SaveType type, bool) const {
   OModelNode own = node.createChild("Joint", type);
   SkeletonPoint::save(own, OModelNode::BaseClass, true);
-  // AWAIT Modifiable::save(own, OModelNode::BaseClass, true);
+  Modifiable::save(own, OModelNode::BaseClass, true);
 }
 
 void Joint::restore(const IModelNode& node) {
   SkeletonPoint::restore(node.getBaseClassNode("SkeletonPoint"));
-  // AWAIT Modifiable::restore(node.getBaseClassNode("Modifiable"));
+  Modifiable::restore(node.getBaseClassNode("Modifiable"));
 }
 
 const DOFSet& Joint::getOutgoingCoordSysInfluencingDOFs(DegreeOfFreedom::Type type) const {

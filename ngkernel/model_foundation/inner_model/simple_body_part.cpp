@@ -114,7 +114,7 @@ class SimpleBodyPart::DegreeOfFreedomIteratorT : public Imp {
 
 SimpleBodyPart::SimpleBodyPart(const IModelNode& node, const std::string& /*prefix*/)
     : AbstractBodyPart(node.getBaseClassNode("AbstractBodyPart"), ""),
-      Modifiable(0) /* AWAIT Modifiable(node.getBaseClassNode("Modifiable")) */ {
+      Modifiable(node.getBaseClassNode("Modifiable")) {
   if (node.attributeExists("StartJoint")) {
     start_joint_ =
         SaveRestoreRegistry::getInstance().findEntity<Joint>(node.getStringAttribute("StartJoint"));
@@ -217,7 +217,7 @@ void SimpleBodyPart::initInflDOFs() {
 void SimpleBodyPart::save(OModelNode& node, OModelNode::SaveType type, bool) const {
   OModelNode own = node.createChild("SimpleBodyPart", type);
   AbstractBodyPart::save(own, OModelNode::BaseClass, true);
-  // AWAIT Modifiable::save(own, OModelNode::BaseClass, true);
+  Modifiable::save(own, OModelNode::BaseClass, true);
   for (int k = 0; k < 3; ++k) own.setAttribute(kScaleAttributes[k], scale_dof_[k]);
   if (start_joint_) own.setAttribute("StartJoint", start_joint_->getName());
   for (const BodyPoint* point : points_) point->save(own, OModelNode::Member, true);
@@ -225,7 +225,7 @@ void SimpleBodyPart::save(OModelNode& node, OModelNode::SaveType type, bool) con
 
 void SimpleBodyPart::restore(const IModelNode& node) {
   AbstractBodyPart::restore(node.getBaseClassNode("AbstractBodyPart"));
-  // AWAIT Modifiable::restore(node.getBaseClassNode("Modifiable"));
+  Modifiable::restore(node.getBaseClassNode("Modifiable"));
   readScaleIndices(node);
   // The restored values move the part and everything below it: drop what was
   // computed from the old ones and scale with the restored values.
