@@ -151,16 +151,23 @@ void ModelFile::save(const Storable& object, StoreMethod method) {
     std::unique_ptr<DOMLSOutput, void (*)(DOMLSOutput*)> output(
         ls->createLSOutput(), [](DOMLSOutput* o) { o->release(); });
     writer->setNewLine(u"\n");
-    if (!memory_mode_ && method == Plain)
+    if (!memory_mode_ && method == Plain) {
       writer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
+      // One line per element, without blank lines between them.
+      writer->getDomConfig()->setParameter(XMLUni::fgDOMWRTXercesPrettyPrint, false);
+    }
     output->setByteStream(outer);
     if (!writer->write(root, output.get())) throw ModelBaseException(__FILE__, __LINE__, 24, "");
     outer->flush();  // finishes the compression (once) and passes the rest down
     const char* bytes = reinterpret_cast<const char*>(base.getRawBuffer());
+    std::size_t size = base.getLen();
+    // The indenting writer puts a line break before the root element; the
+    // file starts with the root's start tag.
+    if (!memory_mode_ && method == Plain && size > 0 && bytes[0] == '\n') ++bytes, --size;
     if (memory_mode_)
-      content_->assign(bytes, base.getLen());
+      content_->assign(bytes, size);
     else
-      writeFileInPlace(bytes, base.getLen());
+      writeFileInPlace(bytes, size);
   } catch (...) {
     std::string text;
     try {
