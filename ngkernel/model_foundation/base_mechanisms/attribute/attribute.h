@@ -148,6 +148,51 @@ class Attribute : public BaseAttr {
   T value_;
 };
 
+// Attributes over pointers to a class D derived from the class B of a
+// pointer attribute (N = 1): the attribute derives from that base attribute,
+// which holds and owns the object, and keeps a second pointer typed as D
+// (set by a downcast after restoring or copying).  Traits names the base
+// attribute as Traits::BaseAttribute.  Saved as an element of its own class
+// name that holds the base attribute as a base-class part.
+template <class D, class Traits>
+class Attribute<D*, Traits, 0> : public Traits::BaseAttribute {
+  using Base = typename Traits::BaseAttribute;
+
+ public:
+  Attribute(const std::string& name, D* value, bool persistent = true)
+      : Base(name, value, persistent), derived_(value) {}
+  Attribute(const IModelNode& node, const std::string& prefix)
+      : Base(node.getBaseClassNode(Base::getClassName()), prefix),
+        derived_(dynamic_cast<D*>(Base::get())) {}
+  Attribute(const Attribute& other) : Base(other), derived_(dynamic_cast<D*>(Base::get())) {}
+  Attribute& operator=(const Attribute&) = delete;
+
+  static std::string getClassName() { return Traits::getClassName(); }
+  static Storable* create(const IModelNode& node, const std::string& prefix) {
+    return new Attribute(node, prefix);
+  }
+
+  // The object typed as D; null when the held object is no D.
+  D* get() const { return derived_; }
+
+  BaseAttr* clone() const override { return new Attribute(*this); }
+
+  void save(OModelNode& node, OModelNode::SaveType type, bool qualified) const override {
+    if (!this->isPersistent()) return;
+    OModelNode self = node.createChild(getClassName(), type);
+    Base::save(self, OModelNode::BaseClass, qualified);
+  }
+
+  void restore(const IModelNode& node) override {
+    if (!this->isPersistent()) return;
+    Base::restore(node.getBaseClassNode(Base::getClassName()));
+    derived_ = dynamic_cast<D*>(Base::get());
+  }
+
+ private:
+  D* derived_;
+};
+
 using IntAttr = Attribute<int>;
 using BoolAttr = Attribute<bool>;
 using DoubleAttr = Attribute<double>;

@@ -15,8 +15,11 @@ const RegisterStorable g_register("StorableContainer", &StorableContainer::creat
 StorableContainer::StorableContainer(const IModelNode& node, const std::string&)
     : Storable("", "") {
   SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
-  for (const IModelNode& member : node.getMemberNodes())
-    registry.create(member.getNodeName(), member, "");
+  for (const IModelNode& member : node.getMemberNodes()) {
+    Storable* object = registry.create(member.getNodeName(), member, "");
+    // An unnamed object can never be found again and has no owner.
+    if (object->getName().empty()) delete object;
+  }
 }
 
 Storable* StorableContainer::create(const IModelNode& node, const std::string& prefix) {

@@ -1,6 +1,8 @@
 // A storable that saves a set of other storables together in one model
 // file.  It does not own them; restoring creates them through the registry
-// (findable by name in the creation's scope) and leaves the container empty.
+// (findable by name in the creation's scope) and leaves the container empty;
+// restored objects without a name are deleted at once (no one could reach
+// them).
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_STORABLE_CONTAINER_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_STORABLE_CONTAINER_H
 

@@ -42,7 +42,7 @@ class Note : public Storable {
   static Storable* create(const IModelNode& node, const std::string& prefix) {
     return new Note(node, prefix);
   }
-  Note* clone() const { return new Note(text); }
+  virtual Note* clone() const { return new Note(text); }
   void save(OModelNode& node, OModelNode::SaveType type, bool) const override {
     node.createChild(getClassName(), type).setAttribute("Text", text);
   }
@@ -204,4 +204,71 @@ TEST(AttrList, MalformedElementsAreRefused) {
       "<MAttrList><MAttribute-double-><BBaseAttr Name='D'/>"
       "</MAttribute-double-></MAttrList>");
   EXPECT_EQ(ErrorOf([&] { AttrList l(no_value.root(), ""); }), 33);
+}
+
+namespace {
+
+// A note with a priority, held through the attribute of its base class.
+class PriorityNote : public Note {
+ public:
+  PriorityNote(std::string text, int priority) : Note(std::move(text)), priority(priority) {}
+  PriorityNote(const IModelNode& node, const std::string& prefix)
+      : Note(node, prefix), priority(node.getIntAttribute("Priority")) {}
+  static Storable* create(const IModelNode& node, const std::string& prefix) {
+    return new PriorityNote(node, prefix);
+  }
+  Note* clone() const override { return new PriorityNote(text, priority); }
+  void save(OModelNode& node, OModelNode::SaveType type, bool) const override {
+    OModelNode self = node.createChild("PriorityNote", type);
+    self.setAttribute("Text", text);
+    self.setAttribute("Priority", priority);
+  }
+  void restore(const IModelNode& node) override {
+    Note::restore(node);
+    priority = node.getIntAttribute("Priority");
+  }
+  int priority;
+};
+
+struct PriorityNoteTraits : NSModelFoundation::AttrTraits<PriorityNote*> {
+  using BaseAttribute = NoteAttr;
+};
+using PriorityNoteAttr = Attribute<PriorityNote*, PriorityNoteTraits, 0>;
+
+const NSModelFoundation::RegisterStorable kRegisterPriorityNote("PriorityNote",
+                                                                &PriorityNote::create,
+                                                                typeid(PriorityNote));
+
+}  // namespace
+
+TEST(AttrList, DerivedPointerAttributesKeepTheirType) {
+  KernelInstallation installation;
+  PriorityNoteAttr attr("Info", new PriorityNote("urgent", 3));
+  EXPECT_EQ(PriorityNoteAttr::getClassName(), "Attribute-Note-Ptr-");
+  ASSERT_NE(attr.get(), nullptr);
+  EXPECT_EQ(attr.get()->priority, 3);
+
+  std::unique_ptr<BaseAttr> copy(attr.clone());
+  auto* typed = dynamic_cast<PriorityNoteAttr*>(copy.get());
+  ASSERT_NE(typed, nullptr);
+  ASSERT_NE(typed->get(), nullptr);
+  EXPECT_NE(typed->get(), attr.get());
+  EXPECT_EQ(typed->get()->priority, 3);
+
+  // Stored as an element of its own name holding the base attribute.
+  XmlDocument out("<Root/>");
+  OModelNode root(out.element());
+  attr.save(root, OModelNode::Member, true);
+  const IModelNode element = out.root().getMemberNode("Attribute-Note-Ptr-");
+  const IModelNode base = element.getBaseClassNode("Attribute-Note-Ptr-");
+  EXPECT_EQ(base.getBaseClassNode("BaseAttr").getStringAttribute("Name"), "Info");
+  EXPECT_EQ(base.getMemberNode("PriorityNote").getIntAttribute("Priority"), 3);
+
+  PriorityNoteAttr back(element, "");
+  ASSERT_NE(back.get(), nullptr);
+  EXPECT_EQ(back.get()->text, "urgent");
+  EXPECT_EQ(back.getName(), "Info");
+  attr.get()->priority = 0;
+  attr.restore(element);
+  EXPECT_EQ(attr.get()->priority, 3);
 }
