@@ -146,10 +146,9 @@ void InnerModel::initSymmetryInfo() {
   getAttrList().addAttribute(
       new SymmetryInfoAttr<BodyPoint>(symmetryAttributeName<BodyPoint>(), points, false), true);
   SymmetryInfo<AbstractBodyPart>* parts = new IMSymInfo(*this);
-  getAttrList().addAttribute(
-      new SymmetryInfoAttr<AbstractBodyPart>(symmetryAttributeName<AbstractBodyPart>(), parts,
-                                             false),
-      true);
+  getAttrList().addAttribute(new SymmetryInfoAttr<AbstractBodyPart>(
+                                 symmetryAttributeName<AbstractBodyPart>(), parts, false),
+                             true);
 }
 
 // ------------------------------------------------------------------ look-up

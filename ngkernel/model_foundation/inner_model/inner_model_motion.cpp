@@ -88,7 +88,8 @@ void InnerModel::rotate(AxisType axis, double angle) {
   SimpleReverseJoint* ghz = find<SimpleReverseJoint>("GHZ");
   if (!bec || !ste || !ghz) fail(__LINE__, InnerModelException::INVALID_OPERATION);
   const int code = static_cast<int>(axis);
-  if (code < GLOBAL_X || code > LOCAL_TRANSVERSAL) fail(__LINE__, InnerModelException::INVALID_AXIS);
+  if (code < GLOBAL_X || code > LOCAL_TRANSVERSAL)
+    fail(__LINE__, InnerModelException::INVALID_AXIS);
 
   const double s = std::sin(angle);
   const double c = std::cos(angle);

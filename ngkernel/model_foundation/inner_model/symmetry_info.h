@@ -43,7 +43,9 @@ class SymmetryInfo {
   // A new copy owned by the caller (null where copying is not provided).
   virtual SymmetryInfo* clone() const = 0;
 
-  static std::string getClassName() { return "SymmetryInfo-" + SymmetryElementName<T>::get() + "-"; }
+  static std::string getClassName() {
+    return "SymmetryInfo-" + SymmetryElementName<T>::get() + "-";
+  }
 };
 
 // Degrees of freedom also tell whether their range runs the other way on the

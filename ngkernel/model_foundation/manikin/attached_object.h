@@ -36,14 +36,15 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
   // filtering the body points (subclasses of BodyPoint), 2 not at all (body
   // parts: the range is empty).
   template <class T>
-  static constexpr int kAccess =
-      (std::is_same_v<T, BodyPoint> || std::is_same_v<T, DegreeOfFreedom> ||
-       std::is_same_v<T, SurfDescr>)
-          ? 0
-          : (std::is_same_v<T, AbstractBodyPart> || std::is_same_v<T, SimpleBodyPart> ||
-             std::is_same_v<T, CompoundBodyPart>)
-                ? 2
-                : 1;
+  static constexpr int kAccess = (std::is_same_v<T, BodyPoint> ||
+                                  std::is_same_v<T, DegreeOfFreedom> ||
+                                  std::is_same_v<T, SurfDescr>)
+                                     ? 0
+                                 : (std::is_same_v<T, AbstractBodyPart> ||
+                                    std::is_same_v<T, SimpleBodyPart> ||
+                                    std::is_same_v<T, CompoundBodyPart>)
+                                     ? 2
+                                     : 1;
 
   template <class T>
   using iterator = VirtualIterator<T, BodyPoint, kAccess<T> == 1>;

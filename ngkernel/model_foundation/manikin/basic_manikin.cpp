@@ -126,8 +126,7 @@ void BasicManikin::commonConstruct(const IModelNode& node) {
     // The attached objects find this manikin as the registry's current one.
     SaveRestoreRegistry::CreationGuard scope(this, true);
     for (const IModelNode& child : node.getMemberNode("AttachedObjects").getMemberNodes()) {
-      Storable* created =
-          SaveRestoreRegistry::getInstance().create(child.getNodeName(), child, "");
+      Storable* created = SaveRestoreRegistry::getInstance().create(child.getNodeName(), child, "");
       if (!dynamic_cast<AttachedObject*>(created)) {
         delete created;
         throw BasicManikinException("BasicManikin", __LINE__,

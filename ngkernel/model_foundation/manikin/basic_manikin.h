@@ -258,8 +258,8 @@ class BasicManikin::ManikinIterator {
       kHasInner,
       std::conditional_t<Const, AbstractBodyPart::const_iterator<T>, AbstractBodyPart::iterator<T>>,
       int>;
-  using AttachedHandle = std::conditional_t<Const, AttachedObject::const_iterator<T>,
-                                            AttachedObject::iterator<T>>;
+  using AttachedHandle =
+      std::conditional_t<Const, AttachedObject::const_iterator<T>, AttachedObject::iterator<T>>;
 
  public:
   ManikinIterator(Manikin& manikin, bool at_begin) : manikin_(&manikin) {
