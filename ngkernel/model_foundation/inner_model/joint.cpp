@@ -44,8 +44,14 @@ void Joint::restore(const IModelNode& node) {
 }
 
 const DOFSet& Joint::getOutgoingCoordSysInfluencingDOFs(DegreeOfFreedom::Type type) const {
+  static const DOFSet* const none = new DOFSet;
   if (type == DegreeOfFreedom::kPosture) return infl_posture_dofs_;
-  return getParent().getInfluencingDOFs(type);
+  return getParentPtr() ? getParent().getInfluencingDOFs(type) : *none;
+}
+
+CoordSys Joint::holderFrame() const {
+  // A joint whose holder is gone turns about the world axes.
+  return getParentPtr() ? getParent().getCoordSys() : CoordSys(Matrix3x4());
 }
 
 const Matrix3d& Joint::getRotation() const {
@@ -54,14 +60,14 @@ const Matrix3d& Joint::getRotation() const {
 }
 
 CoordSys Joint::calcCoordSys() const {
-  CoordSys frame = getParent().getCoordSys();
+  CoordSys frame = holderFrame();
   frame.setOrigin(getWorldCoordinates());
   return CoordSys(frame * getRotation());
 }
 
 DOFMatrixMap Joint::getCoordSysDerivatives(const DOFSet& dofs) const {
-  const SimpleBodyPart& holder = getParent();
-  DOFMatrixMap result = holder.getCoordSysDerivatives(dofs);
+  DOFMatrixMap result;
+  if (const SimpleBodyPart* holder = getParentPtr()) result = holder->getCoordSysDerivatives(dofs);
   // Position derivatives for every entry the result carries, not only for
   // those asked for: the holder's cache may hold more, and each entry must
   // be right because the successor caches it.
@@ -75,7 +81,7 @@ DOFMatrixMap Joint::getCoordSysDerivatives(const DOFSet& dofs) const {
     entry.second.setCol(3, Vector3d(p.x(), p.y(), p.z()));
     entry.second *= rotation;
   }
-  Matrix4d axes(holder.getCoordSys());
+  Matrix4d axes(holderFrame());
   axes.setCol(3, Vector3d());
   for (const DegreeOfFreedom& dof : getDOFs()) result[dof] = axes * getRotationDerivative(dof);
   return result;

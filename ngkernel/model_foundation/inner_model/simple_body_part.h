@@ -59,7 +59,8 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
 
   // The scale degree of freedom of axis 0 (x), 1 (y) or 2 (z), or null.
   const DegreeOfFreedom* getDOFForAxis(int axis) const;
-  // Makes own degree of freedom `index` (negative: none) scale `axis`.
+  // Makes own degree of freedom `index` (negative: none) scale `axis`;
+  // InnerModelException 8 for an axis or index that does not exist.
   void setScaleDOF(int axis, int index);
 
   Joint* getStartJoint() override { return start_joint_; }
@@ -142,7 +143,12 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
 
   void updateCoordSys() const;
   void deletePoints();
+  // Reads "ScaleX2DOF" ... ; an index that names no degree of freedom
+  // throws InnerModelException 8.
   void readScaleIndices(const IModelNode& node);
+  // The joint of that name that lies on a part; null when there is none.
+  // A joint on this part or below it throws InnerModelException 4.
+  Joint* findStartJoint(const std::string& name);
   bool derivativesHold(const DOFSet& dofs) const;
 
   std::vector<BodyPoint*> points_;
