@@ -68,16 +68,15 @@ CoordSys Joint::calcCoordSys() const {
 DOFMatrixMap Joint::getCoordSysDerivatives(const DOFSet& dofs) const {
   DOFMatrixMap result;
   if (const SimpleBodyPart* holder = getParentPtr()) result = holder->getCoordSysDerivatives(dofs);
-  // Position derivatives for every entry the result carries, not only for
-  // those asked for: the holder's cache may hold more, and each entry must
-  // be right because the successor caches it.
-  DOFSet keys = dofs;
-  for (const auto& entry : result) keys.insert(keys.end(), entry.first);
-  const DOFPointMap position = getDerivatives(keys);
+  // The position derivatives cover every entry of the holder's cache, not
+  // only those asked for: each entry must be right because the successor
+  // caches it.
+  const DOFPointMap position = getDerivatives(dofs);
   const Matrix3d& rotation = getRotation();
+  auto pos = position.begin();
   for (auto& entry : result) {
-    auto it = position.find(entry.first);
-    const Point3d p = it != position.end() ? it->second : Point3d();
+    while (pos != position.end() && pos->first < entry.first) ++pos;
+    const Point3d p = pos != position.end() && pos->first == entry.first ? pos->second : Point3d();
     entry.second.setCol(3, Vector3d(p.x(), p.y(), p.z()));
     entry.second *= rotation;
   }

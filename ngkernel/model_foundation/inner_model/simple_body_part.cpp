@@ -318,8 +318,11 @@ const DegreeOfFreedom* SimpleBodyPart::getDOFForAxis(int axis) const {
 // ---------------------------------------------------------------- derivatives
 
 bool SimpleBodyPart::derivativesHold(const DOFSet& dofs) const {
+  // Both are ordered by degree of freedom: one walk through both.
+  auto entry = derivatives_.begin();
   for (const DegreeOfFreedom& dof : dofs) {
-    if (derivatives_.find(dof) == derivatives_.end()) return false;
+    while (entry != derivatives_.end() && entry->first < dof) ++entry;
+    if (entry == derivatives_.end() || entry->first != dof) return false;
   }
   return true;
 }
@@ -362,6 +365,27 @@ DOFMatrixMap SimpleBodyPart::getScaledCoordSysDerivatives(const DOFSet& dofs) co
     Matrix4d unit = Matrix4d::null();
     unit.setCol(k, Vector3d(k == 0, k == 1, k == 2));
     result[dof] = axes * unit;
+  }
+  return result;
+}
+
+DOFPointMap SimpleBodyPart::getPointDerivatives(const DOFSet& dofs, const Point3d& local) const {
+  // M · S · p for the entries of the unscaled derivatives (no copy of the
+  // matrices), then the axis columns for the scale degrees of freedom.
+  const Point3d scaled_local = scaling_ * local;
+  DOFPointMap result;
+  for (const auto& entry : getCoordSysDerivatives(dofs)) {
+    result.emplace_hint(result.end(), entry.first, entry.second * scaled_local);
+  }
+  const CoordSys& frame = getCoordSys();
+  const double coords[3] = {local.x(), local.y(), local.z()};
+  for (int k = 0; k < 3; ++k) {
+    if (scale_dof_[k] < 0) continue;
+    const DegreeOfFreedom& dof = getDOF(scale_dof_[k]);
+    auto it = result.find(dof);
+    if (it == result.end() && dofs.find(dof) == dofs.end()) continue;
+    const Vector3d d = frame.getCol(k) * coords[k];
+    result[dof] = Point3d(d.x(), d.y(), d.z());
   }
   return result;
 }

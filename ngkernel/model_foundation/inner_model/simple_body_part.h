@@ -54,6 +54,9 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
 
   const DOFMatrixMap& getCoordSysDerivatives(const DOFSet& dofs) const override;
   virtual DOFMatrixMap getScaledCoordSysDerivatives(const DOFSet& dofs) const;
+  // getScaledCoordSysDerivatives(dofs) applied to the local point `local`,
+  // entry by entry, without building the matrices.
+  DOFPointMap getPointDerivatives(const DOFSet& dofs, const Point3d& local) const;
 
   const DOFSet& getInfluencingDOFs(DegreeOfFreedom::Type type) const override;
 

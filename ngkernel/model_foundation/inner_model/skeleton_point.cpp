@@ -71,11 +71,7 @@ DOFPointMap SkeletonPoint::getDerivatives(const DOFSet& dofs) const {
     for (const DegreeOfFreedom& dof : dofs) result.emplace_hint(result.end(), dof, Point3d());
     return result;
   }
-  const Point3d& local = getLocalCoordinates();
-  for (const auto& entry : getParent().getScaledCoordSysDerivatives(dofs)) {
-    result.emplace_hint(result.end(), entry.first, entry.second * local);
-  }
-  return result;
+  return getParent().getPointDerivatives(dofs, getLocalCoordinates());
 }
 
 }  // namespace NSModelFoundation
