@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/o_model_node.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/compound_body_part.h"
 #include "ngkernel/model_foundation/inner_model/tests/body_test_support.h"
+#include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
@@ -108,6 +110,28 @@ TEST(BodyPersistenceTest, TreeRoundTripKeepsNamesActivityLimitsValuesAndPosition
              Find<BodyPoint>(*body, "E").getWorldCoordinates())
                 .length(),
             1.0);
+}
+
+TEST(BodyPersistenceTest, ModelFilesInEveryFormRebuildTheTree) {
+  korvel_test::KernelInstallation installation;
+  Chain c;
+  c.j2->setCurrentValue(1, 0.1 + 0.2);  // a value that needs all 17 digits
+  std::unique_ptr<CompoundBodyPart> body = ChainBody(c);
+  for (ModelFile::StoreMethod method :
+       {ModelFile::Plain, ModelFile::Zipped, ModelFile::Coded, ModelFile::CodedZipped}) {
+    std::string content;
+    ModelFile(content, ModelFile::StringIO).save(*body, method);
+    ModelFile file(content, ModelFile::StringIO);
+    std::unique_ptr<Storable> created(file.create(nullptr));
+    auto* copy = dynamic_cast<CompoundBodyPart*>(created.get());
+    ASSERT_NE(copy, nullptr) << method;
+    EXPECT_EQ(Find<Joint>(*copy, "J2").getCurrentValue(1), 0.1 + 0.2);
+    for (const char* point : {"J1", "J2", "E", "F"}) {
+      EXPECT_EQ(Find<BodyPoint>(*copy, point).getWorldCoordinates(),
+                Find<BodyPoint>(*body, point).getWorldCoordinates())
+          << point;
+    }
+  }
 }
 
 TEST(BodyPersistenceTest, ElementLayoutOfJointsAndParts) {
