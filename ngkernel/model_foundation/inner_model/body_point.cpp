@@ -5,11 +5,33 @@
 
 namespace NSModelFoundation {
 
+// Forgets the parent when the parent announces its destruction.
+class BodyPoint::ParentWatch : public ChangeListener {
+ public:
+  ParentWatch(BodyPoint& point, SimpleBodyPart& part) : point_(point), part_(&part) {
+    part.addListener(this, ChangeSender::kObjectDestroyed);
+  }
+  ~ParentWatch() override {
+    if (part_) part_->removeListener(this);
+  }
+  void receiveMsg(const ChangeSender&, const Change& change) override {
+    if (change.getId() != ChangeSender::kObjectDestroyed) return;
+    part_ = nullptr;
+    point_.parent_ = nullptr;
+  }
+
+ private:
+  BodyPoint& point_;
+  SimpleBodyPart* part_;
+};
+
 const ChangeId BodyPoint::kObjectMoved("The object has moved");
 const ChangeId BodyPoint::kActivationChanged("The activation status has changed");
 
 BodyPoint::BodyPoint(SimpleBodyPart& parent, const std::string& name, const std::string& prefix)
-    : BodyObject(name, prefix), parent_(&parent) {}
+    : BodyObject(name, prefix) {
+  linkLoose(&parent);
+}
 
 BodyPoint::BodyPoint(const IModelNode& node, const std::string& prefix)
     : BodyObject(node.getBaseClassNode("BodyObject"), prefix) {
@@ -25,15 +47,18 @@ BodyPoint::BodyPoint(const BodyPoint& other)
       coords_valid_(other.coords_valid_),
       activity_(other.activity_) {
   if (other.parent_) {
-    parent_ =
-        SaveRestoreRegistry::getInstance().findEntity<SimpleBodyPart>(other.parent_->getName());
+    linkLoose(
+        SaveRestoreRegistry::getInstance().findEntity<SimpleBodyPart>(other.parent_->getName()));
   }
 }
 
 BodyPoint::~BodyPoint() {
-  if (parent_) {
+  watch_.reset();
+  if (SimpleBodyPart* parent = parent_) {
+    parent_ = nullptr;
+    owned_ = false;
     BodyPoint* self = this;
-    parent_->remove(self);
+    parent->remove(self);
   }
   if (activity_ == kActive) notifyListeners(kActivationChanged);
 }
@@ -65,6 +90,23 @@ void BodyPoint::setLocalCoordinates(const Point3d& local) {
   invalidateCoords();
 }
 
+void BodyPoint::adopt(SimpleBodyPart& part) {
+  watch_.reset();
+  parent_ = &part;
+  owned_ = true;
+}
+
+void BodyPoint::release() {
+  owned_ = false;
+  linkLoose(parent_);
+}
+
+void BodyPoint::linkLoose(SimpleBodyPart* part) {
+  watch_.reset();
+  parent_ = part;
+  if (part) watch_ = std::make_unique<ParentWatch>(*this, *part);
+}
+
 void BodyPoint::save(OModelNode& node, OModelNode::SaveType type, bool full_name) const {
   OModelNode own = node.createChild("BodyPoint", type);
   BodyObject::save(own, OModelNode::BaseClass, full_name);
@@ -78,8 +120,12 @@ void BodyPoint::save(OModelNode& node, OModelNode::SaveType type, bool full_name
 void BodyPoint::restore(const IModelNode& node) {
   BodyObject::restore(node.getBaseClassNode("BodyObject"));
   const std::string parent = node.getStringAttribute("Parent");
-  parent_ = parent.empty() ? nullptr
-                           : SaveRestoreRegistry::getInstance().findEntity<SimpleBodyPart>(parent);
+  // A point held by its part stays with it: the part is its parent.
+  if (!owned_) {
+    linkLoose(parent.empty()
+                  ? nullptr
+                  : SaveRestoreRegistry::getInstance().findEntity<SimpleBodyPart>(parent));
+  }
   local_ = Point3d(node.getDoubleAttribute("x"), node.getDoubleAttribute("y"),
                    node.getDoubleAttribute("z"));
   activity_ = node.attributeExists("Activity") && node.getStringAttribute("Activity") == "active"

@@ -5,6 +5,7 @@
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_INNER_MODEL_BODY_POINT_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_INNER_MODEL_BODY_POINT_H
 
+#include <memory>
 #include <string>
 
 #include "base/vector.h"
@@ -80,7 +81,19 @@ class BodyPoint : public BodyObject, public DerivablePoint {
 
  private:
   friend class SimpleBodyPart;
+  class ParentWatch;
   BodyPoint& operator=(const BodyPoint&) = delete;
+
+  // A point that its parent holds in its list is owned: the parent deletes
+  // it before it goes.  A point that only names a part (read on its own
+  // from a model file, copied, or removed from its part) watches that part
+  // and forgets it when the part is destroyed.
+  void adopt(SimpleBodyPart& part);
+  void release();
+  void linkLoose(SimpleBodyPart* part);
+
+  std::unique_ptr<ParentWatch> watch_;
+  bool owned_ = false;
 
   Point3d local_;
   mutable Point3d world_;

@@ -21,9 +21,12 @@ namespace NSModelFoundation {
 
 using DOFSet = std::set<DegreeOfFreedom>;
 
+// The kernel runs in one thread: the pools need no lock.
 template <class V>
 using DOFMap = std::map<DegreeOfFreedom, V, std::less<DegreeOfFreedom>,
-                        boost::fast_pool_allocator<std::pair<const DegreeOfFreedom, V>>>;
+                        boost::fast_pool_allocator<std::pair<const DegreeOfFreedom, V>,
+                                                   boost::default_user_allocator_new_delete,
+                                                   boost::details::pool::null_mutex>>;
 
 // Derivatives of a coordinate system: the upper three rows hold the
 // derivative of the 3×4 matrix; the bottom row is (0, 0, 0, w), w 0 or 1.

@@ -44,8 +44,14 @@ void Joint::restore(const IModelNode& node) {
 }
 
 const DOFSet& Joint::getOutgoingCoordSysInfluencingDOFs(DegreeOfFreedom::Type type) const {
+  static const DOFSet* const none = new DOFSet;
   if (type == DegreeOfFreedom::kPosture) return infl_posture_dofs_;
-  return getParent().getInfluencingDOFs(type);
+  return getParentPtr() ? getParent().getInfluencingDOFs(type) : *none;
+}
+
+CoordSys Joint::holderFrame() const {
+  // A joint whose holder is gone turns about the world axes.
+  return getParentPtr() ? getParent().getCoordSys() : CoordSys(Matrix3x4());
 }
 
 const Matrix3d& Joint::getRotation() const {
@@ -54,28 +60,27 @@ const Matrix3d& Joint::getRotation() const {
 }
 
 CoordSys Joint::calcCoordSys() const {
-  CoordSys frame = getParent().getCoordSys();
+  CoordSys frame = holderFrame();
   frame.setOrigin(getWorldCoordinates());
   return CoordSys(frame * getRotation());
 }
 
 DOFMatrixMap Joint::getCoordSysDerivatives(const DOFSet& dofs) const {
-  const SimpleBodyPart& holder = getParent();
-  DOFMatrixMap result = holder.getCoordSysDerivatives(dofs);
-  // Position derivatives for every entry the result carries, not only for
-  // those asked for: the holder's cache may hold more, and each entry must
-  // be right because the successor caches it.
-  DOFSet keys = dofs;
-  for (const auto& entry : result) keys.insert(keys.end(), entry.first);
-  const DOFPointMap position = getDerivatives(keys);
+  DOFMatrixMap result;
+  if (const SimpleBodyPart* holder = getParentPtr()) result = holder->getCoordSysDerivatives(dofs);
+  // The position derivatives cover every entry of the holder's cache, not
+  // only those asked for: each entry must be right because the successor
+  // caches it.
+  const DOFPointMap position = getDerivatives(dofs);
   const Matrix3d& rotation = getRotation();
+  auto pos = position.begin();
   for (auto& entry : result) {
-    auto it = position.find(entry.first);
-    const Point3d p = it != position.end() ? it->second : Point3d();
+    while (pos != position.end() && pos->first < entry.first) ++pos;
+    const Point3d p = pos != position.end() && pos->first == entry.first ? pos->second : Point3d();
     entry.second.setCol(3, Vector3d(p.x(), p.y(), p.z()));
     entry.second *= rotation;
   }
-  Matrix4d axes(holder.getCoordSys());
+  Matrix4d axes(holderFrame());
   axes.setCol(3, Vector3d());
   for (const DegreeOfFreedom& dof : getDOFs()) result[dof] = axes * getRotationDerivative(dof);
   return result;

@@ -102,6 +102,10 @@ class Joint : public SkeletonPoint, public Modifiable {
   void invalidateRotation() { rotation_valid_ = false; }
   bool rotationValid() const { return rotation_valid_; }
 
+ protected:
+  // The holder's (unscaled) coordinate system.
+  CoordSys holderFrame() const;
+
  private:
   mutable Matrix3d rotation_;
   mutable bool rotation_valid_ = false;

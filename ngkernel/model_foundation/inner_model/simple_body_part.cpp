@@ -116,8 +116,7 @@ SimpleBodyPart::SimpleBodyPart(const IModelNode& node, const std::string& /*pref
     : AbstractBodyPart(node.getBaseClassNode("AbstractBodyPart"), ""),
       Modifiable(node.getBaseClassNode("Modifiable")) {
   if (node.attributeExists("StartJoint")) {
-    start_joint_ =
-        SaveRestoreRegistry::getInstance().findEntity<Joint>(node.getStringAttribute("StartJoint"));
+    start_joint_ = findStartJoint(node.getStringAttribute("StartJoint"));
   }
   initInflDOFs();
   try {
@@ -132,7 +131,7 @@ SimpleBodyPart::SimpleBodyPart(const IModelNode& node, const std::string& /*pref
       object.release();
       // The part owns the point and its destructor removes the point from
       // this part, so the point's parent is this part whatever it read.
-      point->parent_ = this;
+      point->adopt(*this);
       points_.push_back(point);
     }
     readScaleIndices(node);
@@ -158,7 +157,7 @@ SimpleBodyPart::SimpleBodyPart(const SimpleBodyPart& other)
   try {
     for (const BodyPoint* point : other.points_) {
       BodyPoint* copy = point->clone();
-      copy->parent_ = this;
+      copy->adopt(*this);
       points_.push_back(copy);
     }
   } catch (...) {
@@ -166,8 +165,7 @@ SimpleBodyPart::SimpleBodyPart(const SimpleBodyPart& other)
     throw;
   }
   if (other.start_joint_) {
-    start_joint_ =
-        SaveRestoreRegistry::getInstance().findEntity<Joint>(other.start_joint_->getName());
+    start_joint_ = findStartJoint(other.start_joint_->getName());
     if (start_joint_) start_joint_->setSuccessorBodyPart(*this);
   }
   initInflDOFs();
@@ -194,7 +192,31 @@ Storable* SimpleBodyPart::create(const IModelNode& node, const std::string& pref
 }
 
 void SimpleBodyPart::readScaleIndices(const IModelNode& node) {
-  for (int k = 0; k < 3; ++k) scale_dof_[k] = node.getIntAttribute(kScaleAttributes[k]);
+  int indices[3];
+  for (int k = 0; k < 3; ++k) {
+    indices[k] = node.getIntAttribute(kScaleAttributes[k]);
+    // An index beyond the part's degrees of freedom names no value.
+    if (indices[k] >= getNumDOFs()) {
+      throw InnerModelException(
+          "SimpleBodyPart", __LINE__, InnerModelException::INVALID_AXIS,
+          std::string(kScaleAttributes[k]) + "=" + std::to_string(indices[k]));
+    }
+  }
+  std::copy(indices, indices + 3, scale_dof_);
+}
+
+Joint* SimpleBodyPart::findStartJoint(const std::string& name) {
+  Joint* joint = SaveRestoreRegistry::getInstance().findEntity<Joint>(name);
+  // A joint that lies on no part cannot carry one.
+  if (!joint || !joint->getParentPtr()) return nullptr;
+  // Hanging on a joint of this part or of a part below it would close the
+  // chain into a ring.
+  SimpleBodyPart* holder = joint->getParentPtr();
+  if (holder == this || getSuccessors().count(holder) > 0) {
+    throw InnerModelException("SimpleBodyPart", __LINE__, InnerModelException::INVALID_OPERATION,
+                              name);
+  }
+  return joint;
 }
 
 void SimpleBodyPart::initInflDOFs() {
@@ -234,8 +256,7 @@ void SimpleBodyPart::restore(const IModelNode& node) {
   derivatives_valid_ = false;
   updateScaling();
   start_joint_ = node.attributeExists("StartJoint")
-                     ? SaveRestoreRegistry::getInstance().findEntity<Joint>(
-                           node.getStringAttribute("StartJoint"))
+                     ? findStartJoint(node.getStringAttribute("StartJoint"))
                      : nullptr;
   const std::list<IModelNode> members = node.getMemberNodes();
   for (BodyPoint* point : points_) {
@@ -281,6 +302,10 @@ void SimpleBodyPart::updateScaling() {
 }
 
 void SimpleBodyPart::setScaleDOF(int axis, int index) {
+  if (axis < 0 || axis > 2 || index >= getNumDOFs()) {
+    throw InnerModelException("SimpleBodyPart", __LINE__, InnerModelException::INVALID_AXIS,
+                              std::to_string(axis) + ":" + std::to_string(index));
+  }
   scale_dof_[axis] = index;
   invalidateTrafo();
   updateScaling();
@@ -293,8 +318,11 @@ const DegreeOfFreedom* SimpleBodyPart::getDOFForAxis(int axis) const {
 // ---------------------------------------------------------------- derivatives
 
 bool SimpleBodyPart::derivativesHold(const DOFSet& dofs) const {
+  // Both are ordered by degree of freedom: one walk through both.
+  auto entry = derivatives_.begin();
   for (const DegreeOfFreedom& dof : dofs) {
-    if (derivatives_.find(dof) == derivatives_.end()) return false;
+    while (entry != derivatives_.end() && entry->first < dof) ++entry;
+    if (entry == derivatives_.end() || entry->first != dof) return false;
   }
   return true;
 }
@@ -341,6 +369,27 @@ DOFMatrixMap SimpleBodyPart::getScaledCoordSysDerivatives(const DOFSet& dofs) co
   return result;
 }
 
+DOFPointMap SimpleBodyPart::getPointDerivatives(const DOFSet& dofs, const Point3d& local) const {
+  // M · S · p for the entries of the unscaled derivatives (no copy of the
+  // matrices), then the axis columns for the scale degrees of freedom.
+  const Point3d scaled_local = scaling_ * local;
+  DOFPointMap result;
+  for (const auto& entry : getCoordSysDerivatives(dofs)) {
+    result.emplace_hint(result.end(), entry.first, entry.second * scaled_local);
+  }
+  const CoordSys& frame = getCoordSys();
+  const double coords[3] = {local.x(), local.y(), local.z()};
+  for (int k = 0; k < 3; ++k) {
+    if (scale_dof_[k] < 0) continue;
+    const DegreeOfFreedom& dof = getDOF(scale_dof_[k]);
+    auto it = result.find(dof);
+    if (it == result.end() && dofs.find(dof) == dofs.end()) continue;
+    const Vector3d d = frame.getCol(k) * coords[k];
+    result[dof] = Point3d(d.x(), d.y(), d.z());
+  }
+  return result;
+}
+
 const DOFSet& SimpleBodyPart::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
   if (type == DegreeOfFreedom::kPosture) return posture_dofs_;
   if (type == DegreeOfFreedom::kAnthropometry) return anthro_dofs_;
@@ -378,13 +427,17 @@ void SimpleBodyPart::setLimits(int index, double lower, double upper) {
 // ------------------------------------------------------------------- points
 
 void SimpleBodyPart::push_back(BodyPoint* point) {
+  point->adopt(*this);
   points_.push_back(point);
   notifyListeners(kBodyPointAdded);
 }
 
 void SimpleBodyPart::remove(BodyPoint*& point) {
   auto it = std::find(points_.begin(), points_.end(), point);
-  if (it != points_.end()) points_.erase(it);
+  if (it == points_.end()) return;
+  points_.erase(it);
+  // A point taken out of its part only names it from now on.
+  if (point->owned_ && point->parent_ == this) point->release();
 }
 
 std::set<SimpleBodyPart*> SimpleBodyPart::getSuccessors() {

@@ -54,12 +54,16 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
 
   const DOFMatrixMap& getCoordSysDerivatives(const DOFSet& dofs) const override;
   virtual DOFMatrixMap getScaledCoordSysDerivatives(const DOFSet& dofs) const;
+  // getScaledCoordSysDerivatives(dofs) applied to the local point `local`,
+  // entry by entry, without building the matrices.
+  DOFPointMap getPointDerivatives(const DOFSet& dofs, const Point3d& local) const;
 
   const DOFSet& getInfluencingDOFs(DegreeOfFreedom::Type type) const override;
 
   // The scale degree of freedom of axis 0 (x), 1 (y) or 2 (z), or null.
   const DegreeOfFreedom* getDOFForAxis(int axis) const;
-  // Makes own degree of freedom `index` (negative: none) scale `axis`.
+  // Makes own degree of freedom `index` (negative: none) scale `axis`;
+  // InnerModelException 8 for an axis or index that does not exist.
   void setScaleDOF(int axis, int index);
 
   Joint* getStartJoint() override { return start_joint_; }
@@ -142,7 +146,12 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
 
   void updateCoordSys() const;
   void deletePoints();
+  // Reads "ScaleX2DOF" ... ; an index that names no degree of freedom
+  // throws InnerModelException 8.
   void readScaleIndices(const IModelNode& node);
+  // The joint of that name that lies on a part; null when there is none.
+  // A joint on this part or below it throws InnerModelException 4.
+  Joint* findStartJoint(const std::string& name);
   bool derivativesHold(const DOFSet& dofs) const;
 
   std::vector<BodyPoint*> points_;

@@ -46,6 +46,7 @@ SimpleJoint::SimpleJoint(SimpleBodyPart& holder, const std::string& name,
                          const std::string& in_tangent, const std::string& in_normal,
                          const std::string& out_tangent, const std::string& out_normal)
     : Joint(holder, name, dofs), axis_{x, y, z} {
+  checkAxes();
   setFrames(in_tangent, in_normal, out_tangent, out_normal);
 }
 
@@ -57,9 +58,22 @@ Storable* SimpleJoint::create(const IModelNode& node, const std::string& prefix)
 
 void SimpleJoint::readAxes(const IModelNode& node) {
   for (int k = 0; k < 3; ++k) axis_[k] = node.getIntAttribute(kAxisAttributes[k]);
+  checkAxes();
   if (!node.attributeExists("Rad")) {
     for (int k = 0; k < 3; ++k) {
       if (axis_[k] != -1) convertToRadians(axis_[k]);
+    }
+  }
+}
+
+void SimpleJoint::checkAxes() const {
+  for (int k = 0; k < 3; ++k) {
+    const bool valid =
+        axis_[k] == -1 || (axis_[k] >= 0 && axis_[k] < getNumDOFs() &&
+                           axis_[k] != axis_[(k + 1) % 3] && axis_[k] != axis_[(k + 2) % 3]);
+    if (!valid) {
+      throw InnerModelException(moduleName(), __LINE__, InnerModelException::INVALID_AXIS,
+                                std::string(kAxisAttributes[k]) + "=" + std::to_string(axis_[k]));
     }
   }
 }
@@ -132,7 +146,7 @@ Matrix4d SimpleJoint::getRotationDerivative(const DegreeOfFreedom& dof) const {
 }
 
 CoordSys SimpleJoint::getRotationCoordSys() const {
-  CoordSys frame = getParent().getCoordSys();
+  CoordSys frame = holderFrame();
   frame.setOrigin(getWorldCoordinates());
   return CoordSys(frame * in_);
 }

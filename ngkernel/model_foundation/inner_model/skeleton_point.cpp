@@ -37,12 +37,18 @@ void SkeletonPoint::restore(const IModelNode& node) {
 }
 
 Point3d SkeletonPoint::getWorldCoordinates() const {
-  if (!coordsValid())
-    cacheWorldCoordinates(getParent().getScaledCoordSys() * getLocalCoordinates());
+  if (!coordsValid()) {
+    // A point without part (its part is gone) stays where its local
+    // coordinates put it.
+    const SimpleBodyPart* parent = getParentPtr();
+    cacheWorldCoordinates(parent ? parent->getScaledCoordSys() * getLocalCoordinates()
+                                 : getLocalCoordinates());
+  }
   return cachedWorldCoordinates();
 }
 
 DOFSet SkeletonPoint::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
+  if (!getParentPtr()) return DOFSet();
   const SimpleBodyPart& parent = getParent();
   DOFSet result = parent.getInfluencingDOFs(type);
   if (type == DegreeOfFreedom::kPosture) return result;
@@ -61,11 +67,11 @@ DOFSet SkeletonPoint::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
 
 DOFPointMap SkeletonPoint::getDerivatives(const DOFSet& dofs) const {
   DOFPointMap result;
-  const Point3d& local = getLocalCoordinates();
-  for (const auto& entry : getParent().getScaledCoordSysDerivatives(dofs)) {
-    result.emplace_hint(result.end(), entry.first, entry.second * local);
+  if (!getParentPtr()) {
+    for (const DegreeOfFreedom& dof : dofs) result.emplace_hint(result.end(), dof, Point3d());
+    return result;
   }
-  return result;
+  return getParent().getPointDerivatives(dofs, getLocalCoordinates());
 }
 
 }  // namespace NSModelFoundation

@@ -5,6 +5,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/perm_codes.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/inner_model/inner_model_exception.h"
 
 namespace NSModelFoundation {
 
@@ -45,6 +46,11 @@ Point3d StartBodyPart::translation() const {
 }
 
 void StartBodyPart::buildCoordSys(const std::string& tangent, const std::string& normal) {
+  // Degrees of freedom 0, 1 and 2 are the translation.
+  if (getNumDOFs() < 3) {
+    throw InnerModelException("StartBodyPart", __LINE__, InnerModelException::NOT_A_TRANSLATION,
+                              getName());
+  }
   const Vector3d t = PermCodeToVector(tangent), n = PermCodeToVector(normal);
   coordsys_ = CoordSys(translation(), t, n, t ^ n);
   scaled_coordsys_ = coordsys_;

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/o_model_node.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/compound_body_part.h"
 #include "ngkernel/model_foundation/inner_model/tests/body_test_support.h"
+#include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
@@ -108,6 +110,28 @@ TEST(BodyPersistenceTest, TreeRoundTripKeepsNamesActivityLimitsValuesAndPosition
              Find<BodyPoint>(*body, "E").getWorldCoordinates())
                 .length(),
             1.0);
+}
+
+TEST(BodyPersistenceTest, ModelFilesInEveryFormRebuildTheTree) {
+  korvel_test::KernelInstallation installation;
+  Chain c;
+  c.j2->setCurrentValue(1, 0.1 + 0.2);  // a value that needs all 17 digits
+  std::unique_ptr<CompoundBodyPart> body = ChainBody(c);
+  for (ModelFile::StoreMethod method :
+       {ModelFile::Plain, ModelFile::Zipped, ModelFile::Coded, ModelFile::CodedZipped}) {
+    std::string content;
+    ModelFile(content, ModelFile::StringIO).save(*body, method);
+    ModelFile file(content, ModelFile::StringIO);
+    std::unique_ptr<Storable> created(file.create(nullptr));
+    auto* copy = dynamic_cast<CompoundBodyPart*>(created.get());
+    ASSERT_NE(copy, nullptr) << method;
+    EXPECT_EQ(Find<Joint>(*copy, "J2").getCurrentValue(1), 0.1 + 0.2);
+    for (const char* point : {"J1", "J2", "E", "F"}) {
+      EXPECT_EQ(Find<BodyPoint>(*copy, point).getWorldCoordinates(),
+                Find<BodyPoint>(*body, point).getWorldCoordinates())
+          << point;
+    }
+  }
 }
 
 TEST(BodyPersistenceTest, ElementLayoutOfJointsAndParts) {
@@ -357,8 +381,36 @@ TEST(BodyPersistenceTest, ReadingErrorsCarryTheirNumbers) {
       {"start part with an invalid axis code",
        R"(<MStartBodyPart Tangent="+x" Normal="y"><BSimpleBodyPart ScaleX2DOF="-1" ScaleY2DOF="-1" ScaleZ2DOF="-1">
           <BAbstractBodyPart><BBodyObject Name="STE"><MAttrList/></BBodyObject></BAbstractBodyPart>
-          <BModifiable/></BSimpleBodyPart></MStartBodyPart>)",
+          <BModifiable><MDOF Name="tx" Lower="0" Upper="0" Current="0" Type="Posture"/>
+          <MDOF Name="ty" Lower="0" Upper="0" Current="0" Type="Posture"/>
+          <MDOF Name="tz" Lower="0" Upper="0" Current="0" Type="Posture"/></BModifiable>
+          </BSimpleBodyPart></MStartBodyPart>)",
        27},
+      {"start part without its translation",
+       R"(<MStartBodyPart Tangent="+x" Normal="+y"><BSimpleBodyPart ScaleX2DOF="-1" ScaleY2DOF="-1" ScaleZ2DOF="-1">
+          <BAbstractBodyPart><BBodyObject Name="STE"><MAttrList/></BBodyObject></BAbstractBodyPart>
+          <BModifiable><MDOF Name="tx" Lower="0" Upper="0" Current="0" Type="Posture"/></BModifiable>
+          </BSimpleBodyPart></MStartBodyPart>)",
+       10005},
+      {"scale index that names no degree of freedom",
+       R"(<MSimpleBodyPart ScaleX2DOF="-1" ScaleY2DOF="0" ScaleZ2DOF="-1">
+          <BAbstractBodyPart><BBodyObject Name="P"><MAttrList/></BBodyObject></BAbstractBodyPart>
+          <BModifiable/></MSimpleBodyPart>)",
+       10008},
+      {"joint axis that names no degree of freedom",
+       R"(<MSimpleJoint X="0" Y="1" Z="-1" InTangent="+x" InNormal="+y" OutTangent="+x" OutNormal="+y">
+          <BJoint><BSkeletonPoint><BBodyPoint x="0" y="0" z="0" Parent="">
+          <BBodyObject Name="J"><MAttrList/></BBodyObject></BBodyPoint></BSkeletonPoint>
+          <BModifiable><MDOF Name="a" Lower="-1" Upper="1" Current="0" Type="Posture"/></BModifiable>
+          </BJoint></MSimpleJoint>)",
+       10008},
+      {"joint with two axes on one degree of freedom",
+       R"(<MSimpleJoint Rad="1" X="0" Y="0" Z="-1" InTangent="+x" InNormal="+y" OutTangent="+x" OutNormal="+y">
+          <BJoint><BSkeletonPoint><BBodyPoint x="0" y="0" z="0" Parent="">
+          <BBodyObject Name="J"><MAttrList/></BBodyObject></BBodyPoint></BSkeletonPoint>
+          <BModifiable><MDOF Name="a" Lower="-1" Upper="1" Current="0" Type="Posture"/></BModifiable>
+          </BJoint></MSimpleJoint>)",
+       10008},
       {"compound member that is no body part",
        R"(<MCompoundBodyPart><BAbstractBodyPart><BBodyObject Name="C"><MAttrList/></BBodyObject>
           </BAbstractBodyPart><MAttrList/></MCompoundBodyPart>)",
@@ -380,6 +432,38 @@ TEST(BodyPersistenceTest, ReadingErrorsCarryTheirNumbers) {
       EXPECT_EQ(e.getErrorNum(), c.number) << c.what;
     }
   }
+}
+
+TEST(BodyPersistenceTest, RestoringAStartJointBelowThePartIsRefused) {
+  Chain c;
+  XmlDocument doc("<root/>");
+  OModelNode out(doc.element());
+  c.p1->save(out, OModelNode::Member, true);
+  xercesc::DOMElement& p1 =
+      const_cast<xercesc::DOMElement&>(doc.root().getMemberNode("SimpleBodyPart").getElement());
+  // P1 hanging on J2, which lies on P1 itself.
+  p1.setAttribute(u"StartJoint", u"J2");
+  try {
+    c.p1->restore(doc.root().getMemberNode("SimpleBodyPart"));
+    ADD_FAILURE();
+  } catch (const InnerModelException& e) {
+    EXPECT_EQ(e.getErrorNum(), 10004);
+    EXPECT_EQ(e.getAddInfo(), "J2");
+  }
+}
+
+TEST(BodyPersistenceTest, APointReadOnItsOwnOutlivesThePartItNames) {
+  auto part = std::make_unique<SimpleBodyPart>("HOLDER", std::vector<DOFSpec>{}, nullptr);
+  XmlDocument doc(R"(<root><MSkeletonPoint><BBodyPoint x="1" y="2" z="3" Parent="HOLDER">
+      <BBodyObject Name="LOOSE"><MAttrList/></BBodyObject></BBodyPoint></MSkeletonPoint></root>)");
+  std::unique_ptr<SkeletonPoint> loose(
+      new SkeletonPoint(doc.root().getMemberNode("SkeletonPoint"), ""));
+  EXPECT_EQ(loose->getParentPtr(), part.get());
+  EXPECT_TRUE(part->getBodyPoints().empty());
+  part.reset();
+  EXPECT_EQ(loose->getParentPtr(), nullptr);
+  EXPECT_EQ(loose->getWorldCoordinates(), Point3d(1, 2, 3));
+  EXPECT_TRUE(loose->getInfluencingDOFs(DegreeOfFreedom::kPosture).empty());
 }
 
 TEST(BodyPersistenceTest, CopiedTreeIsLinkedToItself) {

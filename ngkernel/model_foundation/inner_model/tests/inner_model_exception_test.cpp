@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ngkernel/model_foundation/inner_model/korvel_exception.h"
 #include "testsupport/kernel_installation.h"
 
 namespace NSModelFoundation {
@@ -35,6 +36,14 @@ TEST(InnerModelExceptionTest, NumbersCarryTheOffsetAndTextsComeFromTheInstallati
                  "\"The operation cannot be carried out on the body model (empty iterator or "
                  "missing element).\"");
   }
+}
+
+TEST(KorvelExceptionTest, NumberOffsetAndText) {
+  korvel_test::KernelInstallation installation;
+  KorvelException e("KorvelManikin", 5, 1, "");
+  EXPECT_EQ(e.getErrorNum(), 90001);
+  EXPECT_STREQ(e.what(), "\"A required attribute or definition of the manikin is missing.\"");
+  EXPECT_EQ(KorvelException("X", 1, 35, "PTN").getErrorNum(), 90035);
 }
 
 }  // namespace
