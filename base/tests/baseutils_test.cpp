@@ -488,9 +488,11 @@ TEST(ListObjects, EveryListTypeIsReleasedAndCanBeFilledAgain) {
       EXPECT_EQ(e.valid, 1);
       EXPECT_EQ(e.first[2], 9.81);
     } else {
-      // Every member after the count is null or zero, and so is the count.
-      static const tListObject zero{};
-      EXPECT_EQ(std::memcmp(&after_first, &zero, sizeof(zero)), 0);
+      // The count is 0 and every member after it (from the first pointer-
+      // aligned slot on) null or zero.
+      EXPECT_EQ(after_first.count, 0);
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&after_first);
+      for (size_t b = sizeof(void*); b < sizeof(after_first); ++b) ASSERT_EQ(bytes[b], 0) << b;
     }
   }
 }
