@@ -310,23 +310,31 @@ TEST(GeoObjects, PartlyFilledPayloads) {
 }
 
 TEST(GeoObjects, ConvertedStoreRecordsAreReleasedHere) {
-  // Plain objects made from store records are released by DestroyGeoObj.
-  tGeoObjSizes sizes{4, 3, 2, 3, 0, 0, 7, 5, 4, 9};
-  int rc[4];
-  int i = 0;
-  for (int type : {GT_POLYNOMIAL_CURVE, GT_BSPLINE_CURVE, GT_BSPLINE_SURFACE}) {
+  // Plain objects made from store records of every supported kind are
+  // released by DestroyGeoObj (the sanitizer build checks that nothing stays).
+  for (int type :
+       {GT_POLYNOMIAL_CURVE, GT_POLYNOMIAL_SURFACE, GT_BSPLINE_CURVE, GT_BSPLINE_SURFACE}) {
+    SCOPED_TRACE(type);
+    const bool surface = type == GT_POLYNOMIAL_SURFACE;
+    // Curve: 3 segments; surface: 2 × 3 patches.
+    tGeoObjSizes sizes{4, 3, 2, surface ? 6 : 3, 2, 3, 7, 5, 4, surface ? 24 : 9};
     KGSGeoObj* rec = nullptr;
-    CreateGeoObjKGS(type, &rec, &sizes);
+    ASSERT_EQ(CreateGeoObjKGS(type, &rec, &sizes), 0);
     if (type == GT_POLYNOMIAL_CURVE)
       for (int s = 0; s < 3; ++s) rec->data.curve.orders[s] = 2 + s;  // 9 coefficients
+    if (surface)
+      for (int p = 0; p < 6; ++p) {
+        rec->data.surface.ordersU[p] = 2;  // 4 coefficients per patch
+        rec->data.surface.ordersV[p] = 2;
+      }
     kvs_geometry_object* obj = Arr<kvs_geometry_object>(1);
-    rc[i++] = KGSGeoObjToCGeoObj(rec, obj);
-    DestroyGeoObjKGS(&rec);
-    DestroyGeoObj(&obj);
+    EXPECT_EQ(KGSGeoObjToCGeoObj(rec, obj), 0);
+    EXPECT_EQ(obj->type, type);
+    EXPECT_EQ(DestroyGeoObjKGS(&rec), 0);
+    EXPECT_EQ(DestroyGeoObjCont(obj), 0);
+    EXPECT_TRUE(IsEmpty(*obj));
+    EXPECT_EQ(DestroyGeoObj(&obj), 0);
   }
-  EXPECT_EQ(rc[0], 0);
-  EXPECT_EQ(rc[1], 0);
-  EXPECT_EQ(rc[2], 0);
 }
 
 // ---- Lists ----
