@@ -42,7 +42,6 @@ const XMLCh kRootName[] = u"KORVELModelNode";
 const XMLCh kVersionNodeName[] = u"VersionInfoNode";
 const XMLCh kIncludeName[] = u"xi:include";
 const XMLCh kHref[] = u"href";
-const XMLCh kVersionInfoKey[] = u"VersionInfo";
 
 // Includes nest at most this deep, so that a file that includes itself
 // (directly or in a cycle) fails instead of exhausting the stack.
@@ -81,7 +80,10 @@ ModelFile::ModelFile(std::string& content, StringIOFlag) : content_(&content), m
 ModelFile::~ModelFile() { releaseDocument(); }
 
 void ModelFile::releaseDocument() {
-  if (document_) document_->release();
+  if (document_) {
+    IModelNode::setVersionInfo(document_, nullptr);
+    document_->release();
+  }
   document_ = nullptr;
   version_info_.reset();
 }
@@ -351,7 +353,7 @@ DOMElement* ModelFile::getTopElement(bool read_version) {
     auto info = std::make_unique<IModelVersionInfo>(node.getIntAttribute("VERSION"),
                                                     node.getIntAttribute("REVISION"),
                                                     node.getIntAttribute("PATCHLVL"));
-    document_->setUserData(kVersionInfoKey, info.get(), nullptr);
+    IModelNode::setVersionInfo(document_, info.get());
     version_info_ = std::move(info);
   }
   if (!object) throw ModelBaseException(__FILE__, __LINE__, 6, "");
