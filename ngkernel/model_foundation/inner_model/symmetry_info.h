@@ -16,6 +16,7 @@ namespace NSModelFoundation {
 class AbstractBodyPart;
 class BodyPoint;
 class DegreeOfFreedom;
+class SimpleBodyPart;
 
 // The class name of an element kind, as the symmetry information names it.
 template <class T>
@@ -31,6 +32,10 @@ struct SymmetryElementName<BodyPoint> {
 template <>
 struct SymmetryElementName<AbstractBodyPart> {
   static std::string get() { return "AbstractBodyPart"; }
+};
+template <>
+struct SymmetryElementName<SimpleBodyPart> {
+  static std::string get() { return "SimpleBodyPart"; }
 };
 
 template <class T>
