@@ -14,8 +14,6 @@ namespace {
 
 const RegisterStorable kRegisterInnerModel("InnerModel", &InnerModel::create, typeid(InnerModel));
 
-const std::set<Change> kDestroyed{ChangeSender::kObjectDestroyed};
-
 void enterPair(InnerModel::SymmetryMap& map, const std::string& first, const std::string& second) {
   map[first] = second;
   map[second] = first;
@@ -72,12 +70,7 @@ InnerModel::InnerModel(const InnerModel& other)
   listenToChildren();
 }
 
-InnerModel::~InnerModel() {
-  // The body points outlive this part of the object (the compound deletes
-  // them), so the registrations at them go first.
-  for (ChangeSender* point : watched_points_) point->removeListenerForChanges(this, kDestroyed);
-  watched_points_.clear();
-}
+InnerModel::~InnerModel() = default;
 
 InnerModel* InnerModel::clone() const { return new InnerModel(*this); }
 
@@ -85,8 +78,12 @@ Storable* InnerModel::create(const IModelNode& node, const std::string& prefix) 
   return new InnerModel(node, prefix);
 }
 
+// A point added below the model, or taken out of its part (a destroyed
+// point is), changes what the name index must hold.
 void InnerModel::listenToChildren() {
-  for (AbstractBodyPart* child : getChildren()) child->addListener(this, kBodyPointAdded);
+  for (AbstractBodyPart* child : getChildren()) {
+    child->addListenerForChanges(this, {kBodyPointAdded, kBodyPointRemoved});
+  }
 }
 
 // The compound registers and unregisters itself at its children for what
@@ -157,13 +154,12 @@ void* InnerModel::lookup(const std::type_index& type, const std::string& name, C
                          NameOf name_of) {
   // A rename anywhere may have changed a key of the index.
   if (rename_count_ != Storable::getRenameCount()) {
-    clearNameCache(nullptr);
+    name_cache_.clear();
     rename_count_ = Storable::getRenameCount();
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto index = name_cache_.find(type);
     if (index == name_cache_.end()) {
-      if (name_cache_.empty()) watchBodyPoints();
       index = name_cache_.emplace(type, NameMap()).first;
       collector(*this, index->second);
     }
@@ -172,42 +168,16 @@ void* InnerModel::lookup(const std::type_index& type, const std::string& name, C
     if (name_of(hit->second) == name) return hit->second;
     // The element no longer carries the name (a renamed degree of freedom):
     // index afresh once.
-    clearNameCache(nullptr);
+    name_cache_.clear();
   }
   return nullptr;
 }
 
-// While the index holds pointers, the model listens for the destruction of
-// every body point: a point (or joint, with its degrees of freedom) that
-// goes away empties the index before anyone can be handed the pointer.
-void InnerModel::watchBodyPoints() {
-  for (auto it = begin<BodyPoint>(), stop = end<BodyPoint>(); it != stop; ++it) {
-    BodyPoint& point = *it;
-    point.addListener(this, ChangeSender::kObjectDestroyed);
-    watched_points_.push_back(&point);
-  }
-}
-
-void InnerModel::clearNameCache(const ChangeSender* destroyed) {
-  for (ChangeSender* point : watched_points_) {
-    if (point != destroyed) point->removeListenerForChanges(this, kDestroyed);
-  }
-  watched_points_.clear();
-  name_cache_.clear();
-}
-
 void InnerModel::receiveMsg(const ChangeSender& sender, const Change& change) {
-  if (change.getId() == ChangeSender::kObjectDestroyed) {
-    for (ChangeSender* point : watched_points_) {
-      if (point == &sender) {
-        // One of the indexed body points: not a change of this model.
-        clearNameCache(&sender);
-        return;
-      }
-    }
-  }
   CompoundBodyPart::receiveMsg(sender, change);
-  if (change.getId() == kBodyPointAdded) clearNameCache(nullptr);
+  if (change.getId() == kBodyPointAdded || change.getId() == kBodyPointRemoved) {
+    name_cache_.clear();
+  }
 }
 
 void InnerModel::throwNotFound(int line) {

@@ -102,7 +102,7 @@ class InnerModel : public CompoundBodyPart, public RenderInfoContainer {
   }
 
   // Empties the name index when a body point was added below the model or
-  // one that the index knows is destroyed; relays changes as every compound.
+  // taken out (destroyed); relays changes as every compound.
   void receiveMsg(const ChangeSender& sender, const Change& change) override;
 
   // ----------------------------------------------------------- symmetry
@@ -175,8 +175,6 @@ class InnerModel : public CompoundBodyPart, public RenderInfoContainer {
 
   void* lookup(const std::type_index& type, const std::string& name, Collector collector,
                NameOf name_of);
-  void clearNameCache(const ChangeSender* destroyed);
-  void watchBodyPoints();
   void listenToChildren();
   [[noreturn]] static void throwNotFound(int line);
 
@@ -185,9 +183,6 @@ class InnerModel : public CompoundBodyPart, public RenderInfoContainer {
   void initSymmetryInfo();
 
   std::map<std::type_index, NameMap> name_cache_;
-  // The body points at which the model listens for their destruction while
-  // the name index holds anything.
-  std::vector<BodyPoint*> watched_points_;
   unsigned long rename_count_ = 0;
   SymmetryMap sym_compounds_;
   SymmetryMap sym_others_;

@@ -148,9 +148,11 @@ void BasicManikin::readUserDefNames(const IModelNode& node) {
   }
 }
 
-// Body points added below the inner model change the own names.
+// Body points added below the inner model or taken out of it change the own
+// names and the active points.
 void BasicManikin::listenToInnerModel() {
-  inner_model_->addListener(this, AbstractBodyPart::kBodyPointAdded);
+  inner_model_->addListenerForChanges(
+      this, {AbstractBodyPart::kBodyPointAdded, AbstractBodyPart::kBodyPointRemoved});
 }
 
 // -------------------------------------------------------------- persistence
@@ -437,7 +439,7 @@ void BasicManikin::receiveMsg(const ChangeSender& /*sender*/, const Change& chan
   } else if (id == BodyPoint::kActivationChanged) {
     active_points_valid_ = false;
     notifyListeners(kBodyPointActivityChanged);
-  } else if (id == AbstractBodyPart::kBodyPointAdded) {
+  } else if (id == AbstractBodyPart::kBodyPointAdded || id == AbstractBodyPart::kBodyPointRemoved) {
     short_index_valid_ = false;
     active_points_valid_ = false;
     notifyListeners(kNameChanged);

@@ -86,9 +86,14 @@ TEST(InnerModelTest, IndexFollowsAddedDestroyedAndRenamedPoints) {
   EXPECT_EQ(model->find<BodyPoint>("Toe"), toe);
   delete toe;
   EXPECT_EQ(model->find<BodyPoint>("Toe"), nullptr);
+  // A point taken out of its part is no longer one of the model's.
+  BodyPoint* taken = model->find<BodyPoint>("Head");
+  model->find<SimpleBodyPart>("Trunk")->remove(taken);
+  EXPECT_EQ(model->find<BodyPoint>("Head"), nullptr);
+  delete taken;
 
   // Renamed elements are found under their new names only.
-  BodyPoint* head = model->find<BodyPoint>("Head");
+  BodyPoint* head = new SkeletonPoint(*model->find<SimpleBodyPart>("Trunk"), "Head");
   SimpleBodyPart* trunk = model->find<SimpleBodyPart>("Trunk");
   head->setName("Skull", "");
   trunk->setName("Torso", "");

@@ -207,6 +207,10 @@ TEST(BasicManikinNamesTest, ShortNamesStayRightAfterChanges) {
   // Removing an attached object drops its names.
   delete other;
   EXPECT_EQ(manikin.find<BodyPoint>("LToe"), nullptr);
+  // So does destroying a point of the tree: "Head" becomes unique.
+  EXPECT_EQ(manikin.find<BodyPoint>("Head"), nullptr);
+  delete m.inner("Head");
+  EXPECT_EQ(manikin.find<BodyPoint>("Head"), m.head2);
   EXPECT_EQ(manikin.find<BodyPoint>("LHand"), m.hand);
 }
 
