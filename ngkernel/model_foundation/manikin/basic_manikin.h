@@ -27,7 +27,9 @@
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_listener.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_sender.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/storable.h"
+#include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
+#include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 #include "ngkernel/model_foundation/manikin/attached_object.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
 
