@@ -320,55 +320,64 @@ void BasicManikin::buildShortNameIndex() const {
   short_index_renames_ = Storable::getRenameCount();
 }
 
-std::string BasicManikin::resolveUnqualified(const std::string& name) const {
+bool BasicManikin::tryResolve(const std::string& name, std::string& generic,
+                              std::string* unknown) const {
+  generic = name;
+  if (name.find(Storable::getNameSeparator()) != std::string::npos) return true;
   // A rename anywhere may have changed an own name.
   if (!short_index_valid_ || short_index_renames_ != Storable::getRenameCount()) {
     buildShortNameIndex();
   }
   std::set<std::string> seen;
-  std::string current = name;
-  while (current.find(Storable::getNameSeparator()) == std::string::npos) {
+  while (generic.find(Storable::getNameSeparator()) == std::string::npos) {
     // User-defined or mapped names that lead back to a name already met
     // would be followed for ever.
-    if (!seen.insert(current).second) throwNotFound(__LINE__, name);
+    if (!seen.insert(generic).second) {
+      if (unknown) *unknown = name;
+      return false;
+    }
     const NameMap* maps[] = {&short_index_, &user_names_, &mapped_names_};
     const std::string* next = nullptr;
     for (const NameMap* map : maps) {
-      auto hit = map->find(current);
+      auto hit = map->find(generic);
       if (hit != map->end()) {
         next = &hit->second;
         break;
       }
     }
-    if (!next) throwNotFound(__LINE__, current);
-    current = *next;
+    if (!next) {
+      if (unknown) *unknown = generic;
+      return false;
+    }
+    generic = *next;
   }
-  return current;
+  return true;
+}
+
+bool BasicManikin::trySplit(const std::string& name, std::string& owner, std::string& local) const {
+  std::string generic;
+  if (!tryResolve(name, generic, nullptr)) return false;
+  const std::string::size_type dot = generic.find(Storable::getNameSeparator());
+  owner = generic.substr(0, dot);
+  local = generic.substr(dot + 1);
+  return true;
 }
 
 void BasicManikin::splitQualifiedName(const std::string& name, std::string& owner,
                                       std::string& local) const {
-  const std::string generic = name.find(Storable::getNameSeparator()) == std::string::npos
-                                  ? resolveUnqualified(name)
-                                  : name;
-  const std::string::size_type dot = generic.find(Storable::getNameSeparator());
-  owner = generic.substr(0, dot);
-  local = generic.substr(dot + 1);
+  if (!trySplit(name, owner, local)) mapNameToGenName(name);  // throws the error
 }
 
 std::string BasicManikin::mapNameToGenName(const std::string& name) const {
-  if (name.find(Storable::getNameSeparator()) == std::string::npos) return resolveUnqualified(name);
-  return name;
+  std::string generic, unknown;
+  if (!tryResolve(name, generic, &unknown)) throwNotFound(__LINE__, unknown);
+  return generic;
 }
 
 std::string BasicManikin::getGenName(const BodyPoint& point) const {
   const std::string& name = point.getName();
-  try {
-    mapNameToGenName(name);
-    return name;
-  } catch (const BasicManikinException& e) {
-    if (e.getErrorcode() != BasicManikinException::NAME_NOT_FOUND) throw;
-  }
+  std::string generic;
+  if (tryResolve(name, generic, nullptr)) return name;
   if (inner_model_->find<BodyPoint>(name) == &point) {
     return std::string(kInnerModelOwner) + Storable::getNameSeparator() + name;
   }
@@ -382,10 +391,9 @@ std::string BasicManikin::getGenName(const BodyPoint& point) const {
 
 std::vector<std::string> BasicManikin::getAllNames(const std::string& name) const {
   std::string owner, local, generic;
-  try {
-    splitQualifiedName(name, owner, local);
+  if (trySplit(name, owner, local)) {
     generic = owner + Storable::getNameSeparator() + local;
-  } catch (const BasicManikinException&) {
+  } else {
     local = generic = name;
   }
   std::vector<std::string> result;

@@ -225,9 +225,11 @@ class BasicManikin : public ChangeListener, public ChangeSender, public Storable
   void commonConstruct(const IModelNode& node);
   void readUserDefNames(const IModelNode& node);
   void listenToInnerModel();
-  // The generic name (with ".") of an unqualified name; error 1 when
-  // unknown or cyclic.
-  std::string resolveUnqualified(const std::string& name) const;
+  // The generic name (with ".") of `name`; false when an unqualified name
+  // is unknown or runs into a cycle (`unknown`, when given, gets the name
+  // that failed).  Lookups that answer null use it without an exception.
+  bool tryResolve(const std::string& name, std::string& generic, std::string* unknown) const;
+  bool trySplit(const std::string& name, std::string& owner, std::string& local) const;
   void buildShortNameIndex() const;
   std::string mapOwnerAlias(const std::string& owner) const;
 
@@ -352,12 +354,7 @@ T* BasicManikin::findHelper(const std::string& name, bool const_form) {
     return nullptr;
   } else {
     std::string owner, local;
-    try {
-      splitQualifiedName(name, owner, local);
-    } catch (const BasicManikinException& e) {
-      if (e.getErrorcode() == BasicManikinException::NAME_NOT_FOUND) return nullptr;
-      throw;
-    }
+    if (!trySplit(name, owner, local)) return nullptr;
     if (owner == kInnerModelOwner) return inner_model_->find<T>(local);
     if (owner.empty() && !const_form) return nullptr;
     AttachedObject* object = findAttachedObject(owner);
@@ -369,12 +366,7 @@ T* BasicManikin::findHelper(const std::string& name, bool const_form) {
 template <class T>
 const SymmetryInfo<T>* BasicManikin::findSymmetryInfo(const std::string& name) const {
   std::string owner, local;
-  try {
-    splitQualifiedName(name, owner, local);
-  } catch (const BasicManikinException& e) {
-    if (e.getErrorcode() == BasicManikinException::NAME_NOT_FOUND) return nullptr;
-    throw;
-  }
+  if (!trySplit(name, owner, local)) return nullptr;
   const AttrList* list = nullptr;
   if (owner == kInnerModelOwner) {
     list = &inner_model_->getAttrList();
