@@ -110,8 +110,8 @@ class InnerModel : public CompoundBodyPart, public RenderInfoContainer {
   const SymmetryMap& getSymmetricOthers() const { return sym_others_; }
   const std::set<std::string>& getInvertedDOFs() const { return inverted_dofs_; }
   // Enter a mirror pair (both directions) or an inverted degree of freedom,
-  // for models built in code.  A pair of one name with itself is refused
-  // (InnerModelException 4): an element is never its own mirror by pair.
+  // for models built in code.  A name paired with itself (an element on the
+  // middle of the body) is its own mirror and is saved as one pair.
   void addSymmetricCompounds(const std::string& first, const std::string& second);
   void addSymmetricOthers(const std::string& first, const std::string& second);
   void addInvertedDOF(const std::string& name) { inverted_dofs_.insert(name); }
