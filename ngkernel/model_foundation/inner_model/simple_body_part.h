@@ -145,6 +145,8 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
   SimpleBodyPart& operator=(const SimpleBodyPart&) = delete;
 
   void updateCoordSys() const;
+  // Recomputes the outgoing sets of the joints on this part.
+  void relinkJoints();
   void deletePoints();
   // Reads "ScaleX2DOF" ... ; an index that names no degree of freedom
   // throws InnerModelException 8.
