@@ -20,7 +20,8 @@ std::vector<ChangeListener*>& DispatchStack() {
 // an exception the uncalled ones are dropped here).
 class StackRestorer {
  public:
-  StackRestorer(std::vector<ChangeListener*>& stack) : stack_(stack), height_(stack.size()) {}
+  explicit StackRestorer(std::vector<ChangeListener*>& stack)
+      : stack_(stack), height_(stack.size()) {}
   ~StackRestorer() {
     if (stack_.size() > height_) stack_.resize(height_);
   }

@@ -76,8 +76,6 @@ class ChangeSender {
   }
 
  private:
-  friend class ChangeListener;
-
   // Adds the pair unless present; true when it was added.
   bool insert(ChangeListener* listener, const Change& change);
   // Rebuilds the per-change registrations, the registered changes and the

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <map>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/xml_text.h"
@@ -17,7 +18,11 @@ namespace NSModelFoundation {
 namespace {
 
 const XMLCh kName[] = u"Name";
-const XMLCh kVersionInfoKey[] = u"VersionInfo";
+
+std::map<const xercesc::DOMDocument*, const IModelVersionInfo*>& versionInfos() {
+  static auto* infos = new std::map<const xercesc::DOMDocument*, const IModelVersionInfo*>;
+  return *infos;
+}
 
 bool startsWith(const XMLCh* tag, XMLCh first) { return tag && tag[0] == first; }
 
@@ -120,9 +125,16 @@ double IModelNode::getDoubleAttribute(const std::string& name) const {
 }
 
 const IModelVersionInfo* IModelNode::getVersionInfo() const {
-  const xercesc::DOMDocument* document = element_->getOwnerDocument();
-  if (!document) return nullptr;
-  return static_cast<const IModelVersionInfo*>(document->getUserData(kVersionInfoKey));
+  auto it = versionInfos().find(element_->getOwnerDocument());
+  return it == versionInfos().end() ? nullptr : it->second;
+}
+
+void IModelNode::setVersionInfo(const xercesc::DOMDocument* document,
+                                const IModelVersionInfo* info) {
+  if (info)
+    versionInfos()[document] = info;
+  else
+    versionInfos().erase(document);
 }
 
 }  // namespace NSModelFoundation

@@ -19,6 +19,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/i_model_version_info.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
+class DOMDocument;
 class DOMElement;
 XERCES_CPP_NAMESPACE_END
 
@@ -55,6 +56,11 @@ class IModelNode {
   const IModelVersionInfo* getVersionInfo() const;
 
   const xercesc::DOMElement& getElement() const { return *element_; }
+
+  // Records (null: forgets) the version of a document, as the model file
+  // reads it.  Kept beside the document rather than as its user data, which
+  // would make releasing a large document walk all of its nodes.
+  static void setVersionInfo(const xercesc::DOMDocument* document, const IModelVersionInfo* info);
 
  private:
   static std::string getBaseClassName(const xercesc::DOMElement& element);

@@ -42,7 +42,6 @@ const XMLCh kRootName[] = u"KORVELModelNode";
 const XMLCh kVersionNodeName[] = u"VersionInfoNode";
 const XMLCh kIncludeName[] = u"xi:include";
 const XMLCh kHref[] = u"href";
-const XMLCh kVersionInfoKey[] = u"VersionInfo";
 
 // Includes nest at most this deep, so that a file that includes itself
 // (directly or in a cycle) fails instead of exhausting the stack.
@@ -51,6 +50,34 @@ int g_include_depth = 0;
 
 // Entity expansions one document may make (guards against expansion bombs).
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
+
+// Elements nest at most this deep.  Objects restore their members
+// recursively, so a deeper document would exhaust the stack; real models
+// nest a few dozen levels.
+constexpr int kMaxElementDepth = 1000;
+
+// True when no element of `document` lies deeper than the limit (counted
+// without recursion).
+bool depthWithinLimit(const DOMDocument* document) {
+  const DOMNode* root = document->getDocumentElement();
+  if (!root) return true;
+  const DOMNode* node = root;
+  int depth = 1;
+  for (;;) {
+    if (depth > kMaxElementDepth && node->getNodeType() == DOMNode::ELEMENT_NODE) return false;
+    if (const DOMNode* child = node->getFirstChild()) {
+      node = child;
+      ++depth;
+      continue;
+    }
+    while (node != root && !node->getNextSibling()) {
+      node = node->getParentNode();
+      --depth;
+    }
+    if (node == root) return true;
+    node = node->getNextSibling();
+  }
+}
 
 struct DocumentReleaser {
   void operator()(DOMDocument* d) const { d->release(); }
@@ -81,7 +108,10 @@ ModelFile::ModelFile(std::string& content, StringIOFlag) : content_(&content), m
 ModelFile::~ModelFile() { releaseDocument(); }
 
 void ModelFile::releaseDocument() {
-  if (document_) document_->release();
+  if (document_) {
+    IModelNode::setVersionInfo(document_, nullptr);
+    document_->release();
+  }
   document_ = nullptr;
   version_info_.reset();
 }
@@ -275,12 +305,22 @@ void ModelFile::getDocumentFromFile(StoreMethod method) {
     if (parser.getErrorCount() > 0) throw ModelBaseException(__FILE__, __LINE__, 8, "");
     document = parser.adoptDocument();
     if (!document) throw ModelBaseException(__FILE__, __LINE__, 8, "");
+    if (!depthWithinLimit(document)) {
+      document->release();
+      document = nullptr;
+      throw ModelBaseException(__FILE__, __LINE__, 8, "elements nested too deep");
+    }
   } catch (...) {
     logFailedRead(file_name_);
     return;
   }
   document_ = document;
   handleIncludedFiles(document_);
+  if (!depthWithinLimit(document_)) {  // includes can nest documents in each other
+    releaseDocument();
+    logFailedRead(file_name_);
+    throw ModelBaseException(__FILE__, __LINE__, 8, "elements nested too deep");
+  }
 }
 
 void ModelFile::readAutomatic() {
@@ -351,7 +391,7 @@ DOMElement* ModelFile::getTopElement(bool read_version) {
     auto info = std::make_unique<IModelVersionInfo>(node.getIntAttribute("VERSION"),
                                                     node.getIntAttribute("REVISION"),
                                                     node.getIntAttribute("PATCHLVL"));
-    document_->setUserData(kVersionInfoKey, info.get(), nullptr);
+    IModelNode::setVersionInfo(document_, info.get());
     version_info_ = std::move(info);
   }
   if (!object) throw ModelBaseException(__FILE__, __LINE__, 6, "");

@@ -200,6 +200,13 @@ TEST(AttrList, MalformedElementsAreRefused) {
                     members + "</MAttribute-Note-Ptr-></MAttrList>");
     EXPECT_EQ(ErrorOf([&] { AttrList l(doc.root(), ""); }), 57) << members;
   }
+  // A persistent pointer attribute without an object cannot be written.
+  AttrList with_null;
+  with_null.addAttribute(new NoteAttr("Null", nullptr), true);
+  XmlDocument out("<Root/>");
+  OModelNode root(out.element());
+  EXPECT_EQ(ErrorOf([&] { with_null.save(root, OModelNode::Member, true); }), 57);
+
   XmlDocument no_value(
       "<MAttrList><MAttribute-double-><BBaseAttr Name='D'/>"
       "</MAttribute-double-></MAttrList>");

@@ -283,6 +283,25 @@ TEST(ModelFile, MissingEmptyAndBrokenFilesGiveErrorsAndNoCrash) {
     EXPECT_EQ(ErrorOf([&] { ModelFile(copy, ModelFile::StringIO).create(nullptr); }), 22);
   }
 
+  // Elements nested deeper than any model (their objects would restore
+  // recursively without end) are refused; a thousand levels are read.
+  auto nested = [](int levels) {
+    std::string xml =
+        "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+        "<BStorableContainer>";
+    for (int i = 2; i < levels; ++i) xml += "<MStorableContainer>";
+    for (int i = 2; i < levels; ++i) xml += "</MStorableContainer>";
+    return xml + "</BStorableContainer></KORVELModelNode>";
+  };
+  std::string deep = nested(200000);
+  EXPECT_EQ(ErrorOf([&] { ModelFile(deep, ModelFile::StringIO).create(nullptr); }), 22);
+  std::string deepest_allowed = nested(1000);
+  std::unique_ptr<Storable> restored(
+      ModelFile(deepest_allowed, ModelFile::StringIO).create(nullptr));
+  EXPECT_NE(dynamic_cast<StorableContainer*>(restored.get()), nullptr);
+  std::string one_too_deep = nested(1001);
+  EXPECT_EQ(ErrorOf([&] { ModelFile(one_too_deep, ModelFile::StringIO).getTopNode(); }), 22);
+
   // Enciphered with another key: no form fits.
   std::string other_key;
   {

@@ -96,6 +96,12 @@ TEST_F(Registry, LookupByNameAndType) {
   EXPECT_EQ(registry.findEntity<OtherStorable>("part"), nullptr);
   EXPECT_NE(registry.findEntity<OtherStorable>(""), nullptr);  // any name
   EXPECT_EQ(registry.findEntity<TestStorable>("missing"), nullptr);
+
+  // A copy is registered under the same name; either goes on its own.
+  auto copy = std::make_unique<OtherStorable>(qualified);
+  EXPECT_EQ(copy->getName(), "Manikin.part");
+  copy.reset();
+  EXPECT_EQ(registry.findEntity<OtherStorable>("Manikin.part"), &qualified);
 }
 
 TEST_F(Registry, CachedLookupsFollowTheChangeCounter) {
