@@ -44,13 +44,13 @@ struct BodyChain {
   // `scale`: the value of every part's three scale degrees of freedom.
   explicit BodyChain(double scale = 1.05) {
     auto posture = [](const std::string& name, double value) {
-      return DOFSpec{name, DegreeOfFreedom::kPosture, -3.0, 3.0, value};
+      return DOFDefinition{name, DegreeOfFreedom::kPosture, -3.0, 3.0, value};
     };
     auto scaling = [scale](const std::string& name) {
-      return DOFSpec{name, DegreeOfFreedom::kAnthropometry, 0.5, 2.0, scale};
+      return DOFDefinition{name, DegreeOfFreedom::kAnthropometry, 0.5, 2.0, scale};
     };
     start = std::make_unique<StartBodyPart>(
-        "STE", std::vector<DOFSpec>{posture("tx", 0), posture("ty", 0), posture("tz", 0)});
+        "STE", std::vector<DOFDefinition>{posture("tx", 0), posture("ty", 0), posture("tz", 0)});
     SimpleBodyPart* holder = start.get();
     for (int i = 0; i < kJoints; ++i) {
       const std::string n = std::to_string(i);
@@ -62,8 +62,8 @@ struct BodyChain {
       joints.push_back(joint);
       auto part = std::make_unique<SimpleBodyPart>(
           "P" + n,
-          std::vector<DOFSpec>{scaling("P" + n + "sx"), scaling("P" + n + "sy"),
-                               scaling("P" + n + "sz")},
+          std::vector<DOFDefinition>{scaling("P" + n + "sx"), scaling("P" + n + "sy"),
+                                     scaling("P" + n + "sz")},
           joint);
       for (int k = 0; k < 3; ++k) part->setScaleDOF(k, k);
       SkeletonPoint* point = new SkeletonPoint(*part, "S" + n);

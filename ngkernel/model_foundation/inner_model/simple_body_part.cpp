@@ -144,10 +144,10 @@ SimpleBodyPart::SimpleBodyPart(const IModelNode& node, const std::string& /*pref
   if (start_joint_) start_joint_->setSuccessorBodyPart(*this);
 }
 
-SimpleBodyPart::SimpleBodyPart(const std::string& name, const std::vector<DOFSpec>& dofs,
+SimpleBodyPart::SimpleBodyPart(const std::string& name, const std::vector<DOFDefinition>& dofs,
                                Joint* start_joint)
     : AbstractBodyPart(name), Modifiable(static_cast<int>(dofs.size())), start_joint_(start_joint) {
-  applyDOFSpecs(*this, dofs);
+  applyDOFDefinitions(*this, dofs);
   initInflDOFs();
   if (start_joint_) start_joint_->setSuccessorBodyPart(*this);
 }
