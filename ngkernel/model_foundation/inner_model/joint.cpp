@@ -4,9 +4,10 @@
 
 namespace NSModelFoundation {
 
-Joint::Joint(SimpleBodyPart& holder, const std::string& name, const std::vector<DOFSpec>& dofs)
+Joint::Joint(SimpleBodyPart& holder, const std::string& name,
+             const std::vector<DOFDefinition>& dofs)
     : SkeletonPoint(holder, name), Modifiable(static_cast<int>(dofs.size())) {
-  applyDOFSpecs(*this, dofs);
+  applyDOFDefinitions(*this, dofs);
   initInflPostureDOFs();
 }
 

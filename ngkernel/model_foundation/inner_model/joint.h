@@ -15,7 +15,7 @@
 #include "base/matrix.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/coord_sys.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
-#include "ngkernel/model_foundation/inner_model/dof_spec.h"
+#include "ngkernel/model_foundation/inner_model/dof_definition.h"
 #include "ngkernel/model_foundation/inner_model/skeleton_point.h"
 
 namespace NSModelFoundation {
@@ -89,7 +89,7 @@ class Joint : public SkeletonPoint, public Modifiable {
 
  protected:
   // A joint on `holder`, appended to it, with the given degrees of freedom.
-  Joint(SimpleBodyPart& holder, const std::string& name, const std::vector<DOFSpec>& dofs);
+  Joint(SimpleBodyPart& holder, const std::string& name, const std::vector<DOFDefinition>& dofs);
   // From the "Joint" node.
   Joint(const IModelNode& node, const std::string& prefix);
   // Copies point and degrees of freedom; no successor, rotation invalid.

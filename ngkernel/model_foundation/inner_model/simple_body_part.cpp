@@ -139,14 +139,15 @@ SimpleBodyPart::SimpleBodyPart(const IModelNode& node, const std::string& /*pref
     deletePoints();
     throw;
   }
+  relinkJoints();
   updateScaling();
   if (start_joint_) start_joint_->setSuccessorBodyPart(*this);
 }
 
-SimpleBodyPart::SimpleBodyPart(const std::string& name, const std::vector<DOFSpec>& dofs,
+SimpleBodyPart::SimpleBodyPart(const std::string& name, const std::vector<DOFDefinition>& dofs,
                                Joint* start_joint)
     : AbstractBodyPart(name), Modifiable(static_cast<int>(dofs.size())), start_joint_(start_joint) {
-  applyDOFSpecs(*this, dofs);
+  applyDOFDefinitions(*this, dofs);
   initInflDOFs();
   if (start_joint_) start_joint_->setSuccessorBodyPart(*this);
 }
@@ -160,15 +161,19 @@ SimpleBodyPart::SimpleBodyPart(const SimpleBodyPart& other)
       copy->adopt(*this);
       points_.push_back(copy);
     }
+    if (other.start_joint_) start_joint_ = findStartJoint(other.start_joint_->getName());
   } catch (...) {
     deletePoints();
     throw;
   }
-  if (other.start_joint_) {
-    start_joint_ = findStartJoint(other.start_joint_->getName());
-    if (start_joint_) start_joint_->setSuccessorBodyPart(*this);
-  }
+  if (start_joint_) start_joint_->setSuccessorBodyPart(*this);
   initInflDOFs();
+  relinkJoints();
+}
+
+void SimpleBodyPart::relinkJoints() {
+  // The joints on this part computed their outgoing sets from the part their
+  // "Parent" named (or the part a copy was made from): now it is this part.
   for (BodyPoint* point : points_) {
     if (Joint* joint = dynamic_cast<Joint*>(point)) joint->initInflPostureDOFs();
   }

@@ -18,7 +18,7 @@
 #include "base/matrix.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
 #include "ngkernel/model_foundation/inner_model/abstract_body_part.h"
-#include "ngkernel/model_foundation/inner_model/dof_spec.h"
+#include "ngkernel/model_foundation/inner_model/dof_definition.h"
 
 namespace NSModelFoundation {
 
@@ -35,7 +35,8 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
   // A part built in code, hanging on `start_joint` (null for none), with
   // unscaled axes; the caller links the joint with setSuccessorBodyPart
   // through this constructor.
-  SimpleBodyPart(const std::string& name, const std::vector<DOFSpec>& dofs, Joint* start_joint);
+  SimpleBodyPart(const std::string& name, const std::vector<DOFDefinition>& dofs,
+                 Joint* start_joint);
   // Deletes the body points.
   ~SimpleBodyPart() override;
 
@@ -145,6 +146,8 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
   SimpleBodyPart& operator=(const SimpleBodyPart&) = delete;
 
   void updateCoordSys() const;
+  // Recomputes the outgoing sets of the joints on this part.
+  void relinkJoints();
   void deletePoints();
   // Reads "ScaleX2DOF" ... ; an index that names no degree of freedom
   // throws InnerModelException 8.

@@ -42,7 +42,7 @@ SimpleJoint::SimpleJoint(const IModelNode& node, const std::string& /*prefix*/)
 }
 
 SimpleJoint::SimpleJoint(SimpleBodyPart& holder, const std::string& name,
-                         const std::vector<DOFSpec>& dofs, int x, int y, int z,
+                         const std::vector<DOFDefinition>& dofs, int x, int y, int z,
                          const std::string& in_tangent, const std::string& in_normal,
                          const std::string& out_tangent, const std::string& out_normal)
     : Joint(holder, name, dofs), axis_{x, y, z} {

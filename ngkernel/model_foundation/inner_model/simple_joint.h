@@ -24,10 +24,10 @@ class SimpleJoint : public Joint {
   SimpleJoint(const IModelNode& node, const std::string& prefix);
   // A joint built in code on `holder`; x, y and z are indices into `dofs`
   // (-1 for an axis the joint does not have).
-  SimpleJoint(SimpleBodyPart& holder, const std::string& name, const std::vector<DOFSpec>& dofs,
-              int x, int y, int z, const std::string& in_tangent = "+x",
-              const std::string& in_normal = "+y", const std::string& out_tangent = "+x",
-              const std::string& out_normal = "+y");
+  SimpleJoint(SimpleBodyPart& holder, const std::string& name,
+              const std::vector<DOFDefinition>& dofs, int x, int y, int z,
+              const std::string& in_tangent = "+x", const std::string& in_normal = "+y",
+              const std::string& out_tangent = "+x", const std::string& out_normal = "+y");
 
   SimpleJoint* clone() const override;
   static Storable* create(const IModelNode& node, const std::string& prefix);

@@ -21,7 +21,7 @@ SimpleReverseJoint::SimpleReverseJoint(const IModelNode& node, const std::string
     : SimpleJoint(node.getBaseClassNode("SimpleJoint"), "") {}
 
 SimpleReverseJoint::SimpleReverseJoint(SimpleBodyPart& holder, const std::string& name,
-                                       const std::vector<DOFSpec>& dofs, int x, int y, int z,
+                                       const std::vector<DOFDefinition>& dofs, int x, int y, int z,
                                        const std::string& in_tangent, const std::string& in_normal,
                                        const std::string& out_tangent,
                                        const std::string& out_normal)

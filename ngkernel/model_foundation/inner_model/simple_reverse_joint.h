@@ -20,7 +20,7 @@ class SimpleReverseJoint : public SimpleJoint {
   // "SimpleJoint" node.
   SimpleReverseJoint(const IModelNode& node, const std::string& prefix);
   SimpleReverseJoint(SimpleBodyPart& holder, const std::string& name,
-                     const std::vector<DOFSpec>& dofs, int x, int y, int z,
+                     const std::vector<DOFDefinition>& dofs, int x, int y, int z,
                      const std::string& in_tangent = "+x", const std::string& in_normal = "+y",
                      const std::string& out_tangent = "+x", const std::string& out_normal = "+y");
 

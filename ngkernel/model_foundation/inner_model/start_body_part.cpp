@@ -22,7 +22,7 @@ StartBodyPart::StartBodyPart(const IModelNode& node, const std::string& /*prefix
   buildCoordSys(node.getStringAttribute("Tangent"), node.getStringAttribute("Normal"));
 }
 
-StartBodyPart::StartBodyPart(const std::string& name, const std::vector<DOFSpec>& dofs,
+StartBodyPart::StartBodyPart(const std::string& name, const std::vector<DOFDefinition>& dofs,
                              const std::string& tangent, const std::string& normal)
     : SimpleBodyPart(name, dofs, nullptr) {
   buildCoordSys(tangent, normal);

@@ -18,7 +18,7 @@ class StartBodyPart : public SimpleBodyPart {
   // axis codes "Tangent" (x axis) and "Normal" (y axis).
   StartBodyPart(const IModelNode& node, const std::string& prefix);
   // A start part built in code; dofs[0..2] are the translations.
-  StartBodyPart(const std::string& name, const std::vector<DOFSpec>& dofs,
+  StartBodyPart(const std::string& name, const std::vector<DOFDefinition>& dofs,
                 const std::string& tangent = "+x", const std::string& normal = "+y");
 
   StartBodyPart* clone() const override;

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -215,16 +216,25 @@ void ModelFile::save(const Storable& object, StoreMethod method) {
 // Writes a temporary file beside the target and renames it into place: a
 // failure part-way leaves the previous file as it was.
 void ModelFile::writeFileInPlace(const char* data, std::size_t size) const {
-  std::size_t last = file_name_.find_last_of('/');
-  std::string dir = last == std::string::npos ? std::string() : file_name_.substr(0, last + 1);
-  std::string base = last == std::string::npos ? file_name_ : file_name_.substr(last + 1);
+  // A link keeps pointing at the file: the file it names is replaced.
+  std::string target = file_name_;
+  struct stat link;
+  if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  std::size_t last = target.find_last_of('/');
+  std::string dir = last == std::string::npos ? std::string() : target.substr(0, last + 1);
+  std::string base = last == std::string::npos ? target : target.substr(last + 1);
   std::string temp = dir + "." + base + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) throw ModelBaseException(__FILE__, __LINE__, 24, "");
   bool ok = true;
   struct stat st;
   mode_t mode;
-  if (stat(file_name_.c_str(), &st) == 0) {
+  if (stat(target.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
@@ -242,7 +252,7 @@ void ModelFile::writeFileInPlace(const char* data, std::size_t size) const {
   }
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), file_name_.c_str()) == 0;
+  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     throw ModelBaseException(__FILE__, __LINE__, 24, "");

@@ -453,7 +453,7 @@ TEST(BodyPersistenceTest, RestoringAStartJointBelowThePartIsRefused) {
 }
 
 TEST(BodyPersistenceTest, APointReadOnItsOwnOutlivesThePartItNames) {
-  auto part = std::make_unique<SimpleBodyPart>("HOLDER", std::vector<DOFSpec>{}, nullptr);
+  auto part = std::make_unique<SimpleBodyPart>("HOLDER", std::vector<DOFDefinition>{}, nullptr);
   XmlDocument doc(R"(<root><MSkeletonPoint><BBodyPoint x="1" y="2" z="3" Parent="HOLDER">
       <BBodyObject Name="LOOSE"><MAttrList/></BBodyObject></BBodyPoint></MSkeletonPoint></root>)");
   std::unique_ptr<SkeletonPoint> loose(

@@ -53,20 +53,20 @@ class Recorder : public ChangeListener {
   std::vector<Entry> entries;
 };
 
-inline DOFSpec Posture(const std::string& name, double lower, double upper, double current) {
-  return DOFSpec{name, DegreeOfFreedom::kPosture, lower, upper, current};
+inline DOFDefinition Posture(const std::string& name, double lower, double upper, double current) {
+  return DOFDefinition{name, DegreeOfFreedom::kPosture, lower, upper, current};
 }
-inline DOFSpec Anthro(const std::string& name, double lower, double upper, double current) {
-  return DOFSpec{name, DegreeOfFreedom::kAnthropometry, lower, upper, current};
+inline DOFDefinition Anthro(const std::string& name, double lower, double upper, double current) {
+  return DOFDefinition{name, DegreeOfFreedom::kAnthropometry, lower, upper, current};
 }
 
 struct Chain {
   Chain() {
     ste = std::make_unique<StartBodyPart>(
         "STE",
-        std::vector<DOFSpec>{Posture("Translation-x", -1000, 1000, 100),
-                             Posture("Translation-y", -1000, 1000, -50),
-                             Posture("Translation-z", -1000, 1000, 700)},
+        std::vector<DOFDefinition>{Posture("Translation-x", -1000, 1000, 100),
+                                   Posture("Translation-y", -1000, 1000, -50),
+                                   Posture("Translation-z", -1000, 1000, 700)},
         "-y", "+z");
     j1 = new SimpleJoint(*ste, "J1",
                          {Posture("J1-x", -1.5, 1.5, 0.3), Posture("J1-y", -1.2, 1.2, -0.4),
@@ -75,8 +75,8 @@ struct Chain {
     j1->setLocalCoordinates(Point3d(10, 20, 30));
     p1 = std::make_unique<SimpleBodyPart>(
         "P1",
-        std::vector<DOFSpec>{Anthro("P1-sx", 0.5, 2, 1.1), Anthro("P1-sy", 0.5, 2, 0.9),
-                             Anthro("P1-sz", 0.5, 2, 1.2)},
+        std::vector<DOFDefinition>{Anthro("P1-sx", 0.5, 2, 1.1), Anthro("P1-sy", 0.5, 2, 0.9),
+                                   Anthro("P1-sz", 0.5, 2, 1.2)},
         j1);
     for (int k = 0; k < 3; ++k) p1->setScaleDOF(k, k);
     j2 = new SimpleReverseJoint(*p1, "J2",
@@ -84,7 +84,8 @@ struct Chain {
                                 1, "+z", "+x", "+x", "+y");
     j2->setLocalCoordinates(Point3d(0, 0, 40));
     p2 = std::make_unique<SimpleBodyPart>(
-        "P2", std::vector<DOFSpec>{Posture("P2-free", -1, 1, 0.2), Anthro("P2-sy", 0.5, 2, 1.3)},
+        "P2",
+        std::vector<DOFDefinition>{Posture("P2-free", -1, 1, 0.2), Anthro("P2-sy", 0.5, 2, 1.3)},
         j2);
     p2->setScaleDOF(1, 1);
     e = new SkeletonPoint(*p2, "E");

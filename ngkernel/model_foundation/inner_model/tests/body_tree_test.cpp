@@ -15,7 +15,7 @@ namespace {
 using testing_support::Posture;
 using testing_support::Recorder;
 
-SimpleBodyPart* Part(const std::string& name, std::vector<DOFSpec> dofs = {}) {
+SimpleBodyPart* Part(const std::string& name, std::vector<DOFDefinition> dofs = {}) {
   return new SimpleBodyPart(name, dofs, nullptr);
 }
 

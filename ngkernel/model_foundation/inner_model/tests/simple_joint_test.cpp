@@ -68,8 +68,8 @@ TEST(SimpleJointTest, SingleAxisJointWithFramesIsTheSameForBothClasses) {
 TEST(SimpleJointTest, RotationDerivativesAreElementwiseDerivatives) {
   Base base;
   for (bool reversed : {false, true}) {
-    std::vector<DOFSpec> dofs = {Posture("x", -2, 2, 0.4), Posture("y", -2, 2, -0.2),
-                                 Posture("z", -2, 2, 0.9)};
+    std::vector<DOFDefinition> dofs = {Posture("x", -2, 2, 0.4), Posture("y", -2, 2, -0.2),
+                                       Posture("z", -2, 2, 0.9)};
     SimpleJoint* j =
         reversed ? new SimpleReverseJoint(base.ste, "R", dofs, 2, 0, 1, "+z", "-y", "-y", "+x")
                  : new SimpleJoint(base.ste, "S", dofs, 2, 0, 1, "+z", "-y", "-y", "+x");
@@ -102,8 +102,8 @@ TEST(SimpleJointTest, TransformationAxesInTheirChainOrder) {
   Base base;
   base.ste.setCurrentValue(0, 3);
   const double x = 0.5, y = -0.3, z = 0.9;
-  std::vector<DOFSpec> dofs = {Posture("x", -2, 2, x), Posture("y", -2, 2, y),
-                               Posture("z", -2, 2, z)};
+  std::vector<DOFDefinition> dofs = {Posture("x", -2, 2, x), Posture("y", -2, 2, y),
+                                     Posture("z", -2, 2, z)};
   SimpleJoint* simple = new SimpleJoint(base.ste, "S", dofs, 0, 1, 2, "+y", "+z", "+x", "+y");
   SimpleReverseJoint* reverse =
       new SimpleReverseJoint(base.ste, "R", dofs, 0, 1, 2, "+y", "+z", "+x", "+y");

@@ -464,6 +464,17 @@ TEST(ModelFile, AFailedSaveKeepsThePreviousFile) {
   ASSERT_EQ(stat(name.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_TRUE(OnlyFile(dir.path(), "model.xml"));
+
+  // Saving through a link replaces the file it names and keeps the link.
+  TempDir other;
+  std::string link = other.file("link.xml");
+  ASSERT_EQ(symlink(name.c_str(), link.c_str()), 0);
+  object.count = 7;
+  ModelFile(link).save(object, ModelFile::Plain);
+  struct stat link_stat;
+  ASSERT_EQ(lstat(link.c_str(), &link_stat), 0);
+  EXPECT_TRUE(S_ISLNK(link_stat.st_mode));
+  EXPECT_NE(TempDir::read(name).find("Count=\"7\""), std::string::npos);
 }
 
 }  // namespace
