@@ -21,6 +21,7 @@ namespace {
 constexpr std::size_t kNameChars = 32;   // significant characters of a name
 constexpr std::size_t kRecordMax = 700;  // bytes of a record string kept
 constexpr int kMaxExpansionDepth = 16;
+constexpr int kMaxLookups = 256;  // variable look-ups for one expansion
 
 // Compares names as the index trees do: with case, over 32 characters.
 struct NameLess {
@@ -395,16 +396,20 @@ BsxResult Put(const std::string& value, char* buffer, int* size) {
   return code;
 }
 
-BsxResult Expand(int facility, const std::string& expression, int depth, std::string* out);
+BsxResult Expand(int facility, const std::string& expression, int depth, int* budget,
+                 std::string* out);
 
-BsxResult VariableValue(int facility, const std::string& name, int depth, std::string* out) {
-  if (depth > kMaxExpansionDepth) return MSG_E_NOVAR;  // values that refer to each other
+// The expanded value of a variable.  Values that refer to each other, or
+// expand into too many look-ups, end with MSG_E_NOVAR.
+BsxResult VariableValue(int facility, const std::string& name, int depth, int* budget,
+                        std::string* out) {
+  if (depth > kMaxExpansionDepth || --*budget < 0) return MSG_E_NOVAR;
   Facility* f = nullptr;
   const BsxResult prepared = Prepare(facility, &f);
   if (prepared != BSX_NORMAL) return prepared;
   const std::string key = Significant(name.c_str());
   auto rt = f->runtime.find(key);
-  if (rt != f->runtime.end()) return Expand(facility, rt->second, depth + 1, out);
+  if (rt != f->runtime.end()) return Expand(facility, rt->second, depth + 1, budget, out);
   auto it = f->variables.find(key);
   if (it == f->variables.end()) return MSG_E_NOVAR;
   Reader r(it->second.file->name);
@@ -413,12 +418,12 @@ BsxResult VariableValue(int facility, const std::string& name, int depth, std::s
   if (offset == 0) return MSG_E_NOVAR;
   std::string value;
   if (!r.String(offset, kRecordMax, &value, nullptr)) return FILE_E_READ;
-  return Expand(facility, value, depth + 1, out);
+  return Expand(facility, value, depth + 1, budget, out);
 }
 
 // Evaluates an expression: quoted strings and variable names joined by
 // white space or "+".  Other characters are skipped.
-BsxResult Expand(int facility, const std::string& e, int depth, std::string* out) {
+BsxResult Expand(int facility, const std::string& e, int depth, int* budget, std::string* out) {
   out->clear();
   std::size_t i = 0;
   while (i < e.size()) {
@@ -447,7 +452,8 @@ BsxResult Expand(int facility, const std::string& e, int depth, std::string* out
       while (i < e.size() && (std::isalnum(static_cast<unsigned char>(e[i])) || e[i] == '_')) ++i;
       if (i - start > 31) return MSG_E_NOVAR;
       std::string value;
-      const BsxResult code = VariableValue(facility, e.substr(start, i - start), depth, &value);
+      const BsxResult code =
+          VariableValue(facility, e.substr(start, i - start), depth, budget, &value);
       if (code != BSX_NORMAL) return code;
       *out += value;
     } else {
@@ -460,7 +466,8 @@ BsxResult Expand(int facility, const std::string& e, int depth, std::string* out
 // Expands into the caller's buffer; MSG_W_TRUNCATED when cut.
 BsxResult ExpandInto(int facility, const std::string& expression, char* buffer, int* size) {
   std::string value;
-  const BsxResult code = Expand(facility, expression, 0, &value);
+  int budget = kMaxLookups;
+  const BsxResult code = Expand(facility, expression, 0, &budget, &value);
   if (code != BSX_NORMAL) return code;
   return Put(value, buffer, size);
 }
@@ -561,7 +568,8 @@ int MsgGetText(int facility, const char* name, char* text, int* size) {
 int MsgGetVariable(int facility, const char* name, char* buffer, int* size) {
   if (!name || !buffer || !size) return BsxReturn(MSG_E_BADARG);
   std::string value;
-  const BsxResult code = VariableValue(facility, name, 0, &value);
+  int budget = kMaxLookups;
+  const BsxResult code = VariableValue(facility, name, 0, &budget, &value);
   if (code != BSX_NORMAL) return BsxReturn(code);
   return BsxReturn(Put(value, buffer, size));
 }
