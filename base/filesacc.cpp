@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,7 +74,14 @@ BsxResult CreateTree(const std::string& dir, int depth) {
   return CreateOne(dir);
 }
 
-BsxResult Copy(const std::string& from, const std::string& to) {
+BsxResult Copy(const std::string& from, const std::string& destination) {
+  // A link as destination: the file it points to gets the copy.
+  std::string to = destination;
+  struct stat link;
+  if (lstat(destination.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char real[PATH_MAX];
+    if (realpath(destination.c_str(), real)) to = real;
+  }
   struct stat src;
   if (stat(from.c_str(), &src) != 0) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot stat src (%s)", from.c_str());
@@ -83,7 +92,9 @@ BsxResult Copy(const std::string& from, const std::string& to) {
     return FILE_E_OPEN;
   }
   struct stat dst;
+  bool replacing = false;
   if (stat(to.c_str(), &dst) == 0) {
+    replacing = true;
     if (!S_ISREG(dst.st_mode)) {
       DbgLogSyserror(2, 0, "File_Icopy(): dest (%s) is no plain file", to.c_str());
       return FILE_E_CREAT;
@@ -98,7 +109,10 @@ BsxResult Copy(const std::string& from, const std::string& to) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot open src (%s)", from.c_str());
     return FILE_E_OPEN;
   }
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The copy is written beside the destination and renamed into place, so
+  // that a failure leaves an existing destination as it was.
+  std::string temp = to + ".XXXXXX";
+  const int out = mkostemp(&temp[0], O_CLOEXEC);
   if (out < 0) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot create dest (%s)", to.c_str());
     close(in);
@@ -132,10 +146,25 @@ BsxResult Copy(const std::string& from, const std::string& to) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot close src (%s)", from.c_str());
     if (code == BSX_NORMAL) code = FILE_E_CLOSE;
   }
+  // The permissions of a replaced file stay; a new file gets the usual ones.
+  mode_t mode = 0666;
+  if (replacing) {
+    mode = dst.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode &= ~mask;
+  }
+  if (code == BSX_NORMAL && fchmod(out, mode) != 0) code = FILE_E_CREAT;
   if (close(out) != 0) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot close dest (%s)", to.c_str());
     if (code == BSX_NORMAL) code = FILE_E_CLOSE;
   }
+  if (code == BSX_NORMAL && rename(temp.c_str(), to.c_str()) != 0) {
+    DbgLogSyserror(2, errno, "File_Icopy(): cannot create dest (%s)", to.c_str());
+    code = FILE_E_CREAT;
+  }
+  if (code != BSX_NORMAL) unlink(temp.c_str());
   return code;
 }
 

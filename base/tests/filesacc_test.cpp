@@ -1,5 +1,6 @@
 #include "base/filesacc.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,29 @@ TEST(FileCopy, ContentsSameFileAndRefusals) {
   ASSERT_EQ(symlink(src.c_str(), dir.file("link.bin").c_str()), 0);
   EXPECT_EQ(FileCopy(src.c_str(), dir.file("link.bin").c_str()), 0);
   EXPECT_EQ(TempDir::read(src), payload);
+  // A replaced file keeps its permissions; a link as destination passes the
+  // copy to its file; no work file stays behind.
+  chmod(dst.c_str(), 0604);
+  ASSERT_EQ(FileCopy(src.c_str(), dst.c_str()), 0);
+  struct stat st;
+  stat(dst.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  ASSERT_EQ(symlink(dst.c_str(), dir.file("to-dst").c_str()), 0);
+  ASSERT_EQ(FileCopy(dir.file("two.bin").c_str(), dir.file("to-dst").c_str()), 0);
+  EXPECT_EQ(TempDir::read(dst), std::string(2048, 'q'));
+  struct stat link;
+  lstat(dir.file("to-dst").c_str(), &link);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  int files = 0;
+  for (DIR* d = opendir(dir.path().c_str()); d;) {
+    const dirent* e = readdir(d);
+    if (!e) {
+      closedir(d);
+      break;
+    }
+    files += e->d_name[0] != '.';
+  }
+  EXPECT_EQ(files, 5);  // src, dst, two, link, to-dst
 
   struct Case {
     std::string from, to;
