@@ -33,6 +33,9 @@
 #define KORVEL_BASE_MSGFILE_H
 
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 
 #include "base/bsxresult.h"
 
@@ -146,11 +149,33 @@ enum : int {
 using MsgBoxHook = int (*)(const MsgBoxRequest& request);
 MsgBoxHook MsgInstallBoxHook(MsgBoxHook hook);
 
+// Message file access.  Modes: 1 "rb", 2 "wb+", 3 "ab", 4 "wb+"; null for
+// another mode or a file that cannot be opened (FILE_E_OPEN).
+std::FILE* MsgFileOpen(const char* name, int mode);
+// Moves to *offset from the start (origin 1), the current position (2) or
+// the end (4); FILE_E_PARAM for another origin, FILE_E_READ on failure.
+int MsgFileSetPos(std::FILE* file, const long* offset, int origin);
+// Exactly *length bytes, or FILE_E_READ / FILE_E_WRITE.
+int MsgFileRead(std::FILE* file, void* buffer, const std::size_t* length);
+int MsgFileWrite(std::FILE* file, const void* buffer, const std::size_t* length);
+// 1 at the end of the file (after a read reached it), else 0.
+int MsgFileAtEOF(std::FILE* file);
+// FILE_E_CLOSE when closing fails.
+int MsgFileClose(std::FILE* file);
+// 32-bit little-endian integers.
+int ReadUlong(std::FILE* file, std::uint32_t* value);
+int WriteUlong(std::FILE* file, std::uint32_t value);
+std::uint32_t UlongFromBytes(const unsigned char* bytes);
+void UlongToBytes(std::uint32_t value, unsigned char* bytes);
+
 void MsgSaveBSXresult();
 void MsgRestoreBSXresult();
 
 int MsgGetMsgInitialised();
 // The 32-character default language buffer (writable).
 char* MsgGetMsgDefaultLanguage();
+// Addresses of two process-wide file positions kept for callers.
+long* MsgGetMsgInFilePosPtr();
+long* MsgGetMsgOutFilePosPtr();
 
 #endif  // KORVEL_BASE_MSGFILE_H

@@ -343,3 +343,48 @@ TEST_F(MsgFileTest, MessageBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MsgFileAccess, IntegersPositionsAndExactReads) {
+  TempDir dir;
+  const std::string name = dir.file("x.bin");
+  EXPECT_EQ(MsgFileOpen(name.c_str(), 5), nullptr);
+  EXPECT_EQ(GetBSXresult(), FILE_E_PARAM);
+  EXPECT_EQ(MsgFileOpen(name.c_str(), 1), nullptr);  // not there yet
+  EXPECT_EQ(GetBSXresult(), FILE_E_OPEN);
+  std::FILE* f = MsgFileOpen(name.c_str(), 2);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(WriteUlong(f, 0x04030201u), 0);
+  ASSERT_EQ(WriteUlong(f, 0xFFFFFFFEu), 0);
+  ASSERT_EQ(MsgFileClose(f), 0);
+  EXPECT_EQ(TempDir::read(name), std::string("\x01\x02\x03\x04\xFE\xFF\xFF\xFF", 8));
+
+  f = MsgFileOpen(name.c_str(), 1);
+  ASSERT_NE(f, nullptr);
+  std::uint32_t v = 0;
+  const long four = 4, back = -8, zero = 0;
+  ASSERT_EQ(MsgFileSetPos(f, &four, 1), 0);
+  ASSERT_EQ(ReadUlong(f, &v), 0);
+  EXPECT_EQ(v, 0xFFFFFFFEu);
+  EXPECT_EQ(MsgFileAtEOF(f), 0);
+  EXPECT_EQ(ReadUlong(f, &v), -1);
+  EXPECT_EQ(GetBSXresult(), FILE_E_READ);
+  EXPECT_EQ(MsgFileAtEOF(f), 1);
+  ASSERT_EQ(MsgFileSetPos(f, &back, 4), 0);
+  ASSERT_EQ(ReadUlong(f, &v), 0);
+  EXPECT_EQ(v, 0x04030201u);
+  EXPECT_EQ(MsgFileSetPos(f, &zero, 3), -1);
+  EXPECT_EQ(GetBSXresult(), FILE_E_PARAM);
+  EXPECT_EQ(MsgFileSetPos(f, &back, 2), -1);  // before the start
+  EXPECT_EQ(GetBSXresult(), FILE_E_READ);
+  ASSERT_EQ(MsgFileClose(f), 0);
+
+  unsigned char b[4];
+  UlongToBytes(0xA1B2C3D4u, b);
+  EXPECT_EQ(b[0], 0xD4);
+  EXPECT_EQ(b[3], 0xA1);
+  EXPECT_EQ(UlongFromBytes(b), 0xA1B2C3D4u);
+}
+
+}  // namespace
