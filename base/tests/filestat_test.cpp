@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -140,6 +141,24 @@ TEST(FileAccessStrings, GetAndSet) {
   }
   EXPECT_EQ(FileSetAccess(dir.file("missing").c_str(), "o+r"), -1);
   EXPECT_EQ(GetBSXresult(), FILE_E_BADFILE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileAccess, RefusedAccessIsAnAnswerNotAnError) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  TempDir dir;
+  const std::string file = dir.write("ro.txt", "x");
+  ASSERT_EQ(FileSetAccess(file.c_str(), "o-w"), 0);
+  EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_WRITE), 0);
+  EXPECT_EQ(GetBSXresult(), BSX_NORMAL);
+  EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_DELETE), 0);
+  EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_READ), 1);
+  ASSERT_EQ(FileSetAccess(file.c_str(), "o="), 0);
+  EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_READ), 0);
+  EXPECT_EQ(GetBSXresult(), BSX_NORMAL);
 }
 
 }  // namespace
