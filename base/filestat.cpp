@@ -29,10 +29,12 @@ bool HasExecutableExtension(const std::string& name) {
   return false;
 }
 
-// Executable: the caller may execute it, or its name carries one of the
-// extensions that mark programs elsewhere.
+// Executable: a plain file the caller may execute, or a name that carries
+// one of the extensions that mark programs elsewhere.
 bool IsExecutable(const std::string& name) {
-  return access(name.c_str(), X_OK) == 0 || HasExecutableExtension(name);
+  struct stat st;
+  return (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(name.c_str(), X_OK) == 0) ||
+         HasExecutableExtension(name);
 }
 
 // The owner's letters of an access string.

@@ -56,6 +56,7 @@ TEST(FileAccess, RequestBits) {
       {exe, FILE_ACC_EXECUTABLE, 1, BSX_NORMAL},
       {exe, FILE_ACC_READ | FILE_ACC_EXECUTABLE, 1, BSX_NORMAL},
       {text, FILE_ACC_EXECUTABLE, 0, BSX_NORMAL},
+      {dir.path(), FILE_ACC_EXECUTABLE, 0, BSX_NORMAL},
       {text, FILE_ACC_READ | FILE_ACC_WRITE, 1, BSX_NORMAL},
       {text, FILE_ACC_DELETE, 1, BSX_NORMAL},
       {missing, FILE_ACC_READ, 0, FILE_E_EXIST},
