@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -15,6 +17,13 @@
 #include "base/filestat.h"
 
 namespace {
+
+// The name of an opened file that stays valid when the current directory
+// changes before the redirection is closed.
+std::string AbsoluteName(const char* name) {
+  char real[PATH_MAX];
+  return realpath(name, real) ? std::string(real) : std::string(name);
+}
 
 // Deletes the file of a closed redirection when nothing was written to it.
 void DeleteIfEmpty(std::string* path) {
@@ -58,7 +67,7 @@ struct FileRedirection {
       return 0;
     }
     close(file);
-    path = to;
+    path = AbsoluteName(to);
     return 1;
   }
 
@@ -92,7 +101,7 @@ struct StreamRedirection {
     stream->flush();
     former = stream->rdbuf(f->rdbuf());
     file = std::move(f);
-    path = to;
+    path = AbsoluteName(to);
     return 1;
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +67,20 @@ TEST(Redirection, EmptyFilesGoWrittenFilesStay) {
     s.close();  // closing twice does nothing
     EXPECT_TRUE(FileExists(kept.c_str())) << s.name;
   }
+}
+
+TEST(Redirection, RelativeNameSurvivesADirectoryChange) {
+  TempDir dir, elsewhere;
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  ASSERT_EQ(OpenRedirectionCerr("log.txt"), 1);
+  ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+  elsewhere.write("log.txt", "");  // an empty namesake that must stay
+  CloseRedirectionCerr();
+  EXPECT_FALSE(FileExists(dir.file("log.txt").c_str()));
+  EXPECT_TRUE(FileExists(elsewhere.file("log.txt").c_str()));
+  ASSERT_EQ(chdir(before), 0);
 }
 
 TEST(Redirection, ReopeningClosesTheFirstFile) {
