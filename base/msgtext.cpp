@@ -183,7 +183,10 @@ int MsgHandlerASCII(int facility, const char* name, const void* context, ...) {
   va_start(ap, context);
   const bool ok = HandlerText(facility, name, ap, text);
   va_end(ap);
-  if (!ok || StrConvert(text, std::strlen(text), 2, 1) != 0) return -1;
+  if (!ok) return -1;
+  // The string library knows no conversion from octal escapes to the
+  // platform's character set; the text is then written as it stands.
+  if (StrConvert(text, sizeof text, 2, 1) != 0 && GetBSXresult() != STR_E_CONVERSION) return -1;
   DbgPrintMessage(0, "%s", text);
   return 0;
 }

@@ -1,11 +1,15 @@
 #include "base/msgfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "base/cfg3.h"
+#include "base/dbg.h"
+#include "base/redirect.h"
 #include "testsupport/msgfile_writer.h"
 #include "testsupport/scoped_env.h"
 
@@ -312,6 +316,27 @@ int Press(const MsgBoxRequest& r) {
   g_icon = r.icon;
   g_default = r.default_button;
   return r.buttons == 3 ? MSG_BUTTON_NO : MSG_BUTTON_OK;
+}
+
+TEST_F(MsgFileTest, AsciiHandlerWritesTheFilledText) {
+  // In a child: the debug level switched on there stays there.
+  const std::string log = dir_.file("stderr.log");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (OpenRedirectionStderr(log.c_str()) != 1) _exit(2);
+    DbgSetDebugLevel("0");
+    MsgSetVariable(11, "NAME", "\"%1%\"");
+    const int ok = MsgHandlerASCII(11, "1", nullptr, MSG_PAR_STRING, "Korvel", MSG_PAR_END);
+    const int missing = MsgHandlerASCII(11, "missing", nullptr, MSG_PAR_END);
+    CloseRedirectionStderr();
+    _exit(ok == 0 && missing == -1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(TempDir::read(log).find(" 0 Hello Korvel!"), std::string::npos) << TempDir::read(log);
 }
 
 TEST_F(MsgFileTest, MessageBoxes) {
