@@ -168,6 +168,43 @@ int WriteUlong(std::FILE* file, std::uint32_t value);
 std::uint32_t UlongFromBytes(const unsigned char* bytes);
 void UlongToBytes(std::uint32_t value, unsigned char* bytes);
 
+// Positioning and reading in a message file (FILE_E_READ when the file
+// does not hold what the layout promises).
+struct MsgFacilityEntry {
+  std::uint32_t number;
+  std::uint32_t variables;  // offset of the variable index block, 0: none
+  std::uint32_t messages;   // offset of the message index block
+  char description[700];    // the description expression (cut to 699)
+  char name[32];            // the facility name (cut to 31)
+};
+int MoveToFirstFacility(std::FILE* file);                     // position 20
+int ReadFacilityCount(std::FILE* file, std::uint32_t* n);     // offset 8
+int ReadLanguageCount(std::FILE* file, std::uint32_t* n);     // offset 12
+int ReadFacilityBlockLen(std::FILE* file, std::uint32_t* n);  // offset 16
+// Positions at the entry of facility `number` (MSG_E_NOFAC when absent).
+int MoveToFacility(std::FILE* file, unsigned number);
+// Reads the facility entry at the current position and moves behind it.
+int ReadFacility(std::FILE* file, MsgFacilityEntry* entry);
+int ReadLanguageBlockLen(std::FILE* file, std::uint32_t* n);
+int MoveToFirstLangDef(std::FILE* file);  // position 20 + D
+// *position receives the offset of the definition of `language` (compared
+// without case over 32 characters), 0 when absent.
+int MoveToLangDef(std::FILE* file, const char* language, long* position);
+// Reads the language name at the current position (31 characters kept) and
+// moves behind it; *next (may be null) receives that position.
+int ReadLangDef(std::FILE* file, char* name, long* next);
+int ReadMsgIndBlockLen(std::FILE* file, std::uint32_t offset, std::uint32_t* n);
+// Searches the index tree at `index` for `name` (32 characters, with case)
+// and positions at its record in language `language`.  MSG_E_NOMSG /
+// MSG_E_NOVAR when absent, MSG_E_NOLANGMSG / MSG_E_NOVAR when absent in
+// that language.
+int MoveToMessage(std::FILE* file, std::uint32_t index, const char* name, unsigned language);
+int MoveToVariable(std::FILE* file, std::uint32_t index, const char* name, unsigned language);
+// Read the record at the current position: three fields of 700 bytes (any
+// may be null), or the variable's value.
+int ReadMessage(std::FILE* file, char* identification, char* text, char* explanation);
+int ReadVariable(std::FILE* file, char* value);
+
 void MsgSaveBSXresult();
 void MsgRestoreBSXresult();
 

@@ -413,3 +413,91 @@ TEST(MsgFileAccess, IntegersPositionsAndExactReads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MsgFileLayout, PositioningAndTreeSearch) {
+  MsgSpec spec;
+  spec.languages = {"English", "Deutsch"};
+  MsgSpec::Facility f;
+  f.number = 42;
+  f.name = "BSXTEST";
+  f.description = MsgQuote("test");
+  for (const char* n : {"m", "c", "x", "a", "e", "q", "z", "b", "0", "Zeta", "mm"})
+    f.messages.push_back({n, {{0, {MsgQuote("ID"), MsgQuote(std::string("text ") + n), ""}}}});
+  f.messages.push_back({"de", {{1, {MsgQuote("D"), MsgQuote("nur"), ""}}}});
+  f.variables = {{"V", {{0, MsgQuote("v0")}, {1, MsgQuote("v1")}}}};
+  MsgSpec::Facility g;
+  g.number = 7;
+  g.name = "OTHER";
+  g.messages = {{"1", {{0, {"", MsgQuote("one"), ""}}}}};
+  spec.facilities = {g, f};
+  TempDir dir;
+  const std::string name = dir.write("t.msg", BuildMessageFile(spec));
+  std::FILE* file = MsgFileOpen(name.c_str(), 1);
+  ASSERT_NE(file, nullptr);
+
+  std::uint32_t n = 0;
+  ASSERT_EQ(ReadFacilityCount(file, &n), 0);
+  EXPECT_EQ(n, 2u);
+  ASSERT_EQ(ReadLanguageCount(file, &n), 0);
+  EXPECT_EQ(n, 2u);
+  long german = 0;
+  ASSERT_EQ(MoveToLangDef(file, "DEUTSCH", &german), 0);
+  EXPECT_GT(german, 20);
+  char language[32];
+  ASSERT_EQ(ReadLangDef(file, language, nullptr), 0);
+  EXPECT_STREQ(language, "Deutsch");
+  long none = -1;
+  ASSERT_EQ(MoveToLangDef(file, "Francais", &none), 0);
+  EXPECT_EQ(none, 0);
+
+  MsgFacilityEntry e;
+  ASSERT_EQ(MoveToFacility(file, 42), 0);
+  ASSERT_EQ(ReadFacility(file, &e), 0);
+  EXPECT_EQ(e.number, 42u);
+  EXPECT_STREQ(e.name, "BSXTEST");
+  EXPECT_STREQ(e.description, "\"test\"");
+  EXPECT_EQ(MoveToFacility(file, 43), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_E_NOFAC);
+
+  // Every name is found by walking the tree from its root.
+  char id[700], text[700], expl[700];
+  for (const auto& m : f.messages) {
+    if (m.name == "de") continue;
+    ASSERT_EQ(MoveToMessage(file, e.messages, m.name.c_str(), 0), 0) << m.name;
+    ASSERT_EQ(ReadMessage(file, id, text, expl), 0);
+    EXPECT_EQ(std::string(text), "\"text " + m.name + "\"");
+    EXPECT_STREQ(expl, "");
+  }
+  EXPECT_EQ(MoveToMessage(file, e.messages, "nothing", 0), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_E_NOMSG);
+  EXPECT_EQ(MoveToMessage(file, e.messages, "de", 0), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_E_NOLANGMSG);
+  ASSERT_EQ(MoveToMessage(file, e.messages, "de", 1), 0);
+  char value[700];
+  ASSERT_EQ(MoveToVariable(file, e.variables, "V", 1), 0);
+  ASSERT_EQ(ReadVariable(file, value), 0);
+  EXPECT_STREQ(value, "\"v1\"");
+  EXPECT_EQ(MoveToVariable(file, e.variables, "W", 0), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_E_NOVAR);
+  ASSERT_EQ(MoveToFacility(file, 7), 0);
+  ASSERT_EQ(ReadFacility(file, &e), 0);
+  EXPECT_EQ(MoveToVariable(file, e.variables, "V", 0), -1);  // no variables at all
+  EXPECT_EQ(GetBSXresult(), MSG_E_NOVAR);
+  MsgFileClose(file);
+
+  // A tree whose root points at itself ends the search.
+  std::string looped = BuildMessageFile(spec);
+  const std::uint32_t root = e.messages + 4;
+  for (int i = 0; i < 4; ++i) {
+    looped[root + i] = static_cast<char>(root >> (8 * i));
+    looped[root + 4 + i] = static_cast<char>(root >> (8 * i));
+  }
+  file = MsgFileOpen(dir.write("loop.msg", looped).c_str(), 1);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(MoveToMessage(file, e.messages, "2", 0), -1);
+  MsgFileClose(file);
+}
+
+}  // namespace
