@@ -14,6 +14,7 @@
 #include "base/filestat.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
+#include "base/msglist.h"
 #include "base/str.h"
 
 namespace {
@@ -168,6 +169,7 @@ struct State {
   bool initialised = false;
   char language[kNameChars] = "";
   std::vector<std::unique_ptr<MsgFileRecord>> files;  // sorted by name
+  StringList* file_names = nullptr;                   // the same names
   std::vector<std::unique_ptr<Facility>> facilities;  // sorted by name
   BsxResult saved = BSX_NORMAL;
 };
@@ -293,6 +295,10 @@ BsxResult SetMsgFiles() {
     auto rec = std::make_unique<MsgFileRecord>();
     rec->name = n;
     s.files.push_back(std::move(rec));
+    if (StringListAddItem(&s.file_names, n.c_str()) != 0 && GetBSXresult() == MSG_E_NOMEM) {
+      DbgPrintMessage(0, "MsgSetMsgFiles(): fatal error: out of memory!");
+      return MSG_E_NOMEM;
+    }
   }
   return BSX_NORMAL;
 }
@@ -358,6 +364,7 @@ void Clear() {
   State& s = S();
   s.facilities.clear();
   s.files.clear();
+  StringListFree(&s.file_names);
   s.initialised = false;
 }
 
@@ -617,3 +624,5 @@ void MsgSaveBSXresult() { S().saved = GetBSXresult(); }
 void MsgRestoreBSXresult() { SetBSXresult(S().saved); }
 int MsgGetMsgInitialised() { return S().initialised ? 1 : 0; }
 char* MsgGetMsgDefaultLanguage() { return S().language; }
+StringList* MsgGetMsgFileNameList() { return S().file_names; }
+StringList** MsgGetMsgFileNameListPtr() { return &S().file_names; }

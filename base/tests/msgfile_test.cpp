@@ -9,6 +9,7 @@
 
 #include "base/cfg3.h"
 #include "base/dbg.h"
+#include "base/msglist.h"
 #include "base/redirect.h"
 #include "testsupport/msgfile_writer.h"
 #include "testsupport/scoped_env.h"
@@ -125,6 +126,15 @@ TEST_F(MsgFileTest, LookupAcrossFilesAndLanguages) {
   }
   EXPECT_EQ(MsgGetMsgInitialised(), 1);
   EXPECT_STREQ(MsgGetMsgDefaultLanguage(), "English");
+  // Each file once (File2 and FileX name the same file; FileX is no file key).
+  const StringList* files = MsgGetMsgFileNameList();
+  ASSERT_NE(files, nullptr);
+  EXPECT_STREQ(StringListGetString(files), file_a_.c_str());
+  ASSERT_FALSE(StringListIsLast(files));
+  EXPECT_STREQ(StringListGetString(StringListGetNext(files)), file_b_.c_str());
+  EXPECT_TRUE(StringListIsLast(StringListGetNext(files)));
+  MsgEnd();
+  EXPECT_TRUE(StringListIsEmpty(MsgGetMsgFileNameList()));
 }
 
 TEST_F(MsgFileTest, AllFieldsAndCutFields) {
@@ -498,6 +508,42 @@ TEST(MsgFileLayout, PositioningAndTreeSearch) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(MoveToMessage(file, e.messages, "2", 0), -1);
   MsgFileClose(file);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MsgLists, SortedInsertRemoveAndCase) {
+  StringList* names = nullptr;
+  EXPECT_TRUE(StringListIsEmpty(names));
+  for (const char* n : {"m", "b", "x", "B"}) ASSERT_EQ(StringListAddItem(&names, n), 0);
+  EXPECT_EQ(StringListAddItem(&names, "m"), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_W_INLIST);
+  std::string order;
+  for (const StringList* i = names; i; i = StringListGetNext(i)) order += i->name;
+  EXPECT_EQ(order, "Bbmx");
+  EXPECT_NE(StringListGetItem(names, "x"), nullptr);
+  EXPECT_EQ(StringListGetItem(names, "X"), nullptr);
+  EXPECT_EQ(StringListDelItem(&names, "b"), 0);
+  EXPECT_EQ(StringListDelItem(&names, "b"), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_E_NOTINLIST);
+  EXPECT_EQ(StringListDelItem(&names, "B"), 0);  // the head
+  EXPECT_STREQ(StringListGetString(names), "m");
+  StringListFree(&names);
+  EXPECT_EQ(names, nullptr);
+
+  LangList* langs = nullptr;
+  ASSERT_EQ(LangListAddItem(&langs, "Deutsch", 1), 0);
+  ASSERT_EQ(LangListAddItem(&langs, "english", 0), 0);
+  EXPECT_EQ(LangListAddItem(&langs, "ENGLISH", 5), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_W_INLIST);
+  ASSERT_NE(LangListGetItem(langs, "DEUTSCH"), nullptr);
+  EXPECT_EQ(LangListGetItem(langs, "English")->value, 0);
+  EXPECT_TRUE(LangListIsLast(LangListGetNextItem(langs)));
+  EXPECT_EQ(LangListDelItem(&langs, "deutsch"), 0);
+  LangListFree(&langs);
+  EXPECT_EQ(langs, nullptr);
 }
 
 }  // namespace
