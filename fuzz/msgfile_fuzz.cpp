@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes as a message file to the message lookup: loading
-// the settings and indexes, looking up messages, variables and facility
-// descriptions of the facility the first directory entry names.
+// Feeds arbitrary bytes as a message file to the positioning functions and
+// the message lookup: loading the settings and indexes, looking up
+// messages, variables and facility descriptions of the facility the first
+// directory entry names.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -44,9 +45,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
+  const int facility = static_cast<int>(U32(data, size, 32));
+  // The positioning functions and the tree walk on the raw file.
+  if (std::FILE* raw = MsgFileOpen(file.c_str(), 1)) {
+    long position = 0;
+    MoveToLangDef(raw, "Deutsch", &position);
+    MsgFacilityEntry e;
+    if (MoveToFacility(raw, static_cast<unsigned>(facility)) == 0 && ReadFacility(raw, &e) == 0) {
+      char id[700], text[700], expl[700];
+      if (MoveToMessage(raw, e.messages, "1", 1) == 0) ReadMessage(raw, id, text, expl);
+      if (MoveToVariable(raw, e.variables, "NAME", 0) == 0) ReadVariable(raw, text);
+    }
+    MsgFileClose(raw);
+  }
+
   MsgEnd();
   MsgGetMsgDefaultLanguage()[0] = '\0';
-  const int facility = static_cast<int>(U32(data, size, 32));
   for (const char* name : {"1", "7", "a", "NAME", "loop"}) {
     char id[30], text[200], expl[64];
     int id_size = sizeof id, text_size = sizeof text, expl_size = sizeof expl;
