@@ -222,83 +222,13 @@ BsxResult LoadFacility(Facility* f) {
   return code;
 }
 
-void SetDefLanguage() {
-  State& s = S();
-  if (s.language[0]) return;
-  char buffer[kNameChars] = "";
-  int r = CFGGetString(1, "intl", "sLanguage", buffer, sizeof buffer);
-  if (r != 0 || !buffer[0]) r = CFGGetString(1, "Messages", "Language", buffer, sizeof buffer);
-  const BsxResult code = GetBSXresult();
-  if (code == BSX_NORMAL || code == CFG_I_TABLEDEF || code == CFG_I_OWNDEF) {
-    if (!buffer[0]) {
-      DbgPrintMessage(20, "MsgSetDefLanguage(): warning: %s%d%s.",
-                      "no language found in config file (CfgId=", 1, ")");
-      SetBSXresult(MSG_E_NOLANG);
-      return;
-    }
-    std::memcpy(s.language, buffer, sizeof buffer);
-    return;
-  }
-  DbgPrintMessage(10, "MsgSetDefLanguage(): internal error: %s%d%s",
-                  "can not access configuration file (id=", 1, "). Not initialized?");
-  SetBSXresult(MSG_E_NOCFG);
-}
-
 BsxResult SetMsgFiles() {
   State& s = S();
-  int count = 0;
-  CFGEntry* list = nullptr;
-  if (CFGGetSectionContents(1, "Messages", &count, &list) != 0) {
-    DbgPrintMessage(10, "MsgSetMsgFiles(): internal error: can not access %s%d%s",
-                    "configuration file (id=", 1, "). Not initialized?");
-    return MSG_E_NOCFG;
-  }
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) {
-    const char* key = list[i].key;
-    const char* value = list[i].value;
-    if (!key || !value || !*value || StrCompareI(key, "File", 4) != 0 || std::strlen(key) < 4)
-      continue;
-    bool digits = true;
-    for (const char* p = key + 4; *p; ++p) digits = digits && *p >= '0' && *p <= '9';
-    if (!digits) continue;
-    FlnComponents c;
-    if (!FlnIsFilename(value) || FlnSplit(value, &c) != 0) {
-      DbgPrintMessage(10, "MsgSetMsgFiles(): warning: message file '%s' %s.", value,
-                      "has wrong syntax (file ignored)");
-      continue;
-    }
-    const std::string last = std::string(c.fnc_name) + c.fnc_ext;
-    bool listed = false;
-    for (const std::string& n : names) {
-      FlnComponents o;
-      FlnSplit(n.c_str(), &o);
-      listed = listed || last == std::string(o.fnc_name) + o.fnc_ext;
-    }
-    if (listed) continue;
-    if (!FileExists(value)) {
-      DbgPrintMessage(10, "MsgSetMsgFiles(): warning: message file '%s' %s.", value,
-                      "does not exist (file ignored)");
-      continue;
-    }
-    names.emplace_back(value);
-  }
-  CFGFreeCfgEntryList(&list, count);
-  if (names.empty()) {
-    DbgPrintMessage(0, "MsgSetMsgFiles(): fatal error: no message files!");
-    return MSG_E_NOCFG;
-  }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return StrCompare(a.c_str(), b.c_str(), 0) < 0;
-  });
-  for (const std::string& n : names) {
+  if (MsgSetMsgFiles(&s.file_names) != 0) return GetBSXresult();
+  for (const StringList* n = s.file_names; n; n = n->next) {
     auto rec = std::make_unique<MsgFileRecord>();
-    rec->name = n;
+    rec->name = n->name;
     s.files.push_back(std::move(rec));
-    if (StringListAddItem(&s.file_names, n.c_str()) != 0 && GetBSXresult() == MSG_E_NOMEM) {
-      DbgPrintMessage(0, "MsgSetMsgFiles(): fatal error: out of memory!");
-      return MSG_E_NOMEM;
-    }
   }
   return BSX_NORMAL;
 }
@@ -485,7 +415,7 @@ int MsgInit() {
   State& s = S();
   if (s.initialised) return BsxReturn(BSX_NORMAL);
   Clear();
-  SetDefLanguage();
+  if (!s.language[0]) MsgSetDefLanguage(s.language);
   BsxResult code = SetMsgFiles();
   if (code != BSX_NORMAL) {
     Clear();
@@ -626,3 +556,77 @@ int MsgGetMsgInitialised() { return S().initialised ? 1 : 0; }
 char* MsgGetMsgDefaultLanguage() { return S().language; }
 StringList* MsgGetMsgFileNameList() { return S().file_names; }
 StringList** MsgGetMsgFileNameListPtr() { return &S().file_names; }
+
+int MsgSetDefLanguage(char* language) {
+  if (!language) return BsxReturn(MSG_E_BADARG);
+  char buffer[kNameChars] = "";
+  int r = CFGGetString(1, "intl", "sLanguage", buffer, sizeof buffer);
+  if (r != 0 || !buffer[0]) r = CFGGetString(1, "Messages", "Language", buffer, sizeof buffer);
+  const BsxResult code = GetBSXresult();
+  if (code == BSX_NORMAL || code == CFG_I_TABLEDEF || code == CFG_I_OWNDEF) {
+    if (!buffer[0]) {
+      DbgPrintMessage(20, "MsgSetDefLanguage(): warning: %s%d%s.",
+                      "no language found in config file (CfgId=", 1, ")");
+      return BsxReturn(MSG_E_NOLANG);
+    }
+    std::memcpy(language, buffer, sizeof buffer);
+    return BsxReturn(BSX_NORMAL);
+  }
+  DbgPrintMessage(10, "MsgSetDefLanguage(): internal error: %s%d%s",
+                  "can not access configuration file (id=", 1, "). Not initialized?");
+  return BsxReturn(MSG_E_NOCFG);
+}
+
+int MsgSetMsgFiles(StringList** files) {
+  if (!files) return BsxReturn(MSG_E_BADARG);
+  int count = 0;
+  CFGEntry* list = nullptr;
+  if (CFGGetSectionContents(1, "Messages", &count, &list) != 0) {
+    DbgPrintMessage(10, "MsgSetMsgFiles(): internal error: can not access %s%d%s",
+                    "configuration file (id=", 1, "). Not initialized?");
+    return BsxReturn(MSG_E_NOCFG);
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    const char* key = list[i].key;
+    const char* value = list[i].value;
+    if (!key || !value || !*value || std::strlen(key) < 4 || StrCompareI(key, "File", 4) != 0)
+      continue;
+    bool digits = true;
+    for (const char* p = key + 4; *p; ++p) digits = digits && *p >= '0' && *p <= '9';
+    if (!digits) continue;
+    FlnComponents c;
+    if (!FlnIsFilename(value) || FlnSplit(value, &c) != 0) {
+      DbgPrintMessage(10, "MsgSetMsgFiles(): warning: message file '%s' %s.", value,
+                      "has wrong syntax (file ignored)");
+      continue;
+    }
+    // A file whose name and extension equal those of a listed one is skipped.
+    const std::string last = std::string(c.fnc_name) + c.fnc_ext;
+    bool listed = false;
+    for (const std::string& n : names) {
+      FlnComponents o;
+      FlnSplit(n.c_str(), &o);
+      listed = listed || last == std::string(o.fnc_name) + o.fnc_ext;
+    }
+    if (listed) continue;
+    if (!FileExists(value)) {
+      DbgPrintMessage(10, "MsgSetMsgFiles(): warning: message file '%s' %s.", value,
+                      "does not exist (file ignored)");
+      continue;
+    }
+    names.emplace_back(value);
+  }
+  CFGFreeCfgEntryList(&list, count);
+  for (const std::string& n : names) {
+    if (StringListAddItem(files, n.c_str()) != 0 && GetBSXresult() == MSG_E_NOMEM) {
+      DbgPrintMessage(0, "MsgSetMsgFiles(): fatal error: out of memory!");
+      return BsxReturn(MSG_E_NOMEM);
+    }
+  }
+  if (!*files) {
+    DbgPrintMessage(0, "MsgSetMsgFiles(): fatal error: no message files!");
+    return BsxReturn(MSG_E_NOCFG);
+  }
+  return BsxReturn(BSX_NORMAL);
+}

@@ -35,6 +35,14 @@ LangList* LangListGetNextItem(const LangList* item);
 int LangListIsLast(const LangList* item);
 int LangListFree(LangList** list);
 
+// Settings steps of the initialisation, from configuration 1: the default
+// language into a 32-character buffer (MSG_E_NOLANG when none is set,
+// MSG_E_NOCFG when the configuration cannot be read), and the existing
+// message files named by keys "File<digits>" of section "Messages" added to
+// a sorted list (MSG_E_NOCFG when there is none).
+int MsgSetDefLanguage(char* language);
+int MsgSetMsgFiles(StringList** files);
+
 // The message file names the lookup uses (sorted), and the address of that
 // list's head.
 StringList* MsgGetMsgFileNameList();

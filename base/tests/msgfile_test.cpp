@@ -192,6 +192,32 @@ TEST_F(MsgFileTest, OtherLanguage) {
   EXPECT_EQ(GetBSXresult(), MSG_E_NOLANGMSG);
 }
 
+TEST_F(MsgFileTest, SettingsSteps) {
+  char language[32] = "";
+  ASSERT_EQ(MsgSetDefLanguage(language), 0);
+  EXPECT_STREQ(language, "English");
+  WriteConfig("English", "[intl]\nsLanguage=Deutsch\n");  // the user's setting comes first
+  ASSERT_EQ(MsgSetDefLanguage(language), 0);
+  EXPECT_STREQ(language, "Deutsch");
+  WriteConfig("");
+  EXPECT_EQ(MsgSetDefLanguage(language), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_E_NOLANG);
+  // Without a language the first one of the first file is taken.
+  EXPECT_EQ(Text(11, "1"), "Hello World!");
+  EXPECT_STREQ(MsgGetMsgDefaultLanguage(), "English");
+
+  StringList* files = nullptr;
+  ASSERT_EQ(MsgSetMsgFiles(&files), 0);
+  ASSERT_NE(files, nullptr);
+  EXPECT_STREQ(files->name, file_a_.c_str());
+  StringListFree(&files);
+  CFGUndefineFile(1);
+  EXPECT_EQ(MsgSetDefLanguage(language), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_E_NOCFG);
+  EXPECT_EQ(MsgSetMsgFiles(&files), -1);
+  EXPECT_EQ(GetBSXresult(), MSG_E_NOCFG);
+}
+
 TEST_F(MsgFileTest, ResultCodeTexts) {
   char buf[100];
   EXPECT_EQ(MsgBsxMsg(1, buf, sizeof buf), 0);
