@@ -25,6 +25,7 @@ struct Qp {
   int n = 0, m = 0;
   Vec h, c, a, lower, upper;
   bool lp = false;
+  Vec feasible;  // a point known to satisfy the constraints (random problems)
 };
 
 struct Result {
@@ -136,6 +137,310 @@ TEST(QpSolver, HockSchittkowskiProblems) {
       EXPECT_NEAR(Objective(c.qp, r.x), r.obj, 1e-12);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A strictly convex QP whose feasible set contains a known point: H = BᵀB +
+// I/2, box bounds around the point (some missing, some fixed), general
+// constraints around A times the point (one- or two-sided, some equalities),
+// and a linear term that pushes the optimum onto the constraints.
+Qp RandomQp(int n, int m, bool equalities, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(-1, 1), w(0.1, 2.0), pick(0, 1);
+  Qp q;
+  q.n = n;
+  q.m = m;
+  Vec b(static_cast<size_t>(n) * n);
+  for (auto& v : b) v = u(rng);
+  q.h.assign(static_cast<size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double s = i == j ? 0.5 : 0.0;
+      for (int k = 0; k < n; ++k) s += b[k + i * n] * b[k + j * n];
+      q.h[i + j * n] = s / n;
+    }
+  Vec xf(n);
+  for (auto& v : xf) v = u(rng);
+  q.feasible = xf;
+  q.c.resize(n);
+  for (auto& v : q.c) v = 3 * u(rng);
+  q.a.resize(static_cast<size_t>(m) * n);
+  for (auto& v : q.a) v = u(rng);
+  for (int j = 0; j < n + m; ++j) {
+    double v = xf[j < n ? j : 0];
+    if (j >= n) {
+      v = 0;
+      for (int k = 0; k < n; ++k) v += q.a[(j - n) + k * m] * xf[k];
+    }
+    const double r = pick(rng);
+    double lo = v - w(rng), up = v + w(rng);
+    if (r < 0.15) lo = -kBig;
+    if (r > 0.85) up = kBig;
+    if (equalities && r > 0.45 && r < 0.5 && j >= n) lo = up = v;
+    q.lower.push_back(lo);
+    q.upper.push_back(up);
+  }
+  return q;
+}
+
+TEST(QpSolver, RandomStrictlyConvexProblems) {
+  // Problems with equalities start at a feasible point; without them the
+  // start is far outside and the feasibility phase runs first.
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<double> u(-3, 3);
+  struct Size {
+    int n, m;
+  } sizes[] = {{1, 0}, {3, 2}, {8, 12}, {25, 40}, {60, 100}, {120, 220}};
+  for (const auto& s : sizes) {
+    for (int rep = 0; rep < (s.n > 60 ? 2 : 6); ++rep) {
+      const bool equalities = rep % 2 == 0;
+      SCOPED_TRACE(std::to_string(s.n) + "x" + std::to_string(s.m) + " #" + std::to_string(rep));
+      const Qp qp = RandomQp(s.n, s.m, equalities, rng);
+      Vec x0 = qp.feasible;
+      if (!equalities)
+        for (auto& v : x0) v += u(rng) / 3;
+      const Result r = Solve(qp, x0, true, {}, rep % 3 == 1, 500);
+      ExpectOptimal(qp, r, 1e-7);
+      for (int j = 0; j < s.n + s.m; ++j) {
+        EXPECT_GE(r.istate[j], 0) << j;
+        EXPECT_LE(r.istate[j], 3) << j;
+      }
+    }
+  }
+}
+
+TEST(QpSolver, InfeasibleAndUnbounded) {
+  // 0 <= x <= 1 cannot meet x1 + x2 >= 3.
+  Qp inf;
+  inf.n = 2;
+  inf.m = 1;
+  inf.h = {1, 0, 0, 1};
+  inf.c = {0, 0};
+  inf.a = {1, 1};
+  inf.lower = {0, 0, 3};
+  inf.upper = {1, 1, kBig};
+  {
+    TraceCapture cap(1);
+    const Result r = Solve(inf, {0.5, 0.5});
+    EXPECT_EQ(r.flag, -6);
+    EXPECT_NE(cap.Text().find(" PROBLEM IS INFEASIBILE"), std::string::npos);
+    EXPECT_NEAR(r.x[0] + r.x[1], 2.0, 1e-9);  // the sum of infeasibilities is least
+  }
+  // Unbounded below along x1.  A semidefinite quadratic problem meets an
+  // infinite step (with the solver's own infinity as bound infinity) and
+  // reports it; a linear one steps by -gᵀp each time and runs into the
+  // iteration limit.
+  Qp lin;
+  lin.n = 2;
+  lin.m = 0;
+  lin.lp = true;
+  lin.c = {-1, 0};
+  lin.lower = {0, 0};
+  lin.upper = {1e38, 1};
+  Qp semi = lin;
+  semi.lp = false;
+  semi.h = {0, 0, 0, 1};
+  for (const Qp* qp : {&lin, &semi}) {
+    TraceCapture cap(1);
+    Result r;
+    r.x = {0.5, 0.5};
+    r.mult.assign(2, 0);
+    r.istate.assign(2, 0);
+    Vec featol(2, 1e-8);
+    const std::int32_t n = 2, m = 0, lda = 1, maxit = 50, yes = -1, no = 0;
+    const std::int32_t lp = qp->lp ? -1 : 0;
+    std::int32_t ldh = 2;
+    const double big = qpInfinity();
+    double a = 0;
+    Vec h = qp->lp ? Vec(4, 0.0) : qp->h;
+    QPDIW(&maxit, &n, &m, &lda, &a, qp->c.data(), &ldh, nullptr, h.data(), QPHPRD, qp->lower.data(),
+          qp->upper.data(), &big, featol.data(), r.istate.data(), &yes, &lp, &no, r.x.data(),
+          &r.obj, r.mult.data(), &r.itn, &r.nrmg, &r.ztgnrm, &r.flag);
+    if (qp->lp) {
+      EXPECT_EQ(r.flag, -5);
+      EXPECT_EQ(r.itn, 50);
+    } else {
+      EXPECT_EQ(r.flag, -2);
+      EXPECT_NE(cap.Text().find(" QP/LP  PROBLEM IS UNBOUNDED"), std::string::npos);
+    }
+  }
+}
+
+TEST(QpSolver, WarmStarts) {
+  const Qp qp = Hs76();
+  const Result cold = Solve(qp, {0.5, 0.5, 0.5, 0.5});
+  ASSERT_EQ(cold.flag, 0);
+  // From the final working set and point: stationary at once.
+  const Result again = Solve(qp, cold.x, false, cold.istate);
+  ExpectOptimal(qp, again);
+  EXPECT_EQ(again.itn, 0);
+  // From the final working set and a point off it: the point is first moved
+  // onto the active constraints, then the same optimum is reached.
+  const Result warm = Solve(qp, {1, 1, 1, 1}, false, cold.istate);
+  ExpectOptimal(qp, warm);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(warm.x[i], cold.x[i], 1e-9);
+  // A changed linear term from the old working set.
+  Qp moved = qp;
+  moved.c = {-2, -1, 1, -2};
+  const Result warm2 = Solve(moved, cold.x, false, cold.istate);
+  ExpectOptimal(moved, warm2);
+  const Result cold2 = Solve(moved, cold.x);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(warm2.x[i], cold2.x[i], 1e-8);
+  // Temporary bounds of an earlier call are released and reclassified.
+  std::vector<std::int32_t> temp(7, 0);
+  temp[0] = temp[1] = 4;
+  const Result released = Solve(qp, {0.5, 0.5, 0.5, 0.5}, false, temp);
+  ExpectOptimal(qp, released);
+  // An active lower bound that does not exist cannot start.
+  Qp free_var = qp;
+  free_var.lower[2] = -kBig;
+  std::vector<std::int32_t> bad(7, 0);
+  bad[2] = 1;
+  EXPECT_EQ(Solve(free_var, {0.5, 0.5, 0.5, 0.5}, false, bad).flag, 3);
+}
+
+TEST(QpSolver, PhaseOneEndsAtOnceWithinTolerance) {
+  // A start below a lower bound by less than its tolerance: the LP phase is
+  // entered and left at its first pass without an iteration.
+  Qp qp = Hs35();
+  TraceCapture cap(5);
+  Vec x0 = {-1e-9, 0.5, 0.5};
+  const Result r = Solve(qp, x0);
+  ExpectOptimal(qp, r);
+  const std::string t = cap.Text();
+  EXPECT_NE(t.find("START  OF  LP  PHASE"), std::string::npos);
+  EXPECT_NE(t.find("START  OF  QP  PHASE"), std::string::npos);
+  // Started exactly feasible, no LP banner.
+  TraceCapture cap2(5);
+  ExpectOptimal(qp, Solve(qp, {0.5, 0.5, 0.5}));
+  EXPECT_EQ(cap2.Text().find("LP  PHASE"), std::string::npos);
+}
+
+TEST(QpSolver, BadInputGivesFlagsWithoutTouchingOtherData) {
+  struct Case {
+    const char* what;
+    std::int32_t n, m, lda;
+    double bigno;
+    int poison;  // which array gets a bad value: 0 none, 1 blow, 2 bupp, 3 crossed, 4 clin NaN,
+                 // 5 A infinite, 6 x NaN, 7 blow NaN
+    std::int32_t flag;
+  } cases[] = {
+      {"N too big", 121, 0, 1, kBig, 0, 1},     {"M too big", 3, 221, 221, kBig, 0, 1},
+      {"N zero", 0, 1, 1, kBig, 0, 1},          {"M negative", 3, -1, 1, kBig, 0, 1},
+      {"BIGNO zero", 3, 2, 2, 0.0, 0, 2},       {"BIGNO NaN", 3, 2, 2, NAN, 0, 2},
+      {"lower at +BIGNO", 3, 2, 2, kBig, 1, 2}, {"upper at -BIGNO", 3, 2, 2, kBig, 2, 2},
+      {"crossed bounds", 3, 2, 2, kBig, 3, 2},  {"linear term NaN", 3, 2, 2, kBig, 4, 2},
+      {"A infinite", 3, 2, 2, kBig, 5, 2},      {"start NaN", 3, 2, 2, kBig, 6, 2},
+      {"bound NaN", 3, 2, 2, kBig, 7, 2},       {"LDA below M", 3, 2, 1, kBig, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int nn = std::max(c.n, 1), mm = std::max(c.m, 0), total = nn + mm;
+    // Arrays of exactly the sizes the call may use, so the sanitizer build
+    // catches any access beyond them.
+    Vec a(static_cast<size_t>(std::max(c.lda, 1)) * nn, 1.0), clin(nn, 1.0), h(nn * nn, 0.0);
+    for (int i = 0; i < nn; ++i) h[i + i * nn] = 1.0;
+    Vec blow(total, -1.0), bupp(total, 1.0), featol(total, 1e-8), x(nn, 0.0), mult(total, 5.0);
+    std::vector<std::int32_t> istate(total, 0);
+    const int bad_j = 2;  // constraint 3
+    if (c.poison == 1) blow[bad_j] = c.bigno;
+    if (c.poison == 2) bupp[bad_j] = -c.bigno;
+    if (c.poison == 3) blow[bad_j] = 2.0;
+    if (c.poison == 4) clin[1] = NAN;
+    if (c.poison == 5) a[1] = INFINITY;
+    if (c.poison == 6) x[0] = NAN;
+    if (c.poison == 7) blow[bad_j] = NAN;
+    const Vec x_before = x;
+    const std::int32_t maxit = 50, yes = -1, no = 0;
+    std::int32_t ldh = nn, itn = -3, flag = 0;
+    double obj = 0, nrmg = 7, ztg = 7;
+    TraceCapture cap(0);
+    QPDIW(&maxit, &c.n, &c.m, &c.lda, a.data(), clin.data(), &ldh, nullptr, h.data(), QPHPRD,
+          blow.data(), bupp.data(), &c.bigno, featol.data(), istate.data(), &yes, &no, &no,
+          x.data(), &obj, mult.data(), &itn, &nrmg, &ztg, &flag);
+    EXPECT_EQ(flag, c.flag);
+    EXPECT_EQ(nrmg, 0.0);
+    EXPECT_EQ(ztg, 0.0);
+    if (!std::isnan(x_before[0])) {
+      EXPECT_EQ(x, x_before);
+    }
+    if (c.flag == 1) {
+      const std::string t = cap.Text();
+      EXPECT_NE(t.find(" ERROR IN QP : PROBLEM SIZE IS TOO BIG."), std::string::npos) << t;
+      EXPECT_NE(
+          t.find(" ROUTINE WAS CALLED WITH NUMBER OF VARIABLES, N = " + wrunit::FormatI(c.n, 5)),
+          std::string::npos)
+          << t;
+      EXPECT_EQ(mult[0], 5.0);
+    }
+    if (c.poison >= 1 && c.poison <= 3) {
+      // Multipliers cleared up to the failing constraint, later ones kept.
+      EXPECT_EQ(mult[0], 0.0);
+      EXPECT_EQ(mult[1], 0.0);
+      EXPECT_EQ(mult[3], 5.0);
+    }
+  }
+}
+
+TEST(QpSolver, FeasibilityToleranceRaisedAndLargestSizeAccepted) {
+  Qp qp = Hs35();
+  Vec featol = {1e-9, 1e-6, 1e-9, 0};
+  Result r;
+  r.x = {0.5, 0.5, 0.5};
+  r.mult.assign(4, 0);
+  r.istate.assign(4, 0);
+  const std::int32_t n = 3, m = 1, lda = 1, maxit = 50, yes = -1, no = 0;
+  std::int32_t ldh = 3;
+  const double big = kBig;
+  TraceCapture cap(10);
+  QPDIW(&maxit, &n, &m, &lda, qp.a.data(), qp.c.data(), &ldh, nullptr, qp.h.data(), QPHPRD,
+        qp.lower.data(), qp.upper.data(), &big, featol.data(), r.istate.data(), &yes, &no, &no,
+        r.x.data(), &r.obj, r.mult.data(), &r.itn, &r.nrmg, &r.ztgnrm, &r.flag);
+  EXPECT_EQ(r.flag, 0);
+  EXPECT_EQ(featol, (Vec{1e-7, 1e-6, 1e-7, 1e-7}));
+  EXPECT_NE(cap.Text().find(" WARNING :- FEATOL RESET TO MIN VALUE FOR CONSTRAINT      1"),
+            std::string::npos);
+  // The norms are norms: ‖g‖ at the solution of HS35.
+  Vec g = qp.c;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) g[i] += qp.h[i + 3 * k] * r.x[k];
+  EXPECT_NEAR(r.nrmg, std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]), 1e-12);
+}
+
+TEST(QpSolver, IndexListsAndDenseHessianProduct) {
+  std::vector<std::int32_t> list = {4, 7, 9, 0};
+  std::int32_t n = 3, ierr = -1;
+  const std::int32_t nmax = 4;
+  struct Case {
+    std::int32_t pos, ierr;
+  } errors[] = {{0, 2}, {5, 2}, {4, 3}};
+  for (const auto& c : errors) {
+    IGET(&nmax, &n, list.data(), &c.pos, &ierr);
+    EXPECT_EQ(ierr, c.ierr);
+    EXPECT_EQ(n, 3);
+  }
+  const std::int32_t two = 2;
+  IGET(&nmax, &n, list.data(), &two, &ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(list[0], 4);
+  EXPECT_EQ(list[1], 9);
+  std::vector<std::int32_t> dup = {3, 5, 3};
+  const std::int32_t three = 3, k3 = 3, k8 = 8;
+  EXPECT_EQ(QPFIND(&three, &three, dup.data(), &k3), 3);
+  EXPECT_EQ(QPFIND(&three, &three, dup.data(), &k8), 0);
+  EXPECT_EQ(qpInfinity(), 1e38);
+
+  std::int32_t ld = 3;
+  Vec h = {1, 2, 0, 2, 5, 0, 0, 0, 0};  // 2 x 2 in a leading dimension of 3
+  Vec v = {1, -1}, hv(2);
+  const std::int32_t k0 = 0, k2 = 2;
+  QPHPRD(&two, &ld, nullptr, &k0, h.data(), v.data(), hv.data());
+  EXPECT_EQ(hv, (Vec{-1, -3}));
+  QPHPRD(&two, &ld, nullptr, &k2, h.data(), v.data(), hv.data());
+  EXPECT_EQ(hv, (Vec{2, 5}));
 }
 
 }  // namespace
