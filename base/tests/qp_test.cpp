@@ -444,3 +444,134 @@ TEST(QpSolver, IndexListsAndDenseHessianProduct) {
 }
 
 }  // namespace
+
+namespace {
+
+const char kBannerLp[] =
+    "\n"
+    "               =================================================\n"
+    "               =================================================\n"
+    "               ========      START  OF  LP  PHASE       ========\n"
+    "               =================================================\n"
+    "               =================================================\n"
+    "\n";
+
+std::string QpBanner() {
+  std::string b = kBannerLp;
+  return b.replace(b.find("LP  PHASE"), 2, "QP");
+}
+
+TEST(QpTrace, IterationLogAtLevelFive) {
+  TraceCapture cap(5);
+  ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+  EXPECT_EQ(cap.Text(),
+            kBannerLp +
+                std::string("\n\n"
+                            " ITN  JDEL JADD    STEP      COND Q   NUMINF   SUMINF\n"
+                            "   0   0    0        0.00       1.00     2      22.000000\n"
+                            "   1   0    1L       3.00       1.00     0       0.000000\n") +
+                QpBanner() +
+                "\n\n"
+                " ITN JDEL JADD  STEP   NHESS    OBJ    NCOLZ  NORM G NORM ZTG  COND Q COND ZHZ\n"
+                "   0   0    0      0.00    2     4.0400   1     4.00     4.00     1.0     1.00\n"
+                "   1   0    0      1.00    3     0.0400   1     0.04     0.00     1.0     1.00\n");
+  {
+    // Below level 5 only the banners; at level 0 nothing.
+    TraceCapture banners(4);
+    ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+    EXPECT_EQ(banners.Text(), kBannerLp + QpBanner());
+  }
+  TraceCapture quiet(0);
+  ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+  EXPECT_EQ(quiet.Text(), "");
+}
+
+TEST(QpTrace, HeaderBeforeEveryLineAboveLevelTen) {
+  TraceCapture cap(11);
+  ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+  const std::string t = cap.Text();
+  size_t count = 0;
+  for (size_t at = t.find(" ITN JDEL JADD  STEP   NHESS"); at != std::string::npos;
+       at = t.find(" ITN JDEL JADD  STEP   NHESS", at + 1))
+    ++count;
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(t.find("PROBLEM  INFORMATION"), std::string::npos);
+}
+
+TEST(QpTrace, FinalTableAndProblemInformation) {
+  {
+    // Level 7: the final report is raised to the full table; the
+    // intermediate reports stay silent.
+    TraceCapture cap(7);
+    ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+    const std::string t = cap.Text();
+    EXPECT_EQ(t.find("INTERMEDIATE INFORMATION"), std::string::npos);
+    const std::string table =
+        " \n"
+        "\n ......FINAL SOLUTION......\n\n"
+        " ITERATION NUMBER :       1\n"
+        " NUMBER OF ACTIVE :       1\n"
+        " NUMBER OF FREE   :       2\n"
+        " NUMBER OF VIOL   :       0\n"
+        " FUNCTION VALUE : 0.400000D-01\n"
+        "\n"
+        " VARIABLE  STATE   VALUE    LOWER BOUND  UPPER BOUND  LAGR MULTIPLIER   RESIDUAL\n"
+        " VARBL  1  LB      2.0000       2.0000      50.0000         0.0400       0.0000\n"
+        " VARBL  2  FR      0.0000     -50.0000      50.0000         0.0000      50.0000\n"
+        "\n\n"
+        " LIN CON   STATE   VALUE   LOWER BOUND   UPPER BOUND  LAGR MULTIPLIER   RESIDUAL\n"
+        " LNCON  1  FR     20.0000      10.0000  NONE                0.0000      10.0000\n"
+        "\n ACTIVE SET :\n     1\n\n"
+        "\n FREE SET :\n     2     3\n\n"
+        "\n ISTATE :\n     1     0     0\n\n";
+    EXPECT_NE(t.find(table), std::string::npos) << t;
+  }
+  {
+    TraceCapture cap(12);
+    ASSERT_EQ(Solve(Hs35(), {0.5, 0.5, 0.5}).flag, 0);
+    const std::string t = cap.Text();
+    EXPECT_NE(t.find("               ===========  PROBLEM  INFORMATION   ============\n"),
+              std::string::npos);
+    EXPECT_NE(t.find("          PROBLEM SIZE IS : \n"
+                     "               NUMBER OF VARIABLES =    3\n"
+                     "               NUMBER OF GENERAL LINEAR CONSTRAINTS =    1\n"
+                     "               PROBLEM IS A  QP  WITH A  COLD  START.\n"),
+              std::string::npos);
+    EXPECT_NE(t.find("\n CONSTANT VECTOR :\n -0.80D+01 -0.60D+01 -0.40D+01\n"), std::string::npos);
+    // A start inside every bound: no feasibility phase.
+    EXPECT_EQ(t.find("LP  PHASE"), std::string::npos);
+  }
+}
+
+TEST(QpTrace, EmptyActiveSetAndMissingBounds) {
+  TraceCapture cap(40);
+  ASSERT_EQ(Solve(Hs35(), {0.5, 0.5, 0.5}).flag, 0);
+  const std::string t = cap.Text();
+  EXPECT_NE(t.find("\n ACTIVE SET IS EMPTY\n"), std::string::npos);
+  EXPECT_NE(t.find("\n R MATRIX IS EMPTY\n"), std::string::npos);
+  EXPECT_NE(t.find(" LNCON  1  FR      2.0000  NONE              3.0000"), std::string::npos);
+  EXPECT_NE(t.find(" CONDITION OF QR FACTORISATION IS :"), std::string::npos);
+  EXPECT_NE(t.find(" CONDITION OF PROJECTED HESSIAN IS :"), std::string::npos);
+  EXPECT_NE(t.find(" ACTUAL L, UNIT LOWER (D IN MAIN DAIGONAL) :"), std::string::npos);
+  EXPECT_NE(t.find(" RESULT OF QPITER :::   -1"), std::string::npos);
+}
+
+TEST(QpTrace, SizeReportWrittenAtLevelZero) {
+  TraceCapture cap(0);
+  Qp qp;
+  qp.n = 121;
+  qp.m = 0;
+  qp.c.assign(121, 0.0);
+  qp.lower.assign(121, 0.0);
+  qp.upper.assign(121, 1.0);
+  EXPECT_EQ(Solve(qp, Vec(121, 0.5)).flag, 1);
+  EXPECT_EQ(cap.Text(),
+            "\n\n"
+            " ERROR IN QP : PROBLEM SIZE IS TOO BIG.\n"
+            " ROUTINE WAS CALLED WITH NUMBER OF VARIABLES, N =   121\n"
+            " AND NUMBER OF GENERAL LINEAR CONSTRAINTS, M =    0\n"
+            " THE MAXIMUM SIZE ALLOCATED IS FOR   120AND   220\n"
+            " VARIABLES AND LINEAR CONSTRAINTS RESPECTIVIELY\n");
+}
+
+}  // namespace
