@@ -575,3 +575,174 @@ TEST(QpTrace, SizeReportWrittenAtLevelZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// min ½xᵀx + cᵀx over a box, every variable starting on a bound.
+Qp Box(Vec c, Vec lower, Vec upper) {
+  Qp q;
+  q.n = static_cast<int>(c.size());
+  q.h.assign(q.n * q.n, 0.0);
+  for (int i = 0; i < q.n; ++i) q.h[i + i * q.n] = 1.0;
+  q.c = std::move(c);
+  q.lower = std::move(lower);
+  q.upper = std::move(upper);
+  return q;
+}
+
+TEST(QpIteration, DeletionThresholdAndTies) {
+  struct Case {
+    double c;
+    std::int32_t flag;
+    double x;
+  } cases[] = {
+      {-1e-4, -1, 0.0},  // wrong sign below the deletion threshold: weak optimum
+      {-1e-3, 0, 1e-3},  // above it: the bound is released
+      {+1e-3, 0, 0.0},   // right sign: optimum on the bound
+  };
+  for (const auto& c : cases) {
+    const Qp qp = Box({c.c}, {0}, {10});
+    const Result r = Solve(qp, {0.0});
+    EXPECT_EQ(r.flag, c.flag) << c.c;
+    EXPECT_NEAR(r.x[0], c.x, 1e-15) << c.c;
+  }
+  // Two bounds with the same wrong-sign multiplier: the later one in the
+  // active list goes first.
+  TraceCapture cap(20);
+  const Qp qp = Box({-1, -1}, {0, 0}, {5, 5});
+  const Result r = Solve(qp, {0, 0});
+  ExpectOptimal(qp, r);
+  const std::string t = cap.Text();
+  EXPECT_NE(t.find(" ZERO PROJECTED GRADIENT"), std::string::npos);
+  const size_t first = t.find(" DELETING CONSTRAINT FROM BASIS = ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(t.substr(first, 40), " DELETING CONSTRAINT FROM BASIS =      2");
+}
+
+TEST(QpIteration, EqualitiesStayActive) {
+  // Only equalities: never deleted, optimum with their multipliers.
+  const Qp fixed = Box({0, 0}, {1, 2}, {1, 2});
+  const Result r = Solve(fixed, {1, 2});
+  EXPECT_EQ(r.flag, 0);
+  EXPECT_EQ(r.istate, (std::vector<std::int32_t>{3, 3}));
+  EXPECT_NEAR(r.mult[0], 1.0, 1e-12);
+  EXPECT_NEAR(r.mult[1], 2.0, 1e-12);
+  // A violated equality reached by the feasibility phase becomes state 3.
+  Qp line = Box({0, 0}, {-kBig, -kBig}, {kBig, kBig});
+  line.m = 1;
+  line.a = {1, 1};
+  line.lower.push_back(1);
+  line.upper.push_back(1);
+  const Result s = Solve(line, {0, 0});
+  ExpectOptimal(line, s);
+  EXPECT_EQ(s.istate[2], 3);
+  EXPECT_NEAR(s.x[0], 0.5, 1e-12);
+  EXPECT_NEAR(s.x[1], 0.5, 1e-12);
+}
+
+TEST(QpIteration, RatioTest) {
+  // Two variables and the general constraint x1 + x2, at x = 0 along p = (1, 1).
+  const std::int32_t level = 0, n = 2, m = 1, no = 0;
+  const Vec x = {0, 0}, ax = {0}, p = {1, 1};
+  const double bigno = kBig, infval = 1e38, tolpiv = 1e-7;
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> kfre, kvio, istate;
+    Vec lower, upper;
+    Vec dir;  // p, or empty for (1, 1)
+    std::int32_t jadd;
+    double stpmax;
+    bool atlowr;
+    std::int32_t infstp;
+  } cases[] = {
+      {"equal ratios and pivots: first free",
+       {2, 1},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1, 1, kBig},
+       {},
+       2,
+       1.0,
+       false,
+       0},
+      {"larger pivot within the tolerance wins",
+       {1, 3},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1, kBig, 2.000000008},
+       {},
+       3,
+       1.000000004,
+       false,
+       0},
+      {"lower bound reached moving down",
+       {1},
+       {},
+       {0, 0, 0},
+       {-0.5, -kBig, -kBig},
+       {kBig, kBig, kBig},
+       {-1, 0},
+       1,
+       0.5,
+       true,
+       0},
+      {"violated constraint entering first",
+       {2},
+       {1},
+       {-1, 0, 0},
+       {0.5, -kBig, -kBig},
+       {kBig, 2, kBig},
+       {},
+       1,
+       0.5,
+       true,
+       0},
+      {"nothing limits the step",
+       {1, 2, 3},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {kBig, kBig, kBig},
+       {},
+       0,
+       kBig,
+       false,
+       1},
+      {"pivots below the tolerance",
+       {1},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1e-10, kBig, kBig},
+       {1e-9, 0},
+       0,
+       kBig,
+       false,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Vec& dir = c.dir.empty() ? p : c.dir;
+    const Vec adir = {dir[0] + dir[1]};
+    Vec featol(3, 1e-8);
+    const std::int32_t nfre = static_cast<std::int32_t>(c.kfre.size());
+    const std::int32_t nvio = static_cast<std::int32_t>(c.kvio.size());
+    std::vector<std::int32_t> kvio = c.kvio;
+    kvio.push_back(0);
+    double stpmax = -1, dpiv = 0;
+    std::int32_t atlowr = 7, jadd = -1, infstp = 0;
+    QPCON(&level, &n, &m, &nfre, &nvio, c.kfre.data(), kvio.data(), c.istate.data(), c.lower.data(),
+          c.upper.data(), featol.data(), &bigno, x.data(), ax.data(), adir.data(), dir.data(), &no,
+          &stpmax, &dpiv, &atlowr, &jadd, &infval, &tolpiv, &infstp);
+    EXPECT_EQ(jadd, c.jadd);
+    EXPECT_NEAR(stpmax, c.stpmax, 1e-15 * std::max(1.0, c.stpmax));
+    EXPECT_EQ(infstp, c.infstp);
+    if (c.jadd != 0) {
+      EXPECT_EQ((atlowr & 1) != 0, c.atlowr);
+    }
+  }
+}
+
+}  // namespace
