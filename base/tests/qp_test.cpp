@@ -776,3 +776,44 @@ TEST(QpSolver, IndefiniteHessianEndsOnABound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QpTrace, ErrorTextsOfTheChecks) {
+  struct Case {
+    const char* what;
+    int poison;  // 1 crossed bounds of constraint 2, 2 warm start at a missing bound
+    std::int32_t flag;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"crossed",
+       1,
+       2,
+       {" ERROR :- LOWER BOUND GREATER THAN UPPER FOR     2\n",
+        " ERROR IN QPCKP, CALLED FROM QPDIW, FLAG =     4\n"}},
+      {"missing bound",
+       2,
+       3,
+       {" ERROR :- BOUND CAN'T BE ACTIVE AT -INFINITY     3\n",
+        " ERROR IN QPSPW, CALLED FROM QPDIW, FLAG=     1\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Qp qp = Hs35();
+    std::vector<std::int32_t> istate(4, 0);
+    if (c.poison == 1) {
+      qp.lower[1] = 2.0;
+      qp.upper[1] = 1.0;
+    }
+    if (c.poison == 2) {
+      qp.lower[2] = -kBig;
+      istate[2] = 1;
+    }
+    TraceCapture cap(10);
+    EXPECT_EQ(Solve(qp, {0.5, 0.5, 0.5}, c.poison != 2, istate).flag, c.flag);
+    const std::string t = cap.Text();
+    for (const auto& line : c.lines) EXPECT_NE(t.find(line), std::string::npos) << t;
+  }
+}
+
+}  // namespace
