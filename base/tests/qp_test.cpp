@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -814,6 +815,30 @@ TEST(QpTrace, ErrorTextsOfTheChecks) {
     const std::string t = cap.Text();
     for (const auto& line : c.lines) EXPECT_NE(t.find(line), std::string::npos) << t;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QpSolver, ArbitraryWarmStartStatesAreHandled) {
+  // Whatever the caller hands back as states, the solver ends with one of
+  // its flags, and an optimum it reports satisfies the optimality conditions.
+  std::mt19937 rng(77);
+  const std::int32_t states[] = {-5, -2, -1, 0, 0, 1, 2, 4, 7};
+  std::uniform_int_distribution<int> pick(0, 8);
+  int optima = 0;
+  for (int rep = 0; rep < 30; ++rep) {
+    const Qp qp = RandomQp(6, 8, false, rng);
+    std::vector<std::int32_t> istate(14);
+    for (auto& s : istate) s = states[pick(rng)];
+    const Result r = Solve(qp, qp.feasible, false, istate);
+    const std::vector<std::int32_t> known = {0, -1, -2, -4, -5, -6, -7, -8, 3, 5};
+    EXPECT_NE(std::find(known.begin(), known.end(), r.flag), known.end()) << r.flag;
+    optima += (r.flag == 0 || r.flag == -1) ? 1 : 0;
+    if (r.flag == 0 || r.flag == -1) ExpectOptimal(qp, r, 1e-7);
+  }
+  EXPECT_GT(optima, 5);
 }
 
 }  // namespace
