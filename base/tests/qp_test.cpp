@@ -842,3 +842,23 @@ TEST(QpSolver, ArbitraryWarmStartStatesAreHandled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QpTrace, EveryReportAtTheHighestLevelLeavesTheResultAlone) {
+  const Result quiet = Solve(Hs76(), {0.5, 0.5, 0.5, 0.5});
+  TraceCapture cap(100);
+  const Result loud = Solve(Hs76(), {0.5, 0.5, 0.5, 0.5});
+  ExpectOptimal(Hs76(), loud);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(loud.x[i], quiet.x[i]);
+  const std::string t = cap.Text();
+  for (const char* text :
+       {" START OF QPDIW : DRIVER FOR QP ROUTINE", " HESSIAN MATRIX (TRANSPOSED)", " Q MATRIX :",
+        " COMPUTED MATRIX A :", " COMPUTED MATRIX R :", " PROJECTED HESSIAN : (L D L**T) ",
+        " PROJECTED HESSIAN : (Z**T H Z) ", " MATRIX Z**T G Z", "  START CHZ01",
+        " ACTUAL SEARCH DIRECTION", " ......FINAL SOLUTION......", " END OF QPDIW :"}) {
+    EXPECT_NE(t.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
