@@ -106,7 +106,7 @@ TEST(Cholesky, RankOneUpdateThenDowndateRestores) {
     EXPECT_LT(MaxDiff(Reconstruct(f, n, ld), av, n, ld), 1e-11 * n);
     CHUP02(&ld, &nn, f.data(), v.data(), p.data(), w.data(), &flag);
     ASSERT_EQ(flag, 0);
-    EXPECT_LT(MaxDiff(f, f0, n, ld), 1e-12 * n) << n;
+    EXPECT_LT(MaxDiff(f, f0, n, ld), 1e-12) << n;
   }
 }
 
