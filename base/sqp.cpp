@@ -144,8 +144,7 @@ void SQPLGR(const I32* level, const I32* n, const I32* ml, const I32* mn, const 
   (void)total;
   if (*level >= 99) Txt("START OF SQPLGR :: CALCULATE GRADIENT OF LAGRANGIAN ");
   const int nn = *n, nl = *ml, nm = *mn, lq = *ldq;
-  for (int j = 1; j <= nn; ++j)
-    E(gradL, j) = E(qpStat, j) != 0 ? E(g, j) - E(mult, j) : E(g, j);
+  for (int j = 1; j <= nn; ++j) E(gradL, j) = E(qpStat, j) != 0 ? E(g, j) - E(mult, j) : E(g, j);
   for (int i = 1; i <= nl; ++i) {
     if (E(qpStat, nn + 1 + i) == 0) continue;
     const double lam = E(mult, nn + i);
@@ -158,10 +157,9 @@ void SQPLGR(const I32* level, const I32* n, const I32* ml, const I32* mn, const 
   if (*level >= 99) Txt("END OF SQPLGR ::");
 }
 
-void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors,
-            const double* gradLNew, const double* gradLOld, const double* alpha, const double* d,
-            const double* dBd, const double* bd, double* y, double* work, double* work2,
-            I32* flag) {
+void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, const double* gradLNew,
+            const double* gradLOld, const double* alpha, const double* d, const double* dBd,
+            const double* bd, double* y, double* work, double* work2, I32* flag) {
   const int nn = *n, lh = *ldh;
   const int lv = *level;
   if (lv >= 50) Txt("START OF SQPBFG :: UPDATE CHOLESKY OF HESSIAN");
@@ -305,8 +303,7 @@ void SQPUP(const I32* level, const I32* auwahl, const I32* n, const I32* total, 
   const double s = std::sqrt(eps);
   const I32 nv = nn + 1;
   const I32 k0 = 0;
-  SQPHES(&nv, const_cast<I32*>(ldh), const_cast<I32*>(n), &k0, const_cast<double*>(factors), d,
-         bd);
+  SQPHES(&nv, const_cast<I32*>(ldh), const_cast<I32*>(n), &k0, const_cast<double*>(factors), d, bd);
   double dbd = 0.0, dd = 0.0, ladir = 0.0;
   for (int i = 1; i <= nn; ++i) {
     dbd += E(d, i) * E(bd, i);
@@ -587,8 +584,8 @@ void SQPMER(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
             const double* lambda, const double* weights, const double* lower, const double* upper,
             const I32* eqFlags, const double* big, const I32* mode, double* trialF, double* g,
             double* c, const I32* ldj, double* jac, const I32* ldq, double* qpMatrix,
-            double* linVal, SqpObjFun objfun, SqpConFun confun, const double* alpha,
-            double* merit, double* meritGrad, double* trialPoint, I32* userStatus, I32* flag) {
+            double* linVal, SqpObjFun objfun, SqpConFun confun, const double* alpha, double* merit,
+            double* meritGrad, double* trialPoint, I32* userStatus, I32* flag) {
   const int lv = *level, nn = *n;
   if (lv >= 99) Txt("START OF SQPMER :: CALCULATE MERIT FUNCTION");
   *flag = 0;
@@ -677,8 +674,8 @@ constexpr double kGold = 0.381966011;
 // flag 0 bracket found (a < b < c with fb below both ends), 1 collapsed
 // towards a = 0, 2 collapsed towards the upper end, 3 too many rounds, 4 a
 // caller routine stopped.
-void SQPGBL(const MeritCall& mc, double tb, double* a, double* b, double* c, double* fa,
-            double* fb, double* fc, I32* userStatus, I32* flag) {
+void SQPGBL(const MeritCall& mc, double tb, double* a, double* b, double* c, double* fa, double* fb,
+            double* fc, I32* userStatus, I32* flag) {
   const int lv = *mc.level;
   if (lv >= 50) Txt("START OF SQPGBL :: BRACKETING ROUTINE FOR BRENT ");
   *flag = 0;
@@ -800,8 +797,7 @@ void SQPBRT(const MeritCall& mc, double ax, double cx, double tb, double* xmin, 
         q = std::fabs(q);
         const double etemp = e;
         e = d;
-        if (!(std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) ||
-              p >= q * (b - x))) {
+        if (!(std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) || p >= q * (b - x))) {
           d = p / q;
           const double u = x + d;
           if (u - a < tol2 || b - u < tol2) d = std::copysign(tol1, xm - x);
@@ -863,13 +859,13 @@ void SQPBRT(const MeritCall& mc, double ax, double cx, double tb, double* xmin, 
 extern "C" {
 
 void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, const I32* mn,
-            const I32* total, const I32* lda, const double* a, double* x, double* d,
-            double* lambda, const double* mu, const double* weights, const double* lower,
-            const double* upper, const double* qpTol, const I32* eqFlags, const double* big,
-            I32* qpStat, I32* indexWork, double* trialF, double* g, double* c, const I32* ldj,
-            double* jac, const I32* ldq, double* qpMatrix, double* linVal, SqpObjFun objfun,
-            SqpConFun confun, const double* eta, const double* beta, double* alpha,
-            double* trialPoint, double* meritGrad, I32* userStatus, I32* flag) {
+            const I32* total, const I32* lda, const double* a, double* x, double* d, double* lambda,
+            const double* mu, const double* weights, const double* lower, const double* upper,
+            const double* qpTol, const I32* eqFlags, const double* big, I32* qpStat, I32* indexWork,
+            double* trialF, double* g, double* c, const I32* ldj, double* jac, const I32* ldq,
+            double* qpMatrix, double* linVal, SqpObjFun objfun, SqpConFun confun, const double* eta,
+            const double* beta, double* alpha, double* trialPoint, double* meritGrad,
+            I32* userStatus, I32* flag) {
   const int lv = *level, nn = *n, nl = *ml, nt = *total;
   if (lv >= 50) Txt("START OF SQPLIN : LINE SEARCH IN MERIT FUNCTION");
   *flag = 0;
@@ -877,10 +873,10 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
   g_share.stepNormSq = 0.0;
   const double eps = Eps();
   const double s = std::sqrt(eps);
-  const MeritCall mc{level,  auwahl, n,      ml,     mn,   total,    x,      d,
-                     mu,     lambda, weights, lower, upper, eqFlags, big,    trialF,
-                     g,      c,      ldj,    jac,    ldq,  qpMatrix, linVal, objfun,
-                     confun, meritGrad, trialPoint};
+  const MeritCall mc{level,    auwahl, n,      ml,      mn,        total,     x,
+                     d,        mu,     lambda, weights, lower,     upper,     eqFlags,
+                     big,      trialF, g,      c,       ldj,       jac,       ldq,
+                     qpMatrix, linVal, objfun, confun,  meritGrad, trialPoint};
   bool takeStep = false;
 
   switch (*auwahl) {
@@ -901,9 +897,8 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
       const I32 nvio = 0, nearv = 0;
       double stpmax = 0.0, dpiv = 0.0;
       I32 atlowr = 0, jadd = 0, infstp = 0;
-      QPCON(level, n, ml, &nfree, &nvio, indexWork, indexWork, qpStat, lower, upper, meritGrad,
-            big, x, linVal, trialPoint, d, &nearv, &stpmax, &dpiv, &atlowr, &jadd, big, &s,
-            &infstp);
+      QPCON(level, n, ml, &nfree, &nvio, indexWork, indexWork, qpStat, lower, upper, meritGrad, big,
+            x, linVal, trialPoint, d, &nearv, &stpmax, &dpiv, &atlowr, &jadd, big, &s, &infstp);
       const double upperStep = std::fmin(std::fmax(stpmax, 1.0), 10.0);
       if (lv >= 20) TxtD("UPPER BOUND ON STEP IS ", upperStep);
       double ba = 0.0, bb = 0.0, bc = upperStep, fa = 0.0, fb = 0.0, fc = 0.0;
@@ -1136,11 +1131,11 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
             const I32* ldj, const double* big, const double* tauF, const double* eta,
             const double* beta, const double* a, const double* lower, const double* upper,
             const double* tol, SqpConFun confun, SqpObjFun objfun, const I32* cold, double* x,
-            double* qpMatrix, double* bd, double* d, double* qpTol, I32* eqFlags,
-            double* gradLNew, double* gradLOld, double* qpLow, I32* qpStat, double* qpMult,
-            double* weights, double* qpUpp, double* work1, double* work2, double* work3,
-            double* qpLin, I32* finalStat, double* factors, I32* iter, double* linVal, double* c,
-            double* jac, double* f, double* g, double* mult, I32* flag) {
+            double* qpMatrix, double* bd, double* d, double* qpTol, I32* eqFlags, double* gradLNew,
+            double* gradLOld, double* qpLow, I32* qpStat, double* qpMult, double* weights,
+            double* qpUpp, double* work1, double* work2, double* work3, double* qpLin,
+            I32* finalStat, double* factors, I32* iter, double* linVal, double* c, double* jac,
+            double* f, double* g, double* mult, I32* flag) {
   *flag = 0;
   I32 st = 0;
   SQPINI(&st);
@@ -1209,7 +1204,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
 
   bool run = true;
   if (coldStart) {
-    for (int i = 1; i <= nt; ++i) E(eqFlags, i) = std::fabs(E(upper, i) - E(lower, i)) < E(tol, i) ? -1 : 0;
+    for (int i = 1; i <= nt; ++i)
+      E(eqFlags, i) = std::fabs(E(upper, i) - E(lower, i)) < E(tol, i) ? -1 : 0;
     for (int i = 1; i <= nv; ++i) E(qpLin, i) = 0.0;
     if (!solveQp(&mFirst, kTrue, kTrue, kTrue)) {
       if (lv >= 1) {
@@ -1302,8 +1298,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       }
       // Multiplier steps (merit functions 0 to 2) or penalty weights (3).
       if (*auwahl != 3) {
-        for (int i = 1; i <= nt; ++i)
-          E(weights, i) = E(qpMult, i <= nn ? i : i + 1) - E(mult, i);
+        for (int i = 1; i <= nt; ++i) E(weights, i) = E(qpMult, i <= nn ? i : i + 1) - E(mult, i);
       } else {
         g_share.rho = 0.0;
         for (int k = 1; k <= nm; ++k) {
@@ -1365,8 +1360,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         Txt("WARNING :- /SQPDIW/ NO BFGS UPDATE PERFORMED");
       for (int j = 1; j <= nn; ++j) E(gradLOld, j) = E(gradLNew, j);
       I32 ccvFlag = 0;
-      SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
-             big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &ccvFlag);
+      SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult, big,
+             lower, upper, tol, qpStat, &nrmg, &ztgnrm, &ccvFlag);
       if (lv >= 1) {
         I32 outFlag = 0;
         SQPOUT(&level, iter, &g_itqp, n, ml, mn, total, qpStat, linVal, c, mult, x, &g_step,

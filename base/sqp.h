@@ -46,17 +46,17 @@ typedef void (*SqpConFun)(const std::int32_t* mode, const std::int32_t* mn, cons
 // State shared by the SQP routines, cleared by SQPINI at every entry of
 // SQPDIW.
 struct SqpShare {
-  double deltaCurvature;  // QP Hessian entry of the relaxation variable
-  double conb;            // condition estimate of B: max D / min D
-  double stepNormSq;      // squared length of the last step α·d
-  double curvatureMin;    // smallest dᵀBd / dᵀd seen
-  double rho;             // penalty parameter (merit 1, 2); largest weight (merit 3)
-  double rhoFactor;       // growth factor of rho
-  double xNorm;           // ‖x‖ after the last step
-  double dirNormSq;       // ‖d‖² of the last direction
-  double ladir;           // gradient of the Lagrangian · d
-  std::int32_t noinf;     // violated bounds and constraints
-  std::int32_t conv[6];   // convergence flags F1..F5 and a sixth, always false
+  double deltaCurvature;      // QP Hessian entry of the relaxation variable
+  double conb;                // condition estimate of B: max D / min D
+  double stepNormSq;          // squared length of the last step α·d
+  double curvatureMin;        // smallest dᵀBd / dᵀd seen
+  double rho;                 // penalty parameter (merit 1, 2); largest weight (merit 3)
+  double rhoFactor;           // growth factor of rho
+  double xNorm;               // ‖x‖ after the last step
+  double dirNormSq;           // ‖d‖² of the last direction
+  double ladir;               // gradient of the Lagrangian · d
+  std::int32_t noinf;         // violated bounds and constraints
+  std::int32_t conv[6];       // convergence flags F1..F5 and a sixth, always false
   std::int32_t emergency[2];  // the two emergency-stop conditions
 };
 
@@ -70,15 +70,15 @@ void SQPINI(std::int32_t* status);
 void SQPDIW(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_t* auwahl,
             const std::int32_t* n, const std::int32_t* ml, const std::int32_t* mn,
             const std::int32_t* total, const std::int32_t* lda, const std::int32_t* ldq,
-            const std::int32_t* ldh, const std::int32_t* ldj, const double* big,
-            const double* tauF, const double* eta, const double* beta, const double* a,
-            const double* lower, const double* upper, const double* tol, SqpConFun confun,
-            SqpObjFun objfun, const std::int32_t* cold, double* x, double* qpMatrix, double* bd,
-            double* d, double* qpTol, std::int32_t* eqFlags, double* gradLNew, double* gradLOld,
-            double* qpLow, std::int32_t* qpStat, double* qpMult, double* weights, double* qpUpp,
-            double* work1, double* work2, double* work3, double* qpLin, std::int32_t* finalStat,
-            double* factors, std::int32_t* iter, double* linVal, double* c, double* jac,
-            double* f, double* g, double* mult, std::int32_t* flag);
+            const std::int32_t* ldh, const std::int32_t* ldj, const double* big, const double* tauF,
+            const double* eta, const double* beta, const double* a, const double* lower,
+            const double* upper, const double* tol, SqpConFun confun, SqpObjFun objfun,
+            const std::int32_t* cold, double* x, double* qpMatrix, double* bd, double* d,
+            double* qpTol, std::int32_t* eqFlags, double* gradLNew, double* gradLOld, double* qpLow,
+            std::int32_t* qpStat, double* qpMult, double* weights, double* qpUpp, double* work1,
+            double* work2, double* work3, double* qpLin, std::int32_t* finalStat, double* factors,
+            std::int32_t* iter, double* linVal, double* c, double* jac, double* f, double* g,
+            double* mult, std::int32_t* flag);
 
 // Calls objfun and maps its status: 0; -1 and -100 kept; any other value
 // reported ("SQPFUN : UNKNOWN ERROR FLAG") and made -1.
@@ -99,8 +99,8 @@ void SQPCON(const std::int32_t* level, const std::int32_t* mode, const std::int3
 // constraints with a non-zero QP status, every nonlinear constraint.
 void SQPLGR(const std::int32_t* level, const std::int32_t* n, const std::int32_t* ml,
             const std::int32_t* mn, const std::int32_t* total, const std::int32_t* ldq,
-            const double* qpMatrix, const std::int32_t* qpStat, const double* mult,
-            const double* g, double* gradL);
+            const double* qpMatrix, const std::int32_t* qpStat, const double* mult, const double* g,
+            double* gradL);
 
 // Damped BFGS update of the factors of B from s = α·d and y = gradLNew -
 // gradLOld (Powell's damping with 0.2 and 0.8).  flag: 0 updated; 3 first
@@ -132,8 +132,8 @@ void SQPCCV(const std::int32_t* level, const std::int32_t* iter, const std::int3
             const std::int32_t* ldh, const double* tauF, const double* x, const double* fprev,
             const double* f, const double* linVal, const double* c, double* factors,
             const double* mult, const double* big, const double* lower, const double* upper,
-            const double* tol, const std::int32_t* qpStat, const double* nrmg,
-            const double* ztgnrm, std::int32_t* flag);
+            const double* tol, const std::int32_t* qpStat, const double* nrmg, const double* ztgnrm,
+            std::int32_t* flag);
 
 // The iteration report: a header and one line on the output unit, and at
 // higher levels the status, values and multipliers of every entry.

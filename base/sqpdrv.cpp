@@ -169,10 +169,10 @@ extern "C" void sqpdco(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32
   I32 ldq = g_total, ldh = g_nSaved, ldj = *mn;
   I32 nCore = g_nSaved, totalCore = g_total;
   CallFortran(reinterpret_cast<void*>(&SQPDIW), CTOF_INT, maxIter, CTOF_INT, msgLevel, CTOF_INT,
-              auwahl, CTOF_INT, &nCore, CTOF_INT, ml, CTOF_INT, mn, CTOF_INT, &totalCore,
-              CTOF_INT, lda, CTOF_INT, &ldq, CTOF_INT, &ldh, CTOF_INT, &ldj, CTOF_DOUBLE, big,
-              CTOF_DOUBLE, tauF, CTOF_DOUBLE, eta, CTOF_DOUBLE, beta, CTOF_DOUBLE, a, CTOF_DOUBLE,
-              lower, CTOF_DOUBLE, upper, CTOF_DOUBLE, tol, CTOF_INT, reinterpret_cast<void*>(confun),
+              auwahl, CTOF_INT, &nCore, CTOF_INT, ml, CTOF_INT, mn, CTOF_INT, &totalCore, CTOF_INT,
+              lda, CTOF_INT, &ldq, CTOF_INT, &ldh, CTOF_INT, &ldj, CTOF_DOUBLE, big, CTOF_DOUBLE,
+              tauF, CTOF_DOUBLE, eta, CTOF_DOUBLE, beta, CTOF_DOUBLE, a, CTOF_DOUBLE, lower,
+              CTOF_DOUBLE, upper, CTOF_DOUBLE, tol, CTOF_INT, reinterpret_cast<void*>(confun),
               CTOF_INT, reinterpret_cast<void*>(objfun), CTOF_INT, cold, CTOF_DOUBLE, x,
               CTOF_DOUBLE, g_qpMatrix, CTOF_DOUBLE, bd, CTOF_DOUBLE, d, CTOF_DOUBLE, qpTol,
               CTOF_INT, g_eqFlags, CTOF_DOUBLE, gradLNew, CTOF_DOUBLE, g_gradLOld, CTOF_DOUBLE,

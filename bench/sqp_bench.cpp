@@ -190,7 +190,8 @@ void ObjFun(const I32* mode, const I32*, const double* x, double* f, double* g, 
 }
 void ConFun(const I32* mode, const I32* mn, const I32*, const I32* ldj, const double* x, double* c,
             double* jac, I32* status) {
-  if (*mn > 0) g_problem->con(*g_problem, x, (*mode & 1) ? c : nullptr, (*mode & 2) ? jac : nullptr, *ldj);
+  if (*mn > 0)
+    g_problem->con(*g_problem, x, (*mode & 1) ? c : nullptr, (*mode & 2) ? jac : nullptr, *ldj);
   *status = 0;
 }
 
@@ -323,5 +324,7 @@ void AllProblemsAllMerits(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Sqpdco)->Apply(AllProblems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Slsqp)->Apply(AllProblems)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sqpdco)->Name("BM_Sqpdco_merit")->Apply(AllProblemsAllMerits)
+BENCHMARK(BM_Sqpdco)
+    ->Name("BM_Sqpdco_merit")
+    ->Apply(AllProblemsAllMerits)
     ->Unit(benchmark::kMicrosecond);

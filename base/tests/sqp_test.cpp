@@ -83,7 +83,8 @@ TEST_F(SqpCore, HessianProductMatchesDenseMatrixWithRelaxationEntry) {
   };
   for (const Case& c : cases) {
     SQPHES(&nv, &ldh, &n, &c.k, const_cast<double*>(b.fa.data()), v.data(), w.data());
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(w[i], c.expected[i], 1e-12) << "k=" << c.k << " i=" << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(w[i], c.expected[i], 1e-12) << "k=" << c.k << " i=" << i;
   }
 }
 
@@ -93,8 +94,8 @@ I32 RunBfg(Factors& b, const Vec& gNew, const Vec& gOld, double alpha, const Vec
   const Vec bd = MatVec(b.Dense(), b.n, d);
   const double dbd = Dot(d, bd, b.n);
   Vec y(b.n), w1(b.n), w2(2 * b.n + 2);
-  SQPBFG(&level, &n, &ldh, b.fa.data(), gNew.data(), gOld.data(), &alpha, d.data(), &dbd,
-         bd.data(), y.data(), w1.data(), w2.data(), &flag);
+  SQPBFG(&level, &n, &ldh, b.fa.data(), gNew.data(), gOld.data(), &alpha, d.data(), &dbd, bd.data(),
+         y.data(), w1.data(), w2.data(), &flag);
   return flag;
 }
 
@@ -148,13 +149,14 @@ TEST_F(SqpCore, BfgsSkipsUpdatesOfNegligibleCurvature) {
   // decides the flag and B stays as it was.
   EXPECT_EQ(RunBfg(b, {1.0, 1.0}, {0.0, 0.0}, 1.0, {0.0, 0.0}), 4);
   EXPECT_EQ(b.fa, Factors::Identity(2).fa);
-  // sᵀy = 0 but sᵀBs = 1: the first term is skipped, the second applied
-  // (B - e1·e1ᵀ is singular; the downdate keeps a tiny positive pivot).
+  // A short step (α = 5e-4, sᵀBs = 2.5e-7) with sᵀy = 8e-8: no damping, the
+  // first term is negligible and skipped, the second removes the curvature
+  // along e1 (B - e1·e1ᵀ is singular; the downdate keeps a tiny pivot).
   Factors c = Factors::Identity(2);
-  EXPECT_EQ(RunBfg(c, {0.0, 1.0}, {0.0, 0.0}, 1.0, {1.0, 0.0}), 3);
+  EXPECT_EQ(RunBfg(c, {1.6e-4, 0.0}, {0.0, 0.0}, 5e-4, {1.0, 0.0}), 3);
   EXPECT_GT(c.fa[0], 0.0);
   EXPECT_LT(c.fa[0], 1e-6);
-  EXPECT_DOUBLE_EQ(c.fa[3], 1.0);
+  EXPECT_NEAR(c.fa[3], 1.0, 1e-12);
 }
 
 TEST_F(SqpCore, PenaltyParameterGrowsOnlyForAugmentedLagrangians) {
@@ -186,8 +188,8 @@ TEST_F(SqpCore, PenaltyParameterGrowsOnlyForAugmentedLagrangians) {
     const Vec mult = {0.0, 0.0, 0.0};
     Vec bd(3);
     double dbd = 0.0;
-    SQPUP(&level, &c.auwahl, &n, &total, &ldh, b.fa.data(), d.data(), c.qpMult.data(),
-          mult.data(), gradL.data(), &dbd, bd.data(), &flag);
+    SQPUP(&level, &c.auwahl, &n, &total, &ldh, b.fa.data(), d.data(), c.qpMult.data(), mult.data(),
+          gradL.data(), &dbd, bd.data(), &flag);
     EXPECT_EQ(flag, 0);
     EXPECT_NEAR(sh->rho, c.expectedRho, 1e-9 * c.expectedRho) << "auwahl " << c.auwahl;
     EXPECT_DOUBLE_EQ(dbd, 1.0);
@@ -346,8 +348,8 @@ TEST_F(SqpCore, AugmentedLagrangianGradientMatchesFiniteDifferences) {
       values(x, &lin, &c, &f, &g);
       I32 mode = grad != nullptr ? 3 : 1;
       SQPAUL(&level, &mode, &n, &ml, &mn, &total, &f, g.data(), x.data(), lin.data(), c.data(),
-             lam.data(), dLambda.data(), &alpha, lower.data(), upper.data(), eq.data(), &big,
-             &ldq, qpMatrix.data(), &m, mg.data());
+             lam.data(), dLambda.data(), &alpha, lower.data(), upper.data(), eq.data(), &big, &ldq,
+             qpMatrix.data(), &m, mg.data());
       if (grad != nullptr) *grad = mg;
       return m;
     };
@@ -425,10 +427,10 @@ struct LineSearch {
 
   void Run() {
     g_evals = 0;
-    SQPLIN(&level, &auwahl, &n, &ml, &mn, &total, &lda, nullptr, x.data(), d.data(),
-           lambda.data(), mu.data(), weights.data(), lower.data(), upper.data(), qpTol.data(),
-           eq.data(), &big, qpStat.data(), index.data(), &trialF, g.data(), nullptr, &ldj, nullptr,
-           &ldq, qpMatrix.data(), nullptr, QuadObj, NoCon, &eta, &beta, &alpha, trial.data(),
+    SQPLIN(&level, &auwahl, &n, &ml, &mn, &total, &lda, nullptr, x.data(), d.data(), lambda.data(),
+           mu.data(), weights.data(), lower.data(), upper.data(), qpTol.data(), eq.data(), &big,
+           qpStat.data(), index.data(), &trialF, g.data(), nullptr, &ldj, nullptr, &ldq,
+           qpMatrix.data(), nullptr, QuadObj, NoCon, &eta, &beta, &alpha, trial.data(),
            meritGrad.data(), &userStatus, &flag);
   }
 };
