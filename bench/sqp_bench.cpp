@@ -23,7 +23,7 @@ namespace {
 
 using I32 = std::int32_t;
 constexpr double kInf = korvel_test::kHsInf;
-constexpr double kTauF = 1e-12;
+constexpr double kTauF = 1e-7;
 constexpr double kTol = 1e-8;
 
 // A problem in the solvers' common form.
@@ -209,7 +209,7 @@ void BM_Sqpdco(benchmark::State& state) {
     x = p.x0;
     I32 maxIter = 200, msg = -1, auwahl = auwahl0, n = p.n, ml = p.ml, mn = p.mn;
     I32 total = p.total(), lda = p.lda(), cold = 1;
-    double big = kInf, tauF = kTauF, eta = 0.1, beta = 0.5;
+    double big = kInf, tauF = kTauF, eta = 0.1, beta = 0.8;
     sqpdco(&maxIter, &msg, &auwahl, &n, &ml, &mn, &total, &lda, &big, &tauF, &eta, &beta,
            p.ml > 0 ? p.a.data() : nullptr, p.lower.data(), p.upper.data(), tol.data(), ConFun,
            ObjFun, &cold, x.data(), &iter, &f, &flag);
@@ -299,8 +299,8 @@ void BM_Slsqp(benchmark::State& state) {
         nlopt_add_inequality_constraint(opt, NlCon1, &cons.back(), kTol);
       }
     }
+    // The relative change of f that ends sqpdco's runs ends SLSQP's too.
     nlopt_set_ftol_rel(opt, kTauF);
-    nlopt_set_xtol_rel(opt, std::sqrt(kTauF));
     nlopt_set_maxeval(opt, 2000);
     x = p.x0;
     // SLSQP needs a start within the bounds; clamp as sqpdco's first QP does.

@@ -362,32 +362,38 @@ TEST_F(SqpDriver, WarmStartsNeedAMatchingColdStart) {
 
 TEST_F(SqpDriver, WarmStartContinuesFromTheLastState) {
   const HsProblem hs = korvel_test::HsGet(71);
-  Solve full(hs);
-  ASSERT_EQ(full.Go(), 0);
-  const int fullIterations = full.iter;
-  ASSERT_GT(fullIterations, 4);
+  // Merit function 2 also carries its penalty parameter over (it only
+  // grows, and a cleared one could not).
+  for (I32 merit : {3, 2}) {
+    g_caller = Caller{};
+    Solve full(hs);
+    full.auwahl = merit;
+    ASSERT_EQ(full.Go(), 0) << merit;
+    const int fullIterations = full.iter;
+    ASSERT_GT(fullIterations, 4) << merit;
 
-  Solve part(hs);
-  part.maxIter = 3;
-  ASSERT_EQ(part.Go(), 3);
-  EXPECT_EQ(part.iter, 4);  // maxIter + 1 when the limit ends the run
-  const void* blocks[6];
-  long caps[6];
-  for (int i = 0; i < 6; ++i) caps[i] = SqpdrvPool(i, &blocks[i]);
+    Solve part(hs);
+    part.auwahl = merit;
+    part.maxIter = 3;
+    ASSERT_EQ(part.Go(), 3) << merit;
+    EXPECT_EQ(part.iter, 4) << merit;  // maxIter + 1 when the limit ends the run
+    const void* blocks[6];
+    long caps[6];
+    for (int i = 0; i < 6; ++i) caps[i] = SqpdrvPool(i, &blocks[i]);
 
-  g_caller = Caller{};
-  part.cold = 0;
-  part.maxIter = 100;
-  ASSERT_EQ(part.Go(), 0);
-  EXPECT_NEAR(part.f, hs.fstar, Accuracy(hs));
-  // It went on from the quasi-Newton matrix and multipliers it had: no
-  // evaluation before the first line search and no more iterations than a
-  // run from the start would need for the rest.
-  EXPECT_LE(part.iter + 3, fullIterations + 2);
-  for (int i = 0; i < 6; ++i) {
-    const void* b = nullptr;
-    EXPECT_EQ(SqpdrvPool(i, &b), caps[i]) << i;
-    EXPECT_EQ(b, blocks[i]) << i;
+    part.cold = 0;
+    part.maxIter = 100;
+    ASSERT_EQ(part.Go(), 0) << merit;
+    EXPECT_NEAR(part.f, hs.fstar, Accuracy(hs)) << merit;
+    // It went on from the quasi-Newton matrix and multipliers it had: no
+    // more iterations than a run from the start needs for the rest.
+    EXPECT_LE(part.iter + 3, fullIterations + 2) << merit;
+    // A warm start allocates nothing.
+    for (int i = 0; i < 6; ++i) {
+      const void* b = nullptr;
+      EXPECT_EQ(SqpdrvPool(i, &b), caps[i]) << i;
+      EXPECT_EQ(b, blocks[i]) << i;
+    }
   }
 }
 
