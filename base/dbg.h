@@ -24,10 +24,10 @@
 // Number of debug levels (0 ... kDbgLevels - 1).
 constexpr int kDbgLevels = 5000;
 
-// Applies a level specification to the library's level set, switches level 0
+// Applies a level list to the library's level set, switches level 0
 // on, writes "Debug level changed to %s" at level 30 and returns the highest
 // active level.  A pointer value of at most 100 stands for the number n and
-// means the text "1-n"; otherwise `spec` is a specification text (at most 999
+// means the text "1-n"; otherwise `spec` is a level-list text (at most 999
 // characters, blanks ignored): comma-separated items, each an optional sign,
 // a number and optionally "-" and a second number (an inclusive range).  "+"
 // adds, "-" removes, no sign adds; an unsigned first item first clears the
@@ -51,7 +51,7 @@ int DbgIsLevelActive(long level);
 // stands for level i).
 int Dbg_GetDebugBit(const unsigned char* bits, std::size_t size, long level);
 
-// Applies a specification text (rules of DbgSetDebugLevel, blanks not
+// Applies a level-list text (rules of DbgSetDebugLevel, blanks not
 // removed) to a caller's bit set of `size` bytes and updates *highest, the
 // highest active level of that set.
 void AnalyzeLevelSpec(const char* spec, unsigned char* bits, std::size_t size, long* highest);

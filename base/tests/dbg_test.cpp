@@ -37,7 +37,7 @@ TEST(Dbg, SilentUntilALevelIsSwitchedOn) {
   EXPECT_EQ(GetCapturedStderr(), "");
 }
 
-TEST(Dbg, LevelSpecificationsChangeTheSet) {
+TEST(Dbg, LevelListsChangeTheSet) {
   EXPECT_EQ(DbgSetDebugLevel("2,10-12"), 12);
   EXPECT_EQ(ActiveLevels(100), (std::vector<int>{0, 2, 10, 11, 12}));
   EXPECT_EQ(DbgSetDebugLevel("+40"), 40);
