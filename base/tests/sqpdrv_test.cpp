@@ -31,6 +31,7 @@ struct Caller {
   I32 conStatus = 0;
   int conStatusAt = -1;
   bool nanObjective = false;
+  bool nanJacobian = false;
 };
 Caller g_caller;
 
@@ -51,6 +52,7 @@ void HsCon(const I32* mode, const I32* mn, const I32*, const I32* ldj, const dou
   if (*mn > 0) {
     if (*mode & 1) p.con(x, c);
     if (*mode & 2) p.jac(x, jac, *ldj);
+    if ((*mode & 2) && g_caller.nanJacobian) jac[0] = std::nan("");
   }
   *status = (g_caller.conStatusAt >= 0 && g_caller.conCalls > g_caller.conStatusAt)
                 ? g_caller.conStatus
@@ -524,18 +526,19 @@ TEST_F(SqpDriver, BadInputEndsWithTheSolversCodes) {
     r.p.upper[4] = 20.0;
     EXPECT_EQ(r.Go(), 10);
   }
-  // An objective that returns NaN never converges.
-  {
+  // NaN values or derivatives from the caller never pass for convergence.
+  for (bool jacobian : {false, true}) {
     g_caller = Caller{};
-    g_caller.nanObjective = true;
+    g_caller.nanObjective = !jacobian;
+    g_caller.nanJacobian = jacobian;
     Solve r(korvel_test::HsGet(71));
     const I32 flag = r.Go();
-    EXPECT_NE(flag, 0);
     EXPECT_TRUE(flag == 2 || flag == 3 || flag == 4 || flag == 10) << flag;
   }
   // No variables, one constraint: the solver runs on the relaxation
   // variable alone and touches nothing of the caller's.
   {
+    g_caller = Caller{};
     Solve r(Separable(0, 0, 1));
     const I32 flag = r.Go();
     EXPECT_NE(flag, 81);
