@@ -411,6 +411,12 @@ void QuadObj(const I32* mode, const I32*, const double* x, double* f, double* g,
   if (*mode & 2) g[0] = 2.0 * (x[0] - 1.0);
   *status = 0;
 }
+void LinObj(const I32* mode, const I32*, const double* x, double* f, double* g, I32* status) {
+  ++g_evals;
+  if (*mode & 1) *f = x[0];
+  if (*mode & 2) g[0] = 1.0;
+  *status = 0;
+}
 void NoCon(const I32*, const I32*, const I32*, const I32*, const double*, double*, double*,
            I32* status) {
   *status = 0;
@@ -424,13 +430,14 @@ struct LineSearch {
   std::vector<I32> eq = {0}, qpStat = {0, 0}, index = {0};
   Vec g = {0.0}, qpMatrix = {0.0, 0.0}, trial = {0.0}, meritGrad = {0.0, 0.0};
   I32 userStatus = 9, flag = 9;
+  SqpObjFun obj = QuadObj;
 
   void Run() {
     g_evals = 0;
     SQPLIN(&level, &auwahl, &n, &ml, &mn, &total, &lda, nullptr, x.data(), d.data(), lambda.data(),
            mu.data(), weights.data(), lower.data(), upper.data(), qpTol.data(), eq.data(), &big,
            qpStat.data(), index.data(), &trialF, g.data(), nullptr, &ldj, nullptr, &ldq,
-           qpMatrix.data(), nullptr, QuadObj, NoCon, &eta, &beta, &alpha, trial.data(),
+           qpMatrix.data(), nullptr, obj, NoCon, &eta, &beta, &alpha, trial.data(),
            meritGrad.data(), &userStatus, &flag);
   }
 };
@@ -477,6 +484,57 @@ TEST_F(SqpCore, PenaltyLineSearchGivesUpOnAnAscentDirection) {
     EXPECT_DOUBLE_EQ(ls.x[0], 1.0);
     EXPECT_DOUBLE_EQ(ls.lambda[0], 1.0);
     EXPECT_NE(trace.Text().find(std::string("FEHLER:-/SQPLIN/ ") + c.text), std::string::npos);
+  }
+}
+
+TEST_F(SqpCore, AugmentedLagrangianSearchStaysWithinTheStepBound) {
+  struct Case {
+    double upper;  // the variable's upper bound: the largest feasible step
+    const char* bound;
+    I32 flag;
+  };
+  // The search interval is [0, min(max(αmax, 1), 10)]; the minimum of
+  // (x - 1)² along d = 1 from 0 lies at α = 1: at the end of the first
+  // interval (the step is set there) and inside the second (Brent).
+  const std::vector<Case> cases = {{0.2, "UPPER BOUND ON STEP IS    0.1000000D+01", -2},
+                                   {25.0, "UPPER BOUND ON STEP IS    0.1000000D+02", 0}};
+  for (const Case& c : cases) {
+    korvel_test::TraceCapture trace(0);
+    LineSearch ls;
+    ls.auwahl = 1;
+    ls.level = 20;
+    ls.d = {1.0, 0.0};
+    ls.upper = {c.upper};
+    SqpShared()->rho = 1.1;
+    ls.Run();
+    EXPECT_EQ(ls.flag, c.flag);
+    EXPECT_NEAR(ls.alpha, 1.0, 1e-3);
+    EXPECT_NEAR(ls.x[0], 1.0, 1e-3);
+    EXPECT_NE(trace.Text().find(c.bound), std::string::npos) << c.upper;
+  }
+}
+
+TEST_F(SqpCore, AugmentedLagrangianSearchCollapsingTowardsZero) {
+  // f = x rises along d: the bracket collapses towards α = 0.  A short
+  // direction gives up without a step; a long one takes a step of unit
+  // length.
+  struct Case {
+    double dirNormSq;
+    I32 flag;
+    double alpha;
+  };
+  const std::vector<Case> cases = {{1.0, 1, 0.0}, {1e8, -1, 1e-4}};
+  for (const Case& c : cases) {
+    LineSearch ls;
+    ls.auwahl = 1;
+    ls.obj = LinObj;
+    ls.d = {1.0, 0.0};
+    SqpShared()->rho = 1.1;
+    SqpShared()->dirNormSq = c.dirNormSq;
+    ls.Run();
+    EXPECT_EQ(ls.flag, c.flag);
+    EXPECT_DOUBLE_EQ(ls.alpha, c.alpha);
+    EXPECT_DOUBLE_EQ(ls.x[0], c.alpha);
   }
 }
 
