@@ -461,6 +461,29 @@ TEST_F(SqpDriver, IterationLimitAndMeritFunctionChoiceAreWrittenBack) {
   EXPECT_NE(text.find("NUMBER OF VARIABLES IS:"), std::string::npos);
 }
 
+TEST_F(SqpDriver, MessageLevelIsTakenModulo100) {
+  auto traceAt = [](I32 level) {
+    korvel_test::TraceCapture trace(0);
+    Solve r(korvel_test::HsGet(71));
+    r.msgLevel = level;
+    EXPECT_EQ(r.Go(), 0) << level;
+    return trace.Text();
+  };
+  const std::string at5 = traceAt(5);
+  EXPECT_EQ(traceAt(105), at5);
+  EXPECT_NE(at5.find("NUMBER OF NON-LINEAR CONSTRAINTS IS:"), std::string::npos);
+  EXPECT_NE(at5.find(" ITN  ITQP"), std::string::npos);
+  // Level 0: the texts of level 0 and the final report only.
+  const std::string at0 = traceAt(0);
+  EXPECT_EQ(at0.find(" ITN  ITQP"), std::string::npos);
+  EXPECT_EQ(at0.find("NUMBER OF VARIABLES IS:"), std::string::npos);
+  EXPECT_NE(at0.find("CONVERGENCE REACHED"), std::string::npos);
+  EXPECT_NE(at0.find("ITER.NUMBER:"), std::string::npos);
+  EXPECT_NE(at0.find("CURRENT X:"), std::string::npos);
+  // Below 0: silent.
+  EXPECT_EQ(traceAt(-1), "");
+}
+
 TEST_F(SqpDriver, StartOutsideTheBoundsIsMovedByTheFirstSubproblem) {
   korvel_test::TraceCapture trace(0);
   Solve r(korvel_test::HsGet(21));  // x1 = -1 lies below its bound 2
