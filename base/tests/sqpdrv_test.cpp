@@ -338,6 +338,27 @@ TEST_F(SqpDriver, InconsistentSizesAreRefusedWithoutCallingTheProblem) {
   EXPECT_EQ(ok.Go(), 0);
 }
 
+TEST_F(SqpDriver, WorkPoolsBeyondTheAllocatorsLimitGive81) {
+  // 20000 variables need a quasi-Newton factor of 3.2e9 bytes.
+  HsProblem big = Separable(2, 0, 0);
+  Solve r(big);
+  r.n = 20000;
+  r.total = 20000;
+  r.p.lower.assign(20000, -1.0);
+  r.p.upper.assign(20000, 1.0);
+  r.tol.assign(20000, 1e-8);
+  r.x.assign(20000, 0.5);
+  EXPECT_EQ(r.Go(), 81);
+  EXPECT_EQ(g_caller.objCalls, 0);
+  EXPECT_EQ(r.iter, -7);
+  EXPECT_EQ(r.x[0], 0.5);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(SqpdrvPool(i, nullptr), 0) << i;
+  // The failure forgot the last cold start.
+  Solve warm(korvel_test::HsGet(6));
+  warm.cold = 0;
+  EXPECT_EQ(warm.Go(), 82);
+}
+
 TEST_F(SqpDriver, WarmStartsNeedAMatchingColdStart) {
   // A failed call forgets every state: the next warm start fails too.
   Solve bad(korvel_test::HsGet(6));
