@@ -281,11 +281,13 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
       }
     }
   }
-  // w = L·t, from the last row up so that t(j), j < i, is still unchanged.
-  for (int i = nvar; i >= 1; --i) {
-    double sum = E(w, i);
-    for (int j = 1; j < i; ++j) sum += M(fa, lh, i, j) * E(w, j);
-    E(w, i) = sum;
+  // w = L·t by columns (stored contiguously), from the last column back so
+  // that w(j) still holds t(j) when column j is applied.
+  for (int j = nvar; j >= 1; --j) {
+    const double tj = E(w, j);
+    if (tj == 0.0) continue;
+    const double* col = fa + static_cast<std::ptrdiff_t>(j - 1) * lh;
+    for (int i = j + 1; i <= nvar; ++i) E(w, i) += col[i - 1] * tj;
   }
   E(w, *nv) = dc * E(v, *nv);
 }
