@@ -538,6 +538,51 @@ TEST_F(SqpCore, AugmentedLagrangianSearchCollapsingTowardsZero) {
   }
 }
 
+// Constraint routine with one nonlinear constraint whose Jacobian row is
+// (g, g); its squared norm is 2 g².
+double g_rowEntry = 0.0;
+void RowCon(const I32* mode, const I32*, const I32* n, const I32*, const double*, double* c,
+            double* jac, I32* status) {
+  if (*mode & 1) c[0] = 7.0;
+  if (*mode & 2)
+    for (int j = 0; j < *n; ++j) jac[j] = g_rowEntry;
+  *status = 0;
+}
+
+TEST_F(SqpCore, ConstraintRowsWithAVanishingGradientAreCleared) {
+  struct Case {
+    double squaredNorm;
+    bool skipLinear;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {1e-7, false, true}, {0.99e-7, false, false}, {1.0, false, true}, {0.0, true, false}};
+  for (const Case& c : cases) {
+    I32 level = -1, mode = 3, n = 2, ml = 1, mn = 1, ldq = 3, ldj = 1, status = 9;
+    const I32 skip = c.skipLinear ? -1 : 0;
+    // QP matrix 3 x 3: row 1 = A (1, 2), row 2 = the nonlinear row, with a
+    // stale relaxation coefficient of 5; row 3 unused.
+    Vec q = {1.0, 8.0, 0.0, 2.0, 8.0, 0.0, 0.0, 5.0, 0.0};
+    const Vec x = {3.0, 4.0};
+    Vec lin = {-1.0}, cv = {0.0}, jac = {0.0, 0.0};
+    g_rowEntry = std::sqrt(c.squaredNorm / 2.0);
+    SQPCON(&level, &mode, &n, &ml, &mn, RowCon, x.data(), &ldq, q.data(), lin.data(), cv.data(),
+           &ldj, jac.data(), &skip, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_DOUBLE_EQ(cv[0], 7.0);
+    if (c.skipLinear) {
+      EXPECT_DOUBLE_EQ(lin[0], -1.0);
+      EXPECT_DOUBLE_EQ(q[1], 8.0);  // the QP matrix is left alone
+      EXPECT_DOUBLE_EQ(q[7], 5.0);
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(lin[0], 1.0 * 3.0 + 2.0 * 4.0);
+    EXPECT_DOUBLE_EQ(q[1], c.kept ? g_rowEntry : 0.0) << c.squaredNorm;
+    EXPECT_DOUBLE_EQ(q[4], c.kept ? g_rowEntry : 0.0) << c.squaredNorm;
+    EXPECT_DOUBLE_EQ(q[7], 0.0) << c.squaredNorm;
+  }
+}
+
 TEST_F(SqpCore, IterationReportLine) {
   korvel_test::TraceCapture trace(0);
   SqpShare* sh = SqpShared();

@@ -517,6 +517,38 @@ TEST_F(SqpDriver, StartOutsideTheBoundsIsMovedByTheFirstSubproblem) {
   EXPECT_EQ(text.find("/SQPDIW/ X CHANGED AT POSITION      2"), std::string::npos);
 }
 
+// min (x - 0.5)² subject to x² >= 1 from x = 0, where the constraint's
+// gradient vanishes: its linearisation cannot be met and only the relaxed
+// subproblem gives a direction.
+HsProblem VanishingGradient() {
+  HsProblem p;
+  p.number = -2;
+  p.n = 1;
+  p.mn = 1;
+  p.lower = {-10.0, 1.0};
+  p.upper = {10.0, kInf};
+  p.x0 = {0.0};
+  p.xstar = {1.0};
+  p.fstar = 0.25;
+  p.f = [](const double* x) { return (x[0] - 0.5) * (x[0] - 0.5); };
+  p.grad = [](const double* x, double* g) { g[0] = 2.0 * (x[0] - 0.5); };
+  p.con = [](const double* x, double* c) { c[0] = x[0] * x[0]; };
+  p.jac = [](const double* x, double* jac, int) { jac[0] = 2.0 * x[0]; };
+  return p;
+}
+
+TEST_F(SqpDriver, InconsistentLinearisationIsRelaxed) {
+  korvel_test::TraceCapture trace(0);
+  Solve r(VanishingGradient());
+  r.msgLevel = 1;
+  const I32 flag = r.Go();
+  EXPECT_NE(trace.Text().find("WARNING :- /SQPDIW/ SOLVING MODIFIED QP SUB-PROBLEM"),
+            std::string::npos);
+  EXPECT_EQ(flag, 0);
+  EXPECT_NEAR(r.x[0], 1.0, 1e-6);
+  EXPECT_NEAR(r.f, 0.25, 1e-6);
+}
+
 TEST_F(SqpDriver, StatusOfTheCallersRoutinesEndsTheRun) {
   struct Case {
     bool objective;
