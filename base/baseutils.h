@@ -9,6 +9,8 @@
 #ifndef KORVEL_BASE_BASEUTILS_H
 #define KORVEL_BASE_BASEUTILS_H
 
+#include <stdint.h>
+
 #include "base/geomtypes.h"
 
 #ifdef __cplusplus
@@ -40,10 +42,12 @@ enum {
   GT_FACE = 20311,
   GT_GROUP = 20312,
   GT_LINE_SEGMENT = 20313,
-  GT_TRIANGLE_LIST = 20314
+  GT_TRIANGLE_LIST = 20314,
+  // Used only between the geometry store and its callers; the kernel's
+  // constant table has no name for it.
+  GT_SPHERE = 20315
 };
-// The sphere's type code (four doubles); it has no name in the kernel's table.
-#define KVS_GEOTYPE_SPHERE 20315
+#define KVS_GEOTYPE_SPHERE GT_SPHERE
 
 // B-spline kinds; also rational (0) or polynomial (1) polynomial curves and
 // surfaces.
@@ -61,14 +65,21 @@ typedef struct tPolyline {
   t3DPoint* points;  // owned, numOfPoints
 } tPolyline;
 
+// Arc centre + radius·(cos t·majorAxis + sin t·minorAxis), t from startAngle
+// to endAngle.
 typedef struct tCircle {
   double radius;
-  double startAngle;  // degrees
-  double endAngle;    // degrees
+  double startAngle;
+  double endAngle;
   t3DPoint center;
-  t3DVector dir1;
-  t3DVector dir2;
+  t3DVector majorAxis;  // direction of angle zero
+  t3DVector minorAxis;  // direction of angle 90 degrees
 } tCircle;
+
+typedef struct tSphere {
+  t3DPoint center;
+  double radius;
+} tSphere;
 
 typedef struct tPolyCurveSegment {
   int order;
@@ -173,19 +184,32 @@ typedef struct tFace {
   kvs_geometry_object_ref actualSurface;
 } tFace;
 
-// Triangle list; the members after the two named arrays belong to the
-// producer and are only cleared or released here.
+// One triangle of a triangle list: pointers into the list's arrays (the
+// normal and texture pointers all null when the triangle has none).
+typedef struct t3DTriangle {
+  t3DPoint* vertices[3];
+  t3DVector* normals[3];
+  double* texCoords[3];  // each a pair u, v
+} t3DTriangle;
+
 typedef struct tTriangleListData {
+  int numOfTriangles;
+  t3DTriangle* listOfTriangles;  // owned
   int numOfPoints;
   t3DPoint* listOfPoints;  // owned
-  int numOfTriangles;
-  int* listOfTriangles;  // owned
-  int extraCount1;
-  void* extraArray1;  // owned
-  int extraCount2;
-  void* extraArray2;  // owned
-  char* extraText;    // owned string
+  int numOfNormals;
+  t3DVector* listOfNormals;  // owned, may be null
+  int numOfTexCoords;
+  double* listOfTexCoords;  // owned, pairs u, v, may be null
+  char* textureFile;        // owned string, may be null
 } tTriangleListData;
+typedef tTriangleListData t3DTriangleList;
+
+// Group of objects; its payload is not released by this library.
+typedef struct tGroup {
+  int numOfObjects;
+  kvs_geometry_object_ref* objects;
+} tGroup;
 
 typedef struct kvs_geometry_object {
   char* name;  // owned string, may be null
@@ -196,16 +220,421 @@ typedef struct kvs_geometry_object {
     tPolyline polyline;
     tPolyCurve polyCurve;
     tCircle circle;
-    CPlane plane;
+    CPlane plane;      // GT_PLANE in normal form
+    CPlanePV planePV;  // GT_PLANE in point-and-vectors form (the store's)
     tPolySurface polySurface;
     tBSplineCurve bsplineCurve;
     tBSplineSurface bsplineSurface;
     tCurveOnSurface cons;
     tFace face;
     tTriangleListData triangleList;
-    double sphere[4];
+    tGroup group;
+    tSphere sphere;
   } data;
 } kvs_geometry_object;
+
+// ---- List containers ----
+
+// List types; 30004, 30007 and 30014 are not list types.
+enum {
+  LT_POINT_COORDINATES = 30001,
+  LT_POINT_NAMES = 30002,
+  LT_POINTS_AND_NAMES = 30003,
+  LT_JOINTS = 30005,
+  LT_MANIKINS = 30006,
+  LT_NAMES = 30008,
+  LT_IDS = 30009,
+  LT_RESTRICTIONS = 30010,
+  LT_TARGET_LINES = 30011,
+  LT_BODYMEAS_W_STRINGS = 30012,
+  LT_POINTS_AND_IDS = 30013,
+  LT_NAME_INDICES = 30015,
+  LT_TARGET_VECTORS = 30016,
+  LT_ID_POLYLINES_AND_IDS = 30017,
+  LT_FORCES = 30018,
+  LT_COMPLEX_DISTANCES = 30019,
+  LT_BODYMEAS_W_IDS = 30020,
+  LT_BODYMEAS_LIMITS = 30021,
+  LT_ANGLES = 30022,
+  LT_TAMBER_REFPOINTS = 30023,
+  LT_RENDER_POINTS = 30024,
+  LT_RENDER_LINES = 30025,
+  LT_DOUBLE_VALUES = 30027
+};
+// Two list types without a name in the kernel's constant table.
+#define LT_COLLISION_RESULTS 30026
+#define LT_EQUILIBRATION_INFO 30028
+
+// Restriction types (the entry layout of a tRestrictionList).
+enum {
+  RT_POINT_FIXATION = 20841,
+  RT_POINT_TARGET_W_TANGENT = 20842,
+  RT_LIMIT_SURF_POINT = 20843,
+  RT_GRIP_MODE = 20844,
+  RT_TARGET_POINT = 20845,
+  RT_PELVIS = 20846,
+  RT_JOINT_FIXATION = 20847,
+  RT_TARGET_SKIN_SURF = 20848,
+  RT_TARGET_SKIN_SURF_W_TANGENT = 20849,
+  RT_LIMIT_SURF_SKIN_SURF = 20850,
+  RT_BALANCE = 20851,
+  RT_ORIENTATION = 20852,
+  RT_EXT_GRIP = 20853,
+  RT_TORSO_ANGLE = 20855,
+  RT_LUMBAR_CURVATURE = 20856,
+  RT_LUMBAR_SPINE_FIXATION = 20857,
+  RT_LIMIT_SURF_LIN_BODYPART = 20859,
+  RT_TARGET_LIN_BODYPART = 20860
+};
+
+// Three angles of a joint (x, y, z).
+typedef double t3DAngle[3];
+
+// Every list but the equilibration information starts with its count.  The
+// element types of the plain arrays are the producers'; identifiers are
+// longs because the kernel hands out addresses as identifiers.
+typedef struct tPointList {  // LT_POINT_COORDINATES
+  int count;
+  t3DPoint* points;
+} tPointList;
+
+typedef struct tPointNameList {  // LT_POINT_NAMES
+  int count;
+  char** genericNames;     // owned strings
+  char** individualNames;  // owned strings
+} tPointNameList;
+
+typedef struct tPointsAndNamesList {  // LT_POINTS_AND_NAMES
+  int count;
+  t3DPoint* points;
+  char** names;  // owned strings
+} tPointsAndNamesList;
+
+typedef struct tJointAngleList {  // LT_JOINTS
+  int count;
+  t3DAngle* angles;
+  long* ids;
+} tJointAngleList;
+
+typedef struct tManikinList {  // LT_MANIKINS
+  int count;
+  long* ids;
+  char** names;  // owned strings
+} tManikinList;
+
+typedef struct tNameList {  // LT_NAMES
+  int count;
+  char** names;  // owned strings
+} tNameList;
+
+typedef struct tIDList {  // LT_IDS
+  int count;
+  long* ids;
+} tIDList;
+
+typedef struct tTargetLineList {  // LT_TARGET_LINES
+  int count;
+  void* lines;
+} tTargetLineList;
+
+typedef struct tBodyMeasStringList {  // LT_BODYMEAS_W_STRINGS
+  int count;
+  double* values;
+  char** names;  // owned strings
+} tBodyMeasStringList;
+
+typedef struct tIDPointList {  // LT_POINTS_AND_IDS
+  int count;
+  long* ids;
+  t3DPoint* points;
+} tIDPointList;
+
+typedef struct tIDNameList {  // LT_NAME_INDICES
+  int count;
+  long* indices;
+} tIDNameList;
+
+typedef struct tTargetVectorList {  // LT_TARGET_VECTORS
+  int count;
+  void* vectors;
+} tTargetVectorList;
+
+typedef struct tIDPolyline {
+  int count;
+  t3DPoint* points;
+  long* ids;
+} tIDPolyline;
+
+typedef struct tIDPolylineList {  // LT_ID_POLYLINES_AND_IDS
+  int count;
+  long* ids;
+  tIDPolyline* polylines;
+} tIDPolylineList;
+
+typedef struct tForceList {  // LT_FORCES
+  int count;
+  long* bodyPointIds;
+  t3DVector* forces;
+  long* forceIds;
+} tForceList;
+
+typedef struct tComplexDistance {
+  char* name;       // owned string
+  char* element1;   // owned string
+  char* element2;   // owned string
+  double distance;  // this and the points are the producer's
+  t3DPoint point1;
+  t3DPoint point2;
+} tComplexDistance;
+
+typedef struct tComplexDistanceList {  // LT_COMPLEX_DISTANCES
+  int count;
+  tComplexDistance* entries;
+} tComplexDistanceList;
+
+typedef struct tAnthroIDList {  // LT_BODYMEAS_W_IDS
+  int count;
+  long* ids;
+  double* values;
+} tAnthroIDList;
+
+typedef struct tBodyMeasLimitList {  // LT_BODYMEAS_LIMITS
+  int count;
+  long* ids;
+  double* lower;
+  double* upper;
+} tBodyMeasLimitList;
+
+typedef struct tAngleEntry {
+  char* name;       // owned string
+  char* elements1;  // owned string
+  char* elements2;  // owned string
+  char* angleText;  // owned string
+  double angle;     // degrees
+} tAngleEntry;
+
+typedef struct tAngleList {  // LT_ANGLES
+  int count;
+  tAngleEntry* entries;
+} tAngleList;
+
+typedef struct tTamberRefPoint {
+  long elementId;  // body part carrying the point
+  char* name;      // owned string
+  t3DPoint coords;
+} tTamberRefPoint;
+
+typedef struct tTamberRefPointList {  // LT_TAMBER_REFPOINTS
+  int count;
+  tTamberRefPoint* points;
+} tTamberRefPointList;
+
+typedef struct tRenderPointList {  // LT_RENDER_POINTS
+  int count;
+  t3DPoint* points;
+} tRenderPointList;
+
+typedef struct tRenderLineList {  // LT_RENDER_LINES
+  int count;
+  CLine* lines;
+} tRenderLineList;
+
+// One collision: kind 0 is a body part against a body part, kind 1 a body
+// part against a named geometry object, whose name is then owned.
+typedef struct tCollisionPair {
+  long kind;
+  long firstManikin;
+  long firstBodyPart;
+  union {
+    long secondManikin;  // kind 0
+    char* objectName;    // kind 1: owned string
+  } third;
+  long secondBodyPart;  // kind 0
+} tCollisionPair;
+
+typedef struct tCollisionResultList {  // LT_COLLISION_RESULTS
+  int count;
+  tCollisionPair* pairs;
+} tCollisionResultList;
+
+typedef struct tDoubleValList {  // LT_DOUBLE_VALUES
+  int count;
+  double* values;
+} tDoubleValList;
+
+// LT_EQUILIBRATION_INFO; the leading members are the producer's and stay
+// when the list is destroyed.
+typedef struct tEquilibrationInfo {
+  int valid;
+  int flag;
+  double first[3];
+  double second[3];
+  int count;
+  double* values1;
+  double* values2;
+  double* values3;
+} tEquilibrationInfo;
+
+// Restriction entries: each begins with the restriction's condition text and
+// ends with its state and identifier.
+typedef struct tFixRestri {  // RT_POINT_FIXATION
+  char* condition;           // owned string
+  char* bodyPointName;       // owned string
+  t3DPoint point;
+  double dispersion;
+  long state;
+  long id;
+} tFixRestri;
+
+typedef struct tTargetRestri {  // RT_TARGET_POINT, _SKIN_SURF, _LIN_BODYPART
+  char* condition;              // owned string
+  char* bodyObjectName;         // owned string
+  char* geomObjName;            // owned string
+  double dispersion;
+  long addConstraint;
+  long state;
+  long id;
+} tTargetRestri;
+
+typedef struct tOrDistRestri {  // RT_LIMIT_SURF_POINT, _SKIN_SURF, _LIN_BODYPART
+  char* condition;              // owned string
+  char* bodyObjectName;         // owned string
+  char* geomObjName;            // owned string
+  t3DVector direction;
+  long orientationType;
+  double minDist;
+  long state;
+  long id;
+} tOrDistRestri;
+
+typedef struct tJointFixRestri {  // RT_JOINT_FIXATION
+  char* condition;                // owned string
+  char* jointName;                // owned string
+  t3DAngle angles;
+  long state;
+  long id;
+} tJointFixRestri;
+
+typedef struct tBalanceRestri {  // RT_BALANCE
+  char* condition;               // owned string
+  long footType;
+  long state;
+  long id;
+} tBalanceRestri;
+
+typedef struct tObjOrientRestri {  // RT_ORIENTATION
+  char* condition;                 // owned string
+  char* elementName;               // owned string
+  long axis;
+  double toleranceDeg;
+  t3DVector direction;
+  double dispersion;
+  long state;
+  long id;
+} tObjOrientRestri;
+
+typedef struct tTorsoAngleRestri {  // RT_TORSO_ANGLE
+  char* condition;                  // owned string
+  double angle;                     // degrees
+  long state;
+  long id;
+} tTorsoAngleRestri;
+
+typedef struct tLumbarRestri {  // RT_LUMBAR_CURVATURE, RT_LUMBAR_SPINE_FIXATION
+  char* condition;              // owned string
+  long state;
+  long id;
+} tLumbarRestri;
+
+typedef struct tRestrictionList {  // LT_RESTRICTIONS
+  int count;
+  int type;       // RT_ code: the layout of the entries
+  void* entries;  // one block of count entries
+} tRestrictionList;
+
+// Any list container; the list type code says which member is meant.
+typedef union tListObject {
+  int count;
+  tPointList points;
+  tPointNameList pointNames;
+  tPointsAndNamesList pointsAndNames;
+  tJointAngleList joints;
+  tManikinList manikins;
+  tNameList names;
+  tIDList ids;
+  tRestrictionList restrictions;
+  tTargetLineList targetLines;
+  tBodyMeasStringList bodyMeasStrings;
+  tIDPointList idPoints;
+  tIDNameList nameIndices;
+  tTargetVectorList targetVectors;
+  tIDPolylineList idPolylines;
+  tForceList forces;
+  tComplexDistanceList complexDistances;
+  tAnthroIDList bodyMeasIds;
+  tBodyMeasLimitList bodyMeasLimits;
+  tAngleList angles;
+  tTamberRefPointList tamberRefPoints;
+  tRenderPointList renderPoints;
+  tRenderLineList renderLines;
+  tCollisionResultList collisions;
+  tDoubleValList doubleValues;
+  tEquilibrationInfo equilibration;
+} tListObject;
+
+// ---- Data records ----
+
+// Four owned arrays with their counts; the long members are only copied.
+typedef struct tDataRecord {
+  long intCapacity;
+  int intCount;
+  int32_t* ints;
+  long floatCapacity;
+  int floatCount;
+  float* floats;
+  long doubleCapacity;
+  int doubleCount;
+  double* doubles;
+  long wordCapacity;
+  int wordCount;
+  double* words;  // 8-byte words
+  long tailBytes;
+} tDataRecord;
+
+// ---- Functions ----
+
+// Frees the name and the payload's owned members and clears the payload; the
+// object block stays.  3000 for null; 3006 (payload untouched, name freed)
+// for a type whose payload is not known here, GT_GROUP included.
+int DestroyGeoObjCont(kvs_geometry_object* obj);
+// DestroyGeoObjCont, then frees the block and nulls *obj in every case.
+// 3000 for a null address or pointer.
+int DestroyGeoObj(kvs_geometry_object** obj);
+// Frees the surface's owned members; a null surface or one with a count of
+// zero or less is left unchanged.  Always 0.
+int DestroyBSplineSurfaceCont(tBSplineSurface* srf);
+
+// Frees the container's owned members by list type; the container stays.
+// A count of zero or less leaves it unchanged.  3000 for null, 3002 for an
+// unknown list type; restriction lists: 3002 for a type outside 20841 to
+// 20860 or without a name, 3003 for a type whose entries are not known here
+// (the list is cleared without freeing the entries).
+int DestroyListObjectCont(tListObject* list, int listType);
+// DestroyListObjectCont, then frees the block and nulls *list in every case.
+int DestroyListObject(tListObject** list, int listType);
+
+int InitDataRecordCont(tDataRecord* rec);
+int DestroyDataRecordCont(tDataRecord* rec);
+// Deep copy; on 3001 dst holds the arrays copied so far, the others null,
+// so that DestroyDataRecordCont releases it.
+int CopyDataRecordCont(tDataRecord* dst, const tDataRecord* src);
+
+// Process-wide application identifier (1 the GUI program, 2 another
+// application) and edition number; both 0 until set.
+long SetApplicationName(long id);
+long GetApplicationName(void);
+long SetKorvelBranchSolution(long edition);
+long GetKorvelBranchSolution(void);
 
 #ifdef __cplusplus
 }

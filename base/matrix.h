@@ -148,6 +148,7 @@ class Matrix4d {
   Matrix4d(const Matrix3x4& m);  // NOLINT: lossless conversion
   Matrix4d(const Matrix3d& m);   // NOLINT: lossless conversion
 
+  Matrix4d(const Matrix4d& m) = default;
   Matrix4d& operator=(const Matrix4d& m) = default;
   // Rows 0 to 2 copied, row 3 set to (0, 0, 0, 1).
   Matrix4d& operator=(const Matrix3x4& m);

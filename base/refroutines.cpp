@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/c4tran.h"
 #include "base/matfunc.h"
 
 namespace {
@@ -71,6 +72,30 @@ int PickCorner(const double* p1, const double* p2, const double* p3, Corner* c) 
   Cross(c->e1, e2, n);
   Scale(n, 1.0 / Norm(n), c->n);
   return 0;
+}
+
+constexpr double kMinNormal = 0.001;
+
+// Plane n·x = d to point and axes, in the by-reference style: error1 = 1
+// (outputs unwritten) for a normal shorter than 0.001; error2 is always 0.
+void rbrena(const double* n, const double* d, double* origin, double* u, double* v, int* error1,
+            int* error2) {
+  *error1 = 0;
+  *error2 = 0;
+  const double len = Norm(n);
+  if (len < kMinNormal) {
+    *error1 = 1;
+    return;
+  }
+  Scale(n, *d / (len * len), origin);
+  double t[3] = {1.0, 0.0, 0.0};
+  if (std::fabs(n[0]) >= kMinNormal || std::fabs(n[1]) >= kMinNormal) {
+    t[0] = n[1];
+    t[1] = -n[0];
+  }
+  Scale(t, 1.0 / Norm(t), u);
+  Cross(n, u, t);
+  Scale(t, 1.0 / Norm(t), v);
 }
 
 }  // namespace
@@ -179,6 +204,25 @@ void rbrmk3(const double* p1, const double* p2, const double* p3, double* centre
   const double yc = (0.5 * (wx * wx + wy * wy) - half * wx) / wy;
   *radius = std::sqrt(half * half + yc * yc);
   for (int i = 0; i < 3; ++i) centre[i] = c.origin[i] + half * c.e1[i] + yc * f2[i];
+}
+
+int rbrenaC(const kvs_geometry_object* plane, kvs_geometry_object* result) {
+  if (!plane || !result) return KVSERR_NULL_POINTER;
+  if (plane->type != GT_PLANE || result->type != GT_PLANE) return KVSERR_INVALID_PARAMETER;
+  double n[3] = {plane->data.plane.nx, plane->data.plane.ny, plane->data.plane.nz};
+  double d = plane->data.plane.d;
+  double origin[3], u[3], v[3];
+  int error1 = 1, error2 = 0;  // stays a failure should the call be refused
+  CallFortran(reinterpret_cast<void*>(&rbrena), CTOF_DOUBLE, n, CTOF_DOUBLE, &d, CTOF_DOUBLE,
+              origin, CTOF_DOUBLE, u, CTOF_DOUBLE, v, CTOF_INT, &error1, CTOF_INT, &error2,
+              CTOF_END);
+  if (error1 != 0 || error2 != 0) return KVSERR_INVALID_PARAMETER;
+  CPlanePV& pv = result->data.planePV;
+  pv.point = t3DPoint{origin[0], origin[1], origin[2]};
+  pv.u = t3DVector{u[0], u[1], u[2]};
+  pv.v = t3DVector{v[0], v[1], v[2]};
+  pv.normal = t3DVector{n[0], n[1], n[2]};
+  return 0;
 }
 
 }  // extern "C"

@@ -5,6 +5,8 @@
 #ifndef KORVEL_BASE_REFROUTINES_H
 #define KORVEL_BASE_REFROUTINES_H
 
+#include "base/baseutils.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -47,6 +49,14 @@ void rbre3p(const double* p1, const double* p2, const double* p3, double* origin
 // of rbre3p, which it shares).
 void rbrmk3(const double* p1, const double* p2, const double* p3, double* centre, double* radius,
             int* error1, int* error2);
+
+// Point-and-axes form of the plane n·x = d held by `plane` (a GT_PLANE in
+// normal form): `result` (a GT_PLANE) receives the point of the plane nearest
+// the coordinate origin, n·d/|n|², two unit axes u and v = n × u normalised
+// (u = (n_y, -n_x, 0) normalised, or (1, 0, 0) for a normal within 0.001 of
+// the z axis), and n unchanged.  0; 3000 for a null argument; 3002 for an
+// object of another type or a normal shorter than 0.001 (result untouched).
+int rbrenaC(const kvs_geometry_object* plane, kvs_geometry_object* result);
 
 #ifdef __cplusplus
 }

@@ -14,7 +14,7 @@ std::int64_t MonotonicNs() {
 
 }  // namespace
 
-MilliSecTime::MilliSecTime() : high_resolution_(true), ms_per_tick_(1e-6), start_(MonotonicNs()) {}
+MilliSecTime::MilliSecTime() : ms_per_tick_(1e-6), start_(MonotonicNs()) {}
 
 std::int32_t MilliSecTime::now() const {
   const double ms = static_cast<double>(MonotonicNs() - start_) * ms_per_tick_;

@@ -15,7 +15,6 @@ class MilliSecTime {
   std::int32_t now() const;
 
  private:
-  bool high_resolution_;
   double ms_per_tick_;
   std::int64_t start_;
 };

@@ -100,7 +100,8 @@ TEST(ColorMaterial, CopiesAreDeep) {
   EXPECT_EQ(a.getTextureParam().filename, "a.png");
   ColorMaterial c;
   c = a;
-  a = a;  // self-assignment keeps the texture
+  ColorMaterial& alias = a;
+  a = alias;  // self-assignment keeps the texture
   EXPECT_EQ(a.getTextureParam().filename, "a.png");
   EXPECT_EQ(c, a);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "base/matrix.h"
 
@@ -126,6 +127,66 @@ TEST(MatPlanesLines, ProjectionsAndDistances) {
   double s[3] = {3, 4, -1};
   EXPECT_DOUBLE_EQ(MAT_SignedDistancePointPlanePV(&pv, s), -3);
   Expect3(MAT_ProjectPointToPlanePV(s, &pv), 3, 4, 2);
+}
+
+// Random points against random lines and sections, a share of the sections
+// degenerate (shorter than 1e-5, or of length zero): the closest points that
+// the projections give are checked against dense sampling.
+TEST(MatPlanesLines, PointLineAndSectionAgainstSampling) {
+  std::mt19937 gen(2024);
+  std::uniform_real_distribution<double> u(-2, 2), pick(0, 1);
+  auto dist = [](const double* a, const double* b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+  };
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    const double p[3] = {u(gen), u(gen), u(gen)};
+    double sec[6] = {u(gen), u(gen), u(gen), u(gen), u(gen), u(gen)};
+    const double k = pick(gen);
+    if (k < 0.1) {
+      for (int c = 0; c < 3; ++c) sec[3 + c] = sec[c];  // a point
+    } else if (k < 0.2) {
+      for (int c = 0; c < 3; ++c) sec[3 + c] = sec[c] + 3e-6 * u(gen);  // below 1e-5
+    }
+    const double* a = sec;
+    const double* b = sec + 3;
+    const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+
+    // Section: the closest point lies on it, no sample is nearer, and the
+    // distance function agrees with it.
+    double q[3] = {p[0], p[1], p[2]};
+    MAT_ProjectPointToLineSection(q, sec);
+    double sampled = 1e300;
+    for (int j = 0; j <= 2000; ++j) {
+      const double t = j / 2000.0;
+      const double s[3] = {a[0] + t * d[0], a[1] + t * d[1], a[2] + t * d[2]};
+      sampled = std::min(sampled, dist(p, s));
+    }
+    const double dq = dist(p, q);
+    // A section shorter than 1e-5 is taken as its first point.
+    EXPECT_LE(dq, sampled + (len < 1e-5 ? 1e-5 : 1e-9));
+    EXPECT_GE(dq, sampled - 2e-3 * len - 1e-9);       // the sampling step bounds the gap
+    EXPECT_NEAR(dist(a, q) + dist(q, b), len, 1e-9);  // q on the section
+    EXPECT_NEAR(MAT_DistancePointLineSection(p, sec), dq, 1e-5);
+
+    // Line through a along d (skipped when d is too short to be a line).
+    if (len < 1e-5) continue;
+    double f[3] = {p[0], p[1], p[2]};
+    MAT_ProjectPointToLine(f, a, d);
+    const double pf[3] = {p[0] - f[0], p[1] - f[1], p[2] - f[2]};
+    EXPECT_NEAR(pf[0] * d[0] + pf[1] * d[1] + pf[2] * d[2], 0, 1e-12);  // perpendicular foot
+    double line_sampled = 1e300;
+    for (int j = -4000; j <= 4000; ++j) {
+      const double t = j / 400.0;
+      const double s[3] = {a[0] + t * d[0], a[1] + t * d[1], a[2] + t * d[2]};
+      line_sampled = std::min(line_sampled, dist(p, s));
+    }
+    EXPECT_LE(dist(p, f), line_sampled + 1e-9);
+    const double line[6] = {a[0], a[1], a[2], d[0], d[1], d[2]};
+    EXPECT_NEAR(MAT_DistancePointLine(p, line), dist(p, f), 1e-12);
+  }
 }
 
 TEST(MatVectors, PolygonMiddlePoint) {

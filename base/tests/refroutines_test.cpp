@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -162,6 +163,73 @@ TEST(RefRoutines, CircleThroughThreePoints) {
   EXPECT_EQ(e1, 2);
   EXPECT_EQ(centre[0], 0);
   EXPECT_EQ(radius, 0);
+}
+
+TEST(RefRoutines, PlaneByNormalAndDistance) {
+  struct Case {
+    double n[3], d;
+  } cases[] = {
+      {{0, 0, 2}, 4},        // z = 2 with a normal of length 2
+      {{1, 1, 0}, 2},        // oblique, u from (n_y, -n_x, 0)
+      {{0.3, -2, 0.5}, -3},  // mixed signs
+      {{0.002, 0, -1}, 1},   // u from (n_y, -n_x, 0) just outside the z axis
+  };
+  for (const Case& c : cases) {
+    kvs_geometry_object plane{}, out{};
+    plane.type = out.type = GT_PLANE;
+    plane.data.plane = {c.n[0], c.n[1], c.n[2], c.d};
+    ASSERT_EQ(rbrenaC(&plane, &out), 0);
+    const CPlanePV& pv = out.data.planePV;
+    const double* o = &pv.point.x;
+    const double* u = &pv.u.x;
+    const double* v = &pv.v.x;
+    const double len = std::sqrt(Dot(c.n, c.n));
+    // The point is on the plane and nearest the origin (parallel to n).
+    EXPECT_NEAR(Dot(c.n, o), c.d, 1e-12);
+    EXPECT_NEAR(std::fabs(Dot(c.n, o)), len * std::sqrt(Dot(o, o)), 1e-12);
+    // u, v unit, perpendicular, in the plane, with u × v along n.
+    EXPECT_NEAR(Dot(u, u), 1, 1e-14);
+    EXPECT_NEAR(Dot(v, v), 1, 1e-14);
+    EXPECT_NEAR(Dot(u, v), 0, 1e-14);
+    EXPECT_NEAR(Dot(u, c.n), 0, 1e-14);
+    EXPECT_NEAR(Dot(v, c.n), 0, 1e-14);
+    const double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    EXPECT_NEAR(Dot(w, c.n), len, 1e-12);
+    // The normal is passed on unchanged.
+    EXPECT_EQ(pv.normal.x, c.n[0]);
+    EXPECT_EQ(pv.normal.y, c.n[1]);
+    EXPECT_EQ(pv.normal.z, c.n[2]);
+  }
+  kvs_geometry_object plane{}, out{};
+  plane.type = out.type = GT_PLANE;
+  plane.data.plane = {0, 0, 2, 4};
+  ASSERT_EQ(rbrenaC(&plane, &out), 0);
+  const CPlanePV& pv = out.data.planePV;
+  EXPECT_EQ(pv.point.z, 2);
+  EXPECT_EQ(pv.u.x, 1);
+  EXPECT_EQ(pv.v.y, 1);
+  // Within 0.001 of the z axis u is the x axis and v = n × u normalised.
+  plane.data.plane = {0.0005, -0.0002, -1, 1};
+  ASSERT_EQ(rbrenaC(&plane, &out), 0);
+  EXPECT_EQ(pv.u.x, 1);
+  EXPECT_EQ(pv.u.y, 0);
+  EXPECT_NEAR(pv.v.y, -1, 1e-6);
+  EXPECT_NEAR(pv.point.z, -1, 1e-6);
+
+  // Refusals leave the result untouched.
+  const CPlanePV before = pv;
+  plane.data.plane = {0.0005, 0.0005, 0.0005, 1};  // normal shorter than 0.001
+  EXPECT_EQ(rbrenaC(&plane, &out), KVSERR_INVALID_PARAMETER);
+  plane.data.plane = {0, 0, 1, 1};
+  out.type = GT_POINT;
+  EXPECT_EQ(rbrenaC(&plane, &out), KVSERR_INVALID_PARAMETER);
+  out.type = GT_PLANE;
+  plane.type = GT_LINE;
+  EXPECT_EQ(rbrenaC(&plane, &out), KVSERR_INVALID_PARAMETER);
+  EXPECT_EQ(std::memcmp(&before, &out.data.planePV, sizeof(before)), 0);
+  EXPECT_EQ(rbrenaC(nullptr, &out), KVSERR_NULL_POINTER);
+  EXPECT_EQ(rbrenaC(&plane, nullptr), KVSERR_NULL_POINTER);
 }
 
 }  // namespace
