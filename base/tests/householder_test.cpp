@@ -139,3 +139,42 @@ TEST(Householder, FullRankSolverAndInverse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Householder, TransposedDecompositionAndRefusals) {
+  // Minimum-norm solution of one equation through HHLSQ (M < N).
+  const std::int32_t one = 1, three = 3;
+  Mat row = {1, 2, 2};
+  std::vector<double> b = {9}, x(3);
+  double tol = 1e-12;
+  std::int32_t ierr = 9;
+  HHLSQ(&one, &one, &three, row.data(), b.data(), x.data(), &tol, &ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_NEAR(x[0], 1.0, 1e-14);
+  EXPECT_NEAR(x[1], 2.0, 1e-14);
+  EXPECT_NEAR(x[2], 2.0, 1e-14);
+  // Shape and size refusals.
+  std::vector<double> alpha(101), sum(101);
+  std::vector<std::int32_t> piv(101);
+  Mat sq(9, 1.0);
+  HHDECT(&three, &three, &three, sq.data(), alpha.data(), piv.data(), sum.data(), &ierr);
+  EXPECT_EQ(ierr, 2);
+  const std::int32_t n101 = 101;
+  Mat wide(101, 1.0);
+  HHDECT(&one, &one, &n101, wide.data(), alpha.data(), piv.data(), sum.data(), &ierr);
+  EXPECT_EQ(ierr, 1);
+  std::vector<double> y(3);
+  HHQVEC(&three, &three, &three, sq.data(), alpha.data(), b.data(), y.data(), &ierr);
+  EXPECT_EQ(ierr, 1);
+  HHMNSO(&three, &three, &three, sq.data(), alpha.data(), piv.data(), b.data(), x.data(), y.data(),
+         &ierr);
+  EXPECT_EQ(ierr, 1);
+  // A singular square matrix has no inverse.
+  Mat s = {1, 2, 2, 4}, inv(4, -1.0);
+  const std::int32_t two = 2;
+  HHINV(&two, &two, s.data(), &tol, inv.data(), &ierr);
+  EXPECT_EQ(ierr, 1);
+}
+
+}  // namespace

@@ -261,3 +261,43 @@ TEST_F(QpFactors, ConditionEstimate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QpFactors, SmallPivotAfterDeletionRefreshesNextAddition) {
+  // G = diag(1, 1, 0): freeing the third variable leaves a zero last pivot.
+  n_ = 3;
+  m_ = 0;
+  rows_.clear();
+  g_ = {1, 0, 0, 0, 1, 0, 0, 0, 0};
+  ldg_ = 3;
+  std::vector<i32> kact = {3}, istate(3, 0);
+  Start(kact, istate);
+  FactoriseHessian(1);
+  CheckInvariants(kact, true);
+  const i32 level = 0, ld = kLd, n = 3, none = 0, one = 1;
+  Vec y(3), w(3), rot(8);
+  i32 ifail = 9;
+  const i32 kdel = 1;
+  kact.clear();
+  QPDQR(&level, &n, &none, &ld, q_.data(), t_.data(), &kdel, &ifail);
+  QPDLD(&level, &n, &none, &ld, q_.data(), l_.data(), &ldg_, nullptr, g_.data(), QPHPRD, y.data(),
+        w.data(), &ifail);
+  EXPECT_TRUE(QpShared().hflag2);
+  EXPECT_TRUE(QpShared().hindef);
+  CheckInvariants(kact, true);
+  // The next addition recomputes the last row of L and D with one more
+  // Hessian product.
+  const int before = QpShared().nhess;
+  const Vec e1 = Normal(1);
+  kact.push_back(1);
+  QPAQR(&level, &n, &one, &ld, q_.data(), t_.data(), e1.data(), w.data(), rot.data(), &ifail);
+  ASSERT_EQ(ifail, 0);
+  QPALD(&level, &n, &one, &ld, l_.data(), q_.data(), rot.data(), &ldg_, nullptr, g_.data(), QPHPRD,
+        w4_.data(), y.data(), &ifail);
+  EXPECT_EQ(QpShared().nhess, before + 1);
+  EXPECT_TRUE(QpShared().hflag2);
+  CheckInvariants(kact, true);
+}
+
+}  // namespace

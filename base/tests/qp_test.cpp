@@ -746,3 +746,74 @@ TEST(QpIteration, RatioTest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QpSolver, IterationLimitsOfBothPhases) {
+  // HS21 from outside: the feasibility phase needs one addition.
+  EXPECT_EQ(Solve(Hs21(), {-1, -1}, true, {}, false, 1).flag, -8);
+  // HS35 from inside: the optimality phase needs more than one step.
+  const Result r = Solve(Hs35(), {0.5, 0.5, 0.5}, true, {}, false, 1);
+  EXPECT_EQ(r.flag, -5);
+  EXPECT_EQ(r.itn, 1);
+}
+
+TEST(QpSolver, IndefiniteHessianEndsOnABound) {
+  // min -x1² + x2² over a box: the projected Hessian is indefinite, the
+  // solver starts from a vertex and ends at a point that satisfies the
+  // first-order conditions with x1 on one of its bounds.
+  Qp qp;
+  qp.n = 2;
+  qp.m = 0;
+  qp.h = {-2, 0, 0, 2};
+  qp.c = {0, 0};
+  qp.lower = {-1, -1};
+  qp.upper = {2, 1};
+  const Result r = Solve(qp, {0.5, 0.5});
+  ExpectOptimal(qp, r);
+  EXPECT_TRUE(std::fabs(r.x[0] - 2) < 1e-12 || std::fabs(r.x[0] + 1) < 1e-12) << r.x[0];
+  EXPECT_NEAR(r.x[1], 0.0, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QpTrace, ErrorTextsOfTheChecks) {
+  struct Case {
+    const char* what;
+    int poison;  // 1 crossed bounds of constraint 2, 2 warm start at a missing bound
+    std::int32_t flag;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"crossed",
+       1,
+       2,
+       {" ERROR :- LOWER BOUND GREATER THAN UPPER FOR     2\n",
+        " ERROR IN QPCKP, CALLED FROM QPDIW, FLAG =     4\n"}},
+      {"missing bound",
+       2,
+       3,
+       {" ERROR :- BOUND CAN'T BE ACTIVE AT -INFINITY     3\n",
+        " ERROR IN QPSPW, CALLED FROM QPDIW, FLAG=     1\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Qp qp = Hs35();
+    std::vector<std::int32_t> istate(4, 0);
+    if (c.poison == 1) {
+      qp.lower[1] = 2.0;
+      qp.upper[1] = 1.0;
+    }
+    if (c.poison == 2) {
+      qp.lower[2] = -kBig;
+      istate[2] = 1;
+    }
+    TraceCapture cap(10);
+    EXPECT_EQ(Solve(qp, {0.5, 0.5, 0.5}, c.poison != 2, istate).flag, c.flag);
+    const std::string t = cap.Text();
+    for (const auto& line : c.lines) EXPECT_NE(t.find(line), std::string::npos) << t;
+  }
+}
+
+}  // namespace
