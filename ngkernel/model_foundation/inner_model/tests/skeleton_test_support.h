@@ -28,14 +28,14 @@
 namespace NSModelFoundation {
 namespace manikin_testing {
 
-inline DOFSpec Posture(const std::string& name, double lower, double upper, double current = 0) {
-  return DOFSpec{name, DegreeOfFreedom::kPosture, lower, upper, current};
+inline DOFDefinition Posture(const std::string& name, double lower, double upper, double current = 0) {
+  return DOFDefinition{name, DegreeOfFreedom::kPosture, lower, upper, current};
 }
-inline DOFSpec Anthro(const std::string& name, double lower, double upper, double current = 1) {
-  return DOFSpec{name, DegreeOfFreedom::kAnthropometry, lower, upper, current};
+inline DOFDefinition Anthro(const std::string& name, double lower, double upper, double current = 1) {
+  return DOFDefinition{name, DegreeOfFreedom::kAnthropometry, lower, upper, current};
 }
 
-inline std::vector<DOFSpec> Angles(const std::string& joint, double limit = 3.0) {
+inline std::vector<DOFDefinition> Angles(const std::string& joint, double limit = 3.0) {
   return {Posture(joint + "-x", -limit, limit), Posture(joint + "-y", -limit, limit),
           Posture(joint + "-z", -limit, limit)};
 }
