@@ -328,13 +328,16 @@ bool BasicManikin::tryResolve(const std::string& name, std::string& generic,
   if (!short_index_valid_ || short_index_renames_ != Storable::getRenameCount()) {
     buildShortNameIndex();
   }
-  std::set<std::string> seen;
-  while (generic.find(Storable::getNameSeparator()) == std::string::npos) {
+  std::set<std::string> seen;  // filled only once a name leads to another
+  for (int step = 0; generic.find(Storable::getNameSeparator()) == std::string::npos; ++step) {
     // User-defined or mapped names that lead back to a name already met
     // would be followed for ever.
-    if (!seen.insert(generic).second) {
-      if (unknown) *unknown = name;
-      return false;
+    if (step > 0) {
+      if (seen.empty()) seen.insert(name);
+      if (!seen.insert(generic).second) {
+        if (unknown) *unknown = name;
+        return false;
+      }
     }
     const NameMap* maps[] = {&short_index_, &user_names_, &mapped_names_};
     const std::string* next = nullptr;

@@ -14,6 +14,7 @@
 #include <boost/numeric/ublas/lu.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/finite_diff.h"
 #include "testsupport/kernel_installation.h"
@@ -256,6 +257,37 @@ TEST(BasicManikinTest, SavesWhatItsFlagsSayAndReadsItBack) {
   EXPECT_DOUBLE_EQ(read->find<DegreeOfFreedom>("KneeL-y")->getCurrentValue(), -0.8);
   EXPECT_EQ(read->getUserDefNames(), manikin->getUserDefNames());
   EXPECT_EQ(read->getAttachedObjects(), BasicManikin::AttachedObjects{object});
+}
+
+// Through a compressed and enciphered model file, the way manikins are
+// stored.
+TEST(BasicManikinTest, RoundTripThroughAModelFile) {
+  korvel_test::KernelInstallation installation;
+  const std::string path = installation.temp().file("manikin.mdl");
+  {
+    auto manikin = MakeManikin("Stored");
+    auto* bag = new PointBag("Bag", *manikin);
+    bag->add("Grip", "LShank", Point3d(0, 3, -20));
+    manikin->setUserDefName("Bag.Grip", "Handle");
+    manikin->getInnerModel().find<Joint>("HipL")->setCurrentValue(1, 0.4);
+    ModelFile(path).save(*manikin, ModelFile::CodedZipped);
+  }
+  ModelFile file(path);
+  std::unique_ptr<Storable> created(file.create(nullptr));
+  auto* manikin = dynamic_cast<BasicManikin*>(created.get());
+  ASSERT_NE(manikin, nullptr);
+  const BodyPoint& grip = manikin->findRef<BodyPoint>("Handle");
+  EXPECT_EQ(grip.getParentPtr(), manikin->getInnerModel().find<SimpleBodyPart>("LShank"));
+  EXPECT_EQ(manikin->findSymmetricItem<BodyPoint>("LAnkle"),
+            manikin->getInnerModel().find<BodyPoint>("RAnkle"));
+  // The tree read from the file hears points added to it.
+  new SkeletonPoint(*manikin->getInnerModel().find<SimpleBodyPart>("RShank"), "RToe");
+  EXPECT_NE(manikin->find<BodyPoint>("RToe"), nullptr);
+  EXPECT_NE(manikin->getInnerModel().find<BodyPoint>("RToe"), nullptr);
+  // The point moves with the hip it hangs below.
+  const Point3d before = grip.getWorldCoordinates();
+  manikin->find<DegreeOfFreedom>("HipL-y")->setCurrentValue(0.0);
+  EXPECT_GT((grip.getWorldCoordinates() - before).length(), 1.0);
 }
 
 TEST(BasicManikinTest, AChildThatIsNoAttachedObjectIsRefused) {
