@@ -3,9 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -102,6 +104,48 @@ void BM_XercesParseOnly(benchmark::State& state) {
   }
 }
 
+// Xerces-C alone: the same elements and attributes built into a DOM and
+// written as plain text, without model nodes or storables.
+void BM_XercesBuildAndWriteOnly(benchmark::State& state) {
+  using namespace xercesc;
+  DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(u"LS");
+  auto add = [](DOMDocument* doc, DOMElement* parent, const TestStorable& object, bool top,
+                auto& self) -> void {
+    DOMElement* element = doc->createElement(top ? u"BTestStorable" : u"MTestStorable");
+    parent->appendChild(element);
+    XMLCh buffer[64];
+    XMLString::transcode(std::to_string(object.count).c_str(), buffer, 63);
+    element->setAttribute(u"Count", buffer);
+    char number[32];
+    snprintf(number, sizeof number, "%.17g", object.value);
+    XMLString::transcode(number, buffer, 63);
+    element->setAttribute(u"Value", buffer);
+    XMLString::transcode(object.text.c_str(), buffer, 63);
+    element->setAttribute(u"Text", buffer);
+    DOMElement* named = doc->createElement(u"BNamed");
+    element->appendChild(named);
+    XMLString::transcode(object.getName().c_str(), buffer, 63);
+    named->setAttribute(u"Name", buffer);
+    for (const auto& child : object.children) self(doc, element, *child, false, self);
+  };
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    DOMDocument* doc = impl->createDocument(nullptr, u"KORVELModelNode", nullptr);
+    add(doc, doc->getDocumentElement(), Model(), true, add);
+    MemBufFormatTarget target(1023);
+    auto* ls = static_cast<DOMImplementationLS*>(impl);
+    DOMLSSerializer* writer = ls->createLSSerializer();
+    DOMLSOutput* output = ls->createLSOutput();
+    output->setByteStream(&target);
+    writer->write(doc->getDocumentElement(), output);
+    bytes = target.getLen();
+    output->release();
+    writer->release();
+    doc->release();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 #define FORMS \
   Arg(ModelFile::Plain)->Arg(ModelFile::Zipped)->Arg(ModelFile::Coded)->Arg(ModelFile::CodedZipped)
 BENCHMARK(BM_Save)->FORMS->Unit(benchmark::kMillisecond);
@@ -111,5 +155,6 @@ BENCHMARK(BM_SaveRestoreFile)
     ->Arg(ModelFile::Automatic)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XercesParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XercesBuildAndWriteOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

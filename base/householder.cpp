@@ -1,0 +1,407 @@
+#include "base/householder.h"
+
+#include <cmath>
+
+#include "base/refroutines.h"
+
+namespace {
+
+constexpr int kWork = 100;            // order of the static work matrices
+constexpr double kColumnTol = 1e-12;  // sum of squares that ends HHDECO
+constexpr double kDefaultTol = 1e-12;
+
+inline double& At(double* a, int lda, int i, int j) {
+  return a[(i - 1) + static_cast<long>(j - 1) * lda];
+}
+inline double At(const double* a, int lda, int i, int j) {
+  return a[(i - 1) + static_cast<long>(j - 1) * lda];
+}
+
+void DefaultTol(double* tol) {
+  if (*tol >= 1.0) *tol = kDefaultTol;
+}
+
+// Static work storage of the routines that copy their input.
+double g_dect_work[kWork * kWork];
+double g_lsov_w[kWork * kWork], g_lsov_t[kWork * kWork];
+double g_lsun_w[kWork * kWork], g_lsun_t[kWork * kWork];
+double g_vec1[kWork + 1], g_vec2[kWork + 1], g_vec3[kWork + 1], g_vec4[kWork + 1];
+std::int32_t g_piv1[kWork + 1], g_piv2[kWork + 1];
+
+}  // namespace
+
+extern "C" {
+
+void HHDECO(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n, double* a,
+            double* alpha, std::int32_t* ipivot, double* sum, std::int32_t* ierr) {
+  *ierr = 0;
+  const int ld = *lda, mm = *m, nn = *n;
+  if (mm < nn) {
+    *ierr = 1;
+    return;
+  }
+  for (int j = 1; j <= nn; ++j) {
+    double s = 0.0;
+    for (int i = 1; i <= mm; ++i) s += At(a, ld, i, j) * At(a, ld, i, j);
+    sum[j - 1] = s;
+    ipivot[j - 1] = j;
+  }
+  for (int k = 1; k <= nn; ++k) {
+    // Pivot: the first column with the largest remaining sum of squares.
+    int jbar = k;
+    double best = sum[k - 1];
+    for (int j = k + 1; j <= nn; ++j) {
+      if (sum[j - 1] > best) {
+        best = sum[j - 1];
+        jbar = j;
+      }
+    }
+    if (jbar != k) {
+      const std::int32_t ip = ipivot[k - 1];
+      ipivot[k - 1] = ipivot[jbar - 1];
+      ipivot[jbar - 1] = ip;
+      sum[jbar - 1] = sum[k - 1];
+      sum[k - 1] = best;
+      for (int i = 1; i <= mm; ++i) {
+        const double t = At(a, ld, i, k);
+        At(a, ld, i, k) = At(a, ld, i, jbar);
+        At(a, ld, i, jbar) = t;
+      }
+    }
+    double sigma = 0.0;
+    for (int i = k; i <= mm; ++i) sigma += At(a, ld, i, k) * At(a, ld, i, k);
+    if (sigma < kColumnTol) {
+      for (int j = k; j <= nn; ++j) alpha[j - 1] = 0.0;
+      return;
+    }
+    const double akk = At(a, ld, k, k);
+    const double al = akk >= 0.0 ? -std::sqrt(sigma) : std::sqrt(sigma);
+    alpha[k - 1] = al;
+    const double beta = 1.0 / (sigma - akk * al);
+    At(a, ld, k, k) = akk - al;
+    for (int j = k + 1; j <= nn; ++j) {
+      double y = 0.0;
+      for (int i = k; i <= mm; ++i) y += At(a, ld, i, k) * At(a, ld, i, j);
+      y *= beta;
+      for (int i = k; i <= mm; ++i) At(a, ld, i, j) -= y * At(a, ld, i, k);
+      sum[j - 1] -= At(a, ld, k, j) * At(a, ld, k, j);
+    }
+  }
+}
+
+void HHQTB(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n, const double* qr,
+           const double* alpha, const double* b, double* y, std::int32_t* ierr) {
+  *ierr = 0;
+  const int ld = *lda, mm = *m, nn = *n;
+  if (mm < nn) {
+    *ierr = 1;
+    return;
+  }
+  for (int i = 0; i < mm; ++i) y[i] = b[i];
+  for (int k = 1; k <= nn; ++k) {
+    double g = 0.0;
+    for (int i = k; i <= mm; ++i) g += At(qr, ld, i, k) * y[i - 1];
+    g /= alpha[k - 1] * At(qr, ld, k, k);
+    for (int i = k; i <= mm; ++i) y[i - 1] += g * At(qr, ld, i, k);
+  }
+}
+
+void HHSOLV(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n, const double* qr,
+            const double* alpha, const std::int32_t* ipivot, const double* b, double* x, double* y,
+            std::int32_t* ierr) {
+  HHQTB(lda, m, n, qr, alpha, b, y, ierr);
+  if (*ierr != 0) return;
+  const int ld = *lda, nn = *n;
+  if (nn < 1) return;
+  y[nn - 1] /= alpha[nn - 1];
+  for (int i = nn - 1; i >= 1; --i) {
+    double s = y[i - 1];
+    for (int j = i + 1; j <= nn; ++j) s -= At(qr, ld, i, j) * y[j - 1];
+    y[i - 1] = s / alpha[i - 1];
+  }
+  for (int j = 1; j <= nn; ++j) x[ipivot[j - 1] - 1] = y[j - 1];
+}
+
+void HHDECT(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n, double* a,
+            double* alpha, std::int32_t* ipivot, double* sum, std::int32_t* ierr) {
+  *ierr = 0;
+  if (*m >= *n) {
+    *ierr = 2;
+    return;
+  }
+  if (*n > kWork) {
+    *ierr = 1;
+    return;
+  }
+  const std::int32_t ldw = kWork;
+  dtrans(lda, &ldw, m, n, a, g_dect_work);
+  std::int32_t f = 0;
+  HHDECO(&ldw, n, m, g_dect_work, alpha, ipivot, sum, &f);
+  if (f != 0) {
+    *ierr = f + 10;
+    return;
+  }
+  dtrans(&ldw, lda, n, m, g_dect_work, a);
+}
+
+void HHQVEC(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n, const double* qr,
+            const double* alpha, const double* b, double* y, std::int32_t* ierr) {
+  *ierr = 0;
+  const int ld = *lda, mm = *m, nn = *n;
+  if (mm >= nn) {
+    *ierr = 1;
+    return;
+  }
+  for (int j = 0; j < nn; ++j) y[j] = b[j];
+  for (int k = mm; k >= 1; --k) {
+    if (alpha[k - 1] == 0.0) continue;
+    double g = 0.0;
+    for (int j = k; j <= nn; ++j) g += At(qr, ld, k, j) * y[j - 1];
+    g /= alpha[k - 1] * At(qr, ld, k, k);
+    for (int j = k; j <= nn; ++j) y[j - 1] += g * At(qr, ld, k, j);
+  }
+}
+
+void HHMNSO(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n, const double* qr,
+            const double* alpha, const std::int32_t* ipivot, const double* b, double* x, double* y,
+            std::int32_t* ierr) {
+  *ierr = 0;
+  const int ld = *lda, mm = *m, nn = *n;
+  if (nn <= mm) {
+    *ierr = 1;
+    return;
+  }
+  for (int j = 1; j <= mm; ++j) y[j - 1] = b[ipivot[j - 1] - 1];
+  y[0] /= alpha[0];
+  for (int k = 2; k <= mm; ++k) {
+    double s = y[k - 1];
+    for (int j = 1; j < k; ++j) s -= At(qr, ld, k, j) * y[j - 1];
+    y[k - 1] = s / alpha[k - 1];
+  }
+  for (int j = mm + 1; j <= nn; ++j) y[j - 1] = 0.0;
+  HHQVEC(lda, m, n, qr, alpha, y, x, ierr);
+}
+
+void HHLSQ(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n, double* a,
+           const double* b, double* x, double* tol, std::int32_t* ierr) {
+  *ierr = 0;
+  if (*lda > kWork) {
+    *ierr = 4;
+    return;
+  }
+  DefaultTol(tol);
+  const int mm = *m, nn = *n;
+  std::int32_t f = 0;
+  if (mm < nn) {
+    HHDECT(lda, m, n, a, g_vec1, g_piv1, g_vec2, &f);
+    if (f != 0) {
+      *ierr = 2;
+      return;
+    }
+    if (std::fabs(g_vec1[mm - 1]) >= std::fabs(g_vec1[0]) * *tol) {
+      HHMNSO(lda, m, n, a, g_vec1, g_piv1, b, x, g_vec3, &f);
+      if (f != 0) *ierr = 3;
+    } else {
+      *ierr = 1;
+      for (int j = 0; j < nn; ++j) x[j] = 0.0;
+    }
+    return;
+  }
+  HHDECO(lda, m, n, a, g_vec1, g_piv1, g_vec2, &f);
+  if (f != 0) {
+    *ierr = 2;
+    return;
+  }
+  if (std::fabs(g_vec1[nn - 1]) >= std::fabs(g_vec1[0]) * *tol) {
+    HHSOLV(lda, m, n, a, g_vec1, g_piv1, b, x, g_vec3, &f);
+    if (f != 0) *ierr = 3;
+  } else {
+    *ierr = 1;
+    for (int j = 0; j < nn; ++j) x[j] = 0.0;
+  }
+}
+
+void HHLSQR(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n,
+            std::int32_t* krank, const double* a, const double* b, double* x, double* tol,
+            std::int32_t* ierr) {
+  if (*m >= *n) {
+    HHLSOV(lda, m, n, krank, a, b, x, tol, ierr);
+  } else {
+    HHLSUN(lda, m, n, krank, a, b, x, tol, ierr);
+  }
+  if (*ierr >= 2 && *ierr <= 7) {
+    *ierr = 2;
+  } else if (*ierr == 8) {
+    *ierr = 3;
+  }
+}
+
+// Numerical rank from a decomposition's diagonal: the largest k in count..2
+// with |alpha(k)| > |alpha(1)|·tol, else 1, or 0 when |alpha(1)| <= tol.
+static int NumericalRank(const double* alpha, int count, double tol) {
+  for (int k = count; k >= 2; --k) {
+    if (std::fabs(alpha[k - 1]) > std::fabs(alpha[0]) * tol) return k;
+  }
+  return std::fabs(alpha[0]) <= tol ? 0 : 1;
+}
+
+static bool SecondRankBad(const double* alpha2, int krank, double tol) {
+  if (krank >= 2) return std::fabs(alpha2[krank - 1]) <= std::fabs(alpha2[0]) * tol;
+  return std::fabs(alpha2[0]) <= tol;
+}
+
+void HHLSOV(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n,
+            std::int32_t* krank, const double* a, const double* b, double* x, double* tol,
+            std::int32_t* ierr) {
+  if (*m > kWork) {
+    *ierr = 10;
+    return;
+  }
+  *ierr = 0;
+  DefaultTol(tol);
+  const int ld = *lda, mm = *m, nn = *n;
+  const std::int32_t ldw = kWork;
+  double* w = g_lsov_w;
+  double* t = g_lsov_t;
+  for (int j = 1; j <= nn; ++j) {
+    for (int i = 1; i <= mm; ++i) At(w, kWork, i, j) = At(a, ld, i, j);
+  }
+  std::int32_t f = 0;
+  HHDECO(&ldw, m, n, w, g_vec1, g_piv1, g_vec2, &f);
+  if (f != 0) {
+    *ierr = 3;
+    return;
+  }
+  *krank = NumericalRank(g_vec1, nn, *tol);
+  if (*krank == 0) {
+    *ierr = 1;
+    for (int j = 0; j < nn; ++j) x[j] = 0.0;
+    return;
+  }
+  if (*krank == nn) {
+    HHSOLV(&ldw, m, n, w, g_vec1, g_piv1, b, x, g_vec3, &f);
+    if (f != 0) *ierr = 4;
+    return;
+  }
+  const int kr = *krank;
+  for (int i = 1; i <= kr; ++i) {
+    for (int j = 1; j <= nn; ++j) {
+      At(t, kWork, i, j) = j < i ? 0.0 : (j == i ? g_vec1[i - 1] : At(w, kWork, i, j));
+    }
+  }
+  HHDECT(&ldw, krank, n, t, g_vec2, g_piv2, g_vec3, &f);
+  if (f != 0) {
+    *ierr = 5;
+    return;
+  }
+  if (SecondRankBad(g_vec2, kr, *tol)) *ierr = 8;
+  HHQTB(&ldw, m, krank, w, g_vec1, b, g_vec3, &f);
+  if (f != 0) {
+    *ierr = 6;
+    return;
+  }
+  double work[kWork + 1];
+  HHMNSO(&ldw, krank, n, t, g_vec2, g_piv2, g_vec3, g_vec4, work, &f);
+  if (f != 0) {
+    *ierr = 7;
+    return;
+  }
+  for (int j = 1; j <= nn; ++j) x[g_piv1[j - 1] - 1] = g_vec4[j - 1];
+}
+
+void HHLSUN(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* n,
+            std::int32_t* krank, const double* a, const double* b, double* x, double* tol,
+            std::int32_t* ierr) {
+  if (*n > kWork) {
+    *ierr = 10;
+    return;
+  }
+  *ierr = 0;
+  DefaultTol(tol);
+  const int ld = *lda, mm = *m, nn = *n;
+  const std::int32_t ldw = kWork;
+  double* w = g_lsun_w;
+  double* t = g_lsun_t;
+  for (int j = 1; j <= nn; ++j) {
+    for (int i = 1; i <= mm; ++i) At(w, kWork, i, j) = At(a, ld, i, j);
+  }
+  std::int32_t f = 0;
+  HHDECT(&ldw, m, n, w, g_vec1, g_piv1, g_vec2, &f);
+  if (f != 0) {
+    *ierr = 2;
+    return;
+  }
+  *krank = NumericalRank(g_vec1, mm, *tol);
+  if (*krank == 0) {
+    *ierr = 1;
+    for (int j = 0; j < nn; ++j) x[j] = 0.0;
+    return;
+  }
+  if (*krank == mm) {
+    HHMNSO(&ldw, m, n, w, g_vec1, g_piv1, b, x, g_vec3, &f);
+    if (f != 0) *ierr = 3;
+    return;
+  }
+  const int kr = *krank;
+  for (int i = 1; i <= mm; ++i) {
+    for (int j = 1; j <= kr; ++j) {
+      double v = At(w, kWork, i, j);
+      if (i <= kr) v = j < i ? At(w, kWork, i, j) : (j == i ? g_vec1[i - 1] : 0.0);
+      At(t, kWork, i, j) = v;
+    }
+  }
+  for (int i = 1; i <= mm; ++i) g_vec3[i - 1] = b[g_piv1[i - 1] - 1];
+  HHDECO(&ldw, m, krank, t, g_vec2, g_piv2, g_vec4, &f);
+  if (f != 0) {
+    *ierr = 4;
+    return;
+  }
+  if (SecondRankBad(g_vec2, kr, *tol)) *ierr = 8;
+  // Z: KRANK values, then zeros up to N.
+  double z[kWork + 1];
+  double work[kWork + 1];
+  HHSOLV(&ldw, m, krank, t, g_vec2, g_piv2, g_vec3, z, work, &f);
+  if (f != 0) {
+    *ierr = 5;
+    return;
+  }
+  for (int j = kr + 1; j <= nn; ++j) z[j - 1] = 0.0;
+  HHQVEC(&ldw, m, n, w, g_vec1, z, x, &f);
+  if (f != 0) *ierr = 6;
+}
+
+void HHINV(const std::int32_t* lda, const std::int32_t* n, double* a, double* tol, double* ainv,
+           std::int32_t* ierr) {
+  *ierr = 0;
+  if (*lda > kWork || *n > *lda) {
+    *ierr = 4;
+    return;
+  }
+  DefaultTol(tol);
+  const int ld = *lda, nn = *n;
+  std::int32_t f = 0;
+  HHDECO(lda, n, n, a, g_vec1, g_piv1, g_vec2, &f);
+  if (f != 0) {
+    *ierr = 2;
+    return;
+  }
+  if (nn < 1) return;
+  if (std::fabs(g_vec1[nn - 1]) < std::fabs(g_vec1[0]) * *tol) {
+    *ierr = 1;
+    return;
+  }
+  double e[kWork + 1];
+  const std::int32_t count = kWork + 1, one = 1;
+  const double zero = 0.0;
+  for (int j = 1; j <= nn; ++j) {
+    dset(&count, &zero, e, &one);
+    e[j - 1] = 1.0;
+    HHSOLV(lda, n, n, a, g_vec1, g_piv1, e, &ainv[static_cast<long>(j - 1) * ld], g_vec3, &f);
+    if (f != 0) {
+      *ierr = 3;
+      return;
+    }
+  }
+}
+
+}  // extern "C"

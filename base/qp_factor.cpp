@@ -1,0 +1,355 @@
+// Factorisations of the QP solver and their updates: Q·Aₐ = R of the active
+// normals (Householder from scratch, plane rotations on additions and
+// deletions) and L·D·Lᵀ = Zᵀ·G·Z of the projected Hessian.
+#include <cmath>
+
+#include "base/cholesky.h"
+#include "base/householder.h"
+#include "base/iput.h"
+#include "base/qp_internal.h"
+#include "base/refroutines.h"
+#include "base/wrunit.h"
+
+namespace {
+
+constexpr double kCondLimit = 1e19;  // √QPBIG
+
+}  // namespace
+
+extern "C" {
+
+double QPCOND(const i32* lda, const i32* n, const double* a, double* xmin, double* xmax,
+              const i32* mode) {
+  const int ld = *lda, nn = *n;
+  if (nn < 1) {
+    *xmin = *xmax = 1.0;
+    return 1.0;
+  }
+  if (*mode == 1 && nn > 1) {
+    const double d = QpAt(a, ld, nn, nn);
+    if (std::fabs(*xmax) < std::fabs(d)) {
+      *xmax = d;
+    } else if (std::fabs(*xmin) > std::fabs(d)) {
+      *xmin = d;
+    }
+  } else {
+    *xmax = *xmin = QpAt(a, ld, 1, 1);
+    for (int i = 2; i <= nn; ++i) {
+      const double d = QpAt(a, ld, i, i);
+      if (std::fabs(*xmax) < std::fabs(d)) {
+        *xmax = d;
+      } else if (std::fabs(*xmin) > std::fabs(d)) {
+        *xmin = d;
+      }
+    }
+  }
+  const double big = QpShared().qpbig;
+  if (std::fabs(big * *xmin) <= std::fabs(*xmax)) return big;
+  return *xmax / *xmin;
+}
+
+void QPCALQ(const i32* msglvl, const i32* n, const i32* m, i32* nact, i32* nfre, const i32* lda,
+            double* q, double* t, double* alpha, i32* kact, i32* kfre, i32* istate, i32* ipiv,
+            double* sum, i32* iw, i32* ifail) {
+  QpShare& sh = QpShared();
+  const int level = *msglvl, nn = *n, ld = *lda;
+  *ifail = 0;
+  if (level >= 50) wrunit::Text("START OF QPCALQ : GENERATES HOUSEHOLDER PRODUCT QA=R");
+  const i32 cap = *n + *m;
+  if (*nact >= 1) {
+    i32 ierr = 0;
+    HHDECO(lda, n, nact, t, alpha, ipiv, sum, &ierr);
+    if (ierr != 0) {
+      if (level > 0) wrunit::Int("ERROR :- IN HOUSEHOLDER ROUTINE, FLAG =", ierr, 5);
+      *ifail = 1;
+      if (level >= 50) wrunit::Text("END OF QPCALQ :");
+      return;
+    }
+    // Active list in pivot order.
+    for (int k = 1; k <= *nact; ++k) iw[k - 1] = kact[ipiv[k - 1] - 1];
+    for (int k = 1; k <= *nact; ++k) kact[k - 1] = iw[k - 1];
+    // Drop the dependent constraints from the end.
+    for (i32 k = *nact; k >= 1; --k) {
+      if (std::fabs(alpha[k - 1]) > sh.toleps) break;
+      const i32 j = kact[k - 1];
+      if (level >= 21) wrunit::Int("LINEARLY DEPENDENT CONSTRAINT DELETED FROM BASIS =", j, 5);
+      istate[j - 1] = 0;
+      i32 err = 0;
+      IGET(&cap, nact, kact, &k, &err);
+      IPUT(&cap, nfre, kfre, &j, &err);
+    }
+  }
+  const int na = *nact;
+  // Q = H_NACT ··· H_1, column by column.
+  for (int j = 1; j <= nn; ++j) {
+    for (int i = 1; i <= nn; ++i) QpAt(q, ld, i, j) = (i == j) ? 1.0 : 0.0;
+    for (int k = 1; k <= na; ++k) {
+      double g = 0.0;
+      for (int i = k; i <= nn; ++i) g += QpAt(t, ld, i, k) * QpAt(q, ld, i, j);
+      g /= alpha[k - 1] * QpAt(t, ld, k, k);
+      for (int i = k; i <= nn; ++i) QpAt(q, ld, i, j) += g * QpAt(t, ld, i, k);
+    }
+  }
+  for (int j = 1; j <= na; ++j) {
+    QpAt(t, ld, j, j) = alpha[j - 1];
+    for (int i = j + 1; i <= nn; ++i) QpAt(t, ld, i, j) = 0.0;
+  }
+  if (na == 0) {
+    sh.tdmin = sh.tdmax = sh.condq = 1.0;
+  } else {
+    sh.tdmin = alpha[na - 1];
+    sh.tdmax = alpha[0];
+    sh.condq =
+        std::fabs(sh.tdmax) > std::fabs(sh.tdmin * sh.qpbig) ? sh.qpbig : sh.tdmax / sh.tdmin;
+    if (sh.condq >= kCondLimit) {
+      if (level > 0) wrunit::Text("WARNING : CONDITION OF STARTING QR IS BAD ");
+      *ifail = -1;
+    }
+  }
+  if (level >= 50) wrunit::Text("END OF QPCALQ :");
+}
+
+void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, const double* q,
+            double* ld, double* z, double* x, double* y, void* p7, void* p8, void* p9,
+            QpHessFn hessfn, i32* ifail) {
+  QpShare& sh = QpShared();
+  const int level = *msglvl, nn = *n, ldd = *lda;
+  const i32 nz = nn - *nact;
+  *ifail = 0;
+  if (level >= 50) wrunit::Text("START OF QPCALL : GENARATE GA MATRIX AND FACTORISE IT");
+  if (nz > 0) {
+    for (int i = 1; i <= nz; ++i)
+      for (int j = 1; j <= nn; ++j) QpAt(z, ldd, j, i) = QpAt(q, ldd, nn + 1 - i, j);
+    const i32 k0 = 0;
+    for (int i = 1; i <= nz; ++i) {
+      for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(z, ldd, j, i);
+      hessfn(n, p7, p8, &k0, p9, x, y);
+      ++sh.nhess;
+      for (int k = 1; k <= nz; ++k) {
+        double s = 0.0;
+        for (int j = 1; j <= nn; ++j) s += y[j - 1] * QpAt(z, ldd, j, k);
+        QpAt(ld, ldd, k, i) = s;
+      }
+    }
+    if (level >= 40) wrunit::DblMat("MATRIX Z**T G Z", ldd, nz, nz, ld, 9, 3);
+    i32 flag = 0;
+    CHZ01(lda, &nz, ld, &flag);
+    if (flag == 1) {
+      *ifail = 1;
+    } else {
+      const i32 mode = 2;
+      QPCOND(lda, &nz, ld, &sh.ddmin, &sh.ddmax, &mode);
+      sh.condzhz =
+          std::fabs(sh.ddmin * sh.qpbig) < std::fabs(sh.ddmax) ? sh.qpbig : sh.ddmax / sh.ddmin;
+      if (sh.condzhz >= kCondLimit && level > 0)
+        wrunit::Text("WARNING : CONDITION OF PROJ. HESSIAN IS BAD ");
+    }
+  }
+  if (level >= 50) wrunit::Text("END OF QPCALL :");
+}
+
+void QPAQR(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, double* q, double* t,
+           const double* anew, double* w, double* rot, i32* ifail) {
+  QpShare& sh = QpShared();
+  const int level = *msglvl, nn = *n, na = *nact, ld = *lda;
+  *ifail = 0;
+  if (level >= 50) wrunit::Text("START OF QPAQR : UPDATE Q & R AFTER ADDING CONSTRAINT");
+  for (int i = 1; i <= nn; ++i) {
+    double s = 0.0;
+    for (int j = 1; j <= nn; ++j) s += QpAt(q, ld, i, j) * anew[j - 1];
+    w[i - 1] = s;
+  }
+  double wmax = 0.0;
+  for (int i = na; i <= nn; ++i) wmax = std::fmax(wmax, std::fabs(w[i - 1]));
+  if (wmax < sh.toleps) {
+    *ifail = 1;
+    if (level > 0) wrunit::Text("NOT ADDING CONSTRAINT");
+    if (level >= 50) wrunit::Text("END OF QPAQR :");
+    return;
+  }
+  for (int i = nn - 1; i >= na; --i) {
+    const int p = i - na + 1;
+    const double x = w[i - 1], y = w[i];
+    const double r = std::sqrt(x * x + y * y);
+    if (r >= sh.toleps) {
+      double s = y / r, c;
+      if (std::fabs(s) >= sh.toleps) {
+        c = x / r;
+      } else {
+        c = x >= 0.0 ? 1.0 : -1.0;
+        s = 0.0;
+      }
+      w[i - 1] = r;
+      rot[2 * p - 2] = c;
+      rot[2 * p - 1] = s;
+      for (int j = 1; j <= nn; ++j) {
+        const double a = QpAt(q, ld, i, j), b = QpAt(q, ld, i + 1, j);
+        QpAt(q, ld, i, j) = c * a + s * b;
+        QpAt(q, ld, i + 1, j) = c * b - s * a;
+      }
+    } else {
+      rot[2 * p - 2] = 1.0;
+      rot[2 * p - 1] = 0.0;
+      w[i - 1] = 0.0;
+    }
+  }
+  for (int k = 1; k <= na; ++k) QpAt(t, ld, k, na) = w[k - 1];
+  const i32 mode = 1;
+  sh.condq = QPCOND(lda, nact, t, &sh.tdmin, &sh.tdmax, &mode);
+  if (sh.condq > kCondLimit) {
+    if (level > 0) wrunit::Text("WARNING : CONDITION OF QR FACTORS IS BAD AFTER ADDITION");
+    *ifail = -1;
+  }
+  if (level >= 50) wrunit::Text("END OF QPAQR :");
+}
+
+void QPALD(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, double* ld,
+           const double* q, double* rot, void* p7, void* p8, void* p9, QpHessFn hessfn, double* h,
+           double* y, i32* ifail) {
+  QpShare& sh = QpShared();
+  const int level = *msglvl, nn = *n, na = *nact, ldd = *lda;
+  const int m = nn - na + 1;
+  const i32 nz = m - 1;
+  *ifail = 0;
+  if (level >= 50) wrunit::Text("START OF QPALD : UPDATE L & D AFTER ADDITION");
+  // H = D^½·Lᵀ of the old factors, columns in reverse order.
+  for (int j = 1; j <= m; ++j) {
+    const double root = std::sqrt(std::fabs(QpAt(ld, ldd, j, j)));
+    for (int i = 1; i < j; ++i) QpAt(h, ldd, j, m + 1 - i) = 0.0;
+    QpAt(h, ldd, j, m + 1 - j) = root;
+    for (int i = j + 1; i <= m; ++i) QpAt(h, ldd, j, m + 1 - i) = QpAt(ld, ldd, i, j) * root;
+  }
+  // The rotations of the addition, in the order they were made.
+  for (int k = nz; k >= 1; --k) {
+    const double c = rot[2 * k - 2], s = rot[2 * k - 1];
+    for (int r = 1; r <= m; ++r) {
+      const double a = QpAt(h, ldd, r, k), b = QpAt(h, ldd, r, k + 1);
+      QpAt(h, ldd, r, k) = c * a + s * b;
+      QpAt(h, ldd, r, k + 1) = c * b - s * a;
+    }
+  }
+  if (level >= 80) {
+    wrunit::DblMat("HESSENBERG MATRIX H (WITH COLUMNS IN REVERSE ORDER) ::", ldd, m, m, h, 9, 3);
+  }
+  // Eliminate row 1 against the other rows.
+  for (int c = m; c >= 2; --c) {
+    const int r = m + 2 - c;
+    const double a = QpAt(h, ldd, r, c), b = QpAt(h, ldd, 1, c);
+    const double rho = std::sqrt(a * a + b * b);
+    if (rho == 0.0) continue;  // nothing to eliminate
+    const double c1 = a / rho, s1 = b / rho;
+    for (int qq = 2; qq <= c - 1; ++qq) {
+      const double hr = QpAt(h, ldd, r, qq), h1 = QpAt(h, ldd, 1, qq);
+      QpAt(h, ldd, r, qq) = c1 * hr + s1 * h1;
+      QpAt(h, ldd, 1, qq) = c1 * h1 - s1 * hr;
+    }
+    QpAt(h, ldd, r, c) = rho;
+    QpAt(h, ldd, 1, c) = 0.0;
+  }
+  if (level >= 60) {
+    wrunit::DblMat("REDUCED H (N IS SUB-MATRIX) (COLUMNS IN REVERSE ORDER) ::", ldd, m, m, h, 9, 3);
+  }
+  for (int j = 1; j <= nz; ++j) {
+    const double p = QpAt(h, ldd, j + 1, m + 1 - j);
+    QpAt(ld, ldd, j, j) = p * p;
+    for (int i = j + 1; i <= nz; ++i) QpAt(ld, ldd, i, j) = QpAt(h, ldd, j + 1, m + 1 - i) / p;
+  }
+  if (nn == na) sh.hflag2 = false;
+  if (sh.hflag2) {
+    QPDLD(msglvl, n, nact, lda, q, ld, p7, p8, p9, hessfn, y, rot, ifail);
+    if (*ifail == 1) {
+      if (level >= 50) wrunit::Text("END OF QPALD :");
+      return;
+    }
+  }
+  const i32 mode = 2;
+  sh.condzhz = QPCOND(lda, &nz, ld, &sh.ddmin, &sh.ddmax, &mode);
+  if (sh.condzhz > kCondLimit) {
+    if (level > 0) wrunit::Text("WARNING : CONDITION OF PROJ. HESSIAN IS BAD AFTER ADDITION");
+    *ifail = -1;
+  }
+  if (nn == na || QpAt(ld, ldd, nz, nz) > epsmch()) sh.hindef = false;
+  if (level >= 50) wrunit::Text("END OF QPALD :");
+}
+
+void QPDQR(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, double* q, double* t,
+           const i32* kdel, i32* ifail) {
+  QpShare& sh = QpShared();
+  const int level = *msglvl, nn = *n, na = *nact, ld = *lda;
+  *ifail = 0;
+  if (level >= 50) wrunit::Text("START OF QPDQR : UPDATE Q AND R ARTER DELETION");
+  for (int j = *kdel; j <= na; ++j)
+    for (int i = 1; i <= j + 1; ++i) QpAt(t, ld, i, j) = QpAt(t, ld, i, j + 1);
+  for (int j = *kdel; j <= na; ++j) {
+    const double x = QpAt(t, ld, j, j), y = QpAt(t, ld, j + 1, j);
+    const double r = std::sqrt(x * x + y * y);
+    if (r == 0.0) continue;  // nothing to reduce in this column
+    const double c = x / r, s = y / r;
+    QpAt(t, ld, j, j) = r;
+    QpAt(t, ld, j + 1, j) = 0.0;
+    for (int k = j + 1; k <= na; ++k) {
+      const double a = QpAt(t, ld, j, k), b = QpAt(t, ld, j + 1, k);
+      QpAt(t, ld, j, k) = c * a + s * b;
+      QpAt(t, ld, j + 1, k) = s * a - c * b;
+    }
+    for (int k = 1; k <= nn; ++k) {
+      const double a = QpAt(q, ld, j, k), b = QpAt(q, ld, j + 1, k);
+      QpAt(q, ld, j, k) = c * a + s * b;
+      QpAt(q, ld, j + 1, k) = s * a - c * b;
+    }
+  }
+  const i32 mode = 2;
+  sh.condq = QPCOND(lda, nact, t, &sh.tdmin, &sh.tdmax, &mode);
+  if (sh.condq >= kCondLimit) {
+    if (level > 0) wrunit::Text("WARNING : CONDITION OF QR FACTORS IS BAD AFTER DELETION");
+    *ifail = -1;
+  }
+  if (level >= 50) wrunit::Text("END OF QPDQR :");
+}
+
+void QPDLD(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, const double* q,
+           double* ld, void* p7, void* p8, void* p9, QpHessFn hessfn, double* y, double* w,
+           i32* ifail) {
+  QpShare& sh = QpShared();
+  const int level = *msglvl, nn = *n, na = *nact, ldd = *lda;
+  const i32 nz = nn - na;
+  *ifail = 0;
+  if (level >= 50) wrunit::Text("START OF QPDLD : UPDATE L & D AFTER DELETION ");
+  for (int i = 1; i <= nn; ++i) w[i - 1] = QpAt(q, ldd, na + 1, i);
+  const i32 k0 = 0;
+  hessfn(n, p7, p8, &k0, p9, w, y);
+  ++sh.nhess;
+  double s = 0.0;
+  for (int i = 0; i < nn; ++i) s += w[i] * y[i];
+  for (int j = na + 1; j <= nn; ++j) {
+    double v = 0.0;
+    for (int i = 1; i <= nn; ++i) v += QpAt(q, ldd, j, i) * y[i - 1];
+    w[nn - j] = v;
+  }
+  auto lij = [&](int i, int j) -> double& { return QpAt(ld, ldd, i, j); };
+  for (int k = 1; k <= nz - 1; ++k) {
+    const double dk = lij(k, k);
+    if (std::fabs(dk) < epsmch()) {
+      *ifail = 1;
+      if (level >= 50) wrunit::Text("END OF QPDLD : ");
+      return;
+    }
+    double v = w[k - 1];
+    for (int qq = 1; qq < k; ++qq) v -= lij(k, qq) * lij(qq, qq) * lij(nz, qq);
+    lij(nz, k) = v / dk;
+  }
+  double d = s;
+  for (int qq = 1; qq < nz; ++qq) d -= lij(nz, qq) * lij(nz, qq) * lij(qq, qq);
+  lij(nz, nz) = d;
+  sh.hindef = d < epsmch();
+  if (d < sh.toleps) sh.hflag2 = true;
+  const i32 mode = 2;
+  sh.condzhz = QPCOND(lda, &nz, ld, &sh.ddmin, &sh.ddmax, &mode);
+  if (sh.condzhz >= kCondLimit) {
+    if (level > 0) wrunit::Text("WARNING : CONDITION OF PROJ. HESSIAN BAD AFTER DELETION");
+    *ifail = -1;
+  }
+  if (level >= 50) wrunit::Text("END OF QPDLD : ");
+}
+
+}  // extern "C"

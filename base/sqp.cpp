@@ -1,0 +1,1418 @@
+// Sequential quadratic programming: iteration, evaluations, quasi-Newton
+// update, merit functions and line search, convergence test and report.
+#include "base/sqp.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "base/cholesky.h"
+#include "base/qp.h"
+#include "base/refroutines.h"
+#include "base/wrunit.h"
+
+namespace {
+
+using I32 = std::int32_t;
+
+SqpShare g_share{};
+
+// The step length and the QP iteration count of the last QP: kept from one
+// call of the solver to the next (merit function 0 reuses the step).
+double g_step = 0.0;
+I32 g_itqp = 0;
+// Objective value at the last trial point of the line search.
+double g_trialF = 0.0;
+
+// Penalty state at the end of the last run; a warm start with merit
+// functions 0 to 2 continues from it (the record itself is cleared at every
+// entry, and a cleared penalty state could never grow).
+double g_lastRho = 0.0;
+double g_lastRhoFactor = 0.0;
+double g_lastCurvatureMin = 0.0;
+
+// Constants of the convergence test, set in the first iteration.
+double g_c1 = 0.0, g_c2 = 0.0, g_c3 = 0.0, g_c4 = 0.0;
+
+inline bool Odd(I32 v) { return (v & 1) != 0; }
+
+// 1-based element access.
+inline double& E(double* a, int i) { return a[i - 1]; }
+inline double E(const double* a, int i) { return a[i - 1]; }
+inline I32& E(I32* a, int i) { return a[i - 1]; }
+inline I32 E(const I32* a, int i) { return a[i - 1]; }
+inline double& M(double* a, int ld, int i, int j) {
+  return a[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ld];
+}
+inline double M(const double* a, int ld, int i, int j) {
+  return a[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ld];
+}
+
+// Trace helpers: reals in exponent form of width 15 with 7 digits, vectors
+// as one row.
+void Txt(const char* text) { wrunit::Text(text); }
+void TxtD(const char* text, double v) { wrunit::Dbl(text, v, 15, 7); }
+void TxtI(const char* text, int v) { wrunit::Int(text, v, 6); }
+void Vec(const char* text, const double* v, int n, int w = 15, int d = 7) {
+  if (n > 0) wrunit::DblMat(text, 1, 1, n, v, w, d);
+}
+void IVec(const char* text, const I32* v, int n) {
+  if (n > 0) wrunit::IntMat(text, 1, 1, n, v, 4);
+}
+
+double Eps() { return epsmch(); }
+
+void SetIdentity(int n, int ldh, double* factors) {
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) M(factors, ldh, i, j) = (i == j) ? 1.0 : 0.0;
+}
+
+}  // namespace
+
+extern "C" {
+
+SqpShare* SqpShared() { return &g_share; }
+
+void SQPINI(I32* status) {
+  *status = 0;
+  g_share = SqpShare{};
+}
+
+// ---------------------------------------------------------------------------
+// Evaluations and the quasi-Newton matrix
+
+void SQPFUN(const I32* level, const I32* mode, const I32* n, const double* x, double* f, double* g,
+            SqpObjFun objfun, I32* status) {
+  *status = 0;
+  if (*level >= 99) Txt("START OF SQPFUN : EVALUATE FUNCTION AND ITS GRADIENT");
+  I32 word = 0;
+  objfun(mode, n, x, f, g, &word);
+  if (word == -1 || word == -100) {
+    *status = word;
+  } else if (word != 0) {
+    if (*level >= 0) TxtI("SQPFUN : UNKNOWN ERROR FLAG", word);
+    *status = -1;
+  }
+  if (*level >= 99) Txt("END OF SQPFUN ::");
+}
+
+void SQPCON(const I32* level, const I32* mode, const I32* n, const I32* ml, const I32* mn,
+            SqpConFun confun, const double* x, const I32* ldq, double* qpMatrix, double* linVal,
+            double* c, const I32* ldj, double* jac, const I32* skipLinear, I32* status) {
+  *status = 0;
+  if (*level >= 99) Txt("START OF SQPCON : EVALUATE CONSTRAINT VALUES AND GRAD");
+  const double s = std::sqrt(Eps());
+  const int nn = *n, nl = *ml, nm = *mn, lq = *ldq;
+  const bool skip = Odd(*skipLinear);
+  if (!skip) {
+    for (int i = 1; i <= nl; ++i) {
+      double sum = 0.0;
+      for (int j = 1; j <= nn; ++j) sum += M(qpMatrix, lq, i, j) * E(x, j);
+      E(linVal, i) = sum;
+    }
+  }
+  I32 word = 0;
+  confun(mode, mn, n, ldj, x, c, jac, &word);
+  if (word == 0) {
+    if (!skip) {
+      for (int k = 1; k <= nm; ++k) {
+        double sq = 0.0;
+        for (int j = 1; j <= nn; ++j) {
+          const double v = M(jac, *ldj, k, j);
+          M(qpMatrix, lq, nl + k, j) = v;
+          sq += v * v;
+        }
+        if (sq >= s) {
+          M(qpMatrix, lq, nl + k, nn + 1) = 0.0;
+        } else {
+          for (int j = 1; j <= nn + 1; ++j) M(qpMatrix, lq, nl + k, j) = 0.0;
+        }
+      }
+    }
+  } else if (word == -2 || word == -100) {
+    *status = word;
+  } else {
+    if (*level >= 0) TxtI("SQPCST : UNKNOWN ERROR FLAG", word);
+    *status = -2;
+  }
+  if (*level >= 99) Txt("END OF SQPCON ::");
+}
+
+void SQPLGR(const I32* level, const I32* n, const I32* ml, const I32* mn, const I32* total,
+            const I32* ldq, const double* qpMatrix, const I32* qpStat, const double* mult,
+            const double* g, double* gradL) {
+  (void)total;
+  if (*level >= 99) Txt("START OF SQPLGR :: CALCULATE GRADIENT OF LAGRANGIAN ");
+  const int nn = *n, nl = *ml, nm = *mn, lq = *ldq;
+  for (int j = 1; j <= nn; ++j) E(gradL, j) = E(qpStat, j) != 0 ? E(g, j) - E(mult, j) : E(g, j);
+  for (int i = 1; i <= nl; ++i) {
+    if (E(qpStat, nn + 1 + i) == 0) continue;
+    const double lam = E(mult, nn + i);
+    for (int j = 1; j <= nn; ++j) E(gradL, j) -= lam * M(qpMatrix, lq, i, j);
+  }
+  for (int k = 1; k <= nm; ++k) {
+    const double lam = E(mult, nn + nl + k);
+    for (int j = 1; j <= nn; ++j) E(gradL, j) -= lam * M(qpMatrix, lq, nl + k, j);
+  }
+  if (*level >= 99) Txt("END OF SQPLGR ::");
+}
+
+void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, const double* gradLNew,
+            const double* gradLOld, const double* alpha, const double* d, const double* dBd,
+            const double* bd, double* y, double* work, double* work2, I32* flag) {
+  const int nn = *n, lh = *ldh;
+  const int lv = *level;
+  if (lv >= 50) Txt("START OF SQPBFG :: UPDATE CHOLESKY OF HESSIAN");
+  *flag = 0;
+  I32 ier = 0;
+  const double s = std::sqrt(Eps());
+  if (lv >= 60) Vec("/SQPBFG/ GRADIENT AT PREVIOUS X POINT", gradLOld, nn);
+  if (lv >= 30) Vec("/SQPBFG/ GRADIENT AT CURRENT X POINT", gradLNew, nn);
+  if (lv >= 80)
+    wrunit::DblMat("OLD CHOLOSKY FACTORS OF HESSIAN  (L UNIT LOWER, D DIAGONAL)", lh, nn, nn,
+                   factors, 15, 7);
+  const double a = *alpha;
+  double sy = 0.0;
+  for (int i = 1; i <= nn; ++i) {
+    E(y, i) = E(gradLNew, i) - E(gradLOld, i);
+    sy += E(d, i) * E(y, i);
+  }
+  sy *= a;
+  const double sBs = a * a * *dBd;
+  double theta = 1.0;
+  if (sy < 0.2 * sBs) {
+    theta = 0.8 * sBs / (sBs - sy);
+    sy = (1.0 - theta) * sBs + theta * sy;
+    for (int i = 1; i <= nn; ++i) E(y, i) = theta * E(y, i) + (1.0 - theta) * a * E(bd, i);
+  }
+  if (lv >= 40) TxtD("THETA USED IN BFGS UPDATE WAS ", theta);
+
+  bool ended = false;
+  // First update: + y·yᵀ / sᵀy.
+  if (std::fabs(sy) > s) {
+    const double scale = 1.0 / std::sqrt(std::fabs(sy));
+    for (int i = 1; i <= nn; ++i) E(y, i) *= scale;
+    if (sy >= 0.0) {
+      CHUP01(ldh, n, factors, y, work, &ier);
+    } else {
+      CHUP02(ldh, n, factors, y, work, work2, &ier);
+    }
+    if (ier > 0 && ier != 99) {
+      *flag = 1;
+      if (lv >= 1) {
+        Txt("/SQPBFG/ ERROR IN BFGS UPDATE 1");
+        TxtI(sy >= 0.0 ? "/SQPBFG/ CHUP01 RETURNED ERROR FLAG OF"
+                       : "/SQPBFG/ CHUP02 RETURNED ERROR FLAG OF",
+             ier);
+      }
+      ended = true;
+    } else if (ier < 0) {
+      ended = true;
+    }
+  } else {
+    *flag = 3;
+    if (lv >= 10) Txt("WARNING :- /SQPBFG/ FACTOR TOO BIG IN BGFS UPDATE 1 ");
+  }
+  // Second update: - (Bs)(Bs)ᵀ / sᵀBs.
+  if (!ended) {
+    if (std::fabs(sBs) > s) {
+      const double scale = a / std::sqrt(std::fabs(sBs));
+      for (int i = 1; i <= nn; ++i) E(y, i) = scale * E(bd, i);
+      if (sBs <= 0.0) {
+        CHUP01(ldh, n, factors, y, work, &ier);
+      } else {
+        CHUP02(ldh, n, factors, y, work, work2, &ier);
+      }
+      if (ier > 0 && ier != 99) {
+        *flag = 2;
+        if (lv >= 1) {
+          Txt("/SQPBFG/ ERROR IN BFGS UPDATE 2");
+          TxtI(sBs <= 0.0 ? "/SQPBFG/ CHUP01 RETURNED ERROR FLAG OF"
+                          : "/SQPBFG/ CHUP02 RETURNED ERROR FLAG OF",
+               ier);
+        }
+        ended = true;
+      } else if (ier < 0) {
+        ended = true;
+      }
+    } else {
+      *flag = 4;
+      if (lv >= 20) Txt("WARNING :- /SQPBFG/ FACTOR TOO BIG IN BGFS UPDATE 2 ");
+    }
+  }
+  if (!ended && lv >= 60)
+    wrunit::DblMat("NEW CHOLOSKY FACTORS OF HESSIAN  (L UNIT LOWER, D DIAGONAL)", lh, nn, nn,
+                   factors, 15, 7);
+  if (ier < 0) {
+    SetIdentity(nn, lh, factors);
+    *flag = -1;
+  }
+  if (lv >= 50) Txt("END OF SQPBFG ::");
+}
+
+void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, const double* v,
+            double* w) {
+  (void)n;
+  const int nvar = *nv - 1;
+  const int lh = *static_cast<const I32*>(ldh);
+  const double* fa = static_cast<const double*>(factors);
+  const double dc = g_share.deltaCurvature;
+  const int kk = *k;
+  if (kk >= *nv) {
+    for (int i = 1; i <= nvar; ++i) E(w, i) = 0.0;
+    E(w, *nv) = dc;
+    return;
+  }
+  // t = D·Lᵀ·v, or the k-th column of D·Lᵀ.
+  if (kk < 1) {
+    for (int i = 1; i <= nvar; ++i) {
+      double sum = E(v, i);
+      for (int j = i + 1; j <= nvar; ++j) sum += M(fa, lh, j, i) * E(v, j);
+      E(w, i) = M(fa, lh, i, i) * sum;
+    }
+  } else {
+    for (int i = 1; i <= nvar; ++i) {
+      if (i < kk) {
+        E(w, i) = M(fa, lh, kk, i) * M(fa, lh, i, i);
+      } else if (i == kk) {
+        E(w, i) = M(fa, lh, i, i);
+      } else {
+        E(w, i) = 0.0;
+      }
+    }
+  }
+  // w = L·t by columns (stored contiguously), from the last column back so
+  // that w(j) still holds t(j) when column j is applied.
+  for (int j = nvar; j >= 1; --j) {
+    const double tj = E(w, j);
+    if (tj == 0.0) continue;
+    const double* col = fa + static_cast<std::ptrdiff_t>(j - 1) * lh;
+    for (int i = j + 1; i <= nvar; ++i) E(w, i) += col[i - 1] * tj;
+  }
+  E(w, *nv) = dc * E(v, *nv);
+}
+
+// ---------------------------------------------------------------------------
+// Penalty update, convergence test, iteration report
+
+void SQPUP(const I32* level, const I32* auwahl, const I32* n, const I32* total, const I32* ldh,
+           const double* factors, const double* d, const double* qpMult, const double* mult,
+           const double* gradL, double* dBd, double* bd, I32* flag) {
+  const int lv = *level, nn = *n, nt = *total;
+  if (lv >= 50) Txt("START OF SQPUP :: UPDATE PARAMETERS");
+  *flag = 0;
+  const double eps = Eps();
+  const double s = std::sqrt(eps);
+  const I32 nv = nn + 1;
+  const I32 k0 = 0;
+  SQPHES(&nv, const_cast<I32*>(ldh), const_cast<I32*>(n), &k0, const_cast<double*>(factors), d, bd);
+  double dbd = 0.0, dd = 0.0, ladir = 0.0;
+  for (int i = 1; i <= nn; ++i) {
+    dbd += E(d, i) * E(bd, i);
+    dd += E(d, i) * E(d, i);
+    ladir += E(gradL, i) * E(d, i);
+  }
+  *dBd = dbd;
+  g_share.dirNormSq = dd;
+  g_share.ladir = ladir;
+  double sm = 0.0;
+  for (int i = 1; i <= nt; ++i) {
+    const double mu = E(qpMult, i <= nn ? i : i + 1);
+    sm += (mu - E(mult, i)) * (mu - E(mult, i));
+  }
+  if (dd > eps) g_share.curvatureMin = std::fmin(g_share.curvatureMin, dbd / dd);
+  const double t = sm >= eps ? dd / sm : 1e9;
+  const double cm = g_share.curvatureMin;
+  const double tp = 0.25 * cm * (1.0 - 0.25 * cm) * t;
+  if (*auwahl >= 0 && *auwahl <= 2) {
+    // rho grows until 1/rho < s + T'; skipped when no finite rho can reach
+    // that bound or the factor cannot make rho grow.
+    if (g_share.rho > 0.0 && g_share.rhoFactor > 1.0 && s + tp > 0.0) {
+      while (1.0 / g_share.rho >= s + tp) g_share.rho *= g_share.rhoFactor;
+    }
+    if (lv >= 30) TxtD("RHO:", g_share.rho);
+  }
+  if (lv >= 15) {
+    if (dd <= s) Txt("NORM OF DIRECTION RETURNED FROM QP IS SMALL");
+    if (sm <= s) Txt("NORM OF DIFFERANCES OF LAGRANGE MULTIPLIERS IS SMALL");
+    if (dbd <= s) Txt("S**T B S   FACTOR FOR BFGS UPDATE IS SMALL");
+  }
+  if (lv >= 50) Txt("END OF SQPUPD ::");
+}
+
+void SQPCCV(const I32* level, const I32* iter, const I32* n, const I32* ml, const I32* mn,
+            const I32* total, const I32* ldh, const double* tauF, const double* x,
+            const double* fprev, const double* f, const double* linVal, const double* c,
+            double* factors, const double* mult, const double* big, const double* lower,
+            const double* upper, const double* tol, const I32* qpStat, const double* nrmg,
+            const double* ztgnrm, I32* flag) {
+  (void)mn;
+  const int lv = *level, nn = *n, nl = *ml, nt = *total, lh = *ldh;
+  if (lv >= 90) Txt("START OF SQPCCV :: TEST DER KONVERGENZKRITERIEN");
+  *flag = 0;
+  const double eps = Eps();
+  const double bg = *big;
+  if (*iter == 1) {
+    g_c1 = std::sqrt(*tauF);
+    g_c2 = std::exp(std::log(*tauF) / 3.0);
+    g_c3 = eps;
+    g_c4 = std::exp(2.0 * std::log(eps) / 3.0);
+    for (int i = 0; i < 6; ++i) g_share.conv[i] = 0;
+    g_share.emergency[0] = g_share.emergency[1] = 0;
+  }
+  int noinf = 0, activeGeneral = 0, activeIneq = 0;
+  double minIneq = bg, maxAll = 0.0;
+  const double fa = std::fabs(*f) + 1.0;
+  const double bx = g_share.xNorm + 1.0;
+  for (int i = 1; i <= nt; ++i) {
+    double v;
+    if (i <= nn) {
+      v = E(x, i);
+    } else if (i <= nn + nl) {
+      v = E(linVal, i - nn);
+    } else {
+      v = E(c, i - nn - nl);
+    }
+    const double l = E(lower, i), u = E(upper, i), t = E(tol, i), lam = E(mult, i);
+    const I32 st = E(qpStat, i <= nn ? i : i + 1);
+    double r = 0.0;
+    if (l > -bg && (lam > 0.0 || v < l)) r = v - l;
+    if (r > -t && u < bg && (lam < 0.0 || v > u)) r = u - v;
+    if (r < -t) {
+      ++noinf;
+    } else if (i > nn && st != 0) {
+      ++activeGeneral;
+      const double am = std::fabs(lam);
+      if (st != 3) {
+        ++activeIneq;
+        minIneq = std::fmin(minIneq, am);
+      }
+      maxAll = std::fmax(maxAll, am);
+    }
+  }
+  g_share.noinf = noinf;
+  const bool f1 = noinf == 0;
+  const bool f2 = activeGeneral > 0 ? std::sqrt(*ztgnrm) <= g_c2 * std::sqrt(*nrmg)
+                                    : std::sqrt(*ztgnrm) <= g_c2 * fa;
+  const bool f3 = g_share.stepNormSq < bx * g_c1;
+  const bool f4 = std::fabs(*fprev - *f) < fa * *tauF;
+  bool f5;
+  if (activeIneq == 0) {
+    f5 = true;
+  } else if (activeGeneral == 1) {
+    f5 = fa * g_c1 <= minIneq;
+  } else {
+    f5 = maxAll * g_c1 <= minIneq;
+  }
+  const bool fl[5] = {f1, f2, f3, f4, f5};
+  for (int i = 0; i < 5; ++i) g_share.conv[i] = fl[i] ? -1 : 0;
+  g_share.conv[5] = 0;
+  g_share.emergency[0] = g_share.dirNormSq <= g_c4 ? -1 : 0;
+  g_share.emergency[1] = g_share.stepNormSq < bx * g_c3 ? -1 : 0;
+
+  // Condition of B from the diagonal of D.
+  if (nn > 0) {
+    double dmin = M(factors, lh, 1, 1), dmax = dmin;
+    for (int i = 2; i <= nn; ++i) {
+      dmin = std::fmin(dmin, M(factors, lh, i, i));
+      dmax = std::fmax(dmax, M(factors, lh, i, i));
+    }
+    g_share.conb = (dmin * bg <= dmax) ? bg : dmax / dmin;
+    if (g_share.conb > 1.0 / eps) {
+      if (lv >= 10) Txt("WARNING :- /SQPCCV/ CONDITION OF LAGRANGIAN HESSIAN IS BAD");
+      if (lv >= 1) Txt("WARNUNG:-/SQPCCV/HESSEMATRIX AUF ID. ZURUECKGESETZT");
+      SetIdentity(nn, lh, factors);
+    }
+  }
+}
+
+void SQPOUT(const I32* level, const I32* iter, const I32* itqp, const I32* n, const I32* ml,
+            const I32* mn, const I32* total, const I32* qpStat, const double* linVal,
+            const double* c, const double* mult, const double* x, const double* alpha,
+            const double* trialF, I32* flag) {
+  (void)total;
+  const int lv = *level, nn = *n, nl = *ml, nm = *mn;
+  *flag = 0;
+  if (lv >= 90) Txt("START OF SQPOUT :: OUTPUT INFORMATION FOR SQP ");
+  wrunit::Line("");
+  wrunit::Line("");
+  wrunit::Line(" ITN  ITQP     STEP   OBJECTFUNCTION  NOINF   CONB     CONV    RHO");
+  std::string line = " " + wrunit::FormatI(*iter, 3);
+  line += "  " + wrunit::FormatI(*itqp, 4);
+  line += "  " + wrunit::FormatF(*alpha, 9, 2);
+  line += "  " + wrunit::FormatF(*trialF, 14, 7);
+  line += "  " + wrunit::FormatI(g_share.noinf, 4);
+  line += "  " + wrunit::FormatF(g_share.conb, 8, 2);
+  line += "  ";
+  for (int i = 0; i < 6; ++i) line += Odd(g_share.conv[i]) ? 'T' : 'F';
+  line += "  " + wrunit::FormatF(g_share.rho, 9, 2);
+  wrunit::Line(line);
+
+  // Status, values and multipliers of the variables and constraints (the
+  // status of a constraint sits one place further on in the QP order).
+  struct Group {
+    const char* status;
+    const char* value;
+    int first;  // problem-order index of the first entry
+    int count;
+    const double* values;
+  };
+  const Group groups[3] = {
+      {"STATUS OF VARIABLES:", "VALUE OF VARIABLES:", 1, nn, x},
+      {"STATUS OF LINEAR CONSTRAINTS:", "VALUE OF LINEAR CONSTRAINTS:", nn + 1, nl, linVal},
+      {"STATUS OF NON-LINEAR CONSTRAINTS:", "VALUE OF NON-LINEAR CONSTRAINTS:", nn + nl + 1, nm,
+       c}};
+  for (int gi = 0; gi < 3; ++gi) {
+    const Group& gr = groups[gi];
+    if (gr.count <= 0) continue;
+    const int qpFirst = gi == 0 ? 1 : gr.first + 1;
+    if (lv >= 7) IVec(gr.status, qpStat + (qpFirst - 1), gr.count);
+    if (lv >= 8) Vec(gr.value, gr.values, gr.count);
+    if (lv >= 25) Vec("LAGRANGE MULTIPLIERS:", mult + (gr.first - 1), gr.count);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Merit functions
+
+void SQPAUG(const I32* level, const I32* n, const I32* ml, const I32* mn, const double* f,
+            const double* xa, const double* linVal, const double* c, const double* mu,
+            const double* lower, const double* upper, const double* big, double* merit) {
+  const int lv = *level, nn = *n, nl = *ml, nm = *mn;
+  if (lv >= 99) Txt("START OF SQPAUG :: CALCULATE MERIT STATISTICS (AUG LAG)");
+  const double eps = Eps();
+  const double bg = *big, rho = g_share.rho;
+  double phi = *f;
+  for (int i = 1; i <= nn + nl; ++i) {
+    const double v = i <= nn ? E(xa, i) : E(linVal, i - nn);
+    const double m = E(mu, i <= nn ? i : i + 1);
+    double t = 0.0;
+    if (m > 0.0 && E(lower, i) > -bg) {
+      t = v - E(lower, i);
+    } else if (m < 0.0 && E(upper, i) < bg) {
+      t = v - E(upper, i);
+    }
+    phi += -t * m + 0.5 * rho * t * t;
+  }
+  for (int k = 1; k <= nm; ++k) {
+    const int i = nn + nl + k;
+    const double v = E(c, k), l = E(lower, i), u = E(upper, i);
+    const double m = E(mu, i + 1);
+    double t = 0.0;
+    if (l > -bg && v < l) {
+      t = v - l;
+    } else if (u < bg && v >= u) {
+      t = v - u;
+    } else if (m < -eps * eps && u < bg) {
+      t = v - u;
+    } else if (m > eps * eps && l > -bg) {
+      t = v - l;
+    }
+    phi += -t * m + 0.5 * rho * t * t;
+  }
+  *merit = phi;
+  if (lv >= 99) Txt("END OF SQPAUG ::");
+}
+
+void SQPAUL(const I32* level, const I32* mode, const I32* n, const I32* ml, const I32* mn,
+            const I32* total, const double* f, const double* g, const double* xa,
+            const double* linVal, const double* c, const double* lambda, const double* dLambda,
+            const double* alpha, const double* lower, const double* upper, const I32* eqFlags,
+            const double* big, const I32* ldq, const double* qpMatrix, double* merit,
+            double* meritGrad) {
+  (void)mn;
+  const int lv = *level, nn = *n, nl = *ml, nt = *total, lq = *ldq;
+  if (lv >= 99) Txt("START OF SQPAUL :: CALCULATE MERIT STATISTICS (AUG LAG)");
+  const double bg = *big, rho = g_share.rho;
+  const bool wantValue = Odd(*mode);
+  const bool wantGrad = (*mode & 2) != 0;
+  double phi = *f;
+  if (wantGrad)
+    for (int j = 1; j <= nn; ++j) E(meritGrad, j) = E(g, j);
+  for (int i = 1; i <= nt; ++i) {
+    const double v = i <= nn ? E(xa, i) : (i <= nn + nl ? E(linVal, i - nn) : E(c, i - nn - nl));
+    const double u = E(lambda, i) + *alpha * E(dLambda, i);
+    const double au = std::fabs(u);
+    // sign: +1 lower case, -1 upper case, 0 neither.
+    int sign = 0;
+    double r = 0.0;
+    if (u >= 0.0 && E(lower, i) > -bg) {
+      sign = 1;
+      r = v - E(lower, i);
+    } else if (u <= 0.0 && E(upper, i) < bg) {
+      sign = -1;
+      r = E(upper, i) - v;
+    }
+    const bool active = Odd(E(eqFlags, i)) || r <= au / rho;
+    if (wantValue) phi += active ? (-r * au + 0.5 * rho * r * r) : (-u * u / (2.0 * rho));
+    if (!wantGrad) continue;
+    if (active && sign != 0) {
+      const double factor = -au + rho * r;  // times ∂r
+      if (i <= nn) {
+        E(meritGrad, i) += factor * sign;
+      } else {
+        const int row = i - nn;
+        for (int j = 1; j <= nn; ++j) E(meritGrad, j) += factor * sign * M(qpMatrix, lq, row, j);
+      }
+    }
+    double gm = 0.0;
+    if (sign != 0) gm = active ? -sign * r : -u / rho;
+    E(meritGrad, nn + i) = gm;
+  }
+  if (wantValue) *merit = phi;
+  if (lv >= 99) Txt("END OF SQPAUL ::");
+}
+
+void SQPAUP(const I32* level, const I32* n, const I32* ml, const I32* mn, const double* f,
+            const double* c, const double* weights, const double* lower, const double* upper,
+            const double* big, double* merit) {
+  const int lv = *level, nn = *n, nl = *ml, nm = *mn;
+  if (lv >= 99) Txt("START OF SQPAUP :: CALCULATE MERIT STATISTICS (Pen.fkt.)");
+  const double bg = *big;
+  double phi = *f;
+  for (int k = 1; k <= nm; ++k) {
+    const int i = nn + nl + k;
+    double viol = 0.0;
+    if (E(lower, i) > -bg) viol += std::fmax(0.0, E(lower, i) - E(c, k));
+    if (E(upper, i) < bg) viol += std::fmax(0.0, E(c, k) - E(upper, i));
+    phi += E(weights, k) * viol;
+  }
+  *merit = phi;
+  if (lv >= 99) Txt("END OF SQPAUP ::");
+}
+
+void SQPMER(const I32* level, const I32* auwahl, const I32* n, const I32* ml, const I32* mn,
+            const I32* total, const double* x, const double* d, const double* mu,
+            const double* lambda, const double* weights, const double* lower, const double* upper,
+            const I32* eqFlags, const double* big, const I32* mode, double* trialF, double* g,
+            double* c, const I32* ldj, double* jac, const I32* ldq, double* qpMatrix,
+            double* linVal, SqpObjFun objfun, SqpConFun confun, const double* alpha, double* merit,
+            double* meritGrad, double* trialPoint, I32* userStatus, I32* flag) {
+  const int lv = *level, nn = *n;
+  if (lv >= 99) Txt("START OF SQPMER :: CALCULATE MERIT FUNCTION");
+  *flag = 0;
+  *userStatus = 0;
+  for (int j = 1; j <= nn; ++j) E(trialPoint, j) = E(x, j) + *alpha * E(d, j);
+  SQPFUN(level, mode, n, trialPoint, trialF, g, objfun, userStatus);
+  if (*userStatus != 0) {
+    if (lv >= 10) Txt("/SQPMER/ USER ROUTINE OBJFUN REQUESTED EXIT");
+    *flag = 1;
+    return;
+  }
+  const I32 skip = *auwahl == 2 ? 0 : -1;
+  SQPCON(level, mode, n, ml, mn, confun, trialPoint, ldq, qpMatrix, linVal, c, ldj, jac, &skip,
+         userStatus);
+  if (*userStatus != 0) {
+    if (lv >= 10) Txt("/SQPMER/ USER ROUTINE CONFUN REQUESTED EXIT");
+    *flag = 1;
+    return;
+  }
+  switch (*auwahl) {
+    case 1:
+      SQPAUG(level, n, ml, mn, trialF, trialPoint, linVal, c, mu, lower, upper, big, merit);
+      break;
+    case 2:
+      SQPAUL(level, mode, n, ml, mn, total, trialF, g, trialPoint, linVal, c, lambda, weights,
+             alpha, lower, upper, eqFlags, big, ldq, qpMatrix, merit, meritGrad);
+      break;
+    default:
+      SQPAUP(level, n, ml, mn, trialF, c, weights, lower, upper, big, merit);
+      break;
+  }
+  if (lv >= 99) Txt("END OF SQPMER ::");
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Line search
+
+namespace {
+
+// The problem arguments of SQPMER, bundled for the bracketing and Brent
+// routines, which evaluate the merit function (mode 1) at trial steps.
+struct MeritCall {
+  const I32* level;
+  const I32* auwahl;
+  const I32* n;
+  const I32* ml;
+  const I32* mn;
+  const I32* total;
+  const double* x;
+  const double* d;
+  const double* mu;
+  const double* lambda;
+  const double* weights;
+  const double* lower;
+  const double* upper;
+  const I32* eqFlags;
+  const double* big;
+  double* trialF;
+  double* g;
+  double* c;
+  const I32* ldj;
+  double* jac;
+  const I32* ldq;
+  double* qpMatrix;
+  double* linVal;
+  SqpObjFun objfun;
+  SqpConFun confun;
+  double* meritGrad;
+  double* trialPoint;
+
+  // Merit value at step a; false when a caller routine stopped.
+  bool Eval(double a, I32 mode, double* value, I32* userStatus) const {
+    I32 fl = 0;
+    SQPMER(level, auwahl, n, ml, mn, total, x, d, mu, lambda, weights, lower, upper, eqFlags, big,
+           &mode, trialF, g, c, ldj, jac, ldq, qpMatrix, linVal, objfun, confun, &a, value,
+           meritGrad, trialPoint, userStatus, &fl);
+    return fl == 0;
+  }
+};
+
+constexpr double kGold = 0.381966011;
+
+// Golden-section bracketing of a minimum of the merit function on [a, c].
+// flag 0 bracket found (a < b < c with fb below both ends), 1 collapsed
+// towards a = 0, 2 collapsed towards the upper end, 3 too many rounds, 4 a
+// caller routine stopped.
+void SQPGBL(const MeritCall& mc, double tb, double* a, double* b, double* c, double* fa, double* fb,
+            double* fc, I32* userStatus, I32* flag) {
+  const int lv = *mc.level;
+  if (lv >= 50) Txt("START OF SQPGBL :: BRACKETING ROUTINE FOR BRENT ");
+  *flag = 0;
+  const double delta = std::fabs(*c - *a) * tb;
+  bool exchanged = false;
+  int rounds = 0;
+  double x1, x2, f1, f2;
+  if (!mc.Eval(*a, 1, fa, userStatus) || !mc.Eval(*c, 1, fc, userStatus)) goto user_exit;
+  if (*fc > *fa) {
+    if (lv >= 40) Txt(" SQPGBL: INTERVALLGRENZEN GETAUSCHT ");
+    std::swap(*a, *c);
+    std::swap(*fa, *fc);
+    exchanged = true;
+  }
+  x1 = *a + kGold * (*c - *a);
+  x2 = *c - kGold * (*c - *a);
+  if (!mc.Eval(x1, 1, &f1, userStatus) || !mc.Eval(x2, 1, &f2, userStatus)) goto user_exit;
+  for (rounds = 1; rounds <= 200; ++rounds) {
+    if (f1 < f2 && f1 < *fa) {
+      *b = x1;
+      *fb = f1;
+      *c = x2;
+      *fc = f2;
+      break;
+    }
+    if (f2 < *fc) {
+      *a = x1;
+      *fa = f1;
+      *b = x2;
+      *fb = f2;
+      break;
+    }
+    *a = x1;
+    *fa = f1;
+    if (std::fabs(*c - *a) < delta) {
+      *flag = exchanged ? 1 : 2;
+      break;
+    }
+    x1 = x2;
+    f1 = f2;
+    x2 = *c - kGold * (*c - *a);
+    if (!mc.Eval(x2, 1, &f2, userStatus)) goto user_exit;
+  }
+  if (rounds > 200) {
+    Txt(" FEHLER IN SQPGBL");
+    Txt(" MIN-SUCHE (SQPGBL) ABGEBROCHEN ");
+    TxtI(" MAXIMALE ANZAHL DER FKT-AUSW. ERREICHT =", 200);
+    *flag = 3;
+    rounds = 200;
+  }
+  if (exchanged) {
+    if (lv >= 30) Txt(" INTERVALLGRENZEN RUECKGETAUSCHT || ");
+    std::swap(*a, *c);
+    std::swap(*fa, *fc);
+  }
+  if (lv >= 40) {
+    Txt(" ERMITTELTES ERGEBNIS IN SQPGBL: ");
+    TxtD(" A =", *a);
+    TxtD(" FA =", *fa);
+    TxtD(" B =", *b);
+    TxtD(" FB =", *fb);
+    TxtD(" F =", *c);
+    TxtD(" FF =", *fc);
+    TxtI("NO OF ITERATIONS =", rounds);
+  }
+  goto done;
+user_exit:
+  if (lv >= 10) Txt("/SQPGBL/ USER ROUTINE REQUESTED EXIT");
+  *flag = 4;
+done:
+  if (lv >= 50) {
+    Txt("END OF SQPGBL ::");
+    TxtI("MESSAGE FLAG RETURNED IS ", *flag);
+  }
+}
+
+// Brent's minimisation without derivatives on the bracket [ax, cx].  flag 0
+// minimum found (*xmin, *fmin); 1 iteration limit; 2 a caller routine
+// stopped.
+void SQPBRT(const MeritCall& mc, double ax, double cx, double tb, double* xmin, double* fmin,
+            I32* userStatus, I32* flag) {
+  const int lv = *mc.level;
+  if (lv >= 50) Txt("START OF SQPBRT :: BRET ALGORITHM FOR UNIVARIATE MIN");
+  constexpr double kCGold = 0.381966;
+  constexpr double kZeps = 1e-10;
+  *flag = 0;
+  double a = std::fmin(ax, cx), b = std::fmax(ax, cx);
+  double x = b, w = b, v = b, e = 0.0, d = 0.0;
+  double fx;
+  int it = 0;
+  bool done = false;
+  if (!mc.Eval(x, 1, &fx, userStatus)) {
+    *flag = 2;
+  } else {
+    double fw = fx, fv = fx;
+    for (it = 1; it <= 100; ++it) {
+      const double xm = 0.5 * (a + b);
+      const double tol1 = tb * std::fabs(x) + kZeps;
+      const double tol2 = 2.0 * tol1;
+      if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a)) {
+        *xmin = x;
+        if (!mc.Eval(x, 1, fmin, userStatus)) {
+          *flag = 2;
+        } else if (lv >= 30) {
+          Txt(" ABBRUCHBEDINGUNGEN ERFUELLT");
+          TxtD("  AN T = ", *xmin);
+          TxtD(" MIT FUNKTIONSWERT", *fmin);
+        }
+        done = true;
+        break;
+      }
+      bool golden = true;
+      if (std::fabs(e) > tol1) {
+        const double r = (x - w) * (fx - fv);
+        double q = (x - v) * (fx - fw);
+        double p = (x - v) * q - (x - w) * r;
+        q = 2.0 * (q - r);
+        if (q > 0.0) p = -p;
+        q = std::fabs(q);
+        const double etemp = e;
+        e = d;
+        if (!(std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) || p >= q * (b - x))) {
+          d = p / q;
+          const double u = x + d;
+          if (u - a < tol2 || b - u < tol2) d = std::copysign(tol1, xm - x);
+          golden = false;
+        }
+      }
+      if (golden) {
+        e = (x < xm ? b : a) - x;
+        d = kCGold * e;
+      }
+      const double u = std::fabs(d) >= tol1 ? x + d : x + std::copysign(tol1, d);
+      double fu;
+      if (!mc.Eval(u, 1, &fu, userStatus)) {
+        *flag = 2;
+        done = true;
+        break;
+      }
+      if (fu <= fx) {
+        if (u >= x) {
+          a = x;
+        } else {
+          b = x;
+        }
+        v = w;
+        fv = fw;
+        w = x;
+        fw = fx;
+        x = u;
+        fx = fu;
+      } else {
+        if (u < x) {
+          a = u;
+        } else {
+          b = u;
+        }
+        if (fu <= fw || w == x) {
+          v = w;
+          fv = fw;
+          w = u;
+          fw = fu;
+        } else if (fu <= fv || v == x || v == w) {
+          v = u;
+          fv = fu;
+        }
+      }
+    }
+    if (!done) *flag = 1;
+  }
+  if (*flag == 2 && lv >= 10) Txt("/SQPBRT/ USER ROUTINE REQUESTED EXIT");
+  if (lv >= 50) {
+    TxtI(" NUMBER OF ITERATIONS NEEDED = ", it > 100 ? 100 : it);
+    Txt(" END OF SQPBRT ::");
+    TxtI("MESSAGE FLAG RETUNED IS = ", *flag);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, const I32* mn,
+            const I32* total, const I32* lda, const double* a, double* x, double* d, double* lambda,
+            const double* mu, const double* weights, const double* lower, const double* upper,
+            const double* qpTol, const I32* eqFlags, const double* big, I32* qpStat, I32* indexWork,
+            double* trialF, double* g, double* c, const I32* ldj, double* jac, const I32* ldq,
+            double* qpMatrix, double* linVal, SqpObjFun objfun, SqpConFun confun, const double* eta,
+            const double* beta, double* alpha, double* trialPoint, double* meritGrad,
+            I32* userStatus, I32* flag) {
+  const int lv = *level, nn = *n, nl = *ml, nt = *total;
+  if (lv >= 50) Txt("START OF SQPLIN : LINE SEARCH IN MERIT FUNCTION");
+  *flag = 0;
+  *userStatus = 0;
+  g_share.stepNormSq = 0.0;
+  const double eps = Eps();
+  const double s = std::sqrt(eps);
+  const MeritCall mc{level,    auwahl, n,      ml,      mn,        total,     x,
+                     d,        mu,     lambda, weights, lower,     upper,     eqFlags,
+                     big,      trialF, g,      c,       ldj,       jac,       ldq,
+                     qpMatrix, linVal, objfun, confun,  meritGrad, trialPoint};
+  bool takeStep = false;
+
+  switch (*auwahl) {
+    case 1: {
+      const double tb = s / (*eta * *eta * *eta);
+      // A·d in the trial-point vector; all variables and linear constraints
+      // free; their tolerances in problem order in the merit-gradient work.
+      for (int i = 1; i <= nl; ++i) {
+        double sum = 0.0;
+        for (int j = 1; j <= nn; ++j) sum += M(a, *lda, i, j) * E(d, j);
+        E(trialPoint, i) = sum;
+      }
+      const I32 nfree = nn + nl;
+      for (int i = 1; i <= nfree; ++i) E(indexWork, i) = i;
+      E(d, nn + 1) = 0.0;
+      for (int i = 1; i <= nn; ++i) E(meritGrad, i) = E(qpTol, i);
+      for (int j = 1; j <= nl; ++j) E(meritGrad, nn + j) = E(qpTol, nn + 1 + j);
+      const I32 nvio = 0, nearv = 0;
+      double stpmax = 0.0, dpiv = 0.0;
+      I32 atlowr = 0, jadd = 0, infstp = 0;
+      QPCON(level, n, ml, &nfree, &nvio, indexWork, indexWork, qpStat, lower, upper, meritGrad, big,
+            x, linVal, trialPoint, d, &nearv, &stpmax, &dpiv, &atlowr, &jadd, big, &s, &infstp);
+      const double upperStep = std::fmin(std::fmax(stpmax, 1.0), 10.0);
+      if (lv >= 20) TxtD("UPPER BOUND ON STEP IS ", upperStep);
+      double ba = 0.0, bb = 0.0, bc = upperStep, fa = 0.0, fb = 0.0, fc = 0.0;
+      I32 gfl = 0;
+      SQPGBL(mc, tb, &ba, &bb, &bc, &fa, &fb, &fc, userStatus, &gfl);
+      if (lv >= 20) {
+        TxtD("VALUE OF LOWER ALFA :", ba);
+        TxtD("VALUE OF MERIT FUNCTION FOR ALFA=LOWER IS :", fa);
+        TxtD("VALUE OF MIDDLE ALFA :", bb);
+        TxtD("VALUE OF MERIT FUNCTION FOR ALFA = MIDDLE IS :", fb);
+        TxtD("VALUE OF UPPER ALFA :", bc);
+        TxtD("VALUE OF MERIT FUNCTION FOR ALFA = UPPER IS :", fc);
+      }
+      if (gfl == 1) {
+        if (g_share.dirNormSq < 1.0 / s) {
+          if (lv >= 1) Txt("WARNING :- /SQPLIN/ LINE SEARCH RETURNED ZERO SEARCH");
+          g_step = 0.0;
+          *flag = 1;
+        } else {
+          if (lv >= 1) Txt("WARNING :- /SQPLIN/ TAKING STEP WITH UNIT NORM");
+          g_step = 1.0 / std::sqrt(g_share.dirNormSq);
+          *flag = -1;
+          takeStep = true;
+        }
+      } else if (gfl == 2) {
+        g_step = upperStep;
+        if (lv >= 20) TxtD("/SQPLIN/ LINE SEARCH STEP SET AT UPPER BOUND", g_step);
+        *flag = -2;
+        takeStep = true;
+      } else if (gfl == 3) {
+        if (lv >= 1) Txt("ERROR :- /SQPLIN/ TOO MANY ITERATIONS IN SQPGBL");
+        *flag = 1;
+      } else if (gfl == 4) {
+        if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPGBL");
+        *flag = 10;
+      } else {
+        double xmin = 0.0, fmin = 0.0;
+        I32 bfl = 0;
+        SQPBRT(mc, ba, bc, tb, &xmin, &fmin, userStatus, &bfl);
+        if (bfl == 1) {
+          if (lv >= 1) Txt("ERROR :- /SQPLIN/ TOO MANY ITERATIONS IN SQPBRT");
+          *flag = 2;
+        } else if (bfl == 2) {
+          if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPBRT");
+          *flag = 10;
+        } else {
+          g_step = xmin;
+          takeStep = true;
+        }
+      }
+      break;
+    }
+    case 2: {
+      double m0 = 0.0;
+      if (!mc.Eval(0.0, 3, &m0, userStatus)) {
+        if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
+        *flag = 10;
+        break;
+      }
+      double d0 = 0.0;
+      for (int j = 1; j <= nn; ++j) d0 += E(meritGrad, j) * E(d, j);
+      for (int i = 1; i <= nt; ++i) d0 += E(meritGrad, nn + i) * E(weights, i);
+      if (lv >= 20) {
+        TxtD("WERT DER MERITFKT. FUER ALFA=0:", m0);
+        TxtD("ABLEITUNG DER MERITFKT. FUER ALFA=0:", d0);
+      }
+      double bt = 1.0;
+      bool decided = false;
+      for (int trial = 1; trial <= 51 && !decided; ++trial) {
+        double m = 0.0;
+        if (!mc.Eval(bt, 1, &m, userStatus)) {
+          if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
+          *flag = 10;
+          decided = true;
+          break;
+        }
+        if (lv >= 20) {
+          TxtD("BETAI=", bt);
+          TxtD("WERT DER MERITFKT. FUER ALFA=BETAI:", m);
+        }
+        if (m <= m0 + *eta * d0 * bt) {
+          g_step = bt;
+          takeStep = true;
+          decided = true;
+        } else if (bt <= eps) {
+          if (lv >= 1) Txt("FEHLER:-/SQPLIN/ ZU KLEINE SCHRITTWEITE");
+          *flag = 1;
+          decided = true;
+        } else {
+          bt *= *beta;
+        }
+      }
+      if (!decided) {
+        if (lv >= 1) Txt("FEHLER:-/SQPLIN/ ZU VIELE ITERATIONEN");
+        *flag = 1;
+      }
+      break;
+    }
+    case 3: {
+      double m0 = 0.0, m = 0.0;
+      if (!mc.Eval(0.0, 1, &m0, userStatus) || !mc.Eval(1.0, 1, &m, userStatus)) {
+        if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
+        *flag = 10;
+        break;
+      }
+      if (lv >= 20) TxtD("PENFKT(1)-PENFKT(0)=", m - m0);
+      double bt = 1.0;
+      bool decided = false;
+      for (int test = 1; test <= 50; ++test) {
+        if (m <= m0) {
+          g_step = bt;
+          takeStep = true;
+          decided = true;
+          break;
+        }
+        const double next = bt * *beta;
+        if (next <= eps) {
+          if (lv >= 1) Txt("FEHLER:-/SQPLIN/ ZU KLEINE SCHRITTWEITE");
+          *flag = 1;
+          decided = true;
+          break;
+        }
+        bt = next;
+        if (!mc.Eval(bt, 1, &m, userStatus)) {
+          if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
+          *flag = 10;
+          decided = true;
+          break;
+        }
+      }
+      if (!decided) {
+        if (lv >= 1) Txt("FEHLER:-/SQPLIN/ ZU VIELE ITERATIONEN");
+        *flag = 1;
+      }
+      break;
+    }
+    default:  // merit function 0: the step of the previous search
+      takeStep = true;
+      break;
+  }
+
+  if (takeStep) {
+    const double al = g_step;
+    double sq = 0.0, xn = 0.0;
+    for (int j = 1; j <= nn; ++j) {
+      const double delta = al * E(d, j);
+      sq += delta * delta;
+      E(x, j) += delta;
+      xn += E(x, j) * E(x, j);
+    }
+    g_share.stepNormSq = sq;
+    g_share.xNorm = std::sqrt(xn);
+    for (int i = 1; i <= nt; ++i) {
+      const double m = E(mu, i <= nn ? i : i + 1);
+      E(lambda, i) = al < 1.0 ? E(lambda, i) + al * (m - E(lambda, i)) : m;
+    }
+  }
+  *alpha = g_step;
+  if (lv >= 50) Txt("END OF SQPLIN ::");
+}
+
+}  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Set-up and the iteration
+
+extern "C" {
+
+// Set-up before the iteration: the QP arrays from the problem, B = I and
+// cleared multipliers and status at a cold start.  *error = 0.
+static void SQPCKP(I32* maxIter, const I32* level, const I32* n, const I32* ml, const I32* total,
+                   const I32* lda, const double* a, const I32* ldq, double* qpMatrix,
+                   const I32* ldh, double* factors, const double* lower, const double* upper,
+                   double* qpLow, double* qpUpp, const I32* cold, double* qpTol, const double* tol,
+                   I32* qpStat, I32* finalStat, const double* x, double* d, double* mult,
+                   I32* error) {
+  const int lv = *level, nn = *n, nl = *ml, nt = *total, lq = *ldq;
+  if (lv >= 50) Txt("START OF SQPCKP : SET AND CHECK PARAMETERS");
+  *error = 0;
+  const double s = std::sqrt(Eps());
+  if (*maxIter < 0) {
+    *maxIter = 50;
+    if (lv >= 10) Txt("WARNING :- SQP MAX. NUMBER OF ITERATION RESET TO DEFAULT");
+  }
+  if (Odd(*cold)) {
+    SetIdentity(nn, *ldh, factors);
+    for (int i = 1; i <= nt; ++i) {
+      E(mult, i) = 0.0;
+      E(finalStat, i) = 0;
+    }
+  }
+  for (int j = 1; j <= nn; ++j) {
+    E(d, j) = E(x, j);
+    E(qpLow, j) = E(lower, j);
+    E(qpUpp, j) = E(upper, j);
+    E(qpTol, j) = E(tol, j);
+    E(qpStat, j) = E(finalStat, j);
+    for (int i = 1; i <= nl; ++i) M(qpMatrix, lq, i, j) = M(a, *lda, i, j);
+  }
+  for (int i = 1; i <= nl; ++i) M(qpMatrix, lq, i, nn + 1) = 0.0;
+  for (int i = nn + 1; i <= nt; ++i) {
+    E(qpLow, i + 1) = E(lower, i);
+    E(qpUpp, i + 1) = E(upper, i);
+    E(qpTol, i + 1) = E(tol, i);
+    E(qpStat, i + 1) = E(finalStat, i);
+  }
+  E(d, nn + 1) = 0.0;
+  E(qpLow, nn + 1) = 0.0;
+  E(qpUpp, nn + 1) = 0.0;
+  E(qpTol, nn + 1) = s;
+  E(qpStat, nn + 1) = 0;
+  g_share.deltaCurvature = 1.0;
+  if (Odd(*cold)) {
+    g_share.curvatureMin = 1.0;
+    g_share.rho = 1.1;
+    g_share.rhoFactor = 1.1;
+  } else if (g_lastRhoFactor > 1.0 && g_lastRho > 0.0) {
+    g_share.curvatureMin = g_lastCurvatureMin;
+    g_share.rho = g_lastRho;
+    g_share.rhoFactor = g_lastRhoFactor;
+  } else {
+    g_share.curvatureMin = 1.0;
+    g_share.rho = 1.1;
+    g_share.rhoFactor = 1.1;
+  }
+}
+
+void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const I32* ml,
+            const I32* mn, const I32* total, const I32* lda, const I32* ldq, const I32* ldh,
+            const I32* ldj, const double* big, const double* tauF, const double* eta,
+            const double* beta, const double* a, const double* lower, const double* upper,
+            const double* tol, SqpConFun confun, SqpObjFun objfun, const I32* cold, double* x,
+            double* qpMatrix, double* bd, double* d, double* qpTol, I32* eqFlags, double* gradLNew,
+            double* gradLOld, double* qpLow, I32* qpStat, double* qpMult, double* weights,
+            double* qpUpp, double* work1, double* work2, double* work3, double* qpLin,
+            I32* finalStat, double* factors, I32* iter, double* linVal, double* c, double* jac,
+            double* f, double* g, double* mult, I32* flag) {
+  *flag = 0;
+  I32 st = 0;
+  SQPINI(&st);
+  *iter = 0;
+  const bool coldStart = Odd(*cold);
+  if (coldStart) *f = 0.0;
+  double dbdsav = 0.0;
+  const I32 level = *msgLevel % 100;
+  const int lv = level, nn = *n, nl = *ml, nm = *mn, nt = *total, lq = *ldq;
+  const double bg = *big;
+  if (lv >= 50) Txt("START OF SPQDIW : MAIN ROUTINE OF SQP ");
+  if (lv >= 5) {
+    Txt("PROBLEM SIZE IS ::");
+    TxtI("NUMBER OF VARIABLES IS:", nn);
+    TxtI("NUMBER OF LINEAR CONSTRAINTS IS:", nl);
+    TxtI("NUMBER OF NON-LINEAR CONSTRAINTS IS:", nm);
+    if (!coldStart) Txt("WARMSTART");
+  }
+  const double eps = Eps();
+  I32 err = 0;
+  SQPCKP(maxIter, &level, n, ml, total, lda, a, ldq, qpMatrix, ldh, factors, lower, upper, qpLow,
+         qpUpp, cold, qpTol, tol, qpStat, finalStat, x, d, mult, &err);
+  if (*auwahl < 0 || *auwahl > 3) {
+    *auwahl = 3;
+    if (lv >= 1) TxtI("WARNING:AUWAHL SET TO ", *auwahl);
+  }
+  for (int i = 1; i <= nt; ++i) E(weights, i) = 0.0;
+  if (lv >= 10) Vec("INITIAL X POINT", d, nn);
+
+  const I32 maxitn = 100;
+  const I32 nv = nn + 1;
+  const I32 mFirst = nl;
+  const I32 mAll = nl + nm;
+  const I32 kTrue = -1, kFalse = 0;
+  const I32 mode3 = 3;
+  const I32 noSkip = 0;
+  double qpObj = 0.0, nrmg = 0.0, ztgnrm = 0.0;
+  I32 qpFlag = 0;
+  I32 userStatus = 0;
+  bool writeFinalStatus = true;
+
+  auto solveQp = [&](const I32* m, I32 qpCold, I32 lp, I32 vertex) {
+    QPDIW(&maxitn, &nv, m, ldq, qpMatrix, qpLin, const_cast<I32*>(ldh), const_cast<I32*>(n),
+          factors, SQPHES, qpLow, qpUpp, big, qpTol, qpStat, &qpCold, &lp, &vertex, d, &qpObj,
+          qpMult, &g_itqp, &nrmg, &ztgnrm, &qpFlag);
+    return qpFlag == 0 || qpFlag == -1;
+  };
+  // Evaluates constraints and objective at p; false (result set) when a
+  // caller routine stopped.
+  auto evaluate = [&](const double* p) {
+    SQPCON(&level, &mode3, n, ml, mn, confun, p, ldq, qpMatrix, linVal, c, ldj, jac, &noSkip,
+           &userStatus);
+    if (userStatus != 0) {
+      if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM CONFUN");
+      *flag = userStatus;
+      return false;
+    }
+    SQPFUN(&level, &mode3, n, p, f, g, objfun, &userStatus);
+    if (userStatus != 0) {
+      if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM OBJFUN");
+      *flag = userStatus;
+      return false;
+    }
+    return true;
+  };
+
+  bool run = true;
+  if (coldStart) {
+    for (int i = 1; i <= nt; ++i)
+      E(eqFlags, i) = std::fabs(E(upper, i) - E(lower, i)) < E(tol, i) ? -1 : 0;
+    for (int i = 1; i <= nv; ++i) E(qpLin, i) = 0.0;
+    if (!solveQp(&mFirst, kTrue, kTrue, kTrue)) {
+      if (lv >= 1) {
+        Txt("EXITING SQP AFTER FIRST CALL TO QP");
+        TxtI("VALUE OF QP FLAG FOR FIRST CALL WAS ", qpFlag);
+      }
+      *flag = 1;
+      writeFinalStatus = false;
+      run = false;
+    } else {
+      if (lv >= 25) {
+        TxtI("VALUE OF QP FLAG FOR FIRST CALL WAS ", qpFlag);
+        Vec("INITIAL FEASIBILE POINT (W.R.T. LIN. CONSTR.)", d, nn);
+      }
+      if (!evaluate(d)) {
+        run = false;
+      } else {
+        for (int j = 1; j <= nn; ++j) {
+          if (E(x, j) != E(d, j) && lv >= 0) TxtI("/SQPDIW/ X CHANGED AT POSITION", j);
+          E(x, j) = E(d, j);
+          E(d, j) = 0.0;
+        }
+        SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLOld);
+      }
+    }
+  }
+
+  if (run) {
+    I32 remaining = *maxIter;
+    *iter = 1;
+    if (remaining < 1) {
+      *flag = 3;
+      if (lv >= 0) TxtI("ERROR :- /SQPDIW/ EXCEEDED MAXIMIM NO. OF ITERATIONS =", *maxIter);
+      run = false;
+    }
+    while (run) {
+      const double fprev = *f;
+      // The QP at x: bounds shifted to the step, linearised constraints.
+      for (int i = 1; i <= nn; ++i) {
+        if (E(lower, i) > -bg) E(qpLow, i) = E(lower, i) - E(x, i);
+        if (E(upper, i) < bg) E(qpUpp, i) = E(upper, i) - E(x, i);
+        E(qpLin, i) = E(g, i);
+        E(d, i) = 0.0;
+      }
+      E(qpLin, nv) = 0.0;
+      E(qpLow, nv) = 0.0;
+      E(qpUpp, nv) = 0.0;
+      E(d, nv) = 0.0;
+      for (int j = 1; j <= nl; ++j) {
+        const int pi = nn + j;
+        if (E(lower, pi) > -bg) E(qpLow, pi + 1) = E(lower, pi) - E(linVal, j);
+        if (E(upper, pi) < bg) E(qpUpp, pi + 1) = E(upper, pi) - E(linVal, j);
+      }
+      for (int k = 1; k <= nm; ++k) {
+        const int pi = nn + nl + k;
+        const double ck = E(c, k);
+        if (E(lower, pi) > -bg) {
+          E(qpLow, pi + 1) = E(lower, pi) - ck;
+          if (E(lower, pi) > ck) M(qpMatrix, lq, nl + k, nv) = E(lower, pi) - ck;
+        }
+        if (E(upper, pi) < bg) {
+          E(qpUpp, pi + 1) = E(upper, pi) - ck;
+          if (E(upper, pi) < ck) M(qpMatrix, lq, nl + k, nv) = E(upper, pi) - ck;
+        }
+      }
+      const I32 qpCold = *iter == 1 ? kTrue : kFalse;
+      bool ok = solveQp(&mAll, qpCold, kFalse, kFalse);
+      if (lv >= 12) {
+        TxtI("VALUE OF QP FLAG FOR DELTA=0  WAS ", qpFlag);
+        Vec("DIRECTION GIVEN BY QP", d, nv);
+      }
+      if (!ok) {
+        if (lv >= 1) Txt("WARNING :- /SQPDIW/ SOLVING MODIFIED QP SUB-PROBLEM");
+        for (int i = 1; i <= nn; ++i) E(d, i) = 0.0;
+        E(d, nv) = 1.0;
+        E(qpUpp, nv) = 1.0;
+        ok = solveQp(&mAll, kTrue, kFalse, kTrue);
+        if (lv >= 12) {
+          TxtI("VALUE OF QP FLAG FOR DELTA>=0  WAS ", qpFlag);
+          Vec("DIRECTION GIVEN BY QP", d, nv);
+        }
+        if (!ok) {
+          if (lv >= 0) {
+            Txt("ERROR:- /SQPDIW/ QPDIW COULD NOT SOLVE MODIFIED QP");
+            TxtI("QP RETURNED FLAG VALUE OF", qpFlag);
+          }
+          *flag = 10;
+          break;
+        }
+      }
+      // Multiplier steps (merit functions 0 to 2) or penalty weights (3).
+      if (*auwahl != 3) {
+        for (int i = 1; i <= nt; ++i) E(weights, i) = E(qpMult, i <= nn ? i : i + 1) - E(mult, i);
+      } else {
+        g_share.rho = 0.0;
+        for (int k = 1; k <= nm; ++k) {
+          const double am = std::fabs(E(qpMult, nn + 1 + nl + k));
+          E(weights, k) = std::fmax(am, 0.5 * (am + E(weights, k)));
+          g_share.rho = std::fmax(g_share.rho, E(weights, k));
+        }
+      }
+      I32 upFlag = 0;
+      SQPUP(&level, auwahl, n, total, ldh, factors, d, qpMult, mult, gradLOld, &dbdsav, bd,
+            &upFlag);
+      I32 linFlag = 0;
+      SQPLIN(&level, auwahl, n, ml, mn, total, lda, a, x, d, mult, qpMult, weights, lower, upper,
+             qpTol, eqFlags, big, qpStat, finalStat, &g_trialF, g, c, ldj, jac, ldq, qpMatrix,
+             linVal, objfun, confun, eta, beta, &g_step, work2, work3, &userStatus, &linFlag);
+      if (linFlag == 10) {
+        *flag = userStatus;
+        if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM SQPLIN");
+        break;
+      }
+      if (linFlag == 1) {
+        *flag = 2;
+        if (lv >= 0) Txt("ERROR:- /SQPDIW/ NO IMPROVEMENT IN SQPLIN FOUND");
+        break;
+      }
+      if (!evaluate(x)) break;
+      // Multipliers and the status of every entry at the new point.
+      for (int i = 1; i <= nt; ++i) {
+        if (std::fabs(E(mult, i)) < eps) E(mult, i) = 0.0;
+        double v;
+        if (i <= nn) {
+          v = E(x, i);
+        } else if (i <= nn + nl) {
+          v = E(linVal, i - nn);
+        } else {
+          v = E(c, i - nn - nl);
+        }
+        const double l = E(lower, i), u = E(upper, i), t = E(tol, i);
+        const bool eq = Odd(E(eqFlags, i));
+        I32& status = E(qpStat, i <= nn ? i : i + 1);
+        if (v < l - t) {
+          status = -1;
+        } else if (std::fabs(v - l) < t) {
+          status = eq ? 3 : 1;
+        } else if (v > l + t && v < u - t) {
+          status = 0;
+        } else if (std::fabs(v - u) < t) {
+          status = eq ? 3 : 2;
+        } else if (v > u + t) {
+          status = -2;
+        }
+      }
+      SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLNew);
+      I32 bfgFlag = 0;
+      SQPBFG(&level, n, ldh, factors, gradLNew, gradLOld, &g_step, d, &dbdsav, bd, work1, work2,
+             work3, &bfgFlag);
+      if (bfgFlag == -1 && lv >= 1) Txt("WARNUNG:-/SQPDIW/HESSEMATRIX AUF ID. GESETZT");
+      if ((bfgFlag == 1 || bfgFlag == 2) && lv >= 1)
+        Txt("WARNING :- /SQPDIW/ NO BFGS UPDATE PERFORMED");
+      for (int j = 1; j <= nn; ++j) E(gradLOld, j) = E(gradLNew, j);
+      I32 ccvFlag = 0;
+      SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult, big,
+             lower, upper, tol, qpStat, &nrmg, &ztgnrm, &ccvFlag);
+      if (lv >= 1) {
+        I32 outFlag = 0;
+        SQPOUT(&level, iter, &g_itqp, n, ml, mn, total, qpStat, linVal, c, mult, x, &g_step,
+               &g_trialF, &outFlag);
+      }
+      bool converged = true;
+      for (int i = 0; i < 5; ++i) converged = converged && Odd(g_share.conv[i]);
+      if (converged) {
+        if (lv >= 0) Txt("CONVERGENCE REACHED");
+        *flag = 0;
+        break;
+      }
+      if (Odd(g_share.emergency[0])) {
+        if (lv >= 0) Txt("NOTHALT 1");
+        *flag = 4;
+        break;
+      }
+      if (Odd(g_share.emergency[1])) {
+        if (lv >= 0) Txt("NOTHALT 2");
+        *flag = 4;
+        break;
+      }
+      ++*iter;
+      --remaining;
+      if (remaining <= 0) {
+        *flag = 3;
+        if (lv >= 0) TxtI("ERROR :- /SQPDIW/ EXCEEDED MAXIMIM NO. OF ITERATIONS =", *maxIter);
+        break;
+      }
+    }
+  }
+
+  if (writeFinalStatus) {
+    for (int i = 1; i <= nt; ++i) E(finalStat, i) = E(qpStat, i <= nn ? i : i + 1);
+  }
+  g_lastRho = g_share.rho;
+  g_lastRhoFactor = g_share.rhoFactor;
+  g_lastCurvatureMin = g_share.curvatureMin;
+  if (lv >= 0) {
+    wrunit::Int("ITER.NUMBER:   ", *iter, 6);
+    wrunit::DblMat("CURRENT X:     ", 1, 1, nn, x, 11, 5);
+    wrunit::DblMat("DIRECTION D:   ", 1, 1, nv, d, 11, 5);
+    wrunit::Dbl("OBJECTFUNCTION:", *f, 11, 5);
+    wrunit::DblMat("GRADIENT OF OBJECTFUNCTION:", 1, 1, nn, g, 11, 5);
+    if (nm > 0) wrunit::DblMat("NON-LINEAR CONSTRAINTS:    ", 1, 1, nm, c, 11, 5);
+    wrunit::Dbl("DBDSAV:", dbdsav, 11, 5);
+    wrunit::Dbl("RHO:   ", g_share.rho, 11, 5);
+    wrunit::Dbl("LADIR: ", g_share.ladir, 11, 5);
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,864 @@
+#include "base/qp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testsupport/kkt_check.h"
+#include "testsupport/trace_capture.h"
+
+namespace {
+
+using korvel_test::CheckKkt;
+using korvel_test::QpKktPoint;
+using korvel_test::TraceCapture;
+using Vec = std::vector<double>;
+
+constexpr double kBig = 1e20;
+
+// A QP in the solver's form: H and A by columns (leading dimensions n, m).
+struct Qp {
+  int n = 0, m = 0;
+  Vec h, c, a, lower, upper;
+  bool lp = false;
+  Vec feasible;  // a point known to satisfy the constraints (random problems)
+};
+
+struct Result {
+  std::int32_t flag = 77, itn = -1;
+  Vec x, mult;
+  std::vector<std::int32_t> istate;
+  double obj = 0, nrmg = -1, ztgnrm = -1;
+};
+
+Result Solve(const Qp& qp, const Vec& x0, bool cold = true,
+             const std::vector<std::int32_t>& istate0 = {}, bool vertex = false, int maxitn = 100) {
+  Result r;
+  r.x = x0;
+  r.mult.assign(qp.n + qp.m, 0.0);
+  r.istate = istate0;
+  r.istate.resize(qp.n + qp.m, 0);
+  Vec featol(qp.n + qp.m, 1e-8);
+  const std::int32_t n = qp.n, m = qp.m, lda = std::max(1, qp.m), maxit = maxitn;
+  const std::int32_t c = cold ? -1 : 0, lp = qp.lp ? -1 : 0, vx = vertex ? -1 : 0;
+  std::int32_t ldh = qp.n;
+  const double big = kBig;
+  Vec a = qp.a;
+  if (a.empty()) a.assign(1, 0.0);
+  Vec h = qp.h;
+  if (h.empty()) h.assign(static_cast<size_t>(qp.n) * qp.n, 0.0);
+  QPDIW(&maxit, &n, &m, &lda, a.data(), qp.c.data(), &ldh, nullptr, h.data(), QPHPRD,
+        qp.lower.data(), qp.upper.data(), &big, featol.data(), r.istate.data(), &c, &lp, &vx,
+        r.x.data(), &r.obj, r.mult.data(), &r.itn, &r.nrmg, &r.ztgnrm, &r.flag);
+  return r;
+}
+
+void ExpectOptimal(const Qp& qp, const Result& r, double tol = 1e-8) {
+  ASSERT_TRUE(r.flag == 0 || r.flag == -1) << "flag " << r.flag;
+  const auto report = CheckKkt(QpKktPoint(qp.n, qp.m, qp.lp ? Vec{} : qp.h, qp.c, qp.a, qp.lower,
+                                          qp.upper, kBig, r.x.data(), r.mult.data()));
+  EXPECT_TRUE(report.Holds(tol)) << report.Describe();
+}
+
+double Objective(const Qp& qp, const Vec& x) {
+  double f = 0;
+  for (int i = 0; i < qp.n; ++i) {
+    f += qp.c[i] * x[i];
+    if (!qp.lp)
+      for (int k = 0; k < qp.n; ++k) f += 0.5 * x[i] * qp.h[i + k * qp.n] * x[k];
+  }
+  return f;
+}
+
+// Hock–Schittkowski problems whose objectives are quadratic and whose
+// constraints are linear.
+Qp Hs21() {
+  Qp q;
+  q.n = 2;
+  q.m = 1;
+  q.h = {0.02, 0, 0, 2};
+  q.c = {0, 0};
+  q.a = {10, -1};
+  q.lower = {2, -50, 10};
+  q.upper = {50, 50, kBig};
+  return q;
+}
+
+Qp Hs35() {
+  Qp q;
+  q.n = 3;
+  q.m = 1;
+  q.h = {4, 2, 2, 2, 4, 0, 2, 0, 2};
+  q.c = {-8, -6, -4};
+  q.a = {1, 1, 2};
+  q.lower = {0, 0, 0, -kBig};
+  q.upper = {kBig, kBig, kBig, 3};
+  return q;
+}
+
+Qp Hs76() {
+  Qp q;
+  q.n = 4;
+  q.m = 3;
+  q.h = {2, 0, -1, 0, 0, 1, 0, 0, -1, 0, 2, 1, 0, 0, 1, 1};
+  q.c = {-1, -3, 1, -1};
+  q.a = {1, 3, 0, 2, 1, 1, 1, 2, 4, 1, -1, 0};
+  q.lower = {0, 0, 0, 0, -kBig, -kBig, 1.5};
+  q.upper = {kBig, kBig, kBig, kBig, 5, 4, kBig};
+  return q;
+}
+
+TEST(QpSolver, HockSchittkowskiProblems) {
+  struct Case {
+    const char* name;
+    Qp qp;
+    Vec x0, xstar;
+    double fstar;  // without the problem's constant term
+  } cases[] = {
+      {"HS21", Hs21(), {-1, -1}, {2, 0}, 0.04},
+      {"HS35", Hs35(), {0.5, 0.5, 0.5}, {4.0 / 3, 7.0 / 9, 4.0 / 9}, 1.0 / 9 - 9},
+      {"HS76",
+       Hs76(),
+       {0.5, 0.5, 0.5, 0.5},
+       {3.0 / 11, 23.0 / 11, 0, 6.0 / 11},
+       -4.681818181818182},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool vertex : {false, true}) {
+      const Result r = Solve(c.qp, c.x0, true, {}, vertex);
+      ExpectOptimal(c.qp, r);
+      for (int i = 0; i < c.qp.n; ++i) EXPECT_NEAR(r.x[i], c.xstar[i], 1e-7) << i;
+      EXPECT_NEAR(r.obj, c.fstar, 1e-9);
+      EXPECT_NEAR(Objective(c.qp, r.x), r.obj, 1e-12);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A strictly convex QP whose feasible set contains a known point: H = BᵀB +
+// I/2, box bounds around the point (some missing, some fixed), general
+// constraints around A times the point (one- or two-sided, some equalities),
+// and a linear term that pushes the optimum onto the constraints.
+Qp RandomQp(int n, int m, bool equalities, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(-1, 1), w(0.1, 2.0), pick(0, 1);
+  Qp q;
+  q.n = n;
+  q.m = m;
+  Vec b(static_cast<size_t>(n) * n);
+  for (auto& v : b) v = u(rng);
+  q.h.assign(static_cast<size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double s = i == j ? 0.5 : 0.0;
+      for (int k = 0; k < n; ++k) s += b[k + i * n] * b[k + j * n];
+      q.h[i + j * n] = s / n;
+    }
+  Vec xf(n);
+  for (auto& v : xf) v = u(rng);
+  q.feasible = xf;
+  q.c.resize(n);
+  for (auto& v : q.c) v = 3 * u(rng);
+  q.a.resize(static_cast<size_t>(m) * n);
+  for (auto& v : q.a) v = u(rng);
+  for (int j = 0; j < n + m; ++j) {
+    double v = xf[j < n ? j : 0];
+    if (j >= n) {
+      v = 0;
+      for (int k = 0; k < n; ++k) v += q.a[(j - n) + k * m] * xf[k];
+    }
+    const double r = pick(rng);
+    double lo = v - w(rng), up = v + w(rng);
+    if (r < 0.15) lo = -kBig;
+    if (r > 0.85) up = kBig;
+    if (equalities && r > 0.45 && r < 0.5 && j >= n) lo = up = v;
+    q.lower.push_back(lo);
+    q.upper.push_back(up);
+  }
+  return q;
+}
+
+TEST(QpSolver, RandomStrictlyConvexProblems) {
+  // Problems with equalities start at a feasible point; without them the
+  // start is far outside and the feasibility phase runs first.
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<double> u(-3, 3);
+  struct Size {
+    int n, m;
+  } sizes[] = {{1, 0}, {3, 2}, {8, 12}, {25, 40}, {60, 100}, {120, 220}};
+  for (const auto& s : sizes) {
+    for (int rep = 0; rep < (s.n > 60 ? 2 : 6); ++rep) {
+      const bool equalities = rep % 2 == 0;
+      SCOPED_TRACE(std::to_string(s.n) + "x" + std::to_string(s.m) + " #" + std::to_string(rep));
+      const Qp qp = RandomQp(s.n, s.m, equalities, rng);
+      Vec x0 = qp.feasible;
+      if (!equalities)
+        for (auto& v : x0) v += u(rng) / 3;
+      const Result r = Solve(qp, x0, true, {}, rep % 3 == 1, 500);
+      ExpectOptimal(qp, r, 1e-7);
+      for (int j = 0; j < s.n + s.m; ++j) {
+        EXPECT_GE(r.istate[j], 0) << j;
+        EXPECT_LE(r.istate[j], 3) << j;
+      }
+    }
+  }
+}
+
+TEST(QpSolver, InfeasibleAndUnbounded) {
+  // 0 <= x <= 1 cannot meet x1 + x2 >= 3.
+  Qp inf;
+  inf.n = 2;
+  inf.m = 1;
+  inf.h = {1, 0, 0, 1};
+  inf.c = {0, 0};
+  inf.a = {1, 1};
+  inf.lower = {0, 0, 3};
+  inf.upper = {1, 1, kBig};
+  {
+    TraceCapture cap(1);
+    const Result r = Solve(inf, {0.5, 0.5});
+    EXPECT_EQ(r.flag, -6);
+    EXPECT_NE(cap.Text().find(" PROBLEM IS INFEASIBILE"), std::string::npos);
+    EXPECT_NEAR(r.x[0] + r.x[1], 2.0, 1e-9);  // the sum of infeasibilities is least
+  }
+  // Unbounded below along x1.  A semidefinite quadratic problem meets an
+  // infinite step (with the solver's own infinity as bound infinity) and
+  // reports it; a linear one steps by -gᵀp each time and runs into the
+  // iteration limit.
+  Qp lin;
+  lin.n = 2;
+  lin.m = 0;
+  lin.lp = true;
+  lin.c = {-1, 0};
+  lin.lower = {0, 0};
+  lin.upper = {1e38, 1};
+  Qp semi = lin;
+  semi.lp = false;
+  semi.h = {0, 0, 0, 1};
+  for (const Qp* qp : {&lin, &semi}) {
+    TraceCapture cap(1);
+    Result r;
+    r.x = {0.5, 0.5};
+    r.mult.assign(2, 0);
+    r.istate.assign(2, 0);
+    Vec featol(2, 1e-8);
+    const std::int32_t n = 2, m = 0, lda = 1, maxit = 50, yes = -1, no = 0;
+    const std::int32_t lp = qp->lp ? -1 : 0;
+    std::int32_t ldh = 2;
+    const double big = qpInfinity();
+    double a = 0;
+    Vec h = qp->lp ? Vec(4, 0.0) : qp->h;
+    QPDIW(&maxit, &n, &m, &lda, &a, qp->c.data(), &ldh, nullptr, h.data(), QPHPRD, qp->lower.data(),
+          qp->upper.data(), &big, featol.data(), r.istate.data(), &yes, &lp, &no, r.x.data(),
+          &r.obj, r.mult.data(), &r.itn, &r.nrmg, &r.ztgnrm, &r.flag);
+    if (qp->lp) {
+      EXPECT_EQ(r.flag, -5);
+      EXPECT_EQ(r.itn, 50);
+    } else {
+      EXPECT_EQ(r.flag, -2);
+      EXPECT_NE(cap.Text().find(" QP/LP  PROBLEM IS UNBOUNDED"), std::string::npos);
+    }
+  }
+}
+
+TEST(QpSolver, WarmStarts) {
+  const Qp qp = Hs76();
+  const Result cold = Solve(qp, {0.5, 0.5, 0.5, 0.5});
+  ASSERT_EQ(cold.flag, 0);
+  // From the final working set and point: stationary at once.
+  const Result again = Solve(qp, cold.x, false, cold.istate);
+  ExpectOptimal(qp, again);
+  EXPECT_EQ(again.itn, 0);
+  // From the final working set and a point off it: the point is first moved
+  // onto the active constraints, then the same optimum is reached.
+  const Result warm = Solve(qp, {1, 1, 1, 1}, false, cold.istate);
+  ExpectOptimal(qp, warm);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(warm.x[i], cold.x[i], 1e-9);
+  // A changed linear term from the old working set.
+  Qp moved = qp;
+  moved.c = {-2, -1, 1, -2};
+  const Result warm2 = Solve(moved, cold.x, false, cold.istate);
+  ExpectOptimal(moved, warm2);
+  const Result cold2 = Solve(moved, cold.x);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(warm2.x[i], cold2.x[i], 1e-8);
+  // Temporary bounds of an earlier call are released and reclassified.
+  std::vector<std::int32_t> temp(7, 0);
+  temp[0] = temp[1] = 4;
+  const Result released = Solve(qp, {0.5, 0.5, 0.5, 0.5}, false, temp);
+  ExpectOptimal(qp, released);
+  // An active lower bound that does not exist cannot start.
+  Qp free_var = qp;
+  free_var.lower[2] = -kBig;
+  std::vector<std::int32_t> bad(7, 0);
+  bad[2] = 1;
+  EXPECT_EQ(Solve(free_var, {0.5, 0.5, 0.5, 0.5}, false, bad).flag, 3);
+}
+
+TEST(QpSolver, PhaseOneEndsAtOnceWithinTolerance) {
+  // A start below a lower bound by less than its tolerance: the LP phase is
+  // entered and left at its first pass without an iteration.
+  Qp qp = Hs35();
+  TraceCapture cap(5);
+  Vec x0 = {-1e-9, 0.5, 0.5};
+  const Result r = Solve(qp, x0);
+  ExpectOptimal(qp, r);
+  const std::string t = cap.Text();
+  EXPECT_NE(t.find("START  OF  LP  PHASE"), std::string::npos);
+  EXPECT_NE(t.find("START  OF  QP  PHASE"), std::string::npos);
+  // Started exactly feasible, no LP banner.
+  TraceCapture cap2(5);
+  ExpectOptimal(qp, Solve(qp, {0.5, 0.5, 0.5}));
+  EXPECT_EQ(cap2.Text().find("LP  PHASE"), std::string::npos);
+}
+
+TEST(QpSolver, BadInputGivesFlagsWithoutTouchingOtherData) {
+  struct Case {
+    const char* what;
+    std::int32_t n, m, lda;
+    double bigno;
+    int poison;  // which array gets a bad value: 0 none, 1 blow, 2 bupp, 3 crossed, 4 clin NaN,
+                 // 5 A infinite, 6 x NaN, 7 blow NaN
+    std::int32_t flag;
+  } cases[] = {
+      {"N too big", 121, 0, 1, kBig, 0, 1},     {"M too big", 3, 221, 221, kBig, 0, 1},
+      {"N zero", 0, 1, 1, kBig, 0, 1},          {"M negative", 3, -1, 1, kBig, 0, 1},
+      {"BIGNO zero", 3, 2, 2, 0.0, 0, 2},       {"BIGNO NaN", 3, 2, 2, NAN, 0, 2},
+      {"lower at +BIGNO", 3, 2, 2, kBig, 1, 2}, {"upper at -BIGNO", 3, 2, 2, kBig, 2, 2},
+      {"crossed bounds", 3, 2, 2, kBig, 3, 2},  {"linear term NaN", 3, 2, 2, kBig, 4, 2},
+      {"A infinite", 3, 2, 2, kBig, 5, 2},      {"start NaN", 3, 2, 2, kBig, 6, 2},
+      {"bound NaN", 3, 2, 2, kBig, 7, 2},       {"LDA below M", 3, 2, 1, kBig, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int nn = std::max(c.n, 1), mm = std::max(c.m, 0), total = nn + mm;
+    // Arrays of exactly the sizes the call may use, so the sanitizer build
+    // catches any access beyond them.
+    Vec a(static_cast<size_t>(std::max(c.lda, 1)) * nn, 1.0), clin(nn, 1.0), h(nn * nn, 0.0);
+    for (int i = 0; i < nn; ++i) h[i + i * nn] = 1.0;
+    Vec blow(total, -1.0), bupp(total, 1.0), featol(total, 1e-8), x(nn, 0.0), mult(total, 5.0);
+    std::vector<std::int32_t> istate(total, 0);
+    const int bad_j = 2;  // constraint 3
+    if (c.poison == 1) blow[bad_j] = c.bigno;
+    if (c.poison == 2) bupp[bad_j] = -c.bigno;
+    if (c.poison == 3) blow[bad_j] = 2.0;
+    if (c.poison == 4) clin[1] = NAN;
+    if (c.poison == 5) a[1] = INFINITY;
+    if (c.poison == 6) x[0] = NAN;
+    if (c.poison == 7) blow[bad_j] = NAN;
+    const Vec x_before = x;
+    const std::int32_t maxit = 50, yes = -1, no = 0;
+    std::int32_t ldh = nn, itn = -3, flag = 0;
+    double obj = 0, nrmg = 7, ztg = 7;
+    TraceCapture cap(0);
+    QPDIW(&maxit, &c.n, &c.m, &c.lda, a.data(), clin.data(), &ldh, nullptr, h.data(), QPHPRD,
+          blow.data(), bupp.data(), &c.bigno, featol.data(), istate.data(), &yes, &no, &no,
+          x.data(), &obj, mult.data(), &itn, &nrmg, &ztg, &flag);
+    EXPECT_EQ(flag, c.flag);
+    EXPECT_EQ(nrmg, 0.0);
+    EXPECT_EQ(ztg, 0.0);
+    if (!std::isnan(x_before[0])) {
+      EXPECT_EQ(x, x_before);
+    }
+    if (c.flag == 1) {
+      const std::string t = cap.Text();
+      EXPECT_NE(t.find(" ERROR IN QP : PROBLEM SIZE IS TOO BIG."), std::string::npos) << t;
+      EXPECT_NE(
+          t.find(" ROUTINE WAS CALLED WITH NUMBER OF VARIABLES, N = " + wrunit::FormatI(c.n, 5)),
+          std::string::npos)
+          << t;
+      EXPECT_EQ(mult[0], 5.0);
+    }
+    if (c.poison >= 1 && c.poison <= 3) {
+      // Multipliers cleared up to the failing constraint, later ones kept.
+      EXPECT_EQ(mult[0], 0.0);
+      EXPECT_EQ(mult[1], 0.0);
+      EXPECT_EQ(mult[3], 5.0);
+    }
+  }
+}
+
+TEST(QpSolver, FeasibilityToleranceRaisedAndLargestSizeAccepted) {
+  Qp qp = Hs35();
+  Vec featol = {1e-9, 1e-6, 1e-9, 0};
+  Result r;
+  r.x = {0.5, 0.5, 0.5};
+  r.mult.assign(4, 0);
+  r.istate.assign(4, 0);
+  const std::int32_t n = 3, m = 1, lda = 1, maxit = 50, yes = -1, no = 0;
+  std::int32_t ldh = 3;
+  const double big = kBig;
+  TraceCapture cap(10);
+  QPDIW(&maxit, &n, &m, &lda, qp.a.data(), qp.c.data(), &ldh, nullptr, qp.h.data(), QPHPRD,
+        qp.lower.data(), qp.upper.data(), &big, featol.data(), r.istate.data(), &yes, &no, &no,
+        r.x.data(), &r.obj, r.mult.data(), &r.itn, &r.nrmg, &r.ztgnrm, &r.flag);
+  EXPECT_EQ(r.flag, 0);
+  EXPECT_EQ(featol, (Vec{1e-7, 1e-6, 1e-7, 1e-7}));
+  EXPECT_NE(cap.Text().find(" WARNING :- FEATOL RESET TO MIN VALUE FOR CONSTRAINT      1"),
+            std::string::npos);
+  // The norms are norms: ‖g‖ at the solution of HS35.
+  Vec g = qp.c;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) g[i] += qp.h[i + 3 * k] * r.x[k];
+  EXPECT_NEAR(r.nrmg, std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]), 1e-12);
+}
+
+TEST(QpSolver, IndexListsAndDenseHessianProduct) {
+  std::vector<std::int32_t> list = {4, 7, 9, 0};
+  std::int32_t n = 3, ierr = -1;
+  const std::int32_t nmax = 4;
+  struct Case {
+    std::int32_t pos, ierr;
+  } errors[] = {{0, 2}, {5, 2}, {4, 3}};
+  for (const auto& c : errors) {
+    IGET(&nmax, &n, list.data(), &c.pos, &ierr);
+    EXPECT_EQ(ierr, c.ierr);
+    EXPECT_EQ(n, 3);
+  }
+  const std::int32_t two = 2;
+  IGET(&nmax, &n, list.data(), &two, &ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(list[0], 4);
+  EXPECT_EQ(list[1], 9);
+  std::vector<std::int32_t> dup = {3, 5, 3};
+  const std::int32_t three = 3, k3 = 3, k8 = 8;
+  EXPECT_EQ(QPFIND(&three, &three, dup.data(), &k3), 3);
+  EXPECT_EQ(QPFIND(&three, &three, dup.data(), &k8), 0);
+  EXPECT_EQ(qpInfinity(), 1e38);
+
+  std::int32_t ld = 3;
+  Vec h = {1, 2, 0, 2, 5, 0, 0, 0, 0};  // 2 x 2 in a leading dimension of 3
+  Vec v = {1, -1}, hv(2);
+  const std::int32_t k0 = 0, k2 = 2;
+  QPHPRD(&two, &ld, nullptr, &k0, h.data(), v.data(), hv.data());
+  EXPECT_EQ(hv, (Vec{-1, -3}));
+  QPHPRD(&two, &ld, nullptr, &k2, h.data(), v.data(), hv.data());
+  EXPECT_EQ(hv, (Vec{2, 5}));
+}
+
+}  // namespace
+
+namespace {
+
+const char kBannerLp[] =
+    "\n"
+    "               =================================================\n"
+    "               =================================================\n"
+    "               ========      START  OF  LP  PHASE       ========\n"
+    "               =================================================\n"
+    "               =================================================\n"
+    "\n";
+
+std::string QpBanner() {
+  std::string b = kBannerLp;
+  return b.replace(b.find("LP  PHASE"), 2, "QP");
+}
+
+TEST(QpTrace, IterationLogAtLevelFive) {
+  TraceCapture cap(5);
+  ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+  EXPECT_EQ(cap.Text(),
+            kBannerLp +
+                std::string("\n\n"
+                            " ITN  JDEL JADD    STEP      COND Q   NUMINF   SUMINF\n"
+                            "   0   0    0        0.00       1.00     2      22.000000\n"
+                            "   1   0    1L       3.00       1.00     0       0.000000\n") +
+                QpBanner() +
+                "\n\n"
+                " ITN JDEL JADD  STEP   NHESS    OBJ    NCOLZ  NORM G NORM ZTG  COND Q COND ZHZ\n"
+                "   0   0    0      0.00    2     4.0400   1     4.00     4.00     1.0     1.00\n"
+                "   1   0    0      1.00    3     0.0400   1     0.04     0.00     1.0     1.00\n");
+  {
+    // Below level 5 only the banners; at level 0 nothing.
+    TraceCapture banners(4);
+    ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+    EXPECT_EQ(banners.Text(), kBannerLp + QpBanner());
+  }
+  TraceCapture quiet(0);
+  ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+  EXPECT_EQ(quiet.Text(), "");
+}
+
+TEST(QpTrace, HeaderBeforeEveryLineAboveLevelTen) {
+  TraceCapture cap(11);
+  ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+  const std::string t = cap.Text();
+  size_t count = 0;
+  for (size_t at = t.find(" ITN JDEL JADD  STEP   NHESS"); at != std::string::npos;
+       at = t.find(" ITN JDEL JADD  STEP   NHESS", at + 1))
+    ++count;
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(t.find("PROBLEM  INFORMATION"), std::string::npos);
+}
+
+TEST(QpTrace, FinalTableAndProblemInformation) {
+  {
+    // Level 7: the final report is raised to the full table; the
+    // intermediate reports stay silent.
+    TraceCapture cap(7);
+    ASSERT_EQ(Solve(Hs21(), {-1, -1}).flag, 0);
+    const std::string t = cap.Text();
+    EXPECT_EQ(t.find("INTERMEDIATE INFORMATION"), std::string::npos);
+    const std::string table =
+        " \n"
+        "\n ......FINAL SOLUTION......\n\n"
+        " ITERATION NUMBER :       1\n"
+        " NUMBER OF ACTIVE :       1\n"
+        " NUMBER OF FREE   :       2\n"
+        " NUMBER OF VIOL   :       0\n"
+        " FUNCTION VALUE : 0.400000D-01\n"
+        "\n"
+        " VARIABLE  STATE   VALUE    LOWER BOUND  UPPER BOUND  LAGR MULTIPLIER   RESIDUAL\n"
+        " VARBL  1  LB      2.0000       2.0000      50.0000         0.0400       0.0000\n"
+        " VARBL  2  FR      0.0000     -50.0000      50.0000         0.0000      50.0000\n"
+        "\n\n"
+        " LIN CON   STATE   VALUE   LOWER BOUND   UPPER BOUND  LAGR MULTIPLIER   RESIDUAL\n"
+        " LNCON  1  FR     20.0000      10.0000  NONE                0.0000      10.0000\n"
+        "\n ACTIVE SET :\n     1\n\n"
+        "\n FREE SET :\n     2     3\n\n"
+        "\n ISTATE :\n     1     0     0\n\n";
+    EXPECT_NE(t.find(table), std::string::npos) << t;
+  }
+  {
+    TraceCapture cap(12);
+    ASSERT_EQ(Solve(Hs35(), {0.5, 0.5, 0.5}).flag, 0);
+    const std::string t = cap.Text();
+    EXPECT_NE(t.find("               ===========  PROBLEM  INFORMATION   ============\n"),
+              std::string::npos);
+    EXPECT_NE(t.find("          PROBLEM SIZE IS : \n"
+                     "               NUMBER OF VARIABLES =    3\n"
+                     "               NUMBER OF GENERAL LINEAR CONSTRAINTS =    1\n"
+                     "               PROBLEM IS A  QP  WITH A  COLD  START.\n"),
+              std::string::npos);
+    EXPECT_NE(t.find("\n CONSTANT VECTOR :\n -0.80D+01 -0.60D+01 -0.40D+01\n"), std::string::npos);
+    // A start inside every bound: no feasibility phase.
+    EXPECT_EQ(t.find("LP  PHASE"), std::string::npos);
+  }
+}
+
+TEST(QpTrace, EmptyActiveSetAndMissingBounds) {
+  TraceCapture cap(40);
+  ASSERT_EQ(Solve(Hs35(), {0.5, 0.5, 0.5}).flag, 0);
+  const std::string t = cap.Text();
+  EXPECT_NE(t.find("\n ACTIVE SET IS EMPTY\n"), std::string::npos);
+  EXPECT_NE(t.find("\n R MATRIX IS EMPTY\n"), std::string::npos);
+  EXPECT_NE(t.find(" LNCON  1  FR      2.0000  NONE              3.0000"), std::string::npos);
+  EXPECT_NE(t.find(" CONDITION OF QR FACTORISATION IS :"), std::string::npos);
+  EXPECT_NE(t.find(" CONDITION OF PROJECTED HESSIAN IS :"), std::string::npos);
+  EXPECT_NE(t.find(" ACTUAL L, UNIT LOWER (D IN MAIN DAIGONAL) :"), std::string::npos);
+  EXPECT_NE(t.find(" RESULT OF QPITER :::   -1"), std::string::npos);
+}
+
+TEST(QpTrace, SizeReportWrittenAtLevelZero) {
+  TraceCapture cap(0);
+  Qp qp;
+  qp.n = 121;
+  qp.m = 0;
+  qp.c.assign(121, 0.0);
+  qp.lower.assign(121, 0.0);
+  qp.upper.assign(121, 1.0);
+  EXPECT_EQ(Solve(qp, Vec(121, 0.5)).flag, 1);
+  EXPECT_EQ(cap.Text(),
+            "\n\n"
+            " ERROR IN QP : PROBLEM SIZE IS TOO BIG.\n"
+            " ROUTINE WAS CALLED WITH NUMBER OF VARIABLES, N =   121\n"
+            " AND NUMBER OF GENERAL LINEAR CONSTRAINTS, M =    0\n"
+            " THE MAXIMUM SIZE ALLOCATED IS FOR   120AND   220\n"
+            " VARIABLES AND LINEAR CONSTRAINTS RESPECTIVIELY\n");
+}
+
+}  // namespace
+
+namespace {
+
+// min ½xᵀx + cᵀx over a box, every variable starting on a bound.
+Qp Box(Vec c, Vec lower, Vec upper) {
+  Qp q;
+  q.n = static_cast<int>(c.size());
+  q.h.assign(q.n * q.n, 0.0);
+  for (int i = 0; i < q.n; ++i) q.h[i + i * q.n] = 1.0;
+  q.c = std::move(c);
+  q.lower = std::move(lower);
+  q.upper = std::move(upper);
+  return q;
+}
+
+TEST(QpIteration, DeletionThresholdAndTies) {
+  struct Case {
+    double c;
+    std::int32_t flag;
+    double x;
+  } cases[] = {
+      {-1e-4, -1, 0.0},  // wrong sign below the deletion threshold: weak optimum
+      {-1e-3, 0, 1e-3},  // above it: the bound is released
+      {+1e-3, 0, 0.0},   // right sign: optimum on the bound
+  };
+  for (const auto& c : cases) {
+    const Qp qp = Box({c.c}, {0}, {10});
+    const Result r = Solve(qp, {0.0});
+    EXPECT_EQ(r.flag, c.flag) << c.c;
+    EXPECT_NEAR(r.x[0], c.x, 1e-15) << c.c;
+  }
+  // Two bounds with the same wrong-sign multiplier: the later one in the
+  // active list goes first.
+  TraceCapture cap(20);
+  const Qp qp = Box({-1, -1}, {0, 0}, {5, 5});
+  const Result r = Solve(qp, {0, 0});
+  ExpectOptimal(qp, r);
+  const std::string t = cap.Text();
+  EXPECT_NE(t.find(" ZERO PROJECTED GRADIENT"), std::string::npos);
+  const size_t first = t.find(" DELETING CONSTRAINT FROM BASIS = ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(t.substr(first, 40), " DELETING CONSTRAINT FROM BASIS =      2");
+}
+
+TEST(QpIteration, EqualitiesStayActive) {
+  // Only equalities: never deleted, optimum with their multipliers.
+  const Qp fixed = Box({0, 0}, {1, 2}, {1, 2});
+  const Result r = Solve(fixed, {1, 2});
+  EXPECT_EQ(r.flag, 0);
+  EXPECT_EQ(r.istate, (std::vector<std::int32_t>{3, 3}));
+  EXPECT_NEAR(r.mult[0], 1.0, 1e-12);
+  EXPECT_NEAR(r.mult[1], 2.0, 1e-12);
+  // A violated equality reached by the feasibility phase becomes state 3.
+  Qp line = Box({0, 0}, {-kBig, -kBig}, {kBig, kBig});
+  line.m = 1;
+  line.a = {1, 1};
+  line.lower.push_back(1);
+  line.upper.push_back(1);
+  const Result s = Solve(line, {0, 0});
+  ExpectOptimal(line, s);
+  EXPECT_EQ(s.istate[2], 3);
+  EXPECT_NEAR(s.x[0], 0.5, 1e-12);
+  EXPECT_NEAR(s.x[1], 0.5, 1e-12);
+}
+
+TEST(QpIteration, RatioTest) {
+  // Two variables and the general constraint x1 + x2, at x = 0 along p = (1, 1).
+  const std::int32_t level = 0, n = 2, m = 1, no = 0;
+  const Vec x = {0, 0}, ax = {0}, p = {1, 1};
+  const double bigno = kBig, infval = 1e38, tolpiv = 1e-7;
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> kfre, kvio, istate;
+    Vec lower, upper;
+    Vec dir;  // p, or empty for (1, 1)
+    std::int32_t jadd;
+    double stpmax;
+    bool atlowr;
+    std::int32_t infstp;
+  } cases[] = {
+      {"equal ratios and pivots: first free",
+       {2, 1},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1, 1, kBig},
+       {},
+       2,
+       1.0,
+       false,
+       0},
+      {"larger pivot within the tolerance wins",
+       {1, 3},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1, kBig, 2.000000008},
+       {},
+       3,
+       1.000000004,
+       false,
+       0},
+      {"lower bound reached moving down",
+       {1},
+       {},
+       {0, 0, 0},
+       {-0.5, -kBig, -kBig},
+       {kBig, kBig, kBig},
+       {-1, 0},
+       1,
+       0.5,
+       true,
+       0},
+      {"violated constraint entering first",
+       {2},
+       {1},
+       {-1, 0, 0},
+       {0.5, -kBig, -kBig},
+       {kBig, 2, kBig},
+       {},
+       1,
+       0.5,
+       true,
+       0},
+      {"nothing limits the step",
+       {1, 2, 3},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {kBig, kBig, kBig},
+       {},
+       0,
+       kBig,
+       false,
+       1},
+      {"pivots below the tolerance",
+       {1},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1e-10, kBig, kBig},
+       {1e-9, 0},
+       0,
+       kBig,
+       false,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Vec& dir = c.dir.empty() ? p : c.dir;
+    const Vec adir = {dir[0] + dir[1]};
+    Vec featol(3, 1e-8);
+    const std::int32_t nfre = static_cast<std::int32_t>(c.kfre.size());
+    const std::int32_t nvio = static_cast<std::int32_t>(c.kvio.size());
+    std::vector<std::int32_t> kvio = c.kvio;
+    kvio.push_back(0);
+    double stpmax = -1, dpiv = 0;
+    std::int32_t atlowr = 7, jadd = -1, infstp = 0;
+    QPCON(&level, &n, &m, &nfre, &nvio, c.kfre.data(), kvio.data(), c.istate.data(), c.lower.data(),
+          c.upper.data(), featol.data(), &bigno, x.data(), ax.data(), adir.data(), dir.data(), &no,
+          &stpmax, &dpiv, &atlowr, &jadd, &infval, &tolpiv, &infstp);
+    EXPECT_EQ(jadd, c.jadd);
+    EXPECT_NEAR(stpmax, c.stpmax, 1e-15 * std::max(1.0, c.stpmax));
+    EXPECT_EQ(infstp, c.infstp);
+    if (c.jadd != 0) {
+      EXPECT_EQ((atlowr & 1) != 0, c.atlowr);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QpSolver, IterationLimitsOfBothPhases) {
+  // HS21 from outside: the feasibility phase needs one addition.
+  EXPECT_EQ(Solve(Hs21(), {-1, -1}, true, {}, false, 1).flag, -8);
+  // HS35 from inside: the optimality phase needs more than one step.
+  const Result r = Solve(Hs35(), {0.5, 0.5, 0.5}, true, {}, false, 1);
+  EXPECT_EQ(r.flag, -5);
+  EXPECT_EQ(r.itn, 1);
+}
+
+TEST(QpSolver, IndefiniteHessianEndsOnABound) {
+  // min -x1² + x2² over a box: the projected Hessian is indefinite, the
+  // solver starts from a vertex and ends at a point that satisfies the
+  // first-order conditions with x1 on one of its bounds.
+  Qp qp;
+  qp.n = 2;
+  qp.m = 0;
+  qp.h = {-2, 0, 0, 2};
+  qp.c = {0, 0};
+  qp.lower = {-1, -1};
+  qp.upper = {2, 1};
+  const Result r = Solve(qp, {0.5, 0.5});
+  ExpectOptimal(qp, r);
+  EXPECT_TRUE(std::fabs(r.x[0] - 2) < 1e-12 || std::fabs(r.x[0] + 1) < 1e-12) << r.x[0];
+  EXPECT_NEAR(r.x[1], 0.0, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QpTrace, ErrorTextsOfTheChecks) {
+  struct Case {
+    const char* what;
+    int poison;  // 1 crossed bounds of constraint 2, 2 warm start at a missing bound
+    std::int32_t flag;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"crossed",
+       1,
+       2,
+       {" ERROR :- LOWER BOUND GREATER THAN UPPER FOR     2\n",
+        " ERROR IN QPCKP, CALLED FROM QPDIW, FLAG =     4\n"}},
+      {"missing bound",
+       2,
+       3,
+       {" ERROR :- BOUND CAN'T BE ACTIVE AT -INFINITY     3\n",
+        " ERROR IN QPSPW, CALLED FROM QPDIW, FLAG=     1\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Qp qp = Hs35();
+    std::vector<std::int32_t> istate(4, 0);
+    if (c.poison == 1) {
+      qp.lower[1] = 2.0;
+      qp.upper[1] = 1.0;
+    }
+    if (c.poison == 2) {
+      qp.lower[2] = -kBig;
+      istate[2] = 1;
+    }
+    TraceCapture cap(10);
+    EXPECT_EQ(Solve(qp, {0.5, 0.5, 0.5}, c.poison != 2, istate).flag, c.flag);
+    const std::string t = cap.Text();
+    for (const auto& line : c.lines) EXPECT_NE(t.find(line), std::string::npos) << t;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QpSolver, ArbitraryWarmStartStatesAreHandled) {
+  // Whatever the caller hands back as states, the solver ends with one of
+  // its flags, and an optimum it reports satisfies the optimality conditions.
+  std::mt19937 rng(77);
+  const std::int32_t states[] = {-5, -2, -1, 0, 0, 1, 2, 4, 7};
+  std::uniform_int_distribution<int> pick(0, 8);
+  int optima = 0;
+  for (int rep = 0; rep < 30; ++rep) {
+    const Qp qp = RandomQp(6, 8, false, rng);
+    std::vector<std::int32_t> istate(14);
+    for (auto& s : istate) s = states[pick(rng)];
+    const Result r = Solve(qp, qp.feasible, false, istate);
+    const std::vector<std::int32_t> known = {0, -1, -2, -4, -5, -6, -7, -8, 3, 5};
+    EXPECT_NE(std::find(known.begin(), known.end(), r.flag), known.end()) << r.flag;
+    optima += (r.flag == 0 || r.flag == -1) ? 1 : 0;
+    if (r.flag == 0 || r.flag == -1) ExpectOptimal(qp, r, 1e-7);
+  }
+  EXPECT_GT(optima, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QpTrace, EveryReportAtTheHighestLevelLeavesTheResultAlone) {
+  const Result quiet = Solve(Hs76(), {0.5, 0.5, 0.5, 0.5});
+  TraceCapture cap(100);
+  const Result loud = Solve(Hs76(), {0.5, 0.5, 0.5, 0.5});
+  ExpectOptimal(Hs76(), loud);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(loud.x[i], quiet.x[i]);
+  const std::string t = cap.Text();
+  for (const char* text :
+       {" START OF QPDIW : DRIVER FOR QP ROUTINE", " HESSIAN MATRIX (TRANSPOSED)", " Q MATRIX :",
+        " COMPUTED MATRIX A :", " COMPUTED MATRIX R :", " PROJECTED HESSIAN : (L D L**T) ",
+        " PROJECTED HESSIAN : (Z**T H Z) ", " MATRIX Z**T G Z", "  START CHZ01",
+        " ACTUAL SEARCH DIRECTION", " ......FINAL SOLUTION......", " END OF QPDIW :"}) {
+    EXPECT_NE(t.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace

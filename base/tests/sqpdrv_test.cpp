@@ -1,0 +1,624 @@
+// The SQP solver through its driver: published test problems, result codes,
+// size limits, warm starts, the work pools and bad input.
+#include "base/sqpdrv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "testsupport/hs_problems.h"
+#include "testsupport/kkt_check.h"
+#include "testsupport/trace_capture.h"
+
+namespace {
+
+using I32 = std::int32_t;
+using Vec = std::vector<double>;
+using korvel_test::HsProblem;
+constexpr double kInf = korvel_test::kHsInf;
+
+// The problem the caller's routines evaluate, and what they report.
+struct Caller {
+  const HsProblem* hs = nullptr;
+  int objCalls = 0;
+  int conCalls = 0;
+  I32 objStatus = 0;     // status returned from the objective ...
+  int objStatusAt = -1;  // ... from this call on (-1: never)
+  I32 conStatus = 0;
+  int conStatusAt = -1;
+  bool nanObjective = false;
+  bool nanJacobian = false;
+};
+Caller g_caller;
+
+void HsObj(const I32* mode, const I32*, const double* x, double* f, double* g, I32* status) {
+  ++g_caller.objCalls;
+  const HsProblem& p = *g_caller.hs;
+  if (*mode & 1) *f = g_caller.nanObjective ? std::nan("") : p.f(x);
+  if (*mode & 2) p.grad(x, g);
+  *status = (g_caller.objStatusAt >= 0 && g_caller.objCalls > g_caller.objStatusAt)
+                ? g_caller.objStatus
+                : 0;
+}
+
+void HsCon(const I32* mode, const I32* mn, const I32*, const I32* ldj, const double* x, double* c,
+           double* jac, I32* status) {
+  ++g_caller.conCalls;
+  const HsProblem& p = *g_caller.hs;
+  if (*mn > 0) {
+    if (*mode & 1) p.con(x, c);
+    if (*mode & 2) p.jac(x, jac, *ldj);
+    if ((*mode & 2) && g_caller.nanJacobian) jac[0] = std::nan("");
+  }
+  *status = (g_caller.conStatusAt >= 0 && g_caller.conCalls > g_caller.conStatusAt)
+                ? g_caller.conStatus
+                : 0;
+}
+
+// One call of sqpdco with the problem's data and settings of a test.
+struct Solve {
+  HsProblem p;
+  I32 maxIter = 100, msgLevel = -1, auwahl = 3;
+  I32 n, ml, mn, total, lda;
+  double big = kInf, tauF = 1e-7, eta = 0.1, beta = 0.8;
+  Vec tol;
+  I32 cold = 1;
+  Vec x;
+  I32 iter = -7, flag = -7;
+  double f = -7.0;
+
+  explicit Solve(const HsProblem& problem)
+      : p(problem),
+        n(p.n),
+        ml(p.ml),
+        mn(p.mn),
+        total(p.total()),
+        lda(p.lda()),
+        tol(p.total(), 1e-8),
+        x(p.x0) {}
+
+  I32 Go() {
+    g_caller.hs = &p;
+    sqpdco(&maxIter, &msgLevel, &auwahl, &n, &ml, &mn, &total, &lda, &big, &tauF, &eta, &beta,
+           p.a.empty() ? nullptr : p.a.data(), p.lower.data(), p.upper.data(), tol.data(), HsCon,
+           HsObj, &cold, x.data(), &iter, &f, &flag);
+    return flag;
+  }
+};
+
+class SqpDriver : public ::testing::Test {
+ protected:
+  void SetUp() override { g_caller = Caller{}; }
+};
+
+double Accuracy(const HsProblem& p) { return 1e-6 * (1.0 + std::fabs(p.fstar)); }
+
+// First-order optimality of x, tested without the solver's multipliers: the
+// constraints within 1e-6 of a bound are taken as active, their multipliers
+// come from a least-squares fit of the gradient (normal equations), and the
+// optimality conditions are checked on the linearisation at x.
+korvel_test::KktReport Optimality(const HsProblem& p, const Vec& x) {
+  korvel_test::KktPoint k;
+  k.n = p.n;
+  k.m = p.ml + p.mn;
+  k.x = x;
+  k.grad.resize(p.n);
+  p.grad(x.data(), k.grad.data());
+  k.jac.assign(static_cast<size_t>(k.m) * p.n, 0.0);
+  k.cval.assign(k.m, 0.0);
+  for (int j = 0; j < p.ml; ++j)
+    for (int i = 0; i < p.n; ++i) {
+      k.jac[j + i * k.m] = p.a[j + i * p.lda()];
+      k.cval[j] += p.a[j + i * p.lda()] * x[i];
+    }
+  if (p.mn > 0) {
+    Vec c(p.mn), jac(static_cast<size_t>(p.mn) * p.n);
+    p.con(x.data(), c.data());
+    p.jac(x.data(), jac.data(), p.mn);
+    for (int q = 0; q < p.mn; ++q) {
+      k.cval[p.ml + q] = c[q];
+      for (int i = 0; i < p.n; ++i) k.jac[p.ml + q + i * k.m] = jac[q + i * p.mn];
+    }
+  }
+  k.lower = p.lower;
+  k.upper = p.upper;
+  k.bigno = kInf;
+  // Normals of the active constraints.
+  std::vector<int> active;
+  std::vector<Vec> normals;
+  for (int j = 0; j < p.n + k.m; ++j) {
+    const double v = j < p.n ? x[j] : k.cval[j - p.n];
+    const bool atLower = p.lower[j] > -kInf && std::fabs(v - p.lower[j]) <= 1e-6;
+    const bool atUpper = p.upper[j] < kInf && std::fabs(v - p.upper[j]) <= 1e-6;
+    if (!atLower && !atUpper) continue;
+    Vec nrm(p.n, 0.0);
+    if (j < p.n) {
+      nrm[j] = 1.0;
+    } else {
+      for (int i = 0; i < p.n; ++i) nrm[i] = k.jac[(j - p.n) + i * k.m];
+    }
+    active.push_back(j);
+    normals.push_back(nrm);
+  }
+  const int na = static_cast<int>(active.size());
+  // (N·Nᵀ)·m = N·grad by Gaussian elimination with partial pivoting.
+  std::vector<Vec> sys(na, Vec(na + 1, 0.0));
+  for (int r = 0; r < na; ++r) {
+    for (int c = 0; c < na; ++c)
+      for (int i = 0; i < p.n; ++i) sys[r][c] += normals[r][i] * normals[c][i];
+    for (int i = 0; i < p.n; ++i) sys[r][na] += normals[r][i] * k.grad[i];
+  }
+  for (int c = 0; c < na; ++c) {
+    int piv = c;
+    for (int r = c + 1; r < na; ++r)
+      if (std::fabs(sys[r][c]) > std::fabs(sys[piv][c])) piv = r;
+    std::swap(sys[c], sys[piv]);
+    for (int r = c + 1; r < na; ++r) {
+      const double fct = sys[r][c] / sys[c][c];
+      for (int q = c; q <= na; ++q) sys[r][q] -= fct * sys[c][q];
+    }
+  }
+  Vec m(na, 0.0);
+  for (int r = na - 1; r >= 0; --r) {
+    double v = sys[r][na];
+    for (int q = r + 1; q < na; ++q) v -= sys[r][q] * m[q];
+    m[r] = v / sys[r][r];
+  }
+  k.mult.assign(p.n + k.m, 0.0);
+  for (int r = 0; r < na; ++r) k.mult[active[r]] = m[r];
+  return korvel_test::CheckKkt(k);
+}
+
+TEST_F(SqpDriver, HockSchittkowskiProblemsWithEachMeritFunction) {
+  struct Case {
+    int number;
+    I32 merit;
+  };
+  std::vector<Case> cases;
+  for (int number : korvel_test::HsNumbers())
+    for (I32 merit : {1, 2, 3}) cases.push_back({number, merit});
+  for (const Case& c : cases) {
+    const std::string what = "HS" + std::to_string(c.number) + " merit " + std::to_string(c.merit);
+    // Two runs may end elsewhere: merit function 2 on HS2 reaches the
+    // problem's other local minimum (x1 = -1.221, x2 = 1.5,
+    // f = 4.941), a KKT point too; merit function 1 (a fixed penalty of 1.1
+    // with the subproblem's multipliers) loses HS7 on the far branch of the
+    // constraint, and its line search gives up (result 2).
+    const bool otherMinimum = c.number == 2 && c.merit == 2;
+    const bool lost = c.number == 7 && c.merit == 1;
+    g_caller = Caller{};
+    Solve r(korvel_test::HsGet(c.number));
+    r.auwahl = c.merit;
+    const I32 flag = r.Go();
+    // Whatever the outcome, success is never claimed away from the optimum.
+    if (lost && flag != 0 && flag != 4) continue;
+    // 0 converged, 4 stopped on a negligible step; 10 when the solver stood
+    // on the optimum and the next subproblem, whose solution is the zero
+    // step, was refused by the QP solver (its stationarity test is relative
+    // to a vanishing objective).
+    EXPECT_TRUE(flag == 0 || flag == 4 || flag == 10) << what << " flag " << flag;
+    if (flag == 10) {
+      EXPECT_GT(r.iter, 1) << what;
+    }
+    const bool atOther = otherMinimum && std::fabs(r.f - 4.941229317989186) < 0.1;
+    const double fstar = atOther ? 4.941229317989186 : r.p.fstar;
+    EXPECT_NEAR(r.f, fstar, 1e-6 * (1.0 + std::fabs(fstar))) << what;
+    EXPECT_NEAR(r.p.f(r.x.data()), r.f, 1e-12 * (1.0 + std::fabs(r.f))) << what;
+    if (!atOther) {
+      for (int i = 0; i < r.n; ++i) EXPECT_NEAR(r.x[i], r.p.xstar[i], 1e-3) << what << " x" << i;
+    }
+    // Feasible and complementary to 1e-6; stationary to 1e-4 (the solver
+    // stops on the change of f, and f is flat to second order).
+    const korvel_test::KktReport kkt = Optimality(r.p, r.x);
+    EXPECT_LE(kkt.infeasibility, 1e-6) << what << ": " << kkt.Describe();
+    EXPECT_LE(kkt.complementarity, 1e-6) << what << ": " << kkt.Describe();
+    EXPECT_LE(kkt.wrong_sign, 1e-6) << what << ": " << kkt.Describe();
+    EXPECT_LE(kkt.stationarity, 1e-4) << what << ": " << kkt.Describe();
+  }
+}
+
+// A problem made of one quadratic per variable with bounds, and optionally
+// ml linear constraints x1 + x2 <= 10 + j and mn nonlinear ones x1² <= 50
+// (a constant 1 when there are no variables).
+HsProblem Separable(int n, int ml, int mn) {
+  HsProblem p;
+  p.number = -1;
+  p.n = n;
+  p.ml = ml;
+  p.mn = mn;
+  p.a.assign(static_cast<size_t>(p.lda()) * n, 0.0);
+  for (int j = 0; j < ml; ++j) {
+    p.a[j] = 1.0;
+    if (n > 1) p.a[j + p.lda()] = 1.0;
+  }
+  for (int i = 0; i < n; ++i) {
+    p.lower.push_back(-5.0);
+    p.upper.push_back(5.0);
+    p.x0.push_back(0.5 + 0.01 * i);
+    p.xstar.push_back(std::min(1.0 + 0.01 * i, 5.0));
+  }
+  for (int j = 0; j < ml; ++j) {
+    p.lower.push_back(-kInf);
+    p.upper.push_back(10.0 + j);
+  }
+  for (int k = 0; k < mn; ++k) {
+    p.lower.push_back(-kInf);
+    p.upper.push_back(50.0);
+  }
+  // Σ r² + r⁴ with r = x_i - (1 + 0.01 i): not met exactly by a Newton step.
+  p.f = [](const double* x) {
+    double f = 0.0;
+    for (int i = 0; i < g_caller.hs->n; ++i) {
+      const double r = x[i] - (1.0 + 0.01 * i);
+      f += r * r + r * r * r * r;
+    }
+    return f;
+  };
+  p.grad = [](const double* x, double* g) {
+    for (int i = 0; i < g_caller.hs->n; ++i) {
+      const double r = x[i] - (1.0 + 0.01 * i);
+      g[i] = 2.0 * r + 4.0 * r * r * r;
+    }
+  };
+  p.con = [](const double* x, double* c) {
+    const HsProblem& q = *g_caller.hs;
+    for (int k = 0; k < q.mn; ++k) c[k] = q.n > 0 ? x[0] * x[0] : 1.0;
+  };
+  p.jac = [](const double* x, double* jac, int ldj) {
+    const HsProblem& q = *g_caller.hs;
+    for (int k = 0; k < q.mn; ++k)
+      for (int j = 0; j < q.n; ++j) jac[k + j * ldj] = j == 0 ? 2.0 * x[0] : 0.0;
+  };
+  return p;
+}
+
+TEST_F(SqpDriver, SizeLimitsOfTheSubproblems) {
+  struct Case {
+    int n, ml, mn;
+    I32 flag;
+  };
+  // The QP takes n + 1 variables (at most 120) and ml, then ml + mn general
+  // constraints (at most 220).
+  const std::vector<Case> cases = {
+      {119, 0, 0, 0}, {120, 0, 0, 1}, {2, 220, 0, 0},
+      {2, 221, 0, 1}, {2, 219, 1, 0}, {2, 220, 1, 10},
+  };
+  korvel_test::TraceCapture trace(0);  // the QP solver's size reports
+  for (const Case& c : cases) {
+    g_caller = Caller{};
+    Solve r(Separable(c.n, c.ml, c.mn));
+    const Vec start = r.x;
+    EXPECT_EQ(r.Go(), c.flag) << c.n << " " << c.ml << " " << c.mn;
+    if (c.flag == 0) {
+      EXPECT_NEAR(r.f, 0.0, 1e-10);
+    } else if (c.flag == 1) {
+      EXPECT_EQ(r.x, start);  // the start point is left alone
+      EXPECT_EQ(g_caller.objCalls, 0);
+    }
+  }
+}
+
+TEST_F(SqpDriver, InconsistentSizesAreRefusedWithoutCallingTheProblem) {
+  struct Case {
+    const char* what;
+    int n, ml, mn, total, lda;
+    bool withA;
+  };
+  const std::vector<Case> cases = {
+      {"total too large", 2, 0, 1, 4, 1, false}, {"total zero", 0, 0, 0, 0, 1, false},
+      {"negative n", -1, 0, 2, 1, 1, false},     {"negative mn", 2, 1, -1, 2, 1, true},
+      {"lda below ml", 2, 2, 0, 4, 1, true},
+  };
+  for (const Case& c : cases) {
+    g_caller = Caller{};
+    Solve r(korvel_test::HsGet(6));
+    r.n = c.n;
+    r.ml = c.ml;
+    r.mn = c.mn;
+    r.total = c.total;
+    r.lda = c.lda;
+    if (c.withA) r.p.a.assign(8, 1.0);
+    r.p.lower.resize(8, -1.0);
+    r.p.upper.resize(8, 1.0);
+    r.tol.resize(8, 1e-8);
+    EXPECT_EQ(r.Go(), 82) << c.what;
+    EXPECT_EQ(g_caller.objCalls + g_caller.conCalls, 0) << c.what;
+    EXPECT_EQ(r.iter, -7) << c.what;
+    EXPECT_EQ(r.f, -7.0) << c.what;
+    EXPECT_EQ(r.x, r.p.x0) << c.what;
+  }
+  // lda 0 with no linear constraints and no matrix is accepted.
+  Solve ok(korvel_test::HsGet(6));
+  ok.lda = 0;
+  EXPECT_EQ(ok.Go(), 0);
+}
+
+TEST_F(SqpDriver, WorkPoolsBeyondTheAllocatorsLimitGive81) {
+  // 20000 variables need a quasi-Newton factor of 3.2e9 bytes.
+  HsProblem big = Separable(2, 0, 0);
+  Solve r(big);
+  r.n = 20000;
+  r.total = 20000;
+  r.p.lower.assign(20000, -1.0);
+  r.p.upper.assign(20000, 1.0);
+  r.tol.assign(20000, 1e-8);
+  r.x.assign(20000, 0.5);
+  EXPECT_EQ(r.Go(), 81);
+  EXPECT_EQ(g_caller.objCalls, 0);
+  EXPECT_EQ(r.iter, -7);
+  EXPECT_EQ(r.x[0], 0.5);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(SqpdrvPool(i, nullptr), 0) << i;
+  // The failure forgot the last cold start.
+  Solve warm(korvel_test::HsGet(6));
+  warm.cold = 0;
+  EXPECT_EQ(warm.Go(), 82);
+}
+
+TEST_F(SqpDriver, WarmStartsNeedAMatchingColdStart) {
+  // A failed call forgets every state: the next warm start fails too.
+  Solve bad(korvel_test::HsGet(6));
+  bad.total = 0;
+  EXPECT_EQ(bad.Go(), 82);
+  Solve warm(korvel_test::HsGet(6));
+  warm.cold = 0;
+  EXPECT_EQ(warm.Go(), 82);
+  const void* block = nullptr;
+  EXPECT_EQ(SqpdrvPool(4, &block), 0);
+  EXPECT_EQ(block, nullptr);
+
+  // A cold start of HS71, then a warm start with another size.
+  Solve first(korvel_test::HsGet(71));
+  first.maxIter = 2;
+  EXPECT_EQ(first.Go(), 3);
+  Solve other(korvel_test::HsGet(35));
+  other.cold = 0;
+  EXPECT_EQ(other.Go(), 82);
+  Solve again(korvel_test::HsGet(71));
+  again.cold = 0;
+  EXPECT_EQ(again.Go(), 82);
+}
+
+TEST_F(SqpDriver, WarmStartContinuesFromTheLastState) {
+  const HsProblem hs = korvel_test::HsGet(71);
+  // Merit function 2 also carries its penalty parameter over (it only
+  // grows, and a cleared one could not).
+  for (I32 merit : {3, 2}) {
+    g_caller = Caller{};
+    Solve full(hs);
+    full.auwahl = merit;
+    ASSERT_EQ(full.Go(), 0) << merit;
+    const int fullIterations = full.iter;
+    ASSERT_GT(fullIterations, 4) << merit;
+
+    Solve part(hs);
+    part.auwahl = merit;
+    part.maxIter = 3;
+    ASSERT_EQ(part.Go(), 3) << merit;
+    EXPECT_EQ(part.iter, 4) << merit;  // maxIter + 1 when the limit ends the run
+    const void* blocks[6];
+    long caps[6];
+    for (int i = 0; i < 6; ++i) caps[i] = SqpdrvPool(i, &blocks[i]);
+
+    part.cold = 0;
+    part.maxIter = 100;
+    ASSERT_EQ(part.Go(), 0) << merit;
+    EXPECT_NEAR(part.f, hs.fstar, Accuracy(hs)) << merit;
+    // It went on from the quasi-Newton matrix and multipliers it had: no
+    // more iterations than a run from the start needs for the rest.
+    EXPECT_LE(part.iter + 3, fullIterations + 2) << merit;
+    // A warm start allocates nothing.
+    for (int i = 0; i < 6; ++i) {
+      const void* b = nullptr;
+      EXPECT_EQ(SqpdrvPool(i, &b), caps[i]) << i;
+      EXPECT_EQ(b, blocks[i]) << i;
+    }
+  }
+}
+
+TEST_F(SqpDriver, WorkPoolsOnlyGrow) {
+  Solve small(korvel_test::HsGet(6));
+  ASSERT_EQ(small.Go(), 0);
+  const void* b0[6];
+  long c0[6];
+  for (int i = 0; i < 6; ++i) c0[i] = SqpdrvPool(i, &b0[i]);
+  // The same size again: the same blocks.
+  Solve same(korvel_test::HsGet(7));
+  ASSERT_EQ(same.Go(), 0);
+  for (int i = 0; i < 6; ++i) {
+    const void* b = nullptr;
+    EXPECT_EQ(SqpdrvPool(i, &b), c0[i]);
+    EXPECT_EQ(b, b0[i]);
+  }
+  EXPECT_EQ(c0[1], 0);  // integer pool 2 stays empty
+  // A larger problem grows the pools; a smaller one afterwards keeps them.
+  Solve large(korvel_test::HsGet(76));
+  ASSERT_EQ(large.Go(), 0);
+  const void* b1[6];
+  long c1[6];
+  for (int i = 0; i < 6; ++i) {
+    c1[i] = SqpdrvPool(i, &b1[i]);
+    EXPECT_GE(c1[i], c0[i]) << i;
+  }
+  EXPECT_GT(c1[4], c0[4]);
+  EXPECT_GT(c1[5], c0[5]);
+  Solve back(korvel_test::HsGet(6));
+  ASSERT_EQ(back.Go(), 0);
+  for (int i = 0; i < 6; ++i) {
+    const void* b = nullptr;
+    EXPECT_EQ(SqpdrvPool(i, &b), c1[i]);
+    EXPECT_EQ(b, b1[i]);
+  }
+}
+
+TEST_F(SqpDriver, IterationLimitAndMeritFunctionChoiceAreWrittenBack) {
+  korvel_test::TraceCapture trace(0);
+  // maxIter 0: the first QP and one evaluation, then the limit.
+  Solve zero(korvel_test::HsGet(71));
+  zero.maxIter = 0;
+  EXPECT_EQ(zero.Go(), 3);
+  EXPECT_EQ(zero.iter, 1);
+  EXPECT_EQ(g_caller.objCalls, 1);
+  EXPECT_EQ(zero.maxIter, 0);
+  // A negative limit runs with 50 and says so from level 10 on.
+  Solve negative(korvel_test::HsGet(71));
+  negative.maxIter = -5;
+  negative.msgLevel = 110;  // modulo 100
+  negative.auwahl = 7;
+  EXPECT_EQ(negative.Go(), 0);
+  EXPECT_EQ(negative.maxIter, 50);
+  EXPECT_EQ(negative.auwahl, 3);
+  const std::string text = trace.Text();
+  EXPECT_NE(text.find("WARNING :- SQP MAX. NUMBER OF ITERATION RESET TO DEFAULT"),
+            std::string::npos);
+  EXPECT_NE(text.find("WARNING:AUWAHL SET TO"), std::string::npos);
+  EXPECT_NE(text.find(" ITN  ITQP     STEP   OBJECTFUNCTION  NOINF   CONB     CONV    RHO"),
+            std::string::npos);
+  EXPECT_NE(text.find("CONVERGENCE REACHED"), std::string::npos);
+  EXPECT_NE(text.find("NUMBER OF VARIABLES IS:"), std::string::npos);
+}
+
+TEST_F(SqpDriver, MessageLevelIsTakenModulo100) {
+  auto traceAt = [](I32 level) {
+    korvel_test::TraceCapture trace(0);
+    Solve r(korvel_test::HsGet(71));
+    r.msgLevel = level;
+    EXPECT_EQ(r.Go(), 0) << level;
+    return trace.Text();
+  };
+  const std::string at5 = traceAt(5);
+  EXPECT_EQ(traceAt(105), at5);
+  EXPECT_NE(at5.find("NUMBER OF NON-LINEAR CONSTRAINTS IS:"), std::string::npos);
+  EXPECT_NE(at5.find(" ITN  ITQP"), std::string::npos);
+  // Level 0: the texts of level 0 and the final report only.
+  const std::string at0 = traceAt(0);
+  EXPECT_EQ(at0.find(" ITN  ITQP"), std::string::npos);
+  EXPECT_EQ(at0.find("NUMBER OF VARIABLES IS:"), std::string::npos);
+  EXPECT_NE(at0.find("CONVERGENCE REACHED"), std::string::npos);
+  EXPECT_NE(at0.find("ITER.NUMBER:"), std::string::npos);
+  EXPECT_NE(at0.find("CURRENT X:"), std::string::npos);
+  // Below 0: silent.
+  EXPECT_EQ(traceAt(-1), "");
+}
+
+TEST_F(SqpDriver, StartOutsideTheBoundsIsMovedByTheFirstSubproblem) {
+  korvel_test::TraceCapture trace(0);
+  Solve r(korvel_test::HsGet(21));  // x1 = -1 lies below its bound 2
+  r.msgLevel = 0;
+  r.Go();
+  EXPECT_NEAR(r.f, r.p.fstar, Accuracy(r.p));
+  const std::string text = trace.Text();
+  EXPECT_NE(text.find("/SQPDIW/ X CHANGED AT POSITION      1"), std::string::npos);
+  // x2 = -1 satisfies its bounds and the linear constraint: not moved.
+  EXPECT_EQ(text.find("/SQPDIW/ X CHANGED AT POSITION      2"), std::string::npos);
+}
+
+// min (x - 0.5)² subject to x² >= 1 from x = 0, where the constraint's
+// gradient vanishes: its linearisation cannot be met and only the relaxed
+// subproblem gives a direction.
+HsProblem VanishingGradient() {
+  HsProblem p;
+  p.number = -2;
+  p.n = 1;
+  p.mn = 1;
+  p.lower = {-10.0, 1.0};
+  p.upper = {10.0, kInf};
+  p.x0 = {0.0};
+  p.xstar = {1.0};
+  p.fstar = 0.25;
+  p.f = [](const double* x) { return (x[0] - 0.5) * (x[0] - 0.5); };
+  p.grad = [](const double* x, double* g) { g[0] = 2.0 * (x[0] - 0.5); };
+  p.con = [](const double* x, double* c) { c[0] = x[0] * x[0]; };
+  p.jac = [](const double* x, double* jac, int) { jac[0] = 2.0 * x[0]; };
+  return p;
+}
+
+TEST_F(SqpDriver, InconsistentLinearisationIsRelaxed) {
+  korvel_test::TraceCapture trace(0);
+  Solve r(VanishingGradient());
+  r.msgLevel = 1;
+  const I32 flag = r.Go();
+  EXPECT_NE(trace.Text().find("WARNING :- /SQPDIW/ SOLVING MODIFIED QP SUB-PROBLEM"),
+            std::string::npos);
+  EXPECT_EQ(flag, 0);
+  EXPECT_NEAR(r.x[0], 1.0, 1e-6);
+  EXPECT_NEAR(r.f, 0.25, 1e-6);
+}
+
+TEST_F(SqpDriver, StatusOfTheCallersRoutinesEndsTheRun) {
+  struct Case {
+    bool objective;
+    I32 status;
+    int at;  // calls that succeed first
+    I32 flag;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {true, -1, 0, -1, nullptr},
+      {true, -100, 3, -100, nullptr},
+      {true, 4711, 2, -1, "SQPFUN : UNKNOWN ERROR FLAG"},
+      {false, -2, 0, -2, nullptr},
+      {false, -100, 4, -100, nullptr},
+      {false, 4711, 1, -2, "SQPCST : UNKNOWN ERROR FLAG"},
+  };
+  for (const Case& c : cases) {
+    g_caller = Caller{};
+    if (c.objective) {
+      g_caller.objStatus = c.status;
+      g_caller.objStatusAt = c.at;
+    } else {
+      g_caller.conStatus = c.status;
+      g_caller.conStatusAt = c.at;
+    }
+    korvel_test::TraceCapture trace(0);
+    Solve r(korvel_test::HsGet(71));
+    r.msgLevel = 0;
+    const I32 flag = r.Go();
+    EXPECT_EQ(flag, c.flag) << c.status << " at " << c.at;
+    if (c.text != nullptr) {
+      EXPECT_NE(trace.Text().find(c.text), std::string::npos);
+    }
+  }
+}
+
+TEST_F(SqpDriver, BadInputEndsWithTheSolversCodes) {
+  // Crossed bounds of a variable: the first subproblem refuses them.
+  {
+    Solve r(korvel_test::HsGet(71));
+    r.p.lower[1] = 6.0;
+    const Vec start = r.x;
+    EXPECT_EQ(r.Go(), 1);
+    EXPECT_EQ(r.x, start);
+  }
+  // Crossed bounds of a nonlinear constraint: every subproblem of the
+  // iteration is refused.
+  {
+    Solve r(korvel_test::HsGet(71));
+    r.p.lower[4] = 30.0;
+    r.p.upper[4] = 20.0;
+    EXPECT_EQ(r.Go(), 10);
+  }
+  // NaN values or derivatives from the caller never pass for convergence.
+  for (bool jacobian : {false, true}) {
+    g_caller = Caller{};
+    g_caller.nanObjective = !jacobian;
+    g_caller.nanJacobian = jacobian;
+    Solve r(korvel_test::HsGet(71));
+    const I32 flag = r.Go();
+    EXPECT_TRUE(flag == 2 || flag == 3 || flag == 4 || flag == 10) << flag;
+  }
+  // No variables, one constraint: the solver runs on the relaxation
+  // variable alone and touches nothing of the caller's.
+  {
+    g_caller = Caller{};
+    Solve r(Separable(0, 0, 1));
+    const I32 flag = r.Go();
+    EXPECT_NE(flag, 81);
+    EXPECT_NE(flag, 82);
+  }
+}
+
+}  // namespace
