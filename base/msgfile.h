@@ -89,6 +89,9 @@ int MsgGet(int facility, const char* name, char* identification, int* identifica
 int MsgGetText(int facility, const char* name, char* text, int* size);
 // The value of a variable: one set at run time first, else the file's.
 int MsgGetVariable(int facility, const char* name, char* buffer, int* size);
+// Expands a message expression of `facility` into the buffer of capacity
+// *size; *size receives the result's length (MSG_W_TRUNCATED when cut).
+int ExpandVariables(int facility, const char* expression, char* buffer, int* size);
 // Sets a run-time value of a variable that the facility's files define.
 int MsgSetVariable(int facility, const char* name, const char* value);
 // The expanded description (optional) and the name of a facility.
