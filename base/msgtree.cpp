@@ -11,13 +11,19 @@ namespace {
 
 constexpr std::size_t kNameChars = 32;  // significant characters of a name
 
-long g_alloc_limit = -1;
+long g_alloc_limit = -1;  // index entries that may be held at once, -1: any
+long g_entries = 0;       // index entries held
 
 int CompareNames(const void* key, const void* node_key) {
   return StrCompare(static_cast<const char*>(key), static_cast<const char*>(node_key), kNameChars);
 }
 
 void FreeBlock(void* item) { MemFreeF2(&item, __FILE__, __LINE__); }
+
+void FreeIndexEntry(void* item) {
+  --g_entries;
+  MemFreeF2(&item, __FILE__, __LINE__);
+}
 
 void FreeRuntimeValue(void* item) {
   auto* v = static_cast<MsgRuntimeValue*>(item);
@@ -38,8 +44,7 @@ BsxResult PutName(AVL_Tree* tree, const char* name, const MsgIndexEntry& entry,
     *static_cast<MsgIndexEntry*>(data) = entry;
     return duplicate;
   }
-  if (g_alloc_limit == 0) return MSG_E_NOMEM;
-  if (g_alloc_limit > 0) --g_alloc_limit;
+  if (g_alloc_limit >= 0 && g_entries >= g_alloc_limit) return MSG_E_NOMEM;
   auto* copy = static_cast<MsgIndexEntry*>(MemAllocF2(sizeof(MsgIndexEntry), __FILE__, __LINE__));
   char* key = copy ? StrNewF2(name, __FILE__, __LINE__) : nullptr;
   if (!key || AVL_Insert_Element(tree, key, copy) != 0) {
@@ -47,6 +52,7 @@ BsxResult PutName(AVL_Tree* tree, const char* name, const MsgIndexEntry& entry,
     if (copy) MemFreeF2(&copy, __FILE__, __LINE__);
     return MSG_E_NOMEM;
   }
+  ++g_entries;
   *copy = entry;
   return BSX_NORMAL;
 }
@@ -85,7 +91,7 @@ bool Loaded(BsxResult code) {
 }  // namespace
 
 AVL_Tree* MsgCreateIndexTree() {
-  return AVL_Create_Tree(CompareNames, nullptr, FreeBlock, FreeBlock);
+  return AVL_Create_Tree(CompareNames, nullptr, FreeBlock, FreeIndexEntry);
 }
 
 AVL_Tree* MsgCreateRuntimeTree() {

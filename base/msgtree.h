@@ -81,8 +81,9 @@ void MsgCloseKeepingResult(std::FILE* file);
 void MsgSetMsgInitialised(int initialised);
 FacilityList** MsgGetMsgFacilityListPtr();
 
-// For tests: after `entries` more index entries the allocation of index
-// entries fails as when memory runs out; -1 (the start) for no limit.
+// For tests: at most `entries` index entries may be held at once (all
+// facilities together); the allocation of one more fails as when memory
+// runs out.  -1 (the start) for no limit.
 void MsgSetIndexAllocLimit(long entries);
 
 #endif  // KORVEL_BASE_MSGTREE_H
