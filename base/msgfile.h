@@ -27,6 +27,12 @@
 // Texts and values are expressions: quoted strings ("" for a quote, %% for
 // a percent sign) and variable names, separated by white space or "+".
 //
+// The name indexes of the facilities are loaded at initialisation while
+// memory lasts and otherwise on demand; when memory runs out, the indexes
+// of the least-used facility are released, and a facility whose index still
+// cannot be loaded has its names searched in its files directly
+// (base/msgtree.h).
+//
 // Functions return 0 or -1 and set the BSX result code.  Process-wide state
 // for the program's one thread.
 #ifndef KORVEL_BASE_MSGFILE_H
