@@ -312,6 +312,25 @@ TEST(MsgTree, LeastRecentlyUsedFacility) {
   EXPECT_EQ(FindLRUFacility(nullptr), nullptr);
 }
 
+// The initialisation loads the indexes in list order (BSXCFG 1 entry,
+// BSXMEM 5, BSXSTR 2) and stops at the first that does not fit, even when a
+// later one would.
+TEST_F(MsgTreeTest, InitialisationLoadsIndexesWhileMemoryLasts) {
+  struct Case {
+    long limit;
+    long cfg, mem, str;  // use counts after MsgInit
+  } cases[] = {{-1, 0, 0, 0}, {8, 0, 0, 0}, {7, 0, 0, -1}, {3, 0, -1, -1}, {0, -1, -1, -1}};
+  for (const Case& c : cases) {
+    MsgEnd();
+    MsgSetIndexAllocLimit(c.limit);
+    ASSERT_EQ(MsgInit(), 0) << c.limit;
+    EXPECT_EQ(UseCount(3), c.cfg) << c.limit;
+    EXPECT_EQ(UseCount(11), c.mem) << c.limit;
+    EXPECT_EQ(UseCount(5), c.str) << c.limit;
+    EXPECT_EQ(MsgGetMsgInitialised(), 1);
+  }
+}
+
 // Index memory for 7 entries: the initialisation loads BSXCFG and BSXMEM
 // (6 entries), BSXSTR has to wait.  Each later load releases the loaded
 // facility with the smallest use count until the new index fits.
