@@ -27,6 +27,12 @@
 // Texts and values are expressions: quoted strings ("" for a quote, %% for
 // a percent sign) and variable names, separated by white space or "+".
 //
+// The name indexes of the facilities are loaded at initialisation while
+// memory lasts and otherwise on demand; when memory runs out, the indexes
+// of the least-used facility are released, and a facility whose index still
+// cannot be loaded has its names searched in its files directly
+// (base/msgtree.h).
+//
 // Functions return 0 or -1 and set the BSX result code.  Process-wide state
 // for the program's one thread.
 #ifndef KORVEL_BASE_MSGFILE_H
@@ -89,6 +95,9 @@ int MsgGet(int facility, const char* name, char* identification, int* identifica
 int MsgGetText(int facility, const char* name, char* text, int* size);
 // The value of a variable: one set at run time first, else the file's.
 int MsgGetVariable(int facility, const char* name, char* buffer, int* size);
+// Expands a message expression of `facility` into the buffer of capacity
+// *size; *size receives the result's length (MSG_W_TRUNCATED when cut).
+int ExpandVariables(int facility, const char* expression, char* buffer, int* size);
 // Sets a run-time value of a variable that the facility's files define.
 int MsgSetVariable(int facility, const char* name, const char* value);
 // The expanded description (optional) and the name of a facility.

@@ -1,11 +1,34 @@
 #include "base/msglist.h"
 
+#include "base/avl_tree.h"
 #include "base/bsxresult.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 
 namespace {
+
+// What an item owns besides its name.
+void ReleaseFields(StringList*) {}
+void ReleaseFields(LangList*) {}
+void ReleaseFields(MsgFileList* item) {
+  StrFreeF2(&item->file, __FILE__, __LINE__);
+  LangListFree(&item->languages);
+}
+void ReleaseFields(FacilityList* item) {
+  StrFreeF2(&item->description, __FILE__, __LINE__);
+  MsgFileListFree(&item->files);
+  AVL_Dispose_Tree(&item->variables);
+  AVL_Dispose_Tree(&item->messages);
+  AVL_Dispose_Tree(&item->runtime);
+}
+
+template <class Item>
+void Release(Item** item) {
+  ReleaseFields(*item);
+  StrFreeF2(&(*item)->name, __FILE__, __LINE__);
+  MemFreeF2(item, __FILE__, __LINE__);
+}
 
 // The same operations for both families, with their comparison.
 template <class Item>
@@ -38,8 +61,7 @@ int Del(Item** list, const char* name, int (*compare)(const char*, const char*, 
     if (compare((*at)->name, name, 0) == 0) {
       Item* gone = *at;
       *at = gone->next;
-      StrFreeF2(&gone->name, __FILE__, __LINE__);
-      MemFreeF2(&gone, __FILE__, __LINE__);
+      Release(&gone);
       return BsxReturn(BSX_NORMAL);
     }
   }
@@ -58,8 +80,7 @@ int Free(Item** list) {
   if (!list) return 0;
   while (*list) {
     Item* next = (*list)->next;
-    StrFreeF2(&(*list)->name, __FILE__, __LINE__);
-    MemFreeF2(list, __FILE__, __LINE__);
+    Release(list);
     *list = next;
   }
   return 0;
@@ -91,3 +112,56 @@ LangList* LangListGetItem(LangList* list, const char* name) { return Get(list, n
 LangList* LangListGetNextItem(const LangList* item) { return item ? item->next : nullptr; }
 int LangListIsLast(const LangList* item) { return !item || !item->next ? 1 : 0; }
 int LangListFree(LangList** list) { return Free(list); }
+
+int MsgFileListAddItem(MsgFileList** list, const char* name) {
+  MsgFileList* added = nullptr;
+  const int r = Add<MsgFileList>(list, name, StrCompare, &added);
+  if (added) {
+    added->file = StrNewF2(name, __FILE__, __LINE__);
+    if (!added->file) {
+      Del(list, name, StrCompare);
+      return BsxReturn(MSG_E_NOMEM);
+    }
+  }
+  return r;
+}
+int MsgFileListDelItem(MsgFileList** list, const char* name) { return Del(list, name, StrCompare); }
+MsgFileList* MsgFileListGetItem(MsgFileList* list, const char* name) {
+  return Get(list, name, StrCompare);
+}
+MsgFileList* MsgFileListGetNextItem(const MsgFileList* item) { return item ? item->next : nullptr; }
+int MsgFileListIsLast(const MsgFileList* item) { return !item || !item->next ? 1 : 0; }
+int MsgFileListFree(MsgFileList** list) { return Free(list); }
+
+int FacilityListAddItem(FacilityList** list, const char* name, int number,
+                        const char* description) {
+  FacilityList* added = nullptr;
+  const int r = Add<FacilityList>(list, name, StrCompare, &added);
+  if (added) {
+    added->number = number;
+    added->use_count = -1;
+    if (description && *description) {
+      added->description = StrNewF2(description, __FILE__, __LINE__);
+      if (!added->description) {
+        Del(list, name, StrCompare);
+        return BsxReturn(MSG_E_NOMEM);
+      }
+    }
+  }
+  return r;
+}
+int FacilityListDelItem(FacilityList** list, const char* name) {
+  return Del(list, name, StrCompare);
+}
+FacilityList* FacilityListGetItem(FacilityList* list, const char* name, int number) {
+  if (name) return Get(list, name, StrCompare);
+  for (FacilityList* i = list; i; i = i->next)
+    if (i->number == number) return i;
+  return nullptr;
+}
+FacilityList* FacilityListGetNextItem(const FacilityList* item) {
+  return item ? item->next : nullptr;
+}
+int FacilityListIsLast(const FacilityList* item) { return !item || !item->next ? 1 : 0; }
+int FacilityListIsEmpty(const FacilityList* list) { return list ? 0 : 1; }
+int FacilityListFree(FacilityList** list) { return Free(list); }

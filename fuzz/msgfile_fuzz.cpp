@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as a message file to the positioning functions and
-// the message lookup: loading the settings and indexes, looking up
-// messages, variables and facility descriptions of the facility the first
-// directory entry names.
+// the message lookup: loading the settings and indexes (with the index
+// memory limited by the last byte), looking up messages, variables and
+// facility descriptions of the facility the first directory entry names.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 
 #include "base/cfg3.h"
 #include "base/msgfile.h"
+#include "base/msgtree.h"
 
 namespace {
 const std::string& Dir() {
@@ -61,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   MsgEnd();
   MsgGetMsgDefaultLanguage()[0] = '\0';
+  // Index memory from none (every name searched in the file) to plenty.
+  MsgSetIndexAllocLimit(size > 0 ? static_cast<long>(data[size - 1] % 4) - 1 : -1);
   for (const char* name : {"1", "7", "a", "NAME", "loop"}) {
     char id[30], text[200], expl[64];
     int id_size = sizeof id, text_size = sizeof text, expl_size = sizeof expl;
