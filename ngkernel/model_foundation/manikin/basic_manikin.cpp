@@ -436,7 +436,24 @@ Point3d BasicManikin::getWorldCoordinates(const std::string& name) const {
 
 // ------------------------------------------------------------------ changes
 
-void BasicManikin::receiveMsg(const ChangeSender& /*sender*/, const Change& change) {
+// The reference-point container: the attached object of that name, whose
+// point-container change carries this description.
+bool BasicManikin::isRefPointChange(const ChangeSender& sender, const Change& change) const {
+  const auto* object = dynamic_cast<const AttachedObject*>(&sender);
+  return object && object->getName() == kRefPointContainerName &&
+         change.getId().getDescription() == kPointsChangedDescription &&
+         findAttachedObject(kRefPointContainerName) == object;
+}
+
+void BasicManikin::removeDanglingUserDefNames() {
+  std::vector<std::string> dangling;
+  for (const auto& entry : user_names_) {
+    if (!findHelper<BodyPoint>(entry.first, false)) dangling.push_back(entry.first);
+  }
+  for (const std::string& user_name : dangling) removeUserDefName(user_name);
+}
+
+void BasicManikin::receiveMsg(const ChangeSender& sender, const Change& change) {
   // The points of the attached objects report their end while the manikin
   // deletes them.
   if (being_destroyed_) return;
@@ -454,6 +471,10 @@ void BasicManikin::receiveMsg(const ChangeSender& /*sender*/, const Change& chan
     short_index_valid_ = false;
     active_points_valid_ = false;
     notifyListeners(kNameChanged);
+  } else if (isRefPointChange(sender, change)) {
+    // Reference points came or went: user names of vanished points go.
+    updateActiveBodyPoints();
+    removeDanglingUserDefNames();
   }
 }
 

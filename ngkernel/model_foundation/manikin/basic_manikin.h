@@ -51,6 +51,10 @@ class BasicManikin : public ChangeListener, public ChangeSender, public Storable
 
   // The owner part of the generic names of the body-part tree.
   static constexpr const char* kInnerModelOwner = "InnerModel";
+  // The attached object of the reference points, and the description of the
+  // change by which it announces that points came or went.
+  static constexpr const char* kRefPointContainerName = "RefPointContainer";
+  static constexpr const char* kPointsChangedDescription = "A point has been inserted or removed";
 
   template <class T, bool Const>
   class ManikinIterator;
@@ -206,7 +210,10 @@ class BasicManikin : public ChangeListener, public ChangeSender, public Storable
 
   // ------------------------------------------------------------- changes
   // Turns changes of degrees of freedom and body points into the manikin's
-  // own changes and keeps the caches right.
+  // own changes and keeps the caches right.  When the reference-point
+  // container (where someone registered the manikin with it) reports that
+  // points came or went, the active points are rebuilt at once and every
+  // user-defined name that no longer gives a body point is removed.
   void receiveMsg(const ChangeSender& sender, const Change& change) override;
   // "PostureModel" sends kPostureModelChanged; other names nothing.
   void notifyAttributeChanged(const std::string& attribute_name);
@@ -222,6 +229,8 @@ class BasicManikin : public ChangeListener, public ChangeSender, public Storable
   [[noreturn]] static void throwNotFound(int line, const std::string& name);
   [[noreturn]] static void throwInconsistent(int line);
 
+  bool isRefPointChange(const ChangeSender& sender, const Change& change) const;
+  void removeDanglingUserDefNames();
   void commonConstruct(const IModelNode& node);
   void readUserDefNames(const IModelNode& node);
   void listenToInnerModel();

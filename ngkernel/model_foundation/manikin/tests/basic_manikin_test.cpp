@@ -203,6 +203,43 @@ TEST(BasicManikinTest, ForwardsDegreeOfFreedomChangesWhileSomeoneListens) {
   manikin->removeListener(&recorder);
 }
 
+TEST(BasicManikinTest, RemovedReferencePointsTakeTheirUserNamesAlong) {
+  auto manikin = MakeManikin();
+  auto* refs = new PointBag(BasicManikin::kRefPointContainerName, *manikin);
+  NSKorvel::TamberPoint& tip = refs->add("Tip", "Trunk");
+  NSKorvel::TamberPoint& grip = refs->add("Grip", "LShank");
+  grip.setActivity(BodyPoint::kActive);
+  auto* other = new PointBag("Other", *manikin);
+  NSKorvel::TamberPoint& spare = other->add("Spare", "Trunk");
+  manikin->setUserDefName("RefPointContainer.Tip", "Pen");
+  manikin->setUserDefName("Other.Spare", "Extra");
+  manikin->setUserDefName("InnerModel.KneeL", "Knee");
+  refs->addListener(manikin.get(), PointBag::kPointsChanged);
+  other->addListener(manikin.get(), PointBag::kPointsChanged);
+  Recorder recorder;
+  manikin->addListener(&recorder, BasicManikin::kUserDefNameChanged);
+
+  // Another container's change of the same description is not meant.
+  other->removeAndAnnounce(&spare);
+  EXPECT_EQ(manikin->getUserDefNames().count("Extra"), 1u);
+  EXPECT_TRUE(recorder.ids.empty());
+
+  refs->removeAndAnnounce(&tip);
+  EXPECT_EQ(manikin->getUserDefNames(), (BasicManikin::NameMap{{"Knee", "InnerModel.KneeL"}}));
+  EXPECT_EQ(recorder.count(BasicManikin::kUserDefNameChanged), 2);  // Extra and Pen
+  EXPECT_EQ(manikin->getActiveBodyPoints(), std::vector<BodyPoint*>{&grip});
+
+  // A user name whose owner is gone stops the clean-up with error 1.
+  manikin->setUserDefName("Gone.Point", "Lost");
+  manikin->setUserDefName("RefPointContainer.Nothing", "Zero");
+  EXPECT_EQ(Error([&] { refs->removeAndAnnounce(&grip); }),
+            std::make_pair(20001L, std::string("Gone")));
+  EXPECT_EQ(manikin->getUserDefNames().count("Zero"), 1u);
+  manikin->removeListener(&recorder);
+  refs->removeListener(manikin.get());
+  other->removeListener(manikin.get());
+}
+
 // ---------------------------------------------------------------- persistence
 
 TEST(BasicManikinTest, SavesWhatItsFlagsSayAndReadsItBack) {

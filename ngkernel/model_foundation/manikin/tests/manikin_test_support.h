@@ -4,6 +4,7 @@
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_MANIKIN_TESTS_MANIKIN_TEST_SUPPORT_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_MANIKIN_TESTS_MANIKIN_TEST_SUPPORT_H
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -97,6 +98,15 @@ class PointBag : public AttachedObject {
   }
   IteratorImp<SurfDescr>* endSurfDescr() override {
     return new NullIterator<SurfDescr, IteratorImp<SurfDescr>>;
+  }
+
+  // Deletes a point and announces it as point containers do.
+  inline static const ChangeId kPointsChanged{"A point has been inserted or removed"};
+  void removeAndAnnounce(NSKorvel::TamberPoint* point) {
+    points_.erase(std::find(points_.begin(), points_.end(), point));
+    delete point;
+    namesChanged();
+    notifyListeners(kPointsChanged);
   }
 
   using Points = std::vector<NSKorvel::TamberPoint*>;
