@@ -340,7 +340,13 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
       wrunit::Dbl("WITH A NORM SQUARED OF :", sh.ztgnrm * sh.ztgnrm, 12, 4);
     }
   }
-  const bool small = sh.ztgnrm <= std::fabs(pr.obj) * sh.toleps;
+  // Stationary in the subspace when the projected gradient is negligible
+  // beside the objective or beside the gradient itself (its full value and
+  // its linear term, the scale of its rounding errors).  The gradient terms
+  // keep the test meaningful at a solution with a vanishing objective, such
+  // as the zero step of a subproblem solved at its optimum.
+  const double scale = std::fmax(std::fabs(pr.obj), std::fmax(sh.nrmg, Norm(n, clin)));
+  const bool small = sh.ztgnrm <= scale * sh.toleps;
   if (level >= 15) {
     if (small) wrunit::Text("PROJECTED GRADIENT IS SMALL");
     if (sh.hindef) wrunit::Text("PROJECTED HESSIAN IS INDEFINITE");

@@ -140,6 +140,34 @@ TEST(QpSolver, HockSchittkowskiProblems) {
   }
 }
 
+TEST(QpSolver, SolutionAtTheStartWithAVanishingObjective) {
+  // The subproblem of a nonlinear solver standing on its optimum: the
+  // solution is the zero step or a step of rounding size, the objective
+  // there is zero or of the order of the rounding, and the projected
+  // gradient is rounding noise.  The general constraint a·x >= 0 is active
+  // at the start with a positive multiplier; c = 0.04·a + delta·v with v in
+  // its null space.
+  const Vec a = {1, 3, -2}, v = {3, -1, 0};
+  for (double delta : {0.0, 1e-17, -2e-16, 1e-13, 1e-10}) {
+    SCOPED_TRACE("delta " + std::to_string(delta));
+    Qp qp;
+    qp.n = 3;
+    qp.m = 1;
+    qp.h = {2, 0.5, 0, 0.5, 1, 0.2, 0, 0.2, 3};
+    for (int i = 0; i < 3; ++i) qp.c.push_back(0.04 * a[i] + delta * v[i]);
+    qp.a = a;
+    qp.lower = {-50, -50, -50, 0};
+    qp.upper = {50, 50, 50, kBig};
+    for (bool vertex : {false, true}) {
+      // Stationary to the solver's relative accuracy (1e-7 of the gradient).
+      const Result r = Solve(qp, {0, 0, 0}, true, {}, vertex);
+      ExpectOptimal(qp, r, 1e-8);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.x[i], 0.0, 1e-8) << i;
+      EXPECT_NEAR(r.mult[3], 0.04, 1e-8);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
