@@ -455,6 +455,27 @@ void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const
       *jfr1 = j;
     }
   }
+  // A violated constraint that the step satisfies limits the step at its
+  // opposite bound like a free one: the step never carries it across its
+  // band (at once for an equality, whose band has no width).
+  for (int i = 0; i < *nvio; ++i) {
+    const int j = kvio[i];
+    const double v = QpValue(j, nn, x, ax), d = dir(j);
+    double r, q;
+    if (d >= 0.0 && istate[j - 1] == -1 && bupp[j - 1] < big) {
+      r = bupp[j - 1] - v + featol[j - 1];
+      q = d;
+    } else if (d < 0.0 && istate[j - 1] == -2 && blow[j - 1] > -big) {
+      r = v - blow[j - 1] + featol[j - 1];
+      q = -d;
+    } else {
+      continue;
+    }
+    if (std::fabs(r) < q * inf && r < q * *stpf1) {
+      *stpf1 = r / q;
+      *jfr1 = j;
+    }
+  }
   for (int i = 0; i < *nvio; ++i) {
     const int j = kvio[i];
     const double v = QpValue(j, nn, x, ax), d = dir(j);
@@ -511,6 +532,28 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       continue;
     }
     pivmxf = std::fmax(pivmxf, q);
+    if ((j == g_jfr1 || r <= q * g_stpf1) && q > qf) {
+      qf = q;
+      stpf = r / q;
+      dpf = d;
+      lowf = d < 0.0;
+      jf = j;
+    }
+  }
+  // Violated constraints at their opposite bounds, as in the relaxed pass.
+  for (int i = 0; i < *nvio; ++i) {
+    const int j = kvio[i];
+    const double v = QpValue(j, nn, x, ax), d = dir(j);
+    double r, q;
+    if (d >= 0.0 && istate[j - 1] == -1 && bupp[j - 1] < big) {
+      r = bupp[j - 1] - v;
+      q = d;
+    } else if (d < 0.0 && istate[j - 1] == -2 && blow[j - 1] > -big) {
+      r = v - blow[j - 1];
+      q = -d;
+    } else {
+      continue;
+    }
     if ((j == g_jfr1 || r <= q * g_stpf1) && q > qf) {
       qf = q;
       stpf = r / q;

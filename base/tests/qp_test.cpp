@@ -240,6 +240,47 @@ TEST(QpSolver, RandomStrictlyConvexProblems) {
   }
 }
 
+TEST(QpSolver, ColdStartOutsideProblemsWithEqualities) {
+  // Feasible problems with about 5% equality rows, started from points that
+  // violate them (the origin and a random shift of the known feasible
+  // point): the feasibility phase must stop its steps on the equalities
+  // instead of carrying them across, reach a feasible point and hand over
+  // to the optimality phase.
+  std::mt19937 rng(4711);
+  std::uniform_real_distribution<double> u(-3, 3);
+  struct Size {
+    int n, m, reps;
+  } sizes[] = {{10, 15, 12}, {25, 40, 8}, {60, 100, 4}, {120, 220, 1}};
+  for (const auto& s : sizes) {
+    for (int rep = 0; rep < s.reps;) {
+      const Qp qp = RandomQp(s.n, s.m, true, rng);
+      Vec x0(s.n, 0.0);
+      if (rep % 2 == 1) {
+        x0 = qp.feasible;
+        for (auto& v : x0) v += u(rng);
+      }
+      // Only problems whose start violates an equality count.
+      int violatedEqualities = 0;
+      for (int j = s.n; j < s.n + s.m; ++j) {
+        if (qp.lower[j] != qp.upper[j]) continue;
+        double v = 0;
+        for (int k = 0; k < s.n; ++k) v += qp.a[(j - s.n) + k * s.m] * x0[k];
+        if (std::fabs(v - qp.lower[j]) > 1e-3) ++violatedEqualities;
+      }
+      if (violatedEqualities == 0) continue;
+      SCOPED_TRACE(std::to_string(s.n) + "x" + std::to_string(s.m) + " #" + std::to_string(rep));
+      const Result r = Solve(qp, x0, true, {}, false, 500);
+      ExpectOptimal(qp, r, 1e-7);
+      for (int j = s.n; j < s.n + s.m; ++j) {
+        if (qp.lower[j] == qp.upper[j]) {
+          EXPECT_EQ(r.istate[j], 3) << j;
+        }
+      }
+      ++rep;
+    }
+  }
+}
+
 TEST(QpSolver, InfeasibleAndUnbounded) {
   // 0 <= x <= 1 cannot meet x1 + x2 >= 3.
   Qp inf;
