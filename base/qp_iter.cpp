@@ -162,8 +162,21 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
         pr.featol, &pr.bigno, pr.x, wk.ax, wk.ap, wk.p, &nearv, &stpmax, &dpiv, &atlowr, jadd,
         &sh.qpbig, &sh.toleps, &infstp);
   if (!sh.phase1) {
+    // A linear objective keeps falling along a descent direction: its step
+    // runs to the constraint that blocks it, and without one the problem is
+    // unbounded below.  (A direction of no measurable slope keeps the short
+    // trial step -gᵀp.)
+    const bool descent = -dslope > sh.toleps * plen * sh.ztgnrm;
+    if (lpflag && descent && infstp != 0) {
+      if (level > 0) wrunit::Text("UNBOUNDED STEP");
+      *sstat = 1;
+      if (level >= 50) wrunit::Text("END OF QPSTEP :");
+      return;
+    }
     double trial;
-    if (!sh.vxmode) {
+    if (lpflag && descent) {
+      trial = stpmax;
+    } else if (!sh.vxmode) {
       trial = 1.0;
     } else if (lpflag) {
       trial = -dslope;
