@@ -596,6 +596,9 @@ int FtoCdanachConst(FtoCString* conversion, char** /*field*/, int /*length*/) {
   return 0;
 }
 
+int FtoCdavorTS(void* /*destination*/, const void* /*source*/) { return 0; }
+int FtoCdanachTS() { return 0; }
+
 int FLOATP_AreExceptionFlagsEnabled() { return 0; }
 int FLOATP_GetExceptionFlags() { return 0; }
 int FLOATP_GetExceptionState() { return 0; }

@@ -99,6 +99,9 @@ int FtoCdavor(FtoCString* conversion, char** field, int length);
 int FtoCdanach(FtoCString* conversion, char** field, int length);
 // After a call for a field the routine does not change: frees the copy.
 int FtoCdanachConst(FtoCString* conversion, char** field, int length);
+// The forms for fields that need no copy: nothing to do, 0.
+int FtoCdavorTS(void* destination, const void* source);
+int FtoCdanachTS();
 
 // Floating-point exception state: no effect on this platform.
 int FLOATP_AreExceptionFlagsEnabled();

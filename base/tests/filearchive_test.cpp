@@ -285,3 +285,17 @@ TEST_F(FileArchive, EmptyArchive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileArchive, UnreadableFileFailsTheWrite) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  ASSERT_EQ(Write(), 0);
+  const std::string before = ArchiveText();
+  chmod((base_ + "/data/sub/b.txt").c_str(), 0);
+  EXPECT_EQ(Write(), 3);
+  EXPECT_EQ(ArchiveText(), before);
+  chmod((base_ + "/data/sub/b.txt").c_str(), 0644);
+}
+
+}  // namespace

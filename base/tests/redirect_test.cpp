@@ -1,0 +1,148 @@
+#include "base/redirect.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "base/filestat.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+using korvel_test::ScopedEnv;
+using korvel_test::TempDir;
+
+struct Stream {
+  const char* name;
+  int (*open)(const char*);
+  void (*flush)();
+  void (*close)();
+  std::function<void(const char*)> write;
+  std::function<std::string()> target;  // identifies where the stream writes
+};
+
+std::string FdTarget(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return "closed";
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+std::string BufTarget(std::ostream& s) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(s.rdbuf()));
+}
+
+const Stream kStreams[] = {
+    {"stdout", OpenRedirectionStdout, FlushRedirectionStdout, CloseRedirectionStdout,
+     [](const char* s) { std::fputs(s, stdout); }, [] { return FdTarget(1); }},
+    {"stderr", OpenRedirectionStderr, FlushRedirectionStderr, CloseRedirectionStderr,
+     [](const char* s) { std::fputs(s, stderr); }, [] { return FdTarget(2); }},
+    {"cout", OpenRedirectionCout, FlushRedirectionCout, CloseRedirectionCout,
+     [](const char* s) { std::cout << s; }, [] { return BufTarget(std::cout); }},
+    {"cerr", OpenRedirectionCerr, FlushRedirectionCerr, CloseRedirectionCerr,
+     [](const char* s) { std::cerr << s; }, [] { return BufTarget(std::cerr); }},
+};
+
+TEST(Redirection, EmptyFilesGoWrittenFilesStay) {
+  TempDir dir;
+  for (const Stream& s : kStreams) {
+    const std::string empty = dir.file(std::string(s.name) + "-empty.log");
+    ASSERT_EQ(s.open(empty.c_str()), 1) << s.name;
+    EXPECT_TRUE(FileExists(empty.c_str())) << s.name;
+    s.close();
+    EXPECT_FALSE(FileExists(empty.c_str())) << s.name;
+
+    const std::string kept = dir.file(std::string(s.name) + "-kept.log");
+    ASSERT_EQ(s.open(kept.c_str()), 1) << s.name;
+    s.write("x");
+    s.flush();
+    EXPECT_EQ(TempDir::read(kept), "x") << s.name;
+    s.close();
+    EXPECT_EQ(TempDir::read(kept), "x") << s.name;
+    s.close();  // closing twice does nothing
+    EXPECT_TRUE(FileExists(kept.c_str())) << s.name;
+  }
+}
+
+TEST(Redirection, RelativeNameSurvivesADirectoryChange) {
+  TempDir dir, elsewhere;
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  ASSERT_EQ(OpenRedirectionCerr("log.txt"), 1);
+  ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+  elsewhere.write("log.txt", "");  // an empty namesake that must stay
+  CloseRedirectionCerr();
+  EXPECT_FALSE(FileExists(dir.file("log.txt").c_str()));
+  EXPECT_TRUE(FileExists(elsewhere.file("log.txt").c_str()));
+  ASSERT_EQ(chdir(before), 0);
+}
+
+TEST(Redirection, ReopeningClosesTheFirstFile) {
+  TempDir dir;
+  for (const Stream& s : kStreams) {
+    const std::string first = dir.file(std::string(s.name) + "-1.log");
+    const std::string second = dir.file(std::string(s.name) + "-2.log");
+    const std::string third = dir.file(std::string(s.name) + "-3.log");
+    ASSERT_EQ(s.open(first.c_str()), 1);
+    ASSERT_EQ(s.open(second.c_str()), 1);
+    EXPECT_FALSE(FileExists(first.c_str())) << s.name;
+    s.write("two");
+    ASSERT_EQ(s.open(third.c_str()), 1);
+    EXPECT_EQ(TempDir::read(second), "two") << s.name;
+    s.write("three");
+    s.close();
+    EXPECT_EQ(TempDir::read(third), "three") << s.name;
+  }
+}
+
+TEST(Redirection, FailedOpenReportsAndKeepsTheStream) {
+  TempDir dir;
+  const std::string nowhere = dir.file("no/such/dir/x.log");
+  for (const Stream& s : kStreams) {
+    const std::string original = s.target();
+    EXPECT_EQ(s.open(nullptr), 0) << s.name;
+    EXPECT_EQ(s.open(nowhere.c_str()), 0) << s.name;
+    EXPECT_EQ(s.target(), original) << s.name;
+    // A failed open after a redirection closes that one (deleting the empty
+    // file) and leaves the stream on its original target.
+    const std::string log = dir.file(std::string(s.name) + ".log");
+    ASSERT_EQ(s.open(log.c_str()), 1);
+    EXPECT_NE(s.target(), original) << s.name;
+    EXPECT_EQ(s.open(nowhere.c_str()), 0) << s.name;
+    EXPECT_EQ(s.target(), original) << s.name;
+    EXPECT_FALSE(FileExists(log.c_str())) << s.name;
+  }
+}
+
+TEST(Redirection, DummyOutputFollowsTheVariables) {
+  TempDir dir;
+  const std::string out = dir.file("out.log"), err = dir.file("err.log"),
+                    cout = dir.file("cout.log"), cerr = dir.file("cerr.log");
+  ASSERT_EQ(OpenRedirectionStdout(out.c_str()), 1);
+  ASSERT_EQ(OpenRedirectionStderr(err.c_str()), 1);
+  ASSERT_EQ(OpenRedirectionCout(cout.c_str()), 1);
+  ASSERT_EQ(OpenRedirectionCerr(cerr.c_str()), 1);
+  {
+    ScopedEnv a("KORVEL_IO_REDIRECTION_DUMMY_OUTPUT_STDOUT", "1"),
+        b("KORVEL_IO_REDIRECTION_DUMMY_OUTPUT_STDERR", std::nullopt),
+        c("KORVEL_IO_REDIRECTION_DUMMY_OUTPUT_COUT", ""),
+        d("KORVEL_IO_REDIRECTION_DUMMY_OUTPUT_CERR", std::nullopt);
+    DummyOutput();
+  }
+  CloseRedirectionStdout();
+  CloseRedirectionStderr();
+  CloseRedirectionCout();
+  CloseRedirectionCerr();
+  EXPECT_EQ(TempDir::read(out), "stdio: DummyOutput\n");
+  EXPECT_FALSE(FileExists(err.c_str()));
+  EXPECT_EQ(TempDir::read(cout), "cout: DummyOutput\n");
+  EXPECT_FALSE(FileExists(cerr.c_str()));
+}
+
+}  // namespace

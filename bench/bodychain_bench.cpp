@@ -1,0 +1,288 @@
+// Positions and derivatives of all points of a chain of 50 joints after a
+// change of one angle: the work posture prediction repeats in every
+// iteration.  The chain: the start part, then 50 parts, each hanging on a
+// three-angle SimpleJoint at the end of the previous part and scaled along
+// its three axes; every part carries a skeleton point besides its joint.
+// The argument is the index of the joint whose angle changes (0 moves the
+// whole chain, 49 only the last part).
+//
+// Peer: Orocos KDL (where installed) on the same chain without scaling:
+// forward kinematics of all frames and the position Jacobians of all points
+// by the 153 posture values (translation and angles).  KDL caches nothing,
+// so its figure does not depend on which angle changed; the kernel's does.
+// Before timing, both are checked to give the same positions and
+// derivatives.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ngkernel/model_foundation/inner_model/simple_joint.h"
+#include "ngkernel/model_foundation/inner_model/skeleton_point.h"
+#include "ngkernel/model_foundation/inner_model/start_body_part.h"
+
+#ifdef KORVEL_HAVE_KDL
+#include <kdl/chain.hpp>
+#include <kdl/chainfksolverpos_recursive.hpp>
+#include <kdl/chainjnttojacsolver.hpp>
+#include <kdl/jacobian.hpp>
+#include <kdl/jntarray.hpp>
+#endif
+
+namespace {
+
+using namespace NSModelFoundation;
+
+constexpr int kJoints = 50;
+
+constexpr double kPartLength = 30.0;
+const Point3d kPointOnPart(5, 10, 15);
+
+struct BodyChain {
+  // `scale`: the value of every part's three scale degrees of freedom.
+  explicit BodyChain(double scale = 1.05) {
+    auto posture = [](const std::string& name, double value) {
+      return DOFDefinition{name, DegreeOfFreedom::kPosture, -3.0, 3.0, value};
+    };
+    auto scaling = [scale](const std::string& name) {
+      return DOFDefinition{name, DegreeOfFreedom::kAnthropometry, 0.5, 2.0, scale};
+    };
+    start = std::make_unique<StartBodyPart>(
+        "STE", std::vector<DOFDefinition>{posture("tx", 0), posture("ty", 0), posture("tz", 0)});
+    SimpleBodyPart* holder = start.get();
+    for (int i = 0; i < kJoints; ++i) {
+      const std::string n = std::to_string(i);
+      SimpleJoint* joint = new SimpleJoint(
+          *holder, "J" + n,
+          {posture("J" + n + "x", 0.1), posture("J" + n + "y", -0.2), posture("J" + n + "z", 0.3)},
+          0, 1, 2);
+      joint->setLocalCoordinates(Point3d(0, 0, i == 0 ? 0 : kPartLength));
+      joints.push_back(joint);
+      auto part = std::make_unique<SimpleBodyPart>(
+          "P" + n,
+          std::vector<DOFDefinition>{scaling("P" + n + "sx"), scaling("P" + n + "sy"),
+                                     scaling("P" + n + "sz")},
+          joint);
+      for (int k = 0; k < 3; ++k) part->setScaleDOF(k, k);
+      SkeletonPoint* point = new SkeletonPoint(*part, "S" + n);
+      point->setLocalCoordinates(kPointOnPart);
+      points.push_back(point);
+      points.push_back(joint);
+      holder = part.get();
+      parts.push_back(std::move(part));
+    }
+    for (const Modifiable* m : std::vector<const Modifiable*>{start.get()}) {
+      for (const DegreeOfFreedom& d : m->getDOFs()) all.insert(d);
+    }
+    for (SimpleJoint* j : joints) {
+      for (const DegreeOfFreedom& d : j->getDOFs()) all.insert(d);
+    }
+    for (const auto& p : parts) {
+      for (const DegreeOfFreedom& d : p->getDOFs()) all.insert(d);
+    }
+  }
+  ~BodyChain() {
+    // From the leaves up.
+    while (!parts.empty()) parts.pop_back();
+    start.reset();
+  }
+
+  std::unique_ptr<StartBodyPart> start;
+  std::vector<std::unique_ptr<SimpleBodyPart>> parts;
+  std::vector<SimpleJoint*> joints;
+  std::vector<BodyPoint*> points;
+  DOFSet all;
+};
+
+// The posture degrees of freedom of a chain: translation, then the angles.
+DOFSet PostureDOFs(const BodyChain& chain) {
+  DOFSet result;
+  for (const DegreeOfFreedom& d : chain.all) {
+    if (d.getType() == DegreeOfFreedom::kPosture) result.insert(d);
+  }
+  return result;
+}
+
+void BM_PositionsAfterAngleChange(benchmark::State& state) {
+  BodyChain chain;
+  SimpleJoint& moved = *chain.joints[state.range(0)];
+  double angle = 0.0;
+  for (auto _ : state) {
+    angle = angle > 1.0 ? -1.0 : angle + 0.01;
+    moved.setCurrentValue(1, angle);
+    double sum = 0.0;
+    for (BodyPoint* p : chain.points) sum += p->getWorldCoordinates().x();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["points"] = static_cast<double>(chain.points.size());
+}
+BENCHMARK(BM_PositionsAfterAngleChange)->Arg(0)->Arg(25)->Arg(49);
+
+void BM_DerivativesAfterAngleChange(benchmark::State& state) {
+  BodyChain chain;
+  SimpleJoint& moved = *chain.joints[state.range(0)];
+  double angle = 0.0;
+  for (auto _ : state) {
+    angle = angle > 1.0 ? -1.0 : angle + 0.01;
+    moved.setCurrentValue(1, angle);
+    double sum = 0.0;
+    for (BodyPoint* p : chain.points) {
+      sum += p->getWorldCoordinates().x();
+      for (const auto& entry : p->getDerivatives(chain.all)) sum += entry.second.x();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["points"] = static_cast<double>(chain.points.size());
+  state.counters["dofs"] = static_cast<double>(chain.all.size());
+}
+BENCHMARK(BM_DerivativesAfterAngleChange)->Arg(0)->Arg(25)->Arg(49)->Unit(benchmark::kMillisecond);
+
+// The kernel on the peer's task: unscaled chain, posture derivatives only.
+void BM_PostureDerivativesAfterAngleChange(benchmark::State& state) {
+  BodyChain chain(1.0);
+  const DOFSet posture = PostureDOFs(chain);
+  SimpleJoint& moved = *chain.joints[state.range(0)];
+  double angle = 0.0;
+  for (auto _ : state) {
+    angle = angle > 1.0 ? -1.0 : angle + 0.01;
+    moved.setCurrentValue(1, angle);
+    double sum = 0.0;
+    for (BodyPoint* p : chain.points) {
+      sum += p->getWorldCoordinates().x();
+      for (const auto& entry : p->getDerivatives(posture)) sum += entry.second.x();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["dofs"] = static_cast<double>(posture.size());
+}
+BENCHMARK(BM_PostureDerivativesAfterAngleChange)
+    ->Arg(0)
+    ->Arg(25)
+    ->Arg(49)
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef KORVEL_HAVE_KDL
+
+// The same chain in KDL: three prismatic joints for the translation, then
+// per part a fixed offset (not for the first), and Rz, Ry, Rx.
+struct KdlChain {
+  KdlChain() {
+    using KDL::Joint;
+    using KDL::Segment;
+    chain.addSegment(Segment(Joint(Joint::TransX)));
+    chain.addSegment(Segment(Joint(Joint::TransY)));
+    chain.addSegment(Segment(Joint(Joint::TransZ)));
+    for (int i = 0; i < kJoints; ++i) {
+      if (i > 0)
+        chain.addSegment(Segment(Joint(Joint::None), KDL::Frame(KDL::Vector(0, 0, kPartLength))));
+      chain.addSegment(Segment(Joint(Joint::RotZ)));
+      chain.addSegment(Segment(Joint(Joint::RotY)));
+      chain.addSegment(Segment(Joint(Joint::RotX)));
+      part_segment.push_back(static_cast<int>(chain.getNrOfSegments()));
+    }
+    q = KDL::JntArray(chain.getNrOfJoints());
+    for (int i = 0; i < kJoints; ++i) {
+      q(3 + 3 * i) = 0.3;   // z
+      q(4 + 3 * i) = -0.2;  // y
+      q(5 + 3 * i) = 0.1;   // x
+    }
+  }
+  KDL::Chain chain;
+  std::vector<int> part_segment;  // number of segments up to each part's frame
+  KDL::JntArray q;
+};
+
+// Positions and posture Jacobians of all points (joint and skeleton point
+// of every part), as the kernel's benchmark computes them.
+double KdlPointsAndJacobians(const KdlChain& kdl, KDL::ChainFkSolverPos_recursive& fk,
+                             KDL::ChainJntToJacSolver& jac_solver, std::vector<KDL::Frame>& frames,
+                             KDL::Jacobian& jac, std::vector<double>* out = nullptr) {
+  fk.JntToCart(kdl.q, frames);
+  double sum = 0.0;
+  for (int i = 0; i < kJoints; ++i) {
+    const KDL::Frame& part = frames[kdl.part_segment[i] - 1];
+    jac_solver.JntToJac(kdl.q, jac, kdl.part_segment[i]);
+    const KDL::Vector offset =
+        part.M * KDL::Vector(kPointOnPart.x(), kPointOnPart.y(), kPointOnPart.z());
+    for (int point = 0; point < 2; ++point) {
+      if (point == 1) jac.changeRefPoint(offset);
+      const KDL::Vector p = point == 0 ? part.p : part.p + offset;
+      sum += p.x();
+      for (unsigned j = 0; j < jac.columns(); ++j) sum += jac(0, j);
+      if (out) {
+        for (int r = 0; r < 3; ++r) out->push_back(p(r));
+        for (unsigned j = 0; j < jac.columns(); ++j) {
+          for (int r = 0; r < 3; ++r) out->push_back(jac(r, j));
+        }
+      }
+    }
+  }
+  return sum;
+}
+
+// The kernel's values in the same layout.
+std::vector<double> KernelPointsAndJacobians(BodyChain& chain) {
+  const DOFSet posture = PostureDOFs(chain);
+  std::vector<double> out;
+  for (int i = 0; i < kJoints; ++i) {
+    for (BodyPoint* p : {static_cast<BodyPoint*>(chain.joints[i]), chain.points[2 * i]}) {
+      const Point3d w = p->getWorldCoordinates();
+      out.insert(out.end(), {w.x(), w.y(), w.z()});
+      const DOFPointMap d = p->getDerivatives(posture);
+      // KDL's joint order: translation, then per joint z, y, x.
+      auto push = [&out, &d](const DegreeOfFreedom& dof) {
+        const Point3d v = d.at(dof);
+        out.insert(out.end(), {v.x(), v.y(), v.z()});
+      };
+      for (int k = 0; k < 3; ++k) push(chain.start->getDOF(k));
+      for (SimpleJoint* j : chain.joints) {
+        for (int k : {2, 1, 0}) push(j->getDOF(k));
+      }
+    }
+  }
+  return out;
+}
+
+void BM_KdlPointsAndJacobians(benchmark::State& state) {
+  KdlChain kdl;
+  KDL::ChainFkSolverPos_recursive fk(kdl.chain);
+  KDL::ChainJntToJacSolver jac_solver(kdl.chain);
+  std::vector<KDL::Frame> frames(kdl.chain.getNrOfSegments());
+  KDL::Jacobian jac(kdl.chain.getNrOfJoints());
+
+  // Both must compute the same thing on the same posture.
+  {
+    BodyChain chain(1.0);
+    for (int i = 0; i < kJoints; ++i) {
+      for (int k = 0; k < 3; ++k) chain.joints[i]->setCurrentValue(k, kdl.q(5 - k + 3 * i));
+    }
+    std::vector<double> expected;
+    KdlPointsAndJacobians(kdl, fk, jac_solver, frames, jac, &expected);
+    const std::vector<double> actual = KernelPointsAndJacobians(chain);
+    if (expected.size() != actual.size()) {
+      state.SkipWithError("KDL and kernel results differ in size");
+      return;
+    }
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (std::fabs(expected[i] - actual[i]) > 1e-9 * (1.0 + std::fabs(expected[i]))) {
+        state.SkipWithError("KDL and kernel results differ");
+        return;
+      }
+    }
+  }
+
+  const int moved = 4 + 3 * static_cast<int>(state.range(0));  // the joint's y angle
+  double angle = 0.0;
+  for (auto _ : state) {
+    angle = angle > 1.0 ? -1.0 : angle + 0.01;
+    kdl.q(moved) = angle;
+    benchmark::DoNotOptimize(KdlPointsAndJacobians(kdl, fk, jac_solver, frames, jac));
+  }
+}
+BENCHMARK(BM_KdlPointsAndJacobians)->Arg(0)->Arg(49)->Unit(benchmark::kMillisecond);
+
+#endif  // KORVEL_HAVE_KDL
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "ngkernel/model_foundation/base_mechanisms/attribute/change_sender.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace NSModelFoundation {
+
+namespace {
+
+// The dispatch stack shared by all sends.  It is created on first use and
+// deliberately never destroyed, so that senders and listeners destroyed late
+// at process exit still find it.
+std::vector<ChangeListener*>& DispatchStack() {
+  static std::vector<ChangeListener*>* stack = new std::vector<ChangeListener*>;
+  return *stack;
+}
+
+// Puts the dispatch stack back to its height at the start of a send, however
+// the send ends (normally all collected entries are taken off already; after
+// an exception the uncalled ones are dropped here).
+class StackRestorer {
+ public:
+  explicit StackRestorer(std::vector<ChangeListener*>& stack)
+      : stack_(stack), height_(stack.size()) {}
+  ~StackRestorer() {
+    if (stack_.size() > height_) stack_.resize(height_);
+  }
+  StackRestorer(const StackRestorer&) = delete;
+  StackRestorer& operator=(const StackRestorer&) = delete;
+  std::size_t height() const { return height_; }
+
+ private:
+  std::vector<ChangeListener*>& stack_;
+  std::size_t height_;
+};
+
+}  // namespace
+
+const ChangeId ChangeSender::kObjectDestroyed("The object is about to be destroyed");
+
+ChangeListener::~ChangeListener() {
+  // A listener destroyed while a send holds it must not be called any more.
+  for (ChangeListener*& entry : DispatchStack()) {
+    if (entry == this) entry = nullptr;
+  }
+}
+
+ChangeSender::~ChangeSender() {
+  for (SendFrame* frame = send_frames_; frame; frame = frame->outer) frame->destroyed = true;
+  if (has_listeners_) sendMsg(kObjectDestroyed);
+}
+
+void ChangeSender::registrationChanged(const std::set<Change>&, const std::set<Change>&) {}
+
+bool ChangeSender::insert(ChangeListener* listener, const Change& change) {
+  auto range = by_listener_.equal_range(listener);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == change) return false;
+  }
+  by_listener_.emplace(listener, change);
+  // Equal keys go to the end of their range: listeners keep insertion order.
+  by_change_.emplace(change, listener);
+  registered_.insert(change);
+  has_listeners_ = true;
+  return true;
+}
+
+void ChangeSender::addListener(ChangeListener* listener, const Change& change) {
+  const std::set<Change> before = registered_;
+  insert(listener, change);
+  registrationChanged(before, registered_);
+}
+
+void ChangeSender::addListenerForChanges(ChangeListener* listener,
+                                         const std::set<Change>& changes) {
+  const std::set<Change> before = registered_;
+  for (const Change& change : changes) insert(listener, change);
+  registrationChanged(before, registered_);
+}
+
+void ChangeSender::removeListener(ChangeListener* listener) {
+  const std::set<Change> before = registered_;
+  by_listener_.erase(listener);
+  for (auto it = by_change_.begin(); it != by_change_.end();) {
+    if (it->second == listener) {
+      const Change change = it->first;
+      it = by_change_.erase(it);
+      if (by_change_.find(change) == by_change_.end()) registered_.erase(change);
+    } else {
+      ++it;
+    }
+  }
+  has_listeners_ = !by_listener_.empty();
+  registrationChanged(before, registered_);
+}
+
+void ChangeSender::removeListenerForChanges(ChangeListener* listener,
+                                            const std::set<Change>& changes) {
+  const std::set<Change> before = registered_;
+  auto range = by_listener_.equal_range(listener);
+  for (auto it = range.first; it != range.second;) {
+    if (changes.count(it->second)) {
+      it = by_listener_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  regenerateInfo();
+  registrationChanged(before, registered_);
+}
+
+void ChangeSender::regenerateInfo() {
+  by_change_.clear();
+  registered_.clear();
+  for (const auto& entry : by_listener_) {
+    by_change_.emplace(entry.second, entry.first);
+    registered_.insert(entry.second);
+  }
+  has_listeners_ = !by_listener_.empty();
+}
+
+bool ChangeSender::isRegistered(const Change& change) const {
+  return registered_.count(change) != 0;
+}
+
+void ChangeSender::sendMsg(const Change& change) const {
+  std::vector<ChangeListener*>& stack = DispatchStack();
+  StackRestorer restorer(stack);
+  // The change may live in this sender, which a listener may destroy.
+  const Change sent = change;
+  auto range = by_change_.equal_range(sent);
+  for (auto it = range.first; it != range.second; ++it) stack.push_back(it->second);
+  // From here on no field of this sender is read.
+  while (stack.size() > restorer.height()) {
+    ChangeListener* listener = stack.back();
+    stack.pop_back();
+    if (listener) listener->receiveMsg(*this, sent);
+  }
+}
+
+void ChangeSender::sendMsgs(const std::set<Change>& changes) const {
+  SendFrame frame{false, send_frames_};
+  send_frames_ = &frame;
+  try {
+    for (const Change& change : changes) {
+      sendMsg(change);
+      if (frame.destroyed) return;
+    }
+  } catch (...) {
+    if (!frame.destroyed) send_frames_ = frame.outer;
+    throw;
+  }
+  send_frames_ = frame.outer;
+}
+
+}  // namespace NSModelFoundation

@@ -1,0 +1,41 @@
+// Reading a model file of the form CodedZipped: every chunk is deciphered,
+// then decompressed, on its way to the XML parser.  Errors as for the
+// compressed and the enciphered streams.
+#ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_CODED_ZIP_FILE_INPUT_STREAM_H
+#define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_CODED_ZIP_FILE_INPUT_STREAM_H
+
+#include <xercesc/sax/InputSource.hpp>
+
+#include <memory>
+#include <string>
+
+#include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/zip_file_input_stream.h"
+
+namespace NSModelFoundation {
+
+class CodedZipFileInputStream : public ZipFileInputStream {
+ public:
+  CodedZipFileInputStream(const std::string& text, bool is_content);
+  CodedZipFileInputStream(std::shared_ptr<const std::string> text, bool is_content);
+
+ protected:
+  void decodeChunk(std::string& chunk) override { codec_.decode(chunk.data(), chunk.size()); }
+
+ private:
+  CoDec codec_;
+};
+
+class CodedZipFileInputSource : public xercesc::InputSource {
+ public:
+  CodedZipFileInputSource(const std::string& text, bool is_content);
+  xercesc::BinInputStream* makeStream() const override;
+
+ private:
+  std::shared_ptr<const std::string> text_;
+  bool is_content_;
+};
+
+}  // namespace NSModelFoundation
+
+#endif  // KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_CODED_ZIP_FILE_INPUT_STREAM_H

@@ -1,0 +1,427 @@
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/coded_file_input_stream.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/coded_format_target.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/coded_zip_file_input_stream.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/log.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/o_model_node.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/string_input_stream.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/xml_text.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/zip_file_input_stream.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/zip_format_target.h"
+
+using namespace xercesc;
+
+namespace NSModelFoundation {
+
+namespace {
+
+const ModelFile::XercesInitializer g_xerces_initializer;
+
+const XMLCh kRootName[] = u"KORVELModelNode";
+const XMLCh kVersionNodeName[] = u"VersionInfoNode";
+const XMLCh kIncludeName[] = u"xi:include";
+const XMLCh kHref[] = u"href";
+
+// Includes nest at most this deep, so that a file that includes itself
+// (directly or in a cycle) fails instead of exhausting the stack.
+constexpr int kMaxIncludeDepth = 32;
+int g_include_depth = 0;
+
+// Entity expansions one document may make (guards against expansion bombs).
+constexpr XMLSize_t kEntityExpansionLimit = 10000;
+
+// Elements nest at most this deep.  Objects restore their members
+// recursively, so a deeper document would exhaust the stack; real models
+// nest a few dozen levels.
+constexpr int kMaxElementDepth = 1000;
+
+// True when no element of `document` lies deeper than the limit (counted
+// without recursion).
+bool depthWithinLimit(const DOMDocument* document) {
+  const DOMNode* root = document->getDocumentElement();
+  if (!root) return true;
+  const DOMNode* node = root;
+  int depth = 1;
+  for (;;) {
+    if (depth > kMaxElementDepth && node->getNodeType() == DOMNode::ELEMENT_NODE) return false;
+    if (const DOMNode* child = node->getFirstChild()) {
+      node = child;
+      ++depth;
+      continue;
+    }
+    while (node != root && !node->getNextSibling()) {
+      node = node->getParentNode();
+      --depth;
+    }
+    if (node == root) return true;
+    node = node->getNextSibling();
+  }
+}
+
+struct DocumentReleaser {
+  void operator()(DOMDocument* d) const { d->release(); }
+};
+
+void logFailedRead(const std::string& name) {
+  logMessage("FileAccess", "Reading from file ", name, " failed");
+  logMessage("FailedFileAccess", "Reading from file ", name, " failed");
+}
+
+}  // namespace
+
+ModelFile::XercesInitializer::XercesInitializer() {
+  try {
+    XMLPlatformUtils::Initialize();
+  } catch (const XMLException& e) {
+    ModelBaseException report(__FILE__, __LINE__, 3, fromXml(e.getMessage()));
+  }
+}
+
+ModelFile::XercesInitializer::~XercesInitializer() { XMLPlatformUtils::Terminate(); }
+
+ModelFile::ModelFile(const std::string& file_name)
+    : file_name_(file_name), dir_(getDirFromPath(file_name)) {}
+
+ModelFile::ModelFile(std::string& content, StringIOFlag) : content_(&content), memory_mode_(true) {}
+
+ModelFile::~ModelFile() { releaseDocument(); }
+
+void ModelFile::releaseDocument() {
+  if (document_) {
+    IModelNode::setVersionInfo(document_, nullptr);
+    document_->release();
+  }
+  document_ = nullptr;
+  version_info_.reset();
+}
+
+std::string ModelFile::getDirFromPath(const std::string& path) {
+  std::size_t last = path.find_last_of("/\\");
+  if (last == std::string::npos) return std::string();
+  std::string dir = path.substr(0, last + 1);
+  for (char& c : dir)
+    if (c == '\\') c = '/';
+  return dir;
+}
+
+std::string ModelFile::makeAbsPath(const std::string& href) const {
+  std::string dir = getDirFromPath(href);
+  std::size_t last = href.find_last_of("/\\");
+  std::string name = last == std::string::npos ? href : href.substr(last + 1);
+  if (dir.empty()) return dir_ + href;
+  if (dir.compare(0, 2, "./") == 0) return dir_ + dir.substr(2) + name;
+  if (dir.compare(0, 2, "..") == 0) return dir_ + dir + name;
+  return dir + name;
+}
+
+// ---------------------------------------------------------------- writing
+
+void ModelFile::save(const Storable& object, StoreMethod method) {
+  logMessage("FileAccess", "Opening file ", file_name_, " for writing");
+  DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(u"LS");
+  std::unique_ptr<DOMDocument, DocumentReleaser> document(
+      impl->createDocument(nullptr, kRootName, nullptr));
+  DOMElement* root = document->getDocumentElement();
+  OModelNode root_node(*root);
+  OModelNode version = root_node.createChild("VersionInfoNode", OModelNode::Plain);
+  version.setAttribute("VERSION", 0);
+  version.setAttribute("REVISION", 0);
+  version.setAttribute("PATCHLVL", 0);
+  object.save(root_node, OModelNode::BaseClass, true);
+
+  if (method == Automatic) method = CodedZipped;
+  try {
+    MemBufFormatTarget base(1023);
+    std::unique_ptr<XMLFormatTarget> coded;
+    std::unique_ptr<XMLFormatTarget> zipped;
+    XMLFormatTarget* outer = &base;
+    switch (method) {
+      case Plain:
+        break;
+      case Zipped:
+        zipped = std::make_unique<ZipFormatTarget>(&base);
+        outer = zipped.get();
+        break;
+      case Coded:
+        coded = std::make_unique<CodedFormatTarget>(&base);
+        outer = coded.get();
+        break;
+      case CodedZipped:
+        coded = std::make_unique<CodedFormatTarget>(&base);
+        zipped = std::make_unique<ZipFormatTarget>(coded.get());
+        outer = zipped.get();
+        break;
+      default:
+        throw ModelBaseException(__FILE__, __LINE__, 51, "invalid storage form");
+    }
+    auto* ls = static_cast<DOMImplementationLS*>(impl);
+    std::unique_ptr<DOMLSSerializer, void (*)(DOMLSSerializer*)> writer(
+        ls->createLSSerializer(), [](DOMLSSerializer* w) { w->release(); });
+    std::unique_ptr<DOMLSOutput, void (*)(DOMLSOutput*)> output(
+        ls->createLSOutput(), [](DOMLSOutput* o) { o->release(); });
+    writer->setNewLine(u"\n");
+    if (!memory_mode_ && method == Plain) {
+      writer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
+      // One line per element, without blank lines between them.
+      writer->getDomConfig()->setParameter(XMLUni::fgDOMWRTXercesPrettyPrint, false);
+    }
+    output->setByteStream(outer);
+    if (!writer->write(root, output.get())) throw ModelBaseException(__FILE__, __LINE__, 24, "");
+    outer->flush();  // finishes the compression (once) and passes the rest down
+    const char* bytes = reinterpret_cast<const char*>(base.getRawBuffer());
+    std::size_t size = base.getLen();
+    // The indenting writer puts a line break before the root element; the
+    // file starts with the root's start tag.
+    if (!memory_mode_ && method == Plain && size > 0 && bytes[0] == '\n') ++bytes, --size;
+    if (memory_mode_)
+      content_->assign(bytes, size);
+    else
+      writeFileInPlace(bytes, size);
+  } catch (...) {
+    std::string text;
+    try {
+      throw;
+    } catch (const ModelBaseException& e) {
+      if (e.getErrorNum() == 4 && !CoDec::settingsAvailable()) text = CoDec::missingSettingsText();
+    } catch (...) {
+    }
+    logMessage("FileAccess", "Writing to file ", file_name_, " failed");
+    logMessage("FailedFileAccess", "Writing to file ", file_name_, " failed");
+    throw ModelBaseException(__FILE__, __LINE__, 24, text);
+  }
+}
+
+// Writes a temporary file beside the target and renames it into place: a
+// failure part-way leaves the previous file as it was.
+void ModelFile::writeFileInPlace(const char* data, std::size_t size) const {
+  // A link keeps pointing at the file: the file it names is replaced.
+  std::string target = file_name_;
+  struct stat link;
+  if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  std::size_t last = target.find_last_of('/');
+  std::string dir = last == std::string::npos ? std::string() : target.substr(0, last + 1);
+  std::string base = last == std::string::npos ? target : target.substr(last + 1);
+  std::string temp = dir + "." + base + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) throw ModelBaseException(__FILE__, __LINE__, 24, "");
+  bool ok = true;
+  struct stat st;
+  mode_t mode;
+  if (stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ok = fchmod(fd, mode) == 0;
+  for (std::size_t done = 0; ok && done < size;) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    throw ModelBaseException(__FILE__, __LINE__, 24, "");
+  }
+}
+
+// ---------------------------------------------------------------- reading
+
+void ModelFile::getDocumentFromFile(StoreMethod method) {
+  if (document_) {
+    releaseDocument();
+    throw ModelBaseException(__FILE__, __LINE__, 51, "");
+  }
+  if (!memory_mode_) {
+    std::ifstream probe(file_name_);
+    if (!probe) throw ModelBaseException(__FILE__, __LINE__, 2, file_name_);
+  }
+  const std::string& text = memory_mode_ ? *content_ : file_name_;
+  std::unique_ptr<InputSource> source;
+  switch (method) {
+    case Plain:
+      if (memory_mode_)
+        source = std::make_unique<StringInputSource>(*content_);
+      else
+        source = std::make_unique<LocalFileInputSource>(toXml(file_name_).c_str());
+      break;
+    case Zipped:
+      source = std::make_unique<ZipFileInputSource>(text, memory_mode_);
+      break;
+    case Coded:
+      source = std::make_unique<CodedFileInputSource>(text, memory_mode_);
+      break;
+    case CodedZipped:
+      source = std::make_unique<CodedZipFileInputSource>(text, memory_mode_);
+      break;
+    case Automatic:
+      readAutomatic();
+      return;
+    default:
+      throw ModelBaseException(__FILE__, __LINE__, 51, "");
+  }
+
+  DOMDocument* document = nullptr;
+  try {
+    logMessage("FileAccess", "Opening file ", file_name_, " for reading");
+    XercesDOMParser parser;
+    SecurityManager security;
+    security.setEntityExpansionLimit(kEntityExpansionLimit);
+    parser.setValidationScheme(XercesDOMParser::Val_Auto);
+    parser.setDoNamespaces(false);
+    parser.setDoSchema(false);
+    parser.setValidationSchemaFullChecking(false);
+    // Model files never need outside resources: no external DTDs or
+    // entities are fetched.
+    parser.setLoadExternalDTD(false);
+    parser.setDisableDefaultEntityResolution(true);
+    parser.setSecurityManager(&security);
+    parser.parse(*source);
+    source.reset();
+    if (parser.getErrorCount() > 0) throw ModelBaseException(__FILE__, __LINE__, 8, "");
+    document = parser.adoptDocument();
+    if (!document) throw ModelBaseException(__FILE__, __LINE__, 8, "");
+    if (!depthWithinLimit(document)) {
+      document->release();
+      document = nullptr;
+      throw ModelBaseException(__FILE__, __LINE__, 8, "elements nested too deep");
+    }
+  } catch (...) {
+    logFailedRead(file_name_);
+    return;
+  }
+  document_ = document;
+  handleIncludedFiles(document_);
+  if (!depthWithinLimit(document_)) {  // includes can nest documents in each other
+    releaseDocument();
+    logFailedRead(file_name_);
+    throw ModelBaseException(__FILE__, __LINE__, 8, "elements nested too deep");
+  }
+}
+
+void ModelFile::readAutomatic() {
+  try {
+    for (StoreMethod method : {CodedZipped, Coded, Zipped, Plain}) {
+      getDocumentFromFile(method);
+      if (document_) return;
+    }
+  } catch (...) {
+    releaseDocument();
+    logFailedRead(file_name_);
+    throw ModelBaseException(__FILE__, __LINE__, 10, "");
+  }
+  logFailedRead(file_name_);
+  // Without cipher settings the enciphered forms could not be tried.
+  throw ModelBaseException(__FILE__, __LINE__, 22,
+                           CoDec::settingsAvailable() ? "" : CoDec::missingSettingsText());
+}
+
+void ModelFile::handleIncludedFiles(DOMDocument* document) {
+  if (memory_mode_) return;
+  try {
+    DOMNodeList* includes = document->getElementsByTagName(kIncludeName);
+    while (includes->getLength() > 0) {
+      auto* include = static_cast<DOMElement*>(includes->item(0));
+      std::string href = fromXml(include->getAttribute(kHref));
+      if (href.size() > 499) throw ModelBaseException(__FILE__, __LINE__, 32, href);
+      std::string path = makeAbsPath(href);
+      if (!std::ifstream(path)) throw ModelBaseException(__FILE__, __LINE__, 32, href);
+      if (g_include_depth >= kMaxIncludeDepth)
+        throw ModelBaseException(__FILE__, __LINE__, 32, href);
+      ++g_include_depth;
+      try {
+        ModelFile included(path);
+        DOMElement* top = included.getTopElement(false);
+        DOMNode* copy = document->importNode(top, true);
+        include->getParentNode()->replaceChild(copy, include)->release();
+      } catch (...) {
+        --g_include_depth;
+        throw;
+      }
+      --g_include_depth;
+    }
+  } catch (...) {
+    releaseDocument();
+    logFailedRead(file_name_);
+    throw;
+  }
+}
+
+DOMElement* ModelFile::getTopElement(bool read_version) {
+  if (!document_) readAutomatic();
+  if (!document_) throw ModelBaseException(__FILE__, __LINE__, 10, "");
+  DOMElement* root = document_->getDocumentElement();
+  if (!root) throw ModelBaseException(__FILE__, __LINE__, 6, "");
+  DOMElement* version = nullptr;
+  DOMElement* object = nullptr;
+  for (DOMElement* child = root->getFirstElementChild(); child;
+       child = child->getNextElementSibling()) {
+    if (XMLString::equals(child->getTagName(), kVersionNodeName))
+      version = child;
+    else
+      object = child;
+  }
+  if (read_version) {
+    if (!version) throw ModelBaseException(__FILE__, __LINE__, 6, "");
+    IModelNode node(*version);
+    auto info = std::make_unique<IModelVersionInfo>(node.getIntAttribute("VERSION"),
+                                                    node.getIntAttribute("REVISION"),
+                                                    node.getIntAttribute("PATCHLVL"));
+    IModelNode::setVersionInfo(document_, info.get());
+    version_info_ = std::move(info);
+  }
+  if (!object) throw ModelBaseException(__FILE__, __LINE__, 6, "");
+  return object;
+}
+
+IModelNode ModelFile::getTopNode() { return IModelNode(*getTopElement(true)); }
+
+const IModelVersionInfo* ModelFile::getVersionInfo() { return getTopNode().getVersionInfo(); }
+
+Storable* ModelFile::create(const Storable* context) {
+  IModelNode top = getTopNode();
+  std::string class_name = top.getNodeName();
+  SaveRestoreRegistry::CreationGuard creation(context, false);
+  try {
+    return SaveRestoreRegistry::getInstance().create(class_name, top, "");
+  } catch (...) {
+    creation.endCreation();
+    throw ModelBaseException(__FILE__, __LINE__, 51, "");
+  }
+}
+
+}  // namespace NSModelFoundation

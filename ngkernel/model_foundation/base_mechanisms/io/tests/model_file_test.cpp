@@ -1,0 +1,480 @@
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xercesc/dom/DOMElement.hpp>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/process.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/storable_container.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/xml_text.h"
+#include "testsupport/kernel_installation.h"
+#include "testsupport/test_storable.h"
+
+namespace {
+
+using korvel_test::KernelInstallation;
+using korvel_test::ScopedEnv;
+using korvel_test::TempDir;
+using korvel_test::TestStorable;
+using NSModelFoundation::CoDec;
+using NSModelFoundation::IModelNode;
+using NSModelFoundation::ModelBaseException;
+using NSModelFoundation::ModelFile;
+using NSModelFoundation::SaveRestoreRegistry;
+using NSModelFoundation::Storable;
+using NSModelFoundation::StorableContainer;
+
+long ErrorOf(const std::function<void()>& f, std::string* text = nullptr) {
+  try {
+    f();
+  } catch (const ModelBaseException& e) {
+    if (text) *text = e.getAddInfo();
+    return e.getErrorNum();
+  }
+  return -1;
+}
+
+// A few test storables with held objects, saved together in a container.
+class Model {
+ public:
+  Model() {
+    TestStorable::registerClass();
+    for (int i = 0; i < 3; ++i) {
+      auto object =
+          std::make_unique<TestStorable>("Obj" + std::to_string(i), i * 7 - 3, 0.1 * i + 1e-300,
+                                         "text <&> \"" + std::to_string(i));
+      for (int j = 0; j < 2; ++j)
+        object->children.push_back(std::make_unique<TestStorable>(
+            "Obj" + std::to_string(i) + ".child" + std::to_string(j), j, -1.0 / 3.0 * j, "ü"));
+      container.addStorable(*object);
+      objects.push_back(std::move(object));
+    }
+  }
+  // Restores through `file` and checks that every object comes back equal.
+  void ExpectRestoredFrom(ModelFile& file) const {
+    SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
+    registry.startCreation(nullptr, false);  // collects the restored objects
+    std::unique_ptr<Storable> top(file.create(nullptr));
+    EXPECT_NE(dynamic_cast<StorableContainer*>(top.get()), nullptr);
+    for (const auto& original : objects) {
+      std::unique_ptr<TestStorable> back(registry.findEntity<TestStorable>(original->getName()));
+      ASSERT_NE(back, nullptr) << original->getName();
+      EXPECT_NE(back.get(), original.get());
+      EXPECT_TRUE(back->equals(*original)) << original->getName();
+    }
+    registry.endCreation();
+  }
+  std::vector<std::unique_ptr<TestStorable>> objects;
+  StorableContainer container;
+};
+
+std::string SaveToString(const Storable& object, ModelFile::StoreMethod method) {
+  std::string content;
+  ModelFile(content, ModelFile::StringIO).save(object, method);
+  return content;
+}
+
+const ModelFile::StoreMethod kMethods[] = {ModelFile::Plain, ModelFile::Zipped, ModelFile::Coded,
+                                           ModelFile::CodedZipped, ModelFile::Automatic};
+
+TEST(ModelFile, EveryStorageFormRoundTripsThroughFileAndString) {
+  KernelInstallation installation;
+  Model model;
+  TempDir dir;
+  const std::string unindented = SaveToString(model.container, ModelFile::Plain);
+  for (ModelFile::StoreMethod method : kMethods) {
+    SCOPED_TRACE(method);
+    std::string name = dir.file("model" + std::to_string(method) + ".xml");
+    ModelFile(name).save(model.container, method);
+    ModelFile from_file(name);
+    model.ExpectRestoredFrom(from_file);
+    const NSModelFoundation::IModelVersionInfo* version = from_file.getVersionInfo();
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->version + version->revision + version->patch_level, 0);
+
+    std::string content = SaveToString(model.container, method);
+    ModelFile from_string(content, ModelFile::StringIO);
+    model.ExpectRestoredFrom(from_string);
+    // Each form is what it says: the text, a zlib stream, or enciphered
+    // bytes as long as what they encipher.
+    std::string bytes = TempDir::read(name);
+    switch (method) {
+      case ModelFile::Plain:
+        EXPECT_EQ(content, unindented);
+        break;
+      case ModelFile::Zipped:
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x78);
+        EXPECT_EQ(static_cast<unsigned char>(content[0]), 0x78);
+        break;
+      case ModelFile::Coded:
+        EXPECT_EQ(bytes.size(), unindented.size());
+        EXPECT_EQ(CoDec().decodeString(content), unindented);
+        break;
+      default:  // CodedZipped, and Automatic, which writes it
+        EXPECT_EQ(static_cast<unsigned char>(CoDec().decodeString(bytes.substr(0, 16))[0]), 0x78);
+        EXPECT_NE(bytes.find("KORVEL"), 0u);
+        break;
+    }
+  }
+}
+
+TEST(ModelFile, PlainFilesAreIndentedWithoutDeclarationStringsAreNot) {
+  KernelInstallation installation;
+  TestStorable object("Top", 1, 2.5, "t");
+  TempDir dir;
+  ModelFile(dir.file("plain.xml")).save(object, ModelFile::Plain);
+  std::string file = TempDir::read(dir.file("plain.xml"));
+  EXPECT_EQ(file.rfind("<KORVELModelNode>\n", 0), 0u) << file;
+  EXPECT_NE(file.find("\n  <VersionInfoNode PATCHLVL=\"0\" REVISION=\"0\" VERSION=\"0\"/>\n"),
+            std::string::npos)
+      << file;
+  EXPECT_NE(file.find("\n  <BTestStorable "), std::string::npos);
+  EXPECT_EQ(file.find("<?xml"), std::string::npos);
+  EXPECT_EQ(file.find('\r'), std::string::npos);
+
+  std::string memory = SaveToString(object, ModelFile::Plain);
+  EXPECT_EQ(memory.rfind("<KORVELModelNode><VersionInfoNode ", 0), 0u) << memory;
+  EXPECT_EQ(memory.find('\n'), std::string::npos);
+}
+
+// ---------------------------------------------------------------- peers
+
+// The full path of a program on PATH, or empty.
+std::string FindTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    std::string full = dir + "/" + name;
+    if (access(full.c_str(), X_OK) == 0) return full;
+  }
+  return std::string();
+}
+
+// Runs a program with an argument vector and returns its exit code.
+int RunTool(const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  int code = -1;
+  if (PrcSpawn(argv.data(), PRC_WAIT, &code) != 0) return -1;
+  return code;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+class Peers : public testing::Test {
+ protected:
+  void SetUp() override {
+    python_ = FindTool("python3");
+    openssl_ = FindTool("openssl");
+  }
+  KernelInstallation installation;
+  Model model;
+  TempDir dir;
+  std::string python_, openssl_;
+};
+
+TEST_F(Peers, ZippedInflatesWithPythonZlib) {
+  if (python_.empty()) GTEST_SKIP() << "python3 not installed";
+  std::string zipped = dir.file("zipped.xml");
+  ModelFile(zipped).save(model.container, ModelFile::Zipped);
+  std::string plain = SaveToString(model.container, ModelFile::Plain);
+  std::string expected = dir.write("expected.xml", plain);
+  // The zlib stream, then exactly one byte 0 and nothing else.
+  const char* script =
+      "import sys, zlib\n"
+      "data = open(sys.argv[1], 'rb').read()\n"
+      "d = zlib.decompressobj()\n"
+      "text = d.decompress(data) + d.flush()\n"
+      "assert d.eof and d.unused_data == b'\\0', d.unused_data\n"
+      "sys.exit(0 if text == open(sys.argv[2], 'rb').read() else 3)\n";
+  EXPECT_EQ(RunTool({python_, "-c", script, zipped, expected}), 0);
+}
+
+TEST_F(Peers, PlainParsesWithPythonXml) {
+  if (python_.empty()) GTEST_SKIP() << "python3 not installed";
+  std::string plain = dir.file("plain.xml");
+  ModelFile(plain).save(model.container, ModelFile::Plain);
+  const char* script =
+      "import sys, xml.dom.minidom as m\n"
+      "root = m.parse(sys.argv[1]).documentElement\n"
+      "kids = [n for n in root.childNodes if n.nodeType == n.ELEMENT_NODE]\n"
+      "assert root.tagName == 'KORVELModelNode'\n"
+      "assert [k.tagName for k in kids] == ['VersionInfoNode', 'BStorableContainer']\n"
+      "assert kids[0].getAttribute('VERSION') == '0'\n"
+      "members = [n for n in kids[1].childNodes if n.nodeType == n.ELEMENT_NODE]\n"
+      "assert [float(m.getAttribute('Value')) for m in members] == "
+      "[0.1 * i + 1e-300 for i in range(3)], [m.getAttribute('Value') for m in members]\n"
+      "assert members[2].getAttribute('Text') == 'text <&> \"2'\n";
+  EXPECT_EQ(RunTool({python_, "-c", script, plain}), 0);
+}
+
+TEST_F(Peers, CodedDeciphersWithOpenssl) {
+  if (openssl_.empty()) GTEST_SKIP() << "openssl not installed";
+  std::string coded = dir.file("coded.xml");
+  ModelFile(coded).save(model.container, ModelFile::Coded);
+  std::string key = korvel_test::TestModelKey();
+  ASSERT_EQ(key.size(), 11u);
+  key.resize(16, '\0');  // the key filled with zero bytes to 16
+  std::string out = dir.file("deciphered.xml");
+  ASSERT_EQ(RunTool({openssl_, "enc", "-d", "-aes-128-cfb8", "-K", Hex(key), "-iv",
+                     Hex(korvel_test::TestModelIv()), "-in", coded, "-out", out}),
+            0);
+  EXPECT_EQ(TempDir::read(out), SaveToString(model.container, ModelFile::Plain));
+}
+
+// ---------------------------------------------------------------- reading
+
+TEST(ModelFile, MissingEmptyAndBrokenFilesGiveErrorsAndNoCrash) {
+  KernelInstallation installation;
+  Model model;
+  TempDir dir;
+  EXPECT_EQ(ErrorOf([&] { ModelFile(dir.file("none.xml")).getTopNode(); }), 10);
+  EXPECT_EQ(ErrorOf([&] { ModelFile(dir.file("none.xml")).create(nullptr); }), 10);
+  EXPECT_EQ(ErrorOf([&] { ModelFile(dir.write("empty.xml", "")).getTopNode(); }), 22);
+  std::string empty;
+  EXPECT_EQ(ErrorOf([&] { ModelFile(empty, ModelFile::StringIO).getTopNode(); }), 22);
+
+  std::string zipped = SaveToString(model.container, ModelFile::Zipped);
+  std::string coded_zipped = SaveToString(model.container, ModelFile::CodedZipped);
+  std::string coded = SaveToString(model.container, ModelFile::Coded);
+  std::string plain = SaveToString(model.container, ModelFile::Plain);
+  std::string flipped = coded_zipped;
+  flipped[flipped.size() / 2] ^= 0x55;
+  std::mt19937 gen(5);
+  std::string noise(5000, '\0');
+  for (char& c : noise) c = static_cast<char>(gen());
+  const std::string bad[] = {
+      zipped.substr(0, zipped.size() / 2),
+      coded_zipped.substr(0, coded_zipped.size() - 20),
+      coded.substr(0, coded.size() - 10),
+      plain.substr(0, plain.size() - 3),
+      flipped,
+      "not xml at all",
+      "<KORVELModelNode><BTestStorable></KORVELModelNode>",
+      std::string("\0\0\0\0", 4),
+      noise,
+  };
+  for (const std::string& bytes : bad) {
+    std::string name = dir.write("bad.xml", bytes);
+    EXPECT_EQ(ErrorOf([&] { ModelFile(name).create(nullptr); }), 22) << bytes.substr(0, 40);
+    std::string copy = bytes;
+    EXPECT_EQ(ErrorOf([&] { ModelFile(copy, ModelFile::StringIO).create(nullptr); }), 22);
+  }
+
+  // Elements nested deeper than any model (their objects would restore
+  // recursively without end) are refused; a thousand levels are read.
+  auto nested = [](int levels) {
+    std::string xml =
+        "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+        "<BStorableContainer>";
+    for (int i = 2; i < levels; ++i) xml += "<MStorableContainer>";
+    for (int i = 2; i < levels; ++i) xml += "</MStorableContainer>";
+    return xml + "</BStorableContainer></KORVELModelNode>";
+  };
+  std::string deep = nested(200000);
+  EXPECT_EQ(ErrorOf([&] { ModelFile(deep, ModelFile::StringIO).create(nullptr); }), 22);
+  std::string deepest_allowed = nested(1000);
+  std::unique_ptr<Storable> restored(
+      ModelFile(deepest_allowed, ModelFile::StringIO).create(nullptr));
+  EXPECT_NE(dynamic_cast<StorableContainer*>(restored.get()), nullptr);
+  std::string one_too_deep = nested(1001);
+  EXPECT_EQ(ErrorOf([&] { ModelFile(one_too_deep, ModelFile::StringIO).getTopNode(); }), 22);
+
+  // Enciphered with another key: no form fits.
+  std::string other_key;
+  {
+    ScopedEnv key("KORVEL_MODEL_KEY", std::string("OtherKey123"));
+    other_key = SaveToString(model.container, ModelFile::Automatic);
+  }
+  EXPECT_EQ(ErrorOf([&] { ModelFile(other_key, ModelFile::StringIO).create(nullptr); }), 22);
+
+  // Well-formed files whose layout is wrong.
+  std::string no_version = "<KORVELModelNode><BTestStorable/></KORVELModelNode>";
+  EXPECT_EQ(ErrorOf([&] { ModelFile(no_version, ModelFile::StringIO).getTopNode(); }), 6);
+  std::string no_object =
+      "<KORVELModelNode><VersionInfoNode VERSION='1' REVISION='2' "
+      "PATCHLVL='3'/></KORVELModelNode>";
+  EXPECT_EQ(ErrorOf([&] { ModelFile(no_object, ModelFile::StringIO).getTopNode(); }), 6);
+  std::string unknown =
+      "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' "
+      "PATCHLVL='0'/><BNoSuchClass/></KORVELModelNode>";
+  EXPECT_EQ(ErrorOf([&] { ModelFile(unknown, ModelFile::StringIO).create(nullptr); }), 51);
+}
+
+TEST(ModelFile, ReadingLayoutDetails) {
+  KernelInstallation installation;
+  TestStorable::registerClass();
+  // Other version numbers are read as they are; of two object elements the
+  // second wins; a leading comment is no root.
+  std::string xml =
+      "<!-- saved by hand --><KORVELModelNode><VersionInfoNode VERSION='3' REVISION='2' "
+      "PATCHLVL='1'/><BFirst/><BTestStorable Count='4' Value='0.5' Text='x'>"
+      "<BNamed Name='Second'/></BTestStorable></KORVELModelNode>";
+  ModelFile file(xml, ModelFile::StringIO);
+  IModelNode top = file.getTopNode();
+  EXPECT_EQ(top.getNodeName(), "TestStorable");
+  EXPECT_EQ(top.getEntityName(), "Second");
+  const NSModelFoundation::IModelVersionInfo* version = file.getVersionInfo();
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->version, 3);
+  EXPECT_EQ(version->revision, 2);
+  EXPECT_EQ(version->patch_level, 1);
+  EXPECT_EQ(top.getVersionInfo(), version);
+  std::unique_ptr<Storable> object(file.create(nullptr));
+  EXPECT_EQ(object->getName(), "Second");
+}
+
+TEST(ModelFile, ReadingPlainLogsThreeFailedAttempts) {
+  KernelInstallation installation;
+  installation.temp().write("LogLevels", "FailedFileAccess YES Errors NO");
+  TestStorable object("Top", 1, 2.5, "t");
+  TempDir dir;
+  std::string name = dir.file("plain.xml");
+  ModelFile(name).save(object, ModelFile::Plain);
+  ModelFile(name).getTopNode();
+  std::string log = TempDir::read(NSModelFoundation::Log::getInstance().getFileName());
+  EXPECT_EQ(log, "Reading from file " + name + " failed\n" + "Reading from file " + name +
+                     " failed\n" + "Reading from file " + name + " failed\n");
+}
+
+TEST(ModelFile, IncludesResolveRelativeToTheIncludingFile) {
+  KernelInstallation installation;
+  TestStorable::registerClass();
+  TempDir dir;
+  auto part = [](const std::string& name) {
+    // Included files need no version node.
+    return "<KORVELModelNode><BTestStorable Count='1' Value='1' Text='" + name +
+           "'><BNamed Name='" + name + "'/></BTestStorable></KORVELModelNode>";
+  };
+  dir.write("models/part.xml", part("Part"));
+  dir.write("models/sub/part2.xml", part("Sub"));
+  dir.write("up.xml", part("Up"));
+  // An included file may itself include, relative to its own directory.
+  dir.write("models/sub/nested.xml",
+            "<KORVELModelNode><BTestStorable Count='1' Value='1' Text='n'><BNamed Name='Nested'/>"
+            "<xi:include href='part2.xml'/></BTestStorable></KORVELModelNode>");
+  std::string top =
+      dir.write("models/top.xml",
+                "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+                "<BTestStorable Count='0' Value='0' Text='top'><BNamed Name='Top'/>"
+                "<xi:include href='part.xml'/><xi:include href='./sub/part2.xml'/>"
+                "<xi:include href='../up.xml'/><xi:include href='" +
+                    dir.file("models/sub/nested.xml") + "'/></BTestStorable></KORVELModelNode>");
+  ModelFile file(top);
+  IModelNode node = file.getTopNode();
+  const xercesc::DOMElement* child = node.getElement().getFirstElementChild();
+  std::vector<std::string> names;
+  for (; child; child = child->getNextElementSibling())
+    names.push_back(IModelNode(*child).getEntityName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Top", "Part", "Sub", "Up", "Nested"}));
+  EXPECT_TRUE(node.getMemberNodes().empty());  // the included objects are "B" elements
+
+  // A missing include or one that includes itself fails the reading.
+  std::string missing =
+      dir.write("models/missing.xml",
+                "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+                "<BX><xi:include href='nowhere.xml'/></BX></KORVELModelNode>");
+  EXPECT_EQ(ErrorOf([&] { ModelFile(missing).getTopNode(); }), 10);
+  std::string loop = dir.write("models/loop.xml",
+                               "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' "
+                               "PATCHLVL='0'/><BX><xi:include href='loop.xml'/></BX>"
+                               "</KORVELModelNode>");
+  EXPECT_EQ(ErrorOf([&] { ModelFile(loop).getTopNode(); }), 10);
+
+  // In memory the include element stays an ordinary child.
+  std::string content = TempDir::read(top);
+  ModelFile memory(content, ModelFile::StringIO);
+  EXPECT_EQ(memory.getTopNode().getBaseClassNode("Named").getStringAttribute("Name"), "Top");
+  const xercesc::DOMElement* first_include =
+      memory.getTopNode().getElement().getFirstElementChild()->getNextElementSibling();
+  EXPECT_EQ(NSModelFoundation::fromXml(first_include->getTagName()), "xi:include");
+}
+
+// ---------------------------------------------------------------- writing
+
+bool OnlyFile(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.c_str());
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+  closedir(d);
+  return names == std::vector<std::string>{name};
+}
+
+TEST(ModelFile, AFailedSaveKeepsThePreviousFile) {
+  KernelInstallation installation;
+  TestStorable object("Top", 1, 2.5, "t");
+  TempDir dir;
+  std::string name = dir.file("model.xml");
+  ModelFile(name).save(object, ModelFile::Automatic);
+  std::string before = TempDir::read(name);
+
+  // Without cipher settings the enciphered forms fail, naming the settings.
+  {
+    ScopedEnv key("KORVEL_MODEL_KEY", std::nullopt);
+    for (ModelFile::StoreMethod method :
+         {ModelFile::Coded, ModelFile::CodedZipped, ModelFile::Automatic}) {
+      std::string text;
+      EXPECT_EQ(ErrorOf([&] { ModelFile(name).save(object, method); }, &text), 24);
+      EXPECT_NE(text.find("KORVEL_MODEL_KEY"), std::string::npos);
+    }
+    std::string text;
+    EXPECT_EQ(ErrorOf([&] { ModelFile(name).getTopNode(); }, &text), 22);
+    EXPECT_NE(text.find("KORVEL_MODEL_KEY"), std::string::npos);
+    // Plain and zipped files need no cipher.
+    std::string plain = SaveToString(object, ModelFile::Zipped);
+    EXPECT_EQ(ModelFile(plain, ModelFile::StringIO).getTopNode().getEntityName(), "Top");
+  }
+  EXPECT_EQ(ErrorOf([&] { ModelFile(name).save(object, static_cast<ModelFile::StoreMethod>(9)); }),
+            24);
+  EXPECT_EQ(TempDir::read(name), before);
+  EXPECT_TRUE(OnlyFile(dir.path(), "model.xml"));  // no temporary file left
+  EXPECT_EQ(
+      ErrorOf([&] { ModelFile(dir.file("no/such/dir/m.xml")).save(object, ModelFile::Plain); }),
+      24);
+
+  // Saving again replaces the file and keeps its permissions.
+  ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+  object.count = 99;
+  ModelFile(name).save(object, ModelFile::Plain);
+  EXPECT_NE(TempDir::read(name).find("Count=\"99\""), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(OnlyFile(dir.path(), "model.xml"));
+
+  // Saving through a link replaces the file it names and keeps the link.
+  TempDir other;
+  std::string link = other.file("link.xml");
+  ASSERT_EQ(symlink(name.c_str(), link.c_str()), 0);
+  object.count = 7;
+  ModelFile(link).save(object, ModelFile::Plain);
+  struct stat link_stat;
+  ASSERT_EQ(lstat(link.c_str(), &link_stat), 0);
+  EXPECT_TRUE(S_ISLNK(link_stat.st_mode));
+  EXPECT_NE(TempDir::read(name).find("Count=\"7\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// A light handle on one degree of freedom kept by a Modifiable: the owner and
+// the index within it.  Everything it answers is forwarded to the owner, so a
+// handle stays usable as long as its owner exists and holds no value itself.
+//
+// Sets and maps keyed by DegreeOfFreedom order by the owner's address (as an
+// unsigned number), then by index; LessByName orders by the names the owners
+// keep instead.
+#ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_DEGREE_OF_FREEDOM_H
+#define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_DEGREE_OF_FREEDOM_H
+
+#include <cstdint>
+#include <string>
+
+#include "ngkernel/model_foundation/base_mechanisms/attribute/change_id.h"
+
+namespace NSModelFoundation {
+
+class Modifiable;
+
+class DegreeOfFreedom {
+ public:
+  // The kind of a degree of freedom as its owner stores it.
+  enum Type {
+    kNone = 0,
+    kPosture = 1,        // joint angles, the start body part's translation
+    kAnthropometry = 2,  // segment lengths and scalings
+    kGeometry = 3,       // variables of geometry-dependent restrictions
+    kEquilibration = 4,  // the equilibration restriction's own variables
+  };
+
+  // Changes that owners of degrees of freedom send: a posture, anthropometry
+  // or geometry value has been modified, or limits have been modified.
+  static const ChangeId kPostureModified;
+  static const ChangeId kAnthropometryModified;
+  static const ChangeId kGeometryModified;
+  static const ChangeId kLimitsModified;
+
+  // Orders handles by the names their owners keep (ordinary string order).
+  struct LessByName {
+    bool operator()(const DegreeOfFreedom& a, const DegreeOfFreedom& b) const;
+  };
+
+  // A handle on nothing; only for containers that need a default value.
+  DegreeOfFreedom() = default;
+  DegreeOfFreedom(Modifiable* owner, int index) : owner_(owner), index_(index) {}
+  DegreeOfFreedom(const DegreeOfFreedom&) = default;
+  DegreeOfFreedom& operator=(const DegreeOfFreedom&) = default;
+
+  Modifiable* getOwner() const { return owner_; }
+  int getIndex() const { return index_; }
+
+  const std::string& getName() const;
+  Type getType() const;
+  double getCurrentValue() const;
+  // The owner's (virtual) setCurrentValue, which clamps to the limits.
+  void setCurrentValue(double value) const;
+  void getLimits(double& lower, double& upper) const;
+  // The owner's (virtual) setLimits, which moves the current value inside.
+  void setLimits(double lower, double upper) const;
+
+  bool operator==(const DegreeOfFreedom& o) const {
+    return owner_ == o.owner_ && index_ == o.index_;
+  }
+  bool operator!=(const DegreeOfFreedom& o) const { return !(*this == o); }
+  bool operator<(const DegreeOfFreedom& o) const {
+    const auto a = reinterpret_cast<std::uintptr_t>(owner_);
+    const auto b = reinterpret_cast<std::uintptr_t>(o.owner_);
+    return a != b ? a < b : index_ < o.index_;
+  }
+
+ private:
+  Modifiable* owner_ = nullptr;
+  int index_ = 0;
+};
+
+}  // namespace NSModelFoundation
+
+#endif  // KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_DEGREE_OF_FREEDOM_H
