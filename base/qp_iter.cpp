@@ -162,8 +162,21 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
         pr.featol, &pr.bigno, pr.x, wk.ax, wk.ap, wk.p, &nearv, &stpmax, &dpiv, &atlowr, jadd,
         &sh.qpbig, &sh.toleps, &infstp);
   if (!sh.phase1) {
+    // A linear objective keeps falling along a descent direction: its step
+    // runs to the constraint that blocks it, and without one the problem is
+    // unbounded below.  (A direction of no measurable slope keeps the short
+    // trial step -gᵀp.)
+    const bool descent = -dslope > sh.toleps * plen * sh.ztgnrm;
+    if (lpflag && descent && infstp != 0) {
+      if (level > 0) wrunit::Text("UNBOUNDED STEP");
+      *sstat = 1;
+      if (level >= 50) wrunit::Text("END OF QPSTEP :");
+      return;
+    }
     double trial;
-    if (!sh.vxmode) {
+    if (lpflag && descent) {
+      trial = stpmax;
+    } else if (!sh.vxmode) {
       trial = 1.0;
     } else if (lpflag) {
       trial = -dslope;
@@ -340,7 +353,13 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
       wrunit::Dbl("WITH A NORM SQUARED OF :", sh.ztgnrm * sh.ztgnrm, 12, 4);
     }
   }
-  const bool small = sh.ztgnrm <= std::fabs(pr.obj) * sh.toleps;
+  // Stationary in the subspace when the projected gradient is negligible
+  // beside the objective or beside the gradient itself (its full value and
+  // its linear term, the scale of its rounding errors).  The gradient terms
+  // keep the test meaningful at a solution with a vanishing objective, such
+  // as the zero step of a subproblem solved at its optimum.
+  const double scale = std::fmax(std::fabs(pr.obj), std::fmax(sh.nrmg, Norm(n, clin)));
+  const bool small = sh.ztgnrm <= scale * sh.toleps;
   if (level >= 15) {
     if (small) wrunit::Text("PROJECTED GRADIENT IS SMALL");
     if (sh.hindef) wrunit::Text("PROJECTED HESSIAN IS INDEFINITE");
@@ -449,6 +468,27 @@ void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const
       *jfr1 = j;
     }
   }
+  // A violated constraint that the step satisfies limits the step at its
+  // opposite bound like a free one: the step never carries it across its
+  // band (at once for an equality, whose band has no width).
+  for (int i = 0; i < *nvio; ++i) {
+    const int j = kvio[i];
+    const double v = QpValue(j, nn, x, ax), d = dir(j);
+    double r, q;
+    if (d >= 0.0 && istate[j - 1] == -1 && bupp[j - 1] < big) {
+      r = bupp[j - 1] - v + featol[j - 1];
+      q = d;
+    } else if (d < 0.0 && istate[j - 1] == -2 && blow[j - 1] > -big) {
+      r = v - blow[j - 1] + featol[j - 1];
+      q = -d;
+    } else {
+      continue;
+    }
+    if (std::fabs(r) < q * inf && r < q * *stpf1) {
+      *stpf1 = r / q;
+      *jfr1 = j;
+    }
+  }
   for (int i = 0; i < *nvio; ++i) {
     const int j = kvio[i];
     const double v = QpValue(j, nn, x, ax), d = dir(j);
@@ -505,6 +545,28 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       continue;
     }
     pivmxf = std::fmax(pivmxf, q);
+    if ((j == g_jfr1 || r <= q * g_stpf1) && q > qf) {
+      qf = q;
+      stpf = r / q;
+      dpf = d;
+      lowf = d < 0.0;
+      jf = j;
+    }
+  }
+  // Violated constraints at their opposite bounds, as in the relaxed pass.
+  for (int i = 0; i < *nvio; ++i) {
+    const int j = kvio[i];
+    const double v = QpValue(j, nn, x, ax), d = dir(j);
+    double r, q;
+    if (d >= 0.0 && istate[j - 1] == -1 && bupp[j - 1] < big) {
+      r = bupp[j - 1] - v;
+      q = d;
+    } else if (d < 0.0 && istate[j - 1] == -2 && blow[j - 1] > -big) {
+      r = v - blow[j - 1];
+      q = -d;
+    } else {
+      continue;
+    }
     if ((j == g_jfr1 || r <= q * g_stpf1) && q > qf) {
       qf = q;
       stpf = r / q;

@@ -140,6 +140,34 @@ TEST(QpSolver, HockSchittkowskiProblems) {
   }
 }
 
+TEST(QpSolver, SolutionAtTheStartWithAVanishingObjective) {
+  // The subproblem of a nonlinear solver standing on its optimum: the
+  // solution is the zero step or a step of rounding size, the objective
+  // there is zero or of the order of the rounding, and the projected
+  // gradient is rounding noise.  The general constraint a·x >= 0 is active
+  // at the start with a positive multiplier; c = 0.04·a + delta·v with v in
+  // its null space.
+  const Vec a = {1, 3, -2}, v = {3, -1, 0};
+  for (double delta : {0.0, 1e-17, -2e-16, 1e-13, 1e-10}) {
+    SCOPED_TRACE("delta " + std::to_string(delta));
+    Qp qp;
+    qp.n = 3;
+    qp.m = 1;
+    qp.h = {2, 0.5, 0, 0.5, 1, 0.2, 0, 0.2, 3};
+    for (int i = 0; i < 3; ++i) qp.c.push_back(0.04 * a[i] + delta * v[i]);
+    qp.a = a;
+    qp.lower = {-50, -50, -50, 0};
+    qp.upper = {50, 50, 50, kBig};
+    for (bool vertex : {false, true}) {
+      // Stationary to the solver's relative accuracy (1e-7 of the gradient).
+      const Result r = Solve(qp, {0, 0, 0}, true, {}, vertex);
+      ExpectOptimal(qp, r, 1e-8);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.x[i], 0.0, 1e-8) << i;
+      EXPECT_NEAR(r.mult[3], 0.04, 1e-8);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -212,6 +240,47 @@ TEST(QpSolver, RandomStrictlyConvexProblems) {
   }
 }
 
+TEST(QpSolver, ColdStartOutsideProblemsWithEqualities) {
+  // Feasible problems with about 5% equality rows, started from points that
+  // violate them (the origin and a random shift of the known feasible
+  // point): the feasibility phase must stop its steps on the equalities
+  // instead of carrying them across, reach a feasible point and hand over
+  // to the optimality phase.
+  std::mt19937 rng(4711);
+  std::uniform_real_distribution<double> u(-3, 3);
+  struct Size {
+    int n, m, reps;
+  } sizes[] = {{10, 15, 12}, {25, 40, 8}, {60, 100, 4}, {120, 220, 1}};
+  for (const auto& s : sizes) {
+    for (int rep = 0; rep < s.reps;) {
+      const Qp qp = RandomQp(s.n, s.m, true, rng);
+      Vec x0(s.n, 0.0);
+      if (rep % 2 == 1) {
+        x0 = qp.feasible;
+        for (auto& v : x0) v += u(rng);
+      }
+      // Only problems whose start violates an equality count.
+      int violatedEqualities = 0;
+      for (int j = s.n; j < s.n + s.m; ++j) {
+        if (qp.lower[j] != qp.upper[j]) continue;
+        double v = 0;
+        for (int k = 0; k < s.n; ++k) v += qp.a[(j - s.n) + k * s.m] * x0[k];
+        if (std::fabs(v - qp.lower[j]) > 1e-3) ++violatedEqualities;
+      }
+      if (violatedEqualities == 0) continue;
+      SCOPED_TRACE(std::to_string(s.n) + "x" + std::to_string(s.m) + " #" + std::to_string(rep));
+      const Result r = Solve(qp, x0, true, {}, false, 500);
+      ExpectOptimal(qp, r, 1e-7);
+      for (int j = s.n; j < s.n + s.m; ++j) {
+        if (qp.lower[j] == qp.upper[j]) {
+          EXPECT_EQ(r.istate[j], 3) << j;
+        }
+      }
+      ++rep;
+    }
+  }
+}
+
 TEST(QpSolver, InfeasibleAndUnbounded) {
   // 0 <= x <= 1 cannot meet x1 + x2 >= 3.
   Qp inf;
@@ -231,8 +300,9 @@ TEST(QpSolver, InfeasibleAndUnbounded) {
   }
   // Unbounded below along x1.  A semidefinite quadratic problem meets an
   // infinite step (with the solver's own infinity as bound infinity) and
-  // reports it; a linear one steps by -gᵀp each time and runs into the
-  // iteration limit.
+  // reports it; a linear one reports it as soon as no constraint limits a
+  // descent step, whatever the bound infinity, and leaves x where the ray
+  // starts.
   Qp lin;
   lin.n = 2;
   lin.m = 0;
@@ -243,29 +313,75 @@ TEST(QpSolver, InfeasibleAndUnbounded) {
   Qp semi = lin;
   semi.lp = false;
   semi.h = {0, 0, 0, 1};
-  for (const Qp* qp : {&lin, &semi}) {
+  // The same ray inside a general constraint x1 - x2 >= -1 whose other side
+  // is missing.
+  Qp linA = lin;
+  linA.m = 1;
+  linA.c = {-1, -0.5};
+  linA.a = {1, -1};
+  linA.lower = {0, 0, -1};
+  linA.upper = {kBig, 1, kBig};
+  struct Case {
+    const Qp* qp;
+    double big;
+  } cases[] = {{&lin, qpInfinity()}, {&lin, kBig}, {&linA, kBig}, {&semi, qpInfinity()}};
+  for (const auto& c : cases) {
+    const Qp* qp = &*c.qp;
+    SCOPED_TRACE(std::string(qp->lp ? "linear" : "quadratic") + " m " + std::to_string(qp->m) +
+                 " big " + std::to_string(c.big));
     TraceCapture cap(1);
     Result r;
     r.x = {0.5, 0.5};
-    r.mult.assign(2, 0);
-    r.istate.assign(2, 0);
-    Vec featol(2, 1e-8);
-    const std::int32_t n = 2, m = 0, lda = 1, maxit = 50, yes = -1, no = 0;
+    r.mult.assign(qp->n + qp->m, 0);
+    r.istate.assign(qp->n + qp->m, 0);
+    Vec featol(qp->n + qp->m, 1e-8);
+    const std::int32_t n = qp->n, m = qp->m, lda = 1, maxit = 50, yes = -1, no = 0;
     const std::int32_t lp = qp->lp ? -1 : 0;
     std::int32_t ldh = 2;
-    const double big = qpInfinity();
-    double a = 0;
+    const double big = c.big;
+    Vec a = qp->a;
+    if (a.empty()) a.assign(1, 0.0);
     Vec h = qp->lp ? Vec(4, 0.0) : qp->h;
-    QPDIW(&maxit, &n, &m, &lda, &a, qp->c.data(), &ldh, nullptr, h.data(), QPHPRD, qp->lower.data(),
-          qp->upper.data(), &big, featol.data(), r.istate.data(), &yes, &lp, &no, r.x.data(),
-          &r.obj, r.mult.data(), &r.itn, &r.nrmg, &r.ztgnrm, &r.flag);
+    QPDIW(&maxit, &n, &m, &lda, a.data(), qp->c.data(), &ldh, nullptr, h.data(), QPHPRD,
+          qp->lower.data(), qp->upper.data(), &big, featol.data(), r.istate.data(), &yes, &lp, &no,
+          r.x.data(), &r.obj, r.mult.data(), &r.itn, &r.nrmg, &r.ztgnrm, &r.flag);
+    EXPECT_EQ(r.flag, -2);
+    EXPECT_NE(cap.Text().find(" QP/LP  PROBLEM IS UNBOUNDED"), std::string::npos);
+    EXPECT_LT(r.itn, 50);
+    for (double v : r.x) EXPECT_LT(std::fabs(v), 10.0);
     if (qp->lp) {
-      EXPECT_EQ(r.flag, -5);
-      EXPECT_EQ(r.itn, 50);
-    } else {
-      EXPECT_EQ(r.flag, -2);
-      EXPECT_NE(cap.Text().find(" QP/LP  PROBLEM IS UNBOUNDED"), std::string::npos);
+      EXPECT_NEAR(Objective(*qp, r.x), r.obj, 1e-12);
     }
+  }
+}
+
+TEST(QpSolver, BoundedLinearProblems) {
+  // Random linear problems whose every variable is boxed reach a vertex
+  // that satisfies the optimality conditions; the unbounded-ray test never
+  // fires on them.
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int rep = 0; rep < 40; ++rep) {
+    const int n = 2 + rep % 13, m = rep % 4 == 0 ? 0 : n + rep % 5;
+    SCOPED_TRACE(std::to_string(n) + "x" + std::to_string(m) + " #" + std::to_string(rep));
+    Qp qp;
+    qp.n = n;
+    qp.m = m;
+    qp.lp = true;
+    for (int i = 0; i < n; ++i) qp.c.push_back(u(rng));
+    for (int k = 0; k < n * m; ++k) qp.a.push_back(u(rng));
+    for (int i = 0; i < n; ++i) {
+      qp.lower.push_back(-1 - (u(rng) + 1));
+      qp.upper.push_back(1 + (u(rng) + 1));
+    }
+    for (int j = 0; j < m; ++j) {
+      qp.lower.push_back(rep % 2 ? -kBig : -1.0);
+      qp.upper.push_back(0.5 + (u(rng) + 1));
+    }
+    Vec x0(n);
+    for (auto& v : x0) v = 3 * u(rng);
+    const Result r = Solve(qp, x0, true, {}, rep % 3 == 0);
+    ExpectOptimal(qp, r, 1e-9);
   }
 }
 

@@ -196,14 +196,9 @@ TEST_F(SqpDriver, HockSchittkowskiProblemsWithEachMeritFunction) {
     const I32 flag = r.Go();
     // Whatever the outcome, success is never claimed away from the optimum.
     if (lost && flag != 0 && flag != 4) continue;
-    // 0 converged, 4 stopped on a negligible step; 10 when the solver stood
-    // on the optimum and the next subproblem, whose solution is the zero
-    // step, was refused by the QP solver (its stationarity test is relative
-    // to a vanishing objective).
-    EXPECT_TRUE(flag == 0 || flag == 4 || flag == 10) << what << " flag " << flag;
-    if (flag == 10) {
-      EXPECT_GT(r.iter, 1) << what;
-    }
+    // Converged: also when an iterate stands on the optimum and the next
+    // subproblem's solution is the zero step.
+    EXPECT_EQ(flag, 0) << what;
     const bool atOther = otherMinimum && std::fabs(r.f - 4.941229317989186) < 0.1;
     const double fstar = atOther ? 4.941229317989186 : r.p.fstar;
     EXPECT_NEAR(r.f, fstar, 1e-6 * (1.0 + std::fabs(fstar))) << what;
