@@ -327,6 +327,31 @@ TEST(BasicManikinTest, RoundTripThroughAModelFile) {
   EXPECT_GT((grip.getWorldCoordinates() - before).length(), 1.0);
 }
 
+TEST(BasicManikinTest, RestoreNeitherCreatesNorDeletesAttachedObjects) {
+  // The file holds "Shared" and "Extra"; the manikin has "Shared" and "Own".
+  auto writer = MakeManikin("M");
+  auto* written = new PointBag("Shared", *writer);
+  written->getAttrList().addAttribute(new StringAttr("Colour", "blue"), true);
+  new PointBag("Extra", *writer);
+  XmlDocument doc("<root/>");
+  OModelNode out(doc.element());
+  writer->save(out, OModelNode::Member, true);
+  writer.reset();
+
+  auto manikin = MakeManikin("M");
+  auto* shared = new PointBag("Shared", *manikin);
+  auto* own = new PointBag("Own", *manikin);
+  own->getAttrList().addAttribute(new StringAttr("Colour", "green"), true);
+  manikin->restore(doc.root().getMemberNode("BasicManikin"));
+  EXPECT_EQ(manikin->getAttachedObjects(), (BasicManikin::AttachedObjects{shared, own}));
+  auto colour = [](AttachedObject* object) {
+    return dynamic_cast<StringAttr*>(object->getAttrList().findAttribute("Colour"));
+  };
+  ASSERT_NE(colour(shared), nullptr);
+  EXPECT_EQ(colour(shared)->get(), "blue");
+  EXPECT_EQ(colour(own)->get(), "green");
+}
+
 TEST(BasicManikinTest, AChildThatIsNoAttachedObjectIsRefused) {
   auto manikin = MakeManikin("Broken");
   // An inner model where an attached object belongs.
