@@ -79,8 +79,9 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
   // Child "AttachedObject" (save type `type`) with "Name" and the attribute
   // list as member.  Pure, with a body that derived classes call.
   void save(OModelNode& node, OModelNode::SaveType type, bool full_name) const override = 0;
-  // Takes the registry's current manikin again and restores the attribute
-  // list from the member "AttrList".  Pure, with a body.
+  // Restores the attribute list from the member "AttrList"; the object
+  // stays with its manikin, but a current manikin must be in the registry
+  // (BasicManikinException 6 otherwise).  Pure, with a body.
   void restore(const IModelNode& node) override = 0;
   std::string getClassNameForObject() const override { return "AttachedObject"; }
 
