@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/joint.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
@@ -72,7 +73,12 @@ InnerModel::InnerModel(const InnerModel& other)
 
 InnerModel::~InnerModel() = default;
 
-InnerModel* InnerModel::clone() const { return new InnerModel(*this); }
+// The copied parts find their start joints by name: in a scope of their own
+// they find the copied joints, not the source's.
+InnerModel* InnerModel::clone() const {
+  SaveRestoreRegistry::CreationGuard scope(nullptr, false);
+  return new InnerModel(*this);
+}
 
 Storable* InnerModel::create(const IModelNode& node, const std::string& prefix) {
   return new InnerModel(node, prefix);

@@ -109,14 +109,16 @@ TEST(InnerModelTest, IndexFollowsAddedDestroyedAndRenamedPoints) {
 
 TEST(InnerModelTest, CopyIsIndependentAndSeesPointsAddedBelowIt) {
   auto model = MakeModel();
-  std::unique_ptr<InnerModel> copy;
-  {
-    SaveRestoreRegistry::CreationGuard scope(nullptr, false);
-    copy.reset(model->clone());
-  }
+  std::unique_ptr<InnerModel> copy(model->clone());
   SimpleBodyPart* shank = copy->find<SimpleBodyPart>("LShank");
   ASSERT_NE(shank, nullptr);
   EXPECT_NE(shank, model->find<SimpleBodyPart>("LShank"));
+  // The copy hangs on its own joints and moves with them only.
+  EXPECT_EQ(shank->getStartJoint(), copy->find<Joint>("KneeL"));
+  const Point3d ankle = model->find<BodyPoint>("LAnkle")->getWorldCoordinates();
+  copy->find<Joint>("HipL")->setCurrentValue(1, 1.0);
+  EXPECT_GT((copy->find<BodyPoint>("LAnkle")->getWorldCoordinates() - ankle).length(), 1.0);
+  EXPECT_DOUBLE_EQ(model->find<BodyPoint>("LAnkle")->getWorldCoordinates().z(), ankle.z());
   EXPECT_EQ(copy->getSymmetricCompounds(), model->getSymmetricCompounds());
   EXPECT_EQ(copy->getInvertedDOFs(), model->getInvertedDOFs());
   EXPECT_EQ(copy->find<BodyPoint>("Toe"), nullptr);
