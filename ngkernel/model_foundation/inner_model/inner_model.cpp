@@ -5,6 +5,8 @@
 
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/base_mechanisms/render/bp_based_line_render_id.h"
+#include "ngkernel/model_foundation/base_mechanisms/render/bp_based_point_render_id.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/joint.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
@@ -48,6 +50,7 @@ void writePairs(OModelNode& node, const std::string& element, const InnerModel::
 
 InnerModel::InnerModel(const IModelNode& node, const std::string& /*prefix*/)
     : CompoundBodyPart(node.getBaseClassNode("CompoundBodyPart"), "") {
+  initRenderInfo();
   readSymmetryInfo(node);
   initSymmetryInfo();
   listenToChildren();
@@ -55,6 +58,7 @@ InnerModel::InnerModel(const IModelNode& node, const std::string& /*prefix*/)
 
 InnerModel::InnerModel(const std::string& name, const Children& children)
     : CompoundBodyPart(name, children) {
+  initRenderInfo();
   initSymmetryInfo();
   listenToChildren();
 }
@@ -67,6 +71,7 @@ InnerModel::InnerModel(const InnerModel& other)
       sym_compounds_(other.sym_compounds_),
       sym_others_(other.sym_others_),
       inverted_dofs_(other.inverted_dofs_) {
+  initRenderInfo();
   initSymmetryInfo();
   listenToChildren();
 }
@@ -127,6 +132,29 @@ void InnerModel::writeSymmetryInfo(OModelNode& node) const {
   OModelNode inverted = node.createChild("SymInvertedDOFs", OModelNode::Member);
   for (const std::string& name : inverted_dofs_) {
     inverted.createChild("Item", OModelNode::Member).setAttribute("Name", name);
+  }
+}
+
+// ------------------------------------------------------------------- render
+
+// The skeleton is drawn as its body points and, on every part that hangs on
+// a joint, a line from each of its points to that joint.  Built once: points
+// added later are not drawn.
+void InnerModel::initRenderInfo() {
+  auto* points = new RenderInfo<Point3d>;
+  addRenderInfo(*points);
+  for (auto it = begin<BodyPoint>(), stop = end<BodyPoint>(); it != stop; ++it) {
+    addRenderId<Point3d>(*points, new BPBasedPointRenderId(*it, -1));
+  }
+  auto* lines = new RenderInfo<Line3d>;
+  addRenderInfo(*lines);
+  for (auto it = begin<SimpleBodyPart>(), stop = end<SimpleBodyPart>(); it != stop; ++it) {
+    SimpleBodyPart& part = *it;
+    Joint* joint = part.getStartJoint();
+    if (!joint) continue;
+    for (BodyPoint* point : part.getBodyPoints()) {
+      addRenderId<Line3d>(*lines, new BPBasedLineRenderId(*point, *joint, nullptr, -1));
+    }
   }
 }
 

@@ -8,7 +8,9 @@
 //     symmetry-information attributes;
 //   - moves the whole manikin (translation of the start body part "STE",
 //     rotation through the joint "GHZ" between "STE" and the pelvis "BEC");
-//   - gives the chain of simple body parts between two body points.
+//   - gives the chain of simple body parts between two body points;
+//   - describes the skeleton for drawing: its body points, and lines from the
+//     points of each part to the joint the part hangs on.
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_INNER_MODEL_INNER_MODEL_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_INNER_MODEL_INNER_MODEL_H
 
@@ -180,6 +182,8 @@ class InnerModel : public CompoundBodyPart, public RenderInfoContainer {
   void listenToChildren();
   [[noreturn]] static void throwNotFound(int line);
 
+  // Points and skeleton lines for drawing, into the render information.
+  void initRenderInfo();
   void readSymmetryInfo(const IModelNode& node);
   void writeSymmetryInfo(OModelNode& node) const;
   void initSymmetryInfo();

@@ -13,7 +13,9 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <vector>
 
+#include "base/vector.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attr_list.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_sender.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/storable.h"
@@ -164,6 +166,25 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
   static std::string localName(const std::string& name);
 
  protected:
+  // Render data derived from other render data.  Each adds one new render
+  // information and refuses (ModelBaseException) when the kind it reads is
+  // missing or the kind it makes exists already; a render id that is not
+  // body-point based is refused as well.  A render information added before
+  // a failure stays with what was made so far.
+  //
+  // One triangle mesh per (body part, material index) of the triangles:
+  // its own triangles, plus as extended triangles those of other meshes that
+  // share a corner with them.  Texture indices are kept when all three index
+  // `texture_coordinates`, else they become -1.  Errors 62, 64, 67.
+  void genTriMeshFromTriangles(const std::vector<Point2d>& texture_coordinates);
+  // One triangle per own triangle of each mesh, reversed when `reverse`
+  // (second and third corner exchanged), without texture indices.  Errors
+  // 63, 65, 68.
+  void genTrianglesFromTriMeshes(bool reverse);
+  // Three edge lines per triangle; shared edges are not merged.  Errors 62,
+  // 66, 68.
+  void genLinesFromTriangles();
+
   // Named `name` and added to `manikin`; BasicManikinException 10 when the
   // manikin already has an attached object of that name.
   AttachedObject(const std::string& name, BasicManikin& manikin);
