@@ -50,7 +50,9 @@ void BPBasedLineRenderId::save(OModelNode& node, OModelNode::SaveType type, bool
   if (parent_) own.setAttribute("Parent", bp_render_id_io::storedName(*parent_, qualified));
 }
 
-void BPBasedLineRenderId::restore(const IModelNode&) { bp_render_id_io::refuseRestore(__FILE__); }
+void BPBasedLineRenderId::restore(const IModelNode&) {
+  bp_render_id_io::refuseRestore(__FILE__, __LINE__);
+}
 
 Storable* BPBasedLineRenderId::create(const IModelNode& node, const std::string& prefix) {
   return new BPBasedLineRenderId(node, prefix);

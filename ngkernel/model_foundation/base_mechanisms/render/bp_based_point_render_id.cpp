@@ -38,7 +38,9 @@ void BPBasedPointRenderId::save(OModelNode& node, OModelNode::SaveType type, boo
   own.setAttribute("BodyPoint", point_->getName());
 }
 
-void BPBasedPointRenderId::restore(const IModelNode&) { bp_render_id_io::refuseRestore(__FILE__); }
+void BPBasedPointRenderId::restore(const IModelNode&) {
+  bp_render_id_io::refuseRestore(__FILE__, __LINE__);
+}
 
 Storable* BPBasedPointRenderId::create(const IModelNode& node, const std::string& prefix) {
   return new BPBasedPointRenderId(node, prefix);

@@ -113,7 +113,9 @@ BPBasedTriangleMeshRenderId::BPBasedTriangleMeshRenderId(const BPBasedTriangleMe
       own_point_count_(other.own_point_count_) {
   SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
   for (const BodyPoint* point : other.points_) {
-    BodyPoint* found = registry.findEntity<BodyPoint>(point->getName());
+    // An unnamed point is not registered (and the empty name would match any).
+    BodyPoint* found =
+        point->getName().empty() ? nullptr : registry.findEntity<BodyPoint>(point->getName());
     if (!found) {
       throw InnerModelException(__FILE__, __LINE__, InnerModelException::ELEMENT_NOT_FOUND,
                                 point->getName());
@@ -121,7 +123,8 @@ BPBasedTriangleMeshRenderId::BPBasedTriangleMeshRenderId(const BPBasedTriangleMe
     points_.push_back(found);
   }
   if (other.parent_) {
-    parent_ = registry.findEntity<SimpleBodyPart>(other.parent_->getName());
+    const std::string& name = other.parent_->getName();
+    parent_ = name.empty() ? nullptr : registry.findEntity<SimpleBodyPart>(name);
     if (!parent_) {
       throw InnerModelException(__FILE__, __LINE__, InnerModelException::ELEMENT_NOT_FOUND,
                                 other.parent_->getName());
@@ -249,7 +252,7 @@ void BPBasedTriangleMeshRenderId::save(OModelNode& node, OModelNode::SaveType ty
 }
 
 void BPBasedTriangleMeshRenderId::restore(const IModelNode&) {
-  bp_render_id_io::refuseRestore(__FILE__);
+  bp_render_id_io::refuseRestore(__FILE__, __LINE__);
 }
 
 Storable* BPBasedTriangleMeshRenderId::create(const IModelNode& node, const std::string& prefix) {

@@ -79,7 +79,7 @@ void BPBasedTriangleRenderId::save(OModelNode& node, OModelNode::SaveType type,
 }
 
 void BPBasedTriangleRenderId::restore(const IModelNode&) {
-  bp_render_id_io::refuseRestore(__FILE__);
+  bp_render_id_io::refuseRestore(__FILE__, __LINE__);
 }
 
 Storable* BPBasedTriangleRenderId::create(const IModelNode& node, const std::string& prefix) {

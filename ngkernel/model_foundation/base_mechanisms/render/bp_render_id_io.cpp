@@ -44,8 +44,8 @@ SimpleBodyPart* findParent(const IModelNode& node) {
   return SaveRestoreRegistry::getInstance().findEntity<SimpleBodyPart>(name);
 }
 
-void refuseRestore(const char* class_name) {
-  throw InnerModelException(class_name, __LINE__, InnerModelException::INVALID_OPERATION, "");
+void refuseRestore(const char* file, int line) {
+  throw InnerModelException(file, line, InnerModelException::INVALID_OPERATION, "");
 }
 
 }  // namespace bp_render_id_io

@@ -34,7 +34,7 @@ BodyPoint& findBodyPoint(const IModelNode& node, const std::string& attribute,
 SimpleBodyPart* findParent(const IModelNode& node);
 
 // restore is not provided for render ids: InnerModelException 4.
-[[noreturn]] void refuseRestore(const char* class_name);
+[[noreturn]] void refuseRestore(const char* file, int line);
 
 }  // namespace bp_render_id_io
 }  // namespace NSModelFoundation
