@@ -268,8 +268,17 @@ CompoundBodyPart::CompoundBodyPart(const std::string& name, const Children& chil
   for (AbstractBodyPart* child : children_) child->setParent(*this);
 }
 
+// The copied parts find their start joints by name.  In a creation scope of
+// their own (when the caller has none open), where the copy is entered as
+// well, they find the copied joints; among the source's equal names they
+// would hang on the source's joints and take those joints' successor links
+// away from the source's parts.
 CompoundBodyPart::CompoundBodyPart(const CompoundBodyPart& other)
     : AbstractBodyPart(other), ChangeListener(other) {
+  SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
+  SaveRestoreRegistry::CreationGuard scope(nullptr, false);
+  registry.deregisterStorable(this);
+  registry.registerStorable(this);
   try {
     for (const AbstractBodyPart* child : other.children_) {
       AbstractBodyPart* copy = child->clone();

@@ -33,7 +33,9 @@ class CompoundBodyPart : public AbstractBodyPart, public ChangeListener {
   // A compound built in code; takes ownership of the children (at least
   // one) and becomes their parent.
   CompoundBodyPart(const std::string& name, const Children& children);
-  // Deep copy; listener registrations are not copied.
+  // Deep copy; listener registrations are not copied.  Made in a creation
+  // scope of its own unless the caller has one open, so that the copied
+  // parts hang on the copied joints.
   CompoundBodyPart(const CompoundBodyPart& other);
   ~CompoundBodyPart() override;
 

@@ -1,6 +1,7 @@
 // Saving and restoring body parts, joints and body points through model
 // nodes, building trees from nodes and copying whole trees.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -464,6 +465,36 @@ TEST(BodyPersistenceTest, APointReadOnItsOwnOutlivesThePartItNames) {
   EXPECT_EQ(loose->getParentPtr(), nullptr);
   EXPECT_EQ(loose->getWorldCoordinates(), Point3d(1, 2, 3));
   EXPECT_TRUE(loose->getInfluencingDOFs(DegreeOfFreedom::kPosture).empty());
+}
+
+// Without a creation opened by the caller, a copy still hangs on its own
+// joints, whether made by clone or by the copy constructor.
+TEST(BodyPersistenceTest, CopyWithoutOpenCreationIsIndependentOfItsSource) {
+  Chain c;
+  std::unique_ptr<CompoundBodyPart> body = ChainBody(c);
+  const std::function<CompoundBodyPart*()> copiers[] = {
+      [&] { return body->clone(); }, [&] { return new CompoundBodyPart(*body); }};
+  for (const auto& copier : copiers) {
+    std::unique_ptr<CompoundBodyPart> copy(copier());
+    SimpleBodyPart& p2 = Find<SimpleBodyPart>(*copy, "P2");
+    Joint& j2 = Find<Joint>(*copy, "J2");
+    EXPECT_EQ(p2.getStartJoint(), &j2);
+    EXPECT_EQ(j2.getSuccessorPtr(), &p2);
+    // The source's parts still hang on the source's joints.
+    EXPECT_EQ(Find<SimpleBodyPart>(*body, "P2").getStartJoint(), &Find<Joint>(*body, "J2"));
+    EXPECT_EQ(Find<Joint>(*body, "J2").getSuccessorPtr(), &Find<SimpleBodyPart>(*body, "P2"));
+    // Moving the copy leaves the source where it was, and the reverse.
+    const Point3d source_e = Find<BodyPoint>(*body, "E").getWorldCoordinates();
+    const Point3d copy_e = Find<BodyPoint>(*copy, "E").getWorldCoordinates();
+    j2.setCurrentValue(0, j2.getCurrentValue(0) + 0.5);
+    EXPECT_GT((Find<BodyPoint>(*copy, "E").getWorldCoordinates() - copy_e).length(), 1.0);
+    ExpectNear(Find<BodyPoint>(*body, "E").getWorldCoordinates(), source_e);
+    Joint& source_j2 = Find<Joint>(*body, "J2");
+    source_j2.setCurrentValue(0, source_j2.getCurrentValue(0) - 0.5);
+    EXPECT_GT((Find<BodyPoint>(*body, "E").getWorldCoordinates() - source_e).length(), 1.0);
+    EXPECT_EQ(p2.getInfluencingDOFs(DegreeOfFreedom::kPosture).count(source_j2.getDOF(0)), 0u);
+    source_j2.setCurrentValue(0, source_j2.getCurrentValue(0) + 0.5);
+  }
 }
 
 TEST(BodyPersistenceTest, CopiedTreeIsLinkedToItself) {
