@@ -223,6 +223,9 @@ struct NloptData {
   const Problem* p;
   long fevals = 0;
   long gevals = 0;
+  // Scratch for the nonlinear constraint values and Jacobian, sized once so
+  // that SLSQP's constraint calls allocate nothing (sqpdco's do not either).
+  std::vector<double> cv, jac;
 };
 
 double NlObj(unsigned n, const double* x, double* grad, void* data) {
@@ -254,7 +257,8 @@ double NlCon1(unsigned n, const double* x, double* grad, void* raw) {
     }
   } else {
     const int k = c->index - p.ml;
-    std::vector<double> cv(p.mn), jac(static_cast<size_t>(p.mn) * n);
+    std::vector<double>& cv = c->data->cv;
+    std::vector<double>& jac = c->data->jac;
     p.con(p, x, cv.data(), grad != nullptr ? jac.data() : nullptr, p.mn);
     value = cv[k];
     if (grad != nullptr)
@@ -268,6 +272,8 @@ void BM_Slsqp(benchmark::State& state) {
   std::vector<double> x;
   double f = 0.0;
   NloptData data{&p};
+  data.cv.resize(p.mn);
+  data.jac.resize(static_cast<size_t>(p.mn) * p.n);
   nlopt_result res = NLOPT_SUCCESS;
   for (auto _ : state) {
     data.fevals = data.gevals = 0;
