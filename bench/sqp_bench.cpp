@@ -220,7 +220,7 @@ void BM_Sqpdco(benchmark::State& state) {
 
 // ---- NLopt SLSQP: constraints in the form h(x) <= 0 and h(x) = 0.
 struct NloptData {
-  const Problem* p;
+  const Problem* p = nullptr;
   long fevals = 0;
   long gevals = 0;
   // Scratch for the nonlinear constraint values and Jacobian, sized once so
@@ -271,7 +271,8 @@ void BM_Slsqp(benchmark::State& state) {
   const Problem& p = Problems()[state.range(0)];
   std::vector<double> x;
   double f = 0.0;
-  NloptData data{&p};
+  NloptData data;
+  data.p = &p;
   data.cv.resize(p.mn);
   data.jac.resize(static_cast<size_t>(p.mn) * p.n);
   nlopt_result res = NLOPT_SUCCESS;
