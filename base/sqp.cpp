@@ -292,10 +292,12 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
   }
   // t = D·Lᵀ·v, or the k-th column of D·Lᵀ.
   if (kk < 1) {
-    for (int i = 1; i <= nvar; ++i) {
-      double sum = E(v, i);
-      for (int j = i + 1; j <= nvar; ++j) sum += M(fa, lh, j, i) * E(v, j);
-      E(w, i) = M(fa, lh, i, i) * sum;
+    // Column i of the factor array holds D(i) and L(i+1.., i) contiguously.
+    const double* col = fa;
+    for (int i = 0; i < nvar; ++i, col += lh) {
+      double sum = v[i];
+      for (int j = i + 1; j < nvar; ++j) sum += col[j] * v[j];
+      w[i] = col[i] * sum;
     }
   } else {
     for (int i = 1; i <= nvar; ++i) {
@@ -310,13 +312,13 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
   }
   // w = L·t by columns (stored contiguously), from the last column back so
   // that w(j) still holds t(j) when column j is applied.
-  for (int j = nvar; j >= 1; --j) {
-    const double tj = E(w, j);
+  for (int j = nvar - 2; j >= 0; --j) {
+    const double tj = w[j];
     if (tj == 0.0) continue;
-    const double* col = fa + static_cast<std::ptrdiff_t>(j - 1) * lh;
-    for (int i = j + 1; i <= nvar; ++i) E(w, i) += col[i - 1] * tj;
+    const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
+    for (int i = j + 1; i < nvar; ++i) w[i] += col[i] * tj;
   }
-  E(w, *nv) = dc * E(v, *nv);
+  w[nvar] = dc * v[nvar];
 }
 
 // ---------------------------------------------------------------------------
