@@ -158,6 +158,43 @@ void InnerModel::initRenderInfo() {
   }
 }
 
+// A point taken out of the tree (a destroyed point is) is no longer drawn:
+// its render ids would refer to it.  Points and lines of the points that
+// remain stay, in their order.
+void InnerModel::dropRemovedPoints() {
+  std::set<const BodyPoint*> present;
+  for (auto it = begin<BodyPoint>(), stop = end<BodyPoint>(); it != stop; ++it) {
+    present.insert(&*it);
+  }
+  auto* points = new RenderInfo<Point3d>;
+  auto* lines = new RenderInfo<Line3d>;
+  if (RenderInfo<Point3d>* old = findRenderInfo<Point3d>()) {
+    for (const RenderId<Point3d>* id : old->getRenderIds()) {
+      const auto* point = dynamic_cast<const BPBasedPointRenderId*>(id);
+      if (point && present.count(&point->getBodyPoint())) {
+        addRenderId<Point3d>(
+            *points, new BPBasedPointRenderId(point->getBodyPoint(), point->getMaterialIndex()));
+      }
+    }
+    removeRenderInfo(*old);
+    delete old;
+  }
+  if (RenderInfo<Line3d>* old = findRenderInfo<Line3d>()) {
+    for (const RenderId<Line3d>* id : old->getRenderIds()) {
+      const auto* line = dynamic_cast<const BPBasedLineRenderId*>(id);
+      if (line && present.count(&line->getBodyPoint1()) && present.count(&line->getBodyPoint2())) {
+        addRenderId<Line3d>(*lines,
+                            new BPBasedLineRenderId(line->getBodyPoint1(), line->getBodyPoint2(),
+                                                    line->getParent(), line->getMaterialIndex()));
+      }
+    }
+    removeRenderInfo(*old);
+    delete old;
+  }
+  addRenderInfo(*points);
+  addRenderInfo(*lines);
+}
+
 // ----------------------------------------------------------------- symmetry
 
 void InnerModel::addSymmetricCompounds(const std::string& first, const std::string& second) {
@@ -212,6 +249,7 @@ void InnerModel::receiveMsg(const ChangeSender& sender, const Change& change) {
   if (change.getId() == kBodyPointAdded || change.getId() == kBodyPointRemoved) {
     name_cache_.clear();
   }
+  if (change.getId() == kBodyPointRemoved) dropRemovedPoints();
 }
 
 void InnerModel::throwNotFound(int line) {

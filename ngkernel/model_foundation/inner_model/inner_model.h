@@ -184,6 +184,8 @@ class InnerModel : public CompoundBodyPart, public RenderInfoContainer {
 
   // Points and skeleton lines for drawing, into the render information.
   void initRenderInfo();
+  // Drops the points and lines of points no longer in the tree.
+  void dropRemovedPoints();
   void readSymmetryInfo(const IModelNode& node);
   void writeSymmetryInfo(OModelNode& node) const;
   void initSymmetryInfo();

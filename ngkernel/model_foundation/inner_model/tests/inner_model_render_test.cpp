@@ -92,12 +92,24 @@ TEST(InnerModelRenderTest, CopyDrawsItsOwnSkeleton) {
   ExpectDrawnAtThePoints(model);
 }
 
-TEST(InnerModelRenderTest, PointsAddedLaterAreNotDrawn) {
+// The drawing is built once: a point added later is not drawn, and a point
+// destroyed later is no longer drawn (nothing refers to it then).
+TEST(InnerModelRenderTest, PointsAddedOrDestroyedLater) {
   InnerModel model("Body", manikin_testing::MakeSkeleton());
   const std::size_t before = model.findRenderInfo<Point3d>()->getRenderIds().size();
   new SkeletonPoint(*model.find<SimpleBodyPart>("Trunk"), "Late");
   EXPECT_NE(model.find<BodyPoint>("Late"), nullptr);
   EXPECT_EQ(model.findRenderInfo<Point3d>()->getRenderIds().size(), before);
+
+  delete model.find<BodyPoint>("Head");
+  delete model.find<BodyPoint>("Late");
+  EXPECT_EQ(model.findRenderInfo<Point3d>()->getRenderIds().size(), before - 1);
+  Names lines = LineNames(model);
+  EXPECT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines.count({"Head", "LWS"}), 0u);
+  EXPECT_EQ(model.getRenderInfos().size(), 2u);
+  model.find<Joint>("LWS")->setCurrentValue(1, 0.3);
+  ExpectDrawnAtThePoints(model);
 }
 
 }  // namespace
