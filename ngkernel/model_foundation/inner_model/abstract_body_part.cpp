@@ -9,6 +9,7 @@
 namespace NSModelFoundation {
 
 const ChangeId AbstractBodyPart::kBodyPointAdded("A bodypoint has been added");
+const ChangeId AbstractBodyPart::kBodyPointRemoved("A bodypoint has been removed");
 const ChangeId AbstractBodyPart::kCoordSysChanged(
     "The coordinate system of a body part has changed");
 

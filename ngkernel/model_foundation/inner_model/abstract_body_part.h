@@ -29,6 +29,9 @@ class AbstractBodyPart : public BodyObject {
   // has changed".
   static const ChangeId kBodyPointAdded;
   static const ChangeId kCoordSysChanged;
+  // "A bodypoint has been removed": a simple body part lost one of its
+  // points (taken out or destroyed), so indexes by name drop it.
+  static const ChangeId kBodyPointRemoved;
 
   // Element types the unfiltered handles run over; every other subclass of
   // BodyPoint gets a filtered handle over the body points.

@@ -437,6 +437,7 @@ void SimpleBodyPart::remove(BodyPoint*& point) {
   points_.erase(it);
   // A point taken out of its part only names it from now on.
   if (point->owned_ && point->parent_ == this) point->release();
+  notifyListeners(kBodyPointRemoved);
 }
 
 std::set<SimpleBodyPart*> SimpleBodyPart::getSuccessors() {

@@ -74,8 +74,8 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
 
   // Appends a body point (the part owns it) and sends kBodyPointAdded.
   void push_back(BodyPoint* point);
-  // Removes the first entry equal to `point` without deleting it; a point
-  // that is not in the part is ignored.
+  // Removes the first entry equal to `point` without deleting it and sends
+  // kBodyPointRemoved; a point that is not in the part is ignored.
   void remove(BodyPoint*& point);
   const std::vector<BodyPoint*>& getBodyPoints() const { return points_; }
 

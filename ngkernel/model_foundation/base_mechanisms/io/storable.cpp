@@ -22,7 +22,9 @@ Storable::~Storable() {
 }
 
 void Storable::setName(const std::string& name, const std::string& prefix) {
+  const std::string before = name_;
   SaveRestoreRegistry::getInstance().renameStorable(this, name, prefix);
+  if (name_ != before) ++rename_count_;
 }
 
 }  // namespace NSModelFoundation

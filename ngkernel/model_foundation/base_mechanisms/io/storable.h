@@ -38,6 +38,9 @@ class Storable {
   void setName(const std::string& name, const std::string& prefix);
 
   static const char* getNameSeparator() { return "."; }
+  // How many renames setName has made in the process; indexes by name
+  // compare it to know whether they are still current.
+  static unsigned long getRenameCount() { return rename_count_; }
 
  protected:
   // Name: prefix + "." + name, or the bare name; registers the object.
@@ -51,6 +54,7 @@ class Storable {
  private:
   friend class SaveRestoreRegistry;
   std::string name_;
+  inline static unsigned long rename_count_ = 0;
 };
 
 }  // namespace NSModelFoundation
