@@ -199,7 +199,8 @@ void CHUP02(const std::int32_t* lda, const std::int32_t* n, double* a, const dou
   std::int32_t level = 0;
   if (!Level(&level)) *iflag = 99;
   const int ld = *lda, nn = *n;
-  const double eps2 = std::exp(0.666666666 * std::log(epsmch()));
+  // Computed once: the precision constant does not change.
+  static const double eps2 = std::exp(0.666666666 * std::log(epsmch()));
   Tracer tr;
   if (level >= kTraceLevel) {
     tr.Text(" START CHUP02");

@@ -9,10 +9,14 @@
 #include "base/refroutines.h"
 #include "base/wrunit.h"
 
+// The solver's shared record and work storage (one instance per process).
+QpShare g_qpShare;
+QpWork g_qpWork;
+
 namespace {
 
-QpShare g_share;
-QpWork g_work;
+QpShare& g_share = g_qpShare;
+QpWork& g_work = g_qpWork;
 
 void Banner(const char* word) {
   const std::string eq(49, '=');
@@ -317,9 +321,6 @@ bool AllFinite(int count, const double* v) {
 
 }  // namespace
 
-QpShare& QpShared() { return g_share; }
-QpWork& QpWorkStorage() { return g_work; }
-
 extern "C" {
 
 double qpInfinity(void) { return 1e38; }
@@ -374,6 +375,9 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
   sh.toleps = std::sqrt(epsmch());
   sh.qpbig = qpInfinity();
   const bool lp = QpTrue(lpflag);
+  // The per-pass reports write nothing below level 5; skipping their calls
+  // saves most of the overhead of a small problem's passes.
+  const bool traced = level >= 5;
   if (level >= 50) wrunit::Text("START OF QPDIW : DRIVER FOR QP ROUTINE");
 
   QpProblem pr;
@@ -452,7 +456,7 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
     finish();
     return;
   }
-  QpOutI(pr, clin, QpTrue(cold), lp);
+  if (traced) QpOutI(pr, clin, QpTrue(cold), lp);
 
   i32 result = 0, jadd = 0;
   double step = 0.0;
@@ -465,9 +469,11 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
     bool left = false;
     for (long pass = 1; pass <= passes; ++pass) {
       if (level >= 15) wrunit::Int("NUMBER OF VIOLATED CONSTRAINTS : ", pr.nvio, 5);
-      QpOutQ(pr, *itn, 1);
-      QpOutA(pr, true);
-      QpOutV(pr, static_cast<int>(pass), *itn, jadd, step, true, result);
+      if (traced) {
+        QpOutQ(pr, *itn, 1);
+        QpOutA(pr, true);
+        QpOutV(pr, static_cast<int>(pass), *itn, jadd, step, true, result);
+      }
       if (pr.nvio == 0) {
         left = true;
         break;
@@ -546,9 +552,11 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
   double* clin_rw = const_cast<double*>(clin);
   QpFunc(pr, lp, clin_rw, 0.0, 1);
   for (long pass = 1; pass <= passes; ++pass) {
-    QpOutQ(pr, *itn, 1);
-    QpOutA(pr, lp);
-    QpOutV(pr, static_cast<int>(pass), *itn, jadd, step, lp, result);
+    if (traced) {
+      QpOutQ(pr, *itn, 1);
+      QpOutA(pr, lp);
+      QpOutV(pr, static_cast<int>(pass), *itn, jadd, step, lp, result);
+    }
     QpIter(pr, lp, clin_rw, &jadd, &step, &result);
     if (level >= 20) wrunit::Int("RESULT OF QPITER :::", result, 4);
     if (result == -1 || result == -2) {

@@ -31,7 +31,8 @@ struct QpShare {
   i32 level = 0;        // message level read at the start of QPDIW
   i32 unit = 6;         // output unit read at the start of QPDIW
 };
-QpShare& QpShared();
+extern QpShare g_qpShare;
+inline QpShare& QpShared() { return g_qpShare; }
 
 // Work storage of the solver, one instance per process.
 struct QpWork {
@@ -49,7 +50,8 @@ struct QpWork {
   i32 kfre[kQpMaxVariables + kQpMaxConstraints];
   i32 kvio[kQpMaxVariables + kQpMaxConstraints];
 };
-QpWork& QpWorkStorage();
+extern QpWork g_qpWork;
+inline QpWork& QpWorkStorage() { return g_qpWork; }
 
 // Column-major element (i, j), both from 1.
 inline double& QpAt(double* a, int ld, int i, int j) {

@@ -60,7 +60,11 @@ void IVec(const char* text, const I32* v, int n) {
   if (n > 0) wrunit::IntMat(text, 1, 1, n, v, 4);
 }
 
-double Eps() { return epsmch(); }
+// The precision constant and its square root, read once.
+const double g_eps = epsmch();
+const double g_sqrtEps = std::sqrt(g_eps);
+inline double Eps() { return g_eps; }
+inline double SqrtEps() { return g_sqrtEps; }
 
 void SetIdentity(int n, int ldh, double* factors) {
   for (int j = 1; j <= n; ++j)
@@ -81,8 +85,14 @@ void SQPINI(I32* status) {
 // ---------------------------------------------------------------------------
 // Evaluations and the quasi-Newton matrix
 
-void SQPFUN(const I32* level, const I32* mode, const I32* n, const double* x, double* f, double* g,
-            SqpObjFun objfun, I32* status) {
+}  // extern "C"
+
+namespace {
+
+// Bodies of SQPFUN, SQPCON and SQPAUP, inlined into the merit evaluation of
+// the line search, which calls them several times per iteration.
+inline void ObjEval(const I32* level, const I32* mode, const I32* n, const double* x, double* f,
+                    double* g, SqpObjFun objfun, I32* status) {
   *status = 0;
   if (*level >= 99) Txt("START OF SQPFUN : EVALUATE FUNCTION AND ITS GRADIENT");
   I32 word = 0;
@@ -96,12 +106,13 @@ void SQPFUN(const I32* level, const I32* mode, const I32* n, const double* x, do
   if (*level >= 99) Txt("END OF SQPFUN ::");
 }
 
-void SQPCON(const I32* level, const I32* mode, const I32* n, const I32* ml, const I32* mn,
-            SqpConFun confun, const double* x, const I32* ldq, double* qpMatrix, double* linVal,
-            double* c, const I32* ldj, double* jac, const I32* skipLinear, I32* status) {
+inline void ConEval(const I32* level, const I32* mode, const I32* n, const I32* ml, const I32* mn,
+                    SqpConFun confun, const double* x, const I32* ldq, double* qpMatrix,
+                    double* linVal, double* c, const I32* ldj, double* jac, const I32* skipLinear,
+                    I32* status) {
   *status = 0;
   if (*level >= 99) Txt("START OF SQPCON : EVALUATE CONSTRAINT VALUES AND GRAD");
-  const double s = std::sqrt(Eps());
+  const double s = SqrtEps();
   const int nn = *n, nl = *ml, nm = *mn, lq = *ldq;
   const bool skip = Odd(*skipLinear);
   if (!skip) {
@@ -138,6 +149,22 @@ void SQPCON(const I32* level, const I32* mode, const I32* n, const I32* ml, cons
   if (*level >= 99) Txt("END OF SQPCON ::");
 }
 
+}  // namespace
+
+extern "C" {
+
+void SQPFUN(const I32* level, const I32* mode, const I32* n, const double* x, double* f, double* g,
+            SqpObjFun objfun, I32* status) {
+  ObjEval(level, mode, n, x, f, g, objfun, status);
+}
+
+void SQPCON(const I32* level, const I32* mode, const I32* n, const I32* ml, const I32* mn,
+            SqpConFun confun, const double* x, const I32* ldq, double* qpMatrix, double* linVal,
+            double* c, const I32* ldj, double* jac, const I32* skipLinear, I32* status) {
+  ConEval(level, mode, n, ml, mn, confun, x, ldq, qpMatrix, linVal, c, ldj, jac, skipLinear,
+          status);
+}
+
 void SQPLGR(const I32* level, const I32* n, const I32* ml, const I32* mn, const I32* total,
             const I32* ldq, const double* qpMatrix, const I32* qpStat, const double* mult,
             const double* g, double* gradL) {
@@ -165,7 +192,7 @@ void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, con
   if (lv >= 50) Txt("START OF SQPBFG :: UPDATE CHOLESKY OF HESSIAN");
   *flag = 0;
   I32 ier = 0;
-  const double s = std::sqrt(Eps());
+  const double s = SqrtEps();
   if (lv >= 60) Vec("/SQPBFG/ GRADIENT AT PREVIOUS X POINT", gradLOld, nn);
   if (lv >= 30) Vec("/SQPBFG/ GRADIENT AT CURRENT X POINT", gradLNew, nn);
   if (lv >= 80)
@@ -265,10 +292,12 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
   }
   // t = D·Lᵀ·v, or the k-th column of D·Lᵀ.
   if (kk < 1) {
-    for (int i = 1; i <= nvar; ++i) {
-      double sum = E(v, i);
-      for (int j = i + 1; j <= nvar; ++j) sum += M(fa, lh, j, i) * E(v, j);
-      E(w, i) = M(fa, lh, i, i) * sum;
+    // Column i of the factor array holds D(i) and L(i+1.., i) contiguously.
+    const double* col = fa;
+    for (int i = 0; i < nvar; ++i, col += lh) {
+      double sum = v[i];
+      for (int j = i + 1; j < nvar; ++j) sum += col[j] * v[j];
+      w[i] = col[i] * sum;
     }
   } else {
     for (int i = 1; i <= nvar; ++i) {
@@ -283,13 +312,13 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
   }
   // w = L·t by columns (stored contiguously), from the last column back so
   // that w(j) still holds t(j) when column j is applied.
-  for (int j = nvar; j >= 1; --j) {
-    const double tj = E(w, j);
+  for (int j = nvar - 2; j >= 0; --j) {
+    const double tj = w[j];
     if (tj == 0.0) continue;
-    const double* col = fa + static_cast<std::ptrdiff_t>(j - 1) * lh;
-    for (int i = j + 1; i <= nvar; ++i) E(w, i) += col[i - 1] * tj;
+    const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
+    for (int i = j + 1; i < nvar; ++i) w[i] += col[i] * tj;
   }
-  E(w, *nv) = dc * E(v, *nv);
+  w[nvar] = dc * v[nvar];
 }
 
 // ---------------------------------------------------------------------------
@@ -563,9 +592,13 @@ void SQPAUL(const I32* level, const I32* mode, const I32* n, const I32* ml, cons
   if (lv >= 99) Txt("END OF SQPAUL ::");
 }
 
-void SQPAUP(const I32* level, const I32* n, const I32* ml, const I32* mn, const double* f,
-            const double* c, const double* weights, const double* lower, const double* upper,
-            const double* big, double* merit) {
+}  // extern "C"
+
+namespace {
+
+inline void AupEval(const I32* level, const I32* n, const I32* ml, const I32* mn, const double* f,
+                    const double* c, const double* weights, const double* lower,
+                    const double* upper, const double* big, double* merit) {
   const int lv = *level, nn = *n, nl = *ml, nm = *mn;
   if (lv >= 99) Txt("START OF SQPAUP :: CALCULATE MERIT STATISTICS (Pen.fkt.)");
   const double bg = *big;
@@ -581,27 +614,28 @@ void SQPAUP(const I32* level, const I32* n, const I32* ml, const I32* mn, const 
   if (lv >= 99) Txt("END OF SQPAUP ::");
 }
 
-void SQPMER(const I32* level, const I32* auwahl, const I32* n, const I32* ml, const I32* mn,
-            const I32* total, const double* x, const double* d, const double* mu,
-            const double* lambda, const double* weights, const double* lower, const double* upper,
-            const I32* eqFlags, const double* big, const I32* mode, double* trialF, double* g,
-            double* c, const I32* ldj, double* jac, const I32* ldq, double* qpMatrix,
-            double* linVal, SqpObjFun objfun, SqpConFun confun, const double* alpha, double* merit,
-            double* meritGrad, double* trialPoint, I32* userStatus, I32* flag) {
+inline void MeritEval(const I32* level, const I32* auwahl, const I32* n, const I32* ml,
+                      const I32* mn, const I32* total, const double* x, const double* d,
+                      const double* mu, const double* lambda, const double* weights,
+                      const double* lower, const double* upper, const I32* eqFlags,
+                      const double* big, const I32* mode, double* trialF, double* g, double* c,
+                      const I32* ldj, double* jac, const I32* ldq, double* qpMatrix, double* linVal,
+                      SqpObjFun objfun, SqpConFun confun, const double* alpha, double* merit,
+                      double* meritGrad, double* trialPoint, I32* userStatus, I32* flag) {
   const int lv = *level, nn = *n;
   if (lv >= 99) Txt("START OF SQPMER :: CALCULATE MERIT FUNCTION");
   *flag = 0;
   *userStatus = 0;
   for (int j = 1; j <= nn; ++j) E(trialPoint, j) = E(x, j) + *alpha * E(d, j);
-  SQPFUN(level, mode, n, trialPoint, trialF, g, objfun, userStatus);
+  ObjEval(level, mode, n, trialPoint, trialF, g, objfun, userStatus);
   if (*userStatus != 0) {
     if (lv >= 10) Txt("/SQPMER/ USER ROUTINE OBJFUN REQUESTED EXIT");
     *flag = 1;
     return;
   }
   const I32 skip = *auwahl == 2 ? 0 : -1;
-  SQPCON(level, mode, n, ml, mn, confun, trialPoint, ldq, qpMatrix, linVal, c, ldj, jac, &skip,
-         userStatus);
+  ConEval(level, mode, n, ml, mn, confun, trialPoint, ldq, qpMatrix, linVal, c, ldj, jac, &skip,
+          userStatus);
   if (*userStatus != 0) {
     if (lv >= 10) Txt("/SQPMER/ USER ROUTINE CONFUN REQUESTED EXIT");
     *flag = 1;
@@ -616,10 +650,32 @@ void SQPMER(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
              alpha, lower, upper, eqFlags, big, ldq, qpMatrix, merit, meritGrad);
       break;
     default:
-      SQPAUP(level, n, ml, mn, trialF, c, weights, lower, upper, big, merit);
+      AupEval(level, n, ml, mn, trialF, c, weights, lower, upper, big, merit);
       break;
   }
   if (lv >= 99) Txt("END OF SQPMER ::");
+}
+
+}  // namespace
+
+extern "C" {
+
+void SQPAUP(const I32* level, const I32* n, const I32* ml, const I32* mn, const double* f,
+            const double* c, const double* weights, const double* lower, const double* upper,
+            const double* big, double* merit) {
+  AupEval(level, n, ml, mn, f, c, weights, lower, upper, big, merit);
+}
+
+void SQPMER(const I32* level, const I32* auwahl, const I32* n, const I32* ml, const I32* mn,
+            const I32* total, const double* x, const double* d, const double* mu,
+            const double* lambda, const double* weights, const double* lower, const double* upper,
+            const I32* eqFlags, const double* big, const I32* mode, double* trialF, double* g,
+            double* c, const I32* ldj, double* jac, const I32* ldq, double* qpMatrix,
+            double* linVal, SqpObjFun objfun, SqpConFun confun, const double* alpha, double* merit,
+            double* meritGrad, double* trialPoint, I32* userStatus, I32* flag) {
+  MeritEval(level, auwahl, n, ml, mn, total, x, d, mu, lambda, weights, lower, upper, eqFlags, big,
+            mode, trialF, g, c, ldj, jac, ldq, qpMatrix, linVal, objfun, confun, alpha, merit,
+            meritGrad, trialPoint, userStatus, flag);
 }
 
 }  // extern "C"
@@ -663,9 +719,9 @@ struct MeritCall {
   // Merit value at step a; false when a caller routine stopped.
   bool Eval(double a, I32 mode, double* value, I32* userStatus) const {
     I32 fl = 0;
-    SQPMER(level, auwahl, n, ml, mn, total, x, d, mu, lambda, weights, lower, upper, eqFlags, big,
-           &mode, trialF, g, c, ldj, jac, ldq, qpMatrix, linVal, objfun, confun, &a, value,
-           meritGrad, trialPoint, userStatus, &fl);
+    MeritEval(level, auwahl, n, ml, mn, total, x, d, mu, lambda, weights, lower, upper, eqFlags,
+              big, &mode, trialF, g, c, ldj, jac, ldq, qpMatrix, linVal, objfun, confun, &a, value,
+              meritGrad, trialPoint, userStatus, &fl);
     return fl == 0;
   }
 };
@@ -1080,7 +1136,7 @@ static void SQPCKP(I32* maxIter, const I32* level, const I32* n, const I32* ml, 
   const int lv = *level, nn = *n, nl = *ml, nt = *total, lq = *ldq;
   if (lv >= 50) Txt("START OF SQPCKP : SET AND CHECK PARAMETERS");
   *error = 0;
-  const double s = std::sqrt(Eps());
+  const double s = SqrtEps();
   if (*maxIter < 0) {
     *maxIter = 50;
     if (lv >= 10) Txt("WARNING :- SQP MAX. NUMBER OF ITERATION RESET TO DEFAULT");
@@ -1188,14 +1244,14 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   // Evaluates constraints and objective at p; false (result set) when a
   // caller routine stopped.
   auto evaluate = [&](const double* p) {
-    SQPCON(&level, &mode3, n, ml, mn, confun, p, ldq, qpMatrix, linVal, c, ldj, jac, &noSkip,
-           &userStatus);
+    ConEval(&level, &mode3, n, ml, mn, confun, p, ldq, qpMatrix, linVal, c, ldj, jac, &noSkip,
+            &userStatus);
     if (userStatus != 0) {
       if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM CONFUN");
       *flag = userStatus;
       return false;
     }
-    SQPFUN(&level, &mode3, n, p, f, g, objfun, &userStatus);
+    ObjEval(&level, &mode3, n, p, f, g, objfun, &userStatus);
     if (userStatus != 0) {
       if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM OBJFUN");
       *flag = userStatus;

@@ -220,9 +220,12 @@ void BM_Sqpdco(benchmark::State& state) {
 
 // ---- NLopt SLSQP: constraints in the form h(x) <= 0 and h(x) = 0.
 struct NloptData {
-  const Problem* p;
+  const Problem* p = nullptr;
   long fevals = 0;
   long gevals = 0;
+  // Scratch for the nonlinear constraint values and Jacobian, sized once so
+  // that SLSQP's constraint calls allocate nothing (sqpdco's do not either).
+  std::vector<double> cv, jac;
 };
 
 double NlObj(unsigned n, const double* x, double* grad, void* data) {
@@ -254,7 +257,8 @@ double NlCon1(unsigned n, const double* x, double* grad, void* raw) {
     }
   } else {
     const int k = c->index - p.ml;
-    std::vector<double> cv(p.mn), jac(static_cast<size_t>(p.mn) * n);
+    std::vector<double>& cv = c->data->cv;
+    std::vector<double>& jac = c->data->jac;
     p.con(p, x, cv.data(), grad != nullptr ? jac.data() : nullptr, p.mn);
     value = cv[k];
     if (grad != nullptr)
@@ -267,7 +271,10 @@ void BM_Slsqp(benchmark::State& state) {
   const Problem& p = Problems()[state.range(0)];
   std::vector<double> x;
   double f = 0.0;
-  NloptData data{&p};
+  NloptData data;
+  data.p = &p;
+  data.cv.resize(p.mn);
+  data.jac.resize(static_cast<size_t>(p.mn) * p.n);
   nlopt_result res = NLOPT_SUCCESS;
   for (auto _ : state) {
     data.fevals = data.gevals = 0;
