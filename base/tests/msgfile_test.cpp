@@ -11,6 +11,7 @@
 #include "base/dbg.h"
 #include "base/msglist.h"
 #include "base/redirect.h"
+#include "testsupport/message_lookup.h"
 #include "testsupport/msgfile_writer.h"
 #include "testsupport/scoped_env.h"
 
@@ -19,6 +20,7 @@ namespace {
 using korvel_test::BuildMessageFile;
 using korvel_test::MsgQuote;
 using korvel_test::MsgSpec;
+using korvel_test::RestartMessageLookup;
 using korvel_test::TempDir;
 
 constexpr int kEnglish = 0, kGerman = 1;
@@ -28,8 +30,7 @@ constexpr int kEnglish = 0, kGerman = 1;
 class MsgFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MsgEnd();
-    MsgGetMsgDefaultLanguage()[0] = '\0';
+    RestartMessageLookup();
 
     MsgSpec a;
     a.languages = {"English", "Deutsch"};
@@ -74,8 +75,7 @@ class MsgFileTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    MsgEnd();
-    MsgGetMsgDefaultLanguage()[0] = '\0';
+    RestartMessageLookup();
     CFGUndefineFile(1);
   }
 
@@ -182,8 +182,7 @@ TEST_F(MsgFileTest, VariablesAndFacilities) {
 }
 
 TEST_F(MsgFileTest, OtherLanguage) {
-  MsgEnd();
-  MsgGetMsgDefaultLanguage()[0] = '\0';
+  RestartMessageLookup();
   WriteConfig("deutsch");  // languages compare without case
   EXPECT_EQ(Text(11, "1"), "Hallo Welt!");
   EXPECT_EQ(Text(11, "german"), "nur deutsch");

@@ -9,6 +9,7 @@
 #include "base/avl_tree.h"
 #include "base/cfg3.h"
 #include "base/msgfile.h"
+#include "testsupport/message_lookup.h"
 #include "testsupport/msgfile_writer.h"
 #include "testsupport/scoped_env.h"
 
@@ -17,6 +18,7 @@ namespace {
 using korvel_test::BuildMessageFile;
 using korvel_test::MsgQuote;
 using korvel_test::MsgSpec;
+using korvel_test::RestartMessageLookup;
 using korvel_test::TempDir;
 
 // Two files: a.msg (English, Deutsch) holds facilities BSXCFG (3, one
@@ -26,8 +28,7 @@ using korvel_test::TempDir;
 class MsgTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MsgEnd();
-    MsgGetMsgDefaultLanguage()[0] = '\0';
+    RestartMessageLookup();
     MsgSpec a;
     a.languages = {"English", "Deutsch"};
     MsgSpec::Facility mem;
@@ -67,8 +68,7 @@ class MsgTreeTest : public ::testing::Test {
   void TearDown() override {
     MsgSetIndexAllocLimit(-1);
     FacilityListFree(&list_);
-    MsgEnd();
-    MsgGetMsgDefaultLanguage()[0] = '\0';
+    RestartMessageLookup();
     CFGUndefineFile(1);
   }
 

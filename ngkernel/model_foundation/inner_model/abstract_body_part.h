@@ -116,7 +116,7 @@ class AbstractBodyPart : public BodyObject {
     if constexpr (kFiltered<T>) {
       return iterator<T>(beginBodyPoint(), endBodyPoint());
     } else {
-      return iterator<T>(factory<T>(true));
+      return iterator<T>(factory<T>(*this, true));
     }
   }
   template <class T>
@@ -124,7 +124,7 @@ class AbstractBodyPart : public BodyObject {
     if constexpr (kFiltered<T>) {
       return iterator<T>(endBodyPoint(), endBodyPoint());
     } else {
-      return iterator<T>(factory<T>(false));
+      return iterator<T>(factory<T>(*this, false));
     }
   }
   template <class T>
@@ -132,7 +132,7 @@ class AbstractBodyPart : public BodyObject {
     if constexpr (kFiltered<T>) {
       return const_iterator<T>(beginBodyPoint(), endBodyPoint());
     } else {
-      return const_iterator<T>(factory<T>(true));
+      return const_iterator<T>(factory<T>(*this, true));
     }
   }
   template <class T>
@@ -140,7 +140,7 @@ class AbstractBodyPart : public BodyObject {
     if constexpr (kFiltered<T>) {
       return const_iterator<T>(endBodyPoint(), endBodyPoint());
     } else {
-      return const_iterator<T>(factory<T>(false));
+      return const_iterator<T>(factory<T>(*this, false));
     }
   }
 
@@ -156,32 +156,20 @@ class AbstractBodyPart : public BodyObject {
  private:
   AbstractBodyPart& operator=(const AbstractBodyPart&) = delete;
 
-  template <class T>
-  IteratorImp<T>* factory(bool first) {
+  // The begin (`first`) or end factory for T of `self`, a const or a
+  // non-const part.
+  template <class T, class Self>
+  static auto factory(Self& self, bool first) {
     if constexpr (std::is_same_v<T, BodyPoint>) {
-      return first ? beginBodyPoint() : endBodyPoint();
+      return first ? self.beginBodyPoint() : self.endBodyPoint();
     } else if constexpr (std::is_same_v<T, SimpleBodyPart>) {
-      return first ? beginSimpleBodyPart() : endSimpleBodyPart();
+      return first ? self.beginSimpleBodyPart() : self.endSimpleBodyPart();
     } else if constexpr (std::is_same_v<T, AbstractBodyPart>) {
-      return first ? beginAbstractBodyPart() : endAbstractBodyPart();
+      return first ? self.beginAbstractBodyPart() : self.endAbstractBodyPart();
     } else if constexpr (std::is_same_v<T, CompoundBodyPart>) {
-      return first ? beginCompoundBodyPart() : endCompoundBodyPart();
+      return first ? self.beginCompoundBodyPart() : self.endCompoundBodyPart();
     } else {
-      return first ? beginDegreeOfFreedom() : endDegreeOfFreedom();
-    }
-  }
-  template <class T>
-  ConstIteratorImp<T>* factory(bool first) const {
-    if constexpr (std::is_same_v<T, BodyPoint>) {
-      return first ? beginBodyPoint() : endBodyPoint();
-    } else if constexpr (std::is_same_v<T, SimpleBodyPart>) {
-      return first ? beginSimpleBodyPart() : endSimpleBodyPart();
-    } else if constexpr (std::is_same_v<T, AbstractBodyPart>) {
-      return first ? beginAbstractBodyPart() : endAbstractBodyPart();
-    } else if constexpr (std::is_same_v<T, CompoundBodyPart>) {
-      return first ? beginCompoundBodyPart() : endCompoundBodyPart();
-    } else {
-      return first ? beginDegreeOfFreedom() : endDegreeOfFreedom();
+      return first ? self.beginDegreeOfFreedom() : self.endDegreeOfFreedom();
     }
   }
 

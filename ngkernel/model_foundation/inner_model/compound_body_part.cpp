@@ -10,6 +10,7 @@
 
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/inner_model/body_member.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/inner_model_exception.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
@@ -237,15 +238,7 @@ CompoundBodyPart::CompoundBodyPart(const IModelNode& node, const std::string& /*
     : AbstractBodyPart(node.getBaseClassNode("AbstractBodyPart"), "") {
   try {
     for (const IModelNode& member : node.getMemberNodes()) {
-      std::unique_ptr<Storable> object(
-          SaveRestoreRegistry::getInstance().create(member.getNodeName(), member, ""));
-      AbstractBodyPart* child = dynamic_cast<AbstractBodyPart*>(object.get());
-      if (!child) {
-        throw InnerModelException("CompoundBodyPart", __LINE__,
-                                  InnerModelException::NOT_A_BODY_ELEMENT, "");
-      }
-      object.release();
-      children_.push_back(child);
+      children_.push_back(createBodyMember<AbstractBodyPart>(member, "CompoundBodyPart").release());
     }
     // Coordinate system, degrees of freedom and start joint come from the
     // first child: a compound without children is no body part.

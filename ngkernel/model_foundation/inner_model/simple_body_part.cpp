@@ -6,6 +6,7 @@
 
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/inner_model/body_member.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/compound_body_part.h"
 #include "ngkernel/model_foundation/inner_model/inner_model_exception.h"
@@ -121,14 +122,7 @@ SimpleBodyPart::SimpleBodyPart(const IModelNode& node, const std::string& /*pref
   initInflDOFs();
   try {
     for (const IModelNode& member : node.getMemberNodes()) {
-      std::unique_ptr<Storable> object(
-          SaveRestoreRegistry::getInstance().create(member.getNodeName(), member, ""));
-      BodyPoint* point = dynamic_cast<BodyPoint*>(object.get());
-      if (!point) {
-        throw InnerModelException("SimpleBodyPart", __LINE__,
-                                  InnerModelException::NOT_A_BODY_ELEMENT, "");
-      }
-      object.release();
+      BodyPoint* point = createBodyMember<BodyPoint>(member, "SimpleBodyPart").release();
       // The part owns the point and its destructor removes the point from
       // this part, so the point's parent is this part whatever it read.
       point->adopt(*this);

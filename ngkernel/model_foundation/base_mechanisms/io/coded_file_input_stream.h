@@ -8,45 +8,28 @@
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_CODED_FILE_INPUT_STREAM_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_CODED_FILE_INPUT_STREAM_H
 
-#include <xercesc/sax/InputSource.hpp>
-#include <xercesc/util/BinInputStream.hpp>
-
 #include <memory>
 #include <string>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
-#include "ngkernel/model_foundation/base_mechanisms/io/model_byte_source.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_input_stream.h"
 
 namespace NSModelFoundation {
 
-class CodedFileInputStream : public xercesc::BinInputStream {
+class CodedFileInputStream : public ModelInputStream {
  public:
   CodedFileInputStream(const std::string& text, bool is_content);
   CodedFileInputStream(std::shared_ptr<const std::string> text, bool is_content);
-  ~CodedFileInputStream() override;
 
-  XMLSize_t readBytes(XMLByte* const buffer, const XMLSize_t max) override;
-  XMLFilePos curPos() const override { return position_; }
-  const XMLCh* getContentType() const override { return nullptr; }
+ protected:
+  XMLSize_t readText(XMLByte* buffer, XMLSize_t max) override;
 
  private:
-  void closeStream();
-
   std::unique_ptr<CoDec> codec_;
-  std::unique_ptr<ModelByteSource> source_;
-  XMLFilePos position_ = 0;
   bool end_ = false;
 };
 
-class CodedFileInputSource : public xercesc::InputSource {
- public:
-  CodedFileInputSource(const std::string& text, bool is_content);
-  xercesc::BinInputStream* makeStream() const override;
-
- private:
-  std::shared_ptr<const std::string> text_;
-  bool is_content_;
-};
+using CodedFileInputSource = ModelInputSource<CodedFileInputStream>;
 
 }  // namespace NSModelFoundation
 

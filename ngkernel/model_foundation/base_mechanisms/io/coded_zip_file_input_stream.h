@@ -4,8 +4,6 @@
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_CODED_ZIP_FILE_INPUT_STREAM_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_CODED_ZIP_FILE_INPUT_STREAM_H
 
-#include <xercesc/sax/InputSource.hpp>
-
 #include <memory>
 #include <string>
 
@@ -26,15 +24,7 @@ class CodedZipFileInputStream : public ZipFileInputStream {
   CoDec codec_;
 };
 
-class CodedZipFileInputSource : public xercesc::InputSource {
- public:
-  CodedZipFileInputSource(const std::string& text, bool is_content);
-  xercesc::BinInputStream* makeStream() const override;
-
- private:
-  std::shared_ptr<const std::string> text_;
-  bool is_content_;
-};
+using CodedZipFileInputSource = ModelInputSource<CodedZipFileInputStream>;
 
 }  // namespace NSModelFoundation
 

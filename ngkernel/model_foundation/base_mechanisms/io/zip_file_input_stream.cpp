@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <new>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 
@@ -20,35 +19,10 @@ ZipFileInputStream::ZipFileInputStream(std::shared_ptr<const std::string> text, 
   // The stream format is that of zlib 1.x.
   if (check_version && zlibVersion()[0] != '1')
     throw ModelBaseException(__FILE__, __LINE__, 20, zlibVersion());
-  try {
-    source_ = std::make_unique<ModelByteSource>(std::move(text), is_content);
-  } catch (const std::bad_alloc&) {
-    throw ModelBaseException(__FILE__, __LINE__, 17, "");
-  }
+  openSource(std::move(text), is_content);
 }
 
-ZipFileInputStream::~ZipFileInputStream() { closeStream(); }
-
-void ZipFileInputStream::closeStream() {
-  if (source_) source_->close();
-}
-
-XMLSize_t ZipFileInputStream::readBytes(XMLByte* const buffer, const XMLSize_t max) {
-  try {
-    return readBytesUnguarded(buffer, max);
-  } catch (const ModelBaseException&) {
-    closeStream();
-    throw;
-  } catch (const std::bad_alloc&) {
-    closeStream();
-    throw ModelBaseException(__FILE__, __LINE__, 17, "");
-  } catch (...) {
-    closeStream();
-    throw ModelBaseException(__FILE__, __LINE__, 16, "");
-  }
-}
-
-XMLSize_t ZipFileInputStream::readBytesUnguarded(XMLByte* buffer, XMLSize_t max) {
+XMLSize_t ZipFileInputStream::readText(XMLByte* buffer, XMLSize_t max) {
   if (end_ || max == 0) return 0;
   if (first_call_) {
     compressor_.initDeCompression();
@@ -64,12 +38,12 @@ XMLSize_t ZipFileInputStream::readBytesUnguarded(XMLByte* buffer, XMLSize_t max)
       return 0;
     }
     std::string chunk(std::max<XMLSize_t>(max / 4, 1), '\0');
-    chunk.resize(source_->read(chunk.data(), chunk.size()));
+    chunk.resize(source().read(chunk.data(), chunk.size()));
     if (!chunk.empty()) {
       decodeChunk(chunk);
       pending_ = compressor_.decompressString(chunk);
     }
-    if (source_->atEnd()) {
+    if (source().atEnd()) {
       pending_ += compressor_.finishDeCompression();
       finished_ = true;
     }
@@ -78,23 +52,7 @@ XMLSize_t ZipFileInputStream::readBytesUnguarded(XMLByte* buffer, XMLSize_t max)
   std::memcpy(buffer, pending_.data() + pending_offset_, n);
   pending_offset_ += n;
   if (pending_offset_ == pending_.size() && finished_) end_ = true;
-  position_ += n;
   return n;
-}
-
-ZipFileInputSource::ZipFileInputSource(const std::string& text, bool is_content)
-    : text_(std::make_shared<const std::string>(text)), is_content_(is_content) {}
-
-xercesc::BinInputStream* ZipFileInputSource::makeStream() const {
-  try {
-    return new ZipFileInputStream(text_, is_content_);
-  } catch (const ModelBaseException&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw ModelBaseException(__FILE__, __LINE__, 17, "");
-  } catch (...) {
-    throw ModelBaseException(__FILE__, __LINE__, 18, "");
-  }
 }
 
 }  // namespace NSModelFoundation

@@ -12,6 +12,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "testsupport/kernel_installation.h"
+#include "testsupport/model_error.h"
 #include "testsupport/test_storable.h"
 #include "testsupport/xml_document.h"
 
@@ -62,14 +63,7 @@ const A* Find(const AttrList& list, const std::string& name) {
   return dynamic_cast<const A*>(list.findAttribute(name));
 }
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ModelBaseException& e) {
-    return e.getErrorNum();
-  }
-  return -1;
-}
+using korvel_test::ErrorOf;
 
 // Saves `list` as the top object of a model file in `form` and reads it back.
 std::unique_ptr<AttrList> RoundTrip(const AttrList& list, ModelFile::StoreMethod form,

@@ -20,10 +20,12 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/storable_container.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/xml_text.h"
 #include "testsupport/kernel_installation.h"
+#include "testsupport/model_error.h"
 #include "testsupport/test_storable.h"
 
 namespace {
 
+using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -35,16 +37,6 @@ using NSModelFoundation::ModelFile;
 using NSModelFoundation::SaveRestoreRegistry;
 using NSModelFoundation::Storable;
 using NSModelFoundation::StorableContainer;
-
-long ErrorOf(const std::function<void()>& f, std::string* text = nullptr) {
-  try {
-    f();
-  } catch (const ModelBaseException& e) {
-    if (text) *text = e.getAddInfo();
-    return e.getErrorNum();
-  }
-  return -1;
-}
 
 // A few test storables with held objects, saved together in a container.
 class Model {

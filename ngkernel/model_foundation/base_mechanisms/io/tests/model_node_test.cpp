@@ -13,9 +13,11 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/o_model_node.h"
 #include "testsupport/kernel_installation.h"
+#include "testsupport/model_error.h"
 
 namespace {
 
+using korvel_test::ErrorOf;
 using namespace xercesc;
 using NSModelFoundation::IModelNode;
 using NSModelFoundation::ModelBaseException;
@@ -48,16 +50,6 @@ class Written {
  private:
   DOMDocument* document_;
 };
-
-long ErrorOf(const std::function<void()>& f, std::string* add_info = nullptr) {
-  try {
-    f();
-  } catch (const ModelBaseException& e) {
-    if (add_info) *add_info = e.getAddInfo();
-    return e.getErrorNum();
-  }
-  return -1;
-}
 
 TEST(ModelNode, WrittenValuesReadBackExactly) {
   korvel_test::KernelInstallation installation;

@@ -14,9 +14,11 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/zip_file_input_stream.h"
 #include "testsupport/kernel_installation.h"
+#include "testsupport/model_error.h"
 
 namespace {
 
+using korvel_test::ErrorOf;
 using namespace NSModelFoundation;
 using korvel_test::KernelInstallation;
 using korvel_test::ScopedEnv;
@@ -50,16 +52,6 @@ std::string Drain(xercesc::BinInputStream& stream, std::size_t max, int* calls =
   if (calls) *calls = n;
   EXPECT_EQ(stream.curPos(), out.size());
   return out;
-}
-
-long ErrorOf(const std::function<void()>& f, std::string* text = nullptr) {
-  try {
-    f();
-  } catch (const ModelBaseException& e) {
-    if (text) *text = e.getAddInfo();
-    return e.getErrorNum();
-  }
-  return -1;
 }
 
 TEST(Compressor, RoundTripsAndWritesOneZlibStreamWithATrailingZero) {

@@ -12,6 +12,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "testsupport/kernel_installation.h"
+#include "testsupport/model_error.h"
 
 namespace {
 
@@ -39,12 +40,9 @@ class ParamFiles : public testing::Test {
   }
   // The error number and additional text of what `f` throws.
   static std::pair<long, std::string> Error(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const ModelBaseException& e) {
-      return {e.getErrorNum(), e.getAddInfo()};
-    }
-    return {-1, ""};
+    std::string text;
+    const long number = korvel_test::ErrorOf(f, &text);
+    return {number, text};
   }
 
   TempDir dir_;

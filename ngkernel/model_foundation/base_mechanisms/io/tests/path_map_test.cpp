@@ -8,23 +8,16 @@
 
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "testsupport/kernel_installation.h"
+#include "testsupport/model_error.h"
 
 namespace {
 
+using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
 using NSModelFoundation::ModelBaseException;
 using NSModelFoundation::PathMap;
-
-long ErrorOf(void (*f)()) {
-  try {
-    f();
-  } catch (const ModelBaseException& e) {
-    return e.getErrorNum();
-  }
-  return -1;
-}
 
 TEST(PathMap, InstallationDefinesEveryNameTheKernelReads) {
   KernelInstallation installation;

@@ -10,10 +10,12 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/storable_container.h"
 #include "testsupport/kernel_installation.h"
+#include "testsupport/model_error.h"
 #include "testsupport/test_storable.h"
 
 namespace {
 
+using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
 using korvel_test::TestStorable;
 using NSModelFoundation::IModelNode;
@@ -37,16 +39,6 @@ class OtherStorable : public Storable {
 Storable* CreateOther(const IModelNode&, const std::string&) { return new OtherStorable("first"); }
 Storable* CreateOtherLater(const IModelNode&, const std::string&) {
   return new OtherStorable("second");
-}
-
-long ErrorOf(const std::function<void()>& f, std::string* text = nullptr) {
-  try {
-    f();
-  } catch (const ModelBaseException& e) {
-    if (text) *text = e.getAddInfo();
-    return e.getErrorNum();
-  }
-  return -1;
 }
 
 class Registry : public testing::Test {

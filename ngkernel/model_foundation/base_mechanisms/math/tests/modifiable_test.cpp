@@ -10,8 +10,10 @@
 
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "testsupport/kernel_installation.h"
+#include "testsupport/model_error.h"
 #include "testsupport/xml_document.h"
 
+using korvel_test::ErrorOf;
 using korvel_test::XmlDocument;
 using NSModelFoundation::DegreeOfFreedom;
 using NSModelFoundation::IModelNode;
@@ -180,15 +182,6 @@ class Angles : public Modifiable {
   }
   void restore(const IModelNode& node) override { Modifiable::restore(node); }
 };
-
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ModelBaseException& e) {
-    return e.getErrorNum();
-  }
-  return -1;
-}
 
 }  // namespace
 
