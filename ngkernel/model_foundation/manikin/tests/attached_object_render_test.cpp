@@ -1,7 +1,6 @@
 // The render-data generators of attached objects: triangle meshes per body
 // part and material from triangles, triangles back from meshes, and edge
 // lines from triangles.
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,22 +12,15 @@
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_triangle_mesh_render_id.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_triangle_render_id.h"
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
+#include "testsupport/model_error.h"
 
 namespace NSModelFoundation {
 namespace {
 
+using korvel_test::ErrorOf;
 using manikin_testing::MakeManikin;
 using manikin_testing::PointBag;
 using Mesh = BPBasedTriangleMeshRenderId;
-
-long ErrorNum(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const BaseException& e) {
-    return e.getErrorNum();
-  }
-  return 0;
-}
 
 // A triangle that is not given by body points.
 class FixedTriangle : public RenderId<Triangle3d> {
@@ -126,7 +118,7 @@ TEST_F(GeneratorTest, MeshesPerMaterialShareTheirNeighboursAsExtendedTriangles) 
     EXPECT_NEAR((n - drawn.normals[0]).length(), 0.0, 1e-12);
     EXPECT_NEAR(n.length(), 1.0, 1e-12);
   }
-  EXPECT_EQ(ErrorNum([&] { shape_->genTriMeshFromTriangles({}); }), 64);
+  EXPECT_EQ(ErrorOf([&] { shape_->genTriMeshFromTriangles({}); }), 64);
 }
 
 TEST_F(GeneratorTest, TextureIndicesSurviveOnlyWhenAllIndexTheCoordinates) {
@@ -156,7 +148,7 @@ TEST_F(GeneratorTest, TrianglesBackFromMeshesAndEdgeLines) {
   EXPECT_EQ(&closing.getBodyPoint2(), b_);
   EXPECT_EQ(closing.getMaterialIndex(), 1);
   EXPECT_EQ(closing.get().p1, c_->getWorldCoordinates());
-  EXPECT_EQ(ErrorNum([&] { shape_->genLinesFromTriangles(); }), 66);
+  EXPECT_EQ(ErrorOf([&] { shape_->genLinesFromTriangles(); }), 66);
 }
 
 TEST_F(GeneratorTest, TrianglesFromMeshes) {
@@ -180,22 +172,22 @@ TEST_F(GeneratorTest, TrianglesFromMeshes) {
 }
 
 TEST_F(GeneratorTest, MissingExistingAndForeignRenderData) {
-  EXPECT_EQ(ErrorNum([&] { shape_->genTriMeshFromTriangles({}); }), 62);
-  EXPECT_EQ(ErrorNum([&] { shape_->genLinesFromTriangles(); }), 62);
-  EXPECT_EQ(ErrorNum([&] { shape_->genTrianglesFromTriMeshes(false); }), 63);
+  EXPECT_EQ(ErrorOf([&] { shape_->genTriMeshFromTriangles({}); }), 62);
+  EXPECT_EQ(ErrorOf([&] { shape_->genLinesFromTriangles(); }), 62);
+  EXPECT_EQ(ErrorOf([&] { shape_->genTrianglesFromTriMeshes(false); }), 63);
 
   const SimpleBodyPart& trunk = *manikin_->getInnerModel().find<SimpleBodyPart>("Trunk");
   shape_->addTriangle(*a_, *b_, *c_, 0);
   shape_->addTriangle(new FixedTriangle(trunk));
-  EXPECT_EQ(ErrorNum([&] { shape_->genTriMeshFromTriangles({}); }), 67);
-  EXPECT_EQ(ErrorNum([&] { shape_->genLinesFromTriangles(); }), 68);
+  EXPECT_EQ(ErrorOf([&] { shape_->genTriMeshFromTriangles({}); }), 67);
+  EXPECT_EQ(ErrorOf([&] { shape_->genLinesFromTriangles(); }), 68);
   // What was made before the failure stays.
   EXPECT_EQ(shape_->ids<Line3d>().size(), 3u);
-  EXPECT_EQ(ErrorNum([&] { shape_->genTrianglesFromTriMeshes(false); }), 65);
+  EXPECT_EQ(ErrorOf([&] { shape_->genTrianglesFromTriMeshes(false); }), 65);
 
   auto* foreign = new Shape("Foreign", *manikin_);
   foreign->addMesh(new ForeignMesh(trunk));
-  EXPECT_EQ(ErrorNum([&] { foreign->genTrianglesFromTriMeshes(false); }), 68);
+  EXPECT_EQ(ErrorOf([&] { foreign->genTrianglesFromTriMeshes(false); }), 68);
 }
 
 }  // namespace
