@@ -94,7 +94,7 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
   template <class T>
   iterator<T> begin() {
     if constexpr (kAccess<T> == 0) {
-      return iterator<T>(factory<T>(true));
+      return iterator<T>(factory<T>(*this, true));
     } else if constexpr (kAccess<T> == 1) {
       return iterator<T>(beginBodyPoint(), endBodyPoint());
     } else {
@@ -104,7 +104,7 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
   template <class T>
   iterator<T> end() {
     if constexpr (kAccess<T> == 0) {
-      return iterator<T>(factory<T>(false));
+      return iterator<T>(factory<T>(*this, false));
     } else if constexpr (kAccess<T> == 1) {
       return iterator<T>(endBodyPoint(), endBodyPoint());
     } else {
@@ -114,7 +114,7 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
   template <class T>
   const_iterator<T> begin() const {
     if constexpr (kAccess<T> == 0) {
-      return const_iterator<T>(factory<T>(true));
+      return const_iterator<T>(factory<T>(*this, true));
     } else if constexpr (kAccess<T> == 1) {
       return const_iterator<T>(beginBodyPoint(), endBodyPoint());
     } else {
@@ -124,7 +124,7 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
   template <class T>
   const_iterator<T> end() const {
     if constexpr (kAccess<T> == 0) {
-      return const_iterator<T>(factory<T>(false));
+      return const_iterator<T>(factory<T>(*this, false));
     } else if constexpr (kAccess<T> == 1) {
       return const_iterator<T>(endBodyPoint(), endBodyPoint());
     } else {
@@ -199,24 +199,16 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
  private:
   using NameMap = std::map<std::string, void*>;
 
-  template <class T>
-  auto factory(bool first) {
+  // The begin (`first`) or end factory for T of `self`, a const or a
+  // non-const object.
+  template <class T, class Self>
+  static auto factory(Self& self, bool first) {
     if constexpr (std::is_same_v<T, BodyPoint>) {
-      return first ? beginBodyPoint() : endBodyPoint();
+      return first ? self.beginBodyPoint() : self.endBodyPoint();
     } else if constexpr (std::is_same_v<T, DegreeOfFreedom>) {
-      return first ? beginDegreeOfFreedom() : endDegreeOfFreedom();
+      return first ? self.beginDegreeOfFreedom() : self.endDegreeOfFreedom();
     } else {
-      return first ? beginSurfDescr() : endSurfDescr();
-    }
-  }
-  template <class T>
-  auto factory(bool first) const {
-    if constexpr (std::is_same_v<T, BodyPoint>) {
-      return first ? beginBodyPoint() : endBodyPoint();
-    } else if constexpr (std::is_same_v<T, DegreeOfFreedom>) {
-      return first ? beginDegreeOfFreedom() : endDegreeOfFreedom();
-    } else {
-      return first ? beginSurfDescr() : endSurfDescr();
+      return first ? self.beginSurfDescr() : self.endSurfDescr();
     }
   }
 
