@@ -1,4 +1,4 @@
-// Test helper: the error number of the ModelBaseException a piece of code
+// Test helpers: the error number of the kernel exception a piece of code
 // throws.  Header only: used by the kernel's tests, which link the kernel
 // library.
 #ifndef KORVEL_TESTSUPPORT_MODEL_ERROR_H
@@ -18,6 +18,17 @@ inline long ErrorOf(const std::function<void()>& f, std::string* text = nullptr)
     f();
   } catch (const NSModelFoundation::ModelBaseException& e) {
     if (text) *text = e.getAddInfo();
+    return e.getErrorNum();
+  }
+  return -1;
+}
+
+// Runs `f`; the number of the kernel exception of any kind it throws, -1
+// when it throws none.  Exceptions from outside the kernel pass.
+inline long AnyErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const NSModelFoundation::BaseException& e) {
     return e.getErrorNum();
   }
   return -1;

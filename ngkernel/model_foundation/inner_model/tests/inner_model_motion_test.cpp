@@ -10,23 +10,16 @@
 
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
 #include "ngkernel/model_foundation/inner_model/tests/skeleton_test_support.h"
+#include "testsupport/model_error.h"
 
 namespace NSModelFoundation {
 namespace {
 
+using korvel_test::AnyErrorOf;
 using manikin_testing::MakeSkeleton;
 using manikin_testing::Posture;
 
 constexpr double kPi = 3.14159265358979323846;
-
-long ErrorNum(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const BaseException& e) {
-    return e.getErrorNum();
-  }
-  return 0;
-}
 
 void ExpectNear(const Vector3d& a, const Vector3d& b, double tol = 1e-9) {
   EXPECT_NEAR(a.x(), b.x(), tol);
@@ -58,10 +51,10 @@ TEST(InnerModelMotionTest, CalcAngle) {
         << c.x << ", " << c.y << ", " << c.scale;
   }
   const double nan = std::nan("");
-  EXPECT_EQ(ErrorNum([] { InnerModel::calcAngle(0, 0, 0); }), 10004);
-  EXPECT_EQ(ErrorNum([&] { InnerModel::calcAngle(nan, 1, 1); }), 10004);
-  EXPECT_EQ(ErrorNum([&] { InnerModel::calcAngle(1, nan, 1); }), 10004);
-  EXPECT_EQ(ErrorNum([&] { InnerModel::calcAngle(nan, 0, 1); }), 10004);
+  EXPECT_EQ(AnyErrorOf([] { InnerModel::calcAngle(0, 0, 0); }), 10004);
+  EXPECT_EQ(AnyErrorOf([&] { InnerModel::calcAngle(nan, 1, 1); }), 10004);
+  EXPECT_EQ(AnyErrorOf([&] { InnerModel::calcAngle(1, nan, 1); }), 10004);
+  EXPECT_EQ(AnyErrorOf([&] { InnerModel::calcAngle(nan, 0, 1); }), 10004);
 }
 
 TEST(InnerModelMotionTest, AnglesFromMatrix) {
@@ -107,13 +100,13 @@ TEST(InnerModelMotionTest, TranslateMovesTheWholeBody) {
   auto* odd = new StartBodyPart("STE", {Posture("Translation-x", -9, 9), Posture("Tilt", -1, 1),
                                         Posture("Translation-z", -9, 9)});
   InnerModel broken("Odd", {odd});
-  EXPECT_EQ(ErrorNum([&] { broken.translate(Vector3d(1, 1, 1)); }), 10005);
+  EXPECT_EQ(AnyErrorOf([&] { broken.translate(Vector3d(1, 1, 1)); }), 10005);
   EXPECT_DOUBLE_EQ(odd->getCurrentValue(0), 1);  // moved before the bad one was met
   EXPECT_DOUBLE_EQ(odd->getCurrentValue(2), 0);
   // No start part at all.
   InnerModel no_start("Trunkless", {new SimpleBodyPart("BEC", {}, nullptr)});
-  EXPECT_EQ(ErrorNum([&] { no_start.translate(Vector3d(1, 0, 0)); }), 10004);
-  EXPECT_EQ(ErrorNum([&] { no_start.rotate(InnerModel::GLOBAL_Z, 1); }), 10004);
+  EXPECT_EQ(AnyErrorOf([&] { no_start.translate(Vector3d(1, 0, 0)); }), 10004);
+  EXPECT_EQ(AnyErrorOf([&] { no_start.rotate(InnerModel::GLOBAL_Z, 1); }), 10004);
 }
 
 // A rotation about a world axis turns every point of the body about that
@@ -181,7 +174,8 @@ TEST(InnerModelMotionTest, QuarterTurnAboutTheWorldZAxis) {
 
   // An axis that does not exist changes nothing.
   for (int axis : {-1, 6}) {
-    EXPECT_EQ(ErrorNum([&] { local.rotate(static_cast<InnerModel::AxisType>(axis), 1.0); }), 10008);
+    EXPECT_EQ(AnyErrorOf([&] { local.rotate(static_cast<InnerModel::AxisType>(axis), 1.0); }),
+              10008);
   }
   ExpectNear(local.find<SimpleBodyPart>("BEC")->getCoordSys().getXAxis(), Vector3d(0, 1, 0));
 }

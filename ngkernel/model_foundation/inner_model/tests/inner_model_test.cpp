@@ -9,11 +9,13 @@
 
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/tests/skeleton_test_support.h"
+#include "testsupport/model_error.h"
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
 namespace {
 
+using korvel_test::AnyErrorOf;
 using korvel_test::XmlDocument;
 using manikin_testing::AddMirrorInfo;
 using manikin_testing::MakeSkeleton;
@@ -22,15 +24,6 @@ std::unique_ptr<InnerModel> MakeModel() {
   auto model = std::make_unique<InnerModel>("Body", MakeSkeleton());
   AddMirrorInfo(*model);
   return model;
-}
-
-long ErrorNum(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const BaseException& e) {
-    return e.getErrorNum();
-  }
-  return 0;
 }
 
 TEST(InnerModelTest, FindsEveryElementKindByNameAndType) {
@@ -56,7 +49,7 @@ TEST(InnerModelTest, FindsEveryElementKindByNameAndType) {
   EXPECT_EQ(model->find<BodyPoint>("Nose"), nullptr);
   EXPECT_EQ(&cmodel.findRef<CompoundBodyPart>("RightLeg"),
             model->find<CompoundBodyPart>("RightLeg"));
-  EXPECT_EQ(ErrorNum([&] { cmodel.findRef<CompoundBodyPart>("LeftArm"); }), 10002);
+  EXPECT_EQ(AnyErrorOf([&] { cmodel.findRef<CompoundBodyPart>("LeftArm"); }), 10002);
 }
 
 TEST(InnerModelTest, TheLastOfTwoEqualNamesWins) {
@@ -208,7 +201,7 @@ TEST(InnerModelTest, InvertedRanges) {
   EXPECT_FALSE(inverted("LThigh-sz"));
   EXPECT_FALSE(inverted("RThigh-sz"));
   // A posture degree of freedom without mirror has no answer.
-  EXPECT_EQ(ErrorNum([&] { inverted("LWS-y"); }), 10004);
+  EXPECT_EQ(AnyErrorOf([&] { inverted("LWS-y"); }), 10004);
 }
 
 TEST(InnerModelTest, BrokenMirrorPairsFailOnUse) {
@@ -217,14 +210,14 @@ TEST(InnerModelTest, BrokenMirrorPairsFailOnUse) {
   model->addSymmetricCompounds("Arms", "LeftLeg");
   const SymmetryInfo<BodyPoint>& points = Info<BodyPoint>(*model);
   BodyPoint& ankle = *model->find<BodyPoint>("LAnkle");
-  EXPECT_EQ(ErrorNum([&] { points.findSymmetricItem(ankle); }), 10002);
+  EXPECT_EQ(AnyErrorOf([&] { points.findSymmetricItem(ankle); }), 10002);
 
   // Paired compounds of different size: a position past the mirror's end.
   auto small = MakeModel();
   small->addSymmetricCompounds("Body", "LeftLeg");
   const SymmetryInfo<BodyPoint>& small_points = Info<BodyPoint>(*small);
   // The head is far into "Body" and "LeftLeg" has three points.
-  EXPECT_EQ(ErrorNum([&] { small_points.findSymmetricItem(*small->find<BodyPoint>("Head")); }),
+  EXPECT_EQ(AnyErrorOf([&] { small_points.findSymmetricItem(*small->find<BodyPoint>("Head")); }),
             10004);
 }
 
@@ -301,7 +294,7 @@ TEST(InnerModelTest, RestoreAddsToTheHeldSymmetryAndOverwritesPartners) {
   OModelNode bare_out(bare.element());
   OModelNode own = bare_out.createChild("InnerModel", OModelNode::Member);
   model->CompoundBodyPart::save(own, OModelNode::BaseClass, true);
-  EXPECT_EQ(ErrorNum([&] { model->restore(bare.root().getMemberNode("InnerModel")); }), 14);
+  EXPECT_EQ(AnyErrorOf([&] { model->restore(bare.root().getMemberNode("InnerModel")); }), 14);
 }
 
 }  // namespace

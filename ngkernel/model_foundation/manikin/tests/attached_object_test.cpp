@@ -10,23 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
+#include "testsupport/model_error.h"
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
 namespace {
 
+using korvel_test::AnyErrorOf;
 using korvel_test::XmlDocument;
 using manikin_testing::MakeManikin;
 using manikin_testing::PointBag;
-
-long ErrorNum(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const BaseException& e) {
-    return e.getErrorNum();
-  }
-  return 0;
-}
 
 TEST(AttachedObjectTest, FindsElementsByTheirLocalNames) {
   auto manikin = MakeManikin();
@@ -91,7 +84,7 @@ TEST(AttachedObjectTest, RestoredObjectsReplaceTheirNamesakes) {
 
   // Without any manikin there is nothing to attach to.
   manikin.reset();
-  EXPECT_EQ(ErrorNum([&] {
+  EXPECT_EQ(AnyErrorOf([&] {
               std::unique_ptr<Storable> orphan(
                   SaveRestoreRegistry::getInstance().create(node.getNodeName(), node, ""));
             }),
@@ -116,7 +109,7 @@ TEST(AttachedObjectTest, CopiesBelongToTheCurrentManikinOnly) {
   manikin.reset();
   BasicManikin unnamed("", "Body", manikin_testing::MakeSkeleton());
   auto* hidden = new PointBag("Hidden", unnamed);
-  EXPECT_EQ(ErrorNum([&] { std::unique_ptr<AttachedObject> orphan(hidden->clone()); }), 20006);
+  EXPECT_EQ(AnyErrorOf([&] { std::unique_ptr<AttachedObject> orphan(hidden->clone()); }), 20006);
 }
 
 }  // namespace

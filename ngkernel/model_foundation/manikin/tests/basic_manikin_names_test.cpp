@@ -18,18 +18,8 @@ namespace NSModelFoundation {
 namespace {
 
 using manikin_testing::MakeManikin;
+using manikin_testing::ManikinError;
 using manikin_testing::PointBag;
-
-// The number and additional information of the BasicManikinException `f`
-// throws; 0 when it throws none.
-std::pair<long, std::string> Error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const BasicManikinException& e) {
-    return {e.getErrorNum(), e.getAddInfo()};
-  }
-  return {0, ""};
-}
 
 // A manikin with a bag of points: "LHand" on LShank (unique), "Head" (also
 // in the inner model), "Bag.Tip" (found by its local name "Tip").
@@ -123,7 +113,7 @@ TEST(BasicManikinNamesTest, ErrorsForUnknownAndAmbiguousNames) {
       {"mirror of nothing", [&] { manikin.findSymmetricItem<BodyPoint>("Nose"); }, 20001, "Nose"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Error(c.call), std::make_pair(c.number, std::string(c.info))) << c.what;
+    EXPECT_EQ(ManikinError(c.call), std::make_pair(c.number, std::string(c.info))) << c.what;
   }
   // A user-defined name settles the ambiguity.
   manikin.setUserDefName("Bag.Head", "Head");
@@ -149,7 +139,7 @@ TEST(BasicManikinNamesTest, CyclesOfUserDefinedOrMappedNamesResolveToNothing) {
   manikin.setUserDefName("M", "U");
   for (const char* name : {"A", "B", "C", "Self", "M", "U"}) {
     EXPECT_EQ(manikin.find<BodyPoint>(name), nullptr) << name;
-    EXPECT_EQ(Error([&] { manikin.mapNameToGenName(name); }).first, 20001) << name;
+    EXPECT_EQ(ManikinError([&] { manikin.mapNameToGenName(name); }).first, 20001) << name;
     EXPECT_EQ(manikin.findSymmetryInfo<BodyPoint>(name), nullptr) << name;
   }
   // Names that lead out of the cycle still work.
@@ -263,7 +253,7 @@ TEST(BasicManikinNamesTest, GenericNamesOfBodyPoints) {
   auto* stray = new PointBag("Stray", *other);
   NSKorvel::TamberPoint& lost = stray->add("Head", "Trunk");
   new PointBag("Holder", *other);
-  EXPECT_EQ(Error([&] { manikin.getGenName(lost); }).first, 20003);
+  EXPECT_EQ(ManikinError([&] { manikin.getGenName(lost); }).first, 20003);
 
   EXPECT_EQ(manikin.getWorldCoordinates("LAnkle").z(),
             m.inner("LAnkle")->getWorldCoordinates().z());

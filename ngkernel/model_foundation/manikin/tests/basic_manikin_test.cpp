@@ -25,16 +25,8 @@ namespace {
 
 using korvel_test::XmlDocument;
 using manikin_testing::MakeManikin;
+using manikin_testing::ManikinError;
 using manikin_testing::PointBag;
-
-std::pair<long, std::string> Error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const BasicManikinException& e) {
-    return {e.getErrorNum(), e.getAddInfo()};
-  }
-  return {0, ""};
-}
 
 template <class It>
 std::vector<std::string> Names(It first, It last) {
@@ -85,7 +77,7 @@ TEST(BasicManikinTest, AttachedObjectsAreRegisteredFoundAndRemoved) {
   EXPECT_EQ(manikin->findAttachedObject("Alias"), second);
 
   // A second object of a name in use is refused; the first stays.
-  EXPECT_EQ(Error([&] { new PointBag("First", *manikin); }),
+  EXPECT_EQ(ManikinError([&] { new PointBag("First", *manikin); }),
             std::make_pair(20010L, std::string("First")));
   EXPECT_EQ(manikin->getAttachedObjects().size(), 2u);
 
@@ -97,7 +89,7 @@ TEST(BasicManikinTest, AttachedObjectsAreRegisteredFoundAndRemoved) {
   EXPECT_EQ(&manikin->getRootModifiable(),
             static_cast<Modifiable*>(manikin->getInnerModel().find<SimpleBodyPart>("STE")));
   BasicManikin bodyless("NoStart", "Body", {new SimpleBodyPart("BEC", {}, nullptr)});
-  EXPECT_EQ(Error([&] { bodyless.getRootModifiable(); }).first, 20003);
+  EXPECT_EQ(ManikinError([&] { bodyless.getRootModifiable(); }).first, 20003);
 }
 
 TEST(BasicManikinTest, DestroysAttachedObjectsLastFirst) {
@@ -232,7 +224,7 @@ TEST(BasicManikinTest, RemovedReferencePointsTakeTheirUserNamesAlong) {
   // A user name whose owner is gone stops the clean-up with error 1.
   manikin->setUserDefName("Gone.Point", "Lost");
   manikin->setUserDefName("RefPointContainer.Nothing", "Zero");
-  EXPECT_EQ(Error([&] { refs->removeAndAnnounce(&grip); }),
+  EXPECT_EQ(ManikinError([&] { refs->removeAndAnnounce(&grip); }),
             std::make_pair(20001L, std::string("Gone")));
   EXPECT_EQ(manikin->getUserDefNames().count("Zero"), 1u);
   manikin->removeListener(&recorder);
@@ -363,7 +355,7 @@ TEST(BasicManikinTest, AChildThatIsNoAttachedObjectIsRefused) {
   manikin->getInnerModel().save(objects, OModelNode::Member, true);
   const IModelNode node = broken.root().getMemberNode("BasicManikin");
   SaveRestoreRegistry::CreationGuard scope(nullptr, false);
-  EXPECT_EQ(Error([&] {
+  EXPECT_EQ(ManikinError([&] {
               std::unique_ptr<Storable> created(
                   SaveRestoreRegistry::getInstance().create(node.getNodeName(), node, ""));
             }).first,

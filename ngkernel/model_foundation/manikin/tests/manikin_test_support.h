@@ -5,6 +5,7 @@
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_MANIKIN_TESTS_MANIKIN_TEST_SUPPORT_H
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,9 +17,21 @@
 #include "ngkernel/model_foundation/inner_model/tests/skeleton_test_support.h"
 #include "ngkernel/model_foundation/manikin/attached_object.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
 
 namespace NSModelFoundation {
 namespace manikin_testing {
+
+// The number and additional information of the BasicManikinException `f`
+// throws; 0 when it throws none.
+inline std::pair<long, std::string> ManikinError(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const BasicManikinException& e) {
+    return {e.getErrorNum(), e.getAddInfo()};
+  }
+  return {0, ""};
+}
 
 // An attached object holding Tamber points on parts of its manikin's tree.
 class PointBag : public AttachedObject {
