@@ -450,45 +450,30 @@ void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const
     const double d = j <= nn ? p[j - 1] : ap[j - nn - 1];
     return neg ? -d : d;
   };
-  for (int i = 0; i < *nfre; ++i) {
-    const int j = kfre[i];
+  // Constraint j limits the step at the bound the step moves towards.  A
+  // violated one (`violated`) does so only when the step satisfies it: it
+  // then limits the step at its opposite bound like a free one, so the step
+  // never carries it across its band (at once for an equality, whose band
+  // has no width).
+  auto limit_at_bound = [&](int j, bool violated) {
     const double v = QpValue(j, nn, x, ax), d = dir(j);
     double r, q;
-    if (d >= 0.0 && bupp[j - 1] < big) {
+    if (d >= 0.0 && (!violated || istate[j - 1] == -1) && bupp[j - 1] < big) {
       r = bupp[j - 1] - v + featol[j - 1];
       q = d;
-    } else if (d < 0.0 && blow[j - 1] > -big) {
+    } else if (d < 0.0 && (!violated || istate[j - 1] == -2) && blow[j - 1] > -big) {
       r = v - blow[j - 1] + featol[j - 1];
       q = -d;
     } else {
-      continue;
+      return;
     }
     if (std::fabs(r) < q * inf && r < q * *stpf1) {
       *stpf1 = r / q;
       *jfr1 = j;
     }
-  }
-  // A violated constraint that the step satisfies limits the step at its
-  // opposite bound like a free one: the step never carries it across its
-  // band (at once for an equality, whose band has no width).
-  for (int i = 0; i < *nvio; ++i) {
-    const int j = kvio[i];
-    const double v = QpValue(j, nn, x, ax), d = dir(j);
-    double r, q;
-    if (d >= 0.0 && istate[j - 1] == -1 && bupp[j - 1] < big) {
-      r = bupp[j - 1] - v + featol[j - 1];
-      q = d;
-    } else if (d < 0.0 && istate[j - 1] == -2 && blow[j - 1] > -big) {
-      r = v - blow[j - 1] + featol[j - 1];
-      q = -d;
-    } else {
-      continue;
-    }
-    if (std::fabs(r) < q * inf && r < q * *stpf1) {
-      *stpf1 = r / q;
-      *jfr1 = j;
-    }
-  }
+  };
+  for (int i = 0; i < *nfre; ++i) limit_at_bound(kfre[i], false);
+  for (int i = 0; i < *nvio; ++i) limit_at_bound(kvio[i], true);
   for (int i = 0; i < *nvio; ++i) {
     const int j = kvio[i];
     const double v = QpValue(j, nn, x, ax), d = dir(j);
