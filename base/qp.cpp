@@ -406,6 +406,18 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
     *ztgnrm = sh.ztgnrm;
     if (level >= 50) wrunit::Text("END OF QPDIW :");
   };
+  // Ends with `code`, telling `message` first from trace level `min_level` on.
+  auto stop = [&](i32 code, const char* message = nullptr, int min_level = 1) {
+    *flag = code;
+    if (message != nullptr && level >= min_level) wrunit::Text(message);
+    finish();
+  };
+  // The trace of one pass of the feasibility (`in_lp`) or the main phase.
+  auto trace_pass = [&](long pass, bool in_lp, i32 jadd, double step, i32 result) {
+    QpOutQ(pr, *itn, 1);
+    QpOutA(pr, in_lp);
+    QpOutV(pr, static_cast<int>(pass), *itn, jadd, step, in_lp, result);
+  };
 
   if (pr.n > kQpMaxVariables || pr.m > kQpMaxConstraints || pr.n < 1 || pr.m < 0) {
     SizeReport(pr.n, pr.m);
@@ -440,8 +452,7 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
   }
   if (ierr > 0) {
     if (level > 0) wrunit::Int("ERROR IN QPCKP, CALLED FROM QPDIW, FLAG =", ierr, 5);
-    *flag = 2;
-    finish();
+    stop(2);
     return;
   }
   if (QpTrue(cold)) {
@@ -452,8 +463,7 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
     if (ierr > 0 && level > 0) wrunit::Int("ERROR IN QPSPW, CALLED FROM QPDIW, FLAG=", ierr, 5);
   }
   if (ierr > 0) {
-    *flag = 3;
-    finish();
+    stop(3);
     return;
   }
   if (traced) QpOutI(pr, clin, QpTrue(cold), lp);
@@ -470,9 +480,7 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
     for (long pass = 1; pass <= passes; ++pass) {
       if (level >= 15) wrunit::Int("NUMBER OF VIOLATED CONSTRAINTS : ", pr.nvio, 5);
       if (traced) {
-        QpOutQ(pr, *itn, 1);
-        QpOutA(pr, true);
-        QpOutV(pr, static_cast<int>(pass), *itn, jadd, step, true, result);
+        trace_pass(pass, true, jadd, step, result);
       }
       if (pr.nvio == 0) {
         left = true;
@@ -481,35 +489,26 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
       QpIter(pr, true, g_work.clin1, &jadd, &step, &result);
       if (level >= 20) wrunit::Int("RESULT OF QPITER FOR LP :::", result, 4);
       if ((result == -1 || result == -2) && pr.nvio > 0) {
-        *flag = -6;
-        if (level > 0) wrunit::Text("PROBLEM IS INFEASIBILE");
-        finish();
+        stop(-6, "PROBLEM IS INFEASIBILE");
         return;
       }
       zero_steps = step == 0.0 ? zero_steps + 1 : 0;
       if (zero_steps >= 20) {
-        *flag = -7;
-        if (level > 0) wrunit::Text("ERROR : CYCLING IN PHASE 1 LP ");
-        finish();
+        stop(-7, "ERROR : CYCLING IN PHASE 1 LP ");
         return;
       }
       if (result == 2) {
-        *flag = -6;
-        if (level > 0) wrunit::Text("PROBLEM IS INFEASIBILE");
-        finish();
+        stop(-6, "PROBLEM IS INFEASIBILE");
         return;
       }
       if (result == -6 || step > 0.0) ++*itn;
       if (*itn == maxit) {
-        *flag = -8;
-        finish();
+        stop(-8);
         return;
       }
     }
     if (!left) {
-      *flag = 5;
-      if (level >= 0) wrunit::Text("ERROR :- /QPDIW/ FATEL ERROR IN ROUTINE");
-      finish();
+      stop(5, "ERROR :- /QPDIW/ FATEL ERROR IN ROUTINE", 0);
       return;
     }
   }
@@ -526,16 +525,13 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
       QpVer(pr, &ierr);
       if (ierr > 0) {
         if (level > 0) wrunit::Int("ERROR IN QPVER, CALLED FROM QPDIW, FLAG=", ierr, 5);
-        *flag = 4;
-        finish();
+        stop(4);
         return;
       }
       QPCALL(&sh.level, &pr.n, &pr.nact, &ldm, g_work.q, g_work.l, g_work.w4, g_work.wrk1,
              g_work.wrk2, p7, p8, p9, hessfn, &st);
       if (st == 1) {
-        if (level > 0) wrunit::Text("ERROR : CAN NOT GET CHOLESKY OF INDEFINITE MATRIX");
-        *flag = 5;
-        finish();
+        stop(5, "ERROR : CAN NOT GET CHOLESKY OF INDEFINITE MATRIX");
         return;
       }
     }
@@ -553,9 +549,7 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
   QpFunc(pr, lp, clin_rw, 0.0, 1);
   for (long pass = 1; pass <= passes; ++pass) {
     if (traced) {
-      QpOutQ(pr, *itn, 1);
-      QpOutA(pr, lp);
-      QpOutV(pr, static_cast<int>(pass), *itn, jadd, step, lp, result);
+      trace_pass(pass, lp, jadd, step, result);
     }
     QpIter(pr, lp, clin_rw, &jadd, &step, &result);
     if (level >= 20) wrunit::Int("RESULT OF QPITER :::", result, 4);
@@ -566,28 +560,21 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
       return;
     }
     if (result == 2) {
-      *flag = -2;
-      if (level > 0) wrunit::Text("QP/LP  PROBLEM IS UNBOUNDED");
-      finish();
+      stop(-2, "QP/LP  PROBLEM IS UNBOUNDED");
       return;
     }
     zero_steps = step == 0.0 ? zero_steps + 1 : 0;
     if (zero_steps >= 20) {
-      *flag = -4;
-      if (level > 0) wrunit::Text("ERROR : CYCLING IN PHASE 2 QP/LP ");
-      finish();
+      stop(-4, "ERROR : CYCLING IN PHASE 2 QP/LP ");
       return;
     }
     if (result == -6 || step > 0.0) ++*itn;
     if (*itn == maxit) {
-      *flag = -5;
-      finish();
+      stop(-5);
       return;
     }
   }
-  *flag = 5;
-  if (level >= 0) wrunit::Text("ERROR :- /QPDIW/ FATEL ERROR IN ROUTINE");
-  finish();
+  stop(5, "ERROR :- /QPDIW/ FATEL ERROR IN ROUTINE", 0);
 }
 
 }  // extern "C"
