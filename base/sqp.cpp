@@ -215,27 +215,33 @@ void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, con
   if (lv >= 40) TxtD("THETA USED IN BFGS UPDATE WAS ", theta);
 
   bool ended = false;
-  // First update: + y·yᵀ / sᵀy.
-  if (std::fabs(sy) > s) {
-    const double scale = 1.0 / std::sqrt(std::fabs(sy));
-    for (int i = 1; i <= nn; ++i) E(y, i) *= scale;
-    if (sy >= 0.0) {
+  // Adds y·yᵀ to the factored matrix (`add`, by CHUP01) or takes it away (by
+  // CHUP02); a failure ends the updates, and an error the routine reports
+  // sets `failure` as the flag.
+  auto rank_one = [&](bool add, I32 failure, const char* what) {
+    if (add) {
       CHUP01(ldh, n, factors, y, work, &ier);
     } else {
       CHUP02(ldh, n, factors, y, work, work2, &ier);
     }
     if (ier > 0 && ier != 99) {
-      *flag = 1;
+      *flag = failure;
       if (lv >= 1) {
-        Txt("/SQPBFG/ ERROR IN BFGS UPDATE 1");
-        TxtI(sy >= 0.0 ? "/SQPBFG/ CHUP01 RETURNED ERROR FLAG OF"
-                       : "/SQPBFG/ CHUP02 RETURNED ERROR FLAG OF",
+        Txt(what);
+        TxtI(add ? "/SQPBFG/ CHUP01 RETURNED ERROR FLAG OF"
+                 : "/SQPBFG/ CHUP02 RETURNED ERROR FLAG OF",
              ier);
       }
       ended = true;
     } else if (ier < 0) {
       ended = true;
     }
+  };
+  // First update: + y·yᵀ / sᵀy.
+  if (std::fabs(sy) > s) {
+    const double scale = 1.0 / std::sqrt(std::fabs(sy));
+    for (int i = 1; i <= nn; ++i) E(y, i) *= scale;
+    rank_one(sy >= 0.0, 1, "/SQPBFG/ ERROR IN BFGS UPDATE 1");
   } else {
     *flag = 3;
     if (lv >= 10) Txt("WARNING :- /SQPBFG/ FACTOR TOO BIG IN BGFS UPDATE 1 ");
@@ -245,23 +251,7 @@ void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, con
     if (std::fabs(sBs) > s) {
       const double scale = a / std::sqrt(std::fabs(sBs));
       for (int i = 1; i <= nn; ++i) E(y, i) = scale * E(bd, i);
-      if (sBs <= 0.0) {
-        CHUP01(ldh, n, factors, y, work, &ier);
-      } else {
-        CHUP02(ldh, n, factors, y, work, work2, &ier);
-      }
-      if (ier > 0 && ier != 99) {
-        *flag = 2;
-        if (lv >= 1) {
-          Txt("/SQPBFG/ ERROR IN BFGS UPDATE 2");
-          TxtI(sBs <= 0.0 ? "/SQPBFG/ CHUP01 RETURNED ERROR FLAG OF"
-                          : "/SQPBFG/ CHUP02 RETURNED ERROR FLAG OF",
-               ier);
-        }
-        ended = true;
-      } else if (ier < 0) {
-        ended = true;
-      }
+      rank_one(sBs <= 0.0, 2, "/SQPBFG/ ERROR IN BFGS UPDATE 2");
     } else {
       *flag = 4;
       if (lv >= 20) Txt("WARNING :- /SQPBFG/ FACTOR TOO BIG IN BGFS UPDATE 2 ");
