@@ -50,6 +50,14 @@ struct Tracer {
 
 constexpr int kTraceLevel = 100;
 
+// Reports the diagonal element `i` of the factors as too small for an update
+// and sets the flag to -i.
+void SmallDiagonal(Tracer& tr, int i, std::int32_t* iflag) {
+  tr.Text(" DIAGONALELEMENT ZU KLEIN");
+  tr.Int(" AUFGETRETEN BEI INDEX", i, 5);
+  *iflag = -i;
+}
+
 }  // namespace
 
 extern "C" {
@@ -162,9 +170,7 @@ void CHUP01(const std::int32_t* lda, const std::int32_t* n, double* a, const dou
   }
   for (int i = 1; i <= nn; ++i) {
     if (At(a, ld, i, i) < tol) {
-      tr.Text(" DIAGONALELEMENT ZU KLEIN");
-      tr.Int(" AUFGETRETEN BEI INDEX", i, 5);
-      *iflag = -i;
+      SmallDiagonal(tr, i, iflag);
       return;
     }
   }
@@ -219,9 +225,7 @@ void CHUP02(const std::int32_t* lda, const std::int32_t* n, double* a, const dou
   for (int i = 1; i <= nn; ++i) {
     const double s = std::sqrt(At(a, ld, i, i));
     if (!(s >= eps2)) {
-      tr.Text(" DIAGONALELEMENT ZU KLEIN");
-      tr.Int(" AUFGETRETEN BEI INDEX", i, 5);
-      *iflag = -i;
+      SmallDiagonal(tr, i, iflag);
       return;
     }
     w[i - 1] = p[i - 1] / s;
