@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_detail.h"
 #include "base/keyvalue.h"
 #include "base/md5.h"
 #include "base/memory.h"
@@ -73,21 +74,15 @@ bool ListTree(const std::string& dir, const std::string& prefix, std::vector<std
   return true;
 }
 
-// A temporary file beside `path`, created exclusively.
+// A temporary file beside `path`, created exclusively (see CommitBeside).
 FILE* CreateBeside(const std::string& path, std::string* temp_name) {
-  std::string templ = path + ".XXXXXX";
-  int fd = mkstemp(templ.data());
+  const int fd = file_detail::CreateBeside(path, temp_name);
   if (fd < 0) return nullptr;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
   FILE* f = fdopen(fd, "w+b");
   if (!f) {
     close(fd);
-    unlink(templ.c_str());
-    return nullptr;
+    unlink(temp_name->c_str());
   }
-  *temp_name = templ;
   return f;
 }
 
@@ -233,16 +228,8 @@ int WriteArchiveFile(const char* archive, const char* base_directory, int nr_nam
       std::fseek(out, checksum_line + static_cast<long>(kChecksumKeyLength), SEEK_SET) != 0 ||
       std::fwrite(hex.get(), 1, 32, out) != 32 || std::fflush(out) != 0 || fsync(fileno(out)) != 0)
     return fail(2);
-  FILE* raw = f.release();
-  if (std::fclose(raw) != 0) {
-    unlink(temp.c_str());
-    return 2;
-  }
-  if (std::rename(temp.c_str(), archive) != 0) {
-    unlink(temp.c_str());
-    return 2;
-  }
-  return 0;
+  const bool closed = std::fclose(f.release()) == 0;
+  return file_detail::CommitBeside(temp, archive, closed) ? 0 : 2;
 }
 
 int UnpackArchiveFile(const char* archive, const char* target_directory,
@@ -364,10 +351,9 @@ int UnpackArchiveFile(const char* archive, const char* target_directory,
     }
     ok = std::fflush(out.get()) == 0 && ok;
     ok = std::fclose(out.release()) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), e.target.c_str()) == 0) {
+    if (file_detail::CommitBeside(temp, e.target, ok)) {
       info->extracted[i] = 1;
     } else {
-      unlink(temp.c_str());
       result = 5;
     }
   }

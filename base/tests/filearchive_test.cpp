@@ -233,6 +233,7 @@ TEST_F(FileArchive, OverwriteCallback) {
   fs::create_directories(target_ + "/data/sub");
   dir_.write("out/data/a.txt", "mine");
   dir_.write("out/data/sub/b.txt", "mine too");
+  chmod((target_ + "/data/sub/b.txt").c_str(), 0600);
   g_calls = 0;
   ASSERT_EQ(UnpackArchiveFile(archive_.c_str(), target_.c_str(), SkipFirst, &info_), 0);
   EXPECT_EQ(g_calls, 2);
@@ -240,6 +241,10 @@ TEST_F(FileArchive, OverwriteCallback) {
   EXPECT_EQ(info_.extracted[0], 0);
   EXPECT_EQ(TempDir::read(target_ + "/data/sub/b.txt"), Payload(3000, 1));
   EXPECT_EQ(info_.extracted[2], 1);
+  // A replaced file keeps its permissions.
+  struct stat st;
+  ASSERT_EQ(stat((target_ + "/data/sub/b.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   FreeArchiveInfo(&info_);
 
   dir_.write("out/data/a.txt", "mine");
