@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/file_detail.h"
+#include "base/filesacc.h"
 #include "base/keyvalue.h"
 #include "base/md5.h"
 #include "base/memory.h"
@@ -145,14 +146,6 @@ bool SafeName(const std::string& name) {
     start = end + 1;
   }
   return name.back() != '/';
-}
-
-bool MakeDirectories(const std::string& dir) {
-  if (dir.empty() || IsDirectory(dir)) return true;
-  const size_t slash = dir.find_last_of('/', dir.size() > 1 ? dir.size() - 2 : 0);
-  if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash)))
-    return false;
-  return mkdir(dir.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(dir));
 }
 
 struct Entry {
@@ -323,7 +316,7 @@ int UnpackArchiveFile(const char* archive, const char* target_directory,
     if (!e.safe) continue;
     const size_t slash = e.target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : e.target.substr(0, slash);
-    if (!dir.empty() && !MakeDirectories(dir)) {
+    if (!dir.empty() && FileCreateDir(dir.c_str()) != 0) {
       result = 4;
       continue;
     }

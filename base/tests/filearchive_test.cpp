@@ -256,6 +256,17 @@ TEST_F(FileArchive, OverwriteCallback) {
   FreeArchiveInfo(&info_);
 }
 
+TEST_F(FileArchive, BlockedDirectoryFailsOnlyItsEntries) {
+  ASSERT_EQ(Write(), 0);
+  dir_.write("out/data", "a file where a directory belongs");
+  EXPECT_EQ(UnpackArchiveFile(archive_.c_str(), target_.c_str(), nullptr, &info_), 4);
+  EXPECT_EQ(info_.extracted[0], 0);
+  EXPECT_EQ(info_.extracted[1], 0);
+  EXPECT_EQ(info_.extracted[2], 1);
+  EXPECT_EQ(TempDir::read(target_ + "/top.bin"), Payload(10, 2));
+  FreeArchiveInfo(&info_);
+}
+
 TEST_F(FileArchive, DefaultTargetIsTheArchivesDirectory) {
   const char* names[] = {"top.bin"};
   ASSERT_EQ(WriteArchiveFile(archive_.c_str(), base_.c_str(), 1, names, "t"), 0);
