@@ -20,6 +20,7 @@
 #include "base/keyvalue.h"
 #include "base/md5.h"
 #include "base/memory.h"
+#include "base/str.h"
 
 const char kArchiveDigestPlaceholder[33] = "00000000000000000000000000000000";
 
@@ -87,12 +88,6 @@ FILE* CreateBeside(const std::string& path, std::string* temp_name) {
   return f;
 }
 
-char* Dup(const std::string& s) {
-  char* p = static_cast<char*>(MemAllocF2(s.size() + 1, __FILE__, __LINE__));
-  if (p) std::memcpy(p, s.c_str(), s.size() + 1);
-  return p;
-}
-
 template <typename T>
 void Release(T** field) {
   if (*field) MemFreeF2(field, __FILE__, __LINE__);
@@ -100,7 +95,7 @@ void Release(T** field) {
 
 void SetText(char** field, const std::string& s) {
   Release(field);
-  *field = Dup(s);
+  *field = StrNewF2(s.c_str(), __FILE__, __LINE__);
 }
 
 // The MD5 of a whole archive with the placeholder put behind the checksum
