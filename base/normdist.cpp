@@ -77,14 +77,12 @@ double derfe(double x, double mean, double sigma) { return StandardNormDist((x -
 int inverf(double p, double mean, double sigma, double* x) {
   if (!(p > 0.0 && p < 1.0)) return 1;  // also refuses NaN
   const double q = 1.0 - p;
-  if (q <= 0.0) return 1;
   double tail;
   double sign;
   if (q <= 0.5) {
     tail = q;
     sign = 1.0;
   } else {
-    if (p <= 0.0) return 1;
     tail = p;
     sign = -1.0;
   }

@@ -3,20 +3,24 @@
 #include <cmath>
 #include <set>
 
+#include "base/matfunc.h"
+
 namespace {
 
 struct Uv {
   double u, v;
 };
 
-double Dot3(const t3DPoint& a, const t3DPoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot3(const t3DPoint& a, const t3DPoint& b) { return VectorDotProduct(a, b); }
 
 t3DPoint Sub3(const t3DPoint& a, const t3DPoint& b) {
-  return t3DPoint{a.x - b.x, a.y - b.y, a.z - b.z};
+  t3DVector r;
+  return *VectorSubtraction(&r, a, b);
 }
 
 t3DPoint Cross3(const t3DPoint& a, const t3DPoint& b) {
-  return t3DPoint{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  t3DVector r;
+  return *VectorCrossProduct(&r, a, b);
 }
 
 // Angle between two 2D vectors in [0, π].

@@ -14,14 +14,8 @@ constexpr double kMinLineLength = 0.001;
 constexpr double kMinEdge = 1e-5;
 constexpr double kCollinear = 0.99999;
 
-void Sub(const double* a, const double* b, double* r) {
-  for (int i = 0; i < 3; ++i) r[i] = a[i] - b[i];
-}
 double Dot(const double* a, const double* b) { return cblas_ddot(3, a, 1, b, 1); }
 double Norm(const double* a) { return cblas_dnrm2(3, a, 1); }
-void Scale(const double* a, double f, double* r) {
-  for (int i = 0; i < 3; ++i) r[i] = a[i] * f;
-}
 void Cross(const double* a, const double* b, double* r) {
   int status = 0;
   dxpr3(a, b, r, &status);
@@ -42,14 +36,14 @@ struct Corner {
 int PickCorner(const double* p1, const double* p2, const double* p3, Corner* c) {
   const double* pts[3] = {p1, p2, p3};
   double edge[3][3], unit[3][3], len[3];
-  Sub(p2, p1, edge[0]);  // a
-  Sub(p3, p2, edge[1]);  // b
-  Sub(p1, p3, edge[2]);  // c
+  MAT_VecSub(edge[0], p2, p1);  // a
+  MAT_VecSub(edge[1], p3, p2);  // b
+  MAT_VecSub(edge[2], p1, p3);  // c
   for (int k = 0; k < 3; ++k) {
     len[k] = Norm(edge[k]);
     if (len[k] <= kMinEdge) return 2;
   }
-  for (int k = 0; k < 3; ++k) Scale(edge[k], 1.0 / len[k], unit[k]);
+  for (int k = 0; k < 3; ++k) MAT_ScalarTimesVector(unit[k], 1.0 / len[k], edge[k]);
   // Corner k lies between the arriving edge k−1 and the leaving edge k.
   int best = 0;
   double best_cos = 2.0;
@@ -67,10 +61,10 @@ int PickCorner(const double* p1, const double* p2, const double* p3, Corner* c) 
   c->length = len[best];
   for (int i = 0; i < 3; ++i) c->w[i] = -edge[arriving][i];
   double e2[3];
-  Scale(unit[arriving], -1.0, e2);
+  MAT_ScalarTimesVector(e2, -1.0, unit[arriving]);
   double n[3];
   Cross(c->e1, e2, n);
-  Scale(n, 1.0 / Norm(n), c->n);
+  MAT_ScalarTimesVector(c->n, 1.0 / Norm(n), n);
   return 0;
 }
 
@@ -87,15 +81,15 @@ void rbrena(const double* n, const double* d, double* origin, double* u, double*
     *error1 = 1;
     return;
   }
-  Scale(n, *d / (len * len), origin);
+  MAT_ScalarTimesVector(origin, *d / (len * len), n);
   double t[3] = {1.0, 0.0, 0.0};
   if (std::fabs(n[0]) >= kMinNormal || std::fabs(n[1]) >= kMinNormal) {
     t[0] = n[1];
     t[1] = -n[0];
   }
-  Scale(t, 1.0 / Norm(t), u);
+  MAT_ScalarTimesVector(u, 1.0 / Norm(t), t);
   Cross(n, u, t);
-  Scale(t, 1.0 / Norm(t), v);
+  MAT_ScalarTimesVector(v, 1.0 / Norm(t), t);
 }
 
 }  // namespace
@@ -144,14 +138,14 @@ void rbrg2p(const double* p1, const double* p2, double* origin, double* directio
   *error1 = 0;
   *error2 = 0;
   double d[3];
-  Sub(p2, p1, d);
+  MAT_VecSub(d, p2, p1);
   const double len = Norm(d);
   if (len <= kMinLineLength) {
     *error1 = 1;
     return;
   }
   for (int i = 0; i < 3; ++i) origin[i] = p1[i];
-  Scale(d, 1.0 / len, direction);
+  MAT_ScalarTimesVector(direction, 1.0 / len, d);
 }
 
 void rbre3p(const double* p1, const double* p2, const double* p3, double* origin, double* u,
@@ -164,14 +158,14 @@ void rbre3p(const double* p1, const double* p2, const double* p3, double* origin
     *error1 = rc;
     return;
   }
-  Scale(c.n, Dot(c.n, p1), origin);
+  MAT_ScalarTimesVector(origin, Dot(c.n, p1), c.n);
   if (std::fabs(c.n[2]) <= kCollinear) {
     const double z[3] = {0.0, 0.0, 1.0};
     double t[3];
     Cross(c.n, z, t);
-    Scale(t, 1.0 / Norm(t), u);
+    MAT_ScalarTimesVector(u, 1.0 / Norm(t), t);
     Cross(c.n, u, t);
-    Scale(t, 1.0 / Norm(t), v);
+    MAT_ScalarTimesVector(v, 1.0 / Norm(t), t);
   } else {
     u[0] = 1.0;
     u[1] = 0.0;
