@@ -1,11 +1,10 @@
 // The plain function interface of CSVFileReader on one current table.
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "base/CSVFileReader.h"
-#include "base/memory.h"
+#include "base/str.h"
 
 namespace {
 
@@ -55,9 +54,7 @@ char* CSVFileReader_getAsString(int row, int column) {
   if (!Current()) return nullptr;
   const std::string text = Current()->getAsString(row, column);
   if (text.empty()) return nullptr;
-  char* copy = static_cast<char*>(MemAllocF2(text.size() + 1, __FILE__, __LINE__));
-  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
+  return StrNewF2(text.c_str(), __FILE__, __LINE__);
 }
 
 const char* CSVFileReader_getFilename() {

@@ -12,16 +12,12 @@
 #include "base/dbg.h"
 #include "base/memory.h"
 #include "base/profile_detail.h"
+#include "base/str.h"
 
 // Lists handed to callers are tracked allocations.
-// TODO(runtime): StrNewF2 once base/str.h is merged.
 namespace {
 void* ListAlloc(size_t n) { return MemAlloc0F2(n, __FILE__, __LINE__); }
-char* StrDup(const std::string& s) {
-  char* p = static_cast<char*>(MemAllocF2(s.size() + 1, __FILE__, __LINE__));
-  if (p) std::memcpy(p, s.c_str(), s.size() + 1);
-  return p;
-}
+char* StrDup(const std::string& s) { return StrNewF2(s.c_str(), __FILE__, __LINE__); }
 template <typename T>
 void Release(T* p) {
   MemFreeF2(&p, __FILE__, __LINE__);

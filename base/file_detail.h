@@ -21,6 +21,18 @@ inline std::string NativeTrimmed(const char* name) {
   return s;
 }
 
+// Creates an empty file beside `path` under a fresh name, exclusively, and
+// opens it for writing.  It gets the permissions of `path` when that exists,
+// else those of a new file.  Returns the descriptor and sets `temp_name`, or
+// returns -1.  Writing the new contents there and then calling CommitBeside
+// replaces `path` in one step, so a failure leaves the old file whole.
+int CreateBeside(const std::string& path, std::string* temp_name);
+
+// Renames the finished temporary file onto `path` when `ok`; removes it when
+// not `ok` or when the rename fails (errno then stays that of the rename).
+// True when `path` now holds the new contents.
+bool CommitBeside(const std::string& temp_name, const std::string& path, bool ok);
+
 }  // namespace file_detail
 
 #endif  // KORVEL_BASE_FILE_DETAIL_H

@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "base/file_detail.h"
+#include "base/filesacc.h"
 #include "base/keyvalue.h"
 #include "base/md5.h"
 #include "base/memory.h"
+#include "base/str.h"
 
 const char kArchiveDigestPlaceholder[33] = "00000000000000000000000000000000";
 
@@ -73,28 +76,16 @@ bool ListTree(const std::string& dir, const std::string& prefix, std::vector<std
   return true;
 }
 
-// A temporary file beside `path`, created exclusively.
+// A temporary file beside `path`, created exclusively (see CommitBeside).
 FILE* CreateBeside(const std::string& path, std::string* temp_name) {
-  std::string templ = path + ".XXXXXX";
-  int fd = mkstemp(templ.data());
+  const int fd = file_detail::CreateBeside(path, temp_name);
   if (fd < 0) return nullptr;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
   FILE* f = fdopen(fd, "w+b");
   if (!f) {
     close(fd);
-    unlink(templ.c_str());
-    return nullptr;
+    unlink(temp_name->c_str());
   }
-  *temp_name = templ;
   return f;
-}
-
-char* Dup(const std::string& s) {
-  char* p = static_cast<char*>(MemAllocF2(s.size() + 1, __FILE__, __LINE__));
-  if (p) std::memcpy(p, s.c_str(), s.size() + 1);
-  return p;
 }
 
 template <typename T>
@@ -104,7 +95,7 @@ void Release(T** field) {
 
 void SetText(char** field, const std::string& s) {
   Release(field);
-  *field = Dup(s);
+  *field = StrNewF2(s.c_str(), __FILE__, __LINE__);
 }
 
 // The MD5 of a whole archive with the placeholder put behind the checksum
@@ -150,14 +141,6 @@ bool SafeName(const std::string& name) {
     start = end + 1;
   }
   return name.back() != '/';
-}
-
-bool MakeDirectories(const std::string& dir) {
-  if (dir.empty() || IsDirectory(dir)) return true;
-  const size_t slash = dir.find_last_of('/', dir.size() > 1 ? dir.size() - 2 : 0);
-  if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash)))
-    return false;
-  return mkdir(dir.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(dir));
 }
 
 struct Entry {
@@ -233,16 +216,8 @@ int WriteArchiveFile(const char* archive, const char* base_directory, int nr_nam
       std::fseek(out, checksum_line + static_cast<long>(kChecksumKeyLength), SEEK_SET) != 0 ||
       std::fwrite(hex.get(), 1, 32, out) != 32 || std::fflush(out) != 0 || fsync(fileno(out)) != 0)
     return fail(2);
-  FILE* raw = f.release();
-  if (std::fclose(raw) != 0) {
-    unlink(temp.c_str());
-    return 2;
-  }
-  if (std::rename(temp.c_str(), archive) != 0) {
-    unlink(temp.c_str());
-    return 2;
-  }
-  return 0;
+  const bool closed = std::fclose(f.release()) == 0;
+  return file_detail::CommitBeside(temp, archive, closed) ? 0 : 2;
 }
 
 int UnpackArchiveFile(const char* archive, const char* target_directory,
@@ -336,7 +311,7 @@ int UnpackArchiveFile(const char* archive, const char* target_directory,
     if (!e.safe) continue;
     const size_t slash = e.target.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : e.target.substr(0, slash);
-    if (!dir.empty() && !MakeDirectories(dir)) {
+    if (!dir.empty() && FileCreateDir(dir.c_str()) != 0) {
       result = 4;
       continue;
     }
@@ -364,10 +339,9 @@ int UnpackArchiveFile(const char* archive, const char* target_directory,
     }
     ok = std::fflush(out.get()) == 0 && ok;
     ok = std::fclose(out.release()) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), e.target.c_str()) == 0) {
+    if (file_detail::CommitBeside(temp, e.target, ok)) {
       info->extracted[i] = 1;
     } else {
-      unlink(temp.c_str());
       result = 5;
     }
   }

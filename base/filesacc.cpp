@@ -92,9 +92,7 @@ BsxResult Copy(const std::string& from, const std::string& destination) {
     return FILE_E_OPEN;
   }
   struct stat dst;
-  bool replacing = false;
   if (stat(to.c_str(), &dst) == 0) {
-    replacing = true;
     if (!S_ISREG(dst.st_mode)) {
       DbgLogSyserror(2, 0, "File_Icopy(): dest (%s) is no plain file", to.c_str());
       return FILE_E_CREAT;
@@ -111,8 +109,9 @@ BsxResult Copy(const std::string& from, const std::string& destination) {
   }
   // The copy is written beside the destination and renamed into place, so
   // that a failure leaves an existing destination as it was.
-  std::string temp = to + ".XXXXXX";
-  const int out = mkostemp(&temp[0], O_CLOEXEC);
+  // A replaced file keeps its permissions; a new file gets the usual ones.
+  std::string temp;
+  const int out = file_detail::CreateBeside(to, &temp);
   if (out < 0) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot create dest (%s)", to.c_str());
     close(in);
@@ -146,25 +145,14 @@ BsxResult Copy(const std::string& from, const std::string& destination) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot close src (%s)", from.c_str());
     if (code == BSX_NORMAL) code = FILE_E_CLOSE;
   }
-  // The permissions of a replaced file stay; a new file gets the usual ones.
-  mode_t mode = 0666;
-  if (replacing) {
-    mode = dst.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
-  }
-  if (code == BSX_NORMAL && fchmod(out, mode) != 0) code = FILE_E_CREAT;
   if (close(out) != 0) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot close dest (%s)", to.c_str());
     if (code == BSX_NORMAL) code = FILE_E_CLOSE;
   }
-  if (code == BSX_NORMAL && rename(temp.c_str(), to.c_str()) != 0) {
+  if (!file_detail::CommitBeside(temp, to, code == BSX_NORMAL) && code == BSX_NORMAL) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot create dest (%s)", to.c_str());
     code = FILE_E_CREAT;
   }
-  if (code != BSX_NORMAL) unlink(temp.c_str());
   return code;
 }
 

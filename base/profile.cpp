@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_detail.h"
 #include "base/profile_detail.h"
 
 namespace korvel_ini {
@@ -73,21 +74,9 @@ bool FindSection(const std::vector<std::string>& lines, const char* section, siz
 }
 
 bool WriteLines(const std::string& file, const std::vector<std::string>& lines) {
-  std::string tmpl = file + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
+  std::string temp;
+  const int fd = file_detail::CreateBeside(file, &temp);
   if (fd < 0) return false;
-  struct stat st;
-  mode_t mode;
-  if (stat(file.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
   bool ok = true;
@@ -100,9 +89,7 @@ bool WriteLines(const std::string& file, const std::vector<std::string>& lines) 
     }
   }
   if (close(fd) != 0) ok = false;
-  if (ok && std::rename(name.data(), file.c_str()) != 0) ok = false;
-  if (!ok) unlink(name.data());
-  return ok;
+  return file_detail::CommitBeside(temp, file, ok);
 }
 
 }  // namespace

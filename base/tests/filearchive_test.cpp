@@ -233,6 +233,7 @@ TEST_F(FileArchive, OverwriteCallback) {
   fs::create_directories(target_ + "/data/sub");
   dir_.write("out/data/a.txt", "mine");
   dir_.write("out/data/sub/b.txt", "mine too");
+  chmod((target_ + "/data/sub/b.txt").c_str(), 0600);
   g_calls = 0;
   ASSERT_EQ(UnpackArchiveFile(archive_.c_str(), target_.c_str(), SkipFirst, &info_), 0);
   EXPECT_EQ(g_calls, 2);
@@ -240,6 +241,10 @@ TEST_F(FileArchive, OverwriteCallback) {
   EXPECT_EQ(info_.extracted[0], 0);
   EXPECT_EQ(TempDir::read(target_ + "/data/sub/b.txt"), Payload(3000, 1));
   EXPECT_EQ(info_.extracted[2], 1);
+  // A replaced file keeps its permissions.
+  struct stat st;
+  ASSERT_EQ(stat((target_ + "/data/sub/b.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   FreeArchiveInfo(&info_);
 
   dir_.write("out/data/a.txt", "mine");
@@ -248,6 +253,17 @@ TEST_F(FileArchive, OverwriteCallback) {
   EXPECT_EQ(TempDir::read(target_ + "/data/a.txt"), "mine");
   EXPECT_STREQ(info_.filenames[2], "[unknown]");
   EXPECT_FALSE(fs::exists(target_ + "/top.bin"));
+  FreeArchiveInfo(&info_);
+}
+
+TEST_F(FileArchive, BlockedDirectoryFailsOnlyItsEntries) {
+  ASSERT_EQ(Write(), 0);
+  dir_.write("out/data", "a file where a directory belongs");
+  EXPECT_EQ(UnpackArchiveFile(archive_.c_str(), target_.c_str(), nullptr, &info_), 4);
+  EXPECT_EQ(info_.extracted[0], 0);
+  EXPECT_EQ(info_.extracted[1], 0);
+  EXPECT_EQ(info_.extracted[2], 1);
+  EXPECT_EQ(TempDir::read(target_ + "/top.bin"), Payload(10, 2));
   FreeArchiveInfo(&info_);
 }
 
