@@ -15,7 +15,7 @@ BodyObject::BodyObject(const BodyObject& other)
 BodyObject::~BodyObject() = default;
 
 std::string BodyObject::localName(const std::string& name) {
-  const std::string::size_type dot = name.find('.');
+  const std::string::size_type dot = name.find(getNameSeparator());
   return dot == std::string::npos ? name : name.substr(dot + 1);
 }
 

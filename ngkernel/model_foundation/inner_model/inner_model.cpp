@@ -4,7 +4,6 @@
 #include <typeinfo>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
-#include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_line_render_id.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_point_render_id.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
@@ -78,12 +77,7 @@ InnerModel::InnerModel(const InnerModel& other)
 
 InnerModel::~InnerModel() = default;
 
-// The copied parts find their start joints by name: in a scope of their own
-// they find the copied joints, not the source's.
-InnerModel* InnerModel::clone() const {
-  SaveRestoreRegistry::CreationGuard scope(nullptr, false);
-  return new InnerModel(*this);
-}
+InnerModel* InnerModel::clone() const { return new InnerModel(*this); }
 
 Storable* InnerModel::create(const IModelNode& node, const std::string& prefix) {
   return new InnerModel(node, prefix);

@@ -63,8 +63,8 @@ class InnerModel : public CompoundBodyPart, public RenderInfoContainer {
   InnerModel(const InnerModel& other);
   ~InnerModel() override;
 
-  // A copy made inside a creation scope of its own (when no creation is
-  // open), so that the copy's parts hang on the copy's joints.
+  // A copy whose parts hang on the copy's joints (see the compound's copy
+  // constructor).
   InnerModel* clone() const override;
   static Storable* create(const IModelNode& node, const std::string& prefix);
   static std::string getClassName() { return "InnerModel"; }

@@ -61,9 +61,4 @@ void AttachedObject::namesChanged() {
   name_index_.clear();
 }
 
-std::string AttachedObject::localName(const std::string& name) {
-  const std::string::size_type dot = name.find('.');
-  return dot == std::string::npos ? name : name.substr(dot + 1);
-}
-
 }  // namespace NSModelFoundation

@@ -20,6 +20,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_sender.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/render_info_container.h"
+#include "ngkernel/model_foundation/inner_model/body_object.h"
 #include "ngkernel/model_foundation/inner_model/virtual_iterator.h"
 
 namespace NSModelFoundation {
@@ -146,7 +147,7 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
         index = name_index_.emplace(std::type_index(typeid(T)), NameMap()).first;
         for (auto it = begin<T>(), stop = end<T>(); it != stop; ++it) {
           T& element = *it;
-          index->second[localName(element.getName())] = &element;
+          index->second[BodyObject::localName(element.getName())] = &element;
         }
       }
       auto hit = index->second.find(local);
@@ -161,9 +162,6 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
   // The elements changed: the manikin's short-name index and this object's
   // name index are rebuilt on their next use.
   void namesChanged();
-
-  // `name` without everything up to and including its first ".".
-  static std::string localName(const std::string& name);
 
  protected:
   // Render data derived from other render data.  Each adds one new render

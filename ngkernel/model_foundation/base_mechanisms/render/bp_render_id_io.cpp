@@ -10,10 +10,7 @@ namespace NSModelFoundation {
 namespace bp_render_id_io {
 
 std::string storedName(const Storable& object, bool qualified) {
-  const std::string& name = object.getName();
-  if (qualified) return name;
-  const std::string::size_type dot = name.find(Storable::getNameSeparator());
-  return dot == std::string::npos ? name : name.substr(dot + 1);
+  return qualified ? object.getName() : BodyObject::localName(object.getName());
 }
 
 void writeMaterialIndex(OModelNode& node, int material_index) {
