@@ -11,12 +11,6 @@
 
 namespace {
 
-double Norm(int n, const double* v) {
-  double s = 0.0;
-  for (int i = 0; i < n; ++i) s += v[i] * v[i];
-  return std::sqrt(s);
-}
-
 // Search direction pa from L·D·Lᵀ·pa = −ga (all ones for a linear problem).
 void QpGpg(int level, int n, int nact, const double* l, const double* ga, bool lpflag, double* pa) {
   const int k = n - nact;
@@ -92,7 +86,7 @@ void QpSer(int level, int n, int nact, const double* q, const double* g, const d
   }
   double slope = 0.0;
   for (int i = 0; i < n; ++i) slope += p[i] * g[i];
-  *plen = Norm(n, p);
+  *plen = QpNorm(n, p);
   const bool flipped = slope >= 0.0;
   if (flipped) {
     for (int i = 0; i < n; ++i) p[i] = -p[i];
@@ -276,7 +270,7 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
     pr.obj = 0.0;
     if (step != 0.0) {
       for (int i = 0; i < n; ++i) pr.x[i] += step * wk.p[i];
-      sh.nrmx = Norm(n, pr.x);
+      sh.nrmx = QpNorm(n, pr.x);
     }
     for (int i = 1; i <= m; ++i) {
       double s = 0.0;
@@ -325,7 +319,7 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
     } else {
       for (int i = 0; i < n; ++i) wk.g[i] = clin[i];
     }
-    sh.nrmg = Norm(n, wk.g);
+    sh.nrmg = QpNorm(n, wk.g);
   }
   const int nz = n - pr.nact;
   for (int r = pr.nact + 1; r <= n; ++r) {
@@ -333,7 +327,7 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
     for (int k = 1; k <= n; ++k) s += QpAt(wk.q, kQpLdm, r, k) * wk.g[k - 1];
     wk.ga[n - r] = s;
   }
-  sh.ztgnrm = Norm(nz, wk.ga);
+  sh.ztgnrm = QpNorm(nz, wk.ga);
   if (level >= 50) wrunit::Text("END OF QPFUNC :");
 }
 
@@ -358,7 +352,7 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
   // its linear term, the scale of its rounding errors).  The gradient terms
   // keep the test meaningful at a solution with a vanishing objective, such
   // as the zero step of a subproblem solved at its optimum.
-  const double scale = std::fmax(std::fabs(pr.obj), std::fmax(sh.nrmg, Norm(n, clin)));
+  const double scale = std::fmax(std::fabs(pr.obj), std::fmax(sh.nrmg, QpNorm(n, clin)));
   const bool small = sh.ztgnrm <= scale * sh.toleps;
   if (level >= 15) {
     if (small) wrunit::Text("PROJECTED GRADIENT IS SMALL");
