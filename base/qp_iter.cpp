@@ -416,10 +416,6 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
 
 namespace {
 
-// Intermediate results of the relaxed pass, kept apart from the solver's
-// state so that outside callers of the ratio test do not disturb it.
-double g_stpf1 = 0.0, g_stpv1 = 0.0;
-i32 g_jfr1 = 0, g_jvi1 = 0;
 i32 g_find_last = 0;  // position found by the last QPFIND
 
 }  // namespace
@@ -498,18 +494,21 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
   const int nn = *n, lv = *level;
   const double big = *bigno;
   if (lv >= 50) wrunit::Text("START OF QPCON : DISTANCE TO ACTUAL CONSTRAINTS");
+  // Relaxed distances of the first pass.
   const i32 no = kQpFalse;
+  double stpf1 = 0.0, stpv1 = 0.0;
+  i32 jfr1 = 0, jvi1 = 0;
   QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-         nearv, &no, &g_stpf1, &g_stpv1, &g_jfr1, &g_jvi1, infval);
+         nearv, &no, &stpf1, &stpv1, &jfr1, &jvi1, infval);
   if (lv >= 60) {
-    wrunit::Int("FREE CONSTRAINT SELECTED IS : ", g_jfr1, 6);
-    if (*nvio > 0) wrunit::Int("VIOLATED CONSTRAINT SELECTED IS : ", g_jvi1, 6);
+    wrunit::Int("FREE CONSTRAINT SELECTED IS : ", jfr1, 6);
+    if (*nvio > 0) wrunit::Int("VIOLATED CONSTRAINT SELECTED IS : ", jvi1, 6);
   }
   auto dir = [&](int j) { return j <= nn ? p[j - 1] : ap[j - nn - 1]; };
   // Free constraints: exact distances, largest pivot among the qualifying.
   double stpf = *infval, qf = 0.0, pivmxf = 0.0, dpf = 0.0;
   bool lowf = false;
-  i32 jf = g_jfr1;
+  i32 jf = jfr1;
   for (int i = 0; i < *nfre; ++i) {
     const int j = kfre[i];
     const double v = QpValue(j, nn, x, ax), d = dir(j);
@@ -524,7 +523,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       continue;
     }
     pivmxf = std::fmax(pivmxf, q);
-    if ((j == g_jfr1 || r <= q * g_stpf1) && q > qf) {
+    if ((j == jfr1 || r <= q * stpf1) && q > qf) {
       qf = q;
       stpf = r / q;
       dpf = d;
@@ -546,7 +545,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
     } else {
       continue;
     }
-    if ((j == g_jfr1 || r <= q * g_stpf1) && q > qf) {
+    if ((j == jfr1 || r <= q * stpf1) && q > qf) {
       qf = q;
       stpf = r / q;
       dpf = d;
@@ -557,7 +556,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
   // Violated constraints.
   double stpv = 0.0, qv = 0.0, pivmxv = 0.0, dpv = 0.0;
   bool lowv = false;
-  i32 jv = g_jvi1;
+  i32 jv = jvi1;
   for (int i = 0; i < *nvio; ++i) {
     const int j = kvio[i];
     const double v = QpValue(j, nn, x, ax), d = dir(j);
@@ -572,7 +571,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       continue;
     }
     pivmxv = std::fmax(pivmxv, q);
-    if ((j == g_jvi1 || q * g_stpv1 <= r) && q > qv) {
+    if ((j == jvi1 || q * stpv1 <= r) && q > qv) {
       qv = q;
       stpv = r / q;
       dpv = d;
@@ -580,7 +579,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       jv = j;
     }
   }
-  if (*nvio >= 1 && jv != 0 && (stpv < stpf || (qv >= qf && stpv <= g_stpf1))) {
+  if (*nvio >= 1 && jv != 0 && (stpv < stpf || (qv >= qf && stpv <= stpf1))) {
     *stpmax = stpv;
     *dpiv = dpv;
     *atlowr = lowv ? kQpTrue : kQpFalse;
@@ -594,11 +593,11 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       // Already beyond its bound within its tolerance: step back no further
       // than the relaxed distance in the opposite direction.
       const i32 yes = kQpTrue;
-      double stpf1 = 0.0, stpv1 = 0.0;
-      i32 jfr1 = 0, jvi1 = 0;
+      double backf1 = 0.0, backv1 = 0.0;
+      i32 backjf = 0, backjv = 0;
       QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-             nearv, &yes, &stpf1, &stpv1, &jfr1, &jvi1, infval);
-      *stpmax = -std::fmin(std::fabs(stpf), stpf1);
+             nearv, &yes, &backf1, &backv1, &backjf, &backjv, infval);
+      *stpmax = -std::fmin(std::fabs(stpf), backf1);
     }
   }
   if (std::fmax(pivmxf, pivmxv) < *tolpiv) *jadd = 0;
