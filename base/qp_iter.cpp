@@ -505,24 +505,25 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
     if (*nvio > 0) wrunit::Int("VIOLATED CONSTRAINT SELECTED IS : ", jvi1, 6);
   }
   auto dir = [&](int j) { return j <= nn ? p[j - 1] : ap[j - nn - 1]; };
-  // Free constraints: exact distances, largest pivot among the qualifying.
+  // Free constraints at exact distances, largest pivot among those the
+  // relaxed pass lets through; violated ones at their opposite bounds join
+  // them (as in the relaxed pass) without counting towards the pivot bound.
   double stpf = *infval, qf = 0.0, pivmxf = 0.0, dpf = 0.0;
   bool lowf = false;
   i32 jf = jfr1;
-  for (int i = 0; i < *nfre; ++i) {
-    const int j = kfre[i];
+  auto free_candidate = [&](int j, bool violated) {
     const double v = QpValue(j, nn, x, ax), d = dir(j);
     double r, q;
-    if (d >= 0.0 && bupp[j - 1] < big) {
+    if (d >= 0.0 && (!violated || istate[j - 1] == -1) && bupp[j - 1] < big) {
       r = bupp[j - 1] - v;
       q = d;
-    } else if (d < 0.0 && blow[j - 1] > -big) {
+    } else if (d < 0.0 && (!violated || istate[j - 1] == -2) && blow[j - 1] > -big) {
       r = v - blow[j - 1];
       q = -d;
     } else {
-      continue;
+      return;
     }
-    pivmxf = std::fmax(pivmxf, q);
+    if (!violated) pivmxf = std::fmax(pivmxf, q);
     if ((j == jfr1 || r <= q * stpf1) && q > qf) {
       qf = q;
       stpf = r / q;
@@ -530,29 +531,9 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       lowf = d < 0.0;
       jf = j;
     }
-  }
-  // Violated constraints at their opposite bounds, as in the relaxed pass.
-  for (int i = 0; i < *nvio; ++i) {
-    const int j = kvio[i];
-    const double v = QpValue(j, nn, x, ax), d = dir(j);
-    double r, q;
-    if (d >= 0.0 && istate[j - 1] == -1 && bupp[j - 1] < big) {
-      r = bupp[j - 1] - v;
-      q = d;
-    } else if (d < 0.0 && istate[j - 1] == -2 && blow[j - 1] > -big) {
-      r = v - blow[j - 1];
-      q = -d;
-    } else {
-      continue;
-    }
-    if ((j == jfr1 || r <= q * stpf1) && q > qf) {
-      qf = q;
-      stpf = r / q;
-      dpf = d;
-      lowf = d < 0.0;
-      jf = j;
-    }
-  }
+  };
+  for (int i = 0; i < *nfre; ++i) free_candidate(kfre[i], false);
+  for (int i = 0; i < *nvio; ++i) free_candidate(kvio[i], true);
   // Violated constraints.
   double stpv = 0.0, qv = 0.0, pivmxv = 0.0, dpv = 0.0;
   bool lowv = false;
