@@ -41,12 +41,6 @@ void SizeReport(int n, int m) {
   wrunit::Line(" VARIABLES AND LINEAR CONSTRAINTS RESPECTIVIELY");
 }
 
-double Norm(int n, const double* v) {
-  double s = 0.0;
-  for (int i = 0; i < n; ++i) s += v[i] * v[i];
-  return std::sqrt(s);
-}
-
 void ComputeAx(const QpProblem& pr, double* ax) {
   for (int i = 1; i <= pr.m; ++i) {
     double s = 0.0;
@@ -132,7 +126,7 @@ void QpSpc(QpProblem& pr, i32* ierr) {
   if (level >= 50) wrunit::Text("START OF QPSPC : SET PARAMETERS (COLD START) ");
   pr.nact = pr.nfre = pr.nvio = 0;
   ComputeAx(pr, g_work.ax);
-  g_share.nrmx = Norm(n, pr.x);
+  g_share.nrmx = QpNorm(n, pr.x);
   for (i32 j = 1; j <= n + m; ++j) {
     const double v = QpValue(j, n, pr.x, g_work.ax);
     const double lo = pr.blow[j - 1], up = pr.bupp[j - 1], tol = pr.featol[j - 1];
@@ -191,7 +185,7 @@ void QpSpw(QpProblem& pr, i32* ierr) {
   pr.nact = pr.nfre = pr.nvio = 0;
   if (level >= 80) wrunit::IntMat("ISTATE ARRAY :", 1, 1, n + m, pr.istate, 5);
   ComputeAx(pr, g_work.ax);
-  g_share.nrmx = Norm(n, pr.x);
+  g_share.nrmx = QpNorm(n, pr.x);
   int jlast = n + m;
   for (i32 j = 1; j <= n + m; ++j) {
     i32& s = pr.istate[j - 1];
@@ -246,7 +240,7 @@ void QpSpw(QpProblem& pr, i32* ierr) {
     for (int k = 1; k <= n; ++k) d += QpAt(g_work.q, kQpLdm, k, i) * w[k - 1];
     pr.x[i - 1] += d;
   }
-  g_share.nrmx = Norm(n, pr.x);
+  g_share.nrmx = QpNorm(n, pr.x);
   ComputeAx(pr, g_work.ax);
   for (i32 j = 1; j <= n + m; ++j) {
     if (j <= jlast && pr.istate[j - 1] > 0) continue;

@@ -5,6 +5,7 @@
 #ifndef KORVEL_BASE_QP_INTERNAL_H
 #define KORVEL_BASE_QP_INTERNAL_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/qp.h"
@@ -59,6 +60,12 @@ inline double& QpAt(double* a, int ld, int i, int j) {
 }
 inline double QpAt(const double* a, int ld, int i, int j) {
   return a[(i - 1) + static_cast<long>(j - 1) * ld];
+}
+// Euclidean norm of v(1..n).
+inline double QpNorm(int n, const double* v) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s += v[i] * v[i];
+  return std::sqrt(s);
 }
 inline bool QpTrue(const i32* logical) { return (*logical & 1) != 0; }
 constexpr i32 kQpTrue = -1;

@@ -11,12 +11,6 @@
 
 namespace {
 
-double Norm(int n, const double* v) {
-  double s = 0.0;
-  for (int i = 0; i < n; ++i) s += v[i] * v[i];
-  return std::sqrt(s);
-}
-
 // Search direction pa from L·D·Lᵀ·pa = −ga (all ones for a linear problem).
 void QpGpg(int level, int n, int nact, const double* l, const double* ga, bool lpflag, double* pa) {
   const int k = n - nact;
@@ -92,7 +86,7 @@ void QpSer(int level, int n, int nact, const double* q, const double* g, const d
   }
   double slope = 0.0;
   for (int i = 0; i < n; ++i) slope += p[i] * g[i];
-  *plen = Norm(n, p);
+  *plen = QpNorm(n, p);
   const bool flipped = slope >= 0.0;
   if (flipped) {
     for (int i = 0; i < n; ++i) p[i] = -p[i];
@@ -276,7 +270,7 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
     pr.obj = 0.0;
     if (step != 0.0) {
       for (int i = 0; i < n; ++i) pr.x[i] += step * wk.p[i];
-      sh.nrmx = Norm(n, pr.x);
+      sh.nrmx = QpNorm(n, pr.x);
     }
     for (int i = 1; i <= m; ++i) {
       double s = 0.0;
@@ -325,7 +319,7 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
     } else {
       for (int i = 0; i < n; ++i) wk.g[i] = clin[i];
     }
-    sh.nrmg = Norm(n, wk.g);
+    sh.nrmg = QpNorm(n, wk.g);
   }
   const int nz = n - pr.nact;
   for (int r = pr.nact + 1; r <= n; ++r) {
@@ -333,7 +327,7 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
     for (int k = 1; k <= n; ++k) s += QpAt(wk.q, kQpLdm, r, k) * wk.g[k - 1];
     wk.ga[n - r] = s;
   }
-  sh.ztgnrm = Norm(nz, wk.ga);
+  sh.ztgnrm = QpNorm(nz, wk.ga);
   if (level >= 50) wrunit::Text("END OF QPFUNC :");
 }
 
@@ -358,7 +352,7 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
   // its linear term, the scale of its rounding errors).  The gradient terms
   // keep the test meaningful at a solution with a vanishing objective, such
   // as the zero step of a subproblem solved at its optimum.
-  const double scale = std::fmax(std::fabs(pr.obj), std::fmax(sh.nrmg, Norm(n, clin)));
+  const double scale = std::fmax(std::fabs(pr.obj), std::fmax(sh.nrmg, QpNorm(n, clin)));
   const bool small = sh.ztgnrm <= scale * sh.toleps;
   if (level >= 15) {
     if (small) wrunit::Text("PROJECTED GRADIENT IS SMALL");
@@ -422,10 +416,6 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
 
 namespace {
 
-// Intermediate results of the relaxed pass, kept apart from the solver's
-// state so that outside callers of the ratio test do not disturb it.
-double g_stpf1 = 0.0, g_stpv1 = 0.0;
-i32 g_jfr1 = 0, g_jvi1 = 0;
 i32 g_find_last = 0;  // position found by the last QPFIND
 
 }  // namespace
@@ -504,66 +494,50 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
   const int nn = *n, lv = *level;
   const double big = *bigno;
   if (lv >= 50) wrunit::Text("START OF QPCON : DISTANCE TO ACTUAL CONSTRAINTS");
+  // Relaxed distances of the first pass.
   const i32 no = kQpFalse;
+  double stpf1 = 0.0, stpv1 = 0.0;
+  i32 jfr1 = 0, jvi1 = 0;
   QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-         nearv, &no, &g_stpf1, &g_stpv1, &g_jfr1, &g_jvi1, infval);
+         nearv, &no, &stpf1, &stpv1, &jfr1, &jvi1, infval);
   if (lv >= 60) {
-    wrunit::Int("FREE CONSTRAINT SELECTED IS : ", g_jfr1, 6);
-    if (*nvio > 0) wrunit::Int("VIOLATED CONSTRAINT SELECTED IS : ", g_jvi1, 6);
+    wrunit::Int("FREE CONSTRAINT SELECTED IS : ", jfr1, 6);
+    if (*nvio > 0) wrunit::Int("VIOLATED CONSTRAINT SELECTED IS : ", jvi1, 6);
   }
   auto dir = [&](int j) { return j <= nn ? p[j - 1] : ap[j - nn - 1]; };
-  // Free constraints: exact distances, largest pivot among the qualifying.
+  // Free constraints at exact distances, largest pivot among those the
+  // relaxed pass lets through; violated ones at their opposite bounds join
+  // them (as in the relaxed pass) without counting towards the pivot bound.
   double stpf = *infval, qf = 0.0, pivmxf = 0.0, dpf = 0.0;
   bool lowf = false;
-  i32 jf = g_jfr1;
-  for (int i = 0; i < *nfre; ++i) {
-    const int j = kfre[i];
+  i32 jf = jfr1;
+  auto free_candidate = [&](int j, bool violated) {
     const double v = QpValue(j, nn, x, ax), d = dir(j);
     double r, q;
-    if (d >= 0.0 && bupp[j - 1] < big) {
+    if (d >= 0.0 && (!violated || istate[j - 1] == -1) && bupp[j - 1] < big) {
       r = bupp[j - 1] - v;
       q = d;
-    } else if (d < 0.0 && blow[j - 1] > -big) {
+    } else if (d < 0.0 && (!violated || istate[j - 1] == -2) && blow[j - 1] > -big) {
       r = v - blow[j - 1];
       q = -d;
     } else {
-      continue;
+      return;
     }
-    pivmxf = std::fmax(pivmxf, q);
-    if ((j == g_jfr1 || r <= q * g_stpf1) && q > qf) {
+    if (!violated) pivmxf = std::fmax(pivmxf, q);
+    if ((j == jfr1 || r <= q * stpf1) && q > qf) {
       qf = q;
       stpf = r / q;
       dpf = d;
       lowf = d < 0.0;
       jf = j;
     }
-  }
-  // Violated constraints at their opposite bounds, as in the relaxed pass.
-  for (int i = 0; i < *nvio; ++i) {
-    const int j = kvio[i];
-    const double v = QpValue(j, nn, x, ax), d = dir(j);
-    double r, q;
-    if (d >= 0.0 && istate[j - 1] == -1 && bupp[j - 1] < big) {
-      r = bupp[j - 1] - v;
-      q = d;
-    } else if (d < 0.0 && istate[j - 1] == -2 && blow[j - 1] > -big) {
-      r = v - blow[j - 1];
-      q = -d;
-    } else {
-      continue;
-    }
-    if ((j == g_jfr1 || r <= q * g_stpf1) && q > qf) {
-      qf = q;
-      stpf = r / q;
-      dpf = d;
-      lowf = d < 0.0;
-      jf = j;
-    }
-  }
+  };
+  for (int i = 0; i < *nfre; ++i) free_candidate(kfre[i], false);
+  for (int i = 0; i < *nvio; ++i) free_candidate(kvio[i], true);
   // Violated constraints.
   double stpv = 0.0, qv = 0.0, pivmxv = 0.0, dpv = 0.0;
   bool lowv = false;
-  i32 jv = g_jvi1;
+  i32 jv = jvi1;
   for (int i = 0; i < *nvio; ++i) {
     const int j = kvio[i];
     const double v = QpValue(j, nn, x, ax), d = dir(j);
@@ -578,7 +552,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       continue;
     }
     pivmxv = std::fmax(pivmxv, q);
-    if ((j == g_jvi1 || q * g_stpv1 <= r) && q > qv) {
+    if ((j == jvi1 || q * stpv1 <= r) && q > qv) {
       qv = q;
       stpv = r / q;
       dpv = d;
@@ -586,7 +560,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       jv = j;
     }
   }
-  if (*nvio >= 1 && jv != 0 && (stpv < stpf || (qv >= qf && stpv <= g_stpf1))) {
+  if (*nvio >= 1 && jv != 0 && (stpv < stpf || (qv >= qf && stpv <= stpf1))) {
     *stpmax = stpv;
     *dpiv = dpv;
     *atlowr = lowv ? kQpTrue : kQpFalse;
@@ -600,11 +574,11 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       // Already beyond its bound within its tolerance: step back no further
       // than the relaxed distance in the opposite direction.
       const i32 yes = kQpTrue;
-      double stpf1 = 0.0, stpv1 = 0.0;
-      i32 jfr1 = 0, jvi1 = 0;
+      double backf1 = 0.0, backv1 = 0.0;
+      i32 backjf = 0, backjv = 0;
       QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-             nearv, &yes, &stpf1, &stpv1, &jfr1, &jvi1, infval);
-      *stpmax = -std::fmin(std::fabs(stpf), stpf1);
+             nearv, &yes, &backf1, &backv1, &backjf, &backjv, infval);
+      *stpmax = -std::fmin(std::fabs(stpf), backf1);
     }
   }
   if (std::fmax(pivmxf, pivmxv) < *tolpiv) *jadd = 0;

@@ -26,7 +26,6 @@ Pool g_pools[kPools];
 // Sizes recorded at the last cold start, and what a warm start takes back.
 bool g_recorded = false;
 I32 g_n = 0, g_ml = 0, g_mn = 0;
-I32 g_total = 0, g_nSaved = 0;
 I32* g_finalStat = nullptr;
 I32* g_eqFlags = nullptr;
 double* g_qpMatrix = nullptr;
@@ -74,7 +73,7 @@ void ReleaseAll() {
     p.capacity = 0;
   }
   g_recorded = false;
-  g_n = g_ml = g_mn = g_total = g_nSaved = 0;
+  g_n = g_ml = g_mn = 0;
   g_finalStat = g_eqFlags = nullptr;
   g_qpMatrix = g_gradLOld = g_factors = g_c = g_mult = g_g = nullptr;
 }
@@ -163,11 +162,11 @@ extern "C" void sqpdco(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32
     g_c = lr2.Take(nm);
     g_mult = lr2.Take(nt);
     g_g = lr2.Take(nn);
-    g_total = *total;
-    g_nSaved = *n;
   }
-  I32 ldq = g_total, ldh = g_nSaved, ldj = *mn;
-  I32 nCore = g_nSaved, totalCore = g_total;
+  // The sizes match those of the last cold start (checked above), so the
+  // leading dimensions of the kept arrays follow from this call's sizes.
+  I32 ldq = *total, ldh = *n, ldj = *mn;
+  I32 nCore = *n, totalCore = *total;
   CallFortran(reinterpret_cast<void*>(&SQPDIW), CTOF_INT, maxIter, CTOF_INT, msgLevel, CTOF_INT,
               auwahl, CTOF_INT, &nCore, CTOF_INT, ml, CTOF_INT, mn, CTOF_INT, &totalCore, CTOF_INT,
               lda, CTOF_INT, &ldq, CTOF_INT, &ldh, CTOF_INT, &ldj, CTOF_DOUBLE, big, CTOF_DOUBLE,
