@@ -4,15 +4,7 @@
 
 #include "base/memory.h"
 
-// Nodes and handles are tracked allocations.
-namespace {
-void* AllocZero(size_t n) { return MemAlloc0F2(n, __FILE__, __LINE__); }
-template <typename T>
-void Release(T* p) {
-  MemFreeF2(&p, __FILE__, __LINE__);
-}
-}  // namespace
-
+// Nodes and handles are tracked allocations (base/memory.h).
 namespace {
 struct Node {
   AdtElement element;
@@ -54,7 +46,7 @@ void BehindLast(AdtList* l) {
 extern "C" {
 
 AdtList* AdtListCreate(AdtDeleteFunc deleteFunc, AdtOrderFunc orderFunc) {
-  auto* l = static_cast<AdtList*>(AllocZero(sizeof(AdtList)));
+  auto* l = static_cast<AdtList*>(MemAlloc0F2(sizeof(AdtList), __FILE__, __LINE__));
   if (!l) {
     SetBSXresult(ADT_E_NOMEM);
     return nullptr;
@@ -73,15 +65,14 @@ int AdtListDestroy(AdtList** list) {
     l->pos = 1;
     Node* n = UnlinkCursor(l);
     const AdtElement e = n->element;
-    Release(n);
+    MemFreeF2(&n, __FILE__, __LINE__);
     if (l->deleteFunc && l->deleteFunc(e) != 0) {
       l->pos = 0;
       l->cursor = nullptr;
       return BsxReturn(ADT_E_DELETE);
     }
   }
-  Release(l);
-  *list = nullptr;
+  MemFreeF2(list, __FILE__, __LINE__);
   return BsxReturn(BSX_NORMAL);
 }
 
@@ -189,7 +180,7 @@ AdtElement AdtListReadPrevious(AdtList* l) {
 
 int AdtListInsert(AdtList* l, AdtElement element) {
   if (!l) return BsxReturn(ADT_E_BADHANDLE);
-  Node* n = static_cast<Node*>(AllocZero(sizeof(Node)));
+  Node* n = static_cast<Node*>(MemAlloc0F2(sizeof(Node), __FILE__, __LINE__));
   if (!n) return BsxReturn(ADT_E_NOMEM);
   n->element = element;
   // Find the node to insert before (null: append) and the new position.
@@ -227,7 +218,8 @@ int AdtListDelete(AdtList* l) {
   if (!l->cursor) return BsxReturn(ADT_E_NOTFOUND);
   Node* n = UnlinkCursor(l);
   const AdtElement e = n->element;
-  Release(n);  // the element is out of the list whatever the delete function says
+  // The element is out of the list whatever the delete function says.
+  MemFreeF2(&n, __FILE__, __LINE__);
   if (l->deleteFunc && l->deleteFunc(e) != 0) return BsxReturn(ADT_E_DELETE);
   return BsxReturn(BSX_NORMAL);
 }

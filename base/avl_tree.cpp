@@ -5,15 +5,7 @@
 
 #include "base/memory.h"
 
-// Nodes and handles are tracked allocations.
-namespace {
-void* AllocZero(size_t n) { return MemAlloc0F2(n, __FILE__, __LINE__); }
-template <typename T>
-void Release(T* p) {
-  MemFreeF2(&p, __FILE__, __LINE__);
-}
-}  // namespace
-
+// Nodes and handles are tracked allocations (base/memory.h).
 struct AVL_Node {
   void* data;
   void* key;
@@ -91,7 +83,7 @@ void RotateAfterRightGrowth(AVL_Node*& p) {
 // 0 inserted, 1 duplicate, -1 no memory.
 int Insert(AVL_Tree* t, AVL_Node*& p, void* key, void* data, bool& grew) {
   if (!p) {
-    p = static_cast<AVL_Node*>(AllocZero(sizeof(AVL_Node)));
+    p = static_cast<AVL_Node*>(MemAlloc0F2(sizeof(AVL_Node), __FILE__, __LINE__));
     if (!p) return -1;
     p->key = key;
     p->data = data;
@@ -286,7 +278,7 @@ void DestroyNodes(AVL_Tree* t, AVL_Node* p) {
   DestroyNodes(t, p->right);
   t->keyDestroy(p->key);
   t->dataDestroy(p->data);
-  Release(p);
+  MemFreeF2(&p, __FILE__, __LINE__);
 }
 
 }  // namespace
@@ -299,7 +291,7 @@ AVL_Tree* AVL_Create_Tree(AVL_CompareFunc compare, AVL_PrintFunc print, AVL_Dest
     ReportError("AVL_Tree_Create", __LINE__, "invalid parameter value");
     return nullptr;
   }
-  auto* t = static_cast<AVL_Tree*>(AllocZero(sizeof(AVL_Tree)));
+  auto* t = static_cast<AVL_Tree*>(MemAlloc0F2(sizeof(AVL_Tree), __FILE__, __LINE__));
   if (!t) {
     ReportError("AVL_Tree_Create", __LINE__, "no more memory available");
     return nullptr;
@@ -355,7 +347,7 @@ int AVL_Delete_Element(AVL_Tree* tree, const void* key, void** data) {
   if (data && tree->dataDestroy == NoDestroy) *data = removed->data;
   tree->dataDestroy(removed->data);
   tree->keyDestroy(removed->key);
-  Release(removed);
+  MemFreeF2(&removed, __FILE__, __LINE__);
   return 0;
 }
 
@@ -412,8 +404,7 @@ AVL_Tree* AVL_Delete_Tree(AVL_Tree* tree) {
 int AVL_Dispose_Tree(AVL_Tree** tree) {
   if (!tree || !*tree) return 0;
   AVL_Delete_Tree(*tree);
-  Release(*tree);
-  *tree = nullptr;
+  MemFreeF2(tree, __FILE__, __LINE__);
   return 0;
 }
 

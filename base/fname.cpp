@@ -14,6 +14,7 @@
 #include "base/dbg.h"
 #include "base/host.h"
 #include "base/memory.h"
+#include "base/str.h"
 #include "base/timefunc.h"
 
 namespace {
@@ -39,13 +40,6 @@ bool EnvValue(const std::string& name, std::string* value) {
   if (!v) return false;
   *value = v;
   return true;
-}
-
-// A new tracked string that StrFreeF2 / MemFreeF2 release.
-char* NewString(const std::string& s) {
-  char* p = static_cast<char*>(MemAllocF2(s.size() + 1, __FILE__, __LINE__));
-  if (p) std::memcpy(p, s.c_str(), s.size() + 1);
-  return p;
 }
 
 bool CurrentDirectory(std::string* out) {
@@ -502,9 +496,10 @@ int FlnTmpName(char* buffer, int size) {
 
 char* getRelativeFilename(const char* file, const char* base) {
   if (!file || !base) return nullptr;
-  if (!*file || !*base) return NewString("");
+  if (!*file || !*base) return StrNewF2("", __FILE__, __LINE__);
   FlnComponents f, b;
-  if (!BsxIsSuccess(Split(file, &f)) || !BsxIsSuccess(Split(base, &b))) return NewString(file);
+  if (!BsxIsSuccess(Split(file, &f)) || !BsxIsSuccess(Split(base, &b)))
+    return StrNewF2(file, __FILE__, __LINE__);
   auto levels = [](const char* dir) {
     std::vector<std::string> out;
     std::string d = dir;
@@ -525,14 +520,15 @@ char* getRelativeFilename(const char* file, const char* base) {
   for (size_t i = common; i < bl.size(); ++i) r += "../";
   for (size_t i = common; i < fl.size(); ++i) r += fl[i] + "/";
   r += std::string(f.fnc_name) + f.fnc_ext;
-  return NewString(r);
+  return StrNewF2(r.c_str(), __FILE__, __LINE__);
 }
 
 char* getAbsoluteFilename(const char* base, const char* relative) {
   if (!base || !relative) return nullptr;
-  if (!*base || !*relative) return NewString("");
+  if (!*base || !*relative) return StrNewF2("", __FILE__, __LINE__);
   FlnComponents r;
-  if (BsxIsSuccess(Split(relative, &r)) && r.fnc_dir[0] == '/') return NewString(relative);
+  if (BsxIsSuccess(Split(relative, &r)) && r.fnc_dir[0] == '/')
+    return StrNewF2(relative, __FILE__, __LINE__);
   FlnComponents b;
   Split(base, &b);
   std::string joined = std::string(b.fnc_dir) + relative;
@@ -560,7 +556,7 @@ char* getAbsoluteFilename(const char* base, const char* relative) {
   // A relative base gives a relative result.
   std::string out = b.fnc_dir[0] == '/' ? "/" : "";
   for (const std::string& level : built) out += level + "/";
-  return NewString(out + last);
+  return StrNewF2((out + last).c_str(), __FILE__, __LINE__);
 }
 
 int FtoCdavor(FtoCString* conversion, char** field, int length) {

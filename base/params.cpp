@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,29 +9,15 @@
 #include <vector>
 
 #include "base/dbg.h"
+#include "base/str.h"
 
-// TODO(runtime): StrCopy, StrToLong and BaseGetMyName once base/str.h and
-// the process module are merged.
 namespace {
-constexpr BsxResult kStrTruncated = 0x08070070;
-
 // Copies src into buf of size (>= 1), cutting it; true when it fitted.
 bool CopyCut(char* buf, int size, const std::string& src) {
   const size_t n = src.size() < size_t(size - 1) ? src.size() : size_t(size - 1);
   std::memcpy(buf, src.data(), n);
   buf[n] = '\0';
   return n == src.size();
-}
-
-// Decimal integer with optional sign and surrounding blanks; 0 otherwise.
-long ToLong(const std::string& s) {
-  const char* p = s.c_str();
-  char* end;
-  errno = 0;
-  const long v = std::strtol(p, &end, 10);
-  while (*end == ' ' || *end == '\t') ++end;
-  if (end == p || *end != '\0' || errno != 0 || v < -2147483648L || v > 2147483647L) return 0;
-  return v;
 }
 
 std::string ProgramName() { return program_invocation_short_name; }
@@ -192,7 +177,9 @@ int ParaGetOption(const char* name, int pos, int* value, char* buf, int size) {
     if (type == PARA_SWITCH || type == PARA_SWITCH2) {
       *value = (o->flags & PARA_NEGATED) ? 0 : 1;
     } else if (type == PARA_INTEGER && !v.empty()) {
-      *value = int(ToLong(v));
+      std::int32_t n = 0;  // 0 for a value that is not a number
+      StrToLong(v.c_str(), &n);
+      *value = n;
     }
   }
   if (buf && size > 0 && !CopyCut(buf, size, v)) return BsxReturn(PARAM_W_TRUNCATED);
@@ -214,7 +201,7 @@ int ParaGetArgCount() {
 int ParaGetArg(int pos, char* buf, int size) {
   if (pos < 0 || size_t(pos) >= g_args.size()) return BsxReturn(PARAM_E_NOARG);
   if (!buf || size < 1) return BsxReturn(PARAM_E_INDEX);
-  return BsxReturn(CopyCut(buf, size, g_args[size_t(pos)].name) ? BSX_NORMAL : kStrTruncated);
+  return BsxReturn(CopyCut(buf, size, g_args[size_t(pos)].name) ? BSX_NORMAL : STR_W_TRUNCATED);
 }
 
 void ParaFreeArgcArgv() {

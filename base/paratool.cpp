@@ -6,16 +6,7 @@
 #include "base/bsxresult.h"
 #include "base/memory.h"
 #include "base/params.h"
-
-// TODO(runtime): StrNewF2 once base/str.h is merged.
-namespace {
-char* NewString(const std::string& s) {
-  char* p = static_cast<char*>(MemAllocF2(s.size() + 1, __FILE__, __LINE__));
-  if (p) std::memcpy(p, s.c_str(), s.size() + 1);
-  return p;
-}
-void FreeString(char*& p) { MemFreeF2(&p, __FILE__, __LINE__); }
-}  // namespace
+#include "base/str.h"
 
 namespace {
 
@@ -49,7 +40,7 @@ int ParaCopyArgVector(int count, const char* const* strings, int* newCount, char
   int k = 0;
   for (int i = 0; i < count; ++i) {
     if (!strings[i] || !*strings[i]) continue;
-    if (!(v[k] = NewString(strings[i]))) {
+    if (!(v[k] = StrNewF2(strings[i], __FILE__, __LINE__))) {
       ParaFreeArgVector(v);
       return BsxReturn(PARAM_E_NOMEM);
     }
@@ -62,7 +53,7 @@ int ParaCopyArgVector(int count, const char* const* strings, int* newCount, char
 
 void ParaFreeArgVector(char** vector) {
   if (!vector) return;
-  for (int i = 0; i < PARA_VECTOR_SIZE && vector[i]; ++i) FreeString(vector[i]);
+  for (int i = 0; i < PARA_VECTOR_SIZE && vector[i]; ++i) MemFreeF2(&vector[i], __FILE__, __LINE__);
   MemFreeF2(&vector, __FILE__, __LINE__);
 }
 
@@ -70,7 +61,7 @@ int ParaInsParam(int* count, char** vector, int position, const char* text) {
   if (!count || !vector || !text || position < 0 || position > *count ||
       *count >= PARA_VECTOR_SIZE - 1)
     return BsxReturn(PARAM_E_INDEX);
-  char* copy = NewString(text);
+  char* copy = StrNewF2(text, __FILE__, __LINE__);
   if (!copy) return BsxReturn(PARAM_E_NOMEM);
   std::memmove(vector + position + 1, vector + position, size_t(*count - position) * sizeof(char*));
   vector[position] = copy;
@@ -81,7 +72,7 @@ int ParaInsParam(int* count, char** vector, int position, const char* text) {
 
 int ParaDelParam(int* count, char** vector, int position) {
   if (!count || !vector || position < 0 || position >= *count) return BsxReturn(PARAM_E_INDEX);
-  FreeString(vector[position]);
+  MemFreeF2(&vector[position], __FILE__, __LINE__);
   std::memmove(vector + position, vector + position + 1,
                size_t(*count - position - 1) * sizeof(char*));
   --*count;
@@ -92,9 +83,9 @@ int ParaDelParam(int* count, char** vector, int position) {
 int ParaReplParam(char** vector, int position, const char* text) {
   if (!vector || !text || position < 0 || position > PARA_VECTOR_SIZE - 1 || !vector[position])
     return BsxReturn(PARAM_E_INDEX);
-  char* copy = NewString(text);
+  char* copy = StrNewF2(text, __FILE__, __LINE__);
   if (!copy) return BsxReturn(PARAM_E_NOMEM);
-  FreeString(vector[position]);
+  MemFreeF2(&vector[position], __FILE__, __LINE__);
   vector[position] = copy;
   return BsxReturn(BSX_NORMAL);
 }

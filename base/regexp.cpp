@@ -12,13 +12,9 @@
 #include "base/bsxresult.h"
 #include "base/dbg.h"
 #include "base/memory.h"
+#include "base/str.h"
 
-// TODO(runtime): take these two codes from base/str.h once it is merged.
 namespace {
-constexpr BsxResult STR_E_PARAM_ = 0x0807000A;
-constexpr BsxResult STR_W_NOMATCH_ = 0x08070058;
-void* ProgramAlloc(size_t n) { return MemAllocF2(n, __FILE__, __LINE__); }
-void ProgramFree(void** p) { MemFreeF2(p, __FILE__, __LINE__); }
 void DebugReport(int line, const char* subject, const char* expr, const char* text) {
   DbgPrintMessage(10, "StrMatchRE%%%d(%s,%s): %s", line, subject ? subject : "(null)",
                   expr ? expr : "(null)", text);
@@ -499,7 +495,8 @@ Program* Compile(const char* exp, const char** err) {
     *err = "regexp too big";
     return nullptr;
   }
-  auto* prog = static_cast<Program*>(ProgramAlloc(sizeof(Program) + size_t(sizing.size())));
+  auto* prog = static_cast<Program*>(
+      MemAllocF2(sizeof(Program) + size_t(sizing.size()), __FILE__, __LINE__));
   if (!prog) {
     *err = "out of space";
     return nullptr;
@@ -509,8 +506,7 @@ Program* Compile(const char* exp, const char** err) {
   Compiler emit(exp, prog->code);
   if (!emit.Run(&flags)) {
     *err = emit.error();
-    void* p = prog;
-    ProgramFree(&p);
+    MemFreeF2(&prog, __FILE__, __LINE__);
     return nullptr;
   }
   // Hints from a program with a single top-level alternative.
@@ -595,16 +591,15 @@ extern "C" int StrMatchRE(const char* subject, const char* expression) {
   Program* prog = Compile(expression, &err);
   if (prog) {
     result = Execute(prog, subject, &err);
-    void* p = prog;
-    ProgramFree(&p);
+    MemFreeF2(&prog, __FILE__, __LINE__);
   }
   if (result < 0) {
     g_lastError = err ? err : "<unknown>";
     DebugReport(__LINE__, subject, expression, g_lastError);
-    SetBSXresult(STR_E_PARAM_);
+    SetBSXresult(STR_E_PARAM);
     return 0;
   }
-  SetBSXresult(result ? BSX_NORMAL : STR_W_NOMATCH_);
+  SetBSXresult(result ? BSX_NORMAL : STR_W_NOMATCH);
   return result;
 }
 

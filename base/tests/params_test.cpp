@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/paratool.h"
+#include "base/str.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ TEST_F(Params, OptionValuesAndTableDefaults) {
   char buf[4];
   EXPECT_EQ(ParaGetArg(1, buf, sizeof buf), -1);  // cut to the buffer
   EXPECT_STREQ(buf, "sec");
+  EXPECT_EQ(GetBSXresult(), STR_W_TRUNCATED);
   EXPECT_EQ(ParaGetArg(0, buf, sizeof buf), -1);
   EXPECT_EQ(ParaGetArg(2, buf, sizeof buf), -1);
   EXPECT_EQ(GetBSXresult(), PARAM_E_NOARG);
@@ -87,6 +89,13 @@ TEST_F(Params, SwitchesAndNegation) {
   ASSERT_EQ(Parse({"-level"}), 0);  // an integer option without a value
   EXPECT_EQ(Int("level"), 0);
   EXPECT_EQ(Text("level"), "");
+  ParaFreeArgcArgv();
+  ASSERT_EQ(Parse({"-level=-12 "}), 0);  // sign and blanks around the number
+  EXPECT_EQ(Int("level"), -12);
+  ParaFreeArgcArgv();
+  ASSERT_EQ(Parse({"-level=12x"}), 0);  // not a number: 0
+  EXPECT_EQ(Int("level"), 0);
+  EXPECT_EQ(Text("level"), "12x");
 }
 
 TEST_F(Params, RefusedCommandLines) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,8 +48,15 @@ TEST(PerfMeasure, UnitsDecimalsAndTotals) {
   pm.end();
   pm.printAverageTime();
   const std::string line = out.str();
-  EXPECT_EQ(line.rfind("s  * total average time for    2 calls *    0.01", 0), 0u) << line;
-  EXPECT_NE(line.find(" s (clock: "), std::string::npos);
+  // Three decimals in seconds; the 20 ms sleep over two calls averages at
+  // least 0.010 s however late the sleep wakes up.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(
+      line, m,
+      std::regex(
+          R"(s  \* total average time for    2 calls \* +(\d+\.\d{3}) s \(clock: +\d+\.\d{3} s\)\n)")))
+      << line;
+  EXPECT_GE(std::stod(m[1].str()), 0.010);
   EXPECT_TRUE(out.flags() & std::ios::scientific);  // stream format restored
   pm.reset();
   EXPECT_EQ(pm.count(), 0);
