@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "base/fname.h"
 #include "base/host.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
@@ -58,12 +57,11 @@ struct LogCloser {
   }
 } g_closer;
 
-// "%TEMP%/<name>" expanded.
+// <name> in the temporary directory.
 std::string tempFile(const char* name) {
-  char buffer[500];
-  std::snprintf(buffer, sizeof buffer, "%%TEMP%%/%s", name);
-  if (FlnEvaluatePath(buffer, sizeof buffer) != 0) return std::string("/tmp/") + name;
-  return buffer;
+  char dir[500];
+  if (BaseGetTmpDir(dir, sizeof dir) != 0) return std::string("/tmp/") + name;
+  return dir + std::string(name);
 }
 
 // Reads a whole file that belongs to this user and is no link; empty when

@@ -92,16 +92,13 @@ std::string PathMap::expand(const std::string& value) const {
   return result;
 }
 
-const PathMap& PathMap::getMap() {
+// Reads the master file on first use; g_reading is set meanwhile.
+const PathMap& PathMap::load() {
   std::unique_ptr<PathMap>& map = instance();
   if (!map) {
     g_reading = true;
     try {
       map.reset(new PathMap());
-    } catch (const InstallationMissing& missing) {
-      g_reading = false;
-      std::fputs(missing.text.c_str(), stderr);
-      std::exit(42);
     } catch (...) {
       g_reading = false;
       throw;
@@ -109,6 +106,15 @@ const PathMap& PathMap::getMap() {
     g_reading = false;
   }
   return *map;
+}
+
+const PathMap& PathMap::getMap() {
+  try {
+    return load();
+  } catch (const InstallationMissing& missing) {
+    std::fputs(missing.text.c_str(), stderr);
+    std::exit(42);
+  }
 }
 
 std::string PathMap::getDir(const std::string& logical_name) {
@@ -126,19 +132,9 @@ bool PathMap::findFile(const std::string& logical_name, const std::string& file_
                        std::string* path) noexcept {
   if (g_reading) return false;
   try {
-    std::unique_ptr<PathMap>& map = instance();
-    if (!map) {
-      g_reading = true;
-      try {
-        map.reset(new PathMap());
-      } catch (...) {
-        g_reading = false;
-        return false;
-      }
-      g_reading = false;
-    }
-    auto it = map->map_.find(logical_name);
-    if (it == map->map_.end()) return false;
+    const PathMap& map = load();
+    auto it = map.map_.find(logical_name);
+    if (it == map.map_.end()) return false;
     *path = it->second + "/" + file_name;
     return true;
   } catch (...) {

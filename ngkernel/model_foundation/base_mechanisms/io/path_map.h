@@ -36,6 +36,7 @@ class PathMap {
 
  private:
   PathMap();
+  static const PathMap& load();
   static const PathMap& getMap();
   void readMasterFile(std::istream& in);
   std::string expand(const std::string& value) const;

@@ -77,6 +77,17 @@ TEST_F(LevelFiles, UserFileThatIsALinkIsIgnored) {
   EXPECT_FALSE(On("Linked"));
 }
 
+TEST_F(LevelFiles, WithoutTempTheFilesLieInTmpdir) {
+  Start("");
+  TempDir tmpdir;
+  tmpdir.write("LogLevels", "FromTmpdir YES\n");
+  ScopedEnv temp("TEMP", std::nullopt);
+  ScopedEnv env("TMPDIR", tmpdir.path());
+  EXPECT_TRUE(On("FromTmpdir"));
+  EXPECT_EQ(Log::getInstance().getFileName(), tmpdir.file("LogNG." + std::to_string(getpid())));
+  Log::reset();
+}
+
 TEST_F(LevelFiles, LogFileIsCreatedExclusivelyAndRemovedWhenUnused) {
   Start("FileAccess YES");
   std::string expected = installation_->temp().file("LogNG." + std::to_string(getpid()));
