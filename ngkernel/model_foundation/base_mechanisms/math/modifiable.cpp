@@ -29,18 +29,13 @@ Modifiable::Modifiable(const IModelNode& node) {
     r.type = ReadType(dof);
     records_.push_back(r);
   }
-  num_dofs_ = static_cast<int>(records_.size());
   rebuildHandles();
 }
 
-Modifiable::Modifiable(const Modifiable& other)
-    : num_dofs_(other.num_dofs_), records_(other.records_) {
-  rebuildHandles();
-}
+Modifiable::Modifiable(const Modifiable& other) : records_(other.records_) { rebuildHandles(); }
 
 Modifiable& Modifiable::operator=(const Modifiable& other) {
   if (this != &other) {
-    num_dofs_ = other.num_dofs_;
     records_ = other.records_;
     rebuildHandles();
   }
@@ -104,7 +99,6 @@ void Modifiable::setNumDOFs(int n) {
   records_.resize(n);
   handles_.resize(n < m ? n : m);
   for (int i = m; i < n; ++i) handles_.emplace_back(this, i);
-  num_dofs_ = n;
 }
 
 void Modifiable::save(OModelNode& node, OModelNode::SaveType type, bool) const {
@@ -156,7 +150,7 @@ void Modifiable::restore(const IModelNode& node) {
 }
 
 const DegreeOfFreedom* Modifiable::findDOF(const std::string& name) const {
-  for (int i = 0; i < num_dofs_; ++i) {
+  for (std::size_t i = 0; i < records_.size(); ++i) {
     if (records_[i].name == name) return &handles_[i];
   }
   return nullptr;

@@ -50,7 +50,7 @@ class Modifiable {
   // of freedom without a node keep their values; the number stays.
   virtual void restore(const IModelNode& node) = 0;
 
-  int getNumDOFs() const { return num_dofs_; }
+  int getNumDOFs() const { return static_cast<int>(records_.size()); }
   // The handle (this, index).
   const DegreeOfFreedom& getDOF(int index) const { return handles_[index]; }
   const std::vector<DegreeOfFreedom>& getDOFs() const { return handles_; }
@@ -97,7 +97,6 @@ class Modifiable {
 
   void rebuildHandles();
 
-  int num_dofs_ = 0;
   std::vector<DOFInfo> records_;
   std::vector<DegreeOfFreedom> handles_;
 };
