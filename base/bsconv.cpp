@@ -95,33 +95,36 @@ void BSMASE(const std::int32_t* ldm, const std::int32_t* ncp, const std::int32_t
   }
   const double h = t(IL + 1) - t(IL);
 
-  // w[p][e]: coefficient of s^e of the basis function at position p (from 0)
-  // among the g functions of order g that are not zero on the interval.
-  double w[kMaxOrder][kMaxOrder] = {};
-  double next[kMaxOrder][kMaxOrder];
-  w[0][0] = 1.0;
+  // w[p][e + 1]: coefficient of s^e of the basis function at position p
+  // (from 0) among the g functions of order g that are not zero on the
+  // interval; column 0 and the columns above the degree stay 0, so the
+  // recurrence needs no special cases for the lowest and highest powers.
+  double w[kMaxOrder][kMaxOrder + 2] = {};
+  double next[kMaxOrder][kMaxOrder + 2] = {};
+  w[0][1] = 1.0;
   for (int g = 2; g <= K; ++g) {
     for (int p = 0; p < g; ++p) {
       const int j = IL - g + 1 + p;  // control point index of the function
-      for (int e = 0; e < g; ++e) next[p][e] = 0.0;
+      double* out = next[p];
+      for (int e = 1; e <= g; ++e) out[e] = 0.0;
       if (p > 0) {  // term of order g-1 function j, at position p-1
-        const double d1 = t(j + g - 1) - t(j);
-        const double a = (t(IL) - t(j)) / d1, b = h / d1;
-        for (int e = 0; e < g; ++e)
-          next[p][e] += a * (e < g - 1 ? w[p - 1][e] : 0.0) + (e > 0 ? b * w[p - 1][e - 1] : 0.0);
+        const double inv = 1.0 / (t(j + g - 1) - t(j));
+        const double a = (t(IL) - t(j)) * inv, b = h * inv;
+        const double* in = w[p - 1];
+        for (int e = 1; e <= g; ++e) out[e] += a * in[e] + b * in[e - 1];
       }
       if (p < g - 1) {  // term of order g-1 function j+1, at position p
-        const double d2 = t(j + g) - t(j + 1);
-        const double a = (t(j + g) - t(IL)) / d2, b = h / d2;
-        for (int e = 0; e < g; ++e)
-          next[p][e] += a * (e < g - 1 ? w[p][e] : 0.0) - (e > 0 ? b * w[p][e - 1] : 0.0);
+        const double inv = 1.0 / (t(j + g) - t(j + 1));
+        const double a = (t(j + g) - t(IL)) * inv, b = h * inv;
+        const double* in = w[p];
+        for (int e = 1; e <= g; ++e) out[e] += a * in[e] - b * in[e - 1];
       }
     }
     for (int p = 0; p < g; ++p)
-      for (int e = 0; e < g; ++e) w[p][e] = next[p][e];
+      for (int e = 1; e <= g; ++e) w[p][e] = next[p][e];
   }
   for (int p = 0; p < K; ++p)
-    for (int e = 0; e < K; ++e) m[Idx(p + 1, e + 1, LDM)] = w[p][e];
+    for (int e = 0; e < K; ++e) m[Idx(p + 1, e + 1, LDM)] = w[p][e + 1];
 }
 
 void bscvcn(const std::int32_t* ndim, const std::int32_t* kmax, const std::int32_t* nmax,
