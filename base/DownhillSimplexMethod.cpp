@@ -28,19 +28,8 @@ const char kIterationRule[] = "----------------------";
 namespace dsm_detail {
 
 void FindExtrema(const std::vector<double>& y, int& ihi, int& inhi, int& ilo) {
-  ihi = 0;
-  ilo = 0;
-  const int count = static_cast<int>(y.size());
-  for (int i = 1; i < count; ++i) {
-    if (y[i] > y[ihi]) ihi = i;
-    if (y[i] < y[ilo]) ilo = i;
-  }
-  inhi = -1;
-  for (int i = 0; i < count; ++i) {
-    if (i == ihi) continue;
-    if (inhi < 0 || y[i] > y[inhi]) inhi = i;
-  }
-  if (inhi < 0) inhi = ihi;
+  FindExtremaBy(
+      static_cast<int>(y.size()), [&y](int i) { return y[i]; }, ihi, inhi, ilo);
 }
 
 }  // namespace dsm_detail
@@ -108,9 +97,8 @@ void DownhillSimplexMethod::cutToLimits(std::vector<double>& x) const {
 }
 
 void DownhillSimplexMethod::findExtrema(int& ihi, int& inhi, int& ilo) const {
-  std::vector<double> y(simplex_.size());
-  for (size_t i = 0; i < simplex_.size(); ++i) y[i] = simplex_[i].y;
-  dsm_detail::FindExtrema(y, ihi, inhi, ilo);
+  dsm_detail::FindExtremaBy(
+      static_cast<int>(simplex_.size()), [this](int i) { return simplex_[i].y; }, ihi, inhi, ilo);
 }
 
 void DownhillSimplexMethod::computePSum(std::vector<double>& psum) const {
@@ -153,7 +141,8 @@ double DownhillSimplexMethod::amoTry(EvalFct& f, int ihi, double fac, std::vecto
   const double fac1 = (1.0 - fac) / static_cast<double>(n);
   const double fac2 = fac1 - fac;
   Vertex& hi = simplex_[ihi];
-  std::vector<double> trial(n);
+  std::vector<double>& trial = trial_;
+  trial.resize(n);
   for (size_t j = 0; j < n; ++j) trial[j] = psum[j] * fac1 - hi.point[j] * fac2;
   cutToLimits(trial);
   const double ytry = evaluatePoint(f, trial, stop);
@@ -215,6 +204,7 @@ DownhillSimplexMethod::Result DownhillSimplexMethod::startOptimization(
   computePSum(psum);
   int counter = 1;
   const bool full = debug_level_ >= 2;
+  std::vector<double> dx(n);
   for (;;) {
     int ihi = 0, inhi = 0, ilo = 0;
     findExtrema(ihi, inhi, ilo);
@@ -229,7 +219,6 @@ DownhillSimplexMethod::Result DownhillSimplexMethod::startOptimization(
     x = simplex_[ilo].point;
     y = simplex_[ilo].y;
 
-    std::vector<double> dx(n);
     for (size_t j = 0; j < n; ++j)
       dx[j] = std::fabs(simplex_[ihi].point[j] - simplex_[ilo].point[j]);
     if (full) std::cout << "epsilonX = (" << PointText(dx) << ")\n";

@@ -105,15 +105,30 @@ class DownhillSimplexMethod {
   std::vector<Vertex> simplex_;
   int debug_level_ = 0;
   std::string csv_name_;
+  std::vector<double> trial_;  // scratch of amoTry
   std::FILE* csv_ = nullptr;
   int csv_row_ = 0;
   bool csv_header_pending_ = false;
 };
 
 namespace dsm_detail {
-// The vertex choice of the minimiser over the values in vertex order: highest
-// (the first of the largest), next highest (the first of the largest among
-// the others) and lowest (the first of the smallest), all from 0.
+// The vertex choice of the minimiser over the values y(0) .. y(count - 1) in
+// vertex order: highest (the first of the largest), next highest (the first
+// of the largest among the others) and lowest (the first of the smallest).
+template <class Y>
+void FindExtremaBy(int count, Y y, int& ihi, int& inhi, int& ilo) {
+  ihi = 0;
+  ilo = 0;
+  for (int i = 1; i < count; ++i) {
+    if (y(i) > y(ihi)) ihi = i;
+    if (y(i) < y(ilo)) ilo = i;
+  }
+  inhi = -1;
+  for (int i = 0; i < count; ++i) {
+    if (i != ihi && (inhi < 0 || y(i) > y(inhi))) inhi = i;
+  }
+  if (inhi < 0) inhi = ihi;
+}
 void FindExtrema(const std::vector<double>& y, int& ihi, int& inhi, int& ilo);
 }  // namespace dsm_detail
 
