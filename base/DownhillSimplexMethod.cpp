@@ -202,7 +202,7 @@ DownhillSimplexMethod::Result DownhillSimplexMethod::startOptimization(
 
   std::vector<double> psum;
   computePSum(psum);
-  int counter = 1;
+  long long counter = 1;  // wide, so a maximum near INT_MAX cannot overflow it
   const bool full = debug_level_ >= 2;
   std::vector<double> dx(n);
   for (;;) {
@@ -281,7 +281,7 @@ DownhillSimplexMethod::Result DownhillSimplexMethod::startOptimization(
           return finish(DSM_RESULT_USER_ABORT, "user abort");
         }
       }
-      counter += static_cast<int>(n);
+      counter += static_cast<long long>(n);
       computePSum(psum);
     }
     if (counter > max_iterations_) {
