@@ -15,6 +15,7 @@
 
 #include "base/md5.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/unprivileged.h"
 
 extern char** environ;
 
@@ -440,14 +441,17 @@ TEST_F(FileArchive, LinksBelowTheTargetAreNeverFollowed) {
 
 namespace {
 
+// Run as an unprivileged user (a forked child when the tests run as root).
 TEST_F(FileArchive, UnreadableFileFailsTheWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   ASSERT_EQ(Write(), 0);
   const std::string before = ArchiveText();
-  chmod((base_ + "/data/sub/b.txt").c_str(), 0);
-  EXPECT_EQ(Write(), 3);
-  EXPECT_EQ(ArchiveText(), before);
-  chmod((base_ + "/data/sub/b.txt").c_str(), 0644);
+  auto unprivileged = [&] {
+    ASSERT_EQ(chmod((base_ + "/data/sub/b.txt").c_str(), 0), 0);
+    EXPECT_EQ(Write(), 3);
+    EXPECT_EQ(ArchiveText(), before);
+    chmod((base_ + "/data/sub/b.txt").c_str(), 0644);
+  };
+  EXPECT_TRUE(korvel_test::RunUnprivileged({dir_.path()}, unprivileged));
 }
 
 }  // namespace
