@@ -31,6 +31,24 @@ const char* const kUnknown = "[unknown]";
 const std::string kSeparator(88, '-');
 const char kChecksumKey[] = "Checksum = \"";
 constexpr size_t kChecksumKeyLength = sizeof kChecksumKey - 1;
+// The digest must lie within this many bytes from the start.
+constexpr long kDigestArea = 1024;
+// The longest value line the key-value reader takes.
+constexpr size_t kMaxValueLine = 499;
+
+// The longest text a string value line of `key` can carry so that reading it
+// back gives the whole text: key, " = ", two quotes.
+constexpr size_t MaxStringValue(const char* key) {
+  size_t n = 0;
+  while (key[n]) ++n;
+  return kMaxValueLine - n - 5;
+}
+
+// A text the key-value reader gives back unchanged as a string value of
+// `key`: no quote or line end, and short enough for one value line.
+bool Storable(const std::string& text, const char* key) {
+  return text.size() <= MaxStringValue(key) && text.find_first_of("\"\n\r") == std::string::npos;
+}
 
 struct FileCloser {
   void operator()(FILE* f) const {
@@ -66,6 +84,8 @@ bool ListTree(const std::string& dir, const std::string& prefix, std::vector<std
   closedir(d);
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
+    // A backslash inside a name would read back as a level separator.
+    if (name.find('\\') != std::string::npos) return false;
     const std::string full = dir + "/" + name;
     if (IsDirectory(full)) {
       if (!ListTree(full, prefix + name + "\\", out)) return false;
@@ -99,14 +119,18 @@ void SetText(char** field, const std::string& s) {
 }
 
 // The MD5 of a whole archive with the placeholder put behind the checksum
-// key, which must lie in the first 1024 bytes.  Empty when it does not.
-std::string ArchiveDigest(FILE* f) {
-  if (std::fseek(f, 0, SEEK_SET) != 0) return "";
-  unsigned char head[1024];
+// key, which must lie in the first 1024 bytes.  The key is the first one at
+// or after `from`, the end of the value line before it, so the same text
+// inside an earlier field (the archive type, the system) is not taken for
+// it.  Empty when there is none.
+std::string ArchiveDigest(FILE* f, long from) {
+  if (from < 0 || from >= kDigestArea || std::fseek(f, 0, SEEK_SET) != 0) return "";
+  unsigned char head[kDigestArea];
   const size_t n = std::fread(head, 1, sizeof head, f);
   const unsigned char* end = head + n;
   const unsigned char* pattern = reinterpret_cast<const unsigned char*>(kChecksumKey);
-  unsigned char* key = std::search(head, head + n, pattern, pattern + kChecksumKeyLength);
+  if (static_cast<size_t>(from) > n) return "";
+  unsigned char* key = std::search(head + from, head + n, pattern, pattern + kChecksumKeyLength);
   if (key == end || static_cast<size_t>(end - key) < kChecksumKeyLength + 32) return "";
   std::memcpy(key + kChecksumKeyLength, kArchiveDigestPlaceholder, 32);
   MD5 md5;
@@ -128,6 +152,22 @@ bool SkipLine(FILE* f) {
   return any;
 }
 
+// Skips what is left of the header after readHeader: the rest of the line it
+// stopped in and every line up to and including the empty line that ends the
+// header.  readHeader takes one word each of author and system, so a system
+// of two words ("Debian 12") or an author of two words leaves text there
+// that must not be read as value lines.  False at the end of the file.
+bool SkipHeaderRest(FILE* f) {
+  if (!SkipLine(f)) return false;
+  for (;;) {
+    std::string line;
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n') line += static_cast<char>(c);
+    if (line.find_first_not_of(" \t\r") == std::string::npos) return c != EOF || !line.empty();
+    if (c == EOF) return false;
+  }
+}
+
 // A name that stays below the target directory: relative, no drive, no
 // ".." level.
 bool SafeName(const std::string& name) {
@@ -144,11 +184,102 @@ bool SafeName(const std::string& name) {
 }
 
 struct Entry {
-  std::string target;
+  std::string target;    // the full name, for the callback and the record
+  std::string relative;  // below the target, levels separated by "/"
   long offset;
   long size;
   bool safe;
 };
+
+// A descriptor closed with its holder.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// The target directory (the caller's choice, links followed), created when
+// it does not exist.  -1 when it cannot be created or opened.
+int OpenTarget(const std::string& target) {
+  int fd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && FileCreateDir(target.c_str()) == 0)
+    fd = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd;
+}
+
+// Opens the directory `relative` ("/"-separated, may be empty) below the
+// directory `root`, creating missing levels, never following a symbolic
+// link.  -1 when a level cannot be created or is not a directory (a link
+// to one included).
+int OpenDirBelow(int root, const std::string& relative) {
+  int fd = fcntl(root, F_DUPFD_CLOEXEC, 0);
+  size_t start = 0;
+  while (fd >= 0 && start < relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string level = relative.substr(start, end - start);
+    start = end + 1;
+    if (level.empty() || level == ".") continue;
+    if (mkdirat(fd, level.c_str(), 0777) != 0 && errno != EEXIST) {
+      close(fd);
+      return -1;
+    }
+    const int next = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+// Writes the entry's bytes to a fresh file in `dir` and renames it onto
+// `name` there, so a failure leaves an existing file whole.  The new file
+// gets the permissions of the one it replaces (`replaced`), else those of a
+// new file.  True when `name` holds the entry.
+bool WriteEntry(FILE* in, const Entry& e, int dir, const std::string& name,
+                const struct stat* replaced) {
+  // A short temporary name: `name` itself may be as long as a name can be.
+  static unsigned counter = 0;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, ".unpack.%d.%u", static_cast<int>(getpid()), ++counter);
+    temp = buffer;
+    fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  mode_t mode;
+  if (replaced) {
+    mode = replaced->st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = fchmod(fd, mode) == 0 && std::fseek(in, e.offset, SEEK_SET) == 0;
+  char buffer[4096];
+  long left = e.size;
+  while (ok && left > 0) {
+    const size_t want = static_cast<size_t>(std::min<long>(left, sizeof buffer));
+    ok = std::fread(buffer, 1, want, in) == want;
+    for (size_t done = 0; ok && done < want;) {
+      const ssize_t n = write(fd, buffer + done, want - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<size_t>(n);
+    }
+    left -= static_cast<long>(want);
+  }
+  ok = close(fd) == 0 && ok;
+  ok = ok && renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+  if (!ok) unlinkat(dir, temp.c_str(), 0);
+  return ok;
+}
 
 }  // namespace
 
@@ -167,8 +298,10 @@ int WriteArchiveFile(const char* archive, const char* base_directory, int nr_nam
       entries.push_back(name);
     }
   }
+  // Refuse what unpacking could not read back: the archive would be lost.
   for (const std::string& e : entries)
-    if (e.find_first_of("\"\n\r") != std::string::npos) return 3;
+    if (!Storable(e, "Archive Filename")) return 3;
+  if (archive_type && !Storable(archive_type, "Archive File Type")) return 3;
 
   std::string temp;
   File f(CreateBeside(archive, &temp));
@@ -186,6 +319,10 @@ int WriteArchiveFile(const char* archive, const char* base_directory, int nr_nam
   const long checksum_line = std::ftell(out);
   writeString(out, "Checksum", kArchiveDigestPlaceholder, 1);
   std::fprintf(out, "\n\n%s\n", kSeparator.c_str());
+  // The header is short by the limits above; a digest outside the area the
+  // reader searches would make the archive unreadable.
+  if (checksum_line < 0 || checksum_line + static_cast<long>(kChecksumKeyLength) + 32 > kDigestArea)
+    return fail(3);
 
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string path = base + "/" + ToSlashes(entries[i]);
@@ -251,6 +388,7 @@ int UnpackArchiveFile(const char* archive, const char* target_directory,
   SetText(&info->creationDate, date);
   SetText(&info->creationTime, time);
   SetText(&info->system, system);
+  if (!SkipHeaderRest(in)) return 3;
   char text[500];
   int count = 0, nr_files = 0;
   if (!readString(in, "Archive File Type", text)) return 3;
@@ -258,6 +396,7 @@ int UnpackArchiveFile(const char* archive, const char* target_directory,
   if (!readInteger(in, "Number of Files in Archive", &nr_files, &count) || count != 1 ||
       nr_files < 0)
     return 3;
+  const long checksum_from = std::ftell(in);
   if (!readString(in, "Checksum", text)) return 3;
   SetText(&info->checksum, text);
   info->checksumOk = 1;
@@ -296,27 +435,40 @@ int UnpackArchiveFile(const char* archive, const char* target_directory,
       break;
     }
     const std::string name = ToSlashes(text);
-    Entry e{target + name, offset, size, SafeName(name) && target.size() + name.size() < 4096};
+    Entry e{target + name, name, offset, size, SafeName(name)};
     SetText(&info->filenames[i], e.target);
     entries.push_back(e);
   }
-  const std::string digest = ArchiveDigest(in);
+  const std::string digest = ArchiveDigest(in, checksum_from);
   if (digest.empty() || digest != info->checksum) info->checksumOk = 0;
   if (result != 0 || !info->checksumOk) return 3;
 
-  // Second pass: write.
+  // Second pass: write.  Every directory and file below the target is
+  // created and opened relative to its parent's descriptor without following
+  // symbolic links, so a link inside the target tree (put there before or
+  // while unpacking) never lets an entry be written elsewhere.
   bool overwrite_all = false;
+  Descriptor root;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     if (!e.safe) continue;
-    const size_t slash = e.target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : e.target.substr(0, slash);
-    if (!dir.empty() && FileCreateDir(dir.c_str()) != 0) {
+    if (root.fd < 0) root.fd = OpenTarget(target);
+    const size_t slash = e.relative.rfind('/');
+    const std::string base = slash == std::string::npos ? e.relative : e.relative.substr(slash + 1);
+    Descriptor dir;
+    if (root.fd >= 0)
+      dir.fd = OpenDirBelow(root.fd, slash == std::string::npos ? "" : e.relative.substr(0, slash));
+    if (dir.fd < 0) {
       result = 4;
       continue;
     }
     struct stat ts;
-    if (lstat(e.target.c_str(), &ts) == 0 && !S_ISDIR(ts.st_mode) && callback && !overwrite_all) {
+    const bool exists = fstatat(dir.fd, base.c_str(), &ts, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISLNK(ts.st_mode)) {  // never replaced: it was not ours
+      result = 5;
+      continue;
+    }
+    if (exists && !S_ISDIR(ts.st_mode) && callback && !overwrite_all) {
       const int answer = callback(e.target.c_str());
       if (answer == ARCHIVE_SKIP) continue;
       if (answer == ARCHIVE_CANCEL) {
@@ -325,21 +477,7 @@ int UnpackArchiveFile(const char* archive, const char* target_directory,
       }
       if (answer == ARCHIVE_OVERWRITE_ALL) overwrite_all = true;
     }
-    std::string temp;
-    File out(CreateBeside(e.target, &temp));
-    if (!out) return 5;
-    bool ok = std::fseek(in, e.offset, SEEK_SET) == 0;
-    char buffer[1024];
-    long left = e.size;
-    while (ok && left > 0) {
-      const size_t want = static_cast<size_t>(std::min<long>(left, sizeof buffer));
-      ok = std::fread(buffer, 1, want, in) == want &&
-           std::fwrite(buffer, 1, want, out.get()) == want;
-      left -= static_cast<long>(want);
-    }
-    ok = std::fflush(out.get()) == 0 && ok;
-    ok = std::fclose(out.release()) == 0 && ok;
-    if (file_detail::CommitBeside(temp, e.target, ok)) {
+    if (WriteEntry(in, e, dir.fd, base, exists && S_ISREG(ts.st_mode) ? &ts : nullptr)) {
       info->extracted[i] = 1;
     } else {
       result = 5;

@@ -37,15 +37,22 @@ typedef int (*ArchiveOverwriteCallback)(const char* target);
 // Packs names (files, or directories with everything below them) from
 // base_directory into `archive`.  The archive is written beside its final
 // name and renamed into place, so a failure leaves an earlier archive as it
-// was.  Returns 0; 2 the archive cannot be created or written; 3 a named
-// file cannot be read or its name cannot be stored (nothing is written).
+// was.  Only what unpacking reads back whole is written: names and the
+// archive type hold no quote or line end and fit one value line (names up to
+// 478 characters, the type up to 477), and a name read from a directory holds
+// no backslash.  Returns 0; 2 the archive cannot be created or written; 3 a
+// named file cannot be read, or a name or the archive type cannot be stored
+// (nothing is written).
 int WriteArchiveFile(const char* archive, const char* base_directory, int nr_names,
                      const char* const* names, const char* archive_type);
 
 // Unpacks `archive` below target_directory (null: the archive's directory).
 // The whole archive is read and its digest checked before anything is
 // written: a damaged archive writes nothing.  Entries whose names are
-// absolute or climb out of the target directory are never written.
+// absolute or climb out of the target directory are never written, and no
+// symbolic link below the target directory is followed or replaced: an entry
+// that meets one is not written (4 when a directory level is a link, 5 when
+// its file name is).
 // Returns 0; 2 the archive cannot be opened; 3 the header or an entry is
 // unreadable, fewer entries than announced, or the digest is wrong (nothing
 // written); 4 a target directory cannot be created; 5 a target file cannot

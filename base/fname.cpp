@@ -253,6 +253,9 @@ int FlnEvaluatePath(char* buffer, int size) {
   return BsxReturn(BSX_NORMAL);
 }
 
+// Names are UTF-8 and stay so: the setting KORVEL_USE_CHAR_TO_OEM (convert
+// names to the OEM code page) is not read, because a name converted to
+// another code page would no longer name the file on disk.
 int FlnStandardize(char* buffer, int size) {
   if (!buffer || !SizeOk(size)) return BsxReturn(BSX_E_DBG);
   std::string s;

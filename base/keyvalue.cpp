@@ -94,7 +94,12 @@ int writeHeader(FILE* stream, const char* title, int flag) {
   std::fprintf(stream, "creation date: %d/%d/%d, %d:%02d\n", tv.mon + 1, tv.mday, tv.year, tv.hour,
                tv.min);
   const char* system = std::getenv("SYSTEM");
+  // One line of at most 49 characters: a line break would end the header
+  // line and put the rest where the reader takes value lines.
   std::string sys = system ? std::string(system).substr(0, 49) : kUnknown;
+  sys = sys.substr(0, sys.find_first_of("\r\n"));
+  // Nothing to read there: the reader would take the next line's first word.
+  if (sys.find_first_not_of(" \t\v\f") == std::string::npos) sys = kUnknown;
   std::fprintf(stream, "system: %s\n", sys.c_str());
   return std::fprintf(stream, "\n");
 }

@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,22 +22,33 @@ constexpr double kTinyPivot = 1e-20;
 
 bool IsSquare(const tMatrixNxM* A) { return A != nullptr && A->n == A->m && A->n >= 0; }
 
-double MaxAbs(const tMatrixNxM* A) {
-  double big = 0.0;
+// Largest magnitude of each row of A: the scale the factorisation measures
+// its pivot candidates by.
+std::vector<double> RowMaxima(const tMatrixNxM* A) {
+  std::vector<double> big(static_cast<size_t>(A->n), 0.0);
   for (int i = 0; i < A->n; ++i)
-    for (int j = 0; j < A->m; ++j) big = std::fmax(big, std::fabs(A->a[i][j]));
+    for (int j = 0; j < A->m; ++j) big[i] = std::fmax(big[i], std::fabs(A->a[i][j]));
   return big;
 }
 
-// True when a diagonal element of the LU factors vanishes relative to the
-// largest element of the original matrix or sits at the 1e-20 floor: the
-// factorisation then stood in 1e-20 (or rounding noise) for a zero pivot and
-// a solution would be garbage.
-bool FactorsSingular(const tMatrixNxM* LU, double original_max) {
-  // A pivot at the 1e-20 floor was replaced by the factorisation itself.
-  const double tol = std::fmax(LU->n * DBL_EPSILON * original_max, kTinyPivot);
-  for (int i = 0; i < LU->n; ++i)
-    if (std::fabs(LU->a[i][i]) <= tol) return true;
+// True when a diagonal element of the LU factors is indistinguishable from
+// zero, so that a solution would be garbage.  Each pivot is measured against
+// its own row, as the factorisation with its scaled row choice sees it: the
+// row's largest original element (rows follow the interchanges in index) and
+// the size of the products eliminated from the pivot, whose rounding alone
+// can leave a pivot of n·eps times their size where the exact one is zero.
+// A pivot at the 1e-20 floor was put there by the factorisation and counts as
+// zero too.  A regular system with rows of very different scale (diag(1e10,
+// 1e-10)) is therefore solved, while a rank-deficient one is refused.
+bool FactorsSingular(const tMatrixNxM* LU, const int* index, std::vector<double> row_max) {
+  const int n = LU->n;
+  for (int j = 0; j < n; ++j) {
+    std::swap(row_max[j], row_max[index[j] - 1]);
+    double size = row_max[j];
+    for (int k = 0; k < j; ++k) size = std::fmax(size, std::fabs(LU->a[j][k] * LU->a[k][j]));
+    const double pivot = std::fabs(LU->a[j][j]);
+    if (pivot <= kTinyPivot || pivot <= n * DBL_EPSILON * size) return true;
+  }
   return false;
 }
 
@@ -181,10 +194,10 @@ int MAT_LinSolve(tMatrixNxM* A, const double* b, double* x) {
   const int n = A->n;
   auto* index = static_cast<int*>(NUM_ALLOC0(sizeof(int) * (n > 0 ? n : 1)));
   if (index == nullptr) return 1;
-  const double original_max = MaxAbs(A);
+  const std::vector<double> row_max = RowMaxima(A);
   double d = 1.0;
   int rc = MAT_LU_Decomposition(A, index, &d);
-  if (rc == 0 && FactorsSingular(A, original_max)) rc = 1;
+  if (rc == 0 && FactorsSingular(A, index, row_max)) rc = 1;
   if (rc == 0) {
     cblas_dcopy(n, b, 1, x, 1);
     MAT_LinSolveLU(A, index, x);
@@ -219,7 +232,7 @@ int MAT_InverseNxM(const tMatrixNxM* A, tMatrixNxM* R) {
   double d = 1.0;
   if (LU != nullptr && index != nullptr && col != nullptr) {
     rc = MAT_LU_Decomposition(LU, index, &d);
-    if (rc == 0 && FactorsSingular(LU, MaxAbs(A))) rc = 1;
+    if (rc == 0 && FactorsSingular(LU, index, RowMaxima(A))) rc = 1;
   }
   if (rc == 0) {
     for (int j = 0; j < n; ++j) {

@@ -50,8 +50,10 @@ int MAT_LinSolveLU(const tMatrixNxM* A, const int* index, double* b);
 
 // Solves A·x = b for a square A, which is overwritten by its LU factors.
 // Returns 2 when A is not square; 1 when memory ran out or A is singular
-// (a zero row, or a pivot that vanishes relative to A's largest element),
-// x is then not written; else 0.
+// (a zero row, a pivot at the 1e-20 floor, or a pivot that vanishes against
+// its own row: its largest element and what elimination took from it, so
+// badly scaled rows do not make a regular matrix singular), x is then not
+// written; else 0.
 int MAT_LinSolve(tMatrixNxM* A, const double* b, double* x);
 
 // Determinant of the square matrix A, formed on a copy.  Returns 1 when
@@ -61,7 +63,7 @@ int MAT_DeterminantNxM(const tMatrixNxM* A, double* det);
 
 // R = inverse of A (A unchanged; R of A's size, allocated by the caller).
 // Returns 2 when A is not square or R has another size; 1 when memory ran
-// out or A is singular (R then unspecified); else 0.
+// out or A is singular as for MAT_LinSolve (R then unspecified); else 0.
 int MAT_InverseNxM(const tMatrixNxM* A, tMatrixNxM* R);
 
 // Least-squares solution of A·X = B for every column of B by Givens

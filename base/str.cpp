@@ -363,7 +363,13 @@ int FromDouble(char* dst, std::size_t size, double value, int decimals, char sep
   if (BadSize(size) || !dst) return BsxReturn(STR_E_PARAM);
   if (decimals < 0) decimals = 0;
   if (decimals > 340) decimals = 340;
-  // Negative values that round to zero are written as zero, never as "-0".
+  // Zeroing rule: only a negative value below half a unit of the last
+  // decimal (0.005 for 2 decimals, 0.5 for none) becomes 0, so that no "-0"
+  // or "-0.00" is ever written; -0.004 and -1e-100 with 2 decimals give
+  // "0.00".  A positive value keeps its digits: below 0.0001 it takes the
+  // exponent form (0.00001 with 2 decimals gives "1E-5"), else the fixed form
+  // rounds it (0.003 gives "0.00").  Zeroing positive values as well would
+  // leave the exponent form unreachable for small values.
   if (value == 0.0 || (value < 0.0 && -value < 0.5 * std::pow(10.0, -decimals))) value = 0.0;
   double magnitude = std::fabs(value);
   bool general = value != 0.0 && (magnitude < 0.0001 || magnitude > 100000.0);

@@ -209,7 +209,9 @@ int StrFromInt(char* dst, std::size_t size, int value);
 
 // Fixed form with `decimals` decimals, or the general exponent form with
 // `decimals` significant digits for magnitudes below 0.0001 or above 100000
-// ("1.2E+6"); values rounding to zero print as zero without sign.  The
+// ("1.2E+6"); a negative value below half a unit of the last decimal prints
+// as zero without sign, a positive one keeps its digits (0.00001 with 2
+// decimals: "1E-5").  The
 // national decimal separator; the DP forms always write ".".  A text that
 // does not fit gives size - 1 asterisks and STR_W_NOFIT.
 int StrFromDouble(char* dst, std::size_t size, double value, int decimals);

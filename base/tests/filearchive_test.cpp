@@ -15,6 +15,7 @@
 
 #include "base/md5.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/unprivileged.h"
 
 extern char** environ;
 
@@ -300,18 +301,157 @@ TEST_F(FileArchive, EmptyArchive) {
   FreeArchiveInfo(&info_);
 }
 
+// What the writer writes, unpacking reads back: names and archive types at
+// the longest length that fits a value line are written and read back whole,
+// one character more is refused when writing (the earlier archive stays);
+// header keywords inside the archive type, the system, names and contents
+// change nothing.
+TEST_F(FileArchive, WrittenArchivesReadBackAtAndPastEveryLimit) {
+  ASSERT_EQ(Write(), 0);
+  const std::string before = ArchiveText();
+  const std::string separator(88, '-');
+  // Round trip of one file `name` (relative, "/"-separated) with `type`.
+  auto roundTrip = [&](const std::string& name, const std::string& type,
+                       const std::string& content) {
+    const std::string base = dir_.file("rt");
+    fs::remove_all(base);
+    fs::remove_all(target_);
+    fs::create_directories(fs::path(base + "/" + name).parent_path());
+    dir_.write("rt/" + name, content);
+    const char* names[] = {name.c_str()};
+    const int written = WriteArchiveFile(archive_.c_str(), base.c_str(), 1, names, type.c_str());
+    if (written != 0) return written;
+    const int unpacked = UnpackArchiveFile(archive_.c_str(), target_.c_str(), nullptr, &info_);
+    EXPECT_EQ(unpacked, 0) << name.size() << " " << type.substr(0, 40);
+    EXPECT_EQ(info_.checksumOk, 1);
+    EXPECT_STREQ(info_.archiveType, type.c_str());
+    EXPECT_EQ(TempDir::read(target_ + "/" + name), content) << name.size();
+    FreeArchiveInfo(&info_);
+    return written;
+  };
+  // Names: three levels, the last of 255 characters (the longest file name).
+  auto nameOf = [](size_t length) {
+    const std::string last(255, 'f');
+    const size_t first = (length - 255 - 2) / 2;
+    return std::string(first, 'd') + "/" + std::string(length - 255 - 2 - first, 'e') + "/" + last;
+  };
+  EXPECT_EQ(roundTrip(nameOf(300), "t", "three hundred"), 0);
+  EXPECT_EQ(roundTrip(nameOf(478), "t", "longest"), 0);
+  EXPECT_EQ(roundTrip(nameOf(479), "t", "too long"), 3);
+  EXPECT_EQ(roundTrip("x", std::string(477, 'T'), "longest type"), 0);
+  for (const std::string& type :
+       {std::string(478, 'T'), std::string(3000, 'T'), std::string("a \"quoted\" type"),
+        std::string("two\nlines"), std::string("Checksum = \"")}) {
+    Write();
+    const std::string kept = ArchiveText();
+    EXPECT_EQ(roundTrip("x", type, "refused"), 3) << type.substr(0, 40);
+    EXPECT_EQ(ArchiveText(), kept);
+  }
+  const char* names[] = {"a\"b"};
+  dir_.write("base/a\"b", "quote");
+  EXPECT_EQ(WriteArchiveFile(archive_.c_str(), base_.c_str(), 1, names, "t"), 3);
+  // A backslash inside a name found in a directory would read back as a level.
+  fs::create_directories(base_ + "/bs");
+  dir_.write("base/bs/a\\b", "backslash");
+  const char* tree[] = {"bs"};
+  EXPECT_EQ(WriteArchiveFile(archive_.c_str(), base_.c_str(), 1, tree, "t"), 3);
+
+  // Every header keyword (without quotes where a quote cannot be stored) in
+  // the archive type, the system, a name and the contents.
+  const std::vector<std::string> keywords = {"Korvel V3.9.17",
+                                             "Archive File V1.0",
+                                             "author: someone",
+                                             "creation date: 1/2/2003, 4:05",
+                                             "system: other",
+                                             "Archive File Type = ",
+                                             "Number of Files in Archive = 9",
+                                             "Checksum = ",
+                                             "Number of File = 7",
+                                             "Archive Filename = ",
+                                             "File Size = 99",
+                                             separator};
+  std::string all;
+  for (const std::string& k : keywords) all += k + "\n";
+  all += kKey + std::string(kArchiveDigestPlaceholder) + "\"\n";
+  for (const std::string& k : keywords) {
+    EXPECT_EQ(roundTrip("x", k, "type"), 0) << k;
+    EXPECT_EQ(roundTrip("d/" + k, "t", "name"), 0) << k;
+    EXPECT_EQ(roundTrip("x", "t", k + "\n" + all), 0) << k;
+  }
+  std::vector<std::string> systems = keywords;
+  systems.push_back(kKey);
+  systems.push_back(kKey + std::string(kArchiveDigestPlaceholder) + "\"");
+  systems.push_back("x\nChecksum = \"");
+  systems.push_back("x\rArchive File Type = \"forged\"\nChecksum = \"");
+  systems.push_back("Debian GNU/Linux 12");  // the reader takes one word
+  systems.push_back("");
+  systems.push_back("   ");
+  for (const std::string& system : systems) {
+    korvel_test::ScopedEnv env("SYSTEM", system);
+    EXPECT_EQ(roundTrip("x", "t", "system"), 0) << system;
+    EXPECT_EQ(ArchiveText().find("forged"), std::string::npos);
+  }
+  EXPECT_NE(before, "");
+}
+
+// No symbolic link below the target is followed or replaced: a directory
+// level that is a link fails its entries (4), a file name that is a link
+// fails its entry (5); nothing is written through them, the rest unpacks.
+TEST_F(FileArchive, LinksBelowTheTargetAreNeverFollowed) {
+  ASSERT_EQ(Write(), 0);
+  const std::string outside = dir_.file("outside");
+  fs::create_directories(outside + "/sub");
+  dir_.write("outside/top.bin", "outside file");
+  fs::create_directories(target_);
+  fs::create_directory_symlink(outside, target_ + "/data");
+  EXPECT_EQ(UnpackArchiveFile(archive_.c_str(), target_.c_str(), nullptr, &info_), 4);
+  EXPECT_EQ(info_.extracted[0] + info_.extracted[1], 0);
+  EXPECT_EQ(info_.extracted[2], 1);
+  EXPECT_FALSE(fs::exists(outside + "/a.txt"));
+  EXPECT_FALSE(fs::exists(outside + "/sub/b.txt"));
+  EXPECT_TRUE(fs::is_symlink(target_ + "/data"));
+  FreeArchiveInfo(&info_);
+
+  // One level deeper, and the file itself.
+  fs::remove_all(target_);
+  fs::create_directories(target_ + "/data");
+  fs::create_directory_symlink(outside + "/sub", target_ + "/data/sub");
+  fs::create_symlink(outside + "/top.bin", target_ + "/top.bin");
+  EXPECT_EQ(UnpackArchiveFile(archive_.c_str(), target_.c_str(), nullptr, &info_), 5);
+  EXPECT_EQ(info_.extracted[0], 1);
+  EXPECT_EQ(info_.extracted[1], 0);
+  EXPECT_EQ(info_.extracted[2], 0);
+  EXPECT_EQ(TempDir::read(target_ + "/data/a.txt"), "alpha\n");
+  EXPECT_FALSE(fs::exists(outside + "/sub/b.txt"));
+  EXPECT_EQ(TempDir::read(outside + "/top.bin"), "outside file");
+  EXPECT_TRUE(fs::is_symlink(target_ + "/top.bin"));
+  FreeArchiveInfo(&info_);
+
+  // A target that is itself a link is the caller's choice and is followed.
+  fs::remove_all(target_);
+  const std::string real = dir_.file("real");
+  fs::create_directories(real);
+  fs::create_directory_symlink(real, target_);
+  EXPECT_EQ(UnpackArchiveFile(archive_.c_str(), target_.c_str(), nullptr, &info_), 0);
+  EXPECT_EQ(TempDir::read(real + "/data/sub/b.txt"), Payload(3000, 1));
+  FreeArchiveInfo(&info_);
+}
+
 }  // namespace
 
 namespace {
 
+// Run as an unprivileged user (a forked child when the tests run as root).
 TEST_F(FileArchive, UnreadableFileFailsTheWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   ASSERT_EQ(Write(), 0);
   const std::string before = ArchiveText();
-  chmod((base_ + "/data/sub/b.txt").c_str(), 0);
-  EXPECT_EQ(Write(), 3);
-  EXPECT_EQ(ArchiveText(), before);
-  chmod((base_ + "/data/sub/b.txt").c_str(), 0644);
+  auto unprivileged = [&] {
+    ASSERT_EQ(chmod((base_ + "/data/sub/b.txt").c_str(), 0), 0);
+    EXPECT_EQ(Write(), 3);
+    EXPECT_EQ(ArchiveText(), before);
+    chmod((base_ + "/data/sub/b.txt").c_str(), 0644);
+  };
+  EXPECT_TRUE(korvel_test::RunUnprivileged({dir_.path()}, unprivileged));
 }
 
 }  // namespace

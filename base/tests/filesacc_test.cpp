@@ -9,6 +9,7 @@
 
 #include "base/filestat.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/unprivileged.h"
 
 namespace {
 
@@ -138,17 +139,21 @@ TEST(FileDirectories, CreateDeleteAndTrees) {
   EXPECT_EQ(GetBSXresult(), FILE_E_DELETE);
 }
 
+// Run as an unprivileged user (a forked child when the tests run as root).
 TEST(FileDirectories, TreeDeletionGoesOnPastFailures) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempDir dir;
   dir.write("t/locked/f", "x");
   dir.write("t/free/g", "y");
-  chmod(dir.file("t/locked").c_str(), 0555);
-  EXPECT_EQ(FileDeleteDirTree(dir.file("t").c_str()), -1);
-  EXPECT_EQ(GetBSXresult(), FILE_E_DELETE);
-  EXPECT_FALSE(FileExists(dir.file("t/free").c_str()));
+  auto unprivileged = [&] {
+    ASSERT_EQ(chmod(dir.file("t/locked").c_str(), 0555), 0);
+    EXPECT_EQ(FileDeleteDirTree(dir.file("t").c_str()), -1);
+    EXPECT_EQ(GetBSXresult(), FILE_E_DELETE);
+    EXPECT_FALSE(FileExists(dir.file("t/free").c_str()));
+    EXPECT_TRUE(FileExists(dir.file("t/locked/f").c_str()));
+    chmod(dir.file("t/locked").c_str(), 0755);
+  };
+  EXPECT_TRUE(korvel_test::RunUnprivileged({dir.path()}, unprivileged));
   EXPECT_TRUE(FileExists(dir.file("t/locked/f").c_str()));
-  chmod(dir.file("t/locked").c_str(), 0755);
 }
 
 TEST(FileDirectories, CurrentDirectoryAndSpace) {

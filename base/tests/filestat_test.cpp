@@ -7,6 +7,7 @@
 #include <string>
 
 #include "testsupport/scoped_env.h"
+#include "testsupport/unprivileged.h"
 
 namespace {
 
@@ -148,18 +149,21 @@ TEST(FileAccessStrings, GetAndSet) {
 
 namespace {
 
+// Run as an unprivileged user (a forked child when the tests run as root).
 TEST(FileAccess, RefusedAccessIsAnAnswerNotAnError) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempDir dir;
   const std::string file = dir.write("ro.txt", "x");
-  ASSERT_EQ(FileSetAccess(file.c_str(), "o-w"), 0);
-  EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_WRITE), 0);
-  EXPECT_EQ(GetBSXresult(), BSX_NORMAL);
-  EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_DELETE), 0);
-  EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_READ), 1);
-  ASSERT_EQ(FileSetAccess(file.c_str(), "o="), 0);
-  EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_READ), 0);
-  EXPECT_EQ(GetBSXresult(), BSX_NORMAL);
+  auto unprivileged = [&] {
+    ASSERT_EQ(FileSetAccess(file.c_str(), "o-w"), 0);
+    EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_WRITE), 0);
+    EXPECT_EQ(GetBSXresult(), BSX_NORMAL);
+    EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_DELETE), 0);
+    EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_READ), 1);
+    ASSERT_EQ(FileSetAccess(file.c_str(), "o="), 0);
+    EXPECT_EQ(FileAccess(file.c_str(), FILE_ACC_READ), 0);
+    EXPECT_EQ(GetBSXresult(), BSX_NORMAL);
+  };
+  EXPECT_TRUE(korvel_test::RunUnprivileged({dir.path()}, unprivileged));
 }
 
 }  // namespace

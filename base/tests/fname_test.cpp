@@ -107,6 +107,16 @@ TEST(FlnStandardize, Forms) {
   EXPECT_EQ(GetBSXresult(), BSX_E_DBG);
 }
 
+// Names stay UTF-8: KORVEL_USE_CHAR_TO_OEM converts nothing on this system
+// (an OEM code-page name would not name the file on disk).
+TEST(FlnStandardize, NamesStayUtf8WhateverTheCodePageSetting) {
+  const std::string name = "/d\xc3\xa4ta/\xc3\x9f\xe2\x82\xac.txt";  // /däta/ß€.txt
+  for (const char* setting : {"1", ""}) {
+    korvel_test::ScopedEnv oem("KORVEL_USE_CHAR_TO_OEM", std::string(setting));
+    EXPECT_EQ(Std(name.c_str()), name) << setting;
+  }
+}
+
 TEST(FlnSplitBuild, SplitsAndBuildsBack) {
   FlnComponents c;
   ASSERT_EQ(FlnSplit("/a\\b.c.txt", &c), 0);

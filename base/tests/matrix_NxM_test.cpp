@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -88,6 +89,90 @@ TEST(MatrixNxM, SingularMatrixIsFactorisedButNotSolved) {
   Matrix A2 = Make({{1, 2}, {2, 4}});
   Matrix R(MAT_AllocMatrixNxM(2, 2));
   EXPECT_EQ(MAT_InverseNxM(A2.get(), R.get()), 1);
+}
+
+// Rows of very different scale do not make a regular matrix singular: the
+// singularity test measures each pivot against its own row, as the scaled
+// pivot choice does.  Solutions are checked by their residuals row by row
+// (relative to the row's own terms), inverses by A·R = I column by column;
+// truly singular matrices, also scaled ones and ones only rounding keeps
+// from being exactly singular, are refused with x and R unwritten.
+TEST(MatrixNxM, BadlyScaledRegularSystemsAreSolvedSingularOnesRefused) {
+  using Rows = std::vector<std::vector<double>>;
+  auto build = [](const Rows& rows) {
+    const int n = static_cast<int>(rows.size());
+    Matrix A(MAT_AllocMatrixNxM(n, n));
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) A->a[i][j] = rows[i][j];
+    return A;
+  };
+  Rows hilbert(5, std::vector<double>(5));
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) hilbert[i][j] = 1.0 / (i + j + 1);
+  const std::vector<Rows> regular = {
+      {{1e6, 0}, {0, 1e-10}},
+      {{1e10, 0}, {0, 1e-10}},
+      {{1, 0}, {0, 1e-15}},
+      {{1e-15, 1}, {1, 1}},
+      {{1e-8, 1}, {1e-8, -1}},         // a small column
+      {{1e10, 2e10}, {1e-10, 3e-10}},  // rows of (1 2; 1 3) scaled
+      {{4e8, 1e8, 2e8}, {1, 5, 1}, {2e-12, 1e-12, 6e-12}},
+      {{1e-18, 0, 0}, {0, 1, 0}, {0, 0, 1e18}},
+      hilbert,
+  };
+  for (size_t c = 0; c < regular.size(); ++c) {
+    const int n = static_cast<int>(regular[c].size());
+    std::vector<double> b(n), x(n, -7.0);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) b[i] += regular[c][i][j] * (j + 1.0) * (j % 2 ? -1 : 1);
+    Matrix A = build(regular[c]);
+    ASSERT_EQ(MAT_LinSolve(A.get(), b.data(), x.data()), 0) << "regular case " << c;
+    Matrix A0 = build(regular[c]);
+    Matrix R(MAT_AllocMatrixNxM(n, n));
+    ASSERT_EQ(MAT_InverseNxM(A0.get(), R.get()), 0) << "regular case " << c;
+    for (int i = 0; i < n; ++i) {
+      double r = b[i], size = std::fabs(b[i]);
+      for (int j = 0; j < n; ++j) {
+        r -= regular[c][i][j] * x[j];
+        size += std::fabs(regular[c][i][j] * x[j]);
+      }
+      EXPECT_LE(std::fabs(r), 8 * n * DBL_EPSILON * size) << "regular case " << c << " row " << i;
+      for (int j = 0; j < n; ++j) {
+        double e = i == j ? -1.0 : 0.0, esize = i == j ? 1.0 : 0.0;
+        for (int k = 0; k < n; ++k) {
+          e += regular[c][i][k] * R->a[k][j];
+          esize += std::fabs(regular[c][i][k] * R->a[k][j]);
+        }
+        EXPECT_LE(std::fabs(e), 8 * n * DBL_EPSILON * esize)
+            << "regular case " << c << " (A·R - I)(" << i << ", " << j << ")";
+      }
+    }
+  }
+
+  Rows outer(3, std::vector<double>(3));  // rank 1 up to the rounding of its elements
+  const double u[3] = {0.1, 0.7, 1.3}, v[3] = {0.3, 1.1, 0.2};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) outer[i][j] = u[i] * v[j];
+  const std::vector<Rows> singular = {
+      {{1, 2}, {2, 4}},
+      {{1e10, 2e10}, {1e-10, 2e-10}},
+      {{1e-30, 2e-30}, {2e-30, 4e-30}},
+      {{1, 0}, {2, 0}},
+      {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
+      {{1, 2, 3}, {4, 5, 6}, {5, 7, 9}},
+      {{1e-5, 3e-5, 1}, {2e8, 6e8, 2e13}, {1, 1, 1}},
+      outer,
+  };
+  for (size_t c = 0; c < singular.size(); ++c) {
+    const int n = static_cast<int>(singular[c].size());
+    std::vector<double> b(n, 1.0), x(n, -7.0);
+    Matrix A = build(singular[c]);
+    EXPECT_EQ(MAT_LinSolve(A.get(), b.data(), x.data()), 1) << "singular case " << c;
+    for (double xi : x) EXPECT_EQ(xi, -7.0) << "singular case " << c;
+    Matrix A0 = build(singular[c]);
+    Matrix R(MAT_AllocMatrixNxM(n, n));
+    EXPECT_EQ(MAT_InverseNxM(A0.get(), R.get()), 1) << "singular case " << c;
+  }
 }
 
 TEST(MatrixNxM, ZeroRowAndShapeErrors) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -450,6 +451,154 @@ TEST(MsgFileAccess, IntegersPositionsAndExactReads) {
 }  // namespace
 
 namespace {
+
+// A message file whose bytes are laid out by hand from the file layout (not
+// by the test writer), so that a misreading shared by the reader and the
+// writer cannot pass: header, facility directory, language block, records,
+// language tables, index blocks as search trees (root first; a child at the
+// block end or far beyond it is none).  Strings carry their zero byte in
+// their length; index names too.
+std::string HandMadeMessageFile() {
+  std::string f;
+  auto at = [&](std::size_t offset) { EXPECT_EQ(f.size(), offset) << "fixture layout"; };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto raw = [&](const char* bytes, std::size_t n) { f.append(bytes, n); };
+  at(0), raw("HANDMADE", 8);                            // identification (not read)
+  at(8), u32(1);                                        // number of facility entries
+  at(12), u32(2);                                       // number of languages N
+  at(16), u32(55);                                      // length D of the facility directory block
+  at(20), raw("\0\0\0\0\0\0\0\0\0\0\0\0", 12);          // facility entry: 12 bytes not read
+  at(32), u32(42);                                      // facility number
+  at(36), u32(299);                                     // offset of the variable index block
+  at(40), u32(323);                                     // offset of the message index block
+  at(44), u32(14);                                      // facility description A length
+  at(48), raw("\"Hand \" + WHO\0", 14);                 // facility description A
+  at(62), u32(5);                                       // facility name B length
+  at(66), raw("HAND\0", 5);                             // facility name B
+  at(71), u32(28);                                      // length of the language block
+  at(75), u32(8);                                       // language 0 length
+  at(79), raw("English\0", 8);                          // language 0
+  at(87), u32(8);                                       // language 1 length
+  at(91), raw("Deutsch\0", 8);                          // language 1
+  at(99), u32(10);                                      // variable WHO, English length
+  at(103), raw("\"fixture\"\0", 10);                    // variable WHO, English
+  at(113), u32(10);                                     // variable WHO, Deutsch length
+  at(117), raw("\"Vorlage\"\0", 10);                    // variable WHO, Deutsch
+  at(127), u32(5);                                      // message 1, English: identification length
+  at(131), raw("\"H1\"\0", 5);                          // message 1, English: identification
+  at(136), u32(18);                                     // text length
+  at(140), raw("\"One from \" + WHO\0", 18);            // text
+  at(158), u32(8);                                      // explanation length
+  at(162), raw("\"first\"\0", 8);                       // explanation
+  at(170), u32(5);                                      // message 1, Deutsch: identification length
+  at(174), raw("\"H1\"\0", 5);                          // message 1, Deutsch: identification
+  at(179), u32(16);                                     // text length
+  at(183), raw("\"Eins von \" WHO\0", 16);              // text
+  at(199), u32(0);                                      // explanation of length 0
+  at(203), u32(5);                                      // message 0, English: identification length
+  at(207), raw("\"H0\"\0", 5);                          // message 0, English: identification
+  at(212), u32(24);                                     // text length
+  at(216), raw("\"zero \"\"quoted\"\" 100%%\"\0", 24);  // text
+  at(240), u32(0);                                      // explanation of length 0
+  at(244), u32(5);               // message 2, English only: identification length
+  at(248), raw("\"H2\"\0", 5);   // message 2, English only: identification
+  at(253), u32(6);               // text length
+  at(257), raw("\"two\"\0", 6);  // text
+  at(263), u32(0);               // explanation of length 0
+  at(267), u32(99);              // language table of WHO: English
+  at(271), u32(113);             // Deutsch
+  at(275), u32(127);             // language table of 1: English
+  at(279), u32(170);             // Deutsch
+  at(283), u32(203);             // language table of 0: English
+  at(287), u32(0);               // Deutsch: none
+  at(291), u32(244);             // language table of 2: English
+  at(295), u32(0);               // Deutsch: none
+  at(299), u32(24);              // variable index block length
+  at(303), u32(323);             // WHO: left child (block end: none)
+  at(307), u32(423);             // right child (beyond the block: none)
+  at(311), u32(267);             // language table
+  at(315), u32(4);               // name length
+  at(319), raw("WHO\0", 4);      // name
+  at(323), u32(58);              // message index block length
+  at(327), u32(345);             // root 1: left child 0
+  at(331), u32(363);             // right child 2
+  at(335), u32(275);             // language table
+  at(339), u32(2);               // name length
+  at(343), raw("1\0", 2);        // name
+  at(345), u32(381);             // 0: no left child
+  at(349), u32(381);             // no right child
+  at(353), u32(283);             // language table
+  at(357), u32(2);               // name length
+  at(361), raw("0\0", 2);        // name
+  at(363), u32(381);             // 2: no left child
+  at(367), u32(0xFFFFFFFF);      // no right child (far beyond)
+  at(371), u32(291);             // language table
+  at(375), u32(2);               // name length
+  at(379), raw("2\0", 2);        // name
+  at(381);
+  return f;
+}
+
+TEST(MsgFileLayout, HandMadeFileIsRead) {
+  korvel_test::RestartMessageLookup();
+  TempDir dir;
+  const std::string file = dir.write("hand.msg", HandMadeMessageFile());
+  auto configure = [&](const std::string& language) {
+    korvel_test::RestartMessageLookup();
+    CFGUndefineFile(1);
+    const std::string ini =
+        dir.write("msg.ini", "[Messages]\nLanguage=" + language + "\nFile1=" + file + "\n");
+    ASSERT_EQ(CFGDefineFile(1, ini.c_str()), 0);
+  };
+  struct Case {
+    const char* language;
+    const char* name;
+    const char* identification;
+    const char* text;
+    const char* explanation;
+    BsxResult code;
+  } cases[] = {
+      {"English", "1", "H1", "One from fixture", "first", BSX_NORMAL},
+      {"English", "0", "H0", "zero \"quoted\" 100%", "", BSX_NORMAL},
+      {"English", "2", "H2", "two", "", BSX_NORMAL},
+      {"English", "3", "", "", "", MSG_E_NOMSG},  // right of "2": beyond the block
+      {"Deutsch", "1", "H1", "Eins von Vorlage", "", BSX_NORMAL},
+      {"Deutsch", "2", "", "", "", MSG_E_NOLANGMSG},
+      {"Deutsch", "0", "", "", "", MSG_E_NOLANGMSG},
+  };
+  for (const Case& c : cases) {
+    configure(c.language);
+    char id[700] = "", text[700] = "", expl[700] = "";
+    int id_size = 700, text_size = 700, expl_size = 700;
+    const int r = MsgGet(42, c.name, id, &id_size, text, &text_size, expl, &expl_size);
+    const std::string what = std::string(c.language) + " " + c.name;
+    EXPECT_EQ(GetBSXresult(), c.code) << what;
+    EXPECT_EQ(r, c.code == BSX_NORMAL ? 0 : -1) << what;
+    if (c.code != BSX_NORMAL) continue;
+    EXPECT_STREQ(id, c.identification) << what;
+    EXPECT_STREQ(text, c.text) << what;
+    EXPECT_EQ(text_size, static_cast<int>(std::strlen(c.text))) << what;
+    EXPECT_STREQ(expl, c.explanation) << what;
+  }
+  for (const char* language : {"English", "Deutsch"}) {
+    configure(language);
+    char value[700] = "";
+    int size = 700;
+    ASSERT_EQ(MsgGetVariable(42, "WHO", value, &size), 0) << language;
+    EXPECT_STREQ(value, std::string(language) == "English" ? "fixture" : "Vorlage");
+    char description[700] = "", name[700] = "";
+    int description_size = 700, name_size = 700;
+    ASSERT_EQ(MsgGetFacility(42, description, &description_size, name, &name_size), 0);
+    EXPECT_STREQ(description, std::string(language) == "English" ? "Hand fixture" : "Hand Vorlage");
+    EXPECT_STREQ(name, "HAND");
+    EXPECT_EQ(MsgGetText(41, "1", value, &size), -1);
+    EXPECT_EQ(GetBSXresult(), MSG_E_NOFAC);
+  }
+  korvel_test::RestartMessageLookup();
+  CFGUndefineFile(1);
+}
 
 TEST(MsgFileLayout, PositioningAndTreeSearch) {
   MsgSpec spec;

@@ -194,8 +194,14 @@ TEST_F(SqpDriver, HockSchittkowskiProblemsWithEachMeritFunction) {
     Solve r(korvel_test::HsGet(c.number));
     r.auwahl = c.merit;
     const I32 flag = r.Go();
-    // Whatever the outcome, success is never claimed away from the optimum.
-    if (lost && flag != 0 && flag != 4) continue;
+    if (lost) {
+      // It gives up with result 2 on the branch x2 < 0 of the constraint
+      // (f > 0 there, far from f* = -sqrt(3)): no success is claimed there.
+      EXPECT_EQ(flag, 2) << what;
+      EXPECT_LT(r.x[1], 0.0) << what;
+      EXPECT_GT(r.f, r.p.fstar + 1.0) << what;
+      continue;
+    }
     // Converged: also when an iterate stands on the optimum and the next
     // subproblem's solution is the zero step.
     EXPECT_EQ(flag, 0) << what;

@@ -109,6 +109,7 @@ std::string Compressor::decompress(const char* data, std::size_t size) {
     if (code == Z_BUF_ERROR && stream_.avail_in == 0) break;  // needs more input
     handleRetCode(code);
     bool full = stream_.avail_out == 0;
+    if (stream_.total_out > limit_) throw ModelBaseException(__FILE__, __LINE__, 53, limit_text_);
     drain(&out);
     if (code == Z_STREAM_END) stream_end_ = true;
     more = stream_.avail_in > 0 || full;

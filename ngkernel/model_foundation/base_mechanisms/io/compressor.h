@@ -3,8 +3,8 @@
 // decompresses, from its first to its last call.
 //
 // Errors are ModelBaseException: 53 data that is not a valid zlib stream
-// (also a stream that ends before its end), 52 any other zlib error
-// ("ZIPError: " and the code's name).
+// (also a stream that ends before its end, and one that inflates beyond the
+// output limit), 52 any other zlib error ("ZIPError: " and the code's name).
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_COMPRESSOR_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_COMPRESSOR_H
 
@@ -34,6 +34,14 @@ class Compressor {
     return decompress(bytes.data(), bytes.size());
   }
   std::string decompress(const char* data, std::size_t size);
+  // Decompressing stops with error 53 and `text` as soon as more than
+  // `limit` bytes of text came out in all (no limit at the start).  The
+  // check runs on every piece of output, so no more than the limit and one
+  // output buffer is ever held.
+  void setOutputLimit(std::size_t limit, const std::string& text) {
+    limit_ = limit;
+    limit_text_ = text;
+  }
   // The rest of the text; error 53 when the stream never reached its end.
   std::string finishDeCompression();
 
@@ -44,6 +52,8 @@ class Compressor {
   z_stream stream_{};
   enum { kNone, kDeflate, kInflate } mode_ = kNone;
   bool stream_end_ = false;
+  std::size_t limit_ = static_cast<std::size_t>(-1);
+  std::string limit_text_;
   static constexpr std::size_t kOutSize = 60000;
   unsigned char out_[kOutSize];
 };

@@ -16,6 +16,7 @@ ModelByteSource::ModelByteSource(std::shared_ptr<const std::string> text, bool i
     : text_(std::move(text)), is_content_(is_content) {
   if (is_content_) {
     if (text_->empty()) throw ModelBaseException(__FILE__, __LINE__, 2, *text_);
+    size_ = text_->size();
     return;
   }
   fd_ = open(text_->c_str(), O_RDONLY | O_CLOEXEC);
@@ -24,6 +25,7 @@ ModelByteSource::ModelByteSource(std::shared_ptr<const std::string> text, bool i
     close();
     throw ModelBaseException(__FILE__, __LINE__, 2, *text_);
   }
+  size_ = static_cast<std::size_t>(st.st_size);
 }
 
 ModelByteSource::~ModelByteSource() { close(); }

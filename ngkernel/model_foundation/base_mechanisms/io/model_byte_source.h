@@ -23,12 +23,15 @@ class ModelByteSource {
   // Up to `max` bytes; 0 only at the end.  Error 23 when reading fails.
   std::size_t read(char* buffer, std::size_t max);
   bool atEnd() const { return at_end_; }
+  // Bytes of the content, or of the file when it was opened.
+  std::size_t size() const { return size_; }
   void close();
 
  private:
   std::shared_ptr<const std::string> text_;
   bool is_content_;
   std::size_t offset_ = 0;
+  std::size_t size_ = 0;
   int fd_ = -1;
   bool at_end_ = false;
 };

@@ -320,6 +320,12 @@ void ModelFile::getDocumentFromFile(StoreMethod method) {
       document = nullptr;
       throw ModelBaseException(__FILE__, __LINE__, 8, "elements nested too deep");
     }
+  } catch (const ModelBaseException& e) {
+    // A compressed form that inflates past its bound fits but is refused:
+    // that is what the reader is told, not that no form fits.
+    if (e.getErrorNum() == 53 && !e.getAddInfo().empty()) inflate_limit_text_ = e.getAddInfo();
+    logFailedRead(file_name_);
+    return;
   } catch (...) {
     logFailedRead(file_name_);
     return;
@@ -345,6 +351,8 @@ void ModelFile::readAutomatic() {
     throw ModelBaseException(__FILE__, __LINE__, 10, "");
   }
   logFailedRead(file_name_);
+  if (!inflate_limit_text_.empty())
+    throw ModelBaseException(__FILE__, __LINE__, 53, inflate_limit_text_);
   // Without cipher settings the enciphered forms could not be tried.
   throw ModelBaseException(__FILE__, __LINE__, 22,
                            CoDec::settingsAvailable() ? "" : CoDec::missingSettingsText());

@@ -11,7 +11,8 @@
 // Errors are ModelBaseException: 2 file does not open, 6 no root, object or
 // version node, 8 XML errors, 10 no document could be read, 22 no storage
 // form fits, 24 writing failed, 32 an included file does not open, 51 the
-// object cannot be created or a wrong use.
+// object cannot be created or a wrong use, 53 a compressed form inflates
+// past its bound (see zip_file_input_stream.h; the text says which).
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_MODEL_FILE_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_MODEL_FILE_H
 
@@ -81,6 +82,7 @@ class ModelFile {
   bool memory_mode_ = false;
   xercesc::DOMDocument* document_ = nullptr;
   std::unique_ptr<IModelVersionInfo> version_info_;
+  std::string inflate_limit_text_;  // why a compressed form was refused
 };
 
 }  // namespace NSModelFoundation

@@ -222,18 +222,34 @@ TEST_F(Peers, PlainParsesWithPythonXml) {
   EXPECT_EQ(RunTool({python_, "-c", script, plain}), 0);
 }
 
-TEST_F(Peers, CodedDeciphersWithOpenssl) {
+// The key length selects the AES key size: up to 16 characters AES-128, 17
+// to 24 AES-192, 25 to 32 AES-256, the key filled with zero bytes to that
+// size (the commands in runtime/README.md).
+TEST_F(Peers, CodedDeciphersWithOpensslForEveryKeyLength) {
   if (openssl_.empty()) GTEST_SKIP() << "openssl not installed";
-  std::string coded = dir.file("coded.xml");
-  ModelFile(coded).save(model.container, ModelFile::Coded);
-  std::string key = korvel_test::TestModelKey();
-  ASSERT_EQ(key.size(), 11u);
-  key.resize(16, '\0');  // the key filled with zero bytes to 16
-  std::string out = dir.file("deciphered.xml");
-  ASSERT_EQ(RunTool({openssl_, "enc", "-d", "-aes-128-cfb8", "-K", Hex(key), "-iv",
-                     Hex(korvel_test::TestModelIv()), "-in", coded, "-out", out}),
-            0);
-  EXPECT_EQ(TempDir::read(out), SaveToString(model.container, ModelFile::Plain));
+  ASSERT_EQ(std::string(korvel_test::TestModelKey()).size(), 11u);  // the installed length
+  struct Case {
+    std::size_t length;
+    std::size_t filled;
+    const char* cipher;
+  };
+  for (const Case& c :
+       {Case{1, 16, "-aes-128-cfb8"}, Case{11, 16, "-aes-128-cfb8"}, Case{16, 16, "-aes-128-cfb8"},
+        Case{17, 24, "-aes-192-cfb8"}, Case{20, 24, "-aes-192-cfb8"}, Case{24, 24, "-aes-192-cfb8"},
+        Case{25, 32, "-aes-256-cfb8"}, Case{32, 32, "-aes-256-cfb8"}}) {
+    std::string key;
+    for (std::size_t i = 0; i < c.length; ++i) key += static_cast<char>('A' + (i * 7) % 26);
+    ScopedEnv setting("KORVEL_MODEL_KEY", key);
+    std::string coded = dir.file("coded.xml");
+    ModelFile(coded).save(model.container, ModelFile::Coded);
+    key.resize(c.filled, '\0');
+    std::string out = dir.file("deciphered.xml");
+    ASSERT_EQ(RunTool({openssl_, "enc", "-d", c.cipher, "-K", Hex(key), "-iv",
+                       Hex(korvel_test::TestModelIv()), "-in", coded, "-out", out}),
+              0)
+        << c.length;
+    EXPECT_EQ(TempDir::read(out), SaveToString(model.container, ModelFile::Plain)) << c.length;
+  }
 }
 
 // ---------------------------------------------------------------- reading

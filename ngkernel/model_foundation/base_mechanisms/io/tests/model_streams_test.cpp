@@ -12,6 +12,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/coded_zip_file_input_stream.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/compressor.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/zip_file_input_stream.h"
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
@@ -35,6 +36,14 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
   std::string s(n, '\0');
   for (char& c : s) c = static_cast<char>(gen());
   return s;
+}
+
+// Lines of model-file elements with counting values: a text that compresses
+// well, as model files do.
+std::string ElementLines(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "<Node VALUE=\"" + std::to_string(i) + "\"/>\n";
+  return text;
 }
 
 // Everything a stream delivers with reads of at most `max` bytes.
@@ -98,7 +107,7 @@ TEST(ZipStream, DeliversEverythingOverManySmallReads) {
   korvel_test::TempDir dir;
   // A text that compresses well (many calls with pending bytes) and one that
   // does not compress at all.
-  for (const std::string& text : {std::string(300000, 'a') + "tail", RandomBytes(70000, 2)}) {
+  for (const std::string& text : {ElementLines(15000), RandomBytes(70000, 2)}) {
     std::string packed = Compress(text);
     for (bool in_memory : {true, false}) {
       std::string source = in_memory ? packed : dir.write("z.bin", packed);
@@ -125,6 +134,66 @@ TEST(ZipStream, BadSourcesGiveTheirErrors) {
   EXPECT_EQ(ErrorOf([&] { plain.readBytes(buffer, sizeof buffer); }), 53);
 }
 
+// A few kilobytes that inflate a thousandfold are refused with error 53 long
+// before the whole text is held: the bound is 400 times the compressed size,
+// and the installation setting KORVEL_MODEL_MAX_INFLATED (default 1 GiB).
+TEST(ZipStream, InflatingStopsAtItsBound) {
+  KernelInstallation installation;
+  korvel_test::TempDir dir;
+  ScopedEnv unset("KORVEL_MODEL_MAX_INFLATED", std::nullopt);
+  const std::string bomb = Compress(std::string(std::size_t{4} << 20, '<'));
+  ASSERT_LT(bomb.size(), 5000u);
+  const std::size_t bound = bomb.size() * ZipFileInputStream::kMaxInflateRatio;
+  auto readAll = [](xercesc::BinInputStream& stream, std::size_t* delivered) {
+    std::string buffer(65536, '\0');
+    *delivered = 0;
+    while (XMLSize_t got = stream.readBytes(reinterpret_cast<XMLByte*>(buffer.data()), 65536))
+      *delivered += got;
+  };
+  const std::string bomb_file = dir.write("bomb.xml", bomb);
+  for (bool in_memory : {true, false}) {
+    ZipFileInputStream stream(in_memory ? bomb : bomb_file, in_memory);
+    std::size_t delivered = 0;
+    std::string text;
+    EXPECT_EQ(ErrorOf([&] { readAll(stream, &delivered); }, &text), 53);
+    EXPECT_NE(text.find("KORVEL_MODEL_MAX_INFLATED"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(bound)), std::string::npos) << text;
+    EXPECT_LE(delivered, bound);
+  }
+  CodedZipFileInputStream coded(CoDec().codeString(bomb), true);
+  std::size_t delivered = 0;
+  EXPECT_EQ(ErrorOf([&] { readAll(coded, &delivered); }), 53);
+  // A model file says why it was refused instead of "no storage form fits".
+  std::string text;
+  EXPECT_EQ(ErrorOf([&] { ModelFile(bomb_file).getTopNode(); }, &text), 53);
+  EXPECT_NE(text.find("KORVEL_MODEL_MAX_INFLATED"), std::string::npos) << text;
+
+  // An ordinary text within the ratio, bounded by the setting alone.
+  const std::string lines = ElementLines(20000);
+  const std::string packed = Compress(lines);
+  ASSERT_LT(lines.size(), packed.size() * ZipFileInputStream::kMaxInflateRatio);
+  struct Setting {
+    const char* value;
+    bool reads;
+  };
+  for (const Setting& s : {Setting{"100K", false}, Setting{"102400", false}, Setting{"1M", true},
+                           Setting{"1G", true}, Setting{"nonsense", true}, Setting{"", true}}) {
+    ScopedEnv limit("KORVEL_MODEL_MAX_INFLATED", std::string(s.value));
+    ZipFileInputStream stream(packed, true);
+    if (s.reads) {
+      EXPECT_EQ(Drain(stream, 65536), lines) << s.value;
+    } else {
+      EXPECT_EQ(ErrorOf([&] { readAll(stream, &delivered); }), 53) << s.value;
+      EXPECT_LE(delivered, 102400u) << s.value;
+    }
+  }
+  ScopedEnv limit("KORVEL_MODEL_MAX_INFLATED", std::string("3M"));
+  EXPECT_EQ(ZipFileInputStream::maxInflatedSize(1000), 400000u);
+  EXPECT_EQ(ZipFileInputStream::maxInflatedSize(1000000), std::size_t{3} << 20);
+  ScopedEnv no_limit("KORVEL_MODEL_MAX_INFLATED", std::nullopt);
+  EXPECT_EQ(ZipFileInputStream::maxInflatedSize(std::size_t{1} << 40), std::size_t{1} << 30);
+}
+
 TEST(CoDec, FeedbackMakesChunkingIrrelevant) {
   KernelInstallation installation;
   std::string text =
@@ -144,7 +213,7 @@ TEST(CoDec, FeedbackMakesChunkingIrrelevant) {
 TEST(CoDec, StreamsDecipherAndTheCodedZipFormStartsWithAZlibHeader) {
   KernelInstallation installation;
   korvel_test::TempDir dir;
-  std::string text(20000, 'm');
+  std::string text = ElementLines(1500);
   std::string coded = CoDec().codeString(text);
   CodedFileInputStream stream(dir.write("c.bin", coded), false);
   EXPECT_EQ(Drain(stream, 777), text);
