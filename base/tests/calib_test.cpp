@@ -3,7 +3,6 @@
 #include "base/calib.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <random>
@@ -93,6 +92,8 @@ TEST(Calibration, RigidMotionScaleAndDirections) {
   }
 }
 
+// What a refused call allocated is released on its way out: LeakSanitizer
+// checks that in the sanitizer build.
 TEST(Calibration, RefusedInputsLeaveNothingBehind) {
   const Known k = RigidSet(1.0);
   Pts close = k.p;
@@ -120,17 +121,11 @@ TEST(Calibration, RefusedInputsLeaveNothingBehind) {
       // distance check): no frame for Q.
       {"no frame", 5, 0, &k.p, &lineQ5, 10, 10.0},
   };
-  {  // the allocator's first use sets up its mode; not a leak of the calibration
-    double m[16], s;
-    MAT_CalcCalibration(5, 0, k.p.data(), k.q.data(), 0.03, m, &s);
-  }
   for (const Case& c : cases) {
     double m[16], s = -7;
     for (double& v : m) v = -3;
-    const size_t before = mallinfo2().uordblks;
     EXPECT_EQ(MAT_CalcCalibration(c.n, c.mode, c.p->data(), c.q->data(), c.tol, m, &s), c.result)
         << c.name;
-    EXPECT_EQ(mallinfo2().uordblks, before) << c.name;
     EXPECT_EQ(s, -7) << c.name;
     for (double v : m) EXPECT_EQ(v, -3) << c.name;
   }
