@@ -129,7 +129,7 @@ const Row kRows[] = {
     {"Attribute-string-", "NSModelFoundation::Attribute<std::", false},
     // Registered for AddManikinInfo and again for AddStringInfo; the first
     // registration (the base) holds the name.
-    {"Attribute-AddManikinInfo-Ptr-", "NSModelFoundation::Attribute<NSModelFoundation::AddManikinInfo*", true},
+    {"Attribute-AddManikinInfo-Ptr-", "NSModelFoundation::Attribute<NSModelFoundation::AddManikinInfo*", false},
     {"Attribute-MassCorrection-Ptr-", "NSModelFoundation::Attribute<NSCommonCode::MassCorrection*", true},
     {"Attribute-Typology::TypologyInfo-Ptr-", "NSModelFoundation::Attribute<NSKorvel::Typology::TypologyInfo*", true},
     {"Attribute-RestrSet-Ptr-", "NSModelFoundation::Attribute<NSCommonCode::NSPosturePrediction::RestrSet*", true},
