@@ -1,0 +1,44 @@
+// Posture limits: the lower and upper limits of a manikin's posture degrees
+// of freedom (type 1), by name: its range of motion, its flexibility.  A
+// backup of a whole manikin also copies the attribute "Flexibility" (the
+// name of the range of motion in use), which is saved with the limits; as
+// it is no additional manikin information, applying the limits does not
+// give it back.
+//
+// Stored form: "PostureLimits" holding the DOFBackup<DOFInterval> content
+// as its base-class part "DOFBackup-DOFInterval-".  A predefined range of
+// motion (".flex" file) holds one posture-limits object.
+#ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_MANIKIN_POSTURE_LIMITS_H
+#define KORVEL_NGKERNEL_MODEL_FOUNDATION_MANIKIN_POSTURE_LIMITS_H
+
+#include <string>
+
+#include "ngkernel/model_foundation/manikin/dof_backup.h"
+
+namespace NSModelFoundation {
+
+class PostureLimits : public DOFBackup<DOFInterval> {
+ public:
+  static WatchedAttributes watchedAttributes();
+
+  PostureLimits();
+  PostureLimits(CompoundBodyPart& part, bool reset_on_destroy);
+  PostureLimits(BasicManikin& manikin, bool reset_on_destroy);
+  // From the "PostureLimits" element (the context is not used).
+  PostureLimits(const IModelNode& node, const std::string& context);
+  PostureLimits(const PostureLimits& other) = default;
+
+  static std::string getClassName() { return "PostureLimits"; }
+  static Storable* create(const IModelNode& node, const std::string& context);
+  std::string getClassNameForObject() const override { return getClassName(); }
+
+  void backup(CompoundBodyPart& part) { DOFBackup::backup(part, DegreeOfFreedom::kPosture); }
+  void backup(BasicManikin& manikin) { DOFBackup::backup(manikin, DegreeOfFreedom::kPosture); }
+
+  void save(OModelNode& node, OModelNode::SaveType type, bool qualified) const override;
+  void restore(const IModelNode& node) override;
+};
+
+}  // namespace NSModelFoundation
+
+#endif  // KORVEL_NGKERNEL_MODEL_FOUNDATION_MANIKIN_POSTURE_LIMITS_H
