@@ -1,5 +1,7 @@
 #include "ngkernel/model_foundation/manikin/posture_limits.h"
 
+#include <algorithm>
+#include <memory>
 #include <typeinfo>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
@@ -12,6 +14,18 @@ namespace {
 
 const RegisterStorable kRegisterPostureLimits(PostureLimits::getClassName(), &PostureLimits::create,
                                               typeid(PostureLimits));
+
+// Built on first use, never while the library loads: reading the list file
+// needs the installation, which a program sets up in main.
+std::unique_ptr<MasterList<PostureLimits>>& postureLimitsList() {
+  static std::unique_ptr<MasterList<PostureLimits>> list;
+  return list;
+}
+
+std::vector<std::string>& userDefinedNames() {
+  static std::vector<std::string> names;
+  return names;
+}
 
 }  // namespace
 
@@ -43,6 +57,40 @@ void PostureLimits::save(OModelNode& node, OModelNode::SaveType type, bool quali
 
 void PostureLimits::restore(const IModelNode& node) {
   DOFBackup::restore(node.getBaseClassNode(DOFBackup::getClassName()));
+}
+
+MasterList<PostureLimits>& PostureLimits::getPostureLimitsList() {
+  std::unique_ptr<MasterList<PostureLimits>>& list = postureLimitsList();
+  if (!list)
+    list = std::make_unique<MasterList<PostureLimits>>("FLEXIBILITY", "PostureLimits", ".flex");
+  return *list;
+}
+
+std::vector<std::string> PostureLimits::getPostureLimits() {
+  std::vector<std::string> names = getPostureLimitsList().getNames();
+  const std::vector<std::string>& user = userDefinedNames();
+  names.insert(names.end(), user.begin(), user.end());
+  return names;
+}
+
+bool PostureLimits::isUserDefinedPostureLimit(const std::string& name) {
+  const std::vector<std::string>& user = userDefinedNames();
+  return std::find(user.begin(), user.end(), name) != user.end();
+}
+
+void PostureLimits::registerUserDefinedPostureLimit(const std::string& name) {
+  if (!isUserDefinedPostureLimit(name)) userDefinedNames().push_back(name);
+}
+
+void PostureLimits::deregisterUserDefinedPostureLimit(const std::string& name) {
+  std::vector<std::string>& user = userDefinedNames();
+  auto it = std::find(user.begin(), user.end(), name);
+  if (it != user.end()) user.erase(it);
+}
+
+void PostureLimits::resetPostureLimitsList() {
+  postureLimitsList().reset();
+  userDefinedNames().clear();
 }
 
 }  // namespace NSModelFoundation
