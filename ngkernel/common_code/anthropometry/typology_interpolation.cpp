@@ -38,6 +38,34 @@ double ValueOf(const MeasureMap& measures, const std::string& name) {
   return it->second;
 }
 
+enum SectorStatus { kPlaced = 0, kParallel = 1, kEdgePointAtCentre = 2 };
+
+// Where the line from the centre along d meets the edge from f to k: sr[0]
+// the position s on the edge (0 at f, 1 at k), sr[1] the distance r along
+// the line in units of that edge point, negative when the point lies
+// behind the centre.  Targets within 0.5 of the centre give (0.5, 0).
+SectorStatus SectorWeights(const double* f, const double* k, const double* d, double* sr) {
+  if (std::fabs(d[0]) < 0.5 && std::fabs(d[1]) < 0.5) {
+    sr[0] = 0.5;
+    sr[1] = 0.0;
+    return kPlaced;
+  }
+  const double e = d[0] * (k[1] - f[1]) - d[1] * (k[0] - f[0]);
+  if (std::fabs(e) < 1e-7) return kParallel;
+  const double s = -(d[0] * f[1] - d[1] * f[0]) / e;
+  const double p[2] = {(1.0 - s) * f[0] + s * k[0], (1.0 - s) * f[1] + s * k[1]};
+  const double p_norm = std::hypot(p[0], p[1]);
+  if (p_norm < 1e-7) return kEdgePointAtCentre;
+  double r = std::hypot(d[0], d[1]) / p_norm;
+  auto near = [](double u, double v) { return std::fabs(u - v) < 1e-7; };
+  const bool along = near(r * p[0], d[0]) && near(r * p[1], d[1]);
+  const bool against = near(r * p[0], -d[0]) && near(r * p[1], -d[1]);
+  if (!along && against) r = -r;
+  sr[0] = s;
+  sr[1] = r;
+  return kPlaced;
+}
+
 // Classes of a value-given measure are not used; a class-given one needs
 // one of its classes.
 bool IsClassKind(int kind) { return kind >= 1 && kind <= 3; }
@@ -307,27 +335,14 @@ void Typology::calcSectorWeights(const std::vector<double>& edge_start,
                                  std::vector<double>& weights) const {
   if (edge_start.size() != 2 || corner.size() != 2 || target.size() != 2 || weights.size() != 2)
     Fail(__LINE__, 22);
-  const std::vector<double>& f = edge_start;
-  const std::vector<double>& k = corner;
-  const std::vector<double>& d = target;
-  if (std::fabs(d[0]) < 0.5 && std::fabs(d[1]) < 0.5) {
-    weights[0] = 0.5;
-    weights[1] = 0.0;
-    return;
+  switch (SectorWeights(edge_start.data(), corner.data(), target.data(), weights.data())) {
+    case kParallel:
+      Fail(__LINE__, 23, "first");
+    case kEdgePointAtCentre:
+      Fail(__LINE__, 23, "second");
+    default:
+      break;
   }
-  const double e = d[0] * (k[1] - f[1]) - d[1] * (k[0] - f[0]);
-  if (std::fabs(e) < 1e-7) Fail(__LINE__, 23, "first");
-  const double s = -(d[0] * f[1] - d[1] * f[0]) / e;
-  const double p[2] = {(1.0 - s) * f[0] + s * k[0], (1.0 - s) * f[1] + s * k[1]};
-  const double p_norm = std::hypot(p[0], p[1]);
-  if (p_norm < 1e-7) Fail(__LINE__, 23, "second");
-  double r = std::hypot(d[0], d[1]) / p_norm;
-  auto near = [](double u, double v) { return std::fabs(u - v) < 1e-7; };
-  const bool along = near(r * p[0], d[0]) && near(r * p[1], d[1]);
-  const bool against = near(r * p[0], -d[0]) && near(r * p[1], -d[1]);
-  if (!along && against) r = -r;
-  weights[0] = s;
-  weights[1] = r;
 }
 
 MeasureMap Typology::interpolateInPlane(const PlaneRowSource& rows, char kph_digit,
@@ -423,12 +438,20 @@ MeasureMap Typology::interpolateInPlane(const PlaneRowSource& rows, char kph_dig
   }
   const Row& pred = row(pred_key);
   const Row& succ = row(succ_key);
-  std::vector<double> a(2);
-  std::vector<double> b(2);
-  calcSectorWeights(direction(pred), k, d, a);
-  calcSectorWeights(direction(succ), k, d, b);
-  const bool use_pred = b[0] * b[0] + b[1] * b[1] >= a[0] * a[0] + a[1] * a[1];
-  const std::vector<double>& sr = use_pred ? a : b;
+  // A target exactly along one of the two edges (on an axis of a table
+  // whose neighbour rows lie on the axes) is parallel to that edge: the
+  // other edge then places it alone.  Only both failing is an error.
+  double a[2] = {0.0, 0.0};
+  double b[2] = {0.0, 0.0};
+  const SectorStatus a_status = SectorWeights(direction(pred).data(), k.data(), d.data(), a);
+  const SectorStatus b_status = SectorWeights(direction(succ).data(), k.data(), d.data(), b);
+  if (a_status == kEdgePointAtCentre || b_status == kEdgePointAtCentre)
+    Fail(__LINE__, 23, "second");
+  const bool a_ok = a_status == kPlaced;
+  const bool b_ok = b_status == kPlaced;
+  if (!a_ok && !b_ok) Fail(__LINE__, 23, "first");
+  const bool use_pred = a_ok && (!b_ok || b[0] * b[0] + b[1] * b[1] >= a[0] * a[0] + a[1] * a[1]);
+  const double* sr = use_pred ? a : b;
   const Row& edge = use_pred ? pred : succ;
   return blendMeasures(centre.measures, blendMeasures(edge.measures, corner.measures, sr[0]),
                        sr[1]);
