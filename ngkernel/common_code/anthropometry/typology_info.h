@@ -1,21 +1,41 @@
 // How a manikin's anthropometry was produced from the typology data: gender,
 // nation, age group, acceleration year, the typology type and the values of
-// the three leading measures.
+// the three leading measures.  A manikin keeps a copy in its attribute
+// "TypologyInfo", registered for "The anthropometry has changed": the first
+// such change drops the type and the values (type "---", values -1) and ends
+// the registrations, so the information reacts once.
+//
+// Stored as the element "Typology::TypologyInfo" with the attributes Gender,
+// Nation, AgeGroup, AccelerationYear, Type, BodyHeight, SittingHeight and
+// WaistCircumference; all eight are required on reading.
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_ANTHROPOMETRY_TYPOLOGY_INFO_H
 #define KORVEL_NGKERNEL_COMMON_CODE_ANTHROPOMETRY_TYPOLOGY_INFO_H
 
 #include <string>
 
 #include "ngkernel/common_code/anthropometry/typology.h"
+#include "ngkernel/model_foundation/manikin/add_manikin_info.h"
 
 namespace NSKorvel {
 
-class Typology::TypologyInfo {
+class Typology::TypologyInfo : public NSModelFoundation::AddManikinInfo {
  public:
+  using IModelNode = NSModelFoundation::IModelNode;
+  using OModelNode = NSModelFoundation::OModelNode;
+
+  // Empty texts, year 0, no values (-1), no registrations.
   TypologyInfo() = default;
-  TypologyInfo(const TypologyInfo& other) = default;
-  virtual ~TypologyInfo() = default;
-  virtual TypologyInfo* clone() const { return new TypologyInfo(*this); }
+  // Reads the information from `node`; the name is not used.
+  TypologyInfo(const IModelNode& node, const std::string& name);
+  static NSModelFoundation::Storable* create(const IModelNode& node, const std::string& name);
+  // Copies the eight fields; the copy listens to nothing.
+  TypologyInfo(const TypologyInfo& other);
+  TypologyInfo* clone() const override { return new TypologyInfo(*this); }
+
+  static std::string getClassName() { return "Typology::TypologyInfo"; }
+  std::string getClassNameForObject() const override { return getClassName(); }
+  void save(OModelNode& node, OModelNode::SaveType type, bool qualified) const override;
+  void restore(const IModelNode& node) override;
 
   const std::string& getGender() const { return gender_; }
   const std::string& getNation() const { return nation_; }
@@ -31,14 +51,13 @@ class Typology::TypologyInfo {
   void setAgeGroup(const std::string& age_group) { ageGroup_ = age_group; }
   void setAccelerationYear(int year) { accelerationYear_ = year; }
   void setType(const std::string& type, double body_height, double waist_circumference,
-               double sitting_height) {
-    type_ = type;
-    bodyHeight_ = body_height;
-    waistCircumference_ = waist_circumference;
-    sittingHeight_ = sitting_height;
-  }
+               double sitting_height);
 
  private:
+  // "The anthropometry has changed": drop type and values, stop listening.
+  void invalidate(const NSModelFoundation::ChangeSender& sender,
+                  const NSModelFoundation::Change& change) override;
+
   std::string gender_;
   std::string nation_;
   std::string ageGroup_;

@@ -543,7 +543,7 @@ TEST_P(TypologyInstalled, ResultsLieOnTheTablePlaneAndHitTheirTargets) {
   EXPECT_EQ(t.getBodyMeasures(LM(0, 3, -1.0), LM(1, middle.at("TU") + 0.3),
                               LM(2, middle.at("STL") - 0.45), 2012, info, &type),
             middle);
-  EXPECT_EQ(type, "322");
+  EXPECT_EQ(type, "");  // not a hit within 0.01: no key
   EXPECT_EQ(t.getBodyMeasures(LM(0, middle.at("KPH")), LM(1, middle.at("TU") - 0.2),
                               LM(2, middle.at("STL") + 0.4), 2012, info, &type),
             middle);
