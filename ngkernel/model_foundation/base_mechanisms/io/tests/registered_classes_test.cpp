@@ -120,7 +120,7 @@ const Row kRows[] = {
     {"Shoe", "NSKorvel::Shoe", true},
     {"ShoeLibrary", "NSKorvel::ShoeLibrary", true},
     {"StiffLumbarSpineRestriction", "NSKorvel::StiffLumbarSpineRestriction", true},
-    {"Typology::TypologyInfo", "NSKorvel::Typology::TypologyInfo", true},
+    {"Typology::TypologyInfo", "NSKorvel::Typology::TypologyInfo", false},
     {"UserDefinedSeat", "NSKorvel::UserDefinedSeat", true},
     // Templates (16 registrations of 13 names)
     {"Attribute-int-", "NSModelFoundation::Attribute<int", false},
