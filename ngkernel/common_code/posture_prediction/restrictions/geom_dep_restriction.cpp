@@ -63,7 +63,7 @@ void GeomDepRestriction::restore(const IModelNode& node) {
 
 void GeomDepRestriction::restore(const IModelNode& node, const std::string& type_code) {
   type_code_ = type_code;
-  restore(node);
+  GeomDepRestriction::restore(node);
 }
 
 ValueVector GeomDepRestriction::getValues() const {
