@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -24,6 +26,22 @@ using namespace NSModelFoundation;
 using NSCommonCode::NSPosturePrediction::Restriction;
 using NSCommonCode::NSPosturePrediction::RestrSet;
 
+// The repository root: the source's folder above fuzz/.  A relative source
+// name (ccache's base directory makes them so) is relative to the build
+// folder, the parent of the folder of the program.
+std::string SourceRoot() {
+  std::string source = __FILE__;
+  source = source.substr(0, source.rfind("/fuzz/"));
+  if (!source.empty() && source[0] == '/') return source;
+  char exe[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string build = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string(".");
+  for (int i = 0; i < 2; ++i) build = build.substr(0, build.rfind('/'));
+  char resolved[PATH_MAX] = {};
+  const std::string joined = build + "/" + source;
+  return realpath(joined.c_str(), resolved) ? std::string(resolved) : joined;
+}
+
 BasicManikin* g_manikin = nullptr;
 DOFSet* g_dofs = nullptr;
 
@@ -32,8 +50,7 @@ DOFSet* g_dofs = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The repository's installation tree, a private temporary directory for
   // the log (errors not logged), and a cipher key of the fuzzer's own.
-  std::string source = __FILE__;
-  setenv("KORVEL_ROOT", source.substr(0, source.rfind("/fuzz/")).c_str(), 1);
+  setenv("KORVEL_ROOT", SourceRoot().c_str(), 1);
   unsetenv("KORVELNG_INI_FILE");
   char temp[] = "/tmp/korvel-fuzz-XXXXXX";
   if (mkdtemp(temp)) {
@@ -42,7 +59,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   setenv("KORVEL_MODEL_KEY", "FuzzKey4567", 1);
   setenv("KORVEL_MODEL_IV", "0123456789abcdef", 1);
+  // The fixture's named parts live in a scope of their own, out of reach of
+  // the lookups the inputs make.
+  SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
+  registry.startCreation(nullptr, false);
   g_manikin = manikin_testing::MakeManikin().release();
+  registry.endCreation();
   g_dofs = new DOFSet;
   for (auto it = g_manikin->begin<DegreeOfFreedom>(); it != g_manikin->end<DegreeOfFreedom>();
        ++it) {
@@ -54,7 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string content(reinterpret_cast<const char*>(data), size);
   SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
-  registry.startCreation(nullptr, false);  // collects named objects members create
+  registry.startCreation(nullptr, false);
   try {
     ModelFile file(content, ModelFile::StringIO);
     RestrSet set(file.getTopNode(), "");
@@ -78,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set.detachManikin(g_manikin);
   } catch (const BaseException&) {
   }
-  while (Storable* object = registry.findEntity<Storable>("")) delete object;
   registry.endCreation();
   return 0;
 }

@@ -9,6 +9,7 @@
 #ifndef KORVEL_TESTSUPPORT_RESTRICTION_CHECK_H
 #define KORVEL_TESTSUPPORT_RESTRICTION_CHECK_H
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,7 +34,10 @@ inline ::testing::AssertionResult DerivativesMatchValues(
     const NSCommonCode::NSPosturePrediction::Restriction& restriction,
     const NSModelFoundation::DOFSet& dofs, const RestrictionCheckOptions& options = {}) {
   using NSModelFoundation::DegreeOfFreedom;
+  // Drawn in name order, so that the postures do not depend on where the
+  // owners of the degrees of freedom lie in memory.
   std::vector<DegreeOfFreedom> list(dofs.begin(), dofs.end());
+  std::stable_sort(list.begin(), list.end(), DegreeOfFreedom::LessByName());
   std::vector<double> saved;
   for (const DegreeOfFreedom& dof : list) saved.push_back(dof.getCurrentValue());
   auto restore = [&] {

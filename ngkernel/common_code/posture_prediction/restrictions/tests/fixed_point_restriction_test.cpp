@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -269,6 +270,11 @@ TEST_F(FixedPointTest, OrdersByNameThenPointThenCreation) {
   EXPECT_FALSE(less(&b, &a));
   EXPECT_TRUE(less(&b, &c));
   EXPECT_TRUE(less(&d, &a));
+  // A coordinate that is not a number (a file may hold one) sorts last.
+  FixedPointRestriction nan_x("Head", Point3d(std::nan(""), 0, 0));
+  EXPECT_TRUE(less(&a, &nan_x));
+  EXPECT_FALSE(less(&nan_x, &a));
+  EXPECT_FALSE(less(&nan_x, &nan_x));
   std::set<const Restriction*, Restriction::LessRestrPointer> set{&c, &b, &a, &d};
   EXPECT_EQ(set.size(), 4u);
   EXPECT_EQ(*set.begin(), &d);

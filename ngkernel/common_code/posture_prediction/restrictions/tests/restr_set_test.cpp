@@ -232,6 +232,24 @@ TEST_F(RestrSetTest, ForwardsModificationsOnlyWhileObserved) {
   EXPECT_FALSE(set.begin()->hasListeners());
 }
 
+// Restoring into a set that holds restrictions deletes them (the set owns
+// them); an entry held twice is deleted once.
+TEST_F(RestrSetTest, RestoreDeletesTheRestrictionsItReplaces) {
+  RestrSet set;
+  auto* old = new TestRestriction();
+  Counter destroyed;
+  old->addListener(&destroyed, NSModelFoundation::ChangeSender::kObjectDestroyed);
+  set.addRestriction(old);
+  set.addRestriction(old);
+  korvel_test::XmlDocument doc(
+      "<BRestrSet><MTestRestriction Key=\"3\"><BRestriction State=\"1\"/>"
+      "</MTestRestriction></BRestrSet>");
+  set.restore(doc.root());
+  EXPECT_EQ(destroyed.count, 1);
+  ASSERT_EQ(set.size(), 1u);
+  EXPECT_EQ(dynamic_cast<const TestRestriction&>(*set.begin()).key(), 3);
+}
+
 TEST_F(RestrSetTest, SavesAndRestoresThroughModelFiles) {
   RestrSet set;
   auto* head = new FixedPointRestriction("Head", Point3d(1, 2, 3));
