@@ -15,6 +15,10 @@ bool DegreeOfFreedom::LessByName::operator()(const DegreeOfFreedom& a,
   return a.getName() < b.getName();
 }
 
+std::uint64_t DegreeOfFreedom::serialOf(const Modifiable* owner) {
+  return owner != nullptr ? owner->getOwnerSerial() : 0;
+}
+
 const std::string& DegreeOfFreedom::getName() const { return owner_->getDOFName(index_); }
 
 DegreeOfFreedom::Type DegreeOfFreedom::getType() const { return owner_->getDOFType(index_); }

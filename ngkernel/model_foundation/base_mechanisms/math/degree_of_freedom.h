@@ -2,9 +2,10 @@
 // the index within it.  Everything it answers is forwarded to the owner, so a
 // handle stays usable as long as its owner exists and holds no value itself.
 //
-// Sets and maps keyed by DegreeOfFreedom order by the owner's address (as an
-// unsigned number), then by index; LessByName orders by the names the owners
-// keep instead.
+// Sets and maps keyed by DegreeOfFreedom order by the owner's creation
+// serial, then by index, so that they iterate in the same order on every run
+// (an order by address would change from run to run); LessByName orders by
+// the names the owners keep instead.
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_DEGREE_OF_FREEDOM_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_DEGREE_OF_FREEDOM_H
 
@@ -42,7 +43,8 @@ class DegreeOfFreedom {
 
   // A handle on nothing; only for containers that need a default value.
   DegreeOfFreedom() = default;
-  DegreeOfFreedom(Modifiable* owner, int index) : owner_(owner), index_(index) {}
+  DegreeOfFreedom(Modifiable* owner, int index)
+      : owner_(owner), index_(index), serial_(serialOf(owner)) {}
   DegreeOfFreedom(const DegreeOfFreedom&) = default;
   DegreeOfFreedom& operator=(const DegreeOfFreedom&) = default;
 
@@ -63,14 +65,16 @@ class DegreeOfFreedom {
   }
   bool operator!=(const DegreeOfFreedom& o) const { return !(*this == o); }
   bool operator<(const DegreeOfFreedom& o) const {
-    const auto a = reinterpret_cast<std::uintptr_t>(owner_);
-    const auto b = reinterpret_cast<std::uintptr_t>(o.owner_);
-    return a != b ? a < b : index_ < o.index_;
+    return serial_ != o.serial_ ? serial_ < o.serial_ : index_ < o.index_;
   }
 
  private:
+  // The owner's creation serial; 0 for a handle on nothing.
+  static std::uint64_t serialOf(const Modifiable* owner);
+
   Modifiable* owner_ = nullptr;
   int index_ = 0;
+  std::uint64_t serial_ = 0;
 };
 
 }  // namespace NSModelFoundation

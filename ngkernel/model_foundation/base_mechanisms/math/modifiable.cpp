@@ -17,6 +17,11 @@ DegreeOfFreedom::Type ReadType(const IModelNode& dof) {
 
 }  // namespace
 
+std::uint64_t Modifiable::nextSerial() {
+  static std::uint64_t counter = 0;
+  return ++counter;
+}
+
 Modifiable::Modifiable(int n) { setNumDOFs(n); }
 
 Modifiable::Modifiable(const IModelNode& node) {

@@ -12,6 +12,7 @@
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_MODIFIABLE_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_MODIFIABLE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ class Modifiable {
   // The handle of the lowest index with that name, or null.
   const DegreeOfFreedom* findDOF(const std::string& name) const;
 
+  // A number taken from a process-wide counter when the object is made
+  // (copies take a new one): containers keyed by degree of freedom order by
+  // it, so that their order does not depend on where objects lie in memory.
+  std::uint64_t getOwnerSerial() const { return serial_; }
+
  protected:
   // n degrees of freedom with default records.
   explicit Modifiable(int n = 0);
@@ -96,7 +102,9 @@ class Modifiable {
   };
 
   void rebuildHandles();
+  static std::uint64_t nextSerial();
 
+  const std::uint64_t serial_ = nextSerial();
   std::vector<DOFInfo> records_;
   std::vector<DegreeOfFreedom> handles_;
 };

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,14 +145,28 @@ TEST(Modifiable, HandlesNamesAndCopies) {
   EXPECT_EQ(m.findDOF("Abd"), nullptr);
 }
 
-TEST(DegreeOfFreedom, OrdersByOwnerThenIndexOrByName) {
-  Dofs a(6), b(6);
-  Dofs* lo = &a < &b ? &a : &b;
-  Dofs* hi = lo == &a ? &b : &a;
-  const std::set<DegreeOfFreedom> set = {hi->getDOF(0), lo->getDOF(5), lo->getDOF(2)};
-  const std::vector<DegreeOfFreedom> order(set.begin(), set.end());
-  EXPECT_EQ(order, (std::vector<DegreeOfFreedom>{lo->getDOF(2), lo->getDOF(5), hi->getDOF(0)}));
+TEST(DegreeOfFreedom, OrdersByOwnersCreationThenIndexOrByName) {
+  // The later owner lies at the lower address in one of the two cases, so an
+  // order by address would fail one of them; copies order after their source.
+  for (const bool later_first : {false, true}) {
+    auto first = std::make_unique<Dofs>(6);
+    auto second = std::make_unique<Dofs>(6);
+    if (later_first == (second.get() > first.get())) std::swap(first, second);
+    const Dofs* older =
+        first->getOwnerSerial() < second->getOwnerSerial() ? first.get() : second.get();
+    const Dofs* newer = older == first.get() ? second.get() : first.get();
+    const Dofs copy(*older);
+    const std::set<DegreeOfFreedom> set = {copy.getDOF(1), newer->getDOF(0), older->getDOF(5),
+                                           older->getDOF(2)};
+    const std::vector<DegreeOfFreedom> order(set.begin(), set.end());
+    EXPECT_EQ(order, (std::vector<DegreeOfFreedom>{older->getDOF(2), older->getDOF(5),
+                                                   newer->getDOF(0), copy.getDOF(1)}));
+  }
 
+  Dofs a(6), b(6);
+  Dofs* lo = &a;
+  Dofs* hi = &b;
+  const std::set<DegreeOfFreedom> set = {hi->getDOF(0), lo->getDOF(5), lo->getDOF(2)};
   hi->setDOFName(0, "A");
   lo->setDOFName(5, "C");
   lo->setDOFName(2, "B");
