@@ -136,6 +136,14 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
   }
   double dslope = 0.0, plen = 0.0;
   QpSer(level, n, pr.nact, wk.q, wk.g, wk.pa, wk.p, &dslope, &plen);
+  if (sh.vxmode && !lpflag && !sh.hindef && -dslope <= sh.toleps * plen * sh.ztgnrm) {
+    // The last null-space direction is orthogonal to the projected gradient
+    // (to rounding): it gives a zero step however often it is tried, so the
+    // search leaves vertex mode for the Newton direction of the subspace.
+    sh.vxmode = false;
+    QpGpg(level, n, pr.nact, wk.l, wk.ga, lpflag, wk.pa);
+    QpSer(level, n, pr.nact, wk.q, wk.g, wk.pa, wk.p, &dslope, &plen);
+  }
   if (std::fabs(dslope) < std::fabs(pr.obj) * std::sqrt(sh.toleps)) {
     *sstat = -1;
     if (level >= 10) wrunit::Text("/QPSTEP/ G**T P IS SMALL, ");
@@ -331,6 +339,14 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
   if (level >= 50) wrunit::Text("END OF QPFUNC :");
 }
 
+// A wrong-sign multiplier above this is deleted; one at or below it is
+// rounding noise of a weak (degenerate) stationary point.  The multipliers
+// scale with the gradient, so the threshold does too.  (A fixed 1e-7^½
+// accepted wrong-sign multipliers of 3e-4 as optimal, and in the
+// feasibility phase declared feasible problems infeasible with a remaining
+// violation of that order.)
+double DeletionThreshold(const QpShare& sh) { return sh.toleps * std::fmax(1.0, sh.nrmg); }
+
 void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* step, i32* result) {
   QpShare& sh = QpShared();
   QpWork& wk = QpWorkStorage();
@@ -358,7 +374,15 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
     if (small) wrunit::Text("PROJECTED GRADIENT IS SMALL");
     if (sh.hindef) wrunit::Text("PROJECTED HESSIAN IS INDEFINITE");
   }
-  if (sh.hindef || !small) {
+  // A projected Hessian that is only singular (its last pivot zero to
+  // rounding, as for a convex problem with directions of zero curvature)
+  // offers no descent at a stationary point: the point is stationary and
+  // the multipliers decide.  Only real negative curvature calls for a step
+  // there.  (Taking it ran an infinite step along a flat direction.)
+  const bool flat = sh.hindef && small && !lpflag && pr.nact < n &&
+                    QpAt(wk.l, kQpLdm, n - pr.nact, n - pr.nact) >
+                        -sh.toleps * std::fmax(1.0, std::fabs(sh.ddmax));
+  if ((sh.hindef && !flat) || !small) {
     i32 sstat = 0;
     QpStep(pr, lpflag, clin, step, jadd, &sstat);
     *result = sstat == 1 ? 2 : (*jadd != 0 ? -6 : -4);
@@ -374,11 +398,27 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
     }
     double best = -sh.toleps;
     i32 kdel = 0;
+    const double threshold = DeletionThreshold(sh);
+    i32 jsmallest = 0;
     for (int i = 1; i <= pr.nact; ++i) {
-      const int s = pr.istate[wk.kact[i - 1] - 1];
+      const int j = wk.kact[i - 1];
+      const int s = pr.istate[j - 1];
       if (s == 3) continue;
       const double am = wk.wrk1[i - 1];
       const double measure = s == 2 ? am : (s == 4 ? std::fabs(am) : -am);
+      if (sh.bland) {
+        // Stalled: the deletable constraint of smallest number.
+        const bool deletable = measure > threshold || (s == 4 && am != 0.0);
+        if (deletable && (jsmallest == 0 || j < jsmallest)) {
+          jsmallest = j;
+          best = s == 4 ? 1.0 : measure;
+          kdel = i;
+        } else if (jsmallest == 0 && best <= measure) {
+          best = measure;
+          kdel = i;
+        }
+        continue;
+      }
       if (best <= measure) {
         best = measure;
         kdel = i;
@@ -388,7 +428,7 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
       best = best > 0 ? 1.0 : -1.0;
     if (best <= -sh.toleps) {
       *result = -1;
-    } else if (best <= std::sqrt(sh.toleps)) {
+    } else if (best <= threshold) {
       *result = -2;
     } else {
       const i32 j = wk.kact[kdel - 1];
@@ -427,7 +467,7 @@ void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const
             const double* bupp, const double* featol, const double* bigno, const double* x,
             const double* ax, const double* ap, const double* p, const i32* nearv,
             const i32* negstp, double* stpf1, double* stpv1, i32* jfr1, i32* jvi1,
-            const double* infval) {
+            const double* infval, const double* tolpiv) {
   (void)m;
   const int nn = *n;
   const double inf = *infval, big = *bigno;
@@ -457,6 +497,7 @@ void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const
     } else {
       return;
     }
+    if (q < *tolpiv) return;
     if (std::fabs(r) < q * inf && r < q * *stpf1) {
       *stpf1 = r / q;
       *jfr1 = j;
@@ -477,6 +518,7 @@ void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const
     } else {
       continue;
     }
+    if (q < *tolpiv) continue;
     if (std::fabs(r) < q * inf && ((!near && r > q * *stpv1) || (near && r < q * *stpv1))) {
       *stpv1 = r / q;
       *jvi1 = j;
@@ -499,7 +541,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
   double stpf1 = 0.0, stpv1 = 0.0;
   i32 jfr1 = 0, jvi1 = 0;
   QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-         nearv, &no, &stpf1, &stpv1, &jfr1, &jvi1, infval);
+         nearv, &no, &stpf1, &stpv1, &jfr1, &jvi1, infval, tolpiv);
   if (lv >= 60) {
     wrunit::Int("FREE CONSTRAINT SELECTED IS : ", jfr1, 6);
     if (*nvio > 0) wrunit::Int("VIOLATED CONSTRAINT SELECTED IS : ", jvi1, 6);
@@ -524,6 +566,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       return;
     }
     if (!violated) pivmxf = std::fmax(pivmxf, q);
+    if (q < *tolpiv) return;
     if ((j == jfr1 || r <= q * stpf1) && q > qf) {
       qf = q;
       stpf = r / q;
@@ -552,6 +595,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       continue;
     }
     pivmxv = std::fmax(pivmxv, q);
+    if (q < *tolpiv) continue;
     if ((j == jvi1 || q * stpv1 <= r) && q > qv) {
       qv = q;
       stpv = r / q;
@@ -577,7 +621,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       double backf1 = 0.0, backv1 = 0.0;
       i32 backjf = 0, backjv = 0;
       QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-             nearv, &yes, &backf1, &backv1, &backjf, &backjv, infval);
+             nearv, &yes, &backf1, &backv1, &backjf, &backjv, infval, tolpiv);
       *stpmax = -std::fmin(std::fabs(stpf), backf1);
     }
   }
