@@ -123,7 +123,10 @@ inline void G76(const double* x, double* g) {
 
 }  // namespace hs_detail
 
-// Problem `number` (1, 2, 6, 7, 21, 35, 71 or 76); number 0 when unknown.
+inline HsProblem HsGetMore(int number);
+
+// Problem `number` (1, 2, 6, 7, 21, 35, 71, 76 or one of HsGetMore); number 0
+// when unknown.
 inline HsProblem HsGet(int number) {
   using namespace hs_detail;
   const double inf = kHsInf;
@@ -223,13 +226,158 @@ inline HsProblem HsGet(int number) {
       p.grad = G76;
       return p;
     default:
-      p.number = 0;
-      return p;
+      return HsGetMore(number);
   }
 }
 
 // The problems with a published optimum that the solver tests cover.
 inline std::vector<int> HsNumbers() { return {1, 2, 6, 7, 21, 35, 71, 76}; }
+
+// ---------------------------------------------------------------------------
+// Bound-constrained problems 3, 4, 5, 38 (Wood), 45 and 110.
+
+namespace hs_detail {
+
+inline double F3(const double* x) { return x[1] + 1e-5 * std::pow(x[1] - x[0], 2); }
+inline void G3(const double* x, double* g) {
+  g[0] = -2e-5 * (x[1] - x[0]);
+  g[1] = 1.0 + 2e-5 * (x[1] - x[0]);
+}
+
+inline double F4(const double* x) { return std::pow(x[0] + 1.0, 3) / 3.0 + x[1]; }
+inline void G4(const double* x, double* g) {
+  g[0] = std::pow(x[0] + 1.0, 2);
+  g[1] = 1.0;
+}
+
+inline double F5(const double* x) {
+  return std::sin(x[0] + x[1]) + std::pow(x[0] - x[1], 2) - 1.5 * x[0] + 2.5 * x[1] + 1.0;
+}
+inline void G5(const double* x, double* g) {
+  const double c = std::cos(x[0] + x[1]);
+  g[0] = c + 2.0 * (x[0] - x[1]) - 1.5;
+  g[1] = c - 2.0 * (x[0] - x[1]) + 2.5;
+}
+
+inline double F38(const double* x) {
+  return 100.0 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1.0 - x[0], 2) +
+         90.0 * std::pow(x[3] - x[2] * x[2], 2) + std::pow(1.0 - x[2], 2) +
+         10.1 * (std::pow(x[1] - 1.0, 2) + std::pow(x[3] - 1.0, 2)) +
+         19.8 * (x[1] - 1.0) * (x[3] - 1.0);
+}
+inline void G38(const double* x, double* g) {
+  g[0] = -400.0 * x[0] * (x[1] - x[0] * x[0]) - 2.0 * (1.0 - x[0]);
+  g[1] = 200.0 * (x[1] - x[0] * x[0]) + 20.2 * (x[1] - 1.0) + 19.8 * (x[3] - 1.0);
+  g[2] = -360.0 * x[2] * (x[3] - x[2] * x[2]) - 2.0 * (1.0 - x[2]);
+  g[3] = 180.0 * (x[3] - x[2] * x[2]) + 20.2 * (x[3] - 1.0) + 19.8 * (x[1] - 1.0);
+}
+
+inline double F45(const double* x) { return 2.0 - x[0] * x[1] * x[2] * x[3] * x[4] / 120.0; }
+inline void G45(const double* x, double* g) {
+  for (int i = 0; i < 5; ++i) {
+    double prod = 1.0;
+    for (int j = 0; j < 5; ++j)
+      if (j != i) prod *= x[j];
+    g[i] = -prod / 120.0;
+  }
+}
+
+inline double F110(const double* x) {
+  double sum = 0.0;
+  double prod = 1.0;
+  for (int i = 0; i < 10; ++i) {
+    sum += std::pow(std::log(x[i] - 2.0), 2) + std::pow(std::log(10.0 - x[i]), 2);
+    prod *= x[i];
+  }
+  return sum - std::pow(prod, 0.2);
+}
+inline void G110(const double* x, double* g) {
+  double prod = 1.0;
+  for (int i = 0; i < 10; ++i) prod *= x[i];
+  const double p02 = std::pow(prod, 0.2);
+  for (int i = 0; i < 10; ++i)
+    g[i] = 2.0 * std::log(x[i] - 2.0) / (x[i] - 2.0) - 2.0 * std::log(10.0 - x[i]) / (10.0 - x[i]) -
+           0.2 * p02 / x[i];
+}
+
+}  // namespace hs_detail
+
+// The problems beyond those of HsGet; number 0 when unknown.
+inline HsProblem HsGetMore(int number) {
+  using namespace hs_detail;
+  const double inf = kHsInf;
+  const double kPi = std::acos(-1.0);
+  HsProblem p;
+  p.number = number;
+  switch (number) {
+    case 3:  // 0 <= x2
+      p.n = 2;
+      p.lower = {-inf, 0.0};
+      p.upper = {inf, inf};
+      p.x0 = {10.0, 1.0};
+      p.xstar = {0.0, 0.0};
+      p.fstar = 0.0;
+      p.f = F3;
+      p.grad = G3;
+      return p;
+    case 4:  // 1 <= x1, 0 <= x2
+      p.n = 2;
+      p.lower = {1.0, 0.0};
+      p.upper = {inf, inf};
+      p.x0 = {1.125, 0.125};
+      p.xstar = {1.0, 0.0};
+      p.fstar = 8.0 / 3.0;
+      p.f = F4;
+      p.grad = G4;
+      return p;
+    case 5:  // -1.5 <= x1 <= 4, -3 <= x2 <= 3
+      p.n = 2;
+      p.lower = {-1.5, -3.0};
+      p.upper = {4.0, 3.0};
+      p.x0 = {0.0, 0.0};
+      p.xstar = {0.5 - kPi / 3.0, -0.5 - kPi / 3.0};
+      p.fstar = -std::sqrt(3.0) / 2.0 - kPi / 3.0;
+      p.f = F5;
+      p.grad = G5;
+      return p;
+    case 38:  // Wood's function, -10 <= xi <= 10
+      p.n = 4;
+      p.lower = {-10.0, -10.0, -10.0, -10.0};
+      p.upper = {10.0, 10.0, 10.0, 10.0};
+      p.x0 = {-3.0, -1.0, -3.0, -1.0};
+      p.xstar = {1.0, 1.0, 1.0, 1.0};
+      p.fstar = 0.0;
+      p.f = F38;
+      p.grad = G38;
+      return p;
+    case 45:  // 0 <= xi <= i; the start lies outside the box
+      p.n = 5;
+      p.lower = {0.0, 0.0, 0.0, 0.0, 0.0};
+      p.upper = {1.0, 2.0, 3.0, 4.0, 5.0};
+      p.x0 = {2.0, 2.0, 2.0, 2.0, 2.0};
+      p.xstar = {1.0, 2.0, 3.0, 4.0, 5.0};
+      p.fstar = 1.0;
+      p.f = F45;
+      p.grad = G45;
+      return p;
+    case 110:  // 2.001 <= xi <= 9.999
+      p.n = 10;
+      p.lower.assign(10, 2.001);
+      p.upper.assign(10, 9.999);
+      p.x0.assign(10, 9.0);
+      p.xstar.assign(10, 9.35025655);
+      p.fstar = -45.77846971;
+      p.f = F110;
+      p.grad = G110;
+      return p;
+    default:
+      p.number = 0;
+      return p;
+  }
+}
+
+// The problems with bounds on the variables only.
+inline std::vector<int> HsBoundNumbers() { return {1, 2, 3, 4, 5, 38, 45, 110}; }
 
 }  // namespace korvel_test
 
