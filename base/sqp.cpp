@@ -237,8 +237,27 @@ void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, con
       ended = true;
     }
   };
+  // The update is skipped only where it would be rounding noise: a step at
+  // the rounding level of x (its y is noise), or a curvature sᵀy or sᵀBs
+  // that vanishes beside |s|·|y| or |s|·|Bs|.  (Fixed thresholds of 1e-7 on
+  // sᵀy and sᵀBs stopped every update along a direction of small curvature,
+  // so a poorly scaled objective never taught B its scale and the run
+  // stopped far from the optimum on steps made short by B.)  The second
+  // update is never made without the first, which would leave B singular
+  // along s.
+  double ynorm = 0.0, bsnorm = 0.0, dnorm = 0.0;
+  for (int i = 1; i <= nn; ++i) {
+    ynorm += E(y, i) * E(y, i);
+    bsnorm += E(bd, i) * E(bd, i);
+    dnorm += E(d, i) * E(d, i);
+  }
+  const double snorm = std::fabs(a) * std::sqrt(dnorm);
+  ynorm = std::sqrt(ynorm);
+  bsnorm = std::fabs(a) * std::sqrt(bsnorm);
+  const bool noise = snorm <= s * (1.0 + g_share.xNorm);
+  const bool first = !noise && sy > s * snorm * ynorm;
   // First update: + y·yᵀ / sᵀy.
-  if (std::fabs(sy) > s) {
+  if (first) {
     const double scale = 1.0 / std::sqrt(std::fabs(sy));
     for (int i = 1; i <= nn; ++i) E(y, i) *= scale;
     rank_one(sy >= 0.0, 1, "/SQPBFG/ ERROR IN BFGS UPDATE 1");
@@ -248,7 +267,7 @@ void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, con
   }
   // Second update: - (Bs)(Bs)ᵀ / sᵀBs.
   if (!ended) {
-    if (std::fabs(sBs) > s) {
+    if (first && sBs > s * snorm * bsnorm) {
       const double scale = a / std::sqrt(std::fabs(sBs));
       for (int i = 1; i <= nn; ++i) E(y, i) = scale * E(bd, i);
       rank_one(sBs <= 0.0, 2, "/SQPBFG/ ERROR IN BFGS UPDATE 2");
