@@ -109,6 +109,7 @@ void QPDLD(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, con
 // Relaxed first pass of the ratio test (arguments of QPCON up to NEARV,
 // then NEGSTP: directions taken with the opposite sign).  A constraint
 // whose pivot (its rate of change along the direction) is below TOLPIV
+// (the caller's least pivot, already relative to the direction's length)
 // never limits the step: its ratio is rounding noise.
 void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const i32* nvio,
             const i32* kfre, const i32* kvio, const i32* istate, const double* blow,

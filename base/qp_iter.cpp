@@ -175,8 +175,20 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
       if (level >= 50) wrunit::Text("END OF QPSTEP :");
       return;
     }
+    // Along a direction without positive curvature (a projected Hessian
+    // that is singular or indefinite) the objective keeps falling: the
+    // step runs to the blocking constraint, and without one the problem is
+    // unbounded.  (The Newton step of 1 along the steepest-descent
+    // components that replace zero pivots crept on by rounding-sized steps
+    // until the iteration limit.)
+    if (!lpflag && sh.hindef && descent && infstp != 0) {
+      if (level > 0) wrunit::Text("UNBOUNDED STEP");
+      *sstat = 1;
+      if (level >= 50) wrunit::Text("END OF QPSTEP :");
+      return;
+    }
     double trial;
-    if (lpflag && descent) {
+    if ((lpflag || sh.hindef) && descent) {
       trial = stpmax;
     } else if (!sh.vxmode) {
       trial = 1.0;
@@ -536,12 +548,14 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
   const int nn = *n, lv = *level;
   const double big = *bigno;
   if (lv >= 50) wrunit::Text("START OF QPCON : DISTANCE TO ACTUAL CONSTRAINTS");
+  // Pivots are rates of change along P: the least one is relative to |P|.
+  const double pivtol = *tolpiv * QpNorm(nn, p);
   // Relaxed distances of the first pass.
   const i32 no = kQpFalse;
   double stpf1 = 0.0, stpv1 = 0.0;
   i32 jfr1 = 0, jvi1 = 0;
   QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-         nearv, &no, &stpf1, &stpv1, &jfr1, &jvi1, infval, tolpiv);
+         nearv, &no, &stpf1, &stpv1, &jfr1, &jvi1, infval, &pivtol);
   if (lv >= 60) {
     wrunit::Int("FREE CONSTRAINT SELECTED IS : ", jfr1, 6);
     if (*nvio > 0) wrunit::Int("VIOLATED CONSTRAINT SELECTED IS : ", jvi1, 6);
@@ -566,7 +580,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       return;
     }
     if (!violated) pivmxf = std::fmax(pivmxf, q);
-    if (q < *tolpiv) return;
+    if (q < pivtol) return;
     if ((j == jfr1 || r <= q * stpf1) && q > qf) {
       qf = q;
       stpf = r / q;
@@ -595,7 +609,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       continue;
     }
     pivmxv = std::fmax(pivmxv, q);
-    if (q < *tolpiv) continue;
+    if (q < pivtol) continue;
     if ((j == jvi1 || q * stpv1 <= r) && q > qv) {
       qv = q;
       stpv = r / q;
@@ -621,11 +635,11 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       double backf1 = 0.0, backv1 = 0.0;
       i32 backjf = 0, backjv = 0;
       QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-             nearv, &yes, &backf1, &backv1, &backjf, &backjv, infval, tolpiv);
+             nearv, &yes, &backf1, &backv1, &backjf, &backjv, infval, &pivtol);
       *stpmax = -std::fmin(std::fabs(stpf), backf1);
     }
   }
-  if (std::fmax(pivmxf, pivmxv) < *tolpiv) *jadd = 0;
+  if (std::fmax(pivmxf, pivmxv) < pivtol) *jadd = 0;
   if (*jadd == 0) {
     *infstp = 1;
     *stpmax = big;

@@ -834,17 +834,39 @@ TEST(QpIteration, RatioTest) {
        kBig,
        false,
        1},
-      {"pivots below the tolerance",
+      {"pivots below the tolerance times |p|",
+       {1},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1e-10, kBig, kBig},
+       {1e-9, 1},
+       0,
+       kBig,
+       false,
+       1},
+      {"a short direction's pivots count relative to its length",
        {1},
        {},
        {0, 0, 0},
        {-kBig, -kBig, -kBig},
        {1e-10, kBig, kBig},
        {1e-9, 0},
-       0,
-       kBig,
+       1,
+       0.1,
        false,
-       1},
+       0},
+      {"a pivot of rounding size beside larger ones does not limit",
+       {1, 2},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1e-12, 5, kBig},
+       {1e-10, 1},
+       2,
+       5.0,
+       false,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1319,14 +1341,15 @@ TEST(QpDegenerate, ProblemsThatFailedBeforeTheirMending) {
   // flat direction of a singular projected Hessian ("optimal" 2400 outside
   // the constraints); a ratio of a pivot of 1e-16 that ran the feasibility
   // phase to 1e14 (-6); a vertex direction orthogonal to the projected
-  // gradient that gave zero steps for ever (-4).
+  // gradient that gave zero steps for ever (-4); rounding-sized Newton steps
+  // along a direction of zero curvature until the iteration limit (-5).
   struct Known {
     DegenerateFamily family;
     int n, m, seed;
   } known[] = {
       {DegenerateFamily::kLp, 50, 95, 178},        {DegenerateFamily::kSingular, 3, 4, 2598},
       {DegenerateFamily::kSingular, 5, 10, 27},    {DegenerateFamily::kSingular, 120, 220, 27},
-      {DegenerateFamily::kSingular, 120, 220, 77},
+      {DegenerateFamily::kSingular, 120, 220, 77}, {DegenerateFamily::kSingular, 3, 4, 5634},
   };
   for (const auto& k : known) {
     SCOPED_TRACE(std::string(korvel_test::DegenerateFamilyName(k.family)) + " " +
