@@ -12,7 +12,11 @@
 namespace {
 
 // Search direction pa from L·D·Lᵀ·pa = −ga (all ones for a linear problem).
-void QpGpg(int level, int n, int nact, const double* l, const double* ga, bool lpflag, double* pa) {
+// Returns true when a pivot of D was negligible and its component replaced
+// by the steepest-descent one (the direction then has no curvature to scale
+// its length by).
+bool QpGpg(int level, int n, int nact, const double* l, const double* ga, bool lpflag, double* pa) {
+  bool replaced = false;
   const int k = n - nact;
   if (level >= 50) wrunit::Text("START QPGPG : AUXILARY SEARCH DIRECTION, LDL**T PA=-GA");
   if (lpflag) {
@@ -27,6 +31,7 @@ void QpGpg(int level, int n, int nact, const double* l, const double* ga, bool l
     for (int i = k; i >= 1; --i) {
       const double d = QpAt(l, kQpLdm, i, i);
       if (std::fabs(d) <= 1e-7) {
+        replaced = true;
         pa[i - 1] = -ga[i - 1];
         if (level > 0) {
           wrunit::Text("WARNUNG: DIAGONALELEMENT VON D =0");
@@ -47,6 +52,7 @@ void QpGpg(int level, int n, int nact, const double* l, const double* ga, bool l
     }
   }
   if (level >= 50) wrunit::Text("END OF QPGPG :");
+  return replaced;
 }
 
 // Search direction along the last null-space direction: Lᵀ·pa = −eₖ.
@@ -129,8 +135,9 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
   *sstat = 0;
   *jadd = 0;
   if (level >= 50) wrunit::Text("START OF QPSTEP : RETURNS DIRECTION AND STEP LENGTH");
+  bool replaced = false;
   if (!sh.vxmode) {
-    QpGpg(level, n, pr.nact, wk.l, wk.ga, lpflag, wk.pa);
+    replaced = QpGpg(level, n, pr.nact, wk.l, wk.ga, lpflag, wk.pa);
   } else {
     QpLpe(level, n, pr.nact, wk.l, lpflag, wk.pa);
   }
@@ -141,7 +148,7 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
     // (to rounding): it gives a zero step however often it is tried, so the
     // search leaves vertex mode for the Newton direction of the subspace.
     sh.vxmode = false;
-    QpGpg(level, n, pr.nact, wk.l, wk.ga, lpflag, wk.pa);
+    replaced = QpGpg(level, n, pr.nact, wk.l, wk.ga, lpflag, wk.pa);
     QpSer(level, n, pr.nact, wk.q, wk.g, wk.pa, wk.p, &dslope, &plen);
   }
   if (std::fabs(dslope) < std::fabs(pr.obj) * std::sqrt(sh.toleps)) {
@@ -181,15 +188,28 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
     // unbounded.  (The Newton step of 1 along the steepest-descent
     // components that replace zero pivots crept on by rounding-sized steps
     // until the iteration limit.)
-    if (!lpflag && sh.hindef && descent && infstp != 0) {
+    bool flat = sh.hindef;
+    double curvature = 0.0;
+    if (!lpflag && !sh.hindef && replaced) {
+      // Components with negligible pivots took the steepest-descent
+      // direction: the curvature along p decides the step (one product).
+      const i32 k0 = 0;
+      pr.hessfn(&pr.n, pr.p7, pr.p8, &k0, pr.p9, wk.p, wk.wrk2);
+      ++sh.nhess;
+      for (int i = 0; i < n; ++i) curvature += wk.p[i] * wk.wrk2[i];
+      flat = curvature <= sh.toleps * plen * plen * std::fmax(1.0, std::fabs(sh.ddmax));
+    }
+    if (!lpflag && flat && descent && infstp != 0) {
       if (level > 0) wrunit::Text("UNBOUNDED STEP");
       *sstat = 1;
       if (level >= 50) wrunit::Text("END OF QPSTEP :");
       return;
     }
     double trial;
-    if ((lpflag || sh.hindef) && descent) {
+    if ((lpflag || flat) && descent) {
       trial = stpmax;
+    } else if (!lpflag && replaced && !flat) {
+      trial = -dslope / curvature;  // the minimum along p
     } else if (!sh.vxmode) {
       trial = 1.0;
     } else if (lpflag) {
