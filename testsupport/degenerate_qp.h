@@ -133,10 +133,6 @@ inline DegenerateQp MakeDegenerateQp(DegenerateFamily family, int n, int m, std:
   std::shuffle(order.begin(), order.end(), rng);
   int want = q.lp ? n : std::max(1, static_cast<int>(n * (0.3 + 0.6 * unit(rng))));
   want = std::min<int>(want, static_cast<int>(order.size()));
-  if (q.lp && want < n) {
-    // Too few independent constraints for a vertex: the objective is a
-    // combination of the active normals anyway, so the LP is bounded.
-  }
   std::vector<bool> chosen(total, false);
   for (int t = 0; t < want; ++t) chosen[order[t]] = true;
   // The derived rows whose sources are active are active as well.
@@ -164,7 +160,8 @@ inline DegenerateQp MakeDegenerateQp(DegenerateFamily family, int n, int m, std:
       q.mstar[j] = lower ? mag : -mag;
     }
   }
-  // Equalities copied by a derived row keep both sides at the value.
+  // Bounds: the active side at the value at x*, the other side (and both
+  // sides of an inactive constraint) at a slack or absent.
   for (int j = 0; j < total; ++j) {
     const double v = value[j];
     switch (q.active[j]) {
