@@ -364,6 +364,7 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
   INQMSL(&level, &status);
   INQWRU(&unit, &status);
   ClearShare(sh, &status);
+  sh.bland = false;
   sh.level = level;
   sh.unit = unit;
   sh.toleps = std::sqrt(epsmch());
@@ -393,8 +394,14 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
   const int maxit = *maxitn;
   const long passes = 51L * maxit;
   int zero_steps = 0;
+  // After kStallSteps passes without a step the working set is changed by
+  // Bland's smallest-index rule, which cannot cycle; a degenerate vertex
+  // with many redundant constraints may need one zero step per constraint
+  // to leave, so cycling is reported only after that many more.
+  const int cycle_limit = kStallSteps + 2 * (pr.n + pr.m);
 
   auto finish = [&]() {
+    sh.bland = false;
     *obj = pr.obj;
     *nrmg = sh.nrmg;
     *ztgnrm = sh.ztgnrm;
@@ -487,7 +494,8 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
         return;
       }
       zero_steps = step == 0.0 ? zero_steps + 1 : 0;
-      if (zero_steps >= 20) {
+      sh.bland = zero_steps >= kStallSteps;
+      if (zero_steps >= cycle_limit) {
         stop(-7, "ERROR : CYCLING IN PHASE 1 LP ");
         return;
       }
@@ -558,7 +566,8 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
       return;
     }
     zero_steps = step == 0.0 ? zero_steps + 1 : 0;
-    if (zero_steps >= 20) {
+    sh.bland = zero_steps >= kStallSteps;
+    if (zero_steps >= cycle_limit) {
       stop(-4, "ERROR : CYCLING IN PHASE 2 QP/LP ");
       return;
     }

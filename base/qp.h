@@ -72,8 +72,9 @@ void QPHPRD(const std::int32_t* n, void* p7, void* p8, const std::int32_t* k, vo
 // violated ones of KVIO (states -1/-2) reach theirs, with a relaxed first
 // pass (tolerances FEATOL) and a second pass that prefers the largest pivot.
 // STPMAX the step, DPIV the limiting constraint's direction component,
-// ATLOWR true when it is reached at its lower bound, JADD its number.  When
-// nothing limits the step (or every pivot is below TOLPIV): JADD = 0,
+// ATLOWR true when it is reached at its lower bound, JADD its number.  A
+// constraint whose pivot (rate of change along P) is below TOLPIV·|P| does
+// not limit the step.  When nothing limits the step: JADD = 0,
 // STPMAX = BIGNO and INFSTP = 1; otherwise INFSTP is left alone.  INFVAL
 // bounds the ratios.  NEARV is a logical.
 void QPCON(const std::int32_t* level, const std::int32_t* n, const std::int32_t* m,

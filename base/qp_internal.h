@@ -12,6 +12,10 @@
 
 using i32 = std::int32_t;
 
+// Consecutive passes without a step after which the solver is stalled at a
+// degenerate point and switches to Bland's smallest-index rule.
+constexpr int kStallSteps = 20;
+
 // Leading dimension of every work matrix of the solver.
 constexpr int kQpLdm = kQpMaxVariables;
 
@@ -29,6 +33,7 @@ struct QpShare {
   bool vxmode = false;  // next direction along the last null-space direction only
   bool hindef = false;  // projected Hessian found indefinite
   bool hflag2 = false;  // refresh the last row of L and D at the next additions
+  bool bland = false;   // stalled: smallest-index choices (Bland's rule)
   i32 level = 0;        // message level read at the start of QPDIW
   i32 unit = 6;         // output unit read at the start of QPDIW
 };
@@ -102,13 +107,16 @@ void QPDLD(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, con
            i32* ifail);
 
 // Relaxed first pass of the ratio test (arguments of QPCON up to NEARV,
-// then NEGSTP: directions taken with the opposite sign).
+// then NEGSTP: directions taken with the opposite sign).  A constraint
+// whose pivot (its rate of change along the direction) is below TOLPIV
+// (the caller's least pivot, already relative to the direction's length)
+// never limits the step: its ratio is rounding noise.
 void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const i32* nvio,
             const i32* kfre, const i32* kvio, const i32* istate, const double* blow,
             const double* bupp, const double* featol, const double* bigno, const double* x,
             const double* ax, const double* ap, const double* p, const i32* nearv,
             const i32* negstp, double* stpf1, double* stpv1, i32* jfr1, i32* jvi1,
-            const double* infval);
+            const double* infval, const double* tolpiv);
 
 }  // extern "C"
 

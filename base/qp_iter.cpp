@@ -12,7 +12,11 @@
 namespace {
 
 // Search direction pa from L·D·Lᵀ·pa = −ga (all ones for a linear problem).
-void QpGpg(int level, int n, int nact, const double* l, const double* ga, bool lpflag, double* pa) {
+// Returns true when a pivot of D was negligible and its component replaced
+// by the steepest-descent one (the direction then has no curvature to scale
+// its length by).
+bool QpGpg(int level, int n, int nact, const double* l, const double* ga, bool lpflag, double* pa) {
+  bool replaced = false;
   const int k = n - nact;
   if (level >= 50) wrunit::Text("START QPGPG : AUXILARY SEARCH DIRECTION, LDL**T PA=-GA");
   if (lpflag) {
@@ -27,6 +31,7 @@ void QpGpg(int level, int n, int nact, const double* l, const double* ga, bool l
     for (int i = k; i >= 1; --i) {
       const double d = QpAt(l, kQpLdm, i, i);
       if (std::fabs(d) <= 1e-7) {
+        replaced = true;
         pa[i - 1] = -ga[i - 1];
         if (level > 0) {
           wrunit::Text("WARNUNG: DIAGONALELEMENT VON D =0");
@@ -47,6 +52,7 @@ void QpGpg(int level, int n, int nact, const double* l, const double* ga, bool l
     }
   }
   if (level >= 50) wrunit::Text("END OF QPGPG :");
+  return replaced;
 }
 
 // Search direction along the last null-space direction: Lᵀ·pa = −eₖ.
@@ -129,13 +135,22 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
   *sstat = 0;
   *jadd = 0;
   if (level >= 50) wrunit::Text("START OF QPSTEP : RETURNS DIRECTION AND STEP LENGTH");
+  bool replaced = false;
   if (!sh.vxmode) {
-    QpGpg(level, n, pr.nact, wk.l, wk.ga, lpflag, wk.pa);
+    replaced = QpGpg(level, n, pr.nact, wk.l, wk.ga, lpflag, wk.pa);
   } else {
     QpLpe(level, n, pr.nact, wk.l, lpflag, wk.pa);
   }
   double dslope = 0.0, plen = 0.0;
   QpSer(level, n, pr.nact, wk.q, wk.g, wk.pa, wk.p, &dslope, &plen);
+  if (sh.vxmode && !lpflag && !sh.hindef && -dslope <= sh.toleps * plen * sh.ztgnrm) {
+    // The last null-space direction is orthogonal to the projected gradient
+    // (to rounding): it gives a zero step however often it is tried, so the
+    // search leaves vertex mode for the Newton direction of the subspace.
+    sh.vxmode = false;
+    replaced = QpGpg(level, n, pr.nact, wk.l, wk.ga, lpflag, wk.pa);
+    QpSer(level, n, pr.nact, wk.q, wk.g, wk.pa, wk.p, &dslope, &plen);
+  }
   if (std::fabs(dslope) < std::fabs(pr.obj) * std::sqrt(sh.toleps)) {
     *sstat = -1;
     if (level >= 10) wrunit::Text("/QPSTEP/ G**T P IS SMALL, ");
@@ -167,9 +182,34 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
       if (level >= 50) wrunit::Text("END OF QPSTEP :");
       return;
     }
+    // Along a direction without positive curvature (a projected Hessian
+    // that is singular or indefinite) the objective keeps falling: the
+    // step runs to the blocking constraint, and without one the problem is
+    // unbounded.  (The Newton step of 1 along the steepest-descent
+    // components that replace zero pivots crept on by rounding-sized steps
+    // until the iteration limit.)
+    bool flat = sh.hindef;
+    double curvature = 0.0;
+    if (!lpflag && !sh.hindef && replaced) {
+      // Components with negligible pivots took the steepest-descent
+      // direction: the curvature along p decides the step (one product).
+      const i32 k0 = 0;
+      pr.hessfn(&pr.n, pr.p7, pr.p8, &k0, pr.p9, wk.p, wk.wrk2);
+      ++sh.nhess;
+      for (int i = 0; i < n; ++i) curvature += wk.p[i] * wk.wrk2[i];
+      flat = curvature <= sh.toleps * plen * plen * std::fmax(1.0, std::fabs(sh.ddmax));
+    }
+    if (!lpflag && flat && descent && infstp != 0) {
+      if (level > 0) wrunit::Text("UNBOUNDED STEP");
+      *sstat = 1;
+      if (level >= 50) wrunit::Text("END OF QPSTEP :");
+      return;
+    }
     double trial;
-    if (lpflag && descent) {
+    if ((lpflag || flat) && descent) {
       trial = stpmax;
+    } else if (!lpflag && replaced && !flat) {
+      trial = -dslope / curvature;  // the minimum along p
     } else if (!sh.vxmode) {
       trial = 1.0;
     } else if (lpflag) {
@@ -331,6 +371,14 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
   if (level >= 50) wrunit::Text("END OF QPFUNC :");
 }
 
+// A wrong-sign multiplier above this is deleted; one at or below it is
+// rounding noise of a weak (degenerate) stationary point.  The multipliers
+// scale with the gradient, so the threshold does too.  (A fixed 1e-7^½
+// accepted wrong-sign multipliers of 3e-4 as optimal, and in the
+// feasibility phase declared feasible problems infeasible with a remaining
+// violation of that order.)
+double DeletionThreshold(const QpShare& sh) { return sh.toleps * std::fmax(1.0, sh.nrmg); }
+
 void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* step, i32* result) {
   QpShare& sh = QpShared();
   QpWork& wk = QpWorkStorage();
@@ -358,7 +406,15 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
     if (small) wrunit::Text("PROJECTED GRADIENT IS SMALL");
     if (sh.hindef) wrunit::Text("PROJECTED HESSIAN IS INDEFINITE");
   }
-  if (sh.hindef || !small) {
+  // A projected Hessian that is only singular (its last pivot zero to
+  // rounding, as for a convex problem with directions of zero curvature)
+  // offers no descent at a stationary point: the point is stationary and
+  // the multipliers decide.  Only real negative curvature calls for a step
+  // there.  (Taking it ran an infinite step along a flat direction.)
+  const bool flat = sh.hindef && small && !lpflag && pr.nact < n &&
+                    QpAt(wk.l, kQpLdm, n - pr.nact, n - pr.nact) >
+                        -sh.toleps * std::fmax(1.0, std::fabs(sh.ddmax));
+  if ((sh.hindef && !flat) || !small) {
     i32 sstat = 0;
     QpStep(pr, lpflag, clin, step, jadd, &sstat);
     *result = sstat == 1 ? 2 : (*jadd != 0 ? -6 : -4);
@@ -374,11 +430,27 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
     }
     double best = -sh.toleps;
     i32 kdel = 0;
+    const double threshold = DeletionThreshold(sh);
+    i32 jsmallest = 0;
     for (int i = 1; i <= pr.nact; ++i) {
-      const int s = pr.istate[wk.kact[i - 1] - 1];
+      const int j = wk.kact[i - 1];
+      const int s = pr.istate[j - 1];
       if (s == 3) continue;
       const double am = wk.wrk1[i - 1];
       const double measure = s == 2 ? am : (s == 4 ? std::fabs(am) : -am);
+      if (sh.bland) {
+        // Stalled: the deletable constraint of smallest number.
+        const bool deletable = measure > threshold || (s == 4 && am != 0.0);
+        if (deletable && (jsmallest == 0 || j < jsmallest)) {
+          jsmallest = j;
+          best = s == 4 ? 1.0 : measure;
+          kdel = i;
+        } else if (jsmallest == 0 && best <= measure) {
+          best = measure;
+          kdel = i;
+        }
+        continue;
+      }
       if (best <= measure) {
         best = measure;
         kdel = i;
@@ -388,7 +460,7 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
       best = best > 0 ? 1.0 : -1.0;
     if (best <= -sh.toleps) {
       *result = -1;
-    } else if (best <= std::sqrt(sh.toleps)) {
+    } else if (best <= threshold) {
       *result = -2;
     } else {
       const i32 j = wk.kact[kdel - 1];
@@ -427,7 +499,7 @@ void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const
             const double* bupp, const double* featol, const double* bigno, const double* x,
             const double* ax, const double* ap, const double* p, const i32* nearv,
             const i32* negstp, double* stpf1, double* stpv1, i32* jfr1, i32* jvi1,
-            const double* infval) {
+            const double* infval, const double* tolpiv) {
   (void)m;
   const int nn = *n;
   const double inf = *infval, big = *bigno;
@@ -457,6 +529,7 @@ void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const
     } else {
       return;
     }
+    if (q < *tolpiv) return;
     if (std::fabs(r) < q * inf && r < q * *stpf1) {
       *stpf1 = r / q;
       *jfr1 = j;
@@ -477,6 +550,7 @@ void QPCONP(const i32* level, const i32* n, const i32* m, const i32* nfre, const
     } else {
       continue;
     }
+    if (q < *tolpiv) continue;
     if (std::fabs(r) < q * inf && ((!near && r > q * *stpv1) || (near && r < q * *stpv1))) {
       *stpv1 = r / q;
       *jvi1 = j;
@@ -494,12 +568,14 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
   const int nn = *n, lv = *level;
   const double big = *bigno;
   if (lv >= 50) wrunit::Text("START OF QPCON : DISTANCE TO ACTUAL CONSTRAINTS");
+  // Pivots are rates of change along P: the least one is relative to |P|.
+  const double pivtol = *tolpiv * QpNorm(nn, p);
   // Relaxed distances of the first pass.
   const i32 no = kQpFalse;
   double stpf1 = 0.0, stpv1 = 0.0;
   i32 jfr1 = 0, jvi1 = 0;
   QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-         nearv, &no, &stpf1, &stpv1, &jfr1, &jvi1, infval);
+         nearv, &no, &stpf1, &stpv1, &jfr1, &jvi1, infval, &pivtol);
   if (lv >= 60) {
     wrunit::Int("FREE CONSTRAINT SELECTED IS : ", jfr1, 6);
     if (*nvio > 0) wrunit::Int("VIOLATED CONSTRAINT SELECTED IS : ", jvi1, 6);
@@ -524,6 +600,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       return;
     }
     if (!violated) pivmxf = std::fmax(pivmxf, q);
+    if (q < pivtol) return;
     if ((j == jfr1 || r <= q * stpf1) && q > qf) {
       qf = q;
       stpf = r / q;
@@ -552,6 +629,7 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       continue;
     }
     pivmxv = std::fmax(pivmxv, q);
+    if (q < pivtol) continue;
     if ((j == jvi1 || q * stpv1 <= r) && q > qv) {
       qv = q;
       stpv = r / q;
@@ -577,11 +655,11 @@ void QPCON(const i32* level, const i32* n, const i32* m, const i32* nfre, const 
       double backf1 = 0.0, backv1 = 0.0;
       i32 backjf = 0, backjv = 0;
       QPCONP(level, n, m, nfre, nvio, kfre, kvio, istate, blow, bupp, featol, bigno, x, ax, ap, p,
-             nearv, &yes, &backf1, &backv1, &backjf, &backjv, infval);
+             nearv, &yes, &backf1, &backv1, &backjf, &backjv, infval, &pivtol);
       *stpmax = -std::fmin(std::fabs(stpf), backf1);
     }
   }
-  if (std::fmax(pivmxf, pivmxv) < *tolpiv) *jadd = 0;
+  if (std::fmax(pivmxf, pivmxv) < pivtol) *jadd = 0;
   if (*jadd == 0) {
     *infstp = 1;
     *stpmax = big;

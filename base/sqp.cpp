@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/cholesky.h"
 #include "base/qp.h"
@@ -23,6 +24,10 @@ double g_step = 0.0;
 I32 g_itqp = 0;
 // Objective value at the last trial point of the line search.
 double g_trialF = 0.0;
+
+// The objective gradient and the QP matrix at the point before the step
+// (grow-only scratch of the quasi-Newton update).
+std::vector<double> g_oldPoint, g_oldRows;
 
 // Penalty state at the end of the last run; a warm start with merit
 // functions 0 to 2 continues from it (the record itself is cleared at every
@@ -237,8 +242,27 @@ void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, con
       ended = true;
     }
   };
+  // The update is skipped only where it would be rounding noise: a step at
+  // the rounding level of x (its y is noise), or a curvature sᵀy or sᵀBs
+  // that vanishes beside |s|·|y| or |s|·|Bs|.  (Fixed thresholds of 1e-7 on
+  // sᵀy and sᵀBs stopped every update along a direction of small curvature,
+  // so a poorly scaled objective never taught B its scale and the run
+  // stopped far from the optimum on steps made short by B.)  The second
+  // update is never made without the first, which would leave B singular
+  // along s.
+  double ynorm = 0.0, bsnorm = 0.0, dnorm = 0.0;
+  for (int i = 1; i <= nn; ++i) {
+    ynorm += E(y, i) * E(y, i);
+    bsnorm += E(bd, i) * E(bd, i);
+    dnorm += E(d, i) * E(d, i);
+  }
+  const double snorm = std::fabs(a) * std::sqrt(dnorm);
+  ynorm = std::sqrt(ynorm);
+  bsnorm = std::fabs(a) * std::sqrt(bsnorm);
+  const bool noise = snorm <= s * (1.0 + g_share.xNorm);
+  const bool first = !noise && sy > s * snorm * ynorm;
   // First update: + y·yᵀ / sᵀy.
-  if (std::fabs(sy) > s) {
+  if (first) {
     const double scale = 1.0 / std::sqrt(std::fabs(sy));
     for (int i = 1; i <= nn; ++i) E(y, i) *= scale;
     rank_one(sy >= 0.0, 1, "/SQPBFG/ ERROR IN BFGS UPDATE 1");
@@ -248,7 +272,7 @@ void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, con
   }
   // Second update: - (Bs)(Bs)ᵀ / sᵀBs.
   if (!ended) {
-    if (std::fabs(sBs) > s) {
+    if (first && sBs > s * snorm * bsnorm) {
       const double scale = a / std::sqrt(std::fabs(sBs));
       for (int i = 1; i <= nn; ++i) E(y, i) = scale * E(bd, i);
       rank_one(sBs <= 0.0, 2, "/SQPBFG/ ERROR IN BFGS UPDATE 2");
@@ -1321,6 +1345,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       }
       const I32 qpCold = *iter == 1 ? kTrue : kFalse;
       bool ok = solveQp(&mAll, qpCold, kFalse, kFalse);
+      const bool relaxed = !ok;
       if (lv >= 12) {
         TxtI("VALUE OF QP FLAG FOR DELTA=0  WAS ", qpFlag);
         Vec("DIRECTION GIVEN BY QP", d, nv);
@@ -1358,6 +1383,10 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       I32 upFlag = 0;
       SQPUP(&level, auwahl, n, total, ldh, factors, d, qpMult, mult, gradLOld, &dbdsav, bd,
             &upFlag);
+      // The objective gradient and the constraint rows at the old point, for
+      // the gradient change of the quasi-Newton update.
+      g_oldPoint.assign(g, g + nn);
+      g_oldRows.assign(qpMatrix, qpMatrix + static_cast<size_t>(lq) * (nn + 1));
       I32 linFlag = 0;
       SQPLIN(&level, auwahl, n, ml, mn, total, lda, a, x, d, mult, qpMult, weights, lower, upper,
              qpTol, eqFlags, big, qpStat, finalStat, &g_trialF, g, c, ldj, jac, ldq, qpMatrix,
@@ -1365,6 +1394,18 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       if (linFlag == 10) {
         *flag = userStatus;
         if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM SQPLIN");
+        break;
+      }
+      // A negligible direction of the unrelaxed subproblem at a point that
+      // the last test found feasible, with active multipliers of the right
+      // size: d = 0 solves the subproblem, so x is a KKT point and nothing
+      // improves on it.  (Reporting that as a failed line search, result 2,
+      // turned a solution into a failure.)
+      const bool kktPoint = !relaxed && *iter > 1 && g_share.dirNormSq <= g_c4 &&
+                            Odd(g_share.conv[0]) && Odd(g_share.conv[4]);
+      if (linFlag == 1 && kktPoint) {
+        if (lv >= 0) Txt("CONVERGENCE REACHED");
+        *flag = 0;
         break;
       }
       if (linFlag == 1) {
@@ -1400,6 +1441,13 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         }
       }
       SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLNew);
+      // The Lagrangian's gradient at the old point with the new multipliers
+      // and states: the update then sees the change of the gradient along
+      // the step only.  (With the old point's own multipliers the change of
+      // the multipliers times the constraint normals entered y as if it
+      // were curvature; on a poorly scaled constraint it wrecked B.)
+      SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, mult, g_oldPoint.data(),
+             gradLOld);
       I32 bfgFlag = 0;
       SQPBFG(&level, n, ldh, factors, gradLNew, gradLOld, &g_step, d, &dbdsav, bd, work1, work2,
              work3, &bfgFlag);
@@ -1417,6 +1465,14 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       }
       bool converged = true;
       for (int i = 0; i < 5; ++i) converged = converged && Odd(g_share.conv[i]);
+      // The emergency stop on a negligible direction of the unrelaxed
+      // subproblem is convergence where the new point is feasible, its
+      // projected gradient small and its active multipliers of the right
+      // size: only the progress tests (step and change of f, which the
+      // previous, longer step failed) are left, and the step was negligible.
+      if (!converged && !relaxed && Odd(g_share.emergency[0]) && Odd(g_share.conv[0]) &&
+          Odd(g_share.conv[1]) && Odd(g_share.conv[4]))
+        converged = true;
       if (converged) {
         if (lv >= 0) Txt("CONVERGENCE REACHED");
         *flag = 0;

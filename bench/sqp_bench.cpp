@@ -58,7 +58,7 @@ void HsC(const Problem& p, const double* x, double* c, double* jac, int ldj) {
 
 Problem FromHs(int number) {
   Problem p;
-  p.hs = korvel_test::HsGet(number);
+  p.hs = korvel_test::HsFind(number);
   p.name = "HS" + std::to_string(number);
   p.n = p.hs.n;
   p.ml = p.hs.ml;
@@ -137,7 +137,7 @@ Problem Chain(int n) {
 std::vector<Problem>& Problems() {
   static std::vector<Problem> all = [] {
     std::vector<Problem> v;
-    for (int number : korvel_test::HsNumbers()) v.push_back(FromHs(number));
+    for (int number : korvel_test::HsAllNumbers()) v.push_back(FromHs(number));
     v.push_back(Chain(20));
     v.push_back(Chain(50));
     v.push_back(Chain(100));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/degenerate_qp.h"
 #include "testsupport/kkt_check.h"
 #include "testsupport/trace_capture.h"
 
@@ -708,18 +709,24 @@ Qp Box(Vec c, Vec lower, Vec upper) {
 }
 
 TEST(QpIteration, DeletionThresholdAndTies) {
+  // The threshold is 1e-7 of the gradient's norm (at least 1e-7): a larger
+  // wrong-sign multiplier releases its bound, a smaller one is rounding
+  // noise of a weak optimum.  The second variable only sets the scale of
+  // the gradient (its bound is right).
   struct Case {
-    double c;
+    double c, scale;
     std::int32_t flag;
     double x;
   } cases[] = {
-      {-1e-4, -1, 0.0},  // wrong sign below the deletion threshold: weak optimum
-      {-1e-3, 0, 1e-3},  // above it: the bound is released
-      {+1e-3, 0, 0.0},   // right sign: optimum on the bound
+      {-5e-8, 1.0, -1, 0.0},                          // below the threshold: weak optimum
+      {-1e-4, 1.0, 0, 1e-4},                          // above it: released (a fixed 3e-4 kept it)
+      {-1e-3, 1.0, 0, 1e-3},   {+1e-3, 1.0, 0, 0.0},  // right sign: optimum on the bound
+      {-5e-6, 100.0, -1, 0.0},                        // beside a gradient of 100 it is noise
+      {-5e-5, 100.0, 0, 5e-5},
   };
   for (const auto& c : cases) {
-    const Qp qp = Box({c.c}, {0}, {10});
-    const Result r = Solve(qp, {0.0});
+    const Qp qp = Box({c.c, c.scale}, {0, 0}, {10, 10});
+    const Result r = Solve(qp, {0.0, 0.0});
     EXPECT_EQ(r.flag, c.flag) << c.c;
     EXPECT_NEAR(r.x[0], c.x, 1e-15) << c.c;
   }
@@ -827,17 +834,39 @@ TEST(QpIteration, RatioTest) {
        kBig,
        false,
        1},
-      {"pivots below the tolerance",
+      {"pivots below the tolerance times |p|",
+       {1},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1e-10, kBig, kBig},
+       {1e-9, 1},
+       0,
+       kBig,
+       false,
+       1},
+      {"a short direction's pivots count relative to its length",
        {1},
        {},
        {0, 0, 0},
        {-kBig, -kBig, -kBig},
        {1e-10, kBig, kBig},
        {1e-9, 0},
-       0,
-       kBig,
+       1,
+       0.1,
        false,
-       1},
+       0},
+      {"a pivot of rounding size beside larger ones does not limit",
+       {1, 2},
+       {},
+       {0, 0, 0},
+       {-kBig, -kBig, -kBig},
+       {1e-12, 5, kBig},
+       {1e-10, 1},
+       2,
+       5.0,
+       false,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -975,6 +1004,392 @@ TEST(QpTrace, EveryReportAtTheHighestLevelLeavesTheResultAlone) {
         " ACTUAL SEARCH DIRECTION", " ......FINAL SOLUTION......", " END OF QPDIW :"}) {
     EXPECT_NE(t.find(text), std::string::npos) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using korvel_test::DegenerateFamily;
+using korvel_test::DegenerateQp;
+using korvel_test::MakeDegenerateQp;
+
+Qp FromDegenerate(const DegenerateQp& d) {
+  Qp q;
+  q.n = d.n;
+  q.m = d.m;
+  q.h = d.h;
+  q.c = d.c;
+  q.a = d.a;
+  q.lower = d.lower;
+  q.upper = d.upper;
+  q.lp = d.lp;
+  return q;
+}
+
+// Judges a solve of a feasible problem with a known optimal value: the flag
+// must say optimal, the independent test must agree (to 1e-6 of the
+// gradient's scale, ten times the solver's own rounding threshold), and the
+// objective must be the optimal value.
+void ExpectSolved(const Qp& qp, const Result& r, double fstar) {
+  ASSERT_TRUE(r.flag == 0 || r.flag == -1) << "flag " << r.flag;
+  const auto report = CheckKkt(QpKktPoint(qp.n, qp.m, qp.lp ? Vec{} : qp.h, qp.c, qp.a, qp.lower,
+                                          qp.upper, kBig, r.x.data(), r.mult.data()));
+  EXPECT_TRUE(report.Holds(1e-6 * std::max(1.0, r.nrmg))) << report.Describe();
+  EXPECT_NEAR(Objective(qp, r.x), fstar, 1e-6 * (1 + std::fabs(fstar)));
+}
+
+TEST(QpDegenerate, ReportedProblemsAreSolved) {
+  // A QP with duplicated and dependent rows and an LP, both feasible, that
+  // ended with "infeasible" (-6): the feasibility phase stopped at a weak
+  // stationary point whose wrong-sign multipliers (1.5e-4 and 3.1e-4) lay
+  // below a fixed deletion threshold of 3.2e-4.  Rows by rows here.
+  struct Case {
+    int n, m;
+    bool lp;
+    Vec h, c, rows, lower, upper, x0;
+    double fstar;
+  } cases[] = {
+      {7,
+       17,
+       false,
+       {1.2863528270854157,   -0.010070299117242228, 0.45471637679597077,  -0.18128205339491393,
+        -0.1367558173158499,  0.30859513688889079,   0.31195028351256793,  -0.010070299117242228,
+        3.8420260796326171,   -0.11201297354329059,  0.030760317207799308, 0.98676586115202425,
+        1.7003594332270642,   0.44496214928414918,   0.45471637679597077,  -0.11201297354329059,
+        1.3108328123261199,   0.13020032748875887,   -1.1565359311894481,  0.84432231399206947,
+        -0.29153551552722839, -0.18128205339491393,  0.030760317207799308, 0.13020032748875887,
+        1.5436378412917411,   0.23399785759216768,   0.11731285732945911,  -0.60123572736163533,
+        -0.1367558173158499,  0.98676586115202425,   -1.1565359311894481,  0.23399785759216768,
+        2.8488058922603745,   -0.93953694985681191,  -1.0647731819819353,  0.30859513688889079,
+        1.7003594332270642,   0.84432231399206947,   0.11731285732945911,  -0.93953694985681191,
+        2.1317550529265876,   0.78800770406816834,   0.31195028351256793,  0.44496214928414918,
+        -0.29153551552722839, -0.60123572736163533,  -1.0647731819819353,  0.78800770406816834,
+        3.7291565430754976},
+       {0.08190883901649304, -1.0151945256627755, -0.88139585681003518, 0.41767905046654374,
+        -2.4713422667279525, -1.7815561263783302, -1.829981010273626},
+       {0.98393470946316786,
+        2.3998342122317009,
+        -1.6622631025681869,
+        -0.26308786820445967,
+        -1.7624749879641441,
+        -0.19991856176533543,
+        0.58962362857258865,
+        1.1036109107841197,
+        -0.63605024157683177,
+        -0.8210670551939101,
+        1.2911085243062914,
+        -0.16847822000787793,
+        0.98495460354369413,
+        0.53780742171860485,
+        0.58656082573627466,
+        -0.9727431595320627,
+        -0.40006838437708075,
+        1.0338694454631103,
+        -0.76601144104550034,
+        1.556752376724287,
+        0.61922160379929991,
+        -0.37319592086935127,
+        0.18277048930901593,
+        1.0737005088376845,
+        -1.1701058296974514,
+        0.99583105721525422,
+        0.90615589531631269,
+        -0.23896776245229648,
+        0.22580858720423108,
+        1.4992256772731385,
+        0.44242855948924087,
+        -2.8262815753733235,
+        -0.39599698828055679,
+        -0.42279217685378168,
+        0.36270356798008829,
+        0.17855921525840293,
+        -0.34600512197315908,
+        1.0569673832584834,
+        0.64204560999542848,
+        0.8298643871688135,
+        0.67782933904268383,
+        0.56549446742062592,
+        -0.95007147138706649,
+        -0.41818528135534855,
+        -1.7924304323132971,
+        -0.5060909813696296,
+        -0.88036201960931082,
+        -1.4160261766324911,
+        -0.34284208720482284,
+        0.22580858720423108,
+        1.4992256772731385,
+        0.44242855948924087,
+        -2.8262815753733235,
+        -0.39599698828055679,
+        -0.42279217685378168,
+        0.36270356798008829,
+        0.17855921525840293,
+        -0.34600512197315908,
+        1.0569673832584834,
+        0.64204560999542848,
+        0.8298643871688135,
+        0.67782933904268383,
+        0.56549446742062592,
+        -0.95007147138706649,
+        -0.41818528135534855,
+        -1.7924304323132971,
+        -0.5060909813696296,
+        -0.88036201960931082,
+        -1.4160261766324911,
+        -0.34284208720482284,
+        0.04724937194582815,
+        1.8452307992462975,
+        -0.61453882376924251,
+        -3.4683271853687518,
+        -1.2258613754493703,
+        -1.1006215158964654,
+        -0.20279089944053763,
+        0,
+        0,
+        0,
+        1,
+        0,
+        0,
+        0,
+        -0.57040285135495206,
+        -0.3899307654991499,
+        -1.01682703814833,
+        -2.012071639766849,
+        0.51777037108246415,
+        -0.030660896562159711,
+        0.13000565536229836,
+        0.21819101507608329,
+        0.56083378674256545,
+        0.13646244698570723,
+        -0.58605258039937302,
+        0.68828043775150627,
+        -0.28457115671675021,
+        -0.18993554625435327,
+        -0.013296272125885553,
+        1.2213484620194681,
+        -0.5069314306542646,
+        -0.023193032281472192,
+        0.26543192333421689,
+        0.27294381576834281,
+        0.31048816310568927,
+        -0.018490899065721454,
+        1.6567166665597954,
+        -0.777166576149671,
+        0.15511540696949302,
+        -1.0511022719953886,
+        0.12129516352103833,
+        -0.63534716270267888,
+        0.89748702342618814,
+        1.0971154298688786,
+        -0.0053486741497512577,
+        -0.9170388024810131,
+        -1.2120508502543894,
+        -1.4704446041987895,
+        -0.44144454169115654},
+       {-1e+20,
+        -1e+20,
+        -1.1349328619974646,
+        -0.81013168596887652,
+        -0.94306641748765196,
+        -0.62420824362995586,
+        -1e+20,
+        -1e+20,
+        -3.0061486187471598,
+        -3.885231928462725,
+        -1e+20,
+        2.2383452949219467,
+        -1e+20,
+        -1e+20,
+        2.2383452949219467,
+        -1e+20,
+        -1e+20,
+        2.4222128783249155,
+        -0.81013168596887652,
+        2.1549574306993784,
+        -1e+20,
+        -1e+20,
+        -1e+20,
+        -0.41629532221048798},
+       {1.273363721871779,
+        2.2317658041090493,
+        1e+20,
+        1e+20,
+        1e+20,
+        1.0647635896819165,
+        1e+20,
+        1.8638949798617324,
+        0.77520511082556864,
+        1e+20,
+        4.4079596685735556,
+        1e+20,
+        -0.18386758340296883,
+        0.070114498879048831,
+        1e+20,
+        -0.18386758340296883,
+        0.070114498879048831,
+        1e+20,
+        1e+20,
+        1e+20,
+        0.65755296658555906,
+        0.66344562674317364,
+        -0.080803212702667299,
+        1e+20},
+       {0.20125363656626138, -0.83294203998564509, -1.5740870544901613, 2.6392927292015838,
+        -2.6847799999462234, 3.5917940657775187, 0.23008684034051363},
+       -1.1897962970902081},
+      {5,
+       10,
+       true,
+       {},
+       {1.245376981938509, -0.13535972648909345, -0.0021124873831761815, -0.11505672195411504,
+        -0.38607486755234677},
+       {0.13015303937686531,   0.65511027372679576,  -0.40058056904028944, -0.53943785864000937,
+        1.0508854163330652,    -0.3295570503176638,  -0.49108712042679931, 0.06943894793887756,
+        0.32569571010176407,   0.060417402255164045, -0.26678574203998473, 1.5172651756868281,
+        -0.46353837829774913,  -1.1934818607499664,  -1.9703560123917485,  -0.090275902147381626,
+        0.63053886943189252,   0.4983505545229846,   0.27503855941893018,  -0.7650325197794855,
+        -1.3251227729345756,   -0.63658018621397161, -1.2442395556256372,  -0.1756767556617243,
+        1.5581491338094575,    -2.015680812547382,   -0.50959182386357049, 0.65242883849286726,
+        -0.059345165865866772, -0.74374371215528268, -0.42427393394671231, -0.44886485944150578,
+        0.14748826234176562,   -0.87502715304776812, 0.94522432650664512,  -1.398319670193124,
+        -0.13558810440944707,  -0.27787895639102134, 0.14982888970611019,  -0.38525087863251212,
+        1.8389436316216037,    -0.2636571324838935,  -1.0623439019655374,  -0.091995458206761846,
+        -0.43526007463323285,  0.51065775460867335,  0.30342240391931735,  -0.049452496346514101,
+        0.49719740629362219,   -0.77562845711277095},
+       {-0.38965111497006422, 0.9973728580907173, -0.51053163910581723, -0.97443222223279524,
+        -1e+20, -1.2571443847616983, -3.1292319107671434, -1e+20, -1e+20, -1e+20,
+        0.26497607277026414, -1.726561347659318, -2.1427272976342655, -0.72861555441432835,
+        -0.4777514815375612},
+       {0.19965675504077385, 0.9973728580907173, 1.383891321342211, -0.97443222223279524,
+        -0.56382737904265312, 0.28265085261811296, -0.74570895109674606, 4.6066443027173456,
+        0.97069462508678828, -1.0723079606740509, 3.5349289765528504, 0.074113630149252818,
+        0.97943752650443761, 0.2982605987826355, 2.4599376568739642},
+       {-2.266313829308058, -1.7941635535828975, 1.8762545252532146, -2.0618964519518101,
+        -3.7204612976643654},
+       -0.16786710151083406},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + "x" + std::to_string(c.m));
+    Qp qp;
+    qp.n = c.n;
+    qp.m = c.m;
+    qp.lp = c.lp;
+    qp.h = c.h;
+    qp.c = c.c;
+    qp.a.resize(static_cast<size_t>(c.m) * c.n);
+    for (int i = 0; i < c.m; ++i)
+      for (int k = 0; k < c.n; ++k) qp.a[i + k * c.m] = c.rows[i * c.n + k];
+    qp.lower = c.lower;
+    qp.upper = c.upper;
+    ExpectSolved(qp, Solve(qp, c.x0, true, {}, false, 1000), c.fstar);
+  }
+}
+
+// The problem of `family` with seed `seed` and its two start points: a cold
+// start from a shift of the optimum, and a warm start from another shift with
+// the planted working set as the states.
+struct DegenerateCase {
+  DegenerateQp d;
+  Vec cold, warm;
+};
+DegenerateCase MakeCase(DegenerateFamily family, int n, int m, int seed) {
+  std::mt19937 rng(seed * 7919 + n);
+  DegenerateCase c{MakeDegenerateQp(family, n, m, rng), {}, {}};
+  std::uniform_real_distribution<double> u(-2, 2);
+  for (Vec* x : {&c.cold, &c.warm}) {
+    x->resize(n);
+    for (int i = 0; i < n; ++i) (*x)[i] = c.d.xstar[i] + u(rng);
+  }
+  return c;
+}
+
+void SolveBothStarts(const DegenerateCase& c) {
+  const Qp qp = FromDegenerate(c.d);
+  {
+    SCOPED_TRACE("cold");
+    ExpectSolved(qp, Solve(qp, c.cold, true, {}, false, 1000), c.d.fstar);
+  }
+  {
+    SCOPED_TRACE("warm");
+    ExpectSolved(qp, Solve(qp, c.warm, false, c.d.active, false, 1000), c.d.fstar);
+  }
+}
+
+TEST(QpDegenerate, SeededProblemsWithPlantedOptima) {
+  // Every family at several sizes, cold and warm: no "infeasible", no
+  // "cycling", and no "optimal" that the independent test contradicts.
+  struct Size {
+    int n, m, count;
+  } sizes[] = {{3, 4, 150}, {5, 10, 100}, {10, 20, 60}, {20, 40, 30}, {50, 95, 8}, {120, 220, 1}};
+  for (DegenerateFamily family :
+       {DegenerateFamily::kRedundant, DegenerateFamily::kLp, DegenerateFamily::kSingular}) {
+    for (const auto& s : sizes) {
+      for (int seed = 1; seed <= s.count; ++seed) {
+        SCOPED_TRACE(std::string(korvel_test::DegenerateFamilyName(family)) + " " +
+                     std::to_string(s.n) + "x" + std::to_string(s.m) + " seed " +
+                     std::to_string(seed));
+        SolveBothStarts(MakeCase(family, s.n, s.m, seed));
+      }
+    }
+  }
+}
+
+TEST(QpDegenerate, ProblemsThatFailedBeforeTheirMending) {
+  // Each of these ended wrongly before: a degenerate vertex left only after
+  // more than 20 zero steps (-4 at the optimum); an infinite step along a
+  // flat direction of a singular projected Hessian ("optimal" 2400 outside
+  // the constraints); a ratio of a pivot of 1e-16 that ran the feasibility
+  // phase to 1e14 (-6); a vertex direction orthogonal to the projected
+  // gradient that gave zero steps for ever (-4); rounding-sized Newton steps
+  // along a direction of zero curvature until the iteration limit (-5).
+  struct Known {
+    DegenerateFamily family;
+    int n, m, seed;
+  } known[] = {
+      {DegenerateFamily::kLp, 50, 95, 178},        {DegenerateFamily::kSingular, 3, 4, 2598},
+      {DegenerateFamily::kSingular, 5, 10, 27},    {DegenerateFamily::kSingular, 120, 220, 27},
+      {DegenerateFamily::kSingular, 120, 220, 77}, {DegenerateFamily::kSingular, 3, 4, 5634},
+  };
+  for (const auto& k : known) {
+    SCOPED_TRACE(std::string(korvel_test::DegenerateFamilyName(k.family)) + " " +
+                 std::to_string(k.n) + "x" + std::to_string(k.m) + " seed " +
+                 std::to_string(k.seed));
+    SolveBothStarts(MakeCase(k.family, k.n, k.m, k.seed));
+  }
+}
+
+TEST(QpDegenerate, InfeasibleDegenerateProblemsStayInfeasible) {
+  // A duplicate of an active row whose lower bound lies 1e-3 above the
+  // original's upper bound makes the problem infeasible: the solver must
+  // still say so, cold and warm.
+  int checked = 0;
+  for (int seed = 1; checked < 20 && seed < 200; ++seed) {
+    DegenerateCase c = MakeCase(DegenerateFamily::kRedundant, 10, 20, seed);
+    DegenerateQp& d = c.d;
+    int dup = -1;
+    for (int i = d.m / 2; i < d.m && dup < 0; ++i) {
+      bool same = false;
+      for (int i0 = 0; i0 < d.m / 2 && !same; ++i0) {
+        same = d.upper[d.n + i0] < korvel_test::kDegenerateInf;
+        for (int k = 0; k < d.n && same; ++k) same = d.At(i, k) == d.At(i0, k);
+        if (same) {
+          d.lower[d.n + i] = d.upper[d.n + i0] + 1e-3;
+          d.upper[d.n + i] = korvel_test::kDegenerateInf;
+          dup = i;
+        }
+      }
+    }
+    if (dup < 0) continue;
+    ++checked;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Qp qp = FromDegenerate(d);
+    EXPECT_EQ(Solve(qp, c.cold, true, {}, false, 1000).flag, -6);
+    std::vector<std::int32_t> states = d.active;
+    states[d.n + dup] = 0;
+    EXPECT_EQ(Solve(qp, c.warm, false, states, false, 1000).flag, -6);
+  }
+  EXPECT_EQ(checked, 20);
 }
 
 }  // namespace

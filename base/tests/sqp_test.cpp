@@ -149,14 +149,32 @@ TEST_F(SqpCore, BfgsSkipsUpdatesOfNegligibleCurvature) {
   // decides the flag and B stays as it was.
   EXPECT_EQ(RunBfg(b, {1.0, 1.0}, {0.0, 0.0}, 1.0, {0.0, 0.0}), 4);
   EXPECT_EQ(b.fa, Factors::Identity(2).fa);
-  // A short step (α = 5e-4, sᵀBs = 2.5e-7) with sᵀy = 8e-8: no damping, the
-  // first term is negligible and skipped, the second removes the curvature
-  // along e1 (B - e1·e1ᵀ is singular; the downdate keeps a tiny pivot).
-  Factors c = Factors::Identity(2);
-  EXPECT_EQ(RunBfg(c, {1.6e-4, 0.0}, {0.0, 0.0}, 5e-4, {1.0, 0.0}), 3);
-  EXPECT_GT(c.fa[0], 0.0);
-  EXPECT_LT(c.fa[0], 1e-6);
-  EXPECT_NEAR(c.fa[3], 1.0, 1e-12);
+  // A step at the rounding level of x (1e-9): its gradient change is noise,
+  // nothing is updated.
+  Factors r = Factors::Identity(2);
+  EXPECT_EQ(RunBfg(r, {1e-9, 0.0}, {0.0, 0.0}, 1e-9, {1.0, 0.0}), 4);
+  EXPECT_EQ(r.fa, Factors::Identity(2).fa);
+}
+
+TEST_F(SqpCore, BfgsLearnsSmallCurvatureFromShortSteps) {
+  // A short step (α = 5e-4, sᵀBs = 2.5e-7) with sᵀy = 8e-8 along e1: the
+  // curvature 0.32 is small but real, and B takes it (a fixed threshold of
+  // 1e-7 on sᵀy skipped the first term and kept the second, which left B
+  // singular along e1).  With a gradient change 1e-3 as large (a poorly
+  // scaled objective) the damping lets the curvature fall to 0.2 in one
+  // update, where the fixed threshold again left B singular.
+  struct Case {
+    double y, bs;
+  } cases[] = {{1.6e-4, 1.6e-4}, {1.6e-7, 1e-4}};
+  for (const auto& k : cases) {
+    Factors c = Factors::Identity(2);
+    EXPECT_EQ(RunBfg(c, {k.y, 0.0}, {0.0, 0.0}, 5e-4, {1.0, 0.0}), 0) << k.y;
+    const Vec bs = MatVec(c.Dense(), 2, {5e-4, 0.0});
+    const double scale = k.y;
+    EXPECT_NEAR(bs[0], k.bs, 1e-15) << scale;
+    EXPECT_NEAR(bs[1], 0.0, 1e-15) << scale;
+    EXPECT_NEAR(c.fa[3], 1.0, 1e-12) << scale;
+  }
 }
 
 TEST_F(SqpCore, PenaltyParameterGrowsOnlyForAugmentedLagrangians) {

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/hs_problems.h"
@@ -213,13 +215,79 @@ TEST_F(SqpDriver, HockSchittkowskiProblemsWithEachMeritFunction) {
       for (int i = 0; i < r.n; ++i) EXPECT_NEAR(r.x[i], r.p.xstar[i], 1e-3) << what << " x" << i;
     }
     // Feasible and complementary to 1e-6; stationary to 1e-4 (the solver
-    // stops on the change of f, and f is flat to second order).
+    // stops on the change of f, and f is flat to second order; at the other
+    // minimum of HS2 the curvature along x1 is 1200, and a gradient of 6e-3
+    // there is 5e-6 away in x and 2e-8 in f).
     const korvel_test::KktReport kkt = Optimality(r.p, r.x);
     EXPECT_LE(kkt.infeasibility, 1e-6) << what << ": " << kkt.Describe();
     EXPECT_LE(kkt.complementarity, 1e-6) << what << ": " << kkt.Describe();
     EXPECT_LE(kkt.wrong_sign, 1e-6) << what << ": " << kkt.Describe();
-    EXPECT_LE(kkt.stationarity, 1e-4) << what << ": " << kkt.Describe();
+    EXPECT_LE(kkt.stationarity, atOther ? 1e-2 : 1e-4) << what << ": " << kkt.Describe();
   }
+}
+
+TEST_F(SqpDriver, EveryHockSchittkowskiProblemWithEachMeritFunction) {
+  // The smooth problems of 1 to 50 and 71, 76, 110 from their published
+  // starts.  Whatever a run ends with, "converged" (0) is never said away
+  // from a KKT point: it must be the published optimum, or one of the other
+  // first-order points listed below with its own value.  Every run listed
+  // in `solves` must reach the published optimum.
+  struct Other {
+    int number;
+    double f;     // objective at the other point
+    double stat;  // stationarity tolerance there
+    const char* why;
+  };
+  const Other others[] = {
+      {2, 4.941229317989186, 1e-2, "the other local minimum"},
+      {16, 23.144660940672626, 1e-4, "a local minimum on x1 = -0.5, x1 + x2^2 = 0"},
+      {20, 40.19872981077807, 1e-4, "a local minimum on x1 = -0.5, x1^2 + x2^2 = 1"},
+      {25, 32.835, 1e-6, "the start lies on a plateau: gradient 2e-8"},
+      {33, -4.0, 1e-4, "a KKT point (0, 0, 2) that is no minimum"},
+      {41, 2.0, 1e-6, "the first subproblem's vertex (0, 1, 0, 2): gradient 0"},
+      {46, 1.3e-5, 1e-3, "the degenerate optimum (f quartic and sextic), stopped on tauF"},
+      {47, -0.026714, 1e-4, "a local minimum below the published one"},
+  };
+  // Runs that reach the published optimum (merit functions by digit).
+  const std::pair<int, const char*> partial[] = {
+      {2, "13"}, {13, ""},  {16, "1"}, {20, ""},  {25, ""},   {33, ""},
+      {41, ""},  {46, "1"}, {47, "1"}, {27, "3"}, {26, "12"}, {17, "1"},
+  };
+  std::vector<std::string> solveSets(111, "123");
+  for (const auto& pr : partial) solveSets[pr.first] = pr.second;
+  int reached[4] = {0, 0, 0, 0};
+  for (int number : korvel_test::HsAllNumbers()) {
+    for (I32 merit : {1, 2, 3}) {
+      const std::string what = "HS" + std::to_string(number) + " merit " + std::to_string(merit);
+      g_caller = Caller{};
+      Solve r(korvel_test::HsFind(number));
+      r.auwahl = merit;
+      r.maxIter = 200;
+      const I32 flag = r.Go();
+      const double f = r.p.f(r.x.data());
+      const korvel_test::KktReport kkt = Optimality(r.p, r.x);
+      const bool atStar = std::fabs(f - r.p.fstar) <= Accuracy(r.p) && kkt.infeasibility <= 1e-6;
+      if (atStar) ++reached[merit];
+      const bool expected =
+          solveSets[number].find(static_cast<char>('0' + merit)) != std::string::npos;
+      if (expected) {
+        EXPECT_TRUE(atStar) << what << ": flag " << flag << ", f " << f;
+      }
+      if (flag != 0 || atStar) continue;
+      // Converged elsewhere: a listed first-order point.
+      const Other* o = nullptr;
+      for (const auto& k : others)
+        if (k.number == number) o = &k;
+      ASSERT_NE(o, nullptr) << what << ": converged at f " << f << ", " << kkt.Describe();
+      EXPECT_NEAR(f, o->f, 1e-5 * (1 + std::fabs(o->f))) << what << " (" << o->why << ")";
+      EXPECT_LE(kkt.infeasibility, 1e-6) << what << ": " << kkt.Describe();
+      EXPECT_LE(kkt.complementarity, 1e-6) << what << ": " << kkt.Describe();
+      EXPECT_LE(kkt.wrong_sign, 1e-6) << what << ": " << kkt.Describe();
+      EXPECT_LE(kkt.stationarity, o->stat) << what << ": " << kkt.Describe();
+    }
+  }
+  std::printf("published optima reached: merit 1 %d, merit 2 %d, merit 3 %d of %zu\n", reached[1],
+              reached[2], reached[3], korvel_test::HsAllNumbers().size());
 }
 
 // A problem made of one quadratic per variable with bounds, and optionally
