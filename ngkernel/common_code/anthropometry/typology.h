@@ -159,6 +159,9 @@ class Typology {
 
   // The nations as read, for inspection.
   const std::map<std::string, Nation>& getNations() const { return nations_; }
+  // How many table rows getMeasuresOfType has read on this object (for
+  // measuring the cost of a request).
+  long getRowsRead() const { return rowsRead_; }
   const std::string& getGender() const { return gender_; }
   const std::string& getNation() const { return nation_; }
   const std::string& getAgeGroup() const { return ageGroup_; }
@@ -259,6 +262,7 @@ class Typology {
   std::set<std::string> anthroTypes_;
   std::string gender_;
   int loadMode_ = 0;
+  mutable long rowsRead_ = 0;
 };
 
 }  // namespace NSKorvel

@@ -37,6 +37,7 @@ MeasureMap Typology::getMeasuresOfType(const std::string& code, int year) const 
   if (ageGroup_.empty()) Fail(__LINE__, 11);
   auto start = startTable_.find(code);
   if (start == startTable_.end()) Fail(__LINE__, 13, code);
+  ++rowsRead_;
   auto end = endTable_.find(code);
   if (!endTable_.empty() && end == endTable_.end()) Fail(__LINE__, 13, code);
 

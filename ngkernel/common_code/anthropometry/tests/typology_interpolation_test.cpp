@@ -259,6 +259,32 @@ TEST_F(TypologyFixtureTable, EqualRowsOrUnscalableBodyHeightFailWithTheMeasureNa
                 &text),
             14);
   EXPECT_EQ(text, "KPH");
+  // With KPH free as well: the rows along KPH for TU classes 1 and 2 agree
+  // in TU, and the TU weight would divide by zero.
+  for (int k = 1; k <= 5; ++k)
+    for (const char* name : {"KPH", "TU"}) table[Key(k, 1, 1)][name] = table[Key(k, 2, 1)][name];
+  install(table);
+  EXPECT_EQ(AnthroErrorOf(
+                [&] {
+                  typology_->interpolateWithTwoFreeLeadingMeasures(LM(0, table["311"]["KPH"] + 5.0),
+                                                                   LM(1, table["321"]["TU"] - 30.0),
+                                                                   LM(2, 1, -1.0), 2012);
+                },
+                &text),
+            14);
+  EXPECT_EQ(text, "TU");
+  // A body height of 0 in the outer class gives no virtual class.
+  for (int tu = 1; tu <= 3; ++tu)
+    for (int s = 1; s <= 3; ++s) table[Key(5, tu, s)]["KPH"] = 0.0;
+  install(table);
+  EXPECT_EQ(AnthroErrorOf(
+                [&] {
+                  typology_->interpolateInOneDimension(LM(0, 3000.0), LM(1, 2, -1.0),
+                                                       LM(2, 2, -1.0), 2012);
+                },
+                &text),
+            14);
+  EXPECT_EQ(text, "BodyHeight is NULL");
 }
 
 TEST_F(TypologyFixtureTable, PublicEntryChecksTheLeadingMeasuresAndFillsTheInformation) {

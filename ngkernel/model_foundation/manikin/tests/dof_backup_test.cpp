@@ -16,6 +16,7 @@
 
 #include "base/process.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/manikin/body_dimensions.h"
 #include "ngkernel/model_foundation/manikin/posture.h"
@@ -172,14 +173,19 @@ TYPED_TEST(GuardTest, CopyOfAnArmedGuardIsArmedAndBound) {
 // An armed guard that lost its manikin, or was read over from a file,
 // cannot write back; its destruction disarms instead of throwing.
 TYPED_TEST(GuardTest, ArmedGuardWithoutSenderIsDestroyedQuietly) {
+  KernelInstallation installation;
+  installation.temp().write("LogLevels", "Errors YES\n");
   auto manikin = MakeManikin();
   auto guard = std::make_unique<TypeParam>(*manikin, true);
   manikin.reset();
   EXPECT_EQ(guard->getBoundSender(), nullptr);
   EXPECT_TRUE(guard->getResetOnDestroy());
   EXPECT_NO_THROW(guard.reset());
+  // One line at the level "Errors" says that nothing was written back.
+  const std::string log = TempDir::read(Log::getInstance().getFileName());
+  EXPECT_NE(log.find("armed backup destroyed without the object it belongs to"), std::string::npos)
+      << log;
 
-  KernelInstallation installation;
   auto second = MakeManikin();
   TypeParam saved(*second, false);
   std::string xml;

@@ -3,6 +3,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/master_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -151,6 +152,15 @@ TEST_F(MasterListTest, FailingDefinitionsLeaveTheEntryUnloaded) {
   // The object of the wrong class is deleted (the leak checker would see it).
   EXPECT_EQ(ErrorOf([&] { list.get("wrong"); }, &info), 55);
   EXPECT_EQ(info, "wrong");
+
+  // A directory, or a name with a zero byte (which would name the
+  // directory), is no model file.
+  ASSERT_EQ(mkdir(defs_.file("dir.def").c_str(), 0700), 0);
+  list.addDefinition("dir", defs_.file("dir.def"));
+  EXPECT_EQ(ErrorOf([&] { list.get("dir"); }), 10);
+  const std::string zero("\0zero", 5);
+  list.addDefinition(zero, defs_.path() + "/" + zero);
+  EXPECT_EQ(ErrorOf([&] { list.get(zero); }), 10);
 
   writeDefinition("broken.def", TestStorable("", 4, 0.5, "mended"));
   ASSERT_NE(list.get("broken"), nullptr);
