@@ -350,7 +350,8 @@ TEST_F(COGContainerTest, StructureNamesSymmetryAndSaving) {
   }
   EXPECT_NE(text.find("LThigh"), std::string::npos);
   EXPECT_EQ(MassError([&] {
-              container.save(*static_cast<OModelNode*>(nullptr), OModelNode::Member, true);
+              std::string out;
+              ModelFile(out, ModelFile::StringIO).save(container, ModelFile::Plain);
             }).first,
             1);
   korvel_test::XmlDocument empty("<X/>");
