@@ -441,6 +441,22 @@ TEST_F(COGContainerTest, DefinitionErrorsLeaveNothingBehind) {
   delete wrong;
 }
 
+TEST_F(COGContainerTest, AManikinWithoutSTEHasNoContainer) {
+  // The root part is named otherwise: the whole-body centre has no part.
+  auto* root = new StartBodyPart("Root", {manikin_testing::Posture("Root-x", -10, 10),
+                                          manikin_testing::Posture("Root-y", -10, 10),
+                                          manikin_testing::Posture("Root-z", -10, 10)});
+  auto* joint = new SimpleReverseJoint(*root, "GHZ", manikin_testing::Angles("GHZ"), 0, 1, 2);
+  auto* pelvis = new SimpleBodyPart("BEC", {}, joint);
+  BasicManikin rootless("Rootless", "Body", {root, pelvis});
+  data_.write("pelvis.def", DefinitionXml(BoxXml(DefaultBoxes()[0]) + CorrectionXml(0, 0, 0, 1)));
+  EXPECT_EQ(
+      MassError([&] { new COGContainer(rootless, {"pelvis.def"}, "ManMeasurePosture.pos"); }).first,
+      13);
+  EXPECT_EQ(rootless.findAttachedObject("COGContainer"), nullptr);
+  EXPECT_EQ(rootless.getAttrList().findAttribute(kAttrMassCorrection), nullptr);
+}
+
 TEST_F(COGContainerTest, VolumesReadOutsideAContainerHaveNoManikin) {
   const std::string path = writeDefinition();
   // Before any container and after one was built and destroyed: the start
