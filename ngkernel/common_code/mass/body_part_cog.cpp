@@ -108,14 +108,12 @@ DOFPointMap BodyPartCOG::getDerivatives(const DOFSet& dofs) const {
       continue;
     }
     const Matrix4d& d = it->second;
-    Point3d v;
     // D · (p, 1): the upper three rows of the 4×4 derivative.
-    v = Point3d(d.getElem(0, 0) * p.x() + d.getElem(0, 1) * p.y() + d.getElem(0, 2) * p.z() +
-                    d.getElem(0, 3),
-                d.getElem(1, 0) * p.x() + d.getElem(1, 1) * p.y() + d.getElem(1, 2) * p.z() +
-                    d.getElem(1, 3),
-                d.getElem(2, 0) * p.x() + d.getElem(2, 1) * p.y() + d.getElem(2, 2) * p.z() +
-                    d.getElem(2, 3));
+    auto row = [&d, &p](int r) {
+      return d.getElem(r, 0) * p.x() + d.getElem(r, 1) * p.y() + d.getElem(r, 2) * p.z() +
+             d.getElem(r, 3);
+    };
+    const Point3d v(row(0), row(1), row(2));
     result.emplace_hint(result.end(), dof, v);
   }
   return result;
