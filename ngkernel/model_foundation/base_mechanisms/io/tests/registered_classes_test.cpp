@@ -64,12 +64,12 @@ const Row kRows[] = {
     {"SurfDescrProxy", "NSModelFoundation::SurfDescrProxy", true},
     {"TrimmedSurfDescr", "NSModelFoundation::TrimmedSurfDescr", true},
     // NSCommonCode (9)
-    {"COGContainer::VolumeDefinition", "NSCommonCode::COGContainer::VolumeDefinition", true},
+    {"COGContainer::VolumeDefinition", "NSCommonCode::COGContainer::VolumeDefinition", false},
     {"ExternalObject", "NSCommonCode::ExternalObject", true},
     {"ForceBasedPostureModel", "NSCommonCode::ForceBasedPostureModel", true},
     {"HPoint", "NSCommonCode::HPoint", true},
     {"LengthBodyMeasure", "NSCommonCode::LengthBodyMeasure", true},
-    {"MassCorrection", "NSCommonCode::MassCorrection", true},
+    {"MassCorrection", "NSCommonCode::MassCorrection", false},
     {"PostureModelH30", "NSCommonCode::PostureModelH30", true},
     {"ProbabilityBasedPostureModel", "NSCommonCode::ProbabilityBasedPostureModel", true},
     {"UserDefinedPostureModel", "NSCommonCode::UserDefinedPostureModel", true},
@@ -116,12 +116,12 @@ const Row kRows[] = {
     {"LumbarCurvatureRestriction", "NSKorvel::LumbarCurvatureRestriction", true},
     {"KorvelCDApprox", "NSKorvel::KorvelCDApprox", true},
     {"Role", "NSKorvel::Role", true},
-    {"SeatDefinition", "NSKorvel::SeatDefinition", true},
+    {"SeatDefinition", "NSKorvel::SeatDefinition", false},
     {"Shoe", "NSKorvel::Shoe", true},
     {"ShoeLibrary", "NSKorvel::ShoeLibrary", true},
     {"StiffLumbarSpineRestriction", "NSKorvel::StiffLumbarSpineRestriction", true},
     {"Typology::TypologyInfo", "NSKorvel::Typology::TypologyInfo", false},
-    {"UserDefinedSeat", "NSKorvel::UserDefinedSeat", true},
+    {"UserDefinedSeat", "NSKorvel::UserDefinedSeat", false},
     // Templates (16 registrations of 13 names)
     {"Attribute-int-", "NSModelFoundation::Attribute<int", false},
     {"Attribute-bool-", "NSModelFoundation::Attribute<bool", false},
@@ -130,7 +130,7 @@ const Row kRows[] = {
     // Registered for AddManikinInfo and again for AddStringInfo; the first
     // registration (the base) holds the name.
     {"Attribute-AddManikinInfo-Ptr-", "NSModelFoundation::Attribute<NSModelFoundation::AddManikinInfo*", false},
-    {"Attribute-MassCorrection-Ptr-", "NSModelFoundation::Attribute<NSCommonCode::MassCorrection*", true},
+    {"Attribute-MassCorrection-Ptr-", "NSModelFoundation::Attribute<NSCommonCode::MassCorrection*", false},
     {"Attribute-Typology::TypologyInfo-Ptr-", "NSModelFoundation::Attribute<NSKorvel::Typology::TypologyInfo*", true},
     {"Attribute-RestrSet-Ptr-", "NSModelFoundation::Attribute<NSCommonCode::NSPosturePrediction::RestrSet*", false},
     {"DOFBackup-double-", "NSModelFoundation::DOFBackup<double>", false},

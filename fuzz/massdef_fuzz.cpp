@@ -1,0 +1,110 @@
+// Arbitrary bytes as a mass definition file (read by a centre-of-gravity
+// container on a fixture manikin, whose masses and centres are then asked
+// for) or, when the first byte is odd, as a measure definition file of a
+// body measure administration (whose values are then asked for).  Box
+// volumes and distance measures are the registered test doubles.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ngkernel/common_code/anthropometry/body_measure_admin.h"
+#include "ngkernel/common_code/mass/center_of_gravity.h"
+#include "ngkernel/common_code/mass/cog_container.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/inner_model/tests/skeleton_test_support.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+#include "ngkernel/model_foundation/manikin/posture.h"
+#include "testsupport/mass_test_doubles.h"
+
+namespace {
+
+using namespace NSModelFoundation;
+
+std::string g_dir;
+BasicManikin* g_manikin = nullptr;
+
+void Write(const std::string& name, const std::string& content) {
+  std::ofstream(g_dir + "/" + name, std::ios::binary) << content;
+}
+
+const char kMeasures[] =
+    "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+    "<BBodyMeasureAdmin>"
+    "<MDistanceBodyMeasure Point1='LAnkle' Point2='Head'><BBodyMeasureAdmin::BodyMeasure "
+    "Name='KPH' Posture='standing'/></MDistanceBodyMeasure>"
+    "<MDistanceBodyMeasure Point1='LWS' Point2='Head'><BBodyMeasureAdmin::BodyMeasure "
+    "Name='STL' Posture='standing'/></MDistanceBodyMeasure>"
+    "<MDistanceBodyMeasure Point1='HipL' Point2='HipR'><BBodyMeasureAdmin::BodyMeasure "
+    "Name='TU' Posture='standing'/></MDistanceBodyMeasure>"
+    "</BBodyMeasureAdmin></KORVELModelNode>";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string source = __FILE__;
+  const std::string root = source.substr(0, source.rfind("/fuzz/"));
+  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
+  if (!mkdtemp(temp)) abort();
+  g_dir = temp;
+  Write("korvelng.ini", "RUNTIME \"" + root +
+                            "/runtime\"\nERR_MSG \"$RUNTIME/msg\"\n"
+                            "MODEL_DEFINITION \"$RUNTIME/model_definition\"\n"
+                            "MASS_DEFINITION_PATH \"" +
+                            g_dir + "\"\nMEASURE_POSTURE_PATH \"" + g_dir + "\"\nANTHROPOMETRY \"" +
+                            g_dir + "\"\n");
+  Write("LogLevels", "Errors NO\n");
+  setenv("KORVELNG_INI_FILE", (g_dir + "/korvelng.ini").c_str(), 1);
+  setenv("TEMP", temp, 1);
+  g_manikin = new BasicManikin("Fuzz", "Body", manikin_testing::MakeSkeleton());
+  g_manikin->findRef<DegreeOfFreedom>("HipL-x").setCurrentValue(0.2);
+  ModelFile(g_dir + "/standing").save(Posture(*g_manikin, false), ModelFile::Plain);
+  ModelFile(g_dir + "/MeasurePosture.pos").save(Posture(*g_manikin, false), ModelFile::Plain);
+  Write("postures.master", "standing\n");
+  Write("measures.def", kMeasures);
+  g_manikin->getAttrList().addAttribute(
+      new NSCommonCode::BMAdminAttr(
+          kAttrBMAdmin, new NSCommonCode::BodyMeasureAdmin(*g_manikin, g_dir + "/measures.def"),
+          false),
+      true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const bool measures = data[0] & 1;
+  const std::string content(reinterpret_cast<const char*>(data) + 1, size - 1);
+  try {
+    if (measures) {
+      Write("fuzz.def", content);
+      NSCommonCode::BodyMeasureAdmin admin(*g_manikin, g_dir + "/fuzz.def");
+      for (const NSCommonCode::BodyMeasureAdmin::BodyMeasure* measure : admin) {
+        try {
+          admin.getBodyMeasureValue(measure->getName(), true);
+          admin.getInfluencingDOFsForMeasure(measure->getName(), DegreeOfFreedom::kAnthropometry);
+        } catch (const BaseException&) {
+        }
+      }
+    } else {
+      Write("fuzz.def", content);
+      std::unique_ptr<NSCommonCode::COGContainer> container(
+          new NSCommonCode::COGContainer(*g_manikin, {"fuzz.def"}, "MeasurePosture.pos"));
+      try {
+        NSCommonCode::CenterOfGravity& cog =
+            g_manikin->findRef<NSCommonCode::CenterOfGravity>("STE-COG");
+        cog.getMass();
+        cog.getWorldCoordinates();
+        cog.getDerivatives(cog.getInfluencingDOFs(DegreeOfFreedom::kPosture));
+      } catch (const BaseException&) {
+      }
+    }
+  } catch (const BaseException&) {
+  }
+  return 0;
+}

@@ -1,0 +1,214 @@
+#include "ngkernel/common_code/anthropometry/body_measure_admin.h"
+
+#include <cmath>
+#include <memory>
+
+#include "ngkernel/common_code/anthropometry/body_measure_admin_exception.h"
+#include "ngkernel/common_code/common_code_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+#include "ngkernel/model_foundation/manikin/posture.h"
+
+namespace NSCommonCode {
+
+using NSModelFoundation::BasicManikin;
+using NSModelFoundation::DegreeOfFreedom;
+using NSModelFoundation::DOFSet;
+using NSModelFoundation::IModelNode;
+using NSModelFoundation::MasterList;
+using NSModelFoundation::ModelFile;
+using NSModelFoundation::OModelNode;
+using NSModelFoundation::Posture;
+using NSModelFoundation::SaveRestoreRegistry;
+
+namespace {
+
+// The smallest change of a measure that counts as an influence.
+constexpr double kInfluenceThreshold = 0.0001;
+
+std::unique_ptr<MasterList<Posture>>& measurePostureList() {
+  static std::unique_ptr<MasterList<Posture>> list;
+  return list;
+}
+
+Posture& measurePosture(const std::string& name) {
+  std::unique_ptr<MasterList<Posture>>& list = measurePostureList();
+  if (!list) list = std::make_unique<MasterList<Posture>>("ANTHROPOMETRY", "postures.master", "");
+  Posture* posture = list->get(name);
+  if (!posture) throw CommonCodeException("BodyMeasureAdmin", __LINE__, 4, name);
+  return *posture;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ BodyMeasure
+
+BodyMeasureAdmin::BodyMeasure::BodyMeasure(const IModelNode& node, const std::string& /*prefix*/)
+    : Storable(node.getStringAttribute("Name"), ""),
+      posture_name_(node.getStringAttribute("Posture")) {}
+
+BodyMeasureAdmin::BodyMeasure::BodyMeasure(const BodyMeasure& other)
+    : Storable(other), posture_name_(other.posture_name_) {}
+
+BodyMeasureAdmin::BodyMeasure::~BodyMeasure() = default;
+
+void BodyMeasureAdmin::BodyMeasure::save(OModelNode&, OModelNode::SaveType, bool) const {
+  throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 2, "");
+}
+
+void BodyMeasureAdmin::BodyMeasure::restore(const IModelNode&) {
+  throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 3, "");
+}
+
+BasicManikin& BodyMeasureAdmin::BodyMeasure::getManikin() const {
+  if (!manikin_) throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 6, "BodyMeasure");
+  return *manikin_;
+}
+
+DOFSet BodyMeasureAdmin::BodyMeasure::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
+  if (!influencing_.empty()) return influencing_;
+  BasicManikin& manikin = getManikin();
+  // Puts the posture back however the computation ends.
+  Posture guard(manikin, true);
+  measurePosture(posture_name_).copyTo(manikin);
+  const DOFSet candidates = determineInfluencingDOFs(type);
+  const double base = getValue(false);
+  DOFSet found;
+  for (const DegreeOfFreedom& dof : candidates) {
+    const double x = dof.getCurrentValue();
+    double changed = base;
+    dof.setCurrentValue(2 * x);
+    try {
+      changed = getValue(false);
+    } catch (...) {
+      // The posture guard covers posture values only: put this one back.
+      dof.setCurrentValue(x);
+      throw;
+    }
+    dof.setCurrentValue(x);
+    if (std::fabs(changed - base) > kInfluenceThreshold) found.insert(dof);
+  }
+  influencing_ = found;
+  return influencing_;
+}
+
+// ------------------------------------------------------- BodyMeasureAdmin
+
+BodyMeasureAdmin::BodyMeasureAdmin(BasicManikin& manikin, const std::string& path)
+    : manikin_(&manikin) {
+  std::vector<std::unique_ptr<BodyMeasure>> read;
+  {
+    ModelFile file(path);
+    const IModelNode top = file.getTopNode();
+    SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
+    SaveRestoreRegistry::CreationGuard creation(nullptr, false);
+    for (const IModelNode& member : top.getMemberNodes()) {
+      std::unique_ptr<NSModelFoundation::Storable> object(
+          registry.create(member.getNodeName(), member, ""));
+      auto* measure = dynamic_cast<BodyMeasure*>(object.get());
+      if (!measure) throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 1, "");
+      object.release();
+      measure->manikin_ = &manikin;
+      read.emplace_back(measure);
+    }
+  }
+  for (std::unique_ptr<BodyMeasure>& measure : read) measures_.push_back(measure.release());
+}
+
+BodyMeasureAdmin::BodyMeasureAdmin(const BodyMeasureAdmin& other) {
+  std::vector<std::unique_ptr<BodyMeasure>> copies;
+  for (const BodyMeasure* measure : other.measures_) {
+    std::unique_ptr<BodyMeasure> copy(measure->clone());
+    if (!copy) throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 8, "BodyMeasure");
+    copies.push_back(std::move(copy));
+  }
+  for (std::unique_ptr<BodyMeasure>& copy : copies) measures_.push_back(copy.release());
+}
+
+BodyMeasureAdmin::~BodyMeasureAdmin() {
+  for (BodyMeasure* measure : measures_) delete measure;
+}
+
+BodyMeasureAdmin* BodyMeasureAdmin::clone() const { return new BodyMeasureAdmin(*this); }
+
+BasicManikin& BodyMeasureAdmin::getManikin() const {
+  if (!manikin_) {
+    throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 6, "BodyMeasureAdmin");
+  }
+  return *manikin_;
+}
+
+BodyMeasureAdmin::BodyMeasure* BodyMeasureAdmin::findBodyMeasure(const std::string& name) const {
+  for (BodyMeasure* measure : measures_) {
+    if (measure->getName() == name) return measure;
+  }
+  return nullptr;
+}
+
+double BodyMeasureAdmin::getBodyMeasureValue(const std::string& name, bool restorePosture) const {
+  const BodyMeasure* measure = findBodyMeasure(name);
+  if (!measure) throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 9, "");
+  return measure->getValue(restorePosture);
+}
+
+std::vector<std::string> BodyMeasureAdmin::getInfluencingAnthroDOFs() const {
+  std::vector<std::string> names;
+  const BasicManikin& manikin = getManikin();
+  for (auto it = manikin.begin<DegreeOfFreedom>(), stop = manikin.end<DegreeOfFreedom>();
+       it != stop; ++it) {
+    if (it->getType() == DegreeOfFreedom::kAnthropometry) names.push_back(it->getName());
+  }
+  return names;
+}
+
+std::vector<std::string> BodyMeasureAdmin::getInfluencingDOFsForMeasure(
+    const std::string& name, DegreeOfFreedom::Type type) const {
+  std::vector<std::string> names;
+  const BodyMeasure* measure = findBodyMeasure(name);
+  if (!measure) return names;
+  const DOFSet influencing = measure->getInfluencingDOFs(type);
+  // The set is ordered by address; the answer follows the manikin's order.
+  const BasicManikin& manikin = getManikin();
+  for (auto it = manikin.begin<DegreeOfFreedom>(), stop = manikin.end<DegreeOfFreedom>();
+       it != stop; ++it) {
+    if (influencing.count(*it)) names.push_back(it->getName());
+  }
+  return names;
+}
+
+const DegreeOfFreedom& BodyMeasureAdmin::findDOF(const std::string& dof_name) const {
+  const DegreeOfFreedom* dof = getManikin().find<DegreeOfFreedom>(dof_name);
+  if (!dof) throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 10, "");
+  return *dof;
+}
+
+void BodyMeasureAdmin::adjustAnthroDOF(const std::string& dof_name, double value) {
+  findDOF(dof_name).setCurrentValue(value);
+}
+
+void BodyMeasureAdmin::getAnthroDOFData(const std::string& dof_name, double& value, double& lower,
+                                        double& upper) const {
+  const DegreeOfFreedom& dof = findDOF(dof_name);
+  value = dof.getCurrentValue();
+  dof.getLimits(lower, upper);
+}
+
+const Posture& BodyMeasureAdmin::getMeasurePosture(const std::string& name) {
+  return measurePosture(name);
+}
+
+void BodyMeasureAdmin::applyMeasurePosture(const std::string& name, BasicManikin& manikin) {
+  measurePosture(name).copyTo(manikin);
+}
+
+void BodyMeasureAdmin::resetMeasurePostureList() { measurePostureList().reset(); }
+
+BodyMeasureAdmin* findBMAdmin(BasicManikin& manikin) {
+  const auto* attribute = dynamic_cast<const BMAdminAttr*>(
+      manikin.getAttrList().findAttribute(NSModelFoundation::kAttrBMAdmin));
+  return attribute ? attribute->get() : nullptr;
+}
+
+}  // namespace NSCommonCode

@@ -1,0 +1,122 @@
+#include "ngkernel/common_code/mass/body_part_cog.h"
+
+#include "ngkernel/common_code/mass/body_part_volume.h"
+#include "ngkernel/model_foundation/inner_model/simple_body_part.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+#include "ngkernel/model_foundation/manikin/posture.h"
+
+namespace NSCommonCode {
+
+using NSModelFoundation::DegreeOfFreedom;
+using NSModelFoundation::DOFMatrixMap;
+using NSModelFoundation::DOFPointMap;
+using NSModelFoundation::DOFSet;
+using NSModelFoundation::Posture;
+using NSModelFoundation::SimpleBodyPart;
+
+namespace {
+
+// Clears the measure-posture-loaded flag when a mass query ends, however it
+// ends: a flag left set by a failed query would make the next one compute
+// in whatever posture the manikin is in.
+struct ClearOnExit {
+  bool& flag;
+  ~ClearOnExit() { flag = false; }
+};
+
+}  // namespace
+
+BodyPartCOG::BodyPartCOG(NSModelFoundation::BasicManikin& manikin, const BodyPartVolume& volume,
+                         const std::string& name, const std::string& measure_posture_file)
+    : CenterOfGravity(volume.getParent(), name),
+      volume_(volume),
+      posture_file_(measure_posture_file),
+      manikin_(manikin) {
+  volume.getParent().addListener(this, SimpleBodyPart::kCoordSysChanged);
+}
+
+BodyPartCOG::~BodyPartCOG() {
+  if (SimpleBodyPart* parent = getParentPtr()) parent->removeListener(this);
+}
+
+void BodyPartCOG::receiveMsg(const NSModelFoundation::ChangeSender&,
+                             const NSModelFoundation::Change& change) {
+  if (change.getId() == SimpleBodyPart::kCoordSysChanged) invalidateCoords();
+}
+
+double BodyPartCOG::getMass() const {
+  ClearOnExit clear{posture_loaded_};
+  if (!mass_valid_) {
+    if (posture_loaded_) {
+      mass_ = volume_.getMass();
+    } else {
+      Posture guard(manikin_, true);
+      loadMeasurePosture(manikin_, posture_file_);
+      mass_ = volume_.getMass();
+    }
+    mass_valid_ = true;
+  }
+  return mass_;
+}
+
+void BodyPartCOG::setLocalCoordinates() const {
+  Point3d local;
+  {
+    Posture guard(manikin_, true);
+    loadMeasurePosture(manikin_, posture_file_);
+    const Point3d centroid = volume_.getCenterOfGravity();
+    local = getParent().getCoordSys().inverse() * centroid;
+  }
+  // The body point's local position; the object is never const itself.
+  const_cast<BodyPartCOG*>(this)->BodyPoint::setLocalCoordinates(local);
+  local_valid_ = true;
+}
+
+Point3d BodyPartCOG::getWorldCoordinates() const {
+  if (!local_valid_) setLocalCoordinates();
+  if (!coordsValid()) cacheWorldCoordinates(getParent().getCoordSys() * getLocalCoordinates());
+  return cachedWorldCoordinates();
+}
+
+DOFSet BodyPartCOG::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
+  if (!local_valid_) setLocalCoordinates();
+  const SimpleBodyPart& parent = getParent();
+  DOFSet result = parent.getInfluencingDOFs(type);
+  if (type == DegreeOfFreedom::kPosture) return result;
+  const Point3d& local = getLocalCoordinates();
+  const double coords[3] = {local.x(), local.y(), local.z()};
+  DOFSet moving;
+  for (int axis = 0; axis < 3; ++axis) {
+    const DegreeOfFreedom* scale = parent.getDOFForAxis(axis);
+    if (coords[axis] != 0.0 && scale) moving.insert(*scale);
+  }
+  for (const DegreeOfFreedom& own : parent.getDOFs()) {
+    if (!moving.count(own)) result.erase(own);
+  }
+  return result;
+}
+
+DOFPointMap BodyPartCOG::getDerivatives(const DOFSet& dofs) const {
+  if (!local_valid_) setLocalCoordinates();
+  const DOFMatrixMap& frame = getParent().getCoordSysDerivatives(dofs);
+  const Point3d& p = getLocalCoordinates();
+  DOFPointMap result;
+  for (const DegreeOfFreedom& dof : dofs) {
+    auto it = frame.find(dof);
+    if (it == frame.end()) {
+      result.emplace_hint(result.end(), dof, Point3d());
+      continue;
+    }
+    const Matrix4d& d = it->second;
+    // D · (p, 1): the upper three rows of the 4×4 derivative.
+    auto row = [&d, &p](int r) {
+      return d.getElem(r, 0) * p.x() + d.getElem(r, 1) * p.y() + d.getElem(r, 2) * p.z() +
+             d.getElem(r, 3);
+    };
+    const Point3d v(row(0), row(1), row(2));
+    result.emplace_hint(result.end(), dof, v);
+  }
+  return result;
+}
+
+}  // namespace NSCommonCode

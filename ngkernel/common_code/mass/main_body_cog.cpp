@@ -1,0 +1,83 @@
+#include "ngkernel/common_code/mass/main_body_cog.h"
+
+#include <vector>
+
+#include "ngkernel/common_code/mass/body_part_cog.h"
+#include "ngkernel/common_code/mass/mass_calculation_exception.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+#include "ngkernel/model_foundation/manikin/posture.h"
+
+namespace NSCommonCode {
+
+using NSModelFoundation::BasicManikin;
+using NSModelFoundation::DegreeOfFreedom;
+using NSModelFoundation::DOFPointMap;
+using NSModelFoundation::DOFSet;
+
+MainBodyCOG::MainBodyCOG(BasicManikin& manikin, NSModelFoundation::SimpleBodyPart& root,
+                         const std::string& name, const std::string& measure_posture_file)
+    : CenterOfGravity(root, name), manikin_(manikin), posture_file_(measure_posture_file) {}
+
+double MainBodyCOG::getMass() const {
+  if (mass_valid_) return mass_;
+  double mass = 0.0;
+  {
+    NSModelFoundation::Posture guard(manikin_, true);
+    loadMeasurePosture(manikin_, posture_file_);
+    for (auto it = manikin_.begin<BodyPartCOG>(), stop = manikin_.end<BodyPartCOG>(); it != stop;
+         ++it) {
+      it->setMeasurePostureLoaded();
+      mass += it->getMass();
+    }
+  }
+  mass_ = mass;
+  mass_valid_ = true;
+  return mass_;
+}
+
+double MainBodyCOG::getDivisor() const {
+  const double mass = getMass();
+  if (mass == 0.0) throw MassCalculationException("MainBodyCOG", __LINE__, 31, getName());
+  return mass;
+}
+
+Point3d MainBodyCOG::getWorldCoordinates() const {
+  const double mass = getDivisor();
+  Point3d sum;
+  for (auto it = manikin_.begin<BodyPartCOG>(), stop = manikin_.end<BodyPartCOG>(); it != stop;
+       ++it) {
+    sum += it->getWorldCoordinates() * it->getMass();
+  }
+  cacheWorldCoordinates(sum / mass);
+  return cachedWorldCoordinates();
+}
+
+DOFSet MainBodyCOG::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
+  DOFSet result;
+  for (auto it = manikin_.begin<BodyPartCOG>(), stop = manikin_.end<BodyPartCOG>(); it != stop;
+       ++it) {
+    const DOFSet part = it->getInfluencingDOFs(type);
+    result.insert(part.begin(), part.end());
+  }
+  return result;
+}
+
+DOFPointMap MainBodyCOG::getDerivatives(const DOFSet& dofs) const {
+  const double mass = getDivisor();
+  // Sums by position in `dofs`: every part answers with exactly these keys
+  // in this order.
+  std::vector<Point3d> sums(dofs.size());
+  for (auto it = manikin_.begin<BodyPartCOG>(), stop = manikin_.end<BodyPartCOG>(); it != stop;
+       ++it) {
+    const double part_mass = it->getMass();
+    const DOFPointMap part = it->getDerivatives(dofs);
+    std::size_t k = 0;
+    for (const auto& entry : part) sums[k++] += entry.second * part_mass;
+  }
+  DOFPointMap result;
+  std::size_t k = 0;
+  for (const DegreeOfFreedom& dof : dofs) result.emplace_hint(result.end(), dof, sums[k++] / mass);
+  return result;
+}
+
+}  // namespace NSCommonCode

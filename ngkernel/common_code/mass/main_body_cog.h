@@ -1,0 +1,43 @@
+// The centre of gravity of the whole body: the mass-weighted mean of every
+// body-part centre of the manikin (found through the manikin's iteration
+// over BodyPartCOG).  Its mass is the sum of the body-part masses, computed
+// with one reading of the measure posture for all parts.
+//
+// A whole-body mass of 0 leaves position and derivatives undefined: they
+// raise MassCalculationException 31 instead of dividing by it.
+#ifndef KORVEL_NGKERNEL_COMMON_CODE_MASS_MAIN_BODY_COG_H
+#define KORVEL_NGKERNEL_COMMON_CODE_MASS_MAIN_BODY_COG_H
+
+#include <string>
+
+#include "ngkernel/common_code/mass/center_of_gravity.h"
+
+namespace NSCommonCode {
+
+class MainBodyCOG : public CenterOfGravity {
+ public:
+  MainBodyCOG(NSModelFoundation::BasicManikin& manikin, NSModelFoundation::SimpleBodyPart& root,
+              const std::string& name, const std::string& measure_posture_file);
+
+  double getMass() const override;
+  void invalidateLocalCoords() override {}
+
+  // Always recomputed from the body-part centres.
+  Point3d getWorldCoordinates() const override;
+  // The union of the body-part centres' sets.
+  NSModelFoundation::DOFSet getInfluencingDOFs(
+      NSModelFoundation::DegreeOfFreedom::Type type) const override;
+  NSModelFoundation::DOFPointMap getDerivatives(
+      const NSModelFoundation::DOFSet& dofs) const override;
+
+ private:
+  // The whole-body mass; error 31 when it is 0.
+  double getDivisor() const;
+
+  NSModelFoundation::BasicManikin& manikin_;
+  std::string posture_file_;
+};
+
+}  // namespace NSCommonCode
+
+#endif  // KORVEL_NGKERNEL_COMMON_CODE_MASS_MAIN_BODY_COG_H

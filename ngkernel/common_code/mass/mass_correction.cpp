@@ -1,0 +1,90 @@
+#include "ngkernel/common_code/mass/mass_correction.h"
+
+#include <typeinfo>
+
+#include "ngkernel/common_code/anthropometry/body_measure_admin.h"
+#include "ngkernel/common_code/mass/mass_calculation_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+
+namespace NSCommonCode {
+
+using NSModelFoundation::BasicManikin;
+using NSModelFoundation::RegisterStorable;
+
+namespace {
+const RegisterStorable kRegisterMassCorrection(MassCorrection::getClassName(),
+                                               &MassCorrection::create, typeid(MassCorrection));
+const RegisterStorable kRegisterMassCorrectionAttr(MassCorrectionAttr::getClassName(),
+                                                   &MassCorrectionAttr::create,
+                                                   typeid(MassCorrectionAttr));
+}  // namespace
+
+MassCorrection::MassCorrection(const NSModelFoundation::IModelNode& node,
+                               const std::string& /*name*/)
+    : Storable("", ""),
+      height_coeff_(node.getDoubleAttribute("BodyHeightCoeff") / 1000.0),
+      waist_coeff_(node.getDoubleAttribute("WaistCircumferenceCoeff") / 1000.0),
+      ratio_coeff_(node.getDoubleAttribute("SH2BHRatioCoeff")),
+      constant_coeff_(node.getDoubleAttribute("ConstantCoeff")) {}
+
+MassCorrection::~MassCorrection() {
+  if (manikin_) manikin_->removeListener(this);
+}
+
+NSModelFoundation::Storable* MassCorrection::create(const NSModelFoundation::IModelNode& node,
+                                                    const std::string& name) {
+  return new MassCorrection(node, name);
+}
+
+void MassCorrection::save(NSModelFoundation::OModelNode&, NSModelFoundation::OModelNode::SaveType,
+                          bool) const {
+  throw MassCalculationException("MassCorrection", __LINE__, 1, "");
+}
+
+void MassCorrection::restore(const NSModelFoundation::IModelNode&) {
+  throw MassCalculationException("MassCorrection", __LINE__, 1, "");
+}
+
+MassCorrection* MassCorrection::clone() const {
+  throw MassCalculationException("MassCorrection", __LINE__, 1, "");
+}
+
+void MassCorrection::setManikin(BasicManikin& manikin) {
+  if (manikin_) manikin_->removeListener(this);
+  manikin_ = &manikin;
+  factor_valid_ = false;
+  manikin.addListener(this, BasicManikin::kAnthropometryChanged);
+}
+
+void MassCorrection::receiveMsg(const NSModelFoundation::ChangeSender&,
+                                const NSModelFoundation::Change& change) {
+  if (change.getId() == BasicManikin::kAnthropometryChanged) factor_valid_ = false;
+}
+
+double MassCorrection::getCorrectedDensity(double density) const {
+  if (!factor_valid_) {
+    factor_ = getCorrectionFactor();
+    factor_valid_ = true;
+  }
+  return factor_ * density;
+}
+
+double MassCorrection::getCorrectionFactor() const {
+  if (!manikin_) throw MassCalculationException("MassCorrection", __LINE__, 30, "");
+  const BodyMeasureAdmin* admin = findBMAdmin(*manikin_);
+  if (!admin) throw MassCalculationException("MassCorrection", __LINE__, 30, "BMAdmin");
+  double kph = 0, stl = 0, tu = 0;
+  try {
+    kph = admin->getBodyMeasureValue("KPH", true);
+    stl = admin->getBodyMeasureValue("STL", true);
+    tu = admin->getBodyMeasureValue("TU", true);
+  } catch (...) {
+    throw MassCalculationException("MassCorrection", __LINE__, 30, "");
+  }
+  // The ratio term divides by the body height.
+  if (kph == 0.0) throw MassCalculationException("MassCorrection", __LINE__, 30, "KPH");
+  return waist_coeff_ * tu + height_coeff_ * kph + ratio_coeff_ * (stl / kph) + constant_coeff_;
+}
+
+}  // namespace NSCommonCode

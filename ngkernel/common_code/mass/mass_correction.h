@@ -1,0 +1,78 @@
+// The correction of the reference densities of the mass definition files
+// for one manikin: one factor from three of its body measures,
+//
+//   factor = waist coeff. × TU + height coeff. × KPH
+//            + sitting-height-ratio coeff. × STL / KPH + constant,
+//
+// with the two length coefficients given per 1000 length units in the file.
+// The factor is computed on the first corrected density and kept until the
+// manikin's anthropometry changes.  Kept in the manikin attribute
+// "MassCorrection" (not persistent), installed by the centre-of-gravity
+// container.
+//
+// Errors are MassCalculationException: 1 save, restore and clone; 30 no
+// manikin, no body measure administration, a measure that cannot be read,
+// or a body height of 0.
+#ifndef KORVEL_NGKERNEL_COMMON_CODE_MASS_MASS_CORRECTION_H
+#define KORVEL_NGKERNEL_COMMON_CODE_MASS_MASS_CORRECTION_H
+
+#include <string>
+
+#include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/change_listener.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/storable.h"
+
+namespace NSModelFoundation {
+class BasicManikin;
+}
+
+namespace NSCommonCode {
+
+class MassCorrection : public NSModelFoundation::Storable,
+                       public NSModelFoundation::ChangeListener {
+ public:
+  // Reads "BodyHeightCoeff", "WaistCircumferenceCoeff", "SH2BHRatioCoeff"
+  // and "ConstantCoeff" (the name is not used).
+  MassCorrection(const NSModelFoundation::IModelNode& node, const std::string& name);
+  // Removes its registration at the bound manikin.
+  ~MassCorrection() override;
+  MassCorrection(const MassCorrection&) = delete;
+  MassCorrection& operator=(const MassCorrection&) = delete;
+
+  static std::string getClassName() { return "MassCorrection"; }
+  static NSModelFoundation::Storable* create(const NSModelFoundation::IModelNode& node,
+                                             const std::string& name);
+  std::string getClassNameForObject() const override { return getClassName(); }
+
+  // Not supported: error 1.
+  void save(NSModelFoundation::OModelNode& node, NSModelFoundation::OModelNode::SaveType type,
+            bool qualified) const override;
+  void restore(const NSModelFoundation::IModelNode& node) override;
+  MassCorrection* clone() const;
+
+  // Binds to `manikin` (leaving an earlier one) and listens for "The
+  // anthropometry has changed".
+  void setManikin(NSModelFoundation::BasicManikin& manikin);
+  void receiveMsg(const NSModelFoundation::ChangeSender& sender,
+                  const NSModelFoundation::Change& change) override;
+
+  // The density times the manikin's correction factor.
+  double getCorrectedDensity(double density) const;
+
+ private:
+  double getCorrectionFactor() const;
+
+  double height_coeff_;
+  double waist_coeff_;
+  double ratio_coeff_;
+  double constant_coeff_;
+  mutable double factor_ = 0.0;
+  mutable bool factor_valid_ = false;
+  NSModelFoundation::BasicManikin* manikin_ = nullptr;
+};
+
+using MassCorrectionAttr = NSModelFoundation::Attribute<MassCorrection*>;
+
+}  // namespace NSCommonCode
+
+#endif  // KORVEL_NGKERNEL_COMMON_CODE_MASS_MASS_CORRECTION_H
