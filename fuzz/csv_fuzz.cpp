@@ -8,14 +8,10 @@
 #include <string>
 
 #include "base/CSVFileReader.h"
+#include "fuzz/fuzz_temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string file = [] {
-    char templ[] = "/tmp/korvel-csv-fuzz-XXXXXX";
-    int fd = mkstemp(templ);
-    if (fd >= 0) close(fd);
-    return std::string(templ);
-  }();
+  static const std::string file = fuzz_support::TempDir("csv-fuzz") + "/in.csv";
   FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

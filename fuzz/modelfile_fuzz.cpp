@@ -1,6 +1,7 @@
 // Arbitrary bytes as an in-memory model file, read in the automatic form:
 // every storage form is tried, the document is parsed, and the stored object
-// is created through the registry.
+// is created through the registry and deleted again.  Whatever the reading
+// leaves in its creation scope after that is a lost object: the run stops.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
@@ -44,14 +47,11 @@ class FuzzStorable : public Storable {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The repository's installation tree, a private temporary directory for
   // the log (errors not logged), and a cipher key of the fuzzer's own.
-  std::string source = __FILE__;
-  setenv("KORVEL_ROOT", source.substr(0, source.rfind("/fuzz/")).c_str(), 1);
+  setenv("KORVEL_ROOT", KORVEL_SOURCE_DIR, 1);
   unsetenv("KORVELNG_INI_FILE");
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (mkdtemp(temp)) {
-    setenv("TEMP", temp, 1);
-    std::ofstream(std::string(temp) + "/LogLevels") << "Errors NO\n";
-  }
+  const std::string& temp = fuzz_support::TempDir("modelfile-fuzz");
+  setenv("TEMP", temp.c_str(), 1);
+  std::ofstream(temp + "/LogLevels") << "Errors NO\n";
   setenv("KORVEL_MODEL_KEY", "FuzzKey4567", 1);
   setenv("KORVEL_MODEL_IV", "0123456789abcdef", 1);
   static const RegisterStorable registration("FuzzStorable", &FuzzStorable::create,
@@ -65,11 +65,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   registry.startCreation(nullptr, false);  // collects what the reading creates
   try {
     ModelFile file(content, ModelFile::StringIO);
-    std::unique_ptr<Storable> top(file.create(nullptr));
-    if (!top->getName().empty()) top.release();  // in the scope: deleted below
+    const IModelNode top_node = file.getTopNode();
+    if (top_node.getNodeName() == "StorableContainer") {
+      // A container leaves what it restores to the caller: made here member
+      // by member, as the container does, and deleted in reverse order
+      // (later members may refer to earlier ones, never the other way).
+      std::vector<std::unique_ptr<Storable>> members;
+      try {
+        for (const IModelNode& member : top_node.getMemberNodes())
+          members.emplace_back(registry.create(member.getNodeName(), member, ""));
+      } catch (const BaseException&) {
+      }
+      while (!members.empty()) members.pop_back();
+    } else {
+      // The top object owns the objects made for its members and deletes
+      // them.
+      std::unique_ptr<Storable> top(file.create(nullptr));
+    }
   } catch (const BaseException&) {
   }
-  while (Storable* object = registry.findEntity<Storable>("")) delete object;
+  // Whatever is still in the scope was created and then lost by the reading
+  // (a failed reading must delete what it made).
+  if (registry.findEntity<Storable>("")) abort();
   registry.endCreation();
   return 0;
 }
