@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_model_reading.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -61,32 +62,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string content(reinterpret_cast<const char*>(data), size);
-  SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
-  registry.startCreation(nullptr, false);  // collects what the reading creates
   try {
     ModelFile file(content, ModelFile::StringIO);
-    const IModelNode top_node = file.getTopNode();
-    if (top_node.getNodeName() == "StorableContainer") {
-      // A container leaves what it restores to the caller: made here member
-      // by member, as the container does, and deleted in reverse order
-      // (later members may refer to earlier ones, never the other way).
-      std::vector<std::unique_ptr<Storable>> members;
-      try {
-        for (const IModelNode& member : top_node.getMemberNodes())
-          members.emplace_back(registry.create(member.getNodeName(), member, ""));
-      } catch (const BaseException&) {
-      }
-      while (!members.empty()) members.pop_back();
-    } else {
-      // The top object owns the objects made for its members and deletes
-      // them.
-      std::unique_ptr<Storable> top(file.create(nullptr));
-    }
+    fuzz_support::CreateAndDelete(file);
   } catch (const BaseException&) {
   }
-  // Whatever is still in the scope was created and then lost by the reading
-  // (a failed reading must delete what it made).
-  if (registry.findEntity<Storable>("")) abort();
-  registry.endCreation();
   return 0;
 }
