@@ -9,7 +9,6 @@
 //   5  the text-unit readers of the numeric routines and ValidDataSetName
 // Texts are passed in exact-size heap copies so that a stray read is caught.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -70,10 +69,13 @@ void ArgumentVectors(const std::string& text) {
   bool inside = true;
   for (const std::string& w : words) inside = inside && StaysInside(w);
   if (!inside) return;
+  // Patterns below the private directory tree.
+  std::vector<std::string> patterns = {"prog"};
+  for (const std::string& w : words) patterns.push_back(fuzz_support::TempDirPath() + "/" + w);
   std::vector<char*> args;
-  for (const char* s : strings) args.push_back(const_cast<char*>(s));
+  for (std::string& p : patterns) args.push_back(&p[0]);
   args.push_back(nullptr);
-  int argc = static_cast<int>(strings.size());
+  int argc = static_cast<int>(patterns.size());
   char** argv = args.data();
   if (ParaExpandArgv(&argc, &argv) == 0 && argv != args.data()) {
     if (argv[argc] != nullptr) abort();
@@ -167,7 +169,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const char* name : {"/a.txt", "/b.dat", "/sub/c.txt", "/sub/deeper/d.txt"}) {
     if (std::FILE* f = std::fopen((dir + name).c_str(), "w")) std::fclose(f);
   }
-  if (chdir(dir.c_str()) != 0) abort();
   setenv("A", "alpha", 1);
   setenv("TX_VERBOSE", "OFF", 1);
   return 0;
