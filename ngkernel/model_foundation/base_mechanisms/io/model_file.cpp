@@ -49,6 +49,14 @@ const XMLCh kHref[] = u"href";
 constexpr int kMaxIncludeDepth = 32;
 int g_include_depth = 0;
 
+// Model files are regular files (or links to them).  Anything else is
+// refused before it is opened: opening a named pipe waits for a writer, a
+// device may never end, and the parser leaks its reader on a directory.
+bool IsRegularFile(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Entity expansions one document may make (guards against expansion bombs).
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
@@ -267,6 +275,7 @@ void ModelFile::getDocumentFromFile(StoreMethod method) {
     throw ModelBaseException(__FILE__, __LINE__, 51, "");
   }
   if (!memory_mode_) {
+    if (!IsRegularFile(file_name_)) throw ModelBaseException(__FILE__, __LINE__, 2, file_name_);
     std::ifstream probe(file_name_);
     if (!probe) throw ModelBaseException(__FILE__, __LINE__, 2, file_name_);
   }
@@ -359,7 +368,8 @@ void ModelFile::handleIncludedFiles(DOMDocument* document) {
       std::string href = fromXml(include->getAttribute(kHref));
       if (href.size() > 499) throw ModelBaseException(__FILE__, __LINE__, 32, href);
       std::string path = makeAbsPath(href);
-      if (!std::ifstream(path)) throw ModelBaseException(__FILE__, __LINE__, 32, href);
+      if (!IsRegularFile(path) || !std::ifstream(path))
+        throw ModelBaseException(__FILE__, __LINE__, 32, href);
       if (g_include_depth >= kMaxIncludeDepth)
         throw ModelBaseException(__FILE__, __LINE__, 32, href);
       ++g_include_depth;
