@@ -479,6 +479,17 @@ void MemFinish() {
   MemStatistic();
 }
 
+int MemRestartMode() {
+  if (g.live) return BsxReturn(MEM_E_ALLOC);
+  while (g.freed) {
+    BlockHeader* h = g.freed;
+    g.freed = h->next;
+    std::free(h);
+  }
+  g = Tracking{};
+  return BsxReturn(BSX_NORMAL);
+}
+
 int MemCopy(void* dst, const void* src, std::size_t length) {
   if (BadSize(length)) return BsxReturn(MEM_E_BADSIZE);
   std::memmove(dst, src, length);

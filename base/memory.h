@@ -81,6 +81,12 @@ void MemStatistic();
 // calls MemStatistic.  Result normal.
 void MemFinish();
 
+// Forgets the decided mode: the next allocator call decides it again and
+// reads BSXMEMDEBUGINI anew (for tests and the fuzz target of the settings
+// file).  Kept freed blocks are released first.  Refused with -1 and
+// MEM_E_ALLOC while a block of the tracking mode is live; else 0.
+int MemRestartMode();
+
 // Copies `length` bytes; overlapping areas are allowed.  0, or -1 with
 // MEM_E_BADSIZE for a length of 0 or above kMemMaxSize.
 int MemCopy(void* dst, const void* src, std::size_t length);

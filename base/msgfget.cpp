@@ -45,13 +45,17 @@ bool ReadString(std::FILE* f, char* out, std::size_t max) {
 
 // Walks the search tree of an index block from its root; a child at or
 // beyond the end of the block means none.  At most as many steps as the
-// block holds entries, so a damaged tree cannot loop.
+// block holds entries, so a damaged tree cannot loop.  A block that claims
+// to reach past the end of the file is damaged (its length would allow
+// billions of steps through a looping tree).
 int MoveToRecord(std::FILE* f, std::uint32_t index, const char* name, unsigned language,
                  BsxResult absent, BsxResult absent_in_language) {
   std::uint32_t length = 0;
   if (!name || index == 0 || ReadMsgIndBlockLen(f, index, &length) != 0 || length < 4)
     return BsxReturn(index == 0 && name ? absent : FILE_E_READ);
   const std::uint64_t end = static_cast<std::uint64_t>(index) + length;
+  const long size = Size(f);
+  if (size < 0 || end > static_cast<std::uint64_t>(size)) return BsxReturn(FILE_E_READ);
   std::uint64_t entry = index + 4ull;
   for (std::uint32_t steps = 0; entry >= index + 4ull && entry < end && steps <= length / 16;
        ++steps) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/dbg.h"
@@ -123,12 +124,11 @@ int PrcSpawn(const char* const* argv, int flags, int* pid) {
   return BsxReturn(BSX_NORMAL);
 }
 
-int PrcSpawnCmd(const char* command_line, int flags, int* pid) {
-  if (pid) *pid = -1;
+int PrcSplitCommandLine(const char* command_line, std::vector<std::string>* argv) {
+  argv->clear();
   if (!command_line) return BsxReturn(PROC_E_SPAWN);
   const char* p = command_line;
   while (*p == ' ' || *p == '\t') ++p;
-  DbgPrintMessage(10, "PrcSpawnCmd(%s)", p);
   if (std::strlen(p) > 1999) return BsxReturn(PROC_E_SPAWN);
   std::vector<std::string> words;
   while (*p) {
@@ -150,6 +150,19 @@ int PrcSpawnCmd(const char* command_line, int flags, int* pid) {
   std::strcpy(program, words[0].c_str());
   if (FlnEvaluatePath(program, sizeof program) != 0) return BsxReturn(PROC_E_SPAWN);
   words[0] = program;
+  *argv = std::move(words);
+  return BsxReturn(BSX_NORMAL);
+}
+
+int PrcSpawnCmd(const char* command_line, int flags, int* pid) {
+  if (pid) *pid = -1;
+  if (command_line) {
+    const char* p = command_line;
+    while (*p == ' ' || *p == '\t') ++p;
+    DbgPrintMessage(10, "PrcSpawnCmd(%s)", p);
+  }
+  std::vector<std::string> words;
+  if (PrcSplitCommandLine(command_line, &words) != 0) return -1;
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);

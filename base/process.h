@@ -5,6 +5,9 @@
 #ifndef KORVEL_BASE_PROCESS_H
 #define KORVEL_BASE_PROCESS_H
 
+#include <string>
+#include <vector>
+
 #include "base/bsxresult.h"
 
 constexpr BsxResult BASE_F_NOTFOUND = 0x08020044;  // program found nowhere
@@ -30,6 +33,10 @@ int PrcSpawn(const char* const* argv, int flags, int* pid);
 // %NAME% references are expanded.  Then PrcSpawn.  A longer line, more words
 // or a program name that cannot be expanded give PROC_E_SPAWN.
 int PrcSpawnCmd(const char* command_line, int flags, int* pid);
+
+// The argument vector PrcSpawnCmd would start, without starting anything:
+// 0 with the words in *argv, or -1 with PROC_E_SPAWN (*argv then empty).
+int PrcSplitCommandLine(const char* command_line, std::vector<std::string>* argv);
 
 // 1 when a process with that identifier is still running, else 0.
 int PrcExists(int pid);

@@ -8,22 +8,11 @@
 #include <string>
 
 #include "base/filearchive.h"
-
-namespace {
-
-const std::string& WorkDir() {
-  static const std::string dir = [] {
-    char templ[] = "/tmp/korvel-archive-fuzz-XXXXXX";
-    return std::string(mkdtemp(templ) ? templ : "/tmp");
-  }();
-  return dir;
-}
-
-}  // namespace
+#include "fuzz/fuzz_temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string archive = WorkDir() + "/in.arc";
-  const std::string target = WorkDir() + "/out";
+  const std::string archive = fuzz_support::TempDir("archive-fuzz") + "/in.arc";
+  const std::string target = fuzz_support::TempDir("archive-fuzz") + "/out";
   FILE* f = std::fopen(archive.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+
+#include "fuzz/fuzz_temp_dir.h"
 
 #include "ngkernel/model_foundation/base_mechanisms/io/env_utils.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
@@ -28,6 +31,16 @@ void Run(F f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool env = [] {
+    // The installation tree and a private log that records no errors, so
+    // that refusals are not reported on standard error.
+    setenv("KORVEL_ROOT", KORVEL_SOURCE_DIR, 1);
+    unsetenv("KORVELNG_INI_FILE");
+    const std::string& temp = fuzz_support::TempDir("env-utils-fuzz");
+    setenv("TEMP", temp.c_str(), 1);
+    if (FILE* f = std::fopen((temp + "/LogLevels").c_str(), "w")) {
+      std::fputs("Errors NO\n", f);
+      std::fclose(f);
+    }
     setenv("A", "alpha", 1);
     setenv("SELF", "%SELF%", 1);
     setenv("TWICE", "%TWICE%%TWICE%", 1);

@@ -10,21 +10,10 @@
 #include <string>
 
 #include "base/profile.h"
-
-namespace {
-const std::string& Dir() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/ini_fuzz.XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    if (!d) abort();
-    return std::string(d);
-  }();
-  return dir;
-}
-}  // namespace
+#include "fuzz/fuzz_temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string file = Dir() + "/f.ini";
+  const std::string file = fuzz_support::TempDir("ini-fuzz") + "/f.ini";
   FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

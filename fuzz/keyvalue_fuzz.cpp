@@ -11,11 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int v[5];
   char author[100], date[100], time[100], system[100], text[500];
   readHeader(f, "Archive File", &v[0], &v[1], &v[2], &v[3], &v[4], author, date, time, system);
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 12; ++round) {
     int i = 0, count = 0;
     double d = 0, x = 0, y = 0, z = 0;
-    if (!readInteger(f, "Count", &i, &count) && !readDouble(f, "Scale", &d, &count) &&
-        !readPoint(f, "Point", &x, &y, &z, &count) && !readString(f, "Name", text))
+    if (!readInteger(f, "Count", &i, &count) && !readBoolean(f, "Flag", &i, &count) &&
+        !readDouble(f, "Scale", &d, &count) && !readPoint(f, "Point", &x, &y, &z, &count) &&
+        !readVector(f, "Vector", &x, &y, &z, &count) && !readString(f, "Name", text))
       break;
   }
   std::fclose(f);

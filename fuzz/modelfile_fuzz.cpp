@@ -1,6 +1,7 @@
 // Arbitrary bytes as an in-memory model file, read in the automatic form:
 // every storage form is tried, the document is parsed, and the stored object
-// is created through the registry.
+// is created through the registry and deleted again.  Whatever the reading
+// leaves in its creation scope after that is a lost object: the run stops.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "fuzz/fuzz_model_reading.h"
+#include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
@@ -44,14 +48,11 @@ class FuzzStorable : public Storable {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The repository's installation tree, a private temporary directory for
   // the log (errors not logged), and a cipher key of the fuzzer's own.
-  std::string source = __FILE__;
-  setenv("KORVEL_ROOT", source.substr(0, source.rfind("/fuzz/")).c_str(), 1);
+  setenv("KORVEL_ROOT", KORVEL_SOURCE_DIR, 1);
   unsetenv("KORVELNG_INI_FILE");
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (mkdtemp(temp)) {
-    setenv("TEMP", temp, 1);
-    std::ofstream(std::string(temp) + "/LogLevels") << "Errors NO\n";
-  }
+  const std::string& temp = fuzz_support::TempDir("modelfile-fuzz");
+  setenv("TEMP", temp.c_str(), 1);
+  std::ofstream(temp + "/LogLevels") << "Errors NO\n";
   setenv("KORVEL_MODEL_KEY", "FuzzKey4567", 1);
   setenv("KORVEL_MODEL_IV", "0123456789abcdef", 1);
   static const RegisterStorable registration("FuzzStorable", &FuzzStorable::create,
@@ -61,15 +62,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string content(reinterpret_cast<const char*>(data), size);
-  SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
-  registry.startCreation(nullptr, false);  // collects what the reading creates
   try {
     ModelFile file(content, ModelFile::StringIO);
-    std::unique_ptr<Storable> top(file.create(nullptr));
-    if (!top->getName().empty()) top.release();  // in the scope: deleted below
+    fuzz_support::CreateAndDelete(file);
   } catch (const BaseException&) {
   }
-  while (Storable* object = registry.findEntity<Storable>("")) delete object;
-  registry.endCreation();
   return 0;
 }

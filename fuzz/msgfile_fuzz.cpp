@@ -14,14 +14,13 @@
 #include "base/cfg3.h"
 #include "base/msgfile.h"
 #include "base/msgtree.h"
+#include "fuzz/fuzz_temp_dir.h"
 
 namespace {
 const std::string& Dir() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/msgfile_fuzz.XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    if (!d) abort();
-    const std::string path(d);
+    const std::string path = fuzz_support::TempDir("msgfile-fuzz");
+    const char* d = path.c_str();
     FILE* ini = std::fopen((path + "/msg.ini").c_str(), "wb");
     if (!ini) abort();
     std::fprintf(ini, "[Messages]\nLanguage=English\nFile1=%s/f.msg\n", d);

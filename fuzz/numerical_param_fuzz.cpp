@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
 
@@ -20,10 +21,7 @@ using NSModelFoundation::NumericalParamFile;
 // live in one temporary directory.
 const std::string& Dir() {
   static const std::string dir = [] {
-    char tmpl[] = "/tmp/par_fuzz.XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    if (!d) abort();
-    const std::string path(d);
+    const std::string path = fuzz_support::TempDir("par-fuzz");
     const std::string ini = path + "/korvelng.ini";
     FILE* f = std::fopen(ini.c_str(), "w");
     if (!f) abort();

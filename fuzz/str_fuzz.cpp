@@ -45,6 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StrConvert(b.data(), b.size(), STR_CS_LATIN1, STR_CS_OCTAL);
   b = Buffer(subject, 0);
   StrReplace(b.data(), b.size(), pattern.empty() ? "x" : pattern.c_str(), s);
+  float f;
+  StrToFloat(s, &f);
+  // Tokens from the left and from the right, the pattern as the delimiters.
+  b = Buffer(subject, 0);
+  std::size_t tokens = 0;
+  for (char* t = StrToken(b.data(), pattern.c_str()); t; t = StrToken(nullptr, pattern.c_str())) {
+    if (*t == '\0' || ++tokens > subject.size()) __builtin_trap();
+  }
+  b = Buffer(subject, 0);
+  tokens = 0;
+  for (char* t = StrTokenR(b.data(), pattern.c_str()); t; t = StrTokenR(nullptr, pattern.c_str())) {
+    if (*t == '\0' || ++tokens > subject.size()) __builtin_trap();
+  }
   std::vector<char> out(small);
   StrFromDouble(out.data(), out.size(), d, static_cast<int>(subject.size() % 20));
   return 0;

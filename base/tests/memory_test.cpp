@@ -222,6 +222,31 @@ TEST(MemoryTrackingChild, Always) {
   MemStatistic();
 }
 
+// The mode is decided again after a restart, from the settings file the
+// variable names then; never while a tracked block is live.
+TEST(MemoryTrackingChild, Restart) {
+  if (std::string(ChildScenario()) != "Restart") GTEST_SKIP() << "runs as a child process";
+  auto* a = static_cast<unsigned char*>(MemAllocF2(8, "r.cpp", 1));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a[0], 0xAB);
+  EXPECT_EQ(MemRestartMode(), -1);
+  EXPECT_EQ(GetBSXresult(), MEM_E_ALLOC);
+  MemFreeF2(&a, "r.cpp", 2);
+  EXPECT_EQ(MemRestartMode(), 0);
+  const std::string first = std::getenv("BSXMEMDEBUGINI");
+  const std::string second = first.substr(0, first.rfind('/')) + "/second.ini";
+  FILE* f = std::fopen(second.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("[Settings]\nPrograms = *\nFillPattern = 205\n", f);
+  std::fclose(f);
+  ScopedEnv settings("BSXMEMDEBUGINI", second);
+  auto* b = static_cast<unsigned char*>(MemAllocF2(8, "r.cpp", 3));
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(b[i], 0xCD) << i;
+  MemFreeF2(&b, "r.cpp", 4);
+  EXPECT_EQ(MemRestartMode(), 0);
+}
+
 TEST(MemoryTrackingChild, Off) {
   if (std::string(ChildScenario()) != "Off") GTEST_SKIP() << "runs as a child process";
   DbgSetDebugLevel("0-40");
@@ -229,6 +254,11 @@ TEST(MemoryTrackingChild, Off) {
   MemFreeF2(&none, "x.cpp", 1);
   EXPECT_EQ(GetBSXresult(), BSX_NORMAL);
   MemStatistic();
+}
+
+TEST(MemoryTracking, RestartReadsTheSettingsAgain) {
+  ChildResult r = RunChild("Restart", "[Settings]\nPrograms = *\nFillPattern = 171\n");
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST(MemoryTracking, NeverPolicyReportsOverwriteAndDoubleFree) {

@@ -95,6 +95,21 @@ TEST(PrcSpawnCmd, WordsQuotesAndExpansion) {
   EXPECT_EQ(PrcSpawnCmd("   ", PRC_WAIT, &code), -1);
 }
 
+TEST(PrcSplitCommandLine, GivesTheVectorPrcSpawnCmdStarts) {
+  ScopedEnv env("KORVEL_TEST_BIN", std::string("/opt/x"));
+  std::vector<std::string> argv;
+  ASSERT_EQ(PrcSplitCommandLine(" \t\"%KORVEL_TEST_BIN%/a b\" c\t\"d e\"f \"unclosed", &argv), 0);
+  EXPECT_EQ(argv, (std::vector<std::string>{"/opt/x/a b", "c", "d e", "f", "unclosed"}));
+  EXPECT_EQ(PrcSplitCommandLine("\"\"", &argv), 0);  // an empty program word
+  EXPECT_EQ(argv, std::vector<std::string>{""});
+  for (const char* refused : {"", " \t ", "%KORVEL_TEST_UNSET_BIN%/x"}) {
+    EXPECT_EQ(PrcSplitCommandLine(refused, &argv), -1) << refused;
+    EXPECT_EQ(GetBSXresult(), PROC_E_SPAWN);
+    EXPECT_TRUE(argv.empty());
+  }
+  EXPECT_EQ(PrcSplitCommandLine(nullptr, &argv), -1);
+}
+
 TEST(BaseGetMyName, RecordsNameAndDirectory) {
   char name[64], dir[512];
   ASSERT_EQ(BaseGetMyName("/bin/true", name, sizeof name, dir, sizeof dir), 0);

@@ -49,6 +49,18 @@ const XMLCh kHref[] = u"href";
 constexpr int kMaxIncludeDepth = 32;
 int g_include_depth = 0;
 
+// Model files are regular files (or links to them).  Anything else is
+// refused before it is opened: opening a named pipe waits for a writer, a
+// device may never end, and the parser leaks its reader on a directory.
+// Only a regular file is a model file: a directory would be handed to the
+// parser (which fails and leaks on it), a named pipe would wait for a writer,
+// and a name with a zero byte would name another file than the one asked for.
+bool IsRegularFile(const std::string& name) {
+  struct stat st;
+  return name.find('\0') == std::string::npos && stat(name.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
+}
+
 // Entity expansions one document may make (guards against expansion bombs).
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
@@ -267,13 +279,7 @@ void ModelFile::getDocumentFromFile(StoreMethod method) {
     throw ModelBaseException(__FILE__, __LINE__, 51, "");
   }
   if (!memory_mode_) {
-    // Only a regular file is a model file: a directory would be handed to
-    // the parser (which fails and leaks on it), and a name with a zero byte
-    // would name another file than the one asked for.
-    struct stat status;
-    if (file_name_.find('\0') != std::string::npos || stat(file_name_.c_str(), &status) != 0 ||
-        !S_ISREG(status.st_mode))
-      throw ModelBaseException(__FILE__, __LINE__, 2, file_name_);
+    if (!IsRegularFile(file_name_)) throw ModelBaseException(__FILE__, __LINE__, 2, file_name_);
     std::ifstream probe(file_name_);
     if (!probe) throw ModelBaseException(__FILE__, __LINE__, 2, file_name_);
   }
@@ -374,7 +380,8 @@ void ModelFile::handleIncludedFiles(DOMDocument* document) {
       std::string href = fromXml(include->getAttribute(kHref));
       if (href.size() > 499) throw ModelBaseException(__FILE__, __LINE__, 32, href);
       std::string path = makeAbsPath(href);
-      if (!std::ifstream(path)) throw ModelBaseException(__FILE__, __LINE__, 32, href);
+      if (!IsRegularFile(path) || !std::ifstream(path))
+        throw ModelBaseException(__FILE__, __LINE__, 32, href);
       if (g_include_depth >= kMaxIncludeDepth)
         throw ModelBaseException(__FILE__, __LINE__, 32, href);
       ++g_include_depth;

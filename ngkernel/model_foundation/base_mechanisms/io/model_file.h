@@ -59,7 +59,10 @@ class ModelFile {
   void save(const Storable& object, StoreMethod method);
 
   // The stored object, created through the save/restore registry inside a
-  // creation with `context` (may be null); the caller owns it.
+  // creation with `context` (may be null); the caller owns it, and it owns
+  // the objects created for its members.  Delete only the returned object:
+  // its members are in the creation's scope too, but deleting them one by
+  // one (for example everything findEntity finds there) deletes them twice.
   Storable* create(const Storable* context);
 
   // The object element, after reading the version node.

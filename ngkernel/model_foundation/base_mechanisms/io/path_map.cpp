@@ -32,6 +32,10 @@ bool g_reading = false;
 
 // A value can refer to itself through the environment; expansion stops here.
 constexpr int kMaxReferences = 1000;
+// Values can multiply each other ("B" is ten times "$A", "C" ten times "$B"
+// ...), so that a few hundred bytes expand to gigabytes; no directory name
+// is this long.
+constexpr std::size_t kMaxValueLength = 65536;
 
 }  // namespace
 
@@ -87,6 +91,8 @@ std::string PathMap::expand(const std::string& value) const {
     } else {
       throw ModelBaseException(__FILE__, __LINE__, 35, "");
     }
+    if (result.size() - (end - dollar) + replacement.size() > kMaxValueLength)
+      throw ModelBaseException(__FILE__, __LINE__, 35, "");
     result.replace(dollar, end - dollar, replacement);
   }
   return result;

@@ -20,7 +20,8 @@ class PathMap {
  public:
   // The directory of a logical name; ModelBaseException 42 (the name) when
   // the master file does not define it, 35 when the master file has a pair
-  // that cannot be handled.
+  // that cannot be handled (an unknown or endless reference, or a value
+  // expanding beyond 64 KiB).
   static std::string getDir(const std::string& logical_name);
   // The directory, "/" and the file name.
   static std::string getFile(const std::string& logical_name, const std::string& file_name);

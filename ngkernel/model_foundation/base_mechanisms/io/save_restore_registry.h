@@ -74,6 +74,9 @@ class SaveRestoreRegistry {
 
   // The first object of type T named `name` (any name when empty) in the
   // current, the context and the global scope; null when there is none.
+  // A scope holds owners and the members they own side by side (in name
+  // order): an object found here may belong to another one, so it is not
+  // the finder's to delete.
   template <class T>
   T* findEntity(const std::string& name) const {
     static Cache cache;

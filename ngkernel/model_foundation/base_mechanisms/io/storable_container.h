@@ -2,7 +2,10 @@
 // file.  It does not own them; restoring creates them through the registry
 // (findable by name in the creation's scope) and leaves the container empty;
 // restored objects without a name are deleted at once (no one could reach
-// them).
+// them).  The caller owns the restored objects and deletes only those the
+// container held directly, in reverse order (a later one may refer to an
+// earlier one); the objects they own are in the same scope but are deleted
+// by their owners.
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_STORABLE_CONTAINER_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_STORABLE_CONTAINER_H
 

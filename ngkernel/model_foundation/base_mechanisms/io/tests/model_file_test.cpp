@@ -1,16 +1,21 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/process.h"
@@ -418,6 +423,47 @@ TEST(ModelFile, IncludesResolveRelativeToTheIncludingFile) {
   const xercesc::DOMElement* first_include =
       memory.getTopNode().getElement().getFirstElementChild()->getNextElementSibling();
   EXPECT_EQ(NSModelFoundation::fromXml(first_include->getTagName()), "xi:include");
+}
+
+// Includes and files that are not regular files are refused before they are
+// opened: a directory (the parser leaked its reader there, seen by the
+// sanitizer build) and a named pipe (opening it waited for a writer).  The
+// helper thread plays that writer, so that a reading that opens the pipe
+// gets a valid file instead of hanging and the test fails visibly.
+TEST(ModelFile, IncludesAndFilesThatAreNotRegularFilesAreRefused) {
+  KernelInstallation installation;
+  TestStorable::registerClass();
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("models/sub"));
+  const std::string fifo = dir.file("models/pipe.xml");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    const std::string part =
+        "<KORVELModelNode><BTestStorable Count='1' Value='1' Text='p'><BNamed Name='P'/>"
+        "</BTestStorable></KORVELModelNode>";
+    while (!done) {
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        (void)!write(fd, part.data(), part.size());
+        close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  auto top = [&](const std::string& href) {
+    return dir.write("models/top.xml",
+                     "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+                     "<BTestStorable Count='0' Value='0' Text='top'><BNamed Name='Top'/>"
+                     "<xi:include href='" +
+                         href + "'/></BTestStorable></KORVELModelNode>");
+  };
+  for (const char* href : {"sub", "", "pipe.xml"})
+    EXPECT_EQ(ErrorOf([&] { ModelFile(top(href)).getTopNode(); }), 10) << href;
+  for (const std::string& name : {dir.file("models/sub"), fifo})
+    EXPECT_EQ(ErrorOf([&] { ModelFile(name).getTopNode(); }), 10) << name;
+  done = true;
+  writer.join();
 }
 
 // ---------------------------------------------------------------- writing

@@ -78,6 +78,25 @@ TEST(PathMap, UnknownReferenceAndSelfReferenceGiveError35) {
   }
 }
 
+// Values multiplying each other stop at 64 KiB instead of growing
+// tenfold per line (nine such lines of 30 bytes would need gigabytes).
+TEST(PathMap, ValuesExpandingBeyond64KiBGiveError35) {
+  TempDir dir;
+  std::string content = "L0 \"" + std::string(20, 'x') + "\"\n";
+  for (int level = 1; level <= 4; ++level) {
+    std::string value;
+    for (int i = 0; i < 10; ++i) value += "$L" + std::to_string(level - 1) + "/";
+    content += "L" + std::to_string(level) + " \"" + value + "\"\n";
+    // L3 holds about 21 KB, L4 about 211 KB.
+    KernelInstallation installation(dir.write("korvelng.ini", content));
+    if (level <= 3) {
+      EXPECT_GT(PathMap::getDir("L" + std::to_string(level)).size(), std::size_t{200}) << level;
+    } else {
+      EXPECT_EQ(ErrorOf([] { PathMap::getDir("L0"); }), 35);
+    }
+  }
+}
+
 // Changes into a directory for one scope.
 class ScopedCwd {
  public:

@@ -1,0 +1,61 @@
+// A model file read from disk with the files it includes: the input holds
+// up to three files separated by zero bytes, written as main.xml, part.xml
+// and sub/part2.xml of one directory (the first is read; it and the others
+// may include each other).  The stored object is created and deleted as in
+// modelfile_fuzz.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz/fuzz_model_reading.h"
+#include "fuzz/fuzz_temp_dir.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+
+namespace {
+
+using namespace NSModelFoundation;
+
+const std::string& Dir() { return fuzz_support::TempDir("modelfile-include-fuzz"); }
+
+void WriteFile(const std::string& name, const std::string& text) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) abort();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("KORVEL_ROOT", KORVEL_SOURCE_DIR, 1);
+  unsetenv("KORVELNG_INI_FILE");
+  setenv("TEMP", Dir().c_str(), 1);
+  std::ofstream(Dir() + "/LogLevels") << "Errors NO\n";
+  std::filesystem::create_directories(Dir() + "/models/sub");
+  setenv("KORVEL_MODEL_KEY", "FuzzKey4567", 1);
+  setenv("KORVEL_MODEL_IV", "0123456789abcdef", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string in(reinterpret_cast<const char*>(data), size);
+  const char* names[] = {"/models/main.xml", "/models/part.xml", "/models/sub/part2.xml"};
+  std::size_t start = 0;
+  for (const char* name : names) {
+    const std::size_t cut = start > in.size() ? std::string::npos : in.find('\0', start);
+    WriteFile(Dir() + name, start > in.size() ? "" : in.substr(start, cut - start));
+    start = cut == std::string::npos ? in.size() + 1 : cut + 1;
+  }
+  try {
+    ModelFile file(Dir() + names[0]);
+    fuzz_support::CreateAndDelete(file);
+  } catch (const BaseException&) {
+  }
+  return 0;
+}
