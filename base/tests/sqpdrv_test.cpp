@@ -185,25 +185,16 @@ TEST_F(SqpDriver, HockSchittkowskiProblemsWithEachMeritFunction) {
     for (I32 merit : {1, 2, 3}) cases.push_back({number, merit});
   for (const Case& c : cases) {
     const std::string what = "HS" + std::to_string(c.number) + " merit " + std::to_string(c.merit);
-    // Two runs may end elsewhere: merit function 2 on HS2 reaches the
-    // problem's other local minimum (x1 = -1.221, x2 = 1.5,
-    // f = 4.941), a KKT point too; merit function 1 (a fixed penalty of 1.1
-    // with the subproblem's multipliers) loses HS7 on the far branch of the
-    // constraint, and its line search gives up (result 2).
+    // One run may end elsewhere: merit function 2 on HS2 reaches the
+    // problem's other local minimum (x1 = -1.221, x2 = 1.5, f = 4.941), a
+    // KKT point too.  Merit function 1 reaches HS7's optimum since the
+    // quasi-Newton update takes the gradient change at the new multipliers
+    // (it used to give up with result 2 on the far branch of the constraint).
     const bool otherMinimum = c.number == 2 && c.merit == 2;
-    const bool lost = c.number == 7 && c.merit == 1;
     g_caller = Caller{};
     Solve r(korvel_test::HsGet(c.number));
     r.auwahl = c.merit;
     const I32 flag = r.Go();
-    if (lost) {
-      // It gives up with result 2 on the branch x2 < 0 of the constraint
-      // (f > 0 there, far from f* = -sqrt(3)): no success is claimed there.
-      EXPECT_EQ(flag, 2) << what;
-      EXPECT_LT(r.x[1], 0.0) << what;
-      EXPECT_GT(r.f, r.p.fstar + 1.0) << what;
-      continue;
-    }
     // Converged: also when an iterate stands on the optimum and the next
     // subproblem's solution is the zero step.
     EXPECT_EQ(flag, 0) << what;
