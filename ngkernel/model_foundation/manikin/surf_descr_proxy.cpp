@@ -144,6 +144,9 @@ void SurfDescrProxy::loadObjectIfNecessary() const {
       created.reset(SaveRestoreRegistry::getInstance().create(member.getNodeName(), member, ""));
     }
     if (auto* surface = dynamic_cast<SurfDescr*>(created.get())) {
+      // A proxy loads at once, while this load is marked, so that a chain
+      // of proxies leading back here ends with an error.
+      if (auto* proxy = dynamic_cast<SurfDescrProxy*>(surface)) proxy->loadObjectIfNecessary();
       created.release();
       loaded_.reset(surface);
       return;
