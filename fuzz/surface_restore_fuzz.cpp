@@ -38,8 +38,8 @@ double Parameter(const uint8_t* bytes) {
 }
 
 void Exercise(const SurfDescr& surface, double u, double v) {
-  for (const auto& [s, t] : {std::make_pair(u, v), std::make_pair(0.0, 1.0),
-                             std::make_pair(std::nan(""), 0.5)}) {
+  for (const auto& [s, t] :
+       {std::make_pair(u, v), std::make_pair(0.0, 1.0), std::make_pair(std::nan(""), 0.5)}) {
     try {
       surface.eval(s, t);
     } catch (const BaseException&) {
