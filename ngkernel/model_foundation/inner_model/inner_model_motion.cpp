@@ -1,6 +1,7 @@
 // Whole-body motion and kinematic chains of the inner model.
 #include <cmath>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
 #include "ngkernel/model_foundation/inner_model/joint.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
@@ -61,7 +62,7 @@ InnerModel::ETranslateFactor InnerModel::getTransEnum(const std::string& name) {
 }
 
 void InnerModel::translate(const Vector3d& offset) {
-  SimpleBodyPart* ste = find<SimpleBodyPart>("STE");
+  SimpleBodyPart* ste = find<SimpleBodyPart>(kStartBodyPartName);
   if (!ste) fail(__LINE__, InnerModelException::INVALID_OPERATION);
   for (int i = 0; i < ste->getNumDOFs(); ++i) {
     double delta = 0.0;
@@ -84,7 +85,7 @@ void InnerModel::translate(const Vector3d& offset) {
 
 void InnerModel::rotate(AxisType axis, double angle) {
   SimpleBodyPart* bec = find<SimpleBodyPart>("BEC");
-  SimpleBodyPart* ste = find<SimpleBodyPart>("STE");
+  SimpleBodyPart* ste = find<SimpleBodyPart>(kStartBodyPartName);
   SimpleReverseJoint* ghz = find<SimpleReverseJoint>("GHZ");
   if (!bec || !ste || !ghz) fail(__LINE__, InnerModelException::INVALID_OPERATION);
   const int code = static_cast<int>(axis);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/body_member.h"
@@ -459,7 +460,7 @@ std::set<const SimpleBodyPart*> SimpleBodyPart::getSuccessors() const {
 }
 
 const BodyPoint* SimpleBodyPart::getEndPoint() const {
-  if (points_.empty() || getName() == "STE") return nullptr;
+  if (points_.empty() || getName() == kStartBodyPartName) return nullptr;
   if (points_.size() == 1) return points_.front();
   const char* wanted = getName() == "OBW" ? "GHB" : getName() == "UHW" ? "GHH" : nullptr;
   if (!wanted) return nullptr;

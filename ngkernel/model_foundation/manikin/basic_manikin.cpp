@@ -4,6 +4,7 @@
 #include <list>
 #include <typeinfo>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
@@ -48,7 +49,7 @@ BasicManikin::BasicManikin(const std::string& name, const IModelNode& node,
                            const std::string& /*prefix*/)
     : Storable(name, ""),
       attr_list_(node.getMemberNode("AttrList"), ""),
-      inner_model_(new InnerModel(node.getMemberNode("InnerModel"), "")) {
+      inner_model_(new InnerModel(node.getMemberNode(kInnerModelName), "")) {
   commonConstruct(node);
 }
 
@@ -176,7 +177,7 @@ void BasicManikin::save(OModelNode& node, OModelNode::SaveType type, bool) const
 }
 
 void BasicManikin::restore(const IModelNode& node) {
-  inner_model_->restore(node.getMemberNode("InnerModel"));
+  inner_model_->restore(node.getMemberNode(kInnerModelName));
   attr_list_.restore(node.getMemberNode("AttrList"));
   short_index_valid_ = false;
   active_points_valid_ = false;
@@ -245,7 +246,7 @@ AttachedObject& BasicManikin::findAttachedObjectRef(const std::string& name) {
 }
 
 Modifiable& BasicManikin::getRootModifiable() {
-  SimpleBodyPart* ste = inner_model_->find<SimpleBodyPart>("STE");
+  SimpleBodyPart* ste = inner_model_->find<SimpleBodyPart>(kStartBodyPartName);
   if (!ste) throwInconsistent(__LINE__);
   return *ste;
 }

@@ -26,6 +26,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attr_list.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_listener.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_sender.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/storable.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
@@ -50,7 +51,7 @@ class BasicManikin : public ChangeListener, public ChangeSender, public Storable
   static const ChangeId kPostureModelChanged;
 
   // The owner part of the generic names of the body-part tree.
-  static constexpr const char* kInnerModelOwner = "InnerModel";
+  static constexpr const char* kInnerModelOwner = kInnerModelName;
   // The attached object of the reference points, and the description of the
   // change by which it announces that points came or went.
   static constexpr const char* kRefPointContainerName = "RefPointContainer";

@@ -22,6 +22,7 @@
 
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attr_list.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_listener.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/storable.h"
 
 class BasicManikinException;
@@ -109,7 +110,7 @@ std::string BPActivityBackup::genericName(const Manikin& manikin, const Point& p
   } catch (const std::exception&) {
     // Not in the name maps: look for the owner that holds the point.
   }
-  if (manikin.getInnerModel().template find<Point>(name) == &point) return "InnerModel." + name;
+  if (manikin.getInnerModel().template find<Point>(name) == &point) return kInnerModelPrefix + name;
   for (const auto* object : manikin.getAttachedObjects()) {
     if (object->template find<Point>(name) == &point) {
       return object->getName() + Storable::getNameSeparator() + name;

@@ -16,19 +16,24 @@ SaveRestoreRegistry& SaveRestoreRegistry::getInstance() {
 }
 
 void SaveRestoreRegistry::registerClass(const std::string& class_name, CreateFunction create,
-                                        const std::type_info&) {
-  classes_.emplace(class_name, create);
+                                        const std::type_info& type) {
+  classes_.emplace(class_name, Registration{create, &type});
 }
 
 bool SaveRestoreRegistry::classRegistered(const std::string& class_name) const {
   return classes_.count(class_name) != 0;
 }
 
+const std::type_info* SaveRestoreRegistry::getRegisteredType(const std::string& class_name) const {
+  auto it = classes_.find(class_name);
+  return it == classes_.end() ? nullptr : it->second.type;
+}
+
 Storable* SaveRestoreRegistry::create(const std::string& class_name, const IModelNode& node,
                                       const std::string& prefix) const {
   auto it = classes_.find(class_name);
   if (it == classes_.end()) throw ModelBaseException(__FILE__, __LINE__, 15, class_name);
-  return it->second(node, prefix);
+  return it->second.create(node, prefix);
 }
 
 void SaveRestoreRegistry::registerStorable(Storable* object) {

@@ -54,6 +54,9 @@ class SaveRestoreRegistry {
   void registerClass(const std::string& class_name, CreateFunction create,
                      const std::type_info& type);
   bool classRegistered(const std::string& class_name) const;
+  // The type given with the registration that holds the name; null when the
+  // name is not registered.
+  const std::type_info* getRegisteredType(const std::string& class_name) const;
   // A new object of the class from the node; the caller owns it.  Error 15
   // for a class that is not registered.
   Storable* create(const std::string& class_name, const IModelNode& node,
@@ -95,7 +98,11 @@ class SaveRestoreRegistry {
   Scope* scopeOf(const Storable* object) const;
   void dropIfUnused(Scope* scope);
 
-  std::map<std::string, CreateFunction> classes_;
+  struct Registration {
+    CreateFunction create;
+    const std::type_info* type;
+  };
+  std::map<std::string, Registration> classes_;
   std::list<Scope*> scopes_;
   int depth_ = 0;
   Scope* current_ = nullptr;
