@@ -130,6 +130,10 @@ bool StiffJointRestriction::lessThan(const Restriction& other) const {
     const int c = CompareValue(values_[i], o->values_[i]);
     if (c != 0) return c < 0;
   }
+  // Value lists that agree over their common length: the shorter first.
+  // Going to the creation serial here would not be an order ({1, 3} before
+  // {1} before {1, 2} by creation, {1, 2} before {1, 3} by value).
+  if (values_.size() != o->values_.size()) return values_.size() < o->values_.size();
   return lessBySerial(other);
 }
 

@@ -52,8 +52,8 @@ class StiffJointRestriction : public BodyObjectDepRestriction<NSModelFoundation:
   // applyFixedDOFs.
   bool isFulfilled() const override;
   StiffJointRestriction* clone() const override { return new StiffJointRestriction(*this); }
-  // Joint name, the values index by index over the common length, then
-  // creation serial.
+  // Joint name, the values index by index over the common length, the
+  // shorter list, then creation serial.
   bool lessThan(const Restriction& other) const override;
 
   // Replaces the values and sends kRestrictionModified.
