@@ -71,14 +71,19 @@ struct RangeCache {
 };
 
 // -60 and +60 degrees.
+const RangeCache kTorsoAngleDefault{"_torsoanglelimits.def", "", -1.0471975511965976,
+                                    1.0471975511965976};
+// -32 and +47 degrees.
+const RangeCache kCurvatureDefault{"_lumbarcurlimits.def", "", -0.5585053606381855,
+                                   0.8203047484373349};
+
 RangeCache& TorsoAngleRange() {
-  static RangeCache cache{"_torsoanglelimits.def", "", -1.0471975511965976, 1.0471975511965976};
+  static RangeCache cache = kTorsoAngleDefault;
   return cache;
 }
 
-// -32 and +47 degrees.
 RangeCache& CurvatureRange() {
-  static RangeCache cache{"_lumbarcurlimits.def", "", -0.5585053606381855, 0.8203047484373349};
+  static RangeCache cache = kCurvatureDefault;
   return cache;
 }
 
@@ -140,6 +145,12 @@ Vector3d WorldOf(BasicManikin& manikin, const char* name) {
 }
 
 }  // namespace
+
+void TorsoAngleLumbarCurvatureResetCaches() {
+  TorsoAngleRange() = kTorsoAngleDefault;
+  CurvatureRange() = kCurvatureDefault;
+  Joints() = JointCache();
+}
 
 void TorsoAngleGetLimits(BasicManikin& manikin, double& lower, double& upper) {
   const std::pair<double, double> range =

@@ -70,6 +70,10 @@ void TotalLumbarCurvatureGetLimits(NSModelFoundation::BasicManikin& manikin, dou
 // with a factor other than 0; 0 when there is none.
 void TotalLumbarCurvatureCalcValue(NSModelFoundation::BasicManikin& manikin, double& t);
 
+// Forgets the three cached files, as at the start of the process (for
+// programs and tests that change the installation).
+void TorsoAngleLumbarCurvatureResetCaches();
+
 }  // namespace NSKorvel
 
 #endif  // KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_RESTRICTIONS_TORSO_ANGLE_LUMBAR_CURVATURE_H
