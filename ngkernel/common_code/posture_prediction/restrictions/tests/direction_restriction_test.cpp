@@ -160,6 +160,17 @@ TEST_F(DirectionTest, SavesAndRestoresItsElement) {
   EXPECT_EQ(restored.getApplicationType(), 0);
   restored.updateManRef(manikin_.get());
   EXPECT_EQ(restored.getValues(), ValueVector{1.0 - 5.0});
+  // An axis outside 0..2 from a file reads no column beyond the frame: the
+  // axis counts as the zero vector.
+  korvel_test::XmlDocument bad(
+      "<BDirectionRestriction D_X=\"0\" D_Y=\"0\" D_Z=\"1\" Axis=\"7\" ApplicationType=\"1\">"
+      "<BBodyObjectDepRestriction-AbstractBodyPart- BodyObjectName=\"Trunk\">"
+      "<BRestriction State=\"1\"/>"
+      "</BBodyObjectDepRestriction-AbstractBodyPart-></BDirectionRestriction>");
+  DirectionRestriction far(NSModelFoundation::IModelNode(bad.element()), "");
+  far.updateManRef(manikin_.get());
+  EXPECT_EQ(far.getValues(), ValueVector{0.0});
+  EXPECT_TRUE(far.getDerivatives(PostureDOFs(*manikin_)).empty());
   // restore into a bound restriction of another type unbinds it.
   r.restore(node);
   EXPECT_EQ(r.getDirection(), Vector3d(0, 0, 5));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -186,6 +187,13 @@ TEST_F(PelvisTest, OrdersByHeldAxesThenTargets) {
       std::vector<const Restriction*>(set.begin(), set.end()),
       (std::vector<const Restriction*>{&hx, &hy_small, &hy_small2, &hy, &nothing, &translation}));
   EXPECT_FALSE(hx.lessThan(hx));
+  // A target that is not a number (from a file) sorts after every number.
+  PelvisRotationRestriction nan(std::nan(""), true, 0, false, 0, false);
+  PelvisRotationRestriction big(1e300, true, 0, false, 0, false);
+  EXPECT_TRUE(big.lessThan(nan));
+  EXPECT_FALSE(nan.lessThan(big));
+  EXPECT_TRUE(hx.lessThan(nan));
+  EXPECT_FALSE(nan.lessThan(nan));
 }
 
 }  // namespace
