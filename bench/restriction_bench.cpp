@@ -4,8 +4,11 @@
 // that the difference is the layer's overhead.  Two bodies: the small
 // skeleton of the kernel's tests (point "Head", 18 posture degrees of
 // freedom) and a chain of 50 three-angle joints like bodychain_bench's (tip
-// point, 153 posture degrees of freedom).  Every iteration first changes one
-// angle, as a solver step does, so that the cached positions are rebuilt.
+// point, 153 posture degrees of freedom).  With step:1 every iteration first
+// changes one angle, as a solver step does, so that the cached positions and
+// derivative matrices are rebuilt; with step:0 the body stays still and only
+// the point's derivatives are formed from the cached matrices, which shows
+// the layer's cost against the smallest base.
 //
 // Peer: Orocos KDL (where installed): position and Jacobian of the chain's
 // tip point, checked first to agree with the kernel.
@@ -108,20 +111,22 @@ struct Body {
 
 void BM_BarePoint(benchmark::State& state) {
   Body body(state.range(0) != 0);
+  const bool step = state.range(1) != 0;
   for (auto _ : state) {
-    body.step();
+    if (step) body.step();
     double sum = body.point->getWorldCoordinates().x();
     for (const auto& entry : body.point->getDerivatives(body.posture)) sum += entry.second.x();
     benchmark::DoNotOptimize(sum);
   }
   state.counters["dofs"] = static_cast<double>(body.posture.size());
 }
-BENCHMARK(BM_BarePoint)->ArgName("chain")->Arg(0)->Arg(1);
+BENCHMARK(BM_BarePoint)->ArgNames({"chain", "step"})->ArgsProduct({{0, 1}, {0, 1}});
 
 void BM_FixedPointRestriction(benchmark::State& state) {
   Body body(state.range(0) != 0);
+  const bool step = state.range(1) != 0;
   for (auto _ : state) {
-    body.step();
+    if (step) body.step();
     const ValueVector values = body.restriction->getValues();
     double sum = values[0];
     for (const auto& entry : body.restriction->getDerivatives(body.posture)) sum += entry.second[0];
@@ -129,7 +134,7 @@ void BM_FixedPointRestriction(benchmark::State& state) {
   }
   state.counters["dofs"] = static_cast<double>(body.posture.size());
 }
-BENCHMARK(BM_FixedPointRestriction)->ArgName("chain")->Arg(0)->Arg(1);
+BENCHMARK(BM_FixedPointRestriction)->ArgNames({"chain", "step"})->ArgsProduct({{0, 1}, {0, 1}});
 
 #ifdef KORVEL_HAVE_KDL
 

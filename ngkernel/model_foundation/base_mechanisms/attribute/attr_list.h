@@ -36,6 +36,8 @@ class AttrList : public Storable {
   // without, nothing changes, false is returned and the caller keeps `attr`.
   bool addAttribute(BaseAttr* attr, bool replace);
   const std::map<std::string, BaseAttr*>& getAttributes() const { return attributes_; }
+  // Exchanges the attributes of the two lists.
+  void swap(AttrList& other) { attributes_.swap(other.attributes_); }
 
   void save(OModelNode& node, OModelNode::SaveType type, bool qualified) const override;
   // Creates the attributes of `node` as the constructor does; an attribute of

@@ -267,6 +267,13 @@ void ModelFile::getDocumentFromFile(StoreMethod method) {
     throw ModelBaseException(__FILE__, __LINE__, 51, "");
   }
   if (!memory_mode_) {
+    // Only a regular file is a model file: a directory would be handed to
+    // the parser (which fails and leaks on it), and a name with a zero byte
+    // would name another file than the one asked for.
+    struct stat status;
+    if (file_name_.find('\0') != std::string::npos || stat(file_name_.c_str(), &status) != 0 ||
+        !S_ISREG(status.st_mode))
+      throw ModelBaseException(__FILE__, __LINE__, 2, file_name_);
     std::ifstream probe(file_name_);
     if (!probe) throw ModelBaseException(__FILE__, __LINE__, 2, file_name_);
   }

@@ -319,3 +319,19 @@ TEST_F(RestrSetTest, TaskAttributeRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set that lives until the end of the process still reaches the archive
+// when it is destroyed during static destruction.
+TEST(RestrSetLifetime, StaticSetsOutliveNothingTheyNeed) {
+  static RestrSet set;
+  static bool added = false;
+  if (!added) {
+    set.addRestriction(new TestRestriction());
+    added = true;
+  }
+  EXPECT_EQ(set.size(), 1u);
+}
+
+}  // namespace
