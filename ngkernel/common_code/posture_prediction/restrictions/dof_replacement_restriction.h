@@ -74,7 +74,9 @@ class DOFReplacementRestriction : public Restriction, public NSModelFoundation::
   const std::vector<DegreeOfFreedom>& getReplacedDOFList() const { return replaced_dofs_; }
   // Each replaced degree of freedom with the derivative of its value by the
   // replacement at the replacement's current value (the factors of the
-  // chain rule); a count mismatch throws PosturePredictionException 2.
+  // chain rule); a count mismatch throws PosturePredictionException 2.  The
+  // map is keyed like every map of degrees of freedom; a sum that must not
+  // depend on where the owners lie runs over getReplacedDOFList instead.
   GradientMap getReplacedDOFDerivatives() const;
 
  protected:
