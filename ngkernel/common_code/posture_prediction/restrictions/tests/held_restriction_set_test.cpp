@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,53 @@ TEST(HeldRestrictionSet, RoundTripsBindsAndApplies) {
          {"KneeL-y", "HipR-y", "LWS-x", "Translation-x", "Translation-z", "GHZ-y"}) {
       DOF(*manikin, name).setCurrentValue(0.0);
     }
+  }
+}
+
+// Counts the messages a sender sends for one change.
+class Counter : public NSModelFoundation::ChangeListener {
+ public:
+  void receiveMsg(const NSModelFoundation::ChangeSender&,
+                  const NSModelFoundation::Change&) override {
+    ++count;
+  }
+  int count = 0;
+};
+
+// Every update of a setting announces itself once; the callers' flag does
+// not.
+TEST(HeldRestrictionSet, UpdatesAnnounceTheModification) {
+  korvel_test::KernelInstallation installation;
+  NSModelFoundation::NumericalParamFile::resetCache();
+  DirectionRestriction direction("Trunk", 0, Vector3d(1, 0, 0), 0);
+  PelvisRotationRestriction rotation(0, true, 0, true, 0, true);
+  PelvisTranslationRestriction translation(0, true, 0, true, 0, true);
+  StiffJointRestriction joint("HipL", {0, 0, 0});
+  TorsoAngleRestriction torso(0.1);
+  struct Case {
+    Restriction* restriction;
+    std::function<void()> update;
+  };
+  const Case cases[] = {
+      {&direction, [&] { direction.updateDirection(Vector3d(0, 1, 0)); }},
+      {&rotation, [&] { rotation.updateRotation(1, true, 2, false, 3, true); }},
+      {&translation, [&] { translation.updateTranslation(1, true, 2, false, 3, true); }},
+      {&joint,
+       [&] {
+         joint.updateJointValues({1, 2, 3});
+       }},
+      {&torso, [&] { torso.updateTorsoAngle(0.2); }},
+  };
+  for (const Case& c : cases) {
+    Counter counter;
+    c.restriction->addListener(&counter, Restriction::kRestrictionModified);
+    c.update();
+    EXPECT_EQ(counter.count, 1) << c.restriction->getClassNameForObject();
+    rotation.setToBeUpdated(true);
+    joint.setToBeUpdated(true);
+    torso.setToBeUpdated(true);
+    EXPECT_EQ(counter.count, 1) << c.restriction->getClassNameForObject();
+    c.restriction->removeListener(&counter);
   }
 }
 
