@@ -42,15 +42,22 @@ class BodyObjectDepRestriction : public Restriction {
     Restriction::save(own, NSModelFoundation::OModelNode::BaseClass, qualified);
   }
   // Reads the template's own element `node`; the restriction is unbound
-  // afterwards.
+  // afterwards.  When the element cannot be read, the settings and the name
+  // stay as they were (the restriction is unbound all the same).
   void restore(const NSModelFoundation::IModelNode& node) override {
     const std::string name = node.getStringAttribute("BodyObjectName");
     const NSModelFoundation::IModelNode base = node.getBaseClassNode("Restriction");
+    const std::string old_name = body_object_name_;
     body_part_adapter_.reset();
-    body_object_name_ = name;
     body_object_ = nullptr;
     setManConsistent(false);
-    Restriction::restore(base);
+    body_object_name_ = name;
+    try {
+      Restriction::restore(base);
+    } catch (...) {
+      body_object_name_ = old_name;
+      throw;
+    }
     setManConsistent(false);
   }
 

@@ -75,7 +75,12 @@ RestrSet::RestrSet() : Storable("", "") {
 }
 
 RestrSet::RestrSet(const IModelNode& node, const std::string&) : Storable("", "") {
-  restore(node);
+  try {
+    restore(node);
+  } catch (...) {
+    deleteAll();  // no destructor runs for a set that was never made
+    throw;
+  }
   GeometryArchive::getInstance().addListener(this, GeometryArchive::kArchiveChanged);
 }
 

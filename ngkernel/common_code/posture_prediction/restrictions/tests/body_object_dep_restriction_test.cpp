@@ -108,6 +108,15 @@ TEST_F(BodyObjectDepTest, SavesTheNameAndRestoresUnbound) {
   knee.updateManRef(manikin_.get());
   EXPECT_EQ(knee.getBodyObject(), manikin_->find<Joint>("KneeR"));
 
+  // An element that cannot be read keeps name and settings.
+  korvel_test::XmlDocument bad(
+      "<BBodyObjectDepRestriction-Joint- BodyObjectName=\"KneeL\">"
+      "<BRestriction State=\"1\" Tolerance=\"-1\"/></BBodyObjectDepRestriction-Joint->");
+  EXPECT_EQ(PPError([&] { knee.restore(bad.root()); }).first, 50043);
+  EXPECT_EQ(knee.getBodyObjectName(), "InnerModel.KneeR");
+  EXPECT_EQ(knee.getDispersion(), 1.5);
+  knee.updateManRef(manikin_.get());
+
   const std::string xml = SaveToString(knee, NSModelFoundation::ModelFile::Plain);
   EXPECT_NE(xml.find("<BBodyObjectDepRestriction-Joint- BodyObjectName=\"InnerModel.KneeR\">"),
             std::string::npos)

@@ -250,6 +250,17 @@ TEST_F(RestrSetTest, RestoreDeletesTheRestrictionsItReplaces) {
   EXPECT_EQ(dynamic_cast<const TestRestriction&>(*set.begin()).key(), 3);
 }
 
+// A set whose restoring constructor fails leaves no restriction behind.
+TEST_F(RestrSetTest, AFailedRestoringConstructorDeletesWhatItRead) {
+  const int before = TestRestriction::alive;
+  korvel_test::XmlDocument doc(
+      "<BRestrSet><MTestRestriction Key=\"1\"><BRestriction State=\"1\"/></MTestRestriction>"
+      "<MTestRestriction Key=\"2\" FailGeom=\"1\"><BRestriction State=\"1\"/>"
+      "</MTestRestriction></BRestrSet>");
+  EXPECT_EQ(PPError([&] { RestrSet set(doc.root(), ""); }).first, 50098);
+  EXPECT_EQ(TestRestriction::alive, before);
+}
+
 TEST_F(RestrSetTest, SavesAndRestoresThroughModelFiles) {
   RestrSet set;
   auto* head = new FixedPointRestriction("Head", Point3d(1, 2, 3));

@@ -50,11 +50,29 @@ inline std::string SaveToString(const NSModelFoundation::Storable& object,
 class TestRestriction : public Restriction {
  public:
   explicit TestRestriction(ValueVector values = {}, BoundVector bounds = {}, int key = 0)
-      : Restriction("", ""), values_(std::move(values)), bounds_(std::move(bounds)), key_(key) {}
+      : Restriction("", ""), values_(std::move(values)), bounds_(std::move(bounds)), key_(key) {
+    ++alive;
+  }
   TestRestriction(const IModelNode& node, const std::string&)
       : Restriction(node.getBaseClassNode("Restriction"), "", ""),
         key_(node.getIntAttribute("Key")),
-        fail_bind_(node.attributeExists("FailBind")) {}
+        fail_bind_(node.attributeExists("FailBind")),
+        fail_geom_(node.attributeExists("FailGeom")) {
+    ++alive;
+  }
+  TestRestriction(const TestRestriction& other)
+      : Restriction(other),
+        values_(other.values_),
+        bounds_(other.bounds_),
+        derivatives_(other.derivatives_),
+        key_(other.key_),
+        fail_bind_(other.fail_bind_),
+        fail_geom_(other.fail_geom_) {
+    ++alive;
+  }
+  ~TestRestriction() override { --alive; }
+  // The number of test restrictions in existence.
+  inline static int alive = 0;
   static NSModelFoundation::Storable* create(const IModelNode& node, const std::string& name) {
     return new TestRestriction(node, name);
   }
@@ -92,6 +110,10 @@ class TestRestriction : public Restriction {
     }
   }
 
+  void updateGeomRef() override {
+    if (fail_geom_) throw PosturePredictionException("TestRestriction", __LINE__, 98, "");
+  }
+
   void setFlags(bool man, bool geom) {
     setManConsistent(man);
     setGeomConsistent(geom);
@@ -108,6 +130,7 @@ class TestRestriction : public Restriction {
  private:
   int key_ = 0;
   bool fail_bind_ = false;
+  bool fail_geom_ = false;
   NSModelFoundation::BasicManikin* bound_ = nullptr;
 };
 
