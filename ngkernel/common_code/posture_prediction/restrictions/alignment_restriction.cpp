@@ -1,0 +1,143 @@
+#include "ngkernel/common_code/posture_prediction/restrictions/alignment_restriction.h"
+
+#include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
+#include "ngkernel/model_foundation/inner_model/body_point.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+
+namespace NSCommonCode {
+namespace NSPosturePrediction {
+
+using NSModelFoundation::BodyPoint;
+using NSModelFoundation::IModelNode;
+using NSModelFoundation::OModelNode;
+
+namespace {
+const char* const kSource = "AlignmentRestriction";
+const char* const kToleranceKey = "bw:AlignmentRestriction.Tolerance";
+const char* const kScaleKey = "bw:AlignmentRestriction.Scale";
+// The scale of the value: 1000 * (1 - cos).
+constexpr double kFactor = 1000.0;
+// Below this distance (mm) the two points count as coinciding.
+constexpr double kCoincident = 1e-12;
+
+const NSModelFoundation::RegisterStorable kRegister(AlignmentRestriction::getClassName(),
+                                                    &AlignmentRestriction::create,
+                                                    typeid(AlignmentRestriction));
+
+Vector3d AsVector(const Point3d& p) { return Vector3d(p.x(), p.y(), p.z()); }
+}  // namespace
+
+AlignmentRestriction::AlignmentRestriction(const std::string& first_point_name,
+                                           const std::string& second_point_name,
+                                           const Vector3d& direction)
+    : Restriction(kToleranceKey, kScaleKey),
+      first_point_name_(first_point_name),
+      second_point_name_(second_point_name),
+      direction_(direction) {
+  setManConsistent(false);
+}
+
+AlignmentRestriction::AlignmentRestriction(const IModelNode& node, const std::string&)
+    : Restriction(node.getBaseClassNode("Restriction"), kToleranceKey, kScaleKey) {
+  throw PosturePredictionException(kSource, __LINE__, 63, "");
+}
+
+AlignmentRestriction::~AlignmentRestriction() = default;
+
+NSModelFoundation::Storable* AlignmentRestriction::create(const IModelNode& node,
+                                                          const std::string& name) {
+  return new AlignmentRestriction(node, name);
+}
+
+void AlignmentRestriction::save(OModelNode&, OModelNode::SaveType, bool) const {
+  throw PosturePredictionException(kSource, __LINE__, 2, "");
+}
+
+void AlignmentRestriction::restore(const IModelNode&) {
+  throw PosturePredictionException(kSource, __LINE__, 2, "");
+}
+
+Restriction* AlignmentRestriction::clone() const {
+  throw PosturePredictionException(kSource, __LINE__, 2, "");
+}
+
+void AlignmentRestriction::checkBound(int line) const {
+  if (!first_point_) throw PosturePredictionException(kSource, line, 1, first_point_name_);
+  if (!second_point_) throw PosturePredictionException(kSource, line, 1, second_point_name_);
+}
+
+ValueVector AlignmentRestriction::getValues() const {
+  checkBound(__LINE__);
+  const Vector3d v = AsVector(second_point_->getWorldCoordinates()) -
+                     AsVector(first_point_->getWorldCoordinates());
+  const double length = v.length();
+  if (!(length > kCoincident)) return {kFactor};
+  return {(1.0 - (direction_ * v) / length) * kFactor};
+}
+
+DerivativeMap AlignmentRestriction::getDerivatives(const DOFSet& dofs) const {
+  checkBound(__LINE__);
+  const Vector3d v = AsVector(second_point_->getWorldCoordinates()) -
+                     AsVector(first_point_->getWorldCoordinates());
+  const double length = v.length();
+  const NSModelFoundation::DOFPointMap d1 = first_point_->getDerivatives(dofs);
+  const NSModelFoundation::DOFPointMap d2 = second_point_->getDerivatives(dofs);
+  // Every degree of freedom of the set gets its entry; one that moves
+  // neither point gets 0.
+  DerivativeMap result;
+  for (const DegreeOfFreedom& dof : dofs) {
+    const auto h1 = d1.find(dof);
+    const auto h2 = d2.find(dof);
+    double derivative = 0.0;
+    if (length > kCoincident) {
+      const Vector3d dp1 = h1 != d1.end() ? AsVector(h1->second) : Vector3d();
+      const Vector3d dp2 = h2 != d2.end() ? AsVector(h2->second) : Vector3d();
+      const Vector3d dv = dp2 - dp1;
+      const Vector3d dunit = dv * (1.0 / length) - v * ((v * dv) / (length * length * length));
+      derivative = -kFactor * (direction_ * dunit);
+    }
+    result.emplace_hint(result.end(), dof, DerivativeVector{derivative});
+  }
+  return result;
+}
+
+DOFSet AlignmentRestriction::getInfluencingDOFs() const {
+  checkBound(__LINE__);
+  DOFSet dofs = first_point_->getInfluencingDOFs(DegreeOfFreedom::kPosture);
+  const DOFSet second = second_point_->getInfluencingDOFs(DegreeOfFreedom::kPosture);
+  dofs.insert(second.begin(), second.end());
+  return dofs;
+}
+
+bool AlignmentRestriction::lessThan(const Restriction& other) const {
+  const auto* o = dynamic_cast<const AlignmentRestriction*>(&other);
+  if (!o) return lessRestrOfDifferentTypes(other);
+  const int first = first_point_name_.compare(o->first_point_name_);
+  if (first != 0) return first < 0;
+  const int second = second_point_name_.compare(o->second_point_name_);
+  if (second != 0) return second < 0;
+  return lessBySerial(other);
+}
+
+void AlignmentRestriction::updateManRef(NSModelFoundation::BasicManikin* manikin) {
+  Restriction::updateManRef(manikin);
+  first_point_ = nullptr;
+  second_point_ = nullptr;
+  setManConsistent(false);
+  if (!manikin) return;
+  BodyPoint* first = manikin->find<BodyPoint>(first_point_name_);
+  BodyPoint* second = manikin->find<BodyPoint>(second_point_name_);
+  first_point_ = first;
+  second_point_ = second;
+  setManConsistent(first && second);
+}
+
+bool AlignmentRestriction::isRelevantForLowerHalf() const {
+  if (!first_point_) throw PosturePredictionException(kSource, __LINE__, 2, first_point_name_);
+  if (!second_point_) throw PosturePredictionException(kSource, __LINE__, 2, second_point_name_);
+  return isPartOfLowerHalf(*first_point_) || isPartOfLowerHalf(*second_point_);
+}
+
+}  // namespace NSPosturePrediction
+}  // namespace NSCommonCode

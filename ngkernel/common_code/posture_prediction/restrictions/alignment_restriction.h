@@ -1,0 +1,78 @@
+// Aligns the line through two body points with a direction: the vector from
+// the first point to the second is to point along the direction.  One value,
+// 1000 * (1 - d.v / |v|), with the bounds (0, 0): 0 when aligned, 1000 at a
+// right angle and 2000 when opposite for a unit direction d.  The direction
+// is kept as given (not normalised).
+//
+// The torso angle restriction builds one as its sub-restriction; an
+// alignment restriction lives in memory only and can be neither saved,
+// restored nor cloned (PosturePredictionException 2; construction from a
+// model node throws 63).
+#ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_RESTRICTIONS_ALIGNMENT_RESTRICTION_H
+#define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_RESTRICTIONS_ALIGNMENT_RESTRICTION_H
+
+#include <string>
+
+#include "base/vector.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/restriction.h"
+
+namespace NSCommonCode {
+namespace NSPosturePrediction {
+
+class AlignmentRestriction : public Restriction {
+ public:
+  // Unbound until updateManRef finds both points.
+  AlignmentRestriction(const std::string& first_point_name, const std::string& second_point_name,
+                       const Vector3d& direction);
+  // Reads the "Restriction" part of `node`, then throws
+  // PosturePredictionException 63: a stored alignment cannot be restored.
+  AlignmentRestriction(const NSModelFoundation::IModelNode& node, const std::string& name);
+  AlignmentRestriction& operator=(const AlignmentRestriction&) = delete;
+  ~AlignmentRestriction() override;
+
+  static NSModelFoundation::Storable* create(const NSModelFoundation::IModelNode& node,
+                                             const std::string& name);
+  static std::string getClassName() { return "AlignmentRestriction"; }
+  std::string getClassNameForObject() const override { return getClassName(); }
+
+  // PosturePredictionException 2.
+  void save(NSModelFoundation::OModelNode& node, NSModelFoundation::OModelNode::SaveType type,
+            bool qualified) const override;
+  void restore(const NSModelFoundation::IModelNode& node) override;
+  Restriction* clone() const override;
+
+  // The one value; PosturePredictionException 1 while a point is unbound.
+  // Two coinciding points give 1000, the value of a right angle.
+  ValueVector getValues() const override;
+  // Coinciding points give zero derivatives.
+  DerivativeMap getDerivatives(const DOFSet& dofs) const override;
+  BoundVector getBounds() const override { return BoundVector(1, {0.0, 0.0}); }
+  int getNumOfValues() const override { return 1; }
+  // The posture degrees of freedom that move either point.
+  DOFSet getInfluencingDOFs() const override;
+  // First point name, second point name, then creation serial.
+  bool lessThan(const Restriction& other) const override;
+  // Binds both points by name (null unbinds); consistent when both exist.
+  void updateManRef(NSModelFoundation::BasicManikin* manikin) override;
+  // Whether either point lies in the lower half; code 2 while unbound.
+  bool isRelevantForLowerHalf() const override;
+
+  const std::string& getFirstPointName() const { return first_point_name_; }
+  const std::string& getSecondPointName() const { return second_point_name_; }
+  const Vector3d& getDirection() const { return direction_; }
+
+ private:
+  AlignmentRestriction(const AlignmentRestriction&) = default;
+  void checkBound(int line) const;
+
+  std::string first_point_name_;
+  std::string second_point_name_;
+  Vector3d direction_;
+  NSModelFoundation::BodyPoint* first_point_ = nullptr;
+  NSModelFoundation::BodyPoint* second_point_ = nullptr;
+};
+
+}  // namespace NSPosturePrediction
+}  // namespace NSCommonCode
+
+#endif  // KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_RESTRICTIONS_ALIGNMENT_RESTRICTION_H
