@@ -41,8 +41,8 @@ struct FixtureSkinOptions {
   bool slice_lines = true;
   bool explicit_lines = true;
   // Explicit symmetry pairs (each written once).
-  std::vector<std::pair<std::string, std::string>> symmetry = {
-      {"Trunk_1-posY", "Trunk_1-negY"}, {"Trunk_1_3", "Trunk_1_3"}};
+  std::vector<std::pair<std::string, std::string>> symmetry = {{"Trunk_1-posY", "Trunk_1-negY"},
+                                                               {"Trunk_1_3", "Trunk_1_3"}};
   // Limits and value of the scale degrees of freedom; each slice's values
   // vary around `scale` by a few percent.
   double scale_lower = 0.05;
@@ -63,9 +63,7 @@ inline std::string num(double v) {
 
 inline bool isLeft(const std::string& part) { return part.size() > 1 && part[0] == 'L'; }
 inline bool isRight(const std::string& part) { return part.size() > 1 && part[0] == 'R'; }
-inline bool sided(const std::string& part) {
-  return isLeft(part) || isRight(part);
-}
+inline bool sided(const std::string& part) { return isLeft(part) || isRight(part); }
 inline std::string side(const std::string& part) { return isLeft(part) ? "L" : "R"; }
 inline bool isThigh(const std::string& part) { return part.find("Thigh") != std::string::npos; }
 inline bool isShank(const std::string& part) { return part.find("Shank") != std::string::npos; }
@@ -93,8 +91,8 @@ inline std::string bodyPoint(const std::string& name, const std::string& parent,
          parent + "\">" + bodyObject(name) + "</BBodyPoint>";
 }
 
-inline std::string record(const std::string& type, const std::string& joint,
-                          const std::string& dof, const std::string& weights) {
+inline std::string record(const std::string& type, const std::string& joint, const std::string& dof,
+                          const std::string& weights) {
   return "<MDOF Type=\"" + type + "\" Joint=\"" + joint + "\" Name=\"" + dof + "\" " + weights +
          "/>";
 }
@@ -112,14 +110,14 @@ inline std::string FixtureSkinXml(const FixtureSkinOptions& o = {}) {
   std::vector<std::string> coords;
   int texture_index = 0;
   for (const std::string& part : o.parts) {
-    const std::string base =
-        sided(part) ? part.substr(1) + side(part) : part;  // LThigh -> ThighL
+    const std::string base = sided(part) ? part.substr(1) + side(part) : part;  // LThigh -> ThighL
     const double mirror = isRight(part) ? -1 : 1;
     for (int j = 1; j <= o.stations; ++j) {
       const std::string slice = part + "_" + std::to_string(j);
       const std::string dof_base = base + "_" + std::to_string(j);
-      out << "<MSkinSlice BodyPart=\"" << part << "\"" << (o.skip_effects ? " SkipEffects=\"1\"" : "")
-          << ">" << bodyObject(slice) << "<BModifiable>";
+      out << "<MSkinSlice BodyPart=\"" << part << "\""
+          << (o.skip_effects ? " SkipEffects=\"1\"" : "") << ">" << bodyObject(slice)
+          << "<BModifiable>";
       static const char* const kAxes[6] = {"posX", "negX", "posY", "negY", "posZ", "negZ"};
       for (int i = 0; i < 6; ++i) {
         const double value = o.scale * (1 + 0.01 * ((i * 7 + j * 3) % 5));
@@ -143,10 +141,12 @@ inline std::string FixtureSkinXml(const FixtureSkinOptions& o = {}) {
               << record("Z", hip, hip + "-z", "Weight=\"0.125\"")
               << record("PSZ", hip, hip + "-y",
                         "WeightMin=\"1\" WeightMax=\"1.25\" WeightMinAt=\"-45\" WeightMaxAt=\"45\"")
-              << record("NSY", hip, hip + "-y",
-                        "WeightMin=\"0.875\" WeightMax=\"1.125\" WeightMinAt=\"0\" WeightMaxAt=\"90\"")
-              << record("NSY", hip, hip + "-x", "WeightMin=\"1\" WeightMax=\"1.5\" "
-                                                "WeightMinAt=\"-22.5\" WeightMaxAt=\"22.5\"")
+              << record(
+                     "NSY", hip, hip + "-y",
+                     "WeightMin=\"0.875\" WeightMax=\"1.125\" WeightMinAt=\"0\" WeightMaxAt=\"90\"")
+              << record("NSY", hip, hip + "-x",
+                        "WeightMin=\"1\" WeightMax=\"1.5\" "
+                        "WeightMinAt=\"-22.5\" WeightMaxAt=\"22.5\"")
               << record("Blend", "Knee" + side(part), "Knee" + side(part) + "-y",
                         "WeightMin=\"0\" WeightMax=\"1\" WeightMinAt=\"0\" WeightMaxAt=\"90\"");
         } else if (isShank(part)) {
@@ -170,18 +170,18 @@ inline std::string FixtureSkinXml(const FixtureSkinOptions& o = {}) {
         const double y = mirror * radiusY(part) * std::sin(theta);
         const double z = radiusZ(part) * std::cos(theta);
         const std::string name = slice + "_" + std::to_string(k);
-        const std::string point = "<BSkinSlicePoint><BSkinPoint>" +
-                                  bodyPoint(name, part, x, y, z) + "</BSkinPoint></BSkinSlicePoint>";
+        const std::string point = "<BSkinSlicePoint><BSkinPoint>" + bodyPoint(name, part, x, y, z) +
+                                  "</BSkinPoint></BSkinSlicePoint>";
         if (blends && k % 2 == 0) {
           out << "<MBlendSkinSlicePoint x1=\"" << num(x) << "\" y1=\"" << num(y) << "\" z1=\""
-              << num(z) << "\" x2=\"" << num(x * 1.25) << "\" y2=\"" << num(y * 1.125)
-              << "\" z2=\"" << num(z * 0.875) << "\">" << point << "</MBlendSkinSlicePoint>";
+              << num(z) << "\" x2=\"" << num(x * 1.25) << "\" y2=\"" << num(y * 1.125) << "\" z2=\""
+              << num(z * 0.875) << "\">" << point << "</MBlendSkinSlicePoint>";
         } else {
           out << "<MSimpleSkinSlicePoint>" << point << "</MSimpleSkinSlicePoint>";
         }
         if (o.texture) {
-          coords.push_back("<MCoord X=\"" + num(double(k - 1) / o.points) + "\" Y=\"" +
-                           num(t) + "\"/>");
+          coords.push_back("<MCoord X=\"" + num(double(k - 1) / o.points) + "\" Y=\"" + num(t) +
+                           "\"/>");
         }
       }
       out << "</MSkinSlice>";

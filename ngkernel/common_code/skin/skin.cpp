@@ -18,8 +18,8 @@ SkinPoint::SkinPoint(const IModelNode& node, const std::string& prefix)
 }
 
 void SkinPoint::readDisplaySwitch(const IModelNode& node) {
-  to_be_displayed_ = !node.attributeExists("toBeDisplayed") ||
-                     node.getStringAttribute("toBeDisplayed") == "true";
+  to_be_displayed_ =
+      !node.attributeExists("toBeDisplayed") || node.getStringAttribute("toBeDisplayed") == "true";
 }
 
 void SkinPoint::save(OModelNode& node, OModelNode::SaveType type, bool full_name) const {

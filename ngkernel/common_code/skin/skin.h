@@ -39,8 +39,7 @@ class Skin : public NSModelFoundation::AttachedObject {
  protected:
   Skin(const std::string& name, BasicManikin& manikin) : AttachedObject(name, manikin) {}
   // From the "Skin" node: its base-class node "AttachedObject".
-  explicit Skin(const IModelNode& node)
-      : AttachedObject(node.getBaseClassNode("AttachedObject")) {}
+  explicit Skin(const IModelNode& node) : AttachedObject(node.getBaseClassNode("AttachedObject")) {}
   Skin(const Skin& other) : AttachedObject(other) {}
 };
 

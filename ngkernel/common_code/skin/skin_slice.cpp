@@ -146,7 +146,8 @@ SkinSlice::SkinSlice(const IModelNode& node, const std::string& prefix)
       std::vector<std::pair<long, SkinSlicePoint*>> keyed;
       for (SkinSlicePoint* point : points_) {
         long index = 0;
-        if (!ringIndex(point->getName(), index)) fail(__LINE__, SlicedSkinException::BAD_MODEL_DATA);
+        if (!ringIndex(point->getName(), index))
+          fail(__LINE__, SlicedSkinException::BAD_MODEL_DATA);
         keyed.emplace_back(index, point);
       }
       std::stable_sort(keyed.begin(), keyed.end(),
@@ -251,7 +252,8 @@ void SkinSlice::readEffectDOFs(const IModelNode& node, EffectList (&lists)[kNumE
                                bool auto_scale[3]) const {
   static const char* const kAutoScale[3] = {"AutoScaleX", "AutoScaleY", "AutoScaleZ"};
   for (int k = 0; k < 3; ++k) {
-    auto_scale[k] = !node.attributeExists(kAutoScale[k]) || node.getIntAttribute(kAutoScale[k]) != 0;
+    auto_scale[k] =
+        !node.attributeExists(kAutoScale[k]) || node.getIntAttribute(kAutoScale[k]) != 0;
   }
   SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
   for (const IModelNode& dof_node : node.getMemberNodes("DOF")) {
@@ -714,7 +716,7 @@ void SkinSlice::addScaleTerms(const Point3d& p, DOFPointMap& result) const {
 }
 
 NSModelFoundation::DOFPointMap SkinSlice::getDerivatives(const Point3d& p,
-                                                        const DOFSet& dofs) const {
+                                                         const DOFSet& dofs) const {
   if (!trafo_valid_) updateTransformation();
   if (!derivatives_valid_ ||
       !std::includes(derivative_dofs_.begin(), derivative_dofs_.end(), dofs.begin(), dofs.end())) {
@@ -734,9 +736,8 @@ NSModelFoundation::DOFPointMap SkinSlice::getDerivatives(const Point3d& p,
   return result;
 }
 
-NSModelFoundation::DOFPointMap SkinSlice::getBlendDerivatives(const Point3d& p1,
-                                                             const Point3d& p2,
-                                                             const DOFSet& dofs) const {
+NSModelFoundation::DOFPointMap SkinSlice::getBlendDerivatives(const Point3d& p1, const Point3d& p2,
+                                                              const DOFSet& dofs) const {
   if (!trafo_valid_) updateTransformation();
   const Point3d p = p1 * (1 - blend_factor_) + p2 * blend_factor_;
   DOFPointMap result = getDerivatives(p, dofs);
@@ -758,7 +759,7 @@ NSModelFoundation::DOFPointMap SkinSlice::getBlendDerivatives(const Point3d& p1,
 }
 
 NSModelFoundation::DOFPointMap SkinSlice::getRigidDerivatives(const Point3d& p,
-                                                             const DOFSet& dofs) const {
+                                                              const DOFSet& dofs) const {
   double s[3];
   getScaleFactors(p, s[0], s[1], s[2]);
   bool zero[3];
@@ -773,9 +774,8 @@ NSModelFoundation::DOFPointMap SkinSlice::getRigidDerivatives(const Point3d& p,
   for (const DegreeOfFreedom& dof : dofs) {
     auto axes = part.find(dof);
     auto moved = origin.find(dof);
-    const Matrix4d m =
-        derivativeMatrix(axes == part.end() ? nullptr : &axes->second,
-                         moved == origin.end() ? Point3d() : moved->second);
+    const Matrix4d m = derivativeMatrix(axes == part.end() ? nullptr : &axes->second,
+                                        moved == origin.end() ? Point3d() : moved->second);
     result.emplace_hint(result.end(), dof, m * scaled);
   }
   const Matrix3x4 c = frame();

@@ -98,8 +98,7 @@ SimpleSkinSlicePoint* SimpleSkinSlicePoint::clone() const {
   return new SimpleSkinSlicePoint(*this);
 }
 
-void SimpleSkinSlicePoint::save(OModelNode& node, OModelNode::SaveType type,
-                                bool full_name) const {
+void SimpleSkinSlicePoint::save(OModelNode& node, OModelNode::SaveType type, bool full_name) const {
   OModelNode own = node.createChild("SimpleSkinSlicePoint", type);
   SkinSlicePoint::save(own, OModelNode::BaseClass, full_name);
 }

@@ -19,8 +19,8 @@
 namespace NSModelFoundation {
 
 template <>
-NSCommonCode::NSSkin::SlicedSkin*
-SaveRestoreRegistry::findEntity<NSCommonCode::NSSkin::SlicedSkin>(const std::string& name) const {
+NSCommonCode::NSSkin::SlicedSkin* SaveRestoreRegistry::findEntity<NSCommonCode::NSSkin::SlicedSkin>(
+    const std::string& name) const {
   using NSCommonCode::NSSkin::SlicedSkin;
   static Cache cache;
   Storable* found = findInScopes(
@@ -67,8 +67,8 @@ std::string partName(const NSModelFoundation::SimpleBodyPart* parent,
 }
 
 NSModelFoundation::BodyPoint& copiedPoint(const NSModelFoundation::BodyPoint& source) {
-  auto* point = SaveRestoreRegistry::getInstance().findEntity<NSModelFoundation::BodyPoint>(
-      source.getName());
+  auto* point =
+      SaveRestoreRegistry::getInstance().findEntity<NSModelFoundation::BodyPoint>(source.getName());
   if (source.getName().empty() || !point) fail(__LINE__, SlicedSkinException::INCONSISTENT);
   return *point;
 }
@@ -219,7 +219,8 @@ void SlicedSkin::initPointRenderInfo() {
   auto* points = new RenderInfo<Point3d>;
   addRenderInfo(*points);
   for (SkinSlicePoint* point : skin_points_) {
-    if (point->isToBeDisplayed()) addRenderId<Point3d>(*points, new BPBasedPointRenderId(*point, -1));
+    if (point->isToBeDisplayed())
+      addRenderId<Point3d>(*points, new BPBasedPointRenderId(*point, -1));
   }
 }
 
@@ -238,12 +239,14 @@ void SlicedSkin::initRenderInfo(const IModelNode& node) {
         const std::string name = member.getStringAttribute("Slice");
         SkinSlice* slice = name.empty() ? nullptr : findSlice(name);
         if (!slice) continue;
-        const bool closed = !member.attributeExists("closed") || member.getIntAttribute("closed") != 0;
+        const bool closed =
+            !member.attributeExists("closed") || member.getIntAttribute("closed") != 0;
         const auto& points = slice->getPoints();
         const std::size_t n = points.size();
         for (std::size_t i = 0; i < n; ++i) {
           if (i + 1 == n && !closed) break;
-          add_line(new BPBasedLineRenderId(*points[i], *points[(i + 1) % n], slice->getBodyPart(), -1));
+          add_line(
+              new BPBasedLineRenderId(*points[i], *points[(i + 1) % n], slice->getBodyPart(), -1));
         }
       }
     } catch (const NSModelFoundation::BaseException&) {
@@ -283,16 +286,15 @@ void SlicedSkin::readSymInfo(const IModelNode& node) {
 }
 
 void SlicedSkin::initSymmetryInfo() {
-  using NSModelFoundation::SymmetryInfoAttr;
   using NSModelFoundation::symmetryAttributeName;
+  using NSModelFoundation::SymmetryInfoAttr;
   getAttrList().addAttribute(
       new SymmetryInfoAttr<DegreeOfFreedom>(symmetryAttributeName<DegreeOfFreedom>(),
                                             new SkinSymInfo(*this), false),
       true);
-  getAttrList().addAttribute(
-      new SymmetryInfoAttr<BodyPoint>(symmetryAttributeName<BodyPoint>(), new SkinSymInfo(*this),
-                                      false),
-      true);
+  getAttrList().addAttribute(new SymmetryInfoAttr<BodyPoint>(symmetryAttributeName<BodyPoint>(),
+                                                             new SkinSymInfo(*this), false),
+                             true);
 }
 
 void SlicedSkin::initSurfDescrs(const IModelNode& node) {
@@ -425,12 +427,12 @@ void SlicedSkin::removeSlice(SkinSlice* slice) {
 // --------------------------------------------------------------- iteration
 
 namespace {
-using PointIt = NSModelFoundation::ProxyItImp<SlicedSkin, SlicedSkin::SkinPoints,
-                                              NSModelFoundation::BodyPoint>;
+using PointIt =
+    NSModelFoundation::ProxyItImp<SlicedSkin, SlicedSkin::SkinPoints, NSModelFoundation::BodyPoint>;
 using PointConstIt = NSModelFoundation::ProxyItConstImp<SlicedSkin, SlicedSkin::SkinPoints,
                                                         NSModelFoundation::BodyPoint>;
-using SurfIt = NSModelFoundation::ProxyItImp<SlicedSkin, SlicedSkin::SurfDescrs,
-                                             NSModelFoundation::SurfDescr>;
+using SurfIt =
+    NSModelFoundation::ProxyItImp<SlicedSkin, SlicedSkin::SurfDescrs, NSModelFoundation::SurfDescr>;
 using SurfConstIt = NSModelFoundation::ProxyItConstImp<SlicedSkin, SlicedSkin::SurfDescrs,
                                                        NSModelFoundation::SurfDescr>;
 }  // namespace
@@ -448,17 +450,17 @@ SlicedSkin::IteratorImp<NSModelFoundation::BodyPoint>* SlicedSkin::endBodyPoint(
   return new PointIt(skin_points_.end());
 }
 
-SlicedSkin::ConstIteratorImp<NSModelFoundation::DegreeOfFreedom>*
-SlicedSkin::beginDegreeOfFreedom() const {
+SlicedSkin::ConstIteratorImp<NSModelFoundation::DegreeOfFreedom>* SlicedSkin::beginDegreeOfFreedom()
+    const {
   return new DOFIterator<const SlicedSkin, ConstIteratorImp<DegreeOfFreedom>>(*this, 0);
 }
 SlicedSkin::IteratorImp<NSModelFoundation::DegreeOfFreedom>* SlicedSkin::beginDegreeOfFreedom() {
   return new DOFIterator<SlicedSkin, IteratorImp<DegreeOfFreedom>>(*this, 0);
 }
-SlicedSkin::ConstIteratorImp<NSModelFoundation::DegreeOfFreedom>*
-SlicedSkin::endDegreeOfFreedom() const {
+SlicedSkin::ConstIteratorImp<NSModelFoundation::DegreeOfFreedom>* SlicedSkin::endDegreeOfFreedom()
+    const {
   return new DOFIterator<const SlicedSkin, ConstIteratorImp<DegreeOfFreedom>>(*this,
-                                                                             slices_.size());
+                                                                              slices_.size());
 }
 SlicedSkin::IteratorImp<NSModelFoundation::DegreeOfFreedom>* SlicedSkin::endDegreeOfFreedom() {
   return new DOFIterator<SlicedSkin, IteratorImp<DegreeOfFreedom>>(*this, slices_.size());

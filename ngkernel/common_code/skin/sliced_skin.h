@@ -69,8 +69,7 @@ class SlicedSkin : public Skin {
   // The point nearest to `world` (the first of equally near ones), only
   // among points on a body part named like `part` when it is given; null
   // when there is none.
-  SkinSlicePoint* findBestMatchingSkinPoint(const Point3d& world,
-                                            const SimpleBodyPart* part) const;
+  SkinSlicePoint* findBestMatchingSkinPoint(const Point3d& world, const SimpleBodyPart* part) const;
 
   // Not available until the skin reference points are: SlicedSkinException
   // 4.
@@ -177,8 +176,8 @@ namespace NSModelFoundation {
 // The sliced skin of that name in the registry's scopes (any sliced skin for
 // an empty name); ModelBaseException 56 when there is none.
 template <>
-NSCommonCode::NSSkin::SlicedSkin*
-SaveRestoreRegistry::findEntity<NSCommonCode::NSSkin::SlicedSkin>(const std::string& name) const;
+NSCommonCode::NSSkin::SlicedSkin* SaveRestoreRegistry::findEntity<NSCommonCode::NSSkin::SlicedSkin>(
+    const std::string& name) const;
 }  // namespace NSModelFoundation
 
 #endif  // KORVEL_NGKERNEL_COMMON_CODE_SKIN_SLICED_SKIN_H

@@ -18,12 +18,12 @@ class SlicedSkinException : public NSModelFoundation::NumberedException<SlicedSk
 
   // The codes raised by the skin.
   enum {
-    INCONSISTENT = 2,      // an object or position the skin does not hold
-    NOT_IMPLEMENTED = 4,   // an operation not provided (yet)
-    BAD_ARGUMENT = 11,     // an index or type argument out of range
-    BAD_MODEL_DATA = 12,   // malformed model-file data
-    NO_REF_POINT = 16,     // a reference point that cannot be created or bound
-    BAD_ISO_LINE = 17,     // an iso line without skin or slice, or with bad numbers
+    INCONSISTENT = 2,     // an object or position the skin does not hold
+    NOT_IMPLEMENTED = 4,  // an operation not provided (yet)
+    BAD_ARGUMENT = 11,    // an index or type argument out of range
+    BAD_MODEL_DATA = 12,  // malformed model-file data
+    NO_REF_POINT = 16,    // a reference point that cannot be created or bound
+    BAD_ISO_LINE = 17,    // an iso line without skin or slice, or with bad numbers
   };
 
   SlicedSkinException(const std::string& file, int line, int error, const std::string& add_info)

@@ -97,7 +97,8 @@ DegreeOfFreedom* SlicedSkin::SkinSymInfo::findSymmetricItem(DegreeOfFreedom& dof
 
 const BodyPoint* SlicedSkin::SkinSymInfo::findSymmetricItem(const BodyPoint& point) const {
   const std::string name = symmetricPointName(point);
-  return name.empty() ? nullptr : skin_->find<BodyPoint>(NSModelFoundation::BodyObject::localName(name));
+  return name.empty() ? nullptr
+                      : skin_->find<BodyPoint>(NSModelFoundation::BodyObject::localName(name));
 }
 
 BodyPoint* SlicedSkin::SkinSymInfo::findSymmetricItem(BodyPoint& point) const {

@@ -45,8 +45,8 @@ DOFSet AllDOFs(BasicManikin& manikin) {
 // Adds the three effect types the fixture does not use (NSX, PSY, NSZ) and
 // a strong Y rotation that can be driven into the clamp.
 void AddMissingEffects(BasicManikin& manikin, SkinSlice& slice) {
-  auto record = [&](const std::string& joint_name, const std::string& dof, double wmin,
-                    double wmax, double min_at, double max_at) {
+  auto record = [&](const std::string& joint_name, const std::string& dof, double wmin, double wmax,
+                    double min_at, double max_at) {
     SkinSlice::EffectDOF r;
     r.joint = manikin.getInnerModel().find<Joint>(joint_name);
     r.dof = *SkinSlice::findJointDOF(r.joint, dof);
@@ -57,7 +57,8 @@ void AddMissingEffects(BasicManikin& manikin, SkinSlice& slice) {
     return r;
   };
   ASSERT_TRUE(slice.addEffectDOF(record("HipL", "HipL-z", 0.875, 1.25, -0.5, 0.5), SkinSlice::NSX));
-  ASSERT_TRUE(slice.addEffectDOF(record("KneeL", "KneeL-y", 1.0, 1.5, -0.25, 0.75), SkinSlice::PSY));
+  ASSERT_TRUE(
+      slice.addEffectDOF(record("KneeL", "KneeL-y", 1.0, 1.5, -0.25, 0.75), SkinSlice::PSY));
   ASSERT_TRUE(slice.addEffectDOF(record("HipL", "HipL-x", 1.125, 0.75, -0.4, 0.3), SkinSlice::NSZ));
   ASSERT_TRUE(slice.addEffectDOF(record("HipL", "HipL-x", 0.75, 0.75, 0, 0), SkinSlice::Y));
 }
@@ -79,7 +80,7 @@ korvel_test::FiniteDiffOptions Tolerance(double step = 1e-4) {
 void CheckSlice(const SkinSlice& slice, const DOFSet& dofs, const std::string& label,
                 double step = 1e-4) {
   std::vector<const NSModelFoundation::BodyPoint*> points(slice.getPoints().begin(),
-                                                         slice.getPoints().end());
+                                                          slice.getPoints().end());
   points.push_back(&slice.getCenter());
   for (const NSModelFoundation::BodyPoint* point : points) {
     const DOFPointMap derivatives = point->getDerivatives(dofs);
@@ -159,7 +160,10 @@ TEST(SkinDerivativesTest, HoldAtClampedAnglesAndAtTheEndsOfRanges) {
   // by 0.
   struct Case {
     double hip_x, hip_y, hip_z, knee_y;
-  } cases[] = {{2.8, 0.2, 0.1, 0.3}, {0.3, 0.0, -0.5, 0.0}, {0, 0, 0, 0}, {-0.4, 0.7853981633974483, 0.5, 0.75}};
+  } cases[] = {{2.8, 0.2, 0.1, 0.3},
+               {0.3, 0.0, -0.5, 0.0},
+               {0, 0, 0, 0},
+               {-0.4, 0.7853981633974483, 0.5, 0.75}};
   for (const Case& c : cases) {
     hip.setCurrentValue(0, c.hip_x);
     hip.setCurrentValue(1, c.hip_y);

@@ -38,10 +38,17 @@ inline SlicedSkin* ReadSkin(BasicManikin& manikin, const std::string& xml) {
   return dynamic_cast<SlicedSkin*>(object);
 }
 
+// The fixture manikin in a registry scope of its own (a copy makes one), so
+// that objects read for it find it and its parts, not those of another
+// manikin of the test.
+inline std::unique_ptr<BasicManikin> MakeManikin(const std::string& name = "Manikin") {
+  return std::unique_ptr<BasicManikin>(
+      NSModelFoundation::manikin_testing::MakeManikin(name)->clone());
+}
+
 struct SkinFixture {
   explicit SkinFixture(const korvel_test::FixtureSkinOptions& options = {})
-      : manikin(NSModelFoundation::manikin_testing::MakeManikin()),
-        skin(ReadSkin(*manikin, korvel_test::FixtureSkinXml(options))) {}
+      : manikin(MakeManikin()), skin(ReadSkin(*manikin, korvel_test::FixtureSkinXml(options))) {}
   std::unique_ptr<BasicManikin> manikin;
   SlicedSkin* skin;
 };
@@ -63,6 +70,24 @@ inline std::string Dump(const xercesc::DOMElement& element) {
   }
   return out + "</" + fromXml(element.getTagName()) + ">";
 }
+
+}  // namespace skin_testing
+}  // namespace NSSkin
+}  // namespace NSCommonCode
+
+namespace korvel_test {
+// Where two texts first differ, with some context, for failure messages.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const std::size_t from = i > 80 ? i - 80 : 0;
+  return "at " + std::to_string(i) + ":\n  " + a.substr(from, 200) + "\n  " + b.substr(from, 200);
+}
+}  // namespace korvel_test
+
+namespace NSCommonCode {
+namespace NSSkin {
+namespace skin_testing {
 
 // The saved skin as text.
 inline std::string SavedText(const SlicedSkin& skin) {
