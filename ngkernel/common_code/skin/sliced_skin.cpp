@@ -1,5 +1,8 @@
 #include "ngkernel/common_code/skin/sliced_skin.h"
 
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -9,12 +12,14 @@
 #include "ngkernel/common_code/skin/sliced_skin_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/xml_text.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_line_render_id.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_point_render_id.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_triangle_render_id.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_render_id_io.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
+#include "ngkernel/model_foundation/manikin/surf_descr.h"
 
 namespace NSModelFoundation {
 
@@ -130,7 +135,7 @@ Storable* SlicedSkin::create(const IModelNode& node, const std::string& prefix) 
 }
 
 SlicedSkin::SlicedSkin(const IModelNode& node, const std::string& /*prefix*/)
-    : Skin(node.getBaseClassNode("Skin")) {
+    : Skin(node.getBaseClassNode("Skin")), name_mapper_(getManikin()) {
   try {
     SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
     for (const IModelNode& member : node.getMemberNodes("SkinSlice")) {
@@ -153,7 +158,8 @@ SlicedSkin::SlicedSkin(const IModelNode& node, const std::string& /*prefix*/)
 SlicedSkin::SlicedSkin(const SlicedSkin& other)
     : Skin(other),
       texture_coords_(other.texture_coords_),
-      explicit_symmetry_(other.explicit_symmetry_) {
+      explicit_symmetry_(other.explicit_symmetry_),
+      name_mapper_(getManikin()) {
   try {
     for (const SkinSlice* slice : other.slices_) enterSlice(slice->clone());
     initPointRenderInfo();
@@ -179,6 +185,7 @@ SlicedSkin::SlicedSkin(const SlicedSkin& other)
     }
     genTriMeshFromTriangles(texture_coords_);
     initSymmetryInfo();
+    copySurfDescrs(other);
   } catch (...) {
     destroyContents();
     throw;
@@ -202,6 +209,10 @@ void SlicedSkin::destroyContents() {
     if (!slices_.empty() && slices_.back() == last) slices_.pop_back();
   }
   slices_by_name_.clear();
+  while (!surf_descrs_.empty()) {
+    delete surf_descrs_.back();
+    surf_descrs_.pop_back();
+  }
 }
 
 void SlicedSkin::enterSlice(SkinSlice* slice) {
@@ -298,12 +309,45 @@ void SlicedSkin::initSymmetryInfo() {
 }
 
 void SlicedSkin::initSurfDescrs(const IModelNode& node) {
-  // The member is required.  The surface description classes come with the
-  // skin surfaces; until then nothing made from it is kept.
+  // Names in the surfaces are resolved in this skin's manikin.
+  NSModelFoundation::SurfDescr::MapperScope mapper(&name_mapper_);
   SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
   for (const IModelNode& member : node.getMemberNode("Surfaces").getMemberNodes()) {
     std::unique_ptr<Storable> object(registry.create(member.getNodeName(), member, ""));
+    if (auto* surface = dynamic_cast<SurfDescr*>(object.get())) {
+      surf_descrs_.push_back(surface);
+      object.release();
+    }
   }
+}
+
+void SlicedSkin::copySurfDescrs(const SlicedSkin& other) {
+  if (other.surf_descrs_.empty()) return;
+  // The copy's names resolve in its manikin only while the copy is one of
+  // the manikin's attached objects: it joins the list for the time of the
+  // rebuild (whoever copies adds it for good afterwards).
+  struct Member {
+    NSModelFoundation::BasicManikin& manikin;
+    AttachedObject* object;
+    ~Member() { manikin.removeAttachedObject(object); }
+  } member{getManikin(), this};
+  getManikin().addAttachedObject(this);
+
+  struct Platform {
+    Platform() { xercesc::XMLPlatformUtils::Initialize(); }
+    ~Platform() { xercesc::XMLPlatformUtils::Terminate(); }
+  } platform;
+  xercesc::DOMImplementation* dom = xercesc::DOMImplementationRegistry::getDOMImplementation(
+      NSModelFoundation::toXml("Core").c_str());
+  std::unique_ptr<xercesc::DOMDocument, void (*)(xercesc::DOMDocument*)> document(
+      dom->createDocument(nullptr, NSModelFoundation::toXml("SlicedSkin").c_str(), nullptr),
+      [](xercesc::DOMDocument* d) { d->release(); });
+  const NSModelFoundation::OModelNode root(*document->getDocumentElement());
+  NSModelFoundation::OModelNode surfaces = root.createChild("Surfaces", OModelNode::Member);
+  for (const SurfDescr* surface : other.surf_descrs_) {
+    surface->save(surfaces, OModelNode::Member, true);
+  }
+  initSurfDescrs(IModelNode(*document->getDocumentElement()));
 }
 
 // ------------------------------------------------------------- persistence
@@ -350,7 +394,8 @@ void SlicedSkin::save(OModelNode& node, OModelNode::SaveType type, bool /*full_n
     entry.setAttribute("Item1", pair.first);
     entry.setAttribute("Item2", pair.second);
   }
-  own.createChild("Surfaces", OModelNode::Member);
+  OModelNode surfaces = own.createChild("Surfaces", OModelNode::Member);
+  for (const SurfDescr* surface : surf_descrs_) surface->save(surfaces, OModelNode::Member, true);
 }
 
 void SlicedSkin::restore(const IModelNode& node) {

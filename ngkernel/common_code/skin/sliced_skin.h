@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ngkernel/common_code/skin/skin.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/object_name_mapper.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/symmetry_info.h"
 
@@ -132,6 +133,9 @@ class SlicedSkin : public Skin {
   void readSymInfo(const IModelNode& node);
   void initSymmetryInfo();
   void initSurfDescrs(const IModelNode& node);
+  // Builds the copy's surfaces from the elements the source's surfaces
+  // write, with this skin's manikin resolving their names.
+  void copySurfDescrs(const SlicedSkin& other);
   void destroyContents();
 
   Slices slices_;
@@ -143,6 +147,7 @@ class SlicedSkin : public Skin {
   std::vector<NSModelFoundation::BPBasedTriangleRenderId*> triangles_;
   std::vector<Point2d> texture_coords_;
   std::map<std::string, std::string> explicit_symmetry_;
+  NSModelFoundation::ObjectNameMapper name_mapper_;
 };
 
 // The mirror item of a skin point or scale degree of freedom: explicit

@@ -106,7 +106,7 @@ const Row kRows[] = {
     {"SlicedSkin", "NSCommonCode::NSSkin::SlicedSkin", false},
     {"SlicedSkinBodyPartVolume", "NSCommonCode::NSSkin::SlicedSkinBodyPartVolume", true},
     {"SlicedSkinRefPoint", "NSCommonCode::NSSkin::SlicedSkinRefPoint", true},
-    {"SlicedSkinSurfIsoLine", "NSCommonCode::NSSkin::SlicedSkinSurfIsoLine", true},
+    {"SlicedSkinSurfIsoLine", "NSCommonCode::NSSkin::SlicedSkinSurfIsoLine", false},
     // NSKorvel (14)
     {"CircumferenceBodyMeasure", "NSKorvel::CircumferenceBodyMeasure", true},
     {"Discomfort", "NSKorvel::Discomfort", true},
