@@ -11,7 +11,8 @@
 // mirror image of the left), centre <Part>_<j>_Centre; the six scale degrees
 // of freedom <Base>_<j>-posX, -negX, -posY, -negY, -posZ, -negZ with <Base>
 // the part's name with a side letter moved to the end (LThigh -> ThighL).
-// Effect records: pelvis slices turn with both hip x angles; thigh slices
+// One surface has the slices of the first part as rows.  Effect records:
+// pelvis slices turn with both hip x angles; thigh slices
 // turn with the hip's y and z angles, stretch with its y angle and blend
 // with the knee; shank slices turn, stretch and blend with the knee.  The
 // last thigh station and the first shank station hold blend points.
@@ -48,8 +49,11 @@ struct FixtureSkinOptions {
   double scale_lower = 0.05;
   double scale_upper = 20;
   double scale = 1;
-  // Extra members written into "Surfaces" as they stand (for example one
-  // surface of "SlicedSkinSurfIsoLine" rows).
+  // One body-point based surface named <first part>Surface whose rows are
+  // the first part's slices ("SlicedSkinSurfIsoLine", ascending from point
+  // 1).
+  bool iso_surface = true;
+  // Further members written into "Surfaces" as they stand.
   std::string surfaces;
 };
 
@@ -241,7 +245,17 @@ inline std::string FixtureSkinXml(const FixtureSkinOptions& o = {}) {
   for (const auto& pair : o.symmetry) {
     out << "<MSymInfo Item1=\"" << pair.first << "\" Item2=\"" << pair.second << "\"/>";
   }
-  out << "</MExplicitSymmetry><MSurfaces>" << o.surfaces << "</MSurfaces></SlicedSkin>";
+  out << "</MExplicitSymmetry><MSurfaces>";
+  if (o.iso_surface && !o.parts.empty()) {
+    out << "<MBPBasedSurfDescr Name=\"" << o.parts.front()
+        << "Surface\" ClosedU=\"0\" ClosedV=\"0\">";
+    for (int j = 1; j <= o.stations; ++j) {
+      out << "<MSlicedSkinSurfIsoLine Name=\"" << o.parts.front() << "_" << j
+          << "\" Ascending=\"1\"/>";
+    }
+    out << "</MBPBasedSurfDescr>";
+  }
+  out << o.surfaces << "</MSurfaces></SlicedSkin>";
   return out.str();
 }
 

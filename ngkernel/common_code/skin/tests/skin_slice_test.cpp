@@ -238,7 +238,7 @@ TEST(SkinSliceTest, RingOrderByTheLastNumber) {
   options.parts = {"BEC"};
   options.stations = 1;
   options.points = 3;
-  options.triangles = options.slice_lines = false;
+  options.triangles = options.slice_lines = options.iso_surface = false;
   std::string xml = korvel_test::FixtureSkinXml(options);
   auto rename = [&](const std::string& from, const std::string& to) {
     xml.replace(xml.find("Name=\"" + from + "\""), from.size() + 7, "Name=\"" + to + "\"");
