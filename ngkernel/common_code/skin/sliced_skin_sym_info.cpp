@@ -17,8 +17,8 @@ using NSModelFoundation::DegreeOfFreedom;
 
 namespace {
 
-// The whole text after the last "_" as a number ("%d"); false when there is
-// no "_" or no number there.
+// The text after the last "_" as a number (read as "%d" reads it); false
+// when there is no "_" or no number there.
 bool lastNumber(const std::string& name, long& number) {
   const std::string::size_type last = name.rfind('_');
   if (last == std::string::npos) return false;
@@ -81,7 +81,8 @@ std::string SlicedSkin::SkinSymInfo::symmetricPointName(const BodyPoint& point) 
   long k = 0;
   if (!lastNumber(name, k)) return "";
   const long n = slice.getNumOfSkinPoints();
-  if (k == 1 || (n % 2 == 0 && k == n / 2 + 1)) return "";
+  // A number outside the ring has no partner either.
+  if (k < 1 || k > n || k == 1 || (n % 2 == 0 && k == n / 2 + 1)) return "";
   return name.substr(0, last + 1) + std::to_string(n - k + 2);
 }
 
