@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "base/brent_detail.h"
 #include "base/wrunit.h"
 
 namespace {
@@ -150,25 +151,9 @@ I32 Brent(Phi phi, double ax, double bx, double cx, double fbx, double eps, Stop
       converge(x);
       return 0;
     }
-    bool golden = true;
-    if (std::fabs(e) > tol1) {
-      const double r = (x - w) * (fx - fv);
-      double q = (x - v) * (fx - fw);
-      double p = (x - v) * q - (x - w) * r;
-      q = 2.0 * (q - r);
-      if (q > 0.0) p = -p;
-      q = std::fabs(q);
-      const double eold = e;
-      e = d;
-      if (!(std::fabs(p) >= std::fabs(0.5 * q * eold) || p <= q * (a - x) || p >= q * (b - x))) {
-        d = p / q;
-        const double u = x + d;
-        if (u - a < tol2 || b - u < tol2) d = SignOf(tol1, xm - x);
-        golden = false;
-        ++*parabolic;
-      }
-    }
-    if (golden) {
+    if (brent_detail::ParabolicStep(a, b, x, w, v, fx, fw, fv, xm, tol1, tol2, SignOf, &d, &e)) {
+      ++*parabolic;
+    } else {
       e = (x >= xm) ? a - x : b - x;
       d = kGoldBrent * e;
     }
@@ -176,28 +161,7 @@ I32 Brent(Phi phi, double ax, double bx, double cx, double fbx, double eps, Stop
     const double fu = phi(u);
     I32 hookFlag = 0;
     if (stop(u, fu, fx, &hookFlag)) return hookFlag;
-    if (fu <= fx) {
-      if (u >= x) {
-        a = x;
-      } else {
-        b = x;
-      }
-      v = w, fv = fw;
-      w = x, fw = fx;
-      x = u, fx = fu;
-    } else {
-      if (u < x) {
-        a = u;
-      } else {
-        b = u;
-      }
-      if (fu <= fw || w == x) {
-        v = w, fv = fw;
-        w = u, fw = fu;
-      } else if (fu <= fv || v == x || v == w) {
-        v = u, fv = fu;
-      }
-    }
+    brent_detail::TakeTrial(u, fu, &a, &b, &x, &w, &v, &fx, &fw, &fv);
   }
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/brent_detail.h"
 #include "base/cholesky.h"
 #include "base/qp.h"
 #include "base/refroutines.h"
@@ -859,24 +860,8 @@ void SQPBRT(const MeritCall& mc, double ax, double cx, double tb, double* xmin, 
         done = true;
         break;
       }
-      bool golden = true;
-      if (std::fabs(e) > tol1) {
-        const double r = (x - w) * (fx - fv);
-        double q = (x - v) * (fx - fw);
-        double p = (x - v) * q - (x - w) * r;
-        q = 2.0 * (q - r);
-        if (q > 0.0) p = -p;
-        q = std::fabs(q);
-        const double etemp = e;
-        e = d;
-        if (!(std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) || p >= q * (b - x))) {
-          d = p / q;
-          const double u = x + d;
-          if (u - a < tol2 || b - u < tol2) d = std::copysign(tol1, xm - x);
-          golden = false;
-        }
-      }
-      if (golden) {
+      const auto sign = [](double magnitude, double of) { return std::copysign(magnitude, of); };
+      if (!brent_detail::ParabolicStep(a, b, x, w, v, fx, fw, fv, xm, tol1, tol2, sign, &d, &e)) {
         e = (x < xm ? b : a) - x;
         d = kCGold * e;
       }
@@ -887,34 +872,7 @@ void SQPBRT(const MeritCall& mc, double ax, double cx, double tb, double* xmin, 
         done = true;
         break;
       }
-      if (fu <= fx) {
-        if (u >= x) {
-          a = x;
-        } else {
-          b = x;
-        }
-        v = w;
-        fv = fw;
-        w = x;
-        fw = fx;
-        x = u;
-        fx = fu;
-      } else {
-        if (u < x) {
-          a = u;
-        } else {
-          b = u;
-        }
-        if (fu <= fw || w == x) {
-          v = w;
-          fv = fw;
-          w = u;
-          fw = fu;
-        } else if (fu <= fv || v == x || v == w) {
-          v = u;
-          fv = fu;
-        }
-      }
+      brent_detail::TakeTrial(u, fu, &a, &b, &x, &w, &v, &fx, &fw, &fv);
     }
     if (!done) *flag = 1;
   }

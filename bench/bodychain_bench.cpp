@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "ngkernel/model_foundation/inner_model/simple_joint.h"
 #include "ngkernel/model_foundation/inner_model/skeleton_point.h"
 #include "ngkernel/model_foundation/inner_model/start_body_part.h"
@@ -165,29 +166,11 @@ BENCHMARK(BM_PostureDerivativesAfterAngleChange)
 
 #ifdef KORVEL_HAVE_KDL
 
-// The same chain in KDL: three prismatic joints for the translation, then
-// per part a fixed offset (not for the first), and Rz, Ry, Rx.
+// The same chain in KDL (bench_support::AddKdlChain).
 struct KdlChain {
   KdlChain() {
-    using KDL::Joint;
-    using KDL::Segment;
-    chain.addSegment(Segment(Joint(Joint::TransX)));
-    chain.addSegment(Segment(Joint(Joint::TransY)));
-    chain.addSegment(Segment(Joint(Joint::TransZ)));
-    for (int i = 0; i < kJoints; ++i) {
-      if (i > 0)
-        chain.addSegment(Segment(Joint(Joint::None), KDL::Frame(KDL::Vector(0, 0, kPartLength))));
-      chain.addSegment(Segment(Joint(Joint::RotZ)));
-      chain.addSegment(Segment(Joint(Joint::RotY)));
-      chain.addSegment(Segment(Joint(Joint::RotX)));
-      part_segment.push_back(static_cast<int>(chain.getNrOfSegments()));
-    }
-    q = KDL::JntArray(chain.getNrOfJoints());
-    for (int i = 0; i < kJoints; ++i) {
-      q(3 + 3 * i) = 0.3;   // z
-      q(4 + 3 * i) = -0.2;  // y
-      q(5 + 3 * i) = 0.1;   // x
-    }
+    bench_support::AddKdlChain(&chain, kJoints, kPartLength, &part_segment);
+    q = bench_support::KdlPosture(chain, kJoints);
   }
   KDL::Chain chain;
   std::vector<int> part_segment;  // number of segments up to each part's frame

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
 #include "ngkernel/common_code/mass/center_of_gravity.h"
 #include "ngkernel/common_code/mass/cog_container.h"
@@ -245,32 +246,16 @@ BENCHMARK(BM_CachedMass)->Unit(benchmark::kMicrosecond);
 
 #ifdef KORVEL_HAVE_KDL
 
-// The same chain in KDL: three prismatic joints for the translation, then
-// per part a fixed offset (not for the first), and Rz, Ry, Rx.
+// The same chain in KDL (bench_support::AddKdlChain).
 struct KdlChain {
   KdlChain() {
-    using KDL::Joint;
-    using KDL::Segment;
-    chain.addSegment(Segment(Joint(Joint::TransX)));
-    chain.addSegment(Segment(Joint(Joint::TransY)));
-    chain.addSegment(Segment(Joint(Joint::TransZ)));
+    bench_support::AddKdlChain(&chain, kJoints, kPartLength, &part_segment);
     for (int i = 0; i < kJoints; ++i) {
-      if (i > 0)
-        chain.addSegment(Segment(Joint(Joint::None), KDL::Frame(KDL::Vector(0, 0, kPartLength))));
-      chain.addSegment(Segment(Joint(Joint::RotZ)));
-      chain.addSegment(Segment(Joint(Joint::RotY)));
-      chain.addSegment(Segment(Joint(Joint::RotX)));
-      part_segment.push_back(static_cast<int>(chain.getNrOfSegments()));
       const double volume = kBoxSize.x() * kBoxSize.y() * kBoxSize.z();
       mass.push_back(Density(i) * volume / 1e6);
       total += mass.back();
     }
-    q = KDL::JntArray(chain.getNrOfJoints());
-    for (int i = 0; i < kJoints; ++i) {
-      q(3 + 3 * i) = 0.3;   // z
-      q(4 + 3 * i) = -0.2;  // y
-      q(5 + 3 * i) = 0.1;   // x
-    }
+    q = bench_support::KdlPosture(chain, kJoints);
   }
   KDL::Chain chain;
   std::vector<int> part_segment;  // number of segments up to each part's frame

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "testsupport/test_storable.h"
 
@@ -24,11 +25,7 @@ using NSModelFoundation::Storable;
 // key of the benchmark's own, set before anything of the kernel starts.
 struct Environment {
   Environment() {
-    std::string source = __FILE__;
-    setenv("KORVEL_ROOT", source.substr(0, source.rfind("/bench/")).c_str(), 1);
-    unsetenv("KORVELNG_INI_FILE");
-    static char temp[] = "/tmp/korvel-bench-XXXXXX";
-    if (mkdtemp(temp)) setenv("TEMP", temp, 1);
+    bench_support::UseRepositoryInstallation(__FILE__);
     setenv("KORVEL_MODEL_KEY", "BenchKey456", 1);
     setenv("KORVEL_MODEL_IV", "0123456789abcdef", 1);
     TestStorable::registerClass();

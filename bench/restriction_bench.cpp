@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/fixed_point_restriction.h"
 #include "ngkernel/model_foundation/inner_model/simple_joint.h"
 #include "ngkernel/model_foundation/inner_model/skeleton_point.h"
@@ -138,32 +139,15 @@ BENCHMARK(BM_FixedPointRestriction)->ArgNames({"chain", "step"})->ArgsProduct({{
 
 #ifdef KORVEL_HAVE_KDL
 
-// The chain in KDL: translation, per part an offset (not for the first) and
-// Rz, Ry, Rx, then the offset of the tip point on the last part.
+// The chain in KDL (bench_support::AddKdlChain), then the offset of the tip
+// point on the last part.
 struct KdlTip {
   KdlTip() {
-    using KDL::Joint;
-    using KDL::Segment;
-    chain.addSegment(Segment(Joint(Joint::TransX)));
-    chain.addSegment(Segment(Joint(Joint::TransY)));
-    chain.addSegment(Segment(Joint(Joint::TransZ)));
-    for (int i = 0; i < kJoints; ++i) {
-      if (i > 0) {
-        chain.addSegment(Segment(Joint(Joint::None), KDL::Frame(KDL::Vector(0, 0, kPartLength))));
-      }
-      chain.addSegment(Segment(Joint(Joint::RotZ)));
-      chain.addSegment(Segment(Joint(Joint::RotY)));
-      chain.addSegment(Segment(Joint(Joint::RotX)));
-    }
-    chain.addSegment(
-        Segment(Joint(Joint::None),
-                KDL::Frame(KDL::Vector(kPointOnPart.x(), kPointOnPart.y(), kPointOnPart.z()))));
-    q = KDL::JntArray(chain.getNrOfJoints());
-    for (int i = 0; i < kJoints; ++i) {
-      q(3 + 3 * i) = 0.3;   // z
-      q(4 + 3 * i) = -0.2;  // y
-      q(5 + 3 * i) = 0.1;   // x
-    }
+    bench_support::AddKdlChain(&chain, kJoints, kPartLength);
+    chain.addSegment(KDL::Segment(
+        KDL::Joint(KDL::Joint::None),
+        KDL::Frame(KDL::Vector(kPointOnPart.x(), kPointOnPart.y(), kPointOnPart.z()))));
+    q = bench_support::KdlPosture(chain, kJoints);
   }
   KDL::Chain chain;
   KDL::JntArray q;

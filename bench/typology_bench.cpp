@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/bench_support.h"
 #include "ngkernel/common_code/anthropometry/typology.h"
 #include "ngkernel/common_code/anthropometry/typology_info.h"
 
@@ -18,13 +19,7 @@ using LM = Typology::LeadingMeasure;
 // The repository's installation and a private temporary directory, set
 // before anything of the kernel starts.
 struct Environment {
-  Environment() {
-    std::string source = __FILE__;
-    setenv("KORVEL_ROOT", source.substr(0, source.rfind("/bench/")).c_str(), 1);
-    unsetenv("KORVELNG_INI_FILE");
-    static char temp[] = "/tmp/korvel-bench-XXXXXX";
-    if (mkdtemp(temp)) setenv("TEMP", temp, 1);
-  }
+  Environment() { bench_support::UseRepositoryInstallation(__FILE__); }
 } g_environment;
 
 Typology& Usa() {

@@ -2,17 +2,13 @@
 // PostureLimits, BodyDimensions or BPActivityBackup read from it is applied
 // to the test manikin (by name, to a set of degrees of freedom, and as
 // activities).  Reading must fail cleanly or fill only the backup.
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
@@ -38,36 +34,10 @@ void Apply(Backup& backup) {
   backup.copyTo(*manikin);
 }
 
-// The repository root: this file's folder's parent.  __FILE__ may be
-// relative to the build directory (compiler caches rewrite it), which is the
-// parent of the program's own folder.
-std::string RepositoryRoot() {
-  std::string file = __FILE__;
-  std::string dir = file.substr(0, file.rfind("/fuzz/"));
-  if (!dir.empty() && dir[0] != '/') {
-    char exe[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string build = std::string(exe, n > 0 ? static_cast<std::size_t>(n) : 0);
-    build = build.substr(0, build.rfind('/'));  // the program's folder
-    build = build.substr(0, build.rfind('/'));  // the build directory
-    dir = build + "/" + dir;
-  }
-  char resolved[PATH_MAX];
-  return realpath(dir.c_str(), resolved) ? std::string(resolved) : dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("KORVEL_ROOT", RepositoryRoot().c_str(), 1);
-  unsetenv("KORVELNG_INI_FILE");
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (mkdtemp(temp)) {
-    setenv("TEMP", temp, 1);
-    std::ofstream(std::string(temp) + "/LogLevels") << "Errors NO\n";
-  }
-  setenv("KORVEL_MODEL_KEY", "FuzzKey4567", 1);
-  setenv("KORVEL_MODEL_IV", "0123456789abcdef", 1);
+  fuzz_support::UseRepositoryInstallation("dofbackup-fuzz");
   return 0;
 }
 

@@ -3,15 +3,13 @@
 // for) or, when the first byte is odd, as a measure definition file of a
 // body measure administration (whose values are then asked for).  Box
 // volumes and distance measures are the registered test doubles.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
 #include "ngkernel/common_code/mass/center_of_gravity.h"
 #include "ngkernel/common_code/mass/cog_container.h"
@@ -48,20 +46,10 @@ const char kMeasures[] =
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string source = __FILE__;
-  const std::string root = source.substr(0, source.rfind("/fuzz/"));
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (!mkdtemp(temp)) abort();
-  g_dir = temp;
-  Write("korvelng.ini", "RUNTIME \"" + root +
-                            "/runtime\"\nERR_MSG \"$RUNTIME/msg\"\n"
-                            "MODEL_DEFINITION \"$RUNTIME/model_definition\"\n"
-                            "MASS_DEFINITION_PATH \"" +
-                            g_dir + "\"\nMEASURE_POSTURE_PATH \"" + g_dir + "\"\nANTHROPOMETRY \"" +
-                            g_dir + "\"\n");
-  Write("LogLevels", "Errors NO\n");
-  setenv("KORVELNG_INI_FILE", (g_dir + "/korvelng.ini").c_str(), 1);
-  setenv("TEMP", temp, 1);
+  g_dir = fuzz_support::UseQuietTempDir("massdef-fuzz");
+  fuzz_support::WriteConfiguration(g_dir, "MASS_DEFINITION_PATH \"" + g_dir +
+                                              "\"\nMEASURE_POSTURE_PATH \"" + g_dir +
+                                              "\"\nANTHROPOMETRY \"" + g_dir + "\"\n");
   g_manikin = new BasicManikin("Fuzz", "Body", manikin_testing::MakeSkeleton());
   g_manikin->findRef<DegreeOfFreedom>("HipL-x").setCurrentValue(0.2);
   ModelFile(g_dir + "/standing").save(Posture(*g_manikin, false), ModelFile::Plain);

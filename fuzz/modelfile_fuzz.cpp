@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_model_reading.h"
+#include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -46,15 +47,7 @@ class FuzzStorable : public Storable {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The repository's installation tree, a private temporary directory for
-  // the log (errors not logged), and a cipher key of the fuzzer's own.
-  setenv("KORVEL_ROOT", KORVEL_SOURCE_DIR, 1);
-  unsetenv("KORVELNG_INI_FILE");
-  const std::string& temp = fuzz_support::TempDir("modelfile-fuzz");
-  setenv("TEMP", temp.c_str(), 1);
-  std::ofstream(temp + "/LogLevels") << "Errors NO\n";
-  setenv("KORVEL_MODEL_KEY", "FuzzKey4567", 1);
-  setenv("KORVEL_MODEL_IV", "0123456789abcdef", 1);
+  fuzz_support::UseRepositoryInstallation("modelfile-fuzz");
   static const RegisterStorable registration("FuzzStorable", &FuzzStorable::create,
                                              typeid(FuzzStorable));
   return 0;

@@ -7,12 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "fuzz/fuzz_model_reading.h"
+#include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -23,23 +23,11 @@ using namespace NSModelFoundation;
 
 const std::string& Dir() { return fuzz_support::TempDir("modelfile-include-fuzz"); }
 
-void WriteFile(const std::string& name, const std::string& text) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) abort();
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("KORVEL_ROOT", KORVEL_SOURCE_DIR, 1);
-  unsetenv("KORVELNG_INI_FILE");
-  setenv("TEMP", Dir().c_str(), 1);
-  std::ofstream(Dir() + "/LogLevels") << "Errors NO\n";
+  fuzz_support::UseRepositoryInstallation("modelfile-include-fuzz");
   std::filesystem::create_directories(Dir() + "/models/sub");
-  setenv("KORVEL_MODEL_KEY", "FuzzKey4567", 1);
-  setenv("KORVEL_MODEL_IV", "0123456789abcdef", 1);
   return 0;
 }
 
@@ -49,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::size_t start = 0;
   for (const char* name : names) {
     const std::size_t cut = start > in.size() ? std::string::npos : in.find('\0', start);
-    WriteFile(Dir() + name, start > in.size() ? "" : in.substr(start, cut - start));
+    fuzz_support::WriteFile(Dir() + name, start > in.size() ? "" : in.substr(start, cut - start));
     start = cut == std::string::npos ? in.size() + 1 : cut + 1;
   }
   try {

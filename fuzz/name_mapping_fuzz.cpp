@@ -7,12 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
@@ -64,10 +64,9 @@ void LookUp(BasicManikin& manikin, const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("KORVEL_ROOT", KORVEL_SOURCE_DIR, 1);
+  setenv("KORVEL_ROOT", fuzz_support::RepositoryRoot().c_str(), 1);
   unsetenv("KORVELNG_INI_FILE");
-  setenv("TEMP", Dir().c_str(), 1);
-  std::ofstream(Dir() + "/LogLevels") << "Errors NO\n";
+  fuzz_support::UseQuietTempDir("name-mapping-fuzz");
   Manikin();
   return 0;
 }
@@ -76,13 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string in(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = in.find('\0');
   const std::string file = Dir() + "/names.map";
-  {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (!f) abort();
-    const std::string text = in.substr(0, cut);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
+  fuzz_support::WriteFile(file, in.substr(0, cut));
   BasicManikin& manikin = Manikin();
   try {
     manikin.loadNameMapping(file, true);

@@ -3,17 +3,12 @@
 // bound to the test skeleton, and every restored restriction is asked for
 // its status and, when it takes part in a computation, its values,
 // derivatives and fulfilment.  Only the kernel's exceptions may come out.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <climits>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -26,22 +21,6 @@ using namespace NSModelFoundation;
 using NSCommonCode::NSPosturePrediction::Restriction;
 using NSCommonCode::NSPosturePrediction::RestrSet;
 
-// The repository root: the source's folder above fuzz/.  A relative source
-// name (ccache's base directory makes them so) is relative to the build
-// folder, the parent of the folder of the program.
-std::string SourceRoot() {
-  std::string source = __FILE__;
-  source = source.substr(0, source.rfind("/fuzz/"));
-  if (!source.empty() && source[0] == '/') return source;
-  char exe[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string build = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string(".");
-  for (int i = 0; i < 2; ++i) build = build.substr(0, build.rfind('/'));
-  char resolved[PATH_MAX] = {};
-  const std::string joined = build + "/" + source;
-  return realpath(joined.c_str(), resolved) ? std::string(resolved) : joined;
-}
-
 BasicManikin* g_manikin = nullptr;
 DOFSet* g_dofs = nullptr;
 
@@ -50,15 +29,7 @@ DOFSet* g_dofs = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The repository's installation tree, a private temporary directory for
   // the log (errors not logged), and a cipher key of the fuzzer's own.
-  setenv("KORVEL_ROOT", SourceRoot().c_str(), 1);
-  unsetenv("KORVELNG_INI_FILE");
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (mkdtemp(temp)) {
-    setenv("TEMP", temp, 1);
-    std::ofstream(std::string(temp) + "/LogLevels") << "Errors NO\n";
-  }
-  setenv("KORVEL_MODEL_KEY", "FuzzKey4567", 1);
-  setenv("KORVEL_MODEL_IV", "0123456789abcdef", 1);
+  fuzz_support::UseRepositoryInstallation("restriction-set-fuzz");
   // The fixture's named parts live in a scope of their own, out of reach of
   // the lookups the inputs make.
   SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();

@@ -2,7 +2,6 @@
 // of seats, its H-point computed with the corpulence adjustment on, then
 // saved) or, when the first byte is odd, as the corpulence adjustment file
 // (used by a fixed seat that regresses its tangent on "TU").
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/seat_definition.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
@@ -42,19 +42,9 @@ std::string Measure(const std::string& name, const std::string& a, const std::st
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string source = __FILE__;
-  const std::string root = source.substr(0, source.rfind("/fuzz/"));
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (!mkdtemp(temp)) abort();
-  g_dir = temp;
-  Write("korvelng.ini", "RUNTIME \"" + root +
-                            "/runtime\"\nERR_MSG \"$RUNTIME/msg\"\n"
-                            "MODEL_DEFINITION \"$RUNTIME/model_definition\"\n"
-                            "ANTHROPOMETRY \"" +
-                            g_dir + "\"\nSEATS \"" + g_dir + "\"\n");
-  Write("LogLevels", "Errors NO\n");
-  setenv("KORVELNG_INI_FILE", (g_dir + "/korvelng.ini").c_str(), 1);
-  setenv("TEMP", temp, 1);
+  g_dir = fuzz_support::UseQuietTempDir("seatdef-fuzz");
+  fuzz_support::WriteConfiguration(g_dir,
+                                   "ANTHROPOMETRY \"" + g_dir + "\"\nSEATS \"" + g_dir + "\"\n");
   g_manikin = new BasicManikin("Fuzz", "Body", manikin_testing::MakeSkeleton());
   ModelFile(g_dir + "/standing").save(Posture(*g_manikin, false), ModelFile::Plain);
   Write("postures.master", "standing\n");

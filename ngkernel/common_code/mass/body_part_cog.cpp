@@ -2,6 +2,7 @@
 
 #include "ngkernel/common_code/mass/body_part_volume.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
+#include "ngkernel/model_foundation/inner_model/skeleton_point.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
 #include "ngkernel/model_foundation/manikin/posture.h"
 
@@ -80,20 +81,7 @@ Point3d BodyPartCOG::getWorldCoordinates() const {
 
 DOFSet BodyPartCOG::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
   if (!local_valid_) setLocalCoordinates();
-  const SimpleBodyPart& parent = getParent();
-  DOFSet result = parent.getInfluencingDOFs(type);
-  if (type == DegreeOfFreedom::kPosture) return result;
-  const Point3d& local = getLocalCoordinates();
-  const double coords[3] = {local.x(), local.y(), local.z()};
-  DOFSet moving;
-  for (int axis = 0; axis < 3; ++axis) {
-    const DegreeOfFreedom* scale = parent.getDOFForAxis(axis);
-    if (coords[axis] != 0.0 && scale) moving.insert(*scale);
-  }
-  for (const DegreeOfFreedom& own : parent.getDOFs()) {
-    if (!moving.count(own)) result.erase(own);
-  }
-  return result;
+  return InfluencingDOFsOfPoint(getParent(), getLocalCoordinates(), type);
 }
 
 DOFPointMap BodyPartCOG::getDerivatives(const DOFSet& dofs) const {

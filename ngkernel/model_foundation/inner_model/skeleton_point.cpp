@@ -49,10 +49,13 @@ Point3d SkeletonPoint::getWorldCoordinates() const {
 
 DOFSet SkeletonPoint::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
   if (!getParentPtr()) return DOFSet();
-  const SimpleBodyPart& parent = getParent();
+  return InfluencingDOFsOfPoint(getParent(), getLocalCoordinates(), type);
+}
+
+DOFSet InfluencingDOFsOfPoint(const SimpleBodyPart& parent, const Point3d& local,
+                              DegreeOfFreedom::Type type) {
   DOFSet result = parent.getInfluencingDOFs(type);
   if (type == DegreeOfFreedom::kPosture) return result;
-  const Point3d& local = getLocalCoordinates();
   const double coords[3] = {local.x(), local.y(), local.z()};
   DOFSet moving;
   for (int k = 0; k < 3; ++k) {

@@ -39,6 +39,13 @@ class SkeletonPoint : public BodyPoint {
   SkeletonPoint(const SkeletonPoint& other) = default;
 };
 
+// The degrees of freedom of `type` that move a point at `local` on
+// `parent`: for posture the parent's set; for anthropometry the parent's set
+// without those of its own that do not move the point (all but the scalings
+// of axes on which the point is off the origin).
+DOFSet InfluencingDOFsOfPoint(const SimpleBodyPart& parent, const Point3d& local,
+                              DegreeOfFreedom::Type type);
+
 }  // namespace NSModelFoundation
 
 #endif  // KORVEL_NGKERNEL_MODEL_FOUNDATION_INNER_MODEL_SKELETON_POINT_H

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "ngkernel/common_code/posture_prediction/restrictions/value_order.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 
 namespace NSCommonCode {
@@ -40,14 +41,6 @@ std::vector<double> ReadValues(const IModelNode& node) {
 
 bool ReadFlag(const IModelNode& node) {
   return node.attributeExists("toBeUpdated") && node.getIntAttribute("toBeUpdated") != 0;
-}
-
-// Three-way comparison with NaN after every number.
-int CompareValue(double a, double b) {
-  const bool a_nan = std::isnan(a);
-  const bool b_nan = std::isnan(b);
-  if (a_nan || b_nan) return static_cast<int>(a_nan) - static_cast<int>(b_nan);
-  return a < b ? -1 : (b < a ? 1 : 0);
 }
 }  // namespace
 

@@ -1,15 +1,15 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/stiff_lumbar_spine_restriction.h"
 
-#include <cmath>
-
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/torso_angle_lumbar_curvature.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/value_order.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
 
 namespace NSKorvel {
 
+using NSCommonCode::NSPosturePrediction::CompareValue;
 using NSCommonCode::NSPosturePrediction::PosturePredictionException;
 using NSModelFoundation::DegreeOfFreedom;
 using NSModelFoundation::DOFSet;
@@ -29,14 +29,6 @@ void ReadFixedDOFs(const IModelNode& node, std::vector<std::string>& names,
     names.push_back(member.getStringAttribute("Name"));
     values.push_back(member.getDoubleAttribute("Value"));
   }
-}
-
-// Three-way comparison with NaN after every number.
-int CompareValue(double a, double b) {
-  const bool a_nan = std::isnan(a);
-  const bool b_nan = std::isnan(b);
-  if (a_nan || b_nan) return static_cast<int>(a_nan) - static_cast<int>(b_nan);
-  return a < b ? -1 : (b < a ? 1 : 0);
 }
 }  // namespace
 

@@ -27,15 +27,6 @@ using namespace restriction_testing;
 
 constexpr double kHuge = std::numeric_limits<double>::max();
 
-class Counter : public NSModelFoundation::ChangeListener {
- public:
-  void receiveMsg(const NSModelFoundation::ChangeSender&,
-                  const NSModelFoundation::Change&) override {
-    ++count;
-  }
-  int count = 0;
-};
-
 class GeometryTest : public ::testing::Test {
  protected:
   GeometryArchive& archive() { return GeometryArchive::getInstance(); }

@@ -84,16 +84,6 @@ TEST(HeldRestrictionSet, RoundTripsBindsAndApplies) {
   }
 }
 
-// Counts the messages a sender sends for one change.
-class Counter : public NSModelFoundation::ChangeListener {
- public:
-  void receiveMsg(const NSModelFoundation::ChangeSender&,
-                  const NSModelFoundation::Change&) override {
-    ++count;
-  }
-  int count = 0;
-};
-
 // Every update of a setting announces itself once; the callers' flag does
 // not.
 TEST(HeldRestrictionSet, UpdatesAnnounceTheModification) {

@@ -25,15 +25,6 @@ using NSModelFoundation::ModelFile;
 using NSModelFoundation::manikin_testing::MakeManikin;
 using NSModelFoundation::manikin_testing::PointBag;
 
-class Counter : public NSModelFoundation::ChangeListener {
- public:
-  void receiveMsg(const NSModelFoundation::ChangeSender&,
-                  const NSModelFoundation::Change&) override {
-    ++count;
-  }
-  int count = 0;
-};
-
 class RestrSetTest : public ::testing::Test {
  protected:
   RestrSetTest() : manikin_(MakeManikin()) {}

@@ -37,16 +37,6 @@ class RestrictionTest : public ::testing::Test {
   korvel_test::KernelInstallation installation_;
 };
 
-// Counts the messages a sender sends for one change.
-class Counter : public NSModelFoundation::ChangeListener {
- public:
-  void receiveMsg(const NSModelFoundation::ChangeSender&,
-                  const NSModelFoundation::Change&) override {
-    ++count;
-  }
-  int count = 0;
-};
-
 TEST_F(RestrictionTest, DefaultsComeFromTheParameterFileOrAreOne) {
   TestRestriction keyless;
   EXPECT_EQ(keyless.getTolerance(), 1.0);

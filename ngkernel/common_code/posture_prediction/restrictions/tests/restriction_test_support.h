@@ -15,6 +15,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/geom_dep_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geometry_object.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/change_listener.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 
@@ -34,6 +35,16 @@ inline std::pair<long, std::string> PPError(const std::function<void()>& f) {
   }
   return {0, ""};
 }
+
+// Counts the messages a sender sends for one change.
+class Counter : public NSModelFoundation::ChangeListener {
+ public:
+  void receiveMsg(const NSModelFoundation::ChangeSender&,
+                  const NSModelFoundation::Change&) override {
+    ++count;
+  }
+  int count = 0;
+};
 
 // The model file of `object` in the storage form `method`.
 inline std::string SaveToString(const NSModelFoundation::Storable& object,
