@@ -1,6 +1,7 @@
 #include "ngkernel/common_code/condition/interpreter.h"
 
 #include "ngkernel/common_code/condition/parser.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
 
 namespace NSCommonCode {
 
@@ -27,6 +28,16 @@ bool Interpreter::evaluate(IManikinFilterInterface& view, const std::string& exp
                            bool& result, std::string& error) {
   if (!parse(expression, error)) return false;
   return evaluate(view, result, error);
+}
+
+bool Interpreter::evaluate(NSModelFoundation::BasicManikin* manikin, bool& result,
+                           std::string& error) {
+  ManikinForConditionParser view(manikin);
+  return evaluate(view, result, error);
+}
+
+std::string Interpreter::ManikinForConditionParser::ManikinID() {
+  return manikin_ ? manikin_->getName() : std::string();
 }
 
 }  // namespace NSCommonCode

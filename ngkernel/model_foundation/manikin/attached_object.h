@@ -163,6 +163,10 @@ class AttachedObject : public RenderInfoContainer, public Storable, public Chang
   // name index are rebuilt on their next use.
   void namesChanged();
 
+  // The change by which the object announces that points came or went
+  // (point containers); null for objects that send none.
+  virtual const ChangeId* getPointsChangedId() const { return nullptr; }
+
  protected:
   // Render data derived from other render data.  Each adds one new render
   // information and refuses (ModelBaseException) when the kind it reads is

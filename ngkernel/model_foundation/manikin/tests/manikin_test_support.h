@@ -115,6 +115,7 @@ class PointBag : public AttachedObject {
 
   // Deletes a point and announces it as point containers do.
   inline static const ChangeId kPointsChanged{"A point has been inserted or removed"};
+  const ChangeId* getPointsChangedId() const override { return &kPointsChanged; }
   void removeAndAnnounce(NSKorvel::TamberPoint* point) {
     points_.erase(std::find(points_.begin(), points_.end(), point));
     delete point;

@@ -1,0 +1,218 @@
+// The restriction layer in the solver callback: a FixedPointRestriction's
+// getValues and getDerivatives over all posture degrees of freedom, beside
+// the bare body point's getWorldCoordinates and getDerivatives it wraps, so
+// that the difference is the layer's overhead.  Two bodies: the small
+// skeleton of the kernel's tests (point "Head", 18 posture degrees of
+// freedom) and a chain of 50 three-angle joints like bodychain_bench's (tip
+// point, 153 posture degrees of freedom).  With step:1 every iteration first
+// changes one angle, as a solver step does, so that the cached positions and
+// derivative matrices are rebuilt; with step:0 the body stays still and only
+// the point's derivatives are formed from the cached matrices, which shows
+// the layer's cost against the smallest base.
+//
+// Peer: Orocos KDL (where installed): position and Jacobian of the chain's
+// tip point, checked first to agree with the kernel.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ngkernel/common_code/posture_prediction/restrictions/fixed_point_restriction.h"
+#include "ngkernel/model_foundation/inner_model/simple_joint.h"
+#include "ngkernel/model_foundation/inner_model/skeleton_point.h"
+#include "ngkernel/model_foundation/inner_model/start_body_part.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+#include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
+
+#ifdef KORVEL_HAVE_KDL
+#include <kdl/chain.hpp>
+#include <kdl/chainfksolverpos_recursive.hpp>
+#include <kdl/chainjnttojacsolver.hpp>
+#include <kdl/jacobian.hpp>
+#include <kdl/jntarray.hpp>
+#endif
+
+namespace {
+
+using namespace NSModelFoundation;
+using NSCommonCode::NSPosturePrediction::DerivativeMap;
+using NSCommonCode::NSPosturePrediction::FixedPointRestriction;
+using NSCommonCode::NSPosturePrediction::ValueVector;
+
+constexpr int kJoints = 50;
+constexpr double kPartLength = 30.0;
+const Point3d kPointOnPart(5, 10, 15);
+
+// The installation the restriction reads its tolerance from.
+void UseSourceInstallation() { setenv("KORVEL_ROOT", KORVEL_SOURCE_DIR, 0); }
+
+DOFSet PostureDOFs(BasicManikin& manikin) {
+  DOFSet dofs;
+  for (auto it = manikin.begin<DegreeOfFreedom>(); it != manikin.end<DegreeOfFreedom>(); ++it) {
+    if (it->getType() == DegreeOfFreedom::kPosture) dofs.insert(*it);
+  }
+  return dofs;
+}
+
+// The chain as a manikin: STE, then parts P0 .. P49, each on a joint J<i>
+// with angles x, y, z at the end of the previous part and carrying a point
+// S<i>.
+std::unique_ptr<BasicManikin> MakeChain() {
+  auto posture = [](const std::string& name, double value) {
+    return DOFDefinition{name, DegreeOfFreedom::kPosture, -3.0, 3.0, value};
+  };
+  auto* start = new StartBodyPart(
+      "STE", std::vector<DOFDefinition>{posture("tx", 0), posture("ty", 0), posture("tz", 0)});
+  CompoundBodyPart::Children children{start};
+  SimpleBodyPart* holder = start;
+  for (int i = 0; i < kJoints; ++i) {
+    const std::string n = std::to_string(i);
+    auto* joint = new SimpleJoint(
+        *holder, "J" + n,
+        {posture("J" + n + "x", 0.1), posture("J" + n + "y", -0.2), posture("J" + n + "z", 0.3)}, 0,
+        1, 2);
+    joint->setLocalCoordinates(Point3d(0, 0, i == 0 ? 0 : kPartLength));
+    auto* part = new SimpleBodyPart("P" + n, {}, joint);
+    (new SkeletonPoint(*part, "S" + n))->setLocalCoordinates(kPointOnPart);
+    children.push_back(part);
+    holder = part;
+  }
+  return std::make_unique<BasicManikin>("Chain", "Body", children);
+}
+
+struct Body {
+  explicit Body(bool chain) {
+    UseSourceInstallation();
+    manikin = chain ? MakeChain() : manikin_testing::MakeManikin();
+    point_name = chain ? "S49" : "Head";
+    moved = &manikin->getInnerModel().findRef<DegreeOfFreedom>(chain ? "J25y" : "LWS-y");
+    posture = PostureDOFs(*manikin);
+    point = manikin->find<BodyPoint>(point_name);
+    restriction = std::make_unique<FixedPointRestriction>(point_name, Point3d(1, 2, 3));
+    restriction->updateManRef(manikin.get());
+  }
+  // The next angle of the moved joint.
+  void step() {
+    angle = angle > 1.0 ? -1.0 : angle + 0.01;
+    moved->setCurrentValue(angle);
+  }
+
+  std::unique_ptr<BasicManikin> manikin;
+  std::string point_name;
+  const DegreeOfFreedom* moved;
+  DOFSet posture;
+  BodyPoint* point;
+  std::unique_ptr<FixedPointRestriction> restriction;
+  double angle = 0.0;
+};
+
+void BM_BarePoint(benchmark::State& state) {
+  Body body(state.range(0) != 0);
+  const bool step = state.range(1) != 0;
+  for (auto _ : state) {
+    if (step) body.step();
+    double sum = body.point->getWorldCoordinates().x();
+    for (const auto& entry : body.point->getDerivatives(body.posture)) sum += entry.second.x();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["dofs"] = static_cast<double>(body.posture.size());
+}
+BENCHMARK(BM_BarePoint)->ArgNames({"chain", "step"})->ArgsProduct({{0, 1}, {0, 1}});
+
+void BM_FixedPointRestriction(benchmark::State& state) {
+  Body body(state.range(0) != 0);
+  const bool step = state.range(1) != 0;
+  for (auto _ : state) {
+    if (step) body.step();
+    const ValueVector values = body.restriction->getValues();
+    double sum = values[0];
+    for (const auto& entry : body.restriction->getDerivatives(body.posture)) sum += entry.second[0];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["dofs"] = static_cast<double>(body.posture.size());
+}
+BENCHMARK(BM_FixedPointRestriction)->ArgNames({"chain", "step"})->ArgsProduct({{0, 1}, {0, 1}});
+
+#ifdef KORVEL_HAVE_KDL
+
+// The chain in KDL: translation, per part an offset (not for the first) and
+// Rz, Ry, Rx, then the offset of the tip point on the last part.
+struct KdlTip {
+  KdlTip() {
+    using KDL::Joint;
+    using KDL::Segment;
+    chain.addSegment(Segment(Joint(Joint::TransX)));
+    chain.addSegment(Segment(Joint(Joint::TransY)));
+    chain.addSegment(Segment(Joint(Joint::TransZ)));
+    for (int i = 0; i < kJoints; ++i) {
+      if (i > 0) {
+        chain.addSegment(Segment(Joint(Joint::None), KDL::Frame(KDL::Vector(0, 0, kPartLength))));
+      }
+      chain.addSegment(Segment(Joint(Joint::RotZ)));
+      chain.addSegment(Segment(Joint(Joint::RotY)));
+      chain.addSegment(Segment(Joint(Joint::RotX)));
+    }
+    chain.addSegment(
+        Segment(Joint(Joint::None),
+                KDL::Frame(KDL::Vector(kPointOnPart.x(), kPointOnPart.y(), kPointOnPart.z()))));
+    q = KDL::JntArray(chain.getNrOfJoints());
+    for (int i = 0; i < kJoints; ++i) {
+      q(3 + 3 * i) = 0.3;   // z
+      q(4 + 3 * i) = -0.2;  // y
+      q(5 + 3 * i) = 0.1;   // x
+    }
+  }
+  KDL::Chain chain;
+  KDL::JntArray q;
+};
+
+void BM_KdlTipJacobian(benchmark::State& state) {
+  KdlTip kdl;
+  KDL::ChainFkSolverPos_recursive fk(kdl.chain);
+  KDL::ChainJntToJacSolver jac_solver(kdl.chain);
+  KDL::Frame tip;
+  KDL::Jacobian jac(kdl.chain.getNrOfJoints());
+
+  // The same point and derivatives as the restriction's in one posture.
+  {
+    Body body(true);
+    fk.JntToCart(kdl.q, tip);
+    jac_solver.JntToJac(kdl.q, jac);
+    const ValueVector v = body.restriction->getValues();
+    const DerivativeMap d = body.restriction->getDerivatives(body.posture);
+    const double tip_x = v[0] + 1.0;
+    bool same = std::fabs(tip.p.x() - tip_x) < 1e-9 * (1.0 + std::fabs(tip_x));
+    auto column = [&](const std::string& name, unsigned j) {
+      const auto& dv = d.at(body.manikin->getInnerModel().findRef<DegreeOfFreedom>(name));
+      for (int r = 0; r < 3; ++r) {
+        if (std::fabs(dv[r] - jac(r, j)) > 1e-9 * (1.0 + std::fabs(jac(r, j)))) same = false;
+      }
+    };
+    column("tx", 0);
+    column("J0z", 3);
+    column("J25y", 4 + 3 * 25);
+    column("J49x", 5 + 3 * 49);
+    if (!same) {
+      state.SkipWithError("KDL and kernel results differ");
+      return;
+    }
+  }
+
+  const int moved = 4 + 3 * 25;  // J25's y angle
+  double angle = 0.0;
+  for (auto _ : state) {
+    angle = angle > 1.0 ? -1.0 : angle + 0.01;
+    kdl.q(moved) = angle;
+    fk.JntToCart(kdl.q, tip);
+    jac_solver.JntToJac(kdl.q, jac);
+    benchmark::DoNotOptimize(tip.p.x() + jac(0, 0));
+  }
+}
+BENCHMARK(BM_KdlTipJacobian);
+
+#endif  // KORVEL_HAVE_KDL
+
+}  // namespace

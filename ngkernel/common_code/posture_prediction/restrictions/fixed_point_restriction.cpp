@@ -1,0 +1,135 @@
+#include "ngkernel/common_code/posture_prediction/restrictions/fixed_point_restriction.h"
+
+#include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
+
+namespace NSCommonCode {
+namespace NSPosturePrediction {
+
+using NSModelFoundation::BodyPoint;
+using NSModelFoundation::IModelNode;
+using NSModelFoundation::OModelNode;
+
+namespace {
+const char* const kSource = "FixedPointRestriction";
+const char* const kToleranceKey = "bw:FixedPointRestriction.Tolerance";
+const char* const kScaleKey = "bw:FixedPointRestriction.Scale";
+const char* const kBasePart = "BodyObjectDepRestriction-BodyPoint-";
+
+const NSModelFoundation::RegisterStorable kRegister(FixedPointRestriction::getClassName(),
+                                                    &FixedPointRestriction::create,
+                                                    typeid(FixedPointRestriction));
+
+Point3d ReadPoint(const IModelNode& node) {
+  return Point3d(node.getDoubleAttribute("X"), node.getDoubleAttribute("Y"),
+                 node.getDoubleAttribute("Z"));
+}
+
+// Three-way comparison of two coordinates that orders NaN after every
+// number, so that sorted sets stay ordered whatever a file holds.
+int CompareCoordinate(double a, double b) {
+  const bool a_nan = a != a;
+  const bool b_nan = b != b;
+  if (a_nan || b_nan) return static_cast<int>(a_nan) - static_cast<int>(b_nan);
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool ReadFlag(const IModelNode& node) {
+  return node.attributeExists("toBeUpdated") && node.getIntAttribute("toBeUpdated") != 0;
+}
+}  // namespace
+
+FixedPointRestriction::FixedPointRestriction(const std::string& body_object_name,
+                                             const Point3d& fixed_point)
+    : BodyObjectDepRestriction(body_object_name, kToleranceKey, kScaleKey),
+      fixed_point_(fixed_point) {}
+
+FixedPointRestriction::FixedPointRestriction(const IModelNode& node, const std::string&)
+    : BodyObjectDepRestriction(node.getBaseClassNode(kBasePart), kToleranceKey, kScaleKey),
+      fixed_point_(ReadPoint(node)),
+      to_be_updated_(ReadFlag(node)) {}
+
+FixedPointRestriction::FixedPointRestriction(const FixedPointRestriction& other) = default;
+
+FixedPointRestriction::~FixedPointRestriction() = default;
+
+NSModelFoundation::Storable* FixedPointRestriction::create(const IModelNode& node,
+                                                           const std::string& name) {
+  return new FixedPointRestriction(node, name);
+}
+
+void FixedPointRestriction::save(OModelNode& node, OModelNode::SaveType type,
+                                 bool qualified) const {
+  OModelNode own = node.createChild(getClassName(), type);
+  BodyObjectDepRestriction::save(own, OModelNode::BaseClass, qualified);
+  own.setAttribute("X", fixed_point_.x());
+  own.setAttribute("Y", fixed_point_.y());
+  own.setAttribute("Z", fixed_point_.z());
+  if (to_be_updated_) own.setAttribute("toBeUpdated", 1);
+}
+
+void FixedPointRestriction::restore(const IModelNode& node) {
+  // Everything is read before anything changes.
+  const IModelNode base = node.getBaseClassNode(kBasePart);
+  const Point3d point = ReadPoint(node);
+  const bool flag = ReadFlag(node);
+  BodyObjectDepRestriction::restore(base);
+  fixed_point_ = point;
+  to_be_updated_ = flag;
+  notifyModified();
+}
+
+const BodyPoint& FixedPointRestriction::boundPoint(int line) const {
+  const BodyPoint* point = getBodyObject();
+  if (!point) throw PosturePredictionException(kSource, line, 1, getBodyObjectName());
+  return *point;
+}
+
+ValueVector FixedPointRestriction::getValues() const {
+  const Point3d p = boundPoint(__LINE__).getWorldCoordinates();
+  return {p.x() - fixed_point_.x(), p.y() - fixed_point_.y(), p.z() - fixed_point_.z()};
+}
+
+DerivativeMap FixedPointRestriction::getDerivatives(const DOFSet& dofs) const {
+  const NSModelFoundation::DOFPointMap point_derivatives =
+      boundPoint(__LINE__).getDerivatives(dofs);
+  DerivativeMap result;
+  for (const auto& entry : point_derivatives) {
+    result.emplace_hint(result.end(), entry.first,
+                        DerivativeVector{entry.second.x(), entry.second.y(), entry.second.z()});
+  }
+  return result;
+}
+
+BoundVector FixedPointRestriction::getBounds() const { return BoundVector(3, {0.0, 0.0}); }
+
+FixedPointRestriction* FixedPointRestriction::clone() const {
+  return new FixedPointRestriction(*this);
+}
+
+bool FixedPointRestriction::lessThan(const Restriction& other) const {
+  const auto* o = dynamic_cast<const FixedPointRestriction*>(&other);
+  if (!o) return lessRestrOfDifferentTypes(other);
+  const int by_name = compare(*o);
+  if (by_name != 0) return by_name < 0;
+  const double mine[3] = {fixed_point_.x(), fixed_point_.y(), fixed_point_.z()};
+  const double theirs[3] = {o->fixed_point_.x(), o->fixed_point_.y(), o->fixed_point_.z()};
+  for (int axis = 0; axis < 3; ++axis) {
+    const int c = CompareCoordinate(mine[axis], theirs[axis]);
+    if (c != 0) return c < 0;
+  }
+  return lessBySerial(other);
+}
+
+void FixedPointRestriction::updateSpacePoint(const Point3d& point) {
+  fixed_point_ = point;
+  notifyModified();
+}
+
+std::pair<Point3d, Point3d> FixedPointRestriction::getPointAndTarget() const {
+  const Point3d p = boundPoint(__LINE__).getWorldCoordinates();
+  const ValueVector v = getValues();
+  return {p, Point3d(p.x() - v[0], p.y() - v[1], p.z() - v[2])};
+}
+
+}  // namespace NSPosturePrediction
+}  // namespace NSCommonCode

@@ -1,0 +1,85 @@
+// Test helper: checks a restriction's analytic derivatives against central
+// differences of its values.  For each of N seeded postures (every degree
+// of freedom of the set drawn uniformly inside its limits, kept a margin
+// away from them) and each degree of freedom q of the set, the vector
+// getDerivatives(set)[q] (a missing entry is zero) is compared with the
+// central difference of getValues by q.  The degrees of freedom get their
+// values back afterwards.  Header only: used by the kernel's tests, which
+// link the kernel library.
+#ifndef KORVEL_TESTSUPPORT_RESTRICTION_CHECK_H
+#define KORVEL_TESTSUPPORT_RESTRICTION_CHECK_H
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ngkernel/common_code/posture_prediction/restrictions/restriction.h"
+#include "testsupport/finite_diff.h"
+
+namespace korvel_test {
+
+struct RestrictionCheckOptions {
+  int postures = 20;
+  unsigned seed = 4711;
+  // Fraction of each range kept free at both ends, so that the differences
+  // stay inside the limits (values are clamped there).
+  double margin = 0.05;
+  FiniteDiffOptions diff;
+};
+
+inline ::testing::AssertionResult DerivativesMatchValues(
+    const NSCommonCode::NSPosturePrediction::Restriction& restriction,
+    const NSModelFoundation::DOFSet& dofs, const RestrictionCheckOptions& options = {}) {
+  using NSModelFoundation::DegreeOfFreedom;
+  // Drawn in name order, so that the postures do not depend on where the
+  // owners of the degrees of freedom lie in memory.
+  std::vector<DegreeOfFreedom> list(dofs.begin(), dofs.end());
+  std::stable_sort(list.begin(), list.end(), DegreeOfFreedom::LessByName());
+  std::vector<double> saved;
+  for (const DegreeOfFreedom& dof : list) saved.push_back(dof.getCurrentValue());
+  auto restore = [&] {
+    for (std::size_t i = 0; i < list.size(); ++i) list[i].setCurrentValue(saved[i]);
+  };
+
+  std::mt19937 random(options.seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  for (int posture = 0; posture < options.postures && result; ++posture) {
+    for (const DegreeOfFreedom& dof : list) {
+      double lower = 0.0, upper = 0.0;
+      dof.getLimits(lower, upper);
+      const double span = upper - lower;
+      dof.setCurrentValue(lower +
+                          span * (options.margin + (1.0 - 2.0 * options.margin) * unit(random)));
+    }
+    const auto analytic = restriction.getDerivatives(dofs);
+    const std::size_t n = restriction.getValues().size();
+    for (const DegreeOfFreedom& dof : list) {
+      std::vector<double> expected(n, 0.0);
+      const auto hit = analytic.find(dof);
+      if (hit != analytic.end()) expected.assign(hit->second.begin(), hit->second.end());
+      expected.resize(n, 0.0);
+      const double x = dof.getCurrentValue();
+      auto f = [&](double value) {
+        dof.setCurrentValue(value);
+        return restriction.getValues();
+      };
+      ::testing::AssertionResult match = MatchesCentralDifference(
+          expected, f, x, "posture " + std::to_string(posture) + ", " + dof.getName(),
+          options.diff);
+      if (!match) {
+        result = match;
+        break;
+      }
+    }
+  }
+  restore();
+  return result;
+}
+
+}  // namespace korvel_test
+
+#endif  // KORVEL_TESTSUPPORT_RESTRICTION_CHECK_H
