@@ -37,3 +37,24 @@ function(korvel_add_tests lib label dir)
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# korvel_occt_target()
+# Open CASCADE (Debian libocct-foundation-dev, libocct-modeling-data-dev)
+# as the imported target korvel::occt: an independent B-spline evaluator
+# for the tests and the benchmarks.  The libraries themselves never link it.
+function(korvel_occt_target)
+  if(TARGET korvel::occt)
+    return()
+  endif()
+  find_path(OCCT_INCLUDE_DIR Geom_BSplineSurface.hxx PATH_SUFFIXES opencascade REQUIRED)
+  set(libs)
+  foreach(name TKG3d TKG2d TKGeomBase TKMath TKernel)
+    find_library(OCCT_${name}_LIBRARY ${name} REQUIRED)
+    list(APPEND libs ${OCCT_${name}_LIBRARY})
+  endforeach()
+  add_library(korvel::occt INTERFACE IMPORTED GLOBAL)
+  set_target_properties(korvel::occt PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES ${OCCT_INCLUDE_DIR}
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${OCCT_INCLUDE_DIR}
+    INTERFACE_LINK_LIBRARIES "${libs}")
+endfunction()

@@ -10,6 +10,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
+#include "ngkernel/model_foundation/manikin/surf_descr.h"
 
 namespace NSModelFoundation {
 
@@ -315,7 +316,10 @@ void BasicManikin::buildShortNameIndex() const {
       enter(it->getName(), prefix + it->getName());
     for (auto it = object->begin<DegreeOfFreedom>(); it != object->end<DegreeOfFreedom>(); ++it)
       enter(it->getName(), prefix + it->getName());
-    // Surface descriptions join the index once the skin supplies them.
+    for (auto it = object->begin<SurfDescr>(); it != object->end<SurfDescr>(); ++it) {
+      const std::string local = BodyObject::localName(it->getName());
+      enter(local, prefix + local);
+    }
   }
   short_index_valid_ = true;
   short_index_renames_ = Storable::getRenameCount();
@@ -356,6 +360,14 @@ bool BasicManikin::tryResolve(const std::string& name, std::string& generic,
     generic = *next;
   }
   return true;
+}
+
+SurfDescr* BasicManikin::findManSurf(const std::string& name) const {
+  std::string owner, local;
+  if (!trySplit(name, owner, local) || owner == kInnerModelOwner) return nullptr;
+  const AttachedObject* object = findAttachedObject(owner);
+  if (!object) throwInconsistent(__LINE__);
+  return const_cast<SurfDescr*>(object->find<SurfDescr>(local));
 }
 
 bool BasicManikin::trySplit(const std::string& name, std::string& owner, std::string& local) const {

@@ -184,6 +184,12 @@ class BasicManikin : public ChangeListener, public ChangeSender, public Storable
   const T* find(const std::string& name) const {
     return const_cast<BasicManikin*>(this)->findHelper<T>(name, true);
   }
+  // The surface description named by the local part of `name` in the
+  // attached object named by its owner part; null when the name cannot be
+  // split, when the owner is the inner model, or when the owner does not
+  // know the local name.  BasicManikinException 3 for an owner that is no
+  // attached object.  find<SurfDescr> answers through it.
+  SurfDescr* findManSurf(const std::string& name) const;
   // As find; error 1 (the name) when there is no such element.
   template <class T>
   T& findRef(const std::string& name) {
@@ -356,7 +362,9 @@ class BasicManikin::ManikinIterator {
 
 template <class T>
 T* BasicManikin::findHelper(const std::string& name, bool const_form) {
-  if constexpr (std::is_base_of_v<AttachedObject, T>) {
+  if constexpr (std::is_same_v<T, SurfDescr>) {
+    return findManSurf(name);
+  } else if constexpr (std::is_base_of_v<AttachedObject, T>) {
     if (!name.empty()) return dynamic_cast<T*>(findAttachedObject(name));
     for (AttachedObject* object : attached_) {
       if (T* typed = dynamic_cast<T*>(object)) return typed;

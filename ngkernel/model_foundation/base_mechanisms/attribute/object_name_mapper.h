@@ -5,7 +5,8 @@
 // qualifies unqualified names with the name of an attached object, so that
 // "Grip" inside an object called Tool resolves to the manikin's "Tool.Grip".
 // find and findRef look the mapped name up in the manikin and fall back to
-// the name as given.
+// the name as given; surface descriptions are looked up under the mapped
+// name only.
 //
 // The mappers are written over the manikin type (and the attached-object
 // type) so that the body model's classes instantiate them; the kernel uses
@@ -17,11 +18,13 @@
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_ATTRIBUTE_OBJECT_NAME_MAPPER_H
 
 #include <string>
+#include <type_traits>
 
 namespace NSModelFoundation {
 
 class AttachedObject;
 class BasicManikin;
+class SurfDescr;
 
 template <class Manikin>
 class BasicObjectNameMapper {
@@ -33,11 +36,14 @@ class BasicObjectNameMapper {
 
   // The name unchanged.
   virtual std::string mapName(const std::string& name) const { return name; }
+  // A new copy of the same kind, owned by the caller.
+  virtual BasicObjectNameMapper* clone() const { return new BasicObjectNameMapper(*this); }
 
   // The manikin's T named mapName(name); failing that, the one named `name`;
   // null when neither exists.
   template <class T>
   T* find(const std::string& name) const {
+    if constexpr (std::is_same_v<T, SurfDescr>) return manikin_->template find<T>(mapName(name));
     if (T* found = manikin_->template find<T>(mapName(name))) return found;
     return manikin_->template find<T>(name);
   }
@@ -66,6 +72,9 @@ class BasicAttachedObjectNameMapper : public BasicObjectNameMapper<Manikin> {
   std::string mapName(const std::string& name) const override {
     if (name.find('.') != std::string::npos) return name;
     return object_->getName() + "." + name;
+  }
+  BasicAttachedObjectNameMapper* clone() const override {
+    return new BasicAttachedObjectNameMapper(*this);
   }
 
  private:
