@@ -89,7 +89,7 @@ const Row kRows[] = {
     {"RestrSet", "NSCommonCode::NSPosturePrediction::RestrSet", false},
     {"StiffDOFRestriction", "NSCommonCode::NSPosturePrediction::StiffDOFRestriction", true},
     {"StiffJointRestriction", "NSCommonCode::NSPosturePrediction::StiffJointRestriction", true},
-    {"TargetRestriction", "NSCommonCode::NSPosturePrediction::TargetRestriction", true},
+    {"TargetRestriction", "NSCommonCode::NSPosturePrediction::TargetRestriction", false},
     {"TorsoAngleRestriction", "NSCommonCode::NSPosturePrediction::TorsoAngleRestriction", true},
     // NSCommonCode::NSRefPoint (2)
     {"BodyPartRefPoint", "NSCommonCode::NSRefPoint::BodyPartRefPoint", true},
