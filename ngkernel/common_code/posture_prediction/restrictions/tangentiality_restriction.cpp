@@ -81,8 +81,8 @@ DerivativeMap TangentialityRestriction::getDerivatives(const DOFSet& dofs) const
   const double a = m.length();
   const double n_length = normal_.length();
   const bool degenerate = !(a * n_length > 0.0) || !std::isfinite(a * n_length);
-  const NSModelFoundation::DOFPointMap dm = degenerate ? NSModelFoundation::DOFPointMap()
-                                                      : point.getNormalDerivatives(dofs);
+  const NSModelFoundation::DOFPointMap dm =
+      degenerate ? NSModelFoundation::DOFPointMap() : point.getNormalDerivatives(dofs);
   const double s = (m * normal_) < 0.0 ? -1.0 : 1.0;
   DerivativeMap result;
   for (const DegreeOfFreedom& dof : dofs) {

@@ -70,8 +70,8 @@ int NearestEdge(const Polygon& polygon, const Point3d& p, Point3d& q, bool& inne
   double best = kHuge;
   for (int i = 0; i < polygon.getNumSegments(); ++i) {
     bool edge_inner = false;
-    const Point3d foot = NearestOnLine(p, polygon.getStartPoint(i), polygon.getDir(i), 0.0, 1.0,
-                                       edge_inner);
+    const Point3d foot =
+        NearestOnLine(p, polygon.getStartPoint(i), polygon.getDir(i), 0.0, 1.0, edge_inner);
     const double d = dist(p, foot);
     if (best_edge < 0 || d < best) {
       best = d;
@@ -88,7 +88,8 @@ int NearestEdge(const Polygon& polygon, const Point3d& p, Point3d& q, bool& inne
 }
 
 const NumericalParamFile::Int& GroupMaxIterations() {
-  static const auto* value = new NumericalParamFile::Int("bw:TargetRestriction.MaxIterForGroupDist");
+  static const auto* value =
+      new NumericalParamFile::Int("bw:TargetRestriction.MaxIterForGroupDist");
   return *value;
 }
 const NumericalParamFile::Int& GroupMsgLevel() {
@@ -218,10 +219,10 @@ std::list<Restriction*> TargetRestriction::getSubRestrictions() {
   GeometryObject* target = getGeomObject();
   const auto* face = dynamic_cast<const Face*>(target);
   if (face && getNumDOFs() == 2) {
-    sub_restrictions_.push_back(new FaceRestriction(
-        "TAFR-" + getBodyObjectName() + "-" + getGeomObjName() + "-T-" +
-            (tangential_ ? "ON" : "OFF") + "-" + std::to_string(getSerial()),
-        face, getDOF(0), getDOF(1)));
+    sub_restrictions_.push_back(
+        new FaceRestriction("TAFR-" + getBodyObjectName() + "-" + getGeomObjName() + "-T-" +
+                                (tangential_ ? "ON" : "OFF") + "-" + std::to_string(getSerial()),
+                            face, getDOF(0), getDOF(1)));
   }
   const NSModelFoundation::BodyPoint* point = getBodyObject();
   if (tangential_ && point && !(point->getNormal() == Vector3d())) {
@@ -357,8 +358,8 @@ ValueVector TargetRestriction::getValuesForPoint(const Point& target) const {
 ValueVector TargetRestriction::getValuesForLine(const Line& target) const {
   const Point3d p = bodyPosition(__LINE__);
   bool inner = false;
-  return Values(p - NearestOnLine(p, target.getPoint(), target.getDirection(), -kHuge, kHuge,
-                                  inner));
+  return Values(p -
+                NearestOnLine(p, target.getPoint(), target.getDirection(), -kHuge, kHuge, inner));
 }
 
 ValueVector TargetRestriction::getValuesForBoundedLine(const BoundedLine& target) const {
@@ -370,8 +371,8 @@ ValueVector TargetRestriction::getValuesForBoundedLine(const BoundedLine& target
 ValueVector TargetRestriction::getValuesForLineSegment(const LineSegment& target) const {
   const Point3d p = bodyPosition(__LINE__);
   bool inner = false;
-  return Values(p - NearestOnLine(p, target.getStartPoint(), target.getDirection(), 0.0, 1.0,
-                                  inner));
+  return Values(p -
+                NearestOnLine(p, target.getStartPoint(), target.getDirection(), 0.0, 1.0, inner));
 }
 
 ValueVector TargetRestriction::getValuesForPolygon(const Polygon& target) const {
@@ -497,8 +498,7 @@ DerivativeMap TargetRestriction::getDerivativesForPolygon(const Polygon& target,
   });
 }
 
-DerivativeMap TargetRestriction::getDerivativesForArc(const Arc& target,
-                                                      const DOFSet& dofs) const {
+DerivativeMap TargetRestriction::getDerivativesForArc(const Arc& target, const DOFSet& dofs) const {
   const Point3d p = bodyPosition(__LINE__);
   bool replaced = false;
   arcAngle(target, p, replaced);
@@ -510,7 +510,8 @@ DerivativeMap TargetRestriction::getDerivativesForArc(const Arc& target,
   const Point3d c = target.getCenter();
   const Vector3d w = (p - ((n * (p - c)) / (n * n)) * n) - c;
   const double k = w.length();
-  if (k > -1e-6 && k < 1e-6) throw PosturePredictionException(kSource, __LINE__, 48, getGeomObjName());
+  if (k > -1e-6 && k < 1e-6)
+    throw PosturePredictionException(kSource, __LINE__, 48, getGeomObjName());
   const double r = target.getRadius();
   return derive(dofs, __LINE__, [&](const DegreeOfFreedom&, const Vector3d& dp) {
     const Vector3d dw = dp - ((n * dp) / (n * n)) * n;

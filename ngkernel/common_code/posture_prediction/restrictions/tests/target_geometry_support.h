@@ -22,7 +22,10 @@
 
 #include "ngkernel/common_code/posture_prediction/restrictions/bspline_surface.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/face.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
+#include "testsupport/kernel_installation.h"
 #include "testsupport/occt_bspline.h"
+#include "testsupport/scoped_env.h"
 
 namespace target_geometry_testing {
 
@@ -187,6 +190,37 @@ inline bool NearOutline(const std::vector<std::vector<Point2d>>& outlines, const
   }
   return false;
 }
+
+// The closest-point and group searches with tight settings: a parameter file of the
+// test with a fine line search (the installed line-search epsilon 0.1 stops
+// the search at the first golden-section points, about 1e-2 in the
+// parameter), read after the parameter cache is reset.
+class TightSearch {
+ public:
+  TightSearch() {
+    const std::string runtime = korvel_test::SourceDir() + "/runtime";
+    // The installed file with the searches' settings replaced (a later key
+    // of the same name wins).
+    dir_.write("bw.par", korvel_test::TempDir::read(runtime + "/numerical_params/bw.par") +
+                             "\nCurveOnSurface.QuasiNewton_MaxIterations = 200\n"
+                             "CurveOnSurface.QuasiNewton_Epsilon = 1e-15\n"
+                             "CurveOnSurface.QuasiNewton_LineSearchEpsilon = 1e-10\n"
+                             "CurveOnSurface.QuasiNewton_Tolerance = 1e-9\n"
+                             "TargetRestriction.MaxIterForGroupDist = 200\n"
+                             "TargetRestriction.EpsilonForGroupDist = 1e-15\n"
+                             "TargetRestriction.LineSearchEpsForGroupDist = 1e-10\n"
+                             "TargetRestriction.ToleranceForGroupDist = 1e-9\n");
+    installation_ = std::make_unique<korvel_test::KernelInstallation>(dir_.write(
+        "korvelng.ini", "ERR_MSG \"" + runtime + "/msg\"\nMODEL_DEFINITION \"" + runtime +
+                            "/model_definition\"\nNUMERICAL_PARAMS \"" + dir_.path() + "\"\n"));
+    NSModelFoundation::NumericalParamFile::resetCache();
+  }
+  ~TightSearch() { NSModelFoundation::NumericalParamFile::resetCache(); }
+
+ private:
+  korvel_test::TempDir dir_;
+  std::unique_ptr<korvel_test::KernelInstallation> installation_;
+};
 
 }  // namespace target_geometry_testing
 

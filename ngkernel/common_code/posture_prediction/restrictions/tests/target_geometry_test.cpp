@@ -63,32 +63,6 @@ class TargetGeometryTest : public ::testing::Test {
   korvel_test::KernelInstallation installation_;
 };
 
-// The closest-point search with tight settings: a parameter file of the
-// test with a fine line search (the installed line-search epsilon 0.1 stops
-// the search at the first golden-section points, about 1e-2 in the
-// parameter), read after the parameter cache is reset.
-class TightSearch {
- public:
-  TightSearch() {
-    dir_.write("bw.par",
-               "CurveOnSurface.QuasiNewton_MaxIterations = 200\n"
-               "CurveOnSurface.QuasiNewton_MsgLevel = 0\n"
-               "CurveOnSurface.QuasiNewton_Epsilon = 1e-15\n"
-               "CurveOnSurface.QuasiNewton_LineSearchEpsilon = 1e-10\n"
-               "CurveOnSurface.QuasiNewton_Tolerance = 1e-9\n");
-    const std::string runtime = korvel_test::SourceDir() + "/runtime";
-    installation_ = std::make_unique<korvel_test::KernelInstallation>(dir_.write(
-        "korvelng.ini", "ERR_MSG \"" + runtime + "/msg\"\nMODEL_DEFINITION \"" + runtime +
-                            "/model_definition\"\nNUMERICAL_PARAMS \"" + dir_.path() + "\"\n"));
-    NSModelFoundation::NumericalParamFile::resetCache();
-  }
-  ~TightSearch() { NSModelFoundation::NumericalParamFile::resetCache(); }
-
- private:
-  korvel_test::TempDir dir_;
-  std::unique_ptr<korvel_test::KernelInstallation> installation_;
-};
-
 // ---- B-spline curves ----
 
 TEST_F(TargetGeometryTest, CurvesMatchOpenCascadeToSecondDerivative) {
