@@ -13,6 +13,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/tests/restriction_test_support.h"
 #include "ngkernel/common_code/ref_point/body_part_2_body_point_adapter.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
+#include "ngkernel/model_foundation/inner_model/skeleton_point.h"
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/kernel_installation.h"
 #include "testsupport/restriction_check.h"
@@ -139,6 +140,13 @@ TEST_F(FixedPointTest, BindsPointsPartsWithEndPointsAndNothingElse) {
   trunk.updateManRef(nullptr);
   EXPECT_EQ(trunk.getBodyObject(), nullptr);
   EXPECT_EQ(trunk.getStatus(nullptr), 2);
+
+  // A body point wins over a body part of the same name.
+  auto& pelvis = manikin_->getInnerModel().findRef<NSModelFoundation::SimpleBodyPart>("BEC");
+  auto* twin = new NSModelFoundation::SkeletonPoint(pelvis, "Trunk");
+  FixedPointRestriction both("InnerModel.Trunk", Point3d());
+  both.updateManRef(manikin_.get());
+  EXPECT_EQ(both.getBodyObject(), twin);
 }
 
 // A copy never shares the adapter of the restriction it was copied from: it
