@@ -1,12 +1,14 @@
 // Evaluation of a skin surface over body points: eval + evalDer of a
 // DPBasedSurfDescr on a 30 x 30 grid of body points at 10^5 seeded (u, v),
-// beside Open CASCADE's D1 on the same knots and net, the same evaluation
-// on a net of fixed points, and the reading of the control points alone
-// (each interpolated control point recomputes from its grid points on
-// every read).  The grid points are skeleton points, which keep their world
-// position until the posture changes, or (the "Tamber" runs) Tamber points,
-// which compute it on every request.  The counter ns_per_eval is the time
-// of one (u, v).
+// beside Open CASCADE's D1 on the same knots and net, and the same
+// B-spline code on the control points' positions taken once (the
+// difference is the share spent reading control points).  The surface
+// reads each grid point under the 16 control points once per evaluation;
+// BM_InterpolatedPointReads shows what reading the 2 x 16 control points
+// through their interpolated points would cost instead (each recomputes
+// from its up to seven grid points on every read).  The grid points are skeleton points, which keep
+// their world position until the posture changes, or (the "Tamber" runs) Tamber points, which
+// compute it on every request.  The counter ns_per_eval is the time of one (u, v).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -117,8 +119,9 @@ void BM_FixedNetEvalAndDer(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedNetEvalAndDer)->ArgName("Tamber")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Only the reads of the 2 x 16 control points that eval and evalDer make.
-void BM_ControlPointReads(benchmark::State& state) {
+// Reading the 2 x 16 control points of eval and evalDer through their
+// interpolated points.
+void BM_InterpolatedPointReads(benchmark::State& state) {
   Fixture& f = TheFixture(state);
   const auto& surface = *f.surface->getSurface();
   const auto& net = surface.getControlNet();
@@ -136,6 +139,10 @@ void BM_ControlPointReads(benchmark::State& state) {
   }
   PerEval(state);
 }
-BENCHMARK(BM_ControlPointReads)->ArgName("Tamber")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterpolatedPointReads)
+    ->ArgName("Tamber")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "ngkernel/model_foundation/manikin/dp_based_surf_descr.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
 
 namespace NSModelFoundation {
@@ -182,9 +185,77 @@ void DPBasedSurfDescr::setSurfParams(const Grid& grid, const Points& /*owned*/, 
     }
   }
 
-  surface_ = std::make_unique<Surface>(net, Surface::WeightNet(), makeKnots(rows, m_u),
-                                       makeKnots(columns, m_v), 4, 4);
+  auto surface = std::make_unique<Surface>(net, Surface::WeightNet(), makeKnots(rows, m_u),
+                                           makeKnots(columns, m_v), 4, 4);
+
+  // Recipes of the control points in grid indices (a point met twice in the
+  // grid has the same position under either index).
+  std::vector<DerivablePoint*> flat;
+  std::unordered_map<const DerivablePoint*, int> index;
+  for (const auto& grid_row : grid) {
+    for (DerivablePoint* point : grid_row) {
+      index.emplace(point, static_cast<int>(flat.size()));
+      flat.push_back(point);
+    }
+  }
+  std::vector<std::vector<Recipe>> recipes(rows, std::vector<Recipe>(columns));
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < columns; ++j) {
+      Recipe& recipe = recipes[i][j];
+      auto direct = index.find(net[i][j]);
+      if (direct != index.end()) {
+        recipe.count = 1;
+        recipe.index[0] = direct->second;
+        recipe.weight[0] = 1.0;
+        continue;
+      }
+      const auto* point = static_cast<const InterpolatedPoint*>(net[i][j]);
+      recipe.count = point->getCount();
+      for (int n = 0; n < recipe.count; ++n) {
+        recipe.index[n] = index.at(point->getPoint(n));
+        recipe.weight[n] = point->getWeight(n);
+      }
+    }
+  }
+
+  surface_ = std::move(surface);
   for (auto& point : made) owned_.push_back(std::move(point));
+  grid_ = std::move(flat);
+  recipes_ = std::move(recipes);
+  grid_positions_.assign(grid_.size(), Point3d());
+  grid_stamps_.assign(grid_.size(), 0);
+  generation_ = 0;
+}
+
+void DPBasedSurfDescr::newEvaluation() const {
+  if (++generation_ == 0) {
+    std::fill(grid_stamps_.begin(), grid_stamps_.end(), 0);
+    generation_ = 1;
+  }
+}
+
+Point3d DPBasedSurfDescr::controlPosition(int row, int column) const {
+  const Recipe& recipe = recipes_[row][column];
+  if (recipe.count == 1 && recipe.weight[0] == 1.0) {
+    // A grid point itself: its position unchanged.
+    const int k = recipe.index[0];
+    if (grid_stamps_[k] != generation_) {
+      grid_positions_[k] = grid_[k]->getWorldCoordinates();
+      grid_stamps_[k] = generation_;
+    }
+    return grid_positions_[k];
+  }
+  // The sum of InterpolatedPoint::getWorldCoordinates, term by term.
+  Point3d result;
+  for (int n = 0; n < recipe.count; ++n) {
+    const int k = recipe.index[n];
+    if (grid_stamps_[k] != generation_) {
+      grid_positions_[k] = grid_[k]->getWorldCoordinates();
+      grid_stamps_[k] = generation_;
+    }
+    result += grid_positions_[k] * recipe.weight[n];
+  }
+  return result;
 }
 
 const DPBasedSurfDescr::Surface& DPBasedSurfDescr::surface() const {
@@ -199,12 +270,18 @@ const BSplineSurfaceIf::Knots& DPBasedSurfDescr::getUKnots() const { return surf
 const BSplineSurfaceIf::Knots& DPBasedSurfDescr::getVKnots() const { return surface().getVKnots(); }
 int DPBasedSurfDescr::getUOrder() const { return surface().getUOrder(); }
 int DPBasedSurfDescr::getVOrder() const { return surface().getVOrder(); }
-Point3d DPBasedSurfDescr::eval(double u, double v) const { return surface().eval(u, v); }
+Point3d DPBasedSurfDescr::eval(double u, double v) const {
+  const Surface& s = surface();
+  newEvaluation();
+  return s.evalWith(u, v, [this](int r, int c) { return controlPosition(r, c); });
+}
 BSplineSurfaceIf::PointNet DPBasedSurfDescr::getCtrlPoints() const {
   return surface().getCtrlPoints();
 }
 SurfDescr::Derivatives DPBasedSurfDescr::evalDer(double u, double v) const {
-  return surface().getFirstDerivatives(u, v);
+  const Surface& s = surface();
+  newEvaluation();
+  return s.firstDerivativesWith(u, v, [this](int r, int c) { return controlPosition(r, c); });
 }
 
 DOFSet DPBasedSurfDescr::getInfluencingDOFs() const {

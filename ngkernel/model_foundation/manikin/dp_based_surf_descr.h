@@ -98,9 +98,30 @@ class DPBasedSurfDescr : public SurfDescr {
   const Surface& surface() const;
 
  private:
+  // How a control point is made of grid points (flat indices), with the
+  // weights of its interpolated point in the same order, so that it can be
+  // computed from grid positions read once per evaluation.
+  struct Recipe {
+    int count = 0;
+    int index[InterpolatedPoint::kMaxPoints] = {};
+    double weight[InterpolatedPoint::kMaxPoints] = {};
+  };
+
+  // The position of the control point (row, column): the weighted sum of
+  // its grid points' positions, each read at most once per evaluation.
+  Point3d controlPosition(int row, int column) const;
+  // Starts a new evaluation: grid positions are read afresh.
+  void newEvaluation() const;
+
   std::unique_ptr<Surface> surface_;
   std::vector<std::unique_ptr<DerivablePoint>> owned_;
   SimpleBodyPart* parent_ = nullptr;
+  std::vector<DerivablePoint*> grid_;  // row by row
+  std::vector<std::vector<Recipe>> recipes_;
+  // Grid positions read in the evaluation numbered `generation_`.
+  mutable std::vector<Point3d> grid_positions_;
+  mutable std::vector<unsigned> grid_stamps_;
+  mutable unsigned generation_ = 0;
 };
 
 }  // namespace NSModelFoundation

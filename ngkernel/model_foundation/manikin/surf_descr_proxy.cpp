@@ -39,6 +39,20 @@ std::vector<std::string>& loadsInProgress() {
   return loads;
 }
 
+// Whether `file` names a file below its directory: not empty, not
+// absolute, no ".." component (either separator).
+bool fileInsideDirectory(const std::string& file) {
+  if (file.empty() || file[0] == '/' || file[0] == '\\') return false;
+  std::size_t start = 0;
+  while (start <= file.size()) {
+    std::size_t end = file.find_first_of("/\\", start);
+    if (end == std::string::npos) end = file.size();
+    if (file.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 BSplineSurfaceIf::PointNet transposed(const BSplineSurfaceIf::PointNet& net) {
   BSplineSurfaceIf::PointNet result;
   if (net.empty()) return result;
@@ -112,6 +126,9 @@ SurfDescrProxy::SurfDescrProxy(const IModelNode& node, const std::string& prefix
   }
   dir_ = node.getStringAttribute("Dir");
   file_ = node.getStringAttribute("File");
+  // The file must stay inside its logical directory.
+  if (!fileInsideDirectory(file_))
+    fail("SurfDescrProxy", __LINE__, BasicManikinException::WRONG_OBJECT_KIND, file_);
   mapper_.reset(mapper.clone());
 }
 

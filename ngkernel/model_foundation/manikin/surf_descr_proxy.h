@@ -7,7 +7,9 @@
 // under the mapper that was in force when the proxy was made.  Errors:
 // BasicManikinException 1 without a mapper in force when read, 3 when the
 // file does not hold the surface or a file leads back to a proxy being
-// loaded; ModelBaseException 51 for restore, 33 for a missing "Dir"/"File".
+// loaded, 2 for a "File" that is absolute or climbs out of its directory
+// with ".."; ModelBaseException 51 for restore, 33 for a missing
+// "Dir"/"File".
 //
 // TrimmedSurfDescr is the part of a base surface between two parameter
 // values in each direction: its own clamped knots and control net over

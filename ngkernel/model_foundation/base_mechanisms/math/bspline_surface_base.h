@@ -119,6 +119,18 @@ class BSplineSurfaceBase : public BSplineSurfaceIf {
   int getVOrder() const override { return v_degree_ + 1; }
 
   Point3d eval(double u, double v) const override {
+    return evalWith(u, v, [this](int r, int c) { return position(r, c); });
+  }
+
+  // The partial derivatives (d/du, d/dv) at (u, v); errors as eval.
+  Derivatives getFirstDerivatives(double u, double v) const {
+    return firstDerivativesWith(u, v, [this](int r, int c) { return position(r, c); });
+  }
+
+  // eval and getFirstDerivatives with the control points' positions given
+  // by `at(row, column)`, for owners that know a cheaper way to them.
+  template <class At>
+  Point3d evalWith(double u, double v, const At& at) const {
     const int p = u_degree_ + 1, q = v_degree_ + 1;
     bspline_detail::Scratch scratch(p + q);
     double* nu = scratch.data();
@@ -129,12 +141,12 @@ class BSplineSurfaceBase : public BSplineSurfaceIf {
     computeBasisDerivatives(sv, v, v_knots_, q, nv, nullptr, 0);
     double ax = 0, ay = 0, az = 0, w = 0;
     for (int i = 0; i < p; ++i) {
-      const auto& row = control_net_[su - u_degree_ + i];
-      const auto& weights = weight_net_[su - u_degree_ + i];
+      const int r = su - u_degree_ + i;
+      const auto& weights = weight_net_[r];
       for (int j = 0; j < q; ++j) {
         const int c = sv - v_degree_ + j;
         const double f = nu[i] * nv[j] * weights[c];
-        const Point3d x = bspline_detail::position(row[c]);
+        const Point3d x = at(r, c);
         ax += f * x.x();
         ay += f * x.y();
         az += f * x.z();
@@ -144,8 +156,8 @@ class BSplineSurfaceBase : public BSplineSurfaceIf {
     return Point3d(ax / w, ay / w, az / w);
   }
 
-  // The partial derivatives (d/du, d/dv) at (u, v); errors as eval.
-  Derivatives getFirstDerivatives(double u, double v) const {
+  template <class At>
+  Derivatives firstDerivativesWith(double u, double v, const At& at) const {
     const int p = u_degree_ + 1, q = v_degree_ + 1;
     bspline_detail::Scratch scratch(3 * (p + q));
     double* du = scratch.data();  // two rows: values, first derivatives
@@ -158,15 +170,15 @@ class BSplineSurfaceBase : public BSplineSurfaceIf {
     double a[3] = {0, 0, 0}, au[3] = {0, 0, 0}, av[3] = {0, 0, 0};
     double w = 0, wu = 0, wv = 0;
     for (int i = 0; i < p; ++i) {
-      const auto& row = control_net_[su - u_degree_ + i];
-      const auto& weights = weight_net_[su - u_degree_ + i];
+      const int r = su - u_degree_ + i;
+      const auto& weights = weight_net_[r];
       for (int j = 0; j < q; ++j) {
         const int c = sv - v_degree_ + j;
         const double wt = weights[c];
         const double f = du[i] * dv[j] * wt;
         const double fu = du[p + i] * dv[j] * wt;
         const double fv = du[i] * dv[q + j] * wt;
-        const Point3d x = bspline_detail::position(row[c]);
+        const Point3d x = at(r, c);
         const double xs[3] = {x.x(), x.y(), x.z()};
         for (int k = 0; k < 3; ++k) {
           a[k] += f * xs[k];
@@ -244,6 +256,9 @@ class BSplineSurfaceBase : public BSplineSurfaceIf {
   bool isEvaluable() const { return u_count_ > u_degree_ && v_count_ > v_degree_; }
 
  private:
+  Point3d position(int row, int column) const {
+    return bspline_detail::position(control_net_[row][column]);
+  }
   // Pulls u and v in and finds their spans; 45 / 46 when outside.
   void prepare(double& u, double& v, int& su, int& sv) const {
     pullIn(u, u_knots_, u_count_ > u_degree_, 45);

@@ -107,6 +107,15 @@ TEST_F(SurfDescrTest, ProxyReadFromAFileAndItsErrors) {
               bag_->readSurfaces("<root><MSurfDescrProxy Name=\"X\" File=\"a\"/></root>");
             }),
             33);
+  for (const char* file : {"../loop.mdl", "/etc/passwd", "sub\\..\\..\\x.mdl", ""}) {
+    EXPECT_EQ(ManikinError([&] {
+                bag_->readSurfaces(std::string("<root><MSurfDescrProxy Name=\"X\" Dir=\"SURFACES\" "
+                                               "File=\"") +
+                                   file + "\"/></root>");
+              }).first,
+              20002)
+        << file;
+  }
   korvel_test::XmlDocument lone("<MSurfDescrProxy Name=\"X\" Dir=\"SURFACES\" File=\"a\"/>");
   EXPECT_EQ(ManikinError([&] { SurfDescrProxy read(lone.root(), ""); }).first, 20001);
 }
