@@ -81,7 +81,7 @@ const Row kRows[] = {
     {"EquilibrationRestriction", "NSCommonCode::NSPosturePrediction::EquilibrationRestriction", true},
     {"ExtendedGraspRestriction", "NSCommonCode::NSPosturePrediction::ExtendedGraspRestriction", true},
     {"FixedPointRestriction", "NSCommonCode::NSPosturePrediction::FixedPointRestriction", false},
-    {"ForceCouplingRestriction", "NSCommonCode::NSPosturePrediction::ForceCouplingRestriction", true},
+    {"ForceCouplingRestriction", "NSCommonCode::NSPosturePrediction::ForceCouplingRestriction", false},
     {"GraspRestriction", "NSCommonCode::NSPosturePrediction::GraspRestriction", true},
     {"LimitSurfaceRestriction", "NSCommonCode::NSPosturePrediction::LimitSurfaceRestriction", true},
     {"PelvisRotationRestriction", "NSCommonCode::NSPosturePrediction::PelvisRotationRestriction", true},
