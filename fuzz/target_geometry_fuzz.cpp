@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const double x = lo + s * (hi - lo);
       Quietly([&] { Check(curve->evalAt({x})); });
       Quietly([&] { Check(curve->evalDerAt({x}, 0)); });
-      Check(curve->getMidPoint());
+      Quietly([&] { Check(curve->getMidPoint()); });
     }
   }
 
@@ -138,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<double> v_knots = Knots(in, v_order, columns);
   std::unique_ptr<BSplineSurface> surface;
   Quietly([&] {
-    surface = std::make_unique<BSplineSurface>("s", u_order, v_order, u_knots, v_knots, net,
-                                               weights);
+    surface =
+        std::make_unique<BSplineSurface>("s", u_order, v_order, u_knots, v_knots, net, weights);
   });
   if (!surface) return 0;
   double u0, u1, v0, v1;
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Quietly([&] { Check(surface->evalDerAt(uv, i)); });
     for (int j = 0; j < 2; ++j) Quietly([&] { Check(surface->evalDer2At(uv, i, j)); });
   }
-  Check(surface->getMidPoint());
+  Quietly([&] { Check(surface->getMidPoint()); });
 
   std::vector<std::unique_ptr<CurveOnSurface>> curves;
   std::vector<Face::Loop> loops;
@@ -210,8 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Vector3d d2(Coordinate(in), Coordinate(in), Coordinate(in));
   std::unique_ptr<Arc> arc;
   Quietly([&] {
-    arc = std::make_unique<Arc>("a", Point3d(), in.ConsumeFloatingPointInRange<double>(-1, 100),
-                                d1, d2, s * 7, t * 7);
+    arc = std::make_unique<Arc>("a", Point3d(), in.ConsumeFloatingPointInRange<double>(-1, 100), d1,
+                                d2, s * 7, t * 7);
   });
   if (arc) Quietly([&] { Check(arc->getMidPoint()); });
   return 0;

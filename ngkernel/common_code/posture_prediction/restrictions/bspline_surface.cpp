@@ -1,6 +1,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/bspline_surface.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geom_dep_restriction.h"
@@ -12,6 +13,14 @@ namespace NSPosturePrediction {
 
 namespace {
 const char* const kSource = "BSplineSurface";
+
+// A result that is not finite (sums that overflow for extreme data) fails
+// as an evaluation outside the range does.
+Vector3d Finite(const Vector3d& v) {
+  if (!std::isfinite(v.x()) || !std::isfinite(v.y()) || !std::isfinite(v.z()))
+    throw NSModelFoundation::ModelBaseException("BSplineSurfaceBase", __LINE__, 45, "");
+  return v;
+}
 
 // Refuses what the surface template accepts but a target cannot evaluate.
 const BSplineSurface::ControlNet& checkedNet(const BSplineSurface::ControlNet& net, int u_order,
@@ -50,7 +59,7 @@ DerivativeMap BSplineSurface::dispatchDerivatives(const GeomDepRestriction& rest
 Point3d BSplineSurface::getMidPoint() const {
   double u0, u1, v0, v1;
   getLimits(u0, u1, v0, v1);
-  return eval((u0 + u1) / 2.0, (v0 + v1) / 2.0);
+  return evalAt({(u0 + u1) / 2.0, (v0 + v1) / 2.0});
 }
 
 void BSplineSurface::computeBoundingBox(double& x_min, double& x_max, double& y_min, double& y_max,
@@ -98,7 +107,7 @@ void BSplineSurface::getParamLimits(int index, double& lower, double& upper,
 
 Point3d BSplineSurface::evalAt(const std::vector<double>& params, const std::string& name) const {
   if (params.size() != 2) throw PosturePredictionException(kSource, __LINE__, 12, name);
-  return eval(params[0], params[1]);
+  return Point3d() + Finite(eval(params[0], params[1]) - Point3d());
 }
 
 Vector3d BSplineSurface::evalDerAt(const std::vector<double>& params, int index,
@@ -106,14 +115,14 @@ Vector3d BSplineSurface::evalDerAt(const std::vector<double>& params, int index,
   if (params.size() != 2 || index < 0 || index > 1)
     throw PosturePredictionException(kSource, __LINE__, 12, name);
   const auto d = getFirstDerivatives(params[0], params[1]);
-  return index == 0 ? d.first : d.second;
+  return Finite(index == 0 ? d.first : d.second);
 }
 
 Vector3d BSplineSurface::evalDer2At(const std::vector<double>& params, int i, int j,
                                     const std::string& name) const {
   if (params.size() != 2 || i < 0 || i > 1 || j < 0 || j > 1)
     throw PosturePredictionException(kSource, __LINE__, 12, name);
-  return getSecondDerivatives(params[0], params[1])[static_cast<std::size_t>(2 * i + j)];
+  return Finite(getSecondDerivatives(params[0], params[1])[static_cast<std::size_t>(2 * i + j)]);
 }
 
 }  // namespace NSPosturePrediction

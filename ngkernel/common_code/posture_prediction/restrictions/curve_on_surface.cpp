@@ -1,9 +1,11 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/curve_on_surface.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geom_dep_restriction.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
 
 namespace NSCommonCode {
@@ -78,14 +80,18 @@ Vector3d CurveOnSurface::evalDerAt(const std::vector<double>& params, int index)
 
 Point3d CurveOnSurface::pointAt(double t) const {
   const Point2d c = getPoint(t);
-  return surface_->eval(c.x(), c.y());
+  return surface_->evalAt({c.x(), c.y()});
 }
 
 Vector3d CurveOnSurface::derivativeAt(double t) const {
   const Point2d c = getPoint(t);
   const Point2d d = getDerivative(t);
   const auto s = surface_->getFirstDerivatives(c.x(), c.y());
-  return d.x() * s.first + d.y() * s.second;
+  const Vector3d result = d.x() * s.first + d.y() * s.second;
+  // Sums that overflow for extreme data fail as evaluations outside do.
+  if (!std::isfinite(result.x()) || !std::isfinite(result.y()) || !std::isfinite(result.z()))
+    throw NSModelFoundation::ModelBaseException("BSplineSurfaceBase", __LINE__, 45, "");
+  return result;
 }
 
 double CurveOnSurface::getClosestParam(const Point3d& point, double lower, double upper) const {

@@ -61,7 +61,7 @@ Point3d Face::getMidPoint() const {
   double u0, u1, v0, v1;
   surface_->getLimits(u0, u1, v0, v1);
   const double um = (u0 + u1) / 2.0, vm = (v0 + v1) / 2.0;
-  return surface_->eval(um, vm) - calcInside(um, vm);
+  return surface_->evalAt({um, vm}) - calcInside(um, vm);
 }
 
 std::vector<GeometryObject*> Face::getSubObjects() const {
@@ -114,7 +114,7 @@ bool Face::isInside(const Loop& loop, double u, double v) const {
 
 Vector3d Face::calcBoundaryVector(const Loop& loop, double u, double v, double& u_out,
                                   double& v_out) const {
-  const Point3d s = surface_->eval(u, v);
+  const Point3d s = surface_->evalAt({u, v});
   double best = kHuge;
   Point3d q;
   Point2d plane;
@@ -165,8 +165,8 @@ Vector3d Face::calcInside(double u, double v) const {
 }
 
 std::pair<Point3d, Point3d> Face::surfaceDerivatives(double u, double v) const {
-  const auto d = surface_->getFirstDerivatives(u, v);
-  return {Point3d() + d.first, Point3d() + d.second};
+  const std::vector<double> uv{u, v};
+  return {Point3d() + surface_->evalDerAt(uv, 0), Point3d() + surface_->evalDerAt(uv, 1)};
 }
 
 std::pair<Point3d, Point3d> Face::calcInsideDer(double u, double v) const {

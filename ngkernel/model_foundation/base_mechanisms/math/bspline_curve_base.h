@@ -11,7 +11,8 @@
 // empty weight vector means weight 1 for every control point.
 //
 // Evaluation pulls a parameter up to 1e-7 outside the range in by 1e-7;
-// further outside (or NaN): ModelBaseException 44.
+// further outside (or NaN): ModelBaseException 44.  A result that is not
+// finite (sums that overflow for extreme data) throws 44 as well.
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_BSPLINE_CURVE_BASE_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_BSPLINE_CURVE_BASE_H
 
@@ -70,7 +71,7 @@ class BSplineCurveBase {
     T a{};
     double w = 0.0;
     sums(t, 0, &a, &w);
-    return a / w;
+    return finite(a / w);
   }
 
   // The first derivative, as a T-typed vector.
@@ -78,7 +79,7 @@ class BSplineCurveBase {
     T a[2]{};
     double w[2] = {0.0, 0.0};
     sums(t, 1, a, w);
-    return (a[1] * w[0] + a[0] * (-w[1])) / (w[0] * w[0]);
+    return finite((a[1] * w[0] + a[0] * (-w[1])) / (w[0] * w[0]));
   }
 
   // The second derivative.
@@ -89,10 +90,14 @@ class BSplineCurveBase {
     // C = A / W: C'' = (A'' - 2 W' C' - W'' C) / W.
     const T c = a[0] / w[0];
     const T d1 = (a[1] + c * (-w[1])) / w[0];
-    return (a[2] + d1 * (-2.0 * w[1]) + c * (-w[2])) / w[0];
+    return finite((a[2] + d1 * (-2.0 * w[1]) + c * (-w[2])) / w[0]);
   }
 
  private:
+  static T finite(const T& value) {
+    if (!bspline_detail::finitePoint(value)) bspline_detail::throwCurve(__LINE__, 44);
+    return value;
+  }
   // a[k], w[k] for k = 0 .. count: the weighted sums of the control points
   // and of the weights with the k-th basis derivatives.
   void sums(double t, int count, T* a, double* w) const {

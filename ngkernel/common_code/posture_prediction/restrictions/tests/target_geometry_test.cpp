@@ -96,6 +96,10 @@ TEST_F(TargetGeometryTest, CurveRangeEndsAndPullIn) {
   EXPECT_EQ(ErrorOf([&] { curve.evalAt({1.0 + 2e-7}); }), 44);
   EXPECT_EQ(ErrorOf([&] { curve.evalDerAt({-2e-7}, 0); }), 44);
   EXPECT_EQ(ErrorOf([&] { curve.evalAt({std::nan("")}); }), 44);
+  // Sums that overflow give no infinite or NaN point: the evaluation fails.
+  const BSplineCurve huge("h", 2, {0, 0, 1, 1}, {{1e308, 0, 0}, {1e308, 0, 0}}, {1e10, 1e10});
+  EXPECT_EQ(ErrorOf([&] { huge.evalAt({0.5}); }), 44);
+  EXPECT_EQ(ErrorOf([&] { huge.getMidPoint(); }), 44);
   // Equal weights give the polynomial curve.
   const BSplineCurve weighted("w", 4, {0, 0, 0, 0, 1, 1, 1, 1}, points, {3, 3, 3, 3});
   EXPECT_TRUE(Near(V(weighted.evalAt({0.3})), V(curve.evalAt({0.3})), 1e-15));
