@@ -57,6 +57,14 @@ class NormalPoint : public NSModelFoundation::SkeletonPoint {
   }
 };
 
+// A skeleton point with a normal set by the test.
+class FixedNormalPoint : public NSModelFoundation::SkeletonPoint {
+ public:
+  using SkeletonPoint::SkeletonPoint;
+  Vector3d getNormal() const override { return normal; }
+  Vector3d normal;
+};
+
 Vector3d AsVector(const ValueVector& v) { return Vector3d(v[0], v[1], v[2]); }
 
 // base/distance: a point is a segment of length zero.
@@ -400,6 +408,27 @@ TEST_F(TargetRestrictionTest, TangentialityOnPlanesAndSurfaces) {
   EXPECT_FALSE(t->lessThan(a));
   EXPECT_TRUE(a.lessThan(b));
   EXPECT_FALSE(b.lessThan(a));
+}
+
+TEST_F(TargetRestrictionTest, TangentialityValueTable) {
+  auto* point = new FixedNormalPoint(
+      manikin_->getInnerModel().findRef<NSModelFoundation::SimpleBodyPart>("Trunk"), "Tip");
+  const TangentialityRestriction t(Vector3d(0, 0, 1), point);
+  struct Case {
+    Vector3d m;
+    double value;
+  };
+  const Case cases[] = {{{0, 0, -3}, 0.0},
+                        {{0, 0, 2}, 0.0},
+                        {{1, 0, 1}, 1 - 1 / std::sqrt(2.0)},
+                        {{1, 0, 0}, 1.0},
+                        {{0, 0, 0}, 0.0}};
+  for (const Case& c : cases) {
+    point->normal = c.m;
+    EXPECT_NEAR(t.getValues()[0], c.value, 1e-15);
+  }
+  EXPECT_EQ(t.getNumOfValues(), 1);
+  EXPECT_EQ(t.getInfluencingDOFs(), point->getInfluencingDOFs(DegreeOfFreedom::kPosture));
 }
 
 // A group: the nearest member by brute force, with Open CASCADE's
