@@ -39,7 +39,8 @@ function(korvel_add_tests lib label dir)
 endfunction()
 
 # korvel_occt_target()
-# Open CASCADE (Debian libocct-foundation-dev, libocct-modeling-data-dev)
+# Open CASCADE (Debian libocct-foundation-dev, libocct-modeling-data-dev,
+# libocct-modeling-algorithms-dev)
 # as the imported target korvel::occt: an independent B-spline evaluator
 # for the tests and the benchmarks.  The libraries themselves never link it.
 function(korvel_occt_target)
@@ -48,7 +49,7 @@ function(korvel_occt_target)
   endif()
   find_path(OCCT_INCLUDE_DIR Geom_BSplineSurface.hxx PATH_SUFFIXES opencascade REQUIRED)
   set(libs)
-  foreach(name TKG3d TKG2d TKGeomBase TKMath TKernel)
+  foreach(name TKGeomAlgo TKG3d TKG2d TKGeomBase TKMath TKernel)
     find_library(OCCT_${name}_LIBRARY ${name} REQUIRED)
     list(APPEND libs ${OCCT_${name}_LIBRARY})
   endforeach()

@@ -29,3 +29,13 @@ void throwOutside(int line, int error) {
 
 }  // namespace bspline_detail
 }  // namespace NSModelFoundation
+
+namespace NSModelFoundation {
+namespace bspline_detail {
+
+void throwCurve(int line, int error) {
+  throw ModelBaseException("BSplineCurveBase", line, error, "");
+}
+
+}  // namespace bspline_detail
+}  // namespace NSModelFoundation

@@ -197,6 +197,50 @@ class BSplineSurfaceBase : public BSplineSurfaceIf {
                      (w * av[2] - wv * a[2]) / w2)};
   }
 
+  // The second partial derivatives at (u, v): d2/du2, d2/dudv, d2/dvdu
+  // (the same) and d2/dv2; errors as eval.
+  std::array<Vector3d, 4> getSecondDerivatives(double u, double v) const {
+    const int p = u_degree_ + 1, q = v_degree_ + 1;
+    bspline_detail::Scratch scratch(4 * (p + q));
+    double* du = scratch.data();  // three rows: values, first, second
+    double* dv = du + 3 * p;
+    double* values = dv + 3 * q;
+    int su = 0, sv = 0;
+    prepare(u, v, su, sv);
+    computeBasisDerivatives(su, u, u_knots_, p, values, du, 2);
+    computeBasisDerivatives(sv, v, v_knots_, q, values, dv, 2);
+    // Sums over the span of basis products with control points (a) and
+    // weights (w), for (u order, v order) = 00, 10, 01, 20, 11, 02.
+    static const int kU[6] = {0, 1, 0, 2, 1, 0};
+    static const int kV[6] = {0, 0, 1, 0, 1, 2};
+    Vector3d a[6];
+    double w[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < p; ++i) {
+      const auto& row = control_net_[su - u_degree_ + i];
+      const auto& weights = weight_net_[su - u_degree_ + i];
+      for (int j = 0; j < q; ++j) {
+        const int c = sv - v_degree_ + j;
+        const double wt = weights[c];
+        const Point3d x = bspline_detail::position(row[c]);
+        const Vector3d xv(x.x(), x.y(), x.z());
+        for (int k = 0; k < 6; ++k) {
+          const double f = du[kU[k] * p + i] * dv[kV[k] * q + j] * wt;
+          a[k] += f * xv;
+          w[k] += f;
+        }
+      }
+    }
+    // S = A / W; S_u = (A_u - W_u S) / W, and differentiating once more
+    // S_uv = (A_uv - W_uv S - W_u S_v - W_v S_u) / W.
+    const Vector3d s = a[0] / w[0];
+    const Vector3d su_ = (a[1] - w[1] * s) / w[0];
+    const Vector3d sv_ = (a[2] - w[2] * s) / w[0];
+    const Vector3d suu = (a[3] - w[3] * s - 2.0 * w[1] * su_) / w[0];
+    const Vector3d suv = (a[4] - w[4] * s - w[1] * sv_ - w[2] * su_) / w[0];
+    const Vector3d svv = (a[5] - w[5] * s - 2.0 * w[2] * sv_) / w[0];
+    return {suu, suv, suv, svv};
+  }
+
   PointNet getCtrlPoints() const override {
     PointNet net(control_net_.size());
     for (std::size_t i = 0; i < control_net_.size(); ++i) {

@@ -81,7 +81,7 @@ const Row kRows[] = {
     {"EquilibrationRestriction", "NSCommonCode::NSPosturePrediction::EquilibrationRestriction", true},
     {"ExtendedGraspRestriction", "NSCommonCode::NSPosturePrediction::ExtendedGraspRestriction", true},
     {"FixedPointRestriction", "NSCommonCode::NSPosturePrediction::FixedPointRestriction", false},
-    {"ForceCouplingRestriction", "NSCommonCode::NSPosturePrediction::ForceCouplingRestriction", true},
+    {"ForceCouplingRestriction", "NSCommonCode::NSPosturePrediction::ForceCouplingRestriction", false},
     {"GraspRestriction", "NSCommonCode::NSPosturePrediction::GraspRestriction", true},
     {"LimitSurfaceRestriction", "NSCommonCode::NSPosturePrediction::LimitSurfaceRestriction", true},
     {"PelvisRotationRestriction", "NSCommonCode::NSPosturePrediction::PelvisRotationRestriction", false},
@@ -89,7 +89,7 @@ const Row kRows[] = {
     {"RestrSet", "NSCommonCode::NSPosturePrediction::RestrSet", false},
     {"StiffDOFRestriction", "NSCommonCode::NSPosturePrediction::StiffDOFRestriction", false},
     {"StiffJointRestriction", "NSCommonCode::NSPosturePrediction::StiffJointRestriction", false},
-    {"TargetRestriction", "NSCommonCode::NSPosturePrediction::TargetRestriction", true},
+    {"TargetRestriction", "NSCommonCode::NSPosturePrediction::TargetRestriction", false},
     {"TorsoAngleRestriction", "NSCommonCode::NSPosturePrediction::TorsoAngleRestriction", false},
     // NSCommonCode::NSRefPoint (2)
     {"BodyPartRefPoint", "NSCommonCode::NSRefPoint::BodyPartRefPoint", true},
