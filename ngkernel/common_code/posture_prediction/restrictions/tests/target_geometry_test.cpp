@@ -429,6 +429,14 @@ TEST_F(TargetGeometryTest, ClosestParamFindsTheGlobalMinimumWhereItIsUnique) {
     probes.push_back({p, best_t});
   }
   ASSERT_GT(probes.size(), 50u);
+  {
+    // The installed settings are close too: a coarse line search (0.1) used
+    // to stop the search after its first golden-section points, about 1e-2
+    // short in the parameter.
+    NSModelFoundation::NumericalParamFile::resetCache();
+    for (const Probe& probe : probes)
+      EXPECT_NEAR(curve.getClosestParam(probe.p, 0, 1), probe.t, 1e-4);
+  }
   const TightSearch tight;
   for (const Probe& probe : probes) {
     EXPECT_NEAR(curve.getClosestParam(probe.p, 0, 1), probe.t, 1e-6);
