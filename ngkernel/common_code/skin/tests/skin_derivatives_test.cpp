@@ -1,0 +1,212 @@
+// Derivatives of skin positions against central finite differences of the
+// positions themselves: slice points (simple and blend), centres, normals
+// and the rigid mapping, at seeded postures, over all ten effect types,
+// with and without SkipEffects, at clamped angles and at the ends of the
+// interpolation ranges, for posture and anthropometric degrees of freedom.
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ngkernel/common_code/skin/tests/skin_test_support.h"
+#include "ngkernel/model_foundation/inner_model/joint.h"
+#include "ngkernel/model_foundation/inner_model/simple_body_part.h"
+#include "testsupport/finite_diff.h"
+
+namespace NSCommonCode {
+namespace NSSkin {
+namespace {
+
+using NSModelFoundation::DOFPointMap;
+using NSModelFoundation::Joint;
+using namespace skin_testing;
+
+std::vector<double> Flat(const Point3d& p) { return {p.x(), p.y(), p.z()}; }
+std::vector<double> Flat(const Vector3d& v) { return {v.x(), v.y(), v.z()}; }
+
+Point3d Entry(const DOFPointMap& map, const DegreeOfFreedom& dof) {
+  auto it = map.find(dof);
+  return it == map.end() ? Point3d() : it->second;
+}
+
+// Every degree of freedom that may move the skin: the tree's posture and
+// anthropometric ones and the slices' scales.
+DOFSet AllDOFs(BasicManikin& manikin) {
+  DOFSet dofs;
+  for (auto it = manikin.begin<DegreeOfFreedom>(), end = manikin.end<DegreeOfFreedom>(); it != end;
+       ++it) {
+    dofs.insert(*it);
+  }
+  return dofs;
+}
+
+// Adds the three effect types the fixture does not use (NSX, PSY, NSZ) and
+// a strong Y rotation that can be driven into the clamp.
+void AddMissingEffects(BasicManikin& manikin, SkinSlice& slice) {
+  auto record = [&](const std::string& joint_name, const std::string& dof, double wmin, double wmax,
+                    double min_at, double max_at) {
+    SkinSlice::EffectDOF r;
+    r.joint = manikin.getInnerModel().find<Joint>(joint_name);
+    r.dof = *SkinSlice::findJointDOF(r.joint, dof);
+    r.weightMin = wmin;
+    r.weightMax = wmax;
+    r.minAt = min_at;
+    r.maxAt = max_at;
+    return r;
+  };
+  ASSERT_TRUE(slice.addEffectDOF(record("HipL", "HipL-z", 0.875, 1.25, -0.5, 0.5), SkinSlice::NSX));
+  ASSERT_TRUE(
+      slice.addEffectDOF(record("KneeL", "KneeL-y", 1.0, 1.5, -0.25, 0.75), SkinSlice::PSY));
+  ASSERT_TRUE(slice.addEffectDOF(record("HipL", "HipL-x", 1.125, 0.75, -0.4, 0.3), SkinSlice::NSZ));
+  ASSERT_TRUE(slice.addEffectDOF(record("HipL", "HipL-x", 0.75, 0.75, 0, 0), SkinSlice::Y));
+}
+
+// Positions of order 10 to 100 and their differences (the normals) carry
+// rounding noise of about 1e-11 where a derivative is zero; at the ends of
+// the interpolation ranges one side is quadratic, which costs the
+// extrapolated difference a relative 1e-6.
+korvel_test::FiniteDiffOptions Tolerance(double step = 1e-4) {
+  korvel_test::FiniteDiffOptions options;
+  options.step = step;
+  options.rel_tol = 1e-5;
+  options.abs_floor = step < 1e-4 ? 0.1 : 1e-3;  // rounding grows as the step shrinks
+  return options;
+}
+
+// Compares the derivatives of every point of `slice`, its centre, the
+// normals and the rigid mapping with central differences over `dofs`.
+void CheckSlice(const SkinSlice& slice, const DOFSet& dofs, const std::string& label,
+                double step = 1e-4) {
+  std::vector<const NSModelFoundation::BodyPoint*> points(slice.getPoints().begin(),
+                                                          slice.getPoints().end());
+  points.push_back(&slice.getCenter());
+  for (const NSModelFoundation::BodyPoint* point : points) {
+    const DOFPointMap derivatives = point->getDerivatives(dofs);
+    const DOFPointMap normal_derivatives = point->getNormalDerivatives(dofs);
+    const auto* slice_point = dynamic_cast<const SkinSlicePoint*>(point);
+    const Point3d local = point->getLocalCoordinates();
+    const DOFPointMap rigid = slice.getRigidDerivatives(local, dofs);
+    for (const DegreeOfFreedom& dof : dofs) {
+      const double x = dof.getCurrentValue();
+      const std::string what = label + " " + point->getName() + " by " + dof.getName();
+      EXPECT_TRUE(korvel_test::MatchesCentralDifference(
+          Flat(Entry(derivatives, dof)),
+          [&](double v) {
+            dof.setCurrentValue(v);
+            return Flat(point->getWorldCoordinates());
+          },
+          x, what, Tolerance(step)));
+      EXPECT_TRUE(korvel_test::MatchesCentralDifference(
+          Flat(Entry(normal_derivatives, dof)),
+          [&](double v) {
+            dof.setCurrentValue(v);
+            return Flat(point->getNormal());
+          },
+          x, what + " (normal)", Tolerance(step)));
+      if (slice_point && !dynamic_cast<const BlendSkinSlicePoint*>(point)) {
+        EXPECT_TRUE(korvel_test::MatchesCentralDifference(
+            Flat(Entry(rigid, dof)),
+            [&](double v) {
+              dof.setCurrentValue(v);
+              return Flat(slice.localToWorldRigid(local));
+            },
+            x, what + " (rigid)", Tolerance(step)));
+      }
+    }
+  }
+}
+
+class SkinDerivativesTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SkinDerivativesTest, MatchCentralDifferencesAtSeededPostures) {
+  korvel_test::FixtureSkinOptions options;
+  options.stations = 2;
+  options.points = 6;
+  options.skip_effects = GetParam();
+  SkinFixture f(options);
+  ASSERT_NE(f.skin, nullptr);
+  SkinSlice* thigh = f.skin->findSlice("LThigh_2");
+  ASSERT_NE(thigh, nullptr);
+  AddMissingEffects(*f.manikin, *thigh);
+  const DOFSet dofs = AllDOFs(*f.manikin);
+  std::mt19937 random(20261217);
+  for (int trial = 0; trial < 3; ++trial) {
+    RandomPosture(*f.manikin, random);
+    for (const char* name : {"BEC_1", "LThigh_2", "LShank_1", "RThigh_1"}) {
+      CheckSlice(*f.skin->findSlice(name), dofs,
+                 std::string(name) + " trial " + std::to_string(trial));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SkipEffects, SkinDerivativesTest, ::testing::Bool());
+
+TEST(SkinDerivativesTest, HoldAtClampedAnglesAndAtTheEndsOfRanges) {
+  korvel_test::FixtureSkinOptions options;
+  options.parts = {"LThigh", "LShank"};
+  options.stations = 2;
+  options.points = 6;
+  SkinFixture f(options);
+  SkinSlice& thigh = *f.skin->findSlice("LThigh_2");
+  AddMissingEffects(*f.manikin, thigh);
+  const DOFSet dofs = AllDOFs(*f.manikin);
+  Joint& hip = *f.manikin->getInnerModel().find<Joint>("HipL");
+  Joint& knee = *f.manikin->getInnerModel().find<Joint>("KneeL");
+  // The Y sum 0.5·2.8 + 0.25·0.2 lies beyond the clamp: no rotation or
+  // stretch slope by hip x; knee and hip y at the ends of their ranges
+  // (half slopes); the zero posture, where ranges [0, 0] used to divide 0
+  // by 0.
+  struct Case {
+    double hip_x, hip_y, hip_z, knee_y;
+  } cases[] = {{2.8, 0.2, 0.1, 0.3},
+               {0.3, 0.0, -0.5, 0.0},
+               {0, 0, 0, 0},
+               {-0.4, 0.7853981633974483, 0.5, 0.75}};
+  for (const Case& c : cases) {
+    hip.setCurrentValue(0, c.hip_x);
+    hip.setCurrentValue(1, c.hip_y);
+    hip.setCurrentValue(2, c.hip_z);
+    knee.setCurrentValue(0, c.knee_y);
+    for (const SkinSlicePoint* point : thigh.getPoints()) {
+      const Point3d w = point->getWorldCoordinates();
+      ASSERT_TRUE(std::isfinite(w.x()) && std::isfinite(w.y()) && std::isfinite(w.z()));
+    }
+    // Small steps: at a kink one side of the difference is quadratic.
+    CheckSlice(thigh, dofs, "hip x " + std::to_string(c.hip_x), 1e-6);
+    CheckSlice(*f.skin->findSlice("LShank_1"), dofs, "knee " + std::to_string(c.knee_y), 1e-6);
+  }
+  EXPECT_DOUBLE_EQ(thigh.getEffectValue(SkinSlice::Y), 0.75 * -0.4 + 0.25 * 0.7853981633974483);
+  hip.setCurrentValue(0, 2.8);
+  EXPECT_DOUBLE_EQ(thigh.getEffectValue(SkinSlice::Y), SkinSlice::kMaxAutoScaleAngle);
+}
+
+TEST(SkinDerivativesTest, MatricesAreReusedForSubsetsAndRebuiltForSupersets) {
+  SkinFixture f;
+  const SkinSlice& slice = *f.skin->findSlice("LThigh_1");
+  const SkinSlicePoint& point = *slice.getPoints()[2];
+  const std::vector<DegreeOfFreedom> posture = PostureDOFs(*f.manikin);
+  const DOFSet all(posture.begin(), posture.end());
+  const DOFSet subset(posture.begin() + 3, posture.begin() + 9);
+  const DOFPointMap full = point.getDerivatives(all);
+  EXPECT_EQ(slice.getDerivativeDOFs(), all);
+  const DOFPointMap part = point.getDerivatives(subset);
+  EXPECT_EQ(slice.getDerivativeDOFs(), all);  // reused
+  ASSERT_EQ(part.size(), subset.size());
+  for (const auto& entry : part) {
+    EXPECT_EQ(Flat(entry.second), Flat(Entry(full, entry.first))) << entry.first.getName();
+  }
+  DOFSet superset = all;
+  superset.insert(slice.getDOF(0));
+  point.getDerivatives(superset);
+  EXPECT_EQ(slice.getDerivativeDOFs(), superset);  // rebuilt
+  // A change makes them stale: the next request rebuilds for its own set.
+  posture[5].setCurrentValue(0.3);
+  point.getDerivatives(subset);
+  EXPECT_EQ(slice.getDerivativeDOFs(), subset);
+}
+
+}  // namespace
+}  // namespace NSSkin
+}  // namespace NSCommonCode
