@@ -144,6 +144,17 @@ TEST(SkinSliceTest, EffectsOfJointsAsTheyAreDefined) {
   hip.setCurrentValue(0, 0.1);   // below: 0.2
   hip.setCurrentValue(1, 0.25);  // inside: 0.3
   hip.setCurrentValue(2, 0.0);   // above: 0.6
+  // A record without range ([0, 0]) is a step at 0: weightMin up to it,
+  // weightMax beyond; the zero posture gives numbers, not 0/0.
+  ASSERT_TRUE(
+      other.addEffectDOF(Record(*f.manikin, "HipL", "HipL-x", 1.5, 2.0, 0, 0), SkinSlice::PSY));
+  hip.setCurrentValue(0, 0.0);
+  EXPECT_EQ(other.getEffectValue(SkinSlice::PSY), 1.5);
+  for (const SkinSlicePoint* point : other.getPoints()) {
+    EXPECT_TRUE(std::isfinite(point->getWorldCoordinates().y())) << point->getName();
+  }
+  hip.setCurrentValue(0, 0.1);
+  EXPECT_EQ(other.getEffectValue(SkinSlice::PSY), 2.0);
   // With the fixture's record of the knee (0.5 at every angle).
   EXPECT_NEAR(other.getBlendFactor(), (0.5 + 0.2 + 0.3 + 0.6) / 4, 1e-12);
 }

@@ -73,6 +73,11 @@ TEST(SlicedSkinTest, ReadsTheFixtureWithItsRenderDataAndDegreesOfFreedom) {
     ++count;
   }
   EXPECT_EQ(count, 18 * 6);
+  int in_manikin = 0;
+  for (auto m = f.manikin->begin<DegreeOfFreedom>(); m != f.manikin->end<DegreeOfFreedom>(); ++m) {
+    if (dynamic_cast<const SkinSlice*>(m->getOwner())) ++in_manikin;
+  }
+  EXPECT_EQ(in_manikin, 18 * 6);  // the manikin iterates the slices' degrees of freedom too
   const DegreeOfFreedom* dof = f.manikin->find<DegreeOfFreedom>("ThighL_2-negY");
   ASSERT_NE(dof, nullptr);
   EXPECT_EQ(*dof, f.skin->findSlice("LThigh_2")->getDOF(3));
