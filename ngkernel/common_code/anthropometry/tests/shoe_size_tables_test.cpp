@@ -162,3 +162,29 @@ TEST_F(ShoeSizeTablesTest, MissingOrBrokenFilesGiveWhatWasReadCompletely) {
 }
 
 }  // namespace
+
+namespace {
+
+std::list<ShoeSizeTables::TSizeMapping> KorvelShoeSizes() {
+  ShoeSizeTables tables;
+  EXPECT_EQ(tables.getShoeSizeTableNames(), std::list<std::string>{"Mondopoint"});
+  return tables.getAllShoeSizesForTable("Woman", "Mondopoint");
+}
+
+TEST(InstalledShoeSizeTables, MondopointIsTheFootLengthInFiveMillimetreSteps) {
+  korvel_test::KernelInstallation installation;
+  ShoeSizeTables::resetSizeTables();
+  const auto sizes = KorvelShoeSizes();
+  ShoeSizeTables::resetSizeTables();
+  ASSERT_FALSE(sizes.empty());
+  double previous = 0;
+  for (const ShoeSizeTables::TSizeMapping& m : sizes) {
+    EXPECT_EQ(m.size, m.dimension);
+    EXPECT_EQ(m.dimension - previous, previous == 0 ? m.dimension : 5.0);
+    previous = m.dimension;
+  }
+  EXPECT_EQ(sizes.front().dimension, 100);
+  EXPECT_EQ(sizes.back().dimension, 350);
+}
+
+}  // namespace
