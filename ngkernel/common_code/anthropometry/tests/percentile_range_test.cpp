@@ -31,6 +31,7 @@ long Error(const std::function<void()>& f) {
 }
 
 TEST(PercentileLimits, MatchTheNormalQuantile) {
+  korvel_test::KernelInstallation installation;  // the messages of the errors
   for (double share : {0.5, 0.6, 0.8, 0.9, 0.95, 0.99}) {
     SCOPED_TRACE(share);
     const double mean = 12.5, deviation = 3.25;
