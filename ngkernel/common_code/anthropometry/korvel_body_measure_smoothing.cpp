@@ -57,15 +57,15 @@ class OptionalDimensionsBackup {
 double positionOf(const SkinSlice& slice) { return slice.getCenter().getLocalCoordinates().x(); }
 double heightOf(const SkinSlice& slice) { return slice.getCenter().getWorldCoordinates().z(); }
 
-// Old value (error 5 when missing, 4 when not positive) and the manikin's
-// degree of freedom (error 5) of a name.
+// The ratio of the named degree of freedom: error 5 without an old value,
+// 4 when the old value is not positive, 5 when the manikin lacks it.
 double ratioOf(const BasicManikin& manikin, const std::map<std::string, double>& oldValues,
                const std::string& name) {
   auto old = oldValues.find(name);
   if (old == oldValues.end()) throw KorvelAnthropometryException(kSource, __LINE__, 5, name);
+  if (old->second <= 0) throw KorvelAnthropometryException(kSource, __LINE__, 4, name);
   const DegreeOfFreedom* dof = manikin.find<DegreeOfFreedom>(name);
   if (!dof) throw KorvelAnthropometryException(kSource, __LINE__, 5, name);
-  if (old->second <= 0) throw KorvelAnthropometryException(kSource, __LINE__, 4, name);
   return dof->getCurrentValue() / old->second;
 }
 
