@@ -68,7 +68,7 @@ const Row kRows[] = {
     {"ExternalObject", "NSCommonCode::ExternalObject", true},
     {"ForceBasedPostureModel", "NSCommonCode::ForceBasedPostureModel", true},
     {"HPoint", "NSCommonCode::HPoint", true},
-    {"LengthBodyMeasure", "NSCommonCode::LengthBodyMeasure", true},
+    {"LengthBodyMeasure", "NSCommonCode::LengthBodyMeasure", false},
     {"MassCorrection", "NSCommonCode::MassCorrection", false},
     {"PostureModelH30", "NSCommonCode::PostureModelH30", true},
     {"ProbabilityBasedPostureModel", "NSCommonCode::ProbabilityBasedPostureModel", true},
@@ -108,7 +108,7 @@ const Row kRows[] = {
     {"SlicedSkinRefPoint", "NSCommonCode::NSSkin::SlicedSkinRefPoint", true},
     {"SlicedSkinSurfIsoLine", "NSCommonCode::NSSkin::SlicedSkinSurfIsoLine", false},
     // NSKorvel (14)
-    {"CircumferenceBodyMeasure", "NSKorvel::CircumferenceBodyMeasure", true},
+    {"CircumferenceBodyMeasure", "NSKorvel::CircumferenceBodyMeasure", false},
     {"Discomfort", "NSKorvel::Discomfort", true},
     {"Discomfort::BodyPartFunc", "NSKorvel::Discomfort::BodyPartFunc", true},
     {"Discomfort::HealthFunc", "NSKorvel::Discomfort::HealthFunc", true},
