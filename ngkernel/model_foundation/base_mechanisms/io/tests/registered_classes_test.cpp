@@ -136,7 +136,7 @@ const Row kRows[] = {
     {"DOFBackup-double-", "NSModelFoundation::DOFBackup<double>", false},
     {"DOFBackup-DOFInterval-", "NSModelFoundation::DOFBackup<std::pair<double, double> >", false},
     {"PointContainer-RefPoint-", "NSCommonCode::PointContainer<", true},
-    {"PointContainer-TamberPoint-", "NSCommonCode::PointContainer<", true},
+    {"PointContainer-TamberPoint-", "NSCommonCode::PointContainer<", false},
     {"PointContainer-HPoint-", "NSCommonCode::PointContainer<", true},
 };
 // clang-format on
