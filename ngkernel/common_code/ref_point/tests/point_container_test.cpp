@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ngkernel/model_foundation/inner_model/skeleton_point.h"
 #include "ngkernel/model_foundation/inner_model/tamber_point.h"
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/model_error.h"
@@ -148,6 +149,18 @@ TEST(PointContainerTest, SavedContainersAreReadBackAndCopiesOwnTheirPoints) {
   EXPECT_EQ(Names(copied), Names(*restored));
   EXPECT_EQ(Rendered(copied),
             (std::vector<const BodyPoint*>{copied.getPoints()[0], copied.getPoints()[1]}));
+
+  // Read as a container of another point class, the members do not fit.
+  // The new container replaced its namesake when it began and does not stay
+  // attached itself.
+  using SkeletonContainer = PointContainer<NSModelFoundation::SkeletonPoint, false, true>;
+  long error = 0;
+  {
+    SaveRestoreRegistry::CreationGuard scope(manikin.get(), true);
+    error = AnyErrorOf([&] { SkeletonContainer wrong(node, ""); });
+  }
+  EXPECT_EQ(error, 30008);
+  EXPECT_TRUE(manikin->getAttachedObjects().empty());
 }
 
 TEST(PointContainerTest, RestoreReplacesThePointsAndReportsNamesInUse) {
@@ -185,6 +198,19 @@ TEST(PointContainerTest, RestoreReplacesThePointsAndReportsNamesInUse) {
   EXPECT_EQ(error, 30013);
   EXPECT_EQ(Names(*container), (std::vector<std::string>{"Hip"}));
   EXPECT_EQ(counter.count, 2);
+
+  // A point that cannot be made leaves the container empty.
+  auto* skeleton =
+      new PointContainer<NSModelFoundation::SkeletonPoint, false, true>("Skeleton", *manikin);
+  skeleton->addPoint(new NSModelFoundation::SkeletonPoint(
+      manikin->getInnerModel().findRef<SimpleBodyPart>("LShank"), "Old"));
+  manikin->removeUserDefName(knee_name);
+  {
+    SaveRestoreRegistry::CreationGuard scope(manikin.get(), true);
+    error = AnyErrorOf([&] { skeleton->restore(node); });
+  }
+  EXPECT_EQ(error, 30007);
+  EXPECT_TRUE(skeleton->getPoints().empty());
 }
 
 }  // namespace
