@@ -51,9 +51,15 @@ class KorvelBodyMeasureAdmin : public NSCommonCode::BodyMeasureAdmin {
   using MeasureMap = std::map<std::string, double>;
   using DOFMap = std::map<std::string, NSModelFoundation::DegreeOfFreedom>;
   using NameSet = std::set<std::string>;
-  using SimplePartSet = std::set<const NSModelFoundation::SimpleBodyPart*>;
-  using BodyPartSlices =
-      std::multimap<const NSModelFoundation::SimpleBodyPart*, NSCommonCode::NSSkin::SkinSlice*>;
+  // Body parts order by their creation serial, not their address, so that
+  // walks over these containers take the same order on every run.
+  struct PartsByCreation {
+    bool operator()(const NSModelFoundation::SimpleBodyPart* a,
+                    const NSModelFoundation::SimpleBodyPart* b) const;
+  };
+  using SimplePartSet = std::set<const NSModelFoundation::SimpleBodyPart*, PartsByCreation>;
+  using BodyPartSlices = std::multimap<const NSModelFoundation::SimpleBodyPart*,
+                                       NSCommonCode::NSSkin::SkinSlice*, PartsByCreation>;
 
   class AdjustMeasure {
    public:
