@@ -2,6 +2,7 @@
 
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geom_dep_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/line.h"
 
 namespace NSCommonCode {
 namespace NSPosturePrediction {
@@ -21,10 +22,7 @@ Point3d BoundedLine::getMidPoint() const {
 
 void BoundedLine::computeBoundingBox(double& x_min, double& x_max, double& y_min, double& y_max,
                                      double& z_min, double& z_max) const {
-  BoundingBox().get(x_min, x_max, y_min, y_max, z_min, z_max);
-  if (direction_.x() == 0.0) x_min = x_max = point_.x();
-  if (direction_.y() == 0.0) y_min = y_max = point_.y();
-  if (direction_.z() == 0.0) z_min = z_max = point_.z();
+  AxisLineBox(direction_, point_, x_min, x_max, y_min, y_max, z_min, z_max);
 }
 
 }  // namespace NSPosturePrediction

@@ -19,12 +19,17 @@ Point3d Line::getMidPoint() const {
   throw PosturePredictionException("Line", __LINE__, 54, getName());
 }
 
+void AxisLineBox(const Vector3d& direction, const Point3d& point, double& x_min, double& x_max,
+                 double& y_min, double& y_max, double& z_min, double& z_max) {
+  BoundingBox().get(x_min, x_max, y_min, y_max, z_min, z_max);
+  if (direction.x() == 0.0) x_min = x_max = point.x();
+  if (direction.y() == 0.0) y_min = y_max = point.y();
+  if (direction.z() == 0.0) z_min = z_max = point.z();
+}
+
 void Line::computeBoundingBox(double& x_min, double& x_max, double& y_min, double& y_max,
                               double& z_min, double& z_max) const {
-  BoundingBox().get(x_min, x_max, y_min, y_max, z_min, z_max);
-  if (direction_.x() == 0.0) x_min = x_max = point_.x();
-  if (direction_.y() == 0.0) y_min = y_max = point_.y();
-  if (direction_.z() == 0.0) z_min = z_max = point_.z();
+  AxisLineBox(direction_, point_, x_min, x_max, y_min, y_max, z_min, z_max);
 }
 }  // namespace NSPosturePrediction
 }  // namespace NSCommonCode

@@ -10,6 +10,12 @@
 namespace NSCommonCode {
 namespace NSPosturePrediction {
 
+// The box of a straight line through `point` along `direction` (also of a
+// half-line): unbounded along every axis the direction moves along, the
+// point's coordinate along the others.
+void AxisLineBox(const Vector3d& direction, const Point3d& point, double& x_min, double& x_max,
+                 double& y_min, double& y_max, double& z_min, double& z_max);
+
 class Line : public GeometryObject {
  public:
   Line(const std::string& name, const Vector3d& direction, const Point3d& point)
