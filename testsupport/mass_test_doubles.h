@@ -99,6 +99,7 @@ class TetraSimplex : public NSCommonCode::ISimplex3 {
     world(w);
     return (w[0] + w[1] + w[2] + w[3]) / 4.0;
   }
+  TetraSimplex* clone() const override { return new TetraSimplex(*this); }
 
  private:
   void world(Point3d* w) const {

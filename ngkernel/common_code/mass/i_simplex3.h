@@ -15,6 +15,8 @@ class ISimplex3 {
   virtual double getVolume() const = 0;
   // The centroid in world coordinates of the current posture.
   virtual Point3d getCenterOfGravity() const = 0;
+  // A new simplex of the same class for the caller to own.
+  virtual ISimplex3* clone() const = 0;
 };
 
 }  // namespace NSCommonCode

@@ -104,7 +104,7 @@ const Row kRows[] = {
     {"SkinSlice", "NSCommonCode::NSSkin::SkinSlice", false},
     {"SkinSliceCenter", "NSCommonCode::NSSkin::SkinSliceCenter", false},
     {"SlicedSkin", "NSCommonCode::NSSkin::SlicedSkin", false},
-    {"SlicedSkinBodyPartVolume", "NSCommonCode::NSSkin::SlicedSkinBodyPartVolume", true},
+    {"SlicedSkinBodyPartVolume", "NSCommonCode::NSSkin::SlicedSkinBodyPartVolume", false},
     {"SlicedSkinRefPoint", "NSCommonCode::NSSkin::SlicedSkinRefPoint", true},
     {"SlicedSkinSurfIsoLine", "NSCommonCode::NSSkin::SlicedSkinSurfIsoLine", false},
     // NSKorvel (14)
