@@ -22,59 +22,19 @@
 #include "ngkernel/common_code/skin/sliced_skin_body_part_volume.h"
 #include "ngkernel/common_code/skin/tests/skin_test_support.h"
 #include "testsupport/fixture_skin.h"
+#include "testsupport/ring_skin.h"
 #include "testsupport/xml_document.h"
 
 namespace NSCommonCode {
 namespace NSSkin {
 namespace {
 
+using korvel_test::Ring;
 using NSModelFoundation::BasicManikin;
 using NSModelFoundation::DegreeOfFreedom;
 using NSModelFoundation::SimpleBodyPart;
 
 constexpr double kPi = 3.14159265358979323846;
-
-// One skin slice: its centre in the body part's frame, its ring points in
-// slice coordinates (x along the slice axis, the ring about y-z).
-struct Ring {
-  Point3d centre;
-  std::vector<Point3d> points;
-};
-
-// A sliced skin of rings on named body parts; slices <Part>_<j>, points
-// <Part>_<j>_<k>, centres <Part>_<j>_Centre, every scale 1, no effects:
-// a slice point's world position is the part's rotation applied to its
-// ring point, plus its centre's world position.
-std::string RingSkinXml(const std::vector<std::pair<std::string, std::vector<Ring>>>& parts) {
-  using namespace korvel_test::fixture_skin_detail;
-  std::ostringstream out;
-  out << "<SlicedSkin><BSkin><BAttachedObject Name=\"Skin\"><MAttrList/></BAttachedObject></BSkin>";
-  for (const auto& part : parts) {
-    for (std::size_t j = 0; j < part.second.size(); ++j) {
-      const Ring& ring = part.second[j];
-      const std::string slice = part.first + "_" + std::to_string(j + 1);
-      out << "<MSkinSlice BodyPart=\"" << part.first << "\">" << bodyObject(slice)
-          << "<BModifiable>";
-      for (const char* axis : {"posX", "negX", "posY", "negY", "posZ", "negZ"}) {
-        out << "<MDOF Name=\"" << slice << "-" << axis
-            << "\" Type=\"Anthro\" Lower=\"0.5\" Upper=\"2\" Current=\"1\"/>";
-      }
-      out << "</BModifiable><MSkinSliceCenter>"
-          << bodyPoint(slice + "_Centre", part.first, ring.centre.x(), ring.centre.y(),
-                       ring.centre.z())
-          << "</MSkinSliceCenter><MEffectingDOFs/>";
-      for (std::size_t k = 0; k < ring.points.size(); ++k) {
-        const Point3d& p = ring.points[k];
-        out << "<MSimpleSkinSlicePoint><BSkinSlicePoint><BSkinPoint>"
-            << bodyPoint(slice + "_" + std::to_string(k + 1), part.first, p.x(), p.y(), p.z())
-            << "</BSkinPoint></BSkinSlicePoint></MSimpleSkinSlicePoint>";
-      }
-      out << "</MSkinSlice>";
-    }
-  }
-  out << "<MLines/><MTriangles/><MExplicitSymmetry/><MSurfaces/></SlicedSkin>";
-  return out.str();
-}
 
 // n points (0, a·cos t, b·sin t) at t = 2πk/n + phase.
 std::vector<Point3d> Ellipse(int n, double a, double b, double phase = 0.3) {
@@ -89,7 +49,7 @@ std::vector<Point3d> Ellipse(int n, double a, double b, double phase = 0.3) {
 // Two rings along the slice axis, `h` apart, from one centre.
 std::vector<Ring> Segment(const Point3d& centre, double h, std::vector<Point3d> a,
                           std::vector<Point3d> b) {
-  return {{centre, std::move(a)}, {centre + Vector3d(h, 0, 0), std::move(b)}};
+  return {{centre, std::move(a), ""}, {centre + Vector3d(h, 0, 0), std::move(b), ""}};
 }
 
 // Star-shaped rings tilted against the slice axis: random radius per
@@ -99,7 +59,7 @@ std::vector<Ring> RandomRings(int stations, int n, std::mt19937& random) {
       offset(-3, 3);
   std::vector<Ring> rings;
   for (int j = 0; j < stations; ++j) {
-    Ring ring{Point3d(40.0 * j + offset(random), offset(random), offset(random)), {}};
+    Ring ring{Point3d(40.0 * j + offset(random), offset(random), offset(random)), {}, ""};
     const double ty = tilt(random), tz = tilt(random);
     for (int k = 0; k < n; ++k) {
       const double t = 2 * kPi * (k + 0.5 + jitter(random)) / n;
@@ -157,35 +117,6 @@ std::string Artificial(const std::string& corners) {
   return "<MSlice Type=\"artificial\">" + corners + "</MSlice>";
 }
 
-// The volume of the closed surface of one segment (caps as fans about the
-// centres, each side quad cut along the diagonal the tetrahedra use:
-// A[k]–B[k−1] for odd k, A[k−1]–B[k] for even k), by the divergence
-// theorem: the sum of p0 · (p1 × p2) / 6 over outward-oriented triangles.
-// The rings run counter-clockwise about the axis from A to B.
-double MeshVolume(const std::vector<Point3d>& a, const Point3d& ca, const std::vector<Point3d>& b,
-                  const Point3d& cb) {
-  const std::size_t n = a.size();
-  double six = 0;
-  auto tri = [&six](const Point3d& p, const Point3d& q, const Point3d& r) {
-    const Vector3d u = q - Point3d(), v = r - Point3d(), w = p - Point3d();
-    six += w.x() * (u.y() * v.z() - u.z() * v.y()) - w.y() * (u.x() * v.z() - u.z() * v.x()) +
-           w.z() * (u.x() * v.y() - u.y() * v.x());
-  };
-  for (std::size_t k = 1; k <= n; ++k) {
-    const Point3d &a0 = a[k - 1], &a1 = a[k % n], &b0 = b[k - 1], &b1 = b[k % n];
-    tri(ca, a1, a0);
-    tri(cb, b0, b1);
-    if (k % 2 == 1) {
-      tri(a0, a1, b0);
-      tri(a1, b1, b0);
-    } else {
-      tri(a0, a1, b1);
-      tri(a0, b1, b0);
-    }
-  }
-  return six / 6;
-}
-
 // The skin of the tests, one volume per part, on the mass fixture's
 // manikin with a mass correction of factor 1.
 class SkinVolumeTest : public mass_testing::MassFixture {
@@ -202,7 +133,7 @@ class SkinVolumeTest : public mass_testing::MassFixture {
         {"RThigh", Segment(Point3d(1, 0, -20), 45, Ellipse(12, 14, 9), Ellipse(12, 14, 9))},
         {"LThigh", RandomRings(3, 10, random)},
     };
-    skin_ = skin_testing::ReadSkin(*manikin_, RingSkinXml(rings_));
+    skin_ = skin_testing::ReadSkin(*manikin_, korvel_test::RingSkinXml(rings_));
     std::string volumes;
     for (const auto& part : rings_) {
       volumes += VolumeXml(part.first, part.first, kDensity,
@@ -246,7 +177,7 @@ class SkinVolumeTest : public mass_testing::MassFixture {
     return skin_->findSlice(slice)->getCenter().getWorldCoordinates();
   }
 
-  std::vector<std::pair<std::string, std::vector<Ring>>> rings_;
+  korvel_test::RingParts rings_;
   SlicedSkin* skin_ = nullptr;
   COGContainer* container_ = nullptr;
 };
@@ -309,7 +240,8 @@ TEST_F(SkinVolumeTest, RandomTiltedRingsFillTheirClosedMeshExactly) {
     double mesh = 0;
     for (int j = 1; j < 3; ++j) {
       const std::string a = "LThigh_" + std::to_string(j), b = "LThigh_" + std::to_string(j + 1);
-      const double segment = MeshVolume(ringWorld(a), centreWorld(a), ringWorld(b), centreWorld(b));
+      const double segment =
+          korvel_test::RingMeshVolume(ringWorld(a), centreWorld(a), ringWorld(b), centreWorld(b));
       EXPECT_GT(segment, 0);  // outward orientation, as the rings run
       mesh += segment;
     }

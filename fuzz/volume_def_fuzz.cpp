@@ -1,0 +1,113 @@
+// Arbitrary bytes as a mass definition file of sliced-skin body-part
+// volumes, read by a centre-of-gravity container on a fixture manikin with a
+// small skin (six parts, three slices of eight points each; slices
+// <Part>_<j>, points <Part>_<j>_<k>).  What was read is then used: every
+// volume's volume, mass and centre, the whole-body centre and its
+// derivatives, before and after a posture change.  Reading must fail with a
+// kernel error or give volumes that all of this works on.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "ngkernel/common_code/anthropometry/body_measure_admin.h"
+#include "ngkernel/common_code/mass/body_part_volume.h"
+#include "ngkernel/common_code/mass/center_of_gravity.h"
+#include "ngkernel/common_code/mass/cog_container.h"
+#include "ngkernel/common_code/skin/sliced_skin.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/manikin/posture.h"
+#include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
+#include "testsupport/fixture_skin.h"
+#include "testsupport/mass_test_doubles.h"
+#include "testsupport/xml_document.h"
+
+namespace {
+
+using namespace NSModelFoundation;
+
+std::string g_dir;
+BasicManikin* g_manikin = nullptr;
+
+void Write(const std::string& name, const std::string& content) {
+  std::ofstream(g_dir + "/" + name, std::ios::binary) << content;
+}
+
+const char kMeasures[] =
+    "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+    "<BBodyMeasureAdmin>"
+    "<MDistanceBodyMeasure Point1='LAnkle' Point2='Head'><BBodyMeasureAdmin::BodyMeasure "
+    "Name='KPH' Posture='standing'/></MDistanceBodyMeasure>"
+    "<MDistanceBodyMeasure Point1='LWS' Point2='Head'><BBodyMeasureAdmin::BodyMeasure "
+    "Name='STL' Posture='standing'/></MDistanceBodyMeasure>"
+    "<MDistanceBodyMeasure Point1='HipL' Point2='HipR'><BBodyMeasureAdmin::BodyMeasure "
+    "Name='TU' Posture='standing'/></MDistanceBodyMeasure>"
+    "</BBodyMeasureAdmin></KORVELModelNode>";
+
+void Use(const NSCommonCode::COGContainer& container) {
+  double sum = 0;
+  for (const NSCommonCode::BodyPartVolume* volume : container.getVolumes()) {
+    try {
+      sum += volume->getVolume() + volume->getCenterOfGravity().x();
+      sum += volume->getMass();
+    } catch (const BaseException&) {
+    }
+  }
+  try {
+    NSCommonCode::CenterOfGravity& cog =
+        g_manikin->findRef<NSCommonCode::CenterOfGravity>("STE-COG");
+    sum += cog.getMass() + cog.getWorldCoordinates().y();
+    for (const auto& entry : cog.getDerivatives(cog.getInfluencingDOFs(DegreeOfFreedom::kPosture)))
+      sum += entry.second.z();
+  } catch (const BaseException&) {
+  }
+  if (sum == 12345.678) std::abort();  // keeps the work
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_dir = fuzz_support::UseQuietTempDir("volume-def-fuzz");
+  fuzz_support::WriteConfiguration(g_dir, "MASS_DEFINITION_PATH \"" + g_dir +
+                                              "\"\nMEASURE_POSTURE_PATH \"" + g_dir +
+                                              "\"\nANTHROPOMETRY \"" + g_dir + "\"\n");
+  g_manikin = new BasicManikin("Fuzz", "Body", manikin_testing::MakeSkeleton());
+  manikin_testing::AddMirrorInfo(g_manikin->getInnerModel());
+  {
+    korvel_test::XmlDocument skin(korvel_test::FixtureSkinXml());
+    SaveRestoreRegistry::CreationGuard scope(g_manikin, true);
+    SaveRestoreRegistry::getInstance().create("SlicedSkin", skin.root(), "");
+  }
+  g_manikin->findRef<DegreeOfFreedom>("HipL-x").setCurrentValue(0.2);
+  ModelFile(g_dir + "/standing").save(Posture(*g_manikin, false), ModelFile::Plain);
+  ModelFile(g_dir + "/MeasurePosture.pos").save(Posture(*g_manikin, false), ModelFile::Plain);
+  Write("postures.master", "standing\n");
+  Write("measures.def", kMeasures);
+  g_manikin->getAttrList().addAttribute(
+      new NSCommonCode::BMAdminAttr(
+          kAttrBMAdmin, new NSCommonCode::BodyMeasureAdmin(*g_manikin, g_dir + "/measures.def"),
+          false),
+      true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Write("fuzz.def", std::string(reinterpret_cast<const char*>(data), size));
+  // Puts the posture back when the input is done.
+  Posture start(*g_manikin, true);
+  try {
+    std::unique_ptr<NSCommonCode::COGContainer> container(
+        new NSCommonCode::COGContainer(*g_manikin, {"fuzz.def"}, "MeasurePosture.pos"));
+    Use(*container);
+    g_manikin->findRef<DegreeOfFreedom>("KneeL-y").setCurrentValue(0.7);
+    g_manikin->findRef<DegreeOfFreedom>("HipR-x").setCurrentValue(-0.4);
+    Use(*container);
+  } catch (const BaseException&) {
+  }
+  return 0;
+}
