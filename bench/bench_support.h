@@ -4,9 +4,14 @@
 #define KORVEL_BENCH_BENCH_SUPPORT_H
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "ngkernel/model_foundation/base_mechanisms/io/log.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
 
 #ifdef KORVEL_HAVE_KDL
 #include <kdl/chain.hpp>
@@ -24,6 +29,53 @@ inline void UseRepositoryInstallation(const std::string& source_file) {
   static char temp[] = "/tmp/korvel-bench-XXXXXX";
   if (mkdtemp(temp)) setenv("TEMP", temp, 1);
 }
+
+// A private installation: the kernel's runtime/ for messages and log
+// levels, the benchmark's data (mass definitions, measure postures, body
+// measures) in a temporary directory of its own, removed at the end.
+class PrivateInstallation {
+ public:
+  PrivateInstallation() {
+    char pattern[] = "/tmp/korvel_bench_XXXXXX";
+    dir_ = mkdtemp(pattern);
+    write("korvelng.ini", "RUNTIME \"" KORVEL_SOURCE_DIR
+                          "/runtime\"\n"
+                          "ERR_MSG \"$RUNTIME/msg\"\n"
+                          "MODEL_DEFINITION \"$RUNTIME/model_definition\"\n"
+                          "MASS_DEFINITION_PATH \"" +
+                              dir_ + "\"\nMEASURE_POSTURE_PATH \"" + dir_ + "\"\nANTHROPOMETRY \"" +
+                              dir_ + "\"\n");
+    setenv("KORVELNG_INI_FILE", (dir_ + "/korvelng.ini").c_str(), 1);
+    setenv("TEMP", dir_.c_str(), 1);
+    NSModelFoundation::PathMap::reset();
+    NSModelFoundation::Log::reset();
+  }
+  ~PrivateInstallation() {
+    NSModelFoundation::Log::reset();
+    NSModelFoundation::PathMap::reset();
+    for (const std::string& file : files_) unlink(file.c_str());
+    rmdir(dir_.c_str());
+  }
+  PrivateInstallation(const PrivateInstallation&) = delete;
+  PrivateInstallation& operator=(const PrivateInstallation&) = delete;
+
+  // Writes the file `name` of the directory; its path.
+  std::string write(const std::string& name, const std::string& content) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path) << content;
+    files_.push_back(path);
+    return path;
+  }
+  // The path of the file `name`, removed at the end.
+  std::string file(const std::string& name) {
+    files_.push_back(dir_ + "/" + name);
+    return dir_ + "/" + name;
+  }
+
+ private:
+  std::string dir_;
+  std::vector<std::string> files_;
+};
 
 #ifdef KORVEL_HAVE_KDL
 

@@ -60,46 +60,7 @@ const Point3d kBoxCorner(-5, -8, 0);
 const Vector3d kBoxSize(10, 16, 30);
 double Density(int part) { return 1000.0 + 10.0 * part; }
 
-// A private installation: the kernel's runtime/ for messages and log
-// levels, the data of this benchmark in a directory of its own.
-class Installation {
- public:
-  Installation() {
-    char pattern[] = "/tmp/korvel_cog_bench_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    write("korvelng.ini", "RUNTIME \"" KORVEL_SOURCE_DIR
-                          "/runtime\"\n"
-                          "ERR_MSG \"$RUNTIME/msg\"\n"
-                          "MODEL_DEFINITION \"$RUNTIME/model_definition\"\n"
-                          "MASS_DEFINITION_PATH \"" +
-                              dir_ + "\"\nMEASURE_POSTURE_PATH \"" + dir_ + "\"\nANTHROPOMETRY \"" +
-                              dir_ + "\"\n");
-    setenv("KORVELNG_INI_FILE", (dir_ + "/korvelng.ini").c_str(), 1);
-    setenv("TEMP", dir_.c_str(), 1);
-    PathMap::reset();
-    Log::reset();
-  }
-  ~Installation() {
-    Log::reset();
-    PathMap::reset();
-    for (const std::string& file : files_) unlink(file.c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string write(const std::string& name, const std::string& content) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path) << content;
-    files_.push_back(path);
-    return path;
-  }
-  std::string file(const std::string& name) {
-    files_.push_back(dir_ + "/" + name);
-    return dir_ + "/" + name;
-  }
-
- private:
-  std::string dir_;
-  std::vector<std::string> files_;
-};
+using Installation = bench_support::PrivateInstallation;
 
 std::string ModelXml(const std::string& body) {
   return "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>" + body +

@@ -188,9 +188,11 @@ void SlicedSkinBodyPartVolume::buildSimplex(const SlicePointInfo& c1, const Slic
     // The weight first: a tetrahedron the base holds always has one.
     simplexWeights[simplex.get()] = weight;
     try {
+      built_.emplace_back(simplex.get(), weight);
       addSimplex(simplex.get());
     } catch (...) {
       simplexWeights.erase(simplex.get());
+      if (!built_.empty() && built_.back().first == simplex.get()) built_.pop_back();
       throw;
     }
     simplex.release();
@@ -208,10 +210,18 @@ double SlicedSkinBodyPartVolume::getSimplexWeight(const ISimplex3* simplex) cons
 
 double SlicedSkinBodyPartVolume::getMass() const {
   double sum = 0.0;
+  std::size_t i = 0;
   for (const ISimplex3* simplex : simplices()) {
-    const auto it = simplexWeights.find(simplex);
-    if (it == simplexWeights.end()) fail(__LINE__, 26, "");
-    sum += simplex->getVolume() * it->second;
+    double weight;
+    if (i < built_.size() && built_[i].first == simplex) {
+      weight = built_[i].second;
+    } else {
+      const auto it = simplexWeights.find(simplex);
+      if (it == simplexWeights.end()) fail(__LINE__, 26, "");
+      weight = it->second;
+    }
+    ++i;
+    sum += simplex->getVolume() * weight;
   }
   return getMassDensity() * sum / 1000000.0;
 }

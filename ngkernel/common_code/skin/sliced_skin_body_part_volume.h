@@ -44,6 +44,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ngkernel/common_code/mass/body_part_volume.h"
@@ -116,6 +117,11 @@ class SlicedSkinBodyPartVolume : public BodyPartVolume {
   // Looked up by tetrahedron only, never iterated: the mass sums in the
   // base's order.
   std::map<const ISimplex3*, double> simplexWeights;
+  // The same in build order, which is the base's order as long as no one
+  // else adds tetrahedra: the mass reads the weight from here when the
+  // tetrahedron at that place is the one built there, and looks it up
+  // otherwise.
+  std::vector<std::pair<const ISimplex3*, double>> built_;
 };
 
 }  // namespace NSSkin
