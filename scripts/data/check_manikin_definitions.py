@@ -13,12 +13,15 @@ Exit 0 when all checks pass, 1 on a failure.
 """
 
 import csv
+import math
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+
+import numpy as np
 
 SOURCE = None
 OUTPUT = ["model_definition/Genders.def", "model_definition/DefaultNames.english"]
@@ -41,10 +44,13 @@ for side, s in (("left", "L"), ("right", "R")):
     _limit("shoulder-extension-" + side, "GS" + s, "z", "LOWER", lambda a: -a)
     _limit("shoulder-abduction-" + side, "GS" + s, "y", "LOWER", lambda a: 90 - a)
     _limit("shoulder-adduction-" + side, "GS" + s, "y", "UPPER", lambda a: a + 90)
-    _limit("shoulder-internalRotation-" + side, "GS" + s, "x", "UPPER" if mirror > 0 else "LOWER",
-           lambda a, m=mirror: m * a)
-    _limit("shoulder-externalRotation-" + side, "GS" + s, "x", "LOWER" if mirror > 0 else "UPPER",
-           lambda a, m=mirror: -m * a)
+    # The left shoulder's rotation rows (internal UPPER a, external LOWER -a)
+    # cannot hold together with its flexion and adduction rows: no joint frame
+    # turns the left arm forwards with z, lets it hang at y 90 and rotates it
+    # inwards with a positive x (the frame test below shows the two
+    # candidates).  Both shoulders take the right side's reading.
+    _limit("shoulder-internalRotation-" + side, "GS" + s, "x", "LOWER", lambda a: -a)
+    _limit("shoulder-externalRotation-" + side, "GS" + s, "x", "UPPER", lambda a: a)
     _limit("elbow-flexion-" + side, "GEL" + s, "y", "LOWER", lambda a: -a)
     _limit("forearm-pronation-" + side, "GEL" + s, "x", "UPPER" if mirror > 0 else "LOWER",
            lambda a, m=mirror: m * a)
@@ -91,6 +97,85 @@ def joint_table():
     with open(os.path.join(SOURCE, "runtime", "data", "sources", "joints.csv"), encoding="utf-8",
               newline="") as f:
         return list(csv.DictReader(f))
+
+
+def frame_table():
+    with open(os.path.join(SOURCE, "runtime", "data", "sources", "joint_frames.csv"), encoding="utf-8",
+              newline="") as f:
+        return list(csv.DictReader(f))
+
+
+WORLD = {"+X": (1, 0, 0), "-X": (-1, 0, 0), "+Y": (0, 1, 0), "-Y": (0, -1, 0), "+Z": (0, 0, 1), "-Z": (0, 0, -1)}
+
+
+def rotation(axis, angle):
+    c, s = math.cos(angle), math.sin(angle)
+    if axis == 0:
+        return np.array([[1, 0, 0], [0, c, -s], [0, s, c]])
+    if axis == 1:
+        return np.array([[c, 0, s], [0, 1, 0], [-s, 0, c]])
+    return np.array([[c, -s, 0], [s, c, 0], [0, 0, 1]])
+
+
+def child_frame(frame, angles, reverse):
+    """The child's axes in the world: joint axes times the rotations of the degrees of freedom,
+    z, y, x for a simple joint and x, y, z for a reverse one."""
+    m = np.array([WORLD[frame["axis_" + a]] for a in "xyz"], dtype=float).T
+    for axis in ((0, 1, 2) if reverse else (2, 1, 0)):
+        m = m @ rotation(axis, math.radians(angles.get("xyz"[axis], 0.0)))
+    return m
+
+
+# Where a movement of a few degrees takes a vector of the moving part (the body
+# faces +X, +Y is its left, +Z up): (vector, direction of its displacement)
+# for the right side; the left side mirrors Y.  "tip" is the part's segment
+# direction, "front" a forward vector across it, "palm" the palm's normal
+# (palms face the thighs), "sole" the sole's normal.
+MOVEMENTS = {
+    "flexion": ("tip", "flex"), "extension": ("tip", "-flex"),
+    "left lateral rotation": ("front", "+Y"), "right lateral rotation": ("front", "-Y"),
+    "left turn": ("front", "+Y"), "gaze left": ("tip", "+Y"),
+    "right turn": ("front", "-Y"), "gaze right": ("tip", "-Y"),
+    "left lateral flexion": ("tip", "+Y"), "left lateral tilt": ("tip", "+Y"),
+    "backward tilt": ("tip", "-X"), "gaze up": ("tip", "+Z"),
+    "right lateral flexion": ("tip", "-Y"), "right lateral tilt": ("tip", "-Y"),
+    "forward tilt": ("tip", "+X"), "gaze down": ("tip", "-Z"),
+    "abduction": ("tip", "lateral"), "adduction": ("tip", "medial"),
+    "internal rotation": ("front", "medial"), "external rotation": ("front", "lateral"),
+    "pronation": ("palm", "-X"), "supination": ("palm", "+X"),
+    "eversion": ("sole", "lateral"), "inversion": ("sole", "medial"),
+    "dorsiflexion": ("tip", "+Z"), "plantarflexion": ("tip", "-Z"),
+    "ulnar deviation": ("tip", "-X"), "radial deviation": ("tip", "+X"),
+    "depression": ("tip", "-Z"), "elevation": ("tip", "+Z"),
+    "protraction": ("tip", "+X"), "retraction": ("tip", "-X"),
+}
+
+
+def expected_direction(word, joint, side):
+    mirror = np.array([1.0, -1.0 if side == "L" else 1.0, 1.0])
+    if word == "lateral":
+        return np.array(WORLD["-Y"]) * mirror
+    if word == "medial":
+        return np.array(WORLD["+Y"]) * mirror
+    if word in ("flex", "-flex"):
+        # The knee flexes backwards, the wrist and fingers towards the palm,
+        # the toes downwards; everything else forwards.
+        if joint.startswith("GKN"):
+            d = np.array(WORLD["-X"])
+        elif joint.startswith(("GHA", "GD", "GZ", "GM", "GR", "GK")) and joint not in ("GKH",):
+            d = np.array(WORLD["+Y"]) * mirror
+        elif joint.startswith("GFB"):
+            d = np.array(WORLD["-Z"])
+        else:
+            d = np.array(WORLD["+X"])
+        return -d if word == "-flex" else d
+    return np.array(WORLD[word]) * (mirror if "Y" in word else 1.0)
+
+
+# The shoulder's z turns the arm about the vertical: with the arm hanging
+# (y 90) it turns the arm about its own axis, so its flexion is tested with the
+# arm abducted to the horizontal (y 0), where z swings it forwards.
+TEST_POSTURE = {"GSR-z": {"y": 0.0}, "GSL-z": {"y": 0.0}}
 
 
 class Regeneration(unittest.TestCase):
@@ -152,6 +237,64 @@ class JointTable(unittest.TestCase):
                 for a in (0.0, 30.0, 75.0):
                     self.assertAlmostEqual(float(r["zero_deg"]) + direction * a, angle(a), msg=name)
                 self.assertEqual(bound, "UPPER" if direction > 0 else "LOWER", name)
+
+    def test_joint_axes_turn_each_part_the_way_its_movement_names(self):
+        # From the neutral posture (every angle at its zero), a few degrees of
+        # the row's movement (angle zero + sign * 5) move the part's vector
+        # towards the movement's direction, computed with the kernel's order of
+        # rotations from the joint axes of joint_frames.csv.
+        frames = {f["joint"]: f for f in frame_table()}
+        self.assertEqual(set(frames), set(JOINTS))
+        zeros = {}
+        for r in self.rows:
+            if r["unit"] == "deg":
+                zeros.setdefault(r["joint"], {})[r["axis"]] = float(r["zero_deg"])
+        for r in self.rows:
+            if r["unit"] != "deg":
+                continue
+            joint, frame = r["joint"], frames[r["joint"]]
+            side = joint[-1] if joint[-1] in "RL" and joint not in ("GBL", "GLL") else ""
+            reverse = frame["class"] == "SimpleReverseJoint"
+            start = dict(zeros[joint])
+            start.update(TEST_POSTURE.get(r["dof"], {}))
+            neutral = child_frame(frame, start, reverse)
+            moved_angles = dict(start)
+            moved_angles[r["axis"]] += int(r["sign"]) * 5.0
+            moved = child_frame(frame, moved_angles, reverse)
+            tip = neutral @ np.linalg.solve(child_frame(frame, zeros[joint], reverse),
+                                            np.array(WORLD[frame["segment"]], dtype=float))
+            mirror = np.array([1.0, -1.0 if side == "L" else 1.0, 1.0])
+            vectors = {"tip": tip, "front": np.array([1.0, 0, 0]) if abs(tip[0]) < 0.5 else np.array([0, 0, 1.0]),
+                       "palm": np.array([0, 1.0, 0]) * mirror, "sole": np.array([0, 0, -1.0])}
+            for movement, factor in ((r["movement"], 1.0), (r["opposite"], -1.0)):
+                kind, word = MOVEMENTS[movement]
+                v = vectors[kind]
+                displacement = moved @ np.linalg.solve(neutral, v) - v
+                self.assertGreater(factor * displacement @ expected_direction(word, joint, side), 0.05,
+                                   "%s: %s" % (r["dof"], movement))
+
+    def test_joint_frames_are_right_handed_and_join_the_parts_into_one_tree(self):
+        frames = frame_table()
+        starts = {}
+        for f in frames:
+            x, y, z = (np.array(WORLD[f["axis_" + a]]) for a in "xyz")
+            self.assertTrue(np.array_equal(np.cross(x, y), z), f["joint"])
+            self.assertIn(f["class"], ("SimpleJoint", "SimpleReverseJoint"), f["joint"])
+            self.assertNotIn(f["part"], starts, "%s has two start joints" % f["part"])
+            starts[f["part"]] = f["holder"]
+        # Every part but the start element has one start joint, and following
+        # the holders from any part ends at the start element.
+        parts = {p for f in frames for p in (f["holder"], f["part"])}
+        self.assertEqual(parts - set(starts), {"STE"})
+        for part in parts:
+            seen = set()
+            while part != "STE":
+                self.assertNotIn(part, seen)
+                seen.add(part)
+                part = starts[part]
+        # The hip centre is the pelvis's start joint and turns about x first.
+        ghz = next(f for f in frames if f["joint"] == "GHZ")
+        self.assertEqual((ghz["holder"], ghz["part"], ghz["class"]), ("STE", "BEC", "SimpleReverseJoint"))
 
     def test_ranges_of_motion_are_not_filled_in_yet_without_a_source(self):
         for r in self.rows:

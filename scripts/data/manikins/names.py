@@ -1,7 +1,8 @@
 """Stage 2, names: the gender list and the readable English default names.
 
-Reads the degree-of-freedom table runtime/data/sources/joints.csv (which
-joints carry posture degrees of freedom) and writes
+Reads the degree-of-freedom and joint-frame tables runtime/data/sources/
+joints.csv and joint_frames.csv (checking that they name the body model's
+joints and parts) and writes
   runtime/model_definition/Genders.def          the gender words
   runtime/model_definition/DefaultNames.english readable names of parts,
                                                 compounds, joints and points
@@ -184,6 +185,14 @@ def run(runtime):
     unknown = sorted({row["joint"] for row in table} - known)
     if unknown:
         raise ValueError("joints.csv: joints the body model does not have: " + " ".join(unknown))
+    with open(os.path.join(runtime, "data", "sources", "joint_frames.csv"), encoding="utf-8", newline="") as f:
+        frames = list(csv.DictReader(f))
+    if sorted(f["joint"] for f in frames) != sorted(n for n, _ in joints()):
+        raise ValueError("joint_frames.csv: not one row per joint of the body model")
+    framed = {p for f in frames for p in (f["holder"], f["part"])}
+    if framed != {n for n, _ in simple_parts()}:
+        raise ValueError("joint_frames.csv: parts differ from the body model's: "
+                         + " ".join(sorted(framed ^ {n for n, _ in simple_parts()})))
     pairs = entries()
     english = [e for _, e in pairs]
     if len(set(english)) != len(english):
