@@ -653,6 +653,7 @@ double CollisionTest::CDANode::collide(TriangleNode& other, bool /*all*/, bool w
     throw CommonCodeException(__FILE__, __LINE__, 7,
                               "derivatives against triangles: " + approximation_.getName());
   }
+  ++owner_.leaf_tests_;
   const Point3d& v0 = other.vertex(0);
   const Point3d& v1 = other.vertex(1);
   const Point3d& v2 = other.vertex(2);
@@ -704,6 +705,7 @@ double CollisionTest::CDANode::collide(CDANode& other, bool /*all*/, bool withDe
   }
   // Each unordered pair once.
   if (swapped ? other.id_ < id_ : id_ < other.id_) return 0;
+  ++owner_.leaf_tests_;
   const Matrix3x4 frame_a = approximation_.getCoordSys();
   const Matrix3x4 frame_b = other.approximation_.getCoordSys();
   double s = 0, t = 0;

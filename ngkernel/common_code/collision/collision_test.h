@@ -88,6 +88,9 @@ class CollisionTest {
 
   // The trees, in the order added.
   const std::vector<std::unique_ptr<TreeNode>>& getRoots() const { return roots_; }
+  // How many leaf pairs (approximation pairs, approximation and triangle)
+  // all queries so far have evaluated exactly.
+  long getLeafTests() const { return leaf_tests_; }
   // The name under which `mesh` was added; empty for another mesh.
   const std::string& getMeshName(const NSModelFoundation::TriangleMesh* mesh) const;
 
@@ -115,6 +118,7 @@ class CollisionTest {
   ObjectPairs object_pairs_;
   bool set_up_ = false;
   int next_node_id_ = 1;
+  long leaf_tests_ = 0;
 };
 
 // A node of a tree: an interior node groups its children under the union of
