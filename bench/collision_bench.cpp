@@ -142,6 +142,24 @@ void KorvelSelfPenetration(benchmark::State& state) {
 }
 BENCHMARK(KorvelSelfPenetration)->Unit(benchmark::kMicrosecond);
 
+// (a) without the derivatives: the same work as FCL's side.
+void KorvelSelfPenetrationValue(benchmark::State& state) {
+  Scene& scene = TheScene();
+  CollisionTest test;
+  test.addCollisionObjects(scene.list(), true, true);
+  int k = 0;
+  double total = 0;
+  const long before = test.getLeafTests();
+  for (auto _ : state) {
+    scene.setPosture(k++);
+    total += test.getPenetration();
+  }
+  state.counters["pair_tests"] =
+      benchmark::Counter(static_cast<double>(test.getLeafTests() - before) / k);
+  state.counters["penetration"] = benchmark::Counter(total / k);
+}
+BENCHMARK(KorvelSelfPenetrationValue)->Unit(benchmark::kMicrosecond);
+
 void KorvelAgainstFloor(benchmark::State& state) {
   Scene& scene = TheScene();
   CollisionTest test;

@@ -620,27 +620,41 @@ CollisionTest::Derivatives CollisionTest::CDANode::getPenetrationDerivatives(
     const CDANode& other, double s, double t, const DOFSet& dofs) const {
   const CollisionDetectApproximation& b = other.approximation_;
   const Point3d pl = axisPoint(s), ql = other.axisPoint(t);
-  const Vector3d v = b.getCoordSys() * ql - approximation_.getCoordSys() * pl;
+  const Matrix3x4 frame_a = approximation_.getCoordSys(), frame_b = b.getCoordSys();
+  const Vector3d v = frame_b * ql - frame_a * pl;
   const double length = v.length();
-  const DOFMatrixMap frame_a = approximation_.getCoordSysDerivatives(dofs);
-  const DOFMatrixMap frame_b = b.getCoordSysDerivatives(dofs);
-  // dT·(x, 1): the derivative of a world point fixed in a frame.
-  auto moved = [](const DOFMatrixMap& frame, const DegreeOfFreedom& dof, const Point3d& local) {
-    auto it = frame.find(dof);
-    if (it == frame.end()) return Vector3d();
+  const DOFMatrixMap derivatives_a = approximation_.getCoordSysDerivatives(dofs);
+  const DOFMatrixMap derivatives_b = b.getCoordSysDerivatives(dofs);
+  // dT·(x, 1): the derivative of a world point fixed in a frame; the maps
+  // are ordered like `dofs`, so each is walked once.
+  auto moved = [](const DOFMatrixMap& frame, DOFMatrixMap::const_iterator& it,
+                  const DegreeOfFreedom& dof, const Point3d& local) {
+    while (it != frame.end() && it->first < dof) ++it;
+    if (it == frame.end() || it->first != dof) return Vector3d();
     return it->second * (local - Point3d()) + it->second.getCol(3);
   };
   DOFMap<Vector3d> dv;
+  auto ia = derivatives_a.begin();
+  auto ib = derivatives_b.begin();
   for (const DegreeOfFreedom& dof : dofs) {
-    dv.emplace_hint(dv.end(), dof, moved(frame_b, dof, ql) - moved(frame_a, dof, pl));
+    dv.emplace_hint(dv.end(), dof,
+                    moved(derivatives_b, ib, dof, ql) - moved(derivatives_a, ia, dof, pl));
   }
-  const Derivatives ra =
-      CollisionDetectApproximation::getRadiusDerivatives(approximation_, s, v, dv, dofs);
-  const Derivatives rb = CollisionDetectApproximation::getRadiusDerivatives(b, t, v, dv, dofs);
+  const Derivatives ra = CollisionDetectApproximation::getRadiusDerivatives(
+      approximation_, s, v, dv, dofs, frame_a.inverse(), derivatives_a);
+  const Derivatives rb = CollisionDetectApproximation::getRadiusDerivatives(
+      b, t, v, dv, dofs, frame_b.inverse(), derivatives_b);
+  // All four maps hold exactly the degrees of freedom of `dofs`, in order.
   Derivatives result;
+  auto dvi = dv.begin();
+  auto rai = ra.begin();
+  auto rbi = rb.begin();
   for (const DegreeOfFreedom& dof : dofs) {
-    const double dl = length > 0 ? (v * dv.at(dof)) / length : 0.0;
-    result.emplace_hint(result.end(), dof, dl - ra.at(dof) - rb.at(dof));
+    const double dl = length > 0 ? (v * dvi->second) / length : 0.0;
+    result.emplace_hint(result.end(), dof, dl - rai->second - rbi->second);
+    ++dvi;
+    ++rai;
+    ++rbi;
   }
   return result;
 }
