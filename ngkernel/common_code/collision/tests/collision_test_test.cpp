@@ -359,10 +359,11 @@ TEST_F(CollisionTestTest, CapsulesAgainstMeshesAgreeWithFclBvhModels) {
   EXPECT_GT(compared, 2300);
 }
 
-// The Part's table of one capsule (radius 3, on BEC in the neutral posture,
-// where the frame is a translation) against the triangle (0,0,0), (40,0,0),
-// (0,40,0) in world: each value is found from both sides, so the
-// penetration is twice the measure.
+// The cases of the approximation–triangle test: one approximation (radius 3
+// across, on BEC in the neutral posture, where the frame is a translation)
+// against the triangle (0,0,0), (0,40,0), (0,0,40) in world: edges first,
+// an interior crossing gives minus the x radius, then the end caps.  Each
+// value is found from both sides, so the penetration is twice the measure.
 TEST_F(CollisionTestTest, ApproximationAgainstTriangleFollowsEdgesCrossingAndCaps) {
   const SimpleBodyPart& bec = part("BEC");
   const Vector3d o = World(bec, Point3d()) - Point3d();
