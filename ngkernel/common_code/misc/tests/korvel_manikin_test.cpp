@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/korvel_exception.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
+#include "ngkernel/model_foundation/manikin/bp_activity_backup.h"
 #include "testsupport/kernel_installation.h"
 #include "testsupport/mass_test_doubles.h"
 #include "testsupport/scoped_env.h"
@@ -293,6 +295,38 @@ TEST_F(KorvelManikinTest, AdjustmentReachesTheWantedMeasures) {
             manikin.findRef<DegreeOfFreedom>("LFoot-sx").getCurrentValue());
   // Its shoe size comes from the fixture's table of foot lengths.
   EXPECT_EQ(admin.getShoeSize("Fixture sizes", 0), 38);
+}
+
+// A saved and restored activity backup of one manikin applies to a newly
+// built manikin of the same gender: points of the inner model, of the Tamber
+// point container and one named by its default name.
+TEST_F(KorvelManikinTest, ActivityBackupAppliesToANewManikinOfTheGender) {
+  auto active = [](const KorvelManikin& manikin) {
+    std::set<std::string> names;
+    for (const BodyPoint* point : manikin.getActiveBodyPoints()) names.insert(point->getName());
+    return names;
+  };
+  const std::vector<std::string> chosen = {"LHeel", "TPToeL", "Top of head"};
+  std::string text;
+  std::set<std::string> recorded;
+  {
+    KorvelManikin first("A", "Fixture");
+    for (auto it = first.begin<BodyPoint>(); it != first.end<BodyPoint>(); ++it) it->setActivity(1);
+    for (const std::string& name : chosen) first.findRef<BodyPoint>(name).setActivity(0);
+    recorded = active(first);
+    ASSERT_EQ(recorded, (std::set<std::string>{"LHeel", "TPToeL", "Head"}));
+    ModelFile(text, ModelFile::StringIO).save(BPActivityBackup(first), ModelFile::Plain);
+  }
+  ModelFile file(text, ModelFile::StringIO);
+  std::unique_ptr<Storable> restored(file.create(nullptr));
+  auto* backup = dynamic_cast<BPActivityBackup*>(restored.get());
+  ASSERT_NE(backup, nullptr);
+  EXPECT_EQ(backup->getNames(), (BPActivityBackup::NameSet{"InnerModel.Head", "InnerModel.LHeel",
+                                                           "TamberPointContainer.TPToeL"}));
+  KorvelManikin second("B", "Fixture");
+  for (auto it = second.begin<BodyPoint>(); it != second.end<BodyPoint>(); ++it) it->setActivity(1);
+  EXPECT_TRUE(backup->restoreActivity(second));
+  EXPECT_EQ(active(second), recorded);
 }
 
 // Construction steps and operations that later steps of the kernel add.
