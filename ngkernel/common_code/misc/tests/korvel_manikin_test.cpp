@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -165,6 +166,30 @@ TEST_F(KorvelManikinTest, ANodeWithoutSeatHasAnEmptySeatAndOneWithoutGenderFails
   } catch (const KorvelException& e) {
     EXPECT_EQ(e.getErrorNum(), 90001);
   }
+  EXPECT_EQ(SaveRestoreRegistry::getInstance().scopeCount(), scopes_);
+}
+
+// The gender names files: one that leads out of the directories is refused
+// as a missing gender, by name and in a saved manikin.
+TEST_F(KorvelManikinTest, AGenderWithAPathIsRefused) {
+  auto error = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const KorvelException& e) {
+      return e.getErrorNum() == 90001 && e.getAddInfo() == "Gender";
+    }
+    return false;
+  };
+  EXPECT_TRUE(error([] { KorvelManikin("M", "../MODEL_DEFINITION/Fixture"); }));
+  EXPECT_TRUE(error([] { KorvelManikin("M", std::string("Fixture\0x", 9)); }));
+  std::string text;
+  {
+    KorvelManikin manikin("M", "Fixture");
+    manikin.getAttrList().addAttribute(new StringAttr(kAttrGender, "../mass/Fixture"), true);
+    text = SaveToText(manikin);
+  }
+  ModelFile file(text, ModelFile::StringIO);
+  EXPECT_TRUE(error([&] { KorvelManikin manikin(file.getTopNode()); }));
   EXPECT_EQ(SaveRestoreRegistry::getInstance().scopeCount(), scopes_);
 }
 
