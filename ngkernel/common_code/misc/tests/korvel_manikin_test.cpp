@@ -90,7 +90,7 @@ class KorvelManikinTest : public ::testing::Test {
     return n;
   }
 
-  korvel_test::FixtureInstallation installation_{{"MODEL_DEFINITION"}};
+  korvel_test::FixtureInstallation installation_{{"MODEL_DEFINITION", "MASS_DEFINITION_PATH"}};
   std::size_t scopes_;
 };
 
@@ -254,22 +254,35 @@ class LimitListener : public ChangeListener {
 
 TEST_F(KorvelManikinTest, FlexibilityIsEmptiedOnlyByLimitChanges) {
   KorvelManikin manikin("M", "Fixture");
+  auto flexible = [&manikin] {
+    manikin.getAttrList().addAttribute(new StringAttr(kAttrFlexibility, "Stiff"), true);
+  };
+  flexible();
+  DegreeOfFreedom& knee = manikin.findRef<DegreeOfFreedom>("KneeL-y");
+  // Without a listener of posture-limit changes the manikin does not hear
+  // the limits of its degrees of freedom.
+  knee.setLimits(-2.0, 2.0);
+  EXPECT_EQ(manikin.getFlexibility(), "Stiff");
   LimitListener listener;
   manikin.addListener(&listener, BasicManikin::kPostureLimitsChanged);
-  manikin.getAttrList().addAttribute(new StringAttr(kAttrFlexibility, "Stiff"), true);
-  DegreeOfFreedom& knee = manikin.findRef<DegreeOfFreedom>("KneeL-y");
   knee.setCurrentValue(0.4);
   manikin.findRef<DegreeOfFreedom>("LThigh-sz").setCurrentValue(1.2);
   manikin.setName("Renamed");
+  manikin.receiveMsg(manikin, BasicManikin::kPostureChanged);
   EXPECT_EQ(manikin.getFlexibility(), "Stiff");
   knee.setLimits(-1.0, 1.0);
   EXPECT_EQ(manikin.getFlexibility(), "");
   EXPECT_GT(listener.heard, 0);
+  // The message of the manikin's own limits, as a flexibility sends it.
+  flexible();
+  manikin.receiveMsg(manikin, BasicManikin::kPostureLimitsChanged);
+  EXPECT_EQ(manikin.getFlexibility(), "");
   manikin.removeListener(&listener);
 }
 
 TEST_F(KorvelManikinTest, AFailedConstructionLeavesNoScopeAndNothingAttached) {
   const std::string dir = installation_.privateDir("MODEL_DEFINITION");
+  const std::string mass = installation_.privateDir("MASS_DEFINITION_PATH");
   struct Case {
     const char* what;
     std::function<void()> spoil;
@@ -284,6 +297,8 @@ TEST_F(KorvelManikinTest, AFailedConstructionLeavesNoScopeAndNothingAttached) {
       {"no Tamber point file", [&] { std::filesystem::remove(dir + "/Fixture_tamberpoints.def"); }},
       {"no default names", [&] { std::filesystem::remove(dir + "/DefaultNames.english"); }},
       {"no BEC", [&] { installation_.write("MODEL_DEFINITION", "Fixture.def", no_bec); }},
+      {"no mass definition",
+       [&] { std::filesystem::rename(mass + "/FixtureMassDefinition.def", mass + "/moved"); }},
   };
   for (const Case& c : cases) {
     c.spoil();
@@ -293,6 +308,9 @@ TEST_F(KorvelManikinTest, AFailedConstructionLeavesNoScopeAndNothingAttached) {
     std::filesystem::copy(korvel_test::FixtureInstallation::Dir() + "/model_definition", dir,
                           std::filesystem::copy_options::overwrite_existing |
                               std::filesystem::copy_options::recursive);
+    if (std::filesystem::exists(mass + "/moved")) {
+      std::filesystem::rename(mass + "/moved", mass + "/FixtureMassDefinition.def");
+    }
     KorvelManikin good("M", "Fixture");
     using TamberContainer = NSCommonCode::PointContainer<NSKorvel::TamberPoint, 1, 1>;
     EXPECT_EQ(count<TamberContainer>(good), 1) << c.what;
