@@ -15,6 +15,7 @@
 
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/percentile_range.h"
+#include "ngkernel/common_code/anthropometry/seat_definition.h"
 #include "ngkernel/common_code/anthropometry/shoe_size_tables.h"
 #include "ngkernel/common_code/mass/center_of_gravity.h"
 #include "ngkernel/common_code/mass/cog_container.h"
@@ -72,6 +73,7 @@ class KorvelManikinTest : public ::testing::Test {
     NSCommonCode::BodyMeasureAdmin::resetMeasurePostureList();
     NSKorvel::ShoeSizeTables::resetSizeTables();
     NSKorvel::PercentileRangeReset();
+    NSKorvel::SeatDefinition::resetSeatDefinitions();
   }
 
   template <class T>
@@ -370,6 +372,20 @@ TEST_F(KorvelManikinTest, ActivityBackupAppliesToANewManikinOfTheGender) {
   for (auto it = second.begin<BodyPoint>(); it != second.end<BodyPoint>(); ++it) it->setActivity(1);
   EXPECT_TRUE(backup->restoreActivity(second));
   EXPECT_EQ(active(second), recorded);
+}
+
+// The seats of the installation place the H-point of a fixture manikin:
+// "MITTEL" by the body height, "HOCH" at fixed coordinates.
+TEST_F(KorvelManikinTest, TheFixtureSeats) {
+  KorvelManikin manikin("M", "Fixture");
+  const KorvelBodyMeasureAdmin& admin = manikin.getBMAdmin();
+  const double kph = admin.getBodyMeasureValue("KPH", true);
+  EXPECT_EQ(NSKorvel::SeatDefinition::getSeatDefinitions(),
+            (std::vector<std::string>{"HOCH", "MITTEL"}));
+  EXPECT_EQ(NSKorvel::SeatDefinition::findRef("MITTEL").calcLocalCoords(admin, "Fixture", 70),
+            (std::vector<double>{10 + 0.1 * kph, -20, 0}));
+  EXPECT_EQ(NSKorvel::SeatDefinition::findRef("HOCH").calcLocalCoords(admin, "Fixture", 70),
+            (std::vector<double>{5, -40, 0}));
 }
 
 // Construction steps and operations that later steps of the kernel add.
