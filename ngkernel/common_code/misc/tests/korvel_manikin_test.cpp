@@ -358,6 +358,14 @@ TEST_F(KorvelManikinTest, AdjustmentReachesTheWantedMeasures) {
   EXPECT_EQ(admin.getShoeSize("Fixture sizes", 0), 38);
 }
 
+// The shoe size of a new manikin: the foot length comes from the
+// administration that the manikin makes on first use.
+TEST_F(KorvelManikinTest, ShoeSizeOfANewManikin) {
+  KorvelManikin manikin("M", "Fixture");
+  EXPECT_EQ(NSKorvel::ShoeSizeTables().getShoeSize(manikin, "Fixture sizes", 220), 39);
+  EXPECT_NE(manikin.getAttrList().findAttribute(kAttrBMAdmin), nullptr);
+}
+
 // A saved and restored activity backup of one manikin applies to a newly
 // built manikin of the same gender: points of the inner model, of the Tamber
 // point container and one named by its default name.
