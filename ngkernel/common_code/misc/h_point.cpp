@@ -118,7 +118,8 @@ void HPoint::receiveMsg(const ChangeSender& sender, const Change& change) {
 }
 
 double HPoint::rotationAngle() const {
-  if (!joint_) throw CommonCodeException(kSource, __LINE__, 3, "");
+  // The pelvis or its start joint was destroyed before this point.
+  if (!joint_ || !getParentPtr()) throw CommonCodeException(kSource, __LINE__, 3, "");
   return rotation_dof_.getCurrentValue();
 }
 
@@ -153,7 +154,7 @@ void HPoint::computePosition() const {
 }
 
 HPoint::DOFSet HPoint::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
-  if (type != DegreeOfFreedom::kPosture) return {};
+  if (type != DegreeOfFreedom::kPosture || !getParentPtr()) return {};
   DOFSet result = getParent().getInfluencingDOFs(type);
   result.erase(rotation_dof_);
   return result;
