@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ngkernel/common_code/ref_point/point_container.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
@@ -157,6 +158,25 @@ TEST(HPointTest, ACopyOutlivesItsManikin) {
   manikin.reset();
   EXPECT_EQ(copy->getManikin(), nullptr);
   EXPECT_EQ(AnyErrorOf([&] { copy->getWorldCoordinates(); }), 20006);
+  copy.reset();
+}
+
+TEST(HPointTest, ACopiedManikinCarriesAConnectedCopyOfItsHPoint) {
+  auto original = MakeManikin("Original");
+  auto* container = new PointContainer<HPoint, true, true>("HPointContainer", *original);
+  container->addPoint(MakeHPoint(*original).release());
+  std::unique_ptr<BasicManikin> copy(original->clone());
+  auto& point = copy->findRef<HPoint>("PHPT");
+  EXPECT_NE(&point, &original->findRef<HPoint>("PHPT"));
+  EXPECT_EQ(&point.getParent(), &Part(*copy, "BEC"));
+  EXPECT_EQ(point.getManikin(), original.get());  // copied with the point
+  MoveCounter moved(point);
+  point.setCoordsValid();
+  Dof(*copy, "GHZ-x").setCurrentValue(0.5);
+  EXPECT_EQ(moved.count, 1);
+  // The original goes first; the copy's point does not touch it (ASan).
+  original.reset();
+  EXPECT_EQ(point.getManikin(), nullptr);
   copy.reset();
 }
 
