@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
+#include "ngkernel/common_code/anthropometry/seat_definition.h"
 #include "ngkernel/common_code/mass/center_of_gravity.h"
 #include "ngkernel/common_code/mass/cog_container.h"
 #include "ngkernel/common_code/misc/tests/fixture_generator.h"
@@ -59,10 +60,19 @@ TEST(FixtureInstallationFiles, AreTheGeneratorsOutput) {
 
 class KorvelManikinTest : public ::testing::Test {
  protected:
-  KorvelManikinTest() : scopes_(SaveRestoreRegistry::getInstance().scopeCount()) { reset(); }
+  KorvelManikinTest() {
+    reset();
+    // Saving a manikin reads the seat definitions for its H-point; they keep
+    // the scope they were read in, so they are read before the count.
+    NSKorvel::SeatDefinition::findRef(KorvelManikin::kDefaultSeat);
+    scopes_ = SaveRestoreRegistry::getInstance().scopeCount();
+  }
   ~KorvelManikinTest() override { reset(); }
   // The process-wide tables that the installation fills.
-  static void reset() { NSCommonCode::BodyMeasureAdmin::resetMeasurePostureList(); }
+  static void reset() {
+    NSCommonCode::BodyMeasureAdmin::resetMeasurePostureList();
+    NSKorvel::SeatDefinition::resetSeatDefinitions();
+  }
 
   template <class T>
   static const T* attached(const BasicManikin& manikin) {
@@ -81,7 +91,7 @@ class KorvelManikinTest : public ::testing::Test {
   }
 
   korvel_test::FixtureInstallation installation_{{"MODEL_DEFINITION"}};
-  std::size_t scopes_;
+  std::size_t scopes_ = 0;
 };
 
 TEST_F(KorvelManikinTest, BuiltByGenderOverridesTheStoredAttributes) {
