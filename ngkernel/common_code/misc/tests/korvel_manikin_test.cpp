@@ -231,6 +231,22 @@ TEST_F(KorvelManikinTest, BodyMeasureAdministrationOnFirstUse) {
   EXPECT_THROW(manikin.getBMAdmin(), std::bad_cast);
 }
 
+// The clone is a plain manikin base: the inner model and the saved attached
+// objects, no centre-of-gravity container (that container is never copied).
+TEST_F(KorvelManikinTest, CloneIsAManikinBase) {
+  KorvelManikin manikin("M", "Fixture");
+  std::unique_ptr<BasicManikin> copy(manikin.clone());
+  EXPECT_EQ(dynamic_cast<KorvelManikin*>(copy.get()), nullptr);
+  EXPECT_EQ(count<NSCommonCode::COGContainer>(*copy), 0);
+  for (const AttachedObject* object : copy->getAttachedObjects()) EXPECT_NE(object, nullptr);
+  EXPECT_NE(copy->findAttachedObject("TamberPointContainer"), nullptr);
+  int points = 0;
+  for (auto it = copy->begin<BodyPoint>(); it != copy->end<BodyPoint>(); ++it) ++points;
+  EXPECT_GT(points, 0);
+  EXPECT_NE(copy->find<BodyPoint>("TPToeL"), nullptr);
+  EXPECT_FALSE(SaveToText(*copy).empty());
+}
+
 TEST_F(KorvelManikinTest, BelongsToManikin) {
   KorvelManikin first("A", "Fixture");
   KorvelManikin second("B", "Fixture");
@@ -351,6 +367,14 @@ TEST_F(KorvelManikinTest, AdjustmentReachesTheWantedMeasures) {
             manikin.findRef<DegreeOfFreedom>("LFoot-sx").getCurrentValue());
   // Its shoe size comes from the fixture's table of foot lengths.
   EXPECT_EQ(admin.getShoeSize("Fixture sizes", 0), 38);
+}
+
+// The shoe size of a new manikin: the foot length comes from the
+// administration that the manikin makes on first use.
+TEST_F(KorvelManikinTest, ShoeSizeOfANewManikin) {
+  KorvelManikin manikin("M", "Fixture");
+  EXPECT_EQ(NSKorvel::ShoeSizeTables().getShoeSize(manikin, "Fixture sizes", 220), 39);
+  EXPECT_NE(manikin.getAttrList().findAttribute(kAttrBMAdmin), nullptr);
 }
 
 // A saved and restored activity backup of one manikin applies to a newly
