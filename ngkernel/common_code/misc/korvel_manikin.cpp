@@ -7,6 +7,8 @@
 
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/mass/cog_container.h"
+#include "ngkernel/common_code/misc/h_point.h"
+#include "ngkernel/common_code/ref_point/point_container.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -22,6 +24,8 @@ using namespace NSModelFoundation;
 namespace {
 
 const char kDefinitionDir[] = "MODEL_DEFINITION";
+
+using HPointContainer = NSCommonCode::PointContainer<NSCommonCode::HPoint, true, true>;
 
 std::string& language() {
   static std::string value = "english";
@@ -124,9 +128,18 @@ void KorvelManikin::buildForGender(const std::string& gender) {
   commonInit();
 }
 
-void KorvelManikin::createHPoint(const std::string& /*seat*/) {
-  // The H-point container "HPointContainer" (saved with the manikin) with
-  // the H-point "PHPT" on "BEC" comes with the H-point.
+void KorvelManikin::createHPoint(const std::string& seat) {
+  // Saved with the manikin; a failure below leaves it attached, and the
+  // failed constructor deletes it with the other attached objects.
+  auto* container = new HPointContainer(kHPointContainerName, *this);
+  std::unique_ptr<NSCommonCode::HPoint> point(new NSCommonCode::HPoint(
+      findRef<SimpleBodyPart>("BEC"), kHPointName, seat, getGender(), *this));
+  container->addPoint(point.release());
+}
+
+void KorvelManikin::setSeat(const std::string& seat) {
+  findRef<NSCommonCode::HPoint>(kHPointName).setSeat(seat);
+  setStringAttribute(kAttrSeat, seat);
 }
 
 void KorvelManikin::createRefPointContainer() {

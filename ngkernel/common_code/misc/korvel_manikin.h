@@ -61,6 +61,9 @@ class KorvelManikin : public NSModelFoundation::BasicManikin {
   // The string attributes "Seat" and "Flexibility"; empty when missing.
   std::string getSeat() const;
   std::string getFlexibility() const;
+  // Gives the H-point "PHPT" the seat, then sets the attribute "Seat";
+  // BasicManikinException 1 (attribute unchanged) without the H-point.
+  void setSeat(const std::string& seat);
 
   // The administration held by the attribute "BMAdmin", created for this
   // manikin when there is none.  An administration of another class under

@@ -66,7 +66,13 @@ TEST(FixtureInstallationFiles, AreTheGeneratorsOutput) {
 
 class KorvelManikinTest : public ::testing::Test {
  protected:
-  KorvelManikinTest() : scopes_(SaveRestoreRegistry::getInstance().scopeCount()) { reset(); }
+  KorvelManikinTest() {
+    reset();
+    // Saving a manikin reads the seat definitions for its H-point; they keep
+    // the scope they were read in, so they are read before the count.
+    NSKorvel::SeatDefinition::findRef(KorvelManikin::kDefaultSeat);
+    scopes_ = SaveRestoreRegistry::getInstance().scopeCount();
+  }
   ~KorvelManikinTest() override { reset(); }
   // The process-wide tables that the installation fills.
   static void reset() {
@@ -93,7 +99,7 @@ class KorvelManikinTest : public ::testing::Test {
   }
 
   korvel_test::FixtureInstallation installation_{{"MODEL_DEFINITION", "MASS_DEFINITION_PATH"}};
-  std::size_t scopes_;
+  std::size_t scopes_ = 0;
 };
 
 TEST_F(KorvelManikinTest, BuiltByGenderOverridesTheStoredAttributes) {
@@ -184,12 +190,17 @@ TEST_F(KorvelManikinTest, AGenderWithAPathIsRefused) {
   };
   EXPECT_TRUE(error([] { KorvelManikin("M", "../MODEL_DEFINITION/Fixture"); }));
   EXPECT_TRUE(error([] { KorvelManikin("M", std::string("Fixture\0x", 9)); }));
+  // The gender is put into the saved text: saving a manikin with that gender
+  // would already fail, since the H-point is computed for the save.
   std::string text;
   {
     KorvelManikin manikin("M", "Fixture");
-    manikin.getAttrList().addAttribute(new StringAttr(kAttrGender, "../mass/Fixture"), true);
     text = SaveToText(manikin);
   }
+  const std::string value = "Value=\"Fixture\"";
+  const std::size_t at = text.rfind(value, text.find("Name=\"Gender\""));
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, value.size(), "Value=\"../mass/Fixture\"");
   ModelFile file(text, ModelFile::StringIO);
   EXPECT_TRUE(error([&] { KorvelManikin manikin(file.getTopNode()); }));
   EXPECT_EQ(SaveRestoreRegistry::getInstance().scopeCount(), scopes_);

@@ -67,7 +67,7 @@ const Row kRows[] = {
     {"COGContainer::VolumeDefinition", "NSCommonCode::COGContainer::VolumeDefinition", false},
     {"ExternalObject", "NSCommonCode::ExternalObject", true},
     {"ForceBasedPostureModel", "NSCommonCode::ForceBasedPostureModel", true},
-    {"HPoint", "NSCommonCode::HPoint", true},
+    {"HPoint", "NSCommonCode::HPoint", false},
     {"LengthBodyMeasure", "NSCommonCode::LengthBodyMeasure", false},
     {"MassCorrection", "NSCommonCode::MassCorrection", false},
     {"PostureModelH30", "NSCommonCode::PostureModelH30", true},
@@ -137,7 +137,7 @@ const Row kRows[] = {
     {"DOFBackup-DOFInterval-", "NSModelFoundation::DOFBackup<std::pair<double, double> >", false},
     {"PointContainer-RefPoint-", "NSCommonCode::PointContainer<", true},
     {"PointContainer-TamberPoint-", "NSCommonCode::PointContainer<", false},
-    {"PointContainer-HPoint-", "NSCommonCode::PointContainer<", true},
+    {"PointContainer-HPoint-", "NSCommonCode::PointContainer<", false},
 };
 // clang-format on
 
