@@ -63,7 +63,8 @@ inline korvel_test::FiniteDiffOptions Tolerance() {
 // freedom of `dofs` with central differences of `value`.
 inline void CheckAgainstDifferences(const DOFPointMap& derivatives, const DOFSet& dofs,
                                     const std::function<std::vector<double>()>& value,
-                                    const std::string& label) {
+                                    const std::string& label,
+                                    const korvel_test::FiniteDiffOptions& options = Tolerance()) {
   for (const DegreeOfFreedom& dof : dofs) {
     const double x = dof.getCurrentValue();
     EXPECT_TRUE(korvel_test::MatchesCentralDifference(
@@ -72,7 +73,7 @@ inline void CheckAgainstDifferences(const DOFPointMap& derivatives, const DOFSet
           dof.setCurrentValue(v);
           return value();
         },
-        x, label + " by " + dof.getName(), Tolerance()));
+        x, label + " by " + dof.getName(), options));
   }
 }
 
