@@ -198,6 +198,28 @@ TEST_F(RefPointManikinTest, ActivePointsFollowTheContainerAlsoOnAManikinReadFrom
   }
 }
 
+// Points of a container that goes take their reference points out of the
+// manikin's container while the manikin walks its points: the going
+// container no longer lists them.
+TEST_F(RefPointManikinTest, AContainerThatGoesTakesTheReferencePointsOnItsPointsAlong) {
+  KorvelManikin manikin("M", "Fixture");
+  auto* extra = new TamberContainer("Extra", manikin);
+  SimpleBodyPart& foot = manikin.getInnerModel().findRef<SimpleBodyPart>("LFoot");
+  auto* first = new TamberPoint(foot, "First");
+  auto* second = new TamberPoint(foot, "Second");
+  first->setActivity(BodyPoint::kActive);
+  second->setActivity(BodyPoint::kActive);
+  extra->addPoint(first);
+  extra->addPoint(second);
+  RefPointContainer& container = *manikin.getRefPointContainer();
+  container.addPoint(BodyPointRefPoint::create(*first, "OnFirst", manikin));
+  container.addPoint(BodyPointRefPoint::create(*second, "OnSecond", manikin));
+  EXPECT_TRUE(IsActive(manikin, second));
+  delete extra;
+  EXPECT_TRUE(container.getPoints().empty());
+  EXPECT_EQ(manikin.findAttachedObject("Extra"), nullptr);
+}
+
 TEST(RefPointContainer, ACopyOfTheManikinHoldsPointsOnItsOwnBody) {
   korvel_test::KernelInstallation installation;
   auto manikin = NSModelFoundation::manikin_testing::MakeManikin();
