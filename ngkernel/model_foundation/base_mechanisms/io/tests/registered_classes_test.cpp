@@ -96,7 +96,7 @@ const Row kRows[] = {
     {"BodyPointRefPoint", "NSCommonCode::NSRefPoint::BodyPointRefPoint", true},
     // NSCommonCode::NSSkin (12)
     {"BlendSkinSlicePoint", "NSCommonCode::NSSkin::BlendSkinSlicePoint", false},
-    {"RefPointEdgeImpl", "NSCommonCode::NSSkin::RefPointEdgeImpl", true},
+    {"RefPointEdgeImpl", "NSCommonCode::NSSkin::RefPointEdgeImpl", false},
     {"RefPointSliceImpl", "NSCommonCode::NSSkin::RefPointSliceImpl", true},
     {"RefPointTriangleImpl", "NSCommonCode::NSSkin::RefPointTriangleImpl", true},
     {"RefPointTriangleIntImpl", "NSCommonCode::NSSkin::RefPointTriangleIntImpl", true},
