@@ -4,7 +4,6 @@
 #include <limits>
 #include <map>
 #include <ostream>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -60,14 +59,30 @@ bool RefPointEdgeImpl::edgeLocalCoords(const Point3d& start, const Point3d& end,
   n2.normalize();
   if (n1.length() == 0 || n2.length() == 0) return false;  // a collapsed wing
   if (n1 * n2 < 0) return false;                           // the wings fold against each other
-  Matrix3x4 inverse;
-  try {
-    inverse = Matrix3x4(e, n1, n2, start - Point3d()).inverse();
-  } catch (const std::runtime_error&) {
-    return false;
-  }
-  const Point3d local = inverse * world;
-  const double x = local.x(), y = local.y(), z = local.z();
+  // The frame (e, n1, n2) at P0 is singular when its determinant
+  // e · (n1 × n2) vanishes.  Otherwise the coordinates are those of the
+  // inverse frame applied to the world point, computed in the frame's own
+  // terms so that they neither depend on where the manikin stands nor lose
+  // the point when the wings are nearly coplanar: both normals are
+  // perpendicular to e, so x comes from e alone, and (y, z) solve a 2×2
+  // system in the basis of the normals' bisector u and v = e × u, where the
+  // nearly equal normals differ only in their small v components of
+  // opposite sign.
+  const Vector3d w = n1 ^ n2;
+  if (std::abs(e * w) < 1e-12) return false;
+  const Vector3d d = world - start;
+  const double x = (d * e) / e.sqrlen();
+  const Vector3d r = d - x * e;
+  Vector3d u = n1 + n2;  // |n1 + n2| >= sqrt(2) as n1 · n2 >= 0
+  u.normalize();
+  Vector3d v = e ^ u;
+  v.normalize();
+  const double a1 = n1 * u, a2 = n2 * u, b1 = n1 * v, b2 = n2 * v;
+  const double ru = r * u, rv = r * v;
+  const double det = a1 * b2 - a2 * b1;
+  const double y = (ru * b2 - a2 * rv) / det;
+  const double z = (a1 * rv - ru * b1) / det;
+  const Point3d local(x, y, z);
   if (x < -1 || x > 2) return false;
   if (std::abs(y) > 100 || std::abs(z) > 100) return false;
   if (std::abs(y) > 20 && std::abs(z) > 20 && std::abs(y + z) < 5) return false;
