@@ -88,11 +88,11 @@ bool RefPointTriangleImpl::triangleLocalCoords(const BPBasedTriangleRenderId& tr
 }
 
 const NSModelFoundation::BPBasedTriangleRenderId* RefPointTriangleImpl::fitBest(
-    const SlicedSkin& skin, const SimpleBodyPart* part, const Point3d& world,
+    const Triangles& triangles, const SimpleBodyPart* part, const Point3d& world,
     LocalCoordsFunction fit_function, TriangleFit& best_fit, double& best_rating) {
   const BPBasedTriangleRenderId* best = nullptr;
   best_rating = std::numeric_limits<double>::max();
-  for (const BPBasedTriangleRenderId* triangle : skin.getTriangles()) {
+  for (const BPBasedTriangleRenderId* triangle : triangles) {
     if (part && &triangle->getBodyPart() != part) continue;
     const double d1 = dist(triangle->getBodyPoint1().getWorldCoordinates(), world);
     const double d2 = dist(triangle->getBodyPoint2().getWorldCoordinates(), world);
@@ -116,10 +116,16 @@ const NSModelFoundation::BPBasedTriangleRenderId* RefPointTriangleImpl::fitBest(
 RefPointTriangleImpl* RefPointTriangleImpl::create(const SlicedSkin& skin, SimpleBodyPart*& part,
                                                    const Point3d& world, double& rating,
                                                    bool& over_triangle) {
+  return create(skin.getTriangles(), part, world, rating, over_triangle);
+}
+
+RefPointTriangleImpl* RefPointTriangleImpl::create(const Triangles& triangles,
+                                                   SimpleBodyPart*& part, const Point3d& world,
+                                                   double& rating, bool& over_triangle) {
   TriangleFit fit;
   double best_rating = 0;
   const BPBasedTriangleRenderId* best =
-      fitBest(skin, part, world,
+      fitBest(triangles, part, world,
               static_cast<LocalCoordsFunction>(&RefPointTriangleImpl::triangleLocalCoords), fit,
               best_rating);
   if (!best) return nullptr;
@@ -140,9 +146,20 @@ bool RefPointTriangleIntImpl::interpolatedTriangleLocalCoords(
   const Vector3d g = f2 ^ f3;
   const Vector3d r = world - p1;
   // R − t·n1 lies in the plane spanned by e1 + t·f2 and e2 + t·f3.
-  const std::vector<double> roots =
-      solvePolynomial3(-(g * n1), g * r - d * n1, d * r - c * n1, c * r);
+  const double k3 = -(g * n1), k2 = g * r - d * n1, k1 = d * r - c * n1, k0 = c * r;
+  auto cubic = [&](double t) { return ((k3 * t + k2) * t + k1) * t + k0; };
+  const std::vector<double> roots = solvePolynomial3(k3, k2, k1, k0);
   for (double t : roots) {
+    // The closed-form roots lose digits when the corner normals are nearly
+    // parallel (a small leading coefficient); Newton steps that reduce the
+    // residual restore them.
+    for (int step = 0; step < 3; ++step) {
+      const double slope = (3 * k3 * t + 2 * k2) * t + k1;
+      if (slope == 0) break;
+      const double next = t - cubic(t) / slope;
+      if (!std::isfinite(next) || !(std::fabs(cubic(next)) < std::fabs(cubic(t)))) break;
+      t = next;
+    }
     // R − t·n1 = w2·(e1 + t·f2) + w3·(e2 + t·f3), solved in the frame of
     // the triangle moved by t along its normals.
     const Vector3d a = e1 + t * f2, b = e2 + t * f3;
@@ -171,10 +188,17 @@ RefPointTriangleIntImpl* RefPointTriangleIntImpl::create(const SlicedSkin& skin,
                                                          SimpleBodyPart*& part,
                                                          const Point3d& world, double& rating,
                                                          bool& over_triangle) {
+  return create(skin.getTriangles(), part, world, rating, over_triangle);
+}
+
+RefPointTriangleIntImpl* RefPointTriangleIntImpl::create(const Triangles& triangles,
+                                                         SimpleBodyPart*& part,
+                                                         const Point3d& world, double& rating,
+                                                         bool& over_triangle) {
   TriangleFit fit;
   double best_rating = 0;
   const BPBasedTriangleRenderId* best = fitBest(
-      skin, part, world,
+      triangles, part, world,
       static_cast<LocalCoordsFunction>(&RefPointTriangleIntImpl::interpolatedTriangleLocalCoords),
       fit, best_rating);
   if (!best) return nullptr;

@@ -22,6 +22,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "base/vector.h"
 #include "ngkernel/common_code/skin/ref_point_impl.h"
@@ -43,6 +44,7 @@ class RefPointTriangleImpl : public RefPointImpl, public NSModelFoundation::Chan
   using BodyPoint = NSModelFoundation::BodyPoint;
   using SimpleBodyPart = NSModelFoundation::SimpleBodyPart;
   using BPBasedTriangleRenderId = NSModelFoundation::BPBasedTriangleRenderId;
+  using Triangles = std::vector<BPBasedTriangleRenderId*>;
 
   // Barycentric weights and offset of a world point over one triangle.
   struct TriangleFit {
@@ -59,6 +61,9 @@ class RefPointTriangleImpl : public RefPointImpl, public NSModelFoundation::Chan
   // `over_triangle` whether all weights are ≥ 0, and a null `part` the
   // triangle's body part.  The caller owns the result.
   static RefPointTriangleImpl* create(const SlicedSkin& skin, SimpleBodyPart*& part,
+                                      const Point3d& world, double& rating, bool& over_triangle);
+  // The same fit over a given triangle list.
+  static RefPointTriangleImpl* create(const Triangles& triangles, SimpleBodyPart*& part,
                                       const Point3d& world, double& rating, bool& over_triangle);
 
   // Weights and offset of `world` over the triangle (p1, p2, p3) with its
@@ -108,8 +113,8 @@ class RefPointTriangleImpl : public RefPointImpl, public NSModelFoundation::Chan
                                        TriangleFit&);
   // The best triangle by `fit_function` (the steps of create); null when
   // none fits.
-  static const BPBasedTriangleRenderId* fitBest(const SlicedSkin& skin, const SimpleBodyPart* part,
-                                                const Point3d& world,
+  static const BPBasedTriangleRenderId* fitBest(const Triangles& triangles,
+                                                const SimpleBodyPart* part, const Point3d& world,
                                                 LocalCoordsFunction fit_function,
                                                 TriangleFit& best_fit, double& best_rating);
 
@@ -148,6 +153,8 @@ class RefPointTriangleIntImpl : public RefPointTriangleImpl {
   // squared offset and `over_triangle` is true whenever a triangle is
   // found.
   static RefPointTriangleIntImpl* create(const SlicedSkin& skin, SimpleBodyPart*& part,
+                                         const Point3d& world, double& rating, bool& over_triangle);
+  static RefPointTriangleIntImpl* create(const Triangles& triangles, SimpleBodyPart*& part,
                                          const Point3d& world, double& rating, bool& over_triangle);
 
   // Weights w (Σ wi = 1, each in [0, 1]) and offset of `world` = Σ wi·(Pi +
