@@ -92,8 +92,8 @@ const Row kRows[] = {
     {"TargetRestriction", "NSCommonCode::NSPosturePrediction::TargetRestriction", false},
     {"TorsoAngleRestriction", "NSCommonCode::NSPosturePrediction::TorsoAngleRestriction", false},
     // NSCommonCode::NSRefPoint (2)
-    {"BodyPartRefPoint", "NSCommonCode::NSRefPoint::BodyPartRefPoint", true},
-    {"BodyPointRefPoint", "NSCommonCode::NSRefPoint::BodyPointRefPoint", true},
+    {"BodyPartRefPoint", "NSCommonCode::NSRefPoint::BodyPartRefPoint", false},
+    {"BodyPointRefPoint", "NSCommonCode::NSRefPoint::BodyPointRefPoint", false},
     // NSCommonCode::NSSkin (12)
     {"BlendSkinSlicePoint", "NSCommonCode::NSSkin::BlendSkinSlicePoint", false},
     {"RefPointEdgeImpl", "NSCommonCode::NSSkin::RefPointEdgeImpl", false},
@@ -135,7 +135,7 @@ const Row kRows[] = {
     {"Attribute-RestrSet-Ptr-", "NSModelFoundation::Attribute<NSCommonCode::NSPosturePrediction::RestrSet*", false},
     {"DOFBackup-double-", "NSModelFoundation::DOFBackup<double>", false},
     {"DOFBackup-DOFInterval-", "NSModelFoundation::DOFBackup<std::pair<double, double> >", false},
-    {"PointContainer-RefPoint-", "NSCommonCode::PointContainer<", true},
+    {"PointContainer-RefPoint-", "NSCommonCode::PointContainer<", false},
     {"PointContainer-TamberPoint-", "NSCommonCode::PointContainer<", false},
     {"PointContainer-HPoint-", "NSCommonCode::PointContainer<", true},
 };
