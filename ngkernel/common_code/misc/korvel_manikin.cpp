@@ -109,10 +109,13 @@ void KorvelManikin::buildForGender(const std::string& gender) {
   findRef<SimpleBodyPart>("BEC");
   createHPoint(kDefaultSeat);
   setStringAttribute(kAttrSeat, kDefaultSeat);
-  createRefPointContainer();
   // The Tamber point container attaches itself to this manikin while it is
   // built; the manikin owns it from then on.
   ModelFile(PathMap::getFile(kDefinitionDir, gender + "_tamberpoints.def")).create(this);
+  // The reference points come after the Tamber points: a saved manikin
+  // lists its attached objects in this order, and a reference point on a
+  // Tamber point can only be read back once that point exists.
+  createRefPointContainer();
   commonInit();
 }
 

@@ -67,8 +67,8 @@ BodyPointRefPoint::BodyPointRefPoint(const BodyPointRefPoint& other)
   // another manikin (a manikin being copied): the copy follows that
   // manikin's body point of the same name, not the source manikin's.
   if (body_point_ && getParentPtr() != other.getParentPtr()) {
-    if (BodyPoint* same = SaveRestoreRegistry::getInstance().findEntity<BodyPoint>(
-            body_point_->getName())) {
+    if (BodyPoint* same =
+            SaveRestoreRegistry::getInstance().findEntity<BodyPoint>(body_point_->getName())) {
       body_point_ = same;
     }
   }

@@ -67,6 +67,9 @@ DOFPointMap ManSurf2BodyPointAdapter::getNormalDerivatives(const DOFSet& dofs) c
   for (const auto& entry : parent.getScaledCoordSysDerivatives(dofs)) {
     result.emplace_hint(result.end(), entry.first, Point3d() + entry.second * local_normal);
   }
+  // The parameters move the point over the surface, not with the part.
+  result.erase(getDOF(0));
+  result.erase(getDOF(1));
   return result;
 }
 

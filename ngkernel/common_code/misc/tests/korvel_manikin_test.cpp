@@ -5,21 +5,27 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
+#include "ngkernel/common_code/anthropometry/percentile_range.h"
+#include "ngkernel/common_code/anthropometry/shoe_size_tables.h"
 #include "ngkernel/common_code/mass/center_of_gravity.h"
 #include "ngkernel/common_code/mass/cog_container.h"
 #include "ngkernel/common_code/misc/tests/fixture_generator.h"
+#include "ngkernel/common_code/ref_point/ref_point_container.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/korvel_exception.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
+#include "ngkernel/model_foundation/manikin/bp_activity_backup.h"
 #include "testsupport/kernel_installation.h"
 #include "testsupport/mass_test_doubles.h"
 #include "testsupport/scoped_env.h"
@@ -62,7 +68,11 @@ class KorvelManikinTest : public ::testing::Test {
   KorvelManikinTest() : scopes_(SaveRestoreRegistry::getInstance().scopeCount()) { reset(); }
   ~KorvelManikinTest() override { reset(); }
   // The process-wide tables that the installation fills.
-  static void reset() { NSCommonCode::BodyMeasureAdmin::resetMeasurePostureList(); }
+  static void reset() {
+    NSCommonCode::BodyMeasureAdmin::resetMeasurePostureList();
+    NSKorvel::ShoeSizeTables::resetSizeTables();
+    NSKorvel::PercentileRangeReset();
+  }
 
   template <class T>
   static const T* attached(const BasicManikin& manikin) {
@@ -263,6 +273,85 @@ TEST_F(KorvelManikinTest, AFailedConstructionLeavesNoScopeAndNothingAttached) {
     using TamberContainer = NSCommonCode::PointContainer<NSKorvel::TamberPoint, 1, 1>;
     EXPECT_EQ(count<TamberContainer>(good), 1) << c.what;
   }
+}
+
+// The wanted measures of the fixture's rules are reached on a manikin built
+// by gender (measured afresh), and the posture of the call stays.
+TEST_F(KorvelManikinTest, AdjustmentReachesTheWantedMeasures) {
+  KorvelManikin manikin("M", "Fixture");
+  KorvelBodyMeasureAdmin& admin = manikin.getBMAdmin();
+  manikin.findRef<DegreeOfFreedom>("KneeL-y").setCurrentValue(0.7);
+  const double lful = admin.getBodyMeasureValue("LFUL", true);
+  const double lknhs = admin.getBodyMeasureValue("LKNHS", true);
+  const double kph = admin.getBodyMeasureValue("KPH", true);
+  const std::map<std::string, double> wanted = {
+      {"LFUL", lful * 1.2}, {"LKNHS", lknhs * 0.9}, {"KPH", kph * 1.05}};
+  admin.adjustManikin(wanted);
+  for (const auto& entry : wanted) {
+    EXPECT_NEAR(admin.getBodyMeasureValue(entry.first, true), entry.second, 1e-4) << entry.first;
+  }
+  EXPECT_EQ(manikin.findRef<DegreeOfFreedom>("KneeL-y").getCurrentValue(), 0.7);
+  // The right side follows the left.
+  EXPECT_EQ(manikin.findRef<DegreeOfFreedom>("RFoot-sx").getCurrentValue(),
+            manikin.findRef<DegreeOfFreedom>("LFoot-sx").getCurrentValue());
+  // Its shoe size comes from the fixture's table of foot lengths.
+  EXPECT_EQ(admin.getShoeSize("Fixture sizes", 0), 38);
+}
+
+// A saved and restored activity backup of one manikin applies to a newly
+// built manikin of the same gender: points of the inner model, of the Tamber
+// point container and one named by its default name.
+TEST_F(KorvelManikinTest, ActivityBackupAppliesToANewManikinOfTheGender) {
+  auto active = [](const KorvelManikin& manikin) {
+    std::set<std::string> names;
+    for (const BodyPoint* point : manikin.getActiveBodyPoints()) names.insert(point->getName());
+    return names;
+  };
+  const std::vector<std::string> chosen = {"LHeel", "TPToeL", "Top of head"};
+  std::string text;
+  std::set<std::string> recorded;
+  {
+    KorvelManikin first("A", "Fixture");
+    for (auto it = first.begin<BodyPoint>(); it != first.end<BodyPoint>(); ++it) it->setActivity(1);
+    for (const std::string& name : chosen) first.findRef<BodyPoint>(name).setActivity(0);
+    recorded = active(first);
+    ASSERT_EQ(recorded, (std::set<std::string>{"LHeel", "TPToeL", "Head"}));
+    ModelFile(text, ModelFile::StringIO).save(BPActivityBackup(first), ModelFile::Plain);
+  }
+  ModelFile file(text, ModelFile::StringIO);
+  std::unique_ptr<Storable> restored(file.create(nullptr));
+  auto* backup = dynamic_cast<BPActivityBackup*>(restored.get());
+  ASSERT_NE(backup, nullptr);
+  EXPECT_EQ(backup->getNames(), (BPActivityBackup::NameSet{"InnerModel.Head", "InnerModel.LHeel",
+                                                           "TamberPointContainer.TPToeL"}));
+  KorvelManikin second("B", "Fixture");
+  for (auto it = second.begin<BodyPoint>(); it != second.end<BodyPoint>(); ++it) it->setActivity(1);
+  EXPECT_TRUE(backup->restoreActivity(second));
+  EXPECT_EQ(active(second), recorded);
+}
+
+// Construction steps and operations that later steps of the kernel add.
+TEST_F(KorvelManikinTest, PendingRefPointContainer) {
+  // Construction step 9: an empty "RefPointContainer", saved with the
+  // manikin (its points and the manikin listening are tested with the
+  // reference points).
+  KorvelManikin manikin("M", "Fixture");
+  ASSERT_NE(manikin.getRefPointContainer(), nullptr);
+  EXPECT_TRUE(manikin.getRefPointContainer()->getPoints().empty());
+  EXPECT_FALSE(manikin.isNotSaved(manikin.getRefPointContainer()));
+}
+
+TEST_F(KorvelManikinTest, PendingCollisionApproximationFactory) {
+  // The owning attribute "CDApproxFactory" of the common completion comes
+  // with kernel step 13.
+  GTEST_SKIP() << "pending: kernel step 13 (collision approximations)";
+}
+
+TEST_F(KorvelManikinTest, PendingExternalObjects) {
+  // The master list of external objects (construction step 3 of both
+  // constructors), attachExternalObject, removeShoes and getShoeModel come
+  // with kernel step 25.
+  GTEST_SKIP() << "pending: kernel step 25 (external objects and shoes)";
 }
 
 }  // namespace
