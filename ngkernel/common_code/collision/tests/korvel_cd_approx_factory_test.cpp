@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ngkernel/common_code/collision/collision_detect_approximation.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/common_code/skin/tests/skin_test_support.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
@@ -458,6 +463,147 @@ TEST_F(FactoryTest, PlainManikinGetsSkinApproximationsWithoutAnyDefinitionFile) 
   const std::unique_ptr<NSCommonCode::CDApproxFactory> copy(factory.clone());
   EXPECT_NE(dynamic_cast<KorvelCDApproxFactory*>(copy.get()), nullptr);
   EXPECT_NE(copy.get(), &factory);
+}
+
+// --- the system manikin and its definition file --------------------------
+
+// The fixture system manikin with the skin along x in place of its own
+// (whose stations lie along z and so give no approximations), and a
+// definition file of the test's own in a private MODEL_DEFINITION.
+class DefinitionTest : public ::testing::Test {
+ protected:
+  DefinitionTest()
+      : installation_({"MODEL_DEFINITION"}),
+        manikin_(std::make_unique<NSKorvel::KorvelManikin>("Manikin", "Fixture")) {
+    delete manikin_->findAttachedObject("Skin");
+    skin_ = NSCommonCode::NSSkin::skin_testing::ReadSkin(*manikin_,
+                                                         korvel_test::FixtureSkinXml(AlongX()));
+    UnitScales(*skin_);
+  }
+  void define(const std::string& members) {
+    installation_.write("MODEL_DEFINITION", "Fixture_AddCDApprox.def",
+                        "<KORVELModelNode><VersionInfoNode VERSION=\"0\" REVISION=\"0\" "
+                        "PATCHLVL=\"0\"/><BAddCDApprox>" +
+                            members + "</BAddCDApprox></KORVELModelNode>");
+  }
+  static std::string explicitElement(const std::string& parent, const std::string& more) {
+    return "<MKorvelCDApprox StartRadiusX1=\"HipL\" StartRadiusX2=\"HipR\" "
+           "StartRadiusY1=\"HipL\" StartRadiusY2=\"HipR\" StartRadiusZ1=\"KneeL\" "
+           "StartRadiusZ2=\"KneeR\" EndRadiusX1=\"KneeL\" EndRadiusX2=\"LAnkle\" "
+           "EndRadiusY1=\"KneeL\" EndRadiusY2=\"LAnkle\" EndRadiusZ1=\"KneeL\" "
+           "EndRadiusZ2=\"LAnkle\" Parent=\"" +
+           parent + "\" " + more + "/>";
+  }
+  const SimpleBodyPart& part(const std::string& name) {
+    return manikin_->findRef<SimpleBodyPart>(name);
+  }
+
+  korvel_test::FixtureInstallation installation_;
+  std::unique_ptr<NSKorvel::KorvelManikin> manikin_;
+  SlicedSkin* skin_ = nullptr;
+};
+
+TEST_F(DefinitionTest, FileAddsSliceAndExplicitApproximationsAndExplicitParts) {
+  define(
+      "<MExplicitBodyPart name=\"LShank\"/><MExplicitBodyPart name=\"Tail\"/>"
+      "<MKorvelSliceCDApprox startSlice=\"BEC_1\" endSlice=\"BEC_3\"/>"
+      "<MKorvelSliceCDApprox startSlice=\"Trunk_1\" endSlice=\"BEC_3\"/>" +
+      explicitElement("LShank", "Description=\"Shin\"") +
+      explicitElement("Trunk",
+                      "StartPoint1=\"CenterTrunk_1\" StartPoint2=\"Head\" "
+                      "Description=\"Chest\""));
+  EXPECT_EQ(KorvelCDApproxFactory::getBodyPartsForExplicitApproximation(*manikin_),
+            (std::set<std::string>{"LShank", "Tail"}));
+  KorvelCDApproxFactory factory;
+  const Owned result(factory.createApproximations(*manikin_, true));
+  std::vector<Approx*> raw;
+  for (const auto& a : result.items) raw.push_back(a.get());
+  // The left shank takes only its explicit approximation: none along it
+  // and none across the knee towards it.  The file's slice approximation
+  // joins the pelvis after its skin ones; Trunk_1 lies straight above
+  // BEC_3 and gives none.  The explicit ones join their parents.
+  const std::vector<std::string> expected = {
+      "BEC_1-BEC_2",       "BEC_2-BEC_3",       "BEC_3-LThigh_3",    "BEC_3-RThigh_3",
+      "BEC_1-BEC_3",       "Trunk_1-Trunk_2",   "Trunk_2-Trunk_3",   "Chest",
+      "LThigh_3-LThigh_2", "LThigh_2-LThigh_1", "RThigh_3-RThigh_2", "RThigh_2-RThigh_1",
+      "RThigh_1-RShank_3", "RShank_3-RShank_2", "RShank_2-RShank_1", "Shin"};
+  EXPECT_EQ(Names(raw), expected);
+  const Approx& pelvis = result("BEC_1-BEC_3");
+  ExpectPoint(pelvis.getStart(), Point3d(10.0 / 6, 0, 0.2));
+  ExpectPoint(pelvis.getEnd(), Point3d(50.0 / 6, 0, 0.2));
+  ExpectRadii(pelvis, {10.0 / 3, 16, 11}, {10.0 / 3, 16, 11});
+  const Approx& shin = result("Shin");
+  EXPECT_NE(dynamic_cast<const KorvelCDApprox*>(&shin), nullptr);
+  EXPECT_EQ(shin.getParent(), &part("LShank"));
+  // "Center" + a slice name is that slice's centre.
+  ExpectPoint(part("Trunk").getCoordSys() * result("Chest").getStart(),
+              0.5 * skin_->findSlice("Trunk_1")->getCenter().getWorldCoordinates() +
+                  0.5 * manikin_->getWorldCoordinates("Head"));
+  EXPECT_EQ(KorvelCDApprox::getContextManikin(), nullptr);
+  EXPECT_EQ(KorvelCDApprox::getContextSkin(), nullptr);
+
+  // Merged: the trunk's pieces join, the explicit one does not line up.
+  const Owned merged(factory.createApproximations(*manikin_, false));
+  EXPECT_NO_THROW(merged("Trunk_1-Trunk_2Trunk_2-Trunk_3"));
+  EXPECT_NO_THROW(merged("Chest"));
+  EXPECT_NO_THROW(merged("Shin"));
+}
+
+TEST_F(DefinitionTest, FileErrorsPassAndLeaveNoContextBehind) {
+  struct Case {
+    std::string members;
+    long error;
+  };
+  const Case cases[] = {
+      {"<MKorvelSliceCDApprox startSlice=\"BEC_1\" endSlice=\"BEC_9\"/>", 90070},
+      {"<MKorvelSliceCDApprox startSlice=\"BEC_0\" endSlice=\"BEC_1\"/>", 90070},
+      {"<MKorvelSliceCDApprox startSlice=\"BEC_1\"/>", 33},
+      {"<MExplicitBodyPart Name=\"LShank\"/>", 33},
+      // The first element is made, the second fails: the first is deleted
+      // and the reading context is cleared.
+      {explicitElement("Trunk", "") + explicitElement("Trunk",
+                                                      "EndPoint1=\"CenterNoSlice\" "
+                                                      "EndPoint2=\"Head\""),
+       90111},
+      {explicitElement("Trunk", "") + explicitElement("Trunk",
+                                                      "StartPoint1=\"Nose\" "
+                                                      "StartPoint2=\"Head\""),
+       20001},
+      {explicitElement("Tail", ""), 20001},
+  };
+  KorvelCDApproxFactory factory;
+  for (const Case& c : cases) {
+    define(c.members);
+    EXPECT_EQ(korvel_test::AnyErrorOf([&] { factory.createApproximations(*manikin_, false); }),
+              c.error)
+        << c.members;
+    EXPECT_EQ(KorvelCDApprox::getContextManikin(), nullptr) << c.members;
+    EXPECT_EQ(KorvelCDApprox::getContextSkin(), nullptr) << c.members;
+  }
+  // No file, or no model file: the model file's errors.
+  std::filesystem::remove(installation_.privateDir("MODEL_DEFINITION") +
+                          "/Fixture_AddCDApprox.def");
+  EXPECT_GT(korvel_test::AnyErrorOf([&] { factory.createApproximations(*manikin_, false); }), 0);
+  installation_.write("MODEL_DEFINITION", "Fixture_AddCDApprox.def", "<KORVELModelNode>");
+  EXPECT_GT(korvel_test::AnyErrorOf([&] { factory.createApproximations(*manikin_, false); }), 0);
+}
+
+TEST_F(DefinitionTest, PlainManikinIgnoresTheFile) {
+  // A plain manikin with the same skin: the automatic approximations only,
+  // the (here malformed) file of the gender is not read.
+  installation_.write("MODEL_DEFINITION", "Fixture_AddCDApprox.def", "not a model file");
+  NSCommonCode::NSSkin::skin_testing::SkinFixture plain(AlongX());
+  plain.manikin->getAttrList().addAttribute(
+      new NSModelFoundation::StringAttr(NSModelFoundation::kAttrGender, "Fixture"), true);
+  KorvelCDApproxFactory factory;
+  EXPECT_TRUE(KorvelCDApproxFactory::getBodyPartsForExplicitApproximation(*plain.manikin).empty());
+  const Owned result(factory.createApproximations(*plain.manikin, true));
+  EXPECT_EQ(result.items.size(), 16u);
+  for (const auto& a : result.items) {
+    EXPECT_EQ(dynamic_cast<const KorvelCDApprox*>(a.get()), nullptr) << a->getName();
+  }
+  // The system manikin reads it.
+  EXPECT_GT(korvel_test::AnyErrorOf([&] { factory.createApproximations(*manikin_, true); }), 0);
 }
 
 }  // namespace
