@@ -73,8 +73,14 @@ double CollisionDetectApproximation::getRadius(const CollisionDetectApproximatio
 DOFMap<double> CollisionDetectApproximation::getRadiusDerivatives(
     const CollisionDetectApproximation& a, double t, const Vector3d& d, const DOFMap<Vector3d>& dd,
     const DOFSet& dofs) {
+  return getRadiusDerivatives(a, t, d, dd, dofs, a.getCoordSys().inverse(),
+                              a.getCoordSysDerivatives(dofs));
+}
+
+DOFMap<double> CollisionDetectApproximation::getRadiusDerivatives(
+    const CollisionDetectApproximation& a, double t, const Vector3d& d, const DOFMap<Vector3d>& dd,
+    const DOFSet& dofs, const Matrix3x4& inverse, const DOFMatrixMap& frame) {
   DOFMap<double> result;
-  const Matrix3x4 inverse = a.getCoordSys().inverse();
   const Vector3d v = LocalDirection(inverse, t, d);
   const double rx = a.getRadiusAt(0, t), ry = a.getRadiusAt(1, t), rz = a.getRadiusAt(2, t);
   const double vv = Squared(v);
@@ -88,16 +94,20 @@ DOFMap<double> CollisionDetectApproximation::getRadiusDerivatives(
   const double den = wx * v.x() * v.x() + wy * v.y() * v.y() + wz * v.z() * v.z();
   const double r = std::sqrt(num / den);
   const Vector3d rotated_d = inverse * d;
-  const DOFMatrixMap frame = a.getCoordSysDerivatives(dofs);
+  // The maps and the set are ordered alike: one walk through all three.
+  auto m = frame.begin();
+  auto ddq = dd.begin();
   for (const DegreeOfFreedom& dof : dofs) {
     // dv = R·dd − R·M·R·d (rotation parts).  The direction may change with a
     // degree of freedom that does not move this frame (it moves the other
     // body), so a null M alone does not make the derivative zero.
     Vector3d dv;
-    const auto m = frame.find(dof);
-    if (m != frame.end() && !IsNull(m->second)) dv = dv - inverse * (m->second * rotated_d);
-    const auto ddq = dd.find(dof);
-    if (ddq != dd.end()) dv = dv + inverse * ddq->second;
+    while (m != frame.end() && m->first < dof) ++m;
+    if (m != frame.end() && m->first == dof && !IsNull(m->second)) {
+      dv = dv - inverse * (m->second * rotated_d);
+    }
+    while (ddq != dd.end() && ddq->first < dof) ++ddq;
+    if (ddq != dd.end() && ddq->first == dof) dv = dv + inverse * ddq->second;
     const double dnum = 2 * p * p * (v * dv);
     const double dden = 2 * (wx * v.x() * dv.x() + wy * v.y() * dv.y() + wz * v.z() * dv.z());
     result.emplace_hint(result.end(), dof, (dnum * den - num * dden) / (den * den * 2 * r));

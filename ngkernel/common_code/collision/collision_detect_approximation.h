@@ -75,6 +75,12 @@ class CollisionDetectApproximation {
   static NSModelFoundation::DOFMap<double> getRadiusDerivatives(
       const CollisionDetectApproximation& a, double t, const Vector3d& d,
       const NSModelFoundation::DOFMap<Vector3d>& dd, const NSModelFoundation::DOFSet& dofs);
+  // The same with the inverse of a's frame and its frame derivatives for
+  // `dofs` given by a caller that has them already.
+  static NSModelFoundation::DOFMap<double> getRadiusDerivatives(
+      const CollisionDetectApproximation& a, double t, const Vector3d& d,
+      const NSModelFoundation::DOFMap<Vector3d>& dd, const NSModelFoundation::DOFSet& dofs,
+      const Matrix3x4& inverse, const NSModelFoundation::DOFMatrixMap& frame);
 
  private:
   Point3d start_;
