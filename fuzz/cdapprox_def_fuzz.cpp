@@ -2,7 +2,7 @@
 // (Fixture_AddCDApprox.def) of the fixture system manikin, whose skin is
 // the fixture skin with its stations along the parts' x axes; then the
 // manikin's approximations are made (merged when the first byte is even)
-// and the surface distance of each is asked for once.  Only kernel
+// and their self-penetration is asked for once.  Only kernel
 // exceptions may leave; the reading context must be clear afterwards.
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/collision/collision_detect_approximation.h"
+#include "ngkernel/common_code/collision/collision_test.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
@@ -23,6 +24,8 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/manikin/attached_object.h"
 #include "testsupport/fixture_skin.h"
+// The fixture's mass definition is made of the registered test volumes.
+#include "testsupport/mass_test_doubles.h"
 #include "testsupport/xml_document.h"
 
 namespace {
@@ -89,9 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (CollisionDetectApproximation* a : factory.createApproximations(*g_manikin, unmerged)) {
       owned.emplace_back(a);
     }
-    for (const auto& a : owned) {
-      CollisionDetectApproximation::getRadius(*a, 0.5, Vector3d(0.3, 1, 0.2));
-    }
+    NSCommonCode::CollisionTest test;
+    NSCommonCode::CollisionTest::ApproxList group;
+    for (const auto& a : owned) group.push_back(a.get());
+    test.addCollisionObjects(group, true, true);
+    test.getPenetration();
   } catch (const BaseException&) {
   }
   if (KorvelCDApprox::getContextManikin() || KorvelCDApprox::getContextSkin()) std::abort();
