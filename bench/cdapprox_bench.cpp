@@ -2,7 +2,7 @@
 // prediction, the grasp and the collision facade ask for them: the fixture
 // manikin with a skin of 10 stations of 8 points on each of its 6 parts
 // (stations along the parts' x axes: 54 approximations along the parts
-// and 4 across joints) and a definition file with one explicit body part,
+// and 5 across joints) and a definition file with one explicit body part,
 // 4 slice approximations and 8 explicit ones.
 //
 // Timed: createApproximations merged and unmerged (each call reads the
@@ -28,6 +28,8 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/manikin/attached_object.h"
 #include "testsupport/fixture_skin.h"
+// The fixture's mass definition is made of the registered test volumes.
+#include "testsupport/mass_test_doubles.h"
 #include "testsupport/xml_document.h"
 
 namespace {
@@ -51,7 +53,8 @@ class Setup {
  public:
   Setup() {
     bench_support::UseRepositoryInstallation(__FILE__);
-    const std::string root = getenv("KORVEL_ROOT");
+    const std::string root = KORVEL_SOURCE_DIR;
+    setenv("KORVEL_ROOT", root.c_str(), 1);
     const std::string fixture = root + "/testsupport/installation";
     const std::string dir = getenv("TEMP");
     const std::string definitions = dir + "/model_definition";
