@@ -29,6 +29,15 @@ std::string& language() {
   return value;
 }
 
+// The gender becomes part of file names: a gender that could lead out of
+// the directories is refused like a missing one.
+const std::string& checkedGender(const std::string& gender) {
+  if (gender.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+    throw KorvelException("KorvelManikin", __LINE__, 1, kAttrGender);
+  }
+  return gender;
+}
+
 }  // namespace
 
 // The gender's definition file while the base is built from it, and the
@@ -37,7 +46,8 @@ std::string& language() {
 // and releases the file.
 struct KorvelManikin::Definition {
   explicit Definition(const std::string& gender)
-      : file(std::make_unique<ModelFile>(PathMap::getFile(kDefinitionDir, gender + ".def"))) {
+      : file(std::make_unique<ModelFile>(
+            PathMap::getFile(kDefinitionDir, checkedGender(gender) + ".def"))) {
     top.emplace(file->getTopNode());
     scope.startCreation(nullptr, false);
   }
@@ -128,7 +138,7 @@ void KorvelManikin::createRefPointContainer() {
 
 void KorvelManikin::commonInit() {
   loadNameMapping(PathMap::getFile(kDefinitionDir, "DefaultNames." + getLanguage()), true);
-  const std::string gender = getGender();
+  const std::string gender = checkedGender(getGender());
   // Registers itself as an attached object that is not saved.
   new NSCommonCode::COGContainer(*this, {gender + "MassDefinition.def"},
                                  gender + "MeasurePosture.pos");

@@ -5,14 +5,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/percentile_range.h"
+#include "ngkernel/common_code/anthropometry/seat_definition.h"
 #include "ngkernel/common_code/anthropometry/shoe_size_tables.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
 #include "ngkernel/common_code/mass/center_of_gravity.h"
@@ -24,6 +27,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/korvel_exception.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
+#include "ngkernel/model_foundation/manikin/bp_activity_backup.h"
 #include "testsupport/kernel_installation.h"
 #include "testsupport/mass_test_doubles.h"
 #include "testsupport/scoped_env.h"
@@ -70,6 +74,7 @@ class KorvelManikinTest : public ::testing::Test {
     NSCommonCode::BodyMeasureAdmin::resetMeasurePostureList();
     NSKorvel::ShoeSizeTables::resetSizeTables();
     NSKorvel::PercentileRangeReset();
+    NSKorvel::SeatDefinition::resetSeatDefinitions();
   }
 
   template <class T>
@@ -88,7 +93,7 @@ class KorvelManikinTest : public ::testing::Test {
     return n;
   }
 
-  korvel_test::FixtureInstallation installation_{{"MODEL_DEFINITION"}};
+  korvel_test::FixtureInstallation installation_{{"MODEL_DEFINITION", "MASS_DEFINITION_PATH"}};
   std::size_t scopes_;
 };
 
@@ -167,6 +172,30 @@ TEST_F(KorvelManikinTest, ANodeWithoutSeatHasAnEmptySeatAndOneWithoutGenderFails
   EXPECT_EQ(SaveRestoreRegistry::getInstance().scopeCount(), scopes_);
 }
 
+// The gender names files: one that leads out of the directories is refused
+// as a missing gender, by name and in a saved manikin.
+TEST_F(KorvelManikinTest, AGenderWithAPathIsRefused) {
+  auto error = [](const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const KorvelException& e) {
+      return e.getErrorNum() == 90001 && e.getAddInfo() == "Gender";
+    }
+    return false;
+  };
+  EXPECT_TRUE(error([] { KorvelManikin("M", "../MODEL_DEFINITION/Fixture"); }));
+  EXPECT_TRUE(error([] { KorvelManikin("M", std::string("Fixture\0x", 9)); }));
+  std::string text;
+  {
+    KorvelManikin manikin("M", "Fixture");
+    manikin.getAttrList().addAttribute(new StringAttr(kAttrGender, "../mass/Fixture"), true);
+    text = SaveToText(manikin);
+  }
+  ModelFile file(text, ModelFile::StringIO);
+  EXPECT_TRUE(error([&] { KorvelManikin manikin(file.getTopNode()); }));
+  EXPECT_EQ(SaveRestoreRegistry::getInstance().scopeCount(), scopes_);
+}
+
 TEST_F(KorvelManikinTest, BodyMeasureAdministrationOnFirstUse) {
   KorvelManikin manikin("M", "Fixture");
   KorvelBodyMeasureAdmin& admin = manikin.getBMAdmin();
@@ -190,6 +219,22 @@ TEST_F(KorvelManikinTest, BodyMeasureAdministrationOnFirstUse) {
           false),
       true);
   EXPECT_THROW(manikin.getBMAdmin(), std::bad_cast);
+}
+
+// The clone is a plain manikin base: the inner model and the saved attached
+// objects, no centre-of-gravity container (that container is never copied).
+TEST_F(KorvelManikinTest, CloneIsAManikinBase) {
+  KorvelManikin manikin("M", "Fixture");
+  std::unique_ptr<BasicManikin> copy(manikin.clone());
+  EXPECT_EQ(dynamic_cast<KorvelManikin*>(copy.get()), nullptr);
+  EXPECT_EQ(count<NSCommonCode::COGContainer>(*copy), 0);
+  for (const AttachedObject* object : copy->getAttachedObjects()) EXPECT_NE(object, nullptr);
+  EXPECT_NE(copy->findAttachedObject("TamberPointContainer"), nullptr);
+  int points = 0;
+  for (auto it = copy->begin<BodyPoint>(); it != copy->end<BodyPoint>(); ++it) ++points;
+  EXPECT_GT(points, 0);
+  EXPECT_NE(copy->find<BodyPoint>("TPToeL"), nullptr);
+  EXPECT_FALSE(SaveToText(*copy).empty());
 }
 
 TEST_F(KorvelManikinTest, BelongsToManikin) {
@@ -228,22 +273,35 @@ class LimitListener : public ChangeListener {
 
 TEST_F(KorvelManikinTest, FlexibilityIsEmptiedOnlyByLimitChanges) {
   KorvelManikin manikin("M", "Fixture");
+  auto flexible = [&manikin] {
+    manikin.getAttrList().addAttribute(new StringAttr(kAttrFlexibility, "Stiff"), true);
+  };
+  flexible();
+  DegreeOfFreedom& knee = manikin.findRef<DegreeOfFreedom>("KneeL-y");
+  // Without a listener of posture-limit changes the manikin does not hear
+  // the limits of its degrees of freedom.
+  knee.setLimits(-2.0, 2.0);
+  EXPECT_EQ(manikin.getFlexibility(), "Stiff");
   LimitListener listener;
   manikin.addListener(&listener, BasicManikin::kPostureLimitsChanged);
-  manikin.getAttrList().addAttribute(new StringAttr(kAttrFlexibility, "Stiff"), true);
-  DegreeOfFreedom& knee = manikin.findRef<DegreeOfFreedom>("KneeL-y");
   knee.setCurrentValue(0.4);
   manikin.findRef<DegreeOfFreedom>("LThigh-sz").setCurrentValue(1.2);
   manikin.setName("Renamed");
+  manikin.receiveMsg(manikin, BasicManikin::kPostureChanged);
   EXPECT_EQ(manikin.getFlexibility(), "Stiff");
   knee.setLimits(-1.0, 1.0);
   EXPECT_EQ(manikin.getFlexibility(), "");
   EXPECT_GT(listener.heard, 0);
+  // The message of the manikin's own limits, as a flexibility sends it.
+  flexible();
+  manikin.receiveMsg(manikin, BasicManikin::kPostureLimitsChanged);
+  EXPECT_EQ(manikin.getFlexibility(), "");
   manikin.removeListener(&listener);
 }
 
 TEST_F(KorvelManikinTest, AFailedConstructionLeavesNoScopeAndNothingAttached) {
   const std::string dir = installation_.privateDir("MODEL_DEFINITION");
+  const std::string mass = installation_.privateDir("MASS_DEFINITION_PATH");
   struct Case {
     const char* what;
     std::function<void()> spoil;
@@ -258,6 +316,8 @@ TEST_F(KorvelManikinTest, AFailedConstructionLeavesNoScopeAndNothingAttached) {
       {"no Tamber point file", [&] { std::filesystem::remove(dir + "/Fixture_tamberpoints.def"); }},
       {"no default names", [&] { std::filesystem::remove(dir + "/DefaultNames.english"); }},
       {"no BEC", [&] { installation_.write("MODEL_DEFINITION", "Fixture.def", no_bec); }},
+      {"no mass definition",
+       [&] { std::filesystem::rename(mass + "/FixtureMassDefinition.def", mass + "/moved"); }},
   };
   for (const Case& c : cases) {
     c.spoil();
@@ -267,6 +327,9 @@ TEST_F(KorvelManikinTest, AFailedConstructionLeavesNoScopeAndNothingAttached) {
     std::filesystem::copy(korvel_test::FixtureInstallation::Dir() + "/model_definition", dir,
                           std::filesystem::copy_options::overwrite_existing |
                               std::filesystem::copy_options::recursive);
+    if (std::filesystem::exists(mass + "/moved")) {
+      std::filesystem::rename(mass + "/moved", mass + "/FixtureMassDefinition.def");
+    }
     KorvelManikin good("M", "Fixture");
     using TamberContainer = NSCommonCode::PointContainer<NSKorvel::TamberPoint, 1, 1>;
     EXPECT_EQ(count<TamberContainer>(good), 1) << c.what;
@@ -294,6 +357,60 @@ TEST_F(KorvelManikinTest, AdjustmentReachesTheWantedMeasures) {
             manikin.findRef<DegreeOfFreedom>("LFoot-sx").getCurrentValue());
   // Its shoe size comes from the fixture's table of foot lengths.
   EXPECT_EQ(admin.getShoeSize("Fixture sizes", 0), 38);
+}
+
+// The shoe size of a new manikin: the foot length comes from the
+// administration that the manikin makes on first use.
+TEST_F(KorvelManikinTest, ShoeSizeOfANewManikin) {
+  KorvelManikin manikin("M", "Fixture");
+  EXPECT_EQ(NSKorvel::ShoeSizeTables().getShoeSize(manikin, "Fixture sizes", 220), 39);
+  EXPECT_NE(manikin.getAttrList().findAttribute(kAttrBMAdmin), nullptr);
+}
+
+// A saved and restored activity backup of one manikin applies to a newly
+// built manikin of the same gender: points of the inner model, of the Tamber
+// point container and one named by its default name.
+TEST_F(KorvelManikinTest, ActivityBackupAppliesToANewManikinOfTheGender) {
+  auto active = [](const KorvelManikin& manikin) {
+    std::set<std::string> names;
+    for (const BodyPoint* point : manikin.getActiveBodyPoints()) names.insert(point->getName());
+    return names;
+  };
+  const std::vector<std::string> chosen = {"LHeel", "TPToeL", "Top of head"};
+  std::string text;
+  std::set<std::string> recorded;
+  {
+    KorvelManikin first("A", "Fixture");
+    for (auto it = first.begin<BodyPoint>(); it != first.end<BodyPoint>(); ++it) it->setActivity(1);
+    for (const std::string& name : chosen) first.findRef<BodyPoint>(name).setActivity(0);
+    recorded = active(first);
+    ASSERT_EQ(recorded, (std::set<std::string>{"LHeel", "TPToeL", "Head"}));
+    ModelFile(text, ModelFile::StringIO).save(BPActivityBackup(first), ModelFile::Plain);
+  }
+  ModelFile file(text, ModelFile::StringIO);
+  std::unique_ptr<Storable> restored(file.create(nullptr));
+  auto* backup = dynamic_cast<BPActivityBackup*>(restored.get());
+  ASSERT_NE(backup, nullptr);
+  EXPECT_EQ(backup->getNames(), (BPActivityBackup::NameSet{"InnerModel.Head", "InnerModel.LHeel",
+                                                           "TamberPointContainer.TPToeL"}));
+  KorvelManikin second("B", "Fixture");
+  for (auto it = second.begin<BodyPoint>(); it != second.end<BodyPoint>(); ++it) it->setActivity(1);
+  EXPECT_TRUE(backup->restoreActivity(second));
+  EXPECT_EQ(active(second), recorded);
+}
+
+// The seats of the installation place the H-point of a fixture manikin:
+// "MITTEL" by the body height, "HOCH" at fixed coordinates.
+TEST_F(KorvelManikinTest, TheFixtureSeats) {
+  KorvelManikin manikin("M", "Fixture");
+  const KorvelBodyMeasureAdmin& admin = manikin.getBMAdmin();
+  const double kph = admin.getBodyMeasureValue("KPH", true);
+  EXPECT_EQ(NSKorvel::SeatDefinition::getSeatDefinitions(),
+            (std::vector<std::string>{"HOCH", "MITTEL"}));
+  EXPECT_EQ(NSKorvel::SeatDefinition::findRef("MITTEL").calcLocalCoords(admin, "Fixture", 70),
+            (std::vector<double>{10 + 0.1 * kph, -20, 0}));
+  EXPECT_EQ(NSKorvel::SeatDefinition::findRef("HOCH").calcLocalCoords(admin, "Fixture", 70),
+            (std::vector<double>{5, -40, 0}));
 }
 
 // Construction steps and operations that later steps of the kernel add.
