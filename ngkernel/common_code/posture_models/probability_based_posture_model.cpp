@@ -55,6 +55,8 @@ ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const IModelNode& nod
     const std::string name = info.getStringAttribute("Name");
     _dummy2 entry;
     entry.optAngle = info.getDoubleAttribute("OptAngle") * kPi / 180.0;
+    // A non-finite optimum would put NaN into a neutral posture.
+    if (!std::isfinite(entry.optAngle)) throw PostureModelException(kSource, __LINE__, 4, name);
     for (const IModelNode& item : info.getMemberNodes("Item")) {
       entry.points.push_back(
           {item.getDoubleAttribute("RelDofVal"), item.getDoubleAttribute("FuncVal")});
@@ -183,6 +185,7 @@ double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, double*
 void ProbabilityBasedPostureModel::setProbFunction(const std::string& dof_name,
                                                    const Points& points, double opt_angle) {
   checkPoints(points, dof_name);
+  if (!std::isfinite(opt_angle)) throw PostureModelException(kSource, __LINE__, 4, dof_name);
   _dummy2 entry;
   entry.points = points;
   entry.optAngle = opt_angle;

@@ -13,10 +13,10 @@
 // part "PostureModel" ("Name") and member children "DOFInfo" ("Name",
 // "OptAngle" in degrees) holding member children "Item" ("RelDofVal",
 // "FuncVal"), the points in document order.  A function needs two points
-// or more with finite values and strictly ascending relative values: others
-// are refused with PostureModelException 4 (the degree of freedom's name as
-// information).  Below the first point the first interval's cubic goes on,
-// above the last point the last interval's.
+// or more with finite values and strictly ascending relative values, and a
+// finite optimal angle: others are refused with PostureModelException 4
+// (the degree of freedom's name as information).  Below the first point the first interval's cubic
+// goes on, above the last point the last interval's.
 //
 // Degrees of freedom are looked up by name once per manikin (its id) and
 // kept until the model is used with another manikin or changed.
@@ -84,8 +84,8 @@ class ProbabilityBasedPostureModel : public PostureModel {
   virtual void setOptimalAngle(const std::string& dof_name, double angle);
 
   // Installs (or replaces) the function of a degree of freedom.  Points that
-  // do not make a function are refused with PostureModelException 4 (the
-  // name), leaving the model unchanged.
+  // do not make a function, or a non-finite optimal angle, are refused with
+  // PostureModelException 4 (the name), leaving the model unchanged.
   void setProbFunction(const std::string& dof_name, const Points& points, double opt_angle);
 
   // The probability (not the cost) of the degree of freedom at the

@@ -250,6 +250,21 @@ TEST(ProbabilityFunction, BadPointsAreRefusedWithTheDofName) {
     EXPECT_EQ(model.getEntries().at("KneeL-y").points.size(), 2u);  // unchanged
     EXPECT_EQ(model.getOptimalAngle("KneeL-y"), 0.25);
   }
+  // A non-finite optimal angle is refused the same way.
+  for (double angle : {nan, inf, -inf}) {
+    installation.models().write(
+        "bad.pm", ProbabilityModelFile("bad", {{"HipL-x", angle, {{-1, 1}, {0, 0}, {1, 1}}}}));
+    ModelFile file(installation.models().file("bad.pm"));
+    EXPECT_EQ(PostureError([&] { ProbabilityBasedPostureModel model(file.getTopNode(), ""); }),
+              std::make_pair(4L, std::string("HipL-x")))
+        << angle;
+    ProbabilityBasedPostureModel model("m");
+    EXPECT_EQ(PostureError([&] {
+                model.setProbFunction("HipL-x", {{-1, 1}, {1, 1}}, angle);
+              }),
+              std::make_pair(4L, std::string("HipL-x")));
+    EXPECT_TRUE(model.getEntries().empty());
+  }
 }
 
 // ------------------------------------------------------------ on a manikin
