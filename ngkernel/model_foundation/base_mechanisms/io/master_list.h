@@ -14,6 +14,10 @@
 // their destruction: a definition deleted by someone else is forgotten and
 // read again on the next get.
 //
+// A definition whose reading asks the list for itself again (directly or
+// through a cycle of definitions) gets null from that inner get instead of
+// reading its file once more, which would never end.
+//
 // Errors are ModelBaseException (source "MasterList"): 54 the list file
 // cannot be found or opened (the path as information), 55 a definition file
 // holds an object of another class (the name), 60 a name already holds
@@ -53,6 +57,7 @@ class MasterList : public ChangeListener {
     T* object = nullptr;                   // null while not read
     const ChangeSender* sender = nullptr;  // set for registered change senders
     std::string fileName;                  // empty: the default file
+    bool loading = false;                  // its file is being read now
   };
 
   // Reads the list file `list_file` in the directory of `path_key`.
@@ -79,12 +84,21 @@ class MasterList : public ChangeListener {
     auto it = entries_.find(name);
     if (it == entries_.end()) return nullptr;
     if (it->second.object) return it->second.object;
+    if (it->second.loading) return nullptr;
     const std::string file =
         it->second.fileName.empty() ? definitionFile(name) : it->second.fileName;
-    ModelFile model(file);
-    std::unique_ptr<Storable> read(model.create(nullptr));
+    std::unique_ptr<Storable> read;
+    {
+      LoadingMark mark(*this, name);
+      ModelFile model(file);
+      read.reset(model.create(nullptr));
+    }
     T* object = dynamic_cast<T*>(read.get());
     if (!object) throw ModelBaseException("MasterList", __LINE__, 55, name);
+    // Reading may have changed the list: a definition registered under the
+    // same name meanwhile keeps its place.
+    auto now = entries_.find(name);
+    if (now != entries_.end() && now->second.object) return now->second.object;
     read.release();
     doRegister(name, object, IsChangeSender<kIsChangeSender>());
     return object;
@@ -120,6 +134,18 @@ class MasterList : public ChangeListener {
     entries_.erase(it);
     if (entry.sender) unlisten(entry.sender);
     return entry.object;
+  }
+
+  // When the entry of the name holds `object`, it forgets it (the name
+  // stays and is read again on the next get) and stops listening to it;
+  // an entry holding another object is left alone.  For objects that are
+  // being destroyed.
+  void forget(const std::string& name, const T* object) {
+    auto it = entries_.find(name);
+    if (it == entries_.end() || !object || it->second.object != object) return;
+    if (it->second.sender) unlisten(it->second.sender);
+    it->second.object = nullptr;
+    it->second.sender = nullptr;
   }
 
   bool contains(const std::string& name) const { return entries_.count(name) != 0; }
@@ -162,6 +188,25 @@ class MasterList : public ChangeListener {
   }
 
  private:
+  // Marks an entry as being read for the lifetime of the mark; the entry is
+  // looked up again at the end, as reading may add or remove entries.
+  class LoadingMark {
+   public:
+    LoadingMark(MasterList& list, const std::string& name) : list_(list), name_(name) {
+      list_.entries_[name_].loading = true;
+    }
+    ~LoadingMark() {
+      auto it = list_.entries_.find(name_);
+      if (it != list_.entries_.end()) it->second.loading = false;
+    }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
+
+   private:
+    MasterList& list_;
+    const std::string& name_;
+  };
+
   // A log line that never ends the process, also without an installation
   // (the list may be built before one is set up).
   static void logSafely(const std::string& level, const std::string& text) {

@@ -50,6 +50,37 @@ class SenderDef : public Storable, public ChangeSender {
 
 const RegisterStorable kRegisterSenderDef("SenderDef", &SenderDef::create, typeid(SenderDef));
 
+// A definition that asks its list for another definition ("Ref") while it
+// is being read, as a model built over other models does.
+class RefDef : public Storable {
+ public:
+  RefDef(const std::string& text, const std::string& ref)
+      : Storable("", ""), text(text), ref(ref) {}
+  RefDef(const IModelNode& node, const std::string&)
+      : Storable("", ""),
+        text(node.getStringAttribute("Text")),
+        ref(node.getStringAttribute("Ref")) {
+    resolved = list->get(ref);
+  }
+  static Storable* create(const IModelNode& node, const std::string& prefix) {
+    return new RefDef(node, prefix);
+  }
+  void save(OModelNode& node, OModelNode::SaveType type, bool) const override {
+    OModelNode element = node.createChild("RefDef", type);
+    element.setAttribute("Text", text);
+    element.setAttribute("Ref", ref);
+  }
+  void restore(const IModelNode&) override {}
+  std::string getClassNameForObject() const override { return "RefDef"; }
+
+  std::string text;
+  std::string ref;
+  RefDef* resolved = nullptr;
+  inline static MasterList<RefDef>* list = nullptr;
+};
+
+const RegisterStorable kRegisterRefDef("RefDef", &RefDef::create, typeid(RefDef));
+
 // An installation whose key "DEFS" names a private directory, with the log
 // level "FileAccess" switched on.
 class MasterListTest : public testing::Test {
@@ -222,6 +253,48 @@ TEST_F(MasterListTest, RemoveHandsTheObjectBack) {
   // The list is gone; the object no longer refers to it.
   ASSERT_NE(removed, nullptr);
   EXPECT_FALSE(removed->hasListeners());
+}
+
+TEST_F(MasterListTest, ReadingThatAsksForItselfGetsNull) {
+  defs_.write("List", "self b c d e broken\n");
+  writeDefinition("self.def", RefDef("self", "self"));
+  writeDefinition("b.def", RefDef("b", "c"));  // b and c name each other
+  writeDefinition("c.def", RefDef("c", "b"));
+  writeDefinition("d.def", RefDef("d", "self"));
+  writeDefinition("e.def", RefDef("e", "broken"));
+  defs_.write("broken.def", "<KORVELModelNode><VersionInfoNode");
+  MasterList<RefDef> list("DEFS", "List", ".def");
+  RefDef::list = &list;
+
+  RefDef* self = list.get("self");
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(self->resolved, nullptr);
+  EXPECT_EQ(list.get("self"), self);
+
+  RefDef* b = list.get("b");
+  ASSERT_NE(b, nullptr);
+  RefDef* c = list.get("c");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(b->resolved, c);
+  EXPECT_EQ(c->resolved, nullptr);  // b was being read
+
+  // A plain reference to a loaded entry resolves.
+  RefDef* d = list.get("d");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->resolved, self);
+
+  // A failure while reading leaves no entry marked: once the file is
+  // mended, both read.
+  EXPECT_GT(ErrorOf([&] { list.get("e"); }), 0);
+  EXPECT_FALSE(list.getEntries().at("e").loading);
+  EXPECT_FALSE(list.getEntries().at("broken").loading);
+  writeDefinition("broken.def", RefDef("broken", "d"));
+  RefDef* e = list.get("e");
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e->resolved, nullptr);
+  EXPECT_EQ(e->resolved->text, "broken");
+  EXPECT_EQ(e->resolved->resolved, d);
+  RefDef::list = nullptr;
 }
 
 }  // namespace

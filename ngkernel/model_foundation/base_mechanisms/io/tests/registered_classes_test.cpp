@@ -71,7 +71,7 @@ const Row kRows[] = {
     {"LengthBodyMeasure", "NSCommonCode::LengthBodyMeasure", false},
     {"MassCorrection", "NSCommonCode::MassCorrection", false},
     {"PostureModelH30", "NSCommonCode::PostureModelH30", true},
-    {"ProbabilityBasedPostureModel", "NSCommonCode::ProbabilityBasedPostureModel", true},
+    {"ProbabilityBasedPostureModel", "NSCommonCode::ProbabilityBasedPostureModel", false},
     {"UserDefinedPostureModel", "NSCommonCode::UserDefinedPostureModel", true},
     // NSCommonCode::NSPosturePrediction (17)
     {"AlignmentRestriction", "NSCommonCode::NSPosturePrediction::AlignmentRestriction", false},

@@ -1,0 +1,142 @@
+// A probability-based posture model in the solver callback: evaluate plus
+// evaluateGradient over every covered degree of freedom, beside a bare Boost
+// pchip evaluation (value and derivative) of the same functions at the same
+// relative values, so that the difference is the model's own cost (relative
+// values from the degrees of freedom, clamping, costs, the gradient map).
+//
+// Body: a chain of 20 three-angle joints (60 posture degrees of freedom,
+// about as many as a whole-body model covers), one function of 7 points per
+// angle.  With step:1 every iteration first changes one angle, as a solver
+// step does.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// Boost 1.74's pchip.hpp calls isnan unqualified.
+using std::isnan;
+
+#include <boost/math/interpolators/pchip.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
+#include "ngkernel/model_foundation/inner_model/simple_body_part.h"
+#include "ngkernel/model_foundation/inner_model/simple_joint.h"
+#include "ngkernel/model_foundation/inner_model/start_body_part.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+
+namespace {
+
+using NSCommonCode::ProbabilityBasedPostureModel;
+using namespace NSModelFoundation;
+
+constexpr int kJoints = 20;
+
+// p = erf(|r| 1.645 / sqrt 2) at r = -1, -2/3, ..., 1, forced to 1 at the
+// ends: the shape of a function made from a published range.
+ProbabilityBasedPostureModel::Points Function() {
+  ProbabilityBasedPostureModel::Points points;
+  for (int k = -3; k <= 3; ++k) {
+    const double r = k / 3.0;
+    const double p = std::abs(k) == 3 ? 1.0 : std::erf(std::abs(r) * 1.645 / std::sqrt(2.0));
+    points.push_back({r, p});
+  }
+  return points;
+}
+
+struct Fixture {
+  Fixture() {
+    bench_support::UseRepositoryInstallation(std::string(KORVEL_SOURCE_DIR) +
+                                             "/bench/posture_model_bench.cpp");
+    auto posture = [](const std::string& name, double value) {
+      return DOFDefinition{name, DegreeOfFreedom::kPosture, -2.0, 2.5, value};
+    };
+    auto* start = new StartBodyPart(
+        "STE", std::vector<DOFDefinition>{posture("tx", 0), posture("ty", 0), posture("tz", 0)});
+    CompoundBodyPart::Children children{start};
+    SimpleBodyPart* holder = start;
+    model = std::make_unique<ProbabilityBasedPostureModel>("bench");
+    for (int i = 0; i < kJoints; ++i) {
+      const std::string n = std::to_string(i);
+      auto* joint = new SimpleJoint(
+          *holder, "J" + n,
+          {posture("J" + n + "x", 0.4), posture("J" + n + "y", -0.7), posture("J" + n + "z", 1.3)},
+          0, 1, 2);
+      auto* part = new SimpleBodyPart("P" + n, {}, joint);
+      children.push_back(part);
+      holder = part;
+      for (const char* axis : {"x", "y", "z"}) {
+        model->setProbFunction("J" + n + axis, Function(), 0.1 * (i % 5) - 0.2);
+      }
+    }
+    manikin = std::make_unique<BasicManikin>("Chain", "Body", children);
+    for (auto it = manikin->begin<DegreeOfFreedom>(); it != manikin->end<DegreeOfFreedom>(); ++it) {
+      if (it->getType() == DegreeOfFreedom::kPosture && it->getName()[0] == 'J') dofs.insert(*it);
+    }
+  }
+  std::unique_ptr<ProbabilityBasedPostureModel> model;
+  std::unique_ptr<BasicManikin> manikin;
+  DOFSet dofs;
+};
+
+Fixture& TheFixture() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void BM_ModelEvaluateAndGradient(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  const bool step = state.range(0) != 0;
+  DegreeOfFreedom moved = *f.dofs.begin();
+  double sign = 1.0;
+  for (auto _ : state) {
+    if (step) {
+      moved.setCurrentValue(moved.getCurrentValue() + sign * 1e-3);
+      sign = -sign;
+    }
+    benchmark::DoNotOptimize(f.model->evaluate(*f.manikin));
+    auto gradient = f.model->evaluateGradient(*f.manikin, f.dofs);
+    benchmark::DoNotOptimize(gradient);
+  }
+  state.counters["dofs"] = static_cast<double>(f.dofs.size());
+}
+BENCHMARK(BM_ModelEvaluateAndGradient)->ArgName("step")->Arg(0)->Arg(1);
+
+// Boost pchip with the same points and end slopes (taken from the model's
+// coefficients), evaluated at the same relative values.
+void BM_BarePchip(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  std::vector<boost::math::interpolators::pchip<std::vector<double>>> functions;
+  std::vector<double> relative;
+  for (const DegreeOfFreedom& dof : f.dofs) {
+    const auto& entry = f.model->getEntries().at(dof.getName());
+    std::vector<double> x, y;
+    for (const auto& p : entry.points) {
+      x.push_back(p.relDofVal);
+      y.push_back(p.funcVal);
+    }
+    const double h0 = x[1] - x[0], hn = x.back() - x[x.size() - 2];
+    const double m0 = entry.coefficients.front().y() / h0;
+    const Vector4d& last = entry.coefficients.back();
+    const double mn = (last.y() + 2 * last.z() + 3 * last.w()) / hn;
+    functions.emplace_back(std::move(x), std::move(y), m0, mn);
+    double lower, upper;
+    dof.getLimits(lower, upper);
+    const double v = dof.getCurrentValue(), o = entry.optAngle;
+    relative.push_back(v < o ? (v - o) / (o - lower) : (v - o) / (upper - o));
+  }
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < functions.size(); ++k) {
+      sum += functions[k](relative[k]) + functions[k].prime(relative[k]);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["dofs"] = static_cast<double>(functions.size());
+}
+BENCHMARK(BM_BarePchip);
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
+
+#include <cmath>
+#include <iostream>
+#include <typeinfo>
+
+#include "ngkernel/common_code/posture_models/posture_model_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/i_model_node.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
+#include "ngkernel/model_foundation/inner_model/inner_model.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+
+namespace NSCommonCode {
+
+using NSModelFoundation::DegreeOfFreedom;
+using NSModelFoundation::IModelNode;
+
+namespace {
+
+const char kSource[] = "ProbabilityBasedPostureModel";
+const char kFile[] = "probability_based_posture_model.cpp";
+
+const NSModelFoundation::RegisterStorable kRegister(ProbabilityBasedPostureModel::getClassName(),
+                                                    &ProbabilityBasedPostureModel::create,
+                                                    typeid(ProbabilityBasedPostureModel));
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The end slope from the end interval's slope `delta` and the neighbouring
+// point's slope `inner`: 2 delta - inner, zero when its sign opposes delta,
+// at most three times delta.
+double endSlope(double delta, double inner) {
+  if (delta == 0.0) return 0.0;
+  double m = 2.0 * delta - inner;
+  if ((delta > 0.0 && m < 0.0) || (delta < 0.0 && m > 0.0)) m = 0.0;
+  if (m / delta > 3.0) m = 3.0 * delta;
+  return m;
+}
+
+void unsupported(const char* operation, int line) {
+  std::cout << "Method " << kSource << "::" << operation << " not yet implemented in file " << kFile
+            << ", line " << line << std::endl;
+}
+
+}  // namespace
+
+ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const std::string& name)
+    : PostureModel(name) {}
+
+ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const IModelNode& node,
+                                                           const std::string& context)
+    : PostureModel(node.getBaseClassNode("PostureModel"), context) {
+  for (const IModelNode& info : node.getMemberNodes("DOFInfo")) {
+    const std::string name = info.getStringAttribute("Name");
+    _dummy2 entry;
+    entry.optAngle = info.getDoubleAttribute("OptAngle") * kPi / 180.0;
+    // A non-finite optimum would put NaN into a neutral posture.
+    if (!std::isfinite(entry.optAngle)) throw PostureModelException(kSource, __LINE__, 4, name);
+    for (const IModelNode& item : info.getMemberNodes("Item")) {
+      entry.points.push_back(
+          {item.getDoubleAttribute("RelDofVal"), item.getDoubleAttribute("FuncVal")});
+    }
+    checkPoints(entry.points, name);
+    entry.coefficients = computeCoefficients(entry.points);
+    entries_.emplace(name, std::move(entry));  // the first of a name wins
+  }
+}
+
+ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(
+    const std::string& name, const ProbabilityBasedPostureModel& other)
+    : PostureModel(name), entries_(other.entries_) {
+  for (auto& entry : entries_) entry.second.dof.reset();
+}
+
+ProbabilityBasedPostureModel& ProbabilityBasedPostureModel::operator=(
+    const ProbabilityBasedPostureModel& other) {
+  if (this == &other) return *this;
+  entries_ = other.entries_;
+  for (auto& entry : entries_) entry.second.dof.reset();
+  resolved_manikin_ = 0;
+  return *this;
+}
+
+NSModelFoundation::Storable* ProbabilityBasedPostureModel::create(const IModelNode& node,
+                                                                  const std::string& context) {
+  return new ProbabilityBasedPostureModel(node, context);
+}
+
+void ProbabilityBasedPostureModel::save(NSModelFoundation::OModelNode&,
+                                        NSModelFoundation::OModelNode::SaveType, bool) const {
+  unsupported("save", __LINE__);
+}
+
+void ProbabilityBasedPostureModel::restore(const IModelNode&) { unsupported("restore", __LINE__); }
+
+// ------------------------------------------------------------ functions
+
+void ProbabilityBasedPostureModel::checkPoints(const Points& points, const std::string& dof_name) {
+  bool valid = points.size() >= 2;
+  for (std::size_t k = 0; valid && k < points.size(); ++k) {
+    valid = std::isfinite(points[k].relDofVal) && std::isfinite(points[k].funcVal) &&
+            (k == 0 || points[k].relDofVal > points[k - 1].relDofVal);
+  }
+  if (!valid) throw PostureModelException(kSource, __LINE__, 4, dof_name);
+}
+
+std::vector<Vector4d> ProbabilityBasedPostureModel::computeCoefficients(const Points& points) {
+  const std::size_t n = points.size();
+  std::vector<double> h(n - 1), delta(n - 1), m(n, 0.0);
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    h[k] = points[k + 1].relDofVal - points[k].relDofVal;
+    delta[k] = (points[k + 1].funcVal - points[k].funcVal) / h[k];
+  }
+  for (std::size_t k = 1; k + 1 < n; ++k) {
+    if (delta[k - 1] * delta[k] > 0.0) {
+      const double w = (h[k - 1] + 2.0 * h[k]) / (3.0 * (h[k - 1] + h[k]));
+      m[k] = delta[k - 1] * delta[k] / ((1.0 - w) * delta[k - 1] + w * delta[k]);
+    }
+  }
+  // With two points the inner neighbour of each end is the other end,
+  // whose slope is not known yet: the line's own slope stands for it.
+  m[0] = endSlope(delta[0], n > 2 ? m[1] : delta[0]);
+  m[n - 1] = endSlope(delta[n - 2], n > 2 ? m[n - 2] : delta[n - 2]);
+  std::vector<Vector4d> coefficients;
+  coefficients.reserve(n - 1);
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    coefficients.emplace_back(points[k].funcVal, m[k] * h[k],
+                              (3.0 * delta[k] - 2.0 * m[k] - m[k + 1]) * h[k],
+                              (m[k] + m[k + 1] - 2.0 * delta[k]) * h[k]);
+  }
+  return coefficients;
+}
+
+void ProbabilityBasedPostureModel::interpolate(const _dummy2& entry, double r, double* p,
+                                               double* dp) {
+  const Points& points = entry.points;
+  std::size_t i = 1;
+  while (i + 1 < points.size() && r > points[i].relDofVal) ++i;
+  const double x0 = points[i - 1].relDofVal;
+  const double h = points[i].relDofVal - x0;
+  const double t = (r - x0) / h;
+  const Vector4d& a = entry.coefficients[i - 1];
+  *p = a.x() + t * (a.y() + t * (a.z() + t * a.w()));
+  *dp = (a.y() + t * (2.0 * a.z() + t * 3.0 * a.w())) / h;
+}
+
+double ProbabilityBasedPostureModel::epsilon() {
+  static const NSModelFoundation::NumericalParamFile::Double value(
+      "bw:ProbabilityBasedPostureModel.Epsilon");
+  return value;
+}
+
+double ProbabilityBasedPostureModel::clampProbability(double p) {
+  const double eps = epsilon();
+  if (p < 0.0) {
+    if (p < -eps) throw PostureModelException(kSource, __LINE__, 4, "");
+    return 0.0;
+  }
+  if (p > 1.0) {
+    if (p > 1.0 + eps) throw PostureModelException(kSource, __LINE__, 4, "");
+    return 1.0;
+  }
+  if (std::isnan(p)) throw PostureModelException(kSource, __LINE__, 4, "");
+  return p;
+}
+
+double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, double* dr_dv) {
+  const double v = entry.dof->getCurrentValue();
+  double lower = 0.0, upper = 0.0;
+  entry.dof->getLimits(lower, upper);
+  const double o = entry.optAngle;
+  if (v < o) {
+    *dr_dv = 1.0 / (o - lower);
+    return (v - o) / (o - lower);
+  }
+  if (v > o) {
+    *dr_dv = 1.0 / (upper - o);
+    return (v - o) / (upper - o);
+  }
+  *dr_dv = 0.0;
+  return 0.0;
+}
+
+void ProbabilityBasedPostureModel::setProbFunction(const std::string& dof_name,
+                                                   const Points& points, double opt_angle) {
+  checkPoints(points, dof_name);
+  if (!std::isfinite(opt_angle)) throw PostureModelException(kSource, __LINE__, 4, dof_name);
+  _dummy2 entry;
+  entry.points = points;
+  entry.optAngle = opt_angle;
+  entry.coefficients = computeCoefficients(points);
+  entries_[dof_name] = std::move(entry);
+  resolved_manikin_ = 0;
+}
+
+void ProbabilityBasedPostureModel::setOptimalAngle(const std::string& dof_name, double angle) {
+  auto it = entries_.find(dof_name);
+  if (it == entries_.end()) throw PostureModelException(kSource, __LINE__, 3, dof_name);
+  it->second.optAngle = angle;
+}
+
+double ProbabilityBasedPostureModel::getOptimalAngle(const std::string& dof_name) const {
+  auto it = entries_.find(dof_name);
+  if (it == entries_.end()) throw PostureModelException(kSource, __LINE__, 3, "");
+  return it->second.optAngle;
+}
+
+// ------------------------------------------------------------ manikin
+
+void ProbabilityBasedPostureModel::resolveDegreesOfFreedom(const BasicManikin& manikin) {
+  if (manikin.getManikinId() == resolved_manikin_) return;
+  const NSModelFoundation::InnerModel& model = manikin.getInnerModel();
+  for (auto& entry : entries_) {
+    const DegreeOfFreedom* dof = model.find<DegreeOfFreedom>(entry.first);
+    if (dof) {
+      entry.second.dof = *dof;
+    } else {
+      entry.second.dof.reset();
+    }
+  }
+  resolved_manikin_ = manikin.getManikinId();
+}
+
+double ProbabilityBasedPostureModel::evaluate(const BasicManikin& manikin) {
+  resolveDegreesOfFreedom(manikin);
+  const double eps = epsilon();
+  double sum = 0.0;
+  for (const auto& entry : entries_) {
+    if (!entry.second.dof) continue;
+    double dr_dv = 0.0, p = 0.0, dp = 0.0;
+    interpolate(entry.second, relativeValue(entry.second, &dr_dv), &p, &dp);
+    const double cost = -std::log(1.0 - (1.0 - eps) * clampProbability(p));
+    sum += cost * cost;
+  }
+  return sum;
+}
+
+PostureModel::Gradient ProbabilityBasedPostureModel::evaluateGradient(const BasicManikin& manikin,
+                                                                      const DOFSet& dofs) {
+  resolveDegreesOfFreedom(manikin);
+  const double eps = epsilon();
+  Gradient gradient;
+  for (const auto& entry : entries_) {
+    if (!entry.second.dof || !dofs.count(*entry.second.dof)) continue;
+    double dr_dv = 0.0, p = 0.0, dp = 0.0;
+    const double r = relativeValue(entry.second, &dr_dv);
+    if (dr_dv == 0.0) {
+      gradient[*entry.second.dof] = 0.0;
+      continue;
+    }
+    interpolate(entry.second, r, &p, &dp);
+    const double q = 1.0 - (1.0 - eps) * clampProbability(p);
+    const double cost = -std::log(q);
+    gradient[*entry.second.dof] = 2.0 * cost * (1.0 - eps) * dp / q * dr_dv;
+  }
+  return gradient;
+}
+
+double ProbabilityBasedPostureModel::evalProbabilityFunction(const BasicManikin& manikin,
+                                                             const std::string& dof_name) {
+  resolveDegreesOfFreedom(manikin);
+  auto it = entries_.find(dof_name);
+  if (it == entries_.end() || !it->second.dof)
+    throw PostureModelException(kSource, __LINE__, 3, "");
+  double dr_dv = 0.0, p = 0.0, dp = 0.0;
+  interpolate(it->second, relativeValue(it->second, &dr_dv), &p, &dp);
+  return clampProbability(p);
+}
+
+void ProbabilityBasedPostureModel::setNeutralPosture(BasicManikin& manikin, const DOFSet& dofs) {
+  for (const DegreeOfFreedom& dof : dofs) {
+    auto it = entries_.find(dof.getName());
+    if (it != entries_.end()) dof.setCurrentValue(it->second.optAngle);
+  }
+  const DegreeOfFreedom* lfix = manikin.getInnerModel().find<DegreeOfFreedom>("LFIX");
+  if (lfix && dofs.count(*lfix)) lfix->setCurrentValue(getDefaultLengthLFIX());
+}
+
+void ProbabilityBasedPostureModel::setNeutralPosture(BasicManikin& manikin) {
+  NSModelFoundation::InnerModel& model = manikin.getInnerModel();
+  for (auto it = model.begin<DegreeOfFreedom>(), end = model.end<DegreeOfFreedom>(); it != end;
+       ++it) {
+    auto entry = entries_.find(it->getName());
+    if (entry != entries_.end()) it->setCurrentValue(entry->second.optAngle);
+  }
+  if (const DegreeOfFreedom* lfix = model.find<DegreeOfFreedom>("LFIX"))
+    lfix->setCurrentValue(getDefaultLengthLFIX());
+}
+
+}  // namespace NSCommonCode

@@ -1,0 +1,127 @@
+// A posture model made of one probability function per degree of freedom.
+//
+// For each covered degree of freedom the model keeps an optimal value and a
+// function p(r) of the relative deviation r from it (-1 at the lower limit,
+// 0 at the optimum, +1 at the upper limit) with values from 0 to 1: the
+// higher, the less favourable.  The function is given by points and
+// interpolated by a monotone piecewise cubic (Fritsch-Butland slopes).  The
+// objective is the sum of squared costs -ln(1 - (1 - eps) p) over the
+// degrees of freedom that the manikin has; eps is the numerical parameter
+// "bw:ProbabilityBasedPostureModel.Epsilon".
+//
+// Model-file form (read only): "ProbabilityBasedPostureModel" with a base
+// part "PostureModel" ("Name") and member children "DOFInfo" ("Name",
+// "OptAngle" in degrees) holding member children "Item" ("RelDofVal",
+// "FuncVal"), the points in document order.  A function needs two points
+// or more with finite values and strictly ascending relative values, and a
+// finite optimal angle: others are refused with PostureModelException 4
+// (the degree of freedom's name as information).  Below the first point the first interval's cubic
+// goes on, above the last point the last interval's.
+//
+// Degrees of freedom are looked up by name once per manikin (its id) and
+// kept until the model is used with another manikin or changed.
+#ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_MODELS_PROBABILITY_BASED_POSTURE_MODEL_H
+#define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_MODELS_PROBABILITY_BASED_POSTURE_MODEL_H
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/vector.h"
+#include "ngkernel/common_code/posture_models/posture_model.h"
+#include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
+
+namespace NSCommonCode {
+
+class ProbabilityBasedPostureModel : public PostureModel {
+ public:
+  // One point of a probability function.
+  struct _dummy1 {
+    double relDofVal;
+    double funcVal;
+  };
+  // The function of one degree of freedom.
+  struct _dummy2 {
+    std::vector<_dummy1> points;
+    double optAngle = 0.0;  // radians
+    // a0..a3 (x, y, z, w) of each interval's cubic in t from 0 to 1.
+    std::vector<Vector4d> coefficients;
+    // The degree of freedom of the resolved manikin, empty when it lacks it
+    // or nothing is resolved yet.
+    std::optional<NSModelFoundation::DegreeOfFreedom> dof;
+  };
+  using Points = std::vector<_dummy1>;
+  using Entries = std::map<std::string, _dummy2>;
+
+  explicit ProbabilityBasedPostureModel(const std::string& name);
+  ProbabilityBasedPostureModel(const NSModelFoundation::IModelNode& node,
+                               const std::string& context);
+  // A copy of the other model's functions under a new name.
+  ProbabilityBasedPostureModel(const std::string& name, const ProbabilityBasedPostureModel& other);
+  // Takes the other model's functions; the name stays.
+  ProbabilityBasedPostureModel& operator=(const ProbabilityBasedPostureModel& other);
+
+  static std::string getClassName() { return "ProbabilityBasedPostureModel"; }
+  static NSModelFoundation::Storable* create(const NSModelFoundation::IModelNode& node,
+                                             const std::string& context);
+  std::string getClassNameForObject() const override { return getClassName(); }
+
+  // Not supported: each writes a line on standard output and does nothing.
+  void save(NSModelFoundation::OModelNode& node, NSModelFoundation::OModelNode::SaveType type,
+            bool qualified) const override;
+  void restore(const NSModelFoundation::IModelNode& node) override;
+
+  void setNeutralPosture(BasicManikin& manikin, const DOFSet& dofs) override;
+  void setNeutralPosture(BasicManikin& manikin) override;
+  // PostureModelException 3 for an unknown name.
+  double getOptimalAngle(const std::string& dof_name) const override;
+  double evaluate(const BasicManikin& manikin) override;
+  Gradient evaluateGradient(const BasicManikin& manikin, const DOFSet& dofs) override;
+
+  // Sets the optimal angle (radians); PostureModelException 3 (the name)
+  // for an unknown name.  The points stay.
+  virtual void setOptimalAngle(const std::string& dof_name, double angle);
+
+  // Installs (or replaces) the function of a degree of freedom.  Points that
+  // do not make a function, or a non-finite optimal angle, are refused with
+  // PostureModelException 4 (the name), leaving the model unchanged.
+  void setProbFunction(const std::string& dof_name, const Points& points, double opt_angle);
+
+  // The probability (not the cost) of the degree of freedom at the
+  // manikin's current value.  PostureModelException 3 when the model does
+  // not cover it or the manikin lacks it.
+  double evalProbabilityFunction(const BasicManikin& manikin, const std::string& dof_name);
+
+  const Entries& getEntries() const { return entries_; }
+
+  // ------------------------------------------------ the function itself
+  // Coefficients of the points' monotone cubic, one per interval.  The
+  // points must make a function (see checkPoints).
+  static std::vector<Vector4d> computeCoefficients(const Points& points);
+  // Throws PostureModelException 4 (`dof_name`) unless there are two points
+  // or more, every value is finite and the relative values ascend strictly.
+  static void checkPoints(const Points& points, const std::string& dof_name);
+  // The interpolated value p and its derivative dp/dr at r, unclamped.
+  static void interpolate(const _dummy2& entry, double r, double* p, double* dp);
+
+ protected:
+  Entries entries_;
+
+ private:
+  // Looks the degrees of freedom up in the manikin when it is not the one
+  // they were resolved for.
+  void resolveDegreesOfFreedom(const BasicManikin& manikin);
+  // The relative value of a degree of freedom and the scale dr/dv (0 at
+  // the optimum).
+  static double relativeValue(const _dummy2& entry, double* dr_dv);
+  // p clamped to 0..1; PostureModelException 4 beyond the tolerance.
+  static double clampProbability(double p);
+  static double epsilon();
+
+  long resolved_manikin_ = 0;
+};
+
+}  // namespace NSCommonCode
+
+#endif  // KORVEL_NGKERNEL_COMMON_CODE_POSTURE_MODELS_PROBABILITY_BASED_POSTURE_MODEL_H
