@@ -7,14 +7,21 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "ngkernel/common_code/anthropometry/body_measures.h"
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/tests/skeleton_test_support.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
@@ -110,5 +117,109 @@ void BM_AdjustManikin(benchmark::State& state) {
       static_cast<double>(evaluations) / static_cast<double>(runs);
 }
 BENCHMARK(BM_AdjustManikin)->Unit(benchmark::kMillisecond);
+
+// ----------------------------------------------- the system manikin "Fixture"
+// The fixture installation (testsupport/installation) with its length
+// measures counted: the bench reads a copy of its anthropometry directory
+// whose measure file names "CountedLengthBodyMeasure".
+
+class CountedLengthBodyMeasure : public NSCommonCode::LengthBodyMeasure {
+ public:
+  using LengthBodyMeasure::LengthBodyMeasure;
+  static Storable* create(const IModelNode& node, const std::string& prefix) {
+    return new CountedLengthBodyMeasure(node, prefix);
+  }
+  double getValue(bool restorePosture) const override {
+    ++evaluations()[getName()];
+    return LengthBodyMeasure::getValue(restorePosture);
+  }
+  BodyMeasure* clone() const override { return new CountedLengthBodyMeasure(*this); }
+  static std::map<std::string, long>& evaluations() {
+    static std::map<std::string, long> counts;
+    return counts;
+  }
+};
+const RegisterStorable kRegisterCounted("CountedLengthBodyMeasure",
+                                        &CountedLengthBodyMeasure::create,
+                                        typeid(CountedLengthBodyMeasure));
+
+struct FixtureSetup {
+  FixtureSetup() {
+    namespace fs = std::filesystem;
+    char temp[] = "/tmp/korvel-bench-XXXXXX";
+    if (!mkdtemp(temp)) abort();
+    dir = temp;
+    const std::string fixture = KORVEL_SOURCE_DIR "/testsupport/installation";
+    fs::copy(fixture + "/anthropometry", dir + "/anthropometry", fs::copy_options::recursive);
+    std::ifstream in(fixture + "/anthropometry/Fixture.bmrules");
+    std::ostringstream rules;
+    rules << in.rdbuf();
+    std::string text = rules.str();
+    for (const std::string from : {"<MLengthBodyMeasure", "</MLengthBodyMeasure"}) {
+      const std::string to = from.substr(0, from.size() - 17) + "CountedLengthBodyMeasure";
+      for (std::size_t at = text.find(from); at != std::string::npos;
+           at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+      }
+    }
+    std::ofstream(dir + "/anthropometry/Fixture.bmrules", std::ios::binary) << text;
+    std::ifstream ini_in(fixture + "/korvelng.ini");
+    std::ostringstream ini;
+    ini << ini_in.rdbuf();
+    std::ofstream(dir + "/korvelng.ini")
+        << ini.str() << "ANTHROPOMETRY \"" << dir << "/anthropometry\"\n";
+    std::ofstream(dir + "/LogLevels") << "Errors NO\n";
+    setenv("KORVEL_ROOT", KORVEL_SOURCE_DIR, 1);
+    setenv("KORVELNG_INI_FILE", (dir + "/korvelng.ini").c_str(), 1);
+    setenv("TEMP", temp, 1);
+    Log::reset();
+    PathMap::reset();
+    NSCommonCode::BodyMeasureAdmin::resetMeasurePostureList();
+  }
+  ~FixtureSetup() {
+    NSCommonCode::BodyMeasureAdmin::resetMeasurePostureList();
+    std::filesystem::remove_all(dir);
+  }
+  std::string dir;
+};
+
+void BM_KorvelManikinByGender(benchmark::State& state) {
+  FixtureSetup setup;
+  for (auto _ : state) {
+    NSKorvel::KorvelManikin manikin("M", "Fixture");
+    benchmark::DoNotOptimize(&manikin);
+  }
+}
+BENCHMARK(BM_KorvelManikinByGender)->Unit(benchmark::kMillisecond);
+
+// Every measure of the fixture's measure file wanted a little off its base
+// value; the adjustment resets to the base dimensions each run.
+void BM_AdjustFixtureManikin(benchmark::State& state) {
+  FixtureSetup setup;
+  NSKorvel::KorvelManikin manikin("M", "Fixture");
+  KorvelBodyMeasureAdmin& admin = manikin.getBMAdmin();
+  KorvelBodyMeasureAdmin::MeasureMap wanted;
+  const double factors[] = {1.04, 0.97, 0.92, 1.15, 1.05};
+  int k = 0;
+  for (const char* name : {"KPH", "STL", "LKNHS", "LFUL", "TU"}) {
+    wanted[name] = admin.getBodyMeasureValue(name, true) * factors[k++];
+  }
+  admin.adjustManikin(wanted);  // fills the influence caches
+  CountedLengthBodyMeasure::evaluations().clear();
+  long runs = 0;
+  for (auto _ : state) {
+    admin.adjustManikin(wanted);
+    ++runs;
+  }
+  long total = 0;
+  for (const auto& entry : CountedLengthBodyMeasure::evaluations()) {
+    total += entry.second;
+    state.counters[entry.first + " evaluations per adjustment"] =
+        static_cast<double>(entry.second) / static_cast<double>(runs);
+  }
+  state.counters["length evaluations per adjustment"] =
+      static_cast<double>(total) / static_cast<double>(runs);
+}
+BENCHMARK(BM_AdjustFixtureManikin)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,8 @@
 // 0 the measure definitions (".bmrules"), 1 the body-dimension rules
 // (".bodydimrules"), 2 the smoothing rules (".smoothingrules"), each
 // followed by an adjustment of two measures; 3 "ShoeSizeTable.xml", then
-// every table listed; 4 "PercentileRange.def", then the range of every key.
+// every table listed; 4 "PercentileRange.def", then the range of every key;
+// 5 "Genders.def", then the list of genders.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/percentile_range.h"
 #include "ngkernel/common_code/anthropometry/shoe_size_tables.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/common_code/skin/sliced_skin.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
@@ -46,8 +48,9 @@ std::string Model(const std::string& body) {
          "</KORVELModelNode>";
 }
 
-const char* const kFiles[] = {"Man.bmrules", "Man.bodydimrules", "Man.smoothingrules",
-                              "ShoeSizeTable.xml", "PercentileRange.def"};
+const char* const kFiles[] = {"Man.bmrules",       "Man.bodydimrules",    "Man.smoothingrules",
+                              "ShoeSizeTable.xml", "PercentileRange.def", "Genders.def"};
+constexpr int kKinds = 6;
 
 std::string ValidFile(int kind) {
   switch (kind) {
@@ -71,10 +74,12 @@ std::string ValidFile(int kind) {
           "<BTables><MSizeTable name='EU'><MGenderRelatedTable gender='Man'>"
           "<MSizeMapping dimension='250' size='39'/></MGenderRelatedTable></MSizeTable>"
           "</BTables>");
-    default:
+    case 4:
       return Model(
           "<BTable><MPercentileRange PointName='Head' CoordType='-z' Variance='2'/>"
           "</BTable>");
+    default:
+      return "Man Woman\nChild\n";
   }
 }
 
@@ -108,8 +113,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const int kind = data[0] % 5;
-  for (int k = 0; k < 5; ++k) Write(kFiles[k], ValidFile(k));
+  const int kind = data[0] % kKinds;
+  for (int k = 0; k < kKinds; ++k) Write(kFiles[k], ValidFile(k));
   Write(kFiles[kind], std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   NSCommonCode::BodyMeasureAdmin::resetMeasurePostureList();
   NSKorvel::ShoeSizeTables::resetSizeTables();
@@ -129,6 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           } catch (const BaseException&) {
           }
         }
+      }
+    } else if (kind == 5) {
+      for (const std::string& gender : NSKorvel::KorvelManikin::getListOfGenders()) {
+        if (gender.empty()) abort();
       }
     } else {
       for (const auto& entry : NSKorvel::PercentileRangeGetInfo(*g_manikin)) {

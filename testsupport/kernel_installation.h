@@ -5,8 +5,12 @@
 #ifndef KORVEL_TESTSUPPORT_KERNEL_INSTALLATION_H
 #define KORVEL_TESTSUPPORT_KERNEL_INSTALLATION_H
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
@@ -48,6 +52,69 @@ class KernelInstallation {
   ScopedEnv temp_;
   ScopedEnv key_;
   ScopedEnv iv_;
+};
+
+// The fixture installation of testsupport/installation/ (the gender
+// "Fixture"; see its README.md) with its own path master file.  Directories
+// named in `private_keys` (for example "MODEL_DEFINITION") are copies in a
+// temporary directory, so that a test can add or change files there
+// (`write`) without touching the committed ones.
+class FixtureInstallation {
+ public:
+  static std::string Dir() { return SourceDir() + "/testsupport/installation"; }
+
+  explicit FixtureInstallation(const std::vector<std::string>& private_keys = {})
+      : kernel_(iniFile(private_keys)) {}
+
+  KernelInstallation& kernel() { return kernel_; }
+  // The directory that `key` names when it is private; empty otherwise.
+  std::string privateDir(const std::string& key) const {
+    return isPrivate(key) ? copies_.path() + "/" + key : std::string();
+  }
+  // Writes `content` into the private directory of `key`; returns the path.
+  std::string write(const std::string& key, const std::string& file,
+                    const std::string& content) const {
+    const std::string path = privateDir(key) + "/" + file;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+ private:
+  bool isPrivate(const std::string& key) const {
+    for (const std::string& k : keys_) {
+      if (k == key) return true;
+    }
+    return false;
+  }
+  // The committed master file, or a copy with the private keys redirected.
+  std::optional<std::string> iniFile(const std::vector<std::string>& private_keys) {
+    keys_ = private_keys;
+    const std::string committed = Dir() + "/korvelng.ini";
+    if (keys_.empty()) return committed;
+    std::ifstream in(committed);
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string key, value;
+      words >> key >> value;
+      if (isPrivate(key)) {
+        // "$FIXTURE/<sub>" names a folder of the fixture installation.
+        const std::string sub =
+            value.substr(value.find('/') + 1, value.size() - value.find('/') - 2);
+        const std::string copy = copies_.path() + "/" + key;
+        std::filesystem::copy(Dir() + "/" + sub, copy, std::filesystem::copy_options::recursive);
+        out << key << " \"" << copy << "\"\n";
+      } else {
+        out << line << "\n";
+      }
+    }
+    return copies_.write("korvelng.ini", out.str());
+  }
+
+  TempDir copies_;
+  std::vector<std::string> keys_;
+  KernelInstallation kernel_;
 };
 
 }  // namespace korvel_test

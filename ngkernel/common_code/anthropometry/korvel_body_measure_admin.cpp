@@ -5,6 +5,7 @@
 #include "ngkernel/common_code/anthropometry/body_measure_admin_exception.h"
 #include "ngkernel/common_code/anthropometry/body_measures.h"
 #include "ngkernel/common_code/anthropometry/korvel_anthropometry_exception.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -69,6 +70,15 @@ std::string KorvelBodyMeasureAdmin::genderOf(const BasicManikin& manikin) {
 }
 
 std::string KorvelBodyMeasureAdmin::getGender() const { return genderOf(getManikin()); }
+
+KorvelManikin& KorvelBodyMeasureAdmin::getKorvelManikin() const {
+  auto* manikin = dynamic_cast<KorvelManikin*>(&getManikin());
+  if (!manikin) {
+    throw BodyMeasureAdminException(kSource, __LINE__, 6,
+                                    "KorvelBodyMeasureAdmin::getKorvelManikin");
+  }
+  return *manikin;
+}
 
 KorvelBodyMeasureAdmin::KorvelBodyMeasureAdmin(BasicManikin& manikin)
     : BodyMeasureAdmin(manikin, anthroFile(genderOf(manikin) + ".bmrules")),
@@ -290,7 +300,7 @@ void KorvelBodyMeasureAdmin::adjustOne(const AdjustMeasure& rule, double target,
 // ------------------------------------------------------ shoes, geometry
 
 double KorvelBodyMeasureAdmin::getShoeSize(const std::string& table_name, double addition) const {
-  return shoeSizeTables.getShoeSize(getManikin(), table_name, addition);
+  return shoeSizeTables.getShoeSize(getKorvelManikin(), table_name, addition);
 }
 
 std::list<ShoeSizeTables::TSizeMapping> KorvelBodyMeasureAdmin::getAllShoeSizesForTable(

@@ -37,6 +37,10 @@ class ModelFile;
 class SimpleBodyPart;
 }  // namespace NSModelFoundation
 
+namespace NSKorvel {
+class KorvelManikin;
+}  // namespace NSKorvel
+
 namespace NSCommonCode {
 namespace NSSkin {
 class SkinSlice;
@@ -149,6 +153,9 @@ class KorvelBodyMeasureAdmin : public NSCommonCode::BodyMeasureAdmin {
   KorvelBodyMeasureAdmin(const KorvelBodyMeasureAdmin& other);
 
  private:
+  // The manikin as the system's manikin; BodyMeasureAdminException 6 for a
+  // manikin of another class (or none).
+  KorvelManikin& getKorvelManikin() const;
   std::string getGender() const;
   static std::string genderOf(const NSModelFoundation::BasicManikin& manikin);
   // The base body dimensions named by the gender's ".bodydimrules" file.

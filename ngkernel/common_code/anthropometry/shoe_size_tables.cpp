@@ -2,6 +2,8 @@
 
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/korvel_anthropometry_exception.h"
+#include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
@@ -98,8 +100,11 @@ double ShoeSizeTables::getShoeSize(const NSModelFoundation::BasicManikin& maniki
     throw KorvelAnthropometryException("ShoeSizeTables", __LINE__, 7,
                                        "Size Table for gender not found: " + gender);
   }
-  NSCommonCode::BodyMeasureAdmin* admin =
-      NSCommonCode::findBMAdmin(const_cast<NSModelFoundation::BasicManikin&>(manikin));
+  // The system's manikin makes its administration on first use.
+  const auto* korvel = dynamic_cast<const KorvelManikin*>(&manikin);
+  const NSCommonCode::BodyMeasureAdmin* admin =
+      korvel ? &korvel->getBMAdmin()
+             : NSCommonCode::findBMAdmin(const_cast<NSModelFoundation::BasicManikin&>(manikin));
   const NSCommonCode::BodyMeasureAdmin::BodyMeasure* foot =
       admin ? admin->findBodyMeasure("LFUL") : nullptr;
   if (!foot || !foot->isValid()) {

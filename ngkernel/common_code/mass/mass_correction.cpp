@@ -3,7 +3,9 @@
 #include <typeinfo>
 
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
+#include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/mass/mass_calculation_exception.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
 
@@ -72,7 +74,19 @@ double MassCorrection::getCorrectedDensity(double density) const {
 
 double MassCorrection::getCorrectionFactor() const {
   if (!manikin_) throw MassCalculationException("MassCorrection", __LINE__, 30, "");
-  const BodyMeasureAdmin* admin = findBMAdmin(*manikin_);
+  // The system's manikin creates its administration on first use; other
+  // manikins only have one when it was given to them.
+  // A failed creation (its error is in the log) counts as a missing one.
+  const BodyMeasureAdmin* admin = nullptr;
+  if (const auto* korvel = dynamic_cast<const NSKorvel::KorvelManikin*>(manikin_)) {
+    try {
+      admin = &korvel->getBMAdmin();
+    } catch (const NSModelFoundation::BaseException&) {
+      admin = nullptr;
+    }
+  } else {
+    admin = findBMAdmin(*manikin_);
+  }
   if (!admin) throw MassCalculationException("MassCorrection", __LINE__, 30, "BMAdmin");
   double kph = 0, stl = 0, tu = 0;
   try {

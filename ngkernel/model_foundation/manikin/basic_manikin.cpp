@@ -83,6 +83,9 @@ BasicManikin::BasicManikin(const BasicManikin& other)
       auto flag = other.save_flags_.find(source);
       if (flag == other.save_flags_.end()) throwInconsistent(__LINE__);
       AttachedObject* copy = source->clone();
+      // An object that cannot be copied (the centre-of-gravity container)
+      // is left out rather than kept as an empty entry.
+      if (!copy) continue;
       attached_.push_back(copy);
       save_flags_[copy] = flag->second;
     }

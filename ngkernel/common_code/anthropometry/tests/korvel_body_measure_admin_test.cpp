@@ -172,6 +172,9 @@ TEST_F(AdjustTest, CopiesAndGeometryScaling) {
   EXPECT_EQ(copy->getAdjustMeasures().size(), 1u);
   // A copy has no manikin: copying it fails.
   EXPECT_EQ(Error([&] { delete copy->clone(); }).first, 110006);
+  // Shoe sizes need the system's manikin; this one is a base manikin.
+  EXPECT_EQ(Error([&] { admin.getShoeSize("EU", 0); }),
+            std::make_pair(110006L, std::string("KorvelBodyMeasureAdmin::getKorvelManikin")));
 
   data_.write("GeometryScalingTable.xml",
               ModelXml("<BTable><MGeometryScalingEntry Bodypartlength='100' Fy='1' Fz='2'/>"

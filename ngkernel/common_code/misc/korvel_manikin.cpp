@@ -1,0 +1,224 @@
+#include "ngkernel/common_code/misc/korvel_manikin.h"
+
+#include <fstream>
+#include <optional>
+#include <typeinfo>
+#include <utility>
+
+#include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
+#include "ngkernel/common_code/mass/cog_container.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
+#include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
+#include "ngkernel/model_foundation/inner_model/korvel_exception.h"
+#include "ngkernel/model_foundation/inner_model/simple_body_part.h"
+
+namespace NSKorvel {
+
+using namespace NSModelFoundation;
+
+namespace {
+
+const char kDefinitionDir[] = "MODEL_DEFINITION";
+
+std::string& language() {
+  static std::string value = "english";
+  return value;
+}
+
+// The gender becomes part of file names: a gender that could lead out of
+// the directories is refused like a missing one.
+const std::string& checkedGender(const std::string& gender) {
+  if (gender.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+    throw KorvelException("KorvelManikin", __LINE__, 1, kAttrGender);
+  }
+  return gender;
+}
+
+}  // namespace
+
+// The gender's definition file while the base is built from it, and the
+// creation scope in which its attached objects are made.  It lives until the
+// constructor by gender has finished, so a failure anywhere closes the scope
+// and releases the file.
+struct KorvelManikin::Definition {
+  explicit Definition(const std::string& gender)
+      : file(std::make_unique<ModelFile>(
+            PathMap::getFile(kDefinitionDir, checkedGender(gender) + ".def"))) {
+    top.emplace(file->getTopNode());
+    scope.startCreation(nullptr, false);
+  }
+  // Step 4 of the construction: the file goes and the scope is closed.
+  void release() {
+    scope.endCreation();
+    top.reset();
+    file.reset();
+  }
+  std::unique_ptr<ModelFile> file;
+  std::optional<IModelNode> top;
+  SaveRestoreRegistry::CreationGuard scope;
+};
+
+KorvelManikin::KorvelManikin(const std::string& name, const std::string& gender)
+    : KorvelManikin(name, gender, Definition(gender)) {}
+
+KorvelManikin::KorvelManikin(const std::string& name, const std::string& gender,
+                             Definition&& definition)
+    : BasicManikin(name, *definition.top, "") {
+  try {
+    // The master list of external objects would be built here.
+    definition.release();
+    buildForGender(gender);
+  } catch (...) {
+    deleteAttachedObjects();
+    throw;
+  }
+}
+
+KorvelManikin::KorvelManikin(const IModelNode& node)
+    : KorvelManikin(FromNode{}, node.getStringAttribute("Name"), node,
+                    SaveRestoreRegistry::CreationGuard(nullptr, false)) {}
+
+KorvelManikin::KorvelManikin(const std::string& name, const IModelNode& node)
+    : KorvelManikin(FromNode{}, name, node, SaveRestoreRegistry::CreationGuard(nullptr, false)) {}
+
+KorvelManikin::KorvelManikin(FromNode, const std::string& name, const IModelNode& node,
+                             SaveRestoreRegistry::CreationGuard&& scope)
+    : BasicManikin(name, node, "") {
+  try {
+    // The master list of external objects would be built here.
+    scope.endCreation();
+    commonInit();
+    getGender();
+  } catch (...) {
+    deleteAttachedObjects();
+    throw;
+  }
+}
+
+KorvelManikin::~KorvelManikin() { deleteAttachedObjects(); }
+
+void KorvelManikin::deleteAttachedObjects() {
+  // Each object's destructor takes it off the list; while they go the base
+  // is whole, so the changes of registration they cause still reach it.
+  while (!getAttachedObjects().empty()) {
+    AttachedObject* last = getAttachedObjects().back();
+    delete last;
+    if (!getAttachedObjects().empty() && getAttachedObjects().back() == last) {
+      removeAttachedObject(last);
+    }
+  }
+}
+
+void KorvelManikin::buildForGender(const std::string& gender) {
+  setStringAttribute(kAttrGender, gender);
+  findRef<SimpleBodyPart>("BEC");
+  createHPoint(kDefaultSeat);
+  setStringAttribute(kAttrSeat, kDefaultSeat);
+  createRefPointContainer();
+  // The Tamber point container attaches itself to this manikin while it is
+  // built; the manikin owns it from then on.
+  ModelFile(PathMap::getFile(kDefinitionDir, gender + "_tamberpoints.def")).create(this);
+  commonInit();
+}
+
+void KorvelManikin::createHPoint(const std::string& /*seat*/) {
+  // The H-point container "HPointContainer" (saved with the manikin) with
+  // the H-point "PHPT" on "BEC" comes with the H-point.
+}
+
+void KorvelManikin::createRefPointContainer() {
+  // The container "RefPointContainer" (saved with the manikin), with this
+  // manikin registered as its listener for "A point has been inserted or
+  // removed", comes with the reference points.
+}
+
+void KorvelManikin::commonInit() {
+  loadNameMapping(PathMap::getFile(kDefinitionDir, "DefaultNames." + getLanguage()), true);
+  const std::string gender = checkedGender(getGender());
+  // Registers itself as an attached object that is not saved.
+  new NSCommonCode::COGContainer(*this, {gender + "MassDefinition.def"},
+                                 gender + "MeasurePosture.pos");
+  createCDApproxFactory();
+}
+
+void KorvelManikin::createCDApproxFactory() {
+  // The owning attribute "CDApproxFactory" comes with the collision
+  // approximations.
+}
+
+std::vector<std::string> KorvelManikin::getListOfGenders() {
+  std::vector<std::string> genders;
+  std::string path;
+  try {
+    path = PathMap::getFile(kDefinitionDir, "Genders.def");
+  } catch (const BaseException&) {
+    return genders;
+  }
+  std::ifstream in(path);
+  std::string word;
+  while (in >> word) genders.push_back(word);
+  return genders;
+}
+
+std::string KorvelManikin::getLanguage() { return language(); }
+void KorvelManikin::setLanguage(const std::string& value) { language() = value; }
+
+void KorvelManikin::setName(const std::string& name) {
+  Storable::setName(name, "");
+  if (hasListeners()) notifyListeners(kNameChanged);
+}
+
+bool KorvelManikin::belongsToManikin(const AbstractBodyPart& part) const {
+  const AbstractBodyPart* top = &part;
+  while (top->getParent()) top = top->getParent();
+  return top == &getInnerModel();
+}
+
+std::string KorvelManikin::stringAttribute(const std::string& name) const {
+  const auto* attribute = dynamic_cast<const StringAttr*>(getAttrList().findAttribute(name));
+  return attribute ? attribute->get() : std::string();
+}
+
+void KorvelManikin::setStringAttribute(const std::string& name, const std::string& value) {
+  getAttrList().addAttribute(new StringAttr(name, value), true);
+}
+
+std::string KorvelManikin::getGender() const {
+  const auto* attribute = dynamic_cast<const StringAttr*>(getAttrList().findAttribute(kAttrGender));
+  if (!attribute) throw KorvelException("KorvelManikin", __LINE__, 1, "");
+  return attribute->get();
+}
+
+std::string KorvelManikin::getSeat() const { return stringAttribute(kAttrSeat); }
+std::string KorvelManikin::getFlexibility() const { return stringAttribute(kAttrFlexibility); }
+
+KorvelBodyMeasureAdmin& KorvelManikin::getBMAdmin() {
+  auto* attribute =
+      dynamic_cast<NSCommonCode::BMAdminAttr*>(getAttrList().findAttribute(kAttrBMAdmin));
+  if (attribute && attribute->get()) {
+    return dynamic_cast<KorvelBodyMeasureAdmin&>(*attribute->get());
+  }
+  auto* admin = new KorvelBodyMeasureAdmin(*this);
+  getAttrList().addAttribute(new NSCommonCode::BMAdminAttr(kAttrBMAdmin, admin, false), true);
+  return *admin;
+}
+
+KorvelBodyMeasureAdmin& KorvelManikin::getBMAdmin() const {
+  // The administration is created on first use, also through a const
+  // manikin: it caches what the manikin's files and dimensions give.
+  return const_cast<KorvelManikin*>(this)->getBMAdmin();
+}
+
+void KorvelManikin::receiveMsg(const ChangeSender& sender, const Change& change) {
+  const ChangeId& id = change.getId();
+  if ((id == kPostureLimitsChanged || id == DegreeOfFreedom::kLimitsModified) &&
+      dynamic_cast<const StringAttr*>(getAttrList().findAttribute(kAttrFlexibility))) {
+    setStringAttribute(kAttrFlexibility, "");
+  }
+  BasicManikin::receiveMsg(sender, change);
+}
+
+}  // namespace NSKorvel

@@ -1,0 +1,106 @@
+// The manikin of the system.  It is built for a gender from that gender's
+// definition files in the directory of "MODEL_DEFINITION", or read back from
+// a manikin node that an earlier save wrote.  On top of the manikin base it
+// carries the gender, the seat, the centre-of-gravity container and a body
+// measure administration that is created on first use.
+//
+// Definition directory (G the gender, L the language):
+//   Genders.def           the gender names, separated by white space
+//   G.def                 the gender's manikin ("BasicManikin" node)
+//   G_tamberpoints.def    the gender's Tamber point container
+//   DefaultNames.L        the default names of body objects
+// The centre-of-gravity container reads GMassDefinition.def and
+// GMeasurePosture.pos from its own directories.
+//
+// A manikin of this class is saved as a "BasicManikin" element; `clone`
+// copies the manikin base into a plain `BasicManikin`.
+#ifndef KORVEL_NGKERNEL_COMMON_CODE_MISC_KORVEL_MANIKIN_H
+#define KORVEL_NGKERNEL_COMMON_CODE_MISC_KORVEL_MANIKIN_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
+
+namespace NSKorvel {
+
+class KorvelBodyMeasureAdmin;
+
+class KorvelManikin : public NSModelFoundation::BasicManikin {
+ public:
+  // The seat that a manikin built by gender starts with.
+  static constexpr const char* kDefaultSeat = "MITTEL";
+
+  // A new manikin of the gender, built from the gender's definition files.
+  KorvelManikin(const std::string& name, const std::string& gender);
+  // Read back from a manikin node; the name is the node's "Name".
+  explicit KorvelManikin(const NSModelFoundation::IModelNode& node);
+  // The same under the given name.
+  KorvelManikin(const std::string& name, const NSModelFoundation::IModelNode& node);
+  // A copy would lack what only the constructors add; `clone` copies the
+  // manikin base instead.
+  KorvelManikin(const KorvelManikin&) = delete;
+  KorvelManikin& operator=(const KorvelManikin&) = delete;
+  // Deletes the attached objects, the last first, before the base goes.
+  ~KorvelManikin() override;
+
+  // The words of "Genders.def" in file order; empty when the file cannot be
+  // opened.
+  static std::vector<std::string> getListOfGenders();
+  static std::string getLanguage();
+  static void setLanguage(const std::string& language);
+
+  // Renames the manikin and tells its listeners.
+  void setName(const std::string& name);
+  // Whether the topmost parent of `part` is this manikin's inner model.
+  bool belongsToManikin(const NSModelFoundation::AbstractBodyPart& part) const;
+
+  // The string attribute "Gender"; KorvelException 1 without it.
+  std::string getGender() const;
+  // The string attributes "Seat" and "Flexibility"; empty when missing.
+  std::string getSeat() const;
+  std::string getFlexibility() const;
+
+  // The administration held by the attribute "BMAdmin", created for this
+  // manikin when there is none.  An administration of another class under
+  // that name raises std::bad_cast.  The const form creates it as well: the
+  // administration is a cache of the manikin, not part of its state.
+  KorvelBodyMeasureAdmin& getBMAdmin();
+  KorvelBodyMeasureAdmin& getBMAdmin() const;
+
+  // Empties "Flexibility" when the posture limits or the limits of a degree
+  // of freedom changed, then passes the message on to the base.
+  void receiveMsg(const NSModelFoundation::ChangeSender& sender,
+                  const NSModelFoundation::Change& change) override;
+
+ private:
+  struct Definition;
+  struct FromNode {};
+  KorvelManikin(const std::string& name, const std::string& gender, Definition&& definition);
+  KorvelManikin(FromNode, const std::string& name, const NSModelFoundation::IModelNode& node,
+                NSModelFoundation::SaveRestoreRegistry::CreationGuard&& scope);
+
+  // The steps after the base was built from the gender's definition.
+  void buildForGender(const std::string& gender);
+  // The H-point container "HPointContainer" with the H-point "PHPT" on "BEC"
+  // in the seat `seat`; the construction by gender calls it.
+  void createHPoint(const std::string& seat);
+  // The container "RefPointContainer" and this manikin as its listener; the
+  // construction by gender calls it.
+  void createRefPointContainer();
+  // The last step of every constructor: default names, the centre-of-
+  // gravity container and the collision-approximation factory.
+  void commonInit();
+  // The attribute "CDApproxFactory"; part of `commonInit`.
+  void createCDApproxFactory();
+  // Deletes the attached objects, the last first (destructor and failed
+  // constructors).
+  void deleteAttachedObjects();
+  void setStringAttribute(const std::string& name, const std::string& value);
+  std::string stringAttribute(const std::string& name) const;
+};
+
+}  // namespace NSKorvel
+
+#endif  // KORVEL_NGKERNEL_COMMON_CODE_MISC_KORVEL_MANIKIN_H
