@@ -59,3 +59,22 @@ function(korvel_occt_target)
     INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${OCCT_INCLUDE_DIR}
     INTERFACE_LINK_LIBRARIES "${libs}")
 endfunction()
+
+# korvel_fcl_target()
+# The Flexible Collision Library (Debian libfcl-dev with libccd-dev) as the
+# imported target korvel::fcl: the independent collision peer of the
+# collision tests and benchmark.  The libraries themselves never link it.
+function(korvel_fcl_target)
+  if(TARGET korvel::fcl)
+    return()
+  endif()
+  find_path(FCL_INCLUDE_DIR fcl/fcl.h REQUIRED)
+  find_path(FCL_EIGEN_INCLUDE_DIR Eigen/Core PATH_SUFFIXES eigen3 REQUIRED)
+  find_library(FCL_LIBRARY fcl REQUIRED)
+  find_library(FCL_CCD_LIBRARY ccd REQUIRED)
+  add_library(korvel::fcl INTERFACE IMPORTED GLOBAL)
+  set_target_properties(korvel::fcl PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${FCL_INCLUDE_DIR};${FCL_EIGEN_INCLUDE_DIR}"
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${FCL_INCLUDE_DIR};${FCL_EIGEN_INCLUDE_DIR}"
+    INTERFACE_LINK_LIBRARIES "${FCL_LIBRARY};${FCL_CCD_LIBRARY}")
+endfunction()

@@ -55,6 +55,10 @@ struct FixtureSkinOptions {
   bool iso_surface = true;
   // Further members written into "Surfaces" as they stand.
   std::string surfaces;
+  // Stations along each part's local x axis (the axis of collision
+  // approximations) at x = t·length, centres at (x, 0, 0.2), instead of
+  // along z.
+  bool along_x = false;
 };
 
 namespace fixture_skin_detail {
@@ -131,7 +135,9 @@ inline std::string FixtureSkinXml(const FixtureSkinOptions& o = {}) {
       }
       out << "</BModifiable>";
       const double t = (j - 0.5) / o.stations;
-      out << "<MSkinSliceCenter>" << bodyPoint(slice + "_Centre", part, 0.2, 0, t * length(part))
+      out << "<MSkinSliceCenter>"
+          << (o.along_x ? bodyPoint(slice + "_Centre", part, t * length(part), 0, 0.2)
+                        : bodyPoint(slice + "_Centre", part, 0.2, 0, t * length(part)))
           << "</MSkinSliceCenter>";
 
       out << "<MEffectingDOFs" << (part == "Trunk" ? " AutoScaleY=\"0\"" : "") << ">";

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
+#include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
 #include "ngkernel/common_code/mass/cog_container.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
@@ -145,8 +146,9 @@ void KorvelManikin::commonInit() {
 }
 
 void KorvelManikin::createCDApproxFactory() {
-  // The owning attribute "CDApproxFactory" comes with the collision
-  // approximations.
+  getAttrList().addAttribute(
+      new NSCommonCode::CDApproxFactoryAttr(kAttrCDApproxFactory, new KorvelCDApproxFactory, false),
+      true);
 }
 
 std::vector<std::string> KorvelManikin::getListOfGenders() {

@@ -17,6 +17,7 @@
 #include "ngkernel/common_code/anthropometry/percentile_range.h"
 #include "ngkernel/common_code/anthropometry/seat_definition.h"
 #include "ngkernel/common_code/anthropometry/shoe_size_tables.h"
+#include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
 #include "ngkernel/common_code/mass/center_of_gravity.h"
 #include "ngkernel/common_code/mass/cog_container.h"
 #include "ngkernel/common_code/misc/tests/fixture_generator.h"
@@ -419,10 +420,34 @@ TEST_F(KorvelManikinTest, PendingRefPointContainer) {
   GTEST_SKIP() << "pending: kernel step 12 (reference points)";
 }
 
-TEST_F(KorvelManikinTest, PendingCollisionApproximationFactory) {
-  // The owning attribute "CDApproxFactory" of the common completion comes
-  // with kernel step 13.
-  GTEST_SKIP() << "pending: kernel step 13 (collision approximations)";
+TEST_F(KorvelManikinTest, EveryConstructorAndACopyHoldACollisionApproximationFactory) {
+  auto factoryOf = [](const AttrList& list) -> const NSCommonCode::CDApproxFactory* {
+    const auto* attr = dynamic_cast<const NSCommonCode::CDApproxFactoryAttr*>(
+        list.findAttribute(kAttrCDApproxFactory));
+    return attr ? attr->get() : nullptr;
+  };
+  std::string text;
+  {
+    KorvelManikin manikin("M", "Fixture");
+    const NSCommonCode::CDApproxFactory* own = factoryOf(manikin.getAttrList());
+    EXPECT_NE(dynamic_cast<const NSKorvel::KorvelCDApproxFactory*>(own), nullptr);
+    // A copy of the attribute holds a clone.
+    AttrList copy;
+    copy.addAttribute(manikin.getAttrList().findAttribute(kAttrCDApproxFactory)->clone(), true);
+    const NSCommonCode::CDApproxFactory* cloned = factoryOf(copy);
+    EXPECT_NE(dynamic_cast<const NSKorvel::KorvelCDApproxFactory*>(cloned), nullptr);
+    EXPECT_NE(cloned, own);
+    text = SaveToText(manikin);
+  }
+  // Never saved; both constructors from a node make a new one.
+  EXPECT_EQ(text.find("CDApproxFactory"), std::string::npos);
+  ModelFile file(text, ModelFile::StringIO);
+  const KorvelManikin read(file.getTopNode());
+  EXPECT_NE(dynamic_cast<const NSKorvel::KorvelCDApproxFactory*>(factoryOf(read.getAttrList())),
+            nullptr);
+  const KorvelManikin renamed("Copy", file.getTopNode());
+  EXPECT_NE(dynamic_cast<const NSKorvel::KorvelCDApproxFactory*>(factoryOf(renamed.getAttrList())),
+            nullptr);
 }
 
 TEST_F(KorvelManikinTest, PendingExternalObjects) {

@@ -114,7 +114,7 @@ const Row kRows[] = {
     {"Discomfort::HealthFunc", "NSKorvel::Discomfort::HealthFunc", true},
     {"TamberPoint", "NSKorvel::TamberPoint", false},
     {"LumbarCurvatureRestriction", "NSKorvel::LumbarCurvatureRestriction", true},
-    {"KorvelCDApprox", "NSKorvel::KorvelCDApprox", true},
+    {"KorvelCDApprox", "NSKorvel::KorvelCDApprox", false},
     {"Role", "NSKorvel::Role", true},
     {"SeatDefinition", "NSKorvel::SeatDefinition", false},
     {"Shoe", "NSKorvel::Shoe", true},
