@@ -8,6 +8,8 @@
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
 #include "ngkernel/common_code/mass/cog_container.h"
+#include "ngkernel/common_code/ref_point/body_point_ref_point.h"
+#include "ngkernel/common_code/ref_point/ref_point_container.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -118,10 +120,13 @@ void KorvelManikin::buildForGender(const std::string& gender) {
   findRef<SimpleBodyPart>("BEC");
   createHPoint(kDefaultSeat);
   setStringAttribute(kAttrSeat, kDefaultSeat);
-  createRefPointContainer();
   // The Tamber point container attaches itself to this manikin while it is
   // built; the manikin owns it from then on.
   ModelFile(PathMap::getFile(kDefinitionDir, gender + "_tamberpoints.def")).create(this);
+  // The reference points come after the Tamber points: a saved manikin
+  // lists its attached objects in this order, and a reference point on a
+  // Tamber point can only be read back once that point exists.
+  createRefPointContainer();
   commonInit();
 }
 
@@ -131,12 +136,29 @@ void KorvelManikin::createHPoint(const std::string& /*seat*/) {
 }
 
 void KorvelManikin::createRefPointContainer() {
-  // The container "RefPointContainer" (saved with the manikin), with this
-  // manikin registered as its listener for "A point has been inserted or
-  // removed", comes with the reference points.
+  // Saved with the manikin; the manikin listens to it from commonInit on.
+  new NSCommonCode::RefPointContainer(kRefPointContainerName, *this);
+}
+
+void KorvelManikin::listenToRefPointContainer() {
+  auto* container = find<NSCommonCode::RefPointContainer>(kRefPointContainerName);
+  if (!container) return;
+  container->addListener(this, NSCommonCode::RefPointContainer::kPointsChanged);
+  // Points read with the manikin found no system manikin in the registry:
+  // it was still being built.
+  for (NSCommonCode::NSRefPoint::RefPoint* point : container->getPoints()) {
+    if (auto* on_point = dynamic_cast<NSCommonCode::NSRefPoint::BodyPointRefPoint*>(point)) {
+      on_point->setManikinIfMissing(*this);
+    }
+  }
+}
+
+KorvelManikin::RefPointContainer* KorvelManikin::getRefPointContainer() {
+  return &BasicManikin::getRefPointContainer();
 }
 
 void KorvelManikin::commonInit() {
+  listenToRefPointContainer();
   loadNameMapping(PathMap::getFile(kDefinitionDir, "DefaultNames." + getLanguage()), true);
   const std::string gender = checkedGender(getGender());
   // Registers itself as an attached object that is not saved.

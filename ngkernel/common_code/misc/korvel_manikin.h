@@ -69,6 +69,11 @@ class KorvelManikin : public NSModelFoundation::BasicManikin {
   KorvelBodyMeasureAdmin& getBMAdmin();
   KorvelBodyMeasureAdmin& getBMAdmin() const;
 
+  // The attached object "RefPointContainer" (the base's
+  // getRefPointContainer): BasicManikinException 1 without it, 3 when it is
+  // of another class.
+  RefPointContainer* getRefPointContainer();
+
   // Empties "Flexibility" when the posture limits or the limits of a degree
   // of freedom changed, then passes the message on to the base.
   void receiveMsg(const NSModelFoundation::ChangeSender& sender,
@@ -89,6 +94,10 @@ class KorvelManikin : public NSModelFoundation::BasicManikin {
   // The container "RefPointContainer" and this manikin as its listener; the
   // construction by gender calls it.
   void createRefPointContainer();
+  // Part of every constructor: the manikin listens to its reference-point
+  // container (when it has one) and gives itself to the body-point
+  // reference points that were read before it was complete.
+  void listenToRefPointContainer();
   // The last step of every constructor: default names, the centre-of-
   // gravity container and the collision-approximation factory.
   void commonInit();

@@ -228,9 +228,13 @@ class PointContainer : public NSModelFoundation::AttachedObject {
     initRenderInfo();
     notifyListeners(kPointsChanged);
   }
+  // The list is emptied before the points go: a point's destruction is
+  // announced to its listeners (reference points on it, the manikin), which
+  // may walk the manikin's points meanwhile.
   void deletePoints() {
-    for (P* point : points_) delete point;
-    points_.clear();
+    Points doomed;
+    doomed.swap(points_);
+    for (P* point : doomed) delete point;
   }
 
   Points points_;

@@ -11,9 +11,13 @@
 #include "ngkernel/model_foundation/manikin/attached_object.h"
 
 namespace NSCommonCode {
+namespace NSRefPoint {
+class RefPoint;
+}  // namespace NSRefPoint
+
 namespace NSSkin {
 
-class RefPoint;
+using NSRefPoint::RefPoint;
 
 class Skin : public NSModelFoundation::AttachedObject {
  public:

@@ -10,6 +10,7 @@
 #include "ngkernel/common_code/skin/skin_slice.h"
 #include "ngkernel/common_code/skin/skin_slice_point.h"
 #include "ngkernel/common_code/skin/sliced_skin_exception.h"
+#include "ngkernel/common_code/skin/sliced_skin_ref_point.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/xml_text.h"
@@ -435,9 +436,10 @@ SkinSlicePoint* SlicedSkin::findBestMatchingSkinPoint(const Point3d& world,
   return found;
 }
 
-RefPoint* SlicedSkin::createReferencePoint(const Point3d&, const std::string&, const std::string&,
-                                           SimpleBodyPart*, const std::string&) {
-  fail(__LINE__, SlicedSkinException::NOT_IMPLEMENTED);
+RefPoint* SlicedSkin::createReferencePoint(const Point3d& position, const std::string& name,
+                                           const std::string& kind, SimpleBodyPart* part,
+                                           const std::string& prefix) {
+  return SlicedSkinRefPoint::create(*this, part, name, kind, position, prefix);
 }
 
 // ----------------------------------------------------------------- changes

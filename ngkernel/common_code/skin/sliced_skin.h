@@ -72,8 +72,8 @@ class SlicedSkin : public Skin {
   // when there is none.
   SkinSlicePoint* findBestMatchingSkinPoint(const Point3d& world, const SimpleBodyPart* part) const;
 
-  // Not available until the skin reference points are: SlicedSkinException
-  // 4.
+  // A new sliced-skin reference point at `position` (the kind "Stiff" makes
+  // a stiff slice point); see SlicedSkinRefPoint::create.
   RefPoint* createReferencePoint(const Point3d& position, const std::string& name,
                                  const std::string& kind, SimpleBodyPart* part,
                                  const std::string& prefix) override;

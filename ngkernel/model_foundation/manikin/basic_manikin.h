@@ -34,6 +34,16 @@
 #include "ngkernel/model_foundation/manikin/attached_object.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
 
+// The reference-point container lives in the common code above this
+// library; the manikin hands it out by its type.
+namespace NSCommonCode {
+template <class P, bool Draw, bool Store>
+class PointContainer;
+namespace NSRefPoint {
+class RefPoint;
+}  // namespace NSRefPoint
+}  // namespace NSCommonCode
+
 namespace NSModelFoundation {
 
 class BasicManikin : public ChangeListener, public ChangeSender, public Storable {
@@ -119,6 +129,13 @@ class BasicManikin : public ChangeListener, public ChangeSender, public Storable
   const AttachedObjects& getAttachedObjects() const { return attached_; }
   // Whether the object is left out when saving; false for unknown objects.
   bool isNotSaved(const AttachedObject* object) const;
+  // The reference-point container: the attached object "RefPointContainer".
+  // BasicManikinException 1 (the name) without it, 3 when the object of
+  // that name is of another class.  Defined with the container.
+  using RefPointContainer =
+      NSCommonCode::PointContainer<NSCommonCode::NSRefPoint::RefPoint, true, true>;
+  RefPointContainer& getRefPointContainer();
+  const RefPointContainer& getRefPointContainer() const;
 
   // The start body part "STE" as the Modifiable that moves the whole
   // manikin; BasicManikinException 3 without it.

@@ -21,6 +21,7 @@
 #include "ngkernel/common_code/mass/center_of_gravity.h"
 #include "ngkernel/common_code/mass/cog_container.h"
 #include "ngkernel/common_code/misc/tests/fixture_generator.h"
+#include "ngkernel/common_code/ref_point/ref_point_container.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -415,9 +416,13 @@ TEST_F(KorvelManikinTest, TheFixtureSeats) {
 
 // Construction steps and operations that later steps of the kernel add.
 TEST_F(KorvelManikinTest, PendingRefPointContainer) {
-  // Construction step 9 ("RefPointContainer", saved, the manikin its
-  // listener) and getRefPointContainer come with kernel step 12.
-  GTEST_SKIP() << "pending: kernel step 12 (reference points)";
+  // Construction step 9: an empty "RefPointContainer", saved with the
+  // manikin (its points and the manikin listening are tested with the
+  // reference points).
+  KorvelManikin manikin("M", "Fixture");
+  ASSERT_NE(manikin.getRefPointContainer(), nullptr);
+  EXPECT_TRUE(manikin.getRefPointContainer()->getPoints().empty());
+  EXPECT_FALSE(manikin.isNotSaved(manikin.getRefPointContainer()));
 }
 
 TEST_F(KorvelManikinTest, EveryConstructorAndACopyHoldACollisionApproximationFactory) {

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ngkernel/common_code/ref_point/ref_point.h"
 #include "ngkernel/common_code/skin/sliced_skin_exception.h"
+#include "ngkernel/common_code/skin/sliced_skin_ref_point.h"
 #include "ngkernel/common_code/skin/tests/skin_test_support.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_line_render_id.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_triangle_render_id.h"
@@ -91,8 +93,10 @@ TEST(SlicedSkinTest, ReadsTheFixtureWithItsRenderDataAndDegreesOfFreedom) {
   EXPECT_EQ(AnyErrorOf([&] { *end; }), 60002);
   EXPECT_EQ(AnyErrorOf([&] { ++end; }), 60002);
 
-  EXPECT_EQ(AnyErrorOf([&] { f.skin->createReferencePoint(Point3d(), "P", "", nullptr, ""); }),
-            60004);
+  std::unique_ptr<RefPoint> point(f.skin->createReferencePoint(
+      f.skin->getSkinPoints()[3]->getWorldCoordinates(), "P", "", nullptr, ""));
+  ASSERT_NE(dynamic_cast<SlicedSkinRefPoint*>(point.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<SlicedSkinRefPoint&>(*point).getSkin(), f.skin);
 }
 
 TEST(SlicedSkinTest, SavedSkinsReadBackToTheSameText) {
