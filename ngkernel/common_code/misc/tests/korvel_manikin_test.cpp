@@ -414,6 +414,19 @@ TEST_F(KorvelManikinTest, TheFixtureSeats) {
             (std::vector<double>{5, -40, 0}));
 }
 
+// The percentile ranges of the installation around the head and the toe.
+TEST_F(KorvelManikinTest, TheFixturePercentileRanges) {
+  KorvelManikin manikin("M", "Fixture");
+  const NSKorvel::PercRangeTable& table = NSKorvel::PercentileRangeGetInfo(manikin);
+  ASSERT_EQ(table.size(), 2u);
+  double lo = 0, hi = 0;
+  NSKorvel::PercentileRangeCalcCoordRange(manikin, "Head-z", 0.5, lo, hi);
+  EXPECT_NEAR((lo + hi) / 2, manikin.findRef<BodyPoint>("Head").getWorldCoordinates().z(), 1e-9);
+  EXPECT_GT(hi, lo);
+  NSKorvel::PercentileRangeCalcCoordRange(manikin, "LToe-x", 0.5, lo, hi);
+  EXPECT_NEAR((lo + hi) / 2, manikin.findRef<BodyPoint>("LToe").getWorldCoordinates().x(), 1e-9);
+}
+
 // Construction steps and operations that later steps of the kernel add.
 TEST_F(KorvelManikinTest, PendingRefPointContainer) {
   // Construction step 9: an empty "RefPointContainer", saved with the
