@@ -70,6 +70,40 @@ double CollisionDetectApproximation::getRadius(const CollisionDetectApproximatio
   return rx * ry * rz * std::sqrt(vv) / std::sqrt(den);
 }
 
+double CollisionDetectApproximation::getRadiusChange(const CollisionDetectApproximation& a,
+                                                     double t, const Vector3d& d, double dt,
+                                                     const Vector3d& dd, const Matrix3x4& inverse) {
+  const Vector3d v = LocalDirection(inverse, t, d);
+  const Vector3d dv = LocalDirection(inverse, t, dd);
+  double r[3], dr[3];
+  for (int k = 0; k < 3; ++k) {
+    r[k] = a.getRadiusAt(k, t);
+    dr[k] = (a.end_radii_[k] - a.start_radii_[k]) * dt;
+  }
+  const double vv = Squared(v);
+  if (vv < 0.000001) return dr[0];
+  if (r[0] == 0.0 && r[1] == 0.0 && r[2] == 0.0) return 0.0;
+  // r = sqrt(N / D), N = p²·|v|², D = Σ w_k·v_k² with p = rx·ry·rz and
+  // w_x = ry²·rz², w_y = rx²·rz², w_z = rx²·ry².
+  const double p = r[0] * r[1] * r[2];
+  const double dp = dr[0] * r[1] * r[2] + r[0] * dr[1] * r[2] + r[0] * r[1] * dr[2];
+  const double w[3] = {r[1] * r[1] * r[2] * r[2], r[0] * r[0] * r[2] * r[2],
+                       r[0] * r[0] * r[1] * r[1]};
+  const double dw[3] = {2 * r[1] * r[2] * (dr[1] * r[2] + r[1] * dr[2]),
+                        2 * r[0] * r[2] * (dr[0] * r[2] + r[0] * dr[2]),
+                        2 * r[0] * r[1] * (dr[0] * r[1] + r[0] * dr[1])};
+  const double vc[3] = {v.x(), v.y(), v.z()}, dvc[3] = {dv.x(), dv.y(), dv.z()};
+  double den = 0, dden = 0;
+  for (int k = 0; k < 3; ++k) {
+    den += w[k] * vc[k] * vc[k];
+    dden += dw[k] * vc[k] * vc[k] + 2 * w[k] * vc[k] * dvc[k];
+  }
+  const double num = p * p * vv;
+  const double dnum = 2 * p * dp * vv + 2 * p * p * (v * dv);
+  const double radius = std::sqrt(num / den);
+  return (dnum * den - num * dden) / (den * den * 2 * radius);
+}
+
 DOFMap<double> CollisionDetectApproximation::getRadiusDerivatives(
     const CollisionDetectApproximation& a, double t, const Vector3d& d, const DOFMap<Vector3d>& dd,
     const DOFSet& dofs) {

@@ -75,6 +75,12 @@ class CollisionDetectApproximation {
   static NSModelFoundation::DOFMap<double> getRadiusDerivatives(
       const CollisionDetectApproximation& a, double t, const Vector3d& d,
       const NSModelFoundation::DOFMap<Vector3d>& dd, const NSModelFoundation::DOFSet& dofs);
+  // The change of getRadius(a, t, d) when the parameter moves by dt and the
+  // world direction by dd while the frame (given by its inverse) is held:
+  // the radii change along the axis, the direction turns.  Strictly between
+  // the ends only.
+  static double getRadiusChange(const CollisionDetectApproximation& a, double t, const Vector3d& d,
+                                double dt, const Vector3d& dd, const Matrix3x4& inverse);
   // The same with the inverse of a's frame and its frame derivatives for
   // `dofs` given by a caller that has them already.
   static NSModelFoundation::DOFMap<double> getRadiusDerivatives(

@@ -621,40 +621,100 @@ CollisionTest::Derivatives CollisionTest::CDANode::getPenetrationDerivatives(
   const CollisionDetectApproximation& b = other.approximation_;
   const Point3d pl = axisPoint(s), ql = other.axisPoint(t);
   const Matrix3x4 frame_a = approximation_.getCoordSys(), frame_b = b.getCoordSys();
-  const Vector3d v = frame_b * ql - frame_a * pl;
+  const Matrix3x4 inverse_a = frame_a.inverse(), inverse_b = frame_b.inverse();
+  const Point3d p = frame_a * pl, q = frame_b * ql;
+  const Vector3d v = q - p;
   const double length = v.length();
   const DOFMatrixMap derivatives_a = approximation_.getCoordSysDerivatives(dofs);
   const DOFMatrixMap derivatives_b = b.getCoordSysDerivatives(dofs);
-  // dT·(x, 1): the derivative of a world point fixed in a frame; the maps
-  // are ordered like `dofs`, so each is walked once.
-  auto moved = [](const DOFMatrixMap& frame, DOFMatrixMap::const_iterator& it,
-                  const DegreeOfFreedom& dof, const Point3d& local) {
-    while (it != frame.end() && it->first < dof) ++it;
-    if (it == frame.end() || it->first != dof) return Vector3d();
-    return it->second * (local - Point3d()) + it->second.getCol(3);
-  };
-  DOFMap<Vector3d> dv;
+  // The frames' derivatives for each degree of freedom, in the order of
+  // `dofs` (the maps are ordered alike, so each is walked once; null for
+  // one that the map does not hold).
+  std::vector<const Matrix4d*> m_a, m_b;
+  m_a.reserve(dofs.size());
+  m_b.reserve(dofs.size());
   auto ia = derivatives_a.begin();
   auto ib = derivatives_b.begin();
   for (const DegreeOfFreedom& dof : dofs) {
-    dv.emplace_hint(dv.end(), dof,
-                    moved(derivatives_b, ib, dof, ql) - moved(derivatives_a, ia, dof, pl));
+    while (ia != derivatives_a.end() && ia->first < dof) ++ia;
+    while (ib != derivatives_b.end() && ib->first < dof) ++ib;
+    m_a.push_back(ia != derivatives_a.end() && ia->first == dof ? &ia->second : nullptr);
+    m_b.push_back(ib != derivatives_b.end() && ib->first == dof ? &ib->second : nullptr);
+  }
+  // dT·(x, 1): the derivative of a world point fixed in a frame.
+  auto moved = [](const Matrix4d* m, const Point3d& local) {
+    return m ? (*m) * (local - Point3d()) + m->getCol(3) : Vector3d();
+  };
+  DOFMap<Vector3d> dv;
+  std::size_t k = 0;
+  for (const DegreeOfFreedom& dof : dofs) {
+    dv.emplace_hint(dv.end(), dof, moved(m_b[k], ql) - moved(m_a[k], pl));
+    ++k;
   }
   const Derivatives ra = CollisionDetectApproximation::getRadiusDerivatives(
-      approximation_, s, v, dv, dofs, frame_a.inverse(), derivatives_a);
+      approximation_, s, v, dv, dofs, inverse_a, derivatives_a);
   const Derivatives rb = CollisionDetectApproximation::getRadiusDerivatives(
-      b, t, v, dv, dofs, frame_b.inverse(), derivatives_b);
-  // All four maps hold exactly the degrees of freedom of `dofs`, in order.
+      b, t, v, dv, dofs, inverse_b, derivatives_b);
+
+  // The closest parameters move with the axes where they are not held at
+  // an end: a parameter strictly inside (0, 1) is the projection of the
+  // other axis point onto its axis, or both are the closest pair of the
+  // two lines.  Their motion adds ∂m/∂s·ds/dq + ∂m/∂t·dt/dq.
+  const bool s_moves = s > 0 && s<1, t_moves = t> 0 && t < 1;
+  const Point3d p0 = frame_a * approximation_.getStart(), p1 = frame_a * approximation_.getEnd();
+  const Point3d q0 = frame_b * b.getStart(), q1 = frame_b * b.getEnd();
+  const Vector3d d1 = p1 - p0, d2 = q1 - q0;
+  const double aa = d1 * d1, ee = d2 * d2, bb = d1 * d2;
+  const double det = bb * bb - aa * ee;
+  const bool both = s_moves && t_moves;
+  const bool motion = (s_moves || t_moves) && length > 0 &&
+                      (!both || (aa > 0 && ee > 0 && std::fabs(det / (aa * ee)) >= 0.000001));
+  double dm_ds = 0, dm_dt = 0;
+  if (motion) {
+    // ∂v/∂s = −d1, ∂v/∂t = d2.
+    dm_ds = -(v * d1) / length -
+            CollisionDetectApproximation::getRadiusChange(approximation_, s, v, 1, -d1, inverse_a) -
+            CollisionDetectApproximation::getRadiusChange(b, t, v, 0, -d1, inverse_b);
+    dm_dt = (v * d2) / length -
+            CollisionDetectApproximation::getRadiusChange(approximation_, s, v, 0, d2, inverse_a) -
+            CollisionDetectApproximation::getRadiusChange(b, t, v, 1, d2, inverse_b);
+  }
+
+  // All maps hold exactly the degrees of freedom of `dofs`, in order.
   Derivatives result;
   auto dvi = dv.begin();
   auto rai = ra.begin();
   auto rbi = rb.begin();
+  k = 0;
   for (const DegreeOfFreedom& dof : dofs) {
-    const double dl = length > 0 ? (v * dvi->second) / length : 0.0;
-    result.emplace_hint(result.end(), dof, dl - rai->second - rbi->second);
+    double value = (length > 0 ? (v * dvi->second) / length : 0.0) - rai->second - rbi->second;
+    if (motion) {
+      const Vector3d dp0 = moved(m_a[k], approximation_.getStart());
+      const Vector3d dd1 = moved(m_a[k], approximation_.getEnd()) - dp0;
+      const Vector3d dq0 = moved(m_b[k], b.getStart());
+      const Vector3d dd2 = moved(m_b[k], b.getEnd()) - dq0;
+      const Vector3d dp = dp0 + dd1 * s, dq = dq0 + dd2 * t;
+      double ds = 0, dt = 0;
+      if (both) {
+        // d1·(P − Q) = 0 and d2·(P − Q) = 0, differentiated.
+        const Vector3d w = p - q, c = dp - dq;
+        const double r1 = -(dd1 * w + d1 * c), r2 = -(dd2 * w + d2 * c);
+        ds = (-ee * r1 + bb * r2) / det;
+        dt = (aa * r2 - bb * r1) / det;
+      } else if (t_moves) {
+        // t = ((P − Q0)·d2) / e.
+        dt = ((dp - dq0) * d2 + (p - q0) * dd2 - 2 * t * (d2 * dd2)) / ee;
+      } else {
+        // s = ((Q − P0)·d1) / a.
+        ds = ((dq - dp0) * d1 + (q - p0) * dd1 - 2 * s * (d1 * dd1)) / aa;
+      }
+      value += dm_ds * ds + dm_dt * dt;
+    }
+    result.emplace_hint(result.end(), dof, value);
     ++dvi;
     ++rai;
     ++rbi;
+    ++k;
   }
   return result;
 }

@@ -359,10 +359,11 @@ TEST_F(CollisionTestTest, CapsulesAgainstMeshesAgreeWithFclBvhModels) {
   EXPECT_GT(compared, 2300);
 }
 
-// The Part's table of one capsule (radius 3, on BEC in the neutral posture,
-// where the frame is a translation) against the triangle (0,0,0), (40,0,0),
-// (0,40,0) in world: each value is found from both sides, so the
-// penetration is twice the measure.
+// The cases of the approximation–triangle test: one approximation (radius 3
+// across, on BEC in the neutral posture, where the frame is a translation)
+// against the triangle (0,0,0), (0,40,0), (0,0,40) in world: edges first,
+// an interior crossing gives minus the x radius, then the end caps.  Each
+// value is found from both sides, so the penetration is twice the measure.
 TEST_F(CollisionTestTest, ApproximationAgainstTriangleFollowsEdgesCrossingAndCaps) {
   const SimpleBodyPart& bec = part("BEC");
   const Vector3d o = World(bec, Point3d()) - Point3d();
@@ -518,9 +519,8 @@ TEST_F(CollisionTestTest, TreeEqualsBruteForceOverThePairsTheIgnoreRulesLeave) {
 
 // getPenetrationDerivatives against central differences of getPenetration,
 // for postures where the set of colliding pairs and their closest
-// parameters do not switch within the step.  Capsules of several radii: the
-// motion of the closest parameters then drops out of the derivative (with
-// elliptic caps it does not, and the derivative leaves it out).
+// parameters do not switch within the step: capsules, elliptic sections and
+// tapered ones (there the closest parameters' motion counts).
 TEST_F(CollisionTestTest, PenetrationDerivativesMatchCentralDifferences) {
   std::mt19937 random(77);
   const std::vector<DegreeOfFreedom> dofs = PostureDOFs(*manikin_);
@@ -529,8 +529,8 @@ TEST_F(CollisionTestTest, PenetrationDerivativesMatchCentralDifferences) {
   options.abs_floor = 1e-3;  // absolute 1e-9 for derivatives that are zero
   options.rel_tol = 1e-5;
   int checked = 0;
-  for (int scene_index = 0; scene_index < 6 && checked < 40; ++scene_index) {
-    RandomScene scene = MakeScene(*manikin_, random, false, true);
+  for (int scene_index = 0; scene_index < 9; ++scene_index) {
+    RandomScene scene = MakeScene(*manikin_, random, scene_index % 3 == 2, scene_index % 3 == 0);
     CollisionTest::ApproxList list;
     for (const auto& a : scene.approximations) list.push_back(a.get());
     CollisionTest test;
@@ -563,7 +563,7 @@ TEST_F(CollisionTestTest, PenetrationDerivativesMatchCentralDifferences) {
       }
     }
   }
-  EXPECT_GE(checked, 40);
+  EXPECT_GE(checked, 150);
 }
 
 // ------------------------------------------------------------- tree rules
