@@ -83,7 +83,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string content(reinterpret_cast<const char*>(data), size);
-  NSCommonCode::NSSkin::skin_testing::SkinFixture fixture;
+  // The parts the seeds use; a smaller skin keeps each run short.
+  korvel_test::FixtureSkinOptions options;
+  options.parts = {"BEC", "Trunk", "RThigh"};
+  NSCommonCode::NSSkin::skin_testing::SkinFixture fixture(options);
   if (!fixture.skin) std::abort();
   BasicManikin& manikin = *fixture.manikin;
   try {

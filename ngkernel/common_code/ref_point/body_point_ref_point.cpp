@@ -92,7 +92,7 @@ void BodyPointRefPoint::setManikinIfMissing(NSKorvel::KorvelManikin& manikin) {
 void BodyPointRefPoint::receiveMsg(const ChangeSender& sender,
                                    const NSModelFoundation::Change& change) {
   if (change.getId() != ChangeSender::kObjectDestroyed || &sender != body_point_) return;
-  body_point_name_ = body_point_->getName();
+  // The body point is being destroyed: its name is no longer readable.
   body_point_ = nullptr;
   // Only a point that its manikin's container holds can leave it; any
   // other (read without manikin, not yet handed to the container, held

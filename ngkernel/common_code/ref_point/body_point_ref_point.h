@@ -62,6 +62,7 @@ class BodyPointRefPoint : public RefPoint, public NSModelFoundation::ChangeListe
 
   // The body point; null once it is gone.
   const BodyPoint* getBodyPoint() const { return body_point_; }
+  // The name the body point had when the reference point was bound to it.
   const std::string& getBodyPointName() const { return body_point_name_; }
   // The manikin whose container holds the point; null for a point read
   // where the registry knew no system manikin.

@@ -200,7 +200,16 @@ TEST_F(RefPointOnManikin, BodyPointPointLeavesTheContainerWithItsBodyPoint) {
   std::unique_ptr<BodyPointRefPoint> loose(BodyPointRefPoint::create(*toe, "Loose", *manikin_));
   Counter listener;
   container().addListener(&listener, RefPointContainer::kPointsChanged);
+  // While the body point lives the point writes its current name.
+  auto savedName = [](const BodyPointRefPoint& point) {
+    korvel_test::XmlDocument doc("<root/>");
+    OModelNode out(doc.element());
+    point.save(out, OModelNode::Member, true);
+    return IModelNode(*doc.element().getFirstElementChild()).getStringAttribute("BodyPoint");
+  };
+  const std::string toe_name = toe->getName();
   toe->setName("TPToeL2", "");
+  EXPECT_EQ(savedName(*loose), "TPToeL2");
 
   tamber().removePoint(toe);
   delete toe;
@@ -208,17 +217,17 @@ TEST_F(RefPointOnManikin, BodyPointPointLeavesTheContainerWithItsBodyPoint) {
   EXPECT_EQ(listener.last, "A point has been inserted or removed");
   EXPECT_EQ(container().getPoints(), (std::vector<RefPoint*>{fixed}));
   EXPECT_EQ(loose->getBodyPoint(), nullptr);
-  EXPECT_EQ(loose->getBodyPointName(), "TPToeL2");
   EXPECT_EQ(loose->getWorldCoordinates(), Point3d());
   EXPECT_TRUE(loose->getInfluencingDOFs(DegreeOfFreedom::kPosture).empty());
   EXPECT_TRUE(loose->getDerivatives(allDOFs()).empty());
-  // The kept name is what it writes.
+  // Once it is gone, the name kept from when the point was made.
+  EXPECT_EQ(loose->getBodyPointName(), toe_name);
+  EXPECT_EQ(savedName(*loose), toe_name);
   korvel_test::XmlDocument doc("<root/>");
   OModelNode out(doc.element());
   loose->save(out, OModelNode::Member, true);
-  const IModelNode saved(*doc.element().getFirstElementChild());
-  EXPECT_EQ(saved.getStringAttribute("BodyPoint"), "TPToeL2");
-  EXPECT_EQ(AnyErrorOf([&] { loose->restore(saved); }), 70002);
+  EXPECT_EQ(AnyErrorOf([&] { loose->restore(IModelNode(*doc.element().getFirstElementChild())); }),
+            70002);
   container().removeListener(&listener);
 }
 
