@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/percentile_range.h"
 #include "ngkernel/common_code/anthropometry/shoe_size_tables.h"
@@ -85,18 +86,17 @@ std::string ValidFile(int kind) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string source = __FILE__;
-  const std::string root = source.substr(0, source.rfind("/fuzz/"));
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (!mkdtemp(temp)) abort();
-  g_dir = temp;
+  // The repository root from the build (a relative __FILE__ named no
+  // installation), and a private directory removed at exit.
+  const std::string root = fuzz_support::RepositoryRoot();
+  g_dir = fuzz_support::TempDir("anthrorules-fuzz");
   Write("korvelng.ini", "RUNTIME \"" + root +
                             "/runtime\"\nERR_MSG \"$RUNTIME/msg\"\n"
                             "MODEL_DEFINITION \"" +
                             g_dir + "\"\nANTHROPOMETRY \"" + g_dir + "\"\n");
   Write("LogLevels", "Errors NO\n");
   setenv("KORVELNG_INI_FILE", (g_dir + "/korvelng.ini").c_str(), 1);
-  setenv("TEMP", temp, 1);
+  setenv("TEMP", g_dir.c_str(), 1);
   g_manikin = new BasicManikin("Fuzz", "Body", manikin_testing::MakeSkeleton());
   g_manikin->getAttrList().addAttribute(new StringAttr(kAttrGender, "Man"), true);
   {
