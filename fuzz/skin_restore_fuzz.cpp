@@ -8,9 +8,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fuzz/save_fuzz_support.h"
 #include "ngkernel/common_code/skin/skin_slice.h"
 #include "ngkernel/common_code/skin/skin_slice_point.h"
 #include "ngkernel/common_code/skin/sliced_skin.h"
@@ -75,25 +73,6 @@ void Use(BasicManikin& manikin, SlicedSkin& skin) {
   if (sum == 12345.678) std::abort();  // keeps the work
 }
 
-void Save(const SlicedSkin& skin) {
-  xercesc::XMLPlatformUtils::Initialize();
-  {
-    xercesc::DOMImplementation* dom =
-        xercesc::DOMImplementationRegistry::getDOMImplementation(toXml("Core").c_str());
-    xercesc::DOMDocument* document = dom->createDocument(nullptr, toXml("root").c_str(), nullptr);
-    try {
-      OModelNode out(*document->getDocumentElement());
-      skin.save(out, OModelNode::Member, true);
-    } catch (...) {
-      document->release();
-      xercesc::XMLPlatformUtils::Terminate();
-      throw;
-    }
-    document->release();
-  }
-  xercesc::XMLPlatformUtils::Terminate();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -123,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (skin) {
       Use(*manikin, *skin);
-      Save(*skin);
+      fuzz_support::SaveToDocument(*skin);
       std::unique_ptr<BasicManikin> copy(manikin->clone());
       if (auto* copied = copy->find<SlicedSkin>("")) Use(*copy, *copied);
     }
