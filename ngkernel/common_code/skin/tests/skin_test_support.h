@@ -119,15 +119,7 @@ inline std::string SavedText(const SlicedSkin& skin) {
 }
 
 // The posture degrees of freedom of the manikin's tree, in iteration order.
-inline std::vector<DegreeOfFreedom> PostureDOFs(BasicManikin& manikin) {
-  std::vector<DegreeOfFreedom> dofs;
-  for (auto it = manikin.getInnerModel().begin<DegreeOfFreedom>(),
-            end = manikin.getInnerModel().end<DegreeOfFreedom>();
-       it != end; ++it) {
-    if (it->getType() == DegreeOfFreedom::kPosture) dofs.push_back(*it);
-  }
-  return dofs;
-}
+using NSModelFoundation::manikin_testing::PostureDOFs;
 
 // Sets every posture angle (not the translations) to a value in [-0.7, 0.7].
 inline void RandomPosture(BasicManikin& manikin, std::mt19937& random) {
