@@ -1,5 +1,6 @@
-// Pieces the benchmarks share: the kernel's environment, and the benchmark
-// chain of parts in KDL for the comparisons with Orocos KDL.
+// Pieces the benchmarks share: the kernel's environment, model file text
+// (a model node, a distance measure), and the benchmark chain of parts in
+// KDL for the comparisons with Orocos KDL.
 #ifndef KORVEL_BENCH_BENCH_SUPPORT_H
 #define KORVEL_BENCH_BENCH_SUPPORT_H
 
@@ -114,6 +115,20 @@ inline KDL::JntArray KdlPosture(const KDL::Chain& chain, int parts) {
 }
 
 #endif  // KORVEL_HAVE_KDL
+
+// `body` as the content of a model file (node and version element).
+inline std::string ModelXml(const std::string& body) {
+  return "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>" + body +
+         "</KORVELModelNode>";
+}
+
+// A distance body measure `name` between the body points `a` and `b`,
+// measured in the posture "standing", as a measure definition element.
+inline std::string Measure(const std::string& name, const std::string& a, const std::string& b) {
+  return "<MDistanceBodyMeasure Point1='" + a + "' Point2='" + b +
+         "'><BBodyMeasureAdmin::BodyMeasure Name='" + name +
+         "' Posture='standing'/></MDistanceBodyMeasure>";
+}
 
 }  // namespace bench_support
 

@@ -62,16 +62,8 @@ double Density(int part) { return 1000.0 + 10.0 * part; }
 
 using Installation = bench_support::PrivateInstallation;
 
-std::string ModelXml(const std::string& body) {
-  return "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>" + body +
-         "</KORVELModelNode>";
-}
-
-std::string Measure(const std::string& name, const std::string& a, const std::string& b) {
-  return "<MDistanceBodyMeasure Point1='" + a + "' Point2='" + b +
-         "'><BBodyMeasureAdmin::BodyMeasure Name='" + name +
-         "' Posture='standing'/></MDistanceBodyMeasure>";
-}
+using bench_support::Measure;
+using bench_support::ModelXml;
 
 // The manikin with its centre-of-gravity container.
 struct CogManikin {

@@ -18,6 +18,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "bench/skin_bench_support.h"
 #include "ngkernel/common_code/ref_point/ref_point.h"
 #include "ngkernel/common_code/skin/ref_point_edge_impl.h"
 #include "ngkernel/common_code/skin/ref_point_slice_impl.h"
@@ -36,26 +37,14 @@ using NSModelFoundation::BodyPoint;
 using NSModelFoundation::DegreeOfFreedom;
 using NSModelFoundation::DOFSet;
 
-korvel_test::FixtureSkinOptions BenchOptions() {
-  korvel_test::FixtureSkinOptions options;
-  options.stations = 20;
-  options.points = 16;
-  options.iso_surface = false;
-  return options;
-}
-
 Vector3d Unit(Vector3d v) { return v.normalize(); }
 
 const char* const kKinds[] = {"RefPointTriangleIntImpl", "RefPointEdgeImpl",
                               "RefPointSliceImpl (full)", "RefPointSliceImpl (stiff)"};
 
-struct Bench {
-  Bench() : fixture(BenchOptions()) {
+struct Bench : bench_support::SkinBench {
+  Bench() {
     if (fixture.skin->getSkinPoints().size() != 1920) std::abort();
-    hip = &fixture.manikin->getInnerModel().find<NSModelFoundation::Joint>("HipL")->getDOF(1);
-    for (const DegreeOfFreedom& dof : PostureDOFs(*fixture.manikin)) posture.insert(dof);
-    std::mt19937 random(5);
-    RandomPosture(*fixture.manikin, random);
     SlicedSkinRefPoint::resetFixedRefPointsSwitch();
   }
 
@@ -91,12 +80,6 @@ struct Bench {
     }
     return out;
   }
-
-  SkinFixture fixture;
-  const DegreeOfFreedom* hip;
-  DOFSet posture;
-  int flip = 0;
-  void change() { hip->setCurrentValue((flip ^= 1) ? 0.3 : 0.31); }
 };
 
 void BM_Create(benchmark::State& state) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/skin_bench_support.h"
 #include "ngkernel/common_code/skin/tests/skin_test_support.h"
 #include "ngkernel/model_foundation/inner_model/joint.h"
 
@@ -33,27 +34,7 @@ using namespace NSCommonCode::NSSkin::skin_testing;
 using NSModelFoundation::DegreeOfFreedom;
 using NSModelFoundation::DOFSet;
 
-korvel_test::FixtureSkinOptions BenchOptions() {
-  korvel_test::FixtureSkinOptions options;
-  options.stations = 20;
-  options.points = 16;
-  options.iso_surface = false;
-  return options;
-}
-
-struct Bench {
-  Bench() : fixture(BenchOptions()) {
-    hip = &fixture.manikin->getInnerModel().find<NSModelFoundation::Joint>("HipL")->getDOF(1);
-    for (const DegreeOfFreedom& dof : PostureDOFs(*fixture.manikin)) posture.insert(dof);
-    std::mt19937 random(5);
-    RandomPosture(*fixture.manikin, random);
-  }
-  SkinFixture fixture;
-  const DegreeOfFreedom* hip;
-  DOFSet posture;
-  int flip = 0;
-  void change() { hip->setCurrentValue((flip ^= 1) ? 0.3 : 0.31); }
-};
+using Bench = bench_support::SkinBench;
 
 void BM_SkinDisplayPull(benchmark::State& state) {
   Bench b;

@@ -87,16 +87,8 @@ korvel_test::RingParts BenchRings() {
   return parts;
 }
 
-std::string ModelXml(const std::string& body) {
-  return "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>" + body +
-         "</KORVELModelNode>";
-}
-
-std::string Measure(const std::string& name, const std::string& a, const std::string& b) {
-  return "<MDistanceBodyMeasure Point1='" + a + "' Point2='" + b +
-         "'><BBodyMeasureAdmin::BodyMeasure Name='" + name +
-         "' Posture='standing'/></MDistanceBodyMeasure>";
-}
+using bench_support::Measure;
+using bench_support::ModelXml;
 
 // One segment's rings as the divergence theorem reads them.
 struct SegmentMesh {

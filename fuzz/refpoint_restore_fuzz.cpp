@@ -6,9 +6,6 @@
 // freedom, a re-attachment, and a save.  Reading must fail cleanly or give
 // a container that all of this works on; whatever it made goes with the
 // manikin.
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +13,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/save_fuzz_support.h"
 #include "ngkernel/common_code/ref_point/ref_point_container.h"
 #include "ngkernel/common_code/skin/sliced_skin.h"
 #include "ngkernel/common_code/skin/tests/skin_test_support.h"
@@ -55,25 +53,6 @@ void Use(BasicManikin& manikin, RefPointContainer& container) {
   if (sum == 12345.678) std::abort();  // keeps the work
 }
 
-void Save(const RefPointContainer& container) {
-  xercesc::XMLPlatformUtils::Initialize();
-  {
-    xercesc::DOMImplementation* dom =
-        xercesc::DOMImplementationRegistry::getDOMImplementation(toXml("Core").c_str());
-    xercesc::DOMDocument* document = dom->createDocument(nullptr, toXml("root").c_str(), nullptr);
-    try {
-      OModelNode out(*document->getDocumentElement());
-      container.save(out, OModelNode::Member, true);
-    } catch (...) {
-      document->release();
-      xercesc::XMLPlatformUtils::Terminate();
-      throw;
-    }
-    document->release();
-  }
-  xercesc::XMLPlatformUtils::Terminate();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -100,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (container) {
       Use(manikin, *container);
-      Save(*container);
+      fuzz_support::SaveToDocument(*container);
     }
   } catch (const BaseException&) {
   } catch (const std::runtime_error&) {

@@ -4,20 +4,14 @@
 // points by every degree of freedom, a posture change, a copy of the whole
 // manikin and a save.  Reading must fail cleanly or give a skin that all of
 // this works on; whatever it made goes with the manikin.
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
+#include "fuzz/save_fuzz_support.h"
 #include "ngkernel/common_code/skin/skin_slice.h"
 #include "ngkernel/common_code/skin/skin_slice_point.h"
 #include "ngkernel/common_code/skin/sliced_skin.h"
@@ -32,24 +26,6 @@ namespace {
 using namespace NSModelFoundation;
 using NSCommonCode::NSSkin::SkinSlicePoint;
 using NSCommonCode::NSSkin::SlicedSkin;
-
-// The repository root: this file's folder's parent.  __FILE__ may be
-// relative to the build directory (compiler caches rewrite it), which is the
-// parent of the program's own folder.
-std::string RepositoryRoot() {
-  std::string file = __FILE__;
-  std::string dir = file.substr(0, file.rfind("/fuzz/"));
-  if (!dir.empty() && dir[0] != '/') {
-    char exe[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string build = std::string(exe, n > 0 ? static_cast<std::size_t>(n) : 0);
-    build = build.substr(0, build.rfind('/'));
-    build = build.substr(0, build.rfind('/'));
-    dir = build + "/" + dir;
-  }
-  char resolved[PATH_MAX];
-  return realpath(dir.c_str(), resolved) ? std::string(resolved) : dir;
-}
 
 void Use(BasicManikin& manikin, SlicedSkin& skin) {
   DOFSet dofs;
@@ -75,35 +51,10 @@ void Use(BasicManikin& manikin, SlicedSkin& skin) {
   if (sum == 12345.678) std::abort();  // keeps the work
 }
 
-void Save(const SlicedSkin& skin) {
-  xercesc::XMLPlatformUtils::Initialize();
-  {
-    xercesc::DOMImplementation* dom =
-        xercesc::DOMImplementationRegistry::getDOMImplementation(toXml("Core").c_str());
-    xercesc::DOMDocument* document = dom->createDocument(nullptr, toXml("root").c_str(), nullptr);
-    try {
-      OModelNode out(*document->getDocumentElement());
-      skin.save(out, OModelNode::Member, true);
-    } catch (...) {
-      document->release();
-      xercesc::XMLPlatformUtils::Terminate();
-      throw;
-    }
-    document->release();
-  }
-  xercesc::XMLPlatformUtils::Terminate();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("KORVEL_ROOT", RepositoryRoot().c_str(), 1);
-  unsetenv("KORVELNG_INI_FILE");
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (mkdtemp(temp)) {
-    setenv("TEMP", temp, 1);
-    std::ofstream(std::string(temp) + "/LogLevels") << "Errors NO\n";
-  }
+  fuzz_support::UseRepositoryInstallation("skin_restore_fuzz");
   return 0;
 }
 
@@ -123,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (skin) {
       Use(*manikin, *skin);
-      Save(*skin);
+      fuzz_support::SaveToDocument(*skin);
       std::unique_ptr<BasicManikin> copy(manikin->clone());
       if (auto* copied = copy->find<SlicedSkin>("")) Use(*copy, *copied);
     }

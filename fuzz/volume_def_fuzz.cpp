@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/mass_fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
 #include "ngkernel/common_code/mass/body_part_volume.h"
 #include "ngkernel/common_code/mass/center_of_gravity.h"
@@ -38,17 +39,6 @@ void Write(const std::string& name, const std::string& content) {
   std::ofstream(g_dir + "/" + name, std::ios::binary) << content;
 }
 
-const char kMeasures[] =
-    "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
-    "<BBodyMeasureAdmin>"
-    "<MDistanceBodyMeasure Point1='LAnkle' Point2='Head'><BBodyMeasureAdmin::BodyMeasure "
-    "Name='KPH' Posture='standing'/></MDistanceBodyMeasure>"
-    "<MDistanceBodyMeasure Point1='LWS' Point2='Head'><BBodyMeasureAdmin::BodyMeasure "
-    "Name='STL' Posture='standing'/></MDistanceBodyMeasure>"
-    "<MDistanceBodyMeasure Point1='HipL' Point2='HipR'><BBodyMeasureAdmin::BodyMeasure "
-    "Name='TU' Posture='standing'/></MDistanceBodyMeasure>"
-    "</BBodyMeasureAdmin></KORVELModelNode>";
-
 void Use(const NSCommonCode::COGContainer& container) {
   double sum = 0;
   for (const NSCommonCode::BodyPartVolume* volume : container.getVolumes()) {
@@ -72,10 +62,7 @@ void Use(const NSCommonCode::COGContainer& container) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_dir = fuzz_support::UseQuietTempDir("volume-def-fuzz");
-  fuzz_support::WriteConfiguration(g_dir, "MASS_DEFINITION_PATH \"" + g_dir +
-                                              "\"\nMEASURE_POSTURE_PATH \"" + g_dir +
-                                              "\"\nANTHROPOMETRY \"" + g_dir + "\"\n");
+  g_dir = fuzz_support::UseMassDirectory("volume-def-fuzz");
   g_manikin = new BasicManikin("Fuzz", "Body", manikin_testing::MakeSkeleton());
   manikin_testing::AddMirrorInfo(g_manikin->getInnerModel());
   {
@@ -83,16 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SaveRestoreRegistry::CreationGuard scope(g_manikin, true);
     SaveRestoreRegistry::getInstance().create("SlicedSkin", skin.root(), "");
   }
-  g_manikin->findRef<DegreeOfFreedom>("HipL-x").setCurrentValue(0.2);
-  ModelFile(g_dir + "/standing").save(Posture(*g_manikin, false), ModelFile::Plain);
-  ModelFile(g_dir + "/MeasurePosture.pos").save(Posture(*g_manikin, false), ModelFile::Plain);
-  Write("postures.master", "standing\n");
-  Write("measures.def", kMeasures);
-  g_manikin->getAttrList().addAttribute(
-      new NSCommonCode::BMAdminAttr(
-          kAttrBMAdmin, new NSCommonCode::BodyMeasureAdmin(*g_manikin, g_dir + "/measures.def"),
-          false),
-      true);
+  fuzz_support::AddMeasureAdmin(*g_manikin, g_dir);
   return 0;
 }
 

@@ -25,24 +25,14 @@ import xml.etree.ElementTree as ET
 
 import numpy as np
 
+from manikins.common import find_data_dir
+
 SOURCE = None
 DATA = None
 TABLES = ["ansur2_base_bodies.csv", "ansur2_child_body.csv", "ansur2_weight_regression.csv",
           "cdc2000_child_weights.csv", "ansur2_percentile_spreads.csv"]
 SURVEY = {"Man": "ansur2_male.csv", "Woman": "ansur2_female.csv"}
 HALF_MM = 0.0005 + 1e-9  # the tables' rounding of millimetres
-
-
-def find_data(source):
-    d = os.path.abspath(source)
-    while True:
-        candidate = os.path.join(os.path.dirname(d), "shared", "data")
-        if os.path.isdir(os.path.join(candidate, "ansur2")):
-            return candidate
-        parent = os.path.dirname(d)
-        if parent == d:
-            return None
-        d = parent
 
 
 def committed(name):
@@ -262,7 +252,7 @@ class Provenance(unittest.TestCase):
 def main():
     global SOURCE, DATA
     SOURCE = os.path.abspath(sys.argv[1])
-    DATA = find_data(SOURCE)
+    DATA = find_data_dir(SOURCE, "ansur2")
     if DATA is None:
         print("shared/data/ansur2 not found beside or above %s: skipped" % SOURCE)
         return 77

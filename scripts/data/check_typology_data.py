@@ -13,17 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-
-def find_data(source):
-    d = os.path.abspath(source)
-    while True:
-        candidate = os.path.join(os.path.dirname(d), "shared", "data")
-        if os.path.isdir(os.path.join(candidate, "ansur2")):
-            return candidate
-        parent = os.path.dirname(d)
-        if parent == d:
-            return None
-        d = parent
+from manikins.common import find_data_dir
 
 
 def files_below(root):
@@ -35,7 +25,7 @@ def files_below(root):
 
 def main():
     source = sys.argv[1]
-    data = find_data(source)
+    data = find_data_dir(source, "ansur2")
     if data is None:
         print("shared/data not found beside or above %s: skipped" % source)
         return 77

@@ -29,6 +29,8 @@ import sys
 
 import numpy as np
 
+from manikins.common import find_data_dir
+
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Kernel measure name <- ANSUR II column.  The first three are the leading
@@ -86,18 +88,6 @@ CHILD_AGES = list(range(24, 145, 6))  # months
 CHILD_AGE_GROUP = "0-12"
 CHILD_NATIONS = ["Germany", "USA"]
 CHILD_REFERENCE_BIRTH_YEAR = 1996  # the latest adult cohort of NCD-RisC
-
-
-def find_data_dir():
-    d = REPO
-    while True:
-        candidate = os.path.join(os.path.dirname(d), "shared", "data")
-        if os.path.isdir(candidate):
-            return candidate
-        parent = os.path.dirname(d)
-        if parent == d:
-            return None
-        d = parent
 
 
 def mean(values):

@@ -7,12 +7,13 @@ import os
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 
 
-def find_data_dir(start=REPO):
-    """The first shared/data folder beside the repository or above it, or None."""
-    d = start
+def find_data_dir(start=REPO, holding=None):
+    """The first shared/data folder beside `start` or above it (that holds the
+    folder `holding`, where one is named), or None."""
+    d = os.path.abspath(start)
     while True:
         candidate = os.path.join(os.path.dirname(d), "shared", "data")
-        if os.path.isdir(candidate):
+        if os.path.isdir(os.path.join(candidate, holding) if holding else candidate):
             return candidate
         parent = os.path.dirname(d)
         if parent == d:

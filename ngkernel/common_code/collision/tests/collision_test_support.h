@@ -33,15 +33,8 @@ inline const std::vector<std::string>& PartNames() {
   return names;
 }
 
-inline std::vector<DegreeOfFreedom> PostureDOFs(BasicManikin& manikin) {
-  std::vector<DegreeOfFreedom> dofs;
-  for (auto it = manikin.getInnerModel().begin<DegreeOfFreedom>(),
-            end = manikin.getInnerModel().end<DegreeOfFreedom>();
-       it != end; ++it) {
-    if (it->getType() == DegreeOfFreedom::kPosture) dofs.push_back(*it);
-  }
-  return dofs;
-}
+// The posture degrees of freedom of the manikin's tree, in iteration order.
+using NSModelFoundation::manikin_testing::PostureDOFs;
 
 // Every joint angle in [-limit, limit], translations kept.
 inline void RandomPosture(BasicManikin& manikin, std::mt19937& random, double limit = 0.8) {

@@ -368,23 +368,6 @@ TEST(RefPointEdgeImpl, SavedReadBackCopiedAndPrinted) {
 
 // ------------------------------------------------------------ on the skin
 
-std::vector<double> Flat(const Point3d& p) { return {p.x(), p.y(), p.z()}; }
-std::vector<double> Flat(const Vector3d& v) { return {v.x(), v.y(), v.z()}; }
-
-Point3d Entry(const DOFPointMap& map, const DegreeOfFreedom& dof) {
-  auto it = map.find(dof);
-  return it == map.end() ? Point3d() : it->second;
-}
-
-DOFSet AllDOFs(BasicManikin& manikin) {
-  DOFSet dofs;
-  for (auto it = manikin.begin<DegreeOfFreedom>(), end = manikin.end<DegreeOfFreedom>(); it != end;
-       ++it) {
-    dofs.insert(*it);
-  }
-  return dofs;
-}
-
 // Points just off the middle of skin triangle edges, where an edge fit is
 // expected: the midpoint of the first edge of every `stride`-th triangle
 // of `part`, lifted along the triangle's normal.

@@ -259,23 +259,6 @@ TEST(RefPointTriangleImpl, FitsDoNotDependOnWhereTheTriangleLies) {
 
 // ------------------------------------------------------------ on the skin
 
-std::vector<double> Flat(const Point3d& p) { return {p.x(), p.y(), p.z()}; }
-std::vector<double> Flat(const Vector3d& v) { return {v.x(), v.y(), v.z()}; }
-
-Point3d Entry(const DOFPointMap& map, const DegreeOfFreedom& dof) {
-  auto it = map.find(dof);
-  return it == map.end() ? Point3d() : it->second;
-}
-
-DOFSet AllDOFs(BasicManikin& manikin) {
-  DOFSet dofs;
-  for (auto it = manikin.begin<DegreeOfFreedom>(), end = manikin.end<DegreeOfFreedom>(); it != end;
-       ++it) {
-    dofs.insert(*it);
-  }
-  return dofs;
-}
-
 Vector3d Unit(Vector3d v) { return v.normalize(); }
 
 // A point over skin triangle `t` with the weights w and the offset o along

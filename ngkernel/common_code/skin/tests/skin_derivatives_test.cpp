@@ -23,25 +23,6 @@ using NSModelFoundation::DOFPointMap;
 using NSModelFoundation::Joint;
 using namespace skin_testing;
 
-std::vector<double> Flat(const Point3d& p) { return {p.x(), p.y(), p.z()}; }
-std::vector<double> Flat(const Vector3d& v) { return {v.x(), v.y(), v.z()}; }
-
-Point3d Entry(const DOFPointMap& map, const DegreeOfFreedom& dof) {
-  auto it = map.find(dof);
-  return it == map.end() ? Point3d() : it->second;
-}
-
-// Every degree of freedom that may move the skin: the tree's posture and
-// anthropometric ones and the slices' scales.
-DOFSet AllDOFs(BasicManikin& manikin) {
-  DOFSet dofs;
-  for (auto it = manikin.begin<DegreeOfFreedom>(), end = manikin.end<DegreeOfFreedom>(); it != end;
-       ++it) {
-    dofs.insert(*it);
-  }
-  return dofs;
-}
-
 // Adds the three effect types the fixture does not use (NSX, PSY, NSZ) and
 // a strong Y rotation that can be driven into the clamp.
 void AddMissingEffects(BasicManikin& manikin, SkinSlice& slice) {

@@ -71,6 +71,27 @@ inline std::string Dump(const xercesc::DOMElement& element) {
   return out + "</" + fromXml(element.getTagName()) + ">";
 }
 
+// A point or vector as three numbers, for the finite-difference checks.
+inline std::vector<double> Flat(const Point3d& p) { return {p.x(), p.y(), p.z()}; }
+inline std::vector<double> Flat(const Vector3d& v) { return {v.x(), v.y(), v.z()}; }
+
+// The derivative in `map` by `dof`; zero where the map has none.
+inline Point3d Entry(const NSModelFoundation::DOFPointMap& map, const DegreeOfFreedom& dof) {
+  auto it = map.find(dof);
+  return it == map.end() ? Point3d() : it->second;
+}
+
+// Every degree of freedom that may move the skin: the tree's posture and
+// anthropometric ones and the slices' scales.
+inline DOFSet AllDOFs(BasicManikin& manikin) {
+  DOFSet dofs;
+  for (auto it = manikin.begin<DegreeOfFreedom>(), end = manikin.end<DegreeOfFreedom>(); it != end;
+       ++it) {
+    dofs.insert(*it);
+  }
+  return dofs;
+}
+
 }  // namespace skin_testing
 }  // namespace NSSkin
 }  // namespace NSCommonCode
@@ -98,15 +119,7 @@ inline std::string SavedText(const SlicedSkin& skin) {
 }
 
 // The posture degrees of freedom of the manikin's tree, in iteration order.
-inline std::vector<DegreeOfFreedom> PostureDOFs(BasicManikin& manikin) {
-  std::vector<DegreeOfFreedom> dofs;
-  for (auto it = manikin.getInnerModel().begin<DegreeOfFreedom>(),
-            end = manikin.getInnerModel().end<DegreeOfFreedom>();
-       it != end; ++it) {
-    if (it->getType() == DegreeOfFreedom::kPosture) dofs.push_back(*it);
-  }
-  return dofs;
-}
+using NSModelFoundation::manikin_testing::PostureDOFs;
 
 // Sets every posture angle (not the translations) to a value in [-0.7, 0.7].
 inline void RandomPosture(BasicManikin& manikin, std::mt19937& random) {

@@ -138,6 +138,17 @@ inline std::unique_ptr<BasicManikin> MakeManikin(const std::string& name = "Mani
   return manikin;
 }
 
+// The posture degrees of freedom of the manikin's tree, in iteration order.
+inline std::vector<DegreeOfFreedom> PostureDOFs(BasicManikin& manikin) {
+  std::vector<DegreeOfFreedom> dofs;
+  for (auto it = manikin.getInnerModel().begin<DegreeOfFreedom>(),
+            end = manikin.getInnerModel().end<DegreeOfFreedom>();
+       it != end; ++it) {
+    if (it->getType() == DegreeOfFreedom::kPosture) dofs.push_back(*it);
+  }
+  return dofs;
+}
+
 }  // namespace manikin_testing
 }  // namespace NSModelFoundation
 
