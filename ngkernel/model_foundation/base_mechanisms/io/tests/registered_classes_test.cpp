@@ -70,7 +70,7 @@ const Row kRows[] = {
     {"HPoint", "NSCommonCode::HPoint", false},
     {"LengthBodyMeasure", "NSCommonCode::LengthBodyMeasure", false},
     {"MassCorrection", "NSCommonCode::MassCorrection", false},
-    {"PostureModelH30", "NSCommonCode::PostureModelH30", true},
+    {"PostureModelH30", "NSCommonCode::PostureModelH30", false},
     {"ProbabilityBasedPostureModel", "NSCommonCode::ProbabilityBasedPostureModel", false},
     {"UserDefinedPostureModel", "NSCommonCode::UserDefinedPostureModel", true},
     // NSCommonCode::NSPosturePrediction (17)
