@@ -72,7 +72,7 @@ const Row kRows[] = {
     {"MassCorrection", "NSCommonCode::MassCorrection", false},
     {"PostureModelH30", "NSCommonCode::PostureModelH30", false},
     {"ProbabilityBasedPostureModel", "NSCommonCode::ProbabilityBasedPostureModel", false},
-    {"UserDefinedPostureModel", "NSCommonCode::UserDefinedPostureModel", true},
+    {"UserDefinedPostureModel", "NSCommonCode::UserDefinedPostureModel", false},
     // NSCommonCode::NSPosturePrediction (17)
     {"AlignmentRestriction", "NSCommonCode::NSPosturePrediction::AlignmentRestriction", false},
     {"BalanceRestriction", "NSCommonCode::NSPosturePrediction::BalanceRestriction", true},
