@@ -75,6 +75,16 @@ void PostureModel::unregisterPostureModel(const std::string& name) {
   getPostureModelList().remove(name);
 }
 
+bool PostureModel::unregisterIfHeld(const std::string& name, const PostureModel* model) {
+  MasterList<PostureModel>* list = registry().models.get();
+  if (!list) return true;
+  auto it = list->getEntries().find(name);
+  if (it == list->getEntries().end() || !it->second.object) return true;
+  if (it->second.object != model) return false;
+  list->remove(name);
+  return true;
+}
+
 std::vector<std::string> PostureModel::getPostureModels() {
   return getPostureModelList().getNames();
 }

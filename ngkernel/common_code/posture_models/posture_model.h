@@ -87,6 +87,13 @@ class PostureModel : public NSModelFoundation::Storable {
   // For tests: deletes both lists with their objects and forgets the
   // user-defined names, so that the next use reads the installation afresh.
   static void resetRegistry();
+
+ protected:
+  // Takes the name out of the registry when its entry holds `model`; the
+  // list is not built for it (nothing to remove while it does not exist,
+  // e.g. while it is being destroyed at exit).  Returns false when the
+  // entry holds another model.
+  static bool unregisterIfHeld(const std::string& name, const PostureModel* model);
 };
 
 }  // namespace NSCommonCode

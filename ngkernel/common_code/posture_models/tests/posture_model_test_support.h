@@ -55,7 +55,7 @@ inline std::string ProbabilityModelFile(const std::string& name, const std::vect
 
 // An installation (runtime/ for messages, parameters and definitions)
 // whose "POSTURE_MODELS" is the private directory models(); the registry
-// starts and ends empty, "FileAccess" is logged.
+// starts and ends empty, "FileAccess" and "Errors" are logged.
 class PostureModelInstallation {
  public:
   PostureModelInstallation()
@@ -67,7 +67,7 @@ class PostureModelInstallation {
                                            "NUMERICAL_PARAMS \"$RUNTIME/numerical_params\"\n"
                                            "POSTURE_MODELS \"" +
                                            models_.path() + "\"\n")) {
-    installation_.temp().write("LogLevels", "FileAccess YES\nFailedFileAccess YES\n");
+    installation_.temp().write("LogLevels", "FileAccess YES\nFailedFileAccess YES\nErrors YES\n");
     NSCommonCode::PostureModel::resetRegistry();
     NSModelFoundation::NumericalParamFile::resetCache();
   }

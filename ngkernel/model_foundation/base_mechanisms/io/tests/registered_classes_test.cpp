@@ -70,9 +70,9 @@ const Row kRows[] = {
     {"HPoint", "NSCommonCode::HPoint", false},
     {"LengthBodyMeasure", "NSCommonCode::LengthBodyMeasure", false},
     {"MassCorrection", "NSCommonCode::MassCorrection", false},
-    {"PostureModelH30", "NSCommonCode::PostureModelH30", true},
+    {"PostureModelH30", "NSCommonCode::PostureModelH30", false},
     {"ProbabilityBasedPostureModel", "NSCommonCode::ProbabilityBasedPostureModel", false},
-    {"UserDefinedPostureModel", "NSCommonCode::UserDefinedPostureModel", true},
+    {"UserDefinedPostureModel", "NSCommonCode::UserDefinedPostureModel", false},
     // NSCommonCode::NSPosturePrediction (17)
     {"AlignmentRestriction", "NSCommonCode::NSPosturePrediction::AlignmentRestriction", false},
     {"BalanceRestriction", "NSCommonCode::NSPosturePrediction::BalanceRestriction", true},
