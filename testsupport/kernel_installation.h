@@ -99,11 +99,14 @@ class FixtureInstallation {
       std::string key, value;
       words >> key >> value;
       if (isPrivate(key)) {
-        // "$FIXTURE/<sub>" names a folder of the fixture installation.
+        // "$FIXTURE/<sub>" names a folder of the fixture installation,
+        // "$RUNTIME/<sub>" one of the repository's runtime/.
         const std::string sub =
             value.substr(value.find('/') + 1, value.size() - value.find('/') - 2);
+        const std::string base =
+            value.rfind("\"$RUNTIME/", 0) == 0 ? SourceDir() + "/runtime" : Dir();
         const std::string copy = copies_.path() + "/" + key;
-        std::filesystem::copy(Dir() + "/" + sub, copy, std::filesystem::copy_options::recursive);
+        std::filesystem::copy(base + "/" + sub, copy, std::filesystem::copy_options::recursive);
         out << key << " \"" << copy << "\"\n";
       } else {
         out << line << "\n";

@@ -7,6 +7,7 @@
 
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
+#include "ngkernel/common_code/ergonomics/userdef_range_of_motion.h"
 #include "ngkernel/common_code/mass/cog_container.h"
 #include "ngkernel/common_code/misc/h_point.h"
 #include "ngkernel/common_code/ref_point/body_point_ref_point.h"
@@ -19,6 +20,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
 #include "ngkernel/model_foundation/inner_model/korvel_exception.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
+#include "ngkernel/model_foundation/manikin/posture_limits.h"
 
 namespace NSKorvel {
 
@@ -231,6 +233,22 @@ std::string KorvelManikin::getGender() const {
 
 std::string KorvelManikin::getSeat() const { return stringAttribute(kAttrSeat); }
 std::string KorvelManikin::getFlexibility() const { return stringAttribute(kAttrFlexibility); }
+
+void KorvelManikin::setFlexibility(const std::string& name) {
+  UserdefRangeOfMotion* range = nullptr;
+  if (PostureLimits::isUserDefinedPostureLimit(name)) {
+    range = UserdefRangeOfMotionFactory::instance().findByName(name);
+  }
+  if (range) {
+    range->copyTo(*this);
+  } else {
+    ModelFile file(PathMap::getFile("FLEXIBILITY", name + ".flex"));
+    PostureLimits limits(file.getTopNode(), "");
+    limits.copyTo(*this);
+  }
+  // After the limits: their change empties the attribute.
+  setStringAttribute(kAttrFlexibility, name);
+}
 
 KorvelBodyMeasureAdmin& KorvelManikin::getBMAdmin() {
   auto* attribute =

@@ -64,6 +64,12 @@ class KorvelManikin : public NSModelFoundation::BasicManikin {
   // Gives the H-point "PHPT" the seat, then sets the attribute "Seat";
   // BasicManikinException 1 (attribute unchanged) without the H-point.
   void setSeat(const std::string& seat);
+  // Applies the range of motion `name`: the user-defined range of that name
+  // when there is one, otherwise the posture limits of the file name +
+  // ".flex" in "FLEXIBILITY"; then sets the attribute "Flexibility" to the
+  // name.  A name that is neither fails with the file's error, and the
+  // manikin is left as it was.
+  void setFlexibility(const std::string& name);
 
   // The administration held by the attribute "BMAdmin", created for this
   // manikin when there is none.  An administration of another class under

@@ -306,6 +306,14 @@ void DOFBackup<T>::copyTo(BasicManikin& manikin) {
   applyToManikin(manikin, nullptr);
 }
 
+template <class T>
+void DOFBackup<T>::setValueByName(const std::string& name, const T& value) {
+  by_name_[name] = value;
+  for (auto& [dof, held] : by_dof_) {
+    if (dof.getName() == name) held = value;
+  }
+}
+
 // ------------------------------------------------------------ persistence
 
 template <class T>

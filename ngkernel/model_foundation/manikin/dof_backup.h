@@ -136,6 +136,12 @@ class DOFBackup : public Storable, private ChangeListener {
   // The manikin or body part the values were taken from; null when unbound.
   const ChangeSender* getBoundSender() const { return sender_; }
 
+ protected:
+  // Sets the value of a name, creating the name when missing, and of every
+  // degree of freedom of that name held by degree of freedom, so that the
+  // backup applies the same value by name and by degree of freedom.
+  void setValueByName(const std::string& name, const T& value);
+
  private:
   static T restoreAttributeData(const IModelNode& node);
 

@@ -115,7 +115,7 @@ const Row kRows[] = {
     {"TamberPoint", "NSKorvel::TamberPoint", false},
     {"LumbarCurvatureRestriction", "NSKorvel::LumbarCurvatureRestriction", true},
     {"KorvelCDApprox", "NSKorvel::KorvelCDApprox", false},
-    {"Role", "NSKorvel::Role", true},
+    {"Role", "NSKorvel::Role", false},
     {"SeatDefinition", "NSKorvel::SeatDefinition", false},
     {"Shoe", "NSKorvel::Shoe", true},
     {"ShoeLibrary", "NSKorvel::ShoeLibrary", true},

@@ -1,0 +1,60 @@
+// Arbitrary bytes as the file of a user-defined range of motion, loaded
+// through the factory while a range "Existing" exists.  Loading must fail
+// cleanly or give a range under a new name; afterwards (the loaded range
+// deleted) exactly the name "Existing" is registered and in the factory.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "ngkernel/common_code/ergonomics/userdef_range_of_motion.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
+#include "ngkernel/model_foundation/manikin/posture_limits.h"
+#include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
+
+namespace {
+
+using NSKorvel::UserdefRangeOfMotion;
+using NSKorvel::UserdefRangeOfMotionFactory;
+using NSModelFoundation::PostureLimits;
+
+std::string& FilePath() {
+  static std::string path;
+  return path;
+}
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::UseRepositoryInstallation("range-of-motion-fuzz");
+  FilePath() = fuzz_support::TempDir("range-of-motion-fuzz") + "/range.rom";
+  UserdefRangeOfMotion& existing = UserdefRangeOfMotionFactory::instance().createNew("Existing");
+  existing.setLimits("KneeL-y", -0.5, 1.5);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  UserdefRangeOfMotionFactory& factory = UserdefRangeOfMotionFactory::instance();
+  fuzz_support::WriteFile(FilePath(), std::string(reinterpret_cast<const char*>(data), size));
+  try {
+    UserdefRangeOfMotion& range = factory.loadFromFile(FilePath());
+    const std::string name = range.getName();
+    Check(!name.empty() && name != "Existing");
+    Check(factory.findByName(name) == &range);
+    Check(PostureLimits::isUserDefinedPostureLimit(name));
+    auto manikin = NSModelFoundation::manikin_testing::MakeManikin();
+    range.copyTo(*manikin);
+    factory.deleteRange(name);
+    Check(!PostureLimits::isUserDefinedPostureLimit(name));
+  } catch (const NSModelFoundation::BaseException&) {
+  }
+  Check(PostureLimits::getPostureLimits() == std::vector<std::string>{"Existing"});
+  Check(factory.listRanges() == std::vector<std::string>{"Existing"});
+  return 0;
+}
