@@ -124,7 +124,10 @@ Scene& TheScene() {
   return scene;
 }
 
+// (a) with the derivatives by every posture DOF (argument 1), and without
+// them (argument 0): the same work as FCL's side.
 void KorvelSelfPenetration(benchmark::State& state) {
+  const bool with_derivatives = state.range(0) != 0;
   Scene& scene = TheScene();
   CollisionTest test;
   test.addCollisionObjects(scene.list(), true, true);
@@ -134,31 +137,17 @@ void KorvelSelfPenetration(benchmark::State& state) {
   for (auto _ : state) {
     scene.setPosture(k++);
     total += test.getPenetration();
-    benchmark::DoNotOptimize(test.getPenetrationDerivatives(scene.dofs));
+    if (with_derivatives) benchmark::DoNotOptimize(test.getPenetrationDerivatives(scene.dofs));
   }
   state.counters["pair_tests"] =
       benchmark::Counter(static_cast<double>(test.getLeafTests() - before) / k);
   state.counters["penetration"] = benchmark::Counter(total / k);
 }
-BENCHMARK(KorvelSelfPenetration)->Unit(benchmark::kMicrosecond);
-
-// (a) without the derivatives: the same work as FCL's side.
-void KorvelSelfPenetrationValue(benchmark::State& state) {
-  Scene& scene = TheScene();
-  CollisionTest test;
-  test.addCollisionObjects(scene.list(), true, true);
-  int k = 0;
-  double total = 0;
-  const long before = test.getLeafTests();
-  for (auto _ : state) {
-    scene.setPosture(k++);
-    total += test.getPenetration();
-  }
-  state.counters["pair_tests"] =
-      benchmark::Counter(static_cast<double>(test.getLeafTests() - before) / k);
-  state.counters["penetration"] = benchmark::Counter(total / k);
-}
-BENCHMARK(KorvelSelfPenetrationValue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KorvelSelfPenetration)
+    ->ArgName("derivatives")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
 
 void KorvelAgainstFloor(benchmark::State& state) {
   Scene& scene = TheScene();
