@@ -98,7 +98,13 @@ void DestroyCons(tCurveOnSurface* c) {
 
 void DestroyFace(tFace* f) {
   if (f->boundaries) {
-    for (int i = 0; i < f->numOfBoundaries; ++i) Free(&f->boundaries[i].curveOnSurfaceParts);
+    for (int i = 0; i < f->numOfBoundaries; ++i) {
+      tFaceBoundary& b = f->boundaries[i];
+      if (b.curveOnSurfaceParts)
+        for (int j = 0; j < b.numOfCurveOnSurface; ++j)
+          FreeString(&b.curveOnSurfaceParts[j].curveOnSurfaceId.objName);
+      Free(&b.curveOnSurfaceParts);
+    }
     Free(&f->boundaries);
   }
   ClearRef(&f->actualSurface);

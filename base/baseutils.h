@@ -205,6 +205,28 @@ typedef struct tTriangleListData {
 } tTriangleListData;
 typedef tTriangleListData t3DTriangleList;
 
+// Vertex of a facet list: position and vertex normal.
+typedef struct tShadingPointWithNormale {
+  double x;
+  double y;
+  double z;
+  double nx;
+  double ny;
+  double nz;
+} tShadingPointWithNormale;
+
+// Triangle of a facet list: three vertex records.  Triangles that share a
+// vertex share its record; consumers merge vertices by pointer identity.
+typedef struct tGeoTriangle {
+  tShadingPointWithNormale* vertices[3];
+} tGeoTriangle;
+
+// Facet list of the geometry store and of the kernel's meshes.
+typedef struct tGeoTriangleList {
+  int numOfTriangles;
+  tGeoTriangle* triangles;  // numOfTriangles
+} tGeoTriangleList;
+
 // Group of objects; its payload is not released by this library.
 typedef struct tGroup {
   int numOfObjects;
@@ -604,8 +626,11 @@ typedef struct tDataRecord {
 // ---- Functions ----
 
 // Frees the name and the payload's owned members and clears the payload; the
-// object block stays.  3000 for null; 3006 (payload untouched, name freed)
-// for a type whose payload is not known here, GT_GROUP included.
+// object block stays.  The names inside references (the surface and secondary
+// curve of a curve on surface, the surface and every boundary part of a face)
+// are freed with the payload.  A released polynomial curve or surface is
+// marked BT_POLYNOMIAL, as is a released B-spline curve or surface.  3000 for null; 3006 (payload
+// untouched, name freed) for a type whose payload is not known here, GT_GROUP included.
 int DestroyGeoObjCont(kvs_geometry_object* obj);
 // DestroyGeoObjCont, then frees the block and nulls *obj in every case.
 // 3000 for a null address or pointer.

@@ -25,6 +25,13 @@ typedef struct CLine {
 } CLine;
 typedef CLine t3DLineSection;
 
+// A polygon: numOfPoints points in a tracked array (MemAllocF2) owned by
+// whoever filled the record.
+typedef struct t3DPolygon {
+  int numOfPoints;
+  t3DPoint* points;
+} t3DPolygon;
+
 // The plane of points p with n·p = d.
 typedef struct CPlane {
   double nx;

@@ -150,6 +150,9 @@ void Fill(kvs_geometry_object* o, int type) {
       for (int i = 0; i < 2; ++i) {
         f.boundaries[i].numOfCurveOnSurface = 2 + i;
         f.boundaries[i].curveOnSurfaceParts = Arr<tCurveOnSurfacePart>(2 + i);
+        // A named part: its name goes with the face (the sanitizer build
+        // reports it otherwise).
+        f.boundaries[i].curveOnSurfaceParts[1].curveOnSurfaceId = Ref(GT_CONS, "boundary");
       }
       f.actualSurface = Ref(GT_BSPLINE_SURFACE, "surface");
       break;
