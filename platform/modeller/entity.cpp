@@ -39,6 +39,7 @@ const ErrorText kErrors[] = {
     {SAT_BAD_SUBTYPE, "SAT_BAD_SUBTYPE", "a subtype reference names no subtype", "savres"},
     {SAT_WRITE_ERROR, "SAT_WRITE_ERROR", "the SAT file cannot be written", "savres"},
     {SAT_NO_END, "SAT_NO_END", "the SAT text ends before its end marker", "savres"},
+    {SAT_SHARED_PART, "SAT_SHARED_PART", "a part is owned by two entities", "savres"},
 };
 
 const ErrorText* FindError(err_mess_type err) {
@@ -316,6 +317,37 @@ void ENTITY::debug_ent(FILE* fp) const {
 }
 
 void sat_delete_unlinked(ENTITY* e) { delete e; }
+
+int ENTITY::call_method(const METHOD_ID&, const METHOD_ARGS&) { return 0; }
+
+int ENTITY::lookup(bool create) const {
+  return entity_debug_lookup(this, identity(0), type_name(), create);
+}
+
+namespace {
+struct DebugList {
+  std::string name;
+  std::vector<const ENTITY*> entries;
+};
+std::map<int, DebugList>& DebugMap() {
+  static std::map<int, DebugList> map;
+  return map;
+}
+}  // namespace
+
+int entity_debug_lookup(const ENTITY* e, int type, const char* list_name, bool create) {
+  auto it = DebugMap().find(type);
+  if (it == DebugMap().end()) {
+    if (!create) return -1;
+    it = DebugMap().emplace(type, DebugList{list_name ? list_name : "", {}}).first;
+  }
+  std::vector<const ENTITY*>& entries = it->second.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i] == e) return static_cast<int>(i);
+  if (!create) return -1;
+  entries.push_back(e);
+  return static_cast<int>(entries.size() - 1);
+}
 
 // ---------------------------------------------------------------- ATTRIB
 

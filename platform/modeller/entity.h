@@ -46,6 +46,7 @@ enum : err_mess_type {
   SAT_BAD_SUBTYPE = 16,
   SAT_WRITE_ERROR = 17,
   SAT_NO_END = 18,
+  SAT_SHARED_PART = 19,
 };
 
 // The identifier, the message and the module of an error number; "UNKNOWN"
@@ -137,7 +138,9 @@ struct bs2_curve_def;
 // How a reference takes part in scans: UP is not followed (owners, partners,
 // group members); DOWN is copied and deleted along; USE is shared geometry,
 // copied along and counted.
-enum ref_role { REF_UP, REF_DOWN, REF_USE };
+// OWN is an exclusive part that its owner frees itself: not followed by the
+// scans, and a restore refuses a part owned twice.
+enum ref_role { REF_UP, REF_DOWN, REF_USE, REF_OWN };
 
 // One pass over the data of a kind.
 class field_visitor {
@@ -183,6 +186,23 @@ class ref_visitor : public field_visitor {
   void curve2(bs_holder<bs2_curve_def>&, bs_holder<bs3_surface_def>&) override {}
   void members(std::vector<ENTITY*>&) override {}
 };
+
+// Named methods of classes: the arguments name their type.
+class METHOD_ARGS {
+ public:
+  virtual ~METHOD_ARGS() = default;
+  virtual const char* id() const = 0;
+};
+struct METHOD_ID {
+  std::string name;
+  std::string arg_type;
+};
+typedef int (*METHOD_FUNCTION)(ENTITY* self, const METHOD_ARGS& args);
+
+// The position of the entity in the debug list of a class type (the list is
+// named on creation); -1 when there is no list or the entity is not on it
+// and `create` is false.
+int entity_debug_lookup(const ENTITY* e, int type, const char* list_name, bool create);
 
 // ---------------------------------------------------------------- ENTITY
 
@@ -244,6 +264,10 @@ class ENTITY {
   // Transform of the entity's own data; the base transforms nothing.
   virtual bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
                                bool reset_pattern = true);
+
+  // Named methods; the root knows none and answers 0.
+  virtual int call_method(const METHOD_ID& id, const METHOD_ARGS& args);
+  virtual int lookup(bool create) const;
 
   // Class-specific allocation, counted by the memory statistics.
   static void* operator new(std::size_t n);

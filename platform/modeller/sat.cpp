@@ -522,7 +522,23 @@ bool IsA(const ENTITY* e) {
   return dynamic_cast<const T*>(e) != nullptr;
 }
 
+// Collects the exclusive parts of an entity.
+class OwnCollector : public ref_visitor {
+ public:
+  explicit OwnCollector(std::unordered_set<const ENTITY*>& seen) : seen_(seen) {}
+  void ptr(ENTITY*& slot, ref_role role, bool (*)(const ENTITY*)) override {
+    if (slot != nullptr && role == REF_OWN && !seen_.insert(slot).second)
+      sys_error(SAT_SHARED_PART);
+  }
+
+ private:
+  std::unordered_set<const ENTITY*>& seen_;
+};
+
 void CheckStructure(const std::vector<ENTITY*>& all) {
+  std::unordered_set<const ENTITY*> owned;
+  OwnCollector own(owned);
+  for (ENTITY* e : all) e->all_fields(own);
   CheckChains(
       all, IsA<COEDGE>, [](ENTITY* e) -> ENTITY* { return static_cast<COEDGE*>(e)->next(); }, true);
   CheckChains(

@@ -11,6 +11,7 @@
 
 #include "platform/modeller/kinds.h"
 #include "platform/modeller/savres.h"
+#include "platform/modeller/tests/ezdxf_check.h"
 #include "platform/modeller/tests/modeller_fixture.h"
 #include "testsupport/external_tools.h"
 
@@ -141,26 +142,6 @@ TEST(SatText, SavingIsDeterministicAndVersionsAreKept) {
 
 // ---------------------------------------------------------------- ezdxf
 
-const char kCheckScript[] = R"(
-import sys
-from ezdxf.acis import sat
-path, version, product = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-text = open(path).read()
-b = sat.parse_sat(text)
-h = b.header
-assert h.version == version, h.version
-assert h.product_id == product, h.product_id
-assert abs(h.units_in_mm - 1.0) < 1e-12, h.units_in_mm
-n = len(b.entities)
-for rec in sat.parse_records(text.splitlines()[3:]):
-    for tok in rec[1:]:
-        if tok.startswith('$'):
-            assert -1 <= int(tok[1:]) < n, tok
-names = {e.name for e in b.entities}
-missing = [x for x in sys.argv[4:] if x not in names]
-assert not missing, missing
-)";
-
 const char kCubeScript[] = R"(
 import sys
 from ezdxf.render import forms
@@ -195,7 +176,7 @@ TEST_F(Ezdxf, ReadsOurFiles) {
   api_set_file_info(FileIdent | FileUnits, info);
   ENTITY_LIST top;
   BuildEveryKind(top);
-  const std::string script = Write("check.py", kCheckScript);
+  const std::string script = Write("check.py", modeller_test::kEzdxfCheckScript);
   for (int major : {7, 16}) {
     const std::string path = Write("f" + std::to_string(major) + ".sat", SaveText(top, major, 0));
     EXPECT_EQ(korvel_test::RunTool({KORVEL_PYTHON3,
