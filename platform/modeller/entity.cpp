@@ -566,21 +566,62 @@ outcome api_copy_entity(ENTITY* source, ENTITY*& copy) {
   return outcome();
 }
 
+namespace {
+
+class OwnedParts : public ref_visitor {
+ public:
+  explicit OwnedParts(std::unordered_map<const ENTITY*, int>& owned) : owned_(owned) {}
+  void ptr(ENTITY*& slot, ref_role role, bool (*)(const ENTITY*)) override {
+    if (slot != nullptr && role == REF_OWN) owned_.emplace(slot, 0);
+  }
+
+ private:
+  std::unordered_map<const ENTITY*, int>& owned_;
+};
+
+// Deletes the roots with their lower topology as one set: what several
+// roots share goes once, parts go with their owners, and shared geometry is
+// freed when its last user in or outside the set is gone.
+void DeleteTogether(const std::vector<ENTITY*>& roots) {
+  ENTITY_LIST doomed;
+  for (ENTITY* r : roots) doomed.add(r);
+  for (int i = 0; i < doomed.count(); ++i) doomed[i]->delete_scan(doomed);
+  std::unordered_map<const ENTITY*, int> owned;
+  OwnedParts parts(owned);
+  for (int i = 0; i < doomed.count(); ++i) doomed[i]->all_fields(parts);
+  std::vector<ENTITY*> order, pinned;
+  for (int i = 0; i < doomed.count(); ++i) {
+    ENTITY* e = doomed[i];
+    if (owned.count(e)) continue;
+    if (ATTRIB* a = dynamic_cast<ATTRIB*>(e)) {
+      // An attribute goes with its owner; alone, it goes first.
+      if (a->entity() != nullptr && doomed.lookup(a->entity()) >= 0) continue;
+      a->lose();
+      continue;
+    }
+    if (e->use_count() > 0) {
+      e->add();
+      pinned.push_back(e);
+    } else {
+      order.push_back(e);
+    }
+  }
+  for (ENTITY* e : order) e->lose();
+  for (ENTITY* e : pinned) e->remove(true);
+}
+
+}  // namespace
+
 outcome api_del_entity(ENTITY* e) {
   if (e == nullptr) return outcome(NULL_ENTITY);
-  ENTITY_LIST doomed;
-  doomed.add(e);
-  for (int i = 0; i < doomed.count(); ++i) doomed[i]->delete_scan(doomed);
-  // Shared geometry is released by its users, so it is not lost here; the
-  // users go from the top down.
-  for (int i = 0; i < doomed.count(); ++i) doomed[i]->lose();
+  DeleteTogether({e});
   return outcome();
 }
 
 outcome api_del_entity_list(ENTITY_LIST& list) {
   std::vector<ENTITY*> all;
   for (ENTITY* e = list.first(); e != nullptr; e = list.next()) all.push_back(e);
-  for (ENTITY* e : all) api_del_entity(e);
+  DeleteTogether(all);
   list.clear();
   return outcome();
 }

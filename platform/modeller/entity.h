@@ -424,7 +424,9 @@ class ENTITY_LIST {
 // Copies the entity with what it takes along (lower topology, geometry,
 // copied attributes): independent of the source.
 outcome api_copy_entity(ENTITY* source, ENTITY*& copy);
-// Deletes the entity with its lower topology.
+// Deletes the entity with its lower topology (and the parts it owns); shared
+// geometry goes when its last user goes.  Entities that share lower
+// topology are deleted together with api_del_entity_list.
 outcome api_del_entity(ENTITY* e);
 outcome api_del_entity_list(ENTITY_LIST& list);
 
