@@ -273,8 +273,8 @@ class TCOEDGE : public COEDGE {
   void set_3D_curve(CURVE* c);
 
  private:
-  double lo_ = 0.0;
-  double hi_ = 1.0;
+  double lo_ = -HUGE_VAL;
+  double hi_ = HUGE_VAL;
   CURVE* curve_ = nullptr;
 };
 

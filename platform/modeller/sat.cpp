@@ -555,24 +555,26 @@ void CheckStructure(const std::vector<ENTITY*>& all) {
       all, IsA<SUBSHELL>, [](ENTITY* e) -> ENTITY* { return static_cast<SUBSHELL*>(e)->sibling(); },
       true);
   CheckChains(
+      all, IsA<SUBSHELL>, [](ENTITY* e) -> ENTITY* { return static_cast<SUBSHELL*>(e)->child(); },
+      false);
+  CheckChains(
       all, IsA<ATTRIB>, [](ENTITY* e) -> ENTITY* { return static_cast<ATTRIB*>(e)->next(); },
       false);
   // An attribute chain belongs to its owner alone: every attribute on the
   // chain of e names e as its owner, and the chain links back.
+  std::unordered_set<const ENTITY*> chained;
   for (ENTITY* e : all) {
     const ATTRIB* prev = nullptr;
     for (ATTRIB* a = e->attrib(); a != nullptr; a = a->next()) {
       if (a->entity() != e || a->previous() != prev) sys_error(SAT_WRONG_KIND);
+      chained.insert(a);
       prev = a;
     }
   }
   // Attributes that name an owner must be on its chain.
   for (ENTITY* e : all) {
     ATTRIB* a = dynamic_cast<ATTRIB*>(e);
-    if (a == nullptr || a->entity() == nullptr) continue;
-    bool found = false;
-    for (ATTRIB* b = a->entity()->attrib(); b != nullptr && !found; b = b->next()) found = b == a;
-    if (!found) sys_error(SAT_WRONG_KIND);
+    if (a != nullptr && a->entity() != nullptr && !chained.count(a)) sys_error(SAT_WRONG_KIND);
   }
   // Groups and memberships agree (each side is completed from the other).
   for (ENTITY* e : all) {

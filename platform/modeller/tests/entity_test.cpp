@@ -127,6 +127,17 @@ TEST(UseCounts, SharedGeometryLivesWhileUsed) {
   EXPECT_EQ(s->use_count(), 1);
   f->lose();
   EXPECT_EQ(mmgr_live_entities(), before);
+  // A point listed beside the vertex that uses it, either way round: each
+  // goes once.
+  for (bool point_first : {true, false}) {
+    auto* q = new APOINT(2, 2, 2);
+    auto* v = new VERTEX(q);
+    ENTITY_LIST both;
+    both.add(point_first ? static_cast<ENTITY*>(q) : v);
+    both.add(point_first ? static_cast<ENTITY*>(v) : q);
+    ASSERT_TRUE(api_del_entity_list(both).ok());
+    EXPECT_EQ(mmgr_live_entities(), before);
+  }
 }
 
 TEST(OwnerActions, SplitMergeTransformAndCopy) {

@@ -281,6 +281,8 @@ TEST(SatRestore, RefusesBadFilesWithoutKeepingAnything) {
        "integer_attrib-name_attrib-gen-attrib $-1 -1 $1 $1 $0 keep keep_kept ignore copy @1 b 2 "
        "#\n",
        SAT_OPEN_CHAIN},
+      {"subshell that is its own child", "subshell $-1 -1 $-1 $-1 $-1 $0 $-1 $-1 #\n",
+       SAT_OPEN_CHAIN},
       {"point in the coedge slot of a loop",
        "loop $-1 -1 $-1 $-1 $1 $-1 #\npoint $-1 -1 $-1 0 0 0 #\n", SAT_WRONG_KIND},
       {"curve in the surface slot of a face",
