@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "geom/korvel_material_attrib.h"
 #include "geom/trianglemesh.h"
@@ -22,25 +21,8 @@ std::string WithoutDate(const std::string& text) {
 
 // Everything the list reaches, so that owners above the top level go too.
 void DeleteReached(ENTITY_LIST& list) {
-  struct Collect : ref_visitor {
-    std::vector<ENTITY*>* out;
-    void ptr(ENTITY*& slot, ref_role, bool (*)(const ENTITY*)) override {
-      if (slot) out->push_back(slot);
-    }
-    void members(std::vector<ENTITY*>& m) override {
-      for (ENTITY* e : m) out->push_back(e);
-    }
-  };
   ENTITY_LIST all;
-  for (ENTITY* e = list.first(); e != nullptr; e = list.next()) all.add(e);
-  for (int i = 0; i < all.count(); ++i) {
-    std::vector<ENTITY*> refs;
-    if (all[i]->attrib()) refs.push_back(all[i]->attrib());
-    Collect c;
-    c.out = &refs;
-    all[i]->all_fields(c);
-    for (ENTITY* r : refs) all.add(r);
-  }
+  for (ENTITY* e : reached_entities(list)) all.add(e);
   api_del_entity_list(all);
   list.clear();
 }

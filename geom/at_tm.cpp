@@ -12,20 +12,11 @@ tm_method_table& Methods() {
 SPA_ENTITY_CLASS_DEF(ATTRIB_TM, "tm", 2, ATTRIB::class_info(), nullptr)
 
 int ATTRIB_TM::identity(int level) const {
-  if (level == 0) return type_number();
-  if (level < 0) return ATTRIB::identity(level + 1);
-  if (level > 2) return -1;
-  if (level == 2) return type_number();
-  return ATTRIB::identity(level);
+  return tm_identity(level, 2, type_number(),
+                     [](int l) { return entity_class_identity(ATTRIB::class_info(), l); });
 }
 
 void ATTRIB_TM::debug_ent(FILE* fp) const { ATTRIB::debug_ent(fp); }
-
-void ATTRIB_TM::save(ENTITY_LIST& list) const {
-  save_begin();
-  save_common(list);
-  save_end();
-}
 
 void ATTRIB_TM::save_common(ENTITY_LIST& list) const {
   write_id_level("tm", 2);

@@ -13,7 +13,6 @@ class ATTRIB_TM : public ATTRIB {
   const char* type_name() const override { return "tm"; }
   int size() const override { return static_cast<int>(sizeof(ATTRIB_TM)); }
   void debug_ent(FILE* fp) const override;
-  void save(ENTITY_LIST& list) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   ENTITY* copy_data(ENTITY_LIST& list, SCAN_TYPE reason) const override;

@@ -22,20 +22,11 @@ int tm_call_method(ENTITY* self, const tm_method_table& table, const METHOD_ID& 
 SPA_ENTITY_CLASS_DEF(ENTITY_TM, "tm", 1, ENTITY::class_info(), nullptr)
 
 int ENTITY_TM::identity(int level) const {
-  if (level == 0) return type_number();
-  if (level < 0) return ENTITY::identity(level + 1);
-  if (level > 1) return -1;
-  if (level == 1) return type_number();
-  return ENTITY::identity(level);
+  return tm_identity(level, 1, type_number(),
+                     [](int l) { return entity_class_identity(ENTITY::class_info(), l); });
 }
 
 void ENTITY_TM::debug_ent(FILE* fp) const { ENTITY::debug_ent(fp); }
-
-void ENTITY_TM::save(ENTITY_LIST& list) const {
-  save_begin();
-  save_common(list);
-  save_end();
-}
 
 void ENTITY_TM::save_common(ENTITY_LIST& list) const {
   write_id_level("tm", 1);

@@ -18,6 +18,17 @@ typedef std::map<std::string, METHOD_FUNCTION> tm_method_table;
 int tm_call_method(ENTITY* self, const tm_method_table& table, const METHOD_ID& id,
                    const METHOD_ARGS& args, bool& found);
 
+// Type identity by level for a class at `own_level`: 0 and the own level
+// give `type`, a negative level asks the parent one level up, a level above
+// the class's gives -1, and the parent answers the rest.
+template <class AskParent>
+int tm_identity(int level, int own_level, int type, AskParent parent) {
+  if (level == 0 || level == own_level) return type;
+  if (level < 0) return parent(level + 1);
+  if (level > own_level) return -1;
+  return parent(level);
+}
+
 class ENTITY_TM : public ENTITY {
   SPA_ENTITY_CLASS_DECL(ENTITY_TM)
  public:
@@ -26,7 +37,6 @@ class ENTITY_TM : public ENTITY {
   const char* type_name() const override { return "tm"; }
   int size() const override { return static_cast<int>(sizeof(ENTITY_TM)); }
   void debug_ent(FILE* fp) const override;
-  void save(ENTITY_LIST& list) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   ENTITY* copy_data(ENTITY_LIST& list, SCAN_TYPE reason) const override;

@@ -54,11 +54,7 @@ ATTRIB_KORVEL_MATERIAL& ATTRIB_KORVEL_MATERIAL::operator=(const ATTRIB_KORVEL_MA
 }
 
 int ATTRIB_KORVEL_MATERIAL::identity(int level) const {
-  if (level == 0) return type_number();
-  if (level < 0) return ATTRIB_TM::identity(level + 1);
-  if (level > 3) return -1;
-  if (level == 3) return type_number();
-  return ATTRIB_TM::identity(level);
+  return tm_identity(level, 3, type_number(), [this](int l) { return ATTRIB_TM::identity(l); });
 }
 
 void ATTRIB_KORVEL_MATERIAL::debug_ent(FILE* fp) const {
@@ -71,12 +67,6 @@ void ATTRIB_KORVEL_MATERIAL::debug_ent(FILE* fp) const {
   debug_real("diffuse_factor", material_.di, fp);
   debug_real("specular_factor", material_.sp, fp);
   debug_real("alpha", material_.al, fp);
-}
-
-void ATTRIB_KORVEL_MATERIAL::save(ENTITY_LIST& list) const {
-  save_begin();
-  save_common(list);
-  save_end();
 }
 
 void ATTRIB_KORVEL_MATERIAL::save_common(ENTITY_LIST& list) const {

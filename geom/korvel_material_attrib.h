@@ -27,7 +27,6 @@ class ATTRIB_KORVEL_MATERIAL : public ATTRIB_TM {
   const char* type_name() const override { return "korvel_material"; }
   int size() const override { return static_cast<int>(sizeof(ATTRIB_KORVEL_MATERIAL)); }
   void debug_ent(FILE* fp) const override;
-  void save(ENTITY_LIST& list) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   ENTITY* copy_data(ENTITY_LIST& list, SCAN_TYPE reason) const override;

@@ -53,11 +53,7 @@ TRIANGLE& TRIANGLE::operator=(const TRIANGLE& other) {
 }
 
 int TRIANGLE::identity(int level) const {
-  if (level == 0) return type_number();
-  if (level < 0) return ENTITY_TM::identity(level + 1);
-  if (level > 2) return -1;
-  if (level == 2) return type_number();
-  return ENTITY_TM::identity(level);
+  return tm_identity(level, 2, type_number(), [this](int l) { return ENTITY_TM::identity(l); });
 }
 
 void TRIANGLE::debug_ent(FILE* fp) const {
@@ -68,12 +64,6 @@ void TRIANGLE::debug_ent(FILE* fp) const {
                           "texture-index 1", "texture-index 2", "texture-index 3"};
   const std::int32_t* values[] = {vertex_, normal_, texture_};
   for (int i = 0; i < 9; ++i) debug_long(labels[i], values[i / 3][i % 3], fp);
-}
-
-void TRIANGLE::save(ENTITY_LIST& list) const {
-  save_begin();
-  save_common(list);
-  save_end();
 }
 
 void TRIANGLE::save_common(ENTITY_LIST& list) const {

@@ -25,7 +25,6 @@ class TRIANGLE : public ENTITY_TM {
   const char* type_name() const override { return "triangle"; }
   int size() const override { return static_cast<int>(sizeof(TRIANGLE)); }
   void debug_ent(FILE* fp) const override;
-  void save(ENTITY_LIST& list) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   ENTITY* copy_data(ENTITY_LIST& list, SCAN_TYPE reason) const override;

@@ -152,11 +152,7 @@ void TRIANGLEMESH::lose() {
 }
 
 int TRIANGLEMESH::identity(int level) const {
-  if (level == 0) return type_number();
-  if (level < 0) return ENTITY_TM::identity(level + 1);
-  if (level > 2) return -1;
-  if (level == 2) return type_number();
-  return ENTITY_TM::identity(level);
+  return tm_identity(level, 2, type_number(), [this](int l) { return ENTITY_TM::identity(l); });
 }
 
 void TRIANGLEMESH::debug_ent(FILE* fp) const {
@@ -167,12 +163,6 @@ void TRIANGLEMESH::debug_ent(FILE* fp) const {
   debug_long("Nr of textures", get_num_of_textures(), fp);
   debug_long("Nr of triangles", get_num_of_triangles(), fp);
   debug_string("Texture Filename", texture_file_.c_str(), fp);
-}
-
-void TRIANGLEMESH::save(ENTITY_LIST& list) const {
-  save_begin();
-  save_common(list);
-  save_end();
 }
 
 void TRIANGLEMESH::save_common(ENTITY_LIST& list) const {

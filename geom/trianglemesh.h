@@ -51,7 +51,6 @@ class TRIANGLEMESH : public ENTITY_TM {
   const char* type_name() const override { return "trianglemesh"; }
   int size() const override { return static_cast<int>(sizeof(TRIANGLEMESH)); }
   void debug_ent(FILE* fp) const override;
-  void save(ENTITY_LIST& list) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   void copy_scan(ENTITY_LIST& list, SCAN_TYPE reason) const override;

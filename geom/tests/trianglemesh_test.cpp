@@ -81,6 +81,8 @@ TEST(OwnClasses, EdgeCases) {
          EXPECT_EQ(t->identity(2), TRIANGLE::type_number());
          EXPECT_EQ(t->identity(1), ENTITY_TM::type_number());
          EXPECT_EQ(t->identity(-1), ENTITY_TM::type_number());
+         EXPECT_EQ(t->identity(-2), ENTITY::type_number());
+         EXPECT_EQ(t->identity(-3), -1);
          EXPECT_STREQ(t->type_name(), "triangle");
          t->lose();
          auto* a = new ATTRIB_KORVEL_MATERIAL(nullptr);

@@ -612,6 +612,39 @@ void DeleteTogether(const std::vector<ENTITY*>& roots) {
 
 }  // namespace
 
+namespace {
+class RefCollector : public ref_visitor {
+ public:
+  explicit RefCollector(std::vector<ENTITY*>& out) : out_(out) {}
+  void ptr(ENTITY*& slot, ref_role, bool (*)(const ENTITY*)) override {
+    if (slot) out_.push_back(slot);
+  }
+  void members(std::vector<ENTITY*>& list) override {
+    for (ENTITY* e : list)
+      if (e) out_.push_back(e);
+  }
+
+ private:
+  std::vector<ENTITY*>& out_;
+};
+}  // namespace
+
+std::vector<ENTITY*> reached_entities(const ENTITY_LIST& roots) {
+  ENTITY_LIST all;
+  for (int i = 0; i < roots.count(); ++i) all.add(roots[i]);
+  std::vector<ENTITY*> refs;
+  for (int i = 0; i < all.count(); ++i) {
+    refs.clear();
+    if (all[i]->attrib()) refs.push_back(all[i]->attrib());
+    RefCollector c(refs);
+    all[i]->all_fields(c);
+    for (ENTITY* r : refs) all.add(r);
+  }
+  std::vector<ENTITY*> out;
+  for (int i = 0; i < all.count(); ++i) out.push_back(all[i]);
+  return out;
+}
+
 outcome api_del_entity(ENTITY* e) {
   if (e == nullptr) return outcome(NULL_ENTITY);
   DeleteTogether({e});

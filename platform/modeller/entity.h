@@ -430,6 +430,11 @@ outcome api_copy_entity(ENTITY* source, ENTITY*& copy);
 outcome api_del_entity(ENTITY* e);
 outcome api_del_entity_list(ENTITY_LIST& list);
 
+// Everything the listed entities refer to, directly or not (attributes,
+// owners, parts, geometry, group members): the listed ones first, then
+// breadth first in the order of their fields.
+std::vector<ENTITY*> reached_entities(const ENTITY_LIST& roots);
+
 // Prints an entity and its attributes.
 void debug_entity(const ENTITY* e, FILE* fp);
 // Helpers of debug_ent: one labelled line each.

@@ -102,36 +102,53 @@ long ReadKnots(TColStd_Array1OfReal& knots, TColStd_Array1OfInteger& mults, int 
   return poles;
 }
 
-void WriteBs3Curve(const Geom_BSplineCurve& c) {
+void WritePole(const gp_Pnt& p) { write_position(SPAposition(p.X(), p.Y(), p.Z())); }
+void WritePole(const gp_Pnt2d& p) {
+  write_real(p.X());
+  write_real(p.Y());
+}
+void ReadPole(gp_Pnt& p) {
+  const SPAposition q = read_position();
+  p.SetCoord(q.x(), q.y(), q.z());
+}
+void ReadPole(gp_Pnt2d& p) {
+  const double u = read_real();
+  const double v = read_real();
+  p.SetCoord(u, v);
+}
+
+// A B-spline curve in 3D (Geom_BSplineCurve) or in a parameter space
+// (Geom2d_BSplineCurve): form, degree, closure, knots, poles and weights.
+template <class Curve>
+void WriteBsCurve(const Curve& c) {
   write_word(c.IsRational() ? "nurbs" : "nubs");
   write_int(c.Degree());
   write_word(c.IsPeriodic() ? "periodic" : "open");
   WriteKnots(c.Knots(), c.Multiplicities());
   for (int i = 1; i <= c.NbPoles(); ++i) {
-    const gp_Pnt& p = c.Pole(i);
-    write_position(SPAposition(p.X(), p.Y(), p.Z()));
+    WritePole(c.Pole(i));
     if (c.IsRational()) write_real(c.Weight(i));
   }
 }
 
-Handle(Geom_BSplineCurve) ReadBs3Curve() {
+template <class Curve, class PoleArray>
+Handle(Curve) ReadBsCurve(int dimension) {
   const bool rational = read_logical("nubs", "nurbs");
   const int degree = ReadDegree();
   const bool periodic = read_logical("open", "periodic");
   TColStd_Array1OfReal knots(1, 2);
   TColStd_Array1OfInteger mults(1, 2);
   const long n = ReadKnots(knots, mults, degree, periodic);
-  check_count(n, rational ? 4 : 3);
-  TColgp_Array1OfPnt poles(1, static_cast<int>(n));
+  check_count(n, rational ? dimension + 1 : dimension);
+  PoleArray poles(1, static_cast<int>(n));
   TColStd_Array1OfReal weights(1, static_cast<int>(n));
   for (int i = 1; i <= n; ++i) {
-    const SPAposition p = read_position();
-    poles(i) = gp_Pnt(p.x(), p.y(), p.z());
+    ReadPole(poles(i));
     weights(i) = rational ? read_real() : 1.0;
   }
   try {
-    if (rational) return new Geom_BSplineCurve(poles, weights, knots, mults, degree, periodic);
-    return new Geom_BSplineCurve(poles, knots, mults, degree, periodic);
+    if (rational) return new Curve(poles, weights, knots, mults, degree, periodic);
+    return new Curve(poles, knots, mults, degree, periodic);
   } catch (const Standard_Failure&) {
     sys_error(SAT_READ_ERROR);
   }
@@ -181,42 +198,6 @@ Handle(Geom_BSplineSurface) ReadBs3Surface() {
     if (rational)
       return new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, udeg, vdeg, uper, vper);
     return new Geom_BSplineSurface(poles, uk, vk, um, vm, udeg, vdeg, uper, vper);
-  } catch (const Standard_Failure&) {
-    sys_error(SAT_READ_ERROR);
-  }
-}
-
-void WriteBs2Curve(const Geom2d_BSplineCurve& c) {
-  write_word(c.IsRational() ? "nurbs" : "nubs");
-  write_int(c.Degree());
-  write_word(c.IsPeriodic() ? "periodic" : "open");
-  WriteKnots(c.Knots(), c.Multiplicities());
-  for (int i = 1; i <= c.NbPoles(); ++i) {
-    write_real(c.Pole(i).X());
-    write_real(c.Pole(i).Y());
-    if (c.IsRational()) write_real(c.Weight(i));
-  }
-}
-
-Handle(Geom2d_BSplineCurve) ReadBs2Curve() {
-  const bool rational = read_logical("nubs", "nurbs");
-  const int degree = ReadDegree();
-  const bool periodic = read_logical("open", "periodic");
-  TColStd_Array1OfReal knots(1, 2);
-  TColStd_Array1OfInteger mults(1, 2);
-  const long n = ReadKnots(knots, mults, degree, periodic);
-  check_count(n, rational ? 3 : 2);
-  TColgp_Array1OfPnt2d poles(1, static_cast<int>(n));
-  TColStd_Array1OfReal weights(1, static_cast<int>(n));
-  for (int i = 1; i <= n; ++i) {
-    const double u = read_real();
-    const double v = read_real();
-    poles(i) = gp_Pnt2d(u, v);
-    weights(i) = rational ? read_real() : 1.0;
-  }
-  try {
-    if (rational) return new Geom2d_BSplineCurve(poles, weights, knots, mults, degree, periodic);
-    return new Geom2d_BSplineCurve(poles, knots, mults, degree, periodic);
   } catch (const Standard_Failure&) {
     sys_error(SAT_READ_ERROR);
   }
@@ -299,7 +280,7 @@ class Saver : public field_visitor {
     sat_subtype_begin(key);
     write_word("exactcur");
     write_word("full");
-    WriteBs3Curve(*c.get()->curve);
+    WriteBsCurve(*c.get()->curve);
     write_real(0.0);
     sat_subtype_end();
   }
@@ -309,7 +290,7 @@ class Saver : public field_visitor {
     sat_subtype_begin(nullptr);
     write_word("exp_par_cur");
     write_word("full");
-    WriteBs2Curve(*c.get()->curve);
+    WriteBsCurve(*c.get()->curve);
     WriteSurfaceSubtype(s.get());
     write_real(0.0);
     sat_subtype_end();
@@ -372,7 +353,7 @@ class Restorer : public field_visitor {
     }
     if (read_word() != "exactcur") sys_error(SAT_READ_ERROR);
     read_logical("full", "full");
-    Handle(Geom_BSplineCurve) g = ReadBs3Curve();
+    Handle(Geom_BSplineCurve) g = ReadBsCurve<Geom_BSplineCurve, TColgp_Array1OfPnt>(3);
     read_real();
     sat_read_subtype_end();
     sat_set_subtype_object(number, g);
@@ -386,7 +367,7 @@ class Restorer : public field_visitor {
     if (!sat_read_subtype_begin(number)) sys_error(SAT_BAD_SUBTYPE);
     if (read_word() != "exp_par_cur") sys_error(SAT_READ_ERROR);
     read_logical("full", "full");
-    Handle(Geom2d_BSplineCurve) g = ReadBs2Curve();
+    Handle(Geom2d_BSplineCurve) g = ReadBsCurve<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>(2);
     Handle(Geom_BSplineSurface) surf = ReadSurfaceSubtype();
     read_real();
     sat_read_subtype_end();

@@ -448,30 +448,6 @@ outcome api_save_entity_list(FILE* fp, bool, const ENTITY_LIST& list) {
 
 namespace {
 
-// Collects every reference of an entity (all roles).
-class RefCollector : public ref_visitor {
- public:
-  explicit RefCollector(std::vector<ENTITY*>& out) : out_(out) {}
-  void ptr(ENTITY*& slot, ref_role, bool (*)(const ENTITY*)) override {
-    if (slot) out_.push_back(slot);
-  }
-  void members(std::vector<ENTITY*>& list) override {
-    for (ENTITY* e : list)
-      if (e) out_.push_back(e);
-  }
-
- private:
-  std::vector<ENTITY*>& out_;
-};
-
-std::vector<ENTITY*> RefsOf(ENTITY* e) {
-  std::vector<ENTITY*> out;
-  if (e->attrib()) out.push_back(e->attrib());
-  RefCollector c(out);
-  e->all_fields(c);
-  return out;
-}
-
 // Drops the uses an entity holds without freeing what it uses.
 class UseDropper : public ref_visitor {
  public:
@@ -731,14 +707,10 @@ outcome api_restore_entity_list_text(const std::string& text, ENTITY_LIST& list)
       if (IsA<BODY>(e)) result.push_back(e);
   }
   // What the top level does not reach is not kept.
-  std::unordered_set<const ENTITY*> reached(result.begin(), result.end());
-  std::vector<ENTITY*> queue(result.begin(), result.end());
-  while (!queue.empty()) {
-    ENTITY* e = queue.back();
-    queue.pop_back();
-    for (ENTITY* r : RefsOf(e))
-      if (reached.insert(r).second) queue.push_back(r);
-  }
+  ENTITY_LIST roots;
+  for (ENTITY* e : result) roots.add(e);
+  const std::vector<ENTITY*> kept = reached_entities(roots);
+  const std::unordered_set<const ENTITY*> reached(kept.begin(), kept.end());
   for (ENTITY* e : made) {
     if (reached.count(e)) continue;
     UseDropper d;

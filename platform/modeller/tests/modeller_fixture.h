@@ -10,7 +10,6 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 
-#include <unordered_set>
 #include <vector>
 
 #include "platform/modeller/kinds.h"
@@ -66,31 +65,7 @@ inline Handle(Geom2d_BSplineCurve) Curve2() {
 }
 
 // Everything the list reaches, in a fixed order (breadth first by fields).
-inline std::vector<ENTITY*> Reach(const ENTITY_LIST& list) {
-  struct Collect : ref_visitor {
-    std::vector<ENTITY*>* out;
-    void ptr(ENTITY*& slot, ref_role, bool (*)(const ENTITY*)) override {
-      if (slot) out->push_back(slot);
-    }
-    void members(std::vector<ENTITY*>& m) override {
-      for (ENTITY* e : m) out->push_back(e);
-    }
-  };
-  std::vector<ENTITY*> order;
-  std::unordered_set<const ENTITY*> seen;
-  for (ENTITY* e = list.first(); e != nullptr; e = list.next())
-    if (seen.insert(e).second) order.push_back(e);
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    std::vector<ENTITY*> refs;
-    if (order[i]->attrib()) refs.push_back(order[i]->attrib());
-    Collect c;
-    c.out = &refs;
-    order[i]->all_fields(c);
-    for (ENTITY* r : refs)
-      if (seen.insert(r).second) order.push_back(r);
-  }
-  return order;
-}
+inline std::vector<ENTITY*> Reach(const ENTITY_LIST& list) { return reached_entities(list); }
 
 // A body with a lump, shell, subshell, a face on a B-spline surface bounded
 // by three coedges (one a TCOEDGE) on a straight line, an ellipse and a
