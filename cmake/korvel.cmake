@@ -42,7 +42,8 @@ endfunction()
 # Open CASCADE (Debian libocct-foundation-dev, libocct-modeling-data-dev,
 # libocct-modeling-algorithms-dev)
 # as the imported target korvel::occt: an independent B-spline evaluator
-# for the tests and the benchmarks.  The libraries themselves never link it.
+# for the tests and the benchmarks, and what the modeller layer
+# (platform/modeller) holds its B-spline data in.  No other library links it.
 function(korvel_occt_target)
   if(TARGET korvel::occt)
     return()
