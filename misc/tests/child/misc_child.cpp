@@ -1,0 +1,27 @@
+// The child program of the library's tests that need a process of their own:
+// the environment completed while the library loads, and what the library
+// writes when the process ends.
+//   misc_child env     prints "pid <process identifier>", then the environment,
+//                      one NAME=value per line, sorted
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "env") {
+    std::vector<std::string> lines;
+    for (char** e = environ; *e; ++e) lines.emplace_back(*e);
+    std::sort(lines.begin(), lines.end());
+    std::printf("pid %d\n", static_cast<int>(getpid()));
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 1;
+}
