@@ -3,12 +3,15 @@
 // writes when the process ends.
 //   misc_child env     prints "pid <process identifier>", then the environment,
 //                      one NAME=value per line, sorted
+//   misc_child usertype  prints CFG_GetUserType()
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "misc/cfg_handler.h"
 
 extern char** environ;
 
@@ -20,6 +23,10 @@ int main(int argc, char** argv) {
     std::sort(lines.begin(), lines.end());
     std::printf("pid %d\n", static_cast<int>(getpid()));
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    return 0;
+  }
+  if (mode == "usertype") {
+    std::printf("%d\n", CFG_GetUserType());
     return 0;
   }
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
