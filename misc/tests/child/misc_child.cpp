@@ -4,6 +4,7 @@
 //   misc_child env     prints "pid <process identifier>", then the environment,
 //                      one NAME=value per line, sorted
 //   misc_child usertype  prints CFG_GetUserType()
+//   misc_child devel     makes an XML exception and catches it silently
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "misc/cfg_handler.h"
+#include "misc/xml_input_output_exception.h"
 
 extern char** environ;
 
@@ -27,6 +29,13 @@ int main(int argc, char** argv) {
   }
   if (mode == "usertype") {
     std::printf("%d\n", CFG_GetUserType());
+    return 0;
+  }
+  if (mode == "devel") {
+    try {
+      throw NS_XMLInputOutput::XMLInputOutputException("child.cpp", 12, 2, "caught silently");
+    } catch (const NS_XMLInputOutput::XMLInputOutputException&) {
+    }
     return 0;
   }
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
