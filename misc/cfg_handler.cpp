@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "misc/cfg_internal.h"
 
@@ -234,31 +235,20 @@ int CFG_SaveConfiguration(const char* path, int writeType) {
       std::free(real);
     }
   }
-  const std::size_t slash = target.find_last_of('/');
-  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                     "." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-  int fd = mkstemp(temp.data());
+  std::string temp;
+  const int fd = file_detail::CreateBeside(target, &temp);
   if (fd < 0) return 4;
-  mode_t mode;
-  if (stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  std::FILE* file = fchmod(fd, mode) == 0 ? fdopen(fd, "w") : nullptr;
+  std::FILE* file = fdopen(fd, "w");
   if (!file) {
     close(fd);
-    unlink(temp.c_str());
+    file_detail::CommitBeside(temp, target, false);
     return 4;
   }
   int code = writeConfiguration(file, writeType);
   bool ok = std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
   ok = std::fclose(file) == 0 && ok;
   if (code == 0 && !ok) code = 4;
-  if (code == 0 && std::rename(temp.c_str(), target.c_str()) != 0) code = 4;
-  if (code != 0) unlink(temp.c_str());
+  if (!file_detail::CommitBeside(temp, target, code == 0) && code == 0) code = 4;
   return code;
 }
 

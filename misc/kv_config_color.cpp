@@ -101,6 +101,35 @@ int setOldGui(float n, ColorMaterial** cm) {
   return CMU_ColorCM(CM_GetOldGuiColor(index), cm) == 0 ? 0 : 1;
 }
 
+// The start every combined mask shares: a number, then a second number
+// makes it the grouped full material (read to its end into *result, true);
+// a comma lets the caller go on (false, *result 0); anything else is handed
+// back (true, *result 2).
+bool groupedOrComma(EntryReader& in, ColorMaterial** cm, unsigned* code, int* result) {
+  *result = 0;
+  if (!in.number()) {
+    *result = 3;
+    return true;
+  }
+  const int kind = in.next();
+  if (kind == CFG_TOKEN_NUMBER) {
+    in.store();
+    if (!in.groupedRest()) {
+      *result = 3;
+      return true;
+    }
+    *code = KV_CCM_FULL_GROUPED;
+    *result = setFull(in.values(), cm);
+    return true;
+  }
+  if (kind != CFG_TOKEN_COMMA) {
+    in.handBack();
+    *result = 2;
+    return true;
+  }
+  return false;
+}
+
 int readRgbRest(EntryReader& in) {
   // After "r,": g "," b.
   return in.number() && in.comma() && in.number() ? 0 : 3;
@@ -154,22 +183,16 @@ int KV_ReadConfigColorMaterial(unsigned mask, ColorMaterial** cm, unsigned* form
       return setOldGui(in.value(0), cm);
     case KV_CCM_FULL_GROUPED | KV_CCM_RGB:
     case KV_CCM_FULL_GROUPED | KV_CCM_RGB | KV_CCM_OLD_GUI: {
-      if (!in.number()) return 3;
-      int kind = in.next();
-      if (kind == CFG_TOKEN_NUMBER) {
-        in.store();
-        if (!in.groupedRest()) return 3;
-        found(KV_CCM_FULL_GROUPED);
-        return setFull(in.values(), cm);
-      }
-      if (kind != CFG_TOKEN_COMMA) {
-        in.handBack();
-        return 2;
+      unsigned code = 0;
+      int result;
+      if (groupedOrComma(in, cm, &code, &result)) {
+        found(code);
+        return result;
       }
       if (mask == (KV_CCM_FULL_GROUPED | KV_CCM_RGB)) {
         if (readRgbRest(in) != 0) return 3;
       } else {
-        kind = in.next();
+        const int kind = in.next();
         if (kind == CFG_TOKEN_WORD) {
           in.handBack();
           found(KV_CCM_OLD_GUI);
@@ -188,20 +211,14 @@ int KV_ReadConfigColorMaterial(unsigned mask, ColorMaterial** cm, unsigned* form
     case KV_CCM_FULL_GROUPED | KV_CCM_RGB | KV_CCM_FULL_FLAT:
     case KV_CCM_FULL_GROUPED | KV_CCM_RGB_OLD_GUI | KV_CCM_FULL_FLAT:
     case KV_CCM_FULL_GROUPED | KV_CCM_RGB_FULL | KV_CCM_FULL_FLAT: {
-      if (!in.number()) return 3;
-      int kind = in.next();
-      if (kind == CFG_TOKEN_NUMBER) {
-        in.store();
-        if (!in.groupedRest()) return 3;
-        found(KV_CCM_FULL_GROUPED);
-        return setFull(in.values(), cm);
-      }
-      if (kind != CFG_TOKEN_COMMA) {
-        in.handBack();
-        return 2;
+      unsigned code = 0;
+      int result;
+      if (groupedOrComma(in, cm, &code, &result)) {
+        found(code);
+        return result;
       }
       if (readRgbRest(in) != 0) return 3;
-      kind = in.next();
+      const int kind = in.next();
       if (kind == CFG_TOKEN_WORD) {
         in.handBack();
         const unsigned rgb = mask & ~(KV_CCM_FULL_GROUPED | KV_CCM_FULL_FLAT);
