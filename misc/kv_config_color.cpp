@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #include "base/cm_interface.h"
 #include "misc/cfg_scanner.h"
@@ -29,7 +30,13 @@ class EntryReader {
   void store() {
     double v;
     std::memcpy(&v, token_, sizeof v);
-    if (count_ < 16) values_[count_++] = static_cast<float>(v);
+    // Beyond the range of float a number becomes infinite (the colour
+    // functions clamp it) rather than an undefined conversion.
+    const double big = std::numeric_limits<float>::max();
+    const float f = v > big    ? std::numeric_limits<float>::infinity()
+                    : v < -big ? -std::numeric_limits<float>::infinity()
+                               : static_cast<float>(v);
+    if (count_ < 16) values_[count_++] = f;
   }
   // Hands the last token back to the caller.
   void handBack() {

@@ -108,6 +108,13 @@ TEST_F(KvConfigColor, ColoursSet) {
   EXPECT_FLOAT_EQ(g, 0.2f);
   EXPECT_FLOAT_EQ(b, 0.3f);
 
+  // Numbers beyond the range of float are clamped like any other.
+  ASSERT_EQ(ReadEntry(0x2000, "1e300, -1e300, 0.5", &cm_).result, 0);
+  ASSERT_EQ(CM_GetRGB(cm_, &r, &g, &b), 0);
+  EXPECT_EQ(r, 1.0f);
+  EXPECT_EQ(g, 0.0f);
+  EXPECT_EQ(b, 0.5f);
+
   ASSERT_EQ(ReadEntry(0x31000, "0.9, 0.1, 0.1 KEY", &cm_).result, 0);
   EXPECT_EQ(CM_IsEqual(cm_, CM_GetClosestOldGuiColor(0.9f, 0.1f, 0.1f)), 1);
 
