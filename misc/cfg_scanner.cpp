@@ -1,6 +1,9 @@
 #include "misc/cfg_scanner.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -25,8 +28,17 @@ class Scanner {
   int open(const char* path, bool line_mode) {
     close();
     if (!path) return 1;
-    stream_ = std::fopen(path, "rb");
-    if (!stream_) return 1;
+    // Only files and directories (whose read fails) are opened: a pipe
+    // would wait for a writer, a device might never end.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        !(stream_ = fdopen(fd, "rb"))) {
+      ::close(fd);
+      return 1;
+    }
     path_ = path;
     line_mode_ = line_mode;
     return 0;

@@ -37,7 +37,8 @@ constexpr std::size_t CFG_TOKEN_BUFFER_SIZE = 1024;
 extern "C" {
 
 // Opens path for reading in free mode (a file still open is closed first).
-// 0, or 1 when the file cannot be opened.
+// 0, or 1 when the file cannot be opened or is neither a file nor a
+// directory (a directory opens, and reading it fails).
 int CFG_OpenFile(const char* path);
 // The same in line mode: line ends are tokens of kind 6.
 int CFG_OpenFileWithLFs(const char* path);

@@ -130,6 +130,10 @@ TEST(CfgScanner, ReadErrorEndsTheInputAndTheProcessGoesOn) {
   EXPECT_EQ(CFG_LoadConfiguration(dir.path().c_str(), 0), 2);
   EXPECT_NE(capture.Err().find("Is a directory"), std::string::npos) << capture.Err();
   EXPECT_EQ(CFG_OpenFile(dir.file("missing").c_str()), 1);
+  // A pipe would wait for a writer, a device might never end.
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(CFG_OpenFile(dir.file("pipe").c_str()), 1);
+  EXPECT_EQ(CFG_LoadConfiguration("/dev/zero", 0), 1);
 }
 
 // Section handlers that keep "key = value" entries and log their calls.
