@@ -1,9 +1,11 @@
 #include "misc/env_setup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -98,19 +100,21 @@ int EnvSetup_Run(std::string* message) {
     file_name = std::string(root) + "/runtime/korvel.ini";
   }
 
-  // Only a regular file is read: a directory or a pipe would never give
-  // pairs, and reading must not go on as if the file were empty.
+  // Only a regular file is read (opened without waiting, as a pipe would
+  // make it wait): reading must not go on as if the file were empty.
   std::string text;
   bool readable = false;
-  if (FILE* file = std::fopen(file_name.c_str(), "rb")) {
+  int fd = open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
     struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
       char buffer[4096];
-      std::size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-      readable = !std::ferror(file);
+      ssize_t n;
+      while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+      readable = n == 0;
     }
-    std::fclose(file);
+    close(fd);
   }
   if (!readable) {
     *message = file_name + " cannot be opened. Exiting...\n";

@@ -3,6 +3,7 @@
 #include "misc/env_setup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -68,6 +69,8 @@ TEST(EnvSetup, EveryFatalCaseEndsWithCodeTen) {
   // "$" does not end a name: only a backslash, slash, point or quote does.
   const std::string joined = dir.write("joined.ini", "A \"$BASE$BASE\"\n");
   const std::string long_root(600, 'r');
+  const std::string pipe = dir.file("pipe.ini");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> env;
     std::string err;
@@ -77,6 +80,7 @@ TEST(EnvSetup, EveryFatalCaseEndsWithCodeTen) {
       {{"KORVEL_INI_FILE=" + dir.file("missing.ini")},
        dir.file("missing.ini") + " cannot be opened. Exiting...\n"},
       {{"KORVEL_INI_FILE=" + dir.path()}, dir.path() + " cannot be opened. Exiting...\n"},
+      {{"KORVEL_INI_FILE=" + pipe}, pipe + " cannot be opened. Exiting...\n"},
       {{"KORVEL_ROOT=" + dir.path()},
        dir.path() + "/runtime/korvel.ini cannot be opened. Exiting...\n"},
       {{"KORVEL_INI_FILE=" + undefined},
