@@ -163,6 +163,21 @@ void ModelFile::save(const Storable& object, StoreMethod method) {
   version.setAttribute("PATCHLVL", 0);
   object.save(root_node, OModelNode::BaseClass, true);
 
+  writeElement(*root, method, !memory_mode_ && method == Plain, file_name_, memory_mode_);
+}
+
+void ModelFile::saveDocument(const std::string& path, StoreMethod method, bool indent) {
+  if (!document_ || !document_->getDocumentElement())
+    throw ModelBaseException(__FILE__, __LINE__, 51, "nothing read");
+  logMessage("FileAccess", "Opening file ", path, " for writing");
+  writeElement(*document_->getDocumentElement(), method, indent && method == Plain, path, false);
+}
+
+// Serialises `root` in the form `method` into the memory string or the file
+// `path`; every failure is error 24.
+void ModelFile::writeElement(const DOMElement& root, StoreMethod method, bool indent,
+                             const std::string& path, bool to_memory) {
+  DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(u"LS");
   if (method == Automatic) method = CodedZipped;
   try {
     MemBufFormatTarget base(1023);
@@ -194,23 +209,23 @@ void ModelFile::save(const Storable& object, StoreMethod method) {
     std::unique_ptr<DOMLSOutput, void (*)(DOMLSOutput*)> output(
         ls->createLSOutput(), [](DOMLSOutput* o) { o->release(); });
     writer->setNewLine(u"\n");
-    if (!memory_mode_ && method == Plain) {
+    if (indent) {
       writer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
       // One line per element, without blank lines between them.
       writer->getDomConfig()->setParameter(XMLUni::fgDOMWRTXercesPrettyPrint, false);
     }
     output->setByteStream(outer);
-    if (!writer->write(root, output.get())) throw ModelBaseException(__FILE__, __LINE__, 24, "");
+    if (!writer->write(&root, output.get())) throw ModelBaseException(__FILE__, __LINE__, 24, "");
     outer->flush();  // finishes the compression (once) and passes the rest down
     const char* bytes = reinterpret_cast<const char*>(base.getRawBuffer());
     std::size_t size = base.getLen();
     // The indenting writer puts a line break before the root element; the
     // file starts with the root's start tag.
-    if (!memory_mode_ && method == Plain && size > 0 && bytes[0] == '\n') ++bytes, --size;
-    if (memory_mode_)
+    if (indent && size > 0 && bytes[0] == '\n') ++bytes, --size;
+    if (to_memory)
       content_->assign(bytes, size);
     else
-      writeFileInPlace(bytes, size);
+      writeFileInPlace(path, bytes, size);
   } catch (...) {
     std::string text;
     try {
@@ -219,17 +234,17 @@ void ModelFile::save(const Storable& object, StoreMethod method) {
       if (e.getErrorNum() == 4 && !CoDec::settingsAvailable()) text = CoDec::missingSettingsText();
     } catch (...) {
     }
-    logMessage("FileAccess", "Writing to file ", file_name_, " failed");
-    logMessage("FailedFileAccess", "Writing to file ", file_name_, " failed");
+    logMessage("FileAccess", "Writing to file ", path, " failed");
+    logMessage("FailedFileAccess", "Writing to file ", path, " failed");
     throw ModelBaseException(__FILE__, __LINE__, 24, text);
   }
 }
 
 // Writes a temporary file beside the target and renames it into place: a
 // failure part-way leaves the previous file as it was.
-void ModelFile::writeFileInPlace(const char* data, std::size_t size) const {
+void ModelFile::writeFileInPlace(const std::string& path, const char* data, std::size_t size) {
   // A link keeps pointing at the file: the file it names is replaced.
-  std::string target = file_name_;
+  std::string target = path;
   struct stat link;
   if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     if (char* real = realpath(target.c_str(), nullptr)) {
@@ -431,6 +446,14 @@ DOMElement* ModelFile::getTopElement(bool read_version) {
 }
 
 IModelNode ModelFile::getTopNode() { return IModelNode(*getTopElement(true)); }
+
+IModelNode ModelFile::getRootNode() {
+  if (!document_) readAutomatic();
+  if (!document_) throw ModelBaseException(__FILE__, __LINE__, 10, "");
+  DOMElement* root = document_->getDocumentElement();
+  if (!root) throw ModelBaseException(__FILE__, __LINE__, 6, "");
+  return IModelNode(*root);
+}
 
 const IModelVersionInfo* ModelFile::getVersionInfo() { return getTopNode().getVersionInfo(); }
 

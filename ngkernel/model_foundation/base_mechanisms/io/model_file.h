@@ -67,6 +67,14 @@ class ModelFile {
 
   // The object element, after reading the version node.
   IModelNode getTopNode();
+  // The document's root element, read on first use; no version node is
+  // needed (documents other than model files are read the same way).
+  IModelNode getRootNode();
+  // Writes the document read so far, with the changes made to its elements
+  // meanwhile, under `path` in the form `method`, beside the target and
+  // renamed into place; `indent`: a plain file is indented.  Error 51
+  // "nothing read" when no document was read, else as save.
+  void saveDocument(const std::string& path, StoreMethod method, bool indent);
   const IModelVersionInfo* getVersionInfo();
 
  private:
@@ -77,7 +85,9 @@ class ModelFile {
   std::string makeAbsPath(const std::string& href) const;
   static std::string getDirFromPath(const std::string& path);
   void releaseDocument();
-  void writeFileInPlace(const char* data, std::size_t size) const;
+  void writeElement(const xercesc::DOMElement& root, StoreMethod method, bool indent,
+                    const std::string& path, bool to_memory);
+  static void writeFileInPlace(const std::string& path, const char* data, std::size_t size);
 
   std::string file_name_;
   std::string dir_;

@@ -1,0 +1,290 @@
+#include "misc/cfg_handler.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "base/file_detail.h"
+#include "base/fname.h"
+#include "misc/cfg_internal.h"
+
+namespace {
+
+constexpr std::size_t kHandlerNameLength = 100;
+constexpr std::size_t kStoredNameLength = 30;
+constexpr int kSectionBufferSize = 100000;
+
+struct CfgHandler {
+  std::string name;
+  int kind;
+  CfgWriter writer;
+  CfgReader reader;
+};
+
+struct CfgStoredSection {
+  std::string name;
+  std::string text;
+};
+
+struct State {
+  std::list<CfgHandler> handlers;      // registration order
+  std::list<CfgStoredSection> stored;  // newest first
+  int version = 0;
+  int revision = 0;
+  bool loading = false;
+  int write_type = 0;
+  int read_type = 0;
+  int user_type = 0;
+  bool user_type_known = false;
+};
+
+State& state() {
+  static State* s = new State;  // lives to the end of the process
+  return *s;
+}
+
+bool sameName(const std::string& a, const char* b, std::size_t n) {
+  return std::strncmp(a.c_str(), b, n) == 0;
+}
+
+CfgHandler* findHandler(const char* name) {
+  for (CfgHandler& h : state().handlers)
+    if (sameName(h.name, name, kHandlerNameLength)) return &h;
+  return nullptr;
+}
+
+std::list<CfgStoredSection>::iterator findStored(const char* name) {
+  auto& stored = state().stored;
+  for (auto it = stored.begin(); it != stored.end(); ++it)
+    if (sameName(it->name, name, kStoredNameLength)) return it;
+  return stored.end();
+}
+
+// The number plus 0.5 truncated, bounded to the range of int.
+int roundedInt(double value) {
+  double v = value + 0.5;
+  if (!(v > INT_MIN)) return INT_MIN;
+  if (!(v < INT_MAX)) return INT_MAX;
+  return static_cast<int>(v);
+}
+
+double numberOf(const char* buffer) {
+  double value;
+  std::memcpy(&value, buffer, sizeof value);
+  return value;
+}
+
+// Reads `keyword` (any case) "=" number into *value.
+bool readHeaderNumber(const char* keyword, double* value) {
+  char token[CFG_TOKEN_BUFFER_SIZE];
+  if (CFG_GetToken(token) != CFG_TOKEN_WORD || strcasecmp(token, keyword) != 0) return false;
+  if (CFG_GetToken(token) != CFG_TOKEN_EQUALS) return false;
+  if (CFG_GetToken(token) != CFG_TOKEN_NUMBER) return false;
+  *value = numberOf(token);
+  return true;
+}
+
+// Ends a load: the flag is cleared and the file closed.
+int endLoad(int code) {
+  state().loading = false;
+  CFG_CloseFile();
+  return code;
+}
+
+int loadSections(int early) {
+  State& s = state();
+  char token[CFG_TOKEN_BUFFER_SIZE];
+  std::vector<char> body(kSectionBufferSize);
+  for (;;) {
+    int kind = CFG_GetToken(token);
+    if (kind == CFG_TOKEN_EOF) return CFG_ScanFailed() ? 2 : 0;
+    if (kind != CFG_TOKEN_WORD || strcasecmp(token, "SECTION") != 0) return 2;
+    if (CFG_GetToken(token) != CFG_TOKEN_STRING) return 2;
+    const std::string name = token;
+
+    CfgHandler* handler = findHandler(name.c_str());
+    if (handler) {
+      const bool suits = handler->kind == CFG_KIND_BOTH ||
+                         (s.read_type == 0 && handler->kind == CFG_KIND_PUBLIC) ||
+                         (s.read_type == 1 && handler->kind == CFG_KIND_PRIVATE);
+      if (suits && handler->reader) {
+        if (int code = handler->reader(early)) return code;
+        if (CFG_ScanFailed()) return 2;
+        continue;
+      }
+      if (CFG_ScanUntil(CFG_TOKEN_WORD, "ENDSECTION", body.data(), kSectionBufferSize) != 0)
+        return 2;
+      continue;
+    }
+    auto stored = findStored(name.c_str());
+    if (stored == s.stored.end()) {
+      try {
+        s.stored.push_front(CfgStoredSection{name, std::string()});
+      } catch (const std::bad_alloc&) {
+        return 3;
+      }
+      stored = s.stored.begin();
+    }
+    stored->text.clear();
+    if (CFG_ScanUntil(CFG_TOKEN_WORD, "ENDSECTION", body.data(), kSectionBufferSize) != 0) return 2;
+    try {
+      stored->text = body.data();
+    } catch (const std::bad_alloc&) {
+      return 3;
+    }
+  }
+}
+
+// The login name of the process's user (at most 500 characters), or empty.
+std::string loginName() {
+  const struct passwd* pw = getpwuid(getuid());
+  if (!pw || !pw->pw_name || std::strlen(pw->pw_name) > 500) return std::string();
+  return pw->pw_name;
+}
+
+int computeUserType() {
+  const std::string login = loginName();
+  if (login.empty()) return 0;
+  char path[501] = "%KORVEL_RT_PROFILE%/runtime/instuser.log";
+  if (FlnEvaluatePath(path, sizeof path) != 0 || FlnStandardize(path, sizeof path) != 0) return 0;
+  // The first user to ask becomes the installing user.
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd >= 0) {
+    bool ok = write(fd, login.data(), login.size()) == static_cast<ssize_t>(login.size());
+    ok = close(fd) == 0 && ok;
+    return ok ? 1 : 0;
+  }
+  if (errno != EEXIST) return 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;
+  char line[501] = {};
+  in.read(line, 500);
+  std::string first(line, static_cast<std::size_t>(in.gcount()));
+  first = first.substr(0, first.find_first_of("\t\r\n"));
+  if (first.empty()) return 0;
+  return strcasecmp(first.c_str(), login.c_str()) == 0 ? 1 : 0;
+}
+
+// Writes the whole file into `file`; 0 or the first writer's code.
+int writeConfiguration(std::FILE* file, int writeType) {
+  State& s = state();
+  std::fprintf(file, "%s\n", "KORVEL_CONFIGURATION_FILE");
+  std::fprintf(file, "VERSION = %d\nREVISION = %d\n", 3, 9);
+  std::fprintf(file, "PUBLIC = %d\n", writeType == 0 ? 1 : 0);
+  for (const CfgStoredSection& section : s.stored)
+    std::fprintf(file, "SECTION \"%s\"%sENDSECTION\n", section.name.c_str(), section.text.c_str());
+  s.write_type = writeType;
+  for (const CfgHandler& h : s.handlers) {
+    if ((h.kind == CFG_KIND_PUBLIC && writeType == 1) ||
+        (h.kind == CFG_KIND_PRIVATE && writeType == 0))
+      continue;
+    std::fprintf(file, "SECTION \"%s\"\n", h.name.c_str());
+    int code = h.writer ? h.writer(file) : 0;
+    std::fprintf(file, "ENDSECTION\n");
+    if (code) return code;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void cfg_detail::reset() {
+  CFG_CloseFile();
+  state() = State();
+}
+
+extern "C" {
+
+int CFG_LoadConfiguration(const char* path, int early) {
+  if (CFG_OpenFile(path) != 0) return 1;
+  State& s = state();
+  s.loading = true;
+  char token[CFG_TOKEN_BUFFER_SIZE];
+  if (CFG_GetToken(token) != CFG_TOKEN_WORD || std::strcmp(token, "KORVEL_CONFIGURATION_FILE") != 0)
+    return endLoad(2);
+  double version, revision, is_public;
+  if (!readHeaderNumber("VERSION", &version) || !readHeaderNumber("REVISION", &revision) ||
+      !readHeaderNumber("PUBLIC", &is_public))
+    return endLoad(2);
+  s.version = roundedInt(version);
+  s.revision = roundedInt(revision);
+  s.read_type = is_public == 0.0 ? 1 : 0;
+  return endLoad(loadSections(early));
+}
+
+int CFG_SaveConfiguration(const char* path, int writeType) {
+  if (!path || !*path) return 4;
+  // A link keeps pointing at the file: the file it names is replaced.
+  std::string target = path;
+  struct stat st;
+  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(path, nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  std::string temp;
+  const int fd = file_detail::CreateBeside(target, &temp);
+  if (fd < 0) return 4;
+  std::FILE* file = fdopen(fd, "w");
+  if (!file) {
+    close(fd);
+    file_detail::CommitBeside(temp, target, false);
+    return 4;
+  }
+  int code = writeConfiguration(file, writeType);
+  bool ok = std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
+  ok = std::fclose(file) == 0 && ok;
+  if (code == 0 && !ok) code = 4;
+  if (!file_detail::CommitBeside(temp, target, code == 0) && code == 0) code = 4;
+  return code;
+}
+
+int CFG_RegisterCfgHandler(const char* name, int kind, CfgWriter writer, CfgReader reader) {
+  if (!name) return 3;
+  if (findHandler(name)) return 5;
+  State& s = state();
+  try {
+    s.handlers.push_back(CfgHandler{name, kind, writer, reader});
+  } catch (const std::bad_alloc&) {
+    return 3;
+  }
+  auto stored = findStored(name);
+  if (stored != s.stored.end()) s.stored.erase(stored);
+  return 0;
+}
+
+int CFG_GetCfgFileVersion(int* version, int* revision) {
+  const State& s = state();
+  if (!s.loading) return 6;
+  if (version) *version = s.version;
+  if (revision) *revision = s.revision;
+  return 0;
+}
+
+int CFG_GetWriteType() { return state().write_type; }
+
+int CFG_GetWriteType4Reading() { return state().read_type; }
+
+int CFG_GetUserType() {
+  State& s = state();
+  if (!s.user_type_known) {
+    s.user_type = computeUserType();
+    s.user_type_known = true;
+  }
+  return s.user_type;
+}
+
+}  // extern "C"
