@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphic/kdserror.h"
+#include "graphic/kdsview.h"
 
 namespace {
 
@@ -33,8 +34,12 @@ struct Module {
 
 // The modules in the order in which the display starts them, and in the
 // order in which it ends them.
-const std::vector<Module> kInitOrder = {};
-const std::vector<int32_t (*)()> kEndOrder = {};
+const std::vector<Module> kInitOrder = {
+    {KDS_IntUtil_View_Init},
+};
+const std::vector<int32_t (*)()> kEndOrder = {
+    KDS_IntUtil_View_End,
+};
 
 void clearList(IdSource& s) {
   if (s.list != nullptr) {
