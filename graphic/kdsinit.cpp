@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphic/kdserror.h"
+#include "graphic/kdslight.h"
 #include "graphic/kdsview.h"
 
 namespace {
@@ -35,9 +36,11 @@ struct Module {
 // The modules in the order in which the display starts them, and in the
 // order in which it ends them.
 const std::vector<Module> kInitOrder = {
+    {KDS_IntUtil_Light_Init},
     {KDS_IntUtil_View_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
+    KDS_IntUtil_Light_End,
     KDS_IntUtil_View_End,
 };
 

@@ -39,22 +39,42 @@ TEST_F(KdsInit, StartsOnceAndEndsOnce) {
   ASSERT_EQ(KDS_Init(0), 0);
   EXPECT_EQ(KDS_IntUtil_PruefeInit(1, 1), 0);
   EXPECT_EQ(KDS_IntUtil_PruefeInit(1, 0), 1);
-  EXPECT_EQ(objectIds(2), (std::vector<uint32_t>{1, 2}));
+  // The modules took their identifiers from the ascending generator from 1.
+  const std::vector<uint32_t> first = objectIds(1);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_GT(first[0], 1u);
   EXPECT_EQ(KDS_Init(0), KDS_ERR_IS_INITIALIZED);
   // The second start changed nothing: the source counts on.
-  EXPECT_EQ(objectIds(1), (std::vector<uint32_t>{3}));
+  EXPECT_EQ(objectIds(1), (std::vector<uint32_t>{first[0] + 1}));
   ASSERT_EQ(KDS_End(), 0);
   EXPECT_EQ(KDS_IntUtil_PruefeInit(1, 1), 1);
   EXPECT_EQ(KDS_End(), KDS_ERR_NOT_INITIALIZED);
-  // The object source is cleared at the end; a start without it leaves it so.
-  ASSERT_EQ(KDS_Init(KDS_INIT_NO_OBJECT_IDS), 0);
+  // The object source is cleared at the end; a start without it fails at the
+  // first module that needs identifiers and leaves the display not started.
+  EXPECT_EQ(KDS_Init(KDS_INIT_NO_OBJECT_IDS), KDS_ERR_GENERATE_ID);
+  EXPECT_EQ(KDS_IntUtil_IsStarted(), 0);
+  EXPECT_EQ(KDS_End(), KDS_ERR_NOT_INITIALIZED);
   uint32_t id = 0;
   EXPECT_EQ(KDS_IntUtil_Get_ObjectId(&id), KDS_ERR_GENERATE_ID);
   EXPECT_EQ(KDS_IntUtil_Get_NameId(&id), 0);
+  // A source set up by the caller serves the next start.
+  const KDS_IdListData list{};
+  const uint32_t many[20] = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
+                             111, 112, 113, 114, 115, 116, 117, 118, 119, 120};
+  const KDS_IdListData given{20, many};
+  EXPECT_EQ(KDS_Init_ObjectId(KDS_ID_LIST, &list), KDS_ERR_INVALID_INIT_DATA);
+  ASSERT_EQ(KDS_Init_ObjectId(KDS_ID_LIST, &given), 0);
+  ASSERT_EQ(KDS_Init(KDS_INIT_NO_OBJECT_IDS), 0);
+  ASSERT_EQ(KDS_IntUtil_Get_ObjectId(&id), 0);
+  EXPECT_GT(id, 101u);
+  EXPECT_LE(id, 120u);
 }
 
 TEST_F(KdsInit, GeneratorsAndLists) {
   ASSERT_EQ(KDS_Init(0), 0);
+  // The source KDS_Init sets up, from its start.
+  const KDS_IdGeneratorData fromOne{1, 1, 0};
+  ASSERT_EQ(KDS_Init_ObjectId(KDS_ID_GENERATOR, &fromOne), 0);
   EXPECT_EQ(objectIds(2), (std::vector<uint32_t>{1, 2}));
   uint32_t first = 0;
   ASSERT_EQ(KDS_IntUtil_Get_ContObjectIds(256, &first), 0);
