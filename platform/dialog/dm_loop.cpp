@@ -277,39 +277,40 @@ void DM_ShutDown() {
   s = State();
 }
 
-DM_Boolean DM_BindCallBacks(const DM_CallBackMap* table, DM_UInt count, DM_ID dialog, DM_Options) {
+namespace {
+
+// Binds the named rows of a table into one dialog's map (0: the map for
+// every dialog).
+template <typename Row, typename Map, typename Value>
+DM_Boolean Bind(const Row* table, DM_UInt count, DM_ID dialog, Map State::*all, Map Dialog::*own,
+                Value value) {
   if (!Ready()) return DM_FALSE;
   State& s = S();
-  auto* target = &s.callbacks;
+  Map* target = &(s.*all);
   if (dialog) {
     auto it = s.dialogInfo.find(dialog);
     if (it == s.dialogInfo.end()) {
       Fail(DM_E_BADOBJECT);
       return DM_FALSE;
     }
-    target = &it->second.callbacks;
+    target = &(it->second.*own);
   }
   for (DM_UInt k = 0; table && k < count; ++k)
-    if (table[k].name) (*target)[table[k].name] = table[k].func;
+    if (table[k].name) (*target)[table[k].name] = value(table[k]);
   return DM_TRUE;
+}
+
+}  // namespace
+
+DM_Boolean DM_BindCallBacks(const DM_CallBackMap* table, DM_UInt count, DM_ID dialog, DM_Options) {
+  return Bind(table, count, dialog, &State::callbacks, &Dialog::callbacks,
+              [](const DM_CallBackMap& row) { return row.func; });
 }
 
 DM_Boolean DM_BindFunctions(const DM_FuncMap* table, DM_UInt count, DM_ID dialog, DM_ID,
                             DM_Options) {
-  if (!Ready()) return DM_FALSE;
-  State& s = S();
-  auto* target = &s.functions;
-  if (dialog) {
-    auto it = s.dialogInfo.find(dialog);
-    if (it == s.dialogInfo.end()) {
-      Fail(DM_E_BADOBJECT);
-      return DM_FALSE;
-    }
-    target = &it->second.functions;
-  }
-  for (DM_UInt k = 0; table && k < count; ++k)
-    if (table[k].name) (*target)[table[k].name] = table[k];
-  return DM_TRUE;
+  return Bind(table, count, dialog, &State::functions, &Dialog::functions,
+              [](const DM_FuncMap& row) { return row; });
 }
 
 DM_Boolean DM_StartDialog(DM_ID dialog, DM_Options) {

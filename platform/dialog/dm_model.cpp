@@ -683,6 +683,30 @@ bool IndexParts(const DM_Value* index, int& n, std::uint32_t& a, std::uint32_t& 
   return false;
 }
 
+// The common start of the calls that fill an output: initialised, an output
+// given, a live object.
+Obj* Begin(DM_ID object, const void* out) {
+  if (!Ready()) return nullptr;
+  if (!out) {
+    Fail(DM_E_BADARG);
+    return nullptr;
+  }
+  return Find(object);
+}
+
+// Items first..last (DT_integer values, may be null) of a list of `size`:
+// the first item's position and the count.
+std::pair<std::size_t, std::size_t> ItemRange(const DM_Value* first, const DM_Value* last,
+                                              std::size_t size) {
+  std::size_t lo = 1, hi = size;
+  if (first && first->type == DT_integer)
+    lo = static_cast<std::size_t>(std::max<DM_Int>(1, first->value.integer));
+  if (last && last->type == DT_integer &&
+      static_cast<std::size_t>(std::max<DM_Int>(0, last->value.integer)) < hi)
+    hi = static_cast<std::size_t>(std::max<DM_Int>(0, last->value.integer));
+  return {lo, hi >= lo ? hi - lo + 1 : 0};
+}
+
 DM_Boolean DoGet(DM_ID object, DM_Attribute attr, int n, std::uint32_t a, std::uint32_t b,
                  DM_Value* value) {
   if (!Ready()) return DM_FALSE;
@@ -799,14 +823,9 @@ DM_Boolean DM_SetValueIndex(DM_ID object, DM_Attribute attr, DM_Value* index, DM
 
 DM_Boolean DM_GetContent(DM_ID object, DM_Value* first, DM_Value* last, DM_Content** array,
                          DM_UInt* count, DM_Options) {
-  if (!Ready()) return DM_FALSE;
-  if (!array || !count) {
-    Fail(DM_E_BADARG);
-    return DM_FALSE;
-  }
-  *array = nullptr;
-  *count = 0;
-  Obj* o = Find(object);
+  if (array) *array = nullptr;
+  if (count) *count = 0;
+  Obj* o = Begin(object, array && count ? array : nullptr);
   if (!o) return DM_FALSE;
   std::vector<std::pair<std::string, bool>> recs;
   if (HasItems(o->cls)) {
@@ -822,12 +841,7 @@ DM_Boolean DM_GetContent(DM_ID object, DM_Value* first, DM_Value* last, DM_Conte
     Fail(DM_E_BADATTR);
     return DM_FALSE;
   }
-  std::size_t lo = 1, hi = recs.size();
-  if (first && first->type == DT_integer)
-    lo = static_cast<std::size_t>(std::max<DM_Int>(1, first->value.integer));
-  if (last && last->type == DT_integer && static_cast<std::size_t>(last->value.integer) < hi)
-    hi = static_cast<std::size_t>(std::max<DM_Int>(0, last->value.integer));
-  std::size_t n = hi >= lo ? hi - lo + 1 : 0;
+  auto [lo, n] = ItemRange(first, last, recs.size());
   auto* block =
       static_cast<unsigned char*>(std::calloc(1, kHeader + (n ? n : 1) * sizeof(DM_Content)));
   if (!block) {
@@ -894,24 +908,14 @@ void DM_FreeContent(DM_Content* array, DM_Options) {
 
 DM_Boolean DM_GetVectorValue(DM_ID object, DM_Attribute attr, DM_Value* first, DM_Value* last,
                              DM_VectorValue** vector, DM_Options) {
-  if (!Ready()) return DM_FALSE;
-  if (!vector) {
-    Fail(DM_E_BADARG);
-    return DM_FALSE;
-  }
-  *vector = nullptr;
-  Obj* o = Find(object);
+  if (vector) *vector = nullptr;
+  Obj* o = Begin(object, vector);
   if (!o) return DM_FALSE;
   if (!HasItems(o->cls) || (attr != DMA_active && attr != DMA_content && attr != DMA_text)) {
     Fail(DM_E_BADATTR);
     return DM_FALSE;
   }
-  std::size_t lo = 1, hi = o->items.size();
-  if (first && first->type == DT_integer)
-    lo = static_cast<std::size_t>(std::max<DM_Int>(1, first->value.integer));
-  if (last && last->type == DT_integer && static_cast<std::size_t>(last->value.integer) < hi)
-    hi = static_cast<std::size_t>(std::max<DM_Int>(0, last->value.integer));
-  std::size_t n = hi >= lo ? hi - lo + 1 : 0;
+  auto [lo, n] = ItemRange(first, last, o->items.size());
   auto* v = static_cast<DM_VectorValue*>(std::calloc(1, sizeof(DM_VectorValue)));
   if (!v) return DM_FALSE;
   v->count = static_cast<DM_UInt>(n);
@@ -1108,13 +1112,8 @@ DM_Boolean DM_CallMethod(DM_ID object, const char* method, DM_UInt argc, const D
 }
 
 DM_Boolean DM_GetToolkitData(DM_ID object, DM_Attribute attr, void** data) {
-  if (!Ready()) return DM_FALSE;
-  if (!data) {
-    Fail(DM_E_BADARG);
-    return DM_FALSE;
-  }
-  *data = nullptr;
-  Obj* o = Find(object);
+  if (data) *data = nullptr;
+  Obj* o = Begin(object, data);
   if (!o) return DM_FALSE;
   if (attr != DMA_WinHandle || !IsWindowLike(o->cls)) {
     Fail(DM_E_BADATTR);

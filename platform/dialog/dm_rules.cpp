@@ -48,20 +48,38 @@ bool IndexArgs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int& n, std:
   return true;
 }
 
-int CmdGet(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (objc < 3 || objc > 5) {
-    Tcl_WrongNumArgs(interp, 1, objv, "object attribute ?index? ?index?");
-    return TCL_ERROR;
+// The words "object attribute [value] ?index? ?index?" of dm::get and dm::set
+// (`values` is 0 or 1).
+struct Target {
+  Obj* object = nullptr;
+  DM_Attribute attr = 0;
+  int n = 0;
+  std::uint32_t a = 0, b = 0;
+};
+bool ParseTarget(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int values,
+                 Target& t) {
+  if (objc < 3 + values || objc > 5 + values) {
+    Tcl_WrongNumArgs(
+        interp, 1, objv,
+        values ? "object attribute value ?index? ?index?" : "object attribute ?index? ?index?");
+    return false;
   }
   DM_ID id;
-  if (!ObjectArg(interp, DialogOf(cd), objv[1], id)) return TCL_ERROR;
-  DM_Attribute attr = AttrByName(Tcl_GetString(objv[2]));
-  if (!attr) return Error(interp, std::string("no attribute \"") + Tcl_GetString(objv[2]) + "\"");
-  int n;
-  std::uint32_t a, b;
-  if (!IndexArgs(interp, objc - 3, objv + 3, n, a, b)) return TCL_ERROR;
+  if (!ObjectArg(interp, DialogOf(cd), objv[1], id)) return false;
+  t.object = Find(id, false);
+  t.attr = AttrByName(Tcl_GetString(objv[2]));
+  if (!t.attr) {
+    Error(interp, std::string("no attribute \"") + Tcl_GetString(objv[2]) + "\"");
+    return false;
+  }
+  return IndexArgs(interp, objc - 3 - values, objv + 3 + values, t.n, t.a, t.b);
+}
+
+int CmdGet(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  Target t;
+  if (!ParseTarget(cd, interp, objc, objv, 0, t)) return TCL_ERROR;
   Val v;
-  if (DM_ErrorCode e = GetAttr(*Find(id, false), attr, n, a, b, v))
+  if (DM_ErrorCode e = GetAttr(*t.object, t.attr, t.n, t.a, t.b, v))
     return Error(interp, DM_ErrMsgText(e, 0));
   std::string text = ValText(v);
   Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())));
@@ -69,22 +87,13 @@ int CmdGet(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
 }
 
 int CmdSet(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (objc < 4 || objc > 6) {
-    Tcl_WrongNumArgs(interp, 1, objv, "object attribute value ?index? ?index?");
-    return TCL_ERROR;
-  }
-  DM_ID id;
-  if (!ObjectArg(interp, DialogOf(cd), objv[1], id)) return TCL_ERROR;
-  DM_Attribute attr = AttrByName(Tcl_GetString(objv[2]));
-  if (!attr) return Error(interp, std::string("no attribute \"") + Tcl_GetString(objv[2]) + "\"");
-  int n;
-  std::uint32_t a, b;
-  if (!IndexArgs(interp, objc - 4, objv + 4, n, a, b)) return TCL_ERROR;
-  Obj* o = Find(id, false);
+  Target t;
+  if (!ParseTarget(cd, interp, objc, objv, 1, t)) return TCL_ERROR;
   Val v;
-  if (!ParseVal(Tcl_GetString(objv[3]), AttrType(o->cls, attr), DialogOf(cd), v))
+  if (!ParseVal(Tcl_GetString(objv[3]), AttrType(t.object->cls, t.attr), DialogOf(cd), v))
     return Error(interp, std::string("bad value \"") + Tcl_GetString(objv[3]) + "\"");
-  if (DM_ErrorCode e = SetAttr(*o, attr, n, a, b, v)) return Error(interp, DM_ErrMsgText(e, 0));
+  if (DM_ErrorCode e = SetAttr(*t.object, t.attr, t.n, t.a, t.b, v))
+    return Error(interp, DM_ErrMsgText(e, 0));
   return TCL_OK;
 }
 

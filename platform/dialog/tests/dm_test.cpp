@@ -405,6 +405,25 @@ TEST_F(DialogTest, NamedRulesWithArgumentsAndResults) {
   EXPECT_FALSE(DM_CallRule(dialog_, "Add", 1, args, &ret));
   EXPECT_FALSE(DM_CallRule(dialog_, "Nope", 0, nullptr, nullptr));
   EXPECT_EQ(Errors(), (std::vector<DM_ErrorCode>{DM_E_RULE, DM_E_BADARG, DM_E_NORULE}));
+  // Rules read and write indexed attributes of objects named by path, and
+  // queue external events.
+  DM_Value item[3] = {{DT_string, {}}, {DT_integer, {}}, {DT_string, {}}};
+  char lb[] = "W_Main.LB_Single", text[] = "from a rule";
+  item[0].value.string = lb;
+  item[1].value.integer = 4;
+  item[2].value.string = text;
+  ret.type = DT_string;
+  ASSERT_TRUE(DM_CallRule(dialog_, "SetItem", 3, item, &ret)) << DM_ErrMsgText(DM_E_RULE, 0);
+  EXPECT_STREQ(ret.value.string, "from a rule");
+  EXPECT_EQ(Int(Id("W_Main.LB_Single"), DMA_itemcount), 4);
+  DM_Value target{DT_object, {}};
+  target.value.object = Id("W_Main.GB_Outer.GB_Inner.PB_Ok");
+  ASSERT_TRUE(DM_CallRule(dialog_, "Ext", 1, &target, nullptr));
+  DM_EventLoop(1);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].event, 77);
+  EXPECT_EQ(g_callStrings[0][0], "word");
+  EXPECT_EQ(g_calls[0].argv[1].value.integer, 5);
   // The start rule ran when the dialog started.
   ASSERT_TRUE(DM_StartDialog(dialog_, 0));
   EXPECT_EQ(Str(Id("TX_Log"), DMA_text), "started");
