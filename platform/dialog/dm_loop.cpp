@@ -427,7 +427,10 @@ void DM_ReleasePointer() { S().grab = 0; }
 DM_ID DM_GetPointerGrab() { return S().grab; }
 DM_UInt DM_GetMessageTime() { return S().msgTime; }
 
-DM_Boolean DM_OpenWindow(DM_ID window) {
+namespace {
+
+// Shows or hides a window; opening one sends its canvases their "created".
+DM_Boolean ShowWindow(DM_ID window, bool show) {
   if (!Ready()) return DM_FALSE;
   Obj* o = Find(window);
   if (!o) return DM_FALSE;
@@ -435,27 +438,18 @@ DM_Boolean DM_OpenWindow(DM_ID window) {
     Fail(DM_E_BADARG);
     return DM_FALSE;
   }
-  Val on;
-  on.type = DT_boolean;
-  on.i = 1;
-  SetAttr(*o, DMA_visible, 0, 0, 0, on);
-  CreateCanvases(window);
+  Val v;
+  v.type = DT_boolean;
+  v.i = show;
+  SetAttr(*o, DMA_visible, 0, 0, 0, v);
+  if (show) CreateCanvases(window);
   return DM_TRUE;
 }
 
-DM_Boolean DM_CloseWindow(DM_ID window) {
-  if (!Ready()) return DM_FALSE;
-  Obj* o = Find(window);
-  if (!o) return DM_FALSE;
-  if (o->cls != DMC_window) {
-    Fail(DM_E_BADARG);
-    return DM_FALSE;
-  }
-  Val off;
-  off.type = DT_boolean;
-  SetAttr(*o, DMA_visible, 0, 0, 0, off);
-  return DM_TRUE;
-}
+}  // namespace
+
+DM_Boolean DM_OpenWindow(DM_ID window) { return ShowWindow(window, true); }
+DM_Boolean DM_CloseWindow(DM_ID window) { return ShowWindow(window, false); }
 
 DM_Boolean DM_RunModal(DM_ID window) {
   if (!DM_OpenWindow(window)) return DM_FALSE;

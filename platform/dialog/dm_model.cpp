@@ -709,12 +709,7 @@ std::pair<std::size_t, std::size_t> ItemRange(const DM_Value* first, const DM_Va
 
 DM_Boolean DoGet(DM_ID object, DM_Attribute attr, int n, std::uint32_t a, std::uint32_t b,
                  DM_Value* value) {
-  if (!Ready()) return DM_FALSE;
-  if (!value) {
-    Fail(DM_E_BADARG);
-    return DM_FALSE;
-  }
-  Obj* o = Find(object);
+  Obj* o = Begin(object, value);
   if (!o) return DM_FALSE;
   Val v;
   if (DM_ErrorCode e = GetAttr(*o, attr, n, a, b, v)) {
@@ -737,12 +732,7 @@ DM_Boolean DoGet(DM_ID object, DM_Attribute attr, int n, std::uint32_t a, std::u
 
 DM_Boolean DoSet(DM_ID object, DM_Attribute attr, int n, std::uint32_t a, std::uint32_t b,
                  const DM_Value* value) {
-  if (!Ready()) return DM_FALSE;
-  if (!value) {
-    Fail(DM_E_BADARG);
-    return DM_FALSE;
-  }
-  Obj* o = Find(object);
+  Obj* o = Begin(object, value);
   if (!o) return DM_FALSE;
   if (DM_ErrorCode e = SetAttr(*o, attr, n, a, b, FromDM(*value))) {
     Fail(e);
