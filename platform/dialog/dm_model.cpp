@@ -1,5 +1,7 @@
 // The object tree, its attributes and the value access calls.
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -683,6 +685,9 @@ bool IndexParts(const DM_Value* index, int& n, std::uint32_t& a, std::uint32_t& 
   return false;
 }
 
+// Most cells one content array of a table field may hold.
+constexpr std::int64_t kMaxCells = 1000000;
+
 // The common start of the calls that fill an output: initialised, an output
 // given, a live object.
 Obj* Begin(DM_ID object, const void* out) {
@@ -822,6 +827,10 @@ DM_Boolean DM_GetContent(DM_ID object, DM_Value* first, DM_Value* last, DM_Conte
     for (const Item& it : o->items) recs.emplace_back(it.text, it.active);
   } else if (o->cls == DMC_tablefield) {
     std::int64_t rows = IntAttr(*o, DMA_rowcount, 0), cols = IntAttr(*o, DMA_colcount, 0);
+    if (rows * cols > kMaxCells) {
+      Fail(DM_E_BADARG, "table too large for one content array");
+      return DM_FALSE;
+    }
     for (std::int64_t r = 1; r <= rows; ++r)
       for (std::int64_t c = 1; c <= cols; ++c) {
         auto it = o->cells.find({static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)});

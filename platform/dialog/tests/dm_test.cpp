@@ -304,6 +304,13 @@ TEST_F(DialogTest, ContentAndVectorValues) {
   EXPECT_EQ(count, 0u);
   DM_FreeContent(array, 0);
   EXPECT_FALSE(DM_GetContent(Id("W_Main"), nullptr, nullptr, &array, &count, 0));
+  // A table too large for one array is refused, not allocated.
+  DM_Value big{DT_integer, {}};
+  big.value.integer = 65535;
+  ASSERT_TRUE(DM_SetValue(Id("W_Main.TF_Table"), DMA_rowcount, 0, &big, 0));
+  ASSERT_TRUE(DM_SetValue(Id("W_Main.TF_Table"), DMA_colcount, 0, &big, 0));
+  EXPECT_FALSE(DM_GetContent(Id("W_Main.TF_Table"), nullptr, nullptr, &array, &count, 0));
+  EXPECT_EQ(array, nullptr);
 }
 
 TEST_F(DialogTest, MethodsOnListsAndTables) {
