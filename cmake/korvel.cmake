@@ -15,15 +15,17 @@ function(korvel_add_library target dir)
   set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 3)
 endfunction()
 
-# korvel_add_tests(<library target> <label> <tests dir> [LIBS ...])
+# korvel_add_tests(<library target> <label> <tests dir> [LIBS ...]
+#                  [ENVIRONMENT NAME=value ...])
 # One test program per library from every *_test.cpp in <tests dir>; each
-# GoogleTest case becomes a CTest test labelled <label>.  Tests find the
-# source tree (fixtures, runtime/) through KORVEL_SOURCE_DIR.
+# GoogleTest case becomes a CTest test labelled <label>, run with the given
+# environment settings.  Tests find the source tree (fixtures, runtime/)
+# through KORVEL_SOURCE_DIR.
 function(korvel_add_tests lib label dir)
   if(NOT KORVEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KAT "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(KAT "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   if(NOT sources)
     return()
@@ -32,8 +34,12 @@ function(korvel_add_tests lib label dir)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${lib} korveltestsupport GTest::gtest GTest::gtest_main GTest::gmock ${KAT_LIBS})
   target_compile_definitions(${exe} PRIVATE KORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(properties LABELS ${label})
+  if(KAT_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${KAT_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${exe}
-    PROPERTIES LABELS ${label}
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -7,6 +7,7 @@
 #include "base/memory.h"
 #include "base/str.h"
 #include "graphic/tests/bdm_fixture.h"
+#include "platform/gl/kgl.h"
 
 namespace {
 
@@ -173,6 +174,17 @@ TEST_F(BdmTest, WindowsPositionsAndCentring) {
   SetBSXresult(BDM_E_FULL);
   EXPECT_EQ(BdmGetWindowPos(ok, &x, &y, &w, &h, &flags), -1);  // no native window
   EXPECT_EQ(GetBSXresult(), BDM_E_FULL);
+  // The native window is an offscreen window of the OpenGL layer of the
+  // window's size (when the layer has a display).
+  void* data = nullptr;
+  ASSERT_TRUE(DM_GetToolkitData(main, DMA_WinHandle, &data));
+  if (kglInitialize() == KGL_OK) {
+    auto* native = static_cast<KglWindow*>(static_cast<DM_ToolkitWindow*>(data)->native);
+    ASSERT_EQ(kglWindowExists(native), 1);
+    int cw = 0, ch = 0;
+    ASSERT_EQ(kglGetClientSize(native, &cw, &ch), KGL_OK);
+    EXPECT_EQ(std::vector<int>({cw, ch}), std::vector<int>({200, 100}));
+  }
   // Centred on the 1280 x 1024 screen.
   ASSERT_EQ(BdmCenterObject(main, 0), 0);
   ASSERT_EQ(BdmGetWindowPos(main, &x, &y, &w, &h, nullptr), 0);

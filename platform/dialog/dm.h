@@ -355,7 +355,8 @@ enum : DM_ErrorCode {
 // option is consumed.  Creates the "setup" object (a 1280 x 1024 screen until
 // a dialog file says otherwise).
 DM_Boolean DM_Initialize(int* argc, char** argv, DM_Options options);
-// Destroys every object, rule interpreter, binding, timer and queued event.
+// Destroys every object, rule interpreter, binding, timer and queued event
+// (the window factory stays).
 void DM_ShutDown();
 
 // Loads a dialog file; returns the dialog's identifier, 0 when the file is

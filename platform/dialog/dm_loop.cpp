@@ -274,7 +274,12 @@ void DM_ShutDown() {
   for (std::size_t k = s.objs.size(); k > 0; --k)
     if (s.objs[k - 1] && s.objs[k - 1]->tkNative && s.winDestroy)
       s.winDestroy(s.objs[k - 1]->tk.native);
+  // The window factory is the display's, installed once for the process.
+  DM_WindowCreateProc create = s.winCreate;
+  DM_WindowDestroyProc destroy = s.winDestroy;
   s = State();
+  s.winCreate = create;
+  s.winDestroy = destroy;
 }
 
 namespace {
