@@ -275,6 +275,9 @@ bool WriteEntry(FILE* in, const Entry& e, int dir, const std::string& name,
     }
     left -= static_cast<long>(want);
   }
+  // The data reach the disk before the entry takes the name, as in the
+  // archive writer, so a crash never leaves a short file under it.
+  ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
   if (!ok) unlinkat(dir, temp.c_str(), 0);

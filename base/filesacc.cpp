@@ -145,6 +145,11 @@ BsxResult Copy(const std::string& from, const std::string& destination) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot close src (%s)", from.c_str());
     if (code == BSX_NORMAL) code = FILE_E_CLOSE;
   }
+  // The copy reaches the disk before it takes the destination's name.
+  if (code == BSX_NORMAL && fsync(out) != 0) {
+    DbgLogSyserror(2, errno, "File_Icopy(): cannot write dest (%s)", to.c_str());
+    code = FILE_E_WRITE;
+  }
   if (close(out) != 0) {
     DbgLogSyserror(2, errno, "File_Icopy(): cannot close dest (%s)", to.c_str());
     if (code == BSX_NORMAL) code = FILE_E_CLOSE;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,8 @@ bool WriteLines(const std::string& file, const std::vector<std::string>& lines) 
       done += size_t(n);
     }
   }
+  // The new text reaches the disk before it takes the file's name.
+  if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
   return file_detail::CommitBeside(temp, file, ok);
 }
@@ -103,6 +106,36 @@ bool ReadLines(const char* file, std::vector<std::string>* lines) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines->push_back(line);
+  }
+  return true;
+}
+
+// The lines of a file about to be rewritten: a missing file is empty, but
+// one that exists and cannot be read fails, so that the write does not put
+// a file of the new entry alone in its place.
+bool ReadLinesToRewrite(const char* file, std::vector<std::string>* lines) {
+  lines->clear();
+  const int fd = open(file, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  std::string text;
+  char block[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    text.append(block, size_t(n));
+  }
+  close(fd);
+  if (!ok) return false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines->push_back(line);
+    at = end + 1;
   }
   return true;
 }
@@ -145,7 +178,7 @@ bool Write(const char* file, const char* section, const char* key, const char* v
   if (!file || !section || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
     return false;
   std::vector<std::string> lines;
-  ReadLines(file, &lines);
+  if (!ReadLinesToRewrite(file, &lines)) return false;
   size_t b, e;
   const bool have = FindSection(lines, section, &b, &e);
   if (!key) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/percentile_range.h"
@@ -125,8 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       KorvelBodyMeasureAdmin admin(*g_manikin);
       const double kph = admin.getBodyMeasureValue("KPH", true);
       admin.adjustManikin({{"KPH", kph * 1.01}, {"TU", 100}});
+      fuzz_floor::Reached();
     } else if (kind == 3) {
       NSKorvel::ShoeSizeTables tables;
+      fuzz_floor::Reached();
       for (const std::string& name : tables.getShoeSizeTableNames()) {
         for (const char* gender : {"Man", "Woman", "Child"}) {
           try {
@@ -136,10 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
     } else if (kind == 5) {
+      fuzz_floor::Reached();
       for (const std::string& gender : NSKorvel::KorvelManikin::getListOfGenders()) {
         if (gender.empty()) abort();
       }
     } else {
+      fuzz_floor::Reached();
       for (const auto& entry : NSKorvel::PercentileRangeGetInfo(*g_manikin)) {
         double lo = 0, hi = 0;
         try {

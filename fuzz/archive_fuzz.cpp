@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/filearchive.h"
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   ArchiveInfo info{};
-  UnpackArchiveFile(archive.c_str(), target.c_str(), nullptr, &info);
+  if (UnpackArchiveFile(archive.c_str(), target.c_str(), nullptr, &info) == 0)
+    fuzz_floor::Reached();
   PrintArchiveInfo(&info);
   FreeArchiveInfo(&info);
   std::error_code ec;

@@ -28,6 +28,7 @@
 #include "base/str.h"
 #include "base/timefunc.h"
 #include "base/validdsn.h"
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 
 namespace {
@@ -177,6 +178,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  fuzz_floor::Reached();
   switch (data[0] % 6) {
     case 0:
       ArgumentVectors(text.substr(0, text.find('\0')));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/typology_info.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
@@ -104,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const InterfaceException&) {
     return 0;
   }
+  fuzz_floor::Reached();
   // A result: an adult's height class lies in its range and the child age
   // is untouched; a child's classes are untouched.
   if (gender != "Child") {

@@ -13,6 +13,8 @@
 
 #include "base/bsconv.h"
 
+#include "fuzz/fuzz_floor.h"
+
 namespace {
 
 using I = std::int32_t;
@@ -89,6 +91,7 @@ void Curve(FuzzedDataProvider& in) {
   bscvcn(&ndim, &kmax, &nmax, &ldcoef, &ncp, &k, knots.data(), cp.data(), coef.data(), &nseg,
          brk.data(), &ifail);
   if (ifail == 0) {
+    fuzz_floor::Reached();
     if (nseg < 1 || static_cast<long>(nseg) * k > ldcoef) abort();
     if (!AllFinite(brk.data(), nseg + 1)) abort();
     if (moderate) {
@@ -126,6 +129,7 @@ void Surface(FuzzedDataProvider& in) {
          &nsegu, &nsegv, ubreak.data(), vbreak.data(), kuarr.data(), kvarr.data(), &ncoef,
          coef.data(), &ifail);
   if (ifail == 0) {
+    fuzz_floor::Reached();
     if (nsegu < 1 || nsegv < 1 || ncoef != nsegu * nsegv * ku * kv || ncoef > ldcoef) abort();
     // The closing breakpoints are t(NU+1) and t(NV+1), which no segment
     // needs to read when the knots behind the last segment are not sorted.

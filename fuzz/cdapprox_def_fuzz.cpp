@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/collision/collision_detect_approximation.h"
 #include "ngkernel/common_code/collision/collision_test.h"
@@ -97,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& a : owned) group.push_back(a.get());
     test.addCollisionObjects(group, true, true);
     test.getPenetration();
+    fuzz_floor::Reached();
   } catch (const BaseException&) {
   }
   if (KorvelCDApprox::getContextManikin() || KorvelCDApprox::getContextSkin()) std::abort();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/condition/interpreter.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NSCommonCode::Interpreter interpreter;
   std::string error;
   const bool parsed = interpreter.parse(text, error);
+  if (parsed) fuzz_floor::Reached();
   if (parsed != (interpreter.getExpression() != nullptr)) abort();
   if (!parsed && error.empty()) abort();
   View view;

@@ -10,6 +10,7 @@
 
 #include "base/CSVFileReader.h"
 #include "base/str.h"
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The plain function interface on the same file: every cell once.
   if (CSVFileReader_load(file.c_str()) != 1) abort();
+  if (reader.getNrRows() > 0) fuzz_floor::Reached();
   const int rows = CSVFileReader_getNrRows();
   if (rows != reader.getNrRows() || CSVFileReader_getMaxNrColumns() < 0) abort();
   for (int row = -1; row <= rows; ++row) {

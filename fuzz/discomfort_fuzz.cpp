@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/ergonomics/discomfort.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NSKorvel::Discomfort::resetInstance();
   try {
     const NSKorvel::Discomfort* comfort = NSKorvel::Discomfort::getInstance(*g_model);
+    fuzz_floor::Reached();
     for (double fraction : {0.5, 1.0}) {
       Posture(fraction);
       for (const auto& f : *comfort) {

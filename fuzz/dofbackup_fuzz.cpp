@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto manikin = manikin_testing::MakeManikin();
       activity->restoreActivity(*manikin);
     }
+    fuzz_floor::Reached();
     if (!top->getName().empty()) top.release();  // in the scope: deleted below
   } catch (const BaseException&) {
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 
 #include "ngkernel/model_foundation/base_mechanisms/io/env_utils.h"
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   Run([&] { EnvUtils::expandEnvironmentVariables(text, false); });
   Run([&] { EnvUtils::expandEnvironmentVariables(text, true); });
+  fuzz_floor::Reached();
   const std::string slashes = EnvUtils::toBackslashPath(text);
   if (slashes.size() != text.size() || slashes.find('/') != std::string::npos) abort();
   return 0;

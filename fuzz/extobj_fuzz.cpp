@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/matrix.h"
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_fuzz_support.h"
 #include "ngkernel/common_code/external_object/external_object.h"
@@ -140,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       shift.setCol(3, Point3d(0, 0, 5));
       ExternalObject object("Geo", *g_manikin, top, mapper, shift, reverse);
       Use(object);
+      fuzz_floor::Reached();
     } else if (reader == 3) {
       ModelFile file(input, ModelFile::StringIO);
       const IModelNode top = file.getTopNode();

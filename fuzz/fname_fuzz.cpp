@@ -15,6 +15,8 @@
 #include "base/fname.h"
 #include "base/str.h"
 
+#include "fuzz/fuzz_floor.h"
+
 namespace {
 
 std::vector<char> Buffer(const std::string& s, std::size_t size) {
@@ -69,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FlnComponents parts{}, defaults{};
   if (FlnSplit(name.c_str(), &parts) == 0) {
+    fuzz_floor::Reached();
     FlnSplit(base.c_str(), &defaults);
     for (int s : sizes) {
       std::vector<char> b(static_cast<std::size_t>(s));

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/typology_info.h"
 #include "ngkernel/common_code/ergonomics/force_analysis.h"
@@ -103,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NSKorvel::ForceAnalysis::DOFVectorMap derivatives;
     Vector3d moment;
     analysis.getRecedingMoment(knee, moment, &derivatives, true);
+    fuzz_floor::Reached();
     double passive, active;
     Vector3d difference;
     std::list<NSKorvel::ForceAnalysis::PerJointMoments> rows;

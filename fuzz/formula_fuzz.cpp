@@ -7,6 +7,8 @@
 
 #include "base/fit.h"
 
+#include "fuzz/fuzz_floor.h"
+
 namespace {
 
 int Mix(tFitValue* r, tFitValue* a, tFitValue* b, tFitValue* c, tFitValue*, tFitValue*, tFitValue*,
@@ -43,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tFitValue v{};
   const int errors_before = g_errors;
   const int rc = FitCompute(&v, text.c_str(), kTable, Count);
+  if (rc == 0) fuzz_floor::Reached();
   // Exactly one report on failure, none on success.
   if ((rc == 0) != (g_errors == errors_before)) __builtin_trap();
   return 0;

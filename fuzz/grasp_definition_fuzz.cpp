@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
 #include "ngkernel/common_code/posture_prediction/semi_auto_grasp.h"
@@ -52,7 +53,12 @@ void Attempt(F&& f) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::UseRepositoryInstallation("grasp-definition-fuzz");
   g_dir = fuzz_support::UseQuietTempDir("grasp-definition-fuzz");
-  fuzz_support::WriteConfiguration(g_dir, "GRASP_POSTURE_PATH \"" + g_dir + "\"\n");
+  // The grasp's fixed-point restriction reads its tolerance from the
+  // installation's numerical parameters.
+  fuzz_support::WriteConfiguration(g_dir,
+                                   "NUMERICAL_PARAMS \"$RUNTIME/numerical_params\"\n"
+                                   "GRASP_POSTURE_PATH \"" +
+                                       g_dir + "\"\n");
   return 0;
 }
 
@@ -71,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       true);
   Attempt([&] {
     SemiAutoGrasp grasp(*manikin, hand, nullptr, TriangleMesh());
+    fuzz_floor::Reached();
     SemiAutoGrasp::PartList parts;
     Attempt([&] { grasp.loadABP(0, parts, "ABPForCollisionAvoiding1.def"); });
     Attempt([&] { grasp.loadABP(1, parts, "ABPForCollisionAvoiding1.def"); });

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/extended_grasp_restriction.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
@@ -91,8 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const IModelNode top = file.getTopNode();
       if (kind == 0) {
         ExtendedGraspRestriction::getListInfo(top);
+        fuzz_floor::Reached();
       } else {
         ExtendedGraspRestriction::getExtendedInfo(top);
+        fuzz_floor::Reached();
       }
     });
   }
@@ -105,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string content = text;
         ModelFile file(content, ModelFile::StringIO);
         grasp.createRestrictionsFromFile(file.getTopNode(), left, value);
+        fuzz_floor::Reached();
       });
     }
     // Every parameter, by its type.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/posture_models/hand_posture.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
@@ -67,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto grasp = static_cast<HandPosture::GraspType>(data[1] % 30);  // 29 is out of range
   const int hand = data[2] % 3;                                          // 2 is no hand
   const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::string word =
-      grasp < 29 ? HandPosture::graspWord(grasp) : std::string("GraspFirmly");
+  const std::string word = grasp < 29 ? HandPosture::graspWord(grasp) : std::string("GraspFirmly");
   fuzz_support::WriteFile(g_dir + "/GraspDefinitions.def", definitions ? text : kDefinitions);
   for (const char* letter : {"L", "R"}) {
     fuzz_support::WriteFile(g_dir + "/" + letter + "GP_" + word + ".RDT",
@@ -78,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<BasicManikin> manikin = korvel_test::MakeFixtureHands();
   const HandPosture posture(hand, grasp);
   const std::vector<double> before = Values(*manikin);
-  Attempt([&] { posture.getFingers(*manikin, HandPosture::GraspingFingers); });
+  Attempt([&] {
+    posture.getFingers(*manikin, HandPosture::GraspingFingers);
+    fuzz_floor::Reached();
+  });
   Attempt([&] { posture.getFingers(*manikin, HandPosture::NonGraspingFingers); });
   Attempt([&] { posture.getGraspingCenter(*manikin); });
   if (Values(*manikin) != before) std::abort();

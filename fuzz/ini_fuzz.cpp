@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/profile.h"
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (WritePrivateProfileString("FuzzSection", "FuzzKey", "value 1", file.c_str())) {
     GetPrivateProfileString("FuzzSection", "FuzzKey", "", buf, sizeof buf, file.c_str());
     if (std::strcmp(buf, "value 1") != 0) abort();
+    fuzz_floor::Reached();
   }
   WritePrivateProfileString("FuzzSection", nullptr, nullptr, file.c_str());
   return 0;

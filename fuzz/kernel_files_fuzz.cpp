@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/debug_object.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/log.h"
@@ -83,7 +84,8 @@ void ClassFilter(const std::string& text) {
 
 void MessageFile(const std::string& text) {
   if (text.size() < 2) return;
-  const int error = static_cast<int16_t>(static_cast<uint8_t>(text[0]) | text[1] << 8);
+  const int error =
+      static_cast<int16_t>(static_cast<uint8_t>(text[0]) | static_cast<uint8_t>(text[1]) << 8);
   WriteFile(Dir() + "/ModelBaseException.msg", text.substr(2));
   ModelBaseException e(__FILE__, __LINE__, error, "");
   const char* message = e.what();
@@ -107,6 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  fuzz_floor::Reached();
   switch (data[0] % 5) {
     case 0:
       MasterFile(text);

@@ -5,12 +5,16 @@
 
 #include "base/keyvalue.h"
 
+#include "fuzz/fuzz_floor.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (!f) return 0;
   int v[5];
   char author[100], date[100], time[100], system[100], text[500];
-  readHeader(f, "Archive File", &v[0], &v[1], &v[2], &v[3], &v[4], author, date, time, system);
+  if (readHeader(f, "Archive File", &v[0], &v[1], &v[2], &v[3], &v[4], author, date, time,
+                 system) == 1)
+    fuzz_floor::Reached();
   for (int round = 0; round < 12; ++round) {
     int i = 0, count = 0;
     double d = 0, x = 0, y = 0, z = 0;

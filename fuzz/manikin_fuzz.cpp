@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NSKorvel::KorvelManikin manikin(file.getTopNode());
     // A manikin that was built has a gender.
     manikin.getGender();
+    fuzz_floor::Reached();
     manikin.getSeat();
     try {
       manikin.getBMAdmin().getBodyMeasureValue("KPH", true);

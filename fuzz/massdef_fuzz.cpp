@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/mass_fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
           admin.getBodyMeasureValue(measure->getName(), true);
           admin.getInfluencingDOFsForMeasure(measure->getName(), DegreeOfFreedom::kAnthropometry);
+          fuzz_floor::Reached();
         } catch (const BaseException&) {
         }
       }
@@ -65,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NSCommonCode::CenterOfGravity& cog =
             g_manikin->findRef<NSCommonCode::CenterOfGravity>("STE-COG");
         cog.getMass();
+        fuzz_floor::Reached();
         cog.getWorldCoordinates();
         cog.getDerivatives(cog.getInfluencingDOFs(DegreeOfFreedom::kPosture));
       } catch (const BaseException&) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/master_list.h"
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   try {
     MasterList<Posture> list("FUZZ_LIST", "List", ".pos");
+    fuzz_floor::Reached();
     for (const std::string& name : list.getNames()) {
       try {
         list.get(name);

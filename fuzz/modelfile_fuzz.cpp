@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_model_reading.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_temp_dir.h"
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ModelFile file(content, ModelFile::StringIO);
     fuzz_support::CreateAndDelete(file);
+    fuzz_floor::Reached();
   } catch (const BaseException&) {
   }
   return 0;

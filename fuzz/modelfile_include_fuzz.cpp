@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_model_reading.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_temp_dir.h"
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ModelFile file(Dir() + names[0]);
     fuzz_support::CreateAndDelete(file);
+    fuzz_floor::Reached();
   } catch (const BaseException&) {
   }
   return 0;

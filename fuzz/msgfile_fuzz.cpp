@@ -14,6 +14,7 @@
 #include "base/cfg3.h"
 #include "base/msgfile.h"
 #include "base/msgtree.h"
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 
 namespace {
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int facility = static_cast<int>(U32(data, size, 32));
   // The positioning functions and the tree walk on the raw file.
   if (std::FILE* raw = MsgFileOpen(file.c_str(), 1)) {
+    fuzz_floor::Reached();
     long position = 0;
     MoveToLangDef(raw, "Deutsch", &position);
     MsgFacilityEntry e;

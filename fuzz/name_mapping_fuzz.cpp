@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
@@ -79,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BasicManikin& manikin = Manikin();
   try {
     manikin.loadNameMapping(file, true);
+    fuzz_floor::Reached();
   } catch (const BaseException&) {
   }
   std::vector<std::string> names = {"", "Head", "Crown", "Foot", "InnerModel.KneeL", "x.y"};

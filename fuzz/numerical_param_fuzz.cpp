@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
@@ -39,6 +40,7 @@ void Ask(const std::string& key) {
   for (int round = 0; round < 2; ++round) {
     try {
       const double d = NumericalParamFile::getDoubleParam(key);
+      fuzz_floor::Reached();
       if (NumericalParamFile::getDoubleParam(key) != d && d == d) abort();
     } catch (const ModelBaseException& e) {
       if (e.getErrorNum() != 39 && e.getErrorNum() != 40) abort();

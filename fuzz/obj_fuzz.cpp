@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/matrix.h"
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/external_object/external_object.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     std::string library;
     NSCommonCode::ExternalObject object("Obj", *g_manikin, g_file, library, Matrix4d(), {});
+    fuzz_floor::Reached();
     std::string text;
     NSModelFoundation::ModelFile(text, NSModelFoundation::ModelFile::StringIO)
         .save(object, NSModelFoundation::ModelFile::Plain);

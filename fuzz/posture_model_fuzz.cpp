@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
 #include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
@@ -66,7 +67,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::WriteFile(g_dir + "/m.pm", std::string(reinterpret_cast<const char*>(data), size));
   try {
-    if (PostureModel* model = PostureModel::find("m")) Exercise(*model);
+    if (PostureModel* model = PostureModel::find("m")) {
+      fuzz_floor::Reached();
+      Exercise(*model);
+    }
   } catch (const BaseException&) {
   }
   PostureModel::resetRegistry();

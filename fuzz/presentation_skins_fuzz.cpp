@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/interface/presentation_skins.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       NSKorvel::NSInterface::getPresentationSkin(name);
     }
     (void)info;
+    fuzz_floor::Reached();
   } catch (const NSModelFoundation::BaseException&) {
   }
   return 0;

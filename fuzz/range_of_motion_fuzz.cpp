@@ -1,13 +1,15 @@
 // Arbitrary bytes as the file of a user-defined range of motion, loaded
 // through the factory while a range "Existing" exists.  Loading must fail
 // cleanly or give a range under a new name; afterwards (the loaded range
-// deleted) exactly the name "Existing" is registered and in the factory.
+// deleted) the registered ranges and the factory's are those before the
+// input: the installation's predefined ranges and "Existing".
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/ergonomics/userdef_range_of_motion.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
@@ -25,6 +27,16 @@ std::string& FilePath() {
   return path;
 }
 
+// The lists as they stand before any input.
+std::vector<std::string>& RegisteredBefore() {
+  static std::vector<std::string> names;
+  return names;
+}
+std::vector<std::string>& FactoryBefore() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 void Check(bool condition) {
   if (!condition) std::abort();
 }
@@ -36,6 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FilePath() = fuzz_support::TempDir("range-of-motion-fuzz") + "/range.rom";
   UserdefRangeOfMotion& existing = UserdefRangeOfMotionFactory::instance().createNew("Existing");
   existing.setLimits("KneeL-y", -0.5, 1.5);
+  RegisteredBefore() = PostureLimits::getPostureLimits();
+  FactoryBefore() = UserdefRangeOfMotionFactory::instance().listRanges();
   return 0;
 }
 
@@ -50,11 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(PostureLimits::isUserDefinedPostureLimit(name));
     auto manikin = NSModelFoundation::manikin_testing::MakeManikin();
     range.copyTo(*manikin);
+    fuzz_floor::Reached();
     factory.deleteRange(name);
     Check(!PostureLimits::isUserDefinedPostureLimit(name));
   } catch (const NSModelFoundation::BaseException&) {
   }
-  Check(PostureLimits::getPostureLimits() == std::vector<std::string>{"Existing"});
-  Check(factory.listRanges() == std::vector<std::string>{"Existing"});
+  Check(PostureLimits::getPostureLimits() == RegisteredBefore());
+  Check(factory.listRanges() == FactoryBefore());
   return 0;
 }

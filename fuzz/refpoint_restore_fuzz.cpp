@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_fuzz_support.h"
 #include "ngkernel/common_code/ref_point/ref_point_container.h"
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           SaveRestoreRegistry::getInstance().create(RefPointContainer::getClassName(), top, ""));
     }
     if (container) {
+      fuzz_floor::Reached();
       Use(manikin, *container);
       fuzz_support::SaveToDocument(*container);
     }

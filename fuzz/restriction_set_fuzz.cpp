@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ModelFile file(content, ModelFile::StringIO);
     RestrSet set(file.getTopNode(), "");
+    fuzz_floor::Reached();
     try {
       set.setManikin(g_manikin);
     } catch (const BaseException&) {

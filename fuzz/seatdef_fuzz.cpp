@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/seat_definition.h"
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (corpulence) {
       Write("CorpulenceAdjParams", content);
       SeatDefinition::findRef("Fixed").calcLocalCoords(*g_admin, "Man", 75);
+      fuzz_floor::Reached();
     } else {
       unlink((g_dir + "/CorpulenceAdjParams").c_str());
       Write("Fuzz.seat", content);
@@ -86,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string text;
         ModelFile(text, ModelFile::StringIO).save(*seat, ModelFile::Plain);
         NSKorvel::UserDefinedSeat copy("Copy", *seat);
+        fuzz_floor::Reached();
       }
     }
   } catch (const BaseException&) {

@@ -16,6 +16,7 @@
 
 #include "base/cfg3.h"
 #include "base/memory.h"
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 
 namespace {
@@ -57,6 +58,7 @@ void Configuration(const std::string& dir, const uint8_t* data, size_t size) {
   int sections = 0;
   CFGEntry* names = nullptr;
   if (CFGGetSectionNames(kId, &sections, &names) != 0) return;
+  fuzz_floor::Reached();
   for (int s = 0; s < sections && s < 50; ++s) {
     int keys = 0;
     CFGEntry* entries = nullptr;
@@ -75,6 +77,7 @@ void MemorySettings(const std::string& dir, const uint8_t* data, size_t size) {
   setenv("BSXMEMDEBUGINI", (dir + "/mem.ini").c_str(), 1);
   if (MemRestartMode() != 0) abort();
   const std::size_t sizes[] = {1, 16, 33, size + 1};
+  fuzz_floor::Reached();
   void* blocks[4] = {};
   for (int i = 0; i < 4; ++i) blocks[i] = MemAllocF2(sizes[i], __FILE__, __LINE__);
   if (blocks[1]) std::memset(blocks[1], 'x', 16);

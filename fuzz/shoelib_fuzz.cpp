@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/shoe_library.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     NSKorvel::ShoeLibrary library;
     library.load(g_file);
+    fuzz_floor::Reached();
     for (const char* gender : {"Man", "Woman", "Child", ""}) {
       library.getShoeModelNamesForGender(gender);
     }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/save_fuzz_support.h"
 #include "ngkernel/common_code/skin/skin_slice.h"
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           SaveRestoreRegistry::getInstance().create("SlicedSkin", top, ""));
     }
     if (skin) {
+      fuzz_floor::Reached();
       Use(*manikin, *skin);
       fuzz_support::SaveToDocument(*skin);
       std::unique_ptr<BasicManikin> copy(manikin->clone());

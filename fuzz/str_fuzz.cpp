@@ -8,6 +8,8 @@
 
 #include "base/str.h"
 
+#include "fuzz/fuzz_floor.h"
+
 namespace {
 std::vector<char> Buffer(const std::string& s, std::size_t extra) {
   std::vector<char> b(s.begin(), s.end());
@@ -25,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   double d;
   std::int32_t l;
+  fuzz_floor::Reached();
   StrToDouble(s, &d);
   StrToLong(s, &l);
   StrMatch(s, pattern.c_str());

@@ -20,6 +20,9 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/manikin/tests/surface_test_support.h"
 
+#include "fuzz/fuzz_floor.h"
+#include "fuzz/fuzz_temp_dir.h"
+
 namespace {
 
 using namespace NSModelFoundation;
@@ -65,18 +68,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string source = __FILE__;
   const std::string root = source.substr(0, source.rfind("/fuzz/"));
   setenv("KORVEL_ROOT", root.c_str(), 1);
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (mkdtemp(temp)) {
-    setenv("TEMP", temp, 1);
-    std::ofstream(std::string(temp) + "/LogLevels") << "Errors NO\n";
+  // The private directory, removed when the run ends.
+  const std::string& temp = fuzz_support::TempDir("surface-restore-fuzz");
+  {
+    setenv("TEMP", temp.c_str(), 1);
+    std::ofstream(temp + "/LogLevels") << "Errors NO\n";
     // The master file of the installation with SURFACES on an empty
     // directory of its own.
-    const std::string surfaces = std::string(temp) + "/surfaces";
+    const std::string surfaces = temp + "/surfaces";
     mkdir(surfaces.c_str(), 0700);
     std::ifstream master(root + "/runtime/korvelng.ini");
     std::stringstream text;
     text << master.rdbuf() << "SURFACES \"" << surfaces << "\"\n";
-    const std::string ini = std::string(temp) + "/korvelng.ini";
+    const std::string ini = temp + "/korvelng.ini";
     std::ofstream(ini) << text.str();
     setenv("KORVELNG_INI_FILE", ini.c_str(), 1);
   }
@@ -93,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AddGrid(*bag, 4, 6);
   try {
     bag->readSurfaces(xml);
+    fuzz_floor::Reached();
   } catch (const BaseException&) {
   } catch (const std::runtime_error&) {
     // Not XML, or a member that is no surface description (the holder's

@@ -24,6 +24,9 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/face.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 
+#include "fuzz/fuzz_floor.h"
+#include "fuzz/fuzz_temp_dir.h"
+
 namespace {
 
 using namespace NSCommonCode::NSPosturePrediction;
@@ -85,8 +88,8 @@ void Quietly(F f) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("KORVEL_ROOT", SourceRoot().c_str(), 1);
   unsetenv("KORVELNG_INI_FILE");
-  char temp[] = "/tmp/korvel-fuzz-XXXXXX";
-  if (mkdtemp(temp)) setenv("TEMP", temp, 1);
+  // The private directory, removed when the run ends.
+  setenv("TEMP", fuzz_support::TempDir("target-geometry-fuzz").c_str(), 1);
   return 0;
 }
 
@@ -109,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<BSplineCurve> curve;
     Quietly([&] { curve = std::make_unique<BSplineCurve>("c", order, knots, points, weights); });
     if (curve) {
+      fuzz_floor::Reached();
       double lo = 0, hi = 0;
       curve->getParamLimits(0, lo, hi);
       const double x = lo + s * (hi - lo);

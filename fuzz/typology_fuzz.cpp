@@ -17,6 +17,9 @@
 #include "ngkernel/common_code/anthropometry/typology_info.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 
+#include "fuzz/fuzz_floor.h"
+#include "fuzz/fuzz_temp_dir.h"
+
 namespace {
 
 using NSKorvel::MeasureMap;
@@ -83,10 +86,9 @@ void AskEverything(const Typology& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char temp[] = "/tmp/korvel-typology-fuzz-XXXXXX";
-  if (!mkdtemp(temp)) return 0;
-  g_dir = temp;
-  setenv("TEMP", temp, 1);
+  // The private directory, removed when the run ends.
+  g_dir = fuzz_support::TempDir("typology-fuzz");
+  setenv("TEMP", g_dir.c_str(), 1);
   std::ofstream(g_dir + "/LogLevels") << "Errors NO\n";
   std::ofstream(g_dir + "/DefaultLogLevels") << "Errors NO\n";
   std::ofstream(g_dir + "/korvelng.ini")
@@ -120,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Write("Woman.acceleration", Model("<BS><MM Name='KPH' Acceleration='yes'/></BS>"));
       Try([&] {
         Typology t("Woman");
+        fuzz_floor::Reached();
         for (const std::string& nation : t.getListOfNations())
           for (const std::string& group : t.getListOfAgeGroups(nation)) {
             Typology each(t);
@@ -134,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Try([&] {
         Typology t("Man");
         t.setNationAndAgeGroup("Land", "all", 0);
+        fuzz_floor::Reached();
         AskEverything(t);
       });
       Write("Land/ManallStart.typology", Table(1.0));
@@ -144,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Try([&] {
         Typology t("Man");
         t.setNationAndAgeGroup("Land", "all", 0);
+        fuzz_floor::Reached();
         AskEverything(t);
       });
       Write("Land/coeff.xml", kCoefficients);

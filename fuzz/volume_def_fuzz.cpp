@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/mass_fuzz_support.h"
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<NSCommonCode::COGContainer> container(
         new NSCommonCode::COGContainer(*g_manikin, {"fuzz.def"}, "MeasurePosture.pos"));
     Use(*container);
+    fuzz_floor::Reached();
     g_manikin->findRef<DegreeOfFreedom>("KneeL-y").setCurrentValue(0.7);
     g_manikin->findRef<DegreeOfFreedom>("HipR-x").setCurrentValue(-0.4);
     Use(*container);

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -156,4 +158,32 @@ TEST(PrivateProfile, FailedWriteKeepsTheFile) {
     closedir(d);
   }
   EXPECT_EQ(files, 1);
+}
+
+// Only a missing file counts as empty: a name that exists and cannot be read
+// (here a symbolic link that loops, or a directory) fails the write and stays
+// as it was.
+TEST(PrivateProfile, UnreadableFileIsNotReplaced) {
+  TempDir dir;
+  const std::string loop = dir.path() + "/loop.ini";
+  ASSERT_EQ(symlink("loop.ini", loop.c_str()), 0);
+  EXPECT_EQ(WritePrivateProfileString("S", "K", "v", loop.c_str()), 0);
+  char target[64] = {};
+  ASSERT_GT(readlink(loop.c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "loop.ini");
+
+  const std::string sub = dir.path() + "/sub.ini";
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  EXPECT_EQ(WritePrivateProfileString("S", "K", "v", sub.c_str()), 0);
+  struct stat st;
+  ASSERT_EQ(stat(sub.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+  if (geteuid() != 0) {  // root reads any file
+    const std::string locked = dir.write("locked.ini", "[S]\nK=old\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0200), 0);
+    EXPECT_EQ(WritePrivateProfileString("S", "K", "new", locked.c_str()), 0);
+    chmod(locked.c_str(), 0600);
+    EXPECT_EQ(TempDir::read(locked), "[S]\nK=old\n");
+  }
 }

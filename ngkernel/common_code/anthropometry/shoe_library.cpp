@@ -100,8 +100,10 @@ void ShoeLibrary::load(const std::string& file_name) {
 }
 
 void ShoeLibrary::save(const std::string& file_name) {
-  if (!file_name.empty()) file_name_ = file_name;
-  ModelFile(file_name_).save(*this, ModelFile::Automatic);
+  // The library takes a new name only once the file under it is written.
+  const std::string target = file_name.empty() ? file_name_ : file_name;
+  ModelFile(target).save(*this, ModelFile::Automatic);
+  file_name_ = target;
 }
 
 void ShoeLibrary::merge(const std::string& file_name) {

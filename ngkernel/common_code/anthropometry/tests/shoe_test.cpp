@@ -255,6 +255,11 @@ TEST_F(ShoeTest, LibraryLoadsSavesAndMergesReadBackWithPython) {
             "MRightShoe:filename=\n"
             "MShoeModel name=Flat genders=Woman MLeftShoe:filename= MRightShoe:filename=\n");
 
+  // A failed "save as" keeps the name of the file last written.
+  const std::string nowhere = Temp("no-such-directory") + "/other.lib";
+  EXPECT_ANY_THROW(library.save(nowhere));
+  EXPECT_EQ(library.getFileName(), saved);
+
   // And read back by the library itself.
   ShoeLibrary again;
   again.load(saved);
