@@ -98,7 +98,7 @@ TEST(Circles, SevenPointCircleStartsWhereThePartSays) {
     EXPECT_GT(radial.Crossed(d).Dot(gp_Vec(cs.n.x, cs.n.y, cs.n.z)), 0.0);
   }
   // Normal along x: the point at parameter 1/3 (index 2).
-  Obj o;
+  Obj o(GT_BSPLINE_CURVE);
   const t3DVector nx{1, 0, 0};
   ASSERT_EQ(KGSU_CreateCircle(&c, r, &nx, &o.curve()), 0);
   EXPECT_NEAR(Dist(o.curve().controlPts[2], Add(c, 0, r / 2, -r * std::sqrt(3.0) / 2)), 0, 1e-14);
@@ -111,7 +111,7 @@ TEST(Circles, RandomCirclesLieOnTheirCircle) {
     const t3DPoint c{d(rng), d(rng), d(rng)};
     const t3DVector n{d(rng), d(rng), d(rng)}, dir{d(rng), d(rng), d(rng)};
     const double r = rad(rng);
-    Obj seven, nine, nineDir;
+    Obj seven(GT_BSPLINE_CURVE), nine(GT_BSPLINE_CURVE), nineDir(GT_BSPLINE_CURVE);
     ASSERT_EQ(KGSU_CreateCircle(&c, r, &n, &seven.curve()), 0);
     ExpectOnCircle(seven.curve(), c, r, n);
     ASSERT_EQ(KGSU_CreateCircle2(&c, r, &n, nullptr, &nine.curve()), 0);
@@ -135,7 +135,7 @@ TEST(Circles, NinePointCircleUnturnedAndWithTheNeutralDirection) {
   const t3DPoint c{1, 2, 3};
   const double r = 1.5;
   const t3DVector neutral{-1, 0, 0};
-  Obj plain, turned;
+  Obj plain(GT_BSPLINE_CURVE), turned(GT_BSPLINE_CURVE);
   ASSERT_EQ(KGSU_CreateCircle2(&c, r, nullptr, nullptr, &plain.curve()), 0);
   ASSERT_EQ(KGSU_CreateCircle2(&c, r, nullptr, &neutral, &turned.curve()), 0);
   const tBSplineCurve& k = plain.curve();
@@ -163,7 +163,7 @@ TEST(Circles, ArcsStartAndEndAtTheGivenPoints) {
   // A quarter circle: middle point at r√2, weight √2/2.
   {
     const t3DPoint s = Add(c, r, 0, 0), e = Add(c, 0, r, 0);
-    Obj o;
+    Obj o(GT_BSPLINE_CURVE);
     ASSERT_EQ(KGSU_CreateArc(&c, &s, &e, &o.curve()), 0);
     const tBSplineCurve& k = o.curve();
     ASSERT_EQ(k.numOfControlPts, 3);
@@ -183,7 +183,7 @@ TEST(Circles, ArcsStartAndEndAtTheGivenPoints) {
       const double rs = Dist(s, c), re = Dist(e, c);
       e = Add(c, (e.x - c.x) * rs / re, (e.y - c.y) * rs / re, (e.z - c.z) * rs / re);
     }
-    Obj o;
+    Obj o(GT_BSPLINE_CURVE);
     ASSERT_EQ(KGSU_CreateArc(&c, &s, &e, &o.curve()), 0);
     const tBSplineCurve& k = o.curve();
     EXPECT_EQ(std::memcmp(&k.controlPts[0], &s, sizeof(s)), 0);
@@ -200,7 +200,7 @@ TEST(Circles, ArcsStartAndEndAtTheGivenPoints) {
   // Start and end opposite: the middle point on the centre, weight ~0.
   {
     const t3DPoint s = Add(c, r, 0, 0), e = Add(c, -r, 0, 0);
-    Obj o;
+    Obj o(GT_BSPLINE_CURVE);
     ASSERT_EQ(KGSU_CreateArc(&c, &s, &e, &o.curve()), 0);
     EXPECT_NEAR(Dist(o.curve().controlPts[1], c), 0.0, 1e-15);
     EXPECT_NEAR(o.curve().weights[1], 0.0, 1e-15);
@@ -208,7 +208,7 @@ TEST(Circles, ArcsStartAndEndAtTheGivenPoints) {
   // Start equal to end: the middle point at the radius, weight 1.
   {
     const t3DPoint s = Add(c, 0, 0, r);
-    Obj o;
+    Obj o(GT_BSPLINE_CURVE);
     ASSERT_EQ(KGSU_CreateArc(&c, &s, &s, &o.curve()), 0);
     EXPECT_NEAR(Dist(o.curve().controlPts[1], s), 0.0, 1e-15);
     EXPECT_EQ(o.curve().weights[1], 1.0);

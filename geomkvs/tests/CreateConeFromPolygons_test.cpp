@@ -127,14 +127,14 @@ gp_Vec D1(const tBSplineCurve& c, double t) {
 TEST(PolygonCurves, CubicTangentsOfThePartsCases) {
   // Two points: a straight line, uniformly parametrised.
   Polygon two({{1, 1, 1}, {4, 7, -2}});
-  Obj line;
+  Obj line(GT_BSPLINE_CURVE);
   ASSERT_EQ(KGSU_CreateBSplineCurveFromPolygonOrd4(&two.p, &line.curve()), 0);
   Handle(Geom_BSplineCurve) occ = OcctCurve(line.curve());
   for (double t : {0.25, 0.5, 0.8})
     EXPECT_NEAR(Dist(occ->Value(t), {1 + 3 * t, 1 + 6 * t, 1 - 3 * t}), 0.0, 1e-14);
   // Three collinear equally spaced points: the spacing as tangent everywhere.
   Polygon three({{0, 0, 0}, {1, 2, 0}, {2, 4, 0}});
-  Obj straight;
+  Obj straight(GT_BSPLINE_CURVE);
   ASSERT_EQ(KGSU_CreateBSplineCurveFromPolygonOrd4(&three.p, &straight.curve()), 0);
   for (double t : {0.0, 1.0, 2.0}) {
     const gp_Vec v = D1(straight.curve(), t);
@@ -144,7 +144,7 @@ TEST(PolygonCurves, CubicTangentsOfThePartsCases) {
   // A closed polygon: one seam tangent only when asked for.
   Polygon closed({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 1}, {0, 0, 0}});
   for (int variant = 0; variant < 3; ++variant) {
-    Obj c;
+    Obj c(GT_BSPLINE_CURVE);
     const int rc = variant == 0 ? KGSU_CreateBSplineCurveFromPolygonOrd4(&closed.p, &c.curve())
                                 : KGSU_CreateBSplineCurveFromPolygonOrd4Special(
                                       &closed.p, &c.curve(), variant == 2 ? 1 : 0);
@@ -164,7 +164,7 @@ TEST(PolygonCurves, CubicTangentsOfThePartsCases) {
 TEST(PolygonCurves, CoincidentInnerPoints) {
   // Outer neighbours differ: both tangents are long, the segment loops.
   Polygon loop({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 1, 0}});
-  Obj c1;
+  Obj c1(GT_BSPLINE_CURVE);
   ASSERT_EQ(KGSU_CreateBSplineCurveFromPolygonOrd4(&loop.p, &c1.curve()), 0);
   Handle(Geom_BSplineCurve) occ1 = OcctCurve(c1.curve());
   EXPECT_NEAR(Dist(occ1->Value(1.0), {1, 0, 0}), 0.0, 1e-14);
@@ -172,7 +172,7 @@ TEST(PolygonCurves, CoincidentInnerPoints) {
   EXPECT_GT(Dist(occ1->Value(1.5), {1, 0, 0}), 0.01);
   // A vanishing tangent next to them: order 2, the curve stays at the point.
   Polygon still({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-  Obj c2;
+  Obj c2(GT_BSPLINE_CURVE);
   ASSERT_EQ(KGSU_CreateBSplineCurveFromPolygonOrd4(&still.p, &c2.curve()), 0);
   Handle(Geom_BSplineCurve) occ2 = OcctCurve(c2.curve());
   for (double t : {1.25, 1.5, 2.0, 2.5, 2.9})
@@ -279,7 +279,7 @@ TEST(RuledSurfaces, BetweenTwoPolygons) {
 TEST(RuledSurfaces, BetweenTwoCurves) {
   Polygon a({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 3, 1}}),
       b({{0, 0, 2}, {1, 1, 2}, {2, 1, 3}, {3, 2, 2}});
-  Obj ca, cb;
+  Obj ca(GT_BSPLINE_CURVE), cb(GT_BSPLINE_CURVE);
   ASSERT_EQ(KGSU_CreateBSplineCurveFromPolygonOrd2(&a.p, &ca.curve()), 0);
   ASSERT_EQ(KGSU_CreateBSplineCurveFromPolygonOrd2(&b.p, &cb.curve()), 0);
   cb.curve().knots[2] = 1.5;  // other knot values, same counts: accepted

@@ -32,7 +32,7 @@ TEST(Cones, RowsOfThePartsCalls) {
   const t3DPoint apex{0.5, -1, 2};
   const t3DPoint centre{3, 1, 0};
   const t3DVector n{1, 1, 0.3};
-  Obj circle;
+  Obj circle(GT_BSPLINE_CURVE);
   ASSERT_EQ(KGSU_CreateCircle(&centre, 1.5, &n, &circle.curve()), 0);
   const tBSplineCurve& c = circle.curve();
   const ConeCase cases[] = {
@@ -89,7 +89,7 @@ TEST(Cones, RefusalsAndAControlPointOnTheApex) {
   const t3DPoint apex{0, 0, 0};
   const t3DPoint centre{1, 0, 0};
   const t3DVector n{0, 0, 1};
-  Obj circle;
+  Obj circle(GT_BSPLINE_CURVE);
   ASSERT_EQ(KGSU_CreateCircle(&centre, 1.0, &n, &circle.curve()), 0);
   Obj s;
   EXPECT_EQ(KGSU_CreateCone(apex, &circle.curve(), -1.0, -1.0, 1, s.get()), -1);
@@ -104,6 +104,20 @@ TEST(Cones, RefusalsAndAControlPointOnTheApex) {
     EXPECT_NEAR(Dist(cone.surface().controlPts[0][0], apex), 0.0, 1e-14);
     EXPECT_NEAR(Dist(cone.surface().controlPts[1][0], apex), 0.0, 1e-14);
   }
+}
+
+TEST(Cones, APolynomialCurveWithoutWeightsGetsWeightsOne) {
+  // A polynomial B-spline may come without weights (they are not read).
+  const t3DPoint apex{0, 0, 5};
+  t3DPoint pts[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+  double knots[5] = {0, 0, 1, 2, 2};
+  const tBSplineCurve curve{BT_POLYNOMIAL, 2, 5, knots, 3, pts, nullptr, 0.0, 2.0};
+  Obj s;
+  ASSERT_EQ(KGSU_CreateCone(apex, &curve, 0.5, 1.0, 1, s.get()), 0);
+  EXPECT_EQ(s.surface().bspType, BT_POLYNOMIAL);
+  for (int r = 0; r < 2; ++r)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(s.surface().weights[r][j], 1.0);
+  EXPECT_NEAR(Dist(s.surface().controlPts[0][1], {0.5, 0, 2.5}), 0.0, 1e-15);
 }
 
 }  // namespace

@@ -335,6 +335,21 @@ TEST(Conversion, RandomSurfacesBothWaysMatchOcct) {
   }
 }
 
+TEST(Conversion, WeightsOfAPolynomialSurfaceAreNotRead) {
+  std::mt19937 rng(12);
+  Obj bs(GT_BSPLINE_SURFACE), poly;
+  RandomSurface(&bs.surface(), 5, 6, 3, 4, false, rng);
+  Handle(Geom_BSplineSurface) occ = OcctSurface(bs.surface());  // non-rational
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 6; ++j) bs.surface().weights[i][j] = 2.0 + i;
+  ASSERT_EQ(konvGeoObjDataC(bs.get(), GT_POLYNOMIAL_SURFACE, poly.get()), 0);
+  std::uniform_real_distribution<double> du(0.0, 2.0), dv(-1.0, 1.0);
+  for (int i = 0; i < 100; ++i) {
+    const double u = du(rng), v = dv(rng);
+    EXPECT_LE(Rel(occ->Value(u, v), EvalPolySurface(poly->data.polySurface, u, v)), 1e-10);
+  }
+}
+
 TEST(Conversion, SurfaceCapacities) {
   std::mt19937 rng(3);
   // 20 × 20 bicubic patches need 61 points per direction and convert.
