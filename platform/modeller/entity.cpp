@@ -172,7 +172,7 @@ ENTITY* ref_of_index(long index) {
   return index < 0 ? nullptr : reinterpret_cast<ENTITY*>(static_cast<std::uintptr_t>(index) + 1);
 }
 
-long index_of_ref(const ENTITY* ref) {
+long index_of_ref(const void* ref) {
   return ref == nullptr ? -1 : static_cast<long>(reinterpret_cast<std::uintptr_t>(ref) - 1);
 }
 

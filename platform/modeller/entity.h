@@ -292,12 +292,14 @@ class ENTITY {
 
 // Encoding of references during copy and restore: positions in the scan
 // list (or record numbers), -1 for none.
+// References are handled as untyped addresses until they are fixed, so that
+// no conversion between entity classes touches them.
 ENTITY* ref_of_index(long index);
-long index_of_ref(const ENTITY* ref);
+long index_of_ref(const void* ref);
 // The copy or restored entity a reference names; raises SAT_WRONG_KIND when
 // it is not a T.
 template <class T>
-T* fix_ref(ENTITY* ref, ENTITY* array[]) {
+T* fix_ref(const void* ref, ENTITY* array[]) {
   const long i = index_of_ref(ref);
   if (i < 0) return nullptr;
   ENTITY* e = array[i];
