@@ -217,6 +217,41 @@ class PublishedRangeTest(unittest.TestCase):
             self.assertAlmostEqual(values["GKNR-y"], math.radians(60.0), places=12)
             self.assertEqual(values["GHAR-y"], 0.0)  # no figure: the anatomical zero
 
+    def test_a_zone_with_its_own_optimum_gives_each_side_its_width(self):
+        # Neck flexion 0-25 degrees, optimum 0: no width backwards, 25 / 1.645
+        # forwards; lateral bend -10-10: 10 / 1.645 both ways.
+        with tempfile.TemporaryDirectory() as tmp:
+            runtime = os.path.join(tmp, "runtime")
+            sources = copy_sources(runtime)
+            set_figure(sources, "steh", "neck_flexion", "0", "25", "0")
+            set_figure(sources, "steh", "neck_lateral", "-10", "10", "0")
+            run_stage(runtime)
+            steh = model_functions(os.path.join(runtime, FOLDER, "steh.pm"))
+            joints = {r["dof"]: r for r in csv.DictReader(read_text(os.path.join(sources, "joints.csv")).splitlines())}
+            for dof, below, above in (("GKH-z", 0.0, 25.0), ("GKH-y", 10.0, 10.0)):
+                optimum, points = steh[dof]
+                self.assertEqual(optimum, 0.0, dof)
+                lower = float(joints[dof]["lower_man"] or -180)
+                upper = float(joints[dof]["upper_man"] or 180)
+                for r, p in points:
+                    if abs(r) in (0.0, 1.0):
+                        continue
+                    width = below if r < 0 else above
+                    span = -lower if r < 0 else upper
+                    expected = 1.0 if width == 0 else math.erf(abs(r) * span * 1.6448536269514722 / (width * math.sqrt(2)))
+                    self.assertAlmostEqual(p, expected, places=12, msg=(dof, r))
+
+    def test_two_figures_that_disagree_on_a_degree_of_freedom_are_refused(self):
+        # Head tilt and neck flexion both set the cervical joints of "steh".
+        with tempfile.TemporaryDirectory() as tmp:
+            runtime = os.path.join(tmp, "runtime")
+            sources = copy_sources(runtime)
+            set_figure(sources, "steh", "head_tilt", "0", "30", "0")
+            done = subprocess.run([sys.executable, GENERATOR, "--stage", "6", "--runtime", runtime],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            self.assertNotEqual(done.returncode, 0)
+            self.assertIn("another figure", done.stderr)
+
     def test_an_optimum_outside_the_range_of_motion_is_refused(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = os.path.join(tmp, "runtime")
