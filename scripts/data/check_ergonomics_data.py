@@ -86,8 +86,8 @@ class RegenerationTest(unittest.TestCase):
     def test_stages_two_and_three_rewrite_the_committed_files_byte_for_byte(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = temporary_runtime(tmp)
-            run(runtime, 2)
-            for folder in ("discomfort",):
+            run(runtime, 2, 3)
+            for folder in ("discomfort", "force"):
                 made = sorted(os.listdir(os.path.join(runtime, "data", folder)))
                 self.assertEqual(made, sorted(os.listdir(os.path.join(RUNTIME, "data", folder))), folder)
                 same_files(self, os.path.join(runtime, "data", folder), os.path.join(RUNTIME, "data", folder), made)
@@ -153,6 +153,41 @@ class DiscomfortTest(unittest.TestCase):
             rated = {f[1] for f in comf_functions(model).values()}
             self.assertEqual("GELR-y" in rated, optimum["GELR-y"] == 0.0, model)
             self.assertTrue({"GHAR-y", "GHAR-z", "GHAL-y", "GHAL-z"} <= rated, model)
+
+
+class StrengthTest(unittest.TestCase):
+    def test_samples_are_the_anderson_model_over_the_scale_factor(self):
+        coeff = {}
+        for r in read_rows(os.path.join(RUNTIME, "data", "sources", "anderson2007_strength.csv")):
+            if r["sex"] == "male" and r["age_group_years"] == "18-25":
+                coeff.setdefault((r["joint"], r["direction"]), {})[r["parameter"]] = float(r["value"])
+        mass = next(float(r["weight_322_kg"]) for r in
+                    read_rows(os.path.join(RUNTIME, "data", "sources", "ansur2_weight_regression.csv"))
+                    if r["gender"] == "Man")
+        with open(os.path.join(RUNTIME, "data", "anthropometry", "typology", "USA", "Man18-70.typology"),
+                  encoding="utf-8") as f:
+            text = f.read()
+        stature = float(re.search(r'<MType Code="322">\s*<MMeasure Name="KPH" Value="([^"]+)"', text).group(1))
+        with open(os.path.join(RUNTIME, "data", "force", "MaxMoments"), encoding="utf-8") as f:
+            words = f.read().split()
+        joint_of = {"GHUR": ("hip", 0), "GHUL": ("hip", 0), "GKNR": ("knee", 0), "GKNL": ("knee", 0),
+                    "GSPR": ("ankle", 90), "GSPL": ("ankle", 90)}
+        count, at = int(words[0]), 1
+        self.assertEqual(count, 6)
+        for _ in range(count):
+            name, samples = words[at], int(words[at + 1])
+            self.assertEqual(words[at + 5:at + 11], ["1", "0", "1", "0", "0", "0"], name)
+            at += 12
+            joint, zero = joint_of[name]
+            for _ in range(samples):
+                angle, plus, minus = (float(w) for w in words[at:at + 3])
+                at += 3
+                for value, direction in ((plus, "flexion"), (minus, "extension")):
+                    c = coeff[(joint, direction)]
+                    model = c["c1"] * mass * 9.81 * stature / 1000 * math.cos(
+                        c["c2"] * (math.radians(angle - zero) - c["c3"]))
+                    self.assertAlmostEqual(value * 1.98, max(model, 0.0), places=9, msg=(name, angle, direction))
+        self.assertEqual(at, len(words))
 
 
 if __name__ == "__main__":
