@@ -27,12 +27,13 @@ sitting ones for the seated models.  Pronation and supination are not used:
 the forearm position they are counted from is not stated in the source.
 """
 
-import csv
 import math
 import os
 import xml.etree.ElementTree as ElementTree
 
+from ergonomics.tables import read_rows as _read
 from manikins import names
+from manikins.posture_models import num
 
 JOINTS = {"wrist": ("GHAR", "GHAL"), "elbow": ("GELR", "GELL")}
 MOTIONS = {"wrist": [("flexion", "extension"), ("radial deviation", "ulnar deviation")],
@@ -43,18 +44,6 @@ TITLES = {("wrist", "flexion"): "LUBA wrist flexion and extension",
 STANDING = {"steh"}
 
 
-def _read(path):
-    with open(path, encoding="utf-8", newline="") as f:
-        return list(csv.DictReader(f))
-
-
-def num(value):
-    """The shortest text that reads back as the same double; no negative zero."""
-    v = float(value)
-    if v == 0:
-        return "0"
-    text = repr(v)
-    return text[:-2] if text.endswith(".0") else text
 
 
 def classes(rows, joint, motion, posture):

@@ -27,12 +27,13 @@ axis of the degree of freedom: y for the knee, z for hip and ankle, turned
 onto the block's y axis by PermInfo.
 """
 
-import csv
 import math
 import os
 import re
 
+from ergonomics.tables import read_rows as _read
 from manikins import names
+from manikins.posture_models import num
 
 G = 9.81  # the model's normalisation (body weight in newtons = mass x 9.81)
 SEX, AGE = "male", "18-25"
@@ -43,17 +44,6 @@ STEP = 5.0
 JOINTS = [("hip", ("GHUR", "GHUL"), "z"), ("knee", ("GKNR", "GKNL"), "y"), ("ankle", ("GSPR", "GSPL"), "z")]
 
 
-def _read(path):
-    with open(path, encoding="utf-8", newline="") as f:
-        return list(csv.DictReader(f))
-
-
-def num(value):
-    v = float(value)
-    if v == 0:
-        return "0"
-    text = repr(v)
-    return text[:-2] if text.endswith(".0") else text
 
 
 def coefficients(runtime):

@@ -26,7 +26,7 @@ STRENGTH_HEADER = ["joint", "direction", "direction_anatomical", "sex", "age_gro
                    "unit", "source"]
 
 
-def _rows(path):
+def read_rows(path):
     with open(path, encoding="utf-8", newline="") as f:
         return list(csv.DictReader(f))
 
@@ -35,14 +35,14 @@ def run(data_dir, runtime):
     sources = os.path.join(runtime, "data", "sources")
     luba = []
     for name in LUBA_FILES:
-        for r in _rows(os.path.join(data_dir, "luba_discomfort", name)):
+        for r in read_rows(os.path.join(data_dir, "luba_discomfort", name)):
             if r["unit_of_class"] != "deg from neutral":
                 raise ValueError("%s: a class not in degrees from neutral" % name)
             luba.append([r["joint"], r["motion"], r["class_low"], r["class_high"], r["posture"],
                          r["relative_discomfort_score"], r["status"], r["source"]])
     common.write_csv(os.path.join(sources, "luba_classes.csv"), LUBA_HEADER, luba)
     strength = []
-    for r in _rows(os.path.join(data_dir, "joint_strength", STRENGTH_FILE)):
+    for r in read_rows(os.path.join(data_dir, "joint_strength", STRENGTH_FILE)):
         if r["statistic"] != "mean":
             raise ValueError("%s: a row that is not a mean" % STRENGTH_FILE)
         strength.append([r["joint"], r["direction"], r["direction_anatomical"], r["sex"], r["age_group_years"],
