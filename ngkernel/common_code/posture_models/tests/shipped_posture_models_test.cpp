@@ -129,9 +129,15 @@ TEST_F(ShippedPostureModels, OnManTheNeutralPostureCostsNothingAndTheGradientIsE
       const double o = entry.optAngle;
       dof.setCurrentValue(o + (++k % 2 ? (upper - o) : (lower - o)) / 3.0);
       // A central difference needs room on both sides: a degree of freedom
-      // whose optimum is its limit (a straight finger joint) stays out.
+      // whose optimum is its limit (a straight finger joint) stays out; so
+      // does one whose probability is within 1e-9 of 1 (far outside a
+      // narrow zone), where the probability changes over the difference
+      // step by less than a double resolves near 1.
       const double v = dof.getCurrentValue();
-      if (k % 7 == 0 && v - 1e-4 > lower && v + 1e-4 < upper) dofs.insert(dof);
+      if (k % 7 == 0 && v - 1e-4 > lower && v + 1e-4 < upper &&
+          model.evalProbabilityFunction(manikin, dof_name) < 1.0 - 1e-9) {
+        dofs.insert(dof);
+      }
     }
     const PostureModel::Gradient gradient = model.evaluateGradient(manikin, dofs);
     ASSERT_EQ(gradient.size(), dofs.size()) << name;

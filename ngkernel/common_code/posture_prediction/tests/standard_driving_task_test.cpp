@@ -149,15 +149,12 @@ Driver MakeDriver(const Body& body) {
   model.setNeutralPosture(*d.man);
   auto& postures = PostureModel::getPreAdjustmentPostureList();
   if (!postures.contains("Fahren")) {
-    // The start of the prediction: the pelvis tilted 20 degrees rearward,
-    // hips flexed 120 and knees 60 degrees, shoulders flexed 45 and elbows
-    // 45 degrees, the rest the model's neutral posture.
+    // The start of the prediction: the model's neutral posture (hips,
+    // knees, ankles and elbows at the preferred driving angles) with the
+    // pelvis tilted 20 degrees rearward and the shoulders flexed 45 degrees.
     d.dof("GHZ-z").setCurrentValue(-20 * kDeg);
     for (const char* side : {"R", "L"}) {
-      d.dof(std::string("GHU") + side + "-z").setCurrentValue(120 * kDeg);
-      d.dof(std::string("GKN") + side + "-y").setCurrentValue(60 * kDeg);
       d.dof(std::string("GS") + side + "-z").setCurrentValue(45 * kDeg);
-      d.dof(std::string("GEL") + side + "-y").setCurrentValue(-45 * kDeg);
     }
     postures.add("Fahren", new NSModelFoundation::Posture(*d.man, false));
     model.setNeutralPosture(*d.man);
