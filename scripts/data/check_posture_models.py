@@ -174,6 +174,20 @@ class AngleMapTest(unittest.TestCase):
             self.assertIn(float(row["factor"]), (1.0, -1.0), row["dof"])
 
 
+def set_figure(sources, figure_set, angle, lower, upper, optimum=""):
+    """Fills the first row of `figure_set` and `angle` of the copied source table."""
+    path = os.path.join(sources, "posture_model_sources.csv")
+    with open(path, encoding="utf-8", newline="") as f:
+        reader = csv.DictReader(f)
+        header, rows = reader.fieldnames, list(reader)
+    row = next(r for r in rows if (r["set"], r["source_angle"]) == (figure_set, angle))
+    row["lower_deg"], row["upper_deg"], row["optimum_deg"] = lower, upper, optimum
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        writer = csv.DictWriter(f, header, lineterminator="\n")
+        writer.writeheader()
+        writer.writerows(rows)
+
+
 class PublishedRangeTest(unittest.TestCase):
     """A filled source row becomes an optimum through the angle map and a
     function by the o +/- 1.645 sigma transform."""
@@ -182,17 +196,7 @@ class PublishedRangeTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = os.path.join(tmp, "runtime")
             sources = copy_sources(runtime)
-            path = os.path.join(sources, "posture_model_sources.csv")
-            with open(path, encoding="utf-8", newline="") as f:
-                reader = csv.DictReader(f)
-                header, rows = reader.fieldnames, list(reader)
-            for row in rows:
-                if (row["set"], row["source_angle"]) == ("auto", "knee"):
-                    row["lower_deg"], row["upper_deg"] = "100", "140"  # inner knee angle
-            with open(path, "w", encoding="utf-8", newline="") as f:
-                writer = csv.DictWriter(f, header, lineterminator="\n")
-                writer.writeheader()
-                writer.writerows(rows)
+            set_figure(sources, "auto", "knee", "100", "140")  # inner knee angle
             run_stage(runtime)
             auto = model_functions(os.path.join(runtime, FOLDER, "auto.pm"))
             steh = model_functions(os.path.join(runtime, FOLDER, "steh.pm"))
@@ -211,14 +215,48 @@ class PublishedRangeTest(unittest.TestCase):
             posture = ElementTree.parse(os.path.join(runtime, FOLDER, "auto.pap")).getroot()
             values = {i.get("Name"): float(i.get("Value")) for i in posture.iter("MDOFInfo")}
             self.assertAlmostEqual(values["GKNR-y"], math.radians(60.0), places=12)
-            self.assertAlmostEqual(values["GSPR-z"], math.radians(90.0), places=12)
+            self.assertEqual(values["GHAR-y"], 0.0)  # no figure: the anatomical zero
+
+    def test_a_zone_with_its_own_optimum_gives_each_side_its_width(self):
+        # Neck flexion 0-25 degrees, optimum 0: no width backwards, 25 / 1.645
+        # forwards; lateral bend -10-10: 10 / 1.645 both ways.
+        with tempfile.TemporaryDirectory() as tmp:
+            runtime = os.path.join(tmp, "runtime")
+            sources = copy_sources(runtime)
+            set_figure(sources, "steh", "neck_flexion", "0", "25", "0")
+            set_figure(sources, "steh", "neck_lateral", "-10", "10", "0")
+            run_stage(runtime)
+            steh = model_functions(os.path.join(runtime, FOLDER, "steh.pm"))
+            joints = {r["dof"]: r for r in csv.DictReader(read_text(os.path.join(sources, "joints.csv")).splitlines())}
+            for dof, below, above in (("GKH-z", 0.0, 25.0), ("GKH-y", 10.0, 10.0)):
+                optimum, points = steh[dof]
+                self.assertEqual(optimum, 0.0, dof)
+                lower = float(joints[dof]["lower_man"] or -180)
+                upper = float(joints[dof]["upper_man"] or 180)
+                for r, p in points:
+                    if abs(r) in (0.0, 1.0):
+                        continue
+                    width = below if r < 0 else above
+                    span = -lower if r < 0 else upper
+                    expected = 1.0 if width == 0 else math.erf(abs(r) * span * 1.6448536269514722 / (width * math.sqrt(2)))
+                    self.assertAlmostEqual(p, expected, places=12, msg=(dof, r))
+
+    def test_two_figures_that_disagree_on_a_degree_of_freedom_are_refused(self):
+        # Head tilt and neck flexion both set the cervical joints of "steh".
+        with tempfile.TemporaryDirectory() as tmp:
+            runtime = os.path.join(tmp, "runtime")
+            sources = copy_sources(runtime)
+            set_figure(sources, "steh", "head_tilt", "0", "30", "0")
+            done = subprocess.run([sys.executable, GENERATOR, "--stage", "6", "--runtime", runtime],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            self.assertNotEqual(done.returncode, 0)
+            self.assertIn("another figure", done.stderr)
 
     def test_an_optimum_outside_the_range_of_motion_is_refused(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = os.path.join(tmp, "runtime")
             sources = copy_sources(runtime)
-            path = os.path.join(sources, "posture_model_sources.csv")
-            write_text(path, read_text(path).replace("auto,knee,,,", "auto,knee,10,20,"))
+            set_figure(sources, "auto", "knee", "10", "20")
             done = subprocess.run([sys.executable, GENERATOR, "--stage", "6", "--runtime", runtime],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             self.assertNotEqual(done.returncode, 0)

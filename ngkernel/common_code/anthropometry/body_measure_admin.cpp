@@ -1,9 +1,13 @@
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "ngkernel/common_code/anthropometry/body_measure_admin_exception.h"
+#include "ngkernel/common_code/anthropometry/body_measure_admin_identity.h"
 #include "ngkernel/common_code/common_code_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -96,6 +100,38 @@ DOFSet BodyMeasureAdmin::BodyMeasure::getInfluencingDOFs(DegreeOfFreedom::Type t
 
 // ------------------------------------------------------- BodyMeasureAdmin
 
+namespace {
+// The identities of the living administrations, by address; an identity is
+// never given twice, so an administration that takes a freed one's address
+// is still told apart from it.
+struct Identities {
+  std::mutex mutex;
+  std::map<const BodyMeasureAdmin*, std::uint64_t> byAddress;
+  std::uint64_t last = 0;
+};
+Identities& AdminIdentities() {
+  static Identities identities;
+  return identities;
+}
+void AddIdentity(const BodyMeasureAdmin* admin) {
+  Identities& ids = AdminIdentities();
+  const std::lock_guard<std::mutex> lock(ids.mutex);
+  ids.byAddress[admin] = ++ids.last;
+}
+void RemoveIdentity(const BodyMeasureAdmin* admin) {
+  Identities& ids = AdminIdentities();
+  const std::lock_guard<std::mutex> lock(ids.mutex);
+  ids.byAddress.erase(admin);
+}
+}  // namespace
+
+std::uint64_t GetBodyMeasureAdminIdentity(const BodyMeasureAdmin& admin) {
+  Identities& ids = AdminIdentities();
+  const std::lock_guard<std::mutex> lock(ids.mutex);
+  const auto found = ids.byAddress.find(&admin);
+  return found == ids.byAddress.end() ? 0 : found->second;
+}
+
 BodyMeasureAdmin::BodyMeasureAdmin(BasicManikin& manikin, const std::string& path)
     : manikin_(&manikin) {
   std::vector<std::unique_ptr<BodyMeasure>> read;
@@ -115,6 +151,7 @@ BodyMeasureAdmin::BodyMeasureAdmin(BasicManikin& manikin, const std::string& pat
     }
   }
   for (std::unique_ptr<BodyMeasure>& measure : read) measures_.push_back(measure.release());
+  AddIdentity(this);
 }
 
 BodyMeasureAdmin::BodyMeasureAdmin(const BodyMeasureAdmin& other) {
@@ -125,9 +162,11 @@ BodyMeasureAdmin::BodyMeasureAdmin(const BodyMeasureAdmin& other) {
     copies.push_back(std::move(copy));
   }
   for (std::unique_ptr<BodyMeasure>& copy : copies) measures_.push_back(copy.release());
+  AddIdentity(this);
 }
 
 BodyMeasureAdmin::~BodyMeasureAdmin() {
+  RemoveIdentity(this);
   for (BodyMeasure* measure : measures_) delete measure;
 }
 

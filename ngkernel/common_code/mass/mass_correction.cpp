@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
+#include "ngkernel/common_code/anthropometry/body_measure_admin_identity.h"
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/mass/mass_calculation_exception.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
@@ -65,14 +66,19 @@ void MassCorrection::receiveMsg(const NSModelFoundation::ChangeSender&,
 }
 
 double MassCorrection::getCorrectedDensity(double density) const {
-  if (!factor_valid_) {
-    factor_ = getCorrectionFactor();
+  // The administration may have been replaced without a notification: a
+  // factor of another one is stale.
+  const BodyMeasureAdmin& admin = currentAdmin();
+  if (!factor_valid_ || factor_admin_ != GetBodyMeasureAdminIdentity(admin)) {
+    factor_valid_ = false;
+    factor_ = getCorrectionFactor(admin);
+    factor_admin_ = GetBodyMeasureAdminIdentity(admin);
     factor_valid_ = true;
   }
   return factor_ * density;
 }
 
-double MassCorrection::getCorrectionFactor() const {
+const BodyMeasureAdmin& MassCorrection::currentAdmin() const {
   if (!manikin_) throw MassCalculationException("MassCorrection", __LINE__, 30, "");
   // The system's manikin creates its administration on first use; other
   // manikins only have one when it was given to them.
@@ -88,11 +94,15 @@ double MassCorrection::getCorrectionFactor() const {
     admin = findBMAdmin(*manikin_);
   }
   if (!admin) throw MassCalculationException("MassCorrection", __LINE__, 30, "BMAdmin");
+  return *admin;
+}
+
+double MassCorrection::getCorrectionFactor(const BodyMeasureAdmin& admin) const {
   double kph = 0, stl = 0, tu = 0;
   try {
-    kph = admin->getBodyMeasureValue("KPH", true);
-    stl = admin->getBodyMeasureValue("STL", true);
-    tu = admin->getBodyMeasureValue("TU", true);
+    kph = admin.getBodyMeasureValue("KPH", true);
+    stl = admin.getBodyMeasureValue("STL", true);
+    tu = admin.getBodyMeasureValue("TU", true);
   } catch (...) {
     throw MassCalculationException("MassCorrection", __LINE__, 30, "");
   }

@@ -6,7 +6,8 @@
 //
 // with the two length coefficients given per 1000 length units in the file.
 // The factor is computed on the first corrected density and kept until the
-// manikin's anthropometry changes.  Kept in the manikin attribute
+// manikin's anthropometry changes or the manikin holds another body measure
+// administration than the one it was computed from.  Kept in the manikin attribute
 // "MassCorrection" (not persistent), installed by the centre-of-gravity
 // container.
 //
@@ -16,6 +17,7 @@
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_MASS_MASS_CORRECTION_H
 #define KORVEL_NGKERNEL_COMMON_CODE_MASS_MASS_CORRECTION_H
 
+#include <cstdint>
 #include <string>
 
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
@@ -27,6 +29,8 @@ class BasicManikin;
 }
 
 namespace NSCommonCode {
+
+class BodyMeasureAdmin;
 
 class MassCorrection : public NSModelFoundation::Storable,
                        public NSModelFoundation::ChangeListener {
@@ -60,7 +64,9 @@ class MassCorrection : public NSModelFoundation::Storable,
   double getCorrectedDensity(double density) const;
 
  private:
-  double getCorrectionFactor() const;
+  // The administration the manikin holds now; error 30 without one.
+  const BodyMeasureAdmin& currentAdmin() const;
+  double getCorrectionFactor(const BodyMeasureAdmin& admin) const;
 
   double height_coeff_;
   double waist_coeff_;
@@ -68,6 +74,8 @@ class MassCorrection : public NSModelFoundation::Storable,
   double constant_coeff_;
   mutable double factor_ = 0.0;
   mutable bool factor_valid_ = false;
+  // The identity of the administration the factor was computed from.
+  mutable std::uint64_t factor_admin_ = 0;
   NSModelFoundation::BasicManikin* manikin_ = nullptr;
 };
 

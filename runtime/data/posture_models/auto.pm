@@ -24,15 +24,15 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GHZ-z" OptAngle="0">
+    <MDOFInfo Name="GHZ-z" OptAngle="-15">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999883931" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9999999999999989" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHUR-x" OptAngle="0">
@@ -57,15 +57,15 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GHUR-z" OptAngle="0">
+    <MDOFInfo Name="GHUR-z" OptAngle="77.5">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9999999995731098" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9982033167955562" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9181857722065013" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9994995403715554" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999998218148637" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GLK-x" OptAngle="0">
@@ -123,15 +123,15 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GHUL-z" OptAngle="0">
+    <MDOFInfo Name="GHUL-z" OptAngle="77.5">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9999999995731098" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9982033167955562" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9181857722065013" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9994995403715554" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999998218148637" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GLL-x" OptAngle="0">
@@ -420,15 +420,15 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GELR-y" OptAngle="0">
+    <MDOFInfo Name="GELR-y" OptAngle="-55">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9954060770678963" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9411715071897668" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.6552065527548444" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.44370360848282764" RelDofVal="0.25"/>
+      <MItem FuncVal="0.7606859216924271" RelDofVal="0.5"/>
+      <MItem FuncVal="0.922445388171715" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHAR-y" OptAngle="0">
@@ -728,15 +728,15 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GELL-y" OptAngle="0">
+    <MDOFInfo Name="GELL-y" OptAngle="-55">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9954060770678963" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9411715071897668" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.6552065527548444" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.44370360848282764" RelDofVal="0.25"/>
+      <MItem FuncVal="0.7606859216924271" RelDofVal="0.5"/>
+      <MItem FuncVal="0.922445388171715" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHAL-y" OptAngle="0">
@@ -1014,15 +1014,15 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GKNR-y" OptAngle="0">
+    <MDOFInfo Name="GKNR-y" OptAngle="61.5">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.999923136576584" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9916106158632447" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8124935696690646" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8919226988820745" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9986900498443589" RelDofVal="0.5"/>
+      <MItem FuncVal="0.999998569348921" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSPR-x" OptAngle="0">
@@ -1036,15 +1036,15 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GSPR-z" OptAngle="90">
+    <MDOFInfo Name="GSPR-z" OptAngle="83.5">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9996771601626848" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9834925636670169" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.7693745913306748" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.36770767028243556" RelDofVal="0.25"/>
+      <MItem FuncVal="0.6614356455077572" RelDofVal="0.5"/>
+      <MItem FuncVal="0.8488577862166465" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GFBR-z" OptAngle="0">
@@ -1058,15 +1058,15 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GKNL-y" OptAngle="0">
+    <MDOFInfo Name="GKNL-y" OptAngle="61.5">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.999923136576584" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9916106158632447" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8124935696690646" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8919226988820745" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9986900498443589" RelDofVal="0.5"/>
+      <MItem FuncVal="0.999998569348921" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSPL-x" OptAngle="0">
@@ -1080,15 +1080,15 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GSPL-z" OptAngle="90">
+    <MDOFInfo Name="GSPL-z" OptAngle="83.5">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9996771601626848" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9834925636670169" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.7693745913306748" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.36770767028243556" RelDofVal="0.25"/>
+      <MItem FuncVal="0.6614356455077572" RelDofVal="0.5"/>
+      <MItem FuncVal="0.8488577862166465" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GFBL-z" OptAngle="0">

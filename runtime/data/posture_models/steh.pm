@@ -15,24 +15,24 @@
     </MDOFInfo>
     <MDOFInfo Name="GHZ-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHZ-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="1" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHUR-x" OptAngle="0">
@@ -81,24 +81,24 @@
     </MDOFInfo>
     <MDOFInfo Name="GLK-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GLK-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="1" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHUL-x" OptAngle="0">
@@ -147,24 +147,24 @@
     </MDOFInfo>
     <MDOFInfo Name="GLL-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GLL-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="1" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBL-x" OptAngle="0">
@@ -180,24 +180,24 @@
     </MDOFInfo>
     <MDOFInfo Name="GBL-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBL-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="1" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBB-x" OptAngle="0">
@@ -213,24 +213,24 @@
     </MDOFInfo>
     <MDOFInfo Name="GBB-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBB-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="1" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHB-x" OptAngle="0">
@@ -246,24 +246,24 @@
     </MDOFInfo>
     <MDOFInfo Name="GHB-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHB-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="1" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9969309563897293" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999999968092942" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHH-x" OptAngle="0">
@@ -279,24 +279,24 @@
     </MDOFInfo>
     <MDOFInfo Name="GHH-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHH-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="1" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9969309563897293" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999999968092942" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSBR-y" OptAngle="0">
@@ -356,24 +356,24 @@
     </MDOFInfo>
     <MDOFInfo Name="GKH-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GKH-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="1" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.9969309563897293" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999999968092942" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSR-x" OptAngle="0">

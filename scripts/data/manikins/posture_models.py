@@ -13,7 +13,10 @@ and writes
 
 Every angular posture degree of freedom of joints.csv gets a function.  A
 published range [a, b] of a source angle is taken as o +/- 1.645 sigma
-(o = (a + b) / 2); the angle map turns o into the degree of freedom's kernel
+(o = (a + b) / 2); a zone with an optimum of its own (optimum_deg, e.g. the
+upright zero of a standing zone) takes each side's distance from o to its
+bound as that side's 1.645 sigma, and a side without width (its bound at o)
+costs 1 at once.  The angle map turns o into the degree of freedom's kernel
 angle (kernel = offset + factor * source angle) and the function is
 p = erf(|x - o| / (sigma sqrt 2)), sampled at the relative values
 -1, -0.75, ..., 1 (x from the Man's range of motion on each side) and set to
@@ -69,8 +72,11 @@ def side_limits(row):
 
 
 def published(runtime):
-    """{set: {degree of freedom: (optimum, sigma) in kernel degrees}} of the
-    source rows whose values are filled."""
+    """{set: {degree of freedom: (optimum, (sigma below, sigma above))} in
+    kernel degrees} of the source rows whose values are filled.  The
+    optimum is the row's optimum_deg, else the mid-point of its range; each
+    side's sigma is the distance from the optimum to that side's bound over
+    1.645 (the same on both sides at the mid-point)."""
     mapping = {}
     for r in _read(runtime, "posture_angle_map.csv"):
         mapping.setdefault(r["source_angle"], []).append(r)
@@ -78,33 +84,44 @@ def published(runtime):
     for r in _read(runtime, "posture_model_sources.csv"):
         if not r["lower_deg"] or not r["upper_deg"]:
             continue
+        where = "posture_model_sources.csv: %s %s" % (r["set"], r["source_angle"])
         a, b = float(r["lower_deg"]), float(r["upper_deg"])
         if a > b:
-            raise ValueError("posture_model_sources.csv: %s %s: lower above upper" % (r["set"], r["source_angle"]))
+            raise ValueError(where + ": lower above upper")
+        o = float(r["optimum_deg"]) if r.get("optimum_deg") else (a + b) / 2.0
+        if not a <= o <= b:
+            raise ValueError(where + ": optimum outside the range")
         if r["source_angle"] not in mapping:
             raise ValueError("posture_model_sources.csv: %s has no row in posture_angle_map.csv" % r["source_angle"])
+        below, above = (o - a) / Z90, (b - o) / Z90
         for m in mapping[r["source_angle"]]:
-            optimum = float(m["offset_deg"]) + float(m["factor"]) * (a + b) / 2.0
-            result.setdefault(r["set"], {})[m["dof"]] = (optimum, (b - a) / (2.0 * Z90))
+            factor = float(m["factor"])
+            figure = (float(m["offset_deg"]) + factor * o, (below, above) if factor > 0 else (above, below))
+            known = result.setdefault(r["set"], {})
+            if known.get(m["dof"], figure) != figure:
+                raise ValueError(where + ": %s has another figure in the same set" % m["dof"])
+            known[m["dof"]] = figure
     return result
 
 
 def function_points(row, optimum, sigma):
-    """[(relative value, probability)] of one degree of freedom."""
+    """[(relative value, probability)] of one degree of freedom; `sigma` the
+    pair (below, above) or None for the range-of-motion rule."""
     lower, upper = side_limits(row)
     points = []
     for r in RELATIVE:
+        side = None if sigma is None else sigma[0 if r < 0 else 1]
         if abs(r) == 1.0:
             p = 1.0
         elif r == 0.0:
             p = 0.0
         elif sigma is None:
             p = math.erf(Z90 * abs(r) / math.sqrt(2.0))
-        elif sigma == 0.0:
+        elif side == 0.0:
             p = 1.0
         else:
             span = (optimum - lower) if r < 0 else (upper - optimum)
-            p = math.erf(abs(r) * span / (sigma * math.sqrt(2.0)))
+            p = math.erf(abs(r) * span / (side * math.sqrt(2.0)))
         points.append((r, p))
     return points
 

@@ -1,8 +1,9 @@
 // Test helper: the standard bodies' installation (standard_body_
 // installation.h) plus strength files for
 // the Man's joints and a private copy of the numerical parameters.  The
-// installation ships no strength data yet; the values here are test values
-// chosen to be easy to follow, no published strength figures: every body
+// installation's own strength files cover hips, knees and ankles only; the
+// values here are test values for every joint, chosen to be easy to
+// follow, no published strength figures: every body
 // joint bears constant limits, the right elbow and knee limits vary with
 // their flexion angle, and the right elbow and knee have receding moments.
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_ERGONOMICS_TESTS_MAN_FORCE_INSTALLATION_H

@@ -304,6 +304,40 @@ TEST_F(COGContainerTest, MassCorrectionErrorsAreThirty) {
   EXPECT_EQ(MassError([&] { volume.getMassDensity(); }).first, 30);
 }
 
+TEST_F(COGContainerTest, ReplacedAdministrationIsNotServedTheOldFactor) {
+  // "BodyHeightCoeff" 1000 and nothing else: the factor is KPH.
+  data_.write("ManMassDefinition.def",
+              DefinitionXml(BoxXml(DefaultBoxes()[0]) + CorrectionXml(1000, 0, 0, 0)));
+  COGContainer& container = makeContainer();
+  const BodyPartVolume& volume = *container.getVolumes()[0];
+  const double kph = admin().getBodyMeasureValue("KPH", true);
+  EXPECT_NEAR(volume.getMassDensity(), 1050 * kph, 1e-9 * 1050 * kph);
+  const auto replace = [&](const std::string& file, const std::string& measures) {
+    data_.write(file, ModelXml("<BBodyMeasureAdmin>" + measures + "</BBodyMeasureAdmin>"));
+    manikin_->getAttrList().addAttribute(
+        new NSCommonCode::BMAdminAttr(
+            kAttrBMAdmin, new NSCommonCode::BodyMeasureAdmin(*manikin_, data_.file(file)), false),
+        true);
+  };
+  // Replaced, no notification, by one whose KPH is the hip breadth.
+  replace("hips.def", MeasureXml("KPH", "HipL", "HipR") + MeasureXml("STL", "LWS", "Head") +
+                          MeasureXml("TU", "HipL", "HipR"));
+  const double hips = admin().getBodyMeasureValue("KPH", true);
+  ASSERT_GT(std::fabs(hips - kph), 1.0);
+  EXPECT_NEAR(volume.getMassDensity(), 1050 * hips, 1e-9 * 1050 * kph);
+  // By one that cannot give the factor: the error, not the last factor.
+  replace("short.def", MeasureXml("KPH", "LAnkle", "Head"));
+  EXPECT_EQ(MassError([&] { volume.getMassDensity(); }).first, 30);
+  // By an equal copy of the first: the same factor again.
+  replace("again.def", MeasureXml("KPH", "LAnkle", "Head") + MeasureXml("STL", "LWS", "Head") +
+                           MeasureXml("TU", "HipL", "HipR"));
+  EXPECT_NEAR(volume.getMassDensity(), 1050 * kph, 1e-9 * 1050 * kph);
+  // Removed: the error.
+  manikin_->getAttrList().addAttribute(new StringAttr(kAttrBMAdmin, "none"), true);
+  EXPECT_EQ(MassError([&] { volume.getMassDensity(); }),
+            std::make_pair(30L, std::string("BMAdmin")));
+}
+
 TEST_F(COGContainerTest, ZeroWholeBodyMassGivesAnErrorNotNaN) {
   writeDefinition("", 0.0);
   makeContainer();

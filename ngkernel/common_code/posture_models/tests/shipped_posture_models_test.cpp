@@ -31,7 +31,6 @@ using NSCommonCode::PostureModelH30;
 using NSCommonCode::ProbabilityBasedPostureModel;
 using NSKorvel::KorvelManikin;
 
-
 class ShippedPostureModels : public ::testing::Test {
  protected:
   ShippedPostureModels() { PostureModel::resetRegistry(); }
@@ -43,20 +42,31 @@ class ShippedPostureModels : public ::testing::Test {
     return dynamic_cast<ProbabilityBasedPostureModel&>(*model);
   }
 
-  // The angle in degrees between two vectors given as "FROM>TO" point pairs,
-  // both projected into the body's sagittal plane (world x forward, z up).
-  static double SagittalAngle(const BasicManikin& manikin, const std::string& a,
-                              const std::string& b) {
-    auto vector = [&](const std::string& pair) {
-      const std::size_t arrow = pair.find('>');
-      const Point3d from = manikin.findRef<BodyPoint>(pair.substr(0, arrow)).getWorldCoordinates();
-      const Point3d to = manikin.findRef<BodyPoint>(pair.substr(arrow + 1)).getWorldCoordinates();
-      const Vector3d v = to - from;
-      return std::pair<double, double>(v.x(), v.z());
-    };
-    const auto u = vector(a), w = vector(b);
-    const double cross = u.first * w.second - u.second * w.first;
-    const double dot = u.first * w.first + u.second * w.second;
+  // A vector given as a "FROM>TO" point pair, or "UP", the world's upward
+  // vertical (world x forward, y to the left, z up).
+  static Vector3d WorldVector(const BasicManikin& manikin, const std::string& pair) {
+    if (pair == "UP") return Vector3d(0, 0, 1);
+    const std::size_t arrow = pair.find('>');
+    const Point3d from = manikin.findRef<BodyPoint>(pair.substr(0, arrow)).getWorldCoordinates();
+    const Point3d to = manikin.findRef<BodyPoint>(pair.substr(arrow + 1)).getWorldCoordinates();
+    return to - from;
+  }
+
+  // The angle in degrees between two vectors, both projected into the
+  // body's sagittal plane: unsigned; or, with `plane` "forward" or "right",
+  // signed: how far the second is turned from the first, forward in the
+  // side view or to the right in the front view.
+  static double PlaneAngle(const BasicManikin& manikin, const std::string& a, const std::string& b,
+                           const std::string& plane = "") {
+    const Vector3d u = WorldVector(manikin, a), w = WorldVector(manikin, b);
+    if (plane == "forward" || plane == "right") {
+      auto lean = [&](const Vector3d& v) {
+        return std::atan2(plane == "forward" ? v.x() : -v.y(), v.z()) * 180.0 / M_PI;
+      };
+      return std::remainder(lean(w) - lean(u), 360.0);
+    }
+    const double cross = u.x() * w.z() - u.z() * w.x();
+    const double dot = u.x() * w.x() + u.z() * w.z();
     return std::atan2(std::fabs(cross), dot) * 180.0 / M_PI;
   }
 
@@ -119,9 +129,15 @@ TEST_F(ShippedPostureModels, OnManTheNeutralPostureCostsNothingAndTheGradientIsE
       const double o = entry.optAngle;
       dof.setCurrentValue(o + (++k % 2 ? (upper - o) : (lower - o)) / 3.0);
       // A central difference needs room on both sides: a degree of freedom
-      // whose optimum is its limit (a straight finger joint) stays out.
+      // whose optimum is its limit (a straight finger joint) stays out; so
+      // does one whose probability is within 1e-9 of 1 (far outside a
+      // narrow zone), where the probability changes over the difference
+      // step by less than a double resolves near 1.
       const double v = dof.getCurrentValue();
-      if (k % 7 == 0 && v - 1e-4 > lower && v + 1e-4 < upper) dofs.insert(dof);
+      if (k % 7 == 0 && v - 1e-4 > lower && v + 1e-4 < upper &&
+          model.evalProbabilityFunction(manikin, dof_name) < 1.0 - 1e-9) {
+        dofs.insert(dof);
+      }
     }
     const PostureModel::Gradient gradient = model.evaluateGradient(manikin, dofs);
     ASSERT_EQ(gradient.size(), dofs.size()) << name;
@@ -151,19 +167,30 @@ TEST_F(ShippedPostureModels, TheAngleMapIsMeasuredBackFromTheJointCentresOfMan) 
     return (std::stod(row.at("offset_deg")) + std::stod(row.at("factor")) * degrees) * M_PI / 180.0;
   };
   // A row marked "relative" measures a line that is not its definition's
-  // own (the sole of the foot has no two joint centres): the turn of that
-  // line from its direction at the anatomical zero is measured.
+  // own (the sole of the foot has no two joint centres; a spine segment is
+  // not upright at the anatomical zero): the turn of that line from its
+  // direction at the anatomical zero is measured.  "forward" and "right"
+  // measure signed angles (PlaneAngle).
   auto measured = [&](const std::map<std::string, std::string>& row) {
     std::istringstream between(row.at("measured_between"));
-    std::string a, b, relative;
-    between >> a >> b >> relative;
-    const double angle = SagittalAngle(manikin, a, b);
-    if (relative.empty()) return angle;
+    std::string a, b, flag;
+    between >> a >> b;
+    bool relative = false;
+    std::string plane;
+    while (between >> flag) {
+      if (flag == "relative") {
+        relative = true;
+      } else {
+        plane = flag;
+      }
+    }
+    const double angle = PlaneAngle(manikin, a, b, plane);
+    if (!relative) return angle;
     DegreeOfFreedom& dof = manikin.findRef<DegreeOfFreedom>(row.at("dof"));
     const double value = dof.getCurrentValue();
     const double at_zero = std::stod(row.at("at_zero_deg"));
     dof.setCurrentValue(kernel(row, at_zero));
-    const double zero_angle = SagittalAngle(manikin, a, b);
+    const double zero_angle = PlaneAngle(manikin, a, b, plane);
     dof.setCurrentValue(value);
     return at_zero + angle - zero_angle;
   };
@@ -196,7 +223,11 @@ TEST_F(ShippedPostureModels, TheAngleMapIsMeasuredBackFromTheJointCentresOfMan) 
       dynamic_cast<PostureModelH30&>(pm).setH30Value(set == "h30_250" ? 250.0 : 350.0);
     }
     pm.setNeutralPosture(manikin);
-    const double mid = (std::stod(source.at("lower_deg")) + std::stod(source.at("upper_deg"))) / 2;
+    // The optimum of a zone, else the mid-point of the range.
+    const double mid =
+        source.count("optimum_deg") && !source.at("optimum_deg").empty()
+            ? std::stod(source.at("optimum_deg"))
+            : (std::stod(source.at("lower_deg")) + std::stod(source.at("upper_deg"))) / 2;
     for (const auto& row : map.at(source.at("source_angle"))) {
       EXPECT_NEAR(measured(row), mid, 1.0) << set << " " << row.at("dof");
     }

@@ -149,15 +149,12 @@ Driver MakeDriver(const Body& body) {
   model.setNeutralPosture(*d.man);
   auto& postures = PostureModel::getPreAdjustmentPostureList();
   if (!postures.contains("Fahren")) {
-    // The start of the prediction: the pelvis tilted 20 degrees rearward,
-    // hips flexed 120 and knees 60 degrees, shoulders flexed 45 and elbows
-    // 45 degrees, the rest the model's neutral posture.
+    // The start of the prediction: the model's neutral posture (hips,
+    // knees, ankles and elbows at the preferred driving angles) with the
+    // pelvis tilted 20 degrees rearward and the shoulders flexed 45 degrees.
     d.dof("GHZ-z").setCurrentValue(-20 * kDeg);
     for (const char* side : {"R", "L"}) {
-      d.dof(std::string("GHU") + side + "-z").setCurrentValue(120 * kDeg);
-      d.dof(std::string("GKN") + side + "-y").setCurrentValue(60 * kDeg);
       d.dof(std::string("GS") + side + "-z").setCurrentValue(45 * kDeg);
-      d.dof(std::string("GEL") + side + "-y").setCurrentValue(-45 * kDeg);
     }
     postures.add("Fahren", new NSModelFoundation::Posture(*d.man, false));
     model.setNeutralPosture(*d.man);
@@ -269,6 +266,69 @@ TEST_F(StandardDrivingTask, EveryBodyMeetsTheTaskInOnePackage) {
   }
   ASSERT_EQ(track.size(), 6u);
   for (std::size_t i : {0u, 1u, 3u, 4u}) EXPECT_LT(track[i], track[i + 1]) << kBodies[i].label;
+}
+
+}  // namespace
+
+namespace {
+
+// The preferred driving angles observed by Porter & Gyi 1998 (Int J Vehicle
+// Design 19:255-266, Table 2; inner angles, degrees), which model "auto"
+// takes as its optima, measured from the joint centres as its angle map
+// does: knee and trunk-thigh in the side view, the elbow in space (the arm
+// reaches sideways to the rim), the foot-calf angle as 90 degrees plus the
+// turn of the sole (ball of the foot to toe tip) against the shank from its
+// direction at the ankle's anatomical zero.
+struct DrivingAngles {
+  double knee, hip, elbow, ankle;
+};
+
+DrivingAngles Measure(const Driver& d) {
+  DrivingAngles a{};
+  a.knee = Angle(d, "GKNR", "GHUR", "GSPR", true);
+  a.hip = Angle(d, "GHUR", "GHB", "GKNR", true);
+  a.elbow = Angle(d, "GELR", "GSR", "GHAR", false);
+  auto sole = [&] {
+    Vector3d shank = d.at("GKNR") - d.at("GSPR"), foot = d.at("PFSR") - d.at("GFBR");
+    shank = Vector3d(shank.x(), 0, shank.z());
+    foot = Vector3d(foot.x(), 0, foot.z());
+    return shank.angle(foot) / kDeg;
+  };
+  DegreeOfFreedom ankle = d.dof("GSPR-z");
+  const double value = ankle.getCurrentValue();
+  const double now = sole();
+  ankle.setCurrentValue(90 * kDeg);
+  const double zero = sole();
+  ankle.setCurrentValue(value);
+  a.ankle = 90 + now - zero;
+  return a;
+}
+
+// Prints the four angles of every body against Porter & Gyi's ranges, and
+// the 50th percentile Man's lie inside them.
+TEST_F(StandardDrivingTask, PreferredDrivingAnglesOfPorterAndGyi) {
+  ArchivePackage();
+  const DrivingAngles low{99, 90, 86, 80}, high{138, 115, 164, 113};
+  std::printf(
+      "| body | knee ∠ (99–138) | trunk–thigh ∠ (90–115) | elbow ∠ (86–164) | foot–calf ∠ "
+      "(80–113) |\n|---|---|---|---|---|\n");
+  for (const Body& body : kBodies) {
+    Driver d = MakeDriver(body);
+    PosturePrediction pp(d.task.get(), PostureModel::find("auto"));
+    ASSERT_EQ(pp.computeCompletePosture(), 0) << body.label;
+    const DrivingAngles a = Measure(d);
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", body.label, a.knee, a.hip, a.elbow,
+                a.ankle);
+    if (std::string(body.label) != "Man 50th") continue;
+    EXPECT_GE(a.knee, low.knee);
+    EXPECT_LE(a.knee, high.knee);
+    EXPECT_GE(a.hip, low.hip);
+    EXPECT_LE(a.hip, high.hip);
+    EXPECT_GE(a.elbow, low.elbow);
+    EXPECT_LE(a.elbow, high.elbow);
+    EXPECT_GE(a.ankle, low.ankle);
+    EXPECT_LE(a.ankle, high.ankle);
+  }
 }
 
 }  // namespace

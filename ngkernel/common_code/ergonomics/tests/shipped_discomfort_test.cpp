@@ -1,0 +1,116 @@
+// The discomfort definitions of the repository's installation
+// (runtime/data/discomfort/), read by the kernel for the shipped posture
+// models on the standard Man: a wrist or elbow posture in each class of
+// LUBA (Kee & Karwowski 2001) rates with that class's score.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ngkernel/common_code/ergonomics/discomfort.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/common_code/posture_models/posture_model.h"
+#include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
+#include "testsupport/standard_body_installation.h"
+
+namespace {
+
+using NSCommonCode::PostureModel;
+using NSCommonCode::ProbabilityBasedPostureModel;
+using NSKorvel::Discomfort;
+using NSModelFoundation::DegreeOfFreedom;
+
+constexpr double kDeg = M_PI / 180.0;
+
+class ShippedDiscomfort : public ::testing::Test {
+ protected:
+  ShippedDiscomfort() { reset(); }
+  ~ShippedDiscomfort() override { reset(); }
+  static void reset() {
+    Discomfort::resetInstance();
+    PostureModel::resetRegistry();
+    NSModelFoundation::NumericalParamFile::resetCache();
+  }
+  static const Discomfort& Of(const std::string& model) {
+    return *Discomfort::getInstance(
+        dynamic_cast<ProbabilityBasedPostureModel&>(*PostureModel::find(model)));
+  }
+
+  korvel_test::StandardBodyInstallation installation_;
+};
+
+// A class's representative angle (the middle of a closed class; of an open
+// one, the middle between its bound and the Man's limit of motion) rates
+// with the class's score: exactly where the definition is fitted (every
+// class above the neutral one, and the lone class above it at its bound:
+// half the step), rounded elsewhere.  Kernel angles on the right side:
+// flexion and ulnar deviation positive, elbow flexion negative.
+TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays) {
+  NSKorvel::KorvelManikin man("M", "Man");
+  struct Case {
+    const char* model;
+    const char* function;
+    const char* dof;
+    double degrees;
+    double score;
+    bool fitted;
+  };
+  const char* flexion = "LUBA wrist flexion and extension, right";
+  const char* deviation = "LUBA wrist radial and ulnar deviation, right";
+  const char* elbow = "LUBA elbow flexion (secondary reproduction), right";
+  const Case cases[] = {
+      // Wrist flexion 0-20, 20-60, > 60 (limit 80): 1, 2, 5.
+      {"auto", flexion, "GHAR-y", 10, 1, false},
+      {"auto", flexion, "GHAR-y", 40, 2, true},
+      {"auto", flexion, "GHAR-y", 70, 5, true},
+      // Extension 0-20, 20-45, > 45 (limit 70): 1, 2, 7.
+      {"auto", flexion, "GHAR-y", -10, 1, false},
+      {"auto", flexion, "GHAR-y", -32.5, 2, true},
+      {"auto", flexion, "GHAR-y", -57.5, 7, true},
+      // Ulnar deviation 0-10, 10-20, > 20 (limit 30): 1, 3, 6.
+      {"auto", deviation, "GHAR-z", 5, 1, false},
+      {"auto", deviation, "GHAR-z", 15, 3, true},
+      {"auto", deviation, "GHAR-z", 25, 6, true},
+      // Radial deviation 0-10, 10-30 (limit 20; > 30 lies beyond it): 1, 3.
+      {"auto", deviation, "GHAR-z", -5, 1, false},
+      {"auto", deviation, "GHAR-z", -10, 2, true},
+      {"auto", deviation, "GHAR-z", -15, 3, true},
+      // The same wrist table standing.
+      {"steh", flexion, "GHAR-y", 70, 5, true},
+      // Elbow flexion 0-45, 45-120, > 120 (limit 144.6): 1, 3, 5 standing;
+      // 1, 2, 5 sitting (the H30 model keeps the straight arm as optimum).
+      {"steh", elbow, "GELR-y", -22.5, 1, false},
+      {"steh", elbow, "GELR-y", -82.5, 3, true},
+      {"steh", elbow, "GELR-y", -132.3, 5, true},
+      {"h30", elbow, "GELR-y", -82.5, 2, true},
+      {"h30", elbow, "GELR-y", -132.3, 5, true},
+  };
+  for (const Case& c : cases) {
+    const Discomfort& comfort = Of(c.model);
+    const Discomfort::Func* function = comfort.find(c.function);
+    ASSERT_NE(function, nullptr) << c.model << " " << c.function;
+    DegreeOfFreedom& dof = man.findRef<DegreeOfFreedom>(c.dof);
+    dof.setCurrentValue(c.degrees * kDeg);
+    const double rating = function->eval(man);
+    if (c.fitted) {
+      EXPECT_NEAR(rating, c.score, 1e-9) << c.model << " " << c.dof << " " << c.degrees;
+    } else {
+      EXPECT_EQ(std::lround(rating), std::lround(c.score))
+          << c.model << " " << c.dof << " " << c.degrees << ": " << rating;
+    }
+    dof.setCurrentValue(0.0);
+  }
+  // The left wrist mirrors the right (its flexion is negative).
+  man.findRef<DegreeOfFreedom>("GHAL-y").setCurrentValue(-70 * kDeg);
+  EXPECT_NEAR(Of("auto").find("LUBA wrist flexion and extension, left")->eval(man), 5, 1e-9);
+  // The neutral posture rates 1 in every function.
+  man.findRef<DegreeOfFreedom>("GHAL-y").setCurrentValue(0.0);
+  for (const auto& f : Of("steh")) EXPECT_EQ(f->eval(man), 1.0) << f->getName();
+  // "auto" takes the elbow's optimum from Porter & Gyi, not LUBA's straight
+  // arm: its elbow is not rated.
+  EXPECT_EQ(Of("auto").find(elbow), nullptr);
+}
+
+}  // namespace
