@@ -12,17 +12,30 @@
 // so its figure does not depend on which angle changed; the kernel's does.
 // Before timing, both are checked to give the same positions and
 // derivatives.
+//
+// The standard Man: positions and derivatives of all its skeleton points
+// (joints included) by all its posture degrees of freedom after a change of
+// one lumbar angle, beside KDL's ChainFkSolverPos_recursive and
+// ChainJntToJacSolver on the chain from the root to each point (a tree of
+// the Man's parts in its current scaling, with the same check first), and
+// beside the aim of 100 us for the whole manikin.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
+#include "ngkernel/model_foundation/inner_model/inner_model.h"
 #include "ngkernel/model_foundation/inner_model/simple_joint.h"
+#include "ngkernel/model_foundation/inner_model/simple_reverse_joint.h"
 #include "ngkernel/model_foundation/inner_model/skeleton_point.h"
 #include "ngkernel/model_foundation/inner_model/start_body_part.h"
+#include "testsupport/standard_body_installation.h"
 
 #ifdef KORVEL_HAVE_KDL
 #include <kdl/chain.hpp>
@@ -30,6 +43,7 @@
 #include <kdl/chainjnttojacsolver.hpp>
 #include <kdl/jacobian.hpp>
 #include <kdl/jntarray.hpp>
+#include <kdl/tree.hpp>
 #endif
 
 namespace {
@@ -265,6 +279,220 @@ void BM_KdlPointsAndJacobians(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KdlPointsAndJacobians)->Arg(0)->Arg(49)->Unit(benchmark::kMillisecond);
+
+#endif  // KORVEL_HAVE_KDL
+
+// ------------------------------------------------------------ the standard Man
+
+struct ManBody {
+  ManBody() : installation(true) {
+    NSModelFoundation::NumericalParamFile::resetCache();
+    man = std::make_unique<NSKorvel::KorvelManikin>("M", "Man");
+    InnerModel& inner = man->getInnerModel();
+    for (auto it = inner.begin<DegreeOfFreedom>(); it != inner.end<DegreeOfFreedom>(); ++it) {
+      if (it->getType() == DegreeOfFreedom::kPosture) posture.insert(*it);
+    }
+    for (auto it = inner.begin<BodyPoint>(); it != inner.end<BodyPoint>(); ++it) {
+      if (dynamic_cast<SkeletonPoint*>(&*it)) points.push_back(&*it);
+    }
+    lumbar = inner.findRef<DegreeOfFreedom>("GLK-z");
+  }
+  ~ManBody() {
+    man.reset();
+    NSModelFoundation::NumericalParamFile::resetCache();
+  }
+  korvel_test::StandardBodyInstallation installation;
+  std::unique_ptr<NSKorvel::KorvelManikin> man;
+  DOFSet posture;
+  std::vector<BodyPoint*> points;
+  DegreeOfFreedom lumbar;
+};
+
+void BM_ManAllPointDerivatives(benchmark::State& state) {
+  ManBody body;
+  double angle = 0.0;
+  for (auto _ : state) {
+    angle = angle > 0.3 ? -0.3 : angle + 0.01;
+    body.lumbar.setCurrentValue(angle);
+    double sum = 0.0;
+    for (BodyPoint* p : body.points) {
+      sum += p->getWorldCoordinates().x();
+      for (const auto& entry : p->getDerivatives(body.posture)) sum += entry.second.x();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["points"] = static_cast<double>(body.points.size());
+  state.counters["dofs"] = static_cast<double>(body.posture.size());
+  state.counters["aim_us"] = 100.0;
+}
+BENCHMARK(BM_ManAllPointDerivatives)->Unit(benchmark::kMicrosecond);
+
+#ifdef KORVEL_HAVE_KDL
+
+// The Man's parts as a KDL tree in the current scaling and posture: per
+// part with a simple joint, a fixed segment to the joint (the holder's
+// scaling applied to the joint's position) turned by the entry frame, one
+// segment per axis in the joint's order, then the exit frame; the root
+// part's three translations and axes.  Each skeleton point gets a fixed
+// segment of its own.  The joints carry the names of their degrees of
+// freedom.
+struct KdlMan {
+  explicit KdlMan(const ManBody& body) {
+    using KDL::Joint;
+    using KDL::Segment;
+    auto rotation = [](const auto& m) {
+      return KDL::Rotation(m.getElem(0, 0), m.getElem(0, 1), m.getElem(0, 2), m.getElem(1, 0),
+                           m.getElem(1, 1), m.getElem(1, 2), m.getElem(2, 0), m.getElem(2, 1),
+                           m.getElem(2, 2));
+    };
+    auto vector = [](const Point3d& p) { return KDL::Vector(p.x(), p.y(), p.z()); };
+    InnerModel& inner = body.man->getInnerModel();
+    // Parts in an order where each holder comes before the parts on it.
+    std::vector<const SimpleBodyPart*> pending;
+    for (auto it = inner.begin<SimpleBodyPart>(); it != inner.end<SimpleBodyPart>(); ++it) {
+      pending.push_back(&*it);
+    }
+    std::map<const SimpleBodyPart*, std::string> tip;
+    const char* trans[3] = {"tx", "ty", "tz"};
+    while (!pending.empty()) {
+      bool progress = false;
+      for (auto it = pending.begin(); it != pending.end();) {
+        const SimpleBodyPart* part = *it;
+        const std::string name = part->getName();
+        const auto* start = dynamic_cast<const StartBodyPart*>(part);
+        const auto* joint = dynamic_cast<const SimpleJoint*>(part->getStartJoint());
+        const SimpleBodyPart* holder = joint ? joint->getParentPtr() : nullptr;
+        if (!start && (!joint || !holder)) {
+          it = pending.erase(it);
+          continue;
+        }
+        if (!start && !tip.count(holder)) {
+          ++it;
+          continue;
+        }
+        std::string hook = start ? tree.getRootSegment()->first : tip[holder];
+        auto add = [&](const Segment& segment) {
+          tree.addSegment(segment, hook);
+          hook = segment.getName();
+        };
+        if (start) {
+          const Joint::JointType kinds[3] = {Joint::TransX, Joint::TransY, Joint::TransZ};
+          for (int k = 0; k < 3; ++k) {
+            add(Segment(name + trans[k], Joint(start->getDOF(k).getName(), kinds[k])));
+          }
+          add(Segment(name + ".axes", Joint(Joint::None),
+                      KDL::Frame(rotation(start->getCoordSys()))));
+        } else {
+          const Point3d at = holder->getScalingTrafo() * joint->getLocalCoordinates();
+          add(Segment(name + ".in", Joint(Joint::None),
+                      KDL::Frame(rotation(joint->getEntryPermutation()), vector(at))));
+          const int index[3] = {joint->getXIndex(), joint->getYIndex(), joint->getZIndex()};
+          const Joint::JointType kinds[3] = {Joint::RotX, Joint::RotY, Joint::RotZ};
+          const bool reverse = dynamic_cast<const SimpleReverseJoint*>(joint) != nullptr;
+          for (int i = 0; i < 3; ++i) {
+            const int axis = reverse ? i : 2 - i;
+            if (index[axis] < 0) continue;
+            add(Segment(name + ".r" + std::to_string(axis),
+                        Joint(joint->getDOF(index[axis]).getName(), kinds[axis])));
+          }
+          add(Segment(name, Joint(Joint::None), KDL::Frame(rotation(joint->getExitPermutation()))));
+        }
+        tip[part] = hook;
+        for (const BodyPoint* point : part->getBodyPoints()) {
+          if (!dynamic_cast<const SkeletonPoint*>(point)) continue;
+          const Point3d local = part->getScalingTrafo() * point->getLocalCoordinates();
+          tree.addSegment(
+              Segment("pt:" + point->getName(), Joint(Joint::None), KDL::Frame(vector(local))),
+              hook);
+        }
+        it = pending.erase(it);
+        progress = true;
+      }
+      if (!progress) break;
+    }
+    std::map<std::string, DegreeOfFreedom> byName;
+    for (const DegreeOfFreedom& d : body.posture) byName.emplace(d.getName(), d);
+    for (const BodyPoint* point : body.points) {
+      Chain c;
+      if (!tree.getChain(tree.getRootSegment()->first, "pt:" + point->getName(), c.chain)) {
+        continue;
+      }
+      for (const KDL::Segment& segment : c.chain.segments) {
+        if (segment.getJoint().getType() == KDL::Joint::None) continue;
+        c.dofs.push_back(byName.at(segment.getJoint().getName()));
+      }
+      c.point = point;
+      c.q = KDL::JntArray(c.chain.getNrOfJoints());
+      c.jac = KDL::Jacobian(c.chain.getNrOfJoints());
+      chains.push_back(std::move(c));
+    }
+    for (Chain& c : chains) {
+      c.fk = std::make_unique<KDL::ChainFkSolverPos_recursive>(c.chain);
+      c.solver = std::make_unique<KDL::ChainJntToJacSolver>(c.chain);
+    }
+  }
+  struct Chain {
+    KDL::Chain chain;
+    std::vector<DegreeOfFreedom> dofs;
+    const BodyPoint* point = nullptr;
+    KDL::JntArray q;
+    KDL::Jacobian jac;
+    std::unique_ptr<KDL::ChainFkSolverPos_recursive> fk;
+    std::unique_ptr<KDL::ChainJntToJacSolver> solver;
+  };
+  // Positions and Jacobians of all chains at the current values.
+  double run() {
+    double sum = 0.0;
+    KDL::Frame frame;
+    for (Chain& c : chains) {
+      for (std::size_t i = 0; i < c.dofs.size(); ++i) c.q(i) = c.dofs[i].getCurrentValue();
+      c.fk->JntToCart(c.q, frame);
+      c.solver->JntToJac(c.q, c.jac);
+      sum += frame.p.x();
+      for (unsigned j = 0; j < c.jac.columns(); ++j) sum += c.jac(0, j);
+    }
+    return sum;
+  }
+  KDL::Tree tree{"root"};
+  std::vector<Chain> chains;
+};
+
+void BM_KdlManAllPointJacobians(benchmark::State& state) {
+  ManBody body;
+  KdlMan kdl(body);
+  if (kdl.chains.size() != body.points.size()) {
+    state.SkipWithError("not every point of the Man has a KDL chain");
+    return;
+  }
+  // The same positions and derivatives as the kernel's.
+  for (KdlMan::Chain& c : kdl.chains) {
+    for (std::size_t i = 0; i < c.dofs.size(); ++i) c.q(i) = c.dofs[i].getCurrentValue();
+    KDL::Frame frame;
+    c.fk->JntToCart(c.q, frame);
+    c.solver->JntToJac(c.q, c.jac);
+    const Point3d w = c.point->getWorldCoordinates();
+    const DOFPointMap d = c.point->getDerivatives(body.posture);
+    double error = std::fabs(frame.p.x() - w.x()) + std::fabs(frame.p.y() - w.y()) +
+                   std::fabs(frame.p.z() - w.z());
+    for (std::size_t i = 0; i < c.dofs.size(); ++i) {
+      const Point3d v = d.at(c.dofs[i]);
+      error = std::max(error, std::fabs(c.jac(0, i) - v.x()) + std::fabs(c.jac(1, i) - v.y()) +
+                                  std::fabs(c.jac(2, i) - v.z()));
+    }
+    if (error > 1e-8 * (1.0 + w.x() * w.x() + w.y() * w.y() + w.z() * w.z())) {
+      state.SkipWithError(("KDL and kernel differ at " + c.point->getName()).c_str());
+      return;
+    }
+  }
+  double angle = 0.0;
+  for (auto _ : state) {
+    angle = angle > 0.3 ? -0.3 : angle + 0.01;
+    body.lumbar.setCurrentValue(angle);
+    benchmark::DoNotOptimize(kdl.run());
+  }
+  state.counters["points"] = static_cast<double>(kdl.chains.size());
+}
+BENCHMARK(BM_KdlManAllPointJacobians)->Unit(benchmark::kMicrosecond);
 
 #endif  // KORVEL_HAVE_KDL
 

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -391,11 +392,23 @@ void TimedObj(const std::int32_t* a, const std::int32_t* b, const double* x, dou
   g_obj(a, b, x, f, g, s);
   g_callbackSeconds += std::chrono::duration<double>(Clock::now() - start).count();
 }
+// The constraint callbacks that computed the Jacobian, and those that
+// computed values only.
+double g_jacobianSeconds = 0.0, g_valueSeconds = 0.0;
+long g_jacobianCalls = 0, g_valueCalls = 0;
 void TimedCon(const std::int32_t* a, const std::int32_t* b, const std::int32_t* c,
               const std::int32_t* d, const double* x, double* v, double* j, std::int32_t* s) {
   const auto start = Clock::now();
   g_con(a, b, c, d, x, v, j, s);
-  g_callbackSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  g_callbackSeconds += seconds;
+  if (*a & 2) {
+    g_jacobianSeconds += seconds;
+    ++g_jacobianCalls;
+  } else {
+    g_valueSeconds += seconds;
+    ++g_valueCalls;
+  }
 }
 
 long g_sqpEvals = 0;
@@ -459,12 +472,16 @@ struct RunResult {
   std::vector<double> ms;
   int success = 0;
   double callbacks = 0.0;
+  double jacobianSeconds = 0.0, valueSeconds = 0.0;
+  long jacobianCalls = 0, valueCalls = 0;
   std::vector<std::vector<double>> finals;
   double callbackSeconds = 0.0, totalSeconds = 0.0;
 };
 
 RunResult Run(Task& t, int count) {
   RunResult out;
+  const double jacobianBefore = g_jacobianSeconds, valueBefore = g_valueSeconds;
+  const long jacobianCallsBefore = g_jacobianCalls, valueCallsBefore = g_valueCalls;
   for (int k = 0; k < count; ++k) {
     t.tip->updateSpacePoint(t.targets[k]);
     Neutral(t);
@@ -484,6 +501,10 @@ RunResult Run(Task& t, int count) {
     out.finals.push_back(v);
   }
   out.callbacks /= count;
+  out.jacobianSeconds = g_jacobianSeconds - jacobianBefore;
+  out.valueSeconds = g_valueSeconds - valueBefore;
+  out.jacobianCalls = g_jacobianCalls - jacobianCallsBefore;
+  out.valueCalls = g_valueCalls - valueCallsBefore;
   return out;
 }
 
@@ -557,10 +578,29 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
   std::printf("\n");
   std::printf("(c) callbacks %.1f %% of the prediction time (%.3f s of %.3f s)\n",
               100.0 * a.callbackSeconds / a.totalSeconds, a.callbackSeconds, a.totalSeconds);
+  std::printf(
+      "    constraint callbacks with the Jacobian: %.1f per posture, mean %.2f us; values only: "
+      "%.1f per posture, mean %.2f us\n",
+      static_cast<double>(a.jacobianCalls) / count,
+      a.jacobianCalls ? 1e6 * a.jacobianSeconds / a.jacobianCalls : 0.0,
+      static_cast<double>(a.valueCalls) / count,
+      a.valueCalls ? 1e6 * a.valueSeconds / a.valueCalls : 0.0);
   const double on = a.totalSeconds, offT = off.totalSeconds;
   if (full)
     std::printf("(d) memo on %.3f s, off %.3f s: %.1f %% saved; postures %s\n", on, offT,
                 100.0 * (offT - on) / offT, identical ? "bitwise identical" : "DIFFERENT");
+  // The final postures, for comparing two builds: one line per target.
+  if (const char* dump = std::getenv("KORVEL_POSTURE_BENCH_DUMP")) {
+    const std::string path = std::string(dump) + "." + std::to_string(task->targets.size()) +
+                             (task->name == "planar arm" ? ".arm" : ".man");
+    if (FILE* out = std::fopen(path.c_str(), "w")) {
+      for (const std::vector<double>& v : a.finals) {
+        for (double e : v) std::fprintf(out, "%.17g ", e);
+        std::fprintf(out, "\n");
+      }
+      std::fclose(out);
+    }
+  }
   state.counters["median_ms"] = Quantile(a.ms, 0.5);
   state.counters["success_pct"] = 100.0 * a.success / count;
 }

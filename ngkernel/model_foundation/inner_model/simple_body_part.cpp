@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
@@ -12,6 +13,8 @@
 #include "ngkernel/model_foundation/inner_model/compound_body_part.h"
 #include "ngkernel/model_foundation/inner_model/inner_model_exception.h"
 #include "ngkernel/model_foundation/inner_model/joint.h"
+#include "ngkernel/model_foundation/inner_model/simple_joint.h"
+#include "ngkernel/model_foundation/inner_model/start_body_part.h"
 
 namespace NSModelFoundation {
 
@@ -26,6 +29,88 @@ const DOFSet& emptyDOFSet() {
 }
 
 const char* const kScaleAttributes[3] = {"ScaleX2DOF", "ScaleY2DOF", "ScaleZ2DOF"};
+
+// How one posture degree of freedom moves a part in the current posture: a
+// turn about the world `axis` through the world point `origin`, or (turn
+// false) a shift along `axis`.
+struct Motion {
+  DegreeOfFreedom dof;
+  Vector3d axis;
+  Point3d origin;
+  bool turn;
+};
+
+// The motions each part adds to those of the part it hangs on (the turns of
+// its start joint's axes; the translations for the start part), cached per
+// part while its coordinate system is valid: invalidateTrafo, restore and
+// the destructor drop the entry.  Looked up by part only, never iterated.
+std::unordered_map<const SimpleBodyPart*, std::vector<Motion>>& MotionCache() {
+  static auto* cache = new std::unordered_map<const SimpleBodyPart*, std::vector<Motion>>;
+  return *cache;
+}
+
+void ForgetMotions(const SimpleBodyPart* part) {
+  auto& cache = MotionCache();
+  if (!cache.empty()) cache.erase(part);
+}
+
+std::vector<Motion> ComputeMotions(const SimpleBodyPart& part) {
+  std::vector<Motion> motions;
+  const Joint* joint = part.getStartJoint();
+  if (!joint) {
+    if (dynamic_cast<const StartBodyPart*>(&part)) {
+      for (int k = 0; k < 3 && k < part.getNumDOFs(); ++k) {
+        motions.push_back({part.getDOF(k), Vector3d(k == 0, k == 1, k == 2), Point3d(), false});
+      }
+    }
+    return motions;
+  }
+  const Point3d origin = joint->getWorldCoordinates();
+  if (const auto* simple = dynamic_cast<const SimpleJoint*>(joint)) {
+    for (int index : {simple->getXIndex(), simple->getYIndex(), simple->getZIndex()}) {
+      if (index < 0) continue;
+      motions.push_back({joint->getDOF(index), joint->getTransformationAxis(index), origin, true});
+    }
+    return motions;
+  }
+  for (int index = 0; index < joint->getNumDOFs(); ++index) {
+    try {
+      motions.push_back({joint->getDOF(index), joint->getTransformationAxis(index), origin, true});
+    } catch (const InnerModelException&) {
+      // Not an axis of this joint: it moves nothing.
+    }
+  }
+  return motions;
+}
+
+const std::vector<Motion>& OwnMotions(const SimpleBodyPart& part) {
+  // The entry goes with the coordinate system, which must be valid while
+  // the entry is kept.
+  part.getCoordSys();
+  auto& cache = MotionCache();
+  auto it = cache.find(&part);
+  if (it == cache.end()) it = cache.emplace(&part, ComputeMotions(part)).first;
+  return it->second;
+}
+
+const SimpleBodyPart* Holder(const SimpleBodyPart& part) {
+  const Joint* joint = part.getStartJoint();
+  return joint ? joint->getParentPtr() : nullptr;
+}
+
+// Whether `dofs` holds a degree of freedom that scales the part or a part
+// above it.
+bool AsksAnthropometry(const SimpleBodyPart& part, const DOFSet& dofs) {
+  // Both are ordered: one walk through both.
+  const DOFSet& anthro = part.getInfluencingDOFs(DegreeOfFreedom::kAnthropometry);
+  auto a = anthro.begin();
+  for (const DegreeOfFreedom& dof : dofs) {
+    while (a != anthro.end() && *a < dof) ++a;
+    if (a == anthro.end()) return false;
+    if (*a == dof) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -174,7 +259,10 @@ void SimpleBodyPart::relinkJoints() {
   }
 }
 
-SimpleBodyPart::~SimpleBodyPart() { deletePoints(); }
+SimpleBodyPart::~SimpleBodyPart() {
+  ForgetMotions(this);
+  deletePoints();
+}
 
 void SimpleBodyPart::deletePoints() {
   // Each point removes itself from the part in its destructor.
@@ -254,6 +342,7 @@ void SimpleBodyPart::restore(const IModelNode& node) {
   invalidateTrafo();
   coordsys_valid_ = false;
   derivatives_valid_ = false;
+  ForgetMotions(this);
   updateScaling();
   start_joint_ = node.attributeExists("StartJoint")
                      ? findStartJoint(node.getStringAttribute("StartJoint"))
@@ -292,6 +381,7 @@ void SimpleBodyPart::invalidateTrafo() {
   for (BodyPoint* point : points_) point->invalidateCoords();
   coordsys_valid_ = false;
   derivatives_valid_ = false;
+  ForgetMotions(this);
   notifyListeners(kCoordSysChanged);
 }
 
@@ -340,7 +430,31 @@ const DOFMatrixMap& SimpleBodyPart::getCoordSysDerivatives(const DOFSet& dofs) c
     }
     return derivatives_;
   }
-  if (start_joint_) {
+  if (start_joint_ && !AsksAnthropometry(*this, dofs)) {
+    // Each turn about the axis a through o moves the frame rigidly: the
+    // axes by a x axis, the origin by a x (origin - o); a shift moves the
+    // origin alone.  Degrees of freedom not on the way to the root: zero.
+    derivatives_.clear();
+    for (const DegreeOfFreedom& dof : dofs) {
+      derivatives_.emplace_hint(derivatives_.end(), dof, Matrix4d(Matrix3x4::null()));
+    }
+    const Vector3d axes[3] = {coordsys_.getCol(0), coordsys_.getCol(1), coordsys_.getCol(2)};
+    const Point3d origin = coordsys_.getOrigin();
+    for (const SimpleBodyPart* part = this; part; part = Holder(*part)) {
+      for (const Motion& motion : OwnMotions(*part)) {
+        auto it = derivatives_.find(motion.dof);
+        if (it == derivatives_.end()) continue;
+        Matrix3x4 d = Matrix3x4::null();
+        if (motion.turn) {
+          for (int k = 0; k < 3; ++k) d.setCol(k, motion.axis ^ axes[k]);
+          d.setCol(3, motion.axis ^ (origin - motion.origin));
+        } else {
+          d.setCol(3, motion.axis);
+        }
+        it->second = Matrix4d(d);
+      }
+    }
+  } else if (start_joint_) {
     derivatives_ = start_joint_->getCoordSysDerivatives(dofs);
   } else {
     derivatives_.clear();
@@ -370,6 +484,22 @@ DOFMatrixMap SimpleBodyPart::getScaledCoordSysDerivatives(const DOFSet& dofs) co
 }
 
 DOFPointMap SimpleBodyPart::getPointDerivatives(const DOFSet& dofs, const Point3d& local) const {
+  if (!AsksAnthropometry(*this, dofs)) {
+    // d p / d angle = axis x (p - origin) for each turn on the way to the
+    // root, the axis for a shift, zero for every other degree of freedom.
+    DOFPointMap result;
+    for (const DegreeOfFreedom& dof : dofs) result.emplace_hint(result.end(), dof, Point3d());
+    const Point3d p = getScaledCoordSys() * local;
+    for (const SimpleBodyPart* part = this; part; part = Holder(*part)) {
+      for (const Motion& motion : OwnMotions(*part)) {
+        auto it = result.find(motion.dof);
+        if (it == result.end()) continue;
+        const Vector3d d = motion.turn ? motion.axis ^ (p - motion.origin) : motion.axis;
+        it->second = Point3d(d.x(), d.y(), d.z());
+      }
+    }
+    return result;
+  }
   // M · S · p for the entries of the unscaled derivatives (no copy of the
   // matrices), then the axis columns for the scale degrees of freedom.
   const Point3d scaled_local = scaling_ * local;

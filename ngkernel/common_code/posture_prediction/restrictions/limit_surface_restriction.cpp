@@ -1,5 +1,6 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/limit_surface_restriction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -89,6 +90,68 @@ double AcrossAlongValue(const Vector3d& diff, const Vector3d& d) {
   const double a = diff * d;
   const Vector3d across = diff - a * d;
   return across * across + a;
+}
+
+// Newton steps from where the search stopped, on the conditions of its
+// minimum: with a direction d, where the line p + s d meets the surface
+// (S(u, v) - p - s d = 0); without one, where the gradient of the squared
+// distance |S(u, v) - p|^2 vanishes (the foot point).  The search's own rule
+// stops on a small change of the distance, which leaves the foot about a
+// micrometre off and the derivatives, which assume the exact foot, off
+// with it.  A step is kept only inside the parameter ranges and when it
+// does not move away from the solution; the steps end when the parameter
+// step is negligible and the residual (the gradient) no longer falls.
+void PolishPointToSurf(const Point3d& p, const BSplineSurface& surface, const Vector3d& d,
+                       std::vector<double>& x) {
+  double lo[2], hi[2];
+  for (int k = 0; k < 2; ++k) surface.getParamLimits(k, lo[k], hi[k]);
+  const bool along = d.length() > 1e-10;
+  // The residual at y: the gap to the line, or the gradient of half the
+  // squared distance; the Newton step into `step`.  False when the system
+  // is singular.
+  auto residual = [&](const std::vector<double>& y, double step[3]) {
+    const Vector3d r = surface.eval(y[0], y[1]) - (p + (along ? y[2] : 0.0) * d);
+    const auto first = surface.getFirstDerivatives(y[0], y[1]);
+    const Vector3d& su = first.first;
+    const Vector3d& sv = first.second;
+    if (along) {
+      // [su sv -d] (du dv ds) = -r, by Cramer's rule.
+      const Vector3d nd = -d;
+      const double det = su * (sv ^ nd);
+      if (!(std::fabs(det) > 1e-14 * su.length() * sv.length())) return -1.0;
+      step[0] = -(r * (sv ^ nd)) / det;
+      step[1] = -(su * (r ^ nd)) / det;
+      step[2] = -(su * (sv ^ r)) / det;
+      return r.length();
+    }
+    const auto second = surface.getSecondDerivatives(y[0], y[1]);
+    const double g0 = r * su, g1 = r * sv;
+    const double h00 = su * su + r * second[0], h01 = su * sv + r * second[1],
+                 h11 = sv * sv + r * second[3];
+    const double det = h00 * h11 - h01 * h01;
+    // Only a minimum (positive definite) gives a step.
+    if (!(h00 > 0.0 && det > 1e-14 * h00 * h11)) return -1.0;
+    step[0] = -(h11 * g0 - h01 * g1) / det;
+    step[1] = -(h00 * g1 - h01 * g0) / det;
+    step[2] = 0.0;
+    return std::hypot(g0, g1);
+  };
+  double step[3];
+  double size = residual(x, step);
+  for (int iteration = 0; iteration < 20 && size > 0.0; ++iteration) {
+    std::vector<double> y = x;
+    for (int k = 0; k < 3; ++k) y[k] += step[k];
+    if (y[0] < lo[0] || y[0] > hi[0] || y[1] < lo[1] || y[1] > hi[1]) return;
+    double next[3];
+    const double after = residual(y, next);
+    if (after < 0.0 || after > size) return;
+    x = y;
+    const bool negligible = std::fabs(step[0]) <= 1e-15 * (hi[0] - lo[0] + std::fabs(y[0])) &&
+                            std::fabs(step[1]) <= 1e-15 * (hi[1] - lo[1] + std::fabs(y[1]));
+    if (negligible || after == size) return;
+    size = after;
+    std::copy(next, next + 3, step);
+  }
 }
 
 }  // namespace
@@ -218,7 +281,8 @@ double LimitSurfaceRestriction::computeMinDistPointToSurf(const Point3d& point,
                                                           const Vector3d& direction, double& u,
                                                           double& v) {
   const PointToSurfDistCalc user(&point, &surface, &direction);
-  const std::vector<double> x = RunSearch(user, 3, true);
+  std::vector<double> x = RunSearch(user, 3, true);
+  PolishPointToSurf(point, surface, direction, x);
   u = x[0];
   v = x[1];
   return -x[2];

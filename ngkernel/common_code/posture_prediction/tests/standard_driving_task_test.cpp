@@ -218,17 +218,29 @@ const Body kBodies[] = {
 
 // Each body meets the whole task (result 0, every restriction within its
 // tolerance, every degree of freedom within its limits), and a taller body
-// of a gender sits further back on the track.  Prints one markdown row per
+// of a gender sits further back on the track.  Prints a markdown table,
+// even when a body fails (the rows of the bodies before it), one row per
 // body: stature, the hip point's distance behind the heel point, degrees of
 // freedom (degrees; spine and neck the sums of their flexions) and angles
 // from joint centres (side view for the legs; in space for the arm).
 TEST_F(StandardDrivingTask, EveryBodyMeetsTheTaskInOnePackage) {
   ArchivePackage();
-  std::printf(
+  std::string table =
       "| body | stature mm | seat track mm | pelvis | hip | knee | ankle | shoulder x/y/z | elbow "
       "| spine | neck | knee ∠ | trunk–thigh ∠ | shank–foot ∠ | elbow ∠ | upper arm–trunk ∠ | "
-      "trunk from vertical | neck from vertical |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "trunk from vertical | neck from vertical |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+  // The table goes to the standard output in one piece (ctest --verbose and
+  // the test's own log show it) and into the test's XML report, also when
+  // an assertion ends the test early.
+  struct Print {
+    const std::string& table;
+    ~Print() {
+      std::fputs(table.c_str(), stdout);
+      std::fflush(stdout);
+      ::testing::Test::RecordProperty("table", table);
+    }
+  } print{table};
   std::vector<double> track;
   for (const Body& body : kBodies) {
     Driver d = MakeDriver(body);
@@ -253,7 +265,9 @@ TEST_F(StandardDrivingTask, EveryBodyMeetsTheTaskInOnePackage) {
     const double spine =
         Value(d, "GLK-z") + Value(d, "GLL-z") + Value(d, "GBL-z") + Value(d, "GBB-z");
     const double neck = Value(d, "GHB-z") + Value(d, "GHH-z") + Value(d, "GKH-z");
-    std::printf(
+    char row[512];
+    std::snprintf(
+        row, sizeof row,
         "| %s | %.0f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f/%.1f/%.1f | %.1f | %.1f | %.1f | "
         "%.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n",
         body.label, d.man->getBMAdmin().getBodyMeasureValue("KPH", true), track.back(),
@@ -263,6 +277,7 @@ TEST_F(StandardDrivingTask, EveryBodyMeetsTheTaskInOnePackage) {
         Angle(d, "GSPR", "GKNR", "GFBR", true), Angle(d, "GELR", "GSR", "GHAR", false),
         (d.at("GELR") - d.at("GSR")).angle(mid - d.at("GHB")) / kDeg,
         FromVertical(mid, d.at("GHB")), FromVertical(d.at("GHB"), d.at("GKH")));
+    table += row;
   }
   ASSERT_EQ(track.size(), 6u);
   for (std::size_t i : {0u, 1u, 3u, 4u}) EXPECT_LT(track[i], track[i + 1]) << kBodies[i].label;

@@ -157,6 +157,62 @@ TEST(BodyChainTest, DerivativesEqualCentralDifferencesOnRandomPostures) {
   }
 }
 
+// Asked for posture degrees of freedom alone, the points' derivatives come
+// from the cached joint axes and origins (axis x (point - origin)), not
+// from the frame matrices: they equal the matrix path (asked with the
+// anthropometric degrees of freedom as well) and central differences, also
+// after values change above and below the points.
+TEST(BodyChainTest, PostureDerivativesFromJointAxesEqualTheMatrixPath) {
+  Chain c;
+  const std::vector<DegreeOfFreedom> all = c.allDOFs();
+  const DOFSet every(all.begin(), all.end());
+  const DOFSet posture = c.p2->getInfluencingDOFs(DegreeOfFreedom::kPosture);
+  std::mt19937 random(4711);
+  for (int trial = 0; trial < 4; ++trial) {
+    for (const DegreeOfFreedom& d : all) {
+      double lower, upper;
+      d.getLimits(lower, upper);
+      std::uniform_real_distribution<double> within(lower + 0.01 * (upper - lower),
+                                                    upper - 0.01 * (upper - lower));
+      d.setCurrentValue(within(random));
+    }
+    // Read once so that the caches hold the posture before the change.
+    if (trial % 2 == 1) {
+      c.e->getDerivatives(posture);
+      c.j2->setCurrentValue(0, c.j2->getCurrentValue(0) * 0.5);
+      c.ste->setCurrentValue(1, c.ste->getCurrentValue(1) + 3.0);
+    }
+    for (SimpleBodyPart* part : {c.p1.get(), c.p2.get()}) {
+      c.ste->setCurrentValue(2, c.ste->getCurrentValue(2) + 1.0);  // drops every cache
+      const DOFMatrixMap fast = part->getCoordSysDerivatives(posture);
+      const DOFMatrixMap matrices = part->getCoordSysDerivatives(every);
+      for (const DegreeOfFreedom& d : posture) {
+        const std::vector<double> a = Flat(fast.at(d)), b = Flat(matrices.at(d));
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-10) << i;
+      }
+    }
+    for (BodyPoint* point : {static_cast<BodyPoint*>(c.e), static_cast<BodyPoint*>(c.j2),
+                             static_cast<BodyPoint*>(c.f)}) {
+      const DOFPointMap fast = point->getDerivatives(posture);
+      const DOFPointMap matrices = point->getDerivatives(every);
+      ASSERT_EQ(fast.size(), posture.size());
+      for (const DegreeOfFreedom& d : posture) {
+        const std::string what =
+            point->getName() + " " + d.getName() + " trial " + std::to_string(trial);
+        ExpectNear(fast.at(d), matrices.at(d), 1e-10);
+        const double x = d.getCurrentValue();
+        EXPECT_TRUE(korvel_test::MatchesCentralDifference(
+            Flat(fast.at(d)),
+            [&](double v) {
+              d.setCurrentValue(v);
+              return Flat(point->getWorldCoordinates());
+            },
+            x, what));
+      }
+    }
+  }
+}
+
 TEST(BodyChainTest, InfluencingSetsFollowTheChainAndThePointsOffsets) {
   Chain c;
   const DOFSet posture = c.p2->getInfluencingDOFs(DegreeOfFreedom::kPosture);

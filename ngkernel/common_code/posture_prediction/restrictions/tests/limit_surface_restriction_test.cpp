@@ -235,16 +235,18 @@ TEST_F(LimitSurfaceTest, SearchesAgreeWithOpenCascadeAndClosedForms) {
     for (int k = 1; k <= meet.NbPoints(); ++k) {
       best = std::min(best, dist(korvel_test::ToPoint(meet.Point(k)), p - lambda * d));
     }
-    // The objective is the distance itself, a cone at its minimum: the
-    // wrapper stops within about 1e-3 of the line.
-    EXPECT_LT(best, 1e-2) << trial;
-    EXPECT_LT(dist(surface->evalAt({u, v}), p - lambda * d), 1e-2) << trial;
-    // With d = 0: the closest surface point.
+    // The search stops within about 1e-3 of the line; the Newton steps
+    // after it put the foot on the line to rounding.
+    EXPECT_LT(best, 1e-7) << trial;
+    EXPECT_LT(dist(surface->evalAt({u, v}), p - lambda * d), 1e-9) << trial;
+    // With d = 0: the closest surface point, the foot itself within 0.1 um.
     const Vector3d zero;
     LSR::computeMinDistPointToSurf(p, *surface, zero, u, v);
     GeomAPI_ProjectPointOnSurf project(gp_Pnt(p.x(), p.y(), p.z()), occt);
     ASSERT_TRUE(project.IsDone());
-    EXPECT_NEAR(dist(surface->evalAt({u, v}), p), project.LowerDistance(), 1e-6) << trial;
+    EXPECT_NEAR(dist(surface->evalAt({u, v}), p), project.LowerDistance(), 1e-9) << trial;
+    EXPECT_LT(dist(surface->evalAt({u, v}), korvel_test::ToPoint(project.NearestPoint())), 1e-4)
+        << trial;
   }
 
   // A body part against a plane: the objective is linear in t, so the
@@ -488,6 +490,35 @@ TEST_F(LimitSurfaceTest, DerivativesMatchDifferencesOverThePosture) {
     ASSERT_EQ(r->getStatus(manikin_.get()), 0) << c.body;
     EXPECT_TRUE(korvel_test::DerivativesMatchValues(*r, dofs, options))
         << c.body << " on " << c.target->getName() << ", type " << c.type;
+  }
+}
+
+// A body point's foot is exact, so its derivatives hold against
+// differences at small steps on every surface and for every type.
+TEST_F(LimitSurfaceTest, PointDerivativesMatchFineDifferencesOnSeveralSurfaces) {
+  const DOFSet dofs = narrowPostureDOFs();
+  const Sheet sheets[] = {Sheet(-150, -150, -130, 300, 4), Sheet(-200, -100, -125, 350, 12),
+                          Sheet(-120, -180, -140, 280, 25)};
+  Vector3d up(0.2, 0.1, 1);
+  korvel_test::RestrictionCheckOptions options;
+  options.postures = 4;
+  // Before the Newton steps the derivatives were off by about 4e-4
+  // relative; at a step of 1e-6 the differences themselves carry about
+  // 1e-7 of rounding.
+  for (double step : {1e-6, 1e-3}) {
+    options.diff.step = step;
+    options.diff.rel_tol = step < 1e-4 ? 1e-5 : 1e-6;
+    options.diff.abs_floor = step < 1e-4 ? 0.1 : 1e-6;
+    int k = 0;
+    for (const Sheet& sheet : sheets) {
+      auto* surface = sheet.make("Sheet" + std::to_string(k++));
+      for (int type : {0, 1, 2}) {
+        auto r = type == 0 ? On(surface, "Head", up, 1.0) : On(surface, "Head", type == 2, 1.0);
+        ASSERT_EQ(r->getStatus(manikin_.get()), 0) << surface->getName();
+        EXPECT_TRUE(korvel_test::DerivativesMatchValues(*r, dofs, options))
+            << surface->getName() << ", type " << type << ", step " << step;
+      }
+    }
   }
 }
 
