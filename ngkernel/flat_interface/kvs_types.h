@@ -85,6 +85,25 @@ typedef enum tNation {
   NATION_TRUCKER_USA = 21418
 } tNation;
 
+/* A plain triangle list handed in from outside: each triangle points to
+ * three vertex records; triangles share a vertex by pointing to the same
+ * record. */
+typedef struct tShadingPointWithNormale {
+  double x, y, z;    /* position */
+  double nx, ny, nz; /* normal */
+} tShadingPointWithNormale;
+
+typedef struct tGeoTriangle {
+  tShadingPointWithNormale* p1;
+  tShadingPointWithNormale* p2;
+  tShadingPointWithNormale* p3;
+} tGeoTriangle;
+
+typedef struct tGeoTriangleList {
+  long numTriangles;
+  tGeoTriangle* triangles;
+} tGeoTriangleList;
+
 #ifdef __cplusplus
 }
 #endif

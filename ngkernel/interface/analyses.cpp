@@ -63,5 +63,13 @@ ICollisionTest& ICollisionTest::operator=(const ICollisionTest& other) {
   return *this;
 }
 
+void IReachSurface::destroy() {
+  NSCommonCode::ReachSurface* surface = reach_surface_.get();
+  if (!surface) return;
+  reach_surface_.set(nullptr);
+  forget();
+  delete surface;
+}
+
 }  // namespace NSInterface
 }  // namespace NSKorvel

@@ -165,6 +165,10 @@ class IReachSurface : public IManSurf {
   NSCommonCode::ReachSurface* getObject() const { return reach_surface_.get(); }
   bool isValid() const { return reach_surface_.get() != nullptr; }
 
+  // Deletes the kernel reach surface and clears the facade; nothing when it
+  // holds none.  Copies keep the old pointer.
+  void destroy();
+
  private:
   FacadeRef<NSCommonCode::ReachSurface> reach_surface_;
 };

@@ -14,6 +14,8 @@
 namespace NSKorvel {
 namespace NSInterface {
 
+class Manikin;
+
 class IBodyMeasureAdmin {
  public:
   IBodyMeasureAdmin(NSKorvel::KorvelBodyMeasureAdmin* admin, bool undestroyable)
@@ -51,6 +53,9 @@ class IBodyDimensions {
  public:
   IBodyDimensions(NSModelFoundation::BodyDimensions* dimensions, bool owns)
       : body_dimensions_(dimensions, owns) {}
+  // An owned backup of the manikin's body dimensions, written back when the
+  // facade goes (until resetOnDestroy(false)).
+  explicit IBodyDimensions(Manikin& manikin);
   IBodyDimensions(const IBodyDimensions&) = default;
   IBodyDimensions& operator=(const IBodyDimensions&) = default;
   virtual ~IBodyDimensions() = default;
@@ -70,6 +75,9 @@ class IBodyDimensions {
 class IPosture {
  public:
   IPosture(NSModelFoundation::Posture* posture, bool owns) : posture_(posture, owns) {}
+  // An owned backup of the manikin's posture, written back when the facade
+  // goes (until resetOnDestroy(false)).
+  explicit IPosture(Manikin& manikin);
   IPosture(const IPosture&) = default;
   IPosture& operator=(const IPosture&) = default;
   virtual ~IPosture() = default;

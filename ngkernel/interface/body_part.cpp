@@ -1,5 +1,9 @@
 #include "ngkernel/interface/body_part.h"
 
+#include <algorithm>
+
+#include "ngkernel/interface/body_points.h"
+
 namespace NSKorvel {
 namespace NSInterface {
 
@@ -37,6 +41,34 @@ void BodyPart::setCurrentValue(int index, double value) {
 
 Matrix3d BodyPart::getScalingTrafo() const {
   return guarded([&] { return body_part_.get()->getScalingTrafo(); });
+}
+
+BodyPart BodyPart::getPredecessor() {
+  return guarded([&] { return BodyPart(body_part_.get()->getPredecessor(), false); });
+}
+
+IJoint BodyPart::getStartJoint() {
+  return guarded([&] { return IJoint(body_part_.get()->getStartJoint(), false); });
+}
+
+std::vector<BodyPart> BodyPart::getSuccessors() const {
+  return guarded([&] {
+    // The kernel's set is ordered by address; the facade orders by name.
+    const auto kernel = body_part_.get()->getSuccessors();
+    std::vector<NSModelFoundation::SimpleBodyPart*> parts(kernel.begin(), kernel.end());
+    std::sort(parts.begin(), parts.end(),
+              [](const auto* a, const auto* b) { return a->getName() < b->getName(); });
+    std::vector<BodyPart> successors;
+    successors.reserve(parts.size());
+    for (auto* part : parts) successors.emplace_back(part, false);
+    return successors;
+  });
+}
+
+ICoordSys BodyPart::getCoordSys() {
+  return guarded([&] {
+    return ICoordSys(new NSModelFoundation::CoordSys(body_part_.get()->getCoordSys()), true);
+  });
 }
 
 }  // namespace NSInterface

@@ -4,13 +4,17 @@
 #define KORVEL_NGKERNEL_INTERFACE_BODY_PART_H
 
 #include <string>
+#include <vector>
 
 #include "base/matrix.h"
 #include "ngkernel/interface/facade.h"
+#include "ngkernel/interface/geometry_values.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 
 namespace NSKorvel {
 namespace NSInterface {
+
+class IJoint;
 
 class BodyPart {
  public:
@@ -34,6 +38,18 @@ class BodyPart {
   void setCurrentValue(int index, double value);
   // A copy of the body part's scaling transformation.
   Matrix3d getScalingTrafo() const;
+
+  // Neighbours in the body-part tree: the predecessor (invalid for the
+  // root), the joint where this part starts, and the direct successors
+  // ordered by name (empty for a leaf).
+  BodyPart getPredecessor();
+  IJoint getStartJoint();
+  std::vector<BodyPart> getSuccessors() const;
+  // An owning handle over a copy of the body part's coordinate system.
+  ICoordSys getCoordSys();
+  // Same kernel body part (two invalid facades are equal too).
+  bool operator==(const BodyPart& other) const { return getObject() == other.getObject(); }
+  bool operator!=(const BodyPart& other) const { return !(*this == other); }
 
  private:
   // The body part, after checking `index`.

@@ -1,5 +1,7 @@
 #include "ngkernel/interface/body_points.h"
 
+#include "ngkernel/interface/body_part.h"
+
 namespace NSKorvel {
 namespace NSInterface {
 
@@ -67,6 +69,22 @@ Matrix3d IJoint::getExitPermutation() {
 
 double ICenterOfGravity::getMass() const {
   return guarded([&] { return cog_.get()->getMass(); });
+}
+
+BodyPart IBodyPoint::getParent() {
+  return guarded([&] { return BodyPart(body_point_.get()->getParentPtr(), false); });
+}
+
+IBodyPoint::Activity IBodyPoint::getActivity() const {
+  return guarded([&] { return static_cast<Activity>(body_point_.get()->getActivity()); });
+}
+
+void IBodyPoint::setActivity(Activity activity) {
+  guarded([&] { body_point_.get()->setActivity(activity); });
+}
+
+BodyPart IJoint::getSuccessorBodyPart() {
+  return guarded([&] { return BodyPart(&joint_.get()->getSuccessorBodyPart(), false); });
 }
 
 }  // namespace NSInterface

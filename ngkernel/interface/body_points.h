@@ -22,7 +22,11 @@
 namespace NSKorvel {
 namespace NSInterface {
 
-// Facade of one body point.
+class BodyPart;
+
+// Facade of one body point.  The facades of the kinds of body point can be
+// narrowed from an IBodyPoint: the result is valid only when the point is
+// of that kind.
 class IBodyPoint {
  public:
   enum Activity { ACTIVE = 0, INACTIVE = 1 };
@@ -41,6 +45,11 @@ class IBodyPoint {
   // The point's normal; (0, 0, 0) for kinds of point that define none.
   Vector3d getNormal();
   const std::string& getName() const;
+  // The body part that holds the point.
+  BodyPart getParent();
+  Activity getActivity() const;
+  // Only a real change tells the point's listeners.
+  void setActivity(Activity activity);
 
  private:
   FacadeRef<NSModelFoundation::BodyPoint> body_point_;
@@ -53,6 +62,10 @@ class IJoint : public IBodyPoint {
  public:
   IJoint(NSModelFoundation::Joint* joint, bool undestroyable)
       : IBodyPoint(joint, false), joint_(joint, undestroyable) {}
+  // Narrowing: invalid when the point is no Joint.
+  explicit IJoint(const IBodyPoint& point)
+      : IBodyPoint(point),
+        joint_(dynamic_cast<NSModelFoundation::Joint*>(point.getObject()), false) {}
   IJoint(const IJoint&) = default;
   IJoint& operator=(const IJoint&) = default;
   ~IJoint() override = default;
@@ -72,6 +85,8 @@ class IJoint : public IBodyPoint {
   Vector3d getTransformationAxis(int index);
   Matrix3d getEntryPermutation();
   Matrix3d getExitPermutation();
+  // The body part that begins at this joint.
+  BodyPart getSuccessorBodyPart();
 
  private:
   // The joint, after checking `index`.
@@ -99,6 +114,10 @@ class IRefPoint : public IBodyPoint {
  public:
   IRefPoint(NSCommonCode::NSRefPoint::RefPoint* point, bool undestroyable)
       : IBodyPoint(point, false), ref_point_(point, undestroyable) {}
+  // Narrowing: invalid when the point is no RefPoint.
+  explicit IRefPoint(const IBodyPoint& point)
+      : IBodyPoint(point),
+        ref_point_(dynamic_cast<NSCommonCode::NSRefPoint::RefPoint*>(point.getObject()), false) {}
   IRefPoint(const IRefPoint&) = default;
   IRefPoint& operator=(const IRefPoint&) = default;
   ~IRefPoint() override = default;
@@ -114,6 +133,10 @@ class ISkinPoint : public IBodyPoint {
  public:
   ISkinPoint(NSCommonCode::NSSkin::SkinPoint* point, bool undestroyable)
       : IBodyPoint(point, false), skin_point_(point, undestroyable) {}
+  // Narrowing: invalid when the point is no SkinPoint.
+  explicit ISkinPoint(const IBodyPoint& point)
+      : IBodyPoint(point),
+        skin_point_(dynamic_cast<NSCommonCode::NSSkin::SkinPoint*>(point.getObject()), false) {}
   ISkinPoint(const ISkinPoint&) = default;
   ISkinPoint& operator=(const ISkinPoint&) = default;
   ~ISkinPoint() override = default;
@@ -129,6 +152,10 @@ class ICenterOfGravity : public IBodyPoint {
  public:
   ICenterOfGravity(NSCommonCode::CenterOfGravity* cog, bool undestroyable)
       : IBodyPoint(cog, false), cog_(cog, undestroyable) {}
+  // Narrowing: invalid when the point is no CenterOfGravity.
+  explicit ICenterOfGravity(const IBodyPoint& point)
+      : IBodyPoint(point),
+        cog_(dynamic_cast<NSCommonCode::CenterOfGravity*>(point.getObject()), false) {}
   ICenterOfGravity(const ICenterOfGravity&) = default;
   ICenterOfGravity& operator=(const ICenterOfGravity&) = default;
   ~ICenterOfGravity() override = default;
@@ -147,6 +174,10 @@ class IBodyPartCOG : public ICenterOfGravity {
  public:
   IBodyPartCOG(NSCommonCode::BodyPartCOG* cog, bool undestroyable)
       : ICenterOfGravity(cog, false), body_part_cog_(cog, undestroyable) {}
+  // Narrowing: invalid when the point is no BodyPartCOG.
+  explicit IBodyPartCOG(const IBodyPoint& point)
+      : ICenterOfGravity(point),
+        body_part_cog_(dynamic_cast<NSCommonCode::BodyPartCOG*>(point.getObject()), false) {}
   IBodyPartCOG(const IBodyPartCOG&) = default;
   IBodyPartCOG& operator=(const IBodyPartCOG&) = default;
   ~IBodyPartCOG() override = default;
@@ -162,6 +193,10 @@ class IMainBodyCOG : public ICenterOfGravity {
  public:
   IMainBodyCOG(NSCommonCode::MainBodyCOG* cog, bool undestroyable)
       : ICenterOfGravity(cog, false), main_body_cog_(cog, undestroyable) {}
+  // Narrowing: invalid when the point is no MainBodyCOG.
+  explicit IMainBodyCOG(const IBodyPoint& point)
+      : ICenterOfGravity(point),
+        main_body_cog_(dynamic_cast<NSCommonCode::MainBodyCOG*>(point.getObject()), false) {}
   IMainBodyCOG(const IMainBodyCOG&) = default;
   IMainBodyCOG& operator=(const IMainBodyCOG&) = default;
   ~IMainBodyCOG() override = default;

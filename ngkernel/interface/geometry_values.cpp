@@ -1,5 +1,6 @@
 #include "ngkernel/interface/geometry_values.h"
 
+#include "ngkernel/interface/body_part.h"
 #include "ngkernel/interface/body_points.h"
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
 
@@ -50,6 +51,29 @@ Vector3d ICoordSys::getZAxis() {
 const Point3d& ITriangle3d::getPoint1() const { return triangle_.get()->p1; }
 const Point3d& ITriangle3d::getPoint2() const { return triangle_.get()->p2; }
 const Point3d& ITriangle3d::getPoint3() const { return triangle_.get()->p3; }
+
+BodyPart IInnerModel::findBodyPart(const std::string& name) const {
+  return guarded([&] {
+    return BodyPart(inner_model_.get()->find<NSModelFoundation::SimpleBodyPart>(name), false);
+  });
+}
+
+IBodyPoint IInnerModel::findBodyPoint(const std::string& name) const {
+  return guarded([&] {
+    return IBodyPoint(inner_model_.get()->find<NSModelFoundation::BodyPoint>(name), false);
+  });
+}
+
+IJoint IInnerModel::findJoint(const std::string& name) const {
+  return guarded(
+      [&] { return IJoint(inner_model_.get()->find<NSModelFoundation::Joint>(name), false); });
+}
+
+void IInnerModel::rotate(AxisType axis, double angle) {
+  guarded([&] {
+    inner_model_.get()->rotate(static_cast<NSModelFoundation::InnerModel::AxisType>(axis), angle);
+  });
+}
 
 }  // namespace NSInterface
 }  // namespace NSKorvel

@@ -23,6 +23,7 @@ class InterfaceException : public std::exception {
     // Numbers of kernel exceptions that arrive converted.
     MB_OPEN_FILE_FAILED = 2,
     MB_OUT_OF_MEM = 17,
+    MB_ATTRIBUTE_MISSING = 33,
     MB_UNKNOWN_FILE_FORMAT = 22,
     IM_UNKNOWN_NAME = 10002,
     BM_UNKNOWN_NAME = 20001,

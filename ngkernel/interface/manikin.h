@@ -3,17 +3,29 @@
 #ifndef KORVEL_NGKERNEL_INTERFACE_MANIKIN_H
 #define KORVEL_NGKERNEL_INTERFACE_MANIKIN_H
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/vector.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/interface/analyses.h"
+#include "ngkernel/interface/anthropometry.h"
+#include "ngkernel/interface/body_part.h"
+#include "ngkernel/interface/body_points.h"
 #include "ngkernel/interface/facade.h"
+#include "ngkernel/interface/geometry_values.h"
+#include "ngkernel/interface/surfaces.h"
+#include "ngkernel/interface/task.h"
 
 namespace NSKorvel {
 namespace NSInterface {
 
-class IBodyPoint;
-
+// Lists and lookups: every facade handed out is non-owning (flag clear) and
+// points into the kernel manikin; a lookup that finds nothing gives an
+// invalid facade.  Manikin-wide order is the inner model first, then the
+// attached objects in the manikin's list order.
 class Manikin {
  public:
   // The typology classes of a manikin as the object interface numbers them.
@@ -28,6 +40,22 @@ class Manikin {
   enum TypologyCorpulence { SLIM_WAIST = 0, MEDIUM_WAIST = 1, LARGE_WAIST = 2, NO_TYPE_WAIST = 3 };
   enum TypologyProportion { SHORT_TORSO = 0, MEDIUM_TORSO = 1, LONG_TORSO = 2, NO_TYPE_TORSO = 3 };
 
+  // The filter of the point lists and counts.  Any other value lets no
+  // point pass.
+  enum SkinPointMode {
+    ALL_POINTS = 0,
+    ACTIVE_POINTS = 1,    // activity 0
+    INACTIVE_POINTS = 2,  // activity 1
+    NAMED_POINTS = 3      // known under at least one further name
+  };
+
+  // The state of a data set's file-name record.
+  enum SaveState {
+    SAVED = 0,    // a file name, or "=" (saved, name unknown)
+    UNSAVED = 1,  // never saved or loaded, or changed since
+    NO_FILE = 2   // "-": made without a file
+  };
+
   Manikin(KorvelManikin* manikin, bool undestroyable) : manikin_(manikin, undestroyable) {}
   Manikin(const Manikin&) = default;
   Manikin& operator=(const Manikin&) = default;
@@ -35,6 +63,124 @@ class Manikin {
 
   KorvelManikin* getObject() const { return manikin_.get(); }
   bool isValid() const { return manikin_.get() != nullptr; }
+
+  // Deletes the kernel manikin (its task released from it first) and
+  // clears this facade; nothing on a facade without manikin.  Other copies
+  // keep the old pointer.
+  void destroy();
+  void setName(const std::string& name);
+  // The language of every manikin's texts.
+  static void setLanguage(const std::string& language);
+
+  IInnerModel getInnerModel();
+  IBodyMeasureAdmin getBMAdmin();
+  // The restriction set of the attribute "Task"; 33 without one.
+  Task getTask();
+  // The attribute "PostureModel"; empty when missing.
+  std::string getPostureModel() const;
+  // A new prediction over the task and the posture model; the caller owns
+  // it.  33 without a task.  A force-based model first rereads its
+  // parameters and collects the task's force couplings.
+  IPosturePrediction createPosturePrediction() const;
+
+  IBodyPoint findBodyPoint(const std::string& name);
+  BodyPart findBodyPart(const std::string& name);
+  IJoint findJoint(const std::string& name);
+  ISkinPoint findSkinPoint(const std::string& name);
+  IRefPoint findRefPoint(const std::string& name);
+  // A surface description by qualified name; invalid for the owner
+  // "InnerModel", a kernel error for an unknown owner.
+  IManSurf findManSurf(const std::string& name);
+  // "InnerModel": the inner model's render data.  Else the attached object
+  // of that name; when none is attached, the external object of that name
+  // is attached from the master list (invalid when it is not listed).
+  IRenderable findRenderable(const std::string& name);
+  bool belongsToManikin(const BodyPart& part) const;
+  bool belongsToManikin(const IBodyPoint& point) const;
+
+  // The list operations append to `out` and return its new size (the
+  // tamber points: the number appended).  Unknown object names are skipped.
+  long getListOfSimpleBodyParts(std::vector<BodyPart>& out);
+  // The skeleton points (joints included) of the inner model, then every
+  // body point of each named attached object.
+  long getListOfSkeletonPoints(const std::vector<std::string>& objects,
+                               std::vector<IBodyPoint>& out);
+  long getListOfJoints(const std::vector<std::string>& objects, std::vector<IJoint>& out);
+  // The points of the named attached objects that pass `mode`; the inner
+  // model is not visited.
+  long getListOfBodyPoints(const std::vector<std::string>& objects, std::vector<IBodyPoint>& out,
+                           SkinPointMode mode);
+  long getListOfSkinPoints(const std::vector<std::string>& objects, std::vector<ISkinPoint>& out,
+                           SkinPointMode mode);
+  long getNumOfBodyPoints(const std::vector<std::string>& objects, SkinPointMode mode);
+  long getNumOfSkinPoints(const std::vector<std::string>& objects, SkinPointMode mode);
+  // The points of "TamberPointContainer"; 90070 without it.
+  long getListOfTamberPoints(std::vector<ITamberPoint>& out);
+  // The inner model's render data, then every attached object.
+  long getListOfRenderables(std::vector<IRenderable>& out);
+  // The surface descriptions whose parent is `part`, manikin-wide order.
+  std::vector<IManSurf> getManSurfs(const BodyPart& part);
+  void getActiveBodyPoints(std::vector<IBodyPoint>& out);
+
+  // Every further name of the object of that generic name.
+  std::vector<std::string> getAllNames(const std::string& generic_name) const;
+  // Replaces `out` by the map from user-defined name to generic name.
+  void getUserDefNames(std::map<std::string, std::string>& out) const;
+  // False without symmetry information for degrees of freedom.
+  bool isSymDOFInverted(const std::string& dof_name) const;
+  // The name of the symmetric body point, else body part, else degree of
+  // freedom; empty when there is none.
+  std::string findSymmetricalObject(const std::string& name) const;
+
+  // Caller attributes, stored as string attributes "OOIf-" + name.  A
+  // missing one gives 33 with the name as text.
+  void setStringAttribute(const std::string& name, const std::string& value);
+  std::string getStringAttribute(const std::string& name) const;
+
+  // ---------------------------------------------------------- data sets
+  // Saves write the model file's default form.  A file save then records
+  // the file name in the data set's file-name record; memory saves and
+  // loads leave the records alone.  Loads read the whole image before they
+  // change the manikin, so an unreadable one changes nothing.
+  void savePosture(const std::string& file_name) const;
+  void saveBodyMeasure(const std::string& file_name) const;
+  void savePostureLimits(const std::string& file_name) const;
+  void saveNamesAndBPActivity(const std::string& file_name) const;
+  void saveMemoryPosture(std::string& image) const;
+  void saveMemoryBodyMeasure(std::string& image) const;
+  void saveMemoryPostureLimits(std::string& image) const;
+  void saveMemoryNamesAndBPActivity(std::string& image) const;
+  void saveMemoryComplete(std::string& image) const;
+
+  // With `include` only the named degrees of freedom are taken, without it
+  // all but the named ones.
+  void loadPosture(const std::string& file_name, const std::set<std::string>& names, bool include);
+  // 90074 for a data set without typology information, 90073 for one of
+  // another gender; neither changes the manikin.
+  void loadBodyMeasure(const std::string& file_name);
+  void loadPostureLimits(const std::string& file_name);
+  // Merges the names (`keep_own_names`: a name already on its object stays;
+  // `clear_other_names`: the object's other names go first) and the
+  // activity; false when a name could not be matched.  The file name is
+  // recorded only when the manikin had neither active points nor
+  // user-defined names before.
+  bool loadNamesAndBPActivity(const std::string& file_name, bool keep_own_names,
+                              bool clear_other_names);
+  void loadMemoryPosture(const std::string& image);
+  void loadMemoryBodyMeasure(const std::string& image);
+  void loadMemoryPostureLimits(const std::string& image);
+  void loadMemoryNamesAndBPActivity(const std::string& image);
+
+  // The file-name records: "-" and "=" are the reserved texts.  The getters
+  // give 90070 when the manikin has no such record.
+  void setPostureFileName(const std::string& text);
+  void setBodyMeasureFileName(const std::string& text);
+  void setPostureLimitsFileName(const std::string& text);
+  void setNamesAndBPActivityFileName(const std::string& text);
+  void getPostureFileName(std::string& name, SaveState& state) const;
+  void getBodyMeasureFileName(std::string& name, SaveState& state) const;
+  void getPostureLimitsFileName(std::string& name, SaveState& state) const;
+  void getNamesAndBPActivityFileName(std::string& name, SaveState& state) const;
 
   const std::string& getName() const;
   // The attribute "Gender"; 90001 when the manikin has none.

@@ -1,5 +1,7 @@
 #include "ngkernel/interface/surfaces.h"
 
+#include "ngkernel/common_code/skin/skin_slice_point.h"
+
 namespace NSKorvel {
 namespace NSInterface {
 
@@ -61,6 +63,23 @@ BodyPart IManSurf::getParent() {
 
 const std::string& IManSurf::getName() const {
   return guarded([&]() -> const std::string& { return man_surf_.get()->getName(); });
+}
+
+BodyPart ISkinSlice::getBodyPart() {
+  return guarded([&] { return BodyPart(skin_slice_.get()->getBodyPart(), false); });
+}
+
+long ISkinSlice::getNumOfSkinPoints() const {
+  return guarded([&] { return static_cast<long>(skin_slice_.get()->getNumOfSkinPoints()); });
+}
+
+long ISkinSlice::getListOfSkinPoints(std::vector<ISkinPoint>& out) const {
+  return guarded([&] {
+    const auto& points = skin_slice_.get()->getPoints();
+    out.reserve(out.size() + points.size());
+    for (auto* point : points) out.emplace_back(point, false);
+    return static_cast<long>(out.size());
+  });
 }
 
 }  // namespace NSInterface

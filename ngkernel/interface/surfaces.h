@@ -8,6 +8,7 @@
 
 #include "ngkernel/common_code/skin/skin_slice.h"
 #include "ngkernel/interface/body_part.h"
+#include "ngkernel/interface/body_points.h"
 #include "ngkernel/interface/facade.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/bspline_surface_if.h"
 #include "ngkernel/model_foundation/manikin/surf_descr.h"
@@ -35,6 +36,10 @@ class ISkinSlice {
   int getNumDOFs() const;
   const std::string& getDOFName(int index) const;
   const std::string& getName() const;
+  BodyPart getBodyPart();
+  long getNumOfSkinPoints() const;
+  // Appends the slice's points in its order; returns the new size.
+  long getListOfSkinPoints(std::vector<ISkinPoint>& out) const;
 
  private:
   // The slice, after checking `index`.
@@ -63,6 +68,11 @@ class IBSplineSurface {
   int getUOrder() const;
   int getVOrder() const;
 
+ protected:
+  // Clears this level's object (the deleting operations of derived
+  // facades).
+  void forget() { surface_.set(nullptr); }
+
  private:
   FacadeRef<NSModelFoundation::BSplineSurfaceIf> surface_;
 };
@@ -82,6 +92,12 @@ class IManSurf : public IBSplineSurface {
   // A non-owning handle of the simple body part the surface belongs to.
   BodyPart getParent();
   const std::string& getName() const;
+
+ protected:
+  void forget() {
+    man_surf_.set(nullptr);
+    IBSplineSurface::forget();
+  }
 
  private:
   FacadeRef<NSModelFoundation::SurfDescr> man_surf_;
