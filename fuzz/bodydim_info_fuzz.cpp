@@ -89,7 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] % 2 == 1) {
     NSModelFoundation::Compressor compressor;
     compressor.initCompression();
-    text = compressor.compressString(text) + compressor.finishCompression();
+    // Two statements: the operands of + are evaluated in no fixed order.
+    std::string zipped = compressor.compressString(text);
+    zipped += compressor.finishCompression();
+    text = zipped;
   }
   fuzz_support::WriteFile(g_file, text);
   std::string gender, nation, age_group;

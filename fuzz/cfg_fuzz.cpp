@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/cm_interface.h"
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "misc/cfg_handler.h"
 #include "misc/cfg_internal.h"
@@ -19,6 +20,7 @@
 namespace {
 
 int ReadEntries(int) {
+  fuzz_floor::Reached();  // the loader handed a section to its handler
   char token[CFG_TOKEN_BUFFER_SIZE];
   int version = 0, revision = 0;
   if (CFG_GetCfgFileVersion(&version, &revision) != 0) std::abort();

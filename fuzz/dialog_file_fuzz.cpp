@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "graphic/bdm.h"
 #include "platform/dialog/dm.h"
@@ -118,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
     DM_ID d = DM_LoadDialog(file.c_str(), 0);
+    if (d) fuzz_floor::Reached();
     DM_ErrorCode codes[64];
     DM_UInt n = DM_QueryError(codes, 64, 0);
     if (!d && (n == 0 || codes[n - 1] != DM_E_LOAD)) abort();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "misc/env_setup.h"
+#include "fuzz/fuzz_floor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setenv("FUZZ_LOOP", "x$FUZZ_LOOP", 1);
   std::string message;
   const int result = EnvSetup_ApplyText("fuzz.ini", text, &message);
+  if (result == 0) fuzz_floor::Reached();
   if (result == 0 ? !message.empty() : result != 10 || message.rfind("fuzz.ini ", 0) != 0)
     std::abort();
   // Remove every name the file may have set, so inputs do not meet.

@@ -10,6 +10,7 @@
 #include "geom/trianglemesh.h"
 #include "platform/modeller/kinds.h"
 #include "platform/modeller/savres.h"
+#include "fuzz/fuzz_floor.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   ENTITY_LIST list;
   if (!api_restore_entity_list_text(text, list).ok()) return 0;
+  fuzz_floor::Reached();
   std::string first;
   if (!api_save_entity_list_text(first, list).ok()) std::abort();
   ENTITY_LIST again;

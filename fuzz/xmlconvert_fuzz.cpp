@@ -8,11 +8,13 @@
 #include <string>
 
 #include "misc/XMLIO_Wrapper.h"
+#include "fuzz/fuzz_floor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   text = text.substr(0, text.find('\0'));  // the functions take C texts
   const std::string escaped = convertToXML(text.c_str());
+  fuzz_floor::Reached();
   for (unsigned char c : escaped) {
     if ((c >= 1 && c <= 31) || c == 127 || (c >= 128 && c <= 254)) std::abort();
     if (c == '\'' || c == '"') std::abort();
