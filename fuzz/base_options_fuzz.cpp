@@ -22,6 +22,7 @@
 #include "base/str.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
+#include "fuzz/fuzz_words.h"
 
 namespace {
 
@@ -31,19 +32,7 @@ const ParaTableEntry kTable[] = {
     {0, "dirs", 0, "(x,y)"},
 };
 
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  while (words.size() < 40) {
-    const std::size_t start = text.find_first_not_of(' ', pos);
-    if (start == std::string::npos) break;
-    const std::size_t end = text.find(' ', start);
-    words.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    pos = end;
-  }
-  return words;
-}
+using fuzz_support::Words;
 
 void Options(const std::string& text) {
   const std::vector<std::string> words = Words(text);

@@ -30,23 +30,12 @@
 #include "base/validdsn.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
+#include "fuzz/fuzz_words.h"
 
 namespace {
 
 // Words separated by blanks (at most 40).
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::size_t pos = 0;
-  while (words.size() < 40) {
-    const std::size_t start = text.find_first_not_of(' ', pos);
-    if (start == std::string::npos) break;
-    const std::size_t end = text.find(' ', start);
-    words.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    pos = end;
-  }
-  return words;
-}
+using fuzz_support::Words;
 
 // Patterns stay below the private directory: no absolute names, no "..",
 // no references to variables that could name other places.
