@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "misc/env_setup.h"
 #include "fuzz/fuzz_floor.h"
+#include "misc/env_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_floor.h"
 #include "geom/korvel_material_attrib.h"
 #include "geom/trianglemesh.h"
 #include "platform/modeller/kinds.h"
 #include "platform/modeller/savres.h"
-#include "fuzz/fuzz_floor.h"
 
 namespace {
 

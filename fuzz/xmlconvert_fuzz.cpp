@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "misc/XMLIO_Wrapper.h"
 #include "fuzz/fuzz_floor.h"
+#include "misc/XMLIO_Wrapper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,7 +1,8 @@
 // Test and benchmark helper: a seated reach of the Man with the force-based
 // model "kraft" of the installation, in an installation with strength files
-// (man_force_installation.h).  The Man stands in the pre-adjustment posture
-// "auto", the pelvis point "BEC_0_1" is held, the right hand point
+// (man_force_installation.h).  The Man starts upright (the degrees of
+// freedom of the pre-adjustment posture "auto" at zero, four of them at a
+// right angle), the pelvis point "BEC_0_1" is held, the right hand point
 // "HAR_0_1" reaches 200 mm along x and 100 mm up under a downward 50 N,
 // and free support forces act at both heels and under the pelvis (skin
 // points "FUL_3_6", "FUR_3_6", "BEC_0_1").
@@ -35,10 +36,18 @@ struct SeatedReach {
 
   SeatedReach() : man(ManForceInstallation::makeMan()) {
     using namespace NSCommonCode::NSPosturePrediction;
+    // The start the reach is tuned from: the degrees of freedom of the
+    // pre-adjustment posture "auto" at the anatomical zero, but for the four
+    // at a right angle, whatever the installation's posture holds.
     NSModelFoundation::Posture* seated =
         NSCommonCode::PostureModel::findPreAdjustmentPosture("auto");
     if (seated == nullptr) throw std::runtime_error("no pre-adjustment posture \"auto\"");
-    seated->reset(*man);
+    for (const auto& entry : seated->getIndirectValues()) {
+      const bool right_angle = entry.first == "GSL-y" || entry.first == "GSR-y" ||
+                               entry.first == "GSPL-z" || entry.first == "GSPR-z";
+      man->findRef<NSModelFoundation::DegreeOfFreedom>(entry.first)
+          .setCurrentValue(right_angle ? 1.5707963267948966 : 0.0);
+    }
     task.setManikin(man.get());
     task.addRestriction(new FixedPointRestriction("BEC_0_1", man->getWorldCoordinates("BEC_0_1")));
     const Point3d hand = man->getWorldCoordinates("HAR_0_1");
