@@ -60,9 +60,9 @@ void Options(const std::string& text) {
   }
   const int args = ParaGetArgCount();
   for (int pos = -1; pos <= args; ++pos) {
-    char buf[8];
-    ParaGetArg(pos, buf, sizeof buf);
-    if (!std::memchr(buf, '\0', sizeof buf)) abort();
+    char buf[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+    // What an argument that is there leaves in the buffer ends within it.
+    if (ParaGetArg(pos, buf, sizeof buf) == 0 && !std::memchr(buf, '\0', sizeof buf)) abort();
   }
   ParaFreeArgcArgv();
   ParaFreeParaTable();
