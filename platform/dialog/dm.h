@@ -185,6 +185,9 @@ enum : DM_Attribute {
   DMA_cursor,
   DMA_screenupdates,
   DMA_shape,
+  DMA_rowheader,
+  DMA_colheader,
+  DMA_direction,
   DMA_user = 10000,
 };
 
@@ -429,7 +432,10 @@ DM_ID DM_CreateObject(DM_ID model, DM_ID parent, DM_Options options);
 // Destroys an object with its children.
 DM_Boolean DM_Destroy(DM_ID object, DM_Options options);
 // Methods ":insert", ":delete" and ":clear" on list boxes (argv[0] position,
-// argv[1] text or count) and table fields (argv[0] first row, argv[1] rows).
+// argv[1] text or count) and table fields (argv[0] first row, argv[1] rows;
+// ":clear" without arguments empties the table, with them it empties the
+// cells of those rows), and ":exchange" on table fields (argv[0] and argv[1]
+// the two rows).  A third argument (the orientation flag) is accepted.
 DM_Boolean DM_CallMethod(DM_ID object, const char* method, DM_UInt argc, const DM_Value* argv,
                          DM_Value* retval);
 

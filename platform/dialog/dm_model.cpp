@@ -74,6 +74,9 @@ const AttrInfo kAttrs[] = {
     {DMA_cursor, "cursor", DT_cursor, false},
     {DMA_screenupdates, "screenupdates", DT_integer, true},
     {DMA_shape, "shape", DT_string, false},
+    {DMA_rowheader, "rowheader", DT_integer, false},
+    {DMA_colheader, "colheader", DT_integer, false},
+    {DMA_direction, "direction", DT_integer, false},
 };
 
 struct ClassName {
@@ -648,7 +651,13 @@ bool ParseVal(const std::string& text, std::uint16_t type, DM_ID dialog, Val& ou
     case DT_pointer:
       return text.empty() || text == "0";
     case DT_void:
-      return false;
+      // Untyped attributes (`.userdata`) take an integer where the text
+      // reads as one, else the text.
+      out.type = DT_integer;
+      if (parseInt(out.i) && out.i >= INT32_MIN && out.i <= INT32_MAX) return true;
+      out.type = DT_string;
+      out.s = text;
+      return true;
     default:
       return parseInt(out.i);
   }
@@ -1075,9 +1084,38 @@ DM_Boolean DM_CallMethod(DM_ID object, const char* method, DM_UInt argc, const D
       }
       o->cells = std::move(cells);
     };
-    if (m == ":clear") {
+    if (m == ":clear" && argc == 0) {
       o->cells.clear();
       o->attrs[DMA_rowcount] = MakeVal(DT_integer, 0);
+      return DM_TRUE;
+    }
+    if (m == ":clear") {
+      DM_Int pos = intArg(0, 0), n = intArg(1, 1);
+      if (pos < 1 || n < 0 || pos > rows || n > rows - pos + 1) {
+        Fail(DM_E_BADINDEX);
+        return DM_FALSE;
+      }
+      for (auto it = o->cells.begin(); it != o->cells.end();)
+        it = (it->first.first >= static_cast<std::uint32_t>(pos) &&
+              it->first.first < static_cast<std::uint32_t>(pos + n))
+                 ? o->cells.erase(it)
+                 : std::next(it);
+      return DM_TRUE;
+    }
+    if (m == ":exchange") {
+      DM_Int a = intArg(0, 0), b = intArg(1, 0);
+      if (a < 1 || b < 1 || a > rows || b > rows) {
+        Fail(DM_E_BADINDEX);
+        return DM_FALSE;
+      }
+      if (a == b) return DM_TRUE;
+      std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> cells;
+      const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+      for (auto& [k, v] : o->cells) {
+        std::uint32_t row = k.first == ua ? ub : k.first == ub ? ua : k.first;
+        cells[{row, k.second}] = v;
+      }
+      o->cells = std::move(cells);
       return DM_TRUE;
     }
     if (m == ":insert") {

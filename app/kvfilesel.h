@@ -1,0 +1,25 @@
+// The file and directory selection window of the dialog.
+#ifndef KORVEL_APP_KVFILESEL_H
+#define KORVEL_APP_KVFILESEL_H
+
+extern "C" {
+
+// Receives the chosen path; non-zero refuses it (the window stays open).
+using tFileSelectCallback = int (*)(const char* path);
+
+// Opens "W_KV_FileSelect" over the start directory in `path` (a buffer of
+// `size` bytes) listing its entries that match `filter` (shell patterns
+// separated by ";", null or empty for all); kind 0 selects a file, kind 1 a
+// directory (only directories are listed and only a directory is accepted).
+// The chosen path goes to the callback; once accepted, `path` holds its
+// directory.  0 accepted, 1 cancelled, 3 null arguments.  Multiple selection
+// is not offered (`multiple` must be 0).
+int KV_FileSelect(const char* button, const char* title, int kind, int multiple,
+                  tFileSelectCallback callback, char* path, int size, const char* filter);
+
+// "%USERPROFILE%/" expanded (the home directory where that is not set).
+void KV_UserProfileDir(char* buffer, int size);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_KVFILESEL_H

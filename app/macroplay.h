@@ -1,0 +1,76 @@
+// The Tcl macro interpreter: playing the macro editor's file command by
+// command (start, pause, continue, step, stop), evaluating macro files and
+// command strings, commands registered at run time, and the playback state
+// the whole GUI consults.  Every playback and evaluation runs in a fresh
+// interpreter that is deleted afterwards.  GUI thread only.
+#ifndef KORVEL_APP_MACROPLAY_H
+#define KORVEL_APP_MACROPLAY_H
+
+extern "C" {
+
+enum {
+  MACRO_STATE_IDLE = 0,
+  MACRO_STATE_RUNNING = 1,
+  MACRO_STATE_PAUSED = 2,
+  MACRO_STATE_STEP_WAIT = 3,
+  MACRO_STATE_STOP = 4,
+  MACRO_STATE_RECORDING = 5,
+  MACRO_STATE_RECORD_PAUSED = 6,
+  MACRO_STATE_STEP = 7,
+  MACRO_STATE_EVAL = 8,
+};
+// Play controls of the macro window.
+enum {
+  MACRO_CTRL_START = 0,
+  MACRO_CTRL_PAUSE = 1,
+  MACRO_CTRL_CONTINUE = 2,
+  MACRO_CTRL_STOP = 3,
+  MACRO_CTRL_STEP = 4,
+};
+
+// A registered macro command: argc counts the command word; whatever text
+// the callback leaves in *result becomes the command's result without being
+// copied (it must stay valid, e.g. static text); null gives "".
+using tMacroCmdFunc = int (*)(int argc, const char* argv[], const char** result);
+
+int KV_MacroGetState();
+int KV_MacroSetState(int state);
+// 1 in the running, step-wait and evaluation states.
+int KV_MacroPlayMode();
+int KV_MacroInitMacro();
+int KV_MacroControlPlaying(int action);
+// Plays the macro file; 0, or 1 without a file name or an interpreter.
+int KV_MacroStartMacro();
+// 0 success, 1 a Tcl error or no interpreter.
+int KV_MacroEvalFile(const char* path);
+int KV_MacroEvalCmds(const char* commands);
+// Takes effect in interpreters created afterwards.  `name` is not copied.
+// 0, or 8 without memory.
+int KV_MacroRegisterCmd(const char* name, tMacroCmdFunc callback);
+// 0 removed, 1 not registered.
+int KV_MacroDeRegisterCmd(const char* name);
+int KV_MacroUseTk(int flag);
+// Global variables of the interpreter of the wizard page being shown: 1 (or
+// null) when there is none.
+int KV_MacroSetTclVar(const char* name, const char* value);
+const char* KV_MacroGetTclVar(const char* name);
+// Pending Tcl events without waiting: 0 until none, n at most n.
+int KV_MacroDoTclEvents(int count);
+// The stopped-by-user flag.
+int KV_MacroPlayStoppedByUser();
+void KV_MacroPlayResetTclStoppedByUser();
+// The quit flag (the Quit command sets it; it suppresses the end message).
+void KV_MacroSetQuit(int flag);
+// The interpreter whose variables KV_MacroSetTclVar reaches (a Tcl_Interp*;
+// null outside a wizard page).
+void KV_MacroSetVariableInterp(void* interp);
+// The macro editor's file (kept here until the editor owns it).
+int KV_MacroSetFileName(const char* path);
+const char* KV_MacroGetFileName();
+// Doubles every backslash of `in` into `out` (capacity `size`); false when it
+// does not fit.
+bool TCLMacroFilenameCorrection(const char* in, char* out, int size);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_MACROPLAY_H
