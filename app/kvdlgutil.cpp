@@ -116,7 +116,13 @@ int KV_GetCursorIDForType(int type, DM_ID* cursor) {
   return 0;
 }
 
-DM_ID KV_GetCanvasCursor(DM_ID canvas) { return BdmGetObject(canvas, DMA_cursor, 0); }
+DM_ID KV_GetCanvasCursor(DM_ID canvas) {
+  DM_Value v{};
+  v.type = DT_cursor;
+  if (DM_GetValue(canvas, DMA_cursor, 0, &v, 0)) return v.value.object;
+  DropErrors();
+  return 0;
+}
 
 int KV_SetCanvasCursor(DM_ID canvas, DM_ID cursor) {
   DM_Value v{};
