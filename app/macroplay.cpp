@@ -243,12 +243,14 @@ int KV_MacroStartMacro() {
   Tcl_Trace trace = Tcl_CreateObjTrace(interp, 6, 0, MacroTraceProc, nullptr, nullptr);
   SetModal(true);
   Tcl_Eval(interp, "puts stdout {TCL-Macro started }");
-  // The file plays from its saved text, its name one word as written.
-  Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1),
-                       Tcl_NewStringObj(path.c_str(), static_cast<int>(path.size()))};
-  for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
-  const int rc = Tcl_EvalObjv(interp, 2, words, 0);
-  for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
+  // The file plays from its saved text.  Its name is handed over as one
+  // value, never parsed as Tcl, so every name plays as written; evaluating
+  // the file itself (rather than a `source` command) keeps the error line
+  // that of the file.
+  Tcl_Obj* pathObj = Tcl_NewStringObj(path.c_str(), static_cast<int>(path.size()));
+  Tcl_IncrRefCount(pathObj);
+  const int rc = Tcl_FSEvalFileEx(interp, pathObj, nullptr);
+  Tcl_DecrRefCount(pathObj);
   const int errorLine = Tcl_GetErrorLine(interp);
   const std::string result = Tcl_GetStringResult(interp);
   SetModal(false);
