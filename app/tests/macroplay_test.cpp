@@ -14,6 +14,7 @@
 
 #include "app/macroplay.h"
 #include "app/tests/shell_fixture.h"
+#include "testsupport/scoped_env.h"
 
 namespace {
 
@@ -250,9 +251,17 @@ TEST_F(MacroTest, FilenameCorrectionAndTk) {
     EXPECT_EQ(TCLMacroFilenameCorrection(c.in, out, sizeof out), c.fits) << c.in;
     EXPECT_STREQ(out, c.out) << c.in;
   }
-  KV_MacroUseTk(1);
-  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Macro.CB_UseTk"), DMA_active, 0));
+  {
+    // Tk only with the flag: without a display it cannot start, and the
+    // evaluation fails without running anything.
+    korvel_test::ScopedEnv display("DISPLAY", std::nullopt);
+    KV_MacroUseTk(1);
+    EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Macro.CB_UseTk"), DMA_active, 0));
+    EXPECT_EQ(KV_MacroEvalCmds("note"), 1);
+    EXPECT_TRUE(g_notes.empty());
+  }
   KV_MacroUseTk(0);
+  EXPECT_EQ(KV_MacroEvalCmds("note"), 0);
   EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Macro.CB_UseTk"), DMA_active, 0));
   EXPECT_EQ(KV_MacroDoTclEvents(-1), 0);
   EXPECT_EQ(KV_MacroDoTclEvents(0), 0);
