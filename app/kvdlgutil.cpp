@@ -189,6 +189,18 @@ int KV_DeleteAllTFRows(DM_ID table) {
   return 0;
 }
 
+int KV_DeleteTFActiveRows(DM_ID table, int first, int last) {
+  const int rows = Rows(table);
+  if (first < 1) first = 1;
+  if (last == -1 || last > rows) last = rows;
+  const int visible = BdmGetBoolean(table, DMA_visible, 0);
+  BdmSetBoolean(table, DMA_visible, 0, 0);
+  for (int r = last; r >= first; --r)
+    if (BdmGetBooleanIdx(table, DMA_active, static_cast<DM_UInt>(r), 1)) KV_DeleteTFRow(table, r);
+  BdmSetBoolean(table, DMA_visible, 0, visible);
+  return 0;
+}
+
 int KV_GetIndexOfEntryInListbox(DM_ID listbox, const char* text, int start, int* index) {
   if (!text || !index) return 3;
   DM_Value args[3] = {};

@@ -26,6 +26,9 @@ int KV_ClearTFRow(DM_ID table, int row);
 int KV_DeleteTFRow(DM_ID table, int row);                // 2 outside 1..rowcount
 int KV_ExchangeTFRows(DM_ID table, int row1, int row2);  // 2 outside 1..rowcount
 int KV_DeleteAllTFRows(DM_ID table);                     // row 1 stays
+// Deletes, from `last` down to `first`, every row whose first cell is
+// selected; -1 (or outside the rows) means the first or the last row.
+int KV_DeleteTFActiveRows(DM_ID table, int first, int last);
 // 3 for a null text or out, 23 when the dialog rule answers no integer.
 int KV_GetIndexOfEntryInListbox(DM_ID listbox, const char* text, int start, int* index);
 int KV_GetIndexOfEntryInTFColumn(DM_ID table, int column, const char* text, int start, int* index);

@@ -27,6 +27,10 @@ struct ETFilename {
 };
 std::map<DM_ID, ETFilename> g_etFilenames;
 std::string g_lastDirectory;  // of the last selection (256 characters)
+
+tMemStatSampler g_memSampler = nullptr;
+int g_memRefreshes = 0;
+long g_memPrevious[15] = {}, g_memBefore[15] = {};
 DM_ID g_selecting = 0;
 
 // The drive and directory part of a path, when it has one.
@@ -250,6 +254,63 @@ int KV_SelectETFilename(DM_ID group) {
 int KV_EditInit() { return EditMakeSensitive(false); }
 int KV_EditCut() { return EditMakeSensitive(false); }
 int KV_EditUpdate(const int* flag) { return EditMakeSensitive(flag && *flag); }
+
+void KV_SetMemStatSampler(tMemStatSampler sampler) {
+  g_memSampler = sampler;
+  g_memRefreshes = 0;
+}
+
+void KV_FormatGroupedNumber(long value, char* buffer, int size) {
+  if (!buffer || size < 1) return;
+  const bool negative = value < 0;
+  unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : value;
+  std::string digits = std::to_string(magnitude), out;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k && (digits.size() - k) % 3 == 0) out += '.';
+    out += digits[k];
+  }
+  std::snprintf(buffer, static_cast<std::size_t>(size), "%s%s", negative ? "-" : "", out.c_str());
+}
+
+int KV_UpdateAcisMemStat() {
+  if (!g_memSampler) return 1;
+  KV_SetGUIWaitCursor(1);
+  long current[15] = {};
+  g_memSampler(current);
+  const DM_ID window = KV_FindObject("W_KV_AcisMemoryStatistics");
+  // Each group box: the value of the sample it shows.
+  static const char* const groups[15] = {
+      "GB_HighBytes",          "GB_AllocBytes",    "GB_AllocCalls",
+      "GB_FreeBytes",          "GB_FreeCalls",     "GB_DiffAllocFreeBytes",
+      "GB_DiffAllocFreeCalls", "GB_DoubleDelete",  "GB_MismatchedCallers",
+      "GB_MismatchedSizes",    "GB_PreAllocCalls", "GB_GlobalNewCalls",
+      "GB_GlobalDeleteCalls",  "GB_RangeBegin",    "GB_RangeEnd"};
+  auto value = [](const long* s, int g) {
+    static const int index[15] = {0, 1, 2, 3, 4, -1, -2, 7, 8, 9, 10, 11, 12, 13, 14};
+    return index[g] == -1 ? s[1] - s[3] : index[g] == -2 ? s[2] - s[4] : s[index[g]];
+  };
+  auto show = [&](DM_ID group, const char* field, long v) {
+    char text[32];
+    KV_FormatGroupedNumber(v, text, sizeof text);
+    if (DM_ID f = DM_PathToID(group, field)) BdmSetString(f, DMA_text, 0, text);
+  };
+  for (int g = 0; g < 15 && window; ++g) {
+    const DM_ID group = DM_PathToID(window, groups[g]);
+    if (!group) continue;
+    const long now = value(current, g);
+    show(group, "ST_Value", now);
+    if (g_memRefreshes >= 2) show(group, "ST_Diff1", now - value(g_memPrevious, g));
+    if (g_memRefreshes >= 3) {
+      show(group, "ST_Diff2", value(g_memPrevious, g) - value(g_memBefore, g));
+      show(group, "ST_CumulatedDiff", now - value(g_memBefore, g));
+    }
+  }
+  if (g_memRefreshes >= 2) std::memcpy(g_memBefore, g_memPrevious, sizeof g_memBefore);
+  ++g_memRefreshes;
+  std::memcpy(g_memPrevious, current, sizeof g_memPrevious);
+  KV_SetGUIWaitCursor(0);
+  return 0;
+}
 
 int KV_AnimsimFileselInit() {
   char path[256];

@@ -54,6 +54,19 @@ int KV_EditInit();
 int KV_EditCut();
 int KV_EditUpdate(const int* flag);
 
+// The statistics window of the geometry modeller's memory manager
+// ("W_KV_AcisMemoryStatistics").  A sample is 15 numbers: high-water bytes,
+// allocated bytes, allocation calls, freed bytes, free calls, two further
+// values, double deletes, mismatched callers, mismatched sizes,
+// pre-allocation calls, global new calls, global delete calls, range begin,
+// range end.  The modeller installs the sampler; without one the window is
+// left alone (1).
+using tMemStatSampler = int (*)(long sample[15]);
+void KV_SetMemStatSampler(tMemStatSampler sampler);
+int KV_UpdateAcisMemStat();
+// A number with "." between groups of three digits.
+void KV_FormatGroupedNumber(long value, char* buffer, int size);
+
 // The animation simulator's sequence file.
 int KV_AnimsimFileselInit();
 

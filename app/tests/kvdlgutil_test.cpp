@@ -100,6 +100,23 @@ TEST_F(TableTest, InsertDeleteExchangeClear) {
   EXPECT_STREQ(BdmGetStringIdx(table_, DMA_content, 1, 1), "key");
 }
 
+TEST_F(TableTest, DeleteSelectedRows) {
+  Fill({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}});
+  for (int r : {2, 4, 5}) ASSERT_EQ(BdmSetBooleanIdx(table_, DMA_active, r, 1, 1), 0);
+  BdmSetBooleanIdx(table_, DMA_active, 3, 2, 1);  // not the first column: stays
+  // Exchanging rows carries the selection along.
+  ASSERT_EQ(KV_ExchangeTFRows(table_, 4, 3), 0);
+  EXPECT_TRUE(BdmGetBooleanIdx(table_, DMA_active, 3, 1));
+  EXPECT_FALSE(BdmGetBooleanIdx(table_, DMA_active, 4, 1));
+  ASSERT_EQ(KV_ExchangeTFRows(table_, 4, 3), 0);
+  BdmSetBoolean(table_, DMA_visible, 0, 1);
+  ASSERT_EQ(KV_DeleteTFActiveRows(table_, 3, 4), 0);  // only row 4 of those
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"a", "b", "d"}));
+  ASSERT_EQ(KV_DeleteTFActiveRows(table_, -1, -1), 0);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"b"}));
+  EXPECT_TRUE(BdmGetBoolean(table_, DMA_visible, 0));
+}
+
 TEST_F(TableTest, SortTogglesTheOrder) {
   Fill({{"pear", "1"}, {"Apple", "2"}, {"fig", "3"}, {"", ""}});
   ASSERT_EQ(KV_SortTFColumn(table_, 1), 0);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -193,6 +194,46 @@ TEST_F(FileSelectTest, TheCallbackMayRefuse) {
   answer_ = nullptr;
   EXPECT_EQ(KV_FileSelect("OK", "Title", 0, 0, RefuseOnce, path, sizeof path, nullptr), 1);
   EXPECT_EQ(KV_FileSelect("OK", "Title", 0, 0, nullptr, path, sizeof path, nullptr), 3);
+}
+
+}  // namespace
+
+namespace {
+
+long g_sample[15];
+int Sample(long s[15]) {
+  std::copy(g_sample, g_sample + 15, s);
+  return 0;
+}
+
+TEST_F(ShellUtilTest, MemoryStatisticsShowDifferencesFromTheThirdRefresh) {
+  EXPECT_EQ(KV_UpdateAcisMemStat(), 1);  // no sampler yet
+  KV_SetMemStatSampler(Sample);
+  auto text = [this](const char* group, const char* field) {
+    const std::string path = std::string("W_KV_AcisMemoryStatistics.") + group + "." + field;
+    return std::string(BdmGetStringEx(Id(path.c_str()), DMA_text, 0, 0));
+  };
+  const long allocBytes[4] = {1000, 2500, 1234567, 1234000};
+  for (int k = 0; k < 4; ++k) {
+    std::fill(g_sample, g_sample + 15, 0);
+    g_sample[1] = allocBytes[k];
+    g_sample[3] = 100;  // freed bytes
+    ASSERT_EQ(KV_UpdateAcisMemStat(), 0);
+    EXPECT_EQ(text("GB_AllocBytes", "ST_Value"),
+              std::vector<std::string>({"1.000", "2.500", "1.234.567", "1.234.000"})[k]);
+    if (k < 2) {
+      EXPECT_EQ(text("GB_AllocBytes", "ST_Diff1"), "");
+    }
+  }
+  EXPECT_EQ(text("GB_DiffAllocFreeBytes", "ST_Value"), "1.233.900");
+  EXPECT_EQ(text("GB_AllocBytes", "ST_Diff1"), "-567");
+  EXPECT_EQ(text("GB_AllocBytes", "ST_Diff2"), "1.232.067");
+  EXPECT_EQ(text("GB_AllocBytes", "ST_CumulatedDiff"), "1.231.500");
+  EXPECT_EQ(KV_GUIWaitCursorDepth(), 0);
+  KV_SetMemStatSampler(nullptr);
+  char buffer[8];
+  KV_FormatGroupedNumber(-1234567, buffer, sizeof buffer);  // cut to the buffer
+  EXPECT_STREQ(buffer, "-1.234.");
 }
 
 }  // namespace

@@ -124,12 +124,16 @@ TEST_F(MacroTest, StepReleasesOneCommandAndHolds) {
       }
     };
   PressBox(1);
-  Play(Write("step.tcl", "note a\n# comment\nnote b\n"), MACRO_CTRL_STEP);
-  ASSERT_EQ(g_notes.size(), 2u);
+  const std::string longArg(300, 'x');
+  Play(Write("step.tcl", "note a\n# comment\nnote b\n  note " + longArg + "  \n"), MACRO_CTRL_STEP);
+  ASSERT_EQ(g_notes.size(), 3u);
   // A step runs its command with no pass; the hold before it took one.
   EXPECT_EQ(g_notes[1] - g_notes[0], 1);
-  EXPECT_EQ(g_held.back(), "note b");
-  EXPECT_EQ(g_args, (std::vector<std::string>{"note", "b"}));
+  ASSERT_EQ(g_held.size(), 3u);  // the first command was released at once
+  EXPECT_EQ(g_held[1], "note b");
+  // The shown line is trimmed and cut to 255 characters.
+  EXPECT_EQ(g_held[2], ("note " + longArg).substr(0, 255));
+  EXPECT_EQ(g_args, (std::vector<std::string>{"note", longArg}));
 }
 
 TEST_F(MacroTest, PauseContinueAndStop) {

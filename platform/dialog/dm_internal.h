@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -52,6 +53,7 @@ struct Obj {
   std::map<DM_Attribute, Val> attrs;
   std::vector<Item> items;                                               // list box, option menu
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> cells;  // table field
+  std::set<std::pair<std::uint32_t, std::uint32_t>> activeCells;         // selected cells
   std::vector<EventRule> rules;
   DM_ToolkitWindow tk{};
   bool tkNative = false;

@@ -383,6 +383,13 @@ DM_ErrorCode GetAttr(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std::ui
         out = MakeVal(DT_boolean, o.items[i1 - 1].active);
         return 0;
       }
+      if (o.cls == DMC_tablefield && n == 2) {
+        if (i1 < 1 || i2 < 1 || i1 > IntAttr(o, DMA_rowcount, 0) ||
+            i2 > IntAttr(o, DMA_colcount, 0))
+          return DM_E_BADINDEX;
+        out = MakeVal(DT_boolean, o.activeCells.count({i1, i2}) ? 1 : 0);
+        return 0;
+      }
       break;
     case DMA_activeitem:
       if (HasItems(o.cls)) {
@@ -465,6 +472,16 @@ DM_ErrorCode SetAttr(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std::ui
         if (v.i && !IntAttr(o, DMA_multisel, 0))
           for (Item& it : o.items) it.active = false;
         o.items[i1 - 1].active = v.i != 0;
+        return 0;
+      }
+      if (o.cls == DMC_tablefield && n == 2) {
+        if (i1 < 1 || i2 < 1 || i1 > IntAttr(o, DMA_rowcount, 0) ||
+            i2 > IntAttr(o, DMA_colcount, 0))
+          return DM_E_BADINDEX;
+        if (v.i)
+          o.activeCells.insert({i1, i2});
+        else
+          o.activeCells.erase({i1, i2});
         return 0;
       }
       if (o.cls == DMC_timer) {
@@ -1074,72 +1091,58 @@ DM_Boolean DM_CallMethod(DM_ID object, const char* method, DM_UInt argc, const D
     }
   } else if (o->cls == DMC_tablefield) {
     std::int64_t rows = IntAttr(*o, DMA_rowcount, 0);
-    auto shift = [&](std::uint32_t from, std::int64_t by) {
+    // Moves every cell (text and selection) to the row `to` gives; rows it
+    // maps to 0 are dropped.
+    auto remap = [&](auto to) {
       std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> cells;
-      for (auto& [k, v] : o->cells) {
-        if (k.first < from)
-          cells[k] = v;
-        else
-          cells[{static_cast<std::uint32_t>(k.first + by), k.second}] = v;
-      }
+      for (auto& [k, v] : o->cells)
+        if (std::uint32_t r = to(k.first)) cells[{r, k.second}] = v;
+      std::set<std::pair<std::uint32_t, std::uint32_t>> active;
+      for (const auto& k : o->activeCells)
+        if (std::uint32_t r = to(k.first)) active.insert({r, k.second});
       o->cells = std::move(cells);
+      o->activeCells = std::move(active);
+    };
+    auto badIndex = [] {
+      Fail(DM_E_BADINDEX);
+      return DM_FALSE;
     };
     if (m == ":clear" && argc == 0) {
       o->cells.clear();
+      o->activeCells.clear();
       o->attrs[DMA_rowcount] = MakeVal(DT_integer, 0);
       return DM_TRUE;
     }
     if (m == ":clear") {
       DM_Int pos = intArg(0, 0), n = intArg(1, 1);
-      if (pos < 1 || n < 0 || pos > rows || n > rows - pos + 1) {
-        Fail(DM_E_BADINDEX);
-        return DM_FALSE;
-      }
+      if (pos < 1 || n < 0 || pos > rows || n > rows - pos + 1) return badIndex();
+      const auto first = static_cast<std::uint32_t>(pos), end = static_cast<std::uint32_t>(pos + n);
       for (auto it = o->cells.begin(); it != o->cells.end();)
-        it = (it->first.first >= static_cast<std::uint32_t>(pos) &&
-              it->first.first < static_cast<std::uint32_t>(pos + n))
-                 ? o->cells.erase(it)
-                 : std::next(it);
+        it = it->first.first >= first && it->first.first < end ? o->cells.erase(it) : std::next(it);
       return DM_TRUE;
     }
     if (m == ":exchange") {
       DM_Int a = intArg(0, 0), b = intArg(1, 0);
-      if (a < 1 || b < 1 || a > rows || b > rows) {
-        Fail(DM_E_BADINDEX);
-        return DM_FALSE;
-      }
-      if (a == b) return DM_TRUE;
-      std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> cells;
+      if (a < 1 || b < 1 || a > rows || b > rows) return badIndex();
       const auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
-      for (auto& [k, v] : o->cells) {
-        std::uint32_t row = k.first == ua ? ub : k.first == ub ? ua : k.first;
-        cells[{row, k.second}] = v;
-      }
-      o->cells = std::move(cells);
+      remap([&](std::uint32_t r) { return r == ua ? ub : r == ub ? ua : r; });
       return DM_TRUE;
     }
     if (m == ":insert") {
       DM_Int pos = intArg(0, static_cast<DM_Int>(rows + 1)), n = intArg(1, 1);
-      if (pos < 1 || pos > rows + 1 || n < 0 || rows + n > 65535) {
-        Fail(DM_E_BADINDEX);
-        return DM_FALSE;
-      }
-      shift(static_cast<std::uint32_t>(pos), n);
+      if (pos < 1 || pos > rows + 1 || n < 0 || rows + n > 65535) return badIndex();
+      const auto first = static_cast<std::uint32_t>(pos), by = static_cast<std::uint32_t>(n);
+      remap([&](std::uint32_t r) { return r < first ? r : r + by; });
       o->attrs[DMA_rowcount] = MakeVal(DT_integer, rows + n);
       return DM_TRUE;
     }
     if (m == ":delete") {
       DM_Int pos = intArg(0, 0), n = intArg(1, 1);
-      if (pos < 1 || n < 0 || pos > rows || n > rows - pos + 1) {
-        Fail(DM_E_BADINDEX);
-        return DM_FALSE;
-      }
-      for (auto it = o->cells.begin(); it != o->cells.end();)
-        it = (it->first.first >= static_cast<std::uint32_t>(pos) &&
-              it->first.first < static_cast<std::uint32_t>(pos + n))
-                 ? o->cells.erase(it)
-                 : std::next(it);
-      shift(static_cast<std::uint32_t>(pos + n), -n);
+      if (pos < 1 || n < 0 || pos > rows || n > rows - pos + 1) return badIndex();
+      const auto first = static_cast<std::uint32_t>(pos), by = static_cast<std::uint32_t>(n);
+      remap([&](std::uint32_t r) -> std::uint32_t {
+        return r < first ? r : r < first + by ? 0 : r - by;
+      });
       o->attrs[DMA_rowcount] = MakeVal(DT_integer, rows - n);
       return DM_TRUE;
     }
