@@ -1,0 +1,140 @@
+// Wavefront OBJ files with MTL material libraries: the object list, the
+// material record and the reader's options that the OBJ functions exchange
+// with their callers, the functions that initialise, copy and release them,
+// the two-pass import (ScanObjFile, ReadObjFile) and the export
+// (WriteObjFile).
+//
+// Every string and array inside these records is tracked memory of the base
+// library (StrNewF2, MemAllocF2; released with StrFreeF2, MemFreeF2); the
+// record that points to it owns it.  The functions keep no state between
+// calls and run on the caller's thread.
+#ifndef KORVEL_GEOMKVS_OBJFILE_H
+#define KORVEL_GEOMKVS_OBJFILE_H
+
+#include <stdint.h>
+
+#include "base/baseutils.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// One material as an MTL file describes it.  A record without a name stands
+// for no material.
+typedef struct tObjMaterial {
+  char* name;          // owned string or null (no material)
+  double shininess;    // "Ns"
+  double opacity;      // "d" (or "Tr")
+  double ambient[3];   // "Ka" r, g, b
+  double diffuse[3];   // "Kd" r, g, b
+  double specular[3];  // "Ks" r, g, b
+  int32_t illum;       // "illum", carried unchanged
+  char* textureFile;   // owned string (path of the diffuse texture) or null
+} tObjMaterial;
+
+// The object list: objects[i] goes with materials[i].
+typedef struct tObjObjects {
+  int32_t numObjects;
+  kvs_geometry_object* objects;  // numObjects records, one allocation
+  tObjMaterial* materials;       // numObjects records, one allocation; may be
+                                 // null for the writer (no materials)
+} tObjObjects;
+
+// The reader's options; flags are non-zero for yes.
+typedef struct tObjReadOptions {
+  char** groups;  // names of the groups to read (as they stand in the file,
+                  // trimmed), or null for every group
+  int32_t numGroups;
+  int32_t useTextureCoordinates;  // off: texture coordinates and texture files dropped
+  int32_t useNormals;             // off: vertex normals dropped
+  int32_t normalizeNormals;       // on: every normal scaled to unit length
+  int32_t useMaterialLibrary;     // off: every object gets the default material
+  double vertexScaling;           // every vertex position is multiplied by it
+} tObjReadOptions;
+
+// Progress of the scan, the read and the write: the percentage, an abort
+// flag (set to 0 before each call; the callback sets it non-zero to abort)
+// and an abortable flag (always 1).  Called only when the percentage differs
+// from the previous call's (the first comparison is against 0).
+typedef void (*tObjProgressCallback)(int32_t percent, int32_t* abortFlag, int32_t abortable);
+
+// ---- Records ----
+
+// Sets every field to the default material (no name, shininess 0, opacity
+// 1, colours 0 0 0, illum 2, no texture) without releasing the strings the
+// record held.  Returns the record.
+tObjMaterial* InitObjMaterial(tObjMaterial* material);
+
+// Releases name and textureFile when set and clears both; the numbers stay.
+void DeleteObjMaterial(tObjMaterial* material);
+
+// Copies every field, then gives the target fresh copies of both strings (a
+// null string stays null).  The target's previous strings are not released.
+void CopyObjMaterial(const tObjMaterial* source, tObjMaterial* target);
+
+// Releases every object's contents (DestroyGeoObjCont) and the object array,
+// both strings of every material and the material array, clears both
+// pointers and sets numObjects to 0.
+void DeInitObjObjects(tObjObjects* list);
+
+// ---- Import ----
+
+// Result codes of the scan and the read.
+enum {
+  OBJ_OK = 0,
+  OBJ_ERR_OPEN = 1,      // the file cannot be opened
+  OBJ_ERR_EMPTY = 2,     // no element line (scan) / no object read (read)
+  OBJ_ERR_VERTEX = 3,    // a vertex line without three numbers; reading stopped there
+  OBJ_ERR_NORMAL = 4,    // a normal line without three numbers; reading stopped there
+  OBJ_ERR_TEXCOORD = 5,  // a texture-coordinate line without two numbers
+  OBJ_ERR_MEMORY = 7,    // memory for the result was not available
+  OBJ_ERR_ABORTED = 8    // aborted through the progress callback
+};
+
+// The first pass of an import: the file's group names (ascending byte
+// order, each once), the first material library it names and whether it
+// holds any element line.  The outputs are set to null, 0 and null on entry;
+// the names are tracked strings in a tracked array, the library name a
+// tracked string, all owned by the caller whatever the result.
+// 0, 1 (cannot open), 2 (no element line), 8 (aborted); 7 only when the
+// process runs out of memory.
+int ScanObjFile(const char* fileName, tObjProgressCallback progress, char*** groupNames,
+                int32_t* numGroupNames, char** materialLibrary);
+
+// Reads the file with the options (null: every group, texture coordinates
+// off, normals on, no normalisation, material library on, vertex scaling
+// 2540) into `list`.  Only on 0 is the list filled (the caller releases it
+// with DeInitObjObjects); after 7 it is empty; on any other result it is
+// untouched.  A non-zero upperCase converts group names to upper case.
+// Element indices that refer to no entry read are dropped (a triangle with
+// such a vertex, a point or line index), or count as absent (a normal or
+// texture-coordinate index).
+int ReadObjFile(const char* fileName, tObjObjects* list, const tObjReadOptions* options,
+                tObjProgressCallback progress, int32_t upperCase);
+
+// ---- Export ----
+
+// Result codes of the write.
+enum {
+  OBJ_WRITE_OK = 0,
+  OBJ_WRITE_ERR_OBJ = 1,       // the OBJ file cannot be written; nothing changed
+  OBJ_WRITE_ERR_PROTOCOL = 2,  // the protocol's directory takes no new file; nothing changed
+  OBJ_WRITE_ABORTED = 7        // aborted through the callback; nothing changed
+};
+
+// Writes the points, line segments, polylines and triangle lists of `list`
+// (other kinds are passed over) to the OBJ file, their materials to the MTL
+// library beside it (base name with ".mtl"), copies the materials' texture
+// files into the OBJ file's directory and, when protocolFileName is not
+// null, writes the export protocol.  Every file is written beside its
+// target and renamed into place once complete, so a failure leaves the
+// previous files as they were.  The list is only read.  A library that
+// cannot be written shows only in the protocol.  0, 1, 2 or 7.
+int WriteObjFile(const char* objFileName, const char* protocolFileName, const tObjObjects* list,
+                 tObjProgressCallback progress);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif  // KORVEL_GEOMKVS_OBJFILE_H
