@@ -31,6 +31,8 @@
 namespace NSKorvel {
 namespace NSInterface {
 
+class Manikin;
+
 // A posture calculation over a task and a posture model.
 class IPosturePrediction {
  public:
@@ -141,6 +143,9 @@ class IHandPosture {
 
   IHandPosture(NSCommonCode::HandPosture* posture, bool undestroyable)
       : hand_posture_(posture, undestroyable) {}
+  // A new hand posture of that hand and grasp, shared by this facade and its
+  // copies and freed with the last of them.
+  IHandPosture(HandType hand, GraspType grasp);
   IHandPosture(const IHandPosture&) = default;
   IHandPosture& operator=(const IHandPosture&) = default;
   virtual ~IHandPosture() = default;
@@ -148,8 +153,15 @@ class IHandPosture {
   NSCommonCode::HandPosture* getObject() const { return hand_posture_.get(); }
   bool isValid() const { return hand_posture_.get() != nullptr; }
 
+  HandType getHandType() const;
+  GraspType getGraspType() const;
+  // Puts the hand posture on the manikin's hand of that side.
+  void load(Manikin& manikin) const;
+  // The grasping centre in the coordinates of the manikin's hand.
+  Point3d getLocalGraspingCenter(Manikin& manikin);
+
  private:
-  FacadeRef<NSCommonCode::HandPosture> hand_posture_;
+  SharedFacadeRef<NSCommonCode::HandPosture> hand_posture_;
 };
 
 // The surface a body point reaches about a joint.  Three levels: the
