@@ -26,6 +26,7 @@
 #include "ngkernel/common_code/posture_prediction/semi_auto_grasp.h"
 #include "ngkernel/interface/body_points.h"
 #include "ngkernel/interface/facade.h"
+#include "ngkernel/interface/geometry_values.h"
 #include "ngkernel/interface/surfaces.h"
 
 namespace NSKorvel {
@@ -249,12 +250,27 @@ class ISemiAutoGrasp {
 
   ISemiAutoGrasp(NSCommonCode::NSPosturePrediction::SemiAutoGrasp* grasp, bool owns)
       : grasp_(grasp, owns) {}
+  // An owned grasp of the object by that hand of the manikin, starting at
+  // `joint` or, without one, at the hand's default.  The grasp keeps using
+  // the object's kernel mesh: it must outlive the grasp, unchanged.
+  ISemiAutoGrasp(Manikin& manikin, IHandPosture::HandType hand, const IJoint& joint,
+                 const ITriangleMesh& object);
+  ISemiAutoGrasp(Manikin& manikin, IHandPosture::HandType hand, const ITriangleMesh& object);
   ISemiAutoGrasp(const ISemiAutoGrasp&) = default;
   ISemiAutoGrasp& operator=(const ISemiAutoGrasp&) = default;
   virtual ~ISemiAutoGrasp() = default;
 
   NSCommonCode::NSPosturePrediction::SemiAutoGrasp* getObject() const { return grasp_.get(); }
   bool isValid() const { return grasp_.get() != nullptr; }
+
+  // Reaches for the grasp point and closes the hand; the directions may be
+  // null.
+  Result grasp(IHandPosture::GraspType grasp_type, const Point3d& point,
+               const Vector3d* direction0 = nullptr, const Vector3d* direction1 = nullptr,
+               const Vector3d* direction2 = nullptr);
+  // Closes the hand around the object (GRASPED, HAND_STEPS_FAILED or
+  // NO_MANIKIN).
+  Result closeHand(IHandPosture::GraspType grasp_type);
 
  private:
   OwningFacadeRef<NSCommonCode::NSPosturePrediction::SemiAutoGrasp> grasp_;
