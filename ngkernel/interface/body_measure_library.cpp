@@ -9,27 +9,12 @@
 #include "ngkernel/interface/anthropometry.h"
 #include "ngkernel/interface/manikin.h"
 #include "ngkernel/interface/roles.h"
-#include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
-#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
-#include "ngkernel/model_foundation/manikin/add_manikin_info.h"
+#include "ngkernel/interface/typology_text.h"
 
 namespace NSKorvel {
 namespace NSInterface {
 
 namespace {
-
-// The typology information the manikin was made with; 90074 without one.
-const Typology::TypologyInfo& typologyInfoOf(const KorvelManikin& manikin) {
-  const auto* attribute = dynamic_cast<const NSModelFoundation::AddManikinInfoAttr*>(
-      manikin.getAttrList().findAttribute(NSModelFoundation::kAttrTypologyInfo));
-  const auto* info =
-      attribute ? dynamic_cast<const Typology::TypologyInfo*>(attribute->get()) : nullptr;
-  if (!info) {
-    throw InterfaceException(InterfaceException::NO_TYPOLOGY_INFO,
-                             "Manikin is missing its typology info");
-  }
-  return *info;
-}
 
 // The leading measure `measure` (0 body height, 1 waist, 2 sitting height)
 // of an adult's type code: its class digit (1 to 5 for body height, 1 to 3

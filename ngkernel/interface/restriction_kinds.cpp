@@ -174,6 +174,9 @@ std::vector<IStiffLumbarSpineRestriction> Task::getListOfStiffLumbarSpineRestric
 
 bool Task::isRestrFromRestrictionMode(const Manikin* manikin, const IRestriction& restriction,
                                       RestrictionMode mode) {
+  if (!restriction.getObject()) {
+    throw InterfaceException(InterfaceException::NULL_POINTER, "No restriction");
+  }
   return guarded(
       [&] { return passesMode(*restriction.getObject(), mode, kernelManikinOf(manikin)); });
 }

@@ -184,6 +184,11 @@ TEST_F(RestrictionKindsTest, ModeFilterOfThePointBoundKinds) {
               row.mode == 0 || row.mode == 2)
         << row.mode;
   }
+  EXPECT_EQ(ErrorOf([&] {
+              Task::isRestrFromRestrictionMode(&manikin_, ITargetRestriction(nullptr, false),
+                                               Task::ALL);
+            }),
+            90029);
   EXPECT_EQ(IRestriction(f_inactive, false).getStatus(&manikin_), IRestriction::INACTIVE);
   EXPECT_EQ(IRestriction(f_point, false).getStatus(&manikin_), IRestriction::ACTIVE);
   EXPECT_TRUE(task_.getListOfLimitSurfaceRestriction(Task::ALL).empty());
