@@ -21,8 +21,9 @@ class Task {
   // list passes, by what their body object was resolved to.  Consistent:
   // status ACTIVE for the manikin.  Any other value passes none.  Direction
   // and force-coupling lists pass all for ALL and BODY_PARTS, the
-  // consistent ones for CONSISTENT_BODY_PARTS, and none otherwise.
-  enum RestrictionMode {
+  // consistent ones for CONSISTENT_BODY_PARTS, and none otherwise.  The
+  // underlying type is fixed, so every int is a value a caller may pass.
+  enum RestrictionMode : int {
     ALL = 0,
     BODY_POINTS = 1,  // a plain body point, or not resolved yet
     BODY_PARTS = 2,

@@ -10,7 +10,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,10 +119,12 @@ TEST_F(BodyMeasureAdminFacadeTest, ShoeSizesFollowTheShippedTable) {
   const std::string xml =
       ReadFile(korvel_test::SourceDir() + "/runtime/data/anthropometry/ShoeSizeTable.xml");
   std::vector<std::pair<double, double>> rows;
-  const std::regex entry("<MSizeMapping dimension=\"([^\"]+)\" size=\"([^\"]+)\"/>");
-  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), entry); it != std::sregex_iterator();
-       ++it) {
-    rows.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  const std::string dimension = "<MSizeMapping dimension=\"", size = "\" size=\"";
+  for (auto at = xml.find(dimension); at != std::string::npos; at = xml.find(dimension, at + 1)) {
+    const auto from = at + dimension.size();
+    const auto middle = xml.find(size, from);
+    rows.emplace_back(std::stod(xml.substr(from, middle - from)),
+                      std::stod(xml.substr(middle + size.size())));
   }
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(IBodyMeasureAdmin::getShoeSizeTableNames(), std::list<std::string>{"Mondopoint"});

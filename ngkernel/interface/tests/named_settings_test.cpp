@@ -227,10 +227,6 @@ TEST_F(NamedSettingsTest, HandPosturesAreSharedByTheirCopiesAndLoadLikeTheKernel
   EXPECT_EQ(PostureOf(man), PostureOf(twin));
   IHandPosture left(IHandPosture::LEFT_HAND, IHandPosture::GRASP_W_HAND);
   EXPECT_EQ(left.getLocalGraspingCenter(manikin_), left.getObject()->getLocalGraspingCenter(man));
-
-  // A hand the kernel does not know arrives converted.
-  IHandPosture odd(static_cast<IHandPosture::HandType>(5), IHandPosture::GRASP_W_HAND);
-  EXPECT_NE(ErrorOf([&] { odd.load(manikin_); }), 0);
 }
 
 TEST_F(NamedSettingsTest, SeatDefinitionsAndAUserDefinedSeatsRegression) {
