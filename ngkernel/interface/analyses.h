@@ -26,10 +26,13 @@
 #include "ngkernel/common_code/posture_prediction/semi_auto_grasp.h"
 #include "ngkernel/interface/body_points.h"
 #include "ngkernel/interface/facade.h"
+#include "ngkernel/interface/geometry_values.h"
 #include "ngkernel/interface/surfaces.h"
 
 namespace NSKorvel {
 namespace NSInterface {
+
+class Manikin;
 
 // A posture calculation over a task and a posture model.
 class IPosturePrediction {
@@ -141,6 +144,9 @@ class IHandPosture {
 
   IHandPosture(NSCommonCode::HandPosture* posture, bool undestroyable)
       : hand_posture_(posture, undestroyable) {}
+  // A new hand posture of that hand and grasp, shared by this facade and its
+  // copies and freed with the last of them.
+  IHandPosture(HandType hand, GraspType grasp);
   IHandPosture(const IHandPosture&) = default;
   IHandPosture& operator=(const IHandPosture&) = default;
   virtual ~IHandPosture() = default;
@@ -148,8 +154,15 @@ class IHandPosture {
   NSCommonCode::HandPosture* getObject() const { return hand_posture_.get(); }
   bool isValid() const { return hand_posture_.get() != nullptr; }
 
+  HandType getHandType() const;
+  GraspType getGraspType() const;
+  // Puts the hand posture on the manikin's hand of that side.
+  void load(Manikin& manikin) const;
+  // The grasping centre in the coordinates of the manikin's hand.
+  Point3d getLocalGraspingCenter(Manikin& manikin);
+
  private:
-  FacadeRef<NSCommonCode::HandPosture> hand_posture_;
+  SharedFacadeRef<NSCommonCode::HandPosture> hand_posture_;
 };
 
 // The surface a body point reaches about a joint.  Three levels: the
@@ -237,12 +250,27 @@ class ISemiAutoGrasp {
 
   ISemiAutoGrasp(NSCommonCode::NSPosturePrediction::SemiAutoGrasp* grasp, bool owns)
       : grasp_(grasp, owns) {}
+  // An owned grasp of the object by that hand of the manikin, starting at
+  // `joint` or, without one, at the hand's default.  The grasp keeps using
+  // the object's kernel mesh: it must outlive the grasp, unchanged.
+  ISemiAutoGrasp(Manikin& manikin, IHandPosture::HandType hand, const IJoint& joint,
+                 const ITriangleMesh& object);
+  ISemiAutoGrasp(Manikin& manikin, IHandPosture::HandType hand, const ITriangleMesh& object);
   ISemiAutoGrasp(const ISemiAutoGrasp&) = default;
   ISemiAutoGrasp& operator=(const ISemiAutoGrasp&) = default;
   virtual ~ISemiAutoGrasp() = default;
 
   NSCommonCode::NSPosturePrediction::SemiAutoGrasp* getObject() const { return grasp_.get(); }
   bool isValid() const { return grasp_.get() != nullptr; }
+
+  // Reaches for the grasp point and closes the hand; the directions may be
+  // null.
+  Result grasp(IHandPosture::GraspType grasp_type, const Point3d& point,
+               const Vector3d* direction0 = nullptr, const Vector3d* direction1 = nullptr,
+               const Vector3d* direction2 = nullptr);
+  // Closes the hand around the object (GRASPED, HAND_STEPS_FAILED or
+  // NO_MANIKIN).
+  Result closeHand(IHandPosture::GraspType grasp_type);
 
  private:
   OwningFacadeRef<NSCommonCode::NSPosturePrediction::SemiAutoGrasp> grasp_;

@@ -4,6 +4,11 @@
 #ifndef KORVEL_NGKERNEL_INTERFACE_ANTHROPOMETRY_H
 #define KORVEL_NGKERNEL_INTERFACE_ANTHROPOMETRY_H
 
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/typology.h"
 #include "ngkernel/interface/facade.h"
@@ -27,6 +32,51 @@ class IBodyMeasureAdmin {
   NSKorvel::KorvelBodyMeasureAdmin* getObject() const { return admin_.get(); }
   bool isValid() const { return admin_.get() != nullptr; }
 
+  // ------------------------- measures, shoe sizes and geometry scaling
+  // One row of the geometry scaling table.
+  struct TGeometryScaling {
+    double bodyPartLength = 0;
+    double fy = 0;  // scale factor in y
+    double fz = 0;  // scale factor in z
+  };
+  // One entry of a shoe size table: a foot-length dimension and its size.
+  struct TShoeSizeMapping {
+    double dimension = 0;
+    double size = 0;
+  };
+
+  // Every measure's name, in the order of the measure definition file.
+  std::vector<std::string> getBodyMeasureNames() const;
+  // One value per name: the measure's value in the current posture, -1 for
+  // an unknown measure or one the manikin cannot evaluate.
+  std::vector<double> getBodyMeasureValues(const std::vector<std::string>& names) const;
+  // The degrees of freedom of `type` (0 to 3; 90017 otherwise) that change
+  // the measure; empty for an unknown measure.  Kernel errors pass as they
+  // are.
+  std::vector<std::string> getInfluencingDOFsForMeasure(const std::string& name, int type) const;
+  std::vector<std::string> getInfluencingAnthroDOFs() const;
+  void adjustAnthroDOF(const std::string& dof_name, double value);
+  void getAnthroDOFData(const std::string& dof_name, double& value, double& lower, double& upper);
+  // The size of the table's entry for the manikin's gender whose dimension
+  // is the smallest not below the foot length "LFUL" plus `addition`.
+  double getShoeSize(const std::string& table_name, double addition) const;
+  // Adjusts the manikin to the typology measures of its gender, nation,
+  // age group and acceleration year: a known typology class of the
+  // manikin selects its class, an unknown one ("-") takes the value given
+  // here.  The computed measures, and then `fixed` (unless it lacks "KPH"
+  // or "STL"), must keep "STL"/"KPH" within the nation's limits.  The
+  // administration applies the computed measures, then `fixed`.
+  void adjustManikin(const Manikin& manikin, double body_height, double waist_circumference,
+                     double sitting_height, const std::map<std::string, double>& fixed);
+  static std::list<std::string> getShoeSizeTableNames();
+  static std::list<TShoeSizeMapping> getAllShoeSizesForTable(const std::string& gender,
+                                                             const std::string& table_name);
+  // The rows in file order.
+  static std::vector<TGeometryScaling> getGeometryScalingTable();
+  // The row nearest to `length` (the first of equal distance); zeros for
+  // an empty table.
+  static TGeometryScaling getGeometryScalingForLength(double length);
+
  private:
   FacadeRef<NSKorvel::KorvelBodyMeasureAdmin> admin_;
 };
@@ -41,6 +91,11 @@ class IPostureLimits {
 
   NSModelFoundation::PostureLimits* getObject() const { return posture_limits_.get(); }
   bool isValid() const { return posture_limits_.get() != nullptr; }
+
+  // Whether the name is one of the user-defined posture limits.
+  static bool isUserDefinedPostureLimits(const std::string& name);
+  // The predefined posture limits, then the user-defined ones.
+  static std::list<std::string> getPostureLimits();
 
  private:
   FacadeRef<NSModelFoundation::PostureLimits> posture_limits_;
@@ -99,13 +154,23 @@ class ITypology {
     static NSKorvel::Typology* copy(const NSKorvel::Typology& typology) { return typology.clone(); }
   };
 
+  // What setNationAndAgeGroup loads: the typology tables of the age group,
+  // or the nation's stored body-dimension data sets.
+  enum TypologyLoadMode { TYPOLOGY_TABLES = 0, BODY_DIMENSION_DATA_SETS = 1 };
+
   ITypology(NSKorvel::Typology* typology, bool owns) : typology_(typology, owns) {}
+  // An owned typology of that gender (its nation table read); kernel
+  // errors pass as they are.
+  explicit ITypology(const std::string& gender);
   ITypology(const ITypology&) = default;
   ITypology& operator=(const ITypology&) = default;
   virtual ~ITypology() = default;
 
   NSKorvel::Typology* getObject() const { return typology_.get(); }
   bool isValid() const { return typology_.get() != nullptr; }
+
+  void setNationAndAgeGroup(const std::string& nation, const std::string& age_group,
+                            TypologyLoadMode mode);
 
  private:
   OwningFacadeRef<NSKorvel::Typology, Clone> typology_;

@@ -17,6 +17,10 @@
 //   OwningFacadeRef<K, C>  owning.  A true flag means the facade owns the
 //                          object and deletes it; copies of an owning
 //                          facade own copies made by C::copy.
+//   SharedFacadeRef<K>     a FacadeRef that may also share ownership: an
+//                          object handed over by the facade that made it
+//                          is shared by every copy and deleted with the
+//                          last of them.
 //
 // A derived facade builds its base facade from the same kernel object,
 // converted to the base's kernel class, with the flag false; only its own
@@ -30,6 +34,7 @@
 #ifndef KORVEL_NGKERNEL_INTERFACE_FACADE_H
 #define KORVEL_NGKERNEL_INTERFACE_FACADE_H
 
+#include <memory>
 #include <utility>
 
 #include "ngkernel/interface/interface_exception.h"
@@ -134,6 +139,39 @@ class OwningFacadeRef {
 
   K* object_;
   bool owns_;
+};
+
+// ---- shared ownership and refused copies
+
+// One level that refers to its object like FacadeRef (same flag rules) and,
+// when made from a shared_ptr, keeps the object alive: copies share it, and
+// the last copy to go deletes it.
+template <class K>
+class SharedFacadeRef {
+ public:
+  SharedFacadeRef(K* object, bool undestroyable) noexcept : ref_(object, undestroyable) {}
+  explicit SharedFacadeRef(std::shared_ptr<K> owner) noexcept
+      : ref_(owner.get(), false), owner_(std::move(owner)) {}
+  // The reference level is copied first, so a refused copy or assignment
+  // (20003) leaves the shared ownership as it was.
+  SharedFacadeRef(const SharedFacadeRef&) = default;
+  SharedFacadeRef& operator=(const SharedFacadeRef&) = default;
+  ~SharedFacadeRef() = default;
+
+  K* get() const noexcept { return ref_.get(); }
+  bool undestroyable() const noexcept { return ref_.undestroyable(); }
+  bool shares() const noexcept { return owner_ != nullptr; }
+
+ private:
+  FacadeRef<K> ref_;
+  std::shared_ptr<K> owner_;
+};
+
+// The copier of an owning level whose objects are not to be duplicated:
+// copying an owning facade gives InterfaceException 20003.
+template <class K>
+struct RefuseCopy {
+  [[noreturn]] static K* copy(const K&) { facade_detail::throwUncreateable(); }
 };
 
 }  // namespace NSInterface

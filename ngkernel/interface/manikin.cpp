@@ -17,19 +17,6 @@ namespace {
 // The caller string attribute of the role name.
 const std::string kRoleNameAttribute = std::string("OOIf-") + NSModelFoundation::kAttrRoleName;
 
-// The manikin's typology information; 90074 without one.
-const Typology::TypologyInfo& typologyInfo(const KorvelManikin& manikin) {
-  const auto* attribute = dynamic_cast<const NSModelFoundation::AddManikinInfoAttr*>(
-      manikin.getAttrList().findAttribute(NSModelFoundation::kAttrTypologyInfo));
-  const auto* info =
-      attribute ? dynamic_cast<const Typology::TypologyInfo*>(attribute->get()) : nullptr;
-  if (!info) {
-    throw InterfaceException(InterfaceException::NO_TYPOLOGY_INFO,
-                             "Manikin is missing its typology info");
-  }
-  return *info;
-}
-
 }  // namespace
 
 const std::string& Manikin::getName() const {
@@ -47,12 +34,12 @@ int Manikin::getChildAgeInMonth() const {
       throw InterfaceException(InterfaceException::TYPOLOGY_NOT_VALID,
                                "Only children have a age in month");
     }
-    return childAgeFromTypeText(typologyInfo(manikin).getType());
+    return childAgeFromTypeText(typologyInfoOf(manikin).getType());
   });
 }
 
 std::string Manikin::getAgeGroup() const {
-  return guarded([&] { return typologyInfo(*manikin_.get()).getAgeGroup(); });
+  return guarded([&] { return typologyInfoOf(*manikin_.get()).getAgeGroup(); });
 }
 
 std::string Manikin::getRoleName() const {

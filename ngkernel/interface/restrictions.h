@@ -6,7 +6,9 @@
 #ifndef KORVEL_NGKERNEL_INTERFACE_RESTRICTIONS_H
 #define KORVEL_NGKERNEL_INTERFACE_RESTRICTIONS_H
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/vector.h"
@@ -24,10 +26,15 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/stiff_lumbar_spine_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/target_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/torso_angle_restriction.h"
+#include "ngkernel/interface/analyses.h"
+#include "ngkernel/interface/body_points.h"
 #include "ngkernel/interface/facade.h"
 
 namespace NSKorvel {
 namespace NSInterface {
+
+class IForceCouplingDefinition;
+class Manikin;
 
 // Base of every restriction handle.
 class IRestriction {
@@ -67,6 +74,8 @@ class IRestriction {
   std::string getConditionString();
   double getDispersion() const;
   bool isFulfilled() const;
+  // How the restriction stands for the manikin (none when null).
+  State getStatus(const Manikin* manikin) const;
 
  private:
   FacadeRef<NSCommonCode::NSPosturePrediction::Restriction> restriction_;
@@ -102,6 +111,9 @@ class IBalanceRestriction
  public:
   enum FootType { LEFT_FOOT = 0, RIGHT_FOOT = 1, BOTH_FEET = 2 };
   using IRestrictionKind::IRestrictionKind;
+
+  // The stance, read as it is.
+  FootType getFootType() const;
 };
 
 class IDirectionRestriction
@@ -119,6 +131,8 @@ class IDirectionRestriction
   Vector3d getDirection();
   // The body part's name.
   const std::string& getBodyObjectName() const;
+  AxisType getAxisType() const;
+  ApplicationType getApplicationType() const;
 };
 
 // Grasp parameters are addressed by their index in the grasp type's
@@ -140,6 +154,15 @@ class IExtendedGraspRestriction
   std::string getTargetGeometry(int index);
   double getTargetValue(int index) const;
   Vector3d getTargetVector(int index);
+  HandType getHandType() const;
+  std::string getGraspType() const;
+
+  // The grasp types of the extended-grasp data directory; empty when it is
+  // not configured.
+  static std::vector<std::string> getAvailableGraspTypes();
+  // The grasp type's parameters in order: kind and description.
+  static std::vector<std::pair<ParameterType, std::string>> getParameterInfo(
+      const std::string& grasp_type);
 };
 
 class IFixedPointRestriction
@@ -155,6 +178,9 @@ class IFixedPointRestriction
   bool toBeUpdated() const;
   // The body point's name.
   const std::string& getBodyObjectName() const;
+  // The body point the restriction is bound to (a plain point or the
+  // stand-in of a body part or skin surface); empty while unbound.
+  IBodyPoint getBodyPoint() const;
 };
 
 class IForceCouplingRestriction
@@ -170,6 +196,8 @@ class IForceCouplingRestriction
   // value: the kernel keeps no text for "none").
   std::string getGeomObjName() const;
   const std::string& getBodyPointName() const;
+  // A new copy of the coupling's definition, owned by the handle returned.
+  IForceCouplingDefinition getDefinition() const;
 };
 
 // (Hand and grasp types are those of the hand posture facade.)
@@ -180,6 +208,10 @@ class IGraspRestriction
 
   // The name of the hand the grasp acts on.
   const std::string& getBodyObjectName() const;
+  IHandPosture::HandType getHandType() const;
+  IHandPosture::GraspType getGraspType() const;
+  // A grasp type outside 0..28 is refused by the kernel and changes nothing.
+  void updateGraspType(IHandPosture::GraspType grasp_type);
 };
 
 class ILimitSurfaceRestriction
@@ -198,6 +230,7 @@ class ILimitSurfaceRestriction
   double getMinDist() const;
   const std::string& getGeomObjName() const;
   const std::string& getBodyObjectName() const;
+  OrientationType getOrientationType() const;
 };
 
 class ILumbarCurvatureRestriction : public IRestrictionKind<NSKorvel::LumbarCurvatureRestriction> {
@@ -242,12 +275,18 @@ class IStiffJointRestriction
   bool toBeUpdated() const;
   // The joint's name.
   const std::string& getBodyObjectName() const;
+  // The joint the restriction is bound to; empty while unbound.
+  IJoint getJoint();
 };
 
 class IStiffLumbarSpineRestriction
     : public IRestrictionKind<NSKorvel::StiffLumbarSpineRestriction> {
  public:
   using IRestrictionKind::IRestrictionKind;
+
+  // The manikin's lumbar-spine degrees of freedom such a restriction can
+  // fix.
+  static std::set<std::string> getRelevantDOFNames(const Manikin& manikin);
 };
 
 class ITorsoAngleRestriction
@@ -276,7 +315,10 @@ class ITargetRestriction
   const std::string& getBodyObjectName() const;
 };
 
-// Handle over the definition of a coupling force.
+// Handle over the definition of a coupling force.  Owning: the handle that
+// made a definition (the constructors below, getDefinition) deletes it.  An
+// owning handle cannot be copied or assigned from (20003; the target of a
+// refused assignment keeps what it held); a non-owning one is shared.
 class IForceCouplingDefinition {
  public:
   enum ForceCouplingType {
@@ -292,10 +334,19 @@ class IForceCouplingDefinition {
   };
 
   IForceCouplingDefinition(NSCommonCode::NSPosturePrediction::ForceCouplingDefinition* definition,
-                           bool undestroyable)
-      : definition_(definition, undestroyable) {}
+                           bool owns)
+      : definition_(definition, owns) {}
+  // A variable force of that type (1 or 2, else the kernel's error 65)
+  // along the world axes.
+  explicit IForceCouplingDefinition(ForceCouplingType type);
+  // A constant force.
+  IForceCouplingDefinition(const Vector3d& direction, double value);
+  // A variable force along the target geometry, inverted or not.
+  IForceCouplingDefinition(ForceCouplingType type, bool invert);
+  // A variable force along `direction`.
+  IForceCouplingDefinition(ForceCouplingType type, const Vector3d& direction);
   IForceCouplingDefinition(const IForceCouplingDefinition&) = default;
-  IForceCouplingDefinition& operator=(const IForceCouplingDefinition&) = default;
+  IForceCouplingDefinition& operator=(const IForceCouplingDefinition& other);
   virtual ~IForceCouplingDefinition() = default;
 
   NSCommonCode::NSPosturePrediction::ForceCouplingDefinition* getObject() const {
@@ -309,9 +360,13 @@ class IForceCouplingDefinition {
   Vector3d getVarForceDirection();
   // Whether a direction taken from the geometry is inverted.
   bool getInvertDirection() const;
+  // Read as they are.
+  ForceCouplingType getForceCouplingType() const;
+  ForceDirectionType getForceDirectionType() const;
 
  private:
-  FacadeRef<NSCommonCode::NSPosturePrediction::ForceCouplingDefinition> definition_;
+  using Definition = NSCommonCode::NSPosturePrediction::ForceCouplingDefinition;
+  OwningFacadeRef<Definition, RefuseCopy<Definition>> definition_;
 };
 
 }  // namespace NSInterface

@@ -12,6 +12,7 @@
 #ifndef KORVEL_NGKERNEL_INTERFACE_SEATS_H
 #define KORVEL_NGKERNEL_INTERFACE_SEATS_H
 
+#include <list>
 #include <string>
 
 #include "ngkernel/common_code/analysis/belt_calculator.h"
@@ -32,6 +33,22 @@ class ISeatDefinition {
 
   NSKorvel::SeatDefinition* getObject() const { return seat_definition_.get(); }
   bool isValid() const { return seat_definition_.get() != nullptr; }
+  // Whether this handle owns its seat definition.
+  bool ownsObject() const { return seat_definition_.owns(); }
+
+  // The seat definition of that name from the master list (not owned); an
+  // empty handle for an unknown name.
+  static ISeatDefinition find(const std::string& name);
+  // The names of the master list.
+  static std::list<std::string> getSeatDefinitions();
+  // Switches the corpulence adjustment of the seat reference points on or
+  // off for every seat definition.
+  static void doCorpulenceAdjustment(bool on);
+  static bool getCorpulenceAdjustment();
+  // Whether the name is one of the user-defined seats.
+  static bool isUserDefinedSeat(const std::string& name);
+  // Whether this handle's seat definition is a user-defined seat.
+  bool isUserDefinedSeat() const;
 
   // Whether the point's coordinate along `axis` is fixed.
   bool isFixed(const std::string& pointName, int axis) const;
@@ -62,6 +79,10 @@ class IUserDefinedSeat : public ISeatDefinition {
  public:
   IUserDefinedSeat(NSKorvel::UserDefinedSeat* seat, bool owns)
       : ISeatDefinition(seat, false), user_defined_seat_(seat, owns) {}
+  // The handle `seat` as a user-defined seat; invalid when its seat
+  // definition is not one.  When `seat` owns its definition, the new handle
+  // owns a copy of it (as any copy of an owning handle).
+  explicit IUserDefinedSeat(const ISeatDefinition& seat);
   IUserDefinedSeat(const IUserDefinedSeat& other);
   IUserDefinedSeat& operator=(const IUserDefinedSeat& other);
   ~IUserDefinedSeat() override = default;

@@ -5,9 +5,25 @@
 #include <cstdlib>
 
 #include "ngkernel/interface/interface_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
+#include "ngkernel/model_foundation/manikin/add_manikin_info.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
 
 namespace NSKorvel {
 namespace NSInterface {
+
+const Typology::TypologyInfo& typologyInfoOf(const NSModelFoundation::BasicManikin& manikin) {
+  const auto* attribute = dynamic_cast<const NSModelFoundation::AddManikinInfoAttr*>(
+      manikin.getAttrList().findAttribute(NSModelFoundation::kAttrTypologyInfo));
+  const auto* info =
+      attribute ? dynamic_cast<const Typology::TypologyInfo*>(attribute->get()) : nullptr;
+  if (!info) {
+    throw InterfaceException(InterfaceException::NO_TYPOLOGY_INFO,
+                             "Manikin is missing its typology info");
+  }
+  return *info;
+}
 
 void throwInvalidTypeString() {
   throw InterfaceException(InterfaceException::NO_MAPPING, "Invalid type string");

@@ -1,11 +1,22 @@
-// Reading the type text of a typology information.
+// Reading a manikin's typology information and its type text.
 #ifndef KORVEL_NGKERNEL_INTERFACE_TYPOLOGY_TEXT_H
 #define KORVEL_NGKERNEL_INTERFACE_TYPOLOGY_TEXT_H
 
 #include <string>
 
+#include "ngkernel/common_code/anthropometry/typology_info.h"
+
+namespace NSModelFoundation {
+class BasicManikin;
+}  // namespace NSModelFoundation
+
 namespace NSKorvel {
 namespace NSInterface {
+
+// The manikin's typology information (attribute "TypologyInfo");
+// InterfaceException 90074 "Manikin is missing its typology info" without
+// one.
+const Typology::TypologyInfo& typologyInfoOf(const NSModelFoundation::BasicManikin& manikin);
 
 // A child's type text, the age in months, as a decimal integer (the whole
 // text, optional sign, within int).  InterfaceException 90070 "Invalid type
