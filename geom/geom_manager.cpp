@@ -15,6 +15,9 @@ int g_mainCount = 0;
 GEOMETRY_MANAGER* g_merge = nullptr;
 int g_mergeCount = 0;
 NAMEDLAYERS* g_namedLayers = nullptr;
+// Whether the store made the named-layers entity itself (and so frees it);
+// a restored one belongs to the list it was restored into.
+bool g_namedLayersOwned = false;
 int g_firstNewLayer = -1;
 int g_loadLayerOffset = 0;
 
@@ -49,11 +52,10 @@ void PrintSeparator() {
 GEOMETRY_MANAGER::GEOMETRY_MANAGER() {
   memoryStatistics_ = std::getenv("KORVEL_ACIS_MEMORY_STATISTICS") != nullptr;
   // The names stay with the named-layers class; the entity is started anew.
-  if (g_namedLayers != nullptr) {
-    NAMEDLAYERS* old = g_namedLayers;
-    g_namedLayers = nullptr;
-    old->lose();
-  }
+  NAMEDLAYERS* old = g_namedLayers;
+  g_namedLayers = nullptr;
+  if (old != nullptr && g_namedLayersOwned) old->lose();
+  g_namedLayersOwned = false;
   namesToUpper_ = true;
 }
 
@@ -792,14 +794,19 @@ void GEOMETRY_MANAGER::MixLayers(int first_new) {
 // ---------------------------------------------------------------- layer names
 
 NAMEDLAYERS* GEOMETRY_MANAGER::NamedLayers() {
-  if (g_namedLayers == nullptr) g_namedLayers = new NAMEDLAYERS();
+  if (g_namedLayers == nullptr) {
+    g_namedLayers = new NAMEDLAYERS();
+    g_namedLayersOwned = true;
+  }
   return g_namedLayers;
 }
 
 NAMEDLAYERS* GEOMETRY_MANAGER::LayerNameEntity() { return g_namedLayers; }
 
 void GEOMETRY_MANAGER::ForgetLayerNameEntity(const NAMEDLAYERS* entity) {
-  if (g_namedLayers == entity) g_namedLayers = nullptr;
+  if (g_namedLayers != entity) return;
+  g_namedLayers = nullptr;
+  g_namedLayersOwned = false;
 }
 
 int GEOMETRY_MANAGER::GetFirstNamedLayer() const {
@@ -851,6 +858,8 @@ void GEOMETRY_MANAGER::SetLayerNameEntity(NAMEDLAYERS* entity) {
   NAMEDLAYERS* old = g_namedLayers;
   if (old == entity) return;
   if (old != nullptr && entity != nullptr) entity->CopyExistingLayers(*old);
+  const bool owned = g_namedLayersOwned;
   g_namedLayers = entity;
-  if (old != nullptr) old->lose();
+  g_namedLayersOwned = false;
+  if (old != nullptr && owned) old->lose();
 }

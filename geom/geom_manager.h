@@ -173,6 +173,9 @@ class GEOMETRY_MANAGER {
   std::string GetDefaultLayerName(int layer) const;
   std::string GenerateNewLayerName(const std::string& name);
   void PrintLayerNames() const;
+  // The given entity (restored from a file; it stays with the list it was
+  // restored into) becomes the store's, with the existing layers of the old
+  // one; an old entity the store made itself is freed.
   void SetLayerNameEntity(NAMEDLAYERS* entity);
   static NAMEDLAYERS* LayerNameEntity();
   // Called by a named-layers entity that goes away.

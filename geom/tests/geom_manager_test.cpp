@@ -525,6 +525,7 @@ TEST_F(Loading, NamedLayersSteerTheMix) {
   EXPECT_EQ(gm->GetLayerName(12), "Layer 12");
   EXPECT_EQ(three->Layer(), 3) << "a default name steers to its layer";
   EXPECT_EQ(plain->Layer(), 10) << "layer 0 has a name of its own";
+  in[0]->lose();
 }
 
 }  // namespace

@@ -179,6 +179,10 @@ TEST(LayerNamesInTheStore, EngineOntoLayerTwelve) {
   ClearLayerNames();
   EXPECT_EQ(GetLastNamedLayer(), -1);
   GEOMETRY_MANAGER::ClearFirstNewLayerCache();
+  // The restored entity stays with its list: deleting it leaves the store without.
+  in[0]->lose();
+  EXPECT_EQ(GEOMETRY_MANAGER::LayerNameEntity(), nullptr);
+  gm->SetLayerName(1, "Made by the store");
   GEOMETRY_MANAGER::Shutdown();
 
   // A new store starts without the entity; the names stay with the class.
@@ -189,6 +193,8 @@ TEST(LayerNamesInTheStore, EngineOntoLayerTwelve) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "no layernames defined\n");
   EXPECT_EQ(gm->GetFirstNamedLayer(), -1);
   EXPECT_EQ(gm->ClearLayerNames(), 0);
+  EXPECT_EQ(gm->GetLayerName(1), "Made by the store");
+  gm->ClearLayerNames();
   EXPECT_EQ(gm->GetDefaultLayerName(3), "Layer 3");
   GEOMETRY_MANAGER::Shutdown();
 }
