@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <unordered_set>
 
 #include "geom/modeller_services.h"
 
@@ -332,7 +333,14 @@ void GEOMETRY_MANAGER::DeleteObject(ID* record) {
   const bool emptyGroup = record->Type() == KORVEL_GROUP && SizeOfGroup(record) == 0;
   if (!emptyGroup && e != nullptr) {
     if (MembershipGroup(e) != nullptr) LeaveOwnGroup(e);
-    if (record->Type() == KORVEL_CONS) {
+    if (record->Type() == KORVEL_POLYGON) {
+      CleanPolygon(record->Identifier());
+    } else if (record->Type() == KORVEL_BSPLINE_SURFACE) {
+      DeleteListedObjects(GetAllFacesOfSurface(record->Identifier()));
+      DeleteListedObjects(GetAllConsOfSurface(record->Identifier()));
+    } else if (record->Type() == KORVEL_FACE) {
+      CleanFace(record->Identifier());
+    } else if (record->Type() == KORVEL_CONS) {
       if (auto* c = dynamic_cast<COEDGE*>(e)) {
         if (c->previous() != nullptr) c->previous()->set_next(nullptr);
         if (c->next() != nullptr) c->next()->set_previous(nullptr);
@@ -383,6 +391,71 @@ void GEOMETRY_MANAGER::DeleteType(int type) { DeleteListedObjects(ListObjects(ty
 void GEOMETRY_MANAGER::DeleteAll() {
   for (int type = 16; type >= 0; --type) DeleteType(type);
   DeleteType(KORVEL_GROUP);
+}
+
+// ---------------------------------------------------------------- surface-bound objects
+
+namespace {
+
+// The coedges of a ring from `first`, following successors until one has
+// none or the walk is back at the first.
+std::vector<COEDGE*> Ring(COEDGE* first) {
+  std::vector<COEDGE*> ring;
+  std::unordered_set<const COEDGE*> seen;
+  for (COEDGE* c = first; c != nullptr && seen.insert(c).second; c = c->next()) ring.push_back(c);
+  return ring;
+}
+
+}  // namespace
+
+ID_ptr_list GEOMETRY_MANAGER::GetAllFacesOfSurface(unsigned long surface) const {
+  ID_ptr_list out;
+  const ID* s = Id(surface);
+  if (s == nullptr || s->Entity() == nullptr) return out;
+  for (const ID_ptr& p : ListObjects(KORVEL_FACE)) {
+    const auto* f = dynamic_cast<const FACE*>(p->Entity());
+    if (f != nullptr && f->geometry() == s->Entity()) out.push_back(p);
+  }
+  return out;
+}
+
+ID_ptr_list GEOMETRY_MANAGER::GetAllConsOfSurface(unsigned long surface) const {
+  ID_ptr_list out;
+  const ID* s = Id(surface);
+  if (s == nullptr || s->Entity() == nullptr) return out;
+  for (const ID_ptr& p : ListObjects(KORVEL_CONS)) {
+    const auto* c = dynamic_cast<const COEDGE*>(p->Entity());
+    if (c != nullptr && c->owner() == s->Entity()) out.push_back(p);
+  }
+  return out;
+}
+
+void GEOMETRY_MANAGER::CleanFace(unsigned long face) {
+  const ID* r = Id(face);
+  auto* f = r != nullptr ? dynamic_cast<FACE*>(r->Entity()) : nullptr;
+  if (f == nullptr) return;
+  std::unordered_set<const LOOP*> loops;
+  for (LOOP* l = f->loop(); l != nullptr && loops.insert(l).second; l = l->next()) {
+    for (COEDGE* c : Ring(l->start())) {
+      CheckAcisOutcome(api_remove_generic_named_attribute(c, "curveOnSurfaceLower"));
+      CheckAcisOutcome(api_remove_generic_named_attribute(c, "curveOnSurfaceUpper"));
+      c->set_owner(f->geometry());
+      c->set_next(nullptr);
+      c->set_previous(nullptr);
+    }
+    l->set_start(nullptr);
+  }
+  f->set_geometry(nullptr);
+}
+
+void GEOMETRY_MANAGER::CleanPolygon(unsigned long polygon) {
+  const ID* r = Id(polygon);
+  auto* loop = r != nullptr ? dynamic_cast<LOOP*>(r->Entity()) : nullptr;
+  if (loop == nullptr || loop->start() == nullptr) return;
+  COEDGE* first = loop->start();
+  loop->set_start(nullptr);
+  for (COEDGE* c : Ring(first)) c->set_owner(nullptr);
+  CheckAcisOutcome(api_del_entity(first));
 }
 
 // ---------------------------------------------------------------- listing

@@ -80,6 +80,16 @@ class GEOMETRY_MANAGER {
   // Every kind from 16 down to 0, then the groups.
   void DeleteAll();
 
+  // ---------------------------------------------------------- surface-bound objects
+  // Faces on the surface, and the free curves on it (owned by the surface),
+  // in registration order; empty for an unknown identifier.
+  ID_ptr_list GetAllFacesOfSurface(unsigned long surface) const;
+  ID_ptr_list GetAllConsOfSurface(unsigned long surface) const;
+  // Releases a face's boundary: its curves become free curves on its surface.
+  void CleanFace(unsigned long face);
+  // Releases a polygon's coedges.
+  void CleanPolygon(unsigned long polygon);
+
   // ---------------------------------------------------------- listing
   ID_ptr_list ListObjects(int type) const;
   ID_ptr_list ListAll() const;

@@ -240,6 +240,55 @@ TEST_F(Manager, DeletionKeepsIndexesExact) {
   EXPECT_EQ(gm->Id(std::string("L1")), nullptr);
 }
 
+TEST_F(Manager, DeletingSurfacesFacesAndPolygons) {
+  // A surface with one face bounded by two curves, and one free curve.
+  ID* surface = gm->CreateObject(KORVEL_BSPLINE_SURFACE, "S", 0);
+  ID* face = gm->CreateObject(KORVEL_FACE, "F", 0);
+  ID* bound[2] = {gm->CreateObject(KORVEL_CONS, "b0", 0), gm->CreateObject(KORVEL_CONS, "b1", 0)};
+  ID* free = gm->CreateObject(KORVEL_CONS, "free", 0);
+  auto* spline = dynamic_cast<SPLINE*>(surface->Entity());
+  auto* f = dynamic_cast<FACE*>(face->Entity());
+  auto* c0 = dynamic_cast<COEDGE*>(bound[0]->Entity());
+  auto* c1 = dynamic_cast<COEDGE*>(bound[1]->Entity());
+  auto* loop = new LOOP(c0, nullptr);
+  loop->set_face(f);
+  f->set_loop(loop);
+  f->set_geometry(spline);
+  c0->set_next(c1);
+  c1->set_next(c0);
+  c0->set_previous(c1);
+  c1->set_previous(c0);
+  c0->set_owner(loop);
+  c1->set_owner(loop);
+  api_add_generic_named_attribute(c0, "curveOnSurfaceLower", 0.0);
+  dynamic_cast<COEDGE*>(free->Entity())->set_owner(spline);
+  EXPECT_EQ(Names(gm->GetAllFacesOfSurface(surface->Identifier())), Strings{"F"});
+  EXPECT_EQ(Names(gm->GetAllConsOfSurface(surface->Identifier())), Strings{"free"});
+  EXPECT_TRUE(gm->GetAllConsOfSurface(0ul).empty());
+
+  gm->CleanFace(face->Identifier());
+  EXPECT_EQ(f->geometry(), nullptr);
+  EXPECT_EQ(loop->start(), nullptr);
+  EXPECT_EQ(c0->next(), nullptr);
+  EXPECT_EQ(FindNamedAttrib<ATTRIB_GEN_REAL>(c0, "curveOnSurfaceLower"), nullptr);
+  EXPECT_EQ(Names(gm->GetAllConsOfSurface(surface->Identifier())), (Strings{"b0", "b1", "free"}));
+  f->set_geometry(spline);  // back on the surface
+  gm->DeleteObject(surface);
+  EXPECT_EQ(gm->SizeOfType(KORVEL_FACE), 0);
+  EXPECT_EQ(gm->SizeOfType(KORVEL_CONS), 0);
+
+  // A polygon gives its coedges up.
+  ID* polygon = gm->CreateObject(KORVEL_POLYGON, "PL", 0);
+  auto* ring = dynamic_cast<LOOP*>(polygon->Entity());
+  auto* p0 = new COEDGE(
+      new EDGE(new VERTEX(new APOINT(0, 0, 0)), new VERTEX(new APOINT(1, 0, 0)), nullptr, false),
+      false, nullptr, nullptr);
+  ring->set_start(p0);
+  p0->set_owner(ring);
+  gm->DeleteObject(polygon);
+  EXPECT_EQ(gm->Id(std::string("PL")), nullptr);
+}
+
 TEST_F(Manager, GroupsNestAndAnswer) {
   // A holds p1, p2 and B; B holds q1, q2, q3.
   ID* q[3] = {Point("q1"), Point("q2"), Point("q3")};
