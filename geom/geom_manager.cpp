@@ -408,26 +408,29 @@ std::vector<COEDGE*> Ring(COEDGE* first) {
 
 }  // namespace
 
-ID_ptr_list GEOMETRY_MANAGER::GetAllFacesOfSurface(unsigned long surface) const {
+ID_ptr_list GEOMETRY_MANAGER::ObjectsOnSurface(unsigned long surface, int kind,
+                                               const ENTITY* (*surface_of)(const ENTITY*)) const {
   ID_ptr_list out;
   const ID* s = Id(surface);
   if (s == nullptr || s->Entity() == nullptr) return out;
-  for (const ID_ptr& p : ListObjects(KORVEL_FACE)) {
-    const auto* f = dynamic_cast<const FACE*>(p->Entity());
-    if (f != nullptr && f->geometry() == s->Entity()) out.push_back(p);
-  }
+  for (const ID_ptr& p : ListObjects(kind))
+    if (p->Entity() != nullptr && surface_of(p->Entity()) == s->Entity()) out.push_back(p);
   return out;
 }
 
+ID_ptr_list GEOMETRY_MANAGER::GetAllFacesOfSurface(unsigned long surface) const {
+  return ObjectsOnSurface(surface, KORVEL_FACE, [](const ENTITY* e) -> const ENTITY* {
+    const auto* f = dynamic_cast<const FACE*>(e);
+    return f != nullptr ? f->geometry() : nullptr;
+  });
+}
+
 ID_ptr_list GEOMETRY_MANAGER::GetAllConsOfSurface(unsigned long surface) const {
-  ID_ptr_list out;
-  const ID* s = Id(surface);
-  if (s == nullptr || s->Entity() == nullptr) return out;
-  for (const ID_ptr& p : ListObjects(KORVEL_CONS)) {
-    const auto* c = dynamic_cast<const COEDGE*>(p->Entity());
-    if (c != nullptr && c->owner() == s->Entity()) out.push_back(p);
-  }
-  return out;
+  // Free curves only: boundaries of faces are owned by their loops.
+  return ObjectsOnSurface(surface, KORVEL_CONS, [](const ENTITY* e) -> const ENTITY* {
+    const auto* c = dynamic_cast<const COEDGE*>(e);
+    return c != nullptr ? c->owner() : nullptr;
+  });
 }
 
 void GEOMETRY_MANAGER::CleanFace(unsigned long face) {

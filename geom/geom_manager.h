@@ -216,6 +216,10 @@ class GEOMETRY_MANAGER {
   static void RemoveMemberEntity(ID* group, ENTITY* member);
   void AddEntityToGroup(ID* group, ENTITY* member);
   NAMEDLAYERS* NamedLayers();
+  // Objects of the kind whose surface (as the function finds it) is the
+  // surface object's entity.
+  ID_ptr_list ObjectsOnSurface(unsigned long surface, int kind,
+                               const ENTITY* (*surface_of)(const ENTITY*)) const;
   void AppendMembers(const ID* group, ID_ptr_list& out, bool recursive, int depth) const;
   void CountMembers(const ID* group, bool recursive, long* objects, long* groups, int depth) const;
 

@@ -192,24 +192,23 @@ void ID::ApplyDefaultMaterial() {
   WriteMaterial(entity_);
 }
 
-ID::ID(KORVELTypes type, int layer) : type_(type), layer_(layer) {
+void ID::MakeEmpty(const std::string* name) {
   Init();
-  entity_ = NewEntityOfKind(type);
-  GenerateName();
+  entity_ = NewEntityOfKind(type_);
+  if (name != nullptr)
+    name_ = *name;
+  else
+    GenerateName();
   AddNameAndLayer();
   ApplyDefaultMaterial();
-  if (entity_ != nullptr && (type == KORVEL_BSPLINE_CURVE || type == KORVEL_BSPLINE_SURFACE))
+  if (entity_ != nullptr && (type_ == KORVEL_BSPLINE_CURVE || type_ == KORVEL_BSPLINE_SURFACE))
     entity_->add();
 }
 
+ID::ID(KORVELTypes type, int layer) : type_(type), layer_(layer) { MakeEmpty(nullptr); }
+
 ID::ID(KORVELTypes type, const std::string& name, int layer) : type_(type), layer_(layer) {
-  Init();
-  entity_ = NewEntityOfKind(type);
-  name_ = name;
-  AddNameAndLayer();
-  ApplyDefaultMaterial();
-  if (entity_ != nullptr && (type == KORVEL_BSPLINE_CURVE || type == KORVEL_BSPLINE_SURFACE))
-    entity_->add();
+  MakeEmpty(&name);
 }
 
 ID::ID(ENTITY* source, KORVELTypes type, const std::string& name, int layer)

@@ -118,6 +118,8 @@ class ID {
  private:
   friend class ID_ptr;
   void Init();
+  // Constructors 1 and 2: a new empty entity, named as given or generated.
+  void MakeEmpty(const std::string* name);
   void GenerateName();
   void AddNameAndLayer();
   void ApplyDefaultMaterial();

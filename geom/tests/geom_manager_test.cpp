@@ -423,6 +423,15 @@ TEST_F(Manager, AddToGroupRefusesWhatWouldCorrupt) {
   EXPECT_EQ(gm->SizeOfGroup(g2), 0);
   EXPECT_EQ(Names(gm->ListObjectsOfGroup(g1->Identifier())), (Strings{"q"}));
 
+  // Taking an object out of a group it is not in changes nothing.
+  ID* lone = Point("lone");
+  ID* g3 = Group("G3", {lone});
+  ENTITY* g3Entity = g3->Entity();
+  gm->RemoveFromGroup(g3, q);
+  EXPECT_EQ(gm->GetGroupID(q), g1);
+  EXPECT_EQ(g3->Entity(), g3Entity);
+  EXPECT_EQ(gm->SizeOfGroup(g3), 1);
+
   // Cycles: a group into itself or below itself.
   ID* top = Group("Top", {});
   ID* mid = Group("Mid", {});
@@ -445,6 +454,24 @@ TEST_F(Manager, AddToGroupRefusesWhatWouldCorrupt) {
   EXPECT_EQ(gm->SizeOfGroup(low), 0);
   EXPECT_EQ(gm->GetGroupID(low), mid);
   EXPECT_EQ(gm->GetGroupID(q), g2);
+}
+
+TEST_F(Manager, MergeStoreGroupsStayApart) {
+  ID* mainMember = Point("m");
+  ID* mainGroup = Group("GRP", {mainMember});
+  GEOMETRY_MANAGER* merge = GEOMETRY_MANAGER::ExemplarForMerge();
+  ID* a = merge->CreateObject(KORVEL_POINT, "a", 0);
+  ID* b = merge->CreateObject(KORVEL_POINT, "b", 0);
+  ID* mergeGroup = merge->CreateObject(KORVEL_GROUP, "GRP", 0);
+  merge->AddToGroup(mergeGroup, a);
+  merge->AddToGroup(mergeGroup, b);
+  ENTITY* mainEntity = mainGroup->Entity();
+  merge->DeleteObject(a);
+  EXPECT_EQ(merge->SizeOfGroup(mergeGroup), 1);
+  merge->Lose();
+  EXPECT_EQ(mainGroup->Entity(), mainEntity);
+  EXPECT_EQ(gm->SizeOfGroup(mainGroup), 1);
+  EXPECT_EQ(gm->GetGroupID(mainMember), mainGroup);
 }
 
 TEST_F(Manager, LayersOfObjects) {

@@ -141,6 +141,21 @@ TEST_F(LayerNames, RecordAndRestoreWithoutAStore) {
   again[0]->lose();
 }
 
+TEST_F(LayerNames, HandMadeRecordsStayUnique) {
+  const std::string sat =
+      "1600 0 1 0 \n@7 Unknown @12 ACIS 16.0 NT @24 Fri Dec 18 13:03:18 2026 \n"
+      "1 9.9999999999999995e-07 1e-10 \n"
+      "namedlayers-tm $-1 -1 3 0 @1 A 1 @3  A  2147483647 @4 Huge #\nEnd-of-ACIS-data \n";
+  names->SetLayerName(3, "Kept");
+  ENTITY_LIST in;
+  ASSERT_TRUE(api_restore_entity_list_text(sat, in).ok());
+  EXPECT_EQ(names->GetLayerName(4, false), "A_1");
+  EXPECT_EQ(names->GetLayerName(5, false), "A");
+  EXPECT_EQ(names->GetLayerNumber("Huge"), -1) << "past the last layer number";
+  EXPECT_EQ(names->GetLayerName(3, false), "Kept");
+  in[0]->lose();
+}
+
 TEST(LayerNamesInTheStore, EngineOntoLayerTwelve) {
   GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
   gm->ClearLayerNames();
