@@ -108,6 +108,8 @@ class Tokenizer {
     std::size_t start = pos_;
     while (pos_ < s_.size() && !IsSpace(s_[pos_])) ++pos_;
     t.text.assign(s_, start, pos_ - start);
+    // A bare word cannot carry a NUL byte: it could not be written back.
+    if (t.text.find('\0') != std::string::npos) sys_error(SAT_READ_ERROR);
     t.is_string = false;
     t.subtype = -1;
     if (t.text.size() > 1 && t.text[0] == '@' && AllDigits(t.text, 1)) {

@@ -261,7 +261,7 @@ const char kHeader[] =
 TEST(SatRestore, RefusesBadFilesWithoutKeepingAnything) {
   const struct {
     const char* what;
-    const char* records;
+    std::string records;
     err_mess_type error;
   } cases[] = {
       {"coedge chain runs into a ring it did not start",
@@ -299,6 +299,8 @@ TEST(SatRestore, RefusesBadFilesWithoutKeepingAnything) {
       {"pointer past the last record", "vertex $-1 -1 $-1 $-1 $7 #\n", SAT_BAD_POINTER},
       {"record without its end", "point $-1 -1 $-1 0 0 0\n", SAT_NO_END},
       {"counted string longer than the file", "point $-1 -1 $-1 0 0 0 @999 x #\n", SAT_READ_ERROR},
+      {"NUL byte in a word of an unknown record",
+       std::string("odd-attrib $-1 -1 $-1 $-1 $-1 a") + '\0' + "b #\n", SAT_READ_ERROR},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

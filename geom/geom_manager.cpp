@@ -1,0 +1,941 @@
+#include "geom/geom_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <unordered_set>
+
+#include "geom/modeller_services.h"
+
+namespace {
+
+// Process-wide state of the stores.
+GEOMETRY_MANAGER* g_main = nullptr;
+int g_mainCount = 0;
+GEOMETRY_MANAGER* g_merge = nullptr;
+int g_mergeCount = 0;
+NAMEDLAYERS* g_namedLayers = nullptr;
+// Whether the store made the named-layers entity itself (and so frees it);
+// a restored one belongs to the list it was restored into.
+bool g_namedLayersOwned = false;
+int g_firstNewLayer = -1;
+int g_loadLayerOffset = 0;
+
+const int kNoLayer = -4711;
+
+// The group named by the entity's first membership attribute.
+SPAGROUP* MembershipGroup(const ENTITY* e) {
+  if (e == nullptr) return nullptr;
+  const auto* a = dynamic_cast<const ATTRIB_SPACOLLECTION*>(
+      find_leaf_attrib(e, ATTRIB_SPACOLLECTION::type_number()));
+  return a != nullptr ? a->get_group() : nullptr;
+}
+
+// The members of a group in list order.
+std::vector<ENTITY*> Members(const SPAGROUP* g) {
+  std::vector<ENTITY*> out;
+  if (g == nullptr) return out;
+  ENTITY_LIST list;
+  g->get_members(list);
+  for (ENTITY* e = list.first(); e != nullptr; e = list.next()) out.push_back(e);
+  return out;
+}
+
+void PrintSeparator() {
+  std::printf("\n -------------------------------------------------------- \n\n");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- life cycle
+
+GEOMETRY_MANAGER::GEOMETRY_MANAGER() {
+  memoryStatistics_ = std::getenv("KORVEL_ACIS_MEMORY_STATISTICS") != nullptr;
+  // The names stay with the named-layers class; the entity is started anew.
+  NAMEDLAYERS* old = g_namedLayers;
+  g_namedLayers = nullptr;
+  if (old != nullptr && g_namedLayersOwned) old->lose();
+  g_namedLayersOwned = false;
+  namesToUpper_ = true;
+}
+
+GEOMETRY_MANAGER::~GEOMETRY_MANAGER() = default;
+
+GEOMETRY_MANAGER* GEOMETRY_MANAGER::Exemplar(const char* journal) {
+  if (g_main == nullptr) {
+    g_main = new GEOMETRY_MANAGER();
+    g_main->Start(journal);
+  }
+  ++g_mainCount;
+  return g_main;
+}
+
+GEOMETRY_MANAGER* GEOMETRY_MANAGER::ExemplarForMerge() {
+  if (g_merge == nullptr) g_merge = new GEOMETRY_MANAGER();
+  ++g_mergeCount;
+  return g_merge;
+}
+
+void GEOMETRY_MANAGER::Lose() {
+  if (this == g_main) {
+    if (g_mainCount == 1) {
+      Stop();
+      g_main = nullptr;
+      g_mainCount = 0;
+      delete this;
+      return;
+    }
+    if (g_mainCount > 0) --g_mainCount;
+  } else if (this == g_merge) {
+    if (g_mergeCount == 1) {
+      DeleteAll();
+      g_merge = nullptr;
+      g_mergeCount = 0;
+      delete this;
+      return;
+    }
+    if (g_mergeCount > 0) --g_mergeCount;
+  }
+}
+
+void GEOMETRY_MANAGER::Shutdown() {
+  if (g_mergeCount != 0 && g_merge != nullptr) {
+    g_mergeCount = 1;
+    g_merge->Lose();
+  }
+  if (g_mainCount != 0 && g_main != nullptr) {
+    g_mainCount = 1;
+    g_main->Lose();
+  }
+}
+
+int GEOMETRY_MANAGER::isInitialized() { return g_main != nullptr ? 1 : 0; }
+int GEOMETRY_MANAGER::MainCount() { return g_mainCount; }
+int GEOMETRY_MANAGER::MergeCount() { return g_mergeCount; }
+GEOMETRY_MANAGER* GEOMETRY_MANAGER::MainStore() { return g_main; }
+
+void GEOMETRY_MANAGER::Reset(const char* journal) {
+  Stop();
+  Start(journal);
+}
+
+void GEOMETRY_MANAGER::Start(const char*) {
+  base_configuration config;
+  config.enable_freelists = true;
+  config.enable_audit_leaks = memoryStatistics_;
+  config.enable_audit_logs = false;
+  bool ok = initialize_base(&config).ok();
+  if (ok && memoryStatistics_) ok = initialize_mmgr_system().ok();
+  ok = ok && api_start_modeller(0).ok();
+  // The modeller keeps no journal.
+  ok = ok && api_logging(false).ok();
+  ok = ok && api_initialize_kernel().ok();
+  ok = ok && api_initialize_constructors().ok();
+  ok = ok && api_initialize_intersectors().ok();
+  ok = ok && api_initialize_spline().ok();
+  ok = ok && api_initialize_faceter().ok();
+  ok = ok && api_initialize_warp().ok();
+  ok = ok && open_bulletin_board(0).ok();
+  if (ok) {
+    setAcisFileInfo();
+    readAcisOptions("acisOptions_Korvel.txt");
+  }
+  started_ = ok;
+}
+
+void GEOMETRY_MANAGER::Stop() {
+  DeleteAll();
+  if (memoryStatistics_) {
+    mmgr_statistics s;
+    mmgr_debug_stats(s);
+    PrintSeparator();
+    std::printf(" ACIS memory statistics\n\n");
+    std::printf("  the high water mark             %zu\n", s.high_water_mark);
+    std::printf("  total bytes allocated           %zu\n", s.total_bytes_allocated);
+    std::printf("  number of allocation calls      %zu\n", s.allocation_calls);
+    std::printf("  total bytes freed               %zu\n", s.total_bytes_freed);
+    std::printf("  number of free calls            %zu\n", s.free_calls);
+    std::printf("  non-audit address delete count  %zu\n", s.non_audit_deletes);
+    std::printf("  mismatched callers              %zu\n", s.mismatched_callers);
+    std::printf("  mismatched sizes                %zu\n", s.mismatched_sizes);
+    PrintSeparator();
+    std::printf("  total bytes diff                %lld\n",
+                static_cast<long long>(s.total_bytes_allocated) -
+                    static_cast<long long>(s.total_bytes_freed));
+    std::printf("  calls diff                      %lld\n",
+                static_cast<long long>(s.allocation_calls) - static_cast<long long>(s.free_calls));
+    PrintSeparator();
+    std::fflush(stdout);
+  }
+  bool ok = api_terminate_warp().ok();
+  ok = ok && api_terminate_faceter().ok();
+  ok = ok && api_terminate_spline().ok();
+  ok = ok && api_terminate_intersectors().ok();
+  ok = ok && api_terminate_constructors().ok();
+  ok = ok && api_terminate_kernel().ok();
+  ok = ok && close_bulletin_board().ok();
+  ok = ok && api_stop_modeller().ok();
+  if (ok && memoryStatistics_) ok = terminate_mmgr_system().ok();
+  if (ok) terminate_base();
+  started_ = false;
+}
+
+// ---------------------------------------------------------------- lookups
+
+ID* GEOMETRY_MANAGER::findObject(const std::string& name, bool individual, bool by_name) const {
+  return findObjectPtr(name, individual, by_name).get();
+}
+
+ID_ptr GEOMETRY_MANAGER::findObjectPtr(const std::string& name, bool individual,
+                                       bool by_name) const {
+  if (individual) {
+    const auto it = individualIndex_.find(name);
+    if (it != individualIndex_.end()) return it->second;
+  }
+  if (by_name) {
+    const auto it = nameIndex_.find(name);
+    if (it != nameIndex_.end()) return it->second;
+  }
+  return ID_ptr();
+}
+
+ID_ptr GEOMETRY_MANAGER::HandleOf(const ID* record) const {
+  if (record == nullptr) return ID_ptr();
+  const auto it = idIndex_.find(record->Identifier());
+  return it != idIndex_.end() && it->second.get() == record ? it->second : ID_ptr();
+}
+
+ID* GEOMETRY_MANAGER::Id(unsigned long identifier) const {
+  const auto it = idIndex_.find(static_cast<std::uint32_t>(identifier));
+  return it != idIndex_.end() && it->first == identifier ? it->second.get() : nullptr;
+}
+
+ID* GEOMETRY_MANAGER::Id(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  return findObject(name, true, true);
+}
+
+ID* GEOMETRY_MANAGER::Id(const ENTITY* entity) const {
+  std::string name;
+  if (!EntityName(entity, name)) return nullptr;
+  return Id(name);
+}
+
+ENTITY* GEOMETRY_MANAGER::GetEntity(const ID* record) const {
+  return record != nullptr ? record->Entity() : nullptr;
+}
+ENTITY* GEOMETRY_MANAGER::GetEntity(unsigned long identifier) const {
+  return GetEntity(Id(identifier));
+}
+std::string GEOMETRY_MANAGER::Name(const ID* record) const {
+  return record != nullptr ? record->Name() : std::string();
+}
+std::string GEOMETRY_MANAGER::Name(unsigned long identifier) const { return Name(Id(identifier)); }
+int GEOMETRY_MANAGER::Type(const ID* record) const {
+  return record != nullptr ? record->Type() : 0;
+}
+int GEOMETRY_MANAGER::Type(unsigned long identifier) const { return Type(Id(identifier)); }
+int GEOMETRY_MANAGER::Type(const std::string& name) const { return Type(Id(name)); }
+
+// ---------------------------------------------------------------- names
+
+bool GEOMETRY_MANAGER::NameNotValid(const std::string& name) const {
+  return nameIndex_.count(name) > 0;
+}
+
+bool GEOMETRY_MANAGER::NameInUse(const std::string& name) {
+  return (g_main != nullptr && g_main->NameNotValid(name)) ||
+         (g_merge != nullptr && g_merge->NameNotValid(name));
+}
+
+bool GEOMETRY_MANAGER::SetName(ID* record, const std::string& name) {
+  if (record == nullptr || name.empty() || NameNotValid(name)) return false;
+  ID_ptr p = HandleOf(record);
+  if (!p) p = ID_ptr(record);
+  const auto it = nameIndex_.find(record->Name());
+  if (it != nameIndex_.end() && it->second.get() == record) nameIndex_.erase(it);
+  nameIndex_.emplace(name, p);
+  record->SetName(name);
+  return true;
+}
+
+bool GEOMETRY_MANAGER::SetName(unsigned long identifier, const std::string& name) {
+  return SetName(Id(identifier), name);
+}
+
+// ---------------------------------------------------------------- creation
+
+ID* GEOMETRY_MANAGER::CreateObject(KORVELTypes type, const std::string& name, int layer) {
+  std::string chosen;
+  if (!name.empty()) {
+    if (!NameNotValid(name)) {
+      chosen = name;
+    } else {
+      for (int i = 1; i <= 10000 && chosen.empty(); ++i) {
+        const std::string candidate = name + "_" + std::to_string(i);
+        if (!NameNotValid(candidate)) chosen = candidate;
+      }
+    }
+  }
+  const ID_ptr p(chosen.empty() ? new ID(type, layer) : new ID(type, chosen, layer));
+  insert(p);
+  return p.get();
+}
+
+ID* GEOMETRY_MANAGER::CreateObject(ENTITY* source, KORVELTypes type, const std::string& name,
+                                   int layer) {
+  const ID_ptr p(new ID(source, type, NameNotValid(name) ? std::string() : name, layer));
+  insert(p);
+  return p.get();
+}
+
+ID* GEOMETRY_MANAGER::CreateObject(ENTITY* entity, KORVELTypes type, bool generate_name) {
+  const ID_ptr p(new ID(entity, type, generate_name));
+  if (p->Layer() >= 0 && g_loadLayerOffset != 0) p->SetLayer(p->Layer() + g_loadLayerOffset);
+  insert(p);
+  return p.get();
+}
+
+void GEOMETRY_MANAGER::insert(const ID_ptr& p) {
+  nameIndex_.emplace(p->Name(), p);
+  idIndex_.emplace(p->Identifier(), p);
+  // A multimap inserts at the end of the equal keys: registration order.
+  kindPos_[p->Identifier()] = kindIndex_.emplace(static_cast<int>(p->Type()), p);
+  const std::string individual = p->GetIndividualName();
+  if (!individual.empty()) {
+    const auto it = individualIndex_.find(individual);
+    if (it == individualIndex_.end())
+      individualIndex_.emplace(individual, p);
+    else if (it->second != p)
+      NewIndividualName(p, individual);
+  }
+  layerIndex_[p->Layer()].insert(p);
+}
+
+void GEOMETRY_MANAGER::NewIndividualName(const ID_ptr& p, const std::string& base) {
+  for (long i = 1; i <= 1000000000L; ++i) {
+    const std::string candidate = base + "_" + std::to_string(i);
+    if (individualIndex_.count(candidate) == 0) {
+      p->SetIndividualName(candidate);
+      individualIndex_.emplace(candidate, p);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- deletion
+
+void GEOMETRY_MANAGER::DeleteObject(ID* record) {
+  const ID_ptr keep = HandleOf(record);
+  if (!keep) return;
+  ENTITY* e = record->Entity();
+  const bool emptyGroup = record->Type() == KORVEL_GROUP && SizeOfGroup(record) == 0;
+  if (!emptyGroup && e != nullptr) {
+    if (MembershipGroup(e) != nullptr) LeaveOwnGroup(e);
+    if (record->Type() == KORVEL_POLYGON) {
+      CleanPolygon(record->Identifier());
+    } else if (record->Type() == KORVEL_BSPLINE_SURFACE) {
+      DeleteListedObjects(GetAllFacesOfSurface(record->Identifier()));
+      DeleteListedObjects(GetAllConsOfSurface(record->Identifier()));
+    } else if (record->Type() == KORVEL_FACE) {
+      CleanFace(record->Identifier());
+    } else if (record->Type() == KORVEL_CONS) {
+      if (auto* c = dynamic_cast<COEDGE*>(e)) {
+        if (c->previous() != nullptr) c->previous()->set_next(nullptr);
+        if (c->next() != nullptr) c->next()->set_previous(nullptr);
+        c->set_owner(nullptr);
+        c->set_next(nullptr);
+        c->set_previous(nullptr);
+      }
+    } else if (record->Type() == KORVEL_GROUP) {
+      for (ENTITY* m : Members(dynamic_cast<SPAGROUP*>(e))) {
+        ID* member = Id(m);
+        if (member == nullptr) break;
+        RemoveFromGroup(record, member);
+      }
+    }
+  }
+  const auto n = nameIndex_.find(record->Name());
+  if (n != nameIndex_.end() && n->second.get() == record) nameIndex_.erase(n);
+  const std::string individual = record->GetIndividualName();
+  if (!individual.empty()) {
+    const auto i = individualIndex_.find(individual);
+    if (i != individualIndex_.end() && i->second.get() == record) individualIndex_.erase(i);
+  }
+  idIndex_.erase(record->Identifier());
+  const auto k = kindPos_.find(record->Identifier());
+  if (k != kindPos_.end()) {
+    kindIndex_.erase(k->second);
+    kindPos_.erase(k);
+  }
+  const auto l = layerIndex_.find(record->Layer());
+  if (l != layerIndex_.end()) {
+    l->second.erase(keep);
+    if (l->second.empty()) layerIndex_.erase(l);
+  }
+}
+
+void GEOMETRY_MANAGER::DeleteObject(unsigned long identifier) { DeleteObject(Id(identifier)); }
+
+void GEOMETRY_MANAGER::DeleteListedObjects(ID_ptr_list list) {
+  while (!list.empty()) {
+    const ID_ptr p = list.front();
+    list.pop_front();
+    DeleteObject(p.get());
+  }
+}
+
+void GEOMETRY_MANAGER::DeleteType(int type) { DeleteListedObjects(ListObjects(type)); }
+
+void GEOMETRY_MANAGER::DeleteAll() {
+  for (int type = 16; type >= 0; --type) DeleteType(type);
+  DeleteType(KORVEL_GROUP);
+}
+
+// ---------------------------------------------------------------- surface-bound objects
+
+namespace {
+
+// The coedges of a ring from `first`, following successors until one has
+// none or the walk is back at the first.
+std::vector<COEDGE*> Ring(COEDGE* first) {
+  std::vector<COEDGE*> ring;
+  std::unordered_set<const COEDGE*> seen;
+  for (COEDGE* c = first; c != nullptr && seen.insert(c).second; c = c->next()) ring.push_back(c);
+  return ring;
+}
+
+}  // namespace
+
+ID_ptr_list GEOMETRY_MANAGER::ObjectsOnSurface(unsigned long surface, int kind,
+                                               const ENTITY* (*surface_of)(const ENTITY*)) const {
+  ID_ptr_list out;
+  const ID* s = Id(surface);
+  if (s == nullptr || s->Entity() == nullptr) return out;
+  for (const ID_ptr& p : ListObjects(kind))
+    if (p->Entity() != nullptr && surface_of(p->Entity()) == s->Entity()) out.push_back(p);
+  return out;
+}
+
+ID_ptr_list GEOMETRY_MANAGER::GetAllFacesOfSurface(unsigned long surface) const {
+  return ObjectsOnSurface(surface, KORVEL_FACE, [](const ENTITY* e) -> const ENTITY* {
+    const auto* f = dynamic_cast<const FACE*>(e);
+    return f != nullptr ? f->geometry() : nullptr;
+  });
+}
+
+ID_ptr_list GEOMETRY_MANAGER::GetAllConsOfSurface(unsigned long surface) const {
+  // Free curves only: boundaries of faces are owned by their loops.
+  return ObjectsOnSurface(surface, KORVEL_CONS, [](const ENTITY* e) -> const ENTITY* {
+    const auto* c = dynamic_cast<const COEDGE*>(e);
+    return c != nullptr ? c->owner() : nullptr;
+  });
+}
+
+void GEOMETRY_MANAGER::CleanFace(unsigned long face) {
+  const ID* r = Id(face);
+  auto* f = r != nullptr ? dynamic_cast<FACE*>(r->Entity()) : nullptr;
+  if (f == nullptr) return;
+  std::unordered_set<const LOOP*> loops;
+  for (LOOP* l = f->loop(); l != nullptr && loops.insert(l).second; l = l->next()) {
+    for (COEDGE* c : Ring(l->start())) {
+      CheckAcisOutcome(api_remove_generic_named_attribute(c, "curveOnSurfaceLower"));
+      CheckAcisOutcome(api_remove_generic_named_attribute(c, "curveOnSurfaceUpper"));
+      c->set_owner(f->geometry());
+      c->set_next(nullptr);
+      c->set_previous(nullptr);
+    }
+    l->set_start(nullptr);
+  }
+  f->set_geometry(nullptr);
+}
+
+void GEOMETRY_MANAGER::CleanPolygon(unsigned long polygon) {
+  const ID* r = Id(polygon);
+  auto* loop = r != nullptr ? dynamic_cast<LOOP*>(r->Entity()) : nullptr;
+  if (loop == nullptr || loop->start() == nullptr) return;
+  COEDGE* first = loop->start();
+  loop->set_start(nullptr);
+  for (COEDGE* c : Ring(first)) c->set_owner(nullptr);
+  CheckAcisOutcome(api_del_entity(first));
+}
+
+// ---------------------------------------------------------------- listing
+
+ID_ptr_list GEOMETRY_MANAGER::ListObjects(int type) const {
+  ID_ptr_list out;
+  const auto range = kindIndex_.equal_range(type);
+  for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
+  return out;
+}
+
+ID_ptr_list GEOMETRY_MANAGER::ListAll() const {
+  ID_ptr_list out;
+  for (const auto& entry : kindIndex_) out.push_back(entry.second);
+  return out;
+}
+
+ID_ptr_list GEOMETRY_MANAGER::ListObjectsOfTypeOfLayer(int type, int layer) const {
+  ID_ptr_list out;
+  const auto range = kindIndex_.equal_range(type);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second->Layer() == layer) out.push_back(it->second);
+  return out;
+}
+
+long GEOMETRY_MANAGER::SizeOfType(int type) const {
+  return static_cast<long>(kindIndex_.count(type));
+}
+
+long GEOMETRY_MANAGER::SizeOfTypeOfLayer(int type, int layer) const {
+  const auto l = layerIndex_.find(layer);
+  if (l == layerIndex_.end()) return 0;
+  return static_cast<long>(std::count_if(l->second.begin(), l->second.end(),
+                                         [type](const ID_ptr& p) { return p->Type() == type; }));
+}
+
+ID* GEOMETRY_MANAGER::GetFirstIDofType(int type) const {
+  const auto it = kindIndex_.find(type);
+  return it != kindIndex_.end() ? it->second.get() : nullptr;
+}
+
+ID* GEOMETRY_MANAGER::GetNextIDofType(const ID* record) const {
+  if (record == nullptr) return nullptr;
+  const auto k = kindPos_.find(record->Identifier());
+  if (k == kindPos_.end() || k->second->second.get() != record) return nullptr;
+  auto it = k->second;
+  ++it;
+  return it != kindIndex_.end() && it->first == k->second->first ? it->second.get() : nullptr;
+}
+
+void GEOMETRY_MANAGER::GetAllEntities(ENTITY_LIST& list) const {
+  for (const auto& entry : kindIndex_)
+    if (entry.second->Entity() != nullptr) list.add(entry.second->Entity());
+  if (g_namedLayers != nullptr) list.add(g_namedLayers);
+}
+
+void GEOMETRY_MANAGER::GetEntitiesOfIds(const ID_ptr_list& ids, ENTITY_LIST& list) const {
+  for (const ID_ptr& p : ids)
+    if (p && p->Entity() != nullptr) list.add(p->Entity());
+}
+
+// ---------------------------------------------------------------- diagnostics
+
+void GEOMETRY_MANAGER::PrintID(const ID* record) const {
+  if (record != nullptr) record->Print(std::cout);
+}
+void GEOMETRY_MANAGER::PrintID(unsigned long identifier) const { PrintID(Id(identifier)); }
+void GEOMETRY_MANAGER::PrintType(int type) const {
+  for (const ID_ptr& p : ListObjects(type)) p->Print(std::cout);
+}
+void GEOMETRY_MANAGER::PrintAll() const {
+  for (const ID_ptr& p : ListAll()) p->Print(std::cout);
+}
+
+// ---------------------------------------------------------------- groups
+
+ID* GEOMETRY_MANAGER::FindGroupRecord(const SPAGROUP* group) {
+  std::string name;
+  if (group == nullptr || !EntityName(group, name)) return nullptr;
+  for (const GEOMETRY_MANAGER* gm : {g_main, g_merge}) {
+    if (gm == nullptr) continue;
+    ID* r = gm->findObject(name, false, true);
+    if (r != nullptr && r->Entity() == group) return r;
+  }
+  return nullptr;
+}
+
+ID_ptr GEOMETRY_MANAGER::LeaveOwnGroup(ENTITY* entity) {
+  SPAGROUP* g = MembershipGroup(entity);
+  if (g == nullptr) return ID_ptr();
+  ID_ptr group(FindGroupRecord(g));
+  if (group)
+    RemoveMemberEntity(group.get(), entity);
+  else
+    CheckAcisOutcome(api_ct_remove_from_group(entity, g));
+  return group;
+}
+
+void GEOMETRY_MANAGER::RemoveMemberEntity(ID* group, ENTITY* member) {
+  auto* g = dynamic_cast<SPAGROUP*>(group->Entity());
+  // Only a member of this very group leaves it.
+  if (g == nullptr || member == nullptr || MembershipGroup(member) != g) return;
+  if (g->member_count() < 2) {
+    std::vector<ATTRIB*> mine;
+    for (ATTRIB* a = member->attrib(); a != nullptr; a = a->next()) {
+      const auto* c = dynamic_cast<const ATTRIB_SPACOLLECTION*>(a);
+      if (c != nullptr && c->get_group() == g) mine.push_back(a);
+    }
+    for (ATTRIB* a : mine) a->lose();
+    group->ReplaceEntity(new SPAGROUP());
+  } else {
+    CheckAcisOutcome(api_ct_remove_from_group(member, g));
+  }
+}
+
+void GEOMETRY_MANAGER::AddEntityToGroup(ID* group, ENTITY* member) {
+  if (group == nullptr || member == nullptr || group->Type() != KORVEL_GROUP) return;
+  const auto* g = dynamic_cast<const SPAGROUP*>(group->Entity());
+  if (g == nullptr) return;
+  // The group itself or a group above it would make the hierarchy a cycle.
+  int steps = 0;
+  for (const SPAGROUP* up = g; up != nullptr; up = MembershipGroup(up)) {
+    if (up == member) return;
+    if (++steps > 1 + static_cast<int>(SizeOfType(KORVEL_GROUP))) return;
+  }
+  const SPAGROUP* old = MembershipGroup(member);
+  if (old == g) return;
+  const ID_ptr keep = HandleOf(group);
+  // Leaving the old group can give this group a new entity.
+  if (old != nullptr) LeaveOwnGroup(member);
+  auto* now = dynamic_cast<SPAGROUP*>(group->Entity());
+  if (now != nullptr) CheckAcisOutcome(api_ct_add_to_group(member, now));
+}
+
+void GEOMETRY_MANAGER::AddToGroup(ID* group, ID* member) {
+  if (group != nullptr && member != nullptr) AddEntityToGroup(group, member->Entity());
+}
+void GEOMETRY_MANAGER::AddToGroup(ID* group, unsigned long member) {
+  AddToGroup(group, Id(member));
+}
+void GEOMETRY_MANAGER::AddToGroup(unsigned long group, ID* member) {
+  AddToGroup(Id(group), member);
+}
+void GEOMETRY_MANAGER::AddToGroup(unsigned long group, unsigned long member) {
+  AddToGroup(Id(group), Id(member));
+}
+void GEOMETRY_MANAGER::AddToGroup(ID* group, ENTITY* member) { AddEntityToGroup(group, member); }
+void GEOMETRY_MANAGER::AddToGroup(unsigned long group, ENTITY* member) {
+  AddEntityToGroup(Id(group), member);
+}
+
+void GEOMETRY_MANAGER::RemoveFromGroup(ID* group, ID* member) {
+  if (group != nullptr && member != nullptr && member->Entity() != nullptr)
+    RemoveMemberEntity(group, member->Entity());
+}
+void GEOMETRY_MANAGER::RemoveFromGroup(ID* group, unsigned long member) {
+  RemoveFromGroup(group, Id(member));
+}
+void GEOMETRY_MANAGER::RemoveFromGroup(unsigned long group, ID* member) {
+  RemoveFromGroup(Id(group), member);
+}
+void GEOMETRY_MANAGER::RemoveFromGroup(unsigned long group, unsigned long member) {
+  RemoveFromGroup(Id(group), Id(member));
+}
+void GEOMETRY_MANAGER::RemoveFromGroup(ID* group, ENTITY* member) {
+  RemoveFromGroup(group, Id(member));
+}
+void GEOMETRY_MANAGER::RemoveFromGroup(unsigned long group, ENTITY* member) {
+  RemoveFromGroup(Id(group), Id(member));
+}
+
+SPAGROUP* GEOMETRY_MANAGER::GetGroup(const ENTITY* entity) const { return MembershipGroup(entity); }
+SPAGROUP* GEOMETRY_MANAGER::GetGroup(const ID* record) const {
+  return record != nullptr ? MembershipGroup(record->Entity()) : nullptr;
+}
+SPAGROUP* GEOMETRY_MANAGER::GetGroup(unsigned long identifier) const {
+  return GetGroup(Id(identifier));
+}
+
+long GEOMETRY_MANAGER::SizeOfGroup(const ID* group) const {
+  const auto* g = group != nullptr ? dynamic_cast<const SPAGROUP*>(group->Entity()) : nullptr;
+  return g != nullptr ? g->member_count() : 0;
+}
+long GEOMETRY_MANAGER::SizeOfGroup(unsigned long group) const { return SizeOfGroup(Id(group)); }
+
+ID* GEOMETRY_MANAGER::GetGroupID(const ID* record) const { return Id(GetGroup(record)); }
+
+int GEOMETRY_MANAGER::GetGroupID(const ID_ptr& object, ID_ptr& group) const {
+  ID* g = GetGroupID(object.get());
+  if (g == nullptr) return 1;
+  group = HandleOf(g);
+  if (!group) group = ID_ptr(g);
+  return 0;
+}
+
+ID* GEOMETRY_MANAGER::GetRootID(const ID* record) const {
+  const SPAGROUP* g = GetGroup(record);
+  if (g == nullptr) return nullptr;
+  long steps = 0;
+  const long limit = SizeOfType(KORVEL_GROUP) + 1;
+  for (const SPAGROUP* up = MembershipGroup(g); up != nullptr && steps < limit;
+       up = MembershipGroup(up), ++steps)
+    g = up;
+  return Id(g);
+}
+
+bool GEOMETRY_MANAGER::MemberOfGroup(const ENTITY* entity, const SPAGROUP* group) const {
+  if (entity == nullptr || group == nullptr) return false;
+  const ID* record = Id(entity);
+  if (record == nullptr) return false;
+  for (ENTITY* m : Members(group)) {
+    const ID* member = Id(m);
+    if (member == nullptr) return false;
+    if (member->Name() == record->Name()) return true;
+  }
+  return false;
+}
+
+void GEOMETRY_MANAGER::AppendMembers(const ID* group, ID_ptr_list& out, bool recursive,
+                                     int depth) const {
+  if (group == nullptr || group->Type() != KORVEL_GROUP || group->Entity() == nullptr) return;
+  // Deeper than there are groups only a cycle could go.
+  if (depth > SizeOfType(KORVEL_GROUP)) return;
+  for (ENTITY* m : Members(dynamic_cast<const SPAGROUP*>(group->Entity()))) {
+    const ID* member = Id(m);
+    if (member == nullptr) break;
+    out.push_back(HandleOf(member));
+    if (recursive && member->Type() == KORVEL_GROUP) AppendMembers(member, out, true, depth + 1);
+  }
+}
+
+ID_ptr_list GEOMETRY_MANAGER::ListObjectsOfGroup(unsigned long group) const {
+  ID_ptr_list out;
+  AppendMembers(Id(group), out, false, 0);
+  return out;
+}
+
+void GEOMETRY_MANAGER::ListObjectsOfGroupRecursively(unsigned long group, ID_ptr_list& out) const {
+  AppendMembers(Id(group), out, true, 0);
+}
+
+void GEOMETRY_MANAGER::CountMembers(const ID* group, bool recursive, long* objects, long* groups,
+                                    int depth) const {
+  if (group == nullptr || group->Type() != KORVEL_GROUP || group->Entity() == nullptr) return;
+  if (depth > SizeOfType(KORVEL_GROUP)) return;
+  for (ENTITY* m : Members(dynamic_cast<const SPAGROUP*>(group->Entity()))) {
+    const ID* member = Id(m);
+    if (member == nullptr) continue;
+    if (member->Type() == KORVEL_GROUP) {
+      if (recursive) CountMembers(member, true, objects, groups, depth + 1);
+      if (groups != nullptr) ++*groups;
+    } else if (objects != nullptr) {
+      ++*objects;
+    }
+  }
+}
+
+void GEOMETRY_MANAGER::CountGroupMembersPerType(unsigned long group, bool recursive, long* objects,
+                                                long* groups) const {
+  CountMembers(Id(group), recursive, objects, groups, 0);
+}
+
+void GEOMETRY_MANAGER::PrintGroupToFile(const ID* group, const char* path) const {
+  if (group == nullptr || path == nullptr) return;
+  FILE* fp = std::fopen(path, "w");
+  if (fp == nullptr) return;
+  for (ENTITY* m : Members(dynamic_cast<const SPAGROUP*>(group->Entity()))) m->debug_ent(fp);
+  std::fclose(fp);
+}
+void GEOMETRY_MANAGER::PrintGroupToFile(unsigned long group, const char* path) const {
+  PrintGroupToFile(Id(group), path);
+}
+
+// ---------------------------------------------------------------- layers
+
+int GEOMETRY_MANAGER::GetLayer(const ID* record) const {
+  return record != nullptr ? record->Layer() : kNoLayer;
+}
+int GEOMETRY_MANAGER::GetLayer(unsigned long identifier) const { return GetLayer(Id(identifier)); }
+
+void GEOMETRY_MANAGER::SetLayer(ID* record, int layer) {
+  if (record == nullptr) return;
+  const ID_ptr p = HandleOf(record);
+  if (p) {
+    const auto l = layerIndex_.find(record->Layer());
+    if (l != layerIndex_.end()) {
+      l->second.erase(p);
+      if (l->second.empty()) layerIndex_.erase(l);
+    }
+    layerIndex_[layer].insert(p);
+  }
+  record->SetLayer(layer);
+}
+void GEOMETRY_MANAGER::SetLayer(unsigned long identifier, int layer) {
+  SetLayer(Id(identifier), layer);
+}
+
+int GEOMETRY_MANAGER::GetFirstLayer() const {
+  return layerIndex_.empty() ? -1 : layerIndex_.begin()->first;
+}
+int GEOMETRY_MANAGER::GetLastLayer() const {
+  return layerIndex_.empty() ? -1 : layerIndex_.rbegin()->first;
+}
+
+int GEOMETRY_MANAGER::GetFirstNewLayer() const {
+  if (g_firstNewLayer >= 0) return g_firstNewLayer;
+  g_firstNewLayer = std::max(GetLastLayer(), GetLastNamedLayer()) + 1;
+  return g_firstNewLayer;
+}
+
+void GEOMETRY_MANAGER::ClearFirstNewLayerCache() { g_firstNewLayer = -1; }
+void GEOMETRY_MANAGER::SetLoadLayerOffset(int offset) { g_loadLayerOffset = offset; }
+int GEOMETRY_MANAGER::LoadLayerOffset() { return g_loadLayerOffset; }
+
+long GEOMETRY_MANAGER::SizeOfLayer(int layer) const {
+  const auto l = layerIndex_.find(layer);
+  return l != layerIndex_.end() ? static_cast<long>(l->second.size()) : 0;
+}
+
+ID_ptr_list GEOMETRY_MANAGER::ListObjectsOfLayer(int layer) const {
+  ID_ptr_list out;
+  const auto l = layerIndex_.find(layer);
+  if (l != layerIndex_.end()) out.assign(l->second.begin(), l->second.end());
+  return out;
+}
+
+ID* GEOMETRY_MANAGER::GetFirstIDofLayer(int layer) const {
+  const auto l = layerIndex_.find(layer);
+  return l != layerIndex_.end() ? l->second.begin()->get() : nullptr;
+}
+
+ID* GEOMETRY_MANAGER::GetNextIDofLayer(const ID* record) const {
+  const ID_ptr p = HandleOf(record);
+  if (!p) return nullptr;
+  const auto l = layerIndex_.find(record->Layer());
+  if (l == layerIndex_.end()) return nullptr;
+  auto it = l->second.find(p);
+  if (it == l->second.end() || ++it == l->second.end()) return nullptr;
+  return it->get();
+}
+
+void GEOMETRY_MANAGER::GetEntitiesOfLayer(int layer, ENTITY_LIST& list) const {
+  const auto l = layerIndex_.find(layer);
+  if (l == layerIndex_.end()) return;
+  for (const ID_ptr& p : l->second)
+    if (p->Entity() != nullptr) list.add(p->Entity());
+}
+
+void GEOMETRY_MANAGER::MoveObjectLayers(int from, int to, bool& had) {
+  had = SizeOfLayer(from) > 0;
+  if (from == to) return;
+  for (const ID_ptr& p : ListObjectsOfLayer(from)) SetLayer(p.get(), to);
+}
+
+bool GEOMETRY_MANAGER::MoveObjectLayersIfExist(int from, int to, int limit, bool& had) {
+  had = false;
+  // A layer with a name of its own receives nothing of a load.
+  if (g_namedLayers != nullptr && !g_namedLayers->GetLayerName(to, false).empty()) return false;
+  if (to < limit && SizeOfLayer(to) > 0) {
+    MoveObjectLayers(from, to, had);
+    return true;
+  }
+  return false;
+}
+
+void GEOMETRY_MANAGER::MixLayers(int first_new) {
+  const int f = first_new;
+  int t = GetLastLayer();
+  bool had = false;
+  NAMEDLAYERS* nl = g_namedLayers;
+  if (nl == nullptr) {
+    for (long k = 0; f + k <= t; ++k)
+      MoveObjectLayersIfExist(static_cast<int>(f + k), static_cast<int>(k), f, had);
+    return;
+  }
+  t = std::max(t, nl->GetLastNamedLayer());
+  tLayerNameConflicts c = nl->GetLayerNameConflicts();
+  int used = 0;
+  for (long i = f; i <= t; ++i) {
+    const int layer = static_cast<int>(i);
+    const int k = static_cast<int>(i - f);
+    bool conflict = false;
+    for (int j = used; j < c.count; ++j) {
+      if (c.loadedLayers[j] != layer) continue;
+      MoveObjectLayers(layer, c.existingLayers[j], had);
+      nl->SetLayerName(layer, "");
+      if (j == used) ++used;
+      conflict = true;
+      break;
+    }
+    if (conflict) continue;
+    const std::string own = nl->GetLayerName(layer, false);
+    if (!own.empty()) {
+      const int d = NAMEDLAYERS::IsDefaultLayerName(own);
+      if (d >= 0 && MoveObjectLayersIfExist(layer, d, f, had)) nl->SetLayerName(layer, "");
+    } else {
+      const int n = nl->GetLayerNumber(NAMEDLAYERS::GetDefaultLayerName(k));
+      if (n < 0 || n == k) {
+        MoveObjectLayersIfExist(layer, k, f, had);
+      } else {
+        MoveObjectLayers(layer, n, had);
+        nl->SetLayerName(layer, "");
+      }
+    }
+  }
+  FreeLayerNameConflicts(c);
+}
+
+// ---------------------------------------------------------------- layer names
+
+NAMEDLAYERS* GEOMETRY_MANAGER::NamedLayers() {
+  if (g_namedLayers == nullptr) {
+    g_namedLayers = new NAMEDLAYERS();
+    g_namedLayersOwned = true;
+  }
+  return g_namedLayers;
+}
+
+NAMEDLAYERS* GEOMETRY_MANAGER::LayerNameEntity() { return g_namedLayers; }
+
+void GEOMETRY_MANAGER::ForgetLayerNameEntity(const NAMEDLAYERS* entity) {
+  if (g_namedLayers != entity) return;
+  g_namedLayers = nullptr;
+  g_namedLayersOwned = false;
+}
+
+int GEOMETRY_MANAGER::GetFirstNamedLayer() const {
+  return g_namedLayers != nullptr ? g_namedLayers->GetFirstNamedLayer() : -1;
+}
+int GEOMETRY_MANAGER::GetLastNamedLayer() const {
+  return g_namedLayers != nullptr ? g_namedLayers->GetLastNamedLayer() : -1;
+}
+void GEOMETRY_MANAGER::AllLayerExist(bool flag) { NamedLayers()->AllLayerExist(flag); }
+void GEOMETRY_MANAGER::LayerExist(int layer, bool exists) {
+  if (g_namedLayers != nullptr) g_namedLayers->LayerExist(layer, exists);
+}
+void GEOMETRY_MANAGER::DeleteExistingLayers() {
+  if (g_namedLayers != nullptr) g_namedLayers->DeleteExistingLayers();
+}
+int GEOMETRY_MANAGER::GetLayerNumber(const std::string& name) {
+  return NamedLayers()->GetLayerNumber(name);
+}
+std::string GEOMETRY_MANAGER::GetLayerName(int layer) {
+  return NamedLayers()->GetLayerName(layer, true);
+}
+tLayerNameConflicts GEOMETRY_MANAGER::GetLayerNameConflicts() {
+  return NamedLayers()->GetLayerNameConflicts();
+}
+int GEOMETRY_MANAGER::SetLayerName(int layer, const std::string& name) {
+  return NamedLayers()->SetLayerName(layer, name);
+}
+int GEOMETRY_MANAGER::ClearLayerNames() {
+  if (g_namedLayers == nullptr) return 0;
+  g_namedLayers->Clear();
+  return 1;
+}
+std::string GEOMETRY_MANAGER::GetDefaultLayerName(int layer) const {
+  return NAMEDLAYERS::GetDefaultLayerName(layer);
+}
+std::string GEOMETRY_MANAGER::GenerateNewLayerName(const std::string& name) {
+  std::string copy = name;
+  NamedLayers()->GenerateNewLayerName(copy);
+  return copy;
+}
+void GEOMETRY_MANAGER::PrintLayerNames() const {
+  if (g_namedLayers == nullptr)
+    std::cout << "no layernames defined" << std::endl;
+  else
+    std::cout << g_namedLayers << std::flush;
+}
+
+void GEOMETRY_MANAGER::SetLayerNameEntity(NAMEDLAYERS* entity) {
+  NAMEDLAYERS* old = g_namedLayers;
+  if (old == entity) return;
+  if (old != nullptr && entity != nullptr) entity->CopyExistingLayers(*old);
+  const bool owned = g_namedLayersOwned;
+  g_namedLayers = entity;
+  g_namedLayersOwned = false;
+  if (old != nullptr && owned) old->lose();
+}

@@ -1,0 +1,240 @@
+// The geometry store: the one home of all CAD geometry objects.
+//
+// The manager owns the records of every object and indexes them by
+// identifier, name, individual name, kind and layer; it creates and deletes
+// objects, keeps groups and layers, and starts and stops the modeller.  It is
+// a reference-counted singleton: every user takes it with `Exemplar` and
+// gives it back with `Lose`.  A second, independent store (`ExemplarForMerge`)
+// serves merging files.  All indexes are ordered by key; nothing is ordered by
+// memory address.
+//
+// Operations on one object come with a record (`ID*`), a handle (`ID_ptr`) or
+// an identifier; the identifier form looks the record up and answers as for
+// no record when it is unknown (null, empty string, 0, -4711 for a layer).
+#ifndef KORVEL_GEOM_GEOM_MANAGER_H
+#define KORVEL_GEOM_GEOM_MANAGER_H
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+
+#include "geom/id.h"
+#include "geom/layers.h"
+
+typedef std::list<ID_ptr> ID_ptr_list;
+
+class GEOMETRY_MANAGER {
+ public:
+  // ---------------------------------------------------------- life cycle
+  static GEOMETRY_MANAGER* Exemplar(const char* journal);
+  static GEOMETRY_MANAGER* ExemplarForMerge();
+  static void Shutdown();
+  // 1 while the main store is set up.
+  static int isInitialized();
+  void Lose();
+  // An empty store on a freshly started modeller.
+  void Reset(const char* journal);
+  // Reference counts of the two stores (0 when absent).
+  static int MainCount();
+  // The main store without taking it (null when absent).
+  static GEOMETRY_MANAGER* MainStore();
+  static int MergeCount();
+
+  // ---------------------------------------------------------- lookups
+  ID* Id(unsigned long identifier) const;
+  ID* Id(const std::string& name) const;
+  ID* Id(const ENTITY* entity) const;
+  ENTITY* GetEntity(const ID* record) const;
+  ENTITY* GetEntity(unsigned long identifier) const;
+  std::string Name(const ID* record) const;
+  std::string Name(const ID_ptr& p) const { return Name(p.get()); }
+  std::string Name(unsigned long identifier) const;
+  int Type(const ID* record) const;
+  int Type(const ID_ptr& p) const { return Type(p.get()); }
+  int Type(unsigned long identifier) const;
+  int Type(const std::string& name) const;
+
+  // ---------------------------------------------------------- names
+  // True when the name is taken (individual names are not consulted).
+  bool NameNotValid(const std::string& name) const;
+  bool SetName(ID* record, const std::string& name);
+  bool SetName(unsigned long identifier, const std::string& name);
+  void NamesToUpper(bool on) { namesToUpper_ = on; }
+  bool NamesToUpper() const { return namesToUpper_; }
+
+  // ---------------------------------------------------------- creation
+  ID* CreateObject(KORVELTypes type, const std::string& name, int layer);
+  ID* CreateObject(ENTITY* source, KORVELTypes type, const std::string& name, int layer);
+  // Adopts the entity itself (loading, temporary archives); a layer of 0 or
+  // above is raised by the load layer offset.
+  ID* CreateObject(ENTITY* entity, KORVELTypes type, bool generate_name);
+
+  // ---------------------------------------------------------- deletion
+  void DeleteObject(ID* record);
+  void DeleteObject(unsigned long identifier);
+  void DeleteObject(const ID_ptr& p) { DeleteObject(p.get()); }
+  void DeleteListedObjects(ID_ptr_list list);
+  void DeleteType(int type);
+  // Every kind from 16 down to 0, then the groups.
+  void DeleteAll();
+
+  // ---------------------------------------------------------- surface-bound objects
+  // Faces on the surface, and the free curves on it (owned by the surface),
+  // in registration order; empty for an unknown identifier.
+  ID_ptr_list GetAllFacesOfSurface(unsigned long surface) const;
+  ID_ptr_list GetAllConsOfSurface(unsigned long surface) const;
+  // Releases a face's boundary: its curves become free curves on its surface.
+  void CleanFace(unsigned long face);
+  // Releases a polygon's coedges.
+  void CleanPolygon(unsigned long polygon);
+
+  // ---------------------------------------------------------- listing
+  ID_ptr_list ListObjects(int type) const;
+  ID_ptr_list ListAll() const;
+  ID_ptr_list ListObjectsOfTypeOfLayer(int type, int layer) const;
+  long SizeOfType(int type) const;
+  long SizeOfTypeOfLayer(int type, int layer) const;
+  ID* GetFirstIDofType(int type) const;
+  ID* GetNextIDofType(const ID* record) const;
+  void GetAllEntities(ENTITY_LIST& list) const;
+  void GetEntitiesOfIds(const ID_ptr_list& ids, ENTITY_LIST& list) const;
+
+  // ---------------------------------------------------------- diagnostics
+  void PrintID(const ID* record) const;
+  void PrintID(unsigned long identifier) const;
+  void PrintType(int type) const;
+  void PrintAll() const;
+
+  // ---------------------------------------------------------- groups
+  // Adds the member to the group.  A group record that is not a group, a
+  // member that is the group itself or a group above it, and a member
+  // without entity are refused (nothing happens); a member of another group
+  // leaves that group first.
+  void AddToGroup(ID* group, ID* member);
+  void AddToGroup(ID* group, unsigned long member);
+  void AddToGroup(unsigned long group, ID* member);
+  void AddToGroup(unsigned long group, unsigned long member);
+  void AddToGroup(ID* group, ENTITY* member);
+  void AddToGroup(unsigned long group, ENTITY* member);
+  void RemoveFromGroup(ID* group, ID* member);
+  void RemoveFromGroup(ID* group, unsigned long member);
+  void RemoveFromGroup(unsigned long group, ID* member);
+  void RemoveFromGroup(unsigned long group, unsigned long member);
+  void RemoveFromGroup(ID* group, ENTITY* member);
+  void RemoveFromGroup(unsigned long group, ENTITY* member);
+  SPAGROUP* GetGroup(const ID* record) const;
+  SPAGROUP* GetGroup(const ENTITY* entity) const;
+  SPAGROUP* GetGroup(unsigned long identifier) const;
+  long SizeOfGroup(const ID* group) const;
+  long SizeOfGroup(unsigned long group) const;
+  ID* GetGroupID(const ID* record) const;
+  // 1 when the object is in no group; else 0 with `group` set.
+  int GetGroupID(const ID_ptr& object, ID_ptr& group) const;
+  ID* GetRootID(const ID* record) const;
+  bool MemberOfGroup(const ENTITY* entity, const SPAGROUP* group) const;
+  ID_ptr_list ListObjectsOfGroup(unsigned long group) const;
+  void ListObjectsOfGroupRecursively(unsigned long group, ID_ptr_list& out) const;
+  void CountGroupMembersPerType(unsigned long group, bool recursive, long* objects,
+                                long* groups) const;
+  void PrintGroupToFile(const ID* group, const char* path) const;
+  void PrintGroupToFile(unsigned long group, const char* path) const;
+
+  // ---------------------------------------------------------- layers
+  int GetLayer(const ID* record) const;
+  int GetLayer(const ID_ptr& p) const { return GetLayer(p.get()); }
+  int GetLayer(unsigned long identifier) const;
+  void SetLayer(ID* record, int layer);
+  void SetLayer(const ID_ptr& p, int layer) { SetLayer(p.get(), layer); }
+  void SetLayer(unsigned long identifier, int layer);
+  int GetFirstLayer() const;
+  int GetLastLayer() const;
+  int GetFirstNewLayer() const;
+  long SizeOfLayer(int layer) const;
+  ID_ptr_list ListObjectsOfLayer(int layer) const;
+  ID* GetFirstIDofLayer(int layer) const;
+  ID* GetNextIDofLayer(const ID* record) const;
+  void GetEntitiesOfLayer(int layer, ENTITY_LIST& list) const;
+  // Loading: objects of layer `from` move to `to`; `had` tells whether
+  // `from` had objects.
+  void MoveObjectLayers(int from, int to, bool& had);
+  bool MoveObjectLayersIfExist(int from, int to, int limit, bool& had);
+  // Merges the layers of a loaded file (lying at `first_new` and above) into
+  // the existing ones.
+  void MixLayers(int first_new);
+  // Process-wide load state: the first-new-layer cache (emptied when a load
+  // starts) and the layer offset added to adopted layers.
+  static void ClearFirstNewLayerCache();
+  static void SetLoadLayerOffset(int offset);
+  static int LoadLayerOffset();
+
+  // ---------------------------------------------------------- layer names
+  int GetFirstNamedLayer() const;
+  int GetLastNamedLayer() const;
+  void AllLayerExist(bool flag);
+  void LayerExist(int layer, bool exists);
+  void DeleteExistingLayers();
+  int GetLayerNumber(const std::string& name);
+  std::string GetLayerName(int layer);
+  tLayerNameConflicts GetLayerNameConflicts();
+  int SetLayerName(int layer, const std::string& name);
+  int ClearLayerNames();
+  std::string GetDefaultLayerName(int layer) const;
+  std::string GenerateNewLayerName(const std::string& name);
+  void PrintLayerNames() const;
+  // The given entity (restored from a file; it stays with the list it was
+  // restored into) becomes the store's, with the existing layers of the old
+  // one; an old entity the store made itself is freed.
+  void SetLayerNameEntity(NAMEDLAYERS* entity);
+  static NAMEDLAYERS* LayerNameEntity();
+  // Called by a named-layers entity that goes away.
+  static void ForgetLayerNameEntity(const NAMEDLAYERS* entity);
+
+  // The group record whose entity is the given modeller group, in the main
+  // or the merge store; null when there is none.
+  static ID* FindGroupRecord(const SPAGROUP* group);
+  // Takes an entity out of the group named by its membership attribute
+  // (record destruction and entity replacement use it).
+  // The group's record, when there is one, is returned.
+  static ID_ptr LeaveOwnGroup(ENTITY* entity);
+  // True when a store holds the name (record names take them into account).
+  static bool NameInUse(const std::string& name);
+
+ protected:
+  GEOMETRY_MANAGER();
+  ~GEOMETRY_MANAGER();
+
+ private:
+  void Start(const char* journal);
+  void Stop();
+  ID* findObject(const std::string& name, bool individual, bool by_name) const;
+  ID_ptr findObjectPtr(const std::string& name, bool individual, bool by_name) const;
+  ID_ptr HandleOf(const ID* record) const;
+  void insert(const ID_ptr& p);
+  void NewIndividualName(const ID_ptr& p, const std::string& base);
+  static void RemoveMemberEntity(ID* group, ENTITY* member);
+  void AddEntityToGroup(ID* group, ENTITY* member);
+  NAMEDLAYERS* NamedLayers();
+  // Objects of the kind whose surface (as the function finds it) is the
+  // surface object's entity.
+  ID_ptr_list ObjectsOnSurface(unsigned long surface, int kind,
+                               const ENTITY* (*surface_of)(const ENTITY*)) const;
+  void AppendMembers(const ID* group, ID_ptr_list& out, bool recursive, int depth) const;
+  void CountMembers(const ID* group, bool recursive, long* objects, long* groups, int depth) const;
+
+  typedef std::multimap<int, ID_ptr> KindIndex;
+
+  bool memoryStatistics_ = false;
+  std::map<std::string, ID_ptr> nameIndex_;
+  std::map<std::string, ID_ptr> individualIndex_;
+  std::map<std::uint32_t, ID_ptr> idIndex_;
+  KindIndex kindIndex_;
+  // Where each object sits in the kind index (for erasure and walks).
+  std::map<std::uint32_t, KindIndex::iterator> kindPos_;
+  std::map<int, std::set<ID_ptr>> layerIndex_;
+  bool namesToUpper_ = true;
+  bool started_ = false;
+};
+
+#endif  // KORVEL_GEOM_GEOM_MANAGER_H

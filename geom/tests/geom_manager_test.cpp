@@ -1,0 +1,607 @@
+// The geometry manager: life cycle, names, lookups, deletion, groups and
+// layers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geom/geom_manager.h"
+#include "platform/modeller/savres.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+class Manager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+    gm->ClearLayerNames();
+    GEOMETRY_MANAGER::ClearFirstNewLayerCache();
+  }
+  void TearDown() override {
+    gm->ClearLayerNames();
+    GEOMETRY_MANAGER::ClearFirstNewLayerCache();
+    GEOMETRY_MANAGER::SetLoadLayerOffset(0);
+    GEOMETRY_MANAGER::Shutdown();
+  }
+  ID* Point(const std::string& name, int layer = 0) {
+    return gm->CreateObject(KORVEL_POINT, name, layer);
+  }
+  ID* Group(const std::string& name, const std::vector<ID*>& members) {
+    ID* g = gm->CreateObject(KORVEL_GROUP, name, 0);
+    for (ID* m : members) gm->AddToGroup(g, m);
+    return g;
+  }
+  static std::vector<std::string> Names(const ID_ptr_list& list) {
+    std::vector<std::string> out;
+    for (const ID_ptr& p : list) out.push_back(p->Name());
+    return out;
+  }
+  // Membership attributes on an entity.
+  static int Memberships(const ENTITY* e) {
+    int n = 0;
+    for (const ATTRIB* a = e->attrib(); a != nullptr; a = a->next())
+      n += dynamic_cast<const ATTRIB_SPACOLLECTION*>(a) != nullptr ? 1 : 0;
+    return n;
+  }
+  GEOMETRY_MANAGER* gm = nullptr;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST(ManagerLifeCycle, CountsStartAndStopTheModeller) {
+  GEOMETRY_MANAGER* a = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  GEOMETRY_MANAGER* b = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  EXPECT_EQ(a, b);
+  const std::size_t empty = mmgr_live_entities();
+  a->CreateObject(KORVEL_POINT, "P", 0);
+  b->Lose();
+  EXPECT_TRUE(modeller_started());
+  EXPECT_EQ(GEOMETRY_MANAGER::isInitialized(), 1);
+  EXPECT_NE(a->Id("P"), nullptr);
+  a->Lose();
+  EXPECT_FALSE(modeller_started());
+  EXPECT_EQ(GEOMETRY_MANAGER::isInitialized(), 0);
+  EXPECT_EQ(mmgr_live_entities(), empty);
+
+  GEOMETRY_MANAGER* m = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  m->CreateObject(KORVEL_SPHERE, "S", 0);
+  GEOMETRY_MANAGER* merge = GEOMETRY_MANAGER::ExemplarForMerge();
+  EXPECT_NE(merge, m);
+  merge->CreateObject(KORVEL_POINT, "S", 0);
+  EXPECT_EQ(merge->Type(std::string("S")), KORVEL_POINT);
+  EXPECT_EQ(m->Type(std::string("S")), KORVEL_SPHERE);
+  EXPECT_EQ(GEOMETRY_MANAGER::MainCount(), 3);
+  GEOMETRY_MANAGER::Shutdown();
+  EXPECT_EQ(GEOMETRY_MANAGER::MainCount(), 0);
+  EXPECT_EQ(GEOMETRY_MANAGER::MergeCount(), 0);
+  EXPECT_FALSE(modeller_started());
+  EXPECT_EQ(mmgr_live_entities(), empty);
+
+  // The merge store goes alone and leaves the main store running.
+  m = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  m->CreateObject(KORVEL_POINT, "Kept", 0);
+  merge = GEOMETRY_MANAGER::ExemplarForMerge();
+  merge->CreateObject(KORVEL_POINT, "Merged", 0);
+  merge->Lose();
+  EXPECT_EQ(GEOMETRY_MANAGER::MergeCount(), 0);
+  EXPECT_NE(m->Id("Kept"), nullptr);
+  EXPECT_TRUE(modeller_started());
+  m->Reset("korvel.jou");
+  EXPECT_EQ(m->Id("Kept"), nullptr);
+  EXPECT_TRUE(modeller_started());
+  GEOMETRY_MANAGER::Shutdown();
+}
+
+TEST(ManagerLifeCycle, MemoryStatisticsOnRequest) {
+  const struct {
+    bool set;
+    bool printed;
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    korvel_test::ScopedEnv env("KORVEL_ACIS_MEMORY_STATISTICS",
+                               c.set ? std::optional<std::string>("") : std::nullopt);
+    GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+    gm->CreateObject(KORVEL_POINT, "", 0);
+    testing::internal::CaptureStdout();
+    gm->Lose();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find(" ACIS memory statistics\n") != std::string::npos, c.printed);
+    if (!c.printed) continue;
+    for (const char* label :
+         {"  the high water mark             ", "  number of free calls            ",
+          "  mismatched sizes                ", "  total bytes diff                ",
+          "  calls diff                      "})
+      EXPECT_NE(out.find(label), std::string::npos) << label;
+    EXPECT_EQ(out.find(" -------------------------------------------------------- "), 1u);
+  }
+}
+
+TEST_F(Manager, NamesAndLookups) {
+  EXPECT_EQ(Names({gm->Id(Point("P")->Identifier())}), Strings{"P"});
+  EXPECT_EQ(Point("P")->Name(), "P_1");
+  EXPECT_EQ(Point("P")->Name(), "P_2");
+  EXPECT_EQ(Point("")->Name().rfind("PNT", 0), 0u);
+  ID* p = gm->Id(std::string("P"));
+  EXPECT_FALSE(gm->SetName(p, "P"));
+  EXPECT_FALSE(gm->SetName(p, ""));
+  EXPECT_FALSE(gm->SetName(p, "P_1"));
+  EXPECT_TRUE(gm->SetName(p, "Free"));
+  EXPECT_EQ(gm->Id(std::string("Free")), p);
+  EXPECT_EQ(gm->Id(std::string("P")), nullptr);
+  EXPECT_EQ(Point("P")->Name(), "P");
+  EXPECT_FALSE(gm->SetName(999999ul, "X"));
+
+  // The individual name wins over the name.
+  ID* x = Point("X");
+  ID* other = Point("Other");
+  other->SetIndividualName("Y");
+  ID* y = Point("Y");
+  EXPECT_EQ(gm->Id(std::string("X")), x);
+  ID* withIndividual = gm->CreateObject(KORVEL_POINT, "Z", 0);
+  (void)withIndividual;
+  // Set before registration: a copy of an entity with an individual name.
+  auto* e = new APOINT();
+  api_add_generic_named_attribute(e, "Name", "Loaded");
+  api_add_generic_named_attribute(e, "IndividualName", "X");
+  ID* loaded = gm->CreateObject(e, KORVEL_POINT, false);
+  EXPECT_EQ(gm->Id(std::string("X")), loaded);
+  EXPECT_EQ(gm->Id(std::string("Y")), y) << "Y was set after registration, not indexed";
+  auto* twin = new APOINT();
+  api_add_generic_named_attribute(twin, "Name", "Twin");
+  api_add_generic_named_attribute(twin, "IndividualName", "X");
+  EXPECT_EQ(gm->CreateObject(twin, KORVEL_POINT, false)->GetIndividualName(), "X_1");
+  EXPECT_EQ(gm->Id(e), loaded);
+
+  // No record: null, empty, 0.
+  EXPECT_EQ(gm->Id(std::string()), nullptr);
+  EXPECT_EQ(gm->CreateObject(static_cast<ENTITY*>(nullptr), KORVEL_POINT, std::string(), 0)->Name(),
+            "");
+  EXPECT_EQ(gm->Id(std::string()), nullptr) << "even with an object of empty name";
+  EXPECT_EQ(gm->Type(0ul), 0);
+  EXPECT_EQ(gm->Name(0ul), "");
+  EXPECT_EQ(gm->GetEntity(0ul), nullptr);
+  EXPECT_EQ(gm->Id(static_cast<const ENTITY*>(nullptr)), nullptr);
+
+  // A copy of a source entity keeps its name unless taken.
+  ID* copy = gm->CreateObject(x->Entity(), KORVEL_POINT, "Copy", 3);
+  EXPECT_NE(copy->Entity(), x->Entity());
+  EXPECT_EQ(copy->Name(), "Copy");
+  std::string attr;
+  EXPECT_TRUE(EntityName(copy->Entity(), attr));
+  EXPECT_EQ(attr, "Copy");
+  ID* taken = gm->CreateObject(x->Entity(), KORVEL_POINT, "Copy", 3);
+  EXPECT_EQ(taken->Name().rfind("PNT", 0), 0u);
+}
+
+TEST_F(Manager, ListingAndKindWalks) {
+  ID* a = Point("A", 1);
+  ID* s = gm->CreateObject(KORVEL_SPHERE, "S", 1);
+  ID* b = Point("B", 2);
+  ID* c = Point("C", 1);
+  EXPECT_EQ(Names(gm->ListAll()), (Strings{"A", "B", "C", "S"}));
+  EXPECT_EQ(Names(gm->ListObjectsOfTypeOfLayer(KORVEL_POINT, 1)), (Strings{"A", "C"}));
+  EXPECT_EQ(gm->SizeOfType(KORVEL_POINT), 3);
+  EXPECT_EQ(gm->SizeOfTypeOfLayer(KORVEL_POINT, 1), 2);
+  EXPECT_EQ(gm->GetFirstIDofType(KORVEL_POINT), a);
+  EXPECT_EQ(gm->GetNextIDofType(a), b);
+  EXPECT_EQ(gm->GetNextIDofType(c), nullptr) << "a sphere follows in the kind index";
+  EXPECT_EQ(gm->GetNextIDofType(nullptr), nullptr);
+  EXPECT_EQ(gm->GetFirstIDofType(KORVEL_LINE), nullptr);
+  ENTITY_LIST all;
+  gm->GetAllEntities(all);
+  EXPECT_EQ(all.iteration_count(), 4);
+  EXPECT_EQ(all[3], s->Entity());
+  gm->SetLayerName(3, "Named");
+  ENTITY_LIST withNames;
+  gm->GetAllEntities(withNames);
+  EXPECT_TRUE(is_NAMEDLAYERS(withNames[4]));
+
+  testing::internal::CaptureStdout();
+  gm->PrintID(b->Identifier());
+  gm->PrintID(0ul);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("\nName:       B\nTyp:        2\nLayer:      2\n", 0), 0u) << out;
+}
+
+TEST_F(Manager, DeletionKeepsIndexesExact) {
+  ID* a = Point("A", 4);
+  const ID_ptr held(a);
+  const std::uint32_t id = a->Identifier();
+  a->SetIndividualName("Alpha");
+  gm->DeleteObject(id);
+  EXPECT_EQ(gm->Id(id), nullptr);
+  EXPECT_EQ(gm->Id(std::string("A")), nullptr);
+  EXPECT_EQ(gm->SizeOfLayer(4), 0);
+  EXPECT_EQ(gm->GetFirstLayer(), -1);
+  EXPECT_EQ(gm->SizeOfType(KORVEL_POINT), 0);
+  // A held record outlives its deletion; deleting it again does nothing.
+  EXPECT_NE(held->Entity(), nullptr);
+  gm->DeleteObject(held);
+  EXPECT_EQ(Point("A")->Name(), "A") << "the name is free again";
+
+  // A curve on a surface leaves its neighbours unlinked.
+  ID* cons = gm->CreateObject(KORVEL_CONS, "", 0);
+  auto* c = dynamic_cast<COEDGE*>(cons->Entity());
+  ID* prevRec = gm->CreateObject(KORVEL_CONS, "", 0);
+  auto* prev = dynamic_cast<COEDGE*>(prevRec->Entity());
+  prev->set_next(c);
+  c->set_previous(prev);
+  gm->DeleteObject(cons);
+  EXPECT_EQ(prev->next(), nullptr);
+
+  ID_ptr_list list = {ID_ptr(Point("L1")), ID_ptr(Point("L2"))};
+  gm->DeleteListedObjects(list);
+  EXPECT_EQ(list.size(), 2u) << "the caller's list is a copy";
+  EXPECT_EQ(gm->Id(std::string("L1")), nullptr);
+}
+
+TEST_F(Manager, DeletingSurfacesFacesAndPolygons) {
+  // A surface with one face bounded by two curves, and one free curve.
+  ID* surface = gm->CreateObject(KORVEL_BSPLINE_SURFACE, "S", 0);
+  ID* face = gm->CreateObject(KORVEL_FACE, "F", 0);
+  ID* bound[2] = {gm->CreateObject(KORVEL_CONS, "b0", 0), gm->CreateObject(KORVEL_CONS, "b1", 0)};
+  ID* free = gm->CreateObject(KORVEL_CONS, "free", 0);
+  auto* spline = dynamic_cast<SPLINE*>(surface->Entity());
+  auto* f = dynamic_cast<FACE*>(face->Entity());
+  auto* c0 = dynamic_cast<COEDGE*>(bound[0]->Entity());
+  auto* c1 = dynamic_cast<COEDGE*>(bound[1]->Entity());
+  auto* loop = new LOOP(c0, nullptr);
+  loop->set_face(f);
+  f->set_loop(loop);
+  f->set_geometry(spline);
+  c0->set_next(c1);
+  c1->set_next(c0);
+  c0->set_previous(c1);
+  c1->set_previous(c0);
+  c0->set_owner(loop);
+  c1->set_owner(loop);
+  api_add_generic_named_attribute(c0, "curveOnSurfaceLower", 0.0);
+  dynamic_cast<COEDGE*>(free->Entity())->set_owner(spline);
+  EXPECT_EQ(Names(gm->GetAllFacesOfSurface(surface->Identifier())), Strings{"F"});
+  EXPECT_EQ(Names(gm->GetAllConsOfSurface(surface->Identifier())), Strings{"free"});
+  EXPECT_TRUE(gm->GetAllConsOfSurface(0ul).empty());
+
+  gm->CleanFace(face->Identifier());
+  EXPECT_EQ(f->geometry(), nullptr);
+  EXPECT_EQ(loop->start(), nullptr);
+  EXPECT_EQ(c0->next(), nullptr);
+  EXPECT_EQ(FindNamedAttrib<ATTRIB_GEN_REAL>(c0, "curveOnSurfaceLower"), nullptr);
+  EXPECT_EQ(Names(gm->GetAllConsOfSurface(surface->Identifier())), (Strings{"b0", "b1", "free"}));
+  f->set_geometry(spline);  // back on the surface
+  gm->DeleteObject(surface);
+  EXPECT_EQ(gm->SizeOfType(KORVEL_FACE), 0);
+  EXPECT_EQ(gm->SizeOfType(KORVEL_CONS), 0);
+
+  // A polygon gives its coedges up.
+  ID* polygon = gm->CreateObject(KORVEL_POLYGON, "PL", 0);
+  auto* ring = dynamic_cast<LOOP*>(polygon->Entity());
+  auto* p0 = new COEDGE(
+      new EDGE(new VERTEX(new APOINT(0, 0, 0)), new VERTEX(new APOINT(1, 0, 0)), nullptr, false),
+      false, nullptr, nullptr);
+  ring->set_start(p0);
+  p0->set_owner(ring);
+  gm->DeleteObject(polygon);
+  EXPECT_EQ(gm->Id(std::string("PL")), nullptr);
+}
+
+TEST_F(Manager, GroupsNestAndAnswer) {
+  // A holds p1, p2 and B; B holds q1, q2, q3.
+  ID* q[3] = {Point("q1"), Point("q2"), Point("q3")};
+  ID* B = Group("B", {q[0], q[1], q[2]});
+  ID* p1 = Point("p1");
+  ID* p2 = Point("p2");
+  ID* A = Group("A", {p1, p2, B});
+  EXPECT_EQ(gm->GetGroupID(q[0]), B);
+  EXPECT_EQ(gm->GetRootID(q[0]), A);
+  EXPECT_EQ(gm->GetRootID(p1), A);
+  EXPECT_EQ(gm->GetRootID(A), nullptr);
+  EXPECT_EQ(gm->SizeOfGroup(A), 3);
+  EXPECT_EQ(Names(gm->ListObjectsOfGroup(A->Identifier())), (Strings{"p1", "p2", "B"}));
+  ID_ptr_list all;
+  gm->ListObjectsOfGroupRecursively(A->Identifier(), all);
+  EXPECT_EQ(Names(all), (Strings{"p1", "p2", "B", "q1", "q2", "q3"}));
+  long objects = 0, groups = 0;
+  gm->CountGroupMembersPerType(A->Identifier(), true, &objects, &groups);
+  EXPECT_EQ(objects, 5);
+  EXPECT_EQ(groups, 1);
+  gm->CountGroupMembersPerType(A->Identifier(), false, &objects, &groups);
+  EXPECT_EQ(objects, 7) << "counts are added to";
+  EXPECT_EQ(groups, 2);
+  EXPECT_TRUE(gm->MemberOfGroup(p2->Entity(), dynamic_cast<SPAGROUP*>(A->Entity())));
+  EXPECT_FALSE(gm->MemberOfGroup(q[0]->Entity(), dynamic_cast<SPAGROUP*>(A->Entity())));
+  auto* stray = new APOINT();
+  EXPECT_FALSE(gm->MemberOfGroup(stray, dynamic_cast<SPAGROUP*>(A->Entity())));
+
+  ID_ptr found;
+  EXPECT_EQ(gm->GetGroupID(ID_ptr(q[1]), found), 0);
+  EXPECT_EQ(found.get(), B);
+  ID* outside = Point("outside");
+  const ID_ptr before(A);
+  ID_ptr unchanged = before;
+  EXPECT_EQ(gm->GetGroupID(ID_ptr(outside), unchanged), 1);
+  EXPECT_EQ(unchanged.get(), A);
+
+  // A member without a record ends the listing; counting skips it.
+  gm->AddToGroup(B, static_cast<ENTITY*>(stray));
+  gm->AddToGroup(B, Point("after"));
+  EXPECT_EQ(Names(gm->ListObjectsOfGroup(B->Identifier())), (Strings{"q1", "q2", "q3"}));
+  objects = groups = 0;
+  gm->CountGroupMembersPerType(B->Identifier(), false, &objects, &groups);
+  EXPECT_EQ(objects, 4);
+
+  korvel_test::TempDir dir;
+  gm->PrintGroupToFile(B, dir.file("group.txt").c_str());
+  EXPECT_NE(korvel_test::TempDir::read(dir.file("group.txt")).find("point"), std::string::npos);
+  gm->PrintGroupToFile(static_cast<const ID*>(nullptr), dir.file("none.txt").c_str());
+  EXPECT_EQ(korvel_test::TempDir::read(dir.file("none.txt")), "");
+  gm->RemoveFromGroup(B, stray);  // no record: nothing
+  EXPECT_EQ(gm->SizeOfGroup(B), 5);
+  stray->lose();
+  EXPECT_EQ(gm->SizeOfGroup(B), 4) << "a lost member leaves the list";
+}
+
+TEST_F(Manager, RemovingMembers) {
+  ID* a = Point("a");
+  ID* b = Point("b");
+  ID* c = Point("c");
+  ID* g = Group("G", {a, b, c});
+  ENTITY* entity = g->Entity();
+  gm->RemoveFromGroup(g, b);
+  EXPECT_EQ(g->Entity(), entity);
+  EXPECT_EQ(gm->SizeOfGroup(g), 2);
+  EXPECT_EQ(gm->GetGroup(b), nullptr);
+  gm->RemoveFromGroup(g->Identifier(), a->Identifier());
+  gm->RemoveFromGroup(g, c);
+  // The last member's removal gives the group a new, empty entity.
+  EXPECT_NE(g->Entity(), nullptr);
+  EXPECT_EQ(gm->SizeOfGroup(g), 0);
+  EXPECT_EQ(gm->GetGroup(c), nullptr);
+  EXPECT_EQ(Memberships(c->Entity()), 0);
+  EXPECT_EQ(gm->Id(g->Entity()), g) << "the new entity carries the name";
+  gm->AddToGroup(g, a);
+  EXPECT_EQ(gm->GetGroupID(a), g);
+
+  // A subgroup that loses its last member stays in its parent.
+  ID* inner = Group("Inner", {b});
+  ID* outer = Group("Outer", {inner, c});
+  gm->RemoveFromGroup(inner, b);
+  EXPECT_EQ(gm->GetGroupID(inner), outer);
+  EXPECT_EQ(Names(gm->ListObjectsOfGroup(outer->Identifier())), (Strings{"c", "Inner"}));
+}
+
+TEST_F(Manager, DeletingGroupsAndMembers) {
+  ID* a = Point("a");
+  ID* b = Point("b");
+  ID* g = Group("G", {a, b});
+  gm->DeleteObject(g);
+  EXPECT_NE(gm->Id(std::string("a")), nullptr);
+  EXPECT_EQ(gm->GetGroup(a), nullptr);
+  EXPECT_EQ(Memberships(b->Entity()), 0);
+  gm->DeleteObject(Group("Empty", {}));
+  EXPECT_EQ(gm->SizeOfType(KORVEL_GROUP), 0);
+
+  // DeleteAll: members go first, each leaving its group; groups last.
+  ID* inner = Group("Inner", {a});
+  Group("Outer", {inner, b, gm->CreateObject(KORVEL_SPHERE, "s", 0)});
+  const std::size_t before = mmgr_live_entities();
+  gm->DeleteAll();
+  EXPECT_TRUE(gm->ListAll().empty());
+  EXPECT_LT(mmgr_live_entities(), before);
+  // Deleting a member that sits in a group leaves no entry behind.
+  ID* m = Point("m");
+  ID* n = Point("n");
+  ID* h = Group("H", {m, n});
+  gm->DeleteObject(m);
+  EXPECT_EQ(gm->SizeOfGroup(h), 1);
+  EXPECT_EQ(Names(gm->ListObjectsOfGroup(h->Identifier())), (Strings{"n"}));
+}
+
+// The additions a group refuses or repairs.
+TEST_F(Manager, AddToGroupRefusesWhatWouldCorrupt) {
+  ID* p = Point("p");
+  ID* q = Point("q");
+  ID* notAGroup = gm->CreateObject(KORVEL_SPHERE, "sphere", 0);
+  gm->AddToGroup(notAGroup, p);
+  EXPECT_EQ(gm->GetGroup(p), nullptr);
+  EXPECT_EQ(Memberships(p->Entity()), 0);
+
+  // A member of another group moves.
+  ID* g1 = Group("G1", {p, q});
+  ID* g2 = Group("G2", {});
+  gm->AddToGroup(g2, p);
+  EXPECT_EQ(Memberships(p->Entity()), 1);
+  EXPECT_EQ(gm->GetGroupID(p), g2);
+  EXPECT_EQ(gm->SizeOfGroup(g1), 1);
+  gm->AddToGroup(g2, p);
+  EXPECT_EQ(gm->SizeOfGroup(g2), 1) << "already a member";
+  gm->DeleteObject(p);
+  EXPECT_EQ(gm->SizeOfGroup(g2), 0);
+  EXPECT_EQ(Names(gm->ListObjectsOfGroup(g1->Identifier())), (Strings{"q"}));
+
+  // Taking an object out of a group it is not in changes nothing.
+  ID* lone = Point("lone");
+  ID* g3 = Group("G3", {lone});
+  ENTITY* g3Entity = g3->Entity();
+  gm->RemoveFromGroup(g3, q);
+  EXPECT_EQ(gm->GetGroupID(q), g1);
+  EXPECT_EQ(g3->Entity(), g3Entity);
+  EXPECT_EQ(gm->SizeOfGroup(g3), 1);
+
+  // Cycles: a group into itself or below itself.
+  ID* top = Group("Top", {});
+  ID* mid = Group("Mid", {});
+  gm->AddToGroup(top, mid);
+  ID* low = Group("Low", {q});
+  gm->AddToGroup(mid, low);
+  gm->AddToGroup(top, top);
+  gm->AddToGroup(low, top);
+  gm->AddToGroup(mid->Identifier(), mid->Identifier());
+  EXPECT_EQ(gm->GetRootID(q), top);
+  EXPECT_EQ(gm->GetGroupID(top), nullptr);
+  ID_ptr_list all;
+  gm->ListObjectsOfGroupRecursively(top->Identifier(), all);
+  EXPECT_EQ(Names(all), (Strings{"Mid", "Low", "q"}));
+  // The move of the only member of Low gives Low a fresh entity, still in Mid.
+  EXPECT_EQ(gm->SizeOfGroup(g1), 0);
+  ENTITY* old = low->Entity();
+  gm->AddToGroup(g2, q);
+  EXPECT_NE(low->Entity(), old);
+  EXPECT_EQ(gm->SizeOfGroup(low), 0);
+  EXPECT_EQ(gm->GetGroupID(low), mid);
+  EXPECT_EQ(gm->GetGroupID(q), g2);
+}
+
+TEST_F(Manager, MergeStoreGroupsStayApart) {
+  ID* mainMember = Point("m");
+  ID* mainGroup = Group("GRP", {mainMember});
+  GEOMETRY_MANAGER* merge = GEOMETRY_MANAGER::ExemplarForMerge();
+  ID* a = merge->CreateObject(KORVEL_POINT, "a", 0);
+  ID* b = merge->CreateObject(KORVEL_POINT, "b", 0);
+  ID* mergeGroup = merge->CreateObject(KORVEL_GROUP, "GRP", 0);
+  merge->AddToGroup(mergeGroup, a);
+  merge->AddToGroup(mergeGroup, b);
+  ENTITY* mainEntity = mainGroup->Entity();
+  merge->DeleteObject(a);
+  EXPECT_EQ(merge->SizeOfGroup(mergeGroup), 1);
+  merge->Lose();
+  EXPECT_EQ(mainGroup->Entity(), mainEntity);
+  EXPECT_EQ(gm->SizeOfGroup(mainGroup), 1);
+  EXPECT_EQ(gm->GetGroupID(mainMember), mainGroup);
+}
+
+TEST_F(Manager, LayersOfObjects) {
+  ID* a = Point("a", 4);
+  EXPECT_EQ(gm->GetLayer(a), 4);
+  EXPECT_EQ(gm->GetLayer(0ul), -4711);
+  gm->SetLayer(a, 7);
+  EXPECT_EQ(gm->SizeOfLayer(4), 0);
+  EXPECT_EQ(gm->GetFirstLayer(), 7);
+  EXPECT_EQ(Names(gm->ListObjectsOfLayer(7)), Strings{"a"});
+  ID* b = Point("b", 7);
+  ID* c = Point("c", -2);
+  EXPECT_EQ(gm->GetFirstLayer(), -2);
+  EXPECT_EQ(gm->GetLastLayer(), 7);
+  EXPECT_EQ(gm->GetFirstIDofLayer(7), a);
+  EXPECT_EQ(gm->GetNextIDofLayer(a), b);
+  EXPECT_EQ(gm->GetNextIDofLayer(b), nullptr);
+  EXPECT_EQ(gm->GetFirstIDofLayer(5), nullptr);
+  const ID_ptr unregistered(KORVEL_POINT);
+  EXPECT_EQ(gm->GetNextIDofLayer(unregistered.get()), nullptr);
+  ENTITY_LIST list;
+  gm->GetEntitiesOfLayer(7, list);
+  EXPECT_EQ(list.iteration_count(), 2);
+  bool had = true;
+  gm->MoveObjectLayers(3, 5, had);
+  EXPECT_FALSE(had);
+  gm->MoveObjectLayers(7, -2, had);
+  EXPECT_TRUE(had);
+  EXPECT_EQ(Names(gm->ListObjectsOfLayer(-2)), (Strings{"a", "b", "c"}));
+  (void)c;
+}
+
+TEST_F(Manager, FirstNewLayerIsCachedUntilTheNextLoad) {
+  Point("a", 0);
+  Point("b", 3);
+  gm->SetLayerName(5, "Named");
+  EXPECT_EQ(gm->GetFirstNewLayer(), 6);
+  Point("c", 10);
+  EXPECT_EQ(gm->GetFirstNewLayer(), 6);
+  GEOMETRY_MANAGER::ClearFirstNewLayerCache();
+  EXPECT_EQ(gm->GetFirstNewLayer(), 11);
+}
+
+// Loading: the file's objects are adopted at the load offset, then mixed.
+class Loading : public Manager {
+ protected:
+  ID* Load(const std::string& name, int file_layer, int first_new) {
+    auto* e = new APOINT();
+    api_add_generic_named_attribute(e, "Name", name.c_str());
+    api_add_generic_named_attribute(e, "Layer", file_layer);
+    GEOMETRY_MANAGER::SetLoadLayerOffset(first_new);
+    ID* r = gm->CreateObject(e, KORVEL_POINT, false);
+    GEOMETRY_MANAGER::SetLoadLayerOffset(0);
+    return r;
+  }
+};
+
+TEST_F(Loading, LoadedLayersJoinExistingOnes) {
+  Point("old0", 0);
+  Point("old1", 1);
+  int f = gm->GetFirstNewLayer();
+  EXPECT_EQ(f, 2);
+  ID* loaded = Load("new0", 0, f);
+  EXPECT_EQ(loaded->Layer(), 2);
+  gm->MixLayers(f);
+  EXPECT_EQ(gm->GetLayer(loaded), 0);
+  EXPECT_EQ(FindNamedAttrib<ATTRIB_GEN_INTEGER>(loaded->Entity(), "Layer")->value(), 0);
+
+  gm->DeleteAll();
+  GEOMETRY_MANAGER::ClearFirstNewLayerCache();
+  Point("only0", 0);
+  f = gm->GetFirstNewLayer();
+  EXPECT_EQ(f, 1);
+  ID* stays = Load("new1", 1, f);
+  gm->MixLayers(f);
+  EXPECT_EQ(stays->Layer(), 2) << "layer 1 has no objects to join";
+
+  gm->DeleteAll();
+  GEOMETRY_MANAGER::ClearFirstNewLayerCache();
+  f = gm->GetFirstNewLayer();
+  EXPECT_EQ(f, 0);
+  EXPECT_EQ(Load("keeps", 3, f)->Layer(), 3);
+  // Negative layers are not shifted.
+  EXPECT_EQ(Load("support", -99, 5)->Layer(), -99);
+}
+
+TEST_F(Loading, NamedLayersSteerTheMix) {
+  // Store: layers 0 ("Engine" on 4) up to 9; file: layer 2 named Engine,
+  // layer 0 without a name, layer 1 named "Layer 3".
+  for (int l = 0; l <= 9; ++l) Point("s" + std::to_string(l), l);
+  gm->SetLayerName(4, "Engine");
+  gm->SetLayerName(0, "Own");
+  NAMEDLAYERS* file = new NAMEDLAYERS();
+  // Build the file's record with the file's names alone.
+  std::map<int, std::string> kept(NAMEDLAYERS::Names().begin(), NAMEDLAYERS::Names().end());
+  file->Clear();
+  file->SetLayerName(2, "Engine");
+  file->SetLayerName(1, "Layer 3");
+  ENTITY_LIST out;
+  out.add(file);
+  std::string sat;
+  ASSERT_TRUE(api_save_entity_list_text(sat, out).ok());
+  file->Clear();
+  for (const auto& k : kept) file->SetLayerName(k.first, k.second);
+  file->lose();
+
+  GEOMETRY_MANAGER::ClearFirstNewLayerCache();
+  const int f = gm->GetFirstNewLayer();
+  EXPECT_EQ(f, 10);
+  ENTITY_LIST in;
+  ASSERT_TRUE(api_restore_entity_list_text(sat, in).ok());
+  EXPECT_EQ(GEOMETRY_MANAGER::LayerNameEntity(), in[0]);
+  EXPECT_EQ(gm->GetLayerName(12), "Engine_1");
+  EXPECT_EQ(gm->GetLayerName(11), "Layer 3");
+  tLayerNameConflicts c = gm->GetLayerNameConflicts();
+  ASSERT_EQ(c.count, 1);
+  EXPECT_EQ(c.existingLayers[0], 4);
+  EXPECT_EQ(c.loadedLayers[0], 12);
+  FreeLayerNameConflicts(c);
+
+  ID* engine = Load("engine", 2, f);
+  ID* plain = Load("plain", 0, f);
+  ID* three = Load("three", 1, f);
+  EXPECT_EQ(engine->Layer(), 12);
+  gm->MixLayers(f);
+  EXPECT_EQ(engine->Layer(), 4) << "onto the layer of the same name";
+  EXPECT_EQ(gm->GetLayerName(12), "Layer 12");
+  EXPECT_EQ(three->Layer(), 3) << "a default name steers to its layer";
+  EXPECT_EQ(plain->Layer(), 10) << "layer 0 has a name of its own";
+  in[0]->lose();
+}
+
+}  // namespace
