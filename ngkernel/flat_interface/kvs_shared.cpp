@@ -58,6 +58,10 @@ bool kvs_check_acceleration_year(long nation, int year) {
   int reference = 0;
   const std::string name = IfUtil::mapNation(static_cast<tNation>(nation));
   if (!IfUtil::getNationAccelerationRange(name, GENDER_MAN, first, last, reference)) return false;
+  return kvs_year_in_range(year, first, last, reference);
+}
+
+bool kvs_year_in_range(int year, int first, int last, int reference) {
   return year == reference || (year >= first && year <= last);
 }
 

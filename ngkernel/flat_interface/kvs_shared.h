@@ -28,6 +28,8 @@ bool kvs_set_current_value(NSKorvel::NSInterface::ISkinSlice& slice, int dof, do
 // acceleration range (the ranges of the gender man).  False for a nation
 // without range.
 bool kvs_check_acceleration_year(long nation, int year);
+// The rule of that check for one range.
+bool kvs_year_in_range(int year, int first, int last, int reference);
 
 // Every skin point of the manikin's skin elements (class 4) becomes active.
 void kvs_activate_skin_points(KvsMan& manikin);
