@@ -51,7 +51,11 @@ void KvsInterf::deleteManikin(long id) {
   if (id == busy_id_) KVS_RAISE("KvsInterf", InterfaceException::NOT_THAT_MANIKIN);
   std::unique_ptr<KvsMan> manikin = std::move(it->second);
   registry_.erase(it);
-  if (id == active_id_) active_id_ = registry_.size() == 1 ? registry_.begin()->first : 0;
+  // The only manikin left becomes active when the deleted one was active or
+  // none was; a deleted active manikin among several leaves none active.
+  if (id == active_id_ || active_id_ == 0) {
+    active_id_ = registry_.size() == 1 ? registry_.begin()->first : 0;
+  }
   runCleanupHooks(id);
   manikin.reset();
 }

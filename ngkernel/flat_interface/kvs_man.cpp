@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ngkernel/common_code/anthropometry/shoe.h"
+#include "ngkernel/common_code/skin/sliced_skin.h"
 #include "ngkernel/flat_interface/kvs_error.h"
 #include "ngkernel/flat_interface/kvs_kernel.h"
 #include "ngkernel/interface/geometry_values.h"
@@ -24,6 +26,16 @@ Manikin checked(Manikin manikin) {
 // worn.
 bool wanted(int mask, int c, bool shoes) {
   return (mask & c & ~KvsMan::EC_SHOE) != 0 && (!(c & KvsMan::EC_SHOE) || shoes);
+}
+
+// The class of an element that stands in neither table by name but is a
+// sliced skin or a shoe by kind (the installation names them freely); 0
+// for any other.
+int classByKind(const IRenderable& renderable) {
+  auto* object = renderable.getObject();
+  if (dynamic_cast<NSKorvel::Shoe*>(object)) return KvsMan::EC_SHOE | KvsMan::EC_SLICED_SKIN;
+  if (dynamic_cast<NSCommonCode::NSSkin::SlicedSkin*>(object)) return KvsMan::EC_SLICED_SKIN;
+  return 0;
 }
 
 }  // namespace
@@ -102,6 +114,11 @@ std::vector<std::string> KvsMan::getElementNames(int mask) {
     if (row != gender_table->second.end()) {
       if ((row->second & EC_SHOE) && (mask & EC_REQ_NO_SHOES)) continue;
       if (wanted(mask, row->second, shoes)) names.push_back(name);
+      continue;
+    }
+    if (const int c = classByKind(renderable)) {
+      if ((c & EC_SHOE) && (mask & EC_REQ_NO_SHOES)) continue;
+      if (wanted(mask, c, shoes)) names.push_back(name);
       continue;
     }
     if (mask & EC_REQ_UNLISTED) names.push_back(name);

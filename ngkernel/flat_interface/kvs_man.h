@@ -45,7 +45,9 @@ class KvsMan {
   std::vector<NSKorvel::NSInterface::BodyPart> getChainOfBodyParts(
       NSKorvel::NSInterface::BodyPart& from, NSKorvel::NSInterface::BodyPart& to) const;
   // The names of the renderable elements that match the request mask, in
-  // the manikin's order; 90001 when no table was built for its gender.
+  // the manikin's order; 90001 when no table was built for its gender.  An
+  // element in neither table that is a sliced skin (class 4) or a shoe
+  // (class 4, a shoe row of the gender) by kind counts as such.
   std::vector<std::string> getElementNames(int mask);
   // Looks up the renderable of every table element matching the mask, so
   // that elements not yet attached get attached.

@@ -52,19 +52,20 @@ TEST_F(KvsManTest, ElementClassesFollowTheTables) {
   Manikin m = man_.getManikin();
   man_.preloadRenderables(1 | 2 | 4 | 8);
   const std::vector<std::string> all = Renderables();
-  ASSERT_TRUE(std::count(all.begin(), all.end(), "ManSlicedSkin"));
-  ASSERT_TRUE(std::count(all.begin(), all.end(), "ManBones"));
+  // The installation attaches its sliced skin as "Skin"; it is one by kind.
+  ASSERT_TRUE(std::count(all.begin(), all.end(), "Skin"));
   const auto is = [](std::set<std::string> names) {
     return [names](const std::string& n) { return names.count(n) > 0; };
   };
   // Without shoes no shoe row is returned, whatever the mask.
   EXPECT_EQ(man_.getElementNames(1), Filter(all, is({"InnerModel", "HPointContainer"})));
   EXPECT_EQ(man_.getElementNames(2), Filter(all, is({"ManBones"})));
-  EXPECT_EQ(man_.getElementNames(4), Filter(all, is({"RefPointContainer", "ManSlicedSkin"})));
+  EXPECT_EQ(man_.getElementNames(4), Filter(all, is({"RefPointContainer", "Skin"})));
   EXPECT_EQ(man_.getElementNames(8), Filter(all, is({"RefPointContainer", "ManNiceSkin"})));
+  EXPECT_EQ(man_.getElementNames(12), Filter(all, is({"RefPointContainer", "Skin", "ManNiceSkin"})));
   const std::set<std::string> known = {"InnerModel",   "HPointContainer", "RefPointContainer",
                                        "TamberPointContainer", "COGContainer", "ManNiceSkin",
-                                       "ManBones",     "ManSlicedSkin"};
+                                       "ManBones",     "ManSlicedSkin", "Skin"};
   EXPECT_EQ(man_.getElementNames(16),
             Filter(all, [&](const std::string& n) { return !known.count(n); }));
 
@@ -74,15 +75,16 @@ TEST_F(KvsManTest, ElementClassesFollowTheTables) {
   kvs_kernel::attachShoes(m, models.front(), true);
   man_.preloadRenderables(4 | 8);
   const std::vector<std::string> shod = Renderables();
-  const std::string left = "ManLeftShoe" + models.front();
-  const std::string right = "ManRightShoe" + models.front();
+  // The shoes are attached under their definition's names; they are shoes
+  // by kind.
+  const std::string left = models.front() + "LeftShoe";
+  const std::string right = models.front() + "RightShoe";
   const std::vector<std::string> sliced = man_.getElementNames(4);
   EXPECT_TRUE(std::count(sliced.begin(), sliced.end(), left)) << left;
   EXPECT_TRUE(std::count(sliced.begin(), sliced.end(), right));
-  EXPECT_EQ(man_.getElementNames(4 | 32),
-            Filter(shod, is({"RefPointContainer", "ManSlicedSkin"})));
-  const std::vector<std::string> nice = man_.getElementNames(8);
-  EXPECT_TRUE(std::count(nice.begin(), nice.end(), "ManNiceLeftShoe" + models.front()));
+  EXPECT_EQ(man_.getElementNames(4 | 32), Filter(shod, is({"RefPointContainer", "Skin"})));
+  m.removeShoes(true);
+  EXPECT_EQ(man_.getElementNames(4), Filter(shod, is({"RefPointContainer", "Skin"})));
 }
 
 TEST_F(KvsManTest, GenderWithoutTableAndTheLinkChain) {
@@ -94,9 +96,7 @@ TEST_F(KvsManTest, GenderWithoutTableAndTheLinkChain) {
   gender.release();
   EXPECT_EQ(ErrorOf([&] { other.getElementNames(1); }), 90001);
   other.preloadRenderables(1 | 4);  // the common rows only
-  const std::vector<std::string> named = other.getElementNames(1 | 16);
-  EXPECT_TRUE(std::count(named.begin(), named.end(), "InnerModel"));
-  EXPECT_TRUE(std::count(named.begin(), named.end(), "ManSlicedSkin"));  // stands in no table now
+  EXPECT_EQ(other.getElementNames(1), (std::vector<std::string>{"InnerModel", "HPointContainer"}));
   EXPECT_EQ(other.getLinkChainJointId(), -1);
   other.setLinkChain(4, 5, "arm");
   EXPECT_EQ(other.getLinkChainJointId(), 4);

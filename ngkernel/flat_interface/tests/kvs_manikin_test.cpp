@@ -156,7 +156,7 @@ TEST_F(KvsManikinTest, TypologyManikinsDifferAndFileManikinTakesTheMeasures) {
   const double tall_eye = Extent(t);
   EXPECT_GT(tall_eye - Extent(s), 50.0);
   // Saved body measures make a manikin of the same body through MDT_FILE.
-  const std::string file = installation_.temp().path() + "/tall.bmd";
+  const std::string file = temp_.path() + "/tall.bmd";
   t.saveBodyMeasure(file);
   tManDefinition definition{GENDER_MAN, MODEL_M0597};
   tManCreationParams params{};
@@ -208,7 +208,7 @@ TEST_F(KvsManikinTest, IdentifiersAreCheckedBeforeUse) {
   KvsMan& man_a = KvsInterf::getInstance().getKvsManikin(a);
   Manikin facade = man_a.getManikin();
   std::vector<IBodyPoint> points;
-  facade.getListOfSkeletonPoints({"SlicedSkin", facade.getGender() + "SlicedSkin"}, points);
+  facade.getListOfSkeletonPoints(man_a.getElementNames(KvsMan::EC_SLICED_SKIN), points);
   long skin_id = 0;
   long joint_id = 0;
   for (const IBodyPoint& p : points) {
@@ -274,7 +274,7 @@ TEST_F(KvsManikinTest, SetUpFunctionsWithoutManikin) {
   EXPECT_EQ(KVS_EnableLogLevel("NoSuchLevelAtAll", 1), KVSERR_UNSPECIFIED_ERROR);
   EXPECT_EQ(KVS_EnableLogLevel("FileAccess", 1), KVSERR_OK);
   EXPECT_EQ(KVS_EnableLogLevel("FileAccess", 0), KVSERR_OK);
-  const std::string log = installation_.temp().path() + "/kvs.log";
+  const std::string log = temp_.path() + "/kvs.log";
   EXPECT_EQ(KVS_SetLogTarget(log.c_str()), KVSERR_OK);
   EXPECT_EQ(KVS_SetLogTarget(nullptr), KVSERR_NULL_POINTER);
 }

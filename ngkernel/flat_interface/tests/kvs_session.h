@@ -40,6 +40,7 @@ class KvsSession : public ::testing::Test {
   }
 
   korvel_test::StandardBodyInstallation installation_;
+  korvel_test::TempDir temp_;
 };
 
 }  // namespace kvs_test
