@@ -168,6 +168,25 @@ TEST_F(KvsManikinTest, TypologyManikinsDifferAndFileManikinTakesTheMeasures) {
   EXPECT_NEAR(Extent(c), tall_eye, 1e-6);
 }
 
+TEST_F(KvsManikinTest, ChildrenFromTheChildrensDataSets) {
+  if (!std::filesystem::exists(korvel_test::SourceDir() +
+                               "/runtime/data/anthropometry/typology/USA/Child0-12.anthromaster")) {
+    GTEST_SKIP() << "the children's data sets are not installed";
+  }
+  long code = 0;
+  const long small = Create("small", GENDER_CHILD, 0, AGE_CHILD, 2012, &code, 24);
+  ASSERT_GT(small, 0) << kvsErrorString(code);
+  const long big = Create("big", GENDER_CHILD, 0, AGE_CHILD, 2012, &code, 144);
+  ASSERT_GT(big, 0) << kvsErrorString(code);
+  Manikin s = KvsInterf::getInstance().getKvsManikin(small).getManikin();
+  Manikin b = KvsInterf::getInstance().getKvsManikin(big).getManikin();
+  EXPECT_EQ(s.getGender(), "Child");
+  EXPECT_GT(Extent(b) - Extent(s), 100.0);
+  // An age without data set: no manikin.
+  EXPECT_EQ(Create("none", GENDER_CHILD, 0, AGE_CHILD, 2012, &code, 25), -1);
+  EXPECT_NE(code, KVSERR_OK);
+}
+
 TEST_F(KvsManikinTest, ListNamesAndAttributes) {
   tManikinList list{};
   EXPECT_EQ(KVS_GetAllManikins(&list), KVSERR_OK);

@@ -19,10 +19,12 @@ class KvsSession : public ::testing::Test {
   KvsSession() { EXPECT_EQ(KVS_Init(), KVSERR_OK); }
   ~KvsSession() override { EXPECT_EQ(KVS_End(), KVSERR_OK); }
 
-  // A typology manikin of the shipped data (USA, all ages, 2012); its
+  // A typology manikin of the shipped data (USA, all ages, 2012), or a
+  // child of `child_age` months; its
   // identifier, or the result code when creation failed.
   static long Create(const char* name, long gender = GENDER_MAN, long height = TH_MEDIUM_BODY_HEIGHT,
-                     long age_group = AGE_ALL, long year = 2012, long* code = nullptr) {
+                     long age_group = AGE_ALL, long year = 2012, long* code = nullptr,
+                     long child_age = 72) {
     tManDefinition definition{gender, MODEL_M0597};
     tManCreationParams params{};
     params.mode = MDT_TYPOLOGY;
@@ -31,7 +33,7 @@ class KvsSession : public ::testing::Test {
     params.typologyProportion = TP_MEDIUM_TORSO;
     params.ageGroup = age_group;
     params.nation = NATION_USA;
-    params.childAge = 72;
+    params.childAge = child_age;
     params.accelerationYear = year;
     long id = 0;
     const long result = KVS_CreateManikin(name, &definition, &params, &id);
