@@ -1,28 +1,13 @@
 #include "ngkernel/flat_interface/kvs_id.h"
 
-#include <string>
+#include <cstdint>
 #include <vector>
-
-#include "ngkernel/interface/geometry_values.h"
 
 using namespace NSKorvel::NSInterface;
 
 namespace {
 
 long address(const void* object) { return static_cast<long>(reinterpret_cast<std::intptr_t>(object)); }
-
-// The names of the manikin's attached objects (every renderable but the
-// inner model).
-std::vector<std::string> attachedObjects(Manikin& manikin) {
-  std::vector<IRenderable> renderables;
-  manikin.getListOfRenderables(renderables);
-  std::vector<std::string> names;
-  for (const IRenderable& r : renderables) {
-    const std::string name = r.getName();
-    if (name != "InnerModel") names.push_back(name);
-  }
-  return names;
-}
 
 }  // namespace
 
@@ -41,16 +26,8 @@ BodyPart KvsId::getBodyPart(KvsMan& kvs_manikin, long id) {
   return BodyPart(nullptr, false);
 }
 
-IBodyPoint KvsId::getBodyPoint(KvsMan& kvs_manikin, long id) {
-  if (id != 0) {
-    Manikin manikin = kvs_manikin.getManikin();
-    std::vector<IBodyPoint> points;
-    manikin.getListOfSkeletonPoints(attachedObjects(manikin), points);
-    for (const IBodyPoint& point : points) {
-      if (getId(point) == id) return point;
-    }
-  }
-  return IBodyPoint(nullptr, false);
+IBodyPoint KvsId::getBodyPoint(KvsMan& manikin, long id) {
+  return IBodyPoint(manikin.findBodyPoint(id), false);
 }
 
 IJoint KvsId::getJoint(KvsMan& manikin, long id) { return IJoint(getBodyPoint(manikin, id)); }

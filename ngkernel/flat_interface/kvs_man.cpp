@@ -1,6 +1,7 @@
 #include "ngkernel/flat_interface/kvs_man.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ngkernel/common_code/anthropometry/shoe.h"
 #include "ngkernel/common_code/skin/sliced_skin.h"
@@ -8,6 +9,8 @@
 #include "ngkernel/flat_interface/kvs_kernel.h"
 #include "ngkernel/interface/geometry_values.h"
 #include "ngkernel/interface/korvel_factory.h"
+#include "ngkernel/model_foundation/manikin/attached_object.h"
+#include "ngkernel/model_foundation/manikin/basic_manikin.h"
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::InterfaceException;
@@ -61,7 +64,57 @@ KvsMan::KvsMan(const std::string& model_text)
 }
 
 KvsMan::~KvsMan() {
+  stopWatching();
   if (manikin_.isValid()) manikin_.destroy();
+}
+
+void KvsMan::Watch::receiveMsg(const NSModelFoundation::ChangeSender& sender,
+                               const NSModelFoundation::Change& change) {
+  if (change == NSModelFoundation::ChangeSender::kObjectDestroyed) {
+    auto& watched = owner_.watched_;
+    watched.erase(std::remove(watched.begin(), watched.end(), &sender), watched.end());
+  }
+  owner_.index_valid_ = false;
+}
+
+void KvsMan::watch(NSModelFoundation::ChangeSender& sender, const NSModelFoundation::Change& change) {
+  sender.addListener(&watch_, change);
+  if (std::find(watched_.begin(), watched_.end(), &sender) == watched_.end()) {
+    sender.addListener(&watch_, NSModelFoundation::ChangeSender::kObjectDestroyed);
+    watched_.push_back(&sender);
+  }
+}
+
+void KvsMan::stopWatching() {
+  for (NSModelFoundation::ChangeSender* sender : watched_) sender->removeListener(&watch_);
+  watched_.clear();
+}
+
+void KvsMan::rebuildIndex() {
+  stopWatching();
+  points_.clear();
+  Manikin manikin = getManikin();
+  NSKorvel::KorvelManikin& kernel = *manikin.getObject();
+  watch(kernel, NSModelFoundation::BasicManikin::kAttachedObjectChanged);
+  std::vector<std::string> objects;
+  for (NSModelFoundation::AttachedObject* object : kernel.getAttachedObjects()) {
+    objects.push_back(object->getName());
+    if (const NSModelFoundation::ChangeId* id = object->getPointsChangedId()) watch(*object, *id);
+  }
+  std::vector<NSKorvel::NSInterface::IBodyPoint> points;
+  manikin.getListOfSkeletonPoints(objects, points);
+  for (const auto& point : points) {
+    points_.emplace(static_cast<long>(reinterpret_cast<std::intptr_t>(point.getObject())),
+                    point.getObject());
+  }
+  index_valid_ = true;
+}
+
+NSModelFoundation::BodyPoint* KvsMan::findBodyPoint(long id) {
+  if (id == 0) return nullptr;
+  if (!index_valid_) rebuildIndex();
+  auto it = points_.find(id);
+  return it == points_.end() ? nullptr : it->second;
 }
 
 Manikin KvsMan::getManikin() const {

@@ -10,6 +10,12 @@
 
 #include "ngkernel/interface/body_part.h"
 #include "ngkernel/interface/manikin.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/change_listener.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/change_sender.h"
+
+namespace NSModelFoundation {
+class BodyPoint;
+}
 
 class KvsMan {
  public:
@@ -53,14 +59,35 @@ class KvsMan {
   // that elements not yet attached get attached.
   void preloadRenderables(int mask);
 
+  // The manikin's body point whose address is `id` (the inner model's
+  // skeleton points and the points of every attached object), or null.
+  // The index is rebuilt after the kernel reported that attached objects
+  // came or went or that an object's points changed, so an identifier is
+  // never taken back as an object that no longer exists.
+  NSModelFoundation::BodyPoint* findBodyPoint(long id);
+
   void setLinkChain(long joint_id, long body_point_id, const std::string& name);
   long getLinkChainJointId() const { return link_joint_id_; }
   long getLinkChainBodyPointId() const { return link_body_point_id_; }
   const std::string& getLinkChainName() const { return link_name_; }
 
  private:
+  // Hears the kernel's changes that invalidate the body-point index.
+  class Watch : public NSModelFoundation::ChangeListener {
+   public:
+    explicit Watch(KvsMan& owner) : owner_(owner) {}
+    void receiveMsg(const NSModelFoundation::ChangeSender& sender,
+                    const NSModelFoundation::Change& change) override;
+
+   private:
+    KvsMan& owner_;
+  };
+
   void buildElementTables();
   bool wearsShoes();
+  void rebuildIndex();
+  void watch(NSModelFoundation::ChangeSender& sender, const NSModelFoundation::Change& change);
+  void stopWatching();
 
   NSKorvel::NSInterface::Manikin manikin_;
   long link_joint_id_ = -1;
@@ -68,6 +95,12 @@ class KvsMan {
   std::string link_name_;
   std::map<std::string, int> common_elements_;
   std::map<std::string, std::map<std::string, int>> gender_elements_;
+  std::map<long, NSModelFoundation::BodyPoint*> points_;
+  bool index_valid_ = false;
+  // The senders the watch is registered with (never dereferenced after
+  // they announced their destruction).
+  std::vector<NSModelFoundation::ChangeSender*> watched_;
+  Watch watch_{*this};
 };
 
 #endif  // KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_MAN_H

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "testsupport/kernel_installation.h"
 #include "testsupport/standard_body_installation.h"
@@ -107,9 +108,22 @@ TEST_F(KvsShoesTest, AttachReplaceAndRemove) {
   EXPECT_EQ(KVS_AttachShoes(id_, "Second"), KVSERR_OK);
   EXPECT_EQ(Worn(), "Second");
   EXPECT_NEAR(Posture(), shod, 1e-9);
+  // A point of the worn shoes is known by its identifier until the shoes
+  // come off; then the identifier names nothing (and is not followed).
+  KvsMan& man = KvsInterf::getInstance().getKvsManikin(id_);
+  Manikin m = man.getManikin();
+  std::vector<NSKorvel::NSInterface::IBodyPoint> points;
+  m.getListOfSkeletonPoints({"SecondLeftShoe"}, points);
+  ASSERT_FALSE(points.empty());
+  const long shoe_point = KvsId::getId(points.back());
+  EXPECT_TRUE(KvsId::getBodyPoint(man, shoe_point).isValid());
   EXPECT_EQ(KVS_RemoveShoes(id_), KVSERR_OK);
   EXPECT_EQ(Worn(), "");
   EXPECT_NEAR(Posture(), barefoot, 1e-9);
+  EXPECT_FALSE(KvsId::getBodyPoint(man, shoe_point).isValid());
+  long out = 0;
+  EXPECT_EQ(KVS_MapManId(id_, MPM_SKINPOINT, shoe_point, MPM_BODYPOINT, &out),
+            KVSERR_INVALID_SKINPOINT);
   EXPECT_EQ(KVS_AttachShoes(id_ + 7, "Standard"), KVSERR_NO_ACTIVE_MANIKIN);
 }
 
