@@ -31,7 +31,6 @@ enum {
 typedef long tResType;
 #define KVS_GEOTYPE_SPHERE GT_SPHERE
 
-
 // x, y and z coefficient of one power.
 typedef struct tCoefficient {
   double u;

@@ -39,22 +39,21 @@ void Check(long result) {
   if (result == KVSERR_OK) fuzz_floor::Reached();
 }
 
-const long kConstants[] = {0,     -1,    20002, 20063, 20066, 20361, 20362, 20383, 20402,
-                           20422, 20561, 20562, 20563, 20564, 21041, 21046, 21283, 21281,
-                           21404, 21400, 2012,  1984,  72,    24};
-const char* const kTexts[] = {"", "Standard", "Clogs", "Gender() = \"male\"", "((", "a",
-                              "FileAccess", "/nonexistent/file", "Name"};
+const long kConstants[] = {0,     -1,    20002, 20063, 20066, 20361, 20362, 20383,
+                           20402, 20422, 20561, 20562, 20563, 20564, 21041, 21046,
+                           21283, 21281, 21404, 21400, 2012,  1984,  72,    24};
+const char* const kTexts[] = {"",    "Standard", "Clogs",      "Gender() = \"male\"",
+                              "((",  "a",        "FileAccess", "/nonexistent/file",
+                              "Name"};
 
 struct Session {
   FuzzedDataProvider& in;
   std::vector<long> ids{0, 1, -1, 1000000, 0x7fffffffL};  // manikins
-  std::vector<long> objects{0, 8, -1, 4096};             // body points
+  std::vector<long> objects{0, 8, -1, 4096};              // body points
   int creations = 0;
 
   long Id() { return ids[in.ConsumeIntegralInRange<std::size_t>(0, ids.size() - 1)]; }
-  long Object() {
-    return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)];
-  }
+  long Object() { return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)]; }
   long Constant() {
     if (in.ConsumeBool()) return in.ConsumeIntegral<long>();
     return kConstants[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kConstants) - 1)];
@@ -76,7 +75,8 @@ struct Session {
       NSKorvel::NSInterface::Manikin m = man.getManikin();
       std::vector<NSKorvel::NSInterface::IBodyPoint> points;
       m.getListOfSkeletonPoints(man.getElementNames(KvsMan::EC_SLICED_SKIN), points);
-      for (std::size_t i = 0; i < points.size(); i += 97) objects.push_back(KvsId::getId(points[i]));
+      for (std::size_t i = 0; i < points.size(); i += 97)
+        objects.push_back(KvsId::getId(points[i]));
     } catch (...) {
     }
   }
@@ -107,7 +107,8 @@ struct Session {
         params.childAge = Constant();
         params.accelerationYear = Constant();
         long id = 0;
-        const long result = KVS_CreateManikin(Text(), Maybe(&definition), Maybe(&params), Maybe(&id));
+        const long result =
+            KVS_CreateManikin(Text(), Maybe(&definition), Maybe(&params), Maybe(&id));
         Check(result);
         if (result == KVSERR_OK) {
           ids.push_back(id);

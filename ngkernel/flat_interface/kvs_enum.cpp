@@ -12,23 +12,48 @@ namespace {
 
 [[noreturn]] void noMapping(int line) { kvsRaise("KvsEnum", line, InterfaceException::NO_MAPPING); }
 
-const char* const kExtGripModes[] = {
-    "CARRY_HANDLE",      "PRESS_SWITCH",     "TOGGLE_SWITCH",       "JOYSTICK_SHIFT",
-    "LEVER_HANDLE",      "MIRROR",           "LENS_HOOD",           "TURN_DIAL",
-    "RADIAL_DIAL",       "FLIP_SWITCH",      "IGNITION_KEY",        "CRANK",
-    "STEERING_WHEEL_SURF", "STEERING_WHEEL_POINT", "BLINK_LEVER",   "PUSHBUTTON_ROUND",
-    "PUSHBUTTON_SQUARE", "PUSHBUTTON_RECT",  "KEYBOARD",            "SLIDER",
-    "PULL_KNOB",         "DRAWER_HANDLE"};
+const char* const kExtGripModes[] = {"CARRY_HANDLE",
+                                     "PRESS_SWITCH",
+                                     "TOGGLE_SWITCH",
+                                     "JOYSTICK_SHIFT",
+                                     "LEVER_HANDLE",
+                                     "MIRROR",
+                                     "LENS_HOOD",
+                                     "TURN_DIAL",
+                                     "RADIAL_DIAL",
+                                     "FLIP_SWITCH",
+                                     "IGNITION_KEY",
+                                     "CRANK",
+                                     "STEERING_WHEEL_SURF",
+                                     "STEERING_WHEEL_POINT",
+                                     "BLINK_LEVER",
+                                     "PUSHBUTTON_ROUND",
+                                     "PUSHBUTTON_SQUARE",
+                                     "PUSHBUTTON_RECT",
+                                     "KEYBOARD",
+                                     "SLIDER",
+                                     "PULL_KNOB",
+                                     "DRAWER_HANDLE"};
 
 // Parameter texts of extended grips; 2 and 4 have no name.
-const std::pair<long, const char*> kExtParameters[] = {
-    {1, "CONTACT_SURFACE"},         {3, "DIAMETER"},        {5, "LENGTH"},
-    {6, "ORIENTATION"},             {7, "GRIP_WIDTH"},      {8, "KNOB_DIAMETER"},
-    {9, "GRIP_DIAMETER"},           {10, "MIRROR_TOP"},     {11, "MIRROR_BOTTOM"},
-    {12, "LENSHOOD"},               {13, "CONTACT_SURFACE_THUMB"},
-    {14, "CONTACT_SURFACE_FINGER"}, {15, "CRANK_DIAMETER"}, {16, "STEERING_WHEEL"},
-    {17, "BLINK_LEVER"},            {18, "KEYBOARD"},       {19, "GRIP_AXIS"},
-    {20, "DIRECTION_OF_MOTION"}};
+const std::pair<long, const char*> kExtParameters[] = {{1, "CONTACT_SURFACE"},
+                                                       {3, "DIAMETER"},
+                                                       {5, "LENGTH"},
+                                                       {6, "ORIENTATION"},
+                                                       {7, "GRIP_WIDTH"},
+                                                       {8, "KNOB_DIAMETER"},
+                                                       {9, "GRIP_DIAMETER"},
+                                                       {10, "MIRROR_TOP"},
+                                                       {11, "MIRROR_BOTTOM"},
+                                                       {12, "LENSHOOD"},
+                                                       {13, "CONTACT_SURFACE_THUMB"},
+                                                       {14, "CONTACT_SURFACE_FINGER"},
+                                                       {15, "CRANK_DIAMETER"},
+                                                       {16, "STEERING_WHEEL"},
+                                                       {17, "BLINK_LEVER"},
+                                                       {18, "KEYBOARD"},
+                                                       {19, "GRIP_AXIS"},
+                                                       {20, "DIRECTION_OF_MOTION"}};
 
 }  // namespace
 
@@ -93,7 +118,8 @@ KvsEnum::KvsEnum() {
                          {2, MD_MAXIMUM_ITERATIONS_REACHED},
                          {3, MD_TASK_NOT_FULFILLED},
                          {4, MD_SELF_PENETRATION}};
-  const long flags[21] = {0, -1, 0, 0, 0, 0, -1, 0, 0, 0, -1, -1, -1, -1, -1, 0, -1, -1, -1, -1, -1};
+  const long flags[21] = {0,  -1, 0,  0,  0, 0,  -1, 0,  0,  0, -1,
+                          -1, -1, -1, -1, 0, -1, -1, -1, -1, -1};
   for (long text = 0; text <= 20; ++text) param_flags_[text] = flags[text];
 
 #define KVS_BASE_ERROR(name, value)

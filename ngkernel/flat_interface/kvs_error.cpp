@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-
 using NSKorvel::NSInterface::InterfaceException;
 
 KvsError::KvsError() {
@@ -32,8 +31,8 @@ const std::map<long, long>& KvsError::exceptionMap() { return getInstance().exce
 const std::map<long, std::string>& KvsError::errorNameMap() { return getInstance().name_map_; }
 
 std::string KvsError::buildAddInfo(const std::string& module, int line, int code) {
-  return "file : " + module + ", line : " + std::to_string(line) + ", code : " +
-         std::to_string(code);
+  return "file : " + module + ", line : " + std::to_string(line) +
+         ", code : " + std::to_string(code);
 }
 
 long KvsError::kvsCode(long exception_code) {

@@ -75,7 +75,8 @@ long kvsFrame(const char* function, Work&& work) noexcept {
 inline void kvsCheckPointers() {}
 template <class First, class... Rest>
 void kvsCheckPointers(const First* first, const Rest*... rest) {
-  if (first == nullptr) KVS_RAISE("kvsfunc", NSKorvel::NSInterface::InterfaceException::NULL_POINTER);
+  if (first == nullptr)
+    KVS_RAISE("kvsfunc", NSKorvel::NSInterface::InterfaceException::NULL_POINTER);
   kvsCheckPointers(rest...);
 }
 

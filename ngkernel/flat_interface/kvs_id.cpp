@@ -7,7 +7,9 @@ using namespace NSKorvel::NSInterface;
 
 namespace {
 
-long address(const void* object) { return static_cast<long>(reinterpret_cast<std::intptr_t>(object)); }
+long address(const void* object) {
+  return static_cast<long>(reinterpret_cast<std::intptr_t>(object));
+}
 
 }  // namespace
 

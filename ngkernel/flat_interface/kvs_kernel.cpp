@@ -11,8 +11,8 @@
 #include "ngkernel/interface/facade.h"
 #include "ngkernel/interface/if_util.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
-#include "ngkernel/model_foundation/manikin/body_dimensions.h"
 #include "ngkernel/model_foundation/manikin/add_manikin_info.h"
+#include "ngkernel/model_foundation/manikin/body_dimensions.h"
 
 namespace kvs_kernel {
 
@@ -47,10 +47,9 @@ void attachTypologyInfo(NSModelFoundation::BasicManikin& manikin,
   manikin.getAttrList().addAttribute(attribute.get(), true);
   attribute.release();
   raw->addAsListener(manikin, NSModelFoundation::BasicManikin::kAnthropometryChanged);
-  NSKorvel::NSInterface::IfUtil::setStringInfo(manikin,
-                                               NSModelFoundation::kAttrBodyMeasureFileName,
-                                               NSModelFoundation::BasicManikin::kAnthropometryChanged,
-                                               "-");
+  NSKorvel::NSInterface::IfUtil::setStringInfo(
+      manikin, NSModelFoundation::kAttrBodyMeasureFileName,
+      NSModelFoundation::BasicManikin::kAnthropometryChanged, "-");
 }
 
 double valueOr(const MeasureMap& measures, const std::string& key) {
@@ -73,9 +72,10 @@ void setTypology(NSKorvel::NSInterface::Manikin& facade,
     Typology::TypologyInfo reference_info;
     const MeasureMap reference = typology.getBodyMeasures("322", year, reference_info);
     Typology::TypologyInfo info;
-    const MeasureMap computed = typology.getBodyMeasures(
-        Typology::LeadingMeasure(0, height + 1, -1.0), Typology::LeadingMeasure(1, corpulence + 1, -1.0),
-        Typology::LeadingMeasure(2, proportion + 1, -1.0), year, info);
+    const MeasureMap computed =
+        typology.getBodyMeasures(Typology::LeadingMeasure(0, height + 1, -1.0),
+                                 Typology::LeadingMeasure(1, corpulence + 1, -1.0),
+                                 Typology::LeadingMeasure(2, proportion + 1, -1.0), year, info);
     typology.checkSTL2KPH(reference, true);
     typology.checkSTL2KPH(computed, true);
     info.setType(Typology::makeClassKey(height + 1, corpulence + 1, proportion + 1),

@@ -14,14 +14,14 @@
 
 class KvsList {
  public:
-  static void allocContent(tIDList& list, long count);            // LT_IDS
-  static void allocContent(tIDNameList& list, long count);        // LT_NAME_INDICES
-  static void allocContent(tIDPointList& list, long count);       // LT_POINTS_AND_IDS
-  static void allocContent(tAnthroIDList& list, long count);      // LT_BODYMEAS_W_IDS
-  static void allocNameListContent(tNameList& list, long count);  // LT_NAMES
-  static void allocNamePairListContent(tPointNameList& list, long count);       // LT_POINT_NAMES
+  static void allocContent(tIDList& list, long count);                     // LT_IDS
+  static void allocContent(tIDNameList& list, long count);                 // LT_NAME_INDICES
+  static void allocContent(tIDPointList& list, long count);                // LT_POINTS_AND_IDS
+  static void allocContent(tAnthroIDList& list, long count);               // LT_BODYMEAS_W_IDS
+  static void allocNameListContent(tNameList& list, long count);           // LT_NAMES
+  static void allocNamePairListContent(tPointNameList& list, long count);  // LT_POINT_NAMES
   static void allocPointNameListContent(tPointsAndNamesList& list, long count);  // 30003
-  static void allocManikinListContent(tManikinList& list, long count);          // LT_MANIKINS
+  static void allocManikinListContent(tManikinList& list, long count);           // LT_MANIKINS
   static void allocRenderPointListContent(tRenderPointList& list, long count);
   static void allocRenderLineListContent(tRenderLineList& list, long count);
   // Zeroed entries of the type's record; for a type without entry record

@@ -77,7 +77,8 @@ void KvsMan::Watch::receiveMsg(const NSModelFoundation::ChangeSender& sender,
   owner_.index_valid_ = false;
 }
 
-void KvsMan::watch(NSModelFoundation::ChangeSender& sender, const NSModelFoundation::Change& change) {
+void KvsMan::watch(NSModelFoundation::ChangeSender& sender,
+                   const NSModelFoundation::Change& change) {
   sender.addListener(&watch_, change);
   if (std::find(watched_.begin(), watched_.end(), &sender) == watched_.end()) {
     sender.addListener(&watch_, NSModelFoundation::ChangeSender::kObjectDestroyed);

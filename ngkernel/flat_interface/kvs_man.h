@@ -23,11 +23,11 @@ class KvsMan {
   enum ElementClass : int {
     EC_INNER_MODEL = 1,
     EC_BONES = 2,
-    EC_SLICED_SKIN = 4,      // and the shoes
-    EC_PRESENTATION = 8,     // presentation skin and shoes
-    EC_REQ_UNLISTED = 16,    // request: also elements in neither table
-    EC_REQ_NO_SHOES = 32,    // request: leave out the gender table's shoes
-    EC_SHOE = 268435456      // a shoe element: only while shoes are worn
+    EC_SLICED_SKIN = 4,    // and the shoes
+    EC_PRESENTATION = 8,   // presentation skin and shoes
+    EC_REQ_UNLISTED = 16,  // request: also elements in neither table
+    EC_REQ_NO_SHOES = 32,  // request: leave out the gender table's shoes
+    EC_SHOE = 268435456    // a shoe element: only while shoes are worn
   };
 
   // A new kernel manikin of the gender; 90105 when none could be made.

@@ -20,8 +20,8 @@ typedef struct tManDefinition {
 typedef struct tManCreationParams {
   long mode; /* MDT_TYPOLOGY or MDT_FILE */
   union {
-    long typologyHeight;        /* MDT_TYPOLOGY: TH_ */
-    const char* bodyMeasFile;   /* MDT_FILE: path of a body-measure data set */
+    long typologyHeight;      /* MDT_TYPOLOGY: TH_ */
+    const char* bodyMeasFile; /* MDT_FILE: path of a body-measure data set */
   } height;
   long typologyCorpulence; /* TC_ */
   long typologyProportion; /* TP_ */

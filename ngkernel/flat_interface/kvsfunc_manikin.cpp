@@ -223,8 +223,7 @@ extern "C" long KVS_SetStringAttribute(long id, const char* name, const char* va
   return kvsFrame("KVS_SetStringAttribute", [&] {
     kvsCheckPointers(name, value);
     registry().checkInitFlag(true);
-    registry().getKvsManikin(id).getManikin().setStringAttribute(std::string("KVS-") + name,
-                                                                 value);
+    registry().getKvsManikin(id).getManikin().setStringAttribute(std::string("KVS-") + name, value);
   });
 }
 

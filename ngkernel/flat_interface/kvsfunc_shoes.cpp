@@ -61,8 +61,7 @@ extern "C" long KVS_GetShoeModels(long gender, tNameList* models) {
     kvsCheckPointers(models);
     KvsList::allocNameListContent(*models, 0);
     KvsInterf::getInstance().checkInitFlag(true);
-    const std::vector<std::string> names =
-        kvs_kernel::listOfShoeModels(KvsEnum::mapGender(gender));
+    const std::vector<std::string> names = kvs_kernel::listOfShoeModels(KvsEnum::mapGender(gender));
     tNameList filled{};
     KvsList::allocNameListContent(filled, static_cast<long>(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i) {

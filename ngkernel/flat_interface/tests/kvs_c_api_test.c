@@ -63,10 +63,12 @@ int main(void) {
   expect_true("attribute value", value && strcmp(value, "C") == 0);
   kvsFreeString(&value);
   expect_true("text freed", value == NULL);
-  expect_code("condition", KVS_EvalConditionString(id, "Gender() = \"female\"", &result), KVSERR_OK);
+  expect_code("condition", KVS_EvalConditionString(id, "Gender() = \"female\"", &result),
+              KVSERR_OK);
   expect_true("condition holds", result == 1);
 
-  expect_true("error text", strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
+  expect_true("error text",
+              strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
   expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);
   expect_true("constant text", strcmp(kvsParamString(DST_BODYMEAS), "DST_BODYMEAS") == 0);
   expect_true("nation text", strcmp(kvsParamString(NATION_USA), "NATION_USA") == 0);

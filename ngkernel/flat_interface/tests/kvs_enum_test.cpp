@@ -30,10 +30,9 @@ std::map<long, std::string> NamedInLists(std::map<long, std::string>* nations) {
 #define KVS_TYPED_END(type)
 #define KVS_PLAIN_BEGIN(prefix)
 #define KVS_PLAIN_END(prefix)
-#define KVS_CONST(name, value, named_flag)                         \
-  if (named_flag) named.emplace(value, #name);                     \
-  if (std::string(#name).rfind("NATION_", 0) == 0 && value != 21400) \
-    nations->emplace(value, #name);
+#define KVS_CONST(name, value, named_flag)     \
+  if (named_flag) named.emplace(value, #name); \
+  if (std::string(#name).rfind("NATION_", 0) == 0 && value != 21400) nations->emplace(value, #name);
 #include "ngkernel/flat_interface/kvs_constants.def"
   return named;
 }
@@ -55,11 +54,16 @@ TEST(KvsEnumTest, NameTableHoldsTheListedConstantsAndTheNationTable) {
   const struct {
     long value;
     const char* text;
-  } cases[] = {{0, "TLS_OK"},          {1, "TLS_UNDEF_DIST_POINTS"},
-               {20002, "DST_BODYMEAS"}, {20446, "20446"},
-               {20858, "20858"},        {21661, "TDM_DEFINE_ADDITIONAL"},
-               {20911, "ST_PRESET_20911"}, {20315, "20315"},
-               {30026, "30026"},        {21401, "NATION_GERMANY"},
+  } cases[] = {{0, "TLS_OK"},
+               {1, "TLS_UNDEF_DIST_POINTS"},
+               {20002, "DST_BODYMEAS"},
+               {20446, "20446"},
+               {20858, "20858"},
+               {21661, "TDM_DEFINE_ADDITIONAL"},
+               {20911, "ST_PRESET_20911"},
+               {20315, "20315"},
+               {30026, "30026"},
+               {21401, "NATION_GERMANY"},
                {20879, "RT_ALL"}};
   for (const auto& c : cases) EXPECT_STREQ(kvsParamString(c.value), c.text) << c.value;
 }

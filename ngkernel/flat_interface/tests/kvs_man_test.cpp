@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/flat_interface/kvs_joint_angle.h"
 #include "ngkernel/flat_interface/kvs_kernel.h"
 #include "ngkernel/flat_interface/kvs_man.h"
 #include "ngkernel/flat_interface/kvs_shared.h"
 #include "ngkernel/interface/geometry_values.h"
 #include "ngkernel/interface/tests/interface_error.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
-#include "ngkernel/flat_interface/kvs_joint_angle.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -62,10 +62,12 @@ TEST_F(KvsManTest, ElementClassesFollowTheTables) {
   EXPECT_EQ(man_.getElementNames(2), Filter(all, is({"ManBones"})));
   EXPECT_EQ(man_.getElementNames(4), Filter(all, is({"RefPointContainer", "Skin"})));
   EXPECT_EQ(man_.getElementNames(8), Filter(all, is({"RefPointContainer", "ManNiceSkin"})));
-  EXPECT_EQ(man_.getElementNames(12), Filter(all, is({"RefPointContainer", "Skin", "ManNiceSkin"})));
-  const std::set<std::string> known = {"InnerModel",   "HPointContainer", "RefPointContainer",
-                                       "TamberPointContainer", "COGContainer", "ManNiceSkin",
-                                       "ManBones",     "ManSlicedSkin", "Skin"};
+  EXPECT_EQ(man_.getElementNames(12),
+            Filter(all, is({"RefPointContainer", "Skin", "ManNiceSkin"})));
+  const std::set<std::string> known = {
+      "InnerModel",   "HPointContainer", "RefPointContainer", "TamberPointContainer",
+      "COGContainer", "ManNiceSkin",     "ManBones",          "ManSlicedSkin",
+      "Skin"};
   EXPECT_EQ(man_.getElementNames(16),
             Filter(all, [&](const std::string& n) { return !known.count(n); }));
 
@@ -152,8 +154,7 @@ TEST_F(KvsManTest, ChainsAndSuccessorsAgreeWithTheTree) {
       BodyPart a = parts[i];
       BodyPart b = parts[j];
       if (!(a.getPredecessor() == b.getPredecessor()) || !a.getPredecessor().isValid()) continue;
-      EXPECT_EQ(man_.getChainOfBodyParts(a, b),
-                (std::vector<BodyPart>{a, a.getPredecessor(), b}));
+      EXPECT_EQ(man_.getChainOfBodyParts(a, b), (std::vector<BodyPart>{a, a.getPredecessor(), b}));
       i = j = parts.size();
     }
   }

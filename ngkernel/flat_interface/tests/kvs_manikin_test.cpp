@@ -264,8 +264,7 @@ TEST_F(KvsManikinTest, IdentifiersAreCheckedBeforeUse) {
   const long c = Create("c");
   EXPECT_EQ(KVS_MapManId(c, MPM_SKINPOINT, skin_id, MPM_BODYPOINT, &out) == KVSERR_OK,
             KvsId::getSkinPoint(KvsInterf::getInstance().getKvsManikin(c), skin_id).isValid());
-  EXPECT_EQ(KVS_MapManId(b, MPM_SKINPOINT, skin_id, MPM_BODYPOINT, &out),
-            KVSERR_INVALID_SKINPOINT);
+  EXPECT_EQ(KVS_MapManId(b, MPM_SKINPOINT, skin_id, MPM_BODYPOINT, &out), KVSERR_INVALID_SKINPOINT);
   EXPECT_FALSE(KvsId::getBodyPart(KvsInterf::getInstance().getKvsManikin(b), joint_id).isValid());
 }
 

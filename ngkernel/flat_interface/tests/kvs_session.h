@@ -22,9 +22,9 @@ class KvsSession : public ::testing::Test {
   // A typology manikin of the shipped data (USA, all ages, 2012), or a
   // child of `child_age` months; its
   // identifier, or the result code when creation failed.
-  static long Create(const char* name, long gender = GENDER_MAN, long height = TH_MEDIUM_BODY_HEIGHT,
-                     long age_group = AGE_ALL, long year = 2012, long* code = nullptr,
-                     long child_age = 72) {
+  static long Create(const char* name, long gender = GENDER_MAN,
+                     long height = TH_MEDIUM_BODY_HEIGHT, long age_group = AGE_ALL,
+                     long year = 2012, long* code = nullptr, long child_age = 72) {
     tManDefinition definition{gender, MODEL_M0597};
     tManCreationParams params{};
     params.mode = MDT_TYPOLOGY;

@@ -54,12 +54,14 @@ class KvsShoesTest : public ::testing::Test {
     const std::string shoes = SourceDir() + "/runtime/data/shoes";
     std::filesystem::create_directory(dir.path() + "/shoes");
     for (const auto& entry : std::filesystem::directory_iterator(shoes)) {
-      std::filesystem::copy(entry.path(), dir.path() + "/shoes/" + entry.path().filename().string());
+      std::filesystem::copy(entry.path(),
+                            dir.path() + "/shoes/" + entry.path().filename().string());
     }
     dir.write("shoes/ManShoeModels", "Standard Second Broken\n");
     for (const char* side : {"Left", "Right"}) {
       const std::string text = TempDir::read(shoes + "/ManStandard" + side + ".def");
-      dir.write(std::string("shoes/ManSecond") + side + ".def", Replace(text, "Standard", "Second"));
+      dir.write(std::string("shoes/ManSecond") + side + ".def",
+                Replace(text, "Standard", "Second"));
     }
     dir.write("shoes/ManBrokenLeft.def",
               Replace(TempDir::read(shoes + "/ManStandardLeft.def"), "Standard", "Broken"));
@@ -67,7 +69,8 @@ class KvsShoesTest : public ::testing::Test {
     std::ostringstream ini;
     std::string line;
     while (std::getline(in, line)) {
-      if (line.rfind("SHOE_DEFINITION", 0) == 0) line = "SHOE_DEFINITION \"" + dir.path() + "/shoes\"";
+      if (line.rfind("SHOE_DEFINITION", 0) == 0)
+        line = "SHOE_DEFINITION \"" + dir.path() + "/shoes\"";
       ini << line << "\n";
     }
     return dir.write("korvelng.ini", ini.str());
