@@ -274,25 +274,35 @@ const std::string& KvsEnum::getParamString(long constant) const {
   return number_texts_.emplace(constant, std::to_string(constant)).first->second;
 }
 
+bool KvsEnum::isConstantOf(long value, const std::string& prefix) const {
+  const auto it = names_.find(value);
+  return it != names_.end() && it->second.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::string KvsEnum::mapGender(long sex) {
+  if (!getInstance().isConstantOf(sex, "GENDER_")) noMapping(__LINE__);
   std::string name = EnumMapping::instance().mapGender(static_cast<tSex>(sex));
   if (name.empty()) noMapping(__LINE__);
   return name;
 }
 tSex KvsEnum::mapGender(const std::string& name) { return EnumMapping::instance().mapGender(name); }
 std::string KvsEnum::mapPostureModel(long model) {
+  if (model < PM_CAR || model > 20946) noMapping(__LINE__);  // 20945, 20946 are unnamed models
   return EnumMapping::instance().mapPostureModel(static_cast<tPostureModel>(model));
 }
 tPostureModel KvsEnum::mapPostureModel(const std::string& name) {
   return EnumMapping::instance().mapPostureModel(name);
 }
 std::string KvsEnum::mapSeatType(long seat) {
+  if (seat < ST_UNKNOWN_SEATTYPE || seat > ST_VESTRA) noMapping(__LINE__);
   return EnumMapping::instance().mapSeatType(static_cast<tSeatType>(seat));
 }
 tSeatType KvsEnum::mapSeatType(const std::string& name) {
   return EnumMapping::instance().mapSeatType(name);
 }
 std::string KvsEnum::mapFlexibility(long flexibility) {
+  if (flexibility < FLEX_USERDEFINED || flexibility > FLEX_DAMON_5TH_PERCENTILE)
+    noMapping(__LINE__);
   return EnumMapping::instance().mapFlexibility(static_cast<tFlexibility>(flexibility));
 }
 tFlexibility KvsEnum::mapFlexibility(const std::string& name) {

@@ -77,9 +77,14 @@ class KvsEnum {
   const std::string& getParamString(long constant) const;
   const std::map<long, std::string>& paramNameMap() const { return names_; }
 
+  // Whether the value is a named constant of the family `prefix`
+  // ("NATION_"); the C enumeration of a family may only take those.
+  bool isConstantOf(long value, const std::string& prefix) const;
+
   static Vector3d mapVector(const double xyz[3]) { return Vector3d(xyz[0], xyz[1], xyz[2]); }
 
-  // Forwarded to the object interface's name tables.
+  // Forwarded to the object interface's name tables.  A number outside the
+  // family raises 90070 before it is taken as a value of the C type.
   static std::string mapGender(long sex);
   static tSex mapGender(const std::string& name);
   static std::string mapPostureModel(long model);

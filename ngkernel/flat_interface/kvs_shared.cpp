@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ngkernel/flat_interface/kvs_enum.h"
 #include "ngkernel/interface/if_util.h"
 
 using namespace NSKorvel::NSInterface;
@@ -56,6 +57,7 @@ bool kvs_check_acceleration_year(long nation, int year) {
   int first = 0;
   int last = 0;
   int reference = 0;
+  if (!KvsEnum::getInstance().isConstantOf(nation, "NATION_")) return false;
   const std::string name = IfUtil::mapNation(static_cast<tNation>(nation));
   if (!IfUtil::getNationAccelerationRange(name, GENDER_MAN, first, last, reference)) return false;
   return kvs_year_in_range(year, first, last, reference);

@@ -39,6 +39,17 @@ const char* const kMeasureVariables[3] = {"KORVEL_PERFORM_MEASURE_DLC",
                                           "KORVEL_PERFORM_MEASURE_COLLDETECT",
                                           "KORVEL_PERFORM_MEASURE_AUTOGRASP"};
 
+// The nation and age group of a new manikin, checked to be constants of
+// their families before they are taken as values of their C types.
+tNation nationOf(const tManCreationParams& p) {
+  if (!KvsEnum::getInstance().isConstantOf(p.nation, "NATION_")) RAISE(KA_INVALID_NATION);
+  return static_cast<tNation>(p.nation);
+}
+tTypologyAgeGroup ageGroupOf(const tManCreationParams& p) {
+  if (!KvsEnum::getInstance().isConstantOf(p.ageGroup, "AGE_")) RAISE(KA_INVALID_AGEGROUP);
+  return static_cast<tTypologyAgeGroup>(p.ageGroup);
+}
+
 // The typology or child age of a new manikin.
 void applyTypology(Manikin& manikin, long gender, const tManCreationParams& p) {
   if (gender == GENDER_MAN || gender == GENDER_WOMAN) {
@@ -50,14 +61,14 @@ void applyTypology(Manikin& manikin, long gender, const tManCreationParams& p) {
     const Manikin::TypologyHeight h = e.mapTypologyHeight(p.height.typologyHeight);
     const Manikin::TypologyCorpulence c = e.mapTypologyCorpulence(p.typologyCorpulence);
     const Manikin::TypologyProportion t = e.mapTypologyProportion(p.typologyProportion);
-    const tNation nation = static_cast<tNation>(p.nation);
-    const std::string age_group = IfUtil::mapAgeGroup(static_cast<tTypologyAgeGroup>(p.ageGroup),
-                                                      nation, static_cast<tSex>(gender));
+    const tNation nation = nationOf(p);
+    const std::string age_group =
+        IfUtil::mapAgeGroup(ageGroupOf(p), nation, static_cast<tSex>(gender));
     kvs_kernel::setTypology(manikin, h, c, t, IfUtil::mapNation(nation), age_group,
                             static_cast<int>(p.accelerationYear));
   } else if (gender == GENDER_CHILD) {
     if (p.ageGroup != AGE_CHILD) RAISE(KA_INVALID_AGEGROUP);
-    const tNation nation = static_cast<tNation>(p.nation);
+    const tNation nation = nationOf(p);
     const std::string age_group = IfUtil::mapAgeGroup(AGE_CHILD, nation, GENDER_CHILD);
     kvs_kernel::setChildAge(manikin, static_cast<int>(p.childAge), IfUtil::mapNation(nation),
                             age_group, static_cast<int>(p.accelerationYear));

@@ -73,8 +73,7 @@ TEST(KvsEnumTest, ConversionsFollowTheirTables) {
   EXPECT_EQ(E().mapRestrictionState(IRestriction::State(3)), RESTR_GEOM_INCONSISTENT);
   EXPECT_EQ(E().mapRestrictionState(20446L), IRestriction::State(5));
   EXPECT_EQ(E().mapTypologyHeight(Manikin::TypologyHeight(6)), TH_UNKNOWN_BODY_HEIGHT);
-  EXPECT_EQ(E().mapTypologyCorpulence(Manikin::TypologyCorpulence(9)), TC_UNKNOWN_WAIST);
-  EXPECT_EQ(E().mapTypologyProportion(Manikin::TypologyProportion(-1)), TP_UNKNOWN_TORSO);
+  EXPECT_EQ(E().mapTypologyCorpulence(Manikin::NO_TYPE_WAIST), TC_UNKNOWN_WAIST);
   EXPECT_EQ(E().mapTypologyHeight(20383L), Manikin::MEDIUM_BODY_HEIGHT);
   EXPECT_EQ(E().mapRotationAxis(IInnerModel::AxisType(0)), AOR_GLOBAL_X);
   EXPECT_EQ(E().mapRotationAxis(IInnerModel::AxisType(3)), AOR_LOCAL_LONGITUDINAL);
@@ -105,6 +104,11 @@ TEST(KvsEnumTest, ValuesWithoutPairRaiseNoMapping) {
   EXPECT_EQ(ErrorOf([] { E().mapExtParameterInfo(2L); }), no_mapping);
   EXPECT_EQ(ErrorOf([] { E().mapMoveDiagnostic(IPosturePrediction::Result(5)); }), no_mapping);
   EXPECT_EQ(ErrorOf([] { KvsEnum::mapGender(20560L); }), no_mapping);
+  EXPECT_EQ(ErrorOf([] { KvsEnum::mapGender(1646660545L); }), no_mapping);
+  EXPECT_EQ(ErrorOf([] { KvsEnum::mapSeatType(-5L); }), no_mapping);
+  EXPECT_TRUE(E().isConstantOf(NATION_USA, "NATION_"));
+  EXPECT_FALSE(E().isConstantOf(21419, "NATION_"));
+  EXPECT_FALSE(E().isConstantOf(GENDER_MAN, "NATION_"));
   EXPECT_EQ(ErrorOf([] { E().mapRestrictionState(20440L); }), no_mapping);
 }
 

@@ -130,8 +130,23 @@ TEST_F(KvsManikinTest, FailedCreationsLeaveNoManikin) {
   EXPECT_EQ(code, KVSERR_UNSPECIFIED_ERROR);
   EXPECT_EQ(Create("unisex", GENDER_UNISEX, TH_MEDIUM_BODY_HEIGHT, AGE_ALL, 2012, &code), -1);
   EXPECT_EQ(code, KVSERR_UNSPECIFIED_ERROR);  // no kernel gender of that value
+  // Numbers outside the nation and age-group families are refused before
+  // they are taken as values of those types.
+  tManDefinition man{GENDER_MAN, MODEL_M0597};
+  tManCreationParams odd{};
+  odd.mode = MDT_TYPOLOGY;
+  odd.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  odd.typologyCorpulence = TC_MEDIUM_WAIST;
+  odd.typologyProportion = TP_MEDIUM_TORSO;
+  odd.accelerationYear = 2012;
+  odd.ageGroup = AGE_ALL;
+  odd.nation = 1646660545;
+  EXPECT_EQ(KVS_CreateManikin("odd", &man, &odd, &id), KVSERR_INVALID_ACCELERATION_YEAR);
+  odd.nation = NATION_USA;
+  odd.ageGroup = -99;
+  EXPECT_EQ(KVS_CreateManikin("odd", &man, &odd, &id), KVSERR_INVALID_AGEGROUP);
   EXPECT_EQ(Ids(), std::vector<long>{first});
-  EXPECT_EQ(Create("next"), first + 5);
+  EXPECT_EQ(Create("next"), first + 7);
 
   // A body-measure file that cannot be read: its code, and no manikin.
   definition.model = MODEL_M0597;
@@ -142,7 +157,7 @@ TEST_F(KvsManikinTest, FailedCreationsLeaveNoManikin) {
   EXPECT_EQ(id, -1);
   params.mode = 20363;
   EXPECT_EQ(KVS_CreateManikin("mode", &definition, &params, &id), KVSERR_INVALID_PARAMETER);
-  EXPECT_EQ(Ids(), (std::vector<long>{first, first + 5}));
+  EXPECT_EQ(Ids(), (std::vector<long>{first, first + 7}));
 }
 
 TEST_F(KvsManikinTest, TypologyManikinsDifferAndFileManikinTakesTheMeasures) {
