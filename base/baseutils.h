@@ -17,41 +17,19 @@
 extern "C" {
 #endif
 
-// Result numbers of the container functions (the kernel's error table).
+// Result numbers of the container functions (part of the kernel's result
+// table), geometry types, B-spline kinds (also rational (0) or polynomial
+// (1) polynomial curves and surfaces), list types and restriction types:
+// one list, base/kvs_base_constants.def.
 enum {
-  KVSERR_NULL_POINTER = 3000,
-  KVSERR_OUT_OF_MEM = 3001,
-  KVSERR_INVALID_PARAMETER = 3002,
-  KVSERR_NOT_YET_IMPLEMENTED = 3003,
-  KVSERR_UNKNOWN_GEOM_TYPE = 3006
+#define KVS_BASE_ERROR(name, value) name = value,
+#define KVS_BASE_CONST(type, name, value, named) name = value,
+#include "base/kvs_base_constants.def"
 };
-
-// Geometry types.
-enum {
-  GT_ALL = 0,
-  GT_POINT = 20301,
-  GT_LINE = 20302,
-  GT_POLYLINE = 20303,
-  GT_POLYNOMIAL_CURVE = 20304,
-  GT_CIRCLE = 20305,
-  GT_PLANE = 20306,
-  GT_POLYNOMIAL_SURFACE = 20307,
-  GT_BSPLINE_CURVE = 20308,
-  GT_BSPLINE_SURFACE = 20309,
-  GT_CONS = 20310,
-  GT_FACE = 20311,
-  GT_GROUP = 20312,
-  GT_LINE_SEGMENT = 20313,
-  GT_TRIANGLE_LIST = 20314,
-  // Used only between the geometry store and its callers; the kernel's
-  // constant table has no name for it.
-  GT_SPHERE = 20315
-};
+// The restriction types as a type of their own (the entry layout of a
+// tRestrictionList); a plain long wherever a record or argument holds one.
+typedef long tResType;
 #define KVS_GEOTYPE_SPHERE GT_SPHERE
-
-// B-spline kinds; also rational (0) or polynomial (1) polynomial curves and
-// surfaces.
-enum { BT_RATIONAL = 0, BT_POLYNOMIAL = 1 };
 
 // x, y and z coefficient of one power.
 typedef struct tCoefficient {
@@ -256,58 +234,6 @@ typedef struct kvs_geometry_object {
 } kvs_geometry_object;
 
 // ---- List containers ----
-
-// List types; 30004, 30007 and 30014 are not list types.
-enum {
-  LT_POINT_COORDINATES = 30001,
-  LT_POINT_NAMES = 30002,
-  LT_POINTS_AND_NAMES = 30003,
-  LT_JOINTS = 30005,
-  LT_MANIKINS = 30006,
-  LT_NAMES = 30008,
-  LT_IDS = 30009,
-  LT_RESTRICTIONS = 30010,
-  LT_TARGET_LINES = 30011,
-  LT_BODYMEAS_W_STRINGS = 30012,
-  LT_POINTS_AND_IDS = 30013,
-  LT_NAME_INDICES = 30015,
-  LT_TARGET_VECTORS = 30016,
-  LT_ID_POLYLINES_AND_IDS = 30017,
-  LT_FORCES = 30018,
-  LT_COMPLEX_DISTANCES = 30019,
-  LT_BODYMEAS_W_IDS = 30020,
-  LT_BODYMEAS_LIMITS = 30021,
-  LT_ANGLES = 30022,
-  LT_TAMBER_REFPOINTS = 30023,
-  LT_RENDER_POINTS = 30024,
-  LT_RENDER_LINES = 30025,
-  LT_DOUBLE_VALUES = 30027
-};
-// Two list types without a name in the kernel's constant table.
-#define LT_COLLISION_RESULTS 30026
-#define LT_EQUILIBRATION_INFO 30028
-
-// Restriction types (the entry layout of a tRestrictionList).
-enum {
-  RT_POINT_FIXATION = 20841,
-  RT_POINT_TARGET_W_TANGENT = 20842,
-  RT_LIMIT_SURF_POINT = 20843,
-  RT_GRIP_MODE = 20844,
-  RT_TARGET_POINT = 20845,
-  RT_PELVIS = 20846,
-  RT_JOINT_FIXATION = 20847,
-  RT_TARGET_SKIN_SURF = 20848,
-  RT_TARGET_SKIN_SURF_W_TANGENT = 20849,
-  RT_LIMIT_SURF_SKIN_SURF = 20850,
-  RT_BALANCE = 20851,
-  RT_ORIENTATION = 20852,
-  RT_EXT_GRIP = 20853,
-  RT_TORSO_ANGLE = 20855,
-  RT_LUMBAR_CURVATURE = 20856,
-  RT_LUMBAR_SPINE_FIXATION = 20857,
-  RT_LIMIT_SURF_LIN_BODYPART = 20859,
-  RT_TARGET_LIN_BODYPART = 20860
-};
 
 // Three angles of a joint (x, y, z).
 typedef double t3DAngle[3];

@@ -234,8 +234,8 @@ namespace {
 // corner gives InterfaceException 90029 and builds nothing.
 TriangleMesh* meshFromList(const tGeoTriangleList* list) {
   auto mesh = std::make_unique<TriangleMesh>();
-  if (!list || list->numTriangles == 0) return mesh.release();
-  if (list->numTriangles < 0 || !list->triangles) {
+  if (!list || list->numOfTriangles == 0) return mesh.release();
+  if (list->numOfTriangles < 0 || !list->triangles) {
     throw InterfaceException(InterfaceException::NULL_POINTER, "Invalid triangle list");
   }
   std::unordered_map<const tShadingPointWithNormale*, int> numbers;
@@ -250,13 +250,13 @@ TriangleMesh* meshFromList(const tGeoTriangleList* list) {
     }
     return it->second;
   };
-  mesh->triangles.reserve(static_cast<std::size_t>(list->numTriangles));
-  for (long i = 0; i < list->numTriangles; ++i) {
+  mesh->triangles.reserve(static_cast<std::size_t>(list->numOfTriangles));
+  for (long i = 0; i < list->numOfTriangles; ++i) {
     const tGeoTriangle& triangle = list->triangles[i];
     TriangleMesh::TriangleInfo info;
-    info.vertex1 = number(triangle.p1);
-    info.vertex2 = number(triangle.p2);
-    info.vertex3 = number(triangle.p3);
+    info.vertex1 = number(triangle.vertices[0]);
+    info.vertex2 = number(triangle.vertices[1]);
+    info.vertex3 = number(triangle.vertices[2]);
     mesh->triangles.push_back(info);
   }
   return mesh.release();

@@ -256,8 +256,7 @@ TEST(TriangleListMeshTest, SharedCornersArePointsOnce) {
     const auto triangles_read = mesh.getTriangles();
     // Each corner names a point at its record's position and normal.
     for (int t = 0; t < 2; ++t) {
-      const tShadingPointWithNormale* corners[3] = {triangles[t].p1, triangles[t].p2,
-                                                    triangles[t].p3};
+      const tShadingPointWithNormale* const* corners = triangles[t].vertices;
       const int indices[3] = {triangles_read[t].vertex1, triangles_read[t].vertex2,
                               triangles_read[t].vertex3};
       for (int k = 0; k < 3; ++k) {

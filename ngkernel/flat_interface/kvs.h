@@ -1,0 +1,30 @@
+/* The flat interface of the kernel: the KVS_ functions.
+ *
+ * Every KVS_ function returns a long result: 0 (KVSERR_OK) on success, or
+ * one of the KVSERR_ codes of kvs_types.h.  No function lets an exception
+ * out.  Pointer arguments a function requires are checked in argument
+ * order first (KVSERR_NULL_POINTER for the first null one); then, for all
+ * but the functions that say otherwise, whether KVS_Init has opened the
+ * interface (KVSERR_NOT_INITIALIZED).  Outputs that a function presets
+ * (identifier -1, an empty list) keep that value when it fails.
+ *
+ * Angles are degrees, lengths and coordinates millimetres, masses
+ * kilograms.  Texts handed out are the caller's, freed with kvsFreeString;
+ * lists are freed with DestroyListObjectCont and their LT_ list type.
+ *
+ * Threads: one call at a time, from any thread.  The interface keeps
+ * process-wide state (the manikins, the active manikin) without locks; a
+ * caller that uses it from several threads serialises its calls.
+ */
+#ifndef KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_H
+#define KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_H
+
+#include "base/baseutils.h"
+#include "ngkernel/flat_interface/kvs_func_dataset.h"
+#include "ngkernel/flat_interface/kvs_func_manikin.h"
+#include "ngkernel/flat_interface/kvs_func_names.h"
+#include "ngkernel/flat_interface/kvs_func_shoes.h"
+#include "ngkernel/flat_interface/kvs_records.h"
+#include "ngkernel/flat_interface/kvs_types.h"
+
+#endif /* KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_H */

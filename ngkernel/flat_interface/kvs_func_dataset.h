@@ -1,0 +1,23 @@
+/* Data sets of a manikin: kernel model files of one kind of its state. */
+#ifndef KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_FUNC_DATASET_H
+#define KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_FUNC_DATASET_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* KVS_LoadDataSetExt with the default mode. */
+long KVS_LoadDataSet(long id, const char* path, long type);
+/* Loads the data set of kind `type` from the model file `path` into the
+ * manikin.  DST_BODYMEAS: all or nothing (a failed load leaves the body
+ * measures as they were); KVSERR_NO_TYPOLOGY_INFO for a file without
+ * typology information, KVSERR_GENDER_IS_DIFFERENT for one of another
+ * gender.  Every other kind: KVSERR_UNKNOWN_DATASET_TYPE.  `mode` is read
+ * by the skin-point kind only. */
+long KVS_LoadDataSetExt(long id, const char* path, long type, long mode);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_FUNC_DATASET_H */

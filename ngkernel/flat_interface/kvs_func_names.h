@@ -1,0 +1,25 @@
+/* Names of result codes and constants, and the release of texts that KVS_
+ * functions hand out.  None of these needs KVS_Init. */
+#ifndef KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_FUNC_NAMES_H
+#define KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_FUNC_NAMES_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The name of a KVSERR_ code ("KVSERR_OK"), or its decimal digits (with a
+ * minus sign when negative) when it has none.  The text belongs to the
+ * library and stays valid and unchanged for the life of the process. */
+const char* kvsErrorString(long code);
+/* The name of a constant ("DST_BODYMEAS"), or its decimal digits; the same
+ * lifetime. */
+const char* kvsParamString(long constant);
+/* Frees a text that a KVS_ function handed out and sets *text to null;
+ * nothing for a null text. */
+void kvsFreeString(char** text);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_FUNC_NAMES_H */

@@ -1,0 +1,41 @@
+#include "ngkernel/flat_interface/kvs_id.h"
+
+#include <cstdint>
+#include <vector>
+
+using namespace NSKorvel::NSInterface;
+
+namespace {
+
+long address(const void* object) {
+  return static_cast<long>(reinterpret_cast<std::intptr_t>(object));
+}
+
+}  // namespace
+
+long KvsId::getId(const BodyPart& part) { return address(part.getObject()); }
+long KvsId::getId(const IBodyPoint& point) { return address(point.getObject()); }
+
+BodyPart KvsId::getBodyPart(KvsMan& kvs_manikin, long id) {
+  if (id != 0) {
+    Manikin manikin = kvs_manikin.getManikin();
+    std::vector<BodyPart> parts;
+    manikin.getListOfSimpleBodyParts(parts);
+    for (const BodyPart& part : parts) {
+      if (getId(part) == id) return part;
+    }
+  }
+  return BodyPart(nullptr, false);
+}
+
+IBodyPoint KvsId::getBodyPoint(KvsMan& manikin, long id) {
+  return IBodyPoint(manikin.findBodyPoint(id), false);
+}
+
+IJoint KvsId::getJoint(KvsMan& manikin, long id) { return IJoint(getBodyPoint(manikin, id)); }
+ISkinPoint KvsId::getSkinPoint(KvsMan& manikin, long id) {
+  return ISkinPoint(getBodyPoint(manikin, id));
+}
+IRefPoint KvsId::getRefPoint(KvsMan& manikin, long id) {
+  return IRefPoint(getBodyPoint(manikin, id));
+}

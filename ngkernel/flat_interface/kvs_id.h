@@ -1,0 +1,30 @@
+// Identifiers of the kernel objects that the flat interface hands out: the
+// address of the object behind the facade, as a long.  An identifier is
+// taken back only when it names a live object of the asked kind of that
+// manikin; any other number (a deleted object, another manikin's, another
+// kind's, a random one) gives an invalid facade, which the callers turn
+// into their codes.  Nothing is dereferenced before it is found among the
+// manikin's live objects.
+#ifndef KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_ID_H
+#define KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_ID_H
+
+#include "ngkernel/flat_interface/kvs_man.h"
+#include "ngkernel/interface/body_part.h"
+#include "ngkernel/interface/body_points.h"
+
+class KvsId {
+ public:
+  static long getId(const NSKorvel::NSInterface::BodyPart& part);
+  static long getId(const NSKorvel::NSInterface::IBodyPoint& point);
+
+  static NSKorvel::NSInterface::BodyPart getBodyPart(KvsMan& manikin, long id);
+  // Any body point of the manikin: the inner model's skeleton points and the
+  // points of every attached object.
+  static NSKorvel::NSInterface::IBodyPoint getBodyPoint(KvsMan& manikin, long id);
+  // The body point narrowed to its kind: invalid when it is of another.
+  static NSKorvel::NSInterface::IJoint getJoint(KvsMan& manikin, long id);
+  static NSKorvel::NSInterface::ISkinPoint getSkinPoint(KvsMan& manikin, long id);
+  static NSKorvel::NSInterface::IRefPoint getRefPoint(KvsMan& manikin, long id);
+};
+
+#endif  // KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_ID_H

@@ -1,0 +1,98 @@
+#include "ngkernel/flat_interface/kvs_shared.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ngkernel/flat_interface/kvs_enum.h"
+#include "ngkernel/interface/if_util.h"
+
+using namespace NSKorvel::NSInterface;
+
+namespace {
+
+constexpr double kJointTolerance = 0.0017453293;  // 0.1 degree
+constexpr double kSnapTolerance = 0.001;
+
+// The limited value, or false when it lies too far outside.
+template <class Object>
+bool setSnapped(Object& object, int dof, double value, bool check_only) {
+  double lower = 0.0;
+  double upper = 0.0;
+  object.getLimits(dof, lower, upper);
+  if (value < lower) {
+    if (lower - value >= kSnapTolerance) return false;
+    value = lower;
+  } else if (value > upper) {
+    if (value - upper >= kSnapTolerance) return false;
+    value = upper;
+  }
+  if (!check_only) object.setCurrentValue(dof, value);
+  return true;
+}
+
+}  // namespace
+
+bool kvs_set_current_value(IJoint& joint, int dof, double value, bool check_only) {
+  if (!check_only) {
+    joint.setCurrentValue(dof, value);
+    return true;
+  }
+  double lower = 0.0;
+  double upper = 0.0;
+  joint.getLimits(dof, lower, upper);
+  return value >= lower - kJointTolerance && value <= upper + kJointTolerance;
+}
+
+bool kvs_set_current_value(BodyPart& part, int dof, double value, bool check_only) {
+  return setSnapped(part, dof, value, check_only);
+}
+
+bool kvs_set_current_value(ISkinSlice& slice, int dof, double value, bool check_only) {
+  return setSnapped(slice, dof, value, check_only);
+}
+
+bool kvs_check_acceleration_year(long nation, int year) {
+  int first = 0;
+  int last = 0;
+  int reference = 0;
+  if (!KvsEnum::getInstance().isConstantOf(nation, "NATION_")) return false;
+  const std::string name = IfUtil::mapNation(static_cast<tNation>(nation));
+  if (!IfUtil::getNationAccelerationRange(name, GENDER_MAN, first, last, reference)) return false;
+  return kvs_year_in_range(year, first, last, reference);
+}
+
+bool kvs_year_in_range(int year, int first, int last, int reference) {
+  return year == reference || (year >= first && year <= last);
+}
+
+void kvs_activate_skin_points(KvsMan& kvs_manikin) {
+  Manikin manikin = kvs_manikin.getManikin();
+  std::vector<ISkinPoint> points;
+  manikin.getListOfSkinPoints(kvs_manikin.getElementNames(KvsMan::EC_SLICED_SKIN), points,
+                              Manikin::ALL_POINTS);
+  for (ISkinPoint& point : points) point.setActivity(IBodyPoint::ACTIVE);
+}
+
+void kvs_deactivate_skin_points(KvsMan& kvs_manikin) {
+  Manikin manikin = kvs_manikin.getManikin();
+  std::vector<IBodyPoint> points;
+  manikin.getListOfBodyPoints(kvs_manikin.getElementNames(KvsMan::EC_SLICED_SKIN), points,
+                              Manikin::ACTIVE_POINTS);
+  for (IBodyPoint& point : points) point.setActivity(IBodyPoint::INACTIVE);
+}
+
+void kvs_remove_userdef_skin_point_names(KvsMan& kvs_manikin) {
+  Manikin manikin = kvs_manikin.getManikin();
+  std::vector<ISkinPoint> points;
+  manikin.getListOfSkinPoints(kvs_manikin.getElementNames(KvsMan::EC_SLICED_SKIN), points,
+                              Manikin::NAMED_POINTS);
+  std::set<std::string> generic;
+  for (const ISkinPoint& point : points) generic.insert(manikin.getGenName(point));
+  std::map<std::string, std::string> user_names;
+  manikin.getUserDefNames(user_names);
+  for (const auto& [user, gen] : user_names) {
+    if (generic.count(gen)) manikin.removeUserdefName(user);
+  }
+}

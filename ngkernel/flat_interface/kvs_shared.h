@@ -1,0 +1,42 @@
+// Small routines that several KVS_ functions share: setting a degree of
+// freedom within its limits, the acceleration-year check, and resetting a
+// manikin's skin points.
+#ifndef KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_SHARED_H
+#define KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_SHARED_H
+
+#include "ngkernel/flat_interface/kvs_man.h"
+#include "ngkernel/flat_interface/kvs_types.h"
+#include "ngkernel/interface/body_part.h"
+#include "ngkernel/interface/body_points.h"
+#include "ngkernel/interface/surfaces.h"
+
+// Joints: with `check_only`, whether the value lies within the limits
+// widened by 0.1 degree (0.0017453293 rad) on each side, nothing set;
+// otherwise the value is set (the joint keeps it within its limits) and
+// true returned.
+bool kvs_set_current_value(NSKorvel::NSInterface::IJoint& joint, int dof, double value,
+                           bool check_only);
+// Body parts and skin slices: a value less than 0.001 outside a limit is
+// moved onto it, one farther outside gives false and sets nothing;
+// otherwise the value is set unless `check_only`, and true returned.
+bool kvs_set_current_value(NSKorvel::NSInterface::BodyPart& part, int dof, double value,
+                           bool check_only);
+bool kvs_set_current_value(NSKorvel::NSInterface::ISkinSlice& slice, int dof, double value,
+                           bool check_only);
+
+// Whether the year is the nation's reference year or lies within its
+// acceleration range (the ranges of the gender man).  False for a nation
+// without range.
+bool kvs_check_acceleration_year(long nation, int year);
+// The rule of that check for one range.
+bool kvs_year_in_range(int year, int first, int last, int reference);
+
+// Every skin point of the manikin's skin elements (class 4) becomes active.
+void kvs_activate_skin_points(KvsMan& manikin);
+// Every active body point of those elements, reference points included,
+// becomes inactive.
+void kvs_deactivate_skin_points(KvsMan& manikin);
+// Removes every user-defined name of the skin points of those elements.
+void kvs_remove_userdef_skin_point_names(KvsMan& manikin);
+
+#endif  // KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_SHARED_H

@@ -1,0 +1,85 @@
+/* A C program on the flat interface: opens the kernel, creates a manikin,
+ * lists the manikins, reads names of codes and constants, deletes the
+ * manikin and closes, checking every result.  Exit status 0 when all hold. */
+#include <stdio.h>
+#include <string.h>
+
+#include "ngkernel/flat_interface/kvs.h"
+
+static int failures = 0;
+
+static void expect_code(const char* what, long got, long want) {
+  if (got != want) {
+    printf("FAILED %s: %s (%ld), wanted %s (%ld)\n", what, kvsErrorString(got), got,
+           kvsErrorString(want), want);
+    ++failures;
+  }
+}
+
+static void expect_true(const char* what, int holds) {
+  if (!holds) {
+    printf("FAILED %s\n", what);
+    ++failures;
+  }
+}
+
+int main(void) {
+  long id = 0;
+  long active = 0;
+  long result = 0;
+  char* value = NULL;
+  tManikinList list;
+  tListObject object;
+  tManDefinition definition;
+  tManCreationParams params;
+
+  expect_code("active before init", KVS_GetActiveManikin(&active), KVSERR_NOT_INITIALIZED);
+  expect_code("init", KVS_Init(), KVSERR_OK);
+
+  definition.gender = GENDER_WOMAN;
+  definition.model = MODEL_M0597;
+  memset(&params, 0, sizeof params);
+  params.mode = MDT_TYPOLOGY;
+  params.height.typologyHeight = TH_TALL_BODY_HEIGHT;
+  params.typologyCorpulence = TC_SLIM_WAIST;
+  params.typologyProportion = TP_MEDIUM_TORSO;
+  params.ageGroup = AGE_ALL;
+  params.nation = NATION_USA;
+  params.accelerationYear = 2012;
+  expect_code("create", KVS_CreateManikin("Carla", &definition, &params, &id), KVSERR_OK);
+  expect_true("identifier", id > 0);
+  expect_code("active", KVS_GetActiveManikin(&active), KVSERR_OK);
+  expect_true("new manikin active", active == id);
+
+  memset(&list, 0, sizeof list);
+  expect_code("list", KVS_GetAllManikins(&list), KVSERR_OK);
+  expect_true("one manikin listed", list.count == 1 && list.ids && list.ids[0] == id);
+  expect_true("its name", list.count == 1 && list.names && strcmp(list.names[0], "Carla") == 0);
+  object.manikins = list;
+  expect_code("list freed", DestroyListObjectCont(&object, LT_MANIKINS), 0);
+
+  expect_code("set attribute", KVS_SetStringAttribute(id, "Project", "C"), KVSERR_OK);
+  expect_code("get attribute", KVS_GetStringAttribute(id, "Project", &value), KVSERR_OK);
+  expect_true("attribute value", value && strcmp(value, "C") == 0);
+  kvsFreeString(&value);
+  expect_true("text freed", value == NULL);
+  expect_code("condition", KVS_EvalConditionString(id, "Gender() = \"female\"", &result),
+              KVSERR_OK);
+  expect_true("condition holds", result == 1);
+
+  expect_true("error text",
+              strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
+  expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);
+  expect_true("constant text", strcmp(kvsParamString(DST_BODYMEAS), "DST_BODYMEAS") == 0);
+  expect_true("nation text", strcmp(kvsParamString(NATION_USA), "NATION_USA") == 0);
+  expect_code("null pointer", KVS_GetActiveManikin(NULL), KVSERR_NULL_POINTER);
+
+  expect_code("delete", KVS_DeleteManikin(id), KVSERR_OK);
+  expect_code("no manikin left", KVS_GetActiveManikin(&active), KVSERR_NO_ACTIVE_MANIKIN);
+  expect_code("delete again", KVS_DeleteManikin(id), KVSERR_NO_ACTIVE_MANIKIN);
+  expect_code("end", KVS_End(), KVSERR_OK);
+  expect_code("closed", KVS_GetActiveManikin(&active), KVSERR_NOT_INITIALIZED);
+
+  if (failures == 0) printf("kvs_c_api_test: all checks passed\n");
+  return failures == 0 ? 0 : 1;
+}
