@@ -422,8 +422,11 @@ int32_t writeAviFile(const std::string& path, std::vector<Frame>& frames, uint32
                      uint32_t height, int bits, int32_t scale, int32_t rate,
                      const std::vector<uint8_t>& palette, uint32_t colours_used) {
   const uint32_t n = static_cast<uint32_t>(frames.size());
-  uint32_t movie_list_size = 4;
-  for (const Frame& f : frames) movie_list_size += static_cast<uint32_t>(f.data.size()) + 8;
+  // The RIFF sizes are 32 bits: a movie they cannot describe is not written.
+  uint64_t list_size = 4;
+  for (const Frame& f : frames) list_size += f.data.size() + 8;
+  if (2044 + list_size + 16ull * n + 511 > UINT32_MAX) return kCannotCreateAvi;
+  const uint32_t movie_list_size = static_cast<uint32_t>(list_size);
   std::string temp;
   const int fd = file_detail::CreateBeside(path, &temp);
   if (fd < 0) return kCannotCreateAvi;
