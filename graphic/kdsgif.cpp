@@ -1,13 +1,16 @@
 // The GIF reader: the whole file is read into one buffer, the first image's
-// data sub-blocks are gathered into a second one and decoded (LZW, least
-// significant bit first) into one palette index per pixel.
+// data sub-blocks are joined into one contiguous run (in place, at the
+// buffer's start) and decoded (LZW, least significant bit first) into one
+// palette index per pixel.
 //
-// Every byte is read through a bounds check: positions past the file's end
-// read as 0, as if the file were followed by zero bytes, so neither a
-// truncated file nor a sub-block length that runs past the end reads outside
-// the buffers.  The code table is cleared at the start of each load.
+// Every byte is read through a bounds check: positions past the file's end,
+// and past the joined image data for the decoder, read as 0, as if zero bytes
+// followed.  So neither a truncated file nor a sub-block length that runs past
+// the end reads outside the buffer.  The code table is cleared at the start
+// of each load.
 #include "graphic/kdsgif.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +68,6 @@ class GifReader {
   int32_t Fail(const char* text, KDS_GifImage* image);
 
   Bytes file_;
-  Bytes data_;
   std::size_t length_ = 0;      // bytes of the file
   std::size_t dataLength_ = 0;  // gathered image data bytes
   char* comment_ = nullptr;
@@ -123,7 +125,7 @@ int GifReader::ReadCode() {
   // The code's bits lie in at most three bytes; bytes behind the data (the
   // padding) are 0.
   const std::size_t byte = bitPos_ >> 3;
-  const auto at = [&](std::size_t i) -> unsigned { return i < dataLength_ ? data_[i] : 0; };
+  const auto at = [&](std::size_t i) -> unsigned { return i < dataLength_ ? file_[i] : 0; };
   const unsigned long raw =
       at(byte) | (at(byte + 1) << 8) | (static_cast<unsigned long>(at(byte + 2)) << 16);
   const int code = static_cast<int>((raw >> (bitPos_ & 7)) & ((1u << codeSize_) - 1));
@@ -202,7 +204,15 @@ void GifReader::Decode(int minCodeSize, long width, long height, bool interlaced
       if (overflow || depth >= kStackSize) break;
       first = c & rootMask_;
       stack_[depth++] = static_cast<unsigned char>(first);
-      while (depth > 0 && written < total) output(stack_[--depth]);
+      if (interlaced) {
+        while (depth > 0 && written < total) output(stack_[--depth]);
+      } else {
+        // The string's first pixel is on top of the stack.
+        const long n = std::min<long>(depth, total - written);
+        unsigned char* out = pixels_ + written;
+        for (long i = 0; i < n; ++i) out[i] = stack_[depth - 1 - i];
+        written += n;
+      }
       prefix_[nextFree] = static_cast<unsigned short>(previous);
       suffix_[nextFree] = static_cast<unsigned char>(first);
       ++nextFree;
@@ -238,7 +248,13 @@ bool GifReader::DecodeImage(std::size_t* pos, KDS_GifImage* image) {
   while (p < length_) {
     const unsigned n = At(p++);
     if (n == 0) break;
-    for (unsigned i = 0; i < n && p < length_; ++i) data_[dataLength_++] = file_[p++];
+    const std::size_t take = std::min<std::size_t>(n, length_ - p);
+    // Gathered in place: the data moves towards the file's start, never
+    // past the bytes still to be read (each sub-block gives up its length
+    // byte).
+    std::memmove(file_.get() + dataLength_, file_.get() + p, take);
+    dataLength_ += take;
+    p += take;
   }
   *pos = p;
 
@@ -276,8 +292,7 @@ int32_t GifReader::Load(const char* path, KDS_GifImage* image) {
   }
   length_ = static_cast<std::size_t>(size);
   file_.reset(static_cast<unsigned char*>(std::calloc(length_ + kPadding, 1)));
-  data_.reset(static_cast<unsigned char*>(std::calloc(length_ + kPadding, 1)));
-  if (!file_ || !data_) {
+  if (!file_) {
     std::fclose(f);
     return Fail("not enough memory to read gif file", image);
   }
@@ -344,7 +359,6 @@ int32_t GifReader::Load(const char* path, KDS_GifImage* image) {
     }
   }
   file_.reset();
-  data_.reset();
   if (!decoded) return Fail("no image data found in GIF file", image);
 
   image->pixels = pixels_;
