@@ -1,0 +1,52 @@
+// Arbitrary bytes as a GIF file, read with KDS_LoadGIF.  The load must
+// succeed (0) or fail with 7; a successful load must hand over width × height
+// pixels and a terminated comment, all of which are read here so that the
+// sanitizers see a buffer that is too short.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_floor.h"
+#include "fuzz/fuzz_temp_dir.h"
+#include "graphic/kdsgif.h"
+
+namespace {
+
+std::string g_file;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  g_file = fuzz_support::TempDir("gif_fuzz") + "/input.gif";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(g_file.c_str(), "wb");
+  if (!f) abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) abort();
+  std::fclose(f);
+
+  KDS_GifImage image;
+  std::memset(&image, 0, sizeof image);
+  const int32_t result = KDS_LoadGIF(g_file.c_str(), &image);
+  if (result == 7) {
+    if (image.pixels || image.comment) abort();
+    return 0;
+  }
+  if (result != 0 || !image.pixels || image.width < 0 || image.height < 0) abort();
+  fuzz_floor::Reached();
+  unsigned sum = 0;
+  const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+  for (std::size_t i = 0; i < count; ++i) sum += image.pixels[i];
+  if (image.comment) sum += static_cast<unsigned>(std::strlen(image.comment));
+  if (!std::memchr(image.fullDescription, 0, sizeof image.fullDescription) ||
+      !std::memchr(image.shortDescription, 0, sizeof image.shortDescription))
+    abort();
+  KDS_FreeGIF(&image);
+  return static_cast<int>(sum & 0);
+}
