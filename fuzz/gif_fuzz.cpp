@@ -20,6 +20,14 @@ std::string g_file;
 
 }  // namespace
 
+// A file may declare an image of up to 65535 x 65535 pixels, and the reader
+// allocates what it declares.  Under the address sanitizer such a request is
+// refused (the reader then fails cleanly with 7) instead of ending the run as
+// an out-of-memory finding.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=256";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_file = fuzz_support::TempDir("gif_fuzz") + "/input.gif";
   return 0;
