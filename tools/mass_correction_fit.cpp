@@ -47,66 +47,18 @@
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "tools/installation.h"
 #include "tools/mass_fit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using korvel_tools::PrivateDir;
+using korvel_tools::ReadText;
+using korvel_tools::UseInstallation;
+using korvel_tools::WriteText;
 using NSKorvel::KorvelManikin;
 using NSKorvel::MeasureMap;
-
-// A private temporary folder (the kernel's $TEMP), removed at the end.
-class PrivateDir {
- public:
-  PrivateDir() {
-    std::string pattern = (fs::temp_directory_path() / "korvel-mass-fit-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  ~PrivateDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  PrivateDir(const PrivateDir&) = delete;
-  PrivateDir& operator=(const PrivateDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
-// Points the kernel at `runtime`: its master file with RUNTIME replaced by
-// the folder, written into `temp`, which is also the kernel's $TEMP.
-void UseInstallation(const fs::path& runtime, const fs::path& temp) {
-  std::istringstream in(ReadText(runtime / "korvelng.ini"));
-  std::ostringstream master;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("RUNTIME", 0) == 0 && (line.size() == 7 || line[7] == ' ' || line[7] == '\t')) {
-      master << "RUNTIME \"" << runtime.string() << "\"\n";
-    } else {
-      master << line << "\n";
-    }
-  }
-  WriteText(temp / "korvelng.ini", master.str());
-  WriteText(temp / "LogLevels", "Errors NO\n");
-  setenv("KORVELNG_INI_FILE", (temp / "korvelng.ini").c_str(), 1);
-  setenv("TEMP", temp.c_str(), 1);
-}
 
 // A number with a fixed number of decimals; never a negative zero.
 std::string Fixed(double value, int decimals) {
@@ -337,7 +289,7 @@ int main(int argc, char** argv) {
       std::cerr << "korvel_mass_fit: no korvelng.ini in " << runtime.string() << "\n";
       return 2;
     }
-    PrivateDir temp;
+    PrivateDir temp("korvel-mass-fit");
     UseInstallation(runtime, temp.path());
     std::vector<Fit> fits = {FitAdult(runtime, "Man"), FitAdult(runtime, "Woman"),
                              FitChild(runtime)};

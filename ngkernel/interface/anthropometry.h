@@ -95,6 +95,10 @@ class IPosture {
 // Owning handle of a typology; copies are the typology's clones.
 class ITypology {
  public:
+  // Where a typology's body measures come from: the measure tables of the
+  // age group, or the nation's stored body-dimension data sets.
+  enum TypologyLoadMode { TABLES = 0, DATA_SETS = 1 };
+
   struct Clone {
     static NSKorvel::Typology* copy(const NSKorvel::Typology& typology) { return typology.clone(); }
   };

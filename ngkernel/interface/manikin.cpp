@@ -1,36 +1,9 @@
 #include "ngkernel/interface/manikin.h"
 
-#include <memory>
-
-#include "ngkernel/common_code/anthropometry/typology_info.h"
 #include "ngkernel/interface/body_points.h"
-#include "ngkernel/interface/typology_text.h"
-#include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
-#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
-#include "ngkernel/model_foundation/manikin/add_manikin_info.h"
 
 namespace NSKorvel {
 namespace NSInterface {
-
-namespace {
-
-// The caller string attribute of the role name.
-const std::string kRoleNameAttribute = std::string("OOIf-") + NSModelFoundation::kAttrRoleName;
-
-// The manikin's typology information; 90074 without one.
-const Typology::TypologyInfo& typologyInfo(const KorvelManikin& manikin) {
-  const auto* attribute = dynamic_cast<const NSModelFoundation::AddManikinInfoAttr*>(
-      manikin.getAttrList().findAttribute(NSModelFoundation::kAttrTypologyInfo));
-  const auto* info =
-      attribute ? dynamic_cast<const Typology::TypologyInfo*>(attribute->get()) : nullptr;
-  if (!info) {
-    throw InterfaceException(InterfaceException::NO_TYPOLOGY_INFO,
-                             "Manikin is missing its typology info");
-  }
-  return *info;
-}
-
-}  // namespace
 
 const std::string& Manikin::getName() const {
   return guarded([&]() -> const std::string& { return manikin_.get()->getName(); });
@@ -38,37 +11,6 @@ const std::string& Manikin::getName() const {
 
 std::string Manikin::getGender() {
   return guarded([&] { return manikin_.get()->getGender(); });
-}
-
-int Manikin::getChildAgeInMonth() const {
-  return guarded([&] {
-    const KorvelManikin& manikin = *manikin_.get();
-    if (manikin.getGender() != "Child") {
-      throw InterfaceException(InterfaceException::TYPOLOGY_NOT_VALID,
-                               "Only children have a age in month");
-    }
-    return childAgeFromTypeText(typologyInfo(manikin).getType());
-  });
-}
-
-std::string Manikin::getAgeGroup() const {
-  return guarded([&] { return typologyInfo(*manikin_.get()).getAgeGroup(); });
-}
-
-std::string Manikin::getRoleName() const {
-  return guarded([&] {
-    const auto* attribute = dynamic_cast<const NSModelFoundation::StringAttr*>(
-        manikin_.get()->getAttrList().findAttribute(kRoleNameAttribute));
-    return attribute ? attribute->get() : std::string();
-  });
-}
-
-void Manikin::setRoleName(const std::string& name) {
-  guarded([&] {
-    auto attribute = std::make_unique<NSModelFoundation::StringAttr>(kRoleNameAttribute, name);
-    manikin_.get()->getAttrList().addAttribute(attribute.get(), true);
-    attribute.release();
-  });
 }
 
 std::string Manikin::getSeat() {
