@@ -87,7 +87,7 @@ std::vector<std::string> TableAges(const fs::path& table) {
 void WriteDataSet(const std::string& nation, const std::string& age_group, int year,
                   const std::string& months, const fs::path& path) {
   NSKorvel::KorvelManikin child(kGender, kGender);
-  NSKorvel::NSInterface::Manikin facade(&child, true);
+  NSKorvel::NSInterface::Manikin facade(&child, false);
   facade.setChildAge(std::stoi(months), nation, age_group, year,
                      NSKorvel::NSInterface::ITypology::TABLES);
   ModelFile(path.string()).save(NSModelFoundation::BodyDimensions(child, false), ModelFile::Plain);
