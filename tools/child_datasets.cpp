@@ -16,7 +16,6 @@
 // Exit 0 on success, 2 on a usage error, 1 on any other failure (the reason
 // on standard error).
 #include <filesystem>
-#include <iostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -112,30 +111,14 @@ void WriteNation(const fs::path& typology_dir, const NSKorvel::Typology& typolog
   }
 }
 
-int Usage() {
-  std::cerr << "usage: korvel_child_datasets --runtime DIR\n";
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]) != "--runtime") return Usage();
-  try {
-    const fs::path runtime = fs::absolute(argv[2]).lexically_normal();
-    if (!fs::is_regular_file(runtime / "korvelng.ini")) {
-      std::cerr << "korvel_child_datasets: no korvelng.ini in " << runtime.string() << "\n";
-      return 2;
-    }
-    korvel_tools::PrivateDir temp("korvel-child-datasets");
-    korvel_tools::UseInstallation(runtime, temp.path());
-    const NSKorvel::Typology typology(kGender);
-    for (const std::string& nation : typology.getListOfNations()) {
-      WriteNation(runtime / "data/anthropometry/typology", typology, nation);
-    }
-  } catch (const std::exception& e) {
-    std::cerr << "korvel_child_datasets: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return korvel_tools::RunOnInstallation(
+      argc, argv, "korvel_child_datasets", [](const fs::path& runtime) {
+        const NSKorvel::Typology typology(kGender);
+        for (const std::string& nation : typology.getListOfNations()) {
+          WriteNation(runtime / "data/anthropometry/typology", typology, nation);
+        }
+      });
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -50,6 +51,28 @@ void UseInstallation(const fs::path& runtime, const fs::path& temp) {
   WriteText(temp / "LogLevels", "Errors NO\n");
   setenv("KORVELNG_INI_FILE", (temp / "korvelng.ini").c_str(), 1);
   setenv("TEMP", temp.c_str(), 1);
+}
+
+int RunOnInstallation(int argc, char** argv, const std::string& program,
+                      const std::function<void(const fs::path& runtime)>& work) {
+  if (argc != 3 || std::string(argv[1]) != "--runtime") {
+    std::cerr << "usage: " << program << " --runtime DIR\n";
+    return 2;
+  }
+  try {
+    const fs::path runtime = fs::absolute(argv[2]).lexically_normal();
+    if (!fs::is_regular_file(runtime / "korvelng.ini")) {
+      std::cerr << program << ": no korvelng.ini in " << runtime.string() << "\n";
+      return 2;
+    }
+    PrivateDir temp(program);
+    UseInstallation(runtime, temp.path());
+    work(runtime);
+  } catch (const std::exception& e) {
+    std::cerr << program << ": " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace korvel_tools

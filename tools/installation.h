@@ -5,6 +5,7 @@
 #define KORVEL_TOOLS_INSTALLATION_H
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace korvel_tools {
@@ -31,6 +32,14 @@ void WriteText(const std::filesystem::path& path, const std::string& text);
 // replaced by the folder, written into `temp`, which also becomes the
 // kernel's $TEMP.  Error logging is switched off.
 void UseInstallation(const std::filesystem::path& runtime, const std::filesystem::path& temp);
+
+// The main program of a generator program called "<program> --runtime DIR":
+// checks the arguments and that DIR holds korvelng.ini, points the kernel at
+// DIR with a private temporary folder, and runs `work` with DIR.  Returns
+// the exit status: 0 on success, 2 on a usage error, 1 when `work` throws
+// (the reason on standard error).
+int RunOnInstallation(int argc, char** argv, const std::string& program,
+                      const std::function<void(const std::filesystem::path& runtime)>& work);
 
 }  // namespace korvel_tools
 

@@ -21,16 +21,12 @@
 //   DIR/data/sources/mass_correction_rows.csv  every row's figures
 // Exit 0 on success, 2 on a usage error, 1 on any other failure (the reason
 // on standard error).
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -53,9 +49,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using korvel_tools::PrivateDir;
 using korvel_tools::ReadText;
-using korvel_tools::UseInstallation;
 using korvel_tools::WriteText;
 using NSKorvel::KorvelManikin;
 using NSKorvel::MeasureMap;
@@ -274,30 +268,14 @@ void WriteTables(const fs::path& runtime, const std::vector<Fit>& fits) {
   WriteText(runtime / "data/sources/mass_correction_rows.csv", rows.str());
 }
 
-int Usage() {
-  std::cerr << "usage: korvel_mass_fit --runtime DIR\n";
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]) != "--runtime") return Usage();
-  try {
-    const fs::path runtime = fs::absolute(argv[2]).lexically_normal();
-    if (!fs::is_regular_file(runtime / "korvelng.ini")) {
-      std::cerr << "korvel_mass_fit: no korvelng.ini in " << runtime.string() << "\n";
-      return 2;
-    }
-    PrivateDir temp("korvel-mass-fit");
-    UseInstallation(runtime, temp.path());
-    std::vector<Fit> fits = {FitAdult(runtime, "Man"), FitAdult(runtime, "Woman"),
-                             FitChild(runtime)};
-    for (const Fit& fit : fits) WriteCoefficients(runtime, fit);
-    WriteTables(runtime, fits);
-  } catch (const std::exception& e) {
-    std::cerr << "korvel_mass_fit: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return korvel_tools::RunOnInstallation(
+      argc, argv, "korvel_mass_fit", [](const fs::path& runtime) {
+        std::vector<Fit> fits = {FitAdult(runtime, "Man"), FitAdult(runtime, "Woman"),
+                                 FitChild(runtime)};
+        for (const Fit& fit : fits) WriteCoefficients(runtime, fit);
+        WriteTables(runtime, fits);
+      });
 }

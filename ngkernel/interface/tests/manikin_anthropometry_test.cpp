@@ -20,6 +20,7 @@
 #include "ngkernel/interface/manikin.h"
 #include "ngkernel/interface/posture_models.h"
 #include "ngkernel/interface/tests/interface_error.h"
+#include "ngkernel/interface/tests/standard_man_test.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/manikin/add_manikin_info.h"
@@ -87,25 +88,14 @@ Manikin::tLeadingMeasures Request(int m0, double v0, int m1, double v1, int m2, 
   return r;
 }
 
-class ManikinAnthropometryTest : public ::testing::Test {
+class ManikinAnthropometryTest : public interface_test::StandardManTest {
  protected:
-  void SetUp() override {
-    facade_ = KorvelFactory::getInstance()->createManikin("Adam", "Man");
-    ASSERT_TRUE(facade_.isValid());
-    man_ = facade_.getObject();
-  }
-  void TearDown() override { facade_.destroy(); }
-
   Manikin::SaveState BodyMeasureState() {
     std::string name;
     Manikin::SaveState state = Manikin::SAVED;
     facade_.getBodyMeasureFileName(name, state);
     return state;
   }
-
-  korvel_test::StandardBodyInstallation installation_;
-  Manikin facade_{nullptr, false};
-  KorvelManikin* man_ = nullptr;
 };
 
 TEST_F(ManikinAnthropometryTest, TypologyLettersGiveClasses) {
