@@ -291,6 +291,14 @@ TEST_F(ManikinAnthropometryTest, PostureModelSeatAndPreadjustmentSettings) {
   EXPECT_EQ(ErrorOf([&] { facade_.resetOptimalAngles(); }, &text), 90018);
   EXPECT_EQ(text, "no user defined posture model set");
 
+  // Shoes of a shipped model go on, and come off again before others.
+  const std::vector<std::string> shoes = Manikin::getListOfShoeModels("Man");
+  ASSERT_FALSE(shoes.empty());
+  facade_.attachShoes(shoes.front(), false, nullptr);
+  EXPECT_EQ(facade_.getShoeModel(), shoes.front());
+  facade_.attachShoes(shoes.back(), true, nullptr);
+  EXPECT_EQ(facade_.getShoeModel(), shoes.back());
+
   EXPECT_EQ(facade_.getPreadjustmentPoint(), "");
   facade_.setPreadjustmentPoint("GHAR");
   facade_.setPreadjustmentPosture("0g");
