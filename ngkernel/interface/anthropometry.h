@@ -97,7 +97,8 @@ class ITypology {
  public:
   // Where a typology's body measures come from: the measure tables of the
   // age group, or the nation's stored body-dimension data sets.
-  enum TypologyLoadMode { TABLES = 0, DATA_SETS = 1 };
+  // Any other value is allowed and loads nothing.
+  enum TypologyLoadMode : int { TABLES = 0, DATA_SETS = 1 };
 
   struct Clone {
     static NSKorvel::Typology* copy(const NSKorvel::Typology& typology) { return typology.clone(); }

@@ -43,7 +43,7 @@ class Manikin {
 
   // The filter of the point lists and counts.  Any other value lets no
   // point pass.
-  enum SkinPointMode {
+  enum SkinPointMode : int {
     ALL_POINTS = 0,
     ACTIVE_POINTS = 1,    // activity 0
     INACTIVE_POINTS = 2,  // activity 1
