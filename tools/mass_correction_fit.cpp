@@ -21,16 +21,12 @@
 //   DIR/data/sources/mass_correction_rows.csv  every row's figures
 // Exit 0 on success, 2 on a usage error, 1 on any other failure (the reason
 // on standard error).
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -47,66 +43,16 @@
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "tools/installation.h"
 #include "tools/mass_fit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using korvel_tools::ReadText;
+using korvel_tools::WriteText;
 using NSKorvel::KorvelManikin;
 using NSKorvel::MeasureMap;
-
-// A private temporary folder (the kernel's $TEMP), removed at the end.
-class PrivateDir {
- public:
-  PrivateDir() {
-    std::string pattern = (fs::temp_directory_path() / "korvel-mass-fit-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-  }
-  ~PrivateDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  PrivateDir(const PrivateDir&) = delete;
-  PrivateDir& operator=(const PrivateDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
-// Points the kernel at `runtime`: its master file with RUNTIME replaced by
-// the folder, written into `temp`, which is also the kernel's $TEMP.
-void UseInstallation(const fs::path& runtime, const fs::path& temp) {
-  std::istringstream in(ReadText(runtime / "korvelng.ini"));
-  std::ostringstream master;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("RUNTIME", 0) == 0 && (line.size() == 7 || line[7] == ' ' || line[7] == '\t')) {
-      master << "RUNTIME \"" << runtime.string() << "\"\n";
-    } else {
-      master << line << "\n";
-    }
-  }
-  WriteText(temp / "korvelng.ini", master.str());
-  WriteText(temp / "LogLevels", "Errors NO\n");
-  setenv("KORVELNG_INI_FILE", (temp / "korvelng.ini").c_str(), 1);
-  setenv("TEMP", temp.c_str(), 1);
-}
 
 // A number with a fixed number of decimals; never a negative zero.
 std::string Fixed(double value, int decimals) {
@@ -322,30 +268,14 @@ void WriteTables(const fs::path& runtime, const std::vector<Fit>& fits) {
   WriteText(runtime / "data/sources/mass_correction_rows.csv", rows.str());
 }
 
-int Usage() {
-  std::cerr << "usage: korvel_mass_fit --runtime DIR\n";
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]) != "--runtime") return Usage();
-  try {
-    const fs::path runtime = fs::absolute(argv[2]).lexically_normal();
-    if (!fs::is_regular_file(runtime / "korvelng.ini")) {
-      std::cerr << "korvel_mass_fit: no korvelng.ini in " << runtime.string() << "\n";
-      return 2;
-    }
-    PrivateDir temp;
-    UseInstallation(runtime, temp.path());
-    std::vector<Fit> fits = {FitAdult(runtime, "Man"), FitAdult(runtime, "Woman"),
-                             FitChild(runtime)};
-    for (const Fit& fit : fits) WriteCoefficients(runtime, fit);
-    WriteTables(runtime, fits);
-  } catch (const std::exception& e) {
-    std::cerr << "korvel_mass_fit: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return korvel_tools::RunOnInstallation(
+      argc, argv, "korvel_mass_fit", [](const fs::path& runtime) {
+        std::vector<Fit> fits = {FitAdult(runtime, "Man"), FitAdult(runtime, "Woman"),
+                                 FitChild(runtime)};
+        for (const Fit& fit : fits) WriteCoefficients(runtime, fit);
+        WriteTables(runtime, fits);
+      });
 }

@@ -169,6 +169,10 @@ class IHandPosture {
 // B-spline surface, the surface description and the reach surface.
 class IReachSurface : public IManSurf {
  public:
+  // What the reached positions form: a single point, a curve along the
+  // kernel's theta or phi direction, or a full surface.
+  enum ReachSurfaceType { RS_POINT = 0, RS_CURVE_THETA = 1, RS_CURVE_PHI = 2, RS_SURFACE = 3 };
+
   IReachSurface(NSCommonCode::ReachSurface* surface, bool undestroyable)
       : IManSurf(surface, false), reach_surface_(surface, undestroyable) {}
   IReachSurface(const IReachSurface&) = default;

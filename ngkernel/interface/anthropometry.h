@@ -150,6 +150,11 @@ class IPosture {
 // Owning handle of a typology; copies are the typology's clones.
 class ITypology {
  public:
+  // Where a typology's body measures come from: the measure tables of the
+  // age group, or the nation's stored body-dimension data sets.
+  // Any other value is allowed and loads nothing.
+  enum TypologyLoadMode : int { TABLES = 0, DATA_SETS = 1 };
+
   struct Clone {
     static NSKorvel::Typology* copy(const NSKorvel::Typology& typology) { return typology.clone(); }
   };

@@ -16,6 +16,7 @@
 #include "ngkernel/interface/body_points.h"
 #include "ngkernel/interface/facade.h"
 #include "ngkernel/interface/geometry_values.h"
+#include "ngkernel/interface/roles.h"
 #include "ngkernel/interface/surfaces.h"
 #include "ngkernel/interface/task.h"
 
@@ -42,7 +43,7 @@ class Manikin {
 
   // The filter of the point lists and counts.  Any other value lets no
   // point pass.
-  enum SkinPointMode {
+  enum SkinPointMode : int {
     ALL_POINTS = 0,
     ACTIVE_POINTS = 1,    // activity 0
     INACTIVE_POINTS = 2,  // activity 1
@@ -181,6 +182,91 @@ class Manikin {
   void getBodyMeasureFileName(std::string& name, SaveState& state) const;
   void getPostureLimitsFileName(std::string& name, SaveState& state) const;
   void getNamesAndBPActivityFileName(std::string& name, SaveState& state) const;
+
+  // -------------------------------------------- anthropometry and typology
+  // A leading measure of a typology request: mode 1 gives the value (in
+  // the unit of the body-measure map), mode 0 the class (height 0-4,
+  // corpulence and proportion 0-2); any other mode prescribes nothing.
+  struct tLeadingMeasure {
+    int mode;
+    union {
+      double value;
+      int typeClass;
+    };
+  };
+  // Body height "KPH", waist "TU", torso proportion "STL", in this order.
+  struct tLeadingMeasures {
+    tLeadingMeasure measures[3];
+  };
+
+  // Body measures from up to three leading measures of the nation, age
+  // group and year, recorded as the manikin's typology (body-measure
+  // record "-").  `out` (may be null) receives the request with the
+  // computed values, and the classes the computation found.
+  void setTypology(const tLeadingMeasures& measures, const std::string& nation,
+                   const std::string& age_group, int year, tLeadingMeasures* out);
+  // Whether the measures of such a request keep "STL" / "KPH" (written to
+  // `ratio`) within the nation's limits; outside them the typology's error
+  // 19.  The manikin is not changed.
+  bool checkSTL2KPH(const tLeadingMeasures& measures, const std::string& nation,
+                    const std::string& age_group, int year, double& ratio);
+  // Nation, age group and year of the typology information (90074 without
+  // one); the body measures stay.
+  void setTypologyInfo(const std::string& nation, const std::string& age_group, int year);
+  std::string getNation() const;
+  int getAccelerationYear() const;
+  // The classes of the type text's letters; 90078 for a child or a letter
+  // without class.
+  TypologyHeight getTypologyHeight() const;
+  TypologyCorpulence getTypologyCorpulence() const;
+  TypologyProportion getTypologyProportion() const;
+  // A child's body measures for its age: computed from the tables (and
+  // recorded as its typology), or read from the nation's stored data set
+  // of that age.  The four-argument form reads the data set.
+  void setChildAge(int months, const std::string& nation, const std::string& age_group, int year,
+                   ITypology::TypologyLoadMode mode);
+  void setChildAge(int months, const std::string& nation, const std::string& age_group, int year);
+
+  // What the anthropometric data offer.
+  static std::vector<std::string> getListOfGenders();
+  static std::vector<std::string> getListOfNations(const std::string& gender);
+  static std::vector<std::string> getListOfAgeGroups(const std::string& gender,
+                                                     const std::string& nation);
+  static void getSTL2KPHLimitsForNation(const std::string& gender, const std::string& nation,
+                                        double& lower, double& upper);
+  static void getAccelerationRangeForNation(const std::string& gender, const std::string& nation,
+                                            int& start_year, int& end_year, int& ref_year);
+  static std::vector<std::string> getListOfShoeModels(const std::string& gender);
+  static std::set<std::string> getListOfShoeModels();
+
+  // ------------------------------------------------- working settings
+  // 90002 (the name) for an unknown model; listeners hear of the change.
+  void setPostureModel(const std::string& name);
+  // The posture model's neutral posture; 90002 (the model's name) when the
+  // manikin's model is empty or unknown.
+  void setNeutralPosture();
+  // The user-defined model's optima back to those of its base model;
+  // 90002 as above, 90018 when the model is not user-defined or its base
+  // is not probability based.  Nothing changes on failure.
+  void resetOptimalAngles();
+  std::string getPreadjustmentPoint() const;
+  std::string getPreadjustmentPosture() const;
+  void setPreadjustmentPoint(const std::string& name);
+  void setPreadjustmentPosture(const std::string& name);
+  // Role name, posture model, flexibility, seat and pre-adjustment of the
+  // role; false for an unknown role, and false with the earlier settings
+  // put back when one of them fails.
+  bool applyRole(const std::string& role_name);
+  // 90003 (the name) for an unknown seat.
+  void setSeat(const std::string& seat);
+  // Takes the current shoes off (with `take_off_offsets` their offsets
+  // first) and puts the model's shoes on, from `library` when given.
+  void attachShoes(const std::string& model, bool take_off_offsets, const IShoeLibrary* library);
+  // A new reach surface of the point about the joint; the caller owns it
+  // (IReachSurface::destroy).
+  IReachSurface calcReachSurface(const IJoint& joint, const IBodyPoint& point,
+                                 const std::set<std::string>& dofs,
+                                 IReachSurface::ReachSurfaceType& type);
 
   const std::string& getName() const;
   // The attribute "Gender"; 90001 when the manikin has none.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "ngkernel/interface/interface_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
@@ -37,6 +38,8 @@ int childAgeFromTypeText(const std::string& type) {
   errno = 0;
   char* end = nullptr;
   const long value = std::strtol(type.c_str(), &end, 10);
+  // The typology writes a child's age with its unit, "48 m".
+  if (std::strcmp(end, " m") == 0) end += 2;
   if (end == type.c_str() || *end != '\0' || errno == ERANGE || value < INT_MIN ||
       value > INT_MAX) {
     throwInvalidTypeString();

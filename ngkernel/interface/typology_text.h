@@ -19,8 +19,9 @@ namespace NSInterface {
 const Typology::TypologyInfo& typologyInfoOf(const NSModelFoundation::BasicManikin& manikin);
 
 // A child's type text, the age in months, as a decimal integer (the whole
-// text, optional sign, within int).  InterfaceException 90070 "Invalid type
-// string" otherwise.
+// text, optional sign, within int), also with the unit the typology writes
+// after it ("48 m").  InterfaceException 90070 "Invalid type string"
+// otherwise.
 int childAgeFromTypeText(const std::string& type);
 
 // InterfaceException 90070 "Invalid type string".

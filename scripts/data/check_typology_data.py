@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Regenerates the typology data into a temporary folder and compares it,
 byte for byte, with the committed runtime/data/anthropometry/typology/.
+The children's data sets in the same folders are the body generator's
+(scripts/data/make_manikins stage 12) and are left out here.
 
 Usage: check_typology_data.py <source dir>
 Exit 0 when equal, 1 on a difference, 77 (skipped) when the public data sets
@@ -8,11 +10,13 @@ Exit 0 when equal, 1 on a difference, 77 (skipped) when the public data sets
 """
 
 import filecmp
+import fnmatch
 import os
 import subprocess
 import sys
 import tempfile
 
+from manikins.child_datasets import OUTPUT_PATTERNS
 from manikins.common import find_data_dir
 
 
@@ -20,7 +24,7 @@ def files_below(root):
     result = []
     for base, _, names in os.walk(root):
         result += [os.path.relpath(os.path.join(base, n), root) for n in names]
-    return sorted(result)
+    return sorted(r for r in result if not any(fnmatch.fnmatch(r, p) for p in OUTPUT_PATTERNS))
 
 
 def main():

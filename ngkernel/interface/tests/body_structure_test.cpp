@@ -16,6 +16,7 @@
 #include "ngkernel/interface/korvel_factory.h"
 #include "ngkernel/interface/manikin.h"
 #include "ngkernel/interface/surfaces.h"
+#include "ngkernel/interface/tests/standard_man_test.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_sender.h"
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
 #include "testsupport/standard_body_installation.h"
@@ -40,19 +41,7 @@ using NSKorvel::NSInterface::Manikin;
 using NSModelFoundation::BodyPoint;
 using NSModelFoundation::SimpleBodyPart;
 
-class BodyStructureTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    facade_ = KorvelFactory::getInstance()->createManikin("Adam", "Man");
-    ASSERT_TRUE(facade_.isValid());
-    man_ = facade_.getObject();
-  }
-  void TearDown() override { facade_.destroy(); }
-
-  korvel_test::StandardBodyInstallation installation_;
-  Manikin facade_{nullptr, false};
-  KorvelManikin* man_ = nullptr;
-};
+class BodyStructureTest : public interface_test::StandardManTest {};
 
 // Counts the messages of one change.
 class Counter : public NSModelFoundation::ChangeListener {

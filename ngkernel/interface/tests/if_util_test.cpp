@@ -101,6 +101,8 @@ TEST_F(IfUtilTest, TypologyOfBodyDimensionFiles) {
       {"Man", "21", 90070, 0, 0, 0, 0},   {"Man", "14-", 90070, 0, 0, 0, 0},
       {"Man", "", 90070, 0, 0, 0, 0},     {"Child", "48", 0, 2, 1, 0, 48},
       {"Child", "4x", 90070, 0, 0, 0, 0}, {"Child", "", 90070, 0, 0, 0, 0},
+      {"Child", "30 m", 0, 2, 1, 0, 30},  {"Child", "30 mm", 90070, 0, 0, 0, 0},
+      {"Child", " m", 90070, 0, 0, 0, 0},
   };
   int n = 0;
   for (const Case& c : cases) {

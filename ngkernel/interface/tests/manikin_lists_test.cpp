@@ -14,6 +14,7 @@
 #include "ngkernel/interface/korvel_factory.h"
 #include "ngkernel/interface/manikin.h"
 #include "ngkernel/interface/tests/interface_error.h"
+#include "ngkernel/interface/tests/standard_man_test.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/inner_model/skeleton_point.h"
@@ -46,15 +47,8 @@ std::vector<const void*> Objects(const std::vector<F>& facades) {
   return objects;
 }
 
-class ManikinListsTest : public ::testing::Test {
+class ManikinListsTest : public interface_test::StandardManTest {
  protected:
-  void SetUp() override {
-    facade_ = KorvelFactory::getInstance()->createManikin("Adam", "Man");
-    ASSERT_TRUE(facade_.isValid());
-    man_ = facade_.getObject();
-  }
-  void TearDown() override { facade_.destroy(); }
-
   // The names of the attached objects that hold body points.
   std::vector<std::string> ObjectsWithPoints() const {
     std::vector<std::string> names;
@@ -64,10 +58,6 @@ class ManikinListsTest : public ::testing::Test {
     }
     return names;
   }
-
-  korvel_test::StandardBodyInstallation installation_;
-  Manikin facade_{nullptr, false};
-  KorvelManikin* man_ = nullptr;
 };
 
 TEST_F(ManikinListsTest, SkeletonPointsAndJointsAgreeWithAWalkOfTheModel) {

@@ -13,6 +13,7 @@
 #include "ngkernel/interface/korvel_factory.h"
 #include "ngkernel/interface/manikin.h"
 #include "ngkernel/interface/tests/interface_error.h"
+#include "ngkernel/interface/tests/standard_man_test.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_line_render_id.h"
 #include "ngkernel/model_foundation/base_mechanisms/render/bp_based_point_render_id.h"
@@ -66,20 +67,9 @@ class Drawing : public NSModelFoundation::RenderInfoContainer {
   RenderInfo<NSModelFoundation::Line3d>* lines = new RenderInfo<NSModelFoundation::Line3d>;
 };
 
-class RenderablesTest : public ::testing::Test {
+class RenderablesTest : public interface_test::StandardManTest {
  protected:
-  void SetUp() override {
-    facade_ = KorvelFactory::getInstance()->createManikin("Adam", "Man");
-    ASSERT_TRUE(facade_.isValid());
-    man_ = facade_.getObject();
-  }
-  void TearDown() override { facade_.destroy(); }
-
   BodyPoint& Point(const char* name) { return *man_->find<BodyPoint>(name); }
-
-  korvel_test::StandardBodyInstallation installation_;
-  Manikin facade_{nullptr, false};
-  KorvelManikin* man_ = nullptr;
 };
 
 TEST_F(RenderablesTest, EveryRenderableGivesAlignedListsOfItsCurrentElements) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "ngkernel/common_code/posture_prediction/restrictions/fixed_point_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/tests/restriction_test_support.h"
 #include "ngkernel/common_code/ref_point/body_part_2_body_point_adapter.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
@@ -325,15 +327,19 @@ TEST_F(RestrSetTest, TaskAttributeRoundTrips) {
 namespace {
 
 // A set that lives until the end of the process still reaches the archive
-// when it is destroyed during static destruction.
+// when it is destroyed during static destruction.  The set lives in a child
+// process of its own: its exit runs the static destruction this test is
+// about, and the set's registration with the archive does not stay behind
+// for the tests that follow.
 TEST(RestrSetLifetime, StaticSetsOutliveNothingTheyNeed) {
-  static RestrSet set;
-  static bool added = false;
-  if (!added) {
-    set.addRestriction(new TestRestriction());
-    added = true;
-  }
-  EXPECT_EQ(set.size(), 1u);
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(
+      {
+        static RestrSet set;
+        set.addRestriction(new TestRestriction());
+        std::exit(set.size() == 1u && GeometryArchive::getInstance().hasListeners() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

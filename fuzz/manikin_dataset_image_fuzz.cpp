@@ -1,0 +1,124 @@
+// Arbitrary bytes as a memory image of a manikin data set, loaded into the
+// standard Man through the manikin facade: the first byte chooses the load
+// (modulo 4: posture, body measures, posture limits, names and activity),
+// the rest is the image.  Each input is taken or refused with an
+// InterfaceException; any other exception, a crash or a leak is a finding,
+// and so is, after the load:
+//   - a creation scope left open (the registry holds another number of
+//     scopes than before the load),
+//   - a manikin that can no longer be saved,
+//   - a refused image that changed the posture.
+// A taken image is undone before the next input (the saved start state
+// loaded back; after names and activity, which merge, a new Man), so every
+// input meets the same manikin.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "fuzz/fuzz_floor.h"
+#include "fuzz/fuzz_support.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/interface/interface_exception.h"
+#include "ngkernel/interface/manikin.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+
+namespace {
+
+using NSKorvel::KorvelManikin;
+using NSKorvel::NSInterface::InterfaceException;
+using NSKorvel::NSInterface::Manikin;
+
+enum Kind { kPosture = 0, kBodyMeasure = 1, kPostureLimits = 2, kNamesAndActivity = 3 };
+
+struct Subject {
+  std::unique_ptr<KorvelManikin> man;
+  std::string posture, body_measure, limits;  // the start state's images
+};
+Subject g_subject;
+
+Manikin Facade() { return Manikin(g_subject.man.get(), false); }
+
+// A new standard Man with typology information (so that a body-measure
+// image of a man applies), and its start images.
+void NewMan() {
+  g_subject.man = std::make_unique<KorvelManikin>("Fuzz", "Man");
+  Manikin facade = Facade();
+  Manikin::tLeadingMeasures middle{};
+  for (int i = 0; i < 3; ++i) {
+    middle.measures[i].mode = 0;
+    middle.measures[i].typeClass = i == 0 ? 2 : 1;
+  }
+  facade.setTypology(middle, "USA", "18-70", 2012, nullptr);
+  facade.saveMemoryPosture(g_subject.posture);
+  facade.saveMemoryBodyMeasure(g_subject.body_measure);
+  facade.saveMemoryPostureLimits(g_subject.limits);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::UseRepositoryInstallation("manikin_dataset_image_fuzz");
+  NewMan();
+  // The Man goes before the kernel's own tables do at exit.
+  std::atexit([] { g_subject.man.reset(); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const int kind = data[0] % 4;
+  const std::string image(reinterpret_cast<const char*>(data) + 1, size - 1);
+  Manikin facade = Facade();
+  const auto& registry = NSModelFoundation::SaveRestoreRegistry::getInstance();
+  const std::size_t scopes = registry.scopeCount();
+  bool taken = true;
+  try {
+    switch (kind) {
+      case kPosture:
+        facade.loadMemoryPosture(image);
+        break;
+      case kBodyMeasure:
+        facade.loadMemoryBodyMeasure(image);
+        break;
+      case kPostureLimits:
+        facade.loadMemoryPostureLimits(image);
+        break;
+      default:
+        facade.loadMemoryNamesAndBPActivity(image);
+        break;
+    }
+    fuzz_floor::Reached();
+  } catch (const InterfaceException&) {
+    taken = false;
+  }
+  if (registry.scopeCount() != scopes) std::abort();
+  std::string saved;
+  try {
+    facade.saveMemoryComplete(saved);
+    facade.saveMemoryPosture(saved);
+  } catch (const InterfaceException&) {
+    std::abort();
+  }
+  if (!taken) {
+    // A refused image leaves the posture as it was.
+    if (saved != g_subject.posture) std::abort();
+    return 0;
+  }
+  switch (kind) {
+    case kPosture:
+      facade.loadMemoryPosture(g_subject.posture);
+      break;
+    case kBodyMeasure:
+      facade.loadMemoryBodyMeasure(g_subject.body_measure);
+      break;
+    case kPostureLimits:
+      facade.loadMemoryPostureLimits(g_subject.limits);
+      break;
+    default:
+      NewMan();
+      break;
+  }
+  return 0;
+}
