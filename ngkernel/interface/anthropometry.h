@@ -159,10 +159,6 @@ class ITypology {
     static NSKorvel::Typology* copy(const NSKorvel::Typology& typology) { return typology.clone(); }
   };
 
-  // What setNationAndAgeGroup loads: the typology tables of the age group,
-  // or the nation's stored body-dimension data sets.
-  enum TypologyLoadMode { TYPOLOGY_TABLES = 0, BODY_DIMENSION_DATA_SETS = 1 };
-
   ITypology(NSKorvel::Typology* typology, bool owns) : typology_(typology, owns) {}
   // An owned typology of that gender (its nation table read); kernel
   // errors pass as they are.

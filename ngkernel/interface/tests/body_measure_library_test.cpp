@@ -251,7 +251,7 @@ TEST(TypologyFacadeTest, OwnsItsTypologyAndSelectsNationAndAgeGroup) {
   korvel_test::StandardBodyInstallation installation;
   ITypology typology("Man");
   ASSERT_TRUE(typology.isValid());
-  typology.setNationAndAgeGroup("Germany", "30-49", ITypology::TYPOLOGY_TABLES);
+  typology.setNationAndAgeGroup("Germany", "30-49", ITypology::TABLES);
   EXPECT_EQ(typology.getObject()->getNation(), "Germany");
   EXPECT_EQ(typology.getObject()->getAgeGroup(), "30-49");
   EXPECT_EQ(typology.getObject()->getLoadMode(), 0);
@@ -261,11 +261,11 @@ TEST(TypologyFacadeTest, OwnsItsTypologyAndSelectsNationAndAgeGroup) {
   EXPECT_EQ(copy.getObject()->getAgeGroup(), "30-49");
 
   EXPECT_EQ(ErrorOf([&] {
-              typology.setNationAndAgeGroup("Atlantis", "18-70", ITypology::TYPOLOGY_TABLES);
+              typology.setNationAndAgeGroup("Atlantis", "18-70", ITypology::TABLES);
             }),
             120010);
   EXPECT_EQ(
-      ErrorOf([&] { typology.setNationAndAgeGroup("USA", "1-2", ITypology::TYPOLOGY_TABLES); }),
+      ErrorOf([&] { typology.setNationAndAgeGroup("USA", "1-2", ITypology::TABLES); }),
       120012);
 }
 
