@@ -11,7 +11,6 @@
 #include "ngkernel/flat_interface/kvs_enum.h"
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
-#include "ngkernel/flat_interface/kvs_kernel.h"
 
 namespace {
 
@@ -117,9 +116,12 @@ void BM_RegistryCreateAndTypology(benchmark::State& state) {
     KvsInterf& r = KvsInterf::getInstance();
     const long id = r.createManikin("bench2", "Man");
     Manikin m = r.getKvsManikin(id).getManikin();
-    kvs_kernel::setTypology(m, e.mapTypologyHeight(long{TH_TALL_BODY_HEIGHT}),
-                            e.mapTypologyCorpulence(long{TC_MEDIUM_WAIST}),
-                            e.mapTypologyProportion(long{TP_MEDIUM_TORSO}), "USA", "18-70", 2012);
+    Manikin::tLeadingMeasures classes{};
+    classes.measures[0].mode = classes.measures[1].mode = classes.measures[2].mode = 0;
+    classes.measures[0].typeClass = e.mapTypologyHeight(long{TH_TALL_BODY_HEIGHT});
+    classes.measures[1].typeClass = e.mapTypologyCorpulence(long{TC_MEDIUM_WAIST});
+    classes.measures[2].typeClass = e.mapTypologyProportion(long{TP_MEDIUM_TORSO});
+    m.setTypology(classes, "USA", "18-70", 2012, nullptr);
     state.PauseTiming();
     r.deleteManikin(id);
     KVS_SetActiveManikin(Manikin1());

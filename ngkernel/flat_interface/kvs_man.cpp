@@ -6,7 +6,6 @@
 #include "ngkernel/common_code/anthropometry/shoe.h"
 #include "ngkernel/common_code/skin/sliced_skin.h"
 #include "ngkernel/flat_interface/kvs_error.h"
-#include "ngkernel/flat_interface/kvs_kernel.h"
 #include "ngkernel/interface/geometry_values.h"
 #include "ngkernel/interface/korvel_factory.h"
 #include "ngkernel/model_foundation/manikin/attached_object.h"
@@ -131,9 +130,9 @@ void KvsMan::buildElementTables() {
                       {"RefPointContainer", EC_SLICED_SKIN | EC_PRESENTATION},
                       {"TamberPointContainer", 0},
                       {"COGContainer", 0}};
-  for (const std::string& g : kvs_kernel::listOfGenders()) {
+  for (const std::string& g : NSKorvel::NSInterface::Manikin::getListOfGenders()) {
     auto& table = gender_elements_[g];
-    for (const std::string& s : kvs_kernel::listOfShoeModels(g)) {
+    for (const std::string& s : NSKorvel::NSInterface::Manikin::getListOfShoeModels(g)) {
       table[g + "LeftShoe" + s] = EC_SHOE | EC_SLICED_SKIN;
       table[g + "RightShoe" + s] = EC_SHOE | EC_SLICED_SKIN;
       table[g + "NiceLeftShoe" + s] = EC_SHOE | EC_PRESENTATION;

@@ -13,7 +13,6 @@
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
-#include "ngkernel/flat_interface/kvs_kernel.h"
 #include "ngkernel/flat_interface/kvs_list.h"
 #include "ngkernel/flat_interface/kvs_shared.h"
 #include "ngkernel/interface/if_util.h"
@@ -64,14 +63,20 @@ void applyTypology(Manikin& manikin, long gender, const tManCreationParams& p) {
     const tNation nation = nationOf(p);
     const std::string age_group =
         IfUtil::mapAgeGroup(ageGroupOf(p), nation, static_cast<tSex>(gender));
-    kvs_kernel::setTypology(manikin, h, c, t, IfUtil::mapNation(nation), age_group,
-                            static_cast<int>(p.accelerationYear));
+    Manikin::tLeadingMeasures classes{};
+    const int type_classes[3] = {h, c, t};
+    for (int i = 0; i < 3; ++i) {
+      classes.measures[i].mode = 0;
+      classes.measures[i].typeClass = type_classes[i];
+    }
+    manikin.setTypology(classes, IfUtil::mapNation(nation), age_group,
+                        static_cast<int>(p.accelerationYear), nullptr);
   } else if (gender == GENDER_CHILD) {
     if (p.ageGroup != AGE_CHILD) RAISE(KA_INVALID_AGEGROUP);
     const tNation nation = nationOf(p);
     const std::string age_group = IfUtil::mapAgeGroup(AGE_CHILD, nation, GENDER_CHILD);
-    kvs_kernel::setChildAge(manikin, static_cast<int>(p.childAge), IfUtil::mapNation(nation),
-                            age_group, static_cast<int>(p.accelerationYear));
+    manikin.setChildAge(static_cast<int>(p.childAge), IfUtil::mapNation(nation), age_group,
+                        static_cast<int>(p.accelerationYear));
   } else {
     RAISE(NOT_YET_IMPLEMENTED);
   }

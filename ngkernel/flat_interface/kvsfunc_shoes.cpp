@@ -8,7 +8,6 @@
 #include "ngkernel/flat_interface/kvs_error.h"
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
-#include "ngkernel/flat_interface/kvs_kernel.h"
 #include "ngkernel/flat_interface/kvs_list.h"
 
 using NSKorvel::NSInterface::InterfaceException;
@@ -29,19 +28,19 @@ extern "C" long KVS_AttachShoes(long id, const char* shoeModel) {
     if (model == current) return;
     // A model the gender does not list is refused before the worn shoes
     // come off.
-    const std::vector<std::string> models = kvs_kernel::listOfShoeModels(manikin.getGender());
+    const std::vector<std::string> models = Manikin::getListOfShoeModels(manikin.getGender());
     if (std::find(models.begin(), models.end(), model) == models.end()) {
       KVS_RAISE(kModule, InterfaceException::NO_MAPPING);
     }
     if (!current.empty()) manikin.removeShoes(true);
     try {
-      kvs_kernel::attachShoes(manikin, model, true);
+      manikin.attachShoes(model, true, nullptr);
     } catch (...) {
       // Whatever the new model left is taken off and the old shoes go back
       // on, so that a failure does not leave the manikin barefoot.
       if (!current.empty()) {
         if (!manikin.getShoeModel().empty()) manikin.removeShoes(false);
-        kvs_kernel::attachShoes(manikin, current, true);
+        manikin.attachShoes(current, true, nullptr);
       }
       throw;
     }
@@ -61,7 +60,7 @@ extern "C" long KVS_GetShoeModels(long gender, tNameList* models) {
     kvsCheckPointers(models);
     KvsList::allocNameListContent(*models, 0);
     KvsInterf::getInstance().checkInitFlag(true);
-    const std::vector<std::string> names = kvs_kernel::listOfShoeModels(KvsEnum::mapGender(gender));
+    const std::vector<std::string> names = Manikin::getListOfShoeModels(KvsEnum::mapGender(gender));
     tNameList filled{};
     KvsList::allocNameListContent(filled, static_cast<long>(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -10,7 +10,6 @@
 
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/flat_interface/kvs_joint_angle.h"
-#include "ngkernel/flat_interface/kvs_kernel.h"
 #include "ngkernel/flat_interface/kvs_man.h"
 #include "ngkernel/flat_interface/kvs_shared.h"
 #include "ngkernel/interface/geometry_values.h"
@@ -72,9 +71,9 @@ TEST_F(KvsManTest, ElementClassesFollowTheTables) {
             Filter(all, [&](const std::string& n) { return !known.count(n); }));
 
   // With shoes: their rows join; request bit 32 leaves them out.
-  const std::vector<std::string> models = kvs_kernel::listOfShoeModels("Man");
+  const std::vector<std::string> models = Manikin::getListOfShoeModels("Man");
   ASSERT_FALSE(models.empty());
-  kvs_kernel::attachShoes(m, models.front(), true);
+  m.attachShoes(models.front(), true, nullptr);
   man_.preloadRenderables(4 | 8);
   const std::vector<std::string> shod = Renderables();
   // The shoes are attached under their definition's names; they are shoes
