@@ -939,3 +939,240 @@ void GEOMETRY_MANAGER::SetLayerNameEntity(NAMEDLAYERS* entity) {
   g_namedLayersOwned = false;
   if (old != nullptr && owned) old->lose();
 }
+
+// ---------------------------------------------------------------- display attributes
+
+namespace {
+
+// Process-wide defaults, shared by the main and the merge store.
+int g_defaultRenderQuality = 2;
+int g_defaultIsoLinesU = 3;
+int g_defaultIsoLinesV = 3;
+float g_defaultHighLightSize = 26.0f;
+
+bool IsSurfaceKind(const ID* r) {
+  if (r == nullptr) return false;
+  const int k = r->Type();
+  return k == KORVEL_POLYNOMIAL_SURFACE || k == KORVEL_BSPLINE_SURFACE || k == KORVEL_FACE;
+}
+
+bool IsHighlightKind(const ID* r) {
+  if (r == nullptr) return false;
+  const int k = r->Type();
+  return k >= KORVEL_PLANE_NO_ENTITY && k <= KORVEL_TRIANGLE_MESH && k != KORVEL_POLYNOMIAL_CURVE &&
+         k != KORVEL_BSPLINE_CURVE && k != KORVEL_CONS;
+}
+
+}  // namespace
+
+bool GEOMETRY_MANAGER::GetShowFlag(const ID* record) const {
+  return record == nullptr || record->ShowFlag();
+}
+bool GEOMETRY_MANAGER::GetShowFlag(unsigned long identifier) const {
+  return GetShowFlag(Id(identifier));
+}
+void GEOMETRY_MANAGER::SetShowFlag(ID* record, bool show) {
+  if (record != nullptr) record->SetShowFlag(show);
+}
+void GEOMETRY_MANAGER::SetShowFlag(unsigned long identifier, bool show) {
+  SetShowFlag(Id(identifier), show);
+}
+
+void GEOMETRY_MANAGER::GetRenderQuality(const ID* record, int& quality, bool& is_default) const {
+  is_default = !IsSurfaceKind(record);
+  quality = is_default ? g_defaultRenderQuality : record->RenderQuality();
+}
+void GEOMETRY_MANAGER::GetRenderQuality(unsigned long identifier, int& quality,
+                                        bool& is_default) const {
+  GetRenderQuality(Id(identifier), quality, is_default);
+}
+void GEOMETRY_MANAGER::SetRenderQuality(ID* record, int quality) {
+  if (IsSurfaceKind(record)) record->SetRenderQuality(quality);
+}
+void GEOMETRY_MANAGER::SetRenderQuality(unsigned long identifier, int quality) {
+  SetRenderQuality(Id(identifier), quality);
+}
+void GEOMETRY_MANAGER::SetRenderQuality(ID* record) {
+  SetRenderQuality(record, g_defaultRenderQuality);
+}
+void GEOMETRY_MANAGER::SetRenderQuality(unsigned long identifier) {
+  SetRenderQuality(Id(identifier));
+}
+
+void GEOMETRY_MANAGER::GetNumIsoLines(const ID* record, int& u, int& v, bool& is_default) const {
+  is_default = !IsSurfaceKind(record);
+  u = is_default ? g_defaultIsoLinesU : record->NumIsoLinesU();
+  v = is_default ? g_defaultIsoLinesV : record->NumIsoLinesV();
+}
+void GEOMETRY_MANAGER::GetNumIsoLines(unsigned long identifier, int& u, int& v,
+                                      bool& is_default) const {
+  GetNumIsoLines(Id(identifier), u, v, is_default);
+}
+void GEOMETRY_MANAGER::SetNumIsoLines(ID* record, int u, int v) {
+  if (!IsSurfaceKind(record)) return;
+  record->SetNumIsoLinesU(u);
+  record->SetNumIsoLinesV(v);
+}
+void GEOMETRY_MANAGER::SetNumIsoLines(unsigned long identifier, int u, int v) {
+  SetNumIsoLines(Id(identifier), u, v);
+}
+void GEOMETRY_MANAGER::SetNumIsoLines(ID* record) {
+  SetNumIsoLines(record, g_defaultIsoLinesU, g_defaultIsoLinesV);
+}
+void GEOMETRY_MANAGER::SetNumIsoLines(unsigned long identifier) { SetNumIsoLines(Id(identifier)); }
+
+void GEOMETRY_MANAGER::GetHighLightSize(const ID* record, float& size, bool& is_default) const {
+  is_default = !IsHighlightKind(record);
+  size = is_default ? g_defaultHighLightSize : record->HighLightSize();
+}
+void GEOMETRY_MANAGER::GetHighLightSize(unsigned long identifier, float& size,
+                                        bool& is_default) const {
+  GetHighLightSize(Id(identifier), size, is_default);
+}
+void GEOMETRY_MANAGER::SetHighLightSize(ID* record, float size) {
+  if (IsHighlightKind(record)) record->SetHighLightSize(size);
+}
+void GEOMETRY_MANAGER::SetHighLightSize(unsigned long identifier, float size) {
+  SetHighLightSize(Id(identifier), size);
+}
+void GEOMETRY_MANAGER::SetHighLightSize(ID* record) {
+  SetHighLightSize(record, g_defaultHighLightSize);
+}
+void GEOMETRY_MANAGER::SetHighLightSize(unsigned long identifier) {
+  SetHighLightSize(Id(identifier));
+}
+
+void GEOMETRY_MANAGER::HasRenderQuality(const ID* record, bool& has, bool& applies) const {
+  applies = IsSurfaceKind(record);
+  has = applies && record->HasRenderQuality();
+}
+void GEOMETRY_MANAGER::HasRenderQuality(unsigned long identifier, bool& has, bool& applies) const {
+  HasRenderQuality(Id(identifier), has, applies);
+}
+void GEOMETRY_MANAGER::HasNumIsoLines(const ID* record, bool& has, bool& applies) const {
+  applies = IsSurfaceKind(record);
+  has = applies && record->HasIsoLines();
+}
+void GEOMETRY_MANAGER::HasNumIsoLines(unsigned long identifier, bool& has, bool& applies) const {
+  HasNumIsoLines(Id(identifier), has, applies);
+}
+void GEOMETRY_MANAGER::HasHighLightSize(const ID* record, bool& has, bool& applies) const {
+  applies = IsHighlightKind(record);
+  has = applies && record->HasHighLightSize();
+}
+void GEOMETRY_MANAGER::HasHighLightSize(unsigned long identifier, bool& has, bool& applies) const {
+  HasHighLightSize(Id(identifier), has, applies);
+}
+
+void GEOMETRY_MANAGER::GetDefaultRenderQuality(int& quality) { quality = g_defaultRenderQuality; }
+void GEOMETRY_MANAGER::SetDefaultRenderQuality(int quality) { g_defaultRenderQuality = quality; }
+void GEOMETRY_MANAGER::GetDefaultNumIsoLines(int& u, int& v) {
+  u = g_defaultIsoLinesU;
+  v = g_defaultIsoLinesV;
+}
+void GEOMETRY_MANAGER::SetDefaultNumIsoLines(int u, int v) {
+  g_defaultIsoLinesU = u;
+  g_defaultIsoLinesV = v;
+}
+void GEOMETRY_MANAGER::GetDefaultHighLightSize(float& size) { size = g_defaultHighLightSize; }
+void GEOMETRY_MANAGER::SetDefaultHighLightSize(float size) { g_defaultHighLightSize = size; }
+
+void GEOMETRY_MANAGER::SetKorvelMaterial(unsigned long identifier,
+                                         const tKorvelMaterial& material) {
+  if (ID* r = Id(identifier)) r->SetMaterial(material);
+}
+
+int GEOMETRY_MANAGER::GetKorvelMaterial(unsigned long identifier, tKorvelMaterial& material) const {
+  const ID* r = Id(identifier);
+  if (r == nullptr) return -1;
+  material = r->Material();
+  return 0;
+}
+
+// ---------------------------------------------------------------- labels
+
+std::string GEOMETRY_MANAGER::GetLabelText(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->LabelText() : std::string();
+}
+std::string GEOMETRY_MANAGER::GetLabelFontFamily(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->LabelFontFamily() : std::string();
+}
+SPAposition GEOMETRY_MANAGER::GetLabelPosition(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->GetLabelPosition() : SPAposition(0, 0, 0);
+}
+int GEOMETRY_MANAGER::GetLabelVisibility(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->LabelVisibility() : 0;
+}
+std::uint32_t GEOMETRY_MANAGER::GetLabelFontSize(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->LabelFontSize() : 0;
+}
+bool GEOMETRY_MANAGER::GetLabelColor(unsigned long identifier, double& r, double& g,
+                                     double& b) const {
+  const ID* rec = Id(identifier);
+  if (rec != nullptr) return rec->GetLabelColor(r, g, b);
+  r = g = b = 0.0;
+  return false;
+}
+void GEOMETRY_MANAGER::SetLabelText(unsigned long identifier, const std::string& text) {
+  if (ID* r = Id(identifier)) r->SetLabelText(text);
+}
+void GEOMETRY_MANAGER::SetLabelFontFamily(unsigned long identifier, const std::string& family) {
+  if (ID* r = Id(identifier)) r->SetLabelFontFamily(family);
+}
+void GEOMETRY_MANAGER::SetLabelPosition(unsigned long identifier, const SPAposition& position) {
+  if (ID* r = Id(identifier)) r->SetLabelPosition(position);
+}
+void GEOMETRY_MANAGER::SetLabelVisibility(unsigned long identifier, int visible) {
+  if (ID* r = Id(identifier)) r->SetLabelVisibility(visible);
+}
+void GEOMETRY_MANAGER::SetLabelFontSize(unsigned long identifier, std::uint32_t size) {
+  if (ID* r = Id(identifier)) r->SetLabelFontSize(size);
+}
+void GEOMETRY_MANAGER::SetLabelColor(unsigned long identifier, double r, double g, double b) {
+  if (ID* rec = Id(identifier)) rec->SetLabelColor(r, g, b);
+}
+void GEOMETRY_MANAGER::RemoveLabel(unsigned long identifier) {
+  if (ID* r = Id(identifier)) r->RemoveLabel();
+}
+
+// ---------------------------------------------------------------- individual names
+
+bool GEOMETRY_MANAGER::GetIndividualName(unsigned long identifier, std::string& name) const {
+  const ID* r = Id(identifier);
+  name = r != nullptr ? r->GetIndividualName() : std::string();
+  return !name.empty();
+}
+
+bool GEOMETRY_MANAGER::SetIndividualName(unsigned long identifier, const std::string& name) {
+  const ID_ptr p = HandleOf(Id(identifier));
+  if (!p) return false;
+  if (name.empty()) return RemoveIndividualName(identifier);
+  // A record without entity has nowhere to keep the name: an index entry
+  // would find the object under a name it does not carry.
+  if (p->Entity() == nullptr) return false;
+  if (individualIndex_.count(name) != 0) return false;
+  const std::string old = p->GetIndividualName();
+  if (!old.empty()) {
+    const auto it = individualIndex_.find(old);
+    if (it != individualIndex_.end() && it->second == p) individualIndex_.erase(it);
+  }
+  individualIndex_.emplace(name, p);
+  p->SetIndividualName(name);
+  return true;
+}
+
+bool GEOMETRY_MANAGER::RemoveIndividualName(unsigned long identifier) {
+  ID* r = Id(identifier);
+  if (r == nullptr) return false;
+  const std::string old = r->GetIndividualName();
+  if (old.empty()) return false;
+  const auto it = individualIndex_.find(old);
+  if (it != individualIndex_.end() && it->second.get() == r) individualIndex_.erase(it);
+  r->RemoveIndividualName();
+  return true;
+}

@@ -107,6 +107,93 @@ class GEOMETRY_MANAGER {
   void PrintType(int type) const;
   void PrintAll() const;
 
+  // ---------------------------------------------------------- display attributes
+  // Render quality and iso-lines apply to surfaces (kinds 10, 12, 14), the
+  // highlight size to planes, surfaces, faces and meshes (7 to 15 without
+  // the curves 9, 11 and 13).  Elsewhere the getters give the process-wide
+  // default with `is_default` set, and the setters do nothing.
+  bool GetShowFlag(const ID* record) const;
+  bool GetShowFlag(const ID_ptr& p) const { return GetShowFlag(p.get()); }
+  bool GetShowFlag(unsigned long identifier) const;
+  void SetShowFlag(ID* record, bool show);
+  void SetShowFlag(const ID_ptr& p, bool show) { SetShowFlag(p.get(), show); }
+  void SetShowFlag(unsigned long identifier, bool show);
+  void GetRenderQuality(const ID* record, int& quality, bool& is_default) const;
+  void GetRenderQuality(const ID_ptr& p, int& quality, bool& is_default) const {
+    GetRenderQuality(p.get(), quality, is_default);
+  }
+  void GetRenderQuality(unsigned long identifier, int& quality, bool& is_default) const;
+  void SetRenderQuality(ID* record, int quality);
+  void SetRenderQuality(const ID_ptr& p, int quality) { SetRenderQuality(p.get(), quality); }
+  void SetRenderQuality(unsigned long identifier, int quality);
+  void SetRenderQuality(ID* record);
+  void SetRenderQuality(const ID_ptr& p) { SetRenderQuality(p.get()); }
+  void SetRenderQuality(unsigned long identifier);
+  void GetNumIsoLines(const ID* record, int& u, int& v, bool& is_default) const;
+  void GetNumIsoLines(const ID_ptr& p, int& u, int& v, bool& is_default) const {
+    GetNumIsoLines(p.get(), u, v, is_default);
+  }
+  void GetNumIsoLines(unsigned long identifier, int& u, int& v, bool& is_default) const;
+  void SetNumIsoLines(ID* record, int u, int v);
+  void SetNumIsoLines(const ID_ptr& p, int u, int v) { SetNumIsoLines(p.get(), u, v); }
+  void SetNumIsoLines(unsigned long identifier, int u, int v);
+  void SetNumIsoLines(ID* record);
+  void SetNumIsoLines(const ID_ptr& p) { SetNumIsoLines(p.get()); }
+  void SetNumIsoLines(unsigned long identifier);
+  void GetHighLightSize(const ID* record, float& size, bool& is_default) const;
+  void GetHighLightSize(const ID_ptr& p, float& size, bool& is_default) const {
+    GetHighLightSize(p.get(), size, is_default);
+  }
+  void GetHighLightSize(unsigned long identifier, float& size, bool& is_default) const;
+  void SetHighLightSize(ID* record, float size);
+  void SetHighLightSize(const ID_ptr& p, float size) { SetHighLightSize(p.get(), size); }
+  void SetHighLightSize(unsigned long identifier, float size);
+  void SetHighLightSize(ID* record);
+  void SetHighLightSize(const ID_ptr& p) { SetHighLightSize(p.get()); }
+  void SetHighLightSize(unsigned long identifier);
+  // `has`: the entity carries the value's attribute(s); `applies`: the
+  // value means something for the object's kind.
+  void HasRenderQuality(const ID* record, bool& has, bool& applies) const;
+  void HasRenderQuality(unsigned long identifier, bool& has, bool& applies) const;
+  void HasNumIsoLines(const ID* record, bool& has, bool& applies) const;
+  void HasNumIsoLines(unsigned long identifier, bool& has, bool& applies) const;
+  void HasHighLightSize(const ID* record, bool& has, bool& applies) const;
+  void HasHighLightSize(unsigned long identifier, bool& has, bool& applies) const;
+  static void GetDefaultRenderQuality(int& quality);
+  static void SetDefaultRenderQuality(int quality);
+  static void GetDefaultNumIsoLines(int& u, int& v);
+  static void SetDefaultNumIsoLines(int u, int v);
+  static void GetDefaultHighLightSize(float& size);
+  static void SetDefaultHighLightSize(float size);
+  void SetKorvelMaterial(unsigned long identifier, const tKorvelMaterial& material);
+  // 0 with the material; -1 for an unknown identifier (output untouched).
+  int GetKorvelMaterial(unsigned long identifier, tKorvelMaterial& material) const;
+
+  // ---------------------------------------------------------- labels and individual names
+  // Unknown identifiers give empty strings, 0, 0, 0 and 0 and change nothing.
+  std::string GetLabelText(unsigned long identifier) const;
+  std::string GetLabelFontFamily(unsigned long identifier) const;
+  SPAposition GetLabelPosition(unsigned long identifier) const;
+  int GetLabelVisibility(unsigned long identifier) const;
+  std::uint32_t GetLabelFontSize(unsigned long identifier) const;
+  bool GetLabelColor(unsigned long identifier, double& r, double& g, double& b) const;
+  void SetLabelText(unsigned long identifier, const std::string& text);
+  void SetLabelFontFamily(unsigned long identifier, const std::string& family);
+  void SetLabelPosition(unsigned long identifier, const SPAposition& position);
+  void SetLabelVisibility(unsigned long identifier, int visible);
+  void SetLabelFontSize(unsigned long identifier, std::uint32_t size);
+  void SetLabelColor(unsigned long identifier, double r, double g, double b);
+  void RemoveLabel(unsigned long identifier);
+  // True when the object has a non-empty individual name (filled in).
+  bool GetIndividualName(unsigned long identifier, std::string& name) const;
+  // Individual names are unique in the store: a name in use (also by the
+  // object itself) is refused with false; an empty name removes the
+  // object's individual name.  False for an unknown identifier and for an
+  // object without entity (it cannot carry the name).
+  bool SetIndividualName(unsigned long identifier, const std::string& name);
+  // True when a name was removed.
+  bool RemoveIndividualName(unsigned long identifier);
+
   // ---------------------------------------------------------- groups
   // Adds the member to the group.  A group record that is not a group, a
   // member that is the group itself or a group above it, and a member

@@ -2,12 +2,14 @@
 // layers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "geom/geom_manager.h"
+#include "geom/korvel_material_attrib.h"
 #include "platform/modeller/savres.h"
 #include "testsupport/scoped_env.h"
 
@@ -605,3 +607,138 @@ TEST_F(Loading, NamedLayersSteerTheMix) {
 }
 
 }  // namespace
+
+namespace {
+
+// Restores the process-wide display defaults after a test.
+struct DisplayDefaults {
+  DisplayDefaults() {
+    GEOMETRY_MANAGER::GetDefaultRenderQuality(quality);
+    GEOMETRY_MANAGER::GetDefaultNumIsoLines(u, v);
+    GEOMETRY_MANAGER::GetDefaultHighLightSize(size);
+  }
+  ~DisplayDefaults() {
+    GEOMETRY_MANAGER::SetDefaultRenderQuality(quality);
+    GEOMETRY_MANAGER::SetDefaultNumIsoLines(u, v);
+    GEOMETRY_MANAGER::SetDefaultHighLightSize(size);
+  }
+  int quality, u, v;
+  float size;
+};
+
+}  // namespace
+
+TEST_F(Manager, DisplayValuesApplyToTheirKindsOnly) {
+  const DisplayDefaults keep;
+  int q = 0, u = 0, v = 0;
+  float s = 0;
+  bool is_default = false, has = true, applies = true;
+  GEOMETRY_MANAGER::GetDefaultRenderQuality(q);
+  GEOMETRY_MANAGER::GetDefaultNumIsoLines(u, v);
+  GEOMETRY_MANAGER::GetDefaultHighLightSize(s);
+  EXPECT_EQ(q, 2);
+  EXPECT_EQ(u, 3);
+  EXPECT_EQ(v, 3);
+  EXPECT_EQ(s, 26.0f);
+
+  struct Case {
+    KORVELTypes kind;
+    bool surface;    // render quality and iso-lines
+    bool highlight;  // highlight size
+  };
+  const Case cases[] = {
+      {KORVEL_POINT, false, false},
+      {KORVEL_LINE, false, false},
+      {KORVEL_POLYGON, false, false},
+      {KORVEL_PLANE_NO_ENTITY, false, true},
+      {KORVEL_PLANE, false, true},
+      {KORVEL_POLYNOMIAL_CURVE, false, false},
+      {KORVEL_POLYNOMIAL_SURFACE, true, true},
+      {KORVEL_BSPLINE_CURVE, false, false},
+      {KORVEL_BSPLINE_SURFACE, true, true},
+      {KORVEL_CONS, false, false},
+      {KORVEL_FACE, true, true},
+      {KORVEL_TRIANGLE_MESH, false, true},
+      {KORVEL_SPHERE, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+    const unsigned long id = gm->CreateObject(c.kind, "", 0)->Identifier();
+    gm->SetRenderQuality(id, 4);
+    gm->SetNumIsoLines(id, 6, 8);
+    gm->SetHighLightSize(id, 40.0f);
+    gm->GetRenderQuality(id, q, is_default);
+    EXPECT_EQ(q, c.surface ? 4 : 2);
+    EXPECT_EQ(is_default, !c.surface);
+    gm->GetNumIsoLines(id, u, v, is_default);
+    EXPECT_EQ(u, c.surface ? 6 : 3);
+    EXPECT_EQ(v, c.surface ? 8 : 3);
+    EXPECT_EQ(is_default, !c.surface);
+    gm->GetHighLightSize(id, s, is_default);
+    EXPECT_EQ(s, c.highlight ? 40.0f : 26.0f);
+    EXPECT_EQ(is_default, !c.highlight);
+    // Kinds without entity (7, 10) have nothing to carry the value.
+    const bool entity = gm->GetEntity(id) != nullptr;
+    gm->HasRenderQuality(id, has, applies);
+    EXPECT_EQ(has, c.surface && entity);
+    EXPECT_EQ(applies, c.surface);
+    gm->HasNumIsoLines(id, has, applies);
+    EXPECT_EQ(has, c.surface && entity);
+    gm->HasHighLightSize(id, has, applies);
+    EXPECT_EQ(has, c.highlight && entity);
+    EXPECT_EQ(applies, c.highlight);
+  }
+
+  // A new face answers "not set, applies"; setting it makes the attribute.
+  const unsigned long face = gm->CreateObject(KORVEL_FACE, "F", 0)->Identifier();
+  gm->HasRenderQuality(face, has, applies);
+  EXPECT_FALSE(has);
+  EXPECT_TRUE(applies);
+  // Changed defaults reach objects only through the default-taking setters.
+  GEOMETRY_MANAGER::SetDefaultNumIsoLines(5, 7);
+  GEOMETRY_MANAGER::SetDefaultRenderQuality(1);
+  GEOMETRY_MANAGER::SetDefaultHighLightSize(12.5f);
+  const unsigned long later = gm->CreateObject(KORVEL_FACE, "G", 0)->Identifier();
+  gm->SetNumIsoLines(later);
+  gm->SetRenderQuality(later);
+  gm->SetHighLightSize(later);
+  gm->GetNumIsoLines(later, u, v, is_default);
+  EXPECT_EQ(u, 5);
+  EXPECT_EQ(v, 7);
+  gm->GetRenderQuality(later, q, is_default);
+  EXPECT_EQ(q, 1);
+  gm->GetHighLightSize(later, s, is_default);
+  EXPECT_EQ(s, 12.5f);
+  gm->GetNumIsoLines(face, u, v, is_default);
+  EXPECT_EQ(u, 3);
+  EXPECT_EQ(v, 3);
+  gm->HasRenderQuality(later, has, applies);
+  EXPECT_TRUE(has);
+  // Unknown objects: defaults, shown, nothing applies.
+  gm->GetRenderQuality(999999ul, q, is_default);
+  EXPECT_EQ(q, 1);
+  EXPECT_TRUE(is_default);
+  EXPECT_TRUE(gm->GetShowFlag(999999ul));
+  gm->HasHighLightSize(999999ul, has, applies);
+  EXPECT_FALSE(has || applies);
+}
+
+TEST_F(Manager, ShowFlagAndMaterialByIdentifier) {
+  ID* p = Point("P");
+  gm->SetShowFlag(p->Identifier(), false);
+  EXPECT_FALSE(gm->GetShowFlag(p->Identifier()));
+  EXPECT_NE(FindNamedAttrib<ATTRIB_GEN_INTEGER>(p->Entity(), "Show"), nullptr);
+  gm->SetShowFlag(p->Identifier(), true);
+  EXPECT_TRUE(gm->GetShowFlag(p->Identifier()));
+  EXPECT_EQ(FindNamedAttrib<ATTRIB_GEN_INTEGER>(p->Entity(), "Show"), nullptr);
+
+  const tKorvelMaterial red{1.0f, 0.0f, 0.0f, 0.5f, 0.25f, 0.1f, 0.0f};
+  gm->SetKorvelMaterial(p->Identifier(), red);
+  tKorvelMaterial out{};
+  EXPECT_EQ(gm->GetKorvelMaterial(p->Identifier(), out), 0);
+  EXPECT_EQ(std::memcmp(&out, &red, sizeof out), 0);
+  EXPECT_NE(find_leaf_attrib(p->Entity(), ATTRIB_KORVEL_MATERIAL::type_number()), nullptr);
+  tKorvelMaterial untouched{9, 9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(gm->GetKorvelMaterial(999999ul, untouched), -1);
+  EXPECT_EQ(untouched.r, 9.0f);
+}
