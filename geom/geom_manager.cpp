@@ -6,6 +6,7 @@
 #include <iostream>
 #include <unordered_set>
 
+#include "geom/gtmp_arch.h"
 #include "geom/modeller_services.h"
 
 namespace {
@@ -363,6 +364,8 @@ void GEOMETRY_MANAGER::DeleteObject(ID* record) {
     const auto i = individualIndex_.find(individual);
     if (i != individualIndex_.end() && i->second.get() == record) individualIndex_.erase(i);
   }
+  if (geometry_tmp_archiv* archive = existingGeometryTmpArchiv())
+    archive->delete_object_by_id(record->Identifier());
   idIndex_.erase(record->Identifier());
   const auto k = kindPos_.find(record->Identifier());
   if (k != kindPos_.end()) {
