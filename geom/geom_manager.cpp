@@ -6,8 +6,10 @@
 #include <iostream>
 #include <unordered_set>
 
+#include "geom/cad_services.h"
 #include "geom/gtmp_arch.h"
 #include "geom/modeller_services.h"
+#include "platform/modeller/queries.h"
 
 namespace {
 
@@ -462,6 +464,183 @@ void GEOMETRY_MANAGER::CleanPolygon(unsigned long polygon) {
   loop->set_start(nullptr);
   for (COEDGE* c : Ring(first)) c->set_owner(nullptr);
   CheckAcisOutcome(api_del_entity(first));
+}
+
+ID* GEOMETRY_MANAGER::GetUnderlyingSurfaceOfConsOrFace(const ID* record) const {
+  const ENTITY* e = record != nullptr ? record->Entity() : nullptr;
+  const ENTITY* surface = nullptr;
+  if (const auto* f = dynamic_cast<const FACE*>(e)) {
+    surface = f->geometry();
+  } else if (const auto* c = dynamic_cast<const COEDGE*>(e)) {
+    if (const auto* l = dynamic_cast<const LOOP*>(c->owner()))
+      surface = l->face() != nullptr ? l->face()->geometry() : nullptr;
+    else
+      surface = dynamic_cast<const SPLINE*>(c->owner());
+  }
+  return surface != nullptr ? Id(surface) : nullptr;
+}
+
+ID* GEOMETRY_MANAGER::GetUnderlyingSurfaceOfConsOrFace(unsigned long identifier) const {
+  return GetUnderlyingSurfaceOfConsOrFace(Id(identifier));
+}
+
+void GEOMETRY_MANAGER::SetUnderlyingSurfaceOfConsOrFace(unsigned long object,
+                                                        unsigned long surface) {
+  ID* o = Id(object);
+  ID* s = Id(surface);
+  if (o == nullptr || s == nullptr || o->Entity() == nullptr) return;
+  if (auto* f = dynamic_cast<FACE*>(o->Entity())) {
+    f->set_geometry(dynamic_cast<SURFACE*>(s->Entity()));
+  } else if (auto* c = dynamic_cast<COEDGE*>(o->Entity())) {
+    if (c->owner() != nullptr && is_kind<SPLINE>(c->owner()) && s->Entity() != nullptr)
+      c->set_owner(s->Entity());
+  }
+}
+
+namespace {
+
+// The range a curve on surface runs over: its edge's, or without an edge
+// its parameter-space curve's.
+SPAinterval CoedgeRange(const COEDGE* c) {
+  return c->edge() != nullptr ? c->param_range() : param_range(c->geometry());
+}
+
+}  // namespace
+
+int GEOMETRY_MANAGER::MoveCoedge(COEDGE* coedge, SPLINE* surface, double start, double end,
+                                 VERTEX* start_vertex, VERTEX* end_vertex) {
+  const PCURVE* old = coedge->geometry();
+  if (old == nullptr || old->def() == nullptr) return 1;
+  coedge->set_geometry(new PCURVE(bs2_curve_copy(old->def()), bs3_surface_copy(surface->def())));
+  return insertEdge(coedge, start, end, start_vertex, end_vertex);
+}
+
+int GEOMETRY_MANAGER::ReCalcAllEdges(ID_ptr_list& curves, SPLINE* surface) {
+  if (surface == nullptr) return curves.empty() ? 0 : 1;
+  while (!curves.empty()) {
+    auto* c = dynamic_cast<COEDGE*>(curves.front()->Entity());
+    if (c == nullptr) return 1;
+    const SPAinterval range = CoedgeRange(c);
+    if (MoveCoedge(c, surface, range.start_pt(), range.end_pt(), nullptr, nullptr) != 0) return 1;
+    c->set_owner(surface);
+    curves.pop_front();
+  }
+  return 0;
+}
+
+int GEOMETRY_MANAGER::ReCalcAllFaces(ID_ptr_list& faces, SPLINE* surface) {
+  if (surface == nullptr) return faces.empty() ? 0 : 1;
+  while (!faces.empty()) {
+    auto* f = dynamic_cast<FACE*>(faces.front()->Entity());
+    if (f == nullptr) return 1;
+    f->set_geometry(surface);
+    std::unordered_set<const LOOP*> loops;
+    for (LOOP* l = f->loop(); l != nullptr && loops.insert(l).second; l = l->next()) {
+      const std::vector<COEDGE*> ring = Ring(l->start());
+      for (size_t i = 0; i < ring.size(); ++i) {
+        COEDGE* c = ring[i];
+        VERTEX* from = i > 0 ? ring[i - 1]->end() : nullptr;
+        VERTEX* to = i + 1 == ring.size() && i > 0 ? ring[0]->start() : nullptr;
+        const double lo = FindLowerBoundary(c), hi = FindUpperBoundary(c);
+        if (MoveCoedge(c, surface, lo, hi, from, to) != 0) return 1;
+      }
+    }
+    faces.pop_front();
+  }
+  return 0;
+}
+
+int GEOMETRY_MANAGER::ReCalcAllEdges(ID* surface_record, SPLINE* surface) {
+  if (surface_record == nullptr || !is_kind<SPLINE>(surface_record->Entity())) return 0;
+  ID_ptr_list curves = GetAllConsOfSurface(surface_record->Identifier());
+  return ReCalcAllEdges(curves, surface);
+}
+
+int GEOMETRY_MANAGER::ReCalcAllFaces(ID* surface_record, SPLINE* surface) {
+  if (surface_record == nullptr || !is_kind<SPLINE>(surface_record->Entity())) return 0;
+  ID_ptr_list faces = GetAllFacesOfSurface(surface_record->Identifier());
+  return ReCalcAllFaces(faces, surface);
+}
+
+int GEOMETRY_MANAGER::ReCalcAllEdges(ID* surface_record) {
+  if (surface_record == nullptr) return 0;
+  return ReCalcAllEdges(surface_record, dynamic_cast<SPLINE*>(surface_record->Entity()));
+}
+
+int GEOMETRY_MANAGER::ReCalcAllEdges(unsigned long surface) { return ReCalcAllEdges(Id(surface)); }
+
+int GEOMETRY_MANAGER::ReCalcAllFaces(ID* surface_record) {
+  if (surface_record == nullptr) return 0;
+  return ReCalcAllFaces(surface_record, dynamic_cast<SPLINE*>(surface_record->Entity()));
+}
+
+double GEOMETRY_MANAGER::FindBoundary(const char* name, COEDGE* coedge, bool lower) {
+  if (coedge == nullptr) return 0.0;
+  if (const auto* a = FindNamedAttrib<ATTRIB_GEN_REAL>(coedge, name)) return a->value();
+  const SPAinterval range = CoedgeRange(coedge);
+  const double value = lower ? range.start_pt() : range.end_pt();
+  CheckAcisOutcome(api_add_generic_named_attribute(coedge, name, value));
+  return value;
+}
+
+double GEOMETRY_MANAGER::FindLowerBoundary(COEDGE* coedge) {
+  return FindBoundary("curveOnSurfaceLower", coedge, true);
+}
+
+double GEOMETRY_MANAGER::FindUpperBoundary(COEDGE* coedge) {
+  return FindBoundary("curveOnSurfaceUpper", coedge, false);
+}
+
+bool GEOMETRY_MANAGER::ClosestPoint(const ID* record, double x, double y, double z, double& fx,
+                                    double& fy, double& fz, double& t) const {
+  fx = fy = fz = t = 0.0;
+  if (record == nullptr || record->Type() != KORVEL_BSPLINE_CURVE) return false;
+  // The object's curve, or the curve of an edge.
+  const auto* edge = dynamic_cast<const EDGE*>(record->Entity());
+  const auto* curve = dynamic_cast<const INTCURVE*>(edge != nullptr ? edge->geometry()
+                                                                    : record->Entity());
+  if (curve == nullptr || curve->def() == nullptr) return false;
+  SPAposition foot;
+  double param = 0.0;
+  if (!closest_point(curve->def(), SPAposition(x, y, z), foot, param).ok()) return false;
+  fx = foot.x();
+  fy = foot.y();
+  fz = foot.z();
+  t = param;
+  return true;
+}
+
+bool GEOMETRY_MANAGER::ClosestPoint(unsigned long identifier, double x, double y, double z,
+                                    double& fx, double& fy, double& fz, double& t) const {
+  return ClosestPoint(Id(identifier), x, y, z, fx, fy, fz, t);
+}
+
+bool GEOMETRY_MANAGER::ClosestPoint(const ID* record, double x, double y, double z, double& fx,
+                                    double& fy, double& fz, double& nx, double& ny, double& nz,
+                                    double& u, double& v) const {
+  fx = fy = fz = nx = ny = nz = u = v = 0.0;
+  if (record == nullptr || record->Type() != KORVEL_BSPLINE_SURFACE) return false;
+  const auto* spline = dynamic_cast<const SPLINE*>(record->Entity());
+  if (spline == nullptr || spline->def() == nullptr) return false;
+  SPAposition foot;
+  SPAunit_vector normal;
+  SPApar_pos uv;
+  if (!point_perp(spline->def(), SPAposition(x, y, z), foot, normal, uv).ok()) return false;
+  fx = foot.x();
+  fy = foot.y();
+  fz = foot.z();
+  nx = normal.x();
+  ny = normal.y();
+  nz = normal.z();
+  u = uv.u;
+  v = uv.v;
+  return true;
+}
+
+bool GEOMETRY_MANAGER::ClosestPoint(unsigned long identifier, double x, double y, double z,
+                                    double& fx, double& fy, double& fz, double& nx, double& ny,
+                                    double& nz, double& u, double& v) const {
+  return ClosestPoint(Id(identifier), x, y, z, fx, fy, fz, nx, ny, nz, u, v);
 }
 
 // ---------------------------------------------------------------- listing

@@ -85,6 +85,41 @@ class GEOMETRY_MANAGER {
   // in registration order; empty for an unknown identifier.
   ID_ptr_list GetAllFacesOfSurface(unsigned long surface) const;
   ID_ptr_list GetAllConsOfSurface(unsigned long surface) const;
+  // The surface (kind 12) a face or curve on surface lies on: a face's
+  // geometry, a boundary curve's face's geometry, a free curve's owner.
+  ID* GetUnderlyingSurfaceOfConsOrFace(const ID* record) const;
+  ID* GetUnderlyingSurfaceOfConsOrFace(unsigned long identifier) const;
+  void SetUnderlyingSurfaceOfConsOrFace(unsigned long object, unsigned long surface);
+  // Re-attach curves (faces with their boundaries) to the surface, taking
+  // each off the list once done: 0 when all were done, 1 at the first
+  // edge that could not be rebuilt (it and the rest stay in the list).
+  // Modeller errors are raised.
+  int ReCalcAllEdges(ID_ptr_list& curves, SPLINE* surface);
+  int ReCalcAllFaces(ID_ptr_list& faces, SPLINE* surface);
+  // The free curves (the faces) of the record's surface onto the new one;
+  // 0 for a record whose entity is not a B-spline surface.
+  int ReCalcAllEdges(ID* surface_record, SPLINE* surface);
+  int ReCalcAllFaces(ID* surface_record, SPLINE* surface);
+  // The same onto the record's own entity (after it changed in place).
+  int ReCalcAllEdges(ID* surface_record);
+  int ReCalcAllEdges(unsigned long surface);
+  int ReCalcAllFaces(ID* surface_record);
+  // The part of a boundary curve that bounds its face; taken from its
+  // parameter range on first use and kept as an attribute.
+  double FindLowerBoundary(COEDGE* coedge);
+  double FindUpperBoundary(COEDGE* coedge);
+  // B-spline curves (kind 11): the foot of the perpendicular and its
+  // parameter.  Otherwise false with zeros.
+  bool ClosestPoint(const ID* record, double x, double y, double z, double& fx, double& fy,
+                    double& fz, double& t) const;
+  bool ClosestPoint(unsigned long identifier, double x, double y, double z, double& fx,
+                    double& fy, double& fz, double& t) const;
+  // B-spline surfaces (kind 12): the foot, the normal there and (u, v).
+  bool ClosestPoint(const ID* record, double x, double y, double z, double& fx, double& fy,
+                    double& fz, double& nx, double& ny, double& nz, double& u, double& v) const;
+  bool ClosestPoint(unsigned long identifier, double x, double y, double z, double& fx,
+                    double& fy, double& fz, double& nx, double& ny, double& nz, double& u,
+                    double& v) const;
   // Releases a face's boundary: its curves become free curves on its surface.
   void CleanFace(unsigned long face);
   // Releases a polygon's coedges.
@@ -307,6 +342,11 @@ class GEOMETRY_MANAGER {
   // surface object's entity.
   ID_ptr_list ObjectsOnSurface(unsigned long surface, int kind,
                                const ENTITY* (*surface_of)(const ENTITY*)) const;
+  double FindBoundary(const char* name, COEDGE* coedge, bool lower);
+  // Moves the coedge's parameter-space curve onto the surface and rebuilds
+  // its edge; the result of insertEdge.
+  static int MoveCoedge(COEDGE* coedge, SPLINE* surface, double start, double end,
+                        VERTEX* start_vertex, VERTEX* end_vertex);
   void AppendMembers(const ID* group, ID_ptr_list& out, bool recursive, int depth) const;
   void CountMembers(const ID* group, bool recursive, long* objects, long* groups, int depth) const;
 
