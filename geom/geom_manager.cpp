@@ -597,8 +597,8 @@ bool GEOMETRY_MANAGER::ClosestPoint(const ID* record, double x, double y, double
   if (record == nullptr || record->Type() != KORVEL_BSPLINE_CURVE) return false;
   // The object's curve, or the curve of an edge.
   const auto* edge = dynamic_cast<const EDGE*>(record->Entity());
-  const auto* curve = dynamic_cast<const INTCURVE*>(edge != nullptr ? edge->geometry()
-                                                                    : record->Entity());
+  const auto* curve =
+      dynamic_cast<const INTCURVE*>(edge != nullptr ? edge->geometry() : record->Entity());
   if (curve == nullptr || curve->def() == nullptr) return false;
   SPAposition foot;
   double param = 0.0;

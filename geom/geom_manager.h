@@ -112,14 +112,13 @@ class GEOMETRY_MANAGER {
   // parameter.  Otherwise false with zeros.
   bool ClosestPoint(const ID* record, double x, double y, double z, double& fx, double& fy,
                     double& fz, double& t) const;
-  bool ClosestPoint(unsigned long identifier, double x, double y, double z, double& fx,
-                    double& fy, double& fz, double& t) const;
+  bool ClosestPoint(unsigned long identifier, double x, double y, double z, double& fx, double& fy,
+                    double& fz, double& t) const;
   // B-spline surfaces (kind 12): the foot, the normal there and (u, v).
   bool ClosestPoint(const ID* record, double x, double y, double z, double& fx, double& fy,
                     double& fz, double& nx, double& ny, double& nz, double& u, double& v) const;
-  bool ClosestPoint(unsigned long identifier, double x, double y, double z, double& fx,
-                    double& fy, double& fz, double& nx, double& ny, double& nz, double& u,
-                    double& v) const;
+  bool ClosestPoint(unsigned long identifier, double x, double y, double z, double& fx, double& fy,
+                    double& fz, double& nx, double& ny, double& nz, double& u, double& v) const;
   // Releases a face's boundary: its curves become free curves on its surface.
   void CleanFace(unsigned long face);
   // Releases a polygon's coedges.

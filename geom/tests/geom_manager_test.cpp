@@ -8,8 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+
+#include "base/memory.h"
+#include "geom/cad_services.h"
 #include "geom/geom_manager.h"
 #include "geom/korvel_material_attrib.h"
+#include "geom/tests/surface_fixture.h"
+#include "platform/modeller/queries.h"
 #include "platform/modeller/savres.h"
 #include "testsupport/scoped_env.h"
 
@@ -742,3 +749,194 @@ TEST_F(Manager, ShowFlagAndMaterialByIdentifier) {
   EXPECT_EQ(gm->GetKorvelMaterial(999999ul, untouched), -1);
   EXPECT_EQ(untouched.r, 9.0f);
 }
+
+// ---------------------------------------------------------------- faces and curves on surfaces
+
+namespace {
+
+using korvel_test::Line2d;
+using korvel_test::Near;
+using korvel_test::SurfacePoint;
+using korvel_test::WavySurface;
+
+// One surface with a face bounded by four curves (a square in parameter
+// space) and two free curves.
+class OnSurface : public Manager {
+ protected:
+  void SetUp() override {
+    Manager::SetUp();
+    geometry = WavySurface(0.0);
+    surface = gm->CreateObject(new SPLINE(bs3_surface_of(geometry)), KORVEL_BSPLINE_SURFACE, true);
+    auto* spline = dynamic_cast<SPLINE*>(surface->Entity());
+    face = gm->CreateObject(KORVEL_FACE, "F", 0);
+    const double corner[5][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}, {0.2, 0.2}};
+    std::vector<COEDGE*> ring;
+    for (int i = 0; i < 4; ++i) {
+      bound[i] = gm->CreateObject(KORVEL_CONS, "b" + std::to_string(i), 0);
+      auto* c = dynamic_cast<COEDGE*>(bound[i]->Entity());
+      c->set_geometry(new PCURVE(
+          bs2_curve_of(Line2d(corner[i][0], corner[i][1], corner[i + 1][0], corner[i + 1][1])),
+          bs3_surface_copy(spline->def())));
+      EXPECT_EQ(insertEdge(c, 0.0, 1.0, i > 0 ? ring.back()->end() : nullptr,
+                           i == 3 ? ring.front()->start() : nullptr),
+                0);
+      ring.push_back(c);
+    }
+    auto* loop = new LOOP(ring[0], nullptr);
+    for (int i = 0; i < 4; ++i) {
+      ring[i]->set_next(ring[(i + 1) % 4]);
+      ring[i]->set_previous(ring[(i + 3) % 4]);
+      ring[i]->set_owner(loop);
+    }
+    auto* f = dynamic_cast<FACE*>(face->Entity());
+    loop->set_face(f);
+    f->set_loop(loop);
+    f->set_geometry(spline);
+    for (int i = 0; i < 2; ++i) {
+      free[i] = gm->CreateObject(KORVEL_CONS, "free" + std::to_string(i), 0);
+      auto* c = dynamic_cast<COEDGE*>(free[i]->Entity());
+      c->set_geometry(new PCURVE(bs2_curve_of(Line2d(0.1, 0.1 + 0.5 * i, 0.9, 0.3 + 0.5 * i)),
+                                 bs3_surface_copy(spline->def())));
+      EXPECT_EQ(insertEdge(c, 0.0, 1.0, nullptr, nullptr), 0);
+      c->set_owner(spline);
+    }
+  }
+  COEDGE* Coedge(const ID* r) const { return dynamic_cast<COEDGE*>(r->Entity()); }
+  // Every edge end of the curve lies on the surface at the curve's ends,
+  // and a ring's neighbours share their vertices.
+  void ExpectOn(const Handle(Geom_BSplineSurface) & s, const COEDGE* c, double u0, double v0,
+                double u1, double v1) const {
+    ASSERT_NE(c->edge(), nullptr);
+    EXPECT_TRUE(Near(c->start()->geometry()->coords(), SurfacePoint(s, u0, v0), 1e-9));
+    EXPECT_TRUE(Near(c->end()->geometry()->coords(), SurfacePoint(s, u1, v1), 1e-9));
+  }
+  Handle(Geom_BSplineSurface) geometry;
+  ID* surface = nullptr;
+  ID* face = nullptr;
+  ID* bound[4] = {};
+  ID* free[2] = {};
+};
+
+TEST_F(OnSurface, SurfacesFacesAndCurvesFindEachOther) {
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(face->Identifier()), surface);
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(bound[2]), surface);  // through loop and face
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(free[1]), surface);   // its owner
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(surface), nullptr);
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(gm->CreateObject(KORVEL_CONS, "", 0)), nullptr);
+  EXPECT_EQ(Names(gm->GetAllConsOfSurface(surface->Identifier())), (Strings{"free0", "free1"}));
+
+  tGeoIDList list{0, nullptr, nullptr, nullptr};
+  EXPECT_EQ(ObjectsOnSurface(20309, surface->Identifier(), &list), 0);
+  ASSERT_EQ(list.count, 3);
+  EXPECT_EQ(list.localIDs[0], static_cast<long>(face->Identifier()));
+  EXPECT_EQ(list.types[0], korvel_type_to_kgs_type(KORVEL_FACE));
+  EXPECT_EQ(list.localIDs[1], static_cast<long>(free[0]->Identifier()));
+  EXPECT_EQ(list.localIDs[2], static_cast<long>(free[1]->Identifier()));
+  MemFreeF2(&list.types, __FILE__, __LINE__);
+  MemFreeF2(&list.localIDs, __FILE__, __LINE__);
+  MemFreeF2(&list.globalIDs, __FILE__, __LINE__);
+  tGeoIDList untouched{-5, nullptr, nullptr, nullptr};
+  EXPECT_EQ(ObjectsOnSurface(20308, surface->Identifier(), &untouched), 1);
+  EXPECT_EQ(untouched.count, -5);
+
+  // Bounds come from the range once, then from the attribute.
+  COEDGE* c = Coedge(bound[1]);
+  EXPECT_EQ(FindNamedAttrib<ATTRIB_GEN_REAL>(c, "curveOnSurfaceLower"), nullptr);
+  EXPECT_EQ(gm->FindLowerBoundary(c), 0.0);
+  EXPECT_EQ(gm->FindUpperBoundary(c), 1.0);
+  ASSERT_NE(FindNamedAttrib<ATTRIB_GEN_REAL>(c, "curveOnSurfaceLower"), nullptr);
+  api_add_generic_named_attribute(c, "curveOnSurfaceLower", 0.25);
+  EXPECT_EQ(gm->FindLowerBoundary(c), 0.25);
+  int count = 0;
+  for (const ATTRIB* a = c->attrib(); a != nullptr; a = a->next())
+    count += dynamic_cast<const ATTRIB_GEN_REAL*>(a) != nullptr ? 1 : 0;
+  EXPECT_EQ(count, 2);
+
+  // A curve moves to another surface only from a surface.
+  ID* other =
+      gm->CreateObject(new SPLINE(bs3_surface_of(WavySurface(1.0))), KORVEL_BSPLINE_SURFACE, true);
+  gm->SetUnderlyingSurfaceOfConsOrFace(bound[0]->Identifier(), other->Identifier());
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(bound[0]), surface);
+  gm->SetUnderlyingSurfaceOfConsOrFace(free[0]->Identifier(), other->Identifier());
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(free[0]), other);
+  gm->SetUnderlyingSurfaceOfConsOrFace(face->Identifier(), other->Identifier());
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(face->Identifier()), other);
+}
+
+TEST_F(OnSurface, ReplacedSurfaceTakesFacesAndCurvesAlong) {
+  const Handle(Geom_BSplineSurface) lifted = WavySurface(2.5);
+  auto* next = new SPLINE(bs3_surface_of(lifted));
+  EXPECT_EQ(gm->ReCalcAllFaces(surface, next), 0);
+  EXPECT_EQ(gm->ReCalcAllEdges(surface, next), 0);
+  surface->ReplaceEntity(next);
+  next->add();  // the record's use, as an adopted surface has it
+
+  EXPECT_EQ(dynamic_cast<FACE*>(face->Entity())->geometry(), next);
+  const double corner[5][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}, {0.2, 0.2}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ExpectOn(lifted, Coedge(bound[i]), corner[i][0], corner[i][1], corner[i + 1][0],
+             corner[i + 1][1]);
+    EXPECT_EQ(Coedge(bound[i])->end(), Coedge(bound[(i + 1) % 4])->start());  // closed
+  }
+  for (int i = 0; i < 2; ++i) {
+    ExpectOn(lifted, Coedge(free[i]), 0.1, 0.1 + 0.5 * i, 0.9, 0.3 + 0.5 * i);
+    EXPECT_EQ(Coedge(free[i])->owner(), next);
+  }
+  EXPECT_EQ(Names(gm->GetAllFacesOfSurface(surface->Identifier())), Strings{"F"});
+  EXPECT_EQ(Names(gm->GetAllConsOfSurface(surface->Identifier())), (Strings{"free0", "free1"}));
+  // Records that are not surfaces, and unknown ones, do nothing.
+  EXPECT_EQ(gm->ReCalcAllEdges(face, next), 0);
+  EXPECT_EQ(gm->ReCalcAllEdges(987654ul), 0);
+  // A curve without parameter-space curve stops the re-attachment.
+  ID_ptr_list curves{ID_ptr(free[0]), ID_ptr(gm->CreateObject(KORVEL_CONS, "bare", 0)),
+                     ID_ptr(free[1])};
+  EXPECT_EQ(gm->ReCalcAllEdges(curves, next), 1);
+  EXPECT_EQ(curves.size(), 2u);
+
+  // Deleting the surface takes the face, then the curves.
+  gm->DeleteObject(surface->Identifier());
+  EXPECT_EQ(gm->SizeOfType(KORVEL_FACE), 0);
+  EXPECT_EQ(Names(gm->ListObjects(KORVEL_CONS)), Strings{"bare"});
+}
+
+TEST_F(OnSurface, ClosestPointsAgreeWithProjection) {
+  const double probes[][3] = {{3.0, 4.0, 5.0}, {9.5, 0.5, -2.0}, {5.0, 5.0, 0.1}};
+  for (const auto& q : probes) {
+    double f[3], n[3], u = 0, v = 0;
+    ASSERT_TRUE(gm->ClosestPoint(surface->Identifier(), q[0], q[1], q[2], f[0], f[1], f[2], n[0],
+                                 n[1], n[2], u, v));
+    GeomAPI_ProjectPointOnSurf proj(gp_Pnt(q[0], q[1], q[2]), geometry);
+    ASSERT_GT(proj.NbPoints(), 0);
+    double pu = 0, pv = 0;
+    proj.LowerDistanceParameters(pu, pv);
+    EXPECT_NEAR(u, pu, 1e-9);
+    EXPECT_NEAR(v, pv, 1e-9);
+    EXPECT_TRUE(Near(SPAposition(f[0], f[1], f[2]), SurfacePoint(geometry, pu, pv), 1e-9));
+    gp_Vec du, dv;
+    gp_Pnt p;
+    geometry->D1(pu, pv, p, du, dv);
+    const gp_Vec cross = du.Crossed(dv).Normalized().Crossed(gp_Vec(n[0], n[1], n[2]));
+    EXPECT_LT(cross.Magnitude(), 1e-9);  // parallel
+  }
+
+  // A B-spline curve: the 3D curve of a free curve.
+  const auto* edge = Coedge(free[0])->edge();
+  ID* curve = gm->CreateObject(edge->geometry(), KORVEL_BSPLINE_CURVE, "C", 0);
+  const Handle(Geom_BSplineCurve)& c = dynamic_cast<INTCURVE*>(curve->Entity())->def()->curve;
+  double f[3], t = -1;
+  ASSERT_TRUE(gm->ClosestPoint(curve->Identifier(), 4, 4, 4, f[0], f[1], f[2], t));
+  GeomAPI_ProjectPointOnCurve proj(gp_Pnt(4, 4, 4), c);
+  EXPECT_NEAR(t, proj.LowerDistanceParameter(), 1e-9);
+  EXPECT_LT(proj.NearestPoint().Distance(gp_Pnt(f[0], f[1], f[2])), 1e-9);
+
+  // A point object: false and zeros.
+  const unsigned long point = Point("P")->Identifier();
+  double x = 1, y = 1, z = 1, nx = 1, ny = 1, nz = 1, u = 1, v = 1;
+  EXPECT_FALSE(gm->ClosestPoint(point, 1, 2, 3, x, y, z, t));
+  EXPECT_EQ(x + y + z + t, 0.0);
+  EXPECT_FALSE(gm->ClosestPoint(point, 1, 2, 3, x, y, z, nx, ny, nz, u, v));
+  EXPECT_EQ(x + y + z + nx + ny + nz + u + v, 0.0);
+}
+
+}  // namespace

@@ -20,8 +20,9 @@ inline Handle(Geom_BSplineSurface) WavySurface(double lift, int n = 6) {
   TColgp_Array2OfPnt poles(1, n, 1, n);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j)
-      poles.SetValue(i, j, gp_Pnt(10.0 * (i - 1) / (n - 1), 10.0 * (j - 1) / (n - 1),
-                                  lift + std::sin(i * 1.3) * std::cos(j * 0.7)));
+      poles.SetValue(i, j,
+                     gp_Pnt(10.0 * (i - 1) / (n - 1), 10.0 * (j - 1) / (n - 1),
+                            lift + std::sin(i * 1.3) * std::cos(j * 0.7)));
   const int inner = n - 4;  // degree 3
   TColStd_Array1OfReal knots(1, inner + 2);
   TColStd_Array1OfInteger mults(1, inner + 2);

@@ -74,16 +74,15 @@ bs3_curve par_int_interp(bs2_curve curve, bs3_surface surface, int points, doubl
   }
 }
 
-outcome closest_point(bs3_curve curve, const SPAposition& point, SPAposition& foot,
-                      double& param) {
+outcome closest_point(bs3_curve curve, const SPAposition& point, SPAposition& foot, double& param) {
   if (!Usable(curve)) return outcome(BAD_GEOMETRY);
   try {
     GeomAPI_ProjectPointOnCurve proj(ToPnt(point), curve->curve);
     if (proj.NbPoints() == 0) {
       // No perpendicular foot: the nearer end.
       const double a = curve->curve->FirstParameter(), b = curve->curve->LastParameter();
-      const bool first =
-          curve->curve->Value(a).Distance(ToPnt(point)) <= curve->curve->Value(b).Distance(ToPnt(point));
+      const bool first = curve->curve->Value(a).Distance(ToPnt(point)) <=
+                         curve->curve->Value(b).Distance(ToPnt(point));
       param = first ? a : b;
       foot = ToPos(curve->curve->Value(param));
       return outcome();

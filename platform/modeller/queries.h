@@ -26,8 +26,7 @@ bs3_curve par_int_interp(bs2_curve curve, bs3_surface surface, int points, doubl
 
 // The foot of the perpendicular from the point onto the curve and its
 // parameter (the nearest of the feet).
-outcome closest_point(bs3_curve curve, const SPAposition& point, SPAposition& foot,
-                      double& param);
+outcome closest_point(bs3_curve curve, const SPAposition& point, SPAposition& foot, double& param);
 // The foot on the surface, the unit normal there and its parameters.
 outcome point_perp(bs3_surface surface, const SPAposition& point, SPAposition& foot,
                    SPAunit_vector& normal, SPApar_pos& uv);
