@@ -9,6 +9,7 @@
 #include "geom/cad_services.h"
 #include "geom/gtmp_arch.h"
 #include "geom/modeller_services.h"
+#include "platform/modeller/check.h"
 #include "platform/modeller/queries.h"
 
 namespace {
@@ -641,6 +642,43 @@ bool GEOMETRY_MANAGER::ClosestPoint(unsigned long identifier, double x, double y
                                     double& fx, double& fy, double& fz, double& nx, double& ny,
                                     double& nz, double& u, double& v) const {
   return ClosestPoint(Id(identifier), x, y, z, fx, fy, fz, nx, ny, nz, u, v);
+}
+
+void GEOMETRY_MANAGER::CheckEntity(const ID* record, int level, bool debug) const {
+  if (record == nullptr) return;
+  if (level > 0) {
+    const outcome set = api_set_int_option("check_level", level);
+    if (!set.ok()) {
+      std::printf("*** Error setting option 'check_level'\n");
+      printAcisErrorMessage(set.error_number());
+    }
+  }
+  const tKorvelMaterial& m = record->Material();
+  std::printf("\n\nchecking entity '%s' (layer = %d", record->Name().c_str(), record->Layer());
+  std::printf(
+      ", material = [%.3f, %.3f, %.3f],\n           am = %.3f, di = %.3f, sp = %.3f, "
+      "al = %.3f)\n",
+      m.r, m.g, m.b, m.am, m.di, m.sp, m.al);
+  std::printf("with level %d\n\n", level);
+  std::printf("---------- acis check-entity begin ----------\n");
+  std::fflush(stdout);
+  const outcome checked = api_check_entity(record->Entity(), stdout);
+  if (!checked.ok()) {
+    std::printf("*** Error checking entity\n");
+    printAcisErrorMessage(checked.error_number());
+  }
+  std::printf("---------- acis check-entity end ----------\n");
+  if (debug) {
+    std::printf("\n---------- acis debug-entity begin ----------\n");
+    std::fflush(stdout);
+    if (record->Entity() != nullptr) record->Entity()->debug_ent(stdout);
+    std::printf("---------- acis debug-entity end ----------\n\n");
+  }
+  std::fflush(stdout);
+}
+
+void GEOMETRY_MANAGER::CheckEntity(unsigned long identifier, int level, bool /*debug*/) const {
+  CheckEntity(Id(identifier), level, true);
 }
 
 // ---------------------------------------------------------------- listing

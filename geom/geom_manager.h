@@ -119,6 +119,12 @@ class GEOMETRY_MANAGER {
                     double& fz, double& nx, double& ny, double& nz, double& u, double& v) const;
   bool ClosestPoint(unsigned long identifier, double x, double y, double z, double& fx, double& fy,
                     double& fz, double& nx, double& ny, double& nz, double& u, double& v) const;
+  // Diagnostic print of the object's entity check to standard output (with
+  // the debug flag also the entity's description); a level above 0 sets
+  // the modeller's check level first.  The identifier form always prints
+  // the description.
+  void CheckEntity(const ID* record, int level, bool debug) const;
+  void CheckEntity(unsigned long identifier, int level, bool debug) const;
   // Releases a face's boundary: its curves become free curves on its surface.
   void CleanFace(unsigned long face);
   // Releases a polygon's coedges.

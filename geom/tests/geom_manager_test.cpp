@@ -16,6 +16,7 @@
 #include "geom/geom_manager.h"
 #include "geom/korvel_material_attrib.h"
 #include "geom/tests/surface_fixture.h"
+#include "platform/modeller/check.h"
 #include "platform/modeller/queries.h"
 #include "platform/modeller/savres.h"
 #include "testsupport/scoped_env.h"
@@ -937,6 +938,56 @@ TEST_F(OnSurface, ClosestPointsAgreeWithProjection) {
   EXPECT_EQ(x + y + z + t, 0.0);
   EXPECT_FALSE(gm->ClosestPoint(point, 1, 2, 3, x, y, z, nx, ny, nz, u, v));
   EXPECT_EQ(x + y + z + nx + ny + nz + u + v, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnSurface, CheckEntityPrintsFindings) {
+  gm->SetKorvelMaterial(face->Identifier(), tKorvelMaterial{0.5f, 0.25f, 1, 0.2f, 0.8f, 0.1f, 1});
+  const std::string head =
+      "\n\nchecking entity 'F' (layer = 0, material = [0.500, 0.250, 1.000],\n"
+      "           am = 0.200, di = 0.800, sp = 0.100, al = 1.000)\n"
+      "with level 30\n\n"
+      "---------- acis check-entity begin ----------\n";
+  testing::internal::CaptureStdout();
+  gm->CheckEntity(face, 30, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            head + "0 problem(s) found in face\n---------- acis check-entity end ----------\n");
+
+  // Broken: one vertex moved off its curve, one ring link cut.
+  dynamic_cast<COEDGE*>(bound[1]->Entity())->start()->geometry()->set_coords(SPAposition(0, 0, 9));
+  dynamic_cast<COEDGE*>(bound[3]->Entity())->set_next(nullptr);
+  testing::internal::CaptureStdout();
+  gm->CheckEntity(face, 30, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            head +
+                "face: predecessor does not lead on\n"  // the first coedge's, cut
+                "face: end vertex off the curve\n"      // the first edge's end
+                "face: start vertex off the curve\n"    // the second edge's start
+                "face: coedge start off its edge\n"
+                "face: open ring\n"
+                "5 problem(s) found in face\n"
+                "---------- acis check-entity end ----------\n");
+
+  // Level 0 leaves the option alone; a refused level is reported.
+  ASSERT_TRUE(api_set_int_option("check_level", 40).ok());
+  testing::internal::CaptureStdout();
+  gm->CheckEntity(face->Identifier(), 0, false);  // the identifier form adds the description
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(get_int_option("check_level"), 40);
+  EXPECT_NE(out.find("with level 0\n"), std::string::npos);
+  EXPECT_NE(out.find("\n---------- acis debug-entity begin ----------\nface\n"), std::string::npos);
+  EXPECT_NE(out.find("---------- acis debug-entity end ----------\n\n"), std::string::npos);
+  testing::internal::CaptureStdout();
+  gm->CheckEntity(face, 5, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("*** Error setting option 'check_level'\n"
+                                                         "  Acis-Errornumber 1\n",
+                                                         0),
+            0u);
+  EXPECT_EQ(get_int_option("check_level"), 40);
+  api_set_int_option("check_level", 20);
 }
 
 }  // namespace
