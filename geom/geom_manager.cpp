@@ -9,8 +9,11 @@
 #include "geom/cad_services.h"
 #include "geom/gtmp_arch.h"
 #include "geom/modeller_services.h"
+#include "geom/trianglemesh.h"
 #include "platform/modeller/check.h"
+#include "platform/modeller/construct.h"
 #include "platform/modeller/queries.h"
+#include "platform/modeller/transform.h"
 
 namespace {
 
@@ -679,6 +682,160 @@ void GEOMETRY_MANAGER::CheckEntity(const ID* record, int level, bool debug) cons
 
 void GEOMETRY_MANAGER::CheckEntity(unsigned long identifier, int level, bool /*debug*/) const {
   CheckEntity(Id(identifier), level, true);
+}
+
+// ---------------------------------------------------------------- transforms
+
+void GEOMETRY_MANAGER::TransformEntity(ID* record, const SPAtransf& t) {
+  ENTITY* e = record != nullptr ? record->Entity() : nullptr;
+  if (e == nullptr) return;
+  if (auto* loop = dynamic_cast<LOOP*>(e))
+    transform_loop(loop, t);
+  else
+    api_transform_entity(e, t);  // a failure leaves the geometry as it was
+}
+
+void GEOMETRY_MANAGER::transform_loop(LOOP* loop, const SPAtransf& t) {
+  ENTITY_LIST vertices, edges;
+  check_outcome(api_get_vertices(loop, vertices));
+  for (ENTITY* e = vertices.first(); e != nullptr; e = vertices.next())
+    if (APOINT* p = static_cast<VERTEX*>(e)->geometry()) p->set_coords(p->coords() * t);
+  check_outcome(api_get_edges(loop, edges));
+  for (ENTITY* e = edges.first(); e != nullptr; e = edges.next()) {
+    CURVE* c = static_cast<EDGE*>(e)->geometry();
+    if (c == nullptr) continue;
+    ENTITY_LIST done;
+    if (auto* ellipse = dynamic_cast<ELLIPSE*>(c)) {
+      // The edge keeps its points on the image, whose parameter may shift.
+      SPAposition centre;
+      SPAvector normal, major;
+      double ratio = 1.0, shift = 0.0;
+      ellipse_image(*ellipse, t, centre, normal, major, ratio, shift);
+      auto* edge = static_cast<EDGE*>(e);
+      edge->set_param_range(edge->start_param() - shift, edge->end_param() - shift);
+    }
+    c->apply_transform(t, done);
+  }
+}
+
+void GEOMETRY_MANAGER::TranslateEntity(ID* record, double dx, double dy, double dz) {
+  TransformEntity(record, translate_transf(SPAvector(dx, dy, dz)));
+}
+void GEOMETRY_MANAGER::TranslateEntity(unsigned long identifier, double dx, double dy, double dz) {
+  TranslateEntity(Id(identifier), dx, dy, dz);
+}
+
+void GEOMETRY_MANAGER::RotateEntity(ID* record, double angle, double ax, double ay, double az) {
+  TransformEntity(record, rotate_transf(angle, SPAvector(ax, ay, az)));
+}
+void GEOMETRY_MANAGER::RotateEntity(unsigned long identifier, double angle, double ax, double ay,
+                                    double az) {
+  RotateEntity(Id(identifier), angle, ax, ay, az);
+}
+
+void GEOMETRY_MANAGER::ReflectEntity(ID* record, double px, double py, double pz, double nx,
+                                     double ny, double nz) {
+  const SPAvector p(px, py, pz);
+  TransformEntity(
+      record, translate_transf(-p) * reflect_transf(SPAvector(nx, ny, nz)) * translate_transf(p));
+}
+void GEOMETRY_MANAGER::ReflectEntity(unsigned long identifier, double px, double py, double pz,
+                                     double nx, double ny, double nz) {
+  ReflectEntity(Id(identifier), px, py, pz, nx, ny, nz);
+}
+
+void GEOMETRY_MANAGER::TransformEntity(ID* record, const double m[9], const double t[3]) {
+  if (m == nullptr || t == nullptr) return;
+  const SPAmatrix matrix(SPAvector(m[0], m[3], m[6]), SPAvector(m[1], m[4], m[7]),
+                         SPAvector(m[2], m[5], m[8]));
+  TransformEntity(record,
+                  restore_transf(matrix, SPAvector(t[0], t[1], t[2]), 1.0, true, false, false));
+}
+void GEOMETRY_MANAGER::TransformEntity(unsigned long identifier, const double m[9],
+                                       const double t[3]) {
+  TransformEntity(Id(identifier), m, t);
+}
+
+void GEOMETRY_MANAGER::ScaleEntity(ID* record, double cx, double cy, double cz, double sx,
+                                   double sy, double sz) {
+  ENTITY* e = record != nullptr ? record->Entity() : nullptr;
+  if (e == nullptr) return;
+  const SPAvector c(cx, cy, cz);
+  const SPAtransf t = translate_transf(-c) * scale_transf(sx, sy, sz) * translate_transf(c);
+  if (sx != sy || sz != sx) {
+    if (auto* curve = dynamic_cast<INTCURVE*>(e)) {
+      scale_bspline_curve(record, curve, t);
+      return;
+    }
+    if (auto* spline = dynamic_cast<SPLINE*>(e)) {
+      scale_bspline_surface(record, spline, t);
+      return;
+    }
+    if (auto* mesh = dynamic_cast<TRIANGLEMESH*>(e)) {
+      scale_trimesh(mesh, t);
+      return;
+    }
+    if (is_kind<COEDGE>(e) || is_kind<FACE>(e)) {
+      ID* surface = GetUnderlyingSurfaceOfConsOrFace(record);
+      if (surface != nullptr)
+        scale_bspline_surface(surface, dynamic_cast<SPLINE*>(surface->Entity()), t);
+      return;
+    }
+  }
+  TransformEntity(record, t);
+  if (is_kind<SPLINE>(e)) {
+    ReCalcAllFaces(record);
+    ReCalcAllEdges(record);
+  }
+}
+void GEOMETRY_MANAGER::ScaleEntity(unsigned long identifier, double cx, double cy, double cz,
+                                   double sx, double sy, double sz) {
+  ScaleEntity(Id(identifier), cx, cy, cz, sx, sy, sz);
+}
+
+void GEOMETRY_MANAGER::scale_bspline_curve(ID* record, INTCURVE* curve, const SPAtransf& t) {
+  int degree = 0;
+  bool rational = false;
+  std::vector<SPAposition> points;
+  std::vector<double> weights, knots;
+  if (!bs3_curve_to_array(curve->def(), degree, rational, points, weights, knots)) return;
+  for (SPAposition& p : points) p = p * t;
+  EDGE* edge = nullptr;
+  if (!api_mk_ed_int_ctrlpts(degree, rational, false, false, static_cast<int>(points.size()),
+                             points.data(), weights.data(), SPAresabs,
+                             static_cast<int>(knots.size()), knots.data(), SPAresabs, edge)
+           .ok())
+    return;
+  CURVE* scaled = edge->geometry();
+  scaled->add();  // the record's use
+  record->ReplaceEntity(scaled);
+  edge->lose();
+}
+
+void GEOMETRY_MANAGER::scale_bspline_surface(ID* record, SPLINE* surface, const SPAtransf& t) {
+  if (record == nullptr || surface == nullptr) return;
+  int du = 0, dv = 0, nu = 0, nv = 0;
+  bool rational = false;
+  std::vector<SPAposition> points;
+  std::vector<double> weights, ku, kv;
+  if (!bs3_surface_to_array(surface->def(), du, dv, rational, nu, nv, points, weights, ku, kv))
+    return;
+  for (SPAposition& p : points) p = p * t;
+  bs3_surface def =
+      bs3_surface_from_ctrlpts(du, rational, BS_OPEN, nu, dv, rational, BS_OPEN, nv, points.data(),
+                               weights.data(), SPAresabs, static_cast<int>(ku.size()), ku.data(),
+                               static_cast<int>(kv.size()), kv.data(), SPAresabs);
+  if (def == nullptr) return;
+  auto* scaled = new SPLINE(def);
+  scaled->add();  // the record's use
+  ReCalcAllFaces(record, scaled);
+  ReCalcAllEdges(record, scaled);
+  record->ReplaceEntity(scaled);
+}
+
+void GEOMETRY_MANAGER::scale_trimesh(TRIANGLEMESH* mesh, const SPAtransf& t) {
+  for (long i = 0; i < mesh->get_num_of_vertices(); ++i)
+    mesh->set_vertex(i, mesh->get_vertex(i) * t);
 }
 
 // ---------------------------------------------------------------- listing

@@ -23,6 +23,8 @@
 #include "geom/id.h"
 #include "geom/layers.h"
 
+class TRIANGLEMESH;
+
 typedef std::list<ID_ptr> ID_ptr_list;
 
 class GEOMETRY_MANAGER {
@@ -234,6 +236,29 @@ class GEOMETRY_MANAGER {
   // True when a name was removed.
   bool RemoveIndividualName(unsigned long identifier);
 
+  // ---------------------------------------------------------- transforms
+  // Angles in radians.  Nothing happens for no record.  The object keeps its
+  // identifier, name, layer, label, individual name and material; modeller
+  // failures leave its geometry (they are raised for polygons).
+  void TranslateEntity(ID* record, double dx, double dy, double dz);
+  void TranslateEntity(unsigned long identifier, double dx, double dy, double dz);
+  // About the axis through the origin.
+  void RotateEntity(ID* record, double angle, double ax, double ay, double az);
+  void RotateEntity(unsigned long identifier, double angle, double ax, double ay, double az);
+  // In the plane through p with normal n.
+  void ReflectEntity(ID* record, double px, double py, double pz, double nx, double ny, double nz);
+  void ReflectEntity(unsigned long identifier, double px, double py, double pz, double nx,
+                     double ny, double nz);
+  // The matrix in rows (nine values), then the translation.
+  void TransformEntity(ID* record, const double m[9], const double t[3]);
+  void TransformEntity(unsigned long identifier, const double m[9], const double t[3]);
+  // About the centre.  Unequal factors rebuild B-spline curves and surfaces
+  // from their scaled control points (faces and curves on a surface follow
+  // it) and move mesh vertices directly.
+  void ScaleEntity(ID* record, double cx, double cy, double cz, double sx, double sy, double sz);
+  void ScaleEntity(unsigned long identifier, double cx, double cy, double cz, double sx, double sy,
+                   double sz);
+
   // ---------------------------------------------------------- groups
   // Adds the member to the group.  A group record that is not a group, a
   // member that is the group itself or a group above it, and a member
@@ -348,6 +373,11 @@ class GEOMETRY_MANAGER {
   ID_ptr_list ObjectsOnSurface(unsigned long surface, int kind,
                                const ENTITY* (*surface_of)(const ENTITY*)) const;
   double FindBoundary(const char* name, COEDGE* coedge, bool lower);
+  void TransformEntity(ID* record, const SPAtransf& t);
+  static void transform_loop(LOOP* loop, const SPAtransf& t);
+  void scale_bspline_curve(ID* record, INTCURVE* curve, const SPAtransf& t);
+  void scale_bspline_surface(ID* record, SPLINE* surface, const SPAtransf& t);
+  static void scale_trimesh(TRIANGLEMESH* mesh, const SPAtransf& t);
   // Moves the coedge's parameter-space curve onto the surface and rebuilds
   // its edge; the result of insertEdge.
   static int MoveCoedge(COEDGE* coedge, SPLINE* surface, double start, double end,
