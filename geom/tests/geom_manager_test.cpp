@@ -2,20 +2,25 @@
 // layers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Mat.hxx>
 
 #include "base/memory.h"
 #include "geom/cad_services.h"
 #include "geom/geom_manager.h"
 #include "geom/korvel_material_attrib.h"
 #include "geom/tests/surface_fixture.h"
+#include "geom/trianglemesh.h"
 #include "platform/modeller/check.h"
 #include "platform/modeller/queries.h"
 #include "platform/modeller/savres.h"
@@ -988,6 +993,201 @@ TEST_F(OnSurface, CheckEntityPrintsFindings) {
             0u);
   EXPECT_EQ(get_int_option("check_level"), 40);
   api_set_int_option("check_level", 20);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- transforms
+
+namespace {
+
+// An affine map p -> M p + T, the oracle of the transforms.
+struct Affine {
+  double m[3][3];
+  double t[3];
+  SPAposition operator()(const SPAposition& p) const {
+    gp_GTrsf g;
+    g.SetVectorialPart(
+        gp_Mat(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]));
+    g.SetTranslationPart(gp_XYZ(t[0], t[1], t[2]));
+    gp_XYZ x(p.x(), p.y(), p.z());
+    g.Transforms(x);
+    return SPAposition(x.X(), x.Y(), x.Z());
+  }
+};
+
+// 50 points of the object's geometry (for a polygon: its vertices and
+// points of its edge curves).
+std::vector<SPAposition> Sample(const ENTITY* e) {
+  std::vector<SPAposition> out;
+  auto edge = [&out](const EDGE* ed) {
+    out.push_back(ed->start()->geometry()->coords());
+    out.push_back(ed->end()->geometry()->coords());
+    for (int i = 0; i < 50; ++i) {
+      const double s = ed->start_param() + (ed->end_param() - ed->start_param()) * i / 49.0;
+      if (const auto* el = dynamic_cast<const ELLIPSE*>(ed->geometry()))
+        out.push_back(el->eval_position(s));
+      else if (const auto* st = dynamic_cast<const STRAIGHT*>(ed->geometry()))
+        out.push_back(st->eval_position(s));
+    }
+  };
+  if (const auto* p = dynamic_cast<const APOINT*>(e)) {
+    out.push_back(p->coords());
+  } else if (const auto* ed = dynamic_cast<const EDGE*>(e)) {
+    edge(ed);
+  } else if (const auto* l = dynamic_cast<const LOOP*>(e)) {
+    const COEDGE* c = l->start();
+    do {
+      edge(c->edge());
+      c = c->next();
+    } while (c != nullptr && c != l->start());
+  } else if (const auto* ic = dynamic_cast<const INTCURVE*>(e)) {
+    const Handle(Geom_BSplineCurve)& g = ic->def()->curve;
+    for (int i = 0; i < 50; ++i) {
+      const gp_Pnt q =
+          g->Value(g->FirstParameter() + (g->LastParameter() - g->FirstParameter()) * i / 49.0);
+      out.emplace_back(q.X(), q.Y(), q.Z());
+    }
+  } else if (const auto* s = dynamic_cast<const SPLINE*>(e)) {
+    for (int i = 0; i < 50; ++i)
+      out.push_back(SurfacePoint(s->def()->surface, i / 49.0, (i % 7) / 6.0));
+  } else if (const auto* m = dynamic_cast<const TRIANGLEMESH*>(e)) {
+    for (long i = 0; i < m->get_num_of_vertices(); ++i) out.push_back(m->get_vertex(i));
+  }
+  return out;
+}
+
+EDGE* StraightEdge(const SPAposition& a, const SPAposition& b) {
+  return new EDGE(new VERTEX(new APOINT(a)), new VERTEX(new APOINT(b)),
+                  new STRAIGHT(a, normalise(b - a)), false, 0.0, distance_to_point(a, b));
+}
+
+TEST_F(OnSurface, TransformsMapEveryKindLikeItsMatrix) {
+  // A triangle polygon, an arc, a B-spline curve, a point, a mesh.
+  auto* e0 = StraightEdge(SPAposition(0, 0, 0), SPAposition(4, 0, 0));
+  auto* e1 =
+      new EDGE(e0->end(), new VERTEX(new APOINT(SPAposition(0, 3, 0))),
+               new STRAIGHT(SPAposition(4, 0, 0), normalise(SPAvector(-4, 3, 0))), false, 0.0, 5.0);
+  auto* e2 =
+      new EDGE(e1->end(), e0->start(), new STRAIGHT(SPAposition(0, 3, 0), SPAunit_vector(0, -1, 0)),
+               false, 0.0, 3.0);
+  auto* c0 = new COEDGE(e0, false, nullptr, nullptr);
+  auto* c1 = new COEDGE(e1, false, c0, nullptr);
+  auto* c2 = new COEDGE(e2, false, c1, c0);
+  auto* loop = new LOOP(c0, nullptr);
+  for (COEDGE* c : {c0, c1, c2}) c->set_owner(loop);
+  auto* ellipse = new ELLIPSE(SPAposition(1, 2, 3), SPAunit_vector(0, 0, 1), SPAvector(2, 0, 0), 1);
+  auto* arc =
+      new EDGE(new VERTEX(new APOINT(ellipse->eval_position(0.3))),
+               new VERTEX(new APOINT(ellipse->eval_position(2.0))), ellipse, false, 0.3, 2.0);
+  auto* mesh = new TRIANGLEMESH();
+  mesh->set_num_of_vertices(3);
+  mesh->set_num_of_normals(1);
+  mesh->set_vertex(0, SPAposition(1, 0, 0));
+  mesh->set_vertex(1, SPAposition(0, 1, 0));
+  mesh->set_vertex(2, SPAposition(0, 0, 1));
+  mesh->set_normal(0, SPAvector(0, 0, 1));
+  ID* objects[] = {
+      gm->CreateObject(loop, KORVEL_POLYGON, true),
+      gm->CreateObject(arc, KORVEL_CIRCLE, true),
+      gm->CreateObject(Coedge(free[0])->edge()->geometry(), KORVEL_BSPLINE_CURVE, "C", 0),
+      gm->CreateObject(new APOINT(SPAposition(2, -1, 5)), KORVEL_POINT, true),
+      gm->CreateObject(mesh, KORVEL_TRIANGLE_MESH, true),
+      surface,
+  };
+  ID* curve = objects[2];
+  curve->SetLabelText("lever");
+  gm->SetIndividualName(curve->Identifier(), "Lever");
+  gm->SetKorvelMaterial(curve->Identifier(),
+                        tKorvelMaterial{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f});
+  gm->SetLayer(curve, 7);
+
+  struct Case {
+    const char* what;
+    std::function<void(unsigned long)> apply;
+    Affine map;
+  };
+  const double c = std::cos(0.7), s = std::sin(0.7);
+  const double mat[9] = {1, 0.5, 0, 0, 2, 0.25, 0.1, 0, 1};
+  const double move[3] = {1, -2, 3};
+  const Case cases[] = {
+      {"translate",
+       [&](unsigned long id) { gm->TranslateEntity(id, 1, 2, 3); },
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 2, 3}}},
+      {"rotate about z",
+       [&](unsigned long id) { gm->RotateEntity(id, 0.7, 0, 0, 1); },
+       {{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}, {0, 0, 0}}},
+      {"reflect in z = 1",
+       [&](unsigned long id) { gm->ReflectEntity(id, 0, 0, 1, 0, 0, 1); },
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {0, 0, 2}}},
+      {"uniform scale",
+       [&](unsigned long id) { gm->ScaleEntity(id, 1, 0, 0, 2, 2, 2); },
+       {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {-1, 0, 0}}},
+      {"non-uniform scale",
+       [&](unsigned long id) { gm->ScaleEntity(id, 1, 1, 1, 2, 0.5, 3); },
+       {{{2, 0, 0}, {0, 0.5, 0}, {0, 0, 3}}, {-1, 0.5, -2}}},
+      {"general matrix",
+       [&](unsigned long id) { gm->TransformEntity(id, mat, move); },
+       {{{1, 0.5, 0}, {0, 2, 0.25}, {0.1, 0, 1}}, {1, -2, 3}}},
+  };
+  for (const Case& k : cases) {
+    for (ID* o : objects) {
+      SCOPED_TRACE(testing::Message() << k.what << ", kind " << o->Type());
+      const std::uint32_t id = o->Identifier();
+      const std::vector<SPAposition> before = Sample(o->Entity());
+      const SPAvector normal = mesh->get_normal(0);
+      k.apply(id);
+      // A non-uniform scale moves mesh vertices only; normals stay.
+      if (o->Entity() == mesh && std::string(k.what) == "non-uniform scale")
+        EXPECT_EQ(distance_to_point(SPAposition() + mesh->get_normal(0), SPAposition() + normal),
+                  0.0);
+      ASSERT_EQ(gm->Id(id), o);
+      const std::vector<SPAposition> after = Sample(o->Entity());
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t i = 0; i < before.size(); ++i)
+        ASSERT_TRUE(Near(after[i], k.map(before[i]), 1e-9)) << "point " << i;
+    }
+  }
+  // The curve kept its identity through the rebuilds.
+  EXPECT_EQ(gm->Id(std::string("C")), curve);
+  EXPECT_EQ(gm->Id(std::string("Lever")), curve);
+  EXPECT_EQ(curve->LabelText(), "lever");
+  EXPECT_EQ(curve->Layer(), 7);
+  EXPECT_EQ(curve->Material().al, 0.7f);
+  EXPECT_EQ(FindNamedAttrib<ATTRIB_GEN_STRING>(curve->Entity(), "IndividualName")->string_value(),
+            std::string("Lever"));
+}
+
+TEST_F(OnSurface, NonUniformScaleOfAFaceRebuildsItsSurface) {
+  ENTITY* old = surface->Entity();
+  gm->ScaleEntity(face->Identifier(), 0, 0, 0, 2, 1, 0.5);
+  ASSERT_NE(surface->Entity(), old);
+  const Handle(Geom_BSplineSurface)& scaled =
+      dynamic_cast<SPLINE*>(surface->Entity())->def()->surface;
+  for (int i = 0; i < 10; ++i) {
+    const SPAposition p = SurfacePoint(geometry, i / 9.0, 1 - i / 9.0);
+    EXPECT_TRUE(Near(SurfacePoint(scaled, i / 9.0, 1 - i / 9.0),
+                     SPAposition(2 * p.x(), p.y(), 0.5 * p.z()), 1e-9));
+  }
+  EXPECT_EQ(dynamic_cast<FACE*>(face->Entity())->geometry(), surface->Entity());
+  const double corner[5][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}, {0.2, 0.2}};
+  for (int i = 0; i < 4; ++i) {
+    ExpectOn(scaled, Coedge(bound[i]), corner[i][0], corner[i][1], corner[i + 1][0],
+             corner[i + 1][1]);
+    EXPECT_EQ(Coedge(bound[i])->end(), Coedge(bound[(i + 1) % 4])->start());
+  }
+  ExpectOn(scaled, Coedge(free[1]), 0.1, 0.6, 0.9, 0.8);
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(free[1]), surface);
+
+  // A sphere cannot follow a non-uniform scale: it stays as it was.
+  ID* ball = gm->CreateObject(new SPHERE(SPAposition(1, 2, 3), 4), KORVEL_SPHERE, true);
+  gm->ScaleEntity(ball, 0, 0, 0, 1, 2, 3);
+  const auto* sphere = dynamic_cast<SPHERE*>(ball->Entity());
+  EXPECT_EQ(sphere->radius(), 4.0);
+  EXPECT_EQ(sphere->centre().y(), 2.0);
+  gm->ScaleEntity(ball, 0, 0, 0, 2, 2, 2);
+  EXPECT_EQ(sphere->radius(), 8.0);
+  EXPECT_EQ(sphere->centre().z(), 6.0);
 }
 
 }  // namespace
