@@ -773,39 +773,7 @@ class OnSurface : public Manager {
     Manager::SetUp();
     geometry = WavySurface(0.0);
     surface = gm->CreateObject(new SPLINE(bs3_surface_of(geometry)), KORVEL_BSPLINE_SURFACE, true);
-    auto* spline = dynamic_cast<SPLINE*>(surface->Entity());
-    face = gm->CreateObject(KORVEL_FACE, "F", 0);
-    const double corner[5][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}, {0.2, 0.2}};
-    std::vector<COEDGE*> ring;
-    for (int i = 0; i < 4; ++i) {
-      bound[i] = gm->CreateObject(KORVEL_CONS, "b" + std::to_string(i), 0);
-      auto* c = dynamic_cast<COEDGE*>(bound[i]->Entity());
-      c->set_geometry(new PCURVE(
-          bs2_curve_of(Line2d(corner[i][0], corner[i][1], corner[i + 1][0], corner[i + 1][1])),
-          bs3_surface_copy(spline->def())));
-      EXPECT_EQ(insertEdge(c, 0.0, 1.0, i > 0 ? ring.back()->end() : nullptr,
-                           i == 3 ? ring.front()->start() : nullptr),
-                0);
-      ring.push_back(c);
-    }
-    auto* loop = new LOOP(ring[0], nullptr);
-    for (int i = 0; i < 4; ++i) {
-      ring[i]->set_next(ring[(i + 1) % 4]);
-      ring[i]->set_previous(ring[(i + 3) % 4]);
-      ring[i]->set_owner(loop);
-    }
-    auto* f = dynamic_cast<FACE*>(face->Entity());
-    loop->set_face(f);
-    f->set_loop(loop);
-    f->set_geometry(spline);
-    for (int i = 0; i < 2; ++i) {
-      free[i] = gm->CreateObject(KORVEL_CONS, "free" + std::to_string(i), 0);
-      auto* c = dynamic_cast<COEDGE*>(free[i]->Entity());
-      c->set_geometry(new PCURVE(bs2_curve_of(Line2d(0.1, 0.1 + 0.5 * i, 0.9, 0.3 + 0.5 * i)),
-                                 bs3_surface_copy(spline->def())));
-      EXPECT_EQ(insertEdge(c, 0.0, 1.0, nullptr, nullptr), 0);
-      c->set_owner(spline);
-    }
+    korvel_test::FaceWithCurves(gm, surface, face, bound, free);
   }
   COEDGE* Coedge(const ID* r) const { return dynamic_cast<COEDGE*>(r->Entity()); }
   // Every edge end of the curve lies on the surface at the curve's ends,
@@ -1138,9 +1106,10 @@ TEST_F(OnSurface, TransformsMapEveryKindLikeItsMatrix) {
       const SPAvector normal = mesh->get_normal(0);
       k.apply(id);
       // A non-uniform scale moves mesh vertices only; normals stay.
-      if (o->Entity() == mesh && std::string(k.what) == "non-uniform scale")
+      if (o->Entity() == mesh && std::string(k.what) == "non-uniform scale") {
         EXPECT_EQ(distance_to_point(SPAposition() + mesh->get_normal(0), SPAposition() + normal),
                   0.0);
+      }
       ASSERT_EQ(gm->Id(id), o);
       const std::vector<SPAposition> after = Sample(o->Entity());
       ASSERT_EQ(after.size(), before.size());

@@ -10,8 +10,12 @@
 #include <TColgp_Array2OfPnt.hxx>
 
 #include <cmath>
+#include <string>
 
+#include "geom/cad_services.h"
+#include "geom/geom_manager.h"
 #include "platform/modeller/occt_geometry.h"
+#include "platform/modeller/queries.h"
 
 namespace korvel_test {
 
@@ -55,6 +59,47 @@ inline SPAposition SurfacePoint(const Handle(Geom_BSplineSurface) & s, double u,
 inline bool Near(const SPAposition& a, const SPAposition& b, double tol) {
   return std::fabs(a.x() - b.x()) <= tol && std::fabs(a.y() - b.y()) <= tol &&
          std::fabs(a.z() - b.z()) <= tol;
+}
+
+// On the surface object: a face "F" bounded by four curves "b0" to "b3"
+// (the square from 0.2 to 0.8 in parameter space, closed on shared
+// vertices) and two free curves "free0" and "free1", from (0.1, 0.1 + 0.5 i)
+// to (0.9, 0.3 + 0.5 i).  False when an edge could not be built.
+inline bool FaceWithCurves(GEOMETRY_MANAGER* gm, ID* surface, ID*& face, ID* bound[4],
+                           ID* free[2]) {
+  auto* spline = dynamic_cast<SPLINE*>(surface->Entity());
+  face = gm->CreateObject(KORVEL_FACE, "F", 0);
+  const double corner[5][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}, {0.2, 0.2}};
+  COEDGE* ring[4];
+  bool ok = true;
+  for (int i = 0; i < 4; ++i) {
+    bound[i] = gm->CreateObject(KORVEL_CONS, "b" + std::to_string(i), 0);
+    ring[i] = dynamic_cast<COEDGE*>(bound[i]->Entity());
+    ring[i]->set_geometry(new PCURVE(
+        bs2_curve_of(Line2d(corner[i][0], corner[i][1], corner[i + 1][0], corner[i + 1][1])),
+        bs3_surface_copy(spline->def())));
+    ok = ok && insertEdge(ring[i], 0.0, 1.0, i > 0 ? ring[i - 1]->end() : nullptr,
+                          i == 3 ? ring[0]->start() : nullptr) == 0;
+  }
+  auto* loop = new LOOP(ring[0], nullptr);
+  for (int i = 0; i < 4; ++i) {
+    ring[i]->set_next(ring[(i + 1) % 4]);
+    ring[i]->set_previous(ring[(i + 3) % 4]);
+    ring[i]->set_owner(loop);
+  }
+  auto* f = dynamic_cast<FACE*>(face->Entity());
+  loop->set_face(f);
+  f->set_loop(loop);
+  f->set_geometry(spline);
+  for (int i = 0; i < 2; ++i) {
+    free[i] = gm->CreateObject(KORVEL_CONS, "free" + std::to_string(i), 0);
+    auto* c = dynamic_cast<COEDGE*>(free[i]->Entity());
+    c->set_geometry(new PCURVE(bs2_curve_of(Line2d(0.1, 0.1 + 0.5 * i, 0.9, 0.3 + 0.5 * i)),
+                               bs3_surface_copy(spline->def())));
+    ok = ok && insertEdge(c, 0.0, 1.0, nullptr, nullptr) == 0;
+    c->set_owner(spline);
+  }
+  return ok;
 }
 
 }  // namespace korvel_test
