@@ -354,6 +354,7 @@ void GEOMETRY_MANAGER::DeleteObject(ID* record) {
         c->set_owner(nullptr);
         c->set_next(nullptr);
         c->set_previous(nullptr);
+        DeleteCurveEdge(c);
       }
     } else if (record->Type() == KORVEL_GROUP) {
       for (ENTITY* m : Members(dynamic_cast<SPAGROUP*>(e))) {
@@ -383,6 +384,29 @@ void GEOMETRY_MANAGER::DeleteObject(ID* record) {
     l->second.erase(keep);
     if (l->second.empty()) layerIndex_.erase(l);
   }
+}
+
+// The edge of a curve on surface goes with it; a vertex another curve's
+// edge still uses stays with that edge.
+void GEOMETRY_MANAGER::DeleteCurveEdge(COEDGE* coedge) const {
+  EDGE* edge = coedge->edge();
+  if (edge == nullptr) return;
+  VERTEX* ends[2] = {edge->start(), edge->end()};
+  for (VERTEX* v : ends) {
+    if (v == nullptr) continue;
+    for (const ID_ptr& p : ListObjects(KORVEL_CONS)) {
+      const auto* other = dynamic_cast<const COEDGE*>(p->Entity());
+      EDGE* oe = other != nullptr && other != coedge ? other->edge() : nullptr;
+      if (oe == nullptr || oe == edge || (oe->start() != v && oe->end() != v)) continue;
+      if (edge->start() == v) edge->set_start(nullptr);
+      if (edge->end() == v) edge->set_end(nullptr);
+      if (v->edge() == edge) v->set_edge(oe);
+      break;
+    }
+  }
+  edge->set_coedge(nullptr);
+  coedge->set_edge(nullptr);
+  CheckAcisOutcome(api_del_entity(edge));
 }
 
 void GEOMETRY_MANAGER::DeleteObject(unsigned long identifier) { DeleteObject(Id(identifier)); }
@@ -809,7 +833,8 @@ void GEOMETRY_MANAGER::scale_bspline_curve(ID* record, INTCURVE* curve, const SP
   CURVE* scaled = edge->geometry();
   scaled->add();  // the record's use
   record->ReplaceEntity(scaled);
-  edge->lose();
+  edge->set_geometry(nullptr);  // the temporary edge goes with its vertices
+  CheckAcisOutcome(api_del_entity(edge));
 }
 
 void GEOMETRY_MANAGER::scale_bspline_surface(ID* record, SPLINE* surface, const SPAtransf& t) {

@@ -373,6 +373,7 @@ class GEOMETRY_MANAGER {
   ID_ptr_list ObjectsOnSurface(unsigned long surface, int kind,
                                const ENTITY* (*surface_of)(const ENTITY*)) const;
   double FindBoundary(const char* name, COEDGE* coedge, bool lower);
+  void DeleteCurveEdge(COEDGE* coedge) const;
   void TransformEntity(ID* record, const SPAtransf& t);
   static void transform_loop(LOOP* loop, const SPAtransf& t);
   void scale_bspline_curve(ID* record, INTCURVE* curve, const SPAtransf& t);
