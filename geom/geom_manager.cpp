@@ -6,7 +6,14 @@
 #include <iostream>
 #include <unordered_set>
 
+#include "geom/cad_services.h"
+#include "geom/gtmp_arch.h"
 #include "geom/modeller_services.h"
+#include "geom/trianglemesh.h"
+#include "platform/modeller/check.h"
+#include "platform/modeller/construct.h"
+#include "platform/modeller/queries.h"
+#include "platform/modeller/transform.h"
 
 namespace {
 
@@ -347,6 +354,7 @@ void GEOMETRY_MANAGER::DeleteObject(ID* record) {
         c->set_owner(nullptr);
         c->set_next(nullptr);
         c->set_previous(nullptr);
+        DeleteCurveEdge(c);
       }
     } else if (record->Type() == KORVEL_GROUP) {
       for (ENTITY* m : Members(dynamic_cast<SPAGROUP*>(e))) {
@@ -363,6 +371,8 @@ void GEOMETRY_MANAGER::DeleteObject(ID* record) {
     const auto i = individualIndex_.find(individual);
     if (i != individualIndex_.end() && i->second.get() == record) individualIndex_.erase(i);
   }
+  if (geometry_tmp_archiv* archive = existingGeometryTmpArchiv())
+    archive->delete_object_by_id(record->Identifier());
   idIndex_.erase(record->Identifier());
   const auto k = kindPos_.find(record->Identifier());
   if (k != kindPos_.end()) {
@@ -374,6 +384,29 @@ void GEOMETRY_MANAGER::DeleteObject(ID* record) {
     l->second.erase(keep);
     if (l->second.empty()) layerIndex_.erase(l);
   }
+}
+
+// The edge of a curve on surface goes with it; a vertex another curve's
+// edge still uses stays with that edge.
+void GEOMETRY_MANAGER::DeleteCurveEdge(COEDGE* coedge) const {
+  EDGE* edge = coedge->edge();
+  if (edge == nullptr) return;
+  VERTEX* ends[2] = {edge->start(), edge->end()};
+  for (VERTEX* v : ends) {
+    if (v == nullptr) continue;
+    for (const ID_ptr& p : ListObjects(KORVEL_CONS)) {
+      const auto* other = dynamic_cast<const COEDGE*>(p->Entity());
+      EDGE* oe = other != nullptr && other != coedge ? other->edge() : nullptr;
+      if (oe == nullptr || oe == edge || (oe->start() != v && oe->end() != v)) continue;
+      if (edge->start() == v) edge->set_start(nullptr);
+      if (edge->end() == v) edge->set_end(nullptr);
+      if (v->edge() == edge) v->set_edge(oe);
+      break;
+    }
+  }
+  edge->set_coedge(nullptr);
+  coedge->set_edge(nullptr);
+  CheckAcisOutcome(api_del_entity(edge));
 }
 
 void GEOMETRY_MANAGER::DeleteObject(unsigned long identifier) { DeleteObject(Id(identifier)); }
@@ -459,6 +492,375 @@ void GEOMETRY_MANAGER::CleanPolygon(unsigned long polygon) {
   loop->set_start(nullptr);
   for (COEDGE* c : Ring(first)) c->set_owner(nullptr);
   CheckAcisOutcome(api_del_entity(first));
+}
+
+ID* GEOMETRY_MANAGER::GetUnderlyingSurfaceOfConsOrFace(const ID* record) const {
+  const ENTITY* e = record != nullptr ? record->Entity() : nullptr;
+  const ENTITY* surface = nullptr;
+  if (const auto* f = dynamic_cast<const FACE*>(e)) {
+    surface = f->geometry();
+  } else if (const auto* c = dynamic_cast<const COEDGE*>(e)) {
+    if (const auto* l = dynamic_cast<const LOOP*>(c->owner()))
+      surface = l->face() != nullptr ? l->face()->geometry() : nullptr;
+    else
+      surface = dynamic_cast<const SPLINE*>(c->owner());
+  }
+  return surface != nullptr ? Id(surface) : nullptr;
+}
+
+ID* GEOMETRY_MANAGER::GetUnderlyingSurfaceOfConsOrFace(unsigned long identifier) const {
+  return GetUnderlyingSurfaceOfConsOrFace(Id(identifier));
+}
+
+void GEOMETRY_MANAGER::SetUnderlyingSurfaceOfConsOrFace(unsigned long object,
+                                                        unsigned long surface) {
+  ID* o = Id(object);
+  ID* s = Id(surface);
+  if (o == nullptr || s == nullptr || o->Entity() == nullptr) return;
+  if (auto* f = dynamic_cast<FACE*>(o->Entity())) {
+    f->set_geometry(dynamic_cast<SURFACE*>(s->Entity()));
+  } else if (auto* c = dynamic_cast<COEDGE*>(o->Entity())) {
+    if (c->owner() != nullptr && is_kind<SPLINE>(c->owner()) && s->Entity() != nullptr)
+      c->set_owner(s->Entity());
+  }
+}
+
+namespace {
+
+// The range a curve on surface runs over: its edge's, or without an edge
+// its parameter-space curve's.
+SPAinterval CoedgeRange(const COEDGE* c) {
+  return c->edge() != nullptr ? c->param_range() : param_range(c->geometry());
+}
+
+}  // namespace
+
+int GEOMETRY_MANAGER::MoveCoedge(COEDGE* coedge, SPLINE* surface, double start, double end,
+                                 VERTEX* start_vertex, VERTEX* end_vertex) {
+  const PCURVE* old = coedge->geometry();
+  if (old == nullptr || old->def() == nullptr) return 1;
+  coedge->set_geometry(new PCURVE(bs2_curve_copy(old->def()), bs3_surface_copy(surface->def())));
+  return insertEdge(coedge, start, end, start_vertex, end_vertex);
+}
+
+int GEOMETRY_MANAGER::ReCalcAllEdges(ID_ptr_list& curves, SPLINE* surface) {
+  if (surface == nullptr) return curves.empty() ? 0 : 1;
+  while (!curves.empty()) {
+    auto* c = dynamic_cast<COEDGE*>(curves.front()->Entity());
+    if (c == nullptr) return 1;
+    const SPAinterval range = CoedgeRange(c);
+    if (MoveCoedge(c, surface, range.start_pt(), range.end_pt(), nullptr, nullptr) != 0) return 1;
+    c->set_owner(surface);
+    curves.pop_front();
+  }
+  return 0;
+}
+
+int GEOMETRY_MANAGER::ReCalcAllFaces(ID_ptr_list& faces, SPLINE* surface) {
+  if (surface == nullptr) return faces.empty() ? 0 : 1;
+  while (!faces.empty()) {
+    auto* f = dynamic_cast<FACE*>(faces.front()->Entity());
+    if (f == nullptr) return 1;
+    f->set_geometry(surface);
+    std::unordered_set<const LOOP*> loops;
+    for (LOOP* l = f->loop(); l != nullptr && loops.insert(l).second; l = l->next()) {
+      const std::vector<COEDGE*> ring = Ring(l->start());
+      for (size_t i = 0; i < ring.size(); ++i) {
+        COEDGE* c = ring[i];
+        VERTEX* from = i > 0 ? ring[i - 1]->end() : nullptr;
+        VERTEX* to = i + 1 == ring.size() && i > 0 ? ring[0]->start() : nullptr;
+        const double lo = FindLowerBoundary(c), hi = FindUpperBoundary(c);
+        if (MoveCoedge(c, surface, lo, hi, from, to) != 0) return 1;
+      }
+    }
+    faces.pop_front();
+  }
+  return 0;
+}
+
+int GEOMETRY_MANAGER::ReCalcAllEdges(ID* surface_record, SPLINE* surface) {
+  if (surface_record == nullptr || !is_kind<SPLINE>(surface_record->Entity())) return 0;
+  ID_ptr_list curves = GetAllConsOfSurface(surface_record->Identifier());
+  return ReCalcAllEdges(curves, surface);
+}
+
+int GEOMETRY_MANAGER::ReCalcAllFaces(ID* surface_record, SPLINE* surface) {
+  if (surface_record == nullptr || !is_kind<SPLINE>(surface_record->Entity())) return 0;
+  ID_ptr_list faces = GetAllFacesOfSurface(surface_record->Identifier());
+  return ReCalcAllFaces(faces, surface);
+}
+
+int GEOMETRY_MANAGER::ReCalcAllEdges(ID* surface_record) {
+  if (surface_record == nullptr) return 0;
+  return ReCalcAllEdges(surface_record, dynamic_cast<SPLINE*>(surface_record->Entity()));
+}
+
+int GEOMETRY_MANAGER::ReCalcAllEdges(unsigned long surface) { return ReCalcAllEdges(Id(surface)); }
+
+int GEOMETRY_MANAGER::ReCalcAllFaces(ID* surface_record) {
+  if (surface_record == nullptr) return 0;
+  return ReCalcAllFaces(surface_record, dynamic_cast<SPLINE*>(surface_record->Entity()));
+}
+
+double GEOMETRY_MANAGER::FindBoundary(const char* name, COEDGE* coedge, bool lower) {
+  if (coedge == nullptr) return 0.0;
+  if (const auto* a = FindNamedAttrib<ATTRIB_GEN_REAL>(coedge, name)) return a->value();
+  const SPAinterval range = CoedgeRange(coedge);
+  const double value = lower ? range.start_pt() : range.end_pt();
+  CheckAcisOutcome(api_add_generic_named_attribute(coedge, name, value));
+  return value;
+}
+
+double GEOMETRY_MANAGER::FindLowerBoundary(COEDGE* coedge) {
+  return FindBoundary("curveOnSurfaceLower", coedge, true);
+}
+
+double GEOMETRY_MANAGER::FindUpperBoundary(COEDGE* coedge) {
+  return FindBoundary("curveOnSurfaceUpper", coedge, false);
+}
+
+bool GEOMETRY_MANAGER::ClosestPoint(const ID* record, double x, double y, double z, double& fx,
+                                    double& fy, double& fz, double& t) const {
+  fx = fy = fz = t = 0.0;
+  if (record == nullptr || record->Type() != KORVEL_BSPLINE_CURVE) return false;
+  // The object's curve, or the curve of an edge.
+  const auto* edge = dynamic_cast<const EDGE*>(record->Entity());
+  const auto* curve =
+      dynamic_cast<const INTCURVE*>(edge != nullptr ? edge->geometry() : record->Entity());
+  if (curve == nullptr || curve->def() == nullptr) return false;
+  SPAposition foot;
+  double param = 0.0;
+  if (!closest_point(curve->def(), SPAposition(x, y, z), foot, param).ok()) return false;
+  fx = foot.x();
+  fy = foot.y();
+  fz = foot.z();
+  t = param;
+  return true;
+}
+
+bool GEOMETRY_MANAGER::ClosestPoint(unsigned long identifier, double x, double y, double z,
+                                    double& fx, double& fy, double& fz, double& t) const {
+  return ClosestPoint(Id(identifier), x, y, z, fx, fy, fz, t);
+}
+
+bool GEOMETRY_MANAGER::ClosestPoint(const ID* record, double x, double y, double z, double& fx,
+                                    double& fy, double& fz, double& nx, double& ny, double& nz,
+                                    double& u, double& v) const {
+  fx = fy = fz = nx = ny = nz = u = v = 0.0;
+  if (record == nullptr || record->Type() != KORVEL_BSPLINE_SURFACE) return false;
+  const auto* spline = dynamic_cast<const SPLINE*>(record->Entity());
+  if (spline == nullptr || spline->def() == nullptr) return false;
+  SPAposition foot;
+  SPAunit_vector normal;
+  SPApar_pos uv;
+  if (!point_perp(spline->def(), SPAposition(x, y, z), foot, normal, uv).ok()) return false;
+  fx = foot.x();
+  fy = foot.y();
+  fz = foot.z();
+  nx = normal.x();
+  ny = normal.y();
+  nz = normal.z();
+  u = uv.u;
+  v = uv.v;
+  return true;
+}
+
+bool GEOMETRY_MANAGER::ClosestPoint(unsigned long identifier, double x, double y, double z,
+                                    double& fx, double& fy, double& fz, double& nx, double& ny,
+                                    double& nz, double& u, double& v) const {
+  return ClosestPoint(Id(identifier), x, y, z, fx, fy, fz, nx, ny, nz, u, v);
+}
+
+void GEOMETRY_MANAGER::CheckEntity(const ID* record, int level, bool debug) const {
+  if (record == nullptr) return;
+  if (level > 0) {
+    const outcome set = api_set_int_option("check_level", level);
+    if (!set.ok()) {
+      std::printf("*** Error setting option 'check_level'\n");
+      printAcisErrorMessage(set.error_number());
+    }
+  }
+  const tKorvelMaterial& m = record->Material();
+  std::printf("\n\nchecking entity '%s' (layer = %d", record->Name().c_str(), record->Layer());
+  std::printf(
+      ", material = [%.3f, %.3f, %.3f],\n           am = %.3f, di = %.3f, sp = %.3f, "
+      "al = %.3f)\n",
+      m.r, m.g, m.b, m.am, m.di, m.sp, m.al);
+  std::printf("with level %d\n\n", level);
+  std::printf("---------- acis check-entity begin ----------\n");
+  std::fflush(stdout);
+  const outcome checked = api_check_entity(record->Entity(), stdout);
+  if (!checked.ok()) {
+    std::printf("*** Error checking entity\n");
+    printAcisErrorMessage(checked.error_number());
+  }
+  std::printf("---------- acis check-entity end ----------\n");
+  if (debug) {
+    std::printf("\n---------- acis debug-entity begin ----------\n");
+    std::fflush(stdout);
+    if (record->Entity() != nullptr) record->Entity()->debug_ent(stdout);
+    std::printf("---------- acis debug-entity end ----------\n\n");
+  }
+  std::fflush(stdout);
+}
+
+void GEOMETRY_MANAGER::CheckEntity(unsigned long identifier, int level, bool /*debug*/) const {
+  CheckEntity(Id(identifier), level, true);
+}
+
+// ---------------------------------------------------------------- transforms
+
+void GEOMETRY_MANAGER::TransformEntity(ID* record, const SPAtransf& t) {
+  ENTITY* e = record != nullptr ? record->Entity() : nullptr;
+  if (e == nullptr) return;
+  if (auto* loop = dynamic_cast<LOOP*>(e))
+    transform_loop(loop, t);
+  else
+    api_transform_entity(e, t);  // a failure leaves the geometry as it was
+}
+
+void GEOMETRY_MANAGER::transform_loop(LOOP* loop, const SPAtransf& t) {
+  ENTITY_LIST vertices, edges;
+  check_outcome(api_get_vertices(loop, vertices));
+  for (ENTITY* e = vertices.first(); e != nullptr; e = vertices.next())
+    if (APOINT* p = static_cast<VERTEX*>(e)->geometry()) p->set_coords(p->coords() * t);
+  check_outcome(api_get_edges(loop, edges));
+  for (ENTITY* e = edges.first(); e != nullptr; e = edges.next()) {
+    CURVE* c = static_cast<EDGE*>(e)->geometry();
+    if (c == nullptr) continue;
+    ENTITY_LIST done;
+    if (auto* ellipse = dynamic_cast<ELLIPSE*>(c)) {
+      // The edge keeps its points on the image, whose parameter may shift.
+      SPAposition centre;
+      SPAvector normal, major;
+      double ratio = 1.0, shift = 0.0;
+      ellipse_image(*ellipse, t, centre, normal, major, ratio, shift);
+      auto* edge = static_cast<EDGE*>(e);
+      edge->set_param_range(edge->start_param() - shift, edge->end_param() - shift);
+    }
+    c->apply_transform(t, done);
+  }
+}
+
+void GEOMETRY_MANAGER::TranslateEntity(ID* record, double dx, double dy, double dz) {
+  TransformEntity(record, translate_transf(SPAvector(dx, dy, dz)));
+}
+void GEOMETRY_MANAGER::TranslateEntity(unsigned long identifier, double dx, double dy, double dz) {
+  TranslateEntity(Id(identifier), dx, dy, dz);
+}
+
+void GEOMETRY_MANAGER::RotateEntity(ID* record, double angle, double ax, double ay, double az) {
+  TransformEntity(record, rotate_transf(angle, SPAvector(ax, ay, az)));
+}
+void GEOMETRY_MANAGER::RotateEntity(unsigned long identifier, double angle, double ax, double ay,
+                                    double az) {
+  RotateEntity(Id(identifier), angle, ax, ay, az);
+}
+
+void GEOMETRY_MANAGER::ReflectEntity(ID* record, double px, double py, double pz, double nx,
+                                     double ny, double nz) {
+  const SPAvector p(px, py, pz);
+  TransformEntity(
+      record, translate_transf(-p) * reflect_transf(SPAvector(nx, ny, nz)) * translate_transf(p));
+}
+void GEOMETRY_MANAGER::ReflectEntity(unsigned long identifier, double px, double py, double pz,
+                                     double nx, double ny, double nz) {
+  ReflectEntity(Id(identifier), px, py, pz, nx, ny, nz);
+}
+
+void GEOMETRY_MANAGER::TransformEntity(ID* record, const double m[9], const double t[3]) {
+  if (m == nullptr || t == nullptr) return;
+  const SPAmatrix matrix(SPAvector(m[0], m[3], m[6]), SPAvector(m[1], m[4], m[7]),
+                         SPAvector(m[2], m[5], m[8]));
+  TransformEntity(record,
+                  restore_transf(matrix, SPAvector(t[0], t[1], t[2]), 1.0, true, false, false));
+}
+void GEOMETRY_MANAGER::TransformEntity(unsigned long identifier, const double m[9],
+                                       const double t[3]) {
+  TransformEntity(Id(identifier), m, t);
+}
+
+void GEOMETRY_MANAGER::ScaleEntity(ID* record, double cx, double cy, double cz, double sx,
+                                   double sy, double sz) {
+  ENTITY* e = record != nullptr ? record->Entity() : nullptr;
+  if (e == nullptr) return;
+  const SPAvector c(cx, cy, cz);
+  const SPAtransf t = translate_transf(-c) * scale_transf(sx, sy, sz) * translate_transf(c);
+  if (sx != sy || sz != sx) {
+    if (auto* curve = dynamic_cast<INTCURVE*>(e)) {
+      scale_bspline_curve(record, curve, t);
+      return;
+    }
+    if (auto* spline = dynamic_cast<SPLINE*>(e)) {
+      scale_bspline_surface(record, spline, t);
+      return;
+    }
+    if (auto* mesh = dynamic_cast<TRIANGLEMESH*>(e)) {
+      scale_trimesh(mesh, t);
+      return;
+    }
+    if (is_kind<COEDGE>(e) || is_kind<FACE>(e)) {
+      ID* surface = GetUnderlyingSurfaceOfConsOrFace(record);
+      if (surface != nullptr)
+        scale_bspline_surface(surface, dynamic_cast<SPLINE*>(surface->Entity()), t);
+      return;
+    }
+  }
+  TransformEntity(record, t);
+  if (is_kind<SPLINE>(e)) {
+    ReCalcAllFaces(record);
+    ReCalcAllEdges(record);
+  }
+}
+void GEOMETRY_MANAGER::ScaleEntity(unsigned long identifier, double cx, double cy, double cz,
+                                   double sx, double sy, double sz) {
+  ScaleEntity(Id(identifier), cx, cy, cz, sx, sy, sz);
+}
+
+void GEOMETRY_MANAGER::scale_bspline_curve(ID* record, INTCURVE* curve, const SPAtransf& t) {
+  int degree = 0;
+  bool rational = false;
+  std::vector<SPAposition> points;
+  std::vector<double> weights, knots;
+  if (!bs3_curve_to_array(curve->def(), degree, rational, points, weights, knots)) return;
+  for (SPAposition& p : points) p = p * t;
+  EDGE* edge = nullptr;
+  if (!api_mk_ed_int_ctrlpts(degree, rational, false, false, static_cast<int>(points.size()),
+                             points.data(), weights.data(), SPAresabs,
+                             static_cast<int>(knots.size()), knots.data(), SPAresabs, edge)
+           .ok())
+    return;
+  CURVE* scaled = edge->geometry();
+  scaled->add();  // the record's use
+  record->ReplaceEntity(scaled);
+  edge->set_geometry(nullptr);  // the temporary edge goes with its vertices
+  CheckAcisOutcome(api_del_entity(edge));
+}
+
+void GEOMETRY_MANAGER::scale_bspline_surface(ID* record, SPLINE* surface, const SPAtransf& t) {
+  if (record == nullptr || surface == nullptr) return;
+  int du = 0, dv = 0, nu = 0, nv = 0;
+  bool rational = false;
+  std::vector<SPAposition> points;
+  std::vector<double> weights, ku, kv;
+  if (!bs3_surface_to_array(surface->def(), du, dv, rational, nu, nv, points, weights, ku, kv))
+    return;
+  for (SPAposition& p : points) p = p * t;
+  bs3_surface def =
+      bs3_surface_from_ctrlpts(du, rational, BS_OPEN, nu, dv, rational, BS_OPEN, nv, points.data(),
+                               weights.data(), SPAresabs, static_cast<int>(ku.size()), ku.data(),
+                               static_cast<int>(kv.size()), kv.data(), SPAresabs);
+  if (def == nullptr) return;
+  auto* scaled = new SPLINE(def);
+  scaled->add();  // the record's use
+  ReCalcAllFaces(record, scaled);
+  ReCalcAllEdges(record, scaled);
+  record->ReplaceEntity(scaled);
+}
+
+void GEOMETRY_MANAGER::scale_trimesh(TRIANGLEMESH* mesh, const SPAtransf& t) {
+  for (long i = 0; i < mesh->get_num_of_vertices(); ++i)
+    mesh->set_vertex(i, mesh->get_vertex(i) * t);
 }
 
 // ---------------------------------------------------------------- listing
@@ -938,4 +1340,241 @@ void GEOMETRY_MANAGER::SetLayerNameEntity(NAMEDLAYERS* entity) {
   g_namedLayers = entity;
   g_namedLayersOwned = false;
   if (old != nullptr && owned) old->lose();
+}
+
+// ---------------------------------------------------------------- display attributes
+
+namespace {
+
+// Process-wide defaults, shared by the main and the merge store.
+int g_defaultRenderQuality = 2;
+int g_defaultIsoLinesU = 3;
+int g_defaultIsoLinesV = 3;
+float g_defaultHighLightSize = 26.0f;
+
+bool IsSurfaceKind(const ID* r) {
+  if (r == nullptr) return false;
+  const int k = r->Type();
+  return k == KORVEL_POLYNOMIAL_SURFACE || k == KORVEL_BSPLINE_SURFACE || k == KORVEL_FACE;
+}
+
+bool IsHighlightKind(const ID* r) {
+  if (r == nullptr) return false;
+  const int k = r->Type();
+  return k >= KORVEL_PLANE_NO_ENTITY && k <= KORVEL_TRIANGLE_MESH && k != KORVEL_POLYNOMIAL_CURVE &&
+         k != KORVEL_BSPLINE_CURVE && k != KORVEL_CONS;
+}
+
+}  // namespace
+
+bool GEOMETRY_MANAGER::GetShowFlag(const ID* record) const {
+  return record == nullptr || record->ShowFlag();
+}
+bool GEOMETRY_MANAGER::GetShowFlag(unsigned long identifier) const {
+  return GetShowFlag(Id(identifier));
+}
+void GEOMETRY_MANAGER::SetShowFlag(ID* record, bool show) {
+  if (record != nullptr) record->SetShowFlag(show);
+}
+void GEOMETRY_MANAGER::SetShowFlag(unsigned long identifier, bool show) {
+  SetShowFlag(Id(identifier), show);
+}
+
+void GEOMETRY_MANAGER::GetRenderQuality(const ID* record, int& quality, bool& is_default) const {
+  is_default = !IsSurfaceKind(record);
+  quality = is_default ? g_defaultRenderQuality : record->RenderQuality();
+}
+void GEOMETRY_MANAGER::GetRenderQuality(unsigned long identifier, int& quality,
+                                        bool& is_default) const {
+  GetRenderQuality(Id(identifier), quality, is_default);
+}
+void GEOMETRY_MANAGER::SetRenderQuality(ID* record, int quality) {
+  if (IsSurfaceKind(record)) record->SetRenderQuality(quality);
+}
+void GEOMETRY_MANAGER::SetRenderQuality(unsigned long identifier, int quality) {
+  SetRenderQuality(Id(identifier), quality);
+}
+void GEOMETRY_MANAGER::SetRenderQuality(ID* record) {
+  SetRenderQuality(record, g_defaultRenderQuality);
+}
+void GEOMETRY_MANAGER::SetRenderQuality(unsigned long identifier) {
+  SetRenderQuality(Id(identifier));
+}
+
+void GEOMETRY_MANAGER::GetNumIsoLines(const ID* record, int& u, int& v, bool& is_default) const {
+  is_default = !IsSurfaceKind(record);
+  u = is_default ? g_defaultIsoLinesU : record->NumIsoLinesU();
+  v = is_default ? g_defaultIsoLinesV : record->NumIsoLinesV();
+}
+void GEOMETRY_MANAGER::GetNumIsoLines(unsigned long identifier, int& u, int& v,
+                                      bool& is_default) const {
+  GetNumIsoLines(Id(identifier), u, v, is_default);
+}
+void GEOMETRY_MANAGER::SetNumIsoLines(ID* record, int u, int v) {
+  if (!IsSurfaceKind(record)) return;
+  record->SetNumIsoLinesU(u);
+  record->SetNumIsoLinesV(v);
+}
+void GEOMETRY_MANAGER::SetNumIsoLines(unsigned long identifier, int u, int v) {
+  SetNumIsoLines(Id(identifier), u, v);
+}
+void GEOMETRY_MANAGER::SetNumIsoLines(ID* record) {
+  SetNumIsoLines(record, g_defaultIsoLinesU, g_defaultIsoLinesV);
+}
+void GEOMETRY_MANAGER::SetNumIsoLines(unsigned long identifier) { SetNumIsoLines(Id(identifier)); }
+
+void GEOMETRY_MANAGER::GetHighLightSize(const ID* record, float& size, bool& is_default) const {
+  is_default = !IsHighlightKind(record);
+  size = is_default ? g_defaultHighLightSize : record->HighLightSize();
+}
+void GEOMETRY_MANAGER::GetHighLightSize(unsigned long identifier, float& size,
+                                        bool& is_default) const {
+  GetHighLightSize(Id(identifier), size, is_default);
+}
+void GEOMETRY_MANAGER::SetHighLightSize(ID* record, float size) {
+  if (IsHighlightKind(record)) record->SetHighLightSize(size);
+}
+void GEOMETRY_MANAGER::SetHighLightSize(unsigned long identifier, float size) {
+  SetHighLightSize(Id(identifier), size);
+}
+void GEOMETRY_MANAGER::SetHighLightSize(ID* record) {
+  SetHighLightSize(record, g_defaultHighLightSize);
+}
+void GEOMETRY_MANAGER::SetHighLightSize(unsigned long identifier) {
+  SetHighLightSize(Id(identifier));
+}
+
+void GEOMETRY_MANAGER::HasRenderQuality(const ID* record, bool& has, bool& applies) const {
+  applies = IsSurfaceKind(record);
+  has = applies && record->HasRenderQuality();
+}
+void GEOMETRY_MANAGER::HasRenderQuality(unsigned long identifier, bool& has, bool& applies) const {
+  HasRenderQuality(Id(identifier), has, applies);
+}
+void GEOMETRY_MANAGER::HasNumIsoLines(const ID* record, bool& has, bool& applies) const {
+  applies = IsSurfaceKind(record);
+  has = applies && record->HasIsoLines();
+}
+void GEOMETRY_MANAGER::HasNumIsoLines(unsigned long identifier, bool& has, bool& applies) const {
+  HasNumIsoLines(Id(identifier), has, applies);
+}
+void GEOMETRY_MANAGER::HasHighLightSize(const ID* record, bool& has, bool& applies) const {
+  applies = IsHighlightKind(record);
+  has = applies && record->HasHighLightSize();
+}
+void GEOMETRY_MANAGER::HasHighLightSize(unsigned long identifier, bool& has, bool& applies) const {
+  HasHighLightSize(Id(identifier), has, applies);
+}
+
+void GEOMETRY_MANAGER::GetDefaultRenderQuality(int& quality) { quality = g_defaultRenderQuality; }
+void GEOMETRY_MANAGER::SetDefaultRenderQuality(int quality) { g_defaultRenderQuality = quality; }
+void GEOMETRY_MANAGER::GetDefaultNumIsoLines(int& u, int& v) {
+  u = g_defaultIsoLinesU;
+  v = g_defaultIsoLinesV;
+}
+void GEOMETRY_MANAGER::SetDefaultNumIsoLines(int u, int v) {
+  g_defaultIsoLinesU = u;
+  g_defaultIsoLinesV = v;
+}
+void GEOMETRY_MANAGER::GetDefaultHighLightSize(float& size) { size = g_defaultHighLightSize; }
+void GEOMETRY_MANAGER::SetDefaultHighLightSize(float size) { g_defaultHighLightSize = size; }
+
+void GEOMETRY_MANAGER::SetKorvelMaterial(unsigned long identifier,
+                                         const tKorvelMaterial& material) {
+  if (ID* r = Id(identifier)) r->SetMaterial(material);
+}
+
+int GEOMETRY_MANAGER::GetKorvelMaterial(unsigned long identifier, tKorvelMaterial& material) const {
+  const ID* r = Id(identifier);
+  if (r == nullptr) return -1;
+  material = r->Material();
+  return 0;
+}
+
+// ---------------------------------------------------------------- labels
+
+std::string GEOMETRY_MANAGER::GetLabelText(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->LabelText() : std::string();
+}
+std::string GEOMETRY_MANAGER::GetLabelFontFamily(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->LabelFontFamily() : std::string();
+}
+SPAposition GEOMETRY_MANAGER::GetLabelPosition(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->GetLabelPosition() : SPAposition(0, 0, 0);
+}
+int GEOMETRY_MANAGER::GetLabelVisibility(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->LabelVisibility() : 0;
+}
+std::uint32_t GEOMETRY_MANAGER::GetLabelFontSize(unsigned long identifier) const {
+  const ID* r = Id(identifier);
+  return r != nullptr ? r->LabelFontSize() : 0;
+}
+bool GEOMETRY_MANAGER::GetLabelColor(unsigned long identifier, double& r, double& g,
+                                     double& b) const {
+  const ID* rec = Id(identifier);
+  if (rec != nullptr) return rec->GetLabelColor(r, g, b);
+  r = g = b = 0.0;
+  return false;
+}
+void GEOMETRY_MANAGER::SetLabelText(unsigned long identifier, const std::string& text) {
+  if (ID* r = Id(identifier)) r->SetLabelText(text);
+}
+void GEOMETRY_MANAGER::SetLabelFontFamily(unsigned long identifier, const std::string& family) {
+  if (ID* r = Id(identifier)) r->SetLabelFontFamily(family);
+}
+void GEOMETRY_MANAGER::SetLabelPosition(unsigned long identifier, const SPAposition& position) {
+  if (ID* r = Id(identifier)) r->SetLabelPosition(position);
+}
+void GEOMETRY_MANAGER::SetLabelVisibility(unsigned long identifier, int visible) {
+  if (ID* r = Id(identifier)) r->SetLabelVisibility(visible);
+}
+void GEOMETRY_MANAGER::SetLabelFontSize(unsigned long identifier, std::uint32_t size) {
+  if (ID* r = Id(identifier)) r->SetLabelFontSize(size);
+}
+void GEOMETRY_MANAGER::SetLabelColor(unsigned long identifier, double r, double g, double b) {
+  if (ID* rec = Id(identifier)) rec->SetLabelColor(r, g, b);
+}
+void GEOMETRY_MANAGER::RemoveLabel(unsigned long identifier) {
+  if (ID* r = Id(identifier)) r->RemoveLabel();
+}
+
+// ---------------------------------------------------------------- individual names
+
+bool GEOMETRY_MANAGER::GetIndividualName(unsigned long identifier, std::string& name) const {
+  const ID* r = Id(identifier);
+  name = r != nullptr ? r->GetIndividualName() : std::string();
+  return !name.empty();
+}
+
+bool GEOMETRY_MANAGER::SetIndividualName(unsigned long identifier, const std::string& name) {
+  const ID_ptr p = HandleOf(Id(identifier));
+  if (!p) return false;
+  if (name.empty()) return RemoveIndividualName(identifier);
+  // A record without entity has nowhere to keep the name: an index entry
+  // would find the object under a name it does not carry.
+  if (p->Entity() == nullptr) return false;
+  if (individualIndex_.count(name) != 0) return false;
+  const std::string old = p->GetIndividualName();
+  if (!old.empty()) {
+    const auto it = individualIndex_.find(old);
+    if (it != individualIndex_.end() && it->second == p) individualIndex_.erase(it);
+  }
+  individualIndex_.emplace(name, p);
+  p->SetIndividualName(name);
+  return true;
+}
+
+bool GEOMETRY_MANAGER::RemoveIndividualName(unsigned long identifier) {
+  ID* r = Id(identifier);
+  if (r == nullptr) return false;
+  const std::string old = r->GetIndividualName();
+  if (old.empty()) return false;
+  const auto it = individualIndex_.find(old);
+  if (it != individualIndex_.end() && it->second.get() == r) individualIndex_.erase(it);
+  r->RemoveIndividualName();
+  return true;
 }

@@ -23,6 +23,8 @@
 #include "geom/id.h"
 #include "geom/layers.h"
 
+class TRIANGLEMESH;
+
 typedef std::list<ID_ptr> ID_ptr_list;
 
 class GEOMETRY_MANAGER {
@@ -85,6 +87,46 @@ class GEOMETRY_MANAGER {
   // in registration order; empty for an unknown identifier.
   ID_ptr_list GetAllFacesOfSurface(unsigned long surface) const;
   ID_ptr_list GetAllConsOfSurface(unsigned long surface) const;
+  // The surface (kind 12) a face or curve on surface lies on: a face's
+  // geometry, a boundary curve's face's geometry, a free curve's owner.
+  ID* GetUnderlyingSurfaceOfConsOrFace(const ID* record) const;
+  ID* GetUnderlyingSurfaceOfConsOrFace(unsigned long identifier) const;
+  void SetUnderlyingSurfaceOfConsOrFace(unsigned long object, unsigned long surface);
+  // Re-attach curves (faces with their boundaries) to the surface, taking
+  // each off the list once done: 0 when all were done, 1 at the first
+  // edge that could not be rebuilt (it and the rest stay in the list).
+  // Modeller errors are raised.
+  int ReCalcAllEdges(ID_ptr_list& curves, SPLINE* surface);
+  int ReCalcAllFaces(ID_ptr_list& faces, SPLINE* surface);
+  // The free curves (the faces) of the record's surface onto the new one;
+  // 0 for a record whose entity is not a B-spline surface.
+  int ReCalcAllEdges(ID* surface_record, SPLINE* surface);
+  int ReCalcAllFaces(ID* surface_record, SPLINE* surface);
+  // The same onto the record's own entity (after it changed in place).
+  int ReCalcAllEdges(ID* surface_record);
+  int ReCalcAllEdges(unsigned long surface);
+  int ReCalcAllFaces(ID* surface_record);
+  // The part of a boundary curve that bounds its face; taken from its
+  // parameter range on first use and kept as an attribute.
+  double FindLowerBoundary(COEDGE* coedge);
+  double FindUpperBoundary(COEDGE* coedge);
+  // B-spline curves (kind 11): the foot of the perpendicular and its
+  // parameter.  Otherwise false with zeros.
+  bool ClosestPoint(const ID* record, double x, double y, double z, double& fx, double& fy,
+                    double& fz, double& t) const;
+  bool ClosestPoint(unsigned long identifier, double x, double y, double z, double& fx, double& fy,
+                    double& fz, double& t) const;
+  // B-spline surfaces (kind 12): the foot, the normal there and (u, v).
+  bool ClosestPoint(const ID* record, double x, double y, double z, double& fx, double& fy,
+                    double& fz, double& nx, double& ny, double& nz, double& u, double& v) const;
+  bool ClosestPoint(unsigned long identifier, double x, double y, double z, double& fx, double& fy,
+                    double& fz, double& nx, double& ny, double& nz, double& u, double& v) const;
+  // Diagnostic print of the object's entity check to standard output (with
+  // the debug flag also the entity's description); a level above 0 sets
+  // the modeller's check level first.  The identifier form always prints
+  // the description.
+  void CheckEntity(const ID* record, int level, bool debug) const;
+  void CheckEntity(unsigned long identifier, int level, bool debug) const;
   // Releases a face's boundary: its curves become free curves on its surface.
   void CleanFace(unsigned long face);
   // Releases a polygon's coedges.
@@ -106,6 +148,116 @@ class GEOMETRY_MANAGER {
   void PrintID(unsigned long identifier) const;
   void PrintType(int type) const;
   void PrintAll() const;
+
+  // ---------------------------------------------------------- display attributes
+  // Render quality and iso-lines apply to surfaces (kinds 10, 12, 14), the
+  // highlight size to planes, surfaces, faces and meshes (7 to 15 without
+  // the curves 9, 11 and 13).  Elsewhere the getters give the process-wide
+  // default with `is_default` set, and the setters do nothing.
+  bool GetShowFlag(const ID* record) const;
+  bool GetShowFlag(const ID_ptr& p) const { return GetShowFlag(p.get()); }
+  bool GetShowFlag(unsigned long identifier) const;
+  void SetShowFlag(ID* record, bool show);
+  void SetShowFlag(const ID_ptr& p, bool show) { SetShowFlag(p.get(), show); }
+  void SetShowFlag(unsigned long identifier, bool show);
+  void GetRenderQuality(const ID* record, int& quality, bool& is_default) const;
+  void GetRenderQuality(const ID_ptr& p, int& quality, bool& is_default) const {
+    GetRenderQuality(p.get(), quality, is_default);
+  }
+  void GetRenderQuality(unsigned long identifier, int& quality, bool& is_default) const;
+  void SetRenderQuality(ID* record, int quality);
+  void SetRenderQuality(const ID_ptr& p, int quality) { SetRenderQuality(p.get(), quality); }
+  void SetRenderQuality(unsigned long identifier, int quality);
+  void SetRenderQuality(ID* record);
+  void SetRenderQuality(const ID_ptr& p) { SetRenderQuality(p.get()); }
+  void SetRenderQuality(unsigned long identifier);
+  void GetNumIsoLines(const ID* record, int& u, int& v, bool& is_default) const;
+  void GetNumIsoLines(const ID_ptr& p, int& u, int& v, bool& is_default) const {
+    GetNumIsoLines(p.get(), u, v, is_default);
+  }
+  void GetNumIsoLines(unsigned long identifier, int& u, int& v, bool& is_default) const;
+  void SetNumIsoLines(ID* record, int u, int v);
+  void SetNumIsoLines(const ID_ptr& p, int u, int v) { SetNumIsoLines(p.get(), u, v); }
+  void SetNumIsoLines(unsigned long identifier, int u, int v);
+  void SetNumIsoLines(ID* record);
+  void SetNumIsoLines(const ID_ptr& p) { SetNumIsoLines(p.get()); }
+  void SetNumIsoLines(unsigned long identifier);
+  void GetHighLightSize(const ID* record, float& size, bool& is_default) const;
+  void GetHighLightSize(const ID_ptr& p, float& size, bool& is_default) const {
+    GetHighLightSize(p.get(), size, is_default);
+  }
+  void GetHighLightSize(unsigned long identifier, float& size, bool& is_default) const;
+  void SetHighLightSize(ID* record, float size);
+  void SetHighLightSize(const ID_ptr& p, float size) { SetHighLightSize(p.get(), size); }
+  void SetHighLightSize(unsigned long identifier, float size);
+  void SetHighLightSize(ID* record);
+  void SetHighLightSize(const ID_ptr& p) { SetHighLightSize(p.get()); }
+  void SetHighLightSize(unsigned long identifier);
+  // `has`: the entity carries the value's attribute(s); `applies`: the
+  // value means something for the object's kind.
+  void HasRenderQuality(const ID* record, bool& has, bool& applies) const;
+  void HasRenderQuality(unsigned long identifier, bool& has, bool& applies) const;
+  void HasNumIsoLines(const ID* record, bool& has, bool& applies) const;
+  void HasNumIsoLines(unsigned long identifier, bool& has, bool& applies) const;
+  void HasHighLightSize(const ID* record, bool& has, bool& applies) const;
+  void HasHighLightSize(unsigned long identifier, bool& has, bool& applies) const;
+  static void GetDefaultRenderQuality(int& quality);
+  static void SetDefaultRenderQuality(int quality);
+  static void GetDefaultNumIsoLines(int& u, int& v);
+  static void SetDefaultNumIsoLines(int u, int v);
+  static void GetDefaultHighLightSize(float& size);
+  static void SetDefaultHighLightSize(float size);
+  void SetKorvelMaterial(unsigned long identifier, const tKorvelMaterial& material);
+  // 0 with the material; -1 for an unknown identifier (output untouched).
+  int GetKorvelMaterial(unsigned long identifier, tKorvelMaterial& material) const;
+
+  // ---------------------------------------------------------- labels and individual names
+  // Unknown identifiers give empty strings, 0, 0, 0 and 0 and change nothing.
+  std::string GetLabelText(unsigned long identifier) const;
+  std::string GetLabelFontFamily(unsigned long identifier) const;
+  SPAposition GetLabelPosition(unsigned long identifier) const;
+  int GetLabelVisibility(unsigned long identifier) const;
+  std::uint32_t GetLabelFontSize(unsigned long identifier) const;
+  bool GetLabelColor(unsigned long identifier, double& r, double& g, double& b) const;
+  void SetLabelText(unsigned long identifier, const std::string& text);
+  void SetLabelFontFamily(unsigned long identifier, const std::string& family);
+  void SetLabelPosition(unsigned long identifier, const SPAposition& position);
+  void SetLabelVisibility(unsigned long identifier, int visible);
+  void SetLabelFontSize(unsigned long identifier, std::uint32_t size);
+  void SetLabelColor(unsigned long identifier, double r, double g, double b);
+  void RemoveLabel(unsigned long identifier);
+  // True when the object has a non-empty individual name (filled in).
+  bool GetIndividualName(unsigned long identifier, std::string& name) const;
+  // Individual names are unique in the store: a name in use (also by the
+  // object itself) is refused with false; an empty name removes the
+  // object's individual name.  False for an unknown identifier and for an
+  // object without entity (it cannot carry the name).
+  bool SetIndividualName(unsigned long identifier, const std::string& name);
+  // True when a name was removed.
+  bool RemoveIndividualName(unsigned long identifier);
+
+  // ---------------------------------------------------------- transforms
+  // Angles in radians.  Nothing happens for no record.  The object keeps its
+  // identifier, name, layer, label, individual name and material; modeller
+  // failures leave its geometry (they are raised for polygons).
+  void TranslateEntity(ID* record, double dx, double dy, double dz);
+  void TranslateEntity(unsigned long identifier, double dx, double dy, double dz);
+  // About the axis through the origin.
+  void RotateEntity(ID* record, double angle, double ax, double ay, double az);
+  void RotateEntity(unsigned long identifier, double angle, double ax, double ay, double az);
+  // In the plane through p with normal n.
+  void ReflectEntity(ID* record, double px, double py, double pz, double nx, double ny, double nz);
+  void ReflectEntity(unsigned long identifier, double px, double py, double pz, double nx,
+                     double ny, double nz);
+  // The matrix in rows (nine values), then the translation.
+  void TransformEntity(ID* record, const double m[9], const double t[3]);
+  void TransformEntity(unsigned long identifier, const double m[9], const double t[3]);
+  // About the centre.  Unequal factors rebuild B-spline curves and surfaces
+  // from their scaled control points (faces and curves on a surface follow
+  // it) and move mesh vertices directly.
+  void ScaleEntity(ID* record, double cx, double cy, double cz, double sx, double sy, double sz);
+  void ScaleEntity(unsigned long identifier, double cx, double cy, double cz, double sx, double sy,
+                   double sz);
 
   // ---------------------------------------------------------- groups
   // Adds the member to the group.  A group record that is not a group, a
@@ -220,6 +372,17 @@ class GEOMETRY_MANAGER {
   // surface object's entity.
   ID_ptr_list ObjectsOnSurface(unsigned long surface, int kind,
                                const ENTITY* (*surface_of)(const ENTITY*)) const;
+  double FindBoundary(const char* name, COEDGE* coedge, bool lower);
+  void DeleteCurveEdge(COEDGE* coedge) const;
+  void TransformEntity(ID* record, const SPAtransf& t);
+  static void transform_loop(LOOP* loop, const SPAtransf& t);
+  void scale_bspline_curve(ID* record, INTCURVE* curve, const SPAtransf& t);
+  void scale_bspline_surface(ID* record, SPLINE* surface, const SPAtransf& t);
+  static void scale_trimesh(TRIANGLEMESH* mesh, const SPAtransf& t);
+  // Moves the coedge's parameter-space curve onto the surface and rebuilds
+  // its edge; the result of insertEdge.
+  static int MoveCoedge(COEDGE* coedge, SPLINE* surface, double start, double end,
+                        VERTEX* start_vertex, VERTEX* end_vertex);
   void AppendMembers(const ID* group, ID_ptr_list& out, bool recursive, int depth) const;
   void CountMembers(const ID* group, bool recursive, long* objects, long* groups, int depth) const;
 

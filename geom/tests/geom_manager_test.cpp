@@ -2,12 +2,27 @@
 // layers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Mat.hxx>
+
+#include "base/memory.h"
+#include "geom/cad_services.h"
 #include "geom/geom_manager.h"
+#include "geom/korvel_material_attrib.h"
+#include "geom/tests/surface_fixture.h"
+#include "geom/trianglemesh.h"
+#include "platform/modeller/check.h"
+#include "platform/modeller/queries.h"
 #include "platform/modeller/savres.h"
 #include "testsupport/scoped_env.h"
 
@@ -602,6 +617,546 @@ TEST_F(Loading, NamedLayersSteerTheMix) {
   EXPECT_EQ(three->Layer(), 3) << "a default name steers to its layer";
   EXPECT_EQ(plain->Layer(), 10) << "layer 0 has a name of its own";
   in[0]->lose();
+}
+
+}  // namespace
+
+namespace {
+
+// Restores the process-wide display defaults after a test.
+struct DisplayDefaults {
+  DisplayDefaults() {
+    GEOMETRY_MANAGER::GetDefaultRenderQuality(quality);
+    GEOMETRY_MANAGER::GetDefaultNumIsoLines(u, v);
+    GEOMETRY_MANAGER::GetDefaultHighLightSize(size);
+  }
+  ~DisplayDefaults() {
+    GEOMETRY_MANAGER::SetDefaultRenderQuality(quality);
+    GEOMETRY_MANAGER::SetDefaultNumIsoLines(u, v);
+    GEOMETRY_MANAGER::SetDefaultHighLightSize(size);
+  }
+  int quality, u, v;
+  float size;
+};
+
+}  // namespace
+
+TEST_F(Manager, DisplayValuesApplyToTheirKindsOnly) {
+  const DisplayDefaults keep;
+  int q = 0, u = 0, v = 0;
+  float s = 0;
+  bool is_default = false, has = true, applies = true;
+  GEOMETRY_MANAGER::GetDefaultRenderQuality(q);
+  GEOMETRY_MANAGER::GetDefaultNumIsoLines(u, v);
+  GEOMETRY_MANAGER::GetDefaultHighLightSize(s);
+  EXPECT_EQ(q, 2);
+  EXPECT_EQ(u, 3);
+  EXPECT_EQ(v, 3);
+  EXPECT_EQ(s, 26.0f);
+
+  struct Case {
+    KORVELTypes kind;
+    bool surface;    // render quality and iso-lines
+    bool highlight;  // highlight size
+  };
+  const Case cases[] = {
+      {KORVEL_POINT, false, false},
+      {KORVEL_LINE, false, false},
+      {KORVEL_POLYGON, false, false},
+      {KORVEL_PLANE_NO_ENTITY, false, true},
+      {KORVEL_PLANE, false, true},
+      {KORVEL_POLYNOMIAL_CURVE, false, false},
+      {KORVEL_POLYNOMIAL_SURFACE, true, true},
+      {KORVEL_BSPLINE_CURVE, false, false},
+      {KORVEL_BSPLINE_SURFACE, true, true},
+      {KORVEL_CONS, false, false},
+      {KORVEL_FACE, true, true},
+      {KORVEL_TRIANGLE_MESH, false, true},
+      {KORVEL_SPHERE, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+    const unsigned long id = gm->CreateObject(c.kind, "", 0)->Identifier();
+    gm->SetRenderQuality(id, 4);
+    gm->SetNumIsoLines(id, 6, 8);
+    gm->SetHighLightSize(id, 40.0f);
+    gm->GetRenderQuality(id, q, is_default);
+    EXPECT_EQ(q, c.surface ? 4 : 2);
+    EXPECT_EQ(is_default, !c.surface);
+    gm->GetNumIsoLines(id, u, v, is_default);
+    EXPECT_EQ(u, c.surface ? 6 : 3);
+    EXPECT_EQ(v, c.surface ? 8 : 3);
+    EXPECT_EQ(is_default, !c.surface);
+    gm->GetHighLightSize(id, s, is_default);
+    EXPECT_EQ(s, c.highlight ? 40.0f : 26.0f);
+    EXPECT_EQ(is_default, !c.highlight);
+    // Kinds without entity (7, 10) have nothing to carry the value.
+    const bool entity = gm->GetEntity(id) != nullptr;
+    gm->HasRenderQuality(id, has, applies);
+    EXPECT_EQ(has, c.surface && entity);
+    EXPECT_EQ(applies, c.surface);
+    gm->HasNumIsoLines(id, has, applies);
+    EXPECT_EQ(has, c.surface && entity);
+    gm->HasHighLightSize(id, has, applies);
+    EXPECT_EQ(has, c.highlight && entity);
+    EXPECT_EQ(applies, c.highlight);
+  }
+
+  // A new face answers "not set, applies"; setting it makes the attribute.
+  const unsigned long face = gm->CreateObject(KORVEL_FACE, "F", 0)->Identifier();
+  gm->HasRenderQuality(face, has, applies);
+  EXPECT_FALSE(has);
+  EXPECT_TRUE(applies);
+  // Changed defaults reach objects only through the default-taking setters.
+  GEOMETRY_MANAGER::SetDefaultNumIsoLines(5, 7);
+  GEOMETRY_MANAGER::SetDefaultRenderQuality(1);
+  GEOMETRY_MANAGER::SetDefaultHighLightSize(12.5f);
+  const unsigned long later = gm->CreateObject(KORVEL_FACE, "G", 0)->Identifier();
+  gm->SetNumIsoLines(later);
+  gm->SetRenderQuality(later);
+  gm->SetHighLightSize(later);
+  gm->GetNumIsoLines(later, u, v, is_default);
+  EXPECT_EQ(u, 5);
+  EXPECT_EQ(v, 7);
+  gm->GetRenderQuality(later, q, is_default);
+  EXPECT_EQ(q, 1);
+  gm->GetHighLightSize(later, s, is_default);
+  EXPECT_EQ(s, 12.5f);
+  gm->GetNumIsoLines(face, u, v, is_default);
+  EXPECT_EQ(u, 3);
+  EXPECT_EQ(v, 3);
+  gm->HasRenderQuality(later, has, applies);
+  EXPECT_TRUE(has);
+  // Unknown objects: defaults, shown, nothing applies.
+  gm->GetRenderQuality(999999ul, q, is_default);
+  EXPECT_EQ(q, 1);
+  EXPECT_TRUE(is_default);
+  EXPECT_TRUE(gm->GetShowFlag(999999ul));
+  gm->HasHighLightSize(999999ul, has, applies);
+  EXPECT_FALSE(has || applies);
+}
+
+TEST_F(Manager, ShowFlagAndMaterialByIdentifier) {
+  ID* p = Point("P");
+  gm->SetShowFlag(p->Identifier(), false);
+  EXPECT_FALSE(gm->GetShowFlag(p->Identifier()));
+  EXPECT_NE(FindNamedAttrib<ATTRIB_GEN_INTEGER>(p->Entity(), "Show"), nullptr);
+  gm->SetShowFlag(p->Identifier(), true);
+  EXPECT_TRUE(gm->GetShowFlag(p->Identifier()));
+  EXPECT_EQ(FindNamedAttrib<ATTRIB_GEN_INTEGER>(p->Entity(), "Show"), nullptr);
+
+  const tKorvelMaterial red{1.0f, 0.0f, 0.0f, 0.5f, 0.25f, 0.1f, 0.0f};
+  gm->SetKorvelMaterial(p->Identifier(), red);
+  tKorvelMaterial out{};
+  EXPECT_EQ(gm->GetKorvelMaterial(p->Identifier(), out), 0);
+  EXPECT_EQ(std::memcmp(&out, &red, sizeof out), 0);
+  EXPECT_NE(find_leaf_attrib(p->Entity(), ATTRIB_KORVEL_MATERIAL::type_number()), nullptr);
+  tKorvelMaterial untouched{9, 9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(gm->GetKorvelMaterial(999999ul, untouched), -1);
+  EXPECT_EQ(untouched.r, 9.0f);
+}
+
+// ---------------------------------------------------------------- faces and curves on surfaces
+
+namespace {
+
+using korvel_test::Line2d;
+using korvel_test::Near;
+using korvel_test::SurfacePoint;
+using korvel_test::WavySurface;
+
+// One surface with a face bounded by four curves (a square in parameter
+// space) and two free curves.
+class OnSurface : public Manager {
+ protected:
+  void SetUp() override {
+    Manager::SetUp();
+    geometry = WavySurface(0.0);
+    surface = gm->CreateObject(new SPLINE(bs3_surface_of(geometry)), KORVEL_BSPLINE_SURFACE, true);
+    korvel_test::FaceWithCurves(gm, surface, face, bound, free);
+  }
+  COEDGE* Coedge(const ID* r) const { return dynamic_cast<COEDGE*>(r->Entity()); }
+  // Every edge end of the curve lies on the surface at the curve's ends,
+  // and a ring's neighbours share their vertices.
+  void ExpectOn(const Handle(Geom_BSplineSurface) & s, const COEDGE* c, double u0, double v0,
+                double u1, double v1) const {
+    ASSERT_NE(c->edge(), nullptr);
+    EXPECT_TRUE(Near(c->start()->geometry()->coords(), SurfacePoint(s, u0, v0), 1e-9));
+    EXPECT_TRUE(Near(c->end()->geometry()->coords(), SurfacePoint(s, u1, v1), 1e-9));
+  }
+  Handle(Geom_BSplineSurface) geometry;
+  ID* surface = nullptr;
+  ID* face = nullptr;
+  ID* bound[4] = {};
+  ID* free[2] = {};
+};
+
+TEST_F(OnSurface, SurfacesFacesAndCurvesFindEachOther) {
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(face->Identifier()), surface);
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(bound[2]), surface);  // through loop and face
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(free[1]), surface);   // its owner
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(surface), nullptr);
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(gm->CreateObject(KORVEL_CONS, "", 0)), nullptr);
+  EXPECT_EQ(Names(gm->GetAllConsOfSurface(surface->Identifier())), (Strings{"free0", "free1"}));
+
+  tGeoIDList list{0, nullptr, nullptr, nullptr};
+  EXPECT_EQ(ObjectsOnSurface(20309, surface->Identifier(), &list), 0);
+  ASSERT_EQ(list.count, 3);
+  EXPECT_EQ(list.localIDs[0], static_cast<long>(face->Identifier()));
+  EXPECT_EQ(list.types[0], korvel_type_to_kgs_type(KORVEL_FACE));
+  EXPECT_EQ(list.localIDs[1], static_cast<long>(free[0]->Identifier()));
+  EXPECT_EQ(list.localIDs[2], static_cast<long>(free[1]->Identifier()));
+  MemFreeF2(&list.types, __FILE__, __LINE__);
+  MemFreeF2(&list.localIDs, __FILE__, __LINE__);
+  MemFreeF2(&list.globalIDs, __FILE__, __LINE__);
+  tGeoIDList untouched{-5, nullptr, nullptr, nullptr};
+  EXPECT_EQ(ObjectsOnSurface(20308, surface->Identifier(), &untouched), 1);
+  EXPECT_EQ(untouched.count, -5);
+
+  // Bounds come from the range once, then from the attribute.
+  COEDGE* c = Coedge(bound[1]);
+  EXPECT_EQ(FindNamedAttrib<ATTRIB_GEN_REAL>(c, "curveOnSurfaceLower"), nullptr);
+  EXPECT_EQ(gm->FindLowerBoundary(c), 0.0);
+  EXPECT_EQ(gm->FindUpperBoundary(c), 1.0);
+  ASSERT_NE(FindNamedAttrib<ATTRIB_GEN_REAL>(c, "curveOnSurfaceLower"), nullptr);
+  api_add_generic_named_attribute(c, "curveOnSurfaceLower", 0.25);
+  EXPECT_EQ(gm->FindLowerBoundary(c), 0.25);
+  int count = 0;
+  for (const ATTRIB* a = c->attrib(); a != nullptr; a = a->next())
+    count += dynamic_cast<const ATTRIB_GEN_REAL*>(a) != nullptr ? 1 : 0;
+  EXPECT_EQ(count, 2);
+
+  // A curve moves to another surface only from a surface.
+  ID* other =
+      gm->CreateObject(new SPLINE(bs3_surface_of(WavySurface(1.0))), KORVEL_BSPLINE_SURFACE, true);
+  gm->SetUnderlyingSurfaceOfConsOrFace(bound[0]->Identifier(), other->Identifier());
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(bound[0]), surface);
+  gm->SetUnderlyingSurfaceOfConsOrFace(free[0]->Identifier(), other->Identifier());
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(free[0]), other);
+  gm->SetUnderlyingSurfaceOfConsOrFace(face->Identifier(), other->Identifier());
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(face->Identifier()), other);
+}
+
+TEST_F(OnSurface, ReplacedSurfaceTakesFacesAndCurvesAlong) {
+  const Handle(Geom_BSplineSurface) lifted = WavySurface(2.5);
+  auto* next = new SPLINE(bs3_surface_of(lifted));
+  EXPECT_EQ(gm->ReCalcAllFaces(surface, next), 0);
+  EXPECT_EQ(gm->ReCalcAllEdges(surface, next), 0);
+  surface->ReplaceEntity(next);
+  next->add();  // the record's use, as an adopted surface has it
+
+  EXPECT_EQ(dynamic_cast<FACE*>(face->Entity())->geometry(), next);
+  const double corner[5][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}, {0.2, 0.2}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ExpectOn(lifted, Coedge(bound[i]), corner[i][0], corner[i][1], corner[i + 1][0],
+             corner[i + 1][1]);
+    EXPECT_EQ(Coedge(bound[i])->end(), Coedge(bound[(i + 1) % 4])->start());  // closed
+  }
+  for (int i = 0; i < 2; ++i) {
+    ExpectOn(lifted, Coedge(free[i]), 0.1, 0.1 + 0.5 * i, 0.9, 0.3 + 0.5 * i);
+    EXPECT_EQ(Coedge(free[i])->owner(), next);
+  }
+  EXPECT_EQ(Names(gm->GetAllFacesOfSurface(surface->Identifier())), Strings{"F"});
+  EXPECT_EQ(Names(gm->GetAllConsOfSurface(surface->Identifier())), (Strings{"free0", "free1"}));
+  // Records that are not surfaces, and unknown ones, do nothing.
+  EXPECT_EQ(gm->ReCalcAllEdges(face, next), 0);
+  EXPECT_EQ(gm->ReCalcAllEdges(987654ul), 0);
+  // A curve without parameter-space curve stops the re-attachment.
+  ID_ptr_list curves{ID_ptr(free[0]), ID_ptr(gm->CreateObject(KORVEL_CONS, "bare", 0)),
+                     ID_ptr(free[1])};
+  EXPECT_EQ(gm->ReCalcAllEdges(curves, next), 1);
+  EXPECT_EQ(curves.size(), 2u);
+
+  // Deleting the surface takes the face, then the curves.
+  gm->DeleteObject(surface->Identifier());
+  EXPECT_EQ(gm->SizeOfType(KORVEL_FACE), 0);
+  EXPECT_EQ(Names(gm->ListObjects(KORVEL_CONS)), Strings{"bare"});
+}
+
+TEST_F(OnSurface, ClosestPointsAgreeWithProjection) {
+  const double probes[][3] = {{3.0, 4.0, 5.0}, {9.5, 0.5, -2.0}, {5.0, 5.0, 0.1}};
+  for (const auto& q : probes) {
+    double f[3], n[3], u = 0, v = 0;
+    ASSERT_TRUE(gm->ClosestPoint(surface->Identifier(), q[0], q[1], q[2], f[0], f[1], f[2], n[0],
+                                 n[1], n[2], u, v));
+    GeomAPI_ProjectPointOnSurf proj(gp_Pnt(q[0], q[1], q[2]), geometry);
+    ASSERT_GT(proj.NbPoints(), 0);
+    double pu = 0, pv = 0;
+    proj.LowerDistanceParameters(pu, pv);
+    EXPECT_NEAR(u, pu, 1e-9);
+    EXPECT_NEAR(v, pv, 1e-9);
+    EXPECT_TRUE(Near(SPAposition(f[0], f[1], f[2]), SurfacePoint(geometry, pu, pv), 1e-9));
+    gp_Vec du, dv;
+    gp_Pnt p;
+    geometry->D1(pu, pv, p, du, dv);
+    const gp_Vec cross = du.Crossed(dv).Normalized().Crossed(gp_Vec(n[0], n[1], n[2]));
+    EXPECT_LT(cross.Magnitude(), 1e-9);  // parallel
+  }
+
+  // A B-spline curve: the 3D curve of a free curve.
+  const auto* edge = Coedge(free[0])->edge();
+  ID* curve = gm->CreateObject(edge->geometry(), KORVEL_BSPLINE_CURVE, "C", 0);
+  const Handle(Geom_BSplineCurve)& c = dynamic_cast<INTCURVE*>(curve->Entity())->def()->curve;
+  double f[3], t = -1;
+  ASSERT_TRUE(gm->ClosestPoint(curve->Identifier(), 4, 4, 4, f[0], f[1], f[2], t));
+  GeomAPI_ProjectPointOnCurve proj(gp_Pnt(4, 4, 4), c);
+  EXPECT_NEAR(t, proj.LowerDistanceParameter(), 1e-9);
+  EXPECT_LT(proj.NearestPoint().Distance(gp_Pnt(f[0], f[1], f[2])), 1e-9);
+
+  // A point object: false and zeros.
+  const unsigned long point = Point("P")->Identifier();
+  double x = 1, y = 1, z = 1, nx = 1, ny = 1, nz = 1, u = 1, v = 1;
+  EXPECT_FALSE(gm->ClosestPoint(point, 1, 2, 3, x, y, z, t));
+  EXPECT_EQ(x + y + z + t, 0.0);
+  EXPECT_FALSE(gm->ClosestPoint(point, 1, 2, 3, x, y, z, nx, ny, nz, u, v));
+  EXPECT_EQ(x + y + z + nx + ny + nz + u + v, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnSurface, CheckEntityPrintsFindings) {
+  gm->SetKorvelMaterial(face->Identifier(), tKorvelMaterial{0.5f, 0.25f, 1, 0.2f, 0.8f, 0.1f, 1});
+  const std::string head =
+      "\n\nchecking entity 'F' (layer = 0, material = [0.500, 0.250, 1.000],\n"
+      "           am = 0.200, di = 0.800, sp = 0.100, al = 1.000)\n"
+      "with level 30\n\n"
+      "---------- acis check-entity begin ----------\n";
+  testing::internal::CaptureStdout();
+  gm->CheckEntity(face, 30, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            head + "0 problem(s) found in face\n---------- acis check-entity end ----------\n");
+
+  // Broken: one vertex moved off its curve, one ring link cut.
+  dynamic_cast<COEDGE*>(bound[1]->Entity())->start()->geometry()->set_coords(SPAposition(0, 0, 9));
+  dynamic_cast<COEDGE*>(bound[3]->Entity())->set_next(nullptr);
+  testing::internal::CaptureStdout();
+  gm->CheckEntity(face, 30, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            head +
+                "face: predecessor does not lead on\n"  // the first coedge's, cut
+                "face: end vertex off the curve\n"      // the first edge's end
+                "face: start vertex off the curve\n"    // the second edge's start
+                "face: coedge start off its edge\n"
+                "face: open ring\n"
+                "5 problem(s) found in face\n"
+                "---------- acis check-entity end ----------\n");
+
+  // Level 0 leaves the option alone; a refused level is reported.
+  ASSERT_TRUE(api_set_int_option("check_level", 40).ok());
+  testing::internal::CaptureStdout();
+  gm->CheckEntity(face->Identifier(), 0, false);  // the identifier form adds the description
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(get_int_option("check_level"), 40);
+  EXPECT_NE(out.find("with level 0\n"), std::string::npos);
+  EXPECT_NE(out.find("\n---------- acis debug-entity begin ----------\nface\n"), std::string::npos);
+  EXPECT_NE(out.find("---------- acis debug-entity end ----------\n\n"), std::string::npos);
+  testing::internal::CaptureStdout();
+  gm->CheckEntity(face, 5, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("*** Error setting option 'check_level'\n"
+                                                         "  Acis-Errornumber 1\n",
+                                                         0),
+            0u);
+  EXPECT_EQ(get_int_option("check_level"), 40);
+  api_set_int_option("check_level", 20);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- transforms
+
+namespace {
+
+// An affine map p -> M p + T, the oracle of the transforms.
+struct Affine {
+  double m[3][3];
+  double t[3];
+  SPAposition operator()(const SPAposition& p) const {
+    gp_GTrsf g;
+    g.SetVectorialPart(
+        gp_Mat(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]));
+    g.SetTranslationPart(gp_XYZ(t[0], t[1], t[2]));
+    gp_XYZ x(p.x(), p.y(), p.z());
+    g.Transforms(x);
+    return SPAposition(x.X(), x.Y(), x.Z());
+  }
+};
+
+// 50 points of the object's geometry (for a polygon: its vertices and
+// points of its edge curves).
+std::vector<SPAposition> Sample(const ENTITY* e) {
+  std::vector<SPAposition> out;
+  auto edge = [&out](const EDGE* ed) {
+    out.push_back(ed->start()->geometry()->coords());
+    out.push_back(ed->end()->geometry()->coords());
+    for (int i = 0; i < 50; ++i) {
+      const double s = ed->start_param() + (ed->end_param() - ed->start_param()) * i / 49.0;
+      if (const auto* el = dynamic_cast<const ELLIPSE*>(ed->geometry()))
+        out.push_back(el->eval_position(s));
+      else if (const auto* st = dynamic_cast<const STRAIGHT*>(ed->geometry()))
+        out.push_back(st->eval_position(s));
+    }
+  };
+  if (const auto* p = dynamic_cast<const APOINT*>(e)) {
+    out.push_back(p->coords());
+  } else if (const auto* ed = dynamic_cast<const EDGE*>(e)) {
+    edge(ed);
+  } else if (const auto* l = dynamic_cast<const LOOP*>(e)) {
+    const COEDGE* c = l->start();
+    do {
+      edge(c->edge());
+      c = c->next();
+    } while (c != nullptr && c != l->start());
+  } else if (const auto* ic = dynamic_cast<const INTCURVE*>(e)) {
+    const Handle(Geom_BSplineCurve)& g = ic->def()->curve;
+    for (int i = 0; i < 50; ++i) {
+      const gp_Pnt q =
+          g->Value(g->FirstParameter() + (g->LastParameter() - g->FirstParameter()) * i / 49.0);
+      out.emplace_back(q.X(), q.Y(), q.Z());
+    }
+  } else if (const auto* s = dynamic_cast<const SPLINE*>(e)) {
+    for (int i = 0; i < 50; ++i)
+      out.push_back(SurfacePoint(s->def()->surface, i / 49.0, (i % 7) / 6.0));
+  } else if (const auto* m = dynamic_cast<const TRIANGLEMESH*>(e)) {
+    for (long i = 0; i < m->get_num_of_vertices(); ++i) out.push_back(m->get_vertex(i));
+  }
+  return out;
+}
+
+EDGE* StraightEdge(const SPAposition& a, const SPAposition& b) {
+  return new EDGE(new VERTEX(new APOINT(a)), new VERTEX(new APOINT(b)),
+                  new STRAIGHT(a, normalise(b - a)), false, 0.0, distance_to_point(a, b));
+}
+
+TEST_F(OnSurface, TransformsMapEveryKindLikeItsMatrix) {
+  // A triangle polygon, an arc, a B-spline curve, a point, a mesh.
+  auto* e0 = StraightEdge(SPAposition(0, 0, 0), SPAposition(4, 0, 0));
+  auto* e1 =
+      new EDGE(e0->end(), new VERTEX(new APOINT(SPAposition(0, 3, 0))),
+               new STRAIGHT(SPAposition(4, 0, 0), normalise(SPAvector(-4, 3, 0))), false, 0.0, 5.0);
+  auto* e2 =
+      new EDGE(e1->end(), e0->start(), new STRAIGHT(SPAposition(0, 3, 0), SPAunit_vector(0, -1, 0)),
+               false, 0.0, 3.0);
+  auto* c0 = new COEDGE(e0, false, nullptr, nullptr);
+  auto* c1 = new COEDGE(e1, false, c0, nullptr);
+  auto* c2 = new COEDGE(e2, false, c1, c0);
+  auto* loop = new LOOP(c0, nullptr);
+  for (COEDGE* c : {c0, c1, c2}) c->set_owner(loop);
+  auto* ellipse = new ELLIPSE(SPAposition(1, 2, 3), SPAunit_vector(0, 0, 1), SPAvector(2, 0, 0), 1);
+  auto* arc =
+      new EDGE(new VERTEX(new APOINT(ellipse->eval_position(0.3))),
+               new VERTEX(new APOINT(ellipse->eval_position(2.0))), ellipse, false, 0.3, 2.0);
+  auto* mesh = new TRIANGLEMESH();
+  mesh->set_num_of_vertices(3);
+  mesh->set_num_of_normals(1);
+  mesh->set_vertex(0, SPAposition(1, 0, 0));
+  mesh->set_vertex(1, SPAposition(0, 1, 0));
+  mesh->set_vertex(2, SPAposition(0, 0, 1));
+  mesh->set_normal(0, SPAvector(0, 0, 1));
+  ID* objects[] = {
+      gm->CreateObject(loop, KORVEL_POLYGON, true),
+      gm->CreateObject(arc, KORVEL_CIRCLE, true),
+      gm->CreateObject(Coedge(free[0])->edge()->geometry(), KORVEL_BSPLINE_CURVE, "C", 0),
+      gm->CreateObject(new APOINT(SPAposition(2, -1, 5)), KORVEL_POINT, true),
+      gm->CreateObject(mesh, KORVEL_TRIANGLE_MESH, true),
+      surface,
+  };
+  ID* curve = objects[2];
+  curve->SetLabelText("lever");
+  gm->SetIndividualName(curve->Identifier(), "Lever");
+  gm->SetKorvelMaterial(curve->Identifier(),
+                        tKorvelMaterial{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f});
+  gm->SetLayer(curve, 7);
+
+  struct Case {
+    const char* what;
+    std::function<void(unsigned long)> apply;
+    Affine map;
+  };
+  const double c = std::cos(0.7), s = std::sin(0.7);
+  const double mat[9] = {1, 0.5, 0, 0, 2, 0.25, 0.1, 0, 1};
+  const double move[3] = {1, -2, 3};
+  const Case cases[] = {
+      {"translate",
+       [&](unsigned long id) { gm->TranslateEntity(id, 1, 2, 3); },
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 2, 3}}},
+      {"rotate about z",
+       [&](unsigned long id) { gm->RotateEntity(id, 0.7, 0, 0, 1); },
+       {{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}, {0, 0, 0}}},
+      {"reflect in z = 1",
+       [&](unsigned long id) { gm->ReflectEntity(id, 0, 0, 1, 0, 0, 1); },
+       {{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {0, 0, 2}}},
+      {"uniform scale",
+       [&](unsigned long id) { gm->ScaleEntity(id, 1, 0, 0, 2, 2, 2); },
+       {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, {-1, 0, 0}}},
+      {"non-uniform scale",
+       [&](unsigned long id) { gm->ScaleEntity(id, 1, 1, 1, 2, 0.5, 3); },
+       {{{2, 0, 0}, {0, 0.5, 0}, {0, 0, 3}}, {-1, 0.5, -2}}},
+      {"general matrix",
+       [&](unsigned long id) { gm->TransformEntity(id, mat, move); },
+       {{{1, 0.5, 0}, {0, 2, 0.25}, {0.1, 0, 1}}, {1, -2, 3}}},
+  };
+  for (const Case& k : cases) {
+    for (ID* o : objects) {
+      SCOPED_TRACE(testing::Message() << k.what << ", kind " << o->Type());
+      const std::uint32_t id = o->Identifier();
+      const std::vector<SPAposition> before = Sample(o->Entity());
+      const SPAvector normal = mesh->get_normal(0);
+      k.apply(id);
+      // A non-uniform scale moves mesh vertices only; normals stay.
+      if (o->Entity() == mesh && std::string(k.what) == "non-uniform scale") {
+        EXPECT_EQ(distance_to_point(SPAposition() + mesh->get_normal(0), SPAposition() + normal),
+                  0.0);
+      }
+      ASSERT_EQ(gm->Id(id), o);
+      const std::vector<SPAposition> after = Sample(o->Entity());
+      ASSERT_EQ(after.size(), before.size());
+      for (size_t i = 0; i < before.size(); ++i)
+        ASSERT_TRUE(Near(after[i], k.map(before[i]), 1e-9)) << "point " << i;
+    }
+  }
+  // The curve kept its identity through the rebuilds.
+  EXPECT_EQ(gm->Id(std::string("C")), curve);
+  EXPECT_EQ(gm->Id(std::string("Lever")), curve);
+  EXPECT_EQ(curve->LabelText(), "lever");
+  EXPECT_EQ(curve->Layer(), 7);
+  EXPECT_EQ(curve->Material().al, 0.7f);
+  EXPECT_EQ(FindNamedAttrib<ATTRIB_GEN_STRING>(curve->Entity(), "IndividualName")->string_value(),
+            std::string("Lever"));
+}
+
+TEST_F(OnSurface, NonUniformScaleOfAFaceRebuildsItsSurface) {
+  ENTITY* old = surface->Entity();
+  gm->ScaleEntity(face->Identifier(), 0, 0, 0, 2, 1, 0.5);
+  ASSERT_NE(surface->Entity(), old);
+  const Handle(Geom_BSplineSurface)& scaled =
+      dynamic_cast<SPLINE*>(surface->Entity())->def()->surface;
+  for (int i = 0; i < 10; ++i) {
+    const SPAposition p = SurfacePoint(geometry, i / 9.0, 1 - i / 9.0);
+    EXPECT_TRUE(Near(SurfacePoint(scaled, i / 9.0, 1 - i / 9.0),
+                     SPAposition(2 * p.x(), p.y(), 0.5 * p.z()), 1e-9));
+  }
+  EXPECT_EQ(dynamic_cast<FACE*>(face->Entity())->geometry(), surface->Entity());
+  const double corner[5][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}, {0.2, 0.2}};
+  for (int i = 0; i < 4; ++i) {
+    ExpectOn(scaled, Coedge(bound[i]), corner[i][0], corner[i][1], corner[i + 1][0],
+             corner[i + 1][1]);
+    EXPECT_EQ(Coedge(bound[i])->end(), Coedge(bound[(i + 1) % 4])->start());
+  }
+  ExpectOn(scaled, Coedge(free[1]), 0.1, 0.6, 0.9, 0.8);
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(free[1]), surface);
+
+  // A sphere cannot follow a non-uniform scale: it stays as it was.
+  ID* ball = gm->CreateObject(new SPHERE(SPAposition(1, 2, 3), 4), KORVEL_SPHERE, true);
+  gm->ScaleEntity(ball, 0, 0, 0, 1, 2, 3);
+  const auto* sphere = dynamic_cast<SPHERE*>(ball->Entity());
+  EXPECT_EQ(sphere->radius(), 4.0);
+  EXPECT_EQ(sphere->centre().y(), 2.0);
+  gm->ScaleEntity(ball, 0, 0, 0, 2, 2, 2);
+  EXPECT_EQ(sphere->radius(), 8.0);
+  EXPECT_EQ(sphere->centre().z(), 6.0);
 }
 
 }  // namespace

@@ -165,6 +165,8 @@ class SUBSHELL : public ENTITY {
 
 class FACE : public ENTITY {
   SPA_KIND_DECL(FACE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   FACE() = default;
   // A face of the loop on the surface (the surface gains a user).
   FACE(LOOP* loop, FACE* next, SURFACE* geometry);
@@ -202,6 +204,8 @@ class FACE : public ENTITY {
 
 class LOOP : public ENTITY {
   SPA_KIND_DECL(LOOP)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   LOOP() = default;
   LOOP(COEDGE* start, LOOP* next);
   LOOP* next() const { return next_; }
@@ -221,6 +225,8 @@ class LOOP : public ENTITY {
 
 class COEDGE : public ENTITY {
   SPA_KIND_DECL(COEDGE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   COEDGE() = default;
   // A coedge on the edge, linked behind `prev` and before `next`.
   COEDGE(EDGE* edge, bool reversed, COEDGE* prev, COEDGE* next);
@@ -280,6 +286,8 @@ class TCOEDGE : public COEDGE {
 
 class EDGE : public ENTITY {
   SPA_KIND_DECL(EDGE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   EDGE() = default;
   // An edge between the vertices on the curve (the curve gains a user).
   EDGE(VERTEX* start, VERTEX* end, CURVE* curve, bool reversed, double start_param = 0.0,
@@ -317,6 +325,8 @@ class EDGE : public ENTITY {
 
 class VERTEX : public ENTITY {
   SPA_KIND_DECL(VERTEX)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   VERTEX() = default;
   explicit VERTEX(APOINT* point);
   EDGE* edge() const { return edge_; }
@@ -332,6 +342,8 @@ class VERTEX : public ENTITY {
 
 class WIRE : public ENTITY {
   SPA_KIND_DECL(WIRE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   WIRE() = default;
   WIRE(COEDGE* start, WIRE* next);
   WIRE* next() const { return next_; }
@@ -388,6 +400,8 @@ class CURVE : public ENTITY {
 
 class STRAIGHT : public CURVE {
   SPA_KIND_DECL(STRAIGHT)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   STRAIGHT() = default;
   STRAIGHT(const SPAposition& root, const SPAunit_vector& direction)
       : root_(root), direction_(direction) {}
@@ -402,6 +416,8 @@ class STRAIGHT : public CURVE {
 
 class ELLIPSE : public CURVE {
   SPA_KIND_DECL(ELLIPSE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   ELLIPSE() = default;
   ELLIPSE(const SPAposition& centre, const SPAunit_vector& normal, const SPAvector& major_axis,
           double radius_ratio)
@@ -422,6 +438,8 @@ class ELLIPSE : public CURVE {
 
 class INTCURVE : public CURVE {
   SPA_KIND_DECL(INTCURVE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   INTCURVE() = default;
   // Takes the B-spline over.
   explicit INTCURVE(bs3_curve curve, bool reversed = false);
@@ -437,6 +455,8 @@ class INTCURVE : public CURVE {
 // A curve in the parameter space of a B-spline surface.
 class PCURVE : public ENTITY {
   SPA_KIND_DECL(PCURVE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   PCURVE() = default;
   // Takes both over.
   PCURVE(bs2_curve curve, bs3_surface surface, bool reversed = false);
@@ -469,6 +489,8 @@ class SURFACE : public ENTITY {
 
 class PLANE : public SURFACE {
   SPA_KIND_DECL(PLANE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   PLANE() = default;
   PLANE(const SPAposition& root, const SPAunit_vector& normal);
   const SPAposition& root_point() const { return root_; }
@@ -486,6 +508,8 @@ class PLANE : public SURFACE {
 
 class SPHERE : public SURFACE {
   SPA_KIND_DECL(SPHERE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   SPHERE() = default;
   SPHERE(const SPAposition& centre, double radius) : centre_(centre), radius_(radius) {}
   const SPAposition& centre() const { return centre_; }
@@ -503,6 +527,8 @@ class SPHERE : public SURFACE {
 
 class SPLINE : public SURFACE {
   SPA_KIND_DECL(SPLINE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
   SPLINE() = default;
   // Takes the B-spline over.
   explicit SPLINE(bs3_surface surface, bool reversed = false);

@@ -1,0 +1,116 @@
+#include "platform/modeller/queries.h"
+
+#include <GeomAPI_Interpolate.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomLProp_SLProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+
+#include "platform/modeller/occt_geometry.h"
+
+namespace {
+gp_Pnt ToPnt(const SPAposition& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
+SPAposition ToPos(const gp_Pnt& p) { return SPAposition(p.X(), p.Y(), p.Z()); }
+bool Usable(bs3_curve c) { return c != nullptr && !c->curve.IsNull(); }
+bool Usable(bs3_surface s) { return s != nullptr && !s->surface.IsNull(); }
+bool Usable(bs2_curve c) { return c != nullptr && !c->curve.IsNull(); }
+}  // namespace
+
+bs2_curve bs2_curve_copy(bs2_curve c) {
+  if (!Usable(c)) return nullptr;
+  return bs2_curve_of(Handle(Geom2d_BSplineCurve)::DownCast(c->curve->Copy()));
+}
+
+bs3_surface bs3_surface_copy(bs3_surface s) {
+  if (!Usable(s)) return nullptr;
+  return bs3_surface_of(Handle(Geom_BSplineSurface)::DownCast(s->surface->Copy()));
+}
+
+SPAinterval bs2_curve_range(bs2_curve c) {
+  if (!Usable(c)) return SPAinterval(0.0, 0.0);
+  return SPAinterval(c->curve->FirstParameter(), c->curve->LastParameter());
+}
+
+SPAinterval bs3_curve_range(bs3_curve c) {
+  if (!Usable(c)) return SPAinterval(0.0, 0.0);
+  return SPAinterval(c->curve->FirstParameter(), c->curve->LastParameter());
+}
+
+SPAposition bs3_curve_eval(bs3_curve c, double t) {
+  if (!Usable(c)) sys_error(BAD_GEOMETRY);
+  return ToPos(c->curve->Value(t));
+}
+
+SPAposition bs3_surface_eval(bs3_surface s, const SPApar_pos& uv) {
+  if (!Usable(s)) sys_error(BAD_GEOMETRY);
+  return ToPos(s->surface->Value(uv.u, uv.v));
+}
+
+SPAinterval param_range(const PCURVE* p) {
+  return p != nullptr ? bs2_curve_range(p->def()) : SPAinterval(0.0, 0.0);
+}
+
+bs3_curve par_int_interp(bs2_curve curve, bs3_surface surface, int points, double tol) {
+  if (!Usable(curve) || !Usable(surface) || points < 2) sys_error(BAD_GEOMETRY);
+  const double t0 = curve->curve->FirstParameter(), t1 = curve->curve->LastParameter();
+  if (!(t1 > t0)) sys_error(BAD_GEOMETRY);
+  Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, points);
+  Handle(TColStd_HArray1OfReal) params = new TColStd_HArray1OfReal(1, points);
+  for (int i = 0; i < points; ++i) {
+    const double t = i + 1 == points ? t1 : t0 + (t1 - t0) * i / (points - 1);
+    const gp_Pnt2d uv = curve->curve->Value(t);
+    pts->SetValue(i + 1, surface->surface->Value(uv.X(), uv.Y()));
+    params->SetValue(i + 1, t);
+  }
+  try {
+    GeomAPI_Interpolate interp(pts, params, false, tol);
+    interp.Perform();
+    if (!interp.IsDone()) sys_error(BAD_GEOMETRY);
+    return bs3_curve_of(interp.Curve());
+  } catch (const Standard_Failure&) {
+    sys_error(BAD_GEOMETRY);
+  }
+}
+
+outcome closest_point(bs3_curve curve, const SPAposition& point, SPAposition& foot, double& param) {
+  if (!Usable(curve)) return outcome(BAD_GEOMETRY);
+  try {
+    GeomAPI_ProjectPointOnCurve proj(ToPnt(point), curve->curve);
+    if (proj.NbPoints() == 0) {
+      // No perpendicular foot: the nearer end.
+      const double a = curve->curve->FirstParameter(), b = curve->curve->LastParameter();
+      const bool first = curve->curve->Value(a).Distance(ToPnt(point)) <=
+                         curve->curve->Value(b).Distance(ToPnt(point));
+      param = first ? a : b;
+      foot = ToPos(curve->curve->Value(param));
+      return outcome();
+    }
+    param = proj.LowerDistanceParameter();
+    foot = ToPos(proj.NearestPoint());
+  } catch (const Standard_Failure&) {
+    return outcome(BAD_GEOMETRY);
+  }
+  return outcome();
+}
+
+outcome point_perp(bs3_surface surface, const SPAposition& point, SPAposition& foot,
+                   SPAunit_vector& normal, SPApar_pos& uv) {
+  if (!Usable(surface)) return outcome(BAD_GEOMETRY);
+  try {
+    GeomAPI_ProjectPointOnSurf proj(ToPnt(point), surface->surface);
+    if (proj.NbPoints() == 0) return outcome(BAD_GEOMETRY);
+    double u = 0, v = 0;
+    proj.LowerDistanceParameters(u, v);
+    uv = SPApar_pos(u, v);
+    foot = ToPos(proj.NearestPoint());
+    GeomLProp_SLProps props(surface->surface, u, v, 1, 1e-12);
+    if (!props.IsNormalDefined()) return outcome(BAD_GEOMETRY);
+    const gp_Dir n = props.Normal();
+    normal = SPAunit_vector(n.X(), n.Y(), n.Z());
+  } catch (const Standard_Failure&) {
+    return outcome(BAD_GEOMETRY);
+  }
+  return outcome();
+}

@@ -1,0 +1,34 @@
+// Queries on B-spline geometry: evaluation, parameter ranges, copies,
+// projections, and the 3D curve of a parameter-space curve.
+#ifndef KORVEL_PLATFORM_MODELLER_QUERIES_H
+#define KORVEL_PLATFORM_MODELLER_QUERIES_H
+
+#include "platform/modeller/kinds.h"
+#include "platform/modeller/spa_math.h"
+
+// Independent copies (null for null).
+bs2_curve bs2_curve_copy(bs2_curve c);
+bs3_surface bs3_surface_copy(bs3_surface s);
+// Parameter ranges; an empty interval (0, 0) for null.
+SPAinterval bs2_curve_range(bs2_curve c);
+SPAinterval bs3_curve_range(bs3_curve c);
+SPAposition bs3_curve_eval(bs3_curve c, double t);
+SPAposition bs3_surface_eval(bs3_surface s, const SPApar_pos& uv);
+// The parameter range of a parameter-space curve entity; (0, 0) without one.
+SPAinterval param_range(const PCURVE* p);
+
+// The 3D curve of the parameter-space curve on the surface: interpolated
+// through `points` (at least 2) surface points at parameters spread evenly
+// over the curve's range, with the curve's own parameters, so that the
+// result passes exactly through the surface points at both ends.  Raises
+// BAD_GEOMETRY (sys_error) when no curve can be made.
+bs3_curve par_int_interp(bs2_curve curve, bs3_surface surface, int points, double tol);
+
+// The foot of the perpendicular from the point onto the curve and its
+// parameter (the nearest of the feet).
+outcome closest_point(bs3_curve curve, const SPAposition& point, SPAposition& foot, double& param);
+// The foot on the surface, the unit normal there and its parameters.
+outcome point_perp(bs3_surface surface, const SPAposition& point, SPAposition& foot,
+                   SPAunit_vector& normal, SPApar_pos& uv);
+
+#endif  // KORVEL_PLATFORM_MODELLER_QUERIES_H

@@ -1,0 +1,24 @@
+// Transforms of entities, and the topology walks of the queries.
+#ifndef KORVEL_PLATFORM_MODELLER_TRANSFORM_H
+#define KORVEL_PLATFORM_MODELLER_TRANSFORM_H
+
+#include "platform/modeller/kinds.h"
+#include "platform/modeller/spa_math.h"
+
+// Transforms the entity with its lower topology and geometry, each shared
+// part once, and their attributes.  Any affine transform, non-uniform
+// scaling included; a sphere under a non-uniform scale gives BAD_GEOMETRY
+// (the entity may then be partly transformed).
+outcome api_transform_entity(ENTITY* entity, const SPAtransf& t);
+
+// The image of the ellipse under the transform: centre, normal, major axis
+// (the longer one) and radius ratio, and the parameter shift: the image
+// point at parameter s - shift is the image of the point at s.
+void ellipse_image(const ELLIPSE& e, const SPAtransf& t, SPAposition& centre, SPAvector& normal,
+                   SPAvector& major, double& ratio, double& shift);
+
+// The distinct vertices (edges) of the entity's topology, in walk order.
+outcome api_get_vertices(ENTITY* entity, ENTITY_LIST& vertices);
+outcome api_get_edges(ENTITY* entity, ENTITY_LIST& edges);
+
+#endif  // KORVEL_PLATFORM_MODELLER_TRANSFORM_H
