@@ -32,7 +32,9 @@ using NSKorvel::Shoe;
 using NSKorvel::ShoeLibrary;
 
 std::string g_dir;
-std::unique_ptr<KorvelManikin> g_manikin;
+// Lives until the process ends and is never destroyed: the kernel's own
+// process-wide tables may go before a global object would.
+KorvelManikin* g_manikin = nullptr;
 
 template <class F>
 void Attempt(F&& f) {
@@ -95,7 +97,7 @@ void UseShoe(const Shoe& shoe, const std::string& model, const ShoeLibrary* libr
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_dir =
       fuzz_support::UseFixtureInstallation("shoe-fuzz", {"SHOE_DEFINITION"}) + "/SHOE_DEFINITION";
-  g_manikin = std::make_unique<KorvelManikin>("M", "Fixture");
+  g_manikin = new KorvelManikin("M", "Fixture");
   WriteValidFiles();
   return 0;
 }
