@@ -6,7 +6,9 @@
 // classes; extobj_fuzz: one input per reader (a geometry description node,
 // the catalogue, a name file, a saved object on the fixture manikin);
 // memory_manikin_fuzz: a fixture manikin made through the object interface,
-// with its task, in the plain form.  Each model file is read back once before it is kept.
+// with its task, in the plain form; restore_fuzz: each object of that
+// manikin the target restores into, saved, after the byte that picks it.  Each model file is read
+// back once before it is kept.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -19,6 +21,7 @@
 
 #include "base/filearchive.h"
 #include "base/keyvalue.h"
+#include "fuzz/restore_targets.h"
 #include "ngkernel/common_code/external_object/external_object.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/interface/korvel_factory.h"
@@ -234,6 +237,20 @@ void InterfaceManikin(const fs::path& out) {
       NSKorvel::NSInterface::KorvelFactory::getInstance()->createManikin("Adam", "Fixture");
   // Plain, not the coded form of a memory image: a fuzzer can change it.
   ModelFile((out / "with-task").string()).save(*manikin.getObject(), ModelFile::Plain);
+  // The seeds of restore_fuzz: every object it restores into, saved.
+  const fs::path restore = out.parent_path() / "restore_fuzz";
+  fs::create_directories(restore);
+  const std::vector<Storable*> targets = fuzz_support::RestoreTargets(*manikin.getObject());
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    std::string text;
+    try {
+      ModelFile(text, ModelFile::StringIO).save(*targets[k], ModelFile::Plain);
+    } catch (const BaseException&) {
+      continue;  // an object that is not stored (the mass model)
+    }
+    WriteFile(restore / (std::to_string(k) + "-" + targets[k]->getClassNameForObject()),
+              std::string(1, static_cast<char>(k)) + text);
+  }
   manikin.destroy();
   unsetenv("KORVELNG_INI_FILE");
   PathMap::reset();
