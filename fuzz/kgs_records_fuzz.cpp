@@ -11,8 +11,9 @@
 // again; the two plain objects must hold the same counts and values.  Plane
 // records are converted both ways.  Everything is released with the
 // libraries' own release functions, so leaks of a conversion show.
-// Counts are mostly small, sometimes extreme (negative, or products beyond
-// the int range) so that the size checks are met.
+// Counts are mostly small, sometimes extreme (negative, the int range's
+// ends, or grid sizes whose product leaves the int range) so that the size
+// checks are met.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <climits>
@@ -31,10 +32,14 @@ namespace {
 
 const int kTypes[] = {GT_POLYNOMIAL_CURVE, GT_POLYNOMIAL_SURFACE, GT_BSPLINE_CURVE,
                       GT_BSPLINE_SURFACE, GT_POINT};
-const int kExtreme[] = {-1, 0, 46341, 65536, INT_MAX, INT_MIN};
+// Extreme counts: refused alone, or (the grid sizes) beyond the int range
+// as a product.  Large counts that are accepted only make the run slow.
+const int kExtreme[] = {-1, 0, INT_MAX, INT_MIN};
+const int kExtremeGrid[] = {-1, 0, 46341, 65536, INT_MAX, INT_MIN};
 
-int Count(FuzzedDataProvider& in) {
-  if (in.ConsumeIntegralInRange(0, 15) == 0) return in.PickValueInArray(kExtreme);
+int Count(FuzzedDataProvider& in, bool grid = false) {
+  if (in.ConsumeIntegralInRange(0, 15) == 0)
+    return grid ? in.PickValueInArray(kExtremeGrid) : in.PickValueInArray(kExtreme);
   return in.ConsumeIntegralInRange(-1, 6);
 }
 
@@ -313,11 +318,12 @@ void RoundTrip(const kvs_geometry_object& obj) {
 void StoreRecord(FuzzedDataProvider& in) {
   tGeoObjSizes sizes;
   for (int* count :
-       {&sizes.numOfBSplCrvCtrlPts, &sizes.numOfBSplSrfCtrlPtsU, &sizes.numOfBSplSrfCtrlPtsV,
-        &sizes.numOfSegmentsOrPatches, &sizes.numOfSegmentsU, &sizes.numOfSegmentsV,
-        &sizes.numOfBSplCrvKnots, &sizes.numOfBSplSrfKnotsU, &sizes.numOfBSplSrfKnotsV,
-        &sizes.numOfCoefficients})
+       {&sizes.numOfBSplCrvCtrlPts, &sizes.numOfSegmentsOrPatches, &sizes.numOfSegmentsU,
+        &sizes.numOfSegmentsV, &sizes.numOfBSplCrvKnots, &sizes.numOfBSplSrfKnotsU,
+        &sizes.numOfBSplSrfKnotsV, &sizes.numOfCoefficients})
     *count = Count(in);
+  sizes.numOfBSplSrfCtrlPtsU = Count(in, true);
+  sizes.numOfBSplSrfCtrlPtsV = Count(in, true);
   KGSGeoObj* rec = nullptr;
   const int rc = CreateGeoObjKGS(in.PickValueInArray(kTypes), &rec, &sizes);
   if (rc == 0) {
