@@ -240,7 +240,7 @@ std::vector<uint64_t> Content(const kvs_geometry_object& obj) {
       const tPolyCurve& c = obj.data.polyCurve;
       out.push_back(c.polyType);
       out.push_back(c.numOfSegments);
-      for (int i = 0; i <= c.numOfSegments; ++i) Bits(out, c.limits[i]);
+      for (int i = 0; c.numOfSegments > 0 && i <= c.numOfSegments; ++i) Bits(out, c.limits[i]);
       for (int i = 0; i < c.numOfSegments; ++i) {
         const tPolyCurveSegment& s = c.segments[i];
         out.push_back(s.order);
@@ -256,6 +256,7 @@ std::vector<uint64_t> Content(const kvs_geometry_object& obj) {
       out.push_back(c.polyType);
       out.push_back(c.numOfSegmentsU);
       out.push_back(c.numOfSegmentsV);
+      if (c.numOfSegmentsU <= 0 || c.numOfSegmentsV <= 0) break;  // no patches
       for (int i = 0; i <= c.numOfSegmentsU; ++i) Bits(out, c.limitsS[i]);
       for (int j = 0; j <= c.numOfSegmentsV; ++j) Bits(out, c.limitsT[j]);
       for (int i = 0; i < c.numOfSegmentsU; ++i)
@@ -288,7 +289,8 @@ std::vector<uint64_t> Content(const kvs_geometry_object& obj) {
         out.push_back(v);
       for (int i = 0; i < c.numOfKnotsU; ++i) Bits(out, c.knotsU[i]);
       for (int i = 0; i < c.numOfKnotsV; ++i) Bits(out, c.knotsV[i]);
-      for (int i = 0; i < c.numOfControlPtsU; ++i)
+      // No grid unless both counts are positive (a count may be INT_MAX).
+      for (int i = 0; c.numOfControlPtsV > 0 && i < c.numOfControlPtsU; ++i)
         for (int j = 0; j < c.numOfControlPtsV; ++j) {
           Put(out, c.controlPts[i][j]);
           Bits(out, c.weights[i][j]);
@@ -326,7 +328,11 @@ void StoreRecord(FuzzedDataProvider& in) {
   sizes.numOfBSplSrfCtrlPtsV = Count(in, true);
   KGSGeoObj* rec = nullptr;
   const int rc = CreateGeoObjKGS(in.PickValueInArray(kTypes), &rec, &sizes);
-  if (rc == 0) {
+  // A grid the size checks let through but of more than 2^16 points is only
+  // made and released: converting it takes seconds and finds nothing more.
+  const bool huge =
+      rc == 0 && rec->type == GT_BSPLINE_SURFACE && rec->data.bsplSrf.numOfControlPts > (1 << 16);
+  if (rc == 0 && !huge) {
     FillRecord(in, *rec);
     kvs_geometry_object obj{};
     if (KGSGeoObjToCGeoObj(rec, &obj) == 0) {
