@@ -172,8 +172,13 @@ int CreateGeoObjKGS(int type, KGSGeoObj** obj, const tGeoObjSizes* sizes) {
       k.numOfControlPtsV = s.numOfBSplSrfCtrlPtsV;
       k.numOfKnotsU = s.numOfBSplSrfKnotsU;
       k.numOfKnotsV = s.numOfBSplSrfKnotsV;
-      k.numOfControlPts = s.numOfBSplSrfCtrlPtsU * s.numOfBSplSrfCtrlPtsV;
-      long long n = static_cast<long long>(s.numOfBSplSrfCtrlPtsU) * s.numOfBSplSrfCtrlPtsV;
+      // The grid's size in a wide type: the product of two counts from
+      // outside may not fit an int (the arrays cannot be had then either).
+      const long long n =
+          s.numOfBSplSrfCtrlPtsU > 0 && s.numOfBSplSrfCtrlPtsV > 0
+              ? static_cast<long long>(s.numOfBSplSrfCtrlPtsU) * s.numOfBSplSrfCtrlPtsV
+              : 0;
+      k.numOfControlPts = n <= 0x7fffffff ? static_cast<int>(n) : 0;
       ok = Alloc(&k.weights, n) && Alloc(&k.knotsU, k.numOfKnotsU) &&
            Alloc(&k.knotsV, k.numOfKnotsV) && Alloc(&k.x, n) && Alloc(&k.y, n) && Alloc(&k.z, n);
       if (!ok) {
@@ -397,7 +402,9 @@ int KGSCurveToCCurve(const KGSCurve* k, tPolyCurve* c) {
   tPolyCurve out{};
   out.polyType = k->isPolynomial ? BT_POLYNOMIAL : BT_RATIONAL;
   out.numOfSegments = n;
-  bool ok = Alloc(&out.limits, n + 1LL) && Alloc(&out.segments, n);
+  // Without segments the curve owns nothing: the release of a plain curve
+  // (DestroyGeoObjCont) frees nothing of a curve without segments.
+  bool ok = Alloc(&out.limits, n > 0 ? n + 1LL : 0) && Alloc(&out.segments, n);
   if (ok && n > 0) Copy(out.limits, k->limits, n + 1LL);
   long long idx = 0;
   for (int i = 0; ok && i < n; ++i) {
@@ -442,9 +449,12 @@ int KGSSurfaceToCSurface(const KGSSurface* k, tPolySurface* c) {
   out.numOfSegmentsU = nu;
   out.numOfSegmentsV = nv;
   out.polyType = k->isPolynomial ? BT_POLYNOMIAL : BT_RATIONAL;
-  bool ok = Alloc(&out.limitsS, nu + 1LL) && Alloc(&out.limitsT, nv + 1LL);
-  if (ok && nu > 0 && nv > 0) {
-    ok = AllocRows(&out.segments, nu, nv);
+  // Without patches the surface owns nothing (its release frees nothing of
+  // a surface without patches).
+  bool ok = true;
+  if (nu > 0 && nv > 0) {
+    ok = Alloc(&out.limitsS, nu + 1LL) && Alloc(&out.limitsT, nv + 1LL) &&
+         AllocRows(&out.segments, nu, nv);
     if (ok) {
       Copy(out.limitsS, k->limitsS, nu + 1LL);
       Copy(out.limitsT, k->limitsT, nv + 1LL);
@@ -480,6 +490,9 @@ int KGSBSplCrvToCBSplCrv(const KGSBSplCrv* k, tBSplineCurve* c) {
   const int n = k->numOfControlPts;
   if ((n > 0 && (!k->x || !k->y || !k->z || !k->weights)) || (k->numOfKnots > 0 && !k->knots))
     return KVSERR_INVALID_PARAMETER;
+  // Knots without control points or control points without knots are no
+  // curve, and a plain curve like that would keep its arrays when released.
+  if ((n > 0) != (k->numOfKnots > 0)) return KVSERR_INVALID_PARAMETER;
   tBSplineCurve out = *c;
   out.bspType = k->bspType;
   out.order = k->order;
@@ -508,6 +521,12 @@ int KGSBSplSrfToCBSplSrf(const KGSBSplSrf* k, tBSplineSurface* c) {
   if ((grid && (static_cast<long long>(nu) * nv > k->numOfControlPts || !k->x || !k->y || !k->z ||
                 !k->weights)) ||
       (k->numOfKnotsU > 0 && !k->knotsU) || (k->numOfKnotsV > 0 && !k->knotsV))
+    return KVSERR_INVALID_PARAMETER;
+  // Either knots in both directions and a grid of control points, or
+  // nothing: a plain surface with only a part of them would keep its arrays
+  // when released.
+  const bool knots = k->numOfKnotsU > 0 && k->numOfKnotsV > 0;
+  if ((grid || k->numOfKnotsU > 0 || k->numOfKnotsV > 0) && !(grid && knots))
     return KVSERR_INVALID_PARAMETER;
   tBSplineSurface out = *c;
   out.bspType = k->bspType;

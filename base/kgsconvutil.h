@@ -122,7 +122,12 @@ int DestroyGeoObjKGS(KGSGeoObj** obj);
 // Converts a plain object's payload to store form (the target's arrays are
 // reset to null first, so the target may be uninitialised) and sets the type.
 int CGeoObjToKGSGeoObj(const kvs_geometry_object* src, KGSGeoObj* dst);
-// Converts a store record into a plain object whose name must be null.
+// Converts a store record into a plain object whose name must be null.  The
+// plain object owns nothing that DestroyGeoObjCont would leave: a curve
+// without segments or a surface without patches comes without arrays, and
+// a B-spline record with knots but no control points or the reverse (for a
+// surface: not knots in both directions and a grid of control points, or
+// none of them) is refused with 3002.
 int KGSGeoObjToCGeoObj(const KGSGeoObj* src, kvs_geometry_object* dst);
 
 int CCurveToKGSCurve(const tPolyCurve* c, KGSCurve* k);

@@ -8,7 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "fuzz/fuzz_temp_dir.h"
@@ -48,6 +51,32 @@ inline void WriteConfiguration(const std::string& dir, const std::string& entrie
       << "MODEL_DEFINITION \"$RUNTIME/model_definition\"\n"
       << entries;
   setenv("KORVELNG_INI_FILE", (dir + "/korvelng.ini").c_str(), 1);
+}
+
+// The fixture installation (testsupport/installation, gender "Fixture") in
+// the target's quiet private TEMP, each logical directory of `moved` being
+// an empty folder TEMP/<directory> instead: writes TEMP/korvelng.ini, the
+// fixture's configuration with those entries replaced, and makes the kernel
+// read it.  Returns TEMP.
+inline const std::string& UseFixtureInstallation(const char* name,
+                                                 const std::set<std::string>& moved) {
+  UseRepositoryInstallation(name);
+  const std::string& temp = TempDirPath();
+  std::ifstream fixture(RepositoryRoot() + "/testsupport/installation/korvelng.ini");
+  std::ofstream out(temp + "/korvelng.ini", std::ios::binary);
+  std::string line;
+  while (std::getline(fixture, line)) {
+    std::string key;
+    std::istringstream(line) >> key;
+    if (moved.count(key)) {
+      std::filesystem::create_directories(temp + "/" + key);
+      out << key << " \"" << temp << "/" << key << "\"\n";
+    } else {
+      out << line << "\n";
+    }
+  }
+  setenv("KORVELNG_INI_FILE", (temp + "/korvelng.ini").c_str(), 1);
+  return temp;
 }
 
 // Writes `text` to the file `name` as it is; aborts when it cannot be

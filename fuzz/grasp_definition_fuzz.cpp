@@ -1,10 +1,12 @@
-// Arbitrary bytes as one of the grasp's body-part or joint files in a
-// private GRASP_POSTURE_PATH: the first byte picks the file
-// ("Joint2DOFToClose.def", "ABPForSelfCollisionTest.def" or
-// "ABPForCollisionAvoiding1.def") and the hand.  A grasp is then built on
-// the fixture hands (testsupport/fixture_hand.h), which reads the first
-// two files, and the body-part file of the first try is read for either
-// hand.  Only the kernel's exceptions may leave these calls.
+// Arbitrary bytes as one of the grasp's body-part, joint or posture files in
+// a private GRASP_POSTURE_PATH: the first byte picks the file
+// ("Joint2DOFToClose.def", "ABPForSelfCollisionTest.def",
+// "ABPForCollisionAvoiding1.def" or the open hand "LGP_TotalOpenHand.RDT" /
+// "RGP_TotalOpenHand.RDT" of the hand) and the hand.  A grasp is then built
+// on the fixture hands (testsupport/fixture_hand.h), which reads the first
+// two files, the body-part file of the first try is read for either hand,
+// and the hand is closed to a firm grasp, which opens it first.  Only the
+// kernel's exceptions may leave these calls.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,18 @@ const std::string kJoints = kHeader +
                             "</BJoints></KORVELModelNode>";
 const std::string kParts =
     kHeader + "<BParts><MAbstractBodyPart Name=\"HAL\"/></BParts></KORVELModelNode>";
+// The firm grasp closes the index finger; the thumb stays as it is.
+const std::string kDefinitions =
+    kHeader +
+    "<BGraspDefinitions><MGraspingType Name=\"GraspFirmly\">"
+    "<MGraspingFinger Name=\"Index\"/><MNonGraspingFinger Name=\"Thumb\"/>"
+    "<MCenter BodyPoint1=\"GHA\" BodyPoint2=\"GD1\" Weight=\"0.25\"/></MGraspingType>"
+    "</BGraspDefinitions></KORVELModelNode>";
+std::string Posture(const char* side, double index) {
+  return kHeader + "<BPosture><BDOFBackup-double-><MDOFInfo Name=\"Index" + side +
+         "1-y\" Value=\"" + std::to_string(index) +
+         "\"/><MAttrList/></BDOFBackup-double-></BPosture></KORVELModelNode>";
+}
 
 // A factory that makes no approximations: the files are what is tried here.
 class NoApproximations : public NSCommonCode::CDApproxFactory {
@@ -55,6 +69,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_dir = fuzz_support::UseQuietTempDir("grasp-definition-fuzz");
   // The grasp's fixed-point restriction reads its tolerance from the
   // installation's numerical parameters.
+  fuzz_support::WriteFile(g_dir + "/GraspDefinitions.def", kDefinitions);
+  for (const char* side : {"L", "R"})
+    fuzz_support::WriteFile(g_dir + "/" + side + "GP_GraspFirmly.RDT", Posture(side, 0.8));
   fuzz_support::WriteConfiguration(g_dir,
                                    "NUMERICAL_PARAMS \"$RUNTIME/numerical_params\"\n"
                                    "GRASP_POSTURE_PATH \"" +
@@ -64,12 +81,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const int which = data[0] % 3;
-  const int hand = (data[0] / 3) % 2;
+  const int which = data[0] % 4;
+  const int hand = (data[0] / 4) % 2;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   fuzz_support::WriteFile(g_dir + "/Joint2DOFToClose.def", which == 0 ? text : kJoints);
   fuzz_support::WriteFile(g_dir + "/ABPForSelfCollisionTest.def", which == 1 ? text : kParts);
   fuzz_support::WriteFile(g_dir + "/ABPForCollisionAvoiding1.def", which == 2 ? text : kParts);
+  for (const char* side : {"L", "R"}) {
+    const bool fuzzed = which == 3 && (hand == 0) == (side[0] == 'L');
+    fuzz_support::WriteFile(g_dir + "/" + side + "GP_TotalOpenHand.RDT",
+                            fuzzed ? text : Posture(side, 0.0));
+  }
 
   std::unique_ptr<BasicManikin> manikin = korvel_test::MakeFixtureHands();
   manikin->getAttrList().addAttribute(
@@ -77,10 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       true);
   Attempt([&] {
     SemiAutoGrasp grasp(*manikin, hand, nullptr, TriangleMesh());
-    fuzz_floor::Reached();
+    if (which != 3) fuzz_floor::Reached();
     SemiAutoGrasp::PartList parts;
     Attempt([&] { grasp.loadABP(0, parts, "ABPForCollisionAvoiding1.def"); });
     Attempt([&] { grasp.loadABP(1, parts, "ABPForCollisionAvoiding1.def"); });
+    // Closing opens the hand first: the open-hand file is read there.
+    Attempt([&] {
+      grasp.closeHand(NSCommonCode::HandPosture::GraspFirmly);
+      if (which == 3) fuzz_floor::Reached();
+    });
   });
   return 0;
 }

@@ -4,6 +4,12 @@
 //   1: the measure table of a fixed nation (then every way of asking for
 //      measures: type codes, child ages, 0 to 3 free leading measures)
 //   2: the coefficient file of individual acceleration
+//   3: a body-dimension set (.anthro) of the fixed nation, restored into
+//      body dimensions that are then saved
+//   4: the index of the body-dimension sets (.anthromaster): every listed
+//      set is restored
+//   5: the geometry scaling table "GeometryScalingTable.xml", asked for
+//      several lengths
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,13 +18,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/typology.h"
 #include "ngkernel/common_code/anthropometry/typology_info.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/i_model_node.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/manikin/body_dimensions.h"
 
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
+#include "fuzz/save_fuzz_support.h"
 
 namespace {
 
@@ -83,6 +95,45 @@ void AskEverything(const Typology& t) {
   });
 }
 
+const char* const kBodyDimensions =
+    "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' "
+    "PATCHLVL='0'/><BBodyDimensions><BDOFBackup-double->"
+    "<MDOFInfo Name='LThigh-sz' Value='1.25'/><MAttrList/></BDOFBackup-double->"
+    "</BBodyDimensions></KORVELModelNode>";
+const char* const kAnthroMaster =
+    "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/><BIndex><MAnthro "
+    "Type='set'/>"
+    "<MAnthro Type='missing'/></BIndex></KORVELModelNode>";
+const char* const kScaling =
+    "<KORVELModelNode><VersionInfoNode VERSION='0'/><BTable>"
+    "<MGeometryScalingEntry Bodypartlength='100' Fy='1' Fz='1'/></BTable></KORVELModelNode>";
+
+// The types the index of the fixed nation's body-dimension sets lists.
+std::vector<std::string> AnthroTypes() {
+  std::vector<std::string> types;
+  Try([&] {
+    NSModelFoundation::ModelFile file(g_dir + "/anthro/typology/Land/Manall.anthromaster");
+    for (const NSModelFoundation::IModelNode& node : file.getTopNode().getMemberNodes("Anthro"))
+      types.push_back(node.getStringAttribute("Type"));
+  });
+  return types;
+}
+
+// Every body-dimension set the index lists, restored and saved.
+void RestoreAnthroSets() {
+  Try([&] {
+    Typology t("Man");
+    t.setNationAndAgeGroup("Land", "all", 1);
+    for (const std::string& type : AnthroTypes())
+      Try([&] {
+        NSModelFoundation::BodyDimensions dimensions;
+        t.restoreFromAnthroFile(type, dimensions);
+        fuzz_floor::Reached();
+        fuzz_support::SaveToDocument(dimensions);
+      });
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -110,13 +161,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Write("Land/ManallStart.typology", Table(1.0));
   Write("Land/ManallEnd.typology", Table(1.05));
   Write("Land/coeff.xml", kCoefficients);
+  Write("Land/Manall.anthromaster", kAnthroMaster);
+  std::ofstream(g_dir + "/anthro/GeometryScalingTable.xml", std::ios::binary) << kScaling;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_dir.empty() || size == 0) return 0;
   const std::string content(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 3) {
+  switch (data[0] % 6) {
     case 0: {
       Write("Woman.nations", content);
       Write("Woman.acceleration", Model("<BS><MM Name='KPH' Acceleration='yes'/></BS>"));
@@ -141,6 +194,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AskEverything(t);
       });
       Write("Land/ManallStart.typology", Table(1.0));
+      break;
+    }
+    case 3:
+      Write("Land/Manall-set.anthro", content);
+      RestoreAnthroSets();
+      break;
+    case 4:
+      Write("Land/Manall.anthromaster", content);
+      Write("Land/Manall-set.anthro", kBodyDimensions);
+      RestoreAnthroSets();
+      Write("Land/Manall.anthromaster", kAnthroMaster);
+      break;
+    case 5: {
+      std::ofstream(g_dir + "/anthro/GeometryScalingTable.xml", std::ios::binary) << content;
+      using NSKorvel::KorvelBodyMeasureAdmin;
+      Try([&] {
+        KorvelBodyMeasureAdmin::getGeometryScalingTable();
+        fuzz_floor::Reached();
+        for (double length : {-1e300, 0.0, 150.0, 1e300})
+          KorvelBodyMeasureAdmin::getGeometryScalingForLength(length);
+      });
       break;
     }
     default: {

@@ -334,6 +334,15 @@ TEST(KgsRecords, CreateAndDestroy) {
   rec->data.curve.coefficients[20] = 1;  // 3 × 7 coefficients
   DestroyGeoObjKGS(&rec);
 
+  // A grid of more points than an int counts: no memory for it, the record
+  // kept with its payload cleared.
+  const tGeoObjSizes huge{0, 65536, 65536, 0, 0, 0, 0, 4, 4, 0};
+  ASSERT_EQ(CreateGeoObjKGS(GT_BSPLINE_SURFACE, &rec, &huge), KVSERR_OUT_OF_MEM);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->data.bsplSrf.numOfControlPts, 0);
+  EXPECT_EQ(rec->data.bsplSrf.x, nullptr);
+  EXPECT_EQ(DestroyGeoObjKGS(&rec), 0);
+
   // An unsupported type is created but cannot be destroyed here.
   EXPECT_EQ(CreateGeoObjKGS(GT_CIRCLE, &rec, &sizes), KVSERR_NOT_YET_IMPLEMENTED);
   ASSERT_NE(rec, nullptr);
@@ -343,6 +352,78 @@ TEST(KgsRecords, CreateAndDestroy) {
   MemFreeF2(&rec, __FILE__, __LINE__);
   EXPECT_EQ(CreateGeoObjKGS(GT_POLYNOMIAL_CURVE, nullptr, &sizes), KVSERR_NULL_POINTER);
   EXPECT_EQ(CreateGeoObjKGS(GT_POLYNOMIAL_CURVE, &rec, nullptr), KVSERR_NULL_POINTER);
+}
+
+// A store record converts only into a plain object that its release
+// (DestroyGeoObjCont) frees completely: one without segments, patches,
+// knots or control points owns no arrays, and a B-spline record with only
+// a part of them is refused.
+TEST(KgsRecords, PlainObjectsFromEmptyPartsOwnNothingTheirReleaseKeeps) {
+  struct Case {
+    const char* what;
+    int type;
+    tGeoObjSizes sizes;
+    int result;
+  };
+  // Sizes: B-spline curve points, surface points U, V, segments or patches,
+  // segments U, V, curve knots, surface knots U, V, coefficients.
+  const std::vector<Case> cases = {
+      {"curve without segments", GT_POLYNOMIAL_CURVE, {0, 0, 0, 0, 0, 0, 0, 0, 0, 3}, 0},
+      {"surface without rows", GT_POLYNOMIAL_SURFACE, {0, 0, 0, 2, 0, 2, 0, 0, 0, 3}, 0},
+      {"surface without columns", GT_POLYNOMIAL_SURFACE, {0, 0, 0, 2, 2, -1, 0, 0, 0, 3}, 0},
+      {"empty B-spline curve", GT_BSPLINE_CURVE, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+      {"B-spline curve of knots only",
+       GT_BSPLINE_CURVE,
+       {0, 0, 0, 0, 0, 0, 4, 0, 0, 0},
+       KVSERR_INVALID_PARAMETER},
+      {"B-spline curve without knots",
+       GT_BSPLINE_CURVE,
+       {3, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       KVSERR_INVALID_PARAMETER},
+      {"empty B-spline surface", GT_BSPLINE_SURFACE, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+      {"B-spline surface without knots in V",
+       GT_BSPLINE_SURFACE,
+       {0, 2, 2, 0, 0, 0, 0, 4, 0, 0},
+       KVSERR_INVALID_PARAMETER},
+      {"B-spline surface of knots only",
+       GT_BSPLINE_SURFACE,
+       {0, 0, 0, 0, 0, 0, 0, 4, 4, 0},
+       KVSERR_INVALID_PARAMETER},
+      {"B-spline surface of points only",
+       GT_BSPLINE_SURFACE,
+       {0, 2, 3, 0, 0, 0, 0, 0, 0, 0},
+       KVSERR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KGSGeoObj* rec = nullptr;
+    ASSERT_EQ(CreateGeoObjKGS(c.type, &rec, &c.sizes), 0);
+    kvs_geometry_object obj{};
+    EXPECT_EQ(KGSGeoObjToCGeoObj(rec, &obj), c.result);
+    if (c.result == 0) {
+      switch (c.type) {
+        case GT_POLYNOMIAL_CURVE:
+          EXPECT_EQ(obj.data.polyCurve.limits, nullptr);
+          EXPECT_EQ(obj.data.polyCurve.segments, nullptr);
+          break;
+        case GT_POLYNOMIAL_SURFACE:
+          EXPECT_EQ(obj.data.polySurface.limitsS, nullptr);
+          EXPECT_EQ(obj.data.polySurface.limitsT, nullptr);
+          EXPECT_EQ(obj.data.polySurface.segments, nullptr);
+          break;
+        case GT_BSPLINE_CURVE:
+          EXPECT_EQ(obj.data.bsplineCurve.knots, nullptr);
+          EXPECT_EQ(obj.data.bsplineCurve.controlPts, nullptr);
+          break;
+        default:
+          EXPECT_EQ(obj.data.bsplineSurface.knotsU, nullptr);
+          EXPECT_EQ(obj.data.bsplineSurface.controlPts, nullptr);
+          break;
+      }
+    }
+    EXPECT_EQ(DestroyGeoObjCont(&obj), 0);
+    EXPECT_EQ(DestroyGeoObjKGS(&rec), 0);
+  }
 }
 
 TEST(KgsRecords, GeoObjectConversionTypes) {

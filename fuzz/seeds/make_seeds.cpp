@@ -4,8 +4,11 @@
 // archive_fuzz: small archives; keyvalue_fuzz: a header and one value line
 // of each kind; modelfile_fuzz: one plain model file per family of stored
 // classes; extobj_fuzz: one input per reader (a geometry description node,
-// the catalogue, a name file, a saved object on the fixture manikin).  Each
-// model file is read back once before it is kept.
+// the catalogue, a name file, a saved object on the fixture manikin);
+// memory_manikin_fuzz: a fixture manikin made through the object interface,
+// with its task, in the plain form; restore_fuzz: each object of that
+// manikin the target restores into, saved, after the byte that picks it.  Each model file is read
+// back once before it is kept.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -18,8 +21,11 @@
 
 #include "base/filearchive.h"
 #include "base/keyvalue.h"
+#include "fuzz/restore_targets.h"
 #include "ngkernel/common_code/external_object/external_object.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/interface/korvel_factory.h"
+#include "ngkernel/interface/manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attr_list.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/name_backup.h"
@@ -220,6 +226,36 @@ void ExternalObjects(const fs::path& out) {
   PathMap::reset();
 }
 
+// ---- a manikin with its task, saved through the object interface
+
+void InterfaceManikin(const fs::path& out) {
+  fs::create_directories(out);
+  const std::string ini = std::string(KORVEL_SOURCE_DIR) + "/testsupport/installation/korvelng.ini";
+  setenv("KORVELNG_INI_FILE", ini.c_str(), 1);
+  PathMap::reset();
+  NSKorvel::NSInterface::Manikin manikin =
+      NSKorvel::NSInterface::KorvelFactory::getInstance()->createManikin("Adam", "Fixture");
+  // Plain, not the coded form of a memory image: a fuzzer can change it.
+  ModelFile((out / "with-task").string()).save(*manikin.getObject(), ModelFile::Plain);
+  // The seeds of restore_fuzz: every object it restores into, saved.
+  const fs::path restore = out.parent_path() / "restore_fuzz";
+  fs::create_directories(restore);
+  const std::vector<Storable*> targets = fuzz_support::RestoreTargets(*manikin.getObject());
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    std::string text;
+    try {
+      ModelFile(text, ModelFile::StringIO).save(*targets[k], ModelFile::Plain);
+    } catch (const BaseException&) {
+      continue;  // an object that is not stored (the mass model)
+    }
+    WriteFile(restore / (std::to_string(k) + "-" + targets[k]->getClassNameForObject()),
+              std::string(1, static_cast<char>(k)) + text);
+  }
+  manikin.destroy();
+  unsetenv("KORVELNG_INI_FILE");
+  PathMap::reset();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,6 +274,7 @@ int main(int argc, char** argv) {
   KeyValue(corpus / "keyvalue_fuzz");
   Models(corpus / "modelfile_fuzz");
   ExternalObjects(corpus / "extobj_fuzz");
+  InterfaceManikin(corpus / "memory_manikin_fuzz");
   std::error_code ec;
   fs::remove_all(work, ec);
   return 0;

@@ -1,5 +1,6 @@
 #include "ngkernel/model_foundation/inner_model/simple_joint.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "ngkernel/common_code/posture_prediction/restrictions/perm_codes.h"
@@ -46,7 +47,7 @@ SimpleJoint::SimpleJoint(SimpleBodyPart& holder, const std::string& name,
                          const std::string& in_tangent, const std::string& in_normal,
                          const std::string& out_tangent, const std::string& out_normal)
     : Joint(holder, name, dofs), axis_{x, y, z} {
-  checkAxes();
+  checkAxes(axis_);
   setFrames(in_tangent, in_normal, out_tangent, out_normal);
 }
 
@@ -57,8 +58,13 @@ Storable* SimpleJoint::create(const IModelNode& node, const std::string& prefix)
 }
 
 void SimpleJoint::readAxes(const IModelNode& node) {
-  for (int k = 0; k < 3; ++k) axis_[k] = node.getIntAttribute(kAxisAttributes[k]);
-  checkAxes();
+  // Read and checked before any is taken: a restore that fails on them
+  // leaves the joint with the axes it had (an index beyond its degrees of
+  // freedom would be read on the next rotation).
+  int axes[3];
+  for (int k = 0; k < 3; ++k) axes[k] = node.getIntAttribute(kAxisAttributes[k]);
+  checkAxes(axes);
+  std::copy(axes, axes + 3, axis_);
   if (!node.attributeExists("Rad")) {
     for (int k = 0; k < 3; ++k) {
       if (axis_[k] != -1) convertToRadians(axis_[k]);
@@ -66,14 +72,14 @@ void SimpleJoint::readAxes(const IModelNode& node) {
   }
 }
 
-void SimpleJoint::checkAxes() const {
+void SimpleJoint::checkAxes(const int (&axes)[3]) const {
   for (int k = 0; k < 3; ++k) {
     const bool valid =
-        axis_[k] == -1 || (axis_[k] >= 0 && axis_[k] < getNumDOFs() &&
-                           axis_[k] != axis_[(k + 1) % 3] && axis_[k] != axis_[(k + 2) % 3]);
+        axes[k] == -1 || (axes[k] >= 0 && axes[k] < getNumDOFs() && axes[k] != axes[(k + 1) % 3] &&
+                          axes[k] != axes[(k + 2) % 3]);
     if (!valid) {
       throw InnerModelException(moduleName(), __LINE__, InnerModelException::INVALID_AXIS,
-                                std::string(kAxisAttributes[k]) + "=" + std::to_string(axis_[k]));
+                                std::string(kAxisAttributes[k]) + "=" + std::to_string(axes[k]));
     }
   }
 }

@@ -67,7 +67,7 @@ class SimpleJoint : public Joint {
   void readAxes(const IModelNode& node);
   // Each axis index is -1 or one degree of freedom of its own; others throw
   // InnerModelException 8.
-  void checkAxes() const;
+  void checkAxes(const int (&axes)[3]) const;
   void setFrames(const std::string& in_tangent, const std::string& in_normal,
                  const std::string& out_tangent, const std::string& out_normal);
 

@@ -40,7 +40,15 @@ AttachedObject::AttachedObject(const AttachedObject& other)
       attr_list_(other.attr_list_) {}
 
 AttachedObject::~AttachedObject() {
-  if (manikin_) manikin_->removeAttachedObject(this);
+  if (!manikin_) return;
+  try {
+    manikin_->removeAttachedObject(this);
+  } catch (...) {
+    // The object is off the manikin's list before the manikin tells its
+    // listeners; a listener failing on that news (a task rebinding to a
+    // manikin that is being taken apart) cannot keep the object alive, and
+    // an exception leaving a destructor would end the program.
+  }
 }
 
 void AttachedObject::save(OModelNode& node, OModelNode::SaveType type, bool) const {

@@ -453,6 +453,33 @@ TEST(BodyPersistenceTest, RestoringAStartJointBelowThePartIsRefused) {
   }
 }
 
+// A joint element whose axis names a degree of freedom the joint does not
+// have is refused, and the joint keeps the axes it had.
+TEST(BodyPersistenceTest, RefusedAxesLeaveTheJointAsItWas) {
+  Chain c;
+  const Point3d e = c.e->getWorldCoordinates();
+  const int axes[3] = {c.j1->getXIndex(), c.j1->getYIndex(), c.j1->getZIndex()};
+  XmlDocument doc("<root/>");
+  OModelNode out(doc.element());
+  c.j1->save(out, OModelNode::Member, true);
+  xercesc::DOMElement& j1 =
+      const_cast<xercesc::DOMElement&>(doc.root().getMemberNode("SimpleJoint").getElement());
+  j1.setAttribute(u"Y", u"9");
+  try {
+    c.j1->restore(doc.root().getMemberNode("SimpleJoint"));
+    ADD_FAILURE();
+  } catch (const InnerModelException& e) {
+    EXPECT_EQ(e.getAddInfo(), "Y=9");
+  }
+  EXPECT_EQ(c.j1->getXIndex(), axes[0]);
+  EXPECT_EQ(c.j1->getYIndex(), axes[1]);
+  EXPECT_EQ(c.j1->getZIndex(), axes[2]);
+  const double value = c.j1->getCurrentValue(0);
+  c.j1->setCurrentValue(0, value + 0.25);  // the next rotation reads the axes
+  c.j1->setCurrentValue(0, value);
+  ExpectNear(c.e->getWorldCoordinates(), e);
+}
+
 TEST(BodyPersistenceTest, APointReadOnItsOwnOutlivesThePartItNames) {
   auto part = std::make_unique<SimpleBodyPart>("HOLDER", std::vector<DOFDefinition>{}, nullptr);
   XmlDocument doc(R"(<root><MSkeletonPoint><BBodyPoint x="1" y="2" z="3" Parent="HOLDER">

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/model_error.h"
 #include "testsupport/xml_document.h"
@@ -51,6 +52,27 @@ TEST(AttachedObjectTest, FindsElementsByTheirLocalNames) {
   EXPECT_EQ(bag->find<BodyPoint>("Late"), nullptr);
   bag->namesChanged();
   EXPECT_EQ(bag->find<BodyPoint>("Late"), late);
+}
+
+// A listener of the manikin that fails on every change.
+class FailingListener : public ChangeListener {
+ public:
+  void receiveMsg(const ChangeSender&, const Change&) override {
+    ++calls;
+    throw BasicManikinException(__FILE__, __LINE__, 1, "listener");
+  }
+  int calls = 0;
+};
+
+TEST(AttachedObjectTest, GoesFromItsManikinWhenAListenerFailsOnTheNews) {
+  auto manikin = MakeManikin();
+  FailingListener listener;
+  auto* bag = new PointBag("Bag", *manikin);
+  manikin->addListener(&listener, BasicManikin::kAttachedObjectChanged);
+  delete bag;  // the listener's exception stays in the destructor
+  EXPECT_EQ(listener.calls, 1);
+  EXPECT_EQ(manikin->findAttachedObject("Bag"), nullptr);
+  manikin->removeListener(&listener);
 }
 
 TEST(AttachedObjectTest, RestoredObjectsReplaceTheirNamesakes) {
