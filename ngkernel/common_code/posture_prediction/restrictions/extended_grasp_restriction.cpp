@@ -379,7 +379,10 @@ void ExtendedGraspRestriction::createSubRestrictions() {
     shrinkLeftHand = leftHand;
     shrinkPending = info.shrink;
   } catch (...) {
-    // A half-built grasp must not take part in a prediction.
+    // A half-built grasp must not take part in a prediction, and keeps none
+    // of the sub-restrictions made before the failure (a constructor that
+    // fails here has no destructor to free them).
+    clearSubRestrictions();
     setManConsistent(false);
     throw;
   }
