@@ -65,7 +65,14 @@ ExtendedGraspRestriction::ExtendedGraspRestriction(int handType_, const std::str
 ExtendedGraspRestriction::ExtendedGraspRestriction(const IModelNode& node, const std::string&)
     : Restriction(node.getBaseClassNode("Restriction"), "", ""),
       graspFileDirectory(PathMap::getFile("EXTENDED_GRASP_FILE_PATH", "")) {
-  initByNode(node);
+  // A constructor that fails has no destructor: the sub-restrictions made
+  // before the failure are freed here.
+  try {
+    initByNode(node);
+  } catch (...) {
+    clearSubRestrictions();
+    throw;
+  }
 }
 
 ExtendedGraspRestriction::ExtendedGraspRestriction(const ExtendedGraspRestriction& other)
@@ -79,7 +86,12 @@ ExtendedGraspRestriction::ExtendedGraspRestriction(const ExtendedGraspRestrictio
       graspFileDirectory(other.graspFileDirectory),
       graspType(other.graspType),
       handType(other.handType) {
-  if (allParametersSet()) createSubRestrictions();
+  try {
+    if (allParametersSet()) createSubRestrictions();
+  } catch (...) {
+    clearSubRestrictions();
+    throw;
+  }
 }
 
 ExtendedGraspRestriction::~ExtendedGraspRestriction() { clearSubRestrictions(); }
@@ -379,10 +391,7 @@ void ExtendedGraspRestriction::createSubRestrictions() {
     shrinkLeftHand = leftHand;
     shrinkPending = info.shrink;
   } catch (...) {
-    // A half-built grasp must not take part in a prediction, and keeps none
-    // of the sub-restrictions made before the failure (a constructor that
-    // fails here has no destructor to free them).
-    clearSubRestrictions();
+    // A half-built grasp must not take part in a prediction.
     setManConsistent(false);
     throw;
   }
