@@ -1578,3 +1578,44 @@ bool GEOMETRY_MANAGER::RemoveIndividualName(unsigned long identifier) {
   r->RemoveIndividualName();
   return true;
 }
+
+namespace {
+
+BODY* BodyOfShell(SHELL* shell) {
+  auto* lump = new LUMP();
+  lump->set_shell(shell);
+  shell->set_lump(lump);
+  auto* body = new BODY();
+  body->set_lump(lump);
+  lump->set_body(body);
+  return body;
+}
+
+BODY* BodyOfFace(FACE* face) {
+  auto* shell = new SHELL();
+  shell->set_face(face);
+  face->set_shell(shell);
+  return BodyOfShell(shell);
+}
+
+}  // namespace
+
+ENTITY* GEOMETRY_MANAGER::change_type(ENTITY* entity, bool flag) {
+  if (!flag || entity == nullptr) return entity;
+  if (auto* wire = dynamic_cast<WIRE*>(entity)) {
+    auto* body = new BODY();
+    body->set_wire(wire);
+    wire->set_owner(body);
+    return body;
+  }
+  if (auto* face = dynamic_cast<FACE*>(entity)) return BodyOfFace(face);
+  if (auto* loop = dynamic_cast<LOOP*>(entity)) return BodyOfFace(new FACE(loop, nullptr, nullptr));
+  if (auto* edge = dynamic_cast<EDGE*>(entity)) {
+    // A ring of one coedge.
+    auto* coedge = new COEDGE(edge, false, nullptr, nullptr);
+    coedge->set_next(coedge);
+    coedge->set_previous(coedge);
+    return BodyOfFace(new FACE(new LOOP(coedge, nullptr), nullptr, nullptr));
+  }
+  return entity;
+}

@@ -358,6 +358,10 @@ class GEOMETRY_MANAGER {
   ~GEOMETRY_MANAGER();
 
  private:
+  friend struct GeometryManagerTestAccess;
+  // With the flag, wraps a wire, edge, loop or face in new topology up to a
+  // body and returns the body; otherwise (or for other entities) the entity.
+  static ENTITY* change_type(ENTITY* entity, bool flag);
   void Start(const char* journal);
   void Stop();
   ID* findObject(const std::string& name, bool individual, bool by_name) const;

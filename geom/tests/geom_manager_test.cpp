@@ -2,10 +2,12 @@
 // layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "platform/modeller/check.h"
 #include "platform/modeller/queries.h"
 #include "platform/modeller/savres.h"
+#include "platform/modeller/transform.h"
 #include "testsupport/scoped_env.h"
 
 namespace {
@@ -1157,6 +1160,90 @@ TEST_F(OnSurface, NonUniformScaleOfAFaceRebuildsItsSurface) {
   gm->ScaleEntity(ball, 0, 0, 0, 2, 2, 2);
   EXPECT_EQ(sphere->radius(), 8.0);
   EXPECT_EQ(sphere->centre().z(), 6.0);
+}
+
+}  // namespace
+
+// Reaches the manager's private wrapping of loose topology into a body.
+struct GeometryManagerTestAccess {
+  static ENTITY* change_type(ENTITY* e, bool flag) {
+    return GEOMETRY_MANAGER::change_type(e, flag);
+  }
+};
+
+namespace {
+
+EDGE* NewLineEdge() {
+  return new EDGE(new VERTEX(new APOINT(0, 0, 0)), new VERTEX(new APOINT(1, 0, 0)),
+                  new STRAIGHT(SPAposition(0, 0, 0), SPAunit_vector(1, 0, 0)), false, 0.0, 1.0);
+}
+
+COEDGE* RingOf(EDGE* edge) {
+  auto* c = new COEDGE(edge, false, nullptr, nullptr);
+  c->set_next(c);
+  c->set_previous(c);
+  return c;
+}
+
+TEST(ChangeType, WrapsLooseTopologyInABody) {
+  const std::size_t before = mmgr_live_entities();
+  struct Case {
+    const char* what;
+    std::function<ENTITY*()> make;
+    bool wire;  // wrapped as a wire body rather than through a face
+  };
+  const Case cases[] = {
+      {"wire", [] { return new WIRE(RingOf(NewLineEdge()), nullptr); }, true},
+      {"edge", [] { return NewLineEdge(); }, false},
+      {"loop", [] { return new LOOP(RingOf(NewLineEdge()), nullptr); }, false},
+      {"face", [] { return new FACE(new LOOP(RingOf(NewLineEdge()), nullptr), nullptr, nullptr); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ENTITY* e = c.make();
+    EXPECT_EQ(GeometryManagerTestAccess::change_type(e, false), e);
+    auto* body = dynamic_cast<BODY*>(GeometryManagerTestAccess::change_type(e, true));
+    ASSERT_NE(body, nullptr);
+    if (c.wire) {
+      EXPECT_EQ(body->wire(), e);
+      EXPECT_EQ(body->lump(), nullptr);
+      EXPECT_EQ(e->owner(), body);
+    } else {
+      // Each level is linked both ways, and the entity sits at its own level.
+      LUMP* lump = body->lump();
+      ASSERT_NE(lump, nullptr);
+      EXPECT_EQ(lump->body(), body);
+      SHELL* shell = lump->shell();
+      ASSERT_NE(shell, nullptr);
+      EXPECT_EQ(shell->lump(), lump);
+      FACE* face = shell->face();
+      ASSERT_NE(face, nullptr);
+      EXPECT_EQ(face->shell(), shell);
+      EXPECT_EQ(face->geometry(), nullptr);
+      LOOP* loop = face->loop();
+      ASSERT_NE(loop, nullptr);
+      EXPECT_EQ(loop->face(), face);
+      COEDGE* coedge = loop->start();
+      ASSERT_NE(coedge, nullptr);
+      EXPECT_EQ(coedge->loop(), loop);
+      EXPECT_EQ(coedge->next(), coedge);
+      const ENTITY* levels[] = {face, loop, coedge->edge()};
+      EXPECT_NE(std::find(std::begin(levels), std::end(levels), e), std::end(levels));
+      ENTITY_LIST faces;
+      ASSERT_TRUE(api_get_faces(body, faces).ok());
+      EXPECT_EQ(faces.iteration_count(), 1);
+      EXPECT_EQ(faces[0], face);
+    }
+    ASSERT_TRUE(api_del_entity(body).ok());
+  }
+  // Deleting the body frees everything made and wrapped.
+  EXPECT_EQ(mmgr_live_entities(), before);
+
+  auto* point = new APOINT(1, 2, 3);
+  EXPECT_EQ(GeometryManagerTestAccess::change_type(point, true), point);
+  EXPECT_EQ(GeometryManagerTestAccess::change_type(nullptr, true), nullptr);
+  point->lose();
 }
 
 }  // namespace

@@ -114,3 +114,9 @@ outcome point_perp(bs3_surface surface, const SPAposition& point, SPAposition& f
   }
   return outcome();
 }
+
+SPAposition proj_pt_to_plane(const SPAposition& point, const SPAposition& root,
+                             const SPAunit_vector& normal) {
+  const double d = (point - root) % normal;
+  return point - d * static_cast<const SPAvector&>(normal);
+}

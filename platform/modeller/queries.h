@@ -31,4 +31,9 @@ outcome closest_point(bs3_curve curve, const SPAposition& point, SPAposition& fo
 outcome point_perp(bs3_surface surface, const SPAposition& point, SPAposition& foot,
                    SPAunit_vector& normal, SPApar_pos& uv);
 
+// The orthogonal projection of the point onto the unbounded plane through
+// `root` with the unit normal `normal`: point - ((point - root) . normal) normal.
+SPAposition proj_pt_to_plane(const SPAposition& point, const SPAposition& root,
+                             const SPAunit_vector& normal);
+
 #endif  // KORVEL_PLATFORM_MODELLER_QUERIES_H

@@ -250,3 +250,70 @@ outcome api_get_vertices(ENTITY* entity, ENTITY_LIST& vertices) {
   }
   return outcome();
 }
+
+namespace {
+
+void ChainFaces(FACE* first, ENTITY_LIST& faces) {
+  std::unordered_set<const FACE*> chain;
+  for (FACE* f = first; f != nullptr && chain.insert(f).second; f = f->next()) faces.add(f);
+}
+
+// The faces of the subshell and of its children, depth first.
+void SubshellFaces(SUBSHELL* s, ENTITY_LIST& faces, std::unordered_set<const SUBSHELL*>& seen) {
+  if (s == nullptr || !seen.insert(s).second) return;
+  ChainFaces(s->face(), faces);
+  for (SUBSHELL* c = s->child(); c != nullptr && seen.count(c) == 0; c = c->sibling())
+    SubshellFaces(c, faces, seen);
+}
+
+void ShellFaces(SHELL* s, ENTITY_LIST& faces) {
+  ChainFaces(s->face(), faces);
+  std::unordered_set<const SUBSHELL*> seen;
+  for (SUBSHELL* c = s->subshell(); c != nullptr && seen.count(c) == 0; c = c->sibling())
+    SubshellFaces(c, faces, seen);
+}
+
+void LumpFaces(LUMP* l, ENTITY_LIST& faces) {
+  std::unordered_set<const SHELL*> shells;
+  for (SHELL* s = l->shell(); s != nullptr && shells.insert(s).second; s = s->next())
+    ShellFaces(s, faces);
+}
+
+// Whether `x` owns `e` or uses it as its geometry.
+bool Owns(const ENTITY* x, const ENTITY* e) {
+  if (e->owner() == x) return true;
+  if (auto* f = dynamic_cast<const FACE*>(x)) return f->geometry() == e;
+  if (auto* c = dynamic_cast<const COEDGE*>(x))
+    return c->geometry() == e || (c->owner() == e && dynamic_cast<const SURFACE*>(e) != nullptr);
+  if (auto* ed = dynamic_cast<const EDGE*>(x)) return ed->geometry() == e;
+  if (auto* v = dynamic_cast<const VERTEX*>(x)) return v->geometry() == e;
+  return false;
+}
+
+}  // namespace
+
+outcome api_get_faces(ENTITY* entity, ENTITY_LIST& faces) {
+  if (entity == nullptr) return outcome(NULL_ENTITY);
+  if (auto* f = dynamic_cast<FACE*>(entity)) {
+    faces.add(f);
+  } else if (auto* sub = dynamic_cast<SUBSHELL*>(entity)) {
+    std::unordered_set<const SUBSHELL*> seen;
+    SubshellFaces(sub, faces, seen);
+  } else if (auto* sh = dynamic_cast<SHELL*>(entity)) {
+    ShellFaces(sh, faces);
+  } else if (auto* l = dynamic_cast<LUMP*>(entity)) {
+    LumpFaces(l, faces);
+  } else if (auto* b = dynamic_cast<BODY*>(entity)) {
+    std::unordered_set<const LUMP*> lumps;
+    for (LUMP* l2 = b->lump(); l2 != nullptr && lumps.insert(l2).second; l2 = l2->next())
+      LumpFaces(l2, faces);
+  }
+  return outcome();
+}
+
+outcome get_owners(ENTITY* entity, const ENTITY_LIST& scope, ENTITY_LIST& owners) {
+  if (entity == nullptr) return outcome(NULL_ENTITY);
+  for (ENTITY* x : reached_entities(scope))
+    if (x != entity && Owns(x, entity)) owners.add(x);
+  return outcome();
+}

@@ -20,5 +20,16 @@ void ellipse_image(const ELLIPSE& e, const SPAtransf& t, SPAposition& centre, SP
 // The distinct vertices (edges) of the entity's topology, in walk order.
 outcome api_get_vertices(ENTITY* entity, ENTITY_LIST& vertices);
 outcome api_get_edges(ENTITY* entity, ENTITY_LIST& edges);
+// The distinct faces of a body, lump, shell, subshell or face, in walk order
+// (lumps, then shells, then each shell's faces before its subshells',
+// depth first).
+// Other entities have no faces.
+outcome api_get_faces(ENTITY* entity, ENTITY_LIST& faces);
+// The entities that own or use `entity`, found among everything `scope`
+// reaches, in the scope's walk order: its topological owner, the faces,
+// edges, vertices and coedges using it as geometry, and the coedges a
+// surface owns (curves on the surface).  The layer keeps no back references,
+// so the caller names where to look.
+outcome get_owners(ENTITY* entity, const ENTITY_LIST& scope, ENTITY_LIST& owners);
 
 #endif  // KORVEL_PLATFORM_MODELLER_TRANSFORM_H
