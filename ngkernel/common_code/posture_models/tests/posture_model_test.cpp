@@ -186,7 +186,7 @@ TEST(PostureModelRegistryExit, RegisteredModelAliveAtExitIsDeletedOnce) {
   testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(
       {
-        PostureModelInstallation* installation = new PostureModelInstallation();
+        PostureModelInstallation* installation = posture_model_testing::InstallationKeptToExit();
         installation->models().write("PostureModels", "");
         class Loud : public TestPostureModel {
          public:

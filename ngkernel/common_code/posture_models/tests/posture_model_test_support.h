@@ -21,6 +21,10 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/scoped_env.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace posture_model_testing {
 
 // One function of a model file: name, optimal angle in degrees, points.
@@ -80,6 +84,15 @@ class PostureModelInstallation {
   korvel_test::TempDir models_;
   korvel_test::KernelInstallation installation_;
 };
+
+// An installation that stays until the process ends, for the tests of what
+// the registry deletes at exit; the leak checker does not report it.
+inline PostureModelInstallation* InstallationKeptToExit() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler disabler;
+#endif
+  return new PostureModelInstallation();
+}
 
 // A posture model that is not probability based: optimum 0 for the listed
 // degrees of freedom, the sum of squared values as objective.  Counts the

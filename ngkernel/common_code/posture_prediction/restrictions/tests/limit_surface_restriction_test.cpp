@@ -505,13 +505,17 @@ TEST_F(LimitSurfaceTest, PointDerivativesMatchFineDifferencesOnSeveralSurfaces) 
   // Before the Newton steps the derivatives were off by about 4e-4
   // relative; at a step of 1e-6 the differences themselves carry about
   // 1e-7 of rounding.
+  // The archive owns the surfaces (one each: a second of the same name
+  // would not be archived).
+  std::vector<BSplineSurface*> surfaces;
+  for (const Sheet& sheet : sheets) {
+    surfaces.push_back(sheet.make("Sheet" + std::to_string(surfaces.size())));
+  }
   for (double step : {1e-6, 1e-3}) {
     options.diff.step = step;
     options.diff.rel_tol = step < 1e-4 ? 1e-5 : 1e-6;
     options.diff.abs_floor = step < 1e-4 ? 0.1 : 1e-6;
-    int k = 0;
-    for (const Sheet& sheet : sheets) {
-      auto* surface = sheet.make("Sheet" + std::to_string(k++));
+    for (BSplineSurface* surface : surfaces) {
       for (int type : {0, 1, 2}) {
         auto r = type == 0 ? On(surface, "Head", up, 1.0) : On(surface, "Head", type == 2, 1.0);
         ASSERT_EQ(r->getStatus(manikin_.get()), 0) << surface->getName();
