@@ -41,14 +41,22 @@ class TriangleSoup {
   std::vector<tGeoTriangle> triangles_;
 };
 
-// nx x ny square cells of side h in the plane z = 0, from the origin; each
-// cell is split along its diagonal into two triangles.
-inline TriangleSoup Raster(int nx, int ny, double h) {
+// The raster point (u, v): in the plane z = 0, or upright in the plane y = 0
+// (u along x, v up along z).
+inline t3DPoint RasterPoint(double u, double v, bool upright) {
+  return upright ? t3DPoint{u, 0, v} : t3DPoint{u, v, 0};
+}
+
+// nx x ny square cells of side h from the origin; each cell is split along
+// its diagonal into two triangles.
+inline TriangleSoup Raster(int nx, int ny, double h, bool upright = false) {
   TriangleSoup soup;
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
-      const t3DPoint p00{i * h, j * h, 0}, p10{(i + 1) * h, j * h, 0};
-      const t3DPoint p01{i * h, (j + 1) * h, 0}, p11{(i + 1) * h, (j + 1) * h, 0};
+      const t3DPoint p00 = RasterPoint(i * h, j * h, upright);
+      const t3DPoint p10 = RasterPoint((i + 1) * h, j * h, upright);
+      const t3DPoint p01 = RasterPoint(i * h, (j + 1) * h, upright);
+      const t3DPoint p11 = RasterPoint((i + 1) * h, (j + 1) * h, upright);
       soup.add(p00, p10, p11);
       soup.add(p00, p11, p01);
     }
