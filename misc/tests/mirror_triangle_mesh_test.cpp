@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <assimp/Importer.hpp>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -282,6 +286,39 @@ TEST_F(MarkedRaster, ObjFileThatCannotBeCreated) {
   EXPECT_EQ(captured.Out(), "*** MirrorTriangleMesh::writeVerticesAsObj(): error opening '" + path +
                                 "' for writing!\n");
   EXPECT_FALSE(std::ifstream(path).good());
+}
+
+// A write that fails part-way (here: past the file-size limit) keeps the
+// file that was there and reports the file as not written.
+TEST_F(MarkedRaster, FailedWriteKeepsThePreviousFile) {
+  korvel_test::TempDir dir;
+  const std::string path = dir.write("vertices.obj", "previous contents\n");
+  TriangleSoup big = Raster(40, 40, 1);
+  const tGeoTriangleList list = big.list();
+  const MirrorTriangleMesh mesh(list);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  std::string out;
+  {
+    korvel_test::CapturedOutput captured;
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    mesh.writeVerticesAsOBJ(path, std::set<long>{});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    out = captured.Out();
+  }
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(out, "*** MirrorTriangleMesh::writeVerticesAsObj(): error opening '" + path +
+                     "' for writing!\n");
+  EXPECT_EQ(korvel_test::TempDir::read(path), "previous contents\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary file left behind
+  // Without the limit the file is replaced.
+  mesh.writeVerticesAsOBJ(path, std::set<long>{});
+  EXPECT_NE(korvel_test::TempDir::read(path).find("\np 1681\n"), std::string::npos);
 }
 
 TEST(MirrorTriangleMesh, StopWatchOnRequest) {
