@@ -226,6 +226,38 @@ TEST_F(MarkedRaster, GeometryObjects) {
   DestroyGeoObj(&obstructed);
 }
 
+TEST_F(MarkedRaster, ContentsOfABox) {
+  const BoundingBoxTest corner(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), 2, 1, 0);
+  std::vector<tMirrorVertex> vertices;
+  mesh_->getMirrorVerticesInBB(corner, vertices);
+  ASSERT_EQ(vertices.size(), 6u);  // x 0..2, y 0..1
+  EXPECT_EQ(vertices[1].point.x, 1);
+  EXPECT_EQ(vertices[1].objectIndex, 1);
+  std::vector<tMirrorTriangle> triangles;
+  mesh_->getMirrorTrianglesInBB(corner, -1, triangles);
+  EXPECT_EQ(triangles.size(), 4u);
+  // Hit counts above the maximum leave a triangle out.
+  mesh_->setMirrorVertexInformation(0, 0, P(0, 0));
+  triangles.clear();
+  mesh_->getMirrorTrianglesInBB(corner, 0, triangles);
+  EXPECT_EQ(triangles.size(), 2u);
+}
+
+TEST_F(MarkedRaster, DebugAids) {
+  MirrorTriangleMesh::MirrorVertices two;
+  two[0].point = P(1, 2, 3);
+  two[1].point = P(1.00005, 2, 3);
+  two[2].point = P(9, 9, 9);
+  korvel_test::CapturedOutput identical;
+  mesh_->testIdenticalVertices(two, 0.0001);
+  EXPECT_EQ(identical.Out(),
+            "*** identical points found: 1 2 3  -  1 2 3  -  0.000050 0.000000 0.000000\n"
+            "*** identical points found: 1 2 3  -  1 2 3  -  0.000050 0.000000 0.000000\n");
+  korvel_test::CapturedOutput neighbours;
+  mesh_->printVertexNeighbours({{1, {0, 4}}});
+  EXPECT_EQ(neighbours.Out(), "Vertex Neighbours:\nvertex[1]= 1 0 0: [ 0 (1)  4 (1)  ]\n");
+}
+
 TEST_F(MarkedRaster, StreamOutput) {
   for (long i : {0L, 1L, 2L}) mesh_->setMirrorVertexInformation(i, 0, P(0, 0));
   mesh_->setMirrorVertexInformation(0, 0, P(0, 0));
