@@ -85,6 +85,30 @@ class RegenerationTest(unittest.TestCase):
             same_files(self, os.path.join(runtime, "data", "sources"), os.path.join(RUNTIME, "data", "sources"),
                        ["luba_classes.csv", "anderson2007_strength.csv", "posture_model_sources.csv"])
 
+    def test_stage_one_stops_where_a_published_figure_is_missing(self):
+        # A posture model must not fall back to the neutral default in
+        # silence: without Porter & Gyi's knee row the stage fails.
+        data = find_data_dir()
+        if not data:
+            self.skipTest("shared/data is absent")
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, "data")
+            for folder in ("luba_discomfort", "joint_strength", "driving_posture_angles", "standing_zones_iso11226"):
+                shutil.copytree(os.path.join(data, folder), os.path.join(copy, folder))
+            path = os.path.join(copy, "driving_posture_angles", "porter_gyi_1998_tables_2_7.csv")
+            os.chmod(path, 0o644)
+            with open(path, encoding="utf-8", newline="") as f:
+                lines = f.readlines()
+            kept = [line for line in lines if not line.startswith("knee angle,")]
+            self.assertEqual(len(kept), len(lines) - 3)
+            with open(path, "w", encoding="utf-8", newline="") as f:
+                f.writelines(kept)
+            runtime = os.path.join(tmp, "runtime")
+            made = subprocess.run([sys.executable, GENERATOR, "--runtime", runtime, "--stage", "1", "--data", copy],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            self.assertNotEqual(made.returncode, 0)
+            self.assertIn("no published row for knee", made.stderr)
+
     def test_stages_two_and_three_rewrite_the_committed_files_byte_for_byte(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = temporary_runtime(tmp)
