@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Checks the ergonomic-data generator (scripts/data/make_ergonomics).
 
-Reruns stage 1 from the public data sets (skipped where they are absent)
+Reruns stage 1 from the public data sets (skipped where they are absent:
+the LUBA classes, the strength table and the posture models' published
+figures)
 and stages 2 and 3 from the committed source tables into a temporary
 installation and compares every file with the committed one byte for byte;
 then checks the committed discomfort definitions against the LUBA class
@@ -81,7 +83,31 @@ class RegenerationTest(unittest.TestCase):
             runtime = os.path.join(tmp, "runtime")
             run(runtime, 1, data=data)
             same_files(self, os.path.join(runtime, "data", "sources"), os.path.join(RUNTIME, "data", "sources"),
-                       ["luba_classes.csv", "anderson2007_strength.csv"])
+                       ["luba_classes.csv", "anderson2007_strength.csv", "posture_model_sources.csv"])
+
+    def test_stage_one_stops_where_a_published_figure_is_missing(self):
+        # A posture model must not fall back to the neutral default in
+        # silence: without Porter & Gyi's knee row the stage fails.
+        data = find_data_dir()
+        if not data:
+            self.skipTest("shared/data is absent")
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, "data")
+            for folder in ("luba_discomfort", "joint_strength", "driving_posture_angles", "standing_zones_iso11226"):
+                shutil.copytree(os.path.join(data, folder), os.path.join(copy, folder))
+            path = os.path.join(copy, "driving_posture_angles", "porter_gyi_1998_tables_2_7.csv")
+            os.chmod(path, 0o644)
+            with open(path, encoding="utf-8", newline="") as f:
+                lines = f.readlines()
+            kept = [line for line in lines if not line.startswith("knee angle,")]
+            self.assertEqual(len(kept), len(lines) - 3)
+            with open(path, "w", encoding="utf-8", newline="") as f:
+                f.writelines(kept)
+            runtime = os.path.join(tmp, "runtime")
+            made = subprocess.run([sys.executable, GENERATOR, "--runtime", runtime, "--stage", "1", "--data", copy],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            self.assertNotEqual(made.returncode, 0)
+            self.assertIn("no published row for knee", made.stderr)
 
     def test_stages_two_and_three_rewrite_the_committed_files_byte_for_byte(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -127,16 +153,20 @@ class DiscomfortTest(unittest.TestCase):
     def limits(self, dof):
         return float(self.joints[dof]["lower_man"]), float(self.joints[dof]["upper_man"])
 
-    def test_every_reachable_wrist_class_rates_with_its_score_at_its_middle(self):
-        # Right wrist: flexion and ulnar deviation positive.
-        kernel_side = {"flexion": ("GHAR-y", 1), "extension": ("GHAR-y", -1),
-                       "ulnar deviation": ("GHAR-z", 1), "radial deviation": ("GHAR-z", -1)}
+    def test_every_reachable_wrist_and_forearm_class_rates_with_its_score_at_its_middle(self):
+        # Right wrist: flexion and ulnar deviation positive; right forearm:
+        # supination positive.  The forearm rows hold one score for both
+        # postures.
+        kernel_side = {("wrist", "flexion"): ("GHAR-y", 1), ("wrist", "extension"): ("GHAR-y", -1),
+                       ("wrist", "ulnar deviation"): ("GHAR-z", 1), ("wrist", "radial deviation"): ("GHAR-z", -1),
+                       ("elbow", "pronation"): ("GELR-x", -1), ("elbow", "supination"): ("GELR-x", 1)}
         for model, posture in (("auto", "sitting"), ("steh", "standing")):
             functions = {f[1]: f for f in comf_functions(model).values()}
             for r in self.luba:
-                if r["joint"] != "wrist" or r["posture"] != posture:
+                if (r["joint"], r["motion"]) not in kernel_side or \
+                        r["posture"] not in (posture, "not stated in secondary source"):
                     continue
-                dof, sign = kernel_side[r["motion"]]
+                dof, sign = kernel_side[(r["joint"], r["motion"])]
                 lower, upper = self.limits(dof)
                 limit = upper if sign > 0 else -lower
                 low = float(r["class_low_deg"])
@@ -152,7 +182,7 @@ class DiscomfortTest(unittest.TestCase):
             optimum = {i.get("Name"): float(i.get("OptAngle")) for i in top.iter("MDOFInfo")}
             rated = {f[1] for f in comf_functions(model).values()}
             self.assertEqual("GELR-y" in rated, optimum["GELR-y"] == 0.0, model)
-            self.assertTrue({"GHAR-y", "GHAR-z", "GHAL-y", "GHAL-z"} <= rated, model)
+            self.assertTrue({"GHAR-y", "GHAR-z", "GHAL-y", "GHAL-z", "GELR-x", "GELL-x"} <= rated, model)
 
 
 class StrengthTest(unittest.TestCase):

@@ -22,9 +22,12 @@ that reaches none adds nothing.
 A degree of freedom enters a model's file only where the model's optimum is
 its anatomical zero (LUBA counts from the neutral position, the discomfort
 from the model's optimum).  Motions used: wrist flexion, extension, radial
-and ulnar deviation, elbow flexion; the standing scores for "steh", the
-sitting ones for the seated models.  Pronation and supination are not used:
-the forearm position they are counted from is not stated in the source.
+and ulnar deviation, elbow flexion, forearm pronation and supination; the
+standing scores for "steh", the sitting ones for the seated models (the
+forearm rows hold one score for both).  Pronation and supination count
+from the forearm's mid-position, the kernel's zero of that degree of
+freedom (palms facing the thighs): the usual neutral of forearm rotation,
+which the pages read do not restate.
 """
 
 import math
@@ -37,13 +40,12 @@ from manikins.posture_models import num
 
 JOINTS = {"wrist": ("GHAR", "GHAL"), "elbow": ("GELR", "GELL")}
 MOTIONS = {"wrist": [("flexion", "extension"), ("radial deviation", "ulnar deviation")],
-           "elbow": [("flexion", None)]}
+           "elbow": [("flexion", None), ("pronation", "supination")]}
 TITLES = {("wrist", "flexion"): "LUBA wrist flexion and extension",
           ("wrist", "radial deviation"): "LUBA wrist radial and ulnar deviation",
-          ("elbow", "flexion"): "LUBA elbow flexion (secondary reproduction)"}
+          ("elbow", "flexion"): "LUBA elbow flexion (secondary reproduction)",
+          ("elbow", "pronation"): "LUBA elbow pronation and supination (secondary reproduction)"}
 STANDING = {"steh"}
-
-
 
 
 def classes(rows, joint, motion, posture):

@@ -13,6 +13,7 @@
 #include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
+#include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -46,7 +47,8 @@ class ShippedDiscomfort : public ::testing::Test {
 // with the class's score: exactly where the definition is fitted (every
 // class above the neutral one, and the lone class above it at its bound:
 // half the step), rounded elsewhere.  Kernel angles on the right side:
-// flexion and ulnar deviation positive, elbow flexion negative.
+// flexion and ulnar deviation positive, elbow flexion and forearm
+// pronation negative.
 TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays) {
   NSKorvel::KorvelManikin man("M", "Man");
   struct Case {
@@ -60,6 +62,7 @@ TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays
   const char* flexion = "LUBA wrist flexion and extension, right";
   const char* deviation = "LUBA wrist radial and ulnar deviation, right";
   const char* elbow = "LUBA elbow flexion (secondary reproduction), right";
+  const char* rotation = "LUBA elbow pronation and supination (secondary reproduction), right";
   const Case cases[] = {
       // Wrist flexion 0-20, 20-60, > 60 (limit 80): 1, 2, 5.
       {"auto", flexion, "GHAR-y", 10, 1, false},
@@ -86,6 +89,14 @@ TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays
       {"steh", elbow, "GELR-y", -132.3, 5, true},
       {"h30", elbow, "GELR-y", -82.5, 2, true},
       {"h30", elbow, "GELR-y", -132.3, 5, true},
+      // Pronation 0-70, > 70 (limit 76.9): 2, 7, from the mid-position;
+      // supination 0-90 (limit 85; > 90 lies beyond it): 2.  Rated in
+      // "auto" too: its forearm keeps the mid-position as optimum.
+      {"auto", rotation, "GELR-x", -35, 2, false},
+      {"auto", rotation, "GELR-x", -70, 4.5, true},
+      {"auto", rotation, "GELR-x", -73.45, 7, true},
+      {"auto", rotation, "GELR-x", 80, 2, true},
+      {"steh", rotation, "GELR-x", -73.45, 7, true},
   };
   for (const Case& c : cases) {
     const Discomfort& comfort = Of(c.model);
@@ -105,9 +116,26 @@ TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays
   // The left wrist mirrors the right (its flexion is negative).
   man.findRef<DegreeOfFreedom>("GHAL-y").setCurrentValue(-70 * kDeg);
   EXPECT_NEAR(Of("auto").find("LUBA wrist flexion and extension, left")->eval(man), 5, 1e-9);
-  // The neutral posture rates 1 in every function.
   man.findRef<DegreeOfFreedom>("GHAL-y").setCurrentValue(0.0);
-  for (const auto& f : Of("steh")) EXPECT_EQ(f->eval(man), 1.0) << f->getName();
+  man.findRef<DegreeOfFreedom>("GELL-x").setCurrentValue(73.45 * kDeg);
+  EXPECT_NEAR(Of("auto")
+                  .find("LUBA elbow pronation and supination (secondary reproduction), left")
+                  ->eval(man),
+              7, 1e-9);
+  man.findRef<DegreeOfFreedom>("GELL-x").setCurrentValue(0.0);
+  // The neutral posture rates with the neutral class's score in every
+  // function: 2 for forearm rotation, 1 for the others.
+  for (const auto& f : Of("steh")) {
+    const bool forearm = f->getName().find("pronation") != std::string::npos;
+    EXPECT_EQ(f->eval(man), forearm ? 2.0 : 1.0) << f->getName();
+  }
+  // The forearm's zero, from which the rotation classes count, is its
+  // mid-position: with the arm hanging, the hand's plane is sagittal, the
+  // thumb's base in front of the little finger's knuckle.
+  const Vector3d across = man.findRef<NSModelFoundation::BodyPoint>("GD1R").getWorldCoordinates() -
+                          man.findRef<NSModelFoundation::BodyPoint>("GK1R").getWorldCoordinates();
+  EXPECT_GT(across.x(), 0.0);
+  EXPECT_LT(std::fabs(across.y()), 0.5 * across.x());
   // "auto" takes the elbow's optimum from Porter & Gyi, not LUBA's straight
   // arm: its elbow is not rated.
   EXPECT_EQ(Of("auto").find(elbow), nullptr);
