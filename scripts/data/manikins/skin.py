@@ -363,6 +363,16 @@ class SkinBuilder:
             return head
         return head if head[1] * head[2] > neck[1] * neck[2] else neck
 
+    def split_evenly(self, zs):
+        """The ascending stations zs with every interval wider than the
+        spacing split into equal pieces."""
+        even = [zs[0]]
+        for z in zs[1:]:
+            pieces = max(1, math.ceil((z - even[-1]) / self.spacing - 1e-9))
+            start = even[-1]
+            even += [start + (z - start) * j / pieces for j in range(1, pieces)] + [z]
+        return even
+
     def build_trunk(self):
         spine = ["GLK", "GLL", "GBL", "GBB", "GHB", "GHH", "GKH"]
         parts = ["BEC", "ULW", "OLW", "UBW", "OBW", "UHW", "OHW", "KO"]
@@ -396,26 +406,14 @@ class SkinBuilder:
             zs.append(z1)
             # The profile's levels may leave a wider interval than the
             # spacing where they displaced an even station: split it.
-            even = [zs[0]]
-            for z in zs[1:]:
-                pieces = max(1, math.ceil((z - even[-1]) / self.spacing - 1e-9))
-                start = even[-1]
-                even += [start + (z - start) * j / pieces for j in range(1, pieces)] + [z]
-            zs = even
+            zs = self.split_evenly(zs)
             if name == "BEC" and self.asis_per_width > 0:
                 # A ring at the level of the iliac spines, where the thighs'
                 # masses end; the even stations near it give way.
                 asis = a[2] + self.asis_per_width * m["bicristalbreadth"]
                 if not z0 + margin < asis < z1 - margin:
                     raise ValueError("%s: the iliac spines' level %.1f lies outside the pelvis" % (self.g, asis))
-                zs = [z0] + [z for z in zs[1:-1] if abs(z - asis) >= margin] + [z1]
-                zs = sorted(zs + [asis])
-                even = [zs[0]]
-                for z in zs[1:]:
-                    pieces = max(1, math.ceil((z - even[-1]) / self.spacing - 1e-9))
-                    start = even[-1]
-                    even += [start + (z - start) * j / pieces for j in range(1, pieces)] + [z]
-                zs = even
+                zs = self.split_evenly(sorted([z0, asis, z1] + [z for z in zs[1:-1] if abs(z - asis) >= margin]))
                 self.asis_ring = zs.index(asis)
             shape = self.head_shape if name == "KO" else (
                 self.neck_head_shape if name in ("UHW", "OHW") else self.trunk_shape)
@@ -847,7 +845,6 @@ class SkinWriter:
                 out.append(indent + "  </MVolumeSegment>")
             out.append(indent + "</MSlicedSkinBodyPartVolume>")
         return out
-
 
     def half_pelvis(self, k, side):
         """The side's half of pelvis ring k, cut on the midline: its corners
