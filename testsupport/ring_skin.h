@@ -100,8 +100,8 @@ inline double RingMeshVolume(const std::vector<Point3d>& a, const Point3d& ca,
 }
 
 // One ring of a volume segment of a mass definition file: a kept skin
-// slice, or corners interpolated between skin points (the first corner the
-// centre; each corner w·Vertex1 + (1 − w)·Vertex2).
+// slice, or corners that are skin points or interpolated between two (the
+// first corner the centre; each corner w·Vertex1 + (1 − w)·Vertex2).
 struct RingDef {
   std::string slice;
   std::vector<std::tuple<std::string, std::string, double>> corners;
@@ -132,8 +132,12 @@ inline std::vector<VolumeDef> ReadVolumeDefs(const std::string& path) {
       rings.push_back({attr(line, "Name"), {}});
     } else if (line.find("<MSliceCenter") != std::string::npos ||
                line.find("<MSliceVertex") != std::string::npos) {
-      rings.back().corners.emplace_back(attr(line, "Vertex1"), attr(line, "Vertex2"),
-                                        std::stod(attr(line, "Weight")));
+      if (attr(line, "Type") == "keep") {  // a skin point itself
+        rings.back().corners.emplace_back(attr(line, "Vertex"), attr(line, "Vertex"), 1.0);
+      } else {
+        rings.back().corners.emplace_back(attr(line, "Vertex1"), attr(line, "Vertex2"),
+                                          std::stod(attr(line, "Weight")));
+      }
     } else if (line.find("</MVolumeSegment>") != std::string::npos) {
       volumes.back().segments.emplace_back(rings.at(0), rings.at(1));
     }

@@ -28,7 +28,7 @@ REPO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.getcwd()
 RUNTIME = os.path.join(REPO, "runtime")
 GENERATOR = os.path.join(REPO, "scripts", "data", "make_manikins")
 GENDERS = ["Man", "Woman"]
-SOURCES = ["grasp_types.csv", "extended_grasps.csv", "joints.csv"]
+SOURCES = ["grasp_types.csv", "extended_grasps.csv", "joints.csv", "skeleton_relations.csv"]
 FOLDERS = [os.path.join("data", "grasp_postures"), os.path.join("data", "grasp")]
 
 # AAOS finger norms in degrees (flexion, extension) by finger letter and joint
@@ -62,6 +62,17 @@ def finger_dof(name):
     """(side, finger letter, joint number, axis) of a finger DOF name, or None."""
     m = re.fullmatch(r"G([DZMRK])([123])([LR])-([xyz])", name)
     return (m.group(3), m.group(1), int(m.group(2)), m.group(4)) if m else None
+
+
+def thumb_rest():
+    """The thumbs' radial abduction at rest (radians, the kernel's sign:
+    radial deviation is negative on both sides), read from
+    skeleton_relations.csv."""
+    with open(os.path.join(RUNTIME, "data", "sources", "skeleton_relations.csv"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("thumb_rest_radial_abduction,"):
+                return -math.radians(float(line.split(",")[1]))
+    raise AssertionError("no thumb_rest_radial_abduction")
 
 
 def copy_inputs(runtime):
@@ -128,6 +139,9 @@ class GraspDataTest(unittest.TestCase):
                 degrees = math.degrees(value) * (1 if side == "R" else -1)
                 if axis == "y":
                     self.assertTrue(-extension - 1e-4 <= degrees <= flexion + 1e-4, (path, name, degrees))
+                elif letter == "D" and n == 1 and axis == "z":
+                    # The thumb rests out of the palm, as in the measuring postures.
+                    self.assertAlmostEqual(value, thumb_rest(), places=12, msg=(path, name))
                 else:
                     self.assertEqual(value, 0.0, (path, name))
 
@@ -137,8 +151,10 @@ class GraspDataTest(unittest.TestCase):
             self.assertAlmostEqual(open_hand["GZ1%s-y" % side], sign * math.radians(-45), places=6)
             self.assertAlmostEqual(open_hand["GD3%s-y" % side], sign * math.radians(-20), places=6)
             self.assertAlmostEqual(open_hand["GZ2%s-y" % side], 0.0, places=6)
-            stretched = posture(os.path.join(self.postures, side + "GP_StretchedHand.RDT"))
-            self.assertEqual({v for _, v in stretched}, {0.0})
+            self.assertAlmostEqual(open_hand["GD1%s-z" % side], thumb_rest(), places=12)
+            stretched = dict(posture(os.path.join(self.postures, side + "GP_StretchedHand.RDT")))
+            self.assertAlmostEqual(stretched.pop("GD1%s-z" % side), thumb_rest(), places=12)
+            self.assertEqual(set(stretched.values()), {0.0})
 
     def test_grasp_definitions_name_fingers_and_centre_points_of_both_hands(self):
         types = list(content(os.path.join(self.postures, "GraspDefinitions.def")))

@@ -179,8 +179,11 @@ class SkinTest(unittest.TestCase):
                         self.assertIn(s.get("Name"), slices)
                     else:
                         for c in s:
-                            self.assertIn(c.get("Vertex1"), points)
-                            self.assertIn(c.get("Vertex2"), points)
+                            if c.get("Type") == "keep":  # a skin point itself
+                                self.assertIn(c.get("Vertex"), points)
+                            else:
+                                self.assertIn(c.get("Vertex1"), points)
+                                self.assertIn(c.get("Vertex2"), points)
 
 
 def main():

@@ -20,7 +20,8 @@ for S = L, R.  Posture values are the kernel's radians.
 Finger angles of the grasps: the measured flexion angles of gripped
 cylinders and pinched rods that the grasps would rest on could not be reached
 where this generator was written, so every grasp posture is the stretched
-hand (all finger degrees of freedom zero) and the fingers take their shape
+hand (all finger degrees of freedom zero but the thumbs, which rest out of
+the palm as in the measuring postures) and the fingers take their shape
 from the closing steps (the grasp shrink and the semi-automatic grasp).  The
 open hand sits at the extension limits of the fingers' ranges of motion
 (stage 3: the AAOS norms).
@@ -30,6 +31,8 @@ import csv
 import math
 import os
 import re
+
+from manikins import skeleton
 
 
 GENDERS = ["Man", "Woman"]
@@ -317,15 +320,26 @@ def run(runtime):
         if missing:
             raise SystemExit("make_manikins: %s.def lacks %s" % (gender, ", ".join(missing)))
 
+    # The thumbs rest out of the palm as in the measuring postures (at the
+    # zero of their joints they lie against the index finger): the
+    # stretched and the open hand hold them there.
+    rest = {dof: math.degrees(value) for dof, value in skeleton.posture_values(runtime, skeleton.thumbs(runtime)).items()}
+
+    def stretched(row):
+        return rest.get(row["dof"], 0.0)
+
+    def opened(row):
+        return rest.get(row["dof"], extension_limit(row))
+
     postures = os.path.join(runtime, "data", "grasp_postures")
     for side in SIDES:
         for row in grasp_rows:
             if row["posture"] != "stretched":
                 raise SystemExit("make_manikins: unknown posture source %r" % row["posture"])
             write(os.path.join(postures, "%sGP_%s.RDT" % (side, row["grasp"])),
-                  posture_text(hand_posture(joints_rows, side, lambda row: 0.0)))
+                  posture_text(hand_posture(joints_rows, side, stretched)))
         write(os.path.join(postures, "%sGP_TotalOpenHand.RDT" % side),
-              posture_text(hand_posture(joints_rows, side, extension_limit)))
+              posture_text(hand_posture(joints_rows, side, opened)))
     write(os.path.join(postures, "GraspDefinitions.def"), grasp_definitions(grasp_rows))
     write(os.path.join(postures, "Joint2DOFToClose.def"), joints_to_close(joints_rows))
     write(os.path.join(postures, "ABPForSelfCollisionTest.def"), part_list(SELF_COLLISION))

@@ -255,8 +255,13 @@ def sagittal_front(axis, reference):
 
 
 class SkinBuilder:
-    def __init__(self, gender, skeleton, measures, joint_axes, spacing=STATION_SPACING):
+    def __init__(self, gender, skeleton, measures, joint_axes, spacing=STATION_SPACING, asis_per_width=0.0):
         self.g = gender
+        # The anterior superior iliac spines lie this share of the pelvic
+        # width above the hip joint centres: the plane at their level
+        # bounds the thighs' masses (see volume_lines).
+        self.asis_per_width = asis_per_width
+        self.asis_ring = None
         self.spacing = spacing
         self.sk = skeleton
         self.m = measures
@@ -358,6 +363,16 @@ class SkinBuilder:
             return head
         return head if head[1] * head[2] > neck[1] * neck[2] else neck
 
+    def split_evenly(self, zs):
+        """The ascending stations zs with every interval wider than the
+        spacing split into equal pieces."""
+        even = [zs[0]]
+        for z in zs[1:]:
+            pieces = max(1, math.ceil((z - even[-1]) / self.spacing - 1e-9))
+            start = even[-1]
+            even += [start + (z - start) * j / pieces for j in range(1, pieces)] + [z]
+        return even
+
     def build_trunk(self):
         spine = ["GLK", "GLL", "GBL", "GBB", "GHB", "GHH", "GKH"]
         parts = ["BEC", "ULW", "OLW", "UBW", "OBW", "UHW", "OHW", "KO"]
@@ -391,12 +406,15 @@ class SkinBuilder:
             zs.append(z1)
             # The profile's levels may leave a wider interval than the
             # spacing where they displaced an even station: split it.
-            even = [zs[0]]
-            for z in zs[1:]:
-                pieces = max(1, math.ceil((z - even[-1]) / self.spacing - 1e-9))
-                start = even[-1]
-                even += [start + (z - start) * j / pieces for j in range(1, pieces)] + [z]
-            zs = even
+            zs = self.split_evenly(zs)
+            if name == "BEC" and self.asis_per_width > 0:
+                # A ring at the level of the iliac spines, where the thighs'
+                # masses end; the even stations near it give way.
+                asis = a[2] + self.asis_per_width * m["bicristalbreadth"]
+                if not z0 + margin < asis < z1 - margin:
+                    raise ValueError("%s: the iliac spines' level %.1f lies outside the pelvis" % (self.g, asis))
+                zs = self.split_evenly(sorted([z0, asis, z1] + [z for z in zs[1:-1] if abs(z - asis) >= margin]))
+                self.asis_ring = zs.index(asis)
             shape = self.head_shape if name == "KO" else (
                 self.neck_head_shape if name in ("UHW", "OHW") else self.trunk_shape)
             for z in zs:
@@ -806,9 +824,15 @@ class SkinWriter:
             axis = unit(rings[1][2] - rings[0][2])
             if ring_turn(part.stations[0].points, axis) < 0:
                 rings.reverse()
+            if name == "BEC" and self.b.asis_ring is not None:
+                # Below the iliac spines the pelvis's mass is the thighs'.
+                keep = ["%s_%d" % (name, k) for k in range(self.b.asis_ring, len(part.stations))]
+                rings = [r for r in rings if r[0] != "keep" or r[1] in keep]
             out.append(indent + "<MSlicedSkinBodyPartVolume>")
             out.append(indent + '  <BBodyPartVolume BodyPart="%s" Density="%s" Name="%s"/>'
                        % (name, common.fixed(DENSITY[segment_of(name)], 2), name))
+            if name[:2] == "OS" and self.b.asis_ring is not None:
+                out += self.buttock_lines(indent + "  ", name[2])
             for a, b in zip(rings, rings[1:]):
                 out.append(indent + "  <MVolumeSegment>")
                 for ring in (a, b):
@@ -820,6 +844,50 @@ class SkinWriter:
                         out.append(indent + "    </MSlice>")
                 out.append(indent + "  </MVolumeSegment>")
             out.append(indent + "</MSlicedSkinBodyPartVolume>")
+        return out
+
+    def half_pelvis(self, k, side):
+        """The side's half of pelvis ring k, cut on the midline: its corners
+        (the ring's points from front to back on that side, then the
+        midline between them, back to front) as (lines, world points), and
+        its centre half way out on the frontal line."""
+        st = self.b.parts["BEC"].stations[k]
+        n = len(st.points)
+        half = n // 2
+        # Point 1 lies in front, half + 1 behind, points 2 ... half on the left.
+        arc = list(range(1, half + 2)) if side == "L" else [half + 1 + i for i in range(half)] + [1]
+        lines, world = [], []
+        for i in arc:
+            lines.append('<MSliceVertex Type="keep" Vertex="BEC_%d_%d"/>' % (k, i))
+            world.append(st.points[i - 1])
+        first, last = arc[0], arc[-1]
+        for j in range(1, n - len(arc) + 1):
+            w = 1 - j / (n - len(arc) + 1)
+            lines.append('<MSliceVertex Type="interpolate" Vertex1="BEC_%d_%d" Vertex2="BEC_%d_%d" Weight="%s"/>'
+                         % (k, last, k, first, common.fixed(w, 6)))
+            world.append(w * st.points[last - 1] + (1 - w) * st.points[first - 1])
+        outer, inner = (half // 2 + 1, half + half // 2 + 1) if side == "L" else (half + half // 2 + 1, half // 2 + 1)
+        centre = ('<MSliceCenter Type="interpolate" Vertex1="BEC_%d_%d" Vertex2="BEC_%d_%d" Weight="0.75"/>'
+                  % (k, outer, k, inner))
+        return [centre] + lines, world
+
+    def buttock_lines(self, indent, side):
+        """The segments of a thigh's volume inside the pelvis: its half of
+        the pelvis between the hip joints' plane (ring 0) and the iliac
+        spines' ring."""
+        out = []
+        for k in range(self.b.asis_ring):
+            a, wa = self.half_pelvis(k, side)
+            b, wb = self.half_pelvis(k + 1, side)
+            up = unit(sum(wb) / len(wb) - sum(wa) / len(wa))
+            if ring_turn(wa, up) < 0:
+                a, b = b, a
+            out.append(indent + "<MVolumeSegment>")
+            for ring in (a, b):
+                out.append(indent + '  <MSlice Type="artificial">')
+                out += [indent + "    " + c for c in ring]
+                out.append(indent + "  </MSlice>")
+            out.append(indent + "</MVolumeSegment>")
         return out
 
 
@@ -939,6 +1007,14 @@ def mass_definition(gender, writer, correction=UNIT_CORRECTION):
     return "\n".join(lines)
 
 
+def asis_above_hip(runtime):
+    """The height of the anterior superior iliac spines above the hip joint
+    centres per pelvic width (skeleton_relations.csv)."""
+    with open(os.path.join(runtime, "data", "sources", "skeleton_relations.csv"), encoding="utf-8", newline="") as f:
+        rows = {r["quantity"]: r for r in csv.DictReader(f)}
+    return float(rows["asis_above_hip_per_pelvic_width"]["coefficient"])
+
+
 def read_joint_table(runtime):
     with open(os.path.join(runtime, "data", "sources", "joints.csv"), encoding="utf-8", newline="") as f:
         return list(csv.DictReader(f))
@@ -951,8 +1027,8 @@ def build(runtime, gender, skeleton, measures=None):
     measures = measures or read_measures(runtime, gender)
     axes = read_joint_axes(runtime)
     sk = skeleton
-    builder = SkinBuilder(gender, sk, measures, axes,
-                          STATION_SPACING * body_scale(runtime, gender)).build()
+    builder = SkinBuilder(gender, sk, measures, axes, STATION_SPACING * body_scale(runtime, gender),
+                          asis_above_hip(runtime)).build()
     return SkinWriter(builder, sk, axes, read_joint_table(runtime))
 
 

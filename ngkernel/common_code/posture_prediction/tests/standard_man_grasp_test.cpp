@@ -315,4 +315,61 @@ TEST_F(StandardManSemiAutoGraspTest, GraspingCentreReachesAPointNearTheHand) {
       1);
 }
 
+// With the shipped parameters, self-collision avoidance among them, the
+// right hand grasps the 60 mm cylinder in front of its palm: the stretched
+// and the open hand hold the thumb out of the palm, so no part of the hand
+// touches another and the back-off and the finger closing succeed (with
+// the thumb against the index finger the grasp returned 2).
+TEST_F(StandardManSemiAutoGraspTest, GraspsACylinderWithSelfCollisionAvoidance) {
+  ASSERT_EQ(NSModelFoundation::NumericalParamFile::getIntParam("sag:general.avoidSelfCollision"),
+            1);
+  const auto* factory = dynamic_cast<const NSCommonCode::CDApproxFactoryAttr*>(
+      manikin_->getAttrList().findAttribute(NSModelFoundation::kAttrCDApproxFactory));
+  ASSERT_NE(factory, nullptr);
+  const auto* hand = &manikin_->findRef<CompoundBodyPart>("C_RHAND");
+  const auto in_hand = [&](const NSModelFoundation::AbstractBodyPart* p) {
+    for (; p != nullptr; p = p->getParent()) {
+      if (p == hand) return true;
+    }
+    return false;
+  };
+  // Pairs of the right hand's parts that the collision test sees touching.
+  const auto hand_contacts = [&] {
+    std::vector<std::unique_ptr<CollisionDetectApproximation>> own;
+    CollisionTest::ApproxList list;
+    for (CollisionDetectApproximation* a : factory->get()->createApproximations(*manikin_, true)) {
+      own.emplace_back(a);
+      list.push_back(a);
+    }
+    CollisionTest test;
+    test.addCollisionObjects(list, true, true);
+    CollisionTest::BodyPairs pairs;
+    CollisionTest::ObjectPairs objects;
+    test.collides(pairs, objects);
+    std::vector<std::string> found;
+    for (const auto& [a, b] : pairs) {
+      if (in_hand(a) && in_hand(b)) found.push_back(a->getName() + " - " + b->getName());
+    }
+    return found;
+  };
+  HandPosture(1, HandPosture::StretchedHand).load(*manikin_);
+  for (const std::string& pair : hand_contacts()) ADD_FAILURE() << "stretched: " << pair;
+  {
+    ModelFile file(PathMap::getFile("GRASP_POSTURE_PATH", "RGP_TotalOpenHand.RDT"));
+    NSModelFoundation::Posture(file.getTopNode(), "").reset(*const_cast<CompoundBodyPart*>(hand));
+  }
+  for (const std::string& pair : hand_contacts()) ADD_FAILURE() << "open: " << pair;
+  HandPosture(1, HandPosture::StretchedHand).load(*manikin_);
+
+  const TriangleMesh cylinder = palmCylinder();
+  const Vector3d palmar = axis("HAR", Point3d(0, 0, -1));
+  const Point3d target =
+      HandPosture(1, HandPosture::GripWithHand).getGraspingCenter(*manikin_) + palmar * 40.0;
+  SemiAutoGrasp grasp(*manikin_, 1, nullptr, cylinder);
+  // 0: the centre was reached (the back-off then takes the hand out of the
+  // cylinder), the hand came free and the fingers closed.
+  EXPECT_EQ(grasp.grasp(HandPosture::GripWithHand, target, nullptr, nullptr, nullptr), 0);
+  for (const std::string& pair : hand_contacts()) ADD_FAILURE() << "grasped: " << pair;
+}
+
 }  // namespace

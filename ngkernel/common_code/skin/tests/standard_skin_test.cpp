@@ -272,55 +272,47 @@ TEST_P(StandardSkinTest, MassAndSegmentFractions) {
   EXPECT_NEAR(mass, expected, 0.10 * expected);
 
   // Kernel parts grouped into de Leva's segments (head with the neck, the
-  // hand with its fingers, the foot with the toes).  The pelvis ends at the
-  // plane of the hip joints, where de Leva's thigh takes the buttocks above
-  // it: trunk and thighs are compared together.
+  // hand with its fingers, the foot with the toes).  Each thigh's volume
+  // holds its half of the pelvis below the iliac spines, where de Leva's
+  // thigh (Zatsiorsky's segmentation) begins.
   const auto segment = [](const std::string& part) -> std::string {
     if (part == "KO" || part == "UHW" || part == "OHW") return "head";
     const std::string code = part.substr(0, 2);
-    if (part == "BEC" || part == "ULW" || part == "OLW" || part == "UBW" || part == "OBW" ||
-        code == "OS")
-      return "trunk and thighs";
+    if (part == "BEC" || part == "ULW" || part == "OLW" || part == "UBW" || part == "OBW")
+      return "trunk";
+    if (code == "OS") return "thigh";
     if (code == "OA") return "upper arm";
     if (code == "UA") return "forearm";
     if (code == "US") return "shank";
     if (code == "FU" || code == "FB") return "foot";
     return "hand";
   };
-  // de Leva 1996, Table 4: per cent of body mass (male, female), one side.
-  const double trunk[2] = {43.46, 42.57}, thigh[2] = {14.16, 14.78};
+  // de Leva 1996, Table 4: per cent of body mass (male, female), one side;
+  // the share each segment must keep to (relative): trunk, thighs, arms and
+  // hands within 10 %; head, shank and foot, whose rings stand on fewer
+  // measures, within 25 %.
+  struct Reference {
+    double male, female, tolerance;
+  };
   const int g = GetParam() == "Man" ? 0 : 1;
-  const std::map<std::string, std::pair<double, double>> de_leva = {
-      {"head", {6.94, 6.68}},
-      {"upper arm", {2.71, 2.55}},
-      {"forearm", {1.62, 1.38}},
-      {"hand", {0.61, 0.56}},
-      {"shank", {4.33, 4.81}},
-      {"foot", {1.37, 1.29}},
-      {"trunk and thighs", {trunk[0] + 2 * thigh[0], trunk[1] + 2 * thigh[1]}}};
+  const std::map<std::string, Reference> de_leva = {
+      {"head", {6.94, 6.68, 0.25}},      {"trunk", {43.46, 42.57, 0.10}},
+      {"upper arm", {2.71, 2.55, 0.10}}, {"forearm", {1.62, 1.38, 0.25}},
+      {"hand", {0.61, 0.56, 0.10}},      {"thigh", {14.16, 14.78, 0.10}},
+      {"shank", {4.33, 4.81, 0.25}},     {"foot", {1.37, 1.29, 0.25}}};
   std::map<std::string, double> masses;
   double total = 0;
   for (const auto* volume : cog_->getVolumes()) {
     masses[segment(volume->getParent().getName())] += raw_mass(*volume);
     total += raw_mass(*volume);
   }
-  // Trunk and thigh apart, for the record.
-  double trunk_mass = 0;
-  for (const auto* volume : cog_->getVolumes()) {
-    if (volume->getParent().getName().substr(0, 2) != "OS" &&
-        segment(volume->getParent().getName()) == "trunk and thighs")
-      trunk_mass += raw_mass(*volume);
-  }
-  std::printf("%s trunk %.2f %% (de Leva %.2f %%), thigh %.2f %% (de Leva %.2f %%)\n",
-              GetParam().c_str(), 100 * trunk_mass / total, trunk[g],
-              100 * (masses["trunk and thighs"] - trunk_mass) / total / 2, thigh[g]);
-  for (const auto& [name, fractions] : de_leva) {
-    const double reference = g == 0 ? fractions.first : fractions.second;
-    const bool single = name == "head" || name == "trunk and thighs";
+  for (const auto& [name, ref] : de_leva) {
+    const double reference = g == 0 ? ref.male : ref.female;
+    const bool single = name == "head" || name == "trunk";
     const double share = 100 * masses[name] / total / (single ? 1 : 2);
-    std::printf("%s %-16s %6.2f %% (de Leva %5.2f %%, %+.0f %%)\n", GetParam().c_str(),
+    std::printf("%s %-10s %6.2f %% (de Leva %5.2f %%, %+.1f %%)\n", GetParam().c_str(),
                 name.c_str(), share, reference, 100 * (share / reference - 1));
-    EXPECT_NEAR(share, reference, (name == "trunk and thighs" ? 0.10 : 0.25) * reference) << name;
+    EXPECT_NEAR(share, reference, ref.tolerance * reference) << name;
   }
 }
 
