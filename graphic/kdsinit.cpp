@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphic/kdsattr.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdslight.h"
 #include "graphic/kdsview.h"
@@ -36,12 +37,14 @@ struct Module {
 // The modules in the order in which the display starts them, and in the
 // order in which it ends them.
 const std::vector<Module> kInitOrder = {
+    {KDS_IntUtil_Attr_Init},
     {KDS_IntUtil_Light_Init},
     {KDS_IntUtil_View_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
     KDS_IntUtil_Light_End,
     KDS_IntUtil_View_End,
+    KDS_IntUtil_Attr_End,
 };
 
 void clearList(IdSource& s) {
