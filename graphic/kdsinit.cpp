@@ -10,6 +10,7 @@
 #include "graphic/kdsattr.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdslight.h"
+#include "graphic/kdstext.h"
 #include "graphic/kdsview.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct Module {
 // The modules in the order in which the display starts them, and in the
 // order in which it ends them.
 const std::vector<Module> kInitOrder = {
+    {KDS_IntUtil_Text_Init},
     {KDS_IntUtil_Attr_Init},
     {KDS_IntUtil_Light_Init},
     {KDS_IntUtil_View_Init},
@@ -45,6 +47,7 @@ const std::vector<int32_t (*)()> kEndOrder = {
     KDS_IntUtil_Light_End,
     KDS_IntUtil_View_End,
     KDS_IntUtil_Attr_End,
+    KDS_IntUtil_Text_End,
 };
 
 void clearList(IdSource& s) {

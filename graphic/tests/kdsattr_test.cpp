@@ -75,7 +75,9 @@ TEST_F(KdsAttr, LineTypesWidthsAndNullColours) {
     ASSERT_EQ(KDS_IntUtil_Attr_SetPolyline(&a), 0);
     const LineState s = lineState();
     EXPECT_EQ(s.stipple == GL_TRUE, c.stipple) << c.type;
-    if (c.stipple) EXPECT_EQ(s.pattern, c.pattern) << c.type;
+    if (c.stipple) {
+      EXPECT_EQ(s.pattern, c.pattern) << c.type;
+    }
     EXPECT_EQ(s.width, 3.0f);
     EXPECT_EQ(s.colour[1], 1.0f);
     EXPECT_EQ(s.colour[0], 0.0f);
