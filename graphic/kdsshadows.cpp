@@ -48,17 +48,21 @@ void readLibrary() {
 
 extern "C" {
 
+void KDS_IntUtil_ShadowPass_Reset(void);
+
 int32_t KDS_IntUtil_Shadows_Init(void) {
   if (KDS_IntUtil_MemList_Init(&g_ident, 1, 1, 4, 4) != 0 ||
       KDS_IntUtil_MemList_Init(&g_alloc, 2, 1, 0, 0) != 0) {
     return KDS_ERR_MEMORY_ALLOC;
   }
   g_sh = ShadowModule{};
+  KDS_IntUtil_ShadowPass_Reset();
   g_sh.flag = 1;
   return KDS_OK;
 }
 
 int32_t KDS_IntUtil_Shadows_End(void) {
+  KDS_IntUtil_ShadowPass_Reset();
   KDS_IntUtil_MemList_End(&g_alloc, 1, "KDS_SHADOWS_ALLOC");
   KDS_IntUtil_MemList_End(&g_ident, 1, "KDS_SHADOWS_IDENT");
   g_sh.flag = 0;
@@ -168,10 +172,5 @@ int32_t KDS_IntUtil_Shadows_Get_Shadow_Available_Flag(const KDS_ShadowRec* recor
   *flag = record->availableFlag;
   return KDS_OK;
 }
-
-// The shadow renders come with the shadow passes.
-int32_t KDS_IntUtil_Shadows_Update_Shadow_Lights(KDS_Workst) { return KDS_WARN_NOT_IMPLEMENTED; }
-int32_t KDS_IntUtil_Shadows_Update_Shadows(KDS_Workst) { return KDS_WARN_NOT_IMPLEMENTED; }
-int32_t KDS_IntUtil_Shadows_Update_Spots(KDS_Workst) { return KDS_WARN_NOT_IMPLEMENTED; }
 
 }  // extern "C"

@@ -58,6 +58,12 @@ int32_t KDS_IntUtil_Shadows_Get_Eye_Pos(KDS_Workst workst, double* point);
 /* The feedback size the next calculation starts from (8192 at start). */
 int32_t KDS_IntUtil_Shadows_FeedbackSize(void);
 int32_t KDS_IntUtil_Shadows_SetFeedbackSize(int32_t size);
+/* Steps 3 to 6 of a volume calculation on a feedback buffer of `count`
+ * floats already read (GL_3D tokens): the outline of its polygons compiled
+ * into the volume list.  19 for a polygon of fewer than 3 vertices or an
+ * unknown token. */
+int32_t KDS_IntUtil_Shadows_Volume_From_Feedback(uint32_t light, const float* feedback,
+                                                 int32_t count, int32_t volumeList);
 
 #ifdef __cplusplus
 }
