@@ -8,6 +8,15 @@
 
 #include "graphic/kdsglutfont.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define KORVEL_LSAN_DISABLE() __lsan_disable()
+#define KORVEL_LSAN_ENABLE() __lsan_enable()
+#else
+#define KORVEL_LSAN_DISABLE()
+#define KORVEL_LSAN_ENABLE()
+#endif
+
 namespace {
 
 void* const kBitmapFonts[kds_glutfont::kBitmapFonts] = {
@@ -55,6 +64,14 @@ TEST(GlutFontTables, StrokeWidthsMatchFreeglut) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The X libraries that glutInit loads keep a block of their own after the
+  // display is closed; it is not ours to free.
+  KORVEL_LSAN_DISABLE();
   glutInit(&argc, argv);
-  return RUN_ALL_TESTS();
+  KORVEL_LSAN_ENABLE();
+  const int result = RUN_ALL_TESTS();
+  KORVEL_LSAN_DISABLE();
+  glutExit();
+  KORVEL_LSAN_ENABLE();
+  return result;
 }
