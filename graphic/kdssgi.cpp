@@ -84,6 +84,10 @@ TK_RGBImageRec* tkRGBImageLoad(const char* path) {
   if (be16(h + 4) == 1) ys = 1;  // dimension 1: one row
   if (xs == 0 || ys == 0 || zs == 0) return nullptr;
   const std::size_t size = file.size();
+  // The file must hold what the header declares before anything is made.
+  const std::size_t rows = ys * zs;
+  if (storage == 0 && (size - kHeader) / xs / ys < zs) return nullptr;
+  if (storage == 1 && (size - kHeader) / 8 < rows) return nullptr;
   std::vector<unsigned char> planes;
   const std::size_t used = zs < 3 ? zs : 3;
   try {
@@ -93,13 +97,10 @@ TK_RGBImageRec* tkRGBImageLoad(const char* path) {
     return nullptr;
   }
   if (storage == 0) {
-    if ((size - kHeader) / xs / ys < zs) return nullptr;
     for (std::size_t z = 0; z < used; ++z) {
       std::memcpy(&planes[z * xs * ys], h + kHeader + z * xs * ys, xs * ys);
     }
   } else {
-    const std::size_t rows = ys * zs;
-    if ((size - kHeader) / 8 < rows) return nullptr;
     const unsigned char* starts = h + kHeader;
     const unsigned char* lengths = starts + rows * 4;
     for (std::size_t z = 0; z < used; ++z) {

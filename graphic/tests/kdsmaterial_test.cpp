@@ -160,6 +160,23 @@ TEST_F(KdsMaterial, MissingTextureFileLeavesTheMaterialUntextured) {
   EXPECT_EQ(isTextured, 0);
   EXPECT_EQ(enabled, 0);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  // A quad drawn now shows its plain colour.
+  glDisable(GL_LIGHTING);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor3f(0, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(-1, -1);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, -1);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 1);
+  glVertex2f(-1, 1);
+  glEnd();
+  glFinish();
+  EXPECT_EQ(korvel_test::ReadPicture(window_, KGL_BACK).count({0, 255, 255, 255}), 200 * 200);
   // The name stays registered: once the file exists, the next definition
   // binds the registered texture without reading the file.
   KDS_TextureEntry* e = nullptr;
