@@ -7,9 +7,19 @@
 #include <cstring>
 #include <vector>
 
+#include "graphic/kdsattr.h"
+#include "graphic/kdsdistl.h"
 #include "graphic/kdserror.h"
+#include "graphic/kdslayer.h"
 #include "graphic/kdslight.h"
+#include "graphic/kdsmarker.h"
+#include "graphic/kdsmaterial.h"
+#include "graphic/kdsshadows.h"
+#include "graphic/kdstargetl.h"
+#include "graphic/kdstext.h"
+#include "graphic/kdsumgeb.h"
 #include "graphic/kdsview.h"
+#include "graphic/kdsworkst.h"
 
 namespace {
 
@@ -36,12 +46,16 @@ struct Module {
 // The modules in the order in which the display starts them, and in the
 // order in which it ends them.
 const std::vector<Module> kInitOrder = {
-    {KDS_IntUtil_Light_Init},
-    {KDS_IntUtil_View_Init},
+    {KDS_IntUtil_Marker_Init},       {KDS_IntUtil_Text_Init},    {KDS_IntUtil_Layer_Init},
+    {KDS_IntUtil_Attr_Init},         {KDS_IntUtil_Workst_Init},  {KDS_IntUtil_Light_Init},
+    {KDS_IntUtil_View_Init},         {KDS_IntUtil_Environ_Init}, {KDS_IntUtil_TargetLine_Init},
+    {KDS_IntUtil_DistanceLine_Init}, {KDS_IntUtil_Shadows_Init}, {KDS_IntUtil_Material_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
-    KDS_IntUtil_Light_End,
-    KDS_IntUtil_View_End,
+    KDS_IntUtil_Material_End, KDS_IntUtil_TargetLine_End, KDS_IntUtil_DistanceLine_End,
+    KDS_IntUtil_Shadows_End,  KDS_IntUtil_Environ_End,    KDS_IntUtil_Light_End,
+    KDS_IntUtil_View_End,     KDS_IntUtil_Attr_End,       KDS_IntUtil_Layer_End,
+    KDS_IntUtil_Text_End,     KDS_IntUtil_Marker_End,
 };
 
 void clearList(IdSource& s) {
@@ -147,6 +161,10 @@ int32_t KDS_End(void) {
     if (r != KDS_OK) return r;
   }
   clearList(g_objectIds);
+  {
+    const int32_t r = KDS_IntUtil_Workst_End();
+    if (r != KDS_OK) return r;
+  }
   KDS_IntUtil_MemList_End(&g_generalPool, 1, "KDS_ALLG_ALLOC");
   g_started = 0;
   return KDS_OK;
