@@ -576,8 +576,9 @@ long set_BSplineCurve(unsigned long id, int order, int rational, int numOfKnots,
              .ok())
       return kBad;
     CURVE* curve = e->geometry();
-    curve->add();
+    curve->add();  // the record's use
     r->ReplaceEntity(curve);
+    e->set_geometry(nullptr);  // the temporary edge goes with its vertices
     CheckAcisOutcome(api_del_entity(e));
     return kOk;
   });
@@ -1013,21 +1014,28 @@ long set_TriangleMesh(unsigned long id, const tTriangleListData* m) {
     mesh->set_num_of_vertices(np);
     mesh->set_num_of_normals(nn);
     mesh->set_num_of_textures(nx);
-    mesh->set_num_of_triangles(nt);
     for (long i = 0; i < np; ++i) mesh->set_vertex(i, Pos(m->listOfPoints[i]));
     for (long i = 0; i < nn; ++i)
       mesh->set_normal(
           i, SPAvector(m->listOfNormals[i].x, m->listOfNormals[i].y, m->listOfNormals[i].z));
     for (long i = 0; i < nx; ++i)
       mesh->set_texture(i, SPApar_pos(m->listOfTexCoords[2 * i], m->listOfTexCoords[2 * i + 1]));
-    for (long i = 0; i < nt; ++i) {
-      const long* s = &idx[static_cast<size_t>(i) * 9];
-      auto* t = new TRIANGLE();
-      t->set_vertex_indices(s[0], s[1], s[2]);
-      if (s[3] >= 0) t->set_normal_indices(s[3], s[4], s[5]);
-      if (s[6] >= 0) t->set_texture_indices(s[6], s[7], s[8]);
-      mesh->set_triangle(i, t);
+    std::vector<TRIANGLE*> made;
+    made.reserve(static_cast<size_t>(nt));
+    try {
+      for (long i = 0; i < nt; ++i) {
+        const long* s = &idx[static_cast<size_t>(i) * 9];
+        auto* t = new TRIANGLE();
+        made.push_back(t);
+        t->set_vertex_indices(s[0], s[1], s[2]);
+        if (s[3] >= 0) t->set_normal_indices(s[3], s[4], s[5]);
+        if (s[6] >= 0) t->set_texture_indices(s[6], s[7], s[8]);
+      }
+    } catch (...) {
+      for (TRIANGLE* t : made) t->lose();
+      throw;
     }
+    mesh->set_triangles(made);
     mesh->set_texture_filename(m->textureFile != nullptr ? m->textureFile : "");
     return kOk;
   });

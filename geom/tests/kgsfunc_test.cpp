@@ -285,3 +285,30 @@ TEST_F(Kgs, IgnoreTransformOfSurfacesCurvesAndGroups) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modeller error raised while the curves follow a moved surface is
+// answered, not thrown across the boundary.
+TEST_F(Kgs, ModellerErrorInsideATransformIsAnswered) {
+  GEOMETRY_MANAGER* gm = Store();
+  ID* s = gm->CreateObject(KORVEL_BSPLINE_SURFACE, "S", 0);
+  auto* spline = dynamic_cast<SPLINE*>(s->Entity());
+  spline->set_def(bs3_surface_of(korvel_test::WavySurface(0)));
+  // A free curve shrunk to one parameter point: no edge can follow it.
+  ID* c = gm->CreateObject(KORVEL_CONS, "dot", 0);
+  auto* co = dynamic_cast<COEDGE*>(c->Entity());
+  co->set_geometry(new PCURVE(bs2_curve_of(korvel_test::Line2d(0.5, 0.5, 0.5, 0.5)),
+                              bs3_surface_copy(spline->def())));
+  co->set_owner(spline);
+  EXPECT_EQ(KGS_Translate(GT_BSPLINE_SURFACE, s->Identifier(), t3DVector{0, 0, 1}),
+            KVSERR_UNSPECIFIED_ERROR);
+  EXPECT_EQ(KGS_Rotate(GT_BSPLINE_SURFACE, s->Identifier(), AOR_GLOBAL_X, 0.5),
+            KVSERR_UNSPECIFIED_ERROR);
+  // The store goes on working.
+  long n = 0;
+  EXPECT_EQ(KGS_GetNumObjectsOfTypeAndLayer(GT_ALL, -1, &n), 0);
+  EXPECT_EQ(n, 2);
+}
+
+}  // namespace
