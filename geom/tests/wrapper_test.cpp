@@ -497,6 +497,96 @@ TEST_F(Wrapper, CurveOnSurfaceAndFaceRoundTrip) {
   EXPECT_EQ(KGS_GetData(GT_CONS, lone, &none.g), KVSERR_ELEMENT_NOT_FOUND);
 }
 
+// Four straight curves on the surface around the square [lo, hi]², counter-
+// clockwise in parameter space or not; their identifiers.
+std::vector<unsigned long> Square(GEOMETRY_MANAGER* gm, ID* surface, double lo, double hi,
+                                  bool ccw) {
+  const double ring[5][2] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}};
+  std::vector<unsigned long> ids;
+  for (int i = 0; i < 4; ++i) {
+    const int a = ccw ? i : 4 - i, b = ccw ? i + 1 : 3 - i;
+    ID* c = gm->CreateObject(KORVEL_CONS, "", 0);
+    dynamic_cast<COEDGE*>(c->Entity())->set_owner(surface->Entity());
+    double knots[4] = {0, 0, 1, 1};
+    tParamPoint pts[2] = {{ring[a][0], ring[a][1]}, {ring[b][0], ring[b][1]}};
+    tCurveOnSurface in{};
+    in.numKnots = 4;
+    in.knots = knots;
+    in.numCtrlPoints = 2;
+    in.ctrlPoints = pts;
+    in.order = 2;
+    in.actualSurface.objGlobalID = static_cast<int>(surface->Identifier());
+    EXPECT_EQ(set_CurveOnSurface(c->Identifier(), &in), 0);
+    ids.push_back(c->Identifier());
+  }
+  return ids;
+}
+
+TEST_F(Wrapper, FacesWithTwoBoundariesAndTheirOrientation) {
+  GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::MainStore();
+  ID* s = gm->CreateObject(KORVEL_BSPLINE_SURFACE, "S", 0);
+  dynamic_cast<SPLINE*>(s->Entity())->set_def(bs3_surface_of(korvel_test::WavySurface(0)));
+  setenv("KORVEL_CONS_LAYER", "12345", 1);  // three characters count
+  unsetenv("KORVEL_SS_LAYER");
+  // Outer counter-clockwise, hole clockwise: kept as written.  Both the
+  // other way: the face turns round.
+  for (const bool right : {true, false}) {
+    const std::vector<unsigned long> outer = Square(gm, s, 0.1, 0.9, right),
+                                     inner = Square(gm, s, 0.4, 0.6, !right);
+    std::vector<tCurveOnSurfacePart> po, pi;
+    for (unsigned long id : outer)
+      po.push_back({{GT_CONS, static_cast<int>(id), static_cast<int>(id), nullptr}, 0.0, 1.0});
+    for (unsigned long id : inner)
+      pi.push_back({{GT_CONS, static_cast<int>(id), static_cast<int>(id), nullptr}, 0.25, 1.0});
+    tFaceBoundary b[2] = {{4, po.data()}, {4, pi.data()}};
+    const unsigned long face = Make(GT_FACE);
+    ASSERT_EQ(set_Face(face, s->Identifier(), 2, b), 0);
+    auto* f = dynamic_cast<FACE*>(gm->Id(face)->Entity());
+    EXPECT_EQ(f->sense(), !right);
+    EXPECT_TRUE(f->double_sided());
+    EXPECT_EQ(api_check_face_loops(f).error_number(), 0);
+    EXPECT_EQ(gm->GetLayer(outer[0]), 123);
+    EXPECT_EQ(gm->GetLayer(s->Identifier()), -99);
+    Rec r;
+    ASSERT_EQ(KGS_GetData(GT_FACE, face, &r.g), 0);
+    ASSERT_EQ(r.g.data.face.numOfBoundaries, 2);
+    for (int k = 0; k < 2; ++k) {
+      const tFaceBoundary& rb = r.g.data.face.boundaries[k];
+      ASSERT_EQ(rb.numOfCurveOnSurface, 4);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rb.curveOnSurfaceParts[i].curveOnSurfaceId.objGlobalID,
+                  static_cast<int>(k == 0 ? outer[i] : inner[i]));
+        EXPECT_EQ(rb.curveOnSurfaceParts[i].curveOnSurfaceLower, k == 0 ? 0.0 : 0.25);
+      }
+    }
+  }
+  unsetenv("KORVEL_CONS_LAYER");
+}
+
+TEST_F(Wrapper, NewSurfaceCarriesItsFacesAndCurves) {
+  GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::MainStore();
+  ID* s = gm->CreateObject(KORVEL_BSPLINE_SURFACE, "S", 0);
+  dynamic_cast<SPLINE*>(s->Entity())->set_def(bs3_surface_of(korvel_test::WavySurface(0)));
+  ID* face;
+  ID* bound[4];
+  ID* free[2];
+  ASSERT_TRUE(korvel_test::FaceWithCurves(gm, s, face, bound, free));
+  Rec in;
+  SurfaceRecord(in.g, 6, false, false);
+  ASSERT_EQ(KGS_SetData(s->Identifier(), &in.g), 0);
+  ENTITY* fresh = s->Entity();
+  EXPECT_EQ(dynamic_cast<FACE*>(face->Entity())->geometry(), fresh);
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(free[1]->Identifier()), s);
+  // A curve that cannot follow: 5, and the surface is replaced all the same.
+  ID* c = gm->CreateObject(KORVEL_CONS, "dot", 0);
+  auto* co = dynamic_cast<COEDGE*>(c->Entity());
+  co->set_geometry(new PCURVE(bs2_curve_of(korvel_test::Line2d(0.5, 0.5, 0.5, 0.5)),
+                              bs3_surface_copy(dynamic_cast<SPLINE*>(fresh)->def())));
+  co->set_owner(fresh);
+  EXPECT_EQ(KGS_SetData(s->Identifier(), &in.g), 5);
+  EXPECT_NE(s->Entity(), fresh);
+}
+
 TEST_F(Wrapper, TriangleMeshesRoundTripAndRefuseForeignPointers) {
   const unsigned long m = Make(GT_TRIANGLE_LIST);
   t3DPoint pts[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}};
