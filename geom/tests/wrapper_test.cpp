@@ -670,6 +670,13 @@ TEST_F(Wrapper, GetDataTranslatesTheReadersCodes) {
   EXPECT_EQ(KGS_SetData(curve, &r.g), 2);
   r.g.type = GT_GROUP;
   EXPECT_EQ(KGS_SetData(group, &r.g), 4);
+  // A face on a surface the store does not know.
+  const unsigned long face = Make(GT_FACE);
+  dynamic_cast<FACE*>(gm->Id(face)->Entity())
+      ->set_geometry(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0))));
+  Rec f;
+  EXPECT_EQ(KGS_GetData(GT_FACE, face, &f.g), 5);
+  EXPECT_EQ(f.g.name, nullptr);
   // Inconsistent B-spline records are refused before anything is built.
   Rec bad;
   CurveRecord(bad.g, true, false);
