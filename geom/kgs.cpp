@@ -89,15 +89,14 @@ long GroupsAbove(unsigned long id) {
   }
 }
 
-// The surface of a curve on surface or face (0 when none); false when the
-// lookup failed.
+// The surface of a curve on surface or face; false when the lookup failed
+// or there is none.
 bool SurfaceOf(unsigned long id, unsigned long& surface) {
   long type = 0, stype = 0;
   unsigned long local = 0;
   surface = 0;
   if (KGS_GetLocalIndex(id, &type, &local) != 0) return false;
-  const long code = GetSurfInfo(type, local, &stype, &surface);
-  if (code != 0) surface = 0;
+  if (GetSurfInfo(type, local, &stype, &surface) != 0) return false;
   unsigned long global = 0;
   KGS_GetGlobalIndex(stype, surface, &global);
   surface = global;
@@ -182,7 +181,7 @@ long PlanRemoval(unsigned long id, tIDList* plan, unsigned long* keptGroup) {
     unsigned long surface = 0;
     std::vector<unsigned long> on;
     if (!SurfaceOf(id, surface) || !OnSurface(surface, on)) return KGSERR_STORE_OPERATION;
-    if (surface != 0 && on.size() < 2 && !out.Add(surface)) return KVSERR_NOT_ENOUGH_SPACE;
+    if (on.size() < 2 && !out.Add(surface)) return KVSERR_NOT_ENOUGH_SPACE;
   } else if (type == GT_FACE) {
     if (!out.Add(id)) return KVSERR_NOT_ENOUGH_SPACE;
     unsigned long father = 0;
@@ -202,7 +201,7 @@ long PlanRemoval(unsigned long id, tIDList* plan, unsigned long* keptGroup) {
         if (Father(curve, cf, ctop) && ctop == 0) ++k;
         curves.push_back(curve);
         curveSurface.push_back(surface);
-        if (surface != 0 && std::find(surfaces.begin(), surfaces.end(), surface) == surfaces.end())
+        if (std::find(surfaces.begin(), surfaces.end(), surface) == surfaces.end())
           surfaces.push_back(surface);
       }
     }
@@ -217,7 +216,7 @@ long PlanRemoval(unsigned long id, tIDList* plan, unsigned long* keptGroup) {
     };
     for (size_t i = 0; i < curves.size(); ++i) {
       bool alone = true;
-      if (curveSurface[i] != 0 && !served(curveSurface[i], alone)) return KGSERR_STORE_OPERATION;
+      if (!served(curveSurface[i], alone)) return KGSERR_STORE_OPERATION;
       if (alone && !out.Add(curves[i])) return KVSERR_NOT_ENOUGH_SPACE;
     }
     for (unsigned long surface : surfaces) {

@@ -79,11 +79,8 @@ extern "C" {
 
 long KGS_Init(void) {
   return Guarded(Unspecified(), [] {
-    GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
-    if (g_held != nullptr)
-      gm->Lose();  // one reference is enough
-    else
-      g_held = gm;
+    // Kept until KGS_End, which ends the store whatever references remain.
+    g_held = GEOMETRY_MANAGER::Exemplar("korvel.jou");
     return 0L;
   });
 }

@@ -108,6 +108,11 @@ TEST_F(Groups, CurvesAndFacesTakeWhatOnlyServedThem) {
   EXPECT_FALSE(Exists(sid));
   EXPECT_FALSE(Exists(bounds[2]));
 
+  // A curve that lies on no surface cannot be planned; the plan's array
+  // stays with the caller.
+  const unsigned long bare = Make(GT_CONS, "bare");
+  EXPECT_EQ(KGS_GetObjListToRemove(bare, &plan, &kept), KGSERR_STORE_OPERATION);
+  Take(plan);
   // The only curve on a surface takes the surface along.
   ID* s2 = gm->CreateObject(KORVEL_BSPLINE_SURFACE, "S2", 0);
   auto* spline = dynamic_cast<SPLINE*>(s2->Entity());
