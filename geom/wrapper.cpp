@@ -1085,6 +1085,7 @@ long KGS_GetData(long type, unsigned long id, kvs_geometry_object* g) {
       int rational = 0;
       code = get_BSplineCurve(id, &c.order, &rational, &c.numOfKnots, &c.knots, &c.controlPts,
                               &c.weights);
+      if (code == kOk && (c.knots == nullptr || c.numOfKnots <= c.order)) code = kBad;
       if (code == kOk) {
         c.bspType = rational ? BT_RATIONAL : BT_POLYNOMIAL;
         c.numOfControlPts = c.numOfKnots - c.order;
@@ -1098,6 +1099,9 @@ long KGS_GetData(long type, unsigned long id, kvs_geometry_object* g) {
       int ru = 0, rv = 0;
       code = get_BSplineSurface(id, &s.ordU, &s.ordV, &ru, &rv, &s.numOfKnotsU, &s.numOfKnotsV,
                                 &s.knotsU, &s.knotsV, &s.controlPts, &s.weights);
+      if (code == kOk && (s.knotsU == nullptr || s.knotsV == nullptr || s.numOfKnotsU <= s.ordU ||
+                          s.numOfKnotsV <= s.ordV))
+        code = kBad;
       if (code == kOk) {
         s.bspType = ru == 0 && rv == 0 ? BT_POLYNOMIAL : BT_RATIONAL;
         s.numOfControlPtsU = s.numOfKnotsU - s.ordU;
