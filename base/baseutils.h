@@ -29,6 +29,8 @@ enum {
 // The restriction types as a type of their own (the entry layout of a
 // tRestrictionList); a plain long wherever a record or argument holds one.
 typedef long tResType;
+// The rotation axes likewise.
+typedef long tAxisOfRotation;
 #define KVS_GEOTYPE_SPHERE GT_SPHERE
 
 // x, y and z coefficient of one power.

@@ -6,16 +6,7 @@
 
 #include "base/baseutils.h"
 #include "geom/geom_manager.h"
-
-// Objects of the geometry function interface: a count and three arrays of
-// count values (one zeroed value beyond): type codes, local indices, global
-// indices.  Both indices are the store's identifier.
-typedef struct tGeoIDList {
-  long count;
-  long* types;
-  long* localIDs;
-  long* globalIDs;
-} tGeoIDList;
+#include "geom/kgs.h"
 
 // Rebuilds the 3D edge of a coedge from its parameter-space curve, between
 // the curve's parameters `start` and `end` (reversed when end is not above

@@ -3,14 +3,7 @@
 #ifndef KORVEL_GEOM_GEOLABEL_H
 #define KORVEL_GEOM_GEOLABEL_H
 
-#include <cstdint>
-
-struct tGeoLabel {
-  char* text;               // zero-terminated
-  double position[3];       // x, y, z
-  std::int32_t visibility;  // 1 visible
-  std::uint32_t fontSize;   // 0: the display's default size
-};
+#include "geom/kgs.h"
 
 // Sets the object's label text, position, visibility and font size (font
 // family and colour stay); always 0.

@@ -131,6 +131,9 @@ class GEOMETRY_MANAGER {
   void CleanFace(unsigned long face);
   // Releases a polygon's coedges.
   void CleanPolygon(unsigned long polygon);
+  // Frees the edge of a curve on surface; vertices shared with another
+  // curve's edge stay with it.
+  void DeleteCurveEdge(COEDGE* coedge) const;
 
   // ---------------------------------------------------------- listing
   ID_ptr_list ListObjects(int type) const;
@@ -377,7 +380,6 @@ class GEOMETRY_MANAGER {
   ID_ptr_list ObjectsOnSurface(unsigned long surface, int kind,
                                const ENTITY* (*surface_of)(const ENTITY*)) const;
   double FindBoundary(const char* name, COEDGE* coedge, bool lower);
-  void DeleteCurveEdge(COEDGE* coedge) const;
   void TransformEntity(ID* record, const SPAtransf& t);
   static void transform_loop(LOOP* loop, const SPAtransf& t);
   void scale_bspline_curve(ID* record, INTCURVE* curve, const SPAtransf& t);

@@ -148,7 +148,8 @@ bool EntityName(const ENTITY* e, std::string& name) {
 
 void DisposeEntity(ENTITY* e) {
   if (e == nullptr) return;
-  if (is_kind<EDGE>(e)) {
+  if (is_kind<EDGE>(e) || is_kind<WIRE>(e)) {
+    // A wire takes its chain of wires with their coedges and edges along.
     CheckAcisOutcome(api_del_entity(e));
   } else if (auto* face = dynamic_cast<FACE*>(e)) {
     LOOP* loop = face->loop();

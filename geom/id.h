@@ -184,8 +184,8 @@ std::ostream& operator<<(std::ostream& out, const ID_ptr& p);
 // to the debug printer; the outcome is returned.
 outcome CheckAcisOutcome(const outcome& result);
 
-// Disposal of an entity that leaves the store: an EDGE with its lower
-// topology, a FACE after its loops, anything else lost.
+// Disposal of an entity that leaves the store: an EDGE or a WIRE with its
+// lower topology, a FACE after its loops, anything else lost.
 void DisposeEntity(ENTITY* e);
 
 // The first generic attribute of the name and kind on the entity, or null.

@@ -1,5 +1,7 @@
 #include "geom/layers.h"
 
+#include "geom/kgs.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -328,8 +330,7 @@ auto WithStore(F fn) -> decltype(fn(static_cast<GEOMETRY_MANAGER*>(nullptr))) {
 // store; false when there is none.
 bool CountObjectsOnLayer(int layer, long& count) {
   if (!GEOMETRY_MANAGER::isInitialized()) return false;
-  count = WithStore([layer](GEOMETRY_MANAGER* gm) { return gm->SizeOfLayer(layer); });
-  return true;
+  return KGS_GetNumObjectsOfTypeAndLayer(GT_ALL, layer, &count) == 0;
 }
 
 }  // namespace

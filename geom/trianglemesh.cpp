@@ -89,6 +89,15 @@ void TRIANGLEMESH::set_triangle(long i, TRIANGLE* t) {
   triangles_[i] = t;
 }
 
+void TRIANGLEMESH::set_triangles(const std::vector<TRIANGLE*>& triangles) {
+  std::unordered_set<const TRIANGLE*> seen;
+  seen.reserve(triangles.size());
+  for (const TRIANGLE* t : triangles)
+    if (t == nullptr || !seen.insert(t).second) sys_error(INDEX_OUT_OF_RANGE);
+  clear_trianglemesh();
+  triangles_ = triangles;
+}
+
 void TRIANGLEMESH::get_triangle_vertices(long i, SPAposition& p1, SPAposition& p2,
                                          SPAposition& p3) const {
   const TRIANGLE* t = get_triangle(i);

@@ -34,6 +34,11 @@ class TRIANGLEMESH : public ENTITY_TM {
   TRIANGLE* get_triangle(long i) const;
   // Loses the triangle at i and keeps the given one (the mesh owns it).
   void set_triangle(long i, TRIANGLE* t);
+  // Loses every triangle and keeps the given ones in their order (the mesh
+  // owns them).  A null or repeated triangle is refused (INDEX_OUT_OF_RANGE)
+  // before anything changes.  Linear in the count, where filling the slots
+  // one by one with set_triangle is quadratic.
+  void set_triangles(const std::vector<TRIANGLE*>& triangles);
   void get_triangle_vertices(long i, SPAposition& p1, SPAposition& p2, SPAposition& p3) const;
   const std::string& get_texture_filename() const { return texture_file_; }
   void set_texture_filename(const std::string& name) { texture_file_ = name; }

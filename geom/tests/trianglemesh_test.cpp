@@ -142,6 +142,20 @@ TEST(OwnClasses, EdgeCases) {
          EXPECT_THROW(m->get_triangle(2), modeller_error);
          m->lose();
        }},
+      {"set_triangles refuses null and repeated triangles, keeping the old ones",
+       [] {
+         TRIANGLEMESH* m = Quad();
+         TRIANGLE* kept = m->get_triangle(1);
+         auto* t = new TRIANGLE();
+         EXPECT_THROW(m->set_triangles({t, t}), modeller_error);
+         EXPECT_THROW(m->set_triangles({t, nullptr}), modeller_error);
+         EXPECT_EQ(m->get_triangle(1), kept);
+         auto* u = new TRIANGLE();
+         m->set_triangles({u, t, new TRIANGLE()});
+         ASSERT_EQ(m->get_num_of_triangles(), 3);
+         EXPECT_EQ(m->get_triangle(1), t);
+         m->lose();
+       }},
       {"is_invalid: a vertex index -1, no vertices, an index past the list",
        [] {
          TRIANGLEMESH* m = Quad();

@@ -5,6 +5,7 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 
 #include <cmath>
@@ -45,7 +46,7 @@ bs3_surface bs3_surface_from_ctrlpts(int degree_u, bool rational_u, int form_u, 
                                      double /*point_tol*/, int num_knots_u, const double* knots_u,
                                      int num_knots_v, const double* knots_v, double knot_tol) {
   const bool rational = rational_u || rational_v;
-  if (form_u != BS_OPEN || form_v != BS_OPEN || ctrlpts == nullptr ||
+  if (form_u == BS_PERIODIC || form_v == BS_PERIODIC || ctrlpts == nullptr ||
       (rational && weights == nullptr))
     return nullptr;
   if (degree_u < 1 || degree_v < 1 || num_u <= degree_u || num_v <= degree_v ||
@@ -168,4 +169,246 @@ outcome api_mk_ed_int_ctrlpts(int degree, bool rational, bool closed, bool perio
     return outcome(BAD_GEOMETRY);
   }
   return outcome();
+}
+
+// ---------------------------------------------------------------- straight edges
+
+outcome api_mk_ed_line(const SPAposition& start, const SPAposition& end, EDGE*& edge) {
+  edge = nullptr;
+  const SPAvector d = end - start;
+  const double length = std::sqrt(d % d);
+  if (!(length > SPAresabs)) return outcome(BAD_GEOMETRY);
+  auto* curve = new STRAIGHT(start, normalise(d));
+  edge = new EDGE(new VERTEX(new APOINT(start)), new VERTEX(new APOINT(end)), curve, false, 0.0,
+                  length);
+  return outcome();
+}
+
+outcome api_modify_line(EDGE* edge, const SPAposition& start, const SPAposition& end) {
+  if (edge == nullptr) return outcome(NULL_ENTITY);
+  auto* curve = dynamic_cast<STRAIGHT*>(edge->geometry());
+  if (curve == nullptr) return outcome(WRONG_TYPE);
+  const SPAvector d = end - start;
+  const double length = std::sqrt(d % d);
+  if (!(length > SPAresabs)) return outcome(BAD_GEOMETRY);
+  curve->set_root_point(start);
+  curve->set_direction(d);
+  curve->unlimit();
+  const bool reversed = edge->sense();
+  VERTEX* a = reversed ? edge->end() : edge->start();
+  VERTEX* b = reversed ? edge->start() : edge->end();
+  if (a == nullptr) {
+    a = new VERTEX(new APOINT(start));
+    reversed ? edge->set_end(a) : edge->set_start(a);
+  }
+  if (b == nullptr) {
+    b = new VERTEX(new APOINT(end));
+    reversed ? edge->set_start(b) : edge->set_end(b);
+  }
+  if (a->geometry() == nullptr) a->set_geometry(new APOINT());
+  if (b->geometry() == nullptr) b->set_geometry(new APOINT());
+  a->geometry()->set_coords(start);
+  b->geometry()->set_coords(end);
+  edge->set_sense(false);
+  if (reversed) {
+    edge->set_start(a);
+    edge->set_end(b);
+  }
+  edge->set_param_range(0.0, length);
+  return outcome();
+}
+
+// ---------------------------------------------------------------- arcs
+
+bounded_arc::bounded_arc(const SPAposition& centre, const SPAunit_vector& normal,
+                         const SPAvector& major, double start_angle, double end_angle,
+                         double radius_ratio)
+    : centre_(centre),
+      normal_(normal),
+      major_(major),
+      start_(start_angle),
+      end_(end_angle),
+      ratio_(radius_ratio) {}
+
+bounded_arc::bounded_arc(const EDGE* edge) {
+  const auto* e = edge != nullptr ? dynamic_cast<const ELLIPSE*>(edge->geometry()) : nullptr;
+  if (e == nullptr) sys_error(WRONG_TYPE);
+  centre_ = e->centre();
+  normal_ = normalise(e->normal());
+  major_ = e->major_axis();
+  ratio_ = e->radius_ratio();
+  start_ = edge->start_param();
+  end_ = edge->end_param();
+}
+
+namespace {
+SPAposition ArcPoint(const SPAposition& centre, const SPAunit_vector& normal,
+                     const SPAvector& major, double ratio, double t) {
+  const SPAvector minor = ratio * (normal * major);
+  return centre + std::cos(t) * major + std::sin(t) * minor;
+}
+}  // namespace
+
+SPAposition bounded_arc::start_point() const {
+  return ArcPoint(centre_, normal_, major_, ratio_, start_);
+}
+SPAposition bounded_arc::end_point() const {
+  return ArcPoint(centre_, normal_, major_, ratio_, end_);
+}
+
+EDGE* make_edge(const bounded_arc& arc) {
+  const SPAvector& n = arc.normal();
+  const SPAvector& m = arc.major_axis();
+  const double span = arc.subtended_angle();
+  const double full = 2.0 * M_PI;
+  if (!((n % n) > 0.5) || !(std::sqrt(m % m) > SPAresabs) || !(arc.radius_ratio() > 0.0) ||
+      arc.radius_ratio() > 1.0 || !std::isfinite(arc.start_angle()) || !(span > SPAresnor) ||
+      span > full + SPAresnor)
+    sys_error(BAD_GEOMETRY);
+  // The major axis is kept across the normal.
+  const SPAvector major = m - (m % n) * n;
+  if (!(std::sqrt(major % major) > SPAresabs)) sys_error(BAD_GEOMETRY);
+  auto* curve = new ELLIPSE(arc.centre(), arc.normal(), major, arc.radius_ratio());
+  auto* a = new VERTEX(new APOINT(curve->eval_position(arc.start_angle())));
+  VERTEX* b = std::fabs(span - full) <= SPAresnor
+                  ? a
+                  : new VERTEX(new APOINT(curve->eval_position(arc.end_angle())));
+  return new EDGE(a, b, curve, false, arc.start_angle(), arc.end_angle());
+}
+
+// ---------------------------------------------------------------- B-splines
+
+bs2_curve bs2_curve_from_ctrlpts(int degree, bool rational, bool closed, bool periodic, int num_pts,
+                                 const SPAposition* ctrlpts, const double* weights,
+                                 double point_tol, int num_knots, const double* knots,
+                                 double knot_tol) {
+  if (periodic || ctrlpts == nullptr || (rational && weights == nullptr) || degree < 1 ||
+      num_pts <= degree || degree > Geom2d_BSplineCurve::MaxDegree())
+    return nullptr;
+  if (closed && !same_point(ctrlpts[0], ctrlpts[num_pts - 1], point_tol)) return nullptr;
+  std::vector<double> values;
+  std::vector<int> mults;
+  if (!SplitKnots(knots, num_knots, num_pts, degree, knot_tol, values, mults)) return nullptr;
+  TColgp_Array1OfPnt2d poles(1, num_pts);
+  TColStd_Array1OfReal w(1, num_pts);
+  for (int i = 0; i < num_pts; ++i) {
+    if (!std::isfinite(ctrlpts[i].x()) || !std::isfinite(ctrlpts[i].y())) return nullptr;
+    poles.SetValue(i + 1, gp_Pnt2d(ctrlpts[i].x(), ctrlpts[i].y()));
+    const double wt = rational ? weights[i] : 1.0;
+    if (!(wt > 0.0) || !std::isfinite(wt)) return nullptr;
+    w.SetValue(i + 1, wt);
+  }
+  TColStd_Array1OfReal k(1, static_cast<int>(values.size()));
+  TColStd_Array1OfInteger m(1, static_cast<int>(mults.size()));
+  Fill(values, k);
+  Fill(mults, m);
+  try {
+    Handle(Geom2d_BSplineCurve) c = rational ? new Geom2d_BSplineCurve(poles, w, k, m, degree)
+                                             : new Geom2d_BSplineCurve(poles, k, m, degree);
+    return bs2_curve_of(c);
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+}
+
+bool bs2_curve_to_array(bs2_curve c, bool reverse, int& degree, bool& rational,
+                        std::vector<SPApar_pos>& ctrlpts, std::vector<double>& weights,
+                        std::vector<double>& knots) {
+  if (c == nullptr || c->curve.IsNull()) return false;
+  Handle(Geom2d_BSplineCurve) g = c->curve;
+  if (reverse) g = Handle(Geom2d_BSplineCurve)::DownCast(g->Reversed());
+  degree = g->Degree();
+  rational = g->IsRational();
+  ctrlpts.clear();
+  weights.clear();
+  for (int i = 1; i <= g->NbPoles(); ++i) {
+    const gp_Pnt2d p = g->Pole(i);
+    ctrlpts.emplace_back(p.X(), p.Y());
+    weights.push_back(g->Weight(i));
+  }
+  FlatKnots(g->Knots(), g->Multiplicities(), knots);
+  return true;
+}
+
+bs3_curve bs3_curve_make_cur(const CURVE* curve, const SPAinterval& range, double /*tol*/) {
+  if (const auto* ic = dynamic_cast<const INTCURVE*>(curve)) {
+    if (ic->def() == nullptr || ic->def()->curve.IsNull()) return nullptr;
+    return bs3_curve_of(Handle(Geom_BSplineCurve)::DownCast(ic->def()->curve->Copy()));
+  }
+  const auto* st = dynamic_cast<const STRAIGHT*>(curve);
+  if (st == nullptr || !range.finite_below() || !range.finite_above() ||
+      !(range.end_pt() > range.start_pt()))
+    return nullptr;
+  TColgp_Array1OfPnt poles(1, 2);
+  const SPAposition a = st->eval_position(range.start_pt()), b = st->eval_position(range.end_pt());
+  poles.SetValue(1, gp_Pnt(a.x(), a.y(), a.z()));
+  poles.SetValue(2, gp_Pnt(b.x(), b.y(), b.z()));
+  TColStd_Array1OfReal k(1, 2);
+  k.SetValue(1, range.start_pt());
+  k.SetValue(2, range.end_pt());
+  TColStd_Array1OfInteger m(1, 2);
+  m.SetValue(1, 2);
+  m.SetValue(2, 2);
+  return bs3_curve_of(new Geom_BSplineCurve(poles, k, m, 1));
+}
+
+// ---------------------------------------------------------------- faces
+
+namespace {
+
+// Twice the signed area of the loop in parameter space (positive:
+// counter-clockwise), sampled along each coedge in its own direction; false
+// when the loop does not close or a coedge lacks its curve.
+bool LoopArea(const LOOP* loop, double& area) {
+  area = 0.0;
+  const COEDGE* start = loop->start();
+  if (start == nullptr) return false;
+  std::vector<gp_Pnt2d> pts;
+  const COEDGE* c = start;
+  int guard = 0;
+  do {
+    if (c == nullptr || c->edge() == nullptr || c->geometry() == nullptr ||
+        c->geometry()->def() == nullptr || ++guard > 100000)
+      return false;
+    const Handle(Geom2d_BSplineCurve)& g = c->geometry()->def()->curve;
+    const SPAinterval r = c->edge()->param_range();
+    const bool backwards = c->edge()->sense() != c->sense();
+    const int n = 16;
+    for (int i = 0; i < n; ++i) {
+      const double s = static_cast<double>(i) / n;
+      const double t = backwards ? r.end_pt() + s * (r.start_pt() - r.end_pt())
+                                 : r.start_pt() + s * (r.end_pt() - r.start_pt());
+      pts.push_back(g->Value(t));
+    }
+    c = c->next();
+  } while (c != start);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const gp_Pnt2d& p = pts[i];
+    const gp_Pnt2d& q = pts[(i + 1) % pts.size()];
+    area += p.X() * q.Y() - q.X() * p.Y();
+  }
+  return true;
+}
+
+}  // namespace
+
+outcome api_check_face_loops(const FACE* face) {
+  if (face == nullptr || face->loop() == nullptr) return outcome(NULL_ENTITY);
+  std::vector<double> areas;
+  for (const LOOP* l = face->loop(); l != nullptr; l = l->next()) {
+    double a = 0.0;
+    if (!LoopArea(l, a)) return outcome(FACE_LOOP_OPEN);
+    areas.push_back(face->sense() ? -a : a);
+  }
+  if (areas.size() == 1) return areas[0] < 0.0 ? outcome(FACE_LOOP_CLOCKWISE) : outcome();
+  size_t outer = 0, ccw = 0;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    if (std::fabs(areas[i]) > std::fabs(areas[outer])) outer = i;
+    if (areas[i] > 0.0) ++ccw;
+  }
+  if (ccw == 0) return outcome(FACE_NO_OUTER_LOOP);
+  if (ccw == areas.size()) return outcome(FACE_NO_INNER_LOOP);
+  if (areas[outer] < 0.0 && ccw == areas.size() - 1) return outcome(FACE_OUTER_LOOP_CLOCKWISE);
+  if (areas[outer] > 0.0 && ccw == 1) return outcome();
+  return outcome(API_FAILED);
 }

@@ -14,8 +14,9 @@ enum { BS_OPEN = 0, BS_CLOSED = 1, BS_PERIODIC = 2 };
 // weights (read only when rational, in either direction) and full knot
 // vectors (each knot repeated by its multiplicity; num_u + degree_u + 1
 // knots in u, likewise in v).  Knots closer than knot_tol count as one.
-// Only open forms are built.  Null when the data do not make a surface
-// (counts, knot vector, weights at or below 0, or a non-open form).
+// Open and closed forms are built (a closed direction is one whose first
+// and last rows the caller found to coincide); periodic ones are not.  Null when the data do not
+// make a surface (counts, knot vector, weights at or below 0, or a periodic form).
 bs3_surface bs3_surface_from_ctrlpts(int degree_u, bool rational_u, int form_u, int num_u,
                                      int degree_v, bool rational_v, int form_v, int num_v,
                                      const SPAposition* ctrlpts, const double* weights,
@@ -37,5 +38,84 @@ bool bs3_surface_to_array(bs3_surface s, int& degree_u, int& degree_v, bool& rat
 outcome api_mk_ed_int_ctrlpts(int degree, bool rational, bool closed, bool periodic, int num_pts,
                               const SPAposition* ctrlpts, const double* weights, double point_tol,
                               int num_knots, const double* knots, double knot_tol, EDGE*& edge);
+
+// ---------------------------------------------------------------- straight edges
+
+// A new edge from start to end on a new straight (root at start, unit
+// direction towards end, parameters 0 to the length) with new vertices.
+// BAD_GEOMETRY when the points lie within SPAresabs of each other.
+outcome api_mk_ed_line(const SPAposition& start, const SPAposition& end, EDGE*& edge);
+// Moves an edge on a straight to the new ends: its curve and vertices change
+// in place.  NULL_ENTITY, WRONG_TYPE (no straight under it) and BAD_GEOMETRY
+// (coincident points) leave the edge as it was.
+outcome api_modify_line(EDGE* edge, const SPAposition& start, const SPAposition& end);
+
+// ---------------------------------------------------------------- arcs
+
+// An elliptic arc: centre, unit normal, major axis (its length the major
+// radius), radius ratio, and the angles of its ends measured from the major
+// axis about the normal (end above start; at most one full turn further).
+class bounded_arc {
+ public:
+  bounded_arc(const SPAposition& centre, const SPAunit_vector& normal, const SPAvector& major,
+              double start_angle, double end_angle, double radius_ratio);
+  // The arc of an edge on an ellipse; raises WRONG_TYPE for any other edge.
+  explicit bounded_arc(const EDGE* edge);
+  const SPAposition& centre() const { return centre_; }
+  const SPAunit_vector& normal() const { return normal_; }
+  const SPAvector& major_axis() const { return major_; }
+  double radius_ratio() const { return ratio_; }
+  double start_angle() const { return start_; }
+  double end_angle() const { return end_; }
+  double subtended_angle() const { return end_ - start_; }
+  SPAposition start_point() const;
+  SPAposition end_point() const;
+
+ private:
+  SPAposition centre_;
+  SPAunit_vector normal_;
+  SPAvector major_;
+  double start_;
+  double end_;
+  double ratio_;
+};
+// A new edge along the arc on a new ellipse, with vertices at its ends (one
+// shared vertex for a full turn).  Raises BAD_GEOMETRY for a zero normal or
+// major axis, a ratio outside (0, 1], or an empty or over-long range.
+EDGE* make_edge(const bounded_arc& arc);
+
+// ---------------------------------------------------------------- B-splines
+
+// A parameter-space B-spline curve from control positions (u, v taken from
+// x, y), weights (read only when rational) and the full knot vector.  A
+// closed curve is accepted when its first and last positions coincide
+// within point_tol; periodic curves are not built.  Null when the data make
+// no curve.
+bs2_curve bs2_curve_from_ctrlpts(int degree, bool rational, bool closed, bool periodic, int num_pts,
+                                 const SPAposition* ctrlpts, const double* weights,
+                                 double point_tol, int num_knots, const double* knots,
+                                 double knot_tol);
+// The data of a parameter-space curve (control positions as u, v); with
+// `reverse` those of the curve run backwards (knots mirrored).  False for
+// null.
+bool bs2_curve_to_array(bs2_curve c, bool reverse, int& degree, bool& rational,
+                        std::vector<SPApar_pos>& ctrlpts, std::vector<double>& weights,
+                        std::vector<double>& knots);
+// The B-spline of a curve entity over a finite range: a copy of an
+// intcurve's own spline (the range is not applied), a straight as a spline
+// of degree 1.  Null for other curves, a curve without data or an infinite
+// range.
+bs3_curve bs3_curve_make_cur(const CURVE* curve, const SPAinterval& range, double tol);
+
+// ---------------------------------------------------------------- faces
+
+// Checks the orientation of the face's loops in its surface's parameter
+// space, taking the face's sense into account: outer loops must run
+// counter-clockwise and holes clockwise.  The error numbers
+// FACE_LOOP_CLOCKWISE, FACE_OUTER_LOOP_CLOCKWISE, FACE_NO_OUTER_LOOP and
+// FACE_NO_INNER_LOOP are each mended by reversing the face; FACE_LOOP_OPEN
+// for a loop that does not close or has coedges without parameter-space
+// curves; NULL_ENTITY for a face without loops.
+outcome api_check_face_loops(const FACE* face);
 
 #endif  // KORVEL_PLATFORM_MODELLER_CONSTRUCT_H

@@ -40,6 +40,14 @@ const ErrorText kErrors[] = {
     {SAT_WRITE_ERROR, "SAT_WRITE_ERROR", "the SAT file cannot be written", "savres"},
     {SAT_NO_END, "SAT_NO_END", "the SAT text ends before its end marker", "savres"},
     {SAT_SHARED_PART, "SAT_SHARED_PART", "a part is owned by two entities", "savres"},
+    {FACE_LOOP_CLOCKWISE, "FACE_LOOP_CLOCKWISE", "the loop of the face runs clockwise", "geometry"},
+    {FACE_OUTER_LOOP_CLOCKWISE, "FACE_OUTER_LOOP_CLOCKWISE",
+     "the outer loop of the face runs clockwise", "geometry"},
+    {FACE_NO_OUTER_LOOP, "FACE_NO_OUTER_LOOP", "every loop of the face runs clockwise", "geometry"},
+    {FACE_NO_INNER_LOOP, "FACE_NO_INNER_LOOP", "every loop of the face runs counter-clockwise",
+     "geometry"},
+    {FACE_LOOP_OPEN, "FACE_LOOP_OPEN", "a loop of the face is open or has no parameter curve",
+     "geometry"},
 };
 
 const ErrorText* FindError(err_mess_type err) {

@@ -47,6 +47,14 @@ enum : err_mess_type {
   SAT_WRITE_ERROR = 17,
   SAT_NO_END = 18,
   SAT_SHARED_PART = 19,
+  // Orientation of the loops of a face in its surface's parameter space
+  // (api_check_face_loops): reversing the face's sense mends each of them.
+  FACE_LOOP_CLOCKWISE = 22,        // the only loop runs clockwise
+  FACE_OUTER_LOOP_CLOCKWISE = 23,  // the outer loop runs clockwise, the holes the other way
+  FACE_NO_OUTER_LOOP = 28,         // several loops, all clockwise
+  FACE_NO_INNER_LOOP = 29,         // several loops, all counter-clockwise
+  // A loop whose coedges do not close up or carry no parameter-space curve.
+  FACE_LOOP_OPEN = 30,
 };
 
 // The identifier, the message and the module of an error number; "UNKNOWN"

@@ -757,10 +757,14 @@ void PLANE::own_fields(field_visitor& v) {
   v.logical(reverse_v_, "forward_v", "reverse_v");
   for (double& b : bounds_) v.bound(b);
 }
-PLANE::PLANE(const SPAposition& root, const SPAunit_vector& normal) : root_(root), normal_(normal) {
+PLANE::PLANE(const SPAposition& root, const SPAunit_vector& normal) : root_(root) {
+  set_normal(normal);
+}
+void PLANE::set_normal(const SPAvector& n) {
+  normal_ = normalise(n);
   // Any direction across the normal.
-  const SPAvector axis = std::fabs(normal.x()) < 0.9 ? SPAvector(1, 0, 0) : SPAvector(0, 1, 0);
-  u_dir_ = normalise(axis - (axis % normal) * normal);
+  const SPAvector axis = std::fabs(normal_.x()) < 0.9 ? SPAvector(1, 0, 0) : SPAvector(0, 1, 0);
+  u_dir_ = normalise(axis - (axis % normal_) * normal_);
 }
 
 SPA_KIND_DEF(SPHERE, SURFACE, "sphere", 2)

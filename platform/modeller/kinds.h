@@ -177,6 +177,7 @@ class FACE : public ENTITY {
   SURFACE* geometry() const { return surface_; }
   bool sense() const { return reversed_; }  // true: reversed
   bool double_sided() const { return double_sided_; }
+  bool cont() const { return contain_in_; }
   ENTITY* owner() const override;
   void set_next(FACE* n) { next_ = n; }
   void set_loop(LOOP* l) { loop_ = l; }
@@ -189,6 +190,8 @@ class FACE : public ENTITY {
     double_sided_ = double_sided;
     contain_in_ = in;
   }
+  // The containment of a double-sided face (true: the face bounds material).
+  void set_cont(bool in) { contain_in_ = in; }
 
  private:
   ENTITY* pattern_ = nullptr;
@@ -390,6 +393,10 @@ class CURVE : public ENTITY {
     bounds_[0] = r.start_pt();
     bounds_[1] = r.end_pt();
   }
+  // Bounds the curve to the interval (either end may be infinite); unlimit
+  // makes it unbounded again.
+  void limit(const SPAinterval& r) { set_subset_range(r); }
+  void unlimit() { set_subset_range(SPAinterval(-HUGE_VAL, HUGE_VAL)); }
 
  protected:
   double bounds_[2] = {-HUGE_VAL, HUGE_VAL};
@@ -407,6 +414,9 @@ class STRAIGHT : public CURVE {
       : root_(root), direction_(direction) {}
   const SPAposition& root_point() const { return root_; }
   const SPAvector& direction() const { return direction_; }
+  void set_root_point(const SPAposition& p) { root_ = p; }
+  // Stored normalised.
+  void set_direction(const SPAvector& d) { direction_ = normalise(d); }
   SPAposition eval_position(double t) const;
 
  private:
@@ -498,6 +508,9 @@ class PLANE : public SURFACE {
   const SPAvector& u_direction() const { return u_dir_; }
   bool reverse_v() const { return reverse_v_; }
   void set_u_direction(const SPAvector& u) { u_dir_ = u; }
+  void set_root_point(const SPAposition& p) { root_ = p; }
+  // Stored normalised; the u direction is made across it again.
+  void set_normal(const SPAvector& n);
 
  private:
   SPAposition root_;
@@ -516,6 +529,8 @@ class SPHERE : public SURFACE {
   double radius() const { return radius_; }
   const SPAvector& uv_oridir() const { return uv_origin_; }
   const SPAvector& pole_dir() const { return pole_; }
+  void set_centre(const SPAposition& c) { centre_ = c; }
+  void set_radius(double r) { radius_ = r; }
 
  private:
   SPAposition centre_;

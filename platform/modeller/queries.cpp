@@ -120,3 +120,16 @@ SPAposition proj_pt_to_plane(const SPAposition& point, const SPAposition& root,
   const double d = (point - root) % normal;
   return point - d * static_cast<const SPAvector&>(normal);
 }
+
+void bs3_curve_delete(bs3_curve& c) {
+  delete c;
+  c = nullptr;
+}
+void bs2_curve_delete(bs2_curve& c) {
+  delete c;
+  c = nullptr;
+}
+void bs3_surface_delete(bs3_surface& s) {
+  delete s;
+  s = nullptr;
+}

@@ -9,6 +9,10 @@
 // Independent copies (null for null).
 bs2_curve bs2_curve_copy(bs2_curve c);
 bs3_surface bs3_surface_copy(bs3_surface s);
+// Frees a definition no entity has taken over, and nulls it.
+void bs3_curve_delete(bs3_curve& c);
+void bs2_curve_delete(bs2_curve& c);
+void bs3_surface_delete(bs3_surface& s);
 // Parameter ranges; an empty interval (0, 0) for null.
 SPAinterval bs2_curve_range(bs2_curve c);
 SPAinterval bs3_curve_range(bs3_curve c);

@@ -1,0 +1,84 @@
+// The temporary archive functions of the geometry interface, and the
+// surface under a curve on surface or face.
+#include <string>
+
+#include "geom/gtmp_arch.h"
+#include "geom/kgs.h"
+#include "geom/kgs_frame.h"
+
+using kgs_frame::Guarded;
+using kgs_frame::Store;
+
+namespace {
+
+// Enters a group's members, and right after a member that is a group its
+// members, at every depth.
+void EnterMembers(GEOMETRY_MANAGER* gm, geometry_tmp_archiv* a, const ID* group) {
+  for (const ID_ptr& m : gm->ListObjectsOfGroup(group->Identifier())) {
+    a->add_geom_object(m);
+    if (m->Type() == KORVEL_GROUP) EnterMembers(gm, a, m.get());
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+long KGS_GtmpArchAddGeomObject(long /*type*/, unsigned long id) {
+  return Guarded(-1L, [&] {
+    Store gm;
+    ID* r = gm->Id(id);
+    if (r == nullptr) return -1L;
+    geometry_tmp_archiv* a = getGeometryTmpArchiv();
+    a->add_geom_object(ID_ptr(r));
+    if (r->Type() == KORVEL_GROUP) EnterMembers(gm.get(), a, r);
+    return a->hasObject(static_cast<std::uint32_t>(id)) ? static_cast<long>(id) : -1L;
+  });
+}
+
+long KGS_GtmpArchAddManikinPoint(double x, double y, double z, long manikin, const char* name) {
+  return Guarded(-1L, [&] {
+    const ID_ptr p = getGeometryTmpArchiv()->add_manikin_point(x, y, z, static_cast<int>(manikin),
+                                                               name != nullptr ? name : "");
+    return p ? static_cast<long>(p->Identifier()) : -1L;
+  });
+}
+
+long KGS_GtmpArchAddManikinSurface(const kvs_geometry_object* surface, long manikin,
+                                   const char* name) {
+  if (surface == nullptr || name == nullptr || surface->type != GT_BSPLINE_SURFACE) return -1;
+  return Guarded(-1L, [&] {
+    const ID_ptr p =
+        getGeometryTmpArchiv()->add_manikin_surface(surface, static_cast<int>(manikin), name);
+    return p ? static_cast<long>(p->Identifier()) : -1L;
+  });
+}
+
+void KGS_GtmpArchDeleteObject(unsigned long id) {
+  Guarded(0L, [&] {
+    geometry_tmp_archiv* a = getGeometryTmpArchiv();
+    if (a->hasObject(static_cast<std::uint32_t>(id)))
+      a->delete_object_by_id(static_cast<std::uint32_t>(id));
+    return 0L;
+  });
+}
+
+void KGS_GtmpArchDeleteGtmpArch(void) {
+  Guarded(0L, [] {
+    getGeometryTmpArchiv()->clear();
+    return 0L;
+  });
+}
+
+long GetSurfInfo(long type, unsigned long id, long* surfaceType, unsigned long* surfaceId) {
+  if (type != GT_CONS && type != GT_FACE) return 1;
+  return Guarded(1L, [&] {
+    Store gm;
+    const ID* s = gm->GetUnderlyingSurfaceOfConsOrFace(id);
+    *surfaceType = GT_BSPLINE_SURFACE;
+    *surfaceId = s != nullptr ? s->Identifier() : 0;
+    return s != nullptr ? 0L : 1L;
+  });
+}
+
+}  // extern "C"
