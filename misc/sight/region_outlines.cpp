@@ -425,11 +425,10 @@ void MirrorTriangleMesh::markPointsInPolygon(const tRing& polygon, long value) {
 
 void MirrorTriangleMesh::applyMinimalAreaCriteria(const tFace& face, double minArea) {
   if (minArea == 0) return;
-  const t3DVector direction = markingDirection();
+  // Every ring of a face bounds it; its own first point lies on the ring,
+  // where a crossing test could answer either way.
   for (const tRing& polygon : face)
-    if (!polygon.empty() && pointInFace(polygon.front(), face, direction) &&
-        ::calculateArea(polygon) < minArea)
-      markPointsInPolygon(polygon, 1);
+    if (!polygon.empty() && ::calculateArea(polygon) < minArea) markPointsInPolygon(polygon, 1);
 }
 
 void MirrorTriangleMesh::applyISO13564Norm(double minShadowArea, double minWidth,
