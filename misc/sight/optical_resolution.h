@@ -31,7 +31,7 @@ struct tOpticalResolutionDefinitionData {
   double upperThreshold;  // rad/s
 };
 
-enum tOpticalResolutionArea {
+enum tOpticalResolutionArea : int {
   OR_AREA_NONE = 0,            // the motion is resolved
   OR_AREA_MOTIONLESSNESS = 1,  // below the lower threshold
   OR_AREA_HAZINESS = 2,        // above the upper threshold

@@ -26,9 +26,10 @@ struct tTestLineDefinitionData {
 
 class ShadowRasterMesh : public IlluminationCriteria {
  public:
-  enum tPosition { HORIZONTAL = 0, VERTICAL = 1 };
+  // Any other value names no surface.
+  enum tPosition : int { HORIZONTAL = 0, VERTICAL = 1 };
   // RESET_PER_ORDER resets the illumination at every change of lamp order.
-  enum tTestType { ACCUMULATE = 0, RESET_PER_ORDER = 1 };
+  enum tTestType : int { ACCUMULATE = 0, RESET_PER_ORDER = 1 };
   using tPolygonList = MirrorTriangleMesh::tPolygonList;
   using tFace = MirrorTriangleMesh::tFace;
 
