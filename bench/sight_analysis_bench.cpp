@@ -11,7 +11,8 @@
 //   hold, on the horizontal surface alone.
 //   ShadowRasterMesh/Construct: the two test-surface rasters of a 24 m x 1 m
 //   ground strip and a 2 m x 1 m board (test rectangles of 1 m x 1 m and
-//   0.5 m x 0.5 m) at the raster given as the argument (mm).
+//   0.5 m x 0.5 m; sizes of a typical set-up, assumed) at the raster given
+//   as the argument (mm).
 //   OpticalResolution/Classify: computeORInformation on a 1001 x 1001 road
 //   raster (1,002,001 points).
 //
