@@ -15,8 +15,13 @@
 //
 // The outline tracing keeps one reference normal for the whole process (it
 // tells left turns from right turns); every walk's first step sets it and the
-// later steps of the walk keep it.  Outlines must therefore not be computed
-// on two meshes at the same time.  A mesh is used by one thread at a time.
+// later steps of the walk keep it.  A walk starts across the vertical and
+// the normal is the vertical crossed with the first step; on surfaces closer
+// to level than to upright the outward direction at the start (away from the
+// centre of the remaining border points, within the surface) takes the
+// vertical's place, so floors and roads are outlined as upright surfaces are.  Outlines must
+// therefore not be computed on two meshes at the same time.  A mesh is used by one thread at a
+// time.
 #ifndef KORVEL_MISC_SIGHT_MIRROR_TRIANGLE_MESH_H
 #define KORVEL_MISC_SIGHT_MIRROR_TRIANGLE_MESH_H
 
@@ -215,6 +220,8 @@ class MirrorTriangleMesh {
   friend std::ostream& operator<<(std::ostream& out, const MirrorTriangleMesh& mesh);
 
   const t3DPoint& pointOf(long index) const { return vertices_[index].point; }
+  // Unit normal of the first non-degenerate triangle at the vertex (zero for none).
+  t3DVector surfaceNormalAt(long index) const;
   // Direction of the point-in-polygon tests of the island and marking steps.
   t3DVector markingDirection() const;
 

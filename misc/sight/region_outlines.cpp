@@ -27,6 +27,22 @@ double angle(const t3DVector& a, const t3DVector& b) { return MAT_Angle(&a.x, &b
 
 t3DVector MirrorTriangleMesh::referenceNormal() { return gReferenceNormal; }
 
+t3DVector MirrorTriangleMesh::surfaceNormalAt(long index) const {
+  // The first triangle at the vertex whose corners span a plane.
+  for (const tMirrorTriangle& t : triangles_) {
+    if (t.vertex[0] != index && t.vertex[1] != index && t.vertex[2] != index) continue;
+    const t3DVector e1 = sub(pointOf(t.vertex[1]), pointOf(t.vertex[0]));
+    const t3DVector e2 = sub(pointOf(t.vertex[2]), pointOf(t.vertex[0]));
+    t3DVector n;
+    MAT_CrossProduct(&n.x, &e1.x, &e2.x);
+    if (len(n) > 1e-12) {
+      MAT_NormalizeVector(&n.x);
+      return n;
+    }
+  }
+  return t3DVector{0, 0, 0};
+}
+
 void MirrorTriangleMesh::calculateVertexNeighbours(const std::vector<tMirrorTriangle>& triangles,
                                                    const std::set<long>& objects,
                                                    const MirrorVertices& vertices,
@@ -89,7 +105,34 @@ long MirrorTriangleMesh::findNextIndex(const std::set<long>& candidates,
   const t3DPoint& p = pointOf(current);
   const bool first_step = previous < 0;
   const t3DVector a = first_step ? t3DVector{0, 0, 0} : sub(p, pointOf(previous));
-  const t3DVector down{0, 0, -1};
+  // A walk starts across the vertical.  On a surface closer to level than to
+  // upright (a floor, a road) the vertical would lie across the surface and
+  // tell no turn from another: there the outward direction at the start,
+  // away from the centre of the remaining border points within the
+  // surface, takes its place.
+  t3DVector up{0, 0, 1};
+  if (first_step) {
+    const t3DVector surface = surfaceNormalAt(current);
+    if (std::fabs(surface.z) > std::sqrt(0.5)) {
+      t3DPoint centre{0, 0, 0};
+      for (const auto& entry : neighbours) {
+        const t3DPoint& q = pointOf(entry.first);
+        centre.x += q.x;
+        centre.y += q.y;
+        centre.z += q.z;
+      }
+      const double count = static_cast<double>(neighbours.size());
+      t3DVector outward = sub(p, t3DPoint{centre.x / count, centre.y / count, centre.z / count});
+      const double off = MAT_ScalarProduct(&outward.x, &surface.x);
+      outward = t3DVector{outward.x - off * surface.x, outward.y - off * surface.y,
+                          outward.z - off * surface.z};
+      if (len(outward) > 1e-9) {
+        MAT_NormalizeVector(&outward.x);
+        up = outward;
+      }
+    }
+  }
+  const t3DVector down{-up.x, -up.y, -up.z};
   auto hasNeighbours = [&](long n) {
     const auto found = neighbours.find(n);
     return found != neighbours.end() && !found->second.empty();
@@ -119,7 +162,7 @@ long MirrorTriangleMesh::findNextIndex(const std::set<long>& candidates,
   if (first_step) {
     const t3DVector along = sub(pointOf(chosen), p);
     if (len(along) > 1e-6) {
-      const t3DVector axes[3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+      const t3DVector axes[3] = {up, {0, 1, 0}, {1, 0, 0}};
       bool set = false;
       for (const t3DVector& axis : axes) {
         const double w = angle(axis, along);
@@ -382,11 +425,10 @@ void MirrorTriangleMesh::markPointsInPolygon(const tRing& polygon, long value) {
 
 void MirrorTriangleMesh::applyMinimalAreaCriteria(const tFace& face, double minArea) {
   if (minArea == 0) return;
-  const t3DVector direction = markingDirection();
+  // Every ring of a face bounds it; its own first point lies on the ring,
+  // where a crossing test could answer either way.
   for (const tRing& polygon : face)
-    if (!polygon.empty() && pointInFace(polygon.front(), face, direction) &&
-        ::calculateArea(polygon) < minArea)
-      markPointsInPolygon(polygon, 1);
+    if (!polygon.empty() && ::calculateArea(polygon) < minArea) markPointsInPolygon(polygon, 1);
 }
 
 void MirrorTriangleMesh::applyISO13564Norm(double minShadowArea, double minWidth,

@@ -65,21 +65,48 @@ struct MarkedMesh {
 
 long Disc(double u, double v) { return std::hypot(u - 50, v - 50) <= 30 ? 1 : 0; }
 
-// The raster stands upright: the first step of each walk then sets the
-// reference normal to the surface normal, which tells the turns apart.
+// Upright and level rasters: a disc gives one closed outline and one face
+// whose area is Clipper's union of the region's triangles; on the level
+// raster a ring with a hole and two separate discs come out as well.
 TEST(RegionOutlines, DiscOnARaster) {
-  {
-    const bool upright = true;
-    MarkedMesh m(100, 1, upright, Disc);
+  auto ring = [](double u, double v) {
+    return std::hypot(u - 50, v - 50) <= 30 && std::hypot(u - 55, v - 45) > 10 ? 1L : 0L;
+  };
+  auto twoDiscs = [](double u, double v) {
+    return std::hypot(u - 25, v - 50) <= 15 || std::hypot(u - 75, v - 40) <= 15 ? 1L : 0L;
+  };
+  struct Case {
+    bool upright;
+    std::function<long(double, double)> mark;
+    std::size_t faces, rings;
+  } cases[] = {{true, Disc, 1, 1},
+               {false, Disc, 1, 1},
+               {true, ring, 1, 2},
+               {false, ring, 1, 2},
+               {false, twoDiscs, 2, 2}};
+  double uprightDisc = 0;
+  for (const Case& c : cases) {
+    MarkedMesh m(100, 1, c.upright, c.mark);
     const auto outlines = m.mesh.computePolygons({}, BoundingBoxTest(), false, false);
-    ASSERT_EQ(outlines.first.size(), 1u) << upright;
-    ASSERT_EQ(outlines.second.size(), 1u);
-    const Mesh::tPolygon& outline = outlines.first.front();
-    EXPECT_EQ(outline.front().x, outline.back().x);
+    ASSERT_EQ(outlines.first.size(), c.rings) << c.upright;
+    ASSERT_EQ(outlines.second.size(), c.rings);
+    for (const Mesh::tPolygon& outline : outlines.first) {
+      EXPECT_EQ(outline.front().x, outline.back().x);
+      EXPECT_EQ(outline.front().y, outline.back().y);
+      EXPECT_EQ(outline.front().z, outline.back().z);
+    }
     const auto faces = m.mesh.computeFacesBoundaries({}, BoundingBoxTest(), false, true, false);
-    ASSERT_EQ(faces.size(), 1u) << upright;
+    ASSERT_EQ(faces.size(), c.faces) << c.upright;
+    double area = 0;
+    for (const auto& face : faces) area += calculateArea(face);
     const double peer = m.UnionArea(1);
-    EXPECT_NEAR(calculateArea(faces[0]), peer, 1e-9 * peer) << upright;
+    EXPECT_NEAR(area, peer, 1e-9 * peer) << c.upright;
+    if (c.upright && c.rings == 1) uprightDisc = area;
+    if (!c.upright && c.rings == 1) {
+      EXPECT_EQ(area, uprightDisc);
+      // The turns were told apart by a normal of the surface.
+      EXPECT_NEAR(std::fabs(Mesh::referenceNormal().z), 1, 1e-12);
+    }
   }
 }
 
@@ -156,23 +183,25 @@ TEST(RegionOutlines, WholeMeshIsolatedVertexAndBox) {
 TEST(RegionOutlines, OutlineThroughAVertexTwiceIsSplit) {
   // Two squares that meet in the vertex (20, 20) only: the outline passes it
   // twice and is split there into closed loops.
-  MarkedMesh m(40, 1, true, [](double u, double v) {
-    if (u >= 10 && u <= 20 && v >= 20 && v <= 30) return 1L;
-    if (u >= 20 && u <= 30 && v >= 10 && v <= 20) return 1L;
-    return 0L;
-  });
-  const auto outlines = m.mesh.computePolygons({}, BoundingBoxTest(), false, false).first;
-  ASSERT_GE(outlines.size(), 2u);
-  int through_corner = 0;
-  for (const Mesh::tPolygon& piece : outlines) {
-    EXPECT_GT(piece.size(), 1u);
-    for (const t3DPoint& p : piece) through_corner += p.x == 20 && p.z == 20;
+  for (const bool upright : {true, false}) {
+    MarkedMesh m(40, 1, upright, [](double u, double v) {
+      if (u >= 10 && u <= 20 && v >= 20 && v <= 30) return 1L;
+      if (u >= 20 && u <= 30 && v >= 10 && v <= 20) return 1L;
+      return 0L;
+    });
+    const auto outlines = m.mesh.computePolygons({}, BoundingBoxTest(), false, false).first;
+    ASSERT_GE(outlines.size(), 2u);
+    int through_corner = 0;
+    for (const Mesh::tPolygon& piece : outlines) {
+      EXPECT_GT(piece.size(), 1u);
+      for (const t3DPoint& p : piece) through_corner += p.x == 20 && V(p, upright) == 20;
+    }
+    EXPECT_GE(through_corner, 2);
+    const auto faces = m.mesh.computeFacesBoundaries({}, BoundingBoxTest(), false, true, false);
+    double area = 0;
+    for (const auto& face : faces) area += calculateArea(face);
+    EXPECT_NEAR(area, m.UnionArea(1), 1e-9) << upright;
   }
-  EXPECT_GE(through_corner, 2);
-  const auto faces = m.mesh.computeFacesBoundaries({}, BoundingBoxTest(), false, true, false);
-  double area = 0;
-  for (const auto& face : faces) area += calculateArea(face);
-  EXPECT_NEAR(area, m.UnionArea(1), 1e-9);
 }
 
 TEST(RegionOutlines, SimplifyRemovesStraightRuns) {
