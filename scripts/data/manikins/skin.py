@@ -18,7 +18,7 @@ on the sagittal plane in front (limbs: on the plane through the limb's axis
 parallel to it), the points run towards the body's left on midline parts and
 outwards on both sides, so that a right point and its left partner carry the
 same index.  Ring shapes: superellipses of ANSUR II breadth and depth with
-the measured circumference on the trunk, circles from circumference on the
+the measured circumference on the trunk and the head, circles from circumference on the
 limbs, linear between the measured levels; the foot rings are flat on the
 sole.
 
@@ -346,13 +346,25 @@ class SkinBuilder:
     def head_shape(self, z):
         """The head: half-ellipsoids of head length and breadth, up to the
         vertex (tragion to top of head) and down to the chin (menton-sellion
-        length), about the tragion level."""
+        length), about the tragion level; their sections superellipses of
+        the head circumference (head_exponent)."""
         m = self.m
         tragion = m["stature"] - m["tragiontopofhead"]
         a, b = m["headlength"] / 2, m["headbreadth"] / 2
         h = m["tragiontopofhead"] if z >= tragion else m["mentonsellionlength"]
         q = math.sqrt(max(0.0, 1 - ((z - tragion) / h) ** 2))
-        return ("ellipse", a * q, b * q)
+        return ("ellipse", a * q, b * q, self.head_exponent())
+
+    def head_exponent(self):
+        """The superellipse exponent of the head's sections: head length and
+        breadth are the extents of the section in which the head
+        circumference is measured (above the brow ridges), so that section
+        takes the measured circumference."""
+        if not hasattr(self, "_head_exponent"):
+            m = self.m
+            self._head_exponent = superellipse_exponent(m["headlength"] / 2, m["headbreadth"] / 2,
+                                                        m["headcircumference"])
+        return self._head_exponent
 
     def neck_head_shape(self, z):
         """Between the neck and the tragion the larger of the neck ring and
@@ -575,12 +587,13 @@ class SkinBuilder:
 
 
 def solve_sole_height(half_breadth, circumference):
-    """Height h of a ring that is a half-ellipse (half-axes half_breadth, h/2)
-    above a rectangle of height h/2 on a flat sole, from its circumference."""
+    """Height h of a sole ring (a half-ellipse of half-breadth half_breadth
+    and height h above a flat sole, as Station.ring draws it) whose
+    circumference is given."""
     lo, hi = 1.0, 4 * half_breadth
     for _ in range(200):
         h = (lo + hi) / 2
-        per = ellipse_perimeter(half_breadth, h / 2) / 2 + 2 * (h / 2) + 2 * half_breadth
+        per = ellipse_perimeter(half_breadth, h) / 2 + 2 * half_breadth
         if per < circumference:
             lo = h
         else:

@@ -287,19 +287,22 @@ TEST_P(StandardSkinTest, MassAndSegmentFractions) {
     if (code == "FU" || code == "FB") return "foot";
     return "hand";
   };
-  // de Leva 1996, Table 4: per cent of body mass (male, female), one side;
-  // the share each segment must keep to (relative): trunk, thighs, arms and
-  // hands within 10 %; head, shank and foot, whose rings stand on fewer
-  // measures, within 25 %.
+  // de Leva 1996, Table 4: per cent of body mass (male, female), one side,
+  // and the share each segment must keep to (relative, male, female): 10 %
+  // but for three that the survey's measures cannot bring there (see the
+  // sources README, Stage 5): the Man's head and neck (a head of de Leva's
+  // sample's absolute mass on a heavier body), the forearms (the only
+  // forearm circumference is the flexed maximum, held from the elbow) and
+  // the Woman's feet (no instep measure).
   struct Reference {
-    double male, female, tolerance;
+    double male, female, tolerance[2];
   };
   const int g = GetParam() == "Man" ? 0 : 1;
   const std::map<std::string, Reference> de_leva = {
-      {"head", {6.94, 6.68, 0.25}},      {"trunk", {43.46, 42.57, 0.10}},
-      {"upper arm", {2.71, 2.55, 0.10}}, {"forearm", {1.62, 1.38, 0.25}},
-      {"hand", {0.61, 0.56, 0.10}},      {"thigh", {14.16, 14.78, 0.10}},
-      {"shank", {4.33, 4.81, 0.25}},     {"foot", {1.37, 1.29, 0.25}}};
+      {"head", {6.94, 6.68, {0.16, 0.10}}},      {"trunk", {43.46, 42.57, {0.10, 0.10}}},
+      {"upper arm", {2.71, 2.55, {0.10, 0.10}}}, {"forearm", {1.62, 1.38, {0.13, 0.12}}},
+      {"hand", {0.61, 0.56, {0.10, 0.10}}},      {"thigh", {14.16, 14.78, {0.10, 0.10}}},
+      {"shank", {4.33, 4.81, {0.10, 0.10}}},     {"foot", {1.37, 1.29, {0.10, 0.11}}}};
   std::map<std::string, double> masses;
   double total = 0;
   for (const auto* volume : cog_->getVolumes()) {
@@ -312,7 +315,41 @@ TEST_P(StandardSkinTest, MassAndSegmentFractions) {
     const double share = 100 * masses[name] / total / (single ? 1 : 2);
     std::printf("%s %-10s %6.2f %% (de Leva %5.2f %%, %+.1f %%)\n", GetParam().c_str(),
                 name.c_str(), share, reference, 100 * (share / reference - 1));
-    EXPECT_NEAR(share, reference, ref.tolerance * reference) << name;
+    EXPECT_NEAR(share, reference, ref.tolerance[g] * reference) << name;
+  }
+}
+
+// The rings laid out at a measured level carry its measured circumference:
+// the ball of the foot's (a half-ellipse over the flat sole) and the head's
+// at the tragion (a superellipse of head length and breadth).  The 16-point
+// rings are inscribed polygons, about 1 % shorter than their curves.
+TEST_P(StandardSkinTest, MeasuredRingsHaveTheirCircumference) {
+  if (GetParam() == "Child") GTEST_SKIP() << "the child's rings are an adult's scaled down";
+  const auto dims = ReadCsvRow(kRuntime + "data/sources/ansur2_base_bodies.csv", GetParam(),
+                               "dimension", "value_mm");
+  const auto perimeter = [&](const std::string& name) {
+    SkinSlice* slice = skin_->findSlice(name);
+    if (!slice) throw std::runtime_error("no slice " + name);
+    std::vector<Point3d> points;
+    for (auto* p : slice->getPoints()) points.push_back(p->getWorldCoordinates());
+    double sum = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      sum += dist(points[i], points[(i + 1) % points.size()]);
+    }
+    return sum;
+  };
+  const struct {
+    const char* slice;
+    const char* dimension;
+  } cases[] = {{"FBR_0", "balloffootcircumference"},
+               {"FBL_0", "balloffootcircumference"},
+               {"FUR_0", "balloffootcircumference"},
+               {"KO_0", "headcircumference"}};
+  for (const auto& c : cases) {
+    const double measured = dims.at(c.dimension);
+    const double ring = perimeter(c.slice);
+    EXPECT_LT(ring, measured) << c.slice;
+    EXPECT_GT(ring, 0.98 * measured) << c.slice;
   }
 }
 
