@@ -254,4 +254,33 @@ TEST_F(KvsAnimateTest, TheStandardChainMovesTheStoredLinkChain) {
   EXPECT_EQ(info.equilibrationUsed, 0);
 }
 
+TEST_F(KvsAnimateTest, FailedComputationsLeaveNothingRunning) {
+  const tAnimParam param = Param();
+  long running = -1;
+  float percent = -1;
+  // A pre-adjustment point the manikin lacks: pre-positioning impossible.
+  ASSERT_EQ(KVS_SetPreAdjustmentPoint(id_, "NOPOINT"), KVSERR_OK);
+  long diag = 4711;
+  EXPECT_EQ(KVS_Animate(id_, &param, &diag), KVSERR_PREPOSITION_IMPOSSIBLE);
+  EXPECT_EQ(diag, MD_PREPOSITION_IMPOSSIBLE);
+  KVS_GetAnimateState(&running, &percent);
+  EXPECT_EQ(running, 0);
+
+  // An unknown pre-adjustment posture: the kernel's own error, the
+  // diagnostic untouched, no record.
+  ASSERT_EQ(KVS_SetPreAdjustmentPoint(id_, "FUR_3_6"), KVSERR_OK);
+  ASSERT_EQ(KVS_SetPreAdjustmentPosture(id_, "NoSuchPosture"), KVSERR_OK);
+  diag = 4711;
+  EXPECT_EQ(KVS_Animate(id_, &param, &diag), KVSERR_UNSPECIFIED_ERROR);
+  EXPECT_EQ(diag, 4711);
+  KVS_GetAnimateState(&running, &percent);
+  EXPECT_EQ(running, 0);
+  tEquilibrationInfo info{};
+  info.equilibrationUsed = 9;
+  KVS_GetEquilibrationInfo(id_, &info);
+  EXPECT_EQ(info.equilibrationUsed, 0);
+  // The prediction is gone and the manikin is no longer marked busy.
+  EXPECT_EQ(KVS_DeleteManikin(id_), KVSERR_OK);
+}
+
 }  // namespace
