@@ -18,8 +18,10 @@
 //   direct  the same calls on IPosturePrediction without the flat
 //           interface (no parameter reread, no record).
 // Reported: median and p95 ms of both, the MD_OK rate (result 0 for the
-// direct path), and the flat interface's share: (mean kvs - mean direct) /
-// mean direct.
+// direct path), the flat interface's share as (mean kvs - mean direct) /
+// mean direct (noisy: it is the difference of two noisy means), and its
+// fixed cost alone: the median of KVS_Animate with AS_END (frame, lookup,
+// parameter reread, no computation) against the median computation.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -196,6 +198,21 @@ void BM_KvsAnimate(benchmark::State& state) {
   state.counters["direct_ok_pct"] = 100.0 * direct_ok / count;
   state.counters["kvs_share_pct"] =
       100.0 * (Mean(kvs_ms) - Mean(direct_ms)) / std::max(Mean(direct_ms), 1e-12);
+  // The interface's own work without a computation (frame, identifier
+  // lookup, parameter reread): KVS_Animate with AS_END, which computes
+  // nothing, against the median computation.
+  std::vector<double> fixed_ms;
+  const tAnimParam end{AT_LINK_CHAIN, AS_END,  COMFORT_OPT_ON,    RESTR_INACTIVE,
+                       FB_DISABLED,   LOG_OFF, PS_PREPOSITION_ON, SPF_GRID_SEARCH};
+  for (int k = 0; k < 200; ++k) {
+    long diag = 0;
+    const Clock::time_point start = Clock::now();
+    KVS_Animate(task.id, &end, &diag);
+    fixed_ms.push_back(Ms(Clock::now() - start));
+  }
+  state.counters["kvs_fixed_ms"] = Quantile(fixed_ms, 0.5);
+  state.counters["kvs_fixed_share_pct"] =
+      100.0 * Quantile(fixed_ms, 0.5) / std::max(Quantile(direct_ms, 0.5), 1e-12);
   KVS_End();
   NSCommonCode::PostureModel::resetRegistry();
 }
