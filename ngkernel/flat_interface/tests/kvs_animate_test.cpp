@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ngkernel/common_code/posture_models/posture_model.h"
+#include "ngkernel/common_code/posture_prediction/posture_prediction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/force_coupling_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/torso_angle_restriction.h"
 #include "ngkernel/flat_interface/kvs_geo_objects.h"
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/posture_models.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
+#include "testsupport/planar_arm.h"
 
 namespace {
 
@@ -281,6 +288,83 @@ TEST_F(KvsAnimateTest, FailedComputationsLeaveNothingRunning) {
   EXPECT_EQ(info.equilibrationUsed, 0);
   // The prediction is gone and the manikin is no longer marked busy.
   EXPECT_EQ(KVS_DeleteManikin(id_), KVSERR_OK);
+}
+
+// The equilibrium restriction of a calculation with the model "kraft",
+// stood in for: it reports, for each force coupling of the calculation in
+// its order, a force (i, 0, 0) and a moment (0, i, 0).
+std::vector<NSCommonCode::NSPosturePrediction::ForceCouplingRestriction*> g_couplings;
+
+struct EquilibriumDouble : NSCommonCode::NSPosturePrediction::TorsoAngleRestriction {
+  EquilibriumDouble() : TorsoAngleRestriction(0.0) {}
+};
+
+TEST_F(KvsAnimateTest, CouplingsOfTheRecordAreTheTasksInItsOrder) {
+  namespace pp = NSCommonCode::NSPosturePrediction;
+  pp::PosturePrediction::EquilibrationAccess access;
+  access.create = [](const pp::PosturePrediction::RestrictionList& list) -> pp::Restriction* {
+    g_couplings.clear();
+    for (pp::Restriction* r : list) {
+      if (auto* c = dynamic_cast<pp::ForceCouplingRestriction*>(r)) g_couplings.push_back(c);
+    }
+    return new EquilibriumDouble();
+  };
+  access.read = [](const pp::Restriction&, bool& fulfilled, Vector3d& force, Vector3d& moment,
+                   pp::PosturePrediction::CouplingLoads& loads) {
+    fulfilled = true;
+    force = Vector3d(1, 2, 3);
+    moment = Vector3d(4, 5, 6);
+    loads.clear();
+    for (std::size_t i = 0; i < g_couplings.size(); ++i) {
+      const double n = static_cast<double>(i + 1);
+      loads.push_back({g_couplings[i], {Vector3d(n, 0, 0), Vector3d(0, n, 0)}});
+    }
+  };
+  // A smooth stand-in named "kraft": the prediction treats it as the force
+  // model and adds the equilibrium restriction.  Both go again at the end,
+  // whatever happens.
+  struct Installed {
+    explicit Installed(const pp::PosturePrediction::EquilibrationAccess& access)
+        : model("kraft", std::map<std::string, std::pair<double, double>>{{"GELR-x", {0.5, 1.0}}}) {
+      pp::PosturePrediction::setEquilibrationAccess(access);
+      NSCommonCode::PostureModel::registerPostureModel("kraft", &model);
+    }
+    ~Installed() {
+      pp::PosturePrediction::setEquilibrationAccess(
+          pp::PosturePrediction::defaultEquilibrationAccess());
+      NSCommonCode::PostureModel::unregisterPostureModel("kraft");
+    }
+    korvel_test::QuadraticPostureModel model;
+  } installed(access);
+  ASSERT_EQ(KVS_SetPostureModel(id_, PM_FORCE), KVSERR_OK);
+
+  Manikin m = Facade();
+  const NSKorvel::NSInterface::IForceCouplingDefinition load(Vector3d(0, 0, -1), 20);
+  const NSKorvel::NSInterface::IForceCouplingDefinition support(
+      NSKorvel::NSInterface::IForceCouplingDefinition::VARIABLE_NORMAL_FORCE);
+  std::vector<long> expected;
+  expected.push_back(KvsId::getId(m.createForceCouplingRestriction("RG1R_0_6", "", load, "")));
+  m.createTorsoAngleRestriction(0.0, "ManikinID() = \"nobody\"");
+  expected.push_back(KvsId::getId(m.createForceCouplingRestriction("FUR_3_6", "", support, "")));
+  expected.push_back(KvsId::getId(m.createForceCouplingRestriction("FUL_3_6", "", support, "")));
+
+  const tAnimParam param = Param(AT_LINK_CHAIN, AS_START);
+  long diag = 0;
+  ASSERT_EQ(KVS_Animate(id_, &param, &diag), KVSERR_OK);
+  tEquilibrationInfo info = Fetch();
+  EXPECT_EQ(info.equilibrationUsed, 1);
+  EXPECT_EQ(info.equilibrationFulfilled, 1);
+  EXPECT_EQ(info.resultingMoment.z, 6);
+  ASSERT_EQ(info.numCouplings, 3);
+  for (long i = 0; i < 3; ++i) {
+    EXPECT_EQ(info.couplingIds[i], expected[i]) << i;
+    EXPECT_EQ(info.couplingForces[i].x, i + 1);
+    EXPECT_EQ(info.couplingMoments[i].y, i + 1);
+  }
+  tListObject object{};
+  object.equilibration = info;
+  DestroyListObjectCont(&object, LT_EQUILIBRATION_INFO);
+  KVS_SetPostureModel(id_, PM_STANDING);
 }
 
 }  // namespace
