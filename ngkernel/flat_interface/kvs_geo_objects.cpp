@@ -49,7 +49,8 @@ std::vector<Point3d> points(long count, const t3DPoint* array) {
 template <class T, class Out, class Convert>
 std::vector<std::vector<Out>> rows(long count_u, long count_v, T* const* array, Convert convert) {
   const std::size_t nu = checkedCount(count_u, array);
-  const std::size_t nv = checkedCount(count_v, array);
+  if (count_v < 0) RAISE(DEFINE_TARGET_OBJECT);
+  const std::size_t nv = static_cast<std::size_t>(count_v);
   for (std::size_t i = 0; i < nu; ++i) checkedCount(count_v, array[i]);
   std::vector<std::vector<Out>> out(nu);
   for (std::size_t i = 0; i < nu; ++i) {
