@@ -273,11 +273,11 @@ int DestroyListObjectCont(tListObject* list, int type) {
   if (!IsListType(type)) return KVSERR_INVALID_PARAMETER;
   if (type == LT_EQUILIBRATION_INFO) {
     tEquilibrationInfo& e = list->equilibration;
-    if (e.count <= 0) return 0;
-    Free(&e.values1);
-    Free(&e.values2);
-    Free(&e.values3);
-    e.count = 0;
+    if (e.numCouplings <= 0) return 0;
+    Free(&e.couplingIds);
+    Free(&e.couplingForces);
+    Free(&e.couplingMoments);
+    e.numCouplings = 0;
     return 0;
   }
   const int n = list->count;

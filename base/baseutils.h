@@ -124,8 +124,8 @@ typedef struct tBSplineSurface {
 typedef struct kvs_geometry_object_ref {
   int typeOfObj;
   int objLocalID;
-  int objGlobalID;
-  char* objName;  // owned string, may be null
+  long objGlobalID;  // a kernel identifier: an address
+  char* objName;     // owned string, may be null
 } kvs_geometry_object_ref;
 
 // A parameter pair on a surface.
@@ -412,17 +412,18 @@ typedef struct tDoubleValList {  // LT_DOUBLE_VALUES
   double* values;
 } tDoubleValList;
 
-// LT_EQUILIBRATION_INFO; the leading members are the producer's and stay
-// when the list is destroyed.
+// LT_EQUILIBRATION_INFO: the force and moment equilibrium of one posture
+// computation.  Destroying it frees the three arrays (when numCouplings is
+// above 0) and sets numCouplings to 0; the leading members stay.
 typedef struct tEquilibrationInfo {
-  int valid;
-  int flag;
-  double first[3];
-  double second[3];
-  int count;
-  double* values1;
-  double* values2;
-  double* values3;
+  long equilibrationUsed;       // 0 or 1: the computation had an equilibrium restriction
+  long equilibrationFulfilled;  // 0 or 1: it was fulfilled at the end
+  t3DVector resultingForce;
+  t3DVector resultingMoment;
+  long numCouplings;
+  long* couplingIds;           // owned, numCouplings restriction identifiers
+  t3DVector* couplingForces;   // owned, numCouplings
+  t3DVector* couplingMoments;  // owned, numCouplings, about the equilibrium's reference point
 } tEquilibrationInfo;
 
 // Restriction entries: each begins with the restriction's condition text and

@@ -105,7 +105,7 @@ class Writer {
   void RefMembers(const kvs_geometry_object_ref& r, int inner) {
     Line(inner, "typeOfObj = %s", TypeName(r.typeOfObj));
     Line(inner, "objLocalID = %d", r.objLocalID);
-    Line(inner, "objGlobalID = %d", r.objGlobalID);
+    Line(inner, "objGlobalID = %ld", r.objGlobalID);
   }
 
  private:

@@ -39,9 +39,10 @@ void Check(long result) {
   if (result == KVSERR_OK) fuzz_floor::Reached();
 }
 
-const long kConstants[] = {0,     -1,    20002, 20063, 20066, 20361, 20362, 20383,
-                           20402, 20422, 20561, 20562, 20563, 20564, 21041, 21046,
-                           21283, 21281, 21404, 21400, 2012,  1984,  72,    24};
+const long kConstants[] = {0,     -1,    20002, 20063, 20066, 20361, 20362, 20383, 20402, 20422,
+                           20561, 20562, 20563, 20564, 21041, 21046, 21283, 21281, 21404, 21400,
+                           2012,  1984,  72,    24,    21621, 21622, 21623, 20163, 20164, 20165,
+                           20261, 20262, 20263, 20201, 20205, 20930, 20937, 20939, 20946, -2};
 const char* const kTexts[] = {"",    "Standard", "Clogs",      "Gender() = \"male\"",
                               "((",  "a",        "FileAccess", "/nonexistent/file",
                               "Name"};
@@ -51,6 +52,7 @@ struct Session {
   std::vector<long> ids{0, 1, -1, 1000000, 0x7fffffffL};  // manikins
   std::vector<long> objects{0, 8, -1, 4096};              // body points
   int creations = 0;
+  int computations = 0;
 
   long Id() { return ids[in.ConsumeIntegralInRange<std::size_t>(0, ids.size() - 1)]; }
   long Object() { return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)]; }
@@ -77,12 +79,15 @@ struct Session {
       m.getListOfSkeletonPoints(man.getElementNames(KvsMan::EC_SLICED_SKIN), points);
       for (std::size_t i = 0; i < points.size(); i += 97)
         objects.push_back(KvsId::getId(points[i]));
+      std::vector<NSKorvel::NSInterface::IJoint> joints;
+      m.getListOfJoints({}, joints);
+      for (std::size_t i = 0; i < joints.size(); i += 7) objects.push_back(KvsId::getId(joints[i]));
     } catch (...) {
     }
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 17)) {
+    switch (in.ConsumeIntegralInRange(0, 28)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -187,6 +192,111 @@ struct Session {
       case 17: {
         const long n = Constant();
         if (!kvsErrorString(n) || !kvsParamString(n)) std::abort();
+        break;
+      }
+      case 18: {
+        t3DAngle angles = {in.ConsumeFloatingPoint<double>(), in.ConsumeFloatingPoint<double>(),
+                           in.ConsumeFloatingPoint<double>()};
+        Check(KVS_MoveJoint(Id(), Object(), Maybe(&angles), Constant()));
+        break;
+      }
+      case 19: {
+        t3DAngle angles;
+        Check(KVS_GetJointAngles(Id(), Object(), Maybe(&angles)));
+        t3DDof limits;
+        Check(KVS_GetJointAngleLimits(Id(), Object(), Maybe(&limits)));
+        break;
+      }
+      case 20: {
+        t3DAngle angles[2] = {{in.ConsumeFloatingPoint<double>(), 0, 0}, {0, 1, 2}};
+        long joints[2] = {Object(), Object()};
+        long flags[6];
+        tJointAngleList list{in.ConsumeIntegralInRange(0, 2), angles, joints};
+        Check(KVS_SetJointAngles(Id(), Maybe(&list), in.ConsumeBool(), Maybe(flags)));
+        break;
+      }
+      case 21: {
+        tJointAngleList list{};
+        tJointAngleList* p = Maybe(&list);
+        Check(KVS_GetJointAngleList(Id(), p));
+        if (p) {
+          tListObject object{};
+          object.joints = list;
+          DestroyListObjectCont(&object, LT_JOINTS);
+        }
+        break;
+      }
+      case 22: {
+        long outside = 0;
+        Check(KVS_SetJointAngleLimits(Id(), Object(), Constant(), in.ConsumeFloatingPoint<double>(),
+                                      in.ConsumeFloatingPoint<double>(), Maybe(&outside)));
+        break;
+      }
+      case 23: {
+        double lower = 0, upper = 0, value = 0;
+        Check(KVS_GetH30Limits(Maybe(&lower), Maybe(&upper)));
+        Check(KVS_GetH30Value(Maybe(&value)));
+        Check(KVS_SetH30Value(in.ConsumeFloatingPoint<double>()));
+        break;
+      }
+      case 24: {
+        t3DAngle optimal, base;
+        Check(KVS_GetOptimalAngles(Id(), Object(), Maybe(&optimal), Maybe(&base)));
+        Check(KVS_SetOptimalAngle(Id(), Object(), Constant(), in.ConsumeFloatingPoint<double>()));
+        Check(KVS_ResetOptimalAngles(Id()));
+        break;
+      }
+      case 25: {
+        char* name = nullptr;
+        Check(in.ConsumeBool() ? KVS_GetPreAdjustmentPoint(Id(), Maybe(&name))
+                               : KVS_GetPreAdjustmentPosture(Id(), Maybe(&name)));
+        kvsFreeString(&name);
+        Check(in.ConsumeBool() ? KVS_SetPreAdjustmentPoint(Id(), Text())
+                               : KVS_SetPreAdjustmentPosture(Id(), Text()));
+        tNameList list{};
+        tNameList* p = Maybe(&list);
+        Check(KVS_GetPreAdjustmentPostures(p));
+        if (p) {
+          tListObject object{};
+          object.names = list;
+          DestroyListObjectCont(&object, LT_NAMES);
+        }
+        break;
+      }
+      case 26: {
+        long value = 0;
+        Check(KVS_GetFlexibilityPercentile(Id(), Maybe(&value)));
+        Check(KVS_SetFlexibilityPercentile(Id(), Constant()));
+        Check(KVS_GetPostureModel(Id(), Maybe(&value)));
+        Check(KVS_GetBasePostureModel(Id(), Maybe(&value)));
+        Check(KVS_SetPostureModel(Id(), Constant()));
+        double probability = 0;
+        Check(KVS_EvalPostureProbabilityFunction(Id(), Object(), Constant(), Maybe(&probability)));
+        break;
+      }
+      case 27: {
+        // A computation takes a while: at most one per input that computes.
+        tAnimParam param{Constant(), Constant(), Constant(), Constant(),
+                         Constant(), Constant(), Constant(), Constant()};
+        if (param.animState == AS_START || param.animState == AS_CONTINUE) {
+          if (++computations > 1) break;
+        }
+        long diag = 0;
+        Check(KVS_Animate(Id(), Maybe(&param), Maybe(&diag)));
+        break;
+      }
+      case 28: {
+        long running = 0;
+        float percent = 0;
+        Check(KVS_GetAnimateState(Maybe(&running), Maybe(&percent)));
+        tEquilibrationInfo info{};
+        tEquilibrationInfo* p = Maybe(&info);
+        Check(KVS_GetEquilibrationInfo(Id(), p));
+        if (p) {
+          tListObject object{};
+          object.equilibration = info;
+          DestroyListObjectCont(&object, LT_EQUILIBRATION_INFO);
+        }
         break;
       }
     }

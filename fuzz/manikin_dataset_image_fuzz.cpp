@@ -1,13 +1,14 @@
 // Arbitrary bytes as a memory image of a manikin data set, loaded into the
 // standard Man through the manikin facade: the first byte chooses the load
-// (modulo 4: posture, body measures, posture limits, names and activity),
-// the rest is the image.  Each input is taken or refused with an
+// (modulo 5: posture, body measures, posture limits, names and activity,
+// the task), the rest is the image.  Each input is taken or refused with an
 // InterfaceException; any other exception, a crash or a leak is a finding,
 // and so is, after the load:
 //   - a creation scope left open (the registry holds another number of
 //     scopes than before the load),
 //   - a manikin that can no longer be saved,
-//   - a refused image that changed the posture.
+//   - a refused image that changed the posture,
+//   - a refused task image that changed the task.
 // A taken image is undone before the next input (the saved start state
 // loaded back; after names and activity, which merge, a new Man), so every
 // input meets the same manikin.
@@ -20,8 +21,11 @@
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/interface/interface_exception.h"
 #include "ngkernel/interface/manikin.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 
 namespace {
@@ -30,7 +34,7 @@ using NSKorvel::KorvelManikin;
 using NSKorvel::NSInterface::InterfaceException;
 using NSKorvel::NSInterface::Manikin;
 
-enum Kind { kPosture = 0, kBodyMeasure = 1, kPostureLimits = 2, kNamesAndActivity = 3 };
+enum Kind { kPosture = 0, kBodyMeasure = 1, kPostureLimits = 2, kNamesAndActivity = 3, kTask = 4 };
 
 struct Subject {
   std::unique_ptr<KorvelManikin> man;
@@ -40,11 +44,21 @@ Subject g_subject;
 
 Manikin Facade() { return Manikin(g_subject.man.get(), false); }
 
+using TaskAttr = NSModelFoundation::Attribute<NSCommonCode::NSPosturePrediction::RestrSet*>;
+
 // A new standard Man with typology information (so that a body-measure
-// image of a man applies), and its start images.
+// image of a man applies) and an empty task with one restriction, and its
+// start images.
 void NewMan() {
   g_subject.man = std::make_unique<KorvelManikin>("Fuzz", "Man");
+  auto set = std::make_unique<NSCommonCode::NSPosturePrediction::RestrSet>();
+  NSCommonCode::NSPosturePrediction::RestrSet& task = *set;
+  auto attribute = std::make_unique<TaskAttr>(NSModelFoundation::kAttrTask, set.release(), true);
+  g_subject.man->getAttrList().addAttribute(attribute.get(), true);
+  attribute.release();
+  task.setManikin(g_subject.man.get());
   Manikin facade = Facade();
+  facade.createTorsoAngleRestriction(0.1, "");
   Manikin::tLeadingMeasures middle{};
   for (int i = 0; i < 3; ++i) {
     middle.measures[i].mode = 0;
@@ -68,7 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const int kind = data[0] % 4;
+  const int kind = data[0] % 5;
   const std::string image(reinterpret_cast<const char*>(data) + 1, size - 1);
   Manikin facade = Facade();
   const auto& registry = NSModelFoundation::SaveRestoreRegistry::getInstance();
@@ -85,8 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case kPostureLimits:
         facade.loadMemoryPostureLimits(image);
         break;
-      default:
+      case kNamesAndActivity:
         facade.loadMemoryNamesAndBPActivity(image);
+        break;
+      default:
+        facade.loadMemoryTask(image);
         break;
     }
     fuzz_floor::Reached();
@@ -101,10 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const InterfaceException&) {
     std::abort();
   }
+  const long restrictions = facade.getTask().getNumOfRestrictions();
   if (!taken) {
-    // A refused image leaves the posture as it was.
-    if (saved != g_subject.posture) std::abort();
+    // A refused image leaves the posture and the task as they were.
+    if (saved != g_subject.posture || restrictions != 1) std::abort();
     return 0;
+  }
+  if (kind == kTask) {
+    // What was restored saves again.
+    try {
+      facade.saveMemoryTask(saved);
+    } catch (const InterfaceException&) {
+      std::abort();
+    }
   }
   switch (kind) {
     case kPosture:

@@ -461,12 +461,12 @@ std::vector<ListCase> ListCases() {
       {LT_EQUILIBRATION_INFO,
        [](tListObject* l) {
          tEquilibrationInfo& e = l->equilibration;
-         e.valid = 1;
-         e.first[2] = 9.81;
-         e.count = 2;
-         e.values1 = Arr<double>(2);
-         e.values2 = Arr<double>(2);
-         e.values3 = Arr<double>(2);
+         e.equilibrationUsed = 1;
+         e.resultingForce.z = 9.81;
+         e.numCouplings = 2;
+         e.couplingIds = Arr<long>(2);
+         e.couplingForces = Arr<t3DVector>(2);
+         e.couplingMoments = Arr<t3DVector>(2);
        },
        true},
   };
@@ -493,11 +493,11 @@ TEST(ListObjects, EveryListTypeIsReleasedAndCanBeFilledAgain) {
     EXPECT_EQ(block, nullptr);
     if (c.keepsLeading) {
       const tEquilibrationInfo& e = after_first.equilibration;
-      EXPECT_EQ(e.count, 0);
-      EXPECT_EQ(e.values1, nullptr);
-      EXPECT_EQ(e.values3, nullptr);
-      EXPECT_EQ(e.valid, 1);
-      EXPECT_EQ(e.first[2], 9.81);
+      EXPECT_EQ(e.numCouplings, 0);
+      EXPECT_EQ(e.couplingIds, nullptr);
+      EXPECT_EQ(e.couplingMoments, nullptr);
+      EXPECT_EQ(e.equilibrationUsed, 1);
+      EXPECT_EQ(e.resultingForce.z, 9.81);
     } else {
       // The count is 0 and every member after it (from the first pointer-
       // aligned slot on) null or zero.

@@ -20,9 +20,12 @@
 #define KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_H
 
 #include "base/baseutils.h"
+#include "ngkernel/flat_interface/kvs_func_animate.h"
 #include "ngkernel/flat_interface/kvs_func_dataset.h"
+#include "ngkernel/flat_interface/kvs_func_joints.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 #include "ngkernel/flat_interface/kvs_func_names.h"
+#include "ngkernel/flat_interface/kvs_func_posture.h"
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"

@@ -82,6 +82,7 @@ class KvsEnum {
   bool isConstantOf(long value, const std::string& prefix) const;
 
   static Vector3d mapVector(const double xyz[3]) { return Vector3d(xyz[0], xyz[1], xyz[2]); }
+  static Vector3d mapVector(const t3DPoint& p) { return Vector3d(p.x, p.y, p.z); }
 
   // Forwarded to the object interface's name tables.  A number outside the
   // family raises 90070 before it is taken as a value of the C type.

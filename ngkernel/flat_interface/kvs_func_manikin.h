@@ -17,7 +17,8 @@ extern "C" {
  * switches on its timing output.  Calling it again reopens. */
 long KVS_Init(void);
 /* Deletes every manikin and the target objects, then closes (no init
- * check).  Always 0. */
+ * check).  0, except from inside a posture computation (an abort function),
+ * where it is refused with KVSERR_UNSPECIFIED_ERROR and changes nothing. */
 long KVS_End(void);
 /* Creates a manikin named `name` and writes its identifier to *id (preset
  * -1).  KVSERR_NOT_YET_IMPLEMENTED for a model other than MODEL_M0597 or a
@@ -30,7 +31,8 @@ long KVS_End(void);
  * identifier it took is not given again. */
 long KVS_CreateManikin(const char* name, const tManDefinition* definition,
                        const tManCreationParams* params, long* id);
-/* Deletes the manikin; KVSERR_NO_ACTIVE_MANIKIN for an unknown one.  When
+/* Deletes the manikin; KVSERR_NO_ACTIVE_MANIKIN for an unknown one,
+ * KVSERR_UNSPECIFIED_ERROR while its posture is being computed.  When
  * it was active and exactly one manikin remains, that one becomes active,
  * otherwise none. */
 long KVS_DeleteManikin(long id);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
+
 using namespace NSKorvel::NSInterface;
 
 namespace {
@@ -15,6 +17,18 @@ long address(const void* object) {
 
 long KvsId::getId(const BodyPart& part) { return address(part.getObject()); }
 long KvsId::getId(const IBodyPoint& point) { return address(point.getObject()); }
+
+long KvsId::getId(const IRestriction& restriction) { return address(restriction.getObject()); }
+long KvsId::getId(const ITargetObject& object) { return address(object.getObject()); }
+
+ITargetObject KvsId::getGeometryObject(long id) {
+  if (id != 0) {
+    for (auto& object : NSCommonCode::NSPosturePrediction::GeometryArchive::getInstance()) {
+      if (address(&object) == id) return ITargetObject(&object, false);
+    }
+  }
+  return ITargetObject(nullptr, false);
+}
 
 BodyPart KvsId::getBodyPart(KvsMan& kvs_manikin, long id) {
   if (id != 0) {

@@ -11,11 +11,19 @@
 #include "ngkernel/flat_interface/kvs_man.h"
 #include "ngkernel/interface/body_part.h"
 #include "ngkernel/interface/body_points.h"
+#include "ngkernel/interface/restrictions.h"
+#include "ngkernel/interface/target_geometry.h"
 
 class KvsId {
  public:
   static long getId(const NSKorvel::NSInterface::BodyPart& part);
   static long getId(const NSKorvel::NSInterface::IBodyPoint& point);
+  static long getId(const NSKorvel::NSInterface::IRestriction& restriction);
+  static long getId(const NSKorvel::NSInterface::ITargetObject& object);
+
+  // The target object of the geometry archive whose address is `id`, or an
+  // invalid facade (0 and every number that names no archived object).
+  static NSKorvel::NSInterface::ITargetObject getGeometryObject(long id);
 
   static NSKorvel::NSInterface::BodyPart getBodyPart(KvsMan& manikin, long id);
   // Any body point of the manikin: the inner model's skeleton points and the

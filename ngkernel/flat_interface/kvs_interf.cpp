@@ -1,6 +1,7 @@
 #include "ngkernel/flat_interface/kvs_interf.h"
 
 #include "ngkernel/flat_interface/kvs_error.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 
 using NSKorvel::NSInterface::InterfaceException;
 
@@ -48,7 +49,7 @@ long KvsInterf::createManikinFromMemory(const std::string& model_text) {
 void KvsInterf::deleteManikin(long id) {
   const auto it = registry_.find(id);
   if (it == registry_.end()) KVS_RAISE("KvsInterf", InterfaceException::NO_ACTIVE_MANIKIN);
-  if (id == busy_id_) KVS_RAISE("KvsInterf", InterfaceException::NOT_THAT_MANIKIN);
+  checkNotComputing(id);
   std::unique_ptr<KvsMan> manikin = std::move(it->second);
   registry_.erase(it);
   // The only manikin left becomes active when the deleted one was active or
@@ -77,4 +78,24 @@ void KvsInterf::removeCleanupHook(int handle) { cleanup_hooks_.erase(handle); }
 
 void KvsInterf::runCleanupHooks(long id) {
   for (auto& entry : cleanup_hooks_) entry.second(id);
+}
+
+namespace {
+
+[[noreturn]] void refuseWhileComputing(long id) {
+  if (NSModelFoundation::Log::tryInstance()) {
+    NSModelFoundation::logMessage("Errors", "KvsInterf: manikin ", id,
+                                  " is being computed; the call is refused");
+  }
+  KVS_RAISE("KvsInterf", InterfaceException::MANIKIN_BEING_COMPUTED);
+}
+
+}  // namespace
+
+void KvsInterf::checkNotComputing() const {
+  if (busy_id_ != 0) refuseWhileComputing(busy_id_);
+}
+
+void KvsInterf::checkNotComputing(long id) const {
+  if (busy_id_ != 0 && id == busy_id_) refuseWhileComputing(id);
 }

@@ -52,6 +52,7 @@ class KvsInterf {
   void setNoActiveManikinExisting() { active_id_ = 0; }
 
   void setAbortFunction(AbortFunction function) { abort_function_ = function; }
+  bool hasAbortFunction() const { return abort_function_ != nullptr; }
   // False without a stored function, else whether it answers nonzero.
   bool shouldAbort() const { return abort_function_ != nullptr && abort_function_() != 0; }
 
@@ -60,10 +61,17 @@ class KvsInterf {
   void removeCleanupHook(int handle);
   void runCleanupHooks(long id);
 
-  // The manikin being computed (0: none).  A manikin marked busy is not
-  // deleted: deleteManikin raises 90028 for it.
+  // The manikin whose posture is being computed (0: none).  While one is,
+  // whatever would delete or replace what the computation holds is
+  // refused: deleteManikin raises 90131 for it, and the checks below
+  // raise 90131 ("manikin is being computed", written to the log).
   void setBusyManikin(long id) { busy_id_ = id; }
   long getBusyManikin() const { return busy_id_; }
+  // Refuses while any computation runs (process-wide objects: target
+  // objects, the interface itself).
+  void checkNotComputing() const;
+  // Refuses while the manikin `id` is being computed.
+  void checkNotComputing(long id) const;
 
  private:
   KvsInterf() = default;

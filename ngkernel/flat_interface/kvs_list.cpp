@@ -49,6 +49,9 @@ void KvsList::allocContent(tIDPointList& list, long count) {
 void KvsList::allocContent(tAnthroIDList& list, long count) {
   allocate(list, count, {array(list.ids), array(list.values)});
 }
+void KvsList::allocJointListContent(tJointAngleList& list, long count) {
+  allocate(list, count, {array(list.angles), array(list.ids)});
+}
 void KvsList::allocNameListContent(tNameList& list, long count) {
   allocate(list, count, {array(list.names)});
 }

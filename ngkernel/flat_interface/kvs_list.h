@@ -22,6 +22,7 @@ class KvsList {
   static void allocNamePairListContent(tPointNameList& list, long count);  // LT_POINT_NAMES
   static void allocPointNameListContent(tPointsAndNamesList& list, long count);  // 30003
   static void allocManikinListContent(tManikinList& list, long count);           // LT_MANIKINS
+  static void allocJointListContent(tJointAngleList& list, long count);          // LT_JOINTS
   static void allocRenderPointListContent(tRenderPointList& list, long count);
   static void allocRenderLineListContent(tRenderLineList& list, long count);
   // Zeroed entries of the type's record; for a type without entry record

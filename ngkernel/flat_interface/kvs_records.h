@@ -31,6 +31,27 @@ typedef struct tManCreationParams {
   long accelerationYear;   /* within the nation's acceleration range */
 } tManCreationParams;
 
+/* The degrees of freedom of one joint: x, y, z in this order. */
+typedef struct t3DDof {
+  long dofExists[3];      /* 1 when the joint has that degree of freedom */
+  long dofMovable[3];     /* 1 when its upper limit lies above its lower one */
+  double dofLimits[3][2]; /* lower then upper limit, degrees; 0, 0 when absent */
+} t3DDof;
+
+/* The options of KVS_Animate.  Callers fill all eight; the computation
+ * reads animType, animState, comfortOpt, selfPenetration and
+ * prepositionMode. */
+typedef struct tAnimParam {
+  long animType;        /* AT_LINK_CHAIN or AT_STD_CHAIN */
+  long animState;       /* AS_ */
+  long comfortOpt;      /* COMFORT_OPT_ON or COMFORT_OPT_OFF */
+  long selfPenetration; /* RESTR_ACTIVE or RESTR_INACTIVE */
+  long forceMode;       /* FB_ENABLED or FB_DISABLED; not read */
+  long logMode;         /* LOG_OFF or LOG_ON; not read */
+  long prepositionMode; /* PS_PREPOSITION_OFF or PS_PREPOSITION_ON */
+  long startPointMode;  /* SPF_GRID_SEARCH or SPF_LAST_STARTPOINT; not read */
+} tAnimParam;
+
 #ifdef __cplusplus
 }
 #endif

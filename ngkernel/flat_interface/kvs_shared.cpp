@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "ngkernel/flat_interface/kvs_enum.h"
+#include "ngkernel/flat_interface/kvs_error.h"
+#include "ngkernel/flat_interface/kvs_id.h"
+#include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/interface/if_util.h"
 
 using namespace NSKorvel::NSInterface;
@@ -51,6 +54,25 @@ bool kvs_set_current_value(BodyPart& part, int dof, double value, bool check_onl
 
 bool kvs_set_current_value(ISkinSlice& slice, int dof, double value, bool check_only) {
   return setSnapped(slice, dof, value, check_only);
+}
+
+IJoint kvs_joint(KvsMan& manikin, long joint_id, bool same_manikin) {
+  IJoint joint = KvsId::getJoint(manikin, joint_id);
+  if (joint.isValid()) return joint;
+  // Identifiers are resolved among live objects only: another manikin's
+  // joint is found among that manikin's.
+  KvsInterf& registry = KvsInterf::getInstance();
+  for (long id : registry.getAllManikinIds()) {
+    KvsMan& other = registry.getKvsManikin(id);
+    if (&other == &manikin) continue;
+    IJoint foreign = KvsId::getJoint(other, joint_id);
+    if (!foreign.isValid()) continue;
+    if (same_manikin) {
+      KVS_RAISE("kvsfunc", NSKorvel::NSInterface::InterfaceException::NOT_THAT_MANIKIN);
+    }
+    return foreign;
+  }
+  KVS_RAISE("kvsfunc", NSKorvel::NSInterface::InterfaceException::INVALID_JOINT_ID);
 }
 
 bool kvs_check_acceleration_year(long nation, int year) {

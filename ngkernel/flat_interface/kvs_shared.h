@@ -24,6 +24,11 @@ bool kvs_set_current_value(NSKorvel::NSInterface::BodyPart& part, int dof, doubl
 bool kvs_set_current_value(NSKorvel::NSInterface::ISkinSlice& slice, int dof, double value,
                            bool check_only);
 
+// The joint of the identifier: 90014 when it names no joint of the
+// manikin's objects; with `same_manikin`, 90028 when it is not the
+// manikin's own.
+NSKorvel::NSInterface::IJoint kvs_joint(KvsMan& manikin, long joint_id, bool same_manikin);
+
 // Whether the year is the nation's reference year or lies within its
 // acceleration range (the ranges of the gender man).  False for a nation
 // without range.

@@ -24,6 +24,7 @@ extern "C" long KVS_LoadDataSetExt(long id, const char* path, long type, long /*
     kvsCheckPointers(path);
     KvsInterf::getInstance().checkInitFlag(true);
     Manikin manikin = KvsInterf::getInstance().getKvsManikin(id).getManikin();
+    KvsInterf::getInstance().checkNotComputing(id);
     switch (type) {
       case DST_BODYMEAS:
         // The facade reads the whole file before it changes the manikin,

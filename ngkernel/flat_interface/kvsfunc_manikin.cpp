@@ -101,6 +101,7 @@ extern "C" long KVS_Init(void) {
 extern "C" long KVS_End(void) {
   return kvsFrame("KVS_End", [] {
     KvsInterf& r = registry();
+    r.checkNotComputing();
     while (!r.noManikinsExist()) {
       const long first = r.getFirstManikinId();
       try {

@@ -22,6 +22,7 @@ extern "C" long KVS_AttachShoes(long id, const char* shoeModel) {
     kvsCheckPointers(shoeModel);
     KvsInterf::getInstance().checkInitFlag(true);
     Manikin manikin = KvsInterf::getInstance().getKvsManikin(id).getManikin();
+    KvsInterf::getInstance().checkNotComputing(id);
     const std::string model = shoeModel;
     if (model.empty()) KVS_RAISE(kModule, InterfaceException::INVALID_PARAMETER);
     const std::string current = manikin.getShoeModel();
@@ -51,6 +52,7 @@ extern "C" long KVS_RemoveShoes(long id) {
   return kvsFrame("KVS_RemoveShoes", [&] {
     KvsInterf::getInstance().checkInitFlag(true);
     Manikin manikin = KvsInterf::getInstance().getKvsManikin(id).getManikin();
+    KvsInterf::getInstance().checkNotComputing(id);
     if (!manikin.getShoeModel().empty()) manikin.removeShoes(true);
   });
 }

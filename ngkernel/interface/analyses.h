@@ -15,6 +15,11 @@
 #ifndef KORVEL_NGKERNEL_INTERFACE_ANALYSES_H
 #define KORVEL_NGKERNEL_INTERFACE_ANALYSES_H
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/vector.h"
 #include "ngkernel/common_code/analysis/reach_surface.h"
 #include "ngkernel/common_code/collision/collision_test.h"
@@ -32,6 +37,10 @@
 namespace NSKorvel {
 namespace NSInterface {
 
+class IFixedPointRestriction;
+class IForceCouplingRestriction;
+class ILimitSurfaceRestriction;
+class ITargetRestriction;
 class Manikin;
 
 // A posture calculation over a task and a posture model.
@@ -67,6 +76,50 @@ class IPosturePrediction {
   int getMaxIter();
   // The iterations the last calculation used.
   int getNumIter();
+
+  // Per force coupling of the last calculation its force and its moment
+  // about the equilibrium's reference point, in the couplings' order in the
+  // task (never by address, so every run lists them alike).
+  using CouplingLoads =
+      std::vector<std::pair<IForceCouplingRestriction, std::pair<Vector3d, Vector3d>>>;
+
+  // Runs the calculation over every degree of freedom of the manikin.  The
+  // prediction's own failures leave as InterfaceException 50000 + its
+  // number (50057 stopped by the abort function, 50054 pre-positioning
+  // impossible).
+  Result computeCompletePosture();
+  // Prepare a target (a force coupling's target) before the calculation.
+  void initTargetRestriction(const ITargetRestriction& restriction);
+  void initForceCouplingRestriction(const IForceCouplingRestriction& restriction);
+  // Body side first, then the point of the target measured against.  A
+  // coupling gives two zero points unless it has exactly one
+  // sub-restriction.
+  std::pair<Point3d, Point3d> getDistPoints(const ITargetRestriction& restriction);
+  std::pair<Point3d, Point3d> getDistPoints(const ILimitSurfaceRestriction& restriction);
+  std::pair<Point3d, Point3d> getDistPoints(const IFixedPointRestriction& restriction);
+  std::pair<Point3d, Point3d> getDistPoints(const IForceCouplingRestriction& restriction);
+  // Asked while the calculation iterates; true stops it.
+  void setAbortFunc(bool (*abort)());
+  void enableSelfPenetrationTest(bool on);
+  // Frees the kernel prediction; a second call does nothing.
+  void destroy();
+  // The equilibrium of the last calculation; `couplings` is replaced.
+  void getEquilibrationInfo(bool& used, bool& fulfilled, Vector3d& force, Vector3d& moment,
+                            CouplingLoads& couplings) const;
+  // Relative load per joint name; empty unless the model is force based.
+  std::map<std::string, double> getRelativeJointLoads() const;
+
+  // Moves the degrees of freedom between `joint` and `point` (those that
+  // move the point but not the joint, the joint's own included) so that the
+  // point reaches the target object `target`, with temporaries of its own:
+  // the manikin's task is neither read nor changed.
+  static Result computePartialPosture(Manikin& manikin, const IJoint& joint,
+                                      const IBodyPoint& point, const std::string& target);
+  // Whether `point` reaches `target` now (the joint is not consulted), and
+  // the two points of that distance.  No posture changes.
+  static bool isPartialPostureFulfilled(Manikin& manikin, const IJoint& joint,
+                                        const IBodyPoint& point, const std::string& target,
+                                        std::pair<Point3d, Point3d>& points);
 
  private:
   FacadeRef<NSCommonCode::NSPosturePrediction::PosturePrediction> prediction_;

@@ -28,6 +28,8 @@ class InterfaceException : public std::exception {
     IM_UNKNOWN_NAME = 10002,
     BM_UNKNOWN_NAME = 20001,
     PP_PREPOSITION_IMPOSSIBLE = 50054,
+    PP_CALCULATION_ABORTED = 50057,   // the abort function asked to stop
+    PP_LIMIT_SURFACE_FAILED = 50060,  // a limit surface cannot be evaluated
     SS_NOT_YET_IMPLEMENTED = 60004,
     RP_NOT_YET_IMPLEMENTED = 70003,
     KA_INVALID_NATION = 120010,
@@ -152,6 +154,7 @@ class InterfaceException : public std::exception {
     NO_PRESENTATION_SKIN = 90127,
     ANTHRO_OPERATION_FAILED = 90128,
     OBSOLETE_KVS_FUNCTION = 90130,
+    MANIKIN_BEING_COMPUTED = 90131,  // refused while a posture computation runs
   };
 
   InterfaceException(Errorcode code, const std::string& add_info);

@@ -183,6 +183,82 @@ class Manikin {
   void getPostureLimitsFileName(std::string& name, SaveState& state) const;
   void getNamesAndBPActivityFileName(std::string& name, SaveState& state) const;
 
+  // ------------------------------------------------------------ the task
+  // Each create operation builds the kernel restriction (its constructor
+  // checks the arguments; a refused one is not added), gives it the
+  // condition (and, for target, fixed-point and direction restrictions, the
+  // dispersion), appends it to the task and returns a non-owning facade.
+  // 33 "Manikin is missing its restriction set" without a task, nothing
+  // built.  Names that resolve to nothing are no error: the restriction
+  // reports itself inconsistent.
+  ITargetRestriction createTargetRestriction(const std::string& body_point,
+                                             const std::string& target,
+                                             const std::string& condition, double dispersion);
+  IFixedPointRestriction createFixedPointRestriction(const std::string& body_point,
+                                                     const Point3d& point,
+                                                     const std::string& condition,
+                                                     double dispersion);
+  IStiffJointRestriction createStiffJointRestriction(const std::string& joint,
+                                                     const std::vector<double>& values,
+                                                     const std::string& condition);
+  // A fixed direction (normalised by the kernel).
+  ILimitSurfaceRestriction createLimitSurfaceRestriction(const std::string& body_point,
+                                                         const std::string& limit,
+                                                         const Vector3d& direction, double min_dist,
+                                                         const std::string& condition);
+  // Along the surface normal, against it with `opposite`.
+  ILimitSurfaceRestriction createLimitSurfaceRestriction(const std::string& body_point,
+                                                         const std::string& limit, bool opposite,
+                                                         double min_dist,
+                                                         const std::string& condition);
+  IPelvisRotationRestriction createPelvisRotationRestriction(double x, bool fix_x, double y,
+                                                             bool fix_y, double z, bool fix_z,
+                                                             const std::string& condition);
+  IPelvisTranslationRestriction createPelvisTranslationRestriction(double x, bool fix_x, double y,
+                                                                   bool fix_y, double z, bool fix_z,
+                                                                   const std::string& condition);
+  // "C_LHAND" (left) or "C_RHAND" (right); grasp types 0 to 28.
+  IGraspRestriction createGraspRestriction(IHandPosture::HandType hand,
+                                           IHandPosture::GraspType grasp,
+                                           const std::string& condition);
+  IDirectionRestriction createDirectionRestriction(
+      const std::string& body_part, IDirectionRestriction::AxisType axis, const Vector3d& direction,
+      IDirectionRestriction::ApplicationType application, const std::string& condition,
+      double dispersion);
+  IExtendedGraspRestriction createExtendedGraspRestriction(IExtendedGraspRestriction::HandType hand,
+                                                           const std::string& grasp_type,
+                                                           const std::string& condition);
+  IBalanceRestriction createBalanceRestriction(IBalanceRestriction::FootType feet,
+                                               const std::string& condition);
+  ITorsoAngleRestriction createTorsoAngleRestriction(double angle, const std::string& condition);
+  ILumbarCurvatureRestriction createLumbarCurvatureRestriction(const std::string& condition);
+  // The task is looked up before the definition is copied.  `geometry` may
+  // be empty.
+  IForceCouplingRestriction createForceCouplingRestriction(
+      const std::string& body_point, const std::string& geometry,
+      const IForceCouplingDefinition& definition, const std::string& condition);
+  // Holds every lumbar-spine degree of freedom at its value of now.
+  IStiffLumbarSpineRestriction createStiffLumbarSpineRestriction(const std::string& condition);
+
+  // Takes the restriction off the task and deletes it (the facade is left
+  // without object).  A restriction that is not in this manikin's task is
+  // refused with 90028 and nothing is deleted.
+  void deleteRestriction(IRestriction& restriction);
+  // Deletes the task's restrictions first to last, one change each.
+  void deleteAllRestrictions();
+
+  // The task as a model file or memory image.  A file save and a file load
+  // record the file name in "TaskFileName"; the memory forms leave it
+  // alone.  A load replaces the restrictions by those of the file; one that
+  // cannot be read changes nothing.
+  void saveTask(const std::string& file_name) const;
+  void saveMemoryTask(std::string& image) const;
+  void loadTask(const std::string& file_name);
+  void loadMemoryTask(const std::string& image);
+  // "-" and "=" are the reserved texts; 90070 without the record.
+  void setTaskFileName(const std::string& text);
+  void getTaskFileName(std::string& name, SaveState& state) const;
+
   // -------------------------------------------- anthropometry and typology
   // A leading measure of a typology request: mode 1 gives the value (in
   // the unit of the body-measure map), mode 0 the class (height 0-4,

@@ -6,6 +6,7 @@
 #include "ngkernel/common_code/anthropometry/typology_info.h"
 #include "ngkernel/interface/if_util.h"
 #include "ngkernel/interface/manikin.h"
+#include "ngkernel/interface/manikin_records.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/name_backup.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/names_and_bp_activity.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
@@ -102,7 +103,21 @@ std::unique_ptr<NamesAndBPActivity> namesOf(const BasicManikin& manikin) {
                                               NSModelFoundation::BPActivityBackup(manikin));
 }
 
-// The text of a file-name record and its state; 90070 without the record.
+void setPostureRecord(BasicManikin& manikin, const std::string& text) {
+  IfUtil::setStringInfo(manikin, NSModelFoundation::kAttrPostureFileName,
+                        BasicManikin::kPostureChanged, text);
+}
+void setBodyMeasureRecord(BasicManikin& manikin, const std::string& text) {
+  IfUtil::setStringInfo(manikin, NSModelFoundation::kAttrBodyMeasureFileName,
+                        BasicManikin::kAnthropometryChanged, text);
+}
+void setLimitsRecord(BasicManikin& manikin, const std::string& text) {
+  IfUtil::setStringInfo(manikin, NSModelFoundation::kAttrFlexibilityFileName,
+                        BasicManikin::kPostureLimitsChanged, text);
+}
+
+}  // namespace
+
 void recordState(const BasicManikin& manikin, const char* attribute_name, std::string& name,
                  Manikin::SaveState& state) {
   const auto* attribute = dynamic_cast<const NSModelFoundation::AddManikinInfoAttr*>(
@@ -123,21 +138,6 @@ void recordState(const BasicManikin& manikin, const char* attribute_name, std::s
     if (text != "=") name = text;
   }
 }
-
-void setPostureRecord(BasicManikin& manikin, const std::string& text) {
-  IfUtil::setStringInfo(manikin, NSModelFoundation::kAttrPostureFileName,
-                        BasicManikin::kPostureChanged, text);
-}
-void setBodyMeasureRecord(BasicManikin& manikin, const std::string& text) {
-  IfUtil::setStringInfo(manikin, NSModelFoundation::kAttrBodyMeasureFileName,
-                        BasicManikin::kAnthropometryChanged, text);
-}
-void setLimitsRecord(BasicManikin& manikin, const std::string& text) {
-  IfUtil::setStringInfo(manikin, NSModelFoundation::kAttrFlexibilityFileName,
-                        BasicManikin::kPostureLimitsChanged, text);
-}
-
-}  // namespace
 
 void Manikin::savePosture(const std::string& file_name) const {
   guarded([&] {

@@ -1,9 +1,47 @@
 #include "ngkernel/interface/posture_models.h"
 
+#include "ngkernel/interface/manikin.h"
+
 namespace NSKorvel {
 namespace NSInterface {
 
+// ---- IPostureModel ----
+
+IPostureModel IPostureModel::find(const std::string& name) {
+  return guarded([&] { return IPostureModel(NSCommonCode::PostureModel::find(name), false); });
+}
+
+std::vector<std::string> IPostureModel::getPostureModels() {
+  return guarded([] { return NSCommonCode::PostureModel::getPostureModels(); });
+}
+
+std::vector<std::string> IPostureModel::getPreAdjustmentPostures() {
+  return guarded([] { return NSCommonCode::PostureModel::getPreAdjustmentPostures(); });
+}
+
+bool IPostureModel::isUserDefinedPostureModel(const std::string& name) {
+  return guarded([&] { return NSCommonCode::PostureModel::isUserDefinedPostureModel(name); });
+}
+
+bool IPostureModel::isUserDefinedPostureModel() const {
+  return dynamic_cast<const NSCommonCode::UserDefinedPostureModel*>(posture_model_.get()) !=
+         nullptr;
+}
+
+void IPostureModel::setNeutralPosture(Manikin& manikin) const {
+  guarded([&] { posture_model_.get()->setNeutralPosture(*manikin.getObject()); });
+}
+
+double IPostureModel::getOptimalAngle(const std::string& dofName) const {
+  return guarded([&] { return posture_model_.get()->getOptimalAngle(dofName); });
+}
+
 // ---- IProbabilityBasedPostureModel ----
+
+double IProbabilityBasedPostureModel::evalProbabilityFunction(const Manikin& manikin,
+                                                              const std::string& dofName) const {
+  return probability_model_.get()->evalProbabilityFunction(*manikin.getObject(), dofName);
+}
 
 double IProbabilityBasedPostureModel::getOptimalAngle(const std::string& dofName) const {
   return guarded([&] { return probability_model_.get()->getOptimalAngle(dofName); });
@@ -16,6 +54,14 @@ double IForceBasedPostureModel::getOptimalAngle(const std::string& dofName) cons
 }
 
 // ---- IPostureModelH30 ----
+
+IPostureModelH30 IPostureModelH30::getInstance(const std::string& name) {
+  return guarded([&] {
+    return IPostureModelH30(
+        dynamic_cast<NSCommonCode::PostureModelH30*>(NSCommonCode::PostureModel::find(name)),
+        false);
+  });
+}
 
 void IPostureModelH30::setH30Value(double value) {
   guarded([&] { h30_model_.get()->setH30Value(value); });

@@ -7,6 +7,7 @@
 #define KORVEL_NGKERNEL_INTERFACE_POSTURE_MODELS_H
 
 #include <string>
+#include <vector>
 
 #include "ngkernel/common_code/ergonomics/force_based_posture_model.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
@@ -17,6 +18,8 @@
 
 namespace NSKorvel {
 namespace NSInterface {
+
+class Manikin;
 
 // Base of every posture-model handle.
 class IPostureModel {
@@ -30,6 +33,22 @@ class IPostureModel {
   NSCommonCode::PostureModel* getObject() const { return posture_model_.get(); }
   bool isValid() const { return posture_model_.get() != nullptr; }
 
+  // The registered model of that name (loaded on first use); a facade
+  // without model for a name no model has.
+  static IPostureModel find(const std::string& name);
+  // Names of the registered models, and of the pre-adjustment postures, in
+  // name order.
+  static std::vector<std::string> getPostureModels();
+  static std::vector<std::string> getPreAdjustmentPostures();
+  // Whether the name is listed as a user-defined model.
+  static bool isUserDefinedPostureModel(const std::string& name);
+  // Whether the model is a user-defined one (kernel exceptions pass as
+  // they are).
+  bool isUserDefinedPostureModel() const;
+  // The operations below need a facade holding a model.
+  void setNeutralPosture(Manikin& manikin) const;
+  double getOptimalAngle(const std::string& dofName) const;
+
  private:
   FacadeRef<NSCommonCode::PostureModel> posture_model_;
 };
@@ -40,6 +59,12 @@ class IProbabilityBasedPostureModel : public IPostureModel {
   IProbabilityBasedPostureModel(NSCommonCode::ProbabilityBasedPostureModel* model,
                                 bool undestroyable)
       : IPostureModel(model, false), probability_model_(model, undestroyable) {}
+  // The model of `model` when it is probability based, else none (the
+  // base level keeps `model`'s model).
+  explicit IProbabilityBasedPostureModel(const IPostureModel& model)
+      : IPostureModel(model),
+        probability_model_(
+            dynamic_cast<NSCommonCode::ProbabilityBasedPostureModel*>(model.getObject()), false) {}
   IProbabilityBasedPostureModel(const IProbabilityBasedPostureModel&) = default;
   IProbabilityBasedPostureModel& operator=(const IProbabilityBasedPostureModel&) = default;
   ~IProbabilityBasedPostureModel() override = default;
@@ -50,6 +75,9 @@ class IProbabilityBasedPostureModel : public IPostureModel {
   // The optimal value (radians for angles) of the named degree of freedom
   // from the model's own table; 40003 for a name the model does not hold.
   double getOptimalAngle(const std::string& dofName) const;
+  // The model's probability function of the degree of freedom at its
+  // current value in the manikin (kernel exceptions pass as they are).
+  double evalProbabilityFunction(const Manikin& manikin, const std::string& dofName) const;
 
  private:
   FacadeRef<NSCommonCode::ProbabilityBasedPostureModel> probability_model_;
@@ -60,6 +88,10 @@ class IForceBasedPostureModel : public IPostureModel {
  public:
   IForceBasedPostureModel(NSCommonCode::ForceBasedPostureModel* model, bool undestroyable)
       : IPostureModel(model, false), force_model_(model, undestroyable) {}
+  explicit IForceBasedPostureModel(const IPostureModel& model)
+      : IPostureModel(model),
+        force_model_(dynamic_cast<NSCommonCode::ForceBasedPostureModel*>(model.getObject()),
+                     false) {}
   IForceBasedPostureModel(const IForceBasedPostureModel&) = default;
   IForceBasedPostureModel& operator=(const IForceBasedPostureModel&) = default;
   ~IForceBasedPostureModel() override = default;
@@ -82,6 +114,9 @@ class IPostureModelH30 : public IProbabilityBasedPostureModel {
   IPostureModelH30(NSCommonCode::PostureModelH30* model, bool undestroyable)
       : IProbabilityBasedPostureModel(model, false), h30_model_(model, undestroyable) {}
   IPostureModelH30(const IPostureModelH30&) = default;
+  // The model of that name when it is an H30 model, else a facade whose
+  // levels all hold none.
+  static IPostureModelH30 getInstance(const std::string& name);
   IPostureModelH30& operator=(const IPostureModelH30&) = default;
   ~IPostureModelH30() override = default;
 
@@ -104,6 +139,10 @@ class IUserDefinedPostureModel : public IProbabilityBasedPostureModel {
  public:
   IUserDefinedPostureModel(NSCommonCode::UserDefinedPostureModel* model, bool undestroyable)
       : IProbabilityBasedPostureModel(model, false), user_model_(model, undestroyable) {}
+  explicit IUserDefinedPostureModel(const IPostureModel& model)
+      : IProbabilityBasedPostureModel(model),
+        user_model_(dynamic_cast<NSCommonCode::UserDefinedPostureModel*>(model.getObject()),
+                    false) {}
   IUserDefinedPostureModel(const IUserDefinedPostureModel&) = default;
   IUserDefinedPostureModel& operator=(const IUserDefinedPostureModel&) = default;
   ~IUserDefinedPostureModel() override = default;

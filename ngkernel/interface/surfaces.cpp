@@ -49,6 +49,10 @@ const std::vector<double>& IBSplineSurface::getVKnots() const {
   return guarded([&]() -> const std::vector<double>& { return surface_.get()->getVKnots(); });
 }
 
+std::vector<std::vector<Point3d>> IBSplineSurface::getCtrlPoints() const {
+  return guarded([&] { return surface_.get()->getCtrlPoints(); });
+}
+
 int IBSplineSurface::getUOrder() const {
   return guarded([&] { return surface_.get()->getUOrder(); });
 }

@@ -67,6 +67,8 @@ class IBSplineSurface {
   // Degree + 1 in each direction.
   int getUOrder() const;
   int getVOrder() const;
+  // A copy of the control-point grid, rows in the surface's order.
+  std::vector<std::vector<Point3d>> getCtrlPoints() const;
 
  protected:
   // Clears this level's object (the deleting operations of derived

@@ -1,5 +1,7 @@
 #include "ngkernel/interface/target_geometry.h"
 
+#include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
+
 namespace NSKorvel {
 namespace NSInterface {
 
@@ -87,6 +89,33 @@ int ITargetBSplineCurve::getParamDimension() const {
 
 void ITargetBSplineCurve::getParamLimits(int index, double& lower, double& upper) const {
   guarded([&] { getObject()->getParamLimits(index, lower, upper); });
+}
+
+void ITargetObject::destroy() {
+  guarded([&] {
+    if (object_.get()) {
+      const std::string name = object_.get()->getName();
+      NSCommonCode::NSPosturePrediction::GeometryArchive::getInstance().deleteGeometryObject(name);
+    }
+  });
+  object_.set(nullptr);
+}
+
+void ITargetBSplineSurface::destroy() {
+  ITargetObject::destroy();
+  forget();
+}
+
+ITargetBSplineSurface ITargetCurveOnSurface::getBaseSurface() const {
+  return guarded([&] {
+    return ITargetBSplineSurface(const_cast<BSplineSurface*>(getObject()->getSurface()), false);
+  });
+}
+
+ITargetBSplineSurface ITargetFace::getBaseSurface() const {
+  return guarded([&] {
+    return ITargetBSplineSurface(const_cast<BSplineSurface*>(getObject()->getSurface()), false);
+  });
 }
 
 int ITargetCurveOnSurface::getParamDimension() const {

@@ -42,6 +42,10 @@ class ITargetObject {
 
   // The object's name (a reference into the object).
   const std::string& getName() const;
+  // Deletes the archived object of this object's name with every archived
+  // object built on it, and clears this facade.  Other facades of those
+  // objects are dead afterwards.
+  void destroy();
 
  private:
   FacadeRef<NSCommonCode::NSPosturePrediction::GeometryObject> object_;
@@ -63,8 +67,10 @@ class ITargetKind : public ITargetObject {
   ITargetKind& operator=(const ITargetKind&) = default;
   ~ITargetKind() override = default;
 
-  K* getObject() const { return kind_.get(); }
-  bool isValid() const { return kind_.get() != nullptr; }
+  // Null once `destroy` has deleted the object: the own level would
+  // otherwise still point at the deleted object.
+  K* getObject() const { return ITargetObject::getObject() ? kind_.get() : nullptr; }
+  bool isValid() const { return getObject() != nullptr; }
 
  private:
   FacadeRef<K> kind_;
@@ -137,12 +143,16 @@ class ITargetBSplineCurve : public ITargetKind<NSCommonCode::NSPosturePrediction
   void getParamLimits(int index, double& lower, double& upper) const;
 };
 
+class ITargetBSplineSurface;
+
 class ITargetCurveOnSurface
     : public ITargetKind<NSCommonCode::NSPosturePrediction::CurveOnSurface> {
  public:
   using ITargetKind::ITargetKind;
   int getParamDimension() const;
   void getParamLimits(int index, double& lower, double& upper) const;
+  // The surface the curve lies on.
+  ITargetBSplineSurface getBaseSurface() const;
 };
 
 class ITargetFace : public ITargetKind<NSCommonCode::NSPosturePrediction::Face> {
@@ -150,6 +160,8 @@ class ITargetFace : public ITargetKind<NSCommonCode::NSPosturePrediction::Face> 
   using ITargetKind::ITargetKind;
   int getParamDimension() const;
   void getParamLimits(int index, double& lower, double& upper) const;
+  // The surface the face trims.
+  ITargetBSplineSurface getBaseSurface() const;
 };
 
 class ITargetGroup : public ITargetKind<NSCommonCode::NSPosturePrediction::Group> {
@@ -172,8 +184,12 @@ class ITargetBSplineSurface : public IBSplineSurface, public ITargetObject {
   ITargetBSplineSurface& operator=(const ITargetBSplineSurface&) = default;
   ~ITargetBSplineSurface() override = default;
 
-  NSCommonCode::NSPosturePrediction::BSplineSurface* getObject() const { return surface_.get(); }
-  bool isValid() const { return surface_.get() != nullptr; }
+  NSCommonCode::NSPosturePrediction::BSplineSurface* getObject() const {
+    return ITargetObject::getObject() ? surface_.get() : nullptr;
+  }
+  bool isValid() const { return getObject() != nullptr; }
+  // As ITargetObject::destroy; the surface level is cleared as well.
+  void destroy();
 
  private:
   FacadeRef<NSCommonCode::NSPosturePrediction::BSplineSurface> surface_;

@@ -89,7 +89,7 @@ TEST_F(KvsManikinTest, RegistryLookupsAndActivation) {
   EXPECT_EQ(r.getKvsManikin(a).getName(), "a");
   // A manikin being computed is not deleted under the computation.
   r.setBusyManikin(a);
-  EXPECT_EQ(KVS_DeleteManikin(a), KVSERR_NOT_THAT_MANIKIN);
+  EXPECT_EQ(KVS_DeleteManikin(a), KVSERR_UNSPECIFIED_ERROR);
   r.setBusyManikin(0);
   // Clean-up hooks hear of every deletion and of the end.
   std::vector<long> heard;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
+#include "ngkernel/interface/korvel_factory.h"
 #include "ngkernel/interface/tests/interface_error.h"
 #include "testsupport/kernel_installation.h"
 
@@ -241,6 +243,40 @@ TEST_F(TargetGeometryFacadeTest, FaceBoundariesKeepTheirSegmentsInOrder) {
   EXPECT_EQ(list[0].getCons().getObject(), &square_);
   EXPECT_EQ(list[1].getCons().getObject(), &edge);
   EXPECT_EQ(list[1].getUpperLimit(), 1.0);
+}
+
+// Archived objects: base surfaces of a curve and a face, the control net,
+// and destroy taking the objects built on a surface along.
+TEST_F(TargetGeometryFacadeTest, DestroyTakesWhatIsBuiltOnTheObjectAlong) {
+  auto& archive = pp::GeometryArchive::getInstance();
+  const auto& factory = *NSKorvel::NSInterface::KorvelFactory::getInstance();
+  const std::vector<std::vector<Point3d>> net = {{Point3d(0, 0, 0), Point3d(0, 10, 0)},
+                                                 {Point3d(10, 0, 0), Point3d(10, 10, 1)}};
+  ITargetBSplineSurface surface =
+      factory.createTargetBSplineSurface("S", 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}, net, {});
+  const ITargetCurveOnSurface curve = factory.createTargetCurveOnSurface(
+      "C", surface, 2, {0, 0, 1, 1}, {Point2d(0.1, 0.1), Point2d(0.9, 0.9)}, {});
+  ITargetObject point = factory.createTargetPoint("P", Point3d(1, 2, 3));
+
+  EXPECT_FALSE(ITargetBSplineSurface(point).isValid());
+  const ITargetBSplineSurface narrowed(factory.findTargetObject("S"));
+  ASSERT_TRUE(narrowed.isValid());
+  EXPECT_EQ(narrowed.getCtrlPoints(), net);
+  const ITargetCurveOnSurface cons(factory.findTargetObject("C"));
+  ASSERT_TRUE(cons.isValid());
+  EXPECT_EQ(cons.getBaseSurface().getObject(), surface.getObject());
+  EXPECT_TRUE(cons.getBaseSurface().isValid());
+
+  const std::size_t before = archive.size();
+  surface.destroy();
+  EXPECT_FALSE(surface.isValid());
+  EXPECT_EQ(archive.size(), before - 2);
+  EXPECT_EQ(archive.findGeometryObject("C"), nullptr);
+  EXPECT_NE(archive.findGeometryObject("P"), nullptr);
+  point.destroy();
+  point.destroy();  // a second destroy does nothing
+  EXPECT_EQ(archive.findGeometryObject("P"), nullptr);
+  (void)curve;
 }
 
 }  // namespace
