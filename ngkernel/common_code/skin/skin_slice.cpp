@@ -746,16 +746,11 @@ void SkinSlice::calcPostureMatrices() const {
   posture_matrices_.clear();
   const Vector3d axes[3] = {frame_.getCol(0), frame_.getCol(1), frame_.getCol(2)};
   const Point3d centre = center_->getWorldCoordinates();
-  const auto entry = [this](const DegreeOfFreedom& dof) -> Matrix4d& {
-    for (auto& e : posture_matrices_) {
-      if (e.first == dof) return e.second;
-    }
-    posture_matrices_.emplace_back(dof, Matrix4d::null());
-    return posture_matrices_.back().second;
-  };
+  // Each degree of freedom moves one joint or the start part: one motion
+  // each.
   for (const SimpleBodyPart::RigidMotion& motion : body_part_->getRigidMotions()) {
-    Matrix4d& m = entry(motion.dof);
-    m = Matrix4d::null();
+    posture_matrices_.emplace_back(motion.dof, Matrix4d::null());
+    Matrix4d& m = posture_matrices_.back().second;
     if (motion.turn) {
       for (int k = 0; k < 3; ++k) m.setCol(k, motion.axis ^ axes[k]);
       const Vector3d moved = motion.axis ^ (centre - motion.origin);
@@ -779,6 +774,7 @@ void SkinSlice::calcPostureMatrices() const {
         if (!known) posture_matrices_.emplace_back(record.dof, Matrix4d::null() * rs);
       }
     }
+
     const double alpha = effect_values_[X], beta = effect_values_[Y], gamma = effect_values_[Z];
     const Matrix4d rx = Matrix4d::rotX(alpha), ry = Matrix4d::rotY(beta),
                    rz = Matrix4d::rotZ(gamma);
