@@ -101,6 +101,16 @@ const SimpleBodyPart* Holder(const SimpleBodyPart& part) {
 // Whether `dofs` holds a degree of freedom that scales the part or a part
 // above it.
 bool AsksAnthropometry(const SimpleBodyPart& part, const DOFSet& dofs) {
+  // A scale that is not an anthropometric value (a length the posture sets)
+  // is not in the anthropometric set.
+  for (const SimpleBodyPart* p = &part; p; p = Holder(*p)) {
+    for (int k = 0; k < 3; ++k) {
+      const DegreeOfFreedom* scale = p->getDOFForAxis(k);
+      if (scale && scale->getType() != DegreeOfFreedom::kAnthropometry && dofs.count(*scale)) {
+        return true;
+      }
+    }
+  }
   // Both are ordered: one walk through both.
   const DOFSet& anthro = part.getInfluencingDOFs(DegreeOfFreedom::kAnthropometry);
   auto a = anthro.begin();
