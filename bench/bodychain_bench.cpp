@@ -18,7 +18,9 @@
 // one lumbar angle, beside KDL's ChainFkSolverPos_recursive and
 // ChainJntToJacSolver on the chain from the root to each point (a tree of
 // the Man's parts in its current scaling, with the same check first), and
-// beside the aim of 100 us for the whole manikin.
+// beside the aim of 100 us for the whole manikin; and the same for every
+// body point of the Man, its skin points included (no peer: KDL has no
+// skin).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -295,6 +297,9 @@ struct ManBody {
     for (auto it = inner.begin<BodyPoint>(); it != inner.end<BodyPoint>(); ++it) {
       if (dynamic_cast<SkeletonPoint*>(&*it)) points.push_back(&*it);
     }
+    for (auto it = man->begin<BodyPoint>(); it != man->end<BodyPoint>(); ++it) {
+      every.push_back(&*it);
+    }
     lumbar = inner.findRef<DegreeOfFreedom>("GLK-z");
   }
   ~ManBody() {
@@ -305,27 +310,31 @@ struct ManBody {
   std::unique_ptr<NSKorvel::KorvelManikin> man;
   DOFSet posture;
   std::vector<BodyPoint*> points;
+  // Every body point of the manikin: the skeleton's and the skin's.
+  std::vector<BodyPoint*> every;
   DegreeOfFreedom lumbar;
 };
 
+// Argument 0: the skeleton points; 1: every body point, skin included.
 void BM_ManAllPointDerivatives(benchmark::State& state) {
   ManBody body;
+  const std::vector<BodyPoint*>& points = state.range(0) ? body.every : body.points;
   double angle = 0.0;
   for (auto _ : state) {
     angle = angle > 0.3 ? -0.3 : angle + 0.01;
     body.lumbar.setCurrentValue(angle);
     double sum = 0.0;
-    for (BodyPoint* p : body.points) {
+    for (BodyPoint* p : points) {
       sum += p->getWorldCoordinates().x();
       for (const auto& entry : p->getDerivatives(body.posture)) sum += entry.second.x();
     }
     benchmark::DoNotOptimize(sum);
   }
-  state.counters["points"] = static_cast<double>(body.points.size());
+  state.counters["points"] = static_cast<double>(points.size());
   state.counters["dofs"] = static_cast<double>(body.posture.size());
   state.counters["aim_us"] = 100.0;
 }
-BENCHMARK(BM_ManAllPointDerivatives)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManAllPointDerivatives)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 #ifdef KORVEL_HAVE_KDL
 

@@ -26,6 +26,12 @@
 // (c) Time in the callbacks against time in the solver (sqpdco only).
 // (d) The memo of the wrapper's callbacks on and off: identical final
 //     postures (checked), and the time saved.
+//
+// KORVEL_POSTURE_BENCH_DUMP=prefix writes the final postures of (a) to
+// prefix.<targets>.arm or .man; KORVEL_POSTURE_BENCH_COMPARE=prefix
+// compares them with such a file of another build and fails the run when a
+// value differs by more than 1e-6 (an optimisation of the kinematics must
+// leave the postures where they were).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -468,8 +475,16 @@ void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_
   }
 }
 
+// CPU time of this thread: on a shared machine it varies less than the
+// wall time.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
 struct RunResult {
-  std::vector<double> ms;
+  std::vector<double> ms, cpuMs;
   int success = 0;
   double callbacks = 0.0;
   double jacobianSeconds = 0.0, valueSeconds = 0.0;
@@ -488,9 +503,11 @@ RunResult Run(Task& t, int count) {
     PosturePrediction pp(t.set.get(), t.model);
     const long before = SQPWrapper::getEvaluationCount();
     const double cbBefore = g_callbackSeconds;
+    const double cpuStart = ThreadCpuMs();
     const auto start = Clock::now();
     const int result = pp.computeCompletePosture();
     const auto elapsed = Clock::now() - start;
+    out.cpuMs.push_back(ThreadCpuMs() - cpuStart);
     out.ms.push_back(Ms(elapsed));
     out.totalSeconds += std::chrono::duration<double>(elapsed).count();
     out.callbackSeconds += g_callbackSeconds - cbBefore;
@@ -545,6 +562,9 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
       "%.1f objective callbacks per posture\n",
       count, Quantile(a.ms, 0.5), Quantile(a.ms, 0.9), *std::max_element(a.ms.begin(), a.ms.end()),
       100.0 * a.success / count, a.callbacks);
+  std::printf("    thread CPU time: median %.3f ms, p90 %.3f ms, max %.3f ms\n",
+              Quantile(a.cpuMs, 0.5), Quantile(a.cpuMs, 0.9),
+              *std::max_element(a.cpuMs.begin(), a.cpuMs.end()));
   const char* names[3] = {"NLopt SLSQP", "IPOPT", "sqpdco"};
   // The best objective per stage problem over the solvers that succeeded.
   const std::size_t problems = g_peers[2].objective.size();
@@ -590,10 +610,37 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
     std::printf("(d) memo on %.3f s, off %.3f s: %.1f %% saved; postures %s\n", on, offT,
                 100.0 * (offT - on) / offT, identical ? "bitwise identical" : "DIFFERENT");
   // The final postures, for comparing two builds: one line per target.
+  const auto postureFile = [&](const char* prefix) {
+    return std::string(prefix) + "." + std::to_string(task->targets.size()) +
+           (task->name == "planar arm" ? ".arm" : ".man");
+  };
+  // A stored dump of another build: every final value within 1e-6 (rad,
+  // or mm for the start part's translation) of the stored one.
+  if (const char* stored = std::getenv("KORVEL_POSTURE_BENCH_COMPARE")) {
+    double worst = 0.0;
+    std::size_t compared = 0;
+    bool complete = false;
+    if (FILE* in = std::fopen(postureFile(stored).c_str(), "r")) {
+      complete = true;
+      for (const std::vector<double>& v : a.finals) {
+        for (double e : v) {
+          double was = 0.0;
+          if (std::fscanf(in, "%lf", &was) != 1) {
+            complete = false;
+            break;
+          }
+          worst = std::max(worst, std::fabs(e - was));
+          ++compared;
+        }
+      }
+      std::fclose(in);
+    }
+    std::printf("    against %s: %zu values, largest difference %.3g%s\n",
+                postureFile(stored).c_str(), compared, worst, complete ? "" : " (INCOMPLETE)");
+    if (!complete || !(worst <= 1e-6)) state.SkipWithError("postures differ from the stored ones");
+  }
   if (const char* dump = std::getenv("KORVEL_POSTURE_BENCH_DUMP")) {
-    const std::string path = std::string(dump) + "." + std::to_string(task->targets.size()) +
-                             (task->name == "planar arm" ? ".arm" : ".man");
-    if (FILE* out = std::fopen(path.c_str(), "w")) {
+    if (FILE* out = std::fopen(postureFile(dump).c_str(), "w")) {
       for (const std::vector<double>& v : a.finals) {
         for (double e : v) std::fprintf(out, "%.17g ", e);
         std::fprintf(out, "\n");
@@ -630,6 +677,7 @@ void BM_ManPosturePrediction(benchmark::State& state) {
   NSCommonCode::PostureModel::resetRegistry();
 }
 BENCHMARK(BM_ManPosturePrediction)
+    ->Args({100, 0})
     ->Args({100, 1})
     ->Args({1000, 0})
     ->Args({1000, 1})

@@ -111,9 +111,12 @@ inline void AddDerivatives(const PosturePrediction::RestrictionList& list, const
     const std::size_t k = static_cast<std::size_t>(r->getNumOfValues());
     const double s = scaled ? r->getScale() : 1.0;
     const DerivativeMap d = r->getDerivatives(expanded);
+    // Both maps are ordered by degree of freedom: one walk through both.
+    auto it = out.begin();
     for (const auto& [dof, vec] : d) {
-      auto it = out.find(dof);
-      if (it == out.end()) continue;
+      while (it != out.end() && it->first < dof) ++it;
+      if (it == out.end()) break;
+      if (it->first != dof) continue;
       for (std::size_t j = 0; j < k && j < vec.size(); ++j) it->second[offset + j] += vec[j] / s;
     }
     offset += k;

@@ -525,6 +525,7 @@ void SkinSlice::updateTransformation() const {
   stretch_ = Matrix3d::scale(1, stretch[1], stretch[2]);
   trafo_ = (frame_ * rotation_) * stretch_;
   trafo_valid_ = true;
+  posture_matrices_valid_ = false;
 }
 
 void SkinSlice::getScaleFactors(const Point3d& p, double& sx, double& sy, double& sz) const {
@@ -718,6 +719,7 @@ void SkinSlice::addScaleTerms(const Point3d& p, DOFPointMap& result) const {
 NSModelFoundation::DOFPointMap SkinSlice::getDerivatives(const Point3d& p,
                                                          const DOFSet& dofs) const {
   if (!trafo_valid_) updateTransformation();
+  if (!body_part_->asksAnthropometry(dofs)) return getPostureDerivatives(p, dofs);
   if (!derivatives_valid_ ||
       !std::includes(derivative_dofs_.begin(), derivative_dofs_.end(), dofs.begin(), dofs.end())) {
     calcDerivativeMatrices(dofs);
@@ -731,6 +733,96 @@ NSModelFoundation::DOFPointMap SkinSlice::getDerivatives(const Point3d& p,
   for (const DegreeOfFreedom& dof : dofs) {
     while (matrix->first < dof) ++matrix;  // the cached set covers `dofs`
     result.emplace_hint(result.end(), dof, matrix->second * scaled);
+  }
+  addScaleTerms(p, result);
+  return result;
+}
+
+void SkinSlice::calcPostureMatrices() const {
+  // The entries are those calcDerivativeMatrices gives, operation for
+  // operation, for the degrees of freedom whose entries are not zero: the
+  // part's frame moves by axis x column, the centre by axis x (centre -
+  // origin), or by the axis for a shift.
+  posture_matrices_.clear();
+  const Vector3d axes[3] = {frame_.getCol(0), frame_.getCol(1), frame_.getCol(2)};
+  const Point3d centre = center_->getWorldCoordinates();
+  // Each degree of freedom moves one joint or the start part: one motion
+  // each.
+  for (const SimpleBodyPart::RigidMotion& motion : body_part_->getRigidMotions()) {
+    posture_matrices_.emplace_back(motion.dof, Matrix4d::null());
+    Matrix4d& m = posture_matrices_.back().second;
+    if (motion.turn) {
+      for (int k = 0; k < 3; ++k) m.setCol(k, motion.axis ^ axes[k]);
+      const Vector3d moved = motion.axis ^ (centre - motion.origin);
+      m.setCol(3, Vector3d(moved.x(), moved.y(), moved.z()));
+    } else {
+      m.setCol(3, Vector3d(motion.axis.x(), motion.axis.y(), motion.axis.z()));
+    }
+  }
+  const bool rotates = !effects_[X].empty() || !effects_[Y].empty() || !effects_[Z].empty();
+  if (rotates) {
+    const Matrix4d c(frame_);
+    const Matrix4d r(rotation_);
+    const Matrix4d s(stretch_);
+    const Matrix4d rs = r * s;
+    const Matrix4d cr = c * r;
+    for (auto& e : posture_matrices_) e.second = e.second * rs;
+    for (int type = X; type <= Z; ++type) {
+      for (const EffectDOF& record : effects_[type]) {
+        bool known = false;
+        for (const auto& e : posture_matrices_) known = known || e.first == record.dof;
+        if (!known) posture_matrices_.emplace_back(record.dof, Matrix4d::null() * rs);
+      }
+    }
+
+    const double alpha = effect_values_[X], beta = effect_values_[Y], gamma = effect_values_[Z];
+    const Matrix4d rx = Matrix4d::rotX(alpha), ry = Matrix4d::rotY(beta),
+                   rz = Matrix4d::rotZ(gamma);
+    Matrix4d dx, dy, dz;
+    if (!effects_[X].empty()) dx = c * Matrix4d::derRotX(alpha) * ry * rz * s;
+    if (!effects_[Y].empty()) dy = c * rx * Matrix4d::derRotY(beta) * rz * s;
+    if (!effects_[Z].empty()) dz = c * rx * ry * Matrix4d::derRotZ(gamma) * s;
+    const bool stretch_y = auto_scale_[1] && gamma != 0;
+    const bool stretch_z = auto_scale_[2] && beta != 0;
+    const double dsy = stretch_y ? std::sin(gamma) / (std::cos(gamma) * std::cos(gamma)) : 0;
+    const double dsz = stretch_z ? std::sin(beta) / (std::cos(beta) * std::cos(beta)) : 0;
+    for (auto& [dof, m] : posture_matrices_) {
+      double angle_rate[3] = {0, 0, 0};
+      for (int type = X; type <= Z; ++type) {
+        for (const EffectDOF& record : effects_[type]) {
+          if (record.dof == dof) angle_rate[type] += record.weightMin;
+        }
+      }
+      angle_rate[Y] *= beta_slope_;
+      angle_rate[Z] *= gamma_slope_;
+      if (angle_rate[X] != 0) m += dx * angle_rate[X];
+      if (angle_rate[Y] != 0) m += dy * angle_rate[Y];
+      if (angle_rate[Z] != 0) m += dz * angle_rate[Z];
+      if (angle_rate[Y] != 0 || angle_rate[Z] != 0) {
+        m += cr * Matrix4d::scale(0, dsy * angle_rate[Z], dsz * angle_rate[Y], 0);
+      }
+    }
+  }
+  std::sort(posture_matrices_.begin(), posture_matrices_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  posture_matrices_valid_ = true;
+}
+
+NSModelFoundation::DOFPointMap SkinSlice::getPostureDerivatives(const Point3d& p,
+                                                                const DOFSet& dofs) const {
+  if (!posture_matrices_valid_) calcPostureMatrices();
+  double s[3], a[3];
+  getScaleFactors(p, s[0], s[1], s[2]);
+  getEffectScaleFactors(p, a[0], a[1], a[2]);
+  const Point3d scaled(a[0] * s[0] * p.x(), a[1] * s[1] * p.y(), a[2] * s[2] * p.z());
+  DOFPointMap result;
+  for (const DegreeOfFreedom& dof : dofs) result.emplace_hint(result.end(), dof, Point3d());
+  // Both ordered by degree of freedom: one walk through both.
+  auto it = result.begin();
+  for (const auto& [dof, m] : posture_matrices_) {
+    while (it != result.end() && it->first < dof) ++it;
+    if (it == result.end()) break;
+    if (it->first == dof) it->second = m * scaled;
   }
   addScaleTerms(p, result);
   return result;

@@ -26,6 +26,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/matrix.h"
@@ -204,6 +205,15 @@ class SkinSlice : public NSModelFoundation::BodyObject,
   void updateTransformation() const;
   Matrix3x4 frame() const;
   void calcDerivativeMatrices(const DOFSet& dofs) const;
+  // getDerivatives for a set without a degree of freedom that scales the
+  // body part or a part above it: from the posture matrices.
+  DOFPointMap getPostureDerivatives(const Point3d& p, const DOFSet& dofs) const;
+  // The derivative matrices of the transformation by the posture degrees of
+  // freedom that move it (on the part's way to the root, or acting through
+  // an effect angle), computed from the parts' cached axes and origins with
+  // the same operations as calcDerivativeMatrices; every other posture
+  // degree of freedom has a zero derivative.
+  void calcPostureMatrices() const;
   // Adds to the entries of `result` the terms of the scales at the point p:
   // the slice's own scale and the interpolated effect factor of each
   // half-axis that holds p.
@@ -220,6 +230,9 @@ class SkinSlice : public NSModelFoundation::BodyObject,
   mutable DOFMatrixMap derivative_matrices_;
   mutable DOFSet derivative_dofs_;
   mutable bool derivatives_valid_ = false;
+  // By degree of freedom; valid until the transformation is rebuilt.
+  mutable std::vector<std::pair<DegreeOfFreedom, Matrix4d>> posture_matrices_;
+  mutable bool posture_matrices_valid_ = false;
   mutable double blend_factor_ = 0;
   SkinSliceCenter* center_ = nullptr;
   std::vector<SkinSlicePoint*> points_;

@@ -101,6 +101,16 @@ const SimpleBodyPart* Holder(const SimpleBodyPart& part) {
 // Whether `dofs` holds a degree of freedom that scales the part or a part
 // above it.
 bool AsksAnthropometry(const SimpleBodyPart& part, const DOFSet& dofs) {
+  // A scale that is not an anthropometric value (a length the posture sets)
+  // is not in the anthropometric set.
+  for (const SimpleBodyPart* p = &part; p; p = Holder(*p)) {
+    for (int k = 0; k < 3; ++k) {
+      const DegreeOfFreedom* scale = p->getDOFForAxis(k);
+      if (scale && scale->getType() != DegreeOfFreedom::kAnthropometry && dofs.count(*scale)) {
+        return true;
+      }
+    }
+  }
   // Both are ordered: one walk through both.
   const DOFSet& anthro = part.getInfluencingDOFs(DegreeOfFreedom::kAnthropometry);
   auto a = anthro.begin();
@@ -483,21 +493,44 @@ DOFMatrixMap SimpleBodyPart::getScaledCoordSysDerivatives(const DOFSet& dofs) co
   return result;
 }
 
+bool SimpleBodyPart::asksAnthropometry(const DOFSet& dofs) const {
+  return AsksAnthropometry(*this, dofs);
+}
+
+void SimpleBodyPart::setRigidDerivatives(const Point3d& world, DOFPointMap& derivatives) const {
+  if (derivatives.empty()) return;
+  // The entries are ordered by degree of freedom: a motion whose degree of
+  // freedom lies outside their range needs no look-up.
+  const DegreeOfFreedom& first = derivatives.begin()->first;
+  const DegreeOfFreedom& last = derivatives.rbegin()->first;
+  for (const SimpleBodyPart* part = this; part; part = Holder(*part)) {
+    for (const Motion& motion : OwnMotions(*part)) {
+      if (motion.dof < first || last < motion.dof) continue;
+      auto it = derivatives.find(motion.dof);
+      if (it == derivatives.end()) continue;
+      const Vector3d d = motion.turn ? motion.axis ^ (world - motion.origin) : motion.axis;
+      it->second = Point3d(d.x(), d.y(), d.z());
+    }
+  }
+}
+
+std::vector<SimpleBodyPart::RigidMotion> SimpleBodyPart::getRigidMotions() const {
+  std::vector<RigidMotion> result;
+  for (const SimpleBodyPart* part = this; part; part = Holder(*part)) {
+    for (const Motion& motion : OwnMotions(*part)) {
+      result.push_back({motion.dof, motion.axis, motion.origin, motion.turn});
+    }
+  }
+  return result;
+}
+
 DOFPointMap SimpleBodyPart::getPointDerivatives(const DOFSet& dofs, const Point3d& local) const {
   if (!AsksAnthropometry(*this, dofs)) {
     // d p / d angle = axis x (p - origin) for each turn on the way to the
     // root, the axis for a shift, zero for every other degree of freedom.
     DOFPointMap result;
     for (const DegreeOfFreedom& dof : dofs) result.emplace_hint(result.end(), dof, Point3d());
-    const Point3d p = getScaledCoordSys() * local;
-    for (const SimpleBodyPart* part = this; part; part = Holder(*part)) {
-      for (const Motion& motion : OwnMotions(*part)) {
-        auto it = result.find(motion.dof);
-        if (it == result.end()) continue;
-        const Vector3d d = motion.turn ? motion.axis ^ (p - motion.origin) : motion.axis;
-        it->second = Point3d(d.x(), d.y(), d.z());
-      }
-    }
+    setRigidDerivatives(getScaledCoordSys() * local, result);
     return result;
   }
   // M · S · p for the entries of the unscaled derivatives (no copy of the

@@ -58,6 +58,27 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
   // getScaledCoordSysDerivatives(dofs) applied to the local point `local`,
   // entry by entry, without building the matrices.
   DOFPointMap getPointDerivatives(const DOFSet& dofs, const Point3d& local) const;
+  // Whether `dofs` holds a degree of freedom that scales this part or a part
+  // above it.  Without one, every point that moves with the part moves
+  // rigidly by `dofs`, and setRigidDerivatives gives its derivatives.
+  bool asksAnthropometry(const DOFSet& dofs) const;
+  // For a point at `world` that moves rigidly with the part: sets the
+  // entries of `derivatives` whose degree of freedom lies on the way to the
+  // root, axis x (world - origin) for a turn, the axis for a shift, from the
+  // world axes and origins cached until the posture changes.  Other entries
+  // are left as they are; no entry is added.
+  void setRigidDerivatives(const Point3d& world, DOFPointMap& derivatives) const;
+  // How one posture degree of freedom on the way to the root moves the part
+  // in the current posture: a turn about the world `axis` through the world
+  // point `origin`, or (turn false) a shift along `axis`.
+  struct RigidMotion {
+    DegreeOfFreedom dof;
+    Vector3d axis;
+    Point3d origin;
+    bool turn;
+  };
+  // Those motions from this part up to the root, the part's own first.
+  std::vector<RigidMotion> getRigidMotions() const;
 
   const DOFSet& getInfluencingDOFs(DegreeOfFreedom::Type type) const override;
 

@@ -122,6 +122,65 @@ TEST_P(SkinDerivativesTest, MatchCentralDifferencesAtSeededPostures) {
   }
 }
 
+// Without a degree of freedom that scales a body part the derivatives come
+// from the parts' cached axes and origins, not from the frame derivative
+// matrices: where no scale effect or own scale adds to them, exactly the
+// frame derivative applied to the scaled local point, and everywhere the
+// differences.
+TEST_P(SkinDerivativesTest, PostureDerivativesAgreeWithTheFrameDerivatives) {
+  korvel_test::FixtureSkinOptions options;
+  options.stations = 2;
+  options.points = 6;
+  options.skip_effects = GetParam();
+  SkinFixture f(options);
+  ASSERT_NE(f.skin, nullptr);
+  SkinSlice* thigh = f.skin->findSlice("LThigh_2");
+  ASSERT_NE(thigh, nullptr);
+  AddMissingEffects(*f.manikin, *thigh);
+  std::mt19937 random(20261218);
+  for (int trial = 0; trial < 3; ++trial) {
+    RandomPosture(*f.manikin, random);
+    for (const char* name : {"BEC_1", "LThigh_2", "LShank_1", "RThigh_1"}) {
+      const SkinSlice& slice = *f.skin->findSlice(name);
+      // The posture and the slice's own scales.
+      const std::vector<DegreeOfFreedom> posture = PostureDOFs(*f.manikin);
+      DOFSet dofs(posture.begin(), posture.end());
+      for (const DegreeOfFreedom& own : slice.getDOFs()) dofs.insert(own);
+      ASSERT_FALSE(slice.getBodyPart()->asksAnthropometry(dofs));
+      DOFSet scaling(slice.getDOFs().begin(), slice.getDOFs().end());
+      for (int type = SkinSlice::PSX; type <= SkinSlice::NSZ; ++type) {
+        for (const SkinSlice::EffectDOF& record : slice.getEffectDOFs(type)) {
+          scaling.insert(record.dof);
+        }
+      }
+      const std::string label = std::string(name) + " trial " + std::to_string(trial);
+      int compared = 0;
+      for (const SkinSlicePoint* point : slice.getPoints()) {
+        if (dynamic_cast<const BlendSkinSlicePoint*>(point)) continue;
+        const Point3d p = point->getLocalCoordinates();
+        double sx, sy, sz, ax, ay, az;
+        slice.getScaleFactors(p, sx, sy, sz);
+        slice.getEffectScaleFactors(p, ax, ay, az);
+        // Row 3 of the derivative is zero: the product keeps the shift.
+        const Point3d q(ax * sx * p.x(), ay * sy * p.y(), az * sz * p.z());
+        const DOFPointMap fast = point->getDerivatives(dofs);
+        ASSERT_EQ(fast.size(), dofs.size());
+        for (const auto& [dof, d] : fast) {
+          if (scaling.count(dof)) continue;
+          const Vector3d m = slice.getFrameDerivative(dof, dofs) * q - Point3d();
+          // The same operations in the same order: the same numbers, so
+          // that a prediction takes the same path with either.
+          EXPECT_TRUE(d.x() == m.x() && d.y() == m.y() && d.z() == m.z())
+              << label << " " << point->getName() << " by " << dof.getName();
+          ++compared;
+        }
+      }
+      EXPECT_GT(compared, 0) << label;
+      CheckSlice(slice, dofs, label + " (posture)");
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(SkipEffects, SkinDerivativesTest, ::testing::Bool());
 
 TEST(SkinDerivativesTest, HoldAtClampedAnglesAndAtTheEndsOfRanges) {
@@ -170,21 +229,30 @@ TEST(SkinDerivativesTest, MatricesAreReusedForSubsetsAndRebuiltForSupersets) {
   const std::vector<DegreeOfFreedom> posture = PostureDOFs(*f.manikin);
   const DOFSet all(posture.begin(), posture.end());
   const DOFSet subset(posture.begin() + 3, posture.begin() + 9);
+  // Point derivatives by posture values alone need no frame matrices, and
+  // give each entry whatever else is asked for.
   const DOFPointMap full = point.getDerivatives(all);
-  EXPECT_EQ(slice.getDerivativeDOFs(), all);
   const DOFPointMap part = point.getDerivatives(subset);
-  EXPECT_EQ(slice.getDerivativeDOFs(), all);  // reused
+  EXPECT_TRUE(slice.getDerivativeDOFs().empty());
   ASSERT_EQ(part.size(), subset.size());
   for (const auto& entry : part) {
     EXPECT_EQ(Flat(entry.second), Flat(Entry(full, entry.first))) << entry.first.getName();
   }
+  const DegreeOfFreedom& dof = posture[4];
+  const Matrix4d whole = slice.getFrameDerivative(dof, all);
+  EXPECT_EQ(slice.getDerivativeDOFs(), all);
+  const Matrix4d reused = slice.getFrameDerivative(dof, subset);
+  EXPECT_EQ(slice.getDerivativeDOFs(), all);  // reused
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 4; ++col) EXPECT_EQ(whole.getElem(row, col), reused.getElem(row, col));
+  }
   DOFSet superset = all;
   superset.insert(slice.getDOF(0));
-  point.getDerivatives(superset);
+  slice.getFrameDerivative(dof, superset);
   EXPECT_EQ(slice.getDerivativeDOFs(), superset);  // rebuilt
   // A change makes them stale: the next request rebuilds for its own set.
   posture[5].setCurrentValue(0.3);
-  point.getDerivatives(subset);
+  slice.getFrameDerivative(dof, subset);
   EXPECT_EQ(slice.getDerivativeDOFs(), subset);
 }
 

@@ -213,6 +213,28 @@ TEST(BodyChainTest, PostureDerivativesFromJointAxesEqualTheMatrixPath) {
   }
 }
 
+// A scale that is a posture value (a length the posture sets) moves the
+// points like any scale: the derivatives by it are not those of a rigid
+// motion.
+TEST(BodyChainTest, ScalesThatArePostureValuesHaveTheirDerivatives) {
+  Chain c(DegreeOfFreedom::kPosture);
+  const std::vector<DegreeOfFreedom> all = c.allDOFs();
+  const DOFSet posture(all.begin(), all.end());
+  for (BodyPoint* point : {static_cast<BodyPoint*>(c.e), static_cast<BodyPoint*>(c.j2)}) {
+    const DOFPointMap derivatives = point->getDerivatives(posture);
+    for (const DegreeOfFreedom& d : posture) {
+      const double x = d.getCurrentValue();
+      EXPECT_TRUE(korvel_test::MatchesCentralDifference(
+          Flat(derivatives.at(d)),
+          [&](double v) {
+            d.setCurrentValue(v);
+            return Flat(point->getWorldCoordinates());
+          },
+          x, point->getName() + " by " + d.getName()));
+    }
+  }
+}
+
 TEST(BodyChainTest, InfluencingSetsFollowTheChainAndThePointsOffsets) {
   Chain c;
   const DOFSet posture = c.p2->getInfluencingDOFs(DegreeOfFreedom::kPosture);

@@ -61,7 +61,13 @@ inline DOFDefinition Anthro(const std::string& name, double lower, double upper,
 }
 
 struct Chain {
-  Chain() {
+  // `scale_type`: the type of the parts' scale degrees of freedom (a length
+  // that the posture sets, such as a line of sight's, is a posture value).
+  explicit Chain(DegreeOfFreedom::Type scale_type = DegreeOfFreedom::kAnthropometry) {
+    const auto Scale = [scale_type](const std::string& name, double lower, double upper,
+                                    double current) {
+      return DOFDefinition{name, scale_type, lower, upper, current};
+    };
     ste = std::make_unique<StartBodyPart>(
         "STE",
         std::vector<DOFDefinition>{Posture("Translation-x", -1000, 1000, 100),
@@ -75,8 +81,8 @@ struct Chain {
     j1->setLocalCoordinates(Point3d(10, 20, 30));
     p1 = std::make_unique<SimpleBodyPart>(
         "P1",
-        std::vector<DOFDefinition>{Anthro("P1-sx", 0.5, 2, 1.1), Anthro("P1-sy", 0.5, 2, 0.9),
-                                   Anthro("P1-sz", 0.5, 2, 1.2)},
+        std::vector<DOFDefinition>{Scale("P1-sx", 0.5, 2, 1.1), Scale("P1-sy", 0.5, 2, 0.9),
+                                   Scale("P1-sz", 0.5, 2, 1.2)},
         j1);
     for (int k = 0; k < 3; ++k) p1->setScaleDOF(k, k);
     j2 = new SimpleReverseJoint(*p1, "J2",
@@ -85,7 +91,7 @@ struct Chain {
     j2->setLocalCoordinates(Point3d(0, 0, 40));
     p2 = std::make_unique<SimpleBodyPart>(
         "P2",
-        std::vector<DOFDefinition>{Posture("P2-free", -1, 1, 0.2), Anthro("P2-sy", 0.5, 2, 1.3)},
+        std::vector<DOFDefinition>{Posture("P2-free", -1, 1, 0.2), Scale("P2-sy", 0.5, 2, 1.3)},
         j2);
     p2->setScaleDOF(1, 1);
     e = new SkeletonPoint(*p2, "E");
