@@ -473,7 +473,28 @@ std::list<std::list<t3DPoint>> HullPolygons::computeGPC(const std::vector<Ring>&
   if (boundingBox_.size() > 2) box = toPath(boundingBox_, frame);
   const bool writeInput = std::getenv("KORVEL_WRITE_INPUT_POLYGONS") != nullptr;
   ClipperLib::Paths result;
+  // Without the per-ring debug files the union is taken in one pass: every
+  // ring turned to one orientation, so that under the non-zero rule the
+  // region is that of the ring-by-ring union, at n log n instead of n².
+  ClipperLib::Paths batch;
   for (const Ring& r : rings) {
+    if (!writeInput) {
+      ClipperLib::Paths piece{toPath(r, frame)};
+      if (!box.empty()) {
+        ClipperLib::Clipper c;
+        c.AddPaths(piece, ClipperLib::ptSubject, true);
+        c.AddPath(box, ClipperLib::ptClip, true);
+        ClipperLib::Paths clipped;
+        c.Execute(ClipperLib::ctIntersection, clipped, ClipperLib::pftNonZero,
+                  ClipperLib::pftNonZero);
+        piece.swap(clipped);
+      }
+      for (ClipperLib::Path& p : piece) {
+        if (!ClipperLib::Orientation(p)) ClipperLib::ReversePath(p);
+        batch.push_back(std::move(p));
+      }
+      continue;
+    }
     ClipperLib::Paths piece{toPath(r, frame)};
     if (!box.empty()) {
       ClipperLib::Clipper c;
@@ -496,6 +517,11 @@ std::list<std::list<t3DPoint>> HullPolygons::computeGPC(const std::vector<Ring>&
     ClipperLib::Paths merged;
     c.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     result.swap(merged);
+  }
+  if (!writeInput) {
+    ClipperLib::Clipper c;
+    c.AddPaths(batch, ClipperLib::ptSubject, true);
+    c.Execute(ClipperLib::ctUnion, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
   }
   if (const char* name = std::getenv("KORVEL_WRITE_HULLPOLYGONS")) {
     writeDebugPolygon("res_gpc_polygon", result);
