@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 
 #include "base/matfunc.h"
 #include "base/memory.h"
@@ -375,4 +377,31 @@ std::ostream& operator<<(std::ostream& out, const MirrorTriangleMesh& mesh) {
     out << " " << entry.first << " hits: " << entry.second << " (" << entry.second * 100 / n
         << " %)" << std::endl;
   return out;
+}
+
+std::unique_ptr<MirrorTriangleMesh> meshOfRaster(std::vector<tShadingPointWithNormale>& points,
+                                                 long rows, long columns) {
+  std::vector<tGeoTriangle> triangles;
+  try {
+    triangles.reserve(static_cast<std::size_t>(2 * rows * columns));
+  } catch (const std::bad_alloc&) {
+    throw "Too low memory";
+  } catch (const std::length_error&) {
+    throw "Too low memory";
+  }
+  auto P = [&](long i, long j) { return &points[static_cast<std::size_t>(i * (columns + 1) + j)]; };
+  for (long i = 0; i < rows; ++i)
+    for (long j = 0; j < columns; ++j) {
+      tGeoTriangle t1, t2;
+      t1.vertices[0] = P(i, j);
+      t1.vertices[1] = P(i + 1, j + 1);
+      t1.vertices[2] = P(i + 1, j);
+      t2.vertices[0] = P(i, j);
+      t2.vertices[1] = P(i, j + 1);
+      t2.vertices[2] = P(i + 1, j + 1);
+      triangles.push_back(t1);
+      triangles.push_back(t2);
+    }
+  const tGeoTriangleList list{static_cast<int>(triangles.size()), triangles.data()};
+  return std::unique_ptr<MirrorTriangleMesh>(new MirrorTriangleMesh(list));
 }

@@ -239,4 +239,13 @@ std::ostream& operator<<(std::ostream& out, const MirrorTriangleMesh& mesh);
 // point that coincides with both neighbours stays where it is.
 void smoothPolygon(std::list<t3DPoint>& polygon);
 
+// The mesh of a raster of (rows + 1) x (columns + 1) points, stored row by
+// row: two triangles per cell, cells in order of row and, within a row, of
+// column, (P(i, j), P(i + 1, j + 1), P(i + 1, j)) and
+// (P(i, j), P(i, j + 1), P(i + 1, j + 1)). The mesh copies what it keeps of
+// the points. Throws the C string "Too low memory" when the
+// triangles cannot be had.
+std::unique_ptr<MirrorTriangleMesh> meshOfRaster(std::vector<tShadingPointWithNormale>& points,
+                                                 long rows, long columns);
+
 #endif  // KORVEL_MISC_SIGHT_MIRROR_TRIANGLE_MESH_H

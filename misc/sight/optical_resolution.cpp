@@ -34,10 +34,8 @@ OpticalResolutionRasterMesh::OpticalResolutionRasterMesh(const tRoadPlane& road)
   auto point = [&](long i, long j) { return t3DPoint{e.x - i * h, e.y + j * h, e.z}; };
   try {
     std::vector<tShadingPointWithNormale> points;
-    std::vector<tGeoTriangle> triangles;
     try {
       points.reserve(static_cast<std::size_t>((c + 1) * columns));
-      triangles.reserve(static_cast<std::size_t>(2 * c * (columns - 1)));
     } catch (const std::bad_alloc&) {
       throw "Too low memory";
     } catch (const std::length_error&) {
@@ -48,25 +46,9 @@ OpticalResolutionRasterMesh::OpticalResolutionRasterMesh(const tRoadPlane& road)
         const t3DPoint p = point(i, j);
         points.push_back(tShadingPointWithNormale{p.x, p.y, p.z, 0, 0, -1});
       }
-    auto P = [&](long i, long j) {
-      return &points[static_cast<std::size_t>(i * columns + (j + cl))];
-    };
     const t3DPoint corners[4] = {point(0, -cl), point(c, -cl), point(c, cr), point(0, cr)};
     for (int k = 0; k < 4; ++k) viewVertices_[k] = ontoRoad(corners[k]);
-    for (long i = 0; i < c; ++i)
-      for (long j = -cl; j < cr; ++j) {
-        tGeoTriangle t1, t2;
-        t1.vertices[0] = P(i, j);
-        t1.vertices[1] = P(i + 1, j + 1);
-        t1.vertices[2] = P(i + 1, j);
-        t2.vertices[0] = P(i, j);
-        t2.vertices[1] = P(i, j + 1);
-        t2.vertices[2] = P(i + 1, j + 1);
-        triangles.push_back(t1);
-        triangles.push_back(t2);
-      }
-    const tGeoTriangleList list{static_cast<int>(triangles.size()), triangles.data()};
-    mesh_.reset(new MirrorTriangleMesh(list));
+    mesh_ = meshOfRaster(points, c, columns - 1);
   } catch (const std::bad_alloc&) {
     mesh_.reset();
     throw "Too low memory";

@@ -43,10 +43,8 @@ void ShadowRasterMesh::buildRaster(Surface& surface) {
   const t3DVector n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   try {
     std::vector<tShadingPointWithNormale> points;
-    std::vector<tGeoTriangle> triangles;
     try {
       points.reserve(static_cast<std::size_t>((c1 + 1) * (c2 + 1)));
-      triangles.reserve(static_cast<std::size_t>(2 * c1 * c2));
     } catch (const std::bad_alloc&) {
       throw "Too low memory";
     } catch (const std::length_error&) {
@@ -59,21 +57,7 @@ void ShadowRasterMesh::buildRaster(Surface& surface) {
         const t3DPoint p = at(d, u, v);
         points.push_back(tShadingPointWithNormale{p.x, p.y, p.z, n.x, n.y, n.z});
       }
-    auto P = [&](long i, long j) { return &points[static_cast<std::size_t>(i * (c2 + 1) + j)]; };
-    for (long i = 0; i < c1; ++i)
-      for (long j = 0; j < c2; ++j) {
-        tGeoTriangle t1, t2;
-        t1.vertices[0] = P(i, j);
-        t1.vertices[1] = P(i + 1, j + 1);
-        t1.vertices[2] = P(i + 1, j);
-        t2.vertices[0] = P(i, j);
-        t2.vertices[1] = P(i, j + 1);
-        t2.vertices[2] = P(i + 1, j + 1);
-        triangles.push_back(t1);
-        triangles.push_back(t2);
-      }
-    const tGeoTriangleList list{static_cast<int>(triangles.size()), triangles.data()};
-    surface.mesh.reset(new MirrorTriangleMesh(list));
+    surface.mesh = meshOfRaster(points, c1, c2);
   } catch (const std::bad_alloc&) {
     surface.mesh.reset();
     throw "Too low memory";
