@@ -1,9 +1,6 @@
 #include "misc/report/report_export.h"
 
-#include <fcntl.h>
 #include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +10,7 @@
 #include <string>
 
 #include "base/str.h"
+#include "misc/tools/write_beside.h"
 
 namespace {
 
@@ -510,33 +508,6 @@ bool ReadWhole(const std::string& name, std::string& content, bool& exists) {
   return true;
 }
 
-// Writes the content to a new file beside name and renames it into place.
-bool WriteBeside(const std::string& name, const std::string& content) {
-  std::string temp = name + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  const char* p = content.data();
-  std::size_t left = content.size();
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), name.c_str()) != 0) ok = false;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
-
 // The old LaTeX document made ready for another section: its
 // "\end{document}" line blanked and a page break after it.
 std::string ContinueLatex(const std::string& old) {
@@ -587,5 +558,5 @@ extern "C" int KV_ExportReport(const tReport* report, const tTextList* labels) {
   std::string content;
   if (append) content = report->format == RF_LATEX ? ContinueLatex(old) : old;
   content += body;
-  return WriteBeside(name, content) ? 0 : kCannotWrite;
+  return NSKorvelMisc::WriteFileBeside(name, content) ? 0 : kCannotWrite;
 }
