@@ -1,0 +1,562 @@
+#include "misc/report/report_export.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/str.h"
+#include "misc/tools/write_beside.h"
+
+namespace {
+
+constexpr int kCannotWrite = 293;
+
+bool IsNumberType(int type) { return type == RCT_NUMBER || (type >= 6 && type <= 9); }
+
+int Decimals(int type) {
+  switch (type) {
+    case RCT_NUMBER_1:
+      return 1;
+    case RCT_NUMBER_3:
+      return 3;
+    case RCT_NUMBER_5:
+      return 5;
+    default:
+      return 2;
+  }
+}
+
+// Formats a number cell; false when the text does not fit 20 characters.
+bool FormatNumber(const tReportCell& cell, bool decimal_point, std::string& out) {
+  char text[20];
+  if (StrFromDoubleDP(text, sizeof text, cell.value, Decimals(cell.type)) != 0) return false;
+  out = text;
+  if (!decimal_point) {
+    const std::size_t dot = out.find('.');
+    if (dot != std::string::npos) out[dot] = ',';
+  }
+  return true;
+}
+
+std::string Text(const char* s) { return s != nullptr ? s : ""; }
+bool HasText(const char* s) { return s != nullptr && s[0] != '\0'; }
+
+std::string EscapeLatex(const char* s) {
+  std::string out;
+  for (const char* p = s; p != nullptr && *p != '\0'; ++p) {
+    switch (*p) {
+      case '\\':
+        out += "\\textbackslash{}";
+        break;
+      case '{':
+      case '}':
+      case '$':
+      case '&':
+      case '#':
+      case '_':
+      case '%':
+        out += '\\';
+        out += *p;
+        break;
+      case '^':
+        out += "\\^{}";
+        break;
+      case '~':
+        out += "\\~{}";
+        break;
+      case '"':
+        // The "german" option makes the double quote a command prefix.
+        out += "{\\char34}";
+        break;
+      default:
+        out += *p;
+    }
+  }
+  return out;
+}
+
+std::string EscapeHtml(const char* s) {
+  std::string out;
+  for (const char* p = s; p != nullptr && *p != '\0'; ++p) {
+    switch (*p) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += *p;
+    }
+  }
+  return out;
+}
+
+std::string EscapeCsv(const char* s) {
+  const std::string text = Text(s);
+  if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+const tReportCell& CellAt(const tReportTable& t, long row, long column) {
+  return t.cells[row * t.columns + column];
+}
+
+// ---- LaTeX ----
+
+bool WriteLatex(const tReport& r, const tTextList* labels, bool preamble, std::string& out) {
+  const std::string title = EscapeLatex(r.title);
+  if (preamble) {
+    out += "\\documentstyle[12pt,a4,german,isolatin1,textcomp,longtable]{article}\n";
+    out += "\\pagestyle{myheadings} \\markright{KORVEL " + title + "}\\pagenumbering{arabic} \n";
+    out += "\\begin{document}\n";
+  }
+  out += "\\section{" + title + "}\n";
+  if (r.content & RCF_TEXT) {
+    out += "\\begin{center}\n";
+    const tTextList* line = r.lines;
+    if (labels != nullptr && HasText(labels->text)) {
+      out += "\\setlongtables\n\\begin{longtable}{lp{10cm}}\n";
+      for (const tTextList* label = labels; label != nullptr && line != nullptr;
+           label = label->next, line = line->next) {
+        if (!HasText(label->text)) continue;
+        if (line->text != nullptr)
+          out += EscapeLatex(label->text) + " & " + EscapeLatex(line->text) + " \\\\ \n";
+        else
+          out += EscapeLatex(label->text) + " & \\ \\\\ \n";
+      }
+      for (; line != nullptr; line = line->next)
+        if (line->text != nullptr) out += EscapeLatex(line->text) + " \\\\ \n";
+      out += "\\end{longtable}\n";
+    } else {
+      for (; line != nullptr; line = line->next)
+        if (line->text != nullptr) out += EscapeLatex(line->text) + " \\\\ \n";
+    }
+    out += "\\end{center}\n";
+  }
+  if (r.content & RCF_TABLES) {
+    out += "\\setlongtables\n";
+    for (const tReportTable* t = &r.table; t != nullptr; t = t->next) {
+      if (HasText(t->title))
+        out += t->noTitle == 0 ? "\\subsection{" + EscapeLatex(t->title) + "}\n"
+                               : std::string("\\subsection*{}\n");
+      out += "\\begin{center}\n";
+      if (t->columns >= 1) {
+        if (t->rowLabels != nullptr)
+          out += "\\begin{longtable}{|l||*{" + std::to_string(t->columns) + "}{c|}}\n";
+        else
+          out += "\\begin{longtable}{|l*{" + std::to_string(t->columns - 1) + "}{|c}|}\n";
+        out += "\\hline ";
+        for (const tTextList* h = t->headings; h != nullptr; h = h->next) {
+          const std::string text = HasText(h->text) ? EscapeLatex(h->text) : "\\";
+          out += text + (h->next != nullptr ? " & " : " \\\\ \\hline \\hline \n");
+        }
+        const tTextList* row_label = t->rowLabels;
+        for (long row = 0; t->cells != nullptr && row < t->rows; ++row) {
+          if (t->rowLabels != nullptr) {
+            out += (row_label != nullptr && HasText(row_label->text) ? EscapeLatex(row_label->text)
+                                                                     : std::string("\\")) +
+                   " & ";
+            if (row_label != nullptr) row_label = row_label->next;
+          }
+          for (long col = 0; col < t->columns; ++col) {
+            const tReportCell& c = CellAt(*t, row, col);
+            if (c.type == RCT_BLANK || c.type == RCT_NONE) {
+              out += "-----";
+            } else if (c.type == RCT_TEXT) {
+              out += EscapeLatex(c.text) + " ";
+            } else if (IsNumberType(c.type)) {
+              std::string number;
+              if (!FormatNumber(c, r.decimalPoint != 0, number)) return false;
+              out += number + " ";
+            } else if (c.type == RCT_INTEGER) {
+              out += std::to_string(c.integer) + " ";
+            }
+            out += col + 1 < t->columns ? "& " : "\\\\ \\hline \n";
+          }
+        }
+        out += "\\end{longtable}\n";
+      }
+      out += "\\end{center}\n";
+    }
+  }
+  out += "\\end{document}\n";
+  return true;
+}
+
+// ---- HTML ----
+
+bool WriteHtml(const tReport& r, const tTextList* labels, std::string& out) {
+  out += "<HTML>\n<HEAD>\n";
+  out += "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=iso-8859-1\">\n";
+  out += "<TITLE>KORVEL Report</TITLE>\n</HEAD>\n";
+  out += "<BODY BGCOLOR=\"#ffffff\">\n";
+  if (HasText(r.title)) out += "<H1>" + EscapeHtml(r.title) + "</H1>\n<P>";
+  if (r.content & RCF_TEXT) {
+    out += "<TABLE BORDER=1>\n<TR>\n";
+    const tTextList* label = labels;
+    for (const tTextList* line = r.lines; line != nullptr; line = line->next) {
+      if (label != nullptr) {
+        if (HasText(label->text)) {
+          out += "<TD>" + EscapeHtml(label->text) + "</TD>\n<TD>" +
+                 (line->text != nullptr ? EscapeHtml(line->text) : std::string("&nbsp")) +
+                 "</TD>\n";
+        }
+        label = label->next;
+      } else if (line->text != nullptr) {
+        out += "<TD>" + EscapeHtml(line->text) + "</TD>\n";
+      }
+      out += "</TR>\n";
+    }
+    out += "</TABLE>\n";
+  }
+  if (r.content & RCF_TABLES) {
+    for (const tReportTable* t = &r.table; t != nullptr; t = t->next) {
+      if (HasText(t->title) && t->noTitle == 0) out += "<H1>" + EscapeHtml(t->title) + "</H1>\n<P>";
+      out += "<TABLE BORDER=1>\n<TR>\n";
+      if (t->cells != nullptr) {
+        if (t->rowLabels != nullptr) {
+          if (t->headings != nullptr && HasText(t->rowLabels->text))
+            out += "<TH>" + EscapeHtml(t->rowLabels->text) + "</TH>\n";
+          else
+            out += "<TH>&nbsp;</TH>\n";
+        }
+        for (const tTextList* h = t->headings; h != nullptr; h = h->next)
+          out += HasText(h->text) ? "<TH>" + EscapeHtml(h->text) + "</TH>\n"
+                                  : std::string("<TH>&nbsp;</TH>\n");
+        out += "</TR>\n<TR>\n";
+        const tTextList* row_label = t->rowLabels;
+        for (long row = 0; row < t->rows; ++row) {
+          if (row > 0) out += "\n</TR>\n<TR>\n";
+          if (row_label != nullptr) {
+            out += "<TD>" + EscapeHtml(row_label->text) + "</TD>";
+            row_label = row_label->next;
+          }
+          for (long col = 0; col < t->columns; ++col) {
+            const tReportCell& c = CellAt(*t, row, col);
+            if (c.type == RCT_TEXT) {
+              out += "<TD>" + EscapeHtml(c.text) + "</TD>";
+            } else if (IsNumberType(c.type)) {
+              std::string number;
+              if (!FormatNumber(c, r.decimalPoint != 0, number)) return false;
+              out += "<TD>" + number + "</TD>";
+            } else if (c.type == RCT_INTEGER) {
+              out += "<TD>" + std::to_string(c.integer) + "</TD>";
+            } else {
+              out += "<TD>&nbsp;</TD>";
+            }
+          }
+        }
+        out += "\n</TR>\n";
+      } else {
+        out += "</TR>\n";
+      }
+      out += "</TABLE>\n";
+    }
+  }
+  out += "\n</BODY>\n</HTML>\n";
+  return true;
+}
+
+// ---- CSV ----
+
+bool WriteCsv(const tReport& r, const tTextList* labels, std::string& out) {
+  if (HasText(r.title)) out += EscapeCsv(r.title) + "\n";
+  if (r.content & RCF_TEXT) {
+    const tTextList* label = labels;
+    for (const tTextList* line = r.lines; line != nullptr; line = line->next) {
+      if (label != nullptr) {
+        if (HasText(label->text)) {
+          out += EscapeCsv(label->text);
+          if (line->text != nullptr) out += ";" + EscapeCsv(line->text);
+          out += "\n";
+        }
+        label = label->next;
+      } else if (line->text != nullptr) {
+        out += EscapeCsv(line->text) + " \n";
+      }
+    }
+  }
+  if (r.content & RCF_TABLES) {
+    for (const tReportTable* t = &r.table; t != nullptr; t = t->next) {
+      if (HasText(t->title) && t->noTitle == 0) out += "\n" + EscapeCsv(t->title) + "\n";
+      for (const tTextList* h = t->headings; h != nullptr; h = h->next)
+        out += EscapeCsv(h->text) + (h->next != nullptr ? ";" : "\n");
+      const tTextList* row_label = t->rowLabels;
+      for (long row = 0; t->cells != nullptr && row < t->rows; ++row) {
+        if (row_label != nullptr) {
+          out += EscapeCsv(row_label->text) + ";";
+          row_label = row_label->next;
+        }
+        for (long col = 0; col < t->columns; ++col) {
+          const tReportCell& c = CellAt(*t, row, col);
+          if (c.type == RCT_BLANK || c.type == RCT_NONE) {
+            out += ";";
+          } else if (c.type == RCT_TEXT) {
+            out += EscapeCsv(c.text) + ";";
+          } else if (IsNumberType(c.type)) {
+            std::string number;
+            if (!FormatNumber(c, r.decimalPoint != 0, number)) return false;
+            out += number + ";";
+          } else if (c.type == RCT_INTEGER) {
+            out += std::to_string(c.integer) + ";";
+          }
+        }
+        out += "\n";
+      }
+    }
+  }
+  return true;
+}
+
+// ---- plain text ----
+
+enum PadMode { kLeft = 0, kCentred = 1, kRight = 2 };
+
+std::string Pad(long width, const std::string& text, char fill, PadMode mode) {
+  const long len = static_cast<long>(text.size());
+  long prefix = 0, suffix = 0;
+  switch (mode) {
+    case kLeft:
+      suffix = width - len - 1;
+      break;
+    case kCentred:
+      prefix = suffix = (width - len) / 2;
+      break;
+    case kRight:
+      prefix = width - len;
+      suffix = 1;
+      break;
+  }
+  if (suffix < 0) return text + fill;
+  if (prefix < 0) return text;
+  std::string out(static_cast<std::size_t>(prefix), ' ');
+  out += text;
+  if (suffix > 0) {
+    out += fill;
+    out.append(static_cast<std::size_t>(suffix - 1), ' ');
+  }
+  return out;
+}
+
+long TableWidth(const tReportTable& t) {
+  std::size_t longest = 10;
+  auto consider = [&](const char* s) {
+    if (s != nullptr) longest = std::max(longest, std::strlen(s));
+  };
+  for (const tTextList* h = t.headings; h != nullptr; h = h->next) consider(h->text);
+  for (const tTextList* l = t.rowLabels; l != nullptr; l = l->next) consider(l->text);
+  if (t.cells != nullptr)
+    for (long i = 0; i < static_cast<long>(t.rows) * t.columns; ++i)
+      if (t.cells[i].type == RCT_TEXT) consider(t.cells[i].text);
+  return static_cast<long>(longest) + 2;
+}
+
+bool HasCells(const tReportTable* t) {
+  return t != nullptr && t->rows > 0 && t->columns > 0 && t->cells != nullptr;
+}
+
+bool WriteText(const tReport& r, const tTextList* labels, std::string& out) {
+  if (HasText(r.title)) {
+    out += Text(r.title) + "\n";
+    out.append(std::strlen(r.title) + 1, '=');
+    out += "\n\n";
+  }
+  if (r.content & RCF_TEXT) {
+    const tTextList* label = labels;
+    for (const tTextList* line = r.lines; line != nullptr; line = line->next) {
+      if (label != nullptr && HasText(label->text)) {
+        out += Pad(24, label->text, ':', kLeft) + Text(line->text) + "\n";
+        label = label->next;
+      } else if (line->text != nullptr) {
+        out += Text(line->text) + "\n";
+      }
+    }
+    out += "\n" + std::string(80, '=') + "\n\n";
+  }
+  if (r.content & RCF_TABLES) {
+    long width = -1;
+    for (const tReportTable* t = &r.table; t != nullptr; t = t->next) {
+      const tReportTable* next = t->next;
+      if (HasText(t->title) && t->noTitle == 0) {
+        width = TableWidth(*t);
+        out += Text(t->title) + "\n";
+        if (HasCells(t) || (next != nullptr && next->noTitle == 1 && HasCells(next))) out += "\n";
+      }
+      if (HasCells(t)) {
+        if (width == -1) width = TableWidth(*t);
+        const tTextList* h = t->headings;
+        if (t->rowLabels != nullptr && h != nullptr) {
+          out += std::string(static_cast<std::size_t>(width - 1), ' ');
+          // The first heading belongs to the label column the blank field stands for.
+          long count = 0;
+          for (const tTextList* c = h; c != nullptr; c = c->next) ++count;
+          if (count > t->columns) h = h->next;
+        }
+        for (long col = 0; h != nullptr; h = h->next, ++col) {
+          if (!HasText(h->text)) {
+            out += std::string(static_cast<std::size_t>(width - 1), ' ');
+            continue;
+          }
+          int type = col < t->columns ? CellAt(*t, 0, col).type : RCT_TEXT;
+          const bool right = IsNumberType(type) || type == RCT_NONE || type == RCT_INTEGER;
+          out += Pad(width, h->text, ' ', right ? kRight : kLeft);
+        }
+        if (t->headings != nullptr)
+          out += "\n" + std::string(static_cast<std::size_t>(t->columns * width), '-') + "\n";
+        const tTextList* row_label = t->rowLabels;
+        for (long row = 0; row < t->rows; ++row) {
+          if (row > 0) out += "\n";
+          if (row_label != nullptr) {
+            out += Pad(width, Text(row_label->text), ' ', kLeft);
+            row_label = row_label->next;
+          }
+          for (long col = 0; col < t->columns; ++col) {
+            const tReportCell& c = CellAt(*t, row, col);
+            if (c.type == RCT_TEXT) {
+              out += Pad(width, Text(c.text), ' ', kLeft);
+            } else if (IsNumberType(c.type)) {
+              std::string number;
+              if (!FormatNumber(c, r.decimalPoint != 0, number)) return false;
+              out += Pad(width, number, ' ', kRight);
+            } else if (c.type == RCT_NONE) {
+              out += Pad(width, "-----", ' ', kRight);
+            } else if (c.type == RCT_INTEGER) {
+              out += Pad(width, std::to_string(c.integer), ' ', kRight);
+            } else {
+              out += Pad(width, "-----", ' ', kLeft);
+            }
+          }
+        }
+        out += "\n";
+      }
+      if (next != nullptr && !(next->noTitle == 1 && (!HasCells(t) || !HasCells(next))))
+        out += "\n" + std::string(80, '.') + "\n\n";
+    }
+    out += "\n" + std::string(80, '=') + "\n\n";
+  }
+  return true;
+}
+
+// ---- files ----
+
+// UTF-8 to ISO-8859-1; what Latin-1 cannot hold becomes "?".
+std::string ToLatin1(const std::string& utf8) {
+  iconv_t cd = iconv_open("ISO-8859-1", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+  std::string out;
+  std::string in = utf8;
+  char* src = in.data();
+  std::size_t left = in.size();
+  char buffer[4096];
+  while (left > 0) {
+    char* dst = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t rc = iconv(cd, &src, &left, &dst, &room);
+    out.append(buffer, static_cast<std::size_t>(dst - buffer));
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) continue;
+    // An unconvertible or broken sequence: one "?" for the character.
+    out += '?';
+    const auto lead = static_cast<unsigned char>(*src);
+    std::size_t skip = 1;
+    if (lead >= 0xF0)
+      skip = 4;
+    else if (lead >= 0xE0)
+      skip = 3;
+    else if (lead >= 0xC0)
+      skip = 2;
+    if (errno == EILSEQ) {
+      // Step over the lead byte and its continuation bytes only.
+      std::size_t n = 1;
+      while (n < skip && n < left && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) ++n;
+      skip = n;
+    } else {
+      skip = left;  // incomplete sequence at the end
+    }
+    src += skip;
+    left -= skip;
+  }
+  iconv_close(cd);
+  return out;
+}
+
+bool ReadWhole(const std::string& name, std::string& content, bool& exists) {
+  std::ifstream in(name, std::ios::binary);
+  exists = static_cast<bool>(in);
+  if (!exists) return true;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return false;
+  content = s.str();
+  return true;
+}
+
+// The old LaTeX document made ready for another section: its
+// "\end{document}" line blanked and a page break after it.
+std::string ContinueLatex(const std::string& old) {
+  const std::string end = "\\end{document}";
+  const std::size_t at = old.find(end);
+  if (at == std::string::npos) return old + "\\newpage\n";
+  std::size_t line_end = old.find('\n', at);
+  std::string out = old.substr(0, at);
+  out += std::string(15, ' ') + "\n";
+  out += "\\newpage\n";
+  // Anything after that line (our own files have nothing) is kept before
+  // the new section.
+  if (line_end != std::string::npos) out += old.substr(line_end + 1);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int KV_ExportReport(const tReport* report, const tTextList* labels) {
+  if (report == nullptr || !HasText(report->fileName)) return kCannotWrite;
+  const std::string name = report->fileName;
+  std::string old;
+  bool exists = false;
+  if (report->newFile != 1 && !ReadWhole(name, old, exists)) return kCannotWrite;
+  const bool append = report->newFile != 1 && exists;
+
+  std::string body;
+  bool ok = false;
+  switch (report->format) {
+    case RF_TEXT:
+      ok = WriteText(*report, labels, body);
+      break;
+    case RF_LATEX:
+      ok = WriteLatex(*report, labels, !append || old.empty(), body);
+      break;
+    case RF_HTML:
+      ok = WriteHtml(*report, labels, body);
+      break;
+    case RF_CSV:
+      ok = WriteCsv(*report, labels, body);
+      break;
+    default:
+      return 1;
+  }
+  if (!ok) return 1;
+  const bool latin1 = report->format == RF_LATEX || report->format == RF_HTML;
+  if (latin1) body = ToLatin1(body);
+  std::string content;
+  if (append) content = report->format == RF_LATEX ? ContinueLatex(old) : old;
+  content += body;
+  return NSKorvelMisc::WriteFileBeside(name, content) ? 0 : kCannotWrite;
+}

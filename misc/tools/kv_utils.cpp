@@ -1,0 +1,360 @@
+#include "misc/tools/kv_utils.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/filestat.h"
+#include "base/memory.h"
+#include "base/str.h"
+
+namespace {
+
+constexpr int kNullPointer = 3000;       // KVSERR_NULL_POINTER
+constexpr int kInvalidParameter = 3002;  // KVSERR_INVALID_PARAMETER
+constexpr int kNotEnoughSpace = 3007;    // KVSERR_NOT_ENOUGH_SPACE
+
+// Formats the values into one text: the first part may take `first_room`
+// characters, every further part (with its ", ") `room` characters.
+int ValuesToString(const double* values, int n, std::size_t first_room, std::size_t room,
+                   char** text, int decimals) {
+  std::string out;
+  int result = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::size_t size = i == 0 ? first_room : room - 2;
+    std::vector<char> part(size + 1);
+    if (StrFromDoubleDP(part.data(), part.size(), values[i], decimals) != 0) {
+      result = kNotEnoughSpace;
+      break;
+    }
+    if (i > 0) out += ", ";
+    out += part.data();
+  }
+  *text = StrNewF2(out.c_str(), __FILE__, __LINE__);
+  return result;
+}
+
+// Reads exactly n numbers; false for any text outside the rule.
+bool ParseNumbers(const char* text, int n, double* values) {
+  const std::size_t length = std::strlen(text);
+  if (length <= static_cast<std::size_t>(n == 3 ? 4 : 2)) return false;
+  const char* p = text;
+  for (int i = 0; i < n; ++i) {
+    bool separated = i == 0;
+    while (*p == ' ') {
+      ++p;
+      separated = true;
+    }
+    if (*p == ',') {
+      if (i == 0) return false;
+      ++p;
+      separated = true;
+      while (*p == ' ') ++p;
+      if (*p == ',') return false;
+    }
+    const char* start = p;
+    if (*p == '-') {
+      if (!separated || !std::isdigit(static_cast<unsigned char>(p[1]))) return false;
+      ++p;
+    }
+    while (std::isdigit(static_cast<unsigned char>(*p)) || *p == '.') ++p;
+    const std::size_t size = static_cast<std::size_t>(p - start);
+    if (size == 0 || size > 9) return false;
+    if (!separated) return false;
+    const std::string number(start, size);
+    if (StrToDouble(number.c_str(), &values[i]) != 0) return false;
+    if (*p != '\0' && *p != ' ' && *p != ',') return false;
+  }
+  while (*p == ' ') ++p;
+  return *p == '\0';
+}
+
+int StringToValues(const char* text, int n, double* out) {
+  double values[3] = {0, 0, 0};
+  const bool ok = ParseNumbers(text, n, values);
+  for (int i = 0; i < n; ++i) out[i] = ok ? values[i] : 0.0;
+  return ok ? 0 : kInvalidParameter;
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  const char* separators = " \t\r\n";
+  while (true) {
+    i = line.find_first_not_of(separators, i);
+    if (i == std::string::npos) break;
+    const std::size_t end = line.find_first_of(separators, i);
+    tokens.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    if (end == std::string::npos) break;
+    i = end;
+  }
+  return tokens;
+}
+
+bool IsInteger(const std::string& token) {
+  std::int32_t value = 0;
+  return StrToLong(token.c_str(), &value) == 0;
+}
+
+bool ReadDouble(const std::vector<std::string>& t, std::size_t i, double& value) {
+  return i < t.size() && StrToDouble(t[i].c_str(), &value) == 0;
+}
+
+char* Upper(const std::string& s) {
+  std::string u = s;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return StrNewF2(u.c_str(), __FILE__, __LINE__);
+}
+
+template <class T>
+T* AllocArray(int n) {
+  return static_cast<T*>(MemAlloc0F2(sizeof(T) * static_cast<std::size_t>(n), __FILE__, __LINE__));
+}
+
+}  // namespace
+
+extern "C" {
+
+int VectorToString(const t3DVector* vector, char** text, int decimals) {
+  if (vector == nullptr || text == nullptr) return kNullPointer;
+  const double values[3] = {vector->x, vector->y, vector->z};
+  return ValuesToString(values, 3, 59 - 19 - 19, 19, text, decimals);
+}
+
+int PointToString(const t3DPoint* point, char** text, int decimals) {
+  return VectorToString(point, text, decimals);
+}
+
+int Vector2DToString(double x, double y, char** text, int decimals) {
+  if (text == nullptr) return kNullPointer;
+  const double values[2] = {x, y};
+  return ValuesToString(values, 2, 39 - 19, 19, text, decimals);
+}
+
+int Point2DToString(const t2DPointD* point, char** text, int decimals) {
+  if (point == nullptr || text == nullptr) return kNullPointer;
+  return Vector2DToString(point->x, point->y, text, decimals);
+}
+
+int StringToVector(const char* text, t3DVector* vector) {
+  if (text == nullptr || vector == nullptr) return kNullPointer;
+  double values[3];
+  const int result = StringToValues(text, 3, values);
+  *vector = {values[0], values[1], values[2]};
+  return result;
+}
+
+int StringToPoint(const char* text, t3DPoint* point) { return StringToVector(text, point); }
+
+int StringToVector2D(const char* text, double* x, double* y) {
+  if (text == nullptr || x == nullptr || y == nullptr) return kNullPointer;
+  double values[2];
+  const int result = StringToValues(text, 2, values);
+  *x = values[0];
+  *y = values[1];
+  return result;
+}
+
+int StringToPoint2D(const char* text, t2DPointD* point) {
+  if (point == nullptr) return kNullPointer;
+  return StringToVector2D(text, &point->x, &point->y);
+}
+
+int KVutils_DestroyMarkerListCont(tMarkerList* list) {
+  if (list == nullptr) {
+    std::printf("ERROR: null-pointer given as parameter!\n");
+    return 3;
+  }
+  for (int i = 0; i < list->count; ++i) {
+    if (list->markerNames != nullptr) StrFreeF2(&list->markerNames[i], __FILE__, __LINE__);
+    if (list->elementNames != nullptr) StrFreeF2(&list->elementNames[i], __FILE__, __LINE__);
+  }
+  MemFreeF2(&list->markerNames, __FILE__, __LINE__);
+  MemFreeF2(&list->elementNames, __FILE__, __LINE__);
+  MemFreeF2(&list->localCoords, __FILE__, __LINE__);
+  MemFreeF2(&list->globalCoords, __FILE__, __LINE__);
+  std::memset(list, 0, sizeof *list);
+  return 0;
+}
+
+int KVutils_ReadVordaxMRKFile(const char* directory, const char* name, tMarkerList* list,
+                              char** posture_file) {
+  if (directory == nullptr || name == nullptr || list == nullptr || posture_file == nullptr) {
+    std::printf("ERROR! Argument is null pointer\n");
+    return 3;
+  }
+  std::string path = std::string(directory) + "/" + name + ".mrk";
+  if (path.size() > 256) path.resize(256);
+  if (!FileExists(path.c_str())) {
+    std::printf("ERROR: file %s does not exist!\n", path.c_str());
+    return 1;
+  }
+  if (access(path.c_str(), R_OK) != 0) {
+    std::printf("ERROR: file %s. Permission denied!\n", path.c_str());
+    return 1;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::printf(" Error opening file %s\n", name);
+    return 1;
+  }
+  std::vector<std::vector<std::string>> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() > 299) line.resize(299);  // longer lines are cut
+    lines.push_back(Tokens(line));
+  }
+  int count = 0;
+  for (const auto& t : lines)
+    if (!t.empty() && IsInteger(t[0])) ++count;
+  if (count == 0) {
+    std::printf(" Error: file %s contains no data!\n", path.c_str());
+    return 1;
+  }
+  KVutils_DestroyMarkerListCont(list);
+  list->markerNames = AllocArray<char*>(count);
+  list->elementNames = AllocArray<char*>(count);
+  list->localCoords = AllocArray<t3DPoint>(count);
+  list->globalCoords = AllocArray<t3DPoint>(count);
+  list->count = count;
+  if (list->markerNames == nullptr || list->elementNames == nullptr ||
+      list->localCoords == nullptr || list->globalCoords == nullptr) {
+    std::printf("ERROR: Out of memory!\n");
+    KVutils_DestroyMarkerListCont(list);
+    return 8;
+  }
+  auto fail = [&]() {
+    KVutils_DestroyMarkerListCont(list);
+    return 1;
+  };
+  std::string posture;
+  bool posture_read = false;
+  int filled = 0;
+  for (const auto& t : lines) {
+    if (t.empty()) continue;
+    if (t[0] == "posture:") {
+      if (t.size() < 2) {
+        std::printf("Error reading posture file name!\n");
+        std::printf("File %s!\n", path.c_str());
+        return fail();
+      }
+      posture = t[1];
+      posture_read = true;
+      continue;
+    }
+    if (!IsInteger(t[0])) continue;
+    std::int32_t number = 0;
+    StrToLong(t[0].c_str(), &number);
+    double v[6];
+    const char* error = nullptr;
+    for (int i = 0; i < 6 && error == nullptr; ++i)
+      if (!ReadDouble(t, 1 + static_cast<std::size_t>(i), v[i]))
+        error = i < 3 ? "Error reading local coordinates of marker %ld!\n"
+                      : "Error reading global coordinates of marker %ld!\n";
+    if (error == nullptr && t.size() < 8) error = "Error reading name of marker %ld!\n";
+    if (error == nullptr && t.size() < 9)
+      error = "Error reading element name marker %ld belong to!\n";
+    if (error != nullptr) {
+      std::printf(error, static_cast<long>(number));
+      std::printf("Marker %ld was skipped!\n", static_cast<long>(number));
+      continue;
+    }
+    list->localCoords[filled] = {v[0], v[1], v[2]};
+    list->globalCoords[filled] = {v[3], v[4], v[5]};
+    list->markerNames[filled] = Upper(t[7]);
+    list->elementNames[filled] = StrNewF2(t[8].c_str(), __FILE__, __LINE__);
+    if (list->markerNames[filled] == nullptr || list->elementNames[filled] == nullptr) {
+      std::printf("ERROR: Out of memory!\n");
+      KVutils_DestroyMarkerListCont(list);
+      return 8;
+    }
+    ++filled;
+  }
+  if (!posture_read) {
+    std::printf("ERROR: posture file name couldn't be read! File %s\n", path.c_str());
+    return fail();
+  }
+  const std::size_t ext = posture.find(".pos");
+  if (ext == std::string::npos) {
+    std::printf("Markerfile %s\n", path.c_str());
+    std::printf("ERROR:Extension of the file (%s) is incorrect! \n", posture.c_str());
+    std::printf("Expected (%s)! \n", ".pos");
+    return fail();
+  }
+  posture.resize(ext);
+  if (posture.empty()) {
+    std::printf("Markerfile %s\n", path.c_str());
+    std::printf("ERROR:Posture file name ( ) is incorrect!\n");
+    return fail();
+  }
+  *posture_file = Upper(posture);
+  if (*posture_file == nullptr) {
+    KVutils_DestroyMarkerListCont(list);
+    return 8;
+  }
+  return 0;
+}
+
+int KVutils_CorrectVORDAXGlobalCoords(tMarkerList* list, const double* angles,
+                                      const double* centre) {
+  if (list == nullptr || angles == nullptr || centre == nullptr) {
+    std::printf("ERROR! Argument is null pointer\n");
+    return 3;
+  }
+  const double pi = 3.141592653589793;
+  for (int i = 0; i < 3; ++i) {
+    list->rotationAngles[i] = angles[i];
+    list->rotationCentre[i] = centre[i];
+  }
+  const double ax = angles[0] * pi / 180, ay = angles[1] * pi / 180, az = angles[2] * pi / 180;
+  for (int i = 0; i < list->count; ++i) {
+    t3DPoint& p = list->globalCoords[i];
+    double x = p.x - centre[0], y = p.y - centre[1], z = p.z - centre[2];
+    // About x, then y, then z.
+    double t = std::cos(ax) * y - std::sin(ax) * z;
+    z = std::sin(ax) * y + std::cos(ax) * z;
+    y = t;
+    t = std::cos(ay) * x + std::sin(ay) * z;
+    z = -std::sin(ay) * x + std::cos(ay) * z;
+    x = t;
+    t = std::cos(az) * x - std::sin(az) * y;
+    y = std::sin(az) * x + std::cos(az) * y;
+    x = t;
+    p = {x + centre[0], y + centre[1], z + centre[2]};
+  }
+  return 0;
+}
+
+int KVutils_MapModCodStr2ModStruct(const char* code, int* sex, int* model_base) {
+  if (code == nullptr || sex == nullptr || model_base == nullptr) {
+    std::printf("ERROR: null pointer given as parameter!\n");
+    return 3;
+  }
+  if (std::strlen(code) != 8) {
+    std::printf("ERROR: Die Laenge der Modelstruktur (%s) ist inkorrekt!\n", code);
+    return 1;
+  }
+  *model_base = std::strncmp(code, "m0597", 5) == 0 ? 21283 : 21280;
+  switch (code[5]) {
+    case 'm':
+      *sex = 20561;
+      break;
+    case 'f':
+      *sex = 20562;
+      break;
+    case 'k':
+      *sex = 20563;
+      break;
+    default:
+      *sex = 20564;
+  }
+  return 0;
+}
+
+}  // extern "C"
