@@ -75,6 +75,30 @@ IJoint kvs_joint(KvsMan& manikin, long joint_id, bool same_manikin) {
   KVS_RAISE("kvsfunc", NSKorvel::NSInterface::InterfaceException::INVALID_JOINT_ID);
 }
 
+NSKorvel::NSInterface::BodyPart kvs_is_render_line(const std::string& name,
+                                                   NSKorvel::NSInterface::Manikin manikin,
+                                                   bool& is_inner_model) {
+  using NSKorvel::NSInterface::BodyPart;
+  const BodyPart none(nullptr, false);
+  if (name.size() < 4 || name.compare(0, 3, "RL_") != 0) return none;
+  const std::size_t last = name.rfind('_');
+  if (last == 2) return none;
+  const std::string element = name.substr(3, last - 3);
+  is_inner_model = element == "InnerModel";
+  const std::string digits = name.substr(last + 1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return none;
+  const auto renderable = manikin.findRenderable(element);
+  if (!renderable.isValid()) return none;
+  std::vector<NSKorvel::NSInterface::IConstLine3d> lines;
+  std::vector<BodyPart> parts;
+  renderable.getLines(lines, &parts, nullptr);
+  // Compared as text first: an index too long for any number is beyond
+  // every list.
+  if (digits.size() > 9) return none;
+  const std::size_t index = std::stoul(digits);
+  return index < parts.size() ? parts[index] : none;
+}
+
 bool kvs_check_acceleration_year(long nation, int year) {
   int first = 0;
   int last = 0;

@@ -4,6 +4,8 @@
 #ifndef KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_SHARED_H
 #define KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_SHARED_H
 
+#include <string>
+
 #include "ngkernel/flat_interface/kvs_man.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 #include "ngkernel/interface/body_part.h"
@@ -28,6 +30,15 @@ bool kvs_set_current_value(NSKorvel::NSInterface::ISkinSlice& slice, int dof, do
 // manikin's objects; with `same_manikin`, 90028 when it is not the
 // manikin's own.
 NSKorvel::NSInterface::IJoint kvs_joint(KvsMan& manikin, long joint_id, bool same_manikin);
+
+// The body part of the render line named "RL_" renderable "_" index (the
+// index in decimal digits only): invalid for any other name, a renderable
+// the manikin lacks and an index beyond the renderable's lines.
+// `is_inner_model` tells whether the renderable's name is "InnerModel"; it
+// is set once the name has both underscores.
+NSKorvel::NSInterface::BodyPart kvs_is_render_line(const std::string& name,
+                                                   NSKorvel::NSInterface::Manikin manikin,
+                                                   bool& is_inner_model);
 
 // Whether the year is the nation's reference year or lies within its
 // acceleration range (the ranges of the gender man).  False for a nation
