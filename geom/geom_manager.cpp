@@ -6,6 +6,14 @@
 #include <iostream>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/filesacc.h"
+#include "base/fname.h"
 #include "geom/cad_services.h"
 #include "geom/gtmp_arch.h"
 #include "geom/modeller_services.h"
@@ -13,6 +21,7 @@
 #include "platform/modeller/check.h"
 #include "platform/modeller/construct.h"
 #include "platform/modeller/queries.h"
+#include "platform/modeller/savres.h"
 #include "platform/modeller/transform.h"
 
 namespace {
@@ -27,6 +36,8 @@ NAMEDLAYERS* g_namedLayers = nullptr;
 // a restored one belongs to the list it was restored into.
 bool g_namedLayersOwned = false;
 int g_firstNewLayer = -1;
+// The export list shared by the main and the merge store.
+ENTITY_LIST g_exportList;
 int g_loadLayerOffset = 0;
 
 const int kNoLayer = -4711;
@@ -1619,3 +1630,232 @@ ENTITY* GEOMETRY_MANAGER::change_type(ENTITY* entity, bool flag) {
   }
   return entity;
 }
+
+// ---------------------------------------------------------------- SAT files
+
+namespace {
+
+// Every entity of a face's loops that the file needs beside the face: its
+// surface and its coedges.  The walks stop after as many steps as the
+// output could ever hold, so broken rings end.
+void AddFaceParts(FACE* face, ENTITY_LIST& out) {
+  if (face->geometry() != nullptr) out.add(face->geometry());
+  long limit = 1000000;
+  for (LOOP* loop = face->loop(); loop != nullptr && limit > 0; loop = loop->next(), --limit) {
+    COEDGE* first = loop->start();
+    for (COEDGE* c = first; c != nullptr && limit > 0; --limit) {
+      out.add(c);
+      c = c->next();
+      if (c == first) break;
+    }
+  }
+}
+
+// Copies each texture image of the saved meshes once into the file's
+// directory.  A failed copy is tried again for the next mesh using it.
+void CopyTextures(const char* path, const ENTITY_LIST& list) {
+  FlnComponents target{};
+  if (FlnSplit(path, &target) != 0) return;
+  std::set<std::string> copied;
+  for (int i = 0; i < list.count(); ++i) {
+    const auto* mesh = dynamic_cast<const TRIANGLEMESH*>(list[i]);
+    if (mesh == nullptr) continue;
+    const std::string& texture = mesh->get_texture_filename();
+    if (texture.empty() || copied.count(texture) != 0) continue;
+    FlnComponents source{};
+    if (FlnSplit(texture.c_str(), &source) != 0) continue;
+    FlnComponents dest{};
+    std::strcpy(dest.fnc_drive, target.fnc_drive);
+    std::strcpy(dest.fnc_dir, target.fnc_dir);
+    std::strcpy(dest.fnc_name, source.fnc_name);
+    std::strcpy(dest.fnc_ext, source.fnc_ext);
+    char buffer[600];
+    if (FlnBuild(&dest, nullptr, buffer, sizeof buffer) != 0) continue;
+    if (FileCopy(texture.c_str(), buffer) == 0) copied.insert(texture);
+  }
+}
+
+// A new file beside the target, created with the permissions a plain
+// create would give it.
+FILE* OpenBeside(const std::string& path, std::string& temporary) {
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary =
+        path + ".~" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(++serial);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      FILE* fp = fdopen(fd, "w");
+      if (fp == nullptr) {
+        close(fd);
+        unlink(temporary.c_str());
+      }
+      return fp;
+    }
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+long GEOMETRY_MANAGER::SaveObjectsToSAT(const char* path, const ENTITY_LIST& list, int major,
+                                        int minor) {
+  if (path == nullptr || *path == '\0') return 1;
+  std::string temporary;
+  FILE* fp = OpenBeside(path, temporary);
+  if (fp == nullptr) return 1;
+  int previous = 0;
+  bool version_set = false;
+  if (!(major == -1 && minor == -1) && api_get_version_tag(previous).ok())
+    version_set = api_save_version(major, minor).ok();
+  const bool written = api_save_entity_list(fp, true, list).ok();
+  if (version_set) api_save_version(previous / 100, previous % 100);
+  bool complete = written && std::fflush(fp) == 0 && fsync(fileno(fp)) == 0;
+  complete = std::fclose(fp) == 0 && complete;
+  if (!complete || std::rename(temporary.c_str(), path) != 0) {
+    unlink(temporary.c_str());
+    return 2;
+  }
+  CopyTextures(path, list);
+  return 0;
+}
+
+long GEOMETRY_MANAGER::SaveSAT(const char* path, int major, int minor) {
+  ENTITY_LIST list;
+  for (const ID_ptr& p : ListAll())
+    if (p->Entity() != nullptr) list.add(p->Entity());
+  if (g_namedLayers != nullptr) list.add(g_namedLayers);
+  return SaveObjectsToSAT(path, list, major, minor);
+}
+
+long GEOMETRY_MANAGER::SaveObjectsToSAT(const char* path, const ID_ptr_list& objects, int major,
+                                        int minor) {
+  ENTITY_LIST input;
+  GetEntitiesOfIds(objects, input);
+  return SavePartial(path, input, major, minor);
+}
+
+long GEOMETRY_MANAGER::SaveLayerToSAT(int layer, const char* path, int major, int minor) {
+  ENTITY_LIST input;
+  GetEntitiesOfLayer(layer, input);
+  return SavePartial(path, input, major, minor);
+}
+
+long GEOMETRY_MANAGER::SaveGivenLayersToSAT(const int* layers, int count, const char* path,
+                                            int major, int minor) {
+  ENTITY_LIST input;
+  for (int i = 0; layers != nullptr && i < count; ++i) GetEntitiesOfLayer(layers[i], input);
+  return SavePartial(path, input, major, minor);
+}
+
+long GEOMETRY_MANAGER::SavePartial(const char* path, ENTITY_LIST& input, int major, int minor) {
+  ENTITY_LIST output;
+  GroupRestore restore;
+  GetGroupsOfEntityList(input, output);
+  long result = 2;
+  try {
+    GetSingleObjectsOfEntityList(input, output, restore);
+    input.clear();
+    result = SaveObjectsToSAT(path, output, major, minor);
+  } catch (...) {
+    RestoreGroups(restore);
+    throw;
+  }
+  RestoreGroups(restore);
+  return result;
+}
+
+void GEOMETRY_MANAGER::GetGroupsOfEntityList(const ENTITY_LIST& input, ENTITY_LIST& output) const {
+  for (int i = 0; i < input.count(); ++i) {
+    auto* top = dynamic_cast<SPAGROUP*>(input[i]);
+    if (top == nullptr || output.lookup(top) >= 0) continue;
+    // The most recently found group is walked next; each group once.
+    std::vector<SPAGROUP*> pending{top};
+    output.add(top);
+    while (!pending.empty()) {
+      SPAGROUP* g = pending.back();
+      pending.pop_back();
+      for (ENTITY* m : Members(g)) {
+        auto* sub = dynamic_cast<SPAGROUP*>(m);
+        if (sub != nullptr && output.lookup(sub) < 0) {
+          output.add(sub);
+          pending.push_back(sub);
+        }
+      }
+    }
+  }
+}
+
+void GEOMETRY_MANAGER::GetSingleObjectsOfEntityList(const ENTITY_LIST& input, ENTITY_LIST& output,
+                                                    GroupRestore& restore) {
+  for (int i = 0; i < input.count(); ++i) {
+    ENTITY* e = input[i];
+    if (e == nullptr || e == LIST_ENTRY_DELETED) continue;
+    auto* group = dynamic_cast<SPAGROUP*>(e);
+    if (group == nullptr) {
+      SPAGROUP* g = MembershipGroup(e);
+      ID* record = g != nullptr && output.lookup(g) < 0 ? Id(g) : nullptr;
+      if (record != nullptr) {
+        const ID_ptr handle = HandleOf(record);
+        if (restore.ordered.insert(record).second) restore.order.emplace_back(handle, Members(g));
+        restore.readd.emplace_back(handle, e);
+        // A placeholder keeps the group from emptying (which would give it a
+        // new entity).
+        if (g->member_count() == 1) {
+          auto* placeholder = new APOINT(0, 0, 0);
+          AddEntityToGroup(record, placeholder);
+          restore.placeholders.emplace_back(handle, placeholder);
+        }
+        RemoveMemberEntity(record, e);
+      }
+      output.add(e);
+      if (auto* face = dynamic_cast<FACE*>(e)) AddFaceParts(face, output);
+      continue;
+    }
+    // Everything nested in a chosen group, walked as its groups were.
+    std::vector<SPAGROUP*> pending{group};
+    std::set<const SPAGROUP*> seen{group};
+    while (!pending.empty()) {
+      SPAGROUP* g = pending.back();
+      pending.pop_back();
+      for (ENTITY* m : Members(g)) {
+        if (auto* sub = dynamic_cast<SPAGROUP*>(m)) {
+          if (seen.insert(sub).second) pending.push_back(sub);
+          continue;
+        }
+        output.add(m);
+        if (auto* face = dynamic_cast<FACE*>(m)) AddFaceParts(face, output);
+      }
+    }
+  }
+}
+
+void GEOMETRY_MANAGER::RestoreGroups(GroupRestore& restore) {
+  for (auto& entry : restore.readd) AddEntityToGroup(entry.first.get(), entry.second);
+  for (auto& entry : restore.placeholders) {
+    RemoveMemberEntity(entry.first.get(), entry.second);
+    api_del_entity(entry.second);
+  }
+  // The members come back in their old order.
+  for (auto& entry : restore.order) {
+    auto* g = dynamic_cast<SPAGROUP*>(entry.first->Entity());
+    if (g != nullptr) g->set_member_order(entry.second);
+  }
+  restore = GroupRestore();
+}
+
+const ENTITY_LIST& GEOMETRY_MANAGER::GetEntityListForExport() {
+  g_exportList.clear();
+  for (const ID_ptr& p : ListAll())
+    if (p->Entity() != nullptr) g_exportList.add(p->Entity());
+  if (g_namedLayers != nullptr) g_exportList.add(g_namedLayers);
+  return g_exportList;
+}
+
+const ENTITY_LIST& GEOMETRY_MANAGER::GetEntityListForExport(const ID_ptr_list& objects) {
+  g_exportList.clear();
+  GetEntitiesOfIds(objects, g_exportList);
+  return g_exportList;
+}
+
+void GEOMETRY_MANAGER::ClearEntityListForExport() { g_exportList.clear(); }

@@ -19,6 +19,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "geom/id.h"
 #include "geom/layers.h"
@@ -346,6 +348,25 @@ class GEOMETRY_MANAGER {
   // Called by a named-layers entity that goes away.
   static void ForgetLayerNameEntity(const NAMEDLAYERS* entity);
 
+  // ---------------------------------------------------------- SAT files
+  // Results: 0 success, 1 the file cannot be opened for writing, 2 the
+  // write or the close failed.  The file is written beside the target and
+  // renamed into place only when complete, so a failed save keeps the
+  // previous file.  Versions -1, -1 write the modeller's current version;
+  // any other pair is set for this save only.
+  long SaveSAT(const char* path, int major, int minor);
+  // Partial saves: a chosen group goes with everything in it; a chosen
+  // member of an unchosen group is written as a free object.  The store is
+  // left as it was.
+  long SaveObjectsToSAT(const char* path, const ID_ptr_list& objects, int major, int minor);
+  long SaveLayerToSAT(int layer, const char* path, int major, int minor);
+  long SaveGivenLayersToSAT(const int* layers, int count, const char* path, int major, int minor);
+  // The process-wide export list (valid until the next of these calls):
+  // everything `SaveSAT` writes, or the listed objects' entities.
+  const ENTITY_LIST& GetEntityListForExport();
+  const ENTITY_LIST& GetEntityListForExport(const ID_ptr_list& objects);
+  static void ClearEntityListForExport();
+
   // The group record whose entity is the given modeller group, in the main
   // or the merge store; null when there is none.
   static ID* FindGroupRecord(const SPAGROUP* group);
@@ -389,6 +410,21 @@ class GEOMETRY_MANAGER {
   // its edge; the result of insertEdge.
   static int MoveCoedge(COEDGE* coedge, SPLINE* surface, double start, double end,
                         VERTEX* start_vertex, VERTEX* end_vertex);
+  long SaveObjectsToSAT(const char* path, const ENTITY_LIST& list, int major, int minor);
+  long SavePartial(const char* path, ENTITY_LIST& input, int major, int minor);
+  // Pairs noted by a partial save: (group, object) to re-add, (group,
+  // placeholder) to take out again.
+  struct GroupRestore {
+    std::vector<std::pair<ID_ptr, ENTITY*>> readd;
+    std::vector<std::pair<ID_ptr, ENTITY*>> placeholders;
+    // The member order of each group touched, restored at the end.
+    std::vector<std::pair<ID_ptr, std::vector<ENTITY*>>> order;
+    std::set<const ID*> ordered;
+  };
+  void GetGroupsOfEntityList(const ENTITY_LIST& input, ENTITY_LIST& output) const;
+  void GetSingleObjectsOfEntityList(const ENTITY_LIST& input, ENTITY_LIST& output,
+                                    GroupRestore& restore);
+  void RestoreGroups(GroupRestore& restore);
   void AppendMembers(const ID* group, ID_ptr_list& out, bool recursive, int depth) const;
   void CountMembers(const ID* group, bool recursive, long* objects, long* groups, int depth) const;
 
