@@ -2298,13 +2298,26 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
       DeleteObject(c.get());
     }
     // Faces that came along with a loaded surface but were not loaded
-    // themselves leave it.
-    for (const ID_ptr& surface : loaded(KORVEL_BSPLINE_SURFACE)) {
-      ENTITY_LIST owners;
-      get_owners(surface->Entity(), *list, owners);
-      for (ENTITY* o = owners.first(); o != nullptr; o = owners.next()) {
-        auto* face = dynamic_cast<FACE*>(o);
-        if (face == nullptr || list->lookup(face) >= 0 || RecordOf(face) != nullptr) continue;
+    // themselves leave it.  Such a face is reached from the list only
+    // through the loop of a loaded curve on surface (or a loaded loop).
+    std::vector<FACE*> strays;
+    std::unordered_set<const FACE*> stray_seen;
+    for (int i = 0; i < list->count(); ++i) {
+      ENTITY* e = (*list)[i];
+      if (e == nullptr || e == LIST_ENTRY_DELETED) continue;
+      LOOP* loop = dynamic_cast<LOOP*>(e);
+      if (auto* c = dynamic_cast<COEDGE*>(e)) loop = dynamic_cast<LOOP*>(c->owner());
+      FACE* face = loop != nullptr ? loop->face() : nullptr;
+      if (face == nullptr || list->lookup(face) >= 0 || RecordOf(face) != nullptr) continue;
+      const SURFACE* surface = face->geometry();
+      const ID* surface_record = surface != nullptr ? RecordOf(surface) : nullptr;
+      if (surface_record == nullptr || surface_record->Type() != KORVEL_BSPLINE_SURFACE ||
+          list->lookup(surface) < 0)
+        continue;
+      if (stray_seen.insert(face).second) strays.push_back(face);
+    }
+    {
+      for (FACE* face : strays) {
         std::vector<LOOP*> chain;
         long limit = 10000000;
         for (LOOP* l = face->loop(); l != nullptr && limit > 0; --limit) {
