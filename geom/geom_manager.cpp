@@ -2278,11 +2278,19 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
     // Rejected curves leave with the loops that owned them.
     std::vector<LOOP*> loops;
     std::unordered_set<const LOOP*> seen;
+    std::vector<SPLINE*> orphans;
+    std::unordered_set<const SPLINE*> orphan_seen;
     for (const ID_ptr& c : rejected) {
       auto* coedge = dynamic_cast<COEDGE*>(c->Entity());
       if (coedge == nullptr) continue;
       auto* loop = dynamic_cast<LOOP*>(coedge->owner());
       if (loop != nullptr && seen.insert(loop).second) loops.push_back(loop);
+      // A surface that came along only as the owner of a rejected curve
+      // goes with it.
+      auto* owner = dynamic_cast<SPLINE*>(coedge->owner());
+      if (owner != nullptr && list->lookup(owner) < 0 && RecordOf(owner) == nullptr &&
+          orphan_seen.insert(owner).second)
+        orphans.push_back(owner);
       coedge->set_owner(nullptr);
     }
     for (LOOP* l : loops) {
@@ -2297,6 +2305,7 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
       map->erase(c->Name());
       DeleteObject(c.get());
     }
+    for (SPLINE* orphan : orphans) orphan->lose();
     // Faces that came along with a loaded surface but were not loaded
     // themselves leave it.  Such a face is reached from the list only
     // through the loop of a loaded curve on surface (or a loaded loop).
@@ -2434,8 +2443,17 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
   for (int i = 0; i < list.count(); ++i)
     if (is_kind<BODY>(list[i])) return refuse(10);
   const char* level_text = std::getenv("KORVEL_GEOM_PRINT_CHECKED_ENTITIES");
+  std::vector<ENTITY*> checked;
+  for (int i = 0; i < list.count(); ++i)
+    if (list[i] != nullptr && list[i] != LIST_ENTRY_DELETED) checked.push_back(list[i]);
   bad = CheckEntities(list, true, level_text != nullptr ? stdout : nullptr,
                       level_text != nullptr ? std::atoi(level_text) : 0, "");
+  // Faces the check took off the list are freed once the load is done,
+  // unless a part of them became an object.
+  std::vector<FACE*> removed_faces;
+  for (ENTITY* e : checked)
+    if (list.lookup(e) < 0)
+      if (auto* f = dynamic_cast<FACE*>(e)) removed_faces.push_back(f);
   for (int i = 0; i < list.count(); ++i) {
     ENTITY* e = list[i];
     if (e == nullptr || e == LIST_ENTRY_DELETED) continue;
@@ -2486,6 +2504,22 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
     return refuse(3);
   }
   if (saved_layers != nullptr) saved_layers->lose();
+  for (FACE* f : removed_faces) {
+    bool used = RecordOf(f) != nullptr || (f->geometry() != nullptr && RecordOf(f->geometry()));
+    long limit = 10000000;
+    for (LOOP* l = f->loop(); l != nullptr && !used && limit > 0; --limit) {
+      for (COEDGE* c = l->start(); c != nullptr && !used && limit > 0; --limit) {
+        used = RecordOf(c) != nullptr;
+        c = c->next();
+        if (c == l->start()) break;
+      }
+      l = l->next();
+      if (l == f->loop()) break;
+    }
+    if (!used) api_del_entity(f);
+  }
+  // A named-layers entity of the file is the store's now.
+  if (g_namedLayers != nullptr && list.lookup(g_namedLayers) >= 0) g_namedLayersOwned = true;
   if (print_times)
     std::printf("InsertFromEntityList():    %7.2f sec.\n", ProcessorSeconds() - clock);
   return 0;

@@ -77,6 +77,7 @@ TEST_F(KgsSat, TheStoreRoundTripsThroughAFile) {
     const double x = r->Name() == "PA" ? 1 : 2;
     EXPECT_EQ(back.data.point.z, 3 * x) << r->Name();
     EXPECT_EQ(gm->GetLayer(r), r->Name() == "PA" ? 2 : 3);
+    DestroyGeoObjCont(&back);
   }
   DestroyListObjectCont(reinterpret_cast<tListObject*>(&groups), LT_IDS);
   MemFreeF2(&objects.types, nullptr, 0);
