@@ -48,6 +48,10 @@ struct File {
     s << in.rdbuf();
     text = s.str();
   }
+  ~File() {
+    unlink(path.c_str());
+    rmdir(path.substr(0, path.rfind('/')).c_str());
+  }
 };
 
 const File& TheFile() {
