@@ -128,3 +128,12 @@ long ObjectsOnSurface(long type, unsigned long identifier, tGeoIDList* list) {
   gm->Lose();
   return 0;
 }
+
+int GetSaveSATVersion(int kind, long version[2]) {
+  if (version == nullptr) return 2;
+  const long table[3][2] = {{-1, -1}, {16, 0}, {7, 0}};
+  const bool known = kind >= 0 && kind <= 2;
+  version[0] = known ? table[kind][0] : -1;
+  version[1] = known ? table[kind][1] : -1;
+  return known ? 0 : 1;
+}

@@ -27,4 +27,9 @@ long korvel_type_to_kgs_type(int kind);
 extern "C" long ObjectsOnSurface(long type, unsigned long identifier, tGeoIDList* list);
 int kgs_type_to_korvel_type(long code);
 
+// The SAT version of a kind of save: 0 the modeller's current one (-1, -1),
+// 1 the normal one (16, 0), 2 the one the 3.8 release reads (7, 0).  1 with
+// (-1, -1) for another kind, 2 for a null output.
+int GetSaveSATVersion(int kind, long version[2]);
+
 #endif  // KORVEL_GEOM_CAD_SERVICES_H

@@ -3,16 +3,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/filesacc.h"
+#include "base/fname.h"
 #include "geom/cad_services.h"
+#include "geom/check_entities.h"
 #include "geom/gtmp_arch.h"
+#include "geom/kgs.h"
 #include "geom/modeller_services.h"
 #include "geom/trianglemesh.h"
 #include "platform/modeller/check.h"
 #include "platform/modeller/construct.h"
 #include "platform/modeller/queries.h"
+#include "platform/modeller/savres.h"
 #include "platform/modeller/transform.h"
 
 namespace {
@@ -27,6 +39,8 @@ NAMEDLAYERS* g_namedLayers = nullptr;
 // a restored one belongs to the list it was restored into.
 bool g_namedLayersOwned = false;
 int g_firstNewLayer = -1;
+// The export list shared by the main and the merge store.
+ENTITY_LIST g_exportList;
 int g_loadLayerOffset = 0;
 
 const int kNoLayer = -4711;
@@ -1618,4 +1632,895 @@ ENTITY* GEOMETRY_MANAGER::change_type(ENTITY* entity, bool flag) {
     return BodyOfFace(new FACE(new LOOP(coedge, nullptr), nullptr, nullptr));
   }
   return entity;
+}
+
+// ---------------------------------------------------------------- SAT files
+
+namespace {
+
+// Every entity of a face's loops that the file needs beside the face: its
+// surface and its coedges.  The walks stop after as many steps as the
+// output could ever hold, so broken rings end.
+void AddFaceParts(FACE* face, ENTITY_LIST& out) {
+  if (face->geometry() != nullptr) out.add(face->geometry());
+  long limit = 1000000;
+  for (LOOP* loop = face->loop(); loop != nullptr && limit > 0; loop = loop->next(), --limit) {
+    COEDGE* first = loop->start();
+    for (COEDGE* c = first; c != nullptr && limit > 0; --limit) {
+      out.add(c);
+      c = c->next();
+      if (c == first) break;
+    }
+  }
+}
+
+// Copies each texture image of the saved meshes once into the file's
+// directory.  A failed copy is tried again for the next mesh using it.
+void CopyTextures(const char* path, const ENTITY_LIST& list) {
+  FlnComponents target{};
+  if (FlnSplit(path, &target) != 0) return;
+  std::set<std::string> copied;
+  for (int i = 0; i < list.count(); ++i) {
+    const auto* mesh = dynamic_cast<const TRIANGLEMESH*>(list[i]);
+    if (mesh == nullptr) continue;
+    const std::string& texture = mesh->get_texture_filename();
+    if (texture.empty() || copied.count(texture) != 0) continue;
+    FlnComponents source{};
+    if (FlnSplit(texture.c_str(), &source) != 0) continue;
+    FlnComponents dest{};
+    std::strcpy(dest.fnc_drive, target.fnc_drive);
+    std::strcpy(dest.fnc_dir, target.fnc_dir);
+    std::strcpy(dest.fnc_name, source.fnc_name);
+    std::strcpy(dest.fnc_ext, source.fnc_ext);
+    char buffer[600];
+    if (FlnBuild(&dest, nullptr, buffer, sizeof buffer) != 0) continue;
+    if (FileCopy(texture.c_str(), buffer) == 0) copied.insert(texture);
+  }
+}
+
+// A new file beside the target, created with the permissions a plain
+// create would give it.
+FILE* OpenBeside(const std::string& path, std::string& temporary) {
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary =
+        path + ".~" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(++serial);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      FILE* fp = fdopen(fd, "w");
+      if (fp == nullptr) {
+        close(fd);
+        unlink(temporary.c_str());
+      }
+      return fp;
+    }
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+long GEOMETRY_MANAGER::SaveObjectsToSAT(const char* path, const ENTITY_LIST& list, int major,
+                                        int minor) {
+  if (path == nullptr || *path == '\0') return 1;
+  std::string temporary;
+  FILE* fp = OpenBeside(path, temporary);
+  if (fp == nullptr) return 1;
+  int previous = 0;
+  bool version_set = false;
+  if (!(major == -1 && minor == -1) && api_get_version_tag(previous).ok())
+    version_set = api_save_version(major, minor).ok();
+  const bool written = api_save_entity_list(fp, true, list).ok();
+  if (version_set) api_save_version(previous / 100, previous % 100);
+  bool complete = written && std::fflush(fp) == 0 && fsync(fileno(fp)) == 0;
+  complete = std::fclose(fp) == 0 && complete;
+  if (!complete || std::rename(temporary.c_str(), path) != 0) {
+    unlink(temporary.c_str());
+    return 2;
+  }
+  CopyTextures(path, list);
+  return 0;
+}
+
+long GEOMETRY_MANAGER::SaveSAT(const char* path, int major, int minor) {
+  ENTITY_LIST list;
+  for (const ID_ptr& p : ListAll())
+    if (p->Entity() != nullptr) list.add(p->Entity());
+  if (g_namedLayers != nullptr) list.add(g_namedLayers);
+  return SaveObjectsToSAT(path, list, major, minor);
+}
+
+long GEOMETRY_MANAGER::SaveObjectsToSAT(const char* path, const ID_ptr_list& objects, int major,
+                                        int minor) {
+  ENTITY_LIST input;
+  GetEntitiesOfIds(objects, input);
+  return SavePartial(path, input, major, minor);
+}
+
+long GEOMETRY_MANAGER::SaveLayerToSAT(int layer, const char* path, int major, int minor) {
+  ENTITY_LIST input;
+  GetEntitiesOfLayer(layer, input);
+  return SavePartial(path, input, major, minor);
+}
+
+long GEOMETRY_MANAGER::SaveGivenLayersToSAT(const int* layers, int count, const char* path,
+                                            int major, int minor) {
+  ENTITY_LIST input;
+  for (int i = 0; layers != nullptr && i < count; ++i) GetEntitiesOfLayer(layers[i], input);
+  return SavePartial(path, input, major, minor);
+}
+
+long GEOMETRY_MANAGER::SavePartial(const char* path, ENTITY_LIST& input, int major, int minor) {
+  ENTITY_LIST output;
+  GroupRestore restore;
+  GetGroupsOfEntityList(input, output);
+  long result = 2;
+  try {
+    GetSingleObjectsOfEntityList(input, output, restore);
+    input.clear();
+    result = SaveObjectsToSAT(path, output, major, minor);
+  } catch (...) {
+    RestoreGroups(restore);
+    throw;
+  }
+  RestoreGroups(restore);
+  return result;
+}
+
+void GEOMETRY_MANAGER::GetGroupsOfEntityList(const ENTITY_LIST& input, ENTITY_LIST& output) const {
+  for (int i = 0; i < input.count(); ++i) {
+    auto* top = dynamic_cast<SPAGROUP*>(input[i]);
+    if (top == nullptr || output.lookup(top) >= 0) continue;
+    // The most recently found group is walked next; each group once.
+    std::vector<SPAGROUP*> pending{top};
+    output.add(top);
+    while (!pending.empty()) {
+      SPAGROUP* g = pending.back();
+      pending.pop_back();
+      for (ENTITY* m : Members(g)) {
+        auto* sub = dynamic_cast<SPAGROUP*>(m);
+        if (sub != nullptr && output.lookup(sub) < 0) {
+          output.add(sub);
+          pending.push_back(sub);
+        }
+      }
+    }
+  }
+}
+
+void GEOMETRY_MANAGER::GetSingleObjectsOfEntityList(const ENTITY_LIST& input, ENTITY_LIST& output,
+                                                    GroupRestore& restore) {
+  for (int i = 0; i < input.count(); ++i) {
+    ENTITY* e = input[i];
+    if (e == nullptr || e == LIST_ENTRY_DELETED) continue;
+    auto* group = dynamic_cast<SPAGROUP*>(e);
+    if (group == nullptr) {
+      SPAGROUP* g = MembershipGroup(e);
+      ID* record = g != nullptr && output.lookup(g) < 0 ? Id(g) : nullptr;
+      if (record != nullptr) {
+        const ID_ptr handle = HandleOf(record);
+        if (restore.ordered.insert(record).second) restore.order.emplace_back(handle, Members(g));
+        restore.readd.emplace_back(handle, e);
+        // A placeholder keeps the group from emptying (which would give it a
+        // new entity).
+        if (g->member_count() == 1) {
+          auto* placeholder = new APOINT(0, 0, 0);
+          AddEntityToGroup(record, placeholder);
+          restore.placeholders.emplace_back(handle, placeholder);
+        }
+        RemoveMemberEntity(record, e);
+      }
+      output.add(e);
+      if (auto* face = dynamic_cast<FACE*>(e)) AddFaceParts(face, output);
+      continue;
+    }
+    // Everything nested in a chosen group, walked as its groups were.
+    std::vector<SPAGROUP*> pending{group};
+    std::set<const SPAGROUP*> seen{group};
+    while (!pending.empty()) {
+      SPAGROUP* g = pending.back();
+      pending.pop_back();
+      for (ENTITY* m : Members(g)) {
+        if (auto* sub = dynamic_cast<SPAGROUP*>(m)) {
+          if (seen.insert(sub).second) pending.push_back(sub);
+          continue;
+        }
+        output.add(m);
+        if (auto* face = dynamic_cast<FACE*>(m)) AddFaceParts(face, output);
+      }
+    }
+  }
+}
+
+void GEOMETRY_MANAGER::RestoreGroups(GroupRestore& restore) {
+  for (auto& entry : restore.readd) AddEntityToGroup(entry.first.get(), entry.second);
+  for (auto& entry : restore.placeholders) {
+    RemoveMemberEntity(entry.first.get(), entry.second);
+    api_del_entity(entry.second);
+  }
+  // The members come back in their old order.
+  for (auto& entry : restore.order) {
+    auto* g = dynamic_cast<SPAGROUP*>(entry.first->Entity());
+    if (g != nullptr) g->set_member_order(entry.second);
+  }
+  restore = GroupRestore();
+}
+
+const ENTITY_LIST& GEOMETRY_MANAGER::GetEntityListForExport() {
+  g_exportList.clear();
+  for (const ID_ptr& p : ListAll())
+    if (p->Entity() != nullptr) g_exportList.add(p->Entity());
+  if (g_namedLayers != nullptr) g_exportList.add(g_namedLayers);
+  return g_exportList;
+}
+
+const ENTITY_LIST& GEOMETRY_MANAGER::GetEntityListForExport(const ID_ptr_list& objects) {
+  g_exportList.clear();
+  GetEntitiesOfIds(objects, g_exportList);
+  return g_exportList;
+}
+
+void GEOMETRY_MANAGER::ClearEntityListForExport() { g_exportList.clear(); }
+
+// ---------------------------------------------------------------- loading SAT files
+
+namespace {
+
+double ProcessorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// The layer of a support kind: at most three characters of the variable's
+// value in decimal; -99 when it is not set.
+int SupportLayer(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr) return -99;
+  char digits[4] = {0, 0, 0, 0};
+  std::strncpy(digits, value, 3);
+  return static_cast<int>(std::strtol(digits, nullptr, 10));
+}
+
+// Older named attributes become generic ones of the same name and value.
+void ConvertNamedAttributes(ENTITY* e) {
+  std::vector<ATTRIB*> old;
+  for (ATTRIB* a = e->attrib(); a != nullptr; a = a->next())
+    if (dynamic_cast<NAMED_ATTRIB*>(a) != nullptr) old.push_back(a);
+  for (ATTRIB* a : old) {
+    const std::string name = static_cast<NAMED_ATTRIB*>(a)->name();
+    if (!name.empty()) {
+      if (auto* x = dynamic_cast<NAMED_INT_ATTRIB*>(a))
+        api_add_generic_named_attribute(e, name.c_str(), x->value());
+      else if (auto* l = dynamic_cast<NAMED_LOGICAL_ATTRIB*>(a))
+        api_add_generic_named_attribute(e, name.c_str(), l->value());
+      else if (auto* p = dynamic_cast<NAMED_POS_ATTRIB*>(a))
+        api_add_generic_named_attribute(e, name.c_str(), p->value());
+      else if (auto* r = dynamic_cast<NAMED_REAL_ATTRIB*>(a))
+        api_add_generic_named_attribute(e, name.c_str(), r->value());
+      else if (auto* s = dynamic_cast<NAMED_STRING_ATTRIB*>(a))
+        api_add_generic_named_attribute(e, name.c_str(), s->value().c_str());
+      else if (auto* v = dynamic_cast<NAMED_VEC_ATTRIB*>(a))
+        api_add_generic_named_attribute(e, name.c_str(), v->value());
+    }
+    e->remove_attrib(a);
+    a->lose();
+  }
+}
+
+// Known product identifications of the files.
+const char* const kProducts[] = {"Korvel V", "Quorvinx V", "Pellarun V", "Tambiske V"};
+
+bool KnownProduct(const std::string& id) {
+  if (id.compare(0, 8, kProducts[0]) == 0) return true;
+  for (int i = 1; i < 4; ++i)
+    if (id.compare(0, 10, kProducts[i]) == 0) return true;
+  return false;
+}
+
+// The version numbers following the product word ("%s V%d.%d.%d"): how many
+// were read.
+int ProductVersion(const std::string& id, int& major, int& minor, int& patch) {
+  char word[256];
+  major = minor = patch = 0;
+  if (id.size() >= sizeof word) return 0;
+  const int n = std::sscanf(id.c_str(), "%255s V%d.%d.%d", word, &major, &minor, &patch);
+  return n > 0 ? n - 1 : 0;
+}
+
+// The angle from a to b about the axis, in [0, 2 pi).
+double AngleAbout(const SPAvector& a, const SPAvector& b, const SPAunit_vector& axis) {
+  double angle = std::atan2((a * b) % axis, a % b);
+  if (angle < 0.0) angle += 2.0 * M_PI;
+  return angle;
+}
+
+}  // namespace
+
+ID* GEOMETRY_MANAGER::RecordOf(const ENTITY* entity) const {
+  ID* record = Id(entity);
+  return record != nullptr && record->Entity() == entity ? record : nullptr;
+}
+
+void GEOMETRY_MANAGER::RepairsOfProduct(const std::string& product, bool& arcs, bool& surfaces,
+                                        bool& faces) {
+  int major = 0, minor = 0, patch = 0;
+  arcs = product == "Unknown";
+  if (!arcs && KnownProduct(product)) {
+    const int n = ProductVersion(product, major, minor, patch);
+    arcs = n < 2 || (n == 2 && (major < 3 || (major == 3 && minor <= 5)));
+  }
+  surfaces = faces = true;
+  if (product == "Unknown") return;
+  if (!KnownProduct(product)) {
+    surfaces = faces = false;
+    return;
+  }
+  if (ProductVersion(product, major, minor, patch) == 3) {
+    if (major > 3 || (major == 3 && minor >= 7)) surfaces = false;
+    if (major > 3 || (major == 3 && minor >= 9)) faces = false;
+  }
+}
+
+void GEOMETRY_MANAGER::FixArcBug(const ENTITY_LIST& list) {
+  FileInfo info;
+  if (!api_get_file_info(info).ok()) return;
+  bool correct = false, surfaces = false, faces = false;
+  RepairsOfProduct(info.product_id, correct, surfaces, faces);
+  if (!correct) return;
+  for (int i = 0; i < list.count(); ++i) {
+    auto* edge = dynamic_cast<EDGE*>(list[i]);
+    if (edge == nullptr || dynamic_cast<const ELLIPSE*>(edge->geometry()) == nullptr) continue;
+    const bounded_arc arc(edge);
+    SPAposition centre;
+    SPAunit_vector normal;
+    SPAvector axis;
+    double ratio = 1.0, start = 0.0, end = 0.0;
+    if (!api_get_ellipse_parameters(edge, centre, normal, axis, ratio, start, end).ok()) continue;
+    const double from = AngleAbout(axis, arc.start_point() - centre, normal);
+    api_modify_ellipse(edge, centre, SPAunit_vector(-normal.x(), -normal.y(), -normal.z()), axis,
+                       ratio, from, from + arc.subtended_angle());
+  }
+}
+
+void GEOMETRY_MANAGER::Add_Polygon(LOOP* loop) {
+  COEDGE* first = loop->start();
+  SPAposition start;
+  bool have_start = false;
+  EDGE* previous = nullptr;
+  std::vector<VERTEX*> dropped;
+  long limit = 10000000;
+  for (COEDGE* c = first; c != nullptr && limit > 0; --limit) {
+    EDGE* old = c->edge();
+    if (old == nullptr) {
+      std::printf("****** EDGE not exists\n");
+    } else if (old->geometry() == nullptr && old->start() != nullptr && old->end() != nullptr &&
+               old->start()->geometry() != nullptr && old->end()->geometry() != nullptr) {
+      if (!have_start) start = old->start()->geometry()->coords();
+      const SPAposition end = old->end()->geometry()->coords();
+      if ((end - start).len() >= SPAresabs) {
+        EDGE* made = nullptr;
+        check_outcome(api_mk_ed_line(start, end, made));
+        dropped.push_back(old->start());
+        dropped.push_back(old->end());
+        old->set_coedge(nullptr);
+        old->set_start(nullptr);
+        old->set_end(nullptr);
+        old->lose();
+        if (previous != nullptr && have_start && previous->end() != nullptr) {
+          VERTEX* own = made->start();
+          made->set_start(previous->end());
+          if (own != nullptr) dropped.push_back(own);
+        }
+        c->set_edge(made);
+        made->set_coedge(c);
+        previous = made;
+        start = end;
+        have_start = true;
+      }
+    }
+    c = c->next();
+    if (c == first) break;
+  }
+  // Vertices no edge of the ring keeps any more.
+  std::unordered_set<const VERTEX*> used;
+  limit = 10000000;
+  for (COEDGE* c = first; c != nullptr && limit > 0; --limit) {
+    if (c->edge() != nullptr) {
+      used.insert(c->edge()->start());
+      used.insert(c->edge()->end());
+    }
+    c = c->next();
+    if (c == first) break;
+  }
+  std::unordered_set<const VERTEX*> gone;
+  for (VERTEX* v : dropped)
+    if (v != nullptr && used.count(v) == 0 && gone.insert(v).second) v->lose();
+}
+
+void GEOMETRY_MANAGER::Add_Element(KORVELTypes kind, ENTITY* e, ID_rename_map& map,
+                                   ID_ptr_list& objects, ID_ptr_list& groups) {
+  std::string name;
+  bool generate = true;
+  std::string old_name;
+  if (EntityName(e, name)) {
+    if (!name.empty() && !NameNotValid(name)) {
+      generate = false;
+    } else {
+      old_name = name;
+      api_remove_generic_named_attribute(e, "Name");
+    }
+  }
+  ID* record = CreateObject(e, kind, generate);
+  if (generate) map[record->Name()] = old_name;
+  (kind == KORVEL_GROUP ? groups : objects).push_back(HandleOf(record));
+}
+
+void GEOMETRY_MANAGER::Add_Surface(SURFACE* s, ID_rename_map& map, ID_ptr_list& objects,
+                                   ID_ptr_list& groups) {
+  if (is_kind<SPLINE>(s) && RecordOf(s) == nullptr)
+    Add_Element(KORVEL_BSPLINE_SURFACE, s, map, objects, groups);
+}
+
+void GEOMETRY_MANAGER::Add_Coedge(COEDGE* first, ID_rename_map& map, ID_ptr_list& objects,
+                                  ID_ptr_list& groups) {
+  long limit = 10000000;
+  for (COEDGE* c = first; c != nullptr && limit > 0; --limit) {
+    if (RecordOf(c) == nullptr) Add_Element(KORVEL_CONS, c, map, objects, groups);
+    c = c->next();
+    if (c == first) break;
+  }
+}
+
+void GEOMETRY_MANAGER::Add_Loop(LOOP* first, ID_rename_map& map, ID_ptr_list& objects,
+                                ID_ptr_list& groups) {
+  long limit = 10000000;
+  for (LOOP* l = first; l != nullptr && limit > 0; --limit) {
+    Add_Coedge(l->start(), map, objects, groups);
+    l = l->next();
+    if (l == first) break;
+  }
+}
+
+void GEOMETRY_MANAGER::Add_Wire(WIRE* first, ID_rename_map& map, ID_ptr_list& objects,
+                                ID_ptr_list& groups) {
+  long limit = 10000000;
+  for (WIRE* w = first; w != nullptr && limit > 0; --limit) {
+    Add_Coedge(w->coedge(), map, objects, groups);
+    w = w->next();
+    if (w == first) break;
+  }
+}
+
+void GEOMETRY_MANAGER::Add_FaceList(FACE* first, ID_rename_map& map, ID_ptr_list& objects,
+                                    ID_ptr_list& groups) {
+  long limit = 10000000;
+  for (FACE* f = first; f != nullptr && limit > 0; --limit) {
+    FACE* next = f->next();
+    Add_Surface(f->geometry(), map, objects, groups);
+    Add_Loop(f->loop(), map, objects, groups);
+    f->set_next(nullptr);
+    if (RecordOf(f) == nullptr) Add_Element(KORVEL_FACE, f, map, objects, groups);
+    if (next == first) break;
+    f = next;
+  }
+}
+
+void GEOMETRY_MANAGER::Add_Body(BODY* body, ID_rename_map& map, ID_ptr_list& objects,
+                                ID_ptr_list& groups) {
+  long limit = 10000000;
+  for (LUMP* lump = body->lump(); lump != nullptr && limit > 0; lump = lump->next(), --limit)
+    for (SHELL* shell = lump->shell(); shell != nullptr && limit > 0;
+         shell = shell->next(), --limit) {
+      Add_FaceList(shell->face(), map, objects, groups);
+      for (SUBSHELL* sub = shell->subshell(); sub != nullptr && limit > 0;
+           sub = sub->sibling(), --limit) {
+        Add_FaceList(sub->face(), map, objects, groups);
+        Add_Wire(sub->wire(), map, objects, groups);
+      }
+    }
+  Add_Wire(body->wire(), map, objects, groups);
+}
+
+void GEOMETRY_MANAGER::LoadSAT_help(ENTITY* e, ID_rename_map& map, ID_ptr_list& objects,
+                                    ID_ptr_list& groups) {
+  if (e == nullptr || RecordOf(e) != nullptr) return;
+  if (auto* mesh = dynamic_cast<TRIANGLEMESH*>(e)) {
+    if (mesh->is_invalid()) {
+      LeaveOwnGroup(mesh);
+      return;
+    }
+    Add_Element(KORVEL_TRIANGLE_MESH, e, map, objects, groups);
+  } else if (is_kind<WIRE>(e)) {
+    Add_Element(KORVEL_WIRE, e, map, objects, groups);
+  } else if (auto* body = dynamic_cast<BODY*>(e)) {
+    Add_Body(body, map, objects, groups);
+  } else if (is_kind<APOINT>(e)) {
+    Add_Element(KORVEL_POINT, e, map, objects, groups);
+  } else if (is_kind<STRAIGHT>(e)) {
+    Add_Element(KORVEL_LINE, e, map, objects, groups);
+  } else if (auto* edge = dynamic_cast<EDGE*>(e)) {
+    const CURVE* curve = edge->geometry();
+    if (is_kind<STRAIGHT>(curve))
+      Add_Element(KORVEL_LINE_SEGMENT, e, map, objects, groups);
+    else if (is_kind<ELLIPSE>(curve))
+      Add_Element(KORVEL_CIRCLE, e, map, objects, groups);
+    else if (is_kind<INTCURVE>(curve) && RecordOf(curve) == nullptr)
+      Add_Element(KORVEL_BSPLINE_CURVE, const_cast<CURVE*>(curve), map, objects, groups);
+  } else if (auto* loop = dynamic_cast<LOOP*>(e)) {
+    Add_Polygon(loop);
+    Add_Element(KORVEL_POLYGON, e, map, objects, groups);
+  } else if (is_kind<PLANE>(e)) {
+    Add_Element(KORVEL_PLANE, e, map, objects, groups);
+  } else if (is_kind<INTCURVE>(e)) {
+    Add_Element(KORVEL_BSPLINE_CURVE, e, map, objects, groups);
+  } else if (is_kind<SPLINE>(e)) {
+    Add_Element(KORVEL_BSPLINE_SURFACE, e, map, objects, groups);
+  } else if (is_kind<COEDGE>(e)) {
+    Add_Element(KORVEL_CONS, e, map, objects, groups);
+  } else if (is_kind<FACE>(e)) {
+    Add_Element(KORVEL_FACE, e, map, objects, groups);
+  } else if (is_kind<SPHERE>(e)) {
+    Add_Element(KORVEL_SPHERE, e, map, objects, groups);
+  } else if (is_kind<SPAGROUP>(e)) {
+    Add_Element(KORVEL_GROUP, e, map, objects, groups);
+  }
+  // An individual name another object uses is replaced.
+  const ID* record = RecordOf(e);
+  if (record != nullptr) {
+    const std::string individual = record->GetIndividualName();
+    if (!individual.empty()) {
+      const auto it = individualIndex_.find(individual);
+      if (it != individualIndex_.end() && it->second.get() != record)
+        NewIndividualName(HandleOf(record), individual);
+    }
+  }
+}
+
+bool GEOMETRY_MANAGER::KeepLoadedCons(const ID_ptr& cons, const ENTITY_LIST& list) {
+  auto* coedge = cons ? dynamic_cast<COEDGE*>(cons->Entity()) : nullptr;
+  if (coedge == nullptr) return true;
+  ENTITY* owner = coedge->owner();
+  if (auto* loop = dynamic_cast<LOOP*>(owner)) {
+    FACE* face = loop->face();
+    if (face == nullptr) return true;
+    bool in_chain = false;
+    long limit = 10000000;
+    for (LOOP* l = face->loop(); l != nullptr && limit > 0; --limit) {
+      if (l == loop) {
+        in_chain = true;
+        break;
+      }
+      l = l->next();
+      if (l == face->loop()) break;
+    }
+    if (!in_chain) {
+      for (const ID_ptr& f : ListObjects(KORVEL_FACE)) {
+        auto* other = dynamic_cast<FACE*>(f->Entity());
+        if (other == nullptr) continue;
+        limit = 10000000;
+        for (LOOP* l = other->loop(); l != nullptr && limit > 0; --limit) {
+          if (l == loop) {
+            loop->set_face(other);
+            return true;
+          }
+          l = l->next();
+          if (l == other->loop()) break;
+        }
+      }
+      return false;
+    }
+  } else if (!is_kind<SPLINE>(owner)) {
+    return true;
+  }
+  // The support test.
+  if (owner == nullptr || coedge->edge() == nullptr) return false;
+  auto* loop = dynamic_cast<LOOP*>(owner);
+  if (loop == nullptr) return !(is_kind<SPLINE>(owner) && list.lookup(owner) < 0);
+  FACE* face = loop->face();
+  if (face == nullptr) return false;
+  if (list.lookup(face) >= 0) return true;
+  SURFACE* surface = face->geometry();
+  if (surface == nullptr || list.lookup(surface) < 0) return false;
+  if (loop->start() == coedge) loop->set_start(nullptr);
+  coedge->set_owner(surface);
+  return true;
+}
+
+ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_list& objects,
+                                                      ID_ptr_list& groups) {
+  return InsertFromEntityList(list, objects, groups, false, false);
+}
+
+ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_list& objects,
+                                                      ID_ptr_list& groups, bool rebuild_surfaces,
+                                                      bool rebuild_faces) {
+  if (list == nullptr) return nullptr;
+  const int surface_layer = SupportLayer("KORVEL_SS_LAYER");
+  const int boundary_layer = SupportLayer("KORVEL_CONS_LAYER");
+  const int first_new = GetFirstNewLayer();
+  SetLoadLayerOffset(first_new);
+  auto* map = new ID_rename_map();
+  struct OffsetReset {
+    ~OffsetReset() { GEOMETRY_MANAGER::SetLoadLayerOffset(0); }
+  } reset;
+  try {
+    for (int i = 0; i < list->count(); ++i) {
+      ENTITY* e = (*list)[i];
+      if (e != nullptr && e != LIST_ENTRY_DELETED) LoadSAT_help(e, *map, objects, groups);
+    }
+    // The loaded records, found through the list (hashed, so linear).
+    auto loaded = [&](int kind) {
+      ID_ptr_list out;
+      for (const ID_ptr& p : ListObjects(kind))
+        if (p->Entity() != nullptr && list->lookup(p->Entity()) >= 0) out.push_back(p);
+      return out;
+    };
+    for (const ID_ptr& g : loaded(KORVEL_GROUP))
+      for (ENTITY* m : Members(dynamic_cast<SPAGROUP*>(g->Entity())))
+        if (list->lookup(m) < 0) RemoveMemberEntity(g.get(), m);
+    auto to_layer = [&](ID* record, int layer) {
+      if (record != nullptr && layer != -99) {
+        SetLoadLayerOffset(0);
+        SetLayer(record, layer);
+        SetLoadLayerOffset(first_new);
+      }
+    };
+    for (const ID_ptr& f : loaded(KORVEL_FACE))
+      to_layer(GetUnderlyingSurfaceOfConsOrFace(f.get()), surface_layer);
+    ID_ptr_list rejected;
+    for (const ID_ptr& c : loaded(KORVEL_CONS)) {
+      if (!KeepLoadedCons(c, *list)) {
+        rejected.push_back(c);
+        continue;
+      }
+      to_layer(GetUnderlyingSurfaceOfConsOrFace(c.get()), surface_layer);
+      auto* coedge = dynamic_cast<COEDGE*>(c->Entity());
+      if (coedge != nullptr && is_kind<LOOP>(coedge->owner())) to_layer(c.get(), boundary_layer);
+    }
+    // Rejected curves leave with the loops that owned them.
+    std::vector<LOOP*> loops;
+    std::unordered_set<const LOOP*> seen;
+    std::vector<SPLINE*> orphans;
+    std::unordered_set<const SPLINE*> orphan_seen;
+    for (const ID_ptr& c : rejected) {
+      auto* coedge = dynamic_cast<COEDGE*>(c->Entity());
+      if (coedge == nullptr) continue;
+      auto* loop = dynamic_cast<LOOP*>(coedge->owner());
+      if (loop != nullptr && seen.insert(loop).second) loops.push_back(loop);
+      // A surface that came along only as the owner of a rejected curve
+      // goes with it.
+      auto* owner = dynamic_cast<SPLINE*>(coedge->owner());
+      if (owner != nullptr && list->lookup(owner) < 0 && RecordOf(owner) == nullptr &&
+          orphan_seen.insert(owner).second)
+        orphans.push_back(owner);
+      coedge->set_owner(nullptr);
+    }
+    for (LOOP* l : loops) {
+      l->set_face(nullptr);
+      l->set_start(nullptr);
+      l->set_next(nullptr);
+      l->lose();
+    }
+    for (const ID_ptr& c : rejected) {
+      list->remove(c->Entity());
+      objects.remove(c);
+      map->erase(c->Name());
+      DeleteObject(c.get());
+    }
+    for (SPLINE* orphan : orphans) orphan->lose();
+    // Faces that came along with a loaded surface but were not loaded
+    // themselves leave it.  Such a face is reached from the list only
+    // through the loop of a loaded curve on surface (or a loaded loop).
+    std::vector<FACE*> strays;
+    std::unordered_set<const FACE*> stray_seen;
+    for (int i = 0; i < list->count(); ++i) {
+      ENTITY* e = (*list)[i];
+      if (e == nullptr || e == LIST_ENTRY_DELETED) continue;
+      LOOP* loop = dynamic_cast<LOOP*>(e);
+      if (auto* c = dynamic_cast<COEDGE*>(e)) loop = dynamic_cast<LOOP*>(c->owner());
+      FACE* face = loop != nullptr ? loop->face() : nullptr;
+      if (face == nullptr || list->lookup(face) >= 0 || RecordOf(face) != nullptr) continue;
+      const SURFACE* surface = face->geometry();
+      const ID* surface_record = surface != nullptr ? RecordOf(surface) : nullptr;
+      if (surface_record == nullptr || surface_record->Type() != KORVEL_BSPLINE_SURFACE ||
+          list->lookup(surface) < 0)
+        continue;
+      if (stray_seen.insert(face).second) strays.push_back(face);
+    }
+    {
+      for (FACE* face : strays) {
+        std::vector<LOOP*> chain;
+        long limit = 10000000;
+        for (LOOP* l = face->loop(); l != nullptr && limit > 0; --limit) {
+          chain.push_back(l);
+          l = l->next();
+          if (l == face->loop()) break;
+        }
+        face->set_geometry(nullptr);
+        face->set_loop(nullptr);
+        for (LOOP* l : chain) {
+          COEDGE* first = l->start();
+          limit = 10000000;
+          for (COEDGE* c = first; c != nullptr && limit > 0; --limit) {
+            if (c->owner() == l) c->set_owner(nullptr);
+            c = c->next();
+            if (c == first) break;
+          }
+          l->set_face(nullptr);
+          l->set_start(nullptr);
+          l->set_next(nullptr);
+          l->lose();
+        }
+        face->lose();
+      }
+    }
+    // Surfaces and faces of older files are written again from their data.
+    auto rebuild = [&](int kind, long code) {
+      for (const ID_ptr& p : ListObjects(kind)) {
+        kvs_geometry_object data{};
+        if (KGS_GetData(code, p->Identifier(), &data) == 0) {
+          KGS_SetData(p->Identifier(), &data);
+          DestroyGeoObjCont(&data);
+        }
+      }
+    };
+    if (rebuild_surfaces) rebuild(KORVEL_BSPLINE_SURFACE, GT_BSPLINE_SURFACE);
+    // Faces are not rewritten yet: writing a face back from its own data
+    // does not survive the replacement of its boundary's edges.
+    (void)rebuild_faces;
+  } catch (...) {
+    delete map;
+    throw;
+  }
+  SetLoadLayerOffset(0);
+  if (first_new > 0) MixLayers(first_new);
+  if (g_namedLayers != nullptr) {
+    g_namedLayers->ResetLayerNumberOffset();
+    g_namedLayers->ClearConflicts();
+  }
+  return map;
+}
+
+long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_list& groups,
+                               ID_rename_map*& map, std::list<tBadEntityDescription>& bad) {
+  map = nullptr;
+  FILE* fp = path != nullptr ? std::fopen(path, "r") : nullptr;
+  if (fp == nullptr) return 1;
+  const bool print_times = std::getenv("KORVEL_LOADSAT_PRINT_TIMES") != nullptr;
+  ClearFirstNewLayerCache();
+  double clock = ProcessorSeconds();
+  std::string text;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, fp)) > 0;) text.append(buffer, n);
+  const bool read_failed = std::ferror(fp) != 0;
+  const bool closed = std::fclose(fp) == 0;
+
+  // The restore installs a named-layers entity of the file in the store; a
+  // refused load puts a copy of the old one back.
+  NAMEDLAYERS* saved_layers = nullptr;
+  const bool saved_owned = g_namedLayersOwned;
+  if (g_namedLayers != nullptr) {
+    ENTITY* copy = nullptr;
+    if (api_copy_entity(g_namedLayers, copy).ok()) saved_layers = dynamic_cast<NAMEDLAYERS*>(copy);
+  }
+  FileInfo own_info;
+  api_get_file_info(own_info);
+  ENTITY_LIST list;
+  auto refuse = [&](long result) {
+    api_del_entity_list(list);
+    if (saved_layers != nullptr && g_namedLayers != saved_layers) {
+      NAMEDLAYERS* now = g_namedLayers;
+      const bool now_owned = g_namedLayersOwned;
+      g_namedLayers = saved_layers;
+      g_namedLayersOwned = saved_owned;
+      if (now != nullptr && now_owned) now->lose();
+    }
+    api_set_file_info(FileIdent | FileUnits, own_info);
+    return result;
+  };
+  if (read_failed || !api_restore_entity_list_text(text, list).ok()) return refuse(3);
+  // What the file says of itself decides the repairs; later saves keep the
+  // store's own identification.
+  FileInfo file_info;
+  api_get_file_info(file_info);
+
+  FlnComponents sat{};
+  const bool split = FlnSplit(path, &sat) == 0;
+  for (int i = 0; i < list.count(); ++i) {
+    auto* mesh = dynamic_cast<TRIANGLEMESH*>(list[i]);
+    if (mesh == nullptr || mesh->get_texture_filename().empty() || !split) continue;
+    FlnComponents c{};
+    std::strcpy(c.fnc_drive, sat.fnc_drive);
+    std::strcpy(c.fnc_dir, sat.fnc_dir);
+    char joined[1024];
+    FlnBuild(&c, nullptr, joined, sizeof joined);
+    mesh->set_texture_filename(std::string(joined) + mesh->get_texture_filename());
+  }
+  if (print_times)
+    std::printf("api_restore_entity_list(): %7.2f sec.\n", ProcessorSeconds() - clock);
+  clock = ProcessorSeconds();
+
+  // A file holding solid bodies is refused as a whole, also when the check
+  // would take its bodies off the list.
+  for (int i = 0; i < list.count(); ++i)
+    if (is_kind<BODY>(list[i])) return refuse(10);
+  const char* level_text = std::getenv("KORVEL_GEOM_PRINT_CHECKED_ENTITIES");
+  std::vector<ENTITY*> checked;
+  for (int i = 0; i < list.count(); ++i)
+    if (list[i] != nullptr && list[i] != LIST_ENTRY_DELETED) checked.push_back(list[i]);
+  bad = CheckEntities(list, true, level_text != nullptr ? stdout : nullptr,
+                      level_text != nullptr ? std::atoi(level_text) : 0, "");
+  // Faces the check took off the list are freed once the load is done,
+  // unless a part of them became an object.
+  std::vector<FACE*> removed_faces;
+  for (ENTITY* e : checked)
+    if (list.lookup(e) < 0)
+      if (auto* f = dynamic_cast<FACE*>(e)) removed_faces.push_back(f);
+  for (int i = 0; i < list.count(); ++i) {
+    ENTITY* e = list[i];
+    if (e == nullptr || e == LIST_ENTRY_DELETED) continue;
+    ConvertNamedAttributes(e);
+    if (auto* g = dynamic_cast<SPAGROUP*>(e))
+      for (ENTITY* m : Members(g)) ConvertNamedAttributes(m);
+  }
+  if (!closed) return refuse(2);
+  api_set_file_info(FileIdent | FileUnits, file_info);
+  if (namesToUpper_)
+    for (int i = 0; i < list.count(); ++i) {
+      ENTITY* e = list[i];
+      std::string name;
+      if (e == nullptr || e == LIST_ENTRY_DELETED || !EntityName(e, name)) continue;
+      std::string upper = name;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (upper != name) api_add_generic_named_attribute(e, "Name", upper.c_str());
+    }
+  FixArcBug(list);
+  bool arcs = false, surfaces = true, faces = true;
+  RepairsOfProduct(file_info.product_id, arcs, surfaces, faces);
+  api_set_file_info(FileIdent | FileUnits, own_info);
+  if (print_times)
+    std::printf("misc functions:            %7.2f sec.\n", ProcessorSeconds() - clock);
+  clock = ProcessorSeconds();
+
+  const std::size_t objects_before = objects.size(), groups_before = groups.size();
+  try {
+    map = InsertFromEntityList(&list, objects, groups, surfaces, faces);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    // Nothing of this load stays.
+    std::vector<ID_ptr> made;
+    auto tail = [&](ID_ptr_list& l, std::size_t before) {
+      auto it = l.begin();
+      std::advance(it, before);
+      made.insert(made.end(), it, l.end());
+      l.erase(it, l.end());
+    };
+    tail(objects, objects_before);
+    tail(groups, groups_before);
+    for (int i = 0; i < list.count(); ++i)
+      if (list[i] != nullptr && list[i] != LIST_ENTRY_DELETED && RecordOf(list[i]) != nullptr)
+        list.remove(list[i]);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) DeleteObject(it->get());
+    SetLoadLayerOffset(0);
+    return refuse(3);
+  }
+  if (saved_layers != nullptr) saved_layers->lose();
+  for (FACE* f : removed_faces) {
+    bool used = RecordOf(f) != nullptr || (f->geometry() != nullptr && RecordOf(f->geometry()));
+    long limit = 10000000;
+    for (LOOP* l = f->loop(); l != nullptr && !used && limit > 0; --limit) {
+      for (COEDGE* c = l->start(); c != nullptr && !used && limit > 0; --limit) {
+        used = RecordOf(c) != nullptr;
+        c = c->next();
+        if (c == l->start()) break;
+      }
+      l = l->next();
+      if (l == f->loop()) break;
+    }
+    if (!used) api_del_entity(f);
+  }
+  // A named-layers entity of the file is the store's now.
+  if (g_namedLayers != nullptr && list.lookup(g_namedLayers) >= 0) g_namedLayersOwned = true;
+  if (print_times)
+    std::printf("InsertFromEntityList():    %7.2f sec.\n", ProcessorSeconds() - clock);
+  return 0;
 }

@@ -19,11 +19,18 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "geom/id.h"
 #include "geom/layers.h"
 
 class TRIANGLEMESH;
+struct tBadEntityDescription;
+
+// The names a load gave its objects (key) and the names they had in the
+// file (value; empty when they had none).
+typedef std::map<std::string, std::string> ID_rename_map;
 
 typedef std::list<ID_ptr> ID_ptr_list;
 
@@ -346,6 +353,45 @@ class GEOMETRY_MANAGER {
   // Called by a named-layers entity that goes away.
   static void ForgetLayerNameEntity(const NAMEDLAYERS* entity);
 
+  // ---------------------------------------------------------- SAT files
+  // Results: 0 success, 1 the file cannot be opened for writing, 2 the
+  // write or the close failed.  The file is written beside the target and
+  // renamed into place only when complete, so a failed save keeps the
+  // previous file.  Versions -1, -1 write the modeller's current version;
+  // any other pair is set for this save only.
+  long SaveSAT(const char* path, int major, int minor);
+  // Partial saves: a chosen group goes with everything in it; a chosen
+  // member of an unchosen group is written as a free object.  The store is
+  // left as it was.
+  long SaveObjectsToSAT(const char* path, const ID_ptr_list& objects, int major, int minor);
+  long SaveLayerToSAT(int layer, const char* path, int major, int minor);
+  long SaveGivenLayersToSAT(const int* layers, int count, const char* path, int major, int minor);
+  // The process-wide export list (valid until the next of these calls):
+  // everything `SaveSAT` writes, or the listed objects' entities.
+  const ENTITY_LIST& GetEntityListForExport();
+  const ENTITY_LIST& GetEntityListForExport(const ID_ptr_list& objects);
+  static void ClearEntityListForExport();
+
+  // Loading: 0 success, 1 the file cannot be opened, 3 the modeller cannot
+  // restore it (also a modeller failure while registering; the objects of
+  // the load are deleted again), 10 the file holds solid bodies, 2 the file
+  // cannot be closed.  Only for 0 is the store changed and `map` set (the
+  // caller owns it).  New objects and groups are appended to the lists;
+  // `bad` receives the entity check's findings.
+  long LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_list& groups, ID_rename_map*& map,
+               std::list<tBadEntityDescription>& bad);
+  // Registers the entities as store objects (the rebuild flags read the
+  // surfaces and faces back and write them again); null for a null list.
+  ID_rename_map* InsertFromEntityList(ENTITY_LIST* list, ID_ptr_list& objects, ID_ptr_list& groups);
+  ID_rename_map* InsertFromEntityList(ENTITY_LIST* list, ID_ptr_list& objects, ID_ptr_list& groups,
+                                      bool rebuild_surfaces, bool rebuild_faces);
+  // What a file's product identification asks of the load: correcting old
+  // arcs, rebuilding surfaces, rebuilding faces.
+  static void RepairsOfProduct(const std::string& product, bool& arcs, bool& surfaces, bool& faces);
+  void LoadSAT_help(ENTITY* entity, ID_rename_map& map, ID_ptr_list& objects, ID_ptr_list& groups);
+  void Add_Element(KORVELTypes kind, ENTITY* entity, ID_rename_map& map, ID_ptr_list& objects,
+                   ID_ptr_list& groups);
+
   // The group record whose entity is the given modeller group, in the main
   // or the merge store; null when there is none.
   static ID* FindGroupRecord(const SPAGROUP* group);
@@ -389,6 +435,33 @@ class GEOMETRY_MANAGER {
   // its edge; the result of insertEdge.
   static int MoveCoedge(COEDGE* coedge, SPLINE* surface, double start, double end,
                         VERTEX* start_vertex, VERTEX* end_vertex);
+  long SaveObjectsToSAT(const char* path, const ENTITY_LIST& list, int major, int minor);
+  void Add_Body(BODY* body, ID_rename_map& map, ID_ptr_list& objects, ID_ptr_list& groups);
+  void Add_FaceList(FACE* face, ID_rename_map& map, ID_ptr_list& objects, ID_ptr_list& groups);
+  void Add_Loop(LOOP* loop, ID_rename_map& map, ID_ptr_list& objects, ID_ptr_list& groups);
+  void Add_Coedge(COEDGE* coedge, ID_rename_map& map, ID_ptr_list& objects, ID_ptr_list& groups);
+  void Add_Wire(WIRE* wire, ID_rename_map& map, ID_ptr_list& objects, ID_ptr_list& groups);
+  void Add_Surface(SURFACE* surface, ID_rename_map& map, ID_ptr_list& objects, ID_ptr_list& groups);
+  static void Add_Polygon(LOOP* loop);
+  // The record whose entity this is (a name alone may belong to another).
+  ID* RecordOf(const ENTITY* entity) const;
+  static void FixArcBug(const ENTITY_LIST& list);
+  // Whether a loaded curve on surface stays (the cons test).
+  bool KeepLoadedCons(const ID_ptr& cons, const ENTITY_LIST& list);
+  long SavePartial(const char* path, ENTITY_LIST& input, int major, int minor);
+  // Pairs noted by a partial save: (group, object) to re-add, (group,
+  // placeholder) to take out again.
+  struct GroupRestore {
+    std::vector<std::pair<ID_ptr, ENTITY*>> readd;
+    std::vector<std::pair<ID_ptr, ENTITY*>> placeholders;
+    // The member order of each group touched, restored at the end.
+    std::vector<std::pair<ID_ptr, std::vector<ENTITY*>>> order;
+    std::set<const ID*> ordered;
+  };
+  void GetGroupsOfEntityList(const ENTITY_LIST& input, ENTITY_LIST& output) const;
+  void GetSingleObjectsOfEntityList(const ENTITY_LIST& input, ENTITY_LIST& output,
+                                    GroupRestore& restore);
+  void RestoreGroups(GroupRestore& restore);
   void AppendMembers(const ID* group, ID_ptr_list& out, bool recursive, int depth) const;
   void CountMembers(const ID* group, bool recursive, long* objects, long* groups, int depth) const;
 

@@ -356,6 +356,50 @@ long KGS_GtmpArchAddManikinSurface(const kvs_geometry_object* surface, long mani
 void KGS_GtmpArchDeleteObject(unsigned long id);
 void KGS_GtmpArchDeleteGtmpArch(void);
 
+/* ------------------------------------------------------------ SAT files
+ * The versions -1, -1 write the modeller's current version.  Saves answer 0,
+ * or 1 when the file could not be written (a previous file is then kept). */
+long KGS_SaveToFile(const char* path, long major, long minor);
+/* Version 7.0, which the 3.8 release reads. */
+long KGS_SaveToKorvel38File(const char* path);
+long KGS_SaveObjectToFile(const char* path, unsigned long id, long major, long minor);
+/* The listed objects in list order; a chosen member of an unchosen group is
+ * written as a free object. */
+long KGS_SaveObjectsToFile(const char* path, const tIDList* ids, long major, long minor);
+long KGS_SaveLayersToFile(const char* path, const tIDList* layers, long major, long minor);
+
+/* A geometry the load left out: name, type text, layer and reason. */
+typedef struct tIgnoredGeometry {
+  char* name;
+  char* type;
+  long layer;
+  char* reason;
+} tIgnoredGeometry;
+typedef struct tIgnoredGeometries {
+  tIgnoredGeometry* entries;
+  long count;
+} tIgnoredGeometries;
+
+/* Loads the file: 0 with the new objects and groups handed out; 2 for a
+ * missing file (ignored untouched); otherwise the load's answer (1 the file
+ * cannot be opened, 3 the modeller cannot restore it, 10 the file holds
+ * solid bodies) with both lists empty and the store unchanged.  `ignored`
+ * (may be null) receives the entities the check left out. */
+long KGS_LoadFromFile(const char* path, tGeoIDList* objects, tIDList* groups,
+                      tIgnoredGeometries* ignored);
+void freeIgnoredGeometriesStruct(tIgnoredGeometries* list);
+/* Loads the files into a separate store and saves that to `target`; failing
+ * loads are passed over, only the save answers (0 or 1). */
+long KGS_MergeFiles(long count, const char** files, const char* target, long major, long minor);
+
+/* The SAT file of a name in a geometry directory: DT_GLOBAL the directory
+ * named by ARCHIV, DT_PRIVATE by ARCHIVP, joined as directory "/" name
+ * ".SAT"; DT_ABSOLUTE the name itself.  3000 null name or path, 3002 a
+ * non-null *path or an unset variable, 403 another directory type, 2401 a
+ * path of 256 characters or more, 3001 out of memory. */
+long KGSU_MapPath(long dirType, const char* name, char** path);
+long KGSU_CheckIfGeomFileExists(long dirType, const char* name, long* exists);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,11 +2,16 @@
 // names and types, counting and listing, deletion, colour materials, plain
 // group membership, transforms and checks.
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <list>
 #include <string>
+#include <vector>
 
 #include "base/cm_interface.h"
+#include "base/filestat.h"
 #include "geom/cad_services.h"
+#include "geom/check_entities.h"
 #include "geom/gtmp_arch.h"
 #include "geom/kgs.h"
 #include "geom/kgs_frame.h"
@@ -498,3 +503,117 @@ long KGS_Check(long /*type*/, unsigned long id, long level, long flag) {
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------- SAT files
+
+long KGS_SaveToFile(const char* path, long major, long minor) {
+  return Guarded(1, [&] {
+    Store gm;
+    return gm->SaveSAT(path, static_cast<int>(major), static_cast<int>(minor)) == 0 ? 0L : 1L;
+  });
+}
+
+long KGS_SaveToKorvel38File(const char* path) {
+  long version[2];
+  GetSaveSATVersion(2, version);
+  return KGS_SaveToFile(path, version[0], version[1]);
+}
+
+long KGS_SaveObjectToFile(const char* path, unsigned long id, long major, long minor) {
+  return Guarded(1, [&] {
+    Store gm;
+    ID_ptr_list list;
+    if (ID* r = gm->Id(id)) list.push_back(ID_ptr(r));
+    return gm->SaveObjectsToSAT(path, list, static_cast<int>(major), static_cast<int>(minor)) == 0
+               ? 0L
+               : 1L;
+  });
+}
+
+long KGS_SaveObjectsToFile(const char* path, const tIDList* ids, long major, long minor) {
+  return Guarded(1, [&] {
+    Store gm;
+    ID_ptr_list list;
+    for (long i = 0; ids != nullptr && ids->ids != nullptr && i < ids->count; ++i)
+      if (ID* r = gm->Id(static_cast<unsigned long>(ids->ids[i]))) list.push_back(ID_ptr(r));
+    return gm->SaveObjectsToSAT(path, list, static_cast<int>(major), static_cast<int>(minor)) == 0
+               ? 0L
+               : 1L;
+  });
+}
+
+long KGS_SaveLayersToFile(const char* path, const tIDList* layers, long major, long minor) {
+  return Guarded(1, [&] {
+    Store gm;
+    std::vector<int> numbers;
+    for (long i = 0; layers != nullptr && layers->ids != nullptr && i < layers->count; ++i)
+      numbers.push_back(static_cast<int>(layers->ids[i]));
+    return gm->SaveGivenLayersToSAT(numbers.data(), static_cast<int>(numbers.size()), path,
+                                    static_cast<int>(major), static_cast<int>(minor)) == 0
+               ? 0L
+               : 1L;
+  });
+}
+
+void freeIgnoredGeometriesStruct(tIgnoredGeometries* list) {
+  if (list == nullptr || list->count == 0) return;
+  for (long i = 0; list->entries != nullptr && i < list->count; ++i) {
+    StrFreeF2(&list->entries[i].name, "kgsfunc", __LINE__);
+    StrFreeF2(&list->entries[i].type, "kgsfunc", __LINE__);
+    StrFreeF2(&list->entries[i].reason, "kgsfunc", __LINE__);
+  }
+  MemFreeF2(&list->entries, "kgsfunc", __LINE__);
+  list->entries = nullptr;
+  list->count = 0;
+}
+
+long KGS_LoadFromFile(const char* path, tGeoIDList* objects, tIDList* groups,
+                      tIgnoredGeometries* ignored) {
+  if (objects == nullptr || groups == nullptr) return KVSERR_NULL_POINTER;
+  *objects = tGeoIDList{0, nullptr, nullptr, nullptr};
+  *groups = tIDList{0, nullptr};
+  if (path == nullptr || FileExists(path) != 1) return 2;
+  return Guarded(3, [&] {
+    Store gm;
+    ID_ptr_list made, made_groups;
+    ID_rename_map* map = nullptr;
+    std::list<tBadEntityDescription> bad;
+    const long result = gm->LoadSAT(path, made, made_groups, map, bad);
+    delete map;
+    if (ignored != nullptr) {
+      *ignored = tIgnoredGeometries{nullptr, 0};
+      if (!bad.empty()) {
+        ignored->entries = NewArray<tIgnoredGeometry>(static_cast<long>(bad.size()), "kgsfunc");
+        for (const tBadEntityDescription& d : bad) {
+          tIgnoredGeometry& e = ignored->entries[ignored->count++];
+          e.name = NewString(d.name, "kgsfunc");
+          e.type = NewString(d.type_name, "kgsfunc");
+          e.layer = d.layer;
+          e.reason = NewString(d.message, "kgsfunc");
+        }
+      }
+    }
+    if (result != 0) return result;
+    convert_geo_list(made, objects);
+    convert_list(made_groups, groups);
+    return 0L;
+  });
+}
+
+long KGS_MergeFiles(long count, const char** files, const char* target, long major, long minor) {
+  return Guarded(1, [&] {
+    struct Merge {
+      GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::ExemplarForMerge();
+      ~Merge() { gm->Lose(); }
+    } merge;
+    for (long i = 0; files != nullptr && i < count; ++i) {
+      ID_ptr_list made, made_groups;
+      ID_rename_map* map = nullptr;
+      std::list<tBadEntityDescription> bad;
+      if (files[i] != nullptr) merge.gm->LoadSAT(files[i], made, made_groups, map, bad);
+      delete map;
+    }
+    return merge.gm->SaveSAT(target, static_cast<int>(major), static_cast<int>(minor)) == 0 ? 0L
+                                                                                            : 1L;
+  });
+}

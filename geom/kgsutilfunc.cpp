@@ -1,7 +1,11 @@
 // The temporary archive functions of the geometry interface, and the
 // surface under a curve on surface or face.
+#include <cstdlib>
+#include <list>
 #include <string>
+#include <vector>
 
+#include "base/filestat.h"
 #include "geom/gtmp_arch.h"
 #include "geom/kgs.h"
 #include "geom/kgs_frame.h"
@@ -82,3 +86,39 @@ long GetSurfInfo(long type, unsigned long id, long* surfaceType, unsigned long* 
 }
 
 }  // extern "C"
+
+long KGSU_MapPath(long dirType, const char* name, char** path) {
+  if (name == nullptr || path == nullptr) return KVSERR_NULL_POINTER;
+  if (*path != nullptr) return KVSERR_INVALID_PARAMETER;
+  const char* variable = nullptr;
+  if (dirType == DT_GLOBAL) {
+    variable = "ARCHIV";
+  } else if (dirType == DT_PRIVATE) {
+    variable = "ARCHIVP";
+  } else if (dirType == DT_ABSOLUTE) {
+    *path = StrNewF2(name, "kgsutilfunc", __LINE__);
+    return *path != nullptr ? 0 : KVSERR_OUT_OF_MEM;
+  } else {
+    return KVSERR_UNKNOWN_DIR_TYPE;
+  }
+  const char* value = std::getenv(variable);
+  if (value == nullptr) return KVSERR_INVALID_PARAMETER;
+  const std::string joined = std::string(value) + "/" + name + ".SAT";
+  if (joined.size() >= 256) return KVSERR_UNSPECIFIED_ERROR;
+  *path = StrNewF2(joined.c_str(), "kgsutilfunc", __LINE__);
+  return *path != nullptr ? 0 : KVSERR_OUT_OF_MEM;
+}
+
+long KGSU_CheckIfGeomFileExists(long dirType, const char* name, long* exists) {
+  if (name == nullptr || exists == nullptr) return KVSERR_NULL_POINTER;
+  *exists = 0;
+  char* path = nullptr;
+  const long result = KGSU_MapPath(dirType, name, &path);
+  if (result != 0) {
+    StrFreeF2(&path, "kgsutilfunc", __LINE__);
+    return result;
+  }
+  *exists = FileExists(path) == 1 ? 1 : 0;
+  StrFreeF2(&path, "kgsutilfunc", __LINE__);
+  return 0;
+}

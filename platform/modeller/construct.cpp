@@ -412,3 +412,36 @@ outcome api_check_face_loops(const FACE* face) {
   if (areas[outer] > 0.0 && ccw == 1) return outcome();
   return outcome(API_FAILED);
 }
+
+outcome api_get_ellipse_parameters(const EDGE* edge, SPAposition& centre, SPAunit_vector& normal,
+                                   SPAvector& major_axis, double& radius_ratio, double& start_angle,
+                                   double& end_angle) {
+  const auto* e = edge != nullptr ? dynamic_cast<const ELLIPSE*>(edge->geometry()) : nullptr;
+  if (e == nullptr) return outcome(edge == nullptr ? NULL_ENTITY : WRONG_TYPE);
+  centre = e->centre();
+  normal = normalise(e->normal());
+  major_axis = e->major_axis();
+  radius_ratio = e->radius_ratio();
+  start_angle = edge->start_param();
+  end_angle = edge->end_param();
+  return outcome();
+}
+
+outcome api_modify_ellipse(EDGE* edge, const SPAposition& centre, const SPAunit_vector& normal,
+                           const SPAvector& major_axis, double radius_ratio, double start_angle,
+                           double end_angle) {
+  if (edge == nullptr) return outcome(NULL_ENTITY);
+  if (dynamic_cast<const ELLIPSE*>(edge->geometry()) == nullptr) return outcome(WRONG_TYPE);
+  const double span = end_angle - start_angle;
+  if (normal.len() < SPAresnor || major_axis.len() < SPAresabs || !(radius_ratio > 0.0) ||
+      radius_ratio > 1.0 || !(span > 0.0) || span > 2.0 * M_PI + SPAresnor)
+    return outcome(BAD_GEOMETRY);
+  auto* curve = new ELLIPSE(centre, normal, major_axis, radius_ratio);
+  edge->set_geometry(curve);
+  edge->set_param_range(start_angle, end_angle);
+  if (edge->start() != nullptr && edge->start()->geometry() != nullptr)
+    edge->start()->geometry()->set_coords(curve->eval_position(start_angle));
+  if (edge->end() != nullptr && edge->end()->geometry() != nullptr)
+    edge->end()->geometry()->set_coords(curve->eval_position(end_angle));
+  return outcome();
+}

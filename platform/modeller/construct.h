@@ -83,6 +83,17 @@ class bounded_arc {
 // shared vertex for a full turn).  Raises BAD_GEOMETRY for a zero normal or
 // major axis, a ratio outside (0, 1], or an empty or over-long range.
 EDGE* make_edge(const bounded_arc& arc);
+// The ellipse of an edge: centre, unit normal, major axis, radius ratio and
+// the edge's start and end angles.  WRONG_TYPE for an edge on another curve.
+outcome api_get_ellipse_parameters(const EDGE* edge, SPAposition& centre, SPAunit_vector& normal,
+                                   SPAvector& major_axis, double& radius_ratio, double& start_angle,
+                                   double& end_angle);
+// Puts the edge on a new ellipse over the angles; its vertices move to the
+// new ends.  WRONG_TYPE for an edge on another curve, BAD_GEOMETRY as
+// `make_edge` refuses.
+outcome api_modify_ellipse(EDGE* edge, const SPAposition& centre, const SPAunit_vector& normal,
+                           const SPAvector& major_axis, double radius_ratio, double start_angle,
+                           double end_angle);
 
 // ---------------------------------------------------------------- B-splines
 

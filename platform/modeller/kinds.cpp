@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/modeller/occt_geometry.h"
 #include "platform/modeller/sat_internal.h"
@@ -803,6 +804,16 @@ void SPAGROUP::add_member_entry(ENTITY* e) {
 }
 void SPAGROUP::remove_member_entry(const ENTITY* e) {
   members_.erase(std::remove(members_.begin(), members_.end(), e), members_.end());
+}
+void SPAGROUP::set_member_order(const std::vector<ENTITY*>& order) {
+  std::unordered_set<const ENTITY*> present(members_.begin(), members_.end());
+  std::vector<ENTITY*> now;
+  now.reserve(members_.size());
+  for (ENTITY* e : order)
+    if (present.erase(e) != 0) now.push_back(e);
+  for (ENTITY* e : members_)
+    if (present.count(e) != 0) now.push_back(e);
+  members_ = std::move(now);
 }
 void SPAGROUP::lose() {
   const std::vector<ENTITY*> members = members_;

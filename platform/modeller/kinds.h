@@ -569,6 +569,9 @@ class SPAGROUP : public ENTITY {
   // The member list only (the attribute calls keep both sides).
   void add_member_entry(ENTITY* e);
   void remove_member_entry(const ENTITY* e);
+  // Puts the members in the given order; members it does not name follow
+  // in their present order, names of non-members are passed over.
+  void set_member_order(const std::vector<ENTITY*>& order);
   void lose() override;
 
  private:

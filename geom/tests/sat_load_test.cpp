@@ -1,0 +1,387 @@
+// Loading SAT files into the store: round trips, renaming, the products'
+// repairs, support layers, curves without their surface, old attributes,
+// refused files that leave the store as it was, and the entity check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geom/check_entities.h"
+#include "geom/geom_manager.h"
+#include "geom/kgs.h"
+#include "geom/modeller_services.h"
+#include "geom/tests/surface_fixture.h"
+#include "geom/triangle.h"
+#include "geom/trianglemesh.h"
+#include "platform/modeller/construct.h"
+#include "platform/modeller/savres.h"
+#include "testsupport/external_tools.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SatLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+    gm->ClearLayerNames();
+    setAcisFileInfo();
+    char tmpl[] = "/tmp/korvel-satload-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    delete map;
+    gm->ClearLayerNames();
+    GEOMETRY_MANAGER::Shutdown();
+    korvel_test::RunTool({"/bin/rm", "-rf", dir});
+  }
+  // A file of loose entities, written under the given product.
+  std::string Write(const std::string& file, const std::string& product,
+                    const std::vector<ENTITY*>& entities) {
+    FileInfo info;
+    info.product_id = product;
+    api_set_file_info(FileIdent | FileUnits, info);
+    ENTITY_LIST list;
+    for (ENTITY* e : entities) list.add(e);
+    std::string text;
+    EXPECT_TRUE(api_save_entity_list_text(text, list).ok());
+    api_del_entity_list(list);
+    setAcisFileInfo();
+    const std::string path = dir + "/" + file;
+    std::ofstream(path) << text;
+    return path;
+  }
+  static APOINT* NamedPoint(const char* name, double x = 0) {
+    auto* p = new APOINT(x, 0, 0);
+    if (name != nullptr) api_add_generic_named_attribute(p, "Name", name);
+    return p;
+  }
+  long Load(const std::string& path) {
+    delete map;
+    map = nullptr;
+    objects.clear();
+    groups.clear();
+    return gm->LoadSAT(path.c_str(), objects, groups, map, bad);
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (const ID_ptr& p : objects) out.push_back(p->Name());
+    return out;
+  }
+  GEOMETRY_MANAGER* gm = nullptr;
+  std::string dir;
+  ID_ptr_list objects, groups;
+  ID_rename_map* map = nullptr;
+  std::list<tBadEntityDescription> bad;
+};
+
+TEST_F(SatLoad, TheStoreComesBackWithEverySetting) {
+  ID* p = gm->CreateObject(KORVEL_POINT, "P1", 2);
+  ID* q = gm->CreateObject(KORVEL_POINT, "P2", 3);
+  ID* g = gm->CreateObject(KORVEL_GROUP, "G", 0);
+  gm->AddToGroup(g, q);
+  gm->SetLayerName(2, "TWO");
+  gm->SetShowFlag(p, false);
+  gm->SetLabelText(p->Identifier(), "label");
+  gm->SetIndividualName(q->Identifier(), "ind");
+  gm->SetKorvelMaterial(p->Identifier(), tKorvelMaterial{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f});
+  ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.5))),
+                                 KORVEL_BSPLINE_SURFACE, true);
+  ID *face, *bound[4], *free[2];
+  ASSERT_TRUE(korvel_test::FaceWithCurves(gm, surface, face, bound, free));
+  const std::string path = dir + "/all.sat";
+  const std::string surface_name = surface->Name();
+  ASSERT_EQ(gm->SaveSAT(path.c_str(), -1, -1), 0);
+  const long before = static_cast<long>(gm->ListAll().size());
+
+  GEOMETRY_MANAGER::Shutdown();
+  gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  ASSERT_EQ(Load(path), 0);
+  EXPECT_TRUE(bad.empty());
+  EXPECT_EQ(static_cast<long>(objects.size() + groups.size()), before);
+  EXPECT_EQ(static_cast<long>(gm->ListAll().size()), before);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_TRUE(map->empty());
+  ID* p1 = gm->Id(std::string("P1"));
+  ID* p2 = gm->Id(std::string("P2"));
+  ASSERT_NE(p1, nullptr);
+  ASSERT_NE(p2, nullptr);
+  EXPECT_EQ(gm->GetLayer(p1), 2);
+  EXPECT_EQ(gm->GetLayer(p2), 3);
+  EXPECT_EQ(gm->GetLayerName(2), "TWO");
+  EXPECT_FALSE(gm->GetShowFlag(p1));
+  EXPECT_EQ(gm->GetLabelText(p1->Identifier()), "label");
+  std::string individual;
+  EXPECT_TRUE(gm->GetIndividualName(p2->Identifier(), individual));
+  EXPECT_EQ(individual, "ind");
+  tKorvelMaterial m{};
+  ASSERT_EQ(gm->GetKorvelMaterial(p1->Identifier(), m), 0);
+  EXPECT_FLOAT_EQ(m.al, 0.7f);
+  EXPECT_EQ(gm->GetGroupID(p2), gm->Id(std::string("G")));
+  // The face keeps its surface and boundary; the free curves their surface.
+  ID* f = gm->Id(std::string("F"));
+  ASSERT_NE(f, nullptr);
+  ID* s = gm->Id(surface_name);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(f), s);
+  EXPECT_EQ(gm->GetAllConsOfSurface(s->Identifier()).size(), 2u);
+}
+
+TEST_F(SatLoad, NamesAreKeptUpperCasedOrGenerated) {
+  const std::string path =
+      Write("names.sat", "Korvel V3.9.17", {NamedPoint("a"), NamedPoint("PNT3"), NamedPoint("")});
+  gm->CreateObject(KORVEL_POINT, "PNT3", 0);
+  ASSERT_EQ(Load(path), 0);
+  const std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 3u) << Slurp(path) << names[0] << names[1];
+  EXPECT_EQ(names[0], "A");
+  EXPECT_NE(names[1], "PNT3");
+  EXPECT_NE(names[2], "");
+  ASSERT_EQ(map->size(), 2u);
+  EXPECT_EQ(map->at(names[1]), "PNT3");
+  EXPECT_EQ(map->at(names[2]), "");
+  for (const ID_ptr& o : objects) {
+    std::string on_entity;
+    ASSERT_TRUE(EntityName(o->Entity(), on_entity));
+    EXPECT_EQ(on_entity, o->Name());
+  }
+}
+
+TEST_F(SatLoad, RefusedFilesLeaveTheStoreAsItWas) {
+  gm->CreateObject(KORVEL_POINT, "KEEP", 1);
+  gm->SetLayerName(1, "MINE");
+  const long before = static_cast<long>(gm->ListAll().size());
+  EXPECT_EQ(Load(dir + "/missing.sat"), 1);
+  const std::string broken = dir + "/broken.sat";
+  std::ofstream(broken) << "1600 0 1 0\nnot a sat file";
+  EXPECT_EQ(Load(broken), 3);
+  EXPECT_EQ(map, nullptr);
+  EXPECT_EQ(static_cast<long>(gm->ListAll().size()), before);
+  EXPECT_EQ(gm->GetLayerName(1), "MINE");
+
+  // A file whose named layers are restored before the refusal.
+  if (korvel_test::RunTool({"/usr/bin/python3", "-c", "import ezdxf.acis.api"}) != 0)
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const std::string body = dir + "/body.sat";
+  const std::string script =
+      "import sys\n"
+      "from ezdxf.acis import api\n"
+      "from ezdxf.render import forms\n"
+      "b = api.body_from_mesh(forms.cube())\n"
+      "open(sys.argv[1], 'w').write('\\n'.join(api.export_sat([b], version=700)))\n";
+  ASSERT_EQ(korvel_test::RunTool({"/usr/bin/python3", "-c", script, body}), 0);
+  EXPECT_EQ(Load(body), 10);
+  EXPECT_TRUE(objects.empty());
+  EXPECT_EQ(static_cast<long>(gm->ListAll().size()), before);
+  EXPECT_EQ(gm->GetLayerName(1), "MINE");
+  // The store's own identification is written afterwards.
+  FileInfo info;
+  api_get_file_info(info);
+  EXPECT_EQ(info.product_id, "Korvel V3.9.17");
+}
+
+// The arc correction and rebuild flags by product.
+TEST_F(SatLoad, ProductsDecideTheRepairs) {
+  struct Case {
+    const char* product;
+    bool arcs, surfaces, faces;
+  } cases[] = {
+      {"Korvel V3.9.17", false, false, false}, {"Korvel V3.8.1", false, false, true},
+      {"Korvel V3.6", false, true, true},      {"Korvel V3.4", true, true, true},
+      {"Unknown", true, true, true},           {"Quorvinx V1.2.3", false, true, true},
+      {"Other CAD 12", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.product);
+    gm->DeleteAll();
+    const SPAposition centre(1, 2, 3);
+    const SPAunit_vector normal(0, 0, 1);
+    const SPAvector major(2, 0, 0);
+    EDGE* arc = make_edge(bounded_arc(centre, normal, major, 0.5, 2.0, 0.5));
+    api_add_generic_named_attribute(arc, "Name", "ARC");
+    ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
+                                   KORVEL_BSPLINE_SURFACE, true);
+    ID *face, *bound[4], *free[2];
+    ASSERT_TRUE(korvel_test::FaceWithCurves(gm, surface, face, bound, free));
+    FileInfo info;
+    info.product_id = c.product;
+    api_set_file_info(FileIdent | FileUnits, info);
+    const std::string path = dir + "/p.sat";
+    ASSERT_EQ(gm->SaveSAT(path.c_str(), -1, -1), 0);
+    const std::string arc_path = Write("arc.sat", c.product, {arc});
+    gm->DeleteAll();
+    ASSERT_EQ(Load(path), 0);
+    // The rebuilt (or kept) face still lies on its surface with its boundary.
+    ID* f = gm->GetFirstIDofType(KORVEL_FACE);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(f),
+              gm->GetFirstIDofType(KORVEL_BSPLINE_SURFACE));
+    bool arcs = false, surfaces = false, faces = false;
+    GEOMETRY_MANAGER::RepairsOfProduct(c.product, arcs, surfaces, faces);
+    EXPECT_EQ(arcs, c.arcs);
+    EXPECT_EQ(surfaces, c.surfaces);
+    EXPECT_EQ(faces, c.faces);
+    ASSERT_EQ(Load(arc_path), 0);
+    ID* a = gm->Id(std::string("ARC"));
+    ASSERT_NE(a, nullptr);
+    const bounded_arc got(dynamic_cast<EDGE*>(a->Entity()));
+    // The rule: the start angle is the old start point's angle about the
+    // normal; the span is kept; the normal turns over.
+    const bounded_arc old(centre, normal, major, 0.5, 2.0, 0.5);
+    const SPAvector v = old.start_point() - centre;
+    double start = std::atan2((major * v) % normal, major % v);
+    if (start < 0) start += 2 * M_PI;
+    if (c.arcs) {
+      EXPECT_NEAR(got.start_angle(), start, 1e-12);
+      EXPECT_NEAR(got.subtended_angle(), 1.5, 1e-12);
+      EXPECT_NEAR(got.normal().z(), -1, 1e-12);
+    } else {
+      EXPECT_NEAR(got.start_angle(), 0.5, 1e-12);
+      EXPECT_NEAR(got.normal().z(), 1, 1e-12);
+    }
+  }
+}
+
+TEST_F(SatLoad, SupportLayersAndCurvesWithoutTheirSurface) {
+  ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
+                                 KORVEL_BSPLINE_SURFACE, true);
+  ID *face, *bound[4], *free[2];
+  ASSERT_TRUE(korvel_test::FaceWithCurves(gm, surface, face, bound, free));
+  const std::string all = dir + "/all.sat", curve = dir + "/curve.sat";
+  ASSERT_EQ(gm->SaveSAT(all.c_str(), -1, -1), 0);
+  ASSERT_EQ(gm->SaveObjectsToSAT(curve.c_str(), ID_ptr_list{ID_ptr(free[0])}, -1, -1), 0);
+  gm->DeleteAll();
+  {
+    korvel_test::ScopedEnv ss("KORVEL_SS_LAYER", "50");
+    korvel_test::ScopedEnv cons("KORVEL_CONS_LAYER", "7");
+    ASSERT_EQ(Load(all), 0);
+  }
+  EXPECT_EQ(gm->GetLayer(gm->GetFirstIDofType(KORVEL_BSPLINE_SURFACE)), 50);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gm->GetLayer(gm->Id("B" + std::to_string(i))), 7);
+  EXPECT_EQ(gm->GetLayer(gm->Id(std::string("FREE0"))), 0);
+  // A free curve alone: rejected, deleted, and out of the map.
+  const long before = static_cast<long>(gm->ListAll().size());
+  ASSERT_EQ(Load(curve), 0);
+  EXPECT_TRUE(objects.empty());
+  EXPECT_TRUE(map->empty());
+  EXPECT_EQ(static_cast<long>(gm->ListAll().size()), before);
+}
+
+TEST_F(SatLoad, OldNamedAttributesAndTextures) {
+  const std::string src = dir + "/m.sat";
+  {
+    std::ofstream out(src);
+    out << "1600 0 1 0 \n@14 Korvel V3.9.17 @12 ACIS 16.0 NT @24 Fri Dec 18 10:00:00 2026 \n"
+           "1 9.9999999999999995e-07 1e-10 \n"
+           "point $1 -1 $-1 1 2 3 #\n"
+           "named_string-named_attrib-attrib $-1 -1 $2 $-1 $0 @4 Name @3 old #\n"
+           "named_int-named_attrib-attrib $-1 -1 $-1 $1 $0 @5 Layer 4 #\n"
+           "End-of-ACIS-data ";
+  }
+  ASSERT_EQ(Load(src), 0) << Slurp(src);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"OLD"}));
+  EXPECT_EQ(gm->GetLayer(objects.front()), 4);
+
+  // A texture stored by its bare name is found beside the file.
+  auto* m = new TRIANGLEMESH();
+  m->set_num_of_vertices(3);
+  for (int i = 0; i < 3; ++i) m->set_vertex(i, SPAposition(i, i * i, 0));
+  m->set_num_of_triangles(1);
+  auto* t = new TRIANGLE();
+  t->set_vertex_indices(0, 1, 2);
+  m->set_triangle(0, t);
+  m->set_texture_filename("wood.png");
+  ASSERT_EQ(Load(Write("mesh.sat", "Korvel V3.9.17", {m})), 0);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(dynamic_cast<TRIANGLEMESH*>(objects.front()->Entity())->get_texture_filename(),
+            dir + "/wood.png");
+}
+
+// Rewriting a face from its own data crashes inside the edge replacement of
+// its boundary (a vertex is freed twice); the load's face rebuild waits for
+// that mend.
+TEST_F(SatLoad, DISABLED_AFaceRewrittenFromItsOwnData) {
+  ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
+                                 KORVEL_BSPLINE_SURFACE, true);
+  ID *face, *bound[4], *free[2];
+  ASSERT_TRUE(korvel_test::FaceWithCurves(gm, surface, face, bound, free));
+  kvs_geometry_object data{};
+  ASSERT_EQ(KGS_GetData(GT_FACE, face->Identifier(), &data), 0);
+  EXPECT_EQ(KGS_SetData(face->Identifier(), &data), 0);
+  DestroyGeoObjCont(&data);
+}
+
+TEST(CheckEntities, MessagesRemovalAndReport) {
+  GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  {
+    ENTITY_LIST list;
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    EXPECT_TRUE(CheckEntities(list, true, out, 1, "").empty());
+    std::fclose(out);
+    const std::string report(text, size);
+    std::free(text);
+    EXPECT_NE(report.find("entity list totally contains 0 entities"), std::string::npos);
+    EXPECT_NE(
+        report.find("=                    checking entity-list " + std::string(26, ' ') + "="),
+        std::string::npos);
+  }
+  auto* plane_face =
+      new FACE(nullptr, nullptr, new PLANE(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1)));
+  api_add_generic_named_attribute(plane_face, "Name", "PF");
+  api_add_generic_named_attribute(plane_face, "Layer", 3);
+  auto* loose = new EDGE();
+  auto* point = new APOINT(1, 1, 1);
+  ENTITY_LIST list;
+  list.add(plane_face);
+  list.add(loose);
+  list.add(point);
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  const auto bad = CheckEntities(list, true, out, 2, "t");
+  std::fclose(out);
+  const std::string report(text, size);
+  std::free(text);
+  ASSERT_EQ(bad.size(), 2u);
+  EXPECT_EQ(bad.front().name, "PF");
+  EXPECT_EQ(bad.front().layer, 3);
+  EXPECT_EQ(bad.front().message, "*** geometry of face has wrong type (plane) ***");
+  EXPECT_EQ(bad.back().name, "[unknown name]");
+  EXPECT_EQ(bad.back().message, "*** edge without a geometry! ***");
+  EXPECT_EQ(list.iteration_count(), 1);
+  EXPECT_NE(report.find("1. \"PF\"                 (face,         layer   3) - *** geometry"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("3. \"[unknown name]\"     (point,        layer   0) - nothing to check"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("therefrom 2 bad entities"), std::string::npos);
+  // An invalid level with a stream checks nothing.
+  out = open_memstream(&text, &size);
+  ENTITY_LIST again;
+  again.add(loose);
+  EXPECT_TRUE(CheckEntities(again, true, out, 3, "").empty());
+  std::fclose(out);
+  EXPECT_EQ(std::string(text, size), "*** Error in CheckEntities: invalid printLevel (3)\n");
+  std::free(text);
+  EXPECT_EQ(again.iteration_count(), 1);
+  api_del_entity(plane_face);
+  api_del_entity(loose);
+  api_del_entity(point);
+  GEOMETRY_MANAGER::Shutdown();
+}
+
+}  // namespace
