@@ -13,6 +13,13 @@
 #include "fuzz/fuzz_temp_dir.h"
 #include "misc/sight/patch_xml.h"
 
+// Xerces-C 3.2.4 loses about 150 bytes in its prolog scanner for every
+// document naming an external DTD subset; the leak checker passes over that
+// allocation site only.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:xercesc_3_2::XMLScanner::scanProlog\n";
+}
+
 namespace {
 
 void write(const std::string& path, const char* data, size_t size) {

@@ -13,6 +13,14 @@
 
 XERCES_CPP_NAMESPACE_USE
 
+// Xerces-C 3.2.4 loses about 150 bytes in its prolog scanner for every
+// document that names an external DTD subset, whatever the parser set-up
+// (also without validation or an entity resolver).  The leak checker of the
+// sanitizer build is told to pass over that one allocation site.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:xercesc_3_2::XMLScanner::scanProlog\n";
+}
+
 namespace {
 
 using korvel_test::TempDir;
