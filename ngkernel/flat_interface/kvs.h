@@ -24,6 +24,7 @@
 #include "ngkernel/flat_interface/kvs_func_dataset.h"
 #include "ngkernel/flat_interface/kvs_func_joints.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
+#include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_func_names.h"
 #include "ngkernel/flat_interface/kvs_func_posture.h"
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
