@@ -322,6 +322,16 @@ struct Session {
         Check(KVS_MapElement2Type(Id(), Text(), Maybe(&name), Maybe(&type)));
         kvsFreeString(&name);
         Check(KVS_MapHipCenter2Id(Id(), Maybe(&object)));
+        Check(KVS_MapCrossSection2Element(Id(), Text(), Maybe(&name)));
+        kvsFreeString(&name);
+        tNameList list{};
+        tNameList* p = Maybe(&list);
+        Check(KVS_MapElement2CrossSections(Id(), Text(), p));
+        if (p) {
+          tListObject listed{};
+          listed.names = list;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
         break;
       }
     }

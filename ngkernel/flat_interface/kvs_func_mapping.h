@@ -34,6 +34,16 @@ long KVS_MapId2Name(long manikinId, long mapType, long id, long nameForm, char**
  * of a skin; MPM_JOINT for a joint, with the body part it starts;
  * MPM_BODYPOINT; MPM_SKINPOINT).  KVSERR_NAME_NOT_INTERPRETED otherwise. */
 long KVS_MapElement2Type(long manikinId, const char* name, char** element, long* mapType);
+/* The names of the element's skin cross sections (element "_" 0, 1, 2 ...,
+ * up to the first missing index from 1 on; a missing 0 is passed over), in
+ * index order.  The list is empty from the start (after the pointer and
+ * initialisation checks).  KVSERR_UNKNOWN_ELEMENT_NAME for an element the
+ * manikin lacks. */
+long KVS_MapElement2CrossSections(long manikinId, const char* element, tNameList* crossSections);
+/* The element a skin cross section belongs to.  *element must be null on
+ * entry (KVSERR_INVALID_PARAMETER otherwise, and for an empty name);
+ * KVSERR_INVALID_SKIN_SLICE for an unknown cross section. */
+long KVS_MapCrossSection2Element(long manikinId, const char* crossSection, char** element);
 /* The identifier of the hip-centre skeleton point; -1 on failure. */
 long KVS_MapHipCenter2Id(long manikinId, long* id);
 

@@ -8,6 +8,7 @@
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
+#include "ngkernel/flat_interface/kvs_list.h"
 #include "ngkernel/flat_interface/kvs_shared.h"
 
 using NSKorvel::NSInterface::BodyPart;
@@ -259,6 +260,53 @@ extern "C" long KVS_MapElement2Type(long manikinId, const char* name, char** ele
       if (hpoint.isValid()) return give(hpoint.getParent(), MPM_BODYPOINT);
     }
     KVS_RAISE(kModule, InterfaceException::NAME_NOT_INTERPRETED);
+  });
+}
+
+extern "C" long KVS_MapElement2CrossSections(long manikinId, const char* element,
+                                             tNameList* crossSections) {
+  return kvsFrame("KVS_MapElement2CrossSections", [&] {
+    kvsCheckPointers(element, crossSections);
+    KvsInterf::getInstance().checkInitFlag(true);
+    KvsList::allocNameListContent(*crossSections, 0);
+    Manikin manikin = KvsInterf::getInstance().getKvsManikin(manikinId).getManikin();
+    if (!manikin.findBodyPart(element).isValid()) {
+      KVS_RAISE(kModule, InterfaceException::UNKNOWN_ELEMENT_NAME);
+    }
+    std::vector<std::string> names;
+    for (long i = 0;; ++i) {
+      const std::string name = std::string(element) + "_" + std::to_string(i);
+      if (manikin.findSkinSlice(name).isValid()) {
+        names.push_back(name);
+      } else if (i >= 1) {
+        break;
+      }
+    }
+    tNameList filled{};
+    KvsList::allocNameListContent(filled, static_cast<long>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      filled.names[i] = StrNewF2(names[i].c_str(), __FILE__, __LINE__);
+      if (!filled.names[i]) {
+        KvsList::freeNameListContent(filled);
+        KVS_RAISE(kModule, InterfaceException::OUT_OF_MEM);
+      }
+    }
+    *crossSections = filled;
+  });
+}
+
+extern "C" long KVS_MapCrossSection2Element(long manikinId, const char* crossSection,
+                                            char** element) {
+  return kvsFrame("KVS_MapCrossSection2Element", [&] {
+    kvsCheckPointers(crossSection, element);
+    KvsInterf::getInstance().checkInitFlag(true);
+    Manikin manikin = KvsInterf::getInstance().getKvsManikin(manikinId).getManikin();
+    if (*crossSection == '\0' || *element != nullptr) {
+      KVS_RAISE(kModule, InterfaceException::INVALID_PARAMETER);
+    }
+    NSKorvel::NSInterface::ISkinSlice slice = manikin.findSkinSlice(crossSection);
+    if (!slice.isValid()) KVS_RAISE(kModule, InterfaceException::INVALID_SKIN_SLICE);
+    *element = newText(slice.getBodyPart().getName());
   });
 }
 

@@ -3,10 +3,13 @@
 // refusals give their codes.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/common_code/skin/skin_slice.h"
+#include "ngkernel/common_code/skin/sliced_skin.h"
 #include "ngkernel/flat_interface/kvs_body_meas.h"
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
@@ -303,6 +306,68 @@ TEST_F(KvsMappingTest, PickedNamesGiveTheirElementAndKind) {
   type = 5;
   EXPECT_EQ(picked("NoSuchName", &type), "code " + std::to_string(KVSERR_UNKNOWN_NAME));
   EXPECT_EQ(type, 5);
+}
+
+}  // namespace
+
+namespace {
+
+class KvsCrossSectionTest : public kvs_test::KvsSession {};
+
+TEST_F(KvsCrossSectionTest, ElementsListTheirCrossSectionsAndEachLeadsBack) {
+  const long id = Create("a");
+  ASSERT_GT(id, 0);
+  Manikin man = KvsInterf::getInstance().getKvsManikin(id).getManikin();
+  // The skin's own slice names are the oracle.
+  std::set<std::string> slices;
+  for (auto* object : man.getObject()->getAttachedObjects()) {
+    if (auto* skin = dynamic_cast<NSCommonCode::NSSkin::SlicedSkin*>(object)) {
+      for (const auto* slice : skin->getSlices()) slices.insert(slice->getName());
+      break;
+    }
+  }
+  ASSERT_FALSE(slices.empty());
+  std::vector<BodyPart> parts;
+  man.getListOfSimpleBodyParts(parts);
+  std::size_t listed = 0;
+  for (const BodyPart& part : parts) {
+    std::vector<std::string> expected;
+    for (int i = 0;; ++i) {
+      const std::string name = part.getName() + "_" + std::to_string(i);
+      if (slices.count(name)) {
+        expected.push_back(name);
+      } else if (i >= 1) {
+        break;
+      }
+    }
+    tNameList list{};
+    ASSERT_EQ(KVS_MapElement2CrossSections(id, part.getName().c_str(), &list), KVSERR_OK);
+    std::vector<std::string> got(list.names, list.names + list.count);
+    EXPECT_EQ(got, expected) << part.getName();
+    for (const std::string& name : got) {
+      char* element = nullptr;
+      EXPECT_EQ(KVS_MapCrossSection2Element(id, name.c_str(), &element), KVSERR_OK) << name;
+      EXPECT_STREQ(element, part.getName().c_str());
+      // An output that still holds a text is refused.
+      EXPECT_EQ(KVS_MapCrossSection2Element(id, name.c_str(), &element), KVSERR_INVALID_PARAMETER);
+      kvsFreeString(&element);
+    }
+    listed += got.size();
+    tListObject object{};
+    object.names = list;
+    DestroyListObjectCont(&object, LT_NAMES);
+  }
+  EXPECT_GT(listed, 0u);
+
+  tNameList list{};
+  EXPECT_EQ(KVS_MapElement2CrossSections(id, "NoSuchPart", &list), KVSERR_UNKNOWN_ELEMENT_NAME);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(KVS_MapElement2CrossSections(id, nullptr, &list), KVSERR_NULL_POINTER);
+  char* element = nullptr;
+  EXPECT_EQ(KVS_MapCrossSection2Element(id, "", &element), KVSERR_INVALID_PARAMETER);
+  EXPECT_EQ(KVS_MapCrossSection2Element(id, "NoSuchPart_0", &element), KVSERR_INVALID_SKIN_SLICE);
+  EXPECT_EQ(KVS_MapCrossSection2Element(id, "x", nullptr), KVSERR_NULL_POINTER);
+  EXPECT_EQ(element, nullptr);
 }
 
 }  // namespace
