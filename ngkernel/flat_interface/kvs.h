@@ -22,6 +22,7 @@
 #include "base/baseutils.h"
 #include "ngkernel/flat_interface/kvs_func_animate.h"
 #include "ngkernel/flat_interface/kvs_func_dataset.h"
+#include "ngkernel/flat_interface/kvs_func_elements.h"
 #include "ngkernel/flat_interface/kvs_func_joints.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
