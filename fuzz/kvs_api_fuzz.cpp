@@ -39,13 +39,25 @@ void Check(long result) {
   if (result == KVSERR_OK) fuzz_floor::Reached();
 }
 
-const long kConstants[] = {0,     -1,    20002, 20063, 20066, 20361, 20362, 20383, 20402, 20422,
-                           20561, 20562, 20563, 20564, 21041, 21046, 21283, 21281, 21404, 21400,
-                           2012,  1984,  72,    24,    21621, 21622, 21623, 20163, 20164, 20165,
-                           20261, 20262, 20263, 20201, 20205, 20930, 20937, 20939, 20946, -2};
-const char* const kTexts[] = {"",    "Standard", "Clogs",      "Gender() = \"male\"",
-                              "((",  "a",        "FileAccess", "/nonexistent/file",
-                              "Name"};
+const long kConstants[] = {20061, 20062, 20072, 20074, 20076, 21021, 21022, 21023, 0,     -1,
+                           20002, 20063, 20066, 20361, 20362, 20383, 20402, 20422, 20561, 20562,
+                           20563, 20564, 21041, 21046, 21283, 21281, 21404, 21400, 2012,  1984,
+                           72,    24,    21621, 21622, 21623, 20163, 20164, 20165, 20261, 20262,
+                           20263, 20201, 20205, 20930, 20937, 20939, 20946, -2};
+const char* const kTexts[] = {"",
+                              "Standard",
+                              "Clogs",
+                              "Gender() = \"male\"",
+                              "((",
+                              "a",
+                              "FileAccess",
+                              "/nonexistent/file",
+                              "Name",
+                              "InnerModel.GHZ",
+                              "RL_InnerModel_0",
+                              "PHPT",
+                              "KPH",
+                              "RL_InnerModel_99999999999999999999"};
 
 struct Session {
   FuzzedDataProvider& in;
@@ -87,7 +99,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 28)) {
+    switch (in.ConsumeIntegralInRange(0, 29)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -296,6 +308,29 @@ struct Session {
           tListObject object{};
           object.equilibration = info;
           DestroyListObjectCont(&object, LT_EQUILIBRATION_INFO);
+        }
+        break;
+      }
+      case 29: {
+        long object = 0;
+        Check(KVS_MapName2Id(Id(), Constant(), Text(), Maybe(&object)));
+        if (object != -1 && object != 0) objects.push_back(object);
+        char* name = nullptr;
+        Check(KVS_MapId2Name(Id(), Constant(), Object(), Constant(), Maybe(&name)));
+        kvsFreeString(&name);
+        long type = 0;
+        Check(KVS_MapElement2Type(Id(), Text(), Maybe(&name), Maybe(&type)));
+        kvsFreeString(&name);
+        Check(KVS_MapHipCenter2Id(Id(), Maybe(&object)));
+        Check(KVS_MapCrossSection2Element(Id(), Text(), Maybe(&name)));
+        kvsFreeString(&name);
+        tNameList list{};
+        tNameList* p = Maybe(&list);
+        Check(KVS_MapElement2CrossSections(Id(), Text(), p));
+        if (p) {
+          tListObject listed{};
+          listed.names = list;
+          DestroyListObjectCont(&listed, LT_NAMES);
         }
         break;
       }

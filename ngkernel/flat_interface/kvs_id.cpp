@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
+#include "ngkernel/model_foundation/manikin/surf_descr.h"
 
 using namespace NSKorvel::NSInterface;
 
@@ -20,6 +22,7 @@ long KvsId::getId(const IBodyPoint& point) { return address(point.getObject()); 
 
 long KvsId::getId(const IRestriction& restriction) { return address(restriction.getObject()); }
 long KvsId::getId(const ITargetObject& object) { return address(object.getObject()); }
+long KvsId::getId(const IManSurf& surface) { return address(surface.getObject()); }
 
 ITargetObject KvsId::getGeometryObject(long id) {
   if (id != 0) {
@@ -52,4 +55,15 @@ ISkinPoint KvsId::getSkinPoint(KvsMan& manikin, long id) {
 }
 IRefPoint KvsId::getRefPoint(KvsMan& manikin, long id) {
   return IRefPoint(getBodyPoint(manikin, id));
+}
+
+IManSurf KvsId::getManSurf(KvsMan& kvs_manikin, long id) {
+  if (id != 0) {
+    auto& manikin = *kvs_manikin.getManikin().getObject();
+    for (auto it = manikin.begin<NSModelFoundation::SurfDescr>();
+         it != manikin.end<NSModelFoundation::SurfDescr>(); ++it) {
+      if (address(&*it) == id) return IManSurf(&*it, false);
+    }
+  }
+  return IManSurf(nullptr, false);
 }

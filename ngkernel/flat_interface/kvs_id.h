@@ -12,6 +12,7 @@
 #include "ngkernel/interface/body_part.h"
 #include "ngkernel/interface/body_points.h"
 #include "ngkernel/interface/restrictions.h"
+#include "ngkernel/interface/surfaces.h"
 #include "ngkernel/interface/target_geometry.h"
 
 class KvsId {
@@ -20,6 +21,7 @@ class KvsId {
   static long getId(const NSKorvel::NSInterface::IBodyPoint& point);
   static long getId(const NSKorvel::NSInterface::IRestriction& restriction);
   static long getId(const NSKorvel::NSInterface::ITargetObject& object);
+  static long getId(const NSKorvel::NSInterface::IManSurf& surface);
 
   // The target object of the geometry archive whose address is `id`, or an
   // invalid facade (0 and every number that names no archived object).
@@ -33,6 +35,9 @@ class KvsId {
   static NSKorvel::NSInterface::IJoint getJoint(KvsMan& manikin, long id);
   static NSKorvel::NSInterface::ISkinPoint getSkinPoint(KvsMan& manikin, long id);
   static NSKorvel::NSInterface::IRefPoint getRefPoint(KvsMan& manikin, long id);
+  // A skin surface of one of the manikin's body parts; invalid for any
+  // other number.
+  static NSKorvel::NSInterface::IManSurf getManSurf(KvsMan& manikin, long id);
 };
 
 #endif  // KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_ID_H

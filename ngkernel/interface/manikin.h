@@ -92,6 +92,9 @@ class Manikin {
   // A surface description by qualified name; invalid for the owner
   // "InnerModel", a kernel error for an unknown owner.
   IManSurf findManSurf(const std::string& name);
+  // The slice of that name of the sliced skin (the first attached sliced
+  // skin); invalid without sliced skin or without such a slice.
+  ISkinSlice findSkinSlice(const std::string& name);
   // "InnerModel": the inner model's render data.  Else the attached object
   // of that name; when none is attached, the external object of that name
   // is attached from the master list (invalid when it is not listed).

@@ -5,6 +5,7 @@
 #include "ngkernel/common_code/ergonomics/force_based_posture_model.h"
 #include "ngkernel/common_code/external_object/external_object.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
+#include "ngkernel/common_code/skin/sliced_skin.h"
 #include "ngkernel/interface/manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
@@ -198,6 +199,17 @@ IRefPoint Manikin::findRefPoint(const std::string& name) {
 
 IManSurf Manikin::findManSurf(const std::string& name) {
   return guarded([&] { return IManSurf(manikin_.get()->findManSurf(name), false); });
+}
+
+ISkinSlice Manikin::findSkinSlice(const std::string& name) {
+  return guarded([&] {
+    for (AttachedObject* object : manikin_.get()->getAttachedObjects()) {
+      if (auto* skin = dynamic_cast<NSCommonCode::NSSkin::SlicedSkin*>(object)) {
+        return ISkinSlice(skin->findSlice(name), false);
+      }
+    }
+    return ISkinSlice(nullptr, false);
+  });
 }
 
 IRenderable Manikin::findRenderable(const std::string& name) {

@@ -67,6 +67,20 @@ int main(void) {
               KVSERR_OK);
   expect_true("condition holds", result == 1);
 
+  {
+    long hip = 0;
+    long joint = 0;
+    char* name = NULL;
+    expect_code("hip centre", KVS_MapHipCenter2Id(id, &hip), KVSERR_OK);
+    expect_code("name to id", KVS_MapName2Id(id, MPM_SKELETON, "InnerModel.GHZ", &joint),
+                KVSERR_OK);
+    expect_true("same point", hip == joint && hip != -1);
+    expect_code("id to name", KVS_MapId2Name(id, MPM_SKELETON, hip, OF_GENERIC, &name),
+                KVSERR_OK);
+    expect_true("its name", name && strcmp(name, "GHZ") == 0);
+    kvsFreeString(&name);
+  }
+
   expect_true("error text",
               strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
   expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);
