@@ -5,34 +5,32 @@
 
 namespace {
 
-// The old edge of the coedge leaves; vertices that others still use (the
-// new edge, the ring neighbours' edges) stay.
+// Another edge that still ends at `v` once `old` leaves `coedge`: the
+// replacement, an edge of a ring neighbour, or the edge of any other curve
+// on surface of either store.  The stores are asked too because a ring may
+// be unlinked while its edges are rebuilt one by one (a face rewritten from
+// its data); the neighbours' old edges then still hold the vertices.
+EDGE* HolderOf(const VERTEX* v, const COEDGE* coedge, const EDGE* old, EDGE* replacement) {
+  auto uses = [v](const EDGE* e) { return e != nullptr && (e->start() == v || e->end() == v); };
+  if (uses(replacement)) return replacement;
+  for (const COEDGE* n : {coedge->previous(), coedge->next()})
+    if (n != nullptr && n->edge() != old && uses(n->edge())) return n->edge();
+  for (const GEOMETRY_MANAGER* gm : {GEOMETRY_MANAGER::MainStore(), GEOMETRY_MANAGER::MergeStore()})
+    if (gm != nullptr)
+      if (EDGE* e = gm->OtherCurveEdgeAt(v, coedge, old)) return e;
+  return nullptr;
+}
+
+// The old edge of the coedge leaves; vertices that others still use stay.
 void DropEdge(COEDGE* coedge, EDGE* old, EDGE* replacement) {
-  auto usedElsewhere = [&](VERTEX* v) {
-    auto uses = [v](const EDGE* e) { return e != nullptr && (e->start() == v || e->end() == v); };
-    return uses(replacement) ||
-           (coedge->previous() != nullptr && coedge->previous()->edge() != old &&
-            uses(coedge->previous()->edge())) ||
-           (coedge->next() != nullptr && coedge->next()->edge() != old &&
-            uses(coedge->next()->edge()));
-  };
   VERTEX* ends[2] = {old->start(), old->end()};
   for (VERTEX* v : ends) {
-    if (v == nullptr || !usedElsewhere(v)) continue;
+    if (v == nullptr) continue;
+    EDGE* keeper = HolderOf(v, coedge, old, replacement);
+    if (keeper == nullptr) continue;
     if (old->start() == v) old->set_start(nullptr);
     if (old->end() == v) old->set_end(nullptr);
-    if (v->edge() == old) {
-      EDGE* keeper = replacement;
-      if (!(replacement->start() == v || replacement->end() == v)) {
-        const COEDGE* n = coedge->previous() != nullptr && coedge->previous()->edge() != nullptr &&
-                                  (coedge->previous()->edge()->start() == v ||
-                                   coedge->previous()->edge()->end() == v)
-                              ? coedge->previous()
-                              : coedge->next();
-        keeper = n->edge();
-      }
-      v->set_edge(keeper);
-    }
+    if (v->edge() == old) v->set_edge(keeper);
   }
   old->set_coedge(nullptr);
   api_del_entity(old);

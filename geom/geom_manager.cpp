@@ -136,6 +136,8 @@ int GEOMETRY_MANAGER::MainCount() { return g_mainCount; }
 int GEOMETRY_MANAGER::MergeCount() { return g_mergeCount; }
 GEOMETRY_MANAGER* GEOMETRY_MANAGER::MainStore() { return g_main; }
 
+GEOMETRY_MANAGER* GEOMETRY_MANAGER::MergeStore() { return g_merge; }
+
 void GEOMETRY_MANAGER::Reset(const char* journal) {
   Stop();
   Start(journal);
@@ -402,21 +404,27 @@ void GEOMETRY_MANAGER::DeleteObject(ID* record) {
 
 // The edge of a curve on surface goes with it; a vertex another curve's
 // edge still uses stays with that edge.
+EDGE* GEOMETRY_MANAGER::OtherCurveEdgeAt(const VERTEX* v, const COEDGE* coedge,
+                                         const EDGE* except) const {
+  if (v == nullptr) return nullptr;
+  for (const ID_ptr& p : ListObjects(KORVEL_CONS)) {
+    const auto* other = dynamic_cast<const COEDGE*>(p->Entity());
+    EDGE* oe = other != nullptr && other != coedge ? other->edge() : nullptr;
+    if (oe != nullptr && oe != except && (oe->start() == v || oe->end() == v)) return oe;
+  }
+  return nullptr;
+}
+
 void GEOMETRY_MANAGER::DeleteCurveEdge(COEDGE* coedge) const {
   EDGE* edge = coedge->edge();
   if (edge == nullptr) return;
   VERTEX* ends[2] = {edge->start(), edge->end()};
   for (VERTEX* v : ends) {
-    if (v == nullptr) continue;
-    for (const ID_ptr& p : ListObjects(KORVEL_CONS)) {
-      const auto* other = dynamic_cast<const COEDGE*>(p->Entity());
-      EDGE* oe = other != nullptr && other != coedge ? other->edge() : nullptr;
-      if (oe == nullptr || oe == edge || (oe->start() != v && oe->end() != v)) continue;
-      if (edge->start() == v) edge->set_start(nullptr);
-      if (edge->end() == v) edge->set_end(nullptr);
-      if (v->edge() == edge) v->set_edge(oe);
-      break;
-    }
+    EDGE* oe = OtherCurveEdgeAt(v, coedge, edge);
+    if (oe == nullptr) continue;
+    if (edge->start() == v) edge->set_start(nullptr);
+    if (edge->end() == v) edge->set_end(nullptr);
+    if (v->edge() == edge) v->set_edge(oe);
   }
   edge->set_coedge(nullptr);
   coedge->set_edge(nullptr);
@@ -2363,9 +2371,7 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
       }
     };
     if (rebuild_surfaces) rebuild(KORVEL_BSPLINE_SURFACE, GT_BSPLINE_SURFACE);
-    // Faces are not rewritten yet: writing a face back from its own data
-    // does not survive the replacement of its boundary's edges.
-    (void)rebuild_faces;
+    if (rebuild_faces) rebuild(KORVEL_FACE, GT_FACE);
   } catch (...) {
     delete map;
     throw;

@@ -50,6 +50,8 @@ class GEOMETRY_MANAGER {
   // The main store without taking it (null when absent).
   static GEOMETRY_MANAGER* MainStore();
   static int MergeCount();
+  // The merge store without taking it (null when absent).
+  static GEOMETRY_MANAGER* MergeStore();
 
   // ---------------------------------------------------------- lookups
   ID* Id(unsigned long identifier) const;
@@ -141,6 +143,9 @@ class GEOMETRY_MANAGER {
   // Frees the edge of a curve on surface; vertices shared with another
   // curve's edge stay with it.
   void DeleteCurveEdge(COEDGE* coedge) const;
+  // The edge of another curve on surface of this store (not `coedge`'s, not
+  // `except`) that still ends at `v`; null when none does.
+  EDGE* OtherCurveEdgeAt(const VERTEX* v, const COEDGE* coedge, const EDGE* except) const;
 
   // ---------------------------------------------------------- listing
   ID_ptr_list ListObjects(int type) const;

@@ -3,6 +3,7 @@
 // refused files that leave the store as it was, and the entity check.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -191,6 +192,41 @@ TEST_F(SatLoad, RefusedFilesLeaveTheStoreAsItWas) {
   EXPECT_EQ(info.product_id, "Korvel V3.9.17");
 }
 
+// A face's boundary as names (upper case, as a load gives them) and
+// parameter ranges, ring by ring, so that
+// faces of different stores (or before and after a load) compare.
+static std::vector<std::vector<std::string>> Boundary(GEOMETRY_MANAGER* gm,
+                                                      const kvs_geometry_object& g) {
+  std::vector<std::vector<std::string>> out;
+  for (int i = 0; i < g.data.face.numOfBoundaries; ++i) {
+    const tFaceBoundary& b = g.data.face.boundaries[i];
+    out.emplace_back();
+    for (int k = 0; k < b.numOfCurveOnSurface; ++k) {
+      const tCurveOnSurfacePart& p = b.curveOnSurfaceParts[k];
+      std::ostringstream s;
+      std::string name = gm->Id(static_cast<unsigned long>(p.curveOnSurfaceId.objGlobalID))->Name();
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      s << name << ' ' << p.curveOnSurfaceLower << ' ' << p.curveOnSurfaceUpper;
+      out.back().push_back(s.str());
+    }
+  }
+  return out;
+}
+
+// Each coedge of the face's rings ends where its successor starts, on one
+// shared vertex.
+static void ExpectClosedRings(const FACE* f) {
+  for (const LOOP* l = f->loop(); l != nullptr; l = l->next()) {
+    const COEDGE* c = l->start();
+    ASSERT_NE(c, nullptr);
+    do {
+      ASSERT_NE(c->edge(), nullptr);
+      EXPECT_EQ(c->end(), c->next()->start());
+      c = c->next();
+    } while (c != l->start());
+  }
+}
+
 // The arc correction and rebuild flags by product.
 TEST_F(SatLoad, ProductsDecideTheRepairs) {
   struct Case {
@@ -214,6 +250,12 @@ TEST_F(SatLoad, ProductsDecideTheRepairs) {
                                    KORVEL_BSPLINE_SURFACE, true);
     ID *face, *bound[4], *free[2];
     ASSERT_TRUE(korvel_test::FaceWithCurves(gm, surface, face, bound, free));
+    kvs_geometry_object saved{};
+    ASSERT_EQ(KGS_GetData(GT_FACE, face->Identifier(), &saved), 0);
+    const auto boundary = Boundary(gm, saved);
+    DestroyGeoObjCont(&saved);
+    // A rewritten face comes back double-sided: that shows the rebuild ran.
+    dynamic_cast<FACE*>(face->Entity())->set_sides(false);
     FileInfo info;
     info.product_id = c.product;
     api_set_file_info(FileIdent | FileUnits, info);
@@ -227,6 +269,12 @@ TEST_F(SatLoad, ProductsDecideTheRepairs) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(gm->GetUnderlyingSurfaceOfConsOrFace(f),
               gm->GetFirstIDofType(KORVEL_BSPLINE_SURFACE));
+    kvs_geometry_object loaded{};
+    ASSERT_EQ(KGS_GetData(GT_FACE, f->Identifier(), &loaded), 0);
+    EXPECT_EQ(Boundary(gm, loaded), boundary);
+    DestroyGeoObjCont(&loaded);
+    ExpectClosedRings(dynamic_cast<FACE*>(f->Entity()));
+    EXPECT_EQ(dynamic_cast<FACE*>(f->Entity())->double_sided(), c.faces);
     bool arcs = false, surfaces = false, faces = false;
     GEOMETRY_MANAGER::RepairsOfProduct(c.product, arcs, surfaces, faces);
     EXPECT_EQ(arcs, c.arcs);
@@ -308,18 +356,41 @@ TEST_F(SatLoad, OldNamedAttributesAndTextures) {
             dir + "/wood.png");
 }
 
-// Rewriting a face from its own data crashes inside the edge replacement of
-// its boundary (a vertex is freed twice); the load's face rebuild waits for
-// that mend.
-TEST_F(SatLoad, DISABLED_AFaceRewrittenFromItsOwnData) {
+// Rewriting a face from its own data keeps its surface and boundary; the
+// old edges' vertices that the ring neighbours still held are not freed
+// twice (the sanitizer build sees any use of a freed one).
+TEST_F(SatLoad, AFaceRewrittenFromItsOwnData) {
   ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
                                  KORVEL_BSPLINE_SURFACE, true);
   ID *face, *bound[4], *free[2];
   ASSERT_TRUE(korvel_test::FaceWithCurves(gm, surface, face, bound, free));
   kvs_geometry_object data{};
   ASSERT_EQ(KGS_GetData(GT_FACE, face->Identifier(), &data), 0);
-  EXPECT_EQ(KGS_SetData(face->Identifier(), &data), 0);
+  const auto before = Boundary(gm, data);
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(before[0].size(), 4u);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(KGS_SetData(face->Identifier(), &data), 0);
+    kvs_geometry_object again{};
+    ASSERT_EQ(KGS_GetData(GT_FACE, face->Identifier(), &again), 0);
+    EXPECT_EQ(again.data.face.actualSurface.objGlobalID, static_cast<int>(surface->Identifier()));
+    EXPECT_EQ(Boundary(gm, again), before);
+    DestroyGeoObjCont(&again);
+    auto* f = dynamic_cast<FACE*>(face->Entity());
+    EXPECT_EQ(f->geometry(), surface->Entity());
+    EXPECT_EQ(api_check_face_loops(f).error_number(), 0);
+    ExpectClosedRings(f);
+  }
   DestroyGeoObjCont(&data);
+  // The free curves keep whole edges.
+  for (ID* c : free) {
+    const auto* co = dynamic_cast<const COEDGE*>(c->Entity());
+    ASSERT_NE(co->edge(), nullptr);
+    EXPECT_NE(co->edge()->start(), nullptr);
+    EXPECT_NE(co->edge()->end(), nullptr);
+  }
+  gm->DeleteAll();
 }
 
 TEST(CheckEntities, MessagesRemovalAndReport) {
