@@ -6,6 +6,7 @@
 
 #include "base/str.h"
 #include "misc/anthro/natinfo.h"
+#include "ngkernel/flat_interface/kvs.h"
 
 namespace {
 
@@ -291,6 +292,17 @@ int KV_SetCurrentH30ModelNameStr(const char* name) {
   if (name != nullptr && name[0] != '\0')
     std::snprintf(g_h30_model_name, sizeof g_h30_model_name, "%s", name);
   return 0;
+}
+
+const char* KV_GetCurrentH30Str(void) {
+  static char text[320];
+  double value = 0.0;
+  KVS_GetH30Value(&value);
+  if (g_h30_model_name[0] == '\0')
+    std::snprintf(text, sizeof text, "%s (%.1lf mm)", KV_MapPostureModel(PM_H30), value);
+  else
+    std::snprintf(text, sizeof text, "H30 (%s : %.1lf mm)", g_h30_model_name, value);
+  return text;
 }
 
 char* KV_StrFromPercentile(double percentile) {

@@ -61,6 +61,10 @@ const char* KV_GetLanguageStr(const char* value);
  * empties it and copies a non-empty name, cut to 255 characters. */
 const char* KV_GetCurrentH30ModelNameStr(void);
 int KV_SetCurrentH30ModelNameStr(const char* name);
+/* The kernel's H30 value with the H30 model's name: "H30 (<name> : <v> mm)",
+ * or the H30 posture model's text and " (<v> mm)" when no name is set.  The
+ * text stays valid until the next call. */
+const char* KV_GetCurrentH30Str(void);
 
 /* New copy: four blanks for -1, "> 99.9", "< 0.1", else one decimal. */
 char* KV_StrFromPercentile(double percentile);

@@ -14,6 +14,7 @@
 #include "base/filestat.h"
 #include "base/memory.h"
 #include "base/str.h"
+#include "ngkernel/flat_interface/kvs.h"
 
 namespace {
 
@@ -358,3 +359,34 @@ int KVutils_MapModCodStr2ModStruct(const char* code, int* sex, int* model_base) 
 }
 
 }  // extern "C"
+
+extern "C" int GenOrIndName(long manikin_id, const char* name, long map_type, long* name_kind,
+                            char** other_name) {
+  if (name_kind == nullptr || other_name == nullptr) return 3;
+  *name_kind = 0;
+  *other_name = nullptr;
+  long id = 0;
+  const long found = KVS_MapName2Id(manikin_id, map_type, name, &id);
+  if (found != KVSERR_OK) {
+    if (map_type == MPM_SKIN_SURFACE && found == KVSERR_NO_SUCH_SKIN_SURF) {
+      *name_kind = OF_GENERIC;
+      *other_name = StrNewF2("", __FILE__, __LINE__);
+      return 0;
+    }
+    return 3;
+  }
+  char* generic = nullptr;
+  if (KVS_MapId2Name(manikin_id, map_type, id, OF_GENERIC, &generic) != KVSERR_OK) return 2;
+  if (std::strcmp(name, generic) != 0) {
+    *name_kind = OF_INDIVIDUAL;
+    *other_name = generic;
+    return 0;
+  }
+  StrFreeF2(&generic, __FILE__, __LINE__);
+  *name_kind = OF_GENERIC;
+  const long individual = KVS_MapId2Name(manikin_id, map_type, id, OF_INDIVIDUAL, other_name);
+  if (individual == KVSERR_OK) return 0;
+  *other_name = nullptr;
+  return individual == KVSERR_UNKNOWN_NAME || individual == KVSERR_INDIVIDUAL_NAME_NOT_FOUND ? 1
+                                                                                             : 3;
+}

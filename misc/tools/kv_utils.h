@@ -65,6 +65,16 @@ int KVutils_CorrectVORDAXGlobalCoords(tMarkerList* list, const double* angles,
  * a null argument; 1 for a code of another length. */
 int KVutils_MapModCodStr2ModStruct(const char* code, int* sex, int* model_base);
 
+/* For the name of a part of a manikin (map types of KVS_MapName2Id): whether
+ * it is the part's generic name (kind OF_GENERIC, the other name is the
+ * individual one) or its individual name (OF_INDIVIDUAL, the other name is
+ * the generic one).  The other name is a new text (StrNewF2; the caller frees
+ * it with StrFreeF2).  0; 1 when the part has no individual name; 2 when its
+ * generic name cannot be read; 3 when the name is unknown.  An unknown skin
+ * surface is 0 with OF_GENERIC and an empty other name. */
+int GenOrIndName(long manikin_id, const char* name, long map_type, long* name_kind,
+                 char** other_name);
+
 #ifdef __cplusplus
 }
 #endif
