@@ -52,6 +52,29 @@ typedef struct tAnimParam {
   long startPointMode;  /* SPF_GRID_SEARCH or SPF_LAST_STARTPOINT; not read */
 } tAnimParam;
 
+/* One triangle of a skin triangle list. */
+typedef struct tSkinTriangle {
+  tShadingPointWithNormale* vertices[3]; /* into the list's points */
+  double* texCoordRefs[3];               /* into texCoords (the u of a pair), or three nulls */
+  long partId;        /* identifier of the body part's generic name, -1 when unknown */
+  long materialIndex; /* into the list's material numbering */
+} tSkinTriangle;
+
+/* A manikin's skin as flat arrays: the topology is fixed when the list is
+ * built, an update rewrites only the points.  The kernel allocates the
+ * record and its arrays and releases them with KVS_DeleteTriangleList.
+ * Triangles of one mesh share vertices by pointer. */
+typedef struct tTriangleList {
+  long numOfTriangles;
+  tSkinTriangle* triangles; /* numOfTriangles */
+  long numOfPoints;
+  tShadingPointWithNormale* points; /* numOfPoints: position and vertex normal */
+  long numOfTexCoords;
+  double* texCoords;         /* numOfTexCoords pairs u, v, or null */
+  tNameList renderableNames; /* the renderables the list was built from */
+  tNameList materialFiles;   /* per renderable its material file, or null */
+} tTriangleList;
+
 #ifdef __cplusplus
 }
 #endif
