@@ -99,7 +99,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 29)) {
+    switch (in.ConsumeIntegralInRange(0, 30)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -332,6 +332,34 @@ struct Session {
           listed.names = list;
           DestroyListObjectCont(&listed, LT_NAMES);
         }
+        break;
+      }
+      case 30: {
+        // Target lines and vectors of the task (restriction identifiers
+        // from the pool of objects: none names a restriction).
+        tTargetLine line{};
+        Check(KVS_CalcTargetLine(Id(), Object(), Constant(), Constant(), Maybe(&line)));
+        tTargetLineList lines{};
+        tTargetLineList* l = Maybe(&lines);
+        Check(KVS_CalcTargetLines(Id(), Constant(), Constant(), Constant(), l));
+        if (l) {
+          tListObject listed{};
+          listed.targetLines = lines;
+          DestroyListObjectCont(&listed, LT_TARGET_LINES);
+        }
+        Check(KVS_DelTargetLine(Id(), Object(), Constant()));
+        tTargetVector vector{};
+        Check(KVS_CalcObjOrientRestriVector(Id(), Object(), Maybe(&vector)));
+        tTargetVectorList vectors{};
+        tTargetVectorList* v = Maybe(&vectors);
+        Check(KVS_CalcObjOrientRestriVectors(Id(), v));
+        if (v) {
+          tListObject listed{};
+          listed.targetVectors = vectors;
+          DestroyListObjectCont(&listed, LT_TARGET_VECTORS);
+        }
+        t3DVector normal{};
+        Check(KVS_CalcOrDistRestriNormal(Id(), Object(), Maybe(&normal)));
         break;
       }
     }
