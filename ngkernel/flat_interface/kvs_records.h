@@ -78,6 +78,21 @@ typedef struct tTargetVector {
   long fulfilled;
 } tTargetVector;
 
+/* What KVS_GetManState reports of a manikin. */
+typedef struct tManState {
+  long model;              /* MODEL_M0597 */
+  long gender;             /* GENDER_ */
+  char* shoeModel;         /* the worn shoes' model, "" for none; freed with StrFreeF2 */
+  long typologyHeight;     /* TH_ */
+  long typologyCorpulence; /* TC_ */
+  long typologyProportion; /* TP_ */
+  long ageGroup;           /* AGE_ */
+  long nation;             /* NATION_ */
+  long childAgeMonths;     /* a child's age in months; -1 for adults */
+  long accelerationYear;
+  double leadMeasures[3]; /* "KPH", "TU", "STL"; -1 for one the manikin lacks */
+} tManState;
+
 #ifdef __cplusplus
 }
 #endif

@@ -193,7 +193,9 @@ TEST_P(KvsTargetLines, ALineTypeSelectsItsGroupOnly) {
     ASSERT_EQ(KVS_CalcTargetLines(id_, AT_LINK_CHAIN, c.line_type, SPF_LAST_STARTPOINT, &list),
               KVSERR_OK);
     ASSERT_EQ(list.count, static_cast<int>(c.ids.size()));
-    if (c.ids.empty()) EXPECT_EQ(list.lines, nullptr);
+    if (c.ids.empty()) {
+      EXPECT_EQ(list.lines, nullptr);
+    }
     for (int i = 0; i < list.count; ++i) {
       EXPECT_EQ(static_cast<const tTargetLine*>(list.lines)[i].restrictionId, c.ids[i]);
     }
