@@ -82,7 +82,7 @@ typedef struct tTargetVector {
 typedef struct tManState {
   long model;              /* MODEL_M0597 */
   long gender;             /* GENDER_ */
-  char* shoeModel;         /* the worn shoes' model, "" for none; freed with StrFreeF2 */
+  char* shoeModel;         /* the worn shoes' model, "" for none; freed with kvsFreeString */
   long typologyHeight;     /* TH_ */
   long typologyCorpulence; /* TC_ */
   long typologyProportion; /* TP_ */

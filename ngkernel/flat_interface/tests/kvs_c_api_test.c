@@ -75,10 +75,37 @@ int main(void) {
     expect_code("name to id", KVS_MapName2Id(id, MPM_SKELETON, "InnerModel.GHZ", &joint),
                 KVSERR_OK);
     expect_true("same point", hip == joint && hip != -1);
-    expect_code("id to name", KVS_MapId2Name(id, MPM_SKELETON, hip, OF_GENERIC, &name),
-                KVSERR_OK);
+    expect_code("id to name", KVS_MapId2Name(id, MPM_SKELETON, hip, OF_GENERIC, &name), KVSERR_OK);
     expect_true("its name", name && strcmp(name, "GHZ") == 0);
     kvsFreeString(&name);
+  }
+
+  {
+    /* A posture saved, sized first, into a record and read back; the
+     * woman's state record; an empty target line list. */
+    tDataRecord sized;
+    tDataRecord saved;
+    tManState state;
+    tTargetLineList lines;
+    memset(&sized, 0, sizeof sized);
+    memset(&saved, 0, sizeof saved);
+    memset(&state, 0, sizeof state);
+    memset(&lines, 0, sizeof lines);
+    expect_code("sizes", KVS_SaveState2Memory(id, 0, TAC_POSTURE, &sized), KVSERR_OK);
+    expect_code("save", KVS_SaveState2Memory(id, 1, TAC_POSTURE, &saved), KVSERR_OK);
+    expect_true("same size", sized.wordCount == saved.wordCount && saved.wordCount > 0 &&
+                                 sized.words == NULL && saved.words != NULL);
+    expect_code("load", KVS_LoadStateFromMemory(id, &saved), KVSERR_OK);
+    expect_code("record freed", DestroyDataRecordCont(&saved), 0);
+    expect_code("state", KVS_GetManState(id, &state), KVSERR_OK);
+    expect_true("gender and height", state.gender == GENDER_WOMAN &&
+                                         state.typologyHeight == TH_TALL_BODY_HEIGHT &&
+                                         state.childAgeMonths == -1 && state.shoeModel != NULL);
+    kvsFreeString(&state.shoeModel);
+    expect_code("no target lines",
+                KVS_CalcTargetLines(id, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH, &lines),
+                KVSERR_OK);
+    expect_true("empty list", lines.count == 0 && lines.lines == NULL);
   }
 
   expect_true("error text",
