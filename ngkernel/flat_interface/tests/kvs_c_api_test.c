@@ -75,7 +75,8 @@ int main(void) {
     expect_code("name to id", KVS_MapName2Id(id, MPM_SKELETON, "InnerModel.GHZ", &joint),
                 KVSERR_OK);
     expect_true("same point", hip == joint && hip != -1);
-    expect_code("id to name", KVS_MapId2Name(id, MPM_SKELETON, hip, OF_GENERIC, &name), KVSERR_OK);
+    expect_code("id to name", KVS_MapId2Name(id, MPM_SKELETON, hip, OF_GENERIC, &name),
+                KVSERR_OK);
     expect_true("its name", name && strcmp(name, "GHZ") == 0);
     kvsFreeString(&name);
   }
