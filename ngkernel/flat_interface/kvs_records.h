@@ -52,6 +52,14 @@ typedef struct tAnimParam {
   long startPointMode;  /* SPF_GRID_SEARCH or SPF_LAST_STARTPOINT; not read */
 } tAnimParam;
 
+/* An axis-aligned box, millimetres.  Empty while a minimum lies above its
+ * maximum. */
+typedef struct tBoundingBox {
+  double xMin, xMax;
+  double yMin, yMax;
+  double zMin, zMax;
+} tBoundingBox;
+
 #ifdef __cplusplus
 }
 #endif
