@@ -103,7 +103,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 30)) {
+    switch (in.ConsumeIntegralInRange(0, 31)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -387,6 +387,63 @@ struct Session {
         Check(KVS_GetCoordRange(Id(), Object(), in.ConsumeBool() ? long{COORD_Z} : Constant(),
                                 fractions[in.ConsumeIntegralInRange<std::size_t>(0, 6)],
                                 Maybe(&low), Maybe(&high)));
+        break;
+      }
+      case 31: {
+        // Body points and reference points.
+        t3DPoint at{in.ConsumeFloatingPoint<double>(), 0.0,
+                    static_cast<double>(in.ConsumeIntegralInRange(-2000, 2000))};
+        Check(KVS_GetBodyPointCoords(Id(), Object(), Maybe(&at)));
+        long ref = 0, state = 0;
+        std::string name = "Ref" + std::to_string(in.ConsumeIntegralInRange(0, 3));
+        if (in.ConsumeBool()) {
+          Check(KVS_CreateRefPoint(
+              Id(), Constant(), in.ConsumeBool() ? long{MPM_ELEMENT} : Constant(), Object(),
+              Maybe(&at), Maybe(&name[0]), in.ConsumeBool(), Maybe(&ref), Maybe(&state)));
+        } else {
+          Check(KVS_CreateBPRefPoint(Id(), Text(), Maybe(&name[0]), Maybe(&ref), Maybe(&state)));
+        }
+        if (ref != 0) objects.push_back(ref);
+        Check(KVS_SetRefPointCoords(Id(), Constant(),
+                                    in.ConsumeBool() ? long{MPM_ELEMENT} : Constant(), Object(),
+                                    Maybe(&at), Maybe(&state)));
+        if (in.ConsumeIntegralInRange(0, 3) == 0) Check(KVS_DelRefPoint(Id(), Object()));
+        if (in.ConsumeIntegralInRange(0, 7) == 0) Check(KVS_DelAllRefPoints(Id()));
+        long count = 0, named = 0;
+        Check(KVS_GetNumRefPoints(Id(), Maybe(&count)));
+        Check(KVS_GetNumBodyPoints(Id(), Maybe(&count), Maybe(&named)));
+        tListObject listed{};
+        tIDList ids{};
+        tIDList* p = Maybe(&ids);
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+          case 0:
+            Check(KVS_GetRefPoints(Id(), p));
+            break;
+          case 1:
+            Check(KVS_GetActiveBodyPoints(Id(), p));
+            break;
+          default:
+            Check(KVS_GetNamedBodyPoints(Id(), p));
+            break;
+        }
+        if (p) {
+          listed.ids = ids;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        tPointNameList names{};
+        tPointNameList* q = Maybe(&names);
+        Check(KVS_GetBodyPoints(Id(), q));
+        if (q) {
+          listed.pointNames = names;
+          DestroyListObjectCont(&listed, LT_POINT_NAMES);
+        }
+        tTamberRefPointList tamber{};
+        tTamberRefPointList* t = Maybe(&tamber);
+        Check(KVS_CalcTamberReferencePoints(Id(), t));
+        if (t) {
+          listed.tamberRefPoints = tamber;
+          DestroyListObjectCont(&listed, LT_TAMBER_REFPOINTS);
+        }
         break;
       }
     }
