@@ -93,6 +93,14 @@ typedef struct tManState {
   double leadMeasures[3]; /* "KPH", "TU", "STL"; -1 for one the manikin lacks */
 } tManState;
 
+/* An axis-aligned box, millimetres.  Empty while a minimum lies above its
+ * maximum. */
+typedef struct tBoundingBox {
+  double xMin, xMax;
+  double yMin, yMax;
+  double zMin, zMax;
+} tBoundingBox;
+
 #ifdef __cplusplus
 }
 #endif
