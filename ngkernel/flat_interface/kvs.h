@@ -27,8 +27,11 @@
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_func_names.h"
+#include "ngkernel/flat_interface/kvs_func_points.h"
 #include "ngkernel/flat_interface/kvs_func_posture.h"
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
+#include "ngkernel/flat_interface/kvs_func_state.h"
+#include "ngkernel/flat_interface/kvs_func_targetlines.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 
