@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ngkernel/common_code/skin/skin_slice_point.h"
@@ -194,6 +195,24 @@ TEST_F(KvsPointsTest, ReferencePointsFollowTheirKind) {
     EXPECT_EQ((Coords(id, on_point) - Coords(id, h_point)).length(), 0.0);
 
     EXPECT_EQ(RefPoints(id), (std::vector<long>{rigid, soft, on_point}));
+    // Names and identifiers map both ways; a picked name gives the element.
+    const std::pair<const char*, long> refs[] = {
+        {"Rigid", rigid}, {"Soft", soft}, {"OnH", on_point}};
+    for (const auto& [ref_name, ref_id] : refs) {
+      long mapped = 0;
+      EXPECT_EQ(KVS_MapName2Id(id, MPM_SKINPOINT, ref_name, &mapped), KVSERR_OK);
+      EXPECT_EQ(mapped, ref_id) << ref_name;
+      char* generic = nullptr;
+      ASSERT_EQ(KVS_MapId2Name(id, MPM_SKINPOINT, ref_id, OF_GENERIC, &generic), KVSERR_OK);
+      EXPECT_EQ(KVS_MapName2Id(id, MPM_SKINPOINT, generic, &mapped), KVSERR_OK);
+      EXPECT_EQ(mapped, ref_id) << generic;
+      kvsFreeString(&generic);
+    }
+    char* picked = nullptr;
+    long kind = 0;
+    ASSERT_EQ(KVS_MapElement2Type(id, "Rigid", &picked, &kind), KVSERR_OK);
+    EXPECT_EQ(std::string(picked), forearm.getName());
+    kvsFreeString(&picked);
     long count = 0;
     EXPECT_EQ(KVS_GetNumRefPoints(id, &count), KVSERR_OK);
     EXPECT_EQ(count, 3);
