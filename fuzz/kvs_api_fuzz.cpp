@@ -57,7 +57,9 @@ const char* const kTexts[] = {"",
                               "RL_InnerModel_0",
                               "PHPT",
                               "KPH",
-                              "RL_InnerModel_99999999999999999999"};
+                              "RL_InnerModel_99999999999999999999",
+                              "ManNiceSkin",
+                              "WomanNiceSkin"};
 
 struct Session {
   FuzzedDataProvider& in;
@@ -65,6 +67,7 @@ struct Session {
   std::vector<long> objects{0, 8, -1, 4096};              // body points
   int creations = 0;
   int computations = 0;
+  int skins = 0;
 
   long Id() { return ids[in.ConsumeIntegralInRange<std::size_t>(0, ids.size() - 1)]; }
   long Object() { return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)]; }
@@ -99,7 +102,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 29)) {
+    switch (in.ConsumeIntegralInRange(0, 30)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -332,6 +335,37 @@ struct Session {
           listed.names = list;
           DestroyListObjectCont(&listed, LT_NAMES);
         }
+        break;
+      }
+      case 30: {
+        tNameList list{};
+        tNameList* p = Maybe(&list);
+        Check(KVS_GetSupportedPresentationSkins(Constant(), p));
+        if (p) {
+          tListObject listed{};
+          listed.names = list;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        tPresentationSkinInfo info{};
+        Check(KVS_GetPresentationSkinInfo(Text(), Maybe(&info)));
+        kvsFreeString(&info.name);
+        kvsFreeString(&info.attachedObjectFile);
+        kvsFreeString(&info.previewImageFile);
+        // A catalogue skin is slow to load: at most one per input.
+        if (++skins <= 1) Check(KVS_SetPresentationSkin(Id(), Text()));
+        char* name = nullptr;
+        Check(KVS_GetPresentationSkin(Id(), in.ConsumeBool() ? &name : nullptr));
+        kvsFreeString(&name);
+        long attached = 0;
+        Check(KVS_IsObjSkinAttached(Id(), Maybe(&attached)));
+        char** materials = nullptr;
+        long count = 0;
+        Check(KVS_GetExtObjectMaterialNames(Id(), Maybe(&materials), Maybe(&count)));
+        for (long i = 0; materials && i < count; ++i) kvsFreeString(&materials[i]);
+        std::free(materials);
+        Check(KVS_SetExtObjectMaterialFilename(Id(), Text()));
+        Check(KVS_ImportSkinFromObj(Id(), Text(), nullptr));
+        Check(in.ConsumeBool() ? KVS_DeletePresentationSkin(Id()) : KVS_DeleteObjSkin(Id()));
         break;
       }
     }

@@ -52,6 +52,15 @@ typedef struct tAnimParam {
   long startPointMode;  /* SPF_GRID_SEARCH or SPF_LAST_STARTPOINT; not read */
 } tAnimParam;
 
+/* One entry of the presentation-skin catalogue (KVS_GetPresentationSkinInfo).
+ * The caller frees the three texts with StrFreeF2. */
+typedef struct tPresentationSkinInfo {
+  char* name;
+  long gender; /* GENDER_ (tSex) */
+  char* attachedObjectFile;
+  char* previewImageFile;
+} tPresentationSkinInfo;
+
 #ifdef __cplusplus
 }
 #endif
