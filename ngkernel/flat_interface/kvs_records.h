@@ -52,6 +52,14 @@ typedef struct tAnimParam {
   long startPointMode;  /* SPF_GRID_SEARCH or SPF_LAST_STARTPOINT; not read */
 } tAnimParam;
 
+/* An axis-aligned box, millimetres.  Empty while a minimum lies above its
+ * maximum. */
+typedef struct tBoundingBox {
+  double xMin, xMax;
+  double yMin, yMax;
+  double zMin, zMax;
+} tBoundingBox;
+
 /* One entry of the presentation-skin catalogue (KVS_GetPresentationSkinInfo).
  * The caller frees the three texts with StrFreeF2. */
 typedef struct tPresentationSkinInfo {

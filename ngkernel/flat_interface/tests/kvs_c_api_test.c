@@ -82,6 +82,22 @@ int main(void) {
   }
 
   {
+    /* A reference point on the hip centre stands inside the manikin's box. */
+    long ref = 0;
+    long state = 0;
+    char name[] = "HipMark";
+    t3DPoint at = {0.0, 0.0, 0.0};
+    tBoundingBox box;
+    expect_code("reference point", KVS_CreateBPRefPoint(id, "GHZ", name, &ref, &state), KVSERR_OK);
+    expect_true("its state", state == RPS_OK);
+    expect_code("its place", KVS_GetBodyPointCoords(id, ref, &at), KVSERR_OK);
+    expect_code("box", KVS_GetBoundingBox(id, &box), KVSERR_OK);
+    expect_true("inside the box", at.x > box.xMin && at.x < box.xMax && at.y > box.yMin &&
+                                      at.y < box.yMax && at.z > box.zMin && at.z < box.zMax);
+    expect_code("delete all", KVS_DelAllRefPoints(id), KVSERR_OK);
+  }
+
+  {
     tNameList skins = {0, NULL};
     tPresentationSkinInfo info;
     long attached = -1;
