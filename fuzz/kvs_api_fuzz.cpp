@@ -63,7 +63,9 @@ const char* const kTexts[] = {"",
                               "STE",
                               "Ref",
                               "ManNiceSkin",
-                              "WomanNiceSkin"};
+                              "WomanNiceSkin",
+                              "BEC_0",
+                              "BEC_0_7"};
 
 struct Session {
   FuzzedDataProvider& in;
@@ -106,7 +108,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 32)) {
+    switch (in.ConsumeIntegralInRange(0, 33)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -478,6 +480,46 @@ struct Session {
         Check(KVS_SetExtObjectMaterialFilename(Id(), Text()));
         Check(KVS_ImportSkinFromObj(Id(), Text(), nullptr));
         Check(in.ConsumeBool() ? KVS_DeletePresentationSkin(Id()) : KVS_DeleteObjSkin(Id()));
+        break;
+      }
+      case 33: {
+        // Skin points and cross sections.
+        tListObject listed{};
+        tIDPointList points{};
+        tIDPointList* p = Maybe(&points);
+        Check(KVS_GetSkinPoints(Id(), p));
+        if (p) {
+          for (int i = 0; i < points.count && i < 4; ++i)
+            objects.push_back(points.ids[i * 53 % points.count]);
+          listed.idPoints = points;
+          DestroyListObjectCont(&listed, LT_POINTS_AND_IDS);
+        }
+        long active = 0, named = 0, state = 0, name_state = 0;
+        Check(KVS_GetNumSkinPoints(Id(), Maybe(&active), Maybe(&named)));
+        char* text = nullptr;
+        Check(KVS_GetSkinPointState(Id(), Text(), Maybe(&state), Maybe(&name_state), Maybe(&text)));
+        kvsFreeString(&text);
+        Check(KVS_SetSkinPointState(Id(), Constant(), Text(), Constant()));
+        Check(KVS_ChgSkinPointNames(Id(), Constant(), Constant(), const_cast<char*>(Text()),
+                                    const_cast<char*>(Text())));
+        tIDList ids{};
+        tIDList* q = Maybe(&ids);
+        Check(KVS_GetSkinPointsOnCrossSection(Id(), Text(), q));
+        if (q) {
+          listed.ids = ids;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        p = Maybe(&points);
+        Check(KVS_MapCrossSection2SkinPoints(Id(), Text(), p));
+        if (p) {
+          listed.idPoints = points;
+          DestroyListObjectCont(&listed, LT_POINTS_AND_IDS);
+        }
+        Check(KVS_MapSkinPoint2CrossSection(Id(), Object(), Maybe(&text)));
+        kvsFreeString(&text);
+        t3DPoint at{in.ConsumeFloatingPoint<double>(), 0.0, 100000.0};
+        Check(KVS_FindBestMatchingSkinPoint(Id(), Maybe(&at), Text(), Maybe(&text)));
+        kvsFreeString(&text);
         break;
       }
     }
