@@ -201,7 +201,10 @@ TEST_F(ManikinAttachedTest, NextPointWalksForwardAndBackward) {
 TEST_F(ManikinAttachedTest, UserAttachedObjectsRoundTripThroughFilesAndImages) {
   std::string name;
   Manikin::SaveState state;
-  // Only the kernel's own objects: an empty container, which loads as nothing.
+  // Only the kernel's own objects, the skin and shoes among them: an empty
+  // container.
+  facade_.attachShoes(Manikin::getListOfShoeModels(man_->getGender()).at(0), false, nullptr);
+  ASSERT_FALSE(facade_.getShoeModel().empty());
   const std::string empty = temp_.file("empty.ext");
   facade_.saveExtObject(empty);
   facade_.getExtObjectFileName(name, state);
