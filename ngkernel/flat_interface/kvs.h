@@ -30,6 +30,8 @@
 #include "ngkernel/flat_interface/kvs_func_points.h"
 #include "ngkernel/flat_interface/kvs_func_posture.h"
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
+#include "ngkernel/flat_interface/kvs_func_skinpoints.h"
+#include "ngkernel/flat_interface/kvs_func_skins.h"
 #include "ngkernel/flat_interface/kvs_func_state.h"
 #include "ngkernel/flat_interface/kvs_func_targetlines.h"
 #include "ngkernel/flat_interface/kvs_records.h"

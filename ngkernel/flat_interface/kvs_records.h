@@ -124,6 +124,15 @@ typedef struct tBoundingBox {
   double zMin, zMax;
 } tBoundingBox;
 
+/* One entry of the presentation-skin catalogue (KVS_GetPresentationSkinInfo).
+ * The caller frees the three texts with StrFreeF2. */
+typedef struct tPresentationSkinInfo {
+  char* name;
+  long gender; /* GENDER_ (tSex) */
+  char* attachedObjectFile;
+  char* previewImageFile;
+} tPresentationSkinInfo;
+
 #ifdef __cplusplus
 }
 #endif
