@@ -34,6 +34,7 @@
 #include "ngkernel/flat_interface/kvs_func_roles.h"
 #include "ngkernel/flat_interface/kvs_func_trunk.h"
 #include "ngkernel/flat_interface/kvs_func_grasp.h"
+#include "ngkernel/flat_interface/kvs_func_dragchain.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 
