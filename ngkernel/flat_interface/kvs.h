@@ -35,6 +35,7 @@
 #include "ngkernel/flat_interface/kvs_func_trunk.h"
 #include "ngkernel/flat_interface/kvs_func_grasp.h"
 #include "ngkernel/flat_interface/kvs_func_dragchain.h"
+#include "ngkernel/flat_interface/kvs_func_animarcs.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 
