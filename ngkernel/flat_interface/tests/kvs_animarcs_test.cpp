@@ -154,6 +154,30 @@ TEST_F(KvsAnimArcsTest, ArcCases) {
   EXPECT_NEAR(arcs.arc[4].upperAngle, arcs.arcOffset[4] + 90, 1e-9);
 }
 
+TEST_F(KvsAnimArcsTest, PointOnTheAxis) {
+  // Every point of the forearm moved onto the forearm's long axis: for the
+  // degree of freedom that turns about it the first arc is the display arc
+  // (radius 400) and the second does not exist.
+  IJoint elbow = joint("GELR");
+  const BodyPart forearm = elbow.getSuccessorBodyPart();
+  std::vector<IBodyPoint> points;
+  man_.getListOfSkeletonPoints({}, points);
+  for (IBodyPoint& p : points) {
+    if (p.getParent() == forearm) p.getObject()->setLocalCoordinates(Point3d(250, 0, 0));
+  }
+  tManAnimArcs arcs{};
+  ASSERT_EQ(KVS_CalcJointAnimArcs(id_, KvsId::getId(elbow), &arcs), KVSERR_OK);
+  int on_axis = 0;
+  for (int first = 0; first < 6; first += 2) {
+    if (!arcs.arcValid[first] || arcs.arcValid[first + 1]) continue;
+    EXPECT_EQ(arcs.arc[first].radius, KvsAnimArc::kReferenceLength) << first;
+    EXPECT_EQ(arcs.arcOffset[first], 0) << first;
+    EXPECT_EQ(arcs.arc[first + 1].radius, 0) << first;
+    ++on_axis;
+  }
+  EXPECT_EQ(on_axis, 1);
+}
+
 TEST(KvsAnimArcHelpers, SmallOperations) {
   const KvsAnimArc& a = KvsAnimArc::getInstance();
   Vector3d v(5e-11, -2e-10, 0.0);
