@@ -108,7 +108,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 34)) {
+    switch (in.ConsumeIntegralInRange(0, 39)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -548,6 +548,121 @@ struct Session {
         t3DPoint at{in.ConsumeFloatingPoint<double>(), 0.0, 100000.0};
         Check(KVS_FindBestMatchingSkinPoint(Id(), Maybe(&at), Text(), Maybe(&text)));
         kvsFreeString(&text);
+        break;
+      }
+      case 35: {
+        // Frames, placement and sight.
+        t3DPoint o{};
+        t3DVector x{}, y{}, z{};
+        Check(KVS_GetElementCoordSys(Id(), Object(), Maybe(&o), Maybe(&x), Maybe(&y), Maybe(&z)));
+        double m[16];
+        Check(KVS_GetHomogeneJointTrafo(Id(), Object(), Maybe(m)));
+        Check(KVS_GetChainTransformation(Id(), Object(), Object(), Maybe(m), Maybe(&x)));
+        Check(KVS_GetRotationAxes(Id(), Maybe(&o), Maybe(&x), Maybe(&z), Maybe(&y)));
+        t3DAngle angles = {in.ConsumeFloatingPoint<double>(), 0.1, -0.2};
+        Check(KVS_GetStartElementCoordSys(Id(), Maybe(&o), Maybe(&angles)));
+        Check(KVS_SetStartElementCoordSys(Id(), Maybe(&o), Maybe(&angles)));
+        long eye = 0, state = 0;
+        double length = 0, lower = 0, upper = 0;
+        Check(KVS_GetSightInfo(Id(), Maybe(&eye), Maybe(&angles), Maybe(&length)));
+        Check(KVS_GetSightState(Id(), Maybe(&state)));
+        tSightAngleLimits limits{};
+        Check(KVS_GetSightAngleLimits(Id(), Maybe(&limits), Maybe(&lower), Maybe(&upper)));
+        Check(KVS_MoveLineOfSight(Id(), in.ConsumeFloatingPoint<double>(), Constant(),
+                                  Maybe(&angles), Constant()));
+        Check(KVS_SetLineOfVisionLength(Id(), in.ConsumeFloatingPoint<double>()));
+        tEyeCoordInfo eyes{};
+        Check(KVS_GetCurEyeCoordInfo(Id(), Maybe(&eyes)));
+        tAllEyesCoordInfo all{};
+        Check(KVS_GetAllEyesCoordInfo(Id(), Maybe(&all)));
+        tVisCircles circles{};
+        // The cone angles outlive the session: set back within the step.
+        Check(KVS_SetVisCircleAngles(in.ConsumeFloatingPoint<double>(),
+                                     in.ConsumeFloatingPoint<double>(), 50));
+        Check(KVS_GetCurVisCircles(Id(), Maybe(&eye), Maybe(&circles)));
+        Check(KVS_GetVisCircleAngles(Maybe(&length), Maybe(&lower), Maybe(&upper)));
+        Check(KVS_ResetVisCircleAngles());
+        break;
+      }
+      case 36: {
+        // Trunk measures and roles (roles outlive the session: the one
+        // made here goes again).
+        double a = 0, b = 0, c = 0;
+        long state = 0, ids[4];
+        double zs[4];
+        Check(KVS_GetTLCData(Id(), Maybe(&a), Maybe(&b), Maybe(&c), Maybe(&state)));
+        Check(KVS_GetTorsoAngleData(Id(), Maybe(&a), Maybe(&b), Maybe(&c), Maybe(&state)));
+        Check(KVS_CalcTLCJointZAngles(Id(), in.ConsumeFloatingPoint<double>(), Maybe(ids),
+                                      Maybe(zs)));
+        Check(KVS_CreateRole(Maybe("fuzz role"), Constant(), Text(), Constant(), Text(), Constant(),
+                             Text(), Text()));
+        long model = 0, flexibility = 0, seat = 0;
+        char* texts[4] = {nullptr, nullptr, nullptr, nullptr};
+        Check(KVS_GetRole(Maybe("fuzz role"), Maybe(&model), Maybe(&texts[0]), Maybe(&flexibility),
+                          Maybe(&texts[1]), Maybe(&seat), Maybe(&texts[2]), Maybe(&texts[3])));
+        for (char*& text : texts) kvsFreeString(&text);
+        Check(KVS_SetRoleName(Id(), Text()));
+        Check(KVS_ApplyRole(Id(), Text()));
+        char* name = nullptr;
+        Check(KVS_GetRoleName(Id(), Maybe(&name)));
+        kvsFreeString(&name);
+        Check(KVS_DelRole("fuzz role"));
+        break;
+      }
+      case 37: {
+        // Hands and the semi-automatic grasp.
+        Check(KVS_SetGraspingMode2(Id(), Constant(), Constant()));
+        t3DPoint centre{};
+        Check(KVS_GetGraspCenter(Id(), Constant(), Constant(), Maybe(&centre)));
+        tShadingPointWithNormale corners[3] = {
+            {0, 0, 0, 0, 0, 1}, {10, 0, 0, 0, 0, 1}, {0, 10, 0, 0, 0, 1}};
+        tGeoTriangle triangle{{&corners[0], &corners[1], &corners[2]}};
+        tGeoTriangleList object{in.ConsumeIntegralInRange(-1, 1), &triangle};
+        long result = 0;
+        Check(KVS_CloseHand(Id(), Constant(), Constant(), Maybe(&object), Maybe(&result)));
+        const long id = Id();
+        Check(KVS_AutoGraspInit(id, Constant(), Object(), Maybe(&object)));
+        if (++computations <= 2) {
+          Check(KVS_AutoGraspCalc(id, Constant(), Maybe(&centre), Maybe(&centre), nullptr,
+                                  Maybe(&centre), Maybe(&result)));
+        }
+        if (in.ConsumeBool()) Check(KVS_AutoGraspDeInit(id));
+        break;
+      }
+      case 38: {
+        // Drag-link chains (the parameter tables outlive the session: they
+        // are cleared within the step).
+        const long id = Id();
+        const long count = in.ConsumeIntegralInRange(-1, 2);
+        tDragLinkChainElement elements[2] = {
+            {Object(), 1, Constant() & 7, 1, in.ConsumeFloatingPoint<double>(), 1.0},
+            {Object(), in.ConsumeBool(), 1, 0, 5.0, in.ConsumeFloatingPoint<double>()}};
+        Check(KVS_DragLinkChainSetDOFParameter(id, Object(), Constant(),
+                                               in.ConsumeIntegralInRange(-1, 2), 0.5));
+        Check(KVS_DragLinkChainInit(id, Object(), Maybe(elements), count, Constant(), 0));
+        tDragLinkChainTarget targets[2] = {};
+        if (++computations <= 2) Check(KVS_DragLinkChainCalc(id, Maybe(targets), count));
+        const long bodyPoints[1] = {Object()}, flags[1] = {1};
+        const double tolerances[1] = {in.ConsumeFloatingPoint<double>()};
+        Check(KVS_DefineMultiDragLinkChain(id, Object(), Maybe(bodyPoints), flags, flags, flags,
+                                           Maybe(tolerances), tolerances, 0, 0,
+                                           in.ConsumeIntegralInRange(-1, 1)));
+        const t3DVector values{1, 2, 3};
+        Check(KVS_InitMultiDragLinkChain(id, Constant(), Object(), Maybe(&values)));
+        Check(KVS_EndMultiDragLinkChain(id, AS_END));
+        Check(KVS_DragLinkChainResetDOFParameters(id, 0));
+        Check(KVS_DragLinkChainResetDOFParameters(id, 1));
+        break;
+      }
+      case 39: {
+        // Animation arcs and the standard link chain.
+        tManAnimArcs arcs{};
+        Check(KVS_CalcJointAnimArcs(Id(), Object(), Maybe(&arcs)));
+        kvs_geometry_object target{};
+        target.name = const_cast<char*>("FuzzChainGoal");
+        target.type = in.ConsumeBool() ? GT_POINT : static_cast<int>(Constant());
+        target.data.point = {100, 200, 300};
+        Check(KVS_AnimLinkChain(Id(), Object(), Object(), Maybe(&target)));
         break;
       }
     }

@@ -154,7 +154,32 @@ int main(void) {
   expect_true("nation text", strcmp(kvsParamString(NATION_USA), "NATION_USA") == 0);
   expect_code("null pointer", KVS_GetActiveManikin(NULL), KVSERR_NULL_POINTER);
 
+  {
+    /* A wrist dragged, its arcs, the cone angles; the chain ends with the
+       manikin. */
+    long wrist = -1;
+    double m[16];
+    double a = 0, b = 0, c = 0;
+    tManAnimArcs arcs;
+    expect_code("wrist", KVS_MapName2Id(id, MPM_SKELETON, "InnerModel.GHAR", &wrist), KVSERR_OK);
+    expect_code("wrist frame", KVS_GetHomogeneJointTrafo(id, wrist, m), KVSERR_OK);
+    {
+      tDragLinkChainElement element = {0, 1, 0, 1, 90.0, 1.0};
+      tDragLinkChainTarget target = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+      element.bodyPointId = wrist;
+      target.position.x = m[3];
+      target.position.y = m[7];
+      target.position.z = m[11] + 20.0;
+      expect_code("chain", KVS_DragLinkChainInit(id, 0, &element, 1, 0, 0), KVSERR_OK);
+      expect_code("drag", KVS_DragLinkChainCalc(id, &target, 1), KVSERR_OK);
+    }
+    expect_code("arcs", KVS_CalcJointAnimArcs(id, wrist, &arcs), KVSERR_OK);
+    expect_code("cone angles", KVS_GetVisCircleAngles(&a, &b, &c), KVSERR_OK);
+    expect_true("default cone angles", a == 2.5 && b == 15.0 && c == 50.0);
+  }
   expect_code("delete", KVS_DeleteManikin(id), KVSERR_OK);
+  expect_code("chain gone with its manikin", KVS_DragLinkChainCalc(id, NULL, 0),
+              KVSERR_CHAIN_NOT_INIT);
   expect_code("no manikin left", KVS_GetActiveManikin(&active), KVSERR_NO_ACTIVE_MANIKIN);
   expect_code("delete again", KVS_DeleteManikin(id), KVSERR_NO_ACTIVE_MANIKIN);
   expect_code("end", KVS_End(), KVSERR_OK);
