@@ -11,9 +11,6 @@
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomConvert.hxx>
 #include <GeomLProp_SLProps.hxx>
-#include <Geom_Circle.hxx>
-#include <Geom_Ellipse.hxx>
-#include <Geom_Line.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Poly_HArray1OfTriangle.hxx>
@@ -240,28 +237,6 @@ void FacesOf(ENTITY* entity, ENTITY_LIST& faces) {
   if (!api_get_faces(entity, faces).ok()) sys_error(NULL_ENTITY);
 }
 
-Handle(Geom_Curve) OcctCurve(const CURVE* curve) {
-  if (const auto* ic = dynamic_cast<const INTCURVE*>(curve)) {
-    if (ic->def() == nullptr || ic->def()->curve.IsNull()) sys_error(BAD_GEOMETRY);
-    return ic->def()->curve;
-  }
-  if (const auto* s = dynamic_cast<const STRAIGHT*>(curve)) {
-    const SPAvector& d = s->direction();
-    if (d % d <= 0.0) sys_error(BAD_GEOMETRY);
-    return new Geom_Line(ToPnt(s->root_point()), ToDir(d));
-  }
-  if (const auto* e = dynamic_cast<const ELLIPSE*>(curve)) {
-    const SPAvector& major = e->major_axis();
-    const double a = std::sqrt(major % major), ratio = e->radius_ratio();
-    if (!(a > 0.0) || !(ratio > 0.0) || ratio > 1.0) sys_error(BAD_GEOMETRY);
-    const gp_Ax2 axes(ToPnt(e->centre()), ToDir(e->normal()), ToDir(major));
-    if (ratio == 1.0) return new Geom_Circle(axes, a);
-    return new Geom_Ellipse(axes, a, a * ratio);
-  }
-  sys_error(BAD_GEOMETRY);
-  return nullptr;
-}
-
 }  // namespace
 
 void INDEXED_MESH::add_node(const SPAposition& p, const SPAunit_vector& n, const SPApar_pos& uv) {
@@ -337,7 +312,7 @@ outcome api_facet_curve(const CURVE* curve, double start, double end, double tol
   params.clear();
   if (curve == nullptr) return outcome(NULL_ENTITY);
   return Run([&] {
-    Handle(Geom_Curve) c = OcctCurve(curve);
+    Handle(Geom_Curve) c = occt_curve_of(curve);
     bool backwards = start > end;
     double lo = std::min(start, end), hi = std::max(start, end);
     if (lo == hi) {
