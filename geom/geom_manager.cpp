@@ -2609,7 +2609,10 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
       else
         left.push_back(e);
     }
+    const double free_clock = ProcessorSeconds();
     FreeUnusedRestored(left, roots);
+    if (print_times)
+      std::printf("unused entities freed:     %7.2f sec.\n", ProcessorSeconds() - free_clock);
   }
   for (FACE* f : removed_faces) {
     const auto was =
