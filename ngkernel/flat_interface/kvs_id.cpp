@@ -5,6 +5,8 @@
 
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
+#include "ngkernel/flat_interface/kvs_interf.h"
+#include "ngkernel/interface/task.h"
 #include "ngkernel/model_foundation/manikin/surf_descr.h"
 
 using namespace NSKorvel::NSInterface;
@@ -66,4 +68,24 @@ IManSurf KvsId::getManSurf(KvsMan& kvs_manikin, long id) {
     }
   }
   return IManSurf(nullptr, false);
+}
+
+IRestriction KvsId::getRestriction(long id) {
+  if (id != 0 && id != -1) {
+    KvsInterf& registry = KvsInterf::getInstance();
+    for (long manikin_id : registry.getAllManikinIds()) {
+      Manikin manikin = registry.getKvsManikin(manikin_id).getManikin();
+      NSCommonCode::NSPosturePrediction::RestrSet* set = nullptr;
+      try {
+        set = manikin.getTask().getObject();
+      } catch (const InterfaceException&) {
+        continue;  // a manikin without task holds no restriction
+      }
+      if (!set) continue;
+      for (auto& restriction : *set) {
+        if (address(&restriction) == id) return IRestriction(&restriction, false);
+      }
+    }
+  }
+  return IRestriction(nullptr, false);
 }

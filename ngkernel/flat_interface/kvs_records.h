@@ -52,6 +52,62 @@ typedef struct tAnimParam {
   long startPointMode;  /* SPF_GRID_SEARCH or SPF_LAST_STARTPOINT; not read */
 } tAnimParam;
 
+/* The grasp of one hand (KVS_GetRestrictions). */
+typedef struct tGripRestri {
+  char* condition; /* owned string or null */
+  long gripMode;   /* GRIP_ */
+  long state;      /* RESTR_ */
+  long id;
+} tGripRestri;
+
+typedef struct tGripRestrictions {
+  tGripRestri right;
+  tGripRestri left;
+} tGripRestrictions;
+
+/* One pelvis restriction: per axis whether it is fixed (1) or free (0) and
+ * its target value.  Rotation: the pelvis joint's third, second and first
+ * angle in this order, radians; translation: x, y, z, millimetres. */
+typedef struct tPelvisDOFRestri {
+  char* condition; /* owned string or null */
+  long fixed[3];
+  double values[3];
+  long state; /* RESTR_ */
+  long id;
+} tPelvisDOFRestri;
+
+typedef struct tPelvisRestrictions {
+  tPelvisDOFRestri rotation;
+  tPelvisDOFRestri translation;
+} tPelvisRestrictions;
+
+/* JF_FIXED or JF_FREE (any other value counts as free): rotation of the
+ * pelvis joint's third, second and first angle, then translation along x,
+ * y, z. */
+typedef struct tPelvisDOFs {
+  long rotation[3];
+  long translation[3];
+} tPelvisDOFs;
+
+/* One parameter of an extended grip. */
+typedef struct tExtGripDescr {
+  long text; /* the parameter's role: 1 CONTACT_SURFACE ... 20 DIRECTION_OF_MOTION */
+  long type; /* 0 a value, 1 a vector, 2 a target geometry name */
+  long flag;
+  union {
+    double value;
+    t3DVector vector;
+    char geometry[257]; /* at most 256 characters and the terminating zero */
+  } param;
+} tExtGripDescr;
+
+typedef struct tExtGripRestr {
+  char* condition; /* owned string or null */
+  long mode;       /* 25001 ... 25022 */
+  long count;
+  tExtGripDescr* descriptions; /* owned, count entries (MemAllocF2) */
+} tExtGripRestr;
+
 #ifdef __cplusplus
 }
 #endif
