@@ -23,6 +23,7 @@
 #include "ngkernel/flat_interface/kvs_func_animate.h"
 #include "ngkernel/flat_interface/kvs_func_dataset.h"
 #include "ngkernel/flat_interface/kvs_func_elements.h"
+#include "ngkernel/flat_interface/kvs_func_extgrip.h"
 #include "ngkernel/flat_interface/kvs_func_geoobj.h"
 #include "ngkernel/flat_interface/kvs_func_joints.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"

@@ -92,7 +92,7 @@ typedef struct tPelvisDOFs {
 /* One parameter of an extended grip. */
 typedef struct tExtGripDescr {
   long text; /* the parameter's role: 1 CONTACT_SURFACE ... 20 DIRECTION_OF_MOTION */
-  long type; /* 0 a value, 1 a vector, 2 a target geometry name */
+  long type; /* 0 a value, 1 a target geometry name, 2 a vector */
   long flag;
   union {
     double value;
