@@ -6,6 +6,7 @@
 // Each input ends with KVS_End, so inputs do not see each other's manikins.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -57,7 +58,12 @@ const char* const kTexts[] = {"",
                               "RL_InnerModel_0",
                               "PHPT",
                               "KPH",
-                              "RL_InnerModel_99999999999999999999"};
+                              "RL_InnerModel_99999999999999999999",
+                              "BEC",
+                              "STE",
+                              "Ref",
+                              "ManNiceSkin",
+                              "WomanNiceSkin"};
 
 struct Session {
   FuzzedDataProvider& in;
@@ -65,6 +71,7 @@ struct Session {
   std::vector<long> objects{0, 8, -1, 4096};              // body points
   int creations = 0;
   int computations = 0;
+  int skins = 0;
 
   long Id() { return ids[in.ConsumeIntegralInRange<std::size_t>(0, ids.size() - 1)]; }
   long Object() { return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)]; }
@@ -99,7 +106,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 29)) {
+    switch (in.ConsumeIntegralInRange(0, 32)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -332,6 +339,145 @@ struct Session {
           listed.names = list;
           DestroyListObjectCont(&listed, LT_NAMES);
         }
+        break;
+      }
+      case 30: {
+        // Elements, joints and chains.
+        long flag = 0;
+        Check(KVS_GetStartJoint(Id(), Text(), Maybe(&flag)));
+        if (flag != -1 && flag != 0) objects.push_back(flag);
+        Check(KVS_IsJoint(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsSkinPoint(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsReferencePoint(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsModelStart(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsPointPartOfChain(Id(), Object(), Object(), Maybe(&flag)));
+        char* name = nullptr;
+        Check(in.ConsumeBool() ? KVS_GetIncomingElement(Id(), Object(), Maybe(&name))
+                               : KVS_GetOutgoingElement(Id(), Object(), Maybe(&name)));
+        kvsFreeString(&name);
+        tNameList names{};
+        tNameList* n = Maybe(&names);
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+          case 0:
+            Check(KVS_GetElementNames(Id(), n));
+            break;
+          case 1:
+            Check(KVS_CalcChainElements(Id(), in.ConsumeBool() ? long{ECT_LINKCHAIN} : Constant(),
+                                        Text(), Text(), n));
+            break;
+          default:
+            Check(KVS_CalcChainElements(Id(), ECT_2_ELEM_CHAIN, Text(), Text(), n));
+            break;
+        }
+        if (n) {
+          tListObject listed{};
+          listed.names = names;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        tIDList joints{};
+        tIDList* j = Maybe(&joints);
+        Check(KVS_GetJointsOfElement(Id(), Text(), j));
+        if (j) {
+          for (int i = 0; i < joints.count && i < 4; ++i) objects.push_back(joints.ids[i]);
+          tListObject listed{};
+          listed.ids = joints;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        tBoundingBox box{};
+        Check(KVS_GetBoundingBox(Id(), Maybe(&box)));
+        double low = 0, high = 0;
+        const double fractions[] = {0.5, 0.0, 1.0, -1.0, 2.0, 0.9, std::nan("")};
+        Check(KVS_GetCoordRange(Id(), Object(), in.ConsumeBool() ? long{COORD_Z} : Constant(),
+                                fractions[in.ConsumeIntegralInRange<std::size_t>(0, 6)],
+                                Maybe(&low), Maybe(&high)));
+        break;
+      }
+      case 31: {
+        // Body points and reference points.
+        t3DPoint at{in.ConsumeFloatingPoint<double>(), 0.0,
+                    static_cast<double>(in.ConsumeIntegralInRange(-2000, 2000))};
+        Check(KVS_GetBodyPointCoords(Id(), Object(), Maybe(&at)));
+        long ref = 0, state = 0;
+        std::string name = "Ref" + std::to_string(in.ConsumeIntegralInRange(0, 3));
+        if (in.ConsumeBool()) {
+          Check(KVS_CreateRefPoint(
+              Id(), Constant(), in.ConsumeBool() ? long{MPM_ELEMENT} : Constant(), Object(),
+              Maybe(&at), Maybe(&name[0]), in.ConsumeBool(), Maybe(&ref), Maybe(&state)));
+        } else {
+          Check(KVS_CreateBPRefPoint(Id(), Text(), Maybe(&name[0]), Maybe(&ref), Maybe(&state)));
+        }
+        if (ref != 0) objects.push_back(ref);
+        Check(KVS_SetRefPointCoords(Id(), Constant(),
+                                    in.ConsumeBool() ? long{MPM_ELEMENT} : Constant(), Object(),
+                                    Maybe(&at), Maybe(&state)));
+        if (in.ConsumeIntegralInRange(0, 3) == 0) Check(KVS_DelRefPoint(Id(), Object()));
+        if (in.ConsumeIntegralInRange(0, 7) == 0) Check(KVS_DelAllRefPoints(Id()));
+        long count = 0, named = 0;
+        Check(KVS_GetNumRefPoints(Id(), Maybe(&count)));
+        Check(KVS_GetNumBodyPoints(Id(), Maybe(&count), Maybe(&named)));
+        tListObject listed{};
+        tIDList ids{};
+        tIDList* p = Maybe(&ids);
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+          case 0:
+            Check(KVS_GetRefPoints(Id(), p));
+            break;
+          case 1:
+            Check(KVS_GetActiveBodyPoints(Id(), p));
+            break;
+          default:
+            Check(KVS_GetNamedBodyPoints(Id(), p));
+            break;
+        }
+        if (p) {
+          listed.ids = ids;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        tPointNameList names{};
+        tPointNameList* q = Maybe(&names);
+        Check(KVS_GetBodyPoints(Id(), q));
+        if (q) {
+          listed.pointNames = names;
+          DestroyListObjectCont(&listed, LT_POINT_NAMES);
+        }
+        tTamberRefPointList tamber{};
+        tTamberRefPointList* t = Maybe(&tamber);
+        Check(KVS_CalcTamberReferencePoints(Id(), t));
+        if (t) {
+          listed.tamberRefPoints = tamber;
+          DestroyListObjectCont(&listed, LT_TAMBER_REFPOINTS);
+        }
+        break;
+      }
+      case 32: {
+        tNameList list{};
+        tNameList* p = Maybe(&list);
+        Check(KVS_GetSupportedPresentationSkins(Constant(), p));
+        if (p) {
+          tListObject listed{};
+          listed.names = list;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        tPresentationSkinInfo info{};
+        Check(KVS_GetPresentationSkinInfo(Text(), Maybe(&info)));
+        kvsFreeString(&info.name);
+        kvsFreeString(&info.attachedObjectFile);
+        kvsFreeString(&info.previewImageFile);
+        // A catalogue skin is slow to load: at most one per input.
+        if (++skins <= 1) Check(KVS_SetPresentationSkin(Id(), Text()));
+        char* name = nullptr;
+        Check(KVS_GetPresentationSkin(Id(), in.ConsumeBool() ? &name : nullptr));
+        kvsFreeString(&name);
+        long attached = 0;
+        Check(KVS_IsObjSkinAttached(Id(), Maybe(&attached)));
+        char** materials = nullptr;
+        long count = 0;
+        Check(KVS_GetExtObjectMaterialNames(Id(), Maybe(&materials), Maybe(&count)));
+        for (long i = 0; materials && i < count; ++i) kvsFreeString(&materials[i]);
+        std::free(materials);
+        Check(KVS_SetExtObjectMaterialFilename(Id(), Text()));
+        Check(KVS_ImportSkinFromObj(Id(), Text(), nullptr));
+        Check(in.ConsumeBool() ? KVS_DeletePresentationSkin(Id()) : KVS_DeleteObjSkin(Id()));
         break;
       }
     }

@@ -29,9 +29,11 @@
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_func_names.h"
+#include "ngkernel/flat_interface/kvs_func_points.h"
 #include "ngkernel/flat_interface/kvs_func_posture.h"
 #include "ngkernel/flat_interface/kvs_func_restr.h"
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
+#include "ngkernel/flat_interface/kvs_func_skins.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 

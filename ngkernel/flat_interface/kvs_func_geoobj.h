@@ -31,6 +31,33 @@ long KVS_DelTargetRestriObject(long manikinId, const char* name);
 /* Deletes every target object; 0 on an empty archive. */
 long KVS_DelAllTargetRestriObject(void);
 
+/* Attached objects: geometry carried by the manikin under the record's
+ * name (unique per manikin; a name in use gives KVSERR_UNSPECIFIED_ERROR).
+ * Curves are sampled at `samples` + 1 equally spaced parameters (both ends
+ * included), surfaces per direction; a sample count below 1 gives
+ * KVSERR_INVALID_PARAMETER.  The target objects made on the way under
+ * temporary names ("#KV#_" and a number no target object has) are deleted
+ * again whatever the outcome; a failed attach attaches nothing.  A record
+ * of another type than the function reads gives
+ * KVSERR_UNKNOWN_OBJECT_TYPE. */
+/* GT_POINT, GT_LINE (point and direction), GT_POLYLINE, GT_LINE_SEGMENT;
+ * any other type returns -1. */
+long KVS_AttachStandardObject(long manikinId, kvs_geometry_object* object);
+/* A GT_CIRCLE record with its angles in radians. */
+long KVS_AttachArcObject(long manikinId, kvs_geometry_object* arc, long samples);
+long KVS_AttachBSPCurveObject(long manikinId, kvs_geometry_object* curve, long samples);
+/* The curve on surface `cons` (parameter points on `surface`); named as
+ * `cons`. */
+long KVS_AttachConsObject(long manikinId, kvs_geometry_object* cons, kvs_geometry_object* surface,
+                          long samples);
+long KVS_AttachBSPSurfaceObject(long manikinId, kvs_geometry_object* surface, long samplesU,
+                                long samplesV);
+/* The mesh's triangles by their vertex positions (normals unused). */
+long KVS_AttachTriangleMeshObject(long manikinId, const char* name, tGeoTriangleList* mesh);
+/* KVSERR_UNSPECIFIED_ERROR when the manikin has no attached object of that
+ * name. */
+long KVS_DetachGeomObject(long manikinId, const char* name);
+
 #ifdef __cplusplus
 }
 #endif

@@ -108,6 +108,23 @@ typedef struct tExtGripRestr {
   tExtGripDescr* descriptions; /* owned, count entries (MemAllocF2) */
 } tExtGripRestr;
 
+/* An axis-aligned box, millimetres.  Empty while a minimum lies above its
+ * maximum. */
+typedef struct tBoundingBox {
+  double xMin, xMax;
+  double yMin, yMax;
+  double zMin, zMax;
+} tBoundingBox;
+
+/* One entry of the presentation-skin catalogue (KVS_GetPresentationSkinInfo).
+ * The caller frees the three texts with StrFreeF2. */
+typedef struct tPresentationSkinInfo {
+  char* name;
+  long gender; /* GENDER_ (tSex) */
+  char* attachedObjectFile;
+  char* previewImageFile;
+} tPresentationSkinInfo;
+
 #ifdef __cplusplus
 }
 #endif

@@ -81,6 +81,44 @@ int main(void) {
     kvsFreeString(&name);
   }
 
+  {
+    /* A reference point on the hip centre stands inside the manikin's box. */
+    long ref = 0;
+    long state = 0;
+    char name[] = "HipMark";
+    t3DPoint at = {0.0, 0.0, 0.0};
+    tBoundingBox box;
+    expect_code("reference point", KVS_CreateBPRefPoint(id, "GHZ", name, &ref, &state), KVSERR_OK);
+    expect_true("its state", state == RPS_OK);
+    expect_code("its place", KVS_GetBodyPointCoords(id, ref, &at), KVSERR_OK);
+    expect_code("box", KVS_GetBoundingBox(id, &box), KVSERR_OK);
+    expect_true("inside the box", at.x > box.xMin && at.x < box.xMax && at.y > box.yMin &&
+                                      at.y < box.yMax && at.z > box.zMin && at.z < box.zMax);
+    expect_code("delete all", KVS_DelAllRefPoints(id), KVSERR_OK);
+  }
+
+  {
+    tNameList skins = {0, NULL};
+    tPresentationSkinInfo info;
+    long attached = -1;
+    char** materials = NULL;
+    long count = -1;
+    expect_code("skins of a gender", KVS_GetSupportedPresentationSkins(GENDER_WOMAN, &skins),
+                KVSERR_OK);
+    expect_true("the woman's skin",
+                skins.count >= 1 && strcmp(skins.names[0], "WomanNiceSkin") == 0);
+    DestroyListObjectCont((tListObject*)&skins, LT_NAMES);
+    expect_code("skin info", KVS_GetPresentationSkinInfo("WomanNiceSkin", &info), KVSERR_OK);
+    expect_true("skin gender", info.gender == GENDER_WOMAN);
+    kvsFreeString(&info.name);
+    kvsFreeString(&info.attachedObjectFile);
+    kvsFreeString(&info.previewImageFile);
+    expect_code("no skin worn", KVS_IsObjSkinAttached(id, &attached), KVSERR_OK);
+    expect_true("not attached", attached == 0);
+    expect_code("no materials", KVS_GetExtObjectMaterialNames(id, &materials, &count), KVSERR_OK);
+    expect_true("empty materials", materials == NULL && count == 0);
+  }
+
   expect_true("error text",
               strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
   expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);
