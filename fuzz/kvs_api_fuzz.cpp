@@ -556,7 +556,7 @@ struct Session {
           const long attached = KVS_AttachStandardObject(Id(), Maybe(&o));
           Check(attached == -1 ? 0 : attached);
         }
-        Check(KVS_AttachArcObject(Id(), Maybe(&o), Constant()));
+        Check(KVS_AttachArcObject(Id(), Maybe(&o), in.ConsumeIntegralInRange(-1, 20)));
         Check(KVS_DetachGeomObject(Id(), Text()));
         break;
       }
