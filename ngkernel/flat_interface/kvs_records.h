@@ -116,6 +116,62 @@ typedef struct tManState {
   double leadMeasures[3]; /* "KPH", "TU", "STL"; -1 for one the manikin lacks */
 } tManState;
 
+/* The grasp of one hand (KVS_GetRestrictions). */
+typedef struct tGripRestri {
+  char* condition; /* owned string or null */
+  long gripMode;   /* GRIP_ */
+  long state;      /* RESTR_ */
+  long id;
+} tGripRestri;
+
+typedef struct tGripRestrictions {
+  tGripRestri right;
+  tGripRestri left;
+} tGripRestrictions;
+
+/* One pelvis restriction: per axis whether it is fixed (1) or free (0) and
+ * its target value.  Rotation: the pelvis joint's third, second and first
+ * angle in this order, radians; translation: x, y, z, millimetres. */
+typedef struct tPelvisDOFRestri {
+  char* condition; /* owned string or null */
+  long fixed[3];
+  double values[3];
+  long state; /* RESTR_ */
+  long id;
+} tPelvisDOFRestri;
+
+typedef struct tPelvisRestrictions {
+  tPelvisDOFRestri rotation;
+  tPelvisDOFRestri translation;
+} tPelvisRestrictions;
+
+/* JF_FIXED or JF_FREE (any other value counts as free): rotation of the
+ * pelvis joint's third, second and first angle, then translation along x,
+ * y, z. */
+typedef struct tPelvisDOFs {
+  long rotation[3];
+  long translation[3];
+} tPelvisDOFs;
+
+/* One parameter of an extended grip. */
+typedef struct tExtGripDescr {
+  long text; /* the parameter's role: 1 CONTACT_SURFACE ... 20 DIRECTION_OF_MOTION */
+  long type; /* 0 a value, 1 a target geometry name, 2 a vector */
+  long flag;
+  union {
+    double value;
+    t3DVector vector;
+    char geometry[257]; /* at most 256 characters and the terminating zero */
+  } param;
+} tExtGripDescr;
+
+typedef struct tExtGripRestr {
+  char* condition; /* owned string or null */
+  long mode;       /* 25001 ... 25022 */
+  long count;
+  tExtGripDescr* descriptions; /* owned, count entries (MemAllocF2) */
+} tExtGripRestr;
+
 /* An axis-aligned box, millimetres.  Empty while a minimum lies above its
  * maximum. */
 typedef struct tBoundingBox {

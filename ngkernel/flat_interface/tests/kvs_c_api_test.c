@@ -147,6 +147,34 @@ int main(void) {
     expect_true("empty materials", materials == NULL && count == 0);
   }
 
+  /* A task: a target object, a target on it, the snapshot, released. */
+  {
+    kvs_geometry_object goal;
+    long object = 0, target = 0, state = 0;
+    tPelvisRestrictions pelvis;
+    tGripRestrictions grips;
+    tRestrictionList joints, fixes, targets, limits;
+    tListObject released;
+    memset(&goal, 0, sizeof goal);
+    memset(&pelvis, 0, sizeof pelvis);
+    memset(&grips, 0, sizeof grips);
+    goal.name = "Goal";
+    goal.type = GT_POINT;
+    goal.data.point.z = 900;
+    expect_code("target object", KVS_DefineTargetRestriObject(id, &goal, &object), KVSERR_OK);
+    expect_code("target", KVS_DefineTargetRestri(id, "RG1R_0_6", "Goal", "", 0, &target),
+                KVSERR_OK);
+    expect_code("state", KVS_GetRestriState(id, RT_TARGET_POINT, target, &state), KVSERR_OK);
+    expect_code("snapshot",
+                KVS_GetRestrictions(id, &pelvis, &joints, &grips, &fixes, &targets, &limits),
+                KVSERR_OK);
+    expect_true("one target", targets.count == 1 && pelvis.rotation.id == -1);
+    released.restrictions = targets;
+    expect_code("release", DestroyListObjectCont(&released, LT_RESTRICTIONS), 0);
+    expect_code("delete restrictions", KVS_DelAllRestrictions(id), KVSERR_OK);
+    expect_code("delete objects", KVS_DelAllTargetRestriObject(), KVSERR_OK);
+  }
+
   expect_true("error text",
               strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
   expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);
