@@ -21,6 +21,7 @@
 
 #include "base/baseutils.h"
 #include "ngkernel/flat_interface/kvs_func_animate.h"
+#include "ngkernel/flat_interface/kvs_func_anthro.h"
 #include "ngkernel/flat_interface/kvs_func_dataset.h"
 #include "ngkernel/flat_interface/kvs_func_elements.h"
 #include "ngkernel/flat_interface/kvs_func_joints.h"
@@ -29,6 +30,7 @@
 #include "ngkernel/flat_interface/kvs_func_names.h"
 #include "ngkernel/flat_interface/kvs_func_posture.h"
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
+#include "ngkernel/flat_interface/kvs_func_typology.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 
