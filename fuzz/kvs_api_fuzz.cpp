@@ -43,7 +43,8 @@ const long kConstants[] = {20061, 20062, 20072, 20074, 20076, 21021, 21022, 2102
                            20002, 20063, 20066, 20361, 20362, 20383, 20402, 20422, 20561, 20562,
                            20563, 20564, 21041, 21046, 21283, 21281, 21404, 21400, 2012,  1984,
                            72,    24,    21621, 21622, 21623, 20163, 20164, 20165, 20261, 20262,
-                           20263, 20201, 20205, 20930, 20937, 20939, 20946, -2};
+                           20263, 20201, 20205, 20930, 20937, 20939, 20946, -2,    21240, 21241,
+                           21242, 21243, 21244, 21641, 21642, 20916, 20927, 21409, 21418};
 const char* const kTexts[] = {"",
                               "Standard",
                               "Clogs",
@@ -57,7 +58,9 @@ const char* const kTexts[] = {"",
                               "RL_InnerModel_0",
                               "PHPT",
                               "KPH",
-                              "RL_InnerModel_99999999999999999999"};
+                              "RL_InnerModel_99999999999999999999",
+                              "Mondopoint",
+                              "LFUL"};
 
 struct Session {
   FuzzedDataProvider& in;
@@ -99,7 +102,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 29)) {
+    switch (in.ConsumeIntegralInRange(0, 32)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -332,6 +335,73 @@ struct Session {
           listed.names = list;
           DestroyListObjectCont(&listed, LT_NAMES);
         }
+        break;
+      }
+      case 30: {
+        long a = 0, b = 0, c = 0, *groups = nullptr, *nations = nullptr;
+        char** names = nullptr;
+        Check(KVS_SetTypologyInfo(Id(), Constant(), Constant(), Constant()));
+        Check(KVS_SetChildAge(Id(), in.ConsumeIntegralInRange<long>(-10, 300)));
+        Check(KVS_GetAccelerationRangeForNation(Constant(), Maybe(&a), Maybe(&b), Maybe(&c)));
+        double low = 0, high = 0, value = 0;
+        Check(KVS_GetSTL2KPHProportionForNation(Constant(), Maybe(&low), Maybe(&high)));
+        Check(KVS_GetNationById(Constant(), Maybe(&a)));
+        Check(KVS_GetIdForNation(Constant(), Maybe(&a)));
+        Check(KVS_GetNationAgeGroups(Constant(), Constant(), Maybe(&a), Maybe(&groups)));
+        Check(KVS_GetAllNationTypologyStrings(Maybe(&a), Maybe(&nations), Maybe(&names)));
+        Check(KVS_AdjustAnthroDOF(Id(), Text(), in.ConsumeFloatingPoint<double>()));
+        Check(KVS_GetAnthroDOFData(Id(), Text(), Maybe(&value), Maybe(&low), Maybe(&high)));
+        break;
+      }
+      case 31: {
+        tAnthroIDList list{};
+        tAnthroIDList* p = Maybe(&list);
+        Check(KVS_CalcBodyMeasures(Id(), Constant(), p));
+        if (p) {
+          tListObject listed{};
+          listed.bodyMeasIds = list;
+          DestroyListObjectCont(&listed, LT_BODYMEAS_W_IDS);
+        }
+        tIDList ids{};
+        tIDList* q = Maybe(&ids);
+        Check(KVS_GetLeadMeasIds(Id(), q));
+        if (q) {
+          tListObject listed{};
+          listed.ids = ids;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        long measure_ids[2] = {in.ConsumeIntegralInRange<long>(100, 310), Constant()};
+        double values[2] = {in.ConsumeFloatingPoint<double>(), in.ConsumeFloatingPoint<double>()};
+        const tAnthroIDList given{in.ConsumeIntegralInRange(0, 2), Maybe(measure_ids),
+                                  Maybe(values)};
+        Check(KVS_SetMeasures(Id(), Maybe(&given)));
+        break;
+      }
+      case 32: {
+        long type = 0, on = 0;
+        Check(KVS_GetSeat(Id(), Maybe(&type)));
+        Check(KVS_SetSeat(Id(), Constant()));
+        tSeatDefinition definition{};
+        Check(KVS_GetSeatDefinition(Id(), Maybe(&type), Maybe(&definition)));
+        kvsFreeString(&definition.measure);
+        tSeatDefinition given{const_cast<char*>(Text()),
+                              {Constant(), in.ConsumeFloatingPoint<double>(), 0.5},
+                              {Constant(), in.ConsumeFloatingPoint<double>(), 0.0}};
+        Check(KVS_SetSeatDefinition(Id(), Maybe(&given)));
+        Check(KVS_DoCorpulenceAdjustmentForHPoint(Constant()));
+        Check(KVS_GetCorpulenceAdjustmentForHPoint(Maybe(&on)));
+        double size = 0;
+        Check(KVS_GetShoeSize(Id(), Text(), in.ConsumeFloatingPoint<double>(), Maybe(&size)));
+        tNameList names{};
+        tNameList* p = Maybe(&names);
+        Check(KVS_GetShoeSizeTableNames(p));
+        if (p) {
+          tListObject listed{};
+          listed.names = names;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        Check(KVS_GetContour(Id(), Maybe(&type)));
+        Check(KVS_SetContour(Id(), Constant()));
         break;
       }
     }

@@ -29,6 +29,7 @@
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_func_names.h"
 #include "ngkernel/flat_interface/kvs_func_posture.h"
+#include "ngkernel/flat_interface/kvs_func_seats.h"
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
 #include "ngkernel/flat_interface/kvs_func_typology.h"
 #include "ngkernel/flat_interface/kvs_records.h"

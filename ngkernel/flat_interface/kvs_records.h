@@ -52,6 +52,21 @@ typedef struct tAnimParam {
   long startPointMode;  /* SPF_GRID_SEARCH or SPF_LAST_STARTPOINT; not read */
 } tAnimParam;
 
+/* One coordinate of a seat point in the seat's local axes. */
+typedef struct tSeatCoordDefinition {
+  long kind;     /* RF_CONSTANT: fixed; RF_LINEAR: a regression */
+  double value;  /* the fixed coordinate, or the regression's constant (mm) */
+  double factor; /* the regression's factor on the body measure */
+} tSeatCoordDefinition;
+
+/* A manikin's seat point: coordinate = value + factor * measure. */
+typedef struct tSeatDefinition {
+  char* measure; /* body measure of the regressions; KVS_GetSeatDefinition
+                    hands out a new text (kvsFreeString) */
+  tSeatCoordDefinition tangent; /* along the seat's tangent (local axis 0) */
+  tSeatCoordDefinition normal;  /* along the seat's normal (local axis 1) */
+} tSeatDefinition;
+
 #ifdef __cplusplus
 }
 #endif
