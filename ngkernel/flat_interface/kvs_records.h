@@ -67,6 +67,26 @@ typedef struct tSeatDefinition {
   tSeatCoordDefinition normal;  /* along the seat's normal (local axis 1) */
 } tSeatDefinition;
 
+/* An anthropometric reference: population family (1 Passenger, 2 Crew,
+ * 3 Service), region (1 NorthAmerica, 2 Europe, 3 Asia, 4 World) and survey
+ * year (1 1984, 2 2010, 3 2015, 4 2020). */
+typedef struct tAnthroRefSource {
+  long family;
+  long region;
+  long year;
+} tAnthroRefSource;
+
+/* A selection of an anthropometric reference: typeSelection 1 Medium
+ * (value1 a GENDER_), 2 Absolute and 3 MaxCorp (value1 a measure: 1-4 the
+ * minimum, 5-8 the maximum of body height, sitting height, leg length,
+ * waist), 4 Length (value1 a body-height, value2 a sitting-height measure),
+ * 5 Child (value1: 1 two years, 2 six years). */
+typedef struct tAnthroRefSelection {
+  long typeSelection;
+  long value1;
+  long value2;
+} tAnthroRefSelection;
+
 #ifdef __cplusplus
 }
 #endif
