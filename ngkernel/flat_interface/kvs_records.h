@@ -87,6 +87,20 @@ typedef struct tAnthroRefSelection {
   long value2;
 } tAnthroRefSelection;
 
+/* What the info file of a VORDAX anthropometric data set says. */
+typedef struct tVordaxAnthroInfo {
+  long model;         /* MODEL_M0597, MODEL_UNKNOWN when unread */
+  long gender;        /* GENDER_ */
+  long numShoeModels; /* 0 to 3: the data set's foot files */
+  char* shoeModels[3]; /* the first numShoeModels are new texts (kvsFreeString):
+                          "" (barefoot), "Pelko", "DIN" */
+  long ageGroup;      /* AGE_ */
+  long year;          /* reference year */
+  double bodyHeight;
+  double waistCircumference;
+  double sittingHeight;
+} tVordaxAnthroInfo;
+
 #ifdef __cplusplus
 }
 #endif
