@@ -362,12 +362,12 @@ struct Session {
           listed.bodyMeasIds = list;
           DestroyListObjectCont(&listed, LT_BODYMEAS_W_IDS);
         }
-        tIDList ids{};
-        tIDList* q = Maybe(&ids);
+        tIDList lead{};
+        tIDList* q = Maybe(&lead);
         Check(KVS_GetLeadMeasIds(Id(), q));
         if (q) {
           tListObject listed{};
-          listed.ids = ids;
+          listed.ids = lead;
           DestroyListObjectCont(&listed, LT_IDS);
         }
         long measure_ids[2] = {in.ConsumeIntegralInRange<long>(100, 310), Constant()};
@@ -375,6 +375,19 @@ struct Session {
         const tAnthroIDList given{in.ConsumeIntegralInRange(0, 2), Maybe(measure_ids),
                                   Maybe(values)};
         Check(KVS_SetMeasures(Id(), Maybe(&given)));
+        tVordaxAnthroInfo info{};
+        Check(KVS_GetManStateFromVordaxAnthroData(Constant(), Text(), Maybe(&info)));
+        for (long i = 0; i < info.numShoeModels; ++i) kvsFreeString(&info.shoeModels[i]);
+        if (++creations > 2) break;
+        const tAnthroRefSource source{in.ConsumeIntegralInRange<long>(0, 4),
+                                      in.ConsumeIntegralInRange<long>(0, 5),
+                                      in.ConsumeIntegralInRange<long>(0, 5)};
+        const tAnthroRefSelection selection{in.ConsumeIntegralInRange<long>(0, 6), Constant(),
+                                            in.ConsumeIntegralInRange<long>(0, 9)};
+        long created = -1;
+        Check(KVS_CreateManikinFromAnthroReference(Text(), Maybe(&source), Maybe(&selection),
+                                                   Text(), Maybe(&created)));
+        if (created > 0) ids.push_back(created);
         break;
       }
       case 32: {

@@ -175,6 +175,8 @@ extern "C" long KVS_CreateManikinFromAnthroReference(const char* name,
     const bool child_selection = selection->typeSelection == 5;
     std::string path;
     long gender = GENDER_CHILD;
+    // A child reads no file, but the library's rules hold for it too.
+    kvs_check_anthro_reference_selection(*reference, *selection);
     if (!child_selection) {
       path = kvs_anthro_reference_file_name(*reference, *selection);
       gender = KvsEnum::mapGender(readBodyDimState(path).gender);
