@@ -6,6 +6,7 @@
 // Each input ends with KVS_End, so inputs do not see each other's manikins.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +60,9 @@ const char* const kTexts[] = {"",
                               "PHPT",
                               "KPH",
                               "RL_InnerModel_99999999999999999999",
+                              "BEC",
+                              "STE",
+                              "Ref",
                               "Mondopoint",
                               "LFUL"};
 
@@ -102,7 +106,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 32)) {
+    switch (in.ConsumeIntegralInRange(0, 35)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -338,6 +342,142 @@ struct Session {
         break;
       }
       case 30: {
+        // Elements, joints and chains.
+        long flag = 0;
+        Check(KVS_GetStartJoint(Id(), Text(), Maybe(&flag)));
+        if (flag != -1 && flag != 0) objects.push_back(flag);
+        Check(KVS_IsJoint(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsSkinPoint(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsReferencePoint(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsModelStart(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsPointPartOfChain(Id(), Object(), Object(), Maybe(&flag)));
+        char* name = nullptr;
+        Check(in.ConsumeBool() ? KVS_GetIncomingElement(Id(), Object(), Maybe(&name))
+                               : KVS_GetOutgoingElement(Id(), Object(), Maybe(&name)));
+        kvsFreeString(&name);
+        tNameList names{};
+        tNameList* n = Maybe(&names);
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+          case 0:
+            Check(KVS_GetElementNames(Id(), n));
+            break;
+          case 1:
+            Check(KVS_CalcChainElements(Id(), in.ConsumeBool() ? long{ECT_LINKCHAIN} : Constant(),
+                                        Text(), Text(), n));
+            break;
+          default:
+            Check(KVS_CalcChainElements(Id(), ECT_2_ELEM_CHAIN, Text(), Text(), n));
+            break;
+        }
+        if (n) {
+          tListObject listed{};
+          listed.names = names;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        tIDList joints{};
+        tIDList* j = Maybe(&joints);
+        Check(KVS_GetJointsOfElement(Id(), Text(), j));
+        if (j) {
+          for (int i = 0; i < joints.count && i < 4; ++i) objects.push_back(joints.ids[i]);
+          tListObject listed{};
+          listed.ids = joints;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        tBoundingBox box{};
+        Check(KVS_GetBoundingBox(Id(), Maybe(&box)));
+        double low = 0, high = 0;
+        const double fractions[] = {0.5, 0.0, 1.0, -1.0, 2.0, 0.9, std::nan("")};
+        Check(KVS_GetCoordRange(Id(), Object(), in.ConsumeBool() ? long{COORD_Z} : Constant(),
+                                fractions[in.ConsumeIntegralInRange<std::size_t>(0, 6)],
+                                Maybe(&low), Maybe(&high)));
+        break;
+      }
+      case 31: {
+        // Body points and reference points.
+        t3DPoint at{in.ConsumeFloatingPoint<double>(), 0.0,
+                    static_cast<double>(in.ConsumeIntegralInRange(-2000, 2000))};
+        Check(KVS_GetBodyPointCoords(Id(), Object(), Maybe(&at)));
+        long ref = 0, state = 0;
+        std::string name = "Ref" + std::to_string(in.ConsumeIntegralInRange(0, 3));
+        if (in.ConsumeBool()) {
+          Check(KVS_CreateRefPoint(
+              Id(), Constant(), in.ConsumeBool() ? long{MPM_ELEMENT} : Constant(), Object(),
+              Maybe(&at), Maybe(&name[0]), in.ConsumeBool(), Maybe(&ref), Maybe(&state)));
+        } else {
+          Check(KVS_CreateBPRefPoint(Id(), Text(), Maybe(&name[0]), Maybe(&ref), Maybe(&state)));
+        }
+        if (ref != 0) objects.push_back(ref);
+        Check(KVS_SetRefPointCoords(Id(), Constant(),
+                                    in.ConsumeBool() ? long{MPM_ELEMENT} : Constant(), Object(),
+                                    Maybe(&at), Maybe(&state)));
+        if (in.ConsumeIntegralInRange(0, 3) == 0) Check(KVS_DelRefPoint(Id(), Object()));
+        if (in.ConsumeIntegralInRange(0, 7) == 0) Check(KVS_DelAllRefPoints(Id()));
+        long count = 0, named = 0;
+        Check(KVS_GetNumRefPoints(Id(), Maybe(&count)));
+        Check(KVS_GetNumBodyPoints(Id(), Maybe(&count), Maybe(&named)));
+        tListObject listed{};
+        tIDList ids{};
+        tIDList* p = Maybe(&ids);
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+          case 0:
+            Check(KVS_GetRefPoints(Id(), p));
+            break;
+          case 1:
+            Check(KVS_GetActiveBodyPoints(Id(), p));
+            break;
+          default:
+            Check(KVS_GetNamedBodyPoints(Id(), p));
+            break;
+        }
+        if (p) {
+          listed.ids = ids;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        tPointNameList names{};
+        tPointNameList* q = Maybe(&names);
+        Check(KVS_GetBodyPoints(Id(), q));
+        if (q) {
+          listed.pointNames = names;
+          DestroyListObjectCont(&listed, LT_POINT_NAMES);
+        }
+        tTamberRefPointList tamber{};
+        tTamberRefPointList* t = Maybe(&tamber);
+        Check(KVS_CalcTamberReferencePoints(Id(), t));
+        if (t) {
+          listed.tamberRefPoints = tamber;
+          DestroyListObjectCont(&listed, LT_TAMBER_REFPOINTS);
+        }
+        break;
+      }
+      case 32: {
+        // Target lines and vectors of the task (restriction identifiers
+        // from the pool of objects: none names a restriction).
+        tTargetLine line{};
+        Check(KVS_CalcTargetLine(Id(), Object(), Constant(), Constant(), Maybe(&line)));
+        tTargetLineList lines{};
+        tTargetLineList* l = Maybe(&lines);
+        Check(KVS_CalcTargetLines(Id(), Constant(), Constant(), Constant(), l));
+        if (l) {
+          tListObject listed{};
+          listed.targetLines = lines;
+          DestroyListObjectCont(&listed, LT_TARGET_LINES);
+        }
+        Check(KVS_DelTargetLine(Id(), Object(), Constant()));
+        tTargetVector vector{};
+        Check(KVS_CalcObjOrientRestriVector(Id(), Object(), Maybe(&vector)));
+        tTargetVectorList vectors{};
+        tTargetVectorList* v = Maybe(&vectors);
+        Check(KVS_CalcObjOrientRestriVectors(Id(), v));
+        if (v) {
+          tListObject listed{};
+          listed.targetVectors = vectors;
+          DestroyListObjectCont(&listed, LT_TARGET_VECTORS);
+        }
+        t3DVector normal{};
+        Check(KVS_CalcOrDistRestriNormal(Id(), Object(), Maybe(&normal)));
+        break;
+      }
+      case 33: {
         long a = 0, b = 0, c = 0, *groups = nullptr, *nations = nullptr;
         char** names = nullptr;
         Check(KVS_SetTypologyInfo(Id(), Constant(), Constant(), Constant()));
@@ -353,7 +493,7 @@ struct Session {
         Check(KVS_GetAnthroDOFData(Id(), Text(), Maybe(&value), Maybe(&low), Maybe(&high)));
         break;
       }
-      case 31: {
+      case 34: {
         tAnthroIDList list{};
         tAnthroIDList* p = Maybe(&list);
         Check(KVS_CalcBodyMeasures(Id(), Constant(), p));
@@ -390,7 +530,7 @@ struct Session {
         if (created > 0) ids.push_back(created);
         break;
       }
-      case 32: {
+      case 35: {
         long type = 0, on = 0;
         Check(KVS_GetSeat(Id(), Maybe(&type)));
         Check(KVS_SetSeat(Id(), Constant()));

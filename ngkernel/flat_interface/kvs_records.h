@@ -52,6 +52,55 @@ typedef struct tAnimParam {
   long startPointMode;  /* SPF_GRID_SEARCH or SPF_LAST_STARTPOINT; not read */
 } tAnimParam;
 
+/* One target line: the segment from a restricted body point to the point
+ * of its target that the restriction measures against (entry of a
+ * tTargetLineList, LT_TARGET_LINES). */
+typedef struct tTargetLine {
+  long restrictionId;   /* 0 for the line of a link chain */
+  long lineType;        /* TLT_, or 20767 for a force coupling */
+  long status;          /* TLS_OK, or TLS_UNDEF_DIST_POINTS: points and distance 0 */
+  t3DPoint bodyPoint;   /* the restricted body point, world coordinates */
+  t3DPoint targetPoint; /* the point of the target measured against */
+  /* Point-to-point length, never negative; for a limit surface the signed
+   * distance along its direction (negative on the far side). */
+  double distance;
+  long fulfilled; /* 1 when the restriction holds in the current posture */
+} tTargetLine;
+
+/* One target vector of a direction restriction (entry of a
+ * tTargetVectorList, LT_TARGET_VECTORS). */
+typedef struct tTargetVector {
+  long restrictionId;
+  double tolerance;
+  t3DPoint origin;     /* origin of the restricted body part's system */
+  t3DVector direction; /* the direction the restriction demands */
+  t3DVector axis;      /* the body part's axis that it turns */
+  long fulfilled;
+} tTargetVector;
+
+/* What KVS_GetManState reports of a manikin. */
+typedef struct tManState {
+  long model;              /* MODEL_M0597 */
+  long gender;             /* GENDER_ */
+  char* shoeModel;         /* the worn shoes' model, "" for none; freed with kvsFreeString */
+  long typologyHeight;     /* TH_ */
+  long typologyCorpulence; /* TC_ */
+  long typologyProportion; /* TP_ */
+  long ageGroup;           /* AGE_ */
+  long nation;             /* NATION_ */
+  long childAgeMonths;     /* a child's age in months; -1 for adults */
+  long accelerationYear;
+  double leadMeasures[3]; /* "KPH", "TU", "STL"; -1 for one the manikin lacks */
+} tManState;
+
+/* An axis-aligned box, millimetres.  Empty while a minimum lies above its
+ * maximum. */
+typedef struct tBoundingBox {
+  double xMin, xMax;
+  double yMin, yMax;
+  double zMin, zMax;
+} tBoundingBox;
+
 /* One coordinate of a seat point in the seat's local axes. */
 typedef struct tSeatCoordDefinition {
   long kind;     /* RF_CONSTANT: fixed; RF_LINEAR: a regression */

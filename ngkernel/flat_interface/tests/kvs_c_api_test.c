@@ -82,6 +82,50 @@ int main(void) {
   }
 
   {
+    /* A posture saved, sized first, into a record and read back; the
+     * woman's state record; an empty target line list. */
+    tDataRecord sized;
+    tDataRecord saved;
+    tManState state;
+    tTargetLineList lines;
+    memset(&sized, 0, sizeof sized);
+    memset(&saved, 0, sizeof saved);
+    memset(&state, 0, sizeof state);
+    memset(&lines, 0, sizeof lines);
+    expect_code("sizes", KVS_SaveState2Memory(id, 0, TAC_POSTURE, &sized), KVSERR_OK);
+    expect_code("save", KVS_SaveState2Memory(id, 1, TAC_POSTURE, &saved), KVSERR_OK);
+    expect_true("same size", sized.wordCount == saved.wordCount && saved.wordCount > 0 &&
+                                 sized.words == NULL && saved.words != NULL);
+    expect_code("load", KVS_LoadStateFromMemory(id, &saved), KVSERR_OK);
+    expect_code("record freed", DestroyDataRecordCont(&saved), 0);
+    expect_code("state", KVS_GetManState(id, &state), KVSERR_OK);
+    expect_true("gender and height", state.gender == GENDER_WOMAN &&
+                                         state.typologyHeight == TH_TALL_BODY_HEIGHT &&
+                                         state.childAgeMonths == -1 && state.shoeModel != NULL);
+    kvsFreeString(&state.shoeModel);
+    expect_code("no target lines",
+                KVS_CalcTargetLines(id, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH, &lines),
+                KVSERR_OK);
+    expect_true("empty list", lines.count == 0 && lines.lines == NULL);
+  }
+
+  {
+    /* A reference point on the hip centre stands inside the manikin's box. */
+    long ref = 0;
+    long state = 0;
+    char name[] = "HipMark";
+    t3DPoint at = {0.0, 0.0, 0.0};
+    tBoundingBox box;
+    expect_code("reference point", KVS_CreateBPRefPoint(id, "GHZ", name, &ref, &state), KVSERR_OK);
+    expect_true("its state", state == RPS_OK);
+    expect_code("its place", KVS_GetBodyPointCoords(id, ref, &at), KVSERR_OK);
+    expect_code("box", KVS_GetBoundingBox(id, &box), KVSERR_OK);
+    expect_true("inside the box", at.x > box.xMin && at.x < box.xMax && at.y > box.yMin &&
+                                      at.y < box.yMax && at.z > box.zMin && at.z < box.zMax);
+    expect_code("delete all", KVS_DelAllRefPoints(id), KVSERR_OK);
+  }
+
+  {
     /* Lead measures and a seat definition through plain C records. */
     tIDList lead = {0, NULL};
     tListObject listed;
