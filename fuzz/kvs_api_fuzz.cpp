@@ -515,6 +515,22 @@ struct Session {
         const tAnthroIDList given{in.ConsumeIntegralInRange(0, 2), Maybe(measure_ids),
                                   Maybe(values)};
         Check(KVS_SetMeasures(Id(), Maybe(&given)));
+        tManState state{};
+        state.gender = Constant();
+        state.typologyHeight = Constant();
+        state.typologyCorpulence = Constant();
+        state.typologyProportion = Constant();
+        state.ageGroup = Constant();
+        state.nation = Constant();
+        state.accelerationYear = Constant();
+        for (double& value : state.leadMeasures) value = in.ConsumeFloatingPoint<double>();
+        const tTypologyChoice choice{Constant(), Constant(), Constant()};
+        double ratio = 0;
+        Check(KVS_CheckSTL2KPHProportion(Id(), Maybe(&state), Maybe(&choice), Maybe(&ratio)));
+        Check(KVS_SetLeadMeas(Id(), Maybe(&state), Maybe(&choice)));
+        tManState read{};
+        Check(KVS_GetManStateFromBodyDimDataSet(Text(), Maybe(&read)));
+        kvsFreeString(&read.shoeModel);
         tVordaxAnthroInfo info{};
         Check(KVS_GetManStateFromVordaxAnthroData(Constant(), Text(), Maybe(&info)));
         for (long i = 0; i < info.numShoeModels; ++i) kvsFreeString(&info.shoeModels[i]);

@@ -25,6 +25,27 @@ long KVS_GetLeadMeasIds(long id, tIDList* ids);
  * passes its value under the empty name; of two entries of one measure the
  * later one holds. */
 long KVS_SetMeasures(long id, const tAnthroIDList* measures);
+/* Sets the typology and body measures of the manikin from the lead
+ * measures of the state (nation, age group, acceleration year, and per the
+ * choice the classes or the values "KPH", "TU", "STL"); the state's gender,
+ * model, shoes and child age are not read.
+ * KVSERR_INVALID_ACCELERATION_YEAR for a year not valid for the nation;
+ * KVSERR_UNSPECIFIED_ERROR for a class outside its family. */
+long KVS_SetLeadMeas(long id, const tManState* state, const tTypologyChoice* choice);
+/* 0 when the sitting-height/body-height ratio of those lead measures lies
+ * within the nation's limits, 2205 when not; *ratio is written in both
+ * cases.  The manikin is not changed. */
+long KVS_CheckSTL2KPHProportion(long id, const tManState* state, const tTypologyChoice* choice,
+                                double* ratio);
+/* The state that a body-dimension data set describes (a file of the current
+ * format, or the summary file of an old data set named with one of its
+ * extensions): model MODEL_M0597; gender, nation, age group, year and the
+ * three lead values; for a man or woman the classes and child age -1, for
+ * a child the unknown classes and its age.  shoeModel is a new text
+ * (kvsFreeString), "" for a file of the current format; it is set also
+ * when the call then fails with KVSERR_UNSPECIFIED_ERROR for a gender
+ * that is neither man, woman nor child. */
+long KVS_GetManStateFromBodyDimDataSet(const char* path, tManState* state);
 /* The record of VORDAX data set `number` in the directory (no
  * initialisation check).  The record is preset (MODEL_UNKNOWN,
  * GENDER_UNKNOWN, AGE_UNKNOWN, no shoe models, zeros); the shoe-model texts

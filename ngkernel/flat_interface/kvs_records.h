@@ -150,6 +150,15 @@ typedef struct tVordaxAnthroInfo {
   double sittingHeight;
 } tVordaxAnthroInfo;
 
+/* Which lead measures of a tManState set a typology: per entry (body
+ * height, waist, proportion) TCT_TYPOLOGY for the state's class, any other
+ * value (TCT_VALUES) for its measure value. */
+typedef struct tTypologyChoice {
+  long height;
+  long corpulence;
+  long proportion;
+} tTypologyChoice;
+
 #ifdef __cplusplus
 }
 #endif

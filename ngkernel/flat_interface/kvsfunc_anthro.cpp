@@ -13,6 +13,7 @@
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/flat_interface/kvs_list.h"
+#include "ngkernel/flat_interface/kvs_shared.h"
 #include "ngkernel/interface/anthropometry.h"
 #include "ngkernel/interface/if_util.h"
 #include "ngkernel/kvs_c_emulation/kvs38_data_set.h"
@@ -93,6 +94,48 @@ BodyDimState readBodyDimState(const std::string& path) {
   return state;
 }
 
+// The lead measures of a state: the class where the choice says
+// TCT_TYPOLOGY, the value otherwise.
+Manikin::tLeadingMeasures leadingMeasures(const tManState& state, const tTypologyChoice& choice) {
+  const KvsEnum& e = KvsEnum::getInstance();
+  const long choices[3] = {choice.height, choice.corpulence, choice.proportion};
+  Manikin::tLeadingMeasures lead{};
+  for (int i = 0; i < 3; ++i) {
+    if (choices[i] == TCT_TYPOLOGY) {
+      lead.measures[i].mode = 0;
+      lead.measures[i].typeClass =
+          i == 0   ? static_cast<int>(e.mapTypologyHeight(state.typologyHeight))
+          : i == 1 ? static_cast<int>(e.mapTypologyCorpulence(state.typologyCorpulence))
+                   : static_cast<int>(e.mapTypologyProportion(state.typologyProportion));
+    } else {
+      lead.measures[i].mode = 1;
+      lead.measures[i].value = state.leadMeasures[i];
+    }
+  }
+  return lead;
+}
+
+// Steps shared by setting and checking lead measures: the measures, the
+// year check, and the names of nation and age group.
+struct LeadRequest {
+  Manikin::tLeadingMeasures lead;
+  std::string nation;
+  std::string ageGroup;
+  int year;
+};
+
+LeadRequest leadRequest(const tManState& state, const tTypologyChoice& choice) {
+  LeadRequest request{leadingMeasures(state, choice), {}, {}, 0};
+  request.year = static_cast<int>(state.accelerationYear);
+  if (!kvs_check_acceleration_year(state.nation, request.year)) RAISE(INVALID_ACCELERATION_YEAR);
+  if (!KvsEnum::getInstance().isConstantOf(state.ageGroup, "AGE_")) RAISE(KA_INVALID_AGEGROUP);
+  request.ageGroup =
+      IfUtil::mapAgeGroup(static_cast<tTypologyAgeGroup>(state.ageGroup),
+                          static_cast<tNation>(state.nation), static_cast<tSex>(state.gender));
+  request.nation = IfUtil::mapNation(static_cast<tNation>(state.nation));
+  return request;
+}
+
 }  // namespace
 
 extern "C" long KVS_CalcBodyMeasures(long id, long group, tAnthroIDList* measures) {
@@ -148,6 +191,80 @@ extern "C" long KVS_SetMeasures(long id, const tAnthroIDList* measures) {
     }
     const std::vector<double> lead = admin.getBodyMeasureValues({"KPH", "TU", "STL"});
     admin.adjustManikin(manikin, lead[0], lead[1], lead[2], fixed);
+  });
+}
+
+extern "C" long KVS_SetLeadMeas(long id, const tManState* state, const tTypologyChoice* choice) {
+  return kvsFrame("KVS_SetLeadMeas", [&] {
+    kvsCheckPointers(state, choice);
+    registry().checkInitFlag(true);
+    Manikin manikin = registry().getKvsManikin(id).getManikin();
+    registry().checkNotComputing(id);
+    const LeadRequest request = leadRequest(*state, *choice);
+    manikin.setTypology(request.lead, request.nation, request.ageGroup, request.year, nullptr);
+  });
+}
+
+extern "C" long KVS_CheckSTL2KPHProportion(long id, const tManState* state,
+                                           const tTypologyChoice* choice, double* ratio) {
+  return kvsFrame("KVS_CheckSTL2KPHProportion", [&]() -> long {
+    kvsCheckPointers(state, ratio, choice);
+    registry().checkInitFlag(true);
+    Manikin manikin = registry().getKvsManikin(id).getManikin();
+    const LeadRequest request = leadRequest(*state, *choice);
+    double value = 0.0;
+    bool within = false;
+    try {
+      within = manikin.checkSTL2KPH(request.lead, request.nation, request.ageGroup, request.year,
+                                    value);
+    } catch (const InterfaceException& e) {
+      // The typology refuses a ratio outside the limits with its error 19,
+      // after the ratio is computed.
+      if (e.getErrorcode() != InterfaceException::KA_ERROR_19) throw;
+    }
+    *ratio = value;
+    return within ? KVSERR_OK : 2205;
+  });
+}
+
+extern "C" long KVS_GetManStateFromBodyDimDataSet(const char* path, tManState* state) {
+  return kvsFrame("KVS_GetManStateFromBodyDimDataSet", [&] {
+    kvsCheckPointers(path, state);
+    registry().checkInitFlag(true);
+    const BodyDimState read = readBodyDimState(path);
+    const KvsEnum& e = KvsEnum::getInstance();
+    const tSex gender = KvsEnum::mapGender(read.gender);
+    const tNation nation = IfUtil::mapNation(read.nation);
+    tManState filled = *state;
+    filled.model = MODEL_M0597;
+    filled.gender = gender;
+    filled.shoeModel = StrNewF2(read.shoeModel.c_str(), __FILE__, __LINE__);
+    if (!filled.shoeModel) RAISE(OUT_OF_MEM);
+    filled.nation = nation;
+    filled.ageGroup = IfUtil::mapAgeGroup(read.ageGroup, nation, gender);
+    filled.accelerationYear = read.accelerationYear;
+    filled.leadMeasures[0] = read.bodyHeight;
+    filled.leadMeasures[1] = read.waistCircumference;
+    filled.leadMeasures[2] = read.sittingHeight;
+    if (gender == GENDER_MAN || gender == GENDER_WOMAN) {
+      filled.typologyHeight =
+          e.mapTypologyHeight(static_cast<Manikin::TypologyHeight>(read.height));
+      filled.typologyCorpulence =
+          e.mapTypologyCorpulence(static_cast<Manikin::TypologyCorpulence>(read.corpulence));
+      filled.typologyProportion =
+          e.mapTypologyProportion(static_cast<Manikin::TypologyProportion>(read.proportion));
+      filled.childAgeMonths = -1;
+    } else if (gender == GENDER_CHILD) {
+      filled.typologyHeight = TH_UNKNOWN_BODY_HEIGHT;
+      filled.typologyCorpulence = TC_UNKNOWN_WAIST;
+      filled.typologyProportion = TP_UNKNOWN_TORSO;
+      filled.childAgeMonths = read.childAgeInMonth;
+    } else {
+      // The text stays with the caller's record.
+      state->shoeModel = filled.shoeModel;
+      RAISE(NO_MAPPING);
+    }
+    *state = filled;
   });
 }
 

@@ -217,3 +217,173 @@ TEST_F(KvsAnthroReferenceTest, ChildrenOfTwoAndSixYears) {
 }
 
 }  // namespace
+
+namespace {
+
+// A state of the USA's all-ages group in 2012 with classes and values.
+tManState UsaState(long gender, long height, double kph, double tu, double stl) {
+  tManState state{};
+  state.model = MODEL_M0597;
+  state.gender = gender;
+  state.typologyHeight = height;
+  state.typologyCorpulence = TC_MEDIUM_WAIST;
+  state.typologyProportion = TP_MEDIUM_TORSO;
+  state.ageGroup = AGE_ALL;
+  state.nation = NATION_USA;
+  state.childAgeMonths = -1;
+  state.accelerationYear = 2012;
+  state.leadMeasures[0] = kph;
+  state.leadMeasures[1] = tu;
+  state.leadMeasures[2] = stl;
+  return state;
+}
+
+TEST_F(KvsAnthroTest, LeadMeasuresSetTheTypology) {
+  const long man = Create("man");
+  const long tall = Create("tall", GENDER_MAN, TH_TALL_BODY_HEIGHT);
+  ASSERT_GT(man, 0);
+  ASSERT_GT(tall, 0);
+  // By classes: the same body as the typology manikin of those classes.
+  tManState state = UsaState(GENDER_MAN, TH_TALL_BODY_HEIGHT, 0, 0, 0);
+  const tTypologyChoice classes{TCT_TYPOLOGY, TCT_TYPOLOGY, TCT_TYPOLOGY};
+  ASSERT_EQ(KVS_SetLeadMeas(man, &state, &classes), KVSERR_OK);
+  for (const char* m : {"KPH", "TU", "STL", "LFUL"})
+    EXPECT_NEAR(Value(man, m), Value(tall, m), 1e-6) << m;
+  // By values.
+  state = UsaState(GENDER_MAN, TH_UNKNOWN_BODY_HEIGHT, 1812.0, 905.0, 941.0);
+  const tTypologyChoice values{TCT_VALUES, TCT_VALUES, 0};
+  ASSERT_EQ(KVS_SetLeadMeas(man, &state, &values), KVSERR_OK);
+  EXPECT_NEAR(Value(man, "KPH"), 1812.0, 0.5);
+  EXPECT_NEAR(Value(man, "TU"), 905.0, 0.5);
+  EXPECT_NEAR(Value(man, "STL"), 941.0, 0.5);
+
+  state.accelerationYear = 2011;
+  EXPECT_EQ(KVS_SetLeadMeas(man, &state, &values), KVSERR_INVALID_ACCELERATION_YEAR);
+  double ratio = -1;
+  EXPECT_EQ(KVS_CheckSTL2KPHProportion(man, &state, &values, &ratio),
+            KVSERR_INVALID_ACCELERATION_YEAR);
+  state.accelerationYear = 2012;
+  state.typologyHeight = 12345;
+  EXPECT_EQ(KVS_SetLeadMeas(man, &state, &classes), KVSERR_UNSPECIFIED_ERROR);
+  EXPECT_NEAR(Value(man, "KPH"), 1812.0, 0.5);  // unchanged
+  EXPECT_EQ(KVS_SetLeadMeas(man, nullptr, &values), KVSERR_NULL_POINTER);
+  EXPECT_EQ(KVS_SetLeadMeas(man, &state, nullptr), KVSERR_NULL_POINTER);
+}
+
+TEST_F(KvsAnthroTest, SittingHeightRatio) {
+  const long man = Create("man");
+  ASSERT_GT(man, 0);
+  const double kph = Value(man, "KPH");
+  const tTypologyChoice values{TCT_VALUES, TCT_VALUES, TCT_VALUES};
+  // The men's limits are 0.4840 and 0.5553.
+  tManState state = UsaState(GENDER_MAN, TH_UNKNOWN_BODY_HEIGHT, 1800.0, 900.0, 945.0);
+  double ratio = -1;
+  EXPECT_EQ(KVS_CheckSTL2KPHProportion(man, &state, &values, &ratio), KVSERR_OK);
+  EXPECT_NEAR(ratio, 945.0 / 1800.0, 1e-9);
+  state.leadMeasures[2] = 800.0;
+  ratio = -1;
+  EXPECT_EQ(KVS_CheckSTL2KPHProportion(man, &state, &values, &ratio), 2205);
+  EXPECT_NEAR(ratio, 800.0 / 1800.0, 1e-9);
+  state.leadMeasures[2] = 1010.0;
+  EXPECT_EQ(KVS_CheckSTL2KPHProportion(man, &state, &values, &ratio), 2205);
+  EXPECT_NEAR(ratio, 1010.0 / 1800.0, 1e-9);
+  EXPECT_EQ(Value(man, "KPH"), kph);  // the manikin is not changed
+  EXPECT_EQ(KVS_CheckSTL2KPHProportion(man, &state, &values, nullptr), KVSERR_NULL_POINTER);
+  EXPECT_EQ(KVS_CheckSTL2KPHProportion(man, &state, nullptr, &ratio), KVSERR_NULL_POINTER);
+}
+
+TEST_F(KvsAnthroTest, StateOfABodyDimensionDataSet) {
+  const long tall = Create("tall", GENDER_WOMAN, TH_TALL_BODY_HEIGHT);
+  const long child =
+      Create("child", GENDER_CHILD, TH_MEDIUM_BODY_HEIGHT, AGE_CHILD, 2012, nullptr, 72);
+  ASSERT_GT(tall, 0);
+  ASSERT_GT(child, 0);
+  const std::string adult_file = temp_.path() + "/tall.bdm";
+  const std::string child_file = temp_.path() + "/child.bdm";
+  ManikinOf(tall).saveBodyMeasure(adult_file);
+  ManikinOf(child).saveBodyMeasure(child_file);
+
+  tManState state{};
+  ASSERT_EQ(KVS_GetManStateFromBodyDimDataSet(adult_file.c_str(), &state), KVSERR_OK);
+  EXPECT_EQ(state.model, MODEL_M0597);
+  EXPECT_EQ(state.gender, GENDER_WOMAN);
+  EXPECT_STREQ(state.shoeModel, "");
+  EXPECT_EQ(state.typologyHeight, TH_TALL_BODY_HEIGHT);
+  EXPECT_EQ(state.typologyCorpulence, TC_MEDIUM_WAIST);
+  EXPECT_EQ(state.typologyProportion, TP_MEDIUM_TORSO);
+  EXPECT_EQ(state.nation, NATION_USA);
+  EXPECT_EQ(state.ageGroup, AGE_ALL);
+  EXPECT_EQ(state.childAgeMonths, -1);
+  EXPECT_EQ(state.accelerationYear, 2012);
+  EXPECT_NEAR(state.leadMeasures[0], Value(tall, "KPH"), 0.01);
+  kvsFreeString(&state.shoeModel);
+
+  ASSERT_EQ(KVS_GetManStateFromBodyDimDataSet(child_file.c_str(), &state), KVSERR_OK);
+  EXPECT_EQ(state.gender, GENDER_CHILD);
+  EXPECT_EQ(state.typologyHeight, TH_UNKNOWN_BODY_HEIGHT);
+  EXPECT_EQ(state.typologyCorpulence, TC_UNKNOWN_WAIST);
+  EXPECT_EQ(state.typologyProportion, TP_UNKNOWN_TORSO);
+  EXPECT_EQ(state.childAgeMonths, 72);
+  EXPECT_EQ(state.model, MODEL_M0597);
+  kvsFreeString(&state.shoeModel);
+
+  // A summary file of the old format, named by any of its extensions.
+  const char* const old_lines[] = {"KMASZGES 2.2        ",
+                                   "m0597 ",
+                                   " 1 1 1 1 1 1 1 1 1 1 1 1 1",
+                                   " 00 00 00    ",
+                                   " 30 00 10 0 F",
+                                   " 30 00 10 0 F",
+                                   " 30 00 10 0 N",
+                                   " 30 00 10 0 F",
+                                   " 31 00 01 0 N",
+                                   " 30 00 10 0 F",
+                                   " 31 00 01 0 N",
+                                   " 30 01 10 1 N",
+                                   " 30 00 10 0 F",
+                                   " 30 00 11 1 F",
+                                   " 30 00 10 0 F",
+                                   " 30 00 11 1 F",
+                                   "  1",
+                                   "  4",
+                                   " Frau  ",
+                                   "1626.0",
+                                   "860.0",
+                                   "855.7",
+                                   "2012",
+                                   "-",
+                                   "-",
+                                   " seat"};
+  std::string text;
+  for (const char* line : old_lines) text += std::string(line) + "\n";
+  temp_.write("OLD.GES", text);
+  const std::string old_file = temp_.path() + "/OLD.UMF";
+  ASSERT_EQ(KVS_GetManStateFromBodyDimDataSet(old_file.c_str(), &state), KVSERR_OK);
+  EXPECT_EQ(state.gender, GENDER_WOMAN);
+  EXPECT_STREQ(state.shoeModel, "Pelko");
+  EXPECT_EQ(state.typologyHeight, TH_UNKNOWN_BODY_HEIGHT);
+  EXPECT_EQ(state.typologyCorpulence, TC_UNKNOWN_WAIST);
+  EXPECT_EQ(state.nation, NATION_USA);
+  EXPECT_EQ(state.ageGroup, AGE_ALL);
+  EXPECT_EQ(state.childAgeMonths, -1);
+  EXPECT_DOUBLE_EQ(state.leadMeasures[0], 1626.0);
+  EXPECT_DOUBLE_EQ(state.leadMeasures[1], 860.0);
+  EXPECT_DOUBLE_EQ(state.leadMeasures[2], 855.7);
+  kvsFreeString(&state.shoeModel);
+
+  // Without an old extension the first error stands; with one, the old
+  // reader's.
+  const std::string missing = temp_.path() + "/missing.bdm";
+  EXPECT_NE(KVS_GetManStateFromBodyDimDataSet(missing.c_str(), &state), KVSERR_OK);
+  const std::string missing_old = temp_.path() + "/missing.GES";
+  EXPECT_EQ(KVS_GetManStateFromBodyDimDataSet(missing_old.c_str(), &state),
+            KVSERR_OPEN_FILE_FAILED);
+  temp_.write("BAD.GES", text.substr(0, text.size() / 2));
+  const std::string bad = temp_.path() + "/BAD.GES";
+  EXPECT_EQ(KVS_GetManStateFromBodyDimDataSet(bad.c_str(), &state), KVSERR_READ_FILE_FAILED);
+  EXPECT_EQ(state.shoeModel, nullptr);
+  EXPECT_EQ(KVS_GetManStateFromBodyDimDataSet(nullptr, &state), KVSERR_NULL_POINTER);
+  EXPECT_EQ(KVS_GetManStateFromBodyDimDataSet(bad.c_str(), nullptr), KVSERR_NULL_POINTER);
+}
+
+}  // namespace
