@@ -59,7 +59,8 @@ long KVS_GetManStateFromVordaxAnthroData(long number, const char* directory,
  * active one: a child of two or six years (selection 5), or the manikin of
  * the reference's body-dimension list file, then with the shoe model (null
  * or empty: none).  A selection the library does not hold gives
- * KVSERR_UNSPECIFIED_ERROR, KVSERR_ENVIRONMENT_NOT_FOUND without KORVEL_RT;
+ * KVSERR_UNSPECIFIED_ERROR, KVSERR_ENVIRONMENT_NOT_FOUND without KORVEL_RT,
+ * KVSERR_OPEN_FILE_FAILED for one whose file the installation lacks;
  * when the file cannot be read, or loading or the shoes fail, no manikin
  * remains and that code is returned.  *id is written when the manikin
  * exists. */

@@ -1,4 +1,5 @@
 // Body measures and anthropometry of a manikin.
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -296,6 +297,8 @@ extern "C" long KVS_CreateManikinFromAnthroReference(const char* name,
     kvs_check_anthro_reference_selection(*reference, *selection);
     if (!child_selection) {
       path = kvs_anthro_reference_file_name(*reference, *selection);
+      // A selection the installation does not ship.
+      if (!std::ifstream(path).is_open()) RAISE(OPEN_FILE_FAILED);
       gender = KvsEnum::mapGender(readBodyDimState(path).gender);
       if (gender != GENDER_MAN && gender != GENDER_WOMAN && gender != GENDER_CHILD) {
         RAISE(NO_MAPPING);

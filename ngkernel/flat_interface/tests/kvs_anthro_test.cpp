@@ -16,6 +16,7 @@
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/anthropometry.h"
+#include "testsupport/kernel_installation.h"
 #include "testsupport/scoped_env.h"
 
 namespace {
@@ -384,6 +385,52 @@ TEST_F(KvsAnthroTest, StateOfABodyDimensionDataSet) {
   EXPECT_EQ(state.shoeModel, nullptr);
   EXPECT_EQ(KVS_GetManStateFromBodyDimDataSet(nullptr, &state), KVSERR_NULL_POINTER);
   EXPECT_EQ(KVS_GetManStateFromBodyDimDataSet(bad.c_str(), nullptr), KVSERR_NULL_POINTER);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped library of the installation.
+class KvsShippedReferenceTest : public KvsAnthroTest {
+ protected:
+  KvsShippedReferenceTest() : rt_("KORVEL_RT", korvel_test::SourceDir() + "/runtime") {}
+  korvel_test::ScopedEnv rt_;
+};
+
+TEST_F(KvsShippedReferenceTest, CrewSelectionsOfAnsur) {
+  const tAnthroRefSource crew{2, 1, 2};
+  const struct {
+    tAnthroRefSelection selection;
+    const char* gender;
+    double kph, stl;  // the lead values the library's README lists
+  } rows[] = {
+      {{1, GENDER_MAN, 0}, "Man", 1755, 918},
+      {{1, GENDER_WOMAN, 0}, "Woman", 1626, 857},
+      {{2, 3, 0}, "Woman", 1559, 857},
+      {{4, 5, 6}, "Man", 1870, 977},
+  };
+  for (const auto& row : rows) {
+    long id = -1;
+    ASSERT_EQ(KVS_CreateManikinFromAnthroReference("crew", &crew, &row.selection, nullptr, &id),
+              KVSERR_OK)
+        << row.selection.typeSelection << " " << row.selection.value1;
+    EXPECT_EQ(ManikinOf(id).getGender(), row.gender);
+    EXPECT_NEAR(Value(id, "KPH"), row.kph, 1.0);
+    EXPECT_NEAR(Value(id, "STL"), row.stl, 1.0);
+    ASSERT_EQ(KVS_DeleteManikin(id), KVSERR_OK);
+  }
+  // A selection refused for its ratio is not shipped; another region is
+  // not either.
+  long id = -1;
+  const tAnthroRefSelection min_height{2, 1, 0};
+  EXPECT_EQ(KVS_CreateManikinFromAnthroReference("x", &crew, &min_height, nullptr, &id),
+            KVSERR_OPEN_FILE_FAILED);
+  const tAnthroRefSource europe{2, 2, 2};
+  const tAnthroRefSelection medium{1, GENDER_MAN, 0};
+  EXPECT_EQ(KVS_CreateManikinFromAnthroReference("x", &europe, &medium, nullptr, &id),
+            KVSERR_OPEN_FILE_FAILED);
+  EXPECT_EQ(KvsInterf::getInstance().getNumOfManikins(), 0);
 }
 
 }  // namespace
