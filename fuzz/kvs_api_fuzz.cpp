@@ -569,6 +569,13 @@ struct Session {
           listed.names = names;
           DestroyListObjectCont(&listed, LT_NAMES);
         }
+        double mass = 0;
+        t3DPoint centre{};
+        long found = 0;
+        Check(KVS_CalcBodyMass(Id(), Maybe(&mass)));
+        Check(KVS_CalcCOG(Id(), Maybe(&centre)));
+        Check(KVS_CalcMassAndCOG(Id(), Constant() % 4 + 20991, Text(), Maybe(&found), Maybe(&mass),
+                                 Maybe(&centre)));
         Check(KVS_GetContour(Id(), Maybe(&type)));
         Check(KVS_SetContour(Id(), Constant()));
         break;

@@ -26,6 +26,7 @@
 #include "ngkernel/flat_interface/kvs_func_elements.h"
 #include "ngkernel/flat_interface/kvs_func_joints.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
+#include "ngkernel/flat_interface/kvs_func_mass.h"
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_func_names.h"
 #include "ngkernel/flat_interface/kvs_func_points.h"
