@@ -130,6 +130,7 @@ LeadRequest leadRequest(const tManState& state, const tTypologyChoice& choice) {
   request.year = static_cast<int>(state.accelerationYear);
   if (!kvs_check_acceleration_year(state.nation, request.year)) RAISE(INVALID_ACCELERATION_YEAR);
   if (!KvsEnum::getInstance().isConstantOf(state.ageGroup, "AGE_")) RAISE(KA_INVALID_AGEGROUP);
+  if (!KvsEnum::getInstance().isConstantOf(state.gender, "GENDER_")) RAISE(INVALID_GENDER);
   request.ageGroup =
       IfUtil::mapAgeGroup(static_cast<tTypologyAgeGroup>(state.ageGroup),
                           static_cast<tNation>(state.nation), static_cast<tSex>(state.gender));
@@ -216,8 +217,8 @@ extern "C" long KVS_CheckSTL2KPHProportion(long id, const tManState* state,
     double value = 0.0;
     bool within = false;
     try {
-      within = manikin.checkSTL2KPH(request.lead, request.nation, request.ageGroup, request.year,
-                                    value);
+      within =
+          manikin.checkSTL2KPH(request.lead, request.nation, request.ageGroup, request.year, value);
     } catch (const InterfaceException& e) {
       // The typology refuses a ratio outside the limits with its error 19,
       // after the ratio is computed.

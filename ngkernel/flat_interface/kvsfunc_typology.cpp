@@ -146,7 +146,9 @@ extern "C" long KVS_GetNationAgeGroups(long nation, long sex, long* count, long*
   return kvsFrame("KVS_GetNationAgeGroups", [&]() -> long {
     kvsCheckPointers(count, ageGroups);
     std::vector<IfUtil::TAgeGroup> groups;
-    if (!IfUtil::getNationAgeGroupsFortNation(asNation(nation), static_cast<tSex>(sex), groups)) {
+    // A value that is no GENDER_ constant has no age groups either.
+    if (!KvsEnum::getInstance().isConstantOf(sex, "GENDER_") ||
+        !IfUtil::getNationAgeGroupsFortNation(asNation(nation), static_cast<tSex>(sex), groups)) {
       return KVSERR_INVALID_NATION;
     }
     std::free(g_age_groups);

@@ -267,6 +267,9 @@ TEST_F(KvsAnthroTest, LeadMeasuresSetTheTypology) {
   state.typologyHeight = 12345;
   EXPECT_EQ(KVS_SetLeadMeas(man, &state, &classes), KVSERR_UNSPECIFIED_ERROR);
   EXPECT_NEAR(Value(man, "KPH"), 1812.0, 0.5);  // unchanged
+  state.typologyHeight = TH_TALL_BODY_HEIGHT;
+  state.gender = 99;  // no GENDER_ constant
+  EXPECT_EQ(KVS_SetLeadMeas(man, &state, &classes), KVSERR_INVALID_GENDER);
   EXPECT_EQ(KVS_SetLeadMeas(man, nullptr, &values), KVSERR_NULL_POINTER);
   EXPECT_EQ(KVS_SetLeadMeas(man, &state, nullptr), KVSERR_NULL_POINTER);
 }

@@ -90,6 +90,8 @@ TEST_F(KvsTypologyTest, AgeGroupBufferIsReplacedByEachCall) {
   EXPECT_EQ(KVS_GetNationAgeGroups(NATION_UNKNOWN, GENDER_MAN, &count, &groups),
             KVSERR_INVALID_NATION);
   EXPECT_EQ(KVS_GetNationAgeGroups(NATION_USA, GENDER_MAN, nullptr, &groups), KVSERR_NULL_POINTER);
+  EXPECT_EQ(KVS_GetNationAgeGroups(NATION_USA, 2855841002L, &count, &groups),
+            KVSERR_INVALID_NATION);  // no GENDER_ constant
   EXPECT_EQ(groups, kept);
   EXPECT_EQ(count, kept_count);
   EXPECT_EQ(kept[0], AGE_ALL);
