@@ -46,7 +46,8 @@ const long kConstants[] = {20061, 20062, 20072, 20074, 20076, 21021, 21022, 2102
                            20002, 20063, 20066, 20361, 20362, 20383, 20402, 20422, 20561, 20562,
                            20563, 20564, 21041, 21046, 21283, 21281, 21404, 21400, 2012,  1984,
                            72,    24,    21621, 21622, 21623, 20163, 20164, 20165, 20261, 20262,
-                           20263, 20201, 20205, 20930, 20937, 20939, 20946, -2};
+                           20263, 20201, 20205, 20930, 20937, 20939, 20946, -2,    21240, 21241,
+                           21242, 21243, 21244, 21641, 21642, 20916, 20927, 21409, 21418};
 const char* const kTexts[] = {"",
                               "Standard",
                               "Clogs",
@@ -67,7 +68,9 @@ const char* const kTexts[] = {"",
                               "ManNiceSkin",
                               "WomanNiceSkin",
                               "BEC_0",
-                              "BEC_0_7"};
+                              "BEC_0_7",
+                              "Mondopoint",
+                              "LFUL"};
 
 struct Session {
   FuzzedDataProvider& in;
@@ -132,7 +135,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 44)) {
+    switch (in.ConsumeIntegralInRange(0, 47)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -962,6 +965,109 @@ struct Session {
         DestroyListObjectCont(&object, LT_NAMES);
         object.names = r;
         DestroyListObjectCont(&object, LT_NAMES);
+        break;
+      }
+      case 45: {
+        long a = 0, b = 0, c = 0, *groups = nullptr, *nations = nullptr;
+        char** names = nullptr;
+        Check(KVS_SetTypologyInfo(Id(), Constant(), Constant(), Constant()));
+        Check(KVS_SetChildAge(Id(), in.ConsumeIntegralInRange<long>(-10, 300)));
+        Check(KVS_GetAccelerationRangeForNation(Constant(), Maybe(&a), Maybe(&b), Maybe(&c)));
+        double low = 0, high = 0, value = 0;
+        Check(KVS_GetSTL2KPHProportionForNation(Constant(), Maybe(&low), Maybe(&high)));
+        Check(KVS_GetNationById(Constant(), Maybe(&a)));
+        Check(KVS_GetIdForNation(Constant(), Maybe(&a)));
+        Check(KVS_GetNationAgeGroups(Constant(), Constant(), Maybe(&a), Maybe(&groups)));
+        Check(KVS_GetAllNationTypologyStrings(Maybe(&a), Maybe(&nations), Maybe(&names)));
+        Check(KVS_AdjustAnthroDOF(Id(), Text(), in.ConsumeFloatingPoint<double>()));
+        Check(KVS_GetAnthroDOFData(Id(), Text(), Maybe(&value), Maybe(&low), Maybe(&high)));
+        break;
+      }
+      case 46: {
+        tAnthroIDList list{};
+        tAnthroIDList* p = Maybe(&list);
+        Check(KVS_CalcBodyMeasures(Id(), Constant(), p));
+        if (p) {
+          tListObject listed{};
+          listed.bodyMeasIds = list;
+          DestroyListObjectCont(&listed, LT_BODYMEAS_W_IDS);
+        }
+        tIDList lead{};
+        tIDList* q = Maybe(&lead);
+        Check(KVS_GetLeadMeasIds(Id(), q));
+        if (q) {
+          tListObject listed{};
+          listed.ids = lead;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        long measure_ids[2] = {in.ConsumeIntegralInRange<long>(100, 310), Constant()};
+        double values[2] = {in.ConsumeFloatingPoint<double>(), in.ConsumeFloatingPoint<double>()};
+        const tAnthroIDList given{in.ConsumeIntegralInRange(0, 2), Maybe(measure_ids),
+                                  Maybe(values)};
+        Check(KVS_SetMeasures(Id(), Maybe(&given)));
+        tManState state{};
+        state.gender = Constant();
+        state.typologyHeight = Constant();
+        state.typologyCorpulence = Constant();
+        state.typologyProportion = Constant();
+        state.ageGroup = Constant();
+        state.nation = Constant();
+        state.accelerationYear = Constant();
+        for (double& value : state.leadMeasures) value = in.ConsumeFloatingPoint<double>();
+        const tTypologyChoice choice{Constant(), Constant(), Constant()};
+        double ratio = 0;
+        Check(KVS_CheckSTL2KPHProportion(Id(), Maybe(&state), Maybe(&choice), Maybe(&ratio)));
+        Check(KVS_SetLeadMeas(Id(), Maybe(&state), Maybe(&choice)));
+        tManState read{};
+        Check(KVS_GetManStateFromBodyDimDataSet(Text(), Maybe(&read)));
+        kvsFreeString(&read.shoeModel);
+        tVordaxAnthroInfo info{};
+        Check(KVS_GetManStateFromVordaxAnthroData(Constant(), Text(), Maybe(&info)));
+        for (long i = 0; i < info.numShoeModels; ++i) kvsFreeString(&info.shoeModels[i]);
+        if (++creations > 2) break;
+        const tAnthroRefSource source{in.ConsumeIntegralInRange<long>(0, 4),
+                                      in.ConsumeIntegralInRange<long>(0, 5),
+                                      in.ConsumeIntegralInRange<long>(0, 5)};
+        const tAnthroRefSelection selection{in.ConsumeIntegralInRange<long>(0, 6), Constant(),
+                                            in.ConsumeIntegralInRange<long>(0, 9)};
+        long created = -1;
+        Check(KVS_CreateManikinFromAnthroReference(Text(), Maybe(&source), Maybe(&selection),
+                                                   Text(), Maybe(&created)));
+        if (created > 0) ids.push_back(created);
+        break;
+      }
+      case 47: {
+        long type = 0, on = 0;
+        Check(KVS_GetSeat(Id(), Maybe(&type)));
+        Check(KVS_SetSeat(Id(), Constant()));
+        tSeatDefinition definition{};
+        Check(KVS_GetSeatDefinition(Id(), Maybe(&type), Maybe(&definition)));
+        kvsFreeString(&definition.measure);
+        tSeatDefinition given{const_cast<char*>(Text()),
+                              {Constant(), in.ConsumeFloatingPoint<double>(), 0.5},
+                              {Constant(), in.ConsumeFloatingPoint<double>(), 0.0}};
+        Check(KVS_SetSeatDefinition(Id(), Maybe(&given)));
+        Check(KVS_DoCorpulenceAdjustmentForHPoint(Constant()));
+        Check(KVS_GetCorpulenceAdjustmentForHPoint(Maybe(&on)));
+        double size = 0;
+        Check(KVS_GetShoeSize(Id(), Text(), in.ConsumeFloatingPoint<double>(), Maybe(&size)));
+        tNameList names{};
+        tNameList* p = Maybe(&names);
+        Check(KVS_GetShoeSizeTableNames(p));
+        if (p) {
+          tListObject listed{};
+          listed.names = names;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        double mass = 0;
+        t3DPoint centre{};
+        long found = 0;
+        Check(KVS_CalcBodyMass(Id(), Maybe(&mass)));
+        Check(KVS_CalcCOG(Id(), Maybe(&centre)));
+        Check(KVS_CalcMassAndCOG(Id(), Constant() % 4 + 20991, Text(), Maybe(&found), Maybe(&mass),
+                                 Maybe(&centre)));
+        Check(KVS_GetContour(Id(), Maybe(&type)));
+        Check(KVS_SetContour(Id(), Constant()));
         break;
       }
     }

@@ -175,6 +175,27 @@ int main(void) {
     expect_code("delete objects", KVS_DelAllTargetRestriObject(), KVSERR_OK);
   }
 
+  {
+    /* Lead measures and a seat definition through plain C records. */
+    tIDList lead = {0, NULL};
+    tListObject listed;
+    tSeatDefinition seat = {NULL, {0, 0.0, 0.0}, {0, 0.0, 0.0}};
+    long type = 0;
+    long* groups = NULL;
+    long count = 0;
+    expect_code("lead ids", KVS_GetLeadMeasIds(id, &lead), KVSERR_OK);
+    expect_true("three lead ids", lead.count == 3 && lead.ids[0] == 101);
+    listed.ids = lead;
+    DestroyListObjectCont(&listed, LT_IDS);
+    expect_code("seat", KVS_SetSeat(id, ST_AVERAGE), KVSERR_OK);
+    expect_code("seat definition", KVS_GetSeatDefinition(id, &type, &seat), KVSERR_OK);
+    expect_true("fixed seat", type == ST_AVERAGE && seat.tangent.kind == RF_CONSTANT);
+    kvsFreeString(&seat.measure);
+    expect_code("age groups", KVS_GetNationAgeGroups(NATION_USA, GENDER_MAN, &count, &groups),
+                KVSERR_OK);
+    expect_true("one age group", count == 1 && groups[0] == AGE_ALL);
+  }
+
   expect_true("error text",
               strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
   expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);
