@@ -6,6 +6,7 @@
 // Each input ends with KVS_End, so inputs do not see each other's manikins.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,7 +44,8 @@ const long kConstants[] = {20061, 20062, 20072, 20074, 20076, 21021, 21022, 2102
                            20002, 20063, 20066, 20361, 20362, 20383, 20402, 20422, 20561, 20562,
                            20563, 20564, 21041, 21046, 21283, 21281, 21404, 21400, 2012,  1984,
                            72,    24,    21621, 21622, 21623, 20163, 20164, 20165, 20261, 20262,
-                           20263, 20201, 20205, 20930, 20937, 20939, 20946, -2};
+                           20263, 20201, 20205, 20930, 20937, 20939, 20946, -2,    21240, 21241,
+                           21242, 21243, 21244, 21641, 21642, 20916, 20927, 21409, 21418};
 const char* const kTexts[] = {"",
                               "Standard",
                               "Clogs",
@@ -57,7 +59,12 @@ const char* const kTexts[] = {"",
                               "RL_InnerModel_0",
                               "PHPT",
                               "KPH",
-                              "RL_InnerModel_99999999999999999999"};
+                              "RL_InnerModel_99999999999999999999",
+                              "BEC",
+                              "STE",
+                              "Ref",
+                              "Mondopoint",
+                              "LFUL"};
 
 struct Session {
   FuzzedDataProvider& in;
@@ -99,7 +106,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 29)) {
+    switch (in.ConsumeIntegralInRange(0, 35)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -332,6 +339,222 @@ struct Session {
           listed.names = list;
           DestroyListObjectCont(&listed, LT_NAMES);
         }
+        break;
+      }
+      case 30: {
+        // Elements, joints and chains.
+        long flag = 0;
+        Check(KVS_GetStartJoint(Id(), Text(), Maybe(&flag)));
+        if (flag != -1 && flag != 0) objects.push_back(flag);
+        Check(KVS_IsJoint(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsSkinPoint(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsReferencePoint(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsModelStart(Id(), Text(), Maybe(&flag)));
+        Check(KVS_IsPointPartOfChain(Id(), Object(), Object(), Maybe(&flag)));
+        char* name = nullptr;
+        Check(in.ConsumeBool() ? KVS_GetIncomingElement(Id(), Object(), Maybe(&name))
+                               : KVS_GetOutgoingElement(Id(), Object(), Maybe(&name)));
+        kvsFreeString(&name);
+        tNameList names{};
+        tNameList* n = Maybe(&names);
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+          case 0:
+            Check(KVS_GetElementNames(Id(), n));
+            break;
+          case 1:
+            Check(KVS_CalcChainElements(Id(), in.ConsumeBool() ? long{ECT_LINKCHAIN} : Constant(),
+                                        Text(), Text(), n));
+            break;
+          default:
+            Check(KVS_CalcChainElements(Id(), ECT_2_ELEM_CHAIN, Text(), Text(), n));
+            break;
+        }
+        if (n) {
+          tListObject listed{};
+          listed.names = names;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        tIDList joints{};
+        tIDList* j = Maybe(&joints);
+        Check(KVS_GetJointsOfElement(Id(), Text(), j));
+        if (j) {
+          for (int i = 0; i < joints.count && i < 4; ++i) objects.push_back(joints.ids[i]);
+          tListObject listed{};
+          listed.ids = joints;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        tBoundingBox box{};
+        Check(KVS_GetBoundingBox(Id(), Maybe(&box)));
+        double low = 0, high = 0;
+        const double fractions[] = {0.5, 0.0, 1.0, -1.0, 2.0, 0.9, std::nan("")};
+        Check(KVS_GetCoordRange(Id(), Object(), in.ConsumeBool() ? long{COORD_Z} : Constant(),
+                                fractions[in.ConsumeIntegralInRange<std::size_t>(0, 6)],
+                                Maybe(&low), Maybe(&high)));
+        break;
+      }
+      case 31: {
+        // Body points and reference points.
+        t3DPoint at{in.ConsumeFloatingPoint<double>(), 0.0,
+                    static_cast<double>(in.ConsumeIntegralInRange(-2000, 2000))};
+        Check(KVS_GetBodyPointCoords(Id(), Object(), Maybe(&at)));
+        long ref = 0, state = 0;
+        std::string name = "Ref" + std::to_string(in.ConsumeIntegralInRange(0, 3));
+        if (in.ConsumeBool()) {
+          Check(KVS_CreateRefPoint(
+              Id(), Constant(), in.ConsumeBool() ? long{MPM_ELEMENT} : Constant(), Object(),
+              Maybe(&at), Maybe(&name[0]), in.ConsumeBool(), Maybe(&ref), Maybe(&state)));
+        } else {
+          Check(KVS_CreateBPRefPoint(Id(), Text(), Maybe(&name[0]), Maybe(&ref), Maybe(&state)));
+        }
+        if (ref != 0) objects.push_back(ref);
+        Check(KVS_SetRefPointCoords(Id(), Constant(),
+                                    in.ConsumeBool() ? long{MPM_ELEMENT} : Constant(), Object(),
+                                    Maybe(&at), Maybe(&state)));
+        if (in.ConsumeIntegralInRange(0, 3) == 0) Check(KVS_DelRefPoint(Id(), Object()));
+        if (in.ConsumeIntegralInRange(0, 7) == 0) Check(KVS_DelAllRefPoints(Id()));
+        long count = 0, named = 0;
+        Check(KVS_GetNumRefPoints(Id(), Maybe(&count)));
+        Check(KVS_GetNumBodyPoints(Id(), Maybe(&count), Maybe(&named)));
+        tListObject listed{};
+        tIDList ids{};
+        tIDList* p = Maybe(&ids);
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+          case 0:
+            Check(KVS_GetRefPoints(Id(), p));
+            break;
+          case 1:
+            Check(KVS_GetActiveBodyPoints(Id(), p));
+            break;
+          default:
+            Check(KVS_GetNamedBodyPoints(Id(), p));
+            break;
+        }
+        if (p) {
+          listed.ids = ids;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        tPointNameList names{};
+        tPointNameList* q = Maybe(&names);
+        Check(KVS_GetBodyPoints(Id(), q));
+        if (q) {
+          listed.pointNames = names;
+          DestroyListObjectCont(&listed, LT_POINT_NAMES);
+        }
+        tTamberRefPointList tamber{};
+        tTamberRefPointList* t = Maybe(&tamber);
+        Check(KVS_CalcTamberReferencePoints(Id(), t));
+        if (t) {
+          listed.tamberRefPoints = tamber;
+          DestroyListObjectCont(&listed, LT_TAMBER_REFPOINTS);
+        }
+        break;
+      }
+      case 32: {
+        // Target lines and vectors of the task (restriction identifiers
+        // from the pool of objects: none names a restriction).
+        tTargetLine line{};
+        Check(KVS_CalcTargetLine(Id(), Object(), Constant(), Constant(), Maybe(&line)));
+        tTargetLineList lines{};
+        tTargetLineList* l = Maybe(&lines);
+        Check(KVS_CalcTargetLines(Id(), Constant(), Constant(), Constant(), l));
+        if (l) {
+          tListObject listed{};
+          listed.targetLines = lines;
+          DestroyListObjectCont(&listed, LT_TARGET_LINES);
+        }
+        Check(KVS_DelTargetLine(Id(), Object(), Constant()));
+        tTargetVector vector{};
+        Check(KVS_CalcObjOrientRestriVector(Id(), Object(), Maybe(&vector)));
+        tTargetVectorList vectors{};
+        tTargetVectorList* v = Maybe(&vectors);
+        Check(KVS_CalcObjOrientRestriVectors(Id(), v));
+        if (v) {
+          tListObject listed{};
+          listed.targetVectors = vectors;
+          DestroyListObjectCont(&listed, LT_TARGET_VECTORS);
+        }
+        t3DVector normal{};
+        Check(KVS_CalcOrDistRestriNormal(Id(), Object(), Maybe(&normal)));
+        break;
+      }
+      case 33: {
+        long a = 0, b = 0, c = 0, *groups = nullptr, *nations = nullptr;
+        char** names = nullptr;
+        Check(KVS_SetTypologyInfo(Id(), Constant(), Constant(), Constant()));
+        Check(KVS_SetChildAge(Id(), in.ConsumeIntegralInRange<long>(-10, 300)));
+        Check(KVS_GetAccelerationRangeForNation(Constant(), Maybe(&a), Maybe(&b), Maybe(&c)));
+        double low = 0, high = 0, value = 0;
+        Check(KVS_GetSTL2KPHProportionForNation(Constant(), Maybe(&low), Maybe(&high)));
+        Check(KVS_GetNationById(Constant(), Maybe(&a)));
+        Check(KVS_GetIdForNation(Constant(), Maybe(&a)));
+        Check(KVS_GetNationAgeGroups(Constant(), Constant(), Maybe(&a), Maybe(&groups)));
+        Check(KVS_GetAllNationTypologyStrings(Maybe(&a), Maybe(&nations), Maybe(&names)));
+        Check(KVS_AdjustAnthroDOF(Id(), Text(), in.ConsumeFloatingPoint<double>()));
+        Check(KVS_GetAnthroDOFData(Id(), Text(), Maybe(&value), Maybe(&low), Maybe(&high)));
+        break;
+      }
+      case 34: {
+        tAnthroIDList list{};
+        tAnthroIDList* p = Maybe(&list);
+        Check(KVS_CalcBodyMeasures(Id(), Constant(), p));
+        if (p) {
+          tListObject listed{};
+          listed.bodyMeasIds = list;
+          DestroyListObjectCont(&listed, LT_BODYMEAS_W_IDS);
+        }
+        tIDList lead{};
+        tIDList* q = Maybe(&lead);
+        Check(KVS_GetLeadMeasIds(Id(), q));
+        if (q) {
+          tListObject listed{};
+          listed.ids = lead;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        long measure_ids[2] = {in.ConsumeIntegralInRange<long>(100, 310), Constant()};
+        double values[2] = {in.ConsumeFloatingPoint<double>(), in.ConsumeFloatingPoint<double>()};
+        const tAnthroIDList given{in.ConsumeIntegralInRange(0, 2), Maybe(measure_ids),
+                                  Maybe(values)};
+        Check(KVS_SetMeasures(Id(), Maybe(&given)));
+        tVordaxAnthroInfo info{};
+        Check(KVS_GetManStateFromVordaxAnthroData(Constant(), Text(), Maybe(&info)));
+        for (long i = 0; i < info.numShoeModels; ++i) kvsFreeString(&info.shoeModels[i]);
+        if (++creations > 2) break;
+        const tAnthroRefSource source{in.ConsumeIntegralInRange<long>(0, 4),
+                                      in.ConsumeIntegralInRange<long>(0, 5),
+                                      in.ConsumeIntegralInRange<long>(0, 5)};
+        const tAnthroRefSelection selection{in.ConsumeIntegralInRange<long>(0, 6), Constant(),
+                                            in.ConsumeIntegralInRange<long>(0, 9)};
+        long created = -1;
+        Check(KVS_CreateManikinFromAnthroReference(Text(), Maybe(&source), Maybe(&selection),
+                                                   Text(), Maybe(&created)));
+        if (created > 0) ids.push_back(created);
+        break;
+      }
+      case 35: {
+        long type = 0, on = 0;
+        Check(KVS_GetSeat(Id(), Maybe(&type)));
+        Check(KVS_SetSeat(Id(), Constant()));
+        tSeatDefinition definition{};
+        Check(KVS_GetSeatDefinition(Id(), Maybe(&type), Maybe(&definition)));
+        kvsFreeString(&definition.measure);
+        tSeatDefinition given{const_cast<char*>(Text()),
+                              {Constant(), in.ConsumeFloatingPoint<double>(), 0.5},
+                              {Constant(), in.ConsumeFloatingPoint<double>(), 0.0}};
+        Check(KVS_SetSeatDefinition(Id(), Maybe(&given)));
+        Check(KVS_DoCorpulenceAdjustmentForHPoint(Constant()));
+        Check(KVS_GetCorpulenceAdjustmentForHPoint(Maybe(&on)));
+        double size = 0;
+        Check(KVS_GetShoeSize(Id(), Text(), in.ConsumeFloatingPoint<double>(), Maybe(&size)));
+        tNameList names{};
+        tNameList* p = Maybe(&names);
+        Check(KVS_GetShoeSizeTableNames(p));
+        if (p) {
+          tListObject listed{};
+          listed.names = names;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        Check(KVS_GetContour(Id(), Maybe(&type)));
+        Check(KVS_SetContour(Id(), Constant()));
         break;
       }
     }

@@ -75,6 +75,104 @@ typedef struct tTriangleList {
   tNameList materialFiles;   /* per renderable its material file, or null */
 } tTriangleList;
 
+/* One target line: the segment from a restricted body point to the point
+ * of its target that the restriction measures against (entry of a
+ * tTargetLineList, LT_TARGET_LINES). */
+typedef struct tTargetLine {
+  long restrictionId;   /* 0 for the line of a link chain */
+  long lineType;        /* TLT_, or 20767 for a force coupling */
+  long status;          /* TLS_OK, or TLS_UNDEF_DIST_POINTS: points and distance 0 */
+  t3DPoint bodyPoint;   /* the restricted body point, world coordinates */
+  t3DPoint targetPoint; /* the point of the target measured against */
+  /* Point-to-point length, never negative; for a limit surface the signed
+   * distance along its direction (negative on the far side). */
+  double distance;
+  long fulfilled; /* 1 when the restriction holds in the current posture */
+} tTargetLine;
+
+/* One target vector of a direction restriction (entry of a
+ * tTargetVectorList, LT_TARGET_VECTORS). */
+typedef struct tTargetVector {
+  long restrictionId;
+  double tolerance;
+  t3DPoint origin;     /* origin of the restricted body part's system */
+  t3DVector direction; /* the direction the restriction demands */
+  t3DVector axis;      /* the body part's axis that it turns */
+  long fulfilled;
+} tTargetVector;
+
+/* What KVS_GetManState reports of a manikin. */
+typedef struct tManState {
+  long model;              /* MODEL_M0597 */
+  long gender;             /* GENDER_ */
+  char* shoeModel;         /* the worn shoes' model, "" for none; freed with kvsFreeString */
+  long typologyHeight;     /* TH_ */
+  long typologyCorpulence; /* TC_ */
+  long typologyProportion; /* TP_ */
+  long ageGroup;           /* AGE_ */
+  long nation;             /* NATION_ */
+  long childAgeMonths;     /* a child's age in months; -1 for adults */
+  long accelerationYear;
+  double leadMeasures[3]; /* "KPH", "TU", "STL"; -1 for one the manikin lacks */
+} tManState;
+
+/* An axis-aligned box, millimetres.  Empty while a minimum lies above its
+ * maximum. */
+typedef struct tBoundingBox {
+  double xMin, xMax;
+  double yMin, yMax;
+  double zMin, zMax;
+} tBoundingBox;
+
+/* One coordinate of a seat point in the seat's local axes. */
+typedef struct tSeatCoordDefinition {
+  long kind;     /* RF_CONSTANT: fixed; RF_LINEAR: a regression */
+  double value;  /* the fixed coordinate, or the regression's constant (mm) */
+  double factor; /* the regression's factor on the body measure */
+} tSeatCoordDefinition;
+
+/* A manikin's seat point: coordinate = value + factor * measure. */
+typedef struct tSeatDefinition {
+  char* measure; /* body measure of the regressions; KVS_GetSeatDefinition
+                    hands out a new text (kvsFreeString) */
+  tSeatCoordDefinition tangent; /* along the seat's tangent (local axis 0) */
+  tSeatCoordDefinition normal;  /* along the seat's normal (local axis 1) */
+} tSeatDefinition;
+
+/* An anthropometric reference: population family (1 Passenger, 2 Crew,
+ * 3 Service), region (1 NorthAmerica, 2 Europe, 3 Asia, 4 World) and survey
+ * year (1 1984, 2 2010, 3 2015, 4 2020). */
+typedef struct tAnthroRefSource {
+  long family;
+  long region;
+  long year;
+} tAnthroRefSource;
+
+/* A selection of an anthropometric reference: typeSelection 1 Medium
+ * (value1 a GENDER_), 2 Absolute and 3 MaxCorp (value1 a measure: 1-4 the
+ * minimum, 5-8 the maximum of body height, sitting height, leg length,
+ * waist), 4 Length (value1 a body-height, value2 a sitting-height measure),
+ * 5 Child (value1: 1 two years, 2 six years). */
+typedef struct tAnthroRefSelection {
+  long typeSelection;
+  long value1;
+  long value2;
+} tAnthroRefSelection;
+
+/* What the info file of a VORDAX anthropometric data set says. */
+typedef struct tVordaxAnthroInfo {
+  long model;         /* MODEL_M0597, MODEL_UNKNOWN when unread */
+  long gender;        /* GENDER_ */
+  long numShoeModels; /* 0 to 3: the data set's foot files */
+  char* shoeModels[3]; /* the first numShoeModels are new texts (kvsFreeString):
+                          "" (barefoot), "Pelko", "DIN" */
+  long ageGroup;      /* AGE_ */
+  long year;          /* reference year */
+  double bodyHeight;
+  double waistCircumference;
+  double sittingHeight;
+} tVordaxAnthroInfo;
+
 #ifdef __cplusplus
 }
 #endif

@@ -262,6 +262,52 @@ class Manikin {
   void setTaskFileName(const std::string& text);
   void getTaskFileName(std::string& name, SaveState& state) const;
 
+  // ------------------------------------------------- reference points
+  // Reference-point names are unique within the manikin's container (exact
+  // comparison): a taken name gives 60016 "RefPointName already exists"
+  // and nothing is created.  The new point is appended to the container.
+  // A point standing on the body point.
+  IRefPoint createRefPoint(IBodyPoint& body_point, const std::string& name);
+  // `rigid`: fixed on the body part at `point` (its local coordinates are
+  // taken now); otherwise on the sliced skin near `point` for that body
+  // part, 60016 "SlicedSkin not found" without sliced skin.
+  IRefPoint createRefPoint(BodyPart& body_part, const Point3d& point, const std::string& name,
+                           bool rigid);
+  // In container order.
+  std::vector<IRefPoint> getRefPoints() const;
+  // Re-attaches the point at `point`: a body-part point takes new local
+  // coordinates, a skin point is connected anew, a point on a body point
+  // stays where its body point is.
+  void setRefPointsCoords(IRefPoint& ref_point, const Point3d& point);
+  // Takes the point off the container and deletes it; the facade must not
+  // be used afterwards.
+  void delRefPoint(IRefPoint& ref_point);
+  // The container as a model file or memory image.  The file save records
+  // the file name in "RefPointFileName"; a failed write leaves it alone.
+  void saveRefPoint(const std::string& file_name) const;
+  void saveMemoryRefPoint(std::string& image) const;
+  // Replaces the reference points by those stored.  A stored point whose
+  // name is already in use is skipped and the others are created; the file
+  // form then returns false.  90107 "Invalid RefPoint File" for a file or
+  // image that holds something else (the points unchanged).  The creation
+  // scope of the load is closed on every path.
+  bool loadRefPoint(const std::string& file_name);
+  void loadMemoryRefPoint(const std::string& image);
+  void setRefPointFileName(const std::string& text);
+  void getRefPointFileName(std::string& name, SaveState& state) const;
+
+  // ------------------------------------------------------ the sliced skin
+  // The name of the slice point of the sliced skin nearest to `location`,
+  // only among the body part's slices when one is given; empty when the
+  // skin has none.  90070 "SlicedSkin not found" without sliced skin.
+  // Kernel exceptions pass unchanged.
+  std::string findBestMatchingSkinPoint(const Point3d& location, const BodyPart* body_part) const;
+  // Fits every slice not named in `excluded` to the skin's mesh; the
+  // texture coordinates of the hits go into `mesh_data`.  90070 "SlicedSkin
+  // not found" without sliced skin.
+  void adaptSlicesToMesh(const std::vector<std::string>& excluded,
+                         std::map<std::string, Point2d>& mesh_data);
+
   // -------------------------------------------- anthropometry and typology
   // A leading measure of a typology request: mode 1 gives the value (in
   // the unit of the body-measure map), mode 0 the class (height 0-4,

@@ -81,6 +81,71 @@ int main(void) {
     kvsFreeString(&name);
   }
 
+  {
+    /* A posture saved, sized first, into a record and read back; the
+     * woman's state record; an empty target line list. */
+    tDataRecord sized;
+    tDataRecord saved;
+    tManState state;
+    tTargetLineList lines;
+    memset(&sized, 0, sizeof sized);
+    memset(&saved, 0, sizeof saved);
+    memset(&state, 0, sizeof state);
+    memset(&lines, 0, sizeof lines);
+    expect_code("sizes", KVS_SaveState2Memory(id, 0, TAC_POSTURE, &sized), KVSERR_OK);
+    expect_code("save", KVS_SaveState2Memory(id, 1, TAC_POSTURE, &saved), KVSERR_OK);
+    expect_true("same size", sized.wordCount == saved.wordCount && saved.wordCount > 0 &&
+                                 sized.words == NULL && saved.words != NULL);
+    expect_code("load", KVS_LoadStateFromMemory(id, &saved), KVSERR_OK);
+    expect_code("record freed", DestroyDataRecordCont(&saved), 0);
+    expect_code("state", KVS_GetManState(id, &state), KVSERR_OK);
+    expect_true("gender and height", state.gender == GENDER_WOMAN &&
+                                         state.typologyHeight == TH_TALL_BODY_HEIGHT &&
+                                         state.childAgeMonths == -1 && state.shoeModel != NULL);
+    kvsFreeString(&state.shoeModel);
+    expect_code("no target lines",
+                KVS_CalcTargetLines(id, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH, &lines),
+                KVSERR_OK);
+    expect_true("empty list", lines.count == 0 && lines.lines == NULL);
+  }
+
+  {
+    /* A reference point on the hip centre stands inside the manikin's box. */
+    long ref = 0;
+    long state = 0;
+    char name[] = "HipMark";
+    t3DPoint at = {0.0, 0.0, 0.0};
+    tBoundingBox box;
+    expect_code("reference point", KVS_CreateBPRefPoint(id, "GHZ", name, &ref, &state), KVSERR_OK);
+    expect_true("its state", state == RPS_OK);
+    expect_code("its place", KVS_GetBodyPointCoords(id, ref, &at), KVSERR_OK);
+    expect_code("box", KVS_GetBoundingBox(id, &box), KVSERR_OK);
+    expect_true("inside the box", at.x > box.xMin && at.x < box.xMax && at.y > box.yMin &&
+                                      at.y < box.yMax && at.z > box.zMin && at.z < box.zMax);
+    expect_code("delete all", KVS_DelAllRefPoints(id), KVSERR_OK);
+  }
+
+  {
+    /* Lead measures and a seat definition through plain C records. */
+    tIDList lead = {0, NULL};
+    tListObject listed;
+    tSeatDefinition seat = {NULL, {0, 0.0, 0.0}, {0, 0.0, 0.0}};
+    long type = 0;
+    long* groups = NULL;
+    long count = 0;
+    expect_code("lead ids", KVS_GetLeadMeasIds(id, &lead), KVSERR_OK);
+    expect_true("three lead ids", lead.count == 3 && lead.ids[0] == 101);
+    listed.ids = lead;
+    DestroyListObjectCont(&listed, LT_IDS);
+    expect_code("seat", KVS_SetSeat(id, ST_AVERAGE), KVSERR_OK);
+    expect_code("seat definition", KVS_GetSeatDefinition(id, &type, &seat), KVSERR_OK);
+    expect_true("fixed seat", type == ST_AVERAGE && seat.tangent.kind == RF_CONSTANT);
+    kvsFreeString(&seat.measure);
+    expect_code("age groups", KVS_GetNationAgeGroups(NATION_USA, GENDER_MAN, &count, &groups),
+                KVSERR_OK);
+    expect_true("one age group", count == 1 && groups[0] == AGE_ALL);
+  }
+
   expect_true("error text",
               strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
   expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);
