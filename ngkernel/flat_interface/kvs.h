@@ -35,6 +35,12 @@
 #include "ngkernel/flat_interface/kvs_func_state.h"
 #include "ngkernel/flat_interface/kvs_func_targetlines.h"
 #include "ngkernel/flat_interface/kvs_func_typology.h"
+#include "ngkernel/flat_interface/kvs_func_coordsys.h"
+#include "ngkernel/flat_interface/kvs_func_sight.h"
+#include "ngkernel/flat_interface/kvs_func_roles.h"
+#include "ngkernel/flat_interface/kvs_func_trunk.h"
+#include "ngkernel/flat_interface/kvs_func_grasp.h"
+#include "ngkernel/flat_interface/kvs_func_dragchain.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 
