@@ -2,6 +2,7 @@
 // interface: generic and individual names, the H30 text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,45 @@ TEST_F(KvUtilsKernel, H30TextCarriesTheKernelsValueAndTheModelName) {
   KV_SetCurrentH30ModelNameStr("Sedan");
   EXPECT_STREQ(KV_GetCurrentH30Str(), "H30 (Sedan : 312.3 mm)");
   KV_SetCurrentH30ModelNameStr(nullptr);
+}
+
+// Every element of the standard Man: a local point goes out and comes back,
+// and the frame's origin and axes are where the kernel says.
+TEST_F(KvUtilsKernel, LocalAndGlobalCoordinatesConvertBothWays) {
+  ASSERT_GT(id_, 0);
+  long count = 0;
+  tListObject list{};
+  tNameList& names = list.names;
+  ASSERT_EQ(KVS_GetElementNames(id_, &names), KVSERR_OK);
+  ASSERT_GT(names.count, 10);
+  const t3DPoint local{12.5, -40.0, 230.25};
+  for (int i = 0; i < names.count; ++i) {
+    SCOPED_TRACE(names.names[i]);
+    long element = 0;
+    ASSERT_EQ(KVS_MapName2Id(id_, MPM_ELEMENT, names.names[i], &element), KVSERR_OK);
+    t3DPoint o{}, ex{}, ey{}, ez{};
+    ASSERT_EQ(KVS_GetElementCoordSys(id_, element, &o, &ex, &ey, &ez), KVSERR_OK);
+    t3DPoint global{}, back{};
+    ASSERT_EQ(KVutils_CoordLocal2Global(id_, element, &local, &global), 0);
+    EXPECT_NEAR(global.x, o.x + local.x * ex.x + local.y * ey.x + local.z * ez.x, 1e-9);
+    EXPECT_NEAR(global.y, o.y + local.x * ex.y + local.y * ey.y + local.z * ez.y, 1e-9);
+    EXPECT_NEAR(global.z, o.z + local.x * ex.z + local.y * ey.z + local.z * ez.z, 1e-9);
+    ASSERT_EQ(KVutils_CoordGlobal2Local(id_, element, &global, &back), 0);
+    EXPECT_NEAR(back.x, local.x, 1e-9);
+    EXPECT_NEAR(back.y, local.y, 1e-9);
+    EXPECT_NEAR(back.z, local.z, 1e-9);
+    ++count;
+  }
+  EXPECT_EQ(count, names.count);
+  DestroyListObjectCont(&list, LT_NAMES);
+
+  t3DPoint out{};
+  EXPECT_EQ(KVutils_CoordLocal2Global(id_, 1, nullptr, &out), 3);
+  EXPECT_EQ(KVutils_CoordGlobal2Local(id_, 1, &local, nullptr), 3);
+  EXPECT_EQ(KVutils_CoordLocal2Global(0, 1, &local, &out), 10);
+  EXPECT_EQ(KVutils_CoordGlobal2Local(-1, 1, &local, &out), 10);
+  EXPECT_EQ(KVutils_CoordLocal2Global(id_, -999, &local, &out), 1);
+  EXPECT_EQ(KVutils_CoordGlobal2Local(id_ + 1000, 1, &local, &out), 1);
 }
 
 }  // namespace

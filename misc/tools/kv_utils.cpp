@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/filestat.h"
+#include "base/matfunc.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -389,4 +390,70 @@ extern "C" int GenOrIndName(long manikin_id, const char* name, long map_type, lo
   *other_name = nullptr;
   return individual == KVSERR_UNKNOWN_NAME || individual == KVSERR_INDIVIDUAL_NAME_NOT_FOUND ? 1
                                                                                              : 3;
+}
+
+namespace {
+
+// The element's frame as a matrix: the axes in columns 0-2, the origin in
+// column 3.  The kernel's code, or KVSERR_OK.
+long ElementFrame(long manikin_id, long element_id, double frame[16]) {
+  t3DPoint origin{};
+  t3DVector axes[3]{};
+  const long result =
+      KVS_GetElementCoordSys(manikin_id, element_id, &origin, &axes[0], &axes[1], &axes[2]);
+  if (result != KVSERR_OK) {
+    std::printf("ERROR <%ld> in KVS_GetElementCoordSys\n", result);
+    return result;
+  }
+  const double at[3] = {origin.x, origin.y, origin.z};
+  for (int c = 0; c < 3; ++c) {
+    frame[c] = axes[c].x;
+    frame[4 + c] = axes[c].y;
+    frame[8 + c] = axes[c].z;
+  }
+  for (int r = 0; r < 3; ++r) frame[4 * r + 3] = at[r];
+  frame[12] = frame[13] = frame[14] = 0.0;
+  frame[15] = 1.0;
+  return KVSERR_OK;
+}
+
+}  // namespace
+
+extern "C" int KVutils_CoordLocal2Global(long manikin_id, long element_id, const t3DPoint* local,
+                                         t3DPoint* global) {
+  if (local == nullptr || global == nullptr) {
+    std::printf("ERROR! Argument is null pointer\n");
+    return 3;
+  }
+  if (manikin_id < 1) {
+    std::printf("ERROR: no active manikin!\n");
+    return 10;
+  }
+  double frame[16];
+  if (ElementFrame(manikin_id, element_id, frame) != KVSERR_OK) return 1;
+  const double p[3] = {local->x, local->y, local->z};
+  double r[3];
+  MAT_MulMV(r, frame, p);
+  *global = t3DPoint{r[0], r[1], r[2]};
+  return 0;
+}
+
+extern "C" int KVutils_CoordGlobal2Local(long manikin_id, long element_id, const t3DPoint* global,
+                                         t3DPoint* local) {
+  if (local == nullptr || global == nullptr) {
+    std::printf("ERROR! Argument is null pointer\n");
+    return 3;
+  }
+  if (manikin_id < 1) {
+    std::printf("ERROR: no active Manikin!\n");
+    return 10;
+  }
+  double frame[16];
+  if (ElementFrame(manikin_id, element_id, frame) != KVSERR_OK) return 1;
+  // The transposed axes applied to p - o.
+  const double d[3] = {global->x - frame[3], global->y - frame[7], global->z - frame[11]};
+  double r[3];
+  for (int c = 0; c < 3; ++c) r[c] = frame[c] * d[0] + frame[4 + c] * d[1] + frame[8 + c] * d[2];
+  *local = t3DPoint{r[0], r[1], r[2]};
+  return 0;
 }

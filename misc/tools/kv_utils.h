@@ -75,6 +75,15 @@ int KVutils_MapModCodStr2ModStruct(const char* code, int* sex, int* model_base);
 int GenOrIndName(long manikin_id, const char* name, long map_type, long* name_kind,
                  char** other_name);
 
+/* A point in the coordinate system of a manikin's body element to world
+ * coordinates, and back.  0; 3 for a null point; 10 for a manikin id below
+ * 1; 1 when the kernel cannot give the element's coordinate system.  Each
+ * failure is also written to the standard output. */
+int KVutils_CoordLocal2Global(long manikin_id, long element_id, const t3DPoint* local,
+                              t3DPoint* global);
+int KVutils_CoordGlobal2Local(long manikin_id, long element_id, const t3DPoint* global,
+                              t3DPoint* local);
+
 #ifdef __cplusplus
 }
 #endif
