@@ -64,7 +64,11 @@ const char* const kTexts[] = {"",
                               "STE",
                               "Ref",
                               "Mondopoint",
-                              "LFUL"};
+                              "LFUL",
+                              "ManNiceSkin",
+                              "WomanNiceSkin",
+                              "BEC_0",
+                              "BEC_0_7"};
 
 struct Session {
   FuzzedDataProvider& in;
@@ -72,6 +76,7 @@ struct Session {
   std::vector<long> objects{0, 8, -1, 4096};              // body points
   int creations = 0;
   int computations = 0;
+  int skins = 0;
 
   long Id() { return ids[in.ConsumeIntegralInRange<std::size_t>(0, ids.size() - 1)]; }
   long Object() { return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)]; }
@@ -106,7 +111,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 35)) {
+    switch (in.ConsumeIntegralInRange(0, 37)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -555,6 +560,77 @@ struct Session {
         }
         Check(KVS_GetContour(Id(), Maybe(&type)));
         Check(KVS_SetContour(Id(), Constant()));
+        break;
+      }
+      case 36: {
+        tNameList list{};
+        tNameList* p = Maybe(&list);
+        Check(KVS_GetSupportedPresentationSkins(Constant(), p));
+        if (p) {
+          tListObject listed{};
+          listed.names = list;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        tPresentationSkinInfo info{};
+        Check(KVS_GetPresentationSkinInfo(Text(), Maybe(&info)));
+        kvsFreeString(&info.name);
+        kvsFreeString(&info.attachedObjectFile);
+        kvsFreeString(&info.previewImageFile);
+        // A catalogue skin is slow to load: at most one per input.
+        if (++skins <= 1) Check(KVS_SetPresentationSkin(Id(), Text()));
+        char* name = nullptr;
+        Check(KVS_GetPresentationSkin(Id(), in.ConsumeBool() ? &name : nullptr));
+        kvsFreeString(&name);
+        long attached = 0;
+        Check(KVS_IsObjSkinAttached(Id(), Maybe(&attached)));
+        char** materials = nullptr;
+        long count = 0;
+        Check(KVS_GetExtObjectMaterialNames(Id(), Maybe(&materials), Maybe(&count)));
+        for (long i = 0; materials && i < count; ++i) kvsFreeString(&materials[i]);
+        std::free(materials);
+        Check(KVS_SetExtObjectMaterialFilename(Id(), Text()));
+        Check(KVS_ImportSkinFromObj(Id(), Text(), nullptr));
+        Check(in.ConsumeBool() ? KVS_DeletePresentationSkin(Id()) : KVS_DeleteObjSkin(Id()));
+        break;
+      }
+      case 37: {
+        // Skin points and cross sections.
+        tListObject listed{};
+        tIDPointList points{};
+        tIDPointList* p = Maybe(&points);
+        Check(KVS_GetSkinPoints(Id(), p));
+        if (p) {
+          for (int i = 0; i < points.count && i < 4; ++i)
+            objects.push_back(points.ids[i * 53 % points.count]);
+          listed.idPoints = points;
+          DestroyListObjectCont(&listed, LT_POINTS_AND_IDS);
+        }
+        long active = 0, named = 0, state = 0, name_state = 0;
+        Check(KVS_GetNumSkinPoints(Id(), Maybe(&active), Maybe(&named)));
+        char* text = nullptr;
+        Check(KVS_GetSkinPointState(Id(), Text(), Maybe(&state), Maybe(&name_state), Maybe(&text)));
+        kvsFreeString(&text);
+        Check(KVS_SetSkinPointState(Id(), Constant(), Text(), Constant()));
+        Check(KVS_ChgSkinPointNames(Id(), Constant(), Constant(), const_cast<char*>(Text()),
+                                    const_cast<char*>(Text())));
+        tIDList ids{};
+        tIDList* q = Maybe(&ids);
+        Check(KVS_GetSkinPointsOnCrossSection(Id(), Text(), q));
+        if (q) {
+          listed.ids = ids;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        p = Maybe(&points);
+        Check(KVS_MapCrossSection2SkinPoints(Id(), Text(), p));
+        if (p) {
+          listed.idPoints = points;
+          DestroyListObjectCont(&listed, LT_POINTS_AND_IDS);
+        }
+        Check(KVS_MapSkinPoint2CrossSection(Id(), Object(), Maybe(&text)));
+        kvsFreeString(&text);
+        t3DPoint at{in.ConsumeFloatingPoint<double>(), 0.0, 100000.0};
+        Check(KVS_FindBestMatchingSkinPoint(Id(), Maybe(&at), Text(), Maybe(&text)));
+        kvsFreeString(&text);
         break;
       }
     }

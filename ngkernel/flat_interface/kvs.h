@@ -41,6 +41,8 @@
 #include "ngkernel/flat_interface/kvs_func_trunk.h"
 #include "ngkernel/flat_interface/kvs_func_grasp.h"
 #include "ngkernel/flat_interface/kvs_func_dragchain.h"
+#include "ngkernel/flat_interface/kvs_func_skinpoints.h"
+#include "ngkernel/flat_interface/kvs_func_skins.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 

@@ -173,6 +173,15 @@ typedef struct tVordaxAnthroInfo {
   double sittingHeight;
 } tVordaxAnthroInfo;
 
+/* One entry of the presentation-skin catalogue (KVS_GetPresentationSkinInfo).
+ * The caller frees the three texts with StrFreeF2. */
+typedef struct tPresentationSkinInfo {
+  char* name;
+  long gender; /* GENDER_ (tSex) */
+  char* attachedObjectFile;
+  char* previewImageFile;
+} tPresentationSkinInfo;
+
 #ifdef __cplusplus
 }
 #endif

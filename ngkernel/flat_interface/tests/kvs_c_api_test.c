@@ -146,6 +146,28 @@ int main(void) {
     expect_true("one age group", count == 1 && groups[0] == AGE_ALL);
   }
 
+  {
+    tNameList skins = {0, NULL};
+    tPresentationSkinInfo info;
+    long attached = -1;
+    char** materials = NULL;
+    long count = -1;
+    expect_code("skins of a gender", KVS_GetSupportedPresentationSkins(GENDER_WOMAN, &skins),
+                KVSERR_OK);
+    expect_true("the woman's skin",
+                skins.count >= 1 && strcmp(skins.names[0], "WomanNiceSkin") == 0);
+    DestroyListObjectCont((tListObject*)&skins, LT_NAMES);
+    expect_code("skin info", KVS_GetPresentationSkinInfo("WomanNiceSkin", &info), KVSERR_OK);
+    expect_true("skin gender", info.gender == GENDER_WOMAN);
+    kvsFreeString(&info.name);
+    kvsFreeString(&info.attachedObjectFile);
+    kvsFreeString(&info.previewImageFile);
+    expect_code("no skin worn", KVS_IsObjSkinAttached(id, &attached), KVSERR_OK);
+    expect_true("not attached", attached == 0);
+    expect_code("no materials", KVS_GetExtObjectMaterialNames(id, &materials, &count), KVSERR_OK);
+    expect_true("empty materials", materials == NULL && count == 0);
+  }
+
   expect_true("error text",
               strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
   expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);
