@@ -361,6 +361,39 @@ char* KV_GetReportTitle(int kind, int number) {
   return NewText(title.c_str());
 }
 
+int PrepareHeaderReport(const tReportInfo*, tReport* report, int number) {
+  return PrepareOneTable(report, RK_HEADER, number, {});
+}
+
+int PrepareBodymeasReport(const tReportInfo*, tReport* report, int number) {
+  return PrepareOneTable(report, RK_BODYMEAS, number,
+                         {"TX_KV_BodyDimensions", "TX_KV_MassValue", "TX_KV_LeadMeasByPercentile"});
+}
+
+int PrepareBodymassReport(int step, const tReportInfo*, tReport* report, int number) {
+  if (report == nullptr) return 3;
+  if (step == 1)
+    return PrepareOneTable(report, RK_BODYMASS, number,
+                           {"TX_KV_BodySegment", "TX_KV_BodySegmentFullName", "TX_KV_Mass",
+                            "TX_KV_COfGravX", "TX_KV_COfGravY", "TX_KV_COfGravZ"});
+  if (step != 2) return 0;
+  tReportTable* table = &report->table;
+  if (table->cells != nullptr && table->columns >= 2) {
+    const char* labels[2] = {"TX_KV_TotalMass", "TX_KV_AbsCentreOfGravity"};
+    for (int row = 0; row < 2 && row < table->rows; ++row) {
+      SetText(Cell(table, row, 0), Dialog(labels[row]).c_str());
+      SetText(Cell(table, row, 1), " ");
+    }
+  }
+  ReplaceFieldTags(report);
+  return 0;
+}
+
+int PrepareComfortReport(const tReportInfo*, tReport* report, int number) {
+  return PrepareOneTable(report, RK_COMFORT, number,
+                         {"   ", "TX_KV_CurrentValue", "TX_KV_ReferenceValue"}, true);
+}
+
 int PrepareCoordsReport(const tReportInfo*, tReport* report, int number) {
   if (report == nullptr) return 3;
   FreeText(&report->title);

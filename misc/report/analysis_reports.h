@@ -89,6 +89,12 @@ int GetTextListLabel(int kind, tTextList** labels, const char* suffix, int32_t* 
 
 /* Title and column headings of a report kind; 0, or 8 when memory runs out
  * (the headings built so far are released).  The info is not read. */
+int PrepareHeaderReport(const tReportInfo* info, tReport* report, int number);
+int PrepareBodymeasReport(const tReportInfo* info, tReport* report, int number);
+/* Step 1 before the creating call (title and headings), step 2 after it
+ * (the texts of the total-mass and centre-of-gravity rows, field tags). */
+int PrepareBodymassReport(int step, const tReportInfo* info, tReport* report, int number);
+int PrepareComfortReport(const tReportInfo* info, tReport* report, int number);
 int PrepareCoordsReport(const tReportInfo* info, tReport* report, int number);
 int PrepareJointAnglesReport(const tReportInfo* info, tReport* report, int number);
 int PrepareDistanceReport(const tReportInfo* info, tReport* report, int number);

@@ -57,6 +57,57 @@ TEST_F(AnalysisReports, TitlesCarryThePrintNumber) {
   }
 }
 
+TEST_F(AnalysisReports, PreparedHeadingsAndBodyMassRows) {
+  struct Case {
+    int (*prepare)(const tReportInfo*, tReport*, int);
+    std::string title;
+    std::vector<std::string> headings;
+  } cases[] = {
+      {PrepareHeaderReport, "TX_KV_PrintHeader", {}},
+      {PrepareBodymeasReport,
+       "TX_KV_BodyDimensions    2",
+       {"TX_KV_BodyDimensions", "TX_KV_MassValue", "TX_KV_LeadMeasByPercentile"}},
+      {PrepareComfortReport,
+       "TX_KV_PrintDisomfort    2",
+       {"   ", "TX_KV_CurrentValue", "TX_KV_ReferenceValue"}},
+      {PrepareJointAnglesReport,
+       "TX_KV_PrintJointangles    2",
+       {"TX_KV_Shortname", "TX_KV_Name", "TX_KV_X", "TX_KV_Y", "TX_KV_Z"}},
+      {PrepareGeomCoordsReport,
+       "TX_KV_PrintGeomCoords    2",
+       {"TX_KV_Name", "TX_KV_X", "TX_KV_Y", "TX_KV_Z"}},
+      {PrepareAnglesReport,
+       "TX_KV_PrintAngles    2",
+       {"TX_KV_AngleAnaSetName", "TX_KV_AngleAnaElement1", "TX_KV_AngleAnaElement2",
+        "TX_KV_AngleAnaResultAngle"}},
+  };
+  for (const Case& c : cases) {
+    tReport report{};
+    ASSERT_EQ(c.prepare(nullptr, &report, c.title == "TX_KV_PrintHeader" ? 0 : 2), 0);
+    EXPECT_EQ(std::string(report.title), c.title);
+    EXPECT_EQ(Texts(report.table.headings), c.headings) << c.title;
+    EXPECT_EQ(report.table.title, nullptr);
+    EXPECT_EQ(report.table.rowLabels, nullptr);
+    FreeReport(&report);
+  }
+  EXPECT_EQ(PrepareDistanceReport(nullptr, nullptr, 0), 3);
+
+  // Body masses: headings first, the two summary rows after the table is built.
+  ASSERT_EQ(PrepareBodymassReport(1, nullptr, &report_, 0), 0);
+  EXPECT_EQ(Texts(report_.table.headings).size(), 6u);
+  report_.content = RCF_TABLES;
+  report_.table.rows = 3;
+  report_.table.columns = 6;
+  report_.table.cells =
+      static_cast<tReportCell*>(MemAlloc0F2(sizeof(tReportCell) * 18, __FILE__, __LINE__));
+  ASSERT_EQ(PrepareBodymassReport(2, nullptr, &report_, 0), 0);
+  EXPECT_EQ(Text(At(report_.table, 0, 0)), "TX_KV_TotalMass");
+  EXPECT_EQ(Text(At(report_.table, 1, 0)), "TX_KV_AbsCentreOfGravity");
+  EXPECT_EQ(Text(At(report_.table, 1, 1)), " ");
+  // The element row's blank cells became texts.
+  EXPECT_EQ(Text(At(report_.table, 2, 3)), "TX_KV_Blank");
+}
+
 TEST_F(AnalysisReports, DistancesWithoutResultShowDashes) {
   tDistanceEntry entries[] = {{const_cast<char*>("d1"), const_cast<char*>("HAND"),
                                const_cast<char*>("Wheel"), -1.0, 1, 2, 3},

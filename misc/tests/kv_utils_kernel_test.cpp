@@ -239,6 +239,9 @@ TEST_F(KvUtilsKernel, ModelDataExportSectionsCarryTheKernelsValues) {
   ASSERT_GT(id_, 0);
   long ref = 0, state = 0;
   ASSERT_EQ(KVS_CreateBPRefPoint(id_, "PHPT", const_cast<char*>("MarkH"), &ref, &state), KVSERR_OK);
+  // A body measure with an individual name longer than its 30-character field.
+  KvsInterf::getInstance().getKvsManikin(id_).getManikin().setUserdefName(
+      "KPH", "Body height of the probe, standing");
   const int flags = KV_EXP_SKELETON_POINTS | KV_EXP_JOINTS | KV_EXP_JOINTS_COORDINATE_SYSTEMS |
                     KV_EXP_BODY_ELEMENT_COORDINATE_SYSTEMS | KV_EXP_SKIN_POINTS | KV_EXP_MARKER |
                     KV_EXP_BODY_DIMENSIONS;
@@ -382,6 +385,11 @@ TEST_F(KvUtilsKernel, ModelDataExportSectionsCarryTheKernelsValues) {
       kvsFreeString(&text);
     }
     EXPECT_EQ(file.sections.at("BODY_DIMENSIONS"), expected);
+    ASSERT_FALSE(expected.empty());
+    bool cut = false;
+    for (const std::string& line : expected)
+      cut = cut || line.rfind("Body height of the probe, stan\t", 0) == 0;
+    EXPECT_TRUE(cut) << "the name is cut at 30 characters";
     DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
   }
 }
