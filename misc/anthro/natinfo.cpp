@@ -93,6 +93,12 @@ std::vector<tNatInfoAgeGroup>& AgeGroupList() {
 
 // The kernel's typology list, copied once.
 struct TypologyCopy {
+  TypologyCopy() = default;
+  TypologyCopy(const TypologyCopy&) = delete;
+  TypologyCopy& operator=(const TypologyCopy&) = delete;
+  ~TypologyCopy() {
+    for (tNatInfoTypology& p : pairs) std::free(p.name);
+  }
   bool fetched = false;
   std::vector<tNatInfoTypology> pairs;
 };

@@ -89,8 +89,11 @@ int PrepareOneTable(tReport* report, int kind, int number, const std::vector<con
   FreeText(&report->title);
   report->title = KV_GetReportTitle(kind, number);
   ClearTable(&report->table);
+  if (names.empty()) return 0;
+  // The report owns its table from here on, also before the creating call.
+  report->content |= RCF_TABLES;
   report->table.headings = Headings(names, literal_first);
-  return report->table.headings == nullptr && !names.empty() ? 8 : 0;
+  return report->table.headings == nullptr ? 8 : 0;
 }
 
 // Sets the table's shape and allocates its cells; false when memory runs out.
@@ -398,6 +401,7 @@ int PrepareCoordsReport(const tReportInfo*, tReport* report, int number) {
   if (report == nullptr) return 3;
   FreeText(&report->title);
   report->title = KV_GetReportTitle(RK_COORDS, number);
+  report->content |= RCF_TABLES;
   tReportTable* tables[3];
   if (!CoordTables(report, tables)) return 8;
   const char* titles[3] = {"TX_KV_SkeletonPoints", "TX_KV_SkinPoints", "TX_KV_RefPoints"};
