@@ -185,6 +185,8 @@ const char* AgeGroupKey(int nation, int gender, int age_group) {
 extern "C" int NATINFO_GetAgeGroups(int nation, int gender, int* count,
                                     const tNatInfoAgeGroup** list) {
   if (count == nullptr || list == nullptr) return 1;
+  // Only the sexes the kernel knows reach it.
+  if (gender < GENDER_MAN || gender > GENDER_UNISEX) return 1;
   long n = 0;
   long* groups = nullptr;
   if (KVS_GetNationAgeGroups(nation, gender, &n, &groups) != KVSERR_OK) return 1;

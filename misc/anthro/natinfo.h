@@ -40,7 +40,8 @@ typedef struct tNatInfoAgeGroup {
 
 /* 0 with one record per age group the kernel lists for the nation and
  * gender, in the kernel's order; 1 when the kernel cannot list them (or an
- * address is null), the previous list then stays.  The records belong to
+ * address is null, or the gender is no GENDER_ value), the previous list
+ * then stays.  The records belong to
  * this module and are freed by the next successful call. */
 int NATINFO_GetAgeGroups(int nation, int gender, int* count, const tNatInfoAgeGroup** list);
 

@@ -351,6 +351,8 @@ TEST(NationTable, AgeGroupsFollowTheKernelWithTheirKeys) {
   EXPECT_EQ(NATINFO_GetAgeGroups(21400, GENDER_MAN, &count, &list), 1);
   EXPECT_EQ(list, kept);
   EXPECT_EQ(NATINFO_GetAgeGroups(NATION_GERMANY, GENDER_MAN, nullptr, &list), 1);
+  EXPECT_EQ(NATINFO_GetAgeGroups(NATION_GERMANY, 12345, &count, &list), 1);
+  EXPECT_EQ(list, kept);
 }
 
 // Each call replaces the previous call's records (the sanitizer build sees
