@@ -394,14 +394,47 @@ TEST_F(KvUtilsKernel, ModelDataExportSectionsCarryTheKernelsValues) {
   }
 }
 
-// Masses and centres of gravity cannot be read from the kernel yet: the
-// export fails and leaves the previous file.
-TEST_F(KvUtilsKernel, ModelDataExportFailureLeavesThePreviousFile) {
+// Masses and centres of gravity of every element that has one; a failing
+// export leaves the previous file.
+TEST_F(KvUtilsKernel, ModelDataExportMassesAndCentresOfGravity) {
   ASSERT_GT(id_, 0);
-  ASSERT_EQ(KVutils_WriteKorvelModelData(id_, temp_.path().c_str(), "keep", 0), 0);
-  EXPECT_EQ(KVutils_WriteKorvelModelData(id_, temp_.path().c_str(), "keep", 511), 1);
-  EXPECT_EQ(korvel_test::TempDir::read(temp_.file("keep.exp")),
-            "KORVEL_MODEL_DATA_EXPORT_FILE V2.00        \n\n\n");
+  ASSERT_EQ(KVutils_WriteKorvelModelData(id_, temp_.path().c_str(), "mass", 511), 0);
+  const ExportFile file = ParseExport(korvel_test::TempDir::read(temp_.file("mass.exp")));
+  tListObject list{};
+  ASSERT_EQ(KVS_GetElementNames(id_, &list.names), KVSERR_OK);
+  std::vector<std::string> centres, masses;
+  double total = 0.0;
+  for (int i = 0; i < list.names.count; ++i) {
+    const char* element = list.names.names[i];
+    long found = 0;
+    double kg = 0.0;
+    t3DPoint c{};
+    char line[160];
+    ASSERT_EQ(KVS_CalcMassAndCOG(id_, KVS_COG_ONLY, element, &found, nullptr, &c), KVSERR_OK);
+    if (found != 0) {
+      std::snprintf(line, sizeof line, "%10s\t%10.3f %10.3f %10.3f", element, c.x, c.y, c.z);
+      centres.push_back(line);
+    }
+    ASSERT_EQ(KVS_CalcMassAndCOG(id_, KVS_MASS_ONLY, element, &found, &kg, nullptr), KVSERR_OK);
+    if (found != 0) {
+      std::snprintf(line, sizeof line, "%10s\t%10.3f", element, kg);
+      masses.push_back(line);
+      total += kg;
+    }
+  }
+  DestroyListObjectCont(&list, LT_NAMES);
+  ASSERT_FALSE(masses.empty());
+  EXPECT_EQ(file.sections.at("CENTRES_OF_GRAVITY"), centres);
+  EXPECT_EQ(file.sections.at("MASS"), masses);
+  double body = 0.0;
+  ASSERT_EQ(KVS_CalcBodyMass(id_, &body), KVSERR_OK);
+  EXPECT_GT(total, 0.0);
+  EXPECT_LE(total, 2.0 * body) << "element masses of one body";
+
+  // Another manikin's identifier: nothing can be read, the file stays.
+  EXPECT_EQ(KVutils_WriteKorvelModelData(id_ + 1000, temp_.path().c_str(), "mass", 511), 1);
+  EXPECT_EQ(ParseExport(korvel_test::TempDir::read(temp_.file("mass.exp"))).sections.at("MASS"),
+            masses);
 }
 
 }  // namespace

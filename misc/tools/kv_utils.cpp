@@ -541,6 +541,31 @@ class ModelDataWriter {
     return ok && End("BODY_ELEMENT_COORDINATE_SYSTEMS");
   }
 
+  // Every element that has a centre of gravity: its centre (mass false)
+  // or its mass.
+  bool Gravity(bool mass) {
+    const char* section = mass ? "MASS" : "CENTRES_OF_GRAVITY";
+    tListObject list{};
+    bool ok = Check(KVS_GetElementNames(manikin_, &list.names), "KVS_GetElementNames");
+    Begin(section);
+    for (int i = 0; ok && i < list.names.count; ++i) {
+      const char* element = Safe(list.names.names[i]);
+      long found = 0;
+      double kg = 0.0;
+      t3DPoint centre{};
+      ok = Check(KVS_CalcMassAndCOG(manikin_, mass ? KVS_MASS_ONLY : KVS_COG_ONLY, element, &found,
+                                    &kg, &centre),
+                 "KVS_CalcMassAndCOG");
+      if (!ok || found == 0) continue;
+      if (mass)
+        Add("%10s\t%10.3f\n", element, kg);
+      else
+        Add("%10s\t%s\n", element, Xyz(centre).c_str());
+    }
+    DestroyListObjectCont(&list, LT_NAMES);
+    return ok && End(section);
+  }
+
   bool SkinPoints() {
     tListObject list{};
     bool ok = Check(KVS_GetSkinPoints(manikin_, &list.idPoints), "KVS_GetSkinPoints");
@@ -692,11 +717,8 @@ extern "C" int KVutils_WriteKorvelModelData(long manikin_id, const char* directo
   if (ok && (flags & KV_EXP_BODY_ELEMENT_COORDINATE_SYSTEMS)) ok = writer.ElementFrames();
   if (ok && (flags & KV_EXP_SKIN_POINTS)) ok = writer.SkinPoints();
   if (ok && (flags & KV_EXP_MARKER)) ok = writer.Markers();
-  if (ok && (flags & (KV_EXP_CENTRES_OF_GRAVITY | KV_EXP_MASS))) {
-    // The kernel cannot give element masses and centres of gravity yet.
-    std::printf("ERROR <%ld> in KVS_CalcMassAndCOG\n", static_cast<long>(KVSERR_UNSPECIFIED_ERROR));
-    ok = false;
-  }
+  if (ok && (flags & KV_EXP_CENTRES_OF_GRAVITY)) ok = writer.Gravity(false);
+  if (ok && (flags & KV_EXP_MASS)) ok = writer.Gravity(true);
   if (ok && (flags & KV_EXP_BODY_DIMENSIONS) && !writer.BodyDimensions()) ok = false;
   if (!ok) return 1;
   if (!NSKorvelMisc::WriteFileBeside(path, writer.text())) {
