@@ -589,6 +589,64 @@ int KV_CreateJointAnglesReport(tReport* report, const tReportJointList* joints) 
   return 0;
 }
 
+int KV_CreateBodymassReport(tReport* report) {
+  if (report == nullptr) return 3;
+  report->content = RCF_TABLES;
+  report->table.rows = 0;
+  report->table.columns = 6;
+  const long manikin = ActiveManikin();
+  if (manikin == 0) return 10;
+  tListObject list{};
+  if (KVS_GetElementNames(manikin, &list.names) != KVSERR_OK) return 1;
+  tReportTable* table = &report->table;
+  if (!Shape(table, list.names.count + 2, 6)) {
+    DestroyListObjectCont(&list, LT_NAMES);
+    return 8;
+  }
+  for (int row = 0; row < table->rows; ++row)
+    for (int column = 0; column < 6; ++column) Cell(table, row, column).type = RCT_NONE;
+  int result = 0;
+  double mass = 0.0;
+  t3DPoint centre{};
+  if (KVS_CalcBodyMass(manikin, &mass) == KVSERR_OK) SetNumber(Cell(table, 0, 2), mass);
+  if (KVS_CalcCOG(manikin, &centre) == KVSERR_OK) {
+    SetNumber(Cell(table, 1, 3), centre.x);
+    SetNumber(Cell(table, 1, 4), centre.y);
+    SetNumber(Cell(table, 1, 5), centre.z);
+  }
+  for (int i = 0; i < list.names.count && result == 0; ++i) {
+    const int row = 2 + i;
+    const char* element = list.names.names[i] != nullptr ? list.names.names[i] : "";
+    SetText(Cell(table, row, 0), element);
+    long id = 0;
+    long named = KVS_MapName2Id(manikin, MPM_ELEMENT, element, &id);
+    const std::string individual =
+        named == KVSERR_OK ? KernelName(manikin, MPM_ELEMENT, id, OF_INDIVIDUAL, &named) : "";
+    SetText(Cell(table, row, 1), individual.c_str());
+    long found = 0;
+    double element_mass = 0.0;
+    t3DPoint element_centre{};
+    if (KVS_CalcMassAndCOG(manikin, KVS_MASS_ONLY, element, &found, &element_mass, nullptr) !=
+        KVSERR_OK) {
+      result = 1;
+      break;
+    }
+    if (found != 0) SetNumber(Cell(table, row, 2), element_mass);
+    if (KVS_CalcMassAndCOG(manikin, KVS_COG_ONLY, element, &found, nullptr, &element_centre) !=
+        KVSERR_OK) {
+      result = 1;
+      break;
+    }
+    if (found != 0) {
+      SetNumber(Cell(table, row, 3), element_centre.x);
+      SetNumber(Cell(table, row, 4), element_centre.y);
+      SetNumber(Cell(table, row, 5), element_centre.z);
+    }
+  }
+  DestroyListObjectCont(&list, LT_NAMES);
+  return result;
+}
+
 int KV_CreateDistanceReport(tReport* report, const tDistanceList* list) {
   if (report == nullptr) return 3;
   report->content = RCF_TABLES;

@@ -106,6 +106,9 @@ int PrepareAnglesReport(const tReportInfo* info, tReport* report, int number);
 int KV_CreateCoordsReport(tReport* report, const tReportPointList* skeleton_points,
                           const tReportPointList* skin_points, const tReportPointList* ref_points);
 int KV_CreateJointAnglesReport(tReport* report, const tReportJointList* joints);
+/* Total mass and centre of gravity, then every element's mass and centre
+ * (cells without value where the element has none). */
+int KV_CreateBodymassReport(tReport* report);
 int KV_CreateDistanceReport(tReport* report, const tDistanceList* list);
 int KV_CreateGeomCoordsReport(tReport* report, const tGeomCoordList* list);
 int KV_CreateAnglesReport(tReport* report, const tAngleList* list);

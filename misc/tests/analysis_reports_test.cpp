@@ -304,6 +304,57 @@ TEST_F(AnalysisReportsKernel, WithoutActiveManikin) {
   EXPECT_EQ(report_.table.rows, 0);
 }
 
+TEST_F(AnalysisReportsKernel, BodyMassOfTheWholeAndOfEveryElement) {
+  const long man = Man();
+  ASSERT_EQ(PrepareBodymassReport(1, nullptr, &report_, 1), 0);
+  ASSERT_EQ(KV_CreateBodymassReport(&report_), 0);
+  ASSERT_EQ(PrepareBodymassReport(2, nullptr, &report_, 1), 0);
+  const tReportTable& t = report_.table;
+  tListObject names{};
+  ASSERT_EQ(KVS_GetElementNames(man, &names.names), KVSERR_OK);
+  ASSERT_EQ(t.rows, names.names.count + 2);
+  ASSERT_EQ(t.columns, 6);
+  double mass = 0.0;
+  t3DPoint centre{};
+  ASSERT_EQ(KVS_CalcBodyMass(man, &mass), KVSERR_OK);
+  ASSERT_EQ(KVS_CalcCOG(man, &centre), KVSERR_OK);
+  EXPECT_EQ(Text(At(t, 0, 0)), "TX_KV_TotalMass");
+  EXPECT_EQ(At(t, 0, 2).type, RCT_NUMBER);
+  EXPECT_EQ(At(t, 0, 2).value, mass);
+  EXPECT_EQ(At(t, 0, 3).type, RCT_NONE);
+  EXPECT_EQ(At(t, 1, 2).type, RCT_NONE);
+  EXPECT_EQ(At(t, 1, 3).value, centre.x);
+  EXPECT_EQ(At(t, 1, 5).value, centre.z);
+  int without = 0;
+  for (int i = 0; i < names.names.count; ++i) {
+    const tReportCell* row = &At(t, 2 + i, 0);
+    EXPECT_EQ(Text(row[0]), names.names.names[i]);
+    long found = 0;
+    double kg = 0.0;
+    t3DPoint c{};
+    ASSERT_EQ(KVS_CalcMassAndCOG(man, KVS_MASS_ONLY, names.names.names[i], &found, &kg, nullptr),
+              KVSERR_OK);
+    if (found != 0) {
+      EXPECT_EQ(row[2].type, RCT_NUMBER) << names.names.names[i];
+      EXPECT_EQ(row[2].value, kg) << names.names.names[i];
+    } else {
+      EXPECT_EQ(row[2].type, RCT_NONE) << names.names.names[i];
+      ++without;
+    }
+    ASSERT_EQ(KVS_CalcMassAndCOG(man, KVS_COG_ONLY, names.names.names[i], &found, nullptr, &c),
+              KVSERR_OK);
+    if (found != 0) {
+      EXPECT_EQ(row[4].value, c.y) << names.names.names[i];
+    }
+  }
+  EXPECT_GT(without, 0) << "the start element has no mass of its own";
+  DestroyListObjectCont(&names, LT_NAMES);
+  FreeReport(&report_);
+  ASSERT_EQ(KVS_DeleteManikin(man), KVSERR_OK);
+  EXPECT_EQ(KV_CreateBodymassReport(&report_), 10);
+  EXPECT_EQ(KV_CreateBodymassReport(nullptr), 3);
+}
+
 TEST_F(AnalysisReportsKernel, JointAnglesSkipNamelessJointsAndAddTorsoRows) {
   const long man = Man();
   tListObject all{};
