@@ -1,6 +1,7 @@
 // The sight geometry: hull polygons of triangle soups by the edge method and
 // by the Clipper union (the peer: Clipper's one-shot union of all triangles),
-// and the camera's pyramid test per triangle.  Run with KORVEL_ROOT set.
+// the camera's pyramid test per triangle, and the motion silhouette per
+// frame.  Run with KORVEL_ROOT set.
 //
 // The soups are random triangles of edge about 2 in a 10 × 10 square (the
 // same seed for every method).  The edge method compares every edge with
@@ -8,12 +9,25 @@
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "misc/sight/camera.h"
 #include "misc/sight/hull_polygons.h"
+#include "misc/sight/sight_geometry.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/interface/korvel_factory.h"
+#include "ngkernel/interface/manikin.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/standard_body_installation.h"
+#include "testsupport/standard_man_task.h"
 
 namespace {
 
@@ -90,5 +104,190 @@ void BM_TriangleOutsideViewFrustum(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(BM_TriangleOutsideViewFrustum)->Unit(benchmark::kMillisecond);
+
+// ---- The motion silhouette: CalcIntersectionPolygons per frame
+//
+// The standard Man's skin (every triangle and triangle mesh of his
+// renderables) as triangle lists laid out as the kernel lays them out (the
+// meshes' points one after another, the triangles pointing into them), in
+// kFrames postures of a motion: the right hip flexes from 0 to 60 degrees
+// and the right knee from 0 to 90.  The plane is level at 45 % of the body's
+// height, just below the crotch: the right thigh sweeps through it (parts
+// that do not move sweep nothing and add no cut).  One iteration is one
+// frame (the previous and the current posture); the first frame of each
+// pass over the motion resets the outline.
+//   Rings     merge 0: the frame's cuts as rings.
+//   Merged    merge 1, the shipped parameters (edge method).
+//   MergedClipper  merge 1, the Clipper method (a parameter file in
+//             LOCAL_DIR with algorithm = 1).
+// Peer: Clipper's union of the frame's rings and the outline so far, in one
+// call, on the same integer grid (the lower bound of the Clipper method).
+
+constexpr int kFrames = 16;
+
+class SkinMotion {
+ public:
+  SkinMotion() {
+    auto man = NSKorvel::NSInterface::KorvelFactory::getInstance()->createManikin("Adam", "Man");
+    if (!man.isValid()) std::abort();
+    auto& inner = man.getObject()->getInnerModel();
+    auto& hip = inner.findRef<NSModelFoundation::DegreeOfFreedom>("GHUR-z");
+    auto& knee = inner.findRef<NSModelFoundation::DegreeOfFreedom>("GKNR-y");
+    for (int f = 0; f < kFrames; ++f) {
+      const double s = double(f) / (kFrames - 1);
+      hip.setCurrentValue(60 * s * korvel_test::kManDeg);
+      knee.setCurrentValue(90 * s * korvel_test::kManDeg);
+      capture(man, f == 0);
+    }
+    man.destroy();
+    for (auto& points : points_) {
+      lists_.emplace_back();
+      tTriangleList& list = lists_.back();
+      list.numOfPoints = static_cast<long>(points.size());
+      list.points = points.data();
+      list.numOfTriangles = static_cast<long>(corners_.size());
+      triangles_.emplace_back(corners_.size());
+      for (std::size_t t = 0; t < corners_.size(); ++t) {
+        triangles_.back()[t] = tSkinTriangle{};
+        for (int k = 0; k < 3; ++k) triangles_.back()[t].vertices[k] = &points[corners_[t][k]];
+      }
+      list.triangles = triangles_.back().data();
+    }
+  }
+  const tTriangleList& frame(int f) const { return lists_[f]; }
+  std::size_t triangles() const { return corners_.size(); }
+  tPlane plane() const { return plane_; }
+
+ private:
+  void capture(NSKorvel::NSInterface::Manikin& man, bool first) {
+    std::vector<NSKorvel::NSInterface::IRenderable> renderables;
+    man.getListOfRenderables(renderables);
+    points_.emplace_back();
+    auto& points = points_.back();
+    auto add = [&](const Point3d& p) { points.push_back({p.x(), p.y(), p.z(), 0, 0, 0}); };
+    for (const auto& r : renderables) {
+      std::vector<NSKorvel::NSInterface::ITriangleMesh> meshes;
+      r.getTriangleMeshes(meshes);
+      for (const auto& mesh : meshes) {
+        const int base = static_cast<int>(points.size());
+        for (const Point3d& p : mesh.getPoints()) add(p);
+        if (first)
+          for (const auto& t : mesh.getTriangles())
+            corners_.push_back({base + t.vertex1, base + t.vertex2, base + t.vertex3});
+      }
+      std::vector<NSKorvel::NSInterface::ITriangle3d> loose;
+      r.getTriangles(loose);
+      for (const auto& t : loose) {
+        const int base = static_cast<int>(points.size());
+        add(t.getPoint1());
+        add(t.getPoint2());
+        add(t.getPoint3());
+        if (first) corners_.push_back({base, base + 1, base + 2});
+      }
+    }
+    if (first) {
+      double low = 1e300, high = -1e300;
+      for (const auto& p : points) low = std::min(low, p.z), high = std::max(high, p.z);
+      plane_ = {0, 0, 1, low + 0.45 * (high - low)};
+    }
+  }
+
+  std::vector<std::array<int, 3>> corners_;
+  std::deque<std::vector<tShadingPointWithNormale>> points_;
+  std::deque<std::vector<tSkinTriangle>> triangles_;
+  std::deque<tTriangleList> lists_;
+  tPlane plane_{0, 0, 1, 0};
+};
+
+const SkinMotion& Motion() {
+  static const korvel_test::StandardBodyInstallation installation;
+  static const SkinMotion motion;
+  return motion;
+}
+
+int RunFrames(benchmark::State& state, int merge, int* polygons) {
+  const SkinMotion& motion = Motion();
+  const tPlane plane = motion.plane();
+  int frame = 1, cut = 0;
+  long calls = 0;
+  for (auto _ : state) {
+    int count = 0;
+    t3DPolygon* out = nullptr;
+    if (CalcIntersectionPolygons(&motion.frame(frame - 1), &motion.frame(frame), &plane, frame == 1,
+                                 merge, &count, &out) != 0)
+      std::abort();
+    *polygons = count;
+    cut += count;
+    ++calls;
+    DeletePolygons(count, out);
+    frame = frame + 1 < kFrames ? frame + 1 : 1;
+  }
+  state.counters["triangles"] = static_cast<double>(motion.triangles());
+  return calls ? cut / static_cast<int>(calls) : 0;
+}
+
+void BM_SilhouetteFrameRings(benchmark::State& state) {
+  int last = 0;
+  state.counters["rings per frame"] = RunFrames(state, 0, &last);
+}
+
+void BM_SilhouetteFrameMerged(benchmark::State& state) {
+  int last = 0;
+  RunFrames(state, 1, &last);
+  state.counters["outline polygons"] = last;
+}
+
+void BM_SilhouetteFrameMergedClipper(benchmark::State& state) {
+  korvel_test::TempDir dir;
+  {
+    std::ofstream out(dir.path() + "/HullPolygonsParameter.txt");
+    out << "algorithm = 1\nepsIdenticalPoints = 0.001\n";
+  }
+  const korvel_test::ScopedEnv local("LOCAL_DIR", dir.path());
+  int last = 0;
+  RunFrames(state, 1, &last);
+  state.counters["outline polygons"] = last;
+}
+
+// Peer: the frame's rings united with the outline so far by one Clipper
+// call in the plane's own coordinates (the plane is level here).
+void BM_SilhouetteFrameClipperPeer(benchmark::State& state) {
+  const SkinMotion& motion = Motion();
+  const tPlane plane = motion.plane();
+  std::vector<ClipperLib::Paths> frames(kFrames);
+  for (int f = 1; f < kFrames; ++f) {
+    int count = 0;
+    t3DPolygon* out = nullptr;
+    CalcIntersectionPolygons(&motion.frame(f - 1), &motion.frame(f), &plane, 1, 0, &count, &out);
+    for (int i = 0; i < count; ++i) {
+      ClipperLib::Path path;
+      for (int k = 0; k + 1 < out[i].numOfPoints; ++k)
+        path.emplace_back(std::llround(out[i].points[k].x * 1e6),
+                          std::llround(out[i].points[k].y * 1e6));
+      if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+      frames[f].push_back(path);
+    }
+    DeletePolygons(count, out);
+  }
+  ClipperLib::Paths outline;
+  int frame = 1;
+  for (auto _ : state) {
+    if (frame == 1) outline.clear();
+    ClipperLib::Clipper c;
+    c.AddPaths(outline, ClipperLib::ptSubject, true);
+    c.AddPaths(frames[frame], ClipperLib::ptSubject, true);
+    ClipperLib::Paths merged;
+    c.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    outline.swap(merged);
+    benchmark::DoNotOptimize(outline.size());
+    frame = frame + 1 < kFrames ? frame + 1 : 1;
+  }
+  state.counters["outline polygons"] = static_cast<double>(outline.size());
+}
+
+BENCHMARK(BM_SilhouetteFrameRings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SilhouetteFrameMerged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SilhouetteFrameMergedClipper)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SilhouetteFrameClipperPeer)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,14 +1,17 @@
 // Arbitrary bytes as a memory image of a manikin data set, loaded into the
 // standard Man through the manikin facade: the first byte chooses the load
-// (modulo 5: posture, body measures, posture limits, names and activity,
-// the task), the rest is the image.  Each input is taken or refused with an
+// (modulo 6: posture, body measures, posture limits, names and activity,
+// the task, the reference points), the rest is the image.  Each input is taken or refused with an
 // InterfaceException; any other exception, a crash or a leak is a finding,
 // and so is, after the load:
 //   - a creation scope left open (the registry holds another number of
-//     scopes than before the load),
+//     scopes than before the load; for reference points, which are kept in
+//     a scope of their own, a creation still open),
 //   - a manikin that can no longer be saved,
 //   - a refused image that changed the posture,
-//   - a refused task image that changed the task.
+//   - a refused task image that changed the task,
+//   - a reference-point image refused as not being one that changed the
+//     reference points, or taken points that cannot be saved again.
 // A taken image is undone before the next input (the saved start state
 // loaded back; after names and activity, which merge, a new Man), so every
 // input meets the same manikin.
@@ -25,6 +28,7 @@
 #include "ngkernel/interface/interface_exception.h"
 #include "ngkernel/interface/manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 
@@ -34,11 +38,18 @@ using NSKorvel::KorvelManikin;
 using NSKorvel::NSInterface::InterfaceException;
 using NSKorvel::NSInterface::Manikin;
 
-enum Kind { kPosture = 0, kBodyMeasure = 1, kPostureLimits = 2, kNamesAndActivity = 3, kTask = 4 };
+enum Kind {
+  kPosture = 0,
+  kBodyMeasure = 1,
+  kPostureLimits = 2,
+  kNamesAndActivity = 3,
+  kTask = 4,
+  kRefPoints = 5
+};
 
 struct Subject {
   std::unique_ptr<KorvelManikin> man;
-  std::string posture, body_measure, limits;  // the start state's images
+  std::string posture, body_measure, limits, ref_points;  // the start state's images
 };
 Subject g_subject;
 
@@ -68,6 +79,12 @@ void NewMan() {
   facade.saveMemoryPosture(g_subject.posture);
   facade.saveMemoryBodyMeasure(g_subject.body_measure);
   facade.saveMemoryPostureLimits(g_subject.limits);
+  // Two reference points: a rigid one and one on a body point.
+  NSKorvel::NSInterface::BodyPart part = facade.findBodyPart("BEC");
+  NSKorvel::NSInterface::IBodyPoint h_point = facade.findBodyPoint("PHPT");
+  facade.createRefPoint(part, h_point.getWorldCoordinates(), "FuzzRigid", true);
+  facade.createRefPoint(h_point, "FuzzOnH");
+  facade.saveMemoryRefPoint(g_subject.ref_points);
 }
 
 }  // namespace
@@ -82,12 +99,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const int kind = data[0] % 5;
+  const int kind = data[0] % 6;
   const std::string image(reinterpret_cast<const char*>(data) + 1, size - 1);
   Manikin facade = Facade();
   const auto& registry = NSModelFoundation::SaveRestoreRegistry::getInstance();
   const std::size_t scopes = registry.scopeCount();
   bool taken = true;
+  int refusal = 0;
   try {
     switch (kind) {
       case kPosture:
@@ -102,15 +120,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case kNamesAndActivity:
         facade.loadMemoryNamesAndBPActivity(image);
         break;
-      default:
+      case kTask:
         facade.loadMemoryTask(image);
+        break;
+      default:
+        facade.loadMemoryRefPoint(image);
         break;
     }
     fuzz_floor::Reached();
-  } catch (const InterfaceException&) {
+  } catch (const InterfaceException& e) {
     taken = false;
+    refusal = e.getErrorcode();
   }
-  if (registry.scopeCount() != scopes) std::abort();
+  if (kind == kRefPoints) {
+    // Taken reference points live in a scope of their own: here no
+    // creation may be left open (closing one more must fail).
+    bool open = true;
+    try {
+      NSModelFoundation::SaveRestoreRegistry::getInstance().endCreation();
+    } catch (const NSModelFoundation::BaseException&) {
+      open = false;
+    }
+    if (open) std::abort();
+  } else if (registry.scopeCount() != scopes) {
+    std::abort();
+  }
   std::string saved;
   try {
     facade.saveMemoryComplete(saved);
@@ -119,6 +153,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   const long restrictions = facade.getTask().getNumOfRestrictions();
+  if (kind == kRefPoints) {
+    std::string points;
+    try {
+      facade.saveMemoryRefPoint(points);
+    } catch (const InterfaceException&) {
+      std::abort();
+    }
+    // An image that holds no reference points leaves them alone; one whose
+    // points could not all be made leaves none or those it made.
+    if (refusal == InterfaceException::INVALID_REFPOINT_FILE && points != g_subject.ref_points) {
+      std::abort();
+    }
+    if (saved != g_subject.posture || restrictions != 1) std::abort();
+    facade.loadMemoryRefPoint(g_subject.ref_points);
+    return 0;
+  }
   if (!taken) {
     // A refused image leaves the posture and the task as they were.
     if (saved != g_subject.posture || restrictions != 1) std::abort();

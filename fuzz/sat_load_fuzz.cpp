@@ -1,6 +1,7 @@
 // Arbitrary bytes as a SAT file loaded into a store that already holds a
 // point, a group with a member and a named layer.  Every object the load
-// adds must have an entity of its kind and be readable as a record; the
+// adds must have an entity of its kind and be readable as a record, every
+// surface and face must facet (or fail cleanly); the
 // store is then saved, and the load's objects are deleted again, so that
 // leaks of the load or the save show.
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "geom/check_entities.h"
+#include "geom/geofacet.h"
 #include "geom/geom_manager.h"
 #include "geom/kgs.h"
 
@@ -58,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kvs_geometry_object record{};
       if (KGS_GetData(KindToInterfaceCode(p->Type()), p->Identifier(), &record) == 0)
         DestroyGeoObjCont(&record);
+      // Every surface and face facets, or fails without leaving a list.
+      if (p->Type() == KORVEL_BSPLINE_SURFACE || p->Type() == KORVEL_FACE) {
+        tGeoTriangleList* triangles = nullptr;
+        const long facetted = GeoFacet_GetTriangles(p->Identifier(), &triangles);
+        if (facetted != 0 && facetted != 3 && facetted != 4) std::abort();
+        if (facetted == 0 && (triangles == nullptr || triangles->numOfTriangles < 0)) std::abort();
+        GeoFacet_DeleteTriangleList(&triangles);
+      }
     }
   gm->SaveSAT((dir + "/out.sat").c_str(), -1, -1);
   ID_ptr_list all = objects;

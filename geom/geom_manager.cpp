@@ -2385,6 +2385,78 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
   return map;
 }
 
+namespace {
+
+// Every entity a field of the visited entity names, group members too.
+class AllRefs : public ref_visitor {
+ public:
+  explicit AllRefs(std::unordered_set<const ENTITY*>& out) : out_(out) {}
+  void ptr(ENTITY*& slot, ref_role, bool (*)(const ENTITY*)) override {
+    if (slot != nullptr) out_.insert(slot);
+  }
+  void members(std::vector<ENTITY*>& list) override {
+    for (ENTITY* e : list)
+      if (e != nullptr) out_.insert(e);
+  }
+
+ private:
+  std::unordered_set<const ENTITY*>& out_;
+};
+
+}  // namespace
+
+void GEOMETRY_MANAGER::FreeUnusedRestored(const std::vector<ENTITY*>& restored,
+                                          const ENTITY_LIST& used_roots) {
+  // What the objects hold: their lower topology, the geometry they use and
+  // the attributes, in a fixed order.
+  ENTITY_LIST held;
+  for (int i = 0; i < used_roots.count(); ++i) held.add(used_roots[i]);
+  for (int i = 0; i < held.count(); ++i) held[i]->copy_scan(held, SCAN_DELETE);
+  std::unordered_set<const ENTITY*> keep;
+  for (int i = 0; i < held.count(); ++i) keep.insert(held[i]);
+  std::vector<ENTITY*> candidates;
+  std::unordered_set<const ENTITY*> taken;
+  for (ENTITY* e : restored)
+    if (e != nullptr && keep.count(e) == 0 && RecordOf(e) == nullptr && taken.insert(e).second)
+      candidates.push_back(e);
+  // An edge that became no object gives up the vertices an object's edge
+  // still holds; their back links move to that edge.
+  for (ENTITY* e : candidates) {
+    auto* edge = dynamic_cast<EDGE*>(e);
+    if (edge == nullptr) continue;
+    for (VERTEX* v : {edge->start(), edge->end()}) {
+      if (v == nullptr || keep.count(v) == 0) continue;
+      EDGE* holder = nullptr;
+      for (int i = 0; i < held.count() && holder == nullptr; ++i)
+        if (auto* other = dynamic_cast<EDGE*>(held[i]))
+          if (other->start() == v || other->end() == v) holder = other;
+      if (holder == nullptr) continue;  // the edge stays (see below)
+      if (v->edge() == edge) v->set_edge(holder);
+      if (edge->start() == v) edge->set_start(nullptr);
+      if (edge->end() == v) edge->set_end(nullptr);
+    }
+  }
+  // Everything an object's entity still names, upwards links included.
+  std::unordered_set<const ENTITY*> named;
+  AllRefs refs(named);
+  for (int i = 0; i < held.count(); ++i) {
+    if (held[i]->attrib() != nullptr) named.insert(held[i]->attrib());
+    held[i]->all_fields(refs);
+  }
+  // Only what is the entity's alone goes.
+  ENTITY_LIST gone;
+  for (ENTITY* e : candidates) {
+    ENTITY_LIST scan;
+    scan.add(e);
+    for (int i = 0; i < scan.count(); ++i) scan[i]->delete_scan(scan);
+    bool alone = true;
+    for (int i = 0; i < scan.count() && alone; ++i)
+      alone = keep.count(scan[i]) == 0 && named.count(scan[i]) == 0;
+    if (alone) gone.add(e);
+  }
+  api_del_entity_list(gone);
+}
+
 long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_list& groups,
                                ID_rename_map*& map, std::list<tBadEntityDescription>& bad) {
   map = nullptr;
@@ -2487,6 +2559,10 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
   clock = ProcessorSeconds();
 
   const std::size_t objects_before = objects.size(), groups_before = groups.size();
+  // The insertion frees some restored entities (rejected curves and their
+  // loops, stray faces, replaced edges): remember which ones were alive.
+  std::vector<std::pair<ENTITY*, std::uint64_t>> restored;
+  for (ENTITY* e : checked) restored.emplace_back(e, entity_serial(e));
   try {
     map = InsertFromEntityList(&list, objects, groups, surfaces, faces);
   } catch (const std::bad_alloc&) {
@@ -2510,7 +2586,38 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
     return refuse(3);
   }
   if (saved_layers != nullptr) saved_layers->lose();
+  {
+    // Restored entities that became no object are freed, unless an object
+    // holds them; entities the insertion freed (or replaced) are passed over.
+    ENTITY_LIST roots;
+    auto add_new = [&](const ID_ptr_list& l, std::size_t before) {
+      auto it = l.begin();
+      std::advance(it, before);
+      for (; it != l.end(); ++it)
+        if ((*it)->Entity() != nullptr) roots.add((*it)->Entity());
+    };
+    add_new(objects, objects_before);
+    add_new(groups, groups_before);
+    if (g_namedLayers != nullptr) roots.add(g_namedLayers);
+    std::vector<ENTITY*> left;
+    for (const auto& [e, serial] : restored) {
+      if (entity_serial(e) != serial) continue;
+      if (auto* f = dynamic_cast<FACE*>(e);
+          f != nullptr &&
+          std::find(removed_faces.begin(), removed_faces.end(), f) != removed_faces.end())
+        roots.add(f);  // decided on below
+      else
+        left.push_back(e);
+    }
+    const double free_clock = ProcessorSeconds();
+    FreeUnusedRestored(left, roots);
+    if (print_times)
+      std::printf("unused entities freed:     %7.2f sec.\n", ProcessorSeconds() - free_clock);
+  }
   for (FACE* f : removed_faces) {
+    const auto was =
+        std::find_if(restored.begin(), restored.end(), [f](const auto& r) { return r.first == f; });
+    if (was == restored.end() || entity_serial(f) != was->second) continue;  // freed already
     bool used = RecordOf(f) != nullptr || (f->geometry() != nullptr && RecordOf(f->geometry()));
     long limit = 10000000;
     for (LOOP* l = f->loop(); l != nullptr && !used && limit > 0; --limit) {

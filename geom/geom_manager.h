@@ -394,6 +394,9 @@ class GEOMETRY_MANAGER {
   // arcs, rebuilding surfaces, rebuilding faces.
   static void RepairsOfProduct(const std::string& product, bool& arcs, bool& surfaces, bool& faces);
   void LoadSAT_help(ENTITY* entity, ID_rename_map& map, ID_ptr_list& objects, ID_ptr_list& groups);
+  // After a successful load: frees the restored top-level entities that
+  // became no object and that nothing reached from `used_roots` holds.
+  void FreeUnusedRestored(const std::vector<ENTITY*>& restored, const ENTITY_LIST& used_roots);
   void Add_Element(KORVELTypes kind, ENTITY* entity, ID_rename_map& map, ID_ptr_list& objects,
                    ID_ptr_list& groups);
 

@@ -1,5 +1,6 @@
-// The temporary archive functions of the geometry interface, and the
-// surface under a curve on surface or face.
+// The temporary archive functions of the geometry interface, the surface
+// under a curve on surface or face, the numbering callbacks of the VDA-FS
+// import and the small steps of the distance computations.
 #include <cstdlib>
 #include <list>
 #include <string>
@@ -9,6 +10,8 @@
 #include "geom/gtmp_arch.h"
 #include "geom/kgs.h"
 #include "geom/kgs_frame.h"
+#include "geom/kgsutilfunc.h"
+#include "platform/modeller/queries.h"
 
 using kgs_frame::Guarded;
 using kgs_frame::Store;
@@ -121,4 +124,37 @@ long KGSU_CheckIfGeomFileExists(long dirType, const char* name, long* exists) {
   *exists = FileExists(path) == 1 ? 1 : 0;
   StrFreeF2(&path, "kgsutilfunc", __LINE__);
   return 0;
+}
+
+// ------------------------------------------ VDA-FS numbering and distances
+
+int32_t CountCopies(VfsElement* element) {
+  int32_t n = 0;
+  for (const TransformRef* r = element->refs; r != nullptr; r = r->next) ++n;
+  return n;
+}
+
+int32_t GrpMarkMembers(VfsElement* group) {
+  const VfsGroupData& g = group->data.group;
+  const int32_t marked = g.memberCount < g.membersAdded ? g.memberCount : g.membersAdded;
+  for (int32_t i = 0; i < marked && g.members != nullptr; ++i)
+    if (g.members[i] != nullptr) g.members[i]->groupId = group->number;
+  return CountCopies(group);
+}
+
+void deleteEntityList(ENTITY_LIST& list) {
+  api_del_entity_list(list);
+  list.clear();
+}
+
+void pointFootOnCurve(const APOINT* point, const CURVE* curve, SPAposition& from,
+                      SPAposition& foot) {
+  from = point->coords();
+  closest_point(curve, from, foot);
+}
+
+void projectPointOnPlane(const APOINT* point, const PLANE* plane, SPAposition& from,
+                         SPAposition& foot) {
+  from = point->coords();
+  foot = proj_pt_to_plane(from, plane->root_point(), normalise(plane->normal()));
 }

@@ -359,6 +359,41 @@ TEST_F(SatLoad, OldNamedAttributesAndTextures) {
 // Rewriting a face from its own data keeps its surface and boundary; the
 // old edges' vertices that the ring neighbours still held are not freed
 // twice (the sanitizer build sees any use of a freed one).
+// Restored entities that become no object are freed on a successful load;
+// what an object still holds stays.
+TEST_F(SatLoad, EntitiesThatBecomeNoObjectAreFreed) {
+  auto* v0 = new VERTEX(new APOINT(0, 0, 0));
+  auto* v1 = new VERTEX(new APOINT(1, 0, 0));
+  auto* v2 = new VERTEX(new APOINT(1, 1, 0));
+  auto* line = new EDGE(v0, v1, new STRAIGHT(SPAposition(0, 0, 0), SPAunit_vector(1, 0, 0)), false,
+                        0.0, 1.0);
+  v0->set_edge(line);
+  // An edge without a curve is no object; it shares v1 with the line, and
+  // v1's back link names it.
+  auto* bare = new EDGE(v1, v2, nullptr, false, 0.0, 1.0);
+  v1->set_edge(bare);
+  v2->set_edge(bare);
+  // A kind the store keeps no objects of.
+  auto* lone = new VERTEX(new APOINT(5, 5, 5));
+  const std::string path = Write("unused.sat", "Korvel V3.9.17", {line, bare, lone});
+  const std::size_t before = mmgr_live_entities();
+  ASSERT_EQ(Load(path), 0);
+  ASSERT_EQ(objects.size(), 1u);
+  const ID* segment = objects.front().get();
+  ASSERT_EQ(segment->Type(), KORVEL_LINE_SEGMENT);
+  auto* kept = dynamic_cast<EDGE*>(segment->Entity());
+  ASSERT_NE(kept->start(), nullptr);
+  ASSERT_NE(kept->end(), nullptr);
+  EXPECT_EQ(kept->end()->edge(), kept);
+  EXPECT_EQ(kept->end()->geometry()->coords().x(), 1.0);
+  kvs_geometry_object record{};
+  ASSERT_EQ(KGS_GetData(GT_LINE_SEGMENT, segment->Identifier(), &record), 0);
+  DestroyGeoObjCont(&record);
+  gm->DeleteListedObjects(objects);
+  objects.clear();
+  EXPECT_EQ(mmgr_live_entities(), before);
+}
+
 TEST_F(SatLoad, AFaceRewrittenFromItsOwnData) {
   ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
                                  KORVEL_BSPLINE_SURFACE, true);

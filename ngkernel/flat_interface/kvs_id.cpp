@@ -5,6 +5,7 @@
 
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/model_foundation/manikin/surf_descr.h"
 
 using namespace NSKorvel::NSInterface;
@@ -67,3 +68,32 @@ IManSurf KvsId::getManSurf(KvsMan& kvs_manikin, long id) {
   }
   return IManSurf(nullptr, false);
 }
+
+IRestriction KvsId::getRestriction(KvsMan& kvs_manikin, long id) {
+  if (id != 0) {
+    NSCommonCode::NSPosturePrediction::RestrSet* set =
+        kvs_manikin.getManikin().getTask().getObject();
+    if (set) {
+      for (auto& restriction : *set) {
+        if (address(&restriction) == id) return IRestriction(&restriction, false);
+      }
+    }
+  }
+  return IRestriction(nullptr, false);
+}
+
+#define KVS_TYPED_RESTRICTION(Facade, getter) \
+  Facade KvsId::getter(KvsMan& manikin, long id) { return Facade(getRestriction(manikin, id)); }
+KVS_TYPED_RESTRICTION(ITargetRestriction, getTargetRestriction)
+KVS_TYPED_RESTRICTION(IFixedPointRestriction, getFixedPointRestriction)
+KVS_TYPED_RESTRICTION(IStiffJointRestriction, getStiffJointRestriction)
+KVS_TYPED_RESTRICTION(ILimitSurfaceRestriction, getLimitSurfaceRestriction)
+KVS_TYPED_RESTRICTION(IGraspRestriction, getGraspRestriction)
+KVS_TYPED_RESTRICTION(IDirectionRestriction, getDirectionRestriction)
+KVS_TYPED_RESTRICTION(IExtendedGraspRestriction, getExtendedGraspRestriction)
+KVS_TYPED_RESTRICTION(IBalanceRestriction, getBalanceRestriction)
+KVS_TYPED_RESTRICTION(ITorsoAngleRestriction, getTorsoAngleRestriction)
+KVS_TYPED_RESTRICTION(ILumbarCurvatureRestriction, getLumbarCurvatureRestriction)
+KVS_TYPED_RESTRICTION(IStiffLumbarSpineRestriction, getStiffLumbarSpineRestriction)
+KVS_TYPED_RESTRICTION(IForceCouplingRestriction, getForceCouplingRestriction)
+#undef KVS_TYPED_RESTRICTION

@@ -38,6 +38,32 @@ class KvsId {
   // A skin surface of one of the manikin's body parts; invalid for any
   // other number.
   static NSKorvel::NSInterface::IManSurf getManSurf(KvsMan& manikin, long id);
+
+  // A restriction of the manikin's task; invalid for any other number (a
+  // deleted restriction, another manikin's, 0).  The typed getters narrow
+  // it: a restriction of another kind gives an invalid facade too.
+  static NSKorvel::NSInterface::IRestriction getRestriction(KvsMan& manikin, long id);
+  static NSKorvel::NSInterface::ITargetRestriction getTargetRestriction(KvsMan& manikin, long id);
+  static NSKorvel::NSInterface::IFixedPointRestriction getFixedPointRestriction(KvsMan& manikin,
+                                                                                long id);
+  static NSKorvel::NSInterface::IStiffJointRestriction getStiffJointRestriction(KvsMan& manikin,
+                                                                                long id);
+  static NSKorvel::NSInterface::ILimitSurfaceRestriction getLimitSurfaceRestriction(KvsMan& manikin,
+                                                                                    long id);
+  static NSKorvel::NSInterface::IGraspRestriction getGraspRestriction(KvsMan& manikin, long id);
+  static NSKorvel::NSInterface::IDirectionRestriction getDirectionRestriction(KvsMan& manikin,
+                                                                              long id);
+  static NSKorvel::NSInterface::IExtendedGraspRestriction getExtendedGraspRestriction(
+      KvsMan& manikin, long id);
+  static NSKorvel::NSInterface::IBalanceRestriction getBalanceRestriction(KvsMan& manikin, long id);
+  static NSKorvel::NSInterface::ITorsoAngleRestriction getTorsoAngleRestriction(KvsMan& manikin,
+                                                                                long id);
+  static NSKorvel::NSInterface::ILumbarCurvatureRestriction getLumbarCurvatureRestriction(
+      KvsMan& manikin, long id);
+  static NSKorvel::NSInterface::IStiffLumbarSpineRestriction getStiffLumbarSpineRestriction(
+      KvsMan& manikin, long id);
+  static NSKorvel::NSInterface::IForceCouplingRestriction getForceCouplingRestriction(
+      KvsMan& manikin, long id);
 };
 
 #endif  // KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_ID_H

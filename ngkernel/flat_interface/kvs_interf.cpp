@@ -6,8 +6,11 @@
 using NSKorvel::NSInterface::InterfaceException;
 
 KvsInterf& KvsInterf::getInstance() {
-  static KvsInterf instance;
-  return instance;
+  // Never destroyed: a program may end with manikins still registered, and
+  // destroying them at exit would reach kernel objects whose static
+  // lifetime already ended.  KVS_End releases them in order.
+  static KvsInterf* const instance = new KvsInterf();
+  return *instance;
 }
 
 void KvsInterf::checkInitFlag(bool check) const {

@@ -4,6 +4,7 @@
 
 #include "base/memory.h"
 #include "ngkernel/flat_interface/kvs_error.h"
+#include "ngkernel/flat_interface/kvs_records.h"
 
 using NSKorvel::NSInterface::InterfaceException;
 
@@ -69,6 +70,13 @@ void KvsList::allocRenderPointListContent(tRenderPointList& list, long count) {
 }
 void KvsList::allocRenderLineListContent(tRenderLineList& list, long count) {
   allocate(list, count, {array(list.lines)});
+}
+
+void KvsList::allocTargetLineListContent(tTargetLineList& list, long count) {
+  allocate(list, count, {Array{&list.lines, sizeof(tTargetLine)}});
+}
+void KvsList::allocTargetVectorListContent(tTargetVectorList& list, long count) {
+  allocate(list, count, {Array{&list.vectors, sizeof(tTargetVector)}});
 }
 
 std::size_t KvsList::restrictionEntrySize(long type) {

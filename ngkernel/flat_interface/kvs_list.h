@@ -25,6 +25,9 @@ class KvsList {
   static void allocJointListContent(tJointAngleList& list, long count);          // LT_JOINTS
   static void allocRenderPointListContent(tRenderPointList& list, long count);
   static void allocRenderLineListContent(tRenderLineList& list, long count);
+  // Entries of tTargetLine and tTargetVector (kvs_records.h).
+  static void allocTargetLineListContent(tTargetLineList& list, long count);      // LT_TARGET_LINES
+  static void allocTargetVectorListContent(tTargetVectorList& list, long count);  // 30016
   // Zeroed entries of the type's record; for a type without entry record
   // the list is cleared (type 0) and 90020 raised.
   static void allocRestrictionContent(tRestrictionList& list, long type, long count);
@@ -35,6 +38,13 @@ class KvsList {
   static void freeNameListContent(tNameList& list);
   // Given, count 0 and no entries.
   static bool isEmptyList(const tIDList* list) { return list && list->count == 0 && !list->ids; }
+  static bool isEmptyList(std::nullptr_t) { return false; }
+  static bool isEmptyList(const tTargetLineList* list) {
+    return list && list->count == 0 && !list->lines;
+  }
+  static bool isEmptyList(const tTargetVectorList* list) {
+    return list && list->count == 0 && !list->vectors;
+  }
 };
 
 #endif  // KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_LIST_H

@@ -53,7 +53,7 @@ KvsMan::KvsMan(const std::string& name, const std::string& gender)
 }
 
 KvsMan::KvsMan(const std::string& model_text)
-    : manikin_(checked(KorvelFactory::getInstance()->createMemoryManikin(model_text, ""))) {
+    : manikin_(checked(KorvelFactory::getInstance()->createManikinFromText(model_text, ""))) {
   try {
     buildElementTables();
   } catch (...) {

@@ -52,6 +52,87 @@ typedef struct tAnimParam {
   long startPointMode;  /* SPF_GRID_SEARCH or SPF_LAST_STARTPOINT; not read */
 } tAnimParam;
 
+/* One triangle of a skin triangle list. */
+typedef struct tSkinTriangle {
+  tShadingPointWithNormale* vertices[3]; /* into the list's points */
+  double* texCoordRefs[3];               /* into texCoords (the u of a pair), or three nulls */
+  long partId;        /* identifier of the body part's generic name, -1 when unknown */
+  long materialIndex; /* into the list's material numbering */
+} tSkinTriangle;
+
+/* A manikin's skin as flat arrays: the topology is fixed when the list is
+ * built, an update rewrites only the points.  The kernel allocates the
+ * record and its arrays and releases them with KVS_DeleteTriangleList.
+ * Triangles of one mesh share vertices by pointer. */
+typedef struct tTriangleList {
+  long numOfTriangles;
+  tSkinTriangle* triangles; /* numOfTriangles */
+  long numOfPoints;
+  tShadingPointWithNormale* points; /* numOfPoints: position and vertex normal */
+  long numOfTexCoords;
+  double* texCoords;         /* numOfTexCoords pairs u, v, or null */
+  tNameList renderableNames; /* the renderables the list was built from */
+  tNameList materialFiles;   /* per renderable its material file, or null */
+} tTriangleList;
+
+/* One target line: the segment from a restricted body point to the point
+ * of its target that the restriction measures against (entry of a
+ * tTargetLineList, LT_TARGET_LINES). */
+typedef struct tTargetLine {
+  long restrictionId;   /* 0 for the line of a link chain */
+  long lineType;        /* TLT_, or 20767 for a force coupling */
+  long status;          /* TLS_OK, or TLS_UNDEF_DIST_POINTS: points and distance 0 */
+  t3DPoint bodyPoint;   /* the restricted body point, world coordinates */
+  t3DPoint targetPoint; /* the point of the target measured against */
+  /* Point-to-point length, never negative; for a limit surface the signed
+   * distance along its direction (negative on the far side). */
+  double distance;
+  long fulfilled; /* 1 when the restriction holds in the current posture */
+} tTargetLine;
+
+/* One target vector of a direction restriction (entry of a
+ * tTargetVectorList, LT_TARGET_VECTORS). */
+typedef struct tTargetVector {
+  long restrictionId;
+  double tolerance;
+  t3DPoint origin;     /* origin of the restricted body part's system */
+  t3DVector direction; /* the direction the restriction demands */
+  t3DVector axis;      /* the body part's axis that it turns */
+  long fulfilled;
+} tTargetVector;
+
+/* What KVS_GetManState reports of a manikin. */
+typedef struct tManState {
+  long model;              /* MODEL_M0597 */
+  long gender;             /* GENDER_ */
+  char* shoeModel;         /* the worn shoes' model, "" for none; freed with kvsFreeString */
+  long typologyHeight;     /* TH_ */
+  long typologyCorpulence; /* TC_ */
+  long typologyProportion; /* TP_ */
+  long ageGroup;           /* AGE_ */
+  long nation;             /* NATION_ */
+  long childAgeMonths;     /* a child's age in months; -1 for adults */
+  long accelerationYear;
+  double leadMeasures[3]; /* "KPH", "TU", "STL"; -1 for one the manikin lacks */
+} tManState;
+
+/* An axis-aligned box, millimetres.  Empty while a minimum lies above its
+ * maximum. */
+typedef struct tBoundingBox {
+  double xMin, xMax;
+  double yMin, yMax;
+  double zMin, zMax;
+} tBoundingBox;
+
+/* One entry of the presentation-skin catalogue (KVS_GetPresentationSkinInfo).
+ * The caller frees the three texts with StrFreeF2. */
+typedef struct tPresentationSkinInfo {
+  char* name;
+  long gender; /* GENDER_ (tSex) */
+  char* attachedObjectFile;
+  char* previewImageFile;
+} tPresentationSkinInfo;
+
 #ifdef __cplusplus
 }
 #endif

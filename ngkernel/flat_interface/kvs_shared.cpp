@@ -135,7 +135,13 @@ void kvs_remove_userdef_skin_point_names(KvsMan& kvs_manikin) {
   manikin.getListOfSkinPoints(kvs_manikin.getElementNames(KvsMan::EC_SLICED_SKIN), points,
                               Manikin::NAMED_POINTS);
   std::set<std::string> generic;
-  for (const ISkinPoint& point : points) generic.insert(manikin.getGenName(point));
+  for (const ISkinPoint& point : points) {
+    // The table may hold a point's generic name in either form: as the
+    // point's own name or qualified with its owner.
+    const std::string name = manikin.getGenName(point);
+    generic.insert(name);
+    generic.insert(manikin.mapNameToGenName(name));
+  }
   std::map<std::string, std::string> user_names;
   manikin.getUserDefNames(user_names);
   for (const auto& [user, gen] : user_names) {

@@ -14,6 +14,7 @@
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/flat_interface/kvs_list.h"
+#include "ngkernel/flat_interface/kvs_perf.h"
 #include "ngkernel/flat_interface/kvs_shared.h"
 #include "ngkernel/interface/if_util.h"
 #include "ngkernel/interface/korvel_factory.h"
@@ -83,6 +84,8 @@ void applyTypology(Manikin& manikin, long gender, const tManCreationParams& p) {
 }
 
 }  // namespace
+
+PerfMeasure* kvsPerfMeasure(KvsPerfKind kind) { return g_measures[kind].get(); }
 
 extern "C" long KVS_Init(void) {
   return kvsFrame("KVS_Init", [] {

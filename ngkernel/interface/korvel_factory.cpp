@@ -220,24 +220,42 @@ Manikin KorvelFactory::createManikin(const std::string& name, const std::string&
   });
 }
 
+namespace {
+
+// A manikin restored from an opened model file, with its records of "none".
+Manikin restoreManikin(NSModelFoundation::ModelFile& file, const std::string& name) {
+  const NSModelFoundation::IModelNode top = file.getTopNode();
+  auto manikin = name.empty() ? std::make_unique<KorvelManikin>(top)
+                              : std::make_unique<KorvelManikin>(name, top);
+  if (pp::RestrSet* task = taskOf(*manikin)) {
+    task->setManikin(manikin.get());
+    IfUtil::registerForTask(*manikin, *task, kNoFile);
+  }
+  IfUtil::setStringInfo(*manikin, NSModelFoundation::kAttrPostureFileName,
+                        BasicManikin::kPostureChanged, kNoFile);
+  IfUtil::setStringInfo(*manikin, NSModelFoundation::kAttrBodyMeasureFileName,
+                        BasicManikin::kAnthropometryChanged, kNoFile);
+  IfUtil::registerForNamesAndBPActivity(*manikin, kNoFile);
+  IfUtil::registerForRefPoints(*manikin, kNoFile);
+  return Manikin(manikin.release(), false);
+}
+
+}  // namespace
+
 Manikin KorvelFactory::createMemoryManikin(const std::string& fileName,
                                            const std::string& name) const {
   return guarded([&] {
     NSModelFoundation::ModelFile file(fileName);
-    const NSModelFoundation::IModelNode top = file.getTopNode();
-    auto manikin = name.empty() ? std::make_unique<KorvelManikin>(top)
-                                : std::make_unique<KorvelManikin>(name, top);
-    if (pp::RestrSet* task = taskOf(*manikin)) {
-      task->setManikin(manikin.get());
-      IfUtil::registerForTask(*manikin, *task, kNoFile);
-    }
-    IfUtil::setStringInfo(*manikin, NSModelFoundation::kAttrPostureFileName,
-                          BasicManikin::kPostureChanged, kNoFile);
-    IfUtil::setStringInfo(*manikin, NSModelFoundation::kAttrBodyMeasureFileName,
-                          BasicManikin::kAnthropometryChanged, kNoFile);
-    IfUtil::registerForNamesAndBPActivity(*manikin, kNoFile);
-    IfUtil::registerForRefPoints(*manikin, kNoFile);
-    return Manikin(manikin.release(), false);
+    return restoreManikin(file, name);
+  });
+}
+
+Manikin KorvelFactory::createManikinFromText(const std::string& text,
+                                             const std::string& name) const {
+  return guarded([&] {
+    std::string content = text;
+    NSModelFoundation::ModelFile file(content, NSModelFoundation::ModelFile::StringIO);
+    return restoreManikin(file, name);
   });
 }
 

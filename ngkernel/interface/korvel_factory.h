@@ -32,6 +32,8 @@ class KorvelFactory {
   // Manikins (non-owning facades; the manikin administration owns them).
   Manikin createManikin(const std::string& name, const std::string& gender) const;
   Manikin createMemoryManikin(const std::string& fileName, const std::string& name) const;
+  // The same from the text of a model file held in memory.
+  Manikin createManikinFromText(const std::string& text, const std::string& name) const;
 
   // Target geometry: the kernel object is made first (its constructor checks
   // its arguments), then archived, replacing an object of the same name,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/matrix.h"
 #include "base/vector.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/interface/analyses.h"
@@ -22,6 +23,14 @@
 
 namespace NSKorvel {
 namespace NSInterface {
+
+class ITargetArc;
+class ITargetBSplineCurve;
+class ITargetCurveOnSurface;
+class ITargetLineSegment;
+class ITargetPoint;
+class ITargetPolygon;
+class ITargetUnboundedLine;
 
 // Lists and lookups: every facade handed out is non-owning (flag clear) and
 // points into the kernel manikin; a lookup that finds nothing gives an
@@ -262,6 +271,52 @@ class Manikin {
   void setTaskFileName(const std::string& text);
   void getTaskFileName(std::string& name, SaveState& state) const;
 
+  // ------------------------------------------------- reference points
+  // Reference-point names are unique within the manikin's container (exact
+  // comparison): a taken name gives 60016 "RefPointName already exists"
+  // and nothing is created.  The new point is appended to the container.
+  // A point standing on the body point.
+  IRefPoint createRefPoint(IBodyPoint& body_point, const std::string& name);
+  // `rigid`: fixed on the body part at `point` (its local coordinates are
+  // taken now); otherwise on the sliced skin near `point` for that body
+  // part, 60016 "SlicedSkin not found" without sliced skin.
+  IRefPoint createRefPoint(BodyPart& body_part, const Point3d& point, const std::string& name,
+                           bool rigid);
+  // In container order.
+  std::vector<IRefPoint> getRefPoints() const;
+  // Re-attaches the point at `point`: a body-part point takes new local
+  // coordinates, a skin point is connected anew, a point on a body point
+  // stays where its body point is.
+  void setRefPointsCoords(IRefPoint& ref_point, const Point3d& point);
+  // Takes the point off the container and deletes it; the facade must not
+  // be used afterwards.
+  void delRefPoint(IRefPoint& ref_point);
+  // The container as a model file or memory image.  The file save records
+  // the file name in "RefPointFileName"; a failed write leaves it alone.
+  void saveRefPoint(const std::string& file_name) const;
+  void saveMemoryRefPoint(std::string& image) const;
+  // Replaces the reference points by those stored.  A stored point whose
+  // name is already in use is skipped and the others are created; the file
+  // form then returns false.  90107 "Invalid RefPoint File" for a file or
+  // image that holds something else (the points unchanged).  The creation
+  // scope of the load is closed on every path.
+  bool loadRefPoint(const std::string& file_name);
+  void loadMemoryRefPoint(const std::string& image);
+  void setRefPointFileName(const std::string& text);
+  void getRefPointFileName(std::string& name, SaveState& state) const;
+
+  // ------------------------------------------------------ the sliced skin
+  // The name of the slice point of the sliced skin nearest to `location`,
+  // only among the body part's slices when one is given; empty when the
+  // skin has none.  90070 "SlicedSkin not found" without sliced skin.
+  // Kernel exceptions pass unchanged.
+  std::string findBestMatchingSkinPoint(const Point3d& location, const BodyPart* body_part) const;
+  // Fits every slice not named in `excluded` to the skin's mesh; the
+  // texture coordinates of the hits go into `mesh_data`.  90070 "SlicedSkin
+  // not found" without sliced skin.
+  void adaptSlicesToMesh(const std::vector<std::string>& excluded,
+                         std::map<std::string, Point2d>& mesh_data);
+
   // -------------------------------------------- anthropometry and typology
   // A leading measure of a typology request: mode 1 gives the value (in
   // the unit of the body-measure map), mode 0 the class (height 0-4,
@@ -391,6 +446,94 @@ class Manikin {
   // World coordinates of the body point of that (qualified) name; 20001 for
   // an unknown name.
   Point3d getWorldCoordinates(const std::string& name);
+
+  // ------------------------------------ attached geometry and external objects
+  // Which surface descriptions a surface-name list takes (by their stored
+  // "Primary" flag); any other value takes none.
+  enum TSurfDescrFilter : int { PRIMARY_SURFACES = 0, SECONDARY_SURFACES = 1, ALL_SURFACES = 2 };
+
+  // Attach target geometry as an external object of that name: its points
+  // are reference points on the skin and move with the manikin.  Curves and
+  // arcs are sampled at `count` + 1 equally spaced parameters, surfaces on a
+  // grid of nu x nv points; a point-list form makes one triangle of the
+  // first three points of each list.  The object is marked user-attached
+  // ("OOIfIsUserAttached").  90085 "An object of this name already exists"
+  // for a name in use (nothing attached); the geometry is not taken over.
+  void attachGeomObject(const std::string& name, const ITargetPoint& point);
+  void attachGeomObject(const std::string& name, const ITargetLineSegment& segment);
+  void attachGeomObject(const std::string& name, const ITargetUnboundedLine& line);
+  void attachGeomObject(const std::string& name, const ITargetPolygon& polygon);
+  void attachGeomObject(const std::string& name, const ITargetArc& arc, int count);
+  void attachGeomObject(const std::string& name, const ITargetBSplineCurve& curve, int count);
+  void attachGeomObject(const std::string& name, const ITargetCurveOnSurface& curve, int count);
+  void attachGeomObject(const std::string& name, const std::vector<IBSplineSurface>& surfaces,
+                        int nu, int nv);
+  void attachGeomObject(const std::string& name, std::vector<std::vector<Point3d>> triangles);
+  // Delete the attached object of that name (any kind); 90085 "An attached
+  // object of this name doesnt exist" when there is none.  Both are the same.
+  void detachGeomObject(const std::string& name);
+  void removeAttachedObject(const std::string& name);
+  // The point after (forward) or before the named one in the external
+  // object's point list; an empty name gives the first (last) point, past
+  // either end the empty text.  90030 "Unknown attached object" for a name
+  // that names no external object; the kernel's 7 for an unknown point.
+  std::string getNextPointOfAttachedObject(const std::string& object, const std::string& point,
+                                           bool forward) const;
+  // Imports the OBJ file (inches, scaled by 2540) as the external object
+  // `name`, marked user-attached; `material_library` receives the file's
+  // "mtllib" name.  `progress` (may be null) hears each new percentage of
+  // the file read, 1 to 100.  An object of that name is replaced only when
+  // the new one has been built: a failed import keeps it.
+  void importSkinFromObj(const std::string& file_name, const std::string& name,
+                         std::string& material_library, void (*progress)(int));
+  // All user-attached objects, in attached-object order, as one container
+  // in the model file's default form; a file save records the name in
+  // "ExtObjectFileName".
+  void saveExtObject(const std::string& file_name) const;
+  void saveMemoryExtObject(std::string& image) const;
+  // Creates the stored objects on this manikin, each marked user-attached;
+  // a file load records the name.  90070 "Unexpected object type" when the
+  // stored object is no container (nothing created) or an element is no
+  // attached object (the elements before it stay).
+  void loadExtObject(const std::string& file_name);
+  void loadMemoryExtObject(const std::string& image);
+  // "-" and "=" are the reserved texts; 90070 without the record.
+  void setExtObjectFileName(const std::string& text);
+  void getExtObjectFileName(std::string& name, SaveState& state) const;
+  // "OOIf-KVS-MaterialFile" of every user-attached object of now.
+  void setExtObjectMaterialFilename(const std::string& file_name);
+  // The material names of every user-attached object, object by object.
+  std::vector<std::string> getExtObjectMaterialNames() const;
+  // Surface-description names that pass the filter.  These four let kernel
+  // exceptions pass unconverted.  All of the manikin (manikin-wide order);
+  // of one attached object (an unknown name gives none); of the sliced skin
+  // "<Gender>SlicedSkin"; of the left shoe "<Gender>LeftShoe<model>" (none
+  // without shoes).
+  std::vector<std::string> getAllSurfNames(TSurfDescrFilter filter) const;
+  std::vector<std::string> getSurfDescrNamesForAttachedObject(const std::string& object,
+                                                              TSurfDescrFilter filter) const;
+  std::vector<std::string> getManikinSkinSurfNames(TSurfDescrFilter filter) const;
+  std::vector<std::string> getShoeSurfDescrNames(TSurfDescrFilter filter) const;
+  // Writes an XML file of "MSurfDescrProxy" elements, one per surface
+  // description stored in the model file (at any depth), with directory
+  // text `directory` and the model file's own name.  Attribute values are
+  // escaped; the file is written beside the output and renamed into place.
+  // 90058 "Failed to open output file" when it cannot be written.
+  static void genSurfaceProxies(const std::string& directory, const std::string& model_file,
+                                const std::string& output_file);
+  // Builds an external object from a mesh mapped onto this manikin's skin
+  // (points named `point_prefix` "_" 1, 2 ...; names of the object's data
+  // translated by `name_map`, else prefixed by the object's name and "."),
+  // writes it to `output_file` (a container holding it, as saveExtObject
+  // writes) and removes it again.  The
+  // sliced skin's skip-effects flag is switched on and stays on.
+  void mapExternalObject(const std::string& name, const std::vector<std::vector<int>>& faces,
+                         const std::vector<Point3d>& points,
+                         const std::vector<int>& face_materials,
+                         const std::map<int, std::string>& materials,
+                         const std::string& point_prefix, const std::string& surfaces_file,
+                         const std::map<std::string, std::string>& name_map,
+                         const Matrix4d& transform, bool reverse, const std::string& output_file);
 
  private:
   FacadeRef<KorvelManikin> manikin_;

@@ -1,5 +1,8 @@
 #include "platform/modeller/entity.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 #include <cinttypes>
 #include <map>
 #include <new>
@@ -150,8 +153,24 @@ std::size_t& LiveEntities() {
 
 }  // namespace
 
+namespace {
+// Live entities with the serial of their allocation (never freed, so that
+// entities lost during static destruction still find it).
+std::unordered_map<const void*, std::uint64_t>& LiveSerials() {
+  static auto* live = new std::unordered_map<const void*, std::uint64_t>();
+  return *live;
+}
+std::uint64_t g_next_serial = 0;
+}  // namespace
+
+std::uint64_t entity_serial(const ENTITY* e) {
+  const auto it = LiveSerials().find(e);
+  return it != LiveSerials().end() ? it->second : 0;
+}
+
 void* ENTITY::operator new(std::size_t n) {
   void* p = ::operator new(n);
+  LiveSerials()[p] = ++g_next_serial;
   mmgr_statistics& s = Stats();
   s.total_bytes_allocated += n;
   ++s.allocation_calls;
@@ -168,6 +187,7 @@ void ENTITY::operator delete(void* p, std::size_t n) {
   ++s.free_calls;
   LiveBytes() -= n;
   --LiveEntities();
+  LiveSerials().erase(p);
   ::operator delete(p);
 }
 

@@ -470,6 +470,11 @@ struct mmgr_statistics {
 void mmgr_debug_stats(mmgr_statistics& stats);
 // Entities alive now.
 std::size_t mmgr_live_entities();
+// A number unique to the entity's allocation while it lives (never reused),
+// 0 for an address that holds no live entity.  Code that keeps addresses
+// across calls that may free entities tells with it whether each is still
+// the same entity.
+std::uint64_t entity_serial(const ENTITY* e);
 
 // ---------------------------------------------------------------- start and stop
 

@@ -25,4 +25,9 @@ bs3_curve bs3_curve_of(const Handle(Geom_BSplineCurve) & c);
 bs3_surface bs3_surface_of(const Handle(Geom_BSplineSurface) & s);
 bs2_curve bs2_curve_of(const Handle(Geom2d_BSplineCurve) & c);
 
+// The Open CASCADE curve of a B-spline curve, a line or an ellipse (shared,
+// not copied; parameters as the entity's own).  Raises BAD_GEOMETRY for
+// other curves and for curves without a shape.
+Handle(Geom_Curve) occt_curve_of(const CURVE* curve);
+
 #endif  // KORVEL_PLATFORM_MODELLER_OCCT_GEOMETRY_H

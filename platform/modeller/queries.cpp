@@ -1,9 +1,14 @@
 #include "platform/modeller/queries.h"
 
+#include <cmath>
+
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLProp_SLProps.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
@@ -109,6 +114,57 @@ outcome point_perp(bs3_surface surface, const SPAposition& point, SPAposition& f
     if (!props.IsNormalDefined()) return outcome(BAD_GEOMETRY);
     const gp_Dir n = props.Normal();
     normal = SPAunit_vector(n.X(), n.Y(), n.Z());
+  } catch (const Standard_Failure&) {
+    return outcome(BAD_GEOMETRY);
+  }
+  return outcome();
+}
+
+Handle(Geom_Curve) occt_curve_of(const CURVE* curve) {
+  if (const auto* ic = dynamic_cast<const INTCURVE*>(curve)) {
+    if (!Usable(ic->def())) sys_error(BAD_GEOMETRY);
+    return ic->def()->curve;
+  }
+  if (const auto* s = dynamic_cast<const STRAIGHT*>(curve)) {
+    const SPAvector& d = s->direction();
+    if (d % d <= 0.0) sys_error(BAD_GEOMETRY);
+    return new Geom_Line(ToPnt(s->root_point()), gp_Dir(d.x(), d.y(), d.z()));
+  }
+  if (const auto* e = dynamic_cast<const ELLIPSE*>(curve)) {
+    const SPAvector& major = e->major_axis();
+    const SPAvector& n = e->normal();
+    const double a = std::sqrt(major % major), ratio = e->radius_ratio();
+    // The entity's parameter is the angle from the major axis; Open CASCADE
+    // needs the major axis to be the longer one.
+    if (!(a > 0.0) || !(ratio > 0.0) || ratio > 1.0) sys_error(BAD_GEOMETRY);
+    const gp_Ax2 axes(ToPnt(e->centre()), gp_Dir(n.x(), n.y(), n.z()),
+                      gp_Dir(major.x(), major.y(), major.z()));
+    if (ratio == 1.0) return new Geom_Circle(axes, a);
+    return new Geom_Ellipse(axes, a, a * ratio);
+  }
+  sys_error(BAD_GEOMETRY);
+  return nullptr;
+}
+
+outcome closest_point(const CURVE* curve, const SPAposition& point, SPAposition& foot) {
+  if (curve == nullptr) return outcome(NULL_ENTITY);
+  if (const auto* ic = dynamic_cast<const INTCURVE*>(curve)) {
+    double t = 0.0;
+    return closest_point(ic->def(), point, foot, t);
+  }
+  if (const auto* s = dynamic_cast<const STRAIGHT*>(curve)) {
+    const SPAvector& d = s->direction();
+    if (d % d <= 0.0) return outcome(BAD_GEOMETRY);
+    foot = s->root_point() + ((point - s->root_point()) % d / (d % d)) * d;
+    return outcome();
+  }
+  try {
+    const Handle(Geom_Curve) c = occt_curve_of(curve);
+    GeomAPI_ProjectPointOnCurve proj(ToPnt(point), c);
+    if (proj.NbPoints() == 0) return outcome(BAD_GEOMETRY);
+    foot = ToPos(proj.NearestPoint());
+  } catch (const modeller_error& e) {
+    return outcome(e.number);
   } catch (const Standard_Failure&) {
     return outcome(BAD_GEOMETRY);
   }

@@ -31,6 +31,9 @@ bs3_curve par_int_interp(bs2_curve curve, bs3_surface surface, int points, doubl
 // The foot of the perpendicular from the point onto the curve and its
 // parameter (the nearest of the feet).
 outcome closest_point(bs3_curve curve, const SPAposition& point, SPAposition& foot, double& param);
+// The point of the curve entity nearest to the point: B-spline curves within
+// their range, lines unbounded, ellipses on the whole ellipse.
+outcome closest_point(const CURVE* curve, const SPAposition& point, SPAposition& foot);
 // The foot on the surface, the unit normal there and its parameters.
 outcome point_perp(bs3_surface surface, const SPAposition& point, SPAposition& foot,
                    SPAunit_vector& normal, SPApar_pos& uv);

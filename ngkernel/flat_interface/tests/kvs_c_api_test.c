@@ -81,6 +81,72 @@ int main(void) {
     kvsFreeString(&name);
   }
 
+  {
+    /* A posture saved, sized first, into a record and read back; the
+     * woman's state record; an empty target line list. */
+    tDataRecord sized;
+    tDataRecord saved;
+    tManState state;
+    tTargetLineList lines;
+    memset(&sized, 0, sizeof sized);
+    memset(&saved, 0, sizeof saved);
+    memset(&state, 0, sizeof state);
+    memset(&lines, 0, sizeof lines);
+    expect_code("sizes", KVS_SaveState2Memory(id, 0, TAC_POSTURE, &sized), KVSERR_OK);
+    expect_code("save", KVS_SaveState2Memory(id, 1, TAC_POSTURE, &saved), KVSERR_OK);
+    expect_true("same size", sized.wordCount == saved.wordCount && saved.wordCount > 0 &&
+                                 sized.words == NULL && saved.words != NULL);
+    expect_code("load", KVS_LoadStateFromMemory(id, &saved), KVSERR_OK);
+    expect_code("record freed", DestroyDataRecordCont(&saved), 0);
+    expect_code("state", KVS_GetManState(id, &state), KVSERR_OK);
+    expect_true("gender and height", state.gender == GENDER_WOMAN &&
+                                         state.typologyHeight == TH_TALL_BODY_HEIGHT &&
+                                         state.childAgeMonths == -1 && state.shoeModel != NULL);
+    kvsFreeString(&state.shoeModel);
+    expect_code("no target lines",
+                KVS_CalcTargetLines(id, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH, &lines),
+                KVSERR_OK);
+    expect_true("empty list", lines.count == 0 && lines.lines == NULL);
+  }
+
+  {
+    /* A reference point on the hip centre stands inside the manikin's box. */
+    long ref = 0;
+    long state = 0;
+    char name[] = "HipMark";
+    t3DPoint at = {0.0, 0.0, 0.0};
+    tBoundingBox box;
+    expect_code("reference point", KVS_CreateBPRefPoint(id, "GHZ", name, &ref, &state), KVSERR_OK);
+    expect_true("its state", state == RPS_OK);
+    expect_code("its place", KVS_GetBodyPointCoords(id, ref, &at), KVSERR_OK);
+    expect_code("box", KVS_GetBoundingBox(id, &box), KVSERR_OK);
+    expect_true("inside the box", at.x > box.xMin && at.x < box.xMax && at.y > box.yMin &&
+                                      at.y < box.yMax && at.z > box.zMin && at.z < box.zMax);
+    expect_code("delete all", KVS_DelAllRefPoints(id), KVSERR_OK);
+  }
+
+  {
+    tNameList skins = {0, NULL};
+    tPresentationSkinInfo info;
+    long attached = -1;
+    char** materials = NULL;
+    long count = -1;
+    expect_code("skins of a gender", KVS_GetSupportedPresentationSkins(GENDER_WOMAN, &skins),
+                KVSERR_OK);
+    expect_true("the woman's skin",
+                skins.count >= 1 && strcmp(skins.names[0], "WomanNiceSkin") == 0);
+    DestroyListObjectCont((tListObject*)&skins, LT_NAMES);
+    expect_code("skin info", KVS_GetPresentationSkinInfo("WomanNiceSkin", &info), KVSERR_OK);
+    expect_true("skin gender", info.gender == GENDER_WOMAN);
+    kvsFreeString(&info.name);
+    kvsFreeString(&info.attachedObjectFile);
+    kvsFreeString(&info.previewImageFile);
+    expect_code("no skin worn", KVS_IsObjSkinAttached(id, &attached), KVSERR_OK);
+    expect_true("not attached", attached == 0);
+    expect_code("no materials", KVS_GetExtObjectMaterialNames(id, &materials, &count), KVSERR_OK);
+    expect_true("empty materials", materials == NULL && count == 0);
+  }
+
   expect_true("error text",
               strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
   expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);
@@ -88,7 +154,32 @@ int main(void) {
   expect_true("nation text", strcmp(kvsParamString(NATION_USA), "NATION_USA") == 0);
   expect_code("null pointer", KVS_GetActiveManikin(NULL), KVSERR_NULL_POINTER);
 
+  {
+    /* A wrist dragged, its arcs, the cone angles; the chain ends with the
+       manikin. */
+    long wrist = -1;
+    double m[16];
+    double a = 0, b = 0, c = 0;
+    tManAnimArcs arcs;
+    expect_code("wrist", KVS_MapName2Id(id, MPM_SKELETON, "InnerModel.GHAR", &wrist), KVSERR_OK);
+    expect_code("wrist frame", KVS_GetHomogeneJointTrafo(id, wrist, m), KVSERR_OK);
+    {
+      tDragLinkChainElement element = {0, 1, 0, 1, 90.0, 1.0};
+      tDragLinkChainTarget target = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+      element.bodyPointId = wrist;
+      target.position.x = m[3];
+      target.position.y = m[7];
+      target.position.z = m[11] + 20.0;
+      expect_code("chain", KVS_DragLinkChainInit(id, 0, &element, 1, 0, 0), KVSERR_OK);
+      expect_code("drag", KVS_DragLinkChainCalc(id, &target, 1), KVSERR_OK);
+    }
+    expect_code("arcs", KVS_CalcJointAnimArcs(id, wrist, &arcs), KVSERR_OK);
+    expect_code("cone angles", KVS_GetVisCircleAngles(&a, &b, &c), KVSERR_OK);
+    expect_true("default cone angles", a == 2.5 && b == 15.0 && c == 50.0);
+  }
   expect_code("delete", KVS_DeleteManikin(id), KVSERR_OK);
+  expect_code("chain gone with its manikin", KVS_DragLinkChainCalc(id, NULL, 0),
+              KVSERR_CHAIN_NOT_INIT);
   expect_code("no manikin left", KVS_GetActiveManikin(&active), KVSERR_NO_ACTIVE_MANIKIN);
   expect_code("delete again", KVS_DeleteManikin(id), KVSERR_NO_ACTIVE_MANIKIN);
   expect_code("end", KVS_End(), KVSERR_OK);

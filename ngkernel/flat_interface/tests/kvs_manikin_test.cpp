@@ -1,6 +1,7 @@
 // The life of manikins through the flat interface: opening and closing,
 // creation, the active manikin, identifiers, lists, attributes, conditions.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -347,6 +348,31 @@ TEST(KvsListTest, EmptyCountsAndRestrictionTypes) {
   KvsList::allocRestrictionContent(restrictions, RT_BALANCE, 0);
   EXPECT_EQ(restrictions.type, RT_BALANCE);
   EXPECT_EQ(restrictions.count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A program that ends with manikins still open, without closing the
+// interface, must still exit cleanly: the registry outlives the kernel's
+// own objects that its manikins use.
+TEST_F(KvsManikinTest, AProgramMayEndWithManikinsOpen) {
+  // A fresh process, in which the interface starts before the kernel's
+  // objects that manikins create on first use.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const long id = Create("left open");
+        Create("also open", GENDER_WOMAN);
+        Manikin m = KvsInterf::getInstance().getKvsManikin(id).getManikin();
+        m.createFixedPointRestriction("FUR_3_6", m.getWorldCoordinates("FUR_3_6"), "", 0);
+        IBodyPoint hand = m.findBodyPoint("RG1R_0_6");
+        m.createRefPoint(hand, "Mark");
+        alarm(60);  // a corrupted heap may hang the exit instead of aborting it
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
