@@ -170,6 +170,11 @@ int DestroyRestrictions(tRestrictionList* r) {
     case RT_LUMBAR_SPINE_FIXATION:
       FreeEntries<tLumbarRestri>(&r->entries, n, &tLumbarRestri::condition);
       break;
+    case 20858:  // force couplings
+      FreeEntries<tForceCouplingRestri>(&r->entries, n, &tForceCouplingRestri::condition,
+                                        &tForceCouplingRestri::bodyPointName,
+                                        &tForceCouplingRestri::geomObjName);
+      break;
     case RT_POINT_TARGET_W_TANGENT:
     case RT_GRIP_MODE:
     case RT_PELVIS:
@@ -178,7 +183,7 @@ int DestroyRestrictions(tRestrictionList* r) {
       // No entry layout known here: the entries are left to the caller.
       rc = KVSERR_NOT_YET_IMPLEMENTED;
       break;
-    default:  // 20854, 20858 and everything outside the range
+    default:  // 20854 and everything outside the range
       rc = KVSERR_INVALID_PARAMETER;
       break;
   }

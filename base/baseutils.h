@@ -497,6 +497,33 @@ typedef struct tLumbarRestri {  // RT_LUMBAR_CURVATURE, RT_LUMBAR_SPINE_FIXATION
   long id;
 } tLumbarRestri;
 
+// The force of a force coupling (couplingType 21780 constant, 21781 variable
+// normal, 21782 variable adhesion force).
+typedef struct tForceCouplingDef {
+  long couplingType;
+  union {
+    struct {  // 21780
+      t3DVector direction;
+      double value;
+    } constant;
+    struct {               // 21781, 21782
+      long directionType;  // 21790 world axes, 21791 from the geometry, 21792 given
+      t3DVector direction;  // 21792
+      long invertDirection;  // 21791: nonzero inverts the geometry's direction
+    } variable;
+  } force;
+} tForceCouplingDef;
+
+typedef struct tForceCouplingRestri {  // list type 20858
+  char* condition;                     // owned string
+  char* bodyPointName;                 // owned string
+  char* geomObjName;                   // owned string, null without target object
+  long addConstraint;
+  tForceCouplingDef definition;
+  long state;
+  long id;
+} tForceCouplingRestri;
+
 typedef struct tRestrictionList {  // LT_RESTRICTIONS
   int count;
   int type;       // RT_ code: the layout of the entries

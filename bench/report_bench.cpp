@@ -1,9 +1,11 @@
 // Exporting reports: a header report (25 labelled lines) and a table report
 // the size of a coordinate report (three tables of 60 rows and 6 columns,
 // one a continuation) in each of the four formats, and a body-dimension
-// file of 120 measures written and read.  Time per report.  The report
-// builders on the kernel's data are not part of it yet.  Run with
-// KORVEL_ROOT set to the repository (the library reads korvel.ini at load).
+// file of 120 measures written and read; on the installation's standard
+// Man the coordinate and joint-angle reports built and exported in each
+// format, and the model data export of seven sections.  Time per report.
+// Run with KORVEL_ROOT set to the repository (the library reads korvel.ini
+// at load).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,7 +17,12 @@
 #include "base/memory.h"
 #include "base/str.h"
 #include "misc/anthro/adf_file.h"
+#include "misc/report/analysis_reports.h"
 #include "misc/report/report_export.h"
+#include "misc/tools/enum_texts.h"
+#include "misc/tools/kv_utils.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/standard_body_installation.h"
 
 namespace {
 
@@ -129,5 +136,92 @@ void BM_AdfWriteRead(benchmark::State& state) {
   unlink(file.c_str());
 }
 BENCHMARK(BM_AdfWriteRead)->Unit(benchmark::kMicrosecond);
+
+// The standard Man, active, with the dialog answering by name.
+struct ManSetup {
+  ManSetup() {
+    KV_SetGetStringFunc([](const char* name) { return name; });
+    if (KVS_Init() != KVSERR_OK) return;
+    tManDefinition definition{GENDER_MAN, MODEL_M0597};
+    tManCreationParams params{};
+    params.mode = MDT_TYPOLOGY;
+    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+    params.typologyCorpulence = TC_MEDIUM_WAIST;
+    params.typologyProportion = TP_MEDIUM_TORSO;
+    params.ageGroup = AGE_ALL;
+    params.nation = NATION_USA;
+    params.accelerationYear = 2012;
+    if (KVS_CreateManikin("Bench", &definition, &params, &id) != KVSERR_OK) id = 0;
+    if (id != 0) KVS_SetActiveManikin(id);
+  }
+  korvel_test::StandardBodyInstallation installation;
+  long id = 0;
+};
+
+ManSetup& Man() {
+  static ManSetup* setup = new ManSetup;
+  return *setup;
+}
+
+void BuildAndExport(benchmark::State& state, int kind) {
+  if (Man().id == 0) {
+    state.SkipWithError("no manikin");
+    return;
+  }
+  const int format = static_cast<int>(state.range(0));
+  const std::string file = TempDirectory() + "/man." + getFileSuffixFromExportFormat(format);
+  for (auto _ : state) {
+    tReport r{};
+    InitReport(&r, nullptr);
+    r.fileName = StrNew(file.c_str());
+    r.format = format;
+    r.newFile = 1;
+    r.decimalPoint = 1;
+    int result = 0;
+    if (kind == RK_COORDS) {
+      result = KV_CreateCoordsReport(&r, nullptr, nullptr, nullptr);
+      if (result == 0) result = PrepareCoordsReport(nullptr, &r, 1);
+    } else {
+      result = PrepareJointAnglesReport(nullptr, &r, 1);
+      if (result == 0) result = KV_CreateJointAnglesReport(&r, nullptr);
+    }
+    if (result != 0 || KV_ExportReport(&r, nullptr) != 0) state.SkipWithError("report failed");
+    FreeReport(&r);
+  }
+  unlink(file.c_str());
+}
+
+void BM_CoordsReportOfTheMan(benchmark::State& state) { BuildAndExport(state, RK_COORDS); }
+void BM_JointAnglesReportOfTheMan(benchmark::State& state) {
+  BuildAndExport(state, RK_JOINTANGLES);
+}
+BENCHMARK(BM_CoordsReportOfTheMan)
+    ->Arg(RF_TEXT)
+    ->Arg(RF_LATEX)
+    ->Arg(RF_HTML)
+    ->Arg(RF_CSV)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JointAnglesReportOfTheMan)
+    ->Arg(RF_TEXT)
+    ->Arg(RF_LATEX)
+    ->Arg(RF_HTML)
+    ->Arg(RF_CSV)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ModelDataExportOfTheMan(benchmark::State& state) {
+  if (Man().id == 0) {
+    state.SkipWithError("no manikin");
+    return;
+  }
+  const int flags = KV_EXP_SKELETON_POINTS | KV_EXP_JOINTS | KV_EXP_JOINTS_COORDINATE_SYSTEMS |
+                    KV_EXP_BODY_ELEMENT_COORDINATE_SYSTEMS | KV_EXP_SKIN_POINTS | KV_EXP_MARKER |
+                    KV_EXP_BODY_DIMENSIONS;
+  for (auto _ : state) {
+    if (KVutils_WriteKorvelModelData(Man().id, TempDirectory().c_str(), "man", flags) != 0)
+      state.SkipWithError("export failed");
+  }
+  unlink((TempDirectory() + "/man.exp").c_str());
+}
+BENCHMARK(BM_ModelDataExportOfTheMan)->Unit(benchmark::kMillisecond);
 
 }  // namespace

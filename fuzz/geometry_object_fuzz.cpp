@@ -8,7 +8,8 @@
 // object or an InterfaceException; a crash, another exception or a leak is
 // a finding, and so is an archive that changed size for a refused record.
 // Each input ends with removeAllObjects, which must leave the archive
-// empty.
+// empty.  Every record first goes through the exchange-file writer, which
+// must never read an array that is not there.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
+#include "ngkernel/flat_interface/kvs_geo_export.h"
 #include "ngkernel/flat_interface/kvs_geo_objects.h"
 #include "ngkernel/interface/interface_exception.h"
 
@@ -236,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KvsGeoObjects& geo = KvsGeoObjects::getInstance();
   for (int records = 0; records < 16 && in.remaining_bytes() > 0; ++records) {
     const kvs_geometry_object record = decoder.Record();
+    if (kvs_target_geometry_record(record).rfind("+++++\n", 0) != 0) std::abort();
     const std::size_t before = archive.size();
     bool healed = false;
     try {

@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -44,7 +46,8 @@ const long kConstants[] = {20061, 20062, 20072, 20074, 20076, 21021, 21022, 2102
                            20002, 20063, 20066, 20361, 20362, 20383, 20402, 20422, 20561, 20562,
                            20563, 20564, 21041, 21046, 21283, 21281, 21404, 21400, 2012,  1984,
                            72,    24,    21621, 21622, 21623, 20163, 20164, 20165, 20261, 20262,
-                           20263, 20201, 20205, 20930, 20937, 20939, 20946, -2};
+                           20263, 20201, 20205, 20930, 20937, 20939, 20946, -2,    21240, 21241,
+                           21242, 21243, 21244, 21641, 21642, 20916, 20927, 21409, 21418};
 const char* const kTexts[] = {"",
                               "Standard",
                               "Clogs",
@@ -65,18 +68,42 @@ const char* const kTexts[] = {"",
                               "ManNiceSkin",
                               "WomanNiceSkin",
                               "BEC_0",
-                              "BEC_0_7"};
+                              "BEC_0_7",
+                              "Mondopoint",
+                              "LFUL"};
 
 struct Session {
   FuzzedDataProvider& in;
-  std::vector<long> ids{0, 1, -1, 1000000, 0x7fffffffL};  // manikins
-  std::vector<long> objects{0, 8, -1, 4096};              // body points
+  std::vector<long> ids{0, 1, -1, 1000000, 0x7fffffffL};   // manikins
+  std::vector<long> objects{0, 8, -1, 4096};               // body points
+  std::vector<long> restrictions{0, -1, 16, 0x12345678L};  // restrictions and target objects
   int creations = 0;
   int computations = 0;
   int skins = 0;
 
   long Id() { return ids[in.ConsumeIntegralInRange<std::size_t>(0, ids.size() - 1)]; }
   long Object() { return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)]; }
+  long Restriction() {
+    return restrictions[in.ConsumeIntegralInRange<std::size_t>(0, restrictions.size() - 1)];
+  }
+  // A result identifier joins the pool (it may be deleted later and stay
+  // there as a dead one).
+  void Keep(long result, long id) {
+    if (result == KVSERR_OK && id != -1) restrictions.push_back(id);
+  }
+  // A list of identifiers from the pool, or null.
+  tIDList* Ids(std::vector<long>& storage, tIDList& list) {
+    storage.clear();
+    const int n = in.ConsumeIntegralInRange(0, 3);
+    for (int i = 0; i < n; ++i) storage.push_back(Restriction());
+    list = {static_cast<int>(storage.size()), storage.empty() ? nullptr : storage.data()};
+    return Maybe(&list);
+  }
+  void Release(tRestrictionList& list) {
+    tListObject object{};
+    object.restrictions = list;
+    DestroyListObjectCont(&object, LT_RESTRICTIONS);
+  }
   long Constant() {
     if (in.ConsumeBool()) return in.ConsumeIntegral<long>();
     return kConstants[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kConstants) - 1)];
@@ -108,7 +135,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 39)) {
+    switch (in.ConsumeIntegralInRange(0, 47)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -663,6 +690,384 @@ struct Session {
         target.type = in.ConsumeBool() ? GT_POINT : static_cast<int>(Constant());
         target.data.point = {100, 200, 300};
         Check(KVS_AnimLinkChain(Id(), Object(), Object(), Maybe(&target)));
+        break;
+      }
+      case 40: {
+        // Target objects: a point, a plane, or a record with random counts
+        // and null arrays.
+        kvs_geometry_object o{};
+        o.name = const_cast<char*>(Text());
+        o.type = static_cast<int>(in.ConsumeBool() ? in.ConsumeIntegralInRange(20300, 20316)
+                                                   : in.ConsumeIntegral<int>());
+        // Counts of the record's type, its arrays all null.
+        const int n = in.ConsumeIntegralInRange(-2, 4);
+        switch (o.type) {
+          case GT_POLYLINE:
+            o.data.polyline.numOfPoints = n;
+            break;
+          case GT_POLYNOMIAL_CURVE:
+            o.data.polyCurve.numOfSegments = n;
+            break;
+          case GT_BSPLINE_CURVE:
+            o.data.bsplineCurve.numOfKnots = n;
+            break;
+          case GT_BSPLINE_SURFACE:
+            o.data.bsplineSurface.numOfKnotsU = n;
+            break;
+          case GT_CONS:
+            o.data.cons.numKnots = n;
+            break;
+          case GT_FACE:
+            o.data.face.numOfBoundaries = n;
+            break;
+          case GT_GROUP:
+            o.data.group.numOfObjects = n;
+            break;
+          case GT_TRIANGLE_LIST:
+            o.data.triangleList.numOfTriangles = n;
+            break;
+          case GT_PLANE:
+            o.data.plane = {0, 0, 1, in.ConsumeFloatingPoint<double>()};
+            break;
+          default:
+            o.data.point = {1, 2, in.ConsumeFloatingPoint<double>()};
+            break;
+        }
+        long id = 0;
+        const long result = KVS_DefineTargetRestriObject(Id(), Maybe(&o), Maybe(&id));
+        Check(result);
+        Keep(result, id);
+        Check(KVS_GetTargetRestriObjectId(Id(), Text(), Maybe(&id)));
+        if (in.ConsumeBool()) Check(KVS_DelTargetRestriObject(Id(), Text()));
+        if (in.ConsumeIntegralInRange(0, 7) == 0) Check(KVS_DelAllTargetRestriObject());
+        if (in.ConsumeBool()) {
+          const long attached = KVS_AttachStandardObject(Id(), Maybe(&o));
+          Check(attached == -1 ? 0 : attached);
+        }
+        Check(KVS_AttachArcObject(Id(), Maybe(&o), in.ConsumeIntegralInRange(-1, 20)));
+        Check(KVS_DetachGeomObject(Id(), Text()));
+        break;
+      }
+      case 41: {
+        // Defines of every kind.
+        long id = 0;
+        long result = 0;
+        switch (in.ConsumeIntegralInRange(0, 9)) {
+          case 0:
+            result = KVS_DefineTargetRestri(Id(), Text(), Text(), Text(), 0, Maybe(&id));
+            break;
+          case 1:
+            result = KVS_DefineFixRestri(Id(), Text(), 1, 2, 3, 0, Text(), 0, Maybe(&id));
+            break;
+          case 2: {
+            tOrDistRestri r{};
+            r.bodyObjectName = const_cast<char*>(Text());
+            r.geomObjName = const_cast<char*>(Text());
+            r.direction = {0, 0, in.ConsumeFloatingPoint<double>()};
+            r.orientationType = Constant();
+            result = in.ConsumeBool() ? KVS_DefineOrDistRestri(Id(), Maybe(&r))
+                                      : KVS_DefineSkinSurfOrDistRestri(Id(), Maybe(&r));
+            id = r.id;
+            break;
+          }
+          case 3: {
+            tObjOrientRestri r{};
+            r.elementName = const_cast<char*>(Text());
+            r.axis = in.ConsumeBool() ? 21341 : Constant();
+            r.direction = {1, 0, 0};
+            result = KVS_DefineObjOrientRestri(Id(), Maybe(&r));
+            id = r.id;
+            break;
+          }
+          case 4: {
+            tForceCouplingDef d{};
+            d.couplingType = in.ConsumeIntegralInRange(21779, 21783);
+            d.force.variable.directionType = in.ConsumeIntegralInRange(21789, 21793);
+            result =
+                KVS_DefineForceCouplingRestri(Id(), Text(), Text(), Maybe(&d), Text(), Maybe(&id));
+            break;
+          }
+          case 5:
+            result = KVS_DefineBalanceRestri(Id(), in.ConsumeIntegralInRange(21690, 21694), Text(),
+                                             Maybe(&id));
+            break;
+          case 6:
+            result = KVS_DefineTorsoAngleRestri(Id(), in.ConsumeFloatingPoint<double>(), Text(),
+                                                Maybe(&id));
+            break;
+          case 7:
+            result = in.ConsumeBool() ? KVS_DefineLumbCurvRestri(Id(), Text(), Maybe(&id))
+                                      : KVS_DefineLumbSpineFixRestri(Id(), Text(), Maybe(&id));
+            break;
+          case 8:
+            result = in.ConsumeBool()
+                         ? KVS_DefineJointFixRestri(Id(), Object(), Constant(), Text(), Maybe(&id))
+                         : KVS_SetGraspingRestri(Id(), in.ConsumeIntegralInRange(20509, 20512),
+                                                 in.ConsumeIntegralInRange(21299, 21336), Text(),
+                                                 Maybe(&id));
+            break;
+          default: {
+            tPelvisDOFs flags{};
+            for (long& f : flags.rotation) f = in.ConsumeIntegralInRange(20120, 20123);
+            for (long& f : flags.translation) f = in.ConsumeIntegralInRange(20120, 20123);
+            long ids[2] = {0, 0};
+            result =
+                KVS_SetPelvisDOFs(Id(), Maybe(&flags), Text(), in.ConsumeBool() ? ids : nullptr);
+            Keep(result, ids[0]);
+            id = ids[1];
+            break;
+          }
+        }
+        Check(result);
+        Keep(result, id);
+        break;
+      }
+      case 42: {
+        // Any restriction by identifier.
+        long value = 0;
+        char* text = nullptr;
+        Check(KVS_GetRestriState(Id(), Constant(), Restriction(), Maybe(&value)));
+        Check(KVS_SetRestriState(Id(), Constant(), Restriction(), Constant()));
+        Check(KVS_IsFulfilled(Id(), Restriction(), Maybe(&value)));
+        Check(
+            KVS_GetRestriConditionString(Id(), Restriction(), in.ConsumeBool() ? &text : nullptr));
+        kvsFreeString(&text);
+        Check(KVS_SetRestriConditionString(Id(), Restriction(), Text()));
+        Check(KVS_TestRestriCondition(Id(), Restriction(), Maybe(&value)));
+        long plus = 0;
+        Check(KVS_GetNumRestrictions(Id(), in.ConsumeIntegralInRange(20840, 20880), Maybe(&value),
+                                     Maybe(&plus)));
+        Check(KVS_DefineTargetRestriAddConstraint(Id(), Restriction(),
+                                                  in.ConsumeIntegralInRange(20520, 20523)));
+        Check(KVS_DefineForceCouplingRestriAddConstraint(Id(), Restriction(), Constant()));
+        std::vector<long> storage;
+        tIDList list{};
+        Check(KVS_UpdateFixResToCurrentPosition(Id(), Ids(storage, list)));
+        Check(KVS_UpdateJointResToCurrentJointAngles(Id(), Ids(storage, list)));
+        break;
+      }
+      case 43: {
+        // Deletes: erase modes around each family's pair.
+        std::vector<long> storage;
+        tIDList list{};
+        const long mode = in.ConsumeIntegralInRange(20512, 20525);
+        switch (in.ConsumeIntegralInRange(0, 11)) {
+          case 0:
+            Check(KVS_DelTargetRestri(Id(), mode, Ids(storage, list)));
+            break;
+          case 1:
+            Check(KVS_DelSkinSurfTargetRestri(Id(), mode, Ids(storage, list)));
+            break;
+          case 2:
+            Check(KVS_DelFixRestr(Id(), mode, Ids(storage, list)));
+            break;
+          case 3:
+            Check(KVS_DelOrDistRestri(Id(), mode, Ids(storage, list)));
+            break;
+          case 4:
+            Check(KVS_DelSkinSurfOrDistRestri(Id(), mode, Ids(storage, list)));
+            break;
+          case 5:
+            Check(KVS_DelObjOrientRestri(Id(), mode, Ids(storage, list)));
+            break;
+          case 6:
+            Check(KVS_DelForceCouplingRestri(Id(), mode, Ids(storage, list)));
+            break;
+          case 7:
+            Check(KVS_DelJointFixRestri(Id(), mode, Ids(storage, list)));
+            break;
+          case 8:
+            Check(KVS_DelBalanceRestri(Id(), Ids(storage, list)));
+            break;
+          case 9:
+            Check(KVS_DelTorsoAngleRestri(Id(), Ids(storage, list)));
+            break;
+          case 10:
+            Check(in.ConsumeBool() ? KVS_DelLumbCurvRestri(Id(), Ids(storage, list))
+                                   : KVS_DelLumbSpineFixRestri(Id(), Ids(storage, list)));
+            break;
+          default:
+            Check(KVS_DelAllRestrictions(Id()));
+            break;
+        }
+        break;
+      }
+      case 44: {
+        // Lists and extended grips.
+        tPelvisRestrictions pelvis{};
+        tGripRestrictions grips{};
+        tRestrictionList lists[4] = {};
+        Check(KVS_GetRestrictions(Id(), Maybe(&pelvis), Maybe(&lists[0]), Maybe(&grips),
+                                  Maybe(&lists[1]), Maybe(&lists[2]), Maybe(&lists[3])));
+        for (tRestrictionList& l : lists) Release(l);
+        for (char** t : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                         &grips.right.condition, &grips.left.condition}) {
+          kvsFreeString(t);
+        }
+        tRestrictionList list{};
+        switch (in.ConsumeIntegralInRange(0, 7)) {
+          case 0:
+            Check(KVS_GetSkinSurfTargetRestri(Id(), Maybe(&list)));
+            break;
+          case 1:
+            Check(KVS_GetSkinSurfOrDistRestri(Id(), Maybe(&list)));
+            break;
+          case 2:
+            Check(KVS_GetObjOrientRestri(Id(), Maybe(&list)));
+            break;
+          case 3:
+            Check(KVS_GetForceCouplingRestri(Id(), Maybe(&list)));
+            break;
+          case 4:
+            Check(KVS_GetBalanceRestri(Id(), Maybe(&list)));
+            break;
+          case 5:
+            Check(KVS_GetTorsoAngleRestri(Id(), Maybe(&list)));
+            break;
+          case 6:
+            Check(KVS_GetLumbCurvRestri(Id(), Maybe(&list)));
+            break;
+          default:
+            Check(KVS_GetLumbSpineFixRestri(Id(), Maybe(&list)));
+            break;
+        }
+        Release(list);
+        tExtGripRestr grip{};
+        Check(KVS_InquireExtGripInfo(in.ConsumeIntegralInRange(25000, 25023), Maybe(&grip)));
+        const long count = in.ConsumeIntegralInRange(-1, 4);
+        if (grip.count > 0) {
+          for (long i = 0; i < grip.count; ++i) {
+            grip.descriptions[i].type = in.ConsumeIntegralInRange(-1, 3);
+            std::memset(grip.descriptions[i].param.geometry, 'x',
+                        sizeof grip.descriptions[i].param.geometry);
+          }
+        }
+        tExtGripRestr define = grip;
+        define.count = count <= grip.count ? count : grip.count;
+        if (in.ConsumeBool()) define.descriptions = nullptr;
+        long id = 0;
+        const long result = KVS_DefineExtGripRestr(Id(), in.ConsumeIntegralInRange(20509, 20512),
+                                                   Maybe(&define), Maybe(&id));
+        Check(result);
+        Keep(result, id);
+        if (grip.descriptions) MemFreeF2(&grip.descriptions, __FILE__, __LINE__);
+        tExtGripRestr got{};
+        Check(KVS_GetExtGripRestr(Id(), Restriction(), Maybe(&got)));
+        if (got.descriptions) MemFreeF2(&got.descriptions, __FILE__, __LINE__);
+        kvsFreeString(&got.condition);
+        long right = 0, left = 0;
+        Check(KVS_GetDefExtGripRestr(Id(), Maybe(&right), Maybe(&left)));
+        if (in.ConsumeBool()) Check(KVS_DeleteExtGripRestr(Id(), Restriction()));
+        tNameList l{}, r{};
+        Check(KVS_GetBalanceFixations(Id(), Maybe(&l), Maybe(&r)));
+        tListObject object{};
+        object.names = l;
+        DestroyListObjectCont(&object, LT_NAMES);
+        object.names = r;
+        DestroyListObjectCont(&object, LT_NAMES);
+        break;
+      }
+      case 45: {
+        long a = 0, b = 0, c = 0, *groups = nullptr, *nations = nullptr;
+        char** names = nullptr;
+        Check(KVS_SetTypologyInfo(Id(), Constant(), Constant(), Constant()));
+        Check(KVS_SetChildAge(Id(), in.ConsumeIntegralInRange<long>(-10, 300)));
+        Check(KVS_GetAccelerationRangeForNation(Constant(), Maybe(&a), Maybe(&b), Maybe(&c)));
+        double low = 0, high = 0, value = 0;
+        Check(KVS_GetSTL2KPHProportionForNation(Constant(), Maybe(&low), Maybe(&high)));
+        Check(KVS_GetNationById(Constant(), Maybe(&a)));
+        Check(KVS_GetIdForNation(Constant(), Maybe(&a)));
+        Check(KVS_GetNationAgeGroups(Constant(), Constant(), Maybe(&a), Maybe(&groups)));
+        Check(KVS_GetAllNationTypologyStrings(Maybe(&a), Maybe(&nations), Maybe(&names)));
+        Check(KVS_AdjustAnthroDOF(Id(), Text(), in.ConsumeFloatingPoint<double>()));
+        Check(KVS_GetAnthroDOFData(Id(), Text(), Maybe(&value), Maybe(&low), Maybe(&high)));
+        break;
+      }
+      case 46: {
+        tAnthroIDList list{};
+        tAnthroIDList* p = Maybe(&list);
+        Check(KVS_CalcBodyMeasures(Id(), Constant(), p));
+        if (p) {
+          tListObject listed{};
+          listed.bodyMeasIds = list;
+          DestroyListObjectCont(&listed, LT_BODYMEAS_W_IDS);
+        }
+        tIDList lead{};
+        tIDList* q = Maybe(&lead);
+        Check(KVS_GetLeadMeasIds(Id(), q));
+        if (q) {
+          tListObject listed{};
+          listed.ids = lead;
+          DestroyListObjectCont(&listed, LT_IDS);
+        }
+        long measure_ids[2] = {in.ConsumeIntegralInRange<long>(100, 310), Constant()};
+        double values[2] = {in.ConsumeFloatingPoint<double>(), in.ConsumeFloatingPoint<double>()};
+        const tAnthroIDList given{in.ConsumeIntegralInRange(0, 2), Maybe(measure_ids),
+                                  Maybe(values)};
+        Check(KVS_SetMeasures(Id(), Maybe(&given)));
+        tManState state{};
+        state.gender = Constant();
+        state.typologyHeight = Constant();
+        state.typologyCorpulence = Constant();
+        state.typologyProportion = Constant();
+        state.ageGroup = Constant();
+        state.nation = Constant();
+        state.accelerationYear = Constant();
+        for (double& value : state.leadMeasures) value = in.ConsumeFloatingPoint<double>();
+        const tTypologyChoice choice{Constant(), Constant(), Constant()};
+        double ratio = 0;
+        Check(KVS_CheckSTL2KPHProportion(Id(), Maybe(&state), Maybe(&choice), Maybe(&ratio)));
+        Check(KVS_SetLeadMeas(Id(), Maybe(&state), Maybe(&choice)));
+        tManState read{};
+        Check(KVS_GetManStateFromBodyDimDataSet(Text(), Maybe(&read)));
+        kvsFreeString(&read.shoeModel);
+        tVordaxAnthroInfo info{};
+        Check(KVS_GetManStateFromVordaxAnthroData(Constant(), Text(), Maybe(&info)));
+        for (long i = 0; i < info.numShoeModels; ++i) kvsFreeString(&info.shoeModels[i]);
+        if (++creations > 2) break;
+        const tAnthroRefSource source{in.ConsumeIntegralInRange<long>(0, 4),
+                                      in.ConsumeIntegralInRange<long>(0, 5),
+                                      in.ConsumeIntegralInRange<long>(0, 5)};
+        const tAnthroRefSelection selection{in.ConsumeIntegralInRange<long>(0, 6), Constant(),
+                                            in.ConsumeIntegralInRange<long>(0, 9)};
+        long created = -1;
+        Check(KVS_CreateManikinFromAnthroReference(Text(), Maybe(&source), Maybe(&selection),
+                                                   Text(), Maybe(&created)));
+        if (created > 0) ids.push_back(created);
+        break;
+      }
+      case 47: {
+        long type = 0, on = 0;
+        Check(KVS_GetSeat(Id(), Maybe(&type)));
+        Check(KVS_SetSeat(Id(), Constant()));
+        tSeatDefinition definition{};
+        Check(KVS_GetSeatDefinition(Id(), Maybe(&type), Maybe(&definition)));
+        kvsFreeString(&definition.measure);
+        tSeatDefinition given{const_cast<char*>(Text()),
+                              {Constant(), in.ConsumeFloatingPoint<double>(), 0.5},
+                              {Constant(), in.ConsumeFloatingPoint<double>(), 0.0}};
+        Check(KVS_SetSeatDefinition(Id(), Maybe(&given)));
+        Check(KVS_DoCorpulenceAdjustmentForHPoint(Constant()));
+        Check(KVS_GetCorpulenceAdjustmentForHPoint(Maybe(&on)));
+        double size = 0;
+        Check(KVS_GetShoeSize(Id(), Text(), in.ConsumeFloatingPoint<double>(), Maybe(&size)));
+        tNameList names{};
+        tNameList* p = Maybe(&names);
+        Check(KVS_GetShoeSizeTableNames(p));
+        if (p) {
+          tListObject listed{};
+          listed.names = names;
+          DestroyListObjectCont(&listed, LT_NAMES);
+        }
+        double mass = 0;
+        t3DPoint centre{};
+        long found = 0;
+        Check(KVS_CalcBodyMass(Id(), Maybe(&mass)));
+        Check(KVS_CalcCOG(Id(), Maybe(&centre)));
+        Check(KVS_CalcMassAndCOG(Id(), Constant() % 4 + 20991, Text(), Maybe(&found), Maybe(&mass),
+                                 Maybe(&centre)));
+        Check(KVS_GetContour(Id(), Maybe(&type)));
+        Check(KVS_SetContour(Id(), Constant()));
         break;
       }
     }

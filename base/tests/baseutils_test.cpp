@@ -584,6 +584,15 @@ void* RestrictionEntries(int type, int n) {
       for (int i = 0; i < n; ++i) e[i].condition = Str("c");
       return e;
     }
+    case 20858: {
+      tForceCouplingRestri* e = Arr<tForceCouplingRestri>(n);
+      for (int i = 0; i < n; ++i) {
+        e[i].condition = Str("c");
+        e[i].bodyPointName = Str("PHPT");
+        e[i].geomObjName = i ? nullptr : Str("wall");
+      }
+      return e;
+    }
     default: {  // RT_LUMBAR_CURVATURE, RT_LUMBAR_SPINE_FIXATION
       tLumbarRestri* e = Arr<tLumbarRestri>(n);
       for (int i = 0; i < n; ++i) e[i].condition = i ? nullptr : Str("c");
@@ -593,10 +602,11 @@ void* RestrictionEntries(int type, int n) {
 }
 
 TEST(ListObjects, RestrictionListsByEntryLayout) {
-  for (int type : {RT_POINT_FIXATION, RT_LIMIT_SURF_POINT, RT_TARGET_POINT, RT_JOINT_FIXATION,
-                   RT_TARGET_SKIN_SURF, RT_LIMIT_SURF_SKIN_SURF, RT_BALANCE, RT_ORIENTATION,
-                   RT_TORSO_ANGLE, RT_LUMBAR_CURVATURE, RT_LUMBAR_SPINE_FIXATION,
-                   RT_LIMIT_SURF_LIN_BODYPART, RT_TARGET_LIN_BODYPART}) {
+  for (int type : std::initializer_list<int>{
+           RT_POINT_FIXATION, RT_LIMIT_SURF_POINT, RT_TARGET_POINT, RT_JOINT_FIXATION,
+           RT_TARGET_SKIN_SURF, RT_LIMIT_SURF_SKIN_SURF, RT_BALANCE, RT_ORIENTATION, RT_TORSO_ANGLE,
+           RT_LUMBAR_CURVATURE, RT_LUMBAR_SPINE_FIXATION, RT_LIMIT_SURF_LIN_BODYPART,
+           RT_TARGET_LIN_BODYPART, 20858}) {
     SCOPED_TRACE(type);
     tRestrictionList list{3, type, RestrictionEntries(type, 3)};
     const int rc = DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_RESTRICTIONS);
@@ -619,7 +629,6 @@ TEST(ListObjects, RestrictionListsByEntryLayout) {
       {RT_TARGET_SKIN_SURF_W_TANGENT, KVSERR_NOT_YET_IMPLEMENTED},
       {RT_EXT_GRIP, KVSERR_NOT_YET_IMPLEMENTED},
       {20854, KVSERR_INVALID_PARAMETER},
-      {20858, KVSERR_INVALID_PARAMETER},
       {20840, KVSERR_INVALID_PARAMETER},
       {20861, KVSERR_INVALID_PARAMETER},
   };

@@ -14,7 +14,9 @@
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/str.h"
+#include "misc/tools/kv_utils.h"
 #include "misc/tools/write_beside.h"
+#include "ngkernel/flat_interface/kvs.h"
 
 namespace {
 
@@ -323,3 +325,85 @@ void KV_AnthroFileInfo(int mode, int* save_state, char** name) {
 }
 
 }  // extern "C"
+
+extern "C" int KV_ADFFileMeasNameStr(int version, const char* name, char* output) {
+  if (name == nullptr || output == nullptr) return 1;
+  char current[81];
+  if (KV_ADFFileGenMeasNameToCurrentVersion(version, name, current) != 0) return 1;
+  long manikin = 0;
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK) return 1;
+  long kind = 0;
+  char* other = nullptr;
+  if (GenOrIndName(manikin, current, MPM_BODYMEAS, &kind, &other) != 0 || other == nullptr) {
+    StrFreeF2(&other, __FILE__, __LINE__);
+    return 1;
+  }
+  std::snprintf(output, 81, "%.80s", other);
+  StrFreeF2(&other, __FILE__, __LINE__);
+  return 0;
+}
+
+extern "C" int KV_ADFFileSave(const char* data_set_path) {
+  if (data_set_path == nullptr) return 1;
+  long manikin = 0;
+  tManState state{};
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || KVS_GetManState(manikin, &state) != KVSERR_OK)
+    return 1;
+  kvsFreeString(&state.shoeModel);
+
+  tListObject list{};
+  tAnthroIDList& measures = list.bodyMeasIds;
+  if (KVS_CalcBodyMeasures(manikin, BMD_SYSTEM, &measures) != KVSERR_OK) {
+    DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
+    return 1;
+  }
+  int result = 1;
+  tADFFileData data{};
+  switch (state.gender) {
+    case GENDER_MAN:
+      data.sex = 0;
+      break;
+    case GENDER_WOMAN:
+      data.sex = 1;
+      break;
+    case GENDER_CHILD:
+      data.sex = 2;
+      break;
+    default:
+      data.sex = -1;
+      break;
+  }
+  std::vector<tADFMeasure> entries(
+      static_cast<std::size_t>(measures.count > 0 ? measures.count : 0));
+  bool named = data.sex >= 0;
+  for (std::size_t i = 0; named && i < entries.size(); ++i) {
+    char* name = nullptr;
+    if (KVS_MapId2Name(manikin, MPM_BODYMEAS, measures.ids[i], OF_GENERIC, &name) != KVSERR_OK ||
+        name == nullptr) {
+      named = false;
+    } else {
+      std::snprintf(entries[i].name, sizeof entries[i].name, "%.80s", name);
+      entries[i].value = measures.values[i];
+      entries[i].percentile = -1.0;
+      entries[i].kind = 0;
+      entries[i].shown = 1;
+    }
+    kvsFreeString(&name);
+  }
+  if (named) {
+    data.ageGroup = static_cast<int32_t>(state.ageGroup);
+    data.accelerationYear = static_cast<int32_t>(state.accelerationYear);
+    data.typologyHeight = static_cast<int32_t>(state.typologyHeight);
+    data.typologyCorpulence = static_cast<int32_t>(state.typologyCorpulence);
+    data.typologyProportion = static_cast<int32_t>(state.typologyProportion);
+    data.creationType = -1;
+    data.listCount = 0;
+    data.list = nullptr;
+    data.measureCount = static_cast<int32_t>(entries.size());
+    data.measures = entries.empty() ? nullptr : entries.data();
+    char path[256];
+    if (KV_ADFFileBuildName(data_set_path, path) == 0) result = KV_ADFFileWrite(path, &data);
+  }
+  DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
+  return result;
+}

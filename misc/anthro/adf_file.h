@@ -54,6 +54,17 @@ int KV_ADFFileCheckTimeStamp(const char* data_set_path);
 /* A measure name of file version 0, 1 or 2 in the current naming (`output`
  * of 81 characters, may be `name`); 23 for another version. */
 int KV_ADFFileGenMeasNameToCurrentVersion(int version, const char* name, char* output);
+/* The name to show for a measure of a file of the version: its current
+ * name, replaced by the active manikin's other name of that body measure
+ * (at most 80 characters; `output` of 81, may be `name`).  1 when no
+ * manikin is active or it does not know the measure (output unchanged). */
+int KV_ADFFileMeasNameStr(int version, const char* name, char* output);
+/* Writes the body-dimension file of the active manikin (its state and
+ * system body measures) beside the data-set path, with the extension
+ * "ADF".  0, or 1 when there is no active manikin, its measures or their
+ * names cannot be read, its gender has no file value, or the file cannot be
+ * written. */
+int KV_ADFFileSave(const char* data_set_path);
 
 /* Mode 0 sets the anthropometry context (1 made here, 2 from the body
  * builder) from *context, mode 1 stores it into *context. */

@@ -9,6 +9,7 @@
 
 #include "base/str.h"
 #include "misc/anthro/natinfo.h"
+#include "ngkernel/flat_interface/kvs.h"
 
 namespace {
 
@@ -272,6 +273,162 @@ TEST(NationTable, KeysAndDirectories) {
   // Every nation constant has a row.
   for (int nation = 21401; nation <= 21418; ++nation)
     EXPECT_EQ(NATINFO_GetString(nation, &key), 0) << nation;
+}
+
+// The age groups come from the kernel's list, each with the table's key.
+TEST(NationTable, AgeGroupsFollowTheKernelWithTheirKeys) {
+  struct Case {
+    int nation, gender;
+    std::map<int, std::string> keys;  // age group -> key, for the groups listed
+  };
+  const Case cases[] = {
+      {NATION_GERMANY,
+       GENDER_MAN,
+       {{AGE_ALL, "TX_KV_AgeGroup_Total"},
+        {AGE_YOUNG, "TX_KV_AgeGroup_Young"},
+        {AGE_MEDIUM, "TX_KV_AgeGroup_Middle"},
+        {AGE_OLD, "TX_KV_AgeGroup_Old"}}},
+      {NATION_CHINA,
+       GENDER_MAN,
+       {{AGE_ALL, "TX_KV_AgeGroup_ChinaMan_Total"},
+        {AGE_YOUNG, "TX_KV_AgeGroup_China_Young"},
+        {AGE_MEDIUM, "TX_KV_AgeGroup_China_Middle"},
+        {AGE_OLD, "TX_KV_AgeGroup_ChinaMan_Old"}}},
+      {NATION_CHINA,
+       GENDER_WOMAN,
+       {{AGE_ALL, "TX_KV_AgeGroup_ChinaWoman_Total"}, {AGE_OLD, "TX_KV_AgeGroup_ChinaWoman_Old"}}},
+      {NATION_SWEDEN,
+       GENDER_WOMAN,
+       {{AGE_ALL, "TX_KV_AgeGroup_Sweden_Total"},
+        {AGE_YOUNG, "TX_KV_AgeGroup_Young"},
+        {AGE_OLD, "TX_KV_AgeGroup_Sweden_Old"}}},
+      {NATION_SIZE_GERMANY,
+       GENDER_MAN,
+       {{AGE_ALL, "TX_KV_AgeGroup_SizeGer_Total"}, {AGE_MEDIUM, "TX_KV_AgeGroup_SizeGer_Middle"}}},
+      {NATION_TRUCKER_USA,
+       GENDER_MAN,
+       {{AGE_ALL, "TX_KV_AgeGroup_UsTrck_Total"}, {AGE_YOUNG, "TX_KV_AgeGroup_UsTrckMan_Young"}}},
+      // Women of the US truckers: only the total has a key.
+      {NATION_TRUCKER_USA,
+       GENDER_WOMAN,
+       {{AGE_ALL, "TX_KV_AgeGroup_UsTrck_Total"},
+        {AGE_YOUNG, ""},
+        {AGE_MEDIUM, ""},
+        {AGE_OLD, ""}}},
+  };
+  int kernel_failures = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nation << "/" << c.gender);
+    long kernel_count = 0;
+    long* kernel_groups = nullptr;
+    int count = -1;
+    const tNatInfoAgeGroup* list = nullptr;
+    if (KVS_GetNationAgeGroups(c.nation, c.gender, &kernel_count, &kernel_groups) != KVSERR_OK) {
+      // A nation whose data the installation lacks.
+      EXPECT_EQ(NATINFO_GetAgeGroups(c.nation, c.gender, &count, &list), 1);
+      ++kernel_failures;
+      continue;
+    }
+    const std::vector<long> expected(kernel_groups, kernel_groups + kernel_count);
+    ASSERT_EQ(NATINFO_GetAgeGroups(c.nation, c.gender, &count, &list), 0);
+    ASSERT_EQ(count, kernel_count);
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(list[i].ageKey, expected[static_cast<std::size_t>(i)]);
+      auto it = c.keys.find(list[i].ageKey);
+      if (it != c.keys.end()) {
+        EXPECT_EQ(Str(list[i].textKey), it->second) << list[i].ageKey;
+      }
+    }
+  }
+  // The installation holds no data of Size Germany and the US truckers.
+  EXPECT_LE(kernel_failures, 3);
+  // A nation the kernel cannot list keeps the previous list.
+  int count = -1;
+  const tNatInfoAgeGroup* list = nullptr;
+  ASSERT_EQ(NATINFO_GetAgeGroups(NATION_GERMANY, GENDER_MAN, &count, &list), 0);
+  const tNatInfoAgeGroup* kept = list;
+  EXPECT_EQ(NATINFO_GetAgeGroups(21400, GENDER_MAN, &count, &list), 1);
+  EXPECT_EQ(list, kept);
+  EXPECT_EQ(NATINFO_GetAgeGroups(NATION_GERMANY, GENDER_MAN, nullptr, &list), 1);
+  EXPECT_EQ(NATINFO_GetAgeGroups(NATION_GERMANY, 12345, &count, &list), 1);
+  EXPECT_EQ(list, kept);
+}
+
+// Each call replaces the previous call's records (the sanitizer build sees
+// a leak or a double free).
+TEST(NationTable, AgeGroupListsAreReplacedByTheNextCall) {
+  int first_count = 0, second_count = 0;
+  const tNatInfoAgeGroup* first = nullptr;
+  const tNatInfoAgeGroup* second = nullptr;
+  ASSERT_EQ(NATINFO_GetAgeGroups(NATION_CHINA, GENDER_MAN, &first_count, &first), 0);
+  ASSERT_GT(first_count, 0);
+  EXPECT_STREQ(first[0].textKey, "TX_KV_AgeGroup_ChinaMan_Total");
+  ASSERT_EQ(NATINFO_GetAgeGroups(NATION_SWEDEN, GENDER_MAN, &second_count, &second), 0);
+  ASSERT_GT(second_count, 0);
+  EXPECT_STREQ(second[0].textKey, "TX_KV_AgeGroup_Sweden_Total");
+}
+
+TEST(NationTable, NationByIdAndTypologies) {
+  long kernel_count = 0;
+  long* nations = nullptr;
+  char** names = nullptr;
+  ASSERT_EQ(KVS_GetAllNationTypologyStrings(&kernel_count, &nations, &names), KVSERR_OK);
+  int count = 0;
+  const tNatInfoTypology* list = nullptr;
+  ASSERT_EQ(NATINFO_GetAllTypologyStrings(&count, &list), 0);
+  ASSERT_EQ(count, kernel_count);
+  ASSERT_GT(count, 0);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(list[i].id, nations[i]);
+    EXPECT_STREQ(list[i].name, names[i]);
+    EXPECT_NE(list[i].name, names[i]) << "a copy, not the kernel's text";
+  }
+  const tNatInfoTypology* again = nullptr;
+  ASSERT_EQ(NATINFO_GetAllTypologyStrings(&count, &again), 0);
+  EXPECT_EQ(again, list);
+  EXPECT_EQ(NATINFO_GetAllTypologyStrings(nullptr, &again), 1);
+
+  // Every nation of the table maps back from its internal identifier.
+  for (int i = 0; i < count; ++i) {
+    long id = 0;
+    ASSERT_EQ(KVS_GetIdForNation(list[i].id, &id), KVSERR_OK);
+    int nation = 0;
+    EXPECT_EQ(NATINFO_GetNationById(static_cast<int>(id), &nation), 0);
+    EXPECT_EQ(nation, list[i].id);
+  }
+  int nation = 77;
+  EXPECT_EQ(NATINFO_GetNationById(-12345, &nation), 3);
+  EXPECT_EQ(nation, 77);
+  EXPECT_EQ(NATINFO_GetNationById(0, nullptr), 3);
+}
+
+TEST_F(EnumTexts, AgeGroupText) {
+  // The test dialog answers with the name; blanks show the trimming.
+  g_missing.clear();
+  EXPECT_EQ(Str(KV_GetAgeGroupStr(AGE_ALL, NATION_SWEDEN, GENDER_MAN, 0)),
+            "TX_KV_AgeGroup_Sweden_Total");
+  EXPECT_EQ(Str(KV_GetAgeGroupStr(AGE_OLD, NATION_CHINA, GENDER_WOMAN, 1)),
+            "TX_KV_AgeGroup_ChinaWoman_Old");
+  EXPECT_EQ(Str(KV_GetAgeGroupStr(AGE_CHILD, NATION_GERMANY, GENDER_CHILD, 0)),
+            "TX_KV_AgeGroup_Child");
+  EXPECT_EQ(Str(KV_GetAgeGroupStr(AGE_CHILD, NATION_GERMANY, GENDER_MAN, 0)), "----");
+  EXPECT_EQ(Str(KV_GetAgeGroupStr(AGE_UNKNOWN, NATION_GERMANY, GENDER_MAN, 0)), "----");
+  EXPECT_EQ(Str(KV_GetAgeGroupStr(AGE_ALL, 21400, GENDER_MAN, 0)), "----");
+  // A text the dialog lacks stays null.
+  g_missing.insert("TX_KV_AgeGroup_Total");
+  EXPECT_EQ(KV_GetAgeGroupStr(AGE_ALL, NATION_GERMANY, GENDER_MAN, 0), nullptr);
+}
+
+const char* SpacedLookup(const char* name) {
+  return std::strcmp(name, "TX_KV_AgeGroup_Young") == 0 ? "  18 -  \t 29   years " : name;
+}
+
+TEST_F(EnumTexts, AgeGroupTextTrimmedUnlessAsIs) {
+  KV_SetGetStringFunc(SpacedLookup);
+  EXPECT_EQ(Str(KV_GetAgeGroupStr(AGE_YOUNG, NATION_GERMANY, GENDER_MAN, 0)), "18 - 29 years");
+  EXPECT_EQ(Str(KV_GetAgeGroupStr(AGE_YOUNG, NATION_GERMANY, GENDER_MAN, 1)),
+            "  18 -  \t 29   years ");
 }
 
 }  // namespace

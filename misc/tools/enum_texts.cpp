@@ -16,6 +16,7 @@ const char kNoText[] = "----";
 tKV_GetStringFunc g_lookup = nullptr;
 char g_h30_model_name[256] = "";
 std::string g_age_text;
+std::string g_age_group_text;
 
 struct TextRow {
   int value;
@@ -246,6 +247,31 @@ const char* KV_GetAgeStr(int months) {
   if (text.size() > 24) text.resize(24);
   g_age_text = text;
   return g_age_text.c_str();
+}
+
+const char* KV_GetAgeGroupStr(int age_group, int nation, int sex, int as_is) {
+  g_age_group_text.clear();
+  const char* text = nullptr;
+  if (age_group == AGE_CHILD) {
+    if (sex != GENDER_CHILD) return kNoText;
+    text = KV_GetString("TX_KV_AgeGroup_Child");
+  } else {
+    int count = 0;
+    const tNatInfoAgeGroup* groups = nullptr;
+    if (NATINFO_GetAgeGroups(nation, sex, &count, &groups) != 0 || count <= 0) return kNoText;
+    const char* key = nullptr;
+    for (int i = 0; i < count; ++i)
+      if (groups[i].ageKey == age_group) key = groups[i].textKey;  // the last match wins
+    if (key == nullptr) return kNoText;
+    text = KV_GetString(key);
+  }
+  if (as_is != 0) return text;
+  if (text == nullptr) return nullptr;
+  std::string copy(text);
+  StrTrim(copy.data(), STR_TRIM_INNER | STR_TRIM_KEEP_ONE);
+  StrTrim(copy.data(), STR_TRIM_LEADING | STR_TRIM_TRAILING);
+  g_age_group_text = copy.c_str();
+  return g_age_group_text.c_str();
 }
 
 const char* KV_GetSeatTypeStr(int seat_type) { return LookUpRow(kSeatType, seat_type); }

@@ -37,6 +37,13 @@ const char* KV_GetNationStr(int nation);
 /* An age in months as "2 Years 6 Months" in the dialog's words; "----" for 0
  * or less.  Module-owned, valid until the next call. */
 const char* KV_GetAgeStr(int months);
+/* The dialog's name of a nation's age group for a sex: AGE_CHILD gives the
+ * child group's text (for GENDER_CHILD only), any other group the text of
+ * the nation table's key for it; "----" where there is none.  With as_is 0
+ * the text comes trimmed (no outer blanks, inner runs of white space one
+ * blank) in a module-owned copy valid until the next call; otherwise the
+ * looked-up text itself. */
+const char* KV_GetAgeGroupStr(int age_group, int nation, int sex, int as_is);
 const char* KV_GetSeatTypeStr(int seat_type);
 const char* KV_GetContourStr(int contour);
 const char* KV_GetFlexibilityStr(int percentile);

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "base/filestat.h"
+#include "base/fname.h"
+#include "base/matfunc.h"
 #include "base/memory.h"
 #include "base/str.h"
+#include "misc/tools/write_beside.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -389,4 +392,338 @@ extern "C" int GenOrIndName(long manikin_id, const char* name, long map_type, lo
   *other_name = nullptr;
   return individual == KVSERR_UNKNOWN_NAME || individual == KVSERR_INDIVIDUAL_NAME_NOT_FOUND ? 1
                                                                                              : 3;
+}
+
+namespace {
+
+// The element's frame as a matrix: the axes in columns 0-2, the origin in
+// column 3.  The kernel's code, or KVSERR_OK.
+long ElementFrame(long manikin_id, long element_id, double frame[16]) {
+  t3DPoint origin{};
+  t3DVector axes[3]{};
+  const long result =
+      KVS_GetElementCoordSys(manikin_id, element_id, &origin, &axes[0], &axes[1], &axes[2]);
+  if (result != KVSERR_OK) {
+    std::printf("ERROR <%ld> in KVS_GetElementCoordSys\n", result);
+    return result;
+  }
+  const double at[3] = {origin.x, origin.y, origin.z};
+  for (int c = 0; c < 3; ++c) {
+    frame[c] = axes[c].x;
+    frame[4 + c] = axes[c].y;
+    frame[8 + c] = axes[c].z;
+  }
+  for (int r = 0; r < 3; ++r) frame[4 * r + 3] = at[r];
+  frame[12] = frame[13] = frame[14] = 0.0;
+  frame[15] = 1.0;
+  return KVSERR_OK;
+}
+
+}  // namespace
+
+extern "C" int KVutils_CoordLocal2Global(long manikin_id, long element_id, const t3DPoint* local,
+                                         t3DPoint* global) {
+  if (local == nullptr || global == nullptr) {
+    std::printf("ERROR! Argument is null pointer\n");
+    return 3;
+  }
+  if (manikin_id < 1) {
+    std::printf("ERROR: no active manikin!\n");
+    return 10;
+  }
+  double frame[16];
+  if (ElementFrame(manikin_id, element_id, frame) != KVSERR_OK) return 1;
+  const double p[3] = {local->x, local->y, local->z};
+  double r[3];
+  MAT_MulMV(r, frame, p);
+  *global = t3DPoint{r[0], r[1], r[2]};
+  return 0;
+}
+
+extern "C" int KVutils_CoordGlobal2Local(long manikin_id, long element_id, const t3DPoint* global,
+                                         t3DPoint* local) {
+  if (local == nullptr || global == nullptr) {
+    std::printf("ERROR! Argument is null pointer\n");
+    return 3;
+  }
+  if (manikin_id < 1) {
+    std::printf("ERROR: no active Manikin!\n");
+    return 10;
+  }
+  double frame[16];
+  if (ElementFrame(manikin_id, element_id, frame) != KVSERR_OK) return 1;
+  // The transposed axes applied to p - o.
+  const double d[3] = {global->x - frame[3], global->y - frame[7], global->z - frame[11]};
+  double r[3];
+  for (int c = 0; c < 3; ++c) r[c] = frame[c] * d[0] + frame[4 + c] * d[1] + frame[8 + c] * d[2];
+  *local = t3DPoint{r[0], r[1], r[2]};
+  return 0;
+}
+
+namespace {
+
+// The text of the model data export, section by section.  Every kernel
+// failure is reported as "ERROR <code> in <function>" and ends the export.
+class ModelDataWriter {
+ public:
+  explicit ModelDataWriter(long manikin) : manikin_(manikin) {}
+
+  std::string& text() { return text_; }
+
+  bool SkeletonPoints() {
+    tListObject list{};
+    const long got = KVS_GetBodyPoints(manikin_, &list.pointNames);
+    bool ok = Check(got, "KVS_GetBodyPoints");
+    Begin("SKELETON_POINTS");
+    for (int i = 0; ok && i < list.pointNames.count; ++i) {
+      const char* generic = Safe(list.pointNames.genericNames[i]);
+      long id = 0;
+      t3DPoint at{};
+      ok = Check(KVS_MapName2Id(manikin_, MPM_SKELETON, generic, &id), "KVS_MepName2Id") &&
+           Check(KVS_GetBodyPointCoords(manikin_, id, &at), "KVS_GetBodyPointCoords");
+      if (ok)
+        Add("%8s\t%20s\t%s\n", generic, Safe(list.pointNames.individualNames[i]), Xyz(at).c_str());
+    }
+    DestroyListObjectCont(&list, LT_POINT_NAMES);
+    return ok && End("SKELETON_POINTS");
+  }
+
+  // The joints with a generic name, their positions and angles, or their
+  // rotation frames.
+  bool Joints(bool frames) {
+    const char* section = frames ? "JOINTS_COORDINATE_SYSTEMS" : "JOINTS";
+    tListObject list{};
+    bool ok = Check(KVS_GetJointAngleList(manikin_, &list.joints), "KVS_GetJointAngleList");
+    Begin(section);
+    for (int i = 0; ok && i < list.joints.count; ++i) {
+      const long id = list.joints.ids[i];
+      std::string name;
+      if (!GenericName(MPM_JOINT, id, name)) continue;
+      if (frames) {
+        double m[16];
+        ok = Check(KVS_GetHomogeneJointTrafo(manikin_, id, m), "KVS_GetHomogeneJointTrafo");
+        if (ok)
+          Add("%8s\t%s\t%s\t%s\t%s\n", name.c_str(), Xyz({m[3], m[7], m[11]}).c_str(),
+              Xyz({m[0], m[4], m[8]}).c_str(), Xyz({m[1], m[5], m[9]}).c_str(),
+              Xyz({m[2], m[6], m[10]}).c_str());
+      } else {
+        t3DPoint at{};
+        ok = Check(KVS_GetBodyPointCoords(manikin_, id, &at), "KVS_GetBodyPointCoords");
+        const double* a = list.joints.angles[i];
+        if (ok)
+          Add("%8s\t%s\t%s \n", name.c_str(), Xyz(at).c_str(), Xyz({a[0], a[1], a[2]}).c_str());
+      }
+    }
+    DestroyListObjectCont(&list, LT_JOINTS);
+    return ok && End(section);
+  }
+
+  bool ElementFrames() {
+    tListObject list{};
+    bool ok = Check(KVS_GetElementNames(manikin_, &list.names), "KVS_GetElementNames");
+    Begin("BODY_ELEMENT_COORDINATE_SYSTEMS");
+    for (int i = 0; ok && i < list.names.count; ++i) {
+      const char* element = Safe(list.names.names[i]);
+      if (std::strncmp(element, "STE", 3) == 0) continue;
+      long joint = 0, id = 0;
+      std::string joint_name;
+      t3DPoint o{};
+      t3DVector x{}, y{}, z{};
+      ok = Check(KVS_GetStartJoint(manikin_, element, &joint), "KVS_GetStartJoint") &&
+           Check(MapName(MPM_JOINT, joint, OF_GENERIC, joint_name), "KVS_MapId2Name") &&
+           Check(KVS_MapName2Id(manikin_, MPM_ELEMENT, element, &id), "KVS_MepName2Id") &&
+           Check(KVS_GetElementCoordSys(manikin_, id, &o, &x, &y, &z), "KVS_GetElementCoordSys");
+      if (ok)
+        Add("%8s\t%s\t%s\t%s\t%s\n", joint_name.c_str(), Xyz(o).c_str(), Xyz(x).c_str(),
+            Xyz(y).c_str(), Xyz(z).c_str());
+    }
+    DestroyListObjectCont(&list, LT_NAMES);
+    return ok && End("BODY_ELEMENT_COORDINATE_SYSTEMS");
+  }
+
+  // Every element that has a centre of gravity: its centre (mass false)
+  // or its mass.
+  bool Gravity(bool mass) {
+    const char* section = mass ? "MASS" : "CENTRES_OF_GRAVITY";
+    tListObject list{};
+    bool ok = Check(KVS_GetElementNames(manikin_, &list.names), "KVS_GetElementNames");
+    Begin(section);
+    for (int i = 0; ok && i < list.names.count; ++i) {
+      const char* element = Safe(list.names.names[i]);
+      long found = 0;
+      double kg = 0.0;
+      t3DPoint centre{};
+      ok = Check(KVS_CalcMassAndCOG(manikin_, mass ? KVS_MASS_ONLY : KVS_COG_ONLY, element, &found,
+                                    &kg, &centre),
+                 "KVS_CalcMassAndCOG");
+      if (!ok || found == 0) continue;
+      if (mass)
+        Add("%10s\t%10.3f\n", element, kg);
+      else
+        Add("%10s\t%s\n", element, Xyz(centre).c_str());
+    }
+    DestroyListObjectCont(&list, LT_NAMES);
+    return ok && End(section);
+  }
+
+  bool SkinPoints() {
+    tListObject list{};
+    bool ok = Check(KVS_GetSkinPoints(manikin_, &list.idPoints), "KVS_GetSkinPoints");
+    Begin("SKIN_POINTS");
+    for (int i = 0; ok && i < list.idPoints.count; ++i) {
+      std::string name;
+      if (!GenericName(MPM_BODYPOINT, list.idPoints.ids[i], name)) continue;
+      Add("%10s\t%s\n", name.c_str(), Xyz(list.idPoints.points[i]).c_str());
+    }
+    DestroyListObjectCont(&list, LT_POINTS_AND_IDS);
+    return ok && End("SKIN_POINTS");
+  }
+
+  bool Markers() {
+    tListObject list{};
+    bool ok = Check(KVS_GetRefPoints(manikin_, &list.ids), "KVS_GetRefPoints");
+    Begin("MARKER");
+    for (int i = 0; ok && i < list.ids.count; ++i) {
+      const long id = list.ids.ids[i];
+      std::string name;
+      const long named = MapName(MPM_SKINPOINT, id, OF_INDIVIDUAL_PREFERED, name);
+      if (named != KVSERR_OK) {
+        Check(named, "KVS_MapId2Name");
+        std::printf("Error retrieving individual name of marker (id=%ld)\n", id);
+        ok = false;
+        break;
+      }
+      char* element = nullptr;
+      long type = 0;
+      const long mapped = KVS_MapElement2Type(manikin_, name.c_str(), &element, &type);
+      if (mapped != KVSERR_OK) {
+        Check(mapped, "KVS_MapElement2Type");
+        std::printf("Error retrieving element name of marker (id=%ld)\n", id);
+        kvsFreeString(&element);
+        ok = false;
+        break;
+      }
+      if (element == nullptr || element[0] == '\0') {
+        std::printf("Error retrieving element name the marker (%ld) belong to!\n", id);
+        kvsFreeString(&element);
+        continue;
+      }
+      t3DPoint at{};
+      ok = Check(KVS_GetBodyPointCoords(manikin_, id, &at), "KVS_GetBodyPointCoords");
+      if (ok) Add("%10s\t%8s\t%s\n", name.c_str(), element, Xyz(at).c_str());
+      kvsFreeString(&element);
+    }
+    DestroyListObjectCont(&list, LT_IDS);
+    return ok && End("MARKER");
+  }
+
+  // Without the system body measures the section is left out.
+  bool BodyDimensions() {
+    tListObject list{};
+    const long got = KVS_CalcBodyMeasures(manikin_, BMD_SYSTEM, &list.bodyMeasIds);
+    bool ok = got == KVSERR_OK;
+    if (ok) {
+      Begin("BODY_DIMENSIONS");
+      for (int i = 0; i < list.bodyMeasIds.count; ++i) {
+        std::string name;
+        if (MapName(MPM_BODYMEAS, list.bodyMeasIds.ids[i], OF_INDIVIDUAL, name) != KVSERR_OK ||
+            name.empty())
+          continue;
+        Add("%30.30s\t%8.2lf\n", name.c_str(), list.bodyMeasIds.values[i]);
+      }
+      End("BODY_DIMENSIONS");
+    }
+    DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
+    return ok;
+  }
+
+ private:
+  static const char* Safe(const char* s) { return s != nullptr ? s : ""; }
+
+  static std::string Xyz(const t3DPoint& p) {
+    char buffer[100];
+    std::snprintf(buffer, sizeof buffer, "%10.3f %10.3f %10.3f", p.x, p.y, p.z);
+    return buffer;
+  }
+
+  static bool Check(long code, const char* function) {
+    if (code == KVSERR_OK) return true;
+    std::printf("ERROR <%ld> in %s\n", code, function);
+    return false;
+  }
+
+  long MapName(long map_type, long id, long form, std::string& name) const {
+    char* text = nullptr;
+    const long result = KVS_MapId2Name(manikin_, map_type, id, form, &text);
+    name = text != nullptr ? text : "";
+    kvsFreeString(&text);
+    return result;
+  }
+
+  bool GenericName(long map_type, long id, std::string& name) const {
+    return MapName(map_type, id, OF_GENERIC, name) == KVSERR_OK && !name.empty();
+  }
+
+  void Begin(const char* section) { Add("SECTION %s\n", section); }
+  bool End(const char* section) {
+    Add("ENDSECTION %s\n", section);
+    return true;
+  }
+
+  template <class... Args>
+  void Add(const char* format, Args... args) {
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    if (n <= 0) return;
+    std::string piece(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(piece.data(), piece.size(), format, args...);
+    piece.resize(static_cast<std::size_t>(n));
+    text_ += piece;
+  }
+
+  long manikin_;
+  std::string text_;
+};
+
+}  // namespace
+
+extern "C" int KVutils_WriteKorvelModelData(long manikin_id, const char* directory,
+                                            const char* name, int flags) {
+  if (directory == nullptr || name == nullptr) {
+    std::printf("ERROR: null pointer given as parameter!\n");
+    return 3;
+  }
+  if (manikin_id < 1) {
+    std::printf("ERROR: no active amnikin!\n");
+    return 10;
+  }
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  path += ".exp";
+  std::vector<char> buffer(path.begin(), path.end());
+  buffer.resize(path.size() + 1024, '\0');
+  if (FlnEvaluatePath(buffer.data(), static_cast<int>(buffer.size())) < 0) {
+    std::printf(" Error: could't open file %s\n", path.c_str());
+    return 1;
+  }
+  path = buffer.data();
+
+  ModelDataWriter writer(manikin_id);
+  writer.text() = "KORVEL_MODEL_DATA_EXPORT_FILE V2.00        \n\n\n";
+  bool ok = true;
+  if (ok && (flags & KV_EXP_SKELETON_POINTS)) ok = writer.SkeletonPoints();
+  if (ok && (flags & KV_EXP_JOINTS)) ok = writer.Joints(false);
+  if (ok && (flags & KV_EXP_JOINTS_COORDINATE_SYSTEMS)) ok = writer.Joints(true);
+  if (ok && (flags & KV_EXP_BODY_ELEMENT_COORDINATE_SYSTEMS)) ok = writer.ElementFrames();
+  if (ok && (flags & KV_EXP_SKIN_POINTS)) ok = writer.SkinPoints();
+  if (ok && (flags & KV_EXP_MARKER)) ok = writer.Markers();
+  if (ok && (flags & KV_EXP_CENTRES_OF_GRAVITY)) ok = writer.Gravity(false);
+  if (ok && (flags & KV_EXP_MASS)) ok = writer.Gravity(true);
+  if (ok && (flags & KV_EXP_BODY_DIMENSIONS) && !writer.BodyDimensions()) ok = false;
+  if (!ok) return 1;
+  if (!NSKorvelMisc::WriteFileBeside(path, writer.text())) {
+    std::printf(" Error: could't open file %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
 }

@@ -75,6 +75,37 @@ int KVutils_MapModCodStr2ModStruct(const char* code, int* sex, int* model_base);
 int GenOrIndName(long manikin_id, const char* name, long map_type, long* name_kind,
                  char** other_name);
 
+/* A point in the coordinate system of a manikin's body element to world
+ * coordinates, and back.  0; 3 for a null point; 10 for a manikin id below
+ * 1; 1 when the kernel cannot give the element's coordinate system.  Each
+ * failure is also written to the standard output. */
+int KVutils_CoordLocal2Global(long manikin_id, long element_id, const t3DPoint* local,
+                              t3DPoint* global);
+int KVutils_CoordGlobal2Local(long manikin_id, long element_id, const t3DPoint* global,
+                              t3DPoint* local);
+
+/* Sections of the model data export. */
+enum {
+  KV_EXP_SKELETON_POINTS = 0x001,
+  KV_EXP_SKIN_POINTS = 0x002,
+  KV_EXP_MARKER = 0x004,
+  KV_EXP_CENTRES_OF_GRAVITY = 0x008,
+  KV_EXP_MASS = 0x010,
+  KV_EXP_BODY_ELEMENT_COORDINATE_SYSTEMS = 0x020,
+  KV_EXP_JOINTS_COORDINATE_SYSTEMS = 0x040,
+  KV_EXP_JOINTS = 0x080,
+  KV_EXP_BODY_DIMENSIONS = 0x100
+};
+
+/* Writes the model data of the manikin, the sections the flags select, to
+ * `name` + ".exp" in the directory (environment references expanded).  The
+ * file is written beside and renamed into place, so a failure leaves the
+ * previous file.  0; 3 for a null directory or name; 10 for a manikin id
+ * below 1; 1 when the file cannot be written or a section fails (the cause
+ * is written to the standard output). */
+int KVutils_WriteKorvelModelData(long manikin_id, const char* directory, const char* name,
+                                 int flags);
+
 #ifdef __cplusplus
 }
 #endif

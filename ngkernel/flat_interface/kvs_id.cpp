@@ -6,6 +6,8 @@
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geometry_archive.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
+#include "ngkernel/flat_interface/kvs_interf.h"
+#include "ngkernel/interface/task.h"
 #include "ngkernel/model_foundation/manikin/surf_descr.h"
 
 using namespace NSKorvel::NSInterface;
@@ -76,6 +78,21 @@ IRestriction KvsId::getRestriction(KvsMan& kvs_manikin, long id) {
     if (set) {
       for (auto& restriction : *set) {
         if (address(&restriction) == id) return IRestriction(&restriction, false);
+      }
+    }
+  }
+  return IRestriction(nullptr, false);
+}
+
+IRestriction KvsId::getRestriction(long id) {
+  if (id != 0 && id != -1) {
+    KvsInterf& registry = KvsInterf::getInstance();
+    for (long manikin_id : registry.getAllManikinIds()) {
+      try {
+        IRestriction found = getRestriction(registry.getKvsManikin(manikin_id), id);
+        if (found.isValid()) return found;
+      } catch (const InterfaceException&) {
+        // a manikin without task holds no restriction
       }
     }
   }

@@ -64,6 +64,16 @@ class KvsId {
       KvsMan& manikin, long id);
   static NSKorvel::NSInterface::IForceCouplingRestriction getForceCouplingRestriction(
       KvsMan& manikin, long id);
+  // The restriction of any manikin of the interface whose identifier is
+  // `id`: looked for in the tasks of the registered manikins, so that a
+  // deleted or never issued number gives an invalid facade.
+  static NSKorvel::NSInterface::IRestriction getRestriction(long id);
+  // The restriction narrowed to the facade's kind (IBalanceRestriction
+  // ...): invalid for a restriction of another kind.
+  template <class Facade>
+  static Facade getRestrictionOf(long id) {
+    return Facade(getRestriction(id));
+  }
 };
 
 #endif  // KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_ID_H

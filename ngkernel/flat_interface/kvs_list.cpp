@@ -102,6 +102,8 @@ std::size_t KvsList::restrictionEntrySize(long type) {
     case RT_LUMBAR_CURVATURE:
     case RT_LUMBAR_SPINE_FIXATION:
       return sizeof(tLumbarRestri);
+    case 20858:  // force couplings
+      return sizeof(tForceCouplingRestri);
     default:
       return 0;
   }

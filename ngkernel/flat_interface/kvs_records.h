@@ -116,6 +116,62 @@ typedef struct tManState {
   double leadMeasures[3]; /* "KPH", "TU", "STL"; -1 for one the manikin lacks */
 } tManState;
 
+/* The grasp of one hand (KVS_GetRestrictions). */
+typedef struct tGripRestri {
+  char* condition; /* owned string or null */
+  long gripMode;   /* GRIP_ */
+  long state;      /* RESTR_ */
+  long id;
+} tGripRestri;
+
+typedef struct tGripRestrictions {
+  tGripRestri right;
+  tGripRestri left;
+} tGripRestrictions;
+
+/* One pelvis restriction: per axis whether it is fixed (1) or free (0) and
+ * its target value.  Rotation: the pelvis joint's third, second and first
+ * angle in this order, radians; translation: x, y, z, millimetres. */
+typedef struct tPelvisDOFRestri {
+  char* condition; /* owned string or null */
+  long fixed[3];
+  double values[3];
+  long state; /* RESTR_ */
+  long id;
+} tPelvisDOFRestri;
+
+typedef struct tPelvisRestrictions {
+  tPelvisDOFRestri rotation;
+  tPelvisDOFRestri translation;
+} tPelvisRestrictions;
+
+/* JF_FIXED or JF_FREE (any other value counts as free): rotation of the
+ * pelvis joint's third, second and first angle, then translation along x,
+ * y, z. */
+typedef struct tPelvisDOFs {
+  long rotation[3];
+  long translation[3];
+} tPelvisDOFs;
+
+/* One parameter of an extended grip. */
+typedef struct tExtGripDescr {
+  long text; /* the parameter's role: 1 CONTACT_SURFACE ... 20 DIRECTION_OF_MOTION */
+  long type; /* 0 a value, 1 a target geometry name, 2 a vector */
+  long flag;
+  union {
+    double value;
+    t3DVector vector;
+    char geometry[257]; /* at most 256 characters and the terminating zero */
+  } param;
+} tExtGripDescr;
+
+typedef struct tExtGripRestr {
+  char* condition; /* owned string or null */
+  long mode;       /* 25001 ... 25022 */
+  long count;
+  tExtGripDescr* descriptions; /* owned, count entries (MemAllocF2) */
+} tExtGripRestr;
+
 /* An axis-aligned box, millimetres.  Empty while a minimum lies above its
  * maximum. */
 typedef struct tBoundingBox {
@@ -132,6 +188,64 @@ typedef struct tPresentationSkinInfo {
   char* attachedObjectFile;
   char* previewImageFile;
 } tPresentationSkinInfo;
+
+/* One coordinate of a seat point in the seat's local axes. */
+typedef struct tSeatCoordDefinition {
+  long kind;     /* RF_CONSTANT: fixed; RF_LINEAR: a regression */
+  double value;  /* the fixed coordinate, or the regression's constant (mm) */
+  double factor; /* the regression's factor on the body measure */
+} tSeatCoordDefinition;
+
+/* A manikin's seat point: coordinate = value + factor * measure. */
+typedef struct tSeatDefinition {
+  char* measure; /* body measure of the regressions; KVS_GetSeatDefinition
+                    hands out a new text (kvsFreeString) */
+  tSeatCoordDefinition tangent; /* along the seat's tangent (local axis 0) */
+  tSeatCoordDefinition normal;  /* along the seat's normal (local axis 1) */
+} tSeatDefinition;
+
+/* An anthropometric reference: population family (1 Passenger, 2 Crew,
+ * 3 Service), region (1 NorthAmerica, 2 Europe, 3 Asia, 4 World) and survey
+ * year (1 1984, 2 2010, 3 2015, 4 2020). */
+typedef struct tAnthroRefSource {
+  long family;
+  long region;
+  long year;
+} tAnthroRefSource;
+
+/* A selection of an anthropometric reference: typeSelection 1 Medium
+ * (value1 a GENDER_), 2 Absolute and 3 MaxCorp (value1 a measure: 1-4 the
+ * minimum, 5-8 the maximum of body height, sitting height, leg length,
+ * waist), 4 Length (value1 a body-height, value2 a sitting-height measure),
+ * 5 Child (value1: 1 two years, 2 six years). */
+typedef struct tAnthroRefSelection {
+  long typeSelection;
+  long value1;
+  long value2;
+} tAnthroRefSelection;
+
+/* What the info file of a VORDAX anthropometric data set says. */
+typedef struct tVordaxAnthroInfo {
+  long model;         /* MODEL_M0597, MODEL_UNKNOWN when unread */
+  long gender;        /* GENDER_ */
+  long numShoeModels; /* 0 to 3: the data set's foot files */
+  char* shoeModels[3]; /* the first numShoeModels are new texts (kvsFreeString):
+                          "" (barefoot), "Pelko", "DIN" */
+  long ageGroup;      /* AGE_ */
+  long year;          /* reference year */
+  double bodyHeight;
+  double waistCircumference;
+  double sittingHeight;
+} tVordaxAnthroInfo;
+
+/* Which lead measures of a tManState set a typology: per entry (body
+ * height, waist, proportion) TCT_TYPOLOGY for the state's class, any other
+ * value (TCT_VALUES) for its measure value. */
+typedef struct tTypologyChoice {
+  long height;
+  long corpulence;
+  long proportion;
+} tTypologyChoice;
 
 #ifdef __cplusplus
 }

@@ -147,6 +147,55 @@ int main(void) {
     expect_true("empty materials", materials == NULL && count == 0);
   }
 
+  /* A task: a target object, a target on it, the snapshot, released. */
+  {
+    kvs_geometry_object goal;
+    long object = 0, target = 0, state = 0;
+    tPelvisRestrictions pelvis;
+    tGripRestrictions grips;
+    tRestrictionList joints, fixes, targets, limits;
+    tListObject released;
+    memset(&goal, 0, sizeof goal);
+    memset(&pelvis, 0, sizeof pelvis);
+    memset(&grips, 0, sizeof grips);
+    goal.name = "Goal";
+    goal.type = GT_POINT;
+    goal.data.point.z = 900;
+    expect_code("target object", KVS_DefineTargetRestriObject(id, &goal, &object), KVSERR_OK);
+    expect_code("target", KVS_DefineTargetRestri(id, "RG1R_0_6", "Goal", "", 0, &target),
+                KVSERR_OK);
+    expect_code("state", KVS_GetRestriState(id, RT_TARGET_POINT, target, &state), KVSERR_OK);
+    expect_code("snapshot",
+                KVS_GetRestrictions(id, &pelvis, &joints, &grips, &fixes, &targets, &limits),
+                KVSERR_OK);
+    expect_true("one target", targets.count == 1 && pelvis.rotation.id == -1);
+    released.restrictions = targets;
+    expect_code("release", DestroyListObjectCont(&released, LT_RESTRICTIONS), 0);
+    expect_code("delete restrictions", KVS_DelAllRestrictions(id), KVSERR_OK);
+    expect_code("delete objects", KVS_DelAllTargetRestriObject(), KVSERR_OK);
+  }
+
+  {
+    /* Lead measures and a seat definition through plain C records. */
+    tIDList lead = {0, NULL};
+    tListObject listed;
+    tSeatDefinition seat = {NULL, {0, 0.0, 0.0}, {0, 0.0, 0.0}};
+    long type = 0;
+    long* groups = NULL;
+    long count = 0;
+    expect_code("lead ids", KVS_GetLeadMeasIds(id, &lead), KVSERR_OK);
+    expect_true("three lead ids", lead.count == 3 && lead.ids[0] == 101);
+    listed.ids = lead;
+    DestroyListObjectCont(&listed, LT_IDS);
+    expect_code("seat", KVS_SetSeat(id, ST_AVERAGE), KVSERR_OK);
+    expect_code("seat definition", KVS_GetSeatDefinition(id, &type, &seat), KVSERR_OK);
+    expect_true("fixed seat", type == ST_AVERAGE && seat.tangent.kind == RF_CONSTANT);
+    kvsFreeString(&seat.measure);
+    expect_code("age groups", KVS_GetNationAgeGroups(NATION_USA, GENDER_MAN, &count, &groups),
+                KVSERR_OK);
+    expect_true("one age group", count == 1 && groups[0] == AGE_ALL);
+  }
+
   expect_true("error text",
               strcmp(kvsErrorString(KVSERR_NULL_POINTER), "KVSERR_NULL_POINTER") == 0);
   expect_true("unnamed code", strcmp(kvsErrorString(608), "608") == 0);

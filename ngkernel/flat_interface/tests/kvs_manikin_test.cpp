@@ -332,7 +332,7 @@ TEST(KvsListTest, EmptyCountsAndRestrictionTypes) {
   EXPECT_EQ(DestroyListObjectCont(&object, LT_POINTS_AND_IDS), 0);
 
   tRestrictionList restrictions{4, RT_BALANCE, reinterpret_cast<void*>(8)};
-  for (long type : {long{RT_GRIP_MODE}, long{RT_PELVIS}, 20858L, 0L}) {
+  for (long type : {long{RT_GRIP_MODE}, long{RT_PELVIS}, 20854L, 0L}) {
     EXPECT_EQ(ErrorOf([&] { KvsList::allocRestrictionContent(restrictions, type, 2); }),
               InterfaceException::INVALID_RESTRICTION_TYPE);
     EXPECT_EQ(restrictions.count, 0);

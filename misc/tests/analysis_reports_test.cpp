@@ -1,0 +1,445 @@
+#include "misc/report/analysis_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "base/str.h"
+#include "misc/tools/enum_texts.h"
+#include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+// The test dialog answers with the text's name.
+const char* NameLookup(const char* name) { return name; }
+
+std::string Text(const tReportCell& cell) { return cell.text != nullptr ? cell.text : "<null>"; }
+
+std::vector<std::string> Texts(const tTextList* list) {
+  std::vector<std::string> texts;
+  for (; list != nullptr; list = list->next) texts.push_back(list->text ? list->text : "<null>");
+  return texts;
+}
+
+const tReportCell& At(const tReportTable& t, int row, int column) {
+  return t.cells[row * t.columns + column];
+}
+
+class AnalysisReports : public ::testing::Test {
+ protected:
+  AnalysisReports() { KV_SetGetStringFunc(NameLookup); }
+  ~AnalysisReports() override {
+    FreeReport(&report_);
+    KV_SetGetStringFunc(nullptr);
+    KV_AutoAnaUseDecimalComma(0);
+  }
+  tReport report_{};
+};
+
+TEST_F(AnalysisReports, TitlesCarryThePrintNumber) {
+  struct Case {
+    int kind, number;
+    std::string title;
+  } cases[] = {{RK_HEADER, 0, "TX_KV_PrintHeader"},
+               {RK_COMFORT, 3, "TX_KV_PrintDisomfort    3"},
+               {RK_MERGED, 12, "TX_KV_PrintTotal    12"},
+               {RK_ANGLES, -1, "TX_KV_PrintAngles"},
+               {14, 0, "TX_KV_Blank"},
+               {-1, 2, "TX_KV_Blank    2"}};
+  for (const Case& c : cases) {
+    char* title = KV_GetReportTitle(c.kind, c.number);
+    EXPECT_EQ(std::string(title), c.title);
+    StrFreeF2(&title, __FILE__, __LINE__);
+  }
+}
+
+TEST_F(AnalysisReports, PreparedHeadingsAndBodyMassRows) {
+  struct Case {
+    int (*prepare)(const tReportInfo*, tReport*, int);
+    std::string title;
+    std::vector<std::string> headings;
+  } cases[] = {
+      {PrepareHeaderReport, "TX_KV_PrintHeader", {}},
+      {PrepareBodymeasReport,
+       "TX_KV_BodyDimensions    2",
+       {"TX_KV_BodyDimensions", "TX_KV_MassValue", "TX_KV_LeadMeasByPercentile"}},
+      {PrepareComfortReport,
+       "TX_KV_PrintDisomfort    2",
+       {"   ", "TX_KV_CurrentValue", "TX_KV_ReferenceValue"}},
+      {PrepareJointAnglesReport,
+       "TX_KV_PrintJointangles    2",
+       {"TX_KV_Shortname", "TX_KV_Name", "TX_KV_X", "TX_KV_Y", "TX_KV_Z"}},
+      {PrepareGeomCoordsReport,
+       "TX_KV_PrintGeomCoords    2",
+       {"TX_KV_Name", "TX_KV_X", "TX_KV_Y", "TX_KV_Z"}},
+      {PrepareAnglesReport,
+       "TX_KV_PrintAngles    2",
+       {"TX_KV_AngleAnaSetName", "TX_KV_AngleAnaElement1", "TX_KV_AngleAnaElement2",
+        "TX_KV_AngleAnaResultAngle"}},
+  };
+  for (const Case& c : cases) {
+    tReport report{};
+    ASSERT_EQ(c.prepare(nullptr, &report, c.title == "TX_KV_PrintHeader" ? 0 : 2), 0);
+    EXPECT_EQ(std::string(report.title), c.title);
+    EXPECT_EQ(Texts(report.table.headings), c.headings) << c.title;
+    EXPECT_EQ(report.table.title, nullptr);
+    EXPECT_EQ(report.table.rowLabels, nullptr);
+    FreeReport(&report);
+  }
+  EXPECT_EQ(PrepareDistanceReport(nullptr, nullptr, 0), 3);
+
+  // Body masses: headings first, the two summary rows after the table is built.
+  ASSERT_EQ(PrepareBodymassReport(1, nullptr, &report_, 0), 0);
+  EXPECT_EQ(Texts(report_.table.headings).size(), 6u);
+  report_.content = RCF_TABLES;
+  report_.table.rows = 3;
+  report_.table.columns = 6;
+  report_.table.cells =
+      static_cast<tReportCell*>(MemAlloc0F2(sizeof(tReportCell) * 18, __FILE__, __LINE__));
+  ASSERT_EQ(PrepareBodymassReport(2, nullptr, &report_, 0), 0);
+  EXPECT_EQ(Text(At(report_.table, 0, 0)), "TX_KV_TotalMass");
+  EXPECT_EQ(Text(At(report_.table, 1, 0)), "TX_KV_AbsCentreOfGravity");
+  EXPECT_EQ(Text(At(report_.table, 1, 1)), " ");
+  // The element row's blank cells became texts.
+  EXPECT_EQ(Text(At(report_.table, 2, 3)), "TX_KV_Blank");
+}
+
+TEST_F(AnalysisReports, DistancesWithoutResultShowDashes) {
+  tDistanceEntry entries[] = {{const_cast<char*>("d1"), const_cast<char*>("HAND"),
+                               const_cast<char*>("Wheel"), -1.0, 1, 2, 3},
+                              {const_cast<char*>("d2"), const_cast<char*>("KNEE"),
+                               const_cast<char*>("Dash"), 0.0, 0.5, -0.25, 0}};
+  const tDistanceList list{2, entries};
+  ASSERT_EQ(PrepareDistanceReport(nullptr, &report_, 0), 0);
+  EXPECT_EQ(Texts(report_.table.headings),
+            (std::vector<std::string>{"TX_KV_Name", "TX_KV_From", "TX_KV_To", "TX_KV_Distance",
+                                      "TX_KV_DistanceX", "TX_KV_DistanceY", "TX_KV_DistanceZ"}));
+  ASSERT_EQ(KV_CreateDistanceReport(&report_, &list), 0);
+  const tReportTable& t = report_.table;
+  ASSERT_EQ(t.rows, 2);
+  ASSERT_EQ(t.columns, 7);
+  EXPECT_EQ(Text(At(t, 0, 1)), "HAND");
+  for (int k = 3; k < 7; ++k) {
+    EXPECT_EQ(At(t, 0, k).type, RCT_TEXT);
+    EXPECT_EQ(Text(At(t, 0, k)), "---");
+    EXPECT_EQ(At(t, 1, k).type, RCT_NUMBER);
+  }
+  EXPECT_EQ(At(t, 1, 4).value, 0.5);
+  EXPECT_EQ(At(t, 1, 5).value, -0.25);
+  FreeReport(&report_);
+
+  // The stored copy is used without a list; a null list releases it.
+  ASSERT_EQ(KV_SetDistanceValues(&list), 0);
+  entries[1].name = const_cast<char*>("changed");
+  ASSERT_EQ(KV_CreateDistanceReport(&report_, nullptr), 0);
+  ASSERT_EQ(report_.table.rows, 2);
+  EXPECT_EQ(Text(At(report_.table, 1, 0)), "d2");
+  FreeReport(&report_);
+  ASSERT_EQ(KV_SetDistanceValues(&list), 0);  // same count: reused
+  ASSERT_EQ(KV_CreateDistanceReport(&report_, nullptr), 0);
+  EXPECT_EQ(Text(At(report_.table, 1, 0)), "changed");
+  FreeReport(&report_);
+  ASSERT_EQ(KV_SetDistanceValues(nullptr), 0);
+  EXPECT_EQ(KV_CreateDistanceReport(&report_, nullptr), 0);
+  EXPECT_EQ(report_.table.rows, 0);
+  EXPECT_EQ(KV_CreateDistanceReport(nullptr, &list), 3);
+}
+
+TEST_F(AnalysisReports, GeometryCoordinatesAndTheirStoredList) {
+  double coords[2][3] = {{1, 2, 3}, {-4.5, 0, 9}};
+  char* names[] = {const_cast<char*>("Seat"), const_cast<char*>("Wheel")};
+  const tGeomCoordList list{2, coords, names};
+  ASSERT_EQ(KV_SetGeomCoords(&list), 0);
+  ASSERT_EQ(PrepareGeomCoordsReport(nullptr, &report_, 0), 0);
+  ASSERT_EQ(KV_CreateGeomCoordsReport(&report_, nullptr), 0);
+  ASSERT_EQ(report_.table.rows, 2);
+  EXPECT_EQ(Text(At(report_.table, 1, 0)), "Wheel");
+  EXPECT_EQ(At(report_.table, 1, 1).value, -4.5);
+  EXPECT_EQ(At(report_.table, 0, 3).value, 3.0);
+  FreeReport(&report_);
+  EXPECT_EQ(KV_SetGeomCoords(nullptr), 3);
+  ASSERT_EQ(KV_CreateGeomCoordsReport(&report_, nullptr), 0);
+  EXPECT_EQ(report_.table.rows, 0);
+}
+
+TEST_F(AnalysisReports, AngleTextsFollowTheDecimalCommaSwitch) {
+  tAngleEntry entries[] = {{const_cast<char*>("Set"), const_cast<char*>("A"),
+                            const_cast<char*>("B"), const_cast<char*>("12.5"), 12.5},
+                           {const_cast<char*>("Set"), const_cast<char*>("C"),
+                            const_cast<char*>("D"), const_cast<char*>("7,25"), 7.25}};
+  const tAngleList list{2, entries};
+  KV_AutoAnaUseDecimalComma(1);
+  ASSERT_EQ(KV_CreateAnglesReport(&report_, &list), 0);
+  EXPECT_EQ(Text(At(report_.table, 0, 3)), "12,5");
+  EXPECT_EQ(Text(At(report_.table, 1, 3)), "7,25");
+  FreeReport(&report_);
+  KV_AutoAnaUseDecimalComma(0);
+  ASSERT_EQ(KV_SetAnglesValues(&list), 0);
+  ASSERT_EQ(KV_CreateAnglesReport(&report_, nullptr), 0);
+  EXPECT_EQ(Text(At(report_.table, 0, 3)), "12.5");
+  EXPECT_EQ(Text(At(report_.table, 1, 3)), "7.25");
+  FreeReport(&report_);
+  ASSERT_EQ(KV_SetAnglesValues(nullptr), 0);
+  ASSERT_EQ(KV_CreateAnglesReport(&report_, nullptr), 0);
+  EXPECT_EQ(report_.table.rows, 0);
+}
+
+TEST_F(AnalysisReports, FieldTagsBecomeTextsInTableReportsOnly) {
+  auto fill = [](tReport& r, int content) {
+    r.content = content;
+    r.table.rows = 1;
+    r.table.columns = 4;
+    r.table.cells =
+        static_cast<tReportCell*>(MemAlloc0F2(sizeof(tReportCell) * 4, __FILE__, __LINE__));
+    r.table.cells[0].type = RCT_BLANK;
+    r.table.cells[1].type = RCT_ON;
+    r.table.cells[2].type = RCT_OFF;
+    r.table.cells[3].type = RCT_NUMBER;
+    r.table.cells[3].value = 2.5;
+  };
+  fill(report_, RCF_TABLES);
+  EXPECT_EQ(ReplaceFieldTags(&report_), &report_);
+  EXPECT_EQ(Text(report_.table.cells[0]), "TX_KV_Blank");
+  EXPECT_EQ(Text(report_.table.cells[1]), "TX_KV_On");
+  EXPECT_EQ(Text(report_.table.cells[2]), "TX_KV_Off");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(report_.table.cells[i].type, RCT_TEXT);
+  EXPECT_EQ(report_.table.cells[3].type, RCT_NUMBER);
+  FreeReport(&report_);
+
+  fill(report_, RCF_MERGED);
+  ReplaceFieldTags(&report_);
+  EXPECT_EQ(report_.table.cells[0].type, RCT_BLANK);
+  EXPECT_EQ(report_.table.cells[1].type, RCT_ON);
+  EXPECT_EQ(report_.table.cells[0].text, nullptr);
+  FreeReport(&report_);
+  EXPECT_EQ(ReplaceFieldTags(nullptr), nullptr);
+}
+
+TEST_F(AnalysisReports, HeaderLabelsOfTheFullAndTheShortHeader) {
+  const std::string dashes(56, '-');
+  tTextList* labels = nullptr;
+  int32_t length = 0;
+  ASSERT_EQ(GetTextListLabel(RK_HEADER, &labels, ":", &length), 0);
+  std::vector<std::string> full = Texts(labels);
+  ASSERT_EQ(full.size(), 29u);
+  EXPECT_EQ(full[0], "TX_KV_User:");
+  EXPECT_EQ(full[6], dashes);
+  EXPECT_EQ(full[17], "TX_KV_Posture:");
+  EXPECT_EQ(full[24], "TX_KV_Environment:");
+  EXPECT_EQ(full[25], dashes);
+  EXPECT_EQ(full[28], "TX_KV_PrintLang:");
+  int32_t expected = 0;
+  for (const std::string& label : full) expected += static_cast<int32_t>(label.size() + 1);
+  EXPECT_EQ(length, expected);
+  FreeTextList(&labels);
+
+  KV_PrintSetAppId(1);
+  length = 0;
+  ASSERT_EQ(GetTextListLabel(RK_HEADER, &labels, "", &length), 0);
+  const std::vector<std::string> short_header = Texts(labels);
+  ASSERT_EQ(short_header.size(), 21u);
+  EXPECT_EQ(short_header[16], "TX_KV_Nation");
+  EXPECT_EQ(short_header[17], dashes);
+  FreeTextList(&labels);
+  KV_PrintSetAppId(0);
+  // Other kinds add nothing.
+  EXPECT_EQ(GetTextListLabel(RK_COORDS, &labels, "", &length), 0);
+  EXPECT_EQ(labels, nullptr);
+}
+
+TEST_F(AnalysisReports, HeaderInfoInTheDialogsLanguage) {
+  tReportInfo info;
+  InitReportInfo(&info);
+  {
+    korvel_test::ScopedEnv lang("KMSLANG", std::string("deutsch"));
+    ASSERT_EQ(KV_ReportHeaderInit(&info), 0);
+    EXPECT_STREQ(info.language, "deutsch");
+    const std::string date = info.date;
+    EXPECT_EQ(date.substr(date.size() - 4), " Uhr");
+    EXPECT_EQ(date[2], '.');
+  }
+  {
+    korvel_test::ScopedEnv lang("KMSLANG", std::string("englisch"));
+    ASSERT_EQ(KV_ReportHeaderInit(&info), 0);
+    EXPECT_STREQ(info.language, "english");
+    const std::string date = info.date;
+    EXPECT_EQ(date.substr(date.size() - 2), " h");
+    EXPECT_EQ(date[2], '/');
+  }
+  EXPECT_NE(info.user, nullptr);
+  EXPECT_STREQ(info.postureModel, "") << "no active manikin";
+  FreeReportInfo(&info);
+  EXPECT_EQ(KV_ReportHeaderInit(nullptr), 3);
+}
+
+class AnalysisReportsKernel : public kvs_test::KvsSession {
+ protected:
+  AnalysisReportsKernel() { KV_SetGetStringFunc(NameLookup); }
+  ~AnalysisReportsKernel() override {
+    FreeReport(&report_);
+    KV_SetGetStringFunc(nullptr);
+    KV_ResetAdditionalTorsoInfosForReport();
+  }
+  long Man() {
+    const long id = Create("Man");
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(KVS_SetActiveManikin(id), KVSERR_OK);
+    return id;
+  }
+  tReport report_{};
+};
+
+TEST_F(AnalysisReportsKernel, WithoutActiveManikin) {
+  EXPECT_EQ(KV_CreateCoordsReport(&report_, nullptr, nullptr, nullptr), 10);
+  int tables = 0;
+  for (const tReportTable* t = &report_.table; t != nullptr; t = t->next, ++tables)
+    EXPECT_EQ(t->rows, 0);
+  EXPECT_EQ(tables, 3);
+  FreeReport(&report_);
+  EXPECT_EQ(KV_CreateJointAnglesReport(&report_, nullptr), 10);
+  EXPECT_EQ(report_.table.rows, 0);
+}
+
+TEST_F(AnalysisReportsKernel, JointAnglesSkipNamelessJointsAndAddTorsoRows) {
+  const long man = Man();
+  tListObject all{};
+  ASSERT_EQ(KVS_GetJointAngleList(man, &all.joints), KVSERR_OK);
+  ASSERT_GT(all.joints.count, 3);
+  // Two joints and an identifier that names none.
+  long ids[] = {all.joints.ids[0], 424242, all.joints.ids[2]};
+  const tReportJointList joints{3, ids};
+  KV_SetAdditionalTorsoInfosForReport(1, 23.5, 1, 1, 4.0, 0);
+  ASSERT_EQ(PrepareJointAnglesReport(nullptr, &report_, 1), 0);
+  ASSERT_EQ(KV_CreateJointAnglesReport(&report_, &joints), 0);
+  const tReportTable& t = report_.table;
+  ASSERT_EQ(t.rows, 2 + 3);
+  for (int row = 0; row < 2; ++row) {
+    const long id = ids[row == 0 ? 0 : 2];
+    char* generic = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(man, MPM_BODYPOINT, id, OF_GENERIC, &generic), KVSERR_OK);
+    EXPECT_EQ(Text(At(t, row, 0)), generic);
+    kvsFreeString(&generic);
+    t3DAngle angles{};
+    t3DDof limits{};
+    ASSERT_EQ(KVS_GetJointAngles(man, id, &angles), KVSERR_OK);
+    ASSERT_EQ(KVS_GetJointAngleLimits(man, id, &limits), KVSERR_OK);
+    for (int k = 0; k < 3; ++k) {
+      if (limits.dofMovable[k]) {
+        EXPECT_EQ(At(t, row, 2 + k).type, RCT_NUMBER);
+        EXPECT_EQ(At(t, row, 2 + k).value, angles[k]);
+      } else {
+        EXPECT_EQ(At(t, row, 2 + k).type, RCT_NONE);
+      }
+    }
+  }
+  EXPECT_EQ(Text(At(t, 2, 0)), "");
+  EXPECT_EQ(Text(At(t, 3, 0)), "TX_KV_TorsoAngleDegree");
+  EXPECT_EQ(At(t, 3, 1).type, RCT_NUMBER);
+  EXPECT_EQ(At(t, 3, 1).value, 23.5);
+  EXPECT_EQ(Text(At(t, 4, 0)), "TX_KV_LumbarCurvatureDegree");
+  EXPECT_EQ(Text(At(t, 4, 1)), "---");
+  FreeReport(&report_);
+
+  // Without a list every joint with a generic name, no torso rows.
+  KV_ResetAdditionalTorsoInfosForReport();
+  ASSERT_EQ(KV_CreateJointAnglesReport(&report_, nullptr), 0);
+  int named = 0;
+  for (int i = 0; i < all.joints.count; ++i) {
+    char* generic = nullptr;
+    if (KVS_MapId2Name(man, MPM_BODYPOINT, all.joints.ids[i], OF_GENERIC, &generic) == KVSERR_OK &&
+        generic != nullptr && generic[0] != '\0')
+      ++named;
+    kvsFreeString(&generic);
+  }
+  EXPECT_EQ(report_.table.rows, named);
+  DestroyListObjectCont(&all, LT_JOINTS);
+}
+
+TEST_F(AnalysisReportsKernel, CoordinatesOfAllPointsOrOfTheGivenOnes) {
+  const long man = Man();
+  long ref = 0, state = 0;
+  ASSERT_EQ(KVS_CreateBPRefPoint(man, "PHPT", const_cast<char*>("MarkH"), &ref, &state), KVSERR_OK);
+  // Two active skin points, one of them named, and a named inactive one.
+  tListObject skin{};
+  ASSERT_EQ(KVS_GetSkinPoints(man, &skin.idPoints), KVSERR_OK);
+  ASSERT_GT(skin.idPoints.count, 10);
+  std::string generic[3];
+  for (int i = 0; i < 3; ++i) {
+    char* text = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(man, MPM_SKINPOINT, skin.idPoints.ids[3 * i + 1], OF_GENERIC, &text),
+              KVSERR_OK);
+    generic[i] = text;
+    kvsFreeString(&text);
+  }
+  DestroyListObjectCont(&skin, LT_POINTS_AND_IDS);
+  ASSERT_EQ(KVS_SetSkinPointState(man, SPAM_SPECIFIED, generic[0].c_str(), SPS_ACTIVE), KVSERR_OK);
+  ASSERT_EQ(KVS_SetSkinPointState(man, SPAM_SPECIFIED, generic[1].c_str(), SPS_ACTIVE), KVSERR_OK);
+  ASSERT_EQ(KVS_ChgSkinPointNames(man, SPAM_SPECIFIED, SPO_SET,
+                                  const_cast<char*>(generic[1].c_str()), const_cast<char*>("Mine")),
+            KVSERR_OK);
+  ASSERT_EQ(
+      KVS_ChgSkinPointNames(man, SPAM_SPECIFIED, SPO_SET, const_cast<char*>(generic[2].c_str()),
+                            const_cast<char*>("Asleep")),
+      KVSERR_OK);
+  // All three lists empty: every point of the manikin.
+  tReportPointList empty{0, nullptr, nullptr};
+  ASSERT_EQ(KV_CreateCoordsReport(&report_, &empty, nullptr, &empty), 0);
+  ASSERT_EQ(PrepareCoordsReport(nullptr, &report_, 0), 0);
+  const tReportTable* tables[3] = {&report_.table, report_.table.next, report_.table.next->next};
+  EXPECT_EQ(std::string(tables[1]->title), "TX_KV_SkinPoints");
+  EXPECT_EQ(Texts(tables[2]->headings),
+            (std::vector<std::string>{"TX_KV_Name", "TX_KV_X", "TX_KV_Y", "TX_KV_Z"}));
+  tListObject points{};
+  ASSERT_EQ(KVS_GetBodyPoints(man, &points.pointNames), KVSERR_OK);
+  ASSERT_EQ(tables[0]->rows, points.pointNames.count);
+  for (int i = 0; i < points.pointNames.count; i += 7) {
+    EXPECT_EQ(Text(At(*tables[0], i, 0)), points.pointNames.genericNames[i]);
+    long id = 0;
+    t3DPoint at{};
+    ASSERT_EQ(KVS_MapName2Id(man, MPM_BODYPOINT, points.pointNames.genericNames[i], &id),
+              KVSERR_OK);
+    ASSERT_EQ(KVS_GetBodyPointCoords(man, id, &at), KVSERR_OK);
+    EXPECT_EQ(At(*tables[0], i, 2).type, RCT_NUMBER);
+    EXPECT_EQ(At(*tables[0], i, 2).value, at.x);
+    EXPECT_EQ(At(*tables[0], i, 4).value, at.z);
+  }
+  DestroyListObjectCont(&points, LT_POINT_NAMES);
+  // Active points first (the reference point may be one of them), then the
+  // named inactive one.
+  std::map<std::string, std::string> skin_rows;
+  std::vector<std::string> order;
+  for (int r = 0; r < tables[1]->rows; ++r) {
+    skin_rows[Text(At(*tables[1], r, 0))] = Text(At(*tables[1], r, 1));
+    order.push_back(Text(At(*tables[1], r, 0)));
+  }
+  EXPECT_EQ(skin_rows[generic[0]], "----");
+  EXPECT_EQ(skin_rows[generic[1]], "Mine");
+  EXPECT_EQ(skin_rows[generic[2]], "Asleep");
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back(), generic[2]);
+  ASSERT_EQ(tables[2]->rows, 1);
+  EXPECT_EQ(Text(At(*tables[2], 0, 0)), "MarkH");
+  t3DPoint mark{};
+  ASSERT_EQ(KVS_GetBodyPointCoords(man, ref, &mark), KVSERR_OK);
+  EXPECT_EQ(At(*tables[2], 0, 3).value, mark.z);
+  FreeReport(&report_);
+
+  // Given points: a null name is a blank cell, an unknown point "---".
+  char* shorts[] = {const_cast<char*>("PHPT"), const_cast<char*>("NoSuchPoint")};
+  char* names[] = {nullptr, const_cast<char*>("Nowhere")};
+  const tReportPointList given{2, shorts, names};
+  ASSERT_EQ(KV_CreateCoordsReport(&report_, &given, nullptr, nullptr), 0);
+  const tReportTable& t = report_.table;
+  ASSERT_EQ(t.rows, 2);
+  EXPECT_EQ(At(t, 0, 1).type, RCT_BLANK);
+  EXPECT_EQ(At(t, 0, 2).type, RCT_NUMBER);
+  for (int k = 2; k < 5; ++k) EXPECT_EQ(Text(At(t, 1, k)), "---");
+  ReplaceFieldTags(&report_);
+  EXPECT_EQ(Text(At(t, 0, 1)), "TX_KV_Blank");
+}
+
+}  // namespace
