@@ -15,6 +15,47 @@ double* visionFieldParameters() {
 
 }  // namespace
 
+extern "C" int importPalomirUserModelFile(const char* fileName, int withJointLimits, int withVision,
+                                          double* acuity, long* manikinId) {
+  try {
+    if (fileName == nullptr || manikinId == nullptr) return 3;
+    PalomirUserModel model(fileName, withJointLimits != 0, withVision != 0);
+    if (model.getGender().empty()) return 4;
+    if (withVision != 0 && acuity != nullptr) *acuity = model.getVisualAcuity();
+    const long id = model.createManikin(withJointLimits != 0);
+    *manikinId = id;
+    return id != 0 ? 0 : 5;
+  } catch (...) {
+    return 3;
+  }
+}
+
+extern "C" int exportPalomirUserModelFile(long manikinId, const char* fileName) {
+  try {
+    if (fileName == nullptr) return 1;
+    PalomirUserModel model(manikinId);
+    model.exportPalomirUserModelFile(fileName);
+    return 0;
+  } catch (...) {
+    return 1;
+  }
+}
+
+extern "C" int PALOMIR_CreateManikinFromPalomirUserModelFile(const char* fileName,
+                                                             int withJointLimits, int withVision,
+                                                             long* manikinId) {
+  if (fileName == nullptr || manikinId == nullptr) return 3;
+  if (FileExists(fileName) != 1) return 4;
+  double* parameters = visionFieldParameters();
+  double acuity = 0.0;
+  const int result =
+      importPalomirUserModelFile(fileName, withJointLimits, withVision, &acuity, manikinId);
+  if (result == 4) return 6;
+  if (result != 0) return 5;
+  if (withVision != 0) parameters[0] = calcFlareAngle(acuity, 1.0);
+  return 0;
+}
+
 extern "C" int PALOMIR_GetVisionFieldParameters(double* parameters) {
   if (parameters == nullptr) return 3;
   std::memcpy(parameters, visionFieldParameters(), 9 * sizeof(double));
