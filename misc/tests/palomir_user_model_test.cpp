@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -38,28 +39,31 @@ std::string Eye(const std::string& acuity) {
   return "<eye><visualAcuity>" + acuity + "</visualAcuity></eye>";
 }
 
-TEST(RuntimeFiles, LookupThroughKorvelRtAndErrorClasses) {
+// The run-time directory is kept for the rest of the process once found:
+// the lookup runs in a fresh process of its own.
+bool LookupInAFreshProcess() {
   {
     ScopedEnv unset("KORVEL_RT", std::nullopt);
     try {
       ProcBase::getRuntimeFileName("palomir", "x");
-      FAIL() << "no error without KORVEL_RT";
+      return false;
     } catch (const ProcessError& e) {
-      EXPECT_EQ(e.getErrorCode(), PROC_ENV_NOT_SET);
-      EXPECT_EQ(e.getErrorNumber(), 4);
-      EXPECT_EQ(e.getErrorClass(), "ProcessError");
-      EXPECT_EQ(e.getMessage(), "ProcBase");
+      if (e.getErrorCode() != PROC_ENV_NOT_SET || e.getErrorNumber() != 4 ||
+          e.getErrorClass() != "ProcessError" || e.getMessage() != "ProcBase")
+        return false;
     }
   }
   {
     ScopedEnv set("KORVEL_RT", std::string("/opt/rt"));
-    EXPECT_EQ(ProcBase::getRuntimeFileName("palomir", "x"), "/opt/rt/palomir/x");
+    if (ProcBase::getRuntimeFileName("palomir", "x") != "/opt/rt/palomir/x") return false;
   }
-  {
-    // Kept for the rest of the process once found.
-    ScopedEnv other("KORVEL_RT", std::string("/elsewhere"));
-    EXPECT_EQ(ProcBase::getRuntimeDir(), "/opt/rt");
-  }
+  ScopedEnv other("KORVEL_RT", std::string("/elsewhere"));
+  return ProcBase::getRuntimeDir() == "/opt/rt";
+}
+
+TEST(RuntimeFiles, LookupThroughKorvelRtAndErrorClasses) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(LookupInAFreshProcess() ? 0 : 1), ::testing::ExitedWithCode(0), "");
   for (const auto& row : {std::pair<const char*, bool>{"C:", true},
                           {"c:\\rt", true},
                           {"/usr", true},
@@ -238,12 +242,19 @@ TEST(FlareAngle, BreakpointsInterpolationAndRefusals) {
         << row.visus << " " << row.max;
 }
 
-TEST(VisionFieldParameters, DefaultsBeforeAnyImport) {
+bool DefaultVisionField() {
   double parameters[9] = {};
-  EXPECT_EQ(PALOMIR_GetVisionFieldParameters(nullptr), 3);
-  ASSERT_EQ(PALOMIR_GetVisionFieldParameters(parameters), 0);
   const double expected[9] = {2.5, -15, 15, -30, 0, -60, 60, -60, 30};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(parameters[i], expected[i]) << i;
+  bool same = PALOMIR_GetVisionFieldParameters(parameters) == 0;
+  for (int i = 0; i < 9; ++i) same = same && parameters[i] == expected[i];
+  return same;
+}
+
+// Only an import changes them: a fresh process sees the defaults.
+TEST(VisionFieldParameters, DefaultsBeforeAnyImport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EQ(PALOMIR_GetVisionFieldParameters(nullptr), 3);
+  EXPECT_EXIT(std::exit(DefaultVisionField() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
