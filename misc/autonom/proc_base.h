@@ -1,0 +1,69 @@
+// Errors that cannot travel as a return value, and where the run-time files
+// are.  Only the derived classes are thrown: a ProcessError carries one of
+// the tProcessError codes; its message names the module that threw and its
+// number the line.
+#ifndef KORVEL_MISC_AUTONOM_PROC_BASE_H
+#define KORVEL_MISC_AUTONOM_PROC_BASE_H
+
+#include <string>
+
+enum tProcessError {
+  PROC_KERNEL_CALL_FAILED = 1,  // a call into the kernel's flat interface failed
+  PROC_NULL_ARGUMENT = 2,       // a required argument is missing
+  PROC_NO_MEMORY = 3,
+  PROC_ENV_NOT_SET = 4,  // an environment variable that must be set is not set
+  PROC_STEP_FAILED = 5   // a kernel call, a lookup or an index out of range
+};
+
+class BaseError {
+ public:
+  virtual long getErrorNumber() const { return -1; }
+  virtual std::string getErrorClass() const { return "BaseError"; }
+  virtual ~BaseError() = default;
+
+  const std::string& getMessage() const { return message_; }
+  long getNumber() const { return number_; }
+
+ protected:
+  BaseError(const std::string& message, long number) : message_(message), number_(number) {}
+  BaseError(const BaseError&) = default;
+  BaseError& operator=(const BaseError&) = default;
+
+ private:
+  std::string message_;
+  long number_;
+};
+
+class ProcessError : public BaseError {
+ public:
+  ProcessError(tProcessError code, const std::string& message, long number)
+      : BaseError(message, number), code_(code) {}
+  ProcessError(const ProcessError&) = default;
+
+  long getErrorNumber() const override { return code_; }
+  std::string getErrorClass() const override { return "ProcessError"; }
+  tProcessError getErrorCode() const { return code_; }
+
+ private:
+  tProcessError code_;
+};
+
+// Static functions only.  The file separator and the run-time directory are
+// computed on first use and kept for the rest of the process; a first call
+// that throws keeps nothing.
+class ProcBase {
+ public:
+  ProcBase() = delete;
+
+  // The variable's value; ProcessError PROC_ENV_NOT_SET when it is not set.
+  static std::string getExistingEnvironment(const std::string& name);
+  // KORVEL_RT.
+  static std::string getRuntimeDir();
+  static std::string getFileSeperator();
+  // <run-time directory>/<directory>/<file>.
+  static std::string getRuntimeFileName(const std::string& directory, const std::string& file);
+  // A drive-letter path or one that starts with the separator.
+  static bool isAbsolute(const std::string& path);
+};
+
+#endif  // KORVEL_MISC_AUTONOM_PROC_BASE_H
