@@ -6,6 +6,7 @@
 #include "ngkernel/flat_interface/kvs_func_animarcs.h"
 #include "ngkernel/flat_interface/kvs_geo_objects.h"
 #include "ngkernel/flat_interface/kvs_id.h"
+#include "ngkernel/flat_interface/kvs_point_lookup.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/flat_interface/kvs_shared.h"
 
@@ -24,16 +25,9 @@ KvsMan& manikinOf(long id) {
 }
 
 // The body point of the identifier: 90028 when it is another manikin's,
-// 90064 when it names none.
+// else 90064 when it names none.
 IBodyPoint bodyPoint(KvsMan& manikin, long id) {
-  IBodyPoint point = KvsId::getBodyPoint(manikin, id);
-  if (point.isValid()) return point;
-  KvsInterf& registry = KvsInterf::getInstance();
-  for (long other : registry.getAllManikinIds()) {
-    KvsMan& record = registry.getKvsManikin(other);
-    if (&record != &manikin && KvsId::getBodyPoint(record, id).isValid()) RAISE(NOT_THAT_MANIKIN);
-  }
-  RAISE(CHAIN_TRANSFORMATION_FAILED);
+  return kvs_own_body_point(manikin, id, InterfaceException::CHAIN_TRANSFORMATION_FAILED);
 }
 
 }  // namespace
