@@ -520,7 +520,7 @@ struct Session {
       case 34: {
         // Triangle lists built, updated (also after shoes or moves made
         // them stale), queried and deleted; collision meshes.
-        switch (in.ConsumeIntegralInRange(0, 4)) {
+        switch (in.ConsumeIntegralInRange(0, 5)) {
           case 0: {
             tTriangleList* list = nullptr;
             Check(KVS_InitTriangleList(Id(), Maybe(&list)));
@@ -549,6 +549,11 @@ struct Session {
             const std::size_t at = in.ConsumeIntegralInRange<std::size_t>(0, lists.size() - 1);
             Check(KVS_DeleteTriangleList(&lists[at]));
             lists.erase(lists.begin() + static_cast<long>(at));
+            break;
+          }
+          case 5: {
+            long joint = 0, point = 0;
+            Check(KVS_GetReachChain(Id(), Constant(), Maybe(&joint), Maybe(&point)));
             break;
           }
           case 4: {

@@ -28,6 +28,7 @@
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_func_names.h"
 #include "ngkernel/flat_interface/kvs_func_points.h"
+#include "ngkernel/flat_interface/kvs_func_reach.h"
 #include "ngkernel/flat_interface/kvs_func_render.h"
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 #include "ngkernel/flat_interface/kvs_func_posture.h"
