@@ -554,6 +554,10 @@ struct Session {
           case 5: {
             long joint = 0, point = 0;
             Check(KVS_GetReachChain(Id(), Constant(), Maybe(&joint), Maybe(&point)));
+            long symmetric = 0, i1 = 0, i2 = 0, i3 = 0;
+            Check(KVS_GetSymmetrical(Id(), Constant(), Object(), Maybe(&symmetric)));
+            Check(KVS_GetSymmetricalJoint(Id(), Object(), Maybe(&symmetric), Maybe(&i1),
+                                          Maybe(&i2), Maybe(&i3)));
             break;
           }
           case 4: {

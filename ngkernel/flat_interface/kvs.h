@@ -34,6 +34,7 @@
 #include "ngkernel/flat_interface/kvs_func_posture.h"
 #include "ngkernel/flat_interface/kvs_func_shoes.h"
 #include "ngkernel/flat_interface/kvs_func_state.h"
+#include "ngkernel/flat_interface/kvs_func_sym.h"
 #include "ngkernel/flat_interface/kvs_func_targetlines.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
