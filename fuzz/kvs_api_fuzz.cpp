@@ -520,7 +520,7 @@ struct Session {
       case 34: {
         // Triangle lists built, updated (also after shoes or moves made
         // them stale), queried and deleted; collision meshes.
-        switch (in.ConsumeIntegralInRange(0, 5)) {
+        switch (in.ConsumeIntegralInRange(0, 6)) {
           case 0: {
             tTriangleList* list = nullptr;
             Check(KVS_InitTriangleList(Id(), Maybe(&list)));
@@ -549,6 +549,16 @@ struct Session {
             const std::size_t at = in.ConsumeIntegralInRange<std::size_t>(0, lists.size() - 1);
             Check(KVS_DeleteTriangleList(&lists[at]));
             lists.erase(lists.begin() + static_cast<long>(at));
+            break;
+          }
+          case 6: {
+            // Posture data sets restricted by DOF-name arrays with nulls.
+            const char* dofs[3] = {Text(), Text(), Text()};
+            Check(KVS_LoadPostureDataSetWithDOFList(
+                Id(), Text(), Maybe(const_cast<char**>(dofs)), in.ConsumeIntegralInRange(-1, 3),
+                in.ConsumeIntegralInRange(0, 1)));
+            long exists = 0;
+            Check(KVS_DataSetExists(Text(), Maybe(&exists)));
             break;
           }
           case 5: {
