@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
+#include "base/str.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/kvs_error.h"
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
+#include "ngkernel/flat_interface/kvs_list.h"
 #include "ngkernel/interface/body_points.h"
 
 namespace {
@@ -65,7 +68,10 @@ const char* const kTexts[] = {"",
                               "ManNiceSkin",
                               "WomanNiceSkin",
                               "BEC_0",
-                              "BEC_0_7"};
+                              "BEC_0_7",
+                              "ManSlicedSkin",
+                              "RL_ManSlicedSkin_3",
+                              "HPointContainer"};
 
 struct Session {
   FuzzedDataProvider& in;
@@ -74,6 +80,15 @@ struct Session {
   int creations = 0;
   int computations = 0;
   int skins = 0;
+  std::vector<tTriangleList*> lists{};  // triangle lists built so far
+
+  ~Session() {
+    for (tTriangleList*& list : lists) KVS_DeleteTriangleList(&list);
+  }
+  tTriangleList* List() {
+    if (lists.empty() || in.ConsumeIntegralInRange(0, 7) == 0) return nullptr;
+    return lists[in.ConsumeIntegralInRange<std::size_t>(0, lists.size() - 1)];
+  }
 
   long Id() { return ids[in.ConsumeIntegralInRange<std::size_t>(0, ids.size() - 1)]; }
   long Object() { return objects[in.ConsumeIntegralInRange<std::size_t>(0, objects.size() - 1)]; }
@@ -108,7 +123,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 39)) {
+    switch (in.ConsumeIntegralInRange(0, 41)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -663,6 +678,83 @@ struct Session {
         target.type = in.ConsumeBool() ? GT_POINT : static_cast<int>(Constant());
         target.data.point = {100, 200, 300};
         Check(KVS_AnimLinkChain(Id(), Object(), Object(), Maybe(&target)));
+        break;
+      }
+      case 40: {
+        // Render lists, names and indices of random elements.
+        const char* element = Text();
+        tRenderLineList lines{};
+        Check(KVS_GetRenderLines(Id(), element, Maybe(&lines)));
+        MemFreeF2(&lines.lines, __FILE__, __LINE__);
+        tRenderPointList points{};
+        Check(KVS_GetRenderPoints(Id(), element, Maybe(&points)));
+        MemFreeF2(&points.points, __FILE__, __LINE__);
+        tIDList indices{};
+        Check(KVS_GetRenderLineIndicesOfElement(Id(), Object(), element, Maybe(&indices)));
+        MemFreeF2(&indices.ids, __FILE__, __LINE__);
+        Check(KVS_GetRenderPointIndicesOfElement(Id(), Object(), element, Maybe(&indices)));
+        MemFreeF2(&indices.ids, __FILE__, __LINE__);
+        long index = 0;
+        Check(KVS_GetRenderLineIndex(Id(), element, Text(), Maybe(&index)));
+        Check(KVS_GetRenderPointIndex(Id(), element, Text(), Maybe(&index)));
+        char* name = nullptr;
+        Check(KVS_GetRenderLineName(Id(), element, Constant(), Maybe(&name)));
+        StrFreeF2(&name, __FILE__, __LINE__);
+        Check(KVS_GetRenderPointName(Id(), element, in.ConsumeIntegralInRange<long>(-2, 40),
+                                     Maybe(&name)));
+        StrFreeF2(&name, __FILE__, __LINE__);
+        tNameList names{};
+        Check(KVS_GetListOfRenderableObjects(Id(), Constant(), Maybe(&names)));
+        KvsList::freeNameListContent(names);
+        break;
+      }
+      case 41: {
+        // Triangle lists built, updated (also after shoes or moves made
+        // them stale), queried and deleted; collision meshes.
+        switch (in.ConsumeIntegralInRange(0, 5)) {
+          case 0: {
+            tTriangleList* list = nullptr;
+            Check(KVS_InitTriangleList(Id(), Maybe(&list)));
+            if (list) lists.push_back(list);
+            break;
+          }
+          case 1: {
+            const char* given[3] = {Text(), Text(), Text()};
+            tNameList names{static_cast<int>(in.ConsumeIntegralInRange(0, 3)),
+                            const_cast<char**>(given)};
+            tTriangleList* list = nullptr;
+            Check(KVS_InitTriangleListSpecific(Id(), Maybe(&names), &list));
+            if (list) lists.push_back(list);
+            break;
+          }
+          case 2: {
+            tTriangleList* list = List();
+            Check(KVS_UpdateTrianglePoints(Id(), list));
+            KVS_GetNumTriangleMaterials(Id(), list);
+            KVS_GetTriangleMaterialDescr(Id(), list, Constant());
+            Check(KVS_SetTriangleMaterialFiles(Id(), list));
+            break;
+          }
+          case 3: {
+            if (lists.empty()) break;
+            const std::size_t at = in.ConsumeIntegralInRange<std::size_t>(0, lists.size() - 1);
+            Check(KVS_DeleteTriangleList(&lists[at]));
+            lists.erase(lists.begin() + static_cast<long>(at));
+            break;
+          }
+          case 5: {
+            long joint = 0, point = 0;
+            Check(KVS_GetReachChain(Id(), Constant(), Maybe(&joint), Maybe(&point)));
+            break;
+          }
+          case 4: {
+            tCollisionMeshList* meshes = nullptr;
+            Check(KVS_GetCollisionObjects(Id(), Constant(), in.ConsumeIntegralInRange(-1, 12),
+                                          Maybe(&meshes)));
+            Check(KVS_DeleteTriangleMesh(&meshes));
+            break;
+          }
+        }
         break;
       }
     }

@@ -75,6 +75,28 @@ typedef struct tTriangleList {
   tNameList materialFiles;   /* per renderable its material file, or null */
 } tTriangleList;
 
+/* One triangle of a collision mesh: three pointers into the mesh's points. */
+typedef struct tCollisionTriangle {
+  tShadingPointWithNormale* vertices[3];
+} tCollisionTriangle;
+
+/* The display mesh of one collision approximation body, in its body part's
+ * coordinates. */
+typedef struct tCollisionMesh {
+  long numOfTriangles;
+  tCollisionTriangle* triangles; /* numOfTriangles */
+  long numOfPoints;
+  tShadingPointWithNormale* points; /* numOfPoints: position and unit normal */
+  long partId; /* identifier of the body part's generic name, -1 when unknown */
+} tCollisionMesh;
+
+/* A manikin's collision meshes; the kernel allocates the record and every
+ * array and releases them with KVS_DeleteTriangleMesh. */
+typedef struct tCollisionMeshList {
+  long numOfMeshes;
+  tCollisionMesh* meshes; /* numOfMeshes */
+} tCollisionMeshList;
+
 /* One target line: the segment from a restricted body point to the point
  * of its target that the restriction measures against (entry of a
  * tTargetLineList, LT_TARGET_LINES). */
