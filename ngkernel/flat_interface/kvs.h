@@ -33,6 +33,7 @@
 #include "ngkernel/flat_interface/kvs_func_animarcs.h"
 #include "ngkernel/flat_interface/kvs_func_coordsys.h"
 #include "ngkernel/flat_interface/kvs_func_dragchain.h"
+#include "ngkernel/flat_interface/kvs_func_dragguide.h"
 #include "ngkernel/flat_interface/kvs_func_grasp.h"
 #include "ngkernel/flat_interface/kvs_func_roles.h"
 #include "ngkernel/flat_interface/kvs_func_sight.h"
