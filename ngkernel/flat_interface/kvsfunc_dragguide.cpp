@@ -76,7 +76,7 @@ class OwnedList {
 // Deletes a guide made here; a guide the caller gave is kept.
 void dropGuide(tDragGuide& guide) {
   GuideState& state = GuideState::instance();
-  if (!state.guide_created) return;
+  if (!state.guide_created || guide.guideManikinId != state.created_id) return;
   const long id = guide.guideManikinId;
   guide.guideManikinId = 0;
   state.guide_created = false;

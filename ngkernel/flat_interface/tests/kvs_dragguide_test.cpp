@@ -274,6 +274,17 @@ TEST_F(KvsDragGuideTest, DataSetAndAnchorFailures) {
       EXPECT_EQ(guide_.guideManikinId, 0);
     }
   }
+
+  // While a made guide exists, a failure with the caller's guide deletes
+  // neither.
+  guide_ = Guide();
+  ASSERT_EQ(KVS_DragByGuideCreateGuide(real_, &guide_), KVSERR_OK);
+  tDragGuide own = Guide();
+  own.createGuide = 0;
+  own.guideManikinId = Create("own");
+  own.bodyMeasDataSet = missing.c_str();
+  EXPECT_EQ(KVS_DragByGuideCreateGuide(real_, &own), 3036);
+  EXPECT_EQ(Manikins(), (std::vector<long>{real_, guide_.guideManikinId, own.guideManikinId}));
 }
 
 TEST_F(KvsDragGuideTest, ChainFailuresAndTheGuideGoingAway) {
