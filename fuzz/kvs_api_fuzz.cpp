@@ -149,7 +149,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 49)) {
+    switch (in.ConsumeIntegralInRange(0, 50)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -1173,6 +1173,35 @@ struct Session {
             break;
           }
         }
+        break;
+      }
+      case 50: {
+        // Drag by guide; its own codes 3036 to 3045 have no names.  The
+        // files do not exist, so a made guide goes again at once.
+        auto check = [](long result) {
+          if (result < 3036 || result > 3045) Check(result);
+        };
+        tDragGuide guide{};
+        guide.guideManikinId = Id();
+        guide.refPointDataSet = Text();
+        guide.bodyMeasDataSet = Text();
+        guide.anchorPointName = Text();
+        guide.gender = Constant();
+        guide.nation = Constant();
+        guide.shoeName = in.ConsumeBool() ? Text() : nullptr;
+        guide.createGuide = ++creations <= 2 && in.ConsumeBool() ? 1 : 0;
+        guide.deleteGuideAtEnd = 1;
+        guide.followGuideAnchor = in.ConsumeIntegralInRange(0, 1);
+        const long real = Id();
+        check(KVS_DragByGuideCreateGuide(real, Maybe(&guide)));
+        check(KVS_DragByGuideSetDOFParameter(real, Object(), Constant(), 0, 0.5, Maybe(&guide)));
+        check(KVS_DragByGuideInit(real, Object(), 0, 0, Maybe(&guide)));
+        tDragLinkChainTarget targets[2] = {};
+        if (++computations <= 2)
+          check(KVS_DragByGuideCalc(real, Maybe(targets), in.ConsumeIntegralInRange(-1, 2),
+                                    Maybe(&guide)));
+        check(KVS_DragByGuideResetDOFParameters(real, 0, Maybe(&guide)));
+        check(KVS_DragByGuideDeInit(real, AS_END, &guide));
         break;
       }
     }

@@ -13,7 +13,9 @@ long KVS_LoadDataSet(long id, const char* path, long type);
  * measures as they were); KVSERR_NO_TYPOLOGY_INFO for a file without
  * typology information, KVSERR_GENDER_IS_DIFFERENT for one of another
  * gender.  DST_POSTURE: every degree of freedom of the file; a failed load
- * leaves the posture as it was.  Every other kind:
+ * leaves the posture as it was.  DST_REFPOINTS: the file's reference points
+ * replace the manikin's; KVSERR_DATASET_PARTIALLY_READ when some of them were
+ * skipped because their names are in use.  Every other kind:
  * KVSERR_UNKNOWN_DATASET_TYPE.  `mode` is read by the skin-point kind only. */
 long KVS_LoadDataSetExt(long id, const char* path, long type, long mode);
 /* Loads a posture file restricted to the `count` named degrees of freedom:

@@ -34,7 +34,7 @@ extern "C" long KVS_LoadDataSet(long id, const char* path, long type) {
 }
 
 extern "C" long KVS_LoadDataSetExt(long id, const char* path, long type, long /*mode*/) {
-  return kvsFrame("KVS_LoadDataSetExt", [&] {
+  return kvsFrame("KVS_LoadDataSetExt", [&]() -> long {
     kvsCheckPointers(path);
     KvsInterf::getInstance().checkInitFlag(true);
     Manikin manikin = KvsInterf::getInstance().getKvsManikin(id).getManikin();
@@ -48,9 +48,15 @@ extern "C" long KVS_LoadDataSetExt(long id, const char* path, long type, long /*
       case DST_POSTURE:
         loadPosture(manikin, path, {}, false);
         break;
+      case DST_REFPOINTS:
+        // The points replace the manikin's; a stored point whose name is
+        // already in use is skipped and the others are loaded.
+        if (!manikin.loadRefPoint(path)) return KVSERR_DATASET_PARTIALLY_READ;
+        break;
       default:
         KVS_RAISE(kModule, InterfaceException::UNKNOWN_DATASET_TYPE);
     }
+    return KVSERR_OK;
   });
 }
 
