@@ -475,6 +475,9 @@ class PCURVE : public ENTITY {
   void set_def(bs2_curve curve) { curve_.reset(curve); }
   void set_surface(bs3_surface surface) { surface_.reset(surface); }
   bool reversed() const { return reversed_; }
+  // The shift of the curve's points in parameter space.
+  double offset_u() const { return offset_u_; }
+  double offset_v() const { return offset_v_; }
 
  private:
   ENTITY* pattern_ = nullptr;
