@@ -683,6 +683,11 @@ class ATTRIB_RGB : public ATTRIB_ST {
   rgb_color color_;
 };
 
+// The colour of an entity's ATTRIB_RGB; with inherit, the first colour
+// found on the entity or its owners upwards.  found tells whether there was
+// one; the colour is white without.
+outcome api_rh_get_entity_rgb(const ENTITY* e, rgb_color& color, bool inherit, bool& found);
+
 // Group membership: the attribute of a member naming its group.
 class ATTRIB_SPACOLLECTION : public ATTRIB {
   SPA_KIND_DECL(ATTRIB_SPACOLLECTION)
