@@ -191,7 +191,11 @@ void ENTITY::operator delete(void* p, std::size_t n) {
   ::operator delete(p);
 }
 
-void mmgr_debug_stats(mmgr_statistics& stats) { stats = Stats(); }
+void mmgr_debug_stats(mmgr_statistics& stats) {
+  stats = Stats();
+  stats.bytes_in_use = LiveBytes();
+  stats.allocations_in_use = LiveEntities();
+}
 std::size_t mmgr_live_entities() { return LiveEntities(); }
 
 // ---------------------------------------------------------------- references

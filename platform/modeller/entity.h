@@ -465,6 +465,18 @@ struct mmgr_statistics {
   std::size_t non_audit_deletes = 0;
   std::size_t mismatched_callers = 0;
   std::size_t mismatched_sizes = 0;
+  // Bytes and entities alive now.
+  std::size_t bytes_in_use = 0;
+  std::size_t allocations_in_use = 0;
+  // The layer allocates entities only through their own operators: no audit
+  // file, no preallocation, no counted global new or delete, no watched
+  // address range.  These stay empty.
+  const char* audit_file = "";
+  std::size_t pre_alloc_calls = 0;
+  std::size_t global_new_calls = 0;
+  std::size_t global_delete_calls = 0;
+  std::size_t range_begin = 0;
+  std::size_t range_end = 0;
 };
 // The counters of entity allocations since the library loaded.
 void mmgr_debug_stats(mmgr_statistics& stats);

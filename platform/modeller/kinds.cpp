@@ -1130,3 +1130,19 @@ ATTRIB* find_next_leaf_attrib(const ATTRIB* a) {
     if (b->identity(0) == type) return b;
   return nullptr;
 }
+
+outcome api_rh_get_entity_rgb(const ENTITY* e, rgb_color& color, bool inherit, bool& found) {
+  color = rgb_color{1.0, 1.0, 1.0};
+  found = false;
+  if (e == nullptr) return outcome(NULL_ENTITY);
+  std::unordered_set<const ENTITY*> seen;
+  for (const ENTITY* x = e; x != nullptr && seen.insert(x).second;
+       x = inherit ? x->owner() : nullptr) {
+    if (auto* a = dynamic_cast<const ATTRIB_RGB*>(find_leaf_attrib(x, ATTRIB_RGB::type_number()))) {
+      color = a->color();
+      found = true;
+      break;
+    }
+  }
+  return outcome();
+}

@@ -475,6 +475,9 @@ class PCURVE : public ENTITY {
   void set_def(bs2_curve curve) { curve_.reset(curve); }
   void set_surface(bs3_surface surface) { surface_.reset(surface); }
   bool reversed() const { return reversed_; }
+  // The shift of the curve's points in parameter space.
+  double offset_u() const { return offset_u_; }
+  double offset_v() const { return offset_v_; }
 
  private:
   ENTITY* pattern_ = nullptr;
@@ -679,6 +682,11 @@ class ATTRIB_RGB : public ATTRIB_ST {
  private:
   rgb_color color_;
 };
+
+// The colour of an entity's ATTRIB_RGB; with inherit, the first colour
+// found on the entity or its owners upwards.  found tells whether there was
+// one; the colour is white without.
+outcome api_rh_get_entity_rgb(const ENTITY* e, rgb_color& color, bool inherit, bool& found);
 
 // Group membership: the attribute of a member naming its group.
 class ATTRIB_SPACOLLECTION : public ATTRIB {

@@ -48,6 +48,12 @@ SPAposition bs3_curve_eval(bs3_curve c, double t) {
   return ToPos(c->curve->Value(t));
 }
 
+SPApar_pos bs2_curve_eval(bs2_curve c, double t) {
+  if (!Usable(c)) sys_error(BAD_GEOMETRY);
+  const gp_Pnt2d p = c->curve->Value(t);
+  return SPApar_pos(p.X(), p.Y());
+}
+
 SPAposition bs3_surface_eval(bs3_surface s, const SPApar_pos& uv) {
   if (!Usable(s)) sys_error(BAD_GEOMETRY);
   return ToPos(s->surface->Value(uv.u, uv.v));

@@ -18,6 +18,8 @@ SPAinterval bs2_curve_range(bs2_curve c);
 SPAinterval bs3_curve_range(bs3_curve c);
 SPAposition bs3_curve_eval(bs3_curve c, double t);
 SPAposition bs3_surface_eval(bs3_surface s, const SPApar_pos& uv);
+// The parameter-space point of the curve at t (BAD_GEOMETRY without a shape).
+SPApar_pos bs2_curve_eval(bs2_curve c, double t);
 // The parameter range of a parameter-space curve entity; (0, 0) without one.
 SPAinterval param_range(const PCURVE* p);
 
