@@ -38,6 +38,7 @@
 #include "ngkernel/interface/posture_models.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
 #include "ngkernel/model_foundation/manikin/posture.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 #include "testsupport/standard_man_task.h"
 
@@ -84,16 +85,7 @@ void SetSeat(NSKorvel::KorvelManikin& man, double hip, double knee) {
 // The seated task of standard_man_task.h, built through the interfaces.
 SeatedTask MakeTask(int targets) {
   SeatedTask t;
-  tManDefinition definition{GENDER_MAN, MODEL_M0597};
-  tManCreationParams params{};
-  params.mode = MDT_TYPOLOGY;
-  params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-  params.typologyCorpulence = TC_MEDIUM_WAIST;
-  params.typologyProportion = TP_MEDIUM_TORSO;
-  params.ageGroup = AGE_ALL;
-  params.nation = NATION_USA;
-  params.accelerationYear = 2012;
-  KVS_CreateManikin("Seated", &definition, &params, &t.id);
+  korvel_test::CreateTypologyManikin("Seated", &t.id);
   Manikin m = KvsInterf::getInstance().getKvsManikin(t.id).getManikin();
   NSKorvel::KorvelManikin& man = *m.getObject();
   KVS_SetPostureModel(t.id, PM_CAR);

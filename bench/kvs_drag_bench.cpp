@@ -34,6 +34,7 @@
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 #include "ngkernel/model_foundation/inner_model/simple_joint.h"
 #include "ngkernel/model_foundation/inner_model/simple_reverse_joint.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
 #ifdef KORVEL_HAVE_KDL
@@ -86,16 +87,7 @@ Point3d InFrame(const SimpleBodyPart& part, const Point3d& world) {
 struct Session {
   Session() : installation(true) {
     KVS_Init();
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_USA;
-    params.accelerationYear = 2012;
-    KVS_CreateManikin("drag", &definition, &params, &id);
+    korvel_test::CreateTypologyManikin("drag", &id);
     man = KvsInterf::getInstance().getKvsManikin(id).getManikin().getObject();
     for (const char* name : {"GSR", "GELR"}) {
       const auto& joint = man->findRef<SimpleJoint>(name);

@@ -19,6 +19,7 @@
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/interface/geometry_values.h"
 #include "ngkernel/interface/manikin.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -35,16 +36,7 @@ struct Subject {
 
   Subject() {
     KVS_Init();
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_USA;
-    params.accelerationYear = 2012;
-    KVS_CreateManikin("Bench", &definition, &params, &id);
+    korvel_test::CreateTypologyManikin("Bench", &id);
     KVS_InitTriangleList(id, &list);
     for (int i = 0; i < list->renderableNames.count; ++i) {
       names.emplace_back(list->renderableNames.names[i]);

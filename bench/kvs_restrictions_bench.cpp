@@ -23,6 +23,7 @@
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/interface/manikin.h"
 #include "ngkernel/interface/task.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -37,16 +38,7 @@ struct Subject {
 
   Subject() {
     KVS_Init();
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_USA;
-    params.accelerationYear = 2012;
-    KVS_CreateManikin("Bench", &definition, &params, &id);
+    korvel_test::CreateTypologyManikin("Bench", &id);
     kvs_geometry_object goal{};
     goal.name = const_cast<char*>("Goal");
     goal.type = GT_POINT;

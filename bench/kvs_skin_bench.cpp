@@ -32,6 +32,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/interface/manikin.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
@@ -72,16 +73,7 @@ struct Subject {
   Subject() {
     obj_file = temp.write("grid.obj", GridObj());
     KVS_Init();
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_USA;
-    params.accelerationYear = 2012;
-    KVS_CreateManikin("Bench", &definition, &params, &id);
+    korvel_test::CreateTypologyManikin("Bench", &id);
     tIDPointList list{};
     KVS_GetSkinPoints(id, &list);
     points.assign(list.points, list.points + list.count);

@@ -24,6 +24,7 @@
 #include "ngkernel/interface/manikin.h"
 #include "ngkernel/interface/posture_models.h"
 #include "ngkernel/interface/task.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -33,17 +34,8 @@ using namespace NSKorvel::NSInterface;
 const char* const kFeet[] = {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"};
 
 long CreateMan(const char* name) {
-  tManDefinition definition{GENDER_MAN, MODEL_M0597};
-  tManCreationParams params{};
-  params.mode = MDT_TYPOLOGY;
-  params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-  params.typologyCorpulence = TC_MEDIUM_WAIST;
-  params.typologyProportion = TP_MEDIUM_TORSO;
-  params.ageGroup = AGE_ALL;
-  params.nation = NATION_USA;
-  params.accelerationYear = 2012;
   long id = 0;
-  KVS_CreateManikin(name, &definition, &params, &id);
+  korvel_test::CreateTypologyManikin(name, &id);
   return id;
 }
 

@@ -22,6 +22,7 @@
 #include "misc/tools/enum_texts.h"
 #include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -142,16 +143,7 @@ struct ManSetup {
   ManSetup() {
     KV_SetGetStringFunc([](const char* name) { return name; });
     if (KVS_Init() != KVSERR_OK) return;
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_USA;
-    params.accelerationYear = 2012;
-    if (KVS_CreateManikin("Bench", &definition, &params, &id) != KVSERR_OK) id = 0;
+    if (korvel_test::CreateTypologyManikin("Bench", &id) != KVSERR_OK) id = 0;
     if (id != 0) KVS_SetActiveManikin(id);
   }
   korvel_test::StandardBodyInstallation installation;

@@ -16,6 +16,7 @@
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/flat_interface/kvs_joint_angle.h"
 #include "ngkernel/interface/posture_models.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -41,17 +42,8 @@ TEST(KvsBatchPath, CreatePlacePredictReadBack) {
   korvel_test::TempDir temp;
   ASSERT_EQ(KVS_Init(), KVSERR_OK);
 
-  tManDefinition definition{GENDER_MAN, MODEL_M0597};
-  tManCreationParams params{};
-  params.mode = MDT_TYPOLOGY;
-  params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-  params.typologyCorpulence = TC_MEDIUM_WAIST;
-  params.typologyProportion = TP_MEDIUM_TORSO;
-  params.ageGroup = AGE_ALL;
-  params.nation = NATION_USA;
-  params.accelerationYear = 2012;
   long id = -1;
-  ASSERT_EQ(KVS_CreateManikin("Batch", &definition, &params, &id), KVSERR_OK);
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Batch", &id), KVSERR_OK);
 
   // Placed by its H-point.
   const long hpoint = PointId(id, "PHPT");

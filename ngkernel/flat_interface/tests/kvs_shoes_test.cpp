@@ -12,6 +12,7 @@
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "testsupport/kernel_installation.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -32,16 +33,7 @@ class KvsShoesTest : public ::testing::Test {
   KvsShoesTest() {
     korvel_test::StandardBodyInstallation::reset();
     EXPECT_EQ(KVS_Init(), KVSERR_OK);
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_USA;
-    params.accelerationYear = 2012;
-    EXPECT_EQ(KVS_CreateManikin("shod", &definition, &params, &id_), KVSERR_OK);
+    EXPECT_EQ(korvel_test::CreateTypologyManikin("shod", &id_), KVSERR_OK);
   }
   ~KvsShoesTest() override {
     EXPECT_EQ(KVS_End(), KVSERR_OK);
