@@ -180,9 +180,13 @@ long TwMergeImport(TwStore& s, long position) {
     }
     s.lastSection = 0;
     Invalidate(s);
-    return kOk;
+  } else {
+    const long code = InsertCopies(s, at, s.importList);
+    if (code != kOk) return code;
   }
-  return InsertCopies(s, at, s.importList);
+  if (s.importTime.read)
+    TwSetTime(s, s.importTime.startTime, s.importTime.frameRate, s.importTime.frameRateContext);
+  return kOk;
 }
 
 long TwInterpolate(TwStore& s, long f, TwKeyFrame& out) {

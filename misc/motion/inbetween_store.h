@@ -48,6 +48,12 @@ struct TwStore {
   bool timeInfoSet = false;
   std::vector<TwKeyFrame> keyFrames;
   std::vector<TwKeyFrame> importList;
+  // Time information read with the import list, applied by the merge.
+  struct PendingTime {
+    bool read = false;
+    double startTime = 0.0, frameRate = 1.0;
+    long frameRateContext = 1;
+  } importTime;
   std::vector<TwKeyFrame> buffer;
   // Working posture: printed by TW_DumpList, set by no operation here.
   std::vector<long> workJointIds;
@@ -63,8 +69,9 @@ TwStore* TwFindStore(long manikin);
 void TwSetTime(TwStore& store, double startTime, double frameRate, long frameRateContext);
 
 // Inserts copies of the import list: position -2 replaces all key frames,
-// -1 appends, else 1..n+1.  2 for another position, 8 out of memory (the
-// key frames then stay as they were).
+// -1 appends, else 1..n+1; then takes the time information read with it.
+// 2 for another position, 8 out of memory (the store then stays as it
+// was).
 long TwMergeImport(TwStore& store, long position);
 
 // Interpolates frame f into `out` (see TW_CalcPosture); 0 or the code.
