@@ -184,8 +184,10 @@ long TwMergeImport(TwStore& s, long position) {
     const long code = InsertCopies(s, at, s.importList);
     if (code != kOk) return code;
   }
-  if (s.importTime.read)
+  if (s.importTime.read) {
     TwSetTime(s, s.importTime.startTime, s.importTime.frameRate, s.importTime.frameRateContext);
+    s.timeInfoSet = s.importTime.infoSet;
+  }
   return kOk;
 }
 

@@ -51,6 +51,7 @@ struct TwStore {
   // Time information read with the import list, applied by the merge.
   struct PendingTime {
     bool read = false;
+    bool infoSet = false;  // the file carried time information
     double startTime = 0.0, frameRate = 1.0;
     long frameRateContext = 1;
   } importTime;

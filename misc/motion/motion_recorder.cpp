@@ -153,6 +153,7 @@ class MotionRecIO : public NS_XMLInputOutput::Storable {
         time.startTime = t.getDoubleAttribute("StartTime");
         time.frameRate = t.getDoubleAttribute("FrameRate");
         time.frameRateContext = t.getIntAttribute("FrameRateContext");
+        time.infoSet = true;
       }
       break;
     }
