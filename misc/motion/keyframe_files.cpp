@@ -310,9 +310,13 @@ long TW_SaveKeyFramesV15(long manikin, const char* path, long overwrite) {
   if (KVS_GetManState(manikin, &state) != KVSERR_OK) return kNotWritten;
   kvsFreeString(&state.shoeModel);
   std::string out;
-  char line[512];
+  // "%f" of a large value is long: each line is sized before it is written.
   const auto put = [&](const char* format, auto... values) {
-    std::snprintf(line, sizeof line, format, values...);
+    const int length = std::snprintf(nullptr, 0, format, values...);
+    if (length <= 0) return;
+    std::string line(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(line.data(), line.size(), format, values...);
+    line.pop_back();
     out += line;
   };
   out += "ANIMATION_V1.5\n";
