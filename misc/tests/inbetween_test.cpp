@@ -1,0 +1,474 @@
+// Key-frame in-betweening: frame tables, blends, forces, times and the
+// editing operations, on stores filled directly and on the standard Man.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "base/str.h"
+#include "misc/motion/inbetween.h"
+#include "misc/motion/inbetween_store.h"
+#include "ngkernel/flat_interface/tests/kvs_session.h"
+
+namespace {
+
+using NSKorvelMisc::TwFindStore;
+using NSKorvelMisc::TwKeyFrame;
+using NSKorvelMisc::TwStore;
+
+// A store of an identifier no kernel manikin has: the blends are plain
+// (no joint limits can be read) and nothing touches the kernel.
+constexpr long kLoose = 900001;
+
+// A key frame of two joints whose first angle is `angle`, located at
+// (angle, 0, 0), with optional forces and torques per joint.
+TwKeyFrame Frame(long count, double angle, bool dynamics = false, const char* name = nullptr) {
+  TwKeyFrame k;
+  k.numOfFrames = count;
+  k.jointIds = {11, 12};
+  k.angles = {{angle, 0, 0}, {0, angle, 0}};
+  k.location = {angle, 0, 0};
+  k.lengthLOV = angle * 10;
+  if (dynamics) {
+    k.dynamics.jointIds = {11, 12};
+    k.dynamics.forces = {{angle, 0, 0}, {0, 0, angle}};
+    k.dynamics.torques = {{0, angle, 0}, {angle, angle, angle}};
+  }
+  if (name) k.name = name;
+  return k;
+}
+
+class InBetweenStore : public ::testing::Test {
+ protected:
+  InBetweenStore() {
+    EXPECT_EQ(TW_InitInBetweening(kLoose), 0);
+    store_ = TwFindStore(kLoose);
+  }
+  ~InBetweenStore() override { TW_DeInitInBetweening(kLoose); }
+
+  // Interpolated dynamics of a frame: first force component of each entry.
+  std::vector<double> Forces(long frame, long* code = nullptr) {
+    tTWDynamicParameter p;
+    TW_InitDynamicParameter(&p);
+    const long c = TW_GetDynamicParameter(kLoose, frame, &p);
+    if (code) *code = c;
+    std::vector<double> out;
+    for (long i = 0; i < p.count; ++i) out.push_back(p.forces[i][0] + p.forces[i][2]);
+    TW_DeleteDynamicParameter(&p);
+    return out;
+  }
+
+  void Set(std::vector<TwKeyFrame> frames) {
+    store_->keyFrames = std::move(frames);
+    store_->initialized = false;
+  }
+
+  TwStore* store_ = nullptr;
+};
+
+TEST_F(InBetweenStore, FrameNumbersFollowTheInBetweenCounts) {
+  ASSERT_NE(store_, nullptr);
+  EXPECT_EQ(TW_GetNumOfFrames(kLoose), 0);
+  EXPECT_EQ(TW_MapKeyFrameNumToFrameNum(kLoose, 1), 0);
+  Set({Frame(2, 0, true), Frame(0, 30, true), Frame(3, 60, true)});
+  EXPECT_EQ(TW_GetNumOfKeyFrames(kLoose), 3);
+  EXPECT_EQ(TW_GetNumOfFrames(kLoose), 5);
+  EXPECT_EQ(TW_MapKeyFrameNumToFrameNum(kLoose, 1), 1);
+  EXPECT_EQ(TW_MapKeyFrameNumToFrameNum(kLoose, 2), 4);
+  EXPECT_EQ(TW_MapKeyFrameNumToFrameNum(kLoose, 3), 5);
+  EXPECT_EQ(TW_MapKeyFrameNumToFrameNum(kLoose, 4), -1);
+  EXPECT_EQ(store_->accumFrames, (std::vector<long>{3, 4, 8}));
+
+  // Force of entry 1 = blend of the key frames' first angle.  Frames 6..8
+  // run from key frame 3 back to key frame 1.
+  const double expected[] = {0, 10, 20, 30, 60, 45, 30, 15};
+  std::vector<double> increasing, decreasing;
+  for (long f = 1; f <= 8; ++f) {
+    const std::vector<double> v = Forces(f);
+    ASSERT_EQ(v.size(), 2u) << f;
+    EXPECT_NEAR(v[0], expected[f - 1], 1e-12) << f;
+    increasing.push_back(v[0]);
+  }
+  for (long f = 8; f >= 1; --f) decreasing.insert(decreasing.begin(), Forces(f)[0]);
+  EXPECT_EQ(increasing, decreasing);
+  for (long f : {0L, 9L, -1L}) {
+    long code = 0;
+    EXPECT_TRUE(Forces(f, &code).empty());
+    EXPECT_EQ(code, 2) << f;
+  }
+
+  // A changed count rebuilds the tables; an unchanged one keeps them.
+  EXPECT_EQ(TW_SetNumFramesForKeyFrame(kLoose, 2, 0), 0);
+  EXPECT_TRUE(store_->initialized);
+  EXPECT_EQ(TW_SetNumFramesForKeyFrame(kLoose, 2, 4), 0);
+  EXPECT_FALSE(store_->initialized);
+  EXPECT_EQ(TW_MapKeyFrameNumToFrameNum(kLoose, 3), 9);
+  long count = -1;
+  EXPECT_EQ(TW_GetNumFramesForKeyFrame(kLoose, 2, &count), 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(TW_SetNumFramesForKeyFrame(kLoose, 2, -1), 2);
+  EXPECT_EQ(TW_SetNumFramesForKeyFrame(kLoose, 4, 1), 2);
+  EXPECT_EQ(TW_GetNumFramesForKeyFrame(kLoose, 2, nullptr), 3);
+}
+
+TEST_F(InBetweenStore, OneKeyFrameIsItsOwnNeighbour) {
+  Set({Frame(0, 40, true)});
+  EXPECT_EQ(TW_GetNumOfFrames(kLoose), 1);
+  EXPECT_EQ(Forces(1), (std::vector<double>{40, 40}));
+  long code = 0;
+  Forces(2, &code);
+  EXPECT_EQ(code, 2);
+}
+
+TEST_F(InBetweenStore, ForcesWithoutEntriesInTheNextKeyFrameHoldOnlyAtTheKeyFrame) {
+  Set({Frame(2, 30, true), Frame(1, 60, false), Frame(0, 90, true)});
+  EXPECT_EQ(Forces(1), (std::vector<double>{30, 30}));
+  EXPECT_EQ(Forces(2), (std::vector<double>{0, 0}));
+  EXPECT_EQ(Forces(3), (std::vector<double>{0, 0}));
+  // A key frame without entries gives frames without entries.
+  EXPECT_TRUE(Forces(4).empty());
+  EXPECT_TRUE(Forces(5).empty());
+  // Torques follow the same rule; at the key frame, as stored.
+  tTWDynamicParameter p;
+  TW_InitDynamicParameter(&p);
+  ASSERT_EQ(TW_GetDynamicParameter(kLoose, 6, &p), 0);
+  ASSERT_EQ(p.count, 2);
+  EXPECT_EQ(p.jointIds[1], 12);
+  EXPECT_EQ(p.torques[1][2], 90.0);
+  TW_DeleteDynamicParameter(&p);
+  EXPECT_EQ(p.count, 0);
+  EXPECT_EQ(TW_GetDynamicParameter(kLoose, 1, nullptr), 3);
+}
+
+TEST_F(InBetweenStore, NeighboursOfDifferentLengthsAreInconsistent) {
+  TwKeyFrame shorter = Frame(0, 10, true);
+  shorter.jointIds.pop_back();
+  shorter.angles.pop_back();
+  Set({Frame(1, 0, true), shorter});
+  long code = 0;
+  Forces(1, &code);
+  EXPECT_EQ(code, 23);
+  TwKeyFrame fewer = Frame(0, 10, true);
+  fewer.dynamics.jointIds.pop_back();
+  fewer.dynamics.forces.pop_back();
+  fewer.dynamics.torques.pop_back();
+  Set({Frame(1, 0, true), fewer});
+  store_->initialized = false;
+  Forces(2, &code);
+  EXPECT_EQ(code, 23);
+}
+
+TEST(InBetweenAngles, FullyRotatingJointsBlendOnTheShortSide) {
+  struct Case {
+    double a, b, lower, upper, expected;
+  };
+  // Weights 0.5, 0.5 throughout.
+  const Case cases[] = {
+      {-180, 170, -180, 180, 175},   // not through 0
+      {180, -170, -180, 180, -175},  //
+      {170, -180, -180, 180, 175},   //
+      {-170, 180, -180, 180, -175},  //
+      {-180, -90, -180, 180, -135},  // same sign: plain blend
+      {-180, 0, -180, 180, -90},     //
+      {-180, 170, -180, 179, -5},    // not fully rotating: plain blend
+      {20, 40, -180, 180, 30},       //
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(TW_InterpolateJointAngle(c.a, c.b, 0.5, 0.5, c.lower, c.upper), c.expected)
+        << c.a << " " << c.b << " " << c.upper;
+  EXPECT_DOUBLE_EQ(TW_InterpolateJointAngle(-180, 170, 0.75, 0.25, -180, 180), 177.5);
+}
+
+TEST_F(InBetweenStore, TimesOfAllFrames) {
+  double start = -1, rate = -1;
+  long context = -1;
+  EXPECT_EQ(TW_GetTimeInformation(kLoose, &start, &rate, &context), 0);
+  EXPECT_EQ(start, 0.0);
+  EXPECT_EQ(rate, 1.0);
+  EXPECT_EQ(context, 1);
+  EXPECT_EQ(TW_GetTimeInformation(kLoose, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(TW_SetTimeInformation(kLoose, 0.0, 1.0, 1), 0);
+  EXPECT_FALSE(store_->timeInfoSet);
+  EXPECT_EQ(TW_SetTimeInformation(kLoose, 0.0, 1.0, 0), 0);
+  EXPECT_TRUE(store_->timeInfoSet);
+
+  long count = -1;
+  double* times = nullptr;
+  EXPECT_EQ(TW_GetTimeForAllFrames(kLoose, &count, &times), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(times, nullptr);
+
+  struct Case {
+    std::vector<long> counts;
+    double start, rate;
+    long context;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {{1, 0}, 0.0, 2.0, 0, {0, 1, 2}},
+      {{2, 0, 5}, 1.0, 3.0, 0, {1, 2, 3, 4, 7}},
+      {{2, 0, 5}, 0.5, 0.25, 1, {0.5, 0.75, 1.0, 1.25, 1.5}},
+  };
+  for (const Case& c : cases) {
+    store_->keyFrames.clear();
+    for (long n : c.counts) store_->keyFrames.push_back(Frame(n, 0));
+    store_->initialized = false;
+    TW_SetTimeInformation(kLoose, c.start, c.rate, c.context);
+    // The array passed in is freed first (the sanitizer sees a leak else).
+    ASSERT_EQ(TW_GetTimeForAllFrames(kLoose, &count, &times), 0);
+    ASSERT_EQ(count, static_cast<long>(c.expected.size()));
+    for (long i = 0; i < count; ++i) EXPECT_DOUBLE_EQ(times[i], c.expected[i]) << i;
+  }
+  TW_SetTimeInformation(kLoose, 0, 1, 7);
+  EXPECT_EQ(TW_GetTimeForAllFrames(kLoose, &count, &times), 2);
+  EXPECT_EQ(times, nullptr);
+  EXPECT_EQ(TW_GetTimeForAllFrames(kLoose, nullptr, &times), 3);
+}
+
+TEST_F(InBetweenStore, EditingKeepsCopiesApart) {
+  Set({Frame(1, 1, false, "one"), Frame(2, 2), Frame(3, 3, true, "three")});
+  EXPECT_EQ(TW_AppendKeyFrameToBuffer(kLoose, 3), 0);
+  EXPECT_EQ(TW_AppendKeyFrameToBuffer(kLoose, 1), 0);
+  EXPECT_EQ(TW_AppendKeyFrameToBuffer(kLoose, 9), 0);  // nothing appended
+  EXPECT_EQ(TW_GetBufferSize(kLoose), 2);
+  EXPECT_EQ(TW_GetNumOfFramesBuffer(kLoose, 1), 3);
+  EXPECT_EQ(TW_GetNumOfFramesBuffer(kLoose, 3), -1);
+
+  EXPECT_EQ(TW_PasteKeyFrames(kLoose, 5), 2);
+  EXPECT_EQ(TW_PasteKeyFrames(kLoose, -1), 2);
+  EXPECT_EQ(TW_PasteKeyFrames(kLoose, 2), 0);
+  std::vector<long> counts;
+  for (const TwKeyFrame& k : store_->keyFrames) counts.push_back(k.numOfFrames);
+  EXPECT_EQ(counts, (std::vector<long>{1, 3, 1, 2, 3}));
+  EXPECT_EQ(TW_GetBufferSize(kLoose), 2);  // kept after the paste
+
+  // Names are copies: renaming the pasted copy leaves the original.
+  EXPECT_EQ(TW_SetKeyFrameName(kLoose, 2, "pasted"), 0);
+  char* name = nullptr;
+  EXPECT_EQ(TW_GetKeyFrameName(kLoose, 5, &name), 0);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "three");
+  StrFreeF2(&name, __FILE__, __LINE__);
+  EXPECT_EQ(TW_SetKeyFrameName(kLoose, 5, nullptr), 0);
+  EXPECT_EQ(TW_GetKeyFrameName(kLoose, 5, &name), 0);
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(TW_GetKeyFrameName(kLoose, 6, &name), 2);
+
+  EXPECT_EQ(TW_ExchangeKeyFrames(kLoose, 1, 4), 0);
+  EXPECT_EQ(store_->keyFrames[0].numOfFrames, 2);
+  EXPECT_EQ(store_->keyFrames[3].name.value_or(""), "one");
+  EXPECT_EQ(TW_ExchangeKeyFrames(kLoose, 1, 9), 0);  // no change
+  EXPECT_EQ(store_->keyFrames[0].numOfFrames, 2);
+
+  EXPECT_EQ(TW_DeleteKeyFrame(kLoose, 6), 2);
+  EXPECT_EQ(TW_DeleteKeyFrame(kLoose, 1), 0);
+  EXPECT_EQ(TW_GetNumOfKeyFrames(kLoose), 4);
+  EXPECT_EQ(TW_ClearBuffer(kLoose), 0);
+  EXPECT_EQ(TW_GetBufferSize(kLoose), 0);
+  EXPECT_EQ(TW_PasteKeyFrames(kLoose, 99), 0);  // empty buffer
+  EXPECT_EQ(TW_DeleteAllKeyFrames(kLoose), 0);
+  EXPECT_EQ(TW_GetNumOfFrames(kLoose), 0);
+}
+
+TEST_F(InBetweenStore, MergingTheImportListAtEachPosition) {
+  struct Case {
+    long position;
+    long code;
+    std::vector<long> counts;
+  };
+  const Case cases[] = {
+      {-2, 0, {7, 8}},      {-1, 0, {1, 2, 7, 8}}, {1, 0, {7, 8, 1, 2}}, {3, 0, {1, 2, 7, 8}},
+      {2, 0, {1, 7, 8, 2}}, {4, 2, {1, 2}},        {0, 2, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    Set({Frame(1, 0), Frame(2, 0)});
+    store_->importList = {Frame(7, 0), Frame(8, 0)};
+    EXPECT_EQ(NSKorvelMisc::TwMergeImport(*store_, c.position), c.code) << c.position;
+    std::vector<long> counts;
+    for (const TwKeyFrame& k : store_->keyFrames) counts.push_back(k.numOfFrames);
+    EXPECT_EQ(counts, c.counts) << c.position;
+  }
+}
+
+TEST(InBetweenRegistry, FunctionsWithoutStore) {
+  constexpr long none = 900002;
+  EXPECT_EQ(TW_InBetweeningIsInitialized(none), 0);
+  struct Case {
+    const char* what;
+    long result, expected;
+  };
+  tTWDynamicParameter p;
+  TW_InitDynamicParameter(&p);
+  long out = 0;
+  char* name = nullptr;
+  const Case cases[] = {
+      {"define", TW_DefineKeyFrame(none, -1, 0), 182},
+      {"replace", TW_ReplaceKeyFrame(none, 1), 182},
+      {"delete", TW_DeleteKeyFrame(none, 1), 182},
+      {"delete all", TW_DeleteAllKeyFrames(none), 182},
+      {"set time", TW_SetTimeInformation(none, 0, 1, 1), 182},
+      {"get time", TW_GetTimeInformation(none, nullptr, nullptr, nullptr), 182},
+      {"set name", TW_SetKeyFrameName(none, 1, "x"), 182},
+      {"get name", TW_GetKeyFrameName(none, 1, &name), 182},
+      {"dump", TW_DumpKeyFrame(none, 1), 182},
+      {"dump list", TW_DumpList(none), 182},
+      {"exchange", TW_ExchangeKeyFrames(none, 1, 2), 3},
+      {"append", TW_AppendKeyFrameToBuffer(none, 1), 3},
+      {"paste", TW_PasteKeyFrames(none, 1), 3},
+      {"clear", TW_ClearBuffer(none), 3},
+      {"set count", TW_SetNumFramesForKeyFrame(none, 1, 1), 3},
+      {"get count", TW_GetNumFramesForKeyFrame(none, 1, &out), 3},
+      {"posture", TW_CalcPosture(none, 1), 3},
+      {"dynamics", TW_GetDynamicParameter(none, 1, &p), 3},
+      {"key frames", TW_GetNumOfKeyFrames(none), -1},
+      {"frames", TW_GetNumOfFrames(none), -1},
+      {"buffer", TW_GetBufferSize(none), -1},
+      {"map", TW_MapKeyFrameNumToFrameNum(none, 1), -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
+  EXPECT_EQ(TW_InitInBetweening(none), 0);
+  EXPECT_EQ(TW_InBetweeningIsInitialized(none), 1);
+  EXPECT_EQ(TW_InitInBetweening(none), 0);  // keeps the store
+  EXPECT_EQ(TW_DeInitInBetweening(none), 0);
+  EXPECT_EQ(TW_InBetweeningIsInitialized(none), 0);
+}
+
+// On the standard Man: postures read into key frames and applied again.
+class InBetweenMan : public kvs_test::KvsSession {
+ protected:
+  InBetweenMan() : id_(Create("Mover")) {
+    EXPECT_GT(id_, 0);
+    EXPECT_EQ(TW_InitInBetweening(id_), 0);
+  }
+  ~InBetweenMan() override {
+    TW_DeInitInBetweening(id_);
+    TW_ClearMapContainer(id_);
+  }
+
+  // The first joint with a movable x whose limits are not a full turn.
+  long PickJoint(double* lower, double* upper) {
+    tJointAngleList list{};
+    EXPECT_EQ(KVS_GetJointAngleList(id_, &list), KVSERR_OK);
+    long found = -1;
+    for (int i = 0; i < list.count && found < 0; ++i) {
+      t3DDof dof{};
+      if (KVS_GetJointAngleLimits(id_, list.ids[i], &dof) != KVSERR_OK) continue;
+      if (dof.dofExists[0] && dof.dofMovable[0] && dof.dofLimits[0][1] - dof.dofLimits[0][0] > 20 &&
+          dof.dofLimits[0][1] - dof.dofLimits[0][0] < 300) {
+        found = list.ids[i];
+        *lower = dof.dofLimits[0][0];
+        *upper = dof.dofLimits[0][1];
+      }
+    }
+    tListObject object{};
+    object.joints = list;
+    DestroyListObjectCont(&object, LT_JOINTS);
+    return found;
+  }
+  void SetX(long joint, double x) {
+    t3DAngle a{};
+    ASSERT_EQ(KVS_GetJointAngles(id_, joint, &a), KVSERR_OK);
+    a[0] = x;
+    ASSERT_EQ(KVS_MoveJoint(id_, joint, &a, AM_ABSOLUTE), KVSERR_OK);
+  }
+  double GetX(long joint) {
+    t3DAngle a{};
+    EXPECT_EQ(KVS_GetJointAngles(id_, joint, &a), KVSERR_OK);
+    return a[0];
+  }
+  long Root() {
+    long root = -1;
+    EXPECT_EQ(KVS_MapName2Id(id_, MPM_BODYPOINT, "GHZ", &root), KVSERR_OK);
+    return root;
+  }
+  t3DPoint RootAt() {
+    t3DPoint p{};
+    EXPECT_EQ(KVS_GetBodyPointCoords(id_, Root(), &p), KVSERR_OK);
+    return p;
+  }
+  void MoveRootTo(double x) {
+    t3DPoint p = RootAt();
+    p.x = x;
+    ASSERT_EQ(KVS_TranslateManikin(id_, AM_ABSOLUTE, &p, Root()), KVSERR_OK);
+  }
+
+  long id_;
+};
+
+TEST_F(InBetweenMan, KeyPosturesAreBlendedAndApplied) {
+  double lo = 0, hi = 0;
+  const long joint = PickJoint(&lo, &hi);
+  ASSERT_GE(joint, 0);
+  const double r = hi - lo;
+  const double x[] = {lo + 0.2 * r, lo + 0.8 * r, lo + 0.5 * r};
+  const double root[] = {100, 400, 250};
+  const long counts[] = {2, 0, 3};
+  for (int k = 0; k < 3; ++k) {
+    SetX(joint, x[k]);
+    MoveRootTo(root[k]);
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, counts[k]), 0);
+  }
+  EXPECT_EQ(TW_GetNumOfFrames(id_), 5);
+  EXPECT_EQ(TW_MapKeyFrameNumToFrameNum(id_, 2), 4);
+
+  struct Case {
+    long frame;
+    int a, b;
+    double u;
+  };
+  const Case cases[] = {{2, 0, 1, 1.0 / 3}, {3, 0, 1, 2.0 / 3}, {4, 1, 2, 0.0}, {5, 2, 0, 0.0},
+                        {6, 2, 0, 0.25},    {8, 2, 0, 0.75},    {1, 0, 1, 0.0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(TW_CalcPosture(id_, c.frame), 0) << c.frame;
+    EXPECT_NEAR(GetX(joint), (1 - c.u) * x[c.a] + c.u * x[c.b], 1e-6) << c.frame;
+    EXPECT_NEAR(RootAt().x, (1 - c.u) * root[c.a] + c.u * root[c.b], 1e-6) << c.frame;
+  }
+  EXPECT_EQ(TW_CalcPosture(id_, 9), 2);
+
+  // A replaced key frame takes the current posture and keeps its count.
+  SetX(joint, lo + 0.1 * r);
+  ASSERT_EQ(TW_ReplaceKeyFrame(id_, 2), 0);
+  long count = -1;
+  TW_GetNumFramesForKeyFrame(id_, 1, &count);
+  EXPECT_EQ(count, 2);
+  SetX(joint, x[0]);
+  ASSERT_EQ(TW_CalcPosture(id_, 4), 0);
+  EXPECT_NEAR(GetX(joint), lo + 0.1 * r, 1e-6);
+  EXPECT_EQ(TW_ReplaceKeyFrame(id_, 4), 2);
+}
+
+TEST_F(InBetweenMan, KeyFramesFollowTheJointIndexMap) {
+  // An empty store takes position 2 as the first key frame.
+  EXPECT_EQ(TW_DefineKeyFrame(id_, 3, 0), 2);
+  EXPECT_EQ(TW_DefineKeyFrame(id_, 2, -1), 2);
+  ASSERT_EQ(TW_DefineKeyFrame(id_, 2, 0), 0);
+  EXPECT_EQ(TW_GetNumOfKeyFrames(id_), 1);
+  const TwStore* s = TwFindStore(id_);
+  ASSERT_NE(s, nullptr);
+  const TwKeyFrame& k = s->keyFrames.at(0);
+  ASSERT_GT(k.jointIds.size(), 20u);
+  for (size_t i = 0; i < k.jointIds.size(); ++i) {
+    long index = -7;
+    EXPECT_EQ(TW_FindIndexByJointID(id_, k.jointIds[i], &index), 0);
+    EXPECT_EQ(index, static_cast<long>(i));
+  }
+  long index = 0;
+  EXPECT_EQ(TW_FindIndexByName(id_, "no such joint", &index), 2);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(TW_FindIndexByName(id_, nullptr, &index), 4);
+  EXPECT_EQ(TW_FindIndexByJointID(id_, -5, &index), 1);
+  // A manikin the kernel does not have gets no map.
+  EXPECT_EQ(TW_FindIndexByName(id_ + 1000, "GHUL", &index), 2);
+  // Frame 1 of one key frame is that key frame.
+  EXPECT_EQ(TW_CalcPosture(id_, 1), 0);
+  // A manikin that is gone: its posture can neither be read nor applied.
+  ASSERT_EQ(KVS_DeleteManikin(id_), KVSERR_OK);
+  EXPECT_EQ(TW_DefineKeyFrame(id_, -1, 0), 175);
+  EXPECT_EQ(TW_ReplaceKeyFrame(id_, 1), 175);
+  EXPECT_EQ(TW_GetNumOfKeyFrames(id_), 1);
+  EXPECT_EQ(TW_CalcPosture(id_, 1), 180);
+}
+
+}  // namespace
