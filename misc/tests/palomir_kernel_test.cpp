@@ -7,7 +7,9 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/baseutils.h"
 #include "base/str.h"
@@ -144,6 +146,42 @@ TEST_F(UserModelKernel, EveryJointLimitNameSetsItsBound) {
     EXPECT_NEAR(limits.dofLimits[axis][info.lowerUpper == PalomirUserModel::DOFInfo::UPPER],
                 PalomirUserModel::calcKorvelBoundary(name, angle), 1e-9)
         << name;
+  }
+}
+
+// Every chain name alone: the limit is split over the chain's joints in
+// proportion to their bounds before.
+TEST_F(UserModelKernel, EveryChainNameSplitsItsLimit) {
+  const long man = Create("M", GENDER_MAN);
+  ASSERT_GT(man, 0);
+  for (const auto& entry : PalomirUserModel::jointLimitTable()) {
+    const std::string& name = entry.first;
+    const PalomirUserModel::DOFInfo& info = entry.second;
+    if (info.jointNames.find('_') == std::string::npos) continue;
+    const std::string::size_type dash = name.find('-');
+    const int axis = info.dof == DOF_X ? 0 : info.dof == DOF_Y ? 1 : 2;
+    const int bound = info.lowerUpper == PalomirUserModel::DOFInfo::UPPER ? 1 : 0;
+    std::vector<std::string> joints;
+    std::stringstream split(info.jointNames);
+    for (std::string joint; std::getline(split, joint, '_');) joints.push_back(joint);
+    std::vector<double> before;
+    double sum = 0.0;
+    for (const std::string& joint : joints) {
+      before.push_back(Limits(man, joint.c_str()).dofLimits[axis][bound]);
+      sum += before.back();
+    }
+    const double angle = 35.0;
+    ASSERT_EQ(
+        Import(Write(Document("", Movement(name.substr(0, dash), name.substr(dash + 1), angle))),
+               true),
+        man)
+        << name;
+    const double b = PalomirUserModel::calcKorvelBoundary(name, angle);
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+      const double expected = sum != 0.0 ? b * before[i] / sum : b / joints.size();
+      EXPECT_NEAR(Limits(man, joints[i].c_str()).dofLimits[axis][bound], expected, 1e-9)
+          << name << " " << joints[i];
+    }
   }
 }
 
