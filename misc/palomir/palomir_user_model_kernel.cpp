@@ -142,15 +142,18 @@ void PalomirUserModel::adjustManikin(long manikinId) const {
     const tTypologyChoice choice{TCT_TYPOLOGY, TCT_TYPOLOGY, TCT_TYPOLOGY};
     KVS_SetLeadMeas(manikinId, &lead, &choice);
   }
+  // A file without measures of the kernel changes none.
+  if (measures.empty()) return;
   tListObject object{};
   tAnthroIDList& list = object.bodyMeasIds;
   list.count = static_cast<int>(measures.size());
-  list.ids = static_cast<long*>(MemAllocF2(sizeof(long) * (measures.empty() ? 1 : measures.size()),
-                                           "PalomirUserModel", __LINE__));
-  list.values = static_cast<double*>(MemAllocF2(
-      sizeof(double) * (measures.empty() ? 1 : measures.size()), "PalomirUserModel", __LINE__));
+  list.ids =
+      static_cast<long*>(MemAllocF2(sizeof(long) * measures.size(), "PalomirUserModel", __LINE__));
+  list.values = static_cast<double*>(
+      MemAllocF2(sizeof(double) * measures.size(), "PalomirUserModel", __LINE__));
   if (list.ids == nullptr || list.values == nullptr) {
-    DestroyListObjectCont(&object, LT_BODYMEAS_W_IDS);
+    MemFreeF2(&list.ids, __FILE__, __LINE__);
+    MemFreeF2(&list.values, __FILE__, __LINE__);
     return;
   }
   int slot = 0;
