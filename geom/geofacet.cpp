@@ -89,7 +89,7 @@ long Facet(Prepared& p) {
     if (!api_set_mesh_manager(g_manager).ok()) return 3;
   }
   facet_options_expert options;
-  options.tolerance_specification_mode = 0;
+  options.tolerance_mode = 0;
   return api_facet_entity(p.face, &options).ok() ? 0 : 3;
 }
 

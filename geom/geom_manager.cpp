@@ -1825,7 +1825,7 @@ void GEOMETRY_MANAGER::GetSingleObjectsOfEntityList(const ENTITY_LIST& input, EN
     }
     // Everything nested in a chosen group, walked as its groups were.
     std::vector<SPAGROUP*> pending{group};
-    std::set<const SPAGROUP*> seen{group};
+    std::set<const SPAGROUP*> seen{group};  // membership only; the walk follows `pending`
     while (!pending.empty()) {
       SPAGROUP* g = pending.back();
       pending.pop_back();

@@ -464,6 +464,7 @@ class GEOMETRY_MANAGER {
     std::vector<std::pair<ID_ptr, ENTITY*>> placeholders;
     // The member order of each group touched, restored at the end.
     std::vector<std::pair<ID_ptr, std::vector<ENTITY*>>> order;
+    // The groups already noted in `order` (membership only, never walked).
     std::set<const ID*> ordered;
   };
   void GetGroupsOfEntityList(const ENTITY_LIST& input, ENTITY_LIST& output) const;

@@ -424,6 +424,7 @@ struct KDS_DispMan {
 
 namespace {
 
+// The managers alive, for the handle check only (never walked).
 std::set<const KDS_DispMan*>& liveManagers() {
   static std::set<const KDS_DispMan*> live;
   return live;

@@ -122,7 +122,7 @@ INDEXED_MESH_MANAGER* get_mesh_manager();
 // Options of one facetting call; mode 0 takes the tolerances of the
 // installed refinement.
 struct facet_options_expert {
-  int tolerance_specification_mode = 0;
+  int tolerance_mode = 0;
 };
 
 // Facets the face, or every face of the body (or lump, shell), into the
