@@ -145,12 +145,9 @@ class ClipPlanePushTest : public ClipPlaneTest {
   }
   void TearDown() override {
     ClipPlaneTest::TearDown();
-    for (Wsp& s : wsps_) {
-      KDS_Workst_Close(&s.w.workst);
-      kglDestroyWindow(s.window);
-    }
-    wsps_.clear();
     EXPECT_EQ(KDS_End(), 0);
+    for (Wsp& s : wsps_) kglDestroyWindow(s.window);
+    wsps_.clear();
   }
   // A workspace of `kind` whose parallel view has its projection centre at
   // (x, 0, 7500) and the planes (viewPlane, -50, 50).

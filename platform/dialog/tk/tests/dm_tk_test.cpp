@@ -147,6 +147,8 @@ class TkViewTest : public ::testing::Test {
   void SetUp() override {
     if (!g_started) {
       g_started = true;
+      // Pictures compare exactly with Mesa's software rasteriser.
+      if (!std::getenv("LIBGL_ALWAYS_SOFTWARE")) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
       g_display = StartX();
       if (g_display.empty() && std::getenv("DISPLAY")) g_display = std::getenv("DISPLAY");
       if (!g_display.empty()) {
