@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+// After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <GL/glx.h>
+
 #include "platform/gl/kgl.h"
 
 extern char** environ;
@@ -401,6 +404,40 @@ TEST_F(TkViewTest, CanvasShowsTheDisplaysDrawing) {
   const std::vector<int> q = Pixel(frame, 119, 79);
   ASSERT_EQ(q.size(), 3u);
   EXPECT_EQ(q[0], 255);
+}
+
+TEST_F(TkViewTest, CanvasFrameTakesGlxDrawing) {
+  void* display = nullptr;
+  unsigned long window = 0, visual = 0;
+  ASSERT_EQ(DMTk_CanvasWindow(Id("W_Main.C_Area"), &display, &window, &visual), 0);
+  auto* x = static_cast<Display*>(display);
+  int errorBase = 0, eventBase = 0;
+  if (!glXQueryExtension(x, &errorBase, &eventBase)) GTEST_SKIP() << "the X server has no GLX";
+  XVisualInfo wanted{};
+  wanted.visualid = visual;
+  int count = 0;
+  XVisualInfo* info = XGetVisualInfo(x, VisualIDMask, &wanted, &count);
+  ASSERT_NE(info, nullptr);
+  int doubleBuffer = 0, depth = 0;
+  glXGetConfig(x, info, GLX_DOUBLEBUFFER, &doubleBuffer);
+  glXGetConfig(x, info, GLX_DEPTH_SIZE, &depth);
+  EXPECT_EQ(doubleBuffer, 1);
+  EXPECT_GE(depth, 24);
+  GLXContext context = glXCreateContext(x, info, nullptr, True);
+  XFree(info);
+  ASSERT_NE(context, nullptr);
+  ASSERT_TRUE(glXMakeCurrent(x, window, context));
+  glViewport(0, 0, 120, 80);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glXSwapBuffers(x, window);
+  glFinish();
+  glXMakeCurrent(x, None, nullptr);
+  glXDestroyContext(x, context);
+  XSync(x, False);
+  const std::vector<int> p = Pixel(std::to_string(window), 60, 40);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p, (std::vector<int>{0, 255, 0}));
 }
 
 }  // namespace
