@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <tcl.h>
 #include <unistd.h>
@@ -73,22 +74,27 @@ std::string StartX() {
   const std::string fd = std::to_string(fds[1]);
   const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
                         "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int r = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The server ends with the test program, even when that one crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    execvp(argv[0], const_cast<char**>(argv));
+    _exit(127);
+  }
   close(fds[1]);
   std::string number;
-  if (r == 0) {
+  if (pid > 0) {
     pollfd p{fds[0], POLLIN, 0};
     char c;
     while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   }
   close(fds[0]);
-  if (r != 0) return "";
+  if (pid < 0) return "";
   g_xvfb = pid;
   std::atexit(StopX);
   if (number.empty()) {
