@@ -120,6 +120,31 @@ TEST(Redirection, FailedOpenReportsAndKeepsTheStream) {
   }
 }
 
+// A link or a non-regular file under the log's name is refused and the file
+// behind it keeps its content.
+TEST(Redirection, PlantedLinksAndSpecialFilesAreRefused) {
+  TempDir dir;
+  const std::string victim = dir.write("victim.txt", "precious");
+  const std::string fifo = dir.file("fifo.log");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const Stream& s : kStreams) {
+    const std::string link = dir.file(std::string(s.name) + "-link.log");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    const std::string original = s.target();
+    EXPECT_EQ(s.open(link.c_str()), 0) << s.name;
+    EXPECT_EQ(s.open(fifo.c_str()), 0) << s.name;
+    EXPECT_EQ(s.open(dir.path().c_str()), 0) << s.name;
+    EXPECT_EQ(s.target(), original) << s.name;
+    EXPECT_EQ(TempDir::read(victim), "precious") << s.name;
+    // An existing regular file of the user is emptied and written.
+    const std::string old = dir.write(std::string(s.name) + "-old.log", "old content");
+    ASSERT_EQ(s.open(old.c_str()), 1) << s.name;
+    s.write("new");
+    s.close();
+    EXPECT_EQ(TempDir::read(old), "new") << s.name;
+  }
+}
+
 TEST(Redirection, DummyOutputFollowsTheVariables) {
   TempDir dir;
   const std::string out = dir.file("out.log"), err = dir.file("err.log"),
