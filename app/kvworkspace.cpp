@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/kvdlgutil.h"
 #include "app/kvgraphadmin.h"
@@ -39,8 +41,8 @@ DM_ID MainDialog() { return KV_GetDialogID(); }
 // The context that the canvas's `.userdata` holds.
 tWspContext* ContextOfCanvas(DM_ID canvas) {
   DM_Value v{};
-  if (!canvas || !DM_GetValue(canvas, DMA_userdata, 0, &v, 0) || v.type != DT_pointer)
-    return nullptr;
+  v.type = DT_pointer;  // the type asked for
+  if (!canvas || !DM_GetValue(canvas, DMA_userdata, 0, &v, 0)) return nullptr;
   auto* w = static_cast<tWspContext*>(v.value.pointer);
   for (tWspContext* c = g_head; c; c = c->next == g_head ? nullptr : c->next)
     if (c == w) return w;
@@ -244,18 +246,24 @@ tWspContext* KV_GetWspContextPointer(int number) {
   std::string prefix = text ? text : "";
   std::size_t pct = prefix.find('%');
   if (pct != std::string::npos) prefix.erase(pct, 3);
-  tWspContext* lowest = nullptr;
-  long lowestNumber = LONG_MAX;
+  // Every 3D workspace's number first: a title that does not convert
+  // answers none.
+  std::vector<std::pair<tWspContext*, long>> numbers;
   for (tWspContext* c = g_head; c; c = Next(c)) {
     if (c->input.type != KV_WSP_3D) continue;
     long n = 0;
     if (!TitleNumber(c, prefix, &n)) return nullptr;
-    if (n == number) return c;
-    if (n > 0 && n <= 65535 && n <= lowestNumber) {
-      lowestNumber = n;
-      lowest = c;
-    }
+    numbers.emplace_back(c, n);
   }
+  for (const auto& cn : numbers)
+    if (cn.second == number) return cn.first;
+  tWspContext* lowest = nullptr;
+  long lowestNumber = LONG_MAX;
+  for (const auto& cn : numbers)
+    if (cn.second > 0 && cn.second <= 65535 && cn.second <= lowestNumber) {
+      lowestNumber = cn.second;
+      lowest = cn.first;
+    }
   return lowest;
 }
 
