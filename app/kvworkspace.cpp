@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/clipplane.h"
 #include "app/kvdlgutil.h"
 #include "app/kvgraphadmin.h"
 #include "app/kvmessage.h"
@@ -616,12 +617,9 @@ int KV_WspSetMaskState(tWspContext* w, int state) {
 
 // The clip planes of the 3D workspaces (set 1): the projection distance and
 // the display's front and back plane values.
-// TODO(clip planes): the start values of set 1 until the clip-plane module
-// is merged; then KV_ClipPlaneGetProjectDistance and KV_ClipPlaneGetKDSPlanes.
 static void ClipPlaneSet1(double* projectDistance, float* front, float* back) {
-  *projectDistance = 7500;
-  *front = static_cast<float>(7500 - 10);
-  *back = static_cast<float>(7500 - 15000);
+  KV_ClipPlaneGetProjectDistance(1, projectDistance);
+  KV_ClipPlaneGetKDSPlanes(1, front, back);
 }
 
 int KV_InitDefaultView(tWspContext* w, KDS_ViewData3D* v) {
