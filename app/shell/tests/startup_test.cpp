@@ -102,12 +102,12 @@ TEST(Startup, FailuresBeforeTheJob) {
   EXPECT_NE(access(marker.c_str(), F_OK), 0);
 }
 
-TEST(Startup, VersionLinesGoToTheStdoutLog) {
+// GUI mode needs a display for its Tk view: without one the program says so
+// on its standard error (the logs are not open yet) and ends.
+TEST(Startup, GuiModeWithoutADisplay) {
   Installation inst;
-  EXPECT_EQ(inst.Run({"-v"}), 0);  // GUI mode; the headless loop ends at once
-  const std::string out = inst.Log("stdout");
-  EXPECT_TRUE(Contains(out, "KORVEL 3.9.17 (Release Version)\nbuilt ")) << out;
-  EXPECT_TRUE(Contains(out, " by ")) << out;
+  EXPECT_EQ(inst.Run({"-V"}), 1);
+  EXPECT_EQ(inst.Log("stdout"), "");
 }
 
 // ------------------------------------------------------------ GUI mode, forked
@@ -213,6 +213,16 @@ TEST(StartupGui, CommandLineOptionsAndTheUserFile) {
     EXPECT_EQ(r.Value("version"), std::to_string(c.version));
     EXPECT_EQ(r.Value("skipuser"), std::to_string(c.skipUser));
   }
+}
+
+TEST(StartupGui, VersionLinesGoToTheStdoutLog) {
+  Installation inst;
+  GuiResult r = RunGui(inst, {"-v"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Value("version"), "1");
+  const std::string out = inst.Log("stdout");
+  EXPECT_TRUE(Contains(out, "KORVEL 3.9.17 (Release Version)\nbuilt ")) << out;
+  EXPECT_TRUE(Contains(out, " by ")) << out;
 }
 
 TEST(StartupGui, EditionTitlesAndPictures) {
