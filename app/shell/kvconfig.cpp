@@ -15,6 +15,11 @@
 
 namespace {
 
+// At most this many 3D workspaces come from a file (the printable
+// workspaces are collected 40 at most): a number from outside never opens
+// windows without end.
+constexpr int kMaxWorkspaces = 40;
+
 int g_systemMissing = 0;
 int g_siteMissing = 0;
 int g_skipUser = 0;
@@ -129,13 +134,13 @@ int KV_WinCfgRead(int) {
   double d;
   int n;
   if (!ExpectWord(t, "NUM") || !ExpectKind(t, CFG_TOKEN_EQUALS) || !ExpectNumber(t, &d) ||
-      !NearestInt(d, &n))
+      !NearestInt(d, &n) || n < 1 || n > kMaxWorkspaces)
     return 2;
   while (KV_GetNumberOfWorkspaces() < n)
     if (KV_WorkspaceCreate(KV_GetDialogID(), 10, 10, nullptr) != 0) break;
   UpdateScreen();
   if (KV_GetNumberOfWorkspaces() > n) {
-    int hide = KV_GetNumberOfWorkspaces() - std::max(n, 0);
+    int hide = KV_GetNumberOfWorkspaces() - n;
     tWspContext* head = KV_GetAllExistingWspCntxts();
     for (tWspContext* c = head; c && hide > 0; c = c->next == head ? nullptr : c->next) {
       if (c->input.type != KV_WSP_3D) continue;

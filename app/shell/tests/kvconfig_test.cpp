@@ -185,6 +185,11 @@ TEST_F(ConfigSectionTest, WorkspacesGrowAndShrink) {
   EXPECT_EQ(Load(kPrivate + "SECTION \"WORKSPACES\"\nNUM = 3\nWSP = 1, 2, 3\nENDSECTION\n"), 6);
   EXPECT_EQ(Load(kPrivate + "SECTION \"WORKSPACES\"\nNUM 3\nENDSECTION\n"), 2);
   EXPECT_EQ(Load(kPrivate + "SECTION \"WORKSPACES\"\nCOUNT = 3\nENDSECTION\n"), 2);
+  // A number of workspaces outside 1 to 40 opens and hides nothing.
+  for (const char* n : {"0", "-2", "41", "1e9"})
+    EXPECT_EQ(Load(kPrivate + "SECTION \"WORKSPACES\"\nNUM = " + n + "\nENDSECTION\n"), 2) << n;
+  EXPECT_EQ(Workspaces().size(), 3u);
+  EXPECT_TRUE(BdmGetBoolean(w[2]->window, DMA_visible, 0));
 }
 
 TEST_F(ConfigSectionTest, OnlyThreeDimensionalWorkspacesAreWritten) {
