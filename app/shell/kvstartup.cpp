@@ -1,6 +1,7 @@
 #include "app/shell/kvstartup.h"
 
 #include <strings.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "app/shell/kvconfig.h"
 #include "app/undoredo.h"
 #include "base/baseutils.h"
+#include "base/dbg.h"
 #include "base/filestat.h"
 #include "base/fname.h"
 #include "base/memory.h"
@@ -62,6 +64,21 @@ const tKVInitRow kInitChain[] = {
 // placeholder, which is never called.
 const tKVEndRow kEndFunctions[] = {{nullptr, nullptr}};
 constexpr int kEndFunctionCount = 0;
+
+// Milliseconds of the monotonic clock, for the start-up trace lines.
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Times one start-up step into the trace ("[ST] <step> <ms> ms", level 3).
+struct StepTimer {
+  const char* step;
+  double start = NowMs();
+  explicit StepTimer(const char* s) : step(s) {}
+  ~StepTimer() { DM_TraceMessage(3, "[ST] %s %.3f ms", step, NowMs() - start); }
+};
 
 void Error(long number, int code) {
   KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, number, nullptr, MSG_PAR_INT, code, MSG_PAR_END);
@@ -298,21 +315,30 @@ int KV_InitKorvel() {
     Error(4, 4);
     return 4;
   }
-  if (long rc = KVS_Init()) {
-    Error(12, static_cast<int>(rc));
-    return 12;
+  {
+    StepTimer timer("kernel");
+    if (long rc = KVS_Init()) {
+      Error(12, static_cast<int>(rc));
+      return 12;
+    }
   }
-  if (int rc = KDS_Init(0)) {
-    Error(18, rc);
-    return 18;
+  {
+    StepTimer timer("display");
+    if (int rc = KDS_Init(0)) {
+      Error(18, rc);
+      return 18;
+    }
   }
   if (int rc = KV_GraphAdminInit()) {
     Error(27, rc);
     return 27;
   }
-  if (long rc = KGS_Init()) {
-    Error(42, static_cast<int>(rc));
-    return 42;
+  {
+    StepTimer timer("geometry store");
+    if (long rc = KGS_Init()) {
+      Error(42, static_cast<int>(rc));
+      return 42;
+    }
   }
   if (!g_batch) {
     const int width = BdmGetInteger(Object("W_KV_Main"), DMA_width, 0);
@@ -348,10 +374,16 @@ int KV_InitKorvel() {
     return 245;
   }
   BdmUpdateScreen(g_dialog);
-  if (int rc = KV_LoadConfiguration(0))
-    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+  {
+    StepTimer timer("configuration (full)");
+    if (int rc = KV_LoadConfiguration(0))
+      KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+  }
   if (!g_batch) KV_CallFuncForAllWorkspaces(UpdateWindowList, nullptr);
-  RunStartupMacro();
+  {
+    StepTimer timer("start-up macro");
+    RunStartupMacro();
+  }
   if (!std::getenv("KORVEL_DEVEL"))
     if (DM_ID timer = Object("T_CloseStartup")) BdmSetBoolean(timer, DMA_active, 0, 1);
   return 0;
@@ -383,6 +415,9 @@ int KV_QuitKorvel() {
 int AppMain(int argc, char** argv) {
   SyncWithStdio(1);
   RedirectLogs();
+  // The trace levels of a diagnostic run (a level list, "3" for the
+  // start-up trace); the trace goes to the stderr log.
+  if (const char* levels = std::getenv("KORVEL_TRACE_LEVELS")) DbgSetDebugLevel(levels);
   ChooseEdition();
   BaseGetMyName(argc > 0 ? argv[0] : nullptr, g_programName, sizeof g_programName, nullptr, 0);
   SetApplicationName(1);
@@ -411,14 +446,20 @@ int AppMain(int argc, char** argv) {
       KV_ConfigSetSkipUserFile(1);
     }
   }
-  KV_LoadConfiguration(1);
+  {
+    StepTimer timer("configuration (early)");
+    KV_LoadConfiguration(1);
+  }
 
   g_dialogName = DialogFileName();
   if (!g_dialogName) {
     CloseLogs();
     return 1;
   }
-  g_dialog = DM_LoadDialog(g_dialogName, 0);
+  {
+    StepTimer timer("dialog load");
+    g_dialog = DM_LoadDialog(g_dialogName, 0);
+  }
   if (g_dialog) {
     if (DM_ID setup = Object("setup"))
       BdmSetInteger(setup, DMA_language, 0, KV_IsLanguageGerman() ? 0 : 1);
