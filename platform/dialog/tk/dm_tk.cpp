@@ -1,6 +1,7 @@
 // The Tk view of the dialog manager; see dm_tk.h.
 #include "platform/dialog/tk/dm_tk.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <tcl.h>
@@ -139,6 +140,7 @@ struct View {
   std::map<DM_ID, std::string> editStart;      // edit texts: text at focus-in
   int syncing = 0;                             // > 0 while the view writes into widgets
   GC gc = nullptr;
+  VisualID glxVisual = 0;  // a double-buffered RGBA visual with depth, or 0
   std::string pathResult;
 };
 View* g_view = nullptr;
@@ -382,7 +384,13 @@ void Build(DM_ID id, const std::string& parentPath) {
       Eval({"frame", path}, &ok);
       break;
     case DMC_canvas: {
-      Eval({"frame", path, "-background", "black", "-takefocus", "1"}, &ok);
+      // A visual that GLX can draw into, where the display offers one.
+      if (v.glxVisual)
+        Eval({"frame", path, "-background", "black", "-takefocus", "1", "-visual",
+              Num(static_cast<std::int64_t>(v.glxVisual)), "-colormap", "new"},
+             &ok);
+      if (!v.glxVisual || !ok)
+        Eval({"frame", path, "-background", "black", "-takefocus", "1"}, &ok);
       const std::string m = "::dmtk::canvas " + sid + " ";
       auto bindMouse = [&](const std::string& event, DM_UInt message) {
         Script("bind " + path + " " + event + " {" + m + Num(message) + " %s %x %y %b}");
@@ -907,6 +915,19 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
   Tcl_EvalEx(in, "wm withdraw .; namespace eval ::dmtk {variable v}", -1, TCL_EVAL_GLOBAL);
   g_view = new View;
   g_view->interp = in;
+  if (Tk_Window main = Tk_MainWindow(in)) {
+    Display* x = Tk_Display(main);
+    int errorBase = 0, eventBase = 0;
+    if (glXQueryExtension(x, &errorBase, &eventBase)) {
+      int attributes[] = {
+          GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
+          8,        GLX_DEPTH_SIZE,   24,           None};
+      if (XVisualInfo* info = glXChooseVisual(x, Tk_ScreenNumber(main), attributes)) {
+        g_view->glxVisual = info->visualid;
+        XFree(info);
+      }
+    }
+  }
   const struct {
     const char* name;
     Tcl_ObjCmdProc* proc;
@@ -944,6 +965,20 @@ const char* DMTk_WidgetPath(DM_ID object) {
   const Widget* w = WidgetOf(object);
   g_view->pathResult = w ? w->path : "";
   return g_view->pathResult.c_str();
+}
+
+int DMTk_CanvasWindow(DM_ID canvas, void** display, unsigned long* window, unsigned long* visual) {
+  if (!g_view) return 1;
+  const Widget* w = WidgetOf(canvas);
+  Tk_Window main = Tk_MainWindow(g_view->interp);
+  if (!w || w->cls != DMC_canvas || !main) return 1;
+  Tk_Window tkw = Tk_NameToWindow(g_view->interp, w->path.c_str(), main);
+  if (!tkw) return 1;
+  Tk_MakeWindowExist(tkw);
+  if (display) *display = Tk_Display(tkw);
+  if (window) *window = Tk_WindowId(tkw);
+  if (visual) *visual = XVisualIDFromVisual(Tk_Visual(tkw));
+  return 0;
 }
 
 void DMTk_Update() {

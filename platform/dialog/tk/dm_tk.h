@@ -14,7 +14,10 @@
 //
 // A canvas frame hosts the display library's drawing: the canvas's native
 // window (DM_GetToolkitData) is the display's window, and every buffer swap
-// of it is copied into the frame's X window (and again on exposure).
+// of it is copied into the frame's X window (and again on exposure).  Where
+// the X server offers GLX, the frame's window has a double-buffered RGBA
+// visual with a depth buffer, so OpenGL can also draw into it directly
+// through GLX (DMTk_CanvasWindow).
 //
 // Batch runs never load this library: only the interactive program links
 // it.  Single-threaded, on the GUI thread.
@@ -40,6 +43,9 @@ int DMTk_Running();
 Tcl_Interp* DMTk_Interp();
 // The Tk path of the widget that shows `object` ("" when none).
 const char* DMTk_WidgetPath(DM_ID object);
+// The X display (Display*), window and visual id of a canvas's frame; 0, or
+// 1 when the canvas has no frame.
+int DMTk_CanvasWindow(DM_ID canvas, void** display, unsigned long* window, unsigned long* visual);
 // Processes every pending window-system event and idle task (Tk's
 // "update"), so that the screen shows the model.
 void DMTk_Update();

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <tcl.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <GL/glx.h>
 
 #include "platform/gl/kgl.h"
 
@@ -70,22 +74,27 @@ std::string StartX() {
   const std::string fd = std::to_string(fds[1]);
   const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
                         "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int r = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The server ends with the test program, even when that one crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    execvp(argv[0], const_cast<char**>(argv));
+    _exit(127);
+  }
   close(fds[1]);
   std::string number;
-  if (r == 0) {
+  if (pid > 0) {
     pollfd p{fds[0], POLLIN, 0};
     char c;
     while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   }
   close(fds[0]);
-  if (r != 0) return "";
+  if (pid < 0) return "";
   g_xvfb = pid;
   std::atexit(StopX);
   if (number.empty()) {
@@ -401,6 +410,40 @@ TEST_F(TkViewTest, CanvasShowsTheDisplaysDrawing) {
   const std::vector<int> q = Pixel(frame, 119, 79);
   ASSERT_EQ(q.size(), 3u);
   EXPECT_EQ(q[0], 255);
+}
+
+TEST_F(TkViewTest, CanvasFrameTakesGlxDrawing) {
+  void* display = nullptr;
+  unsigned long window = 0, visual = 0;
+  ASSERT_EQ(DMTk_CanvasWindow(Id("W_Main.C_Area"), &display, &window, &visual), 0);
+  auto* x = static_cast<Display*>(display);
+  int errorBase = 0, eventBase = 0;
+  if (!glXQueryExtension(x, &errorBase, &eventBase)) GTEST_SKIP() << "the X server has no GLX";
+  XVisualInfo wanted{};
+  wanted.visualid = visual;
+  int count = 0;
+  XVisualInfo* info = XGetVisualInfo(x, VisualIDMask, &wanted, &count);
+  ASSERT_NE(info, nullptr);
+  int doubleBuffer = 0, depth = 0;
+  glXGetConfig(x, info, GLX_DOUBLEBUFFER, &doubleBuffer);
+  glXGetConfig(x, info, GLX_DEPTH_SIZE, &depth);
+  EXPECT_EQ(doubleBuffer, 1);
+  EXPECT_GE(depth, 24);
+  GLXContext context = glXCreateContext(x, info, nullptr, True);
+  XFree(info);
+  ASSERT_NE(context, nullptr);
+  ASSERT_TRUE(glXMakeCurrent(x, window, context));
+  glViewport(0, 0, 120, 80);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glXSwapBuffers(x, window);
+  glFinish();
+  glXMakeCurrent(x, None, nullptr);
+  glXDestroyContext(x, context);
+  XSync(x, False);
+  const std::vector<int> p = Pixel(std::to_string(window), 60, 40);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p, (std::vector<int>{0, 255, 0}));
 }
 
 }  // namespace
