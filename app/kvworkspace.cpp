@@ -132,6 +132,18 @@ bool TitleNumber(const tWspContext* w, const std::string& prefix, long* number) 
   return true;
 }
 
+// The clip planes reach the views of the workspaces through this walk.
+int ClipPlaneWalk(KV_ClipPlaneVisitFn visit, void* arg) {
+  for (tWspContext* c = g_head; c; c = Next(c)) {
+    const tKvClipWorkspace w{c->input.type, c->workstation, c->view};
+    if (int rc = visit(&w, arg)) return rc;
+  }
+  return 0;
+}
+struct InstallClipPlaneWalk {
+  InstallClipPlaneWalk() { KV_ClipPlaneSetWorkspaceWalk(ClipPlaneWalk); }
+} g_installClipPlaneWalk;
+
 }  // namespace
 
 extern "C" {

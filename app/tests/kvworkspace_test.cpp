@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/clipplane.h"
 #include "app/kvgraphadmin.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsinit.h"
@@ -290,6 +291,16 @@ TEST_F(WorkspaceTest, GraphicsOnTheDisplay) {
   ASSERT_EQ(KDS_Workst_Get_Shadow_Mode(w->workstation, &mode), 0);
   EXPECT_EQ(mode, -1);
   EXPECT_EQ(UpdateWorkspace(w, KV_UPD_EVERYTHING), 0);
+  // The view starts with the planes of clip-plane set 1 and follows it.
+  float planes[3] = {};
+  ASSERT_EQ(KDS_View_InqPlanes(w->view, planes), 0);
+  EXPECT_EQ(planes[1], -7500);
+  EXPECT_EQ(planes[2], 7490);
+  KV_ClipPlaneSetWsp3DPlanes(100, 5000);
+  ASSERT_EQ(KDS_View_InqPlanes(w->view, planes), 0);
+  EXPECT_EQ(planes[1], 2500);
+  EXPECT_EQ(planes[2], 7400);
+  KV_ClipPlaneSetWsp3DPlanes(10, 15000);
   DM_Destroy(w->window, 0);  // the workstation closes with the canvas
   EXPECT_EQ(KV_GetAllExistingWspCntxts(), nullptr);
   EXPECT_EQ(KDS_End(), 0);
