@@ -98,6 +98,12 @@ struct FileRedirection {
 // A stream object redirected by exchanging its buffer.
 struct StreamRedirection {
   explicit StreamRedirection(std::ostream* s) : stream(s) {}
+  // A process that ends while redirected (exit() from anywhere) gives the
+  // stream its own buffer back before this buffer goes: the stream objects
+  // are flushed after every static object is destroyed.
+  ~StreamRedirection() { Close(); }
+  StreamRedirection(const StreamRedirection&) = delete;
+  StreamRedirection& operator=(const StreamRedirection&) = delete;
   std::ostream* stream;
   std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> file;
   std::streambuf* former = nullptr;

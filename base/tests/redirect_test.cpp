@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -143,6 +144,27 @@ TEST(Redirection, PlantedLinksAndSpecialFilesAreRefused) {
     s.close();
     EXPECT_EQ(TempDir::read(old), "new") << s.name;
   }
+}
+
+// A process that ends with exit() while its stream objects are redirected
+// ends normally, with what it wrote in the files.
+TEST(Redirection, ExitWhileRedirected) {
+  TempDir dir;
+  const std::string out = dir.file("cout.log"), err = dir.file("cerr.log");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    OpenRedirectionCout(out.c_str());
+    OpenRedirectionCerr(err.c_str());
+    std::cout << "to cout";
+    std::cerr << "to cerr";
+    std::exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(TempDir::read(out), "to cout");
+  EXPECT_EQ(TempDir::read(err), "to cerr");
 }
 
 TEST(Redirection, DummyOutputFollowsTheVariables) {
