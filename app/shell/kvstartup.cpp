@@ -54,6 +54,9 @@ char g_programName[256] = "korvelgui";
 // error); the exit code becomes 1.
 int g_batchFailed = 0;
 bool g_entered = false;
+// The copy of the argument vector handed to the dialog manager; it lives
+// until the process ends.
+char** g_argCopy = nullptr;
 
 const tKVInitRow kInitChain[] = {
     {1, "KV_InitWinCfg", KV_InitWinCfg, 1},
@@ -426,6 +429,8 @@ int AppMain(int argc, char** argv) {
   int count = 0, allocated = 0;
   char** args = nullptr;
   AddVisualIdToArgs(argc, argv, &count, &args, &allocated);
+  if (g_argCopy) MemFreeF2(&g_argCopy, __FILE__, __LINE__);
+  g_argCopy = args;
   DM_Initialize(&count, args, 0);
 
   std::snprintf(g_macroPath, sizeof g_macroPath, "%%USERPROFILE%%/.korvel.tcl");

@@ -65,10 +65,9 @@ TEST_F(BindingTest, AdaptersPassArgumentsAndResults) {
   EXPECT_EQ(ret.value.integer, MACRO_STATE_PAUSED);
   KV_MacroSetState(MACRO_STATE_IDLE);
   // From a rule's words.
-  DM_ID d = DM_LoadDialogText(
-      "<dialog name=\"BINDRULE\"><rule name=\"R\">return [dm::call "
-      "KV_MacroGetState]</rule></dialog>",
-      96, "bindrule");
+  const char rule[] =
+      "<dialog name=\"BINDRULE\"><rule name=\"R\">return [dm::call KV_MacroGetState]</rule></dialog>";
+  DM_ID d = DM_LoadDialogText(rule, sizeof rule - 1, "bindrule");
   ASSERT_NE(d, 0u);
   ASSERT_TRUE(BindFunctions_KORVEL(d, nullptr, 0));
   ret = DM_Value{};
