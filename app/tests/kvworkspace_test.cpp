@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,17 @@ TEST_F(WorkspaceTest, CursorStates) {
   EXPECT_EQ(KV_SetWspCursor(nullptr, cursor), 3);
 }
 
+std::map<int, int> g_shown;  // environment graph identifier: shown
+int ShowEnvironment(KDS_Workst, int graphID, int show) {
+  g_shown[graphID] = show;
+  return 0;
+}
+int g_viewUpdates = 0;
+int CountViewUpdate(tWspContext*) {
+  ++g_viewUpdates;
+  return 0;
+}
+
 // With the display started the canvas opens a workstation with the default
 // view; shadows switch off for modes outside 0 to 8.
 TEST_F(WorkspaceTest, GraphicsOnTheDisplay) {
@@ -301,6 +313,41 @@ TEST_F(WorkspaceTest, GraphicsOnTheDisplay) {
   EXPECT_EQ(planes[1], 2500);
   EXPECT_EQ(planes[2], 7400);
   KV_ClipPlaneSetWsp3DPlanes(10, 15000);
+
+  // Environments: with environment 3 present, type 9 shows only it and the
+  // other types everything but it; environment 2 follows the active manikin
+  // (none here: shown).
+  for (int env : {1, 2, 3}) {
+    tGAEnvElement e;
+    KV_GraphAdminInitEnvElement(&e);
+    e.envID = env;
+    e.graphID = 100 + env;
+    KV_GraphAdminInsertEnvironment(&e);
+  }
+  tWspDisplayHooks hooks{};
+  hooks.displayEnvironment = ShowEnvironment;
+  KV_WspSetDisplayHooks(&hooks);
+  g_shown.clear();
+  EXPECT_EQ(UpdateWorkspace(w, KV_UPD_ENVIRONMENTS), 0);
+  EXPECT_EQ(g_shown, (std::map<int, int>{{101, 1}, {102, 1}, {103, 0}}));
+  w->input.type = KV_WSP_3D_ENV3;
+  g_shown.clear();
+  EXPECT_EQ(UpdateWorkspace(w, KV_UPD_ENVIRONMENTS | KV_UPD_ALL_MANIKINS), 0);
+  EXPECT_EQ(g_shown, (std::map<int, int>{{101, 0}, {102, 0}, {103, 1}}));
+  // A diagram view keeps no environment bit; a camera view recomputes its
+  // view when its manikins change.
+  w->input.type = KV_WSP_DIAGRAM;
+  g_shown.clear();
+  g_viewUpdates = 0;
+  KV_WspSetViewHook(KV_WSP_CAMERA, CountViewUpdate);
+  EXPECT_EQ(UpdateWorkspace(w, KV_UPD_ENVIRONMENTS | KV_UPD_ALL_MANIKINS), 0);
+  EXPECT_TRUE(g_shown.empty());
+  EXPECT_EQ(g_viewUpdates, 0);
+  w->input.type = KV_WSP_CAMERA;
+  EXPECT_EQ(UpdateWorkspace(w, KV_UPD_ALL_MANIKINS), 0);
+  EXPECT_EQ(g_viewUpdates, 1);
+  KV_WspSetViewHook(KV_WSP_CAMERA, nullptr);
+  w->input.type = KV_WSP_3D;
   DM_Destroy(w->window, 0);  // the workstation closes with the canvas
   EXPECT_EQ(KV_GetAllExistingWspCntxts(), nullptr);
   EXPECT_EQ(KDS_End(), 0);

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/kvutil.h"
 #include "app/kvworkspace.h"
 #include "app/macroplay.h"
 #include "app/shell/kvconfig.h"
 #include "app/shell/tests/startup_fixture.h"
+#include "app/tests/shell_fixture.h"
 #include "graphic/bdm.h"
 #include "misc/cfg_handler.h"
 
@@ -290,6 +292,23 @@ TEST(StartupChain, RowsInOrder) {
   long major = 0, minor = 0, patch = 0;
   EXPECT_EQ(KV_GetVersionInfo(&major, &minor, &patch), 0);
   EXPECT_EQ(major * 10000 + minor * 100 + patch, 30917);
+}
+
+// The quit request: the query decides; after Yes the table-field save
+// containers are gone.
+class QuitTest : public ShellTest {};
+
+TEST_F(QuitTest, TheQueryDecides) {
+  DM_ID tf = T("W_Test.TF_Sort");
+  PressBox(2);
+  EXPECT_EQ(KV_QuitKorvel(), 1);
+  EXPECT_EQ(shown_.buttons, (std::vector<std::string>{"Yes", "No"}));
+  ASSERT_FALSE(shown_.lines.empty());
+  EXPECT_EQ(shown_.lines[0], "Do you really want to quit KORVEL?");
+  ASSERT_EQ(KV_SaveTf(tf), 0);
+  PressBox(1);
+  EXPECT_EQ(KV_QuitKorvel(), 0);
+  EXPECT_EQ(KV_DeleteTfSaveCont(tf), 903);  // the containers went
 }
 
 }  // namespace
