@@ -15,6 +15,7 @@
 #include "app/kvgraphadmin.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsinit.h"
+#include "platform/gl/testing/kgl_testing.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ int CountViewUpdate(tWspContext*) {
 // With the display started the canvas opens a workstation with the default
 // view; shadows switch off for modes outside 0 to 8.
 TEST_F(WorkspaceTest, GraphicsOnTheDisplay) {
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  korvel_test::UseSoftwareRendering();
   ASSERT_EQ(KDS_Init(0), 0);
   tWspContext* w = Create();
   ASSERT_NE(w->workstation, nullptr);
