@@ -66,7 +66,8 @@ TEST_F(BindingTest, AdaptersPassArgumentsAndResults) {
   KV_MacroSetState(MACRO_STATE_IDLE);
   // From a rule's words.
   const char rule[] =
-      "<dialog name=\"BINDRULE\"><rule name=\"R\">return [dm::call KV_MacroGetState]</rule></dialog>";
+      "<dialog name=\"BINDRULE\"><rule name=\"R\">return [dm::call "
+      "KV_MacroGetState]</rule></dialog>";
   DM_ID d = DM_LoadDialogText(rule, sizeof rule - 1, "bindrule");
   ASSERT_NE(d, 0u);
   ASSERT_TRUE(BindFunctions_KORVEL(d, nullptr, 0));
