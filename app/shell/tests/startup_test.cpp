@@ -15,6 +15,7 @@
 #include "app/kvutil.h"
 #include "app/kvworkspace.h"
 #include "app/macroplay.h"
+#include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
 #include "app/shell/tests/startup_fixture.h"
 #include "app/tests/shell_fixture.h"
@@ -309,6 +310,18 @@ TEST_F(QuitTest, TheQueryDecides) {
   PressBox(1);
   EXPECT_EQ(KV_QuitKorvel(), 0);
   EXPECT_EQ(KV_DeleteTfSaveCont(tf), 903);  // the containers went
+}
+
+// Closing the main window asks; answered No, the window stays open.
+TEST_F(QuitTest, ClosingTheMainWindowAsks) {
+  ASSERT_TRUE(BindFunctions_KORVEL(korvel_, nullptr, 0));
+  const DM_ID main = Id("W_KV_Main");
+  ASSERT_TRUE(DM_OpenWindow(main));
+  PressBox(2);
+  ASSERT_TRUE(DM_QueueEvent(main, DM_EV_close, 0));
+  for (int k = 0; k < 5; ++k) DM_EventLoop(1);
+  EXPECT_EQ(modals_, 1);
+  EXPECT_TRUE(BdmGetBoolean(main, DMA_visible, 0));
 }
 
 }  // namespace
