@@ -11,6 +11,7 @@
 
 #include "base/baseutils.h"
 #include "graphic/kdsattr.h"
+#include "graphic/kdscontour.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsmanikin_detail.h"
@@ -246,6 +247,21 @@ int32_t drawEntry(KDS_Workst ws, const KDS_Group* g, int32_t pass) {
   return KDS_IntUtil_Manikin_Draw(rec, ws, pass);
 }
 
+// The contour module's view of a record: its current skin's triangle list,
+// filled first when asked to and never filled yet.
+int32_t contourSkin(void* manikin, int32_t rebuild, const tTriangleList** list) {
+  auto* rec = static_cast<KDS_Manikin>(manikin);
+  const int32_t r = check(rec);
+  if (r != KDS_OK) return r;
+  if (list == nullptr) return KDS_NULL_POINTER_ASSIGNED;
+  if (rebuild && !rec->currentSkin->built) {
+    const int32_t f = fillSet(rec, rec->currentSkin, 1);
+    if (f != KDS_OK) return f;
+  }
+  *list = rec->currentSkin->triangles;
+  return KDS_OK;
+}
+
 template <typename F>
 void forEachRecord(F f) {
   int32_t cursor = -20;
@@ -291,6 +307,7 @@ int32_t KDS_IntUtil_Manikin_Init(void) {
   if (r != KDS_OK) return r;
   g_mod.polygonMode = GL_FILL;
   g_mod.shininess = 26.153847f;
+  KDS_IntUtil_Contour_SetSkinSource(contourSkin);
   const KDS_KindEntry kind{drawEntry, nullptr};
   return KDS_IntUtil_Workst_SetKind(KDS_GROUP_MANIKIN, &kind);
 }
@@ -309,6 +326,7 @@ int32_t KDS_IntUtil_Manikin_End(void) {
   forEachRecord([&](KDS_Manikin rec) { records.push_back(rec); });
   for (KDS_Manikin rec : records) destroyRecord(rec);
   KDS_IntUtil_Workst_SetKind(KDS_GROUP_MANIKIN, nullptr);
+  KDS_IntUtil_Contour_SetSkinSource(nullptr);
   if (g_mod.highlight != nullptr && CM_Destroy(&g_mod.highlight) != 0) {
     return KDS_ERR_COLORMATERIAL;
   }

@@ -23,6 +23,7 @@
 
 #include "base/korvelpartnames.h"
 #include "graphic/kdsattr.h"
+#include "graphic/kdscontour.h"
 #include "graphic/kdsdispman.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
@@ -620,6 +621,31 @@ TEST_F(KdsManikinTest, PassesAndTheBoundingBox) {
   EXPECT_EQ(empty, 0);
   const float expected[6] = {9, 11, 19, 21, 29, 31};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(box.v[i], expected[i]) << i;
+}
+
+TEST_F(KdsManikinTest, ContourLinesReachTheRecordsSkin) {
+  create();
+  // One manikin's outline needs a filled skin; several are filled on
+  // demand.  Seen from the front the outline spans the body's height.
+  const KDS_ContourPlane plane{1, {1, 0, 0}, 0};
+  int32_t count = 0;
+  KDS_ContourLine** contours = nullptr;
+  EXPECT_EQ(KDS_IntUtil_Manikin_GetContourLine(&plane, rec_, nullptr, &count, &contours), 1);
+  void* const records[1] = {rec_};
+  ASSERT_EQ(KDS_Manikins_GetContourLine(&plane, records, 1, &count, &contours), KDS_OK);
+  KDS_Manikin_FreeContourLines(count, &contours);
+  ASSERT_EQ(KDS_IntUtil_Manikin_GetContourLine(&plane, rec_, nullptr, &count, &contours), KDS_OK);
+  ASSERT_GE(count, 1);
+  double zmax = -1e30;
+  for (int32_t c = 0; c < count; ++c) {
+    for (int32_t i = 0; i < contours[c]->count; ++i)
+      zmax = std::max(zmax, contours[c]->points[i][2]);
+  }
+  EXPECT_GT(zmax, 1600);
+  KDS_Manikin_FreeContourLines(count, &contours);
+  EXPECT_EQ(KDS_IntUtil_Manikin_GetContourLine(&plane, reinterpret_cast<void*>(this), nullptr,
+                                               &count, &contours),
+            KDS_ERR_INVALID_ID);
 }
 
 // ---- Triangle sets and materials ----
