@@ -4,6 +4,9 @@
 // flat shading and edges, and the logo decal on the upper torso.
 #include <GL/gl.h>
 
+// Magick++ declares assert() inside its namespace unless <cassert> came first.
+#include <cassert>
+
 #include <Magick++.h>
 
 #include <cmath>

@@ -7,6 +7,10 @@
 #include "graphic/kdsmanikin.h"
 
 #include <GL/gl.h>
+
+// Magick++ declares assert() inside its namespace unless <cassert> came first.
+#include <cassert>
+
 #include <Magick++.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -510,27 +515,151 @@ TEST_F(KdsManikinTest, AdvancedOptions) {
 
 // ---- Drawing ----
 
-TEST_F(KdsManikinTest, PartListsDrawTheKernelsRenderData) {
-  KDS_Workst ws = open(400, 400, 2400, 0, 900);
+// Window positions of the points and line end points in a feedback buffer
+// of type GL_3D, sorted.
+std::vector<std::pair<double, double>> Positions(const Feedback& f) {
+  std::vector<std::pair<double, double>> out;
+  for (std::size_t i = 0; i < f.data.size();) {
+    const GLfloat t = f.data[i++];
+    const int vertices = t == GL_POINT_TOKEN                                ? 1
+                         : (t == GL_LINE_TOKEN || t == GL_LINE_RESET_TOKEN) ? 2
+                                                                            : 0;
+    if (vertices == 0) {
+      ADD_FAILURE() << "unexpected token " << t;
+      break;
+    }
+    for (int v = 0; v < vertices; ++v, i += 3) out.emplace_back(f.data[i], f.data[i + 1]);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(KdsManikinTest, EachPartDrawsTheKernelsData) {
+  KDS_View view = nullptr;
+  KDS_Workst ws = open(400, 400, 2400, 0, 900, &view);
   create();
   ASSERT_EQ(KDS_Manikin_Display(rec_, ws), KDS_OK);
   ASSERT_EQ(KDS_Manikin_SetShadeMode(rec_, ws, 0), KDS_OK);
   ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);  // the markers are made by a redraw
   // All hidden: an empty wire group.
   EXPECT_TRUE(feedback(ws, KDS_PASS_SINGLE).data.empty());
-  // Skeleton lines: one line per kernel render line.
-  ASSERT_EQ(KDS_Manikin_ShowPart(rec_, KDS_MANIKIN_SKELETON, 0), KDS_OK);
-  const int lines = kernelCount(kds_manikin::kSkeletonBit, false);
-  ASSERT_GT(lines, 10);
-  EXPECT_EQ(feedback(ws, KDS_PASS_SINGLE).count(GL_LINE_TOKEN, 3), lines);
-  // Skin points (marker type 0, one point each) with the skeleton hidden.
-  ASSERT_EQ(KDS_Manikin_ShowPart(rec_, KDS_MANIKIN_SKELETON, 1), KDS_OK);
+  const Projection proj = ProjectionOf(view, 400, 400);
+  std::vector<std::pair<double, double>> expected;
+  auto add = [&](const t3DPoint& p) {
+    double c = 0, r = 0;
+    proj.at(p.x, p.y, p.z, &c, &r);
+    expected.emplace_back(c, r);
+  };
+  // The kernel's data of each part, computed here.
+  auto renderData = [&](int32_t bit, bool points) {
+    KDS_DispManRenderObjInfo* info = nullptr;
+    ASSERT_EQ(KDS_DispMan_GetRenderObjInfo(rec_->dispMan, &info), KDS_OK);
+    for (int i = 0; i < info->count; ++i) {
+      if ((info->exclusionMasks[i] & bit) || (info->missingMasks[i] & (points ? 1 : 2))) continue;
+      tListObject o{};
+      if (points) {
+        ASSERT_EQ(KVS_GetRenderPoints(man_, info->names[i], &o.renderPoints), KVSERR_OK);
+        for (int j = 0; j < o.renderPoints.count; ++j) add(o.renderPoints.points[j]);
+        DestroyListObjectCont(&o, LT_RENDER_POINTS);
+      } else {
+        ASSERT_EQ(KVS_GetRenderLines(man_, info->names[i], &o.renderLines), KVSERR_OK);
+        for (int j = 0; j < o.renderLines.count; ++j) {
+          add(o.renderLines.lines[j].p1);
+          add(o.renderLines.lines[j].p2);
+        }
+        DestroyListObjectCont(&o, LT_RENDER_LINES);
+      }
+    }
+  };
+  auto bodyPoints = [&](long (*fetch)(long, tIDList*)) {
+    tListObject o{};
+    ASSERT_EQ(fetch(man_, &o.ids), KVSERR_OK);
+    for (int i = 0; i < o.ids.count; ++i) {
+      t3DPoint p{};
+      ASSERT_EQ(KVS_GetBodyPointCoords(man_, o.ids.ids[i], &p), KVSERR_OK);
+      add(p);
+    }
+    if (o.ids.count > 0) DestroyListObjectCont(&o, LT_IDS);
+  };
+  struct Case {
+    int32_t part;
+    std::function<void()> kernel;
+  };
+  const Case cases[] = {
+      {KDS_MANIKIN_SKELETON, [&] { renderData(kds_manikin::kSkeletonBit, false); }},
+      {KDS_MANIKIN_SKIN_LINES, [&] { renderData(kds_manikin::kSkinLinesBit, false); }},
+      {KDS_MANIKIN_SKELETON_POINTS, [&] { renderData(kds_manikin::kSkeletonPointsBit, true); }},
+      {KDS_MANIKIN_SKIN_POINTS, [&] { renderData(kds_manikin::kSkinPointsBit, true); }},
+      {KDS_MANIKIN_JOINT_POINTS,
+       [&] {
+         KDS_DispManBpJointInfo* bps = nullptr;
+         ASSERT_EQ(KDS_DispMan_GetBpJointInfo(rec_->dispMan, &bps), KDS_OK);
+         for (int i = 0; i < bps->count; ++i) {
+           if (!bps->isJoint[i]) continue;
+           t3DPoint p{};
+           ASSERT_EQ(KVS_GetBodyPointCoords(man_, bps->jointIds[i], &p), KVSERR_OK);
+           add(p);
+         }
+       }},
+      {KDS_MANIKIN_ACTIVE_SKIN_POINTS, [&] { bodyPoints(KVS_GetActiveBodyPoints); }},
+      {KDS_MANIKIN_REF_POINTS, [&] { bodyPoints(KVS_GetRefPoints); }},
+      {KDS_MANIKIN_COORDSYS,
+       [&] {
+         for (long e : rec_->elements) {
+           t3DPoint o{};
+           t3DVector a[3]{};
+           ASSERT_EQ(KVS_GetElementCoordSys(man_, e, &o, &a[0], &a[1], &a[2]), KVSERR_OK);
+           for (const t3DVector& x : a) {
+             add(o);
+             add({o.x + 50 * x.x, o.y + 50 * x.y, o.z + 50 * x.z});
+           }
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    expected.clear();
+    c.kernel();
+    // Markers as single points, so that each point is one primitive.
+    if (c.part < 8) rec_->attributes->parts[c.part].style = 0;
+    ASSERT_EQ(KDS_Manikin_ShowPart(rec_, c.part, 0), KDS_OK);
+    rec_->stale = kds_manikin::kAllStale;
+    const std::vector<std::pair<double, double>> drawn = Positions(feedback(ws, KDS_PASS_SINGLE));
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(drawn.size(), expected.size()) << "part " << c.part;
+    // Skin lines, active skin points and reference points may be missing on
+    // the standard Man; the other parts have plenty.
+    const bool empty = c.part == KDS_MANIKIN_SKIN_LINES ||
+                       c.part == KDS_MANIKIN_ACTIVE_SKIN_POINTS || c.part == KDS_MANIKIN_REF_POINTS;
+    if (!empty) {
+      EXPECT_GT(drawn.size(), 10u) << "part " << c.part;
+    }
+    // Every kernel position is drawn once (within a twentieth of a pixel).
+    std::vector<bool> used(drawn.size(), false);
+    int unmatched = 0;
+    for (const auto& e : expected) {
+      auto it = std::lower_bound(drawn.begin(), drawn.end(), std::make_pair(e.first - 0.05, -1e30));
+      bool found = false;
+      for (; it != drawn.end() && it->first <= e.first + 0.05 && !found; ++it) {
+        const std::size_t k = static_cast<std::size_t>(it - drawn.begin());
+        if (!used[k] && std::fabs(it->second - e.second) <= 0.05) found = used[k] = true;
+      }
+      if (!found) ++unmatched;
+    }
+    EXPECT_EQ(unmatched, 0) << "part " << c.part;
+    ASSERT_EQ(KDS_Manikin_ShowPart(rec_, c.part, 1), KDS_OK);
+  }
+}
+
+TEST_F(KdsManikinTest, TwoHighlightedSkinPointsDrawOnlyTheFirst) {
+  KDS_Workst ws = open(400, 400, 2400, 0, 900);
+  create();
+  ASSERT_EQ(KDS_Manikin_Display(rec_, ws), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_SetShadeMode(rec_, ws, 0), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
   ASSERT_EQ(KDS_Manikin_ShowPart(rec_, KDS_MANIKIN_SKIN_POINTS, 0), KDS_OK);
   const int points = kernelCount(kds_manikin::kSkinPointsBit, true);
   ASSERT_GT(points, 10);
-  const Feedback all = feedback(ws, KDS_PASS_SINGLE);
-  EXPECT_EQ(all.count(GL_POINT_TOKEN, 3), points);
-  EXPECT_EQ(all.count(GL_LINE_TOKEN, 3), 0);
+  EXPECT_EQ(feedback(ws, KDS_PASS_SINGLE).count(GL_POINT_TOKEN, 3), points);
 
   // Two highlighted skin points: the first is drawn apart (a highlighted
   // asterisk), the second not at all.
