@@ -10,11 +10,22 @@
 //   clipper_union         the peer: Clipper's union (nonzero rule) of the
 //                         same projected triangles in micrometre integers,
 //                         the projection included.
+//   posture_redraw        a posture change of a third Man (the right
+//                         shoulder between 0 and 90 degrees, KVS_MoveJoint),
+//                         KDS_Manikin_Update and the redraw of a 600 x 800
+//                         workstation with a front view of 2000 mm (the
+//                         skin rebuilt from the kernel, glFinish), offscreen
+//                         in software (Mesa).
+//   posture_kernel        the kernel's share of it: the same KVS_MoveJoint
+//                         and KVS_UpdateTrianglePoints of a triangle list of
+//                         the same renderables.
 // Each with the plain skin (argument 2, the sliced skin) and with the
 // presentation skin (argument 4, 13,380 points per Man).  Reported in
-// milliseconds per outline; the counters give the triangles and the
-// contours (or Clipper's polygons) found.
+// milliseconds; the contour counters give the triangles and the contours
+// (or Clipper's polygons) found.
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -24,7 +35,11 @@
 
 #include "graphic/kdscontour.h"
 #include "graphic/kdsinit.h"
+#include "graphic/kdsmanikin.h"
+#include "graphic/kdsview.h"
+#include "graphic/kdsworkst.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "platform/gl/kgl.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
@@ -76,15 +91,26 @@ struct Subject {
     }
     plane.enabled = 1;
     plane.normal[axis] = 1;
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     KDS_Init(0);
     KDS_IntUtil_Contour_SetSkinSource(Skin);
   }
   ~Subject() {
     KDS_End();
+    if (window) kglDestroyWindow(window);
     for (tTriangleList*& l : lists) KVS_DeleteTriangleList(&l);
     for (tTriangleList*& l : presentation) KVS_DeleteTriangleList(&l);
+    for (tTriangleList*& l : shownLists) KVS_DeleteTriangleList(&l);
     KVS_End();
   }
+  // The displayed Man of the redraw benchmarks, made on first use.
+  long shown = 0;
+  long shoulder = 0;
+  KDS_Manikin record = nullptr;
+  KDS_Workst workst = nullptr;
+  KglWindow* window = nullptr;
+  tTriangleList* shownLists[2] = {nullptr, nullptr};  // plain, presentation
+  void Display();
   // Handles are the addresses of the two list pointers.
   static int32_t Skin(void* manikin, int32_t, const tTriangleList** list);
   tTriangleList* const* skin(int which) const { return which == 4 ? presentation : lists; }
@@ -108,6 +134,80 @@ int32_t Subject::Skin(void* manikin, int32_t, const tTriangleList** list) {
       }
   return 25;
 }
+
+void Subject::Display() {
+  if (record) return;
+  korvel_test::CreateTypologyManikin("Shown", &shown);
+  KVS_SetPresentationSkin(shown, "ManNiceSkin");
+  KVS_SetActiveManikin(shown);
+  KVS_MapName2Id(shown, MPM_JOINT, "GSR", &shoulder);
+  window = kglCreateWindow(600, 800);
+  KDS_WorkstOpenAttr attr{KDS_WORKST_3D, nullptr};
+  KDS_Workst_Open(window, &attr, &workst);
+  KDS_ViewData3D d{};
+  d.viewRefPoint[2] = 900;
+  d.viewPlaneNormal[0] = 1;
+  d.viewUp[2] = 1;
+  d.umin = -750;
+  d.umax = 750;
+  d.vmin = -1000;
+  d.vmax = 1000;
+  d.viewport[1] = d.viewport[3] = d.viewport[5] = 1;
+  d.projType = KDS_PROJ_PARALLEL;
+  d.projRefPoint[2] = 3000;
+  d.frontPlaneDist = 1500;
+  d.backPlaneDist = -1500;
+  d.width = 600;
+  d.height = 800;
+  KDS_View view = nullptr;
+  KDS_View_Create(KDS_VIEW_3D, &d, &view);
+  KDS_Workst_View(workst, view);
+  KDS_Manikin_Create(shown, &record);
+  KDS_Manikin_Display(record, workst);
+  KVS_InitTriangleList(shown, &shownLists[0]);
+  tNameList names{};
+  KVS_GetListOfRenderableObjects(shown, 4, &names);
+  KVS_InitTriangleListSpecific(shown, &names, &shownLists[1]);
+  tListObject o{};
+  o.names = names;
+  DestroyListObjectCont(&o, LT_NAMES);
+}
+
+// The renderables of the record: 1 | 2 plain, 1 | 4 presentation skin.
+void UseSkin(Subject& s, int skin) {
+  s.Display();
+  KDS_Manikin_SetNiceSkin(s.record, 0);
+  if (KDS_Manikin_UpdateRenderables(s.record, skin == 4 ? 5 : 3) != 0) std::abort();
+  KDS_Workst_Update(s.workst);
+}
+
+void BM_posture_redraw(benchmark::State& state) {
+  Subject& s = TheSubject();
+  UseSkin(s, static_cast<int>(state.range(0)));
+  int step = 0;
+  for (auto _ : state) {
+    const t3DAngle angle = {(++step % 2) * 90.0, 0, 0};
+    KVS_MoveJoint(s.shown, s.shoulder, &angle, AM_ABSOLUTE);
+    KDS_Manikin_Update(s.record);
+    if (KDS_Workst_Update(s.workst) != 0) std::abort();
+    glFinish();
+  }
+}
+BENCHMARK(BM_posture_redraw)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_posture_kernel(benchmark::State& state) {
+  Subject& s = TheSubject();
+  s.Display();
+  tTriangleList* list = s.shownLists[state.range(0) == 4 ? 1 : 0];
+  int step = 0;
+  for (auto _ : state) {
+    const t3DAngle angle = {(++step % 2) * 90.0, 0, 0};
+    KVS_MoveJoint(s.shown, s.shoulder, &angle, AM_ABSOLUTE);
+    KVS_UpdateTrianglePoints(s.shown, list);
+  }
+  state.counters["points"] = static_cast<double>(list->numOfPoints);
+}
+BENCHMARK(BM_posture_kernel)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_contour_two_manikins(benchmark::State& state) {
   Subject& s = TheSubject();
