@@ -241,9 +241,14 @@ TEST_F(KdsGlyph, GlyphsShowCapacityLoadColourAndTheLoadLine) {
   EXPECT_EQ(KDS_IntUtil_Glyph_Draw(record_.manikin, jointIds_[joint]), KDS_ERR_INVALID_DATA);
 }
 
-// Line segments of a list in world coordinates (within ±10000 mm) read back
-// in feedback mode through an orthographic mapping.
-std::vector<std::array<std::array<double, 3>, 2>> FeedbackSegments(GLuint list) {
+// Line segments and bitmap (text) positions of a list in world coordinates
+// (within ±10000 mm) read back in feedback mode through an orthographic
+// mapping.
+struct Feedback {
+  std::vector<std::array<std::array<double, 3>, 2>> segments;
+  std::vector<std::array<double, 3>> bitmaps;
+};
+Feedback FeedbackOf(GLuint list) {
   const double L = 10000;
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -266,12 +271,15 @@ std::vector<std::array<std::array<double, 3>, 2>> FeedbackSegments(GLuint list) 
     return std::array<double, 3>{(fb[i] / 1000.0 - 1) * L, (fb[i + 1] / 1000.0 - 1) * L,
                                  -(2.0 * fb[i + 2] - 1) * L};
   };
-  std::vector<std::array<std::array<double, 3>, 2>> out;
+  Feedback out;
   for (GLint i = 0; i < n;) {
     const GLint token = static_cast<GLint>(fb[i]);
     if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-      out.push_back({world(i + 1), world(i + 4)});
+      out.segments.push_back({world(i + 1), world(i + 4)});
       i += 7;
+    } else if (token == GL_BITMAP_TOKEN) {
+      out.bitmaps.push_back(world(i + 1));
+      i += 4;
     } else if (token == GL_POLYGON_TOKEN) {
       i += 2 + 3 * static_cast<GLint>(fb[i + 1]);
     } else if (token == GL_PASS_THROUGH_TOKEN) {
@@ -328,7 +336,8 @@ TEST_F(KdsGlyph, BeltScalesMarkStartMiddleAndEndOfTheirPolylines) {
   uint32_t list = 0;
   ASSERT_EQ(KDS_IntUtil_Get_ObjectId(&list), 0);
   ASSERT_EQ(KDS_IntUtil_Manikin_CompileBeltScales(record_.manikin, nullptr, nullptr, list), 0);
-  const auto segments = FeedbackSegments(list);
+  const Feedback feedback = FeedbackOf(list);
+  const auto& segments = feedback.segments;
   // The star marks: four of their segments are centred on each mark.
   auto centredOn = [&](const std::array<double, 3>& at) {
     int count = 0;
@@ -353,6 +362,13 @@ TEST_F(KdsGlyph, BeltScalesMarkStartMiddleAndEndOfTheirPolylines) {
   EXPECT_TRUE(hasSegment(c[1], c[2]));
   EXPECT_TRUE(hasSegment(c[2], c[0]));
   EXPECT_EQ(segments.size(), 3u + 6 * 4);
+  // Each label starts at its mark moved by (-5, 0, +5).
+  for (const auto& mark : {c[0], mid, c[2], mid2}) {
+    const std::array<double, 3> at{mark[0] - 5, mark[1], mark[2] + 5};
+    bool found = false;
+    for (const auto& b : feedback.bitmaps) found = found || dist(b, at) < 0.05;
+    EXPECT_TRUE(found) << at[0] << " " << at[1] << " " << at[2];
+  }
 
   // For a manikin that is not the active one the list stays as it was.
   const long other = Create("Other");
@@ -362,7 +378,7 @@ TEST_F(KdsGlyph, BeltScalesMarkStartMiddleAndEndOfTheirPolylines) {
                                                 nullptr, nullptr),
             0);
   ASSERT_EQ(KDS_IntUtil_Manikin_CompileBeltScales(other, nullptr, nullptr, list), 0);
-  EXPECT_EQ(FeedbackSegments(list).size(), segments.size());
+  EXPECT_EQ(FeedbackOf(list).segments.size(), segments.size());
 }
 
 }  // namespace
