@@ -72,6 +72,15 @@ int32_t KDS_IntUtil_Get_ContObjectIds(int32_t n, uint32_t* first);
 int32_t KDS_IntUtil_GetBack_ObjectIds(int32_t n, const uint32_t* ids);
 int32_t KDS_IntUtil_GetBack_NameIds(int32_t n, const uint32_t* ids);
 
+/* Advanced options: 1 the polygon mode of the manikin surfaces (int32: 0
+ * filled, 1 lines, 2 points; other values mean filled), 3 their shininess
+ * (float in [0, 128], else 46 with nothing changed).  Options 0 and 2 belong
+ * to the environment display; options above 3 are ignored with 0.  Setting
+ * a new value marks the owning records for a rebuild.  1 for a null value
+ * pointer; Get writes a polygon mode as int32 and a shininess as float. */
+int32_t KDS_SetAdvancedOption(uint32_t option, const void* value);
+int32_t KDS_GetAdvancedOption(uint32_t option, void* value);
+
 /* Row-major 4×4 to OpenGL's column-major order: (r, c) lands at 4c + r.  0. */
 int32_t KDS_IntUtil_Matrix3D_to_Vector(const double* matrix, double* vector);
 

@@ -244,8 +244,9 @@ TEST_F(KdsWorkst, ContourPlane) {
   ASSERT_EQ(KDS_Workst_Get_ContourPlane(ws, n, &d), 0);
   EXPECT_EQ(n[2], 1);
   EXPECT_EQ(d, 5);
-  // The manikin display's contour line is not there yet.
-  EXPECT_EQ(KDS_Workst_Get_ContourLine(ws, nullptr, nullptr, nullptr), KDS_ERR_NOT_AVAILABLE);
+  // With the plane set the manikin display's contour line is asked: no
+  // manikin, 25.
+  EXPECT_EQ(KDS_Workst_Get_ContourLine(ws, nullptr, nullptr, nullptr), KDS_ERR_INVALID_ID);
 }
 
 TEST_F(KdsWorkst, LayerSwitchesFollowTheLayerTable) {
