@@ -14,6 +14,8 @@ using NSKorvel::NSInterface::Manikin;
 
 namespace {
 const char* const kModule = "KvsDiscomf";
+// The force analysis has no maximum-moment data for a joint.
+constexpr long kNoMaximumMomentData = 90129;
 }  // namespace
 
 KvsDiscomf& KvsDiscomf::getInstance() {
@@ -74,10 +76,17 @@ void KvsDiscomf::fillDiscomfort(tComfort& comfort, const IForceBasedDiscomfort& 
                                 const Manikin& manikin) const {
   checkRegions(comfort);
   // Computed first, so that a failing region leaves the record as it was.
+  // A region with a joint that the installation's strength data do not
+  // cover cannot be rated: it keeps its value, as every value the model
+  // does not compute.
   std::vector<std::pair<double*, double>> values;
   for (const std::string& name : discomfort.getListOfValueNames()) {
-    if (double* value = destination(comfort, name)) {
+    double* value = destination(comfort, name);
+    if (value == nullptr) continue;
+    try {
       values.emplace_back(value, 8.0 * discomfort.getValue(name, manikin));
+    } catch (const InterfaceException& e) {
+      if (e.getErrorcode() != kNoMaximumMomentData) throw;
     }
   }
   comfort.health = 0.0;

@@ -39,7 +39,8 @@ class KvsDiscomf {
   void fillDiscomfort(tComfort& comfort, const NSKorvel::NSInterface::IDiscomfort& discomfort,
                       const NSKorvel::NSInterface::Manikin& manikin) const;
   // The three summary values := 0; every named value := 8 times its
-  // evaluation, and comfort := the largest of those and 0.
+  // evaluation, and comfort := the largest of those and 0.  A region the
+  // force analysis has no maximum-moment data for keeps its value.
   void fillDiscomfort(tComfort& comfort,
                       const NSKorvel::NSInterface::IForceBasedDiscomfort& discomfort,
                       const NSKorvel::NSInterface::Manikin& manikin) const;
