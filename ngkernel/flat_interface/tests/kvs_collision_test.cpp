@@ -8,9 +8,11 @@
 #include <fcl/narrowphase/collision.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ngkernel/common_code/collision/cd_approx_factory.h"
@@ -259,6 +261,37 @@ TEST_F(KvsCollisionTest, DeletingAHeldManikinOrEndingClearsTheTest) {
   EXPECT_TRUE(Check().empty());
   ASSERT_EQ(KVS_CollDetectClearObjects(), KVSERR_OK);
   EXPECT_TRUE(Check().empty());
+}
+
+// Alone, the Man collides with nothing; added with self-collision, his
+// hanging arms meet his trunk: pairs of his own body parts, listed in his
+// body-part order.
+TEST_F(KvsCollisionTest, SelfCollisionListsPairsOfOneManikinInBodyPartOrder) {
+  const long a = Create("A");
+  ASSERT_EQ(KVS_CollDetectAddManikin(a, 0), KVSERR_OK);
+  EXPECT_TRUE(Check().empty());
+  ASSERT_EQ(KVS_CollDetectClearObjects(), KVSERR_OK);
+  ASSERT_EQ(KVS_CollDetectAddManikin(a, 1), KVSERR_OK);
+  const std::vector<Pair> pairs = Check();
+  ASSERT_FALSE(pairs.empty());
+  std::vector<BodyPart> parts;
+  Facade(a).getListOfSimpleBodyParts(parts);
+  KvsMan& man = KvsInterf::getInstance().getKvsManikin(a);
+  auto index = [&](long id) {
+    const BodyPart part = KvsId::getBodyPart(man, id);
+    return std::find(parts.begin(), parts.end(), part) - parts.begin();
+  };
+  std::pair<long, long> last{-1, -1};
+  for (const Pair& p : pairs) {
+    EXPECT_EQ(p.kind, 0);
+    EXPECT_EQ(p.m1, a);
+    EXPECT_EQ(p.m2, a);
+    const std::pair<long, long> place{index(p.p1), index(p.p2)};
+    EXPECT_LT(place.first, place.second);
+    EXPECT_LT(place.second, static_cast<long>(parts.size()));
+    EXPECT_LE(last, place);
+    last = place;
+  }
 }
 
 TEST_F(KvsCollisionTest, ArgumentsAndState) {
