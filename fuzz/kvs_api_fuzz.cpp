@@ -149,7 +149,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 50)) {
+    switch (in.ConsumeIntegralInRange(0, 51)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -1202,6 +1202,82 @@ struct Session {
                                     Maybe(&guide)));
         check(KVS_DragByGuideResetDOFParameters(real, 0, Maybe(&guide)));
         check(KVS_DragByGuideDeInit(real, AS_END, &guide));
+        break;
+      }
+      case 51: {
+        // Collision detection, seat belts and comfort.  The collision
+        // test outlives the step (and manikins deleted later); KVS_End
+        // clears it.  Every value is drawn into a local first, so that the
+        // order of drawing does not depend on the compiler.
+        switch (in.ConsumeIntegralInRange(0, 3)) {
+          case 0: {
+            const long id = Id();
+            const long self = in.ConsumeIntegralInRange(-1, 1);
+            Check(KVS_CollDetectAddManikin(id, self));
+            tShadingPointWithNormale corners[4];
+            for (auto& c : corners) {
+              c.x = in.ConsumeFloatingPointInRange(-2000.0, 2000.0);
+              c.y = in.ConsumeFloatingPointInRange(-2000.0, 2000.0);
+              c.z = in.ConsumeFloatingPointInRange(-100.0, 2000.0);
+              c.nx = c.ny = 0;
+              c.nz = 1;
+            }
+            tGeoTriangle triangles[2];
+            for (auto& t : triangles) {
+              for (auto& v : t.vertices) {
+                const bool none = in.ConsumeIntegralInRange(0, 15) == 0;
+                const int corner = in.ConsumeIntegralInRange(0, 3);
+                v = none ? nullptr : &corners[corner];
+              }
+            }
+            tGeoTriangleList list;
+            list.numOfTriangles = in.ConsumeIntegralInRange(-1, 2);
+            list.triangles = in.ConsumeBool() ? triangles : nullptr;
+            const char* name = Text();
+            tGeoTriangleList* given = Maybe(&list);
+            Check(KVS_CollDetectAddTriangleList(name, given));
+            break;
+          }
+          case 1: {
+            tCollisionResultList list{};
+            Check(KVS_CollDetectCheck(Maybe(&list)));
+            DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_COLLISION_RESULTS);
+            if (in.ConsumeBool()) Check(KVS_CollDetectClearObjects());
+            break;
+          }
+          case 2: {
+            if (++computations > 2) break;
+            const t3DPoint first{-50, -260, in.ConsumeFloatingPointInRange(0.0, 1600.0)};
+            const t3DPoint second{-150, 230, in.ConsumeFloatingPointInRange(0.0, 1600.0)};
+            tSeatbelt belt{};
+            const long id = Id();
+            const t3DPoint* a = Maybe(&first);
+            const t3DPoint* b = Maybe(&second);
+            tSeatbelt* out = Maybe(&belt);
+            Check(KVS_CalcBeltRoutingForMan(id, a, b, out));
+            MemFreeF2(&belt.points, __FILE__, __LINE__);
+            break;
+          }
+          case 3: {
+            long valid = 0;
+            long id = Id();
+            Check(KVS_IsComfortValid(id, Maybe(&valid)));
+            if (++computations > 3) break;
+            tComfort comfort{};
+            id = Id();
+            Check(KVS_CalcComfort(id, Maybe(&comfort)));
+            MemFreeF2(&comfort.regions, __FILE__, __LINE__);
+            Check(KVS_SetReferenceComfort(Id()));
+            long available = 0;
+            comfort = tComfort{};
+            id = Id();
+            long* has = Maybe(&available);
+            tComfort* out = Maybe(&comfort);
+            Check(KVS_GetReferenceComfort(id, has, out));
+            MemFreeF2(&comfort.regions, __FILE__, __LINE__);
+            break;
+          }
+        }
         break;
       }
     }

@@ -269,6 +269,29 @@ typedef struct tTypologyChoice {
   long proportion;
 } tTypologyChoice;
 
+/* A seat belt over a manikin (KVS_CalcBeltRoutingForMan).  The points
+ * array is the caller's to free (MemFreeF2). */
+typedef struct tSeatbelt {
+  long state;            /* ST_NONE, ST_DIFFERENT or ST_IDENTICAL (first and last contact) */
+  long count;            /* number of belt points */
+  t3DPoint* points;      /* from the first anchor to the second */
+  t3DPoint firstContact; /* the point after the first anchor */
+  t3DPoint lastContact;  /* the point before the second anchor */
+  double length;         /* mm */
+} tSeatbelt;
+
+/* Comfort values: one per body region, in the order "Nacken",
+ * "Schultern", "Ruecken", "Gesaesz", "Linkes Bein", "Rechtes Bein",
+ * "Linker Arm", "Rechter Arm", and three summary values.  The regions
+ * array is the caller's to free (MemFreeF2). */
+typedef struct tComfort {
+  long count;      /* 8 when regions is allocated, else 0 */
+  double* regions; /* count values */
+  double health;   /* "Gesundheit" */
+  double comfort;  /* "Bequemlichkeit" */
+  double fatigue;  /* "Ermuedung" */
+} tComfort;
+
 #ifdef __cplusplus
 }
 #endif

@@ -134,27 +134,51 @@ class IDiscomfort {
   IDiscomfort& operator=(const IDiscomfort&) = default;
   virtual ~IDiscomfort() = default;
 
+  // The evaluation of the probability-based posture model of that name (the
+  // kernel's one kept evaluation, which asking for another model replaces);
+  // invalid when no model has the name or the model is not probability
+  // based.  Errors of the evaluation's file leave as InterfaceException.
+  explicit IDiscomfort(const std::string& postureModel);
+
   NSKorvel::Discomfort* getObject() const { return discomfort_.get(); }
   bool isValid() const { return discomfort_.get() != nullptr; }
+
+  // The value of the first function of that name (exact) for the manikin's
+  // current posture; 90035 when no function has the name.
+  double getValue(const std::string& name, const Manikin& manikin) const;
+  // The names of the evaluation's functions, in its order.
+  std::vector<std::string> getListOfValueNames() const;
 
  private:
   FacadeRef<NSKorvel::Discomfort> discomfort_;
 };
 
-// Discomfort values from the joint loads.
+// Discomfort values from the joint loads, per body region.  Owning: with
+// its flag set the facade deletes the evaluation; an owning facade cannot
+// be copied or assigned from (20003), a non-owning one is shared.
 class IForceBasedDiscomfort {
  public:
-  IForceBasedDiscomfort(NSKorvel::ForceBasedDiscomfort* discomfort, bool undestroyable)
-      : discomfort_(discomfort, undestroyable) {}
+  IForceBasedDiscomfort(NSKorvel::ForceBasedDiscomfort* discomfort, bool owns)
+      : discomfort_(discomfort, owns) {}
+  // Rereads the numerical parameter files, then makes an owned evaluation
+  // with the settings they hold now.
+  IForceBasedDiscomfort();
   IForceBasedDiscomfort(const IForceBasedDiscomfort&) = default;
-  IForceBasedDiscomfort& operator=(const IForceBasedDiscomfort&) = default;
+  IForceBasedDiscomfort& operator=(const IForceBasedDiscomfort& other);
   virtual ~IForceBasedDiscomfort() = default;
 
   NSKorvel::ForceBasedDiscomfort* getObject() const { return discomfort_.get(); }
   bool isValid() const { return discomfort_.get() != nullptr; }
 
+  // The value of the region of that name (exact) for the manikin's current
+  // posture, 0 to 1; 90035 when no region has the name.
+  double getValue(const std::string& name, const Manikin& manikin) const;
+  // The region names, in the evaluation's order.
+  std::vector<std::string> getListOfValueNames() const;
+
  private:
-  FacadeRef<NSKorvel::ForceBasedDiscomfort> discomfort_;
+  OwningFacadeRef<NSKorvel::ForceBasedDiscomfort, RefuseCopy<NSKorvel::ForceBasedDiscomfort>>
+      discomfort_;
 };
 
 // The posture of one hand for one kind of grasp.
@@ -275,6 +299,8 @@ class IForceAnalysis {
 class ICollisionTest {
  public:
   ICollisionTest(NSCommonCode::CollisionTest* test, bool owns) : collision_test_(test, owns) {}
+  // An owned, empty test.
+  ICollisionTest();
   ICollisionTest(const ICollisionTest&) = default;
   ICollisionTest& operator=(const ICollisionTest& other);
   virtual ~ICollisionTest() = default;
@@ -282,12 +308,41 @@ class ICollisionTest {
   NSCommonCode::CollisionTest* getObject() const { return collision_test_.get(); }
   bool isValid() const { return collision_test_.get() != nullptr; }
 
+  // Two colliding body parts, and a body part with the name of the object it
+  // penetrates.
+  using BodyPartPair = std::pair<BodyPart, BodyPart>;
+  using BodyPartObjectPair = std::pair<BodyPart, std::string>;
+
+  // Adds the manikin's collision approximations as one new object (tree);
+  // with `selfCollision` its body parts are also tested against each other.
+  // The facade keeps the approximations (its copies share them); the
+  // manikin's body parts must outlive the test.  90001 when the manikin has
+  // no approximation factory.
+  void addCollisionObjects(const Manikin& manikin, bool selfCollision);
+  // Adds a copy of the mesh as one fixed, named object; the test owns the
+  // copy, so the caller's mesh may go at once.
+  void addCollisionObjects(const std::string& name, const ITriangleMesh& mesh);
+  // Whether any two objects penetrate (or a self-tested one itself).
+  bool collides();
+  // As collides(), and appends the colliding pairs of simple body parts and
+  // of a simple body part and an object, in the order the kernel found them
+  // (that order follows creation, never addresses).  The facades are
+  // values: nothing is left for the caller to free.
+  bool collides(std::vector<BodyPartPair>& bodyPartPairs,
+                std::vector<BodyPartObjectPair>& objectPairs);
+
  private:
   // The copy of an owned test: always 20003.
   struct RefuseCopy {
     [[noreturn]] static NSCommonCode::CollisionTest* copy(const NSCommonCode::CollisionTest&);
   };
+  using Approximations =
+      std::vector<std::unique_ptr<NSCommonCode::CollisionDetectApproximation>>;
+  // The test; 90029 when the facade holds none.
+  NSCommonCode::CollisionTest& test() const;
 
+  // Declared before the test, so that the test goes first.
+  std::shared_ptr<Approximations> approximations_;
   OwningFacadeRef<NSCommonCode::CollisionTest, RefuseCopy> collision_test_;
 };
 
