@@ -10,10 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/memory.h"
 #include "base/str.h"
@@ -149,7 +152,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 50)) {
+    switch (in.ConsumeIntegralInRange(0, 51)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -1202,6 +1205,41 @@ struct Session {
                                     Maybe(&guide)));
         check(KVS_DragByGuideResetDOFParameters(real, 0, Maybe(&guide)));
         check(KVS_DragByGuideDeInit(real, AS_END, &guide));
+        break;
+      }
+      case 51: {
+        // Data sets of every kind saved into one scratch file and loaded
+        // back (also as another kind, or with another mode), and the save
+        // states.
+        struct Scratch {
+          std::string dir;
+          std::string file;
+          Scratch() {
+            char name[] = "/tmp/kvs-api-fuzz-XXXXXX";
+            dir = mkdtemp(name) ? name : "/nonexistent";
+            file = dir + "/dataset";
+          }
+          ~Scratch() {
+            std::remove(file.c_str());
+            rmdir(dir.c_str());
+          }
+        };
+        static const Scratch scratch;
+        const long kinds[] = {DST_BODYMEAS,  DST_POSTURE, DST_TASK, DST_SKINPOINTS,
+                              DST_REFPOINTS, 20011,       20012,    DST_GEOMETRY};
+        auto kind = [&] {
+          return in.ConsumeBool() ? kinds[in.ConsumeIntegralInRange<std::size_t>(0, 7)]
+                                  : Constant();
+        };
+        const long id = Id();
+        const char* path = in.ConsumeBool() ? scratch.file.c_str() : Text();
+        Check(KVS_SaveDataSet(id, path, kind()));
+        const long mode = in.ConsumeBool() ? 20465 : Constant();
+        Check(KVS_LoadDataSetExt(id, path, kind(), mode));
+        long state = 0;
+        char* name = nullptr;
+        Check(KVS_GetDataSetSaveState(id, kind(), Maybe(&state), Maybe(&name)));
+        if (name) StrFreeF2(&name, __FILE__, __LINE__);
         break;
       }
     }
