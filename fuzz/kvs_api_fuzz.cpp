@@ -152,7 +152,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 51)) {
+    switch (in.ConsumeIntegralInRange(0, 52)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -1240,6 +1240,25 @@ struct Session {
         char* name = nullptr;
         Check(KVS_GetDataSetSaveState(id, kind(), Maybe(&state), Maybe(&name)));
         if (name) StrFreeF2(&name, __FILE__, __LINE__);
+        break;
+      }
+      case 52: {
+        // Skin surfaces: the names of a body part's surfaces, single
+        // surfaces by name and steps of the walk (also without index 0).
+        tNameList names{};
+        Check(KVS_GetSkinSurfaces(Id(), Text(), Maybe(&names)));
+        tListObject object{};
+        object.names = names;
+        DestroyListObjectCont(&object, LT_NAMES);
+        kvs_geometry_object surface{};
+        Check(KVS_CalcSkinSurf(Id(), in.ConsumeBool() ? "ManSlicedSkin.BECSurface" : Text(),
+                               Maybe(&surface)));
+        DestroyGeoObjCont(&surface);
+        long more = 0;
+        Check(KVS_CalcSurfaces(Id(), in.ConsumeIntegralInRange(-2, 36), Maybe(&surface),
+                               Maybe(&more)));
+        DestroyGeoObjCont(&surface);
+        Check(KVS_DelAllSkinSurf());
         break;
       }
     }
