@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,14 +148,19 @@ TEST_F(KvsSkinSurfTest, TheWalkGoesOverTheRegionsThenTheShoes) {
   EXPECT_EQ(KVS_CalcSurfaces(id_, 0, nullptr, &more), KVSERR_NULL_POINTER);
   EXPECT_EQ(KVS_CalcSurfaces(id_, 0, &o, nullptr), KVSERR_NULL_POINTER);
 
+  // The regions the standard bodies do not cover: the transitions between
+  // parts, which have no rings of their own.
+  const std::set<long> missing = {19, 21, 22, 23, 24, 25, 26, 27};
   std::vector<std::string> given;
   std::vector<Step> steps = Walk(given);
   ASSERT_EQ(steps.size(), 29u);
-  for (std::size_t i = 0; i < 28; ++i) {
-    EXPECT_TRUE(steps[i].code == KVSERR_OK || steps[i].code == KVSERR_INVALID_SKIN_SURF_NAME)
-        << i << " " << steps[i].code;
+  for (long i = 0; i < 28; ++i) {
+    EXPECT_EQ(steps[i].code, missing.count(i) ? KVSERR_INVALID_SKIN_SURF_NAME : KVSERR_OK) << i;
     EXPECT_EQ(steps[i].more, i < 27 ? 1 : 0) << i;
   }
+  EXPECT_EQ(given.size(), 20u);
+  EXPECT_EQ(given.front(), "FUSSL");
+  EXPECT_EQ(given.back(), "RUMPF");
   EXPECT_EQ(steps[28].code, KVSERR_INQUIRE_LIST);
   EXPECT_EQ(steps[28].more, 0);
   for (const std::string& name : given) {
@@ -183,6 +190,44 @@ TEST_F(KvsSkinSurfTest, TheWalkGoesOverTheRegionsThenTheShoes) {
   // Released: the walk has no sequence until index 0 again.
   EXPECT_EQ(KVS_CalcSurfaces(id_, -1, nullptr, nullptr), KVSERR_OK);
   EXPECT_EQ(KVS_CalcSurfaces(id_, 1, &o, &more), KVSERR_INQUIRE_LIST);
+}
+
+// Where a region's surface goes from one part's rings to the next, the two
+// rings face each other point by point: no turn puts the points nearer.
+TEST_F(KvsSkinSurfTest, RegionSurfacesJoinTheRingsOfTheirPartsInStep) {
+  Manikin m = Facade();
+  auto ring = [&](const std::string& slice) {
+    std::vector<NSKorvel::NSInterface::ISkinPoint> points;
+    m.findSkinSlice(slice).getListOfSkinPoints(points);
+    std::vector<Point3d> coords;
+    for (auto& p : points) coords.push_back(p.getWorldCoordinates());
+    return coords;
+  };
+  const std::pair<const char*, const char*> joins[] = {
+      {"FUL_0", "FBL_0"},   {"OSL_3", "USL_0"},   {"OAR_2", "UAR_0"},
+      {"DG1L_1", "DG2L_0"}, {"KG2R_1", "KG3R_0"}, {"BEC_4", "ULW_0"},
+      {"ULW_1", "OLW_0"},   {"OLW_1", "UBW_0"},   {"UBW_4", "OBW_0"}};
+  for (const auto& [first, second] : joins) {
+    const std::vector<Point3d> a = ring(first), b = ring(second);
+    ASSERT_EQ(a.size(), b.size()) << first;
+    ASSERT_FALSE(a.empty()) << first;
+    std::size_t best = 0;
+    double best_sum = 1e300;
+    for (std::size_t shift = 0; shift < a.size(); ++shift) {
+      for (int direction : {1, -1}) {
+        double sum = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+          const std::size_t j = (a.size() + shift + direction * static_cast<long>(i)) % a.size();
+          sum += (a[i] - b[j]).length();
+        }
+        if (sum < best_sum - 1e-9) {
+          best_sum = sum;
+          best = direction == 1 ? shift : a.size() + shift;
+        }
+      }
+    }
+    EXPECT_EQ(best, 0u) << first << " " << second;
+  }
 }
 
 }  // namespace
