@@ -373,6 +373,15 @@ Line MeasureText(double value, const char* class_text, bool decimal_point) {
   return text + " mm (" + (class_text != nullptr ? class_text : "") + ")";
 }
 
+// Releases the table's cells and their texts; the table has no rows.
+void ReleaseCells(tReportTable* table) {
+  if (table->cells != nullptr) {
+    for (int i = 0; i < table->rows * table->columns; ++i) FreeText(&table->cells[i].text);
+    MemFreeF2(&table->cells, __FILE__, __LINE__);
+  }
+  table->rows = 0;
+}
+
 // Releases the record's arrays.
 void FreeADFData(tADFFileData& data) {
   MemFreeF2(&data.measures, __FILE__, __LINE__);
@@ -1069,7 +1078,7 @@ int KV_CreateBodymeasReport(tReport* report) {
   if (report == nullptr) return 3;
   report->content = RCF_TABLES;
   tReportTable* table = &report->table;
-  table->rows = 0;
+  ReleaseCells(table);  // of an earlier creation
   table->columns = 3;
   tADFFileData data{};
   bool file_mode = false;
