@@ -1238,25 +1238,32 @@ struct Session {
         Check(KVS_LoadDataSetExt(id, path, kind(), mode));
         long state = 0;
         char* name = nullptr;
-        Check(KVS_GetDataSetSaveState(id, kind(), Maybe(&state), Maybe(&name)));
+        const long asked = kind();
+        long* state_out = Maybe(&state);
+        Check(KVS_GetDataSetSaveState(id, asked, state_out, Maybe(&name)));
         if (name) StrFreeF2(&name, __FILE__, __LINE__);
         break;
       }
       case 52: {
         // Skin surfaces: the names of a body part's surfaces, single
         // surfaces by name and steps of the walk (also without index 0).
+        // The inputs are taken in a fixed order, so that seeds can be made.
+        const long id = Id();
+        const char* part = Text();
         tNameList names{};
-        Check(KVS_GetSkinSurfaces(Id(), Text(), Maybe(&names)));
+        tNameList* names_out = Maybe(&names);
+        Check(KVS_GetSkinSurfaces(id, part, names_out));
         tListObject object{};
         object.names = names;
         DestroyListObjectCont(&object, LT_NAMES);
+        const char* name = in.ConsumeBool() ? "ManSlicedSkin.BECSurface" : Text();
         kvs_geometry_object surface{};
-        Check(KVS_CalcSkinSurf(Id(), in.ConsumeBool() ? "ManSlicedSkin.BECSurface" : Text(),
-                               Maybe(&surface)));
+        Check(KVS_CalcSkinSurf(id, name, Maybe(&surface)));
         DestroyGeoObjCont(&surface);
+        const long index = in.ConsumeIntegralInRange(-2, 36);
         long more = 0;
-        Check(KVS_CalcSurfaces(Id(), in.ConsumeIntegralInRange(-2, 36), Maybe(&surface),
-                               Maybe(&more)));
+        long* more_out = Maybe(&more);
+        Check(KVS_CalcSurfaces(id, index, Maybe(&surface), more_out));
         DestroyGeoObjCont(&surface);
         Check(KVS_DelAllSkinSurf());
         break;
