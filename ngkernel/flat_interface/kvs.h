@@ -57,6 +57,7 @@
 #include "ngkernel/flat_interface/kvs_func_belt.h"
 #include "ngkernel/flat_interface/kvs_func_comfort.h"
 #include "ngkernel/flat_interface/kvs_func_discomfort.h"
+#include "ngkernel/flat_interface/kvs_func_skinsurf.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 

@@ -246,6 +246,14 @@ int main(void) {
     expect_true("reference empty", available == 0 && reference.count == 0 &&
                                        reference.regions == NULL && reference.comfort == 0.0);
   }
+  {
+    long saved = 0;
+    char* file = NULL;
+    long more = 1;
+    expect_code("save state", KVS_GetDataSetSaveState(id, DST_BODYMEAS, &saved, &file), KVSERR_OK);
+    expect_true("made without a file", saved == 20463 && file == NULL);
+    expect_code("no surface walk", KVS_CalcSurfaces(id, -1, NULL, &more), KVSERR_OK);
+  }
   expect_code("delete", KVS_DeleteManikin(id), KVSERR_OK);
   {
     tCollisionResultList collisions = {-1, NULL};
