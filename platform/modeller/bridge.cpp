@@ -55,13 +55,13 @@
 #include "platform/modeller/occt_geometry.h"
 
 void occt_entity_map::bind(const TopoDS_Shape& shape, ENTITY* entity) {
-  if (!shape.IsNull() && !map_.IsBound(shape)) map_.Bind(shape, entity);
+  if (shape.IsNull() || map_.IsBound(shape)) return;
+  map_.Bind(shape, entity);
+  order_.emplace_back(shape, entity);
 }
 
 void occt_entity_map::merge(const occt_entity_map& other) {
-  for (NCollection_DataMap<TopoDS_Shape, ENTITY*, TopTools_ShapeMapHasher>::Iterator it(other.map_);
-       it.More(); it.Next())
-    bind(it.Key(), it.Value());
+  for (const auto& [shape, entity] : other.order_) bind(shape, entity);
 }
 
 ENTITY* occt_entity_map::find(const TopoDS_Shape& shape) const {

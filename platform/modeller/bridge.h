@@ -22,6 +22,9 @@
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <utility>
+#include <vector>
+
 #include "platform/modeller/kinds.h"
 
 // Open CASCADE sub-shapes and the entities they stand for, whatever their
@@ -34,10 +37,16 @@ class occt_entity_map {
   // Adds the other map's bindings (kept ones win).
   void merge(const occt_entity_map& other);
   int size() const { return map_.Extent(); }
-  void clear() { map_.Clear(); }
+  void clear() {
+    map_.Clear();
+    order_.clear();
+  }
+  // The bindings in the order they were made.
+  const std::vector<std::pair<TopoDS_Shape, ENTITY*>>& bindings() const { return order_; }
 
  private:
   NCollection_DataMap<TopoDS_Shape, ENTITY*, TopTools_ShapeMapHasher> map_;
+  std::vector<std::pair<TopoDS_Shape, ENTITY*>> order_;
 };
 
 // The shape of a body, lump, shell, face, loop, coedge (its edge in the
