@@ -413,8 +413,11 @@ class ToOcct {
 Handle(Geom2d_BSplineCurve) BSpline2d(const Handle(Geom2d_Curve) & c, double lo, double hi) {
   Handle(Geom2d_Curve) basis = c;
   while (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
-  if (auto b = Handle(Geom2d_BSplineCurve)::DownCast(basis))
-    return Handle(Geom2d_BSplineCurve)::DownCast(b->Copy());
+  if (auto b = Handle(Geom2d_BSplineCurve)::DownCast(basis)) {
+    Handle(Geom2d_BSplineCurve) c = Handle(Geom2d_BSplineCurve)::DownCast(b->Copy());
+    if (c->IsPeriodic()) c->SetNotPeriodic();
+    return c;
+  }
   if (!Handle(Geom2d_Line)::DownCast(basis).IsNull() ||
       !Handle(Geom2d_BezierCurve)::DownCast(basis).IsNull())
     return Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(basis, lo, hi));
@@ -846,6 +849,10 @@ SURFACE* surface_of_occt(const Handle(Geom_Surface) & given) {
     if (!approx.HasResult()) sys_error(BAD_GEOMETRY);
     b = approx.Surface();
   }
+  // The store's records and the layer's arrays hold open B-splines: a
+  // periodic one is opened (same geometry and parameters).
+  if (b->IsUPeriodic()) b->SetUNotPeriodic();
+  if (b->IsVPeriodic()) b->SetVNotPeriodic();
   return new SPLINE(bs3_surface_of(b));
 }
 
@@ -881,6 +888,7 @@ CURVE* curve_of_occt(const Handle(Geom_Curve) & given, double lo, double hi) {
     if (!approx.HasResult()) sys_error(BAD_GEOMETRY);
     b = approx.Curve();
   }
+  if (b->IsPeriodic()) b->SetNotPeriodic();
   return new INTCURVE(bs3_curve_of(b));
 }
 

@@ -14,6 +14,7 @@
 #include <Geom2d_TrimmedCurve.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomConvert_CompCurveToBSplineCurve.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -470,6 +471,21 @@ SPAvector bs3_curve_deriv(bs3_curve curve, double param) {
   gp_Vec d;
   curve->curve->D1(param, p, d);
   return SPAvector(d.X(), d.Y(), d.Z());
+}
+
+bool bs3_surface_planar(bs3_surface surface, SPAposition& root, SPAunit_vector& normal) {
+  if (surface == nullptr || surface->surface.IsNull()) return false;
+  try {
+    GeomLib_IsPlanarSurface planar(surface->surface, 1e-7);
+    if (!planar.IsPlanar()) return false;
+    const gp_Pln p = planar.Plan();
+    root = ToPos(p.Location());
+    const gp_Dir n = p.Axis().Direction();
+    normal = SPAunit_vector(n.X(), n.Y(), n.Z());
+    return true;
+  } catch (const Standard_Failure&) {
+    return false;
+  }
 }
 
 // ---------------------------------------------------------------- lines and planes

@@ -65,6 +65,10 @@ double bs3_curve_length(bs3_curve curve, const SPAinterval& range);
 // The tangent (first derivative) at the parameter.
 SPAvector bs3_curve_deriv(bs3_curve curve, double param);
 
+// Whether the B-spline surface is planar within 1e-7, with a point and the
+// normal of its plane.
+bool bs3_surface_planar(bs3_surface surface, SPAposition& root, SPAunit_vector& normal);
+
 // ---------------------------------------------------------------- lines and planes
 
 // Closest points of two unbounded lines (root, direction): the points and
