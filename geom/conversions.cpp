@@ -150,11 +150,13 @@ void Release(EDGE* edge) {
   if (edge != nullptr && edge->coedge() == nullptr) api_del_entity(edge);
 }
 
-// Takes the curve entity away from its edge for a caller of its own.
+// Takes the curve entity away from its edge: a free curve as the store
+// holds it (no users).
 CURVE* TakeCurve(EDGE* edge) {
   CURVE* c = edge->geometry();
   c->add();
   edge->set_geometry(nullptr);
+  c->remove(false);
   return c;
 }
 
@@ -245,7 +247,6 @@ int convertEdge(EDGE* edge, ENTITY_LIST& out, ENTITY*& result, bool upperNames, 
   else
     Release(edge);
   attachAttributes(result, attributes);
-  // A taken curve keeps the use the edge gave it: the list's entry holds it.
   out.add(result);
   return 0;
 }

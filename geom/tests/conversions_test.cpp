@@ -13,6 +13,7 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Ellipse.hxx>
 #include <Geom_Plane.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -331,5 +332,242 @@ INSTANTIATE_TEST_SUITE_P(
                                [] { return BRepPrimAPI_MakeCylinder(2.0, 5.0).Shape(); }},
                       BodyCase{"torus", [] { return BRepPrimAPI_MakeTorus(5.0, 1.5).Shape(); }}),
     [](const ::testing::TestParamInfo<BodyCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- edge cases
+
+SPAposition At(const ENTITY* curve, double t) {
+  if (const auto* ic = dynamic_cast<const INTCURVE*>(curve)) return bs3_curve_eval(ic->def(), t);
+  return SPAposition();
+}
+
+// Every sampled point of the converted curve lies on the source curve.
+void ExpectOnCurve(const INTCURVE* made, const Handle(Geom_Curve) & source) {
+  const SPAinterval r = bs3_curve_range(made->def());
+  for (int i = 0; i < 100; ++i) {
+    const SPAposition p = At(made, r.start_pt() + r.length() * i / 99.0);
+    GeomAPI_ProjectPointOnCurve proj(gp_Pnt(p.x(), p.y(), p.z()), source);
+    ASSERT_GT(proj.NbPoints(), 0);
+    EXPECT_LT(proj.LowerDistance(), 1e-9);
+  }
+}
+
+gp_Pnt P3(const SPAposition& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
+
+TEST(ConvertEdges, LinesCirclesAndSplines) {
+  const std::size_t alive = mmgr_live_entities();
+  struct Case {
+    const char* name;
+    std::function<EDGE*()> make;
+    std::function<void(ENTITY*)> check;
+  };
+  const Case cases[] = {
+      {"straight",
+       [] {
+         EDGE* e = nullptr;
+         api_mk_ed_line(SPAposition(0, 0, 0), SPAposition(3, 4, 0), e);
+         return e;
+       },
+       [](ENTITY* r) {
+         auto* e = dynamic_cast<EDGE*>(r);
+         ASSERT_NE(e, nullptr);
+         EXPECT_NE(dynamic_cast<STRAIGHT*>(e->geometry()), nullptr);
+         EXPECT_DOUBLE_EQ(e->end()->geometry()->coords().y(), 4.0);
+       }},
+      {"nearly round ellipse",
+       [] {
+         EDGE* e = nullptr;
+         auto* el =
+             new ELLIPSE(SPAposition(1, 2, 3), SPAunit_vector(0, 0, 1), SPAvector(4, 0, 0), 0.995);
+         api_make_edge_from_curve(el, e);
+         el->lose();
+         return e;
+       },
+       [](ENTITY* r) {
+         auto* e = dynamic_cast<EDGE*>(r);
+         ASSERT_NE(e, nullptr);
+         auto* el = dynamic_cast<ELLIPSE*>(e->geometry());
+         ASSERT_NE(el, nullptr);
+         EXPECT_DOUBLE_EQ(el->radius_ratio(), 0.995);
+         EXPECT_EQ(e->coedge(), nullptr);
+       }},
+      {"ellipse",
+       [] {
+         EDGE* e = nullptr;
+         auto* el =
+             new ELLIPSE(SPAposition(1, 2, 3), SPAunit_vector(0, 0, 1), SPAvector(4, 0, 0), 0.98);
+         api_make_edge_from_curve(el, e);
+         el->lose();
+         return e;
+       },
+       [](ENTITY* r) {
+         auto* ic = dynamic_cast<INTCURVE*>(r);
+         ASSERT_NE(ic, nullptr);
+         ExpectOnCurve(ic, new Geom_Ellipse(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1)), 4.0, 3.92));
+       }},
+      {"part of a spline",
+       [] {
+         auto* ic = new INTCURVE(bs3_curve_of(modeller_test::Curve3()));
+         EDGE* e = nullptr;
+         api_make_edge_from_curve(ic, e);
+         ic->lose();
+         e->set_param_range(0.2, 0.7);
+         e->start()->geometry()->set_coords(
+             bs3_curve_eval(static_cast<INTCURVE*>(e->geometry())->def(), 0.2));
+         e->end()->geometry()->set_coords(
+             bs3_curve_eval(static_cast<INTCURVE*>(e->geometry())->def(), 0.7));
+         return e;
+       },
+       [](ENTITY* r) {
+         auto* ic = dynamic_cast<INTCURVE*>(r);
+         ASSERT_NE(ic, nullptr);
+         const SPAinterval range = bs3_curve_range(ic->def());
+         const Handle(Geom_BSplineCurve) src = modeller_test::Curve3();
+         EXPECT_LT(P3(At(ic, range.start_pt())).Distance(src->Value(0.2)), 1e-9);
+         EXPECT_LT(P3(At(ic, range.end_pt())).Distance(src->Value(0.7)), 1e-9);
+         ExpectOnCurve(ic, src);
+       }},
+      {"whole spline",
+       [] {
+         auto* ic = new INTCURVE(bs3_curve_of(modeller_test::Curve3()));
+         EDGE* e = nullptr;
+         api_make_edge_from_curve(ic, e);
+         ic->lose();
+         return e;
+       },
+       [](ENTITY* r) {
+         auto* ic = dynamic_cast<INTCURVE*>(r);
+         ASSERT_NE(ic, nullptr);
+         EXPECT_EQ(ic->use_count(), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EDGE* e = c.make();
+    ASSERT_NE(e, nullptr);
+    api_add_generic_named_attribute(e, "ATTRIB_XACIS_NAME", "front panel");
+    ENTITY_LIST in, out;
+    in.add(e);
+    convert2korvel(in, out, true);
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(NameOf(out[0]), "FRONT_PANEL");
+    c.check(out[0]);
+    api_del_entity_list(out);
+    EXPECT_EQ(mmgr_live_entities(), alive);
+  }
+  EXPECT_EQ(mmgr_live_entities(), alive);
+}
+
+// A wire body of three edges: a group of the body's name holds them; an
+// edge with a name of its own keeps it; the body's layer and colour fill in.
+TEST(ConvertWires, GroupOfTheBodysEdges) {
+  const std::size_t alive = mmgr_live_entities();
+  EDGE* edges[3] = {};
+  api_mk_ed_line(SPAposition(0, 0, 0), SPAposition(1, 0, 0), edges[0]);
+  api_mk_ed_line(SPAposition(1, 0, 0), SPAposition(1, 1, 0), edges[1]);
+  auto* ic = new INTCURVE(bs3_curve_of(modeller_test::Curve3()));
+  api_make_edge_from_curve(ic, edges[2]);
+  ic->lose();
+  api_add_generic_named_attribute(edges[1], "ATTRIB_XACIS_NAME", "own");
+  BODY* body = nullptr;
+  ASSERT_TRUE(api_make_ewire(3, edges, body).ok());
+  api_add_generic_named_attribute(body, "ATTRIB_XACIS_NAME", "rail");
+  api_add_generic_named_attribute(body, "ATTRIB_XACIS_LAYER", 5L);
+  new ATTRIB_RGB(body, rgb_color{0.0, 1.0, 0.0});
+  ENTITY_LIST in, out;
+  in.add(body);
+  convert2korvel(in, out, true);
+  ASSERT_EQ(out.count(), 4);
+  auto* group = dynamic_cast<SPAGROUP*>(out[0]);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(NameOf(group), "RAIL");
+  EXPECT_EQ(group->member_count(), 3);
+  EXPECT_EQ(NameOf(out[1]), "RAIL");
+  EXPECT_EQ(NameOf(out[2]), "OWN");
+  EXPECT_NE(dynamic_cast<INTCURVE*>(out[3]), nullptr);
+  for (int i = 1; i < 4; ++i) {
+    ATTRIB_GEN_NAME* layer = nullptr;
+    api_find_named_attribute(out[i], "Layer", layer);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(static_cast<ATTRIB_GEN_INTEGER*>(layer)->value(), 5);
+    auto* rgb = dynamic_cast<ATTRIB_RGB*>(find_leaf_attrib(out[i], ATTRIB_RGB::type_number()));
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(rgb->color().green, 1.0);
+    EXPECT_TRUE(group->is_member(out[i]));
+  }
+  api_del_entity_list(out);
+  EXPECT_EQ(mmgr_live_entities(), alive);
+}
+
+// A planar spline face whose four edges are 2091.2743 long becomes a plane
+// with the caller's defaults only; a face without loops on a plane becomes
+// the plane; a face's own name wins over the body's.
+TEST(ConvertFaces, SquarePlanesPlanesAndOwnNames) {
+  const std::size_t alive = mmgr_live_entities();
+  {
+    const double side = 2091.2743;
+    TColgp_Array2OfPnt poles(1, 2, 1, 2);
+    poles(1, 1) = gp_Pnt(0, 0, 5);
+    poles(2, 1) = gp_Pnt(side, 0, 5);
+    poles(1, 2) = gp_Pnt(0, side, 5);
+    poles(2, 2) = gp_Pnt(side, side, 5);
+    TColStd_Array1OfReal k(1, 2);
+    TColStd_Array1OfInteger m(1, 2);
+    k(1) = 0.0;
+    k(2) = 1.0;
+    m(1) = m(2) = 2;
+    Handle(Geom_BSplineSurface) square = new Geom_BSplineSurface(poles, k, k, m, m, 1, 1);
+    ENTITY* e = nullptr;
+    ASSERT_TRUE(entity_of_occt(BRepBuilderAPI_MakeFace(square, 1e-7).Face(), e).ok());
+    auto* face = static_cast<FACE*>(e);
+    api_add_generic_named_attribute(face, "ATTRIB_XACIS_NAME", "ignored");
+    ENTITY_LIST out;
+    EXPECT_EQ(convertFace(face, out, true, "FLOOR", 3, rgb_color{0.5, 0.5, 0.5}, true, true, false),
+              0);
+    EXPECT_EQ(face, nullptr);
+    ASSERT_EQ(out.count(), 1);
+    auto* plane = dynamic_cast<PLANE*>(out[0]);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_NEAR(plane->root_point().z(), 5.0, 1e-9);
+    EXPECT_NEAR(std::fabs(plane->normal().z()), 1.0, 1e-12);
+    EXPECT_EQ(NameOf(plane), "FLOOR");
+    EXPECT_EQ(find_leaf_attrib(plane, ATTRIB_RGB::type_number()), nullptr);
+    api_del_entity_list(out);
+  }
+  {
+    auto* face =
+        new FACE(nullptr, nullptr, new PLANE(SPAposition(0, 0, 2), SPAunit_vector(0, 1, 0)));
+    api_add_generic_named_attribute(face, "ATTRIB_XACIS_NAME", "wall");
+    ENTITY_LIST in, out;
+    in.add(face);
+    convert2korvel(in, out, true);
+    ASSERT_EQ(out.count(), 1);
+    auto* plane = dynamic_cast<PLANE*>(out[0]);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_DOUBLE_EQ(plane->normal().y(), 1.0);
+    EXPECT_EQ(NameOf(plane), "WALL");
+    api_del_entity_list(out);
+  }
+  {
+    ENTITY* body = nullptr;
+    ASSERT_TRUE(entity_of_occt(BRepPrimAPI_MakeBox(1, 1, 1).Shape(), body).ok());
+    api_add_generic_named_attribute(body, "ATTRIB_XACIS_NAME", "crate");
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    api_add_generic_named_attribute(faces[2], "ATTRIB_XACIS_NAME", "lid");
+    ENTITY_LIST in, out;
+    in.add(body);
+    convert2korvel(in, out, true);
+    std::vector<std::string> names;
+    for (ENTITY* e = out.first(); e != nullptr; e = out.next())
+      if (is_kind<FACE>(e)) names.push_back(NameOf(e));
+    EXPECT_EQ(names, (std::vector<std::string>{"CRATE(0)", "CRATE(1)", "LID", "CRATE(3)",
+                                               "CRATE(4)", "CRATE(5)"}));
+    api_del_entity_list(out);
+  }
+  ENTITY_LIST none, out;
+  EXPECT_EQ(convert2korvel(none, out, true), 0);
+  EXPECT_EQ(out.count(), 0);
+  EXPECT_EQ(mmgr_live_entities(), alive);
+}
 
 }  // namespace
