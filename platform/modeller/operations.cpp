@@ -383,6 +383,11 @@ outcome sg_add_pcurve_to_coedge(COEDGE* coedge) {
 
 // ---------------------------------------------------------------- B-spline curves
 
+bs3_curve bs3_curve_copy(bs3_curve curve) {
+  if (!Usable(curve)) return nullptr;
+  return bs3_curve_of(Handle(Geom_BSplineCurve)::DownCast(curve->curve->Copy()));
+}
+
 bs3_curve bs3_curve_connect(bs3_curve first, bs3_curve second, bool first_leads, bool smooth) {
   if (!Usable(first) || !Usable(second)) return nullptr;
   constexpr double kJoin = 1e-4;

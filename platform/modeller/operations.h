@@ -48,6 +48,8 @@ outcome sg_add_pcurve_to_coedge(COEDGE* coedge);
 
 // ---------------------------------------------------------------- B-spline curves
 
+// A copy of the curve (null for null).
+bs3_curve bs3_curve_copy(bs3_curve curve);
 // The two curves joined into a new one when an end of the first meets an
 // end of the second within 1e-4 (the second is turned as needed; with
 // `first_leads` the first curve's direction is kept).  Null otherwise; the
