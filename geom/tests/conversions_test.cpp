@@ -7,6 +7,7 @@
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <GProp_GProps.hxx>
@@ -330,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"sheet", Sheet},
                       BodyCase{"cylinder",
                                [] { return BRepPrimAPI_MakeCylinder(2.0, 5.0).Shape(); }},
-                      BodyCase{"torus", [] { return BRepPrimAPI_MakeTorus(5.0, 1.5).Shape(); }}),
+                      BodyCase{"torus", [] { return BRepPrimAPI_MakeTorus(5.0, 1.5).Shape(); }},
+                      BodyCase{"cone", [] { return BRepPrimAPI_MakeCone(3.0, 1.0, 4.0).Shape(); }}),
     [](const ::testing::TestParamInfo<BodyCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- edge cases
