@@ -1,7 +1,9 @@
 #include "geom/meshdist.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "base/distance.h"
 #include "geom/trianglemesh.h"
@@ -231,6 +233,87 @@ bool triangleEntityDistance(const ENTITY* entity, const SPAposition corners[3],
   return any;
 }
 
+namespace {
+
+// A triangle with a sphere around it (centroid, farthest corner).
+struct Bounded {
+  Triangle tri;
+  SPAposition centre;
+  double radius = 0.0;
+  bool degenerate = false;
+};
+
+Bounded Bound(const Triangle& t) {
+  Bounded b{t, SPAposition(), 0.0, t.Degenerate()};
+  b.centre =
+      SPAposition((t.v[0].x + t.v[1].x + t.v[2].x) / 3.0, (t.v[0].y + t.v[1].y + t.v[2].y) / 3.0,
+                  (t.v[0].z + t.v[1].z + t.v[2].z) / 3.0);
+  for (const t3DPoint& v : t.v) b.radius = std::max(b.radius, distance_to_point(b.centre, S(v)));
+  return b;
+}
+
+// A lower bound of the distance between two bounded triangles.
+double Gap(const Bounded& a, const Bounded& b) {
+  return distance_to_point(a.centre, b.centre) - a.radius - b.radius;
+}
+
+// Mesh against mesh: the scan of M2 with T5 over the other mesh, the same
+// triangles kept as a full scan.  Pairs whose spheres lie farther apart
+// than can matter are not measured: an inner triangle beyond both the inner
+// best and the outer best (or contact) could neither win nor stop the inner
+// scan; an outer triangle beyond the outer best cannot replace it.
+bool MeshMesh(const TRIANGLEMESH* mesh, const TRIANGLEMESH* other, int stopAtContact,
+              SPAposition& on_mesh, SPAposition& on_other) {
+  std::vector<Bounded> inner;
+  inner.reserve(static_cast<std::size_t>(other->get_num_of_triangles()));
+  SPAposition lo(HUGE_VAL, HUGE_VAL, HUGE_VAL), hi(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+  for (long j = 0; j < other->get_num_of_triangles(); ++j) {
+    inner.push_back(Bound(MeshTriangle(other, j)));
+    for (const t3DPoint& v : inner.back().tri.v)
+      for (int k = 0; k < 3; ++k) {
+        const double c = k == 0 ? v.x : (k == 1 ? v.y : v.z);
+        lo.coordinate(k) = std::min(lo.coordinate(k), c);
+        hi.coordinate(k) = std::max(hi.coordinate(k), c);
+      }
+  }
+  if (inner.empty()) return false;
+  const SPAposition mid((lo.x() + hi.x()) / 2, (lo.y() + hi.y()) / 2, (lo.z() + hi.z()) / 2);
+  const Bounded whole{Triangle{}, mid, distance_to_point(lo, hi) / 2, false};
+  double best = std::numeric_limits<double>::max();
+  bool kept = false;
+  for (long i = 0; i < mesh->get_num_of_triangles(); ++i) {
+    const Bounded outer = Bound(MeshTriangle(mesh, i));
+    if (outer.degenerate || Gap(outer, whole) > best) continue;
+    const double cap = std::max(best, kContact);
+    double inner_best = std::numeric_limits<double>::max();
+    bool found = false;
+    SPAposition a, b;
+    for (const Bounded& t : inner) {
+      if (t.degenerate || Gap(outer, t) > std::min(cap, inner_best)) continue;
+      SPAposition x, y;
+      const double d = TriangleTriangle(outer.tri, t.tri, x, y);
+      if (d <= inner_best) {
+        inner_best = d;
+        a = x;
+        b = y;
+        found = true;
+      }
+      if (inner_best <= kContact) break;
+    }
+    if (!found) continue;
+    if (inner_best <= best) {
+      best = inner_best;
+      on_mesh = a;
+      on_other = b;
+      kept = true;
+    }
+    if (stopAtContact == 1 && best <= kContact) break;
+  }
+  return kept;
+}
+
+}  // namespace
+
 bool meshDistance(const ENTITY* first, const ENTITY* second, SPAposition& pa, SPAposition& pb,
                   int stopAtContact, int& status) {
   const auto* mesh = dynamic_cast<const TRIANGLEMESH*>(first);
@@ -247,6 +330,14 @@ bool meshDistance(const ENTITY* first, const ENTITY* second, SPAposition& pa, SP
   double best = std::numeric_limits<double>::max();
   double best_param = std::numeric_limits<double>::max();
   SPAposition on_mesh, on_other;
+  if (const auto* other_mesh = dynamic_cast<const TRIANGLEMESH*>(other)) {
+    if (MeshMesh(mesh, other_mesh, stopAtContact, on_mesh, on_other)) {
+      status = 0;
+      pa = mesh_first ? on_mesh : on_other;
+      pb = mesh_first ? on_other : on_mesh;
+    }
+    return true;
+  }
   const auto* line = dynamic_cast<const STRAIGHT*>(other);
   const long n = mesh->get_num_of_triangles();
   for (long i = 0; i < n; ++i) {

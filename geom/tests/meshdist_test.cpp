@@ -177,6 +177,37 @@ TEST_F(MeshDistance, MeshPairsAgreeWithFcl) {
   fcl::distance(&fa, &fb, request, result);
   SPAposition pa, pb;
   EXPECT_NEAR(Measure(mesh_, other, 0, pa, pb), result.min_distance, 1e-9);
+  // The full scan, every pair measured: the same points.
+  {
+    double best = HUGE_VAL;
+    SPAposition fa, fb;
+    for (const Tri& t : Triangles(mesh_)) {
+      double inner = HUGE_VAL;
+      SPAposition ia, ib;
+      for (const Tri& u : Triangles(other)) {
+        double s0, t0, s1, t1;
+        const double d = DistanceTriangleTriangle(Ref(t), Ref(u), &s0, &t0, &s1, &t1);
+        if (d <= inner) {
+          inner = d;
+          auto at = [](const Tri& x, double s, double tt) {
+            const double a = 1 - s - tt;
+            return SPAposition(a * x.v[0].x + s * x.v[1].x + tt * x.v[2].x,
+                               a * x.v[0].y + s * x.v[1].y + tt * x.v[2].y,
+                               a * x.v[0].z + s * x.v[1].z + tt * x.v[2].z);
+          };
+          ia = at(t, s0, t0);
+          ib = at(u, s1, t1);
+        }
+      }
+      if (inner <= best) {
+        best = inner;
+        fa = ia;
+        fb = ib;
+      }
+    }
+    EXPECT_EQ(distance_to_point(fa, pa), 0.0);
+    EXPECT_EQ(distance_to_point(fb, pb), 0.0);
+  }
   // Each point lies on its own mesh.
   for (auto [p, m] : {std::pair{pa, mesh_}, std::pair{pb, other}}) {
     double on = std::numeric_limits<double>::max();

@@ -657,7 +657,6 @@ class FromOcct {
   ENTITY* Body(const TopoDS_Shape& top) {
     auto* body = Made(new BODY());
     LUMP* lump_tail = nullptr;
-    LUMP* free_lump = nullptr;
     SHELL* free_shell = nullptr;
     WIRE* wire_tail = nullptr;
     std::vector<TopoDS_Shape> stack{top};
@@ -699,7 +698,7 @@ class FromOcct {
         }
         case TopAbs_FACE: {
           if (free_shell == nullptr) {
-            free_lump = NewLump(body, lump_tail);
+            LUMP* free_lump = NewLump(body, lump_tail);
             SHELL* shell_tail = nullptr;
             free_shell = NewShell(free_lump, shell_tail);
           }
@@ -738,7 +737,6 @@ class FromOcct {
           break;  // lone vertices have no place in a body
       }
     }
-    (void)free_lump;
     LinkPartners();
     Bind(top, body);
     return body;

@@ -34,14 +34,15 @@
 
 namespace {
 
+// Adaptive integration: the fixed Gauss rule is 0.1 % off on rational faces.
 double Area(const TopoDS_Shape& s) {
   GProp_GProps p;
-  BRepGProp::SurfaceProperties(s, p);
+  BRepGProp::SurfaceProperties(s, p, 1e-9);
   return p.Mass();
 }
 double Volume(const TopoDS_Shape& s) {
   GProp_GProps p;
-  BRepGProp::VolumeProperties(s, p);
+  BRepGProp::VolumeProperties(s, p, 1e-9);
   return p.Mass();
 }
 double Length(const TopoDS_Shape& s) {
