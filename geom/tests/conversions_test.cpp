@@ -453,6 +453,40 @@ TEST(ConvertEdges, LinesCirclesAndSplines) {
     ASSERT_EQ(out.count(), 1);
     EXPECT_EQ(NameOf(out[0]), "FRONT_PANEL");
     c.check(out[0]);
+    // A B-spline curve's store record evaluates like the entity.
+    if (auto* ic = dynamic_cast<INTCURVE*>(out[0])) {
+      const SPAinterval r = bs3_curve_range(ic->def());
+      std::vector<SPAposition> want;
+      for (int k = 0; k < 100; ++k) want.push_back(At(ic, r.start_pt() + r.length() * k / 99.0));
+      GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+      ID_ptr_list objects, groups;
+      delete gm->InsertFromEntityList(&out, objects, groups, false, false);
+      ASSERT_EQ(objects.size(), 1u);
+      kvs_geometry_object record{};
+      ASSERT_EQ(KGSU_GetData(objects.front()->Identifier(), &record), 0);
+      const tBSplineCurve& b = record.data.bsplineCurve;
+      TColgp_Array1OfPnt poles(1, b.numOfControlPts);
+      TColStd_Array1OfReal weights(1, b.numOfControlPts);
+      for (int k = 0; k < b.numOfControlPts; ++k) {
+        poles(k + 1) = gp_Pnt(b.controlPts[k].x, b.controlPts[k].y, b.controlPts[k].z);
+        weights(k + 1) = b.weights[k];
+      }
+      TColStd_Array1OfReal* knots = nullptr;
+      TColStd_Array1OfInteger* mults = nullptr;
+      Knots(b.knots, b.numOfKnots, knots, mults);
+      const Geom_BSplineCurve from_record(poles, weights, *knots, *mults, b.order - 1);
+      delete knots;
+      delete mults;
+      for (int k = 0; k < 100; ++k)
+        EXPECT_LT(from_record.Value(r.start_pt() + r.length() * k / 99.0).Distance(P3(want[k])),
+                  1e-9);
+      DestroyGeoObjCont(&record);
+      const unsigned long id = objects.front()->Identifier();
+      objects.clear();
+      gm->DeleteObject(id);
+      gm->Lose();
+      out.clear();
+    }
     api_del_entity_list(out);
     EXPECT_EQ(mmgr_live_entities(), alive);
   }
