@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "base/matrix_NxM.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "fuzz/fuzz_floor.h"
@@ -88,6 +89,7 @@ struct Session {
   int creations = 0;
   int computations = 0;
   int skins = 0;
+  int force_analyses = 0;               // each reads and fits the strength data
   std::vector<tTriangleList*> lists{};  // triangle lists built so far
 
   ~Session() {
@@ -152,7 +154,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 53)) {
+    switch (in.ConsumeIntegralInRange(0, 54)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -1342,6 +1344,35 @@ struct Session {
         Check(KVS_CalcSurfaces(id, index, Maybe(&surface), more_out));
         DestroyGeoObjCont(&surface);
         Check(KVS_DelAllSkinSurf());
+        break;
+      }
+      case 54: {
+        // Joint moments over a small grid (counts down to -1) and the
+        // maximum force along a random direction.
+        if (++force_analyses > 3) break;
+        const int rows = in.ConsumeIntegralInRange(-1, 3);
+        const int columns = in.ConsumeIntegralInRange(-1, 3);
+        tMatrixNxM* grid = MAT_AllocMatrixNxM(rows > 0 ? rows : 1, columns > 0 ? columns : 1);
+        const int n = grid->n, m = grid->m;
+        grid->n = rows;
+        grid->m = columns;
+        t3DVector weight{}, receding{};
+        double maximum = 0, largest = 0;
+        Check(KVS_GetJointMoments(Id(), Object(), Maybe(&weight), Maybe(&receding), Maybe(grid),
+                                  Maybe(&maximum), Maybe(&largest)));
+        grid->n = n;
+        grid->m = m;
+        MAT_FreeMatrixNxM(grid);
+        const t3DVector direction{in.ConsumeFloatingPoint<double>(),
+                                  in.ConsumeFloatingPoint<double>(),
+                                  in.ConsumeFloatingPoint<double>()};
+        double passive = 0, active = 0;
+        t3DVector force{};
+        long count = 0;
+        tMaxForceJointMoment* entries = nullptr;
+        Check(KVS_GetMaxForce(Id(), Object(), Object(), Maybe(&direction), Maybe(&passive),
+                              Maybe(&active), Maybe(&force), Maybe(&count), Maybe(&entries)));
+        MemFreeF2(&entries, __FILE__, __LINE__);
         break;
       }
     }

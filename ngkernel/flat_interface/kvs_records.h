@@ -292,6 +292,15 @@ typedef struct tComfort {
   double fatigue;  /* "Ermuedung" */
 } tComfort;
 
+/* One joint of the chain of KVS_GetMaxForce: the load moment at the joint
+ * when the passive maximum force acts, and the joint's maximum moment about
+ * that moment's direction, both in N·m. */
+typedef struct tMaxForceJointMoment {
+  long jointId;
+  t3DVector moment;
+  double maxMoment;
+} tMaxForceJointMoment;
+
 #ifdef __cplusplus
 }
 #endif

@@ -269,10 +269,33 @@ class IReachSurface : public IManSurf {
 
 // The joint loads of one manikin.  Owning; a copy of an owning handle owns
 // a new analysis copied from the source's, so either may go first.  A joint
-// handle holding no joint gives 90014 "invalid joint".
+// handle holding no joint gives 90014 "invalid joint", a body-point handle
+// holding no point 90011.
+//
+// Units are the analysis's own: moments in newton millimetres, except the
+// per-joint rows of computeMaxForce, which are in newton metres.  Load
+// moments are force times lever, (0, 0, -9.81 m) x (c - j) for a weight:
+// the moment the joint must produce to hold the load, which the strength
+// data bound (the load's own moment (c - j) x F with the opposite sign).
 class IForceAnalysis {
  public:
+  // One joint of a maximum-force chain: the load moment at the passive
+  // maximum force and the joint's maximum moment about it, both in N·m.
+  struct PerJointMoments {
+    PerJointMoments(const IJoint& joint, const Vector3d& moment, double value)
+        : joint(joint), moment(moment), value(value) {}
+
+    IJoint joint;  // refers to the manikin's joint, never owns it
+    Vector3d moment;
+    double value;
+  };
+
   IForceAnalysis(NSKorvel::ForceAnalysis* analysis, bool owns) : analysis_(analysis, owns) {}
+  // An owned analysis of the manikin.  A debug level above 0 prints the
+  // intermediate forces of computeMaxForce to standard output.  Failures
+  // of the strength files are converted; a facade without manikin gives
+  // 90072.
+  IForceAnalysis(const Manikin& manikin, int debug_level);
   IForceAnalysis(const IForceAnalysis&) = default;
   IForceAnalysis& operator=(const IForceAnalysis&) = default;
   virtual ~IForceAnalysis() = default;
@@ -288,6 +311,24 @@ class IForceAnalysis {
   // The largest of the joint's maximum moments; 90017 when the analysis
   // holds no data for the joint.
   double getMaxMaxMoment(IJoint& joint) const;
+  // The receding moment of the joint in world coordinates; `maximal`
+  // applies each record's individual scale factor.
+  Vector3d getRecedingMoment(const IJoint& joint, bool maximal) const;
+  // `grid` becomes `rows` x `columns` maximum moments over directions on
+  // the sphere (row: azimuth 0 to 2 pi, column: elevation -pi/2 to pi/2).
+  // 90017, `grid` unchanged, for a joint without data or a grid without
+  // rows or columns.
+  void getMaxMomentsOverGrid(const IJoint& joint, int rows, int columns,
+                             std::vector<std::vector<double>>& grid) const;
+  // The largest force (N) along `direction` at `point` that the joints from
+  // `joint` to the point bear (passive), the part of it their degrees of
+  // freedom produce (active), the difference of the two force vectors, and
+  // one row per joint of the chain in the chain's order.  The posture is
+  // left as it was.  90012 for a direction shorter than 1e-7, 90054 for a
+  // chain without joints; `moments` is replaced only on success.
+  void computeMaxForce(const IJoint& joint, const IBodyPoint& point, const Vector3d& direction,
+                       double& passive, double& active, Vector3d& difference,
+                       std::vector<PerJointMoments>& moments) const;
 
  private:
   OwningFacadeRef<NSKorvel::ForceAnalysis> analysis_;

@@ -254,6 +254,21 @@ int main(void) {
     expect_true("made without a file", saved == 20463 && file == NULL);
     expect_code("no surface walk", KVS_CalcSurfaces(id, -1, NULL, &more), KVSERR_OK);
   }
+  {
+    /* The maximum force through plain C: a zero direction is refused and
+       nothing is written. */
+    long hip = -1, forefoot = -1, count = -1;
+    t3DVector zero = {0, 0, 0}, force = {0, 0, 0};
+    double passive = -1, active = -1;
+    tMaxForceJointMoment* entries = NULL;
+    expect_code("hip", KVS_MapName2Id(id, MPM_JOINT, "GHUR", &hip), KVSERR_OK);
+    expect_code("forefoot", KVS_MapName2Id(id, MPM_BODYPOINT, "GFBR", &forefoot), KVSERR_OK);
+    expect_code("zero direction",
+                KVS_GetMaxForce(id, hip, forefoot, &zero, &passive, &active, &force, &count,
+                                &entries),
+                KVSERR_INVALID_DIRECTION_VECTOR);
+    expect_true("no force written", count == -1 && entries == NULL && passive == -1);
+  }
   expect_code("delete", KVS_DeleteManikin(id), KVSERR_OK);
   {
     tCollisionResultList collisions = {-1, NULL};
