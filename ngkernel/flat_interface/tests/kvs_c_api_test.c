@@ -226,6 +226,14 @@ int main(void) {
     expect_code("cone angles", KVS_GetVisCircleAngles(&a, &b, &c), KVSERR_OK);
     expect_true("default cone angles", a == 2.5 && b == 15.0 && c == 50.0);
   }
+  {
+    long saved = 0;
+    char* file = NULL;
+    long more = 1;
+    expect_code("save state", KVS_GetDataSetSaveState(id, DST_BODYMEAS, &saved, &file), KVSERR_OK);
+    expect_true("made without a file", saved == 20463 && file == NULL);
+    expect_code("no surface walk", KVS_CalcSurfaces(id, -1, NULL, &more), KVSERR_OK);
+  }
   expect_code("delete", KVS_DeleteManikin(id), KVSERR_OK);
   expect_code("chain gone with its manikin", KVS_DragLinkChainCalc(id, NULL, 0),
               KVSERR_CHAIN_NOT_INIT);
