@@ -229,9 +229,13 @@ int Fill(int report_kind, long manikin, tReport* report) {
       const int r = KV_CreateRestrictionReport(report);
       return r == 0 ? PrepareRestrictionReport(nullptr, report, 0) == 0 ? 0 : -1 : r;
     }
+    case RK_BODYMEAS: {
+      const int r = KV_CreateBodymeasReport(report);
+      return r == 0 ? PrepareBodymeasReport(nullptr, report, 0) == 0 ? 0 : -1 : r;
+    }
     default:
-      // Comfort, joint capacity and body dimensions: their report builders
-      // are not part of this library yet.
+      // Comfort and joint capacity: their report builders are not part of
+      // this library yet.
       return 1;
   }
 }
@@ -616,6 +620,13 @@ int BuildHeader(tReport** out) {
   }
   const std::string shoe = state.shoeModel != nullptr ? state.shoeModel : "";
   kvsFreeString(&state.shoeModel);
+  long save_state = 0;
+  char* skin_file = nullptr;
+  std::string skin_points;
+  if (KVS_GetDataSetSaveState(manikin, DST_SKINPOINTS, &save_state, &skin_file) == KVSERR_OK &&
+      skin_file != nullptr)
+    skin_points = skin_file;
+  FreeText(&skin_file);
   tReportInfo info;
   Settings(&info);
   KV_ReportHeaderInit(&info);
@@ -640,9 +651,7 @@ int BuildHeader(tReport** out) {
       {Dialog("TX_KV_PrintOutputFile"), or_blank(info.outputFile)},
       {Dialog("TX_KV_ShoeModel"), or_blank(shoe.c_str())},
       {Dialog("TX_KV_Gender"), Dialog(gender)},
-      // The skin-point data set's name needs the data-set save state of the
-      // flat interface.
-      {Dialog("TX_KV_SkinPoints"), blank}};
+      {Dialog("TX_KV_SkinPoints"), or_blank(skin_points.c_str())}};
   tReport* report = NewReport();
   if (report == nullptr) {
     FreeReportInfo(&info);
@@ -866,17 +875,7 @@ int KV_AutoAnaRunAll(int m, int t, int outcome) {
     entry.dataSet = s.bodyDimensionName;
     entry.id = static_cast<int>(s.manikins.size());
     manikin_id = entry.id;
-    if (s.on.bodyDimensions) {
-      tReport* report = NewReport();
-      if (report == nullptr) {
-        result = 8;
-      } else {
-        // The body-dimension report builder is not part of this library
-        // yet: the entry keeps no report.
-        DestroyReport(&report);
-        result = 1;
-      }
-    }
+    if (s.on.bodyDimensions) result = Build(RK_BODYMEAS, info, manikin, &entry.bodyDimensions);
     s.manikins.push_back(std::move(entry));
   }
   if (result == 0 && !s.hasTaskName) result = 14;

@@ -50,13 +50,16 @@ int KV_AutoAnaSetGfxOutputFormat(const char* name);
 int KV_AutoAnaSetFilename(const char* name, int kind);
 /* Records the switched-on analyses of the active manikin's posture for run
  * (manikin number, task number), both counted from 1; outcome 0
- * accomplished, 1 not accomplished, 2 pre-positioning failed. */
+ * accomplished, 1 not accomplished, 2 pre-positioning failed.  The comfort
+ * and joint-capacity kinds have no report builder in this library yet:
+ * switched on, they end the run with 1 (not available). */
 int KV_AutoAnaRunAll(int manikin, int task, int outcome);
 /* Merges and writes the results. */
 int KV_AutoAnaGenResults(void);
 
-/* For tests: the current formats and the number of tables of the merged
- * result of a report kind (-1 when there is none). */
+/* For tests: the current formats, and the merged result of a report kind
+ * (null when there is none, and after the results of a single run were
+ * written). */
 int KV_AutoAnaGetTxtOutputFormat(void);
 int KV_AutoAnaGetGfxOutputFormat(void);
 const tReport* KV_AutoAnaGetResult(int kind);

@@ -193,6 +193,7 @@ TEST_F(AutoAnalysis, MergedResultsOfTwoManikinsAndThreeTasks) {
   ASSERT_EQ(KV_AutoAnaDefineDistance("a", "b"), 0);
   ASSERT_EQ(KV_AutoAnaUseRestrictions(), 0);
   ASSERT_EQ(KV_AutoAnaUseHeader(), 0);
+  ASSERT_EQ(KV_AutoAnaUseBodyDimensions(), 0);
   ASSERT_EQ(KV_AutoAnaAddBP("JOINTANGLES", "GSR"), 0);
   ASSERT_EQ(KV_AutoAnaAddBP("JOINTANGLES", "GELR"), 0);
   const char* data_sets[2] = {"B_Woman", "A_Man"};
@@ -279,6 +280,32 @@ TEST_F(AutoAnalysis, MergedResultsOfTwoManikinsAndThreeTasks) {
       else
         EXPECT_EQ(fixes->title, nullptr);
     }
+
+  // Body dimensions: per measure of the man's report one table, a row per
+  // manikin with its value (the percentile cell keeps its type).
+  const tReport* body = KV_AutoAnaGetResult(RK_BODYMEAS);
+  ASSERT_NE(body, nullptr);
+  tables = Tables(body);
+  for (int m = 0; m < 2; ++m) {
+    ASSERT_EQ(KVS_SetActiveManikin(men[1 - m]), KVSERR_OK);
+    tReport direct{};
+    ASSERT_EQ(KV_CreateBodymeasReport(&direct), 0);
+    ASSERT_GT(direct.table.rows, 3);
+    if (m == 1) {
+      ASSERT_EQ(tables.size(), static_cast<std::size_t>(direct.table.rows));
+    }
+    for (std::size_t i = 0; i < tables.size() && static_cast<int>(i) < direct.table.rows; ++i) {
+      ASSERT_EQ(tables[i]->rows, 2);
+      ASSERT_EQ(tables[i]->columns, 2);
+      EXPECT_EQ(At(*tables[i], m, 0).type, RCT_NUMBER);
+      EXPECT_DOUBLE_EQ(At(*tables[i], m, 0).value, At(direct.table, static_cast<int>(i), 1).value);
+      EXPECT_EQ(At(*tables[i], m, 1).type, At(direct.table, static_cast<int>(i), 2).type);
+      if (m == 1) {
+        EXPECT_EQ(std::string(tables[i]->title), At(direct.table, static_cast<int>(i), 0).text);
+      }
+    }
+    FreeReport(&direct);
+  }
 
   // Header: the task texts with the outcome of both manikins.
   const std::string header = Read(out + "_header.csv");
