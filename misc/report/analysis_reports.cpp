@@ -940,6 +940,9 @@ void KV_SetAdditionalTorsoInfosForReport(int torso_angle, double torso_value, in
 void KV_ResetAdditionalTorsoInfosForReport(void) { State().torso = TorsoInfo{}; }
 
 void KV_AutoAnaUseDecimalComma(int on) { State().decimalComma = on != 0; }
+int KV_AutoAnaDecimalCommaOn(void) { return State().decimalComma ? 1 : 0; }
+void* KV_GetTLCData(void) { return State().tlcData; }
+void* KV_GetSeatDefinitionData(void) { return State().seatDefinitionData; }
 
 int KV_PrintRegisterCallbacks(KV_PrintCommentProvider comment, KV_PrintBodyDimProvider body_dims,
                               KV_PrintAnthroProvider anthropometry,

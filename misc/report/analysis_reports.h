@@ -178,6 +178,11 @@ void KV_ResetAdditionalTorsoInfosForReport(void);
 
 /* The automatic analysis's decimal comma inside number texts. */
 void KV_AutoAnaUseDecimalComma(int on);
+/* What the setters above stored: the decimal-comma switch (1 on), the
+ * lumbar data and the seat definition data (null when none). */
+int KV_AutoAnaDecimalCommaOn(void);
+void* KV_GetTLCData(void);
+void* KV_GetSeatDefinitionData(void);
 
 #ifdef __cplusplus
 }

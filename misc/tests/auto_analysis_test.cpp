@@ -1,0 +1,323 @@
+// The automatic analysis: settings, runs of the standard Man and a Woman
+// with several tasks, merged results read back from their files.
+//
+// The module state is process-wide and the data-set names survive a clear:
+// every test here runs in a process of its own (one ctest entry each).
+#include "misc/report/auto_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "base/str.h"
+#include "misc/report/analysis_reports.h"
+#include "misc/report/restriction_report.h"
+#include "misc/tools/enum_texts.h"
+#include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/external_tools.h"
+
+namespace {
+
+const char* NameLookup(const char* name) { return name; }
+
+std::vector<const tReportTable*> Tables(const tReport* report) {
+  std::vector<const tReportTable*> tables;
+  for (const tReportTable* t = &report->table; t != nullptr; t = t->next) tables.push_back(t);
+  return tables;
+}
+const tReportCell& At(const tReportTable& t, int row, int column) {
+  return t.cells[row * t.columns + column];
+}
+
+TEST(AutoAnalysisSettings, FormatNamesAndNameKinds) {
+  ASSERT_EQ(KV_AutoAnaClear(), 0);
+  const struct {
+    const char* name;
+    int result, format;
+  } text[] = {{"Excel", 0, 6}, {"excel", 1, 2}, {"LaTex", 0, 4}, {"HTML", 0, 5},
+              {"Text", 0, 2},  {"LaTeX", 1, 2}, {nullptr, 3, 2}};
+  for (const auto& c : text) {
+    KV_AutoAnaSetTxtOutputFormat("HTML");
+    EXPECT_EQ(KV_AutoAnaSetTxtOutputFormat(c.name), c.result) << (c.name ? c.name : "null");
+    EXPECT_EQ(KV_AutoAnaGetTxtOutputFormat(), c.format) << (c.name ? c.name : "null");
+  }
+  KV_AutoAnaSetTxtOutputFormat("Excel");
+  const struct {
+    const char* name;
+    int result, format;
+  } gfx[] = {{"GIF", 0, 14}, {"PS Level 2", 0, 21}, {"Postscript", 0, 3},
+             {"gif", 1, 11}, {nullptr, 3, 11},      {"TGA", 0, 22}};
+  for (const auto& c : gfx) {
+    EXPECT_EQ(KV_AutoAnaSetGfxOutputFormat(c.name), c.result) << (c.name ? c.name : "null");
+    EXPECT_EQ(KV_AutoAnaGetGfxOutputFormat(), c.format) << (c.name ? c.name : "null");
+  }
+  // The graphics format leaves the text format alone; both survive a clear.
+  EXPECT_EQ(KV_AutoAnaGetTxtOutputFormat(), 6);
+  ASSERT_EQ(KV_AutoAnaClear(), 0);
+  EXPECT_EQ(KV_AutoAnaGetTxtOutputFormat(), 6);
+  EXPECT_EQ(KV_AutoAnaGetGfxOutputFormat(), 22);
+
+  EXPECT_EQ(KV_AutoAnaSetFilename(nullptr, DST_TASK), 14);
+  EXPECT_EQ(KV_AutoAnaSetFilename("", DST_TASK), 14);
+  EXPECT_EQ(KV_AutoAnaSetFilename("x", 20003), 2);
+  EXPECT_EQ(KV_AutoAnaSetFilename("x", KV_AUTOANA_OUTPUT_FILE), 0);
+  EXPECT_EQ(KV_AutoAnaDefineDistance("a", nullptr), 3);
+  EXPECT_EQ(KV_AutoAnaAddBP(nullptr, "GSR"), 3);
+  EXPECT_EQ(KV_AutoAnaAddBP("JOINTANGLE", "GSR"), 1);
+  EXPECT_EQ(KV_AutoAnaAddBP("JOINTANGLES", "GSR"), 0);
+  EXPECT_EQ(KV_AutoAnaUseAllBP("COORDINATES_REFERENCEPOINT"), 0);
+  EXPECT_EQ(KV_AutoAnaUseAllBP("COORDINATES"), 1);
+  EXPECT_EQ(KV_AutoAnaUseAllBP(nullptr), 3);
+}
+
+class AutoAnalysis : public kvs_test::KvsSession {
+ protected:
+  AutoAnalysis() {
+    KV_SetGetStringFunc(NameLookup);
+    EXPECT_EQ(KV_AutoAnaClear(), 0);
+  }
+  ~AutoAnalysis() override {
+    KV_AutoAnaClear();
+    KV_SetDistanceValues(nullptr);
+    KV_SetGetStringFunc(nullptr);
+  }
+  // Hands over one distance per name with the value given.
+  static void Distances(const std::vector<std::string>& names, double value) {
+    std::vector<tDistanceEntry> entries;
+    for (const std::string& n : names)
+      entries.push_back({const_cast<char*>(n.c_str()), const_cast<char*>("From"),
+                         const_cast<char*>("To"), value, value + 0.25, value + 0.5, value + 0.75});
+    tDistanceList list{static_cast<int32_t>(entries.size()), entries.data()};
+    ASSERT_EQ(KV_SetDistanceValues(&list), 0);
+  }
+  std::string Read(const std::string& file) { return korvel_test::TempDir::read(file); }
+  bool Exists(const std::string& file) { return std::ifstream(file).good(); }
+
+  // Rows as python's csv module reads them, fields joined by "|".
+  std::vector<std::string> CsvRows(const std::string& file) {
+    const std::string script =
+        temp_.write("rows.py",
+                    "import csv, sys\n"
+                    "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                    "    rows = ['|'.join(r) for r in csv.reader(f, delimiter=';')]\n"
+                    "open(sys.argv[2], 'w').write('\\n'.join(rows))\n");
+    const std::string out = temp_.file("rows.txt");
+    EXPECT_EQ(korvel_test::RunTool({"/usr/bin/python3", script, file, out}), 0);
+    std::vector<std::string> rows;
+    std::istringstream in(Read(out));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+  }
+};
+
+TEST_F(AutoAnalysis, MissingManikinAndNames) {
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 10);
+  const long man = Create("Man");
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 14);
+  ASSERT_EQ(KV_AutoAnaSetFilename("ManA", DST_BODYMEAS), 0);
+  ASSERT_EQ(KV_AutoAnaDefineDistance("a", "b"), 0);
+  Distances({"d"}, 1);
+  // The manikin entry is added before the task name is found missing.
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 14);
+  ASSERT_EQ(KV_AutoAnaSetFilename("TaskA", DST_TASK), 0);
+  const std::string out = temp_.file("batch");
+  ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+  ASSERT_EQ(KV_AutoAnaSetTxtOutputFormat("Excel"), 0);
+  EXPECT_EQ(KV_AutoAnaRunAll(2, 1, 0), 0);
+  ASSERT_EQ(KV_AutoAnaUseHeader(), 0);
+  // Two manikin entries (the one of the refused run stays) and one task.
+  ASSERT_EQ(KV_AutoAnaGenResults(), 0);
+  const std::string header = Read(out + "_header.csv");
+  std::size_t names = 0;
+  for (std::size_t at = header.find("ManA"); at != std::string::npos;
+       at = header.find("ManA", at + 1))
+    ++names;
+  EXPECT_EQ(names, 2u) << header;
+  EXPECT_NE(header.find("TaskA TX_KV_Manikin2: TX_KV_Accomplished"), std::string::npos) << header;
+}
+
+TEST_F(AutoAnalysis, BuildersNotYetAvailableReportOne) {
+  const long man = Create("Man");
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  ASSERT_EQ(KV_AutoAnaSetFilename("ManA", DST_BODYMEAS), 0);
+  ASSERT_EQ(KV_AutoAnaSetFilename("TaskA", DST_TASK), 0);
+  ASSERT_EQ(KV_AutoAnaUseJointCapacity(), 0);
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1);
+  ASSERT_EQ(KV_AutoAnaClear(), 0);
+  ASSERT_EQ(KV_AutoAnaUseComfort(), 0);
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1);
+}
+
+TEST_F(AutoAnalysis, SingleRunWritesTheRunReportsEachTime) {
+  const long man = Create("Man");
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  const std::string out = temp_.file("single");
+  ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+  ASSERT_EQ(KV_AutoAnaSetTxtOutputFormat("Excel"), 0);
+  ASSERT_EQ(KV_AutoAnaDefineDistance("a", "b"), 0);
+  ASSERT_EQ(KV_AutoAnaUseRestrictions(), 0);
+  ASSERT_EQ(KV_AutoAnaAddBP("JOINTANGLES", "GSR"), 0);
+  ASSERT_EQ(KV_AutoAnaSetFilename("ManA", DST_BODYMEAS), 0);
+  ASSERT_EQ(KV_AutoAnaSetFilename("TaskA", DST_TASK), 0);
+  Distances({"d1", "d2"}, 12.5);
+  ASSERT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const char* part : {"_dist.csv", "_joints.csv", "_restri.csv"})
+      std::remove((out + part).c_str());
+    ASSERT_EQ(KV_AutoAnaGenResults(), 0) << pass;
+    // Unmerged: the distance report keeps its own seven columns.
+    const std::vector<std::string> rows = CsvRows(out + "_dist.csv");
+    bool found = false;
+    for (const std::string& r : rows) found = found || r == "d2|From|To|12.50|12.75|13.00|13.25|";
+    EXPECT_TRUE(found) << Read(out + "_dist.csv");
+    EXPECT_TRUE(Exists(out + "_joints.csv"));
+    EXPECT_TRUE(Exists(out + "_restri.csv"));
+    EXPECT_EQ(KV_AutoAnaGetResult(RK_DISTANCE), nullptr);
+  }
+}
+
+// Two manikins visited B then A, three tasks: A's runs (CSV) supply the
+// structure and the format; B's runs were recorded as text.
+TEST_F(AutoAnalysis, MergedResultsOfTwoManikinsAndThreeTasks) {
+  const long men[2] = {Create("Man"), Create("Woman", GENDER_WOMAN)};
+  ASSERT_GT(men[0], 0);
+  ASSERT_GT(men[1], 0);
+  const std::string out = temp_.file("batch");
+  ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+  ASSERT_EQ(KV_AutoAnaDefineDistance("a", "b"), 0);
+  ASSERT_EQ(KV_AutoAnaUseRestrictions(), 0);
+  ASSERT_EQ(KV_AutoAnaUseHeader(), 0);
+  ASSERT_EQ(KV_AutoAnaUseBodyDimensions(), 0);
+  ASSERT_EQ(KV_AutoAnaAddBP("JOINTANGLES", "GSR"), 0);
+  ASSERT_EQ(KV_AutoAnaAddBP("JOINTANGLES", "GELR"), 0);
+  const char* data_sets[2] = {"B_Woman", "A_Man"};
+  const char* tasks[3] = {"Reach", "Look", "Sit"};
+  double joint_z[2][3] = {};
+  long joint = 0;
+  for (int m = 0; m < 2; ++m) {
+    const long man = men[1 - m];
+    ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+    ASSERT_EQ(KV_AutoAnaSetTxtOutputFormat(m == 0 ? "Text" : "Excel"), 0);
+    ASSERT_EQ(KV_AutoAnaSetFilename(data_sets[m], DST_BODYMEAS), 0);
+    ASSERT_EQ(KVS_MapName2Id(man, MPM_JOINT, "GSR", &joint), KVSERR_OK);
+    for (int t = 0; t < 3; ++t) {
+      ASSERT_EQ(KV_AutoAnaSetFilename(tasks[t], DST_TASK), 0);
+      t3DAngle angles = {0, 0, 10.0 * (t + 1) + m};
+      ASSERT_EQ(KVS_MoveJoint(man, joint, &angles, AM_ABSOLUTE), KVSERR_OK);
+      ASSERT_EQ(KVS_GetJointAngles(man, joint, &angles), KVSERR_OK);
+      joint_z[m][t] = angles[2];
+      if (t == 1) {
+        long fix = 0;
+        ASSERT_EQ(KVS_DefineFixRestri(man, "PHPT", 1, 2, 3, 0, "", 0, &fix), KVSERR_OK);
+      }
+      // The woman (visited first) hands over one distance, the man two.
+      if (m == 0)
+        Distances({"d1"}, 100 * m + t);
+      else
+        Distances({"d1", "d2"}, 100 * m + t);
+      ASSERT_EQ(KV_AutoAnaRunAll(m + 1, t + 1, m == 0 ? 0 : 1), 0) << m << t;
+      ASSERT_EQ(KVS_DelFixRestr(man, FEM_DEL_ALL, nullptr), KVSERR_OK);
+    }
+  }
+  ASSERT_EQ(KV_AutoAnaGenResults(), 0);
+
+  // Distance: one table per row of A's report, rows by manikin id, four
+  // columns per task.
+  const tReport* dist = KV_AutoAnaGetResult(RK_DISTANCE);
+  ASSERT_NE(dist, nullptr);
+  EXPECT_EQ(dist->format, RF_CSV);
+  auto tables = Tables(dist);
+  ASSERT_EQ(tables.size(), 2u);
+  for (const tReportTable* t : tables) {
+    EXPECT_EQ(t->rows, 2);
+    EXPECT_EQ(t->columns, 12);
+    EXPECT_EQ(std::string(t->title), "From  <--->  To");
+  }
+  EXPECT_DOUBLE_EQ(At(*tables[0], 0, 4).value, 1.0);         // woman (id 0), task 2
+  EXPECT_DOUBLE_EQ(At(*tables[0], 1, 8 + 3).value, 102.75);  // man (id 1), task 3
+  EXPECT_EQ(At(*tables[1], 0, 0).type, RCT_BLANK);           // the woman had no second distance
+  const std::vector<std::string> rows = CsvRows(out + "_dist.csv");
+  std::string text;
+  for (const std::string& r : rows) text += r + "\n";
+  EXPECT_NE(
+      text.find("100.00|100.25|100.50|100.75|101.00|101.25|101.50|101.75|102.00|102.25|102.50|"
+                "102.75"),
+      std::string::npos)
+      << text;
+
+  // Joint angles: per joint a table of three columns per task.
+  const tReport* joints = KV_AutoAnaGetResult(RK_JOINTANGLES);
+  ASSERT_NE(joints, nullptr);
+  tables = Tables(joints);
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0]->columns, 9);
+  for (int m = 0; m < 2; ++m)
+    for (int t = 0; t < 3; ++t) {
+      const tReportTable* gsr =
+          std::string(tables[0]->title).find("GSR") != std::string::npos ? tables[0] : tables[1];
+      EXPECT_NEAR(At(*gsr, m, 3 * t + 2).value, joint_z[m][t], 1e-9) << m << t;
+    }
+
+  // Restrictions: 2 x 3 x 13 tables, task by task then manikin; the point
+  // fixation of task 2 carries the run's names.
+  const tReport* restrictions = KV_AutoAnaGetResult(RK_RESTRICTIONS);
+  ASSERT_NE(restrictions, nullptr);
+  tables = Tables(restrictions);
+  ASSERT_EQ(tables.size(), 78u);
+  for (int t = 0; t < 3; ++t)
+    for (int m = 0; m < 2; ++m) {
+      const tReportTable* fixes = tables[(t * 2 + m) * 13 + 4];
+      EXPECT_EQ(fixes->rows, t == 1 ? 1 : 0) << t << m;
+      if (t == 1)
+        EXPECT_EQ(std::string(fixes->title), std::string("(Manikin: ") + data_sets[m] +
+                                                 ") (TX_KV_Restriction: Look) TX_KV_Fixation");
+      else
+        EXPECT_EQ(fixes->title, nullptr);
+    }
+
+  // Body dimensions: per measure of the man's report one table, a row per
+  // manikin with its value (the percentile cell keeps its type).
+  const tReport* body = KV_AutoAnaGetResult(RK_BODYMEAS);
+  ASSERT_NE(body, nullptr);
+  tables = Tables(body);
+  for (int m = 0; m < 2; ++m) {
+    ASSERT_EQ(KVS_SetActiveManikin(men[1 - m]), KVSERR_OK);
+    tReport direct{};
+    ASSERT_EQ(KV_CreateBodymeasReport(&direct), 0);
+    ASSERT_GT(direct.table.rows, 3);
+    if (m == 1) {
+      ASSERT_EQ(tables.size(), static_cast<std::size_t>(direct.table.rows));
+    }
+    for (std::size_t i = 0; i < tables.size() && static_cast<int>(i) < direct.table.rows; ++i) {
+      ASSERT_EQ(tables[i]->rows, 2);
+      ASSERT_EQ(tables[i]->columns, 2);
+      EXPECT_EQ(At(*tables[i], m, 0).type, RCT_NUMBER);
+      EXPECT_DOUBLE_EQ(At(*tables[i], m, 0).value, At(direct.table, static_cast<int>(i), 1).value);
+      EXPECT_EQ(At(*tables[i], m, 1).type, At(direct.table, static_cast<int>(i), 2).type);
+      if (m == 1) {
+        EXPECT_EQ(std::string(tables[i]->title), At(direct.table, static_cast<int>(i), 0).text);
+      }
+    }
+    FreeReport(&direct);
+  }
+
+  // Header: the task texts with the outcome of both manikins.
+  const std::string header = Read(out + "_header.csv");
+  EXPECT_NE(header.find("Reach TX_KV_Manikin1: TX_KV_Accomplished TX_KV_Manikin2: "
+                        "TX_KV_NotAccomplished"),
+            std::string::npos)
+      << header;
+
+  // A second merge without a clear writes nothing.
+  std::remove((out + "_dist.csv").c_str());
+  EXPECT_EQ(KV_AutoAnaGenResults(), 1);
+  EXPECT_FALSE(Exists(out + "_dist.csv"));
+}
+
+}  // namespace
