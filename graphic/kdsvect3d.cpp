@@ -130,16 +130,28 @@ int32_t KDS_Vect3D_Create(int32_t type, const float* start, const float* directi
   std::memcpy(v->vector, direction, sizeof(v->vector));
   v->arrows = arrows;
   v->font = font;
+  // A refused vector is released at once: left in the pool it would be
+  // drawn with the live vectors of its type.
   if (label != nullptr) {
     v->label = StrNewF2(label, "kdsvect3d", __LINE__);
-    if (v->label == nullptr) return KDS_ERR_MEMORY_ALLOC;
+    if (v->label == nullptr) {
+      freeVector(v);
+      return KDS_ERR_MEMORY_ALLOC;
+    }
   }
-  int32_t r = makeVector(direction, length, v->vector);
-  if (r != KDS_OK) return r;
+  const int32_t r = makeVector(direction, length, v->vector);
+  if (r != KDS_OK) {
+    freeVector(v);
+    return r;
+  }
   const int rc = known(type)
                      ? CM_CreateFromCM(CM_GetConstColor(g_kind.types[type - 1].colour), &v->colour)
                      : CM_CreateFromRGB(0.5f, 0.5f, 0.5f, &v->colour);
-  if (rc != 0 || v->colour == nullptr) return KDS_ERR_COLORMATERIAL;
+  if (rc != 0 || v->colour == nullptr) {
+    v->colour = nullptr;
+    freeVector(v);
+    return KDS_ERR_COLORMATERIAL;
+  }
   v->highlight = 0;
   markType(type);
   if (known(type)) ++g_kind.types[type - 1].count;
