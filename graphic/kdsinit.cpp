@@ -10,6 +10,8 @@
 #include "graphic/kdsattr.h"
 #include "graphic/kdscontour.h"
 #include "graphic/kdsdistl.h"
+#include "graphic/kdsinput.h"
+#include "graphic/kdskorsys.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdslayer.h"
 #include "graphic/kdslight.h"
@@ -20,6 +22,7 @@
 #include "graphic/kdstargetl.h"
 #include "graphic/kdstext.h"
 #include "graphic/kdsumgeb.h"
+#include "graphic/kdsvect3d.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
 
@@ -53,8 +56,14 @@ const std::vector<Module> kInitOrder = {
     {KDS_IntUtil_View_Init},         {KDS_IntUtil_Manikin_Init}, {KDS_IntUtil_Environ_Init}, {KDS_IntUtil_TargetLine_Init},
     {KDS_IntUtil_DistanceLine_Init}, {KDS_IntUtil_Shadows_Init}, {KDS_IntUtil_Material_Init},
     {KDS_IntUtil_Contour_Init},
+    {KDS_IntUtil_Input_Init},
+    {KDS_IntUtil_KorSys_Init},
+    {KDS_IntUtil_Vect3D_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
+    KDS_IntUtil_Vect3D_End,
+    KDS_IntUtil_KorSys_End,
+    KDS_IntUtil_Input_End,
     KDS_IntUtil_Contour_End,
     KDS_IntUtil_Material_End, KDS_IntUtil_TargetLine_End, KDS_IntUtil_DistanceLine_End,
     KDS_IntUtil_Shadows_End,  KDS_IntUtil_Environ_End,    KDS_IntUtil_Manikin_End, KDS_IntUtil_Light_End,
