@@ -265,6 +265,7 @@ class KdsManikinTest : public kvs_test::KvsSession {
   }
 
   long man_ = 0;
+  int red_ = 0, redTop_ = -1, redBottom_ = 0;
   KDS_Manikin rec_ = nullptr;
   std::vector<KglWindow*> windows_;
 };
@@ -1035,6 +1036,51 @@ TEST(KdsManikinLogo, SetGetAndFree) {
   ASSERT_EQ(KDS_Manikin_GetLogoData(&got), KDS_OK);
   EXPECT_EQ(got.scaleX, 1.0);
   EXPECT_EQ(got.active, 0);
+}
+
+TEST_F(KdsManikinTest, LogoShowsOnTheUpperTorso) {
+  KglWindow* win = nullptr;
+  KDS_Workst ws = open(300, 400, 2000, 0, 900, nullptr, &win);
+  create();
+  ASSERT_EQ(KDS_Manikin_Display(rec_, ws), KDS_OK);
+  auto red = [&] {
+    ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+    const Picture p = korvel_test::ReadPicture(win, KGL_FRONT);
+    int n = 0, top = -1, bottom = 1 << 20;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const Rgba c = p.at(x, y);
+        if (c[0] == 255 && c[1] == 0 && c[2] == 0) {
+          ++n;
+          top = std::max(top, y);
+          bottom = std::min(bottom, y);
+        }
+      }
+    }
+    red_ = n;
+    redTop_ = top;
+    redBottom_ = bottom;
+  };
+  red();
+  EXPECT_EQ(red_, 0);
+  // A red logo (its white border lets the skin through).
+  KDS_LogoData logo{0, 1, 0, 1, 1, 0, 0, new Magick::Image(Magick::Geometry(40, 40), "red")};
+  ASSERT_EQ(KDS_Manikin_SetLogoData(&logo), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_Update(rec_), KDS_OK);
+  red();
+  KDS_Manikin_FreeLogoImage();
+  logo.on = 0;
+  logo.image = nullptr;
+  KDS_Manikin_SetLogoData(&logo);
+  EXPECT_GT(red_, 20);
+  // Below the chest point, within the upper torso's height (1400 mm ± 200).
+  long pobe = 0;
+  ASSERT_EQ(KVS_MapPointName2Id(man_, "POBE", &pobe), KVSERR_OK);
+  t3DPoint chest{};
+  ASSERT_EQ(KVS_GetBodyPointCoords(man_, pobe, &chest), KVSERR_OK);
+  const double rowOfChest = (chest.z - (900 - 1000)) / 2000 * 400;
+  EXPECT_LT(redTop_, rowOfChest);
+  EXPECT_GT(redBottom_, rowOfChest - 200.0 / 2000 * 400);
 }
 
 // A set of three triangles in elements 0, 1 and 2, compiled and drawn into
