@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/memory.h"
+#include "graphic/kdsattr.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsworkst.h"
@@ -46,6 +47,7 @@ struct Tessellation {
 
 int32_t g_flag = 0;
 KDS_ContourSkinFn g_source = nullptr;
+KDS_ContourPlotFn g_plot = nullptr;
 std::array<Tessellation*, KDS_CONTOUR_CONTEXTS> g_slots{};
 
 bool ready() { return KDS_IntUtil_PruefeInit(1, g_flag) == 0; }
@@ -206,6 +208,22 @@ int32_t workstContourLine(const float* normal, float distance, void* a, void* b,
                                             static_cast<KDS_ContourLine***>(c));
 }
 
+int32_t plotOf(void* manikin, int32_t rebuild, KDS_ContourPlotInfo* info) {
+  *info = KDS_ContourPlotInfo{};
+  if (!g_plot || !manikin) return KDS_ERR_INVALID_ID;
+  const int32_t r = g_plot(manikin, rebuild, info);
+  if (r == KDS_OK && !info->contourIn) return KDS_ERR_INVALID_ID;
+  return r;
+}
+
+// The render loop's entry for contour groups: the plot in the
+// workstation's plane.
+int32_t drawContourGroup(KDS_Workst workst, const KDS_Group* group, int32_t) {
+  KDS_ContourPlane plane{1, {0, 0, 0}, 0};
+  if (KDS_Workst_Get_ContourPlane(workst, plane.normal, &plane.distance) != KDS_OK) return KDS_OK;
+  return KDS_IntUtil_Manikin_DrawContour(&plane, group->object, workst);
+}
+
 bool validSlot(int32_t handle) {
   return handle >= 0 && handle < KDS_CONTOUR_CONTEXTS && g_slots[handle] != nullptr;
 }
@@ -215,6 +233,79 @@ bool validSlot(int32_t handle) {
 extern "C" {
 
 void KDS_IntUtil_Contour_SetSkinSource(KDS_ContourSkinFn source) { g_source = source; }
+void KDS_IntUtil_Contour_SetPlotSource(KDS_ContourPlotFn source) { g_plot = source; }
+
+int32_t KDS_Manikin_SetContourVisibility(void* manikin, KDS_Workst workst, int32_t hide) {
+  if (!ready()) return KDS_ERR_NOT_INITIALIZED;
+  KDS_ContourPlotInfo info;
+  int32_t r = plotOf(manikin, 0, &info);
+  if (r != KDS_OK) return r;
+  if (hide == 0) {
+    int32_t already = 0;
+    r = KDS_IntUtil_Workst_ListAdd(info.contourIn, workst, sizeof(int32_t), &already);
+    if (r != KDS_OK) return r;
+    if (!already) {
+      KDS_WorkstSlot* fresh = KDS_IntUtil_Workst_ListSearch(info.contourIn, workst);
+      if (fresh && fresh->extra) *static_cast<int32_t*>(fresh->extra) = 0;
+    }
+  }
+  KDS_WorkstSlot* slot = KDS_IntUtil_Workst_ListSearch(info.contourIn, workst);
+  if (!slot) return KDS_ERR_INVALID_ID;
+  if (!slot->extra) return KDS_NULL_POINTER_ASSIGNED;
+  int32_t& state = *static_cast<int32_t*>(slot->extra);
+  const int32_t want = hide == 0 ? 1 : 0;
+  if (state == want) return KDS_OK;
+  const KDS_Group group{KDS_GROUP_CONTOUR, manikin, -1};
+  r = want ? KDS_IntUtil_Workst_VisGroup(workst, &group)
+           : KDS_IntUtil_Workst_InvisGroup(workst, &group);
+  if (r != KDS_OK) return r;
+  state = want;
+  return KDS_OK;
+}
+
+int32_t KDS_Manikin_GetContourVisibility(void* manikin, KDS_Workst workst, int32_t* hidden) {
+  if (!ready()) return KDS_ERR_NOT_INITIALIZED;
+  KDS_ContourPlotInfo info;
+  const int32_t r = plotOf(manikin, 0, &info);
+  if (r != KDS_OK) return r;
+  if (!KDS_Workst_Exist(workst)) return KDS_ERR_INVALID_ID;
+  if (!hidden) return KDS_NULL_POINTER_ASSIGNED;
+  const KDS_WorkstSlot* slot = KDS_IntUtil_Workst_ListSearch(info.contourIn, workst);
+  *hidden = slot && slot->extra && *static_cast<const int32_t*>(slot->extra) == 1 ? 0 : 1;
+  return KDS_OK;
+}
+
+int32_t KDS_IntUtil_Manikin_DrawContour(const KDS_ContourPlane* plane, void* manikin,
+                                        KDS_Workst workst) {
+  if (!ready()) return KDS_ERR_NOT_INITIALIZED;
+  KDS_ContourPlotInfo info;
+  int32_t r = plotOf(manikin, 0, &info);
+  if (r != KDS_OK) return r;
+  const KDS_WorkstSlot* slot = KDS_IntUtil_Workst_ListSearch(info.contourIn, workst);
+  if (!slot) return KDS_ERR_INVALID_ID;
+  if (!slot->extra || !plane) return KDS_NULL_POINTER_ASSIGNED;
+  if (*static_cast<const int32_t*>(slot->extra) == 0 || !plane->enabled) return KDS_OK;
+  // Projection onto the plane, column by column.
+  const double a = plane->normal[0], b = plane->normal[1], c = plane->normal[2];
+  const double d = plane->distance;
+  const GLdouble m[16] = {1 - a * a, -a * b, -a * c,    0, -a * b, 1 - b * b, -b * c, 0,
+                          -a * c,    -b * c, 1 - c * c, 0, d * a,  d * b,     d * c,  1};
+  r = plotOf(manikin, 1, &info);  // a stale skin is rebuilt
+  if (r != KDS_OK) return r;
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glMultMatrixd(m);
+  glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT);
+  glFrontFace(GL_CW);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  KDS_IntUtil_Attr_SetFillAreaCol(info.colour);
+  if (info.skinList && glIsList(info.skinList)) glCallList(info.skinList);
+  if (info.attachedList && glIsList(info.attachedList)) glCallList(info.attachedList);
+  glPopAttrib();
+  glPopMatrix();
+  return KDS_OK;
+}
 
 int32_t KDS_IntUtil_Manikin_GetContourLine(const KDS_ContourPlane* plane, void* manikin, void*,
                                            int32_t* count, KDS_ContourLine*** contours) {
@@ -306,6 +397,8 @@ int32_t KDS_IntUtil_Contour_Init(void) {
     t = nullptr;
   }
   KDS_IntUtil_Workst_SetContourLineFn(workstContourLine);
+  const KDS_KindEntry kind{drawContourGroup, nullptr};
+  KDS_IntUtil_Workst_SetKind(KDS_GROUP_CONTOUR, &kind);
   g_flag = 1;
   return KDS_OK;
 }

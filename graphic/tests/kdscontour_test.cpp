@@ -330,3 +330,97 @@ TEST_F(KdsContour, WorkstationContourLineIsTheManikinsContour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record stand-in for the contour plot: its contourIn list and a skin
+// list holding a square far in front of the view's depth range.
+struct PlotRecord {
+  KDS_WorkstList contourIn{};
+  GLuint skin = 0;
+  int rebuilds = 0;
+};
+PlotRecord* g_plotRecord = nullptr;
+int32_t PlotSource(void* manikin, int32_t rebuild, KDS_ContourPlotInfo* info) {
+  if (manikin != g_plotRecord) return KDS_ERR_INVALID_ID;
+  if (rebuild) ++g_plotRecord->rebuilds;
+  *info = {&g_plotRecord->contourIn, CM_GetConstColor(CE_RED), g_plotRecord->skin, 0};
+  return KDS_OK;
+}
+
+class KdsContourPlot : public korvel_test::WorkstTest {
+ protected:
+  void SetUp() override {
+    WorkstTest::SetUp();
+    ws_ = open3D(100, 100, 50, &win_);
+    uint32_t id = 0;
+    ASSERT_EQ(KDS_IntUtil_Get_ObjectId(&id), 0);
+    record_.skin = id;
+    // A square 20 × 20 at z = 300, outside the depth range ±50, with a
+    // green material as skins have (no effect without lighting).
+    glNewList(record_.skin, GL_COMPILE);
+    const GLfloat green[4] = {0, 1, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, green);
+    glBegin(GL_QUADS);
+    glVertex3f(-10, -10, 300);
+    glVertex3f(10, -10, 300);
+    glVertex3f(10, 10, 300);
+    glVertex3f(-10, 10, 300);
+    glEnd();
+    glEndList();
+    ASSERT_EQ(KDS_IntUtil_Workst_ListInit(&record_.contourIn), 0);
+    g_plotRecord = &record_;
+    KDS_IntUtil_Contour_SetPlotSource(PlotSource);
+  }
+  void TearDown() override {
+    KDS_IntUtil_Contour_SetPlotSource(nullptr);
+    g_plotRecord = nullptr;
+    KDS_IntUtil_Workst_ListEnd(&record_.contourIn);
+    WorkstTest::TearDown();
+  }
+  korvel_test::Picture Draw() {
+    EXPECT_EQ(KDS_Workst_Update(ws_), 0);
+    return front(win_);
+  }
+  KDS_Workst ws_ = nullptr;
+  KglWindow* win_ = nullptr;
+  PlotRecord record_;
+};
+
+TEST_F(KdsContourPlot, TheSkinFlattenedOntoThePlaneInThePlotColour) {
+  int32_t hidden = -1;
+  ASSERT_EQ(KDS_Manikin_GetContourVisibility(&record_, ws_, &hidden), 0);
+  EXPECT_EQ(hidden, 1);  // never set
+  EXPECT_EQ(KDS_Manikin_SetContourVisibility(&record_, ws_, 1), KDS_ERR_INVALID_ID);
+  const float n[3] = {0, 0, 1};
+  ASSERT_EQ(KDS_Workst_Set_ContourPlane(ws_, n, 0), 0);
+  const int before = KDS_IntUtil_Workst_NumGroups(ws_);
+  ASSERT_EQ(KDS_Manikin_SetContourVisibility(&record_, ws_, 0), 0);
+  ASSERT_EQ(KDS_Manikin_SetContourVisibility(&record_, ws_, 0), 0);  // twice: one group
+  EXPECT_EQ(KDS_IntUtil_Workst_NumGroups(ws_), before + 1);
+  ASSERT_EQ(KDS_Manikin_GetContourVisibility(&record_, ws_, &hidden), 0);
+  EXPECT_EQ(hidden, 0);
+  // 1 unit per pixel: the square flattened to z = 0 covers pixels 40..59
+  // in red; unflattened it lies beyond the depth range and is not drawn.
+  const korvel_test::Picture shown = Draw();
+  EXPECT_TRUE(
+      korvel_test::ExactSquare(shown, korvel_test::kRed, 40, 60, 40, 60, korvel_test::kDarkBlue));
+  EXPECT_GT(record_.rebuilds, 0);
+  ASSERT_EQ(KDS_Manikin_SetContourVisibility(&record_, ws_, 1), 0);
+  ASSERT_EQ(KDS_Manikin_GetContourVisibility(&record_, ws_, &hidden), 0);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(KDS_IntUtil_Workst_NumGroups(ws_), before);
+  EXPECT_EQ(Draw().count(korvel_test::kRed), 0);
+  // Shown again but the plane disabled in the call: nothing drawn, 0.
+  ASSERT_EQ(KDS_Manikin_SetContourVisibility(&record_, ws_, 0), 0);
+  const KDS_ContourPlane off{0, {0, 0, 1}, 0};
+  EXPECT_EQ(KDS_IntUtil_Manikin_DrawContour(&off, &record_, ws_), 0);
+  // Unknown records and workstations.
+  int other = 0;
+  EXPECT_EQ(KDS_Manikin_SetContourVisibility(&other, ws_, 0), KDS_ERR_INVALID_ID);
+  EXPECT_EQ(KDS_Manikin_GetContourVisibility(&record_, nullptr, &hidden), KDS_ERR_INVALID_ID);
+  KDS_Workst other_ws = open3D(20, 20, 10);
+  EXPECT_EQ(KDS_IntUtil_Manikin_DrawContour(&off, &record_, other_ws), KDS_ERR_INVALID_ID);
+}
+
+}  // namespace
