@@ -31,6 +31,7 @@
 #include "graphic/kdscontour.h"
 #include "graphic/kdsdispman.h"
 #include "graphic/kdserror.h"
+#include "graphic/kdsglyph.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsmanikin_detail.h"
 #include "graphic/kdsview.h"
@@ -649,6 +650,61 @@ TEST_F(KdsManikinTest, EachPartDrawsTheKernelsData) {
     EXPECT_EQ(unmatched, 0) << "part " << c.part;
     ASSERT_EQ(KDS_Manikin_ShowPart(rec_, c.part, 1), KDS_OK);
   }
+}
+
+// A ball of capacity 2 everywhere and no load.
+long BallMoments(long, long, t3DVector* m, t3DVector* r, tMatrixNxM* grid, double* loadMax,
+                 double* largest) {
+  for (int i = 0; i < grid->n; ++i) {
+    for (int k = 0; k < grid->m; ++k) grid->a[i][k] = 2;
+  }
+  *m = {1, 0, 0};
+  *r = {-1, 0, 0};
+  *loadMax = 2;
+  *largest = 2;
+  return 0;
+}
+
+TEST_F(KdsManikinTest, JointGlyphsAndBeltScalesJoinTheLineGroup) {
+  KDS_Workst ws = open(400, 400, 2400, 0, 900);
+  create();
+  ASSERT_EQ(KDS_Manikin_Display(rec_, ws), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_SetShadeMode(rec_, ws, 0), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_ShowPart(rec_, KDS_MANIKIN_JOINT_POINTS, 0), KDS_OK);
+  const Feedback joints = feedback(ws, KDS_PASS_SINGLE);
+  EXPECT_EQ(joints.count(GL_POLYGON_TOKEN, 3), 0);
+  // One joint's glyph switched on: its surface joins the joints' list.
+  KDS_IntUtil_Glyph_SetMomentSource(BallMoments);
+  KDS_DispManBpJointInfo* bps = nullptr;
+  ASSERT_EQ(KDS_DispMan_GetBpJointInfo(rec_->dispMan, &bps), KDS_OK);
+  int joint = 0;
+  while (joint < bps->count && !bps->isJoint[joint]) ++joint;
+  ASSERT_LT(joint, bps->count);
+  ASSERT_EQ(KDS_Manikin_SetJointMomentsMode(rec_, joint, 1), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_Update(rec_), KDS_OK);
+  const Feedback glyph = feedback(ws, KDS_PASS_SINGLE);
+  KDS_IntUtil_Glyph_SetMomentSource(nullptr);
+  EXPECT_GT(glyph.count(GL_POLYGON_TOKEN, 3), 100);
+  // The belt scales: a polyline through three body points with marks.
+  tPointNameList names{};
+  ASSERT_EQ(KVS_GetBodyPoints(man_, &names), KVSERR_OK);
+  const int n = names.count;
+  const std::string p[3] = {names.genericNames[n / 8], names.genericNames[n / 2],
+                            names.genericNames[7 * n / 8]};
+  tListObject o{};
+  o.pointNames = names;
+  DestroyListObjectCont(&o, LT_POINT_NAMES);
+  ASSERT_EQ(KDS_Manikin_BeltScalesSetBodyPoints(p[0].c_str(), p[1].c_str(), p[2].c_str(), nullptr,
+                                                nullptr, nullptr),
+            KDS_OK);
+  ASSERT_EQ(KDS_Manikin_ShowPart(rec_, KDS_MANIKIN_BELT_SCALES, 0), KDS_OK);
+  const int before = glyph.count(GL_LINE_TOKEN, 3);
+  const int after = feedback(ws, KDS_PASS_SINGLE).count(GL_LINE_TOKEN, 3);
+  ASSERT_EQ(
+      KDS_Manikin_BeltScalesSetBodyPoints(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+      KDS_OK);
+  EXPECT_GE(after, before + 2);
 }
 
 TEST_F(KdsManikinTest, TwoHighlightedSkinPointsDrawOnlyTheFirst) {
