@@ -32,6 +32,7 @@ int g_useTk = 0;
 Tcl_Interp* g_varInterp = nullptr;
 MacroCmdNode* g_commands = nullptr;
 std::string g_fileName;
+std::string g_lastErrorInfo;  // of the last failed KV_MacroEvalFile
 
 // What an interpreter's command needs of its node: a copy, so that
 // deregistering while a macro runs leaves the running command intact.
@@ -305,7 +306,11 @@ int KV_MacroEvalFile(const char* path) {
   Tcl_Interp* interp = MacroCreateInterp();
   if (!interp) return 1;
   g_state = MACRO_STATE_EVAL;
+  g_lastErrorInfo.clear();
   if (Tcl_EvalFile(interp, path) != TCL_OK) {
+    // The message with the command trace and line, for the caller to report.
+    const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
+    g_lastErrorInfo = info ? info : Tcl_GetStringResult(interp);
     g_state = MACRO_STATE_IDLE;
     Tcl_DeleteInterp(interp);
     return 1;
@@ -315,6 +320,8 @@ int KV_MacroEvalFile(const char* path) {
   Tcl_DeleteInterp(interp);
   return 0;
 }
+
+const char* KV_MacroGetErrorInfo() { return g_lastErrorInfo.c_str(); }
 
 int KV_MacroEvalCmds(const char* commands) {
   if (!commands) return 1;

@@ -43,6 +43,9 @@ int KV_MacroControlPlaying(int action);
 int KV_MacroStartMacro();
 // 0 success, 1 a Tcl error or no interpreter.
 int KV_MacroEvalFile(const char* path);
+// The Tcl error information (message and command trace with the line) of the
+// last KV_MacroEvalFile that failed with a Tcl error; empty after a success.
+const char* KV_MacroGetErrorInfo();
 int KV_MacroEvalCmds(const char* commands);
 // Takes effect in interpreters created afterwards.  `name` is not copied.
 // 0, or 8 without memory.

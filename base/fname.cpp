@@ -1,5 +1,7 @@
 #include "base/fname.h"
 
+#include "base/env.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,11 +36,18 @@ bool Put(const std::string& s, char* buffer, int size) {
 }
 
 // The value of an environment variable.  Names are used as written
-// (case-sensitive).
+// (case-sensitive); the variables this platform lacks (TEMP, USERPROFILE,
+// HOMEDRIVE, HOMEPATH) fall back as EnvGet does.
 bool EnvValue(const std::string& name, std::string* value) {
-  const char* v = std::getenv(name.c_str());
-  if (!v) return false;
-  *value = v;
+  if (const char* v = std::getenv(name.c_str())) {
+    *value = v;
+    return true;
+  }
+  if (name != "TEMP" && name != "USERPROFILE" && name != "HOMEDRIVE" && name != "HOMEPATH")
+    return false;
+  char buffer[4096];
+  if (EnvGet(name.c_str(), buffer, sizeof buffer) != 0) return false;
+  *value = buffer;
   return true;
 }
 

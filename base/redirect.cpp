@@ -1,7 +1,9 @@
 #include "base/redirect.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <ext/stdio_filebuf.h>
 
 #include <climits>
 #include <cstdint>
@@ -23,6 +25,23 @@ namespace {
 std::string AbsoluteName(const char* name) {
   char real[PATH_MAX];
   return realpath(name, real) ? std::string(real) : std::string(name);
+}
+
+// Opens a log file for writing from its start.  A symbolic link in the last
+// component is refused, and so is anything but a regular file owned by the
+// user (a device, a pipe, another user's file planted in a shared temporary
+// directory); only then is the file emptied.  The descriptor, or -1.
+int OpenLogFile(const char* name) {
+  const int file = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (file < 0) return -1;
+  struct stat st;
+  if (fstat(file, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      ftruncate(file, 0) != 0) {
+    close(file);
+    return -1;
+  }
+  fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
+  return file;
 }
 
 // Deletes the file of a closed redirection when nothing was written to it.
@@ -56,7 +75,7 @@ struct FileRedirection {
   int Open(const char* to) {
     Close();
     if (!to) return 0;
-    const int file = open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int file = OpenLogFile(to);
     if (file < 0) return 0;
     std::fflush(stream);
     saved = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -79,8 +98,14 @@ struct FileRedirection {
 // A stream object redirected by exchanging its buffer.
 struct StreamRedirection {
   explicit StreamRedirection(std::ostream* s) : stream(s) {}
+  // A process that ends while redirected (exit() from anywhere) gives the
+  // stream its own buffer back before this buffer goes: the stream objects
+  // are flushed after every static object is destroyed.
+  ~StreamRedirection() { Close(); }
+  StreamRedirection(const StreamRedirection&) = delete;
+  StreamRedirection& operator=(const StreamRedirection&) = delete;
   std::ostream* stream;
-  std::unique_ptr<std::ofstream> file;
+  std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> file;
   std::streambuf* former = nullptr;
   std::string path;
 
@@ -96,10 +121,16 @@ struct StreamRedirection {
   int Open(const char* to) {
     Close();
     if (!to) return 0;
-    auto f = std::make_unique<std::ofstream>(to, std::ios::out | std::ios::trunc);
-    if (!f->is_open()) return 0;
+    const int fd = OpenLogFile(to);
+    if (fd < 0) return 0;
+    // The buffer owns the descriptor and closes it.
+    auto f = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::out);
+    if (!f->is_open()) {
+      close(fd);
+      return 0;
+    }
     stream->flush();
-    former = stream->rdbuf(f->rdbuf());
+    former = stream->rdbuf(f.get());
     file = std::move(f);
     path = AbsoluteName(to);
     return 1;

@@ -8,9 +8,12 @@
 #define KORVEL_BASE_REDIRECT_H
 
 // Each Open closes an earlier redirection of the same stream first, then
-// sends the stream into `path` (truncated).  1 on success; 0 for a null path
-// or a file that cannot be opened, and the stream then keeps writing where
-// it wrote before.
+// sends the stream into `path` (emptied).  The file is opened without
+// following a symbolic link and only when it is a regular file of the user
+// (so that a name planted in a shared temporary directory cannot send the
+// output into another file).  1 on success; 0 for a null path or a file that
+// cannot be opened or is refused, and the stream then keeps writing where it
+// wrote before.
 int OpenRedirectionStdout(const char* path);
 int OpenRedirectionStderr(const char* path);
 int OpenRedirectionCout(const char* path);

@@ -6,7 +6,11 @@
 //            (KVS_InitTriangleList), one redraw;
 //   direct   the same vertices copied from the renderables' meshes
 //            (IRenderable::getTriangleMeshes) into a preallocated array;
-//   lines    KVS_GetRenderLines of "InnerModel", with the list freed.
+//   lines    KVS_GetRenderLines of "InnerModel", with the list freed;
+//   surface  KVS_CalcSkinSurf of the largest skin surface ("RUMPF", the
+//            trunk), the record released;
+//   facade   the same surface's orders, knots and control points read
+//            through the facade (IManSurf), as the record's peer.
 // Reported: time per call; the update and the copy also as vertices per
 // second (items_per_second).
 #include <benchmark/benchmark.h>
@@ -19,6 +23,7 @@
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/interface/geometry_values.h"
 #include "ngkernel/interface/manikin.h"
+#include "ngkernel/interface/surfaces.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
@@ -96,5 +101,31 @@ void BM_RenderLinesOfTheInnerModel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderLinesOfTheInnerModel)->Unit(benchmark::kMicrosecond);
+
+void BM_CalcSkinSurfOfTheTrunk(benchmark::State& state) {
+  Subject& s = subject();
+  for (auto _ : state) {
+    kvs_geometry_object surface{};
+    if (KVS_CalcSkinSurf(s.id, "RUMPF", &surface) != KVSERR_OK) state.SkipWithError("no surface");
+    benchmark::DoNotOptimize(surface.data.bsplineSurface.controlPts);
+    DestroyGeoObjCont(&surface);
+  }
+}
+BENCHMARK(BM_CalcSkinSurfOfTheTrunk)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadSkinSurfThroughTheFacade(benchmark::State& state) {
+  Subject& s = subject();
+  Manikin manikin = KvsInterf::getInstance().getKvsManikin(s.id).getManikin();
+  for (auto _ : state) {
+    const auto surface = manikin.findManSurf("RUMPF");
+    const auto net = surface.getCtrlPoints();
+    const auto& u = surface.getUKnots();
+    const auto& v = surface.getVKnots();
+    benchmark::DoNotOptimize(net.data());
+    benchmark::DoNotOptimize(u.data());
+    benchmark::DoNotOptimize(v.data());
+  }
+}
+BENCHMARK(BM_ReadSkinSurfThroughTheFacade)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

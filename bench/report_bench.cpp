@@ -2,8 +2,9 @@
 // the size of a coordinate report (three tables of 60 rows and 6 columns,
 // one a continuation) in each of the four formats, and a body-dimension
 // file of 120 measures written and read; on the installation's standard
-// Man the coordinate and joint-angle reports built and exported in each
-// format, and the model data export of seven sections.  Time per report.
+// Man the header, body-dimension, coordinate and joint-angle reports built
+// and exported in each format, and the model data export of seven sections.
+// Time per report.
 // Run with KORVEL_ROOT set to the repository (the library reads korvel.ini
 // at load).
 #include <benchmark/benchmark.h>
@@ -170,19 +171,47 @@ void BuildAndExport(benchmark::State& state, int kind) {
     r.newFile = 1;
     r.decimalPoint = 1;
     int result = 0;
-    if (kind == RK_COORDS) {
+    tTextList* labels = nullptr;
+    if (kind == RK_HEADER) {
+      tReportInfo info{};
+      InitReportInfo(&info);
+      result = KV_ReportHeaderInit(&info);
+      int32_t length = 0;
+      if (result == 0) result = PrepareHeaderReport(&info, &r, 1);
+      if (result == 0) result = KV_CreateHeaderReport(&info, &r);
+      if (result == 0) result = GetTextListLabel(RK_HEADER, &labels, "", &length);
+      FreeReportInfo(&info);
+    } else if (kind == RK_BODYMEAS) {
+      result = KV_CreateBodymeasReport(&r);
+      if (result == 0) result = PrepareBodymeasReport(nullptr, &r, 1);
+    } else if (kind == RK_COORDS) {
       result = KV_CreateCoordsReport(&r, nullptr, nullptr, nullptr);
       if (result == 0) result = PrepareCoordsReport(nullptr, &r, 1);
     } else {
       result = PrepareJointAnglesReport(nullptr, &r, 1);
       if (result == 0) result = KV_CreateJointAnglesReport(&r, nullptr);
     }
-    if (result != 0 || KV_ExportReport(&r, nullptr) != 0) state.SkipWithError("report failed");
+    if (result != 0 || KV_ExportReport(&r, labels) != 0) state.SkipWithError("report failed");
+    FreeTextList(&labels);
     FreeReport(&r);
   }
   unlink(file.c_str());
 }
 
+void BM_HeaderReportOfTheMan(benchmark::State& state) { BuildAndExport(state, RK_HEADER); }
+void BM_BodymeasReportOfTheMan(benchmark::State& state) { BuildAndExport(state, RK_BODYMEAS); }
+BENCHMARK(BM_HeaderReportOfTheMan)
+    ->Arg(RF_TEXT)
+    ->Arg(RF_LATEX)
+    ->Arg(RF_HTML)
+    ->Arg(RF_CSV)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodymeasReportOfTheMan)
+    ->Arg(RF_TEXT)
+    ->Arg(RF_LATEX)
+    ->Arg(RF_HTML)
+    ->Arg(RF_CSV)
+    ->Unit(benchmark::kMillisecond);
 void BM_CoordsReportOfTheMan(benchmark::State& state) { BuildAndExport(state, RK_COORDS); }
 void BM_JointAnglesReportOfTheMan(benchmark::State& state) {
   BuildAndExport(state, RK_JOINTANGLES);

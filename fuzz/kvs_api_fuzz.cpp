@@ -10,11 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "base/matrix_NxM.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "fuzz/fuzz_floor.h"
@@ -85,6 +89,7 @@ struct Session {
   int creations = 0;
   int computations = 0;
   int skins = 0;
+  int force_analyses = 0;               // each reads and fits the strength data
   std::vector<tTriangleList*> lists{};  // triangle lists built so far
 
   ~Session() {
@@ -149,7 +154,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 50)) {
+    switch (in.ConsumeIntegralInRange(0, 54)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -1202,6 +1207,172 @@ struct Session {
                                     Maybe(&guide)));
         check(KVS_DragByGuideResetDOFParameters(real, 0, Maybe(&guide)));
         check(KVS_DragByGuideDeInit(real, AS_END, &guide));
+        break;
+      }
+      case 51: {
+        // Collision detection, seat belts and comfort.  The collision
+        // test outlives the step (and manikins deleted later); KVS_End
+        // clears it.  Every value is drawn into a local first, so that the
+        // order of drawing does not depend on the compiler.
+        switch (in.ConsumeIntegralInRange(0, 3)) {
+          case 0: {
+            const long id = Id();
+            const long self = in.ConsumeIntegralInRange(-1, 1);
+            Check(KVS_CollDetectAddManikin(id, self));
+            tShadingPointWithNormale corners[4];
+            for (auto& c : corners) {
+              c.x = in.ConsumeFloatingPointInRange(-2000.0, 2000.0);
+              c.y = in.ConsumeFloatingPointInRange(-2000.0, 2000.0);
+              c.z = in.ConsumeFloatingPointInRange(-100.0, 2000.0);
+              c.nx = c.ny = 0;
+              c.nz = 1;
+            }
+            tGeoTriangle triangles[2];
+            for (auto& t : triangles) {
+              for (auto& v : t.vertices) {
+                const bool none = in.ConsumeIntegralInRange(0, 15) == 0;
+                const int corner = in.ConsumeIntegralInRange(0, 3);
+                v = none ? nullptr : &corners[corner];
+              }
+            }
+            tGeoTriangleList list;
+            list.numOfTriangles = in.ConsumeIntegralInRange(-1, 2);
+            list.triangles = in.ConsumeBool() ? triangles : nullptr;
+            const char* name = Text();
+            tGeoTriangleList* given = Maybe(&list);
+            Check(KVS_CollDetectAddTriangleList(name, given));
+            break;
+          }
+          case 1: {
+            tCollisionResultList list{};
+            Check(KVS_CollDetectCheck(Maybe(&list)));
+            DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_COLLISION_RESULTS);
+            if (in.ConsumeBool()) Check(KVS_CollDetectClearObjects());
+            break;
+          }
+          case 2: {
+            if (++computations > 2) break;
+            const t3DPoint first{-50, -260, in.ConsumeFloatingPointInRange(0.0, 1600.0)};
+            const t3DPoint second{-150, 230, in.ConsumeFloatingPointInRange(0.0, 1600.0)};
+            tSeatbelt belt{};
+            const long id = Id();
+            const t3DPoint* a = Maybe(&first);
+            const t3DPoint* b = Maybe(&second);
+            tSeatbelt* out = Maybe(&belt);
+            Check(KVS_CalcBeltRoutingForMan(id, a, b, out));
+            MemFreeF2(&belt.points, __FILE__, __LINE__);
+            break;
+          }
+          case 3: {
+            long valid = 0;
+            long id = Id();
+            Check(KVS_IsComfortValid(id, Maybe(&valid)));
+            if (++computations > 3) break;
+            tComfort comfort{};
+            id = Id();
+            Check(KVS_CalcComfort(id, Maybe(&comfort)));
+            MemFreeF2(&comfort.regions, __FILE__, __LINE__);
+            Check(KVS_SetReferenceComfort(Id()));
+            long available = 0;
+            comfort = tComfort{};
+            id = Id();
+            long* has = Maybe(&available);
+            tComfort* out = Maybe(&comfort);
+            Check(KVS_GetReferenceComfort(id, has, out));
+            MemFreeF2(&comfort.regions, __FILE__, __LINE__);
+            break;
+          }
+        }
+        break;
+      }
+      case 52: {
+        // Data sets of every kind saved into one scratch file and loaded
+        // back (also as another kind, or with another mode), and the save
+        // states.
+        struct Scratch {
+          std::string dir;
+          std::string file;
+          Scratch() {
+            char name[] = "/tmp/kvs-api-fuzz-XXXXXX";
+            dir = mkdtemp(name) ? name : "/nonexistent";
+            file = dir + "/dataset";
+          }
+          ~Scratch() {
+            std::remove(file.c_str());
+            rmdir(dir.c_str());
+          }
+        };
+        static const Scratch scratch;
+        const long kinds[] = {DST_BODYMEAS,  DST_POSTURE, DST_TASK, DST_SKINPOINTS,
+                              DST_REFPOINTS, 20011,       20012,    DST_GEOMETRY};
+        auto kind = [&] {
+          return in.ConsumeBool() ? kinds[in.ConsumeIntegralInRange<std::size_t>(0, 7)]
+                                  : Constant();
+        };
+        const long id = Id();
+        const char* path = in.ConsumeBool() ? scratch.file.c_str() : Text();
+        Check(KVS_SaveDataSet(id, path, kind()));
+        const long mode = in.ConsumeBool() ? 20465 : Constant();
+        Check(KVS_LoadDataSetExt(id, path, kind(), mode));
+        long state = 0;
+        char* name = nullptr;
+        const long asked = kind();
+        long* state_out = Maybe(&state);
+        Check(KVS_GetDataSetSaveState(id, asked, state_out, Maybe(&name)));
+        if (name) StrFreeF2(&name, __FILE__, __LINE__);
+        break;
+      }
+      case 53: {
+        // Skin surfaces: the names of a body part's surfaces, single
+        // surfaces by name and steps of the walk (also without index 0).
+        // The inputs are taken in a fixed order, so that seeds can be made.
+        const long id = Id();
+        const char* part = Text();
+        tNameList names{};
+        tNameList* names_out = Maybe(&names);
+        Check(KVS_GetSkinSurfaces(id, part, names_out));
+        tListObject object{};
+        object.names = names;
+        DestroyListObjectCont(&object, LT_NAMES);
+        const char* name = in.ConsumeBool() ? "ManSlicedSkin.BECSurface" : Text();
+        kvs_geometry_object surface{};
+        Check(KVS_CalcSkinSurf(id, name, Maybe(&surface)));
+        DestroyGeoObjCont(&surface);
+        const long index = in.ConsumeIntegralInRange(-2, 36);
+        long more = 0;
+        long* more_out = Maybe(&more);
+        Check(KVS_CalcSurfaces(id, index, Maybe(&surface), more_out));
+        DestroyGeoObjCont(&surface);
+        Check(KVS_DelAllSkinSurf());
+        break;
+      }
+      case 54: {
+        // Joint moments over a small grid (counts down to -1) and the
+        // maximum force along a random direction.
+        if (++force_analyses > 3) break;
+        const int rows = in.ConsumeIntegralInRange(-1, 3);
+        const int columns = in.ConsumeIntegralInRange(-1, 3);
+        tMatrixNxM* grid = MAT_AllocMatrixNxM(rows > 0 ? rows : 1, columns > 0 ? columns : 1);
+        const int n = grid->n, m = grid->m;
+        grid->n = rows;
+        grid->m = columns;
+        t3DVector weight{}, receding{};
+        double maximum = 0, largest = 0;
+        Check(KVS_GetJointMoments(Id(), Object(), Maybe(&weight), Maybe(&receding), Maybe(grid),
+                                  Maybe(&maximum), Maybe(&largest)));
+        grid->n = n;
+        grid->m = m;
+        MAT_FreeMatrixNxM(grid);
+        const t3DVector direction{in.ConsumeFloatingPoint<double>(),
+                                  in.ConsumeFloatingPoint<double>(),
+                                  in.ConsumeFloatingPoint<double>()};
+        double passive = 0, active = 0;
+        t3DVector force{};
+        long count = 0;
+        tMaxForceJointMoment* entries = nullptr;
+        Check(KVS_GetMaxForce(Id(), Object(), Object(), Maybe(&direction), Maybe(&passive),
+                              Maybe(&active), Maybe(&force), Maybe(&count), Maybe(&entries)));
+        MemFreeF2(&entries, __FILE__, __LINE__);
         break;
       }
     }

@@ -355,6 +355,15 @@ long KGS_GtmpArchAddManikinSurface(const kvs_geometry_object* surface, long mani
                                    const char* name);
 void KGS_GtmpArchDeleteObject(unsigned long id);
 void KGS_GtmpArchDeleteGtmpArch(void);
+/* The shortest distance between two archive objects (either may be a
+ * group): dx, dy, dz = PB - PA, its length, the closest points PA and PB and
+ * two new archive points at them.  0, or -100 when either identifier is not
+ * in the archive or nothing could be measured: every output 0 then and no
+ * point objects added. */
+long KGS_GtmpArchCompDistance(unsigned long objectA, unsigned long objectB, int stopAtContact,
+                              double* dx, double* dy, double* dz, double* distance,
+                              unsigned long* pointIdA, unsigned long* pointIdB, double* pax,
+                              double* pay, double* paz, double* pbx, double* pby, double* pbz);
 
 /* ------------------------------------------------------------ SAT files
  * The versions -1, -1 write the modeller's current version.  Saves answer 0,

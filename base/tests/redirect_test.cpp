@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -118,6 +119,52 @@ TEST(Redirection, FailedOpenReportsAndKeepsTheStream) {
     EXPECT_EQ(s.target(), original) << s.name;
     EXPECT_FALSE(FileExists(log.c_str())) << s.name;
   }
+}
+
+// A link or a non-regular file under the log's name is refused and the file
+// behind it keeps its content.
+TEST(Redirection, PlantedLinksAndSpecialFilesAreRefused) {
+  TempDir dir;
+  const std::string victim = dir.write("victim.txt", "precious");
+  const std::string fifo = dir.file("fifo.log");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const Stream& s : kStreams) {
+    const std::string link = dir.file(std::string(s.name) + "-link.log");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    const std::string original = s.target();
+    EXPECT_EQ(s.open(link.c_str()), 0) << s.name;
+    EXPECT_EQ(s.open(fifo.c_str()), 0) << s.name;
+    EXPECT_EQ(s.open(dir.path().c_str()), 0) << s.name;
+    EXPECT_EQ(s.target(), original) << s.name;
+    EXPECT_EQ(TempDir::read(victim), "precious") << s.name;
+    // An existing regular file of the user is emptied and written.
+    const std::string old = dir.write(std::string(s.name) + "-old.log", "old content");
+    ASSERT_EQ(s.open(old.c_str()), 1) << s.name;
+    s.write("new");
+    s.close();
+    EXPECT_EQ(TempDir::read(old), "new") << s.name;
+  }
+}
+
+// A process that ends with exit() while its stream objects are redirected
+// ends normally, with what it wrote in the files.
+TEST(Redirection, ExitWhileRedirected) {
+  TempDir dir;
+  const std::string out = dir.file("cout.log"), err = dir.file("cerr.log");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    OpenRedirectionCout(out.c_str());
+    OpenRedirectionCerr(err.c_str());
+    std::cout << "to cout";
+    std::cerr << "to cerr";
+    std::exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(TempDir::read(out), "to cout");
+  EXPECT_EQ(TempDir::read(err), "to cerr");
 }
 
 TEST(Redirection, DummyOutputFollowsTheVariables) {

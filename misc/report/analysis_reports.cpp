@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct ModuleState {
   tDistanceList distances{};
   tAngleList angles{};
   tGeomCoordList geomCoords{};
+  KV_PrintCommentProvider commentProvider = nullptr;
+  KV_PrintBodyDimProvider bodyDimProvider = nullptr;
+  KV_PrintAnthroProvider anthroProvider = nullptr;
+  KV_PrintSaveStateProvider saveStateProvider = nullptr;
 };
 
 ModuleState& State() {
@@ -304,6 +309,110 @@ std::vector<const char*> HeaderLabelNames() {
 void SetInfoText(char** field, const std::string& text) {
   FreeText(field);
   *field = NewText(text.c_str());
+}
+
+// ---- header, comment and body-dimension reports
+
+// A line's value; none: a line without text.
+using Line = std::optional<std::string>;
+
+// The kernel's save state of a data set of the manikin; false when the
+// query fails.  The name is empty when the kernel gives none.
+bool DataSetState(long manikin, long type, long& state, std::string& name) {
+  char* text = nullptr;
+  if (KVS_GetDataSetSaveState(manikin, type, &state, &text) != KVSERR_OK) return false;
+  name = text != nullptr ? text : "";
+  StrFreeF2(&text, __FILE__, __LINE__);
+  return true;
+}
+
+// The body-dimension data set's state: the host's provider when one is
+// registered, else the kernel's.
+bool BodyDimState(long manikin, long& state, std::string& name) {
+  if (KV_PrintSaveStateProvider provider = State().saveStateProvider) {
+    char* text = nullptr;
+    const int result = provider(&state, &text);
+    name = text != nullptr ? text : "";
+    StrFreeF2(&text, __FILE__, __LINE__);
+    return result == 0;
+  }
+  return DataSetState(manikin, DST_BODYMEAS, state, name);
+}
+
+// "<name> (<saved>)", "<name> (<unsaved>)", "---" for the data the manikin
+// was made with, no text for any other state.
+Line SaveStateText(long state, const std::string& name) {
+  if (state == DSS_SAVED) return name + " (" + Dialog("TX_KV_Saved") + ")";
+  if (state == DSS_UNSAVED) return name + " (" + Dialog("TX_KV_Unsaved") + ")";
+  if (state == 20463) return std::string("---");
+  return std::nullopt;
+}
+
+Line KernelSaveStateText(long manikin, long type) {
+  long state = 0;
+  std::string name;
+  if (manikin == 0 || !DataSetState(manikin, type, state, name)) return std::nullopt;
+  return SaveStateText(state, name);
+}
+
+Line InfoText(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
+}
+
+// "%s mm (%s)" with the measure at one decimal, "," for "." when the
+// report prints decimal commas.
+Line MeasureText(double value, const char* class_text, bool decimal_point) {
+  char number[64] = "";
+  StrFromDoubleDP(number, sizeof number, value, 1);
+  std::string text = number;
+  if (!decimal_point) {
+    const std::size_t dot = text.find('.');
+    if (dot != std::string::npos) text[dot] = ',';
+  }
+  return text + " mm (" + (class_text != nullptr ? class_text : "") + ")";
+}
+
+// Releases the table's cells and their texts; the table has no rows.
+void ReleaseCells(tReportTable* table) {
+  if (table->cells != nullptr) {
+    for (int i = 0; i < table->rows * table->columns; ++i) FreeText(&table->cells[i].text);
+    MemFreeF2(&table->cells, __FILE__, __LINE__);
+  }
+  table->rows = 0;
+}
+
+// Releases the record's arrays.
+void FreeADFData(tADFFileData& data) {
+  MemFreeF2(&data.measures, __FILE__, __LINE__);
+  MemFreeF2(&data.list, __FILE__, __LINE__);
+}
+
+// Reads the body-dimension file of the data set when the file matches it:
+// 0 read, -1 no matching file, 1 a failed read.
+int ReadMatchingADF(const std::string& data_set, tADFFileData& data) {
+  if (data_set.empty() || KV_ADFFileCheckTimeStamp(data_set.c_str()) != 0) return -1;
+  char path[256] = "";
+  if (KV_ADFFileBuildName(data_set.c_str(), path) != 0) return -1;
+  return KV_ADFFileRead(path, &data) == 0 ? 0 : 1;
+}
+
+// A list of lines; null when memory runs out (nothing kept).
+bool Lines(const std::vector<Line>& values, tTextList** out) {
+  tTextList* first = nullptr;
+  tTextList** tail = &first;
+  for (const Line& value : values) {
+    auto* node = static_cast<tTextList*>(MemAlloc0F2(sizeof(tTextList), __FILE__, __LINE__));
+    if (node == nullptr || (value && (node->text = NewText(value->c_str())) == nullptr)) {
+      MemFreeF2(&node, __FILE__, __LINE__);
+      FreeTextList(&first);
+      return false;
+    }
+    *tail = node;
+    tail = &node->next;
+  }
+  *out = first;
+  return true;
 }
 
 }  // namespace
@@ -831,5 +940,230 @@ void KV_SetAdditionalTorsoInfosForReport(int torso_angle, double torso_value, in
 void KV_ResetAdditionalTorsoInfosForReport(void) { State().torso = TorsoInfo{}; }
 
 void KV_AutoAnaUseDecimalComma(int on) { State().decimalComma = on != 0; }
+
+int KV_PrintRegisterCallbacks(KV_PrintCommentProvider comment, KV_PrintBodyDimProvider body_dims,
+                              KV_PrintAnthroProvider anthropometry,
+                              KV_PrintSaveStateProvider save_state) {
+  ModuleState& state = State();
+  state.commentProvider = comment;
+  state.bodyDimProvider = body_dims;
+  state.anthroProvider = anthropometry;
+  state.saveStateProvider = save_state;
+  return 0;
+}
+
+int KV_CreateHeaderReport(const tReportInfo* info, tReport* report) {
+  if (info == nullptr || report == nullptr) return 3;
+  report->content = RCF_TEXT;
+  FreeTextList(&report->lines);
+  std::vector<Line> values = {InfoText(info->user),    InfoText(info->date),
+                              InfoText(info->project), InfoText(info->task),
+                              InfoText(info->comment), InfoText(info->outputFile),
+                              std::string(" ")};
+  const long manikin = ActiveManikin();
+
+  // Line 8: the body-dimension data set.
+  Line body_dims;
+  if (manikin != 0) {
+    long state = 0;
+    std::string name;
+    if (BodyDimState(manikin, state, name)) body_dims = SaveStateText(state, name);
+  }
+  values.push_back(body_dims);
+
+  // Lines 9 to 17: the manikin state, the typology classes and creation
+  // type as the host's anthropometry provider completes them.
+  tManState man{};
+  const bool have_state = manikin != 0 && KVS_GetManState(manikin, &man) == KVSERR_OK;
+  if (have_state) {
+    tADFFileData record{};
+    record.creationType = -1;
+    record.typologyHeight = static_cast<int32_t>(man.typologyHeight);
+    record.typologyCorpulence = static_cast<int32_t>(man.typologyCorpulence);
+    record.typologyProportion = static_cast<int32_t>(man.typologyProportion);
+    if (KV_PrintAnthroProvider provider = State().anthroProvider) provider(&record);
+    FreeADFData(record);
+    const bool point = report->decimalPoint != 0;
+    values.push_back(std::string(KV_ADFFileCreateTypeStr(record.creationType)));
+    values.push_back(
+        MeasureText(man.leadMeasures[0], KV_GetBodyHeightTypeStr(record.typologyHeight), point));
+    values.push_back(MeasureText(man.leadMeasures[2],
+                                 KV_GetSittingHeightTypeStr(record.typologyProportion), point));
+    values.push_back(
+        MeasureText(man.leadMeasures[1], KV_GetWaistTypeStr(record.typologyCorpulence), point));
+    values.push_back(std::string(KV_GetSexStr(static_cast<int>(man.gender))));
+    values.push_back(std::to_string(man.accelerationYear));
+    const char* age =
+        man.ageGroup == AGE_CHILD
+            ? KV_GetAgeStr(static_cast<int>(man.childAgeMonths))
+            : KV_GetAgeGroupStr(static_cast<int>(man.ageGroup), static_cast<int>(man.nation),
+                                static_cast<int>(man.gender), 0);
+    values.push_back(InfoText(age));
+    values.push_back(InfoText(man.shoeModel));
+    values.push_back(InfoText(KV_GetNationStr(static_cast<int>(man.nation))));
+    kvsFreeString(&man.shoeModel);
+  } else {
+    values.insert(values.end(), 9, std::nullopt);
+  }
+
+  // Lines 18 to 25 of the full header.
+  const int variant = State().appId;
+  if (variant == 0 || variant == 2) {
+    values.push_back(KernelSaveStateText(manikin, DST_POSTURE));
+    Line seat, corpulence, flexibility;
+    if (manikin != 0) {
+      long seat_type = -1;
+      if (KVS_GetSeat(manikin, &seat_type) == KVSERR_OK && seat_type != -1)
+        seat = InfoText(KV_GetSeatTypeStr(static_cast<int>(seat_type)));
+      long on = 0;
+      if (KVS_GetCorpulenceAdjustmentForHPoint(&on) == KVSERR_OK)
+        corpulence = Dialog(on != 0 ? "TX_KV_yes" : "TX_KV_no");
+      long percentile = 0;
+      if (KVS_GetFlexibilityPercentile(manikin, &percentile) == KVSERR_OK)
+        flexibility = InfoText(KV_GetFlexibilityStr(static_cast<int>(percentile)));
+    }
+    values.push_back(seat);
+    values.push_back(corpulence);
+    values.push_back(flexibility);
+    values.push_back(KernelSaveStateText(manikin, DST_SKINPOINTS));
+    values.push_back(KernelSaveStateText(manikin, DST_REFPOINTS));
+    values.push_back(KernelSaveStateText(manikin, DST_TASK));
+    const int environment = State().geometrySaveState;
+    const std::string geometry = info->geometryFile != nullptr ? info->geometryFile : "";
+    Line environment_text;
+    if (environment == -1) {
+      environment_text = InfoText(info->geometryFile);
+    } else if (environment == DSS_SAVED || environment == DSS_UNSAVED || environment == 20463) {
+      environment_text = SaveStateText(environment, geometry);
+    }
+    values.push_back(environment_text);
+  }
+  values.push_back(std::nullopt);
+  values.push_back(InfoText(info->version));
+  if (GetApplicationName() != 2) values.push_back(InfoText(info->postureModel));
+  values.push_back(InfoText(info->language));
+  return Lines(values, &report->lines) ? 0 : 8;
+}
+
+int KV_CreateCommentReport(tReport* report) {
+  if (report == nullptr) return 3;
+  report->content = RCF_TEXT;
+  FreeTextList(&report->lines);
+  char comment[257] = "";
+  if (KV_PrintCommentProvider provider = State().commentProvider) {
+    if (provider(comment, sizeof comment) != 0) return 1;
+    comment[sizeof comment - 1] = '\0';
+  } else {
+    const long manikin = ActiveManikin();
+    if (manikin == 0) return 10;
+    long state = 0;
+    std::string name;
+    if (!DataSetState(manikin, DST_BODYMEAS, state, name)) return 1;
+    if (state == DSS_SAVED) {
+      tADFFileData data{};
+      const int read = ReadMatchingADF(name, data);
+      FreeADFData(data);
+      if (read == 1) return 1;
+      if (read == 0) std::snprintf(comment, sizeof comment, "%s", data.comment);
+      // The file's line end is not part of the comment.
+      std::size_t end = std::strlen(comment);
+      while (end > 0 && (comment[end - 1] == '\n' || comment[end - 1] == '\r'))
+        comment[--end] = '\0';
+    }
+  }
+  return Lines({std::nullopt, std::string(comment)}, &report->lines) ? 0 : 8;
+}
+
+int KV_CreateBodymeasReport(tReport* report) {
+  if (report == nullptr) return 3;
+  report->content = RCF_TABLES;
+  tReportTable* table = &report->table;
+  ReleaseCells(table);  // of an earlier creation
+  table->columns = 3;
+  tADFFileData data{};
+  bool file_mode = false;
+  int context = 0;
+  KV_AnthroFileContext(1, &context);
+  if (KV_PrintBodyDimProvider provider = State().bodyDimProvider) {
+    if (provider(&data) != 0) {
+      FreeADFData(data);
+      return 1;
+    }
+    data.version = KV_ADFFileActualVersion();
+    file_mode = true;
+  } else if (context == 2) {
+    int state = 0;
+    char* name = nullptr;
+    KV_AnthroFileInfo(1, &state, &name);
+    const std::string data_set = name != nullptr ? name : "";
+    StrFreeF2(&name, __FILE__, __LINE__);
+    const int read = state == DSS_SAVED ? ReadMatchingADF(data_set, data) : -1;
+    if (read == 1) {
+      FreeADFData(data);
+      return 1;
+    }
+    if (read == -1) return 0;  // no matching file: no rows
+    file_mode = true;
+  }
+
+  if (file_mode) {
+    const int rows = data.measures != nullptr ? data.measureCount : 0;
+    if (!Shape(table, rows, 3)) {
+      FreeADFData(data);
+      return 8;
+    }
+    for (int i = 0; i < rows; ++i) {
+      const tADFMeasure& measure = data.measures[i];
+      char name[81] = "";
+      std::memcpy(name, measure.name, sizeof name - 1);  // the record's name holds at most 80
+      char shown[81] = "";
+      // A measure whose other name is empty keeps its stored name.
+      if (KV_ADFFileMeasNameStr(data.version, name, shown) == 0 && shown[0] != '\0')
+        std::memcpy(name, shown, sizeof name);
+      SetText(Cell(table, i, 0), name);
+      SetNumber(Cell(table, i, 1), measure.value);
+      char* percentile = KV_StrFromPercentile(measure.percentile);
+      SetText(Cell(table, i, 2), WithSeparator(percentile).c_str());
+      StrFreeF2(&percentile, __FILE__, __LINE__);
+    }
+    FreeADFData(data);
+    return 0;
+  }
+
+  // Kernel mode: the system measures; a saved data set's file is read
+  // first when it matches.
+  const long manikin = ActiveManikin();
+  if (manikin == 0) return 10;
+  long state = 0;
+  std::string name;
+  if (!DataSetState(manikin, DST_BODYMEAS, state, name)) return 1;
+  if (state == DSS_SAVED) {
+    const int read = ReadMatchingADF(name, data);
+    FreeADFData(data);
+    if (read == 1) return 1;
+  }
+  tListObject list{};
+  if (KVS_CalcBodyMeasures(manikin, BMD_SYSTEM, &list.bodyMeasIds) != KVSERR_OK) return 1;
+  const tAnthroIDList& measures = list.bodyMeasIds;
+  if (!Shape(table, measures.count, 3)) {
+    DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
+    return 8;
+  }
+  int result = 0;
+  for (int i = 0; i < measures.count; ++i) {
+    long named = 0;
+    const std::string individual =
+        KernelName(manikin, MPM_BODYMEAS, measures.ids[i], OF_INDIVIDUAL, &named);
+    if (named != KVSERR_OK) {
+      result = 1;
+      break;
+    }
+    SetText(Cell(table, i, 0), individual.c_str());
+    SetNumber(Cell(table, i, 1), measures.values[i]);
+    Cell(table, i, 2).type = RCT_NONE;
+  }
+  DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
+  return result;
+}
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include "base/baseutils.h"
+#include "misc/anthro/adf_file.h"
 #include "misc/report/report_text.h"
 
 #ifdef __cplusplus
@@ -112,6 +113,45 @@ int KV_CreateBodymassReport(tReport* report);
 int KV_CreateDistanceReport(tReport* report, const tDistanceList* list);
 int KV_CreateGeomCoordsReport(tReport* report, const tGeomCoordList* list);
 int KV_CreateAnglesReport(tReport* report, const tAngleList* list);
+
+/* The header of the print run: the info's texts, then the active manikin's
+ * data sets (their save states), body dimensions, typology, seat,
+ * flexibility and the environment's save state, paired line by line with
+ * the labels of GetTextListLabel.  A value that cannot be had is a line
+ * without text.  0 (also without an active manikin: its lines have no
+ * text), 3 for a null info or report, 8 when memory runs out (no lines are
+ * left). */
+int KV_CreateHeaderReport(const tReportInfo* info, tReport* report);
+/* Two lines: one without text, then the comment (at most 256 characters)
+ * of the host's comment provider, else of the body-dimension file of the
+ * active manikin's saved body-dimension data set when the file matches it,
+ * else empty.  1 when the save state or the file cannot be read, 10
+ * without an active manikin (no lines), 3, 8 (no lines). */
+int KV_CreateCommentReport(tReport* report);
+/* One row per body dimension: name, value and percentile text from the
+ * host's body-dimension provider or a matching body-dimension file (file
+ * mode), or the kernel's system measures by their individual names without
+ * percentiles (kernel mode).  1 when a read or kernel query fails, 10
+ * without an active manikin in kernel mode. */
+int KV_CreateBodymeasReport(tReport* report);
+
+/* Host callbacks; each, when set, replaces a kernel query of the header,
+ * comment and body-dimension reports.  Each returns 0 for success.
+ * - comment: fills the buffer of `size` characters with the comment;
+ * - body dimensions: fills the zeroed record (measures in MemAlloc0F2
+ *   arrays the report frees);
+ * - anthropometry: completes the record pre-filled with the manikin's
+ *   typology classes and creation type -1;
+ * - save state: the body-dimension data set's save state (DSS_) and file
+ *   name (a StrNewF2 text the report frees, or null). */
+typedef int (*KV_PrintCommentProvider)(char* buffer, int size);
+typedef int (*KV_PrintBodyDimProvider)(tADFFileData* data);
+typedef int (*KV_PrintAnthroProvider)(tADFFileData* data);
+typedef int (*KV_PrintSaveStateProvider)(long* state, char** fileName);
+/* Stores the four callbacks (null removes one); 0. */
+int KV_PrintRegisterCallbacks(KV_PrintCommentProvider comment, KV_PrintBodyDimProvider body_dims,
+                              KV_PrintAnthroProvider anthropometry,
+                              KV_PrintSaveStateProvider save_state);
 
 /* In a report of tables only: blank, on and off cells become the texts
  * "TX_KV_Blank", "TX_KV_On", "TX_KV_Off".  Returns the report. */

@@ -6,10 +6,19 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
 #include "base/memory.h"
 #include "base/str.h"
+#include "misc/report/report_export.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
 namespace {
@@ -491,6 +500,355 @@ TEST_F(AnalysisReportsKernel, CoordinatesOfAllPointsOrOfTheGivenOnes) {
   for (int k = 2; k < 5; ++k) EXPECT_EQ(Text(At(t, 1, k)), "---");
   ReplaceFieldTags(&report_);
   EXPECT_EQ(Text(At(t, 0, 1)), "TX_KV_Blank");
+}
+
+// ---- header, comment and body-dimension reports
+
+// Lines of a text report; "<null>" for a line without text.
+using Lines = std::vector<std::string>;
+
+// Rows of a CSV file as python's csv module reads them, fields joined by "|".
+std::vector<std::string> CsvRows(korvel_test::TempDir& dir, const std::string& file) {
+  const std::string script =
+      dir.write("csv_rows.py",
+                "import csv, sys\n"
+                "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                "    rows = ['|'.join(r) for r in csv.reader(f, delimiter=';')]\n"
+                "open(sys.argv[2], 'w', encoding='utf-8').write('\\n'.join(rows))\n");
+  const std::string out = dir.file("csv_rows.txt");
+  EXPECT_EQ(korvel_test::RunTool({"/usr/bin/python3", script, file, out}), 0);
+  std::vector<std::string> rows;
+  std::istringstream in(korvel_test::TempDir::read(out));
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  return rows;
+}
+
+// The host callbacks the tests register.
+std::string g_host_name;
+long g_host_state = 0;
+int HostSaveState(long* state, char** name) {
+  *state = g_host_state;
+  *name = g_host_name.empty() ? nullptr : StrNewF2(g_host_name.c_str(), __FILE__, __LINE__);
+  return 0;
+}
+int HostAnthropometry(tADFFileData* data) {
+  data->creationType = 3;
+  data->typologyHeight = TH_TALL_BODY_HEIGHT;
+  return 0;
+}
+int HostComment(char* buffer, int size) {
+  std::snprintf(buffer, static_cast<std::size_t>(size), "%s", "From the host");
+  return 0;
+}
+int HostBodyDims(tADFFileData* data) {
+  data->measureCount = 1;
+  data->measures = static_cast<tADFMeasure*>(MemAlloc0F2(sizeof(tADFMeasure), __FILE__, __LINE__));
+  std::snprintf(data->measures[0].name, sizeof data->measures[0].name, "%s", "HostMeasure");
+  data->measures[0].value = 321.5;
+  data->measures[0].percentile = 12.5;
+  return 0;
+}
+
+class AnalysisReportsDataSets : public AnalysisReportsKernel {
+ protected:
+  ~AnalysisReportsDataSets() override {
+    FreeTextList(&labels_);
+    FreeReportInfo(&info_);
+    KV_PrintRegisterCallbacks(nullptr, nullptr, nullptr, nullptr);
+    KV_PrintSetAppId(0);
+    KV_PrintSetGeometrySaveState(-1);
+    int one = 1;
+    KV_AnthroFileContext(0, &one);
+    KV_AutoAnaUseDecimalComma(0);
+  }
+  static char* Copy(const char* text) { return StrNewF2(text, __FILE__, __LINE__); }
+  void Info() {
+    InitReportInfo(&info_);
+    info_.user = Copy("tester");
+    info_.date = Copy("19.12.2026, 18:00 Uhr");
+    info_.project = Copy("Cab; study");
+    info_.comment = Copy("first run");
+    info_.outputFile = Copy("out_1.tex");
+    info_.version = Copy("V 3");
+    info_.postureModel = Copy("model");
+    info_.language = Copy("English");
+    info_.geometryFile = Copy("cab_a.geo");
+  }
+  Lines Header() {
+    FreeReport(&report_);
+    report_ = tReport{};
+    report_.decimalPoint = 0;
+    EXPECT_EQ(KV_CreateHeaderReport(&info_, &report_), 0);
+    EXPECT_EQ(report_.content, RCF_TEXT);
+    FreeTextList(&labels_);
+    int32_t length = 0;
+    EXPECT_EQ(GetTextListLabel(RK_HEADER, &labels_, "", &length), 0);
+    const Lines lines = Texts(report_.lines);
+    EXPECT_EQ(lines.size(), Texts(labels_).size());
+    return lines;
+  }
+  // The header's text of a saved data set, as the kernel reports its state.
+  static std::string SavedText(const std::string& file) { return file + " (TX_KV_Saved)"; }
+  // The measure at one decimal with a decimal comma, and the class text.
+  static std::string Measure(double value, const char* klass) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%.1f", value);
+    std::string text = number;
+    text[text.find('.')] = ',';
+    return text + " mm (" + klass + ")";
+  }
+  tReportInfo info_{};
+  tTextList* labels_ = nullptr;
+};
+
+TEST_F(AnalysisReportsDataSets, HeaderLinesFromTheInfoTheDataSetsAndTheManikinState) {
+  const long man = Man();
+  const std::string body = temp_.file("medium_man.bodymeas");
+  const std::string task = temp_.file("reach_task.task");
+  ASSERT_EQ(KVS_SaveDataSet(man, body.c_str(), DST_BODYMEAS), KVSERR_OK);
+  ASSERT_EQ(KVS_SaveDataSet(man, task.c_str(), DST_TASK), KVSERR_OK);
+  Info();
+  tManState state{};
+  ASSERT_EQ(KVS_GetManState(man, &state), KVSERR_OK);
+  long seat = -1, on = 0, flexibility = 0;
+  ASSERT_EQ(KVS_GetSeat(man, &seat), KVSERR_OK);
+  ASSERT_EQ(KVS_GetCorpulenceAdjustmentForHPoint(&on), KVSERR_OK);
+  ASSERT_EQ(KVS_GetFlexibilityPercentile(man, &flexibility), KVSERR_OK);
+  const Lines expected = {
+      "tester",
+      "19.12.2026, 18:00 Uhr",
+      "Cab; study",
+      "<null>",  // no task text in the info
+      "first run",
+      "out_1.tex",
+      " ",
+      SavedText(body),
+      KV_ADFFileCreateTypeStr(-1),
+      Measure(state.leadMeasures[0], KV_GetBodyHeightTypeStr(state.typologyHeight)),
+      Measure(state.leadMeasures[2], KV_GetSittingHeightTypeStr(state.typologyProportion)),
+      Measure(state.leadMeasures[1], KV_GetWaistTypeStr(state.typologyCorpulence)),
+      KV_GetSexStr(GENDER_MAN),
+      "2012",
+      KV_GetAgeGroupStr(state.ageGroup, state.nation, GENDER_MAN, 0),
+      "",  // no shoes
+      KV_GetNationStr(state.nation),
+      "---",  // the posture the manikin was made with
+      seat == -1 ? "<null>" : KV_GetSeatTypeStr(seat),
+      on ? "TX_KV_yes" : "TX_KV_no",
+      KV_GetFlexibilityStr(flexibility),
+      "---",
+      "---",
+      SavedText(task),
+      "cab_a.geo",  // environment state never set: the file name as it is
+      "<null>",
+      "V 3",
+      "model",
+      "English"};
+  kvsFreeString(&state.shoeModel);
+  EXPECT_EQ(Header(), expected);
+
+  // Written as CSV, python reads each label beside its line.
+  const std::string csv = temp_.file("header.csv");
+  ASSERT_EQ(PrepareHeaderReport(&info_, &report_, 0), 0);
+  report_.format = RF_CSV;
+  report_.fileName = Copy(csv.c_str());
+  report_.newFile = 1;
+  ASSERT_EQ(KV_ExportReport(&report_, labels_), 0);
+  const std::vector<std::string> rows = CsvRows(temp_, csv);
+  const Lines labels = Texts(labels_);
+  ASSERT_EQ(rows.size(), labels.size() + 1);
+  EXPECT_EQ(rows[0], "TX_KV_PrintHeader");
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(rows[i + 1], expected[i] == "<null>" ? labels[i] : labels[i] + "|" + expected[i])
+        << i;
+  }
+
+  // The environment's save state.
+  struct Environment {
+    int state;
+    std::string text;
+  };
+  for (const Environment& e : {Environment{DSS_SAVED, "cab_a.geo (TX_KV_Saved)"},
+                               Environment{DSS_UNSAVED, "cab_a.geo (TX_KV_Unsaved)"},
+                               Environment{20463, "---"}, Environment{7, "<null>"}}) {
+    KV_PrintSetGeometrySaveState(e.state);
+    EXPECT_EQ(Header()[24], e.text) << e.state;
+  }
+
+  // The host's save state and anthropometry replace the kernel's; the
+  // measures stay the manikin's.
+  g_host_name = "host.bodymeas";
+  g_host_state = DSS_UNSAVED;
+  KV_PrintRegisterCallbacks(nullptr, nullptr, HostAnthropometry, HostSaveState);
+  Lines host = Header();
+  EXPECT_EQ(host[7], "host.bodymeas (TX_KV_Unsaved)");
+  EXPECT_EQ(host[8], KV_ADFFileCreateTypeStr(3));
+  EXPECT_EQ(host[9], Measure(state.leadMeasures[0], KV_GetBodyHeightTypeStr(TH_TALL_BODY_HEIGHT)));
+  g_host_name.clear();
+  host = Header();
+  EXPECT_EQ(host[7], " (TX_KV_Unsaved)");  // no file name
+  KV_PrintRegisterCallbacks(nullptr, nullptr, nullptr, nullptr);
+
+  // The short header leaves lines 18 to 25 out.
+  KV_PrintSetAppId(1);
+  const Lines short_header = Header();
+  ASSERT_EQ(short_header.size(), expected.size() - 8);
+  EXPECT_EQ(Lines(short_header.begin(), short_header.begin() + 17),
+            Lines(expected.begin(), expected.begin() + 17));
+  EXPECT_EQ(Lines(short_header.begin() + 17, short_header.end()),
+            Lines(expected.begin() + 25, expected.end()));
+
+  EXPECT_EQ(KV_CreateHeaderReport(nullptr, &report_), 3);
+  EXPECT_EQ(KV_CreateHeaderReport(&info_, nullptr), 3);
+}
+
+TEST_F(AnalysisReportsDataSets, HeaderWithoutActiveManikin) {
+  Info();
+  const Lines lines = Header();
+  ASSERT_EQ(lines.size(), 29u);
+  for (std::size_t i = 7; i < 24; ++i) {
+    if (i == 19) continue;  // the corpulence switch is the interface's, not a manikin's
+    EXPECT_EQ(lines[i], "<null>") << i;
+  }
+  EXPECT_EQ(lines[0], "tester");
+  EXPECT_EQ(lines[24], "cab_a.geo");
+}
+
+TEST_F(AnalysisReportsDataSets, CommentOfTheSavedBodyDimensionFile) {
+  EXPECT_EQ(KV_CreateCommentReport(&report_), 10);
+  EXPECT_EQ(report_.lines, nullptr);
+  const long man = Man();
+  // Never saved: an empty comment.
+  ASSERT_EQ(KV_CreateCommentReport(&report_), 0);
+  EXPECT_EQ(report_.content, RCF_TEXT);
+  EXPECT_EQ(Texts(report_.lines), Lines({"<null>", ""}));
+
+  const std::string body = temp_.file("seated.bodymeas");
+  ASSERT_EQ(KVS_SaveDataSet(man, body.c_str(), DST_BODYMEAS), KVSERR_OK);
+  char adf[256] = "";
+  ASSERT_EQ(KV_ADFFileBuildName(body.c_str(), adf), 0);
+  tADFFileData data{};
+  std::snprintf(data.comment, sizeof data.comment, "%s", "Seated; \"tall\" driver");
+  ASSERT_EQ(KV_ADFFileWrite(adf, &data), 0);
+  ASSERT_EQ(KV_CreateCommentReport(&report_), 0);
+  EXPECT_EQ(Texts(report_.lines), Lines({"<null>", "Seated; \"tall\" driver"}));
+
+  // Read back from the exported CSV.
+  const std::string csv = temp_.file("comment.csv");
+  report_.title = KV_GetReportTitle(RK_COMMENT, 0);
+  report_.format = RF_CSV;
+  report_.fileName = StrNewF2(csv.c_str(), __FILE__, __LINE__);
+  report_.newFile = 1;
+  ASSERT_EQ(KV_ExportReport(&report_, nullptr), 0);
+  const std::vector<std::string> rows = CsvRows(temp_, csv);
+  ASSERT_FALSE(rows.empty());
+  // (A line without label is written with a blank after it.)
+  EXPECT_EQ(rows, std::vector<std::string>({"TX_KV_Comment", "Seated; \"tall\" driver "}));
+
+  // A matching file that cannot be read.
+  std::ofstream(adf) << "not a body-dimension file\n";
+  EXPECT_EQ(KV_CreateCommentReport(&report_), 1);
+  // The host's comment replaces the file's.
+  KV_PrintRegisterCallbacks(HostComment, nullptr, nullptr, nullptr);
+  ASSERT_EQ(KV_CreateCommentReport(&report_), 0);
+  EXPECT_EQ(Texts(report_.lines), Lines({"<null>", "From the host"}));
+  EXPECT_EQ(KV_CreateCommentReport(nullptr), 3);
+}
+
+TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
+  EXPECT_EQ(KV_CreateBodymeasReport(&report_), 10);
+  EXPECT_EQ(report_.table.rows, 0);
+  const long man = Man();
+
+  // Kernel mode: the system measures by their individual names.
+  ASSERT_EQ(KV_CreateBodymeasReport(&report_), 0);
+  tListObject list{};
+  ASSERT_EQ(KVS_CalcBodyMeasures(man, BMD_SYSTEM, &list.bodyMeasIds), KVSERR_OK);
+  const tReportTable& t = report_.table;
+  ASSERT_EQ(t.rows, list.bodyMeasIds.count);
+  ASSERT_GT(t.rows, 0);
+  ASSERT_EQ(t.columns, 3);
+  for (int i = 0; i < t.rows; ++i) {
+    char* name = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(man, MPM_BODYMEAS, list.bodyMeasIds.ids[i], OF_INDIVIDUAL, &name),
+              KVSERR_OK);
+    EXPECT_EQ(Text(At(t, i, 0)), name != nullptr ? name : "");
+    kvsFreeString(&name);
+    EXPECT_EQ(At(t, i, 1).type, RCT_NUMBER);
+    EXPECT_EQ(At(t, i, 1).value, list.bodyMeasIds.values[i]);
+    EXPECT_EQ(At(t, i, 2).type, RCT_NONE);
+  }
+  DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
+
+  // File mode: the anthropometry came from the body builder, whose file
+  // matches its data set.
+  const std::string body = temp_.file("built.bodymeas");
+  ASSERT_EQ(KVS_SaveDataSet(man, body.c_str(), DST_BODYMEAS), KVSERR_OK);
+  char adf[256] = "";
+  ASSERT_EQ(KV_ADFFileBuildName(body.c_str(), adf), 0);
+  tADFFileData data{};
+  data.measureCount = 2;
+  tADFMeasure measures[2] = {};
+  std::snprintf(measures[0].name, sizeof measures[0].name, "%s", "KPH");
+  measures[0].value = 1754.5;
+  measures[0].percentile = 50.0;
+  std::snprintf(measures[1].name, sizeof measures[1].name, "%s", "NoSuchMeasure");
+  measures[1].value = 12.0;
+  measures[1].percentile = -1.0;
+  data.measures = measures;
+  ASSERT_EQ(KV_ADFFileWrite(adf, &data), 0);
+  int two = 2, saved = DSS_SAVED;
+  char* name = StrNewF2(body.c_str(), __FILE__, __LINE__);
+  KV_AnthroFileContext(0, &two);
+  KV_AnthroFileInfo(0, &saved, &name);
+  StrFreeF2(&name, __FILE__, __LINE__);
+  KV_AutoAnaUseDecimalComma(1);
+  FreeReport(&report_);
+  report_ = tReport{};
+  ASSERT_EQ(KV_CreateBodymeasReport(&report_), 0);
+  ASSERT_EQ(t.rows, 2);
+  // The name to show: the manikin's other name of the measure, or the stored
+  // one while that is empty.
+  char shown[81] = "";
+  ASSERT_EQ(KV_ADFFileMeasNameStr(KV_ADFFileActualVersion(), "KPH", shown), 0);
+  if (shown[0] == '\0') std::snprintf(shown, sizeof shown, "%s", "KPH");
+  EXPECT_EQ(Text(At(t, 0, 0)), shown);
+  EXPECT_EQ(At(t, 0, 1).value, 1754.5);
+  EXPECT_EQ(Text(At(t, 0, 2)), "50,0");
+  EXPECT_EQ(Text(At(t, 1, 0)), "NoSuchMeasure");  // no other name: as stored
+  EXPECT_EQ(Text(At(t, 1, 2)), "    ");
+
+  // Exported as CSV and read back by python.
+  const std::string csv = temp_.file("bodymeas.csv");
+  ASSERT_EQ(PrepareBodymeasReport(nullptr, &report_, 0), 0);
+  report_.format = RF_CSV;
+  report_.fileName = StrNewF2(csv.c_str(), __FILE__, __LINE__);
+  report_.newFile = 1;
+  report_.decimalPoint = 1;
+  ASSERT_EQ(KV_ExportReport(&report_, nullptr), 0);
+  const std::vector<std::string> rows = CsvRows(temp_, csv);
+  ASSERT_GE(rows.size(), 3u);
+  // (Each row ends with a separator: an empty last field.)
+  EXPECT_EQ(rows[rows.size() - 3],
+            "TX_KV_BodyDimensions|TX_KV_MassValue|TX_KV_LeadMeasByPercentile");
+  EXPECT_EQ(rows[rows.size() - 2], std::string(shown) + "|1754.50|50,0|");
+  EXPECT_EQ(rows[rows.size() - 1], "NoSuchMeasure|12.00|    |");
+
+  // Without a matching file: no rows; a file that cannot be read: 1.
+  std::ofstream(adf) << "broken\n";
+  EXPECT_EQ(KV_CreateBodymeasReport(&report_), 1);
+  std::remove(adf);
+  EXPECT_EQ(KV_CreateBodymeasReport(&report_), 0);
+  EXPECT_EQ(t.rows, 0);
+
+  // The host's record, taken as of the current version.
+  KV_PrintRegisterCallbacks(nullptr, HostBodyDims, nullptr, nullptr);
+  KV_AutoAnaUseDecimalComma(0);
+  ASSERT_EQ(KV_CreateBodymeasReport(&report_), 0);
+  ASSERT_EQ(t.rows, 1);
+  EXPECT_EQ(Text(At(t, 0, 0)), "HostMeasure");
+  EXPECT_EQ(Text(At(t, 0, 2)), "12.5");
+  EXPECT_EQ(KV_CreateBodymeasReport(nullptr), 3);
 }
 
 }  // namespace

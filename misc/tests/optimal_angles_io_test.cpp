@@ -6,7 +6,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "base/korvelpartnames.h"
+#include "base/str.h"
+#include "misc/cfg_handler.h"
 #include "misc/tools/optimal_angles_io.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
@@ -138,6 +142,88 @@ TEST_F(OptimalAngles, FeetLettersAndRefusals) {
   }
   EXPECT_EQ(OAIO_LoadAngles(temp_.file("none.opt").c_str()), 3);
   EXPECT_EQ(OAIO_SaveAngles(temp_.file("no/such/angles.opt").c_str()), 5);
+}
+
+// The section of a configuration file: written by the configuration writer
+// through the section handler, read back up to "ENDSECTION" with the
+// file's version (which decides the feet's older form).
+TEST_F(OptimalAngles, ConfigurationSection) {
+  ASSERT_EQ(CFG_RegisterCfgHandler(
+                "OPTIMAL_ANGLES", CFG_KIND_BOTH, [](std::FILE* f) { return OAIO_SaveToCfg(f); },
+                [](int) { return OAIO_LoadFromCfg(); }),
+            0);
+  const long knee = Joint("GKNR");
+  const auto before = Optimal(knee);
+  const std::string cfg = temp_.file("korvel.cfg");
+  ASSERT_EQ(CFG_SaveConfiguration(cfg.c_str(), 0), 0);
+  const std::string text = ReadAll(cfg);
+  const std::size_t at = text.find("SECTION \"OPTIMAL_ANGLES\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find("HAND_MODEL = 20582\nNUM_JOINTS = ", at), std::string::npos);
+  EXPECT_EQ(text.find("REVISION = 9", at), std::string::npos);  // the file's own header holds it
+  EXPECT_NE(text.find("ENDSECTION", at), std::string::npos);
+
+  t3DDof dof{};
+  ASSERT_EQ(KVS_GetJointAngleLimits(id_, knee, &dof), KVSERR_OK);
+  int d = 0;
+  while (!dof.dofExists[d]) ++d;
+  const long dofs[3] = {DOF_X, DOF_Y, DOF_Z};
+  ASSERT_EQ(KVS_SetOptimalAngle(id_, knee, dofs[d], before[d] + 7), KVSERR_OK);
+  ASSERT_EQ(CFG_LoadConfiguration(cfg.c_str(), 0), 0);
+  EXPECT_NEAR(Optimal(knee)[d], before[d], 1e-6);
+
+  // Version 3 revision 8 from the file's header: the feet's older form.
+  // Tokens after "ENDSECTION" belong to the configuration file again.
+  const long foot = Joint("GSPR");
+  const std::string head = "KORVEL_CONFIGURATION_FILE\nVERSION = 3\nREVISION = 8\nPUBLIC = 1\n";
+  std::ofstream(cfg, std::ios::binary | std::ios::trunc)
+      << head << "SECTION \"OPTIMAL_ANGLES\"\nGSPR = \"z\", 95\nENDSECTION\n"
+      << "SECTION \"OTHER\" a = 1 ENDSECTION\n";
+  ASSERT_EQ(CFG_LoadConfiguration(cfg.c_str(), 0), 0);
+  EXPECT_NEAR(Optimal(foot)[2], 5.0, 1e-9);
+  // The end of the file before "ENDSECTION", an unknown joint.
+  for (const char* body : {"GSPR = \"z\", 30\n", "NOSUCH = \"z\", 30\nENDSECTION\n"}) {
+    std::ofstream(cfg, std::ios::binary | std::ios::trunc) << head << "SECTION \"OPTIMAL_ANGLES\"\n"
+                                                           << body;
+    EXPECT_EQ(CFG_LoadConfiguration(cfg.c_str(), 0), 2) << body;
+  }
+  EXPECT_NEAR(Optimal(foot)[2], -60.0, 1e-9);  // the first one was set before the end
+}
+
+TEST_F(OptimalAngles, IndividualPartNames) {
+  char* pelvis = getIndividualPartNameByGenericPartName("BEC");
+  ASSERT_NE(pelvis, nullptr);
+  char* expected = nullptr;
+  long element = -1;
+  ASSERT_EQ(KVS_MapName2Id(id_, MPM_ELEMENT, "BEC", &element), KVSERR_OK);
+  ASSERT_EQ(KVS_MapId2Name(id_, MPM_ELEMENT, element, OF_INDIVIDUAL, &expected), KVSERR_OK);
+  EXPECT_STREQ(pelvis, expected);
+  char* by_id = getIndividualPartNameByGenericPartID(element);
+  EXPECT_STREQ(by_id, expected);
+  kvsFreeString(&expected);
+  EXPECT_EQ(getIndividualPartNameByGenericPartName("NOSUCH"), nullptr);
+  EXPECT_EQ(getIndividualPartNameByGenericPartName(nullptr), nullptr);
+
+  testing::internal::CaptureStdout();
+  printBodyPartNameList();
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::istringstream lines(out);
+  std::vector<std::string> l;
+  for (std::string line; std::getline(lines, line);) l.push_back(line);
+  ASSERT_EQ(l.size(), static_cast<std::size_t>(getNumPartNames()) + 4);
+  EXPECT_EQ(l[0], "");
+  EXPECT_EQ(l[1], "List of generic part names and part IDs : Size =  63");
+  EXPECT_EQ(l[2].find_first_not_of('='), std::string::npos);
+  EXPECT_EQ(l.back(), l[2]);
+  // The pelvis' line carries its individual name.
+  const int id = getIDByGenericPartName("BEC");
+  ASSERT_GE(id, 0);
+  char row[64];
+  std::snprintf(row, sizeof row, "Nr:%3d - Generic Name   BEC - Generic ID %2d - Ind. Name ", id,
+                id);
+  EXPECT_EQ(l[3 + id], std::string(row) + pelvis) << out;
+  StrFreeF2(&pelvis, __FILE__, __LINE__);
+  StrFreeF2(&by_id, __FILE__, __LINE__);
 }
 
 }  // namespace

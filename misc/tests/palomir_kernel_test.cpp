@@ -15,6 +15,7 @@
 #include "base/str.h"
 #include "misc/palomir/palomir_functions.h"
 #include "misc/palomir/palomir_user_model.h"
+#include "misc/tests/palomir_test_document.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/external_tools.h"
 
@@ -23,11 +24,7 @@ namespace {
 std::string Document(const std::string& anthropometric, const std::string& motor = "",
                      const std::string& vision = "", const std::string& gender = "male",
                      const std::string& age = "18-70") {
-  return "<?xml version=\"1.0\"?>\n<userModel><head><version/><authorName/></head>"
-         "<capabilityModel><general><gender>" +
-         gender + "</gender><ageGroup>" + age + "</ageGroup></general><anthropometric>" +
-         anthropometric + "</anthropometric><motor>" + motor + "</motor><vision>" + vision +
-         "</vision></capabilityModel></userModel>\n";
+  return korvel_test::UserModelDocument(anthropometric, motor, vision, gender, age);
 }
 
 std::string Movement(const std::string& joint, const std::string& movement, double angle,

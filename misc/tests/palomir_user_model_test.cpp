@@ -12,6 +12,7 @@
 #include "misc/autonom/proc_base.h"
 #include "misc/palomir/palomir_functions.h"
 #include "misc/palomir/palomir_user_model.h"
+#include "misc/tests/palomir_test_document.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
@@ -25,14 +26,7 @@ using korvel_test::TempDir;
 std::string Document(const std::string& anthropometric, const std::string& motor = "",
                      const std::string& vision = "", const std::string& gender = "male",
                      const std::string& age = "18-29") {
-  std::string text =
-      "<?xml version=\"1.0\"?>\n<userModel><head><version/><authorName/></head>"
-      "<capabilityModel><general><gender>" +
-      gender + "</gender><ageGroup>" + age + "</ageGroup></general>";
-  if (anthropometric != "-") text += "<anthropometric>" + anthropometric + "</anthropometric>";
-  if (motor != "-") text += "<motor>" + motor + "</motor>";
-  if (vision != "-") text += "<vision>" + vision + "</vision>";
-  return text + "</capabilityModel></userModel>\n";
+  return korvel_test::UserModelDocument(anthropometric, motor, vision, gender, age);
 }
 
 std::string Eye(const std::string& acuity) {

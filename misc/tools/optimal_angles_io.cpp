@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/korvelpartnames.h"
+#include "base/str.h"
+#include "misc/cfg_handler.h"
 #include "misc/cfg_scanner.h"
 #include "misc/tools/write_beside.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -67,29 +70,18 @@ struct Reader {
   }
 };
 
-}  // namespace
-
-extern "C" {
-
-long OAIO_SaveAngles(const char* path) {
-  if (!path) return 5;
-  std::string out = "OPTIMAL_ANGLES\nVERSION = 3\nREVISION = 9\n";
-  const long code = WriteEntries(out);
-  if (code != 0) return code;
-  return NSKorvelMisc::WriteFileBeside(path, out) ? 0 : 5;
-}
-
-long OAIO_LoadAngles(const char* path) {
-  if (!path || CFG_OpenFile(path) != 0) return 3;
+// Reads the entries from the scanner's input: up to the end of the file,
+// or in a section of a configuration file up to "ENDSECTION" (the end of
+// the input before it is then a syntax error).  0, 1, 2 or 6.
+long ReadAngles(bool section, long version, long revision) {
   long manikin = 0;
-  long code = 0;
-  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) code = 1;
-  long version = 0, revision = 0;
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) return 1;
   Reader r;
+  long code = 0;
   while (code == 0) {
     const int kind = r.next();
     if (kind == CFG_TOKEN_EOF) {
-      if (CFG_ScanFailed()) code = 2;
+      if (section || CFG_ScanFailed()) code = 2;
       break;
     }
     if (kind != CFG_TOKEN_WORD) {
@@ -97,6 +89,7 @@ long OAIO_LoadAngles(const char* path) {
       break;
     }
     const std::string word = r.value;
+    if (section && word == "ENDSECTION") break;
     if (word == "OPTIMAL_ANGLES") continue;
     if (word == "VERSION" || word == "REVISION" || word == "HAND_MODEL" || word == "NUM_JOINTS") {
       if (r.next() != CFG_TOKEN_EQUALS || r.next() != CFG_TOKEN_NUMBER) {
@@ -138,8 +131,80 @@ long OAIO_LoadAngles(const char* path) {
       KVS_SetOptimalAngle(manikin, joint, kDofs[d], angle);
     }
   }
+  return code;
+}
+
+}  // namespace
+
+extern "C" {
+
+long OAIO_SaveAngles(const char* path) {
+  if (!path) return 5;
+  std::string out = "OPTIMAL_ANGLES\nVERSION = 3\nREVISION = 9\n";
+  const long code = WriteEntries(out);
+  if (code != 0) return code;
+  return NSKorvelMisc::WriteFileBeside(path, out) ? 0 : 5;
+}
+
+long OAIO_LoadAngles(const char* path) {
+  if (!path || CFG_OpenFile(path) != 0) return 3;
+  const long code = ReadAngles(false, 0, 0);
   CFG_CloseFile();
   return code;
+}
+
+int OAIO_SaveToCfg(FILE* file) {
+  if (!file) return 6;
+  std::string out;
+  const long code = WriteEntries(out);
+  if (code != 0) return static_cast<int>(code);
+  return std::fwrite(out.data(), 1, out.size(), file) == out.size() ? 0 : 6;
+}
+
+int OAIO_LoadFromCfg(void) {
+  int version = 0, revision = 0;
+  CFG_GetCfgFileVersion(&version, &revision);
+  return static_cast<int>(ReadAngles(true, version, revision));
+}
+
+char* getIndividualPartNameByGenericPartID(long element) {
+  long manikin = 0;
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) return nullptr;
+  char* name = nullptr;
+  if (KVS_MapId2Name(manikin, MPM_ELEMENT, element, OF_INDIVIDUAL, &name) != KVSERR_OK || !name) {
+    kvsFreeString(&name);
+    return nullptr;
+  }
+  char* copy = StrNewF2(name, __FILE__, __LINE__);
+  kvsFreeString(&name);
+  return copy;
+}
+
+char* getIndividualPartNameByGenericPartName(const char* generic) {
+  long manikin = 0, element = -1;
+  if (!generic || KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0 ||
+      KVS_MapName2Id(manikin, MPM_ELEMENT, generic, &element) != KVSERR_OK)
+    return nullptr;
+  return getIndividualPartNameByGenericPartID(element);
+}
+
+void printBodyPartNameList(void) {
+  const int n = getNumPartNames();
+  const std::string rule(70, '=');
+  std::printf("\nList of generic part names and part IDs : Size = %3d\n%s\n", n, rule.c_str());
+  for (int i = 0; i < n; ++i) {
+    std::printf("Nr:%3d", i);
+    if (const char* generic = getGenericPartNameByID(i)) {
+      std::printf(" - Generic Name %5s - Generic ID %2ld", generic,
+                  static_cast<long>(getIDByGenericPartName(generic)));
+      char* individual = getIndividualPartNameByGenericPartName(generic);
+      if (individual) std::printf(" - Ind. Name %s", individual);
+      StrFreeF2(&individual, __FILE__, __LINE__);
+    }
+    std::printf("\n");
+  }
+  std::printf("%s\n", rule.c_str());
+  std::fflush(stdout);
 }
 
 }  // extern "C"

@@ -8,6 +8,8 @@
 #ifndef KORVEL_MISC_TOOLS_OPTIMAL_ANGLES_IO_H
 #define KORVEL_MISC_TOOLS_OPTIMAL_ANGLES_IO_H
 
+#include <stdio.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -22,6 +24,24 @@ long OAIO_SaveAngles(const char* path);
  * of version 3 below revision 9 hold the feet's ("GSPL", "GSPR") third
  * angle 90 degrees larger. */
 long OAIO_LoadAngles(const char* path);
+
+/* The section "OPTIMAL_ANGLES" of a configuration file: the writer writes
+ * "HAND_MODEL", "NUM_JOINTS" and the joint lines into the open file (0; 1
+ * no active manikin; 6 a joint's angles or limits cannot be read or the
+ * write failed; nothing is written on failure).  The reader reads the
+ * section being loaded up to and including "ENDSECTION", with the file's
+ * version and revision as the starting ones; results as OAIO_LoadAngles
+ * (the end of the file before "ENDSECTION" is 2). */
+int OAIO_SaveToCfg(FILE* file);
+int OAIO_LoadFromCfg(void);
+
+/* The active manikin's individual name of a body element given by its
+ * generic name or its identifier: a new string (StrFreeF2), or null. */
+char* getIndividualPartNameByGenericPartName(const char* generic);
+char* getIndividualPartNameByGenericPartID(long element);
+/* Prints the generic part names with their numbers, and the active
+ * manikin's individual names where known, on standard output. */
+void printBodyPartNameList(void);
 
 #ifdef __cplusplus
 }

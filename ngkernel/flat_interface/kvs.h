@@ -53,6 +53,11 @@
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 #include "ngkernel/flat_interface/kvs_func_trunk.h"
 #include "ngkernel/flat_interface/kvs_func_typology.h"
+#include "ngkernel/flat_interface/kvs_func_collision.h"
+#include "ngkernel/flat_interface/kvs_func_belt.h"
+#include "ngkernel/flat_interface/kvs_func_comfort.h"
+#include "ngkernel/flat_interface/kvs_func_discomfort.h"
+#include "ngkernel/flat_interface/kvs_func_skinsurf.h"
 #include "ngkernel/flat_interface/kvs_records.h"
 #include "ngkernel/flat_interface/kvs_types.h"
 

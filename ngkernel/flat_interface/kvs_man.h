@@ -5,6 +5,7 @@
 #define KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_MAN_H
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace NSModelFoundation {
 class BodyPoint;
 }
+struct tComfort;
 
 class KvsMan {
  public:
@@ -71,6 +73,14 @@ class KvsMan {
   long getLinkChainBodyPointId() const { return link_body_point_id_; }
   const std::string& getLinkChainName() const { return link_name_; }
 
+  // The reference comfort of the comfort functions (none until the first
+  // store).  Get: 90029 when none is stored; get and store: 90017 when the
+  // records' region counts differ (nothing written).  A store replaces the
+  // values of the one before.
+  bool hasReferenceComfort() const { return reference_comfort_ != nullptr; }
+  void getReferenceComfort(tComfort& out) const;
+  void setReferenceComfort(const tComfort& comfort);
+
  private:
   // Hears the kernel's changes that invalidate the body-point index.
   class Watch : public NSModelFoundation::ChangeListener {
@@ -101,6 +111,11 @@ class KvsMan {
   // they announced their destruction).
   std::vector<NSModelFoundation::ChangeSender*> watched_;
   Watch watch_{*this};
+  // Frees a stored comfort record with its regions.
+  struct ComfortRelease {
+    void operator()(tComfort* comfort) const;
+  };
+  std::unique_ptr<tComfort, ComfortRelease> reference_comfort_;
 };
 
 #endif  // KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_MAN_H

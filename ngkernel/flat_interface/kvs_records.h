@@ -269,6 +269,38 @@ typedef struct tTypologyChoice {
   long proportion;
 } tTypologyChoice;
 
+/* A seat belt over a manikin (KVS_CalcBeltRoutingForMan).  The points
+ * array is the caller's to free (MemFreeF2). */
+typedef struct tSeatbelt {
+  long state;            /* ST_NONE, ST_DIFFERENT or ST_IDENTICAL (first and last contact) */
+  long count;            /* number of belt points */
+  t3DPoint* points;      /* from the first anchor to the second */
+  t3DPoint firstContact; /* the point after the first anchor */
+  t3DPoint lastContact;  /* the point before the second anchor */
+  double length;         /* mm */
+} tSeatbelt;
+
+/* Comfort values: one per body region, in the order "Nacken",
+ * "Schultern", "Ruecken", "Gesaesz", "Linkes Bein", "Rechtes Bein",
+ * "Linker Arm", "Rechter Arm", and three summary values.  The regions
+ * array is the caller's to free (MemFreeF2). */
+typedef struct tComfort {
+  long count;      /* 8 when regions is allocated, else 0 */
+  double* regions; /* count values */
+  double health;   /* "Gesundheit" */
+  double comfort;  /* "Bequemlichkeit" */
+  double fatigue;  /* "Ermuedung" */
+} tComfort;
+
+/* One joint of the chain of KVS_GetMaxForce: the load moment at the joint
+ * when the passive maximum force acts, and the joint's maximum moment about
+ * that moment's direction, both in N·m. */
+typedef struct tMaxForceJointMoment {
+  long jointId;
+  t3DVector moment;
+  double maxMoment;
+} tMaxForceJointMoment;
+
 #ifdef __cplusplus
 }
 #endif

@@ -60,6 +60,7 @@ ICollisionTest& ICollisionTest::operator=(const ICollisionTest& other) {
   // Refused before the level would delete the target's own test.
   if (this != &other && other.collision_test_.owns()) facade_detail::throwUncreateable();
   collision_test_ = other.collision_test_;
+  approximations_ = other.approximations_;
   return *this;
 }
 

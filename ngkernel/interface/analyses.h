@@ -134,27 +134,51 @@ class IDiscomfort {
   IDiscomfort& operator=(const IDiscomfort&) = default;
   virtual ~IDiscomfort() = default;
 
+  // The evaluation of the probability-based posture model of that name (the
+  // kernel's one kept evaluation, which asking for another model replaces);
+  // invalid when no model has the name or the model is not probability
+  // based.  Errors of the evaluation's file leave as InterfaceException.
+  explicit IDiscomfort(const std::string& postureModel);
+
   NSKorvel::Discomfort* getObject() const { return discomfort_.get(); }
   bool isValid() const { return discomfort_.get() != nullptr; }
+
+  // The value of the first function of that name (exact) for the manikin's
+  // current posture; 90035 when no function has the name.
+  double getValue(const std::string& name, const Manikin& manikin) const;
+  // The names of the evaluation's functions, in its order.
+  std::vector<std::string> getListOfValueNames() const;
 
  private:
   FacadeRef<NSKorvel::Discomfort> discomfort_;
 };
 
-// Discomfort values from the joint loads.
+// Discomfort values from the joint loads, per body region.  Owning: with
+// its flag set the facade deletes the evaluation; an owning facade cannot
+// be copied or assigned from (20003), a non-owning one is shared.
 class IForceBasedDiscomfort {
  public:
-  IForceBasedDiscomfort(NSKorvel::ForceBasedDiscomfort* discomfort, bool undestroyable)
-      : discomfort_(discomfort, undestroyable) {}
+  IForceBasedDiscomfort(NSKorvel::ForceBasedDiscomfort* discomfort, bool owns)
+      : discomfort_(discomfort, owns) {}
+  // Rereads the numerical parameter files, then makes an owned evaluation
+  // with the settings they hold now.
+  IForceBasedDiscomfort();
   IForceBasedDiscomfort(const IForceBasedDiscomfort&) = default;
-  IForceBasedDiscomfort& operator=(const IForceBasedDiscomfort&) = default;
+  IForceBasedDiscomfort& operator=(const IForceBasedDiscomfort& other);
   virtual ~IForceBasedDiscomfort() = default;
 
   NSKorvel::ForceBasedDiscomfort* getObject() const { return discomfort_.get(); }
   bool isValid() const { return discomfort_.get() != nullptr; }
 
+  // The value of the region of that name (exact) for the manikin's current
+  // posture, 0 to 1; 90035 when no region has the name.
+  double getValue(const std::string& name, const Manikin& manikin) const;
+  // The region names, in the evaluation's order.
+  std::vector<std::string> getListOfValueNames() const;
+
  private:
-  FacadeRef<NSKorvel::ForceBasedDiscomfort> discomfort_;
+  OwningFacadeRef<NSKorvel::ForceBasedDiscomfort, RefuseCopy<NSKorvel::ForceBasedDiscomfort>>
+      discomfort_;
 };
 
 // The posture of one hand for one kind of grasp.
@@ -245,10 +269,33 @@ class IReachSurface : public IManSurf {
 
 // The joint loads of one manikin.  Owning; a copy of an owning handle owns
 // a new analysis copied from the source's, so either may go first.  A joint
-// handle holding no joint gives 90014 "invalid joint".
+// handle holding no joint gives 90014 "invalid joint", a body-point handle
+// holding no point 90011.
+//
+// Units are the analysis's own: moments in newton millimetres, except the
+// per-joint rows of computeMaxForce, which are in newton metres.  Load
+// moments are force times lever, (0, 0, -9.81 m) x (c - j) for a weight:
+// the moment the joint must produce to hold the load, which the strength
+// data bound (the load's own moment (c - j) x F with the opposite sign).
 class IForceAnalysis {
  public:
+  // One joint of a maximum-force chain: the load moment at the passive
+  // maximum force and the joint's maximum moment about it, both in N·m.
+  struct PerJointMoments {
+    PerJointMoments(const IJoint& joint, const Vector3d& moment, double value)
+        : joint(joint), moment(moment), value(value) {}
+
+    IJoint joint;  // refers to the manikin's joint, never owns it
+    Vector3d moment;
+    double value;
+  };
+
   IForceAnalysis(NSKorvel::ForceAnalysis* analysis, bool owns) : analysis_(analysis, owns) {}
+  // An owned analysis of the manikin.  A debug level above 0 prints the
+  // intermediate forces of computeMaxForce to standard output.  Failures
+  // of the strength files are converted; a facade without manikin gives
+  // 90072.
+  IForceAnalysis(const Manikin& manikin, int debug_level);
   IForceAnalysis(const IForceAnalysis&) = default;
   IForceAnalysis& operator=(const IForceAnalysis&) = default;
   virtual ~IForceAnalysis() = default;
@@ -264,6 +311,24 @@ class IForceAnalysis {
   // The largest of the joint's maximum moments; 90017 when the analysis
   // holds no data for the joint.
   double getMaxMaxMoment(IJoint& joint) const;
+  // The receding moment of the joint in world coordinates; `maximal`
+  // applies each record's individual scale factor.
+  Vector3d getRecedingMoment(const IJoint& joint, bool maximal) const;
+  // `grid` becomes `rows` x `columns` maximum moments over directions on
+  // the sphere (row: azimuth 0 to 2 pi, column: elevation -pi/2 to pi/2).
+  // 90017, `grid` unchanged, for a joint without data or a grid without
+  // rows or columns.
+  void getMaxMomentsOverGrid(const IJoint& joint, int rows, int columns,
+                             std::vector<std::vector<double>>& grid) const;
+  // The largest force (N) along `direction` at `point` that the joints from
+  // `joint` to the point bear (passive), the part of it their degrees of
+  // freedom produce (active), the difference of the two force vectors, and
+  // one row per joint of the chain in the chain's order.  The posture is
+  // left as it was.  90012 for a direction shorter than 1e-7, 90054 for a
+  // chain without joints; `moments` is replaced only on success.
+  void computeMaxForce(const IJoint& joint, const IBodyPoint& point, const Vector3d& direction,
+                       double& passive, double& active, Vector3d& difference,
+                       std::vector<PerJointMoments>& moments) const;
 
  private:
   OwningFacadeRef<NSKorvel::ForceAnalysis> analysis_;
@@ -275,6 +340,8 @@ class IForceAnalysis {
 class ICollisionTest {
  public:
   ICollisionTest(NSCommonCode::CollisionTest* test, bool owns) : collision_test_(test, owns) {}
+  // An owned, empty test.
+  ICollisionTest();
   ICollisionTest(const ICollisionTest&) = default;
   ICollisionTest& operator=(const ICollisionTest& other);
   virtual ~ICollisionTest() = default;
@@ -282,12 +349,41 @@ class ICollisionTest {
   NSCommonCode::CollisionTest* getObject() const { return collision_test_.get(); }
   bool isValid() const { return collision_test_.get() != nullptr; }
 
+  // Two colliding body parts, and a body part with the name of the object it
+  // penetrates.
+  using BodyPartPair = std::pair<BodyPart, BodyPart>;
+  using BodyPartObjectPair = std::pair<BodyPart, std::string>;
+
+  // Adds the manikin's collision approximations as one new object (tree);
+  // with `selfCollision` its body parts are also tested against each other.
+  // The facade keeps the approximations (its copies share them); the
+  // manikin's body parts must outlive the test.  90001 when the manikin has
+  // no approximation factory.
+  void addCollisionObjects(const Manikin& manikin, bool selfCollision);
+  // Adds a copy of the mesh as one fixed, named object; the test owns the
+  // copy, so the caller's mesh may go at once.
+  void addCollisionObjects(const std::string& name, const ITriangleMesh& mesh);
+  // Whether any two objects penetrate (or a self-tested one itself).
+  bool collides();
+  // As collides(), and appends the colliding pairs of simple body parts and
+  // of a simple body part and an object, in the order the kernel found them
+  // (that order follows creation, never addresses).  The facades are
+  // values: nothing is left for the caller to free.
+  bool collides(std::vector<BodyPartPair>& bodyPartPairs,
+                std::vector<BodyPartObjectPair>& objectPairs);
+
  private:
   // The copy of an owned test: always 20003.
   struct RefuseCopy {
     [[noreturn]] static NSCommonCode::CollisionTest* copy(const NSCommonCode::CollisionTest&);
   };
+  using Approximations =
+      std::vector<std::unique_ptr<NSCommonCode::CollisionDetectApproximation>>;
+  // The test; 90029 when the facade holds none.
+  NSCommonCode::CollisionTest& test() const;
 
+  // Declared before the test, so that the test goes first.
+  std::shared_ptr<Approximations> approximations_;
   OwningFacadeRef<NSCommonCode::CollisionTest, RefuseCopy> collision_test_;
 };
 

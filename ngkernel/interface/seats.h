@@ -14,6 +14,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "ngkernel/common_code/analysis/belt_calculator.h"
 #include "ngkernel/common_code/anthropometry/seat_definition.h"
@@ -21,6 +22,8 @@
 
 namespace NSKorvel {
 namespace NSInterface {
+
+class Manikin;
 
 // Owning handle of a seat definition; copies own copy-constructed seat
 // definitions.
@@ -114,6 +117,20 @@ class ISeatBelt {
 
   NSKorvel::BeltCalculator* getObject() const { return seat_belt_.get(); }
   bool isValid() const { return seat_belt_.get() != nullptr; }
+
+  // A new calculator of the belt between the anchors over the manikin's
+  // body as it is posed now, in a handle that does not own it: only
+  // destroy() frees it.  Kernel errors of the anchors (43, 44, 47, 49, 131)
+  // leave as InterfaceException.
+  static ISeatBelt createSeatBelt(const Point3d& first, const Point3d& second,
+                                  const Manikin& manikin);
+  // The shortest belt: its points from the first anchor to the second, its
+  // length (mm) and its first and last contact with the body.
+  void calcSeatBelt(std::vector<Point3d>& points, double& length,
+                    std::vector<Point3d>& contacts) const;
+  // Frees the calculator (owned or not) and empties the handle; a second
+  // call does nothing.  Copies keep the old pointer.
+  void destroy();
 
  private:
   OwningFacadeRef<NSKorvel::BeltCalculator> seat_belt_;

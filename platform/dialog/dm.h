@@ -448,6 +448,30 @@ using DM_WindowDestroyProc = void (*)(void* native);
 void DM_SetWindowFactory(DM_WindowCreateProc create, DM_WindowDestroyProc destroy);
 
 // ---------------------------------------------------------------------------
+// A view of the model (the Tk view of the interactive program).  The model
+// stays authoritative: it tells the view what changed, and the view feeds
+// the user's actions back through the queue (DM_QueueEvent ...).  When
+// nothing is queued and no timer is due, the loops (DM_EventLoop,
+// DM_RunModal) wait on the view instead of returning or closing.
+struct DM_View {
+  // An attribute of `object` was written; DMA_content also for the items of
+  // list boxes and option menus, the cells of table fields and their
+  // methods.
+  void (*changed)(DM_ID object, DM_Attribute attr, void* data);
+  // `object` was copied from a model below its parent (DM_CreateObject).
+  void (*created)(DM_ID object, void* data);
+  // `object` and its children are about to go (0: every object, at
+  // DM_ShutDown).
+  void (*destroyed)(DM_ID object, void* data);
+  // Handles the toolkit's events, waiting at most `timeout` ms (-1: until
+  // one arrives); DM_FALSE when the view can bring no more events.
+  DM_Boolean (*wait)(DM_Int timeout, void* data);
+  void* data;
+};
+// Installs the view (copied; null: headless).  It stays across DM_ShutDown.
+void DM_SetView(const DM_View* view);
+
+// ---------------------------------------------------------------------------
 // Rules and functions.
 
 // Runs the named rule of `dialog` (0: the first dialog that has it) with typed

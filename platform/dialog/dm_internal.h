@@ -116,7 +116,13 @@ struct State {
   DM_UInt msgTime = 0;
   std::vector<DM_ID> modal;  // windows of the running modal loops, innermost last
   std::vector<DM_ID> timers;
+  DM_View view{};  // no functions set: headless
 };
+
+// Tell the view (when one is installed).
+void NotifyChanged(DM_ID object, DM_Attribute attr);
+void NotifyCreated(DM_ID object);
+void NotifyDestroyed(DM_ID object);
 
 State& S();
 

@@ -1,5 +1,6 @@
 // Start and end, bindings, the event queue and loop, modal windows, timers,
 // rules and functions by name, errors and traces.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,31 @@ std::uint64_t MonotonicMs() {
          static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
+// Milliseconds until the next active timer is due (0: one is due now; -1:
+// none runs).
+DM_Int NextTimerDue() {
+  State& s = S();
+  const std::uint64_t now = DM_Now();
+  std::int64_t next = -1;
+  for (DM_ID id : s.timers) {
+    Obj* t = Find(id, false);
+    if (!t) continue;
+    auto act = t->attrs.find(DMA_active);
+    if (act == t->attrs.end() || !act->second.i) continue;
+    const std::int64_t in = t->due > now ? static_cast<std::int64_t>(t->due - now) : 0;
+    if (next < 0 || in < next) next = in;
+  }
+  return static_cast<DM_Int>(std::min<std::int64_t>(next, 1 << 30));
+}
+
+// Waits on the view for the toolkit's events until the next timer is due;
+// false when there is no view or it can bring no more events.
+bool WaitForView() {
+  const DM_View& v = S().view;
+  if (!v.wait) return false;
+  return v.wait(NextTimerDue(), v.data) != DM_FALSE;
+}
+
 bool Ready() {
   if (S().init) return true;
   Fail(DM_E_NOINIT);
@@ -268,6 +294,7 @@ DM_Boolean DM_Initialize(int*, char**, DM_Options) {
 void DM_ShutDown() {
   State& s = S();
   if (!s.init) return;
+  NotifyDestroyed(0);
   for (auto& [id, d] : s.dialogInfo) DeleteInterp(d);
   if (s.master) Tcl_DeleteInterp(s.master);
   XERCES_CPP_NAMESPACE::XMLPlatformUtils::Terminate();
@@ -277,9 +304,11 @@ void DM_ShutDown() {
   // The window factory is the display's, installed once for the process.
   DM_WindowCreateProc create = s.winCreate;
   DM_WindowDestroyProc destroy = s.winDestroy;
+  const DM_View view = s.view;
   s = State();
   s.winCreate = create;
   s.winDestroy = destroy;
+  s.view = view;
 }
 
 namespace {
@@ -345,13 +374,16 @@ DM_Boolean DM_EventLoop(DM_Options options) {
   if (options == 0) {
     // Headless nothing can arrive from outside: the loop ends when the
     // dialogs end or when no event is queued and no timer is due.
+    // With a view the loop waits for the user instead.
     while (AnyStarted()) {
       bool ev = StepEvent();
       bool tm = StepTimers();
-      if (!ev && !tm) break;
+      if (!ev && !tm && !WaitForView()) break;
     }
     return DM_TRUE;
   }
+  // Option 4 waits on the view when nothing is to be done.
+  if (options == 4 && s.queue.empty() && NextTimerDue() != 0) WaitForView();
   // One pass: the events queued now, then the timers due.
   std::size_t n = s.queue.size();
   for (std::size_t k = 0; k < n && StepEvent(); ++k) {
@@ -474,7 +506,7 @@ DM_Boolean DM_RunModal(DM_ID window) {
   bool answered = true;
   while (open()) {
     bool ev = StepEvent();
-    if (!ev && !StepTimers()) {
+    if (!ev && !StepTimers() && !WaitForView()) {
       // Headless, nothing more can come: close the window instead of waiting.
       Obj* o = Find(window, false);
       std::string name = o ? o->name : std::string("?");

@@ -197,6 +197,7 @@ void DestroyObject(DM_ID id) {
   State& s = S();
   Obj* o = Find(id, false);
   if (!o) return;
+  NotifyDestroyed(id);
   std::vector<DM_ID> children = o->children;
   for (DM_ID c : children) DestroyObject(c);
   if (o->tkNative && s.winDestroy) s.winDestroy(o->tk.native);
@@ -431,8 +432,10 @@ void ResizeItems(Obj& o, std::size_t n) { o.items.resize(n); }
 
 }  // namespace
 
-DM_ErrorCode SetAttr(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std::uint32_t i2,
-                     const Val& in) {
+namespace {
+
+DM_ErrorCode SetAttrCore(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std::uint32_t i2,
+                         const Val& in) {
   std::uint16_t type = AttrType(o.cls, attr);
   if (type == DT_void && attr != DMA_userdata) return DM_E_BADATTR;
   const AttrInfo* info = AttrByNumber(attr);
@@ -532,6 +535,29 @@ DM_ErrorCode SetAttr(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std::ui
   if (n != 0 && attr < DMA_user) return DM_E_BADINDEX;
   o.attrs[attr] = v;
   return 0;
+}
+
+}  // namespace
+
+DM_ErrorCode SetAttr(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std::uint32_t i2,
+                     const Val& in) {
+  const DM_ID id = o.id;
+  const DM_ErrorCode r = SetAttrCore(o, attr, n, i1, i2, in);
+  if (r == 0) NotifyChanged(id, attr == DMA_text && o.cls == DMC_tablefield ? DMA_content : attr);
+  return r;
+}
+
+void NotifyChanged(DM_ID object, DM_Attribute attr) {
+  const DM_View& v = S().view;
+  if (v.changed) v.changed(object, attr, v.data);
+}
+void NotifyCreated(DM_ID object) {
+  const DM_View& v = S().view;
+  if (v.created) v.created(object, v.data);
+}
+void NotifyDestroyed(DM_ID object) {
+  const DM_View& v = S().view;
+  if (v.destroyed) v.destroyed(object, v.data);
 }
 
 Val FromDM(const DM_Value& v) {
@@ -920,6 +946,7 @@ DM_Boolean DM_SetContent(DM_ID object, DM_Value* first, DM_Value*, DM_Content* a
       seen = seen || it.active;
     }
   }
+  NotifyChanged(object, DMA_content);
   return DM_TRUE;
 }
 
@@ -1015,7 +1042,9 @@ DM_ID DM_CreateObject(DM_ID model, DM_ID parent, DM_Options) {
   }
   DM_ID dialog = p ? (p->cls == DMC_dialog ? p->id : p->dialog) : m->dialog;
   Obj copy = *m;  // the model may move when objects are added
-  return CopyTree(copy, parent ? parent : dialog, dialog);
+  const DM_ID made = CopyTree(copy, parent ? parent : dialog, dialog);
+  NotifyCreated(made);
+  return made;
 }
 
 DM_Boolean DM_Destroy(DM_ID object, DM_Options) {
@@ -1047,9 +1076,10 @@ DM_Boolean DM_Destroy(DM_ID object, DM_Options) {
   return DM_TRUE;
 }
 
-DM_Boolean DM_CallMethod(DM_ID object, const char* method, DM_UInt argc, const DM_Value* argv,
-                         DM_Value* retval) {
-  if (!Ready()) return DM_FALSE;
+namespace {
+
+DM_Boolean CallMethodCore(DM_ID object, const char* method, DM_UInt argc, const DM_Value* argv,
+                          DM_Value* retval) {
   Obj* o = Find(object);
   if (!o) return DM_FALSE;
   std::string m = method ? method : "";
@@ -1150,6 +1180,18 @@ DM_Boolean DM_CallMethod(DM_ID object, const char* method, DM_UInt argc, const D
   Fail(DM_E_BADARG, "no method \"" + m + "\" on " + o->name);
   return DM_FALSE;
 }
+
+}  // namespace
+
+DM_Boolean DM_CallMethod(DM_ID object, const char* method, DM_UInt argc, const DM_Value* argv,
+                         DM_Value* retval) {
+  if (!Ready()) return DM_FALSE;
+  const DM_Boolean done = CallMethodCore(object, method, argc, argv, retval);
+  if (done) NotifyChanged(object, DMA_content);
+  return done;
+}
+
+void DM_SetView(const DM_View* view) { S().view = view ? *view : DM_View{}; }
 
 DM_Boolean DM_GetToolkitData(DM_ID object, DM_Attribute attr, void** data) {
   if (data) *data = nullptr;

@@ -425,6 +425,16 @@ KglContext* kglGetCurrentContext() { return layer().currentContext; }
 
 KglWindow* kglGetCurrentWindow() { return layer().currentWindow; }
 
+namespace {
+KglSwapHook g_swapHook = nullptr;
+void* g_swapHookData = nullptr;
+}  // namespace
+
+void kglSetSwapHook(KglSwapHook hook, void* data) {
+  g_swapHook = hook;
+  g_swapHookData = data;
+}
+
 int kglSwapBuffers(KglWindow* window) {
   Layer& L = layer();
   KglWindow* w = findHandle(L.windows, window);
@@ -442,6 +452,7 @@ int kglSwapBuffers(KglWindow* window) {
     if (static_cast<GLuint>(draw) == fbo) glDrawBuffer(backAttachment(w));
     if (static_cast<GLuint>(read) == fbo) glReadBuffer(backAttachment(w));
   }
+  if (g_swapHook) g_swapHook(w, g_swapHookData);
   return KGL_OK;
 }
 

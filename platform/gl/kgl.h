@@ -109,8 +109,14 @@ KglContext* kglGetCurrentContext();
 KglWindow* kglGetCurrentWindow();
 
 // Exchanges front and back buffer of the window (the context current on it is
-// flushed first).
+// flushed first), then calls the swap hook.
 int kglSwapBuffers(KglWindow* window);
+
+// Called after every buffer swap with the window whose front buffer now
+// holds the new picture: a screen view copies it into its on-screen window
+// there.  Null: none.
+using KglSwapHook = void (*)(KglWindow* window, void* data);
+void kglSetSwapHook(KglSwapHook hook, void* data);
 
 // Reads the whole front or back buffer as RGBA bytes, rows from the bottom
 // up, width × height × 4 bytes; `capacity` is the size of `rgba` in bytes.

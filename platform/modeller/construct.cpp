@@ -1,5 +1,9 @@
 #include "platform/modeller/construct.h"
 
+#include <algorithm>
+
+#include <GeomConvert.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -333,7 +337,31 @@ bool bs2_curve_to_array(bs2_curve c, bool reverse, int& degree, bool& rational,
 bs3_curve bs3_curve_make_cur(const CURVE* curve, const SPAinterval& range, double /*tol*/) {
   if (const auto* ic = dynamic_cast<const INTCURVE*>(curve)) {
     if (ic->def() == nullptr || ic->def()->curve.IsNull()) return nullptr;
-    return bs3_curve_of(Handle(Geom_BSplineCurve)::DownCast(ic->def()->curve->Copy()));
+    Handle(Geom_BSplineCurve) c = Handle(Geom_BSplineCurve)::DownCast(ic->def()->curve->Copy());
+    // Cut down to a range that lies inside the curve's own.
+    const double lo = std::max(range.start_pt(), c->FirstParameter());
+    const double hi = std::min(range.end_pt(), c->LastParameter());
+    if (hi > lo && (lo > c->FirstParameter() || hi < c->LastParameter())) {
+      try {
+        c->Segment(lo, hi);
+      } catch (const Standard_Failure&) {
+        return nullptr;
+      }
+    }
+    return bs3_curve_of(c);
+  }
+  if (const auto* el = dynamic_cast<const ELLIPSE*>(curve)) {
+    if (!range.finite_below() || !range.finite_above() || !(range.end_pt() > range.start_pt()))
+      return nullptr;
+    try {
+      Handle(Geom_Curve) c = occt_curve_of(el);
+      return bs3_curve_of(GeomConvert::CurveToBSplineCurve(
+          new Geom_TrimmedCurve(c, range.start_pt(), range.end_pt())));
+    } catch (const modeller_error&) {
+      return nullptr;
+    } catch (const Standard_Failure&) {
+      return nullptr;
+    }
   }
   const auto* st = dynamic_cast<const STRAIGHT*>(curve);
   if (st == nullptr || !range.finite_below() || !range.finite_above() ||

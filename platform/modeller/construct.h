@@ -112,10 +112,11 @@ bs2_curve bs2_curve_from_ctrlpts(int degree, bool rational, bool closed, bool pe
 bool bs2_curve_to_array(bs2_curve c, bool reverse, int& degree, bool& rational,
                         std::vector<SPApar_pos>& ctrlpts, std::vector<double>& weights,
                         std::vector<double>& knots);
-// The B-spline of a curve entity over a finite range: a copy of an
-// intcurve's own spline (the range is not applied), a straight as a spline
-// of degree 1.  Null for other curves, a curve without data or an infinite
-// range.
+// The B-spline of a curve entity over a range: a copy of an intcurve's own
+// spline cut down to the part of the range inside it (the whole spline for
+// a range that holds it), a straight as a spline of degree 1 and an ellipse
+// as a rational spline over a finite range.  Null for other curves, a curve
+// without data or an infinite range of a straight or ellipse.
 bs3_curve bs3_curve_make_cur(const CURVE* curve, const SPAinterval& range, double tol);
 
 // ---------------------------------------------------------------- faces

@@ -778,6 +778,48 @@ void SPHERE::own_fields(field_visitor& v) {
   for (double& b : bounds_) v.bound(b);
 }
 
+SPA_KIND_DEF(CONE, SURFACE, "cone", 2)
+void CONE::own_fields(field_visitor& v) {
+  v.position(centre_);
+  v.vector(normal_);
+  v.vector(major_);
+  v.real(ratio_);
+  v.bound(base_range_[0]);
+  v.bound(base_range_[1]);
+  v.real(sine_);
+  v.real(cosine_);
+  v.real(u_scale_);
+  v.logical(reverse_u_, "forward", "reversed");
+  for (double& b : bounds_) v.bound(b);
+}
+CONE::CONE(const SPAposition& centre, const SPAunit_vector& normal, const SPAvector& major_axis,
+           double radius_ratio, double sine_angle, double cosine_angle)
+    : centre_(centre),
+      normal_(normal),
+      major_(major_axis),
+      ratio_(radius_ratio),
+      sine_(sine_angle),
+      cosine_(cosine_angle),
+      u_scale_(std::sqrt(major_axis % major_axis)) {}
+
+SPA_KIND_DEF(TORUS, SURFACE, "torus", 2)
+void TORUS::own_fields(field_visitor& v) {
+  v.position(centre_);
+  v.vector(normal_);
+  v.real(major_);
+  v.real(minor_);
+  v.vector(uv_origin_);
+  v.logical(reverse_v_, "forward_v", "reverse_v");
+  for (double& b : bounds_) v.bound(b);
+}
+TORUS::TORUS(const SPAposition& centre, const SPAunit_vector& normal, double major_radius,
+             double minor_radius, const SPAvector& uv_origin)
+    : centre_(centre),
+      normal_(normal),
+      major_(major_radius),
+      minor_(minor_radius),
+      uv_origin_(normalise(uv_origin)) {}
+
 SPA_KIND_DEF(SPLINE, SURFACE, "spline", 2)
 void SPLINE::own_fields(field_visitor& v) {
   v.logical(reversed_, "forward", "reversed");

@@ -534,12 +534,74 @@ class SPHERE : public SURFACE {
   const SPAvector& pole_dir() const { return pole_; }
   void set_centre(const SPAposition& c) { centre_ = c; }
   void set_radius(double r) { radius_ = r; }
+  // The directions where the parameters start and of the pole.
+  void set_axes(const SPAvector& uv_origin, const SPAvector& pole) {
+    uv_origin_ = uv_origin;
+    pole_ = pole;
+  }
 
  private:
   SPAposition centre_;
   double radius_ = 1.0;
   SPAvector uv_origin_{1.0, 0.0, 0.0};
   SPAvector pole_{0.0, 0.0, 1.0};
+  bool reverse_v_ = false;
+};
+
+// A cone (a cylinder when the sine of the half angle is 0) on an elliptic
+// base: the base ellipse's centre, axis normal, major axis and radius
+// ratio, the half angle's sine and cosine and the scale of the parameter
+// along the axis.
+class CONE : public SURFACE {
+  SPA_KIND_DECL(CONE)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
+  CONE() = default;
+  CONE(const SPAposition& centre, const SPAunit_vector& normal, const SPAvector& major_axis,
+       double radius_ratio, double sine_angle, double cosine_angle);
+  const SPAposition& centre() const { return centre_; }
+  const SPAvector& normal() const { return normal_; }
+  const SPAvector& major_axis() const { return major_; }
+  double radius_ratio() const { return ratio_; }
+  double sine_angle() const { return sine_; }
+  double cosine_angle() const { return cosine_; }
+  double u_param_scale() const { return u_scale_; }
+  bool reverse_u() const { return reverse_u_; }
+  bool cylinder() const { return sine_ == 0.0; }
+
+ private:
+  SPAposition centre_;
+  SPAvector normal_{0.0, 0.0, 1.0};
+  SPAvector major_{1.0, 0.0, 0.0};
+  double ratio_ = 1.0;
+  double base_range_[2] = {-HUGE_VAL, HUGE_VAL};
+  double sine_ = 0.0;
+  double cosine_ = 1.0;
+  double u_scale_ = 1.0;
+  bool reverse_u_ = false;
+};
+
+// A torus: centre, axis normal, the radius of the centre circle and of the
+// tube, and the direction where the parameters start.
+class TORUS : public SURFACE {
+  SPA_KIND_DECL(TORUS)
+  bool apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool negate = false,
+                       bool reset_pattern = true) override;
+  TORUS() = default;
+  TORUS(const SPAposition& centre, const SPAunit_vector& normal, double major_radius,
+        double minor_radius, const SPAvector& uv_origin);
+  const SPAposition& centre() const { return centre_; }
+  const SPAvector& normal() const { return normal_; }
+  double major_radius() const { return major_; }
+  double minor_radius() const { return minor_; }
+  const SPAvector& uv_oridir() const { return uv_origin_; }
+
+ private:
+  SPAposition centre_;
+  SPAvector normal_{0.0, 0.0, 1.0};
+  double major_ = 1.0;
+  double minor_ = 0.5;
+  SPAvector uv_origin_{1.0, 0.0, 0.0};
   bool reverse_v_ = false;
 };
 

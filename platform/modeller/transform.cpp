@@ -9,6 +9,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/modeller/bodies.h"
 #include "platform/modeller/occt_geometry.h"
 #include "platform/modeller/transform.h"
 
@@ -120,6 +121,34 @@ bool SPHERE::apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool, bool) 
   return true;
 }
 
+// A cone or torus stays one only under a similarity.
+bool CONE::apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool, bool) {
+  if (done.lookup(this) >= 0) return true;
+  if (t.shear()) sys_error(BAD_GEOMETRY);
+  done.add(this);
+  trans_attrib(this, t);
+  const double scale = Length(SPAvector(1, 0, 0) * t);
+  centre_ = centre_ * t;
+  normal_ = normalise(normal_ * t);
+  major_ = major_ * t;
+  u_scale_ *= scale;
+  return true;
+}
+
+bool TORUS::apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool, bool) {
+  if (done.lookup(this) >= 0) return true;
+  if (t.shear()) sys_error(BAD_GEOMETRY);
+  done.add(this);
+  trans_attrib(this, t);
+  const double scale = Length(SPAvector(1, 0, 0) * t);
+  centre_ = centre_ * t;
+  normal_ = normalise(normal_ * t);
+  uv_origin_ = normalise(uv_origin_ * t);
+  major_ *= scale;
+  minor_ *= scale;
+  return true;
+}
+
 bool SPLINE::apply_transform(const SPAtransf& t, ENTITY_LIST& done, bool, bool) {
   if (done.lookup(this) >= 0) return true;
   done.add(this);
@@ -224,6 +253,20 @@ void CollectEdges(ENTITY* e, ENTITY_LIST& edges) {
     std::unordered_set<const LOOP*> loops;
     for (LOOP* l2 = f->loop(); l2 != nullptr && loops.insert(l2).second; l2 = l2->next())
       ring(l2->start());
+  } else {
+    // Bodies, lumps and shells: the edges of their faces, then of their wires.
+    ENTITY_LIST faces;
+    api_get_faces(e, faces);
+    for (ENTITY* f = faces.first(); f != nullptr; f = faces.next()) {
+      std::unordered_set<const LOOP*> loops;
+      for (LOOP* l2 = static_cast<FACE*>(f)->loop(); l2 != nullptr && loops.insert(l2).second;
+           l2 = l2->next())
+        ring(l2->start());
+    }
+    ENTITY_LIST wires;
+    api_get_wires(e, wires);
+    for (ENTITY* w = wires.first(); w != nullptr; w = wires.next())
+      ring(static_cast<WIRE*>(w)->coedge());
   }
 }
 

@@ -226,7 +226,55 @@ int main(void) {
     expect_code("cone angles", KVS_GetVisCircleAngles(&a, &b, &c), KVSERR_OK);
     expect_true("default cone angles", a == 2.5 && b == 15.0 && c == 50.0);
   }
+  {
+    /* The collision test holding the manikin, which its deletion clears;
+       comfort support and no reference comfort yet. */
+    tCollisionResultList collisions = {-1, NULL};
+    tListObject listed;
+    tComfort reference = {3, NULL, 1.0, 1.0, 1.0};
+    long valid = -1;
+    long available = -1;
+    expect_code("collision add", KVS_CollDetectAddManikin(id, 0), KVSERR_OK);
+    expect_code("collision check", KVS_CollDetectCheck(&collisions), KVSERR_OK);
+    expect_true("one manikin alone collides with nothing",
+                collisions.count == 0 && collisions.pairs == NULL);
+    listed.collisions = collisions;
+    DestroyListObjectCont(&listed, LT_COLLISION_RESULTS);
+    expect_code("comfort valid", KVS_IsComfortValid(id, &valid), KVSERR_OK);
+    expect_true("comfort flag", valid == 0 || valid == 1);
+    expect_code("no reference", KVS_GetReferenceComfort(id, &available, &reference), KVSERR_OK);
+    expect_true("reference empty", available == 0 && reference.count == 0 &&
+                                       reference.regions == NULL && reference.comfort == 0.0);
+  }
+  {
+    long saved = 0;
+    char* file = NULL;
+    long more = 1;
+    expect_code("save state", KVS_GetDataSetSaveState(id, DST_BODYMEAS, &saved, &file), KVSERR_OK);
+    expect_true("made without a file", saved == 20463 && file == NULL);
+    expect_code("no surface walk", KVS_CalcSurfaces(id, -1, NULL, &more), KVSERR_OK);
+  }
+  {
+    /* The maximum force through plain C: a zero direction is refused and
+       nothing is written. */
+    long hip = -1, forefoot = -1, count = -1;
+    t3DVector zero = {0, 0, 0}, force = {0, 0, 0};
+    double passive = -1, active = -1;
+    tMaxForceJointMoment* entries = NULL;
+    expect_code("hip", KVS_MapName2Id(id, MPM_JOINT, "GHUR", &hip), KVSERR_OK);
+    expect_code("forefoot", KVS_MapName2Id(id, MPM_BODYPOINT, "GFBR", &forefoot), KVSERR_OK);
+    expect_code("zero direction",
+                KVS_GetMaxForce(id, hip, forefoot, &zero, &passive, &active, &force, &count,
+                                &entries),
+                KVSERR_INVALID_DIRECTION_VECTOR);
+    expect_true("no force written", count == -1 && entries == NULL && passive == -1);
+  }
   expect_code("delete", KVS_DeleteManikin(id), KVSERR_OK);
+  {
+    tCollisionResultList collisions = {-1, NULL};
+    expect_code("collision check after delete", KVS_CollDetectCheck(&collisions), KVSERR_OK);
+    expect_true("cleared with the manikin", collisions.count == 0);
+  }
   expect_code("chain gone with its manikin", KVS_DragLinkChainCalc(id, NULL, 0),
               KVSERR_CHAIN_NOT_INIT);
   expect_code("no manikin left", KVS_GetActiveManikin(&active), KVSERR_NO_ACTIVE_MANIKIN);

@@ -320,7 +320,7 @@ TEST(SatRestore, UnknownRecordsAreKeptOpaque) {
   const std::string text = std::string(kHeader) +
                            "face $1 -1 $-1 $-1 $-1 $-1 $-1 $2 forward single #\n"
                            "eye_refine-custom-attrib $-1 -1 $-1 $-1 $0 @5 a # b 7 $0 #\n"
-                           "cone-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 1 I I I I #\n"
+                           "meshsurf-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 1 I I I I #\n"
                            "End-of-ACIS-data\n";
   const std::size_t before = mmgr_live_entities();
   ENTITY_LIST list;
@@ -335,7 +335,7 @@ TEST(SatRestore, UnknownRecordsAreKeptOpaque) {
   EXPECT_NE(again.find("eye_refine-custom-attrib $-1 -1 $-1 $-1 $0 @5 a # b 7 $-1 #"),
             std::string::npos)
       << again;
-  EXPECT_NE(again.find("cone-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 1 I I I I #"), std::string::npos);
+  EXPECT_NE(again.find("meshsurf-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 1 I I I I #"), std::string::npos);
   api_del_entity_list(list);
   EXPECT_EQ(mmgr_live_entities(), before);
 }

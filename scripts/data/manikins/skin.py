@@ -742,6 +742,11 @@ class SkinWriter:
                 for k in range(len(part.stations)):
                     add(i3 + '<MSlicedSkinSurfIsoLine Ascending="1" Name="%s_%d"/>' % (name, k))
                 add(i2 + "</MBPBasedSurfDescr>")
+        for name, rows in region_surfaces(self.b.parts):
+            add(i2 + '<MBPBasedSurfDescr ClosedU="0" ClosedV="0" Name="%s">' % name)
+            for row in rows:
+                add(i3 + '<MSlicedSkinSurfIsoLine Ascending="1" Name="%s"/>' % row)
+            add(i2 + "</MBPBasedSurfDescr>")
         add(i1 + "</MSurfaces>")
         add(indent + "</MSlicedSkin>")
         return out
@@ -906,6 +911,39 @@ class SkinWriter:
 
 SCALE_LOWER = "0.5"
 SCALE_UPPER = "2"
+
+
+# The skin surfaces of the body regions: each one iso line per ring of its
+# parts, the parts in order along the region.  (part, reversed): the foot's
+# rings run from the ball back to the heel, so the foot region takes them
+# heel first and goes on over the toes.
+REGION_SURFACES = [("KOPF", [("KO", False)]),
+                   ("RUMPF", [(p, False) for p in ("BEC", "ULW", "OLW", "UBW", "OBW")])]
+for _s in ("L", "R"):
+    REGION_SURFACES += [
+        ("FUSS" + _s, [("FU" + _s, True), ("FB" + _s, False)]),
+        ("HAND5" + _s, [("HA" + _s, False)]),
+        ("BEIN%s_TRIMMED" % _s, [("OS" + _s, False), ("US" + _s, False)]),
+        ("ARM%s_TRIMMED" % _s, [("OA" + _s, False), ("UA" + _s, False)]),
+    ]
+    for _region, _letter in (("DAUMEN", "D"), ("ZEIGFG", "Z"), ("MITTELFG", "M"), ("RINGFG", "R"),
+                             ("KLEINFG", "K")):
+        REGION_SURFACES.append((_region + _s, [("%sG%d%s" % (_letter, k, _s), False) for k in (1, 2, 3)]))
+
+
+def region_surfaces(parts):
+    """(surface name, iso-line names) of every region whose parts the body
+    has, in the order of REGION_SURFACES."""
+    result = []
+    for name, members in REGION_SURFACES:
+        if not all(p in parts for p, _ in members):
+            continue
+        rows = []
+        for p, backwards in members:
+            ks = range(len(parts[p].stations))
+            rows += ["%s_%d" % (p, k) for k in (reversed(ks) if backwards else ks)]
+        result.append((name, rows))
+    return result
 
 
 def rule_partner(name):

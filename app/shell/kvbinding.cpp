@@ -1,0 +1,207 @@
+#include "app/shell/kvbinding.h"
+
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "app/appcntxt.h"
+#include "app/kvdlgutil.h"
+#include "app/kvupdate.h"
+#include "app/kvutil.h"
+#include "app/kvworkspace.h"
+#include "app/macroplay.h"
+#include "app/shell/kvstartup.h"
+#include "app/undoredo.h"
+#include "base/baseutils.h"
+
+namespace {
+
+// One argument of the dialog as the function's parameter type.
+template <typename T>
+struct ArgOf {
+  static T Get(const DM_Value* v) {
+    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+      return v && v->type == DT_string ? v->value.string : nullptr;
+    } else if constexpr (std::is_pointer_v<T>) {
+      return v && v->type == DT_pointer ? static_cast<T>(v->value.pointer) : nullptr;
+    } else {
+      static_assert(std::is_integral_v<T>, "argument type");
+      if (!v) return T{};
+      switch (v->type) {
+        case DT_boolean:
+          return static_cast<T>(v->value.boolean);
+        case DT_object:
+        case DT_color:
+        case DT_cursor:
+        case DT_font:
+        case DT_function:
+          return static_cast<T>(v->value.object);
+        case DT_integer:
+        case DT_enum:
+          return static_cast<T>(v->value.integer);
+        default:
+          return T{};
+      }
+    }
+  }
+};
+
+template <typename R>
+void SetResult(DM_Value* retval, R r) {
+  if (!retval) return;
+  if constexpr (std::is_pointer_v<R>) {
+    retval->type = DT_pointer;
+    retval->value.pointer = const_cast<void*>(static_cast<const void*>(r));
+  } else {
+    retval->type = DT_integer;
+    retval->value.integer = static_cast<DM_Int>(r);
+  }
+}
+
+template <typename F>
+struct Adapter;
+
+// A function of plain arguments: each taken from the dialog's argument of
+// its position (missing ones are zero), the result handed back as an
+// integer.
+template <typename R, typename... A>
+struct Adapter<R (*)(A...)> {
+  template <R (*F)(A...), std::size_t... I>
+  static DM_Boolean Call(DM_UInt argc, const DM_Value* argv, DM_Value* retval,
+                         std::index_sequence<I...>) {
+    auto arg = [&](std::size_t i) { return i < argc ? &argv[i] : nullptr; };
+    if constexpr (std::is_void_v<R>) {
+      F(ArgOf<A>::Get(arg(I))...);
+      if (retval) retval->type = DT_void;
+    } else {
+      SetResult(retval, F(ArgOf<A>::Get(arg(I))...));
+    }
+    return DM_TRUE;
+  }
+  template <R (*F)(A...)>
+  static DM_Boolean Proc(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+    return Call<F>(argc, argv, retval, std::index_sequence_for<A...>{});
+  }
+};
+
+template <auto F>
+constexpr DM_FuncProc Fn() {
+  return &Adapter<decltype(F)>::template Proc<F>;
+}
+
+#define KV_ROW(f) \
+  { #f, Fn < &f>(), nullptr }
+
+// The table field's saved content as the rule's text result.
+DM_Boolean GetTfSaveContFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  const char* text = nullptr;
+  const int rc = KV_GetTfSaveCont(ArgOf<DM_ID>::Get(argc > 0 ? &argv[0] : nullptr),
+                                  ArgOf<int>::Get(argc > 1 ? &argv[1] : nullptr),
+                                  ArgOf<int>::Get(argc > 2 ? &argv[2] : nullptr), &text);
+  if (retval) {
+    retval->type = DT_string;
+    retval->value.string = const_cast<char*>(rc == 0 && text ? text : "");
+  }
+  return DM_TRUE;
+}
+
+// KV_WorkspaceCreate from the dialog: parent, minimum height and width.
+int WorkspaceCreateFromDialog(DM_ID parent, int minHeight, int minWidth) {
+  return KV_WorkspaceCreate(parent, minHeight, minWidth, nullptr);
+}
+DM_Boolean WorkspaceCreateFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  return Fn<&WorkspaceCreateFromDialog>()(argc, argv, retval);
+}
+
+// Shell names (the application shell's group, in its order, as the
+// functions exist), then the base library's edition.
+const DM_FuncMap kCallbacks[] = {
+    {"KV_WorkspaceCreate", WorkspaceCreateFn, nullptr},
+    KV_ROW(KV_WorkspaceDisableClose),
+    KV_ROW(KV_WspSetManikinShadeMode),
+    KV_ROW(KV_WspSetGeometryShadeMode),
+    KV_ROW(KV_WspSetVisibility),
+    KV_ROW(KV_WspSetShadowVisMode),
+    KV_ROW(KV_WspGetShadowAvailableFlag),
+    KV_ROW(KV_UpdateAnalysis),
+    KV_ROW(KV_InitKorvel),
+    KV_ROW(KV_New),
+    KV_ROW(KV_QuitKorvel),
+    KV_ROW(KV_HandleExtEvent),
+    KV_ROW(KV_MacroInitMacro),
+    KV_ROW(KV_MacroGetState),
+    KV_ROW(KV_MacroSetState),
+    KV_ROW(KV_MacroControlPlaying),
+    KV_ROW(KV_MacroUseTk),
+    KV_ROW(KV_MacroDoTclEvents),
+    KV_ROW(KV_Undo),
+    KV_ROW(KV_Redo),
+    KV_ROW(KV_AllowUndoRedo),
+    KV_ROW(KV_UpdateAcisMemStat),
+    KV_ROW(KV_SelectETFilename),
+    KV_ROW(GetKorvelBranchSolution),
+};
+
+// Model functions (as the functions exist).
+const DM_FuncMap kModels[] = {
+    KV_ROW(KV_SortTFColumn),
+    KV_ROW(KV_UpdateOpenWindowList),
+    KV_ROW(KV_WorkspaceDestroyWinID),
+    {"KV_Workspace", nullptr, KV_Workspace},
+    KV_ROW(KV_SaveTf),
+    KV_ROW(KV_SaveTfRows),
+    {"KV_GetTfSaveCont", GetTfSaveContFn, nullptr},
+    KV_ROW(KV_DeleteTfSaveCont),
+    KV_ROW(KV_DelAllTfSaveConts),
+    KV_ROW(KV_DeleteTFRow),
+    KV_ROW(KV_DeleteTFActiveRows),
+    KV_ROW(KV_TableElementNotModifiable),
+};
+
+const DM_FuncMap kRules[] = {
+    KV_ROW(KV_SetGUIWaitCursor),
+    {"KV_GetTfSaveCont", GetTfSaveContFn, nullptr},
+};
+
+template <std::size_t N>
+DM_UInt Count(const DM_FuncMap (&)[N]) {
+  return static_cast<DM_UInt>(N);
+}
+
+}  // namespace
+
+extern "C" {
+
+// The callback rows are called by name from rules, so the dialog manager
+// binds them as dialog functions.
+DM_Boolean BindFunctions_KORVEL(DM_ID dialog, void*, DM_Options flags) {
+  return DM_BindFunctions(kCallbacks, Count(kCallbacks), dialog, 0, flags);
+}
+
+DM_Boolean BindFunctions_Models(DM_ID dialog, void*, DM_Options flags) {
+  return DM_BindFunctions(kModels, Count(kModels), dialog, 0, flags);
+}
+
+DM_Boolean BindFunctions_Rules(DM_ID dialog, void*, DM_Options flags) {
+  return DM_BindFunctions(kRules, Count(kRules), dialog, 0, flags);
+}
+
+DM_Boolean KV_BindModuleCallbacks(DM_ID dialog, DM_Options flags) {
+  BindFunctions_Rules(dialog, nullptr, flags);
+  return BindFunctions_Models(dialog, nullptr, flags);
+}
+
+const DM_FuncMap* KV_BindingCallbackTable(DM_UInt* count) {
+  if (count) *count = Count(kCallbacks);
+  return kCallbacks;
+}
+const DM_FuncMap* KV_BindingModelTable(DM_UInt* count) {
+  if (count) *count = Count(kModels);
+  return kModels;
+}
+const DM_FuncMap* KV_BindingRuleTable(DM_UInt* count) {
+  if (count) *count = Count(kRules);
+  return kRules;
+}
+
+}  // extern "C"

@@ -1,0 +1,530 @@
+#include "app/shell/kvstartup.h"
+
+#include <strings.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/appcntxt.h"
+#include "app/kvdlgutil.h"
+#include "app/kvgraphadmin.h"
+#include "app/kvmessage.h"
+#include "app/kvutil.h"
+#include "app/kvworkspace.h"
+#include "app/macroplay.h"
+#include "app/shell/kvbinding.h"
+#include "app/shell/kvconfig.h"
+#include "app/undoredo.h"
+#include "base/baseutils.h"
+#include "base/dbg.h"
+#include "base/filestat.h"
+#include "base/fname.h"
+#include "base/memory.h"
+#include "base/msgfile.h"
+#include "base/process.h"
+#include "base/redirect.h"
+#include "geom/kgs.h"
+#include "graphic/bdm.h"
+#include "graphic/kdsinit.h"
+#include "misc/cfg_handler.h"
+#include "misc/report/report_text.h"
+#include "misc/tools/enum_texts.h"
+#include "ngkernel/flat_interface/kvs_func_manikin.h"
+
+#ifndef KORVEL_BUILD_USER
+#define KORVEL_BUILD_USER "unknown"
+#endif
+
+namespace {
+
+constexpr long kMajor = 3, kMinor = 9, kPatch = 17;
+constexpr int kBuildMonth = 2, kBuildYear = 2013;
+
+int g_batch = 0;
+int g_version = 0;
+char g_macroPath[256] = "";
+DM_ID g_dialog = 0;
+char* g_dialogName = nullptr;
+char g_programName[256] = "korvelgui";
+// Batch mode: the job failed (missing macro, start-up not completed, Tcl
+// error); the exit code becomes 1.
+int g_batchFailed = 0;
+bool g_entered = false;
+// The copy of the argument vector handed to the dialog manager; it lives
+// until the process ends.
+char** g_argCopy = nullptr;
+
+const tKVInitRow kInitChain[] = {
+    {1, "KV_InitWinCfg", KV_InitWinCfg, 1},
+    {3, "KV_OldColorsInit", KV_OldColorsInit, 0},
+};
+
+// No end function exists yet; the first row of later steps replaces the
+// placeholder, which is never called.
+const tKVEndRow kEndFunctions[] = {{nullptr, nullptr}};
+constexpr int kEndFunctionCount = 0;
+
+// Milliseconds of the monotonic clock, for the start-up trace lines.
+double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Times one start-up step into the trace ("[ST] <step> <ms> ms", level 3).
+struct StepTimer {
+  const char* step;
+  double start = NowMs();
+  explicit StepTimer(const char* s) : step(s) {}
+  ~StepTimer() { DM_TraceMessage(3, "[ST] %s %.3f ms", step, NowMs() - start); }
+};
+
+void Error(long number, int code) {
+  KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, number, nullptr, MSG_PAR_INT, code, MSG_PAR_END);
+}
+
+// The expanded log path in a 256-character buffer.
+bool LogPath(const char* pattern, char (&path)[256]) {
+  std::snprintf(path, sizeof path, "%s", pattern);
+  return FlnEvaluatePath(path, sizeof path) == 0;
+}
+
+void RedirectLogs() {
+  char path[256];
+  if (LogPath("%TEMP%/korvel_fort6_%KORVEL_PID%.log", path)) setenv("FORT6", path, 1);
+  if (LogPath("%TEMP%/korvel_forprint_%KORVEL_PID%.log", path)) setenv("FOR_PRINT", path, 1);
+  if (LogPath("%TEMP%/korvel_stdout_%KORVEL_PID%.log", path)) OpenRedirectionStdout(path);
+  if (LogPath("%TEMP%/korvel_cout_%KORVEL_PID%.log", path)) OpenRedirectionCout(path);
+  if (LogPath("%TEMP%/korvel_stderr_%KORVEL_PID%.log", path)) OpenRedirectionStderr(path);
+  if (LogPath("%TEMP%/korvel_cerr_%KORVEL_PID%.log", path)) OpenRedirectionCerr(path);
+}
+
+void CloseLogs() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  CloseRedirectionCout();
+  CloseRedirectionCerr();
+  CloseRedirectionStdout();
+  CloseRedirectionStderr();
+}
+
+void ChooseEdition() {
+  const char* value = std::getenv("KORVEL_BRANCH_SOLUTION");
+  if (!value) return;
+  static const struct {
+    const char* name;
+    long edition;
+  } kEditions[] = {{"PALOMIR_DEMONSTRATOR", 5},
+                   {"TAVRIN_DEMONSTRATOR", 4},
+                   {"AUTOMOTIVE", 1},
+                   {"AIRCRAFT", 2},
+                   {"INDUSTRIAL_VEHICLES", 3}};
+  for (const auto& e : kEditions)
+    if (std::strncmp(value, e.name, 256) == 0) SetKorvelBranchSolution(e.edition);
+}
+
+DM_ID Object(const char* path) { return g_dialog ? DM_DialogPathToID(g_dialog, 0, path) : 0; }
+
+void SetEditionTexts() {
+  KV_SetVersionInfo("TX_KV_Version", "W_KV_Info", DMA_title);
+  KV_SetVersionInfo("TX_KV_Version", "W_KV_Startup", DMA_title);
+  KV_SetVersionInfo("TX_KV_Version", "W_KV_PrintHeader.GB_HeaderInfo.ET_HeaderInfoVersion",
+                    DMA_content);
+  const char* title = "TX_KV_MainAutomotive";
+  const char* picture = "TI_KV_StartupAutomotive";
+  switch (GetKorvelBranchSolution()) {
+    case 2:
+      title = "TX_KV_MainAircraft";
+      picture = "TI_KV_StartupAircraft";
+      break;
+    case 3:
+      title = "TX_KV_MainIndustrialVehicles";
+      picture = "TI_KV_StartupIndustrialVehicles";
+      break;
+    case 4:
+      title = "TX_KV_MainTavrinDemonstrator";
+      picture = "TI_KV_StartupTavrinDemonstrator";
+      KV_SetVersionInfo("TX_KV_TavrinDemonstratorVersion", "W_KV_Info", DMA_title);
+      KV_SetVersionInfo("TX_KV_TavrinDemonstratorVersion", "W_KV_Startup", DMA_title);
+      break;
+    case 5:
+      title = "TX_KV_MainPALOMIRDemonstr";
+      picture = "TI_KV_StartupPalomirDemonstr";
+      KV_SetVersionInfo("TX_KV_PALOMIRDemonstrVersion", "W_KV_Info", DMA_title);
+      KV_SetVersionInfo("TX_KV_PALOMIRDemonstrVersion", "W_KV_Startup", DMA_title);
+      break;
+    default:
+      break;
+  }
+  KV_SetVersionInfo(title, "W_KV_Main", DMA_title);
+  if (DM_ID background = Object("W_KV_Startup.I_Background"))
+    if (DM_ID image = Object(picture)) BdmSetObject(background, DMA_picture, 0, image);
+}
+
+void UndoSensitive(int flag) {
+  if (DM_ID a = Object("W_KV_Main.M_Edit.MI_Undo")) BdmSetBoolean(a, DMA_sensitive, 0, flag);
+  if (DM_ID b = Object("W_KV_Main.GB_Tools.I_Undo")) BdmSetBoolean(b, DMA_sensitive, 0, flag);
+}
+void RedoSensitive(int flag) {
+  if (DM_ID a = Object("W_KV_Main.M_Edit.MI_Redo")) BdmSetBoolean(a, DMA_sensitive, 0, flag);
+  if (DM_ID b = Object("W_KV_Main.GB_Tools.I_Redo")) BdmSetBoolean(b, DMA_sensitive, 0, flag);
+}
+
+int UpdateWindowList(tWspContext* w, void*) {
+  DM_Value arg{};
+  arg.type = DT_object;
+  arg.value.object = w->window;
+  DM_CallRule(g_dialog, "Update_OpenWindowList", 1, &arg, nullptr);
+  return 0;
+}
+
+// The dialog file: LOCAL_DIR/korvel.dlg when it exists, else
+// KORVEL_DIALOG/korvel.dlg; null (after the message) when neither is set.
+char* DialogFileName() {
+  if (const char* local = std::getenv("LOCAL_DIR")) {
+    std::string name = std::string(local) + "/korvel.dlg";
+    auto* copy = static_cast<char*>(MemAllocF2(name.size() + 1, __FILE__, __LINE__));
+    if (!copy) {
+      std::fprintf(stderr, "%s: Out of Memory - Creating local dialog filename.\n", name.c_str());
+    } else {
+      std::memcpy(copy, name.c_str(), name.size() + 1);
+      if (FileExists(copy) == 1) {
+        std::fprintf(stderr, "Using local dialog file\n\n%s\n\n", copy);
+        return copy;
+      }
+      MemFreeF2(&copy, __FILE__, __LINE__);
+    }
+  }
+  const char* dir = std::getenv("KORVEL_DIALOG");
+  if (!dir) {
+    std::fprintf(stderr,
+                 "%s: Could not get environment !\nLooking for environment variable \"%s\".\n",
+                 g_programName, "KORVEL_DIALOG");
+    return nullptr;
+  }
+  std::string name = std::string(dir) + "/korvel.dlg";
+  auto* copy = static_cast<char*>(MemAllocF2(name.size() + 1, __FILE__, __LINE__));
+  if (!copy) {
+    std::fprintf(stderr, "%s: Out of Memory - Creating dialog filename.\n", name.c_str());
+    return nullptr;
+  }
+  std::memcpy(copy, name.c_str(), name.size() + 1);
+  return copy;
+}
+
+void RunStartupMacro() {
+  char path[256];
+  std::snprintf(path, sizeof path, "%s", g_macroPath);
+  const bool expanded = FlnEvaluatePath(path, sizeof path) == 0;
+  if (expanded && FileAccess(path, FILE_ACC_READ) == 1 && FileIsDirectory(path) != 1) {
+    for (int k = 0; k < 10; ++k) DM_EventLoop(1);
+    if (!g_batch) KV_SetGUIWaitCursor(1);
+    const int rc = KV_MacroEvalFile(path);
+    if (!g_batch) KV_SetGUIWaitCursor(0);
+    if (rc != 0 && g_batch) {
+      const char* info = KV_MacroGetErrorInfo();
+      std::fprintf(stderr, "%s\n", info && *info ? info : "The macro file could not be run.");
+      std::fflush(stderr);
+      g_batchFailed = 1;
+    }
+  } else if (g_batch) {
+    std::fprintf(stderr, "FATAL ERROR: Macro file %s does not exist. Exiting...\n", g_macroPath);
+    g_batchFailed = 1;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_GetVersionInfo(long* major, long* minor, long* patch) {
+  if (major) *major = kMajor;
+  if (minor) *minor = kMinor;
+  if (patch) *patch = kPatch;
+  return 0;
+}
+
+void AddVisualIdToArgs(int argc, char** argv, int* newArgc, char*** newArgv, int* allocated) {
+  auto** copy = static_cast<char**>(MemAlloc0F2(
+      sizeof(char*) * (static_cast<std::size_t>(argc > 0 ? argc : 0) + 1), __FILE__, __LINE__));
+  for (int k = 0; copy && k < argc; ++k) copy[k] = argv[k];
+  if (newArgc) *newArgc = copy ? argc : 0;
+  if (newArgv) *newArgv = copy;
+  if (allocated) *allocated = copy ? 1 : 0;
+}
+
+void FreeNewArgList(char**) {}
+
+void KV_SetVersionInfo(const char* textName, const char* target, DM_Attribute attr) {
+  const char* text = KV_GetStringFromISA(textName);
+  DM_ID object = Object(target);
+  if (!text || !object) return;
+  char buffer[300];
+  std::snprintf(buffer, sizeof buffer, "%s", text);
+  char month[64];
+  std::snprintf(month, sizeof month, "TX_KV_Month%d", kBuildMonth);
+  const char* monthName = KV_GetStringFromISA(month);
+  if (!monthName) monthName = "";
+  int size = sizeof buffer;
+  switch (GetKorvelBranchSolution()) {
+    case 4:
+      MsgReplaceParameter(buffer, &size, MSG_PAR_INT, 3, MSG_PAR_INT, 0, MSG_PAR_STRING, monthName,
+                          MSG_PAR_INT, kBuildYear, MSG_PAR_END);
+      break;
+    case 5:
+      MsgReplaceParameter(buffer, &size, MSG_PAR_INT, 3, MSG_PAR_INT, 1, MSG_PAR_STRING, monthName,
+                          MSG_PAR_INT, kBuildYear, MSG_PAR_END);
+      break;
+    default:
+      MsgReplaceParameter(buffer, &size, MSG_PAR_INT, static_cast<int>(kMajor), MSG_PAR_INT,
+                          static_cast<int>(kMinor), MSG_PAR_INT, static_cast<int>(kPatch),
+                          MSG_PAR_STRING, monthName, MSG_PAR_INT, kBuildYear, MSG_PAR_END);
+      break;
+  }
+  BdmSetString(object, attr, 0, buffer);
+}
+
+int KV_StartupIsBatch() { return g_batch; }
+int KV_StartupVersionFlag() { return g_version; }
+DM_ID KV_StartupDialog() { return g_dialog; }
+
+const tKVInitRow* KV_InitChainRows(int* count) {
+  if (count) *count = static_cast<int>(sizeof kInitChain / sizeof kInitChain[0]);
+  return kInitChain;
+}
+
+int KV_RunInitChain(int gui, int* failedRow) {
+  for (const tKVInitRow& row : kInitChain) {
+    if (row.guiOnly && !gui) continue;
+    if (int rc = row.init()) {
+      if (failedRow) *failedRow = row.position;
+      return rc;
+    }
+  }
+  return 0;
+}
+
+const tKVEndRow* KV_EndFunctionRows(int* count) {
+  if (count) *count = kEndFunctionCount;
+  return kEndFunctions;
+}
+
+int KV_InitKorvel() {
+  if (KV_InitEventHandling() != 0) {
+    Error(4, 4);
+    return 4;
+  }
+  {
+    StepTimer timer("kernel");
+    if (long rc = KVS_Init()) {
+      Error(12, static_cast<int>(rc));
+      return 12;
+    }
+  }
+  {
+    StepTimer timer("display");
+    if (int rc = KDS_Init(0)) {
+      Error(18, rc);
+      return 18;
+    }
+  }
+  if (int rc = KV_GraphAdminInit()) {
+    Error(27, rc);
+    return 27;
+  }
+  {
+    StepTimer timer("geometry store");
+    if (long rc = KGS_Init()) {
+      Error(42, static_cast<int>(rc));
+      return 42;
+    }
+  }
+  if (!g_batch) {
+    const int width = BdmGetInteger(Object("W_KV_Main"), DMA_width, 0);
+    if (int rc = KV_WorkspaceCreate(g_dialog, 22, width, nullptr)) {
+      Error(11, rc);
+      return 11;
+    }
+  }
+  int env1 = 0;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &env1) != 0) {
+    const tWspDisplayHooks* hooks = KV_WspGetDisplayHooks();
+    int graph = 0;
+    if (hooks->createEnvironment && hooks->createEnvironment(1, &graph) == 0) {
+      tGAEnvElement e;
+      KV_GraphAdminInitEnvElement(&e);
+      e.envID = 1;
+      e.graphID = graph;
+      KV_GraphAdminInsertEnvironment(&e);
+    }
+  }
+  if (int rc = KV_InitUndoRedo(20, UndoSensitive, RedoSensitive)) {
+    Error(74, rc);
+    return 74;
+  }
+  if (KV_ConfigSystemFileMissing()) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 1104, nullptr, MSG_PAR_END);
+    return 1;
+  }
+  if (KV_ConfigSiteFileMissing() && CFG_GetUserType() == 1)
+    KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, 750, nullptr, MSG_PAR_END);
+  if (KV_RunInitChain(!g_batch, nullptr) != 0) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 245, nullptr, MSG_PAR_END);
+    return 245;
+  }
+  BdmUpdateScreen(g_dialog);
+  {
+    StepTimer timer("configuration (full)");
+    if (int rc = KV_LoadConfiguration(0))
+      KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+  }
+  if (!g_batch) KV_CallFuncForAllWorkspaces(UpdateWindowList, nullptr);
+  {
+    StepTimer timer("start-up macro");
+    RunStartupMacro();
+  }
+  if (!std::getenv("KORVEL_DEVEL"))
+    if (DM_ID timer = Object("T_CloseStartup")) BdmSetBoolean(timer, DMA_active, 0, 1);
+  return 0;
+}
+
+int KV_EndKorvel() {
+  KV_DeInitUndoRedo();
+  if (long rc = KVS_End()) {
+    Error(17, static_cast<int>(rc));
+    return 17;
+  }
+  KGS_End();
+  if (int rc = KDS_End()) {
+    Error(19, rc);
+    return 19;
+  }
+  return 0;
+}
+
+int KV_QuitKorvel() {
+  int answer = 0;
+  KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 5, &answer, MSG_PAR_STRING, "KORVEL",
+             MSG_PAR_END);
+  if (answer == KV_ANS_NO) return 1;
+  KV_DelAllTfSaveConts();
+  return 0;
+}
+
+int AppMain(int argc, char** argv) {
+  SyncWithStdio(1);
+  RedirectLogs();
+  // The trace levels of a diagnostic run (a level list, "3" for the
+  // start-up trace); the trace goes to the stderr log.
+  if (const char* levels = std::getenv("KORVEL_TRACE_LEVELS")) DbgSetDebugLevel(levels);
+  ChooseEdition();
+  BaseGetMyName(argc > 0 ? argv[0] : nullptr, g_programName, sizeof g_programName, nullptr, 0);
+  SetApplicationName(1);
+  KV_SetGetStringFunc(KV_GetStringFromISA);
+
+  int count = 0, allocated = 0;
+  char** args = nullptr;
+  AddVisualIdToArgs(argc, argv, &count, &args, &allocated);
+  if (g_argCopy) MemFreeF2(&g_argCopy, __FILE__, __LINE__);
+  g_argCopy = args;
+  DM_Initialize(&count, args, 0);
+
+  std::snprintf(g_macroPath, sizeof g_macroPath, "%%USERPROFILE%%/.korvel.tcl");
+  g_batch = 0;
+  g_batchFailed = 0;
+  if (argc >= 2 && argv[1] && argv[1][0] != '-') {
+    std::snprintf(g_macroPath, sizeof g_macroPath, "%s", argv[1]);
+    g_batch = 1;
+  }
+  if (argc > 1 && argv[1]) {
+    if (strcasecmp(argv[1], "-V") == 0) {
+      std::printf("KORVEL %d.%d.%d (%s)\n", static_cast<int>(kMajor), static_cast<int>(kMinor),
+                  static_cast<int>(kPatch), "Release Version");
+      std::printf("built %s %s by %s\n", __DATE__, __TIME__, KORVEL_BUILD_USER);
+      std::fflush(stdout);
+      g_version = 1;
+    } else if (strcasecmp(argv[1], "-C") == 0) {
+      KV_ConfigSetSkipUserFile(1);
+    }
+  }
+  {
+    StepTimer timer("configuration (early)");
+    KV_LoadConfiguration(1);
+  }
+
+  g_dialogName = DialogFileName();
+  if (!g_dialogName) {
+    CloseLogs();
+    return 1;
+  }
+  {
+    StepTimer timer("dialog load");
+    g_dialog = DM_LoadDialog(g_dialogName, 0);
+  }
+  if (g_dialog) {
+    if (DM_ID setup = Object("setup"))
+      BdmSetInteger(setup, DMA_language, 0, KV_IsLanguageGerman() ? 0 : 1);
+    SetEditionTexts();
+    if (!g_batch) DM_OpenWindow(Object("W_KV_Main"));
+  } else {
+    std::fprintf(stderr, "%s: Could not load dialog !\nLooking for file \"%s\".\n", g_programName,
+                 g_dialogName);
+    const char* detail = DM_ErrMsgText(DM_E_LOAD, 0);
+    if (detail && *detail) std::fprintf(stderr, "%s\n", detail);
+    MemFreeF2(&g_dialogName, __FILE__, __LINE__);
+    CloseLogs();
+    return 1;
+  }
+  BindFunctions_KORVEL(g_dialog, nullptr, 0);
+  KV_BindModuleCallbacks(g_dialog, 0);
+
+  if (!g_batch) {
+    DM_StartDialog(g_dialog, 0);
+  } else if (KV_InitKorvel() != 0) {
+    g_batchFailed = 1;  // the job cannot have run as it should
+  }
+  DM_EventLoop(0);
+
+  // Shutdown.
+  tAppCntxt* context = nullptr;
+  if (KV_AppCntxtGet(&context) == 0 && context->exitMode) context->exitMode(context);
+  for (int k = 0; k < kEndFunctionCount; ++k)
+    if (int rc = kEndFunctions[k].end()) {
+      std::fprintf(stderr, "End functions : Error <%d>!\n", rc);
+      break;
+    }
+  if (int rc = KV_EndKorvel()) {
+    std::fprintf(stderr, "Could not close KORVEL interfaces : Error <%d>!\n", rc);
+    CloseLogs();
+    return 1;
+  }
+  KV_GraphAdminFree();
+  MemFreeF2(&g_dialogName, __FILE__, __LINE__);
+  const int result = g_batch && g_batchFailed ? 1 : 0;
+  CloseLogs();
+  return result;
+}
+
+int KV_StartupWrapper(int argc, char** argv) {
+  if (g_entered) DM_FatalAppError("Unexpected restart", -1);
+  g_entered = true;
+  // Booting the dialog manager: on this system it only has to be
+  // initialised, and its dynamic libraries need no enabling.
+  if (!DM_Initialize(nullptr, nullptr, 0)) {
+    DM_TraceMessage(4, "Bootstrap failed");
+    DM_ErrorCode code = 0;
+    DM_QueryError(&code, 1, 0);
+    return static_cast<int>(code);
+  }
+  DM_TraceMessage(3, "[AC] Transfer control to AppMain(...)$5>");
+  const int result = AppMain(argc, argv);
+  DM_TraceMessage(3, "$5<[AR] AppMain() = %d", result);
+  DM_ShutDown();
+  return result;
+}
+
+}  // extern "C"

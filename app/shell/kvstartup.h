@@ -1,0 +1,78 @@
+// The life of the GUI program from its entry to its exit code: the logs,
+// the edition, the command line, the configuration files, the dialog file
+// and its bindings, the GUI mode (the dialog is started and its start rule
+// calls KV_InitKorvel) or the batch mode (a macro file runs without a
+// window), the initialisation of the kernel, display, graphic
+// administration and geometry store and of the GUI modules in a fixed
+// order, the main loop and the shutdown in a fixed order.
+//
+// Batch mode reports every failure in its exit code: a missing macro file,
+// an initialisation that did not complete and a job that ends with a Tcl
+// error (whose error information goes to standard error) give 1.
+//
+// Process-wide state; GUI thread only.
+#ifndef KORVEL_APP_SHELL_KVSTARTUP_H
+#define KORVEL_APP_SHELL_KVSTARTUP_H
+
+#include "platform/dialog/dm.h"
+
+extern "C" {
+
+// The system's version, 3.9.17; 0.
+int KV_GetVersionInfo(long* major, long* minor, long* patch);
+
+// The program's main function: 0 after a normal end, 1 on the start-up and
+// close failures (and, in batch mode, a failed job).
+int AppMain(int argc, char** argv);
+// The start-up wrapper around AppMain: boots the dialog manager, writes the
+// trace lines and shuts the dialog manager down; entered once per process
+// (a second entry is the fatal error "Unexpected restart").
+int KV_StartupWrapper(int argc, char** argv);
+
+// The second half of start-up: 0 or the number of the message shown.
+int KV_InitKorvel();
+// Closes undo/redo, kernel, geometry store and display: 0, 17 or 19.
+int KV_EndKorvel();
+// The quit request of the main window: 0 when the program may end, 1 when
+// quitting is cancelled.
+int KV_QuitKorvel();
+
+// Copies the argument vector into a new tracked array (no argument added).
+void AddVisualIdToArgs(int argc, char** argv, int* newArgc, char*** newArgv, int* allocated);
+// Does nothing: the copy lives until the process ends.
+void FreeNewArgList(char** argv);
+
+// Fills a version text: the `.text` of the dialog text object `textName`
+// with its parameters, written into the attribute `attr` of `target`.
+void KV_SetVersionInfo(const char* textName, const char* target, DM_Attribute attr);
+
+// Start-up state.
+int KV_StartupIsBatch();
+int KV_StartupVersionFlag();
+DM_ID KV_StartupDialog();
+
+// The initialisation chain: its rows in order, each {position, name,
+// initialiser, GUI mode only}.  The rows present are those whose
+// initialisers exist; later steps insert theirs at their position.
+struct tKVInitRow {
+  int position;
+  const char* name;
+  int (*init)();
+  int guiOnly;
+};
+const tKVInitRow* KV_InitChainRows(int* count);
+// Runs the chain for the mode; 0, or the first non-zero result (the row's
+// position in *failedRow when given).
+int KV_RunInitChain(int gui, int* failedRow);
+
+// The end functions of the shutdown, in order (rows as their functions
+// exist).
+struct tKVEndRow {
+  const char* name;
+  int (*end)();
+};
+const tKVEndRow* KV_EndFunctionRows(int* count);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_SHELL_KVSTARTUP_H

@@ -1,0 +1,155 @@
+// The program in GUI mode on an X server of the test's own (Xvfb): the main
+// window and one 3D workspace appear, and the workspace shows the display's
+// default 3D background.  Read back with xwininfo and xwd (x11-apps) and
+// ImageMagick's convert.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/tests/startup_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using korvel_test::Installation;
+
+// Runs a program, its standard output in *out; the exit code.
+int RunProgram(const std::vector<std::string>& args, std::string* out = nullptr) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An Xvfb of the test's own; its display name, empty when none starts.
+struct Xvfb {
+  pid_t pid = -1;
+  std::string display;
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(127);
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    if (pid > 0) {
+      pollfd p{fds[0], POLLIN, 0};
+      char c;
+      while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display = ":" + number;
+  }
+  ~Xvfb() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+std::string WinInfo(const std::string& display, const std::string& name) {
+  std::string out;
+  RunProgram({"xwininfo", "-display", display, "-name", name}, &out);
+  return out;
+}
+
+TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  Installation inst;
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t program = -1;
+  ASSERT_EQ(posix_spawn(&program, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+
+  // The windows appear (the program runs until it is ended).
+  const std::string mainTitle = "KORVEL 3.9.17 Automotive";
+  std::string main, workspace;
+  for (int k = 0; k < 100; ++k) {
+    main = WinInfo(x.display, mainTitle);
+    workspace = WinInfo(x.display, "Workspace 1");
+    if (main.find("IsViewable") != std::string::npos &&
+        workspace.find("IsViewable") != std::string::npos)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(main.find("Map State: IsViewable"), std::string::npos) << main;
+  EXPECT_NE(workspace.find("Map State: IsViewable"), std::string::npos) << workspace;
+  EXPECT_EQ(WinInfo(x.display, "Workspace 2").find("IsViewable"), std::string::npos);
+  const std::size_t at = workspace.find("Window id: ");
+  ASSERT_NE(at, std::string::npos) << workspace;
+  const std::string id = workspace.substr(at + 11, workspace.find(' ', at + 11) - at - 11);
+
+  // The workspace's drawing area shows the display's default 3D background,
+  // (0, 0, 0.2) in 8 bits, over most of the window.
+  std::string histogram;
+  for (int k = 0; k < 30; ++k) {
+    const std::string file = inst.dir().file("workspace.xwd");
+    ASSERT_EQ(RunProgram({"xwd", "-display", x.display, "-id", id, "-silent", "-out", file}), 0);
+    RunProgram({"convert", "xwd:" + file, "-format", "%c", "histogram:info:-"}, &histogram);
+    if (histogram.find("(0,0,51)") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(program, SIGTERM);
+  waitpid(program, nullptr, 0);
+  const std::size_t colour = histogram.find("(0,0,51)");
+  ASSERT_NE(colour, std::string::npos) << histogram;
+  // Its pixel count is the first number on that line.
+  const std::size_t line = histogram.rfind('\n', colour);
+  const long pixels = std::atol(histogram.c_str() + (line == std::string::npos ? 0 : line + 1));
+  const std::size_t w = workspace.find("Width: "), h = workspace.find("Height: ");
+  const long area = std::atol(workspace.c_str() + w + 7) * std::atol(workspace.c_str() + h + 8);
+  EXPECT_GT(pixels, area / 2) << histogram;
+}
+
+}  // namespace

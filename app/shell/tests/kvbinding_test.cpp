@@ -1,0 +1,121 @@
+// Dialog callback binding: every function name the shipped dialog calls is
+// bound, the adapters hand the dialog's arguments and results over, and a
+// plug-in's dialog reaches the model and rule functions once it is bound.
+#include "app/shell/kvbinding.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "app/kvutil.h"
+#include "app/macroplay.h"
+#include "app/tests/shell_fixture.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+std::set<std::string> BoundNames() {
+  std::set<std::string> names;
+  for (auto table : {KV_BindingCallbackTable, KV_BindingModelTable, KV_BindingRuleTable}) {
+    DM_UInt n = 0;
+    const DM_FuncMap* rows = table(&n);
+    for (DM_UInt k = 0; k < n; ++k) {
+      EXPECT_TRUE(rows[k].func || rows[k].canvas) << rows[k].name;
+      names.insert(rows[k].name);
+    }
+  }
+  return names;
+}
+
+TEST(Binding, EveryNameTheShippedDialogCallsIsBound) {
+  const std::string text =
+      korvel_test::TempDir::read(std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg");
+  ASSERT_FALSE(text.empty());
+  std::set<std::string> bound = BoundNames();
+  // Bound by the application context when it starts.
+  bound.insert("KV_ExtEventCallback");
+  const std::regex uses(
+      R"re(dm::call\s+([A-Za-z_][A-Za-z0-9_]*)|<function name="([^"]+)"|(?:canvasfunc|callback)="([^"]+)")re");
+  int found = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), uses); it != std::sregex_iterator();
+       ++it) {
+    std::string name = (*it)[1].matched ? (*it)[1] : (*it)[2].matched ? (*it)[2] : (*it)[3];
+    ++found;
+    EXPECT_TRUE(bound.count(name)) << name << " is called by the dialog but not bound";
+  }
+  EXPECT_GE(found, 6);
+  EXPECT_TRUE(bound.count("KV_InitKorvel"));
+  EXPECT_TRUE(bound.count("GetKorvelBranchSolution"));
+}
+
+class BindingTest : public ShellTest {};
+
+TEST_F(BindingTest, AdaptersPassArgumentsAndResults) {
+  ASSERT_TRUE(BindFunctions_KORVEL(korvel_, nullptr, 0));
+  DM_Value arg{};
+  arg.type = DT_integer;
+  arg.value.integer = MACRO_STATE_PAUSED;
+  DM_Value ret{};
+  ASSERT_TRUE(DM_CallFunction(korvel_, "KV_MacroSetState", 1, &arg, &ret));
+  EXPECT_EQ(ret.type, DT_integer);
+  EXPECT_EQ(KV_MacroGetState(), MACRO_STATE_PAUSED);
+  ASSERT_TRUE(DM_CallFunction(korvel_, "KV_MacroGetState", 0, nullptr, &ret));
+  EXPECT_EQ(ret.value.integer, MACRO_STATE_PAUSED);
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  // From a rule's words.
+  const char rule[] =
+      "<dialog name=\"BINDRULE\"><rule name=\"R\">return [dm::call "
+      "KV_MacroGetState]</rule></dialog>";
+  DM_ID d = DM_LoadDialogText(rule, sizeof rule - 1, "bindrule");
+  ASSERT_NE(d, 0u);
+  ASSERT_TRUE(BindFunctions_KORVEL(d, nullptr, 0));
+  ret = DM_Value{};
+  ret.type = DT_integer;
+  ASSERT_TRUE(DM_CallRule(d, "R", 0, nullptr, &ret));
+  EXPECT_EQ(ret.value.integer, MACRO_STATE_IDLE);
+}
+
+TEST_F(BindingTest, APluginDialogReachesModelAndRuleFunctions) {
+  ASSERT_TRUE(BindFunctions_KORVEL(korvel_, nullptr, 0));
+  const char text[] =
+      "<dialog name=\"PLUGIN\"><window name=\"W_P\"><tablefield name=\"TF\" rowcount=\"2\" "
+      "colcount=\"2\"/></window></dialog>";
+  DM_ID plugin = DM_LoadDialogText(text, sizeof text - 1, "plugin");
+  ASSERT_NE(plugin, 0u);
+  DM_Value ret{};
+  // Not bound into the plug-in's dialog yet.
+  EXPECT_FALSE(DM_CallFunction(plugin, "KV_DelAllTfSaveConts", 0, nullptr, &ret));
+  ASSERT_TRUE(KV_BindModuleCallbacks(plugin, 0));
+  DM_UInt n = 0;
+  for (auto table : {KV_BindingModelTable, KV_BindingRuleTable}) {
+    const DM_FuncMap* rows = table(&n);
+    for (DM_UInt k = 0; k < n; ++k) {
+      if (!rows[k].func) continue;  // the canvas function is reached through canvases
+      if (std::string(rows[k].name) == "KV_TableElementNotModifiable") continue;  // shows a box
+      ret = DM_Value{};
+      EXPECT_TRUE(DM_CallFunction(plugin, rows[k].name, 0, nullptr, &ret)) << rows[k].name;
+    }
+  }
+  // The saved content of a table field as the rule function's text.
+  DM_ID tf = DM_DialogPathToID(plugin, 0, "W_P.TF");
+  BdmSetStringIdx(tf, DMA_content, 1, 2, "kept");
+  ASSERT_EQ(KV_SaveTf(tf), 0);
+  DM_Value args[3]{};
+  args[0].type = DT_object;
+  args[0].value.object = tf;
+  args[1].type = args[2].type = DT_integer;
+  args[1].value.integer = 1;
+  args[2].value.integer = 2;
+  ret = DM_Value{};
+  ASSERT_TRUE(DM_CallFunction(plugin, "KV_GetTfSaveCont", 3, args, &ret));
+  ASSERT_EQ(ret.type, DT_string);
+  EXPECT_STREQ(ret.value.string, "kept");
+  KV_DelAllTfSaveConts();
+  // The callback table stays the main dialog's.
+  EXPECT_FALSE(DM_CallFunction(plugin, "KV_MacroGetState", 0, nullptr, &ret));
+  EXPECT_TRUE(DM_CallFunction(korvel_, "KV_MacroGetState", 0, nullptr, &ret));
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// Configuration files at start-up: the load order of the system, site and
+// user files and their results, the option functions of the full pass, and
+// the WORKSPACES and COLOR_DEFINITIONS sections.
+#include "app/shell/kvconfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/kvworkspace.h"
+#include "app/tests/shell_fixture.h"
+#include "base/cm_interface.h"
+#include "misc/cfg_handler.h"
+#include "misc/cfg_scanner.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+using korvel_test::ScopedEnv;
+using korvel_test::TempDir;
+
+const std::string kPublic = "KORVEL_CONFIGURATION_FILE\nVERSION = 3\nREVISION = 9\nPUBLIC = 1\n";
+const std::string kPrivate = "KORVEL_CONFIGURATION_FILE\nVERSION = 3\nREVISION = 9\nPUBLIC = 0\n";
+
+// A section that records the word each file gives it.
+std::vector<std::string> g_read;
+int ProbeRead(int) {
+  char buffer[CFG_TOKEN_BUFFER_SIZE];
+  while (int kind = CFG_GetToken(buffer)) {
+    if (kind == CFG_TOKEN_WORD && std::strcmp(buffer, "ENDSECTION") == 0) return 0;
+    if (kind == CFG_TOKEN_WORD) g_read.push_back(buffer);
+  }
+  return 2;
+}
+int ProbeWrite(std::FILE*) { return 0; }
+std::string Probe(const std::string& word) {
+  return "SECTION \"PROBE_88\"\n" + word + "\nENDSECTION\n";
+}
+
+int g_sysDefaults = 0, g_changed = 0;
+void SysDefaults() { ++g_sysDefaults; }
+int Changed(void*) {
+  ++g_changed;
+  return 0;
+}
+
+class ConfigLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool registered = false;
+    if (!registered) {
+      ASSERT_EQ(CFG_RegisterCfgHandler("PROBE_88", CFG_KIND_BOTH, ProbeWrite, ProbeRead), 0);
+      registered = true;
+    }
+    dir_.write("runtime/.keep", "");
+    g_read.clear();
+    g_sysDefaults = g_changed = 0;
+    KV_ConfigSetOptionHooks(SysDefaults, Changed);
+    KV_ConfigSetSkipUserFile(0);
+  }
+  void TearDown() override {
+    KV_ConfigSetOptionHooks(nullptr, nullptr);
+    KV_ConfigSetSkipUserFile(0);
+  }
+  void Files(const char* system, const char* site, const char* user) {
+    auto put = [this](const char* name, const char* word) {
+      std::remove(dir_.file(name).c_str());
+      if (!word) return;
+      dir_.write(name, std::strcmp(word, "broken") == 0 ? kPublic + "SECTION \"PROBE_88\" "
+                                                        : kPublic + Probe(word));
+    };
+    put("runtime/system_nt.korvelrc", system);
+    put("runtime/site_nt.korvelrc", site);
+    put("home/korvelng.rc", user);
+  }
+  TempDir dir_;
+  ScopedEnv profile_{"KORVEL_RT_PROFILE", dir_.path()};
+  ScopedEnv home_{"HOME", dir_.file("home")};
+  ScopedEnv userProfile_{"USERPROFILE", std::nullopt};
+};
+
+TEST_F(ConfigLoadTest, OrderResultsAndOptions) {
+  struct Case {
+    const char *system, *site, *user;
+    int skipUser, early;
+    int result;
+    std::vector<std::string> read;
+    int sysDefaults, changed, systemMissing, siteMissing;
+  };
+  const Case cases[] = {
+      {"sys", "site", "user", 0, 0, 0, {"sys", "site", "user"}, 1, 1, 0, 0},
+      {"sys", "site", "user", 0, 1, 0, {"sys", "site", "user"}, 0, 0, 0, 0},  // early
+      {"sys", "site", "user", 1, 0, 0, {"sys", "site"}, 1, 1, 0, 0},  // "-C": applied all the same
+      {"broken", "site", "user", 0, 0, 295, {}, 0, 0, 0, 0},
+      {"sys", "broken", "user", 0, 0, 244, {"sys"}, 0, 0, 0, 0},
+      {"sys", "site", "broken", 0, 0, 244, {"sys", "site"}, 1, 1, 0, 0},
+      {nullptr, "site", "user", 0, 0, 0, {"site", "user"}, 1, 1, 1, 0},
+      {"sys", nullptr, nullptr, 0, 0, 0, {"sys"}, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.system ? c.system : "-") + " " + (c.site ? c.site : "-") + " " +
+                 (c.user ? c.user : "-") + " skip " + std::to_string(c.skipUser) + " early " +
+                 std::to_string(c.early));
+    Files(c.system, c.site, c.user);
+    g_read.clear();
+    g_sysDefaults = g_changed = 0;
+    KV_ConfigSetSkipUserFile(c.skipUser);
+    EXPECT_EQ(KV_LoadConfiguration(c.early), c.result);
+    EXPECT_EQ(g_read, c.read);
+    EXPECT_EQ(g_sysDefaults, c.sysDefaults);
+    EXPECT_EQ(g_changed, c.changed);
+    EXPECT_EQ(KV_ConfigSystemFileMissing(), c.systemMissing);
+    EXPECT_EQ(KV_ConfigSiteFileMissing(), c.siteMissing);
+  }
+}
+
+// ---------------------------------------------------------------- sections
+
+class ConfigSectionTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};
+    DM_BindFunctions(kCanvas, 1, 0, 0, 0);
+    static bool registered = false;
+    if (!registered) {
+      ASSERT_EQ(KV_InitWinCfg(), 0);
+      ASSERT_EQ(KV_OldColorsInit(), 0);
+      registered = true;
+    }
+    // A second registration fails.
+    EXPECT_EQ(KV_InitWinCfg(), 23);
+    EXPECT_EQ(KV_OldColorsInit(), 23);
+  }
+  void TearDown() override {
+    while (tWspContext* w = KV_GetAllExistingWspCntxts()) {
+      if (w->window && BdmGetClass(w->window) == DMC_window) {
+        DM_Destroy(w->window, 0);
+      } else {
+        RemoveWspCntxt(w);
+        DestroyWspCntxt(&w);
+      }
+    }
+    ShellTest::TearDown();
+  }
+  int Load(const std::string& text) {
+    return CFG_LoadConfiguration(dir_.write("c.rc", text).c_str(), 0);
+  }
+  std::vector<tWspContext*> Workspaces() {
+    std::vector<tWspContext*> v;
+    tWspContext* head = KV_GetAllExistingWspCntxts();
+    for (tWspContext* c = head; c; c = c->next == head ? nullptr : c->next) v.push_back(c);
+    return v;
+  }
+  TempDir dir_;
+};
+
+TEST_F(ConfigSectionTest, WorkspacesGrowAndShrink) {
+  ASSERT_EQ(KV_WorkspaceCreate(korvel_, 10, 10, nullptr), 0);
+  // NUM = 3 on one workspace: two more, then sized by the lines.
+  ASSERT_EQ(
+      Load(kPrivate + "SECTION \"WORKSPACES\"\nNUM = 3\nWSP = 1, 2, 50, 21\nWSP = 3, 4, 51, 22\n"
+                      "WSP = 5, 6, 52.4, 23\nENDSECTION\n"),
+      0);
+  std::vector<tWspContext*> w = Workspaces();
+  ASSERT_EQ(w.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(BdmGetInteger(w[k]->window, DMA_xleft, 0), 1 + 2 * k);
+    EXPECT_EQ(BdmGetInteger(w[k]->window, DMA_ytop, 0), 2 + 2 * k);
+    EXPECT_EQ(BdmGetInteger(w[k]->window, DMA_width, 0), 50 + k);
+    EXPECT_EQ(BdmGetInteger(w[k]->window, DMA_height, 0), 21 + k);
+  }
+  // NUM = 1 on three: the first two in list order are taken off the screen.
+  ASSERT_EQ(Load(kPrivate + "SECTION \"WORKSPACES\"\nNUM = 1\nWSP = 9, 9, 60, 30\nENDSECTION\n"),
+            0);
+  w = Workspaces();
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_FALSE(BdmGetBoolean(w[0]->window, DMA_visible, 0));
+  EXPECT_FALSE(BdmGetBoolean(w[1]->window, DMA_visible, 0));
+  EXPECT_TRUE(BdmGetBoolean(w[2]->window, DMA_visible, 0));
+  EXPECT_EQ(BdmGetInteger(w[0]->window, DMA_width, 0), 60);  // lines go in list order
+  // Malformed lines and sections.
+  EXPECT_EQ(Load(kPrivate + "SECTION \"WORKSPACES\"\nNUM = 3\nWSP = 1, 2, 3\nENDSECTION\n"), 6);
+  EXPECT_EQ(Load(kPrivate + "SECTION \"WORKSPACES\"\nNUM 3\nENDSECTION\n"), 2);
+  EXPECT_EQ(Load(kPrivate + "SECTION \"WORKSPACES\"\nCOUNT = 3\nENDSECTION\n"), 2);
+  // A number of workspaces outside 1 to 40 opens and hides nothing.
+  for (const char* n : {"0", "-2", "41", "1e9"})
+    EXPECT_EQ(Load(kPrivate + "SECTION \"WORKSPACES\"\nNUM = " + n + "\nENDSECTION\n"), 2) << n;
+  EXPECT_EQ(Workspaces().size(), 3u);
+  EXPECT_TRUE(BdmGetBoolean(w[2]->window, DMA_visible, 0));
+}
+
+TEST_F(ConfigSectionTest, OnlyThreeDimensionalWorkspacesAreWritten) {
+  ASSERT_EQ(KV_WorkspaceCreate(korvel_, 10, 10, nullptr), 0);
+  tWspContext* camera = nullptr;
+  ASSERT_EQ(CreateWspCntxt(&camera), 0);
+  camera->input.type = KV_WSP_CAMERA;
+  InsertWspCntxt(camera);
+  tWspContext* second = nullptr;
+  ASSERT_EQ(KV_WorkspaceCreate(korvel_, 10, 10, &second), 0);
+  BdmSetInteger(second->window, DMA_xleft, 0, 7);
+  const std::string path = dir_.file("saved.rc");
+  ASSERT_EQ(CFG_SaveConfiguration(path.c_str(), 1), 0);
+  const std::string text = TempDir::read(path);
+  const std::size_t at = text.find("SECTION \"WORKSPACES\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string body = text.substr(at, text.find("ENDSECTION", at) - at);
+  EXPECT_NE(body.find("NUM = 2\n"), std::string::npos) << body;
+  std::size_t lines = 0;
+  for (std::size_t p = body.find("WSP = "); p != std::string::npos; p = body.find("WSP = ", p + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u);
+  EXPECT_NE(body.find("WSP = 7, "), std::string::npos) << body;
+  // A public file holds no workspaces.
+  ASSERT_EQ(CFG_SaveConfiguration(path.c_str(), 0), 0);
+  EXPECT_EQ(TempDir::read(path).find("WORKSPACES"), std::string::npos);
+}
+
+TEST_F(ConfigSectionTest, ColourDefinitions) {
+  tFullMaterial before{};
+  ASSERT_EQ(CM_GetFullMaterial(CM_GetOldGuiColor(5), &before), 0);
+  const std::string colour = "0.1 0.2 0.3 1, 0.4 0.5 0.6 1, 0 0 0 1, 0 0 0 1";
+  struct Case {
+    std::string body;
+    int result;
+  };
+  const Case cases[] = {
+      {"NUMBER_OF_COLORS = 0\n", 2},
+      {"NUMBER_OF_COLORS = 65\n", 2},
+      {"NUMBER_OF_COLORS = 1\nCOLOR = 64, " + colour + "\n", 2},
+      {"NUMBER_OF_COLORS = 1\nCOLOR = -1, " + colour + "\n", 2},
+      {"NUMBER_OF_COLORS = 2\nCOLOR = 5, " + colour + "\n", 2},  // fewer entries than counted
+      {"NUMBER_OF_COLORS = 1\nCOLOUR = 5, " + colour + "\n", 2},
+      {"NUMBER_OF_COLORS = 1\nCOLOR = 5, " + colour + "\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(Load(kPublic + "SECTION \"COLOR_DEFINITIONS\"\n" + c.body + "ENDSECTION\n"),
+              c.result);
+  }
+  tFullMaterial after{};
+  ASSERT_EQ(CM_GetFullMaterial(CM_GetOldGuiColor(5), &after), 0);
+  EXPECT_FLOAT_EQ(after.diffuse[0], 0.4f);
+  EXPECT_FLOAT_EQ(after.diffuse[2], 0.6f);
+  EXPECT_FLOAT_EQ(after.ambient[1], 0.2f);
+  // Written back: 64 colours, slot 5 with the colour read.
+  const std::string path = dir_.file("colours.rc");
+  ASSERT_EQ(CFG_SaveConfiguration(path.c_str(), 0), 0);
+  const std::string text = TempDir::read(path);
+  EXPECT_NE(text.find("NUMBER_OF_COLORS = 64\n"), std::string::npos);
+  EXPECT_NE(text.find("COLOR = 5, 0.100000 0.200000 0.300000 1.000000, 0.400000"),
+            std::string::npos);
+  EXPECT_NE(text.find("COLOR = 63, "), std::string::npos);
+  // The slot as it was.
+  ColorMaterial* restore = nullptr;
+  CMU_ColorFullMaterial(&before, &restore);
+  CM_SetOldGuiColor(5, restore);
+  CM_Destroy(&restore);
+}
+
+// The shipped system file holds the built-in colours as they are.
+TEST(ConfigShipped, SystemFileColoursAreTheBuiltInOnes) {
+  const std::string text =
+      TempDir::read(std::string(KORVEL_SOURCE_DIR) + "/runtime/system_nt.korvelrc");
+  ASSERT_NE(text.find("SECTION \"COLOR_DEFINITIONS\""), std::string::npos);
+  for (int i : {0, 17, 63}) {
+    const std::size_t at = text.find("COLOR = " + std::to_string(i) + ", ");
+    ASSERT_NE(at, std::string::npos) << i;
+    float v[16];
+    const char* p = text.c_str() + at + std::strlen("COLOR = ") + std::to_string(i).size() + 2;
+    for (float& x : v) {
+      char* end = nullptr;
+      x = std::strtof(p, &end);
+      p = end;
+      while (*p == ',' || *p == ' ') ++p;
+    }
+    tFullMaterial m{};
+    ASSERT_EQ(CM_GetFullMaterial(CM_GetOldGuiColor(i), &m), 0);
+    EXPECT_NEAR(v[4], m.diffuse[0], 1e-6) << i;
+    EXPECT_NEAR(v[5], m.diffuse[1], 1e-6) << i;
+    EXPECT_NEAR(v[6], m.diffuse[2], 1e-6) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+// Start-up, main loop and shutdown: the program as a child process with a
+// fixture installation (batch jobs, exit codes, the logs), and AppMain in GUI
+// mode in a forked copy of the test process, on the headless dialog.
+#include "app/shell/kvstartup.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/kvutil.h"
+#include "app/kvworkspace.h"
+#include "app/macroplay.h"
+#include "app/shell/kvbinding.h"
+#include "app/shell/kvconfig.h"
+#include "app/shell/tests/startup_fixture.h"
+#include "app/tests/shell_fixture.h"
+#include "graphic/bdm.h"
+#include "misc/cfg_handler.h"
+
+namespace {
+
+using korvel_test::Installation;
+using korvel_test::ReadFile;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// ------------------------------------------------------------ batch jobs
+
+TEST(Startup, BatchJobsAndTheirExitCodes) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string marker = d.file("marker");
+  const std::string job =
+      d.write("job.tcl", "puts \"job ran\"\nset f [open " + marker + " w]; close $f\n");
+  const std::string bad = d.write("bad.tcl", "set a 1\nproc f {} { error \"broken job\" }\nf\n");
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    int exit;
+    std::string err;  // part of the stderr log
+    std::string out;  // part of the stdout log
+  };
+  const Case cases[] = {
+      {"a job that exists", {job}, 0, "", "job ran"},
+      // Each mend: a failure is no longer reported as success.
+      {"a missing job",
+       {d.file("none.tcl")},
+       1,
+       "FATAL ERROR: Macro file " + d.file("none.tcl") + " does not exist. Exiting...\n",
+       ""},
+      {"a job with a Tcl error", {bad}, 1, "broken job\n    while executing", ""},
+      {"only the first argument counts", {job, "-V"}, 0, "", "job ran"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(marker.c_str());
+    EXPECT_EQ(inst.Run(c.args), c.exit);
+    const std::string err = inst.Log("stderr");
+    EXPECT_TRUE(Contains(err, c.err)) << err;
+    EXPECT_TRUE(Contains(inst.Log("stdout"), c.out));
+  }
+  // The Tcl error information names the file and line.
+  EXPECT_EQ(inst.Run({bad}), 1);
+  EXPECT_TRUE(Contains(inst.Log("stderr"), "(file \"" + bad + "\" line 3)"));
+}
+
+TEST(Startup, FailuresBeforeTheJob) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string marker = d.file("marker");
+  const std::string job = d.write("job.tcl", "set f [open " + marker + " w]; close $f\n");
+  {
+    Installation noDialog("");
+    EXPECT_EQ(noDialog.Run({job}), 1);
+    EXPECT_TRUE(Contains(noDialog.Log("stderr"),
+                         "korvelgui: Could not get environment !\nLooking for environment "
+                         "variable \"KORVEL_DIALOG\".\n"));
+  }
+  // LOCAL_DIR without a dialog file: the dialog of KORVEL_DIALOG.
+  EXPECT_EQ(inst.Run({job}, {"LOCAL_DIR=" + d.path()}), 0);
+  EXPECT_EQ(ReadFile(marker), "");
+  EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+  std::remove(marker.c_str());
+  // A local dialog file that does not load.
+  d.write("korvel.dlg", "<dialog name=\"KORVEL\"><window name=\"W\"><oops></window></dialog>");
+  EXPECT_EQ(inst.Run({job}, {"LOCAL_DIR=" + d.path()}), 1);
+  std::string err = inst.Log("stderr");
+  EXPECT_TRUE(Contains(err, "Using local dialog file\n\n" + d.file("korvel.dlg") + "\n\n")) << err;
+  EXPECT_TRUE(Contains(err, "korvelgui: Could not load dialog !\nLooking for file \"" +
+                                d.file("korvel.dlg") + "\".\n"))
+      << err;
+  // No system configuration file: message 1104, the job does not run and
+  // the batch run fails.
+  std::remove(d.file("runtime/system_nt.korvelrc").c_str());
+  EXPECT_EQ(inst.Run({job}), 1);
+  err = inst.Log("stderr");
+  EXPECT_TRUE(Contains(err, "The system configuration file is missing.")) << err;
+  EXPECT_NE(access(marker.c_str(), F_OK), 0);
+}
+
+// GUI mode needs a display for its Tk view: without one the program says so
+// on its standard error (the logs are not open yet) and ends.
+TEST(Startup, GuiModeWithoutADisplay) {
+  Installation inst;
+  EXPECT_EQ(inst.Run({"-V"}), 1);
+  EXPECT_EQ(inst.Log("stdout"), "");
+}
+
+// ------------------------------------------------------------ GUI mode, forked
+
+struct GuiResult {
+  int exit = -1;
+  std::string report;  // name=value lines written after AppMain
+  std::string err;
+  std::string Value(const std::string& name) const {
+    const std::string key = name + "=";
+    std::size_t at = report.find(key);
+    if (at == std::string::npos) return "?";
+    std::size_t end = report.find('\n', at);
+    return report.substr(at + key.size(), end - at - key.size());
+  }
+};
+
+int g_quitCalls = 0;
+int TestQuit(int, const char*[], const char**) {
+  ++g_quitCalls;
+  DM_CallRule(KV_StartupDialog(), "QuitKorvel", 0, nullptr, nullptr);
+  return 0;
+}
+// The box hook: the first button (Yes of the quit query).
+void PressFirst(DM_ID box, void*) {
+  DM_QueueEvent(DM_PathToID(box, "PB_Button1"), DM_EV_select, 0);
+}
+
+// AppMain with `args` (after the program name) in a forked process whose
+// environment points at the installation; `answer` installs the box hook.
+GuiResult RunGui(const Installation& inst, const std::vector<std::string>& args,
+                 const std::vector<std::pair<std::string, std::string>>& env = {},
+                 bool answer = true, std::function<void()> before = nullptr) {
+  inst.ClearLogs();
+  const std::string report = inst.dir().file("report.txt");
+  std::remove(report.c_str());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("KORVEL_RT_PROFILE", inst.dir().path().c_str(), 1);
+    setenv("HOME", inst.home().c_str(), 1);
+    setenv("TEMP", inst.tmp().c_str(), 1);
+    unsetenv("KORVEL_BRANCH_SOLUTION");
+    unsetenv("LOCAL_DIR");
+    for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
+    if (before) before();
+    DM_Initialize(nullptr, nullptr, 0);
+    if (answer) DM_SetAnswerer(PressFirst, nullptr);
+    KV_MacroRegisterCmd("testquit", TestQuit);
+    std::vector<std::string> words = {"korvelgui"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int rc = AppMain(static_cast<int>(words.size()), argv.data());
+    DM_ID main = DM_DialogPathToID(KV_StartupDialog(), 0, "W_KV_Main");
+    DM_ID picture = BdmGetObject(
+        DM_DialogPathToID(KV_StartupDialog(), 0, "W_KV_Startup.I_Background"), DMA_picture, 0);
+    std::string text = "title=" + std::string(BdmGetString(main, DMA_title, 0)) + "\n";
+    text += "picture=" + std::string(picture ? BdmGetString(picture, DMA_label, 0) : "") + "\n";
+    text += "workspaces=" + std::to_string(KV_GetNumberOfWorkspaces()) + "\n";
+    text += "visible=" + std::to_string(BdmGetBoolean(main, DMA_visible, 0)) + "\n";
+    text += "quit=" + std::to_string(g_quitCalls) + "\n";
+    text += "batch=" + std::to_string(KV_StartupIsBatch()) + "\n";
+    text += "version=" + std::to_string(KV_StartupVersionFlag()) + "\n";
+    text += "skipuser=" + std::to_string(KV_ConfigGetSkipUserFile()) + "\n";
+    inst.dir().write("report.txt", text);
+    _exit(rc);
+  }
+  GuiResult r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.report = ReadFile(report);
+  r.err = inst.Log("stderr");
+  return r;
+}
+
+const char kUserWorkspaces[] =
+    "KORVEL_CONFIGURATION_FILE\nVERSION = 3\nREVISION = 9\nPUBLIC = 0\n"
+    "SECTION \"WORKSPACES\"\nNUM = 2\nWSP = 1, 2, 50, 20\nWSP = 3, 4, 60, 25\nENDSECTION\n";
+
+TEST(StartupGui, CommandLineOptionsAndTheUserFile) {
+  Installation inst;
+  inst.dir().write("home/korvelng.rc", kUserWorkspaces);
+  inst.dir().write("home/.korvel.tcl", "testquit\n");
+  struct Case {
+    std::vector<std::string> args;
+    int workspaces, version, skipUser;
+  };
+  const Case cases[] = {
+      {{}, 2, 0, 0},     {{"-c"}, 1, 0, 1},
+      {{"-C"}, 1, 0, 1}, {{"-V", "-C"}, 2, 1, 0},  // only the first argument counts
+      {{"-x"}, 2, 0, 0},                           // another option changes nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
+    GuiResult r = RunGui(inst, c.args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.Value("batch"), "0");
+    EXPECT_EQ(r.Value("visible"), "1");
+    EXPECT_EQ(r.Value("quit"), "1") << r.err;  // the start-up macro ran and quit
+    EXPECT_EQ(r.Value("workspaces"), std::to_string(c.workspaces));
+    EXPECT_EQ(r.Value("version"), std::to_string(c.version));
+    EXPECT_EQ(r.Value("skipuser"), std::to_string(c.skipUser));
+  }
+}
+
+TEST(StartupGui, VersionLinesGoToTheStdoutLog) {
+  Installation inst;
+  GuiResult r = RunGui(inst, {"-v"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Value("version"), "1");
+  const std::string out = inst.Log("stdout");
+  EXPECT_TRUE(Contains(out, "KORVEL 3.9.17 (Release Version)\nbuilt ")) << out;
+  EXPECT_TRUE(Contains(out, " by ")) << out;
+}
+
+TEST(StartupGui, EditionTitlesAndPictures) {
+  Installation inst;
+  struct Case {
+    const char* value;  // null: unset
+    std::string title, picture;
+  };
+  const Case cases[] = {
+      {nullptr, "KORVEL 3.9.17 Automotive", "TI_KV_StartupAutomotive"},
+      {"AUTOMOTIVE", "KORVEL 3.9.17 Automotive", "TI_KV_StartupAutomotive"},
+      {"AIRCRAFT", "KORVEL 3.9.17 Aircraft", "TI_KV_StartupAircraft"},
+      {"INDUSTRIAL_VEHICLES", "KORVEL 3.9.17 Industrial Vehicles",
+       "TI_KV_StartupIndustrialVehicles"},
+      {"TAVRIN_DEMONSTRATOR", "KORVEL Tavrin Demonstrator 3.0", "TI_KV_StartupTavrinDemonstrator"},
+      {"PALOMIR_DEMONSTRATOR", "KORVEL PALOMIR Demonstrator 3.1", "TI_KV_StartupPalomirDemonstr"},
+      {"aircraft", "KORVEL 3.9.17 Automotive", "TI_KV_StartupAutomotive"},  // compared exactly
+      {"AIRCRAFT ", "KORVEL 3.9.17 Automotive", "TI_KV_StartupAutomotive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    std::vector<std::pair<std::string, std::string>> env;
+    if (c.value) env.push_back({"KORVEL_BRANCH_SOLUTION", c.value});
+    GuiResult r = RunGui(inst, {}, env);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.Value("title"), c.title);
+    EXPECT_EQ(r.Value("picture"), c.picture);
+  }
+}
+
+TEST(StartupGui, MissingSystemFileStopsBeforeTheChain) {
+  Installation inst;
+  inst.dir().write("home/.korvel.tcl", "testquit\n");
+  inst.dir().write("home/korvelng.rc", kUserWorkspaces);
+  std::remove(inst.dir().file("runtime/system_nt.korvelrc").c_str());
+  GuiResult r = RunGui(inst, {}, {}, /*answer=*/false);
+  EXPECT_EQ(r.exit, 0);  // GUI mode keeps its behaviour
+  EXPECT_TRUE(Contains(r.err, "The system configuration file is missing.")) << r.err;
+  EXPECT_EQ(r.Value("workspaces"), "1");  // the first workspace, no full load
+  EXPECT_EQ(r.Value("quit"), "0");        // no start-up macro
+}
+
+TEST(StartupGui, AFailingInitialiserStopsTheChain) {
+  Installation inst;
+  inst.dir().write("home/.korvel.tcl", "testquit\n");
+  // WORKSPACES already has a handler: the chain's first row fails.
+  GuiResult r = RunGui(inst, {}, {}, /*answer=*/false, [] {
+    CFG_RegisterCfgHandler("WORKSPACES", CFG_KIND_PRIVATE, nullptr, nullptr);
+  });
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(Contains(r.err, "A module could not be initialised.")) << r.err;
+  EXPECT_EQ(r.Value("quit"), "0");
+}
+
+TEST(StartupChain, RowsInOrder) {
+  int count = 0;
+  const tKVInitRow* rows = KV_InitChainRows(&count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(rows[0].position, 1);
+  EXPECT_STREQ(rows[0].name, "KV_InitWinCfg");
+  EXPECT_EQ(rows[0].guiOnly, 1);
+  EXPECT_EQ(rows[1].position, 3);
+  EXPECT_STREQ(rows[1].name, "KV_OldColorsInit");
+  for (int k = 1; k < count; ++k) EXPECT_LT(rows[k - 1].position, rows[k].position);
+  long major = 0, minor = 0, patch = 0;
+  EXPECT_EQ(KV_GetVersionInfo(&major, &minor, &patch), 0);
+  EXPECT_EQ(major * 10000 + minor * 100 + patch, 30917);
+}
+
+// The quit request: the query decides; after Yes the table-field save
+// containers are gone.
+class QuitTest : public ShellTest {};
+
+TEST_F(QuitTest, TheQueryDecides) {
+  DM_ID tf = T("W_Test.TF_Sort");
+  PressBox(2);
+  EXPECT_EQ(KV_QuitKorvel(), 1);
+  EXPECT_EQ(shown_.buttons, (std::vector<std::string>{"Yes", "No"}));
+  ASSERT_FALSE(shown_.lines.empty());
+  EXPECT_EQ(shown_.lines[0], "Do you really want to quit KORVEL?");
+  ASSERT_EQ(KV_SaveTf(tf), 0);
+  PressBox(1);
+  EXPECT_EQ(KV_QuitKorvel(), 0);
+  EXPECT_EQ(KV_DeleteTfSaveCont(tf), 903);  // the containers went
+}
+
+// Closing the main window asks; answered No, the window stays open.
+TEST_F(QuitTest, ClosingTheMainWindowAsks) {
+  ASSERT_TRUE(BindFunctions_KORVEL(korvel_, nullptr, 0));
+  const DM_ID main = Id("W_KV_Main");
+  ASSERT_TRUE(DM_OpenWindow(main));
+  PressBox(2);
+  ASSERT_TRUE(DM_QueueEvent(main, DM_EV_close, 0));
+  for (int k = 0; k < 5; ++k) DM_EventLoop(1);
+  EXPECT_EQ(modals_, 1);
+  EXPECT_TRUE(BdmGetBoolean(main, DMA_visible, 0));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Feeds arbitrary bytes as a configuration file with the sections of the
+// program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE
+// and VIS_CIRCLES), through CFG_LoadConfiguration in both passes, on the
+// program's dialog.  A load gives a result code; the workspaces stay within
+// their limit, and a save of a good load loads again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/appcntxt.h"
+#include "app/clipplane.h"
+#include "app/kvworkspace.h"
+#include "app/shell/kvconfig.h"
+#include "app/viscircles.h"
+#include "fuzz/fuzz_floor.h"
+#include "fuzz/fuzz_temp_dir.h"
+#include "graphic/bdm.h"
+#include "misc/cfg_handler.h"
+#include "misc/cfg_internal.h"
+
+namespace {
+
+int ReadWorkspaces(int early) {
+  fuzz_floor::Reached();
+  return KV_WinCfgRead(early);
+}
+int ReadColours(int early) {
+  fuzz_floor::Reached();
+  return KV_OldColorsRead(early);
+}
+int ReadClipPlanes(int early) {
+  fuzz_floor::Reached();
+  return KV_ClipPlaneReadOptions(early);
+}
+int ReadVisCircles(int early) {
+  fuzz_floor::Reached();
+  return KV_VisCirclesReadOptions(early);
+}
+
+// The program's dialog, loaded once.
+bool Dialog() {
+  static bool ready = [] {
+    static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};
+    DM_Initialize(nullptr, nullptr, 0);
+    const std::string path = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
+    if (!DM_LoadDialog(path.c_str(), 0)) return false;
+    DM_BindFunctions(kCanvas, 1, 0, 0, 0);
+    return KV_InitEventHandling() == 0;
+  }();
+  return ready;
+}
+
+// Every workspace window goes, with its context.
+void CloseWorkspaces() {
+  while (tWspContext* w = KV_GetAllExistingWspCntxts()) {
+    if (w->window && BdmGetClass(w->window) == DMC_window) {
+      DM_Destroy(w->window, 0);
+    } else {
+      RemoveWspCntxt(w);
+      DestroyWspCntxt(&w);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!Dialog()) return 0;
+  const std::string dir = fuzz_support::TempDir("config-sections-fuzz");
+  const std::string file = dir + "/in.cfg", saved = dir + "/saved.cfg";
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+
+  cfg_detail::reset();
+  CloseWorkspaces();
+  KV_WorkspaceCreate(KV_GetDialogID(), 10, 10, nullptr);
+  CFG_RegisterCfgHandler("WORKSPACES", CFG_KIND_PRIVATE, KV_WinCfgWrite, ReadWorkspaces);
+  CFG_RegisterCfgHandler("COLOR_DEFINITIONS", CFG_KIND_BOTH, KV_OldColorsWrite, ReadColours);
+  CFG_RegisterCfgHandler("CLIP_PLANE", CFG_KIND_BOTH, KV_ClipPlaneWriteOptions, ReadClipPlanes);
+  CFG_RegisterCfgHandler("VIS_CIRCLES", CFG_KIND_BOTH, nullptr, ReadVisCircles);
+  for (int early = 1; early >= 0; --early) {
+    const int result = CFG_LoadConfiguration(file.c_str(), early);
+    if (result < 0 || (result > 6 && result != 8)) std::abort();
+    if (KV_GetNumberOfWorkspaces() > 40) std::abort();
+    if (result == 0 && early == 0) {
+      for (int type = 0; type <= 1; ++type) {
+        if (CFG_SaveConfiguration(saved.c_str(), type) != 0) std::abort();
+        if (CFG_LoadConfiguration(saved.c_str(), 0) != 0) std::abort();
+      }
+    }
+  }
+  CloseWorkspaces();
+  return 0;
+}

@@ -1,0 +1,276 @@
+// Comfort through the flat interface: the comfort records, the models that
+// support comfort values, filling from a discomfort file whose values are
+// known and from the force-based evaluation (against the kernel's own
+// region values), and the reference comfort of a manikin.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "ngkernel/common_code/ergonomics/discomfort.h"
+#include "ngkernel/common_code/ergonomics/force_based_discomfort.h"
+#include "ngkernel/flat_interface/kvs_discomf.h"
+#include "ngkernel/flat_interface/kvs_enum.h"
+#include "ngkernel/flat_interface/kvs_id.h"
+#include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+using kvs_test::KvsSession;
+using NSKorvel::NSInterface::InterfaceException;
+using NSKorvel::NSInterface::Manikin;
+
+constexpr double kDefault = 8.0;
+
+Manikin Facade(long id) { return KvsInterf::getInstance().getKvsManikin(id).getManikin(); }
+
+long ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const InterfaceException& e) {
+    return e.getErrorcode();
+  }
+  return 0;
+}
+
+// The eleven values of a record: the regions, then health, comfort and
+// fatigue.
+std::vector<double> Values(const tComfort& c) {
+  std::vector<double> v(c.regions, c.regions + c.count);
+  v.insert(v.end(), {c.health, c.comfort, c.fatigue});
+  return v;
+}
+
+void SetModelName(long id, const std::string& name) {
+  Facade(id).getObject()->getAttrList().addAttribute(
+      new NSModelFoundation::StringAttr(NSModelFoundation::kAttrPostureModel, name), true);
+}
+
+class KvsComfortTest : public KvsSession {
+ protected:
+  KvsComfortTest() : id_(Create("Driver")) { NSKorvel::Discomfort::resetInstance(); }
+  ~KvsComfortTest() override { NSKorvel::Discomfort::resetInstance(); }
+  long Joint(const char* name) { return KvsId::getId(Facade(id_).findJoint(name)); }
+
+  const long id_;
+};
+
+TEST_F(KvsComfortTest, RecordsAreInitialisedFreedAndCopied) {
+  const KvsDiscomf& d = KvsDiscomf::getInstance();
+  EXPECT_EQ(KvsDiscomf::getDiscomfortDefaultValue(), kDefault);
+  ASSERT_EQ(d.getRegions().size(), 8u);
+  EXPECT_EQ(d.getRegions()[3], "Gesaesz");
+  tComfort c;
+  d.initDiscomfort(c, true, kDefault);
+  ASSERT_EQ(c.count, 8);
+  EXPECT_EQ(Values(c), std::vector<double>(11, kDefault));
+  d.freeDiscomfort(c);
+  EXPECT_EQ(c.regions, nullptr);
+  d.freeDiscomfort(c);  // a second free does nothing
+  d.initDiscomfort(c, false, 0.5);
+  EXPECT_EQ(c.count, 0);
+  EXPECT_EQ(c.regions, nullptr);
+  EXPECT_EQ(c.comfort, 0.5);
+
+  // The manikin's reference: none before the first store; a record of
+  // another count is refused and the stored values stay.
+  KvsMan& man = KvsInterf::getInstance().getKvsManikin(id_);
+  tComfort out;
+  d.initDiscomfort(out, true, 0.0);
+  EXPECT_FALSE(man.hasReferenceComfort());
+  EXPECT_EQ(ErrorOf([&] { man.getReferenceComfort(out); }), 90029);
+  tComfort in;
+  d.initDiscomfort(in, true, 0.0);
+  for (int i = 0; i < 8; ++i) in.regions[i] = i + 0.25;
+  in.health = 1, in.comfort = 2, in.fatigue = 3;
+  man.setReferenceComfort(in);
+  tComfort other{3, in.regions, 7, 7, 7};
+  EXPECT_EQ(ErrorOf([&] { man.setReferenceComfort(other); }), 90017);
+  man.getReferenceComfort(out);
+  EXPECT_EQ(Values(out), Values(in));
+  EXPECT_NE(out.regions, in.regions);  // the destination keeps its own array
+  tComfort shorter{3, out.regions, 0, 0, 0};
+  EXPECT_EQ(ErrorOf([&] { man.getReferenceComfort(shorter); }), 90017);
+  d.freeDiscomfort(in);
+  d.freeDiscomfort(out);
+}
+
+// Which posture models support comfort values, the user-defined one by its
+// base.
+TEST_F(KvsComfortTest, ComfortIsValidForTheModelsThatSupportIt) {
+  const long shoulder = Joint("GSR");
+  const struct {
+    long model;
+    bool user;  // derive the user-defined model from it
+    long valid;
+  } rows[] = {
+      {PM_CAR, false, 1}, {PM_VAN, false, 1},     {PM_FORCE, false, 1},    {PM_PASSENGER, false, 1},
+      {PM_H30, false, 1}, {PM_CC0, false, 1},     {PM_STANDING, false, 0}, {PM_FORMULA_1, false, 0},
+      {PM_H30, true, 1},  {PM_STANDING, true, 0}, {PM_CAR, true, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.model << (row.user ? " user" : ""));
+    if (KVS_SetPostureModel(id_, row.model) != KVSERR_OK) {
+      SetModelName(id_, KvsEnum::mapPostureModel(row.model));  // a model not shipped
+    }
+    if (row.user) {
+      ASSERT_EQ(KVS_SetOptimalAngle(id_, shoulder, DOF_X, 3), KVSERR_OK);
+      long model = 0;
+      ASSERT_EQ(KVS_GetPostureModel(id_, &model), KVSERR_OK);
+      ASSERT_EQ(model, PM_USERDEF);
+    }
+    long valid = -1;
+    ASSERT_EQ(KVS_IsComfortValid(id_, &valid), KVSERR_OK);
+    EXPECT_EQ(valid, row.valid);
+  }
+  SetModelName(id_, "");
+  long valid = -1;
+  EXPECT_EQ(KVS_IsComfortValid(id_, &valid), KVSERR_OK);
+  EXPECT_EQ(valid, 0);
+  EXPECT_EQ(KVS_IsComfortValid(id_, nullptr), KVSERR_NULL_POINTER);
+  valid = -1;
+  EXPECT_EQ(KVS_IsComfortValid(4711, &valid), KVSERR_NO_ACTIVE_MANIKIN);
+  EXPECT_EQ(valid, 0);
+}
+
+// A discomfort file naming some of the record's values with constant
+// functions: those values are the constants, the others stay at 8.0.  The
+// shipped files name none of them: every value 8.0.
+TEST_F(KvsComfortTest, ProbabilityModelsFillTheValuesTheyName) {
+  ASSERT_EQ(KVS_SetPostureModel(id_, PM_H30), KVSERR_OK);
+  tComfort c;
+  ASSERT_EQ(KVS_CalcComfort(id_, &c), KVSERR_OK);
+  EXPECT_EQ(Values(c), std::vector<double>(11, kDefault));
+  MemFreeF2(&c.regions, __FILE__, __LINE__);
+
+  // The installation with a discomfort directory of our own.
+  const std::string dir = temp_.path() + "/discomfort";
+  std::filesystem::create_directories(dir);
+  auto function = [](const std::string& name, double value) {
+    return "<MDiscomfort::BodyPartFunc ConstPart=\"" + std::to_string(value) +
+           "\"><BDiscomfort::Func Name=\"" + name + "\"/></MDiscomfort::BodyPartFunc>";
+  };
+  std::ofstream(dir + "/h30.comf")
+      << "<KORVELModelNode><VersionInfoNode VERSION=\"0\" REVISION=\"0\" PATCHLVL=\"0\"/>"
+         "<MDiscomfort>"
+      << function("Nacken", 0.25) << function("Unrelated", 0.9) << function("Linker Arm", 2.5)
+      << function("Bequemlichkeit", 1.5) << function("Gesundheit", 4.0)
+      << "</MDiscomfort></KORVELModelNode>";
+  std::ifstream in(korvel_test::SourceDir() + "/runtime/korvelng.ini");
+  std::ostringstream ini;
+  std::string line;
+  while (std::getline(in, line)) {
+    ini << (line.rfind("DISCOMFORT", 0) == 0 ? "DISCOMFORT \"" + dir + "\"" : line) << "\n";
+  }
+  const korvel_test::ScopedEnv env("KORVELNG_INI_FILE", temp_.write("korvelng.ini", ini.str()));
+  NSModelFoundation::PathMap::reset();
+  NSKorvel::Discomfort::resetInstance();
+
+  ASSERT_EQ(KVS_CalcComfort(id_, &c), KVSERR_OK);
+  std::vector<double> expected(11, kDefault);
+  expected[0] = 0.25;  // Nacken
+  expected[6] = 2.5;   // Linker Arm
+  expected[8] = 4.0;   // health
+  expected[9] = 1.5;   // comfort
+  EXPECT_EQ(Values(c), expected);
+  MemFreeF2(&c.regions, __FILE__, __LINE__);
+  NSKorvel::Discomfort::resetInstance();
+  NSModelFoundation::PathMap::reset();
+}
+
+// The force-based model: each region 8 times the kernel's value, comfort
+// the largest of them, health and fatigue 0.
+TEST_F(KvsComfortTest, ForceBasedComfortIsEightTimesTheRegionLoads) {
+  ASSERT_EQ(KVS_SetPostureModel(id_, PM_FORCE), KVSERR_OK);
+  const t3DAngle bent{0, 60, 0};
+  ASSERT_EQ(KVS_MoveJoint(id_, Joint("GSR"), &bent, AM_ABSOLUTE), KVSERR_OK);
+  tComfort c;
+  ASSERT_EQ(KVS_CalcComfort(id_, &c), KVSERR_OK);
+  ASSERT_EQ(c.count, 8);
+  const NSKorvel::ForceBasedDiscomfort kernel;
+  const auto& man = *Facade(id_).getObject();
+  double largest = 0;
+  int rated = 0;
+  for (int i = 0; i < 8; ++i) {
+    const std::string& region = KvsDiscomf::getInstance().getRegions()[i];
+    const auto* f = kernel.find(region);
+    ASSERT_NE(f, nullptr) << region;
+    double value = 0;
+    try {
+      value = f->getValue(man);
+    } catch (const NSModelFoundation::BaseException&) {
+      // No strength data for a joint of the region: not rated.
+      EXPECT_EQ(c.regions[i], kDefault) << region;
+      continue;
+    }
+    ++rated;
+    EXPECT_DOUBLE_EQ(c.regions[i], 8.0 * value) << region;
+    largest = std::max(largest, c.regions[i]);
+  }
+  EXPECT_GE(rated, 2);  // both legs at least
+  EXPECT_GT(largest, 0.0);
+  EXPECT_EQ(c.comfort, largest);
+  EXPECT_EQ(c.health, 0.0);
+  EXPECT_EQ(c.fatigue, 0.0);
+  MemFreeF2(&c.regions, __FILE__, __LINE__);
+}
+
+// The reference comfort: none before it is set; a second set replaces the
+// first; without posture model the calls fail with 2121, the computed
+// record holding its 8.0 values.
+TEST_F(KvsComfortTest, ReferenceComfortIsStoredAndReplaced) {
+  long available = -1;
+  tComfort c{5, reinterpret_cast<double*>(&available), 1, 1, 1};
+  ASSERT_EQ(KVS_GetReferenceComfort(id_, &available, &c), KVSERR_OK);
+  EXPECT_EQ(available, 0);
+  EXPECT_EQ(c.count, 0);
+  EXPECT_EQ(c.regions, nullptr);
+  EXPECT_EQ(c.comfort, 0.0);
+
+  ASSERT_EQ(KVS_SetPostureModel(id_, PM_FORCE), KVSERR_OK);
+  ASSERT_EQ(KVS_SetReferenceComfort(id_), KVSERR_OK);
+  tComfort first;
+  ASSERT_EQ(KVS_CalcComfort(id_, &first), KVSERR_OK);
+  const t3DAngle bent{0, 40, 0};
+  ASSERT_EQ(KVS_MoveJoint(id_, Joint("GHUL"), &bent, AM_ABSOLUTE), KVSERR_OK);
+  tComfort second;
+  ASSERT_EQ(KVS_CalcComfort(id_, &second), KVSERR_OK);
+  ASSERT_NE(Values(first), Values(second));
+  ASSERT_EQ(KVS_SetReferenceComfort(id_), KVSERR_OK);
+  ASSERT_EQ(KVS_GetReferenceComfort(id_, &available, &c), KVSERR_OK);
+  EXPECT_EQ(available, 1);
+  const std::vector<double> stored = Values(second);
+  EXPECT_EQ(Values(c), stored);
+  for (tComfort* r : {&c, &first, &second}) MemFreeF2(&r->regions, __FILE__, __LINE__);
+
+  SetModelName(id_, "");
+  tComfort failed;
+  EXPECT_EQ(KVS_CalcComfort(id_, &failed), KVSERR_INVALID_POSTURE_MODEL);
+  EXPECT_EQ(Values(failed), std::vector<double>(11, kDefault));
+  MemFreeF2(&failed.regions, __FILE__, __LINE__);
+  EXPECT_EQ(KVS_SetReferenceComfort(id_), KVSERR_INVALID_POSTURE_MODEL);
+  ASSERT_EQ(KVS_GetReferenceComfort(id_, &available, &c), KVSERR_OK);
+  EXPECT_EQ(Values(c), stored);  // the failure kept the stored one
+  MemFreeF2(&c.regions, __FILE__, __LINE__);
+  SetModelName(id_, "stehsymm");  // a model name with no model behind it
+  EXPECT_EQ(KVS_CalcComfort(id_, &failed), KVSERR_INVALID_POSTURE_MODEL);
+  MemFreeF2(&failed.regions, __FILE__, __LINE__);
+
+  EXPECT_EQ(KVS_CalcComfort(id_, nullptr), KVSERR_NULL_POINTER);
+  EXPECT_EQ(KVS_GetReferenceComfort(id_, nullptr, &c), KVSERR_NULL_POINTER);
+  EXPECT_EQ(KVS_GetReferenceComfort(id_, &available, nullptr), KVSERR_NULL_POINTER);
+  EXPECT_EQ(KVS_CalcComfort(4711, &failed), KVSERR_NO_ACTIVE_MANIKIN);
+  MemFreeF2(&failed.regions, __FILE__, __LINE__);
+  EXPECT_EQ(KVS_SetReferenceComfort(4711), KVSERR_NO_ACTIVE_MANIKIN);
+}
+
+}  // namespace

@@ -1,0 +1,988 @@
+// The Tk view of the dialog manager; see dm_tk.h.
+#include "platform/dialog/tk/dm_tk.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <tcl.h>
+#include <tk.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/gl/kgl.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Reading the model (errors of a failed read are dropped: a missing
+// attribute shows as its default).
+
+void DropErrors() {
+  DM_ErrorCode codes[16];
+  while (DM_QueryError(codes, 16, 0) == 16) {
+  }
+}
+
+bool Get(DM_ID id, DM_Attribute attr, std::uint16_t type, DM_Value* v, DM_UInt index = 0) {
+  *v = DM_Value{};
+  v->type = type;
+  if (DM_GetValue(id, attr, index, v, 0)) return true;
+  DropErrors();
+  return false;
+}
+std::int64_t Int(DM_ID id, DM_Attribute attr, std::int64_t def = 0) {
+  DM_Value v;
+  return Get(id, attr, DT_integer, &v) ? v.value.integer : def;
+}
+bool Flag(DM_ID id, DM_Attribute attr, bool def = false) {
+  DM_Value v;
+  return Get(id, attr, DT_boolean, &v) ? v.value.boolean != 0 : def;
+}
+std::string Str(DM_ID id, DM_Attribute attr, DM_UInt index = 0) {
+  DM_Value v;
+  return Get(id, attr, DT_string, &v, index) && v.value.string ? v.value.string : "";
+}
+DM_Class Class(DM_ID id) {
+  DM_Value v;
+  return Get(id, DMA_class, DT_class, &v) ? v.value.classid : 0;
+}
+DM_ID Parent(DM_ID id) {
+  DM_Value v;
+  return Get(id, DMA_parent, DT_object, &v) ? v.value.object : 0;
+}
+std::vector<DM_ID> Children(DM_ID id) {
+  std::vector<DM_ID> out;
+  const std::int64_t n = Int(id, DMA_childcount);
+  for (std::int64_t k = 1; k <= n; ++k) {
+    DM_Value v;
+    if (Get(id, DMA_child, DT_object, &v, static_cast<DM_UInt>(k)) && v.value.object)
+      out.push_back(v.value.object);
+  }
+  return out;
+}
+// The window that holds `id` (itself for a window), or 0.
+DM_ID WindowOf(DM_ID id) {
+  for (DM_ID o = id; o; o = Parent(o))
+    if (Class(o) == DMC_window) return o;
+  return 0;
+}
+std::vector<std::string> Items(DM_ID id) {
+  std::vector<std::string> out;
+  DM_Content* content = nullptr;
+  DM_UInt count = 0;
+  if (!DM_GetContent(id, nullptr, nullptr, &content, &count, 0)) {
+    DropErrors();
+    return out;
+  }
+  for (DM_UInt k = 0; k < count; ++k) out.emplace_back(content[k].string ? content[k].string : "");
+  DM_FreeContent(content, 0);
+  return out;
+}
+std::vector<bool> ActiveItems(DM_ID id) {
+  std::vector<bool> out;
+  DM_Content* content = nullptr;
+  DM_UInt count = 0;
+  if (!DM_GetContent(id, nullptr, nullptr, &content, &count, 0)) {
+    DropErrors();
+    return out;
+  }
+  for (DM_UInt k = 0; k < count; ++k) out.push_back(content[k].flags & DM_CONTENT_ACTIVE);
+  DM_FreeContent(content, 0);
+  return out;
+}
+std::string Cell(DM_ID id, int row, int col) {
+  DM_Value index{};
+  index.type = DT_index;
+  index.value.index.first = static_cast<std::uint16_t>(row);
+  index.value.index.second = static_cast<std::uint16_t>(col);
+  DM_Value v{};
+  v.type = DT_string;
+  if (!DM_GetValueIndex(id, DMA_content, &index, &v, 0)) {
+    DropErrors();
+    return "";
+  }
+  return v.value.string ? v.value.string : "";
+}
+// "#rrggbb" of the colour object an attribute names, or "".
+std::string Colour(DM_ID id, DM_Attribute attr) {
+  DM_Value v;
+  if (!Get(id, attr, DT_color, &v) || !v.value.object) return "";
+  char text[8];
+  auto c = [](std::int64_t x) {
+    return static_cast<unsigned>(std::clamp<std::int64_t>(x, 0, 255));
+  };
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c(Int(v.value.object, DMA_red)),
+                c(Int(v.value.object, DMA_green)), c(Int(v.value.object, DMA_blue)));
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// The view's state.
+
+struct Widget {
+  std::string path;
+  DM_Class cls = 0;
+};
+
+struct View {
+  Tcl_Interp* interp = nullptr;
+  std::map<DM_ID, Widget> widgets;
+  std::map<const KglWindow*, DM_ID> canvases;  // native window -> canvas
+  std::set<DM_ID> dirtyMenus;                  // windows whose menu bar is rebuilt
+  std::map<DM_ID, std::string> editStart;      // edit texts: text at focus-in
+  int syncing = 0;                             // > 0 while the view writes into widgets
+  GC gc = nullptr;
+  VisualID glxVisual = 0;  // a double-buffered RGBA visual with depth, or 0
+  std::string pathResult;
+};
+View* g_view = nullptr;
+
+// Evaluates a command given as words: no word is substituted or parsed.
+std::string Eval(const std::vector<std::string>& words, bool* ok = nullptr) {
+  Tcl_Interp* in = g_view->interp;
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (const std::string& w : words)
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(w.data(), static_cast<int>(w.size())));
+  Tcl_IncrRefCount(list);
+  const int r = Tcl_EvalObjEx(in, list, TCL_EVAL_GLOBAL);
+  Tcl_DecrRefCount(list);
+  if (ok) *ok = r == TCL_OK;
+  return Tcl_GetStringResult(in);
+}
+std::string List(const std::vector<std::string>& words) {
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (const std::string& w : words)
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(w.data(), static_cast<int>(w.size())));
+  Tcl_IncrRefCount(list);
+  std::string out = Tcl_GetString(list);
+  Tcl_DecrRefCount(list);
+  return out;
+}
+// A script the view writes itself (numbers and fixed words only).
+void Script(const std::string& script) {
+  Tcl_EvalEx(g_view->interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
+}
+std::string Num(std::int64_t n) { return std::to_string(n); }
+
+const Widget* WidgetOf(DM_ID id) {
+  auto it = g_view->widgets.find(id);
+  return it == g_view->widgets.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Building widgets.
+
+void Build(DM_ID id, const std::string& parentPath);
+void BuildMenuBar(DM_ID window);
+void Repack(DM_ID container);
+
+void ConfigureText(DM_ID id, const Widget& w) {
+  if (w.cls == DMC_groupbox) {
+    // A plain frame has no label.
+    if (Eval({"winfo", "class", w.path}) == "Labelframe")
+      Eval({w.path, "configure", "-text", Str(id, DMA_text)});
+    return;
+  }
+  Eval({w.path, "configure", "-text", Str(id, DMA_text)});
+}
+
+void ConfigureSensitive(DM_ID id, const Widget& w) {
+  const bool on = Flag(id, DMA_sensitive, true);
+  switch (w.cls) {
+    case DMC_pushbutton:
+    case DMC_checkbox:
+    case DMC_radiobutton:
+    case DMC_listbox:
+      Eval({w.path, "configure", "-state", on ? "normal" : "disabled"});
+      break;
+    case DMC_edittext:
+      Eval({w.path, "configure", "-state",
+            !on                            ? "disabled"
+            : Flag(id, DMA_editable, true) ? "normal"
+                                           : "readonly"});
+      break;
+    case DMC_optionmenu:
+      Eval({w.path, "configure", "-state", on ? "readonly" : "disabled"});
+      break;
+    default:
+      break;
+  }
+}
+
+void ConfigureContent(DM_ID id, const Widget& w) {
+  switch (w.cls) {
+    case DMC_edittext: {
+      const std::string text = Str(id, DMA_content);
+      if (Eval({w.path, "get"}) == text) return;
+      const std::string state = Eval({w.path, "cget", "-state"});
+      Eval({w.path, "configure", "-state", "normal"});
+      Eval({w.path, "delete", "0", "end"});
+      Eval({w.path, "insert", "0", text});
+      Eval({w.path, "configure", "-state", state});
+      return;
+    }
+    case DMC_listbox: {
+      Eval({w.path, "delete", "0", "end"});
+      std::vector<std::string> words{w.path, "insert", "end"};
+      for (const std::string& item : Items(id)) words.push_back(item);
+      Eval(words);
+      const std::vector<bool> active = ActiveItems(id);
+      Eval({w.path, "selection", "clear", "0", "end"});
+      for (std::size_t k = 0; k < active.size(); ++k)
+        if (active[k]) Eval({w.path, "selection", "set", Num(static_cast<std::int64_t>(k))});
+      return;
+    }
+    case DMC_optionmenu: {
+      Eval({w.path, "configure", "-values", List(Items(id))});
+      const std::int64_t active = Int(id, DMA_activeitem);
+      if (active >= 1)
+        Eval({w.path, "current", Num(active - 1)});
+      else
+        Eval({w.path, "set", ""});
+      return;
+    }
+    case DMC_tablefield: {
+      for (const std::string& child : [&] {
+             std::vector<std::string> kids;
+             bool ok = false;
+             std::string all = Eval({"winfo", "children", w.path}, &ok);
+             Tcl_Obj* list = Tcl_NewStringObj(all.c_str(), -1);
+             Tcl_IncrRefCount(list);
+             int n = 0;
+             Tcl_Obj** elems = nullptr;
+             if (ok && Tcl_ListObjGetElements(nullptr, list, &n, &elems) == TCL_OK)
+               for (int k = 0; k < n; ++k) kids.emplace_back(Tcl_GetString(elems[k]));
+             Tcl_DecrRefCount(list);
+             return kids;
+           }())
+        Eval({"destroy", child});
+      // A screen's worth of cells: the rest is reached by scrolling (not yet).
+      const int rows = static_cast<int>(std::min<std::int64_t>(Int(id, DMA_rowcount), 200));
+      const int cols = static_cast<int>(std::min<std::int64_t>(Int(id, DMA_colcount), 50));
+      for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+          const std::string cell = w.path + ".c" + Num(r) + "_" + Num(c);
+          Eval({"label", cell, "-text", Cell(id, r, c), "-relief", "groove", "-anchor", "w"});
+          Eval({"grid", cell, "-row", Num(r - 1), "-column", Num(c - 1), "-sticky", "nsew"});
+        }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void ConfigureActive(DM_ID id, const Widget& w) {
+  if (w.cls == DMC_checkbox || w.cls == DMC_radiobutton) {
+    Tcl_SetVar2(g_view->interp, "::dmtk::v", Num(id).c_str(), Flag(id, DMA_active) ? "1" : "0",
+                TCL_GLOBAL_ONLY);
+  } else if (w.cls == DMC_listbox || w.cls == DMC_optionmenu) {
+    ConfigureContent(id, w);
+  }
+}
+
+void ConfigureColour(DM_ID id, const Widget& w) {
+  const std::string bg = Colour(id, DMA_bgc);
+  if (bg.empty() || w.cls == DMC_optionmenu) return;
+  if (w.cls == DMC_window || w.cls == DMC_groupbox || w.cls == DMC_canvas ||
+      w.cls == DMC_statictext || w.cls == DMC_image || w.cls == DMC_pushbutton ||
+      w.cls == DMC_listbox || w.cls == DMC_edittext || w.cls == DMC_checkbox ||
+      w.cls == DMC_radiobutton)
+    Eval({w.path, "configure", "-background", bg});
+}
+
+void ConfigureSize(DM_ID id, const Widget& w) {
+  const std::int64_t width = Int(id, DMA_real_width), height = Int(id, DMA_real_height);
+  if (w.cls == DMC_window) {
+    if (width > 0 && height > 0) Eval({"wm", "geometry", w.path, Num(width) + "x" + Num(height)});
+  } else if (w.cls == DMC_canvas) {
+    if (width > 0) Eval({w.path, "configure", "-width", Num(width)});
+    if (height > 0) Eval({w.path, "configure", "-height", Num(height)});
+  }
+}
+
+void ShowWindow(DM_ID id, const Widget& w) {
+  if (Flag(id, DMA_visible)) {
+    Eval({"wm", "deiconify", w.path});
+    Eval({"raise", w.path});
+  } else {
+    Eval({"wm", "withdraw", w.path});
+  }
+}
+
+void Build(DM_ID id, const std::string& parentPath) {
+  View& v = *g_view;
+  if (v.widgets.count(id)) return;
+  const DM_Class cls = Class(id);
+  const std::string sid = Num(id);
+  const std::string path = cls == DMC_window ? ".w" + sid : parentPath + ".o" + sid;
+  bool container = false;
+  bool ok = true;
+  switch (cls) {
+    case DMC_window:
+      Eval({"toplevel", path}, &ok);
+      Eval({"wm", "withdraw", path});
+      Eval({"wm", "title", path, Str(id, DMA_title)});
+      Script("wm protocol " + path + " WM_DELETE_WINDOW {::dmtk::event " + sid + " " +
+             Num(DM_EV_close) + " 0}");
+      container = true;
+      break;
+    case DMC_groupbox:
+      if (Str(id, DMA_text).empty())
+        Eval({"frame", path}, &ok);
+      else
+        Eval({"labelframe", path}, &ok);
+      container = true;
+      break;
+    case DMC_pushbutton:
+      Eval({"button", path, "-command", "::dmtk::event " + sid + " " + Num(DM_EV_select) + " 0"},
+           &ok);
+      break;
+    case DMC_checkbox:
+      Eval({"checkbutton", path, "-variable", "::dmtk::v(" + sid + ")", "-command",
+            "::dmtk::check " + sid},
+           &ok);
+      break;
+    case DMC_radiobutton:
+      Eval({"radiobutton", path, "-variable", "::dmtk::v(" + sid + ")", "-value", "1", "-command",
+            "::dmtk::check " + sid},
+           &ok);
+      break;
+    case DMC_edittext:
+      Eval({"entry", path}, &ok);
+      Script("bind " + path + " <KeyRelease> {::dmtk::content " + sid + "}");
+      Script("bind " + path + " <FocusIn> {::dmtk::editstart " + sid + "}");
+      Script("bind " + path + " <Return> {::dmtk::modified " + sid + "}");
+      Script("bind " + path + " <FocusOut> {::dmtk::modified " + sid + "}");
+      break;
+    case DMC_statictext:
+    case DMC_image:
+      Eval({"label", path, "-anchor", "w"}, &ok);
+      break;
+    case DMC_listbox:
+      Eval({"listbox", path, "-exportselection", "0", "-height", "6", "-selectmode",
+            Flag(id, DMA_multisel) ? "multiple" : "browse"},
+           &ok);
+      Script("bind " + path + " <ButtonRelease-1> {::dmtk::listselect " + sid + " %y " +
+             Num(DM_EV_select) + "}");
+      Script("bind " + path + " <Double-Button-1> {::dmtk::listselect " + sid + " %y " +
+             Num(DM_EV_dbselect) + "}");
+      break;
+    case DMC_optionmenu:
+      Eval({"ttk::combobox", path, "-state", "readonly"}, &ok);
+      Script("bind " + path + " <<ComboboxSelected>> {::dmtk::combo " + sid + "}");
+      break;
+    case DMC_tablefield:
+      Eval({"frame", path}, &ok);
+      break;
+    case DMC_canvas: {
+      // A visual that GLX can draw into, where the display offers one.
+      if (v.glxVisual)
+        Eval({"frame", path, "-background", "black", "-takefocus", "1", "-visual",
+              Num(static_cast<std::int64_t>(v.glxVisual)), "-colormap", "new"},
+             &ok);
+      if (!v.glxVisual || !ok)
+        Eval({"frame", path, "-background", "black", "-takefocus", "1"}, &ok);
+      const std::string m = "::dmtk::canvas " + sid + " ";
+      auto bindMouse = [&](const std::string& event, DM_UInt message) {
+        Script("bind " + path + " " + event + " {" + m + Num(message) + " %s %x %y %b}");
+      };
+      bindMouse("<ButtonPress>", 0);  // the button picks the message
+      bindMouse("<ButtonRelease>", 1);
+      bindMouse("<Double-ButtonPress>", 2);
+      bindMouse("<Motion>", DM_MSG_MOUSEMOVE);
+      Script("bind " + path + " <KeyPress> {::dmtk::key " + sid + " %N %A}");
+      Script("bind " + path + " <Enter> {focus %W}");
+      Script("bind " + path + " <Expose> {::dmtk::expose " + sid + "}");
+      break;
+    }
+    default:
+      return;  // menus go into the menu bar; timers, texts ... have no widget
+  }
+  if (!ok) return;
+  Widget w{path, cls};
+  v.widgets[id] = w;
+  ++v.syncing;
+  if (cls == DMC_pushbutton || cls == DMC_checkbox || cls == DMC_radiobutton ||
+      cls == DMC_statictext || cls == DMC_image || (cls == DMC_groupbox && container))
+    ConfigureText(id, w);
+  ConfigureContent(id, w);
+  ConfigureActive(id, w);
+  ConfigureSensitive(id, w);
+  ConfigureColour(id, w);
+  ConfigureSize(id, w);
+  --v.syncing;
+  if (cls == DMC_canvas) {
+    // The display's window behind the canvas: its swaps are shown here.
+    void* data = nullptr;
+    if (DM_GetToolkitData(id, DMA_WinHandle, &data) && data) {
+      if (auto* native = static_cast<KglWindow*>(static_cast<DM_ToolkitWindow*>(data)->native))
+        v.canvases[native] = id;
+    } else {
+      DropErrors();
+    }
+  }
+  if (container) {
+    for (DM_ID child : Children(id)) Build(child, path);
+    Repack(id);
+    if (cls == DMC_window) BuildMenuBar(id);
+  }
+}
+
+// Packs the visible children of a container in their order.
+void Repack(DM_ID container) {
+  const Widget* c = WidgetOf(container);
+  if (!c) return;
+  for (DM_ID child : Children(container)) {
+    const Widget* w = WidgetOf(child);
+    if (!w || w->cls == DMC_window) continue;
+    Eval({"pack", "forget", w->path});
+    if (!Flag(child, DMA_visible, true)) continue;
+    if (w->cls == DMC_canvas)
+      Eval({"pack", w->path, "-side", "top", "-fill", "both", "-expand", "1"});
+    else if (w->cls == DMC_groupbox || w->cls == DMC_tablefield || w->cls == DMC_listbox ||
+             w->cls == DMC_edittext)
+      Eval({"pack", w->path, "-side", "top", "-fill", "x", "-padx", "2", "-pady", "1"});
+    else
+      Eval({"pack", w->path, "-side", "top", "-anchor", "w", "-padx", "2", "-pady", "1"});
+  }
+}
+
+void AddMenuEntries(DM_ID menu, const std::string& path) {
+  for (DM_ID item : Children(menu)) {
+    const DM_Class cls = Class(item);
+    if (!Flag(item, DMA_visible, true)) continue;
+    std::string label = Str(item, DMA_text);
+    if (label.empty()) label = Str(item, DMA_label);
+    const std::string state = Flag(item, DMA_sensitive, true) ? "normal" : "disabled";
+    if (cls == DMC_menu) {
+      const std::string sub = path + ".m" + Num(item);
+      Eval({"menu", sub, "-tearoff", "0"});
+      AddMenuEntries(item, sub);
+      Eval({path, "add", "cascade", "-label", label, "-menu", sub, "-state", state});
+    } else if (cls == DMC_menuitem) {
+      Eval({path, "add", "command", "-label", label, "-state", state, "-command",
+            "::dmtk::event " + Num(item) + " " + Num(DM_EV_select) + " 0"});
+    }
+  }
+}
+
+void BuildMenuBar(DM_ID window) {
+  const Widget* w = WidgetOf(window);
+  if (!w) return;
+  const std::string bar = w->path + ".mb";
+  Eval({"destroy", bar});
+  bool any = false;
+  for (DM_ID c : Children(window)) any = any || Class(c) == DMC_menu;
+  if (!any) {
+    Eval({w->path, "configure", "-menu", ""});
+    return;
+  }
+  Eval({"menu", bar, "-tearoff", "0"});
+  AddMenuEntries(window, bar);
+  Eval({w->path, "configure", "-menu", bar});
+}
+
+void FlushMenus() {
+  std::set<DM_ID> dirty;
+  dirty.swap(g_view->dirtyMenus);
+  for (DM_ID window : dirty) BuildMenuBar(window);
+}
+
+// Forgets the widget of `id` and of everything inside it.
+void Forget(const std::string& path) {
+  View& v = *g_view;
+  for (auto it = v.widgets.begin(); it != v.widgets.end();) {
+    const std::string& p = it->second.path;
+    if (p == path || p.compare(0, path.size() + 1, path + ".") == 0) {
+      for (auto c = v.canvases.begin(); c != v.canvases.end();)
+        c = c->second == it->first ? v.canvases.erase(c) : std::next(c);
+      v.editStart.erase(it->first);
+      it = v.widgets.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Showing a display window's picture in its canvas frame.
+
+void Present(DM_ID canvas, KglWindow* native) {
+  View& v = *g_view;
+  const Widget* w = WidgetOf(canvas);
+  if (!w) return;
+  Tk_Window main = Tk_MainWindow(v.interp);
+  if (!main) return;
+  Tk_Window tkw = Tk_NameToWindow(v.interp, w->path.c_str(), main);
+  if (!tkw || !Tk_IsMapped(tkw)) return;
+  int width = 0, height = 0;
+  if (kglGetClientSize(native, &width, &height) != KGL_OK) return;
+  const int cw = std::min(width, Tk_Width(tkw)), ch = std::min(height, Tk_Height(tkw));
+  if (cw < 1 || ch < 1) return;
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+  if (kglReadBuffer(native, KGL_FRONT, rgba.data(), rgba.size()) != KGL_OK) return;
+  Display* display = Tk_Display(tkw);
+  Visual* visual = Tk_Visual(tkw);
+  if (visual->c_class != TrueColor && visual->c_class != DirectColor) return;
+  XImage* image =
+      XCreateImage(display, visual, static_cast<unsigned>(Tk_Depth(tkw)), ZPixmap, 0, nullptr,
+                   static_cast<unsigned>(cw), static_cast<unsigned>(ch), 32, 0);
+  if (!image) return;
+  image->data =
+      static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * ch));
+  if (!image->data) {
+    XDestroyImage(image);
+    return;
+  }
+  auto shift = [](unsigned long mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) {
+      mask >>= 1;
+      ++s;
+    }
+    return s;
+  };
+  auto scale = [](unsigned char c, unsigned long mask, int s) {
+    const unsigned long max = mask >> s;
+    return ((static_cast<unsigned long>(c) * max + 127) / 255) << s;
+  };
+  const int rs = shift(visual->red_mask), gs = shift(visual->green_mask),
+            bs = shift(visual->blue_mask);
+  // The read-back runs from the bottom row up.
+  for (int y = 0; y < ch; ++y) {
+    const unsigned char* row = rgba.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;
+    for (int x = 0; x < cw; ++x) {
+      const unsigned char* p = row + x * 4;
+      XPutPixel(image, x, y,
+                scale(p[0], visual->red_mask, rs) | scale(p[1], visual->green_mask, gs) |
+                    scale(p[2], visual->blue_mask, bs));
+    }
+  }
+  if (!v.gc) v.gc = XCreateGC(display, Tk_WindowId(tkw), 0, nullptr);
+  XPutImage(display, Tk_WindowId(tkw), v.gc, image, 0, 0, 0, 0, static_cast<unsigned>(cw),
+            static_cast<unsigned>(ch));
+  XDestroyImage(image);
+  XFlush(display);
+}
+
+void SwapHook(KglWindow* window, void*) {
+  if (!g_view) return;
+  auto it = g_view->canvases.find(window);
+  if (it != g_view->canvases.end()) Present(it->second, window);
+}
+
+// ---------------------------------------------------------------------------
+// The model's notifications.
+
+void Changed(DM_ID id, DM_Attribute attr, void*) {
+  View& v = *g_view;
+  if (v.syncing) {
+    // The view's own write into the model: the widget already shows it.
+    if (attr == DMA_content) return;
+  }
+  const Widget* found = WidgetOf(id);
+  if (!found) {
+    const DM_Class cls = Class(id);
+    if (cls == DMC_window && attr == DMA_visible && Flag(id, DMA_visible)) {
+      Build(id, "");
+      if (const Widget* w = WidgetOf(id)) ShowWindow(id, *w);
+    } else if (cls == DMC_menu || cls == DMC_menuitem) {
+      if (DM_ID window = WindowOf(id); window && WidgetOf(window)) v.dirtyMenus.insert(window);
+    }
+    return;
+  }
+  const Widget w = *found;
+  ++v.syncing;
+  switch (attr) {
+    case DMA_visible:
+      if (w.cls == DMC_window)
+        ShowWindow(id, w);
+      else
+        Repack(Parent(id));
+      break;
+    case DMA_title:
+      if (w.cls == DMC_window) Eval({"wm", "title", w.path, Str(id, DMA_title)});
+      break;
+    case DMA_text:
+      if (w.cls == DMC_optionmenu || w.cls == DMC_tablefield)
+        ConfigureContent(id, w);
+      else if (w.cls != DMC_window && w.cls != DMC_edittext && w.cls != DMC_listbox &&
+               w.cls != DMC_canvas)
+        ConfigureText(id, w);
+      break;
+    case DMA_content:
+    case DMA_itemcount:
+    case DMA_rowcount:
+    case DMA_colcount:
+      ConfigureContent(id, w);
+      break;
+    case DMA_active:
+    case DMA_activeitem:
+      ConfigureActive(id, w);
+      // Radio buttons switch their siblings off without telling.
+      if (w.cls == DMC_radiobutton)
+        for (DM_ID sib : Children(Parent(id)))
+          if (const Widget* s = WidgetOf(sib); s && s->cls == DMC_radiobutton)
+            ConfigureActive(sib, *s);
+      break;
+    case DMA_sensitive:
+    case DMA_editable:
+      ConfigureSensitive(id, w);
+      break;
+    case DMA_bgc:
+      ConfigureColour(id, w);
+      break;
+    case DMA_width:
+    case DMA_height:
+      ConfigureSize(id, w);
+      break;
+    case DMA_multisel:
+      if (w.cls == DMC_listbox)
+        Eval({w.path, "configure", "-selectmode", Flag(id, DMA_multisel) ? "multiple" : "browse"});
+      break;
+    default:
+      break;
+  }
+  --v.syncing;
+}
+
+void Created(DM_ID id, void*) {
+  const DM_Class cls = Class(id);
+  const DM_ID parent = Parent(id);
+  if (cls == DMC_menu || cls == DMC_menuitem) {
+    if (DM_ID window = WindowOf(id); window && WidgetOf(window)) g_view->dirtyMenus.insert(window);
+    return;
+  }
+  const Widget* p = WidgetOf(parent);
+  if (!p || cls == DMC_window) return;
+  Build(id, p->path);
+  Repack(parent);
+}
+
+void Destroyed(DM_ID id, void*) {
+  View& v = *g_view;
+  if (id == 0) {
+    for (const auto& [obj, w] : v.widgets)
+      if (w.cls == DMC_window) Eval({"destroy", w.path});
+    v.widgets.clear();
+    v.canvases.clear();
+    v.dirtyMenus.clear();
+    v.editStart.clear();
+    return;
+  }
+  const DM_Class cls = Class(id);
+  if (cls == DMC_menu || cls == DMC_menuitem) {
+    if (DM_ID window = WindowOf(id); window && window != id && WidgetOf(window))
+      v.dirtyMenus.insert(window);
+  }
+  const Widget* w = WidgetOf(id);
+  if (!w) return;
+  const std::string path = w->path;
+  Eval({"destroy", path});
+  Forget(path);
+  v.dirtyMenus.erase(id);
+}
+
+void TimerDone(ClientData data) { *static_cast<bool*>(data) = true; }
+
+DM_Boolean Wait(DM_Int timeout, void*) {
+  FlushMenus();
+  if (Tk_GetNumMainWindows() < 1) return DM_FALSE;
+  if (timeout == 0) {
+    Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+  } else if (timeout < 0) {
+    Tcl_DoOneEvent(TCL_ALL_EVENTS);
+  } else {
+    bool done = false;
+    Tcl_TimerToken token = Tcl_CreateTimerHandler(timeout, TimerDone, &done);
+    Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    if (!done) Tcl_DeleteTimerHandler(token);
+  }
+  // What else is pending, without waiting (bounded: a flood of motion
+  // events must not keep the model from its queue).
+  for (int k = 0; k < 256 && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++k) {
+  }
+  FlushMenus();
+  return Tk_GetNumMainWindows() > 0 ? DM_TRUE : DM_FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Commands of the widgets' bindings: they feed the model's queue.
+
+bool ArgId(Tcl_Interp* in, Tcl_Obj* obj, DM_ID* id) {
+  Tcl_WideInt n = 0;
+  if (Tcl_GetWideIntFromObj(in, obj, &n) != TCL_OK || n < 1 || n > 0xFFFFFFFFLL) return false;
+  *id = static_cast<DM_ID>(n);
+  return true;
+}
+bool ArgInt(Tcl_Interp* in, Tcl_Obj* obj, int* value) {
+  return Tcl_GetIntFromObj(in, obj, value) == TCL_OK;
+}
+
+// ::dmtk::event id bit index
+int CmdEvent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int bit = 0, index = 0;
+  if (objc != 4 || !ArgId(in, objv[1], &id) || !ArgInt(in, objv[2], &bit) ||
+      !ArgInt(in, objv[3], &index))
+    return TCL_ERROR;
+  if (!DM_QueueEvent(id, static_cast<DM_UInt>(bit), index)) DropErrors();
+  return TCL_OK;
+}
+
+// ::dmtk::check id: the button's variable asks for the other state; the
+// model decides (the variable shows the model again until it has).
+int CmdCheck(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  const char* asked = Tcl_GetVar2(in, "::dmtk::v", Num(id).c_str(), TCL_GLOBAL_ONLY);
+  const bool on = asked && std::strcmp(asked, "1") == 0;
+  Tcl_SetVar2(in, "::dmtk::v", Num(id).c_str(), Flag(id, DMA_active) ? "1" : "0", TCL_GLOBAL_ONLY);
+  if (!DM_QueueEvent(id, on ? DM_EV_activate : DM_EV_deactivate, 0)) DropErrors();
+  if (!DM_QueueEvent(id, DM_EV_select, 0)) DropErrors();
+  return TCL_OK;
+}
+
+std::string EntryText(DM_ID id) {
+  const Widget* w = WidgetOf(id);
+  return w ? Eval({w->path, "get"}) : std::string();
+}
+
+// ::dmtk::content id: the entry's text becomes the model's content.
+int CmdContent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  const std::string text = EntryText(id);
+  if (text == Str(id, DMA_content)) return TCL_OK;
+  DM_Value v{};
+  v.type = DT_string;
+  v.value.string = const_cast<char*>(text.c_str());
+  ++g_view->syncing;
+  if (!DM_SetValue(id, DMA_content, 0, &v, 0)) DropErrors();
+  --g_view->syncing;
+  return TCL_OK;
+}
+
+int CmdEditStart(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  g_view->editStart[id] = Str(id, DMA_content);
+  return TCL_OK;
+}
+
+// ::dmtk::modified id: the end of an edit (Return, focus out) that changed
+// the text.
+int CmdModified(ClientData cd, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  CmdContent(cd, in, objc, objv);
+  const std::string now = Str(id, DMA_content);
+  auto it = g_view->editStart.find(id);
+  if (it != g_view->editStart.end() && it->second == now) return TCL_OK;
+  g_view->editStart[id] = now;
+  if (!DM_QueueEvent(id, DM_EV_modified, 0)) DropErrors();
+  return TCL_OK;
+}
+
+// ::dmtk::listselect id y bit
+int CmdListSelect(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int y = 0, bit = 0;
+  if (objc != 4 || !ArgId(in, objv[1], &id) || !ArgInt(in, objv[2], &y) ||
+      !ArgInt(in, objv[3], &bit))
+    return TCL_ERROR;
+  const Widget* w = WidgetOf(id);
+  if (!w || Items(id).empty()) return TCL_OK;
+  const int index = std::atoi(Eval({w->path, "nearest", Num(y)}).c_str()) + 1;
+  // The selection shows what the model holds.
+  ++g_view->syncing;
+  ConfigureContent(id, *w);
+  --g_view->syncing;
+  if (!DM_QueueEvent(id, static_cast<DM_UInt>(bit), index)) DropErrors();
+  return TCL_OK;
+}
+
+int CmdCombo(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  const Widget* w = WidgetOf(id);
+  if (!w) return TCL_OK;
+  const int index = std::atoi(Eval({w->path, "current"}).c_str()) + 1;
+  ++g_view->syncing;
+  ConfigureContent(id, *w);
+  --g_view->syncing;
+  if (index >= 1 && !DM_QueueEvent(id, DM_EV_select, index)) DropErrors();
+  return TCL_OK;
+}
+
+// Tk's state bits as the mouse-key flags of a canvas message.
+DM_UInt KeyFlags(int state) {
+  DM_UInt f = 0;
+  if (state & ShiftMask) f |= DM_MK_SHIFT;
+  if (state & ControlMask) f |= DM_MK_CONTROL;
+  if (state & Button1Mask) f |= DM_MK_LBUTTON;
+  if (state & Button2Mask) f |= DM_MK_MBUTTON;
+  if (state & Button3Mask) f |= DM_MK_RBUTTON;
+  return f;
+}
+
+// ::dmtk::canvas id kind state x y button: kind 0 press, 1 release, 2
+// double press, else the message itself (motion).
+int CmdCanvas(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int kind = 0, state = 0, x = 0, y = 0, button = 0;
+  if (objc != 7 || !ArgId(in, objv[1], &id) || !ArgInt(in, objv[2], &kind) ||
+      !ArgInt(in, objv[3], &state) || !ArgInt(in, objv[4], &x) || !ArgInt(in, objv[5], &y))
+    return TCL_ERROR;
+  ArgInt(in, objv[6], &button);  // "??" outside button events
+  DM_UInt message = static_cast<DM_UInt>(kind);
+  DM_UInt flags = KeyFlags(state);
+  if (kind <= 2) {
+    static const DM_UInt messages[3][3] = {
+        {DM_MSG_LBUTTONDOWN, DM_MSG_MBUTTONDOWN, DM_MSG_RBUTTONDOWN},
+        {DM_MSG_LBUTTONUP, DM_MSG_MBUTTONUP, DM_MSG_RBUTTONUP},
+        {DM_MSG_LBUTTONDBLCLK, DM_MSG_MBUTTONDBLCLK, DM_MSG_RBUTTONDBLCLK}};
+    static const DM_UInt masks[3] = {DM_MK_LBUTTON, DM_MK_MBUTTON, DM_MK_RBUTTON};
+    if (button < 1 || button > 3) return TCL_OK;  // wheel buttons
+    message = messages[kind][button - 1];
+    // The state holds the buttons before the event: a press adds its
+    // button, a release takes it away.
+    if (kind == 1)
+      flags &= ~masks[button - 1];
+    else
+      flags |= masks[button - 1];
+  }
+  const DM_Int lparam = static_cast<DM_Int>((static_cast<DM_UInt>(y & 0xFFFF) << 16) |
+                                            static_cast<DM_UInt>(x & 0xFFFF));
+  if (!DM_QueueCanvasMessage(id, message, flags, lparam, 0)) DropErrors();
+  return TCL_OK;
+}
+
+// ::dmtk::key id keysym char
+int CmdKey(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int keysym = 0;
+  if (objc != 4 || !ArgId(in, objv[1], &id) || !ArgInt(in, objv[2], &keysym)) return TCL_ERROR;
+  if (!DM_QueueCanvasMessage(id, DM_MSG_KEYDOWN, static_cast<DM_UInt>(keysym), 0, 0)) DropErrors();
+  int length = 0;
+  const char* text = Tcl_GetStringFromObj(objv[3], &length);
+  if (length == 1 &&
+      !DM_QueueCanvasMessage(id, DM_MSG_CHAR, static_cast<unsigned char>(text[0]), 0, 0))
+    DropErrors();
+  return TCL_OK;
+}
+
+// ::dmtk::expose id: the frame shows the last picture again, and the canvas
+// function hears of it.
+int CmdExpose(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  for (const auto& [native, canvas] : g_view->canvases)
+    if (canvas == id) Present(id, const_cast<KglWindow*>(native));
+  if (!DM_QueueCanvasMessage(id, DM_MSG_PAINT, 0, 0, 0)) DropErrors();
+  return TCL_OK;
+}
+
+}  // namespace
+
+int DMTk_Start(const char* display, char* error, std::size_t size) {
+  auto fail = [&](const std::string& why) {
+    if (error && size) std::snprintf(error, size, "%s", why.c_str());
+    return 1;
+  };
+  if (g_view) return 0;
+  if (!DM_Initialize(nullptr, nullptr, 0)) return fail("the dialog manager does not start");
+  const char* name = display && *display ? display : std::getenv("DISPLAY");
+  if (!name || !*name) return fail("no X display (DISPLAY is not set)");
+  Tcl_Interp* in = Tcl_CreateInterp();
+  const std::string argv = List({"-display", name});
+  Tcl_SetVar2(in, "argv", nullptr, argv.c_str(), TCL_GLOBAL_ONLY);
+  Tcl_SetVar2(in, "argc", nullptr, "2", TCL_GLOBAL_ONLY);
+  if (Tcl_Init(in) != TCL_OK || Tk_Init(in) != TCL_OK) {
+    std::string why = Tcl_GetStringResult(in);
+    Tcl_DeleteInterp(in);
+    return fail("Tk does not start: " + why);
+  }
+  Tcl_EvalEx(in, "wm withdraw .; namespace eval ::dmtk {variable v}", -1, TCL_EVAL_GLOBAL);
+  g_view = new View;
+  g_view->interp = in;
+  if (Tk_Window main = Tk_MainWindow(in)) {
+    Display* x = Tk_Display(main);
+    int errorBase = 0, eventBase = 0;
+    if (glXQueryExtension(x, &errorBase, &eventBase)) {
+      int attributes[] = {
+          GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
+          8,        GLX_DEPTH_SIZE,   24,           None};
+      if (XVisualInfo* info = glXChooseVisual(x, Tk_ScreenNumber(main), attributes)) {
+        g_view->glxVisual = info->visualid;
+        XFree(info);
+      }
+    }
+  }
+  const struct {
+    const char* name;
+    Tcl_ObjCmdProc* proc;
+  } commands[] = {{"::dmtk::event", CmdEvent},       {"::dmtk::check", CmdCheck},
+                  {"::dmtk::content", CmdContent},   {"::dmtk::editstart", CmdEditStart},
+                  {"::dmtk::modified", CmdModified}, {"::dmtk::listselect", CmdListSelect},
+                  {"::dmtk::combo", CmdCombo},       {"::dmtk::canvas", CmdCanvas},
+                  {"::dmtk::key", CmdKey},           {"::dmtk::expose", CmdExpose}};
+  for (const auto& c : commands) Tcl_CreateObjCommand(in, c.name, c.proc, nullptr, nullptr);
+  const DM_View view{Changed, Created, Destroyed, Wait, nullptr};
+  DM_SetView(&view);
+  kglSetSwapHook(SwapHook, nullptr);
+  return 0;
+}
+
+void DMTk_Stop() {
+  if (!g_view) return;
+  DM_SetView(nullptr);
+  kglSetSwapHook(nullptr, nullptr);
+  Destroyed(0, nullptr);
+  if (g_view->gc) {
+    if (Tk_Window main = Tk_MainWindow(g_view->interp)) XFreeGC(Tk_Display(main), g_view->gc);
+  }
+  Tcl_DeleteInterp(g_view->interp);
+  delete g_view;
+  g_view = nullptr;
+}
+
+int DMTk_Running() { return g_view ? 1 : 0; }
+
+Tcl_Interp* DMTk_Interp() { return g_view ? g_view->interp : nullptr; }
+
+const char* DMTk_WidgetPath(DM_ID object) {
+  if (!g_view) return "";
+  const Widget* w = WidgetOf(object);
+  g_view->pathResult = w ? w->path : "";
+  return g_view->pathResult.c_str();
+}
+
+int DMTk_CanvasWindow(DM_ID canvas, void** display, unsigned long* window, unsigned long* visual) {
+  if (!g_view) return 1;
+  const Widget* w = WidgetOf(canvas);
+  Tk_Window main = Tk_MainWindow(g_view->interp);
+  if (!w || w->cls != DMC_canvas || !main) return 1;
+  Tk_Window tkw = Tk_NameToWindow(g_view->interp, w->path.c_str(), main);
+  if (!tkw) return 1;
+  Tk_MakeWindowExist(tkw);
+  if (display) *display = Tk_Display(tkw);
+  if (window) *window = Tk_WindowId(tkw);
+  if (visual) *visual = XVisualIDFromVisual(Tk_Visual(tkw));
+  return 0;
+}
+
+void DMTk_Update() {
+  if (!g_view) return;
+  FlushMenus();
+  Tcl_EvalEx(g_view->interp, "update", -1, TCL_EVAL_GLOBAL);
+}

@@ -1,0 +1,449 @@
+// The Tk view on an X server of the tests' own (Xvfb): windows appear,
+// widgets show the model and follow its changes, the user's actions reach
+// the model, modal loops wait on Tk, and canvases show the display's
+// drawing.  The screen is read back with xwininfo, xwd and ImageMagick.
+#include "platform/dialog/tk/dm_tk.h"
+
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <tcl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <GL/glx.h>
+
+#include "platform/gl/kgl.h"
+
+extern char** environ;
+
+namespace {
+
+// Runs a program (argument vector, no shell); its exit status and output.
+int RunProgram(const std::vector<std::string>& args, std::string* out = nullptr) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while (r == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  if (r != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One Xvfb for the test program, started on first use and ended at exit.
+pid_t g_xvfb = -1;
+void StopX() {
+  if (g_xvfb > 0) {
+    kill(g_xvfb, SIGTERM);
+    waitpid(g_xvfb, nullptr, 0);
+    g_xvfb = -1;
+  }
+}
+std::string StartX() {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  const std::string fd = std::to_string(fds[1]);
+  const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
+                        "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The server ends with the test program, even when that one crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    close(fds[0]);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    execvp(argv[0], const_cast<char**>(argv));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  if (pid > 0) {
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  }
+  close(fds[0]);
+  if (pid < 0) return "";
+  g_xvfb = pid;
+  std::atexit(StopX);
+  if (number.empty()) {
+    StopX();
+    return "";
+  }
+  return ":" + number;
+}
+
+std::string g_display;
+bool g_started = false;
+
+// The window factory of the display library: an offscreen window per
+// canvas.
+void* CreateNative(DM_ID, DM_Int width, DM_Int height) {
+  return kglCreateWindow(width > 0 ? width : 1, height > 0 ? height : 1);
+}
+void DestroyNative(void* native) { kglDestroyWindow(static_cast<KglWindow*>(native)); }
+
+int g_pushed = 0;
+DM_ID g_pushedObject = 0;
+DM_UInt g_pushedEvents = 0;
+void Pushed(DM_CallBackArgs* args) {
+  ++g_pushed;
+  g_pushedObject = args->object;
+  g_pushedEvents |= args->evmask;
+}
+std::vector<DM_CanvasMessage> g_messages;
+DM_Int CanvasFn(DM_CanvasArgs* args) {
+  if (args->message) g_messages.push_back(*args->message);
+  return 0;
+}
+
+const char kDialog[] = R"(<dialog name="TKTEST">
+  <color name="Sky" red="0" green="128" blue="255"/>
+  <function name="T_Canvas"/>
+  <menuitem name="M_Item" model="true"/>
+  <window name="W_Main" title="Tk view test" width="40" height="40">
+    <menu name="ME_File" text="File"><menuitem name="MI_Quit" text="Quit"/></menu>
+    <statictext name="ST_Label" text="Hello"/>
+    <edittext name="ET_Value" content="12.5" callback="T_Pushed"/>
+    <pushbutton name="PB_Ok" text="OK" callback="T_Pushed"/>
+    <pushbutton name="PB_Stop" text="Stop"><on event="select">dm::stop</on></pushbutton>
+    <checkbox name="CB_Flag" text="Flag"/>
+    <listbox name="LB_List"><item>one</item><item active="true">two</item></listbox>
+    <optionmenu name="OM_Choice"><item>a</item><item>b</item></optionmenu>
+    <tablefield name="TF_Table" rowcount="2" colcount="2"><cell row="1" col="1">a</cell><cell row="2" col="2">d</cell></tablefield>
+    <image name="IM_Pic"/>
+    <canvas name="C_Area" width="120" height="80" sizeraster="false" canvasfunc="T_Canvas" bgc="Sky"/>
+  </window>
+  <window name="W_Modal" title="Modal test" width="20" height="5" visible="false">
+    <pushbutton name="PB_Close" text="Close"><on event="select">dm::close W_Modal</on></pushbutton>
+  </window>
+</dialog>
+)";
+
+class TkViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!g_started) {
+      g_started = true;
+      // Pictures compare exactly with Mesa's software rasteriser.
+      if (!std::getenv("LIBGL_ALWAYS_SOFTWARE")) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+      g_display = StartX();
+      if (g_display.empty() && std::getenv("DISPLAY")) g_display = std::getenv("DISPLAY");
+      if (!g_display.empty()) {
+        char why[512] = {};
+        if (DMTk_Start(g_display.c_str(), why, sizeof why) != 0) {
+          std::fprintf(stderr, "%s\n", why);
+          g_display.clear();
+        }
+      }
+    }
+    if (g_display.empty() || !DMTk_Running()) GTEST_SKIP() << "no X server can be started";
+    ASSERT_TRUE(DM_Initialize(nullptr, nullptr, 0));
+    DM_SetWindowFactory(CreateNative, DestroyNative);
+    dialog_ = DM_LoadDialogText(kDialog, sizeof kDialog - 1, "tktest.dlg");
+    ASSERT_NE(dialog_, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
+    static const DM_CallBackMap callbacks[] = {{"T_Pushed", Pushed}};
+    DM_BindCallBacks(callbacks, 1, 0, 0);
+    static const DM_FuncMap functions[] = {{"T_Canvas", nullptr, CanvasFn}};
+    DM_BindFunctions(functions, 1, 0, 0, 0);
+    g_pushed = 0;
+    g_pushedObject = 0;
+    g_pushedEvents = 0;
+    g_messages.clear();
+    ASSERT_TRUE(DM_OpenWindow(Id("W_Main")));
+    DMTk_Update();
+  }
+  void TearDown() override {
+    if (DMTk_Running()) DMTk_Update();
+    DM_ShutDown();
+  }
+
+  DM_ID Id(const char* path) { return DM_DialogPathToID(dialog_, 0, path); }
+  std::string W(const char* path) { return DMTk_WidgetPath(Id(path)); }
+  // Evaluates a Tcl script in the view's interpreter; its result.
+  std::string Tk(const std::string& script) {
+    Tcl_Interp* in = DMTk_Interp();
+    EXPECT_EQ(Tcl_EvalEx(in, script.c_str(), -1, TCL_EVAL_GLOBAL), TCL_OK)
+        << script << ": " << Tcl_GetStringResult(in);
+    return Tcl_GetStringResult(in);
+  }
+  void SetString(const char* path, DM_Attribute attr, const char* text) {
+    DM_Value v{};
+    v.type = DT_string;
+    v.value.string = const_cast<char*>(text);
+    ASSERT_TRUE(DM_SetValue(Id(path), attr, 0, &v, 0));
+  }
+  void SetBool(const char* path, DM_Attribute attr, bool on) {
+    DM_Value v{};
+    v.type = DT_boolean;
+    v.value.boolean = on;
+    ASSERT_TRUE(DM_SetValue(Id(path), attr, 0, &v, 0));
+  }
+  std::string GetString(const char* path, DM_Attribute attr) {
+    DM_Value v{};
+    v.type = DT_string;
+    EXPECT_TRUE(DM_GetValue(Id(path), attr, 0, &v, 0));
+    return v.value.string ? v.value.string : "";
+  }
+  bool GetBool(const char* path, DM_Attribute attr, DM_UInt index = 0) {
+    DM_Value v{};
+    v.type = DT_boolean;
+    EXPECT_TRUE(DM_GetValue(Id(path), attr, index, &v, 0));
+    return v.value.boolean != 0;
+  }
+  // xwininfo of the window titled `title`.
+  std::string WinInfo(const char* title) {
+    std::string out;
+    RunProgram({"xwininfo", "-display", g_display, "-name", title}, &out);
+    return out;
+  }
+  // The RGB bytes of the pixel (x, y) of the X window `id`, captured with
+  // xwd and read by ImageMagick.
+  std::vector<int> Pixel(const std::string& window, int x, int y) {
+    const std::string file = ::testing::TempDir() + "dm_tk_capture.xwd";
+    EXPECT_EQ(RunProgram({"xwd", "-display", g_display, "-id", window, "-silent", "-out", file}),
+              0);
+    std::string rgb;
+    EXPECT_EQ(
+        RunProgram({"convert", "xwd:" + file, "-crop",
+                    "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "rgb:-"},
+                   &rgb),
+        0);
+    std::remove(file.c_str());
+    std::vector<int> p;
+    for (char c : rgb) p.push_back(static_cast<unsigned char>(c));
+    return p;
+  }
+
+  DM_ID dialog_ = 0;
+};
+
+TEST_F(TkViewTest, WindowAppearsWithTheModelsObjects) {
+  const std::string info = WinInfo("Tk view test");
+  EXPECT_NE(info.find("Map State: IsViewable"), std::string::npos) << info;
+  EXPECT_NE(info.find("Width: 320"), std::string::npos) << info;  // 40 columns of 8 pixels
+  EXPECT_EQ(Tk("winfo class " + W("W_Main")), "Toplevel");
+  EXPECT_EQ(Tk(W("W_Main.ST_Label") + " cget -text"), "Hello");
+  EXPECT_EQ(Tk(W("W_Main.PB_Ok") + " cget -text"), "OK");
+  EXPECT_EQ(Tk(W("W_Main.ET_Value") + " get"), "12.5");
+  EXPECT_EQ(Tk(W("W_Main.LB_List") + " get 0 end"), "one two");
+  EXPECT_EQ(Tk(W("W_Main.LB_List") + " curselection"), "1");
+  EXPECT_EQ(Tk(W("W_Main.OM_Choice") + " cget -values"), "a b");
+  EXPECT_EQ(Tk(W("W_Main.TF_Table") + ".c2_2 cget -text"), "d");
+  EXPECT_EQ(Tk("winfo class " + W("W_Main.C_Area")), "Frame");
+  EXPECT_EQ(Tk(W("W_Main.C_Area") + " cget -background"), "#0080ff");
+  const std::string bar = Tk(W("W_Main") + " cget -menu");
+  EXPECT_EQ(Tk(bar + " entrycget 0 -label"), "File");
+  EXPECT_EQ(Tk(bar + ".m" + std::to_string(Id("W_Main.ME_File")) + " entrycget 0 -label"), "Quit");
+  // A window the model keeps hidden has no widget yet.
+  EXPECT_EQ(W("W_Modal"), "");
+}
+
+TEST_F(TkViewTest, ModelChangesShowInTheWidgets) {
+  SetString("W_Main.ST_Label", DMA_text, "Changed");
+  SetString("W_Main", DMA_title, "Retitled");
+  SetString("W_Main.ET_Value", DMA_content, "7.25");
+  SetBool("W_Main.CB_Flag", DMA_active, true);
+  SetBool("W_Main.PB_Ok", DMA_sensitive, false);
+  DM_Value first{}, text{};
+  first.type = DT_integer;
+  first.value.integer = 1;
+  text.type = DT_string;
+  text.value.string = const_cast<char*>("zero");
+  const DM_Value args[] = {first, text};
+  ASSERT_TRUE(DM_CallMethod(Id("W_Main.LB_List"), ":insert", 2, args, nullptr));
+  const DM_ID item = DM_CreateObject(Id("M_Item"), Id("W_Main.ME_File"), 0);
+  ASSERT_NE(item, 0u);
+  SetString("W_Main.ME_File.M_Item", DMA_text, "Undo 1");
+  DMTk_Update();
+  EXPECT_EQ(Tk(W("W_Main.ST_Label") + " cget -text"), "Changed");
+  EXPECT_EQ(Tk("wm title " + W("W_Main")), "Retitled");
+  EXPECT_EQ(Tk(W("W_Main.ET_Value") + " get"), "7.25");
+  EXPECT_EQ(Tk("set ::dmtk::v(" + std::to_string(Id("W_Main.CB_Flag")) + ")"), "1");
+  EXPECT_EQ(Tk(W("W_Main.PB_Ok") + " cget -state"), "disabled");
+  EXPECT_EQ(Tk(W("W_Main.LB_List") + " get 0 end"), "zero one two");
+  EXPECT_EQ(Tk(W("W_Main.LB_List") + " curselection"), "2");
+  const std::string menu =
+      Tk(W("W_Main") + " cget -menu") + ".m" + std::to_string(Id("W_Main.ME_File"));
+  EXPECT_EQ(Tk(menu + " entrycget 1 -label"), "Undo 1");
+  EXPECT_NE(WinInfo("Retitled").find("IsViewable"), std::string::npos);
+
+  // Closing the window in the model takes it off the screen.
+  ASSERT_TRUE(DM_CloseWindow(Id("W_Main")));
+  DMTk_Update();
+  EXPECT_NE(WinInfo("Retitled").find("IsUnMapped"), std::string::npos);
+  // Destroying an object removes its widget.
+  const std::string label = W("W_Main.ST_Label");
+  ASSERT_TRUE(DM_Destroy(Id("W_Main.ST_Label"), 0));
+  EXPECT_EQ(Tk("winfo exists " + label), "0");
+}
+
+TEST_F(TkViewTest, UserActionsReachTheModel) {
+  // A click on the push button runs its callback through the model's queue.
+  const std::string ok = W("W_Main.PB_Ok");
+  Tk("event generate " + ok + " <Enter>; event generate " + ok +
+     " <ButtonPress-1> -x 4 -y 4; event generate " + ok + " <ButtonRelease-1> -x 4 -y 4");
+  EXPECT_EQ(g_pushed, 0);  // queued, not yet dispatched
+  DM_EventLoop(1);
+  EXPECT_EQ(g_pushed, 1);
+  EXPECT_EQ(g_pushedObject, Id("W_Main.PB_Ok"));
+
+  // Typing into the entry writes the model's content; Return ends the edit.
+  const std::string entry = W("W_Main.ET_Value");
+  Tk("focus -force " + entry + "; event generate " + entry + " <FocusIn>; " + entry +
+     " delete 0 end; " + entry + " insert 0 42; event generate " + entry + " <KeyRelease>");
+  EXPECT_EQ(GetString("W_Main.ET_Value", DMA_content), "42");
+  g_pushedEvents = 0;
+  Tk("event generate " + entry + " <Return>");
+  DM_EventLoop(1);
+  EXPECT_TRUE(g_pushedEvents & DM_EV_modified);
+
+  // The check button asks; the model's state is what it shows.
+  Tk(W("W_Main.CB_Flag") + " invoke");
+  DM_EventLoop(1);
+  EXPECT_TRUE(GetBool("W_Main.CB_Flag", DMA_active));
+  EXPECT_EQ(Tk("set ::dmtk::v(" + std::to_string(Id("W_Main.CB_Flag")) + ")"), "1");
+
+  // A click on the first list item selects it in the model.
+  const std::string list = W("W_Main.LB_List");
+  const std::string y = Tk("lindex [" + list + " bbox 0] 1");
+  Tk("event generate " + list + " <ButtonRelease-1> -x 5 -y " + y);
+  DM_EventLoop(1);
+  EXPECT_TRUE(GetBool("W_Main.LB_List", DMA_active, 1));
+  EXPECT_FALSE(GetBool("W_Main.LB_List", DMA_active, 2));
+  EXPECT_EQ(Tk(list + " curselection"), "0");
+
+  // Mouse presses in the canvas become canvas messages with the position.
+  const std::string canvas = W("W_Main.C_Area");
+  Tk("event generate " + canvas + " <ButtonPress-1> -x 10 -y 20");
+  Tk("event generate " + canvas + " <ButtonRelease-1> -x 11 -y 21");
+  DM_EventLoop(1);
+  ASSERT_GE(g_messages.size(), 2u);
+  EXPECT_EQ(g_messages[g_messages.size() - 2].message, DM_MSG_LBUTTONDOWN);
+  EXPECT_EQ(g_messages[g_messages.size() - 2].wparam & DM_MK_LBUTTON, DM_MK_LBUTTON);
+  EXPECT_EQ(g_messages[g_messages.size() - 2].lparam, (20 << 16) | 10);
+  EXPECT_EQ(g_messages.back().message, DM_MSG_LBUTTONUP);
+
+  // The window manager's close becomes the model's close.
+  Tk("eval [wm protocol " + W("W_Main") + " WM_DELETE_WINDOW]");
+  DM_EventLoop(1);
+  EXPECT_FALSE(GetBool("W_Main", DMA_visible));
+}
+
+TEST_F(TkViewTest, MainLoopRunsOnTkUntilTheDialogEnds) {
+  ASSERT_TRUE(DM_StartDialog(dialog_, 0));
+  Tk("after 100 {" + W("W_Main.PB_Ok") + " invoke}; after 150 {" + W("W_Main.PB_Stop") +
+     " invoke}");
+  ASSERT_TRUE(DM_EventLoop(0));
+  EXPECT_EQ(g_pushed, 1);
+}
+
+TEST_F(TkViewTest, ModalLoopWaitsOnTk) {
+  // Headless the loop would close the window at once; here it waits until
+  // the button (pressed 100 ms later through Tk's event loop) closes it.
+  DM_SetAnswerer(
+      [](DM_ID window, void*) {
+        const std::string button = DMTk_WidgetPath(DM_PathToID(window, "PB_Close"));
+        Tcl_EvalEx(DMTk_Interp(), ("after 100 {" + button + " invoke}").c_str(), -1,
+                   TCL_EVAL_GLOBAL);
+      },
+      nullptr);
+  EXPECT_TRUE(DM_RunModal(Id("W_Modal")));
+  DM_SetAnswerer(nullptr, nullptr);
+  DM_ErrorCode codes[8];
+  EXPECT_EQ(DM_QueryError(codes, 8, 0), 0u);
+  EXPECT_FALSE(GetBool("W_Modal", DMA_visible));
+}
+
+TEST_F(TkViewTest, CanvasShowsTheDisplaysDrawing) {
+  void* data = nullptr;
+  ASSERT_TRUE(DM_GetToolkitData(Id("W_Main.C_Area"), DMA_WinHandle, &data));
+  auto* native = static_cast<KglWindow*>(static_cast<DM_ToolkitWindow*>(data)->native);
+  ASSERT_NE(native, nullptr);
+  KglContext* context = kglCreateContext();
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(kglMakeCurrent(native, context), KGL_OK);
+  glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_EQ(kglSwapBuffers(native), KGL_OK);
+  kglMakeCurrent(nullptr, nullptr);
+  kglDeleteContext(context);
+  DMTk_Update();
+  const std::string frame = Tk("winfo id " + W("W_Main.C_Area"));
+  const std::vector<int> p = Pixel(frame, 10, 10);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0], 255);
+  EXPECT_NEAR(p[1], 128, 1);
+  EXPECT_EQ(p[2], 0);
+  // The far corner too: the whole picture is shown, right side up.
+  const std::vector<int> q = Pixel(frame, 119, 79);
+  ASSERT_EQ(q.size(), 3u);
+  EXPECT_EQ(q[0], 255);
+}
+
+TEST_F(TkViewTest, CanvasFrameTakesGlxDrawing) {
+  void* display = nullptr;
+  unsigned long window = 0, visual = 0;
+  ASSERT_EQ(DMTk_CanvasWindow(Id("W_Main.C_Area"), &display, &window, &visual), 0);
+  auto* x = static_cast<Display*>(display);
+  int errorBase = 0, eventBase = 0;
+  if (!glXQueryExtension(x, &errorBase, &eventBase)) GTEST_SKIP() << "the X server has no GLX";
+  XVisualInfo wanted{};
+  wanted.visualid = visual;
+  int count = 0;
+  XVisualInfo* info = XGetVisualInfo(x, VisualIDMask, &wanted, &count);
+  ASSERT_NE(info, nullptr);
+  int doubleBuffer = 0, depth = 0;
+  glXGetConfig(x, info, GLX_DOUBLEBUFFER, &doubleBuffer);
+  glXGetConfig(x, info, GLX_DEPTH_SIZE, &depth);
+  EXPECT_EQ(doubleBuffer, 1);
+  EXPECT_GE(depth, 24);
+  GLXContext context = glXCreateContext(x, info, nullptr, True);
+  XFree(info);
+  ASSERT_NE(context, nullptr);
+  ASSERT_TRUE(glXMakeCurrent(x, window, context));
+  glViewport(0, 0, 120, 80);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glXSwapBuffers(x, window);
+  glFinish();
+  glXMakeCurrent(x, None, nullptr);
+  glXDestroyContext(x, context);
+  XSync(x, False);
+  const std::vector<int> p = Pixel(std::to_string(window), 60, 40);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p, (std::vector<int>{0, 255, 0}));
+}
+
+}  // namespace
