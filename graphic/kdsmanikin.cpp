@@ -317,6 +317,7 @@ int32_t KDS_IntUtil_Manikin_Init(void) {
   g_mod.shininess = 26.153847f;
   KDS_IntUtil_Contour_SetSkinSource(contourSkin);
   KDS_IntUtil_Glyph_SetRecordSource(glyphRecord);
+  KDS_IntUtil_Glyph_SetMomentSource(KVS_GetJointMoments);
   const KDS_KindEntry kind{drawEntry, nullptr};
   return KDS_IntUtil_Workst_SetKind(KDS_GROUP_MANIKIN, &kind);
 }
@@ -337,6 +338,7 @@ int32_t KDS_IntUtil_Manikin_End(void) {
   KDS_IntUtil_Workst_SetKind(KDS_GROUP_MANIKIN, nullptr);
   KDS_IntUtil_Contour_SetSkinSource(nullptr);
   KDS_IntUtil_Glyph_SetRecordSource(nullptr);
+  KDS_IntUtil_Glyph_SetMomentSource(nullptr);
   if (g_mod.highlight != nullptr && CM_Destroy(&g_mod.highlight) != 0) {
     return KDS_ERR_COLORMATERIAL;
   }

@@ -652,19 +652,6 @@ TEST_F(KdsManikinTest, EachPartDrawsTheKernelsData) {
   }
 }
 
-// A ball of capacity 2 everywhere and no load.
-long BallMoments(long, long, t3DVector* m, t3DVector* r, tMatrixNxM* grid, double* loadMax,
-                 double* largest) {
-  for (int i = 0; i < grid->n; ++i) {
-    for (int k = 0; k < grid->m; ++k) grid->a[i][k] = 2;
-  }
-  *m = {1, 0, 0};
-  *r = {-1, 0, 0};
-  *loadMax = 2;
-  *largest = 2;
-  return 0;
-}
-
 TEST_F(KdsManikinTest, JointGlyphsAndBeltScalesJoinTheLineGroup) {
   KDS_Workst ws = open(400, 400, 2400, 0, 900);
   create();
@@ -674,17 +661,18 @@ TEST_F(KdsManikinTest, JointGlyphsAndBeltScalesJoinTheLineGroup) {
   ASSERT_EQ(KDS_Manikin_ShowPart(rec_, KDS_MANIKIN_JOINT_POINTS, 0), KDS_OK);
   const Feedback joints = feedback(ws, KDS_PASS_SINGLE);
   EXPECT_EQ(joints.count(GL_POLYGON_TOKEN, 3), 0);
-  // One joint's glyph switched on: its surface joins the joints' list.
-  KDS_IntUtil_Glyph_SetMomentSource(BallMoments);
+  // The right hip's glyph switched on: its surface, from the kernel's
+  // joint moments, joins the joints' list.
+  long hip = 0;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GHUR", &hip), KVSERR_OK);
   KDS_DispManBpJointInfo* bps = nullptr;
   ASSERT_EQ(KDS_DispMan_GetBpJointInfo(rec_->dispMan, &bps), KDS_OK);
   int joint = 0;
-  while (joint < bps->count && !bps->isJoint[joint]) ++joint;
+  while (joint < bps->count && !(bps->isJoint[joint] && bps->jointIds[joint] == hip)) ++joint;
   ASSERT_LT(joint, bps->count);
   ASSERT_EQ(KDS_Manikin_SetJointMomentsMode(rec_, joint, 1), KDS_OK);
   ASSERT_EQ(KDS_Manikin_Update(rec_), KDS_OK);
   const Feedback glyph = feedback(ws, KDS_PASS_SINGLE);
-  KDS_IntUtil_Glyph_SetMomentSource(nullptr);
   EXPECT_GT(glyph.count(GL_POLYGON_TOKEN, 3), 100);
   // The belt scales: a polyline through three body points with marks.
   tPointNameList names{};
