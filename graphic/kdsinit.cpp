@@ -53,7 +53,8 @@ struct Module {
 const std::vector<Module> kInitOrder = {
     {KDS_IntUtil_Marker_Init},       {KDS_IntUtil_Text_Init},    {KDS_IntUtil_Layer_Init},
     {KDS_IntUtil_Attr_Init},         {KDS_IntUtil_Workst_Init},  {KDS_IntUtil_Light_Init},
-    {KDS_IntUtil_View_Init},         {KDS_IntUtil_Manikin_Init}, {KDS_IntUtil_Environ_Init}, {KDS_IntUtil_TargetLine_Init},
+    {KDS_IntUtil_View_Init},         {KDS_IntUtil_Manikin_Init}, {KDS_IntUtil_Environ_Init},
+    {KDS_IntUtil_TargetLine_Init},
     {KDS_IntUtil_DistanceLine_Init}, {KDS_IntUtil_Shadows_Init}, {KDS_IntUtil_Material_Init},
     {KDS_IntUtil_Contour_Init},
     {KDS_IntUtil_Input_Init},
@@ -66,7 +67,8 @@ const std::vector<int32_t (*)()> kEndOrder = {
     KDS_IntUtil_Input_End,
     KDS_IntUtil_Contour_End,
     KDS_IntUtil_Material_End, KDS_IntUtil_TargetLine_End, KDS_IntUtil_DistanceLine_End,
-    KDS_IntUtil_Shadows_End,  KDS_IntUtil_Environ_End,    KDS_IntUtil_Manikin_End, KDS_IntUtil_Light_End,
+    KDS_IntUtil_Shadows_End,  KDS_IntUtil_Environ_End,    KDS_IntUtil_Manikin_End,
+    KDS_IntUtil_Light_End,
     KDS_IntUtil_View_End,     KDS_IntUtil_Attr_End,       KDS_IntUtil_Layer_End,
     KDS_IntUtil_Text_End,     KDS_IntUtil_Marker_End,
 };

@@ -13,6 +13,7 @@
 #include "graphic/kdsattr.h"
 #include "graphic/kdscontour.h"
 #include "graphic/kdserror.h"
+#include "graphic/kdsglyph.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsmanikin_detail.h"
 #include "graphic/kdsmemlist.h"
@@ -190,6 +191,7 @@ int32_t destroyRecord(KDS_Manikin rec) {
   }
   destroyAttributes(rec);
   if (rec->dispMan != nullptr) KDS_DispMan_Delete(&rec->dispMan);
+  KDS_IntUtil_Glyph_FreeFlags(&rec->jointMoments);
   rec->~KDS_ManikinRec();
   void* block = rec;
   KDS_IntUtil_MemList_Free(&g_mod.ident, &block);
@@ -224,11 +226,8 @@ int32_t buildRecord(KDS_Manikin rec) {
   }
   r = KDS_DispMan_Create(rec->manikin, rec->renderables, &rec->dispMan);
   if (r != KDS_OK) return r;
-  int32_t bps = 0;
-  r = KDS_DispMan_GetNumBps(rec->dispMan, &bps);
-  if (r != KDS_OK) return r;
-  rec->jointMoments.assign(static_cast<std::size_t>(bps > 0 ? bps : 0), 0);
-  rec->jointMomentCount = 0;
+  // The glyph switches stay empty until a glyph is switched on.
+  rec->jointMoments = KDS_JointMomentFlags{0, 0, nullptr};
   r = buildElements(rec);
   if (r != KDS_OK) return r;
   if (KDS_IntUtil_Workst_Exist_3D() && kglGetCurrentContext() != nullptr) {
@@ -259,6 +258,15 @@ int32_t contourSkin(void* manikin, int32_t rebuild, const tTriangleList** list) 
     if (f != KDS_OK) return f;
   }
   *list = rec->currentSkin->triangles;
+  return KDS_OK;
+}
+
+// The glyph module's view of a record.
+int32_t glyphRecord(void* record, KDS_GlyphRecordInfo* info) {
+  auto* rec = static_cast<KDS_Manikin>(record);
+  const int32_t r = check(rec);
+  if (r != KDS_OK) return r;
+  *info = KDS_GlyphRecordInfo{rec->manikin, rec->dispMan, &rec->jointMoments};
   return KDS_OK;
 }
 
@@ -308,6 +316,8 @@ int32_t KDS_IntUtil_Manikin_Init(void) {
   g_mod.polygonMode = GL_FILL;
   g_mod.shininess = 26.153847f;
   KDS_IntUtil_Contour_SetSkinSource(contourSkin);
+  KDS_IntUtil_Glyph_SetRecordSource(glyphRecord);
+  KDS_IntUtil_Glyph_SetMomentSource(KVS_GetJointMoments);
   const KDS_KindEntry kind{drawEntry, nullptr};
   return KDS_IntUtil_Workst_SetKind(KDS_GROUP_MANIKIN, &kind);
 }
@@ -327,6 +337,8 @@ int32_t KDS_IntUtil_Manikin_End(void) {
   for (KDS_Manikin rec : records) destroyRecord(rec);
   KDS_IntUtil_Workst_SetKind(KDS_GROUP_MANIKIN, nullptr);
   KDS_IntUtil_Contour_SetSkinSource(nullptr);
+  KDS_IntUtil_Glyph_SetRecordSource(nullptr);
+  KDS_IntUtil_Glyph_SetMomentSource(nullptr);
   if (g_mod.highlight != nullptr && CM_Destroy(&g_mod.highlight) != 0) {
     return KDS_ERR_COLORMATERIAL;
   }

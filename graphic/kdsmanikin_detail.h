@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphic/kdsdispman.h"
+#include "graphic/kdsglyph.h"
 #include "graphic/kdsmanikin.h"
 #include "graphic/kdsworkst.h"
 #include "ngkernel/flat_interface/kvs_records.h"
@@ -155,8 +156,7 @@ struct KDS_ManikinRec {
   kds_manikin::ElementFlags* elementFlags;
   KDS_WorkstList displayedIn;
   KDS_WorkstList contourIn;
-  int32_t jointMomentCount;
-  std::vector<int32_t> jointMoments;
+  KDS_JointMomentFlags jointMoments;  // the glyph switches per body point
   std::vector<long> elements;
   KDS_DispManHandle dispMan;
   int32_t renderables;

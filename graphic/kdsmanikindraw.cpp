@@ -9,6 +9,7 @@
 #include "base/baseutils.h"
 #include "graphic/kdsattr.h"
 #include "graphic/kdserror.h"
+#include "graphic/kdsglyph.h"
 #include "graphic/kdsmanikin.h"
 #include "graphic/kdsmanikin_detail.h"
 #include "graphic/kdsmarker.h"
@@ -295,22 +296,17 @@ int32_t buildCoordSys(KDS_Manikin rec) {
   return KDS_OK;
 }
 
-// The joint-moment glyphs and the belt scales have their own builders; until
-// a record shows them their lists stay empty.
+// The joint-moment glyphs of the switched-on joints and the belt scales.
 int32_t buildGlyphs(KDS_Manikin rec) {
-  if (!glIsList(rec->lists[kGlyphsList])) {
-    glNewList(rec->lists[kGlyphsList], GL_COMPILE);
-    glEndList();
-  }
-  return KDS_OK;
+  return KDS_IntUtil_Manikin_CompileJointMoments(rec, rec->lists[kGlyphsList]);
 }
 
 int32_t buildBeltScales(KDS_Manikin rec) {
-  if (!glIsList(rec->lists[kBeltScalesList])) {
-    glNewList(rec->lists[kBeltScalesList], GL_COMPILE);
-    glEndList();
-  }
-  return KDS_OK;
+  const Attributes& a = *rec->attributes;
+  const KDS_PolylineAttr line{a.beltLineColour, a.beltLineType, a.beltLineWidth};
+  const KDS_PolymarkerAttr marker{a.beltMarkerColour, a.beltMarkerType, a.beltMarkerSize};
+  return KDS_IntUtil_Manikin_CompileBeltScales(rec->manikin, &line, &marker,
+                                               rec->lists[kBeltScalesList]);
 }
 
 void callIfList(uint32_t list) {

@@ -31,6 +31,7 @@
 #include "graphic/kdscontour.h"
 #include "graphic/kdsdispman.h"
 #include "graphic/kdserror.h"
+#include "graphic/kdsglyph.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsmanikin_detail.h"
 #include "graphic/kdsview.h"
@@ -265,6 +266,7 @@ class KdsManikinTest : public kvs_test::KvsSession {
   }
 
   long man_ = 0;
+  int red_ = 0, redTop_ = -1, redBottom_ = 0;
   KDS_Manikin rec_ = nullptr;
   std::vector<KglWindow*> windows_;
 };
@@ -648,6 +650,49 @@ TEST_F(KdsManikinTest, EachPartDrawsTheKernelsData) {
     EXPECT_EQ(unmatched, 0) << "part " << c.part;
     ASSERT_EQ(KDS_Manikin_ShowPart(rec_, c.part, 1), KDS_OK);
   }
+}
+
+TEST_F(KdsManikinTest, JointGlyphsAndBeltScalesJoinTheLineGroup) {
+  KDS_Workst ws = open(400, 400, 2400, 0, 900);
+  create();
+  ASSERT_EQ(KDS_Manikin_Display(rec_, ws), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_SetShadeMode(rec_, ws, 0), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_ShowPart(rec_, KDS_MANIKIN_JOINT_POINTS, 0), KDS_OK);
+  const Feedback joints = feedback(ws, KDS_PASS_SINGLE);
+  EXPECT_EQ(joints.count(GL_POLYGON_TOKEN, 3), 0);
+  // The right hip's glyph switched on: its surface, from the kernel's
+  // joint moments, joins the joints' list.
+  long hip = 0;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GHUR", &hip), KVSERR_OK);
+  KDS_DispManBpJointInfo* bps = nullptr;
+  ASSERT_EQ(KDS_DispMan_GetBpJointInfo(rec_->dispMan, &bps), KDS_OK);
+  int joint = 0;
+  while (joint < bps->count && !(bps->isJoint[joint] && bps->jointIds[joint] == hip)) ++joint;
+  ASSERT_LT(joint, bps->count);
+  ASSERT_EQ(KDS_Manikin_SetJointMomentsMode(rec_, joint, 1), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_Update(rec_), KDS_OK);
+  const Feedback glyph = feedback(ws, KDS_PASS_SINGLE);
+  EXPECT_GT(glyph.count(GL_POLYGON_TOKEN, 3), 100);
+  // The belt scales: a polyline through three body points with marks.
+  tPointNameList names{};
+  ASSERT_EQ(KVS_GetBodyPoints(man_, &names), KVSERR_OK);
+  const int n = names.count;
+  const std::string p[3] = {names.genericNames[n / 8], names.genericNames[n / 2],
+                            names.genericNames[7 * n / 8]};
+  tListObject o{};
+  o.pointNames = names;
+  DestroyListObjectCont(&o, LT_POINT_NAMES);
+  ASSERT_EQ(KDS_Manikin_BeltScalesSetBodyPoints(p[0].c_str(), p[1].c_str(), p[2].c_str(), nullptr,
+                                                nullptr, nullptr),
+            KDS_OK);
+  ASSERT_EQ(KDS_Manikin_ShowPart(rec_, KDS_MANIKIN_BELT_SCALES, 0), KDS_OK);
+  const int before = glyph.count(GL_LINE_TOKEN, 3);
+  const int after = feedback(ws, KDS_PASS_SINGLE).count(GL_LINE_TOKEN, 3);
+  ASSERT_EQ(
+      KDS_Manikin_BeltScalesSetBodyPoints(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+      KDS_OK);
+  EXPECT_GE(after, before + 2);
 }
 
 TEST_F(KdsManikinTest, TwoHighlightedSkinPointsDrawOnlyTheFirst) {
@@ -1035,6 +1080,51 @@ TEST(KdsManikinLogo, SetGetAndFree) {
   ASSERT_EQ(KDS_Manikin_GetLogoData(&got), KDS_OK);
   EXPECT_EQ(got.scaleX, 1.0);
   EXPECT_EQ(got.active, 0);
+}
+
+TEST_F(KdsManikinTest, LogoShowsOnTheUpperTorso) {
+  KglWindow* win = nullptr;
+  KDS_Workst ws = open(300, 400, 2000, 0, 900, nullptr, &win);
+  create();
+  ASSERT_EQ(KDS_Manikin_Display(rec_, ws), KDS_OK);
+  auto red = [&] {
+    ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+    const Picture p = korvel_test::ReadPicture(win, KGL_FRONT);
+    int n = 0, top = -1, bottom = 1 << 20;
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const Rgba c = p.at(x, y);
+        if (c[0] == 255 && c[1] == 0 && c[2] == 0) {
+          ++n;
+          top = std::max(top, y);
+          bottom = std::min(bottom, y);
+        }
+      }
+    }
+    red_ = n;
+    redTop_ = top;
+    redBottom_ = bottom;
+  };
+  red();
+  EXPECT_EQ(red_, 0);
+  // A red logo (its white border lets the skin through).
+  KDS_LogoData logo{0, 1, 0, 1, 1, 0, 0, new Magick::Image(Magick::Geometry(40, 40), "red")};
+  ASSERT_EQ(KDS_Manikin_SetLogoData(&logo), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_Update(rec_), KDS_OK);
+  red();
+  KDS_Manikin_FreeLogoImage();
+  logo.on = 0;
+  logo.image = nullptr;
+  KDS_Manikin_SetLogoData(&logo);
+  EXPECT_GT(red_, 20);
+  // Below the chest point, within the upper torso's height (1400 mm ± 200).
+  long pobe = 0;
+  ASSERT_EQ(KVS_MapPointName2Id(man_, "POBE", &pobe), KVSERR_OK);
+  t3DPoint chest{};
+  ASSERT_EQ(KVS_GetBodyPointCoords(man_, pobe, &chest), KVSERR_OK);
+  const double rowOfChest = (chest.z - (900 - 1000)) / 2000 * 400;
+  EXPECT_LT(redTop_, rowOfChest);
+  EXPECT_GT(redBottom_, rowOfChest - 200.0 / 2000 * 400);
 }
 
 // A set of three triangles in elements 0, 1 and 2, compiled and drawn into
