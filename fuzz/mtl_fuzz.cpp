@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
-#include "misc/tools/poser_materials.h"
+#include "misc/tools/material_io.h"
 
 namespace {
 

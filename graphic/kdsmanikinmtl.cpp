@@ -12,7 +12,7 @@
 #include "graphic/kdserror.h"
 #include "graphic/kdsmanikin.h"
 #include "graphic/kdsmanikin_detail.h"
-#include "misc/tools/poser_materials.h"
+#include "misc/tools/material_io.h"
 
 #pragma weak MIO_ReadPoserMaterials
 #pragma weak MIO_FreePoserMaterials

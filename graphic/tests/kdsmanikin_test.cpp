@@ -36,7 +36,7 @@
 #include "graphic/kdsmanikin_detail.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
-#include "misc/tools/poser_materials.h"
+#include "misc/tools/material_io.h"
 #include "ngkernel/flat_interface/kvs_func_skins.h"
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"

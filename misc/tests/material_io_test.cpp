@@ -1,7 +1,7 @@
 // Material files: the written text, the reader's statements, defaults and
 // refusals, and a written file read back by our reader and by assimp's OBJ
 // importer (an independent MTL reader).
-#include "misc/tools/poser_materials.h"
+#include "misc/tools/material_io.h"
 
 #include <assimp/material.h>
 #include <assimp/scene.h>

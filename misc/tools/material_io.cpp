@@ -1,7 +1,7 @@
 // Material files of external figures: writing an array of materials and
 // reading them back word by word, textures resolved against the file's
 // folder.
-#include "misc/tools/poser_materials.h"
+#include "misc/tools/material_io.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,8 +5,8 @@
  * shininess, "d" opacity, "map_Kd" texture file.  The reader also takes
  * "Tr" into the opacity (unconverted) and "map_Ka" as the texture; every
  * other statement ("illum", comments) is skipped to the end of its line. */
-#ifndef KORVEL_MISC_TOOLS_POSER_MATERIALS_H
-#define KORVEL_MISC_TOOLS_POSER_MATERIALS_H
+#ifndef KORVEL_MISC_TOOLS_MATERIAL_IO_H
+#define KORVEL_MISC_TOOLS_MATERIAL_IO_H
 
 #ifdef __cplusplus
 extern "C" {
@@ -53,4 +53,4 @@ void MIO_FreePoserMaterials(int count, tMaterial*** materials);
 }
 #endif
 
-#endif /* KORVEL_MISC_TOOLS_POSER_MATERIALS_H */
+#endif /* KORVEL_MISC_TOOLS_MATERIAL_IO_H */
