@@ -20,6 +20,7 @@
 #include "graphic/kdsmanikin_detail.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
+#include "graphic/tests/workst_fixture.h"
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_func_names.h"
 #include "ngkernel/flat_interface/kvs_func_points.h"
@@ -122,22 +123,7 @@ class KdsManSelTest : public kvs_test::KvsSession {
     KDS_WorkstOpenAttr attr{KDS_WORKST_3D, nullptr};
     KDS_Workst ws = nullptr;
     EXPECT_EQ(KDS_Workst_Open(win, &attr, &ws), KDS_OK);
-    KDS_ViewData3D d{};
-    d.viewRefPoint[1] = cy;
-    d.viewRefPoint[2] = cz;
-    d.viewPlaneNormal[0] = 1;
-    d.viewUp[2] = 1;
-    d.umin = -height / 2 * w / h;
-    d.umax = height / 2 * w / h;
-    d.vmin = -height / 2;
-    d.vmax = height / 2;
-    d.viewport[1] = d.viewport[3] = d.viewport[5] = 1;
-    d.projType = KDS_PROJ_PARALLEL;
-    d.projRefPoint[2] = 3000;
-    d.frontPlaneDist = 1500;
-    d.backPlaneDist = -1500;
-    d.width = w;
-    d.height = h;
+    KDS_ViewData3D d = korvel_test::ManikinFrontView(w, h, height, cy, cz);
     KDS_View v = nullptr;
     EXPECT_EQ(KDS_View_Create(KDS_VIEW_3D, &d, &v), KDS_OK);
     EXPECT_EQ(KDS_Workst_View(ws, v), KDS_OK);

@@ -38,6 +38,30 @@ inline KDS_ViewData3D FrontView(float half, int32_t width, int32_t height) {
   return d;
 }
 
+// A 3D view from the front (+x) with z up, parallel projection, the
+// window `height` mm high centred on (0, cy, cz): a standing manikin seen
+// from ahead.  The depth range takes in 1.5 m either side.
+inline KDS_ViewData3D ManikinFrontView(int32_t width, int32_t height, float window, float cy,
+                                       float cz) {
+  KDS_ViewData3D d{};
+  d.viewRefPoint[1] = cy;
+  d.viewRefPoint[2] = cz;
+  d.viewPlaneNormal[0] = 1;
+  d.viewUp[2] = 1;
+  d.umin = -window / 2 * width / height;
+  d.umax = window / 2 * width / height;
+  d.vmin = -window / 2;
+  d.vmax = window / 2;
+  d.viewport[1] = d.viewport[3] = d.viewport[5] = 1;
+  d.projType = KDS_PROJ_PARALLEL;
+  d.projRefPoint[2] = 3000;
+  d.frontPlaneDist = 1500;
+  d.backPlaneDist = -1500;
+  d.width = width;
+  d.height = height;
+  return d;
+}
+
 // Compiles a unit cube [-0.5, 0.5]³ in flat red, without lighting.
 inline void CompileCube(GLuint list, float r = 1, float g = 0, float b = 0) {
   glNewList(list, GL_COMPILE);
