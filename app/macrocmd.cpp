@@ -15,6 +15,7 @@
 #include "app/kvupdate.h"
 #include "app/macroplay.h"
 #include "app/macrorec.h"
+#include "app/movejoint.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -98,6 +99,7 @@ enum Row {
   kDeleteLastRetired = 33,
   kNew = 35,
   kQuit = 41,
+  kMoveJoint = 42,
   kGetKorvelID = 56,
   kGetJointID = 57,
   kGetBodyPointID = 58,
@@ -130,6 +132,7 @@ bool HasAction(int row) {
     case kDlgAbout:
     case kNew:
     case kQuit:
+    case kMoveJoint:
     case kGetKorvelID:
     case kGetJointID:
     case kGetBodyPointID:
@@ -217,6 +220,15 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
     case kQuit:
       KV_MacroSetQuit(1);
       return 0;
+    case kMoveJoint: {
+      // The joint moves on the active manikin whatever Korvel names.
+      long ignored = 0, joint = 0;
+      double angles[3];
+      if (!ToLong(argv[1], &ignored) || !ToLong(argv[2], &joint)) return kMalformed;
+      for (int i = 0; i < 3; ++i)
+        if (StrToDouble(argv[3 + i], &angles[i]) != 0) return kMalformed;
+      return KV_MoveJointPerformMove(active, joint, angles[0], angles[1], angles[2]);
+    }
     case kGetKorvelID: {
       long id = 0;
       const int rc = KV_CmdGetKorvelID(&id);
@@ -458,6 +470,10 @@ int KV_CmdFixManPoint(long manikin, const char* name) {
   if (point && KVS_GetBodyPointCoords(manikin, point, &at) == KVSERR_OK &&
       KVS_DefineFixRestri(manikin, name, at.x, at.y, at.z, 0, "", 0, &id) == KVSERR_OK)
     rc = 0;
+  if (rc == 0 && KV_MacroRecordMode()) {
+    KV_MacroRecordCommand(kGetKorvelID);
+    KV_MacroRecordCommand(kFixManPoint, name);
+  }
   KV_UpdateAnalysis(4);
   return rc;
 }
@@ -469,6 +485,10 @@ int KV_CmdUnfixManPoint(long manikin, const char* name) {
       tIDList list{1, &id};
       if (KVS_DelFixRestr(manikin, FEM_DEL_SPECIFIED, &list) == KVSERR_OK) rc = 0;
     }
+  }
+  if (rc == 0 && KV_MacroRecordMode()) {
+    KV_MacroRecordCommand(kGetKorvelID);
+    KV_MacroRecordCommand(kUnfixManPoint, name);
   }
   KV_UpdateAnalysis(4);
   return rc;

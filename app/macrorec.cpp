@@ -245,7 +245,7 @@ int KV_MacroRecordCommand(int number, ...) {
     std::string value;
     switch (kind) {
       case 'i':
-        value = std::to_string(va_arg(args, int));
+        value = std::to_string(va_arg(args, long));
         break;
       case 'r':
         value = Real(va_arg(args, double));

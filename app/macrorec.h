@@ -15,9 +15,9 @@ extern "C" {
 // 1 while recording (macro states 5 and 6), else 0.
 int KV_MacroRecordMode();
 // Writes the block of the command `number` (its row in the command table)
-// from the values that follow: integers as int, reals as double, texts and
-// file names as const char*.  0, or 1 when no buffer could be started; a
-// number without a recorded form writes nothing and gives 0.
+// from the values that follow: integers as long (the kernel's identifiers
+// need all of it), reals as double, texts and file names as const char*.  0, or 1 when no buffer
+// could be started; a number without a recorded form writes nothing and gives 0.
 int KV_MacroRecordCommand(int number, ...);
 // 0 start and 2 resume: state 5; 1 pause: state 6; 3 stop: state 0; others
 // nothing.  0.

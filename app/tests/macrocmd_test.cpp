@@ -14,6 +14,7 @@
 
 #include "app/macroplay.h"
 #include "app/macrorec.h"
+#include "app/movejoint.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"
@@ -392,6 +393,93 @@ TEST_F(MacroCmdTest, GeometryOverviewPrintsTenLines) {
   EXPECT_EQ(out,
             "Points:    0\nLines:     0\nPolylines: 0\nCurves:    0\nCircles:   0\n"
             "Planes:    0\nSurfaces:  0\nConS:      0\nFaces:     0\nGroups:    0\n");
+}
+
+TEST_F(MacroCmdTest, MoveJointMovesTheActiveManikin) {
+  tManDefinition definition{GENDER_MAN, MODEL_M0597};
+  tManCreationParams params{};
+  params.mode = MDT_TYPOLOGY;
+  params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  params.typologyCorpulence = TC_MEDIUM_WAIST;
+  params.typologyProportion = TP_MEDIUM_TORSO;
+  params.ageGroup = AGE_ALL;
+  params.nation = NATION_USA;
+  params.childAge = 72;
+  params.accelerationYear = 2012;
+  long other = 0;
+  ASSERT_EQ(KVS_CreateManikin("Other", &definition, &params, &other), KVSERR_OK);
+  long active = 0;
+  ASSERT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
+  const long passive = active == man_ ? other : man_;
+  long joint = 0, passiveJoint = 0;
+  ASSERT_EQ(KVS_MapName2Id(active, MPM_JOINT, "GELR", &joint), KVSERR_OK);
+  ASSERT_EQ(KVS_MapName2Id(passive, MPM_JOINT, "GELR", &passiveJoint), KVSERR_OK);
+  t3DDof limits{};
+  ASSERT_EQ(KVS_GetJointAngleLimits(active, joint, &limits), KVSERR_OK);
+  double target[3];
+  for (int i = 0; i < 3; ++i)
+    target[i] = limits.dofExists[i] ? limits.dofLimits[i][0] +
+                                          0.3 * (limits.dofLimits[i][1] - limits.dofLimits[i][0])
+                                    : 0.0;
+  t3DAngle before{}, after{}, untouched{};
+  ASSERT_EQ(KVS_GetJointAngles(passive, passiveJoint, &before), KVSERR_OK);
+  char line[256];
+  std::snprintf(line, sizeof line, "MoveJoint %ld %ld %.10g %.10g %.10g", passive, joint, target[0],
+                target[1], target[2]);
+  EXPECT_EQ(Eval(line), "0");
+  ASSERT_EQ(KVS_GetJointAngles(active, joint, &after), KVSERR_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], target[i], 1e-6) << i;
+  ASSERT_EQ(KVS_GetJointAngles(passive, passiveJoint, &untouched), KVSERR_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(untouched[i], before[i]);
+
+  // Beyond a limit, or an angle on a degree of freedom the joint lacks:
+  // nothing moves.
+  for (int i = 0; i < 3; ++i) {
+    double bad[3] = {target[0], target[1], target[2]};
+    bad[i] =
+        limits.dofExists[i] ? std::max(limits.dofLimits[i][0], limits.dofLimits[i][1]) + 1 : 5.0;
+    EXPECT_EQ(KV_MoveJointPerformMove(active, joint, bad[0], bad[1], bad[2]), 1) << i;
+  }
+  t3DAngle still{};
+  ASSERT_EQ(KVS_GetJointAngles(active, joint, &still), KVSERR_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(still[i], after[i]);
+  EXPECT_EQ(Eval("MoveJoint 0 " + std::to_string(joint) + " 1 x 0"), "1");
+  EXPECT_EQ(Eval("MoveJoint 0 " + std::to_string(joint) + " 1 0"), "1006");
+}
+
+TEST_F(MacroCmdTest, RecordedActionsReplayToTheSameState) {
+  const long joint = Id(MPM_JOINT, "GELR");
+  t3DDof limits{};
+  ASSERT_EQ(KVS_GetJointAngleLimits(man_, joint, &limits), KVSERR_OK);
+  double target[3];
+  for (int i = 0; i < 3; ++i)
+    target[i] = limits.dofExists[i] ? 0.5 * (limits.dofLimits[i][0] + limits.dofLimits[i][1]) : 0;
+  t3DAngle start{};
+  ASSERT_EQ(KVS_GetJointAngles(man_, joint, &start), KVSERR_OK);
+
+  KV_MacroControlRecording(0);
+  ASSERT_EQ(KV_MoveJointPerformMove(man_, joint, target[0], target[1], target[2]), 0);
+  ASSERT_EQ(KV_CmdFixManPoint(man_, "RG1R_0_6"), 0);
+  KV_MacroControlRecording(3);
+  const std::string recorded = KV_MacroRecordPending() ? KV_MacroRecordPending() : "";
+  KV_MacroRecordDiscard();
+  EXPECT_THAT(recorded, HasSubstr("GetKorvelID $Korvel \n"));
+  EXPECT_THAT(recorded, HasSubstr("GetJointID $Korvel $JointName $Joint \n"));
+  EXPECT_THAT(recorded, HasSubstr("set Joint " + std::to_string(joint) + "\n"));
+  EXPECT_THAT(recorded, HasSubstr("FixManPoint $Korvel $Name \n"));
+  t3DAngle moved{};
+  ASSERT_EQ(KVS_GetJointAngles(man_, joint, &moved), KVSERR_OK);
+
+  // Back to the start, then the recording played.
+  ASSERT_EQ(KV_CmdUnfixManPoint(man_, "RG1R_0_6"), 0);
+  ASSERT_EQ(KV_MoveJointPerformMove(man_, joint, start[0], start[1], start[2]), 0);
+  ASSERT_TRUE(Fixes().empty());
+  EXPECT_EQ(Eval(recorded), "0");
+  t3DAngle replayed{};
+  ASSERT_EQ(KVS_GetJointAngles(man_, joint, &replayed), KVSERR_OK);
+  // Reals are recorded with four decimals.
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(replayed[i], moved[i], 5e-5) << i;
+  EXPECT_EQ(Fixes(), (std::multiset<std::string>{"RG1R_0_6"}));
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ TEST_F(MacroRecTest, RecordModeFollowsTheControls) {
 
 TEST_F(MacroRecTest, MovingAJointWritesThreeBlocks) {
   EXPECT_EQ(KV_MacroRecordCommand(56), 0);
-  EXPECT_EQ(KV_MacroRecordCommand(57, 7, "GELR"), 0);
-  EXPECT_EQ(KV_MacroRecordCommand(42, 7, 12, 1.5, -0.00004, 100.0), 0);
+  EXPECT_EQ(KV_MacroRecordCommand(57, 7L, "GELR"), 0);
+  EXPECT_EQ(KV_MacroRecordCommand(42, 7L, 12L, 1.5, -0.00004, 100.0), 0);
   EXPECT_EQ(Pending(), std::string(kHead) + "set Korvel 0\nGetKorvelID $Korvel \n" + kFoot + kHead +
                            "set Korvel 7\nset JointName GELR\nset Joint 0\n"
                            "GetJointID $Korvel $JointName $Joint \n" +
@@ -133,8 +133,8 @@ TEST_F(MacroRecTest, TextsAndFileNamesReplayAsRecorded) {
 }
 
 TEST_F(MacroRecTest, MultiLineCommandForms) {
-  ASSERT_EQ(KV_MacroRecordCommand(61, "Man 1", 20510, "Pelko", 1, "", 20322, 20164, 1.0, 2.0, 3.25,
-                                  0, 1, 2, 3, 4, 216, 2012, 21401),
+  ASSERT_EQ(KV_MacroRecordCommand(61, "Man 1", 20510L, "Pelko", 1L, "", 20322L, 20164L, 1.0, 2.0,
+                                  3.25, 0L, 1L, 2L, 3L, 4L, 216L, 2012L, 21401L),
             0);
   EXPECT_THAT(Pending(), HasSubstr("set Name {Man 1}\nset Hand 20510\nset Foot Pelko\n"
                                    "set Sex 1\nset Posture {}\nset DirType 20322\n"
@@ -156,8 +156,8 @@ TEST_F(MacroRecTest, MultiLineCommandForms) {
   EXPECT_EQ(words[19], "0");
 
   KV_MacroRecordDiscard();
-  ASSERT_EQ(KV_MacroRecordCommand(62, "M", 5, 0, 20602, 1, "p", 20321, 20163, 0.0, 0.0, 0.0, 1,
-                                  "def file", 20322),
+  ASSERT_EQ(KV_MacroRecordCommand(62, "M", 5L, 0L, 20602L, 1L, "p", 20321L, 20163L, 0.0, 0.0, 0.0,
+                                  1L, "def file", 20322L),
             0);
   EXPECT_THAT(Pending(), HasSubstr("CreateManikinFromFile $Name $Base $Hand $Foot $Sex $Posture "
                                    "$DirType \\\n     $ApplMode $HPointX $HPointY $HPointZ $Skin "
@@ -165,7 +165,7 @@ TEST_F(MacroRecTest, MultiLineCommandForms) {
   EXPECT_EQ(Replay(Pending()).size(), 16u);
 
   KV_MacroRecordDiscard();
-  ASSERT_EQ(KV_MacroRecordCommand(131, "a\\b.csv", "p.xml", 1, 2, 3, 4, 5, 6, 7, 8, 9), 0);
+  ASSERT_EQ(KV_MacroRecordCommand(131, "a\\b.csv", "p.xml", 1L, 2L, 3L, 4L, 5L, 6L, 7L, 8L, 9L), 0);
   EXPECT_THAT(Pending(), HasSubstr("$CalcFlagThorax  $CreateMarkerAndLandmarks"));
   const auto landmarks = Replay(Pending());
   ASSERT_EQ(landmarks.size(), 12u);
@@ -207,8 +207,8 @@ TEST_F(MacroRecTest, InsertionIntoTheEditor) {
   BdmSetString(editor, DMA_content, 0, "puts start\n");
   EXPECT_EQ(KV_MacroPutExtEvent(), 0);  // nothing pending: nothing changes
   EXPECT_STREQ(BdmGetStringEx(editor, DMA_content, 0, 0), "puts start\n");
-  ASSERT_EQ(KV_MacroRecordCommand(35), 0);     // New
-  ASSERT_EQ(KV_MacroRecordCommand(71, 3), 0);  // SetHPoint
+  ASSERT_EQ(KV_MacroRecordCommand(35), 0);      // New
+  ASSERT_EQ(KV_MacroRecordCommand(71, 3L), 0);  // SetHPoint
   // The blocks arrive with the external event the recording queued.
   EXPECT_GT(DM_PendingEvents(), 0);
   while (DM_PendingEvents() > 0) DM_EventLoop(4);
