@@ -15,6 +15,7 @@
 #include "app/kvupdate.h"
 #include "app/macroplay.h"
 #include "app/macrorec.h"
+#include "app/manikincreate.h"
 #include "app/movejoint.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
@@ -105,6 +106,7 @@ enum Row {
   kGetBodyPointID = 58,
   kGetGeoObjectID = 59,
   kGetJointAngles = 60,
+  kCreateManikinFromTypology = 61,
   kRotateGeometryAroundAxis = 68,
   kSetHPoint = 71,
   kFixHPoint = 75,
@@ -138,6 +140,7 @@ bool HasAction(int row) {
     case kGetBodyPointID:
     case kGetGeoObjectID:
     case kGetJointAngles:
+    case kCreateManikinFromTypology:
     case kRotateGeometryAroundAxis:
     case kSetHPoint:
     case kFixHPoint:
@@ -204,6 +207,56 @@ long MapName(long manikin, long kind, const char* name) {
   return id;
 }
 
+// The shoe model of a Foot argument: a text as it stands; the numbers 20602
+// and 20603 give "Pelko", any other number none.
+std::string ShoeModel(const char* foot) {
+  long code = 0;
+  if (!ToLong(foot, &code)) return foot ? foot : "";
+  return code == 20602 || code == 20603 ? "Pelko" : "";
+}
+
+// Places a created manikin with the posture data set: unless the mode is
+// incremental at its H-point body point.
+int ApplyPosture(long id, const std::string& posture, long mode, const t3DPoint& hpoint) {
+  if (posture.empty()) return 0;
+  if (KVS_LoadDataSet(id, posture.c_str(), DST_POSTURE) != KVSERR_OK) return 1;
+  long point = 0;
+  if (mode != AM_INCREMENTAL && KVS_MapName2Id(id, MPM_BODYPOINT, "PHPT", &point) != KVSERR_OK)
+    return 1;
+  return KVS_TranslateManikin(id, mode, &hpoint, point) == KVSERR_OK ? 0 : 1;
+}
+
+// CreateManikinFromTypology Name Hand Foot Sex Posture DirType ApplMode
+// HPointX HPointY HPointZ Skin Height Corpulence Proportion AgeGroup
+// AgeInMonths Acceleration [Nation] Korvel.
+int CreateFromTypology(int argc, const char* argv[], long* id) {
+  long values[20] = {0};
+  for (int i : {2, 4, 6, 7, 11, 12, 13, 14, 15, 16, 17})
+    if (!ToLong(argv[i], &values[i])) return kMalformed;
+  long nation = NATION_GERMANY;
+  if (argc == 20 && !ToLong(argv[18], &nation)) return kMalformed;
+  t3DPoint hpoint{};
+  if (StrToDouble(argv[8], &hpoint.x) != 0 || StrToDouble(argv[9], &hpoint.y) != 0 ||
+      StrToDouble(argv[10], &hpoint.z) != 0)
+    return kMalformed;
+  long base = 0;
+  KV_GetModelBase(&base);
+  tManDefinition state{values[4], base};
+  tManCreationParams typology{};
+  typology.mode = MDT_TYPOLOGY;
+  typology.height.typologyHeight = values[12];
+  typology.typologyCorpulence = values[13];
+  typology.typologyProportion = values[14];
+  typology.ageGroup = values[15];
+  typology.nation = nation;
+  typology.childAge = values[16];
+  typology.accelerationYear = values[17];
+  const std::string name = Cut(argv[1]);
+  const int rc = KV_CreateManikin(name.c_str(), &state, &typology, ShoeModel(argv[3]).c_str(), id);
+  if (rc != 0) return rc;
+  return ApplyPosture(*id, Cut(argv[5]), values[7], hpoint);
+}
+
 // Runs the action of one row; argv[0] is the command word.
 int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long active) {
   switch (row) {
@@ -260,6 +313,12 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
       SetVarReal(interp, "AngleX", angles[0]);
       SetVarReal(interp, "AngleY", angles[1]);
       SetVarReal(interp, "AngleZ", angles[2]);
+      return rc;
+    }
+    case kCreateManikinFromTypology: {
+      long id = 0;
+      const int rc = CreateFromTypology(argc, argv, &id);
+      SetVar(interp, "Korvel", id);
       return rc;
     }
     case kRotateGeometryAroundAxis:

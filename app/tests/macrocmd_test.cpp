@@ -482,4 +482,31 @@ TEST_F(MacroCmdTest, RecordedActionsReplayToTheSameState) {
   EXPECT_EQ(Fixes(), (std::multiset<std::string>{"RG1R_0_6"}));
 }
 
+TEST_F(MacroCmdTest, CreateManikinFromTypology) {
+  struct Case {
+    const char* nation;  // empty: eighteen arguments
+    long want;
+  };
+  for (const Case& c : {Case{"21404", NATION_USA}, Case{"", NATION_GERMANY}}) {
+    std::string line = "CreateManikinFromTypology {New man} 0 20601 " + std::to_string(GENDER_MAN) +
+                       " {} 20322 20163 0 0 0 0 " + std::to_string(TH_MEDIUM_BODY_HEIGHT) + " " +
+                       std::to_string(TC_MEDIUM_WAIST) + " " + std::to_string(TP_MEDIUM_TORSO) +
+                       " " + std::to_string(AGE_ALL) + " 0 2012 " + c.nation + " 0";
+    const std::string rc = Eval(line);
+    tManState state{};
+    long active = 0;
+    ASSERT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
+    ASSERT_EQ(rc, "0") << c.nation;
+    EXPECT_EQ(Var("Korvel"), std::to_string(active));
+    EXPECT_NE(active, man_);
+    ASSERT_EQ(KVS_GetManState(active, &state), KVSERR_OK);
+    EXPECT_EQ(state.nation, c.want) << c.nation;
+    EXPECT_EQ(state.gender, GENDER_MAN);
+    EXPECT_STREQ(state.shoeModel, "");
+    kvsFreeString(&state.shoeModel);
+  }
+  EXPECT_EQ(Eval("CreateManikinFromTypology M 0 0 x {} 0 0 0 0 0 0 0 0 0 0 0 0 0"), "1");
+  EXPECT_EQ(Eval("CreateManikinFromTypology M 0 0 0 {} 0 0 0 0 0"), "1006");
+}
+
 }  // namespace
