@@ -34,6 +34,19 @@ TEST(MacroJob, BuiltInCommandsRunInABatchJob) {
               "expect {any count} [SetHPoint a b c] 0\n"
               "expect {no manikin for a grip} [DefineGripRestriction 21300 21300] 10\n"
               "expect overview [GetGeomOverview] 0\n"
+              "expect create [CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+              "20383 20402 20422 21041 0 2012 21404 0] 0\n"
+              "set man $Korvel\n"
+              "expect active [GetKorvelID 0] 0\n"
+              "expect {same manikin} $Korvel $man\n"
+              "expect joint [GetJointID $Korvel GELR 0] 0\n"
+              "set elbow $Korvel\n"
+              "expect move [MoveJoint $man $elbow 4.05 -71.9 0] 0\n"
+              "expect angles [GetJointAngles $man $elbow 0 0 0] 0\n"
+              "expect angle [format {%.3f %.3f} $AngleX $AngleY] {4.050 -71.900}\n"
+              "expect fix [FixHPoint $man] 0\n"
+              "expect unfix [UnfixHPoint $man] 0\n"
+              "expect {unfix again} [UnfixHPoint $man] 1\n"
               "set f [open {" +
                   marker + "} w]; puts $f done; close $f\n");
   EXPECT_EQ(inst.Run({job}, {"KORVEL_MACROPLAY_DEBUG=1"}), 0) << inst.Log("stderr");
