@@ -107,6 +107,7 @@ enum Row {
   kGetGeoObjectID = 59,
   kGetJointAngles = 60,
   kCreateManikinFromTypology = 61,
+  kCreateManikinFromFile = 62,
   kRotateGeometryAroundAxis = 68,
   kSetHPoint = 71,
   kFixHPoint = 75,
@@ -141,6 +142,7 @@ bool HasAction(int row) {
     case kGetGeoObjectID:
     case kGetJointAngles:
     case kCreateManikinFromTypology:
+    case kCreateManikinFromFile:
     case kRotateGeometryAroundAxis:
     case kSetHPoint:
     case kFixHPoint:
@@ -257,6 +259,27 @@ int CreateFromTypology(int argc, const char* argv[], long* id) {
   return ApplyPosture(*id, Cut(argv[5]), values[7], hpoint);
 }
 
+// CreateManikinFromFile Name Base Hand Foot Sex Posture DirType ApplMode
+// HPointX HPointY HPointZ Skin DefFile DefDir Korvel.
+int CreateFromFile(const char* argv[], long* id) {
+  long values[16] = {0};
+  for (int i : {2, 3, 5, 7, 8, 12, 14})
+    if (!ToLong(argv[i], &values[i])) return kMalformed;
+  t3DPoint hpoint{};
+  if (StrToDouble(argv[9], &hpoint.x) != 0 || StrToDouble(argv[10], &hpoint.y) != 0 ||
+      StrToDouble(argv[11], &hpoint.z) != 0)
+    return kMalformed;
+  tManDefinition state{values[5], values[2]};
+  const std::string file = Cut(argv[13]);
+  tManCreationParams measures{};
+  measures.mode = MDT_FILE;
+  measures.height.bodyMeasFile = file.c_str();
+  const std::string name = Cut(argv[1]);
+  const int rc = KV_CreateManikin(name.c_str(), &state, &measures, ShoeModel(argv[4]).c_str(), id);
+  if (rc != 0) return rc;
+  return ApplyPosture(*id, Cut(argv[6]), values[8], hpoint);
+}
+
 // Runs the action of one row; argv[0] is the command word.
 int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long active) {
   switch (row) {
@@ -315,9 +338,11 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
       SetVarReal(interp, "AngleZ", angles[2]);
       return rc;
     }
-    case kCreateManikinFromTypology: {
+    case kCreateManikinFromTypology:
+    case kCreateManikinFromFile: {
       long id = 0;
-      const int rc = CreateFromTypology(argc, argv, &id);
+      const int rc = row == kCreateManikinFromTypology ? CreateFromTypology(argc, argv, &id)
+                                                       : CreateFromFile(argv, &id);
       SetVar(interp, "Korvel", id);
       return rc;
     }

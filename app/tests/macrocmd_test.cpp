@@ -509,4 +509,34 @@ TEST_F(MacroCmdTest, CreateManikinFromTypology) {
   EXPECT_EQ(Eval("CreateManikinFromTypology M 0 0 0 {} 0 0 0 0 0"), "1006");
 }
 
+TEST_F(MacroCmdTest, CreateManikinFromFileReadsHandThirdAndFootFourth) {
+  const std::string file = temp_.file("man.kbd");
+  ASSERT_EQ(KVS_SaveDataSet(man_, file.c_str(), DST_BODYMEAS), KVSERR_OK);
+  auto line = [&](const char* hand, const char* foot) {
+    return std::string("CreateManikinFromFile Copy ") + std::to_string(MODEL_M0597) + " " + hand +
+           " " + foot + " " + std::to_string(GENDER_MAN) + " {} 20330 20163 0 0 0 0 {" + file +
+           "} 20330 0";
+  };
+  // Hand 20602 is no shoe: the manikin wears none.
+  ASSERT_EQ(Eval(line("20602", "20601")), "0");
+  long active = 0;
+  ASSERT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
+  EXPECT_NE(active, man_);
+  EXPECT_EQ(Var("Korvel"), std::to_string(active));
+  tManState state{};
+  ASSERT_EQ(KVS_GetManState(active, &state), KVSERR_OK);
+  EXPECT_STREQ(state.shoeModel, "");
+  kvsFreeString(&state.shoeModel);
+  // Foot 20602 asks for the "Pelko" shoes, which the installation lacks:
+  // refused, and no manikin is left.
+  EXPECT_EQ(Eval(line("0", "20602")), "16");
+  EXPECT_EQ(Var("Korvel"), "0");
+  long now = 0;
+  if (KVS_GetActiveManikin(&now) == KVSERR_OK) {
+    EXPECT_TRUE(now == active || now == man_) << now;
+  }
+  EXPECT_EQ(Eval(line("0", "x")), "16");  // a text names the shoe model itself
+  EXPECT_EQ(Eval(line("0", "20601") + " extra"), "1006");
+}
+
 }  // namespace
