@@ -1,8 +1,10 @@
 // The application context and the program's external events.
 #include "app/appcntxt.h"
 
+
 #include "app/kvdlgutil.h"
 #include "app/kvupdate.h"
+#include "app/macrorec.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 
@@ -185,6 +187,8 @@ void KV_ExtEventCallback(DM_CallBackArgs* args) {
   else if (args->event == KV_EXTEVENT_UPDATEANALYSIS && args->argc >= 1 &&
            args->argv[0].type == DT_integer)
     KV_UpdateAnalysis(args->argv[0].value.integer);
+  else if (args->event == KV_EXTEVENT_RECORDEND)
+    KV_MacroPutExtEvent();
 }
 
 DM_ID KV_GetDialogID() {

@@ -13,6 +13,7 @@
 #include "app/appcntxt.h"
 #include "app/kvdlgutil.h"
 #include "app/kvmessage.h"
+#include "app/macrocmd.h"
 #include "base/env.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
@@ -80,6 +81,7 @@ Tcl_Interp* MacroCreateInterp() {
     return nullptr;
   }
   // The built-in commands join here with their dispatcher.
+  KV_MacroInstallBuiltins(interp);
   for (MacroCmdNode* n = g_commands; n; n = n->next)
     Tcl_CreateCommand(interp, n->name, Trampoline, new CommandData{n->callback}, DeleteCommandData);
   if (g_useTk) Tcl_SetVar(interp, "tcl_interactive", "1", TCL_GLOBAL_ONLY);

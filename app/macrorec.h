@@ -1,0 +1,41 @@
+// Macro recording: while recording is on, each action that has a macro
+// command writes the Tcl text that repeats it, a block of set lines and the
+// command with those variables.  The blocks gather in a pending buffer and
+// reach the macro editor's text when the external event 6666 arrives.
+// Every recorded text and file name is written as one Tcl word (list
+// quoting), so that it replays as exactly the value recorded whatever
+// characters it holds.  GUI thread only.
+#ifndef KORVEL_APP_MACROREC_H
+#define KORVEL_APP_MACROREC_H
+
+#include <string>
+
+extern "C" {
+
+// 1 while recording (macro states 5 and 6), else 0.
+int KV_MacroRecordMode();
+// Writes the block of the command `number` (its row in the command table)
+// from the values that follow: integers as long (the kernel's identifiers
+// need all of it), reals as double, texts and file names as const char*.  0, or 1 when no buffer
+// could be started; a number without a recorded form writes nothing and gives 0.
+int KV_MacroRecordCommand(int number, ...);
+// 0 start and 2 resume: state 5; 1 pause: state 6; 3 stop: state 0; others
+// nothing.  0.
+int KV_MacroControlRecording(int action);
+// Inserts the pending buffer into the macro editor's text (at its end: the
+// dialog keeps no selection of an edit text) and frees it.  0.
+int KV_MacroPutExtEvent();
+// The pending text (null when none) and the buffer's capacity in bytes.
+const char* KV_MacroRecordPending();
+int KV_MacroRecordCapacity();
+// Drops the pending buffer.
+void KV_MacroRecordDiscard();
+
+}  // extern "C"
+
+// `text` with the range [lower, upper) (in bytes, clamped and ordered)
+// replaced by `block`; *cursor receives the position behind the block.
+std::string KV_MacroSpliceText(const std::string& text, long lower, long upper,
+                               const std::string& block, long* cursor);
+
+#endif  // KORVEL_APP_MACROREC_H

@@ -1,0 +1,59 @@
+// Creating a manikin.
+#include "app/manikincreate.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/kvmessage.h"
+#include "app/kvupdate.h"
+#include "app/kvworkspace.h"
+#include "app/undoredo.h"
+#include "base/msgfile.h"
+
+namespace {
+
+int Refused(long code) {
+  KV_Message("W_KV_CreateManikin", KV_SEV_ERROR, KV_MB_OK, 16, nullptr, MSG_PAR_LONG, code,
+             MSG_PAR_END);
+  return 16;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_CreateManikin(const char* name, const tManDefinition* state,
+                     const tManCreationParams* typology, const char* shoeModel, long* manikinOut) {
+  if (manikinOut) *manikinOut = 0;
+  KV_SetUndo(nullptr, nullptr, nullptr, nullptr);
+  KV_SetRedo(nullptr, nullptr, nullptr, nullptr);
+  long id = -1;
+  if (const long rc = KVS_CreateManikin(name, state, typology, &id); rc != KVSERR_OK)
+    return Refused(rc);
+  if (shoeModel && *shoeModel) {
+    if (const long rc = KVS_AttachShoes(id, shoeModel); rc != KVSERR_OK) {
+      KVS_DeleteManikin(id);
+      return Refused(rc);
+    }
+  }
+  if (const long rc = KVS_SetActiveManikin(id); rc != KVSERR_OK) return static_cast<int>(rc);
+  if (manikinOut) *manikinOut = id;
+  UpdateExistingWorkspaces(442);
+  KV_UpdateAnalysis(INT_MAX);
+  return 0;
+}
+
+int KV_GetModelBase(long* code) {
+  long base = MODEL_M0597;
+  if (const char* value = std::getenv("KV_MODELBASE")) {
+    if (std::strcmp(value, "m1292") == 0)
+      base = MODEL_M1292;
+    else if (std::strcmp(value, "m0297") == 0)
+      base = MODEL_M0297;
+  }
+  if (code) *code = base;
+  return 0;
+}
+
+}  // extern "C"

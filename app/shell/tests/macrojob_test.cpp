@@ -1,0 +1,63 @@
+// The built-in macro commands in a batch job of the program: installed in
+// the job's interpreter, results as text, a failing command that does not
+// end the job, and the debug lines in the standard output log.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/tests/startup_fixture.h"
+
+namespace {
+
+using korvel_test::Installation;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(MacroJob, BuiltInCommandsRunInABatchJob) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string marker = d.file("results");
+  // Every expectation fails the job with `error`; the last line writes the
+  // marker only when all held.
+  const std::string job =
+      d.write("job.tcl",
+              "proc expect {what got want} {\n"
+              "  if {$got ne $want} { error \"$what: got '$got', want '$want'\" }\n"
+              "}\n"
+              "expect known [info commands GetKorvelID] GetKorvelID\n"
+              "expect later [info commands ComputeBelt] {}\n"
+              "expect count [GetKorvelID] 1006\n"
+              "expect {no manikin} [GetKorvelID 0] 1\n"
+              "expect variable $Korvel 0\n"
+              "expect {any count} [SetHPoint a b c] 0\n"
+              "expect {no manikin for a grip} [DefineGripRestriction 21300 21300] 10\n"
+              "expect overview [GetGeomOverview] 0\n"
+              "expect create [CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+              "20383 20402 20422 21041 0 2012 21404 0] 0\n"
+              "set man $Korvel\n"
+              "expect active [GetKorvelID 0] 0\n"
+              "expect {same manikin} $Korvel $man\n"
+              "expect joint [GetJointID $Korvel GELR 0] 0\n"
+              "set elbow $Korvel\n"
+              "expect move [MoveJoint $man $elbow 4.05 -71.9 0] 0\n"
+              "expect angles [GetJointAngles $man $elbow 0 0 0] 0\n"
+              "expect angle [format {%.3f %.3f} $AngleX $AngleY] {4.050 -71.900}\n"
+              "expect fix [FixHPoint $man] 0\n"
+              "expect unfix [UnfixHPoint $man] 0\n"
+              "expect {unfix again} [UnfixHPoint $man] 1\n"
+              "set f [open {" +
+                  marker + "} w]; puts $f done; close $f\n");
+  EXPECT_EQ(inst.Run({job}, {"KORVEL_MACROPLAY_DEBUG=1"}), 0) << inst.Log("stderr");
+  EXPECT_EQ(korvel_test::ReadFile(marker), "done\n");
+  const std::string out = inst.Log("stdout");
+  EXPECT_TRUE(Contains(out,
+                       "*** Error, MacroCommand 'GetKorvelID' has 1 instead of [2, 2] "
+                       "number of parameters"))
+      << out;
+  EXPECT_TRUE(Contains(out, "MacroCommand 'SetHPoint' found, no of parameters doesn't matter"));
+  EXPECT_TRUE(Contains(out, "Points:    0\nLines:     0\n")) << out;
+}
+
+}  // namespace

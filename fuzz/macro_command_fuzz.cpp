@@ -1,0 +1,104 @@
+// Command lines of the built-in macro commands (names from the command
+// table, random argument words) evaluated one by one, each as its list of
+// words, in an interpreter over a standard Man.  Every command answers with
+// a decimal code or a Tcl error; nothing crashes or leaks.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+#include <tcl.h>
+
+#include "app/appcntxt.h"
+#include "app/macrocmd.h"
+#include "app/macrorec.h"
+#include "fuzz/fuzz_floor.h"
+#include "fuzz/fuzz_support.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "platform/dialog/dm.h"
+
+namespace {
+
+// Words a command is likely to take, besides random text.
+const char* const kWords[] = {"0",        "1",       "-1",
+                              "21300",    "21335",   "21336",
+                              "PHPT",     "GELR",    "RG1R_0_6",
+                              "X",        "normal",  "{}",
+                              "1 2 3",    "1, 2, 3", "20561",
+                              "20383",    "20402",   "20422",
+                              "21041",    "2012",    "21404",
+                              "4.05",     "-71.9",   "1e308",
+                              "[exit 1]", "$Korvel", "9999999999999999999",
+                              "x"};
+
+bool Decimal(const char* text) {
+  if (!*text) return false;
+  if (*text == '-') ++text;
+  for (; *text; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+long CreateMan() {
+  tManDefinition definition{GENDER_MAN, MODEL_M0597};
+  tManCreationParams params{};
+  params.mode = MDT_TYPOLOGY;
+  params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  params.typologyCorpulence = TC_MEDIUM_WAIST;
+  params.typologyProportion = TP_MEDIUM_TORSO;
+  params.ageGroup = AGE_ALL;
+  params.nation = NATION_USA;
+  params.childAge = 72;
+  params.accelerationYear = 2012;
+  long id = 0;
+  return KVS_CreateManikin("Man", &definition, &params, &id) == KVSERR_OK ? id : 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_support::UseRepositoryInstallation("macro_command");
+  if (!DM_Initialize(nullptr, nullptr, 0)) std::abort();
+  const std::string dialog = fuzz_support::RepositoryRoot() + "/runtime/dialog/korvel.dlg";
+  if (!DM_LoadDialog(dialog.c_str(), 0)) std::abort();
+  KV_InitEventHandling();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  if (KVS_Init() != KVSERR_OK || CreateMan() == 0) std::abort();
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  KV_MacroInstallBuiltins(interp);
+  for (int n = 0; n < 16 && in.remaining_bytes() > 0; ++n) {
+    const int row = in.ConsumeIntegralInRange(0, MACRO_CMD_COUNT - 1);
+    const MacroCmdDef& def = KV_MacroCmdTable()[row];
+    // Mostly the row's own count, sometimes any.
+    const int words = in.ConsumeBool() ? in.ConsumeIntegralInRange(def.maxArgs, def.maxArgs)
+                                       : in.ConsumeIntegralInRange(1, 21);
+    std::vector<Tcl_Obj*> objv;
+    objv.push_back(Tcl_NewStringObj(def.name, -1));
+    for (int w = 1; w < words; ++w) {
+      const std::string word = in.ConsumeBool() ? kWords[in.ConsumeIntegralInRange<std::size_t>(
+                                                      0, sizeof kWords / sizeof *kWords - 1)]
+                                                : in.ConsumeRandomLengthString(300);
+      objv.push_back(Tcl_NewStringObj(word.data(), static_cast<int>(word.size())));
+    }
+    for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
+    const int rc = Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), 0);
+    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
+    if (KV_MacroCmdHasAction(row)) {
+      // Installed commands always answer with their code.
+      if (rc != TCL_OK || !Decimal(Tcl_GetStringResult(interp))) std::abort();
+      fuzz_floor::Reached();
+    } else if (rc == TCL_OK) {
+      std::abort();  // never installed: unknown to Tcl
+    }
+  }
+  Tcl_DeleteInterp(interp);
+  KV_MacroRecordDiscard();
+  if (KVS_End() != KVSERR_OK) std::abort();
+  return 0;
+}
