@@ -7,6 +7,11 @@
 //   group_point     a group of 200 bicubic B-spline surfaces against a point
 //                   (the box bound prunes the pairs; "pairs" per call)
 //   every_pair      the same 200 surfaces each measured against the point
+//   man_skin        the standard Man's trunk skin ("RUMPF", KVS_CalcSkinSurf)
+//                   as an archive manikin surface against a 20 x 20 bicubic
+//                   surface before his chest
+//   occt_man_skin   the peer: Open CASCADE's BRepExtrema on faces of the same
+//                   two B-spline surfaces (built outside the timing)
 //
 // One run each; milliseconds per call.
 #include <benchmark/benchmark.h>
@@ -14,6 +19,12 @@
 #include <fcl/math/bv/OBBRSS.h>
 #include <fcl/narrowphase/distance.h>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TopoDS_Face.hxx>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -23,7 +34,11 @@
 #include "geom/gtmp_arch.h"
 #include "geom/kgs.h"
 #include "geom/trianglemesh.h"
+#include "ngkernel/flat_interface/kvs.h"
 #include "platform/modeller/construct.h"
+#include "testsupport/kvs_typology_manikin.h"
+#include "testsupport/occt_bspline.h"
+#include "testsupport/standard_body_installation.h"
 
 namespace {
 
@@ -190,5 +205,109 @@ void BM_every_pair(benchmark::State& state) {
   Done(s);
 }
 BENCHMARK(BM_every_pair)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- the standard Man's skin against a bicubic surface
+
+// Uniform clamped knots of a cubic with n control points.
+std::vector<double> CubicKnots(int n) {
+  std::vector<double> k(4, 0.0);
+  for (int i = 1; i < n - 3; ++i) k.push_back(static_cast<double>(i) / (n - 3));
+  k.insert(k.end(), 4, 1.0);
+  return k;
+}
+
+struct ManSkin {
+  korvel_test::StandardBodyInstallation installation;
+  long man = 0;
+  kvs_geometry_object skin{};
+  std::vector<std::vector<Point3d>> skinNet;   // the record's control net
+  std::vector<std::vector<Point3d>> patchNet;  // 20 x 20, before the chest
+  bool ok = false;
+
+  ManSkin() {
+    KVS_Init();
+    korvel_test::CreateTypologyManikin("Bench", &man);
+    if (KVS_CalcSkinSurf(man, "RUMPF", &skin) != KVSERR_OK) return;
+    const tBSplineSurface& s = skin.data.bsplineSurface;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    skinNet.resize(s.numOfControlPtsU);
+    for (int i = 0; i < s.numOfControlPtsU; ++i)
+      for (int j = 0; j < s.numOfControlPtsV; ++j) {
+        const t3DPoint& p = s.controlPts[i][j];
+        skinNet[i].emplace_back(p.x, p.y, p.z);
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+      }
+    // A wavy sheet 40 mm beyond the trunk's largest x, over its y and z.
+    patchNet.resize(20);
+    for (int i = 0; i < 20; ++i)
+      for (int j = 0; j < 20; ++j)
+        patchNet[i].emplace_back(hi[0] + 40.0 + 15.0 * std::sin(0.6 * i) * std::cos(0.5 * j),
+                                 lo[1] + (hi[1] - lo[1]) * i / 19.0,
+                                 lo[2] + (hi[2] - lo[2]) * j / 19.0);
+    ok = true;
+  }
+  ~ManSkin() {
+    DestroyGeoObjCont(&skin);
+    KVS_End();
+  }
+};
+
+ManSkin& manSkin() {
+  static ManSkin s;
+  return s;
+}
+
+void BM_man_skin(benchmark::State& state) {
+  ManSkin& m = manSkin();
+  if (!m.ok) {
+    state.SkipWithError("no skin surface");
+    return;
+  }
+  KGS_Init();
+  GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  const long skin = KGS_GtmpArchAddManikinSurface(&m.skin, m.man, "RUMPF");
+  std::vector<SPAposition> pts;
+  for (const auto& row : m.patchNet)
+    for (const Point3d& p : row) pts.emplace_back(p.x(), p.y(), p.z());
+  const std::vector<double> knots = CubicKnots(20);
+  const unsigned long patch = Enter(
+      gm,
+      new SPLINE(bs3_surface_from_ctrlpts(3, false, 0, 20, 3, false, 0, 20, pts.data(), nullptr,
+                                          1e-6, 24, knots.data(), 24, knots.data(), 1e-10)),
+      KORVEL_BSPLINE_SURFACE);
+  double d = 0.0;
+  if (skin < 0) state.SkipWithError("the archive refused the skin");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(d = Measure(static_cast<unsigned long>(skin), patch));
+  state.counters["distance"] = d;
+  KGS_GtmpArchDeleteGtmpArch();
+  gm->Lose();
+  KGS_End();
+}
+BENCHMARK(BM_man_skin)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_occt_man_skin(benchmark::State& state) {
+  ManSkin& m = manSkin();
+  if (!m.ok) {
+    state.SkipWithError("no skin surface");
+    return;
+  }
+  const tBSplineSurface& s = m.skin.data.bsplineSurface;
+  const auto skin = korvel_test::MakeOcctSurface(
+      m.skinNet, {}, std::vector<double>(s.knotsU, s.knotsU + s.numOfKnotsU),
+      std::vector<double>(s.knotsV, s.knotsV + s.numOfKnotsV), s.ordU, s.ordV);
+  const std::vector<double> knots = CubicKnots(20);
+  const auto patch = korvel_test::MakeOcctSurface(m.patchNet, {}, knots, knots, 4, 4);
+  const TopoDS_Face a = BRepBuilderAPI_MakeFace(skin, 1e-7);
+  const TopoDS_Face b = BRepBuilderAPI_MakeFace(patch, 1e-7);
+  double d = 0.0;
+  for (auto _ : state) {
+    BRepExtrema_DistShapeShape distance(a, b);
+    benchmark::DoNotOptimize(d = distance.IsDone() ? distance.Value() : -1.0);
+  }
+  state.counters["distance"] = d;
+}
+BENCHMARK(BM_occt_man_skin)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

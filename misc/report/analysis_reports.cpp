@@ -1169,4 +1169,84 @@ int KV_CreateBodymeasReport(tReport* report) {
   return result;
 }
 
+int KV_CreateComfortReport(tReport* report, const tComfort* current, const tComfort* reference) {
+  if (report == nullptr) return 3;
+  tReportTable* table = &report->table;
+  FreeTextList(&report->lines);  // of an earlier creation
+  ReleaseCells(table);
+  report->content = RCF_TABLES;
+  table->columns = 3;
+  const long manikin = ActiveManikin();
+  if (manikin == 0) return 10;
+
+  long valid = 0;
+  if (KVS_IsComfortValid(manikin, &valid) != KVSERR_OK || valid != 1) {
+    const bool german = KV_IsLanguageGerman() != 0;
+    long posture_model = 0;
+    const char* model = KVS_GetPostureModel(manikin, &posture_model) == KVSERR_OK
+                            ? KV_MapPostureModel(static_cast<int>(posture_model))
+                            : "----";
+    std::string name = model != nullptr ? model : "----";
+    if (name == "----") name = german ? "unbekanntes Haltungsmodell" : "unknown posture model";
+    const char* form = german ? "Fuer das Haltungsmodell '%s' ist keine Komfortanalyse moeglich."
+                              : "For the posture model '%s', the comfort feeling analyses is "
+                                "not possible.";
+    std::vector<char> line(std::strlen(form) + name.size() + 1);
+    std::snprintf(line.data(), line.size(), form, name.c_str());
+    // A text report: the prepared headings go with the table.
+    ClearTable(table);
+    table->columns = 0;
+    report->content = RCF_TEXT;
+    return Lines({std::string(line.data())}, &report->lines) ? 0 : 8;
+  }
+
+  tComfort computed{};
+  tComfort stored{};
+  auto release = [&] {
+    MemFreeF2(&computed.regions, __FILE__, __LINE__);
+    MemFreeF2(&stored.regions, __FILE__, __LINE__);
+  };
+  if (current == nullptr) {
+    if (KVS_CalcComfort(manikin, &computed) != KVSERR_OK) {
+      release();
+      return 1;
+    }
+    current = &computed;
+  }
+  if (reference == nullptr) {
+    long available = 0;
+    if (KVS_GetReferenceComfort(manikin, &available, &stored) != KVSERR_OK) {
+      release();
+      return 1;
+    }
+    reference = &stored;  // without a stored reference: no regions, summary values 0
+  }
+  const int count =
+      current->count > 0 && current->regions != nullptr ? static_cast<int>(current->count) : 0;
+  if (!Shape(table, count + 3, 3)) {
+    release();
+    return 8;
+  }
+  // A reference value the record does not hold shows as 0.
+  auto region = [](const tComfort& c, int i) {
+    return c.regions != nullptr && i < c.count ? c.regions[i] : 0.0;
+  };
+  static const char* const kRegions[] = {"TX_KV_Neck",     "TX_KV_Shoulders", "TX_KV_Back",
+                                         "TX_KV_Buttocks", "TX_KV_LeftLeg",   "TX_KV_RightLeg",
+                                         "TX_KV_LeftArm",  "TX_KV_RightArm"};
+  auto row = [&](int r, const std::string& label, double now, double then) {
+    SetText(Cell(table, r, 0), label.c_str());
+    SetNumber(Cell(table, r, 1), now);
+    SetNumber(Cell(table, r, 2), then);
+  };
+  row(0, Dialog("TX_KV_Fatigue"), current->fatigue, reference->fatigue);
+  row(1, Dialog("TX_KV_DiscomfortFeeling"), current->comfort, reference->comfort);
+  row(2, Dialog("TX_KV_SpinalColumn"), current->health, reference->health);
+  for (int i = 0; i < count; ++i)
+    row(3 + i, i < 8 ? Dialog(kRegions[i]) : std::string(), current->regions[i],
+        region(*reference, i));
+  release();
+  return 0;
+}
+
 }  // extern "C"

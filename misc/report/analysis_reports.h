@@ -14,6 +14,7 @@
 #include "base/baseutils.h"
 #include "misc/anthro/adf_file.h"
 #include "misc/report/report_text.h"
+#include "ngkernel/flat_interface/kvs_records.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -134,6 +135,16 @@ int KV_CreateCommentReport(tReport* report);
  * percentiles (kernel mode).  1 when a read or kernel query fails, 10
  * without an active manikin in kernel mode. */
 int KV_CreateBodymeasReport(tReport* report);
+/* The discomfort of the active manikin: when its posture model has no
+ * comfort values (or the kernel cannot say), one text line in the dialog's
+ * language naming the model; otherwise one table of label, current and
+ * reference value: fatigue, discomfort feeling, spinal column (the
+ * record's health value), then one row per body region.  The current
+ * values are `current`, else computed for the posture; the reference
+ * values are `reference`, else the manikin's stored reference comfort, else
+ * 0.  1 when a kernel query fails, 10 without an active manikin (a table
+ * without rows), 3, 8. */
+int KV_CreateComfortReport(tReport* report, const tComfort* current, const tComfort* reference);
 
 /* Host callbacks; each, when set, replaces a kernel query of the header,
  * comment and body-dimension reports.  Each returns 0 for success.

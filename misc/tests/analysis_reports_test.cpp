@@ -851,4 +851,174 @@ TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
   EXPECT_EQ(KV_CreateBodymeasReport(nullptr), 3);
 }
 
+// ---- discomfort report
+
+// The record's eleven values in the report's row order: fatigue,
+// discomfort feeling (comfort), spinal column (health), then the regions.
+std::vector<double> ReportOrder(const tComfort& c) {
+  std::vector<double> v{c.fatigue, c.comfort, c.health};
+  for (long i = 0; i < c.count; ++i) v.push_back(c.regions[i]);
+  return v;
+}
+
+const std::vector<std::string> kComfortLabels = {
+    "TX_KV_Fatigue",  "TX_KV_DiscomfortFeeling", "TX_KV_SpinalColumn",
+    "TX_KV_Neck",     "TX_KV_Shoulders",         "TX_KV_Back",
+    "TX_KV_Buttocks", "TX_KV_LeftLeg",           "TX_KV_RightLeg",
+    "TX_KV_LeftArm",  "TX_KV_RightArm"};
+
+class AnalysisReportsComfort : public AnalysisReportsKernel {
+ protected:
+  // The table's column (1 current, 2 reference), checking labels and kinds.
+  std::vector<double> Column(int column) {
+    const tReportTable& t = report_.table;
+    EXPECT_EQ(report_.content, RCF_TABLES);
+    EXPECT_EQ(t.columns, 3);
+    std::vector<double> values;
+    for (int r = 0; r < t.rows; ++r) {
+      EXPECT_EQ(Text(At(t, r, 0)), kComfortLabels[static_cast<std::size_t>(r)]);
+      EXPECT_EQ(At(t, r, column).type, RCT_NUMBER) << r;
+      values.push_back(At(t, r, column).value);
+    }
+    return values;
+  }
+  tComfort Kernel(long man) {
+    tComfort c{};
+    EXPECT_EQ(KVS_CalcComfort(man, &c), KVSERR_OK);
+    return c;
+  }
+  void Bend(long man, const char* joint, double degrees) {
+    long id = 0;
+    ASSERT_EQ(KVS_MapName2Id(man, MPM_JOINT, joint, &id), KVSERR_OK) << joint;
+    const t3DAngle bent{0, degrees, 0};
+    ASSERT_EQ(KVS_MoveJoint(man, id, &bent, AM_ABSOLUTE), KVSERR_OK);
+  }
+};
+
+// Current values as the kernel computes them for the posture, the
+// reference 0 until one is stored and then the stored one; given records
+// replace both; the exported CSV as python reads it.
+TEST_F(AnalysisReportsComfort, CurrentAndReferenceValuesAgainstTheKernel) {
+  const long man = Man();
+  ASSERT_EQ(KVS_SetPostureModel(man, PM_FORCE), KVSERR_OK);
+  Bend(man, "GSR", 60);
+  ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
+  ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+  ASSERT_EQ(report_.table.rows, 11);
+  tComfort now = Kernel(man);
+  ASSERT_EQ(now.count, 8);
+  EXPECT_EQ(Column(1), ReportOrder(now));
+  EXPECT_EQ(Column(2), std::vector<double>(11, 0.0));  // no reference stored
+  // The force model rates the legs: the report shows more than defaults.
+  EXPECT_NE(Column(1), std::vector<double>(11, 8.0));
+
+  // A stored reference, then another posture.
+  ASSERT_EQ(KVS_SetReferenceComfort(man), KVSERR_OK);
+  Bend(man, "GSR", 10);
+  Bend(man, "GHUL", 40);
+  ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+  tComfort later = Kernel(man);
+  long available = 0;
+  tComfort stored{};
+  ASSERT_EQ(KVS_GetReferenceComfort(man, &available, &stored), KVSERR_OK);
+  ASSERT_EQ(available, 1);
+  EXPECT_EQ(Column(1), ReportOrder(later));
+  EXPECT_EQ(Column(2), ReportOrder(stored));
+  EXPECT_EQ(ReportOrder(stored), ReportOrder(now));
+  EXPECT_NE(Column(1), Column(2));
+
+  // Exported as CSV: label, current and reference with two decimals.
+  const std::string csv = temp_.file("comfort.csv");
+  report_.format = RF_CSV;
+  report_.fileName = StrNewF2(csv.c_str(), __FILE__, __LINE__);
+  report_.newFile = 1;
+  report_.decimalPoint = 1;
+  ASSERT_EQ(KV_ExportReport(&report_, nullptr), 0);
+  const std::vector<std::string> rows = CsvRows(temp_, csv);
+  ASSERT_GE(rows.size(), 12u);
+  const std::size_t first = rows.size() - 11;
+  EXPECT_EQ(rows[first - 1], "   |TX_KV_CurrentValue|TX_KV_ReferenceValue");
+  const std::vector<double> a = ReportOrder(later), b = ReportOrder(stored);
+  for (std::size_t r = 0; r < 11; ++r) {
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "%s|%.2f|%.2f|", kComfortLabels[r].c_str(), a[r],
+                  b[r]);
+    EXPECT_EQ(rows[first + r], expected);
+  }
+
+  // Given records are shown as they are; a reference without regions is 0.
+  double given_regions[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const tComfort given{8, given_regions, 9.5, 10.5, 11.5};
+  const tComfort summary_only{0, nullptr, 0.25, 0.5, 0.75};
+  ASSERT_EQ(KV_CreateComfortReport(&report_, &given, &summary_only), 0);
+  EXPECT_EQ(Column(1), (std::vector<double>{11.5, 10.5, 9.5, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(Column(2), (std::vector<double>{0.75, 0.5, 0.25, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  // The shipped H30 discomfort file names none of the record's values:
+  // every value stays at the default 8.0.
+  ASSERT_EQ(KVS_SetPostureModel(man, PM_H30), KVSERR_OK);
+  ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, &summary_only), 0);
+  EXPECT_EQ(Column(1), std::vector<double>(11, 8.0));
+  for (tComfort* c : {&now, &later, &stored}) MemFreeF2(&c->regions, __FILE__, __LINE__);
+}
+
+// A posture model without comfort values gives one line in the dialog's
+// language naming the model; a manikin without posture model is an
+// unknown one.  No manikin: 10 and no rows.
+TEST_F(AnalysisReportsComfort, ModelsWithoutComfortValuesGiveOneLine) {
+  EXPECT_EQ(KV_CreateComfortReport(nullptr, nullptr, nullptr), 3);
+  ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
+  EXPECT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 10);
+  EXPECT_EQ(report_.table.rows, 0);
+
+  const long man = Man();
+  struct Case {
+    long model;  // 0: none set
+    const char* language;
+    const char* line;
+  } cases[] = {
+      {PM_STANDING, "englisch",
+       "For the posture model 'TX_KV_HaltungSteh', the comfort feeling analyses is not possible."},
+      {PM_STANDING, "deutsch",
+       "Fuer das Haltungsmodell 'TX_KV_HaltungSteh' ist keine Komfortanalyse moeglich."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(KVS_SetPostureModel(man, c.model), KVSERR_OK);
+    korvel_test::ScopedEnv lang("KMSLANG", std::string(c.language));
+    ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
+    ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+    EXPECT_EQ(report_.content, RCF_TEXT);
+    EXPECT_EQ(Texts(report_.lines), Lines{c.line});
+    EXPECT_EQ(report_.table.headings, nullptr);  // released with the table
+  }
+  // Back to a model with comfort values: a table again, the lines gone.
+  ASSERT_EQ(KVS_SetPostureModel(man, PM_FORCE), KVSERR_OK);
+  ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
+  ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+  EXPECT_EQ(report_.content, RCF_TABLES);
+  EXPECT_EQ(report_.lines, nullptr);
+  EXPECT_EQ(report_.table.rows, 11);
+  FreeReport(&report_);
+
+  // A manikin without posture model: the model is unknown.
+  const long fresh = Create("Woman");
+  ASSERT_GT(fresh, 0);
+  ASSERT_EQ(KVS_SetActiveManikin(fresh), KVSERR_OK);
+  long model = 0;
+  ASSERT_EQ(KVS_GetPostureModel(fresh, &model), KVSERR_OK);
+  ASSERT_EQ(KV_MapPostureModel(static_cast<int>(model)), std::string("----"));
+  for (const auto& [language, line] : std::vector<std::pair<std::string, std::string>>{
+           {"englisch",
+            "For the posture model 'unknown posture model', the comfort feeling analyses is not "
+            "possible."},
+           {"deutsch",
+            "Fuer das Haltungsmodell 'unbekanntes Haltungsmodell' ist keine Komfortanalyse "
+            "moeglich."}}) {
+    korvel_test::ScopedEnv lang("KMSLANG", language);
+    ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+    EXPECT_EQ(Texts(report_.lines), Lines{line});
+  }
+}
+
 }  // namespace

@@ -107,14 +107,16 @@ class KvsRestrTest : public kvs_test::KvsSession {
     EXPECT_EQ(KVS_MapPointName2Id(id_, name, &id), KVSERR_OK) << name;
     return id;
   }
-  // A qualified skin-surface name the manikin finds.
-  std::string SkinSurface() {
+  // A qualified skin-surface name the manikin finds: of a surface over
+  // several body parts (carried by none), or with `carried` of one part.
+  std::string SkinSurface(bool carried = false) {
     Manikin m = manikin();
     std::vector<IRenderable> renderables;
     m.getListOfRenderables(renderables);
     auto& kernel = *m.getObject();
     for (auto it = kernel.begin<NSModelFoundation::SurfDescr>();
          it != kernel.end<NSModelFoundation::SurfDescr>(); ++it) {
+      if ((it->getParent() != nullptr) != carried) continue;
       for (const IRenderable& r : renderables) {
         const std::string name = r.getName() + "." + it->getName();
         try {
@@ -340,9 +342,9 @@ TEST_F(KvsRestrTest, FixedPointsAndTheirUpdate) {
   EXPECT_TRUE(task().getListOfFixedPointRestriction(Task::ALL).empty());
 }
 
-// The standard Man's skin surfaces are carried by no body part, so the
-// kernel refuses restrictions on them (50044); the name check in front of
-// it is what is tested here.
+// A skin surface over several body parts is carried by none of them, so
+// the kernel refuses restrictions on it (50044); one of a single part takes
+// them.  The name check in front of it is what is tested here.
 TEST_F(KvsRestrTest, TargetsOnPointsAndBodyPartsAreKeptApartFromSkinSurfaces) {
   const long p1 = Target("RG1R_0_6");
   const std::string arm = manikin().findJoint("GSR").getSuccessorBodyPart().getName();
@@ -380,6 +382,16 @@ TEST_F(KvsRestrTest, TargetsOnPointsAndBodyPartsAreKeptApartFromSkinSurfaces) {
   EXPECT_EQ(State(p2), RESTR_ACTIVE);
   EXPECT_EQ(task().getListOfTargetRestriction(Task::ALL).size(), 1u);
   ASSERT_EQ(KVS_DelTargetRestri(id_, TEM_DEL_ALL, nullptr), KVSERR_OK);
+  EXPECT_TRUE(task().getListOfTargetRestriction(Task::ALL).empty());
+
+  const std::string carried = SkinSurface(true);
+  ASSERT_FALSE(carried.empty());
+  ASSERT_EQ(KVS_DefineSkinSurfTargetRestri(id_, carried.c_str(), "Goal", "", &s), KVSERR_OK);
+  EXPECT_GT(s, 0);
+  List skins;
+  ASSERT_EQ(KVS_GetSkinSurfTargetRestri(id_, &skins.list), KVSERR_OK);
+  EXPECT_EQ(skins.list.count, 1);
+  ASSERT_EQ(KVS_DelSkinSurfTargetRestri(id_, TEM_DEL_ALL, nullptr), KVSERR_OK);
   EXPECT_TRUE(task().getListOfTargetRestriction(Task::ALL).empty());
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +61,39 @@ class KvsSkinSurfTest : public kvs_test::KvsSession {
   }
   long id_ = -1;
 };
+
+// Each body part lists the surfaces made of its own slices only: the
+// standard bodies' per-part surfaces and the regions of one part (head,
+// palms).  Regions over several parts (trunk, limbs, feet, fingers) belong
+// to none of them.
+TEST_F(KvsSkinSurfTest, EveryBodyPartListsTheSurfacesOfItsOwnSlices) {
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"BEC", {"BECSurface"}},       {"UBW", {"UBWSurface"}}, {"OBW", {"OBWSurface"}},
+      {"KO", {"KOSurface", "KOPF"}}, {"OSR", {"OSRSurface"}}, {"USR", {"USRSurface"}},
+      {"FUR", {"FURSurface"}},       {"OSL", {"OSLSurface"}}, {"USL", {"USLSurface"}},
+      {"FUL", {"FULSurface"}},       {"HAL", {"HAND5L"}},     {"HAR", {"HAND5R"}}};
+  tNameList parts{};
+  ASSERT_EQ(KVS_GetElementNames(id_, &parts), KVSERR_OK);
+  const std::vector<std::string> all = Names(parts);
+  ASSERT_GT(all.size(), 40u);
+  std::size_t listed = 0;
+  for (const std::string& part : all) {
+    tNameList list{};
+    ASSERT_EQ(KVS_GetSkinSurfaces(id_, part.c_str(), &list), KVSERR_OK) << part;
+    std::vector<std::string> local;
+    for (const std::string& name : Names(list)) {
+      local.push_back(name.substr(name.rfind('.') + 1));
+      // Each listed surface is one the record function knows.
+      kvs_geometry_object o{};
+      EXPECT_EQ(KVS_CalcSkinSurf(id_, name.c_str(), &o), KVSERR_OK) << name;
+      DestroyGeoObjCont(&o);
+    }
+    const auto it = expected.find(part);
+    EXPECT_EQ(local, it != expected.end() ? it->second : std::vector<std::string>{}) << part;
+    listed += it != expected.end() ? 1 : 0;
+  }
+  EXPECT_EQ(listed, expected.size());
+}
 
 TEST_F(KvsSkinSurfTest, RecordsEvaluateAsTheKernelsSurfaces) {
   Manikin m = Facade();

@@ -4,6 +4,7 @@
 
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
 
@@ -36,6 +37,32 @@ BodyPoint& findPoint(const ObjectNameMapper& mapper, const std::string& name) {
   BodyPoint* point = mapper.find<BodyPoint>(name);
   if (!point) fail(__LINE__, BasicManikinException::NAME_NOT_FOUND, mapper.mapName(name));
   return *point;
+}
+
+// The body part of every body point that `point` is or combines: false
+// when it meets a point that is no body point or one of another part.
+bool collectPart(const DerivablePoint* point, SimpleBodyPart*& part) {
+  if (const auto* body_point = dynamic_cast<const BodyPoint*>(point)) {
+    SimpleBodyPart* own = body_point->getParentPtr();
+    if (!own || (part && own != part)) return false;
+    part = own;
+    return true;
+  }
+  if (const auto* mixed = dynamic_cast<const DPBasedSurfDescr::InterpolatedPoint*>(point)) {
+    for (int i = 0; i < mixed->getCount(); ++i)
+      if (!collectPart(mixed->getPoint(i), part)) return false;
+    return true;
+  }
+  return false;
+}
+
+// The one body part that carries every point of the grid, else null.
+SimpleBodyPart* commonPart(const DPBasedSurfDescr::Grid& grid) {
+  SimpleBodyPart* part = nullptr;
+  for (const auto& row : grid)
+    for (const DerivablePoint* point : row)
+      if (!collectPart(point, part)) return nullptr;
+  return part;
 }
 
 }  // namespace
@@ -147,6 +174,8 @@ BPBasedSurfDescr::BPBasedSurfDescr(const IModelNode& node, const std::string& pr
   const bool closed_v = node.getIntAttribute("ClosedV") != 0;
   const bool closed_u = node.getIntAttribute("ClosedU") != 0;
   setSurfParams(grid, {}, closed_u, closed_v);
+  // A surface whose points all lie on one body part belongs to that part.
+  setParent(commonPart(grid));
   keepElement(node);
 }
 

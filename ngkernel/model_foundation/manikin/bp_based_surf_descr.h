@@ -3,7 +3,10 @@
 // a line is a body point ("Direct"), a fixed weighted combination of up to
 // four body points ("LinearCombination") or a point interpolated between
 // its neighbours on the line ("Insert").  The surface over the grid is that
-// of DPBasedSurfDescr.
+// of DPBasedSurfDescr.  Its parent is the body part that carries every
+// body point of the grid (those of interpolated points included), so the
+// manikin lists it among that part's surfaces; a surface over several parts
+// has none.
 //
 // Element "BPBasedSurfDescr": "Name", optional "Primary"/"primary",
 // "ClosedU", "ClosedV" (0: open), and one member child per iso line.  Names

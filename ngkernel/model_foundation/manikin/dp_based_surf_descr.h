@@ -97,6 +97,9 @@ class DPBasedSurfDescr : public SurfDescr {
   // The surface, or BasicManikinException 3 before setSurfParams.
   const Surface& surface() const;
 
+  // The body part the surface moves with (null: none).
+  void setParent(SimpleBodyPart* parent) { parent_ = parent; }
+
  private:
   // How a control point is made of grid points (flat indices), with the
   // weights of its interpolated point in the same order, so that it can be

@@ -172,6 +172,34 @@ TEST_F(BPBasedSurfDescrTest, BadInputIsRefused) {
   EXPECT_EQ(ManikinError([&] { BPBasedSurfDescr read(doc.root(), "Bag"); }).first, 20001);
 }
 
+// The parent is the one body part that carries every point, also those an
+// interpolated point combines; a point of another part leaves none.
+TEST_F(BPBasedSurfDescrTest, TheParentIsThePartOfAllItsPoints) {
+  bag_->add("Knee", "LShank");
+  int made = 0;
+  const std::string row = "<MBPBasedSurfDescr::GenericIsoLine>" + Direct(0) + Direct(1) +
+                          Direct(2) + Direct(3) + "</MBPBasedSurfDescr::GenericIsoLine>";
+  auto mixed = [](const std::string& other) {
+    return "<MBPBasedSurfDescr::GenericIsoLine>" + Direct(0) + Direct(1) +
+           "<MLinearCombination Name1=\"P0_2\" Weight1=\"1\" Name2=\"" + other +
+           "\" Weight2=\"1\"/>" + Direct(3) + "</MBPBasedSurfDescr::GenericIsoLine>";
+  };
+  auto parent = [&](const std::string& lines) -> const SimpleBodyPart* {
+    testing::internal::CaptureStdout();
+    bag_->readSurfaces("<root><MBPBasedSurfDescr Name=\"S" + std::to_string(++made) +
+                       "\" ClosedU=\"0\" ClosedV=\"0\">" + lines + "</MBPBasedSurfDescr></root>");
+    testing::internal::GetCapturedStdout();
+    return bag_->surfaces().back()->getParent();
+  };
+  const SimpleBodyPart& trunk = manikin_->getInnerModel().findRef<SimpleBodyPart>("Trunk");
+  EXPECT_EQ(parent(row + mixed("InnerModel.Head")), &trunk);  // a skeleton point of the trunk
+  EXPECT_EQ(parent(row + mixed("Knee")), nullptr);
+  EXPECT_EQ(
+      parent(row + "<MBPBasedSurfDescr::GenericIsoLine>" + Direct(0) + "<MDirect Name=\"Knee\"/>" +
+             Direct(2) + Direct(3) + "</MBPBasedSurfDescr::GenericIsoLine>"),
+      nullptr);
+}
+
 TEST_F(BPBasedSurfDescrTest, ReadsTheGridAndAnnouncesItself) {
   testing::internal::CaptureStdout();
   bag_->readSurfaces("<root>" + GridXml("Front", 4, 6, false, false) + "</root>");
@@ -180,7 +208,8 @@ TEST_F(BPBasedSurfDescrTest, ReadsTheGridAndAnnouncesItself) {
   const SurfDescr& front = *bag_->surfaces().front();
   EXPECT_EQ(front.getName(), "Bag.Front");
   EXPECT_FALSE(front.isPrimary());
-  EXPECT_EQ(front.getParent(), nullptr);
+  // Every point lies on the trunk: the surface belongs to it.
+  EXPECT_EQ(front.getParent(), &manikin_->getInnerModel().findRef<SimpleBodyPart>("Trunk"));
   EXPECT_TRUE(Near(front.eval(1, 1), At("Bag.P3_5")));
   EXPECT_TRUE(Near(front.eval(1.0 / 3, 0.4), At("Bag.P1_2")));
   EXPECT_EQ(korvel_test::AnyErrorOf([&] {
