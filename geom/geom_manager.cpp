@@ -415,9 +415,35 @@ EDGE* GEOMETRY_MANAGER::OtherCurveEdgeAt(const VERTEX* v, const COEDGE* coedge,
   return nullptr;
 }
 
+// Another curve on surface on the same edge (the second coedge of a seam),
+// the first in the store's order, or null.
+COEDGE* GEOMETRY_MANAGER::OtherCurveOnEdge(const EDGE* edge, const COEDGE* coedge) const {
+  for (const ID_ptr& p : ListObjects(KORVEL_CONS)) {
+    auto* other = dynamic_cast<COEDGE*>(p->Entity());
+    if (other != nullptr && other != coedge && other->edge() == edge) return other;
+  }
+  return nullptr;
+}
+
 void GEOMETRY_MANAGER::DeleteCurveEdge(COEDGE* coedge) const {
+  // The coedge leaves its ring of partners.
+  if (COEDGE* next = coedge->partner()) {
+    COEDGE* before = next;
+    for (int guard = 0; before->partner() != coedge && before->partner() != nullptr &&
+                        before->partner() != next && guard < 1000000;
+         ++guard)
+      before = before->partner();
+    if (before->partner() == coedge) before->set_partner(next == before ? nullptr : next);
+    coedge->set_partner(nullptr);
+  }
   EDGE* edge = coedge->edge();
   if (edge == nullptr) return;
+  // A shared edge stays with the curve that still uses it.
+  if (COEDGE* user = OtherCurveOnEdge(edge, coedge)) {
+    if (edge->coedge() == coedge) edge->set_coedge(user);
+    coedge->set_edge(nullptr);
+    return;
+  }
   VERTEX* ends[2] = {edge->start(), edge->end()};
   for (VERTEX* v : ends) {
     EDGE* oe = OtherCurveEdgeAt(v, coedge, edge);

@@ -141,8 +141,11 @@ class GEOMETRY_MANAGER {
   // Releases a polygon's coedges.
   void CleanPolygon(unsigned long polygon);
   // Frees the edge of a curve on surface; vertices shared with another
-  // curve's edge stay with it.
+  // curve's edge stay with it.  An edge another curve on surface still uses
+  // (a seam's) stays with that curve and is freed when its last user goes.
   void DeleteCurveEdge(COEDGE* coedge) const;
+  // Another curve on surface of this store on `edge`; null when none is.
+  COEDGE* OtherCurveOnEdge(const EDGE* edge, const COEDGE* coedge) const;
   // The edge of another curve on surface of this store (not `coedge`'s, not
   // `except`) that still ends at `v`; null when none does.
   EDGE* OtherCurveEdgeAt(const VERTEX* v, const COEDGE* coedge, const EDGE* except) const;

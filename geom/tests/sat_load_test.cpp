@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "geom/check_entities.h"
@@ -392,6 +393,79 @@ TEST_F(SatLoad, EntitiesThatBecomeNoObjectAreFreed) {
   gm->DeleteListedObjects(objects);
   objects.clear();
   EXPECT_EQ(mmgr_live_entities(), before);
+}
+
+// A face on a rolled-up square in parameter space: bottom, side, top and the
+// other side.  As a seam, the two sides are one edge used by two partner
+// coedges, as cylinders come in SAT files.
+FACE* SquareFace(bool seam) {
+  const double uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const double xyz[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+  VERTEX* v[4];
+  for (int i = 0; i < 4; ++i) v[i] = new VERTEX(new APOINT(xyz[i][0], xyz[i][1], xyz[i][2]));
+  if (seam) {
+    v[1] = v[0];
+    v[2] = v[3];
+  }
+  auto edge = [&](int a, int b) {
+    const SPAposition p(xyz[a][0], xyz[a][1], xyz[a][2]), q(xyz[b][0], xyz[b][1], xyz[b][2]);
+    return new EDGE(v[a], v[b], new STRAIGHT(p, normalise(q - p)), false, 0.0, 1.0);
+  };
+  EDGE* edges[4] = {edge(0, 1), edge(1, 2), edge(2, 3), seam ? nullptr : edge(3, 0)};
+  if (seam) edges[3] = edges[1];  // the second side runs back along the first
+  const bs3_surface surface = bs3_surface_of(korvel_test::WavySurface(0.2));
+  COEDGE* ring[4];
+  for (int i = 0; i < 4; ++i) {
+    const bool reversed = seam && i == 3;
+    ring[i] = new COEDGE(edges[i], reversed, i > 0 ? ring[i - 1] : nullptr, nullptr);
+    const int a = i, b = (i + 1) % 4;
+    ring[i]->set_geometry(
+        new PCURVE(bs2_curve_of(korvel_test::Line2d(uv[a][0], uv[a][1], uv[b][0], uv[b][1])),
+                   bs3_surface_copy(surface)));
+  }
+  ring[3]->set_next(ring[0]);
+  ring[0]->set_previous(ring[3]);
+  if (seam) {
+    ring[1]->set_partner(ring[3]);
+    ring[3]->set_partner(ring[1]);
+  }
+  return new FACE(new LOOP(ring[0], nullptr), nullptr, new SPLINE(surface));
+}
+
+// Deleting a loaded face and its curves frees every edge once: a seam's
+// shared edge (freed twice before) and an ordinary face's own edges alike.
+TEST_F(SatLoad, FacesWithAndWithoutASeamDeleteTheirEdgesOnce) {
+  for (const bool seam : {true, false}) {
+    SCOPED_TRACE(seam ? "seam" : "plain");
+    // As the store writes them: the face and each of its curves.
+    FACE* face = SquareFace(seam);
+    std::vector<ENTITY*> entities{face->geometry(), face};
+    COEDGE* c = face->loop()->start();
+    for (int i = 0; i < 4; ++i, c = c->next()) entities.push_back(c);
+    const std::string path = Write("face.sat", "Korvel V3.9.17", entities);
+    const std::size_t before = mmgr_live_entities();
+    ASSERT_EQ(Load(path), 0);
+    std::size_t cons = 0;
+    std::unordered_set<const EDGE*> edges;
+    for (const ID_ptr& p : objects)
+      if (p->Type() == KORVEL_CONS) {
+        ++cons;
+        edges.insert(dynamic_cast<const COEDGE*>(p->Entity())->edge());
+      }
+    ASSERT_EQ(cons, 4u);
+    EXPECT_EQ(edges.size(), seam ? 3u : 4u);
+    // The face first, then its curves one by one (the seam's shared edge
+    // goes with the second), then the surface.
+    std::vector<unsigned long> order;
+    for (const int kind : {KORVEL_FACE, KORVEL_CONS, KORVEL_BSPLINE_SURFACE})
+      for (const ID_ptr& p : objects)
+        if (p->Type() == kind) order.push_back(p->Identifier());
+    ASSERT_EQ(order.size(), objects.size());
+    objects.clear();
+    for (const unsigned long id : order) gm->DeleteObject(id);
+    EXPECT_EQ(gm->Id(order.front()), nullptr);
+    EXPECT_EQ(mmgr_live_entities(), before);
+  }
 }
 
 TEST_F(SatLoad, AFaceRewrittenFromItsOwnData) {
