@@ -16,6 +16,7 @@
 #include "app/kvutil.h"
 #include "app/kvworkspace.h"
 #include "app/macroplay.h"
+#include "app/optsections.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
 #include "app/undoredo.h"
@@ -60,6 +61,7 @@ char** g_argCopy = nullptr;
 
 const tKVInitRow kInitChain[] = {
     {1, "KV_InitWinCfg", KV_InitWinCfg, 1},
+    {2, "KV_OptionsInit", KV_OptionsInit, 0},
     {3, "KV_OldColorsInit", KV_OldColorsInit, 0},
 };
 
@@ -67,6 +69,9 @@ const tKVInitRow kInitChain[] = {
 // placeholder, which is never called.
 const tKVEndRow kEndFunctions[] = {{nullptr, nullptr}};
 constexpr int kEndFunctionCount = 0;
+
+// The defaults the system and site files chose, marked before the user file.
+void MarkSystemDefaults() { KV_OptionsSetSysDefaults(); }
 
 // Milliseconds of the monotonic clock, for the start-up trace lines.
 double NowMs() {
@@ -453,6 +458,9 @@ int AppMain(int argc, char** argv) {
   }
   {
     StepTimer timer("configuration (early)");
+    // The start-up sections (log path, language) are read before the dialog exists.
+    KV_OptionsEarlyInit();
+    KV_ConfigSetOptionHooks(MarkSystemDefaults, nullptr);
     KV_LoadConfiguration(1);
   }
 
