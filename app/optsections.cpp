@@ -12,6 +12,7 @@
 #include "app/kvdlgutil.h"
 #include "app/kvmessage.h"
 #include "app/kvworkspace.h"
+#include "app/options.h"
 #include "app/viscircles.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
@@ -133,9 +134,6 @@ State& S() {
   static State s;
   return s;
 }
-
-// The options window's reference-year update (set by the options window).
-void (*g_refYearHook)() = nullptr;
 
 // ---- Dialog access ---------------------------------------------------------
 
@@ -376,7 +374,7 @@ void SelectSystemYear() {
   if (s.sysDefaultYear == -1) return;
   if (SelectInt(Obj(kMisc[kYear].path), s.sysDefaultYear)) {
     s.defaultYearPresent = 1;
-    if (g_refYearHook) g_refYearHook();
+    KV_OptionsSetRefYearByNation();
   } else {
     s.defaultYearPresent = 0;
   }
@@ -1025,7 +1023,21 @@ const char* GetUserWizardPath(void) {
 DM_ID GetIDPreadjustmentPoint(void) { return Obj("GB_OptManModel.GB_PreadjustementPoint"); }
 
 void KV_OptionsResetState(void) { S() = State(); }
+long KV_OptionsGetSysDefaultYear(void) { return S().sysDefaultYear; }
 
-void KV_OptionsSetRefYearHook(void (*hook)(void)) { g_refYearHook = hook; }
+void KV_OptionsFillYears(long nation) { FillYears(nation); }
+
+void KV_OptionsAppendDefaultItem(DM_ID list, const char* shown, long value) {
+  if (!list) return;
+  const char* text = KV_GetStringFromISA("TX_KV_CurDefault");
+  const std::string format = text ? text : "Default (%s)";
+  char buffer[512];
+  MsgFormat(buffer, sizeof buffer, format, shown ? shown : "");
+  const int item = ItemCount(list) + 1;
+  BdmSetString(list, DMA_content, static_cast<DM_UInt>(item), buffer);
+  ItemValue v;
+  v.number = value;
+  SetItemData(list, item, v);
+}
 
 }  // extern "C"

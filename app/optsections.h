@@ -105,9 +105,12 @@ int KV_OptionsReadMotionDatabase(int early);
 // Forgets the module's state (defaults, the expert answer, the posture
 // slots), as at the start of the program; for tests.
 void KV_OptionsResetState(void);
-// The reference-year update the MISC reader runs when the system default
-// year is found in the year list (the options window sets it).
-void KV_OptionsSetRefYearHook(void (*hook)(void));
+// The system default year (-1 when no public file named one).
+long KV_OptionsGetSysDefaultYear(void);
+// The year list refilled with the nation's years (its reference year active).
+void KV_OptionsFillYears(long nation);
+// Appends the "current default" item showing `shown`, carrying `value`.
+void KV_OptionsAppendDefaultItem(DM_ID list, const char* shown, long value);
 
 }  // extern "C"
 

@@ -1,0 +1,69 @@
+// The options window "W_KV_Options" (its program side): applying the options
+// for new manikins to the active manikin, the reference year by nation, the
+// registry of the windows opened from the options, and the names of
+// message text objects.  The option values live in the window's objects
+// (app/optsections.h).  GUI thread only.
+#ifndef KORVEL_APP_OPTIONS_H
+#define KORVEL_APP_OPTIONS_H
+
+#include <cstddef>
+
+#include "platform/dialog/dm.h"
+
+extern "C" {
+
+// The parts of KV_OptionsSetForNewManikin's mask.
+enum {
+  KV_OPT_SEAT = 1,
+  KV_OPT_FLEXIBILITY = 2,
+  KV_OPT_POSTURE_MODEL = 4,
+  KV_OPT_PREADJ_POSTURE = 8,
+  KV_OPT_PREADJ_POINT = 16,
+  KV_OPT_PRESENTATION_SKIN = 32,
+};
+
+// Applies the options for new manikins to the active manikin by mask (seat,
+// flexibility, posture model, pre-adjustment posture and point,
+// presentation skin); with `update` set the workspaces (flag 2) and the
+// analyses (0x2002) follow.  Nothing without an active manikin (0).  The
+// result is the posture-model step's (0 when it did not run).
+int KV_OptionsSetForNewManikin(int update, int mask);
+// The posture model named in the list applied to the active manikin
+// ("user" is left to the optimal-angle editor).  0, or 23.
+int KV_OptionsSetPostureModel(const char* name);
+// The posture model's edit button: sensitive for an expert user and the
+// models H30 and user-defined (PM_UNKNOWN: the model named in the list).
+int KV_OptionsSetPMEditSensitivity(long model);
+// The year list refilled for the selected nation, with the system default
+// entry for a user other than the installation user, the year kept or
+// moved into the nation's range.  0.
+int KV_OptionsSetRefYearByNation(void);
+
+// The presentation skin of a sex (GENDER_MAN, GENDER_WOMAN) that new
+// manikins get; set by the skin library.  Unset, or answering null or "",
+// no skin is applied.
+typedef const char* (*KV_OptionsCurrentSkinFn)(long gender);
+void KV_OptionsSetCurrentSkinHook(KV_OptionsCurrentSkinFn hook);
+
+// The windows opened from the options, each with its close rule and its
+// parent (initially W_KV_Options).
+// The close rule is named (a rule of the dialog, run without arguments).
+int KV_OptionsRegisterChildWindow(DM_ID window, const char* closeRule);
+int KV_OptionsDeRegisterChildWindow(DM_ID window);
+int KV_OptionsIsChildWndRegistered(DM_ID window);
+int KV_OptionsIsWndParentOfChild(DM_ID parent, DM_ID child);
+int KV_OptionsSetParentOfChild(DM_ID parent, DM_ID child);
+// Runs the close rule of the first registered window until none is left;
+// a close rule deregisters its window (one that does not is dropped).
+int KV_OptionsCloseAllChildWindows(void);
+
+// "<prefix><number>", or "<prefix>_<|number|>" for a negative number;
+// 0, or 2 when the buffer is missing, size is 0 or the name does not fit.
+int KV_BuildMessageTextName(char* buffer, const char* prefix, std::size_t size, long number);
+// "<prefix><module>_<number>" with the number formed the same way.
+int KV_BuildModuleMessageTextName(const char* module, char* buffer, const char* prefix,
+                                  std::size_t size, long number);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_OPTIONS_H
