@@ -14,6 +14,7 @@
 #include "app/optsections.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsinit.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -171,9 +172,13 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
   }
   if (mask & KV_OPT_PRESENTATION_SKIN) {
     tManState state{};
-    if (g_currentSkin && KVS_GetManState(id, &state) == KVSERR_OK &&
-        (state.gender == kGenderMan || state.gender == kGenderWoman)) {
-      const char* skin = g_currentSkin(state.gender);
+    long gender = 0;
+    if (g_currentSkin && KVS_GetManState(id, &state) == KVSERR_OK) {
+      gender = state.gender;
+      kvsFreeString(&state.shoeModel);
+    }
+    if (gender == kGenderMan || gender == kGenderWoman) {
+      const char* skin = g_currentSkin(gender);
       if (skin && *skin) {
         const std::string name = skin;
         const long r = KVS_SetPresentationSkin(id, name.c_str());
@@ -290,6 +295,263 @@ int KV_BuildModuleMessageTextName(const char* module, char* buffer, const char* 
   std::string name = std::string(prefix ? prefix : "") + (module ? module : "") + "_";
   name += NumberPart(number);
   return CopyName(buffer, size, name);
+}
+
+}  // extern "C"
+
+// ---- Entries, display settings and closing ---------------------------------
+
+namespace {
+
+struct Entry {
+  const char* path;  // below W_KV_Options
+  const char* pageText;
+  int modes;
+  int saved = 0, noticeA = 0, noticeB = 0;
+};
+
+std::vector<Entry>& Entries() {
+  static std::vector<Entry> entries = [] {
+    std::vector<Entry> e;
+    const char* pages[] = {
+        "GB_OptDefOpt",        "GB_OptDefPath",      "GB_OptPrivatePath", "GB_OptPublicPath",
+        "GB_OptMiscPath",      "GB_OptDefMan",       "GB_OptManAntro",    "GB_OptManModel",
+        "GB_OptManVisCircles", "GB_OptDefVisu",      "GB_OptDefMisc",     "GB_OptManAdvanced",
+        "GB_OptMisc",          "GB_OptMiscAdvanced", "GB_OptVisGrid",     "GB_OptJournal",
+        "GB_OptSave",          "GB_OptLanguage",     "GB_OptSiteSet"};
+    for (const char* p : pages) {
+      const std::string name = p;
+      const bool modeOne = name == "GB_OptManModel" || name == "GB_OptManVisCircles" ||
+                           name == "GB_OptMisc" || name == "GB_OptMiscAdvanced" ||
+                           name == "GB_OptVisGrid" || name == "GB_OptSave";
+      e.push_back(Entry{p, "", modeOne ? 1 : 3});
+    }
+    const struct {
+      const char* path;
+      const char* text;
+      int modes;
+    } rows[] = {
+        {"GB_OptPublicPath.GB_EditPubManData", "TX_KV_PublicPath", 3},
+        {"GB_OptPublicPath.GB_EditPubGeometry", "TX_KV_PublicPath", 1},
+        {"GB_OptPublicPath.GB_EditPubRestr", "TX_KV_PublicPath", 1},
+        {"GB_OptPublicPath.GB_EditPubRefPoints", "TX_KV_PublicPath", 1},
+        {"GB_OptPrivatePath.GB_EditPrivManData", "TX_KV_PrivatePath", 3},
+        {"GB_OptPrivatePath.GB_EditPrivGeometry", "TX_KV_PrivatePath", 1},
+        {"GB_OptPrivatePath.GB_EditPrivRestr", "TX_KV_PrivatePath", 1},
+        {"GB_OptPrivatePath.GB_EditPrivRefPoints", "TX_KV_PrivatePath", 1},
+        {"GB_OptMiscPath.GB_PDFReaderPath", "TX_KV_OtherPath", 3},
+        {"GB_OptManAntro.GB_DefAgeGroup", "TX_KV_Anthropometry", 3},
+        {"GB_OptManAntro.GB_DefNation", "TX_KV_Anthropometry", 3},
+        {"GB_OptManAntro.GB_DefYear", "TX_KV_Anthropometry", 3},
+        {"GB_OptManModel.GB_Flexibility", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_Seat", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_PostureModel", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_PreadjustmentPosture", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_PreadjustementPoint", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_MotionDatabase", "TX_KV_Model", 1},
+        {"GB_OptManAdvanced.GB_PolygonMode", "TX_KV_Manikin", 3},
+        {"GB_OptManAdvanced.GB_Shininess", "TX_KV_Manikin", 3},
+        {"GB_OptManAdvanced.GB_ManPrefs", "TX_KV_Manikin", 3},
+        {"GB_OptManAdvanced.GB_PresentationSkin", "TX_KV_Manikin", 1},
+        {"GB_OptMiscAdvanced.GB_PolygonMode", "TX_KV_Geo", 1},
+        {"GB_OptMiscAdvanced.GB_Shininess", "TX_KV_Geo", 1},
+        {"GB_OptMiscAdvanced.GB_EnvPrefs", "TX_KV_Geo", 1},
+        {"GB_OptMiscAdvanced.GB_RenderOptions", "TX_KV_Geo", 1},
+        {"GB_OptVisGrid.GB_VisGrid", "TX_KV_Grid", 1},
+        {"GB_OptManVisCircles.GB_SharpSight", "TX_KV_VisCircles", 1},
+        {"GB_OptManVisCircles.GB_OptimumSight", "TX_KV_VisCircles", 1},
+        {"GB_OptManVisCircles.GB_MaximumSight", "TX_KV_VisCircles", 1},
+        {"GB_OptMisc.GB_Workspace3DPrefs", "TX_KV_Others", 1},
+        {"GB_OptMisc.GB_Wsp3DFrontClip", "TX_KV_Others", 1},
+        {"GB_OptMisc.GB_Wsp3DBackClip", "TX_KV_Others", 1},
+        {"GB_OptJournal.GB_LogFilePath", "TX_KV_Protocol", 3},
+        {"GB_OptJournal.GB_KeepErrorMsg", "TX_KV_Protocol", 3},
+        {"GB_OptJournal.GB_ShowFileAccesses", "TX_KV_Protocol", 3},
+        {"GB_OptJournal.GB_ShowFailedAccesses", "TX_KV_Protocol", 3},
+        {"GB_OptSave.GB_EditAutoSaveDir", "TX_KV_OptSave", 1},
+        {"GB_OptSave.GB_AutoSaveTime", "TX_KV_OptSave", 1},
+        {"GB_OptLanguage.GB_Language", "TX_KV_OptLang", 3},
+        {"GB_OptSiteSet.GB_UserWizardPath", "TX_KV_SiteSettings", 1},
+        {"GB_OptSiteSet.GB_OptionsExpertUser", "TX_KV_SiteSettings", 1},
+    };
+    for (const auto& r : rows) e.push_back(Entry{r.path, r.text, r.modes});
+    return e;
+  }();
+  return entries;
+}
+
+int g_mode = 1;
+
+bool Offered(const Entry& e) { return (e.modes & g_mode) == g_mode; }
+
+const Entry* EntryOf(const char* path) {
+  for (const Entry& e : Entries())
+    if (std::strcmp(e.path, path) == 0) return &e;
+  return nullptr;
+}
+
+std::string Text(const char* name) {
+  const char* t = KV_GetStringFromISA(name);
+  return t ? t : "";
+}
+
+std::string Replace1(std::string text, const std::string& value) {
+  const auto at = text.find("%1%");
+  if (at != std::string::npos) text.replace(at, 3, value);
+  return text;
+}
+
+// " a, b, c, d, e,\n f": each text once, a blank before each.
+std::string JoinTexts(const std::vector<std::string>& texts) {
+  std::string out;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (k) out += ",";
+    if (k && k % 5 == 0) out += "\n";
+    out += " " + texts[k];
+  }
+  return out;
+}
+
+void AddOnce(std::vector<std::string>& list, const char* textName) {
+  if (!*textName) return;
+  const std::string t = Text(textName);
+  for (const std::string& have : list)
+    if (have == t) return;
+  list.push_back(t);
+}
+
+// The dialog's value of a display option (polygon mode 0..2, shininess).
+bool DialogDisplayValue(int option, double* value) {
+  if (option < 2) {
+    const int item =
+        Active(Obj(option == 0 ? "GB_OptMiscAdvanced.GB_PolygonMode.MT_DisplayModeGroup"
+                               : "GB_OptManAdvanced.GB_PolygonMode.MT_DisplayModeGroup"));
+    if (item < 1 || item > 3) return false;
+    *value = item - 1;
+    return true;
+  }
+  DM_ID slider = Obj(option == 2 ? "GB_OptMiscAdvanced.GB_Shininess.SB_DisplayShininess"
+                                 : "GB_OptManAdvanced.GB_Shininess.SB_DisplayShininess");
+  DM_Value index{}, attr{};
+  std::string label = ".curvalue";
+  index.type = DT_string;
+  index.value.string = label.data();
+  if (!slider || !DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0)) return false;
+  *value = BdmGetInteger(slider, attr.value.attribute, 0);
+  return *value >= 0 && *value <= 128;
+}
+
+bool DisplayValue(int option, double* value) {
+  if (option < 2) {
+    int32_t mode = 0;
+    if (KDS_GetAdvancedOption(static_cast<uint32_t>(option), &mode) != 0) return false;
+    *value = mode;
+  } else {
+    float shine = 0;
+    if (KDS_GetAdvancedOption(static_cast<uint32_t>(option), &shine) != 0) return false;
+    *value = shine;
+  }
+  return true;
+}
+
+const char* const kDisplayEntries[] = {
+    "GB_OptMiscAdvanced.GB_PolygonMode", "GB_OptManAdvanced.GB_PolygonMode",
+    "GB_OptMiscAdvanced.GB_Shininess", "GB_OptManAdvanced.GB_Shininess"};
+
+}  // namespace
+
+extern "C" {
+
+int KV_OptionsEntryChanged(DM_ID object) {
+  if (!object) return 0;
+  for (Entry& e : Entries()) {
+    if (Obj(e.path) != object) continue;
+    e.saved = 0;
+    DM_Value v{};
+    v.type = DT_integer;
+    if (DM_GetValue(object, DMA_userdata, 0, &v, 0)) {
+      if (v.value.integer != -1 && (v.value.integer & 8)) e.noticeA = 1;
+      if (v.value.integer != -1 && (v.value.integer & 16)) e.noticeB = 1;
+    }
+  }
+  return 0;
+}
+
+int KV_OptionsSetSaveFlags(void) {
+  for (Entry& e : Entries()) e.saved = 1;
+  return 0;
+}
+
+void KV_OptionsSetDisplayMode(int mode) { g_mode = mode == 2 ? 2 : 1; }
+
+int KV_OptionsSetAdvancedOption(int option) {
+  if (option < 0 || option > 3) return 2;
+  double wanted = 0, now = 0;
+  if (!DialogDisplayValue(option, &wanted) || !DisplayValue(option, &now)) return 1;
+  if (wanted == now) {
+    KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, 6000, nullptr, MSG_PAR_END);
+    return 0;
+  }
+  int rc = 0;
+  if (option < 2) {
+    const int32_t mode = static_cast<int32_t>(wanted);
+    rc = KDS_SetAdvancedOption(static_cast<uint32_t>(option), &mode);
+  } else {
+    const float shine = static_cast<float>(wanted);
+    rc = KDS_SetAdvancedOption(static_cast<uint32_t>(option), &shine);
+  }
+  if (rc != 0) return 1;
+  UpdateExistingWorkspaces(option % 2 == 0 ? 8 : 4);
+  return 0;
+}
+
+int KV_OptionsClose(int force) {
+  if (!force) {
+    std::vector<int> differing;
+    for (int option = 0; option < 4; ++option) {
+      const Entry* e = EntryOf(kDisplayEntries[option]);
+      if (!e || !Offered(*e)) continue;
+      double wanted = 0, now = 0;
+      if (!DialogDisplayValue(option, &wanted) || !DisplayValue(option, &now)) return 1;
+      if (wanted != now) differing.push_back(option);
+    }
+    if (!differing.empty()) {
+      int answer = 0;
+      KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 8004, &answer, MSG_PAR_END);
+      if (answer == KV_ANS_YES)
+        for (int option : differing) KV_OptionsSetAdvancedOption(option);
+    }
+  }
+  std::vector<std::string> u, a, b;
+  bool hasU = false, hasA = false, hasB = false;
+  for (Entry& e : Entries()) {
+    if (!e.saved) hasU = true, AddOnce(u, e.pageText);
+    if (e.noticeA) hasA = true, AddOnce(a, e.pageText);
+    if (e.noticeB) hasB = true, AddOnce(b, e.pageText);
+    e.noticeB = 0;
+  }
+  std::string notice;
+  if (hasU) notice += Replace1(Text("TX_KV_INFO_700"), JoinTexts(u));
+  if (hasA) {
+    if (!notice.empty()) notice += "\n\n";
+    notice += Text("TX_KV_Note") + "\n" + Replace1(Text("TX_KV_INFO_701"), JoinTexts(a));
+  }
+  if (hasB) {
+    if (!notice.empty()) {
+      notice += "\n";
+      if (!hasA) notice += "\n" + Text("TX_KV_Note");
+      notice += "\n";
+    }
+    notice += Replace1(Text("TX_KV_INFO_702"), JoinTexts(b));
+  }
+  if (hasU) notice += "\n\n" + Text("TX_KV_QUE_91");
+  if (notice.size() > 4999) notice.resize(4999);
+  if (notice.empty()) return 0;
+  int answer = 0;
+  const std::string title = Text("TX_KV_InfoMessage");
+  KV_MessageBox("W_KV_Options", title.c_str(), 15, hasU ? KV_MB_YESNO : KV_MB_OK, &answer,
+                notice.c_str());
+  return hasU && answer != KV_ANS_YES ? 1 : 0;
 }
 
 }  // extern "C"

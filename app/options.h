@@ -64,6 +64,24 @@ int KV_BuildMessageTextName(char* buffer, const char* prefix, std::size_t size, 
 int KV_BuildModuleMessageTextName(const char* module, char* buffer, const char* prefix,
                                   std::size_t size, long number);
 
+// Entry bookkeeping: the entry of the object (a group box of a page) is
+// unsaved; bits 8 and 16 of its `.userdata` put its page into notice A or B
+// at closing.  A null object does nothing.
+int KV_OptionsEntryChanged(DM_ID object);
+// Every entry saved (after the options were saved, and at the first opening).
+int KV_OptionsSetSaveFlags(void);
+// The display mode of the window (1, or 2 for the reduced set of entries).
+void KV_OptionsSetDisplayMode(int mode);
+// Applies a display setting of the window now (0 environment polygon mode,
+// 1 manikin polygon mode, 2 environment shininess, 3 manikin shininess):
+// information 6000 when it is in effect already; 1 when it cannot be read
+// or set; 2 for another option.
+int KV_OptionsSetAdvancedOption(int option);
+// Closing: pending display settings (question 8004), then the notice of the
+// unsaved pages (U, Yes/No), and of the pages noted A and B.  1 when the
+// window must stay open.
+int KV_OptionsClose(int force);
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_OPTIONS_H

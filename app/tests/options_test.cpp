@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/optsections.h"
 #include "app/tests/options_fixture.h"
+#include "graphic/kdsinit.h"
 #include "misc/cfg_internal.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
@@ -139,6 +141,78 @@ TEST_F(OptionsWindowTest, ReferenceYearMovesIntoTheNationsRange) {
               std::to_string(c.expected));
   }
   (void)kNation;
+}
+
+// Presses the second button (No) of every box, recording its text.
+void AnswerNo(DM_ID box, void* texts) {
+  std::string lines;
+  const int count = BdmGetInteger(box, DMA_childcount, 0);
+  for (int k = 1; k <= count; ++k) {
+    DM_ID c = BdmGetObject(box, DMA_child, static_cast<DM_UInt>(k));
+    if (BdmGetClass(c) == DMC_statictext)
+      lines += (lines.empty() ? "" : "\n") + std::string(BdmGetStringEx(c, DMA_text, 0, 0));
+  }
+  static_cast<std::vector<std::string>*>(texts)->push_back(lines);
+  DM_ID no = DM_PathToID(box, "PB_Button2");
+  DM_QueueEvent(no ? no : DM_PathToID(box, "PB_Button1"), DM_EV_select, 0);
+}
+
+TEST_F(OptionsWindowTest, ClosingNotices) {
+  KV_OptionsSetSaveFlags();
+  KV_OptionsSetDisplayMode(1);
+  // Nothing changed: the window closes without a word.
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  ASSERT_EQ(KDS_Init(0), 0);
+  // The display has what the window shows: the environment's settings are
+  // not kept by the display yet (0), the manikin's are.
+  DM_Value index{}, attr{};
+  std::string label = ".curvalue";
+  index.type = DT_string;
+  index.value.string = label.data();
+  ASSERT_TRUE(DM_GetValueIndex(dialog_, DMA_label, &index, &attr, 0));
+  BdmSetInteger(Id("W_KV_Options.GB_OptMiscAdvanced.GB_Shininess.SB_DisplayShininess"),
+                attr.value.attribute, 0, 0);
+  const int32_t mode = 0;
+  const float shine = 32;
+  ASSERT_EQ(KDS_SetAdvancedOption(1, &mode), 0);
+  ASSERT_EQ(KDS_SetAdvancedOption(3, &shine), 0);
+  EXPECT_EQ(KV_OptionsClose(0), 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+
+  // Six pages changed: U lists each page once, a line break after the fifth.
+  const char* changed[] = {"GB_OptPublicPath.GB_EditPubManData",
+                           "GB_OptPublicPath.GB_EditPubGeometry",
+                           "GB_OptPrivatePath.GB_EditPrivManData",
+                           "GB_OptMiscPath.GB_PDFReaderPath",
+                           "GB_OptManAntro.GB_DefNation",
+                           "GB_OptJournal.GB_LogFilePath",
+                           "GB_OptSave.GB_AutoSaveTime"};
+  for (const char* path : changed)
+    KV_OptionsEntryChanged(Id((std::string("W_KV_Options.") + path).c_str()));
+  std::vector<std::string> texts;
+  DM_SetAnswerer(AnswerNo, &texts);
+  EXPECT_EQ(KV_OptionsClose(1), 1);  // "No" keeps the window open
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find(": Public directories, Private directories, Other paths, Anthropometry,"
+                          " Protocol,\n Autosave\n"),
+            std::string::npos)
+      << texts[0];
+  EXPECT_NE(texts[0].find("Close the options without saving?"), std::string::npos);
+
+  // After a save only notice B: an OK box, and it is shown once.
+  KV_OptionsSetSaveFlags();
+  DM_ID language = Id("W_KV_Options.GB_OptLanguage.GB_Language");
+  BdmSetInteger(language, DMA_userdata, 0, 16);
+  KV_OptionsEntryChanged(language);
+  KV_OptionsSetSaveFlags();
+  texts.clear();
+  EXPECT_EQ(KV_OptionsClose(1), 0);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "These options take effect for new manikins: Language");
+  texts.clear();
+  EXPECT_EQ(KV_OptionsClose(1), 0);
+  EXPECT_TRUE(texts.empty());
+  EXPECT_EQ(KDS_End(), 0);
 }
 
 TEST(OptionsMessageNames, NegativeNumbersAndSizes) {
