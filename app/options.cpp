@@ -12,6 +12,7 @@
 #include "app/kvupdate.h"
 #include "app/kvworkspace.h"
 #include "app/optsections.h"
+#include "base/fname.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsinit.h"
@@ -552,6 +553,118 @@ int KV_OptionsClose(int force) {
   KV_MessageBox("W_KV_Options", title.c_str(), 15, hasU ? KV_MB_YESNO : KV_MB_OK, &answer,
                 notice.c_str());
   return hasU && answer != KV_ANS_YES ? 1 : 0;
+}
+
+}  // extern "C"
+
+// ---- Applying the options ----------------------------------------------------
+
+namespace {
+
+bool g_optionsChanged = false;
+
+void SetPathVariables() {
+  static const struct {
+    const char* group;
+    const char* env;
+  } kRows[] = {
+      {"GB_OptPublicPath.GB_EditPubManData", "MSSPDAT"},
+      {"GB_OptPublicPath.GB_EditPubGeometry", "ARCHIV"},
+      {"GB_OptPublicPath.GB_EditPubRestr", "RESTRI"},
+      {"GB_OptPublicPath.GB_EditPubRefPoints", "RFDATEN"},
+      {"GB_OptPrivatePath.GB_EditPrivManData", "MSSPDATP"},
+      {"GB_OptPrivatePath.GB_EditPrivGeometry", "ARCHIVP"},
+      {"GB_OptPrivatePath.GB_EditPrivRestr", "RESTRIP"},
+      {"GB_OptPrivatePath.GB_EditPrivRefPoints", "RFDATENP"},
+  };
+  for (const auto& r : kRows) {
+    DM_ID field = Obj((std::string(r.group) + ".ET_Path").c_str());
+    const char* text = field ? BdmGetStringEx(field, DMA_content, 0, 0) : nullptr;
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%s", text ? text : "");
+    if (*buffer) FlnEvaluatePath(buffer, sizeof buffer);
+    setenv(r.env, buffer, 1);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_OptionsWereChanged(void) { return g_optionsChanged ? 1 : 0; }
+
+int KV_OptionsChanged(DM_ID object) {
+  g_optionsChanged = true;
+  KV_OptionsEntryChanged(object);
+  if (object) {
+    DM_Value v{};
+    v.type = DT_integer;
+    if (DM_GetValue(object, DMA_userdata, 0, &v, 0) && v.value.integer == -1) return 0;
+  }
+  const DM_ID modelBox = Obj("GB_OptManModel.GB_PostureModel");
+  const DM_ID postureBox = Obj("GB_OptManModel.GB_PreadjustmentPosture");
+  DM_ID postures = Obj("GB_OptManModel.GB_PreadjustmentPosture.MT_Postures");
+  std::string model;
+  ActiveData("GB_OptManModel.GB_PostureModel.MT_PostureModel", nullptr, &model);
+  if (object && object == modelBox && KV_OptionsPostureModelByName(model.c_str())) {
+    char* posture = nullptr;
+    if (KV_OptionsGetPreAdjustmentPosture(KV_OptionsPostureModelByName(model.c_str()), &posture) ==
+        0) {
+      std::printf("preasjpos = %s\n", posture ? posture : "");
+      int item = 1;
+      const int n = postures ? BdmGetInteger(postures, DMA_itemcount, 0) : 0;
+      for (int k = 1; k <= n; ++k) {
+        DM_Value d{};
+        d.type = DT_void;
+        if (DM_GetValue(postures, DMA_userdata, static_cast<DM_UInt>(k), &d, 0) &&
+            d.type == DT_string && posture && std::strcmp(d.value.string, posture) == 0)
+          item = k;
+      }
+      if (postures) BdmSetInteger(postures, DMA_activeitem, 0, item);
+    }
+    std::free(posture);
+  }
+  KV_SetGUIWaitCursor(1);
+  SetPathVariables();
+  KV_OptionsSetRefYearByNation();
+  KV_OptionsCheckAgeGroups();
+  // The kernel's log levels follow the two switches (item 1: on).
+  KVS_EnableLogLevel("FileAccess",
+                     Active(Obj("GB_OptJournal.GB_ShowFileAccesses.MT_ShowFileAccesses")) == 1);
+  KVS_EnableLogLevel("FailedFileAccess",
+                     Active(Obj("GB_OptJournal.GB_ShowFailedAccesses.MT_ShowFailedAccesses")) == 1);
+  if (DM_ID corpulence = Obj("GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"))
+    KVS_DoCorpulenceAdjustmentForHPoint(BdmGetBoolean(corpulence, DMA_active, 0) ? 1 : 0);
+  int result = 0;
+  long id = 0;
+  const bool manikin = KVS_GetActiveManikin(&id) == KVSERR_OK;
+  long number = 0;
+  if (manikin && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr) &&
+      number != kSeatUserDefined && KVS_SetSeat(id, number) != KVSERR_OK) {
+    result = 113;
+    if (KV_OptionsGetMessageFlag())
+      KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 113, nullptr, MSG_PAR_END);
+  }
+  if (manikin && ActiveData("GB_OptManModel.GB_Flexibility.MT_Flexibility", &number, nullptr) &&
+      KVS_SetFlexibilityPercentile(id, number) != KVSERR_OK)
+    ErrorWithName(23, "KV_OptionsChanged");
+  KV_OptionsSetForNewManikin(1, 0xffff & ~KV_OPT_SEAT);
+  if (manikin) {
+    DM_ID point = Obj("GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint");
+    const char* name = point ? BdmGetStringEx(point, DMA_content, 0, 0) : nullptr;
+    const std::string copy = name ? name : "";
+    if (KVS_SetPreAdjustmentPoint(id, copy.c_str()) != KVSERR_OK)
+      KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 410, nullptr, MSG_PAR_END);
+    GuardedUpdate(0x40000000);
+  }
+  if (object && object == postureBox) {
+    std::string posture;
+    if (ActiveData("GB_OptManModel.GB_PreadjustmentPosture.MT_Postures", nullptr, &posture) &&
+        SetPreAdjustmentPosture(KV_OptionsPostureModelByName(model.c_str()), posture.c_str()) != 0)
+      KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 1602, nullptr, MSG_PAR_END);
+  }
+  KV_SetGUIWaitCursor(0);
+  return result;
 }
 
 }  // extern "C"

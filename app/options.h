@@ -82,6 +82,16 @@ int KV_OptionsSetAdvancedOption(int option);
 // window must stay open.
 int KV_OptionsClose(int force);
 
+// Applies the options after a change of `object` (null: all, after the
+// configuration load): bookkeeping, the path variables, the reference year
+// and age groups, the kernel's log levels and corpulence adjustment, seat
+// (113 when refused), flexibility, the options for new manikins, the
+// pre-adjustment point, and for the posture boxes their postures.  An
+// object whose `.userdata` is -1 is only booked.
+int KV_OptionsChanged(DM_ID object);
+// 1 when options changed since the window was opened.
+int KV_OptionsWereChanged(void);
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_OPTIONS_H

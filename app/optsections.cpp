@@ -1022,6 +1022,8 @@ const char* GetUserWizardPath(void) {
 
 DM_ID GetIDPreadjustmentPoint(void) { return Obj("GB_OptManModel.GB_PreadjustementPoint"); }
 
+void KV_OptionsCheckAgeGroups(void) { CheckAgeGroups(); }
+
 void KV_OptionsResetState(void) { S() = State(); }
 long KV_OptionsGetSysDefaultYear(void) { return S().sysDefaultYear; }
 

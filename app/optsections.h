@@ -105,6 +105,8 @@ int KV_OptionsReadMotionDatabase(int early);
 // Forgets the module's state (defaults, the expert answer, the posture
 // slots), as at the start of the program; for tests.
 void KV_OptionsResetState(void);
+// The age groups offered follow the nation (options and creation window).
+void KV_OptionsCheckAgeGroups(void);
 // The system default year (-1 when no public file named one).
 long KV_OptionsGetSysDefaultYear(void);
 // The year list refilled with the nation's years (its reference year active).

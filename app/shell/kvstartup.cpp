@@ -16,6 +16,7 @@
 #include "app/kvutil.h"
 #include "app/kvworkspace.h"
 #include "app/macroplay.h"
+#include "app/options.h"
 #include "app/optsections.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
@@ -72,6 +73,8 @@ constexpr int kEndFunctionCount = 0;
 
 // The defaults the system and site files chose, marked before the user file.
 void MarkSystemDefaults() { KV_OptionsSetSysDefaults(); }
+// The options applied after the full load.
+int ApplyOptions(void*) { return KV_OptionsChanged(0); }
 
 // Milliseconds of the monotonic clock, for the start-up trace lines.
 double NowMs() {
@@ -460,7 +463,7 @@ int AppMain(int argc, char** argv) {
     StepTimer timer("configuration (early)");
     // The start-up sections (log path, language) are read before the dialog exists.
     KV_OptionsEarlyInit();
-    KV_ConfigSetOptionHooks(MarkSystemDefaults, nullptr);
+    KV_ConfigSetOptionHooks(MarkSystemDefaults, ApplyOptions);
     KV_LoadConfiguration(1);
   }
 

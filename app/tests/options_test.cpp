@@ -215,6 +215,46 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
   EXPECT_EQ(KDS_End(), 0);
 }
 
+TEST_F(OptionsWindowTest, ChangedOptionsAreApplied) {
+  korvel_test::ScopedEnv home("USERPROFILE", "/home/someone");
+  Enter("W_KV_Options.GB_OptPrivatePath.GB_EditPrivGeometry.ET_Path", "%USERPROFILE%/geo");
+  Enter("W_KV_Options.GB_OptPrivatePath.GB_EditPrivRestr.ET_Path", "");
+  EXPECT_EQ(KV_OptionsChanged(0), 0);
+  EXPECT_STREQ(std::getenv("ARCHIVP"), "/home/someone/geo");
+  EXPECT_STREQ(std::getenv("RESTRIP"), "");
+  EXPECT_EQ(KV_OptionsWereChanged(), 1);
+
+  // The active manikin follows the window.
+  const long id = CreateMan();
+  Select("W_KV_Options.GB_OptManModel.GB_Flexibility.MT_Flexibility", "5th percentile");
+  DM_ID box = Id("W_KV_Options.GB_OptManModel.GB_Flexibility");
+  EXPECT_EQ(KV_OptionsChanged(box), 0);
+  long flexibility = 0;
+  EXPECT_EQ(KVS_GetFlexibilityPercentile(id, &flexibility), KVSERR_OK);
+  EXPECT_EQ(flexibility, FLEX_DAMON_5TH_PERCENTILE);
+  // A box marked -1 is only booked.
+  BdmSetInteger(box, DMA_userdata, 0, -1);
+  Select("W_KV_Options.GB_OptManModel.GB_Flexibility.MT_Flexibility", "Kapandji");
+  EXPECT_EQ(KV_OptionsChanged(box), 0);
+  EXPECT_EQ(KVS_GetFlexibilityPercentile(id, &flexibility), KVSERR_OK);
+  EXPECT_EQ(flexibility, FLEX_DAMON_5TH_PERCENTILE);
+
+  // The posture box stores its posture for the selected model.
+  DM_ID postures = Id("W_KV_Options.GB_OptManModel.GB_PreadjustmentPosture.MT_Postures");
+  BdmSetString(postures, DMA_content, 2, "kneeling");
+  DM_Value v{};
+  v.type = DT_string;
+  char kneeling[] = "kneeling";
+  v.value.string = kneeling;
+  ASSERT_TRUE(DM_SetValue(postures, DMA_userdata, 2, &v, 0));
+  BdmSetInteger(postures, DMA_activeitem, 0, 2);
+  KV_OptionsChanged(Id("W_KV_Options.GB_OptManModel.GB_PreadjustmentPosture"));
+  char* name = nullptr;
+  EXPECT_EQ(KV_OptionsGetPreAdjustmentPosture(20930, &name), 0);
+  EXPECT_STREQ(name, "kneeling");
+  std::free(name);
+}
+
 TEST(OptionsMessageNames, NegativeNumbersAndSizes) {
   char buffer[32];
   const struct {
