@@ -12,6 +12,7 @@
 #include "app/kvupdate.h"
 #include "app/kvworkspace.h"
 #include "app/optsections.h"
+#include "app/undoredo.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -665,6 +666,149 @@ int KV_OptionsChanged(DM_ID object) {
   }
   KV_SetGUIWaitCursor(0);
   return result;
+}
+
+}  // extern "C"
+
+// ---- Undo of options -----------------------------------------------------------
+
+namespace {
+
+const char* const kSnapshotFields[] = {"GB_OptPrivatePath.GB_EditPrivManData.ET_Path",
+                                       "GB_OptPrivatePath.GB_EditPrivGeometry.ET_Path",
+                                       "GB_OptPrivatePath.GB_EditPrivRestr.ET_Path",
+                                       "GB_OptPrivatePath.GB_EditPrivRefPoints.ET_Path",
+                                       "GB_OptPublicPath.GB_EditPubManData.ET_Path",
+                                       "GB_OptPublicPath.GB_EditPubGeometry.ET_Path",
+                                       "GB_OptPublicPath.GB_EditPubRestr.ET_Path",
+                                       "GB_OptPublicPath.GB_EditPubRefPoints.ET_Path",
+                                       "GB_OptSave.GB_EditAutoSaveDir.ET_Path",
+                                       "GB_OptMiscPath.GB_PDFReaderPath.ET_Path",
+                                       "GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint",
+                                       "GB_OptManModel.GB_MotionDatabase.ET_Path"};
+const char* const kSnapshotLists[] = {"GB_OptManAntro.GB_DefAgeGroup.MT_AgeGroup",
+                                      "GB_OptManAntro.GB_DefNation.MT_Nation",
+                                      "GB_OptManAntro.GB_DefYear.MT_Year",
+                                      "GB_OptManModel.GB_Flexibility.MT_Flexibility",
+                                      "GB_OptManModel.GB_Seat.MT_Seat",
+                                      "GB_OptManModel.GB_PostureModel.MT_PostureModel",
+                                      "GB_OptManModel.GB_PreadjustmentPosture.MT_Postures",
+                                      "GB_OptMiscAdvanced.GB_PolygonMode.MT_DisplayModeGroup",
+                                      "GB_OptManAdvanced.GB_PolygonMode.MT_DisplayModeGroup"};
+const char* const kSnapshotSliders[] = {"GB_OptSave.GB_AutoSaveTime.SB_Interval",
+                                        "GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality",
+                                        "GB_OptMiscAdvanced.GB_Shininess.SB_DisplayShininess",
+                                        "GB_OptManAdvanced.GB_Shininess.SB_DisplayShininess"};
+const char* const kSliderTexts[] = {"ST_SB_AST_Value", "ST_SB_QUALY_Value", "ST_SB_SHINE_Value",
+                                    "ST_SB_SHINE_Value"};
+constexpr int kFields = sizeof kSnapshotFields / sizeof kSnapshotFields[0];
+constexpr int kLists = sizeof kSnapshotLists / sizeof kSnapshotLists[0];
+constexpr int kSliders = sizeof kSnapshotSliders / sizeof kSnapshotSliders[0];
+
+struct Snapshot {
+  std::string fields[kFields];
+  int lists[kLists] = {};
+  int corpulence = 0;
+  DM_Int sliders[kSliders] = {};
+};
+
+Snapshot* g_pending = nullptr;
+
+DM_Attribute CurValue() {
+  DM_Value index{}, attr{};
+  std::string label = ".curvalue";
+  index.type = DT_string;
+  index.value.string = label.data();
+  return DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0) ? attr.value.attribute : 0;
+}
+
+Snapshot* Take() {
+  auto* s = new (std::nothrow) Snapshot;
+  if (!s) return nullptr;
+  for (int k = 0; k < kFields; ++k)
+    if (DM_ID f = Obj(kSnapshotFields[k])) {
+      const char* t = BdmGetStringEx(f, DMA_content, 0, 0);
+      s->fields[k] = t ? t : "";
+    }
+  for (int k = 0; k < kLists; ++k) s->lists[k] = Active(Obj(kSnapshotLists[k]));
+  if (DM_ID cb = Obj("GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"))
+    s->corpulence = BdmGetBoolean(cb, DMA_active, 0) ? 1 : 0;
+  const DM_Attribute cur = CurValue();
+  for (int k = 0; k < kSliders; ++k)
+    if (DM_ID sl = Obj(kSnapshotSliders[k])) s->sliders[k] = cur ? BdmGetInteger(sl, cur, 0) : 0;
+  return s;
+}
+
+void FreeSnapshot(void** data) {
+  if (!data) return;
+  delete static_cast<Snapshot*>(*data);
+  *data = nullptr;
+}
+
+int RestoreSnapshot(void* data) {
+  const auto* stored = static_cast<const Snapshot*>(data);
+  if (!stored) return 3;
+  Snapshot* now = Take();
+  if (!now) return 8;
+  for (int k = 0; k < kFields; ++k)
+    if (DM_ID f = Obj(kSnapshotFields[k]))
+      BdmSetString(f, DMA_content, 0, stored->fields[k].c_str());
+  // The pre-adjustment point: the applied field, its userdata and the point window.
+  if (DM_ID p = Obj("GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint")) {
+    DM_Value v{};
+    v.type = DT_string;
+    std::string point = stored->fields[10];
+    v.value.string = point.data();
+    DM_SetValue(p, DMA_userdata, 0, &v, 0);
+  }
+  if (DM_ID w = KV_FindObject("W_KV_PreadjustementPoint.ET_SkeletonPoint"))
+    BdmSetString(w, DMA_content, 0, stored->fields[10].c_str());
+  for (int k = 0; k < kLists; ++k)
+    if (DM_ID l = Obj(kSnapshotLists[k]))
+      if (stored->lists[k] > 0) BdmSetInteger(l, DMA_activeitem, 0, stored->lists[k]);
+  if (DM_ID cb = Obj("GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"))
+    BdmSetBoolean(cb, DMA_active, 0, stored->corpulence);
+  const DM_Attribute cur = CurValue();
+  for (int k = 0; k < kSliders; ++k)
+    if (DM_ID sl = Obj(kSnapshotSliders[k]); sl && cur) {
+      BdmSetInteger(sl, cur, 0, stored->sliders[k]);
+      if (DM_ID t = DM_PathToID(BdmGetObject(sl, DMA_parent, 0), kSliderTexts[k]))
+        BdmSetString(t, DMA_text, 0, std::to_string(stored->sliders[k]).c_str());
+    }
+  KV_OptionsCheckAgeGroups();
+  KV_OptionsChanged(0);
+  // Registered as redo step while an undo runs, else as undo step.
+  if (KV_SetUndo(RestoreSnapshot, now, FreeSnapshot, "TX_KV_Options") != 0) {
+    delete now;
+    return 8;
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_OptionsTakeUndoSnapshot(void) {
+  g_optionsChanged = false;
+  if (g_pending) return 0;
+  g_pending = Take();
+  return g_pending ? 0 : 8;
+}
+
+int KV_OptionsSetUndo(void) {
+  Snapshot* s = g_pending;
+  g_pending = nullptr;
+  if (!s) return 0;
+  if (!g_optionsChanged) {
+    delete s;
+    return 0;
+  }
+  if (KV_SetUndo(RestoreSnapshot, s, FreeSnapshot, "TX_KV_Options") != 0) {
+    delete s;
+    return 8;
+  }
+  return 0;
 }
 
 }  // extern "C"

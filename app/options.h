@@ -89,6 +89,13 @@ int KV_OptionsClose(int force);
 // pre-adjustment point, and for the posture boxes their postures.  An
 // object whose `.userdata` is -1 is only booked.
 int KV_OptionsChanged(DM_ID object);
+// At the opening of the window: the options-changed flag cleared and, when
+// none is pending, a snapshot of the options taken (8 without memory).
+int KV_OptionsTakeUndoSnapshot(void);
+// The pending snapshot becomes the undo step "TX_KV_Options" when options
+// changed since the opening (its restore registers the redo step), else it
+// is dropped.  0, or 8.
+int KV_OptionsSetUndo(void);
 // 1 when options changed since the window was opened.
 int KV_OptionsWereChanged(void);
 

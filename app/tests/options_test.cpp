@@ -6,6 +6,7 @@
 
 #include "app/optsections.h"
 #include "app/tests/options_fixture.h"
+#include "app/undoredo.h"
 #include "graphic/kdsinit.h"
 #include "misc/cfg_internal.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -253,6 +254,33 @@ TEST_F(OptionsWindowTest, ChangedOptionsAreApplied) {
   EXPECT_EQ(KV_OptionsGetPreAdjustmentPosture(20930, &name), 0);
   EXPECT_STREQ(name, "kneeling");
   std::free(name);
+}
+
+TEST_F(OptionsWindowTest, UndoAndRedoOfOptions) {
+  ASSERT_EQ(KV_InitUndoRedo(10, nullptr, nullptr), 0);
+  const char* pdf = "W_KV_Options.GB_OptMiscPath.GB_PDFReaderPath.ET_Path";
+  Enter(pdf, "/usr/bin/old");
+  // Opened and closed without a change: no undo step.
+  ASSERT_EQ(KV_OptionsTakeUndoSnapshot(), 0);
+  ASSERT_EQ(KV_OptionsSetUndo(), 0);
+  EXPECT_EQ(KV_UndoCount(), 0);
+
+  ASSERT_EQ(KV_OptionsTakeUndoSnapshot(), 0);
+  Enter(pdf, "/usr/bin/new");
+  Select("W_KV_Options.GB_OptManAntro.GB_DefNation.MT_Nation", "Japan");
+  KV_OptionsChanged(Id("W_KV_Options.GB_OptMiscPath.GB_PDFReaderPath"));
+  ASSERT_EQ(KV_OptionsSetUndo(), 0);
+  ASSERT_EQ(KV_UndoCount(), 1);
+  ASSERT_EQ(KV_Undo(1), 0);
+  EXPECT_EQ(Content(pdf), "/usr/bin/old");
+  const char* nation = "W_KV_Options.GB_OptManAntro.GB_DefNation.MT_Nation";
+  EXPECT_EQ(BdmGetStringEx(Id(nation), DMA_text, BdmGetInteger(Id(nation), DMA_activeitem, 0), 0),
+            std::string("USA"));
+  ASSERT_EQ(KV_RedoCount(), 1);
+  ASSERT_EQ(KV_Redo(1), 0);
+  EXPECT_EQ(Content(pdf), "/usr/bin/new");
+  EXPECT_EQ(KV_UndoCount(), 1);
+  KV_DeInitUndoRedo();
 }
 
 TEST(OptionsMessageNames, NegativeNumbersAndSizes) {
