@@ -16,6 +16,8 @@
 #include "app/kvutil.h"
 #include "app/kvworkspace.h"
 #include "app/macroplay.h"
+#include "app/options.h"
+#include "app/optsections.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
 #include "app/undoredo.h"
@@ -60,6 +62,7 @@ char** g_argCopy = nullptr;
 
 const tKVInitRow kInitChain[] = {
     {1, "KV_InitWinCfg", KV_InitWinCfg, 1},
+    {2, "KV_OptionsInit", KV_OptionsInit, 0},
     {3, "KV_OldColorsInit", KV_OldColorsInit, 0},
 };
 
@@ -67,6 +70,11 @@ const tKVInitRow kInitChain[] = {
 // placeholder, which is never called.
 const tKVEndRow kEndFunctions[] = {{nullptr, nullptr}};
 constexpr int kEndFunctionCount = 0;
+
+// The defaults the system and site files chose, marked before the user file.
+void MarkSystemDefaults() { KV_OptionsSetSysDefaults(); }
+// The options applied after the full load.
+int ApplyOptions(void*) { return KV_OptionsChanged(0); }
 
 // Milliseconds of the monotonic clock, for the start-up trace lines.
 double NowMs() {
@@ -453,6 +461,9 @@ int AppMain(int argc, char** argv) {
   }
   {
     StepTimer timer("configuration (early)");
+    // The start-up sections (log path, language) are read before the dialog exists.
+    KV_OptionsEarlyInit();
+    KV_ConfigSetOptionHooks(MarkSystemDefaults, ApplyOptions);
     KV_LoadConfiguration(1);
   }
 

@@ -394,6 +394,8 @@ DM_Boolean DM_EventLoop(DM_Options options);
 DM_ID DM_PathToID(DM_ID root, const char* path);
 DM_ID DM_DialogPathToID(DM_ID dialog, DM_ID root, const char* path);
 
+// `value->type` is the type asked for; DT_void with DMA_userdata takes the
+// value as stored (list items: `index` is the item, an integer or a text).
 DM_Boolean DM_GetValue(DM_ID object, DM_Attribute attr, DM_UInt index, DM_Value* value,
                        DM_Options options);
 DM_Boolean DM_SetValue(DM_ID object, DM_Attribute attr, DM_UInt index, DM_Value* value,

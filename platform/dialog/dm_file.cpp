@@ -272,6 +272,7 @@ class Builder {
             throw LoadError{c->line, "bad value \"" + *act + "\""};
           it.active = b.i != 0;
         }
+        if (const std::string* data = c->Attr("userdata")) ParseVal(*data, DT_void, 0, it.data);
         Obj* self = Find(id, false);
         if (it.active && !self->attrs.count(DMA_multisel))
           for (Item& other : self->items) other.active = false;

@@ -31,6 +31,7 @@ struct Item {
   std::string text;
   bool active = false;
   void* userdata = nullptr;
+  Val data;  // the item's `.userdata` (an integer or a text; DT_void when unset)
 };
 
 // An event rule of an object: the event bit (or the external event number

@@ -378,6 +378,15 @@ DM_ErrorCode GetAttr(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std::ui
         return 0;
       }
       break;
+    case DMA_userdata:
+      // An item's own `.userdata` (an integer or a text; 0 when unset).
+      if (HasItems(o.cls) && n >= 1) {
+        if (i1 < 1 || i1 > o.items.size()) return DM_E_BADINDEX;
+        const Val& d = o.items[i1 - 1].data;
+        out = d.type == DT_void ? MakeVal(DT_integer, 0) : d;
+        return 0;
+      }
+      break;
     case DMA_active:
       if (o.cls == DMC_listbox && n >= 1 && i1 >= 1) {
         if (i1 > o.items.size()) return DM_E_BADINDEX;
@@ -448,6 +457,14 @@ DM_ErrorCode SetAttrCore(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std
       return SetAttr(o, DMA_x, n, i1, i2, v);
     case DMA_ytop:
       return SetAttr(o, DMA_y, n, i1, i2, v);
+    case DMA_userdata:
+      if (HasItems(o.cls) && n >= 1) {
+        if (i1 < 1 || i1 > o.items.size()) return DM_E_BADINDEX;
+        if (v.type != DT_integer && v.type != DT_string) return DM_E_BADTYPE;
+        o.items[i1 - 1].data = v;
+        return 0;
+      }
+      break;
     case DMA_itemcount:
       if (!HasItems(o.cls)) return DM_E_BADATTR;
       if (v.i < 0 || v.i > 1000000) return DM_E_BADINDEX;
@@ -772,6 +789,11 @@ DM_Boolean DoGet(DM_ID object, DM_Attribute attr, int n, std::uint32_t a, std::u
   if (DM_ErrorCode e = GetAttr(*o, attr, n, a, b, v)) {
     Fail(e);
     return DM_FALSE;
+  }
+  // An untyped request of `.userdata` takes the value as it is stored.
+  if (attr == DMA_userdata && value->type == DT_void) {
+    ToDM(v, *value);
+    return DM_TRUE;
   }
   // The caller's tag is the type asked for.
   bool fits = value->type == v.type || (value->type == DT_integer && v.type == DT_enum) ||

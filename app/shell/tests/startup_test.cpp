@@ -283,12 +283,17 @@ TEST(StartupGui, AFailingInitialiserStopsTheChain) {
 TEST(StartupChain, RowsInOrder) {
   int count = 0;
   const tKVInitRow* rows = KV_InitChainRows(&count);
-  ASSERT_EQ(count, 2);
-  EXPECT_EQ(rows[0].position, 1);
-  EXPECT_STREQ(rows[0].name, "KV_InitWinCfg");
-  EXPECT_EQ(rows[0].guiOnly, 1);
-  EXPECT_EQ(rows[1].position, 3);
-  EXPECT_STREQ(rows[1].name, "KV_OldColorsInit");
+  const struct {
+    int position;
+    const char* name;
+    int guiOnly;
+  } expected[] = {{1, "KV_InitWinCfg", 1}, {2, "KV_OptionsInit", 0}, {3, "KV_OldColorsInit", 0}};
+  ASSERT_EQ(count, 3);
+  for (int k = 0; k < count; ++k) {
+    EXPECT_EQ(rows[k].position, expected[k].position);
+    EXPECT_STREQ(rows[k].name, expected[k].name);
+    EXPECT_EQ(rows[k].guiOnly, expected[k].guiOnly);
+  }
   for (int k = 1; k < count; ++k) EXPECT_LT(rows[k - 1].position, rows[k].position);
   long major = 0, minor = 0, patch = 0;
   EXPECT_EQ(KV_GetVersionInfo(&major, &minor, &patch), 0);

@@ -697,3 +697,44 @@ TEST(DialogFileTest, FatalApplicationErrorEndsTheProcess) {
 }
 
 }  // namespace
+
+// List items carry their own `.userdata` (an integer or a text), from the
+// file or written by index; an untyped read gives the value as stored.
+TEST(DialogItemData, IntegerOrTextPerItem) {
+  ASSERT_TRUE(DM_Initialize(nullptr, nullptr, 0));
+  const std::string text =
+      "<dialog name=\"D\"><window name=\"W\"><optionmenu name=\"MT\">"
+      "<item userdata=\"-2\">minus two</item><item userdata=\"auto\">car</item>"
+      "<item>none</item></optionmenu></window></dialog>";
+  DM_ID d = DM_LoadDialogText(text.data(), text.size(), "items.dlg");
+  ASSERT_NE(d, 0u);
+  DM_ID mt = DM_DialogPathToID(d, 0, "W.MT");
+  const struct {
+    DM_UInt item;
+    std::uint16_t type;
+    long number;
+    const char* text;
+  } cases[] = {
+      {1, DT_integer, -2, nullptr}, {2, DT_string, 0, "auto"}, {3, DT_integer, 0, nullptr}};
+  for (const auto& c : cases) {
+    DM_Value v{};
+    v.type = DT_void;
+    ASSERT_TRUE(DM_GetValue(mt, DMA_userdata, c.item, &v, 0)) << c.item;
+    EXPECT_EQ(v.type, c.type) << c.item;
+    if (c.text)
+      EXPECT_STREQ(v.value.string, c.text);
+    else
+      EXPECT_EQ(v.value.integer, c.number);
+  }
+  DM_Value w{};
+  w.type = DT_string;
+  char shown[] = "lkw";
+  w.value.string = shown;
+  ASSERT_TRUE(DM_SetValue(mt, DMA_userdata, 3, &w, 0));
+  DM_Value r{};
+  r.type = DT_string;
+  ASSERT_TRUE(DM_GetValue(mt, DMA_userdata, 3, &r, 0));
+  EXPECT_STREQ(r.value.string, "lkw");
+  EXPECT_FALSE(DM_SetValue(mt, DMA_userdata, 4, &w, 0));  // no such item
+  DM_ShutDown();
+}

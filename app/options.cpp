@@ -1,0 +1,814 @@
+#include "app/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/kvdlgutil.h"
+#include "app/kvmessage.h"
+#include "app/kvupdate.h"
+#include "app/kvworkspace.h"
+#include "app/optsections.h"
+#include "app/undoredo.h"
+#include "base/fname.h"
+#include "base/msgfile.h"
+#include "graphic/bdm.h"
+#include "graphic/kdsinit.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+constexpr const char* kWindow = "W_KV_Options";
+constexpr long kSeatUserDefined = 20916;
+constexpr long kPmH30 = 20939, kPmUserDef = 20937, kPmUnknown = 20938;
+constexpr long kGenderMan = 20561, kGenderWoman = 20562;
+
+KV_OptionsCurrentSkinFn g_currentSkin = nullptr;
+// Set while an analysis update started here runs.
+bool g_guard = false;
+
+DM_ID Obj(const char* sub) { return KV_FindObject((std::string(kWindow) + "." + sub).c_str()); }
+
+int Active(DM_ID list) { return list ? BdmGetInteger(list, DMA_activeitem, 0) : 0; }
+
+// The active item's `.userdata` of a list below the window.
+bool ActiveData(const char* sub, long* number, std::string* text) {
+  DM_ID list = Obj(sub);
+  const int item = Active(list);
+  if (!list || item < 1) return false;
+  DM_Value v{};
+  v.type = DT_void;
+  if (!DM_GetValue(list, DMA_userdata, static_cast<DM_UInt>(item), &v, 0)) return false;
+  if (v.type == DT_string) {
+    if (!text) return false;
+    *text = v.value.string ? v.value.string : "";
+    return true;
+  }
+  if (!number) return false;
+  *number = v.value.integer;
+  return true;
+}
+
+void ErrorWithName(long number, const char* name) {
+  int answer = 0;
+  KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, number, &answer, MSG_PAR_STRING, name, MSG_PAR_END);
+}
+
+void GuardedUpdate(int mask) {
+  g_guard = true;
+  KV_UpdateAnalysis(mask);
+  g_guard = false;
+}
+
+// The list's year items as numbers (integer userdata), by item.
+long YearOf(DM_ID list, int item) {
+  DM_Value v{};
+  v.type = DT_void;
+  if (!DM_GetValue(list, DMA_userdata, static_cast<DM_UInt>(item), &v, 0) || v.type != DT_integer)
+    return -1;
+  return v.value.integer;
+}
+
+struct ChildWindow {
+  DM_ID window;
+  std::string closeRule;
+  DM_ID parent;
+};
+// In registration order; few windows, so a vector does.
+std::vector<ChildWindow>& Children() {
+  static std::vector<ChildWindow> children;
+  return children;
+}
+ChildWindow* FindChild(DM_ID window) {
+  for (ChildWindow& c : Children())
+    if (c.window == window) return &c;
+  return nullptr;
+}
+
+// The number part of a message text name: "12" or "_12" for -12.
+std::string NumberPart(long number) {
+  char text[32];
+  if (number < 0)
+    std::snprintf(text, sizeof text, "_%lu", 0UL - static_cast<unsigned long>(number));
+  else
+    std::snprintf(text, sizeof text, "%ld", number);
+  return text;
+}
+
+int CopyName(char* buffer, std::size_t size, const std::string& name) {
+  if (!buffer || size == 0 || name.size() + 1 > size) return 2;
+  std::memcpy(buffer, name.c_str(), name.size() + 1);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void KV_OptionsSetCurrentSkinHook(KV_OptionsCurrentSkinFn hook) { g_currentSkin = hook; }
+
+int KV_OptionsSetPMEditSensitivity(long model) {
+  if (model == kPmUnknown) {
+    std::string name;
+    if (ActiveData("GB_OptManModel.GB_PostureModel.MT_PostureModel", nullptr, &name))
+      model = KV_OptionsPostureModelByName(name.c_str());
+  }
+  if (DM_ID button = Obj("GB_OptManModel.GB_PostureModel.PB_Edit"))
+    BdmSetBoolean(button, DMA_sensitive, 0,
+                  KV_OptionsAmIExpertUser() && (model == kPmH30 || model == kPmUserDef));
+  return 0;
+}
+
+int KV_OptionsSetPostureModel(const char* name) {
+  long id = 0;
+  if (!name || KVS_GetActiveManikin(&id) != KVSERR_OK) return 0;
+  const long model = KV_OptionsPostureModelByName(name);
+  if (!model) return 0;
+  KV_OptionsSetPMEditSensitivity(model);
+  // The user-defined model is the optimal-angle editor's to switch.
+  if (model == kPmUserDef) return 0;
+  if (KVS_SetPostureModel(id, model) != KVSERR_OK) {
+    ErrorWithName(23, "KVS_SetPostureModel");
+    return 23;
+  }
+  GuardedUpdate(0x1000);
+  GuardedUpdate(0x80000);
+  return 0;
+}
+
+int KV_OptionsSetForNewManikin(int update, int mask) {
+  long id = 0;
+  if (KVS_GetActiveManikin(&id) != KVSERR_OK) return 0;
+  int result = 0;
+  long number = 0;
+  std::string text;
+  if ((mask & KV_OPT_SEAT) && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr)) {
+    // A user-defined seat is the H-point set-up's to switch.
+    if (number != kSeatUserDefined && KVS_SetSeat(id, number) != KVSERR_OK)
+      ErrorWithName(23, "KVS_SetSeat");
+  }
+  if ((mask & KV_OPT_FLEXIBILITY) &&
+      ActiveData("GB_OptManModel.GB_Flexibility.MT_Flexibility", &number, nullptr)) {
+    if (KVS_SetFlexibilityPercentile(id, number) != KVSERR_OK)
+      ErrorWithName(23, "KVS_SetFlexibilityPercentile");
+  }
+  if ((mask & KV_OPT_POSTURE_MODEL) &&
+      ActiveData("GB_OptManModel.GB_PostureModel.MT_PostureModel", nullptr, &text)) {
+    result = KV_OptionsSetPostureModel(text.c_str());
+    if (result != 0) KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 285, nullptr, MSG_PAR_END);
+  }
+  if ((mask & KV_OPT_PREADJ_POSTURE) &&
+      ActiveData("GB_OptManModel.GB_PreadjustmentPosture.MT_Postures", nullptr, &text)) {
+    if (KVS_SetPreAdjustmentPosture(id, text.c_str()) != KVSERR_OK)
+      KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 1602, nullptr, MSG_PAR_END);
+  }
+  if (mask & KV_OPT_PREADJ_POINT) {
+    DM_ID point = Obj("GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint");
+    const char* name = point ? BdmGetStringEx(point, DMA_content, 0, 0) : nullptr;
+    const std::string copy = name ? name : "";
+    if (KVS_SetPreAdjustmentPoint(id, copy.c_str()) != KVSERR_OK)
+      ErrorWithName(23, "KVS_SetPreAdjustmentPoint");
+  }
+  if (mask & KV_OPT_PRESENTATION_SKIN) {
+    tManState state{};
+    long gender = 0;
+    if (g_currentSkin && KVS_GetManState(id, &state) == KVSERR_OK) {
+      gender = state.gender;
+      kvsFreeString(&state.shoeModel);
+    }
+    if (gender == kGenderMan || gender == kGenderWoman) {
+      const char* skin = g_currentSkin(gender);
+      if (skin && *skin) {
+        const std::string name = skin;
+        const long r = KVS_SetPresentationSkin(id, name.c_str());
+        if (r != KVSERR_OK) {
+          const long message = r == 3046 ? 8050 : (r == 3019 || r == 3047) ? 1003 : 8051;
+          ErrorWithName(message, name.c_str());
+        }
+      }
+    }
+  }
+  if (update) {
+    UpdateExistingWorkspaces(2);
+    GuardedUpdate(0x2002);
+  }
+  return result;
+}
+
+int KV_OptionsSetRefYearByNation(void) {
+  DM_ID years = Obj("GB_OptManAntro.GB_DefYear.MT_Year");
+  if (!years) return 0;
+  long y = YearOf(years, Active(years));
+  long nation = 0;
+  if (ActiveData("GB_OptManAntro.GB_DefNation.MT_Nation", &nation, nullptr))
+    KV_OptionsFillYears(nation);
+  const int n = BdmGetInteger(years, DMA_itemcount, 0);
+  if (!KV_OptionsAmIInstUser() && n > 0) {
+    const long def = KV_OptionsGetSysDefaultYear();
+    bool present = false;
+    for (int k = 1; k <= n && !present; ++k) present = YearOf(years, k) == def;
+    if (def != -1 && present) {
+      char number[32];
+      std::snprintf(number, sizeof number, "%ld", def);
+      KV_OptionsAppendDefaultItem(years, number, def);
+    }
+    int found = 0;
+    for (int k = 1; k <= n && !found; ++k)
+      if (YearOf(years, k) == y) found = k;
+    if (!found) {
+      found = y < YearOf(years, 1) ? 1 : n;
+      y = YearOf(years, found);
+    }
+    BdmSetInteger(years, DMA_activeitem, 0, found);
+  }
+  // The manikin-creation window follows with the same year.
+  DM_Value ids{};
+  ids.type = DT_string;
+  unsigned long cn = 0, ca = 0, cy = 0;
+  if (DM_CallRule(KV_GetDialogID(), "GetManikinMTIDs", 0, nullptr, &ids) && ids.value.string &&
+      std::sscanf(ids.value.string, "%lu %lu %lu", &cn, &ca, &cy) == 3 && cn && cy &&
+      BdmGetBoolean(static_cast<DM_ID>(cn), DMA_sensitive, 0)) {
+    const DM_ID creationYears = static_cast<DM_ID>(cy);
+    const int count = BdmGetInteger(creationYears, DMA_itemcount, 0);
+    for (int k = 1; k <= count; ++k)
+      if (YearOf(creationYears, k) == y) BdmSetInteger(creationYears, DMA_activeitem, 0, k);
+  }
+  return 0;
+}
+
+int KV_OptionsRegisterChildWindow(DM_ID window, const char* closeRule) {
+  if (FindChild(window)) return 0;
+  try {
+    Children().push_back(ChildWindow{window, closeRule ? closeRule : "", KV_FindObject(kWindow)});
+  } catch (const std::bad_alloc&) {
+    KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 8, nullptr, MSG_PAR_END);
+    return 8;
+  }
+  return 0;
+}
+
+int KV_OptionsDeRegisterChildWindow(DM_ID window) {
+  auto& c = Children();
+  for (auto it = c.begin(); it != c.end(); ++it)
+    if (it->window == window) {
+      c.erase(it);
+      break;
+    }
+  return 0;
+}
+
+int KV_OptionsIsChildWndRegistered(DM_ID window) { return FindChild(window) ? 1 : 0; }
+
+int KV_OptionsIsWndParentOfChild(DM_ID parent, DM_ID child) {
+  const ChildWindow* c = FindChild(child);
+  return c && c->parent == parent ? 1 : 0;
+}
+
+int KV_OptionsSetParentOfChild(DM_ID parent, DM_ID child) {
+  ChildWindow* c = FindChild(child);
+  if (!c) return 1;
+  c->parent = parent;
+  return 0;
+}
+
+int KV_OptionsCloseAllChildWindows(void) {
+  while (!Children().empty()) {
+    const ChildWindow first = Children().front();
+    if (!first.closeRule.empty()) {
+      DM_Value none{};
+      none.type = DT_void;
+      DM_CallRule(KV_GetDialogID(), first.closeRule.c_str(), 0, nullptr, &none);
+    }
+    // A close rule that left its window registered would loop for ever.
+    if (FindChild(first.window)) KV_OptionsDeRegisterChildWindow(first.window);
+  }
+  return 0;
+}
+
+int KV_BuildMessageTextName(char* buffer, const char* prefix, std::size_t size, long number) {
+  return CopyName(buffer, size, std::string(prefix ? prefix : "") + NumberPart(number));
+}
+
+int KV_BuildModuleMessageTextName(const char* module, char* buffer, const char* prefix,
+                                  std::size_t size, long number) {
+  std::string name = std::string(prefix ? prefix : "") + (module ? module : "") + "_";
+  name += NumberPart(number);
+  return CopyName(buffer, size, name);
+}
+
+}  // extern "C"
+
+// ---- Entries, display settings and closing ---------------------------------
+
+namespace {
+
+struct Entry {
+  const char* path;  // below W_KV_Options
+  const char* pageText;
+  int modes;
+  int saved = 0, noticeA = 0, noticeB = 0;
+};
+
+std::vector<Entry>& Entries() {
+  static std::vector<Entry> entries = [] {
+    std::vector<Entry> e;
+    const char* pages[] = {
+        "GB_OptDefOpt",        "GB_OptDefPath",      "GB_OptPrivatePath", "GB_OptPublicPath",
+        "GB_OptMiscPath",      "GB_OptDefMan",       "GB_OptManAntro",    "GB_OptManModel",
+        "GB_OptManVisCircles", "GB_OptDefVisu",      "GB_OptDefMisc",     "GB_OptManAdvanced",
+        "GB_OptMisc",          "GB_OptMiscAdvanced", "GB_OptVisGrid",     "GB_OptJournal",
+        "GB_OptSave",          "GB_OptLanguage",     "GB_OptSiteSet"};
+    for (const char* p : pages) {
+      const std::string name = p;
+      const bool modeOne = name == "GB_OptManModel" || name == "GB_OptManVisCircles" ||
+                           name == "GB_OptMisc" || name == "GB_OptMiscAdvanced" ||
+                           name == "GB_OptVisGrid" || name == "GB_OptSave";
+      e.push_back(Entry{p, "", modeOne ? 1 : 3});
+    }
+    const struct {
+      const char* path;
+      const char* text;
+      int modes;
+    } rows[] = {
+        {"GB_OptPublicPath.GB_EditPubManData", "TX_KV_PublicPath", 3},
+        {"GB_OptPublicPath.GB_EditPubGeometry", "TX_KV_PublicPath", 1},
+        {"GB_OptPublicPath.GB_EditPubRestr", "TX_KV_PublicPath", 1},
+        {"GB_OptPublicPath.GB_EditPubRefPoints", "TX_KV_PublicPath", 1},
+        {"GB_OptPrivatePath.GB_EditPrivManData", "TX_KV_PrivatePath", 3},
+        {"GB_OptPrivatePath.GB_EditPrivGeometry", "TX_KV_PrivatePath", 1},
+        {"GB_OptPrivatePath.GB_EditPrivRestr", "TX_KV_PrivatePath", 1},
+        {"GB_OptPrivatePath.GB_EditPrivRefPoints", "TX_KV_PrivatePath", 1},
+        {"GB_OptMiscPath.GB_PDFReaderPath", "TX_KV_OtherPath", 3},
+        {"GB_OptManAntro.GB_DefAgeGroup", "TX_KV_Anthropometry", 3},
+        {"GB_OptManAntro.GB_DefNation", "TX_KV_Anthropometry", 3},
+        {"GB_OptManAntro.GB_DefYear", "TX_KV_Anthropometry", 3},
+        {"GB_OptManModel.GB_Flexibility", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_Seat", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_PostureModel", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_PreadjustmentPosture", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_PreadjustementPoint", "TX_KV_Model", 1},
+        {"GB_OptManModel.GB_MotionDatabase", "TX_KV_Model", 1},
+        {"GB_OptManAdvanced.GB_PolygonMode", "TX_KV_Manikin", 3},
+        {"GB_OptManAdvanced.GB_Shininess", "TX_KV_Manikin", 3},
+        {"GB_OptManAdvanced.GB_ManPrefs", "TX_KV_Manikin", 3},
+        {"GB_OptManAdvanced.GB_PresentationSkin", "TX_KV_Manikin", 1},
+        {"GB_OptMiscAdvanced.GB_PolygonMode", "TX_KV_Geo", 1},
+        {"GB_OptMiscAdvanced.GB_Shininess", "TX_KV_Geo", 1},
+        {"GB_OptMiscAdvanced.GB_EnvPrefs", "TX_KV_Geo", 1},
+        {"GB_OptMiscAdvanced.GB_RenderOptions", "TX_KV_Geo", 1},
+        {"GB_OptVisGrid.GB_VisGrid", "TX_KV_Grid", 1},
+        {"GB_OptManVisCircles.GB_SharpSight", "TX_KV_VisCircles", 1},
+        {"GB_OptManVisCircles.GB_OptimumSight", "TX_KV_VisCircles", 1},
+        {"GB_OptManVisCircles.GB_MaximumSight", "TX_KV_VisCircles", 1},
+        {"GB_OptMisc.GB_Workspace3DPrefs", "TX_KV_Others", 1},
+        {"GB_OptMisc.GB_Wsp3DFrontClip", "TX_KV_Others", 1},
+        {"GB_OptMisc.GB_Wsp3DBackClip", "TX_KV_Others", 1},
+        {"GB_OptJournal.GB_LogFilePath", "TX_KV_Protocol", 3},
+        {"GB_OptJournal.GB_KeepErrorMsg", "TX_KV_Protocol", 3},
+        {"GB_OptJournal.GB_ShowFileAccesses", "TX_KV_Protocol", 3},
+        {"GB_OptJournal.GB_ShowFailedAccesses", "TX_KV_Protocol", 3},
+        {"GB_OptSave.GB_EditAutoSaveDir", "TX_KV_OptSave", 1},
+        {"GB_OptSave.GB_AutoSaveTime", "TX_KV_OptSave", 1},
+        {"GB_OptLanguage.GB_Language", "TX_KV_OptLang", 3},
+        {"GB_OptSiteSet.GB_UserWizardPath", "TX_KV_SiteSettings", 1},
+        {"GB_OptSiteSet.GB_OptionsExpertUser", "TX_KV_SiteSettings", 1},
+    };
+    for (const auto& r : rows) e.push_back(Entry{r.path, r.text, r.modes});
+    return e;
+  }();
+  return entries;
+}
+
+int g_mode = 1;
+
+bool Offered(const Entry& e) { return (e.modes & g_mode) == g_mode; }
+
+const Entry* EntryOf(const char* path) {
+  for (const Entry& e : Entries())
+    if (std::strcmp(e.path, path) == 0) return &e;
+  return nullptr;
+}
+
+std::string Text(const char* name) {
+  const char* t = KV_GetStringFromISA(name);
+  return t ? t : "";
+}
+
+std::string Replace1(std::string text, const std::string& value) {
+  const auto at = text.find("%1%");
+  if (at != std::string::npos) text.replace(at, 3, value);
+  return text;
+}
+
+// " a, b, c, d, e,\n f": each text once, a blank before each.
+std::string JoinTexts(const std::vector<std::string>& texts) {
+  std::string out;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (k) out += ",";
+    if (k && k % 5 == 0) out += "\n";
+    out += " " + texts[k];
+  }
+  return out;
+}
+
+void AddOnce(std::vector<std::string>& list, const char* textName) {
+  if (!*textName) return;
+  const std::string t = Text(textName);
+  for (const std::string& have : list)
+    if (have == t) return;
+  list.push_back(t);
+}
+
+// The dialog's value of a display option (polygon mode 0..2, shininess).
+bool DialogDisplayValue(int option, double* value) {
+  if (option < 2) {
+    const int item =
+        Active(Obj(option == 0 ? "GB_OptMiscAdvanced.GB_PolygonMode.MT_DisplayModeGroup"
+                               : "GB_OptManAdvanced.GB_PolygonMode.MT_DisplayModeGroup"));
+    if (item < 1 || item > 3) return false;
+    *value = item - 1;
+    return true;
+  }
+  DM_ID slider = Obj(option == 2 ? "GB_OptMiscAdvanced.GB_Shininess.SB_DisplayShininess"
+                                 : "GB_OptManAdvanced.GB_Shininess.SB_DisplayShininess");
+  DM_Value index{}, attr{};
+  std::string label = ".curvalue";
+  index.type = DT_string;
+  index.value.string = label.data();
+  if (!slider || !DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0)) return false;
+  *value = BdmGetInteger(slider, attr.value.attribute, 0);
+  return *value >= 0 && *value <= 128;
+}
+
+bool DisplayValue(int option, double* value) {
+  if (option < 2) {
+    int32_t mode = 0;
+    if (KDS_GetAdvancedOption(static_cast<uint32_t>(option), &mode) != 0) return false;
+    *value = mode;
+  } else {
+    float shine = 0;
+    if (KDS_GetAdvancedOption(static_cast<uint32_t>(option), &shine) != 0) return false;
+    *value = shine;
+  }
+  return true;
+}
+
+const char* const kDisplayEntries[] = {
+    "GB_OptMiscAdvanced.GB_PolygonMode", "GB_OptManAdvanced.GB_PolygonMode",
+    "GB_OptMiscAdvanced.GB_Shininess", "GB_OptManAdvanced.GB_Shininess"};
+
+}  // namespace
+
+extern "C" {
+
+int KV_OptionsEntryChanged(DM_ID object) {
+  if (!object) return 0;
+  for (Entry& e : Entries()) {
+    if (Obj(e.path) != object) continue;
+    e.saved = 0;
+    DM_Value v{};
+    v.type = DT_integer;
+    if (DM_GetValue(object, DMA_userdata, 0, &v, 0)) {
+      if (v.value.integer != -1 && (v.value.integer & 8)) e.noticeA = 1;
+      if (v.value.integer != -1 && (v.value.integer & 16)) e.noticeB = 1;
+    }
+  }
+  return 0;
+}
+
+int KV_OptionsSetSaveFlags(void) {
+  for (Entry& e : Entries()) e.saved = 1;
+  return 0;
+}
+
+void KV_OptionsSetDisplayMode(int mode) { g_mode = mode == 2 ? 2 : 1; }
+
+int KV_OptionsSetAdvancedOption(int option) {
+  if (option < 0 || option > 3) return 2;
+  double wanted = 0, now = 0;
+  if (!DialogDisplayValue(option, &wanted) || !DisplayValue(option, &now)) return 1;
+  if (wanted == now) {
+    KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, 6000, nullptr, MSG_PAR_END);
+    return 0;
+  }
+  int rc = 0;
+  if (option < 2) {
+    const int32_t mode = static_cast<int32_t>(wanted);
+    rc = KDS_SetAdvancedOption(static_cast<uint32_t>(option), &mode);
+  } else {
+    const float shine = static_cast<float>(wanted);
+    rc = KDS_SetAdvancedOption(static_cast<uint32_t>(option), &shine);
+  }
+  if (rc != 0) return 1;
+  UpdateExistingWorkspaces(option % 2 == 0 ? 8 : 4);
+  return 0;
+}
+
+int KV_OptionsClose(int force) {
+  if (!force) {
+    std::vector<int> differing;
+    for (int option = 0; option < 4; ++option) {
+      const Entry* e = EntryOf(kDisplayEntries[option]);
+      if (!e || !Offered(*e)) continue;
+      double wanted = 0, now = 0;
+      if (!DialogDisplayValue(option, &wanted) || !DisplayValue(option, &now)) return 1;
+      if (wanted != now) differing.push_back(option);
+    }
+    if (!differing.empty()) {
+      int answer = 0;
+      KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 8004, &answer, MSG_PAR_END);
+      if (answer == KV_ANS_YES)
+        for (int option : differing) KV_OptionsSetAdvancedOption(option);
+    }
+  }
+  std::vector<std::string> u, a, b;
+  bool hasU = false, hasA = false, hasB = false;
+  for (Entry& e : Entries()) {
+    if (!e.saved) hasU = true, AddOnce(u, e.pageText);
+    if (e.noticeA) hasA = true, AddOnce(a, e.pageText);
+    if (e.noticeB) hasB = true, AddOnce(b, e.pageText);
+    e.noticeB = 0;
+  }
+  std::string notice;
+  if (hasU) notice += Replace1(Text("TX_KV_INFO_700"), JoinTexts(u));
+  if (hasA) {
+    if (!notice.empty()) notice += "\n\n";
+    notice += Text("TX_KV_Note") + "\n" + Replace1(Text("TX_KV_INFO_701"), JoinTexts(a));
+  }
+  if (hasB) {
+    if (!notice.empty()) {
+      notice += "\n";
+      if (!hasA) notice += "\n" + Text("TX_KV_Note");
+      notice += "\n";
+    }
+    notice += Replace1(Text("TX_KV_INFO_702"), JoinTexts(b));
+  }
+  if (hasU) notice += "\n\n" + Text("TX_KV_QUE_91");
+  if (notice.size() > 4999) notice.resize(4999);
+  if (notice.empty()) return 0;
+  int answer = 0;
+  const std::string title = Text("TX_KV_InfoMessage");
+  KV_MessageBox("W_KV_Options", title.c_str(), 15, hasU ? KV_MB_YESNO : KV_MB_OK, &answer,
+                notice.c_str());
+  return hasU && answer != KV_ANS_YES ? 1 : 0;
+}
+
+}  // extern "C"
+
+// ---- Applying the options ----------------------------------------------------
+
+namespace {
+
+bool g_optionsChanged = false;
+
+void SetPathVariables() {
+  static const struct {
+    const char* group;
+    const char* env;
+  } kRows[] = {
+      {"GB_OptPublicPath.GB_EditPubManData", "MSSPDAT"},
+      {"GB_OptPublicPath.GB_EditPubGeometry", "ARCHIV"},
+      {"GB_OptPublicPath.GB_EditPubRestr", "RESTRI"},
+      {"GB_OptPublicPath.GB_EditPubRefPoints", "RFDATEN"},
+      {"GB_OptPrivatePath.GB_EditPrivManData", "MSSPDATP"},
+      {"GB_OptPrivatePath.GB_EditPrivGeometry", "ARCHIVP"},
+      {"GB_OptPrivatePath.GB_EditPrivRestr", "RESTRIP"},
+      {"GB_OptPrivatePath.GB_EditPrivRefPoints", "RFDATENP"},
+  };
+  for (const auto& r : kRows) {
+    DM_ID field = Obj((std::string(r.group) + ".ET_Path").c_str());
+    const char* text = field ? BdmGetStringEx(field, DMA_content, 0, 0) : nullptr;
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%s", text ? text : "");
+    if (*buffer) FlnEvaluatePath(buffer, sizeof buffer);
+    setenv(r.env, buffer, 1);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_OptionsWereChanged(void) { return g_optionsChanged ? 1 : 0; }
+
+int KV_OptionsChanged(DM_ID object) {
+  g_optionsChanged = true;
+  KV_OptionsEntryChanged(object);
+  if (object) {
+    DM_Value v{};
+    v.type = DT_integer;
+    if (DM_GetValue(object, DMA_userdata, 0, &v, 0) && v.value.integer == -1) return 0;
+  }
+  const DM_ID modelBox = Obj("GB_OptManModel.GB_PostureModel");
+  const DM_ID postureBox = Obj("GB_OptManModel.GB_PreadjustmentPosture");
+  DM_ID postures = Obj("GB_OptManModel.GB_PreadjustmentPosture.MT_Postures");
+  std::string model;
+  ActiveData("GB_OptManModel.GB_PostureModel.MT_PostureModel", nullptr, &model);
+  if (object && object == modelBox && KV_OptionsPostureModelByName(model.c_str())) {
+    char* posture = nullptr;
+    if (KV_OptionsGetPreAdjustmentPosture(KV_OptionsPostureModelByName(model.c_str()), &posture) ==
+        0) {
+      std::printf("preasjpos = %s\n", posture ? posture : "");
+      int item = 1;
+      const int n = postures ? BdmGetInteger(postures, DMA_itemcount, 0) : 0;
+      for (int k = 1; k <= n; ++k) {
+        DM_Value d{};
+        d.type = DT_void;
+        if (DM_GetValue(postures, DMA_userdata, static_cast<DM_UInt>(k), &d, 0) &&
+            d.type == DT_string && posture && std::strcmp(d.value.string, posture) == 0)
+          item = k;
+      }
+      if (postures) BdmSetInteger(postures, DMA_activeitem, 0, item);
+    }
+    std::free(posture);
+  }
+  KV_SetGUIWaitCursor(1);
+  SetPathVariables();
+  KV_OptionsSetRefYearByNation();
+  KV_OptionsCheckAgeGroups();
+  // The kernel's log levels follow the two switches (item 1: on).
+  KVS_EnableLogLevel("FileAccess",
+                     Active(Obj("GB_OptJournal.GB_ShowFileAccesses.MT_ShowFileAccesses")) == 1);
+  KVS_EnableLogLevel("FailedFileAccess",
+                     Active(Obj("GB_OptJournal.GB_ShowFailedAccesses.MT_ShowFailedAccesses")) == 1);
+  if (DM_ID corpulence = Obj("GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"))
+    KVS_DoCorpulenceAdjustmentForHPoint(BdmGetBoolean(corpulence, DMA_active, 0) ? 1 : 0);
+  int result = 0;
+  long id = 0;
+  const bool manikin = KVS_GetActiveManikin(&id) == KVSERR_OK;
+  long number = 0;
+  if (manikin && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr) &&
+      number != kSeatUserDefined && KVS_SetSeat(id, number) != KVSERR_OK) {
+    result = 113;
+    if (KV_OptionsGetMessageFlag())
+      KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 113, nullptr, MSG_PAR_END);
+  }
+  if (manikin && ActiveData("GB_OptManModel.GB_Flexibility.MT_Flexibility", &number, nullptr) &&
+      KVS_SetFlexibilityPercentile(id, number) != KVSERR_OK)
+    ErrorWithName(23, "KV_OptionsChanged");
+  KV_OptionsSetForNewManikin(1, 0xffff & ~KV_OPT_SEAT);
+  if (manikin) {
+    DM_ID point = Obj("GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint");
+    const char* name = point ? BdmGetStringEx(point, DMA_content, 0, 0) : nullptr;
+    const std::string copy = name ? name : "";
+    if (KVS_SetPreAdjustmentPoint(id, copy.c_str()) != KVSERR_OK)
+      KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 410, nullptr, MSG_PAR_END);
+    GuardedUpdate(0x40000000);
+  }
+  if (object && object == postureBox) {
+    std::string posture;
+    if (ActiveData("GB_OptManModel.GB_PreadjustmentPosture.MT_Postures", nullptr, &posture) &&
+        SetPreAdjustmentPosture(KV_OptionsPostureModelByName(model.c_str()), posture.c_str()) != 0)
+      KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 1602, nullptr, MSG_PAR_END);
+  }
+  KV_SetGUIWaitCursor(0);
+  return result;
+}
+
+}  // extern "C"
+
+// ---- Undo of options -----------------------------------------------------------
+
+namespace {
+
+const char* const kSnapshotFields[] = {"GB_OptPrivatePath.GB_EditPrivManData.ET_Path",
+                                       "GB_OptPrivatePath.GB_EditPrivGeometry.ET_Path",
+                                       "GB_OptPrivatePath.GB_EditPrivRestr.ET_Path",
+                                       "GB_OptPrivatePath.GB_EditPrivRefPoints.ET_Path",
+                                       "GB_OptPublicPath.GB_EditPubManData.ET_Path",
+                                       "GB_OptPublicPath.GB_EditPubGeometry.ET_Path",
+                                       "GB_OptPublicPath.GB_EditPubRestr.ET_Path",
+                                       "GB_OptPublicPath.GB_EditPubRefPoints.ET_Path",
+                                       "GB_OptSave.GB_EditAutoSaveDir.ET_Path",
+                                       "GB_OptMiscPath.GB_PDFReaderPath.ET_Path",
+                                       "GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint",
+                                       "GB_OptManModel.GB_MotionDatabase.ET_Path"};
+const char* const kSnapshotLists[] = {"GB_OptManAntro.GB_DefAgeGroup.MT_AgeGroup",
+                                      "GB_OptManAntro.GB_DefNation.MT_Nation",
+                                      "GB_OptManAntro.GB_DefYear.MT_Year",
+                                      "GB_OptManModel.GB_Flexibility.MT_Flexibility",
+                                      "GB_OptManModel.GB_Seat.MT_Seat",
+                                      "GB_OptManModel.GB_PostureModel.MT_PostureModel",
+                                      "GB_OptManModel.GB_PreadjustmentPosture.MT_Postures",
+                                      "GB_OptMiscAdvanced.GB_PolygonMode.MT_DisplayModeGroup",
+                                      "GB_OptManAdvanced.GB_PolygonMode.MT_DisplayModeGroup"};
+const char* const kSnapshotSliders[] = {"GB_OptSave.GB_AutoSaveTime.SB_Interval",
+                                        "GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality",
+                                        "GB_OptMiscAdvanced.GB_Shininess.SB_DisplayShininess",
+                                        "GB_OptManAdvanced.GB_Shininess.SB_DisplayShininess"};
+const char* const kSliderTexts[] = {"ST_SB_AST_Value", "ST_SB_QUALY_Value", "ST_SB_SHINE_Value",
+                                    "ST_SB_SHINE_Value"};
+constexpr int kFields = sizeof kSnapshotFields / sizeof kSnapshotFields[0];
+constexpr int kLists = sizeof kSnapshotLists / sizeof kSnapshotLists[0];
+constexpr int kSliders = sizeof kSnapshotSliders / sizeof kSnapshotSliders[0];
+
+struct Snapshot {
+  std::string fields[kFields];
+  int lists[kLists] = {};
+  int corpulence = 0;
+  DM_Int sliders[kSliders] = {};
+};
+
+Snapshot* g_pending = nullptr;
+
+DM_Attribute CurValue() {
+  DM_Value index{}, attr{};
+  std::string label = ".curvalue";
+  index.type = DT_string;
+  index.value.string = label.data();
+  return DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0) ? attr.value.attribute : 0;
+}
+
+Snapshot* Take() {
+  auto* s = new (std::nothrow) Snapshot;
+  if (!s) return nullptr;
+  for (int k = 0; k < kFields; ++k)
+    if (DM_ID f = Obj(kSnapshotFields[k])) {
+      const char* t = BdmGetStringEx(f, DMA_content, 0, 0);
+      s->fields[k] = t ? t : "";
+    }
+  for (int k = 0; k < kLists; ++k) s->lists[k] = Active(Obj(kSnapshotLists[k]));
+  if (DM_ID cb = Obj("GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"))
+    s->corpulence = BdmGetBoolean(cb, DMA_active, 0) ? 1 : 0;
+  const DM_Attribute cur = CurValue();
+  for (int k = 0; k < kSliders; ++k)
+    if (DM_ID sl = Obj(kSnapshotSliders[k])) s->sliders[k] = cur ? BdmGetInteger(sl, cur, 0) : 0;
+  return s;
+}
+
+void FreeSnapshot(void** data) {
+  if (!data) return;
+  delete static_cast<Snapshot*>(*data);
+  *data = nullptr;
+}
+
+int RestoreSnapshot(void* data) {
+  const auto* stored = static_cast<const Snapshot*>(data);
+  if (!stored) return 3;
+  Snapshot* now = Take();
+  if (!now) return 8;
+  for (int k = 0; k < kFields; ++k)
+    if (DM_ID f = Obj(kSnapshotFields[k]))
+      BdmSetString(f, DMA_content, 0, stored->fields[k].c_str());
+  // The pre-adjustment point: the applied field, its userdata and the point window.
+  if (DM_ID p = Obj("GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint")) {
+    DM_Value v{};
+    v.type = DT_string;
+    std::string point = stored->fields[10];
+    v.value.string = point.data();
+    DM_SetValue(p, DMA_userdata, 0, &v, 0);
+  }
+  if (DM_ID w = KV_FindObject("W_KV_PreadjustementPoint.ET_SkeletonPoint"))
+    BdmSetString(w, DMA_content, 0, stored->fields[10].c_str());
+  for (int k = 0; k < kLists; ++k)
+    if (DM_ID l = Obj(kSnapshotLists[k]))
+      if (stored->lists[k] > 0) BdmSetInteger(l, DMA_activeitem, 0, stored->lists[k]);
+  if (DM_ID cb = Obj("GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"))
+    BdmSetBoolean(cb, DMA_active, 0, stored->corpulence);
+  const DM_Attribute cur = CurValue();
+  for (int k = 0; k < kSliders; ++k)
+    if (DM_ID sl = Obj(kSnapshotSliders[k]); sl && cur) {
+      BdmSetInteger(sl, cur, 0, stored->sliders[k]);
+      if (DM_ID t = DM_PathToID(BdmGetObject(sl, DMA_parent, 0), kSliderTexts[k]))
+        BdmSetString(t, DMA_text, 0, std::to_string(stored->sliders[k]).c_str());
+    }
+  KV_OptionsCheckAgeGroups();
+  KV_OptionsChanged(0);
+  // Registered as redo step while an undo runs, else as undo step.
+  if (KV_SetUndo(RestoreSnapshot, now, FreeSnapshot, "TX_KV_Options") != 0) {
+    delete now;
+    return 8;
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_OptionsTakeUndoSnapshot(void) {
+  g_optionsChanged = false;
+  if (g_pending) return 0;
+  g_pending = Take();
+  return g_pending ? 0 : 8;
+}
+
+int KV_OptionsSetUndo(void) {
+  Snapshot* s = g_pending;
+  g_pending = nullptr;
+  if (!s) return 0;
+  if (!g_optionsChanged) {
+    delete s;
+    return 0;
+  }
+  if (KV_SetUndo(RestoreSnapshot, s, FreeSnapshot, "TX_KV_Options") != 0) {
+    delete s;
+    return 8;
+  }
+  return 0;
+}
+
+}  // extern "C"
