@@ -233,9 +233,13 @@ int Fill(int report_kind, long manikin, tReport* report) {
       const int r = KV_CreateBodymeasReport(report);
       return r == 0 ? PrepareBodymeasReport(nullptr, report, 0) == 0 ? 0 : -1 : r;
     }
+    case RK_COMFORT: {
+      // The headings first: preparing a comfort report clears its table.
+      if (PrepareComfortReport(nullptr, report, 0) != 0) return -1;
+      return KV_CreateComfortReport(report, nullptr, nullptr);
+    }
     default:
-      // Comfort and joint capacity: their report builders are not part of
-      // this library yet.
+      // Joint capacity: its report builder is not part of this library yet.
       return 1;
   }
 }

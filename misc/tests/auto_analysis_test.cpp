@@ -149,9 +149,39 @@ TEST_F(AutoAnalysis, BuildersNotYetAvailableReportOne) {
   ASSERT_EQ(KV_AutoAnaSetFilename("TaskA", DST_TASK), 0);
   ASSERT_EQ(KV_AutoAnaUseJointCapacity(), 0);
   EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1);
-  ASSERT_EQ(KV_AutoAnaClear(), 0);
+}
+
+// The comfort kind: the run's discomfort report holds the kernel's comfort
+// values of the posture (current) and no reference, as python reads the
+// file.
+TEST_F(AutoAnalysis, ComfortOfTheRunAgainstTheKernel) {
+  const long man = Create("Man");
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  ASSERT_EQ(KVS_SetPostureModel(man, PM_FORCE), KVSERR_OK);
+  const std::string out = temp_.file("comfort");
+  ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+  ASSERT_EQ(KV_AutoAnaSetTxtOutputFormat("Excel"), 0);
+  ASSERT_EQ(KV_AutoAnaSetFilename("ManA", DST_BODYMEAS), 0);
+  ASSERT_EQ(KV_AutoAnaSetFilename("TaskA", DST_TASK), 0);
   ASSERT_EQ(KV_AutoAnaUseComfort(), 0);
-  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1);
+  ASSERT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
+  ASSERT_EQ(KV_AutoAnaGenResults(), 0);
+  tComfort kernel{};
+  ASSERT_EQ(KVS_CalcComfort(man, &kernel), KVSERR_OK);
+  std::vector<double> expected{kernel.fatigue, kernel.comfort, kernel.health};
+  for (int i = 0; i < kernel.count; ++i) expected.push_back(kernel.regions[i]);
+  MemFreeF2(&kernel.regions, __FILE__, __LINE__);
+  const std::vector<std::string> rows = CsvRows(out + "_comfort.csv");
+  ASSERT_EQ(rows.size(), expected.size() + 2);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string& row = rows[i + 2];
+    const std::size_t first = row.find('|');
+    ASSERT_NE(first, std::string::npos) << row;
+    const double current = std::stod(row.substr(first + 1));
+    const double reference = std::stod(row.substr(row.find('|', first + 1) + 1));
+    EXPECT_NEAR(current, expected[i], 0.005) << row;
+    EXPECT_EQ(reference, 0.0) << row;
+  }
 }
 
 TEST_F(AutoAnalysis, SingleRunWritesTheRunReportsEachTime) {
