@@ -31,7 +31,7 @@ by the joint's PermInfo line "<joint> a b" (the sleeve frame's x is the part's
 axis a, its y the part's axis b; 1..3 for x, y, z, negative for the opposite
 direction).  So each line turns the degree of freedom's axis onto the block's
 y: that axis, a world direction in joint_frames.csv, is found among the axes
-of the part frame of the standing posture (the skeleton's PART_FRAME); a joint
+of the part frame of the standing posture (the skeleton's part frames); a joint
 whose axis is the part's own +y needs no line.  The knee's y turns about world
 +Y, the shank's -z, so its line is "1 -3"; hip and ankle turn about world -Y,
 the thigh's and foot's +z: "1 3".
@@ -44,7 +44,7 @@ import re
 from ergonomics.tables import read_rows as _read
 from manikins import names
 from manikins.posture_models import num
-from manikins.skeleton import PART_FRAME, WORLD
+from manikins.skeleton import FRAME_OF, PART_FRAME, WORLD
 
 G = 9.81  # the model's normalisation (body weight in newtons = mass x 9.81)
 SEX, AGE = "male", "18-25"
@@ -125,7 +125,7 @@ def sleeve_axis(frame, axis):
     """The signed part axis (1..3 x, y, z; negative: opposite) that is the
     world direction of the joint's axis in the standing posture."""
     direction = WORLD[frame["axis_" + axis]]
-    for k, part_axis in enumerate(PART_FRAME):
+    for k, part_axis in enumerate(FRAME_OF.get(frame["part"], PART_FRAME)):
         dot = sum(a * b for a, b in zip(direction, part_axis))
         if abs(dot) == 1:
             return (k + 1) * dot
