@@ -27,7 +27,8 @@ import xml.etree.ElementTree as ElementTree
 REPO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.getcwd()
 RUNTIME = os.path.join(REPO, "runtime")
 GENERATOR = os.path.join(REPO, "scripts", "data", "make_ergonomics")
-SOURCES = ["luba_classes.csv", "anderson2007_strength.csv", "joints.csv", "ansur2_weight_regression.csv"]
+SOURCES = ["luba_classes.csv", "anderson2007_strength.csv", "joints.csv", "joint_frames.csv",
+           "ansur2_weight_regression.csv"]
 MODELS = ["auto", "h30", "h30_250", "h30_350", "steh"]
 
 

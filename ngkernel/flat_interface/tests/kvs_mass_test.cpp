@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -286,6 +287,95 @@ TEST_F(KvsForcesTest, JointMomentEdgeCases) {
             KVSERR_NULL_POINTER);
   EXPECT_EQ(KVS_GetJointMoments(man_, hip, &weight, &receding, one, &maximum, nullptr),
             KVSERR_NULL_POINTER);
+  MAT_FreeMatrixNxM(one);
+}
+
+// The standing Man against the published torque model the strength files
+// are made from (men aged 18-25 at the typology's row "322", active torque
+// at rest): the analysis scales the files back by the Man's factor, so his
+// maximum moment about a load on a joint's axis is the model's moment of the
+// direction that answers the load, read here from the source tables.
+class KvsStandingStrengthTest : public KvsMassTest {
+ protected:
+  // N·mm: c1 m g H cos(c2 (theta - c3)), never below 0.
+  static double ModelMoment(const std::string& joint, const std::string& direction,
+                            double degrees) {
+    std::map<std::string, double> c;
+    for (const auto& row : korvel_test::ReadSourceTable("anderson2007_strength.csv")) {
+      if (row.at("sex") == "male" && row.at("age_group_years") == "18-25" &&
+          row.at("joint") == joint && row.at("direction") == direction) {
+        c[row.at("parameter")] = std::stod(row.at("value"));
+      }
+    }
+    double mass = 0;
+    for (const auto& row : korvel_test::ReadSourceTable("ansur2_weight_regression.csv")) {
+      if (row.at("gender") == "Man") mass = std::stod(row.at("weight_322_kg"));
+    }
+    const double stature = korvel_test::TypologyRow("Man18-70.typology", "322").at("KPH") / 1000;
+    const double theta = degrees * 3.141592653589793 / 180;
+    return 1000 * std::max(0.0, c.at("c1") * mass * 9.81 * stature *
+                                    std::cos(c.at("c2") * (theta - c.at("c3"))));
+  }
+};
+
+TEST_F(KvsStandingStrengthTest, MaximumIsThePublishedMomentThatAnswersTheLoad) {
+  // Straight, the shank's weight (the foot's, forward of the ankle) must be
+  // held by extending the knee; bent by 60° it swings back and must be held
+  // by flexing.  The legs' and feet's centres lie forward of hips and
+  // ankles: flexion and dorsiflexion hold them.  The knees flex about world
+  // +y, hips and ankles about world -y.  The files bound only these axes:
+  // the part of a load about another axis raises the maximum by |m| / |m_y|
+  // (the hips' sideways part).
+  struct Case {
+    const char* joint;
+    int axis;  // 1: the angle is the joint's y, 2: its z
+    double angle;
+    const char* model_joint;
+    double model_angle;
+    const char* direction;
+    double flexion_y;  // world y of the flexion axis
+  };
+  const Case cases[] = {
+      {"GKNR", 1, 0, "knee", 0, "extension", 1},
+      {"GKNL", 1, 0, "knee", 0, "extension", 1},
+      {"GKNR", 1, 60, "knee", 60, "flexion", 1},
+      {"GKNL", 1, 60, "knee", 60, "flexion", 1},
+      {"GHUR", 2, 0, "hip", 0, "flexion", -1},
+      {"GHUL", 2, 0, "hip", 0, "flexion", -1},
+      {"GHUR", 2, 90, "hip", 90, "flexion", -1},
+      {"GSPR", 2, 90, "ankle", 0, "flexion", -1},  // dorsiflexion at the neutral foot
+      {"GSPL", 2, 90, "ankle", 0, "flexion", -1},
+  };
+  tMatrixNxM* one = MAT_AllocMatrixNxM(1, 1);
+  ASSERT_NE(one, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.joint) + " " + std::to_string(c.angle));
+    long joint = 0;
+    ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, c.joint, &joint), KVSERR_OK);
+    t3DAngle rest{};
+    ASSERT_EQ(KVS_GetJointAngles(man_, joint, &rest), KVSERR_OK);
+    t3DAngle angles = {rest[0], rest[1], rest[2]};
+    angles[c.axis] = c.angle;
+    ASSERT_EQ(KVS_MoveJoint(man_, joint, &angles, AM_ABSOLUTE), KVSERR_OK);
+    t3DVector weight{}, receding{};
+    double maximum = 0, largest = 0;
+    ASSERT_EQ(KVS_GetJointMoments(man_, joint, &weight, &receding, one, &maximum, &largest),
+              KVSERR_OK);
+    const Vector3d w = Of(weight);
+    ASSERT_GT(std::abs(w.y()), 100.0);
+    EXPECT_NEAR(w.z(), 0.0, 1e-9 * w.length());
+    EXPECT_STREQ(w.y() * c.flexion_y > 0 ? "flexion" : "extension", c.direction);
+
+    const double expected = ModelMoment(c.model_joint, c.direction, c.model_angle);
+    const double other =
+        ModelMoment(c.model_joint, std::string(c.direction) == "flexion" ? "extension" : "flexion",
+                    c.model_angle);
+    ASSERT_GT(std::abs(expected - other), 0.05 * expected);  // the two limits tell apart
+    ASSERT_TRUE(std::isfinite(maximum));
+    EXPECT_NEAR(maximum, expected * w.length() / std::abs(w.y()), 1e-6 * maximum);
+
+    ASSERT_EQ(KVS_MoveJoint(man_, joint, &rest, AM_ABSOLUTE), KVSERR_OK);
+  }
   MAT_FreeMatrixNxM(one);
 }
 

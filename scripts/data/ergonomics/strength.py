@@ -4,11 +4,12 @@ from the lower-limb torque model of Anderson, Madigan & Nussbaum 2007.
 Reads
   runtime/data/sources/anderson2007_strength.csv   Table 3 means (stage 1)
   runtime/data/sources/joints.csv                  conventions, the Man's ranges of motion
+  runtime/data/sources/joint_frames.csv            the joints' axes in the standing posture
   runtime/data/sources/ansur2_weight_regression.csv  the Man's weight at typology row "322"
   runtime/data/anthropometry/typology/USA/Man18-70.typology  the Man's stature at row "322"
 and writes
   runtime/data/force/MaxMoments   hip, knee and ankle of both sides
-  runtime/data/force/PermInfo     sleeve axes of the hips and ankles
+  runtime/data/force/PermInfo     sleeve axes of the hips, knees and ankles
   runtime/data/force/RecMoments   no records
 
 The maximum isometric moment of a joint direction is the active part of the
@@ -23,8 +24,17 @@ force analysis's scale factor of a Man of that typology's age group
 sampled every 5 degrees of its degree of freedom over the Man's range of
 motion and one step beyond; the limits +y (flexion; the ankle's
 dorsiflexion) and -y (extension; plantarflexion) lie about the joint's own
-axis of the degree of freedom: y for the knee, z for hip and ankle, turned
-onto the block's y axis by PermInfo.
+axis of the degree of freedom (y for the knee, z for hip and ankle).
+
+The analysis reads a moment in the frame of the part the joint starts, turned
+by the joint's PermInfo line "<joint> a b" (the sleeve frame's x is the part's
+axis a, its y the part's axis b; 1..3 for x, y, z, negative for the opposite
+direction).  So each line turns the degree of freedom's axis onto the block's
+y: that axis, a world direction in joint_frames.csv, is found among the axes
+of the part frame of the standing posture (the skeleton's part frames); a joint
+whose axis is the part's own +y needs no line.  The knee's y turns about world
++Y, the shank's -z, so its line is "1 -3"; hip and ankle turn about world -Y,
+the thigh's and foot's +z: "1 3".
 """
 
 import math
@@ -34,6 +44,7 @@ import re
 from ergonomics.tables import read_rows as _read
 from manikins import names
 from manikins.posture_models import num
+from manikins.skeleton import FRAME_OF, PART_FRAME, WORLD
 
 G = 9.81  # the model's normalisation (body weight in newtons = mass x 9.81)
 SEX, AGE = "male", "18-25"
@@ -110,15 +121,34 @@ def max_moments_text(all_blocks):
     return "\n".join(lines) + "\n"
 
 
-def perm_info_text(all_blocks):
-    turned = [joint for joint, axis, _ in all_blocks if axis == "z"]
-    return "\n".join([str(len(turned))] + ["%s 1 3" % joint for joint in turned]) + "\n"
+def sleeve_axis(frame, axis):
+    """The signed part axis (1..3 x, y, z; negative: opposite) that is the
+    world direction of the joint's axis in the standing posture."""
+    direction = WORLD[frame["axis_" + axis]]
+    for k, part_axis in enumerate(FRAME_OF.get(frame["part"], PART_FRAME)):
+        dot = sum(a * b for a, b in zip(direction, part_axis))
+        if abs(dot) == 1:
+            return (k + 1) * dot
+    raise ValueError("%s-%s: the axis is no axis of the part frame" % (frame["joint"], axis))
+
+
+def perm_info_text(all_blocks, runtime):
+    frames = {r["joint"]: r for r in _read(os.path.join(runtime, "data", "sources", "joint_frames.csv"))}
+    lines = []
+    for joint, axis, _ in all_blocks:
+        b = sleeve_axis(frames[joint], axis)
+        if b == 2:
+            continue  # the part's y already is the block's y
+        if abs(b) == 1:
+            raise ValueError("%s-%s: the axis lies along the part's x, the sleeve axis" % (joint, axis))
+        lines.append("%s 1 %d" % (joint, b))
+    return "\n".join([str(len(lines))] + lines) + "\n"
 
 
 def run(runtime):
     all_blocks = blocks(runtime)
     folder = os.path.join(runtime, "data", "force")
     names.write_text(os.path.join(folder, "MaxMoments"), max_moments_text(all_blocks))
-    names.write_text(os.path.join(folder, "PermInfo"), perm_info_text(all_blocks))
+    names.write_text(os.path.join(folder, "PermInfo"), perm_info_text(all_blocks, runtime))
     names.write_text(os.path.join(folder, "RecMoments"), "0\n")
     return ["stage 3 (strength): %d joints, %d samples" % (len(all_blocks), sum(len(s) for _, _, s in all_blocks))]

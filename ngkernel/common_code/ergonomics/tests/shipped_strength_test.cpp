@@ -66,28 +66,36 @@ TEST(ShippedStrength, FiftiethPercentileManFollowsTheAndersonModel) {
     const char* joint;
     const char* dof;
     double degrees;     // kernel angle of the degree of freedom
-    int axis;           // the joint's axis of that degree of freedom
     double sign;        // +1 flexion (dorsiflexion), −1 extension
     const char* model;  // Anderson's joint
     const char* direction;
     double theta;  // Anderson's angle, degrees
   };
   const Case cases[] = {
-      {"GKNR", "GKNR-y", 60, 1, -1, "knee", "extension", 60},
-      {"GKNR", "GKNR-y", 30, 1, +1, "knee", "flexion", 30},
-      {"GKNL", "GKNL-y", 60, 1, -1, "knee", "extension", 60},
-      {"GHUR", "GHUR-z", 30, 2, +1, "hip", "flexion", 30},
-      {"GHUL", "GHUL-z", 60, 2, -1, "hip", "extension", 60},
-      {"GSPR", "GSPR-z", 90, 2, -1, "ankle", "extension", 0},
-      {"GSPL", "GSPL-z", 80, 2, +1, "ankle", "flexion", -10},
+      {"GKNR", "GKNR-y", 60, -1, "knee", "extension", 60},
+      {"GKNR", "GKNR-y", 30, +1, "knee", "flexion", 30},
+      {"GKNL", "GKNL-y", 60, -1, "knee", "extension", 60},
+      {"GHUR", "GHUR-z", 30, +1, "hip", "flexion", 30},
+      {"GHUL", "GHUL-z", 60, -1, "hip", "extension", 60},
+      {"GSPR", "GSPR-z", 90, -1, "ankle", "extension", 0},
+      {"GSPL", "GSPL-z", 80, +1, "ankle", "flexion", -10},
   };
   for (const Case& c : cases) {
     DegreeOfFreedom& dof = man.findRef<DegreeOfFreedom>(c.dof);
     const double keep = dof.getCurrentValue();
-    dof.setCurrentValue(c.degrees * kDeg);
+    // The axis the degree of freedom turns about, from the turn of the
+    // part's frame by a small step of it: the sum of e_k x e'_k over the
+    // frame's axes is 2 sin(step) times the axis.  Each of these degrees of
+    // freedom flexes (dorsiflexes) in its positive direction.
     const Joint& joint = man.findRef<Joint>(c.joint);
-    const auto& frame = joint.getSuccessorBodyPart().getCoordSys();
-    const Vector3d axis = frame.getCol(c.axis) * c.sign;
+    auto axisOfFrame = [&](int k) { return joint.getSuccessorBodyPart().getCoordSys().getCol(k); };
+    dof.setCurrentValue((c.degrees + 1) * kDeg);
+    const Vector3d after[3] = {axisOfFrame(0), axisOfFrame(1), axisOfFrame(2)};
+    dof.setCurrentValue(c.degrees * kDeg);
+    Vector3d turn;
+    for (int k = 0; k < 3; ++k) turn += axisOfFrame(k) ^ after[k];
+    ASSERT_NEAR(turn.length(), 2 * std::sin(kDeg), 1e-9) << c.dof;
+    const Vector3d axis = turn / turn.length() * c.sign;
     const double expected = 1000.0 * Anderson(c.model, c.direction, mass, stature, c.theta * kDeg);
     EXPECT_NEAR(analysis.getMaximumMoment(joint, axis), expected, 1e-9 * expected)
         << c.dof << " " << c.direction << " at " << c.degrees;
