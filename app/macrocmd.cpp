@@ -10,6 +10,7 @@
 
 #include <tcl.h>
 
+#include "app/automove.h"
 #include "app/kvdlgutil.h"
 #include "app/kvmessage.h"
 #include "app/kvupdate.h"
@@ -101,6 +102,7 @@ enum Row {
   kNew = 35,
   kQuit = 41,
   kMoveJoint = 42,
+  kCalculatePosture = 55,
   kGetKorvelID = 56,
   kGetJointID = 57,
   kGetBodyPointID = 58,
@@ -136,6 +138,7 @@ bool HasAction(int row) {
     case kNew:
     case kQuit:
     case kMoveJoint:
+    case kCalculatePosture:
     case kGetKorvelID:
     case kGetJointID:
     case kGetBodyPointID:
@@ -304,6 +307,20 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
       for (int i = 0; i < 3; ++i)
         if (StrToDouble(argv[3 + i], &angles[i]) != 0) return kMalformed;
       return KV_MoveJointPerformMove(active, joint, angles[0], angles[1], angles[2]);
+    }
+    case kCalculatePosture: {
+      // CalculatePosture Korvel FaceBound SelfColl OptComfort PrePosition
+      // [SeatInteraction]; the posture is computed for the active manikin.
+      long flags[6] = {0};
+      for (int i = 1; i < argc; ++i)
+        if (!ToLong(argv[i], &flags[i - 1])) return kMalformed;
+      tAnimParam options{};
+      options.forceMode = flags[1] ? FB_ENABLED : FB_DISABLED;
+      options.selfPenetration = flags[2] ? RESTR_ACTIVE : RESTR_INACTIVE;
+      options.comfortOpt = flags[3] ? COMFORT_OPT_ON : COMFORT_OPT_OFF;
+      options.prepositionMode = flags[4] ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
+      long diag = 0;
+      return KV_AutoMove(active, &options, &diag, flags[5] != 0, 1, 1);
     }
     case kGetKorvelID: {
       long id = 0;
