@@ -10,6 +10,8 @@
 
 #include <tcl.h>
 
+#include "app/autoanalysis.h"
+#include "app/automove.h"
 #include "app/kvdlgutil.h"
 #include "app/kvmessage.h"
 #include "app/kvupdate.h"
@@ -101,6 +103,7 @@ enum Row {
   kNew = 35,
   kQuit = 41,
   kMoveJoint = 42,
+  kCalculatePosture = 55,
   kGetKorvelID = 56,
   kGetJointID = 57,
   kGetBodyPointID = 58,
@@ -129,6 +132,8 @@ constexpr int kMalformed = 1;        // an unconvertible number (most commands)
 constexpr int kRestrMalformed = 46;  // the same for the restriction commands
 constexpr int kRestrNoManikin = 10;
 
+bool AutoAnalysisCommand(const std::string& name, const char* argv[], int* rc);
+
 bool HasAction(int row) {
   switch (row) {
     case kNotImplemented:
@@ -136,6 +141,7 @@ bool HasAction(int row) {
     case kNew:
     case kQuit:
     case kMoveJoint:
+    case kCalculatePosture:
     case kGetKorvelID:
     case kGetJointID:
     case kGetBodyPointID:
@@ -158,6 +164,7 @@ bool HasAction(int row) {
     case kDefineGripRestriction:
       return true;
     default:
+      if (AutoAnalysisCommand(kTable[row].name, nullptr, nullptr)) return true;
       return (row >= kSaveFirstRetired && row <= kSaveLastRetired) ||
              (row >= kDeleteFirstRetired && row <= kDeleteLastRetired);
   }
@@ -280,8 +287,74 @@ int CreateFromFile(const char* argv[], long* id) {
   return ApplyPosture(*id, Cut(argv[6]), values[8], hpoint);
 }
 
+// The automatic-analysis commands, by name: false for another command;
+// with rc, runs it.
+bool AutoAnalysisCommand(const std::string& name, const char* argv[], int* rc) {
+  using Plain = int (*)();
+  static const struct {
+    const char* name;
+    Plain function;
+  } kPlain[] = {
+      {"AutoAnalysisClear", KV_AutoAnalysisClear},
+      {"AutoAnalysisUseDecimalComma", KV_AutoAnalysisUseDecimalComma},
+      {"AutoAnalysisUseHeader", KV_AutoAnalysisUseHeader},
+      {"AutoAnalysisDumpWorkspace", KV_AutoAnalysisDumpWorkspace},
+      {"AutoAnalysisUseBodyDimensions", KV_AutoAnalysisUseBodyDimensions},
+      {"AutoAnalysisUseRestrictions", KV_AutoAnalysisUseRestrictions},
+      {"AutoAnalysisUseComfort", KV_AutoAnalysisUseComfort},
+      {"AutoAnalysisUseJointCapacity", KV_AutoAnalysisUseJointCapacity},
+      {"AutoAnalysisUseAngles", KV_AutoAnalysisUseAngles},
+      {"AutoAnalysisGenResults", KV_AutoAnalysisGenResults},
+      {"SetTLCDataForReport", KV_AutoAnalysisSetTLCData},
+  };
+  for (const auto& p : kPlain)
+    if (name == p.name) {
+      if (rc) *rc = p.function();
+      return true;
+    }
+  using Text = int (*)(const char*);
+  static const struct {
+    const char* name;
+    Text function;
+  } kText[] = {
+      {"AutoAnalysisSetTxtOutputFormat", KV_AutoAnalysisSetTxtOutputFormat},
+      {"AutoAnalysisSetGfxOutputFormat", KV_AutoAnalysisSetGfxOutputFormat},
+      {"AutoAnalysisUseAllBP", KV_AutoAnalysisUseAllBP},
+  };
+  for (const auto& p : kText)
+    if (name == p.name) {
+      if (rc) *rc = p.function(Cut(argv ? argv[1] : nullptr).c_str());
+      return true;
+    }
+  const bool known = name == "AutoAnalysisSetFilename" || name == "AutoAnalysisAddBP" ||
+                     name == "AutoAnalysisDefineDistance" || name == "AutoAnalysisRunAll" ||
+                     name == "AutoAnalysisSetErrorcode";
+  if (!known || !rc) return known;
+  long n[3] = {0, 0, 0};
+  if (name == "AutoAnalysisSetFilename") {
+    *rc = ToLong(argv[2], &n[0]) ? KV_AutoAnalysisSetFilename(Cut(argv[1]).c_str(), n[0])
+                                 : kMalformed;
+  } else if (name == "AutoAnalysisAddBP") {
+    *rc = KV_AutoAnalysisAddBP(argv[1], argv[2]);
+  } else if (name == "AutoAnalysisDefineDistance") {
+    *rc = KV_AutoAnalysisDefineDistance(argv[1], argv[2]);
+  } else if (name == "AutoAnalysisRunAll") {
+    *rc = ToLong(argv[1], &n[0]) && ToLong(argv[2], &n[1])
+              ? KV_AutoAnalysisRunAll(static_cast<int>(n[0]), static_cast<int>(n[1]))
+              : kMalformed;
+  } else {
+    *rc = ToLong(argv[1], &n[0]) && ToLong(argv[2], &n[1]) && ToLong(argv[3], &n[2])
+              ? KV_AutoAnalysisSetErrorcode(static_cast<int>(n[0]), static_cast<int>(n[1]),
+                                            static_cast<int>(n[2]))
+              : kMalformed;
+  }
+  return true;
+}
+
 // Runs the action of one row; argv[0] is the command word.
 int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long active) {
+  int autoRc = 0;
+  if (AutoAnalysisCommand(kTable[row].name, argv, &autoRc)) return autoRc;
   switch (row) {
     case kNotImplemented:
       return Info(1, "NotImplemented");
@@ -304,6 +377,20 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
       for (int i = 0; i < 3; ++i)
         if (StrToDouble(argv[3 + i], &angles[i]) != 0) return kMalformed;
       return KV_MoveJointPerformMove(active, joint, angles[0], angles[1], angles[2]);
+    }
+    case kCalculatePosture: {
+      // CalculatePosture Korvel FaceBound SelfColl OptComfort PrePosition
+      // [SeatInteraction]; the posture is computed for the active manikin.
+      long flags[6] = {0};
+      for (int i = 1; i < argc; ++i)
+        if (!ToLong(argv[i], &flags[i - 1])) return kMalformed;
+      tAnimParam options{};
+      options.forceMode = flags[1] ? FB_ENABLED : FB_DISABLED;
+      options.selfPenetration = flags[2] ? RESTR_ACTIVE : RESTR_INACTIVE;
+      options.comfortOpt = flags[3] ? COMFORT_OPT_ON : COMFORT_OPT_OFF;
+      options.prepositionMode = flags[4] ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
+      long diag = 0;
+      return KV_AutoMove(active, &options, &diag, flags[5] != 0, 1, 1);
     }
     case kGetKorvelID: {
       long id = 0;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include <tcl.h>
 
 #include "app/appcntxt.h"
+#include "app/autoanalysis.h"
 #include "app/macrocmd.h"
 #include "app/macrorec.h"
 #include "fuzz/fuzz_floor.h"
@@ -56,6 +59,10 @@ long CreateMan() {
   return KVS_CreateManikin("Man", &definition, &params, &id) == KVSERR_OK ? id : 0;
 }
 
+// Scratch directory of the files an automatic analysis writes; output names
+// are kept inside it.
+std::string g_scratch;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -64,6 +71,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string dialog = fuzz_support::RepositoryRoot() + "/runtime/dialog/korvel.dlg";
   if (!DM_LoadDialog(dialog.c_str(), 0)) std::abort();
   KV_InitEventHandling();
+  char scratch[] = "/tmp/macro_command_fuzz.XXXXXX";
+  if (!mkdtemp(scratch)) std::abort();
+  g_scratch = scratch;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_scratch, ignored);
+  });
   return 0;
 }
 
@@ -81,9 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Tcl_Obj*> objv;
     objv.push_back(Tcl_NewStringObj(def.name, -1));
     for (int w = 1; w < words; ++w) {
-      const std::string word = in.ConsumeBool() ? kWords[in.ConsumeIntegralInRange<std::size_t>(
-                                                      0, sizeof kWords / sizeof *kWords - 1)]
-                                                : in.ConsumeRandomLengthString(300);
+      std::string word = in.ConsumeBool() ? kWords[in.ConsumeIntegralInRange<std::size_t>(
+                                                0, sizeof kWords / sizeof *kWords - 1)]
+                                          : in.ConsumeRandomLengthString(300);
+      if (w == 1 && std::strcmp(def.name, "AutoAnalysisSetFilename") == 0) {
+        for (char& c : word)
+          if (c == '/') c = '_';
+        word = g_scratch + "/" + word;
+      }
       objv.push_back(Tcl_NewStringObj(word.data(), static_cast<int>(word.size())));
     }
     for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
@@ -99,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Tcl_DeleteInterp(interp);
   KV_MacroRecordDiscard();
+  KV_AutoAnalysisClear();
   if (KVS_End() != KVSERR_OK) std::abort();
   return 0;
 }

@@ -1,0 +1,112 @@
+// The automatic analysis as the batch macro drives it.
+#include "app/autoanalysis.h"
+
+#include <vector>
+
+#include "app/kvupdate.h"
+#include "app/kvworkspace.h"
+#include "misc/report/analysis_reports.h"
+#include "misc/report/auto_analysis.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+std::vector<AutoAnaResultRecord> g_records;
+std::string g_bodyDimensions;
+std::string g_task;
+bool g_haveBodyDimensions = false;
+bool g_haveTask = false;
+
+}  // namespace
+
+extern "C" {
+
+int KV_AutoAnalysisClear() {
+  g_records.clear();
+  return KV_AutoAnaClear();
+}
+
+int KV_AutoAnalysisUseDecimalComma() {
+  KV_AutoAnaUseDecimalComma(1);
+  return 0;
+}
+
+int KV_AutoAnalysisSetFilename(const char* name, long type) {
+  if (type == DST_BODYMEAS || type == DST_TASK) {
+    // The own copy is replaced even when the kernel refuses the name.
+    std::string& copy = type == DST_BODYMEAS ? g_bodyDimensions : g_task;
+    copy = name ? name : "";
+    (type == DST_BODYMEAS ? g_haveBodyDimensions : g_haveTask) = !copy.empty();
+  } else if (type != KV_AUTOANA_OUTPUT_FILE) {
+    return 2;
+  }
+  return KV_AutoAnaSetFilename(name, static_cast<int>(type));
+}
+
+int KV_AutoAnalysisSetTxtOutputFormat(const char* name) {
+  return KV_AutoAnaSetTxtOutputFormat(name);
+}
+int KV_AutoAnalysisSetGfxOutputFormat(const char* name) {
+  return KV_AutoAnaSetGfxOutputFormat(name);
+}
+int KV_AutoAnalysisUseHeader() {
+  KV_PrintSetGeometrySaveState(-1);
+  return KV_AutoAnaUseHeader();
+}
+int KV_AutoAnalysisDumpWorkspace() { return KV_AutoAnaDumpWorkspace(); }
+int KV_AutoAnalysisUseBodyDimensions() { return KV_AutoAnaUseBodyDimensions(); }
+int KV_AutoAnalysisUseRestrictions() { return KV_AutoAnaUseRestrictions(); }
+int KV_AutoAnalysisUseComfort() { return KV_AutoAnaUseComfort(); }
+int KV_AutoAnalysisUseJointCapacity() { return KV_AutoAnaUseJointCapacity(); }
+int KV_AutoAnalysisUseAngles() { return KV_AutoAnaUseAngles(); }
+int KV_AutoAnalysisAddBP(const char* kind, const char* name) { return KV_AutoAnaAddBP(kind, name); }
+int KV_AutoAnalysisUseAllBP(const char* kind) { return KV_AutoAnaUseAllBP(kind); }
+int KV_AutoAnalysisDefineDistance(const char* first, const char* second) {
+  return KV_AutoAnaDefineDistance(first, second);
+}
+
+int KV_AutoAnalysisRunAll(int i, int j) {
+  long active = 0;
+  if (KVS_GetActiveManikin(&active) != KVSERR_OK || active <= 0) return 10;
+  if (!g_haveBodyDimensions || !g_haveTask) return 14;
+  AutoAnaResultRecord* record = nullptr;
+  for (AutoAnaResultRecord& r : g_records)
+    if (r.manikin == i && r.task == j) record = &r;
+  if (!record) {
+    g_records.push_back(AutoAnaResultRecord{});
+    record = &g_records.back();
+    record->manikin = i;
+    record->task = j;
+  }
+  UpdateExistingWorkspaces(4);
+  KV_UpdateAnalysis(259);
+  record->bodyDimensions = g_bodyDimensions;
+  record->task_file = g_task;
+  const int status = record->errorCode == 6 ? 2 : 0;
+  const int rc = KV_AutoAnaRunAll(i, j, status);
+  if (rc != 0 && record->errorCode == 0) record->errorCode = 4;
+  return rc;
+}
+
+int KV_AutoAnalysisSetErrorcode(int i, int j, int code) {
+  AutoAnaResultRecord r;
+  r.manikin = i;
+  r.task = j;
+  r.errorCode = code;
+  g_records.push_back(r);
+  return 0;
+}
+
+int KV_AutoAnalysisGenResults() { return KV_AutoAnaGenResults(); }
+
+int KV_AutoAnalysisSetTLCData() {
+  KV_SetTLCData(nullptr);
+  return 0;
+}
+
+}  // extern "C"
+
+int KV_AutoAnalysisRecordCount() { return static_cast<int>(g_records.size()); }
+const AutoAnaResultRecord* KV_AutoAnalysisRecord(int index) {
+  return index >= 0 && index < KV_AutoAnalysisRecordCount() ? &g_records[index] : nullptr;
+}

@@ -1,0 +1,246 @@
+// Posture computation of a manikin from its task.
+#include "app/automove.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/kvdlgutil.h"
+#include "app/kvmessage.h"
+#include "app/kvupdate.h"
+#include "app/kvworkspace.h"
+#include "app/macrorec.h"
+#include "app/undoredo.h"
+#include "base/baseutils.h"
+#include "base/msgfile.h"
+#include "graphic/bdm.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "platform/dialog/dm.h"
+
+namespace {
+
+int g_running = 0;
+int g_showIntermediate = 0;
+long g_internalUpdate = 0;
+int g_intermediateNumber = 1;
+
+// Set with a value of at most 9 characters.
+bool EnvSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::strlen(value) <= 9;
+}
+
+void UncheckPrePosition() {
+  if (DM_ID box = KV_FindObject("W_KV_AutomaticMovement.GB_Options.CB_PrePosition"))
+    BdmSetBoolean(box, DMA_active, 0, 0);
+}
+
+void RefreshAfterPosture() {
+  UpdateExistingWorkspaces(442);
+  KV_UpdateAnalysis(1);
+}
+
+// Posture and place of a manikin before a computation, for its undo.
+struct SavedPosture {
+  long manikin = 0;
+  tListObject joints{};
+  long hpoint = 0;
+  t3DPoint at{};
+};
+
+void FreeSaved(SavedPosture* saved) {
+  if (!saved) return;
+  DestroyListObjectCont(&saved->joints, LT_JOINTS);
+  delete saved;
+}
+
+SavedPosture* SavePosture(long manikin) {
+  auto* saved = new SavedPosture;
+  saved->manikin = manikin;
+  if (KVS_GetJointAngleList(manikin, &saved->joints.joints) != KVSERR_OK ||
+      KVS_MapName2Id(manikin, MPM_BODYPOINT, "PHPT", &saved->hpoint) != KVSERR_OK ||
+      KVS_GetBodyPointCoords(manikin, saved->hpoint, &saved->at) != KVSERR_OK) {
+    FreeSaved(saved);
+    return nullptr;
+  }
+  return saved;
+}
+
+int RestorePosture(void* data) {
+  auto* saved = static_cast<SavedPosture*>(data);
+  if (KVS_SetJointAngles(saved->manikin, &saved->joints.joints, 0, nullptr) != KVSERR_OK ||
+      KVS_TranslateManikin(saved->manikin, AM_ABSOLUTE, &saved->at, saved->hpoint) != KVSERR_OK)
+    return 23;
+  RefreshAfterPosture();
+  return 0;
+}
+
+void FreeSavedData(void** data) {
+  FreeSaved(static_cast<SavedPosture*>(*data));
+  *data = nullptr;
+}
+
+// Asked by the kernel once per iteration: keeps the dialog live, so that a
+// stop can arrive; 1 stops the computation.
+int AbortCheck() {
+  for (int pass = 0; pass < 10 && g_running; ++pass) DM_EventLoop(1);
+  const bool stop = !g_running;
+  long active = 0;
+  if (g_showIntermediate && KVS_GetActiveManikin(&active) == KVSERR_OK && active > 0) {
+    g_internalUpdate = 1;
+    UpdateExistingWorkspaces(442);
+    std::printf("---------------------- do posture update (Nr. %d) -----------------\n",
+                g_intermediateNumber++);
+    std::fflush(stdout);
+    KV_UpdateAnalysis(1);
+    g_internalUpdate = 0;
+    if (stop) g_intermediateNumber = 0;
+  }
+  return stop ? 1 : 0;
+}
+
+int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
+  options->animType = AT_LINK_CHAIN;
+  options->animState = AS_START;
+  options->logMode = LOG_OFF;
+  options->startPointMode = SPF_GRID_SEARCH;
+  SavedPosture* saved = undo ? SavePosture(manikin) : nullptr;
+  KVS_SetAnimateCheckAbortFunc(AbortCheck);
+  const long code = KVS_Animate(manikin, options, diag);
+  KVS_SetAnimateCheckAbortFunc(nullptr);
+  if (code != KVSERR_OK) {
+    FreeSaved(saved);
+    g_running = 0;
+    if (code == KVSERR_UNDEF_RESTRICTION_FOUND) return 420;
+    if (code == KVSERR_EXT_GRIP_TOO_MANY_RESTR) return 395;
+    if (code == KVSERR_PREPOSITION_IMPOSSIBLE) return 408;
+    return 1;
+  }
+  long scratch = 0;
+  tAnimParam finish = *options;
+  if (g_running) {
+    finish.animState = AS_END;
+    if (KVS_Animate(manikin, &finish, &scratch) != KVSERR_OK) {
+      FreeSaved(saved);
+      g_running = 0;
+      return 23;
+    }
+    g_running = 0;
+    if (saved && KV_SetUndo(RestorePosture, saved, FreeSavedData, "TX_KV_AutoMove") != 0)
+      FreeSaved(saved);
+    saved = nullptr;
+    if (KV_MacroRecordMode()) {
+      KV_MacroRecordCommand(56, manikin);
+      KV_MacroRecordCommand(55, manikin, options->forceMode == FB_ENABLED ? 1L : 0L,
+                            options->selfPenetration == RESTR_ACTIVE ? 1L : 0L,
+                            options->comfortOpt == COMFORT_OPT_ON ? 1L : 0L,
+                            options->prepositionMode == PS_PREPOSITION_ON ? 1L : 0L);
+    }
+  } else {
+    finish.animState = AS_ABORT;
+    const long rc = KVS_Animate(manikin, &finish, &scratch);
+    FreeSaved(saved);
+    if (rc != KVSERR_OK) return 23;
+  }
+  int result = 0;
+  if (update) {
+    g_internalUpdate = 1;
+    RefreshAfterPosture();
+    result = KV_AutoMoveEvaluateDiagFlag(*diag);
+    g_internalUpdate = 0;
+  }
+  return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteraction, int update,
+                int undo) {
+  if (!options || !diag) return 1;
+  if (EnvSet("KORVEL_AUTMOV_SHOW_INTERMEDIATE_POSTURES")) g_showIntermediate = 1;
+  g_running = 1;
+  // Seat interaction is not available yet.
+  if (seatInteraction) {
+    g_running = 0;
+    return 1;
+  }
+  return Drive(manikin, options, diag, update, undo);
+}
+
+int KV_GetAutoMoveState() { return g_running; }
+
+int KV_SetAutoMoveState(int state) {
+  g_running = state;
+  return 0;
+}
+
+int KV_AutoMoveEvaluateDiagFlag(long diag) {
+  struct Row {
+    long diag;
+    long status;
+    bool uncheck;
+    int result;
+  };
+  static const Row kRows[] = {
+      {MD_OK, 2, true, 0},
+      {MD_FINISHED, 3, false, 0},
+      {MD_ABORTED, 4, false, 118},
+      {MD_MAXIMUM_ITERATIONS_REACHED, 5, true, 0},
+      {MD_INTERNAL_ERROR, 6, false, 23},
+      {MD_TASK_NOT_FULFILLED, 7, false, 0},
+      {MD_COMFORT_NOT_OPTIMIZED, 8, false, 0},
+      {MD_SELF_PENETRATION, 9, false, 0},
+      {MD_TASK_TOO_COMPLEX, 10, false, 1},
+      {MD_UNKNOWN, 11, false, 1},
+      {MD_NOT_ENOUGH_SUPPORTPOINTS, 12, false, 1},
+      {MD_NO_IMPROVEMENT, 13, true, 0},
+  };
+  for (const Row& row : kRows) {
+    if (row.diag != diag) continue;
+    KV_PostCalcStatus(row.status);
+    if (row.uncheck) UncheckPrePosition();
+    return row.result;
+  }
+  KV_PostCalcStatus(1);
+  if (diag == MD_PREPOSITION_IMPOSSIBLE) {
+    KV_Message("W_KV_AutomaticMovement", KV_SEV_INFO, KV_MB_OK, 57, nullptr, MSG_PAR_END);
+    UncheckPrePosition();
+    return 408;
+  }
+  return 23;
+}
+
+long KV_AutoMoveSetInternalUpdateFlag(long flag) {
+  g_internalUpdate = flag;
+  return flag;
+}
+
+int KV_SetNeutralPosture(long manikin) {
+  tListObject list{};
+  long rc = KVS_GetJointAngleList(manikin, &list.joints);
+  if (rc != KVSERR_OK) return static_cast<int>(rc);
+  for (int i = 0; i < list.joints.count; ++i) {
+    t3DAngle optimal{}, base{};
+    if (KVS_GetOptimalAngles(manikin, list.joints.ids[i], &optimal, &base) == KVSERR_OK)
+      std::memcpy(list.joints.angles[i], optimal, sizeof(t3DAngle));
+  }
+  rc = KVS_SetJointAngles(manikin, &list.joints, 0, nullptr);
+  DestroyListObjectCont(&list, LT_JOINTS);
+  if (rc != KVSERR_OK) return static_cast<int>(rc);
+  return static_cast<int>(KVS_SetLineOfVisionLength(manikin, 1000.0));
+}
+
+int KV_IsStandingPostureModel(long model) {
+  return model == PM_STANDING_RIGHT || model == PM_STANDING_LEFT || model == PM_STANDING ||
+                 model == PM_STANDING_SYMMETR
+             ? 1
+             : 0;
+}
+
+int KV_ForcePostureModelIsEnabled() {
+  return EnvSet("KORVEL_FORCE_BASED_POSTURE_MODEL_ENABLED") ? 1 : 0;
+}
+
+}  // extern "C"

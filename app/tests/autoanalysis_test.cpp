@@ -1,0 +1,117 @@
+// The automatic-analysis macro commands in an interpreter over the standard
+// Man: a small batch writes its joint-angle table as CSV, read back here;
+// the name kinds, formats and error records.
+#include "app/autoanalysis.h"
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include "app/macrocmd.h"
+#include "app/tests/shell_fixture.h"
+#include "misc/report/auto_analysis.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/standard_body_installation.h"
+
+namespace {
+
+class AutoAnalysisCmdTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_EQ(KVS_Init(), KVSERR_OK);
+    tManDefinition definition{GENDER_MAN, MODEL_M0597};
+    tManCreationParams params{};
+    params.mode = MDT_TYPOLOGY;
+    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+    params.typologyCorpulence = TC_MEDIUM_WAIST;
+    params.typologyProportion = TP_MEDIUM_TORSO;
+    params.ageGroup = AGE_ALL;
+    params.nation = NATION_GERMANY;
+    params.childAge = 72;
+    params.accelerationYear = 2012;
+    ASSERT_EQ(KVS_CreateManikin("Man", &definition, &params, &man_), KVSERR_OK);
+    interp_ = Tcl_CreateInterp();
+    ASSERT_EQ(KV_MacroInstallBuiltins(interp_), 0);
+  }
+  void TearDown() override {
+    Eval("AutoAnalysisClear");
+    Tcl_DeleteInterp(interp_);
+    EXPECT_EQ(KVS_End(), KVSERR_OK);
+    ShellTest::TearDown();
+  }
+  std::string Eval(const std::string& script) {
+    const int rc = Tcl_Eval(interp_, script.c_str());
+    const std::string result = Tcl_GetStringResult(interp_);
+    return rc == TCL_OK ? result : "error: " + result;
+  }
+
+  korvel_test::StandardBodyInstallation installation_;
+  korvel_test::TempDir temp_;
+  long man_ = 0;
+  Tcl_Interp* interp_ = nullptr;
+};
+
+TEST_F(AutoAnalysisCmdTest, ABatchWritesItsJointAnglesAsCsv) {
+  long elbow = 0;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GELR", &elbow), KVSERR_OK);
+  // The elbow bent to the middle of its first degree of freedom.
+  t3DDof limits{};
+  ASSERT_EQ(KVS_GetJointAngleLimits(man_, elbow, &limits), KVSERR_OK);
+  int dof = 0;
+  while (dof < 3 && !limits.dofExists[dof]) ++dof;
+  ASSERT_LT(dof, 3);
+  t3DAngle angles{};
+  ASSERT_EQ(KVS_GetJointAngles(man_, elbow, &angles), KVSERR_OK);
+  angles[dof] = (limits.dofLimits[dof][0] + limits.dofLimits[dof][1]) / 2 + 0.37;
+  ASSERT_EQ(KVS_MoveJoint(man_, elbow, &angles, AM_ABSOLUTE), KVSERR_OK);
+  ASSERT_EQ(KVS_GetJointAngles(man_, elbow, &angles), KVSERR_OK);
+  const std::string out = temp_.file("batch");
+  Tcl_SetVar(interp_, "out", out.c_str(), 0);
+  EXPECT_EQ(Eval("set r {}\n"
+                 "foreach c {{AutoAnalysisClear} {AutoAnalysisSetTxtOutputFormat Excel}\n"
+                 "  {AutoAnalysisSetFilename $out -2} {AutoAnalysisAddBP JOINTANGLES GELR}\n"
+                 "  {AutoAnalysisSetFilename ManA 20002} {AutoAnalysisSetFilename TaskA 20004}\n"
+                 "  {SetTLCDataForReport} {AutoAnalysisRunAll 1 1} {AutoAnalysisGenResults}} {\n"
+                 "  lappend r [eval $c]\n"
+                 "}\n"
+                 "set r"),
+            "0 0 0 0 0 0 0 0 0");
+  const std::string csv = korvel_test::TempDir::read(out + "_joints.csv");
+  char value[32];
+  std::snprintf(value, sizeof value, "%.2f", angles[dof]);
+  ASSERT_STRNE(value, "0.00");
+  EXPECT_NE(csv.find(value), std::string::npos) << value << "\n" << csv;
+  ASSERT_EQ(KV_AutoAnalysisRecordCount(), 1);
+  EXPECT_EQ(KV_AutoAnalysisRecord(0)->bodyDimensions, "ManA");
+  EXPECT_EQ(KV_AutoAnalysisRecord(0)->task_file, "TaskA");
+  EXPECT_EQ(KV_AutoAnalysisRecord(0)->errorCode, 0);
+}
+
+TEST_F(AutoAnalysisCmdTest, NamesFormatsAndErrorRecords) {
+  EXPECT_EQ(Eval("AutoAnalysisClear"), "0");
+  EXPECT_EQ(Eval("AutoAnalysisSetTxtOutputFormat HTML"), "0");
+  EXPECT_EQ(Eval("AutoAnalysisSetTxtOutputFormat Word"), "1");
+  EXPECT_EQ(KV_AutoAnaGetTxtOutputFormat(), 2);
+  EXPECT_EQ(Eval("AutoAnalysisSetFilename ManA 20002"), "0");
+  EXPECT_EQ(Eval("AutoAnalysisSetFilename {} 20004"), "14");
+  EXPECT_EQ(Eval("AutoAnalysisSetFilename x 20003"), "2");
+  EXPECT_EQ(Eval("AutoAnalysisSetFilename x y"), "1");
+  EXPECT_EQ(Eval("AutoAnalysisRunAll 1 1"), "14");  // the task name was emptied
+  EXPECT_EQ(Eval("AutoAnalysisAddBP NOSUCHKIND GELR"), "1");
+  EXPECT_EQ(Eval("AutoAnalysisSetErrorcode 2 3 6"), "0");
+  EXPECT_EQ(Eval("AutoAnalysisRunAll 1"), "1006");
+  ASSERT_EQ(KV_AutoAnalysisRecordCount(), 1);
+  EXPECT_EQ(KV_AutoAnalysisRecord(0)->manikin, 2);
+  EXPECT_EQ(KV_AutoAnalysisRecord(0)->task, 3);
+  EXPECT_EQ(KV_AutoAnalysisRecord(0)->errorCode, 6);
+  EXPECT_EQ(Eval("AutoAnalysisClear"), "0");
+  EXPECT_EQ(KV_AutoAnalysisRecordCount(), 0);
+  ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
+  EXPECT_EQ(Eval("AutoAnalysisRunAll 1 1"), "10");
+}
+
+}  // namespace
