@@ -13,6 +13,7 @@
 #include "app/tests/shell_fixture.h"
 #include "misc/report/auto_analysis.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
@@ -23,17 +24,9 @@ class AutoAnalysisCmdTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     ASSERT_EQ(KVS_Init(), KVSERR_OK);
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_GERMANY;
-    params.childAge = 72;
-    params.accelerationYear = 2012;
-    ASSERT_EQ(KVS_CreateManikin("Man", &definition, &params, &man_), KVSERR_OK);
+    ASSERT_EQ(korvel_test::CreateTypologyManikin("Man", &man_, GENDER_MAN, TH_MEDIUM_BODY_HEIGHT,
+                                                 AGE_ALL, 2012, 72, NATION_GERMANY),
+              KVSERR_OK);
     interp_ = Tcl_CreateInterp();
     ASSERT_EQ(KV_MacroInstallBuiltins(interp_), 0);
   }
