@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/shell/tests/startup_fixture.h"
+#include "testsupport/external_tools.h"
 
 extern char** environ;
 
@@ -26,34 +27,7 @@ namespace {
 
 using korvel_test::Installation;
 
-// Runs a program, its standard output in *out; the exit code.
-int RunProgram(const std::vector<std::string>& args, std::string* out = nullptr) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using korvel_test::RunToolWithOutput;
 
 // An Xvfb of the test's own; its display name, empty when none starts.
 struct Xvfb {
@@ -95,7 +69,7 @@ struct Xvfb {
 
 std::string WinInfo(const std::string& display, const std::string& name) {
   std::string out;
-  RunProgram({"xwininfo", "-display", display, "-name", name}, &out);
+  RunToolWithOutput({"xwininfo", "-display", display, "-name", name}, &out);
   return out;
 }
 
@@ -135,8 +109,9 @@ TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
   std::string histogram;
   for (int k = 0; k < 30; ++k) {
     const std::string file = inst.dir().file("workspace.xwd");
-    ASSERT_EQ(RunProgram({"xwd", "-display", x.display, "-id", id, "-silent", "-out", file}), 0);
-    RunProgram({"convert", "xwd:" + file, "-format", "%c", "histogram:info:-"}, &histogram);
+    ASSERT_EQ(RunToolWithOutput({"xwd", "-display", x.display, "-id", id, "-silent", "-out", file}),
+              0);
+    RunToolWithOutput({"convert", "xwd:" + file, "-format", "%c", "histogram:info:-"}, &histogram);
     if (histogram.find("(0,0,51)") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

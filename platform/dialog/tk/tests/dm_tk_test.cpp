@@ -26,38 +26,13 @@
 #include <GL/glx.h>
 
 #include "platform/gl/kgl.h"
+#include "testsupport/external_tools.h"
 
 extern char** environ;
 
 namespace {
 
-// Runs a program (argument vector, no shell); its exit status and output.
-int RunProgram(const std::vector<std::string>& args, std::string* out = nullptr) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while (r == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
-  if (r != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using korvel_test::RunToolWithOutput;
 
 // One Xvfb for the test program, started on first use and ended at exit.
 pid_t g_xvfb = -1;
@@ -225,21 +200,22 @@ class TkViewTest : public ::testing::Test {
   // xwininfo of the window titled `title`.
   std::string WinInfo(const char* title) {
     std::string out;
-    RunProgram({"xwininfo", "-display", g_display, "-name", title}, &out);
+    RunToolWithOutput({"xwininfo", "-display", g_display, "-name", title}, &out);
     return out;
   }
   // The RGB bytes of the pixel (x, y) of the X window `id`, captured with
   // xwd and read by ImageMagick.
   std::vector<int> Pixel(const std::string& window, int x, int y) {
     const std::string file = ::testing::TempDir() + "dm_tk_capture.xwd";
-    EXPECT_EQ(RunProgram({"xwd", "-display", g_display, "-id", window, "-silent", "-out", file}),
-              0);
-    std::string rgb;
     EXPECT_EQ(
-        RunProgram({"convert", "xwd:" + file, "-crop",
-                    "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "rgb:-"},
-                   &rgb),
+        RunToolWithOutput({"xwd", "-display", g_display, "-id", window, "-silent", "-out", file}),
         0);
+    std::string rgb;
+    EXPECT_EQ(RunToolWithOutput(
+                  {"convert", "xwd:" + file, "-crop",
+                   "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "rgb:-"},
+                  &rgb),
+              0);
     std::remove(file.c_str());
     std::vector<int> p;
     for (char c : rgb) p.push_back(static_cast<unsigned char>(c));
