@@ -206,7 +206,9 @@ class TkViewTest : public ::testing::Test {
   // The RGB bytes of the pixel (x, y) of the X window `id`, captured with
   // xwd and read by ImageMagick.
   std::vector<int> Pixel(const std::string& window, int x, int y) {
-    const std::string file = ::testing::TempDir() + "dm_tk_capture.xwd";
+    // One file per test process: ctest runs the cases side by side.
+    const std::string file =
+        ::testing::TempDir() + "dm_tk_capture_" + std::to_string(getpid()) + ".xwd";
     EXPECT_EQ(
         RunToolWithOutput({"xwd", "-display", g_display, "-id", window, "-silent", "-out", file}),
         0);
