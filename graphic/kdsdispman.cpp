@@ -424,7 +424,8 @@ struct KDS_DispMan {
 
 namespace {
 
-// The managers alive, for the handle check only (never walked).
+// The managers alive, for the handle check only: membership, never walked,
+// so its address order decides nothing.
 std::set<const KDS_DispMan*>& liveManagers() {
   static std::set<const KDS_DispMan*> live;
   return live;

@@ -24,6 +24,8 @@ namespace {
 struct Record {
   tTriangleList* list = nullptr;
 };
+// Keyed by handle for look-ups only; never walked, so its address order
+// decides nothing.
 std::map<void*, Record*>& Records() {
   static std::map<void*, Record*> records;
   return records;

@@ -31,6 +31,8 @@ struct Record {
   KDS_DispManHandle dispman = nullptr;
   KDS_JointMomentFlags flags{};
 };
+// Keyed by handle for look-ups only; never walked, so its address order
+// decides nothing.
 std::map<void*, Record*>& Records() {
   static std::map<void*, Record*> records;
   return records;
