@@ -242,7 +242,9 @@ TEST_F(ClipPlanePushTest, OffAxisViewEndsTheWalk) {
 class ClipPlaneSectionTest : public ClipPlaneTest {
  protected:
   int Read(const std::string& body) {
-    const std::string path = ::testing::TempDir() + "clipplane_section.cfg";
+    // One file per test process: ctest runs the cases side by side.
+    const std::string path =
+        ::testing::TempDir() + "clipplane_section_" + std::to_string(getpid()) + ".cfg";
     std::FILE* f = std::fopen(path.c_str(), "w");
     std::fputs(body.c_str(), f);
     std::fclose(f);

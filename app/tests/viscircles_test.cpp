@@ -40,7 +40,9 @@ class VisCirclesTest : public OptionsTest {
     OptionsTest::TearDown();
   }
   int Read(const std::string& body) {
-    const std::string path = ::testing::TempDir() + "viscircles_section.cfg";
+    // One file per test process: ctest runs the cases side by side.
+    const std::string path =
+        ::testing::TempDir() + "viscircles_section_" + std::to_string(getpid()) + ".cfg";
     std::FILE* f = std::fopen(path.c_str(), "w");
     std::fputs(body.c_str(), f);
     std::fclose(f);
