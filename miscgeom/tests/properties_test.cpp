@@ -253,6 +253,24 @@ TEST_F(PropertyManager, GroupsAndTheirMembers) {
   ASSERT_EQ(PM_ManagerDeregisterPropByGroupIndex(empty), 0);
   EXPECT_FALSE(Registered("E"));
   EXPECT_TRUE(Registered("P"));
+  // A member that fails (a face on no surface) makes the group's result 23;
+  // the other members are registered all the same, and the group's
+  // deregistration stops at that member.
+  PM_ManagerClear();
+  const unsigned long bare = Make(GT_FACE, "bare", group);
+  long type = 0;
+  unsigned long local = 0;
+  ASSERT_EQ(KGS_GetLocalIndex(bare, &type, &local), 0);
+  ASSERT_EQ(type, GT_FACE);
+  EXPECT_EQ(PM_ManagerRegisterPropByGroupIndex(group, s.p), PM_ERR_STORE);
+  EXPECT_EQ(RegisteredNames(), (Names{"S", "F", "G", "P"}));
+  EXPECT_FALSE(Registered("bare"));
+  // The extended form answers its last registration: the bare face, made
+  // last.
+  EXPECT_EQ(PM_ManagerRegisterPropByGroupIndexExtented(group, s.p, 1), PM_ERR_STORE);
+  EXPECT_EQ(PM_ManagerDeregisterPropByGroupIndex(group), PM_ERR_STORE);
+  EXPECT_EQ(RegisteredNames(), Names{});
+  PM_ManagerClear();
   // An unknown group: its own registration fails with the empty name.
   EXPECT_EQ(PM_ManagerRegisterPropByGroupIndex(987654, s.p), PM_ERR_EMPTY_NAME);
   EXPECT_EQ(PM_ManagerDeregisterPropByGroupIndex(987654), PM_ERR_EMPTY_NAME);
