@@ -144,8 +144,7 @@ struct Check {
     return best;
   }
   void Report(const CollisionPart& p, unsigned long object, double d) {
-    if (d <= p.tolerance)
-      report.push_back({p.id, static_cast<int>(object), d, p.tolerance});
+    if (d <= p.tolerance) report.push_back({p.id, static_cast<int>(object), d, p.tolerance});
   }
 
   int Point(unsigned long id, const t3DPoint& q) {
@@ -191,7 +190,8 @@ struct Check {
     const t3DPoint u{normal.x / n, normal.y / n, normal.z / n};
     for (const CollisionPart& p : parts) {
       double best = kFar;
-      for (const t3DPoint& v : skin.vertices[p.id]) best = std::min(best, std::fabs(Dot(Sub(v, root), u)));
+      for (const t3DPoint& v : skin.vertices[p.id])
+        best = std::min(best, std::fabs(Dot(Sub(v, root), u)));
       Report(p, id, best);
     }
     return kOk;
@@ -283,8 +283,7 @@ int CheckObject(Check& check, unsigned long id) {
         for (int i = 0; i < list->numOfTriangles; ++i) {
           const tGeoTriangle& g = list->triangles[i];
           Tri t;
-          for (int k = 0; k < 3; ++k)
-            t[k] = {g.vertices[k]->x, g.vertices[k]->y, g.vertices[k]->z};
+          for (int k = 0; k < 3; ++k) t[k] = {g.vertices[k]->x, g.vertices[k]->y, g.vertices[k]->z};
           if (!Degenerate(t)) facets.push_back(t);
         }
       GeoFacet_DeleteTriangleList(&list);
@@ -322,7 +321,9 @@ bool ReadFile(const std::string& path, std::string& text) {
   return true;
 }
 
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool Space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Restores the facetting quality on every path.
 struct QualityScope {
@@ -479,7 +480,8 @@ extern "C" int CD_CheckCollision(const unsigned long* ids, int count, int qualit
     records->count = records->records != nullptr ? static_cast<int>(check.report.size()) : 0;
     failed->ids = TrackedCopy(failedIds);
     failed->count = failed->ids != nullptr ? static_cast<int>(failedIds.size()) : 0;
-    if (!check.report.empty() && records->records == nullptr && result == 0) result = kNoRecordMemory;
+    if (!check.report.empty() && records->records == nullptr && result == 0)
+      result = kNoRecordMemory;
     return result;
   } catch (const std::bad_alloc&) {
     return kNoRecordMemory;

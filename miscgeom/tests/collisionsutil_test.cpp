@@ -4,10 +4,10 @@
 // FCL's distance query.
 #include "miscgeom/collisionsutil.h"
 
-#include <gtest/gtest.h>
 #include <fcl/geometry/bvh/BVH_model.h>
 #include <fcl/math/bv/OBBRSS.h>
 #include <fcl/narrowphase/distance.h>
+#include <gtest/gtest.h>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -28,6 +28,7 @@
 #include "geom/geom_manager.h"
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "platform/modeller/kinds.h"
 #include "platform/modeller/occt_geometry.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
@@ -67,6 +68,19 @@ TEST(CollisionConfig, RecordsAndStatus) {
       EXPECT_EQ(parts[i].id, c.parts[i].first);
       EXPECT_EQ(parts[i].tolerance, c.parts[i].second);
     }
+  }
+}
+
+// The shipped configuration: every body part once, clearance 0.
+TEST(CollisionConfig, ShippedFileHasEveryPartAtZero) {
+  const std::string text =
+      korvel_test::TempDir::read(korvel_test::SourceDir() + "/runtime/numerik/collision.cfg");
+  std::vector<CollisionPart> parts;
+  ASSERT_EQ(readCollisionConfig(text.data(), text.size(), parts), 0);
+  ASSERT_EQ(parts.size(), 63u);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(parts[i].id, static_cast<int>(i));
+    EXPECT_EQ(parts[i].tolerance, 0.0);
   }
 }
 
@@ -127,7 +141,8 @@ class CollisionCheck : public ::testing::Test {
   static double NearestToPoint(int part, const t3DPoint& p) {
     double best = 1e12;
     for (const Tri& t : skin_[part])
-      best = std::min(best, distancePointTriangle(&p, &t[0], &t[1], &t[2], nullptr, nullptr, nullptr));
+      best =
+          std::min(best, distancePointTriangle(&p, &t[0], &t[1], &t[2], nullptr, nullptr, nullptr));
     return best;
   }
   struct Result {
@@ -141,7 +156,8 @@ class CollisionCheck : public ::testing::Test {
     Result r;
     {
       korvel_test::ScopedEnv rt("KORVEL_RT", dir_.path());
-      r.status = CD_CheckCollision(ids.data(), static_cast<int>(ids.size()), quality, &records, &failed);
+      r.status =
+          CD_CheckCollision(ids.data(), static_cast<int>(ids.size()), quality, &records, &failed);
     }
     r.records.assign(records.records, records.records + records.count);
     r.failed.assign(failed.ids, failed.ids + failed.count);
@@ -226,6 +242,153 @@ TEST_F(CollisionCheck, Failures) {
   EXPECT_TRUE(res.records.empty());
   EXPECT_TRUE(res.failed.empty());
   EXPECT_EQ(Run({p}).records.size(), 1u);
+}
+
+// A line without direction fails with 393 and lands in the failed list;
+// the other objects are still checked.
+TEST_F(CollisionCheck, LineWithoutDirectionFailsAlone) {
+  Config("HAR 10");
+  const t3DPoint near = Beyond(kHAR, 2.0);
+  const unsigned long line = Adopt(
+      new STRAIGHT(SPAposition(near.x, near.y, near.z), SPAunit_vector(0, 0, 0)), KORVEL_LINE);
+  const unsigned long p = Point(near);
+  // A proper line through the point along z passes the hand within 2.
+  const unsigned long good = Adopt(
+      new STRAIGHT(SPAposition(near.x, near.y, near.z), SPAunit_vector(0, 0, 1)), KORVEL_LINE);
+  const Result res = Run({line, p, good});
+  EXPECT_EQ(res.status, 393);
+  ASSERT_EQ(res.failed.size(), 1u);
+  EXPECT_EQ(res.failed[0], line);
+  ASSERT_EQ(res.records.size(), 2u);
+  EXPECT_EQ(res.records[0].objectId, static_cast<int>(p));
+  EXPECT_NEAR(res.records[0].distance, 2.0, 1e-9);
+  EXPECT_EQ(res.records[1].objectId, static_cast<int>(good));
+  EXPECT_LE(res.records[1].distance, 2.0 + 1e-9);
+}
+
+// A B-spline curve becomes the polyline of its samples: both ends, and the
+// midpoints of spans longer than 10 until none is.  The curve bows away from
+// the hand, so each polyline gives a distance of its own.
+TEST_F(CollisionCheck, CurvesBecomeSampledPolylines) {
+  Config("HAR 1e6");
+  const t3DPoint at = Beyond(kHAR, 3.0);
+  struct Case {
+    double range;
+    std::vector<double> samples;
+  };
+  for (const Case& c :
+       {Case{10, {0, 10}}, Case{25, {0, 6.25, 12.5, 18.75, 25}}, Case{40, {0, 10, 20, 30, 40}}}) {
+    SCOPED_TRACE(c.range);
+    // A parabola in the plane x = at.x, bowing 40 away in -x at its middle.
+    TColgp_Array1OfPnt poles(1, 3);
+    poles(1) = gp_Pnt(at.x, at.y - 60, at.z);
+    poles(2) = gp_Pnt(at.x - 80, at.y, at.z);
+    poles(3) = gp_Pnt(at.x, at.y + 60, at.z);
+    TColStd_Array1OfReal knots(1, 2);
+    TColStd_Array1OfInteger mults(1, 2);
+    knots(1) = 0;
+    knots(2) = c.range;
+    mults(1) = mults(2) = 3;
+    Handle(Geom_BSplineCurve) g = new Geom_BSplineCurve(poles, knots, mults, 2);
+    const unsigned long curve =
+        Adopt(new INTCURVE(bs3_curve_of(Handle(Geom_BSplineCurve)::DownCast(g->Copy()))),
+              KORVEL_BSPLINE_CURVE);
+    double want = 1e12;
+    for (std::size_t i = 0; i + 1 < c.samples.size(); ++i) {
+      const gp_Pnt a = g->Value(c.samples[i]), b = g->Value(c.samples[i + 1]);
+      const t3DPoint o{a.X(), a.Y(), a.Z()}, d{b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()};
+      for (const Tri& t : skin_[kHAR]) {
+        double r, s, u;
+        want = std::min(want, DistanceSegmentTriangle(
+                                  o, d, tTriangleRef{&t[0], &t[1], &t[2], {0, 0, 0}}, &r, &s, &u));
+      }
+    }
+    const Result res = Run({curve});
+    ASSERT_EQ(res.status, 0);
+    ASSERT_EQ(res.records.size(), 1u);
+    EXPECT_NEAR(res.records[0].distance, want, 1e-9);
+  }
+}
+
+// A facetted surface before the hand: the distance agrees with FCL's
+// distance query between the same facets and the hand's triangles, at the
+// quality the index sets; the caller's quality comes back afterwards.
+TEST_F(CollisionCheck, FacettedSurfaceAgreesWithFclAndQualityIsRestored) {
+  Config("HAR 100");
+  const t3DPoint at = Beyond(kHAR, 4.0);
+  TColgp_Array2OfPnt poles(1, 3, 1, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      poles(i, j) = gp_Pnt(at.x - 3.0 * (i - 2) * (j - 2), at.y - 40 + 40 * (i - 1),
+                           at.z - 40 + 40 * (j - 1));
+  TColStd_Array1OfReal knots(1, 2);
+  TColStd_Array1OfInteger mults(1, 2);
+  knots(1) = 0;
+  knots(2) = 1;
+  mults(1) = mults(2) = 3;
+  const unsigned long surface = Adopt(
+      new SPLINE(bs3_surface_of(new Geom_BSplineSurface(poles, knots, knots, mults, mults, 2, 2))),
+      KORVEL_BSPLINE_SURFACE);
+  auto model = [](const std::vector<Tri>& tris) {
+    auto m = std::make_shared<fcl::BVHModel<fcl::OBBRSSd>>();
+    std::vector<Eigen::Vector3d> pts;
+    std::vector<fcl::Triangle> idx;
+    for (const Tri& t : tris) {
+      const int base = static_cast<int>(pts.size());
+      for (const t3DPoint& v : t) pts.emplace_back(v.x, v.y, v.z);
+      idx.emplace_back(base, base + 1, base + 2);
+    }
+    m->beginModel();
+    m->addSubModel(pts, idx);
+    m->endModel();
+    return fcl::CollisionObjectd(m, fcl::Transform3d::Identity());
+  };
+  auto coincide = [](const t3DPoint& a, const t3DPoint& b) {
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) < 1e-6;
+  };
+  auto proper = [&](const Tri& t) {
+    return !coincide(t[0], t[1]) && !coincide(t[1], t[2]) && !coincide(t[0], t[2]);
+  };
+  std::vector<Tri> hand;
+  for (const Tri& t : skin_[kHAR])
+    if (proper(t)) hand.push_back(t);
+  const fcl::CollisionObjectd handObject = model(hand);
+  GeoFacet_SetTriangulationQuality(7);
+  std::size_t lastFacets = 0;
+  for (int index : {1, 2, 3}) {
+    SCOPED_TRACE(index);
+    const Result res = Run({surface}, index);
+    EXPECT_EQ(lastCollisionCheckStats().qualityUsed, 5 * index - 5);
+    long quality = -1;
+    GeoFacet_GetTriangulationQuality(&quality);
+    EXPECT_EQ(quality, 7);
+    ASSERT_EQ(res.status, 0);
+    ASSERT_EQ(res.records.size(), 1u);
+    // The same facets, made here at the index's quality.
+    GeoFacet_SetTriangulationQuality(5 * index - 5);
+    ASSERT_EQ(GeoFacet_Init(), 0);
+    tGeoTriangleList* list = nullptr;
+    ASSERT_EQ(GeoFacet_GetTriangles(surface, &list), 0);
+    std::vector<Tri> facets;
+    for (int i = 0; i < list->numOfTriangles; ++i) {
+      Tri t;
+      for (int k = 0; k < 3; ++k)
+        t[k] = {list->triangles[i].vertices[k]->x, list->triangles[i].vertices[k]->y,
+                list->triangles[i].vertices[k]->z};
+      if (proper(t)) facets.push_back(t);
+    }
+    GeoFacet_DeleteTriangleList(&list);
+    GeoFacet_End();
+    GeoFacet_SetTriangulationQuality(7);
+    EXPECT_GE(facets.size(), lastFacets);
+    lastFacets = facets.size();
+    const fcl::CollisionObjectd surfaceObject = model(facets);
+    fcl::DistanceRequestd request(true);
+    fcl::DistanceResultd result;
+    fcl::distance(&surfaceObject, &handObject, request, result);
+    EXPECT_NEAR(res.records[0].distance, result.min_distance, 1e-6);
+    EXPECT_LT(res.records[0].distance, 4.0 + 1e-9);
+  }
 }
 
 }  // namespace
