@@ -12,6 +12,7 @@
 
 #include "app/autoanalysis.h"
 #include "app/automove.h"
+#include "app/dumpws.h"
 #include "app/kvdlgutil.h"
 #include "app/kvmessage.h"
 #include "app/kvupdate.h"
@@ -165,6 +166,7 @@ bool HasAction(int row) {
       return true;
     default:
       if (AutoAnalysisCommand(kTable[row].name, nullptr, nullptr)) return true;
+      if (KV_DumpWsMacroCommand(kTable[row].name, nullptr, nullptr)) return true;
       return (row >= kSaveFirstRetired && row <= kSaveLastRetired) ||
              (row >= kDeleteFirstRetired && row <= kDeleteLastRetired);
   }
@@ -355,6 +357,7 @@ bool AutoAnalysisCommand(const std::string& name, const char* argv[], int* rc) {
 int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long active) {
   int autoRc = 0;
   if (AutoAnalysisCommand(kTable[row].name, argv, &autoRc)) return autoRc;
+  if (KV_DumpWsMacroCommand(kTable[row].name, argv, &autoRc)) return autoRc;
   switch (row) {
     case kNotImplemented:
       return Info(1, "NotImplemented");
