@@ -59,6 +59,14 @@ check "moving the head" [MoveJoint $man $head 5.0 10.0 -15.0]
 check "reading the head's angles" [GetJointAngles $man $head 0 0 0]
 puts [format "Head-neck joint: %.3f %.3f %.3f" $AngleX $AngleY $AngleZ]
 
+# --- The data sets -----------------------------------------------------------
+# Saved by name into the private data-set directories of the options (run-job
+# points them into its output directory): the task as SeatedReach.tsk, the
+# posture as SeatedReach.pos, the body dimensions as SeatedReach.bodydims.
+check "saving the task" [SaveRestrictionsSetNew SeatedReach]
+check "saving the posture" [SavePostureSetNew SeatedReach]
+check "saving the body dimensions" [SaveBodyDimensionsSetNew SeatedReach]
+
 # --- The automatic analysis --------------------------------------------------
 # One run (manikin 1, task 1) with the report header, the body dimensions,
 # the task's restrictions, the coordinates of every skeleton point, every
@@ -79,5 +87,12 @@ foreach format {Excel HTML} {
   check "analysing the posture" [AutoAnalysisRunAll 1 1]
   check "writing the $format reports" [AutoAnalysisGenResults]
 }
+
+# --- Model data and picture --------------------------------------------------
+# The manikin's model data (every section) as seated_reach.exp, and the
+# scene as a PNG picture: with no workspace open (a batch run opens none) it
+# is drawn offscreen at 1024 x 768 pixels with the default 3D view.
+check "exporting the model data" [ExportExp [file join $out seated_reach.exp]]
+check "drawing the picture" [DumpWorkspaces [file join $out seated_reach.png]]
 
 puts "Seated reach: done"

@@ -3,21 +3,24 @@
 // what it writes agrees with the same study computed here directly through
 // the kernel's C interface.  The reports are read by an independent reader
 // (seated_reach_check.py: python3 csv and html.parser).
-#include <sys/stat.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/kvworkspace.h"
 #include "app/shell/tests/startup_fixture.h"
 #include "base/process.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/seated_reach_study.h"
 #include "testsupport/standard_body_installation.h"
+#include "testsupport/view_projection.h"
 
 namespace {
 
@@ -38,6 +41,29 @@ int Spawn(const std::vector<std::string>& words) {
   int code = -1;
   if (PrcSpawn(argv.data(), PRC_WAIT, &code) != 0) return -1;
   return code;
+}
+
+struct Png {
+  bool ok = false;
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;  // top row first
+};
+
+Png ReadPng(const std::string& path) {
+  Png result;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
+  image.format = PNG_FORMAT_RGB;
+  result.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return result;
+  }
+  result.ok = true;
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  return result;
 }
 
 // A number in JSON that reads back as the same double.
@@ -71,6 +97,9 @@ class SeatedReachJob : public ::testing::Test {
     out_ = new TempDir();
     // A clean environment: run-job sets up the installation itself.
     code_ = Spawn({"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "KORVEL_BUILD_DIR=" + BuildDir(),
+                   // The cipher settings this process reads the data sets with.
+                   std::string("KORVEL_MODEL_KEY=") + korvel_test::TestModelKey(),
+                   std::string("KORVEL_MODEL_IV=") + korvel_test::TestModelIv(),
                    RepoDir() + "/scripts/run-job", RepoDir() + "/examples/seated_reach.tcl",
                    out_->path()});
   }
@@ -113,6 +142,53 @@ TEST_F(SeatedReachJob, ReportsAgreeWithTheDirectStudy) {
   EXPECT_EQ(Spawn({"/usr/bin/python3", RepoDir() + "/app/shell/tests/seated_reach_check.py",
                    out_->path(), expected}),
             0);
+}
+
+TEST_F(SeatedReachJob, TheSavedPostureReloadsToTheDirectAnglesBitwise) {
+  const std::string saved = out_->path() + "/data/man/SeatedReach.pos";
+  ASSERT_TRUE(korvel_test::TempDir::read(saved).size() > 0) << saved;
+  long fresh = 0;
+  const korvel_test::SeatedReachTask task;
+  ASSERT_EQ(korvel_test::CreateSeatedReachManikin(RepoDir(), task, &fresh, "Fresh"), "");
+  ASSERT_EQ(KVS_LoadDataSet(fresh, saved.c_str(), DST_POSTURE), KVSERR_OK);
+  std::vector<long> joints;
+  std::vector<std::string> names;
+  std::vector<std::array<double, 3>> angles;
+  ASSERT_EQ(korvel_test::ReadJointAngles(fresh, &joints, &names, &angles), "");
+  ASSERT_EQ(names, direct_.jointNames);
+  int differ = 0;
+  for (std::size_t i = 0; i < angles.size(); ++i)
+    if (std::memcmp(angles[i].data(), direct_.angles[i].data(), sizeof(double) * 3) != 0 &&
+        ++differ <= 5)
+      ADD_FAILURE() << names[i] << ": reloaded " << angles[i][0] << " " << angles[i][1] << " "
+                    << angles[i][2] << ", direct " << direct_.angles[i][0] << " "
+                    << direct_.angles[i][1] << " " << direct_.angles[i][2];
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(SeatedReachJob, ThePictureShowsTheManikinThroughTheDefaultView) {
+  const Png picture = ReadPng(out_->file("seated_reach.png"));
+  ASSERT_TRUE(picture.ok);
+  ASSERT_EQ(picture.width, 1024);
+  ASSERT_EQ(picture.height, 768);
+  tWspContext context{};
+  context.clientWidth = 1024;
+  context.clientHeight = 768;
+  KDS_ViewData3D view{};
+  ASSERT_EQ(KV_InitDefaultView(&context, &view), 0);
+  const auto projection = korvel_test::ViewProjection::Of(view);
+  const std::vector<t3DPoint> skin = korvel_test::ManikinSkinPoints(direct_.manikin);
+  ASSERT_FALSE(skin.empty());
+  const korvel_test::PixelBox expected = projection.box(skin);
+  ASSERT_TRUE(korvel_test::InsidePicture(expected, 1024, 768));
+  // The default 3D workstation's background.
+  const unsigned char background[3] = {0, 0, 51};
+  const korvel_test::PixelBox drawn =
+      korvel_test::ForegroundBox(picture.rgb, 1024, 768, background);
+  EXPECT_TRUE(korvel_test::BoxesMatch(drawn, expected, 2.0))
+      << "drawn [" << drawn.left << ", " << drawn.right << "] x [" << drawn.top << ", "
+      << drawn.bottom << "], projected [" << expected.left << ", " << expected.right << "] x ["
+      << expected.top << ", " << expected.bottom << "]";
 }
 
 }  // namespace
