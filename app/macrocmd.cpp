@@ -21,6 +21,7 @@
 #include "app/macrorec.h"
 #include "app/manikincreate.h"
 #include "app/movejoint.h"
+#include "app/selectcmd.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -169,6 +170,7 @@ bool HasAction(int row) {
       if (AutoAnalysisCommand(kTable[row].name, nullptr, nullptr)) return true;
       if (KV_DataSetCommand(kTable[row].name, 0, nullptr, nullptr)) return true;
       if (KV_DumpWsMacroCommand(kTable[row].name, nullptr, nullptr)) return true;
+      if (KV_SelectCommand(kTable[row].name, nullptr, 0, nullptr, nullptr)) return true;
       return (row >= kSaveFirstRetired && row <= kSaveLastRetired) ||
              (row >= kDeleteFirstRetired && row <= kDeleteLastRetired);
   }
@@ -361,6 +363,7 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
   if (AutoAnalysisCommand(kTable[row].name, argv, &autoRc)) return autoRc;
   if (KV_DataSetCommand(kTable[row].name, argc, argv, &autoRc)) return autoRc;
   if (KV_DumpWsMacroCommand(kTable[row].name, argv, &autoRc)) return autoRc;
+  if (KV_SelectCommand(kTable[row].name, interp, argc, argv, &autoRc)) return autoRc;
   switch (row) {
     case kNotImplemented:
       return Info(1, "NotImplemented");

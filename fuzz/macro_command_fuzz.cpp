@@ -120,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (c == '/') c = '_';
         word = g_scratch + "/f" + word;  // never "." or ".."
       }
+      // Variables SelectObject sets are the input's own, never env().
+      if (w >= 2 && std::strcmp(def.name, "SelectObject") == 0) word = "v" + word;
       objv.push_back(Tcl_NewStringObj(word.data(), static_cast<int>(word.size())));
     }
     for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
