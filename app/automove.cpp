@@ -11,6 +11,7 @@
 #include "app/kvworkspace.h"
 #include "app/macrorec.h"
 #include "app/manstate.h"
+#include "app/restrstate.h"
 #include "app/undoredo.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
@@ -72,6 +73,7 @@ int AbortCheck() {
                 g_intermediateNumber++);
     std::fflush(stdout);
     KV_UpdateAnalysis(1);
+    KV_UpdateRestrictionStates();
     g_internalUpdate = 0;
     if (stop) g_intermediateNumber = 0;
   }
@@ -124,6 +126,7 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
   if (update) {
     g_internalUpdate = 1;
     RefreshAfterPosture();
+    KV_UpdateRestrictionStates();
     result = KV_AutoMoveEvaluateDiagFlag(*diag);
     g_internalUpdate = 0;
   }
