@@ -4,10 +4,10 @@
 #
 # A medium man of the USA typology sits with his hip point and feet held
 # where they are; his right hand reaches for a point in front of him, the
-# posture that does it is computed, and his head is turned towards the
-# point.  The job then saves the task, the posture and the body dimensions
-# as data sets, writes the automatic analysis as CSV and as HTML, exports
-# the manikin's model data and draws a picture of the scene.
+# posture that does it is computed, and his head is turned and bent.  The
+# job then saves the task, the posture and the body dimensions as data sets,
+# writes the automatic analysis as CSV and as HTML, exports the manikin's
+# model data and draws a picture of the scene.
 #
 # Every built-in command answers its result code as text ("0" is success).
 # `check` ends the job with an error naming the command when it fails, so
@@ -31,8 +31,10 @@ set out $env(TEMP)
 #   AgeInMonths Acceleration Nation Korvel
 # A man (20561) without shoes (Foot 20601), medium body height (20383),
 # medium waist (20402) and torso (20422), age group "18-70" (21041) of the
-# USA (21404) in the year 2012.  The measuring posture is loaded and the
-# manikin is placed with its H-point at the origin (ApplMode 20163, absolute).
+# USA (21404) in the year 2012.  The car driver's pre-adjustment posture of
+# the installation (a file named by its path) seats him, and he is placed
+# with his H-point at the origin (ApplMode 20163, absolute).  The options
+# give a new manikin the car driver's posture model.
 set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]
 check "creating the manikin" [CreateManikinFromTypology SeatedReach 0 20601 20561 $posture 20322 \
     20163 0 0 0 0 20383 20402 20422 21041 0 2012 21404 Korvel]
@@ -87,6 +89,8 @@ foreach format {Excel HTML} {
   check "analysing the posture" [AutoAnalysisRunAll 1 1]
   check "writing the $format reports" [AutoAnalysisGenResults]
 }
+# The analysis keeps its results until the next clear: release them.
+check "releasing the analysis" [AutoAnalysisClear]
 
 # --- Model data and picture --------------------------------------------------
 # The manikin's model data (every section) as seated_reach.exp, and the

@@ -4,9 +4,11 @@
 // the kernel's C interface.  The reports are read by an independent reader
 // (seated_reach_check.py: python3 csv and html.parser).
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,7 +36,23 @@ std::string BuildDir() {
   return program;
 }
 
-int Spawn(const std::vector<std::string>& words) {
+// The sanitizer settings of this process, handed to the job's program, with
+// the software rasteriser's own leaks suppressed (the graphics library's,
+// not ours).
+std::vector<std::string> SanitizerEnvironment() {
+  std::vector<std::string> env = {"LSAN_OPTIONS=suppressions=" + RepoDir() +
+                                  "/app/shell/tests/lsan.supp"};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  return env;
+}
+
+int Spawn(std::vector<std::string> words) {
+  // After "/usr/bin/env -i": the sanitizer settings.
+  if (words.size() > 2 && words[0] == "/usr/bin/env") {
+    const std::vector<std::string> env = SanitizerEnvironment();
+    words.insert(words.begin() + 2, env.begin(), env.end());
+  }
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);
@@ -189,6 +207,37 @@ TEST_F(SeatedReachJob, ThePictureShowsTheManikinThroughTheDefaultView) {
       << "drawn [" << drawn.left << ", " << drawn.right << "] x [" << drawn.top << ", "
       << drawn.bottom << "], projected [" << expected.left << ", " << expected.right << "] x ["
       << expected.top << ", " << expected.bottom << "]";
+}
+
+}  // namespace
+
+namespace {
+
+// A job whose file and output directory names hold blanks and shell
+// syntax runs as that file; a failing job's exit code comes back.
+TEST(RunJob, NamesAreWordsAndTheExitCodeComesBack) {
+  TempDir dir;
+  mkdir(dir.file("jobs here").c_str(), 0700);
+  const std::string job = dir.write("jobs here/a b;$(touch injected).tcl",
+                                    "set f [open [file join $env(TEMP) marker.txt] w]\n"
+                                    "puts $f ok; close $f\n");
+  const std::string failing = dir.write("jobs here/fails.tcl", "error {on purpose}\n");
+  const std::string out = dir.file("out 'dir'");
+  const std::vector<std::string> env = {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin",
+                                        "KORVEL_BUILD_DIR=" + BuildDir()};
+  std::vector<std::string> words = env;
+  words.insert(words.end(), {RepoDir() + "/scripts/run-job", job, out});
+  EXPECT_EQ(Spawn(words), 0);
+  EXPECT_EQ(korvel_test::TempDir::read(out + "/marker.txt"), "ok\n");
+  struct stat st {};
+  EXPECT_NE(stat(dir.file("jobs here/injected").c_str(), &st), 0);
+  EXPECT_NE(stat("injected", &st), 0);
+  words = env;
+  words.insert(words.end(), {RepoDir() + "/scripts/run-job", failing, out});
+  EXPECT_EQ(Spawn(words), 1);
+  words = env;
+  words.insert(words.end(), {RepoDir() + "/scripts/run-job", failing});
+  EXPECT_EQ(Spawn(words), 2);  // usage
 }
 
 }  // namespace
