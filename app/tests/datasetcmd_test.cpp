@@ -19,13 +19,16 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
+#include "app/kvdlgutil.h"
 #include "app/macrocmd.h"
 #include "app/macrorec.h"
+#include "app/options.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "geom/kgs.h"
+#include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
@@ -142,6 +145,22 @@ TEST_F(DataSetCmdTest, PostureRoundTripsThroughThePrivateDirectory) {
   ASSERT_NE(Posture(fresh), saved);
   EXPECT_EQ(Eval("OpenPostureSetNew study.pos"), "0");  // with the extension given
   EXPECT_EQ(Posture(fresh), saved);
+}
+
+TEST_F(DataSetCmdTest, TheOptionsWindowChoosesThePrivateDirectory) {
+  // The path typed into the options window is where the next save goes.
+  DM_ID field = KV_FindObject("W_KV_Options.GB_OptPrivatePath.GB_EditPrivManData.ET_Path");
+  ASSERT_NE(field, 0u);
+  BdmSetString(field, DMA_content, 0, other_.path().c_str());
+  KV_OptionsChanged(0);
+  Bend(0.4);
+  const std::string saved = Posture(man_);
+  EXPECT_EQ(Eval("SavePostureSetNew chosen"), "0");
+  EXPECT_TRUE(Exists(other_.file("chosen.pos")));
+  EXPECT_FALSE(Exists(private_.file("chosen.pos")));
+  Bend(0.1);
+  EXPECT_EQ(Eval("OpenPostureSetNew chosen"), "0");
+  EXPECT_EQ(Posture(man_), saved);
 }
 
 TEST_F(DataSetCmdTest, EveryKindSavesIntoItsDirectoryAndLoadsBack) {
