@@ -5,11 +5,14 @@
 
 #include <tcl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "app/autoanalysis.h"
 #include "app/automove.h"
 #include "app/macrocmd.h"
+#include "app/manstate.h"
 #include "app/tests/shell_fixture.h"
 #include "app/undoredo.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -106,6 +109,46 @@ TEST_F(RestrStateTest, APostureComputationLeavesItsCounts) {
   ASSERT_EQ(KV_GetCurrentTaskStateAutoMove(&total, &fulfilled), 0);
   EXPECT_EQ(total, 5);
   EXPECT_EQ(fulfilled, 5);
+}
+
+// The automatic analysis keeps, per combination, the task state of the last
+// posture calculation and the manikin's posture and place.
+TEST_F(RestrStateTest, TheAutomaticAnalysisRecordsTheTaskState) {
+  for (const char* point : {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
+    ASSERT_EQ(Eval(std::string("FixManPoint 0 ") + point), "0");
+  ASSERT_EQ(FixAt("RG1R_0_6", 3000), "0");  // out of reach
+  Eval("CalculatePosture 0 1 0 1 0");
+  int total = 0, fulfilled = 0;
+  ASSERT_EQ(KV_GetCurrentTaskStateAutoMove(&total, &fulfilled), 0);
+  ASSERT_EQ(total, 5);
+  ASSERT_LT(fulfilled, 5);
+  ASSERT_EQ(Eval("AutoAnalysisClear"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisSetFilename man.bd 20002"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisSetFilename reach.tsk 20004"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisRunAll 1 1"), "0");
+  ASSERT_EQ(KV_AutoAnalysisRecordCount(), 1);
+  const AutoAnaResultRecord* record = KV_AutoAnalysisRecord(0);
+  EXPECT_EQ(record->restrictions, 5);
+  EXPECT_EQ(record->fulfilled, fulfilled);
+  EXPECT_EQ(record->allFulfilled, 0);
+  EXPECT_EQ(record->errorCode, 0);
+  ASSERT_NE(record->state, nullptr);
+  EXPECT_EQ(record->state->flags, KV_MS_POSTURE | KV_MS_POSITION);
+
+  // The saved posture is the one the calculation left.
+  long elbow = 0;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GELR", &elbow), KVSERR_OK);
+  t3DAngle computed = {0, 0, 0};
+  ASSERT_EQ(KVS_GetJointAngles(man_, elbow, &computed), KVSERR_OK);
+  ASSERT_EQ(KV_SetNeutralPosture(man_), 0);
+  t3DAngle neutral = {0, 0, 0};
+  ASSERT_EQ(KVS_GetJointAngles(man_, elbow, &neutral), KVSERR_OK);
+  ASSERT_GT(std::fabs(neutral[0] - computed[0]), 0.1);
+  ASSERT_EQ(KV_RestoreManState(record->state.get(), KV_MS_ALL), 0);
+  t3DAngle restored = {0, 0, 0};
+  ASSERT_EQ(KVS_GetJointAngles(man_, elbow, &restored), KVSERR_OK);
+  EXPECT_NEAR(restored[0], computed[0], 1e-9);
+  EXPECT_EQ(Eval("AutoAnalysisClear"), "0");
 }
 
 TEST_F(RestrStateTest, FailuresClearTheCounts) {
