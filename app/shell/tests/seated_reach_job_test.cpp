@@ -36,12 +36,9 @@ std::string BuildDir() {
   return program;
 }
 
-// The sanitizer settings of this process, handed to the job's program, with
-// the software rasteriser's own leaks suppressed (the graphics library's,
-// not ours).
+// The sanitizer settings of this process, handed to the job's program.
 std::vector<std::string> SanitizerEnvironment() {
-  std::vector<std::string> env = {"LSAN_OPTIONS=suppressions=" + RepoDir() +
-                                  "/app/shell/tests/lsan.supp"};
+  std::vector<std::string> env;
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   return env;
