@@ -5,6 +5,7 @@
 
 #include "app/kvupdate.h"
 #include "app/kvworkspace.h"
+#include "app/restrstate.h"
 #include "misc/report/analysis_reports.h"
 #include "misc/report/auto_analysis.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -80,9 +81,25 @@ int KV_AutoAnalysisRunAll(int i, int j) {
   }
   UpdateExistingWorkspaces(4);
   KV_UpdateAnalysis(259);
+  // The manikin as the combination left it.
+  auto state = std::shared_ptr<tKvManState>(new tKvManState{}, [](tKvManState* s) {
+    KV_FreeManState(s);
+    delete s;
+  });
+  if (int rc = KV_SaveManState(state.get(), KV_MS_POSTURE | KV_MS_POSITION)) {
+    if (record->errorCode == 0) record->errorCode = 5;
+    return rc;
+  }
+  record->state = state;
   record->bodyDimensions = g_bodyDimensions;
   record->task_file = g_task;
-  const int status = record->errorCode == 6 ? 2 : 0;
+  // The task state of the last posture calculation.
+  if (int rc = KV_GetCurrentTaskStateAutoMove(&record->restrictions, &record->fulfilled)) {
+    if (record->errorCode == 0) record->errorCode = 4;
+    return rc;
+  }
+  record->allFulfilled = record->fulfilled == record->restrictions;
+  const int status = record->errorCode == 6 ? 2 : record->allFulfilled ? 0 : 1;
   const int rc = KV_AutoAnaRunAll(i, j, status);
   if (rc != 0 && record->errorCode == 0) record->errorCode = 4;
   return rc;

@@ -1,11 +1,16 @@
 // The automatic analysis as the batch macro drives it: thin entries over the
 // report-collecting kernel, with the result record of every combination
-// (manikin index, task index, error code, the two data-set names).
+// (manikin index, task index, error code, the two data-set names, the
+// manikin's posture and position after the posture calculation and its
+// task state).
 // GUI thread only.
 #ifndef KORVEL_APP_AUTOANALYSIS_H
 #define KORVEL_APP_AUTOANALYSIS_H
 
+#include <memory>
 #include <string>
+
+#include "app/manstate.h"
 
 extern "C" {
 
@@ -41,6 +46,10 @@ struct AutoAnaResultRecord {
   int errorCode = 0;
   std::string bodyDimensions;
   std::string task_file;
+  std::shared_ptr<tKvManState> state;  // posture and position, or null
+  int allFulfilled = 0;                // fulfilled == restrictions
+  int fulfilled = 0;
+  int restrictions = 0;
 };
 int KV_AutoAnalysisRecordCount();
 const AutoAnaResultRecord* KV_AutoAnalysisRecord(int index);

@@ -10,8 +10,11 @@
 #include "app/kvupdate.h"
 #include "app/kvworkspace.h"
 #include "app/macrorec.h"
+#include "app/manstate.h"
+#include "app/restrstate.h"
 #include "app/undoredo.h"
 #include "base/baseutils.h"
+#include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -40,44 +43,21 @@ void RefreshAfterPosture() {
   KV_UpdateAnalysis(1);
 }
 
-// Posture and place of a manikin before a computation, for its undo.
-struct SavedPosture {
-  long manikin = 0;
-  tListObject joints{};
-  long hpoint = 0;
-  t3DPoint at{};
-};
-
-void FreeSaved(SavedPosture* saved) {
+void FreeSaved(tKvManState* saved) {
   if (!saved) return;
-  DestroyListObjectCont(&saved->joints, LT_JOINTS);
-  delete saved;
+  KV_FreeManState(saved);
+  MemFreeF2(reinterpret_cast<void**>(&saved), __FILE__, __LINE__);
 }
 
-SavedPosture* SavePosture(long manikin) {
-  auto* saved = new SavedPosture;
-  saved->manikin = manikin;
-  if (KVS_GetJointAngleList(manikin, &saved->joints.joints) != KVSERR_OK ||
-      KVS_MapName2Id(manikin, MPM_BODYPOINT, "PHPT", &saved->hpoint) != KVSERR_OK ||
-      KVS_GetBodyPointCoords(manikin, saved->hpoint, &saved->at) != KVSERR_OK) {
+// Posture and place of the active manikin before a computation, for its
+// undo; null when it cannot be saved.
+tKvManState* SavePosture() {
+  auto* saved = static_cast<tKvManState*>(MemAlloc0F2(sizeof(tKvManState), __FILE__, __LINE__));
+  if (saved && KV_SaveManState(saved, KV_MS_POSTURE | KV_MS_POSITION) != 0) {
     FreeSaved(saved);
-    return nullptr;
+    saved = nullptr;
   }
   return saved;
-}
-
-int RestorePosture(void* data) {
-  auto* saved = static_cast<SavedPosture*>(data);
-  if (KVS_SetJointAngles(saved->manikin, &saved->joints.joints, 0, nullptr) != KVSERR_OK ||
-      KVS_TranslateManikin(saved->manikin, AM_ABSOLUTE, &saved->at, saved->hpoint) != KVSERR_OK)
-    return 23;
-  RefreshAfterPosture();
-  return 0;
-}
-
-void FreeSavedData(void** data) {
-  FreeSaved(static_cast<SavedPosture*>(*data));
-  *data = nullptr;
 }
 
 // Asked by the kernel once per iteration: keeps the dialog live, so that a
@@ -93,6 +73,7 @@ int AbortCheck() {
                 g_intermediateNumber++);
     std::fflush(stdout);
     KV_UpdateAnalysis(1);
+    KV_UpdateRestrictionStates();
     g_internalUpdate = 0;
     if (stop) g_intermediateNumber = 0;
   }
@@ -104,7 +85,7 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
   options->animState = AS_START;
   options->logMode = LOG_OFF;
   options->startPointMode = SPF_GRID_SEARCH;
-  SavedPosture* saved = undo ? SavePosture(manikin) : nullptr;
+  tKvManState* saved = undo ? SavePosture() : nullptr;
   KVS_SetAnimateCheckAbortFunc(AbortCheck);
   const long code = KVS_Animate(manikin, options, diag);
   KVS_SetAnimateCheckAbortFunc(nullptr);
@@ -126,8 +107,7 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
       return 23;
     }
     g_running = 0;
-    if (saved && KV_SetUndo(RestorePosture, saved, FreeSavedData, "TX_KV_AutoMove") != 0)
-      FreeSaved(saved);
+    if (saved) KV_UseManStateForUndo(saved, "TX_KV_AutoMove");
     saved = nullptr;
     if (KV_MacroRecordMode()) {
       KV_MacroRecordCommand(56, manikin);
@@ -146,6 +126,7 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
   if (update) {
     g_internalUpdate = 1;
     RefreshAfterPosture();
+    KV_UpdateRestrictionStates();
     result = KV_AutoMoveEvaluateDiagFlag(*diag);
     g_internalUpdate = 0;
   }

@@ -13,6 +13,7 @@
 #include "app/autoanalysis.h"
 #include "app/automove.h"
 #include "app/datasetcmd.h"
+#include "app/dumpws.h"
 #include "app/kvdlgutil.h"
 #include "app/kvmessage.h"
 #include "app/kvupdate.h"
@@ -168,6 +169,7 @@ bool HasAction(int row) {
     default:
       if (AutoAnalysisCommand(kTable[row].name, nullptr, nullptr)) return true;
       if (KV_DataSetCommand(kTable[row].name, 0, nullptr, nullptr)) return true;
+      if (KV_DumpWsMacroCommand(kTable[row].name, nullptr, nullptr)) return true;
       if (KV_SelectCommand(kTable[row].name, nullptr, 0, nullptr, nullptr)) return true;
       return (row >= kSaveFirstRetired && row <= kSaveLastRetired) ||
              (row >= kDeleteFirstRetired && row <= kDeleteLastRetired);
@@ -360,6 +362,7 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
   int autoRc = 0;
   if (AutoAnalysisCommand(kTable[row].name, argv, &autoRc)) return autoRc;
   if (KV_DataSetCommand(kTable[row].name, argc, argv, &autoRc)) return autoRc;
+  if (KV_DumpWsMacroCommand(kTable[row].name, argv, &autoRc)) return autoRc;
   if (KV_SelectCommand(kTable[row].name, interp, argc, argv, &autoRc)) return autoRc;
   switch (row) {
     case kNotImplemented:

@@ -7,6 +7,7 @@
 
 #include "app/kvmessage.h"
 #include "app/kvupdate.h"
+#include "app/options.h"
 #include "app/kvworkspace.h"
 #include "app/undoredo.h"
 #include "base/msgfile.h"
@@ -39,6 +40,9 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
   }
   if (const long rc = KVS_SetActiveManikin(id); rc != KVSERR_OK) return static_cast<int>(rc);
   if (manikinOut) *manikinOut = id;
+  // The options for new manikins: seat, flexibility, posture model,
+  // pre-adjustment posture and point, presentation skins.
+  KV_OptionsSetForNewManikin(1, 255);
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(INT_MAX);
   return 0;

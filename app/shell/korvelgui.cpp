@@ -6,6 +6,12 @@
 #include "app/shell/kvstartup.h"
 #include "platform/dialog/tk/dm_tk.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: Mesa's software rasteriser keeps what it allocated for
+// drawing (batch pictures are drawn offscreen) until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
   const bool gui = argc < 2 || !argv[1] || argv[1][0] == '-';
   if (gui) {

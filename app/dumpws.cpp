@@ -1,0 +1,205 @@
+// Pictures of the workspaces written to image files.
+#include "app/dumpws.h"
+
+// Magick++ declares assert() inside its namespace unless <cassert> came first.
+#include <cassert>
+
+#include <Magick++.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/kvgraphadmin.h"
+#include "app/kvworkspace.h"
+#include "base/baseutils.h"
+#include "graphic/kdserror.h"
+#include "graphic/kdsmanikin.h"
+#include "graphic/kdsview.h"
+#include "graphic/kdsworkst.h"
+#include "graphic/kdsworkstmap.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "platform/gl/kgl.h"
+
+namespace {
+
+constexpr int kBadName = 2;
+constexpr int kNotWritten = 196;
+
+// The image format of a file name: its extension in capitals, when
+// ImageMagick writes that format; empty otherwise.
+std::string FormatOf(const std::string& name) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot + 1 >= name.size() || dot == (slash == std::string::npos ? 0 : slash + 1))
+    return "";
+  std::string format = name.substr(dot + 1);
+  for (char& c : format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  try {
+    const Magick::CoderInfo info(format);
+    if (!info.isWritable()) return "";
+  } catch (const Magick::Exception&) {
+    return "";
+  }
+  return format;
+}
+
+// <stem>_<n>.<ext> beside the name.
+std::string Numbered(const std::string& name, int n) {
+  const std::size_t dot = name.find_last_of('.');
+  return name.substr(0, dot) + "_" + std::to_string(n) + name.substr(dot);
+}
+
+// Encodes the picture (RGB, bottom row first) in the format and writes the
+// bytes to the file.  The encoder gets no file name: a name is never read
+// as ImageMagick's format prefixes, scene ranges or pipes.
+int Write(const std::vector<unsigned char>& rgb, int width, int height, const std::string& format,
+          const std::string& path) {
+  Magick::Blob blob;
+  try {
+    Magick::Image image;
+    image.read(static_cast<std::size_t>(width), static_cast<std::size_t>(height), "RGB",
+               Magick::CharPixel, rgb.data());
+    image.flip();  // top row first
+    image.magick(format);
+    image.write(&blob);
+  } catch (const Magick::Warning&) {
+    // A warning leaves the encoded picture in the blob.
+  } catch (const Magick::Exception&) {
+    return kBadName;
+  }
+  if (blob.length() == 0) return kBadName;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return kNotWritten;
+  const bool written = std::fwrite(blob.data(), 1, blob.length(), file) == blob.length();
+  const bool closed = std::fclose(file) == 0;
+  return written && closed ? 0 : kNotWritten;
+}
+
+// The picture of a workstation at its own size.
+int ReadBack(KDS_Workst ws, std::vector<unsigned char>* rgb, int* width, int* height) {
+  int32_t w = 0, h = 0;
+  if (int32_t rc = KDS_IntUtil_Workst_Inq_Window_Size(ws, &w, &h)) return rc;
+  rgb->assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0);
+  if (int32_t rc = KDS_Workst_GetPixelData(ws, w, h, 1.0, 0, rgb->data())) return rc;
+  *width = w;
+  *height = h;
+  return 0;
+}
+
+struct Printable {
+  std::vector<tWspContext*> list;
+};
+int CollectPrintable(tWspContext* w, void* argument) {
+  const int type = w->input.type;
+  if (w->workstation && type >= KV_WSP_3D && type <= KV_WSP_CAMERA)
+    static_cast<Printable*>(argument)->list.push_back(w);
+  return 0;
+}
+
+// The scene drawn once, with no workspace open: environments and every
+// manikin of the kernel in an offscreen workstation with the default view.
+class Offscreen {
+ public:
+  ~Offscreen() {
+    for (KDS_Manikin& record : records_) KDS_Manikin_Delete(&record);
+    if (ws_) KDS_Workst_Close(&ws_);
+    if (window_) kglDestroyWindow(window_);
+  }
+  int Draw(std::vector<unsigned char>* rgb) {
+    window_ = kglCreateWindow(KV_DUMP_WIDTH, KV_DUMP_HEIGHT);
+    if (!window_) return KDS_ERR_WINDOW_CONNECT;
+    const KDS_WorkstOpenAttr attr{KDS_WORKST_3D, nullptr};
+    if (int32_t rc = KDS_Workst_Open(window_, &attr, &ws_)) return rc;
+    tWspContext context{};
+    context.input.type = KV_WSP_3D;
+    context.clientWidth = KV_DUMP_WIDTH;
+    context.clientHeight = KV_DUMP_HEIGHT;
+    KDS_ViewData3D data{};
+    if (int rc = KV_InitDefaultView(&context, &data)) return rc;
+    if (int32_t rc = KDS_View_Create(KDS_VIEW_3D, &data, &view_)) return rc;
+    if (int32_t rc = KDS_Workst_View(ws_, view_)) return rc;
+    const tWspDisplayHooks* hooks = KV_WspGetDisplayHooks();
+    if (hooks->displayEnvironment)
+      for (const void* r = KV_GraphAdminFirst(KV_GA_ENVIRONMENT); r; r = KV_GraphAdminNext(r))
+        hooks->displayEnvironment(ws_, static_cast<const tGAEnvElement*>(r)->graphID, 1);
+    if (int rc = ShowManikins(hooks)) return rc;
+    int width = 0, height = 0;
+    return ReadBack(ws_, rgb, &width, &height);
+  }
+
+ private:
+  // A manikin that the display already shows is displayed through its hook;
+  // the others get a record of their own for this picture.  Records are made
+  // for the active manikin only, so each one is made active in turn.
+  int ShowManikins(const tWspDisplayHooks* hooks) {
+    tListObject all{};
+    if (KVS_GetAllManikins(&all.manikins) != KVSERR_OK) return 1;
+    long active = 0;
+    if (KVS_GetActiveManikin(&active) != KVSERR_OK) active = 0;
+    int rc = 0;
+    for (int i = 0; i < all.manikins.count && rc == 0; ++i) {
+      const long id = all.manikins.ids[i];
+      int graphID = 0;
+      if (hooks->displayManikin && id == static_cast<int>(id) &&
+          KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graphID) == 0 && graphID) {
+        rc = hooks->displayManikin(ws_, graphID, 1);
+        continue;
+      }
+      KDS_Manikin record = nullptr;
+      if (KVS_SetActiveManikin(id) != KVSERR_OK) {
+        rc = 1;
+        break;
+      }
+      rc = KDS_Manikin_Create(id, &record);
+      if (rc == 0) {
+        records_.push_back(record);
+        rc = KDS_Manikin_Display(record, ws_);
+      }
+    }
+    if (active > 0) KVS_SetActiveManikin(active);
+    DestroyListObjectCont(&all, LT_MANIKINS);
+    return rc;
+  }
+
+  KglWindow* window_ = nullptr;
+  KDS_Workst ws_ = nullptr;
+  KDS_View view_ = nullptr;  // views live until the display ends
+  std::vector<KDS_Manikin> records_;
+};
+
+}  // namespace
+
+extern "C" {
+
+int KV_CmdDumpAllWorkspaces(const char* name) {
+  const std::string path = name ? name : "";
+  const std::string format = FormatOf(path);
+  if (format.empty()) return kBadName;
+  Printable printable;
+  KV_CallFuncForAllWorkspaces(CollectPrintable, &printable);
+  std::vector<unsigned char> rgb;
+  if (printable.list.empty()) {
+    Offscreen scene;
+    if (int rc = scene.Draw(&rgb)) return rc;
+    return Write(rgb, KV_DUMP_WIDTH, KV_DUMP_HEIGHT, format, path);
+  }
+  const bool several = printable.list.size() > 1;
+  for (std::size_t k = 0; k < printable.list.size(); ++k) {
+    int width = 0, height = 0;
+    if (int rc = ReadBack(printable.list[k]->workstation, &rgb, &width, &height)) return rc;
+    const std::string file = several ? Numbered(path, static_cast<int>(k) + 1) : path;
+    if (int rc = Write(rgb, width, height, format, file)) return rc;
+  }
+  return 0;
+}
+
+int KV_DumpWsMacroCommand(const char* command, const char* const argv[], int* rc) {
+  if (!command || std::string(command) != "DumpWorkspaces") return 0;
+  if (rc) *rc = KV_CmdDumpAllWorkspaces(std::string(argv[1] ? argv[1] : "").substr(0, 255).c_str());
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,30 @@
+// Pictures of the workspaces written to image files: what a macro asks for
+// with DumpWorkspaces.  The file format follows the name's extension (any
+// format ImageMagick writes).  GUI thread only; the display must be started.
+#ifndef KORVEL_APP_DUMPWS_H
+#define KORVEL_APP_DUMPWS_H
+
+extern "C" {
+
+// Size of the picture drawn when no workspace is open (batch runs).
+enum { KV_DUMP_WIDTH = 1024, KV_DUMP_HEIGHT = 768 };
+
+// Writes a picture of every printable workspace (3D, sight, mirror and
+// camera views, in the order they were opened) that has a workstation: one
+// workspace to `name`, several to <stem>_1.<ext>, <stem>_2.<ext> … beside
+// it.  With no such workspace, draws the environments and all manikins once
+// in an offscreen workstation of KV_DUMP_WIDTH × KV_DUMP_HEIGHT pixels with
+// the default 3D view and writes that picture to `name`.
+// Results: 0; 2 for a missing name or an extension no image format is
+// written for; 196 when a file cannot be written; a display result code
+// (8 display not started, 30 no offscreen window …) when drawing or reading
+// the picture back fails; 1 when a manikin cannot be shown.
+int KV_CmdDumpAllWorkspaces(const char* name);
+
+// The macro command DumpWorkspaces FileName, by name: 0 for another
+// command; with rc, runs it (the name cut to 255 characters) and 1.
+int KV_DumpWsMacroCommand(const char* command, const char* const argv[], int* rc);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_DUMPWS_H

@@ -1,0 +1,270 @@
+// Saved states of the active manikin and their undo entries.
+#include "app/manstate.h"
+
+#include <cstring>
+
+#include "app/kvmessage.h"
+#include "app/kvupdate.h"
+#include "app/kvworkspace.h"
+#include "app/undoredo.h"
+#include "base/memory.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+constexpr int kKernel = 1;
+constexpr int kMemory = 8;
+
+template <typename T>
+T* Alloc() {
+  return static_cast<T*>(MemAlloc0F2(sizeof(T), __FILE__, __LINE__));
+}
+
+long ActiveManikin() {
+  long id = 0;
+  if (KVS_GetActiveManikin(&id) != KVSERR_OK || id <= 0) return 0;
+  return id;
+}
+
+// A kernel state container of one content kind.
+int SaveContainer(long manikin, long content, tDataRecord** out) {
+  *out = Alloc<tDataRecord>();
+  if (!*out) return kMemory;
+  return KVS_SaveState2Memory(manikin, 1, content, *out) == KVSERR_OK ? 0 : kKernel;
+}
+
+void FreeContainer(tDataRecord** record) {
+  if (!*record) return;
+  DestroyDataRecordCont(*record);
+  MemFreeF2(reinterpret_cast<void**>(record), __FILE__, __LINE__);
+}
+
+int CopyContainer(const tDataRecord* source, tDataRecord** out) {
+  if (!source) return 0;
+  *out = Alloc<tDataRecord>();
+  if (!*out) return kMemory;
+  return CopyDataRecordCont(*out, source) == 0 ? 0 : kMemory;
+}
+
+bool Loaded(long manikin, const tDataRecord* record) {
+  return KVS_LoadStateFromMemory(manikin, record) == KVSERR_OK;
+}
+
+// The body point whose place the position part keeps.
+bool Root(long manikin, long* id) {
+  return KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHZ", id) == KVSERR_OK;
+}
+
+void FreeRecord(void** data) {
+  auto* state = static_cast<tKvManState*>(*data);
+  if (!state) return;
+  KV_FreeManState(state);
+  MemFreeF2(data, __FILE__, __LINE__);
+}
+
+// Undo (and redo) of a saved state: the state it replaces becomes the
+// entry of the other direction, then the saved parts come back.
+int UndoState(void* data) {
+  const auto* state = static_cast<tKvManState*>(data);
+  if (auto* now = Alloc<tKvManState>()) {
+    KV_SaveManState(now, state->flags);
+    now->undoName = state->undoName;
+    if (KV_SetUndo(UndoState, now, FreeRecord, state->undoName) != 0) {
+      void* p = now;
+      FreeRecord(&p);
+    }
+  }
+  int changes = 0;
+  if (state->flags & KV_MS_POSTURE) changes |= 1;
+  if (state->flags & KV_MS_BODYMEASURES) changes |= 2;
+  if (state->flags & KV_MS_POSITION) changes |= 0x100;
+  if (state->flags & KV_MS_SKINPOINTS) changes |= 0x208;
+  if (state->flags & KV_MS_REFPOINTS) changes |= 0x10000;
+  if (state->flags & KV_MS_RESTRICTIONS) changes |= 4;
+  if (int rc = KV_RestoreManState(state, KV_MS_ALL)) return rc;
+  if (!ActiveManikin()) return kKernel;
+  // The workspaces redraw the manikin (its display record is marked there
+  // once the display's manikins are in the graphic administration).
+  UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN);
+  KV_UpdateAnalysis(changes);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_SaveManState(tKvManState* state, int flags) {
+  if (!state) return kKernel;
+  std::memset(state, 0, sizeof *state);
+  const long manikin = ActiveManikin();
+  if (!manikin) return kKernel;
+  if (flags & KV_MS_POSTURE) {
+    state->joints = Alloc<tJointAngleList>();
+    if (!state->joints) return kMemory;
+    if (KVS_GetJointAngleList(manikin, state->joints) != KVSERR_OK) return kKernel;
+    long eye = 0;
+    t3DAngle angles = {0, 0, 0};
+    double length = 0;
+    const long rc = KVS_GetSightInfo(manikin, &eye, &angles, &length);
+    if (rc == KVSERR_OK) {
+      for (int i = 0; i < 3; ++i) state->sightAngles[i] = angles[i];
+      state->sightValue = length;
+    } else if (rc != KVSERR_LINE_OF_SIGHT_NOT_FOUND) {
+      return kKernel;
+    }
+  }
+  if (flags & KV_MS_BODYMEASURES)
+    if (int rc = SaveContainer(manikin, TAC_BODYMEASURES, &state->bodyMeasures)) return rc;
+  if (flags & KV_MS_POSITION) {
+    state->position = Alloc<t3DPoint>();
+    if (!state->position) return kMemory;
+    long root = 0;
+    if (!Root(manikin, &root) ||
+        KVS_GetBodyPointCoords(manikin, root, state->position) != KVSERR_OK)
+      return kKernel;
+  }
+  if (flags & KV_MS_SKINPOINTS)
+    if (int rc = SaveContainer(manikin, TAC_SKINPOINTS, &state->skinPoints)) return rc;
+  if (flags & KV_MS_REFPOINTS)
+    if (int rc = SaveContainer(manikin, TAC_REFPOINTS, &state->refPoints)) return rc;
+  if (flags & KV_MS_RESTRICTIONS)
+    if (int rc = SaveContainer(manikin, TAC_RESTRICTIONS, &state->restrictions)) return rc;
+  state->flags = flags;
+  return 0;
+}
+
+int KV_RestoreManState(const tKvManState* state, int flags) {
+  if (!state) return kKernel;
+  const long manikin = ActiveManikin();
+  if (!manikin) return kKernel;
+  if ((flags & KV_MS_POSTURE) && state->joints) {
+    if (KVS_SetJointAngles(manikin, state->joints, 0, nullptr) != KVSERR_OK) return kKernel;
+    const t3DAngle angles = {state->sightAngles[0], state->sightAngles[1], state->sightAngles[2]};
+    const long rc =
+        KVS_MoveLineOfSight(manikin, state->sightValue, AM_ABSOLUTE, &angles, AM_ABSOLUTE);
+    if (rc != KVSERR_OK && rc != KVSERR_LINE_OF_SIGHT_NOT_FOUND) return kKernel;
+  }
+  if ((flags & KV_MS_POSITION) && state->position) {
+    long root = 0;
+    if (!Root(manikin, &root) ||
+        KVS_TranslateManikin(manikin, AM_ABSOLUTE, state->position, root) != KVSERR_OK)
+      return kKernel;
+  }
+  if ((flags & KV_MS_BODYMEASURES) && state->bodyMeasures && !Loaded(manikin, state->bodyMeasures))
+    return kKernel;
+  if ((flags & KV_MS_SKINPOINTS) && state->skinPoints) {
+    char empty[1] = "";
+    if (KVS_SetSkinPointState(manikin, SPAM_ALL, "", SPS_INACTIVE) != KVSERR_OK ||
+        KVS_ChgSkinPointNames(manikin, SPAM_ALL, SPO_DELETE, empty, empty) != KVSERR_OK ||
+        !Loaded(manikin, state->skinPoints))
+      return kKernel;
+  }
+  if ((flags & KV_MS_REFPOINTS) && state->refPoints &&
+      (KVS_DelAllRefPoints(manikin) != KVSERR_OK || !Loaded(manikin, state->refPoints)))
+    return kKernel;
+  if ((flags & KV_MS_RESTRICTIONS) && state->restrictions &&
+      (KVS_DelAllRestrictions(manikin) != KVSERR_OK || !Loaded(manikin, state->restrictions)))
+    return kKernel;
+  return 0;
+}
+
+int KV_FreeManState(tKvManState* state) {
+  if (!state) return 0;
+  if (state->joints) {
+    tListObject list{};
+    list.joints = *state->joints;
+    if (list.joints.count > 0) DestroyListObjectCont(&list, LT_JOINTS);
+    MemFreeF2(reinterpret_cast<void**>(&state->joints), __FILE__, __LINE__);
+  }
+  if (state->position) MemFreeF2(reinterpret_cast<void**>(&state->position), __FILE__, __LINE__);
+  FreeContainer(&state->bodyMeasures);
+  FreeContainer(&state->skinPoints);
+  FreeContainer(&state->refPoints);
+  FreeContainer(&state->restrictions);
+  state->flags = 0;
+  return 0;
+}
+
+int KV_CopyManState(const tKvManState* source, tKvManState* destination) {
+  if (!source || !destination) return kMemory;
+  std::memset(destination, 0, sizeof *destination);
+  destination->flags = source->flags;
+  for (int i = 0; i < 3; ++i) destination->sightAngles[i] = source->sightAngles[i];
+  destination->sightValue = source->sightValue;
+  if (const tJointAngleList* from = source->joints) {
+    destination->joints = Alloc<tJointAngleList>();
+    if (!destination->joints) return kMemory;
+    if (from->count > 0) {
+      const auto n = static_cast<std::size_t>(from->count);
+      auto* angles = static_cast<t3DAngle*>(MemAllocF2(n * sizeof(t3DAngle), __FILE__, __LINE__));
+      auto* ids = static_cast<long*>(MemAllocF2(n * sizeof(long), __FILE__, __LINE__));
+      if (!angles || !ids) {
+        if (angles) MemFreeF2(reinterpret_cast<void**>(&angles), __FILE__, __LINE__);
+        if (ids) MemFreeF2(reinterpret_cast<void**>(&ids), __FILE__, __LINE__);
+        return kMemory;
+      }
+      std::memcpy(angles, from->angles, n * sizeof(t3DAngle));
+      std::memcpy(ids, from->ids, n * sizeof(long));
+      destination->joints->count = from->count;
+      destination->joints->angles = angles;
+      destination->joints->ids = ids;
+    }
+  }
+  if (source->position) {
+    destination->position = Alloc<t3DPoint>();
+    if (!destination->position) return kMemory;
+    *destination->position = *source->position;
+  }
+  if (int rc = CopyContainer(source->bodyMeasures, &destination->bodyMeasures)) return rc;
+  if (int rc = CopyContainer(source->skinPoints, &destination->skinPoints)) return rc;
+  if (int rc = CopyContainer(source->refPoints, &destination->refPoints)) return rc;
+  return CopyContainer(source->restrictions, &destination->restrictions);
+}
+
+int KV_UseManStateForUndo(tKvManState* state, const char* undoName) {
+  if (!state) return kMemory;
+  state->undoName = undoName;
+  const int rc = KV_SetUndo(UndoState, state, FreeRecord, undoName);
+  if (rc != 0) {
+    void* p = state;
+    FreeRecord(&p);
+  }
+  return rc;
+}
+
+int KV_SetActiveManikin(long manikin, int update) {
+  if (manikin <= 0) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 43, nullptr, 0);
+    return 43;
+  }
+  if (KVS_SetActiveManikin(manikin) != KVSERR_OK) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 1001, nullptr, 0);
+    return 1001;
+  }
+  if (update) {
+    KV_UpdateAnalysis(32);
+    UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN);
+  }
+  return 0;
+}
+
+}  // extern "C"
+
+UndoHelper::UndoHelper(int flags, const char* undoName)
+    : state_(Alloc<tKvManState>()), undoName_(undoName) {
+  if (state_) KV_SaveManState(state_, flags);  // a failed save is not reported
+}
+
+UndoHelper::~UndoHelper() {
+  if (!state_) return;
+  void* p = state_;
+  FreeRecord(&p);
+}
+
+int UndoHelper::registerUndo() {
+  if (!state_) return 0;
+  tKvManState* state = state_;
+  state_ = nullptr;
+  return KV_UseManStateForUndo(state, undoName_);
+}

@@ -1,0 +1,240 @@
+// The shipped example job end to end: `scripts/run-job
+// examples/seated_reach.tcl OUTDIR` runs the program with no screen, and
+// what it writes agrees with the same study computed here directly through
+// the kernel's C interface.  The reports are read by an independent reader
+// (seated_reach_check.py: python3 csv and html.parser).
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/kvworkspace.h"
+#include "app/shell/tests/startup_fixture.h"
+#include "base/process.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/seated_reach_study.h"
+#include "testsupport/standard_body_installation.h"
+#include "testsupport/view_projection.h"
+
+namespace {
+
+using korvel_test::RepoDir;
+using korvel_test::TempDir;
+
+// The build directory of the program these tests were built with.
+std::string BuildDir() {
+  std::string program = KORVEL_GUI_PROGRAM;
+  for (int i = 0; i < 2; ++i) program = program.substr(0, program.rfind('/'));
+  return program;
+}
+
+// The sanitizer settings of this process, handed to the job's program.
+std::vector<std::string> SanitizerEnvironment() {
+  std::vector<std::string> env;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  return env;
+}
+
+int Spawn(std::vector<std::string> words) {
+  // After "/usr/bin/env -i": the sanitizer settings.
+  if (words.size() > 2 && words[0] == "/usr/bin/env") {
+    const std::vector<std::string> env = SanitizerEnvironment();
+    words.insert(words.begin() + 2, env.begin(), env.end());
+  }
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  int code = -1;
+  if (PrcSpawn(argv.data(), PRC_WAIT, &code) != 0) return -1;
+  return code;
+}
+
+struct Png {
+  bool ok = false;
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;  // top row first
+};
+
+Png ReadPng(const std::string& path) {
+  Png result;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
+  image.format = PNG_FORMAT_RGB;
+  result.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return result;
+  }
+  result.ok = true;
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  return result;
+}
+
+// A number in JSON that reads back as the same double.
+std::string Exact(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+// The direct study's values for the checker.
+std::string ExpectedJson(const korvel_test::SeatedReachResult& r) {
+  std::string json = "{\"joints\": {";
+  for (std::size_t i = 0; i < r.joints.size(); ++i) {
+    json += (i ? ", \"" : "\"") + r.jointNames[i] + "\": [";
+    for (int k = 0; k < 3; ++k)
+      json += std::string(k ? ", " : "") + (r.movable[i][k] ? Exact(r.angles[i][k]) : "null");
+    json += "]";
+  }
+  json += "}, \"points\": {";
+  for (std::size_t i = 0; i < r.points.size(); ++i)
+    json += (i ? ", \"" : "\"") + r.pointNames[i] + "\": [" + Exact(r.points[i].x) + ", " +
+            Exact(r.points[i].y) + ", " + Exact(r.points[i].z) + "]";
+  json += "}, \"comfort\": [";
+  for (std::size_t i = 0; i < r.comfort.size(); ++i) json += (i ? ", " : "") + Exact(r.comfort[i]);
+  return json + "]}\n";
+}
+
+class SeatedReachJob : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    out_ = new TempDir();
+    // A clean environment: run-job sets up the installation itself.
+    code_ = Spawn({"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "KORVEL_BUILD_DIR=" + BuildDir(),
+                   // The cipher settings this process reads the data sets with.
+                   std::string("KORVEL_MODEL_KEY=") + korvel_test::TestModelKey(),
+                   std::string("KORVEL_MODEL_IV=") + korvel_test::TestModelIv(),
+                   RepoDir() + "/scripts/run-job", RepoDir() + "/examples/seated_reach.tcl",
+                   out_->path()});
+  }
+  static void TearDownTestSuite() {
+    delete out_;
+    out_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(code_, 0) << "the job failed; its logs are in " << out_->path();
+    ASSERT_EQ(KVS_Init(), KVSERR_OK);
+    const std::string error = korvel_test::RunSeatedReachStudy(RepoDir(), &direct_);
+    ASSERT_EQ(error, "");
+  }
+  void TearDown() override { KVS_End(); }
+
+  static TempDir* out_;
+  static int code_;
+  korvel_test::StandardBodyInstallation installation_;
+  korvel_test::SeatedReachResult direct_;
+};
+
+TempDir* SeatedReachJob::out_ = nullptr;
+int SeatedReachJob::code_ = -1;
+
+TEST_F(SeatedReachJob, TheDirectStudyReachesThePoint) {
+  const korvel_test::SeatedReachTask task;
+  EXPECT_LT(std::hypot(direct_.handAt.x - task.reach.x, direct_.handAt.y - task.reach.y,
+                       direct_.handAt.z - task.reach.z),
+            1.0);
+}
+
+TEST_F(SeatedReachJob, ReportsAgreeWithTheDirectStudy) {
+  const std::string expected = out_->file("expected.json");
+  {
+    std::FILE* f = std::fopen(expected.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(ExpectedJson(direct_).c_str(), f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(Spawn({"/usr/bin/python3", RepoDir() + "/app/shell/tests/seated_reach_check.py",
+                   out_->path(), expected}),
+            0);
+}
+
+TEST_F(SeatedReachJob, TheSavedPostureReloadsToTheDirectAnglesBitwise) {
+  const std::string saved = out_->path() + "/data/man/SeatedReach.pos";
+  ASSERT_TRUE(korvel_test::TempDir::read(saved).size() > 0) << saved;
+  long fresh = 0;
+  const korvel_test::SeatedReachTask task;
+  ASSERT_EQ(korvel_test::CreateSeatedReachManikin(RepoDir(), task, &fresh, "Fresh"), "");
+  ASSERT_EQ(KVS_LoadDataSet(fresh, saved.c_str(), DST_POSTURE), KVSERR_OK);
+  std::vector<long> joints;
+  std::vector<std::string> names;
+  std::vector<std::array<double, 3>> angles;
+  ASSERT_EQ(korvel_test::ReadJointAngles(fresh, &joints, &names, &angles), "");
+  ASSERT_EQ(names, direct_.jointNames);
+  int differ = 0;
+  for (std::size_t i = 0; i < angles.size(); ++i)
+    if (std::memcmp(angles[i].data(), direct_.angles[i].data(), sizeof(double) * 3) != 0 &&
+        ++differ <= 5)
+      ADD_FAILURE() << names[i] << ": reloaded " << angles[i][0] << " " << angles[i][1] << " "
+                    << angles[i][2] << ", direct " << direct_.angles[i][0] << " "
+                    << direct_.angles[i][1] << " " << direct_.angles[i][2];
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(SeatedReachJob, ThePictureShowsTheManikinThroughTheDefaultView) {
+  const Png picture = ReadPng(out_->file("seated_reach.png"));
+  ASSERT_TRUE(picture.ok);
+  ASSERT_EQ(picture.width, 1024);
+  ASSERT_EQ(picture.height, 768);
+  tWspContext context{};
+  context.clientWidth = 1024;
+  context.clientHeight = 768;
+  KDS_ViewData3D view{};
+  ASSERT_EQ(KV_InitDefaultView(&context, &view), 0);
+  const auto projection = korvel_test::ViewProjection::Of(view);
+  const std::vector<t3DPoint> skin = korvel_test::ManikinSkinPoints(direct_.manikin);
+  ASSERT_FALSE(skin.empty());
+  const korvel_test::PixelBox expected = projection.box(skin);
+  ASSERT_TRUE(korvel_test::InsidePicture(expected, 1024, 768));
+  // The default 3D workstation's background.
+  const unsigned char background[3] = {0, 0, 51};
+  const korvel_test::PixelBox drawn =
+      korvel_test::ForegroundBox(picture.rgb, 1024, 768, background);
+  EXPECT_TRUE(korvel_test::BoxesMatch(drawn, expected, 2.0))
+      << "drawn [" << drawn.left << ", " << drawn.right << "] x [" << drawn.top << ", "
+      << drawn.bottom << "], projected [" << expected.left << ", " << expected.right << "] x ["
+      << expected.top << ", " << expected.bottom << "]";
+}
+
+}  // namespace
+
+namespace {
+
+// A job whose file and output directory names hold blanks and shell
+// syntax runs as that file; a failing job's exit code comes back.
+TEST(RunJob, NamesAreWordsAndTheExitCodeComesBack) {
+  TempDir dir;
+  mkdir(dir.file("jobs here").c_str(), 0700);
+  const std::string job = dir.write("jobs here/a b;$(touch injected).tcl",
+                                    "set f [open [file join $env(TEMP) marker.txt] w]\n"
+                                    "puts $f ok; close $f\n");
+  const std::string failing = dir.write("jobs here/fails.tcl", "error {on purpose}\n");
+  const std::string out = dir.file("out 'dir'");
+  const std::vector<std::string> env = {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin",
+                                        "KORVEL_BUILD_DIR=" + BuildDir()};
+  std::vector<std::string> words = env;
+  words.insert(words.end(), {RepoDir() + "/scripts/run-job", job, out});
+  EXPECT_EQ(Spawn(words), 0);
+  EXPECT_EQ(korvel_test::TempDir::read(out + "/marker.txt"), "ok\n");
+  struct stat st {};
+  EXPECT_NE(stat(dir.file("jobs here/injected").c_str(), &st), 0);
+  EXPECT_NE(stat("injected", &st), 0);
+  words = env;
+  words.insert(words.end(), {RepoDir() + "/scripts/run-job", failing, out});
+  EXPECT_EQ(Spawn(words), 1);
+  words = env;
+  words.insert(words.end(), {RepoDir() + "/scripts/run-job", failing});
+  EXPECT_EQ(Spawn(words), 2);  // usage
+}
+
+}  // namespace

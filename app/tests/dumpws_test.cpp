@@ -1,0 +1,234 @@
+// Workspace pictures written by DumpWorkspaces, read back with libpng: the
+// batch picture against the manikins' skins projected through the default
+// view, one file per workspace, and the failure codes.
+#include "app/dumpws.h"
+
+#include <png.h>
+#include <tcl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/kvgraphadmin.h"
+#include "app/kvworkspace.h"
+#include "app/macrocmd.h"
+#include "app/tests/shell_fixture.h"
+#include "graphic/kdsinit.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "platform/gl/testing/kgl_testing.h"
+#include "testsupport/kvs_typology_manikin.h"
+#include "testsupport/view_projection.h"
+
+namespace {
+
+using korvel_test::PixelBox;
+using korvel_test::ViewProjection;
+
+const unsigned char kBackground[3] = {0, 0, 51};
+
+struct Png {
+  bool ok = false;
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;  // top row first
+};
+
+Png ReadPng(const std::string& path) {
+  Png result;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
+  image.format = PNG_FORMAT_RGB;
+  result.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return result;
+  }
+  result.ok = true;
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  return result;
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+class DumpWsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    korvel_test::UseSoftwareRendering();
+    static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};
+    DM_BindFunctions(kCanvas, 1, 0, 0, 0);
+    ASSERT_EQ(KVS_Init(), KVSERR_OK);
+    ASSERT_EQ(KDS_Init(0), 0);
+    ASSERT_EQ(KV_GraphAdminInit(), 0);
+    ASSERT_EQ(korvel_test::CreateTypologyManikin("Man", &man_), KVSERR_OK);
+    ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+    interp_ = Tcl_CreateInterp();
+    ASSERT_EQ(KV_MacroInstallBuiltins(interp_), 0);
+  }
+  void TearDown() override {
+    Tcl_DeleteInterp(interp_);
+    while (tWspContext* w = KV_GetAllExistingWspCntxts()) DM_Destroy(w->window, 0);
+    for (const std::string& f : files_) std::remove(f.c_str());
+    KV_GraphAdminFree();
+    EXPECT_EQ(KDS_End(), 0);
+    EXPECT_EQ(KVS_End(), KVSERR_OK);
+    ShellTest::TearDown();
+  }
+  // A file in the test's temporary directory, removed afterwards.
+  std::string File(const std::string& name) {
+    const std::string path =
+        ::testing::TempDir() + "dumpws_" + std::to_string(getpid()) + "_" + name;
+    files_.push_back(path);
+    return path;
+  }
+  std::string Dump(const std::string& name) {
+    Tcl_Obj* words[2] = {Tcl_NewStringObj("DumpWorkspaces", -1),
+                         Tcl_NewStringObj(name.c_str(), -1)};
+    for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
+    const int rc = Tcl_EvalObjv(interp_, 2, words, 0);
+    for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
+    return rc == TCL_OK ? Tcl_GetStringResult(interp_) : "error";
+  }
+
+  long man_ = 0;
+  Tcl_Interp* interp_ = nullptr;
+  std::vector<std::string> files_;
+};
+
+// With no workspace the job's picture shows every manikin, framed by the
+// default view: the box of the drawn pixels is the box of the skins'
+// points projected through that view.
+TEST_F(DumpWsTest, BatchPictureShowsEveryManikinThroughTheDefaultView) {
+  // A second manikin beside the first, both moved down so that the whole of
+  // them lies in the default view (it looks at the origin); the first stays
+  // active.
+  long other = 0;
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Woman", &other, GENDER_WOMAN), KVSERR_OK);
+  double zmin = 1e30, zmax = -1e30;
+  for (const t3DPoint& p : korvel_test::ManikinSkinPoints(man_)) {
+    zmin = std::min(zmin, p.z);
+    zmax = std::max(zmax, p.z);
+  }
+  for (const long id : {man_, other}) {
+    long root = 0;
+    ASSERT_EQ(KVS_MapName2Id(id, MPM_BODYPOINT, "GHZ", &root), KVSERR_OK);
+    // Apart along the picture's horizontal (x - y), which keeps them level.
+    const double apart = id == man_ ? -250.0 : 250.0;
+    const t3DPoint shift{apart, -apart, -(zmin + zmax) / 2};
+    ASSERT_EQ(KVS_TranslateManikin(id, AM_INCREMENTAL, &shift, root), KVSERR_OK);
+  }
+  ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+
+  const std::string png = File("batch.png");
+  ASSERT_EQ(Dump(png), "0");
+  const Png picture = ReadPng(png);
+  ASSERT_TRUE(picture.ok);
+  EXPECT_EQ(picture.width, 1024);
+  EXPECT_EQ(picture.height, 768);
+  for (const int k : {0, 1023, 768 * 1024 - 1})
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(picture.rgb[3 * k + c], kBackground[c]);
+
+  tWspContext context{};
+  context.clientWidth = 1024;
+  context.clientHeight = 768;
+  KDS_ViewData3D view{};
+  ASSERT_EQ(KV_InitDefaultView(&context, &view), 0);
+  const ViewProjection projection = ViewProjection::Of(view);
+  std::vector<t3DPoint> skins = korvel_test::ManikinSkinPoints(man_);
+  const std::vector<t3DPoint> second = korvel_test::ManikinSkinPoints(other);
+  ASSERT_FALSE(skins.empty());
+  ASSERT_FALSE(second.empty());
+  const PixelBox alone = projection.box(skins);
+  skins.insert(skins.end(), second.begin(), second.end());
+  const PixelBox expected = projection.box(skins);
+  ASSERT_GT((expected.right - expected.left) - (alone.right - alone.left), 50)
+      << "the second manikin widens the picture";
+  ASSERT_TRUE(korvel_test::InsidePicture(expected, 1024, 768))
+      << "[" << expected.left << ", " << expected.right << "] x [" << expected.top << ", "
+      << expected.bottom << "]";
+  const PixelBox drawn = korvel_test::ForegroundBox(picture.rgb, 1024, 768, kBackground);
+  EXPECT_TRUE(korvel_test::BoxesMatch(drawn, expected, 2.0))
+      << "drawn [" << drawn.left << ", " << drawn.right << "] x [" << drawn.top << ", "
+      << drawn.bottom << "], projected [" << expected.left << ", " << expected.right << "] x ["
+      << expected.top << ", " << expected.bottom << "]";
+
+  long active = 0;
+  ASSERT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
+  EXPECT_EQ(active, man_);
+}
+
+// Open workspaces are written each at its own size: one to the name given,
+// several to <stem>_1, <stem>_2 in the order they were opened.
+TEST_F(DumpWsTest, EveryWorkspaceToItsOwnFile) {
+  tWspContext* first = nullptr;
+  ASSERT_EQ(KV_WorkspaceCreate(korvel_, 10, 10, &first), 0);
+  ASSERT_NE(first->workstation, nullptr);
+  const std::string single = File("one.png");
+  ASSERT_EQ(Dump(single), "0");
+  Png one = ReadPng(single);
+  ASSERT_TRUE(one.ok);
+  EXPECT_EQ(one.width, first->clientWidth);
+  EXPECT_EQ(one.height, first->clientHeight);
+
+  tWspContext* second = nullptr;
+  ASSERT_EQ(KV_WorkspaceCreate(korvel_, 10, 10, &second), 0);
+  const std::string name = File("two.png");
+  const std::string n1 = File("two_1.png"), n2 = File("two_2.png");
+  ASSERT_EQ(Dump(name), "0");
+  EXPECT_FALSE(Exists(name));
+  const Png p1 = ReadPng(n1), p2 = ReadPng(n2);
+  ASSERT_TRUE(p1.ok);
+  ASSERT_TRUE(p2.ok);
+  EXPECT_EQ(p1.width, first->clientWidth);
+  EXPECT_EQ(p2.width, second->clientWidth);
+  // The workspaces show no manikin yet (their display hooks are not
+  // registered here): the default background only.
+  EXPECT_TRUE(korvel_test::ForegroundBox(p2.rgb, p2.width, p2.height, kBackground).empty());
+}
+
+// The format comes from the extension; the name is never read as
+// ImageMagick syntax (format prefixes, pipes, scene ranges).
+TEST_F(DumpWsTest, NamesFormatsAndFailures) {
+  const std::string jpeg = File("png:x[1].jpg");
+  ASSERT_EQ(Dump(jpeg), "0");
+  std::ifstream in(jpeg, std::ios::binary);
+  unsigned char magic[2] = {0, 0};
+  in.read(reinterpret_cast<char*>(magic), 2);
+  EXPECT_EQ(magic[0], 0xff);
+  EXPECT_EQ(magic[1], 0xd8);
+
+  struct Case {
+    std::string name;
+    std::string result;
+  };
+  const std::string dir = ::testing::TempDir();
+  const Case cases[] = {
+      {"", "2"},
+      {File("noextension"), "2"},
+      {File("picture.nosuchformat"), "2"},
+      {dir + "dumpws_" + std::to_string(getpid()) + "_dir/.png", "2"},
+      {dir + "no_such_dir_" + std::to_string(getpid()) + "/x.png", "196"},
+      {dir, "2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Dump(c.name), c.result) << c.name;
+    if (!c.name.empty() && c.name != dir) {
+      EXPECT_FALSE(Exists(c.name)) << c.name;
+    }
+  }
+  EXPECT_EQ(Dump(File("written.png") + "/"), "2");
+
+  // A display that is not started says so.
+  ASSERT_EQ(KDS_End(), 0);
+  const std::string late = File("late.png");
+  EXPECT_EQ(Dump(late), "8");
+  EXPECT_FALSE(Exists(late));
+  ASSERT_EQ(KDS_Init(0), 0);
+}
+
+}  // namespace
