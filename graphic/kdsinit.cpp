@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphic/kdsarcinit.h"
 #include "graphic/kdsattr.h"
 #include "graphic/kdscontour.h"
 #include "graphic/kdsdistl.h"
@@ -60,8 +61,12 @@ const std::vector<Module> kInitOrder = {
     {KDS_IntUtil_Input_Init},
     {KDS_IntUtil_KorSys_Init},
     {KDS_IntUtil_Vect3D_Init},
+    {KDS_IntUtil_AnimArc_Init},
+    {KDS_IntUtil_Arc3D_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
+    KDS_IntUtil_Arc3D_End,
+    KDS_IntUtil_AnimArc_End,
     KDS_IntUtil_Vect3D_End,
     KDS_IntUtil_KorSys_End,
     KDS_IntUtil_Input_End,
