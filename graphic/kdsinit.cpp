@@ -10,6 +10,7 @@
 #include "graphic/kdsarcinit.h"
 #include "graphic/kdsattr.h"
 #include "graphic/kdscontour.h"
+#include "graphic/kdsdiagr2d.h"
 #include "graphic/kdsdistl.h"
 #include "graphic/kdsinput.h"
 #include "graphic/kdskorsys.h"
@@ -63,8 +64,10 @@ const std::vector<Module> kInitOrder = {
     {KDS_IntUtil_Vect3D_Init},
     {KDS_IntUtil_AnimArc_Init},
     {KDS_IntUtil_Arc3D_Init},
+    {KDS_IntUtil_Diagr2D_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
+    KDS_IntUtil_Diagr2D_End,
     KDS_IntUtil_Arc3D_End,
     KDS_IntUtil_AnimArc_End,
     KDS_IntUtil_Vect3D_End,
