@@ -208,7 +208,7 @@ TEST_F(KdsDiagr2D, PartsInPixelsAndTheAxesListRebuilds) {
   EXPECT_EQ(KDS_IntUtil_Diagr2D_AxesBuildCount(d_), 1);
   p = front(win_);
   EXPECT_EQ(p.at(100, 100), korvel_test::kWhite);  // the axis line
-  ASSERT_EQ(KDS_Workst_Update(ws_), 0);                   // same view and size
+  ASSERT_EQ(KDS_Workst_Update(ws_), 0);            // same view and size
   EXPECT_EQ(KDS_IntUtil_Diagr2D_AxesBuildCount(d_), 1);
   ASSERT_EQ(kglResizeWindow(win_, 250, 200), 0);
   ASSERT_EQ(KDS_Workst_Update(ws_), 0);
@@ -269,6 +269,8 @@ TEST_F(KdsDiagr2D, PicksTheSelectedPartsOnly) {
   ASSERT_EQ(KDS_Diagr2D_DrawArrow(d_, 9, &arrow), 0);
   const KDS_Diagr2DAxisDef axis = Axis(100);
   ASSERT_EQ(KDS_Diagr2D_DrawAxis(d_, 6, &axis), 0);
+  const KDS_Diagr2DMarkerDef marker{CM_GetConstColor(CE_GREEN), 3, 1, 100, 60};
+  ASSERT_EQ(KDS_Diagr2D_DrawMarker(d_, 5, &marker), 0);
   ASSERT_EQ(KDS_Diagr2D_Display(d_, ws_), 0);
   ASSERT_EQ(KDS_Workst_Update(ws_), 0);  // compiles the axes list
   void* candidates[1] = {d_};
@@ -293,6 +295,9 @@ TEST_F(KdsDiagr2D, PicksTheSelectedPartsOnly) {
       {40, 40, all, KDS_DIAGR2D_AREA, 8},
       {150, 45, all, KDS_DIAGR2D_ARROW, 9},
       {140, 100, all, KDS_DIAGR2D_AXIS, 6},
+      {100, 60, all, KDS_DIAGR2D_MARKER, 5},
+      {100, 60, KDS_PICK_DIAGR2D_MARKERS, KDS_DIAGR2D_MARKER, 5},
+      {100, 60, all & ~KDS_PICK_DIAGR2D_MARKERS, -2, -2},
       {140, 100, KDS_PICK_DIAGR2D_LINES, -2, -2},  // an axis hit, but only lines asked
       {40, 40, KDS_PICK_DIAGR2D_LINES | KDS_PICK_DIAGR2D_AXES, -2, -2},
       {100, 180, all, -2, -2},  // nothing there
