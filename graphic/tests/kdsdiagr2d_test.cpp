@@ -210,6 +210,9 @@ TEST_F(KdsDiagr2D, PartsInPixelsAndTheAxesListRebuilds) {
   EXPECT_EQ(p.at(100, 100), korvel_test::kWhite);  // the axis line
   ASSERT_EQ(KDS_Workst_Update(ws_), 0);            // same view and size
   EXPECT_EQ(KDS_IntUtil_Diagr2D_AxesBuildCount(d_), 1);
+  // The view query's error passes through, before anything is rebuilt.
+  EXPECT_EQ(KDS_IntUtil_Diagr2D_Draw(d_, nullptr, 100, 100), KDS_ERR_INVALID_ID);
+  EXPECT_EQ(KDS_IntUtil_Diagr2D_AxesBuildCount(d_), 1);
   ASSERT_EQ(kglResizeWindow(win_, 250, 200), 0);
   ASSERT_EQ(KDS_Workst_Update(ws_), 0);
   EXPECT_EQ(KDS_IntUtil_Diagr2D_AxesBuildCount(d_), 2);
