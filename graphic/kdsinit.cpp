@@ -9,6 +9,7 @@
 
 #include "graphic/kdsattr.h"
 #include "graphic/kdscontour.h"
+#include "graphic/kdsdiagr3d.h"
 #include "graphic/kdsdistl.h"
 #include "graphic/kdsinput.h"
 #include "graphic/kdskorsys.h"
@@ -60,8 +61,10 @@ const std::vector<Module> kInitOrder = {
     {KDS_IntUtil_Input_Init},
     {KDS_IntUtil_KorSys_Init},
     {KDS_IntUtil_Vect3D_Init},
+    {KDS_IntUtil_Diagr3D_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
+    KDS_IntUtil_Diagr3D_End,
     KDS_IntUtil_Vect3D_End,
     KDS_IntUtil_KorSys_End,
     KDS_IntUtil_Input_End,
