@@ -7,8 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "graphic/kdsarcinit.h"
 #include "graphic/kdsattr.h"
 #include "graphic/kdscontour.h"
+#include "graphic/kdsdiagr2d.h"
 #include "graphic/kdsdiagr3d.h"
 #include "graphic/kdsdistl.h"
 #include "graphic/kdsinput.h"
@@ -63,10 +65,16 @@ const std::vector<Module> kInitOrder = {
     {KDS_IntUtil_Pick_Init},
     {KDS_IntUtil_KorSys_Init},
     {KDS_IntUtil_Vect3D_Init},
+    {KDS_IntUtil_AnimArc_Init},
+    {KDS_IntUtil_Arc3D_Init},
+    {KDS_IntUtil_Diagr2D_Init},
     {KDS_IntUtil_Diagr3D_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
     KDS_IntUtil_Diagr3D_End,
+    KDS_IntUtil_Diagr2D_End,
+    KDS_IntUtil_Arc3D_End,
+    KDS_IntUtil_AnimArc_End,
     KDS_IntUtil_Vect3D_End,
     KDS_IntUtil_KorSys_End,
     KDS_IntUtil_Pick_End,

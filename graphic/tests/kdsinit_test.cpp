@@ -59,15 +59,15 @@ TEST_F(KdsInit, StartsOnceAndEndsOnce) {
   EXPECT_EQ(KDS_IntUtil_Get_NameId(&id), 0);
   // A source set up by the caller serves the next start.
   const KDS_IdListData list{};
-  const uint32_t many[20] = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
-                             111, 112, 113, 114, 115, 116, 117, 118, 119, 120};
-  const KDS_IdListData given{20, many};
+  uint32_t many[40];
+  for (uint32_t i = 0; i < 40; ++i) many[i] = 101 + i;
+  const KDS_IdListData given{40, many};
   EXPECT_EQ(KDS_Init_ObjectId(KDS_ID_LIST, &list), KDS_ERR_INVALID_INIT_DATA);
   ASSERT_EQ(KDS_Init_ObjectId(KDS_ID_LIST, &given), 0);
   ASSERT_EQ(KDS_Init(KDS_INIT_NO_OBJECT_IDS), 0);
   ASSERT_EQ(KDS_IntUtil_Get_ObjectId(&id), 0);
   EXPECT_GT(id, 101u);
-  EXPECT_LE(id, 120u);
+  EXPECT_LE(id, 140u);
 }
 
 TEST_F(KdsInit, GeneratorsAndLists) {
