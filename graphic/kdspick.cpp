@@ -556,6 +556,8 @@ void setBuiltInKinds() {
   man.name = manikinName;
   man.objectOf = manikinOf;
 
+  KDS_IntUtil_Pick_DiagramKinds(&g_state.ops[KDS_INPUT_DIAGR2D], &g_state.ops[KDS_INPUT_ANIMARC]);
+
   KDS_PickKindOps& ks = g_state.ops[KDS_INPUT_KORSYS];
   ks = KDS_PickKindOps{};
   ks.exist = korsysExist;

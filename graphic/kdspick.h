@@ -116,6 +116,9 @@ int32_t KDS_IntUtil_Input_PickSize(double* width, double* height, int32_t* inval
 /* Candidate blocks held in the static areas (0 between picks). */
 int32_t KDS_IntUtil_Input_StaticBlocks(void);
 
+/* Fills the rows of the 2D diagrams and the animated arcs. */
+int32_t KDS_IntUtil_Pick_DiagramKinds(KDS_PickKindOps* diagram, KDS_PickKindOps* arc);
+
 int32_t KDS_IntUtil_Pick_Init(void);
 int32_t KDS_IntUtil_Pick_End(void);
 

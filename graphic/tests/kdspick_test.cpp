@@ -24,6 +24,7 @@
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
 #include "graphic/kdsworkstmap.h"
+#include "graphic/tests/pick_scene.h"
 #include "graphic/tests/workst_fixture.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "platform/gl/kgl.h"
@@ -116,7 +117,23 @@ class KdsPick : public kvs_test::KvsSession {
     ASSERT_EQ(KDS_Vect3D_Create(2, s2, ahead, 300, 1, nullptr, 0, &vec_[1]), KDS_OK);
     ASSERT_EQ(KDS_Vect3D_Create(8, s3, up, 250, 1, nullptr, 0, &vec_[2]), KDS_OK);
     ASSERT_EQ(KDS_Vect3D_Display(ws_, KDS_VECT3D_ALL_CLASSES), KDS_OK);
+    // Two quarter arcs in the view plane, at x -700 and 700.
+    ASSERT_EQ(korvel_test::PickSceneArc(-700, 300, 150, &arc_[0]), KDS_OK);
+    ASSERT_EQ(korvel_test::PickSceneArc(700, 300, 150, &arc_[1]), KDS_OK);
+    ASSERT_EQ(korvel_test::PickSceneShowArcs(ws_), KDS_OK);
     ASSERT_EQ(KDS_Workst_Update(ws_), KDS_OK);
+    // A 2D diagram with one line in a second workstation: [0, 200]², one
+    // unit per pixel.
+    win2D_ = kglCreateWindow(200, 200);
+    ASSERT_NE(win2D_, nullptr);
+    const KDS_WorkstOpenAttr attr2D{KDS_WORKST_2D, nullptr};
+    ASSERT_EQ(KDS_Workst_Open(win2D_, &attr2D, &ws2D_), KDS_OK);
+    const KDS_ViewData2D data{0, 200, 0, 200, 0, 200, 200};
+    KDS_View v2 = nullptr;
+    ASSERT_EQ(KDS_View_Create(KDS_VIEW_2D, &data, &v2), KDS_OK);
+    ASSERT_EQ(KDS_Workst_View(ws2D_, v2), KDS_OK);
+    ASSERT_EQ(korvel_test::PickSceneDiagram(ws2D_, 42, 20, 180, 100, &diagram_), KDS_OK);
+    ASSERT_EQ(KDS_Workst_Update(ws2D_), KDS_OK);
     g_quads.clear();
     g_occludes = 0;
   }
@@ -127,6 +144,7 @@ class KdsPick : public kvs_test::KvsSession {
     }
     EXPECT_EQ(KDS_End(), KDS_OK);
     if (win_ != nullptr) kglDestroyWindow(win_);
+    if (win2D_ != nullptr) kglDestroyWindow(win2D_);
   }
   // The window pixel (y from the top) of a world point.
   KDS_PickPoint pixel(float x, float y, float z) {
@@ -140,7 +158,10 @@ class KdsPick : public kvs_test::KvsSession {
             {KDS_INPUT_KORSYS, ks_, KDS_KORSYS_PICK_AXES},
             {KDS_INPUT_VECT3D, vec_[0], KDS_VECT3D_ALL_CLASSES},
             {KDS_INPUT_VECT3D, vec_[1], KDS_VECT3D_ALL_CLASSES},
-            {KDS_INPUT_VECT3D, vec_[2], KDS_VECT3D_ALL_CLASSES}};
+            {KDS_INPUT_VECT3D, vec_[2], KDS_VECT3D_ALL_CLASSES},
+            {KDS_INPUT_ANIMARC, arc_[0], korvel_test::kPickArcFlag},
+            {KDS_INPUT_ANIMARC, arc_[1], korvel_test::kPickArcFlag},
+            {KDS_INPUT_DIAGR2D, diagram_, korvel_test::kPickLinesFlag}};
   }
   int32_t pick(std::vector<KDS_InputObject> objects, KDS_PickPoint at,
                int32_t mode = KDS_PICK_POINT, uint32_t halfW = 0, uint32_t halfH = 0) {
@@ -184,6 +205,10 @@ class KdsPick : public kvs_test::KvsSession {
   KDS_Manikin rec_ = nullptr;
   KDS_KorSys ks_ = nullptr;
   KDS_Vect3D vec_[3] = {};
+  void* arc_[2] = {};
+  KglWindow* win2D_ = nullptr;
+  KDS_Workst ws2D_ = nullptr;
+  void* diagram_ = nullptr;
   KDS_InputList result_{0, nullptr};
 };
 
@@ -228,6 +253,9 @@ TEST_F(KdsPick, PointPickReturnsTheObjectUnderIt) {
       {"type 1 vector", pixel(-900, 0, 1650), KDS_INPUT_VECT3D, vec_[0], 1},
       {"type 2 vector", pixel(-750, 0, 600), KDS_INPUT_VECT3D, vec_[1], 2},
       {"type 8 vector", pixel(900, 0, 1700), KDS_INPUT_VECT3D, vec_[2], 8},
+      {"first arc", pixel(-700 + 106.07f, 0, 406.07f), KDS_INPUT_ANIMARC, arc_[0], 0},
+      {"second arc", pixel(700 + 106.07f, 0, 406.07f), KDS_INPUT_ANIMARC, arc_[1], 0},
+      {"a leg of the second arc alone", pixel(775, 0, 300), -1, nullptr, 0},
       {"nothing", pixel(-1000, 0, 2100), -1, nullptr, 0},
   };
   for (const Case& c : cases) {
@@ -267,6 +295,31 @@ TEST_F(KdsPick, PointPickReturnsTheObjectUnderIt) {
 
 // Two hits on one element merge their depth ranges; a coordinate system's
 // element keeps the first hit's range.
+// The diagram is picked in its own workstation only.
+TEST_F(KdsPick, DiagramLineInTheSecondWorkstation) {
+  const std::vector<KDS_InputObject> objects = all();
+  const KDS_InputObjectList list{static_cast<int32_t>(objects.size()),
+                                 const_cast<KDS_InputObject*>(objects.data())};
+  const KDS_PickArea point{KDS_PICK_POINT, 0, 0, 0, 0};
+  const KDS_PickPoint onLine{100, 100};
+  ASSERT_EQ(KDS_Input_Pick(ws2D_, &point, &list, &onLine, &result_), KDS_OK);
+  ASSERT_EQ(result_.count, 1);
+  EXPECT_EQ(result_.first->kind, KDS_INPUT_DIAGR2D);
+  EXPECT_EQ(result_.first->payload.diagr2d.diagram, diagram_);
+  EXPECT_EQ(result_.first->payload.diagr2d.elemClass, korvel_test::kDiagramLineClass);
+  EXPECT_EQ(result_.first->payload.diagr2d.elemKey, 42);
+  KDS_Input_DeleteList(&result_);
+  const KDS_PickPoint off{100, 60};
+  ASSERT_EQ(KDS_Input_Pick(ws2D_, &point, &list, &off, &result_), KDS_OK);
+  EXPECT_EQ(result_.count, 0);
+  // Flags that do not ask for lines.
+  std::vector<KDS_InputObject> markers = {
+      {KDS_INPUT_DIAGR2D, diagram_, korvel_test::kPickMarkersFlag}};
+  const KDS_InputObjectList markerList{1, markers.data()};
+  ASSERT_EQ(KDS_Input_Pick(ws2D_, &point, &markerList, &onLine, &result_), KDS_OK);
+  EXPECT_EQ(result_.count, 0);
+}
+
 TEST_F(KdsPick, DepthRangesOfHitsOnOneElementMerge) {
   // World y of a depth (parallel view: depth is linear in y).
   auto yOf = [&](double depth) {
