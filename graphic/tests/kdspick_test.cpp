@@ -285,6 +285,15 @@ TEST_F(KdsPick, PointPickReturnsTheObjectUnderIt) {
   ASSERT_EQ(result_.count, 1);
   EXPECT_EQ(result_.first->payload.manikin.selType, KDS_MANSEL_SKIN);
   EXPECT_NE(result_.first->payload.manikin.name, nullptr);
+  // More than ten candidates of a kind (their arrays come from the pool):
+  // the same arc.
+  std::vector<KDS_InputObject> manyArcs(12,
+                                        {KDS_INPUT_ANIMARC, arc_[0], korvel_test::kPickArcFlag});
+  manyArcs.push_back({KDS_INPUT_ANIMARC, arc_[1], korvel_test::kPickArcFlag});
+  ASSERT_EQ(pick(manyArcs, pixel(700 + 106.07f, 0, 406.07f)), KDS_OK);
+  ASSERT_EQ(result_.count, 1);
+  EXPECT_EQ(result_.first->payload.animArc.handle, arc_[1]);
+  EXPECT_EQ(KDS_IntUtil_Input_StaticBlocks(), 0);
   // Without the coordinate system among the candidates its axis is not
   // picked.
   std::vector<KDS_InputObject> noAxes = all();
