@@ -11,6 +11,7 @@
 #include "graphic/kdsattr.h"
 #include "graphic/kdscontour.h"
 #include "graphic/kdsdiagr2d.h"
+#include "graphic/kdsdiagr3d.h"
 #include "graphic/kdsdistl.h"
 #include "graphic/kdsinput.h"
 #include "graphic/kdskorsys.h"
@@ -20,6 +21,7 @@
 #include "graphic/kdsmanikin.h"
 #include "graphic/kdsmarker.h"
 #include "graphic/kdsmaterial.h"
+#include "graphic/kdspick.h"
 #include "graphic/kdsshadows.h"
 #include "graphic/kdstargetl.h"
 #include "graphic/kdstext.h"
@@ -60,18 +62,22 @@ const std::vector<Module> kInitOrder = {
     {KDS_IntUtil_DistanceLine_Init}, {KDS_IntUtil_Shadows_Init}, {KDS_IntUtil_Material_Init},
     {KDS_IntUtil_Contour_Init},
     {KDS_IntUtil_Input_Init},
+    {KDS_IntUtil_Pick_Init},
     {KDS_IntUtil_KorSys_Init},
     {KDS_IntUtil_Vect3D_Init},
     {KDS_IntUtil_AnimArc_Init},
     {KDS_IntUtil_Arc3D_Init},
     {KDS_IntUtil_Diagr2D_Init},
+    {KDS_IntUtil_Diagr3D_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
+    KDS_IntUtil_Diagr3D_End,
     KDS_IntUtil_Diagr2D_End,
     KDS_IntUtil_Arc3D_End,
     KDS_IntUtil_AnimArc_End,
     KDS_IntUtil_Vect3D_End,
     KDS_IntUtil_KorSys_End,
+    KDS_IntUtil_Pick_End,
     KDS_IntUtil_Input_End,
     KDS_IntUtil_Contour_End,
     KDS_IntUtil_Material_End, KDS_IntUtil_TargetLine_End, KDS_IntUtil_DistanceLine_End,
