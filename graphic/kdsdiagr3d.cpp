@@ -257,16 +257,17 @@ int32_t deleteDiagram(KDS_Diagr3D* d) {
 }
 
 void merge(KDS_MinMaxBox* box, const float* p) {
-  float* b = box->v;  // xmin, xmax, ymin, ymax, zmin, zmax
+  float* lo[3] = {&box->xmin, &box->ymin, &box->zmin};
+  float* hi[3] = {&box->xmax, &box->ymax, &box->zmax};
   for (int k = 0; k < 3; ++k) {
-    if (p[k] < b[2 * k]) b[2 * k] = p[k];
-    if (p[k] > b[2 * k + 1]) b[2 * k + 1] = p[k];
+    if (p[k] < *lo[k]) *lo[k] = p[k];
+    if (p[k] > *hi[k]) *hi[k] = p[k];
   }
 }
 
 void emptyBox(KDS_MinMaxBox* box) {
-  box->v[0] = box->v[2] = box->v[4] = 1.0e20f;
-  box->v[1] = box->v[3] = box->v[5] = -1.0e20f;
+  box->xmin = box->ymin = box->zmin = 1.0e20f;
+  box->xmax = box->ymax = box->zmax = -1.0e20f;
 }
 
 // An entry that names a deleted diagram draws nothing.

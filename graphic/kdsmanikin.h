@@ -27,6 +27,7 @@
 #include <stdint.h>
 
 #include "base/cm_interface.h"
+#include "graphic/kdsmath.h"
 #include "graphic/kdsworkst.h"
 
 typedef struct KDS_ManikinRec* KDS_Manikin;
@@ -67,10 +68,6 @@ typedef struct KDS_LogoData {
   void* image;
 } KDS_LogoData;
 
-/* A bounding box: xmin, xmax, ymin, ymax, zmin, zmax. */
-typedef struct KDS_MinMaxBox {
-  float v[6];
-} KDS_MinMaxBox;
 
 /* The material-name index map of a triangle list. */
 typedef struct KDS_ManMap_MatIndexMap KDS_ManMap_MatIndexMap;

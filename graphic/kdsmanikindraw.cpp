@@ -583,6 +583,16 @@ int32_t KDS_IntUtil_Manikin_DrawInput(KDS_Manikin rec, KDS_Workst ws) {
   return KDS_IntUtil_Manikin_Draw(rec, ws, KDS_PASS_SINGLE);
 }
 
+// The box as the display's record holds it.
+static void copyBox(const Box& box, KDS_MinMaxBox* out) {
+  out->xmin = box.v[0];
+  out->xmax = box.v[1];
+  out->ymin = box.v[2];
+  out->ymax = box.v[3];
+  out->zmin = box.v[4];
+  out->zmax = box.v[5];
+}
+
 int32_t KDS_Manikin_GetMinMaxBox(KDS_Manikin rec, KDS_Workst ws, int32_t* empty,
                                  KDS_MinMaxBox* out) {
   const int32_t r = check(rec);
@@ -590,7 +600,7 @@ int32_t KDS_Manikin_GetMinMaxBox(KDS_Manikin rec, KDS_Workst ws, int32_t* empty,
   if (empty == nullptr || out == nullptr) return KDS_NULL_POINTER_ASSIGNED;
   Box box;
   *empty = 1;
-  std::copy(box.v, box.v + 6, out->v);
+  copyBox(box, out);
   bool found = false;
   WorkstEntry* e = entryOf(rec, ws, &found);
   if (!found) return KDS_OK;
@@ -615,7 +625,7 @@ int32_t KDS_Manikin_GetMinMaxBox(KDS_Manikin rec, KDS_Workst ws, int32_t* empty,
     }
   }
   *empty = 0;
-  std::copy(box.v, box.v + 6, out->v);
+  copyBox(box, out);
   return KDS_OK;
 }
 

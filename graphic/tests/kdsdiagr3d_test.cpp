@@ -22,7 +22,7 @@ using korvel_test::Drawn;
 using korvel_test::Rgba;
 
 std::array<float, 6> boxOf(const KDS_MinMaxBox& b) {
-  return {b.v[0], b.v[1], b.v[2], b.v[3], b.v[4], b.v[5]};
+  return {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
 }
 
 class KdsDiagr3D : public korvel_test::WorkstTest {
@@ -284,32 +284,32 @@ TEST_F(KdsDiagr3D, TextExtents) {
   t.scale[1] = 0.5f;
   KDS_MinMaxBox box{};
   ASSERT_EQ(KDS_Diagr3D_GetTextExtent(&t, &box), KDS_OK);
-  EXPECT_FLOAT_EQ(box.v[0], 5);
-  EXPECT_FLOAT_EQ(box.v[1], 5 + 2 * width);
-  EXPECT_FLOAT_EQ(box.v[2], 6 - 0.5f * KDS_TEXT_STROKE_DEPTH);
-  EXPECT_FLOAT_EQ(box.v[3], 6 + 0.5f * KDS_TEXT_STROKE_HEIGHT);
-  EXPECT_FLOAT_EQ(box.v[4], 7);
-  EXPECT_FLOAT_EQ(box.v[5], 7);
+  EXPECT_FLOAT_EQ(boxOf(box)[0], 5);
+  EXPECT_FLOAT_EQ(boxOf(box)[1], 5 + 2 * width);
+  EXPECT_FLOAT_EQ(boxOf(box)[2], 6 - 0.5f * KDS_TEXT_STROKE_DEPTH);
+  EXPECT_FLOAT_EQ(boxOf(box)[3], 6 + 0.5f * KDS_TEXT_STROKE_HEIGHT);
+  EXPECT_FLOAT_EQ(boxOf(box)[4], 7);
+  EXPECT_FLOAT_EQ(boxOf(box)[5], 7);
   // Not axis-aligned: 6, the box of the unrotated text all the same.
   t.dir3[2] = 2;
   KDS_MinMaxBox tilted{};
   EXPECT_EQ(KDS_Diagr3D_GetTextExtent(&t, &tilted), KDS_WARN_NOT_IMPLEMENTED);
-  EXPECT_FLOAT_EQ(tilted.v[1], box.v[1]);
-  EXPECT_FLOAT_EQ(tilted.v[2], box.v[2]);
+  EXPECT_FLOAT_EQ(boxOf(tilted)[1], boxOf(box)[1]);
+  EXPECT_FLOAT_EQ(boxOf(tilted)[2], boxOf(box)[2]);
   // Font 2: 44 with the box empty; null arguments: 1.
   t = text("Ab", 2);
   EXPECT_EQ(KDS_Diagr3D_GetTextExtent(&t, &box), KDS_ERR_INVALID_CASE);
-  EXPECT_EQ(box.v[0], 1.0e20f);
-  EXPECT_EQ(box.v[5], -1.0e20f);
+  EXPECT_EQ(boxOf(box)[0], 1.0e20f);
+  EXPECT_EQ(boxOf(box)[5], -1.0e20f);
   EXPECT_EQ(KDS_Diagr3D_GetTextExtent(nullptr, &box), KDS_NULL_POINTER_ASSIGNED);
 }
 
 TEST_F(KdsDiagr3D, BoxOfBackgroundAndAreasOnly) {
   const KDS_Diagr3DTextDef t = text("T");
   ASSERT_EQ(KDS_Diagr3D_DrawText(d_, 1, &t), KDS_OK);
-  KDS_MinMaxBox box{{1.0e20f, -1.0e20f, 1.0e20f, -1.0e20f, 1.0e20f, -1.0e20f}};
+  KDS_MinMaxBox box{1.0e20f, -1.0e20f, 1.0e20f, -1.0e20f, 1.0e20f, -1.0e20f};
   EXPECT_EQ(KDS_Diagr3D_GetMinMaxBox(d_, &box), KDS_ERR_INVALID_CASE);
-  EXPECT_EQ(box.v[0], 1.0e20f);
+  EXPECT_EQ(boxOf(box)[0], 1.0e20f);
   ASSERT_EQ(KDS_IntUtil_Workst_Activeate(ws_), KDS_OK);
   const float tri[] = {-5, 1, 2, 10, -3, 4, 0, 10, -6};
   const KDS_Diagr3DAreaDef a{green_, 3, tri};

@@ -726,6 +726,12 @@ TEST_F(KdsManikinTest, TwoHighlightedSkinPointsDrawOnlyTheFirst) {
   }
 }
 
+// xmin, xmax, ymin, ymax, zmin, zmax by index.
+float Corner(const KDS_MinMaxBox& box, int i) {
+  const float v[6] = {box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax};
+  return v[i];
+}
+
 TEST_F(KdsManikinTest, PassesAndTheBoundingBox) {
   KDS_Workst ws = open(400, 400, 2400, 0, 900);
   KDS_Workst other = open(50, 50, 2400, 0, 900);
@@ -737,8 +743,8 @@ TEST_F(KdsManikinTest, PassesAndTheBoundingBox) {
   ASSERT_EQ(KDS_Manikin_GetMinMaxBox(rec_, other, &empty, &box), KDS_OK);
   EXPECT_EQ(empty, 1);
   for (int a = 0; a < 3; ++a) {
-    EXPECT_EQ(box.v[2 * a], 1e20f);
-    EXPECT_EQ(box.v[2 * a + 1], -1e20f);
+    EXPECT_EQ(Corner(box, 2 * a), 1e20f);
+    EXPECT_EQ(Corner(box, 2 * a + 1), -1e20f);
   }
   EXPECT_EQ(KDS_IntUtil_Manikin_Draw(rec_, other, 0), KDS_ERR_INVALID_ID);
 
@@ -764,8 +770,8 @@ TEST_F(KdsManikinTest, PassesAndTheBoundingBox) {
     }
   }
   for (int a = 0; a < 3; ++a) {
-    EXPECT_EQ(box.v[2 * a], lo[a]) << a;
-    EXPECT_EQ(box.v[2 * a + 1], hi[a]) << a;
+    EXPECT_EQ(Corner(box, 2 * a), lo[a]) << a;
+    EXPECT_EQ(Corner(box, 2 * a + 1), hi[a]) << a;
   }
 
   // A skin of one point: a box 2 wide around it.
@@ -780,7 +786,7 @@ TEST_F(KdsManikinTest, PassesAndTheBoundingBox) {
   rec_->currentSkin->triangles = kept;
   EXPECT_EQ(empty, 0);
   const float expected[6] = {9, 11, 19, 21, 29, 31};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(box.v[i], expected[i]) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Corner(box, i), expected[i]) << i;
 }
 
 TEST_F(KdsManikinTest, ContourLinesReachTheRecordsSkin) {
