@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes as a configuration file with the sections of the
-// program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE
-// and VIS_CIRCLES), through CFG_LoadConfiguration in both passes, on the
-// program's dialog.  A load gives a result code; the workspaces stay within
-// their limit, and a save of a good load loads again.
+// program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE,
+// VIS_CIRCLES, MAN_WIRE_PREFS and MAN_SHADE_PREFS), through CFG_LoadConfiguration in both passes,
+// on the program's dialog.  A load gives a result code; the workspaces stay within their limit, and
+// a save of a good load loads again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "app/appcntxt.h"
 #include "app/clipplane.h"
 #include "app/kvworkspace.h"
+#include "app/prefman.h"
 #include "app/shell/kvconfig.h"
 #include "app/viscircles.h"
 #include "fuzz/fuzz_floor.h"
@@ -37,6 +38,15 @@ int ReadClipPlanes(int early) {
 int ReadVisCircles(int early) {
   fuzz_floor::Reached();
   return KV_VisCirclesReadOptions(early);
+}
+
+int ReadWirePrefs(int early) {
+  fuzz_floor::Reached();
+  return KV_PrefmanReadWire(early);
+}
+int ReadShadePrefs(int early) {
+  fuzz_floor::Reached();
+  return KV_PrefmanReadShade(early);
 }
 
 // The program's dialog, loaded once.
@@ -82,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFG_RegisterCfgHandler("COLOR_DEFINITIONS", CFG_KIND_BOTH, KV_OldColorsWrite, ReadColours);
   CFG_RegisterCfgHandler("CLIP_PLANE", CFG_KIND_BOTH, KV_ClipPlaneWriteOptions, ReadClipPlanes);
   CFG_RegisterCfgHandler("VIS_CIRCLES", CFG_KIND_BOTH, nullptr, ReadVisCircles);
+  CFG_RegisterCfgHandler("MAN_WIRE_PREFS", CFG_KIND_BOTH, KV_PrefmanWriteWire, ReadWirePrefs);
+  CFG_RegisterCfgHandler("MAN_SHADE_PREFS", CFG_KIND_BOTH, KV_PrefmanWriteShade, ReadShadePrefs);
   for (int early = 1; early >= 0; --early) {
     const int result = CFG_LoadConfiguration(file.c_str(), early);
     if (result < 0 || (result > 6 && result != 8)) std::abort();
@@ -94,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   CloseWorkspaces();
+  KV_PrefmanEnd();
   return 0;
 }
