@@ -400,6 +400,8 @@ int ShowsPicture(DM_ID button, const char* picture) {
   return button && p && BdmGetObject(button, DMA_picture, 0) == p;
 }
 
+void FillOnUpdate(int) { KV_PrefmanInitMask(); }
+
 }  // namespace
 
 extern "C" {
@@ -587,11 +589,12 @@ int KV_PrefmanInit() {
       CFG_RegisterCfgHandler("MAN_SHADE_PREFS", CFG_KIND_BOTH, KV_PrefmanWriteShade,
                              KV_PrefmanReadShade) != 0)
     return 23;
-  if (KV_AddUpdateFunction(kWindow, 1056, [](int) { KV_PrefmanInitMask(); }) != 0) return 23;
+  if (KV_AddUpdateFunction(kWindow, 1056, FillOnUpdate) != 0) return 23;
   return 0;
 }
 
 int KV_PrefmanEnd() {
+  KV_RemUpdateFunction(kWindow, 1056, FillOnUpdate);
   KV_DeletePrefManSet(&g_configured);
   KV_DeletePrefManSet(&g_matFileManikins);
   for (Material* m : g_materials) {

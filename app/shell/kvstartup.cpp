@@ -18,6 +18,7 @@
 #include "app/macroplay.h"
 #include "app/options.h"
 #include "app/optsections.h"
+#include "app/prefenv.h"
 #include "app/prefman.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
@@ -66,10 +67,14 @@ const tKVInitRow kInitChain[] = {
     {2, "KV_OptionsInit", KV_OptionsInit, 0},
     {3, "KV_OldColorsInit", KV_OldColorsInit, 0},
     {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
+    {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
+    {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
 };
 
 const tKVEndRow kEndFunctions[] = {
+    {"KV_PrefenvEnd", KV_PrefenvEnd},
     {"KV_PrefmanEnd", KV_PrefmanEnd},
+    {"KV_WspBackgndColorEnd", KV_WspBackgndColorEnd},
 };
 constexpr int kEndFunctionCount = static_cast<int>(sizeof kEndFunctions / sizeof kEndFunctions[0]);
 
