@@ -20,6 +20,7 @@
 #include "app/kvupdate.h"
 #include "app/kvworkspace.h"
 #include "app/options.h"
+#include "app/skinlib.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/fname.h"
@@ -98,7 +99,9 @@ tPrefManSet* g_matFileManikins = nullptr;
 long g_matFileManikin = -1;
 char g_matStartPath[256] = "%USERPROFILE%/";
 bool g_wireWritten = false;
-tPrefmanSkinHooks g_skin{};
+const tPrefmanSkinHooks kSkinLibrary = {KV_SkinLibrarySetBI, KV_OptionsGetCurrentPresentationSkin,
+                                        KV_SkinLibrarySetSkin};
+tPrefmanSkinHooks g_skin = kSkinLibrary;
 
 Material* FindMaterial(const char* name) {
   for (Material* m : g_materials)
@@ -340,6 +343,7 @@ bool Checked(const ElementRow& r) {
 long SexOf(long manikin) {
   tManState state{};
   if (KVS_GetManState(manikin, &state) != KVSERR_OK) return 0;
+  kvsFreeString(&state.shoeModel);
   return state.gender;
 }
 
@@ -413,7 +417,7 @@ void KV_PrefmanSetDisplay(const tPrefmanDisplay* display) {
 const tPrefmanDisplay* KV_PrefmanGetDisplay() { return g_display; }
 void KV_PrefmanSetRecordLookup(tPrefmanRecordLookup lookup) { g_lookup = lookup; }
 void KV_PrefmanSetSkinHooks(const tPrefmanSkinHooks* hooks) {
-  g_skin = hooks ? *hooks : tPrefmanSkinHooks{};
+  g_skin = hooks ? *hooks : kSkinLibrary;
 }
 
 // ---------------------------------------------------------------- painting
@@ -590,6 +594,8 @@ int KV_PrefmanInit() {
                              KV_PrefmanReadShade) != 0)
     return 23;
   if (KV_AddUpdateFunction(kWindow, 1056, FillOnUpdate) != 0) return 23;
+  // New manikins get the skins the options' buttons show.
+  KV_OptionsSetCurrentSkinHook(KV_SkinLibraryCurrentSkinForOptions);
   return 0;
 }
 

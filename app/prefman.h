@@ -10,7 +10,8 @@
 // (`KV_PrefmanSetDisplay`); the default table works on the display records
 // (graphic/kdsmanikin.h) that a look-up (`KV_PrefmanSetRecordLookup`) finds
 // for a graph identifier.  The presentation skin is shown and set through
-// the skin library's calls (`KV_PrefmanSetSkinHooks`).
+// the skin library's calls (skinlib.h; `KV_PrefmanSetSkinHooks` replaces
+// them, null restores them).
 //
 // Results: 0, 10 without an active manikin, 23 after an error message, 8 or
 // 3 when memory runs out, 2 for a syntax error in a section.
