@@ -305,11 +305,16 @@ char* KV_OptionsGetCurrentPresentationSkin(long gender) {
   if (gender != kMan && gender != kWoman) return nullptr;
   DM_ID button = TargetButtons(0, gender)[0];
   std::string name;
-  if (button && !BoolAttr(button, DMA_userdata))
+  DM_ID poser = KV_FindObject("TI_KV_PoserSkin");
+  if (button && poser && BdmGetObject(button, DMA_picture, 0) == poser) {
+    // The button shows the pseudo skin's text; its name is the pseudo name.
+    name = kObjImport;
+  } else if (button && !BoolAttr(button, DMA_userdata)) {
     if (DM_Attribute a = UserAttr(".toolhelp")) {
       const char* s = BdmGetStringEx(button, a, 0, 0);
       name = s ? s : "";
     }
+  }
   return StrNewF2(name.c_str(), __FILE__, __LINE__);
 }
 
@@ -317,7 +322,9 @@ const char* KV_SkinLibraryCurrentSkinForOptions(long gender) {
   char* name = KV_OptionsGetCurrentPresentationSkin(gender);
   if (!name) return nullptr;
   std::string& slot = g_forOptions[gender == kMan ? 0 : 1];
-  slot = name;
+  // A skin imported from an OBJ file belongs to its manikin: new manikins
+  // get the standard skin instead.
+  slot = std::strcmp(name, kObjImport) == 0 ? "" : name;
   StrFreeF2(&name, __FILE__, __LINE__);
   return slot.c_str();
 }

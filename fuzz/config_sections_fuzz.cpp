@@ -20,6 +20,7 @@
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsinit.h"
 #include "misc/cfg_handler.h"
 #include "misc/cfg_internal.h"
 
@@ -72,6 +73,8 @@ bool Dialog() {
     const std::string path = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
     if (!DM_LoadDialog(path.c_str(), 0)) return false;
     DM_BindFunctions(kCanvas, 1, 0, 0, 0);
+    // The display keeps the default backgrounds that BACKGROUND_COLOR_DEFINITIONS sets.
+    if (KDS_Init(0) != 0) return false;
     return KV_InitEventHandling() == 0;
   }();
   return ready;

@@ -232,6 +232,13 @@ TEST_F(SkinLibraryTest, ShowingASkin) {
     EXPECT_EQ(Toolhelp(Id(path)), "Imported skin");
     EXPECT_FALSE(Standard(Id(path)));
   }
+  // On the options' button the pseudo skin keeps its name; new manikins get
+  // the standard skin for it.
+  ASSERT_EQ(KV_SkinLibrarySetBI("[OBJ-IMPORT-SKIN]", 0, GENDER_MAN), 0);
+  name = KV_OptionsGetCurrentPresentationSkin(GENDER_MAN);
+  EXPECT_STREQ(name, "[OBJ-IMPORT-SKIN]");
+  StrFreeF2(&name, __FILE__, __LINE__);
+  EXPECT_STREQ(KV_SkinLibraryCurrentSkinForOptions(GENDER_MAN), "");
   // The standard skin of an unknown sex needs the active manikin.
   EXPECT_EQ(KV_SkinLibrarySetBI("", 1, GENDER_UNKNOWN), 23);
   CreateMan();
@@ -241,7 +248,7 @@ TEST_F(SkinLibraryTest, ShowingASkin) {
   ASSERT_EQ(KV_SkinLibraryOpenWindow(GENDER_MAN, 0), 0);
   ASSERT_EQ(KV_SkinLibraryApply("S2"), 0);
   EXPECT_EQ(Toolhelp(Id(kPrefMaterial)), "S2");
-  EXPECT_TRUE(Standard(Id(kOptMan)));
+  EXPECT_EQ(Picture(Id(kOptMan)), Id("TI_KV_PoserSkin"));  // the options' button untouched
 }
 
 // A manikin's skin set and removed; kernel refusals by their messages.
