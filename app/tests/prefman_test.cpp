@@ -14,9 +14,11 @@
 #include "base/cm_interface.h"
 #include "base/memory.h"
 #include "graphic/kdsinit.h"
+#include "graphic/kdsmansel.h"
 #include "misc/cfg_handler.h"
 #include "misc/cfg_internal.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "platform/gl/testing/kgl_testing.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -424,6 +426,44 @@ TEST(PrefManSet, InsertFindRemove) {
     EXPECT_EQ(KV_IsPrefManSkippedMaterial(name), 1) << name;
   for (const char* name : {"ste", "FG4L", "Hand", ""})
     EXPECT_EQ(KV_IsPrefManSkippedMaterial(name), 0) << name;
+}
+
+}  // namespace
+
+namespace {
+
+KDS_Manikin g_record = nullptr;
+
+// The preferences on a display record of the display itself, found by the
+// look-up the display module installs.
+TEST_F(PrefmanTest, OnTheDisplaysRecord) {
+  korvel_test::UseSoftwareRendering();
+  ASSERT_EQ(KDS_Init(0), 0);
+  KV_PrefmanSetDisplay(nullptr);
+  KV_PrefmanSetRecordLookup([](int graph) { return graph == 7 ? g_record : nullptr; });
+  const long man = CreateMan(7);
+  ASSERT_EQ(KDS_Manikin_Create(man, &g_record), 0);
+  ASSERT_EQ(Load("SECTION \"MAN_WIRE_PREFS\" Skeleton = 1, 0, 0, ENABLED Bones = DISABLED "
+                 "CoordSys = ENABLED ENDSECTION"),
+            0);
+  ASSERT_EQ(KV_PrefmanUpdateFromConfig(0), 0);
+  int32_t hidden = -1;
+  ASSERT_EQ(KDS_Manikin_GetShowPart(g_record, KDS_MANIKIN_SKELETON, &hidden), 0);
+  EXPECT_EQ(hidden, 0);
+  ASSERT_EQ(KDS_Manikin_GetShowPart(g_record, KDS_MANIKIN_COORDSYS, &hidden), 0);
+  EXPECT_EQ(hidden, 0);
+  ASSERT_EQ(KDS_Manikin_GetShowPart(g_record, KDS_MANIKIN_SKIN_POINTS, &hidden), 0);
+  EXPECT_EQ(hidden, 1);
+  const ColorMaterial* c = nullptr;
+  ASSERT_EQ(KDS_Manikin_GetColourMaterial(g_record, KDS_MANIKIN_SKELETON, &c), 0);
+  EXPECT_EQ(Rgb(c), (std::vector<int>{255, 0, 0}));
+  // The window shows the record's switches.
+  ASSERT_EQ(KV_PrefmanInitMask(), 0);
+  EXPECT_TRUE(BdmGetBoolean(Id((std::string(kWire) + "CB_Skeleton").c_str()), DMA_active, 0));
+  EXPECT_FALSE(BdmGetBoolean(Id((std::string(kWire) + "CB_Bones").c_str()), DMA_active, 0));
+  KV_PrefmanSetRecordLookup(nullptr);
+  EXPECT_EQ(KDS_Manikin_Delete(&g_record), 0);
+  EXPECT_EQ(KDS_End(), 0);
 }
 
 }  // namespace
