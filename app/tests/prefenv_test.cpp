@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/kvupdate.h"
 #include "app/kvworkspace.h"
 #include "app/prefman.h"
 #include "app/tests/options_fixture.h"
 #include "base/cm_interface.h"
+#include "base/str.h"
+#include "geom/kgs.h"
 #include "geomkvs/DefaultColors.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsworkst.h"
@@ -232,6 +235,37 @@ TEST_F(PrefenvTest, Backgrounds) {
   DM_Destroy(diagram->window, 0);
   DM_Destroy(plain->window, 0);
   EXPECT_EQ(KDS_End(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The window offers the individual settings exactly while the store holds
+// geometry objects; the mode follows a change at the next refresh.
+TEST_F(PrefenvTest, IndividualModeFollowsTheStore) {
+  ASSERT_EQ(KGS_Init(), 0);
+  DM_ID individual = Id("W_KV_PreferencesEnvironment.GB_Individual");
+  ASSERT_EQ(KV_PrefenvInitMask(), 0);
+  EXPECT_FALSE(BdmGetBoolean(individual, DMA_visible, 0));
+  EXPECT_FALSE(BdmGetBoolean(individual, DMA_sensitive, 0));
+  long changed = 0;
+  unsigned long local = 0, global = 0;
+  char* unique = nullptr;
+  ASSERT_EQ(KGS_Create(GT_POINT, 0, "P1", &changed, &local, &global, &unique), 0);
+  StrFreeF2(&unique, __FILE__, __LINE__);
+  DM_OpenWindow(Id("W_KV_PreferencesEnvironment"));
+  KV_UpdateAnalysis(16);  // the refresh registered by the first filling, while shown
+  EXPECT_TRUE(BdmGetBoolean(individual, DMA_visible, 0));
+  EXPECT_TRUE(BdmGetBoolean(individual, DMA_sensitive, 0));
+  // The individual colour: old palette colour 4 on its button.
+  int r = 0, g = 0, b = 0;
+  ASSERT_EQ(
+      KV_PrefmanShownColour(
+          Id("W_KV_PreferencesEnvironment.GB_Individual.GB_IndColors.BI_IndColor"), &r, &g, &b),
+      0);
+  EXPECT_EQ((std::vector<int>{r, g, b}), Rgb(CM_GetOldGuiColor(4)));
+  EXPECT_EQ(KGS_End(), 0);
 }
 
 }  // namespace
