@@ -1,9 +1,10 @@
 // The full configuration load of every start: the system, site and a user
 // file with every section the program registers (the start-up sections,
 // the option sections, the clip planes and vision circles, WORKSPACES,
-// COLOR_DEFINITIONS) read into the program's dialog.  Peer: the same three
-// files split into words by the C++ standard library, the floor of any
-// reader of them.  Run with KORVEL_ROOT set (the kernel's installation).
+// COLOR_DEFINITIONS, the manikin and environment display preferences and
+// the background colours) read into the program's dialog.  Peer: the
+// same three files split into words by the C++ standard library, the floor of any reader of them.
+// Run with KORVEL_ROOT set (the kernel's installation).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/optsections.h"
+#include "app/prefenv.h"
+#include "app/prefman.h"
 #include "app/shell/kvconfig.h"
 #include "base/baseutils.h"
 #include "misc/cfg_handler.h"
@@ -33,7 +36,8 @@ const Files& SetUp() {
     const std::string dir = KORVEL_SOURCE_DIR;
     if (!DM_LoadDialog((dir + "/runtime/dialog/korvel.dlg").c_str(), 0)) return f;
     if (KVS_Init() != KVSERR_OK) return f;
-    if (KV_OptionsEarlyInit() || KV_OptionsInit() || KV_InitWinCfg() || KV_OldColorsInit())
+    if (KV_OptionsEarlyInit() || KV_OptionsInit() || KV_InitWinCfg() || KV_OldColorsInit() ||
+        KV_PrefmanInit() || KV_PrefenvInit() || KV_BackgroundColorInit())
       return f;
     f.paths = {dir + "/runtime/system_nt.korvelrc", dir + "/runtime/site_nt.korvelrc"};
     for (const std::string& p : f.paths)

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes as a configuration file with the sections of the
-// program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE
-// and VIS_CIRCLES), through CFG_LoadConfiguration in both passes, on the
-// program's dialog.  A load gives a result code; the workspaces stay within
-// their limit, and a save of a good load loads again.
+// program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE,
+// VIS_CIRCLES, MAN_WIRE_PREFS, MAN_SHADE_PREFS, GEO_COLORS, GEO_ISOLINES and
+// BACKGROUND_COLOR_DEFINITIONS), through CFG_LoadConfiguration in both passes,
+// on the program's dialog.  A load gives a result code; the workspaces stay within their limit, and
+// a save of a good load loads again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "app/appcntxt.h"
 #include "app/clipplane.h"
 #include "app/kvworkspace.h"
+#include "app/prefenv.h"
+#include "app/prefman.h"
 #include "app/shell/kvconfig.h"
 #include "app/viscircles.h"
 #include "fuzz/fuzz_floor.h"
@@ -37,6 +40,32 @@ int ReadClipPlanes(int early) {
 int ReadVisCircles(int early) {
   fuzz_floor::Reached();
   return KV_VisCirclesReadOptions(early);
+}
+
+int ReadWirePrefs(int early) {
+  fuzz_floor::Reached();
+  return KV_PrefmanReadWire(early);
+}
+int ReadShadePrefs(int early) {
+  fuzz_floor::Reached();
+  return KV_PrefmanReadShade(early);
+}
+
+int ReadGeoColours(int early) {
+  fuzz_floor::Reached();
+  return KV_PrefenvReadColours(early);
+}
+int ReadIsoLines(int early) {
+  fuzz_floor::Reached();
+  return KV_PrefenvReadIsoLines(early);
+}
+// The display is not started here (its workstations would need GL), so a
+// complete background section cannot reach the display's defaults (8); the
+// colours read are kept all the same, and the section counts as read.
+int ReadBackgrounds(int early) {
+  fuzz_floor::Reached();
+  const int rc = KV_BackgroundRead(early);
+  return rc == 8 && KV_WspBackgndColor(1) != nullptr ? 0 : rc;
 }
 
 // The program's dialog, loaded once.
@@ -82,6 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFG_RegisterCfgHandler("COLOR_DEFINITIONS", CFG_KIND_BOTH, KV_OldColorsWrite, ReadColours);
   CFG_RegisterCfgHandler("CLIP_PLANE", CFG_KIND_BOTH, KV_ClipPlaneWriteOptions, ReadClipPlanes);
   CFG_RegisterCfgHandler("VIS_CIRCLES", CFG_KIND_BOTH, nullptr, ReadVisCircles);
+  CFG_RegisterCfgHandler("MAN_WIRE_PREFS", CFG_KIND_BOTH, KV_PrefmanWriteWire, ReadWirePrefs);
+  CFG_RegisterCfgHandler("MAN_SHADE_PREFS", CFG_KIND_BOTH, KV_PrefmanWriteShade, ReadShadePrefs);
+  CFG_RegisterCfgHandler("GEO_COLORS", CFG_KIND_BOTH, KV_PrefenvWriteColours, ReadGeoColours);
+  CFG_RegisterCfgHandler("GEO_ISOLINES", CFG_KIND_BOTH, KV_PrefenvWriteIsoLines, ReadIsoLines);
+  CFG_RegisterCfgHandler("BACKGROUND_COLOR_DEFINITIONS", CFG_KIND_BOTH, KV_BackgroundWrite,
+                         ReadBackgrounds);
   for (int early = 1; early >= 0; --early) {
     const int result = CFG_LoadConfiguration(file.c_str(), early);
     if (result < 0 || (result > 6 && result != 8)) std::abort();
@@ -94,5 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   CloseWorkspaces();
+  KV_PrefmanEnd();
+  KV_PrefenvEnd();
+  KV_WspBackgndColorEnd();
   return 0;
 }

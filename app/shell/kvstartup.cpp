@@ -18,6 +18,8 @@
 #include "app/macroplay.h"
 #include "app/options.h"
 #include "app/optsections.h"
+#include "app/prefenv.h"
+#include "app/prefman.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
 #include "app/undoredo.h"
@@ -64,12 +66,17 @@ const tKVInitRow kInitChain[] = {
     {1, "KV_InitWinCfg", KV_InitWinCfg, 1},
     {2, "KV_OptionsInit", KV_OptionsInit, 0},
     {3, "KV_OldColorsInit", KV_OldColorsInit, 0},
+    {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
+    {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
+    {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
 };
 
-// No end function exists yet; the first row of later steps replaces the
-// placeholder, which is never called.
-const tKVEndRow kEndFunctions[] = {{nullptr, nullptr}};
-constexpr int kEndFunctionCount = 0;
+const tKVEndRow kEndFunctions[] = {
+    {"KV_PrefenvEnd", KV_PrefenvEnd},
+    {"KV_PrefmanEnd", KV_PrefmanEnd},
+    {"KV_WspBackgndColorEnd", KV_WspBackgndColorEnd},
+};
+constexpr int kEndFunctionCount = static_cast<int>(sizeof kEndFunctions / sizeof kEndFunctions[0]);
 
 // The defaults the system and site files chose, marked before the user file.
 void MarkSystemDefaults() { KV_OptionsSetSysDefaults(); }

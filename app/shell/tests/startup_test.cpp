@@ -287,14 +287,20 @@ TEST(StartupChain, RowsInOrder) {
     int position;
     const char* name;
     int guiOnly;
-  } expected[] = {{1, "KV_InitWinCfg", 1}, {2, "KV_OptionsInit", 0}, {3, "KV_OldColorsInit", 0}};
-  ASSERT_EQ(count, 3);
+  } expected[] = {{1, "KV_InitWinCfg", 1},    {2, "KV_OptionsInit", 0},
+                  {3, "KV_OldColorsInit", 0}, {4, "KV_PrefmanInit", 0},
+                  {5, "KV_PrefenvInit", 0},   {6, "KV_BackgroundColorInit", 0}};
+  ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
   for (int k = 0; k < count; ++k) {
     EXPECT_EQ(rows[k].position, expected[k].position);
     EXPECT_STREQ(rows[k].name, expected[k].name);
     EXPECT_EQ(rows[k].guiOnly, expected[k].guiOnly);
   }
   for (int k = 1; k < count; ++k) EXPECT_LT(rows[k - 1].position, rows[k].position);
+  const char* const ends[] = {"KV_PrefenvEnd", "KV_PrefmanEnd", "KV_WspBackgndColorEnd"};
+  const tKVEndRow* endRows = KV_EndFunctionRows(&count);
+  ASSERT_EQ(count, static_cast<int>(sizeof ends / sizeof ends[0]));
+  for (int k = 0; k < count; ++k) EXPECT_STREQ(endRows[k].name, ends[k]);
   long major = 0, minor = 0, patch = 0;
   EXPECT_EQ(KV_GetVersionInfo(&major, &minor, &patch), 0);
   EXPECT_EQ(major * 10000 + minor * 100 + patch, 30917);

@@ -1,0 +1,106 @@
+// Manikin display preferences: the window "W_KV_PreferencesManikin" (which
+// display elements of the wireframe view are shown and in which colour, the
+// colour of each skin material in the shaded view, a material file for the
+// manikin's triangle surfaces, the presentation skin), the configuration
+// sections MAN_WIRE_PREFS and MAN_SHADE_PREFS that keep them, and how they
+// reach a manikin's display record when a manikin is created or loaded.
+//
+// The module reaches a manikin's display record through a table of display
+// calls keyed by the graph identifier of the graphic administration
+// (`KV_PrefmanSetDisplay`); the default table works on the display records
+// (graphic/kdsmanikin.h) that a look-up (`KV_PrefmanSetRecordLookup`) finds
+// for a graph identifier.  The presentation skin is shown and set through
+// the skin library's calls (skinlib.h; `KV_PrefmanSetSkinHooks` replaces
+// them, null restores them).
+//
+// Results: 0, 10 without an active manikin, 23 after an error message, 8 or
+// 3 when memory runs out, 2 for a syntax error in a section.
+#ifndef KORVEL_APP_PREFMAN_H
+#define KORVEL_APP_PREFMAN_H
+
+#include <cstdio>
+
+#include "base/ColorMaterial.h"
+#include "graphic/kdsmanikin.h"
+#include "platform/dialog/dm.h"
+
+extern "C" {
+
+// ---------------------------------------------------------------- display access
+struct tPrefmanDisplay {
+  int (*showPart)(int graphID, int part, int hide);
+  int (*getShowPart)(int graphID, int part, int* hidden);
+  int (*setPartColour)(int graphID, int part, const ColorMaterial* colour);
+  // *colour null while the part has its default colour.
+  int (*getPartColour)(int graphID, int part, const ColorMaterial** colour);
+  // The name of material index `index`; null after the last.
+  const char* (*materialName)(int graphID, int index);
+  int (*getIndexColour)(int graphID, int index, const ColorMaterial** colour, int* isDefault);
+  int (*setIndexColour)(int graphID, int index, const ColorMaterial* colour);
+  int (*getRenderables)(int graphID, int* flags);
+  int (*updateRenderables)(int graphID, int flags);
+  int (*update)(int graphID);
+};
+// Null restores the table over the display records.
+void KV_PrefmanSetDisplay(const tPrefmanDisplay* display);
+const tPrefmanDisplay* KV_PrefmanGetDisplay();
+// The display record of a graph identifier for the default table (null: none).
+typedef KDS_Manikin (*tPrefmanRecordLookup)(int graphID);
+void KV_PrefmanSetRecordLookup(tPrefmanRecordLookup lookup);
+
+// ---------------------------------------------------------------- skin library calls
+struct tPrefmanSkinHooks {
+  // Shows a skin on the buttons of a target (0 options, 1 preferences).
+  int (*setButtons)(const char* name, int target, long gender);
+  // The options' current skin of a sex: a tracked string ("" the standard
+  // skin) that the caller frees, or null.
+  char* (*currentSkin)(long gender);
+  // Gives a manikin a presentation skin ("" removes it).
+  int (*setSkin)(long manikinID, const char* name, int switchFlag);
+};
+void KV_PrefmanSetSkinHooks(const tPrefmanSkinHooks* hooks);
+
+// ---------------------------------------------------------------- module
+int KV_PrefmanInit();
+int KV_PrefmanEnd();
+int KV_PrefmanInitMask();
+int KV_PrefmanOk();
+int KV_PrefmanUpdateFromConfig(int force);
+int KV_PrefmanSetShadeMaterial(int entry);
+int KV_PrefmanChooseMatFilename();
+int KV_PrefmanMatFilenameChanged(const char* path);
+int KV_PrefmanMatFilesExist(int flag);
+int KV_PrefmanIsColorMaterials();
+int KV_PrefmanNewMaterialCreated(const char* name, const ColorMaterial* colour);
+// *colour points at the record's colour (owned by the module).
+int KV_GetDefaultManikinMaterial(const char* name, const ColorMaterial** colour);
+// An array (MemAllocF2, the caller frees it with MemFreeF2) of *count
+// colours indexed by material index; entries without a record are null.
+int KV_GetManikinMaterials(int* count, const ColorMaterial*** array);
+int KV_PrefmanDeleteKDSManikin(int graphID);
+
+// Section handlers (registered by KV_PrefmanInit).
+int KV_PrefmanWriteWire(std::FILE* file);
+int KV_PrefmanReadWire(int early);
+int KV_PrefmanWriteShade(std::FILE* file);
+int KV_PrefmanReadShade(int early);
+
+// ---------------------------------------------------------------- integer sets
+typedef struct tPrefManSet tPrefManSet;
+int KV_AddToPrefManSet(tPrefManSet** set, int value);
+int KV_IsInPrefManSet(const tPrefManSet* set, int value);
+int KV_DeleteFromPrefManSet(tPrefManSet* set, int value);
+int KV_DeletePrefManSet(tPrefManSet** set);
+int KV_IsPrefManSkippedMaterial(const char* name);
+
+// For tests: the material record of a name (its index count and indices).
+int KV_PrefmanMaterialIndices(const char* name, int* count, const int** indices);
+// For tests: the colour shown on a dialog object, as 0..255 values; 1 when
+// it shows none of this module's colours.
+int KV_PrefmanShownColour(DM_ID object, int* red, int* green, int* blue);
+// Paints a colour on a dialog object's background; 0 or 1.
+int KV_PaintColourOnObject(DM_ID object, const ColorMaterial* colour);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_PREFMAN_H
