@@ -12,6 +12,7 @@
 
 #include "app/autoanalysis.h"
 #include "app/automove.h"
+#include "app/datasetcmd.h"
 #include "app/dumpws.h"
 #include "app/kvdlgutil.h"
 #include "app/kvmessage.h"
@@ -20,6 +21,7 @@
 #include "app/macrorec.h"
 #include "app/manikincreate.h"
 #include "app/movejoint.h"
+#include "app/selectcmd.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -166,6 +168,8 @@ bool HasAction(int row) {
       return true;
     default:
       if (AutoAnalysisCommand(kTable[row].name, nullptr, nullptr)) return true;
+      if (KV_DataSetCommand(kTable[row].name, 0, nullptr, nullptr)) return true;
+      if (KV_SelectCommand(kTable[row].name, nullptr, 0, nullptr, nullptr)) return true;
       if (KV_DumpWsMacroCommand(kTable[row].name, nullptr, nullptr)) return true;
       return (row >= kSaveFirstRetired && row <= kSaveLastRetired) ||
              (row >= kDeleteFirstRetired && row <= kDeleteLastRetired);
@@ -357,6 +361,8 @@ bool AutoAnalysisCommand(const std::string& name, const char* argv[], int* rc) {
 int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long active) {
   int autoRc = 0;
   if (AutoAnalysisCommand(kTable[row].name, argv, &autoRc)) return autoRc;
+  if (KV_DataSetCommand(kTable[row].name, argc, argv, &autoRc)) return autoRc;
+  if (KV_SelectCommand(kTable[row].name, interp, argc, argv, &autoRc)) return autoRc;
   if (KV_DumpWsMacroCommand(kTable[row].name, argv, &autoRc)) return autoRc;
   switch (row) {
     case kNotImplemented:

@@ -19,6 +19,7 @@
 #include "app/macrorec.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
+#include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 
@@ -59,9 +60,22 @@ long CreateMan() {
   return KVS_CreateManikin("Man", &definition, &params, &id) == KVSERR_OK ? id : 0;
 }
 
-// Scratch directory of the files an automatic analysis writes; output names
+// Scratch directory of the files the commands write (analysis output, data
+// sets, exports) and delete; their file names and the data-set directories
 // are kept inside it.
 std::string g_scratch;
+
+// Commands whose first argument names a file.
+bool WritesFiles(const char* name) {
+  const std::string n = name;
+  auto ends = [&n](const char* tail) {
+    const std::size_t k = std::strlen(tail);
+    return n.size() >= k && n.compare(n.size() - k, k, tail) == 0;
+  };
+  return n == "AutoAnalysisSetFilename" || n == "DeleteFile" || n == "ExportExp" ||
+         n == "BeltRegressionTest" ||
+         ((n.rfind("Save", 0) == 0 || n.rfind("Open", 0) == 0) && (ends("SetNew") || ends("Set")));
+}
 
 }  // namespace
 
@@ -74,6 +88,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char scratch[] = "/tmp/macro_command_fuzz.XXXXXX";
   if (!mkdtemp(scratch)) std::abort();
   g_scratch = scratch;
+  for (const char* var :
+       {"MSSPDATP", "RESTRIP", "RFDATENP", "ARCHIVP", "MSSPDAT", "RESTRI", "RFDATEN", "ARCHIV"})
+    setenv(var, scratch, 1);
   std::atexit([] {
     std::error_code ignored;
     std::filesystem::remove_all(g_scratch, ignored);
@@ -83,7 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  if (KVS_Init() != KVSERR_OK || CreateMan() == 0) std::abort();
+  if (KVS_Init() != KVSERR_OK || KGS_Init() != 0 || CreateMan() == 0) std::abort();
   Tcl_Interp* interp = Tcl_CreateInterp();
   KV_MacroInstallBuiltins(interp);
   for (int n = 0; n < 16 && in.remaining_bytes() > 0; ++n) {
@@ -98,11 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string word = in.ConsumeBool() ? kWords[in.ConsumeIntegralInRange<std::size_t>(
                                                 0, sizeof kWords / sizeof *kWords - 1)]
                                           : in.ConsumeRandomLengthString(300);
-      if (w == 1 && std::strcmp(def.name, "AutoAnalysisSetFilename") == 0) {
+      if (w == 1 && WritesFiles(def.name)) {
         for (char& c : word)
           if (c == '/') c = '_';
-        word = g_scratch + "/" + word;
+        word = g_scratch + "/f" + word;  // never "." or ".."
       }
+      // Variables SelectObject sets are the input's own, never env().
+      if (w >= 2 && std::strcmp(def.name, "SelectObject") == 0) word = "v" + word;
       objv.push_back(Tcl_NewStringObj(word.data(), static_cast<int>(word.size())));
     }
     for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
@@ -119,6 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tcl_DeleteInterp(interp);
   KV_MacroRecordDiscard();
   KV_AutoAnalysisClear();
-  if (KVS_End() != KVSERR_OK) std::abort();
+  if (KGS_End() != 0 || KVS_End() != KVSERR_OK) std::abort();
   return 0;
 }

@@ -478,6 +478,10 @@ class PCURVE : public ENTITY {
   // The shift of the curve's points in parameter space.
   double offset_u() const { return offset_u_; }
   double offset_v() const { return offset_v_; }
+  void set_offset(double du, double dv) {
+    offset_u_ = du;
+    offset_v_ = dv;
+  }
 
  private:
   ENTITY* pattern_ = nullptr;

@@ -1,0 +1,320 @@
+// Data sets saved and loaded through the options' directories, the
+// model-data export, deleting files, the belt regression test hook, and
+// their macro commands.
+#include "app/datasetcmd.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/kvmessage.h"
+#include "app/kvupdate.h"
+#include "app/kvworkspace.h"
+#include "app/macrorec.h"
+#include "base/baseutils.h"
+#include "base/memory.h"
+#include "base/msgfile.h"
+#include "base/str.h"
+#include "base/validdsn.h"
+#include "geom/kgs.h"
+#include "misc/tools/kv_utils.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+constexpr int kNullName = 3000;
+constexpr int kBadName = 3002;
+constexpr int kTooLong = 3007;
+constexpr int kUnknownKind = 402;
+constexpr int kUnknownDirType = 403;
+constexpr int kNoManikin = 10;
+constexpr int kDemonstrator = 10501;
+constexpr long kDemonstratorEdition = 4;
+constexpr int kMalformed = 1;
+// All sections of the model-data export.
+constexpr int kAllSections = 511;
+// Command rows the recorder writes these actions under.
+constexpr int kSaveRow = 10;
+constexpr int kOpenNewRow = 22;
+constexpr int kDeleteFileRow = 34;
+constexpr int kExportExpRow = 132;
+
+struct Kind {
+  long type;
+  const char* privateVar;
+  const char* globalVar;
+  const char* extension;
+  const char* command;  // the command word's kind part
+};
+
+// In the order of the command rows.
+const Kind kKinds[] = {
+    {DST_BODYMEAS, "MSSPDATP", "MSSPDAT", ".bodydims", "BodyDimensions"},
+    {DST_POSTURE, "MSSPDATP", "MSSPDAT", ".pos", "Posture"},
+    {DST_TASK, "RESTRIP", "RESTRI", ".tsk", "Restrictions"},
+    {DST_SKINPOINTS, "MSSPDATP", "MSSPDAT", ".skinpts", "SkinPoints"},
+    {DST_GEOMETRY, "ARCHIVP", "ARCHIV", ".SAT", "GeometryArchive"},
+    {DST_REFPOINTS, "RFDATENP", "RFDATEN", ".refpts", "ReferencePoints"},
+};
+constexpr int kKindCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
+
+int KindIndex(long type) {
+  for (int i = 0; i < kKindCount; ++i)
+    if (kKinds[i].type == type) return i;
+  return -1;
+}
+
+tEBTDRegressionTest g_regressionTest = nullptr;
+
+int Show(int code, const std::string& what) {
+  if (code != 0)
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, code, nullptr, MSG_PAR_STRING, what.c_str(),
+               MSG_PAR_END);
+  return code;
+}
+
+bool HasDirectory(const std::string& name) { return name.find('/') != std::string::npos; }
+
+// The name with the kind's extension when its file part has none.
+std::string WithExtension(const std::string& name, const Kind& kind) {
+  const std::size_t slash = name.rfind('/');
+  const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+  return file.find('.') == std::string::npos ? name + kind.extension : name;
+}
+
+// The path of `name` of the kind in the directory of `dirType`.
+int PathIn(const Kind& kind, long dirType, const std::string& name, std::string* path) {
+  char directory[256];
+  const int rc = KV_DataSetDirectory(kind.type, dirType, directory, sizeof directory);
+  if (rc != 0) return rc;
+  std::string dir = directory;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  *path = dir + WithExtension(name, kind);
+  return 0;
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+long Active() {
+  long id = 0;
+  return KVS_GetActiveManikin(&id) == KVSERR_OK && id > 0 ? id : 0;
+}
+
+// Loads the file at `path` as a data set of the kind; the display and the
+// analyses follow a successful load.
+int LoadPath(const Kind& kind, const std::string& path) {
+  if (kind.type == DST_GEOMETRY) {
+    tGeoIDList objects{};
+    tIDList groups{};
+    const long rc = KGS_LoadFromFile(path.c_str(), &objects, &groups, nullptr);
+    MemFreeF2(&objects.types, nullptr, 0);
+    MemFreeF2(&objects.localIDs, nullptr, 0);
+    MemFreeF2(&objects.globalIDs, nullptr, 0);
+    MemFreeF2(&groups.ids, nullptr, 0);
+    if (rc != 0) return static_cast<int>(rc);
+    UpdateExistingWorkspaces(8);
+    KV_UpdateAnalysis(KV_UPD_GEOMETRY);
+    return 0;
+  }
+  const long manikin = Active();
+  if (manikin == 0) return kNoManikin;
+  const long rc = KVS_LoadDataSet(manikin, path.c_str(), kind.type);
+  if (rc != KVSERR_OK && rc != KVSERR_DATASET_PARTIALLY_READ) return static_cast<int>(rc);
+  UpdateExistingWorkspaces(442);
+  KV_UpdateAnalysis(KV_UPD_ALL);
+  return static_cast<int>(rc);
+}
+
+// A name argument as the command sees it: at most 255 characters.
+std::string Cut(const char* text) { return std::string(text ? text : "").substr(0, 255); }
+
+}  // namespace
+
+int KV_DataSetDirectory(long type, long dirType, char* directory, int size) {
+  if (!directory || size < 1) return kNullName;
+  directory[0] = '\0';
+  const int k = KindIndex(type);
+  if (k < 0) return kUnknownKind;
+  if (dirType != DT_PRIVATE && dirType != DT_GLOBAL) return kUnknownDirType;
+  const char* value =
+      std::getenv(dirType == DT_PRIVATE ? kKinds[k].privateVar : kKinds[k].globalVar);
+  if (!value || !*value) return kBadName;
+  if (std::strlen(value) >= static_cast<std::size_t>(size)) return kTooLong;
+  std::snprintf(directory, static_cast<std::size_t>(size), "%s", value);
+  return 0;
+}
+
+int KV_NGSaveDataSet(long type, const char* name) {
+  if (!name) return Show(kNullName, "");
+  const int k = KindIndex(type);
+  if (k < 0) return Show(kUnknownKind, name);
+  if (!*name) return Show(kBadName, name);
+  if (GetKorvelBranchSolution() == kDemonstratorEdition) return Show(kDemonstrator, name);
+  const Kind& kind = kKinds[k];
+  const long manikin = Active();
+  if (kind.type != DST_GEOMETRY && manikin == 0) return Show(kNoManikin, name);
+  std::string path;
+  if (HasDirectory(name)) {
+    path = WithExtension(name, kind);
+  } else if (int rc = PathIn(kind, DT_PRIVATE, name, &path)) {
+    return Show(rc, name);
+  }
+  const long rc = kind.type == DST_GEOMETRY ? KGS_SaveToFile(path.c_str(), -1, -1)
+                                            : KVS_SaveDataSet(manikin, path.c_str(), kind.type);
+  if (rc != 0) return Show(static_cast<int>(rc), path);
+  if (KV_MacroRecordMode()) KV_MacroRecordCommand(kSaveRow + k, name);
+  return 0;
+}
+
+int KV_NGLoadDataSet(long type, const char* name) {
+  if (!name) return Show(kNullName, "");
+  const int k = KindIndex(type);
+  if (k < 0) return Show(kUnknownKind, name);
+  if (!*name) return Show(kBadName, name);
+  const Kind& kind = kKinds[k];
+  std::string path;
+  if (HasDirectory(name)) {
+    path = WithExtension(name, kind);
+  } else {
+    // The private directory first, then the public one.
+    std::string global;
+    const int privateRc = PathIn(kind, DT_PRIVATE, name, &path);
+    const int globalRc = PathIn(kind, DT_GLOBAL, name, &global);
+    if (privateRc != 0 && globalRc != 0) return Show(privateRc, name);
+    if (privateRc != 0 || (!IsFile(path) && globalRc == 0 && IsFile(global))) path = global;
+  }
+  const int rc = LoadPath(kind, path);
+  if (rc != 0) return Show(rc, path);
+  if (KV_MacroRecordMode()) KV_MacroRecordCommand(kOpenNewRow + k, name);
+  return 0;
+}
+
+int KV_FileSelFileOpen(const char* name, long type, long dirType) {
+  if (!name) return Show(kNullName, "");
+  const int k = KindIndex(type);
+  if (k < 0) return Show(kUnknownKind, name);
+  const Kind& kind = kKinds[k];
+  std::string path;
+  if (dirType == DT_ABSOLUTE) {
+    if (!*name) return Show(kBadName, name);
+    path = name;
+  } else {
+    char shortName[9];
+    std::snprintf(shortName, sizeof shortName, "%s", name);
+    StrUpper(shortName);
+    if (!ValidDataSetName(shortName)) return Show(kBadName, name);
+    // Trailing blanks are not part of the name.
+    std::string trimmed = shortName;
+    trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+    if (int rc = PathIn(kind, dirType, trimmed, &path)) return Show(rc, name);
+  }
+  const int rc = LoadPath(kind, path);
+  return rc != 0 ? Show(rc, path) : 0;
+}
+
+int KV_DeleteDataSet(const char* name) {
+  if (!name) return kNullName;
+  if (!*name) return kBadName;
+  struct stat st {};
+  if (::lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) return 2;
+  if (::unlink(name) != 0) return 1;
+  if (KV_MacroRecordMode()) KV_MacroRecordCommand(kDeleteFileRow, name);
+  return 0;
+}
+
+int KV_ExportActiveManikinParameter(const char* name) {
+  if (!name) return Show(kNullName, "");
+  std::string stem = name;
+  const std::size_t slash = stem.rfind('/');
+  std::string directory = ".";
+  if (slash != std::string::npos) {
+    directory = slash == 0 ? "/" : stem.substr(0, slash);
+    stem = stem.substr(slash + 1);
+  }
+  if (stem.size() >= 4 && stem.compare(stem.size() - 4, 4, ".exp") == 0)
+    stem.resize(stem.size() - 4);
+  if (stem.empty()) return Show(kBadName, name);
+  const long manikin = Active();
+  if (manikin == 0) return Show(kNoManikin, name);
+  const int rc =
+      KVutils_WriteKorvelModelData(manikin, directory.c_str(), stem.c_str(), kAllSections);
+  if (rc != 0) return Show(rc, name);
+  if (KV_MacroRecordMode()) KV_MacroRecordCommand(kExportExpRow, name);
+  return 0;
+}
+
+void KV_EBTD_SetRegressionTest(tEBTDRegressionTest test) { g_regressionTest = test; }
+
+int KV_EBTD_RegressionTest(const char* first, const char* second, int count) {
+  return g_regressionTest ? g_regressionTest(first, second, count) : 0;
+}
+
+bool KV_DataSetCommand(const std::string& name, int argc, const char* argv[], int* rc) {
+  if (name == "DeleteFile") {
+    if (rc) {
+      KV_DeleteDataSet(Cut(argv[1]).c_str());
+      *rc = 0;
+    }
+    return true;
+  }
+  if (name == "ExportExp") {
+    if (rc) *rc = KV_ExportActiveManikinParameter(Cut(argv[1]).c_str());
+    return true;
+  }
+  if (name == "BeltRegressionTest") {
+    if (rc) {
+      int count = 1;
+      if (argc == 4) {
+        long n = 0;
+        char* end = nullptr;
+        errno = 0;
+        n = std::strtol(argv[3], &end, 10);
+        const bool number = end != argv[3] && *end == '\0' && errno == 0;
+        count = number && n > 1 ? static_cast<int>(n > INT_MAX ? INT_MAX : n) : 1;
+      }
+      const std::string first = Cut(argv[1]);
+      const std::string second = argc >= 3 ? Cut(argv[2]) : std::string();
+      *rc = KV_EBTD_RegressionTest(first.c_str(), argc >= 3 ? second.c_str() : nullptr, count);
+    }
+    return true;
+  }
+  for (int k = 0; k < kKindCount; ++k) {
+    const std::string kind = kKinds[k].command;
+    const bool save = name == "Save" + kind + "SetNew";
+    const bool openNew = name == "Open" + kind + "SetNew";
+    const bool open = name == "Open" + kind + "Set";
+    if (!save && !openNew && !open) continue;
+    if (!rc) return true;
+    const std::string file = Cut(argv[1]);
+    if (save) {
+      *rc = KV_NGSaveDataSet(kKinds[k].type, file.c_str());
+    } else if (openNew) {
+      *rc = KV_NGLoadDataSet(kKinds[k].type, file.c_str());
+    } else {
+      long where = 0;
+      char* end = nullptr;
+      errno = 0;
+      where = std::strtol(argv[2], &end, 10);
+      if (end == argv[2] || *end != '\0' || errno != 0) {
+        *rc = kMalformed;
+        return true;
+      }
+      // Body dimensions also open by path (2); otherwise 0 is the private
+      // directory and every other value the global one.
+      long dirType = where == 0 ? DT_PRIVATE : DT_GLOBAL;
+      if (kKinds[k].type == DST_BODYMEAS && where == 2) dirType = DT_ABSOLUTE;
+      *rc = KV_FileSelFileOpen(file.c_str(), kKinds[k].type, dirType);
+    }
+    return true;
+  }
+  return false;
+}

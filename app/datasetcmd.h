@@ -1,0 +1,74 @@
+// Data sets of the active manikin saved to and loaded from the data-set
+// directories of the options, the model-data export, files deleted by name,
+// the belt regression test a plug-in registers, and the macro commands over
+// them.
+//
+// Directories by data-set kind and directory type (the options keep them in
+// these environment variables; DT_ABSOLUTE takes the name as the path):
+//
+//   kind                                  DT_PRIVATE   DT_GLOBAL
+//   body measures, postures, skin points  MSSPDATP     MSSPDAT
+//   tasks (restrictions)                  RESTRIP      RESTRI
+//   reference points                      RFDATENP     RFDATEN
+//   geometry archives                     ARCHIVP      ARCHIV
+//
+// A name without a directory part is a file in the kind's directory; a name
+// whose file part has no "." gets the kind's extension (".bodydims",
+// ".pos", ".tsk", ".skinpts", ".refpts", ".SAT"), so that data sets of
+// different kinds in one directory never overwrite each other.
+//
+// Results: 0, 10 no active manikin, 10501 saving in the demonstrator
+// edition, 3000 a null name, 3002 an empty or invalid name or an unset
+// directory variable, 402 an unknown kind, 403 an unknown directory type,
+// otherwise the code of the kernel or the geometry store.  Failures are
+// shown as messages.  GUI thread only.
+#ifndef KORVEL_APP_DATASETCMD_H
+#define KORVEL_APP_DATASETCMD_H
+
+#include <string>
+
+extern "C" {
+
+// The directory of `type` for `dirType` (DT_PRIVATE or DT_GLOBAL) into
+// `directory` (`size` bytes, at least 1): 0, 402, 403, 3002 (unset), 3007
+// (does not fit).
+int KV_DataSetDirectory(long type, long dirType, char* directory, int size);
+
+// Saves the active manikin's data set of `type` (the geometry store for
+// DST_GEOMETRY) as `name` in the private directory of the kind.  Recorded
+// while recording.
+int KV_NGSaveDataSet(long type, const char* name);
+// Loads the data set `name` of `type` into the active manikin (geometry into
+// the store): a bare name from the private directory of the kind, or the
+// public one when the private one does not hold it.  Workspaces and analyses
+// follow.  Recorded while recording.
+int KV_NGLoadDataSet(long type, const char* name);
+// Opens the data set of a short name (its first eight characters, upper
+// case; a valid data-set name) from the directory of `dirType`; DT_ABSOLUTE
+// takes the name as typed as the path.
+int KV_FileSelFileOpen(const char* name, long type, long dirType);
+// Deletes the file `name` (a path; only regular files): 0, 3000 null,
+// 3002 empty, 2 missing or not a regular file, 1 the removal failed.
+// Recorded while recording.
+int KV_DeleteDataSet(const char* name);
+// Writes the active manikin's model data, every section, to `name` (".exp"
+// is added unless the name ends in it; a name without a directory part is
+// written in the current directory): 0, 10 no active manikin, 3000, 3002,
+// 1 the file could not be written.  Recorded while recording.
+int KV_ExportActiveManikinParameter(const char* name);
+
+// The belt regression test a plug-in may register (null unregisters).
+typedef int (*tEBTDRegressionTest)(const char* first, const char* second, int count);
+void KV_EBTD_SetRegressionTest(tEBTDRegressionTest test);
+// Calls the registered test (second may be null); 0 when none is
+// registered.
+int KV_EBTD_RegressionTest(const char* first, const char* second, int count);
+
+}  // extern "C"
+
+// The macro commands of this module by name (the data-set rows, DeleteFile,
+// ExportExp, BeltRegressionTest): false for another command; with rc, runs
+// it on argv (argv[0] the command word, the count already checked).
+bool KV_DataSetCommand(const std::string& name, int argc, const char* argv[], int* rc);
+
+#endif  // KORVEL_APP_DATASETCMD_H

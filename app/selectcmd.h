@@ -1,0 +1,61 @@
+// The macro commands that pick an object in the workspaces (SelectObject)
+// and create point objects (CreatePoint, CreateTempPoint).  Their result
+// variables are set as values in the interpreter's current scope, never
+// through evaluated text.  GUI thread only.
+#ifndef KORVEL_APP_SELECTCMD_H
+#define KORVEL_APP_SELECTCMD_H
+
+#include <string>
+
+struct Tcl_Interp;
+
+extern "C" {
+
+// What an interactive pick is asked for: the selection mode (3 geometry and
+// manikins, 2 geometry only, 0 manikins only), the display library's two
+// selection masks, the callbacks the pick answers through and the prompt
+// kind.
+typedef struct tMacroSelection {
+  int mode;
+  long manikinMask;
+  long geometryMask;
+  // A manikin element was picked: the display library's selection kind and
+  // the element's name.
+  void (*pickedManikin)(long kind, const char* name);
+  // A geometry object was picked: its type code and name.
+  void (*pickedGeometry)(long type, const char* name);
+  // The pick was cancelled.
+  void (*cancelled)(void);
+  int prompt;
+} tMacroSelection;
+
+// Starts an interactive pick; 0, or the code that kept it from starting.
+typedef int (*tMacroSelectionStart)(const tMacroSelection* selection);
+// The workspaces' selection registers its start here (null unregisters).
+void KV_CmdSelectObjectSetStarter(tMacroSelectionStart start);
+
+// A pick: the filter (selection filter bits) mapped to the masks; *name
+// and *type receive what was picked ("" and 0 when nothing was).  1 at once
+// for a filter that selects nothing; 23 while no selection is registered;
+// the starter's code when it refuses; else 0 once the pick ended or the
+// playback left its running states.
+int KV_CmdSelectObject(long filter, std::string* name, long* type);
+// Cancels the running pick: the empty name and type 0.
+void KV_CmdCancelSelection(void);
+
+// Creates a point object at (x, y, z) on `layer` (0 for CreatePoint, -2 the
+// temporary layer for CreateTempPoint) named `name` (generated when empty
+// or only blanks, made unique when taken); *finalName, *globalIndex and
+// *localIndex receive the result.  Workspaces and analyses follow;
+// recorded while recording.  0, or the geometry store's code.
+int KV_CmdCreatePoint(double x, double y, double z, const char* name, long layer,
+                      std::string* finalName, long* globalIndex, long* localIndex);
+
+}  // extern "C"
+
+// SelectObject, CreatePoint and CreateTempPoint by name: false for another
+// command; with rc, runs it on argv (the count already checked).
+bool KV_SelectCommand(const std::string& name, Tcl_Interp* interp, int argc, const char* argv[],
+                      int* rc);
+
+#endif  // KORVEL_APP_SELECTCMD_H
