@@ -363,6 +363,17 @@ int KV_SetMTItem(DM_ID menu, DM_Int value) {
   return 1;
 }
 
+DM_Attribute KV_GetUserAttribute(const char* label) {
+  DM_ID dialog = KV_GetDialogID();
+  if (!dialog || !label) return 0;
+  std::string text = label;
+  DM_Value index{}, out{};
+  index.type = DT_string;
+  index.value.string = text.data();
+  if (!DM_GetValueIndex(dialog, DMA_label, &index, &out, 0) || out.type != DT_attribute) return 0;
+  return out.value.attribute;
+}
+
 const char* KV_GetStringFromISA(const char* name) {
   const DM_ID id = KV_FindObject(name);
   if (!id) return nullptr;

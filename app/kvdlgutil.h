@@ -60,6 +60,10 @@ int KV_UpdateProgressBar(DM_ID gauge, int percent);
 // there is none.
 DM_ID KV_FindObject(const char* path);
 
+// The user attribute the program's dialog declares under the label (".toolhelp",
+// ".curvalue" ...), 0 when it declares none.
+DM_Attribute KV_GetUserAttribute(const char* label);
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_KVDLGUTIL_H

@@ -213,16 +213,7 @@ bool SelectString(DM_ID list, const char* value) {
 }
 
 // The value of a slider: its user attribute "curvalue".
-DM_Attribute CurValueAttr() {
-  DM_ID dialog = KV_GetDialogID();
-  if (!dialog) return 0;
-  std::string label = ".curvalue";
-  DM_Value index{}, out{};
-  index.type = DT_string;
-  index.value.string = label.data();
-  if (!DM_GetValueIndex(dialog, DMA_label, &index, &out, 0)) return 0;
-  return out.value.attribute;
-}
+DM_Attribute CurValueAttr() { return KV_GetUserAttribute(".curvalue"); }
 int SliderValue(DM_ID slider) {
   const DM_Attribute a = CurValueAttr();
   return slider && a ? BdmGetInteger(slider, a, 0) : 0;

@@ -354,18 +354,6 @@ void FreeNames(tNameList& names) {
   names = tNameList{};
 }
 
-// A declared user attribute of the dialog by its label (".toolhelp").
-DM_Attribute UserAttr(const char* label) {
-  DM_ID dialog = KV_GetDialogID();
-  if (!dialog) return 0;
-  std::string text = label;
-  DM_Value index{}, out{};
-  index.type = DT_string;
-  index.value.string = text.data();
-  if (!DM_GetValueIndex(dialog, DMA_label, &index, &out, 0)) return 0;
-  return out.value.attribute;
-}
-
 // Sets the material file of the manikin's presentation-skin surfaces; 0, 23
 // or 3.
 int SetMaterialFiles(long manikin, const char* file) {
@@ -737,7 +725,7 @@ int KV_PrefmanOk() {
   // 3. Presentation skin.
   DM_ID skinButton = Obj("GB_OptionsMaterial.BI_PresentationSkin");
   if (skinButton && g_skin.setSkin) {
-    const DM_Attribute toolhelp = UserAttr(".toolhelp");
+    const DM_Attribute toolhelp = KV_GetUserAttribute(".toolhelp");
     const char* chosen = toolhelp ? BdmGetStringEx(skinButton, toolhelp, 0, 0) : nullptr;
     DM_Value ud{};
     ud.type = DT_boolean;

@@ -39,17 +39,6 @@ struct Skin {
 std::vector<Skin> g_skins;
 std::string g_forOptions[2];  // the texts handed to the options (man, woman)
 
-DM_Attribute UserAttr(const char* label) {
-  DM_ID dialog = KV_GetDialogID();
-  if (!dialog) return 0;
-  std::string text = label;
-  DM_Value index{}, out{};
-  index.type = DT_string;
-  index.value.string = text.data();
-  if (!DM_GetValueIndex(dialog, DMA_label, &index, &out, 0)) return 0;
-  return out.value.attribute;
-}
-
 std::string Text(const char* name) {
   const char* s = KV_GetStringFromISA(name);
   return s ? s : "";
@@ -77,8 +66,10 @@ struct Look {
 
 void Show(DM_ID button, const Look& look) {
   if (!button) return;
-  if (DM_Attribute a = UserAttr(".toolhelp")) BdmSetString(button, a, 0, look.text.c_str());
-  if (DM_Attribute a = UserAttr(".picturefile")) BdmSetString(button, a, 0, look.file.c_str());
+  if (DM_Attribute a = KV_GetUserAttribute(".toolhelp"))
+    BdmSetString(button, a, 0, look.text.c_str());
+  if (DM_Attribute a = KV_GetUserAttribute(".picturefile"))
+    BdmSetString(button, a, 0, look.file.c_str());
   DM_Value pic{};
   pic.type = DT_object;
   pic.value.object = look.picture;
@@ -284,12 +275,12 @@ int KV_SkinLibraryWindowResized(DM_ID container) {
     DM_ID child = BdmGetObject(container, DMA_child, static_cast<DM_UInt>(i + 1));
     BdmSetInteger(child, DMA_xleft, 0, (i % columns) * (w + kGap) + 3);
     BdmSetInteger(child, DMA_ytop, 0, (i / columns) * (h + kGap) + 3);
-    if (DM_Attribute a = UserAttr(".xauto")) BdmSetInteger(child, a, 0, 1);
-    if (DM_Attribute a = UserAttr(".yauto")) BdmSetInteger(child, a, 0, 1);
+    if (DM_Attribute a = KV_GetUserAttribute(".xauto")) BdmSetInteger(child, a, 0, 1);
+    if (DM_Attribute a = KV_GetUserAttribute(".yauto")) BdmSetInteger(child, a, 0, 1);
   }
   const int height = std::max((h + kGap) * ((n - 1) / columns + 1) + 1, realHeight - 8);
-  if (DM_Attribute a = UserAttr(".vheight")) BdmSetInteger(container, a, 0, height);
-  if (DM_Attribute a = UserAttr(".vwidth"))
+  if (DM_Attribute a = KV_GetUserAttribute(".vheight")) BdmSetInteger(container, a, 0, height);
+  if (DM_Attribute a = KV_GetUserAttribute(".vwidth"))
     BdmSetInteger(container, a, 0, std::max(BdmGetInteger(container, a, 0), realWidth));
   return 0;
 }
@@ -310,7 +301,7 @@ char* KV_OptionsGetCurrentPresentationSkin(long gender) {
     // The button shows the pseudo skin's text; its name is the pseudo name.
     name = kObjImport;
   } else if (button && !BoolAttr(button, DMA_userdata)) {
-    if (DM_Attribute a = UserAttr(".toolhelp")) {
+    if (DM_Attribute a = KV_GetUserAttribute(".toolhelp")) {
       const char* s = BdmGetStringEx(button, a, 0, 0);
       name = s ? s : "";
     }

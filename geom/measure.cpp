@@ -51,13 +51,6 @@ long TypeOf(unsigned long id, long& type) {
   return KGS_GetLocalIndex(id, &type, &local);
 }
 
-// The first face of the first shell of the first lump.
-FACE* FirstFace(BODY* body) {
-  if (body == nullptr || body->lump() == nullptr || body->lump()->shell() == nullptr)
-    return nullptr;
-  return body->lump()->shell()->face();
-}
-
 // The mass properties of triangle lists: vertices as unit point masses,
 // volume as thickness times area.
 int MeshMassProperties(const std::vector<unsigned long>& meshes, double thickness, int selector,
@@ -307,7 +300,7 @@ int KGSU_CalcMassProperties(unsigned long id, double thickness, double accuracy,
     for (unsigned long s : surfaces) {
       ENTITY* e = gm->GetEntity(s);
       BODY* body = e != nullptr ? makeBodyFromEntity(e) : nullptr;
-      FACE* first = FirstFace(body);
+      FACE* first = firstFaceOfBody(body);
       ENTITY* copy = nullptr;
       if (first != nullptr && api_copy_entity_contents(first, copy).ok()) {
         FACE* f = static_cast<FACE*>(copy);
@@ -352,11 +345,11 @@ int KGS_CalculateArea(unsigned long id, double accuracy, double* area) {
     if (type == GT_BSPLINE_SURFACE) {
       const auto* spline = dynamic_cast<const SPLINE*>(e);
       if (spline == nullptr || !api_make_spline(spline, sheet).ok() ||
-          FirstFace(sheet) == nullptr) {
+          firstFaceOfBody(sheet) == nullptr) {
         if (sheet != nullptr) api_del_entity(sheet);
         return -3;
       }
-      measured = FirstFace(sheet);
+      measured = firstFaceOfBody(sheet);
     }
     double achieved = 0.0;
     const outcome r = api_ent_area(measured, accuracy, *area, achieved);

@@ -149,3 +149,9 @@ BODY* makeBodyFromEntity(ENTITY* entity) {
   }
   return nullptr;
 }
+
+FACE* firstFaceOfBody(BODY* body) {
+  if (body == nullptr || body->lump() == nullptr || body->lump()->shell() == nullptr)
+    return nullptr;
+  return body->lump()->shell()->face();
+}

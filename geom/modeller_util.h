@@ -6,6 +6,7 @@
 
 class ENTITY;
 class BODY;
+class FACE;
 
 // The counters of the modeller's memory manager, in the order the memory
 // statistics window reads them.
@@ -39,5 +40,9 @@ void printAcisMemoryStatistics();
 // entities (points, vertices, ...) give none.  Modeller errors are not
 // reported; whatever body was made is returned.  The caller owns the body.
 BODY* makeBodyFromEntity(ENTITY* entity);
+
+// The first face of the first shell of the body's first lump; none for a
+// null body or one without faces.
+FACE* firstFaceOfBody(BODY* body);
 
 #endif  // KORVEL_GEOM_MODELLER_UTIL_H

@@ -11,6 +11,7 @@
 #include "geom/conversions.h"
 #include "geom/kgs_frame.h"
 #include "geom/mask_members.h"
+#include "geom/modeller_util.h"
 #include "geom/silhouette_post.h"
 #include "platform/modeller/bodies.h"
 #include "platform/modeller/construct.h"
@@ -31,12 +32,6 @@ long TypeOf(unsigned long id, long& type) {
   unsigned long local = 0;
   type = 0;
   return KGS_GetLocalIndex(id, &type, &local);
-}
-
-FACE* FirstFace(BODY* body) {
-  if (body == nullptr || body->lump() == nullptr || body->lump()->shell() == nullptr)
-    return nullptr;
-  return body->lump()->shell()->face();
 }
 
 struct Plane {
@@ -114,8 +109,8 @@ long IntersectPair(unsigned long a, unsigned long b, ENTITY_LIST& result) {
     if (bb != nullptr) api_planar_slice(bb, pa.root, pa.normal, cut);
   } else if (tb == GT_PLANE) {
     if (ba != nullptr) api_planar_slice(ba, pb.root, pb.normal, cut);
-  } else if (FirstFace(ba) != nullptr && FirstFace(bb) != nullptr) {
-    api_fafa_int(FirstFace(ba), FirstFace(bb), cut);
+  } else if (firstFaceOfBody(ba) != nullptr && firstFaceOfBody(bb) != nullptr) {
+    api_fafa_int(firstFaceOfBody(ba), firstFaceOfBody(bb), cut);
   }
   const bool ended = api_terminate_booleans().ok();
   lose();
@@ -154,11 +149,11 @@ int KGSU_CalcOffsetSurface(unsigned long id, double distance, unsigned long* new
     if (type == GT_BSPLINE_SURFACE) {
       const auto* spline = dynamic_cast<const SPLINE*>(e);
       if (spline == nullptr || !api_make_spline(spline, sheet).ok() ||
-          FirstFace(sheet) == nullptr) {
+          firstFaceOfBody(sheet) == nullptr) {
         if (sheet != nullptr) api_del_entity(sheet);
         return 3;
       }
-      face = FirstFace(sheet);
+      face = firstFaceOfBody(sheet);
     } else {
       face = dynamic_cast<const FACE*>(e);
     }

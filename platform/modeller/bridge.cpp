@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "platform/modeller/occt_geometry.h"
+#include "platform/modeller/occt_util.h"
 
 void occt_entity_map::bind(const TopoDS_Shape& shape, ENTITY* entity) {
   if (shape.IsNull() || map_.IsBound(shape)) return;
@@ -72,27 +73,17 @@ ENTITY* occt_entity_map::find(const TopoDS_Shape& shape) const {
 
 namespace {
 
+using occt_util::Run;
+using occt_util::ToDir;
+using occt_util::ToPnt;
+using occt_util::ToPos;
+
 // Rings and chains of restored data are bounded.
 constexpr int kMaxRing = 1 << 20;
 constexpr double kTolerance = 1e-7;
 
-gp_Pnt ToPnt(const SPAposition& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
-gp_Dir ToDir(const SPAvector& v) { return gp_Dir(v.x(), v.y(), v.z()); }
-SPAposition ToPos(const gp_Pnt& p) { return SPAposition(p.X(), p.Y(), p.Z()); }
 SPAvector ToVec(const gp_Dir& d) { return SPAvector(d.X(), d.Y(), d.Z()); }
 double Length(const SPAvector& v) { return std::sqrt(v % v); }
-
-template <class F>
-outcome Run(F body) {
-  try {
-    body();
-    return outcome();
-  } catch (const modeller_error& e) {
-    return outcome(e.number);
-  } catch (const Standard_Failure&) {
-    return outcome(BAD_GEOMETRY);
-  }
-}
 
 // A frame whose main direction is n and whose x direction is x made across n.
 gp_Ax3 Frame(const SPAposition& origin, const SPAvector& n, const SPAvector& x) {

@@ -30,6 +30,7 @@
 #include <unordered_set>
 
 #include "platform/modeller/occt_geometry.h"
+#include "platform/modeller/occt_util.h"
 #include "platform/modeller/queries.h"
 #include "platform/modeller/transform.h"
 
@@ -38,6 +39,11 @@ SPA_ENTITY_CLASS_DEF(VERTEX_TEMPLATE, "vertex_template", 1, ENTITY::class_info()
 
 namespace {
 
+using occt_util::Run;
+using occt_util::ToDir;
+using occt_util::ToPnt;
+using occt_util::ToPos;
+
 REFINEMENT* g_refinement = nullptr;
 VERTEX_TEMPLATE* g_template = nullptr;
 INDEXED_MESH_MANAGER* g_manager = nullptr;
@@ -45,24 +51,6 @@ INDEXED_MESH_MANAGER* g_manager = nullptr;
 // Rings and loop chains of restored data are bounded (the restore refuses
 // open chains, but a ring may still be very long).
 constexpr int kMaxRing = 1 << 20;
-
-gp_Pnt ToPnt(const SPAposition& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
-gp_Dir ToDir(const SPAvector& v) { return gp_Dir(v.x(), v.y(), v.z()); }
-SPAposition ToPos(const gp_Pnt& p) { return SPAposition(p.X(), p.Y(), p.Z()); }
-
-// Runs an OCCT-using body: OCCT failures become BAD_GEOMETRY, layer errors
-// their own number.
-template <class F>
-outcome Run(F body) {
-  try {
-    body();
-    return outcome();
-  } catch (const modeller_error& e) {
-    return outcome(e.number);
-  } catch (const Standard_Failure&) {
-    return outcome(BAD_GEOMETRY);
-  }
-}
 
 // The B-spline surface under a face and whether its normal is turned.
 Handle(Geom_BSplineSurface) SurfaceOf(const FACE* face, bool& turned) {

@@ -15,20 +15,11 @@
 
 #include "platform/modeller/bridge.h"
 #include "platform/modeller/occt_geometry.h"
+#include "platform/modeller/occt_util.h"
 
 namespace {
 
-template <class F>
-outcome Run(F body) {
-  try {
-    body();
-    return outcome();
-  } catch (const modeller_error& e) {
-    return outcome(e.number);
-  } catch (const Standard_Failure&) {
-    return outcome(BAD_GEOMETRY);
-  }
-}
+using occt_util::Run;
 
 // The face of a shape made from a FACE entity.
 TopoDS_Face FaceOf(const FACE* face) {

@@ -22,24 +22,14 @@
 
 #include "platform/modeller/bodies.h"
 #include "platform/modeller/bridge.h"
+#include "platform/modeller/occt_util.h"
 #include "platform/modeller/operations.h"
 
 namespace {
 
-gp_Pnt ToPnt(const SPAposition& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
-SPAposition ToPos(const gp_Pnt& p) { return SPAposition(p.X(), p.Y(), p.Z()); }
-
-template <class F>
-outcome Run(F body) {
-  try {
-    body();
-    return outcome();
-  } catch (const modeller_error& e) {
-    return outcome(e.number);
-  } catch (const Standard_Failure&) {
-    return outcome(BAD_GEOMETRY);
-  }
-}
+using occt_util::Run;
+using occt_util::ToPnt;
+using occt_util::ToPos;
 
 // The shape an entity is measured as: a bounded surface becomes a face over
 // its whole parameter range, a curve an edge over its bounds.

@@ -31,26 +31,17 @@
 #include "platform/modeller/bridge.h"
 #include "platform/modeller/construct.h"
 #include "platform/modeller/occt_geometry.h"
+#include "platform/modeller/occt_util.h"
 #include "platform/modeller/queries.h"
 
 namespace {
 
-gp_Pnt ToPnt(const SPAposition& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
-SPAposition ToPos(const gp_Pnt& p) { return SPAposition(p.X(), p.Y(), p.Z()); }
+using occt_util::Run;
+using occt_util::ToPnt;
+using occt_util::ToPos;
+
 double Dot(const SPAvector& a, const SPAvector& b) { return a % b; }
 double Len(const SPAvector& v) { return std::sqrt(v % v); }
-
-template <class F>
-outcome Run(F body) {
-  try {
-    body();
-    return outcome();
-  } catch (const modeller_error& e) {
-    return outcome(e.number);
-  } catch (const Standard_Failure&) {
-    return outcome(BAD_GEOMETRY);
-  }
-}
 
 bool Usable(bs3_curve c) { return c != nullptr && !c->curve.IsNull(); }
 

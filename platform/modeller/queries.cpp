@@ -14,10 +14,12 @@
 #include <TColgp_HArray1OfPnt.hxx>
 
 #include "platform/modeller/occt_geometry.h"
+#include "platform/modeller/occt_util.h"
 
 namespace {
-gp_Pnt ToPnt(const SPAposition& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
-SPAposition ToPos(const gp_Pnt& p) { return SPAposition(p.X(), p.Y(), p.Z()); }
+
+using occt_util::ToPnt;
+using occt_util::ToPos;
 bool Usable(bs3_curve c) { return c != nullptr && !c->curve.IsNull(); }
 bool Usable(bs3_surface s) { return s != nullptr && !s->surface.IsNull(); }
 bool Usable(bs2_curve c) { return c != nullptr && !c->curve.IsNull(); }
