@@ -121,13 +121,12 @@ class ReportDialogTexts : public ::testing::Test {
     const std::string path = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
     ASSERT_NE(DM_LoadDialog(path.c_str(), 0), 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
     // The lookup the program registers at start-up.
-    previous_ = KV_SetGetStringFunc(KV_GetStringFromISA);
+    KV_SetGetStringFunc(KV_GetStringFromISA);
   }
   void TearDown() override {
-    KV_SetGetStringFunc(previous_);
+    KV_SetGetStringFunc(nullptr);  // as loaded: no lookup
     DM_ShutDown();
   }
-  tKV_GetStringFunc previous_ = nullptr;
 };
 
 TEST_F(ReportDialogTexts, EveryNameTheReportsLookUpIsAShippedText) {
