@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/memory.h"
+#include "base/msgfile.h"
 #include "base/str.h"
 #include "misc/report/analysis_reports.h"
 #include "misc/report/report_export.h"
@@ -83,6 +84,19 @@ State& S() {
 std::string Dialog(const char* name) {
   const char* text = KV_GetString(name);
   return text != nullptr ? text : "";
+}
+
+// The program's version for reports whose settings name none: the dialog
+// text with its release, update and build numbers filled, cut to 300
+// characters as the text buffer allows.
+std::string SimpleVersion() {
+  std::string text = Dialog("TX_KV_SimpleVersion").substr(0, 300);
+  if (text.empty()) return text;
+  char buffer[512];
+  std::strcpy(buffer, text.c_str());
+  int size = static_cast<int>(sizeof buffer);
+  MsgReplaceParameter(buffer, &size, MSG_PAR_INT, 3, MSG_PAR_INT, 9, MSG_PAR_INT, 17, MSG_PAR_END);
+  return buffer;
 }
 
 char* NewText(const std::string& text) { return StrNewF2(text.c_str(), __FILE__, __LINE__); }
@@ -647,9 +661,8 @@ int BuildHeader(tReport** out) {
   const std::string common[9][2] = {
       {Dialog("TX_KV_User"), or_blank(info.user)},
       {Dialog("TX_KV_Date"), or_blank(info.date)},
-      {Dialog("TX_KV_PrintVersion"), info.version != nullptr && info.version[0] != '\0'
-                                         ? info.version
-                                         : Dialog("TX_KV_SimpleVersion")},
+      {Dialog("TX_KV_PrintVersion"),
+       info.version != nullptr && info.version[0] != '\0' ? info.version : SimpleVersion()},
       {Dialog("TX_KV_PrintLang"), or_blank(info.language)},
       {Dialog("TX_KV_PrintModel"), or_blank(info.postureModel)},
       {Dialog("TX_KV_PrintOutputFile"), or_blank(info.outputFile)},

@@ -23,7 +23,10 @@
 
 namespace {
 
-const char* NameLookup(const char* name) { return name; }
+// Every text is its name, but the version text carries its parameters.
+const char* NameLookup(const char* name) {
+  return std::string(name) == "TX_KV_SimpleVersion" ? "Version %1%.%2%.%3%" : name;
+}
 
 std::vector<const tReportTable*> Tables(const tReport* report) {
   std::vector<const tReportTable*> tables;
@@ -140,6 +143,8 @@ TEST_F(AutoAnalysis, MissingManikinAndNames) {
     ++names;
   EXPECT_EQ(names, 2u) << header;
   EXPECT_NE(header.find("TaskA TX_KV_Manikin2: TX_KV_Accomplished"), std::string::npos) << header;
+  // The settings name no version: the program's own, parameters filled.
+  EXPECT_NE(header.find("TX_KV_PrintVersion;Version 3.9.17"), std::string::npos) << header;
 }
 
 TEST_F(AutoAnalysis, BuildersNotYetAvailableReportOne) {
