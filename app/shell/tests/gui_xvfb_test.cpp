@@ -98,7 +98,10 @@ bool WaitFor(pid_t program, F done) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   for (;;) {
     if (done()) return true;
-    if (waitpid(program, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > limit)
+    // An ended program is left unreaped (a zombie) for the caller.
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0 || std::chrono::steady_clock::now() > limit)
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
