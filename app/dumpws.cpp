@@ -13,6 +13,7 @@
 
 #include "app/kvgraphadmin.h"
 #include "app/kvworkspace.h"
+#include "app/zoomlights.h"
 #include "base/baseutils.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsmanikin.h"
@@ -113,6 +114,8 @@ class Offscreen {
     if (!window_) return KDS_ERR_WINDOW_CONNECT;
     const KDS_WorkstOpenAttr attr{KDS_WORKST_3D, nullptr};
     if (int32_t rc = KDS_Workst_Open(window_, &attr, &ws_)) return rc;
+    // The lights and the world coordinate system that a workspace gets.
+    if (int rc = KV_InitStartSceneOnce()) return rc;
     tWspContext context{};
     context.input.type = KV_WSP_3D;
     context.clientWidth = KV_DUMP_WIDTH;

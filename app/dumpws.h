@@ -14,11 +14,13 @@ enum { KV_DUMP_WIDTH = 1024, KV_DUMP_HEIGHT = 768 };
 // workspace to `name`, several to <stem>_1.<ext>, <stem>_2.<ext> … beside
 // it.  With no such workspace, draws the environments and all manikins once
 // in an offscreen workstation of KV_DUMP_WIDTH × KV_DUMP_HEIGHT pixels with
-// the default 3D view and writes that picture to `name`.
+// the default 3D view, lit by the start scene's lights (zoomlights.h), and
+// writes that picture to `name`.
 // Results: 0; 2 for a missing name or an extension no image format is
 // written for; 196 when a file cannot be written; a display result code
 // (8 display not started, 30 no offscreen window …) when drawing or reading
-// the picture back fails; 1 when a manikin cannot be shown.
+// the picture back fails; 28, 29 or 75 after the message of a start scene
+// that cannot be set up; 1 when a manikin cannot be shown.
 int KV_CmdDumpAllWorkspaces(const char* name);
 
 // The macro command DumpWorkspaces FileName, by name: 0 for another

@@ -16,6 +16,7 @@
 #include "app/kvgraphadmin.h"
 #include "app/kvmessage.h"
 #include "app/kvupdate.h"
+#include "app/zoomlights.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -532,7 +533,7 @@ int KV_WorkspaceInitGraphics(tWspContext* w) {
   if (rc == 33 || rc == 31 || rc == 30) return 267;
   if (rc != 0) return w->input.type == KV_WSP_3D ? 0 : 268;
   w->workstation = ws;
-  bool failed = false;
+  bool failed = KV_InitStartSceneOnce() != 0;
   KDS_ViewData3D data{};
   if (w->viewInit && w->viewInit(w, &data) == 0) {
     KDS_View view = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/appcntxt.h"
+#include "app/autoanalysis.h"
 #include "app/kvdlgutil.h"
 #include "app/kvgraphadmin.h"
 #include "app/kvmessage.h"
@@ -23,6 +24,7 @@
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
 #include "app/undoredo.h"
+#include "app/zoomlights.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
 #include "base/filestat.h"
@@ -414,6 +416,7 @@ int KV_EndKorvel() {
     return 17;
   }
   KGS_End();
+  KV_EndStartScene();
   if (int rc = KDS_End()) {
     Error(19, rc);
     return 19;
@@ -515,6 +518,9 @@ int AppMain(int argc, char** argv) {
       std::fprintf(stderr, "End functions : Error <%d>!\n", rc);
       break;
     }
+  // The automatic analysis keeps its reports and results until it is
+  // cleared; a job that did not clear it leaves them to the shutdown.
+  KV_AutoAnalysisClear();
   if (int rc = KV_EndKorvel()) {
     std::fprintf(stderr, "Could not close KORVEL interfaces : Error <%d>!\n", rc);
     CloseLogs();

@@ -31,7 +31,8 @@ int KV_StartupWrapper(int argc, char** argv);
 
 // The second half of start-up: 0 or the number of the message shown.
 int KV_InitKorvel();
-// Closes undo/redo, kernel, geometry store and display: 0, 17 or 19.
+// Closes undo/redo, kernel, geometry store, the start scene and display: 0,
+// 17 or 19.
 int KV_EndKorvel();
 // The quit request of the main window: 0 when the program may end, 1 when
 // quitting is cancelled.

@@ -17,7 +17,10 @@
 #include "app/kvworkspace.h"
 #include "app/macrocmd.h"
 #include "app/tests/shell_fixture.h"
+#include "app/zoomlights.h"
+#include "base/cm_interface.h"
 #include "graphic/kdsinit.h"
+#include "graphic/kdsmanikin.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/gl/testing/kgl_testing.h"
 #include "testsupport/kvs_typology_manikin.h"
@@ -72,6 +75,8 @@ class DumpWsTest : public ShellTest {
   }
   void TearDown() override {
     Tcl_DeleteInterp(interp_);
+    KV_WspSetDisplayHooks(nullptr);
+    KV_EndStartScene();
     while (tWspContext* w = KV_GetAllExistingWspCntxts()) DM_Destroy(w->window, 0);
     for (const std::string& f : files_) std::remove(f.c_str());
     KV_GraphAdminFree();
@@ -160,6 +165,61 @@ TEST_F(DumpWsTest, BatchPictureShowsEveryManikinThroughTheDefaultView) {
   long active = 0;
   ASSERT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
   EXPECT_EQ(active, man_);
+}
+
+// The manikin that the display shows, with a skin material that emits no
+// light of its own, for the hook of the batch picture.  The record is made
+// when the picture's workstation is current.
+long g_shownId = 0;
+KDS_Manikin g_shown = nullptr;
+int DisplayShown(KDS_Workst ws, int, int show) {
+  if (!show) return KDS_Manikin_UnDisplay(g_shown, ws);
+  if (!g_shown) {
+    if (int32_t rc = KDS_Manikin_Create(g_shownId, &g_shown)) return rc;
+    const tFullMaterial matte{
+        {0.2f, 0.2f, 0.2f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+    ColorMaterial* material = nullptr;
+    if (CM_CreateFromFullMaterial(&matte, &material) != 0) return 1;
+    const int32_t rc = KDS_Manikin_SetDefaultColorMaterial(g_shown, material);
+    CM_Destroy(&material);
+    if (rc) return rc;
+  }
+  return KDS_Manikin_Display(g_shown, ws);
+}
+
+// The batch picture is lit: a manikin whose skin only reflects light shows
+// its shape in many shades (unlit, it is one flat colour), bright where its
+// surface faces the viewer's lights and dark where it turns away.
+TEST_F(DumpWsTest, BatchPictureIsLit) {
+  g_shownId = man_;
+  const tGAManikin record{static_cast<int>(man_), 7};
+  ASSERT_EQ(KV_GraphAdminInsertManikin(&record), 0);
+  tWspDisplayHooks hooks{};
+  hooks.displayManikin = DisplayShown;
+  KV_WspSetDisplayHooks(&hooks);
+
+  const std::string png = File("lit.png");
+  const std::string result = Dump(png);
+  KV_WspSetDisplayHooks(nullptr);
+  KDS_Manikin_Delete(&g_shown);
+  ASSERT_EQ(result, "0");
+  const Png picture = ReadPng(png);
+  ASSERT_TRUE(picture.ok);
+  std::vector<int> greys;
+  for (std::size_t k = 0; k + 2 < picture.rgb.size(); k += 3) {
+    const unsigned char* p = &picture.rgb[k];
+    if (p[0] == kBackground[0] && p[1] == kBackground[1] && p[2] == kBackground[2]) continue;
+    EXPECT_EQ(p[0], p[1]);  // white lights on a white skin: greys
+    EXPECT_EQ(p[1], p[2]);
+    if (p[0] != p[1] || p[1] != p[2]) break;
+    greys.push_back(p[0]);
+  }
+  ASSERT_GT(greys.size(), 10000u) << "the manikin is drawn";
+  std::sort(greys.begin(), greys.end());
+  const std::size_t levels = std::unique(greys.begin(), greys.end()) - greys.begin();
+  EXPECT_GT(levels, 50u);
+  EXPECT_GT(greys.back(), 200);
+  EXPECT_LT(greys.front(), 100);
 }
 
 // Open workspaces are written each at its own size: one to the name given,

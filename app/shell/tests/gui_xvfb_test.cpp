@@ -54,7 +54,7 @@ struct Xvfb {
     if (pid > 0) {
       pollfd p{fds[0], POLLIN, 0};
       char c;
-      while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+      while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     }
     close(fds[0]);
     if (!number.empty()) display = ":" + number;
@@ -73,6 +73,40 @@ std::string WinInfo(const std::string& display, const std::string& name) {
   return out;
 }
 
+// Width times height of a window as xwininfo describes it; 0 when unknown.
+long Area(const std::string& info) {
+  const std::size_t w = info.find("Width: "), h = info.find("Height: ");
+  if (w == std::string::npos || h == std::string::npos) return 0;
+  return std::atol(info.c_str() + w + 7) * std::atol(info.c_str() + h + 8);
+}
+
+// The pixel count of a colour in ImageMagick's histogram text (the first
+// number on the colour's line); 0 when the colour is not there.
+long PixelsOf(const std::string& histogram, const std::string& colour) {
+  const std::size_t at = histogram.find(colour);
+  if (at == std::string::npos) return 0;
+  const std::size_t line = histogram.rfind('\n', at);
+  return std::atol(histogram.c_str() + (line == std::string::npos ? 0 : line + 1));
+}
+
+// Calls `done` until it holds, the program has ended, or the time is up
+// (the program's start and its first software-rendered frame take long on
+// a loaded machine, so the limit is generous: a passing run returns as
+// soon as the condition holds).  Whether `done` held.
+template <typename F>
+bool WaitFor(pid_t program, F done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  for (;;) {
+    if (done()) return true;
+    // An ended program is left unreaped (a zombie) for the caller.
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0 || std::chrono::steady_clock::now() > limit)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
@@ -85,46 +119,49 @@ TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
   argv.push_back(nullptr);
   pid_t program = -1;
   ASSERT_EQ(posix_spawn(&program, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop{program};
 
   // The windows appear (the program runs until it is ended).
   const std::string mainTitle = "KORVEL 3.9.17 Automotive";
   std::string main, workspace;
-  for (int k = 0; k < 100; ++k) {
+  WaitFor(program, [&] {
     main = WinInfo(x.display, mainTitle);
     workspace = WinInfo(x.display, "Workspace 1");
-    if (main.find("IsViewable") != std::string::npos &&
-        workspace.find("IsViewable") != std::string::npos)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return main.find("IsViewable") != std::string::npos &&
+           workspace.find("IsViewable") != std::string::npos;
+  });
   EXPECT_NE(main.find("Map State: IsViewable"), std::string::npos) << main;
-  EXPECT_NE(workspace.find("Map State: IsViewable"), std::string::npos) << workspace;
+  ASSERT_NE(workspace.find("Map State: IsViewable"), std::string::npos) << workspace;
   EXPECT_EQ(WinInfo(x.display, "Workspace 2").find("IsViewable"), std::string::npos);
   const std::size_t at = workspace.find("Window id: ");
   ASSERT_NE(at, std::string::npos) << workspace;
   const std::string id = workspace.substr(at + 11, workspace.find(' ', at + 11) - at - 11);
 
   // The workspace's drawing area shows the display's default 3D background,
-  // (0, 0, 0.2) in 8 bits, over most of the window.
-  std::string histogram;
-  for (int k = 0; k < 30; ++k) {
-    const std::string file = inst.dir().file("workspace.xwd");
-    ASSERT_EQ(RunToolWithOutput({"xwd", "-display", x.display, "-id", id, "-silent", "-out", file}),
-              0);
+  // (0, 0, 0.2) in 8 bits, over most of the window.  The window is mapped
+  // before its first frame is drawn: the picture and the window's size are
+  // read again until the frame is there.
+  const std::string file = inst.dir().file("workspace.xwd");
+  std::string histogram, geometry = workspace;
+  long pixels = 0, area = 0;
+  WaitFor(program, [&] {
+    if (RunToolWithOutput({"xwd", "-display", x.display, "-id", id, "-silent", "-out", file}) != 0)
+      return false;
     RunToolWithOutput({"convert", "xwd:" + file, "-format", "%c", "histogram:info:-"}, &histogram);
-    if (histogram.find("(0,0,51)") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  kill(program, SIGTERM);
-  waitpid(program, nullptr, 0);
-  const std::size_t colour = histogram.find("(0,0,51)");
-  ASSERT_NE(colour, std::string::npos) << histogram;
-  // Its pixel count is the first number on that line.
-  const std::size_t line = histogram.rfind('\n', colour);
-  const long pixels = std::atol(histogram.c_str() + (line == std::string::npos ? 0 : line + 1));
-  const std::size_t w = workspace.find("Width: "), h = workspace.find("Height: ");
-  const long area = std::atol(workspace.c_str() + w + 7) * std::atol(workspace.c_str() + h + 8);
-  EXPECT_GT(pixels, area / 2) << histogram;
+    RunToolWithOutput({"xwininfo", "-display", x.display, "-id", id}, &geometry);
+    pixels = PixelsOf(histogram, "(0,0,51)");
+    area = Area(geometry);
+    return area > 0 && pixels > area / 2;
+  });
+  ASSERT_GT(pixels, 0) << histogram;
+  ASSERT_GT(area, 0) << geometry;
+  EXPECT_GT(pixels, area / 2) << histogram << geometry;
 }
 
 }  // namespace
