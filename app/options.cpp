@@ -64,6 +64,14 @@ void ErrorWithName(long number, const char* name) {
   KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, number, &answer, MSG_PAR_STRING, name, MSG_PAR_END);
 }
 
+// The dialog gives its objects their marks (`.userdata`: user classes,
+// notices, path kinds); objects marked already keep theirs.
+void MarkEntries() {
+  DM_Value none{};
+  none.type = DT_void;
+  DM_CallRule(KV_GetDialogID(), "OptionsMarkEntries", 0, nullptr, &none);
+}
+
 void GuardedUpdate(int mask) {
   g_guard = true;
   KV_UpdateAnalysis(mask);
@@ -485,6 +493,7 @@ extern "C" {
 
 int KV_OptionsEntryChanged(DM_ID object) {
   if (!object) return 0;
+  MarkEntries();
   for (Entry& e : Entries()) {
     if (Obj(e.path) != object) continue;
     e.saved = 0;
@@ -982,6 +991,7 @@ void KV_OptionsWindowReset(void) {
 }
 
 int KV_OptionsEdit(int mode) {
+  MarkEntries();
   if (g_firstOpening) {
     KV_OptionsSetSaveFlags();
     g_firstOpening = false;
@@ -1000,12 +1010,15 @@ int KV_OptionsEdit(int mode) {
       SetSensitive(child, (UserData(child) & allowed) != 0);
     }
   }
-  if (!KV_OptionsAmIExpertUser())
+  // The display boxes and the pre-adjustment point's editor are for expert
+  // users only (the button is no child of a page, so it is set both ways).
+  const bool expert = KV_OptionsAmIExpertUser() != 0;
+  if (!expert)
     for (const char* path :
          {"GB_OptManAdvanced.GB_PolygonMode", "GB_OptMiscAdvanced.GB_PolygonMode",
-          "GB_OptManAdvanced.GB_Shininess", "GB_OptMiscAdvanced.GB_Shininess",
-          "GB_OptManModel.GB_PreadjustementPoint.PB_Edit"})
+          "GB_OptManAdvanced.GB_Shininess", "GB_OptMiscAdvanced.GB_Shininess"})
       SetSensitive(Obj(path), false);
+  SetSensitive(Obj("GB_OptManModel.GB_PreadjustementPoint.PB_Edit"), expert);
 
   if (RowShown(g_lastRow)) {
     ShowPage(g_lastRow);
@@ -1209,6 +1222,7 @@ int KV_OptionsCheckAndCreateSubDirs(const char* path) {
 
 int KV_OptionsEditPath(DM_ID field) {
   if (!field) return 3;
+  MarkEntries();
   const DM_ID box = BdmGetObject(field, DMA_parent, 0);
   const int mode = static_cast<int>(UserData(field) & 3);
   const bool file = (mode & 1) != 0;

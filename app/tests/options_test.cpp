@@ -186,8 +186,22 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
   const float shine = 32;
   ASSERT_EQ(KDS_SetAdvancedOption(1, &mode), 0);
   ASSERT_EQ(KDS_SetAdvancedOption(3, &shine), 0);
+  DM_ID quality = Id("W_KV_Options.GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality");
+  long facetting = 0;
+  ASSERT_EQ(GeoFacet_GetTriangulationQuality(&facetting), 0);
+  BdmSetInteger(quality, attr.value.attribute, 0, static_cast<DM_Int>(facetting));
   EXPECT_EQ(KV_OptionsClose(0), 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  // A quality not applied yet: asked, and applied on Yes.
+  const long other = facetting == 3 ? 4 : 3;
+  BdmSetInteger(quality, attr.value.attribute, 0, static_cast<DM_Int>(other));
+  EXPECT_EQ(KV_OptionsClose(0), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("Apply them now?"), std::string::npos) << boxes_[0];
+  long applied = 0;
+  EXPECT_EQ(GeoFacet_GetTriangulationQuality(&applied), 0);
+  EXPECT_EQ(applied, other);
+  GeoFacet_SetTriangulationQuality(facetting);
 
   // Six pages changed: U lists each page once, a line break after the fifth.
   const char* changed[] = {"GB_OptPublicPath.GB_EditPubManData",
@@ -209,7 +223,15 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
       << texts[0];
   EXPECT_NE(texts[0].find("Close the options without saving?"), std::string::npos);
 
-  // After a save only notice B: an OK box, and it is shown once.
+  // The log file is marked for notice A, the nation for notice B.
+  EXPECT_NE(texts[0].find("Note:\nThese options take effect at the next start: Protocol"),
+            std::string::npos)
+      << texts[0];
+  EXPECT_NE(texts[0].find("These options take effect for new manikins: Anthropometry"),
+            std::string::npos);
+
+  // After a save only notices: an OK box.  Notice B is shown once, notice A
+  // at every closing.
   KV_OptionsSetSaveFlags();
   DM_ID language = Id("W_KV_Options.GB_OptLanguage.GB_Language");
   BdmSetInteger(language, DMA_userdata, 0, 16);
@@ -218,10 +240,13 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
   texts.clear();
   EXPECT_EQ(KV_OptionsClose(1), 0);
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0], "These options take effect for new manikins: Language");
+  EXPECT_EQ(texts[0],
+            "Note:\nThese options take effect at the next start: Protocol\n\n"
+            "These options take effect for new manikins: Language");
   texts.clear();
   EXPECT_EQ(KV_OptionsClose(1), 0);
-  EXPECT_TRUE(texts.empty());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "Note:\nThese options take effect at the next start: Protocol");
   EXPECT_EQ(KDS_End(), 0);
 }
 
@@ -488,7 +513,7 @@ TEST_F(OptionsPagesTest, TreeOpenShowsThePage) {
   EXPECT_EQ(BdmGetInteger(Id("W_KV_Options.TV_Options"), DMA_activeitem, 0), 18);
   for (const char* page : kPages)
     EXPECT_EQ(Visible(page), std::string(page) == "GB_OptSave") << page;
-  EXPECT_TRUE(Visible("GB_OptSave.ST_SB_AST_Value"));
+  EXPECT_TRUE(Visible("GB_OptSave.GB_AutoSaveTime.ST_SB_AST_Value"));
   // The first opening marked everything saved: closing says nothing.
   boxes_.clear();
   EXPECT_EQ(KV_OptionsClose(1), 0);
@@ -527,6 +552,10 @@ TEST_F(OptionsPagesTest, PathChecks) {
       EXPECT_NE(boxes_[0].find(c.path), std::string::npos) << boxes_[0];
     }
   }
+}
+
+TEST_F(OptionsPagesTest, PathChecksWriteRefused) {
+  korvel_test::TempDir dir;
   // Write access refused, where the file system refuses it to us.
   const std::string locked = dir.path() + "/locked";
   std::filesystem::create_directory(locked);
@@ -594,9 +623,10 @@ void Choose(DM_ID box, void* data) {
     DM_QueueEvent(DM_PathToID(box, "PB_Button1"), DM_EV_select, 0);
     return;
   }
-  c->seen.push_back(std::string(BdmGetStringEx(window, DMA_title, 0, 0)) + "|" +
-                    BdmGetStringEx(DM_PathToID(window, "PB_Ok"), DMA_text, 0, 0) + "|" +
-                    BdmGetStringEx(DM_PathToID(window, "ET_Path"), DMA_content, 0, 0));
+  const std::string title = BdmGetStringEx(window, DMA_title, 0, 0);
+  const std::string button = BdmGetStringEx(DM_PathToID(window, "PB_Ok"), DMA_text, 0, 0);
+  const std::string start = BdmGetStringEx(DM_PathToID(window, "ET_Path"), DMA_content, 0, 0);
+  c->seen.push_back(title + "|" + button + "|" + start);
   if (c->turn >= c->paths.size()) {
     DM_QueueEvent(DM_PathToID(window, "PB_Cancel"), DM_EV_select, 0);
     return;
