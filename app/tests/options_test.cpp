@@ -554,7 +554,7 @@ TEST_F(OptionsPagesTest, PathChecks) {
   }
 }
 
-TEST_F(OptionsPagesTest, PathChecksWriteRefused) {
+TEST_F(OptionsPagesTest, PathChecksRefusedByTheFileSystem) {
   korvel_test::TempDir dir;
   // Write access refused, where the file system refuses it to us.
   const std::string locked = dir.path() + "/locked";
@@ -569,6 +569,10 @@ TEST_F(OptionsPagesTest, PathChecksWriteRefused) {
   EXPECT_EQ(KV_OptionsCheckPath(locked.c_str(), 2), 407);
   EXPECT_EQ(KV_OptionsCheckPath(locked.c_str(), 0), 0);
   EXPECT_EQ(KV_OptionsCheckPath(lockedFile.c_str(), 3), 359);
+  // The model sub-directories cannot be made there: 406 after the question.
+  boxes_.clear();
+  EXPECT_EQ(KV_OptionsCheckAndCreateSubDirs(locked.c_str()), 406);
+  EXPECT_EQ(boxes_.size(), 2u);
   chmod(locked.c_str(), 0755);
 }
 
