@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/kvgraphadmin.h"
+#include "app/kvupdate.h"
 #include "app/optsections.h"
 #include "app/tests/options_fixture.h"
 #include "app/undoredo.h"
@@ -733,6 +734,23 @@ TEST_F(OptionsPagesTest, RefreshFromTheActiveManikin) {
   EXPECT_FALSE(Sensitive("GB_OptManModel.GB_PostureModel.PB_Edit"));
   EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Options.GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"),
                              DMA_active, 0));
+}
+
+TEST_F(OptionsPagesTest, ShownWindowFollowsTheManikin) {
+  ASSERT_EQ(KV_OptionsInit(), 0);
+  const long id = CreateMan();
+  ASSERT_EQ(KVS_SetPostureModel(id, 20943), KVSERR_OK);  // standing
+  const char* models = "W_KV_Options.GB_OptManModel.GB_PostureModel.MT_PostureModel";
+  Select(models, "Car driver");
+  // Hidden: not refreshed; shown: refreshed by the analysis update.
+  KV_UpdateAnalysis(0x2000);
+  EXPECT_EQ(BdmGetInteger(Id(models), DMA_activeitem, 0), 1);
+  BdmSetBoolean(Id("W_KV_Options"), DMA_visible, 0, 1);
+  KV_UpdateAnalysis(0x2000);
+  EXPECT_EQ(std::string(BdmGetStringEx(Id(models), DMA_text,
+                                       BdmGetInteger(Id(models), DMA_activeitem, 0), 0)),
+            "Standing");
+  KV_ClearUpdateRegistry();
 }
 
 std::vector<int> g_refacetted;
