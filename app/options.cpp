@@ -704,6 +704,7 @@ int KV_OptionsChanged(DM_ID object) {
         SetPreAdjustmentPosture(KV_OptionsPostureModelByName(model.c_str()), posture.c_str()) != 0)
       KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 1602, nullptr, MSG_PAR_END);
   }
+  KV_OptionsUpdateSettings();
   KV_SetGUIWaitCursor(0);
   return result;
 }
