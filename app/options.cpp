@@ -24,6 +24,7 @@
 #include "geom/geofacet.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsinit.h"
+#include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -146,10 +147,22 @@ int KV_OptionsSetPostureModel(const char* name) {
   // The user-defined model is the optimal-angle editor's to switch.
   if (model == kPmUserDef) return 0;
   if (KVS_SetPostureModel(id, model) != KVSERR_OK) {
-    ErrorWithName(23, "KVS_SetPostureModel");
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
+               "KVS_SetPostureModel", MSG_PAR_END);
     return 23;
   }
   GuardedUpdate(0x1000);
+  // The comfort assessment holds for some posture models only.
+  long valid = 0;
+  if (KVS_IsComfortValid(id, &valid) != KVSERR_OK) return 23;
+  DM_ID comfort = KV_FindObject("W_KV_Comfort");
+  if (!valid && comfort && BdmGetBoolean(comfort, DMA_visible, 0)) {
+    const char* shown = KV_MapPostureModel(static_cast<int>(model));
+    const std::string text = shown ? shown : "";
+    KV_Message(nullptr, KV_SEV_INFO, KV_MB_OK, 47, nullptr, MSG_PAR_STRING, text.c_str(),
+               MSG_PAR_END);
+    BdmSetBoolean(comfort, DMA_visible, 0, 0);
+  }
   GuardedUpdate(0x80000);
   return 0;
 }

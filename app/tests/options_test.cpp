@@ -17,6 +17,7 @@
 #include "geom/geofacet.h"
 #include "graphic/kdsinit.h"
 #include "misc/cfg_internal.h"
+#include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
@@ -125,6 +126,28 @@ TEST_F(OptionsWindowTest, NewManikinGetsTheOptions) {
   boxes_.clear();
   EXPECT_EQ(KV_OptionsSetForNewManikin(0, KV_OPT_PRESENTATION_SKIN), 0);
   ASSERT_EQ(boxes_.size(), 1u);
+}
+
+TEST_F(OptionsWindowTest, PostureModelWithoutComfortAssessment) {
+  const long id = CreateMan();
+  DM_ID comfort = Id("W_KV_Comfort");
+  BdmSetBoolean(comfort, DMA_visible, 0, 1);
+  // The car driver model has the assessment: the comfort window stays.
+  boxes_.clear();
+  EXPECT_EQ(KV_OptionsSetPostureModel("auto"), 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(BdmGetBoolean(comfort, DMA_visible, 0));
+  // Standing has none: information 47 naming the model, the window closes.
+  EXPECT_EQ(KV_OptionsSetPostureModel("steh"), 0);
+  long model = 0;
+  EXPECT_EQ(KVS_GetPostureModel(id, &model), KVSERR_OK);
+  EXPECT_EQ(model, 20943);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find(KV_MapPostureModel(20943)), std::string::npos) << boxes_[0];
+  EXPECT_FALSE(BdmGetBoolean(comfort, DMA_visible, 0));
+  // Unknown names change nothing.
+  EXPECT_EQ(KV_OptionsSetPostureModel("no-such-model"), 0);
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 TEST_F(OptionsWindowTest, ReferenceYearMovesIntoTheNationsRange) {
