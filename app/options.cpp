@@ -15,6 +15,8 @@
 #include "app/kvupdate.h"
 #include "app/kvworkspace.h"
 #include "app/optsections.h"
+#include "app/prefman.h"
+#include "app/skinlib.h"
 #include "app/undoredo.h"
 #include "base/filesacc.h"
 #include "base/filestat.h"
@@ -212,7 +214,13 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
       if (skin && *skin) {
         const std::string name = skin;
         const long r = KVS_SetPresentationSkin(id, name.c_str());
-        if (r != KVSERR_OK) {
+        if (r == KVSERR_OK) {
+          // The library and the preferences show it; it can be removed; its
+          // material files belong to this manikin now.
+          KV_SkinLibrarySetBI(name.c_str(), 1, gender);
+          KV_PresentationSkinIsDeletable();
+          KV_PrefmanMatFilesExist(1);
+        } else {
           const long message = r == 3046 ? 8050 : (r == 3019 || r == 3047) ? 1003 : 8051;
           ErrorWithName(message, name.c_str());
         }
@@ -220,6 +228,11 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
     }
   }
   if (update) {
+    int graph = 0;
+    const tPrefmanDisplay* display = KV_PrefmanGetDisplay();
+    if (display && display->update &&
+        KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graph) == 0)
+      display->update(graph);
     UpdateExistingWorkspaces(2);
     GuardedUpdate(0x2002);
   }

@@ -111,6 +111,16 @@ TEST_F(OptionsWindowTest, NewManikinGetsTheOptions) {
   EXPECT_EQ(KVS_GetPresentationSkin(id, &text), KVSERR_OK);
   EXPECT_EQ(std::string(text ? text : ""), skin);
   kvsFreeString(&text);
+  // The manikin preferences show the skin.
+  DM_Value index{}, attr{};
+  std::string label = ".toolhelp";
+  index.type = DT_string;
+  index.value.string = label.data();
+  ASSERT_TRUE(DM_GetValueIndex(dialog_, DMA_label, &index, &attr, 0));
+  EXPECT_EQ(
+      std::string(BdmGetStringEx(Id("W_KV_PreferencesManikin.GB_OptionsShaded.BI_PresentationSkin"),
+                                 attr.value.attribute, 0, 0)),
+      skin);
 
   // Only the parts of the mask: the posture model alone.
   Select("W_KV_Options.GB_OptManModel.GB_Seat.MT_Seat", "User defined seat");
