@@ -11,6 +11,7 @@
 #include "app/kvgraphadmin.h"
 #include "app/kvupdate.h"
 #include "app/optsections.h"
+#include "app/prefman.h"
 #include "app/tests/options_fixture.h"
 #include "app/undoredo.h"
 #include "base/host.h"
@@ -136,6 +137,30 @@ TEST_F(OptionsWindowTest, NewManikinGetsTheOptions) {
   boxes_.clear();
   EXPECT_EQ(KV_OptionsSetForNewManikin(0, KV_OPT_PRESENTATION_SKIN), 0);
   ASSERT_EQ(boxes_.size(), 1u);
+}
+
+std::vector<int> g_updatedRecords;
+int RecordUpdate(int graphID) {
+  g_updatedRecords.push_back(graphID);
+  return 0;
+}
+
+TEST_F(OptionsWindowTest, NewManikinOptionsUpdateItsDisplayRecord) {
+  const long id = CreateMan();
+  KV_GraphAdminFree();
+  ASSERT_EQ(KV_GraphAdminInit(), 0);
+  const tGAManikin record{static_cast<int>(id), 77};
+  ASSERT_EQ(KV_GraphAdminInsertManikin(&record), 0);
+  tPrefmanDisplay display{};
+  display.update = RecordUpdate;
+  KV_PrefmanSetDisplay(&display);
+  g_updatedRecords.clear();
+  EXPECT_EQ(KV_OptionsSetForNewManikin(0, KV_OPT_SEAT), 0);
+  EXPECT_TRUE(g_updatedRecords.empty());
+  EXPECT_EQ(KV_OptionsSetForNewManikin(1, KV_OPT_SEAT), 0);
+  EXPECT_EQ(g_updatedRecords, std::vector<int>{77});
+  KV_PrefmanSetDisplay(nullptr);
+  KV_GraphAdminFree();
 }
 
 TEST_F(OptionsWindowTest, PostureModelWithoutComfortAssessment) {
