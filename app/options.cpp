@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,15 +9,24 @@
 #include <vector>
 
 #include "app/kvdlgutil.h"
+#include "app/kvfilesel.h"
+#include "app/kvgraphadmin.h"
 #include "app/kvmessage.h"
 #include "app/kvupdate.h"
 #include "app/kvworkspace.h"
 #include "app/optsections.h"
+#include "app/prefman.h"
+#include "app/skinlib.h"
 #include "app/undoredo.h"
+#include "base/filesacc.h"
+#include "base/filestat.h"
 #include "base/fname.h"
+#include "base/memory.h"
 #include "base/msgfile.h"
+#include "geom/geofacet.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsinit.h"
+#include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -55,6 +65,14 @@ bool ActiveData(const char* sub, long* number, std::string* text) {
 void ErrorWithName(long number, const char* name) {
   int answer = 0;
   KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, number, &answer, MSG_PAR_STRING, name, MSG_PAR_END);
+}
+
+// The dialog gives its objects their marks (`.userdata`: user classes,
+// notices, path kinds); objects marked already keep theirs.
+void MarkEntries() {
+  DM_Value none{};
+  none.type = DT_void;
+  DM_CallRule(KV_GetDialogID(), "OptionsMarkEntries", 0, nullptr, &none);
 }
 
 void GuardedUpdate(int mask) {
@@ -131,10 +149,22 @@ int KV_OptionsSetPostureModel(const char* name) {
   // The user-defined model is the optimal-angle editor's to switch.
   if (model == kPmUserDef) return 0;
   if (KVS_SetPostureModel(id, model) != KVSERR_OK) {
-    ErrorWithName(23, "KVS_SetPostureModel");
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
+               "KVS_SetPostureModel", MSG_PAR_END);
     return 23;
   }
   GuardedUpdate(0x1000);
+  // The comfort assessment holds for some posture models only.
+  long valid = 0;
+  if (KVS_IsComfortValid(id, &valid) != KVSERR_OK) return 23;
+  DM_ID comfort = KV_FindObject("W_KV_Comfort");
+  if (!valid && comfort && BdmGetBoolean(comfort, DMA_visible, 0)) {
+    const char* shown = KV_MapPostureModel(static_cast<int>(model));
+    const std::string text = shown ? shown : "";
+    KV_Message(nullptr, KV_SEV_INFO, KV_MB_OK, 47, nullptr, MSG_PAR_STRING, text.c_str(),
+               MSG_PAR_END);
+    BdmSetBoolean(comfort, DMA_visible, 0, 0);
+  }
   GuardedUpdate(0x80000);
   return 0;
 }
@@ -184,7 +214,13 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
       if (skin && *skin) {
         const std::string name = skin;
         const long r = KVS_SetPresentationSkin(id, name.c_str());
-        if (r != KVSERR_OK) {
+        if (r == KVSERR_OK) {
+          // The library and the preferences show it; it can be removed; its
+          // material files belong to this manikin now.
+          KV_SkinLibrarySetBI(name.c_str(), 1, gender);
+          KV_PresentationSkinIsDeletable();
+          KV_PrefmanMatFilesExist(1);
+        } else {
           const long message = r == 3046 ? 8050 : (r == 3019 || r == 3047) ? 1003 : 8051;
           ErrorWithName(message, name.c_str());
         }
@@ -192,6 +228,11 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
     }
   }
   if (update) {
+    int graph = 0;
+    const tPrefmanDisplay* display = KV_PrefmanGetDisplay();
+    if (display && display->update &&
+        KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graph) == 0)
+      display->update(graph);
     UpdateExistingWorkspaces(2);
     GuardedUpdate(0x2002);
   }
@@ -456,6 +497,18 @@ bool DisplayValue(int option, double* value) {
   return true;
 }
 
+// The quality slider's value and the facetting's current quality.
+bool QualityValues(long* wanted, long* now) {
+  DM_ID slider = Obj("GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality");
+  DM_Value index{}, attr{};
+  std::string label = ".curvalue";
+  index.type = DT_string;
+  index.value.string = label.data();
+  if (!slider || !DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0)) return false;
+  *wanted = BdmGetInteger(slider, attr.value.attribute, 0);
+  return GeoFacet_GetTriangulationQuality(now) == 0;
+}
+
 const char* const kDisplayEntries[] = {
     "GB_OptMiscAdvanced.GB_PolygonMode", "GB_OptManAdvanced.GB_PolygonMode",
     "GB_OptMiscAdvanced.GB_Shininess", "GB_OptManAdvanced.GB_Shininess"};
@@ -466,6 +519,7 @@ extern "C" {
 
 int KV_OptionsEntryChanged(DM_ID object) {
   if (!object) return 0;
+  MarkEntries();
   for (Entry& e : Entries()) {
     if (Obj(e.path) != object) continue;
     e.saved = 0;
@@ -517,11 +571,23 @@ int KV_OptionsClose(int force) {
       if (!DialogDisplayValue(option, &wanted) || !DisplayValue(option, &now)) return 1;
       if (wanted != now) differing.push_back(option);
     }
+    // The render quality, as option 4.
+    if (const Entry* e = EntryOf("GB_OptMiscAdvanced.GB_RenderOptions"); e && Offered(*e)) {
+      long wanted = 0, now = 0;
+      if (!QualityValues(&wanted, &now)) return 1;
+      if (wanted != now) differing.push_back(4);
+    }
     if (!differing.empty()) {
       int answer = 0;
       KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 8004, &answer, MSG_PAR_END);
-      if (answer == KV_ANS_YES)
-        for (int option : differing) KV_OptionsSetAdvancedOption(option);
+      if (answer == KV_ANS_YES) {
+        for (int option : differing) {
+          if (option == 4)
+            KV_OptionsUpdateRenderQuality();
+          else
+            KV_OptionsSetAdvancedOption(option);
+        }
+      }
     }
   }
   std::vector<std::string> u, a, b;
@@ -664,6 +730,7 @@ int KV_OptionsChanged(DM_ID object) {
         SetPreAdjustmentPosture(KV_OptionsPostureModelByName(model.c_str()), posture.c_str()) != 0)
       KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 1602, nullptr, MSG_PAR_END);
   }
+  KV_OptionsUpdateSettings();
   KV_SetGUIWaitCursor(0);
   return result;
 }
@@ -808,6 +875,510 @@ int KV_OptionsSetUndo(void) {
     delete s;
     return 8;
   }
+  return 0;
+}
+
+}  // extern "C"
+
+// ---- Opening, page tree and pages ----------------------------------------------
+
+namespace {
+
+struct TreeRow {
+  const char* text;
+  int level, open;
+  const char* page;
+};
+const TreeRow kTree[] = {
+    {"TX_KV_Options", 0, 1, "GB_OptDefOpt"},
+    {"TX_KV_Manikin", 1, 1, "GB_OptDefMan"},
+    {"TX_KV_Anthropometry", 2, 0, "GB_OptManAntro"},
+    {"TX_KV_Model", 2, 0, "GB_OptManModel"},
+    {"TX_KV_VisCircles", 2, 0, "GB_OptManVisCircles"},
+    {"TX_KV_Path", 1, 1, "GB_OptDefPath"},
+    {"TX_KV_PrivatePath", 2, 0, "GB_OptPrivatePath"},
+    {"TX_KV_PublicPath", 2, 0, "GB_OptPublicPath"},
+    {"TX_KV_OtherPath", 2, 0, "GB_OptMiscPath"},
+    {"TX_KV_Visu", 1, 1, "GB_OptDefVisu"},
+    {"TX_KV_Manikin", 2, 0, "GB_OptManAdvanced"},
+    {"TX_KV_Geo", 2, 0, "GB_OptMiscAdvanced"},
+    {"TX_KV_Grid", 2, 0, "GB_OptVisGrid"},
+    {"TX_KV_Others", 2, 0, "GB_OptMisc"},
+    {"TX_KV_Miscellaneous", 1, 1, "GB_OptDefMisc"},
+    {"TX_KV_Protocol", 2, 0, "GB_OptJournal"},
+    {"TX_KV_OptLang", 2, 0, "GB_OptLanguage"},
+    {"TX_KV_OptSave", 2, 0, "GB_OptSave"},
+    {"TX_KV_SiteSettings", 2, 0, "GB_OptSiteSet"},
+};
+constexpr int kTreeRows = sizeof kTree / sizeof kTree[0];
+
+bool g_firstOpening = true;
+int g_lastRow = 0;
+KV_OptionsEnvObjUpdateFn g_envObjUpdate = nullptr;
+
+bool RowShown(int row) {
+  const Entry* e = EntryOf(kTree[row].page);
+  return e && Offered(*e);
+}
+
+std::string Label(DM_ID object) {
+  const char* l = object ? BdmGetStringEx(object, DMA_label, 0, 0) : nullptr;
+  return l ? l : "";
+}
+
+std::vector<DM_ID> ChildrenOf(DM_ID object) {
+  std::vector<DM_ID> out;
+  const int n = object ? BdmGetInteger(object, DMA_childcount, 0) : 0;
+  for (int k = 1; k <= n; ++k)
+    out.push_back(BdmGetObject(object, DMA_child, static_cast<DM_UInt>(k)));
+  return out;
+}
+
+long UserData(DM_ID object) {
+  DM_Value v{};
+  v.type = DT_integer;
+  return object && DM_GetValue(object, DMA_userdata, 0, &v, 0) ? v.value.integer : 0;
+}
+
+void SetVisible(DM_ID object, bool on) {
+  if (object) BdmSetBoolean(object, DMA_visible, 0, on ? 1 : 0);
+}
+
+void SetSensitive(DM_ID object, bool on) {
+  if (object) BdmSetBoolean(object, DMA_sensitive, 0, on ? 1 : 0);
+}
+
+// A child of a page is shown when it is no entry or an entry offered in the
+// current mode.  The pre-adjustment postures exist only with the
+// force-based posture model (the option sections show their box then).
+bool ChildShown(const char* page, DM_ID child) {
+  const std::string name = Label(child);
+  if (name == "GB_PreadjustmentPosture" && !std::getenv("KORVEL_FORCE_BASED_POSTURE_MODEL_ENABLED"))
+    return false;
+  const Entry* e = EntryOf((std::string(page) + "." + name).c_str());
+  return !e || Offered(*e);
+}
+
+void ShowPage(int row) {
+  const DM_ID page = Obj(kTree[row].page);
+  for (DM_ID child : ChildrenOf(page)) SetVisible(child, ChildShown(kTree[row].page, child));
+  SetVisible(page, true);
+}
+
+std::string UserClassText() {
+  return Text(KV_OptionsAmIInstUser()     ? "TX_KV_InstallationUser"
+              : KV_OptionsAmIExpertUser() ? "TX_KV_ExpertUser"
+                                          : "TX_KV_NormalUser");
+}
+
+DM_Attribute CurValueAttr() {
+  DM_Value index{}, attr{};
+  std::string label = ".curvalue";
+  index.type = DT_string;
+  index.value.string = label.data();
+  return DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0) ? attr.value.attribute : 0;
+}
+
+// A slider's value into its value text, which is shown.
+void ShowSliderText(const char* slider, const char* text) {
+  const DM_Attribute cur = CurValueAttr();
+  DM_ID s = Obj(slider), t = Obj(text);
+  if (!s || !t || !cur) return;
+  BdmSetString(t, DMA_text, 0, std::to_string(BdmGetInteger(s, cur, 0)).c_str());
+  SetVisible(t, true);
+}
+
+void SetSlider(const char* slider, const char* text, long value) {
+  const DM_Attribute cur = CurValueAttr();
+  DM_ID s = Obj(slider);
+  if (!s || !cur) return;
+  BdmSetInteger(s, cur, 0, static_cast<DM_Int>(value));
+  if (DM_ID t = Obj(text)) BdmSetString(t, DMA_text, 0, std::to_string(value).c_str());
+}
+
+bool EntryOffered(const char* path) {
+  const Entry* e = EntryOf(path);
+  return e && Offered(*e);
+}
+
+}  // namespace
+
+extern "C" {
+
+void KV_OptionsSetEnvObjUpdateHook(KV_OptionsEnvObjUpdateFn hook) { g_envObjUpdate = hook; }
+
+void KV_OptionsWindowReset(void) {
+  g_firstOpening = true;
+  g_lastRow = 0;
+  g_mode = 1;
+  g_optionsChanged = false;
+  delete g_pending;
+  g_pending = nullptr;
+  for (Entry& e : Entries()) e.saved = e.noticeA = e.noticeB = 0;
+}
+
+int KV_OptionsEdit(int mode) {
+  MarkEntries();
+  if (g_firstOpening) {
+    KV_OptionsSetSaveFlags();
+    g_firstOpening = false;
+  }
+  KV_OptionsSetDisplayMode(mode);
+  if (KV_OptionsTakeUndoSnapshot() != 0) return 8;
+
+  const bool inst = KV_OptionsAmIInstUser() != 0;
+  const long allowed = inst ? 2 : 1;
+  for (int row = 0; row < kTreeRows; ++row) {
+    if (!RowShown(row)) continue;
+    const DM_ID page = Obj(kTree[row].page);
+    SetVisible(page, false);
+    for (DM_ID child : ChildrenOf(page)) {
+      SetVisible(child, false);
+      SetSensitive(child, (UserData(child) & allowed) != 0);
+    }
+  }
+  // The display boxes and the pre-adjustment point's editor are for expert
+  // users only (the button is no child of a page, so it is set both ways).
+  const bool expert = KV_OptionsAmIExpertUser() != 0;
+  if (!expert)
+    for (const char* path :
+         {"GB_OptManAdvanced.GB_PolygonMode", "GB_OptMiscAdvanced.GB_PolygonMode",
+          "GB_OptManAdvanced.GB_Shininess", "GB_OptMiscAdvanced.GB_Shininess"})
+      SetSensitive(Obj(path), false);
+  SetSensitive(Obj("GB_OptManModel.GB_PreadjustementPoint.PB_Edit"), expert);
+
+  if (RowShown(g_lastRow)) {
+    ShowPage(g_lastRow);
+    BdmUpdateScreen(KV_GetDialogID());
+  }
+  KV_OptionsUpdateSettings();
+
+  if (EntryOffered("GB_OptSave.GB_AutoSaveTime"))
+    ShowSliderText("GB_OptSave.GB_AutoSaveTime.SB_Interval",
+                   "GB_OptSave.GB_AutoSaveTime.ST_SB_AST_Value");
+  for (const char* box : {"GB_OptMiscAdvanced.GB_Shininess", "GB_OptManAdvanced.GB_Shininess"})
+    if (EntryOffered(box))
+      ShowSliderText((std::string(box) + ".SB_DisplayShininess").c_str(),
+                     (std::string(box) + ".ST_SB_SHINE_Value").c_str());
+  if (EntryOffered("GB_OptMiscAdvanced.GB_RenderOptions"))
+    ShowSliderText("GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality",
+                   "GB_OptMiscAdvanced.GB_RenderOptions.ST_SB_QUALY_Value");
+
+  // The display's current settings (left alone while the display is down).
+  for (int option = 0; option < 2; ++option) {
+    int32_t polygonMode = 0;
+    if (KDS_GetAdvancedOption(static_cast<uint32_t>(option), &polygonMode) == 0 &&
+        polygonMode >= 0 && polygonMode <= 2)
+      if (DM_ID list = Obj(option == 0 ? "GB_OptMiscAdvanced.GB_PolygonMode.MT_DisplayModeGroup"
+                                       : "GB_OptManAdvanced.GB_PolygonMode.MT_DisplayModeGroup"))
+        BdmSetInteger(list, DMA_activeitem, 0, polygonMode + 1);
+  }
+  for (int option = 2; option < 4; ++option) {
+    float shine = 0;
+    if (KDS_GetAdvancedOption(static_cast<uint32_t>(option), &shine) != 0) continue;
+    const std::string box =
+        option == 2 ? "GB_OptMiscAdvanced.GB_Shininess" : "GB_OptManAdvanced.GB_Shininess";
+    SetSlider((box + ".SB_DisplayShininess").c_str(), (box + ".ST_SB_SHINE_Value").c_str(),
+              std::lround(shine));
+  }
+  long quality = 0;
+  if (GeoFacet_GetTriangulationQuality(&quality) == 0)
+    SetSlider("GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality",
+              "GB_OptMiscAdvanced.GB_RenderOptions.ST_SB_QUALY_Value", quality);
+  return 0;
+}
+
+int KV_OptionsTreeInit(int mode) {
+  KV_OptionsSetDisplayMode(mode);
+  if (DM_ID userType = Obj("GB_OptDefOpt.ST_UserType"))
+    BdmSetString(userType, DMA_text, 0, UserClassText().c_str());
+  DM_ID tree = Obj("TV_Options");
+  if (!tree) return 1;
+  BdmSetInteger(tree, DMA_itemcount, 0, 0);
+  int items = 0, active = 1;
+  for (int row = 0; row < kTreeRows; ++row) {
+    if (!RowShown(row)) continue;
+    ++items;
+    BdmSetString(tree, DMA_content, static_cast<DM_UInt>(items), Text(kTree[row].text).c_str());
+    DM_Value v{};
+    v.type = DT_integer;
+    v.value.integer = 2 * kTree[row].level + kTree[row].open;
+    DM_SetValue(tree, DMA_userdata, static_cast<DM_UInt>(items), &v, 0);
+    if (row == g_lastRow) active = items;
+  }
+  BdmSetInteger(tree, DMA_itemcount, 0, items);
+  if (items) BdmSetInteger(tree, DMA_activeitem, 0, active);
+  return 0;
+}
+
+int KV_OptionsTreeSelected(void) {
+  for (const TreeRow& r : kTree) SetVisible(Obj(r.page), false);
+  const int item = Active(Obj("TV_Options"));
+  int row = -1;
+  for (int k = 0, shown = 0; k < kTreeRows && row < 0; ++k)
+    if (RowShown(k) && ++shown == item) row = k;
+  if (row < 0) return 1;
+  g_lastRow = row;
+  if (DM_ID userType = DM_PathToID(Obj(kTree[row].page), "ST_UserType"))
+    BdmSetString(userType, DMA_text, 0, UserClassText().c_str());
+  ShowPage(row);
+  BdmUpdateScreen(KV_GetDialogID());
+  return 0;
+}
+
+int KV_OptionsTreeOpen(const char* page) {
+  if (!page) return 1;
+  // The rows shown in mode 1 count for the item index.
+  const int previous = g_mode;
+  g_mode = 1;
+  int item = 0;
+  for (int row = 0, shown = 0; row < kTreeRows && !item; ++row)
+    if (RowShown(row) && (++shown, std::strcmp(kTree[row].page, page) == 0)) item = shown;
+  g_mode = previous;
+  if (!item) return 1;
+  if (int rc = KV_OptionsEdit(1)) return rc;
+  KV_OptionsTreeInit(1);
+  BdmSetInteger(Obj("TV_Options"), DMA_activeitem, 0, item);
+  KV_OptionsTreeSelected();
+  SetVisible(KV_FindObject(kWindow), true);
+  return 0;
+}
+
+}  // extern "C"
+
+// ---- Paths ---------------------------------------------------------------------
+
+namespace {
+
+struct ResetRow {
+  const char* box;
+  const char* env;
+};
+const ResetRow kResetRows[] = {
+    {"GB_OptPublicPath.GB_EditPubManData", "MSSPDAT"},
+    {"GB_OptPublicPath.GB_EditPubGeometry", "ARCHIV"},
+    {"GB_OptPublicPath.GB_EditPubRestr", "RESTRI"},
+    {"GB_OptPublicPath.GB_EditPubRefPoints", "RFDATEN"},
+    {"GB_OptPrivatePath.GB_EditPrivManData", "MSSPDATP"},
+    {"GB_OptPrivatePath.GB_EditPrivGeometry", "ARCHIVP"},
+    {"GB_OptPrivatePath.GB_EditPrivRestr", "RESTRIP"},
+    {"GB_OptPrivatePath.GB_EditPrivRefPoints", "RFDATENP"},
+    {"GB_OptJournal.GB_LogFilePath", "FEHLER"},
+};
+
+// The field whose file selection is open.
+DM_ID g_pathField = 0;
+
+std::string Expanded(const char* path, int size) {
+  std::vector<char> buffer(static_cast<std::size_t>(size));
+  std::snprintf(buffer.data(), buffer.size(), "%s", path ? path : "");
+  FlnEvaluatePath(buffer.data(), size);
+  return buffer.data();
+}
+
+void MessageWithPath(int severity, int kind, long number, const std::string& path, int* answer) {
+  KV_Message(kWindow, severity, kind, number, answer, MSG_PAR_STRING, path.c_str(), MSG_PAR_END);
+}
+
+// The static text of the field's box, else of its page.
+std::string BoxText(DM_ID box, const char* name, std::size_t max) {
+  DM_ID t = DM_PathToID(box, name);
+  if (!t && box) t = DM_PathToID(BdmGetObject(box, DMA_parent, 0), name);
+  const char* s = t ? BdmGetStringEx(t, DMA_text, 0, 0) : nullptr;
+  std::string out = s ? s : "";
+  if (out.size() > max) out.resize(max);
+  return out;
+}
+
+int PathChosen(const char* path) {
+  const DM_ID field = g_pathField;
+  if (int rc = KV_OptionsCheckPath(path, static_cast<int>(UserData(field) & 3))) return rc;
+  BdmSetString(field, DMA_content, 0, path);
+  const DM_ID box = BdmGetObject(field, DMA_parent, 0);
+  if (box == Obj("GB_OptPublicPath.GB_EditPubManData") ||
+      box == Obj("GB_OptPrivatePath.GB_EditPrivManData"))
+    KV_OptionsCheckAndCreateSubDirs(path);
+  KV_OptionsChanged(box);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_OptionsCheckPath(const char* path, int mode) {
+  const std::string expanded = Expanded(path, 261);
+  const bool file = (mode & 1) != 0, write = (mode & 2) != 0;
+  bool writeRefused = false;
+  if (FileAccess(expanded.c_str(), write ? FILE_ACC_READ | FILE_ACC_WRITE : FILE_ACC_READ)) {
+    if ((FileIsDirectory(expanded.c_str()) == 1) != file) return 0;
+  } else {
+    writeRefused = write && GetBSXresult() != FILE_E_EXIST;
+  }
+  const long number = file ? (writeRefused ? 359 : 293) : (writeRefused ? 407 : 309);
+  MessageWithPath(KV_SEV_ERROR, KV_MB_OK, number, path ? path : "", nullptr);
+  return static_cast<int>(number);
+}
+
+int KV_OptionsCheckAndCreateSubDirs(const char* path) {
+  std::string base = Expanded(path, 256);
+  if (FileIsDirectory(base.c_str()) != 1) {
+    MessageWithPath(KV_SEV_ERROR, KV_MB_OK, 309, base, nullptr);
+    return 309;
+  }
+  std::string stem = base;
+  while (stem.size() > 1 && (stem.back() == '/' || stem.back() == '\\')) stem.pop_back();
+  std::vector<std::string> missing;
+  for (char sex : {'m', 'f', 'k'})
+    for (char kind : {'g', 'u'}) {
+      const std::string sub = stem + "/m0597" + sex + "5" + kind;
+      if (FileIsDirectory(sub.c_str()) != 1) missing.push_back(sub);
+    }
+  if (missing.empty()) return 0;
+  int answer = 0;
+  MessageWithPath(KV_SEV_QUERY, KV_MB_YESNO, 59, base, &answer);
+  if (answer != KV_ANS_YES) return 0;
+  for (const std::string& sub : missing)
+    if (FileCreateDir(sub.c_str()) != 0) {
+      MessageWithPath(KV_SEV_ERROR, KV_MB_OK, 406, base, nullptr);
+      return 406;
+    }
+  MessageWithPath(KV_SEV_INFO, KV_MB_OK, 45, base, nullptr);
+  return 0;
+}
+
+int KV_OptionsEditPath(DM_ID field) {
+  if (!field) return 3;
+  MarkEntries();
+  const DM_ID box = BdmGetObject(field, DMA_parent, 0);
+  const int mode = static_cast<int>(UserData(field) & 3);
+  const bool file = (mode & 1) != 0;
+  const std::string title = Text("TX_KV_SelectFileDlg") + ": " + BoxText(box, "ST_Descr", 79);
+  const std::string button = Text("TX_Apply");
+  const std::string filter = BoxText(box, "ST_Filter", 9);
+  char start[1024] = "";
+  const char* text = BdmGetStringEx(field, DMA_content, 0, 0);
+  if (!text || !*text || file)
+    KV_UserProfileDir(start, sizeof start);
+  else
+    std::snprintf(start, sizeof start, "%s", text);
+  g_pathField = field;
+  const int rc = KV_FileSelect(button.c_str(), title.c_str(), file ? 0 : 1, 0, PathChosen, start,
+                               sizeof start, filter.c_str());
+  g_pathField = 0;
+  return rc;
+}
+
+int KV_OptionsResetPath(DM_ID box) {
+  for (const ResetRow& r : kResetRows) {
+    if (!box || Obj(r.box) != box) continue;
+    const char* value = std::getenv(r.env);
+    if (!value) return 0;
+    char copy[256];
+    std::snprintf(copy, sizeof copy, "%s", value);
+    if (DM_ID field = DM_PathToID(box, "ET_Path")) BdmSetString(field, DMA_content, 0, copy);
+    return 0;
+  }
+  return 0;
+}
+
+}  // extern "C"
+
+// ---- Refresh and render quality -----------------------------------------------
+
+namespace {
+
+// Makes the item whose integer `.userdata` is the value active.
+bool SelectNumber(DM_ID list, long value) {
+  const int n = list ? BdmGetInteger(list, DMA_itemcount, 0) : 0;
+  for (int k = 1; k <= n; ++k)
+    if (YearOf(list, k) == value) {
+      BdmSetInteger(list, DMA_activeitem, 0, k);
+      return true;
+    }
+  return false;
+}
+
+bool SelectText(DM_ID list, const char* value) {
+  const int n = list ? BdmGetInteger(list, DMA_itemcount, 0) : 0;
+  for (int k = 1; k <= n && value; ++k) {
+    DM_Value v{};
+    v.type = DT_void;
+    if (DM_GetValue(list, DMA_userdata, static_cast<DM_UInt>(k), &v, 0) && v.type == DT_string &&
+        v.value.string && std::strcmp(v.value.string, value) == 0) {
+      BdmSetInteger(list, DMA_activeitem, 0, k);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_OptionsUpdateSettings(void) {
+  if (g_guard) return 0;
+  long id = 0;
+  const bool manikin = KVS_GetActiveManikin(&id) == KVSERR_OK;
+  const bool expert = KV_OptionsAmIExpertUser() != 0;
+  long model = kPmUnknown;
+  if (manikin) {
+    if (KVS_GetPostureModel(id, &model) != KVSERR_OK) return 23;
+    SelectText(Obj("GB_OptManModel.GB_PostureModel.MT_PostureModel"),
+               KV_OptionsPostureModelName(model));
+  }
+  KV_OptionsSetPMEditSensitivity(manikin ? model : kPmUnknown);
+
+  DM_ID flexibilities = Obj("GB_OptManModel.GB_Flexibility.MT_Flexibility");
+  if (manikin) {
+    long flexibility = 0;
+    if (KVS_GetFlexibilityPercentile(id, &flexibility) != KVSERR_OK) return 23;
+    SelectNumber(flexibilities, flexibility);
+  }
+  long seat = 0;
+  DM_ID seats = Obj("GB_OptManModel.GB_Seat.MT_Seat");
+  if (manikin) {
+    if (KVS_GetSeat(id, &seat) != KVSERR_OK) return 23;
+    SelectNumber(seats, seat);
+  } else {
+    seat = YearOf(seats, Active(seats));
+  }
+  SetSensitive(Obj("GB_OptManModel.GB_Seat.PB_EditUserDefSeat"),
+               seat == kSeatUserDefined && expert);
+  long corpulence = 0;
+  if (DM_ID cb = Obj("GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"))
+    BdmSetBoolean(cb, DMA_active, 0,
+                  KVS_GetCorpulenceAdjustmentForHPoint(&corpulence) == KVSERR_OK && corpulence);
+  SetSensitive(Obj("GB_OptManModel.GB_Flexibility.PB_Edit"),
+               YearOf(flexibilities, Active(flexibilities)) == -2 && expert);
+  return 0;
+}
+
+void KV_OptionsUpdateFunction(int) { KV_OptionsUpdateSettings(); }
+
+int KV_OptionsUpdateRenderQuality(void) {
+  long wanted = 0, now = 0;
+  if (!QualityValues(&wanted, &now)) return 1;
+  if (wanted == now) {
+    KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, 6000, nullptr, MSG_PAR_END);
+    return 0;
+  }
+  GeoFacet_SetTriangulationQuality(wanted);
+  int environment = 0;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &environment) == 0) {
+    KV_SetGUIWaitCursor(1);
+    // B-spline surfaces, faces and the type 20315 are facetted.
+    for (int type : {20309, 20311, 20315}) {
+      int count = 0;
+      int* ids = nullptr;
+      if (KV_GraphAdminGetAllEnvObjGraphIDs(environment, type, &count, &ids) != 0) continue;
+      for (int k = 0; k < count && g_envObjUpdate; ++k) g_envObjUpdate(ids[k]);
+      if (ids) MemFreeF2(reinterpret_cast<void**>(&ids), __FILE__, __LINE__);
+    }
+    KV_SetGUIWaitCursor(0);
+  }
+  UpdateExistingWorkspaces(72);
   return 0;
 }
 

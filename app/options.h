@@ -1,8 +1,14 @@
-// The options window "W_KV_Options" (its program side): applying the options
-// for new manikins to the active manikin, the reference year by nation, the
-// registry of the windows opened from the options, and the names of
-// message text objects.  The option values live in the window's objects
-// (app/optsections.h).  GUI thread only.
+// The options window "W_KV_Options" (its program side): opening it on its
+// page tree, the pages offered by display mode and user class, path
+// selection, reset and checks, the refresh from the active manikin, applying
+// the options for new manikins to the active manikin, the display settings,
+// closing notices, undo, the reference year by nation, the registry of the
+// windows opened from the options, and the names of message text objects.
+// The option values live in the window's objects (app/optsections.h).
+//
+// The page tree "TV_Options" is a list box of the shown tree rows: each
+// item's `.content` is the row's text, its `.userdata` 2 x level, plus 1 when
+// the row starts open.  GUI thread only.
 #ifndef KORVEL_APP_OPTIONS_H
 #define KORVEL_APP_OPTIONS_H
 
@@ -98,6 +104,75 @@ int KV_OptionsTakeUndoSnapshot(void);
 int KV_OptionsSetUndo(void);
 // 1 when options changed since the window was opened.
 int KV_OptionsWereChanged(void);
+
+// ---- Opening, page tree and pages ----
+// Opens the window in mode 1 on the page of that path (e.g. "GB_OptSave"):
+// prepared, tree filled, the page's item selected and shown, the window
+// made visible.  1 when no tree row shown in mode 1 has that page, else the
+// opening's result.
+int KV_OptionsTreeOpen(const char* page);
+// Prepares the window for display in mode 1 or 2 (mode 2 offers only the
+// entries whose mode flags include bit 2): saved flags at the first
+// opening, an undo snapshot, every offered page hidden with its children
+// sensitive by their `.userdata` (bit 1 for users other than the
+// installation user, bit 2 for the installation user; the display boxes
+// and the pre-adjustment point's edit button only for expert users), the
+// last page shown, the refresh from the active manikin and the display's
+// current settings.  0, or 8 when the snapshot cannot be taken.
+int KV_OptionsEdit(int mode);
+// Fills "TV_Options" with the tree rows shown in the mode and writes the
+// user class into the general page.  The item of the last selected row (or
+// the first) is made active.  0, or 1 without the tree view.
+int KV_OptionsTreeInit(int mode);
+// Shows the page of the active tree item (items count the shown rows
+// only), with the children offered in the current mode.  0, or 1 when no
+// item is active.
+int KV_OptionsTreeSelected(void);
+
+// ---- Paths ----
+// Opens the file selection for an `ET_Path` field (`.userdata` bit 1: a
+// file, else a directory; bit 2: write access needed).  A chosen path is
+// checked (refused paths keep the selection open), put into the field, and
+// for the manikin-data boxes the model sub-directories are offered; then
+// KV_OptionsChanged runs for the field's box.  0 when a path was taken, 1
+// cancelled, 3 without a field.
+int KV_OptionsEditPath(DM_ID field);
+// Puts the current value of the box's environment variable (public and
+// private data paths, the log file) into its `ET_Path`.  0; a box of no
+// row, or an unset variable, changes nothing.
+int KV_OptionsResetPath(DM_ID box);
+// Checks a path (%NAME% expanded) by mode: bit 1 a file (clear: a
+// directory), bit 2 write access.  0, or the number of the error message
+// shown with the path: 309 no such directory, 407 directory not writable,
+// 293 no such file, 359 file not writable.
+int KV_OptionsCheckPath(const char* path, int mode);
+// The six model sub-directories of a manikin-data directory (m0597 with
+// m/f/k, 5, g/u): when some are missing and the user agrees (question 59),
+// creates them (information 45).  0, 309 when the path is no directory,
+// 406 when a creation failed.
+int KV_OptionsCheckAndCreateSubDirs(const char* path);
+
+// ---- Refresh and display settings ----
+// Refreshes the model page from the active manikin: posture model (and its
+// edit button), flexibility, seat (and the user-defined seat's button),
+// corpulence adjustment.  Skipped while an analysis update started by the
+// options runs.  0, or 23 when the kernel cannot be read.
+int KV_OptionsUpdateSettings(void);
+// KV_OptionsUpdateSettings as an update function (void (int)).
+void KV_OptionsUpdateFunction(int unused);
+// Applies the quality slider as the facetting quality: information 6000
+// when it is in effect; else the B-spline surfaces and faces of the CAD
+// environment are redrawn (through the hook below) and the workspaces
+// updated (flag 72).  0, or 1 when the slider cannot be read.
+int KV_OptionsUpdateRenderQuality(void);
+// Marks one environment display object (by graph identifier) for
+// re-facetting; installed by the environment display of the workspaces.
+typedef int (*KV_OptionsEnvObjUpdateFn)(int graphID);
+void KV_OptionsSetEnvObjUpdateHook(KV_OptionsEnvObjUpdateFn hook);
+
+// Forgets the window's run-time state (first opening, mode, last page,
+// pending snapshot), as at the start of the program; for tests.
+void KV_OptionsWindowReset(void);
 
 }  // extern "C"
 

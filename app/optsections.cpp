@@ -11,6 +11,7 @@
 #include "app/clipplane.h"
 #include "app/kvdlgutil.h"
 #include "app/kvmessage.h"
+#include "app/kvupdate.h"
 #include "app/kvworkspace.h"
 #include "app/options.h"
 #include "app/viscircles.h"
@@ -863,6 +864,9 @@ int KV_OptionsInit(void) {
     if (guiOnly && !gui) continue;
     if (CFG_RegisterCfgHandler(s.name, s.kind, s.writer, s.reader) != 0) return 23;
   }
+  // The window follows the active manikin while it is shown.
+  KV_RemUpdateFunction("W_KV_Options", 0xc82000, KV_OptionsUpdateFunction);
+  if (KV_AddUpdateFunction("W_KV_Options", 0xc82000, KV_OptionsUpdateFunction) != 0) return 23;
 
   // 1. Private paths from their environment variables.
   for (const PathRow& r : kPrivatePaths)

@@ -10,6 +10,7 @@
 #include "app/kvutil.h"
 #include "app/kvworkspace.h"
 #include "app/macroplay.h"
+#include "app/options.h"
 #include "app/shell/kvstartup.h"
 #include "app/undoredo.h"
 #include "base/baseutils.h"
@@ -139,6 +140,12 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_AllowUndoRedo),
     KV_ROW(KV_UpdateAcisMemStat),
     KV_ROW(KV_SelectETFilename),
+    KV_ROW(KV_OptionsTreeOpen),
+    KV_ROW(KV_OptionsEdit),
+    KV_ROW(KV_OptionsTreeInit),
+    KV_ROW(KV_OptionsTreeSelected),
+    KV_ROW(KV_OptionsEditPath),
+    KV_ROW(KV_OptionsResetPath),
     KV_ROW(GetKorvelBranchSolution),
 };
 

@@ -58,6 +58,7 @@ class OptionsTest : public ::testing::Test {
          "<groupbox name=\"GB_OptimumSight\"><edittext name=\"ET_Value\"/></groupbox>"
          "<groupbox name=\"GB_MaximumSight\"><edittext name=\"ET_Value\"/></groupbox>"
          "</groupbox></window>"},
+        {"W_KV_Comfort", "<window name=\"W_KV_Comfort\" visible=\"false\"/>"},
         text("TX_KV_FrontClipPlane", "Front clip plane"),
         text("TX_KV_FrontClipLimit", "(min. %1% mm)"),
         text("TX_KV_BackClipPlane", "Back clip plane"),

@@ -1,14 +1,24 @@
 #include "app/options.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/kvgraphadmin.h"
+#include "app/kvupdate.h"
 #include "app/optsections.h"
+#include "app/prefman.h"
 #include "app/tests/options_fixture.h"
 #include "app/undoredo.h"
+#include "base/host.h"
+#include "geom/geofacet.h"
 #include "graphic/kdsinit.h"
 #include "misc/cfg_internal.h"
+#include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
@@ -24,9 +34,11 @@ class OptionsWindowTest : public OptionsTest {
     OptionsTest::SetUp();
     ASSERT_EQ(KVS_Init(), KVSERR_OK);
     KV_OptionsResetState();
+    KV_OptionsWindowReset();
   }
   void TearDown() override {
     KV_OptionsSetCurrentSkinHook(nullptr);
+    KV_OptionsWindowReset();
     EXPECT_EQ(KVS_End(), KVSERR_OK);
     cfg_detail::reset();
     OptionsTest::TearDown();
@@ -100,6 +112,16 @@ TEST_F(OptionsWindowTest, NewManikinGetsTheOptions) {
   EXPECT_EQ(KVS_GetPresentationSkin(id, &text), KVSERR_OK);
   EXPECT_EQ(std::string(text ? text : ""), skin);
   kvsFreeString(&text);
+  // The manikin preferences show the skin.
+  DM_Value index{}, attr{};
+  std::string label = ".toolhelp";
+  index.type = DT_string;
+  index.value.string = label.data();
+  ASSERT_TRUE(DM_GetValueIndex(dialog_, DMA_label, &index, &attr, 0));
+  EXPECT_EQ(
+      std::string(BdmGetStringEx(Id("W_KV_PreferencesManikin.GB_OptionsShaded.BI_PresentationSkin"),
+                                 attr.value.attribute, 0, 0)),
+      skin);
 
   // Only the parts of the mask: the posture model alone.
   Select("W_KV_Options.GB_OptManModel.GB_Seat.MT_Seat", "User defined seat");
@@ -115,6 +137,52 @@ TEST_F(OptionsWindowTest, NewManikinGetsTheOptions) {
   boxes_.clear();
   EXPECT_EQ(KV_OptionsSetForNewManikin(0, KV_OPT_PRESENTATION_SKIN), 0);
   ASSERT_EQ(boxes_.size(), 1u);
+}
+
+std::vector<int> g_updatedRecords;
+int RecordUpdate(int graphID) {
+  g_updatedRecords.push_back(graphID);
+  return 0;
+}
+
+TEST_F(OptionsWindowTest, NewManikinOptionsUpdateItsDisplayRecord) {
+  const long id = CreateMan();
+  KV_GraphAdminFree();
+  ASSERT_EQ(KV_GraphAdminInit(), 0);
+  const tGAManikin record{static_cast<int>(id), 77};
+  ASSERT_EQ(KV_GraphAdminInsertManikin(&record), 0);
+  tPrefmanDisplay display{};
+  display.update = RecordUpdate;
+  KV_PrefmanSetDisplay(&display);
+  g_updatedRecords.clear();
+  EXPECT_EQ(KV_OptionsSetForNewManikin(0, KV_OPT_SEAT), 0);
+  EXPECT_TRUE(g_updatedRecords.empty());
+  EXPECT_EQ(KV_OptionsSetForNewManikin(1, KV_OPT_SEAT), 0);
+  EXPECT_EQ(g_updatedRecords, std::vector<int>{77});
+  KV_PrefmanSetDisplay(nullptr);
+  KV_GraphAdminFree();
+}
+
+TEST_F(OptionsWindowTest, PostureModelWithoutComfortAssessment) {
+  const long id = CreateMan();
+  DM_ID comfort = Id("W_KV_Comfort");
+  BdmSetBoolean(comfort, DMA_visible, 0, 1);
+  // The car driver model has the assessment: the comfort window stays.
+  boxes_.clear();
+  EXPECT_EQ(KV_OptionsSetPostureModel("auto"), 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(BdmGetBoolean(comfort, DMA_visible, 0));
+  // Standing has none: information 47 naming the model, the window closes.
+  EXPECT_EQ(KV_OptionsSetPostureModel("steh"), 0);
+  long model = 0;
+  EXPECT_EQ(KVS_GetPostureModel(id, &model), KVSERR_OK);
+  EXPECT_EQ(model, 20943);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find(KV_MapPostureModel(20943)), std::string::npos) << boxes_[0];
+  EXPECT_FALSE(BdmGetBoolean(comfort, DMA_visible, 0));
+  // Unknown names change nothing.
+  EXPECT_EQ(KV_OptionsSetPostureModel("no-such-model"), 0);
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 TEST_F(OptionsWindowTest, ReferenceYearMovesIntoTheNationsRange) {
@@ -177,8 +245,22 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
   const float shine = 32;
   ASSERT_EQ(KDS_SetAdvancedOption(1, &mode), 0);
   ASSERT_EQ(KDS_SetAdvancedOption(3, &shine), 0);
+  DM_ID quality = Id("W_KV_Options.GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality");
+  long facetting = 0;
+  ASSERT_EQ(GeoFacet_GetTriangulationQuality(&facetting), 0);
+  BdmSetInteger(quality, attr.value.attribute, 0, static_cast<DM_Int>(facetting));
   EXPECT_EQ(KV_OptionsClose(0), 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  // A quality not applied yet: asked, and applied on Yes.
+  const long other = facetting == 3 ? 4 : 3;
+  BdmSetInteger(quality, attr.value.attribute, 0, static_cast<DM_Int>(other));
+  EXPECT_EQ(KV_OptionsClose(0), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("Apply them now?"), std::string::npos) << boxes_[0];
+  long applied = 0;
+  EXPECT_EQ(GeoFacet_GetTriangulationQuality(&applied), 0);
+  EXPECT_EQ(applied, other);
+  GeoFacet_SetTriangulationQuality(facetting);
 
   // Six pages changed: U lists each page once, a line break after the fifth.
   const char* changed[] = {"GB_OptPublicPath.GB_EditPubManData",
@@ -200,7 +282,15 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
       << texts[0];
   EXPECT_NE(texts[0].find("Close the options without saving?"), std::string::npos);
 
-  // After a save only notice B: an OK box, and it is shown once.
+  // The log file is marked for notice A, the nation for notice B.
+  EXPECT_NE(texts[0].find("Note:\nThese options take effect at the next start: Protocol"),
+            std::string::npos)
+      << texts[0];
+  EXPECT_NE(texts[0].find("These options take effect for new manikins: Anthropometry"),
+            std::string::npos);
+
+  // After a save only notices: an OK box.  Notice B is shown once, notice A
+  // at every closing.
   KV_OptionsSetSaveFlags();
   DM_ID language = Id("W_KV_Options.GB_OptLanguage.GB_Language");
   BdmSetInteger(language, DMA_userdata, 0, 16);
@@ -209,10 +299,13 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
   texts.clear();
   EXPECT_EQ(KV_OptionsClose(1), 0);
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0], "These options take effect for new manikins: Language");
+  EXPECT_EQ(texts[0],
+            "Note:\nThese options take effect at the next start: Protocol\n\n"
+            "These options take effect for new manikins: Language");
   texts.clear();
   EXPECT_EQ(KV_OptionsClose(1), 0);
-  EXPECT_TRUE(texts.empty());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "Note:\nThese options take effect at the next start: Protocol");
   EXPECT_EQ(KDS_End(), 0);
 }
 
@@ -331,6 +424,446 @@ TEST_F(OptionsWindowTest, ChildWindowRegistry) {
   EXPECT_EQ(KV_OptionsRegisterChildWindow(b, "GetManikinMTIDs"), 0);
   EXPECT_EQ(KV_OptionsCloseAllChildWindows(), 0);
   EXPECT_EQ(KV_OptionsIsChildWndRegistered(a) + KV_OptionsIsChildWndRegistered(b), 0);
+}
+
+// ---- The window: tree, pages, paths, refresh, render quality -----------------
+
+class OptionsPagesTest : public OptionsWindowTest {
+ protected:
+  // This process's user made the installation user, or someone else.
+  void BeUser(bool installation) {
+    char login[80] = "";
+    BaseGetUserName(login, sizeof login);
+    profile_.write("runtime/instuser.log", installation ? std::string(login) + "\n" : "nobody-x\n");
+    cfg_detail::reset();
+    KV_OptionsResetState();
+  }
+  bool Visible(const std::string& sub) {
+    return BdmGetBoolean(Id(("W_KV_Options." + sub).c_str()), DMA_visible, 0) != 0;
+  }
+  bool Sensitive(const std::string& sub) {
+    return BdmGetBoolean(Id(("W_KV_Options." + sub).c_str()), DMA_sensitive, 0) != 0;
+  }
+  std::vector<std::string> TreeTexts() {
+    std::vector<std::string> out;
+    DM_ID tree = Id("W_KV_Options.TV_Options");
+    const int n = BdmGetInteger(tree, DMA_itemcount, 0);
+    for (int k = 1; k <= n; ++k)
+      out.push_back(BdmGetStringEx(tree, DMA_content, static_cast<DM_UInt>(k), 0));
+    return out;
+  }
+  void SelectItem(int item) {
+    BdmSetInteger(Id("W_KV_Options.TV_Options"), DMA_activeitem, 0, item);
+    ASSERT_EQ(KV_OptionsTreeSelected(), 0);
+  }
+  int TreeData(int item) {
+    DM_Value v{};
+    v.type = DT_integer;
+    DM_GetValue(Id("W_KV_Options.TV_Options"), DMA_userdata, static_cast<DM_UInt>(item), &v, 0);
+    return v.value.integer;
+  }
+
+  korvel_test::TempDir profile_;
+  korvel_test::ScopedEnv profileEnv_{"KORVEL_RT_PROFILE", profile_.path()};
+};
+
+const char* const kPages[] = {
+    "GB_OptDefOpt",        "GB_OptDefPath",      "GB_OptPrivatePath", "GB_OptPublicPath",
+    "GB_OptMiscPath",      "GB_OptDefMan",       "GB_OptManAntro",    "GB_OptManModel",
+    "GB_OptManVisCircles", "GB_OptDefVisu",      "GB_OptDefMisc",     "GB_OptManAdvanced",
+    "GB_OptMisc",          "GB_OptMiscAdvanced", "GB_OptVisGrid",     "GB_OptJournal",
+    "GB_OptSave",          "GB_OptLanguage",     "GB_OptSiteSet"};
+
+TEST_F(OptionsPagesTest, TreeCountsOnlyTheRowsOfTheMode) {
+  BeUser(true);
+  const std::vector<std::string> mode1 = {"Options",
+                                          "Manikin",
+                                          "Anthropometry",
+                                          "Model",
+                                          "Vision circles",
+                                          "Paths",
+                                          "Private directories",
+                                          "Public directories",
+                                          "Other paths",
+                                          "Display",
+                                          "Manikin",
+                                          "Geometry",
+                                          "Grid",
+                                          "Others",
+                                          "Miscellaneous",
+                                          "Protocol",
+                                          "Language",
+                                          "Autosave",
+                                          "Site settings"};
+  const std::vector<std::string> mode2 = {"Options",
+                                          "Manikin",
+                                          "Anthropometry",
+                                          "Paths",
+                                          "Private directories",
+                                          "Public directories",
+                                          "Other paths",
+                                          "Display",
+                                          "Manikin",
+                                          "Miscellaneous",
+                                          "Protocol",
+                                          "Language",
+                                          "Site settings"};
+  const struct {
+    int mode;
+    const std::vector<std::string>* texts;
+    int protocolItem;
+  } cases[] = {{1, &mode1, 16}, {2, &mode2, 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(KV_OptionsEdit(c.mode), 0);
+    ASSERT_EQ(KV_OptionsTreeInit(c.mode), 0);
+    EXPECT_EQ(TreeTexts(), *c.texts);
+    EXPECT_EQ(TreeData(1), 1);  // level 0, open
+    EXPECT_EQ(TreeData(3), 4);  // level 2, closed
+    // The item of the protocol page, counted over the shown rows.
+    SelectItem(c.protocolItem);
+    for (const char* page : kPages)
+      EXPECT_EQ(Visible(page), std::string(page) == "GB_OptJournal") << page;
+    EXPECT_TRUE(Visible("GB_OptJournal.GB_LogFilePath"));
+  }
+  // Mode 2: the manikin display page offers no presentation skin.
+  SelectItem(9);
+  ASSERT_TRUE(Visible("GB_OptManAdvanced"));
+  EXPECT_TRUE(Visible("GB_OptManAdvanced.GB_PolygonMode"));
+  EXPECT_FALSE(Visible("GB_OptManAdvanced.GB_PresentationSkin"));
+  // Reopened in mode 2 on the last page; the model and autosave pages stay hidden.
+  ASSERT_EQ(KV_OptionsEdit(2), 0);
+  EXPECT_TRUE(Visible("GB_OptManAdvanced"));
+  EXPECT_FALSE(Visible("GB_OptManModel"));
+  EXPECT_FALSE(Visible("GB_OptSave"));
+  BdmSetInteger(Id("W_KV_Options.TV_Options"), DMA_activeitem, 0, 0);
+  EXPECT_EQ(KV_OptionsTreeSelected(), 1);
+}
+
+TEST_F(OptionsPagesTest, EditingByUserClass) {
+  const struct {
+    bool installation;
+    const char* userType;
+    bool display, publicPaths;
+  } cases[] = {{false, "User", false, false}, {true, "Installation user", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.userType);
+    BeUser(c.installation);
+    ASSERT_EQ(KV_OptionsEdit(1), 0);
+    ASSERT_EQ(KV_OptionsTreeInit(1), 0);
+    EXPECT_EQ(
+        std::string(BdmGetStringEx(Id("W_KV_Options.GB_OptDefOpt.ST_UserType"), DMA_text, 0, 0)),
+        c.userType);
+    for (const char* box : {"GB_OptManAdvanced.GB_PolygonMode", "GB_OptMiscAdvanced.GB_PolygonMode",
+                            "GB_OptManAdvanced.GB_Shininess", "GB_OptMiscAdvanced.GB_Shininess",
+                            "GB_OptManModel.GB_PreadjustementPoint.PB_Edit"})
+      EXPECT_EQ(Sensitive(box), c.display) << box;
+    EXPECT_EQ(Sensitive("GB_OptPublicPath.GB_EditPubManData"), c.publicPaths);
+    EXPECT_TRUE(Sensitive("GB_OptPrivatePath.GB_EditPrivManData"));
+    EXPECT_TRUE(Sensitive("GB_OptManAdvanced.GB_ManPrefs"));
+  }
+}
+
+TEST_F(OptionsPagesTest, TreeOpenShowsThePage) {
+  EXPECT_EQ(KV_OptionsTreeOpen("GB_NoSuchPage"), 1);
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Options"), DMA_visible, 0));
+  ASSERT_EQ(KV_OptionsTreeOpen("GB_OptSave"), 0);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Options"), DMA_visible, 0));
+  EXPECT_EQ(BdmGetInteger(Id("W_KV_Options.TV_Options"), DMA_activeitem, 0), 18);
+  for (const char* page : kPages)
+    EXPECT_EQ(Visible(page), std::string(page) == "GB_OptSave") << page;
+  EXPECT_TRUE(Visible("GB_OptSave.GB_AutoSaveTime.ST_SB_AST_Value"));
+  // The first opening marked everything saved: closing says nothing.
+  boxes_.clear();
+  EXPECT_EQ(KV_OptionsClose(1), 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(KV_OptionsSetUndo(), 0);
+}
+
+TEST_F(OptionsPagesTest, PathChecks) {
+  korvel_test::TempDir dir;
+  const std::string file = dir.write("reader", "x");
+  const std::string folder = dir.path() + "/data";
+  std::filesystem::create_directory(folder);
+  korvel_test::ScopedEnv var("KV_TEST_DATA", folder);
+  const struct {
+    std::string path;
+    int mode, result;
+  } cases[] = {
+      {folder, 0, 0},
+      {folder, 2, 0},
+      {"%KV_TEST_DATA%", 0, 0},
+      {file, 0, 309},
+      {folder + "/none", 0, 309},
+      {folder + "/none", 2, 309},
+      {file, 1, 0},
+      {file, 3, 0},
+      {folder, 1, 293},
+      {folder + "/none", 1, 293},
+      {folder + "/none", 3, 293},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.mode));
+    boxes_.clear();
+    EXPECT_EQ(KV_OptionsCheckPath(c.path.c_str(), c.mode), c.result);
+    ASSERT_EQ(boxes_.size(), c.result ? 1u : 0u);
+    if (c.result) {
+      EXPECT_NE(boxes_[0].find(c.path), std::string::npos) << boxes_[0];
+    }
+  }
+}
+
+TEST_F(OptionsPagesTest, PathChecksRefusedByTheFileSystem) {
+  korvel_test::TempDir dir;
+  // Write access refused, where the file system refuses it to us.
+  const std::string locked = dir.path() + "/locked";
+  std::filesystem::create_directory(locked);
+  const std::string lockedFile = dir.write("locked.log", "x");
+  chmod(locked.c_str(), 0555);
+  chmod(lockedFile.c_str(), 0444);
+  if (access(locked.c_str(), W_OK) == 0) {
+    chmod(locked.c_str(), 0755);
+    GTEST_SKIP() << "write access is never refused to this user";
+  }
+  EXPECT_EQ(KV_OptionsCheckPath(locked.c_str(), 2), 407);
+  EXPECT_EQ(KV_OptionsCheckPath(locked.c_str(), 0), 0);
+  EXPECT_EQ(KV_OptionsCheckPath(lockedFile.c_str(), 3), 359);
+  // The model sub-directories cannot be made there: 406 after the question.
+  boxes_.clear();
+  EXPECT_EQ(KV_OptionsCheckAndCreateSubDirs(locked.c_str()), 406);
+  EXPECT_EQ(boxes_.size(), 2u);
+  chmod(locked.c_str(), 0755);
+}
+
+TEST_F(OptionsPagesTest, ModelSubDirectoriesOfManikinData) {
+  korvel_test::TempDir dir;
+  const char* subs[] = {"m0597m5g", "m0597m5u", "m0597f5g", "m0597f5u", "m0597k5g", "m0597k5u"};
+  for (const char* s : subs) std::filesystem::create_directory(dir.file(s));
+  boxes_.clear();
+  EXPECT_EQ(KV_OptionsCheckAndCreateSubDirs(dir.path().c_str()), 0);
+  EXPECT_TRUE(boxes_.empty());
+  // One missing: asked once (and answered No): nothing is created.
+  std::filesystem::remove(dir.file("m0597f5u"));
+  std::vector<std::string> texts;
+  DM_SetAnswerer(AnswerNo, &texts);
+  EXPECT_EQ(KV_OptionsCheckAndCreateSubDirs(dir.path().c_str()), 0);
+  EXPECT_EQ(texts.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("m0597f5u")));
+  // Answered Yes: only that one is created, and the user is told.
+  DM_SetAnswerer(&OptionsTest::Answer, this);
+  std::filesystem::create_directory(dir.file("m0597m5g/mine"));
+  boxes_.clear();
+  EXPECT_EQ(KV_OptionsCheckAndCreateSubDirs(dir.path().c_str()), 0);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[0].find("Create them?"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[1].find("were created"), std::string::npos) << boxes_[1];
+  for (const char* s : subs) EXPECT_TRUE(std::filesystem::is_directory(dir.file(s))) << s;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("m0597m5g/mine")));
+  // No directory at all.
+  boxes_.clear();
+  EXPECT_EQ(KV_OptionsCheckAndCreateSubDirs(dir.file("m0597m5g/none").c_str()), 309);
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// The file selection: the first path typed is refused, the second taken.
+struct Chooser {
+  std::vector<std::string> paths;
+  std::vector<std::string> seen;  // title, button and start path of each selection
+  std::vector<std::string> messages;
+  std::size_t turn = 0;
+};
+void Choose(DM_ID box, void* data) {
+  auto* c = static_cast<Chooser*>(data);
+  DM_ID window = KV_FindObject("W_KV_FileSelect");
+  if (box != window) {
+    std::string lines;
+    const int count = BdmGetInteger(box, DMA_childcount, 0);
+    for (int k = 1; k <= count; ++k) {
+      DM_ID t = BdmGetObject(box, DMA_child, static_cast<DM_UInt>(k));
+      if (BdmGetClass(t) == DMC_statictext) lines += BdmGetStringEx(t, DMA_text, 0, 0);
+    }
+    c->messages.push_back(lines);
+    DM_QueueEvent(DM_PathToID(box, "PB_Button1"), DM_EV_select, 0);
+    return;
+  }
+  const std::string title = BdmGetStringEx(window, DMA_title, 0, 0);
+  const std::string button = BdmGetStringEx(DM_PathToID(window, "PB_Ok"), DMA_text, 0, 0);
+  const std::string start = BdmGetStringEx(DM_PathToID(window, "ET_Path"), DMA_content, 0, 0);
+  c->seen.push_back(title + "|" + button + "|" + start);
+  if (c->turn >= c->paths.size()) {
+    DM_QueueEvent(DM_PathToID(window, "PB_Cancel"), DM_EV_select, 0);
+    return;
+  }
+  BdmSetString(DM_PathToID(window, "ET_Path"), DMA_content, 0, c->paths[c->turn++].c_str());
+  DM_QueueEvent(DM_PathToID(window, "PB_Ok"), DM_EV_select, 0);
+}
+
+TEST_F(OptionsPagesTest, EditPathTakesACheckedPath) {
+  korvel_test::TempDir dir;
+  korvel_test::ScopedEnv home("USERPROFILE", dir.path());
+  // A file field starts in the user's profile; a missing file is refused
+  // (message 293) and the selection stays open.
+  const std::string reader = dir.write("reader", "x");
+  const char* pdf = "W_KV_Options.GB_OptMiscPath.GB_PDFReaderPath.ET_Path";
+  Enter(pdf, "/usr/bin/old");
+  Chooser chooser;
+  chooser.paths = {dir.path() + "/missing", reader};
+  DM_SetAnswerer(Choose, &chooser);
+  ASSERT_EQ(KV_OptionsEditPath(Id(pdf)), 0);
+  EXPECT_EQ(Content(pdf), reader);
+  ASSERT_EQ(chooser.seen.size(), 2u);
+  EXPECT_EQ(chooser.seen[0], "Select: PDF reader|Apply|" + dir.path() + "/");
+  ASSERT_EQ(chooser.messages.size(), 1u);
+  EXPECT_NE(chooser.messages[0].find(dir.path() + "/missing"), std::string::npos);
+  EXPECT_EQ(KV_OptionsWereChanged(), 1);
+
+  // A directory field starts at its path; the path variable follows.
+  const std::string good = dir.path() + "/geo";
+  std::filesystem::create_directory(good);
+  const char* field = "W_KV_Options.GB_OptPrivatePath.GB_EditPrivGeometry.ET_Path";
+  Enter(field, dir.path().c_str());
+  chooser = Chooser{{good}, {}, {}, 0};
+  ASSERT_EQ(KV_OptionsEditPath(Id(field)), 0);
+  EXPECT_EQ(Content(field), good);
+  EXPECT_EQ(std::string(std::getenv("ARCHIVP")), good);
+  ASSERT_EQ(chooser.seen.size(), 1u);
+  EXPECT_EQ(chooser.seen[0], "Select: private geometry|Apply|" + dir.path());
+
+  // A manikin-data directory offers its model sub-directories.
+  const char* manData = "W_KV_Options.GB_OptPrivatePath.GB_EditPrivManData.ET_Path";
+  chooser = Chooser{{good}, {}, {}, 0};
+  ASSERT_EQ(KV_OptionsEditPath(Id(manData)), 0);
+  EXPECT_EQ(Content(manData), good);
+  EXPECT_TRUE(std::filesystem::is_directory(good + "/m0597k5u"));
+  // Cancelled: the field keeps its path.
+  chooser = Chooser{};
+  EXPECT_EQ(KV_OptionsEditPath(Id(manData)), 1);
+  EXPECT_EQ(Content(manData), good);
+  EXPECT_EQ(KV_OptionsEditPath(0), 3);
+}
+
+TEST_F(OptionsPagesTest, ResetPathFromTheEnvironment) {
+  korvel_test::ScopedEnv var("MSSPDATP", "/data/manikins");
+  const char* box = "W_KV_Options.GB_OptPrivatePath.GB_EditPrivManData";
+  Enter("W_KV_Options.GB_OptPrivatePath.GB_EditPrivManData.ET_Path", "/elsewhere");
+  EXPECT_EQ(KV_OptionsResetPath(Id(box)), 0);
+  EXPECT_EQ(Content("W_KV_Options.GB_OptPrivatePath.GB_EditPrivManData.ET_Path"), "/data/manikins");
+  // A box of no row, or an unset variable, changes nothing.
+  korvel_test::ScopedEnv unset("RESTRIP", std::nullopt);
+  Enter("W_KV_Options.GB_OptPrivatePath.GB_EditPrivRestr.ET_Path", "/tasks");
+  EXPECT_EQ(KV_OptionsResetPath(Id("W_KV_Options.GB_OptPrivatePath.GB_EditPrivRestr")), 0);
+  EXPECT_EQ(KV_OptionsResetPath(Id("W_KV_Options.GB_OptPrivatePath")), 0);
+  EXPECT_EQ(Content("W_KV_Options.GB_OptPrivatePath.GB_EditPrivRestr.ET_Path"), "/tasks");
+}
+
+TEST_F(OptionsPagesTest, RefreshFromTheActiveManikin) {
+  BeUser(true);  // an expert user
+  const char* seats = "W_KV_Options.GB_OptManModel.GB_Seat.MT_Seat";
+  const char* editSeat = "GB_OptManModel.GB_Seat.PB_EditUserDefSeat";
+  // Without a manikin the seat list decides the seat button.
+  Select(seats, "User defined seat");
+  ASSERT_EQ(KV_OptionsUpdateSettings(), 0);
+  EXPECT_TRUE(Sensitive(editSeat));
+  Select(seats, "Average seat");
+  ASSERT_EQ(KV_OptionsUpdateSettings(), 0);
+  EXPECT_FALSE(Sensitive(editSeat));
+
+  const long id = CreateMan();
+  ASSERT_EQ(KVS_SetPostureModel(id, 20939), KVSERR_OK);  // H30
+  ASSERT_EQ(KVS_SetFlexibilityPercentile(id, FLEX_DAMON_95TH_PERCENTILE), KVSERR_OK);
+  ASSERT_EQ(KVS_DoCorpulenceAdjustmentForHPoint(1), KVSERR_OK);
+  ASSERT_EQ(KV_OptionsUpdateSettings(), 0);
+  auto shown = [&](const char* list) {
+    DM_ID l = Id(list);
+    return std::string(
+        BdmGetStringEx(l, DMA_text, static_cast<DM_UInt>(BdmGetInteger(l, DMA_activeitem, 0)), 0));
+  };
+  EXPECT_EQ(shown("W_KV_Options.GB_OptManModel.GB_PostureModel.MT_PostureModel"), "H30");
+  EXPECT_EQ(shown("W_KV_Options.GB_OptManModel.GB_Flexibility.MT_Flexibility"), "95th percentile");
+  EXPECT_EQ(shown(seats), "Average seat");
+  EXPECT_TRUE(Sensitive("GB_OptManModel.GB_PostureModel.PB_Edit"));
+  EXPECT_FALSE(Sensitive("GB_OptManModel.GB_Flexibility.PB_Edit"));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Options.GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"),
+                            DMA_active, 0));
+  ASSERT_EQ(KVS_DoCorpulenceAdjustmentForHPoint(0), KVSERR_OK);
+  ASSERT_EQ(KVS_SetPostureModel(id, 20943), KVSERR_OK);  // standing
+  ASSERT_EQ(KV_OptionsUpdateSettings(), 0);
+  EXPECT_EQ(shown("W_KV_Options.GB_OptManModel.GB_PostureModel.MT_PostureModel"), "Standing");
+  EXPECT_FALSE(Sensitive("GB_OptManModel.GB_PostureModel.PB_Edit"));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Options.GB_OptManModel.GB_Seat.CB_DoCorpulenceAdjustment"),
+                             DMA_active, 0));
+}
+
+TEST_F(OptionsPagesTest, ShownWindowFollowsTheManikin) {
+  ASSERT_EQ(KV_OptionsInit(), 0);
+  const long id = CreateMan();
+  ASSERT_EQ(KVS_SetPostureModel(id, 20943), KVSERR_OK);  // standing
+  const char* models = "W_KV_Options.GB_OptManModel.GB_PostureModel.MT_PostureModel";
+  Select(models, "Car driver");
+  // Hidden: not refreshed; shown: refreshed by the analysis update.
+  KV_UpdateAnalysis(0x2000);
+  EXPECT_EQ(BdmGetInteger(Id(models), DMA_activeitem, 0), 1);
+  BdmSetBoolean(Id("W_KV_Options"), DMA_visible, 0, 1);
+  KV_UpdateAnalysis(0x2000);
+  EXPECT_EQ(std::string(BdmGetStringEx(Id(models), DMA_text,
+                                       BdmGetInteger(Id(models), DMA_activeitem, 0), 0)),
+            "Standing");
+  KV_ClearUpdateRegistry();
+}
+
+std::vector<int> g_refacetted;
+int Refacet(int graphID) {
+  g_refacetted.push_back(graphID);
+  return 0;
+}
+
+TEST_F(OptionsPagesTest, RenderQuality) {
+  KV_GraphAdminFree();
+  ASSERT_EQ(KV_GraphAdminInit(), 0);
+  tGAEnvElement cad{};
+  KV_GraphAdminInitEnvElement(&cad);
+  cad.envID = 1;
+  cad.graphID = 500;
+  ASSERT_EQ(KV_GraphAdminInsertEnvironment(&cad), 0);
+  const tGAEnvObject objects[] = {
+      {1, 20309, 11}, {2, 20311, 12}, {3, 20301, 13}, {4, 20315, 14}, {5, 20309, 15}};
+  for (const tGAEnvObject& o : objects) ASSERT_EQ(KV_GraphAdminInsertEnvObject(500, &o), 0);
+  KV_OptionsSetEnvObjUpdateHook(Refacet);
+  g_refacetted.clear();
+
+  DM_Value index{}, attr{};
+  std::string label = ".curvalue";
+  index.type = DT_string;
+  index.value.string = label.data();
+  ASSERT_TRUE(DM_GetValueIndex(dialog_, DMA_label, &index, &attr, 0));
+  DM_ID slider = Id("W_KV_Options.GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality");
+  long before = -1;
+  ASSERT_EQ(GeoFacet_GetTriangulationQuality(&before), 0);
+  // In effect already: information 6000 and nothing redrawn.
+  BdmSetInteger(slider, attr.value.attribute, 0, static_cast<DM_Int>(before));
+  boxes_.clear();
+  EXPECT_EQ(KV_OptionsUpdateRenderQuality(), 0);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(g_refacetted.empty());
+  // A new quality: set, and the surfaces and faces are re-facetted.
+  const long wanted = before == 7 ? 6 : 7;
+  BdmSetInteger(slider, attr.value.attribute, 0, static_cast<DM_Int>(wanted));
+  EXPECT_EQ(KV_OptionsUpdateRenderQuality(), 0);
+  long now = -1;
+  EXPECT_EQ(GeoFacet_GetTriangulationQuality(&now), 0);
+  EXPECT_EQ(now, wanted);
+  EXPECT_EQ(g_refacetted, (std::vector<int>{11, 15, 12, 14}));
+
+  // Opening shows the facetting's quality on the slider.
+  GeoFacet_SetTriangulationQuality(before);
+  ASSERT_EQ(KV_OptionsEdit(1), 0);
+  EXPECT_EQ(BdmGetInteger(slider, attr.value.attribute, 0), before);
+  EXPECT_EQ(std::string(BdmGetStringEx(
+                Id("W_KV_Options.GB_OptMiscAdvanced.GB_RenderOptions.ST_SB_QUALY_Value"), DMA_text,
+                0, 0)),
+            std::to_string(before));
+  KV_OptionsSetEnvObjUpdateHook(nullptr);
+  KV_GraphAdminFree();
 }
 
 }  // namespace
