@@ -475,12 +475,9 @@ bool DialogDisplayValue(int option, double* value) {
   }
   DM_ID slider = Obj(option == 2 ? "GB_OptMiscAdvanced.GB_Shininess.SB_DisplayShininess"
                                  : "GB_OptManAdvanced.GB_Shininess.SB_DisplayShininess");
-  DM_Value index{}, attr{};
-  std::string label = ".curvalue";
-  index.type = DT_string;
-  index.value.string = label.data();
-  if (!slider || !DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0)) return false;
-  *value = BdmGetInteger(slider, attr.value.attribute, 0);
+  const DM_Attribute curValue = KV_GetUserAttribute(".curvalue");
+  if (!slider || !curValue) return false;
+  *value = BdmGetInteger(slider, curValue, 0);
   return *value >= 0 && *value <= 128;
 }
 
@@ -500,12 +497,9 @@ bool DisplayValue(int option, double* value) {
 // The quality slider's value and the facetting's current quality.
 bool QualityValues(long* wanted, long* now) {
   DM_ID slider = Obj("GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality");
-  DM_Value index{}, attr{};
-  std::string label = ".curvalue";
-  index.type = DT_string;
-  index.value.string = label.data();
-  if (!slider || !DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0)) return false;
-  *wanted = BdmGetInteger(slider, attr.value.attribute, 0);
+  const DM_Attribute curValue = KV_GetUserAttribute(".curvalue");
+  if (!slider || !curValue) return false;
+  *wanted = BdmGetInteger(slider, curValue, 0);
   return GeoFacet_GetTriangulationQuality(now) == 0;
 }
 
@@ -781,13 +775,7 @@ struct Snapshot {
 
 Snapshot* g_pending = nullptr;
 
-DM_Attribute CurValue() {
-  DM_Value index{}, attr{};
-  std::string label = ".curvalue";
-  index.type = DT_string;
-  index.value.string = label.data();
-  return DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0) ? attr.value.attribute : 0;
-}
+DM_Attribute CurValue() { return KV_GetUserAttribute(".curvalue"); }
 
 Snapshot* Take() {
   auto* s = new (std::nothrow) Snapshot;
@@ -971,13 +959,7 @@ std::string UserClassText() {
                                           : "TX_KV_NormalUser");
 }
 
-DM_Attribute CurValueAttr() {
-  DM_Value index{}, attr{};
-  std::string label = ".curvalue";
-  index.type = DT_string;
-  index.value.string = label.data();
-  return DM_GetValueIndex(KV_GetDialogID(), DMA_label, &index, &attr, 0) ? attr.value.attribute : 0;
-}
+DM_Attribute CurValueAttr() { return KV_GetUserAttribute(".curvalue"); }
 
 // A slider's value into its value text, which is shown.
 void ShowSliderText(const char* slider, const char* text) {
