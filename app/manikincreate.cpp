@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/kvgraphadmin.h"
 #include "app/kvmessage.h"
 #include "app/kvupdate.h"
-#include "app/options.h"
 #include "app/kvworkspace.h"
+#include "app/options.h"
+#include "app/prefman.h"
 #include "app/undoredo.h"
 #include "base/msgfile.h"
 
@@ -40,6 +42,13 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
   }
   if (const long rc = KVS_SetActiveManikin(id); rc != KVSERR_OK) return static_cast<int>(rc);
   if (manikinOut) *manikinOut = id;
+  // The display preferences of the configuration, for a manikin the display
+  // already shows (a picture drawn with no workspace open applies them to
+  // the record it makes for itself).
+  int graph = 0;
+  if (id == static_cast<int>(id) &&
+      KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graph) == 0)
+    KV_PrefmanUpdateFromConfig(0);
   // The options for new manikins: seat, flexibility, posture model,
   // pre-adjustment posture and point, presentation skins.
   KV_OptionsSetForNewManikin(1, 255);

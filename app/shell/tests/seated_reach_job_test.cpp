@@ -6,10 +6,12 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,24 @@ TEST_F(SeatedReachJob, ThePictureShowsTheManikinThroughTheDefaultView) {
       << "drawn [" << drawn.left << ", " << drawn.right << "] x [" << drawn.top << ", "
       << drawn.bottom << "], projected [" << expected.left << ", " << expected.right << "] x ["
       << expected.top << ", " << expected.bottom << "]";
+}
+
+// The lights and the shade preferences of the installation shade the skin:
+// the manikin is no flat silhouette but spans many grey levels.
+TEST_F(SeatedReachJob, ThePictureShadesTheManikin) {
+  const Png picture = ReadPng(out_->file("seated_reach.png"));
+  ASSERT_TRUE(picture.ok);
+  std::vector<int> grey;  // of the pixels that are not the background
+  for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3) {
+    const unsigned char* p = &picture.rgb[i];
+    if (p[0] != 0 || p[1] != 0 || p[2] != 51) grey.push_back((p[0] + p[1] + p[2]) / 3);
+  }
+  ASSERT_GT(grey.size(), 10000u);
+  std::sort(grey.begin(), grey.end());
+  const int p5 = grey[grey.size() * 5 / 100];
+  const int p95 = grey[grey.size() * 95 / 100];
+  EXPECT_GE(p95 - p5, 80) << "grey levels " << p5 << " to " << p95;
+  EXPECT_GT(std::set<int>(grey.begin(), grey.end()).size(), 30u);
 }
 
 }  // namespace
