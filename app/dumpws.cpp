@@ -13,6 +13,7 @@
 
 #include "app/kvgraphadmin.h"
 #include "app/kvworkspace.h"
+#include "app/prefman.h"
 #include "app/zoomlights.h"
 #include "base/baseutils.h"
 #include "graphic/kdserror.h"
@@ -130,6 +131,11 @@ class Offscreen {
         hooks->displayEnvironment(ws_, static_cast<const tGAEnvElement*>(r)->graphID, 1);
     if (int rc = ShowManikins(hooks)) return rc;
     int width = 0, height = 0;
+    if (int rc = ReadBack(ws_, rgb, &width, &height)) return rc;
+    // The records made here know their skin materials once drawn: they get
+    // the display preferences of the configuration and are drawn again.
+    if (records_.empty()) return 0;
+    ApplyPreferences();
     return ReadBack(ws_, rgb, &width, &height);
   }
 
@@ -159,6 +165,7 @@ class Offscreen {
       rc = KDS_Manikin_Create(id, &record);
       if (rc == 0) {
         records_.push_back(record);
+        ids_.push_back(id);
         rc = KDS_Manikin_Display(record, ws_);
       }
     }
@@ -167,10 +174,33 @@ class Offscreen {
     return rc;
   }
 
+  // Each record is entered in the graphic administration, under a graph
+  // identifier no workspace uses, for the time of the preferences' call.
+  void ApplyPreferences() {
+    long active = 0;
+    if (KVS_GetActiveManikin(&active) != KVSERR_OK) active = 0;
+    static KDS_Manikin shown = nullptr;
+    KV_PrefmanSetRecordLookup([](int graph) { return graph == kGraph ? shown : nullptr; });
+    for (std::size_t k = 0; k < records_.size(); ++k) {
+      shown = records_[k];
+      const tGAManikin entry{static_cast<int>(ids_[k]), kGraph};
+      if (KVS_SetActiveManikin(ids_[k]) != KVSERR_OK || KV_GraphAdminInsertManikin(&entry) != 0)
+        continue;
+      KV_PrefmanUpdateFromConfig(0);
+      KV_PrefmanDeleteKDSManikin(kGraph);
+      KV_GraphAdminDeleteManikin(kGraph);
+    }
+    KV_PrefmanSetRecordLookup(nullptr);
+    shown = nullptr;
+    if (active > 0) KVS_SetActiveManikin(active);
+  }
+  static constexpr int kGraph = -1;
+
   KglWindow* window_ = nullptr;
   KDS_Workst ws_ = nullptr;
   KDS_View view_ = nullptr;  // views live until the display ends
   std::vector<KDS_Manikin> records_;
+  std::vector<long> ids_;  // the manikins of the records
 };
 
 }  // namespace
