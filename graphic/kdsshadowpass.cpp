@@ -297,7 +297,10 @@ void diagnosticView(KDS_Workst w) {
 // Rebuilds the cone or the volumes of one light when needed.
 int32_t rebuild(KDS_Workst w, int light) {
   KDS_ShadowRec* s = w->shadow;
-  if (s->updateFlag == 0 && g_lights[light].counterBuilt == g_lights[light].counterSeen) {
+  // Volumes that an update or a shaded rebuild made invalid are generated
+  // again without waiting for the update flag.
+  if (s->updateFlag == 0 && g_lights[light].counterBuilt == g_lights[light].counterSeen &&
+      (s->mode == KDS_SHADOW_SPOTS || KDS_IntUtil_Workst_Shadow_Volumes_Missing(w, light) == 0)) {
     return KDS_OK;
   }
   if (static_cast<uint32_t>(s->mode) > 8) return KDS_ERR_INVALID_CASE;
