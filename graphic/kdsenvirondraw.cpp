@@ -23,6 +23,11 @@
 
 using namespace kds_environ;
 
+extern "C" int32_t KDS_IntUtil_Environ_DrawType(KDS_EnvironRec* environ, KDS_Workst workst,
+                                                const KDS_EnvironWsState* state, int32_t type,
+                                                int32_t layerCount, const int32_t* layers,
+                                                int32_t pass);
+
 namespace {
 
 constexpr float kEmpty = 1.0e20f;
@@ -298,40 +303,6 @@ int32_t drawLabel(KDS_EnvironObjRec* o, KDS_Workst ws, bool shadedType) {
   return KDS_OK;
 }
 
-void drawType(KDS_EnvironRec* env, KDS_Workst ws, const KDS_EnvironWsState* s, int32_t type,
-              int32_t pass, int32_t count, const int32_t* flags) {
-  glPushName(env->names->ids[nameSlot(type)]);
-  const bool shaded = s->shadeMode == 1 && isShadedType(type);
-  const int32_t wrap[2] = {1, 1};
-  bool stop = false;
-  forEachLink(env, [&](KDS_EnvironLink* link) {
-    KDS_EnvironObjRec* o = link->object;
-    if (stop || o->displayType != type || !layerVisible(o->layer, count, flags)) return;
-    if (link->workst != nullptr && link->workst != ws) return;
-    int32_t list = o->wireList;
-    if (shaded) {
-      const ColorMaterial* mat = shadedMaterial(o);
-      const bool transparent = CM_IsTransparent(mat) != 0;
-      if ((pass == KDS_PASS_OPAQUE && transparent) ||
-          (pass == KDS_PASS_TRANSPARENT && !transparent)) {
-        return;
-      }
-      if (!(type == KDS_ENV_TRIANGLE_LIST && CM_GetTextureFilename(mat) != nullptr)) {
-        KDS_IntUtil_Material_Define(2, mat, &module().shininess, wrap, nullptr, nullptr);
-      }
-      list = o->shadedList;
-    } else if (o->currentColour != nullptr) {
-      KDS_IntUtil_Attr_SetFillAreaCol(o->currentColour);
-    }
-    if (drawLabel(o, ws, isShadedType(type) != 0) != KDS_OK) {
-      stop = true;
-      return;
-    }
-    if (list >= 0) glCallList(static_cast<GLuint>(list));
-  });
-  glPopName();
-}
-
 // The rebuild pass of a due state: stale objects on visible layers.
 int32_t rebuild(KDS_EnvironRec* env, KDS_EnvironWsState* s, int32_t count, const int32_t* flags) {
   if (s->shadeMode != 0 && s->shadeMode != 1) return KDS_ERR_INVALID_CASE;
@@ -366,6 +337,44 @@ int32_t lineIndexCheck(AttrClass c, int32_t index) {
 
 extern "C" {
 
+// One type: its name, then the lists of the links that show it (the
+// picking pass draws the types the same way).
+int32_t KDS_IntUtil_Environ_DrawType(KDS_EnvironRec* env, KDS_Workst ws,
+                                     const KDS_EnvironWsState* s, int32_t type, int32_t count,
+                                     const int32_t* flags, int32_t pass) {
+  glPushName(env->names->ids[nameSlot(type)]);
+  const bool shaded = s->shadeMode == 1 && isShadedType(type);
+  const int32_t wrap[2] = {1, 1};
+  bool stop = false;
+  forEachLink(env, [&](KDS_EnvironLink* link) {
+    KDS_EnvironObjRec* o = link->object;
+    if (stop || o->displayType != type || !layerVisible(o->layer, count, flags)) return;
+    if (link->workst != nullptr && link->workst != ws) return;
+    int32_t list = o->wireList;
+    if (shaded) {
+      const ColorMaterial* mat = shadedMaterial(o);
+      const bool transparent = CM_IsTransparent(mat) != 0;
+      if ((pass == KDS_PASS_OPAQUE && transparent) ||
+          (pass == KDS_PASS_TRANSPARENT && !transparent)) {
+        return;
+      }
+      if (!(type == KDS_ENV_TRIANGLE_LIST && CM_GetTextureFilename(mat) != nullptr)) {
+        KDS_IntUtil_Material_Define(2, mat, &module().shininess, wrap, nullptr, nullptr);
+      }
+      list = o->shadedList;
+    } else if (o->currentColour != nullptr) {
+      KDS_IntUtil_Attr_SetFillAreaCol(o->currentColour);
+    }
+    if (drawLabel(o, ws, isShadedType(type) != 0) != KDS_OK) {
+      stop = true;
+      return;
+    }
+    if (list >= 0) glCallList(static_cast<GLuint>(list));
+  });
+  glPopName();
+  return KDS_OK;
+}
+
 int32_t KDS_IntUtil_Environ_Draw(KDS_EnvironRec* environ, KDS_Workst workst, int32_t pass) {
   int32_t r = checkEnviron(environ);
   if (r != KDS_OK) return r;
@@ -392,7 +401,9 @@ int32_t KDS_IntUtil_Environ_Draw(KDS_EnvironRec* environ, KDS_Workst workst, int
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, m.lightOneSide ? 0 : 1);
     glFrontFace(s->mirrored ? GL_CW : GL_CCW);
   }
-  for (int32_t type : kDrawOrder) drawType(environ, workst, s, type, pass, count, flags);
+  for (int32_t type : kDrawOrder) {
+    KDS_IntUtil_Environ_DrawType(environ, workst, s, type, count, flags, pass);
+  }
   return KDS_OK;
 }
 
