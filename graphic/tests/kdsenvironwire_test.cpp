@@ -511,3 +511,76 @@ TEST_F(EnvironFace, RefusalsOfFacesAndPolynomialGeometry) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the build of objects
+
+class EnvironBuild : public EnvironFace {};
+
+TEST_F(EnvironBuild, LineObjectGetsItsListBoxAndColour) {
+  const KDS_Workst ws = Open();
+  KDS_EnvironObjRec* o = Obj(GT_LINE, Line({10, 20, 0}, {1, 0, 0}));
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(o->flags & KDS_ENV_FLAG_WIRE_STALE, 0u);
+  EXPECT_EQ(o->currentColour, nullptr);
+  ASSERT_EQ(KDS_IntUtil_EnvironObj_BuildWire(o), KDS_OK);
+  EXPECT_EQ(o->flags & KDS_ENV_FLAG_WIRE_STALE, 0u);
+  EXPECT_EQ(o->currentColour, o->ownColour);
+  EXPECT_EQ(o->box.xmin, 10.0f);
+  EXPECT_EQ(o->box.xmax, 10.0f);
+  EXPECT_EQ(o->box.ymin, 20.0f);
+  EXPECT_EQ(o->box.ymax, 20.0f);
+  // Drawn: 16 segments along y = 20, under the object's pick name.
+  const Drawn d = korvel_test::Feedback(ws, [&] { glCallList(o->wireList); });
+  int along = 0;
+  for (const auto& l : d.lines) along += std::fabs(l[0][1] - 120) < 1e-3 && std::fabs(l[1][1] - 120) < 1e-3;
+  EXPECT_GE(along, 1);  // the rest lies beyond the window
+  const auto hits = korvel_test::Pick(ws, 100, 120, [&] { glCallList(o->wireList); });
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].back(), static_cast<uint32_t>(o->pickName));
+  EXPECT_EQ(KDS_EnvironObj_Delete(&o), KDS_OK);
+}
+
+TEST_F(EnvironBuild, RefusedBuildsLeaveTheObjectStale) {
+  const unsigned long a = PlanarPatch({0, 0, 0}, {100, 0, 0}, {0, 100, 0});
+  const unsigned long b = PlanarPatch({0, 0, 50}, {100, 0, 0}, {0, 100, 0});
+  const std::vector<unsigned long> ring = Square(a, 0, 1, true);
+  const unsigned long fa = Face(a, {ring});
+  Face(b, {ring});
+  struct Case {
+    long type;
+    unsigned long id;
+    int32_t code;
+  } cases[] = {{GT_FACE, fa, KDS_ERR_WRONG_CONS_IN_FACE},
+               {GT_POLYNOMIAL_SURFACE, Make(GT_POLYNOMIAL_SURFACE), KDS_ERR_WRONG_OBJECT_TYPE},
+               {GT_BSPLINE_CURVE, Make(GT_BSPLINE_CURVE), KDS_ERR_KGSCALL}};
+  for (const Case& c : cases) {
+    KDS_EnvironObjRec* o = Obj(c.type, c.id);
+    ASSERT_NE(o, nullptr) << c.type;
+    const KDS_MinMaxBox before = o->box;
+    EXPECT_EQ(KDS_IntUtil_EnvironObj_BuildWire(o), c.code) << c.type;
+    EXPECT_NE(o->flags & KDS_ENV_FLAG_WIRE_STALE, 0u);
+    EXPECT_EQ(o->box.xmin, before.xmin);
+    EXPECT_EQ(KDS_EnvironObj_Delete(&o), KDS_OK);
+  }
+}
+
+TEST_F(EnvironBuild, GroupBuildsItsMembersFirstAndTakesTheirBoxes) {
+  const unsigned long g = Group();
+  const unsigned long p = Point(1, 2, 3, 0, g);
+  const unsigned long s = Make(GT_SPHERE, 0, g);
+  ASSERT_EQ(set_Sphere(s, 10, 0, 0, 5), 0);
+  KDS_EnvironObjRec* op = Obj(GT_POINT, p);
+  KDS_EnvironObjRec* os = Obj(GT_SPHERE, s);
+  KDS_EnvironObjRec* og = Obj(GT_GROUP, g);
+  ASSERT_TRUE(op != nullptr && os != nullptr && og != nullptr);
+  ASSERT_EQ(KDS_IntUtil_EnvironObj_BuildWire(og), KDS_OK);
+  EXPECT_EQ(op->flags & KDS_ENV_FLAG_WIRE_STALE, 0u);
+  EXPECT_EQ(os->flags & KDS_ENV_FLAG_WIRE_STALE, 0u);
+  EXPECT_EQ(op->box.xmin, 1.0f);
+  EXPECT_NEAR(og->box.xmin, 1.0f, 1e-6);
+  EXPECT_NEAR(og->box.xmax, os->box.xmax, 1e-6);
+  EXPECT_NEAR(og->box.zmin, os->box.zmin, 1e-6);
+  EXPECT_NEAR(og->box.zmax, os->box.zmax, 1e-6);
+  EXPECT_LT(os->box.zmin, -4.0f);
+  for (KDS_EnvironObjRec* o : {op, os, og}) EXPECT_EQ(KDS_EnvironObj_Delete(&o), KDS_OK);
+}
