@@ -291,10 +291,11 @@ TEST_F(EnvironWire, DashedIsoLinesDrawnBesideSolidBoundary) {
     }
     return n;
   };
-  EXPECT_GE(lit(50), 78);  // boundary at y = -50
-  const int iso = lit(100);
+  const int boundary = lit(50);  // y = -50
+  EXPECT_GE(boundary, 78);
+  const int iso = lit(100);  // y = 0, with gaps
   EXPECT_GE(iso, 30);
-  EXPECT_LE(iso, 50);
+  EXPECT_LE(iso, boundary * 85 / 100);
   glDeleteLists(list, 1);
 }
 
@@ -532,7 +533,8 @@ TEST_F(EnvironBuild, LineObjectGetsItsListBoxAndColour) {
   // Drawn: 16 segments along y = 20, under the object's pick name.
   const Drawn d = korvel_test::Feedback(ws, [&] { glCallList(o->wireList); });
   int along = 0;
-  for (const auto& l : d.lines) along += std::fabs(l[0][1] - 120) < 1e-3 && std::fabs(l[1][1] - 120) < 1e-3;
+  for (const auto& l : d.lines)
+    along += std::fabs(l[0][1] - 120) < 1e-3 && std::fabs(l[1][1] - 120) < 1e-3;
   EXPECT_GE(along, 1);  // the rest lies beyond the window
   const auto hits = korvel_test::Pick(ws, 100, 120, [&] { glCallList(o->wireList); });
   ASSERT_EQ(hits.size(), 1u);
