@@ -586,3 +586,45 @@ TEST_F(EnvironBuild, GroupBuildsItsMembersFirstAndTakesTheirBoxes) {
   EXPECT_LT(os->box.zmin, -4.0f);
   for (KDS_EnvironObjRec* o : {op, os, og}) EXPECT_EQ(KDS_EnvironObj_Delete(&o), KDS_OK);
 }
+
+TEST_F(EnvironWire, ListsBeyondTheStaticAreasGoToThePools) {
+  // 70000 triangles: more nodes and points than the static areas hold.
+  const int n = 70000;
+  std::vector<t3DPoint> pts(n + 2);
+  for (int k = 0; k < n + 2; ++k) pts[k] = {static_cast<double>(k), static_cast<double>(k % 2), 0};
+  std::vector<t3DTriangle> tri(n);
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) tri[i].vertices[c] = &pts[i + c];
+  kvs_geometry_object mesh{};
+  mesh.type = GT_TRIANGLE_LIST;
+  mesh.data.triangleList.numOfTriangles = n;
+  mesh.data.triangleList.listOfTriangles = tri.data();
+  mesh.data.triangleList.numOfPoints = n + 2;
+  mesh.data.triangleList.listOfPoints = pts.data();
+  ASSERT_EQ(KDS_IntUtil_EnvironWire_MakePrims(KDS_ENV_TRIANGLE_LIST, 0, &mesh, nullptr, &head_),
+            KDS_OK);
+  ASSERT_EQ(KDS_IntUtil_EnvironWire_Merge(head_), KDS_OK);
+  Prims p = Read(head_);
+  ASSERT_EQ(p.lines.size(), static_cast<size_t>(n));
+  for (int i : {0, 65535, 65536, n - 1}) {
+    ASSERT_EQ(p.lines[i].size(), 4u);
+    EXPECT_EQ(p.lines[i][0][0], i);
+    EXPECT_EQ(p.lines[i][2][0], i + 2);
+    EXPECT_EQ(p.lines[i][3], p.lines[i][0]);
+  }
+  KDS_IntUtil_EnvironWire_Release(&head_);
+  // One polyline longer than the point area: its points from the pool.
+  std::vector<t3DPoint> line(300000);
+  for (size_t k = 0; k < line.size(); ++k) line[k] = {static_cast<double>(k), 1, 2};
+  kvs_geometry_object poly{};
+  poly.type = GT_POLYLINE;
+  poly.data.polyline = {static_cast<int>(line.size()), line.data()};
+  ASSERT_EQ(KDS_IntUtil_EnvironWire_MakePrims(KDS_ENV_POLYLINE, 0, &poly, nullptr, &head_), KDS_OK);
+  p = Read(head_);
+  ASSERT_EQ(p.lines.size(), 1u);
+  ASSERT_EQ(p.lines[0].size(), line.size());
+  EXPECT_EQ(p.lines[0].back(), (Pt{299999, 1, 2}));
+  KDS_MinMaxBox box{1e20f, -1e20f, 1e20f, -1e20f, 1e20f, -1e20f};
+  KDS_IntUtil_EnvironWire_Box(head_, 0, &box);
+  EXPECT_EQ(box.xmax, 299999.0f);
+}
