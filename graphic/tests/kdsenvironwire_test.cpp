@@ -628,3 +628,20 @@ TEST_F(EnvironWire, ListsBeyondTheStaticAreasGoToThePools) {
   KDS_IntUtil_EnvironWire_Box(head_, 0, &box);
   EXPECT_EQ(box.xmax, 299999.0f);
 }
+
+TEST_F(EnvironFace, CurveOnSurfacePointsLieOnTheStoreCurve) {
+  const unsigned long s = PlanarPatch({0, 0, 0}, {100, 0, 0}, {0, 100, 40});
+  const unsigned long c = Square(s, 0.1, 0.9, true)[1];  // (0.9, 0.1) to (0.9, 0.9)
+  ASSERT_EQ(Build(KDS_ENV_CONS, GT_CONS, c), KDS_OK);
+  const Prims p = Read(head_);
+  ASSERT_EQ(p.lines.size(), 1u);
+  const std::vector<Pt>& l = p.lines[0];
+  ASSERT_GE(l.size(), 6u);
+  for (size_t i = 0; i < l.size(); ++i) {
+    t3DPoint q;
+    ASSERT_EQ(EvalConS3DById(c, static_cast<double>(i) / (l.size() - 1), &q), 0);
+    EXPECT_LE(Dist(l[i], {q.x, q.y, q.z}), 1e-5) << i;
+  }
+  EXPECT_LE(Dist(l.front(), {90, 10, 4}), 1e-4);
+  EXPECT_LE(Dist(l.back(), {90, 90, 36}), 1e-4);
+}
