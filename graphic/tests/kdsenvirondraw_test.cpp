@@ -537,33 +537,44 @@ TEST_F(EnvironDrawTest, Boxes) {
 }
 
 TEST_F(EnvironDrawTest, EnvironmentSwitches) {
-  // Both are read by the module's start (normals) and at the first shaded
-  // draw (lighting): start the display again under them.
+  // A patch in the plane y = 0 seen edge on; its vertices at x = ±40.5 lie
+  // on the pixel columns 59 and 140, its normals (-y) point down the
+  // picture.
+  const auto draw = [&](KglWindow** win) {
+    KDS_Workst ws = open3D(200, 200, 100, 0, win);
+    EXPECT_NE(show(GT_BSPLINE_SURFACE, PlanarPatch({-40.5, 0, -40.5}, {81, 0, 0}, {0, 0, 81})),
+              nullptr);
+    EXPECT_EQ(KDS_Environ_SetShadeMode(env_, ws, 1), KDS_OK);
+    const Picture p = redraw(ws, *win);
+    GLint twoSide = -1;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+    return std::make_pair(p, twoSide);
+  };
+  const auto normalPixels = [](const Picture& p) {
+    int n = 0;
+    for (int y = 92; y <= 97; ++y) {
+      n += p.at(59, y) != korvel_test::kDarkBlue;
+      n += p.at(140, y) != korvel_test::kDarkBlue;
+    }
+    return n;
+  };
+  // One-sided lighting is read once, at the first shaded draw of the
+  // process (the default, two-sided, is seen in the mirrored test).
+  korvel_test::ScopedEnv oneSide("KORVEL_KDS_LIGHT_MODEL_ONE_SIDE", "1");
+  KglWindow* win = nullptr;
+  const auto plain = draw(&win);
+  EXPECT_EQ(normalPixels(plain.first), 0);
+  EXPECT_EQ(plain.second, 0);
+
+  // The normals are read by the module's start: start the display again.
   ASSERT_EQ(KDS_End(), KDS_OK);
   korvel_test::ScopedEnv normals("KORVEL_KDS_SHOW_NORMALS", "1");
-  korvel_test::ScopedEnv oneSide("KORVEL_KDS_LIGHT_MODEL_ONE_SIDE", "1");
   ASSERT_EQ(KDS_Init(0), KDS_OK);
   start();
-  KDS_Workst ws = open3D(200, 200, 100);
-  // A patch in the plane y = 0, seen edge on: its normals (±y) show as
-  // lines 10 long in y.
-  KDS_EnvironObjRec* o =
-      show(GT_BSPLINE_SURFACE, PlanarPatch({-40, 0, -40}, {80, 0, 0}, {0, 0, 80}));
-  ASSERT_NE(o, nullptr);
-  ASSERT_EQ(KDS_Environ_SetShadeMode(env_, ws, 1), KDS_OK);
-  int32_t r = -1;
-  GLint twoSide = -1;
-  const Drawn d = korvel_test::Feedback(ws, [&] {
-    r = KDS_IntUtil_Environ_Draw(env_, ws, 0);
-    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
-  });
-  ASSERT_EQ(r, KDS_OK);
-  EXPECT_EQ(twoSide, 0);
-  const auto normalLines = std::count_if(d.lines.begin(), d.lines.end(), [](const auto& l) {
-    return std::fabs(std::fabs(l[1][1] - l[0][1]) - 10) < 0.01 &&
-           std::fabs(l[1][0] - l[0][0]) < 0.01;
-  });
-  EXPECT_GE(normalLines, 3);
+  const auto switched = draw(&win);
+  EXPECT_EQ(normalPixels(switched.first), 12);
+  EXPECT_EQ(switched.first.at(100, 95), korvel_test::kDarkBlue);
+  EXPECT_EQ(switched.second, 0);
 }
 
 }  // namespace
