@@ -51,13 +51,8 @@ float CentreX(const std::vector<std::array<float, 3>>& poly) {
 class EnvironDrawTest : public korvel_test::EnvironFixture {
  protected:
   void SetUp() override {
-    korvel_test::UseSoftwareRendering();
     EnvironFixture::SetUp();
     start();
-  }
-  void TearDown() override {
-    EnvironFixture::TearDown();
-    for (KglWindow* w : windows_) kglDestroyWindow(w);
   }
   // The draw entry of the environments and one environment.
   void start() {
@@ -108,7 +103,6 @@ class EnvironDrawTest : public korvel_test::EnvironFixture {
   }
 
   KDS_EnvironRec* env_ = nullptr;
-  std::vector<KglWindow*> windows_;
 };
 
 // Pixels unlike the background inside [x0, x1) × [y0, y1) shrunk by one
@@ -214,6 +208,61 @@ TEST_F(EnvironDrawTest, LayerSwitchedOnAgainIsRebuilt) {
   ASSERT_EQ(KDS_IntUtil_Workst_SetLayerVisibility(ws, 3, 0), KDS_OK);
   EXPECT_EQ(redraw(ws, win).count(background), 200 * 200);
   EXPECT_EQ(s->changed, 0);
+}
+
+// A face whose ring has a gap between its first two curves: the store
+// cannot facet it, the wire build draws it.
+TEST_F(EnvironDrawTest, FaceWithoutFacetsIsDrawnInItsWiresInTheHighlightColour) {
+  KglWindow* win = nullptr;
+  KDS_Workst ws = open3D(200, 200, 100, 0, &win);
+  const unsigned long s = PlanarPatch({-50, -50, 0}, {100, 0, 0}, {0, 100, 0});
+  const double segments[4][4] = {
+      {0.2, 0.2, 0.8, 0.2}, {0.8, 0.4, 0.8, 0.8}, {0.8, 0.8, 0.2, 0.8}, {0.2, 0.8, 0.2, 0.2}};
+  std::vector<tCurveOnSurfacePart> parts;
+  for (const auto& g : segments) {
+    const unsigned long c = Make(GT_CONS);
+    double knots[4] = {0, 0, 1, 1};
+    tParamPoint pts[2] = {{g[0], g[1]}, {g[2], g[3]}};
+    tCurveOnSurface in{};
+    in.numKnots = 4;
+    in.knots = knots;
+    in.numCtrlPoints = 2;
+    in.ctrlPoints = pts;
+    in.order = 2;
+    in.actualSurface.objGlobalID = static_cast<long>(s);
+    ASSERT_EQ(set_CurveOnSurface(c, &in), 0);
+    parts.push_back({{GT_CONS, static_cast<int>(c), static_cast<long>(c), nullptr}, 0.0, 1.0});
+  }
+  const unsigned long f = Make(GT_FACE);
+  const tFaceBoundary ring{4, parts.data()};
+  ASSERT_EQ(set_Face(f, s, 1, &ring), 0);
+  KDS_EnvironObjRec* o = show(GT_FACE, f);
+  ASSERT_NE(o, nullptr);
+  ColorMaterial* green = nullptr;
+  ASSERT_EQ(CM_CreateFromRGB(0, 1, 0, &green), 0);
+  ASSERT_EQ(KDS_Environ_HighLightColorMaterial(green), KDS_OK);
+  CM_Destroy(&green);
+
+  ASSERT_EQ(KDS_Environ_SetShadeMode(env_, ws, 1), KDS_OK);
+  const Picture p = redraw(ws, win);
+  EXPECT_EQ(o->flags & (kWireStale | kShadeStale), 0u);  // both lists built
+  int highlight = 0, other = 0;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const Rgba c = p.at(x, y);
+      if (c[0] == 0 && c[1] == 255 && c[2] == 0) {
+        ++highlight;
+      } else if (c != korvel_test::kDarkBlue) {
+        ++other;
+      }
+    }
+  }
+  // The boundary (x, y = ±30) and the iso-lines, nothing filled.
+  EXPECT_GT(highlight, 4 * 55);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(p.at(78, 78), korvel_test::kDarkBlue);
+  const Rgba edge = p.at(100, 70)[1] == 255 ? p.at(100, 70) : p.at(100, 69);
+  EXPECT_EQ(edge[1], 255);
 }
 
 TEST_F(EnvironDrawTest, MirroredWorkstationsUseClockwiseFronts) {
