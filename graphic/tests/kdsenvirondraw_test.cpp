@@ -265,6 +265,70 @@ TEST_F(EnvironDrawTest, FaceWithoutFacetsIsDrawnInItsWiresInTheHighlightColour) 
   EXPECT_EQ(edge[1], 255);
 }
 
+// Triangle lists without normals get the flat normal of each triangle: the
+// own-data square on the left, the store's on the right, both shaded.
+TEST_F(EnvironDrawTest, TriangleListsAreShadedFromTheirTriangles) {
+  KglWindow* win = nullptr;
+  KDS_Workst ws = open3D(200, 200, 100, 0, &win);
+  std::vector<t3DPoint> own = {{-80, -40, 0}, {-20, -40, 0}, {-20, 40, 0}, {-80, 40, 0}};
+  std::vector<t3DTriangle> tris(3);
+  const int idx[3][3] = {{0, 1, 2}, {0, 2, 3}, {0, 0, 2}};  // the last one degenerate
+  for (int t = 0; t < 3; ++t) {
+    for (int k = 0; k < 3; ++k) tris[t].vertices[k] = &own[idx[t][k]];
+  }
+  KDS_EnvironTriangleData data{};
+  data.numOfTriangles = 3;
+  data.listOfTriangles = tris.data();
+  data.numOfPoints = 4;
+  data.listOfPoints = own.data();
+  KDS_EnvironObjRec* mine = nullptr;
+  ASSERT_EQ(KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_TRIANGLES, "square", &data, &mine), KDS_OK);
+  ASSERT_EQ(KDS_EnvironObj_Display(mine, env_), KDS_OK);
+  KDS_EnvironObjRec* stored =
+      show(GT_TRIANGLE_LIST,
+           Triangles({{20, -40, 0}, {80, -40, 0}, {80, 40, 0}, {20, 40, 0}}, {0, 1, 2, 0, 2, 3}));
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(KDS_Environ_SetShadeMode(env_, ws, 1), KDS_OK);
+  const Picture p = redraw(ws, win);
+  EXPECT_EQ(mine->flags & kShadeStale, 0u);
+  EXPECT_EQ(stored->flags & kShadeStale, 0u);
+  // Columns 20..80 and 120..180, rows 60..140.
+  Picture left = p, right = p;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      unsigned char* l = &left.data[(static_cast<size_t>(y) * p.width + x) * 4];
+      unsigned char* r = &right.data[(static_cast<size_t>(y) * p.width + x) * 4];
+      const Rgba bg = korvel_test::kDarkBlue;
+      std::copy(bg.begin(), bg.end(), x < 100 ? r : l);
+    }
+  }
+  EXPECT_TRUE(CoversRectangle(left, korvel_test::kDarkBlue, 20, 80, 60, 140));
+  EXPECT_TRUE(CoversRectangle(right, korvel_test::kDarkBlue, 120, 180, 60, 140));
+}
+
+// A label of two lines: the first at the centre of the box plus the
+// offset, the second one line height below along the view's up vector.
+TEST_F(EnvironDrawTest, LabelLinesStepDownTheView) {
+  KDS_Workst ws = open3D(200, 200, 100);
+  const unsigned long id = Point(10, 20, 0);
+  SetLabel(id, "ab\\ncd", 1, 14, {5, 5, 0});
+  KDS_EnvironObjRec* o = show(GT_POINT, id);
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(o->label, nullptr);
+  ASSERT_EQ(o->label->lines.count, 2);
+  int32_t r = -1;
+  const Drawn d = feedback(ws, 0, &r);
+  ASSERT_EQ(r, KDS_OK);
+  std::vector<float> rows;
+  for (const auto& b : d.bitmaps) {
+    if (std::find(rows.begin(), rows.end(), b[1]) == rows.end()) rows.push_back(b[1]);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FLOAT_EQ(rows[0], 125.0f);
+  EXPECT_LT(rows[1], rows[0] - 5);
+  EXPECT_FLOAT_EQ(d.bitmaps.front()[0], 115.0f);
+}
+
 TEST_F(EnvironDrawTest, MirroredWorkstationsUseClockwiseFronts) {
   KDS_Workst plain = open3D(100, 100, 100, 0);
   KDS_Workst mirrored = open3D(100, 100, 100, 1);
@@ -589,11 +653,15 @@ TEST_F(EnvironDrawTest, EnvironmentSwitches) {
   // A patch in the plane y = 0 seen edge on; its vertices at x = ±40.5 lie
   // on the pixel columns 59 and 140, its normals (-y) point down the
   // picture.
+  // New states start shaded (read at the first display of the process).
+  korvel_test::ScopedEnv shaded("KORVEL_GEOM_SHADED", "yes");
   const auto draw = [&](KglWindow** win) {
     KDS_Workst ws = open3D(200, 200, 100, 0, win);
     EXPECT_NE(show(GT_BSPLINE_SURFACE, PlanarPatch({-40.5, 0, -40.5}, {81, 0, 0}, {0, 0, 81})),
               nullptr);
-    EXPECT_EQ(KDS_Environ_SetShadeMode(env_, ws, 1), KDS_OK);
+    int32_t mode = -1;
+    EXPECT_EQ(KDS_Environ_GetShadeMode(env_, ws, &mode), KDS_OK);
+    EXPECT_EQ(mode, 1);
     const Picture p = redraw(ws, *win);
     GLint twoSide = -1;
     glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
