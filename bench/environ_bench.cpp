@@ -17,6 +17,7 @@
 #include "graphic/kdsenviron.h"
 #include "graphic/kdsenviron_detail.h"
 #include "graphic/kdsinit.h"
+#include "graphic/kdslight.h"
 #include "graphic/kdsshadows.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
@@ -195,6 +196,14 @@ void BM_EnvironShadowVolumes(benchmark::State& state) {
   Scene& s = TheScene();
   KDS_Environ_SetShadeMode(s.env, s.ws, 1);
   KDS_Workst_Update(s.ws);
+  // Shadow light 0 2,500 above the middle of the scene, looking down: its
+  // frustum takes in the whole grid.
+  const KDS_ShadowLight light{{kColumns * kTile / 2, kRows * kTile / 2, 2500}, {0, 0, -1}, 1, 6000};
+  if (KDS_Workst_Set_Shadow_Mode(s.ws, 0) != 0 || KDS_Light_Set_Shadow_Light(0, &light) != 0 ||
+      KDS_IntUtil_Shadows_Update_Shadow_Lights(s.ws) != 0) {
+    state.SkipWithError("shadow light");
+    return;
+  }
   long made = 0;
   for (auto _ : state) {
     KDS_IntUtil_Environ_Reset_Valid_Flag_Shadow_Volumes(s.env);
@@ -205,6 +214,7 @@ void BM_EnvironShadowVolumes(benchmark::State& state) {
   for (KDS_EnvironObjRec* o : s.objects) made += o->shadow != nullptr && o->shadow->valid[0];
   state.SetItemsProcessed(state.iterations() * static_cast<long>(s.objects.size()));
   state.counters["volumes"] = static_cast<double>(made);
+  KDS_Workst_Set_Shadow_Mode(s.ws, KDS_SHADOW_OFF);
   KDS_Environ_SetShadeMode(s.env, s.ws, 0);
 }
 BENCHMARK(BM_EnvironShadowVolumes)->Unit(benchmark::kMillisecond);
