@@ -65,6 +65,22 @@ struct Module {
 // The one module state of the process.
 Module& module();
 
+// A block of `count` records from a pool (not cleared), or null.
+template <typename T>
+T* poolNew(KDS_MemList& pool, int32_t count = 1) {
+  void* block = nullptr;
+  if (count < 1 || KDS_IntUtil_MemList_Alloc(&pool, count, sizeof(T), &block) != 0) return nullptr;
+  return static_cast<T*>(block);
+}
+// Frees a pool block and nulls the pointer.
+template <typename T>
+void poolFree(KDS_MemList& pool, T*& p) {
+  if (p == nullptr) return;
+  void* block = const_cast<void*>(static_cast<const void*>(p));
+  KDS_IntUtil_MemList_Free(&pool, &block);
+  p = nullptr;
+}
+
 // 8 when the module is off; 25 when the handle is no live record; else 0.
 int32_t checkEnviron(const KDS_EnvironRec* environ);
 int32_t checkObject(const KDS_EnvironObjRec* object);
@@ -136,6 +152,35 @@ int32_t mark(KDS_EnvironObjRec* object, bool build, bool reshade, bool redrawAll
 void markAllStatesChanged();
 // Every workstation state of one environment changed.
 void markEnvironChanged(KDS_EnvironRec* environ);
+// 1 when objects on the display layer are never shown (-99, or the
+// configured never-show layer when that is negative).
+bool isNeverShownLayer(int32_t layer);
+bool neverShown(const KDS_EnvironObjRec* object);
+// Removes every link of the object.
+void removeAllLinks(KDS_EnvironObjRec* object);
+// Gives back the wire, shaded and shadow lists (the shadow record freed);
+// wire list, shaded list and pick name become -1.
+void releaseLists(KDS_EnvironObjRec* object);
+// Frees everything the object owns and the record (its lists and links
+// must be gone); 55 when its colour cannot be destroyed (nothing freed).
+int32_t releaseObject(KDS_EnvironObjRec* object);
+// Frees the object's label.
+void freeLabel(KDS_EnvironObjRec* object);
+// Takes the environment off every workstation, ends its states and frees
+// its names and the record (its links must be gone).
+void freeEnviron(KDS_EnvironRec* environ);
+// Reads the store label of a store object into its label record (made,
+// reused or freed); 7 when memory is short, 27 when the store fails.
+int32_t refreshLabel(KDS_EnvironObjRec* object);
+// Triangle data: 7 for no triangles or no vertices; 46 when a triangle's
+// vertex pointer is not an element of the vertex array or a normal or
+// texture pointer is neither null nor an element of its array.
+int32_t checkTriangleData(const tTriangleListData& in);
+// Copies checked triangle data: with allocate into new arrays of `out`
+// (7 when memory is short, out then holds what was made), else over the
+// arrays `out` has (the same counts); pointers are moved to the same
+// elements of the copies.
+int32_t copyTriangleData(const tTriangleListData& in, tTriangleListData& out, bool allocate);
 // Makes the attribute slot of an object that has none, with the type's
 // defaults and its own colour (the display set-up's slot and colour steps).
 int32_t makeAttrSlot(KDS_EnvironObjRec* object, const ColorMaterial* storeColour);

@@ -17,6 +17,9 @@
 #include "graphic/kdsenviron.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
+#include "graphic/kdsworkst.h"
+#include "platform/gl/kgl.h"
+#include "platform/gl/testing/kgl_testing.h"
 
 namespace korvel_test {
 
@@ -25,12 +28,25 @@ namespace korvel_test {
 class EnvironFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    UseSoftwareRendering();
     ASSERT_EQ(KGS_Init(), 0);
     ASSERT_EQ(KDS_Init(0), 0);
   }
   void TearDown() override {
     EXPECT_EQ(KDS_End(), 0);
+    for (KglWindow* w : windows_) kglDestroyWindow(w);
     EXPECT_EQ(KGS_End(), 0);
+  }
+
+  // A 3D workstation on a new offscreen window (closed by KDS_End).
+  KDS_Workst OpenWorkst(int width = 64, int height = 64) {
+    KglWindow* win = kglCreateWindow(width, height);
+    EXPECT_NE(win, nullptr);
+    windows_.push_back(win);
+    KDS_WorkstOpenAttr attr{KDS_WORKST_3D, nullptr};
+    KDS_Workst ws = nullptr;
+    EXPECT_EQ(KDS_Workst_Open(win, &attr, &ws), 0);
+    return ws;
   }
 
   // A new store object of the type on the layer (in the group when given);
@@ -139,6 +155,8 @@ class EnvironFixture : public ::testing::Test {
     if (result != nullptr) *result = r;
     return o;
   }
+
+  std::vector<KglWindow*> windows_;
 };
 
 }  // namespace korvel_test
