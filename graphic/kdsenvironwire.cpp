@@ -98,8 +98,7 @@ void giveNode(KDS_EnvironPrim* n) {
 }
 
 bool hasData(int32_t kind) {
-  return kind == KDS_ENVPRIM_POLYLINE || kind == KDS_ENVPRIM_MARKERS ||
-         kind == KDS_ENVPRIM_POLYGON;
+  return kind == KDS_ENVPRIM_POLYLINE || kind == KDS_ENVPRIM_MARKERS || kind == KDS_ENVPRIM_POLYGON;
 }
 
 KDS_Float3 toFloat(const t3DPoint& p) {
@@ -330,22 +329,15 @@ int32_t sphereLines(Builder& b, const tSphere& s, const int32_t* counts) {
   constexpr double kPi = 3.14159265358979323846;
   for (int32_t k = 1; k <= c1; ++k) {
     const double h = -r + k * 2.0 * r / (c1 + 1);
-    const KDS_CircleDef c{std::sqrt(std::max(0.0, r * r - h * h)),
-                          0.0,
-                          2.0 * kPi,
-                          {s.center.x, s.center.y, s.center.z + h},
-                          {1, 0, 0},
-                          {0, 1, 0}};
+    const KDS_CircleDef c{std::sqrt(std::max(0.0, r * r - h * h)),  0.0,       2.0 * kPi,
+                          {s.center.x, s.center.y, s.center.z + h}, {1, 0, 0}, {0, 1, 0}};
     if (const int32_t rc = circleLine(b, c)) return rc;
   }
   for (int32_t i = 0; i < c2; ++i) {
     const double phi = i * 2.0 * kPi / c2;
-    const KDS_CircleDef c{r,
-                          0.0,
-                          kPi,
-                          {s.center.x, s.center.y, s.center.z},
-                          {0, 0, 1},
-                          {std::sin(phi), std::cos(phi), 0}};
+    const KDS_CircleDef c{r,         0.0,
+                          kPi,       {s.center.x, s.center.y, s.center.z},
+                          {0, 0, 1}, {std::sin(phi), std::cos(phi), 0}};
     if (const int32_t rc = circleLine(b, c)) return rc;
   }
   return KDS_OK;
@@ -636,8 +628,7 @@ void KDS_IntUtil_EnvironWire_ParamBoxes(KDS_EnvironParamFace* face) {
 }
 
 int32_t KDS_IntUtil_EnvironWire_ScanLine(const KDS_EnvironParamFace* face, int32_t constantU,
-                                         double x,
-                                         std::vector<std::pair<double, double>>* out) {
+                                         double x, std::vector<std::pair<double, double>>* out) {
   const int wi = constantU ? 0 : 1, ti = 1 - wi;
   // The class of a w range [lo, hi].
   auto rangeClass = [x](double lo, double hi) { return classOf(classify(lo, x), classify(hi, x)); };
@@ -657,6 +648,10 @@ int32_t KDS_IntUtil_EnvironWire_ScanLine(const KDS_EnvironParamFace* face, int32
     enum State { kStart, kOff, kAtPoint, kAlongLine } state = kStart;
     Side side = kOn;  // none
     const int32_t first = records.size;
+    // A record made at the very start of the walk and the side to which
+    // the walk first leaves the line there.
+    bool startMade = false;
+    Side firstLeave = kOn;
     for (int32_t c = 0; c < loop.count; ++c) {
       const KDS_EnvironParamCoedge& co = loop.coedges[c];
       const double lo = std::min(co.box[2 * wi], prev[wi]);
@@ -699,8 +694,11 @@ int32_t KDS_IntUtil_EnvironWire_ScanLine(const KDS_EnvironParamFace* face, int32
             if (state == kStart) {
               if (!records.push(Crossing{kPoint, prev[ti], prev[ti], kCrossFlag}))
                 return KDS_ERR_MEMORY_ALLOC;
+              startMade = true;
+              firstLeave = e;
             } else if ((state == kAtPoint || state == kAlongLine) && last != nullptr) {
               if (e == side) last->flag = kTouchFlag;
+              if (startMade && firstLeave == kOn && records.size - 1 == first) firstLeave = e;
             } else {
               return KDS_ERR_INVALID_CASE;
             }
@@ -714,6 +712,7 @@ int32_t KDS_IntUtil_EnvironWire_ScanLine(const KDS_EnvironParamFace* face, int32
             } else if (state == kStart) {
               if (!records.push(Crossing{kRun, prev[ti], next[ti], kCrossFlag}))
                 return KDS_ERR_MEMORY_ALLOC;
+              startMade = true;
             } else if (state == kAlongLine && last != nullptr) {
               last->end = next[ti];
             } else {
@@ -729,10 +728,17 @@ int32_t KDS_IntUtil_EnvironWire_ScanLine(const KDS_EnvironParamFace* face, int32
       Crossing& head = records.data[first];
       const Crossing& tail = records.data[records.size - 1];
       if (tail.end == head.start) {
+        // A run through the closing point is entered from the side the walk
+        // arrived from (`side`) and left to the side it first left to: a
+        // touch when both agree.  A point there keeps its crossing flag.
+        const bool run = head.kind == kRun || tail.kind == kRun;
+        const int32_t flag =
+            startMade && run && firstLeave != kOn && firstLeave == side ? kTouchFlag : head.flag;
         if (head.kind == kPoint && tail.kind == kRun)
           head = tail;
         else if (head.kind == kRun && tail.kind == kRun)
           head.start = tail.start;
+        if (startMade) head.flag = flag;
         --records.size;
       }
     }
@@ -811,8 +817,8 @@ void KDS_IntUtil_EnvironWire_Release(KDS_EnvironPrim** head) {
 }
 
 int32_t KDS_IntUtil_EnvironWire_MakePrims(int32_t type, unsigned long id,
-                                          const kvs_geometry_object* data,
-                                          const int32_t* counts, KDS_EnvironPrim** head) {
+                                          const kvs_geometry_object* data, const int32_t* counts,
+                                          KDS_EnvironPrim** head) {
   *head = nullptr;
   Builder b;
   b.head = b.tail = KDS_IntUtil_EnvironWire_NewList();
@@ -851,8 +857,8 @@ int32_t KDS_IntUtil_EnvironWire_MakePrims(int32_t type, unsigned long id,
         static const double kSteps[8] = {50000, 10000, 5000, 1000, 500, 300, 100, 50};
         KDS_Float3* q = node->data->points;
         for (int i = 0; i < 8; ++i)
-          q[i] = toFloat(t3DPoint{p.x + kSteps[i] * d[0], p.y + kSteps[i] * d[1],
-                                  p.z + kSteps[i] * d[2]});
+          q[i] = toFloat(
+              t3DPoint{p.x + kSteps[i] * d[0], p.y + kSteps[i] * d[1], p.z + kSteps[i] * d[2]});
         q[8] = toFloat(p);
         for (int i = 0; i < 8; ++i) {
           const double s = kSteps[7 - i];
@@ -928,9 +934,8 @@ int32_t KDS_IntUtil_EnvironWire_MakePrims(int32_t type, unsigned long id,
         q[3] = at(1, -1);
         q[4] = at(1, 1);
         normal->data->points[0] = toFloat(p);
-        normal->data->points[1] =
-            toFloat(t3DPoint{p.x + 60.0 * pv.normal.x, p.y + 60.0 * pv.normal.y,
-                             p.z + 60.0 * pv.normal.z});
+        normal->data->points[1] = toFloat(
+            t3DPoint{p.x + 60.0 * pv.normal.x, p.y + 60.0 * pv.normal.y, p.z + 60.0 * pv.normal.z});
         break;
       }
       case KDS_ENV_BSPLINE_CURVE:
@@ -1021,8 +1026,7 @@ int32_t KDS_IntUtil_EnvironWire_Merge(KDS_EnvironPrim* head) {
     int32_t k = 0;
     for (KDS_EnvironPrim* m = n;; m = m->next) {
       const int32_t skip = m == n ? 0 : 1;
-      std::memcpy(points + k, m->data->points + skip,
-                  sizeof(KDS_Float3) * (m->data->count - skip));
+      std::memcpy(points + k, m->data->points + skip, sizeof(KDS_Float3) * (m->data->count - skip));
       k += m->data->count - skip;
       if (m == last) break;
     }
@@ -1050,9 +1054,9 @@ void KDS_IntUtil_EnvironWire_Box(const KDS_EnvironPrim* head, int32_t firstOnly,
 
 namespace {
 
-void CALLBACK tessBegin(GLenum mode) { glBegin(mode); }
-void CALLBACK tessVertex(const GLdouble* v) { glVertex3dv(v); }
-void CALLBACK tessEnd() { glEnd(); }
+void tessBegin(GLenum mode) { glBegin(mode); }
+void tessVertex(const GLdouble* v) { glVertex3dv(v); }
+void tessEnd() { glEnd(); }
 
 void drawPolygon(const KDS_EnvironPolyline* p) {
   if (p->count < 3) return;
@@ -1065,7 +1069,7 @@ void drawPolygon(const KDS_EnvironPolyline* p) {
   }
   GLUtesselator* tess = gluNewTess();
   if (tess != nullptr) {
-    using Fn = void(CALLBACK*)();
+    using Fn = void (*)();
     gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<Fn>(tessBegin));
     gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<Fn>(tessVertex));
     gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<Fn>(tessEnd));
@@ -1186,9 +1190,8 @@ int32_t KDS_IntUtil_EnvironObj_BuildWire(KDS_EnvironObjRec* object) {
     }
     data = &fetched;
   }
-  const unsigned long id = object->kind == KDS_ENV_STORE_OBJECT
-                               ? static_cast<unsigned long>(object->key[1])
-                               : 0UL;
+  const unsigned long id =
+      object->kind == KDS_ENV_STORE_OBJECT ? static_cast<unsigned long>(object->key[1]) : 0UL;
   KDS_EnvironPrim* head = nullptr;
   int32_t rc = KDS_IntUtil_EnvironWire_MakePrims(type, id, data, object->isoLines, &head);
   if (rc == KDS_OK) rc = KDS_IntUtil_EnvironWire_Merge(head);

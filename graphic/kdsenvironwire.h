@@ -87,8 +87,8 @@ struct KDS_EnvironWireAttrs {
  * an impossible scan line, 1 or 7 when memory is short; on failure *head is
  * null and nothing is left allocated. */
 int32_t KDS_IntUtil_EnvironWire_MakePrims(int32_t type, unsigned long id,
-                                          const kvs_geometry_object* data,
-                                          const int32_t* counts, KDS_EnvironPrim** head);
+                                          const kvs_geometry_object* data, const int32_t* counts,
+                                          KDS_EnvironPrim** head);
 /* Merges runs of consecutive polylines whose ends lie closer than 0.001.
  * 1 when memory is short (the list stays as it was), else 0. */
 int32_t KDS_IntUtil_EnvironWire_Merge(KDS_EnvironPrim* head);
@@ -116,7 +116,6 @@ void KDS_IntUtil_EnvironWire_ParamBoxes(KDS_EnvironParamFace* face);
  * face, ascending, appended to `out`.  0, 44 for an impossible walk, 7 when
  * memory is short. */
 int32_t KDS_IntUtil_EnvironWire_ScanLine(const KDS_EnvironParamFace* face, int32_t constantU,
-                                         double x,
-                                         std::vector<std::pair<double, double>>* out);
+                                         double x, std::vector<std::pair<double, double>>* out);
 
 #endif /* KORVEL_GRAPHIC_KDSENVIRONWIRE_H */
