@@ -16,6 +16,9 @@
 extern "C" {
 #endif
 
+struct KDS_EnvironRec;
+struct KDS_EnvironObjRec;
+
 /* Element kinds. */
 #define KDS_INPUT_MANIKIN 0
 #define KDS_INPUT_ENVIRON 1
