@@ -9,8 +9,10 @@
 #include "graphic/kdsenviron.h"
 #include "graphic/kdsenviron_detail.h"
 #include "graphic/kdserror.h"
+#include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
 #include "graphic/tests/environ_fixture.h"
+#include "graphic/tests/workst_fixture.h"
 
 namespace {
 
@@ -74,6 +76,33 @@ TEST_F(EnvironLinks, AnEnvironmentShownInAWorkstationHasOneStateAndOneDrawListEn
   EXPECT_EQ(KDS_IntUtil_Workst_NumGroups(ws), groups);
   EXPECT_EQ(KDS_Environ_Display(env, nullptr), KDS_ERR_INVALID_ID);
   EXPECT_EQ(KDS_Environ_Display(reinterpret_cast<KDS_EnvironRec*>(ws), ws), KDS_ERR_INVALID_ID);
+}
+
+// The display registers its draw entry: a workstation's redraw draws the
+// environment without further set-up.
+TEST_F(EnvironLinks, AWorkstationRedrawDrawsTheEnvironmentsItShows) {
+  KDS_Workst ws = OpenWorkst(32, 32);
+  KDS_ViewData3D d = korvel_test::FrontView(1, 32, 32);
+  KDS_View v = nullptr;
+  ASSERT_EQ(KDS_View_Create(KDS_VIEW_3D, &d, &v), 0);
+  ASSERT_EQ(KDS_Workst_View(ws, v), 0);
+  KDS_EnvironRec* env = Env();
+  std::vector<t3DPoint> square = {{-0.5, -0.5, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, {-0.5, 0.5, 0}};
+  KDS_EnvironPolylineData pl{4, square.data()};
+  KDS_EnvironObjRec* o = nullptr;
+  ASSERT_EQ(KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_POLYGON, nullptr, &pl, &o), 0);
+  ASSERT_EQ(KDS_EnvironObj_Display(o, env), 0);
+  const korvel_test::Rgba magenta{255, 0, 255, 255};
+
+  ASSERT_EQ(KDS_Workst_Update(ws), 0);
+  EXPECT_NE(korvel_test::ReadPicture(windows_.back(), KGL_FRONT).at(16, 16), magenta);
+  ASSERT_EQ(KDS_Environ_Display(env, ws), 0);
+  ASSERT_EQ(KDS_Workst_Update(ws), 0);
+  const korvel_test::Picture p = korvel_test::ReadPicture(windows_.back(), KGL_FRONT);
+  EXPECT_EQ(p.at(16, 16), magenta);
+  EXPECT_NE(p.at(2, 2), magenta);
+  EXPECT_EQ(o->flags & KDS_ENV_FLAG_WIRE_STALE, 0u);
+  EXPECT_EQ(kds_environ::wsState(env, ws)->changed, 0);
 }
 
 TEST_F(EnvironLinks, DisplayingWithAndThenWithoutAWorkstationLeavesOneUnrestrictedLink) {
