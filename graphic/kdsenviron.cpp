@@ -679,7 +679,7 @@ int32_t KDS_IntUtil_Environ_End(void) {
     if (!objectNeverShown(o)) releaseLists(o);
     releaseObject(o);
   });
-  forEachEnviron([](KDS_EnvironRec* e) { freeEnviron(e); });
+  forEachEnviron([](KDS_EnvironRec* e) { freeEnviron(e, true); });
   int32_t result = KDS_OK;
   if (m.highlight != nullptr && CM_Destroy(&m.highlight) != 0) result = KDS_ERR_COLORMATERIAL;
   m.highlight = nullptr;

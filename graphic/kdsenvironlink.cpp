@@ -242,12 +242,14 @@ void removeLink(KDS_EnvironLink* link) {
   });
 }
 
-void freeEnviron(KDS_EnvironRec* environ) {
+void freeEnviron(KDS_EnvironRec* environ, bool atEnd) {
   const KDS_Group group{KDS_GROUP_ENVIRON, environ, -1};
   KDS_IntUtil_Workst_InvisTotal(&group);
   int32_t cursor = -1;
   while (KDS_WorkstSlot* s = KDS_IntUtil_Workst_ListNext(&environ->workstations, &cursor)) {
-    if (KDS_Workst_Exist(s->workst)) KDS_Workst_Set_Shadow_Mode(s->workst, -1);
+    // At the module's end the shadows module has ended already: the
+    // workstations' shadow records are gone.
+    if (!atEnd && KDS_Workst_Exist(s->workst)) KDS_Workst_Set_Shadow_Mode(s->workst, -1);
     freeStateFlags(static_cast<KDS_EnvironWsState*>(s->extra));
   }
   KDS_IntUtil_Workst_ListEnd(&environ->workstations);
@@ -375,7 +377,7 @@ int32_t KDS_Environ_Delete(KDS_EnvironRec** environ) {
     r = releaseObject(object);
   });
   if (r != KDS_OK) return r;
-  freeEnviron(e);
+  freeEnviron(e, false);
   *environ = nullptr;
   return KDS_OK;
 }
