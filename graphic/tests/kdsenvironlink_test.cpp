@@ -2,6 +2,7 @@
 // group chains), replacement of own data, and deletion.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,24 @@ TEST_F(EnvironLinks, AnEnvironmentShownInAWorkstationHasOneStateAndOneDrawListEn
   EXPECT_EQ(KDS_IntUtil_Workst_NumGroups(ws), groups);
   EXPECT_EQ(KDS_Environ_Display(env, nullptr), KDS_ERR_INVALID_ID);
   EXPECT_EQ(KDS_Environ_Display(reinterpret_cast<KDS_EnvironRec*>(ws), ws), KDS_ERR_INVALID_ID);
+}
+
+// KORVEL_GEOM_SHADED is read once, at the first display: states made
+// afterwards start shaded while it was set then.
+TEST_F(EnvironLinks, GeometryShadedIsReadAtTheFirstDisplayOnly) {
+  KDS_Workst a = OpenWorkst(), b = OpenWorkst();
+  KDS_EnvironRec* env = Env();
+  kds_environ::module().geomShadedRead = 0;
+  setenv("KORVEL_GEOM_SHADED", "", 1);
+  ASSERT_EQ(KDS_Environ_Display(env, a), 0);
+  unsetenv("KORVEL_GEOM_SHADED");
+  ASSERT_EQ(KDS_Environ_Display(env, b), 0);
+  EXPECT_EQ(kds_environ::wsState(env, a)->shadeMode, 1);
+  EXPECT_EQ(kds_environ::wsState(env, b)->shadeMode, 1);
+  kds_environ::module().geomShadedRead = 0;
+  ASSERT_EQ(KDS_Environ_UnDisplay(env, b), 0);
+  ASSERT_EQ(KDS_Environ_Display(env, b), 0);
+  EXPECT_EQ(kds_environ::wsState(env, b)->shadeMode, 0);
 }
 
 // The display registers its draw entry: a workstation's redraw draws the
