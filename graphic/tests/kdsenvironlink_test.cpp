@@ -140,11 +140,15 @@ TEST_F(EnvironLinks, DisplayingWithAndThenWithoutAWorkstationLeavesOneUnrestrict
   EXPECT_EQ(o->linkCount, 1);
   EXPECT_EQ(Displayed(o), 1);
 
-  // A second environment is a second link; removing it makes the remaining
-  // link the last one.
+  // Further environments are further links; removing the last one made
+  // makes the first remaining link in the pool's order the last one.
+  KDS_EnvironRec* third = Env(3);
   ASSERT_EQ(KDS_EnvironObj_Display(o, second), 0);
-  EXPECT_EQ(o->linkCount, 2);
-  EXPECT_EQ(o->lastEnviron, second);
+  ASSERT_EQ(KDS_EnvironObj_Display(o, third), 0);
+  EXPECT_EQ(o->linkCount, 3);
+  EXPECT_EQ(o->lastEnviron, third);
+  ASSERT_EQ(KDS_EnvironObj_UnDisplay(o, third), 0);
+  EXPECT_EQ(o->lastEnviron, env);
   ASSERT_EQ(KDS_EnvironObj_UnDisplay(o, second), 0);
   EXPECT_EQ(o->linkCount, 1);
   EXPECT_EQ(o->lastEnviron, env);
