@@ -297,7 +297,10 @@ void diagnosticView(KDS_Workst w) {
 // Rebuilds the cone or the volumes of one light when needed.
 int32_t rebuild(KDS_Workst w, int light) {
   KDS_ShadowRec* s = w->shadow;
-  if (s->updateFlag == 0 && g_lights[light].counterBuilt == g_lights[light].counterSeen) {
+  // Volumes that an update or a shaded rebuild made invalid are generated
+  // again without waiting for the update flag.
+  if (s->updateFlag == 0 && g_lights[light].counterBuilt == g_lights[light].counterSeen &&
+      (s->mode == KDS_SHADOW_SPOTS || KDS_IntUtil_Workst_Shadow_Volumes_Missing(w, light) == 0)) {
     return KDS_OK;
   }
   if (static_cast<uint32_t>(s->mode) > 8) return KDS_ERR_INVALID_CASE;
@@ -431,28 +434,16 @@ int32_t KDS_IntUtil_Shadows_Update_Shadows(KDS_Workst w) {
   s->updateFlag = 0;
   const bool offset = polygonOffsetUsable();
   if (offset) glPolygonOffset(kOffset, kOffset);
-  // Everything lit by both shadow lights.
+  // The depth of the scene and what it gets without the shadow lights.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  shadowLights(w, true, true);
+  shadowLights(w, false, false);
   int32_t r = KDS_IntUtil_Workst_Shadow_Render_All_Loop(w, 0);
   if (r != KDS_OK) return r;
-  // Where any volume covers a surface: unlit.
-  countVolumes(s, true, true);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_FALSE);
-  glDepthFunc(GL_LEQUAL);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  if (offset) glEnable(GL_POLYGON_OFFSET_FILL);
-  glDisable(GL_CULL_FACE);
-  glStencilFunc(GL_NOTEQUAL, 0, ~0u);
-  shadowLights(w, false, false);
-  r = KDS_IntUtil_Workst_Shadow_Render_All_Loop(w, 0);
-  if (r != KDS_OK) return r;
-  // Each light alone where only the other one's volume lies.
+  // Each shadow light added where its own volume does not lie, so that a
+  // surface in the shadow of one light keeps the other one's light.
   for (int light = 0; light < 2; ++light) {
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kNoAmbient);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glStencilMask(~0u);
@@ -465,7 +456,7 @@ int32_t KDS_IntUtil_Shadows_Update_Shadows(KDS_Workst w) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_CULL_FACE);
     if (offset) glEnable(GL_POLYGON_OFFSET_FILL);
-    shadowLights(w, light == 1, light == 0);
+    shadowLights(w, light == 0, light == 1);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kNoAmbient);
     r = KDS_IntUtil_Workst_Shadow_Render_All_Loop(w, 0);
     if (r != KDS_OK) return r;
