@@ -51,13 +51,8 @@ float CentreX(const std::vector<std::array<float, 3>>& poly) {
 class EnvironDrawTest : public korvel_test::EnvironFixture {
  protected:
   void SetUp() override {
-    korvel_test::UseSoftwareRendering();
     EnvironFixture::SetUp();
     start();
-  }
-  void TearDown() override {
-    EnvironFixture::TearDown();
-    for (KglWindow* w : windows_) kglDestroyWindow(w);
   }
   // The draw entry of the environments and one environment.
   void start() {
@@ -108,7 +103,6 @@ class EnvironDrawTest : public korvel_test::EnvironFixture {
   }
 
   KDS_EnvironRec* env_ = nullptr;
-  std::vector<KglWindow*> windows_;
 };
 
 // Pixels unlike the background inside [x0, x1) × [y0, y1) shrunk by one
@@ -214,6 +208,125 @@ TEST_F(EnvironDrawTest, LayerSwitchedOnAgainIsRebuilt) {
   ASSERT_EQ(KDS_IntUtil_Workst_SetLayerVisibility(ws, 3, 0), KDS_OK);
   EXPECT_EQ(redraw(ws, win).count(background), 200 * 200);
   EXPECT_EQ(s->changed, 0);
+}
+
+// A face whose ring has a gap between its first two curves: the store
+// cannot facet it, the wire build draws it.
+TEST_F(EnvironDrawTest, FaceWithoutFacetsIsDrawnInItsWiresInTheHighlightColour) {
+  KglWindow* win = nullptr;
+  KDS_Workst ws = open3D(200, 200, 100, 0, &win);
+  const unsigned long s = PlanarPatch({-50, -50, 0}, {100, 0, 0}, {0, 100, 0});
+  const double segments[4][4] = {
+      {0.2, 0.2, 0.8, 0.2}, {0.8, 0.4, 0.8, 0.8}, {0.8, 0.8, 0.2, 0.8}, {0.2, 0.8, 0.2, 0.2}};
+  std::vector<tCurveOnSurfacePart> parts;
+  for (const auto& g : segments) {
+    const unsigned long c = Make(GT_CONS);
+    double knots[4] = {0, 0, 1, 1};
+    tParamPoint pts[2] = {{g[0], g[1]}, {g[2], g[3]}};
+    tCurveOnSurface in{};
+    in.numKnots = 4;
+    in.knots = knots;
+    in.numCtrlPoints = 2;
+    in.ctrlPoints = pts;
+    in.order = 2;
+    in.actualSurface.objGlobalID = static_cast<long>(s);
+    ASSERT_EQ(set_CurveOnSurface(c, &in), 0);
+    parts.push_back({{GT_CONS, static_cast<int>(c), static_cast<long>(c), nullptr}, 0.0, 1.0});
+  }
+  const unsigned long f = Make(GT_FACE);
+  const tFaceBoundary ring{4, parts.data()};
+  ASSERT_EQ(set_Face(f, s, 1, &ring), 0);
+  KDS_EnvironObjRec* o = show(GT_FACE, f);
+  ASSERT_NE(o, nullptr);
+  ColorMaterial* green = nullptr;
+  ASSERT_EQ(CM_CreateFromRGB(0, 1, 0, &green), 0);
+  ASSERT_EQ(KDS_Environ_HighLightColorMaterial(green), KDS_OK);
+  CM_Destroy(&green);
+
+  ASSERT_EQ(KDS_Environ_SetShadeMode(env_, ws, 1), KDS_OK);
+  const Picture p = redraw(ws, win);
+  EXPECT_EQ(o->flags & (kWireStale | kShadeStale), 0u);  // both lists built
+  int highlight = 0, other = 0;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const Rgba c = p.at(x, y);
+      if (c[0] == 0 && c[1] == 255 && c[2] == 0) {
+        ++highlight;
+      } else if (c != korvel_test::kDarkBlue) {
+        ++other;
+      }
+    }
+  }
+  // The boundary (x, y = ±30) and the iso-lines, nothing filled.
+  EXPECT_GT(highlight, 4 * 55);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(p.at(78, 78), korvel_test::kDarkBlue);
+  const Rgba edge = p.at(100, 70)[1] == 255 ? p.at(100, 70) : p.at(100, 69);
+  EXPECT_EQ(edge[1], 255);
+}
+
+// Triangle lists without normals get the flat normal of each triangle: the
+// own-data square on the left, the store's on the right, both shaded.
+TEST_F(EnvironDrawTest, TriangleListsAreShadedFromTheirTriangles) {
+  KglWindow* win = nullptr;
+  KDS_Workst ws = open3D(200, 200, 100, 0, &win);
+  std::vector<t3DPoint> own = {{-80, -40, 0}, {-20, -40, 0}, {-20, 40, 0}, {-80, 40, 0}};
+  std::vector<t3DTriangle> tris(3);
+  const int idx[3][3] = {{0, 1, 2}, {0, 2, 3}, {0, 0, 2}};  // the last one degenerate
+  for (int t = 0; t < 3; ++t) {
+    for (int k = 0; k < 3; ++k) tris[t].vertices[k] = &own[idx[t][k]];
+  }
+  KDS_EnvironTriangleData data{};
+  data.numOfTriangles = 3;
+  data.listOfTriangles = tris.data();
+  data.numOfPoints = 4;
+  data.listOfPoints = own.data();
+  KDS_EnvironObjRec* mine = nullptr;
+  ASSERT_EQ(KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_TRIANGLES, "square", &data, &mine), KDS_OK);
+  ASSERT_EQ(KDS_EnvironObj_Display(mine, env_), KDS_OK);
+  KDS_EnvironObjRec* stored =
+      show(GT_TRIANGLE_LIST,
+           Triangles({{20, -40, 0}, {80, -40, 0}, {80, 40, 0}, {20, 40, 0}}, {0, 1, 2, 0, 2, 3}));
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(KDS_Environ_SetShadeMode(env_, ws, 1), KDS_OK);
+  const Picture p = redraw(ws, win);
+  EXPECT_EQ(mine->flags & kShadeStale, 0u);
+  EXPECT_EQ(stored->flags & kShadeStale, 0u);
+  // Columns 20..80 and 120..180, rows 60..140.
+  Picture left = p, right = p;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      unsigned char* l = &left.data[(static_cast<size_t>(y) * p.width + x) * 4];
+      unsigned char* r = &right.data[(static_cast<size_t>(y) * p.width + x) * 4];
+      const Rgba bg = korvel_test::kDarkBlue;
+      std::copy(bg.begin(), bg.end(), x < 100 ? r : l);
+    }
+  }
+  EXPECT_TRUE(CoversRectangle(left, korvel_test::kDarkBlue, 20, 80, 60, 140));
+  EXPECT_TRUE(CoversRectangle(right, korvel_test::kDarkBlue, 120, 180, 60, 140));
+}
+
+// A label of two lines: the first at the centre of the box plus the
+// offset, the second one line height below along the view's up vector.
+TEST_F(EnvironDrawTest, LabelLinesStepDownTheView) {
+  KDS_Workst ws = open3D(200, 200, 100);
+  const unsigned long id = Point(10, 20, 0);
+  SetLabel(id, "ab\\ncd", 1, 14, {5, 5, 0});
+  KDS_EnvironObjRec* o = show(GT_POINT, id);
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(o->label, nullptr);
+  ASSERT_EQ(o->label->lines.count, 2);
+  int32_t r = -1;
+  const Drawn d = feedback(ws, 0, &r);
+  ASSERT_EQ(r, KDS_OK);
+  std::vector<float> rows;
+  for (const auto& b : d.bitmaps) {
+    if (std::find(rows.begin(), rows.end(), b[1]) == rows.end()) rows.push_back(b[1]);
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_FLOAT_EQ(rows[0], 125.0f);
+  EXPECT_LT(rows[1], rows[0] - 5);
+  EXPECT_FLOAT_EQ(d.bitmaps.front()[0], 115.0f);
 }
 
 TEST_F(EnvironDrawTest, MirroredWorkstationsUseClockwiseFronts) {
@@ -537,33 +650,48 @@ TEST_F(EnvironDrawTest, Boxes) {
 }
 
 TEST_F(EnvironDrawTest, EnvironmentSwitches) {
-  // Both are read by the module's start (normals) and at the first shaded
-  // draw (lighting): start the display again under them.
+  // A patch in the plane y = 0 seen edge on; its vertices at x = ±40.5 lie
+  // on the pixel columns 59 and 140, its normals (-y) point down the
+  // picture.
+  // New states start shaded (read at the first display of the process).
+  korvel_test::ScopedEnv shaded("KORVEL_GEOM_SHADED", "yes");
+  const auto draw = [&](KglWindow** win) {
+    KDS_Workst ws = open3D(200, 200, 100, 0, win);
+    EXPECT_NE(show(GT_BSPLINE_SURFACE, PlanarPatch({-40.5, 0, -40.5}, {81, 0, 0}, {0, 0, 81})),
+              nullptr);
+    int32_t mode = -1;
+    EXPECT_EQ(KDS_Environ_GetShadeMode(env_, ws, &mode), KDS_OK);
+    EXPECT_EQ(mode, 1);
+    const Picture p = redraw(ws, *win);
+    GLint twoSide = -1;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+    return std::make_pair(p, twoSide);
+  };
+  const auto normalPixels = [](const Picture& p) {
+    int n = 0;
+    for (int y = 92; y <= 97; ++y) {
+      n += p.at(59, y) != korvel_test::kDarkBlue;
+      n += p.at(140, y) != korvel_test::kDarkBlue;
+    }
+    return n;
+  };
+  // One-sided lighting is read once, at the first shaded draw of the
+  // process (the default, two-sided, is seen in the mirrored test).
+  korvel_test::ScopedEnv oneSide("KORVEL_KDS_LIGHT_MODEL_ONE_SIDE", "1");
+  KglWindow* win = nullptr;
+  const auto plain = draw(&win);
+  EXPECT_EQ(normalPixels(plain.first), 0);
+  EXPECT_EQ(plain.second, 0);
+
+  // The normals are read by the module's start: start the display again.
   ASSERT_EQ(KDS_End(), KDS_OK);
   korvel_test::ScopedEnv normals("KORVEL_KDS_SHOW_NORMALS", "1");
-  korvel_test::ScopedEnv oneSide("KORVEL_KDS_LIGHT_MODEL_ONE_SIDE", "1");
   ASSERT_EQ(KDS_Init(0), KDS_OK);
   start();
-  KDS_Workst ws = open3D(200, 200, 100);
-  // A patch in the plane y = 0, seen edge on: its normals (±y) show as
-  // lines 10 long in y.
-  KDS_EnvironObjRec* o =
-      show(GT_BSPLINE_SURFACE, PlanarPatch({-40, 0, -40}, {80, 0, 0}, {0, 0, 80}));
-  ASSERT_NE(o, nullptr);
-  ASSERT_EQ(KDS_Environ_SetShadeMode(env_, ws, 1), KDS_OK);
-  int32_t r = -1;
-  GLint twoSide = -1;
-  const Drawn d = korvel_test::Feedback(ws, [&] {
-    r = KDS_IntUtil_Environ_Draw(env_, ws, 0);
-    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
-  });
-  ASSERT_EQ(r, KDS_OK);
-  EXPECT_EQ(twoSide, 0);
-  const auto normalLines = std::count_if(d.lines.begin(), d.lines.end(), [](const auto& l) {
-    return std::fabs(std::fabs(l[1][1] - l[0][1]) - 10) < 0.01 &&
-           std::fabs(l[1][0] - l[0][0]) < 0.01;
-  });
-  EXPECT_GE(normalLines, 3);
+  const auto switched = draw(&win);
+  EXPECT_EQ(normalPixels(switched.first), 12);
+  EXPECT_EQ(switched.first.at(100, 95), korvel_test::kDarkBlue);
+  EXPECT_EQ(switched.second, 0);
 }
 
 }  // namespace
