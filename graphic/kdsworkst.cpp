@@ -184,6 +184,8 @@ int32_t drawEntry(KDS_Workst w, const KDS_Group& g, int32_t pass) {
     return g_ws.kinds[g.type].draw(w, &g, pass);
   }
   switch (g.type) {
+    case KDS_GROUP_ENVIRON:
+      return KDS_IntUtil_Environ_Draw(static_cast<KDS_EnvironRec*>(g.object), w, pass);
     case KDS_GROUP_KORSYS:
     case KDS_GROUP_TARGETLINE:
     case KDS_GROUP_ANIMARC:
@@ -684,7 +686,12 @@ int32_t KDS_Workst_Set_Shadow_Mode(KDS_Workst w, int32_t mode) {
   if (r != KDS_OK) return r;
   KDS_ShadowRec* s = w->shadow;
   if (w->kind != KDS_WORKST_3D) return KDS_IntUtil_Shadows_Set_Shadow_Mode(s, KDS_SHADOW_OFF);
-  const int32_t now = s->mode;
+  // Read through the shadow module: at the display's end its records are
+  // gone before the environments switch their workstations' shadows off.
+  int32_t now = KDS_SHADOW_OFF;
+  const int32_t g = KDS_IntUtil_Shadows_Get_Shadow_Mode(s, &now);
+  if (g != KDS_OK) return g;
+  if (s == nullptr) return KDS_IntUtil_Shadows_Set_Shadow_Mode(s, mode);
   if (now == mode) return KDS_OK;
   auto volume = [](int32_t m) { return m == 0 || (m >= 2 && m <= 7); };
   if (now >= -1 && now <= 8 && mode >= -1 && mode <= 8 && !(now == -1 && mode == 8)) {
