@@ -155,7 +155,7 @@ void markEnvironChanged(KDS_EnvironRec* environ);
 // 1 when objects on the display layer are never shown (-99, or the
 // configured never-show layer when that is negative).
 bool isNeverShownLayer(int32_t layer);
-bool neverShown(const KDS_EnvironObjRec* object);
+bool objectNeverShown(const KDS_EnvironObjRec* object);
 // Removes every link of the object.
 void removeAllLinks(KDS_EnvironObjRec* object);
 // Gives back the wire, shaded and shadow lists (the shadow record freed);
@@ -166,9 +166,10 @@ void releaseLists(KDS_EnvironObjRec* object);
 int32_t releaseObject(KDS_EnvironObjRec* object);
 // Frees the object's label.
 void freeLabel(KDS_EnvironObjRec* object);
-// Takes the environment off every workstation, ends its states and frees
+// Takes the environment off every workstation (their shadow mode set to -1
+// unless atEnd: the shadows module ends first), ends its states and frees
 // its names and the record (its links must be gone).
-void freeEnviron(KDS_EnvironRec* environ);
+void freeEnviron(KDS_EnvironRec* environ, bool atEnd);
 // Reads the store label of a store object into its label record (made,
 // reused or freed); 7 when memory is short, 27 when the store fails.
 int32_t refreshLabel(KDS_EnvironObjRec* object);

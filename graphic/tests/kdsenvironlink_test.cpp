@@ -2,6 +2,7 @@
 // group chains), replacement of own data, and deletion.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "graphic/kdsenviron.h"
 #include "graphic/kdsenviron_detail.h"
 #include "graphic/kdserror.h"
+#include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
 #include "graphic/tests/environ_fixture.h"
+#include "graphic/tests/workst_fixture.h"
 
 namespace {
 
@@ -76,6 +79,51 @@ TEST_F(EnvironLinks, AnEnvironmentShownInAWorkstationHasOneStateAndOneDrawListEn
   EXPECT_EQ(KDS_Environ_Display(reinterpret_cast<KDS_EnvironRec*>(ws), ws), KDS_ERR_INVALID_ID);
 }
 
+// KORVEL_GEOM_SHADED is read once, at the first display: states made
+// afterwards start shaded while it was set then.
+TEST_F(EnvironLinks, GeometryShadedIsReadAtTheFirstDisplayOnly) {
+  KDS_Workst a = OpenWorkst(), b = OpenWorkst();
+  KDS_EnvironRec* env = Env();
+  kds_environ::module().geomShadedRead = 0;
+  setenv("KORVEL_GEOM_SHADED", "", 1);
+  ASSERT_EQ(KDS_Environ_Display(env, a), 0);
+  unsetenv("KORVEL_GEOM_SHADED");
+  ASSERT_EQ(KDS_Environ_Display(env, b), 0);
+  EXPECT_EQ(kds_environ::wsState(env, a)->shadeMode, 1);
+  EXPECT_EQ(kds_environ::wsState(env, b)->shadeMode, 1);
+  kds_environ::module().geomShadedRead = 0;
+  ASSERT_EQ(KDS_Environ_UnDisplay(env, b), 0);
+  ASSERT_EQ(KDS_Environ_Display(env, b), 0);
+  EXPECT_EQ(kds_environ::wsState(env, b)->shadeMode, 0);
+}
+
+// The display registers its draw entry: a workstation's redraw draws the
+// environment without further set-up.
+TEST_F(EnvironLinks, AWorkstationRedrawDrawsTheEnvironmentsItShows) {
+  KDS_Workst ws = OpenWorkst(32, 32);
+  KDS_ViewData3D d = korvel_test::FrontView(1, 32, 32);
+  KDS_View v = nullptr;
+  ASSERT_EQ(KDS_View_Create(KDS_VIEW_3D, &d, &v), 0);
+  ASSERT_EQ(KDS_Workst_View(ws, v), 0);
+  KDS_EnvironRec* env = Env();
+  std::vector<t3DPoint> square = {{-0.5, -0.5, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, {-0.5, 0.5, 0}};
+  KDS_EnvironPolylineData pl{4, square.data()};
+  KDS_EnvironObjRec* o = nullptr;
+  ASSERT_EQ(KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_POLYGON, nullptr, &pl, &o), 0);
+  ASSERT_EQ(KDS_EnvironObj_Display(o, env), 0);
+  const korvel_test::Rgba magenta{255, 0, 255, 255};
+
+  ASSERT_EQ(KDS_Workst_Update(ws), 0);
+  EXPECT_NE(korvel_test::ReadPicture(windows_.back(), KGL_FRONT).at(16, 16), magenta);
+  ASSERT_EQ(KDS_Environ_Display(env, ws), 0);
+  ASSERT_EQ(KDS_Workst_Update(ws), 0);
+  const korvel_test::Picture p = korvel_test::ReadPicture(windows_.back(), KGL_FRONT);
+  EXPECT_EQ(p.at(16, 16), magenta);
+  EXPECT_NE(p.at(2, 2), magenta);
+  EXPECT_EQ(o->flags & KDS_ENV_FLAG_WIRE_STALE, 0u);
+  EXPECT_EQ(kds_environ::wsState(env, ws)->changed, 0);
+}
+
 TEST_F(EnvironLinks, DisplayingWithAndThenWithoutAWorkstationLeavesOneUnrestrictedLink) {
   KDS_Workst ws = OpenWorkst();
   KDS_EnvironRec *env = Env(), *second = Env(2);
@@ -92,11 +140,15 @@ TEST_F(EnvironLinks, DisplayingWithAndThenWithoutAWorkstationLeavesOneUnrestrict
   EXPECT_EQ(o->linkCount, 1);
   EXPECT_EQ(Displayed(o), 1);
 
-  // A second environment is a second link; removing it makes the remaining
-  // link the last one.
+  // Further environments are further links; removing the last one made
+  // makes the first remaining link in the pool's order the last one.
+  KDS_EnvironRec* third = Env(3);
   ASSERT_EQ(KDS_EnvironObj_Display(o, second), 0);
-  EXPECT_EQ(o->linkCount, 2);
-  EXPECT_EQ(o->lastEnviron, second);
+  ASSERT_EQ(KDS_EnvironObj_Display(o, third), 0);
+  EXPECT_EQ(o->linkCount, 3);
+  EXPECT_EQ(o->lastEnviron, third);
+  ASSERT_EQ(KDS_EnvironObj_UnDisplay(o, third), 0);
+  EXPECT_EQ(o->lastEnviron, env);
   ASSERT_EQ(KDS_EnvironObj_UnDisplay(o, second), 0);
   EXPECT_EQ(o->linkCount, 1);
   EXPECT_EQ(o->lastEnviron, env);

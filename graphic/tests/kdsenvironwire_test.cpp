@@ -15,6 +15,7 @@
 #include "geom/evalbyid.h"
 #include "graphic/kdsenviron.h"
 #include "graphic/kdserror.h"
+#include "graphic/kdsmarker.h"
 #include "graphic/kdsview.h"
 #include "graphic/tests/environ_fixture.h"
 #include "graphic/tests/feedback_fixture.h"
@@ -644,4 +645,46 @@ TEST_F(EnvironFace, CurveOnSurfacePointsLieOnTheStoreCurve) {
   }
   EXPECT_LE(Dist(l.front(), {90, 10, 4}), 1e-4);
   EXPECT_LE(Dist(l.back(), {90, 90, 36}), 1e-4);
+}
+
+TEST_F(EnvironBuild, OwnDataMarkersAndFilledPolygons) {
+  const KDS_Workst ws = Open();
+  const float u[3] = {1, 0, 0}, v[3] = {0, 1, 0};
+  ASSERT_EQ(KDS_IntUtil_Marker_Compute(u, v, 5, 1, 1, 1), KDS_OK);
+  // A point: its marker around (10, 20).
+  KDS_EnvironPointData point{10, 20, 0};
+  KDS_EnvironObjRec* p = nullptr;
+  ASSERT_EQ(KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_POINT, "p", &point, &p), KDS_OK);
+  ASSERT_EQ(KDS_IntUtil_EnvironObj_BuildWire(p), KDS_OK);
+  const Drawn m = korvel_test::Feedback(ws, [&] { glCallList(p->wireList); });
+  ASSERT_FALSE(m.lines.empty());
+  float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+  for (const auto& l : m.lines)
+    for (const auto& e : l)
+      for (int k = 0; k < 2; ++k) {
+        lo[k] = std::min(lo[k], e[k]);
+        hi[k] = std::max(hi[k], e[k]);
+      }
+  EXPECT_NEAR((lo[0] + hi[0]) / 2, 110, 0.5);
+  EXPECT_NEAR((lo[1] + hi[1]) / 2, 120, 0.5);
+  EXPECT_EQ(p->box.xmin, 10.0f);
+  // A concave L-shaped polygon: its tessellation covers exactly its area.
+  std::vector<t3DPoint> ring = {{-50, -50, 0}, {50, -50, 0}, {50, 0, 0},
+                                {0, 0, 0},     {0, 50, 0},   {-50, 50, 0}};
+  KDS_EnvironPolylineData poly{static_cast<int>(ring.size()), ring.data()};
+  KDS_EnvironObjRec* f = nullptr;
+  ASSERT_EQ(KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_POLYGON, nullptr, &poly, &f), KDS_OK);
+  ASSERT_EQ(KDS_IntUtil_EnvironObj_BuildWire(f), KDS_OK);
+  const Drawn d = korvel_test::Feedback(ws, [&] { glCallList(f->wireList); });
+  double area = 0;
+  for (const auto& t : d.polygons)
+    for (size_t i = 1; i + 1 < t.size(); ++i)
+      area += std::fabs((t[i][0] - t[0][0]) * (t[i + 1][1] - t[0][1]) -
+                        (t[i + 1][0] - t[0][0]) * (t[i][1] - t[0][1])) /
+              2;
+  EXPECT_NEAR(area, 7500, 1e-2);
+  EXPECT_EQ(f->box.xmax, 50.0f);
+  EXPECT_EQ(f->box.ymax, 50.0f);
+  EXPECT_EQ(KDS_EnvironObj_Delete(&p), KDS_OK);
+  EXPECT_EQ(KDS_EnvironObj_Delete(&f), KDS_OK);
 }
