@@ -571,7 +571,7 @@ TEST_F(EnvironDrawTest, PolygonModeAndShininessOptions) {
     int32_t result;
   };
   for (const Case& c : {Case{128.5f, KDS_ERR_INVALID_DATA}, Case{-1.0f, KDS_ERR_INVALID_DATA},
-                        Case{26.153847f, KDS_OK}}) {
+                        Case{std::nanf(""), KDS_ERR_INVALID_DATA}, Case{26.153847f, KDS_OK}}) {
     EXPECT_EQ(KDS_IntUtil_Environ_SetAdvancedOption(2, &c.value), c.result) << c.value;
     EXPECT_EQ(o->flags & kShadeStale, 0u) << c.value;  // refused or unchanged: nothing
     EXPECT_EQ(s->changed, 0);
@@ -633,6 +633,13 @@ TEST_F(EnvironDrawTest, Boxes) {
   ASSERT_EQ(KDS_Environ_GetMinMaxBox(env_, other, &isEmpty, &box), KDS_OK);
   EXPECT_EQ(isEmpty, 0);
   EXPECT_EQ(Box(box), (std::array<float, 6>{-40, 10, 0, 50, 5, 30}));
+
+  // A group without members has an empty box, and stays empty: not a
+  // box of edge 2 around the empty box's middle.
+  KDS_EnvironObjRec* group = Obj(GT_GROUP, Group());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(KDS_EnvironObj_GetMinMaxBox(group, &box), KDS_OK);
+  EXPECT_EQ(Box(box), empty);
 
   // Nothing visible: empty.
   ASSERT_EQ(KDS_EnvironObj_UnDisplay(point, env_), KDS_OK);
