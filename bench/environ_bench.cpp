@@ -87,15 +87,9 @@ struct Scene {
   std::vector<KDS_EnvironObjRec*> objects;
   bool ok = false;
 
-  static int32_t drawEntry(KDS_Workst w, const KDS_Group* g, int32_t pass) {
-    return KDS_IntUtil_Environ_Draw(static_cast<KDS_EnvironRec*>(g->object), w, pass);
-  }
-
   Scene() {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     if (KGS_Init() != 0 || KDS_Init(0) != 0) return;
-    const KDS_KindEntry kind{drawEntry, nullptr};
-    KDS_IntUtil_Workst_SetKind(KDS_GROUP_ENVIRON, &kind);
     window = kglCreateWindow(1000, 800);
     KDS_WorkstOpenAttr attr{KDS_WORKST_3D, nullptr};
     if (KDS_Workst_Open(window, &attr, &ws) != 0) return;

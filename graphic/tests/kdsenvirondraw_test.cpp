@@ -33,10 +33,6 @@ using korvel_test::Rgba;
 constexpr uint32_t kWireStale = KDS_ENV_FLAG_WIRE_STALE;
 constexpr uint32_t kShadeStale = KDS_ENV_FLAG_SHADE_STALE;
 
-int32_t drawEntry(KDS_Workst w, const KDS_Group* g, int32_t pass) {
-  return KDS_IntUtil_Environ_Draw(static_cast<KDS_EnvironRec*>(g->object), w, pass);
-}
-
 std::array<float, 6> Box(const KDS_MinMaxBox& b) {
   return {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
 }
@@ -54,12 +50,8 @@ class EnvironDrawTest : public korvel_test::EnvironFixture {
     EnvironFixture::SetUp();
     start();
   }
-  // The draw entry of the environments and one environment.
-  void start() {
-    const KDS_KindEntry kind{drawEntry, nullptr};
-    ASSERT_EQ(KDS_IntUtil_Workst_SetKind(KDS_GROUP_ENVIRON, &kind), KDS_OK);
-    ASSERT_EQ(KDS_Environ_Create(1, &env_), KDS_OK);
-  }
+  // One environment.
+  void start() { ASSERT_EQ(KDS_Environ_Create(1, &env_), KDS_OK); }
   // A 3D workstation of w × h pixels showing [-half, half] from the front,
   // with the environment displayed in it.
   KDS_Workst open3D(int w, int h, float half, int32_t mirror = 0, KglWindow** win = nullptr) {
@@ -579,7 +571,7 @@ TEST_F(EnvironDrawTest, PolygonModeAndShininessOptions) {
     int32_t result;
   };
   for (const Case& c : {Case{128.5f, KDS_ERR_INVALID_DATA}, Case{-1.0f, KDS_ERR_INVALID_DATA},
-                        Case{26.153847f, KDS_OK}}) {
+                        Case{std::nanf(""), KDS_ERR_INVALID_DATA}, Case{26.153847f, KDS_OK}}) {
     EXPECT_EQ(KDS_IntUtil_Environ_SetAdvancedOption(2, &c.value), c.result) << c.value;
     EXPECT_EQ(o->flags & kShadeStale, 0u) << c.value;  // refused or unchanged: nothing
     EXPECT_EQ(s->changed, 0);
@@ -641,6 +633,13 @@ TEST_F(EnvironDrawTest, Boxes) {
   ASSERT_EQ(KDS_Environ_GetMinMaxBox(env_, other, &isEmpty, &box), KDS_OK);
   EXPECT_EQ(isEmpty, 0);
   EXPECT_EQ(Box(box), (std::array<float, 6>{-40, 10, 0, 50, 5, 30}));
+
+  // A group without members has an empty box, and stays empty: not a
+  // box of edge 2 around the empty box's middle.
+  KDS_EnvironObjRec* group = Obj(GT_GROUP, Group());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(KDS_EnvironObj_GetMinMaxBox(group, &box), KDS_OK);
+  EXPECT_EQ(Box(box), empty);
 
   // Nothing visible: empty.
   ASSERT_EQ(KDS_EnvironObj_UnDisplay(point, env_), KDS_OK);
