@@ -459,6 +459,14 @@ int32_t KDS_IntUtil_Shadows_Update_Shadows(KDS_Workst w) {
   shadowLights(w, false, false);
   int32_t r = KDS_IntUtil_Workst_Shadow_Render_All_Loop(w, 0);
   if (r != KDS_OK) return r;
+  // That pass rebuilt the stale shaded lists: their volumes are made now
+  // rather than at the next redraw.
+  for (int light = 0; light < 2; ++light) {
+    if (KDS_IntUtil_Workst_Shadow_Volumes_Missing(w, light) == 0) continue;
+    r = KDS_IntUtil_Workst_Generate_Shadow_Volumes(w, light);
+    if (r != KDS_OK) return r;
+    compilePlacement(s, light, false, w);
+  }
   // Each shadow light added where its own volume does not lie, so that a
   // surface in the shadow of one light keeps the other one's light.
   for (int light = 0; light < 2; ++light) {

@@ -216,12 +216,8 @@ class EnvironShadow : public korvel_test::EnvironFixture {
     }
     return wrong;
   }
-  int32_t render() {
-    // The first redraw builds the shaded lists, the second the volumes of
-    // the rebuilt objects.
-    const int32_t r = KDS_Workst_Update(ws_);
-    return r != KDS_OK ? r : KDS_Workst_Update(ws_);
-  }
+  // One redraw builds the shaded lists and then their volumes.
+  int32_t render() { return KDS_Workst_Update(ws_); }
 
   KglWindow* win_ = nullptr;
   KDS_Workst ws_ = nullptr;
