@@ -1,6 +1,6 @@
 // Environment display records: module start and end, environments, objects
 // from the store and from caller data, the display set-up, pick names and
-// layers.
+// layers, and the environment's advanced options.
 #include "graphic/kdsenviron.h"
 
 #include <GL/gl.h>
@@ -221,7 +221,7 @@ bool isNeverShownLayer(int32_t layer) {
          (M().neverShowLayer < 0 && layer == M().neverShowLayer);
 }
 
-bool objectNeverShown(const KDS_EnvironObjRec* object) { return isNeverShownLayer(object->layer); }
+bool neverShown(const KDS_EnvironObjRec* object) { return isNeverShownLayer(object->layer); }
 
 KDS_EnvironWsState* wsState(KDS_EnvironRec* environ, KDS_Workst workst) {
   KDS_WorkstSlot* slot = KDS_IntUtil_Workst_ListSearch(&environ->workstations, workst);
@@ -676,7 +676,7 @@ int32_t KDS_IntUtil_Environ_End(void) {
   KDS_IntUtil_Workst_SetKind(KDS_GROUP_ENVIRON, nullptr);
   forEachLink(nullptr, [](KDS_EnvironLink* l) { removeLink(l); });
   forEachObject([](KDS_EnvironObjRec* o) {
-    if (!objectNeverShown(o)) releaseLists(o);
+    if (!neverShown(o)) releaseLists(o);
     releaseObject(o);
   });
   forEachEnviron([](KDS_EnvironRec* e) { freeEnviron(e, true); });
@@ -760,7 +760,7 @@ int32_t KDS_EnvironObj_Create(const int32_t key[2], KDS_EnvironObjRec** object) 
   o->key[0] = key[0];
   o->key[1] = key[1];
   int32_t r = applyStoreLayer(o, true, false);
-  if (r == KDS_OK && !objectNeverShown(o)) r = setUp(o);
+  if (r == KDS_OK && !neverShown(o)) r = setUp(o);
   if (r != KDS_OK) {
     discard(o);
     return r;
@@ -804,6 +804,44 @@ int32_t KDS_EnvironObj_UpdateLayer(KDS_EnvironObjRec* object) {
   if (r != KDS_OK) return r;
   if (object->kind != KDS_ENV_STORE_OBJECT) return KDS_OK;
   return applyStoreLayer(object, false, true);
+}
+
+int32_t KDS_IntUtil_Environ_SetAdvancedOption(uint32_t option, const void* value) {
+  if (value == nullptr) return KDS_NULL_POINTER_ASSIGNED;
+  Module& m = M();
+  if (option == 0) {
+    const int32_t v = *static_cast<const int32_t*>(value);
+    const GLenum mode = v == 1 ? GL_LINE : v == 2 ? GL_POINT : GL_FILL;
+    if (mode == m.polygonMode) return KDS_OK;
+    m.polygonMode = mode;
+  } else if (option == 2) {
+    const float v = *static_cast<const float*>(value);
+    if (!(v >= 0.0f && v <= 128.0f)) return KDS_ERR_INVALID_DATA;
+    if (v == m.shininess) return KDS_OK;
+    m.shininess = v;
+  } else {
+    return KDS_OK;
+  }
+  if (m.initialised == 0) return KDS_OK;
+  forEachObject([](KDS_EnvironObjRec* o) {
+    if ((o->flags & KDS_ENV_FLAG_SHADEABLE) == 0 || neverShown(o)) return;
+    o->flags |= KDS_ENV_FLAG_SHADE_STALE;
+    if (o->shadow != nullptr) o->shadow->valid[0] = o->shadow->valid[1] = 0;
+  });
+  markAllStatesChanged();
+  return KDS_OK;
+}
+
+int32_t KDS_IntUtil_Environ_GetAdvancedOption(uint32_t option, void* value) {
+  if (value == nullptr) return KDS_OK;
+  if (option == 0) {
+    *static_cast<int32_t*>(value) = M().polygonMode == GL_POINT  ? 2
+                                    : M().polygonMode == GL_LINE ? 1
+                                                                 : 0;
+  } else if (option == 2) {
+    *static_cast<float*>(value) = M().shininess;
+  }
+  return KDS_OK;
 }
 
 }  // extern "C"

@@ -302,6 +302,10 @@ int32_t KDS_IntUtil_Environ_Generate_Shadow_Volumes(KDS_EnvironRec* environ, KDS
 int32_t KDS_IntUtil_Environ_Draw_Shadow_Volumes(KDS_EnvironRec* environ, KDS_Workst workst,
                                                 int32_t light);
 int32_t KDS_IntUtil_Environ_Reset_Valid_Flag_Shadow_Volumes(KDS_EnvironRec* environ);
+/* 1 when a visible shaded object linked into the environment has an
+ * up-to-date shaded list but no valid shadow volume for the light, else 0. */
+int32_t KDS_IntUtil_Environ_Shadow_Volumes_Missing(KDS_EnvironRec* environ, KDS_Workst workst,
+                                                   int32_t light);
 
 #ifdef __cplusplus
 }

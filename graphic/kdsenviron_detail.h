@@ -155,7 +155,7 @@ void markEnvironChanged(KDS_EnvironRec* environ);
 // 1 when objects on the display layer are never shown (-99, or the
 // configured never-show layer when that is negative).
 bool isNeverShownLayer(int32_t layer);
-bool objectNeverShown(const KDS_EnvironObjRec* object);
+bool neverShown(const KDS_EnvironObjRec* object);
 // Removes every link of the object.
 void removeAllLinks(KDS_EnvironObjRec* object);
 // Gives back the wire, shaded and shadow lists (the shadow record freed);

@@ -46,7 +46,7 @@ void markGroupChain(const KDS_EnvironObjRec* object) {
     if (KGS_GetLocalIndex(father, &type, &local) == 0) {
       KDS_EnvironObjRec* group =
           findStoreObject(static_cast<int32_t>(type), static_cast<int32_t>(local));
-      if (group != nullptr && !objectNeverShown(group)) mark(group, true, true, true);
+      if (group != nullptr && !neverShown(group)) mark(group, true, true, true);
     }
     id = father;
   }
@@ -208,7 +208,7 @@ int32_t refreshLabel(KDS_EnvironObjRec* object) {
 }
 
 int32_t mark(KDS_EnvironObjRec* object, bool build, bool reshade, bool redrawAll) {
-  if (objectNeverShown(object)) return KDS_OK;
+  if (neverShown(object)) return KDS_OK;
   if (build) object->flags |= KDS_ENV_FLAG_WIRE_STALE;
   if (reshade && (object->flags & KDS_ENV_FLAG_SHADEABLE) != 0) {
     object->flags |= KDS_ENV_FLAG_SHADE_STALE;
@@ -268,7 +268,7 @@ namespace {
 
 // Links the object into the environment (workstation null: all of them).
 int32_t link(KDS_EnvironObjRec* object, KDS_EnvironRec* environ, KDS_Workst workst) {
-  if (objectNeverShown(object)) return KDS_OK;
+  if (neverShown(object)) return KDS_OK;
   if (!(object->lastEnviron == environ && object->lastWorkst == workst)) {
     KDS_EnvironLink* l = findLink(object, environ);
     if (l != nullptr) {
@@ -418,7 +418,7 @@ int32_t KDS_EnvironObj_IsDisplayed(KDS_EnvironObjRec* object, int32_t* displayed
 int32_t KDS_EnvironObj_Update(KDS_EnvironObjRec* object) {
   const int32_t r = checkObject(object);
   if (r != KDS_OK) return r;
-  if (objectNeverShown(object)) return KDS_OK;
+  if (neverShown(object)) return KDS_OK;
   markGroupChain(object);
   return mark(object, true, true, true);
 }
@@ -473,7 +473,7 @@ int32_t KDS_EnvironObj_Delete(KDS_EnvironObjRec** object) {
   if (r != KDS_OK) return r;
   KDS_EnvironObjRec* o = *object;
   markGroupChain(o);
-  if (!objectNeverShown(o)) {
+  if (!neverShown(o)) {
     removeAllLinks(o);
     releaseLists(o);
   }
