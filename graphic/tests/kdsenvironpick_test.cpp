@@ -153,6 +153,12 @@ TEST_F(EnvironPick, HitsAreInterpretedUnderTheTypeFilter) {
     EXPECT_EQ(s.dataKind, 0);
     EXPECT_EQ(s.name, nullptr);
   }
+  // Whatever the filter, a filled polygon or a group is no valid selection.
+  for (KDS_EnvironObjRec* o : {polygon, group}) {
+    KDS_EnvironSelection g{};
+    ASSERT_EQ(KDS_IntUtil_Environ_GenSelection(env_, o, &g), KDS_OK);
+    EXPECT_EQ(KDS_IntUtil_Environ_SelectValid(-1, &g), 0);
+  }
   // A dead environment in the array stops the interpretation.
   KDS_EnvironRec* dead = env2_;
   ASSERT_EQ(KDS_Environ_Delete(&env2_), KDS_OK);
