@@ -2,7 +2,7 @@
 // its rebuild pass, the shaded lists of surfaces, faces, spheres (the store's
 // facets) and triangle lists, labels, and the settings that change how
 // objects look: shade mode, highlight, colours, line attributes, iso-line
-// counts, polygon mode and shininess, and the boxes.
+// counts and the boxes.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -405,7 +405,7 @@ int32_t KDS_IntUtil_Environ_Draw(KDS_EnvironRec* environ, KDS_Workst workst, int
 int32_t KDS_IntUtil_EnvironObj_BuildShaded(KDS_EnvironObjRec* object) {
   const int32_t c = checkObject(object);
   if (c != KDS_OK) return c;
-  if (objectNeverShown(object) || !isShadedType(object->displayType)) return KDS_OK;
+  if (neverShown(object) || !isShadedType(object->displayType)) return KDS_OK;
   int32_t r;
   if (object->displayType == KDS_ENV_TRIANGLE_LIST) {
     object->currentColour = shadedMaterial(object);
@@ -508,7 +508,7 @@ int32_t KDS_EnvironObj_GetLineAttr(KDS_EnvironObjRec* object, int32_t index, int
   int32_t r = checkObject(object);
   if (r != KDS_OK) return r;
   if (lineType == nullptr || width == nullptr) return KDS_NULL_POINTER_ASSIGNED;
-  if (objectNeverShown(object)) return KDS_OK;
+  if (neverShown(object)) return KDS_OK;
   r = lineIndexCheck(attrClassOfType(object->displayType), index);
   if (r != KDS_OK) return r;
   const KDS_EnvironAttrSlot* slot =
@@ -522,7 +522,7 @@ int32_t KDS_EnvironObj_SetLineAttr(KDS_EnvironObjRec* object, int32_t index, int
                                    float width) {
   int32_t r = checkObject(object);
   if (r != KDS_OK) return r;
-  if (objectNeverShown(object)) return KDS_OK;
+  if (neverShown(object)) return KDS_OK;
   r = lineIndexCheck(attrClassOfType(object->displayType), index);
   if (r != KDS_OK) return r;
   if (object->attr == nullptr) {
@@ -558,7 +558,7 @@ int32_t KDS_EnvironObj_GetNumOfIsoLines(KDS_EnvironObjRec* object, int32_t* n1, 
 int32_t KDS_EnvironObj_SetNumOfIsoLines(KDS_EnvironObjRec* object, int32_t n1, int32_t n2) {
   const int32_t r = checkObject(object);
   if (r != KDS_OK) return r;
-  if (objectNeverShown(object)) return KDS_OK;
+  if (neverShown(object)) return KDS_OK;
   if (isoIndex(object->displayType) < 0) return KDS_ERR_WRONG_OBJECT_TYPE;
   if (n1 < 0 || n2 < 0) return KDS_ERR_INVALID_NUMBER;
   if (object->isoLines == nullptr) {
@@ -600,7 +600,7 @@ int32_t KDS_IntUtil_EnvironObj_GetMinMaxBox(KDS_EnvironObjRec* object, KDS_MinMa
   int32_t r = checkObject(object);
   if (r != KDS_OK) return r;
   if (box == nullptr) return KDS_NULL_POINTER_ASSIGNED;
-  if (objectNeverShown(object)) {
+  if (neverShown(object)) {
     setEmpty(box);
     return KDS_ERR_NOT_AVAILABLE;
   }
@@ -640,45 +640,6 @@ int32_t KDS_Environ_GetMinMaxBox(KDS_EnvironRec* environ, KDS_Workst workst, int
     *empty = 0;
   });
   if (!*empty) widen(box);
-  return KDS_OK;
-}
-
-int32_t KDS_IntUtil_Environ_SetAdvancedOption(uint32_t option, const void* value) {
-  Module& m = module();
-  if (option != 0 && option != 2) return KDS_OK;
-  if (value == nullptr) return KDS_NULL_POINTER_ASSIGNED;
-  if (option == 0) {
-    const int32_t v = *static_cast<const int32_t*>(value);
-    const GLenum mode = v == 1 ? GL_LINE : v == 2 ? GL_POINT : GL_FILL;
-    if (mode == m.polygonMode) return KDS_OK;
-    m.polygonMode = mode;
-  } else {
-    const float v = *static_cast<const float*>(value);
-    if (!(v >= 0.0f && v <= 128.0f)) return KDS_ERR_INVALID_DATA;
-    if (v == m.shininess) return KDS_OK;
-    m.shininess = v;
-  }
-  // Before the module starts there is nothing to mark.
-  if (!m.initialised) return KDS_OK;
-  forEachObject([](KDS_EnvironObjRec* o) {
-    if ((o->flags & KDS_ENV_FLAG_SHADEABLE) == 0 || objectNeverShown(o)) return;
-    o->flags |= KDS_ENV_FLAG_SHADE_STALE;
-    if (o->shadow != nullptr) o->shadow->valid[0] = o->shadow->valid[1] = 0;
-  });
-  markAllStatesChanged();
-  return KDS_OK;
-}
-
-int32_t KDS_IntUtil_Environ_GetAdvancedOption(uint32_t option, void* value) {
-  if (value == nullptr) return KDS_OK;
-  const Module& m = module();
-  if (option == 0) {
-    *static_cast<int32_t*>(value) = m.polygonMode == GL_POINT  ? 2
-                                    : m.polygonMode == GL_LINE ? 1
-                                                               : 0;
-  } else if (option == 2) {
-    *static_cast<float*>(value) = m.shininess;
-  }
   return KDS_OK;
 }
 

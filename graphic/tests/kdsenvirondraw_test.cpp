@@ -4,9 +4,13 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "graphic/kdsenviron_detail.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
+#include "graphic/kdslight.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
 #include "graphic/tests/environ_fixture.h"
@@ -296,6 +301,68 @@ TEST_F(EnvironDrawTest, TriangleListsAreShadedFromTheirTriangles) {
   }
   EXPECT_TRUE(CoversRectangle(left, korvel_test::kDarkBlue, 20, 80, 60, 140));
   EXPECT_TRUE(CoversRectangle(right, korvel_test::kDarkBlue, 120, 180, 60, 140));
+}
+
+// A triangle list that names a texture file is compiled with the texture:
+// the textured square is green, the same square without the file is not.
+TEST_F(EnvironDrawTest, TexturedTriangleListsCarryTheirTexture) {
+  const std::string file = "/tmp/kdsenvirondraw_" + std::to_string(getpid()) + ".ppm";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "P6\n8 8\n255\n";
+    for (int i = 0; i < 64; ++i) out.put(0).put(static_cast<char>(255)).put(0);
+  }
+  KglWindow* win = nullptr;
+  KDS_Workst ws = open3D(200, 200, 100, 0, &win);
+  // A white light along the view direction.
+  KDS_LightDef light{};
+  for (int i = 0; i < 4; ++i) light.diffuse[i] = 1;
+  light.ambient[3] = light.specular[3] = 1;
+  light.type = KDS_LIGHT_DIRECTIONAL;
+  light.frame = 1;
+  light.position[2] = 1;
+  ASSERT_EQ(KDS_Light_Define(1, &light), KDS_OK);
+  ASSERT_EQ(KDS_Light_Set_OnOff(1, 0), KDS_OK);
+  ColorMaterial* white = nullptr;
+  ASSERT_EQ(CM_CreateFromRGB(1, 1, 1, &white), 0);
+  std::vector<KDS_EnvironObjRec*> squares;
+  for (double x0 : {-80.0, 20.0}) {
+    std::vector<t3DPoint> pts = {{x0, -40, 0}, {x0 + 60, -40, 0}, {x0 + 60, 40, 0}, {x0, 40, 0}};
+    std::vector<double> uv = {0, 0, 1, 0, 1, 1, 0, 1};
+    std::vector<t3DTriangle> tris(2);
+    const int idx[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int t = 0; t < 2; ++t) {
+      for (int k = 0; k < 3; ++k) {
+        tris[t].vertices[k] = &pts[idx[t][k]];
+        tris[t].texCoords[k] = &uv[2 * idx[t][k]];
+      }
+    }
+    KDS_EnvironTriangleData data{};
+    data.numOfTriangles = 2;
+    data.listOfTriangles = tris.data();
+    data.numOfPoints = 4;
+    data.listOfPoints = pts.data();
+    data.numOfTexCoords = 4;
+    data.listOfTexCoords = uv.data();
+    std::vector<char> name(file.begin(), file.end());
+    name.push_back('\0');
+    data.textureFile = x0 < 0 ? name.data() : nullptr;
+    KDS_EnvironObjRec* o = nullptr;
+    ASSERT_EQ(KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_TRIANGLES, nullptr, &data, &o), KDS_OK);
+    ASSERT_EQ(KDS_EnvironObj_SetColorMaterial(o, white), KDS_OK);
+    ASSERT_EQ(KDS_EnvironObj_Display(o, env_), KDS_OK);
+    squares.push_back(o);
+  }
+  CM_Destroy(&white);
+  ASSERT_EQ(KDS_Environ_SetShadeMode(env_, ws, 1), KDS_OK);
+  const Picture p = redraw(ws, win);
+  std::remove(file.c_str());
+  const Rgba textured = p.at(50, 100), plain = p.at(150, 100);
+  EXPECT_GT(textured[1], 40);
+  EXPECT_LT(textured[0], textured[1] / 4);
+  EXPECT_LT(textured[2], textured[1] / 4);
+  EXPECT_NE(plain, korvel_test::kDarkBlue);
+  EXPECT_GT(plain[0], plain[1] / 2);  // lit white, not green
 }
 
 // A label of two lines: the first at the centre of the box plus the
