@@ -6,6 +6,7 @@
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/str.h"
+#include "graphic/kdsenviron.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsmemlist.h"
 
@@ -435,6 +436,35 @@ int32_t KDS_Input_CopyList(const KDS_InputList* source, KDS_InputList* dest) {
   if (source == dest) return KDS_OK;
   KDS_Input_DeleteList(dest);
   return copyInto(source, dest);
+}
+
+int32_t KDS_Input_GenEnvObjSelection(KDS_EnvironRec* environ, KDS_EnvironObjRec* object,
+                                     KDS_InputElem* elem) {
+  if (!g_initialised) return KDS_ERR_NOT_INITIALIZED;
+  if (elem == nullptr) return KDS_NULL_POINTER_ASSIGNED;
+  KDS_EnvironSelection s{};
+  const int32_t r = KDS_IntUtil_Environ_GenSelection(environ, object, &s);
+  if (r != KDS_OK) return r;
+  KDS_IntUtil_Environ_SelectName(&s);
+  std::memset(&elem->payload, 0, sizeof elem->payload);
+  elem->kind = KDS_INPUT_ENVIRON;
+  elem->zmin = 0.0;
+  elem->zmax = 1.0;
+  elem->payload.environ = s;
+  elem->next = elem->prev = nullptr;
+  return KDS_OK;
+}
+
+int32_t KDS_Input_ClearEnvObjSelection(KDS_InputElem* elem) {
+  if (!g_initialised) return KDS_ERR_NOT_INITIALIZED;
+  if (elem == nullptr || elem->kind != KDS_INPUT_ENVIRON || elem->zmin != 0.0 ||
+      elem->zmax != 1.0 || elem->next != nullptr || elem->prev != nullptr) {
+    return KDS_OK;
+  }
+  if (elem->payload.environ.name != nullptr) {
+    StrFreeF2(&elem->payload.environ.name, "kdsinput", __LINE__);
+  }
+  return KDS_OK;
 }
 
 int32_t KDS_IntUtil_Input_Init(void) {

@@ -16,6 +16,9 @@
 extern "C" {
 #endif
 
+struct KDS_EnvironRec;
+struct KDS_EnvironObjRec;
+
 /* Element kinds. */
 #define KDS_INPUT_MANIKIN 0
 #define KDS_INPUT_ENVIRON 1
@@ -127,6 +130,17 @@ int32_t KDS_Input_CompareList(const KDS_InputList* a, const KDS_InputList* b);
  * element in source order (the copy holds them reversed).  Copying a list
  * onto itself changes nothing.  1 for null lists, 7 when memory is short. */
 int32_t KDS_Input_CopyList(const KDS_InputList* source, KDS_InputList* dest);
+
+/* A free-standing environment element for the object in the environment
+ * (kind 1, zmin 0, zmax 1, no links, the payload as a pick gives it, and its
+ * name).  8 before the start; the environment display's code (25 for a
+ * handle that is not live) on failure; 1 for a null element. */
+int32_t KDS_Input_GenEnvObjSelection(struct KDS_EnvironRec* environ,
+                                     struct KDS_EnvironObjRec* object, KDS_InputElem* elem);
+/* Frees the name of an element that still has the form made by
+ * KDS_Input_GenEnvObjSelection (kind 1, zmin 0, zmax 1, no links); any other
+ * element is left alone.  8 before the start. */
+int32_t KDS_Input_ClearEnvObjSelection(KDS_InputElem* elem);
 
 /* Start and end of the list and picking module (called by KDS_Init and
  * KDS_End).  The end frees every chain still holding a tracked element;

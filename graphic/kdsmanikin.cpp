@@ -12,6 +12,7 @@
 #include "base/baseutils.h"
 #include "graphic/kdsattr.h"
 #include "graphic/kdscontour.h"
+#include "graphic/kdsenviron.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsglyph.h"
 #include "graphic/kdsinit.h"
@@ -616,6 +617,7 @@ int32_t KDS_SetAdvancedOption(uint32_t option, const void* value) {
   if (!KDS_IntUtil_IsStarted()) return KDS_ERR_NOT_INITIALIZED;
   if (value == nullptr) return KDS_NULL_POINTER_ASSIGNED;
   if (option == 1 || option == 3) return KDS_IntUtil_Manikin_SetAdvancedOption(option, value);
+  if (option == 0 || option == 2) return KDS_IntUtil_Environ_SetAdvancedOption(option, value);
   return KDS_OK;
 }
 
@@ -623,6 +625,7 @@ int32_t KDS_GetAdvancedOption(uint32_t option, void* value) {
   if (!KDS_IntUtil_IsStarted()) return KDS_ERR_NOT_INITIALIZED;
   if (value == nullptr) return KDS_NULL_POINTER_ASSIGNED;
   if (option == 1 || option == 3) return KDS_IntUtil_Manikin_GetAdvancedOption(option, value);
+  if (option == 0 || option == 2) return KDS_IntUtil_Environ_GetAdvancedOption(option, value);
   return KDS_OK;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/matfunc.h"
+#include "geom/evalbyid.h"
 #include "graphic/kdserror.h"
 
 namespace {
@@ -200,6 +201,31 @@ int32_t KDS_IntUtil_ProjectionSetup(KDS_Projector* p, const double* origin, cons
   MAT_CopyMatrix(p->projection, p->inverseView);
   MAT_MulMat(p->projection, flatten);
   MAT_MulMat(p->projection, p->view);
+  return KDS_OK;
+}
+
+int32_t KDS_IntUtil_SampleBSplineCurve(KDS_Polyline* line, unsigned long curve, double t0,
+                                       double t1) {
+  if (line == nullptr || line->points == nullptr || line->count < 1) return KDS_OK;
+  const int32_t n = line->count;
+  KDS_Float3* p = line->points;
+  auto store = [&](int32_t i, double t) {
+    t3DPoint q;
+    if (EvalBSplineCurveById(curve, t, &q) == 0) {
+      p[i] = KDS_Float3{static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)};
+    } else {
+      p[i] = i == 0 ? KDS_Float3{0.0f, 0.0f, 0.0f} : p[i - 1];
+    }
+  };
+  store(0, t0);
+  if (n == 1) return KDS_OK;
+  const double step = (t1 - t0) / (n - 1);
+  double t = t0;
+  for (int32_t i = 1; i < n - 1; ++i) {
+    t += step;
+    store(i, t);
+  }
+  store(n - 1, t1);
   return KDS_OK;
 }
 

@@ -85,6 +85,13 @@ int32_t KDS_IntUtil_NumPointsOfCurve(float length, float extent);
 int32_t KDS_IntUtil_ProjectionSetup(KDS_Projector* projector, const double* origin,
                                     const double* direction, const double* up, double first,
                                     double second, double third, double fourth, int32_t flag);
+/* Samples the store's B-spline curve `curve` at line->count equally spaced
+ * parameters from t0 to t1 into line->points (the last one at t1 itself).
+ * A failed evaluation gives (0, 0, 0) for the first point and repeats the
+ * previous point for the others.  Nothing is written for a null line or a
+ * count below 1.  0. */
+int32_t KDS_IntUtil_SampleBSplineCurve(KDS_Polyline* line, unsigned long curve, double t0,
+                                       double t1);
 
 #ifdef __cplusplus
 }

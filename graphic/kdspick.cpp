@@ -4,9 +4,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "graphic/kdsenviron.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdskorsys.h"
@@ -512,6 +514,76 @@ int32_t manikinWiden(KDS_InputPayload* p) {
 int32_t manikinName(KDS_InputPayload* p) { return KDS_IntUtil_Manikin_SelectName(&p->manikin); }
 void* manikinOf(const KDS_InputPayload* p) { return p->manikin.manikin; }
 
+int32_t environExist(void* o) { return KDS_Environ_Exist(static_cast<KDS_EnvironRec*>(o)); }
+int32_t environShown(void* o, KDS_Workst ws) {
+  return KDS_Environ_IsDisplayed(static_cast<KDS_EnvironRec*>(o), ws);
+}
+int32_t environDraw(void* o, KDS_Workst ws, int32_t flags) {
+  return KDS_IntUtil_Environ_DrawInput(static_cast<KDS_EnvironRec*>(o), ws, flags);
+}
+int32_t environInterp(int32_t n, void* const* o, const int32_t* flags, int32_t m,
+                      const uint32_t* names, KDS_InputPayload* p) {
+  // A dead candidate (25) accepts nothing.
+  return KDS_IntUtil_Environ_InterpPick(n, reinterpret_cast<KDS_EnvironRec* const*>(o), flags, m,
+                                        names, &p->environ) == 1
+             ? 1
+             : 0;
+}
+// A shaded environment's shadeable object hides what lies behind it.
+int32_t environOccludes(const KDS_InputElem* e, KDS_Workst ws) {
+  const KDS_EnvironSelection& s = e->payload.environ;
+  int32_t mode = 0, shadeable = 0;
+  return KDS_Environ_GetShadeMode(static_cast<KDS_EnvironRec*>(s.environ), ws, &mode) == KDS_OK &&
+                 mode == 1 &&
+                 KDS_EnvironObj_IsShadeable(static_cast<KDS_EnvironObjRec*>(s.object),
+                                            &shadeable) == KDS_OK &&
+                 shadeable == 1
+             ? 1
+             : 0;
+}
+int32_t environValid(int32_t flags, const KDS_InputPayload* p) {
+  return KDS_IntUtil_Environ_SelectValid(flags, &p->environ);
+}
+// The object's group: dropped when it is in none.
+int32_t environWiden(KDS_InputPayload* p) {
+  if (KDS_IntUtil_Environ_IsGroupSelect(&p->environ) != 1) return 1;
+  return KDS_IntUtil_Environ_GroupSelect(&p->environ) == KDS_OK ? 0 : -1;
+}
+// Rectangle picks keep a curve, surface or mesh only when the eight corners
+// of its box lie inside the rectangle (borders included); an element whose
+// box or mapping is not available stays.
+int32_t environKeepInRect(const KDS_InputElem* e, KDS_Workst ws, const KDS_PickArea* area) {
+  const KDS_EnvironSelection& s = e->payload.environ;
+  bool extended = false;
+  if (s.payloadKind == 0) {
+    extended = s.storeType != GT_POINT && s.storeType != GT_LINE && s.storeType != GT_GROUP;
+  } else if (s.payloadKind == 1) {
+    extended = s.dataKind == 3 || s.dataKind == 4 || s.dataKind == 5;
+  }
+  if (!extended) return 1;
+  KDS_MinMaxBox b{};
+  if (KDS_IntUtil_EnvironObj_GetMinMaxBox(static_cast<KDS_EnvironObjRec*>(s.object), &b) !=
+      KDS_OK) {
+    return 1;
+  }
+  float corners[24];
+  for (int i = 0; i < 8; ++i) {
+    corners[3 * i] = i & 1 ? b.xmax : b.xmin;
+    corners[3 * i + 1] = i & 2 ? b.ymax : b.ymin;
+    corners[3 * i + 2] = i & 4 ? b.zmax : b.zmin;
+  }
+  uint32_t xs[8], ys[8], zs[8];
+  if (KDS_Workst_MapList_World_to_X(ws, 8, corners, xs, ys, zs) != KDS_OK) return 1;
+  const uint32_t x0 = std::min(area->x0, area->x1), x1 = std::max(area->x0, area->x1);
+  const uint32_t y0 = std::min(area->y0, area->y1), y1 = std::max(area->y0, area->y1);
+  for (int i = 0; i < 8; ++i) {
+    if (xs[i] < x0 || xs[i] > x1 || ys[i] < y0 || ys[i] > y1) return 0;
+  }
+  return 1;
+}
+int32_t environName(KDS_InputPayload* p) { return KDS_IntUtil_Environ_SelectName(&p->environ); }
+void* environOf(const KDS_InputPayload* p) { return p->environ.environ; }
+
 int32_t korsysExist(void* o) { return KDS_KorSys_Exist(static_cast<KDS_KorSys>(o)); }
 int32_t korsysShown(void* o, KDS_Workst ws) {
   return KDS_KorSys_IsDisplayed(static_cast<KDS_KorSys>(o), ws);
@@ -555,6 +627,21 @@ void setBuiltInKinds() {
   man.widen = manikinWiden;
   man.name = manikinName;
   man.objectOf = manikinOf;
+
+  KDS_PickKindOps& env = g_state.ops[KDS_INPUT_ENVIRON];
+  env = KDS_PickKindOps{};
+  env.exist = environExist;
+  env.isDisplayed = environShown;
+  env.drawInput = environDraw;
+  env.interpPick = environInterp;
+  env.occludes = environOccludes;
+  env.expandBit = KDS_PICK_ENVIRON_GROUP;
+  env.expandFlags = KDS_PICK_ENVIRON_ALL;
+  env.valid = environValid;
+  env.widen = environWiden;
+  env.keepInRect = environKeepInRect;
+  env.name = environName;
+  env.objectOf = environOf;
 
   KDS_IntUtil_Pick_DiagramKinds(&g_state.ops[KDS_INPUT_DIAGR2D], &g_state.ops[KDS_INPUT_ANIMARC]);
 

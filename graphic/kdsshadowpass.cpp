@@ -91,9 +91,15 @@ void CALLBACK tessVertex(void* data) {
   const auto* p = static_cast<const GLdouble*>(data);
   g_calc.contours.back().push_back(Point{p[0], p[1], p[2]});
 }
-void CALLBACK tessCombine(GLdouble coords[3], void* /*data*/[4], GLfloat /*weight*/[4],
-                          void** out) {
-  g_calc.vertices.push_back(Point{coords[0], coords[1], coords[2]});
+// The tessellator sees the outlines as the light sees them (see outline());
+// a new intersection vertex is put on the light's ray through its position,
+// at the depth its neighbours give.
+void CALLBACK tessCombine(GLdouble coords[3], void* data[4], GLfloat weight[4], void** out) {
+  double depth = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (data[i] != nullptr) depth += weight[i] * static_cast<const GLdouble*>(data[i])[2];
+  }
+  g_calc.vertices.push_back(Point{coords[0] * depth, coords[1] * depth, depth});
   *out = g_calc.vertices.back().data();
 }
 void CALLBACK tessEnd() {
@@ -120,7 +126,11 @@ void compileVolume(int32_t volumeList) {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glDisable(GL_LIGHTING);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glFrontFace(GL_CW);
+    // The tessellator turns exterior outlines counter-clockwise as seen from
+    // the light, so the quads below wind counter-clockwise seen from
+    // outside the volume: those are its front faces, which the counting
+    // passes increment on.
+    glFrontFace(GL_CCW);
     glBegin(GL_QUADS);
     // c[0] is the record's head; c[1 ..] the closed outline.
     for (std::size_t k = 1; k + 1 < c.size(); ++k) {
@@ -195,9 +205,17 @@ int32_t outline(uint32_t light, const GLfloat* fb, GLint count) {
     gluTessNormal(g_calc.tess, 0, 0, -1);
     gluTessBeginContour(g_calc.tess);
     for (const Point& p : poly) {
+      // The tessellator takes the vertex where the light sees it (its ray
+      // through the plane at distance 1 along the light's axis, which the
+      // feedback's near plane keeps in front of the light), and hands back
+      // the vertex itself: faces along the light's rays (the walls of a box
+      // below it) outline as the lines the light sees, not as the strips of
+      // their extent in depth.
       g_calc.vertices.push_back(p);
-      GLdouble* stored = g_calc.vertices.back().data();
-      gluTessVertex(g_calc.tess, stored, stored);
+      GLdouble* vertex = g_calc.vertices.back().data();
+      const double depth = p[2] > 1e-9 ? p[2] : 1e-9;
+      g_calc.vertices.push_back(Point{p[0] / depth, p[1] / depth, 1.0});
+      gluTessVertex(g_calc.tess, g_calc.vertices.back().data(), vertex);
     }
     gluTessEndContour(g_calc.tess);
   }
@@ -297,7 +315,10 @@ void diagnosticView(KDS_Workst w) {
 // Rebuilds the cone or the volumes of one light when needed.
 int32_t rebuild(KDS_Workst w, int light) {
   KDS_ShadowRec* s = w->shadow;
-  if (s->updateFlag == 0 && g_lights[light].counterBuilt == g_lights[light].counterSeen) {
+  // Volumes that an update or a shaded rebuild made invalid are generated
+  // again without waiting for the update flag.
+  if (s->updateFlag == 0 && g_lights[light].counterBuilt == g_lights[light].counterSeen &&
+      (s->mode == KDS_SHADOW_SPOTS || KDS_IntUtil_Workst_Shadow_Volumes_Missing(w, light) == 0)) {
     return KDS_OK;
   }
   if (static_cast<uint32_t>(s->mode) > 8) return KDS_ERR_INVALID_CASE;
@@ -431,28 +452,24 @@ int32_t KDS_IntUtil_Shadows_Update_Shadows(KDS_Workst w) {
   s->updateFlag = 0;
   const bool offset = polygonOffsetUsable();
   if (offset) glPolygonOffset(kOffset, kOffset);
-  // Everything lit by both shadow lights.
+  // The depth of the scene and what it gets without the shadow lights.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LESS);
-  shadowLights(w, true, true);
+  shadowLights(w, false, false);
   int32_t r = KDS_IntUtil_Workst_Shadow_Render_All_Loop(w, 0);
   if (r != KDS_OK) return r;
-  // Where any volume covers a surface: unlit.
-  countVolumes(s, true, true);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_FALSE);
-  glDepthFunc(GL_LEQUAL);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-  if (offset) glEnable(GL_POLYGON_OFFSET_FILL);
-  glDisable(GL_CULL_FACE);
-  glStencilFunc(GL_NOTEQUAL, 0, ~0u);
-  shadowLights(w, false, false);
-  r = KDS_IntUtil_Workst_Shadow_Render_All_Loop(w, 0);
-  if (r != KDS_OK) return r;
-  // Each light alone where only the other one's volume lies.
+  // That pass rebuilt the stale shaded lists: their volumes are made now
+  // rather than at the next redraw.
   for (int light = 0; light < 2; ++light) {
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kNoAmbient);
+    if (KDS_IntUtil_Workst_Shadow_Volumes_Missing(w, light) == 0) continue;
+    r = KDS_IntUtil_Workst_Generate_Shadow_Volumes(w, light);
+    if (r != KDS_OK) return r;
+    compilePlacement(s, light, false, w);
+  }
+  // Each shadow light added where its own volume does not lie, so that a
+  // surface in the shadow of one light keeps the other one's light.
+  for (int light = 0; light < 2; ++light) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glStencilMask(~0u);
@@ -465,7 +482,7 @@ int32_t KDS_IntUtil_Shadows_Update_Shadows(KDS_Workst w) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_CULL_FACE);
     if (offset) glEnable(GL_POLYGON_OFFSET_FILL);
-    shadowLights(w, light == 1, light == 0);
+    shadowLights(w, light == 0, light == 1);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kNoAmbient);
     r = KDS_IntUtil_Workst_Shadow_Render_All_Loop(w, 0);
     if (r != KDS_OK) return r;

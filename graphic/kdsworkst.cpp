@@ -10,6 +10,7 @@
 #include <new>
 
 #include "graphic/kdsattr.h"
+#include "graphic/kdsenviron.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdslayer.h"
@@ -21,7 +22,21 @@
 #include "graphic/kdsworkst_detail.h"
 #include "graphic/trackball.h"
 
+extern "C" int32_t KDS_IntUtil_Environ_Shadow_Volumes_Missing(KDS_EnvironRec* environ,
+                                                              KDS_Workst workst, int32_t light);
+
 namespace {
+
+// The environment display's shadow volumes, the default hooks.
+int32_t environGenerate(KDS_Workst w, void* e, int32_t light) {
+  return KDS_IntUtil_Environ_Generate_Shadow_Volumes(static_cast<KDS_EnvironRec*>(e), w, light);
+}
+int32_t environDrawVolumes(KDS_Workst w, void* e, int32_t light) {
+  return KDS_IntUtil_Environ_Draw_Shadow_Volumes(static_cast<KDS_EnvironRec*>(e), w, light);
+}
+int32_t environReset(KDS_Workst, void* e, int32_t) {
+  return KDS_IntUtil_Environ_Reset_Valid_Flag_Shadow_Volumes(static_cast<KDS_EnvironRec*>(e));
+}
 
 struct WorkstModule {
   int32_t flag = 0;
@@ -30,9 +45,9 @@ struct WorkstModule {
   int32_t renderTimeRead = 0;
   int32_t renderTime = 0;
   KDS_KindEntry kinds[KDS_GROUP_COUNT] = {};
-  KDS_EnvironShadowFn generate = nullptr;
-  KDS_EnvironShadowFn drawVolumes = nullptr;
-  KDS_EnvironShadowFn reset = nullptr;
+  KDS_EnvironShadowFn generate = environGenerate;
+  KDS_EnvironShadowFn drawVolumes = environDrawVolumes;
+  KDS_EnvironShadowFn reset = environReset;
   KDS_ContourLineFn contourLine = nullptr;
 };
 
@@ -169,6 +184,8 @@ int32_t drawEntry(KDS_Workst w, const KDS_Group& g, int32_t pass) {
     return g_ws.kinds[g.type].draw(w, &g, pass);
   }
   switch (g.type) {
+    case KDS_GROUP_ENVIRON:
+      return KDS_IntUtil_Environ_Draw(static_cast<KDS_EnvironRec*>(g.object), w, pass);
     case KDS_GROUP_KORSYS:
     case KDS_GROUP_TARGETLINE:
     case KDS_GROUP_ANIMARC:
@@ -669,7 +686,12 @@ int32_t KDS_Workst_Set_Shadow_Mode(KDS_Workst w, int32_t mode) {
   if (r != KDS_OK) return r;
   KDS_ShadowRec* s = w->shadow;
   if (w->kind != KDS_WORKST_3D) return KDS_IntUtil_Shadows_Set_Shadow_Mode(s, KDS_SHADOW_OFF);
-  const int32_t now = s->mode;
+  // Read through the shadow module: at the display's end its records are
+  // gone before the environments switch their workstations' shadows off.
+  int32_t now = KDS_SHADOW_OFF;
+  const int32_t g = KDS_IntUtil_Shadows_Get_Shadow_Mode(s, &now);
+  if (g != KDS_OK) return g;
+  if (s == nullptr) return KDS_IntUtil_Shadows_Set_Shadow_Mode(s, mode);
   if (now == mode) return KDS_OK;
   auto volume = [](int32_t m) { return m == 0 || (m >= 2 && m <= 7); };
   if (now >= -1 && now <= 8 && mode >= -1 && mode <= 8 && !(now == -1 && mode == 8)) {
@@ -999,6 +1021,17 @@ int32_t KDS_IntUtil_Workst_Draw_Shadow_Volumes(KDS_Workst w, int32_t light) {
 
 int32_t KDS_IntUtil_Workst_Reset_Valid_Flag_Shadow_Volumes(KDS_Workst w) {
   return forEnvirons(w, g_ws.reset, 0);
+}
+
+int32_t KDS_IntUtil_Workst_Shadow_Volumes_Missing(KDS_Workst w, int32_t light) {
+  if (check(w) != KDS_OK || g_ws.generate != environGenerate) return 0;
+  for (const KDS_Group& g : *w->drawList) {
+    if (g.type == KDS_GROUP_ENVIRON && KDS_IntUtil_Environ_Shadow_Volumes_Missing(
+                                           static_cast<KDS_EnvironRec*>(g.object), w, light) == 1) {
+      return 1;
+    }
+  }
+  return 0;
 }
 
 int32_t KDS_IntUtil_Workst_Shadow_Render_Loop(KDS_Workst w, int32_t pass, int32_t selection) {

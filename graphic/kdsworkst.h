@@ -149,6 +149,9 @@ int32_t KDS_IntUtil_Workst_Switch_Shadow_Lights(KDS_Workst workst, int32_t light
 int32_t KDS_IntUtil_Workst_Generate_Shadow_Volumes(KDS_Workst workst, int32_t light);
 int32_t KDS_IntUtil_Workst_Draw_Shadow_Volumes(KDS_Workst workst, int32_t light);
 int32_t KDS_IntUtil_Workst_Reset_Valid_Flag_Shadow_Volumes(KDS_Workst workst);
+/* 1 when an environment of the draw list lacks an up-to-date shadow volume
+ * for the light (0 or 1); the shadow render then generates again. */
+int32_t KDS_IntUtil_Workst_Shadow_Volumes_Missing(KDS_Workst workst, int32_t light);
 int32_t KDS_IntUtil_Workst_Shadow_Render_Loop(KDS_Workst workst, int32_t pass, int32_t selection);
 int32_t KDS_IntUtil_Workst_Shadow_Render_All_Loop(KDS_Workst workst, int32_t twoPass);
 
