@@ -232,8 +232,8 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
   // Nothing changed: the window closes without a word.
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   ASSERT_EQ(KDS_Init(0), 0);
-  // The display has what the window shows: the environment's settings are
-  // not kept by the display yet (0), the manikin's are.
+  // The display has what the window shows, for the environment and the
+  // manikin.
   DM_Value index{}, attr{};
   std::string label = ".curvalue";
   index.type = DT_string;
@@ -242,8 +242,10 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
   BdmSetInteger(Id("W_KV_Options.GB_OptMiscAdvanced.GB_Shininess.SB_DisplayShininess"),
                 attr.value.attribute, 0, 0);
   const int32_t mode = 0;
-  const float shine = 32;
+  const float shine = 32, envShine = 0;
+  ASSERT_EQ(KDS_SetAdvancedOption(0, &mode), 0);
   ASSERT_EQ(KDS_SetAdvancedOption(1, &mode), 0);
+  ASSERT_EQ(KDS_SetAdvancedOption(2, &envShine), 0);
   ASSERT_EQ(KDS_SetAdvancedOption(3, &shine), 0);
   DM_ID quality = Id("W_KV_Options.GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality");
   long facetting = 0;
