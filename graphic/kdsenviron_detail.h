@@ -188,4 +188,12 @@ int32_t makeAttrSlot(KDS_EnvironObjRec* object, const ColorMaterial* storeColour
 
 }  // namespace kds_environ
 
+// One display type of an environment drawn as the render draws it (its type
+// name, shaded or wire lists of the visible links, labels); the pick pass
+// draws through it so that it picks exactly what is drawn.
+extern "C" int32_t KDS_IntUtil_Environ_DrawType(KDS_EnvironRec* environ, KDS_Workst workst,
+                                                const KDS_EnvironWsState* state, int32_t type,
+                                                int32_t layerCount, const int32_t* layers,
+                                                int32_t pass);
+
 #endif  // KORVEL_GRAPHIC_KDSENVIRON_DETAIL_H

@@ -23,11 +23,6 @@
 
 using namespace kds_environ;
 
-extern "C" int32_t KDS_IntUtil_Environ_DrawType(KDS_EnvironRec* environ, KDS_Workst workst,
-                                                const KDS_EnvironWsState* state, int32_t type,
-                                                int32_t layerCount, const int32_t* layers,
-                                                int32_t pass);
-
 namespace {
 
 constexpr float kEmpty = 1.0e20f;

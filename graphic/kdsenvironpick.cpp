@@ -11,14 +11,6 @@
 
 using namespace kds_environ;
 
-// One display type of an environment drawn as the render draws it (its type
-// name, shaded or wire lists of the visible links, labels).  Defined with
-// the drawing.
-extern "C" int32_t KDS_IntUtil_Environ_DrawType(KDS_EnvironRec* environ, KDS_Workst workst,
-                                                const KDS_EnvironWsState* state, int32_t type,
-                                                int32_t layerCount, const int32_t* layers,
-                                                int32_t pass);
-
 namespace {
 
 constexpr const char* kFile = "kdsenvironpick";

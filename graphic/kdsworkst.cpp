@@ -22,9 +22,6 @@
 #include "graphic/kdsworkst_detail.h"
 #include "graphic/trackball.h"
 
-extern "C" int32_t KDS_IntUtil_Environ_Shadow_Volumes_Missing(KDS_EnvironRec* environ,
-                                                              KDS_Workst workst, int32_t light);
-
 namespace {
 
 // The environment display's shadow volumes, the default hooks.
