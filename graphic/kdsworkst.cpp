@@ -181,8 +181,6 @@ int32_t drawEntry(KDS_Workst w, const KDS_Group& g, int32_t pass) {
     return g_ws.kinds[g.type].draw(w, &g, pass);
   }
   switch (g.type) {
-    case KDS_GROUP_ENVIRON:
-      return KDS_IntUtil_Environ_Draw(static_cast<KDS_EnvironRec*>(g.object), w, pass);
     case KDS_GROUP_KORSYS:
     case KDS_GROUP_TARGETLINE:
     case KDS_GROUP_ANIMARC:
