@@ -159,15 +159,7 @@ void fillPoints(KDS_Float3* p, int32_t n, double a, double b, Eval eval) {
     else
       p[i] = i == 0 ? KDS_Float3{0.0f, 0.0f, 0.0f} : p[i - 1];
   };
-  store(0, a);
-  if (n == 1) return;
-  const double step = (b - a) / (n - 1);
-  double t = a;
-  for (int32_t i = 1; i < n - 1; ++i) {
-    t += step;
-    store(i, t);
-  }
-  store(n - 1, b);
+  KDS_IntUtil_ForEachParameter(n, a, b, store);
 }
 
 // The point count of a piece from its 6-point trial polyline.
@@ -241,15 +233,7 @@ void fillPairs(double (*uv)[2], int32_t n, bool constU, double fixed, double a, 
     uv[i][0] = constU ? fixed : t;
     uv[i][1] = constU ? t : fixed;
   };
-  put(0, a);
-  if (n == 1) return;
-  const double step = (b - a) / (n - 1);
-  double t = a;
-  for (int32_t i = 1; i < n - 1; ++i) {
-    t += step;
-    put(i, t);
-  }
-  put(n - 1, b);
+  KDS_IntUtil_ForEachParameter(n, a, b, put);
 }
 
 // Evaluates the surface at the pairs into the points.
@@ -429,14 +413,7 @@ int32_t coedgeLines(unsigned long id, const tCurveOnSurface& c, double t0, doubl
         dst[1] = slot(i - 1)[1];
       }
     };
-    store(0, a);
-    const double step = (b - a) / (n - 1);
-    double t = a;
-    for (int32_t i = 1; i < n - 1; ++i) {
-      t += step;
-      store(i, t);
-    }
-    store(n - 1, b);
+    KDS_IntUtil_ForEachParameter(n, a, b, store);
     return static_cast<int32_t>(KDS_OK);
   });
 }

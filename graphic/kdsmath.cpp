@@ -217,15 +217,7 @@ int32_t KDS_IntUtil_SampleBSplineCurve(KDS_Polyline* line, unsigned long curve, 
       p[i] = i == 0 ? KDS_Float3{0.0f, 0.0f, 0.0f} : p[i - 1];
     }
   };
-  store(0, t0);
-  if (n == 1) return KDS_OK;
-  const double step = (t1 - t0) / (n - 1);
-  double t = t0;
-  for (int32_t i = 1; i < n - 1; ++i) {
-    t += step;
-    store(i, t);
-  }
-  store(n - 1, t1);
+  KDS_IntUtil_ForEachParameter(n, t0, t1, store);
   return KDS_OK;
 }
 

@@ -95,6 +95,23 @@ int32_t KDS_IntUtil_SampleBSplineCurve(KDS_Polyline* line, unsigned long curve, 
 
 #ifdef __cplusplus
 }
+
+/* Calls visit(i, t) at the n equally spaced parameters t from a to b: the
+ * first at a, the last at b itself (the steps between are accumulated).
+ * Nothing for n below 1; a alone for n 1. */
+template <class Visit>
+inline void KDS_IntUtil_ForEachParameter(int32_t n, double a, double b, Visit visit) {
+  if (n < 1) return;
+  visit(0, a);
+  if (n == 1) return;
+  const double step = (b - a) / (n - 1);
+  double t = a;
+  for (int32_t i = 1; i < n - 1; ++i) {
+    t += step;
+    visit(i, t);
+  }
+  visit(n - 1, b);
+}
 #endif
 
 #endif /* KORVEL_GRAPHIC_KDSMATH_H */
