@@ -624,22 +624,29 @@ namespace {
 
 bool g_optionsChanged = false;
 
+// The path fields and the environment variables they set: the eight
+// data-set directories, then the log file.
+struct PathRow {
+  const char* box;
+  const char* env;
+};
+const PathRow kPathRows[] = {
+    {"GB_OptPublicPath.GB_EditPubManData", "MSSPDAT"},
+    {"GB_OptPublicPath.GB_EditPubGeometry", "ARCHIV"},
+    {"GB_OptPublicPath.GB_EditPubRestr", "RESTRI"},
+    {"GB_OptPublicPath.GB_EditPubRefPoints", "RFDATEN"},
+    {"GB_OptPrivatePath.GB_EditPrivManData", "MSSPDATP"},
+    {"GB_OptPrivatePath.GB_EditPrivGeometry", "ARCHIVP"},
+    {"GB_OptPrivatePath.GB_EditPrivRestr", "RESTRIP"},
+    {"GB_OptPrivatePath.GB_EditPrivRefPoints", "RFDATENP"},
+    {"GB_OptJournal.GB_LogFilePath", "FEHLER"},
+};
+constexpr int kDataPathRows = 8;
+
 void SetPathVariables() {
-  static const struct {
-    const char* group;
-    const char* env;
-  } kRows[] = {
-      {"GB_OptPublicPath.GB_EditPubManData", "MSSPDAT"},
-      {"GB_OptPublicPath.GB_EditPubGeometry", "ARCHIV"},
-      {"GB_OptPublicPath.GB_EditPubRestr", "RESTRI"},
-      {"GB_OptPublicPath.GB_EditPubRefPoints", "RFDATEN"},
-      {"GB_OptPrivatePath.GB_EditPrivManData", "MSSPDATP"},
-      {"GB_OptPrivatePath.GB_EditPrivGeometry", "ARCHIVP"},
-      {"GB_OptPrivatePath.GB_EditPrivRestr", "RESTRIP"},
-      {"GB_OptPrivatePath.GB_EditPrivRefPoints", "RFDATENP"},
-  };
-  for (const auto& r : kRows) {
-    DM_ID field = Obj((std::string(r.group) + ".ET_Path").c_str());
+  for (int k = 0; k < kDataPathRows; ++k) {
+    const PathRow& r = kPathRows[k];
+    DM_ID field = Obj((std::string(r.box) + ".ET_Path").c_str());
     const char* text = field ? BdmGetStringEx(field, DMA_content, 0, 0) : nullptr;
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, "%s", text ? text : "");
@@ -1132,22 +1139,6 @@ int KV_OptionsTreeOpen(const char* page) {
 
 namespace {
 
-struct ResetRow {
-  const char* box;
-  const char* env;
-};
-const ResetRow kResetRows[] = {
-    {"GB_OptPublicPath.GB_EditPubManData", "MSSPDAT"},
-    {"GB_OptPublicPath.GB_EditPubGeometry", "ARCHIV"},
-    {"GB_OptPublicPath.GB_EditPubRestr", "RESTRI"},
-    {"GB_OptPublicPath.GB_EditPubRefPoints", "RFDATEN"},
-    {"GB_OptPrivatePath.GB_EditPrivManData", "MSSPDATP"},
-    {"GB_OptPrivatePath.GB_EditPrivGeometry", "ARCHIVP"},
-    {"GB_OptPrivatePath.GB_EditPrivRestr", "RESTRIP"},
-    {"GB_OptPrivatePath.GB_EditPrivRefPoints", "RFDATENP"},
-    {"GB_OptJournal.GB_LogFilePath", "FEHLER"},
-};
-
 // The field whose file selection is open.
 DM_ID g_pathField = 0;
 
@@ -1252,7 +1243,7 @@ int KV_OptionsEditPath(DM_ID field) {
 }
 
 int KV_OptionsResetPath(DM_ID box) {
-  for (const ResetRow& r : kResetRows) {
+  for (const PathRow& r : kPathRows) {
     if (!box || Obj(r.box) != box) continue;
     const char* value = std::getenv(r.env);
     if (!value) return 0;
