@@ -22,6 +22,8 @@
 #include "geom/kgs.h"
 #include "geomkvs/DefaultColors.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsenviron.h"
+#include "graphic/kdserror.h"
 #include "graphic/kdsworkst.h"
 #include "misc/cfg_handler.h"
 #include "misc/cfg_scanner.h"
@@ -79,6 +81,22 @@ const tPrefenvIsoLineAccess kOwnIsoLines = {
     },
 };
 const tPrefenvIsoLineAccess* g_iso = &kOwnIsoLines;
+
+// The environment display's defaults (negative numbers refused with 42, as
+// the module's own).
+const tPrefenvIsoLineAccess kDisplayIsoLines = {
+    [](int type, int* u, int* v) {
+      int32_t n1 = 0, n2 = 0;
+      if (KDS_Environ_GetDefNumOfIsoLines(type, &n1, &n2) != KDS_OK || n1 < 0) return -1;
+      *u = n1;
+      *v = n2;
+      return 0;
+    },
+    [](int type, int u, int v) {
+      if (u < 0 || v < 0) return 42;
+      return KDS_Environ_DefaultNumOfIsoLines(type, u, v) == KDS_OK ? 0 : -1;
+    },
+};
 
 // ---- Dialog ------------------------------------------------------------------
 
@@ -260,6 +278,8 @@ extern "C" {
 void KV_PrefenvSetIsoLineAccess(const tPrefenvIsoLineAccess* access) {
   g_iso = access ? access : &kOwnIsoLines;
 }
+
+void KV_PrefenvUseDisplayIsoLines() { g_iso = &kDisplayIsoLines; }
 
 const ColorMaterial* KV_PrefenvRowColour(int type) {
   for (const ColourRow& r : g_rows)

@@ -9,8 +9,9 @@
 // to every open workspace but the diagram views.
 //
 // The default iso-line numbers belong to the environment display; the
-// module reaches them through `KV_PrefenvSetIsoLineAccess`.  Until a display
-// installs its calls, the module keeps the defaults itself (3 and 3 for
+// module reaches them through `KV_PrefenvSetIsoLineAccess` (the program
+// installs the display's with `KV_PrefenvUseDisplayIsoLines` once the display
+// has started).  Without it the module keeps the defaults itself (3 and 3 for
 // polynomial and B-spline surfaces and faces, the geometry store's own
 // default).
 #ifndef KORVEL_APP_PREFENV_H
@@ -30,6 +31,9 @@ struct tPrefenvIsoLineAccess {
 };
 // Null restores the module's own defaults.
 void KV_PrefenvSetIsoLineAccess(const tPrefenvIsoLineAccess* access);
+// The environment display's own defaults (the program's choice once the
+// display has started; null access above restores the module's own).
+void KV_PrefenvUseDisplayIsoLines();
 
 // Environment preferences.
 int KV_PrefenvInit();

@@ -348,6 +348,8 @@ int KV_InitKorvel() {
       Error(18, rc);
       return 18;
     }
+    // The environment preferences keep their iso-line defaults in the display.
+    KV_PrefenvUseDisplayIsoLines();
   }
   if (int rc = KV_GraphAdminInit()) {
     Error(27, rc);
@@ -417,6 +419,7 @@ int KV_EndKorvel() {
   }
   KGS_End();
   KV_EndStartScene();
+  KV_PrefenvSetIsoLineAccess(nullptr);
   if (int rc = KDS_End()) {
     Error(19, rc);
     return 19;

@@ -16,6 +16,7 @@
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "geomkvs/DefaultColors.h"
+#include "graphic/kdsenviron.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsworkst.h"
 #include "misc/cfg_handler.h"
@@ -165,6 +166,33 @@ TEST_F(PrefenvTest, IsoLines) {
   Enter("W_KV_PreferencesEnvironment.GB_Defaults.GB_DefaultValues.GB_FaceIsolines.ET_U", "7");
   EXPECT_EQ(KV_PrefenvAcceptDefaults(), 0);
   EXPECT_EQ(g_iso[20311].first, 7);
+}
+
+// With the display started, the section and the fields reach the display's
+// own defaults, which new environment objects take.
+TEST_F(PrefenvTest, IsoLinesInTheDisplay) {
+  korvel_test::UseSoftwareRendering();
+  ASSERT_EQ(KDS_Init(0), 0);
+  KV_PrefenvUseDisplayIsoLines();
+  ASSERT_EQ(Load("SECTION \"GEO_ISOLINES\" SURFACES = 4.9, 6 FACES = 2, 3 ENDSECTION"), 0);
+  const struct { int type, u, v; } expected[] = {{20307, 4, 6}, {20309, 4, 6}, {20311, 2, 3}};
+  for (const auto& e : expected) {
+    int32_t u = -1, v = -1;
+    ASSERT_EQ(KDS_Environ_GetDefNumOfIsoLines(e.type, &u, &v), 0);
+    EXPECT_EQ(std::make_pair(u, v), std::make_pair(e.u, e.v)) << e.type;
+  }
+  EXPECT_EQ(
+      Content("W_KV_PreferencesEnvironment.GB_Defaults.GB_DefaultValues.GB_FaceIsolines.ET_U"),
+      "2");
+  Enter("W_KV_PreferencesEnvironment.GB_Defaults.GB_DefaultValues.GB_FaceIsolines.ET_U", "7");
+  EXPECT_EQ(KV_PrefenvAcceptDefaults(), 0);
+  int32_t u = -1, v = -1;
+  ASSERT_EQ(KDS_Environ_GetDefNumOfIsoLines(20311, &u, &v), 0);
+  EXPECT_EQ(u, 7);
+  const std::string text = Saved();
+  EXPECT_NE(text.find("SURFACES = 4, 6\nFACES = 7, 3\n"), std::string::npos) << text;
+  KV_PrefenvSetIsoLineAccess(nullptr);
+  EXPECT_EQ(KDS_End(), 0);
 }
 
 // The background section: its order is enforced and a wrong one keeps the
