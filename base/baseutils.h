@@ -506,9 +506,9 @@ typedef struct tForceCouplingDef {
       t3DVector direction;
       double value;
     } constant;
-    struct {               // 21781, 21782
-      long directionType;  // 21790 world axes, 21791 from the geometry, 21792 given
-      t3DVector direction;  // 21792
+    struct {                 // 21781, 21782
+      long directionType;    // 21790 world axes, 21791 from the geometry, 21792 given
+      t3DVector direction;   // 21792
       long invertDirection;  // 21791: nonzero inverts the geometry's direction
     } variable;
   } force;
@@ -619,6 +619,16 @@ long GetKorvelBranchSolution(void);
 
 #ifdef __cplusplus
 }
+
+// A geometry record whose contents are released with its scope
+// (DestroyGeoObjCont); starts zeroed.
+struct ScopedGeoObject {
+  kvs_geometry_object r;
+  ScopedGeoObject() : r() {}
+  ~ScopedGeoObject() { DestroyGeoObjCont(&r); }
+  ScopedGeoObject(const ScopedGeoObject&) = delete;
+  ScopedGeoObject& operator=(const ScopedGeoObject&) = delete;
+};
 #endif
 
 #endif  // KORVEL_BASE_BASEUTILS_H

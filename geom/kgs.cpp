@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "geom/cad_services.h"
@@ -19,15 +20,6 @@ using kgs_frame::Store;
 namespace {
 
 const char kModule[] = "kgs";
-
-// A geometry record released with its scope.
-struct Rec {
-  kvs_geometry_object g;
-  Rec() { std::memset(&g, 0, sizeof g); }
-  ~Rec() { DestroyGeoObjCont(&g); }
-  Rec(const Rec&) = delete;
-  Rec& operator=(const Rec&) = delete;
-};
 
 bool InRange(long type) { return type >= 20301 && type <= 20315; }
 
@@ -148,14 +140,14 @@ long PlanRemoval(unsigned long id, tIDList* plan, unsigned long* keptGroup) {
 
   // Space: the object and what it takes along, plus the groups above it.
   long space = 1;
-  Rec face;
+  ScopedGeoObject face;
   if (type == GT_CONS) {
     space = 3;
   } else if (type == GT_FACE) {
-    if (KGS_GetData(GT_FACE, id, &face.g) != 0) return KGSERR_STORE_OPERATION;
+    if (KGS_GetData(GT_FACE, id, &face.r) != 0) return KGSERR_STORE_OPERATION;
     long parts = 0;
-    for (int i = 0; i < face.g.data.face.numOfBoundaries; ++i)
-      parts += face.g.data.face.boundaries[i].numOfCurveOnSurface;
+    for (int i = 0; i < face.r.data.face.numOfBoundaries; ++i)
+      parts += face.r.data.face.boundaries[i].numOfCurveOnSurface;
     space = 4 * parts + 1;
   } else if (type == GT_GROUP) {
     long objects = 0, groups = 0;
@@ -189,8 +181,8 @@ long PlanRemoval(unsigned long id, tIDList* plan, unsigned long* keptGroup) {
     if (!Father(id, father, top)) return KGSERR_RELATION_LOOKUP;
     k = top == 0 ? 1 : 0;
     std::vector<unsigned long> curves, curveSurface, surfaces;
-    for (int i = 0; i < face.g.data.face.numOfBoundaries; ++i) {
-      const tFaceBoundary& b = face.g.data.face.boundaries[i];
+    for (int i = 0; i < face.r.data.face.numOfBoundaries; ++i) {
+      const tFaceBoundary& b = face.r.data.face.boundaries[i];
       for (int p = 0; p < b.numOfCurveOnSurface; ++p) {
         const auto curve =
             static_cast<unsigned long>(b.curveOnSurfaceParts[p].curveOnSurfaceId.objGlobalID);

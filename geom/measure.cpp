@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/baseutils.h"
 #include "base/planegeom.h"
 #include "base/sym_eigen.h"
 #include "geom/kgs.h"
@@ -28,14 +29,7 @@ constexpr long kBoxMask = 6111;
 constexpr long kSurfaceMask = 1280;  // B-spline surfaces and faces
 constexpr long kMeshMask = 8192;     // triangle lists
 
-// A geometry record released on every path.
-struct Record {
-  kvs_geometry_object r;
-  Record() { std::memset(&r, 0, sizeof r); }
-  ~Record() { DestroyGeoObjCont(&r); }
-  Record(const Record&) = delete;
-  Record& operator=(const Record&) = delete;
-};
+using Record = ScopedGeoObject;
 
 void Widen(double lo[3], double hi[3], const t3DPoint& p) {
   const double c[3] = {p.x, p.y, p.z};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "geom/kgs.h"
@@ -16,14 +17,7 @@ namespace {
 
 constexpr const char* kModule = "SightLimit.cxx";
 
-// A geometry record released on every path.
-struct Record {
-  kvs_geometry_object r;
-  Record() { std::memset(&r, 0, sizeof r); }
-  ~Record() { DestroyGeoObjCont(&r); }
-  Record(const Record&) = delete;
-  Record& operator=(const Record&) = delete;
-};
+using Record = ScopedGeoObject;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 
+#include "base/baseutils.h"
 #include "base/distance.h"
 #include "base/fname.h"
 #include "base/korvelpartnames.h"
@@ -114,14 +115,7 @@ void ExchangeSort(std::vector<T>& v, Key key) {
       if (key(v[a]) < key(v[j])) std::swap(v[a], v[j]);
 }
 
-// A geometry record released on every path.
-struct Record {
-  kvs_geometry_object r;
-  Record() { std::memset(&r, 0, sizeof r); }
-  ~Record() { DestroyGeoObjCont(&r); }
-  Record(const Record&) = delete;
-  Record& operator=(const Record&) = delete;
-};
+using Record = ScopedGeoObject;
 
 // The manikin's triangles by part, and the part boxes.
 struct Skin {
