@@ -35,15 +35,7 @@ using occt_util::ToPos;
 // its whole parameter range, a curve an edge over its bounds.
 TopoDS_Shape ShapeOf(const ENTITY* e) {
   if (const auto* s = dynamic_cast<const SURFACE*>(e)) {
-    Handle(Geom_Surface) g = occt_surface_of(s);
-    double u0, u1, v0, v1;
-    g->Bounds(u0, u1, v0, v1);
-    if (Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||
-        Precision::IsInfinite(v1))
-      sys_error(BAD_GEOMETRY);
-    BRepBuilderAPI_MakeFace face(g, Precision::Confusion());
-    if (!face.IsDone()) sys_error(BAD_GEOMETRY);
-    return face.Face();
+    return occt_util::FaceOverBounds(occt_surface_of(s));
   }
   TopoDS_Shape shape;
   if (const auto* c = dynamic_cast<const CURVE*>(e)) {

@@ -4,7 +4,11 @@
 #ifndef KORVEL_PLATFORM_MODELLER_OCCT_UTIL_H
 #define KORVEL_PLATFORM_MODELLER_OCCT_UTIL_H
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <Geom_Surface.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
@@ -29,6 +33,19 @@ outcome Run(F body) {
   } catch (const Standard_Failure&) {
     return outcome(BAD_GEOMETRY);
   }
+}
+
+// A face over the surface's whole parameter range; raises BAD_GEOMETRY for
+// an unbounded surface or one no face can be made of.
+inline TopoDS_Face FaceOverBounds(const Handle(Geom_Surface) & g) {
+  double u0, u1, v0, v1;
+  g->Bounds(u0, u1, v0, v1);
+  if (Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||
+      Precision::IsInfinite(v1))
+    sys_error(BAD_GEOMETRY);
+  BRepBuilderAPI_MakeFace face(g, Precision::Confusion());
+  if (!face.IsDone()) sys_error(BAD_GEOMETRY);
+  return face.Face();
 }
 
 }  // namespace occt_util

@@ -85,15 +85,7 @@ Measured Prepare(const ENTITY* e) {
     return m;
   }
   if (const auto* s = dynamic_cast<const SURFACE*>(e)) {
-    Handle(Geom_Surface) g = occt_surface_of(s);
-    double u0, u1, v0, v1;
-    g->Bounds(u0, u1, v0, v1);
-    if (Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||
-        Precision::IsInfinite(v1))
-      sys_error(BAD_GEOMETRY);
-    BRepBuilderAPI_MakeFace face(g, 1e-7);
-    if (!face.IsDone()) sys_error(BAD_GEOMETRY);
-    m.shape = face.Face();
+    m.shape = occt_util::FaceOverBounds(occt_surface_of(s));
     return m;
   }
   const outcome r = occt_shape_of(e, m.shape);
