@@ -129,31 +129,13 @@ int32_t kindOrder(const KDS_InputElem* x, const KDS_InputElem* p) {
   return rx < rp ? -1 : 1;
 }
 
-void prepend(KDS_InputList* list, KDS_InputElem* e) {
-  e->prev = nullptr;
-  e->next = list->first;
-  if (list->first != nullptr) list->first->prev = e;
-  list->first = e;
-  ++list->count;
-}
-
-void unlink(KDS_InputList* list, KDS_InputElem* e) {
-  if (e->prev != nullptr)
-    e->prev->next = e->next;
-  else
-    list->first = e->next;
-  if (e->next != nullptr) e->next->prev = e->prev;
-  e->next = e->prev = nullptr;
-  --list->count;
-}
-
 // Copies every element of `source` into `dest` (prepended, so reversed).
 int32_t copyInto(const KDS_InputList* source, KDS_InputList* dest) {
   for (const KDS_InputElem* e = source->first; e != nullptr; e = e->next) {
     KDS_InputElem* c = nullptr;
     const int32_t r = KDS_IntUtil_Input_CopyElem(e, &c);
     if (r != 0) return r;
-    prepend(dest, c);
+    KDS_IntUtil_Input_Prepend(dest, c);
   }
   return 0;
 }
@@ -311,6 +293,24 @@ int32_t KDS_IntUtil_Input_FreeElem(KDS_InputElem** elem) {
   return KDS_OK;
 }
 
+void KDS_IntUtil_Input_Prepend(KDS_InputList* list, KDS_InputElem* e) {
+  e->prev = nullptr;
+  e->next = list->first;
+  if (list->first != nullptr) list->first->prev = e;
+  list->first = e;
+  ++list->count;
+}
+
+void KDS_IntUtil_Input_Unlink(KDS_InputList* list, KDS_InputElem* e) {
+  if (e->prev != nullptr)
+    e->prev->next = e->next;
+  else
+    list->first = e->next;
+  if (e->next != nullptr) e->next->prev = e->prev;
+  e->next = e->prev = nullptr;
+  --list->count;
+}
+
 int32_t KDS_IntUtil_Input_TrackedCount(void) { return g_trackedCount; }
 
 int32_t KDS_Input_InitList(KDS_InputList* list) {
@@ -330,7 +330,7 @@ int32_t KDS_Input_AddToList(KDS_InputList* list, const KDS_InputElem* elem) {
   KDS_InputElem* c = nullptr;
   const int32_t r = KDS_IntUtil_Input_CopyElem(elem, &c);
   if (r != 0) return r;
-  prepend(list, c);
+  KDS_IntUtil_Input_Prepend(list, c);
   return KDS_OK;
 }
 
@@ -338,7 +338,7 @@ int32_t KDS_Input_DeleteFromList(KDS_InputList* list, const KDS_InputElem* elem)
   if (list == nullptr || elem == nullptr) return KDS_NULL_POINTER_ASSIGNED;
   KDS_InputElem* e = KDS_IntUtil_Input_FindInList(list, elem);
   if (e == nullptr) return KDS_OK;
-  unlink(list, e);
+  KDS_IntUtil_Input_Unlink(list, e);
   return KDS_IntUtil_Input_FreeElem(&e);
 }
 
@@ -364,9 +364,9 @@ int32_t KDS_Input_JoinList(KDS_InputList* dest, KDS_InputList* source) {
       KDS_InputElem* c = nullptr;
       const int32_t r = KDS_IntUtil_Input_CopyElem(e, &c);
       if (r != 0) return r;
-      prepend(dest, c);
+      KDS_IntUtil_Input_Prepend(dest, c);
     }
-    unlink(source, e);
+    KDS_IntUtil_Input_Unlink(source, e);
     KDS_IntUtil_Input_FreeElem(&e);
   }
   return KDS_OK;
@@ -389,7 +389,7 @@ int32_t KDS_Input_SplittList(KDS_InputList* a, KDS_InputList* b) {
   for (KDS_InputElem* e = inter.first; e != nullptr;) {
     KDS_InputElem* next = e->next;
     if (KDS_IntUtil_Input_FindInList(&other, e) == nullptr) {
-      unlink(&inter, e);
+      KDS_IntUtil_Input_Unlink(&inter, e);
       KDS_IntUtil_Input_FreeElem(&e);
     }
     e = next;
@@ -401,8 +401,8 @@ int32_t KDS_Input_SplittList(KDS_InputList* a, KDS_InputList* b) {
   }
   while (b->first != nullptr) {
     KDS_InputElem* e = b->first;
-    unlink(b, e);
-    prepend(a, e);
+    KDS_IntUtil_Input_Unlink(b, e);
+    KDS_IntUtil_Input_Prepend(a, e);
   }
   *b = inter;
   return KDS_OK;
@@ -419,8 +419,8 @@ int32_t KDS_Input_CompareList(const KDS_InputList* a, const KDS_InputList* b) {
       equal = 0;
       break;
     }
-    unlink(&ca, x);
-    unlink(&cb, y);
+    KDS_IntUtil_Input_Unlink(&ca, x);
+    KDS_IntUtil_Input_Unlink(&cb, y);
     KDS_IntUtil_Input_FreeElem(&x);
     KDS_IntUtil_Input_FreeElem(&y);
   }

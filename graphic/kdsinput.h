@@ -177,6 +177,11 @@ int32_t KDS_IntUtil_Input_FreeElem(KDS_InputElem** elem);
 /* Number of tracked-pool elements alive (elements beyond the static 256). */
 int32_t KDS_IntUtil_Input_TrackedCount(void);
 
+/* Puts the element at the head of the list / takes it out of the list (its
+ * links cleared); the count follows.  Nothing is freed. */
+void KDS_IntUtil_Input_Prepend(KDS_InputList* list, KDS_InputElem* elem);
+void KDS_IntUtil_Input_Unlink(KDS_InputList* list, KDS_InputElem* elem);
+
 #ifdef __cplusplus
 }
 #endif

@@ -266,27 +266,8 @@ int32_t runPass(KDS_Workst ws, const KDS_PickPoint& point, const Table& t, GLint
   }
 }
 
-void prepend(KDS_InputList* list, KDS_InputElem* e) {
-  e->prev = nullptr;
-  e->next = list->first;
-  if (list->first != nullptr) list->first->prev = e;
-  list->first = e;
-  ++list->count;
-}
-
-void unlink(KDS_InputList* list, KDS_InputElem* e) {
-  if (e->prev != nullptr) {
-    e->prev->next = e->next;
-  } else {
-    list->first = e->next;
-  }
-  if (e->next != nullptr) e->next->prev = e->prev;
-  e->next = e->prev = nullptr;
-  --list->count;
-}
-
 int32_t removeElem(KDS_InputList* list, KDS_InputElem* e) {
-  unlink(list, e);
+  KDS_IntUtil_Input_Unlink(list, e);
   return KDS_IntUtil_Input_FreeElem(&e);
 }
 
@@ -330,7 +311,7 @@ int32_t interpret(GLint hits, const Table& t, KDS_InputList* result) {
       }
       continue;  // the scratch element serves the next record
     }
-    prepend(result, scratch);
+    KDS_IntUtil_Input_Prepend(result, scratch);
     scratch = nullptr;
   }
   if (scratch != nullptr) KDS_IntUtil_Input_FreeElem(&scratch);
