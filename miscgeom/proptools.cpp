@@ -37,6 +37,19 @@ int SurfaceOf(long type, unsigned long id, unsigned long& surface) {
   return PM_OK;
 }
 
+// The surface under the named object when it is a curve on surface or a face
+// of the store (*found 0 otherwise).
+int SurfaceOfName(const char* name, int* found, unsigned long* surface) {
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 0;
+  *found = 0;
+  if (KGS_GetTypeAndIdsByName(name, &local, &type, &global, &notFound) != 0) return PM_ERR_STORE;
+  if (notFound != 0 || !OnSurface(type)) return PM_OK;
+  if (SurfaceOf(type, local, *surface) != PM_OK) return PM_ERR_STORE;
+  *found = 1;
+  return PM_OK;
+}
+
 // The group's members on ordinary layers at every level.
 int MembersOf(unsigned long group, std::vector<unsigned long>& members) {
   tIDList list{0, nullptr};
@@ -84,28 +97,22 @@ int PM_ManagerIsPropertySetByName(const char* name, int key, int* isSet) {
 int PM_ManagerRegisterPropByName(const char* name, const PM_Property* set) {
   if (name == nullptr || set == nullptr) return PM_ERR_ARGUMENT;
   if (*name == '\0') return PM_ERR_EMPTY_NAME;
-  unsigned long local = 0, global = 0;
-  long type = 0, notFound = 0;
-  if (KGS_GetTypeAndIdsByName(name, &local, &type, &global, &notFound) != 0) return PM_ERR_STORE;
-  if (notFound == 0 && OnSurface(type)) {
-    unsigned long surface = 0;
-    if (SurfaceOf(type, local, surface) != PM_OK) return PM_ERR_STORE;
+  int onSurface = 0;
+  unsigned long surface = 0;
+  if (const int code = SurfaceOfName(name, &onSurface, &surface)) return code;
+  if (onSurface)
     if (const int code = PM_ManagerRegisterPropByIndex(surface, set)) return code;
-  }
   return InsertPropertyRecord(name, set);
 }
 
 int PM_ManagerDeregisterPropByName(const char* name) {
   if (name == nullptr) return PM_ERR_ARGUMENT;
   if (*name == '\0') return PM_ERR_EMPTY_NAME;
-  unsigned long local = 0, global = 0;
-  long type = 0, notFound = 0;
-  if (KGS_GetTypeAndIdsByName(name, &local, &type, &global, &notFound) != 0) return PM_ERR_STORE;
-  if (notFound == 0 && OnSurface(type)) {
-    unsigned long surface = 0;
-    if (SurfaceOf(type, local, surface) != PM_OK) return PM_ERR_STORE;
+  int onSurface = 0;
+  unsigned long surface = 0;
+  if (const int code = SurfaceOfName(name, &onSurface, &surface)) return code;
+  if (onSurface)
     if (const int code = PM_ManagerDeregisterPropByIndex(surface)) return code;
-  }
   return DeletePropertyRecord(name);
 }
 
