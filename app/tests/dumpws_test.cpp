@@ -3,7 +3,6 @@
 // view, one file per workspace, and the failure codes.
 #include "app/dumpws.h"
 
-#include <png.h>
 #include <tcl.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/gl/testing/kgl_testing.h"
 #include "testsupport/kvs_typology_manikin.h"
+#include "testsupport/png_file.h"
 #include "testsupport/view_projection.h"
 
 namespace {
@@ -33,28 +33,8 @@ using korvel_test::ViewProjection;
 
 const unsigned char kBackground[3] = {0, 0, 51};
 
-struct Png {
-  bool ok = false;
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;  // top row first
-};
-
-Png ReadPng(const std::string& path) {
-  Png result;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
-  image.format = PNG_FORMAT_RGB;
-  result.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return result;
-  }
-  result.ok = true;
-  result.width = static_cast<int>(image.width);
-  result.height = static_cast<int>(image.height);
-  return result;
-}
+using korvel_test::Png;
+using korvel_test::ReadPng;
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 

@@ -1,6 +1,5 @@
 // DumpWorkspaces in a batch job of the program: with no workspace the job's
 // picture is drawn offscreen and shows the manikin it created.
-#include <png.h>
 
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/startup_fixture.h"
+#include "testsupport/png_file.h"
 
 namespace {
 
@@ -24,14 +24,11 @@ TEST(DumpJob, TheBatchPictureShowsTheManikin) {
               "if {[DumpWorkspaces {" +
                   png + "}] ne 0} { error dump }\n");
   ASSERT_EQ(inst.Run({job}, {}), 0) << inst.Log("stderr");
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str()));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  EXPECT_EQ(image.width, 1024u);
-  EXPECT_EQ(image.height, 768u);
+  const korvel_test::Png picture = korvel_test::ReadPng(png);
+  ASSERT_TRUE(picture.ok);
+  EXPECT_EQ(picture.width, 1024);
+  EXPECT_EQ(picture.height, 768);
+  const std::vector<unsigned char>& rgb = picture.rgb;
   int foreground = 0;
   for (std::size_t k = 0; k + 2 < rgb.size(); k += 3)
     if (rgb[k] != 0 || rgb[k + 1] != 0 || rgb[k + 2] != 51) ++foreground;

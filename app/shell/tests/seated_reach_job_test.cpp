@@ -3,7 +3,6 @@
 // what it writes agrees with the same study computed here directly through
 // the kernel's C interface.  The reports are read by an independent reader
 // (seated_reach_check.py: python3 csv and html.parser).
-#include <png.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "app/shell/tests/startup_fixture.h"
 #include "base/process.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/png_file.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/seated_reach_study.h"
 #include "testsupport/standard_body_installation.h"
@@ -60,28 +60,8 @@ int Spawn(std::vector<std::string> words) {
   return code;
 }
 
-struct Png {
-  bool ok = false;
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;  // top row first
-};
-
-Png ReadPng(const std::string& path) {
-  Png result;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
-  image.format = PNG_FORMAT_RGB;
-  result.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return result;
-  }
-  result.ok = true;
-  result.width = static_cast<int>(image.width);
-  result.height = static_cast<int>(image.height);
-  return result;
-}
+using korvel_test::Png;
+using korvel_test::ReadPng;
 
 // A number in JSON that reads back as the same double.
 std::string Exact(double v) {
