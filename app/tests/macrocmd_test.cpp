@@ -389,18 +389,10 @@ TEST_F(MacroCmdTest, GeometryOverviewPrintsTenLines) {
 }
 
 TEST_F(MacroCmdTest, MoveJointMovesTheActiveManikin) {
-  tManDefinition definition{GENDER_MAN, MODEL_M0597};
-  tManCreationParams params{};
-  params.mode = MDT_TYPOLOGY;
-  params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-  params.typologyCorpulence = TC_MEDIUM_WAIST;
-  params.typologyProportion = TP_MEDIUM_TORSO;
-  params.ageGroup = AGE_ALL;
-  params.nation = NATION_USA;
-  params.childAge = 72;
-  params.accelerationYear = 2012;
   long other = 0;
-  ASSERT_EQ(KVS_CreateManikin("Other", &definition, &params, &other), KVSERR_OK);
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Other", &other, GENDER_MAN, TH_MEDIUM_BODY_HEIGHT,
+                                               AGE_ALL, 2012, 72),
+            KVSERR_OK);
   long active = 0;
   ASSERT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
   const long passive = active == man_ ? other : man_;

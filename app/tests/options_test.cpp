@@ -20,6 +20,7 @@
 #include "misc/cfg_internal.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
@@ -45,17 +46,8 @@ class OptionsWindowTest : public OptionsTest {
   }
   // A medium man of the shipped data, made the active manikin.
   long CreateMan() {
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_USA;
-    params.accelerationYear = 2012;
     long id = -1;
-    EXPECT_EQ(KVS_CreateManikin("options", &definition, &params, &id), KVSERR_OK);
+    EXPECT_EQ(korvel_test::CreateTypologyManikin("options", &id), KVSERR_OK);
     EXPECT_EQ(KVS_SetActiveManikin(id), KVSERR_OK);
     return id;
   }

@@ -19,6 +19,7 @@
 #include "misc/cfg_internal.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/gl/testing/kgl_testing.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -137,17 +138,8 @@ class PrefmanTest : public OptionsTest {
   // The standard man of the shipped data as the active manikin, shown by the
   // display record `graph`.
   long CreateMan(int graph) {
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_USA;
-    params.accelerationYear = 2012;
     long id = -1;
-    EXPECT_EQ(KVS_CreateManikin("prefman", &definition, &params, &id), KVSERR_OK);
+    EXPECT_EQ(korvel_test::CreateTypologyManikin("prefman", &id), KVSERR_OK);
     EXPECT_EQ(KVS_SetActiveManikin(id), KVSERR_OK);
     Show(id, graph);
     return id;

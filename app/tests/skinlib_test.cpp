@@ -13,6 +13,7 @@
 #include "misc/cfg_internal.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
+#include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
@@ -110,17 +111,8 @@ class SkinLibraryTest : public OptionsTest {
     return names;
   }
   long CreateMan() {
-    tManDefinition definition{GENDER_MAN, MODEL_M0597};
-    tManCreationParams params{};
-    params.mode = MDT_TYPOLOGY;
-    params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    params.typologyCorpulence = TC_MEDIUM_WAIST;
-    params.typologyProportion = TP_MEDIUM_TORSO;
-    params.ageGroup = AGE_ALL;
-    params.nation = NATION_USA;
-    params.accelerationYear = 2012;
     long id = -1;
-    EXPECT_EQ(KVS_CreateManikin("skins", &definition, &params, &id), KVSERR_OK);
+    EXPECT_EQ(korvel_test::CreateTypologyManikin("skins", &id), KVSERR_OK);
     EXPECT_EQ(KVS_SetActiveManikin(id), KVSERR_OK);
     return id;
   }
