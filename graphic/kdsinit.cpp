@@ -13,9 +13,10 @@
 #include "graphic/kdsdiagr2d.h"
 #include "graphic/kdsdiagr3d.h"
 #include "graphic/kdsdistl.h"
+#include "graphic/kdsenviron.h"
+#include "graphic/kdserror.h"
 #include "graphic/kdsinput.h"
 #include "graphic/kdskorsys.h"
-#include "graphic/kdserror.h"
 #include "graphic/kdslayer.h"
 #include "graphic/kdslight.h"
 #include "graphic/kdsmanikin.h"
@@ -25,7 +26,6 @@
 #include "graphic/kdsshadows.h"
 #include "graphic/kdstargetl.h"
 #include "graphic/kdstext.h"
-#include "graphic/kdsumgeb.h"
 #include "graphic/kdsvect3d.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
@@ -55,36 +55,23 @@ struct Module {
 // The modules in the order in which the display starts them, and in the
 // order in which it ends them.
 const std::vector<Module> kInitOrder = {
-    {KDS_IntUtil_Marker_Init},       {KDS_IntUtil_Text_Init},    {KDS_IntUtil_Layer_Init},
-    {KDS_IntUtil_Attr_Init},         {KDS_IntUtil_Workst_Init},  {KDS_IntUtil_Light_Init},
-    {KDS_IntUtil_View_Init},         {KDS_IntUtil_Manikin_Init}, {KDS_IntUtil_Environ_Init},
-    {KDS_IntUtil_TargetLine_Init},
-    {KDS_IntUtil_DistanceLine_Init}, {KDS_IntUtil_Shadows_Init}, {KDS_IntUtil_Material_Init},
-    {KDS_IntUtil_Contour_Init},
-    {KDS_IntUtil_Input_Init},
-    {KDS_IntUtil_Pick_Init},
-    {KDS_IntUtil_KorSys_Init},
-    {KDS_IntUtil_Vect3D_Init},
-    {KDS_IntUtil_AnimArc_Init},
-    {KDS_IntUtil_Arc3D_Init},
-    {KDS_IntUtil_Diagr2D_Init},
+    {KDS_IntUtil_Marker_Init},     {KDS_IntUtil_Text_Init},         {KDS_IntUtil_Layer_Init},
+    {KDS_IntUtil_Attr_Init},       {KDS_IntUtil_Workst_Init},       {KDS_IntUtil_Light_Init},
+    {KDS_IntUtil_View_Init},       {KDS_IntUtil_Manikin_Init},      {KDS_IntUtil_Environ_Init},
+    {KDS_IntUtil_TargetLine_Init}, {KDS_IntUtil_DistanceLine_Init}, {KDS_IntUtil_Shadows_Init},
+    {KDS_IntUtil_Material_Init},   {KDS_IntUtil_Contour_Init},      {KDS_IntUtil_Input_Init},
+    {KDS_IntUtil_Pick_Init},       {KDS_IntUtil_KorSys_Init},       {KDS_IntUtil_Vect3D_Init},
+    {KDS_IntUtil_AnimArc_Init},    {KDS_IntUtil_Arc3D_Init},        {KDS_IntUtil_Diagr2D_Init},
     {KDS_IntUtil_Diagr3D_Init},
 };
 const std::vector<int32_t (*)()> kEndOrder = {
-    KDS_IntUtil_Diagr3D_End,
-    KDS_IntUtil_Diagr2D_End,
-    KDS_IntUtil_Arc3D_End,
-    KDS_IntUtil_AnimArc_End,
-    KDS_IntUtil_Vect3D_End,
-    KDS_IntUtil_KorSys_End,
-    KDS_IntUtil_Pick_End,
-    KDS_IntUtil_Input_End,
-    KDS_IntUtil_Contour_End,
+    KDS_IntUtil_Diagr3D_End,  KDS_IntUtil_Diagr2D_End,    KDS_IntUtil_Arc3D_End,
+    KDS_IntUtil_AnimArc_End,  KDS_IntUtil_Vect3D_End,     KDS_IntUtil_KorSys_End,
+    KDS_IntUtil_Pick_End,     KDS_IntUtil_Input_End,      KDS_IntUtil_Contour_End,
     KDS_IntUtil_Material_End, KDS_IntUtil_TargetLine_End, KDS_IntUtil_DistanceLine_End,
     KDS_IntUtil_Shadows_End,  KDS_IntUtil_Environ_End,    KDS_IntUtil_Manikin_End,
-    KDS_IntUtil_Light_End,
-    KDS_IntUtil_View_End,     KDS_IntUtil_Attr_End,       KDS_IntUtil_Layer_End,
-    KDS_IntUtil_Text_End,     KDS_IntUtil_Marker_End,
+    KDS_IntUtil_Light_End,    KDS_IntUtil_View_End,       KDS_IntUtil_Attr_End,
+    KDS_IntUtil_Layer_End,    KDS_IntUtil_Text_End,       KDS_IntUtil_Marker_End,
 };
 
 void clearList(IdSource& s) {

@@ -1,8 +1,8 @@
 // Layer visibility of the workstations.
 #include "graphic/kdslayer.h"
+#include "graphic/kdsenviron.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
-#include "graphic/kdsumgeb.h"
 #include "graphic/kdsworkst.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "graphic/kdsmarker.h"
 #include "graphic/kdsmemlist.h"
 #include "graphic/kdstext.h"
-#include "graphic/kdsumgeb.h"
 #include "graphic/kdsworkst_detail.h"
 #include "graphic/trackball.h"
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "graphic/kdsenviron.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdslayer.h"
-#include "graphic/kdsumgeb.h"
 #include "graphic/tests/workst_fixture.h"
 #include "testsupport/scoped_env.h"
 
