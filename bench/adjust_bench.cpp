@@ -4,6 +4,7 @@
 // Every run starts from the base dimensions (adjustManikin resets to them).
 // Counters: measure evaluations per adjustment (the distance measures count
 // theirs; the circumference is evaluated as often per pass).
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -5,6 +5,7 @@
 // beside is a whole process, measured by hyperfine.
 //
 //   batch_job_peer [repetitions]      (default 1)
+#include "korvel_source_dir.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -4,6 +4,7 @@
 #ifndef KORVEL_BENCH_BENCH_SUPPORT_H
 #define KORVEL_BENCH_BENCH_SUPPORT_H
 
+#include "korvel_source_dir.h"
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -8,6 +8,7 @@
 // Timed: createApproximations merged and unmerged (each call reads the
 // definition file three times); the same on a plain copy of the manikin,
 // which reads no file; and one reading of the file alone.
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -5,6 +5,7 @@
 // the background colours) read into the program's dialog.  Peer: the
 // same three files split into words by the C++ standard library, the floor of any reader of them.
 // Run with KORVEL_ROOT set (the kernel's installation).
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

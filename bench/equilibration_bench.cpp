@@ -6,6 +6,7 @@
 // force at the head (6 force coefficients).  Every iteration first changes
 // one angle, as a solver step does, so that positions and derivative
 // matrices are rebuilt.  No peer; the figure is reported only.
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

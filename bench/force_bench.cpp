@@ -14,6 +14,7 @@
 //   derivatives; per call.
 // - Construction: a new analysis (three file parses, fits and
 //   interpolations).
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

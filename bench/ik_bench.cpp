@@ -40,6 +40,7 @@
 // 0.5 mm per coordinate; success: the point within 0.5·√3 mm.  With the
 // reference, the kernel uses the model "auto".  NR_JL's iterations are its
 // calls of the position solver.
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 //   triangle meshes, triangles and lines; on a 50 × 50 grid (2,500
 //   vertices) of the same kind, since binding 100,000 points to the skin
 //   takes minutes.
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

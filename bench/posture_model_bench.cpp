@@ -10,6 +10,7 @@
 // about as many as a whole-body model covers), one function of 7 points per
 // angle.  With step:1 every iteration first changes one angle, as a solver
 // step does.
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>

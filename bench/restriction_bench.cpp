@@ -12,6 +12,7 @@
 //
 // Peer: Orocos KDL (where installed): position and Jacobian of the chain's
 // tip point, checked first to agree with the kernel.
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -5,6 +5,7 @@
 // (us_per_search, and dt: the mean |difference| of the two parameters),
 // and getValues + getDerivatives of a target restriction on a surface
 // target of the fixture manikin (ns_per_call).
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 #include <Adaptor3d_CurveOnSurface.hxx>
 #include <Extrema_ExtPC.hxx>

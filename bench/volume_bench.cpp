@@ -28,6 +28,7 @@
 //   StandardManConstructAndAdjust: KorvelManikin("M", "Man") and the
 //   adjustment to typology row "322" (StandardManConstruct: the first
 //   alone).
+#include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>

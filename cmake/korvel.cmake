@@ -20,7 +20,7 @@ endfunction()
 # One test program per library from every *_test.cpp in <tests dir>; each
 # GoogleTest case becomes a CTest test labelled <label>, run with the given
 # environment settings.  Tests find the source tree (fixtures, runtime/)
-# through KORVEL_SOURCE_DIR.
+# through KORVEL_SOURCE_DIR (korvel_source_dir.h in the build tree).
 function(korvel_add_tests lib label dir)
   if(NOT KORVEL_BUILD_TESTS)
     return()
@@ -33,7 +33,7 @@ function(korvel_add_tests lib label dir)
   set(exe ${lib}_tests)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${lib} korveltestsupport GTest::gtest GTest::gtest_main GTest::gmock ${KAT_LIBS})
-  target_compile_definitions(${exe} PRIVATE KORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_include_directories(${exe} PRIVATE ${KORVEL_GENERATED_DIR})
   set(properties LABELS ${label})
   if(KAT_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${KAT_ENVIRONMENT}")

@@ -4,6 +4,7 @@
 // BACKGROUND_COLOR_DEFINITIONS), through CFG_LoadConfiguration in both passes,
 // on the program's dialog.  A load gives a result code; the workspaces stay within their limit, and
 // a save of a good load loads again.
+#include "korvel_source_dir.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -6,6 +6,7 @@
 //         deletions, object creation and column layout on the loaded fixture
 //         dialog (platform/dialog/tests/fixture.dlg), four bytes an operation.
 // Every input starts and ends the dialog manager, so nothing carries over.
+#include "korvel_source_dir.h"
 #include <stdlib.h>
 
 #include <cstddef>

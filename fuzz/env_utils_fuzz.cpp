@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as a file name to the environment-variable rewriting:
 // each step returns a result or refuses with error 70, and a converted name
 // holds no "$" outside the references it made.
+#include "korvel_source_dir.h"
 #include <stdlib.h>
 
 #include <cstddef>

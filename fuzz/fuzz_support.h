@@ -4,6 +4,7 @@
 #ifndef KORVEL_FUZZ_FUZZ_SUPPORT_H
 #define KORVEL_FUZZ_FUZZ_SUPPORT_H
 
+#include "korvel_source_dir.h"
 #include <stdlib.h>
 
 #include <cstdio>

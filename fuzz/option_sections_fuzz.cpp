@@ -4,6 +4,7 @@
 // through CFG_LoadConfiguration in both passes.  A load gives a result
 // code; the clip planes stay inside their limits whatever was read; a save
 // of a good load, public and private, loads again.
+#include "korvel_source_dir.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,3 +1,4 @@
+#include "korvel_source_dir.h"
 #include "testsupport/scoped_env.h"
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #ifndef KORVEL_APP_TESTS_OPTIONS_FIXTURE_H
 #define KORVEL_APP_TESTS_OPTIONS_FIXTURE_H
 
+#include "korvel_source_dir.h"
 #include <fstream>
 #include <sstream>
 #include <string>

@@ -4,6 +4,7 @@
 // is empty.  A missing text does not fail at run time: the report shows an
 // empty label.  The names are gathered from the sources themselves, so a
 // new lookup without its dialog text fails here.
+#include "korvel_source_dir.h"
 #include <algorithm>
 #include <cctype>
 #include <cstring>

@@ -4,6 +4,7 @@
 #ifndef KORVEL_APP_TESTS_SHELL_FIXTURE_H
 #define KORVEL_APP_TESTS_SHELL_FIXTURE_H
 
+#include "korvel_source_dir.h"
 #include <functional>
 #include <string>
 #include <vector>

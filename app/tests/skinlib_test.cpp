@@ -1,3 +1,4 @@
+#include "korvel_source_dir.h"
 #include "app/skinlib.h"
 
 #include <filesystem>

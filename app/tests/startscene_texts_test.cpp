@@ -1,6 +1,7 @@
 // The messages of a start scene that cannot be set up (no world coordinate
 // system, not entered into the graphic administration, lights refused) are
 // texts of the shipped dialog that show the failing call's code.
+#include "korvel_source_dir.h"
 #include <cstring>
 #include <string>
 

@@ -2,6 +2,7 @@
 // Hock–Schittkowski problems against their published optima, the optimality
 // conditions and NLopt's L-BFGS; the edge cases of a run; golden traces; and
 // the BFGS update of the factor against the dense formula.
+#include "korvel_source_dir.h"
 #include "base/quasinewton.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 // with its task, in the plain form; restore_fuzz: each object of that
 // manikin the target restores into, saved, after the byte that picks it.  Each model file is read
 // back once before it is kept.
+#include "korvel_source_dir.h"
 #include <stdlib.h>
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 #ifndef KORVEL_GRAPHIC_TESTS_BDM_FIXTURE_H
 #define KORVEL_GRAPHIC_TESTS_BDM_FIXTURE_H
 
+#include "korvel_source_dir.h"
 #include <sstream>
 #include <string>
 

@@ -6,6 +6,7 @@
 #ifndef KORVEL_APP_SHELL_TESTS_STARTUP_FIXTURE_H
 #define KORVEL_APP_SHELL_TESTS_STARTUP_FIXTURE_H
 
+#include "korvel_source_dir.h"
 #include <dirent.h>
 #include <sys/stat.h>
 

@@ -1,5 +1,6 @@
 // The headless dialog manager: objects, values, rules, events, modal loops,
 // timers and the dialog file.
+#include "korvel_source_dir.h"
 #include <cstring>
 #include <string>
 #include <vector>

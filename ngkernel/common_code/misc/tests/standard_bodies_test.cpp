@@ -2,6 +2,7 @@
 // (runtime/), built through the kernel: their skeletons stand where the
 // ANSUR II landmarks of their base bodies put them, their frames are proper
 // rotations, and reading, saving and reading again keeps every body point.
+#include "korvel_source_dir.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,6 +3,7 @@
 // the typology's middle row, and adjusting a body to any row of its table
 // reaches every measure of the row without driving a scale degree of
 // freedom to a limit.
+#include "korvel_source_dir.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // (runtime/model_definition/{G}.def, runtime/data/mass/{G}MassDefinition.def),
 // checked against figures computed here: the closed ring meshes the volumes
 // must fill, the ANSUR II weight regression and de Leva's segment masses.
+#include "korvel_source_dir.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The installation's default-name file (runtime/model_definition/) as the
 // manikin base reads it: every generic name that the kernel and its callers
 // look up by a fixed spelling has one readable English name.
+#include "korvel_source_dir.h"
 #include <gtest/gtest.h>
 
 #include <fstream>
