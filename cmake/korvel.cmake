@@ -16,16 +16,20 @@ function(korvel_add_library target dir)
 endfunction()
 
 # korvel_add_tests(<library target> <label> <tests dir> [LIBS ...]
-#                  [ENVIRONMENT NAME=value ...])
+#                  [ENVIRONMENT NAME=value ...] [PCH header ...])
 # One test program per library from every *_test.cpp in <tests dir>; each
 # GoogleTest case becomes a CTest test labelled <label>, run with the given
 # environment settings.  Tests find the source tree (fixtures, runtime/)
 # through KORVEL_SOURCE_DIR (korvel_source_dir.h in the build tree).
+# The test program compiles against a precompiled header of GoogleTest, the
+# standard library and the headers named by PCH (the library's own stable
+# headers that most of its tests include), so each test file parses them once
+# per program rather than once per file.
 function(korvel_add_tests lib label dir)
   if(NOT KORVEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KAT "" "" "LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(KAT "" "" "LIBS;ENVIRONMENT;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   if(NOT sources)
     return()
@@ -34,6 +38,14 @@ function(korvel_add_tests lib label dir)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${lib} korveltestsupport GTest::gtest GTest::gtest_main GTest::gmock ${KAT_LIBS})
   target_include_directories(${exe} PRIVATE ${KORVEL_GENERATED_DIR})
+  if(KORVEL_PCH)
+    # The library's headers are named from the include root, as sources name them.
+    set(pch ${KORVEL_TEST_PCH})
+    foreach(header ${KAT_PCH})
+      list(APPEND pch "\"${header}\"")
+    endforeach()
+    target_precompile_headers(${exe} PRIVATE ${pch})
+  endif()
   set(properties LABELS ${label})
   if(KAT_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${KAT_ENVIRONMENT}")
