@@ -1,6 +1,7 @@
 #include "app/shell/kvconfig.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "app/appcntxt.h"
@@ -35,6 +36,19 @@ bool Expand(const char* pattern, char (&path)[256]) {
 }
 
 bool Present(const char* path) { return FileAccess(path, FILE_ACC_READ) == 1; }
+
+// A refused file is named on standard error in the full load (the message
+// box that follows says only that some file was refused; in a batch run no
+// one sees a box).  The early load reads the same files and stays silent.
+void Refused(const char* path, int early, int code) {
+  if (!early)
+    std::fprintf(stderr,
+                 "Configuration file %s not applied (code %d): it must begin with the lines "
+                 "KORVEL_CONFIGURATION_FILE, VERSION = 3, REVISION = 9 and PUBLIC = 0 or 1, and "
+                 "each SECTION \"NAME\" must hold only that section's keys and end with "
+                 "ENDSECTION.\n",
+                 path, code);
+}
 
 void OptionsChanged() {
   if (g_optionsChanged) g_optionsChanged(nullptr);
@@ -78,14 +92,23 @@ int KV_LoadConfiguration(int early) {
   const bool haveSite = Expand("%KORVEL_RT_PROFILE%/runtime/site_nt.korvelrc", site);
   g_systemMissing = !(haveSystem && Present(system));
   g_siteMissing = !(haveSite && Present(site));
-  if (!g_systemMissing && CFG_LoadConfiguration(system, early) != 0) return 295;
-  if (!g_siteMissing && CFG_LoadConfiguration(site, early) != 0) return 244;
+  if (!g_systemMissing)
+    if (int rc = CFG_LoadConfiguration(system, early); rc != 0) {
+      Refused(system, early, rc);
+      return 295;
+    }
+  if (!g_siteMissing)
+    if (int rc = CFG_LoadConfiguration(site, early); rc != 0) {
+      Refused(site, early, rc);
+      return 244;
+    }
   if (!early && g_sysDefaults) g_sysDefaults();
-  if (!g_skipUser && Expand("%USERPROFILE%/korvelng.rc", user) && Present(user) &&
-      CFG_LoadConfiguration(user, early) != 0) {
-    if (!early) OptionsChanged();
-    return 244;
-  }
+  if (!g_skipUser && Expand("%USERPROFILE%/korvelng.rc", user) && Present(user))
+    if (int rc = CFG_LoadConfiguration(user, early); rc != 0) {
+      Refused(user, early, rc);
+      if (!early) OptionsChanged();
+      return 244;
+    }
   if (!early) OptionsChanged();
   return 0;
 }

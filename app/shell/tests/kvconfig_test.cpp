@@ -1,8 +1,8 @@
 // Configuration files at start-up: the load order of the system, site and
 // user files and their results, the option functions of the full pass, and
 // the WORKSPACES and COLOR_DEFINITIONS sections.
-#include "korvel_source_dir.h"
 #include "app/shell/kvconfig.h"
+#include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +115,31 @@ TEST_F(ConfigLoadTest, OrderResultsAndOptions) {
     EXPECT_EQ(KV_ConfigSystemFileMissing(), c.systemMissing);
     EXPECT_EQ(KV_ConfigSiteFileMissing(), c.siteMissing);
   }
+}
+
+TEST_F(ConfigLoadTest, ARefusedFileIsNamedOnStandardError) {
+  // A user file of nothing but a section (no header) is refused: the full
+  // load names it, the early load and a file that loads say nothing.
+  Files("sys", "site", nullptr);
+  const std::string user = dir_.write("home/korvelng.rc", Probe("user"));
+  for (int early : {0, 1}) {
+    SCOPED_TRACE(early);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(KV_LoadConfiguration(early), 244);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (early) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find("Configuration file " + user + " not applied (code 2)"),
+                std::string::npos)
+          << said;
+      EXPECT_NE(said.find("KORVEL_CONFIGURATION_FILE"), std::string::npos) << said;
+    }
+  }
+  dir_.write("home/korvelng.rc", kPrivate + Probe("user"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(KV_LoadConfiguration(0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // ---------------------------------------------------------------- sections
