@@ -6,7 +6,9 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -91,6 +93,64 @@ int ReadBack(KDS_Workst ws, std::vector<unsigned char>* rgb, int* width, int* he
   return 0;
 }
 
+// Fits a parallel 3D view to a world box, keeping its direction: the box's
+// centre becomes the view's centre and the window (of the picture's
+// proportions) holds the eight corners projected on the view plane with 5 %
+// to spare on the tighter side, as filling a workspace does.  Nothing
+// changes for an empty box or one without extent.
+int FitViewToBox(KDS_View view, const KDS_MinMaxBox& box, int width, int height) {
+  const float lo[3] = {box.xmin, box.ymin, box.zmin}, hi[3] = {box.xmax, box.ymax, box.zmax};
+  for (int a = 0; a < 3; ++a)
+    if (!(hi[a] > lo[a]) || hi[a] - lo[a] > 1e19f) return 0;
+  float direction[6];
+  if (int32_t rc = KDS_View_InqDirection(view, direction)) return rc;
+  // The view-plane axes: u = up x n (right), v = n x u (up).
+  double n[3] = {direction[0], direction[1], direction[2]};
+  const double up[3] = {direction[3], direction[4], direction[5]};
+  auto unit = [](double* x) {
+    const double l = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    if (l > 0)
+      for (int i = 0; i < 3; ++i) x[i] /= l;
+    return l > 0;
+  };
+  if (!unit(n)) return 0;
+  double u[3] = {up[1] * n[2] - up[2] * n[1], up[2] * n[0] - up[0] * n[2],
+                 up[0] * n[1] - up[1] * n[0]};
+  if (!unit(u)) return 0;
+  const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2],
+                       n[0] * u[1] - n[1] * u[0]};
+  double centre[3], hu = 0, hv = 0;
+  for (int a = 0; a < 3; ++a) centre[a] = (static_cast<double>(lo[a]) + hi[a]) / 2;
+  for (int k = 0; k < 8; ++k) {
+    double d[3];
+    for (int a = 0; a < 3; ++a) d[a] = ((k >> a) & 1 ? hi[a] : lo[a]) - centre[a];
+    hu = std::max(hu, std::fabs(d[0] * u[0] + d[1] * u[1] + d[2] * u[2]));
+    hv = std::max(hv, std::fabs(d[0] * v[0] + d[1] * v[1] + d[2] * v[2]));
+  }
+  hu *= 1.05;
+  hv *= 1.05;
+  const double ratio = static_cast<double>(height) / width;
+  if (hv <= hu * ratio)
+    hv = hu * ratio;
+  else
+    hu = hv / ratio;
+  const float part[7] = {static_cast<float>(-hu),       static_cast<float>(hu),
+                         static_cast<float>(-hv),       static_cast<float>(hv),
+                         static_cast<float>(centre[0]), static_cast<float>(centre[1]),
+                         static_cast<float>(centre[2])};
+  return KDS_View_DisplayPart(view, part);
+}
+
+// Widens `box` by `other`.
+void Unite(KDS_MinMaxBox* box, const KDS_MinMaxBox& other) {
+  box->xmin = std::min(box->xmin, other.xmin);
+  box->xmax = std::max(box->xmax, other.xmax);
+  box->ymin = std::min(box->ymin, other.ymin);
+  box->ymax = std::max(box->ymax, other.ymax);
+  box->zmin = std::min(box->zmin, other.zmin);
+  box->zmax = std::max(box->zmax, other.zmax);
+}
+
 struct Printable {
   std::vector<tWspContext*> list;
 };
@@ -102,7 +162,8 @@ int CollectPrintable(tWspContext* w, void* argument) {
 }
 
 // The scene drawn once, with no workspace open: environments and every
-// manikin of the kernel in an offscreen workstation with the default view.
+// manikin of the kernel in an offscreen workstation, seen in the default
+// view's direction and framed so that everything drawn is in the picture.
 class Offscreen {
  public:
   ~Offscreen() {
@@ -133,9 +194,10 @@ class Offscreen {
     int width = 0, height = 0;
     if (int rc = ReadBack(ws_, rgb, &width, &height)) return rc;
     // The records made here know their skin materials once drawn: they get
-    // the display preferences of the configuration and are drawn again.
-    if (records_.empty()) return 0;
-    ApplyPreferences();
+    // the display preferences of the configuration.  Then the view is fitted
+    // to what the first picture drew, and the scene is drawn again.
+    if (!records_.empty()) ApplyPreferences();
+    if (int rc = FitViewToBox(view_, Drawn(hooks), KV_DUMP_WIDTH, KV_DUMP_HEIGHT)) return rc;
     return ReadBack(ws_, rgb, &width, &height);
   }
 
@@ -172,6 +234,26 @@ class Offscreen {
     if (active > 0) KVS_SetActiveManikin(active);
     DestroyListObjectCont(&all, LT_MANIKINS);
     return rc;
+  }
+
+  // The box of everything the workstation shows: the records made here,
+  // the manikins and environments shown through the display's hooks.
+  KDS_MinMaxBox Drawn(const tWspDisplayHooks* hooks) const {
+    KDS_MinMaxBox all{1e20f, -1e20f, 1e20f, -1e20f, 1e20f, -1e20f};
+    KDS_MinMaxBox box{};
+    for (KDS_Manikin record : records_) {
+      int32_t empty = 1;
+      if (KDS_Manikin_GetMinMaxBox(record, ws_, &empty, &box) == 0 && !empty) Unite(&all, box);
+    }
+    if (hooks->manikinBox)
+      for (const void* r = KV_GraphAdminFirst(KV_GA_MANIKIN); r; r = KV_GraphAdminNext(r))
+        if (hooks->manikinBox(ws_, static_cast<const tGAManikin*>(r)->graphID, &box) == 0)
+          Unite(&all, box);
+    if (hooks->environmentBox)
+      for (const void* r = KV_GraphAdminFirst(KV_GA_ENVIRONMENT); r; r = KV_GraphAdminNext(r))
+        if (hooks->environmentBox(ws_, static_cast<const tGAEnvElement*>(r)->graphID, &box) == 0)
+          Unite(&all, box);
+    return all;
   }
 
   // Each record is entered in the graphic administration, under a graph

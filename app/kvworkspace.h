@@ -15,6 +15,7 @@
 
 #include "app/appcntxt.h"
 #include "app/kvutil.h"
+#include "graphic/kdsmath.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
 #include "platform/dialog/dm.h"
@@ -99,6 +100,11 @@ struct tWspDisplayHooks {
   // Coordinate systems, target lines, vectors (with the kind mask), distance
   // lines, animation arcs and 3D arcs.
   int (*displayObject)(KDS_Workst workstation, int kind, int graphID, int show, int mask);
+  // Optional: the box of what the workstation shows of a manikin or an
+  // environment graph; 0 with a box, anything else when it shows nothing
+  // (`KDS_Manikin_GetMinMaxBox`, `KDS_Environ_GetMinMaxBox`).
+  int (*manikinBox)(KDS_Workst workstation, int graphID, KDS_MinMaxBox* box);
+  int (*environmentBox)(KDS_Workst workstation, int graphID, KDS_MinMaxBox* box);
 };
 void KV_WspSetDisplayHooks(const tWspDisplayHooks* hooks);
 const tWspDisplayHooks* KV_WspGetDisplayHooks();

@@ -1,6 +1,10 @@
 // Writing AVI movies: 300 frames of 640 × 480 as 24-bit and as 8-bit
 // run-length movies, beside ffmpeg (Debian package ffmpeg) writing an
 // uncompressed AVI from the same BMP frames (wall time of the process).
+// Magick++ declares assert() inside its namespace unless <cassert> came first;
+// benchmark.h's assertions (live in Debug builds) then find no __assert_fail.
+#include <cassert>
+
 #include <Magick++.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "graphic/kdsview.h"
@@ -134,6 +135,32 @@ inline bool BoxesMatch(const PixelBox& pixels, const PixelBox& projected, double
          std::fabs(pixels.right + 1 - projected.right) <= tolerance &&
          std::fabs(pixels.top - projected.top) <= tolerance &&
          std::fabs(pixels.bottom + 1 - projected.bottom) <= tolerance;
+}
+
+// Whether the drawn box frames the scene as the batch picture does: no drawn
+// pixel on the picture's border, the box filling at least `fill` of the
+// picture's width or height, and the proportions of `projected` (the scene
+// projected in the same direction at any scale) kept within 2 %; what is
+// wrong, in `why`.
+inline bool FramedInPicture(const PixelBox& drawn, const PixelBox& projected, int width, int height,
+                            double fill, std::string* why) {
+  auto say = [&](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
+  if (drawn.empty() || projected.empty()) return say("nothing drawn or projected");
+  const std::string at = "drawn [" + std::to_string(drawn.left) + ", " +
+                         std::to_string(drawn.right) + "] x [" + std::to_string(drawn.top) + ", " +
+                         std::to_string(drawn.bottom) + "]";
+  if (drawn.left <= 0 || drawn.top <= 0 || drawn.right >= width - 1 || drawn.bottom >= height - 1)
+    return say(at + " touches the border");
+  const double w = drawn.right + 1 - drawn.left, h = drawn.bottom + 1 - drawn.top;
+  if (w < fill * width && h < fill * height) return say(at + " leaves the picture empty");
+  const double expected = (projected.right - projected.left) / (projected.bottom - projected.top);
+  if (std::fabs(w / h - expected) > 0.02 * expected)
+    return say(at + ": proportions " + std::to_string(w / h) + ", projected " +
+               std::to_string(expected));
+  return true;
 }
 
 }  // namespace korvel_test

@@ -85,39 +85,12 @@ class DumpWsTest : public ShellTest {
   std::vector<std::string> files_;
 };
 
-// With no workspace the job's picture shows every manikin, framed by the
-// default view: the box of the drawn pixels is the box of the skins'
-// points projected through that view.
-TEST_F(DumpWsTest, BatchPictureShowsEveryManikinThroughTheDefaultView) {
-  // A second manikin beside the first, both moved down so that the whole of
-  // them lies in the default view (it looks at the origin); the first stays
-  // active.
-  long other = 0;
-  ASSERT_EQ(korvel_test::CreateTypologyManikin("Woman", &other, GENDER_WOMAN), KVSERR_OK);
-  double zmin = 1e30, zmax = -1e30;
-  for (const t3DPoint& p : korvel_test::ManikinSkinPoints(man_)) {
-    zmin = std::min(zmin, p.z);
-    zmax = std::max(zmax, p.z);
-  }
-  for (const long id : {man_, other}) {
-    long root = 0;
-    ASSERT_EQ(KVS_MapName2Id(id, MPM_BODYPOINT, "GHZ", &root), KVSERR_OK);
-    // Apart along the picture's horizontal (x - y), which keeps them level.
-    const double apart = id == man_ ? -250.0 : 250.0;
-    const t3DPoint shift{apart, -apart, -(zmin + zmax) / 2};
-    ASSERT_EQ(KVS_TranslateManikin(id, AM_INCREMENTAL, &shift, root), KVSERR_OK);
-  }
-  ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
-
-  const std::string png = File("batch.png");
-  ASSERT_EQ(Dump(png), "0");
-  const Png picture = ReadPng(png);
-  ASSERT_TRUE(picture.ok);
-  EXPECT_EQ(picture.width, 1024);
-  EXPECT_EQ(picture.height, 768);
-  for (const int k : {0, 1023, 768 * 1024 - 1})
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(picture.rgb[3 * k + c], kBackground[c]);
-
+// With no workspace the job's picture shows every manikin, seen in the
+// default view's direction and framed: no drawn pixel on the border, the
+// scene filling the picture, the proportions of the skins' points projected
+// through the default view.  The second manikin stands beside the first
+// along the picture's horizontal (x - y); the first stays active.
+TEST_F(DumpWsTest, BatchPictureFramesEveryManikinInTheDefaultViewsDirection) {
   tWspContext context{};
   context.clientWidth = 1024;
   context.clientHeight = 768;
@@ -125,22 +98,39 @@ TEST_F(DumpWsTest, BatchPictureShowsEveryManikinThroughTheDefaultView) {
   ASSERT_EQ(KV_InitDefaultView(&context, &view), 0);
   const ViewProjection projection = ViewProjection::Of(view);
   std::vector<t3DPoint> skins = korvel_test::ManikinSkinPoints(man_);
-  const std::vector<t3DPoint> second = korvel_test::ManikinSkinPoints(other);
   ASSERT_FALSE(skins.empty());
+  // The default view's window cuts the standing Man's upper body off (it
+  // looks at the origin, the level of his feet).
+  EXPECT_FALSE(korvel_test::InsidePicture(projection.box(skins), 1024, 768));
+  auto framed = [&](const std::string& name) {
+    const std::string png = File(name);
+    ASSERT_EQ(Dump(png), "0");
+    const Png picture = ReadPng(png);
+    ASSERT_TRUE(picture.ok);
+    EXPECT_EQ(picture.width, 1024);
+    EXPECT_EQ(picture.height, 768);
+    const PixelBox drawn = korvel_test::ForegroundBox(picture.rgb, 1024, 768, kBackground);
+    std::string why;
+    EXPECT_TRUE(korvel_test::FramedInPicture(drawn, projection.box(skins), 1024, 768, 0.4, &why))
+        << name << ": " << why;
+  };
+  framed("batch_man.png");
+
+  long other = 0;
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Woman", &other, GENDER_WOMAN), KVSERR_OK);
+  long root = 0;
+  ASSERT_EQ(KVS_MapName2Id(other, MPM_BODYPOINT, "GHZ", &root), KVSERR_OK);
+  const t3DPoint shift{500, -500, 0};
+  ASSERT_EQ(KVS_TranslateManikin(other, AM_INCREMENTAL, &shift, root), KVSERR_OK);
+  ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+  const std::vector<t3DPoint> second = korvel_test::ManikinSkinPoints(other);
   ASSERT_FALSE(second.empty());
   const PixelBox alone = projection.box(skins);
   skins.insert(skins.end(), second.begin(), second.end());
-  const PixelBox expected = projection.box(skins);
-  ASSERT_GT((expected.right - expected.left) - (alone.right - alone.left), 50)
-      << "the second manikin widens the picture";
-  ASSERT_TRUE(korvel_test::InsidePicture(expected, 1024, 768))
-      << "[" << expected.left << ", " << expected.right << "] x [" << expected.top << ", "
-      << expected.bottom << "]";
-  const PixelBox drawn = korvel_test::ForegroundBox(picture.rgb, 1024, 768, kBackground);
-  EXPECT_TRUE(korvel_test::BoxesMatch(drawn, expected, 2.0))
-      << "drawn [" << drawn.left << ", " << drawn.right << "] x [" << drawn.top << ", "
-      << drawn.bottom << "], projected [" << expected.left << ", " << expected.right << "] x ["
-      << expected.top << ", " << expected.bottom << "]";
+  ASSERT_GT((projection.box(skins).right - projection.box(skins).left) - (alone.right - alone.left),
+            50)
+      << "the second manikin widens the scene";
+  framed("batch_both.png");
 
   long active = 0;
   ASSERT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);

@@ -1,7 +1,8 @@
 // The program in GUI mode on an X server of the test's own (Xvfb): the main
 // window and one 3D workspace appear, and the workspace shows the display's
-// default 3D background.  Read back with xwininfo and xwd (x11-apps) and
-// ImageMagick's convert.
+// default 3D background; started as a person starts it (scripts/korvel),
+// the main window's menu bar carries its texts in sight.  Read back with
+// xwininfo and xwd (x11-apps) and ImageMagick's convert.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +165,120 @@ TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
   ASSERT_GT(pixels, 0) << histogram;
   ASSERT_GT(area, 0) << geometry;
   EXPECT_GT(pixels, area / 2) << histogram << geometry;
+}
+
+// A window's rectangle on the screen as xwininfo describes it.
+struct GuiXvfbRect {
+  long x = 0, y = 0, width = 0, height = 0;
+};
+GuiXvfbRect GuiXvfbRectOf(const std::string& info) {
+  auto field = [&](const char* name) {
+    const std::size_t at = info.find(name);
+    return at == std::string::npos ? -1L : std::atol(info.c_str() + at + std::strlen(name));
+  };
+  return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+          field("Height:")};
+}
+
+// The whole screen as 8-bit RGB rows, captured with xwd; empty when it
+// could not be read.
+struct GuiXvfbScreen {
+  long width = 0, height = 0;
+  std::string rgb;
+  const unsigned char* at(long x, long y) const {
+    return reinterpret_cast<const unsigned char*>(rgb.data()) + 3 * (y * width + x);
+  }
+  // The pixels of the rectangle for which `pick` holds.
+  template <typename F>
+  long Count(const GuiXvfbRect& r, F pick) const {
+    long n = 0;
+    for (long y = std::max(0L, r.y); y < std::min(height, r.y + r.height); ++y)
+      for (long x = std::max(0L, r.x); x < std::min(width, r.x + r.width); ++x)
+        if (pick(at(x, y))) ++n;
+    return n;
+  }
+};
+GuiXvfbScreen GuiXvfbCapture(const std::string& display, const std::string& file) {
+  GuiXvfbScreen screen;
+  std::string size, rgb;
+  if (RunToolWithOutput({"xwd", "-display", display, "-root", "-silent", "-out", file}) != 0 ||
+      RunToolWithOutput({"identify", "-format", "%w %h", "xwd:" + file}, &size) != 0 ||
+      RunToolWithOutput({"convert", "xwd:" + file, "-depth", "8", "rgb:-"}, &rgb) != 0)
+    return screen;
+  screen.width = std::atol(size.c_str());
+  screen.height = std::atol(size.c_str() + size.find(' ') + 1);
+  if (screen.width <= 0 || screen.height <= 0 ||
+      rgb.size() != static_cast<std::size_t>(3 * screen.width * screen.height))
+    return GuiXvfbScreen{};
+  screen.rgb = std::move(rgb);
+  return screen;
+}
+
+TEST(GuiUnderXvfb, TheKorvelCommandShowsTheMainWindowWithItsMenusAndTheWorkspace) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  korvel_test::TempDir userFiles;
+  std::string build = KORVEL_GUI_PROGRAM;
+  for (int i = 0; i < 2; ++i) build = build.substr(0, build.rfind('/'));
+  // As a person starts it: nothing of the installation in the environment.
+  std::vector<std::string> words = {"/usr/bin/env",
+                                    "-i",
+                                    "PATH=/usr/bin:/bin",
+                                    "DISPLAY=" + x.display,
+                                    "LIBGL_ALWAYS_SOFTWARE=1",
+                                    "KORVEL_BUILD_DIR=" + build,
+                                    korvel_test::RepoDir() + "/scripts/korvel",
+                                    "--home",
+                                    userFiles.file("korvel")};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t program = -1;
+  ASSERT_EQ(posix_spawn(&program, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop{program};
+
+  // Light grey of the dialog's objects, the workspace's default background
+  // (0, 0, 0.2), and text.
+  auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
+  auto background = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
+  // Dark grey to black (the workspace's dark blue is no text).
+  auto text = [](const unsigned char* p) {
+    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
+  };
+  GuiXvfbRect main, workspace, bar;
+  GuiXvfbScreen screen;
+  const std::string file = userFiles.file("screen.xwd");
+  WaitFor(program, [&] {
+    const std::string mainInfo = WinInfo(x.display, "KORVEL 3.9.17 Automotive");
+    const std::string wspInfo = WinInfo(x.display, "Workspace 1");
+    if (mainInfo.find("IsViewable") == std::string::npos ||
+        wspInfo.find("IsViewable") == std::string::npos)
+      return false;
+    main = GuiXvfbRectOf(mainInfo);
+    workspace = GuiXvfbRectOf(wspInfo);
+    // The menu bar: the top line of the main window.
+    bar = {main.x, main.y, main.width, 24};
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() &&
+           screen.Count(workspace, background) > workspace.width * workspace.height / 2 &&
+           screen.Count(bar, text) > 0;
+  });
+  ASSERT_FALSE(screen.rgb.empty()) << "no screenshot";
+  ASSERT_GT(main.width * main.height, 0);
+  ASSERT_GT(workspace.width * workspace.height, 0);
+  // The workspace shows its drawing over most of its window.
+  EXPECT_GT(screen.Count(workspace, background), workspace.width * workspace.height / 2);
+  // The menu bar is in sight (the workspace leaves it free) and carries
+  // texts: dark pixels on grey.
+  EXPECT_GE(workspace.y, main.y + bar.height);
+  EXPECT_GT(screen.Count(bar, grey), bar.width * bar.height / 2);
+  EXPECT_GT(screen.Count(bar, text), 50);
 }
 
 }  // namespace

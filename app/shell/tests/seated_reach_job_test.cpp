@@ -163,7 +163,9 @@ TEST_F(SeatedReachJob, TheSavedPostureReloadsToTheDirectAnglesBitwise) {
   EXPECT_EQ(differ, 0);
 }
 
-TEST_F(SeatedReachJob, ThePictureShowsTheManikinThroughTheDefaultView) {
+// Seen in the default view's direction and framed: no drawn pixel on the
+// border, the proportions of the skin projected through the default view.
+TEST_F(SeatedReachJob, ThePictureFramesTheManikinInTheDefaultViewsDirection) {
   const Png picture = ReadPng(out_->file("seated_reach.png"));
   ASSERT_TRUE(picture.ok);
   ASSERT_EQ(picture.width, 1024);
@@ -176,16 +178,13 @@ TEST_F(SeatedReachJob, ThePictureShowsTheManikinThroughTheDefaultView) {
   const auto projection = korvel_test::ViewProjection::Of(view);
   const std::vector<t3DPoint> skin = korvel_test::ManikinSkinPoints(direct_.manikin);
   ASSERT_FALSE(skin.empty());
-  const korvel_test::PixelBox expected = projection.box(skin);
-  ASSERT_TRUE(korvel_test::InsidePicture(expected, 1024, 768));
   // The default 3D workstation's background.
   const unsigned char background[3] = {0, 0, 51};
   const korvel_test::PixelBox drawn =
       korvel_test::ForegroundBox(picture.rgb, 1024, 768, background);
-  EXPECT_TRUE(korvel_test::BoxesMatch(drawn, expected, 2.0))
-      << "drawn [" << drawn.left << ", " << drawn.right << "] x [" << drawn.top << ", "
-      << drawn.bottom << "], projected [" << expected.left << ", " << expected.right << "] x ["
-      << expected.top << ", " << expected.bottom << "]";
+  std::string why;
+  EXPECT_TRUE(korvel_test::FramedInPicture(drawn, projection.box(skin), 1024, 768, 0.4, &why))
+      << why;
 }
 
 // The lights and the shade preferences of the installation shade the skin:

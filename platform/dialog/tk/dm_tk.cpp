@@ -302,7 +302,16 @@ void ConfigureColour(DM_ID id, const Widget& w) {
 void ConfigureSize(DM_ID id, const Widget& w) {
   const std::int64_t width = Int(id, DMA_real_width), height = Int(id, DMA_real_height);
   if (w.cls == DMC_window) {
-    if (width > 0 && height > 0) Eval({"wm", "geometry", w.path, Num(width) + "x" + Num(height)});
+    // A window the model places (x, y in raster units unless posraster is
+    // off) stands there on the screen; one at (0, 0) is left to the window
+    // manager.
+    const bool raster = Flag(id, DMA_posraster, true);
+    const std::int64_t x = Int(id, DMA_x) * (raster ? Int(id, DMA_real_xraster, 1) : 1);
+    const std::int64_t y = Int(id, DMA_y) * (raster ? Int(id, DMA_real_yraster, 1) : 1);
+    std::string geometry;
+    if (width > 0 && height > 0) geometry = Num(width) + "x" + Num(height);
+    if (x != 0 || y != 0) geometry += "+" + Num(x) + "+" + Num(y);
+    if (!geometry.empty()) Eval({"wm", "geometry", w.path, geometry});
   } else if (w.cls == DMC_canvas) {
     if (width > 0) Eval({w.path, "configure", "-width", Num(width)});
     if (height > 0) Eval({w.path, "configure", "-height", Num(height)});
@@ -643,6 +652,12 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
       break;
     case DMA_width:
     case DMA_height:
+    case DMA_x:
+    case DMA_y:
+    case DMA_xleft:
+    case DMA_ytop:
+    case DMA_posraster:
+    case DMA_sizeraster:
       ConfigureSize(id, w);
       break;
     case DMA_multisel:

@@ -120,7 +120,7 @@ const char kDialog[] = R"(<dialog name="TKTEST">
     <image name="IM_Pic"/>
     <canvas name="C_Area" width="120" height="80" sizeraster="false" canvasfunc="T_Canvas" bgc="Sky"/>
   </window>
-  <window name="W_Modal" title="Modal test" width="20" height="5" visible="false">
+  <window name="W_Modal" title="Modal test" x="30" y="10" width="20" height="5" visible="false">
     <pushbutton name="PB_Close" text="Close"><on event="select">dm::close W_Modal</on></pushbutton>
   </window>
 </dialog>
@@ -362,6 +362,21 @@ TEST_F(TkViewTest, ModalLoopWaitsOnTk) {
   DM_ErrorCode codes[8];
   EXPECT_EQ(DM_QueryError(codes, 8, 0), 0u);
   EXPECT_FALSE(GetBool("W_Modal", DMA_visible));
+}
+
+TEST_F(TkViewTest, WindowStandsWhereTheModelPlacesIt) {
+  // 30 columns of 8 pixels, 10 rows of 16; moved in the model, it follows.
+  ASSERT_TRUE(DM_OpenWindow(Id("W_Modal")));
+  DMTk_Update();
+  Tk("update idletasks");
+  EXPECT_EQ(Tk("wm geometry " + W("W_Modal")), "160x80+240+160");
+  DM_Value x{};
+  x.type = DT_integer;
+  x.value.integer = 5;
+  ASSERT_TRUE(DM_SetValue(Id("W_Modal"), DMA_x, 0, &x, 0));
+  DMTk_Update();
+  Tk("update idletasks");
+  EXPECT_EQ(Tk("wm geometry " + W("W_Modal")), "160x80+40+160");
 }
 
 TEST_F(TkViewTest, CanvasShowsTheDisplaysDrawing) {
