@@ -5,16 +5,25 @@
 #include "app/shell/kvconfig.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/kvworkspace.h"
+#include "app/optsections.h"
+#include "app/prefenv.h"
+#include "app/prefman.h"
 #include "app/tests/shell_fixture.h"
+#include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "misc/cfg_handler.h"
+#include "misc/cfg_internal.h"
 #include "misc/cfg_scanner.h"
+#include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
 namespace {
@@ -282,6 +291,68 @@ TEST(ConfigShipped, SystemFileColoursAreTheBuiltInOnes) {
     EXPECT_NEAR(v[4], m.diffuse[0], 1e-6) << i;
     EXPECT_NEAR(v[5], m.diffuse[1], 1e-6) << i;
     EXPECT_NEAR(v[6], m.diffuse[2], 1e-6) << i;
+  }
+}
+
+// Loads `in` as the program does at start-up (the early pass with the
+// start-up sections, then the dialog, every section of the initialisation
+// chain and the full pass) and saves the settings into `out` as a file of
+// the type `in` has.  0, or the step that failed.
+int RoundTripLoadAndSave(const std::string& in, const std::string& out) {
+  cfg_detail::reset();
+  SetApplicationName(1);
+  if (KVS_Init() != KVSERR_OK) return 90;
+  if (!DM_Initialize(nullptr, nullptr, 0) || KV_OptionsEarlyInit() != 0) return 91;
+  if (int rc = CFG_LoadConfiguration(in.c_str(), 1)) return 100 + rc;
+  const std::string dialog = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
+  if (!DM_LoadDialog(dialog.c_str(), 0)) return 92;
+  static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};
+  DM_BindFunctions(kCanvas, 1, 0, 0, 0);
+  if (KV_InitEventHandling() != 0) return 93;
+  for (int (*init)() : {KV_InitWinCfg, KV_OptionsInit, KV_OldColorsInit, KV_PrefmanInit,
+                        KV_PrefenvInit, KV_BackgroundColorInit})
+    if (init() != 0) return 94;
+  if (int rc = CFG_LoadConfiguration(in.c_str(), 0)) return 110 + rc;
+  if (int rc = CFG_SaveConfiguration(out.c_str(), CFG_GetWriteType4Reading())) return 130 + rc;
+  return 0;
+}
+
+// RoundTripLoadAndSave in a forked copy of the test process, so that each
+// load starts from the program's defaults; its exit code.
+int RoundTripInChild(const std::string& in, const std::string& out, const std::string& profile) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The installing user's file goes into the test's own directory.
+    setenv("KORVEL_RT_PROFILE", profile.c_str(), 1);
+    _exit(RoundTripLoadAndSave(in, out));
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Every shipped configuration file survives load, save and load: the file
+// saved after loading it loads, and saves into the same file again (the
+// settings are those the first load made), and no section of it is lost.
+TEST(ConfigShipped, LoadSaveLoadKeepsTheSettings) {
+  for (const char* name : {"system_nt.korvelrc", "site_nt.korvelrc"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    dir.write("runtime/.keep", "");
+    const std::string shipped = std::string(KORVEL_SOURCE_DIR) + "/runtime/" + name;
+    const std::string once = dir.file("once.rc"), twice = dir.file("twice.rc");
+    ASSERT_EQ(RoundTripInChild(shipped, once, dir.path()), 0);
+    ASSERT_EQ(RoundTripInChild(once, twice, dir.path()), 0);
+    const std::string saved = TempDir::read(once);
+    EXPECT_EQ(TempDir::read(twice), saved);
+    const std::string text = TempDir::read(shipped);
+    for (std::size_t at = text.find("SECTION \""); at != std::string::npos;
+         at = text.find("SECTION \"", at + 1)) {
+      if (at > 0 && text[at - 1] != '\n') continue;  // ENDSECTION
+      const std::string head = text.substr(at, text.find('"', at + 9) + 1 - at);
+      EXPECT_NE(saved.find(head + "\n"), std::string::npos) << head;
+    }
   }
 }
 
