@@ -1,8 +1,8 @@
 // Configuration files at start-up: the load order of the system, site and
 // user files and their results, the option functions of the full pass, and
 // the WORKSPACES and COLOR_DEFINITIONS sections.
-#include "korvel_source_dir.h"
 #include "app/shell/kvconfig.h"
+#include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
