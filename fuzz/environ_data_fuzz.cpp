@@ -77,10 +77,14 @@ T* Pointer(FuzzedDataProvider& in, T* base, int32_t count, T* other, bool nullab
     case 0:
       *valid = nullable;
       return nullptr;
-    case 1:  // one element past the end, or before the start
-      *valid = false;
-      return at(base, static_cast<std::ptrdiff_t>(sizeof(T)) *
+    case 1: {  // one element past the end, or before the start
+      T* p = at(base, static_cast<std::ptrdiff_t>(sizeof(T)) *
                           (in.ConsumeBool() ? static_cast<std::ptrdiff_t>(count) : -1));
+      // Past the end of an empty array without elements is null: "absent"
+      // where a null pointer is allowed.
+      *valid = p == nullptr && nullable;
+      return p;
+    }
     case 2:  // inside an element
       *valid = false;
       return at(base, static_cast<std::ptrdiff_t>(sizeof(double)) *

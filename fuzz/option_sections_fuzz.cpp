@@ -3,13 +3,16 @@
 // general options, CLIP_PLANE and VIS_CIRCLES), on the program's dialog,
 // through CFG_LoadConfiguration in both passes.  A load gives a result
 // code; the clip planes stay inside their limits whatever was read; a save
-// of a good load, public and private, loads again.
-#include "korvel_source_dir.h"
+// of a good load, public and private, loads again.  Every input starts from
+// the same settings (a fresh dialog), so that a finding reproduces alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
+#include "korvel_source_dir.h"
 
 #include "app/clipplane.h"
 #include "app/optsections.h"
@@ -21,26 +24,59 @@
 #include "misc/cfg_handler.h"
 #include "misc/cfg_internal.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_func_sight.h"
 #include "platform/dialog/dm.h"
 
 namespace {
 
-// The program's dialog, the kernel and (where a GL context can be had) the
-// display, set up once.
+// The environment variables the option sections set.
+const char* const kSectionVariables[] = {"MSSPDAT",  "ARCHIV",   "RESTRI",  "RFDATEN",
+                                         "MSSPDATP", "ARCHIVP",  "RESTRIP", "RFDATENP",
+                                         "FEHLER",   "ERRORLOG", "KMSLANG"};
+
+// The variables as they were before the first input (null: unset).
+std::vector<std::optional<std::string>>& VariablesBefore() {
+  static std::vector<std::optional<std::string>> values;
+  return values;
+}
+
+// The program's dialog, loaded afresh: the option sections keep their
+// settings in the options window's objects (paths, lists, the expert users),
+// which an earlier input would otherwise leave behind for the next one.
+bool LoadDialog() {
+  DM_ShutDown();
+  DM_Initialize(nullptr, nullptr, 0);
+  const std::string path = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
+  return DM_LoadDialog(path.c_str(), 0) != 0;
+}
+
+// The kernel and (where a GL context can be had) the display, set up once;
+// for every input the state the sections write to is as at the start: a
+// fresh dialog, the variables and the vision-circle angles as before the
+// first input.
 bool SetUp(bool* display) {
   static bool shown = false;
   static bool ready = [] {
     SetApplicationName(1);
-    DM_Initialize(nullptr, nullptr, 0);
-    const std::string path = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
-    if (!DM_LoadDialog(path.c_str(), 0)) return false;
+    for (const char* name : kSectionVariables) {
+      const char* value = std::getenv(name);
+      VariablesBefore().push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
     if (KVS_Init() != KVSERR_OK) return false;
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     shown = KDS_Init(0) == 0;
     return true;
   }();
   *display = shown;
-  return ready;
+  if (!ready || !LoadDialog()) return false;
+  for (std::size_t k = 0; k < VariablesBefore().size(); ++k) {
+    if (VariablesBefore()[k])
+      setenv(kSectionVariables[k], VariablesBefore()[k]->c_str(), 1);
+    else
+      unsetenv(kSectionVariables[k]);
+  }
+  KVS_ResetVisCircleAngles();
+  return true;
 }
 
 }  // namespace

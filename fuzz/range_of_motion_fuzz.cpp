@@ -1,8 +1,10 @@
 // Arbitrary bytes as the file of a user-defined range of motion, loaded
 // through the factory while a range "Existing" exists.  Loading must fail
-// cleanly or give a range under a new name; afterwards (the loaded range
-// deleted) the registered ranges and the factory's are those before the
-// input: the installation's predefined ranges and "Existing".
+// cleanly or give a range under a new name, which is then applied to a
+// manikin (that may fail on a name the manikin cannot resolve); afterwards
+// (the loaded range deleted) the registered ranges and the factory's are
+// those before the input: the installation's predefined ranges and
+// "Existing".
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,18 +58,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UserdefRangeOfMotionFactory& factory = UserdefRangeOfMotionFactory::instance();
   fuzz_support::WriteFile(FilePath(), std::string(reinterpret_cast<const char*>(data), size));
+  UserdefRangeOfMotion* loaded = nullptr;
   try {
-    UserdefRangeOfMotion& range = factory.loadFromFile(FilePath());
-    const std::string name = range.getName();
+    loaded = &factory.loadFromFile(FilePath());
+  } catch (const NSModelFoundation::BaseException&) {
+  }
+  if (loaded) {
+    const std::string name = loaded->getName();
     Check(!name.empty() && name != "Existing");
-    Check(factory.findByName(name) == &range);
+    Check(factory.findByName(name) == loaded);
     Check(PostureLimits::isUserDefinedPostureLimit(name));
-    auto manikin = NSModelFoundation::manikin_testing::MakeManikin();
-    range.copyTo(*manikin);
-    fuzz_floor::Reached();
+    // A range may name degrees of freedom this manikin lacks: a qualified
+    // name whose owner is unknown is refused when the range is applied.
+    // The range stays loaded all the same, and is deleted below.
+    try {
+      auto manikin = NSModelFoundation::manikin_testing::MakeManikin();
+      loaded->copyTo(*manikin);
+      fuzz_floor::Reached();
+    } catch (const NSModelFoundation::BaseException&) {
+    }
     factory.deleteRange(name);
     Check(!PostureLimits::isUserDefinedPostureLimit(name));
-  } catch (const NSModelFoundation::BaseException&) {
   }
   Check(PostureLimits::getPostureLimits() == RegisteredBefore());
   Check(factory.listRanges() == FactoryBefore());

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <list>
 #include <string>
-#include <vector>
 
 #include "base/file_detail.h"
 #include "base/fname.h"
@@ -106,7 +105,7 @@ int endLoad(int code) {
 int loadSections(int early) {
   State& s = state();
   char token[CFG_TOKEN_BUFFER_SIZE];
-  std::vector<char> body(kSectionBufferSize);
+  std::string body;
   for (;;) {
     int kind = CFG_GetToken(token);
     if (kind == CFG_TOKEN_EOF) return CFG_ScanFailed() ? 2 : 0;
@@ -124,7 +123,7 @@ int loadSections(int early) {
         if (CFG_ScanFailed()) return 2;
         continue;
       }
-      if (CFG_ScanUntil(CFG_TOKEN_WORD, "ENDSECTION", body.data(), kSectionBufferSize) != 0)
+      if (cfg_detail::scanUntil(CFG_TOKEN_WORD, "ENDSECTION", &body, kSectionBufferSize) != 0)
         return 2;
       continue;
     }
@@ -138,9 +137,12 @@ int loadSections(int early) {
       stored = s.stored.begin();
     }
     stored->text.clear();
-    if (CFG_ScanUntil(CFG_TOKEN_WORD, "ENDSECTION", body.data(), kSectionBufferSize) != 0) return 2;
+    // Every byte of the body is kept, NUL bytes inside strings too: the text
+    // is written back as it was collected.
+    if (cfg_detail::scanUntil(CFG_TOKEN_WORD, "ENDSECTION", &body, kSectionBufferSize) != 0)
+      return 2;
     try {
-      stored->text = body.data();
+      stored->text = body;
     } catch (const std::bad_alloc&) {
       return 3;
     }
@@ -183,8 +185,11 @@ int writeConfiguration(std::FILE* file, int writeType) {
   std::fprintf(file, "%s\n", "KORVEL_CONFIGURATION_FILE");
   std::fprintf(file, "VERSION = %d\nREVISION = %d\n", 3, 9);
   std::fprintf(file, "PUBLIC = %d\n", writeType == 0 ? 1 : 0);
-  for (const CfgStoredSection& section : s.stored)
-    std::fprintf(file, "SECTION \"%s\"%sENDSECTION\n", section.name.c_str(), section.text.c_str());
+  for (const CfgStoredSection& section : s.stored) {
+    std::fprintf(file, "SECTION \"%s\"", section.name.c_str());
+    std::fwrite(section.text.data(), 1, section.text.size(), file);
+    std::fprintf(file, "ENDSECTION\n");
+  }
   s.write_type = writeType;
   for (const CfgHandler& h : s.handlers) {
     if ((h.kind == CFG_KIND_PUBLIC && writeType == 1) ||

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "misc/cfg_internal.h"
+
 namespace {
 
 // The token language is ASCII whatever the process's locale.
@@ -217,27 +219,10 @@ Scanner& scanner() {
 
 }  // namespace
 
-extern "C" {
-
-int CFG_OpenFile(const char* path) { return scanner().open(path, false); }
-
-int CFG_OpenFileWithLFs(const char* path) { return scanner().open(path, true); }
-
-int CFG_CloseFile() { return scanner().close(); }
-
-int CFG_GetToken(void* buffer) {
-  int kind = scanner().next();
-  if (buffer) std::memcpy(buffer, scanner().value(), CFG_TOKEN_BUFFER_SIZE);
-  return kind;
-}
-
-int CFG_ScanFailed() { return scanner().failed() ? 1 : 0; }
-
-int CFG_ScanUntil(int kind, const void* value, char* text, int size) {
+int cfg_detail::scanUntil(int kind, const void* value, std::string* text, std::size_t size) {
   Scanner& s = scanner();
   s.setLineMode(true);
-  std::size_t length = 0;
-  if (text && size > 0) text[0] = '\0';
+  text->clear();
   for (;;) {
     int token = s.next();
     if (token == kind) {
@@ -258,16 +243,42 @@ int CFG_ScanUntil(int kind, const void* value, char* text, int size) {
       s.setLineMode(false);
       return 2;
     }
+    // The token, its blank and a terminator must fit into `size` bytes.
     const std::string& raw = s.raw();
-    if (!text || size < 0 || length + raw.size() + 2 > static_cast<std::size_t>(size)) {
+    if (text->size() + raw.size() + 2 > size) {
       s.setLineMode(false);
       return 3;
     }
-    std::memcpy(text + length, raw.data(), raw.size());
-    length += raw.size();
-    text[length++] = ' ';
-    text[length] = '\0';
+    text->append(raw);
+    text->push_back(' ');
   }
+}
+
+extern "C" {
+
+int CFG_OpenFile(const char* path) { return scanner().open(path, false); }
+
+int CFG_OpenFileWithLFs(const char* path) { return scanner().open(path, true); }
+
+int CFG_CloseFile() { return scanner().close(); }
+
+int CFG_GetToken(void* buffer) {
+  int kind = scanner().next();
+  if (buffer) std::memcpy(buffer, scanner().value(), CFG_TOKEN_BUFFER_SIZE);
+  return kind;
+}
+
+int CFG_ScanFailed() { return scanner().failed() ? 1 : 0; }
+
+int CFG_ScanUntil(int kind, const void* value, char* text, int size) {
+  std::string collected;
+  const std::size_t room = text && size > 0 ? static_cast<std::size_t>(size) : 0;
+  const int result = cfg_detail::scanUntil(kind, value, &collected, room);
+  if (room > 0) {
+    std::memcpy(text, collected.data(), collected.size());
+    text[collected.size()] = '\0';
+  }
+  return result;
 }
 
 }  // extern "C"

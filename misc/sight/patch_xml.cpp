@@ -3,12 +3,15 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -28,6 +31,63 @@ struct XercesPlatform {
   XercesPlatform() { XMLPlatformUtils::Initialize(); }
   ~XercesPlatform() { XMLPlatformUtils::Terminate(); }
 };
+
+// The parser's memory manager: the default one, which also notes the blocks
+// taken while one load runs.  Xerces-C loses blocks on some refused
+// documents (a malformed mixed content model in the internal DTD subset
+// leaves its content-model nodes behind); what a refused load leaves once
+// its parser is gone is given back here.  A document that loads keeps its
+// blocks, released through this manager when the caller releases it, so
+// the manager lives to the end of the process.
+class LoadMemoryManager : public MemoryManager {
+ public:
+  MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
+  void* allocate(XMLSize_t size) override {
+    void* block = XMLPlatformUtils::fgMemoryManager->allocate(size);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (noting_) taken_.insert(block);
+    return block;
+  }
+  void deallocate(void* block) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (noting_) taken_.erase(block);
+    }
+    XMLPlatformUtils::fgMemoryManager->deallocate(block);
+  }
+  void begin() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    taken_.clear();
+    noting_ = true;
+  }
+  // Stops noting; with `giveBack`, frees every block the load still holds.
+  void end(bool giveBack) {
+    std::unordered_set<void*> left;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      noting_ = false;
+      left.swap(taken_);
+    }
+    if (giveBack)
+      for (void* block : left) XMLPlatformUtils::fgMemoryManager->deallocate(block);
+  }
+
+ private:
+  std::mutex mutex_;
+  bool noting_ = false;
+  std::unordered_set<void*> taken_;
+};
+
+LoadMemoryManager& loadMemory() {
+  static LoadMemoryManager* manager = new LoadMemoryManager;  // never destroyed: see above
+  return *manager;
+}
+
+// One load at a time: the manager notes the blocks of one load.
+std::mutex& loadMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
 
 std::string toNarrow(const XMLCh* text) {
   if (!text) return std::string();
@@ -112,9 +172,18 @@ DOMDocument* loadPatchXmlDocument(const std::string& path) {
   DirectoryEntityResolver resolver(directory);
   SecurityManager security;
   security.setEntityExpansionLimit(kEntityExpansionLimit);
+  std::lock_guard<std::mutex> serial(loadMutex());
+  LoadMemoryManager& memory = loadMemory();
+  // A refused document: the parser goes, and with it what it left behind.
+  const auto refuse = [&memory](XercesDOMParser* parser) -> DOMDocument* {
+    delete parser;
+    memory.end(true);
+    return nullptr;
+  };
+  memory.begin();
   XercesDOMParser* parser = nullptr;
   try {
-    parser = new XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
+    parser = new XercesDOMParser(nullptr, &memory, nullptr);
     parser->setValidationScheme(XercesDOMParser::Val_Auto);
     parser->setDoNamespaces(false);
     parser->setDoSchema(false);
@@ -126,15 +195,12 @@ DOMDocument* loadPatchXmlDocument(const std::string& path) {
     parser->setSecurityManager(&security);
     parser->parse(*source);
     source.reset();
-    if (parser->getErrorCount() > 0 || resolver.refused()) {
-      delete parser;
-      return nullptr;
-    }
+    if (parser->getErrorCount() > 0 || resolver.refused()) return refuse(parser);
     DOMDocument* document = parser->adoptDocument();
     delete parser;
+    memory.end(false);
     return document;
   } catch (...) {
-    delete parser;
-    return nullptr;
+    return refuse(parser);
   }
 }

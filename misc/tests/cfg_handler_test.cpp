@@ -306,6 +306,29 @@ TEST_F(CfgHandlerTest, SaveWritesStoredSectionsThenHandlers) {
   EXPECT_NE(TempDir::read(out).find("SECTION \"FOO\"\nENDSECTION\n"), std::string::npos);
 }
 
+// A stored section is written back byte for byte, NUL bytes in its strings
+// too: the saved file loads again and saves into the same file.
+TEST_F(CfgHandlerTest, StoredSectionsKeepEveryByte) {
+  RegisterAll();
+  using namespace std::string_literals;
+  const std::string body = "\n  s = \"a\0b\" t = 1\n"s;
+  ASSERT_EQ(Load(std::string(kHeader) + "SECTION \"FOO\"" + body +
+                 "ENDSECTION\nSECTION \"BOTH\" k = \"v\" ENDSECTION\n"),
+            0);
+  const std::string first = dir_.file("first.cfg"), second = dir_.file("second.cfg");
+  ASSERT_EQ(CFG_SaveConfiguration(first.c_str(), 0), 0);
+  const std::string saved = TempDir::read(first);
+  EXPECT_NE(saved.find("SECTION \"FOO\"\n s = \"a\0b\" t = 1 \n ENDSECTION\n"s), std::string::npos);
+  const auto values = g_values;
+  cfg_detail::reset();
+  g_values.clear();
+  RegisterAll();
+  ASSERT_EQ(CFG_LoadConfiguration(first.c_str(), 0), 0);
+  EXPECT_EQ(g_values, values);
+  ASSERT_EQ(CFG_SaveConfiguration(second.c_str(), 0), 0);
+  EXPECT_EQ(TempDir::read(second), saved);
+}
+
 int FailingWriter(std::FILE* file) {
   std::fputs("half written", file);
   return 42;

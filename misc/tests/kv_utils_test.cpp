@@ -137,14 +137,17 @@ TEST_F(MarkerFile, ReadsMarkersAndPosture) {
 }
 
 TEST_F(MarkerFile, Refusals) {
-  const char* cases[] = {
+  using namespace std::string_literals;
+  const std::string cases[] = {
       "1 1 2 3 4 5 6 a B\n",                  // no posture line
       "posture: s.POS\n1 1 2 3 4 5 6 a B\n",  // extension case-sensitive
       "posture: .pos\n1 1 2 3 4 5 6 a B\n",   // empty name
       "posture:\n1 1 2 3 4 5 6 a B\n",        // no name
       "posture: s.pos\n# nothing else\n",     // no markers
+      // A NUL byte ends its line: the name after it is not read.
+      "posture: \0\0sit.pos\n1 1 2 3 4 5 6 a B\n"s,
   };
-  for (const char* content : cases) {
+  for (const std::string& content : cases) {
     EXPECT_EQ(Read(content), 1) << content;
     EXPECT_EQ(list.count, 0) << content;
     EXPECT_EQ(list.markerNames, nullptr) << content;

@@ -73,6 +73,19 @@ TEST_F(LfePosture, PelvisAnglesWrapIntoOneTurn) {
   EXPECT_NEAR(o.y, 200, 1e-6);
   EXPECT_NEAR(o.z, 900, 1e-6);
 
+  // Whole turns come off at once, however many: a huge angle (whose steps of
+  // 360 fall below its precision) is wrapped too, and the load returns.
+  ASSERT_EQ(Load("BEC\n0\n0\n0\n3600000030\n0\n-3599999970\nEND\n"), 0);
+  p = Pelvis();
+  EXPECT_NEAR(p[0], 30.0, 1e-6);
+  EXPECT_NEAR(p[1], 0.0, 1e-6);
+  EXPECT_NEAR(p[2], 30.0, 1e-6);
+  ASSERT_EQ(Load("BEC\n0\n0\n0\n1e300\n-1e300\n1e18\nEND\n"), 0);
+  for (double angle : Pelvis()) {
+    EXPECT_GE(angle, -180.0);
+    EXPECT_LE(angle, 180.0);
+  }
+
   // Converted: a rotation about one file axis stays one about the same
   // system axis.
   for (int axis = 0; axis < 3; ++axis) {

@@ -64,6 +64,10 @@ TEST(PatchXml, LoadsValidatesOrRefusesByContent) {
     std::string content;
     bool loads;
   } cases[] = {
+      // Refused with what the parser left of it given back (the leak
+      // checker of the fuzz build sees it); the loads after it still work.
+      {"malformed mixed content in the internal subset",
+       "<!DOCTYPE patch [<!ELEMENT patch (#PCDATA%)>]>\n<patch>x</patch>", false},
       {"no document type: not validated", "<patch><anything at='1'/></patch>", true},
       {"valid against its own declaration",
        internal + "<patch><point name='a'>1 2 3</point></patch>", true},

@@ -212,6 +212,10 @@ int KVutils_ReadVordaxMRKFile(const char* directory, const char* name, tMarkerLi
   std::vector<std::vector<std::string>> lines;
   for (std::string line; std::getline(in, line);) {
     if (line.size() > 299) line.resize(299);  // longer lines are cut
+    // A line is text: a NUL byte ends it.  Otherwise a name whose bytes
+    // begin with NUL would pass the checks here and be handed out empty.
+    const std::size_t nul = line.find('\0');
+    if (nul != std::string::npos) line.resize(nul);
     lines.push_back(Tokens(line));
   }
   int count = 0;

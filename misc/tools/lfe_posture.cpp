@@ -110,10 +110,19 @@ long ReadFile(std::FILE* f, long manikin, Values& v) {
   return std::ferror(f) ? 14 : 0;
 }
 
-// An angle (degrees) brought into -180..180, both ends kept.
+// An angle (degrees) brought into -180..180 by whole turns, both ends kept
+// (540 gives 180, -540 gives -180).  The turns are taken off at once: a
+// large angle, whose steps of 360 would fall below its precision, must not
+// keep the loader turning for ever.
 double Wrap(double a) {
-  while (a > 180.0) a -= 360.0;
-  while (a < -180.0) a += 360.0;
+  if (a > 180.0) {
+    const double rest = std::fmod(a - 180.0, 360.0);  // 0 <= rest < 360
+    return rest == 0.0 ? 180.0 : rest - 180.0;
+  }
+  if (a < -180.0) {
+    const double rest = std::fmod(a + 180.0, 360.0);  // -360 < rest <= 0
+    return rest == 0.0 ? -180.0 : rest + 180.0;
+  }
   return a;
 }
 

@@ -5,16 +5,27 @@
 #include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/kvworkspace.h"
+#include "app/optsections.h"
+#include "app/prefenv.h"
+#include "app/prefman.h"
 #include "app/tests/shell_fixture.h"
+#include "base/baseutils.h"
 #include "base/cm_interface.h"
+#include "graphic/kdsinit.h"
 #include "misc/cfg_handler.h"
+#include "misc/cfg_internal.h"
 #include "misc/cfg_scanner.h"
+#include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
 namespace {
@@ -307,6 +318,101 @@ TEST(ConfigShipped, SystemFileColoursAreTheBuiltInOnes) {
     EXPECT_NEAR(v[4], m.diffuse[0], 1e-6) << i;
     EXPECT_NEAR(v[5], m.diffuse[1], 1e-6) << i;
     EXPECT_NEAR(v[6], m.diffuse[2], 1e-6) << i;
+  }
+}
+
+// Loads `files` in order as the program does at start-up (the early pass
+// with the start-up sections, then the dialog, every section of the
+// initialisation chain and the full pass) and saves the settings into `out`
+// as a file of the type the last file has.  0, or the step that failed.
+int RoundTripLoadAndSave(const std::vector<std::string>& files, const std::string& out) {
+  cfg_detail::reset();
+  SetApplicationName(1);
+  if (KVS_Init() != KVSERR_OK) return 90;
+  if (KDS_Init(0) != 0) return 91;
+  if (!DM_Initialize(nullptr, nullptr, 0) || KV_OptionsEarlyInit() != 0) return 92;
+  for (const std::string& file : files)
+    if (int rc = CFG_LoadConfiguration(file.c_str(), 1)) return 100 + rc;
+  const std::string dialog = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
+  if (!DM_LoadDialog(dialog.c_str(), 0)) return 93;
+  static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};
+  DM_BindFunctions(kCanvas, 1, 0, 0, 0);
+  if (KV_InitEventHandling() != 0) return 94;
+  for (int (*init)() : {KV_InitWinCfg, KV_OptionsInit, KV_OldColorsInit, KV_PrefmanInit,
+                        KV_PrefenvInit, KV_BackgroundColorInit})
+    if (init() != 0) return 95;
+  for (const std::string& file : files)
+    if (int rc = CFG_LoadConfiguration(file.c_str(), 0)) return 110 + rc;
+  if (int rc = CFG_SaveConfiguration(out.c_str(), CFG_GetWriteType4Reading())) return 130 + rc;
+  return 0;
+}
+
+// RoundTripLoadAndSave in a forked copy of the test process, so that each
+// load starts from the program's defaults; its exit code.
+int RoundTripInChild(const std::vector<std::string>& files, const std::string& out,
+                     const std::string& profile) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The installing user's file goes into the test's own directory.
+    setenv("KORVEL_RT_PROFILE", profile.c_str(), 1);
+    _exit(RoundTripLoadAndSave(files, out));
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The settings a saved file holds: per section (in file order) its entry
+// lines, sorted.  A setting is a key and its value, not the place of its
+// line: the manikin materials, for one, are kept newest first and so come
+// out in reverse order on every save.
+std::vector<std::pair<std::string, std::vector<std::string>>> RoundTripSettings(
+    const std::string& text) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("SECTION \"", 0) == 0)
+      sections.push_back({line, {}});
+    else if (!sections.empty() && line != "ENDSECTION")
+      sections.back().second.push_back(line);
+  }
+  for (auto& section : sections) std::sort(section.second.begin(), section.second.end());
+  return sections;
+}
+
+// Every shipped configuration file survives load, save and load, read as at
+// start-up (the site file after the system file): the file saved after the
+// load loads again and gives the same settings, and no section is lost.
+TEST(ConfigShipped, LoadSaveLoadKeepsTheSettings) {
+  const std::string runtime = std::string(KORVEL_SOURCE_DIR) + "/runtime/";
+  const std::string system = runtime + "system_nt.korvelrc";
+  const struct {
+    const char* name;
+    std::vector<std::string> before;  // the files read before it
+  } shipped[] = {{"system_nt.korvelrc", {}}, {"site_nt.korvelrc", {system}}};
+  for (const auto& file : shipped) {
+    SCOPED_TRACE(file.name);
+    TempDir dir;
+    dir.write("runtime/.keep", "");
+    const std::string once = dir.file("once.rc"), twice = dir.file("twice.rc");
+    std::vector<std::string> first = file.before, second = file.before;
+    first.push_back(runtime + file.name);
+    second.push_back(once);
+    ASSERT_EQ(RoundTripInChild(first, once, dir.path()), 0);
+    ASSERT_EQ(RoundTripInChild(second, twice, dir.path()), 0);
+    const std::string saved = TempDir::read(once);
+    EXPECT_EQ(RoundTripSettings(TempDir::read(twice)), RoundTripSettings(saved));
+    const std::string text = TempDir::read(runtime + file.name);
+    for (std::size_t at = text.find("\nSECTION \""); at != std::string::npos;
+         at = text.find("\nSECTION \"", at + 1)) {
+      const std::string head = text.substr(at + 1, text.find('"', at + 10) - at);
+      EXPECT_NE(saved.find(head + "\n"), std::string::npos) << head;
+    }
   }
 }
 
