@@ -247,7 +247,7 @@ const Body kBodies[] = {
 // of a gender sits further back on the track.  The 50th percentile Man and
 // Woman hold the wheel with their arms in front of the trunk: the side-view
 // elbow and upper arm-trunk angles within the ranges of the preferred
-// postures after real drives of Wolf et al. 2022 (Applied Ergonomics,
+// postures after real drives of Wolf et al. 2022 (from
 // sagittal photographs of 127 drivers: elbow 77-155, upper arm-trunk 5-45
 // degrees), and the elbow no further outside the shoulder than a 20 degree
 // abduction of the upper arm puts it (the seated limit of ISO 11064-4 as
