@@ -165,11 +165,37 @@ double ProbabilityBasedPostureModel::clampProbability(double p) {
   return p;
 }
 
+double ProbabilityBasedPostureModel::ratedValue(const _dummy2& entry, double dv[3]) {
+  if (entry.shoulderAxis < 0) return entry.dof->getCurrentValue();
+  const double x = entry.shoulder[0].getCurrentValue();
+  const double y = entry.shoulder[1].getCurrentValue();
+  const double z = entry.shoulder[2].getCurrentValue();
+  const double swing = kPi / 2.0 - y;
+  double unused[3];
+  if (dv == nullptr) dv = unused;
+  switch (entry.shoulderAxis) {
+    case 0:  // rotation
+      dv[0] = 1.0, dv[1] = 0.0, dv[2] = -1.0;
+      return x - z;
+    case 1:  // 90 degrees less the abduction
+      dv[0] = 0.0, dv[1] = std::cos(z), dv[2] = swing * std::sin(z);
+      return kPi / 2.0 - swing * std::cos(z);
+    default:  // flexion
+      dv[0] = 0.0, dv[1] = -std::sin(z), dv[2] = swing * std::cos(z);
+      return swing * std::sin(z);
+  }
+}
+
 double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, double* dr_dv) {
-  const double v = entry.dof->getCurrentValue();
+  const double v = ratedValue(entry, nullptr);
   double lower = 0.0, upper = 0.0;
   entry.dof->getLimits(lower, upper);
   const double o = entry.optAngle;
+  if (entry.shoulderAxis >= 0 && (v <= lower || v >= upper)) {
+    // A shoulder's movement beyond its limit counts as at the limit.
+    *dr_dv = 0.0;
+    return v <= lower ? (lower < o ? -1.0 : 0.0) : (upper > o ? 1.0 : 0.0);
+  }
   if (v < o) {
     *dr_dv = 1.0 / (o - lower);
     return (v - o) / (o - lower);
@@ -218,6 +244,21 @@ void ProbabilityBasedPostureModel::resolveDegreesOfFreedom(const BasicManikin& m
     } else {
       entry.second.dof.reset();
     }
+    entry.second.shoulderAxis = -1;
+    entry.second.shoulder.clear();
+    const std::string& name = entry.first;
+    if (!dof || name.size() != 5 || name[3] != '-') continue;
+    const std::string joint = name.substr(0, 3);
+    const int axis = name[4] - 'x';
+    if ((joint != "GSR" && joint != "GSL") || axis < 0 || axis > 2) continue;
+    std::vector<DegreeOfFreedom> three;
+    for (const char* suffix : {"-x", "-y", "-z"}) {
+      if (const DegreeOfFreedom* d = model.find<DegreeOfFreedom>(joint + suffix))
+        three.push_back(*d);
+    }
+    if (three.size() != 3) continue;
+    entry.second.shoulderAxis = axis;
+    entry.second.shoulder = std::move(three);
   }
   resolved_manikin_ = manikin.getManikinId();
 }
@@ -242,17 +283,40 @@ PostureModel::Gradient ProbabilityBasedPostureModel::evaluateGradient(const Basi
   const double eps = epsilon();
   Gradient gradient;
   for (const auto& entry : entries_) {
-    if (!entry.second.dof || !dofs.count(*entry.second.dof)) continue;
+    if (!entry.second.dof) continue;
+    const bool shoulder = entry.second.shoulderAxis >= 0;
+    if (shoulder) {
+      // A shoulder's movement depends on all three of its angles.
+      bool wanted = false;
+      for (const DegreeOfFreedom& dof : entry.second.shoulder) {
+        if (!dofs.count(dof)) continue;
+        gradient.emplace(dof, 0.0);
+        wanted = true;
+      }
+      if (!wanted) continue;
+    } else if (!dofs.count(*entry.second.dof)) {
+      continue;
+    }
     double dr_dv = 0.0, p = 0.0, dp = 0.0;
     const double r = relativeValue(entry.second, &dr_dv);
     if (dr_dv == 0.0) {
-      gradient[*entry.second.dof] = 0.0;
+      if (!shoulder) gradient[*entry.second.dof] = 0.0;
       continue;
     }
     interpolate(entry.second, r, &p, &dp);
     const double q = 1.0 - (1.0 - eps) * clampProbability(p);
     const double cost = -std::log(q);
-    gradient[*entry.second.dof] = 2.0 * cost * (1.0 - eps) * dp / q * dr_dv;
+    const double dcost = 2.0 * cost * (1.0 - eps) * dp / q * dr_dv;
+    if (!shoulder) {
+      gradient[*entry.second.dof] = dcost;
+      continue;
+    }
+    double dv[3];
+    ratedValue(entry.second, dv);
+    for (int k = 0; k < 3; ++k) {
+      const DegreeOfFreedom& dof = entry.second.shoulder[k];
+      if (dofs.count(dof)) gradient[dof] += dcost * dv[k];
+    }
   }
   return gradient;
 }

@@ -20,6 +20,24 @@
 //
 // Degrees of freedom are looked up by name once per manikin (its id) and
 // kept until the model is used with another manikin or changed.
+//
+// The shoulders (GSR, GSL) are rated as the movements their ranges of
+// motion are published for, not angle by angle.  Their kernel angles are a
+// plane of elevation z (0 the frontal plane, 90 degrees forward), then y
+// (90 degrees the hanging arm, less raising the arm in that plane), then
+// the turn x about the upper arm; at the hanging arm z and x turn about the
+// same line.  Rated angle by angle, an arm raised forward with its forearm
+// in the side plane would count as z 90 and x 90 (both far from zero)
+// although it is neither abducted nor rotated, so a reach forward would
+// rather lift the elbow sideways.  The swing of the upper arm from the
+// hanging arm, a rotation by 90 - y about the horizontal axis the plane z
+// turns forward, and the twist about the arm that remains, give
+//   flexion  (90 - y) sin z   rated with z's function and limits,
+//   abduction (90 - y) cos z  rated with y's (as y = 90 - abduction),
+//   rotation  x - z           rated with x's,
+// which are the kernel angles themselves wherever one of them alone moves
+// the arm from the hanging posture.  A rated angle beyond its limits
+// counts as at the limit.
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_MODELS_PROBABILITY_BASED_POSTURE_MODEL_H
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_MODELS_PROBABILITY_BASED_POSTURE_MODEL_H
 
@@ -50,6 +68,11 @@ class ProbabilityBasedPostureModel : public PostureModel {
     // The degree of freedom of the resolved manikin, empty when it lacks it
     // or nothing is resolved yet.
     std::optional<NSModelFoundation::DegreeOfFreedom> dof;
+    // A shoulder's x, y or z (0, 1, 2; -1 for every other degree of
+    // freedom) and its joint's three degrees of freedom x, y, z, when the
+    // manikin has all three.
+    int shoulderAxis = -1;
+    std::vector<NSModelFoundation::DegreeOfFreedom> shoulder;
   };
   using Points = std::vector<_dummy1>;
   using Entries = std::map<std::string, _dummy2>;
@@ -115,6 +138,10 @@ class ProbabilityBasedPostureModel : public PostureModel {
   // The relative value of a degree of freedom and the scale dr/dv (0 at
   // the optimum).
   static double relativeValue(const _dummy2& entry, double* dr_dv);
+  // The value the entry is rated at (radians): the degree of freedom's own
+  // value, or a shoulder's movement; `dv` (when given) its derivatives by
+  // the shoulder's x, y and z.
+  static double ratedValue(const _dummy2& entry, double dv[3]);
   // p clamped to 0..1; PostureModelException 4 beyond the tolerance.
   static double clampProbability(double p);
   static double epsilon();

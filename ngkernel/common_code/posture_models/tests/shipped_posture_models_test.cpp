@@ -235,3 +235,56 @@ TEST_F(ShippedPostureModels, TheAngleMapIsMeasuredBackFromTheJointCentresOfMan) 
 }
 
 }  // namespace
+
+namespace {
+
+// The shoulders are rated by the arm's movement from the hanging arm, not
+// angle by angle: two sets of kernel angles that put the arm in the same
+// place cost the same, and an arm raised straight forward with its forearm
+// pointing forward is neither abducted nor rotated.
+TEST_F(ShippedPostureModels, ShouldersAreRatedByTheArmsMovement) {
+  KorvelManikin manikin("M", "Man");
+  ProbabilityBasedPostureModel& model = Model("auto");
+  const double deg = M_PI / 180.0;
+  auto at = [&](const std::string& point) {
+    return manikin.findRef<BodyPoint>(point).getWorldCoordinates();
+  };
+  auto set = [&](const std::string& side, double x, double y, double z) {
+    model.setNeutralPosture(manikin);
+    manikin.findRef<DegreeOfFreedom>("GS" + side + "-x").setCurrentValue(x * deg);
+    manikin.findRef<DegreeOfFreedom>("GS" + side + "-y").setCurrentValue(y * deg);
+    manikin.findRef<DegreeOfFreedom>("GS" + side + "-z").setCurrentValue(z * deg);
+  };
+  for (const std::string side : {"R", "L"}) {
+    const std::string elbow = "GEL" + side, wrist = "GHA" + side;
+    // At the hanging arm the plane of elevation z and the turn x act about
+    // the same line: (x, z) and (x + t, z + t) are one posture (all within
+    // the limits).
+    const double pairs[][2] = {{0, 0}, {-40, 0}, {30, 10}, {40, -20}};
+    for (const auto& p : pairs) {
+      for (double t : {-25.0, 45.0}) {
+        set(side, p[0], 90, p[1]);
+        const Point3d e0 = at(elbow), w0 = at(wrist);
+        const double cost = model.evaluate(manikin);
+        set(side, p[0] + t, 90, p[1] + t);
+        ASSERT_LT((at(elbow) - e0).length(), 1e-6)
+            << side << " " << p[0] << " " << p[1] << " " << t;
+        ASSERT_LT((at(wrist) - w0).length(), 1e-6)
+            << side << " " << p[0] << " " << p[1] << " " << t;
+        EXPECT_NEAR(model.evaluate(manikin), cost, 1e-9)
+            << side << " " << p[0] << " " << p[1] << " " << t;
+      }
+    }
+    // Raised 40 degrees forward (plane 90, y 50), the forearm turned back
+    // into the side plane (x 90): the arm moves in the side plane only.
+    set(side, 90, 50, 90);
+    const Point3d shoulder = at("GS" + side);
+    EXPECT_NEAR(at(elbow).y(), shoulder.y(), 1e-6) << side;
+    EXPECT_NEAR(at(wrist).y(), shoulder.y(), 1e-6) << side;
+    EXPECT_NEAR(model.evalProbabilityFunction(manikin, "GS" + side + "-x"), 0.0, 1e-12) << side;
+    EXPECT_NEAR(model.evalProbabilityFunction(manikin, "GS" + side + "-y"), 0.0, 1e-12) << side;
+    EXPECT_GT(model.evalProbabilityFunction(manikin, "GS" + side + "-z"), 0.0) << side;
+  }
+}
+
+}  // namespace

@@ -151,10 +151,15 @@ Driver MakeDriver(const Body& body) {
   if (!postures.contains("Fahren")) {
     // The start of the prediction: the model's neutral posture (hips,
     // knees, ankles and elbows at the preferred driving angles) with the
-    // pelvis tilted 20 degrees rearward and the shoulders flexed 45 degrees.
+    // pelvis tilted 20 degrees rearward and the upper arms raised 45
+    // degrees forward: the plane of elevation turned forward (z 90), the
+    // arm raised in it (y 45) and turned back about itself (x 90) so that
+    // the forearm stays in the side plane.
     d.dof("GHZ-z").setCurrentValue(-20 * kDeg);
     for (const char* side : {"R", "L"}) {
-      d.dof(std::string("GS") + side + "-z").setCurrentValue(45 * kDeg);
+      d.dof(std::string("GS") + side + "-z").setCurrentValue(90 * kDeg);
+      d.dof(std::string("GS") + side + "-y").setCurrentValue(45 * kDeg);
+      d.dof(std::string("GS") + side + "-x").setCurrentValue(90 * kDeg);
     }
     postures.add("Fahren", new NSModelFoundation::Posture(*d.man, false));
     model.setNeutralPosture(*d.man);
@@ -207,6 +212,27 @@ double FromVertical(const Point3d& from, const Point3d& to) {
 
 double Value(const Driver& d, const char* dof) { return d.dof(dof).getCurrentValue() / kDeg; }
 
+// The arms as a side view and a front view show them, right side.
+struct ArmView {
+  double elbowOut;       // mm, the elbow centre outside the shoulder joint centre
+  double upperArm;       // mm, shoulder to elbow centre
+  double elbowSide;      // degrees, the elbow angle in the side view
+  double upperArmTrunk;  // degrees, upper arm against the trunk line in the side view
+};
+
+ArmView ViewArm(const Driver& d) {
+  ArmView v{};
+  v.elbowOut = d.at("GSR").y() - d.at("GELR").y();
+  v.upperArm = (d.at("GELR") - d.at("GSR")).length();
+  v.elbowSide = Angle(d, "GELR", "GSR", "GHAR", true);
+  const Point3d mid = d.at("GHUR") + (d.at("GHUL") - d.at("GHUR")) * 0.5;
+  Vector3d arm = d.at("GELR") - d.at("GSR"), trunk = mid - d.at("GHB");
+  arm = Vector3d(arm.x(), 0, arm.z());
+  trunk = Vector3d(trunk.x(), 0, trunk.z());
+  v.upperArmTrunk = arm.angle(trunk) / kDeg;
+  return v;
+}
+
 const Body kBodies[] = {
     {"Man 5th", "Man", "Man18-70.typology", "122"},
     {"Man 50th", "Man", "Man18-70.typology", "322"},
@@ -218,7 +244,14 @@ const Body kBodies[] = {
 
 // Each body meets the whole task (result 0, every restriction within its
 // tolerance, every degree of freedom within its limits), and a taller body
-// of a gender sits further back on the track.  Prints a markdown table,
+// of a gender sits further back on the track.  The 50th percentile Man and
+// Woman hold the wheel with their arms in front of the trunk: the side-view
+// elbow and upper arm-trunk angles within the ranges of the preferred
+// postures after real drives of Wolf et al. 2022 (from
+// sagittal photographs of 127 drivers: elbow 77-155, upper arm-trunk 5-45
+// degrees), and the elbow no further outside the shoulder than a 20 degree
+// abduction of the upper arm puts it (the seated limit of ISO 11064-4 as
+// NUREG-0700 reproduces it).  Prints a markdown table,
 // even when a body fails (the rows of the bodies before it), one row per
 // body: stature, the hip point's distance behind the heel point, degrees of
 // freedom (degrees; spine and neck the sums of their flexions) and angles
@@ -228,8 +261,9 @@ TEST_F(StandardDrivingTask, EveryBodyMeetsTheTaskInOnePackage) {
   std::string table =
       "| body | stature mm | seat track mm | pelvis | hip | knee | ankle | shoulder x/y/z | elbow "
       "| spine | neck | knee ∠ | trunk–thigh ∠ | shank–foot ∠ | elbow ∠ | upper arm–trunk ∠ | "
-      "trunk from vertical | neck from vertical |\n"
-      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+      "trunk from vertical | neck from vertical | elbow out mm | elbow ∠ side | upper arm–trunk ∠ "
+      "side |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   // The table goes to the standard output in one piece (ctest --verbose and
   // the test's own log show it) and into the test's XML report, also when
   // an assertion ends the test early.
@@ -265,19 +299,29 @@ TEST_F(StandardDrivingTask, EveryBodyMeetsTheTaskInOnePackage) {
     const double spine =
         Value(d, "GLK-z") + Value(d, "GLL-z") + Value(d, "GBL-z") + Value(d, "GBB-z");
     const double neck = Value(d, "GHB-z") + Value(d, "GHH-z") + Value(d, "GKH-z");
-    char row[512];
+    const ArmView arm = ViewArm(d);
+    char row[640];
     std::snprintf(
         row, sizeof row,
         "| %s | %.0f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f/%.1f/%.1f | %.1f | %.1f | %.1f | "
-        "%.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n",
+        "%.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n",
         body.label, d.man->getBMAdmin().getBodyMeasureValue("KPH", true), track.back(),
         Value(d, "GHZ-z"), Value(d, "GHUR-z"), Value(d, "GKNR-y"), Value(d, "GSPR-z"),
         Value(d, "GSR-x"), Value(d, "GSR-y"), Value(d, "GSR-z"), Value(d, "GELR-y"), spine, neck,
         Angle(d, "GKNR", "GHUR", "GSPR", true), Angle(d, "GHUR", "GHB", "GKNR", true),
         Angle(d, "GSPR", "GKNR", "GFBR", true), Angle(d, "GELR", "GSR", "GHAR", false),
         (d.at("GELR") - d.at("GSR")).angle(mid - d.at("GHB")) / kDeg,
-        FromVertical(mid, d.at("GHB")), FromVertical(d.at("GHB"), d.at("GKH")));
+        FromVertical(mid, d.at("GHB")), FromVertical(d.at("GHB"), d.at("GKH")), arm.elbowOut,
+        arm.elbowSide, arm.upperArmTrunk);
     table += row;
+    const std::string label = body.label;
+    if (label == "Man 50th" || label == "Woman 50th") {
+      EXPECT_GE(arm.elbowSide, 77.0) << label;
+      EXPECT_LE(arm.elbowSide, 155.0) << label;
+      EXPECT_GE(arm.upperArmTrunk, 5.0) << label;
+      EXPECT_LE(arm.upperArmTrunk, 45.0) << label;
+      EXPECT_LE(arm.elbowOut, arm.upperArm * std::sin(20 * kDeg)) << label;
+    }
   }
   ASSERT_EQ(track.size(), 6u);
   for (std::size_t i : {0u, 1u, 3u, 4u}) EXPECT_LT(track[i], track[i + 1]) << kBodies[i].label;
