@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/typology_info.h"
@@ -54,7 +55,8 @@ double StrengthNormalised(const std::string& sex, const std::string& age, const 
 std::unique_ptr<KorvelManikin> StrengthBody(const std::string& gender, const std::string& row_code,
                                             const std::string& age_group) {
   auto manikin = std::make_unique<KorvelManikin>("M", gender);
-  manikin->getBMAdmin().adjustManikin(korvel_test::TypologyRow(gender + "18-70.typology", row_code));
+  manikin->getBMAdmin().adjustManikin(
+      korvel_test::TypologyRow(gender + "18-70.typology", row_code));
   auto* info = new NSKorvel::Typology::TypologyInfo;
   info->setAgeGroup(age_group);
   manikin->getAttrList().addAttribute(
@@ -74,8 +76,9 @@ double StrengthBodyMass(const KorvelManikin& manikin) {
 // The analysis's maximum moment (N·mm) of the joint about the axis its
 // degree of freedom turns about at `degrees`, flexing (sign +1) or
 // extending (−1).
-double StrengthMoment(KorvelManikin& manikin, ForceAnalysis& analysis, const std::string& joint_name,
-                      const std::string& dof_name, double degrees, double sign) {
+double StrengthMoment(KorvelManikin& manikin, ForceAnalysis& analysis,
+                      const std::string& joint_name, const std::string& dof_name, double degrees,
+                      double sign) {
   DegreeOfFreedom& dof = manikin.findRef<DegreeOfFreedom>(dof_name);
   const double keep = dof.getCurrentValue();
   // The axis from the turn of the part's frame by a small step: the sum of
@@ -127,14 +130,14 @@ TEST(ShippedStrength, EachSexAndAgeGroupFollowsItsOwnModelScaledByWeightTimesSta
     SCOPED_TRACE(std::string(c.gender) + " " + c.age_group + " " + c.dof + " " + c.direction);
     auto body = StrengthBody(c.gender, "322", c.age_group);
     const double mass = StrengthBodyMass(*body);
-    const double stature = korvel_test::TypologyRow(std::string(c.gender) + "18-70.typology",
-                                                    "322").at("KPH") /
-                           1000.0;
+    const double stature =
+        korvel_test::TypologyRow(std::string(c.gender) + "18-70.typology", "322").at("KPH") /
+        1000.0;
     ForceAnalysis analysis(*body, 0);
     ASSERT_TRUE(analysis.isScaledByBodySize());
-    const double expected = 1000.0 * mass * 9.81 * stature *
-                            StrengthNormalised(c.sex, c.age, c.model_joint, c.direction,
-                                               c.theta * kStrengthDeg);
+    const double expected =
+        1000.0 * mass * 9.81 * stature *
+        StrengthNormalised(c.sex, c.age, c.model_joint, c.direction, c.theta * kStrengthDeg);
     // The kernel measures the body's stature; the row gives it to 0.1 %.
     EXPECT_NEAR(StrengthMoment(*body, analysis, c.joint, c.dof, c.degrees, c.sign), expected,
                 1e-3 * expected);
