@@ -112,7 +112,8 @@ class RegenerationTest(unittest.TestCase):
             run(runtime, 2, 3)
             for folder in ("discomfort", "force"):
                 made = sorted(os.listdir(os.path.join(runtime, "data", folder)))
-                self.assertEqual(made, sorted(os.listdir(os.path.join(RUNTIME, "data", folder))), folder)
+                committed = [n for n in os.listdir(os.path.join(RUNTIME, "data", folder)) if n != "README.md"]
+                self.assertEqual(made, sorted(committed), folder)
                 same_files(self, os.path.join(runtime, "data", folder), os.path.join(RUNTIME, "data", folder), made)
 
 
