@@ -16,7 +16,6 @@ Usage: check_ergonomics_data.py <repository>
 import csv
 import math
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -27,8 +26,7 @@ import xml.etree.ElementTree as ElementTree
 REPO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.getcwd()
 RUNTIME = os.path.join(REPO, "runtime")
 GENERATOR = os.path.join(REPO, "scripts", "data", "make_ergonomics")
-SOURCES = ["luba_classes.csv", "anderson2007_strength.csv", "joints.csv", "joint_frames.csv",
-           "ansur2_weight_regression.csv"]
+SOURCES = ["luba_classes.csv", "anderson2007_strength.csv", "joints.csv", "joint_frames.csv"]
 MODELS = ["auto", "h30", "h30_250", "h30_350", "steh"]
 
 
@@ -61,8 +59,6 @@ def temporary_runtime(tmp):
     for name in SOURCES:
         shutil.copy(os.path.join(RUNTIME, "data", "sources", name), os.path.join(runtime, "data", "sources"))
     shutil.copytree(os.path.join(RUNTIME, "data", "posture_models"), os.path.join(runtime, "data", "posture_models"))
-    shutil.copytree(os.path.join(RUNTIME, "data", "anthropometry", "typology"),
-                    os.path.join(runtime, "data", "anthropometry", "typology"))
     return runtime
 
 
@@ -116,7 +112,8 @@ class RegenerationTest(unittest.TestCase):
             run(runtime, 2, 3)
             for folder in ("discomfort", "force"):
                 made = sorted(os.listdir(os.path.join(runtime, "data", folder)))
-                self.assertEqual(made, sorted(os.listdir(os.path.join(RUNTIME, "data", folder))), folder)
+                committed = [n for n in os.listdir(os.path.join(RUNTIME, "data", folder)) if n != "README.md"]
+                self.assertEqual(made, sorted(committed), folder)
                 same_files(self, os.path.join(runtime, "data", folder), os.path.join(RUNTIME, "data", folder), made)
 
 
@@ -187,38 +184,45 @@ class DiscomfortTest(unittest.TestCase):
 
 
 class StrengthTest(unittest.TestCase):
-    def test_samples_are_the_anderson_model_over_the_scale_factor(self):
+    GROUPS = [("male", "Man"), ("female", "Woman")]
+    AGES = [("18-25", "18-25"), ("55-65", "55-65"), (">65", "over65")]
+
+    def test_each_sex_and_age_group_file_holds_its_own_normalised_model(self):
         coeff = {}
         for r in read_rows(os.path.join(RUNTIME, "data", "sources", "anderson2007_strength.csv")):
-            if r["sex"] == "male" and r["age_group_years"] == "18-25":
-                coeff.setdefault((r["joint"], r["direction"]), {})[r["parameter"]] = float(r["value"])
-        mass = next(float(r["weight_322_kg"]) for r in
-                    read_rows(os.path.join(RUNTIME, "data", "sources", "ansur2_weight_regression.csv"))
-                    if r["gender"] == "Man")
-        with open(os.path.join(RUNTIME, "data", "anthropometry", "typology", "USA", "Man18-70.typology"),
-                  encoding="utf-8") as f:
-            text = f.read()
-        stature = float(re.search(r'<MType Code="322">\s*<MMeasure Name="KPH" Value="([^"]+)"', text).group(1))
-        with open(os.path.join(RUNTIME, "data", "force", "MaxMoments"), encoding="utf-8") as f:
-            words = f.read().split()
+            key = (r["sex"], r["age_group_years"], r["joint"], r["direction"])
+            coeff.setdefault(key, {})[r["parameter"]] = float(r["value"])
         joint_of = {"GHUR": ("hip", 0), "GHUL": ("hip", 0), "GKNR": ("knee", 0), "GKNL": ("knee", 0),
                     "GSPR": ("ankle", 90), "GSPL": ("ankle", 90)}
-        count, at = int(words[0]), 1
-        self.assertEqual(count, 6)
-        for _ in range(count):
-            name, samples = words[at], int(words[at + 1])
-            self.assertEqual(words[at + 5:at + 11], ["1", "0", "1", "0", "0", "0"], name)
-            at += 12
-            joint, zero = joint_of[name]
-            for _ in range(samples):
-                angle, plus, minus = (float(w) for w in words[at:at + 3])
-                at += 3
-                for value, direction in ((plus, "flexion"), (minus, "extension")):
-                    c = coeff[(joint, direction)]
-                    model = c["c1"] * mass * 9.81 * stature / 1000 * math.cos(
-                        c["c2"] * (math.radians(angle - zero) - c["c3"]))
-                    self.assertAlmostEqual(value * 1.98, max(model, 0.0), places=9, msg=(name, angle, direction))
-        self.assertEqual(at, len(words))
+        knee_extension_at_60 = {}
+        for sex, gender in self.GROUPS:
+            for age, word in self.AGES:
+                with open(os.path.join(RUNTIME, "data", "force", "MaxMoments_%s_%s" % (gender, word)),
+                          encoding="utf-8") as f:
+                    words = f.read().split()
+                count, at = int(words[0]), 1
+                self.assertEqual(count, 6)
+                for _ in range(count):
+                    name, samples = words[at], int(words[at + 1])
+                    self.assertEqual(words[at + 5:at + 11], ["1", "0", "1", "0", "0", "0"], name)
+                    at += 12
+                    joint, zero = joint_of[name]
+                    for _ in range(samples):
+                        angle, plus, minus = (float(w) for w in words[at:at + 3])
+                        at += 3
+                        for value, direction in ((plus, "flexion"), (minus, "extension")):
+                            c = coeff[(sex, age, joint, direction)]
+                            model = c["c1"] * math.cos(c["c2"] * (math.radians(angle - zero) - c["c3"]))
+                            self.assertAlmostEqual(value, max(model, 0.0), places=12,
+                                                   msg=(gender, word, name, angle, direction))
+                        if name == "GKNR" and angle == 60:
+                            knee_extension_at_60[(gender, word)] = minus
+                self.assertEqual(at, len(words))
+        # The groups differ: the women's model is not a fixed part of the men's.
+        self.assertEqual(len(set(knee_extension_at_60.values())), 6)
+        self.assertNotAlmostEqual(knee_extension_at_60[("Woman", "18-25")] / knee_extension_at_60[("Man", "18-25")],
+                                  knee_extension_at_60[("Woman", "55-65")] / knee_extension_at_60[("Man", "55-65")],
+                                  places=3)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include "ngkernel/common_code/anthropometry/korvel_body_measure_admin.h"
 #include "ngkernel/common_code/anthropometry/typology_info.h"
 #include "ngkernel/common_code/mass/body_part_cog.h"
 #include "ngkernel/common_code/mass/body_part_volume.h"
@@ -343,8 +344,18 @@ const Joint& ForceAnalysis::lookUpJoint(const std::string& name) const {
 }
 
 void ForceAnalysis::readMaxMoments() {
+  std::string path = NSModelFoundation::PathMap::getFile("FORCE_DIR", "MaxMoments");
+  const std::string group = groupMaxMomentsFile();
+  if (!group.empty()) {
+    const std::string own = NSModelFoundation::PathMap::getFile("FORCE_DIR", group);
+    struct stat identity {};
+    if (::stat(own.c_str(), &identity) == 0) {
+      path = own;
+      scaledByBodySize = true;
+    }
+  }
   {
-    Tokens in(NSModelFoundation::PathMap::getFile("FORCE_DIR", "MaxMoments"));
+    Tokens in(path);
     const int blocks = in.count();
     for (int k = 0; k < blocks; ++k) initMaxMomInterpolForJoint(in);
   }
@@ -554,6 +565,10 @@ void ForceAnalysis::initScaleFactor() {
   const auto* info =
       attribute ? dynamic_cast<const Typology::TypologyInfo*>(attribute->get()) : nullptr;
   if (!info) fail(__LINE__, 70);
+  if (scaledByBodySize) {
+    scaleFactor = bodyWeightTimesStature();
+    return;
+  }
   struct AgeClass {
     const char* groups[4];
     double factor[2];
@@ -573,6 +588,72 @@ void ForceAnalysis::initScaleFactor() {
     }
   }
   fail(__LINE__, 70);
+}
+
+std::string ForceAnalysis::strengthAgeGroup(const std::string& ageGroup) {
+  const std::size_t dash = ageGroup.find('-');
+  auto years = [](const std::string& text, int& out) {
+    if (text.empty() || text.size() > 3) return false;
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+    }
+    out = std::stoi(text);
+    return true;
+  };
+  int from = 0, to = 0;
+  if (dash == std::string::npos || !years(ageGroup.substr(0, dash), from) ||
+      !years(ageGroup.substr(dash + 1), to) || from > to) {
+    return "";
+  }
+  const double middle = (from + to) / 2.0;
+  if (middle < 18.0) return "";
+  // Distance of the middle to each group's years: 18-25, 55-65, above 65.
+  const struct {
+    const char* name;
+    double distance;
+  } groups[] = {
+      {"18-25", std::max(0.0, middle - 25.0)},
+      {"55-65", std::max({0.0, 55.0 - middle, middle - 65.0})},
+      {"over65", std::max(0.0, 65.0 - middle)},
+  };
+  const auto* nearest = &groups[0];
+  for (const auto& g : groups) {
+    if (g.distance < nearest->distance) nearest = &g;
+  }
+  return nearest->name;
+}
+
+std::string ForceAnalysis::groupMaxMomentsFile() const {
+  std::string gender;
+  try {
+    gender = manikin.getGender();
+  } catch (const std::exception&) {
+    return "";  // initScaleFactor reports it
+  }
+  if (gender != "Man" && gender != "Woman") return "";
+  const auto* attribute = dynamic_cast<const NSModelFoundation::AddManikinInfoAttr*>(
+      manikin.getAttrList().findAttribute(NSModelFoundation::kAttrTypologyInfo));
+  const auto* info =
+      attribute ? dynamic_cast<const Typology::TypologyInfo*>(attribute->get()) : nullptr;
+  if (!info) return "";
+  const std::string age = strengthAgeGroup(info->getAgeGroup());
+  return age.empty() ? "" : "MaxMoments_" + gender + "_" + age;
+}
+
+double ForceAnalysis::bodyWeightTimesStature() const {
+  double mass = 0.0, stature = 0.0;
+  try {
+    for (auto it = manikin.begin<NSCommonCode::BodyPartCOG>(),
+              stop = manikin.end<NSCommonCode::BodyPartCOG>();
+         it != stop; ++it) {
+      mass += it->getMass();
+    }
+    stature = manikin.getBMAdmin().getBodyMeasureValue("KPH", true) / 1000.0;
+  } catch (const std::exception&) {
+    fail(__LINE__, 70);
+  }
+  if (!(mass > 0.0) || !(stature > 0.0) || !std::isfinite(mass * stature)) fail(__LINE__, 70);
+  return mass * kGravity * stature;
 }
 
 // ------------------------------------------------------------------ access

@@ -17,6 +17,17 @@
 // Inside, lengths are millimetres, forces newtons, moments newton
 // millimetres and angles radians.
 //
+// Strength by sex, age and body size: when "FORCE_DIR" holds the file
+// "MaxMoments_<gender>_<age>" for the manikin's gender ("Man", "Woman") and
+// the strength age group of its typology's age group (strengthAgeGroup), that
+// file is read in place of MaxMoments.  It holds the moments per newton
+// metre of body weight times stature, and the scale factor is the manikin's
+// own body weight (newtons, the sum of its body-part masses times 9.81)
+// times its stature (metres, the body measure "KPH"): joint strength scales
+// with weight times stature (Anderson, Madigan & Nussbaum 2007).  Without
+// such a file, MaxMoments is read and scaled by the fixed factor of the
+// manikin's sex and age group.
+//
 // Errors are KorvelException: 1 a gender other than "Man" or "Woman", 12 a
 // zero force direction, 17 no block (getMaxMaxMoment, getMaxMomentsOverGrid)
 // or an empty grid, 54 no joint rows, 70 missing typology information, an
@@ -180,8 +191,17 @@ class ForceAnalysis {
   // How many strength files were read from disk in the process.
   static long getFileReadCount();
 
+  // The strength age group ("18-25", "55-65", "over65") of a typology age
+  // group "a-b" (whole years): the group nearest to the middle of a..b, the
+  // younger one on a tie; empty for a text of another form, a > b, or a
+  // middle below 18 (the strength data hold no children).
+  static std::string strengthAgeGroup(const std::string& ageGroup);
+
   // ------------------------------------------------------------------ access
   double getScaleFactor() const { return scaleFactor; }
+  // Whether the moments are scaled by the body's weight times stature (the
+  // file of the manikin's sex and age group was read).
+  bool isScaledByBodySize() const { return scaledByBodySize; }
   const MaxMomentDescr* findMaxMoments(const Joint& joint) const;
   std::vector<const RecMomentDescr*> findRecMoments(const Joint& joint) const;
   // How often a maximum-moment interpolation was evaluated.
@@ -216,6 +236,12 @@ class ForceAnalysis {
   void readRecMoments();
   void readRecMomentDescr(Tokens& in);
   void initScaleFactor();
+  // "MaxMoments_<gender>_<strength age group>" of the manikin, empty when its
+  // gender or age group has none.
+  std::string groupMaxMomentsFile() const;
+  // Body weight (N) times stature (m) of the manikin; error 70 when either
+  // cannot be had.
+  double bodyWeightTimesStature() const;
   const Joint& lookUpJoint(const std::string& name) const;
 
   double getMaximumMomentInternal(const Joint& joint, const Vector3d& m,
@@ -237,6 +263,7 @@ class ForceAnalysis {
   std::multimap<const Joint*, RecMomentDescr, JointOrder> recMoments;
   MatrixPtr derivativeWork;
   double scaleFactor = 1.0;
+  bool scaledByBodySize = false;
   KorvelManikin& manikin;
   int verbosity;
   std::map<int, char> axisLetters;

@@ -13,6 +13,7 @@
 #include "base/matrix_NxM.h"
 #include "base/memory.h"
 #include "base/str.h"
+#include "ngkernel/common_code/ergonomics/force_analysis.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/kvs_force_debug.h"
 #include "ngkernel/flat_interface/kvs_id.h"
@@ -291,26 +292,26 @@ TEST_F(KvsForcesTest, JointMomentEdgeCases) {
 }
 
 // The standing Man against the published torque model the strength files
-// are made from (men aged 18-25 at the typology's row "322", active torque
-// at rest): the analysis scales the files back by the Man's factor, so his
-// maximum moment about a load on a joint's axis is the model's moment of the
-// direction that answers the load, read here from the source tables.
+// are made from (the men of the age group his typology's group takes, active
+// torque at rest, times his own weight and stature): his maximum moment
+// about a load on a joint's axis is the model's moment of the direction that
+// answers the load, read here from the source tables.
 class KvsStandingStrengthTest : public KvsMassTest {
  protected:
-  // N·mm: c1 m g H cos(c2 (theta - c3)), never below 0.
-  static double ModelMoment(const std::string& joint, const std::string& direction,
-                            double degrees) {
+  // N·mm: c1 W H cos(c2 (theta - c3)), never below 0; W the Man's weight,
+  // H the stature of the typology's row "322".
+  double ModelMoment(const std::string& joint, const std::string& direction, double degrees) {
+    std::string age = NSKorvel::ForceAnalysis::strengthAgeGroup(ManikinOf(man_).getAgeGroup());
+    if (age == "over65") age = ">65";
     std::map<std::string, double> c;
     for (const auto& row : korvel_test::ReadSourceTable("anderson2007_strength.csv")) {
-      if (row.at("sex") == "male" && row.at("age_group_years") == "18-25" &&
-          row.at("joint") == joint && row.at("direction") == direction) {
+      if (row.at("sex") == "male" && row.at("age_group_years") == age && row.at("joint") == joint &&
+          row.at("direction") == direction) {
         c[row.at("parameter")] = std::stod(row.at("value"));
       }
     }
     double mass = 0;
-    for (const auto& row : korvel_test::ReadSourceTable("ansur2_weight_regression.csv")) {
-      if (row.at("gender") == "Man") mass = std::stod(row.at("weight_322_kg"));
-    }
+    EXPECT_EQ(KVS_CalcBodyMass(man_, &mass), KVSERR_OK);
     const double stature = korvel_test::TypologyRow("Man18-70.typology", "322").at("KPH") / 1000;
     const double theta = degrees * 3.141592653589793 / 180;
     return 1000 * std::max(0.0, c.at("c1") * mass * 9.81 * stature *
@@ -372,7 +373,8 @@ TEST_F(KvsStandingStrengthTest, MaximumIsThePublishedMomentThatAnswersTheLoad) {
                     c.model_angle);
     ASSERT_GT(std::abs(expected - other), 0.05 * expected);  // the two limits tell apart
     ASSERT_TRUE(std::isfinite(maximum));
-    EXPECT_NEAR(maximum, expected * w.length() / std::abs(w.y()), 1e-6 * maximum);
+    // The kernel measures the Man's stature; the row gives it to 0.1 %.
+    EXPECT_NEAR(maximum, expected * w.length() / std::abs(w.y()), 1e-3 * maximum);
 
     ASSERT_EQ(KVS_MoveJoint(man_, joint, &rest, AM_ABSOLUTE), KVSERR_OK);
   }

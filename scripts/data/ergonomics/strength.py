@@ -3,26 +3,25 @@ from the lower-limb torque model of Anderson, Madigan & Nussbaum 2007.
 
 Reads
   runtime/data/sources/anderson2007_strength.csv   Table 3 means (stage 1)
-  runtime/data/sources/joints.csv                  conventions, the Man's ranges of motion
+  runtime/data/sources/joints.csv                  conventions, the ranges of motion
   runtime/data/sources/joint_frames.csv            the joints' axes in the standing posture
-  runtime/data/sources/ansur2_weight_regression.csv  the Man's weight at typology row "322"
-  runtime/data/anthropometry/typology/USA/Man18-70.typology  the Man's stature at row "322"
 and writes
-  runtime/data/force/MaxMoments   hip, knee and ankle of both sides
+  runtime/data/force/MaxMoments_<sex>_<age>  hip, knee and ankle of both sides, one
+                                  file per sex (Man, Woman) and age group of the
+                                  publication (18-25, 55-65, over65)
   runtime/data/force/PermInfo     sleeve axes of the hips, knees and ankles
   runtime/data/force/RecMoments   no records
 
-The maximum isometric moment of a joint direction is the active part of the
-model at angular velocity 0: c1 m g H cos(c2 (theta - c3)) (m the body
-mass, g 9.81 m/s^2 as the model's normalisation, H the stature in metres,
-theta in radians in the model's convention: hip and knee 0 standing or
-straight, flexion positive; ankle 0 at the neutral foot, dorsiflexion
-positive), never below 0.  The files hold it for the men aged 18-25 at the
-50th percentile Man of the shipped typology (row "322"), divided by the
-force analysis's scale factor of a Man of that typology's age group
-"18-70" (1.98): the analysis multiplies it back.  Each joint's block is
-sampled every 5 degrees of its degree of freedom over the Man's range of
-motion and one step beyond; the limits +y (flexion; the ankle's
+The model's maximum isometric moment of a joint direction is its active part
+at angular velocity 0: c1 W H cos(c2 (theta - c3)) (W the body weight in
+newtons, H the stature in metres, theta in radians in the model's
+convention: hip and knee 0 standing or straight, flexion positive; ankle 0 at
+the neutral foot, dorsiflexion positive), never below 0.  The files hold the
+group's normalised moment c1 cos(c2 (theta - c3)), the moment per newton
+metre of body weight times stature; the force analysis multiplies it by the
+body's own weight times stature, as the model scales strength.  Each joint's
+block is sampled every 5 degrees of its degree of freedom over the sex's
+range of motion and one step beyond; the limits +y (flexion; the ankle's
 dorsiflexion) and -y (extension; plantarflexion) lie about the joint's own
 axis of the degree of freedom (y for the knee, z for hip and ankle).
 
@@ -39,55 +38,45 @@ the thigh's and foot's +z: "1 3".
 
 import math
 import os
-import re
 
 from ergonomics.tables import read_rows as _read
 from manikins import names
 from manikins.posture_models import num
 from manikins.skeleton import FRAME_OF, PART_FRAME, WORLD
 
-G = 9.81  # the model's normalisation (body weight in newtons = mass x 9.81)
-SEX, AGE = "male", "18-25"
-TYPOLOGY_ROW = "322"
-SCALE_FACTOR = 1.98  # the force analysis's factor for "Man", age group "18-70"
+# the publication's sexes and age groups -> the kernel's gender and the file's age word
+SEXES = [("male", "Man"), ("female", "Woman")]
+AGES = [("18-25", "18-25"), ("55-65", "55-65"), (">65", "over65")]
 STEP = 5.0
 # joint of the model -> (kernel joints, axis of the degree of freedom)
 JOINTS = [("hip", ("GHUR", "GHUL"), "z"), ("knee", ("GKNR", "GKNL"), "y"), ("ankle", ("GSPR", "GSPL"), "z")]
 
 
+def file_name(gender, age):
+    return "MaxMoments_%s_%s" % (gender, age)
 
 
-def coefficients(runtime):
-    """{(joint, direction): {parameter: value}} of the men aged 18-25."""
+def coefficients(runtime, sex, age):
+    """{(joint, direction): {parameter: value}} of one sex and age group."""
     result = {}
     for r in _read(os.path.join(runtime, "data", "sources", "anderson2007_strength.csv")):
-        if r["sex"] == SEX and r["age_group_years"] == AGE:
+        if r["sex"] == sex and r["age_group_years"] == age:
             result.setdefault((r["joint"], r["direction"]), {})[r["parameter"]] = float(r["value"])
+    if not result:
+        raise ValueError("anderson2007_strength.csv: no rows for %s %s" % (sex, age))
     return result
 
 
-def reference_body(runtime):
-    """(mass kg, stature m) of the Man's typology row "322"."""
-    weight = next(float(r["weight_322_kg"]) for r in
-                  _read(os.path.join(runtime, "data", "sources", "ansur2_weight_regression.csv"))
-                  if r["gender"] == "Man")
-    with open(os.path.join(runtime, "data", "anthropometry", "typology", "USA", "Man18-70.typology"),
-              encoding="utf-8") as f:
-        text = f.read()
-    block = text[text.index('<MType Code="%s">' % TYPOLOGY_ROW):]
-    stature = float(re.search(r'<MMeasure Name="KPH" Value="([^"]+)"/>', block).group(1))
-    return weight, stature / 1000.0
+def normalised_moment(c, theta):
+    """The model's active isometric torque per N m of body weight x stature,
+    never below 0."""
+    return max(0.0, c["c1"] * math.cos(c["c2"] * (theta - c["c3"])))
 
 
-def active_moment(c, mass, stature, theta):
-    """N m of the model's active isometric torque, never below 0."""
-    return max(0.0, c["c1"] * mass * G * stature * math.cos(c["c2"] * (theta - c["c3"])))
-
-
-def blocks(runtime):
+def blocks(runtime, sex, gender, age):
     joints = {r["dof"]: r for r in _read(os.path.join(runtime, "data", "sources", "joints.csv"))}
-    coeff = coefficients(runtime)
-    mass, stature = reference_body(runtime)
+    coeff = coefficients(runtime, sex, age)
+    side = gender.lower()
     result = []
     for model_joint, kernel_joints, axis in JOINTS:
         for kernel_joint in kernel_joints:
@@ -95,15 +84,15 @@ def blocks(runtime):
             if row["sign"] != "+1" or row["movement"] not in ("flexion", "dorsiflexion"):
                 raise ValueError("%s: flexion is not the positive direction" % row["dof"])
             zero = float(row["zero_deg"])
-            lower = math.floor(float(row["lower_man"]) / STEP) * STEP - STEP
-            upper = math.ceil(float(row["upper_man"]) / STEP) * STEP + STEP
+            lower = math.floor(float(row["lower_" + side]) / STEP) * STEP - STEP
+            upper = math.ceil(float(row["upper_" + side]) / STEP) * STEP + STEP
             samples = []
             k = 0
             while lower + k * STEP <= upper:
                 kernel = lower + k * STEP
                 theta = math.radians(kernel - zero)
-                flexion = active_moment(coeff[(model_joint, "flexion")], mass, stature, theta) / SCALE_FACTOR
-                extension = active_moment(coeff[(model_joint, "extension")], mass, stature, theta) / SCALE_FACTOR
+                flexion = normalised_moment(coeff[(model_joint, "flexion")], theta)
+                extension = normalised_moment(coeff[(model_joint, "extension")], theta)
                 samples.append((kernel, flexion, extension))
                 k += 1
             result.append((kernel_joint, axis, samples))
@@ -146,9 +135,16 @@ def perm_info_text(all_blocks, runtime):
 
 
 def run(runtime):
-    all_blocks = blocks(runtime)
     folder = os.path.join(runtime, "data", "force")
-    names.write_text(os.path.join(folder, "MaxMoments"), max_moments_text(all_blocks))
+    summary = []
+    all_blocks = None
+    for sex, gender in SEXES:
+        for age, word in AGES:
+            all_blocks = blocks(runtime, sex, gender, age)
+            names.write_text(os.path.join(folder, file_name(gender, word)), max_moments_text(all_blocks))
+            summary.append("stage 3 (strength): %s, %d joints, %d samples" % (
+                file_name(gender, word), len(all_blocks), sum(len(s) for _, _, s in all_blocks)))
+    # The sleeve axes are the same in every file.
     names.write_text(os.path.join(folder, "PermInfo"), perm_info_text(all_blocks, runtime))
     names.write_text(os.path.join(folder, "RecMoments"), "0\n")
-    return ["stage 3 (strength): %d joints, %d samples" % (len(all_blocks), sum(len(s) for _, _, s in all_blocks))]
+    return summary

@@ -264,6 +264,44 @@ TEST_F(ForceAnalysisTest, ScaleFactorFollowsSexAndAgeGroup) {
   EXPECT_EQ(Error([&] { ForceAnalysis(plain, 0); }).first, 70);  // no typology information
 }
 
+TEST(ForceAnalysisStrengthAgeGroup, TypologyAgeGroupsTakeTheNearestPublishedGroup) {
+  // The middle of the years against 18-25, 55-65 and above 65; the younger
+  // group on a tie; nothing for children or a text of another form.
+  const std::pair<const char*, const char*> table[] = {{"18-25", "18-25"},
+                                                       {"18-29", "18-25"},
+                                                       {"26-35", "18-25"},
+                                                       {"30-49", "18-25"},
+                                                       {"18-55", "18-25"},
+                                                       {"18-60", "18-25"},
+                                                       {"18-70", "55-65"},
+                                                       {"18-80", "55-65"},
+                                                       {"36-55", "55-65"},
+                                                       {"50-70", "55-65"},
+                                                       {"50-80", "55-65"},
+                                                       {"66-80", "over65"},
+                                                       {"70-70", "over65"},
+                                                       {"60-70", "55-65"},
+                                                       {"0-12", ""},
+                                                       {"10-25", ""},
+                                                       {"70-18", ""},
+                                                       {"adult", ""},
+                                                       {"18-", ""},
+                                                       {"-25", ""},
+                                                       {"18-25-30", ""},
+                                                       {"1800-2500", ""},
+                                                       {"", ""}};
+  for (const auto& [group, expected] : table) {
+    EXPECT_EQ(ForceAnalysis::strengthAgeGroup(group), expected) << group;
+  }
+}
+
+TEST_F(ForceAnalysisTest, WithoutTheFileOfItsGroupTheManikinTakesTheFixedFactors) {
+  // "18-60" is the group 18-25, whose file the fixture does not hold.
+  ForceAnalysis analysis(*manikin_, 0);
+  EXPECT_FALSE(analysis.isScaledByBodySize());
+  EXPECT_EQ(analysis.getScaleFactor(), 1.98);
+}
+
 TEST_F(ForceAnalysisTest, ACopyAnswersLikeItsOriginalAfterTheOriginalIsGone) {
   bend();
   auto original = std::make_unique<ForceAnalysis>(*manikin_, 0);
