@@ -130,6 +130,20 @@ TEST_F(PostureSnapshot, ReferencePostureLeavesThePostureAsItWas) {
   EXPECT_NE(got.coords, current.coords);
 }
 
+// Fault mended: the reference snapshot keeps the posture in memory, which
+// needs no cipher settings (it gave -1 without them).
+TEST_F(PostureSnapshot, TheReferenceSnapshotNeedsNoCipherSettings) {
+  ASSERT_GT(man_, 0);
+  korvel_test::ScopedEnv key("KORVEL_MODEL_KEY", std::nullopt);
+  korvel_test::ScopedEnv iv("KORVEL_MODEL_IV", std::nullopt);
+  Bend();
+  const std::vector<double> before = PostureOf(man_);
+  Snapshot got;
+  ASSERT_EQ(HoleAnthropometrie(man_, got.matrices.data(), got.coords.data()), 0);
+  EXPECT_NE(got.coords, Snapshot().coords);
+  EXPECT_TRUE(SameBits(PostureOf(man_), before));
+}
+
 TEST_F(PostureSnapshot, FailuresPassTheKernelResultThrough) {
   ASSERT_GT(man_, 0);
   Bend();

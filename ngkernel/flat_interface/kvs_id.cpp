@@ -23,7 +23,15 @@ long address(const void* object) {
 long KvsId::getId(const BodyPart& part) { return address(part.getObject()); }
 long KvsId::getId(const IBodyPoint& point) { return address(point.getObject()); }
 
-long KvsId::getId(const IRestriction& restriction) { return address(restriction.getObject()); }
+// A restriction's identifier is its creation number (Restriction::getSerial,
+// from 1 on, never reused in the process), not its address: an address
+// comes back for the next object the allocator puts there, so a deleted
+// restriction's identifier could name a new one, and the numbers would
+// depend on the allocator.
+long KvsId::getId(const IRestriction& restriction) {
+  const auto* object = restriction.getObject();
+  return object ? static_cast<long>(object->getSerial()) : 0;
+}
 long KvsId::getId(const ITargetObject& object) { return address(object.getObject()); }
 long KvsId::getId(const IManSurf& surface) { return address(surface.getObject()); }
 
@@ -77,7 +85,8 @@ IRestriction KvsId::getRestriction(KvsMan& kvs_manikin, long id) {
         kvs_manikin.getManikin().getTask().getObject();
     if (set) {
       for (auto& restriction : *set) {
-        if (address(&restriction) == id) return IRestriction(&restriction, false);
+        if (static_cast<long>(restriction.getSerial()) == id)
+          return IRestriction(&restriction, false);
       }
     }
   }

@@ -1,5 +1,7 @@
-// Identifiers of the kernel objects that the flat interface hands out: the
-// address of the object behind the facade, as a long.  An identifier is
+// Identifiers of the kernel objects that the flat interface hands out: for
+// restrictions their creation number (never reused within the process),
+// for the other kinds the address of the object behind the facade, as a
+// long.  An identifier is
 // taken back only when it names a live object of the asked kind of that
 // manikin; any other number (a deleted object, another manikin's, another
 // kind's, a random one) gives an invalid facade, which the callers turn

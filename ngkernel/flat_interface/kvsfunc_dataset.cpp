@@ -61,20 +61,17 @@ void kvs_clamp_torso_angle_restrictions(Manikin& manikin) {
   }
 }
 
-// The task of the file replaces the manikin's.  A load that fails puts the
-// previous task and its file-name record back, so the user keeps the task.
+// The task of the file replaces the manikin's.  A load that fails leaves
+// the task as it was: the facade reads the whole file before it changes the
+// task and puts the same restriction objects back when the restore fails,
+// so their identifiers stay valid; the file-name record is put back too.
 void loadTask(Manikin& manikin, const char* path) {
-  std::string image;
-  manikin.saveMemoryTask(image);
   std::string name;
   Manikin::SaveState state = Manikin::UNSAVED;
   manikin.getTaskFileName(name, state);
   try {
-    manikin.deleteAllRestrictions();
     manikin.loadTask(path);
   } catch (...) {
-    manikin.deleteAllRestrictions();
-    manikin.loadMemoryTask(image);
     manikin.setTaskFileName(recordText(name, state));
     throw;
   }

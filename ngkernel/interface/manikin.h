@@ -151,7 +151,10 @@ class Manikin {
   std::string getStringAttribute(const std::string& name) const;
 
   // ---------------------------------------------------------- data sets
-  // Saves write the model file's default form.  A file save then records
+  // File saves write the model file's default form (enciphered: they need
+  // the installation's cipher settings); memory saves write the in-process
+  // form (ModelFile::InProcessImage), which needs none, so that a program
+  // can keep and restore a state without them.  A file save then records
   // the file name in the data set's file-name record; memory saves and
   // loads leave the records alone.  Loads read the whole image before they
   // change the manikin, so an unreadable one changes nothing.
@@ -259,10 +262,12 @@ class Manikin {
   // Deletes the task's restrictions first to last, one change each.
   void deleteAllRestrictions();
 
-  // The task as a model file or memory image.  A file save and a file load
-  // record the file name in "TaskFileName"; the memory forms leave it
-  // alone.  A load replaces the restrictions by those of the file; one that
-  // cannot be read changes nothing.
+  // The task as a model file or memory image (the forms of the data sets
+  // above).  A file save and a file load record the file name in
+  // "TaskFileName"; the memory forms leave it alone.  A load replaces the
+  // restrictions by those of the file; one that fails (unreadable, or a
+  // restriction that cannot be bound) leaves the task's restrictions as
+  // they were, the same objects in the same order.
   void saveTask(const std::string& file_name) const;
   void saveMemoryTask(std::string& image) const;
   void loadTask(const std::string& file_name);
@@ -528,8 +533,7 @@ class Manikin {
   // writes) and removes it again.  The
   // sliced skin's skip-effects flag is switched on and stays on.
   void mapExternalObject(const std::string& name, const std::vector<std::vector<int>>& faces,
-                         const std::vector<Point3d>& points,
-                         const std::vector<int>& face_materials,
+                         const std::vector<Point3d>& points, const std::vector<int>& face_materials,
                          const std::map<int, std::string>& materials,
                          const std::string& point_prefix, const std::string& surfaces_file,
                          const std::map<std::string, std::string>& name_map,

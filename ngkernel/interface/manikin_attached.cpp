@@ -104,10 +104,11 @@ void setExtObjectRecord(BasicManikin& manikin, const std::string& text) {
                         BasicManikin::kAttachedObjectChanged, text);
 }
 
-void writeUserAttached(const BasicManikin& manikin, ModelFile& file) {
+void writeUserAttached(const BasicManikin& manikin, ModelFile& file,
+                       ModelFile::StoreMethod method) {
   StorableContainer container;
   for (const AttachedObject* object : userAttached(manikin)) container.addStorable(*object);
-  file.save(container, ModelFile::Automatic);
+  file.save(container, method);
 }
 
 // The elements of a stored container, created on the manikin one by one.
@@ -376,7 +377,7 @@ void Manikin::importSkinFromObj(const std::string& file_name, const std::string&
 void Manikin::saveExtObject(const std::string& file_name) const {
   guarded([&] {
     ModelFile file(file_name);
-    writeUserAttached(*manikin_.get(), file);
+    writeUserAttached(*manikin_.get(), file, ModelFile::Automatic);
     setExtObjectRecord(*manikin_.get(), file_name);
   });
 }
@@ -385,7 +386,7 @@ void Manikin::saveMemoryExtObject(std::string& image) const {
   guarded([&] {
     std::string content;
     ModelFile file(content, ModelFile::StringIO);
-    writeUserAttached(*manikin_.get(), file);
+    writeUserAttached(*manikin_.get(), file, ModelFile::InProcessImage);
     image.swap(content);
   });
 }

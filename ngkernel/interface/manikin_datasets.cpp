@@ -35,7 +35,7 @@ void writeFile(const NSModelFoundation::Storable& object, const std::string& fil
 
 void writeImage(const NSModelFoundation::Storable& object, std::string& image) {
   std::string content;
-  ModelFile(content, ModelFile::StringIO).save(object, ModelFile::Automatic);
+  ModelFile(content, ModelFile::StringIO).save(object, ModelFile::InProcessImage);
   image.swap(content);
 }
 

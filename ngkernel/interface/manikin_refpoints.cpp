@@ -154,7 +154,7 @@ void Manikin::saveMemoryRefPoint(std::string& image) const {
   guarded([&] {
     std::string content;
     ModelFile(content, ModelFile::StringIO)
-        .save(containerOf(*manikin_.get()), ModelFile::Automatic);
+        .save(containerOf(*manikin_.get()), ModelFile::InProcessImage);
     image.swap(content);
   });
 }

@@ -262,7 +262,8 @@ void Manikin::saveTask(const std::string& file_name) const {
 void Manikin::saveMemoryTask(std::string& image) const {
   guarded([&] {
     std::string content;
-    ModelFile(content, ModelFile::StringIO).save(taskOf(*manikin_.get()), ModelFile::Automatic);
+    ModelFile(content, ModelFile::StringIO)
+        .save(taskOf(*manikin_.get()), ModelFile::InProcessImage);
     image.swap(content);
   });
 }
@@ -273,8 +274,11 @@ void Manikin::loadTask(const std::string& file_name) {
     ModelFile file(file_name);
     pp::RestrSet& task = taskOf(manikin);
     {
+      // The whole file is read before the task changes; a restore that
+      // fails puts the previous restrictions back.
+      const NSModelFoundation::IModelNode top = file.getTopNode();
       NSModelFoundation::SaveRestoreRegistry::CreationGuard scope(&manikin, false);
-      task.restore(file.getTopNode());
+      task.restoreOrKeep(top);
     }
     IfUtil::registerForTask(manikin, task, file_name);
   });
@@ -286,8 +290,9 @@ void Manikin::loadMemoryTask(const std::string& image) {
     std::string content = image;  // the model file reads from a string it may keep
     ModelFile file(content, ModelFile::StringIO);
     pp::RestrSet& task = taskOf(manikin);
+    const NSModelFoundation::IModelNode top = file.getTopNode();
     NSModelFoundation::SaveRestoreRegistry::CreationGuard scope(&manikin, false);
-    task.restore(file.getTopNode());
+    task.restoreOrKeep(top);
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/str.h"
@@ -186,7 +187,6 @@ TEST_F(KvsRestrTest, IdentifiersThatNameNothingGiveTheirCodes) {
   long other_target = 0;
   const long other = Create("Other");
   ASSERT_EQ(KVS_DefineTargetRestri(other, "RG1R_0_6", "Goal", "", 0, &other_target), KVSERR_OK);
-  // Deleted last, so that no later restriction takes its address.
   const long deleted = Target();
   std::vector<long> gone{deleted};
   tIDList gone_list = Ids(gone);
@@ -220,6 +220,71 @@ TEST_F(KvsRestrTest, IdentifiersThatNameNothingGiveTheirCodes) {
   tIDList list = Ids(ids);
   EXPECT_EQ(KVS_DelTargetRestri(id_, TEM_DEL_SPECIFIED, &list), KVSERR_NOT_THAT_MANIKIN);
   EXPECT_EQ(KVS_GetRestriState(other, 0, other_target, &ids[0]), KVSERR_OK);
+}
+
+// Identifiers are creation numbers: one freed and defined again, over and
+// over (the allocator hands the same block back), never names the new one.
+TEST_F(KvsRestrTest, ADeletedRestrictionsIdentifierIsNeverTakenAgain) {
+  std::vector<long> seen;
+  for (int round = 0; round < 4; ++round) {
+    const long id = Target();
+    ASSERT_GT(id, 0);
+    for (long earlier : seen) EXPECT_NE(id, earlier);
+    seen.push_back(id);
+    std::vector<long> ids{id};
+    tIDList list = Ids(ids);
+    ASSERT_EQ(KVS_DelTargetRestri(id_, TEM_DEL_SPECIFIED, &list), KVSERR_OK);
+  }
+  const long last = Target();
+  for (long earlier : seen) {
+    long state = 0;
+    EXPECT_EQ(KVS_GetRestriState(id_, 0, earlier, &state), KVSERR_INQUIRE_RESTRICTION);
+  }
+  EXPECT_EQ(State(last), RESTR_ACTIVE);
+}
+
+// Fault mended: a task load that fails leaves the task as it was, the same
+// restrictions under the same identifiers in the same order, and its save
+// state; it used to rebuild the task from a copy, and the copies took the
+// freed addresses in another order.
+TEST_F(KvsRestrTest, AFailedTaskLoadKeepsTheRestrictionsAndTheirIdentifiers) {
+  const long a = Target("RG1R_0_6");
+  const long b = Target("RG1L_0_6");
+  auto listed = [&] {
+    Snapshot s;
+    EXPECT_EQ(Snap(s), KVSERR_OK);
+    std::vector<std::pair<long, std::string>> out;
+    for (int i = 0; i < s.targets.list.count; ++i) {
+      const tTargetRestri& r = s.targets.at<tTargetRestri>(i);
+      out.emplace_back(r.id, r.bodyObjectName);
+    }
+    return out;
+  };
+  auto saveState = [&] {
+    long state = 0;
+    char* name = nullptr;
+    EXPECT_EQ(KVS_GetDataSetSaveState(id_, DST_TASK, &state, &name), KVSERR_OK);
+    if (name) StrFreeF2(&name, __FILE__, __LINE__);
+    return state;
+  };
+  const auto before = listed();
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[0].first, a);
+  EXPECT_EQ(before[1].first, b);
+  const long state = saveState();
+
+  EXPECT_EQ(KVS_LoadDataSet(id_, "/nonexistent/x.task", DST_TASK), KVSERR_UNSPECIFIED_ERROR);
+  EXPECT_EQ(listed(), before);
+  EXPECT_EQ(saveState(), state);
+
+  // a's identifier still names the right hand's restriction.
+  std::vector<long> ids{a};
+  tIDList list = Ids(ids);
+  ASSERT_EQ(KVS_DelTargetRestri(id_, TEM_DEL_SPECIFIED, &list), KVSERR_OK);
+  const auto after = listed();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].first, b);
+  EXPECT_EQ(after[0].second, Stored("RG1L_0_6"));
 }
 
 TEST_F(KvsRestrTest, ConditionsStartEmptyAndCanBeSet) {

@@ -19,6 +19,7 @@
 #include "ngkernel/flat_interface/kvs_shared.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/interface_exception.h"
+#include "testsupport/scoped_env.h"
 
 namespace {
 
@@ -270,6 +271,39 @@ TEST_F(KvsStateTest, EachPartIsRestoredFromItsRecord) {
   for (std::size_t i = 0; i < active.size(); ++i) {
     EXPECT_EQ(KvsId::getId(again[i]), KvsId::getId(active[i]));
   }
+}
+
+// Fault mended: a memory image never leaves the process, so keeping a
+// state needs no cipher settings; every part went through the enciphered
+// form and failed without them.  Files still need them.
+TEST_F(KvsStateTest, WithoutCipherSettingsStatesAreKeptInMemoryButNotWritten) {
+  korvel_test::ScopedEnv key("KORVEL_MODEL_KEY", std::nullopt);
+  korvel_test::ScopedEnv iv("KORVEL_MODEL_IV", std::nullopt);
+  Manikin m = Facade();
+  m.createFixedPointRestriction("FUR_3_6", m.getWorldCoordinates("FUR_3_6"), "", 0);
+  IJoint knee = Knee();
+  const std::vector<double> angles = Angles(id_);
+  Record posture;
+  ASSERT_EQ(Save(TAC_POSTURE, posture), KVSERR_OK);
+  knee.setCurrentValue(0, knee.getCurrentValue(0) + 0.4);
+  ASSERT_EQ(KVS_LoadStateFromMemory(id_, &posture.r), KVSERR_OK);
+  EXPECT_EQ(Angles(id_), angles);
+  for (long part : {TAC_RESTRICTIONS, TAC_SKINPOINTS, TAC_BODYMEASURES, TAC_REFPOINTS}) {
+    SCOPED_TRACE(part);
+    Record saved;
+    ASSERT_EQ(Save(part, saved), KVSERR_OK);
+    EXPECT_EQ(KVS_LoadStateFromMemory(id_, &saved.r), KVSERR_OK);
+  }
+  EXPECT_EQ(m.getTask().getNumOfRestrictions(), 1);
+  Record all;
+  ASSERT_EQ(Save(TAC_ALL, all), KVSERR_OK);
+  long copy = -1;
+  ASSERT_EQ(KVS_CreateManikinFromMemory(TDM_DEFINE_ADDITIONAL, &all.r, &copy), KVSERR_OK);
+  EXPECT_EQ(Angles(copy), angles);
+
+  // A data-set file is enciphered: without the settings it is refused.
+  const std::string path = temp_.file("posture.posture");
+  EXPECT_NE(KVS_SaveDataSet(id_, path.c_str(), DST_POSTURE), KVSERR_OK);
 }
 
 TEST_F(KvsStateTest, AManikinMadeFromACompleteState) {

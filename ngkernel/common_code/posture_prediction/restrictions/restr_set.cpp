@@ -142,6 +142,28 @@ void RestrSet::restore(const IModelNode& node) {
   if (first) std::rethrow_exception(first);
 }
 
+void RestrSet::restoreOrKeep(const IModelNode& node) {
+  // The previous restrictions wait outside the list, still bound: restore
+  // neither sees nor deletes them.
+  Restrictions previous;
+  previous.swap(restrictions_);
+  try {
+    restore(node);
+  } catch (...) {
+    deleteAll();
+    restrictions_.swap(previous);
+    // Forwarding may have been switched while they were outside the list
+    // (a listener leaving on the change restore sent).
+    for (Restriction* r : restrictions_) {
+      r->removeListener(this);
+      if (forwardsModifications()) r->addListener(this, Restriction::kRestrictionModified);
+    }
+    notifyListeners(kRestrictionsChanged);
+    throw;
+  }
+  deleteEach(previous);
+}
+
 // ------------------------------------------------------------ membership
 
 void RestrSet::addRestriction(Restriction* restriction) {
@@ -168,6 +190,10 @@ void RestrSet::removeRestriction(Restriction* restriction) {
 void RestrSet::deleteAll() noexcept {
   Restrictions doomed;
   doomed.swap(restrictions_);
+  deleteEach(doomed);
+}
+
+void RestrSet::deleteEach(Restrictions& doomed) noexcept {
   std::vector<Restriction*> deleted;
   for (Restriction* r : doomed) {
     // An entry held twice is deleted once.
@@ -175,6 +201,7 @@ void RestrSet::deleteAll() noexcept {
     deleted.push_back(r);
     delete r;
   }
+  doomed.clear();
 }
 
 // ---------------------------------------------------------------- manikin

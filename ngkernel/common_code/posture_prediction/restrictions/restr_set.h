@@ -64,6 +64,12 @@ class RestrSet : public NSModelFoundation::Storable,
   // elements of `node` that can be created and are restrictions, binds them
   // and sends kRestrictionsChanged.
   void restore(const NSModelFoundation::IModelNode& node) override;
+  // As restore, but all or nothing: when restoring throws, the restrictions
+  // restored so far are deleted, the ones the set held before are put back
+  // (the same objects in the same order, bound as they were),
+  // kRestrictionsChanged is sent and the exception passed on.  Otherwise
+  // the previous restrictions are deleted.
+  void restoreOrKeep(const NSModelFoundation::IModelNode& node);
 
   // Appends and takes over `restriction`, binds it and sends
   // kRestrictionsChanged.  When binding throws, the restriction is taken off
@@ -109,6 +115,9 @@ class RestrSet : public NSModelFoundation::Storable,
   void rebindGeometry();
   void unbindAll() noexcept;
   void deleteAll() noexcept;
+  // Deletes every restriction of `doomed` once (an entry held twice is
+  // deleted once) and empties it.
+  static void deleteEach(Restrictions& doomed) noexcept;
 
   Restrictions restrictions_;
   NSModelFoundation::BasicManikin* manikin_ = nullptr;

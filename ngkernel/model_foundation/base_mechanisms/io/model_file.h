@@ -34,6 +34,10 @@ class ModelFile {
   enum StoreMethod { Plain = 0, Zipped = 1, Coded = 2, Automatic = 3, CodedZipped = 4 };
   // Selects the in-memory form of construction.
   enum StringIOFlag { StringIO = 0 };
+  // The form of memory images, which stay inside the process (saved
+  // states, undo steps): compressed, not enciphered, so that keeping a
+  // state needs no installation secret.  Files take Automatic.
+  static constexpr StoreMethod InProcessImage = Zipped;
 
   // Initialises Xerces-C while the library loads and ends it at unload.
   class XercesInitializer {

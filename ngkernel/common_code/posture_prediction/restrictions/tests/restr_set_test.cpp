@@ -243,6 +243,50 @@ TEST_F(RestrSetTest, RestoreDeletesTheRestrictionsItReplaces) {
   EXPECT_EQ(dynamic_cast<const TestRestriction&>(*set.begin()).key(), 3);
 }
 
+// The all-or-nothing restore: when restoring fails, the set holds the very
+// restrictions it held before (bound as they were) and nothing of what was
+// read; when it succeeds, the previous ones are deleted.
+TEST_F(RestrSetTest, RestoreOrKeepPutsThePreviousRestrictionsBackOnFailure) {
+  RestrSet set;
+  set.setManikin(manikin_.get());
+  auto* head = new FixedPointRestriction("Head", Point3d());
+  auto* trunk = new FixedPointRestriction("Trunk", Point3d());
+  set.addRestriction(head);
+  set.addRestriction(trunk);
+  Counter changes;
+  set.addListener(&changes, RestrSet::kRestrictionsChanged);
+  const int alive = TestRestriction::alive;
+
+  korvel_test::XmlDocument failing(
+      "<BRestrSet><MTestRestriction Key=\"1\"><BRestriction State=\"1\"/></MTestRestriction>"
+      "<MTestRestriction Key=\"2\" FailBind=\"1\"><BRestriction State=\"1\"/>"
+      "</MTestRestriction></BRestrSet>");
+  EXPECT_EQ(PPError([&] { set.restoreOrKeep(failing.root()); }).first, 50099);
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_EQ(&*set.begin(), head);
+  EXPECT_EQ(&*std::next(set.begin()), trunk);
+  EXPECT_NE(head->getBodyObject(), nullptr);
+  EXPECT_NE(trunk->getBodyObject(), nullptr);
+  EXPECT_EQ(TestRestriction::alive, alive);  // what was read is gone
+  EXPECT_GE(changes.count, 1);
+  // Still forwarding the modifications of the restrictions put back.
+  const int before = changes.count;
+  head->setTolerance(0.5);
+  EXPECT_GT(changes.count, before);
+
+  Counter destroyed;
+  head->addListener(&destroyed, NSModelFoundation::ChangeSender::kObjectDestroyed);
+  korvel_test::XmlDocument good(
+      "<BRestrSet><MTestRestriction Key=\"3\"><BRestriction State=\"1\"/>"
+      "</MTestRestriction></BRestrSet>");
+  set.restoreOrKeep(good.root());
+  EXPECT_EQ(destroyed.count, 1);
+  ASSERT_EQ(set.size(), 1u);
+  EXPECT_EQ(dynamic_cast<const TestRestriction&>(*set.begin()).key(), 3);
+  set.removeListener(&changes);
+  set.detachManikin(manikin_.get());
+}
+
 // A set whose restoring constructor fails leaves no restriction behind.
 TEST_F(RestrSetTest, AFailedRestoringConstructorDeletesWhatItRead) {
   const int before = TestRestriction::alive;
