@@ -2290,8 +2290,11 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
     for (const ID_ptr& g : loaded(KORVEL_GROUP))
       for (ENTITY* m : Members(dynamic_cast<SPAGROUP*>(g->Entity())))
         if (list->lookup(m) < 0) RemoveMemberEntity(g.get(), m);
+    // -99, the construction layer, is the support layers' default: it is
+    // applied like any other layer, so helper geometry is never left on
+    // the layer it came with.
     auto to_layer = [&](ID* record, int layer) {
-      if (record != nullptr && layer != -99) {
+      if (record != nullptr) {
         SetLoadLayerOffset(0);
         SetLayer(record, layer);
         SetLoadLayerOffset(first_new);

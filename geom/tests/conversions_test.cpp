@@ -26,6 +26,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "geom/cad_services.h"
 #include "geom/geom_manager.h"
@@ -39,6 +41,7 @@
 #include "platform/modeller/construct.h"
 #include "platform/modeller/queries.h"
 #include "platform/modeller/tests/modeller_fixture.h"
+#include "testsupport/scoped_env.h"
 
 namespace {
 
@@ -604,6 +607,43 @@ TEST(ConvertFaces, SquarePlanesPlanesAndOwnNames) {
   EXPECT_EQ(convert2korvel(none, out, true), 0);
   EXPECT_EQ(out.count(), 0);
   EXPECT_EQ(mmgr_live_entities(), alive);
+}
+
+// A converted box inserted into the store: its base surfaces and face
+// boundaries go on the support layers, -99 (construction) when the
+// variables are unset; the faces keep the body's layer.
+TEST(ConvertFaces, InsertedBoxPutsHelperGeometryOnTheSupportLayers) {
+  struct Case {
+    std::optional<std::string> ss, cons;
+    int surface_layer, boundary_layer;
+  } cases[] = {{std::nullopt, std::nullopt, -99, -99}, {"50", "51", 50, 51}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ss.value_or("unset"));
+    korvel_test::ScopedEnv ss("KORVEL_SS_LAYER", c.ss);
+    korvel_test::ScopedEnv cons("KORVEL_CONS_LAYER", c.cons);
+    ENTITY* body = nullptr;
+    ASSERT_TRUE(entity_of_occt(BRepPrimAPI_MakeBox(10, 10, 10).Shape(), body).ok());
+    api_add_generic_named_attribute(body, "ATTRIB_XACIS_NAME", "  front panel ");
+    api_add_generic_named_attribute(body, "ATTRIB_XACIS_LAYER", 7L);
+    ENTITY_LIST in, out;
+    in.add(body);
+    ASSERT_EQ(convert2korvel(in, out, true), 0);
+    GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+    gm->DeleteAll();
+    ID_ptr_list objects, groups;
+    delete gm->InsertFromEntityList(&out, objects, groups, false, false);
+    std::map<int, std::map<int, int>> layers;  // kind -> layer -> count
+    for (const ID_ptr& o : objects) ++layers[o->Type()][gm->GetLayer(o.get())];
+    EXPECT_EQ(layers[KORVEL_BSPLINE_SURFACE], (std::map<int, int>{{c.surface_layer, 6}}));
+    EXPECT_EQ(layers[KORVEL_CONS], (std::map<int, int>{{c.boundary_layer, 24}}));
+    ASSERT_EQ(layers[KORVEL_FACE].size(), 1u);
+    EXPECT_EQ(layers[KORVEL_FACE].begin()->second, 6);
+    EXPECT_GE(layers[KORVEL_FACE].begin()->first, 7);
+    objects.clear();
+    groups.clear();
+    gm->DeleteAll();
+    gm->Lose();
+  }
 }
 
 }  // namespace

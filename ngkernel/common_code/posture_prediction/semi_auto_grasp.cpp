@@ -1,8 +1,14 @@
 #include "ngkernel/common_code/posture_prediction/semi_auto_grasp.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <optional>
+#include <utility>
+
+#include "base/distance.h"
 
 #include "ngkernel/common_code/collision/collision_detect_approximation.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
@@ -112,6 +118,7 @@ SemiAutoGrasp::SemiAutoGrasp(BasicManikin& manikin, int hand, const Joint* start
 
     collisionTest_.addCollisionMesh("OBJECT_TO_GRASP", new NSModelFoundation::TriangleMesh(object));
     objectPoints_ = object.points;
+    setObjectTriangles(object);
 
     const auto* attribute = dynamic_cast<const CDApproxFactoryAttr*>(
         manikin.getAttrList().findAttribute(NSModelFoundation::kAttrCDApproxFactory));
@@ -224,6 +231,9 @@ int SemiAutoGrasp::grasp(HandPosture::GraspType graspType, const Point3d& centre
       handOk = startIKAvoidCollision(modelChanged);
     }
     if (closeHand) handOk = handOk && closeFingers();
+    // The collision-avoiding step carries the grasp point with the hand: a
+    // try whose hand steps took it off the object has not grasped it.
+    if (handOk && reachCenter && reached) handOk = graspPointAtObject(centre);
     if (handOk) return reached ? 0 : 1;
   }
   return reached ? 2 : 1;
@@ -400,6 +410,65 @@ bool SemiAutoGrasp::startIKAvoidCollision(bool modelChanged) {
     }
     if (step >= maxIteration) return false;
   }
+}
+
+void SemiAutoGrasp::setObjectTriangles(const NSModelFoundation::TriangleMesh& object) {
+  const int n = static_cast<int>(object.points.size());
+  std::map<std::pair<int, int>, int> edges;
+  for (const auto& t : object.triangles) {
+    const std::array<int, 3> v{t.vertex1, t.vertex2, t.vertex3};
+    if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= n || v[1] >= n || v[2] >= n) continue;
+    objectTriangles_.push_back(v);
+    for (int k = 0; k < 3; ++k) ++edges[std::minmax(v[k], v[(k + 1) % 3])];
+  }
+  objectClosed_ = !edges.empty() && std::all_of(edges.begin(), edges.end(),
+                                                [](const auto& e) { return e.second == 2; });
+}
+
+double SemiAutoGrasp::signedDistanceToObject(const Point3d& p) const {
+  double best = std::numeric_limits<double>::infinity();
+  const t3DPoint q{p.x(), p.y(), p.z()};
+  for (const auto& t : objectTriangles_) {
+    const Point3d& a = objectPoints_[t[0]];
+    const Point3d& b = objectPoints_[t[1]];
+    const Point3d& c = objectPoints_[t[2]];
+    const t3DPoint v0{a.x(), a.y(), a.z()}, v1{b.x(), b.y(), b.z()}, v2{c.x(), c.y(), c.z()};
+    best = std::min(best, distancePointTriangle(&q, &v0, &v1, &v2, nullptr, nullptr, nullptr));
+  }
+  if (!objectClosed_) return best;
+  // Inside a closed mesh when a ray from p crosses it an odd number of
+  // times; the ray's direction is one that meshes are hardly aligned to.
+  const Vector3d dir(1.0, 0.6180339887, 0.4142135623);
+  int crossings = 0;
+  for (const auto& t : objectTriangles_) {
+    const Point3d& a = objectPoints_[t[0]];
+    const Vector3d e1 = objectPoints_[t[1]] - a;
+    const Vector3d e2 = objectPoints_[t[2]] - a;
+    const Vector3d h = dir ^ e2;
+    const double det = e1 * h;
+    if (std::fabs(det) < 1e-12) continue;
+    const Vector3d s = p - a;
+    const double u = (s * h) / det;
+    if (u < 0 || u > 1) continue;
+    const Vector3d qv = s ^ e1;
+    const double v = (dir * qv) / det;
+    if (v < 0 || u + v > 1) continue;
+    if ((e2 * qv) / det > 0) ++crossings;
+  }
+  return crossings % 2 == 1 ? -best : best;
+}
+
+bool SemiAutoGrasp::graspPointAtObject(const Point3d& centre) const {
+  if (objectTriangles_.empty()) return true;
+  // Backing straight out of the object adds to the distance from it as much
+  // as the grasp point moved; the rest of the move went along the object.
+  // A grasp point carried farther along the object than away from it (and
+  // farther than the reach tolerance) has left it.
+  const Point3d at = getGraspPointPosition();
+  const double moved = (at - centre).length();
+  const double away = signedDistanceToObject(at) - signedDistanceToObject(centre);
+  const double along = std::sqrt(std::max(0.0, moved * moved - away * away));
+  return along <= std::max(away, 5 * DoubleParam("ik.fixedPointRestrictionTolerance"));
 }
 
 Point3d SemiAutoGrasp::getMaximumInDirection(const std::vector<Point3d>& points, const Point3d& p,

@@ -18,6 +18,7 @@
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_SEMI_AUTO_GRASP_H
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_SEMI_AUTO_GRASP_H
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,7 +75,10 @@ class SemiAutoGrasp : public NSModelFoundation::ChangeListener {
                   const NSModelFoundation::Change& change) override;
 
   // 0 reached and hand steps done, 1 centre not reached, 2 reached but the
-  // hand steps failed in every try, 3 no manikin.
+  // hand steps failed in every try, 3 no manikin.  With the reach step on,
+  // a try counts as done only when the grasp point is still at the object
+  // after the hand steps: the collision-avoiding step may back it out of
+  // the object, not carry it along the object or off it.
   int grasp(HandPosture::GraspType graspType, const Point3d& centre, const Vector3d* direction0,
             const Vector3d* direction1, const Vector3d* direction2);
   // 0 every finger closed, 2 at least one did not, 3 no manikin.
@@ -121,6 +125,16 @@ class SemiAutoGrasp : public NSModelFoundation::ChangeListener {
   std::string createGraspReferencePoint();
   void removeGraspReferencePoint();
   Point3d getGraspPointPosition() const;
+  // The object's triangles (valid corner indices only) and whether every
+  // edge joins two of them (then the object has an inside).
+  void setObjectTriangles(const NSModelFoundation::TriangleMesh& object);
+  // The distance from p to the object's triangles, negative inside a
+  // closed object.
+  double signedDistanceToObject(const Point3d& p) const;
+  // Whether the grasp point, since it was at `centre`, moved no farther
+  // along the object than away from it (or at most 5 x the fixed-point
+  // tolerance).
+  bool graspPointAtObject(const Point3d& centre) const;
   const ProbabilityBasedPostureModel* getGraspPostureModel() const;
   void makeIK(std::unique_ptr<InverseKinematics>& ik, RestrSet& set);
 
@@ -129,6 +143,8 @@ class SemiAutoGrasp : public NSModelFoundation::ChangeListener {
   std::string handName_;
   CollisionTest collisionTest_;
   std::vector<Point3d> objectPoints_;
+  std::vector<std::array<int, 3>> objectTriangles_;
+  bool objectClosed_ = false;
   std::unique_ptr<InverseKinematics> reachIK_;
   RestrSet reachRestrictions_;
   FixedPointRestriction* reachFixedPoint_ = nullptr;

@@ -384,8 +384,10 @@ TEST_F(SemiAutoGraspTest, HandInsideTheObjectBacksOffUntilFree) {
   // The hand is sent into a box around the left hand's fingers.
   const TriangleMesh box = Box(Point3d(-4, 17, -30), Point3d(4, 29, -9));
   SemiAutoGrasp grasp(*manikin_, 0, nullptr, box);
-  // The reach counts (it came first); the hand then left the point.
-  EXPECT_EQ(grasp.grasp(HandPosture::Press, Point3d(0, 23, -14), nullptr, nullptr, nullptr), 0);
+  // The point was reached, but the hand's axis runs along the box: backing
+  // out, the hand slides off its side, so the grasp point is no longer at
+  // the box and no try counts (2; the point moved sideways by 4.6 mm).
+  EXPECT_EQ(grasp.grasp(HandPosture::Press, Point3d(0, 23, -14), nullptr, nullptr, nullptr), 2);
   EXPECT_GT((point("GHAL") - Point3d(0, 23, -14)).length(), 1.0);
   // The avoiding parts of the try (the hand part) are free of the box.
   const std::unique_ptr<CDApproxFactory> factory(new CapsuleFactory);

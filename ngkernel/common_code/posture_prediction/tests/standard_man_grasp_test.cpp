@@ -3,11 +3,14 @@
 // grasp data (runtime/data/grasp_postures, runtime/data/grasp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <list>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/extended_grasp_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/grasp_restriction.h"
 #include "ngkernel/common_code/posture_prediction/semi_auto_grasp.h"
+#include "ngkernel/common_code/ref_point/ref_point_container.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/i_model_node.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
@@ -371,5 +375,103 @@ TEST_F(StandardManSemiAutoGraspTest, GraspsACylinderWithSelfCollisionAvoidance) 
   EXPECT_EQ(grasp.grasp(HandPosture::GripWithHand, target, nullptr, nullptr, nullptr), 0);
   for (const std::string& pair : hand_contacts()) ADD_FAILURE() << "grasped: " << pair;
 }
+
+// The grasp of a cylinder lying across the body in front of the right
+// shoulder, in the car driver's posture model, with and without the
+// fingers' self-collision test.
+class SemiAutoGraspAcrossTheBodyTest : public ::testing::TestWithParam<int> {
+ protected:
+  SemiAutoGraspAcrossTheBodyTest() : installation_(true) {
+    const std::string sag = installation_.paramsDir() + "/sag.par";
+    std::ifstream in(sag);
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("general.avoidSelfCollision ", 0) == 0)
+        line = "general.avoidSelfCollision = " + std::to_string(GetParam());
+      out << line << "\n";
+    }
+    in.close();
+    std::ofstream(sag) << out.str();
+    NSModelFoundation::NumericalParamFile::resetCache();
+    NSCommonCode::PostureModel::resetRegistry();
+    manikin_ = std::make_unique<NSKorvel::KorvelManikin>("M", "Man");
+    manikin_->getAttrList().addAttribute(
+        new NSModelFoundation::StringAttr(NSModelFoundation::kAttrPostureModel, "auto"), true);
+  }
+  ~SemiAutoGraspAcrossTheBodyTest() override { NSCommonCode::PostureModel::resetRegistry(); }
+
+  korvel_test::StandardBodyInstallation installation_;
+  std::unique_ptr<NSKorvel::KorvelManikin> manikin_;
+};
+
+// The signed distance from the cylinder of the test below (axis along y).
+double AcrossTheBodyCylinderDistance(const Point3d& p, const Point3d& centre) {
+  const Vector3d d = p - centre;
+  const double radial = std::hypot(d.x(), d.z()) - 30.0;
+  const double axial = std::fabs(d.y()) - 100.0;
+  if (radial <= 0 && axial <= 0) return std::max(radial, axial);
+  return std::hypot(std::max(radial, 0.0), std::max(axial, 0.0));
+}
+
+// Without directions the reach leaves the palm facing along the cylinder
+// with the fingers pointing into it; backing the hand out along its own
+// axis frees it only past the cylinder's end, about 96 mm along it: that
+// is no grasp (2; it used to be 0).  With the palm turned to the cylinder
+// the hand backs straight out and the grasp is made.  Whenever the result
+// is 0, the grasp point moved no farther along the cylinder than away from
+// it (an analytic distance, not the mesh's).
+TEST_P(SemiAutoGraspAcrossTheBodyTest, GraspPointEndsAtTheObjectOrTheResultSaysSo) {
+  const Point3d shoulder = manikin_->findRef<BodyPoint>("GSR").getWorldCoordinates();
+  const Point3d centre = shoulder + Vector3d(350, 0, -100);
+  const TriangleMesh cylinder =
+      CylinderMesh(centre + Vector3d(0, -100, 0), centre + Vector3d(0, 100, 0), 30.0, 64);
+  Vector3d toward(-350, 0, 100);
+  toward = toward * (1.0 / toward.length());
+  const Point3d target = centre + toward * 30.0;
+  const double tolerance = NSModelFoundation::NumericalParamFile::getDoubleParam(
+      "sag:ik.fixedPointRestrictionTolerance");
+  SemiAutoGrasp grasp(*manikin_, 1, nullptr, cylinder);
+  const auto grasp_point = [&] {
+    const auto& container = manikin_->findRef<NSCommonCode::TransientRefPointContainer>(
+        "TMP_GRASP_REF_POINT_CONTAINER");
+    for (const auto* p : container.getPoints())
+      if (p->getName() == "TMP_GRASP_POINT") return p->getWorldCoordinates();
+    ADD_FAILURE() << "no grasp point";
+    return Point3d(0, 0, 0);
+  };
+  // How far the grasp point went along the cylinder rather than away.
+  const auto along = [&](const Point3d& at) {
+    const double moved = (at - target).length();
+    const double away =
+        AcrossTheBodyCylinderDistance(at, centre) - AcrossTheBodyCylinderDistance(target, centre);
+    return std::sqrt(std::max(0.0, moved * moved - away * away)) - std::max(away, 0.0);
+  };
+  const Vector3d up(0.275, 0, 0.961);
+  struct Case {
+    const char* name;
+    const Vector3d* x;
+    const Vector3d* z;
+  } cases[] = {{"no directions", nullptr, nullptr}, {"palm to the cylinder", &up, &toward}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int result = grasp.grasp(HandPosture::GripWithHand, target, c.x, nullptr, c.z);
+    const Point3d at = grasp_point();
+    std::printf("%s: result %d, grasp point %.1f mm from P, %.1f along\n", c.name, result,
+                (at - target).length(), along(at));
+    if (c.x == nullptr) {
+      EXPECT_EQ(result, 2);
+      EXPECT_GT(along(at), 50.0);
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_LT((at - target).length(), 30.0);
+    }
+    if (result == 0) {
+      EXPECT_LE(along(at), 5 * tolerance + 0.1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SelfCollision, SemiAutoGraspAcrossTheBodyTest, ::testing::Values(1, 0));
 
 }  // namespace
