@@ -46,6 +46,12 @@ function(korvel_add_tests lib label dir)
     endforeach()
     target_precompile_headers(${exe} PRIVATE ${pch})
   endif()
+  # The test program's own code is compiled for a quick build: most of its
+  # time went into optimising test bodies and the inline code they pull in.
+  # The libraries it tests keep the build type's optimisation.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${exe} PRIVATE -Og)
+  endif()
   set(properties LABELS ${label})
   if(KAT_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${KAT_ENVIRONMENT}")
