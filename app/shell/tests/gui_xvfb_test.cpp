@@ -110,6 +110,30 @@ bool WaitFor(pid_t program, F done) {
   }
 }
 
+// A program started from an argument vector, ended (SIGTERM) and reaped
+// when the test leaves its scope: the GUI runs until it is ended.
+class RunningProgram {
+ public:
+  explicit RunningProgram(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  }
+  ~RunningProgram() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
@@ -117,23 +141,13 @@ TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
   std::vector<std::string> words = {"/usr/bin/env", "-i"};
   for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
   words.push_back(KORVEL_GUI_PROGRAM);
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t program = -1;
-  ASSERT_EQ(posix_spawn(&program, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  struct Stop {
-    pid_t pid;
-    ~Stop() {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } stop{program};
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
 
   // The windows appear (the program runs until it is ended).
   const std::string mainTitle = "KORVEL 3.9.17 Automotive";
   std::string main, workspace;
-  WaitFor(program, [&] {
+  WaitFor(program.pid(), [&] {
     main = WinInfo(x.display, mainTitle);
     workspace = WinInfo(x.display, "Workspace 1");
     return main.find("IsViewable") != std::string::npos &&
@@ -153,7 +167,7 @@ TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
   const std::string file = inst.dir().file("workspace.xwd");
   std::string histogram, geometry = workspace;
   long pixels = 0, area = 0;
-  WaitFor(program, [&] {
+  WaitFor(program.pid(), [&] {
     if (RunToolWithOutput({"xwd", "-display", x.display, "-id", id, "-silent", "-out", file}) != 0)
       return false;
     RunToolWithOutput({"convert", "xwd:" + file, "-format", "%c", "histogram:info:-"}, &histogram);
@@ -230,18 +244,8 @@ TEST(GuiUnderXvfb, TheKorvelCommandShowsTheMainWindowWithItsMenusAndTheWorkspace
                                     korvel_test::RepoDir() + "/scripts/korvel",
                                     "--home",
                                     userFiles.file("korvel")};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t program = -1;
-  ASSERT_EQ(posix_spawn(&program, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  struct Stop {
-    pid_t pid;
-    ~Stop() {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } stop{program};
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
 
   // Light grey of the dialog's objects, the workspace's default background
   // (0, 0, 0.2), and text.
@@ -254,7 +258,7 @@ TEST(GuiUnderXvfb, TheKorvelCommandShowsTheMainWindowWithItsMenusAndTheWorkspace
   GuiXvfbRect main, workspace, bar;
   GuiXvfbScreen screen;
   const std::string file = userFiles.file("screen.xwd");
-  WaitFor(program, [&] {
+  WaitFor(program.pid(), [&] {
     const std::string mainInfo = WinInfo(x.display, "KORVEL 3.9.17 Automotive");
     const std::string wspInfo = WinInfo(x.display, "Workspace 1");
     if (mainInfo.find("IsViewable") == std::string::npos ||

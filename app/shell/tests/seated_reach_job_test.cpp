@@ -31,12 +31,7 @@ namespace {
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
 
-// The build directory of the program these tests were built with.
-std::string BuildDir() {
-  std::string program = KORVEL_GUI_PROGRAM;
-  for (int i = 0; i < 2; ++i) program = program.substr(0, program.rfind('/'));
-  return program;
-}
+using korvel_test::ProgramBuildDir;
 
 // The sanitizer settings of this process, handed to the job's program.
 std::vector<std::string> SanitizerEnvironment() {
@@ -52,12 +47,7 @@ int Spawn(std::vector<std::string> words) {
     const std::vector<std::string> env = SanitizerEnvironment();
     words.insert(words.begin() + 2, env.begin(), env.end());
   }
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  argv.push_back(nullptr);
-  int code = -1;
-  if (PrcSpawn(argv.data(), PRC_WAIT, &code) != 0) return -1;
-  return code;
+  return korvel_test::SpawnAndWait(words);
 }
 
 using korvel_test::Png;
@@ -93,7 +83,7 @@ class SeatedReachJob : public ::testing::Test {
   static void SetUpTestSuite() {
     out_ = new TempDir();
     // A clean environment: run-job sets up the installation itself.
-    code_ = Spawn({"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "KORVEL_BUILD_DIR=" + BuildDir(),
+    code_ = Spawn({"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "KORVEL_BUILD_DIR=" + ProgramBuildDir(),
                    // The cipher settings this process reads the data sets with.
                    std::string("KORVEL_MODEL_KEY=") + korvel_test::TestModelKey(),
                    std::string("KORVEL_MODEL_IV=") + korvel_test::TestModelIv(),
@@ -220,7 +210,7 @@ TEST(RunJob, NamesAreWordsAndTheExitCodeComesBack) {
   const std::string failing = dir.write("jobs here/fails.tcl", "error {on purpose}\n");
   const std::string out = dir.file("out 'dir'");
   const std::vector<std::string> env = {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin",
-                                        "KORVEL_BUILD_DIR=" + BuildDir()};
+                                        "KORVEL_BUILD_DIR=" + ProgramBuildDir()};
   std::vector<std::string> words = env;
   words.insert(words.end(), {RepoDir() + "/scripts/run-job", job, out});
   EXPECT_EQ(Spawn(words), 0);

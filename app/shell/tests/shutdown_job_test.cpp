@@ -20,12 +20,6 @@ namespace {
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
 
-std::string BuildDir() {
-  std::string program = KORVEL_GUI_PROGRAM;
-  for (int i = 0; i < 2; ++i) program = program.substr(0, program.rfind('/'));
-  return program;
-}
-
 // The example job without its last AutoAnalysisClear line.
 std::string JobLeavingTheAnalysis() {
   std::ifstream in(RepoDir() + "/examples/seated_reach.tcl");
@@ -48,18 +42,7 @@ TEST(ShutdownJob, AnAnalysisLeftSetUpIsReleasedAtTheEnd) {
   ASSERT_LT(job.size(), full.size()) << "the example clears the analysis at its end";
   const std::string file = out.write("job.tcl", job);
 
-  std::vector<std::string> words = {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin",
-                                    "KORVEL_BUILD_DIR=" + BuildDir()};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-    if (const char* value = std::getenv(name)) words.push_back(std::string(name) + "=" + value);
-  words.push_back(RepoDir() + "/scripts/run-job");
-  words.push_back(file);
-  words.push_back(out.path() + "/run");
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  argv.push_back(nullptr);
-  int code = -1;
-  ASSERT_EQ(PrcSpawn(argv.data(), PRC_WAIT, &code), 0);
+  const int code = korvel_test::RunJobScript({file, out.path() + "/run"});
   EXPECT_EQ(code, 0) << "the job's logs are in " << out.path() << "/run";
   // The analysis did run: its last reports are there.
   EXPECT_FALSE(TempDir::read(out.path() + "/run/seated_reach_joints.html").empty());

@@ -23,29 +23,6 @@ using korvel_test::ReadFile;
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
 
-std::string StandingBuildDir() {
-  std::string program = KORVEL_GUI_PROGRAM;
-  for (int i = 0; i < 2; ++i) program = program.substr(0, program.rfind('/'));
-  return program;
-}
-
-// run-job in a clean environment (it sets up the installation itself), with
-// the sanitizer settings of this process.
-int StandingRunJob(const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin",
-                                    "KORVEL_BUILD_DIR=" + StandingBuildDir()};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-    if (const char* value = std::getenv(name)) words.push_back(std::string(name) + "=" + value);
-  words.push_back(RepoDir() + "/scripts/run-job");
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  argv.push_back(nullptr);
-  int code = -1;
-  if (PrcSpawn(argv.data(), PRC_WAIT, &code) != 0) return -1;
-  return code;
-}
-
 std::vector<std::string> StandingFields(const std::string& line) {
   std::vector<std::string> fields;
   std::stringstream in(line);
@@ -125,10 +102,10 @@ class StandingReachJob : public ::testing::Test {
   static void SetUpTestSuite() {
     standing_ = new TempDir();
     car_ = new TempDir();
-    standingCode_ = StandingRunJob({"-c", RepoDir() + "/examples/standing_reach.rc",
+    standingCode_ = korvel_test::RunJobScript({"-c", RepoDir() + "/examples/standing_reach.rc",
                                     RepoDir() + "/examples/standing_reach.tcl", standing_->path()});
     // The same job without the user configuration: the installation's model.
-    carCode_ = StandingRunJob({RepoDir() + "/examples/standing_reach.tcl", car_->path()});
+    carCode_ = korvel_test::RunJobScript({RepoDir() + "/examples/standing_reach.tcl", car_->path()});
   }
   static void TearDownTestSuite() {
     delete standing_;

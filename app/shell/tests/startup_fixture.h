@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,36 @@
 namespace korvel_test {
 
 inline std::string RepoDir() { return KORVEL_SOURCE_DIR; }
+
+// The build directory of the program these tests were built with.
+inline std::string ProgramBuildDir() {
+  std::string program = KORVEL_GUI_PROGRAM;
+  for (int i = 0; i < 2; ++i) program = program.substr(0, program.rfind('/'));
+  return program;
+}
+
+// Starts the argument vector `words` and waits for it: its exit code, -1 when
+// it cannot be started.
+inline int SpawnAndWait(const std::vector<std::string>& words) {
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  int code = -1;
+  if (PrcSpawn(argv.data(), PRC_WAIT, &code) != 0) return -1;
+  return code;
+}
+
+// scripts/run-job with `arguments`, in a clean environment (it sets up the
+// installation itself) with the sanitizer settings of this process.
+inline int RunJobScript(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin",
+                                    "KORVEL_BUILD_DIR=" + ProgramBuildDir()};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) words.push_back(std::string(name) + "=" + value);
+  words.push_back(RepoDir() + "/scripts/run-job");
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return SpawnAndWait(words);
+}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -94,12 +125,7 @@ class Installation {
     for (const std::string& e : Environment(extra)) words.push_back(e);
     words.push_back(KORVEL_GUI_PROGRAM);
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<const char*> argv;
-    for (const std::string& w : words) argv.push_back(w.c_str());
-    argv.push_back(nullptr);
-    int code = -1;
-    if (PrcSpawn(argv.data(), PRC_WAIT, &code) != 0) return -1;
-    return code;
+    return SpawnAndWait(words);
   }
 
  private:
