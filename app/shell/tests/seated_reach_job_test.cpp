@@ -83,12 +83,12 @@ class SeatedReachJob : public ::testing::Test {
   static void SetUpTestSuite() {
     out_ = new TempDir();
     // A clean environment: run-job sets up the installation itself.
-    code_ = Spawn({"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "KORVEL_BUILD_DIR=" + ProgramBuildDir(),
-                   // The cipher settings this process reads the data sets with.
-                   std::string("KORVEL_MODEL_KEY=") + korvel_test::TestModelKey(),
-                   std::string("KORVEL_MODEL_IV=") + korvel_test::TestModelIv(),
-                   RepoDir() + "/scripts/run-job", RepoDir() + "/examples/seated_reach.tcl",
-                   out_->path()});
+    code_ = Spawn(
+        {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "KORVEL_BUILD_DIR=" + ProgramBuildDir(),
+         // The cipher settings this process reads the data sets with.
+         std::string("KORVEL_MODEL_KEY=") + korvel_test::TestModelKey(),
+         std::string("KORVEL_MODEL_IV=") + korvel_test::TestModelIv(),
+         RepoDir() + "/scripts/run-job", RepoDir() + "/examples/seated_reach.tcl", out_->path()});
   }
   static void TearDownTestSuite() {
     delete out_;

@@ -102,10 +102,12 @@ class StandingReachJob : public ::testing::Test {
   static void SetUpTestSuite() {
     standing_ = new TempDir();
     car_ = new TempDir();
-    standingCode_ = korvel_test::RunJobScript({"-c", RepoDir() + "/examples/standing_reach.rc",
-                                    RepoDir() + "/examples/standing_reach.tcl", standing_->path()});
+    standingCode_ =
+        korvel_test::RunJobScript({"-c", RepoDir() + "/examples/standing_reach.rc",
+                                   RepoDir() + "/examples/standing_reach.tcl", standing_->path()});
     // The same job without the user configuration: the installation's model.
-    carCode_ = korvel_test::RunJobScript({RepoDir() + "/examples/standing_reach.tcl", car_->path()});
+    carCode_ =
+        korvel_test::RunJobScript({RepoDir() + "/examples/standing_reach.tcl", car_->path()});
   }
   static void TearDownTestSuite() {
     delete standing_;

@@ -6,9 +6,9 @@
 #ifndef KORVEL_APP_SHELL_TESTS_STARTUP_FIXTURE_H
 #define KORVEL_APP_SHELL_TESTS_STARTUP_FIXTURE_H
 
-#include "korvel_source_dir.h"
 #include <dirent.h>
 #include <sys/stat.h>
+#include "korvel_source_dir.h"
 
 #include <cstdlib>
 #include <fstream>
