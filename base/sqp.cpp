@@ -308,8 +308,35 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
   // t = D·Lᵀ·v, or the k-th column of D·Lᵀ.
   if (kk < 1) {
     // Column i of the factor array holds D(i) and L(i+1.., i) contiguously.
-    const double* col = fa;
-    for (int i = 0; i < nvar; ++i, col += lh) {
+    // Four rows at a time: each sum keeps its order (the same result to the
+    // last bit), the four independent sums hide the latency of the
+    // additions.
+    int i = 0;
+    for (; i + 3 < nvar; i += 4) {
+      const double* c0 = fa + static_cast<std::ptrdiff_t>(i) * lh;
+      const double* c1 = c0 + lh;
+      const double* c2 = c1 + lh;
+      const double* c3 = c2 + lh;
+      double s0 = v[i], s1 = v[i + 1], s2 = v[i + 2], s3 = v[i + 3];
+      s0 += c0[i + 1] * v[i + 1];
+      s0 += c0[i + 2] * v[i + 2];
+      s1 += c1[i + 2] * v[i + 2];
+      s0 += c0[i + 3] * v[i + 3];
+      s1 += c1[i + 3] * v[i + 3];
+      s2 += c2[i + 3] * v[i + 3];
+      for (int j = i + 4; j < nvar; ++j) {
+        s0 += c0[j] * v[j];
+        s1 += c1[j] * v[j];
+        s2 += c2[j] * v[j];
+        s3 += c3[j] * v[j];
+      }
+      w[i] = c0[i] * s0;
+      w[i + 1] = c1[i + 1] * s1;
+      w[i + 2] = c2[i + 2] * s2;
+      w[i + 3] = c3[i + 3] * s3;
+    }
+    for (; i < nvar; ++i) {
+      const double* col = fa + static_cast<std::ptrdiff_t>(i) * lh;
       double sum = v[i];
       for (int j = i + 1; j < nvar; ++j) sum += col[j] * v[j];
       w[i] = col[i] * sum;
