@@ -354,12 +354,42 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
   }
   // w = L·t by columns (stored contiguously), from the last column back so
   // that w(j) still holds t(j) when column j is applied.
-  for (int j = nvar - 2; j >= 0; --j) {
+  // Four columns j, j-1, j-2, j-3 in one sweep when none of their factors
+  // is 0: every w(i) takes the same additions in the same order as column
+  // by column (t(j-1..j-3) are not touched by the later columns).
+  const auto column = [&](int j) {
     const double tj = w[j];
-    if (tj == 0.0) continue;
+    if (tj == 0.0) return;
     const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
     for (int i = j + 1; i < nvar; ++i) w[i] += col[i] * tj;
+  };
+  int j = nvar - 2;
+  for (; j >= 3; j -= 4) {
+    const double t0 = w[j], t1 = w[j - 1], t2 = w[j - 2], t3 = w[j - 3];
+    if (t0 == 0.0 || t1 == 0.0 || t2 == 0.0 || t3 == 0.0) {
+      for (int c = j; c > j - 4; --c) column(c);
+      continue;
+    }
+    const double* c0 = fa + static_cast<std::ptrdiff_t>(j) * lh;
+    const double* c1 = c0 - lh;
+    const double* c2 = c1 - lh;
+    const double* c3 = c2 - lh;
+    w[j - 2] += c3[j - 2] * t3;
+    w[j - 1] += c2[j - 1] * t2;
+    w[j - 1] += c3[j - 1] * t3;
+    w[j] += c1[j] * t1;
+    w[j] += c2[j] * t2;
+    w[j] += c3[j] * t3;
+    for (int i = j + 1; i < nvar; ++i) {
+      double x = w[i];
+      x += c0[i] * t0;
+      x += c1[i] * t1;
+      x += c2[i] * t2;
+      x += c3[i] * t3;
+      w[i] = x;
+    }
   }
+  for (; j >= 0; --j) column(j);
   w[nvar] = dc * v[nvar];
 }
 
