@@ -504,6 +504,7 @@ struct RunResult {
   long jacobianCalls = 0, valueCalls = 0;
   std::vector<std::vector<double>> finals;
   std::vector<std::vector<StageCall>> calls;
+  std::vector<bool> ok;
   double callbackSeconds = 0.0, totalSeconds = 0.0;
 };
 
@@ -527,7 +528,9 @@ RunResult Run(Task& t, int count) {
     out.totalSeconds += std::chrono::duration<double>(elapsed).count();
     out.callbackSeconds += g_callbackSeconds - cbBefore;
     out.callbacks += static_cast<double>(SQPWrapper::getEvaluationCount() - before);
-    if (result == 0 && Fulfilled(t) && WithinLimits(t)) ++out.success;
+    const bool ok = result == 0 && Fulfilled(t) && WithinLimits(t);
+    if (ok) ++out.success;
+    out.ok.push_back(ok);
     std::vector<double> v;
     for (const DegreeOfFreedom& d : t.joints) v.push_back(d.getCurrentValue());
     out.finals.push_back(v);
@@ -666,26 +669,34 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
   // A stored dump of another build: every final value within 1e-6 (rad,
   // or mm for the start part's translation) of the stored one.
   if (const char* stored = std::getenv("KORVEL_POSTURE_BENCH_COMPARE")) {
-    double worst = 0.0;
+    double worst = 0.0, worstOk = 0.0;
     std::size_t compared = 0;
+    int moved = 0, movedOk = 0;
     bool complete = false;
     if (FILE* in = std::fopen(postureFile(stored).c_str(), "r")) {
       complete = true;
-      for (const std::vector<double>& v : a.finals) {
-        for (double e : v) {
+      for (std::size_t k = 0; complete && k < a.finals.size(); ++k) {
+        double posture = 0.0;
+        for (double e : a.finals[k]) {
           double was = 0.0;
           if (std::fscanf(in, "%lf", &was) != 1) {
             complete = false;
             break;
           }
-          worst = std::max(worst, std::fabs(e - was));
+          posture = std::max(posture, std::fabs(e - was));
           ++compared;
         }
+        worst = std::max(worst, posture);
+        if (a.ok[k]) worstOk = std::max(worstOk, posture);
+        if (posture > 1e-6) ++moved, movedOk += a.ok[k] ? 1 : 0;
       }
       std::fclose(in);
     }
-    std::printf("    against %s: %zu values, largest difference %.3g%s\n",
-                postureFile(stored).c_str(), compared, worst, complete ? "" : " (INCOMPLETE)");
+    std::printf(
+        "    against %s: %zu values, largest difference %.3g%s; %d postures moved by more than "
+        "1e-6, %d of them successful here (largest difference among the successful %.3g)\n",
+        postureFile(stored).c_str(), compared, worst, complete ? "" : " (INCOMPLETE)", moved,
+        movedOk, worstOk);
     if (!complete || !(worst <= 1e-6)) state.SkipWithError("postures differ from the stored ones");
   }
   if (const char* dump = std::getenv("KORVEL_POSTURE_BENCH_DUMP")) {
