@@ -615,4 +615,44 @@ TEST_F(PosturePredictionTest, StageDerivativesMatchFiniteDifferences) {
   }
 }
 
+// The stages' dense Jacobian and objective gradient hold the maps' numbers
+// (the scale of the posture-model stage included); with a DOF
+// replacement among the restrictions the users leave both to the maps.
+TEST_F(PosturePredictionTest, StageDenseJacobianIsTheMapsJacobian) {
+  makeArm({300, 250, 100}, Point3d(350, 300, 0));
+  auto model = smoothModel();
+  const std::vector<DegreeOfFreedom> vars = {dof("J1-z"), dof("J2-z"), dof("J3-z")};
+  vars[0].setCurrentValue(0.4);
+  vars[1].setCurrentValue(-0.7);
+  vars[2].setCurrentValue(1.1);
+  const DOFSet varSet(vars.begin(), vars.end());
+  auto objective = std::make_unique<FixedPointRestriction>("Tip", Point3d(100, 500, 0));
+  objective->updateManRef(arm_.get());
+  auto base = std::make_unique<FixedPointRestriction>("Base", Point3d(0, 0, 0));
+  base->updateManRef(arm_.get());
+  tip_->setScale(4.0);
+  PosturePrediction::SimplePositioning positioning({tip_, base.get()}, {objective.get()});
+  PosturePrediction::PostureModelling modelling(*model, *arm_, {tip_, base.get()}, vars, nullptr);
+  for (SQPWrapper::SQPUser* user : std::vector<SQPWrapper::SQPUser*>{&positioning, &modelling}) {
+    const std::size_t m = static_cast<std::size_t>(user->getNumOfConstraints());
+    std::vector<double> dense(m * vars.size(), -1.0);
+    ASSERT_TRUE(user->getConstraintJacobian(vars, varSet, dense.data()));
+    const auto map = user->getConstraintDerivatives(varSet);
+    std::vector<double> gradient(vars.size(), -1.0);
+    ASSERT_TRUE(user->getObjectiveGradient(vars, varSet, gradient.data()));
+    const auto g = user->getObjectiveDerivatives(varSet);
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+      // The same numbers (a zero may lose its sign in the sums).
+      for (std::size_t j = 0; j < m; ++j) EXPECT_EQ(dense[j + m * i], map.at(vars[i])[j]);
+      EXPECT_EQ(gradient[i], g.at(vars[i])) << vars[i].getName();
+    }
+  }
+  SquareReplacement rep({dof("J2-z"), dof("J3-z")});
+  PosturePrediction::SimplePositioning replaced({tip_, &rep}, {objective.get()});
+  std::vector<double> unused(3 * 2, 0.0);
+  const std::vector<DegreeOfFreedom> two = {vars[0], rep.getReplacementDOF()};
+  EXPECT_FALSE(replaced.getConstraintJacobian(two, DOFSet(two.begin(), two.end()), unused.data()));
+  EXPECT_FALSE(replaced.getObjectiveGradient(two, DOFSet(two.begin(), two.end()), unused.data()));
+}
+
 }  // namespace
