@@ -79,7 +79,29 @@ void HHDECO(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* 
     alpha[k - 1] = al;
     const double beta = 1.0 / (sigma - akk * al);
     At(a, ld, k, k) = akk - al;
-    for (int j = k + 1; j <= nn; ++j) {
+    // The reflection applied to the remaining columns, two side by side:
+    // each column's sums keep their order (the same result to the last
+    // bit), the two independent sums hide the latency of the additions.
+    const double* ak = a + static_cast<long>(k - 1) * ld;
+    int j = k + 1;
+    for (; j + 1 <= nn; j += 2) {
+      double* a0 = a + static_cast<long>(j - 1) * ld;
+      double* a1 = a0 + ld;
+      double y0 = 0.0, y1 = 0.0;
+      for (int i = k - 1; i < mm; ++i) {
+        y0 += ak[i] * a0[i];
+        y1 += ak[i] * a1[i];
+      }
+      y0 *= beta;
+      y1 *= beta;
+      for (int i = k - 1; i < mm; ++i) {
+        a0[i] -= y0 * ak[i];
+        a1[i] -= y1 * ak[i];
+      }
+      sum[j - 1] -= a0[k - 1] * a0[k - 1];
+      sum[j] -= a1[k - 1] * a1[k - 1];
+    }
+    for (; j <= nn; ++j) {
       double y = 0.0;
       for (int i = k; i <= mm; ++i) y += At(a, ld, i, k) * At(a, ld, i, j);
       y *= beta;

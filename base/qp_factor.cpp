@@ -80,8 +80,41 @@ void QPCALQ(const i32* msglvl, const i32* n, const i32* m, i32* nact, i32* nfre,
     }
   }
   const int na = *nact;
-  // Q = H_NACT ··· H_1, column by column.
-  for (int j = 1; j <= nn; ++j) {
+  // Q = H_NACT ··· H_1, column by column.  Four columns go through the
+  // reflections side by side: each column's sums keep their order (so Q is
+  // the same to the last bit), but the four independent sums hide the
+  // latency of the additions.
+  int j = 1;
+  for (; j + 3 <= nn; j += 4) {
+    double* q0 = q + static_cast<long>(j - 1) * ld;
+    double* q1 = q0 + ld;
+    double* q2 = q1 + ld;
+    double* q3 = q2 + ld;
+    for (int i = 0; i < nn; ++i) q0[i] = q1[i] = q2[i] = q3[i] = 0.0;
+    q0[j - 1] = q1[j] = q2[j + 1] = q3[j + 2] = 1.0;
+    for (int k = 1; k <= na; ++k) {
+      const double* tk = t + static_cast<long>(k - 1) * ld;
+      double g0 = 0.0, g1 = 0.0, g2 = 0.0, g3 = 0.0;
+      for (int i = k - 1; i < nn; ++i) {
+        g0 += tk[i] * q0[i];
+        g1 += tk[i] * q1[i];
+        g2 += tk[i] * q2[i];
+        g3 += tk[i] * q3[i];
+      }
+      const double d = alpha[k - 1] * tk[k - 1];
+      g0 /= d;
+      g1 /= d;
+      g2 /= d;
+      g3 /= d;
+      for (int i = k - 1; i < nn; ++i) {
+        q0[i] += g0 * tk[i];
+        q1[i] += g1 * tk[i];
+        q2[i] += g2 * tk[i];
+        q3[i] += g3 * tk[i];
+      }
+    }
+  }
+  for (; j <= nn; ++j) {
     for (int i = 1; i <= nn; ++i) QpAt(q, ld, i, j) = (i == j) ? 1.0 : 0.0;
     for (int k = 1; k <= na; ++k) {
       double g = 0.0;
@@ -125,7 +158,26 @@ void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, co
       for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(z, ldd, j, i);
       hessfn(n, p7, p8, &k0, p9, x, y);
       ++sh.nhess;
-      for (int k = 1; k <= nz; ++k) {
+      // Four projections side by side, each summed in its own order.
+      int k = 1;
+      for (; k + 3 <= nz; k += 4) {
+        const double* z0 = z + static_cast<long>(k - 1) * ldd;
+        const double* z1 = z0 + ldd;
+        const double* z2 = z1 + ldd;
+        const double* z3 = z2 + ldd;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (int j = 0; j < nn; ++j) {
+          s0 += y[j] * z0[j];
+          s1 += y[j] * z1[j];
+          s2 += y[j] * z2[j];
+          s3 += y[j] * z3[j];
+        }
+        QpAt(ld, ldd, k, i) = s0;
+        QpAt(ld, ldd, k + 1, i) = s1;
+        QpAt(ld, ldd, k + 2, i) = s2;
+        QpAt(ld, ldd, k + 3, i) = s3;
+      }
+      for (; k <= nz; ++k) {
         double s = 0.0;
         for (int j = 1; j <= nn; ++j) s += y[j - 1] * QpAt(z, ldd, j, k);
         QpAt(ld, ldd, k, i) = s;

@@ -308,8 +308,35 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
   // t = D·Lᵀ·v, or the k-th column of D·Lᵀ.
   if (kk < 1) {
     // Column i of the factor array holds D(i) and L(i+1.., i) contiguously.
-    const double* col = fa;
-    for (int i = 0; i < nvar; ++i, col += lh) {
+    // Four rows at a time: each sum keeps its order (the same result to the
+    // last bit), the four independent sums hide the latency of the
+    // additions.
+    int i = 0;
+    for (; i + 3 < nvar; i += 4) {
+      const double* c0 = fa + static_cast<std::ptrdiff_t>(i) * lh;
+      const double* c1 = c0 + lh;
+      const double* c2 = c1 + lh;
+      const double* c3 = c2 + lh;
+      double s0 = v[i], s1 = v[i + 1], s2 = v[i + 2], s3 = v[i + 3];
+      s0 += c0[i + 1] * v[i + 1];
+      s0 += c0[i + 2] * v[i + 2];
+      s1 += c1[i + 2] * v[i + 2];
+      s0 += c0[i + 3] * v[i + 3];
+      s1 += c1[i + 3] * v[i + 3];
+      s2 += c2[i + 3] * v[i + 3];
+      for (int j = i + 4; j < nvar; ++j) {
+        s0 += c0[j] * v[j];
+        s1 += c1[j] * v[j];
+        s2 += c2[j] * v[j];
+        s3 += c3[j] * v[j];
+      }
+      w[i] = c0[i] * s0;
+      w[i + 1] = c1[i + 1] * s1;
+      w[i + 2] = c2[i + 2] * s2;
+      w[i + 3] = c3[i + 3] * s3;
+    }
+    for (; i < nvar; ++i) {
+      const double* col = fa + static_cast<std::ptrdiff_t>(i) * lh;
       double sum = v[i];
       for (int j = i + 1; j < nvar; ++j) sum += col[j] * v[j];
       w[i] = col[i] * sum;
@@ -327,12 +354,42 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
   }
   // w = L·t by columns (stored contiguously), from the last column back so
   // that w(j) still holds t(j) when column j is applied.
-  for (int j = nvar - 2; j >= 0; --j) {
+  // Four columns j, j-1, j-2, j-3 in one sweep when none of their factors
+  // is 0: every w(i) takes the same additions in the same order as column
+  // by column (t(j-1..j-3) are not touched by the later columns).
+  const auto column = [&](int j) {
     const double tj = w[j];
-    if (tj == 0.0) continue;
+    if (tj == 0.0) return;
     const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
     for (int i = j + 1; i < nvar; ++i) w[i] += col[i] * tj;
+  };
+  int j = nvar - 2;
+  for (; j >= 3; j -= 4) {
+    const double t0 = w[j], t1 = w[j - 1], t2 = w[j - 2], t3 = w[j - 3];
+    if (t0 == 0.0 || t1 == 0.0 || t2 == 0.0 || t3 == 0.0) {
+      for (int c = j; c > j - 4; --c) column(c);
+      continue;
+    }
+    const double* c0 = fa + static_cast<std::ptrdiff_t>(j) * lh;
+    const double* c1 = c0 - lh;
+    const double* c2 = c1 - lh;
+    const double* c3 = c2 - lh;
+    w[j - 2] += c3[j - 2] * t3;
+    w[j - 1] += c2[j - 1] * t2;
+    w[j - 1] += c3[j - 1] * t3;
+    w[j] += c1[j] * t1;
+    w[j] += c2[j] * t2;
+    w[j] += c3[j] * t3;
+    for (int i = j + 1; i < nvar; ++i) {
+      double x = w[i];
+      x += c0[i] * t0;
+      x += c1[i] * t1;
+      x += c2[i] * t2;
+      x += c3[i] * t3;
+      w[i] = x;
+    }
   }
+  for (; j >= 0; --j) column(j);
   w[nvar] = dc * v[nvar];
 }
 

@@ -26,6 +26,10 @@
 // (c) Time in the callbacks against time in the solver (sqpdco only).
 // (d) The memo of the wrapper's callbacks on and off: identical final
 //     postures (checked), and the time saved.
+// (e) Routine calls and SQP iterations per posture, and for the slowest
+//     postures, the p90 and the median one each call of the routine: its
+//     size, warm or cold start, iterations, exit state, objective
+//     evaluations and time.
 //
 // KORVEL_POSTURE_BENCH_DUMP=prefix writes the final postures of (a) to
 // prefix.<targets>.arm or .man; KORVEL_POSTURE_BENCH_COMPARE=prefix
@@ -419,6 +423,14 @@ void TimedCon(const std::int32_t* a, const std::int32_t* b, const std::int32_t* 
 }
 
 long g_sqpEvals = 0;
+// The routine calls of the running posture, for the report on the slowest
+// postures: size, start, iterations, exit state and time.
+struct StageCall {
+  int n = 0, m = 0, cold = 0, iterations = 0, exitState = 0;
+  long evals = 0;
+  double ms = 0.0;
+};
+std::vector<StageCall> g_calls;
 void CountingObj(const std::int32_t* a, const std::int32_t* b, const double* x, double* f,
                  double* g, std::int32_t* s) {
   ++g_sqpEvals;
@@ -457,6 +469,7 @@ void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_
   const auto start = Clock::now();
   sqpdco(maxIter, msgLevel, merit, n, meq, m, total, zero, infinity, tauF, eta, beta, unused, lower,
          upper, tol, &TimedCon, &CountingObj, initFlag, x, w1, w2, exitState);
+  g_calls.push_back({*n, *m, *initFlag, *w1, *exitState, g_sqpEvals, Ms(Clock::now() - start)});
   if (g_compare && *initFlag == 1) {
     g_peers[2].ms.push_back(Ms(Clock::now() - start));
     g_peers[2].evals.push_back(static_cast<double>(g_sqpEvals));
@@ -490,6 +503,8 @@ struct RunResult {
   double jacobianSeconds = 0.0, valueSeconds = 0.0;
   long jacobianCalls = 0, valueCalls = 0;
   std::vector<std::vector<double>> finals;
+  std::vector<std::vector<StageCall>> calls;
+  std::vector<bool> ok;
   double callbackSeconds = 0.0, totalSeconds = 0.0;
 };
 
@@ -503,6 +518,7 @@ RunResult Run(Task& t, int count) {
     PosturePrediction pp(t.set.get(), t.model);
     const long before = SQPWrapper::getEvaluationCount();
     const double cbBefore = g_callbackSeconds;
+    g_calls.clear();
     const double cpuStart = ThreadCpuMs();
     const auto start = Clock::now();
     const int result = pp.computeCompletePosture();
@@ -512,10 +528,13 @@ RunResult Run(Task& t, int count) {
     out.totalSeconds += std::chrono::duration<double>(elapsed).count();
     out.callbackSeconds += g_callbackSeconds - cbBefore;
     out.callbacks += static_cast<double>(SQPWrapper::getEvaluationCount() - before);
-    if (result == 0 && Fulfilled(t) && WithinLimits(t)) ++out.success;
+    const bool ok = result == 0 && Fulfilled(t) && WithinLimits(t);
+    if (ok) ++out.success;
+    out.ok.push_back(ok);
     std::vector<double> v;
     for (const DegreeOfFreedom& d : t.joints) v.push_back(d.getCurrentValue());
     out.finals.push_back(v);
+    out.calls.push_back(g_calls);
   }
   out.callbacks /= count;
   out.jacobianSeconds = g_jacobianSeconds - jacobianBefore;
@@ -605,6 +624,39 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
       a.jacobianCalls ? 1e6 * a.jacobianSeconds / a.jacobianCalls : 0.0,
       static_cast<double>(a.valueCalls) / count,
       a.valueCalls ? 1e6 * a.valueSeconds / a.valueCalls : 0.0);
+  // The tail: the slowest postures with their routine calls.
+  {
+    std::vector<std::size_t> order(a.ms.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      return a.ms[x] != a.ms[y] ? a.ms[x] > a.ms[y] : x < y;
+    });
+    double iterations = 0.0, calls = 0.0;
+    for (const std::vector<StageCall>& v : a.calls) {
+      calls += static_cast<double>(v.size());
+      for (const StageCall& c : v) iterations += c.iterations;
+    }
+    std::printf(
+        "(e) routine calls per posture %.1f, SQP iterations per posture %.1f; the slowest, "
+        "the p90 and the median posture:\n",
+        calls / count, iterations / count);
+    const std::size_t ranks[] = {0, 1, 2, order.size() / 10, order.size() / 2};
+    for (std::size_t r : ranks) {
+      if (r >= order.size()) continue;
+      const std::size_t k = order[r];
+      std::printf("    target %zu, %.1f ms, %zu calls:", k, a.ms[k], a.calls[k].size());
+      if (a.calls[k].size() > 24) {
+        std::printf(" (first 24)");
+      }
+      int shown = 0;
+      for (const StageCall& c : a.calls[k]) {
+        if (++shown > 24) break;
+        std::printf(" [%dx%d%s it %d exit %d ev %ld %.1f ms]", c.n, c.m, c.cold ? "" : " warm",
+                    c.iterations, c.exitState, c.evals, c.ms);
+      }
+      std::printf("\n");
+    }
+  }
   const double on = a.totalSeconds, offT = off.totalSeconds;
   if (full)
     std::printf("(d) memo on %.3f s, off %.3f s: %.1f %% saved; postures %s\n", on, offT,
@@ -617,26 +669,34 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
   // A stored dump of another build: every final value within 1e-6 (rad,
   // or mm for the start part's translation) of the stored one.
   if (const char* stored = std::getenv("KORVEL_POSTURE_BENCH_COMPARE")) {
-    double worst = 0.0;
+    double worst = 0.0, worstOk = 0.0;
     std::size_t compared = 0;
+    int moved = 0, movedOk = 0;
     bool complete = false;
     if (FILE* in = std::fopen(postureFile(stored).c_str(), "r")) {
       complete = true;
-      for (const std::vector<double>& v : a.finals) {
-        for (double e : v) {
+      for (std::size_t k = 0; complete && k < a.finals.size(); ++k) {
+        double posture = 0.0;
+        for (double e : a.finals[k]) {
           double was = 0.0;
           if (std::fscanf(in, "%lf", &was) != 1) {
             complete = false;
             break;
           }
-          worst = std::max(worst, std::fabs(e - was));
+          posture = std::max(posture, std::fabs(e - was));
           ++compared;
         }
+        worst = std::max(worst, posture);
+        if (a.ok[k]) worstOk = std::max(worstOk, posture);
+        if (posture > 1e-6) ++moved, movedOk += a.ok[k] ? 1 : 0;
       }
       std::fclose(in);
     }
-    std::printf("    against %s: %zu values, largest difference %.3g%s\n",
-                postureFile(stored).c_str(), compared, worst, complete ? "" : " (INCOMPLETE)");
+    std::printf(
+        "    against %s: %zu values, largest difference %.3g%s; %d postures moved by more than "
+        "1e-6, %d of them successful here (largest difference among the successful %.3g)\n",
+        postureFile(stored).c_str(), compared, worst, complete ? "" : " (INCOMPLETE)", moved,
+        movedOk, worstOk);
     if (!complete || !(worst <= 1e-6)) state.SkipWithError("postures differ from the stored ones");
   }
   if (const char* dump = std::getenv("KORVEL_POSTURE_BENCH_DUMP")) {

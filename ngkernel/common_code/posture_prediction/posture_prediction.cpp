@@ -449,6 +449,18 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
   RestrictionList constraints, objective;
   double previousMeasure = 0.0;
   int result = 0;
+  // A task the stages cannot fulfil (a target out of reach, or one the
+  // positioning cannot get nearer to from where it stands) would otherwise
+  // repeat the same stages from the same posture until maxIterations: when
+  // kStalledPasses full passes in a row leave the same restrictions
+  // unfulfilled and their squared error no smaller by more than the
+  // driver's relative epsilon, later passes cannot fulfil them either.
+  static const double epsError =
+      NumericalParamFile::getDoubleParam("bw:PosturePrediction.DispersionEpsError");
+  constexpr int kStalledPasses = 3;
+  int stalled = 0;
+  RestrictionList lastUnfulfilled;
+  double lastError = 0.0;
   for (int h = 0; h < maxIterations; ++h) {
     if (h == 2 && equilibrationRestriction && equilibrationRestriction->getStatus(manikin) == 1) {
       equilibrationRestriction->setActive(true);
@@ -495,7 +507,20 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
         return result;
       }
     }
+    const bool wholeTask = allRestrictionsPhase == 1;
     allRestrictionsPhase = 1;
+    if (!wholeTask || objective.empty() || (h < 3 && equilibrationRestriction)) {
+      stalled = 0;
+      lastUnfulfilled.clear();
+      continue;
+    }
+    double error = 0.0;
+    for (Restriction* r : objective) error += r->getSqrError();
+    const bool same = objective == lastUnfulfilled;
+    stalled = same && error >= lastError * (1.0 - epsError) ? stalled + 1 : 0;
+    lastUnfulfilled = objective;
+    lastError = error;
+    if (stalled >= kStalledPasses) break;
   }
 
   if (collisionTest && collisionTest->collidesAny()) return 4;

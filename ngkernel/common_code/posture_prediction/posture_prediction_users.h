@@ -123,6 +123,27 @@ inline void AddDerivatives(const PosturePrediction::RestrictionList& list, const
   }
 }
 
+// AddDerivatives into a dense column-major block with `ld` rows (the
+// same numbers, without maps).
+inline void AddDenseDerivatives(const PosturePrediction::RestrictionList& list,
+                                const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                                const DOFSet& set, bool scaled, double* out, std::size_t ld) {
+  std::size_t offset = 0;
+  for (Restriction* r : list) {
+    const double s = scaled ? r->getScale() : 1.0;
+    r->addDenseDerivatives(dofs, set, s, out + offset, ld);
+    offset += static_cast<std::size_t>(r->getNumOfValues());
+  }
+}
+
+// Adds v to out[i] for dofs[i] = dof; nothing for a degree of freedom not
+// in `dofs` (ascending).
+inline void AddAt(const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                  const NSModelFoundation::DegreeOfFreedom& dof, double v, double* out) {
+  auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
+  if (it != dofs.end() && *it == dof) out[it - dofs.begin()] += v;
+}
+
 inline int NumValues(const PosturePrediction::RestrictionList& list) {
   int n = 0;
   for (Restriction* r : list) n += r->getNumOfValues();
@@ -135,6 +156,8 @@ using NSModelFoundation::BasicManikin;
 using NSModelFoundation::DOFMap;
 using NSModelFoundation::NumericalParamFile;
 using NSModelFoundation::SQPWrapper;
+using stage_detail::AddAt;
+using stage_detail::AddDenseDerivatives;
 using stage_detail::AddDerivatives;
 using stage_detail::Contract;
 using stage_detail::Expand;
@@ -177,12 +200,32 @@ class PosturePrediction::SimplePositioning : public SQPWrapper::SQPUser {
                                  }
                                });
   }
+  bool getObjectiveGradient(const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                            const DOFSet& set, double* gradient) override {
+    if (!reps.empty()) return false;
+    std::fill(gradient, gradient + dofs.size(), 0.0);
+    for (std::size_t i = 0; i < objective.size(); ++i) {
+      for (const auto& [dof, v] : objective[i]->getSqrErrorDer(set)) {
+        AddAt(dofs, dof, v / (normaliser * weights[i]), gradient);
+      }
+    }
+    return true;
+  }
   std::vector<double> getConstraintValues() override { return Values(constraints, false); }
   DOFMap<std::vector<double>> getConstraintDerivatives(const DOFSet& dofs) override {
     return ExpandedDerivatives(dofs, reps, std::vector<double>(numConstraintValues, 0.0),
                                [this](const DOFSet& expanded, DOFMap<std::vector<double>>& out) {
                                  AddDerivatives(constraints, expanded, false, out);
                                });
+  }
+  // Dense only without replacements (their chain rule works on maps).
+  bool getConstraintJacobian(const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                             const DOFSet& set, double* jacobian) override {
+    if (!reps.empty()) return false;
+    const std::size_t m = static_cast<std::size_t>(numConstraintValues);
+    std::fill(jacobian, jacobian + m * dofs.size(), 0.0);
+    AddDenseDerivatives(constraints, dofs, set, false, jacobian, m);
+    return true;
   }
   int getNumOfConstraints() override { return numConstraintValues; }
   std::vector<std::pair<double, double>> getConstraintBounds() override {
@@ -233,6 +276,15 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
           }
         });
   }
+  bool getObjectiveGradient(const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                            const DOFSet& set, double* gradient) override {
+    if (!reps.empty()) return false;
+    std::fill(gradient, gradient + dofs.size(), 0.0);
+    for (const auto& [dof, v] : postureModel.evaluateGradient(manikin, set)) {
+      AddAt(dofs, dof, v, gradient);
+    }
+    return true;
+  }
   std::vector<double> getConstraintValues() override {
     std::vector<double> out = Values(constraints, true);
     if (collisionTest) out.push_back(collisionTest->getPenetration());
@@ -249,6 +301,19 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
             if (it != out.end()) it->second[numConstraints - 1] = v;
           }
         });
+  }
+  bool getConstraintJacobian(const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                             const DOFSet& set, double* jacobian) override {
+    if (!reps.empty()) return false;
+    const std::size_t m = static_cast<std::size_t>(numConstraints);
+    std::fill(jacobian, jacobian + m * dofs.size(), 0.0);
+    AddDenseDerivatives(constraints, dofs, set, true, jacobian, m);
+    if (!collisionTest) return true;
+    for (const auto& [dof, v] : collisionTest->getPenetrationDerivatives(set)) {
+      auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
+      if (it != dofs.end() && *it == dof) jacobian[(m - 1) + m * (it - dofs.begin())] = v;
+    }
+    return true;
   }
   int getNumOfConstraints() override { return numConstraints; }
   std::vector<std::pair<double, double>> getConstraintBounds() override {
@@ -308,6 +373,14 @@ class PosturePrediction::SelfPenetrationCheckWithRestr : public SQPWrapper::SQPU
                                [this](const DOFSet& expanded, DOFMap<std::vector<double>>& out) {
                                  AddDerivatives(constraints, expanded, false, out);
                                });
+  }
+  bool getConstraintJacobian(const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                             const DOFSet& set, double* jacobian) override {
+    if (!reps.empty()) return false;
+    const std::size_t m = static_cast<std::size_t>(numConstraints);
+    std::fill(jacobian, jacobian + m * dofs.size(), 0.0);
+    AddDenseDerivatives(constraints, dofs, set, false, jacobian, m);
+    return true;
   }
   int getNumOfConstraints() override { return numConstraints; }
   std::vector<std::pair<double, double>> getConstraintBounds() override {

@@ -688,7 +688,8 @@ Matrix4d SkinSlice::getFrameDerivative(const DegreeOfFreedom& dof, const DOFSet&
   return it == derivative_matrices_.end() ? Matrix4d::null() : it->second;
 }
 
-void SkinSlice::addScaleTerms(const Point3d& p, DOFPointMap& result) const {
+template <class Find>
+void SkinSlice::addScaleTermsThrough(const Point3d& p, const Find& find) const {
   double s[3], a[3];
   getScaleFactors(p, s[0], s[1], s[2]);
   getEffectScaleFactors(p, a[0], a[1], a[2]);
@@ -697,23 +698,29 @@ void SkinSlice::addScaleTerms(const Point3d& p, DOFPointMap& result) const {
     if (c == 0) continue;
     // The slice's own scale of this half-axis.
     const DegreeOfFreedom& own = getDOF(2 * k + (c < 0 ? 1 : 0));
-    auto it = result.find(own);
-    if (it != result.end()) it->second += trafo_ * axisVector(k, a[k] * c);
+    if (Point3d* it = find(own)) *it += trafo_ * axisVector(k, a[k] * c);
     // The interpolated effect factor of this half-axis.
     if (!has_scale_effects_ || skip_effects_) continue;
     const EffectList& list = effects_[scaleType(k, c)];
     for (std::size_t i = 0; i < list.size(); ++i) {
       const double slope = list[i].interpSlope();
       if (slope == 0) continue;
-      auto entry = result.find(list[i].dof);
-      if (entry == result.end()) continue;
+      Point3d* entry = find(list[i].dof);
+      if (entry == nullptr) continue;
       double others = 1;
       for (std::size_t j = 0; j < list.size(); ++j) {
         if (j != i) others *= list[j].interp();
       }
-      entry->second += trafo_ * axisVector(k, others * slope * s[k] * c);
+      *entry += trafo_ * axisVector(k, others * slope * s[k] * c);
     }
   }
+}
+
+void SkinSlice::addScaleTerms(const Point3d& p, DOFPointMap& result) const {
+  addScaleTermsThrough(p, [&result](const DegreeOfFreedom& dof) -> Point3d* {
+    auto it = result.find(dof);
+    return it == result.end() ? nullptr : &it->second;
+  });
 }
 
 NSModelFoundation::DOFPointMap SkinSlice::getDerivatives(const Point3d& p,
@@ -826,6 +833,37 @@ NSModelFoundation::DOFPointMap SkinSlice::getPostureDerivatives(const Point3d& p
   }
   addScaleTerms(p, result);
   return result;
+}
+
+void SkinSlice::getDenseDerivatives(const Point3d& p, const std::vector<DegreeOfFreedom>& dofs,
+                                    const DOFSet& set, Point3d* out) const {
+  if (!trafo_valid_) updateTransformation();
+  if (body_part_->asksAnthropometry(set)) {
+    const DOFPointMap map = getDerivatives(p, set);
+    auto it = map.begin();
+    for (std::size_t i = 0; i < dofs.size(); ++i) {
+      while (it != map.end() && it->first < dofs[i]) ++it;
+      out[i] = it != map.end() && it->first == dofs[i] ? it->second : Point3d();
+    }
+    return;
+  }
+  // getPostureDerivatives entry for entry, into the dense rows.
+  if (!posture_matrices_valid_) calcPostureMatrices();
+  double s[3], a[3];
+  getScaleFactors(p, s[0], s[1], s[2]);
+  getEffectScaleFactors(p, a[0], a[1], a[2]);
+  const Point3d scaled(a[0] * s[0] * p.x(), a[1] * s[1] * p.y(), a[2] * s[2] * p.z());
+  for (std::size_t i = 0; i < dofs.size(); ++i) out[i] = Point3d();
+  std::size_t i = 0;
+  for (const auto& [dof, m] : posture_matrices_) {
+    while (i < dofs.size() && dofs[i] < dof) ++i;
+    if (i == dofs.size()) break;
+    if (dofs[i] == dof) out[i] = m * scaled;
+  }
+  addScaleTermsThrough(p, [&dofs, out](const DegreeOfFreedom& dof) -> Point3d* {
+    auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
+    return it != dofs.end() && *it == dof ? out + (it - dofs.begin()) : nullptr;
+  });
 }
 
 NSModelFoundation::DOFPointMap SkinSlice::getBlendDerivatives(const Point3d& p1, const Point3d& p2,

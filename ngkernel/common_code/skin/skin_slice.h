@@ -156,6 +156,11 @@ class SkinSlice : public NSModelFoundation::BodyObject,
   // Derivatives of localToWorld(p), blendToWorld(p1, p2) and
   // localToWorldRigid(p): one entry per degree of freedom of `dofs`.
   DOFPointMap getDerivatives(const Point3d& p, const DOFSet& dofs) const;
+  // The same derivatives densely (DerivablePoint::getDenseDerivatives): the
+  // same numbers, without a map where no degree of freedom of `set` scales
+  // the part.
+  void getDenseDerivatives(const Point3d& p, const std::vector<DegreeOfFreedom>& dofs,
+                           const DOFSet& set, Point3d* out) const;
   DOFPointMap getBlendDerivatives(const Point3d& p1, const Point3d& p2, const DOFSet& dofs) const;
   DOFPointMap getRigidDerivatives(const Point3d& p, const DOFSet& dofs) const;
   // The derivative of the frame T by `dof` (rows 0 to 2; row 3 zero),
@@ -218,6 +223,10 @@ class SkinSlice : public NSModelFoundation::BodyObject,
   // the slice's own scale and the interpolated effect factor of each
   // half-axis that holds p.
   void addScaleTerms(const Point3d& p, DOFPointMap& result) const;
+  // The same terms through `find` (DegreeOfFreedom to Point3d*, null when
+  // not asked for).
+  template <class Find>
+  void addScaleTermsThrough(const Point3d& p, const Find& find) const;
   void destroyContents();
 
   mutable bool trafo_valid_ = false;

@@ -123,6 +123,11 @@ DOFPointMap SimpleSkinSlicePoint::getDerivatives(const DOFSet& dofs) const {
   return getSlice().getDerivatives(getLocalCoordinates(), dofs);
 }
 
+void SimpleSkinSlicePoint::getDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs,
+                                               const DOFSet& set, Point3d* out) const {
+  getSlice().getDenseDerivatives(getLocalCoordinates(), dofs, set, out);
+}
+
 Vector3d SimpleSkinSlicePoint::getNormal() const {
   const Point3d& p = getLocalCoordinates();
   const SkinSlice& slice = getSlice();

@@ -72,6 +72,8 @@ class SimpleSkinSlicePoint : public SkinSlicePoint {
   // degrees of freedom only those of its half-axes).
   DOFSet getInfluencingDOFs(DegreeOfFreedom::Type type) const override;
   DOFPointMap getDerivatives(const DOFSet& dofs) const override;
+  void getDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                           Point3d* out) const override;
   // The radial direction in the slice plane: the world position of
   // (0, y, z) minus the centre's.
   Vector3d getNormal() const override;

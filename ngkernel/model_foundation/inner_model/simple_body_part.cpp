@@ -553,6 +553,32 @@ DOFPointMap SimpleBodyPart::getPointDerivatives(const DOFSet& dofs, const Point3
   return result;
 }
 
+void SimpleBodyPart::getDensePointDerivatives(const std::vector<DegreeOfFreedom>& dofs,
+                                              const DOFSet& set, const Point3d& local,
+                                              Point3d* out) const {
+  if (AsksAnthropometry(*this, set) || dofs.empty()) {
+    const DOFPointMap map = getPointDerivatives(set, local);
+    auto it = map.begin();
+    for (std::size_t i = 0; i < dofs.size(); ++i) {
+      while (it != map.end() && it->first < dofs[i]) ++it;
+      out[i] = it != map.end() && it->first == dofs[i] ? it->second : Point3d();
+    }
+    return;
+  }
+  // setRigidDerivatives motion for motion, into the dense rows.
+  for (std::size_t i = 0; i < dofs.size(); ++i) out[i] = Point3d();
+  const Point3d world = getScaledCoordSys() * local;
+  for (const SimpleBodyPart* part = this; part; part = Holder(*part)) {
+    for (const Motion& motion : OwnMotions(*part)) {
+      if (motion.dof < dofs.front() || dofs.back() < motion.dof) continue;
+      auto it = std::lower_bound(dofs.begin(), dofs.end(), motion.dof);
+      if (it == dofs.end() || !(*it == motion.dof)) continue;
+      const Vector3d d = motion.turn ? motion.axis ^ (world - motion.origin) : motion.axis;
+      out[it - dofs.begin()] = Point3d(d.x(), d.y(), d.z());
+    }
+  }
+}
+
 const DOFSet& SimpleBodyPart::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
   if (type == DegreeOfFreedom::kPosture) return posture_dofs_;
   if (type == DegreeOfFreedom::kAnthropometry) return anthro_dofs_;

@@ -58,6 +58,10 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
   // getScaledCoordSysDerivatives(dofs) applied to the local point `local`,
   // entry by entry, without building the matrices.
   DOFPointMap getPointDerivatives(const DOFSet& dofs, const Point3d& local) const;
+  // The same densely (DerivablePoint::getDenseDerivatives): out[i] for
+  // dofs[i], the degrees of freedom of `set` in ascending order.
+  void getDensePointDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                                const Point3d& local, Point3d* out) const;
   // Whether `dofs` holds a degree of freedom that scales this part or a part
   // above it.  Without one, every point that moves with the part moves
   // rigidly by `dofs`, and setRigidDerivatives gives its derivatives.

@@ -77,4 +77,13 @@ DOFPointMap SkeletonPoint::getDerivatives(const DOFSet& dofs) const {
   return getParent().getPointDerivatives(dofs, getLocalCoordinates());
 }
 
+void SkeletonPoint::getDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                                        Point3d* out) const {
+  if (!getParentPtr()) {
+    for (std::size_t i = 0; i < dofs.size(); ++i) out[i] = Point3d();
+    return;
+  }
+  getParent().getDensePointDerivatives(dofs, set, getLocalCoordinates(), out);
+}
+
 }  // namespace NSModelFoundation

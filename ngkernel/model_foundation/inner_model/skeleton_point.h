@@ -34,6 +34,8 @@ class SkeletonPoint : public BodyPoint {
   // The parent's scaled coordinate-system derivatives applied to the local
   // position.
   DOFPointMap getDerivatives(const DOFSet& dofs) const override;
+  void getDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                           Point3d* out) const override;
 
  protected:
   SkeletonPoint(const SkeletonPoint& other) = default;

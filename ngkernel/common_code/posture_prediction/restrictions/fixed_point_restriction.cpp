@@ -100,6 +100,20 @@ DerivativeMap FixedPointRestriction::getDerivatives(const DOFSet& dofs) const {
   return result;
 }
 
+void FixedPointRestriction::addDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs,
+                                                const DOFSet& set, double divisor, double* out,
+                                                std::size_t ld) const {
+  const BodyPoint& point = boundPoint(__LINE__);
+  dense_.resize(dofs.size());
+  point.getDenseDerivatives(dofs, set, dense_.data());
+  for (std::size_t i = 0; i < dofs.size(); ++i) {
+    double* column = out + ld * i;
+    column[0] += dense_[i].x() / divisor;
+    column[1] += dense_[i].y() / divisor;
+    column[2] += dense_[i].z() / divisor;
+  }
+}
+
 BoundVector FixedPointRestriction::getBounds() const { return BoundVector(3, {0.0, 0.0}); }
 
 FixedPointRestriction* FixedPointRestriction::clone() const {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ngkernel/common_code/posture_prediction/restrictions/body_object_dep_restriction.h"
 
@@ -40,6 +41,9 @@ class FixedPointRestriction : public BodyObjectDepRestriction<NSModelFoundation:
   // unbound.
   ValueVector getValues() const override;
   DerivativeMap getDerivatives(const DOFSet& dofs) const override;
+  // The bound point's dense derivatives, without a map.
+  void addDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                           double divisor, double* out, std::size_t ld) const override;
   // Three (0, 0) intervals.
   BoundVector getBounds() const override;
   int getNumOfValues() const override { return 3; }
@@ -58,6 +62,9 @@ class FixedPointRestriction : public BodyObjectDepRestriction<NSModelFoundation:
 
  private:
   const NSModelFoundation::BodyPoint& boundPoint(int line) const;
+  // Scratch rows of addDenseDerivatives, kept to spare an allocation per
+  // call.
+  mutable std::vector<Point3d> dense_;
 
   Point3d fixed_point_;
   bool to_be_updated_ = false;

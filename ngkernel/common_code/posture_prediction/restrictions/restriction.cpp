@@ -172,6 +172,19 @@ GradientMap Restriction::getSqrErrorDer(const DOFSet& dofs) const {
   return result;
 }
 
+void Restriction::addDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                                      double divisor, double* out, std::size_t ld) const {
+  const std::size_t k = static_cast<std::size_t>(getNumOfValues());
+  const DerivativeMap d = getDerivatives(set);
+  auto it = d.begin();
+  for (std::size_t i = 0; i < dofs.size() && it != d.end(); ++i) {
+    while (it != d.end() && it->first < dofs[i]) ++it;
+    if (it == d.end() || it->first != dofs[i]) continue;
+    const DerivativeVector& vec = it->second;
+    for (std::size_t j = 0; j < k && j < vec.size(); ++j) out[j + ld * i] += vec[j] / divisor;
+  }
+}
+
 DOFSet Restriction::getFixedDOFs() const { return DOFSet(); }
 
 void Restriction::applyFixedDOFs() {}

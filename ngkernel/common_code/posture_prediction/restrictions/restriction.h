@@ -84,6 +84,13 @@ class Restriction : public NSModelFoundation::Storable, public NSModelFoundation
   virtual GradientMap getSqrErrorDer(const DOFSet& dofs) const;
   virtual ValueVector getValues() const = 0;
   virtual DerivativeMap getDerivatives(const DOFSet& dofs) const = 0;
+  // The same derivatives into a dense column-major block: for dofs[i] (the
+  // degrees of freedom of `set` in ascending order) and value j (below
+  // getNumOfValues), out[j + ld * i] += derivative / divisor.  Here taken
+  // from getDerivatives; restrictions that can fill the block without a
+  // map override it with the same numbers.
+  virtual void addDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                                   double divisor, double* out, std::size_t ld) const;
   virtual BoundVector getBounds() const = 0;
   // 0 for restrictions that only hold degrees of freedom.
   virtual int getNumOfValues() const = 0;

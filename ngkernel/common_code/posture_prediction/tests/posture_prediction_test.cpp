@@ -438,6 +438,44 @@ TEST_F(PosturePredictionTest, PassesFollowTheIterationLimitAndTheModelSwitch) {
   }
 }
 
+// Counts the routine calls of the stages and passes them on to sqpdco.
+int g_stallRoutineCalls = 0;
+void StallCountingRoutine(std::int32_t* a1, const std::int32_t* a2, std::int32_t* a3,
+                          const std::int32_t* a4, const std::int32_t* a5, const std::int32_t* a6,
+                          const std::int32_t* a7, const std::int32_t* a8, const double* a9,
+                          const double* a10, const double* a11, const double* a12,
+                          const double* a13, const double* a14, const double* a15,
+                          const double* a16, SqpConFun a17, SqpObjFun a18, const std::int32_t* a19,
+                          double* a20, std::int32_t* a21, double* a22, std::int32_t* a23) {
+  ++g_stallRoutineCalls;
+  sqpdco(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20,
+         a21, a22, a23);
+}
+
+// A target out of reach: once the passes leave the tip as far as before, the
+// loop ends instead of repeating the same stages up to the iteration limit;
+// the arm is stretched towards the target all the same.
+TEST_F(PosturePredictionTest, PassesEndWhenTheyLeaveAnUnfulfilledTaskAsItWas) {
+  const std::unique_ptr<QuadraticPostureModel> model = smoothModel();
+  for (const bool withModel : {false, true}) {
+    makeArm({300, 250}, Point3d(700, 300, 0));
+    PosturePrediction pp(task_.get(), withModel ? model.get() : nullptr);
+    pp.setMaxIterations(200);
+    g_stallRoutineCalls = 0;
+    const SQPWrapper::Routine before = SQPWrapper::setRoutine(&StallCountingRoutine);
+    const int result = pp.computeCompletePosture();
+    SQPWrapper::setRoutine(before);
+    EXPECT_EQ(result, 3) << withModel;
+    // Two stages (one without a model) in each of at most six passes, a
+    // stage retrying at most three times.
+    EXPECT_GT(g_stallRoutineCalls, 0) << withModel;
+    EXPECT_LE(g_stallRoutineCalls, 6 * 2 * 3) << withModel;
+    EXPECT_NEAR(dof("J2-z").getCurrentValue(), 0.0, 1e-4) << withModel;
+    const Point3d tip = arm_->getWorldCoordinates("Tip");
+    EXPECT_NEAR(std::atan2(tip.y(), tip.x()), std::atan2(300.0, 700.0), 1e-4) << withModel;
+  }
+}
+
 // ------------------------------------------------------------ equilibration
 // A stand-in for the equilibrium restriction: no values, records whether it
 // was active while the stages ran.
@@ -575,6 +613,46 @@ TEST_F(PosturePredictionTest, StageDerivativesMatchFiniteDifferences) {
       EXPECT_EQ(g.count(dof("J2-z")), 0u);
     }
   }
+}
+
+// The stages' dense Jacobian and objective gradient hold the maps' numbers
+// (the scale of the posture-model stage included); with a DOF
+// replacement among the restrictions the users leave both to the maps.
+TEST_F(PosturePredictionTest, StageDenseJacobianIsTheMapsJacobian) {
+  makeArm({300, 250, 100}, Point3d(350, 300, 0));
+  auto model = smoothModel();
+  const std::vector<DegreeOfFreedom> vars = {dof("J1-z"), dof("J2-z"), dof("J3-z")};
+  vars[0].setCurrentValue(0.4);
+  vars[1].setCurrentValue(-0.7);
+  vars[2].setCurrentValue(1.1);
+  const DOFSet varSet(vars.begin(), vars.end());
+  auto objective = std::make_unique<FixedPointRestriction>("Tip", Point3d(100, 500, 0));
+  objective->updateManRef(arm_.get());
+  auto base = std::make_unique<FixedPointRestriction>("Base", Point3d(0, 0, 0));
+  base->updateManRef(arm_.get());
+  tip_->setScale(4.0);
+  PosturePrediction::SimplePositioning positioning({tip_, base.get()}, {objective.get()});
+  PosturePrediction::PostureModelling modelling(*model, *arm_, {tip_, base.get()}, vars, nullptr);
+  for (SQPWrapper::SQPUser* user : std::vector<SQPWrapper::SQPUser*>{&positioning, &modelling}) {
+    const std::size_t m = static_cast<std::size_t>(user->getNumOfConstraints());
+    std::vector<double> dense(m * vars.size(), -1.0);
+    ASSERT_TRUE(user->getConstraintJacobian(vars, varSet, dense.data()));
+    const auto map = user->getConstraintDerivatives(varSet);
+    std::vector<double> gradient(vars.size(), -1.0);
+    ASSERT_TRUE(user->getObjectiveGradient(vars, varSet, gradient.data()));
+    const auto g = user->getObjectiveDerivatives(varSet);
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+      // The same numbers (a zero may lose its sign in the sums).
+      for (std::size_t j = 0; j < m; ++j) EXPECT_EQ(dense[j + m * i], map.at(vars[i])[j]);
+      EXPECT_EQ(gradient[i], g.at(vars[i])) << vars[i].getName();
+    }
+  }
+  SquareReplacement rep({dof("J2-z"), dof("J3-z")});
+  PosturePrediction::SimplePositioning replaced({tip_, &rep}, {objective.get()});
+  std::vector<double> unused(3 * 2, 0.0);
+  const std::vector<DegreeOfFreedom> two = {vars[0], rep.getReplacementDOF()};
+  EXPECT_FALSE(replaced.getConstraintJacobian(two, DOFSet(two.begin(), two.end()), unused.data()));
+  EXPECT_FALSE(replaced.getObjectiveGradient(two, DOFSet(two.begin(), two.end()), unused.data()));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // of the model, exact repetition, the posture restored on an abort).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/torso_angle_lumbar_curvature.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/sqp_wrapper.h"
+#include "testsupport/finite_diff.h"
 #include "testsupport/kkt_lsq.h"
 #include "testsupport/standard_body_installation.h"
 #include "testsupport/standard_man_task.h"
@@ -134,6 +137,54 @@ TEST_F(StandardManPosture, SeatedReachMeetsTheTaskAtAKktPointOfTheModel) {
   for (double& g : p.grad) g /= largest;
   const korvel_test::KktReport report = korvel_test::CheckKktLeastSquares(p, 1e-5);
   EXPECT_TRUE(report.Holds(1e-5)) << report.Describe();
+}
+
+// The dense derivative rows of the task's points (skin points of the feet
+// and the hand, joint centres of the hips) are the map's numbers, and each
+// column matches central differences of the values; the divisor divides
+// them.
+TEST_F(StandardManPosture, DenseTaskDerivativesAreTheMapsAndMatchCentralDifferences) {
+  ManTask t = korvel_test::SeatedManTask();
+  std::mt19937 random(20261228);
+  korvel_test::SetSeededReachPosture(random, [&](const char* name) { return t.dof(name); });
+  std::vector<DegreeOfFreedom> dofs;
+  for (auto it = t.man->begin<DegreeOfFreedom>(); it != t.man->end<DegreeOfFreedom>(); ++it) {
+    double lo = 0, hi = 0;
+    it->getLimits(lo, hi);
+    if (it->getType() == DegreeOfFreedom::kPosture && lo < hi) dofs.push_back(*it);
+  }
+  std::sort(dofs.begin(), dofs.end());
+  const DOFSet set(dofs.begin(), dofs.end());
+  int moving = 0;
+  for (Restriction& r : *t.task) {
+    const std::size_t k = static_cast<std::size_t>(r.getNumOfValues());
+    const DerivativeMap map = r.getDerivatives(set);
+    std::vector<double> dense(k * dofs.size(), 0.0), halved(k * dofs.size(), 0.0);
+    r.addDenseDerivatives(dofs, set, 1.0, dense.data(), k);
+    r.addDenseDerivatives(dofs, set, 2.0, halved.data(), k);
+    for (std::size_t i = 0; i < dofs.size(); ++i) {
+      const auto entry = map.find(dofs[i]);
+      ASSERT_NE(entry, map.end()) << dofs[i].getName();
+      const std::vector<double> column(dense.begin() + k * i, dense.begin() + k * (i + 1));
+      std::vector<double> fromMap(entry->second.begin(), entry->second.end());
+      fromMap.resize(k, 0.0);
+      // The same numbers (a zero may lose its sign in the sum; the wrapper
+      // hands every entry below 1e-7 over as +0).
+      for (std::size_t j = 0; j < k; ++j) EXPECT_EQ(column[j], fromMap[j]) << dofs[i].getName();
+      for (std::size_t j = 0; j < k; ++j) EXPECT_EQ(halved[j + k * i], column[j] / 2.0);
+      if (std::fabs(column[0]) + std::fabs(column[1]) + std::fabs(column[2]) > 0) ++moving;
+      const DegreeOfFreedom& d = dofs[i];
+      const auto values = [&](double v) {
+        d.setCurrentValue(v);
+        const ValueVector got = r.getValues();
+        return std::vector<double>(got.begin(), got.end());
+      };
+      EXPECT_TRUE(korvel_test::MatchesCentralDifference(column, values, d.getCurrentValue(),
+                                                        d.getName(), {1e-5, 1e-5, 1e-3, 1e-6}));
+    }
+  }
+  // The hand moves with the arm and the spine, the feet with the legs.
+  EXPECT_GT(moving, 30);
 }
 
 // The same task gives the same posture bit for bit: again on the same

@@ -211,11 +211,15 @@ void SQPWrapper::objectiveCallback(const std::int32_t* flags, const std::int32_t
       if (served & 2) {
         g = memo.derivatives;
       } else {
-        const DOFMap<double> map = w->user->getObjectiveDerivatives(w->freeSet_);
         g.assign(*n, 0.0);
-        for (std::int32_t i = 0; i < *n; ++i) {
-          auto it = map.find(w->free_[i]);
-          if (it != map.end()) g[i] = Clip(it->second * w->span_[i] / 2.0);
+        if (w->user->getObjectiveGradient(w->free_, w->freeSet_, g.data())) {
+          for (std::int32_t i = 0; i < *n; ++i) g[i] = Clip(g[i] * w->span_[i] / 2.0);
+        } else {
+          const DOFMap<double> map = w->user->getObjectiveDerivatives(w->freeSet_);
+          for (std::int32_t i = 0; i < *n; ++i) {
+            auto it = map.find(w->free_[i]);
+            if (it != map.end()) g[i] = Clip(it->second * w->span_[i] / 2.0);
+          }
         }
       }
     }
@@ -269,14 +273,21 @@ void SQPWrapper::constraintCallback(const std::int32_t* flags, const std::int32_
       if (served & 2) {
         jac = memo.derivatives;
       } else {
-        const DOFMap<std::vector<double>> map = w->user->getConstraintDerivatives(w->freeSet_);
         jac.assign(mm * static_cast<std::size_t>(*n), 0.0);
-        for (std::int32_t i = 0; i < *n; ++i) {
-          auto it = map.find(w->free_[i]);
-          if (it == map.end()) continue;
-          const std::size_t k = std::min(mm, it->second.size());
-          for (std::size_t j = 0; j < k; ++j) {
-            jac[j + mm * i] = Clip(it->second[j] * w->span_[i] / 2.0);
+        if (w->user->getConstraintJacobian(w->free_, w->freeSet_, jac.data())) {
+          for (std::int32_t i = 0; i < *n; ++i) {
+            double* column = jac.data() + mm * i;
+            for (std::size_t j = 0; j < mm; ++j) column[j] = Clip(column[j] * w->span_[i] / 2.0);
+          }
+        } else {
+          const DOFMap<std::vector<double>> map = w->user->getConstraintDerivatives(w->freeSet_);
+          for (std::int32_t i = 0; i < *n; ++i) {
+            auto it = map.find(w->free_[i]);
+            if (it == map.end()) continue;
+            const std::size_t k = std::min(mm, it->second.size());
+            for (std::size_t j = 0; j < k; ++j) {
+              jac[j + mm * i] = Clip(it->second[j] * w->span_[i] / 2.0);
+            }
           }
         }
       }

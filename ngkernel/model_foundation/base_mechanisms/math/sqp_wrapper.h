@@ -52,6 +52,26 @@ class SQPWrapper {
     virtual int getNumOfConstraints() = 0;
     // (lower, upper) per constraint value.
     virtual std::vector<std::pair<double, double>> getConstraintBounds() = 0;
+    // The same derivatives as getConstraintDerivatives for `dofs` (the
+    // degrees of freedom of `set` in ascending order), written densely:
+    // jacobian[j + m * i] for constraint j and dofs[i], every entry
+    // written.  False (here) when the user has no dense form; the wrapper
+    // then takes the map.
+    virtual bool getConstraintJacobian(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                                       double* jacobian) {
+      (void)dofs;
+      (void)set;
+      (void)jacobian;
+      return false;
+    }
+    // The same for getObjectiveDerivatives: gradient[i] for dofs[i].
+    virtual bool getObjectiveGradient(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                                      double* gradient) {
+      (void)dofs;
+      (void)set;
+      (void)gradient;
+      return false;
+    }
   };
 
   // The routine's signature (that of sqpdco).
