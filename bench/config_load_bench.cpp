@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/optsections.h"
-#include "app/prefenv.h"
-#include "app/prefman.h"
+#include "app/shell/optsections.h"
+#include "app/shell/prefenv.h"
+#include "app/shell/prefman.h"
 #include "app/shell/kvconfig.h"
 #include "base/baseutils.h"
 #include "misc/cfg_handler.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "app/kvupdate.h"
-#include "app/macroplay.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/macroplay.h"
 #include "platform/dialog/dm.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/appcntxt.h"
-#include "app/clipplane.h"
-#include "app/kvworkspace.h"
-#include "app/prefenv.h"
-#include "app/prefman.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/clipplane.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/prefenv.h"
+#include "app/shell/prefman.h"
 #include "app/shell/kvconfig.h"
-#include "app/viscircles.h"
+#include "app/shell/viscircles.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "graphic/bdm.h"

@@ -13,10 +13,10 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <tcl.h>
 
-#include "app/appcntxt.h"
-#include "app/autoanalysis.h"
-#include "app/macrocmd.h"
-#include "app/macrorec.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/autoanalysis.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macrorec.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "geom/kgs.h"

@@ -14,9 +14,9 @@
 #include <vector>
 #include "korvel_source_dir.h"
 
-#include "app/clipplane.h"
-#include "app/optsections.h"
-#include "app/viscircles.h"
+#include "app/shell/clipplane.h"
+#include "app/shell/optsections.h"
+#include "app/shell/viscircles.h"
 #include "base/baseutils.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"

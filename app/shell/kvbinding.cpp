@@ -4,15 +4,15 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/kvupdate.h"
-#include "app/kvutil.h"
-#include "app/kvworkspace.h"
-#include "app/macroplay.h"
-#include "app/options.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvutil.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/macroplay.h"
+#include "app/shell/options.h"
 #include "app/shell/kvstartup.h"
-#include "app/undoredo.h"
+#include "app/shell/undoredo.h"
 #include "base/baseutils.h"
 
 namespace {

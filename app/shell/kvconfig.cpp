@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/appcntxt.h"
-#include "app/kvworkspace.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvworkspace.h"
 #include "base/cm_interface.h"
 #include "base/filestat.h"
 #include "base/fname.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/kvupdate.h"
+#include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 
 namespace {

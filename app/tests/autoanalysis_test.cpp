@@ -1,7 +1,7 @@
 // The automatic-analysis macro commands in an interpreter over the standard
 // Man: a small batch writes its joint-angle table as CSV, read back here;
 // the name kinds, formats and error records.
-#include "app/autoanalysis.h"
+#include "app/shell/autoanalysis.h"
 
 #include <cstdio>
 #include <string>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include "app/macrocmd.h"
+#include "app/shell/macrocmd.h"
 #include "app/tests/shell_fixture.h"
 #include "misc/report/auto_analysis.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -1,7 +1,7 @@
 // The posture computation without the window: CalculatePosture in an
 // interpreter over the standard Man reaches a fixed hand point and is
 // undoable; the diagnostic table; the neutral posture; the model checks.
-#include "app/automove.h"
+#include "app/shell/automove.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include "app/macrocmd.h"
-#include "app/macrorec.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macrorec.h"
 #include "app/tests/shell_fixture.h"
-#include "app/undoredo.h"
+#include "app/shell/undoredo.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"

@@ -1,4 +1,4 @@
-#include "app/clipplane.h"
+#include "app/shell/clipplane.h"
 
 #include <cstdio>
 #include <cstdlib>

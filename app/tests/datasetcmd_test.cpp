@@ -3,7 +3,7 @@
 // directory as the fall-back, short names of the older commands, the
 // failures, the model-data export read back section by section, DeleteFile
 // and the belt regression test hook.
-#include "app/datasetcmd.h"
+#include "app/shell/datasetcmd.h"
 
 #include <unistd.h>
 
@@ -19,10 +19,10 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
-#include "app/kvdlgutil.h"
-#include "app/macrocmd.h"
-#include "app/macrorec.h"
-#include "app/options.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macrorec.h"
+#include "app/shell/options.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/memory.h"

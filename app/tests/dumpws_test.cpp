@@ -1,7 +1,7 @@
 // Workspace pictures written by DumpWorkspaces, read back with libpng: the
 // batch picture against the manikins' skins projected through the default
 // view, one file per workspace, and the failure codes.
-#include "app/dumpws.h"
+#include "app/shell/dumpws.h"
 
 #include <tcl.h>
 #include <unistd.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/kvgraphadmin.h"
-#include "app/kvworkspace.h"
-#include "app/macrocmd.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/macrocmd.h"
 #include "app/tests/shell_fixture.h"
-#include "app/zoomlights.h"
+#include "app/shell/zoomlights.h"
 #include "base/cm_interface.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsmanikin.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/kvfilesel.h"
-#include "app/kvutil.h"
+#include "app/shell/kvfilesel.h"
+#include "app/shell/kvutil.h"
 #include "app/tests/shell_fixture.h"
 
 namespace {

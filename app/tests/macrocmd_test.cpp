@@ -1,7 +1,7 @@
 // The built-in macro commands in an interpreter over the standard Man: the
 // command table, the count check and its debug lines, the stop flag, the
 // filter maps, and the commands with actions checked against the kernel.
-#include "app/macrocmd.h"
+#include "app/shell/macrocmd.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
-#include "app/macroplay.h"
-#include "app/macrorec.h"
-#include "app/movejoint.h"
+#include "app/shell/macroplay.h"
+#include "app/shell/macrorec.h"
+#include "app/shell/movejoint.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"

@@ -1,7 +1,7 @@
 // Macro recording: the recorded forms, the quoting of texts and file names
 // (every value replays unchanged), the pending buffer's growth, and the
 // insertion into the macro editor.
-#include "app/macrorec.h"
+#include "app/shell/macrorec.h"
 
 #include <cstring>
 #include <string>
@@ -10,8 +10,8 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
-#include "app/macrocmd.h"
-#include "app/macroplay.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // Saved manikin states on the standard Man: which parts a save keeps and a
 // restore brings back, copies, the undo entry with its redo, the scoped
 // helper, and the choice of the active manikin.
-#include "app/manstate.h"
+#include "app/shell/manstate.h"
 
 #include <string>
 
-#include "app/macrocmd.h"
+#include "app/shell/macrocmd.h"
 #include "app/tests/shell_fixture.h"
-#include "app/undoredo.h"
+#include "app/shell/undoredo.h"
 #include "base/memory.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"

@@ -12,27 +12,31 @@
 
 #include <gtest/gtest.h>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
 #include "graphic/bdm.h"
 #include "platform/dialog/dm.h"
+#include "testsupport/dialog_files.h"
 
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(DM_Initialize(nullptr, nullptr, 0));
-    std::ifstream in(std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg");
-    std::stringstream all;
-    all << in.rdbuf();
-    std::string text = all.str();
+    const std::string path = korvel_test::ShippedDialogDir() + "/korvel.dlg";
+    std::ifstream in(path);
+    std::stringstream main;
+    main << in.rdbuf();
+    std::string text = main.str();
     // Our objects go in where the shipped dialog does not have them yet.
+    const std::string shipped = korvel_test::ShippedDialogText();
     std::string extra;
     for (const auto& [name, xml] : Extras())
-      if (text.find("name=\"" + std::string(name) + "\"") == std::string::npos) extra += xml;
+      if (shipped.find("name=\"" + std::string(name) + "\"") == std::string::npos) extra += xml;
     const std::size_t end = text.rfind("</dialog>");
     ASSERT_NE(end, std::string::npos);
     text.insert(end, extra);
-    dialog_ = DM_LoadDialogText(text.data(), text.size(), "korvel.dlg");
+    // Named by its path, so that its included files are found.
+    dialog_ = DM_LoadDialogText(text.data(), text.size(), path.c_str());
     ASSERT_NE(dialog_, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
     ASSERT_EQ(KV_GetDialogID(), dialog_);
     DM_SetAnswerer(&OptionsTest::Answer, this);

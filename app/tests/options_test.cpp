@@ -1,4 +1,4 @@
-#include "app/options.h"
+#include "app/shell/options.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/kvgraphadmin.h"
-#include "app/kvupdate.h"
-#include "app/optsections.h"
-#include "app/prefman.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/optsections.h"
+#include "app/shell/prefman.h"
 #include "app/tests/options_fixture.h"
-#include "app/undoredo.h"
+#include "app/shell/undoredo.h"
 #include "base/host.h"
 #include "geom/geofacet.h"
 #include "graphic/kdsinit.h"

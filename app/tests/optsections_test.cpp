@@ -1,4 +1,4 @@
-#include "app/optsections.h"
+#include "app/shell/optsections.h"
 
 #include <cstdlib>
 #include <filesystem>

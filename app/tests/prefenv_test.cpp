@@ -1,4 +1,4 @@
-#include "app/prefenv.h"
+#include "app/shell/prefenv.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/prefman.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/prefman.h"
 #include "app/tests/options_fixture.h"
 #include "base/cm_interface.h"
 #include "base/str.h"

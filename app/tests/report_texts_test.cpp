@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/kvdlgutil.h"
+#include "app/shell/kvdlgutil.h"
 #include "misc/tools/enum_texts.h"
 #include "platform/dialog/dm.h"
 
@@ -36,7 +36,7 @@ std::vector<fs::path> ReportSources() {
       const std::string ext = e.path().extension().string();
       if (e.is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(e.path());
     }
-  files.push_back(root / "app/autoanalysis.cpp");
+  files.push_back(root / "app/shell/autoanalysis.cpp");
   std::sort(files.begin(), files.end());
   return files;
 }

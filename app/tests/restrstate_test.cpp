@@ -1,7 +1,7 @@
 // The task-state counts on the standard Man: which restrictions count and
 // when they count as fulfilled, the counts a posture computation leaves,
 // and the failures.
-#include "app/restrstate.h"
+#include "app/shell/restrstate.h"
 
 #include <tcl.h>
 
@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/autoanalysis.h"
-#include "app/automove.h"
-#include "app/macrocmd.h"
-#include "app/manstate.h"
+#include "app/shell/autoanalysis.h"
+#include "app/shell/automove.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/manstate.h"
 #include "app/tests/shell_fixture.h"
-#include "app/undoredo.h"
+#include "app/shell/undoredo.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"

@@ -2,16 +2,16 @@
 // and mode, its answers into the named variables (as values, in the
 // caller's scope), the filter that selects nothing; points created on their
 // layers with the names and indices they got, recorded and replayed.
-#include "app/selectcmd.h"
+#include "app/shell/selectcmd.h"
 
 #include <string>
 
 #include <gmock/gmock.h>
 #include <tcl.h>
 
-#include "app/macrocmd.h"
-#include "app/macroplay.h"
-#include "app/macrorec.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macroplay.h"
+#include "app/shell/macrorec.h"
 #include "app/tests/shell_fixture.h"
 #include "base/str.h"
 #include "geom/kgs.h"

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/macroplay.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/macroplay.h"
 #include "graphic/bdm.h"
 
 class ShellTest : public ::testing::Test {

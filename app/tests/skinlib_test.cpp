@@ -1,5 +1,5 @@
 #include "korvel_source_dir.h"
-#include "app/skinlib.h"
+#include "app/shell/skinlib.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/kvgraphadmin.h"
-#include "app/prefman.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/prefman.h"
 #include "app/tests/options_fixture.h"
 #include "base/str.h"
 #include "misc/cfg_internal.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/tests/shell_fixture.h"
-#include "app/undoredo.h"
+#include "app/shell/undoredo.h"
 #include "base/memory.h"
 
 namespace {

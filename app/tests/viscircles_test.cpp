@@ -1,4 +1,4 @@
-#include "app/viscircles.h"
+#include "app/shell/viscircles.h"
 
 #include <cstdio>
 #include <string>

@@ -1,10 +1,10 @@
 // The default lights and the start scene: what the display holds after the
 // set-up, that it happens once, and that a failed set-up is repeated.
-#include "app/zoomlights.h"
+#include "app/shell/zoomlights.h"
 
 #include <vector>
 
-#include "app/kvgraphadmin.h"
+#include "app/shell/kvgraphadmin.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdslight.h"

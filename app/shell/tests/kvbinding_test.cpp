@@ -10,9 +10,10 @@
 #include <set>
 #include <string>
 
-#include "app/kvutil.h"
-#include "app/macroplay.h"
+#include "app/shell/kvutil.h"
+#include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
+#include "testsupport/dialog_files.h"
 #include "testsupport/scoped_env.h"
 
 namespace {
@@ -31,8 +32,7 @@ std::set<std::string> BoundNames() {
 }
 
 TEST(Binding, EveryNameTheShippedDialogCallsIsBound) {
-  const std::string text =
-      korvel_test::TempDir::read(std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg");
+  const std::string text = korvel_test::ShippedDialogText();
   ASSERT_FALSE(text.empty());
   std::set<std::string> bound = BoundNames();
   // Bound by the application context when it starts.

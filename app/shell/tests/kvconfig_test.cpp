@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/kvworkspace.h"
-#include "app/optsections.h"
-#include "app/prefenv.h"
-#include "app/prefman.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/optsections.h"
+#include "app/shell/prefenv.h"
+#include "app/shell/prefman.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/kvutil.h"
-#include "app/kvworkspace.h"
-#include "app/macroplay.h"
+#include "app/shell/kvutil.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/macroplay.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
 #include "app/shell/tests/startup_fixture.h"

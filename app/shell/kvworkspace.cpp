@@ -1,4 +1,4 @@
-#include "app/kvworkspace.h"
+#include "app/shell/kvworkspace.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/clipplane.h"
-#include "app/kvdlgutil.h"
-#include "app/kvgraphadmin.h"
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/zoomlights.h"
+#include "app/shell/clipplane.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/zoomlights.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"

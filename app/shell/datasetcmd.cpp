@@ -1,7 +1,7 @@
 // Data sets saved and loaded through the options' directories, the
 // model-data export, deleting files, the belt regression test hook, and
 // their macro commands.
-#include "app/datasetcmd.h"
+#include "app/shell/datasetcmd.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/macrorec.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/macrorec.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

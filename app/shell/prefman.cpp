@@ -1,5 +1,5 @@
 // Manikin display preferences; see prefman.h.
-#include "app/prefman.h"
+#include "app/shell/prefman.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,15 +12,15 @@
 #include <set>
 #include <string>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/kvfilesel.h"
-#include "app/kvgraphadmin.h"
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/options.h"
-#include "app/skinlib.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvfilesel.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/options.h"
+#include "app/shell/skinlib.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/fname.h"

@@ -1,10 +1,10 @@
 // Undo and redo.
-#include "app/undoredo.h"
+#include "app/shell/undoredo.h"
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/kvmessage.h"
-#include "app/kvutil.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvutil.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 

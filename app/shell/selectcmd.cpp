@@ -1,5 +1,5 @@
 // Picking an object from a macro, and point objects made by macros.
-#include "app/selectcmd.h"
+#include "app/shell/selectcmd.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,12 +7,12 @@
 
 #include <tcl.h>
 
-#include "app/kvdlgutil.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/macrocmd.h"
-#include "app/macroplay.h"
-#include "app/macrorec.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macroplay.h"
+#include "app/shell/macrorec.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"

@@ -1,5 +1,5 @@
 // Numbered messages, message boxes and the status lines.
-#include "app/kvmessage.h"
+#include "app/shell/kvmessage.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/macroplay.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/macroplay.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
 

@@ -1,4 +1,4 @@
-#include "app/optsections.h"
+#include "app/shell/optsections.h"
 
 #include <strings.h>
 
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/clipplane.h"
-#include "app/kvdlgutil.h"
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/options.h"
-#include "app/viscircles.h"
+#include "app/shell/clipplane.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/options.h"
+#include "app/shell/viscircles.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/host.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/manstate.h"
+#include "app/shell/manstate.h"
 
 extern "C" {
 

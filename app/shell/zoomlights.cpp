@@ -1,8 +1,8 @@
 // The default lights and the start scene of the workspaces.
-#include "app/zoomlights.h"
+#include "app/shell/zoomlights.h"
 
-#include "app/kvgraphadmin.h"
-#include "app/kvmessage.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
 #include "base/msgfile.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdslight.h"

@@ -1,15 +1,15 @@
 // Update and clear-all registries.
-#include "app/kvupdate.h"
+#include "app/shell/kvupdate.h"
 
 #include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/kvmessage.h"
-#include "app/macroplay.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/macroplay.h"
 #include "graphic/bdm.h"
 
 namespace {

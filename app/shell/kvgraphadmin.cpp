@@ -1,4 +1,4 @@
-#include "app/kvgraphadmin.h"
+#include "app/shell/kvgraphadmin.h"
 
 #include <cstring>
 #include <memory>

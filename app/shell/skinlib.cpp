@@ -1,5 +1,5 @@
 // The presentation skin library; see skinlib.h.
-#include "app/skinlib.h"
+#include "app/shell/skinlib.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/kvgraphadmin.h"
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/prefman.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/prefman.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"

@@ -1,5 +1,5 @@
 // Shell utilities.
-#include "app/kvutil.h"
+#include "app/shell/kvutil.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/kvfilesel.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvfilesel.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"

@@ -1,17 +1,17 @@
 // Creating a manikin.
-#include "app/manikincreate.h"
+#include "app/shell/manikincreate.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/kvgraphadmin.h"
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/options.h"
-#include "app/prefman.h"
-#include "app/undoredo.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/options.h"
+#include "app/shell/prefman.h"
+#include "app/shell/undoredo.h"
 #include "base/msgfile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/options.h"
+#include "app/shell/options.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/kvdlgutil.h"
-#include "app/kvfilesel.h"
-#include "app/kvgraphadmin.h"
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/optsections.h"
-#include "app/prefman.h"
-#include "app/skinlib.h"
-#include "app/undoredo.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvfilesel.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/optsections.h"
+#include "app/shell/prefman.h"
+#include "app/shell/skinlib.h"
+#include "app/shell/undoredo.h"
 #include "base/filesacc.h"
 #include "base/filestat.h"
 #include "base/fname.h"

@@ -1,7 +1,7 @@
 // Counting the fulfilled restrictions of the active manikin's task.
-#include "app/restrstate.h"
+#include "app/shell/restrstate.h"
 
-#include "app/kvmessage.h"
+#include "app/shell/kvmessage.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -1,5 +1,5 @@
 // Dialog utilities.
-#include "app/kvdlgutil.h"
+#include "app/shell/kvdlgutil.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/appcntxt.h"
-#include "app/kvmessage.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvmessage.h"
 #include "graphic/bdm.h"
 
 namespace {

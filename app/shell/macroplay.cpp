@@ -1,5 +1,5 @@
 // The Tcl macro interpreter and playback.
-#include "app/macroplay.h"
+#include "app/shell/macroplay.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +10,10 @@
 #include <tcl.h>
 #include <tk.h>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/kvmessage.h"
-#include "app/macrocmd.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/macrocmd.h"
 #include "base/env.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"

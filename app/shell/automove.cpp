@@ -1,18 +1,18 @@
 // Posture computation of a manikin from its task.
-#include "app/automove.h"
+#include "app/shell/automove.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/kvdlgutil.h"
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/macrorec.h"
-#include "app/manstate.h"
-#include "app/restrstate.h"
-#include "app/undoredo.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/macrorec.h"
+#include "app/shell/manstate.h"
+#include "app/shell/restrstate.h"
+#include "app/shell/undoredo.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

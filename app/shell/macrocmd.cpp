@@ -1,5 +1,5 @@
 // The built-in macro commands and their dispatcher.
-#include "app/macrocmd.h"
+#include "app/shell/macrocmd.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,18 +10,18 @@
 
 #include <tcl.h>
 
-#include "app/autoanalysis.h"
-#include "app/automove.h"
-#include "app/datasetcmd.h"
-#include "app/dumpws.h"
-#include "app/kvdlgutil.h"
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/macroplay.h"
-#include "app/macrorec.h"
-#include "app/manikincreate.h"
-#include "app/movejoint.h"
-#include "app/selectcmd.h"
+#include "app/shell/autoanalysis.h"
+#include "app/shell/automove.h"
+#include "app/shell/datasetcmd.h"
+#include "app/shell/dumpws.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/macroplay.h"
+#include "app/shell/macrorec.h"
+#include "app/shell/manikincreate.h"
+#include "app/shell/movejoint.h"
+#include "app/shell/selectcmd.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"

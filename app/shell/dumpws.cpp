@@ -1,5 +1,5 @@
 // Pictures of the workspaces written to image files.
-#include "app/dumpws.h"
+#include "app/shell/dumpws.h"
 
 // Magick++ declares assert() inside its namespace unless <cassert> came first.
 #include <cassert>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/kvgraphadmin.h"
-#include "app/kvworkspace.h"
-#include "app/prefman.h"
-#include "app/zoomlights.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/prefman.h"
+#include "app/shell/zoomlights.h"
 #include "base/baseutils.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsmanikin.h"

@@ -1,12 +1,12 @@
 // The vision-circle angles; see viscircles.h.
-#include "app/viscircles.h"
+#include "app/shell/viscircles.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "app/kvdlgutil.h"
-#include "app/kvmessage.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvmessage.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

@@ -1,10 +1,10 @@
 // The application context and the program's external events.
-#include "app/appcntxt.h"
+#include "app/shell/appcntxt.h"
 
 
-#include "app/kvdlgutil.h"
-#include "app/kvupdate.h"
-#include "app/macrorec.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/macrorec.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 

@@ -1,11 +1,11 @@
 // Moving one joint.
-#include "app/movejoint.h"
+#include "app/shell/movejoint.h"
 
 #include <algorithm>
 
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/macrorec.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/macrorec.h"
 #include "base/str.h"
 #include "ngkernel/flat_interface/kvs.h"
 

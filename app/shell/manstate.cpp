@@ -1,12 +1,12 @@
 // Saved states of the active manikin and their undo entries.
-#include "app/manstate.h"
+#include "app/shell/manstate.h"
 
 #include <cstring>
 
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/undoredo.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/undoredo.h"
 #include "base/memory.h"
 #include "ngkernel/flat_interface/kvs.h"
 

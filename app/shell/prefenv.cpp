@@ -1,5 +1,5 @@
 // Environment display preferences and background colours; see prefenv.h.
-#include "app/prefenv.h"
+#include "app/shell/prefenv.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/kvmessage.h"
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/prefman.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/prefman.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/msgfile.h"

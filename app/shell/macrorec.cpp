@@ -1,5 +1,5 @@
 // Macro recording.
-#include "app/macrorec.h"
+#include "app/shell/macrorec.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -8,10 +8,10 @@
 
 #include <tcl.h>
 
-#include "app/appcntxt.h"
-#include "app/kvdlgutil.h"
-#include "app/macrocmd.h"
-#include "app/macroplay.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macroplay.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

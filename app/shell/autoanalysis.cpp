@@ -1,11 +1,11 @@
 // The automatic analysis as the batch macro drives it.
-#include "app/autoanalysis.h"
+#include "app/shell/autoanalysis.h"
 
 #include <vector>
 
-#include "app/kvupdate.h"
-#include "app/kvworkspace.h"
-#include "app/restrstate.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/restrstate.h"
 #include "misc/report/analysis_reports.h"
 #include "misc/report/auto_analysis.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -13,8 +13,8 @@
 #ifndef KORVEL_APP_KVWORKSPACE_H
 #define KORVEL_APP_KVWORKSPACE_H
 
-#include "app/appcntxt.h"
-#include "app/kvutil.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvutil.h"
 #include "graphic/kdsmath.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
