@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -30,9 +31,15 @@ namespace xc = XERCES_CPP_NAMESPACE;
 // Deepest nesting of objects a dialog file may have.
 constexpr int kMaxDepth = 64;
 
+// Most dialog files a dialog may include, directly or through each other.
+constexpr int kMaxIncludes = 64;
+
 struct LoadError {
+  LoadError(std::size_t l, std::string m, std::string f = std::string())
+      : line(l), message(std::move(m)), file(std::move(f)) {}
   std::size_t line;
   std::string message;
+  std::string file;  // empty: the file being loaded
 };
 
 std::string Utf8(const XMLCh* s) {
@@ -45,6 +52,7 @@ std::string Utf8(const XMLCh* s) {
 struct Node {
   std::string tag;
   std::size_t line = 0;
+  std::string file;  // the included file it comes from; empty: the loaded one
   std::vector<std::pair<std::string, std::string>> attrs;
   std::string text;
   std::vector<std::unique_ptr<Node>> children;
@@ -58,16 +66,18 @@ struct Node {
 
 class Handler : public xc::DefaultHandler {
  public:
+  explicit Handler(std::string file = std::string()) : file_(std::move(file)) {}
   std::unique_ptr<Node> root;
 
   void setDocumentLocator(const xc::Locator* const locator) override { locator_ = locator; }
 
   void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                     const xc::Attributes& attrs) override {
-    if (stack_.size() > kMaxDepth) throw LoadError{Line(), "elements nested too deeply"};
+    if (stack_.size() > kMaxDepth) throw LoadError{Line(), "elements nested too deeply", file_};
     auto n = std::make_unique<Node>();
     n->tag = Utf8(qname);
     n->line = Line();
+    n->file = file_;
     for (XMLSize_t k = 0; k < attrs.getLength(); ++k)
       n->attrs.emplace_back(Utf8(attrs.getQName(k)), Utf8(attrs.getValue(k)));
     Node* raw = n.get();
@@ -87,10 +97,10 @@ class Handler : public xc::DefaultHandler {
     stack_.back()->text.append(reinterpret_cast<const char*>(t.str()), t.length());
   }
   void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
-    throw LoadError{Line(), "a document type declaration is not allowed"};
+    throw LoadError{Line(), "a document type declaration is not allowed", file_};
   }
   void fatalError(const xc::SAXParseException& e) override {
-    throw LoadError{static_cast<std::size_t>(e.getLineNumber()), Utf8(e.getMessage())};
+    throw LoadError{static_cast<std::size_t>(e.getLineNumber()), Utf8(e.getMessage()), file_};
   }
   void error(const xc::SAXParseException& e) override { fatalError(e); }
 
@@ -98,9 +108,70 @@ class Handler : public xc::DefaultHandler {
   std::size_t Line() const {
     return locator_ ? static_cast<std::size_t>(locator_->getLineNumber()) : 0;
   }
+  std::string file_;
   const xc::Locator* locator_ = nullptr;
   std::vector<Node*> stack_;
 };
+
+// Parses one dialog document held in memory; throws LoadError.
+std::unique_ptr<Node> Parse(const char* text, std::size_t length, const std::string& file) {
+  Handler handler(file);
+  std::unique_ptr<xc::SAX2XMLReader> reader(xc::XMLReaderFactory::createXMLReader());
+  reader->setFeature(xc::XMLUni::fgSAX2CoreValidation, false);
+  reader->setFeature(xc::XMLUni::fgSAX2CoreNameSpaces, false);
+  reader->setFeature(xc::XMLUni::fgXercesLoadExternalDTD, false);
+  reader->setFeature(xc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  xc::SecurityManager security;
+  security.setEntityExpansionLimit(100);
+  reader->setProperty(xc::XMLUni::fgXercesSecurityManager, &security);
+  reader->setContentHandler(&handler);
+  reader->setErrorHandler(&handler);
+  reader->setLexicalHandler(&handler);
+  xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), length, "dialog");
+  reader->parse(source);
+  if (!handler.root) throw LoadError{1, "the file holds no element", file};
+  return std::move(handler.root);
+}
+
+// Replaces every <include file="NAME"/> among the dialog's own children by the
+// children of NAME's <dialog> element, in place.  NAME is a plain file name in
+// the directory `dir` of the including file: no directory part, so a dialog
+// reaches no file outside its own folder.  Included files may include others;
+// a file included twice on one path is refused.
+void ExpandIncludes(Node& root, const std::string& dir, std::vector<std::string>& path,
+                    int& count) {
+  std::vector<std::unique_ptr<Node>> children;
+  for (auto& c : root.children) {
+    if (c->tag != "include") {
+      children.push_back(std::move(c));
+      continue;
+    }
+    const std::string* name = c->Attr("file");
+    if (!name || name->empty() || c->attrs.size() != 1)
+      throw LoadError{c->line, "<include> needs a file and nothing else", c->file};
+    if (name->find_first_of("/\\") != std::string::npos || *name == "." || *name == "..")
+      throw LoadError{c->line, "the included file \"" + *name + "\" must be a plain file name",
+                      c->file};
+    for (const std::string& open : path)
+      if (open == *name)
+        throw LoadError{c->line, "\"" + *name + "\" includes itself", c->file};
+    if (++count > kMaxIncludes) throw LoadError{c->line, "too many included files", c->file};
+    const std::string full = dir.empty() ? *name : dir + "/" + *name;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) throw LoadError{c->line, "the included file \"" + full + "\" cannot be read", c->file};
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string data = text.str();
+    std::unique_ptr<Node> part = Parse(data.data(), data.size(), full);
+    if (part->tag != "dialog" || !part->attrs.empty())
+      throw LoadError{part->line, "an included file holds one <dialog> without attributes", full};
+    path.push_back(*name);
+    ExpandIncludes(*part, dir, path, count);
+    path.pop_back();
+    for (auto& pc : part->children) children.push_back(std::move(pc));
+  }
+  root.children = std::move(children);
+}
 
 // Builds the dialog from the read tree; throws LoadError.  Objects made so far
 // are removed by the caller on failure.
@@ -117,26 +188,40 @@ class Builder {
         throw LoadError{root.line, "unknown attribute \"" + a.first + "\" of <dialog>"};
     // User attributes first: objects anywhere may carry them.
     for (const auto& c : root.children)
-      if (c->tag == "userattr") UserAttribute(*c);
+      if (c->tag == "userattr") InFile(*c, [&] { UserAttribute(*c); });
     Obj* dlg = NewObject(DMC_dialog, *name, 0, 0);
     dlg->dialog = dlg->id;
     d_.id = dlg->id;
     made_.push_back(dlg->id);
     for (const auto& c : root.children) {
       if (c->tag == "userattr") continue;
-      if (c->tag == "rule") {
-        Rule(*c);
-      } else if (c->tag == "start") {
-        Body(*c);
-        d_.start = c->text;
-      } else if (c->tag == "setup") {
-        Setup(*c);
-      } else {
-        Object(*c, d_.id);
-      }
+      InFile(*c, [&] {
+        if (c->tag == "rule") {
+          Rule(*c);
+        } else if (c->tag == "start") {
+          Body(*c);
+          d_.start = c->text;
+        } else if (c->tag == "setup") {
+          Setup(*c);
+        } else {
+          Object(*c, d_.id);
+        }
+      });
     }
     // Values that name objects are set once every object exists.
-    for (const auto& p : pending_) SetValue(p.node, p.object, p.attr, p.text);
+    for (const auto& p : pending_)
+      InFile(*p.node, [&] { SetValue(p.node, p.object, p.attr, p.text); });
+  }
+
+  // Runs `f`; a fault it reports without a file lies in the file of `n`.
+  template <class F>
+  static void InFile(const Node& n, F&& f) {
+    try {
+      f();
+    } catch (LoadError& e) {
+      if (e.file.empty()) e.file = n.file;
+      throw;
+    }
   }
 
  private:
@@ -353,31 +438,23 @@ DM_ID DM_LoadDialogText(const char* text, std::size_t length, const char* name) 
   Dialog d;
   d.file = file;
   try {
-    Handler handler;
-    std::unique_ptr<xc::SAX2XMLReader> reader(xc::XMLReaderFactory::createXMLReader());
-    reader->setFeature(xc::XMLUni::fgSAX2CoreValidation, false);
-    reader->setFeature(xc::XMLUni::fgSAX2CoreNameSpaces, false);
-    reader->setFeature(xc::XMLUni::fgXercesLoadExternalDTD, false);
-    reader->setFeature(xc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-    xc::SecurityManager security;
-    security.setEntityExpansionLimit(100);
-    reader->setProperty(xc::XMLUni::fgXercesSecurityManager, &security);
-    reader->setContentHandler(&handler);
-    reader->setErrorHandler(&handler);
-    reader->setLexicalHandler(&handler);
-    xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), length, "dialog");
-    reader->parse(source);
-    if (!handler.root) throw LoadError{1, "the file holds no element"};
+    std::unique_ptr<Node> root = Parse(text, length, std::string());
+    const std::size_t slash = file.find_last_of('/');
+    std::vector<std::string> path;
+    int count = 0;
+    ExpandIncludes(*root, slash == std::string::npos ? std::string() : file.substr(0, slash),
+                   path, count);
     Builder b(d, made);
-    b.Build(*handler.root);
+    b.Build(*root);
     if (!CreateInterp(d)) throw LoadError{1, "no rule interpreter"};
     Obj* setup = Find(s.setup, false);
     for (auto& [attr, v] : b.setup_) setup->attrs[attr] = v;
   } catch (const LoadError& e) {
     for (auto it = made.rbegin(); it != made.rend(); ++it) DestroyObject(*it);
     s.userAttrs.resize(userBefore);
-    Fail(DM_E_LOAD, file + ":" + std::to_string(e.line) + ": " + e.message);
-    DM_TraceMessage(10, "%s:%zu: %s", file.c_str(), e.line, e.message.c_str());
+    const std::string& where = e.file.empty() ? file : e.file;
+    Fail(DM_E_LOAD, where + ":" + std::to_string(e.line) + ": " + e.message);
+    DM_TraceMessage(10, "%s:%zu: %s", where.c_str(), e.line, e.message.c_str());
     return 0;
   } catch (const xc::XMLException& e) {
     for (auto it = made.rbegin(); it != made.rend(); ++it) DestroyObject(*it);

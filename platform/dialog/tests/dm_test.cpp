@@ -1,7 +1,11 @@
 // The headless dialog manager: objects, values, rules, events, modal loops,
 // timers and the dialog file.
 #include "korvel_source_dir.h"
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -738,4 +742,52 @@ TEST(DialogItemData, IntegerOrTextPerItem) {
   EXPECT_STREQ(r.value.string, "lkw");
   EXPECT_FALSE(DM_SetValue(mt, DMA_userdata, 4, &w, 0));  // no such item
   DM_ShutDown();
+}
+
+// Included files: spliced in place from the including file's folder; a
+// fault names the included file and its line; no include reaches outside.
+TEST(DialogFileTest, IncludedFilesAreSplicedFromTheSameFolder) {
+  char tmpl[] = "/tmp/dm_include_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto write = [&](const std::string& name, const std::string& text) {
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  };
+  write("main.dlg",
+        "<dialog name=\"D\">\n<include file=\"a.dlg\"/>\n<window name=\"W_Main\"/>\n</dialog>\n");
+  write("a.dlg", "<dialog>\n<window name=\"W_A\"/>\n<include file=\"b.dlg\"/>\n</dialog>\n");
+  write("b.dlg", "<dialog>\n<text name=\"TX_B\">b</text>\n</dialog>\n");
+  ASSERT_TRUE(DM_Initialize(nullptr, nullptr, 0));
+  DM_ID d = DM_LoadDialog((dir + "/main.dlg").c_str(), 0);
+  ASSERT_NE(d, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
+  for (const char* name : {"W_A", "TX_B", "W_Main"})
+    EXPECT_NE(DM_DialogPathToID(d, 0, name), 0u) << name;
+  DM_ShutDown();
+
+  struct Case {
+    const char* a;  // the text of a.dlg
+    const char* where;
+    const char* what;
+  } cases[] = {
+      {"<dialog>\n\n<window name=\"W_A\"><oops/></window>\n</dialog>\n", "a.dlg:3", "unknown class"},
+      {"<dialog>\n<include file=\"a.dlg\"/>\n</dialog>\n", "a.dlg:2", "includes itself"},
+      {"<dialog>\n<include file=\"../main.dlg\"/>\n</dialog>\n", "a.dlg:2", "plain file name"},
+      {"<dialog>\n<include file=\"missing.dlg\"/>\n</dialog>\n", "a.dlg:2", "cannot be read"},
+      {"<dialog name=\"X\">\n</dialog>\n", "a.dlg:1", "without attributes"},
+  };
+  for (const Case& c : cases) {
+    write("a.dlg", c.a);
+    ASSERT_TRUE(DM_Initialize(nullptr, nullptr, 0));
+    EXPECT_EQ(DM_LoadDialog((dir + "/main.dlg").c_str(), 0), 0u) << c.a;
+    const std::string msg = DM_ErrMsgText(DM_E_LOAD, 0);
+    EXPECT_NE(msg.find(c.where), std::string::npos) << msg;
+    EXPECT_NE(msg.find(c.what), std::string::npos) << msg;
+    EXPECT_EQ(DM_PathToID(0, "W_Main"), 0u);
+    DM_ShutDown();
+  }
+  for (const char* f : {"main.dlg", "a.dlg", "b.dlg"}) std::remove((dir + "/" + f).c_str());
+  rmdir(dir.c_str());
 }
