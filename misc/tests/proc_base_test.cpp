@@ -75,8 +75,13 @@ TEST(ProcBase, IsAbsolute) {
     const char* path;
     bool absolute;
   } cases[] = {
-      {"C:", true},        {"c:\\rt\\file", true}, {"/opt/rt", true}, {"/", true},
-      {"autonomsystem/config.cfg", false},         {"x", false},      {"", false},
+      {"C:", true},
+      {"c:\\rt\\file", true},
+      {"/opt/rt", true},
+      {"/", true},
+      {"autonomsystem/config.cfg", false},
+      {"x", false},
+      {"", false},
       {"ab:c", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ProcBase::isAbsolute(c.path), c.absolute) << c.path;

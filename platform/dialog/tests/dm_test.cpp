@@ -1,9 +1,9 @@
 // The headless dialog manager: objects, values, rules, events, modal loops,
 // timers and the dialog file.
-#include "korvel_source_dir.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "korvel_source_dir.h"
 
 #include <unistd.h>
 #include <string>
@@ -813,7 +813,8 @@ TEST(DialogFileTest, IncludedFilesAreSplicedFromTheSameFolder) {
     const char* where;
     const char* what;
   } cases[] = {
-      {"<dialog>\n\n<window name=\"W_A\"><oops/></window>\n</dialog>\n", "a.dlg:3", "unknown class"},
+      {"<dialog>\n\n<window name=\"W_A\"><oops/></window>\n</dialog>\n", "a.dlg:3",
+       "unknown class"},
       {"<dialog>\n<include file=\"a.dlg\"/>\n</dialog>\n", "a.dlg:2", "includes itself"},
       {"<dialog>\n<include file=\"../main.dlg\"/>\n</dialog>\n", "a.dlg:2", "plain file name"},
       {"<dialog>\n<include file=\"missing.dlg\"/>\n</dialog>\n", "a.dlg:2", "cannot be read"},
