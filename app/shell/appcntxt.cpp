@@ -4,6 +4,7 @@
 
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/selectcmd.h"
 #include "app/toolkit/select.h"
@@ -30,6 +31,34 @@ bool Alive(DM_ID id) {
 }
 
 long Call(tAppCntxtFunc f, tAppCntxt* context) { return f ? f(context) : 0; }
+
+// An input event queued by a workspace with its fields: the workspace (when
+// it still exists) becomes the context's and gets the event back.  False
+// when the workspace is gone: the event is dropped.
+bool RestoreInput(tAppCntxt* context, const DM_Value* argv) {
+  for (int k = 2; k < 8; ++k)
+    if (argv[k].type != DT_integer) return true;  // not of that form: as it stands
+  if (argv[1].type != DT_pointer) return true;
+  tWspContext* found = nullptr;
+  if (tWspContext* head = KV_GetAllExistingWspCntxts()) {
+    tWspContext* w = head;
+    do {
+      if (&w->input == argv[1].value.pointer) found = w;
+      w = w->next;
+    } while (!found && w && w != head);
+  }
+  if (!found) return false;
+  tWspInputEvent& e = found->input.event;
+  e.kind = argv[2].value.integer;
+  e.state = argv[3].value.integer;
+  e.x = argv[4].value.integer;
+  e.y = argv[5].value.integer;
+  e.button = argv[6].value.integer;
+  e.control = (argv[7].value.integer & 2) ? 1 : 0;
+  e.shift = (argv[7].value.integer & 1) ? 1 : 0;
+  context->workspace = &found->input;
+  return true;
+}
 
 }  // namespace
 
@@ -189,8 +218,11 @@ int KV_SendUpdateAnalysisEvent(int mask) {
 
 void KV_ExtEventCallback(DM_CallBackArgs* args) {
   if (!args || !(args->evmask & DM_EV_extevent)) return;
-  if (args->event == KV_EXTEVENT_WSPINPUT && args->argc >= 1 && args->argv[0].type == DT_pointer)
-    KV_HandleExtEvent(static_cast<tAppCntxt*>(args->argv[0].value.pointer));
+  if (args->event == KV_EXTEVENT_WSPINPUT && args->argc >= 1 && args->argv[0].type == DT_pointer) {
+    auto* context = static_cast<tAppCntxt*>(args->argv[0].value.pointer);
+    if (args->argc == 8 && context == g_context && !RestoreInput(context, args->argv)) return;
+    KV_HandleExtEvent(context);
+  }
   else if (args->event == KV_EXTEVENT_UPDATEANALYSIS && args->argc >= 1 &&
            args->argv[0].type == DT_integer)
     KV_UpdateAnalysis(args->argv[0].value.integer);

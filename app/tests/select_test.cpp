@@ -204,6 +204,19 @@ TEST_F(SelectTest, ClickSelectsShiftTogglesPlainClickReplaces) {
   EXPECT_EQ(Selected(), (Names{"HAR"}));
 }
 
+// A press and a release queued before either is handled stay a press and a
+// release (each input event carries its own fields).
+TEST_F(SelectTest, PressAndReleaseQueuedTogetherStayTwoEvents) {
+  SelectElements();
+  int x = 0, y = 0;
+  ASSERT_TRUE(Pixel(w_, hand_.data(), &x, &y));
+  ASSERT_TRUE(DM_QueueCanvasMessage(Canvas(), DM_MSG_LBUTTONDOWN, 0, Position(x, y), 0));
+  ASSERT_TRUE(DM_QueueCanvasMessage(Canvas(), DM_MSG_LBUTTONUP, 0, Position(x, y), 0));
+  Pump();
+  EXPECT_EQ(Selected(), (Names{"HAR"}));
+  EXPECT_EQ(g_seen.work, 1);
+}
+
 // A band dragged over the whole manikin from empty space picks his
 // elements inside it; a band over empty space alone picks nothing.
 TEST_F(SelectTest, RubberBandPicksWhatLiesInside) {
@@ -365,6 +378,253 @@ TEST_F(SelectTest, ExitHandlerCancelsOnce) {
   EXPECT_EQ(KV_SelectSetWorkFunc(Work), 3);
   EXPECT_EQ(KV_SelectTimerExpired(), 3);
   ASSERT_EQ(KV_SelectInit(), 0);
+}
+
+
+// ---------------------------------------------------------------------------
+// SelectObject through the workspaces' selection.
+
+class SelectObjectTest : public SelectTest {
+ protected:
+  void SetUp() override {
+    SelectTest::SetUp();
+    interp_ = Tcl_CreateInterp();
+    ASSERT_EQ(KV_MacroInstallBuiltins(interp_), 0);
+    KV_MacroSetState(MACRO_STATE_RUNNING);
+  }
+  void TearDown() override {
+    Tcl_DeleteInterp(interp_);
+    SelectTest::TearDown();
+  }
+  std::string Eval(const std::string& script) {
+    const int rc = Tcl_Eval(interp_, script.c_str());
+    const std::string result = Tcl_GetStringResult(interp_);
+    return rc == TCL_OK ? result : "error: " + result;
+  }
+  std::string Var(const char* name) {
+    const char* v = Tcl_GetVar(interp_, name, 0);
+    return v ? v : "<unset>";
+  }
+  Tcl_Interp* interp_ = nullptr;
+};
+
+// Every manikin bit of the macros' filter, and the display's mask it maps to.
+constexpr long kManikinFilter = 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000;
+
+// A click queued before the command answers it: the name variable gets the
+// element's name, the type variable the filter bit of its kind; the pick's
+// interaction has ended.
+TEST_F(SelectObjectTest, AQueuedClickAnswersThePick) {
+  long geometryMask = 0, manikinMask = 0;
+  KV_MapTclFilter2KDSBitmask(kManikinFilter, &geometryMask, &manikinMask);
+  // Where the display picks an element under that mask (the peer).
+  const KDS_InputObject candidate{KDS_INPUT_MANIKIN, record_, static_cast<int32_t>(manikinMask)};
+  const KDS_InputObjectList list{1, const_cast<KDS_InputObject*>(&candidate)};
+  std::string name;
+  long type = -1;
+  int px = -1, py = -1;
+  // The joints and skeleton points shown, so that they can be picked.
+  ASSERT_EQ(KDS_Manikin_ShowPart(record_, 3, 0), 0);
+  ASSERT_EQ(KDS_Manikin_ShowPart(record_, 2, 0), 0);
+  ASSERT_EQ(KDS_Manikin_Update(record_), 0);
+  ASSERT_EQ(KDS_Workst_Update(w_->workstation), 0);
+  // The points a band over the whole manikin finds; the first whose own
+  // pixel picks it with a click is the target.
+  KDS_InputList inBand{0, nullptr};
+  {
+    const KDS_PickArea area{KDS_PICK_RECT, 1, 1, static_cast<uint32_t>(w_->clientWidth - 2),
+                            static_cast<uint32_t>(w_->clientHeight - 2)};
+    const KDS_PickPoint at{static_cast<uint32_t>(w_->clientWidth / 2),
+                           static_cast<uint32_t>(w_->clientHeight / 2)};
+    ASSERT_EQ(KDS_Input_Pick(w_->workstation, &area, &list, &at, &inBand), 0);
+  }
+  for (const KDS_InputElem* e = inBand.first; e && px < 0; e = e->next) {
+    const KDS_ManikinSelection& m = e->payload.manikin;
+    long id = 0;
+    t3DPoint c{};
+    if (!m.name || KVS_MapName2Id(man_, MPM_BODYPOINT, m.name, &id) != KVSERR_OK ||
+        KVS_GetBodyPointCoords(man_, id, &c) != KVSERR_OK)
+      continue;
+    const float world[3] = {static_cast<float>(c.x), static_cast<float>(c.y),
+                            static_cast<float>(c.z)};
+    int x = 0, y = 0;
+    if (!Pixel(w_, world, &x, &y)) continue;
+    KDS_InputList found{0, nullptr};
+    const KDS_PickArea area{KDS_PICK_POINT, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                            static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+    const KDS_PickPoint at{static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+    ASSERT_EQ(KDS_Input_Pick(w_->workstation, &area, &list, &at, &found), 0);
+    if (found.first && found.first->payload.manikin.name &&
+        KV_MapKDSManSelection2TclFilter(found.first->payload.manikin.selType, &type) == 0) {
+      name = found.first->payload.manikin.name;
+      px = x, py = y;
+    }
+    KDS_Input_DeleteList(&found);
+  }
+  EXPECT_GT(inBand.count, 0);
+  KDS_Input_DeleteList(&inBand);
+  ASSERT_GE(px, 0) << "the display picks a point element somewhere on the manikin";
+  ASSERT_TRUE(DM_QueueCanvasMessage(Canvas(), DM_MSG_LBUTTONDOWN, 0, Position(px, py), 0));
+  ASSERT_TRUE(DM_QueueCanvasMessage(Canvas(), DM_MSG_LBUTTONUP, 0, Position(px, py), 0));
+  EXPECT_EQ(Eval("SelectObject " + std::to_string(kManikinFilter) + " n t"), "0");
+  EXPECT_EQ(Var("n"), name);
+  EXPECT_EQ(Var("t"), std::to_string(type));
+  ASSERT_NE(State(), nullptr);
+  EXPECT_EQ(State()->work, nullptr);
+  EXPECT_EQ(State()->filterCount, 0);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Main"), DMA_sensitive, 0));
+}
+
+// Headless, with nothing queued and no timer due, nothing can answer: the
+// pick ends as cancelled (empty name, type 0) instead of waiting forever;
+// a click that picks nothing leaves it waiting until then.
+TEST_F(SelectObjectTest, HeadlessWithNothingToComeCancels) {
+  Tcl_SetVar(interp_, "n", "old", 0);
+  EXPECT_EQ(Eval("SelectObject " + std::to_string(kManikinFilter) + " n t"), "0");
+  EXPECT_EQ(Var("n"), "");
+  EXPECT_EQ(Var("t"), "0");
+  ASSERT_NE(State(), nullptr);
+  EXPECT_EQ(State()->work, nullptr);
+  // A click on empty space first.
+  ASSERT_TRUE(DM_QueueCanvasMessage(Canvas(), DM_MSG_LBUTTONDOWN, 0, Position(5, 5), 0));
+  ASSERT_TRUE(DM_QueueCanvasMessage(Canvas(), DM_MSG_LBUTTONUP, 0, Position(5, 5), 0));
+  Tcl_SetVar(interp_, "n", "old", 0);
+  EXPECT_EQ(Eval("SelectObject " + std::to_string(kManikinFilter) + " n t"), "0");
+  EXPECT_EQ(Var("n"), "");
+  EXPECT_EQ(Var("t"), "0");
+  EXPECT_EQ(DM_PendingEvents(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// KV_InitSelection: what each kind needs, one row per case.
+
+int g_manikinShown = 0, g_environmentShown = 0;  // stand-ins for display records
+void* FakeLookup(int kind, int graph) {
+  if (kind == KV_SELECT_MANIKIN && graph == kManikinGraph) return &g_manikinShown;
+  if (kind == KV_SELECT_ENVIRONMENT && graph == kEnvironmentGraph) return &g_environmentShown;
+  return nullptr;
+}
+
+class InitSelectionTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    g_seen = Seen{};
+    ASSERT_EQ(KVS_Init(), KVSERR_OK);
+    ASSERT_EQ(KV_GraphAdminInit(), 0);
+    ASSERT_EQ(korvel_test::CreateTypologyManikin("Man", &man_), KVSERR_OK);
+    ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+    KV_SelectSetGraphLookup(FakeLookup);
+  }
+  void TearDown() override {
+    KV_SelectInit();
+    KV_SelectSetGraphLookup(nullptr);
+    KV_GraphAdminFree();
+    EXPECT_EQ(KVS_End(), KVSERR_OK);
+    ShellTest::TearDown();
+  }
+  long man_ = 0;
+};
+
+TEST_F(InitSelectionTest, KindTable) {
+  enum Man { kNoManikin, kNotShown, kShown };
+  enum Env { kAbsent, kEmpty, kFilled };
+  struct Row {
+    int kind, mode, environmentMask;
+    Man man;
+    Env env;
+    int result;
+    std::vector<int> entries;  // kinds of the filter entries, in order
+  };
+  const Row withManikin[] = {
+      {0, 0, 0x100, kShown, kAbsent, 0, {0}},
+      {0, 0, 0x100, kNotShown, kFilled, 23, {}},
+      {0, 1, 0x100, kNotShown, kAbsent, 0, {}},
+      {1, 0, 0x100, kShown, kAbsent, 0, {0}},
+      {1, 0, 0x100, kNotShown, kAbsent, 23, {}},
+      {2, 0, 0x100, kShown, kAbsent, 104, {}},
+      {2, 0, 0x100, kShown, kEmpty, 104, {}},
+      {2, 0, 0x100, kShown, kFilled, 0, {1}},
+      {2, 1, 0x100, kShown, kEmpty, 0, {}},
+      {3, 0, 0x4000, kShown, kFilled, 0, {0, 1}},
+      {3, 0, 0x4000, kShown, kEmpty, 104, {}},
+      {3, 0, 0x4000, kNotShown, kFilled, 23, {}},
+      {4, 0, 0x4000, kNotShown, kEmpty, 535, {}},
+      {4, 0, 0x100, kNotShown, kEmpty, 0, {}},
+      {4, 1, 0x4000, kNotShown, kEmpty, 0, {}},
+      {4, 0, 0x4000, kShown, kEmpty, 0, {0}},
+      {4, 0, 0x4000, kNotShown, kFilled, 0, {1}},
+      {5, 0, 0x4000, kShown, kFilled, 0, {0, 1}},
+      {5, 0, 0x4000, kShown, kAbsent, 104, {}},
+      {6, 0, 0x4000, kNotShown, kEmpty, 535, {}},
+      {6, 0, 0x4000, kShown, kEmpty, 0, {0}},
+      {7, 2, 0x100, kShown, kEmpty, 104, {}},
+      {7, 1, 0x100, kShown, kEmpty, 0, {}},
+      {7, 0, 0x100, kShown, kAbsent, 0, {}},
+      {9, 2, 0x100, kShown, kFilled, 0, {1}},
+  };
+  const Row withoutManikin[] = {
+      {0, 0, 0x100, kNoManikin, kFilled, 10, {}},
+      {0, 1, 0x100, kNoManikin, kFilled, 0, {}},
+      {1, 0, 0x100, kNoManikin, kFilled, 10, {}},
+      {3, 0, 0x100, kNoManikin, kFilled, 10, {}},
+      {4, 0, 0x4000, kNoManikin, kEmpty, 535, {}},
+      {4, 0, 0x4000, kNoManikin, kAbsent, 535, {}},
+      {4, 0, 0x100, kNoManikin, kEmpty, 0, {}},
+      {4, 0, 0x4000, kNoManikin, kFilled, 0, {1}},
+      {6, 0, 0x4000, kNoManikin, kEmpty, 535, {}},
+      {6, 1, 0x4000, kNoManikin, kFilled, 0, {1}},
+  };
+  auto run = [&](const Row& r) {
+    SCOPED_TRACE(::testing::Message() << "kind " << r.kind << " mode " << r.mode << " mask "
+                                      << r.environmentMask << " manikin " << r.man
+                                      << " environment " << r.env);
+    KV_GraphAdminFree();
+    ASSERT_EQ(KV_GraphAdminInit(), 0);
+    if (r.man == kShown) {
+      const tGAManikin m{static_cast<int>(man_), kManikinGraph};
+      ASSERT_EQ(KV_GraphAdminInsertManikin(&m), 0);
+    }
+    if (r.env != kAbsent) {
+      tGAEnvElement e{};
+      ASSERT_EQ(KV_GraphAdminInitEnvElement(&e), 0);
+      e.envID = 1;
+      e.graphID = kEnvironmentGraph;
+      ASSERT_EQ(KV_GraphAdminInsertEnvironment(&e), 0);
+      if (r.env == kFilled) {
+        const tGAEnvObject o{1, 20301, kEnvironmentGraph + 1};
+        ASSERT_EQ(KV_GraphAdminInsertEnvObject(kEnvironmentGraph, &o), 0);
+      }
+    }
+    // A running pick that the new one replaces, or that a refusal keeps.
+    ASSERT_EQ(KV_InitSelection(7, 0, 0, 0, Work, Cancel, 1), 0);
+    const int cancels = g_seen.cancel;
+    EXPECT_EQ(KV_InitSelection(r.kind, r.mode, 0xd3, r.environmentMask, Work, Cancel, 44),
+              r.result);
+    ASSERT_NE(State(), nullptr);
+    EXPECT_EQ(g_seen.cancel, cancels + (r.result == 0 ? 1 : 0));
+    EXPECT_EQ(State()->cancel, Cancel);
+    std::vector<int> kinds;
+    for (int k = 0; k < State()->filterCount; ++k) {
+      kinds.push_back(State()->filter[k].kind);
+      EXPECT_EQ(State()->filter[k].flags, State()->filter[k].kind == 0 ? 0xd3 : r.environmentMask);
+      EXPECT_EQ(State()->filter[k].object,
+                State()->filter[k].kind == 0 ? static_cast<void*>(&g_manikinShown)
+                                             : static_cast<void*>(&g_environmentShown));
+    }
+    EXPECT_EQ(kinds, r.entries);
+    if (r.result == 0) {
+      DM_ID cursor = 0, type2 = 0;
+      KV_AppCntxtGetCursorID(&cursor);
+      KV_GetCursorIDForType(2, &type2);
+      EXPECT_EQ(cursor, type2);
+    }
+  };
+  for (const Row& r : withManikin) run(r);
+  ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
+  long active = 0;
+  ASSERT_NE(KVS_GetActiveManikin(&active), KVSERR_OK);
+  for (const Row& r : withoutManikin) run(r);
 }
 
 }  // namespace
