@@ -558,16 +558,18 @@ int kglInvertFrontFrame(KglWindow* window, int left, int top, int right, int bot
     // rectangle costs no more than the window's border.
     const int lastColumn = right - 1, lastRow = bottom - 1;
     const int x0 = std::max(left, 0), x1 = std::min(lastColumn, width - 1);
-    for (int y : {top, lastRow}) {
-      if (y < 0 || y >= height || (y == lastRow && lastRow == top)) continue;
-      for (int x = x0; x <= x1; ++x) pixels.push_back({x, y});
+    const int rows[2] = {top, lastRow};
+    for (int k = 0; k < (lastRow == top ? 1 : 2); ++k) {
+      if (rows[k] < 0 || rows[k] >= height) continue;
+      for (int x = x0; x <= x1; ++x) pixels.push_back({x, rows[k]});
     }
     // The sides between the top and the bottom row.
     const long long y0 = std::max(static_cast<long long>(top) + 1, 0LL);
     const long long y1 = std::min(static_cast<long long>(lastRow) - 1, height - 1LL);
-    for (int x : {left, lastColumn}) {
-      if (x < 0 || x >= width || (x == lastColumn && lastColumn == left)) continue;
-      for (long long y = y0; y <= y1; ++y) pixels.push_back({x, static_cast<int>(y)});
+    const int columns[2] = {left, lastColumn};
+    for (int k = 0; k < (lastColumn == left ? 1 : 2); ++k) {
+      if (columns[k] < 0 || columns[k] >= width) continue;
+      for (long long y = y0; y <= y1; ++y) pixels.push_back({columns[k], static_cast<int>(y)});
     }
   }
   return invertFront(window, pixels);
