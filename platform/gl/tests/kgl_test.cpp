@@ -498,6 +498,7 @@ TEST_F(KglFrontTest, CallerStateStaysAndTheSwapHookSeesTheDrawing) {
   EXPECT_EQ(seen.calls, 2);
   EXPECT_EQ(seen.inverted, 6u);  // the top row's four pixels are back
 
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
   EXPECT_FALSE(glIsEnabled(GL_COLOR_LOGIC_OP));
