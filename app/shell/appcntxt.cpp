@@ -5,6 +5,8 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/macrorec.h"
+#include "app/shell/selectcmd.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 
@@ -46,6 +48,11 @@ int KV_InitEventHandling() {
   static const DM_CallBackMap callbacks[] = {{"KV_ExtEventCallback", KV_ExtEventCallback}};
   DM_BindCallBacks(callbacks, 1, 0, 0);
   if (DM_ID dialog = KV_GetDialogID()) BdmSetString(dialog, DMA_callback, 0, "KV_ExtEventCallback");
+  // The program starts in the selection mode; Escape returns to it, and the
+  // macros' SelectObject picks through it.
+  if (KV_SelectInit() != 0) return 4;
+  KV_AppCntxtSetKeyAction(KV_KEYACTION_ESCAPE, KV_SelectEscapeKey);
+  KV_CmdSelectObjectSetStarter(KV_SelectMacroStart);
   return 0;
 }
 
@@ -189,6 +196,8 @@ void KV_ExtEventCallback(DM_CallBackArgs* args) {
     KV_UpdateAnalysis(args->argv[0].value.integer);
   else if (args->event == KV_EXTEVENT_RECORDEND)
     KV_MacroPutExtEvent();
+  else if (args->event == KV_EXTEVENT_SELECTPOLL)
+    KV_SelectTimerExpired();
 }
 
 DM_ID KV_GetDialogID() {

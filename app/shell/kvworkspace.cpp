@@ -17,6 +17,7 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -452,6 +453,8 @@ int KV_WorkspaceCreate(DM_ID parent, int minHeight, int minWidth, tWspContext** 
       BdmSetBoolean(i, DMA_visible, 0, 1);
   }
   DM_OpenWindow(window);
+  // A new workspace starts every workspace in the selection mode.
+  KV_SelectInit();
   if (out) *out = w;
   return 0;
 }
