@@ -545,6 +545,7 @@ int KV_WorkspaceInitGraphics(tWspContext* w) {
   if (rc == 33 || rc == 31 || rc == 30) return 267;
   if (rc != 0) return w->input.type == KV_WSP_3D ? 0 : 268;
   w->workstation = ws;
+  KV_FrameCreateXorGraphicContext(w);
   bool failed = KV_InitStartSceneOnce() != 0;
   KDS_ViewData3D data{};
   if (w->viewInit && w->viewInit(w, &data) == 0) {
