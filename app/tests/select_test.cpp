@@ -627,4 +627,60 @@ TEST_F(InitSelectionTest, KindTable) {
   for (const Row& r : withoutManikin) run(r);
 }
 
+// ---------------------------------------------------------------------------
+// The program's scene: the display's own records behind the graph
+// identifiers, the Man made by KV_CreateManikin and store geometry.
+
+class SceneSelectTest : public WorkspaceSceneTest {
+ protected:
+  void SetUp() override {
+    WorkspaceSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    g_seen = Seen{};
+    KV_SelectClear();
+  }
+  void TearDown() override {
+    KV_SelectInit();
+    KV_SelectClear();
+    WorkspaceSceneTest::TearDown();
+  }
+};
+
+// Active manikin and environment together: the right hand by its element,
+// the scene's point by its store object, Shift joining both.
+TEST_F(SceneSelectTest, HandAndPointThroughTheDisplaysRecords) {
+  ASSERT_EQ(KV_InitSelection(4, 0, KDS_PICK_MANIKIN_EXPAND, 0x100, Work, Cancel, 3), 0);
+  ASSERT_NE(State(), nullptr);
+  ASSERT_EQ(State()->filterCount, 2);
+  KDS_Manikin record = KV_DisplayManikinRecord(manGraph_);
+  ASSERT_NE(record, nullptr);
+  const tTriangleList* t = record->currentSkin->triangles;
+  double sum[3] = {0, 0, 0};
+  int n = 0;
+  for (long i = 0; t && i < t->numOfTriangles; ++i)
+    if (t->triangles[i].partId == 12)
+      for (const tShadingPointWithNormale* v : t->triangles[i].vertices) {
+        sum[0] += v->x, sum[1] += v->y, sum[2] += v->z;
+        ++n;
+      }
+  ASSERT_GT(n, 0);
+  const float hand[3] = {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n),
+                         static_cast<float>(sum[2] / n)};
+  ClickAt(workspace_, hand);
+  EXPECT_EQ(Selected(), (Names{"HAR"}));
+  const float point[3] = {static_cast<float>(kPoint.x), static_cast<float>(kPoint.y),
+                          static_cast<float>(kPoint.z)};
+  ClickAt(workspace_, point, DM_MK_SHIFT);
+  KDS_InputList* list = nullptr;
+  KV_GetListOfSelectedObjects(&list);
+  ASSERT_EQ(list->count, 2);
+  const KDS_InputElem* geometry = nullptr;
+  for (const KDS_InputElem* e = list->first; e; e = e->next)
+    if (e->kind == KDS_INPUT_ENVIRON) geometry = e;
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->payload.environ.storeType, GT_POINT);
+  EXPECT_EQ(static_cast<unsigned long>(geometry->payload.environ.storeId), point_);
+  EXPECT_EQ(g_seen.work, 2);
+}
+
 }  // namespace

@@ -3,20 +3,17 @@
 
 #include <new>
 
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/selectcmd.h"
+#include "app/shell/zoomlights.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-// The inverting rubber band of the workspaces (app/shell/zoomlights).
-extern "C" int KV_DrawFrame(tWspContext* workspace, int x, int y, int width, int height);
-// Until the rubber band lands the band is not drawn; the pick itself does
-// not depend on it.
-extern "C" __attribute__((weak)) int KV_DrawFrame(tWspContext*, int, int, int, int) { return 1; }
 
 namespace {
 
@@ -26,7 +23,13 @@ constexpr const char* kTimer = "TI_KV_SelectPoll";
 KDS_InputList g_selected{0, nullptr};
 KDS_InputList g_candidates{0, nullptr};
 bool g_timerRuns = false;
-tSelectGraphLookup g_lookup = nullptr;
+// The display's records behind the graph identifiers (app/shell/kvdisplay).
+void* DisplayRecord(int kind, int graphID) {
+  if (kind == KV_SELECT_MANIKIN) return KV_DisplayManikinRecord(graphID);
+  if (kind == KV_SELECT_ENVIRONMENT) return KV_DisplayEnvironmentRecord(graphID);
+  return nullptr;
+}
+tSelectGraphLookup g_lookup = DisplayRecord;
 // The state whose exit handler runs (a cancel function that installs a new
 // interaction calls the exit handler again).
 tSelectState* g_exiting = nullptr;
@@ -361,7 +364,9 @@ int KV_SelectTimerExpired() {
 
 int KV_SelectTimerRunning() { return g_timerRuns ? 1 : 0; }
 
-void KV_SelectSetGraphLookup(tSelectGraphLookup lookup) { g_lookup = lookup; }
+void KV_SelectSetGraphLookup(tSelectGraphLookup lookup) {
+  g_lookup = lookup ? lookup : DisplayRecord;
+}
 
 int KV_InitSelection(int kind, int mode, int manikinMask, int environmentMask,
                      tSelectWorkFunc work, tSelectCancelFunc cancel, long status) {
