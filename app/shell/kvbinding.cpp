@@ -135,6 +135,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_MacroControlPlaying),
     KV_ROW(KV_MacroUseTk),
     KV_ROW(KV_MacroDoTclEvents),
+    KV_ROW(KV_EditDelete),
     KV_ROW(KV_Undo),
     KV_ROW(KV_Redo),
     KV_ROW(KV_AllowUndoRedo),

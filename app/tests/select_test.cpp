@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvutil.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macroplay.h"
@@ -681,6 +682,46 @@ TEST_F(SceneSelectTest, HandAndPointThroughTheDisplaysRecords) {
   EXPECT_EQ(geometry->payload.environ.storeType, GT_POINT);
   EXPECT_EQ(static_cast<unsigned long>(geometry->payload.environ.storeId), point_);
   EXPECT_EQ(g_seen.work, 2);
+}
+
+// Edit > Delete on the selection: the picked point leaves the
+// administration, the display (its pixels) and the store; the picked
+// manikin leaves the administration and the display; the selection is
+// empty afterwards.
+TEST_F(SceneSelectTest, EditDeleteRemovesWhatIsSelected) {
+  ASSERT_EQ(KV_InitSelection(4, 0, KDS_PICK_MANIKIN_EXPAND, 0x100, Work, Cancel, 3), 0);
+  const float point[3] = {static_cast<float>(kPoint.x), static_cast<float>(kPoint.y),
+                          static_cast<float>(kPoint.z)};
+  int px = 0, py = 0;
+  ASSERT_TRUE(Pixel(workspace_, point, &px, &py));
+  ASSERT_GT(DrawnNear(Picture(), px, py, 3), 0);
+  ClickAt(workspace_, point);
+  ASSERT_NE(GraphOf(GT_POINT, point_), 0);
+  KDS_InputList* list = nullptr;
+  KV_GetListOfSelectedObjects(&list);
+  ASSERT_EQ(list->count, 1);
+  EXPECT_EQ(KV_EditDelete(), 0);
+  EXPECT_EQ(list->count, 0);
+  EXPECT_EQ(GraphOf(GT_POINT, point_), 0);
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 0;
+  ASSERT_EQ(KGS_GetTypeAndIdsByName("P_Scene", &local, &type, &global, &notFound), 0);
+  EXPECT_EQ(notFound, 1);
+  EXPECT_EQ(DrawnNear(Picture(), px, py, 3), 0);
+  // The manikin, picked by the element under a band over his middle.
+  int cx = 0, cy = 0;
+  const float middle[3] = {0, 0, 1000};
+  ASSERT_TRUE(Pixel(workspace_, middle, &cx, &cy));
+  ClickAt(workspace_, middle);
+  ASSERT_GE(list->count, 1);
+  ASSERT_EQ(list->first->kind, KDS_INPUT_MANIKIN);
+  EXPECT_EQ(KV_EditDelete(), 0);
+  EXPECT_EQ(list->count, 0);
+  int graph = 0;
+  EXPECT_NE(KV_GraphAdminGetManikinGraphID(static_cast<int>(man_), &graph), 0);
+  EXPECT_EQ(KV_DisplayManikinRecord(manGraph_), nullptr);
+  // Nothing selected: nothing to do.
+  EXPECT_EQ(KV_EditDelete(), 0);
 }
 
 }  // namespace
