@@ -242,6 +242,24 @@ TEST_F(SelectTest, RubberBandPicksWhatLiesInside) {
   EXPECT_EQ(g_seen.work, 2);
 }
 
+// Escape in the middle of a band's drag: the band is erased from the
+// screen (the front buffer is as before the press) and nothing is picked.
+TEST_F(SelectTest, EscapeDuringABandErasesIt) {
+  SelectElements();
+  auto* window = static_cast<KglWindow*>(w_->nativeWindow);
+  ASSERT_NE(window, nullptr);
+  const korvel_test::Picture before = korvel_test::ReadPicture(window, KGL_FRONT);
+  Press(Canvas(), 20, 20);
+  MoveTo(Canvas(), 120, 90);
+  const korvel_test::Picture during = korvel_test::ReadPicture(window, KGL_FRONT);
+  EXPECT_NE(during.data, before.data) << "the band is drawn";
+  KeyIn(w_, 27);
+  EXPECT_EQ(korvel_test::ReadPicture(window, KGL_FRONT).data, before.data);
+  Release(Canvas(), 120, 90);
+  EXPECT_EQ(g_seen.work, 0);
+  EXPECT_EQ(g_seen.cancel, 1);
+}
+
 // The edge cases of clicks and bands as one table: each row starts from a
 // selection made by plain or Shift clicks, then acts, and gives the
 // selection after it and the size of the display's last pick (5 x 5 for a
@@ -365,10 +383,17 @@ TEST_F(SelectTest, ExitHandlerCancelsOnce) {
   EXPECT_EQ(g_seen.cancel, 3);
   ASSERT_NE(State(), nullptr);
   EXPECT_EQ(State()->cancel, nullptr);
-  // Undo and redo end the interaction too.
+  // Undo and redo end the interaction too, and so does a macro's stop.
   SelectElements();
   KV_Undo(0);
   EXPECT_EQ(g_seen.cancel, 4);
+  SelectElements();
+  KV_Redo(0);
+  EXPECT_EQ(g_seen.cancel, 5);
+  SelectElements();
+  KV_MacroControlPlaying(MACRO_CTRL_STOP);
+  EXPECT_EQ(g_seen.cancel, 6);
+  KV_MacroSetState(MACRO_STATE_IDLE);
   // The handlers without selection state change nothing.
   tAppCntxt* c = nullptr;
   ASSERT_EQ(KV_AppCntxtGet(&c), 0);

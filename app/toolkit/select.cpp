@@ -194,6 +194,10 @@ int Exit(tAppCntxt* c) {
   tSelectState* s = StateOf(c);
   if (!s) return 3;
   if (s == g_exiting) return 0;
+  // A band left in the middle of its drag is erased from the screen.
+  if (c->motion == BandMotion && c->workspace &&
+      (s->state == KV_SELECT_STATE_BAND_TOGGLE || s->state == KV_SELECT_STATE_BAND_REPLACE))
+    DrawBand(KV_WspOfInput(c->workspace), s);
   StopTimer(s);
   g_exiting = s;
   const tSelectCancelFunc cancel = s->cancel;
