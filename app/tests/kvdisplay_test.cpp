@@ -3,9 +3,17 @@
 // identifiers, the shade hooks, and hooks after the display has ended.
 #include "app/shell/kvdisplay.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/shell/dumpws.h"
 #include "app/tests/shell_fixture.h"
+#include "testsupport/png_file.h"
 
 namespace {
 
@@ -35,6 +43,65 @@ TEST_F(DisplayScene, ManikinAndGeometryAreDrawnAndTakenOff) {
                             DMA_visible, 0));
   ASSERT_EQ(KV_WspGetDisplayHooks()->displayEnvironment(workspace_->workstation, env_, 0), 0);
   for (const t3DPoint& p : objects) EXPECT_FALSE(drawn(p));
+}
+
+}  // namespace
+
+namespace {
+
+// No workspace (a batch run): the picture of DumpWorkspaces draws the Man
+// through his display record and the loaded geometry through environment 1.
+class DisplayBatch : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    korvel_test::UseSoftwareRendering();
+    ASSERT_EQ(KVS_Init(), KVSERR_OK);
+    ASSERT_EQ(KDS_Init(0), 0);
+    ASSERT_EQ(KV_GraphAdminInit(), 0);
+    ASSERT_EQ(KGS_Init(), 0);
+    ASSERT_EQ(KV_DisplayInstall(), 0);
+  }
+  void TearDown() override {
+    KV_DisplayEnd();
+    KV_EndStartScene();
+    KV_GraphAdminFree();
+    EXPECT_EQ(KDS_End(), 0);
+    KGS_End();
+    EXPECT_EQ(KVS_End(), KVSERR_OK);
+    for (const std::string& f : files_) std::remove(f.c_str());
+    ShellTest::TearDown();
+  }
+  std::string File(const std::string& name) {
+    files_.push_back(::testing::TempDir() + "kvdisplay_" + std::to_string(getpid()) + "_" + name);
+    return files_.back();
+  }
+  std::vector<std::string> files_;
+};
+
+TEST_F(DisplayBatch, PictureShowsTheManikinsRecord) {
+  tManDefinition definition{GENDER_MAN, MODEL_M0597};
+  tManCreationParams typology{};
+  typology.mode = MDT_TYPOLOGY;
+  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  typology.typologyCorpulence = TC_MEDIUM_WAIST;
+  typology.typologyProportion = TP_MEDIUM_TORSO;
+  typology.ageGroup = AGE_ALL;
+  typology.nation = NATION_USA;
+  typology.accelerationYear = 2012;
+  long man = 0;
+  ASSERT_EQ(KV_CreateManikin("Man", &definition, &typology, "", &man), 0);
+  int graph = 0;
+  ASSERT_EQ(KV_GraphAdminGetManikinGraphID(static_cast<int>(man), &graph), 0);
+  ASSERT_NE(KV_DisplayManikinRecord(graph), nullptr);
+  const std::string png = File("man.png");
+  ASSERT_EQ(KV_CmdDumpAllWorkspaces(png.c_str()), 0);
+  const korvel_test::Png picture = korvel_test::ReadPng(png);
+  ASSERT_TRUE(picture.ok);
+  int foreground = 0;
+  for (std::size_t k = 0; k + 2 < picture.rgb.size(); k += 3)
+    if (picture.rgb[k] != 0 || picture.rgb[k + 1] != 0 || picture.rgb[k + 2] != 51) ++foreground;
+  EXPECT_GT(foreground, 10000);
 }
 
 }  // namespace
