@@ -105,3 +105,66 @@ TEST_F(DisplayBatch, PictureShowsTheManikinsRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shade hooks set the mode of every workstation that shows the record
+// and of those that show it later; unknown identifiers have no record.
+TEST_F(DisplayScene, ShadeModesAndUnknownIdentifiers) {
+  const tWspDisplayHooks* hooks = KV_WspGetDisplayHooks();
+  KDS_Manikin man = KV_DisplayManikinRecord(manGraph_);
+  ASSERT_NE(man, nullptr);
+  int mode = -1;
+  ASSERT_EQ(hooks->getManikinShade(manGraph_, &mode), 0);
+  EXPECT_EQ(mode, 1);  // shaded at first
+  ASSERT_EQ(hooks->setManikinShade(manGraph_, 0), 0);
+  int32_t shown = -1;
+  ASSERT_EQ(KDS_Manikin_GetShadeMode(man, workspace_->workstation, &shown), 0);
+  EXPECT_EQ(shown, 0);
+  EXPECT_NE(hooks->setManikinShade(manGraph_, 2), 0);
+  ASSERT_EQ(hooks->setEnvironmentShade(env_, 1), 0);
+  // A second workspace shows the Man wireframe and the environment shaded.
+  tWspContext* second = nullptr;
+  ASSERT_EQ(KV_WorkspaceCreate(test_, 0, 0, &second), 0);
+  ASSERT_EQ(KDS_Manikin_GetShadeMode(man, second->workstation, &shown), 0);
+  EXPECT_EQ(shown, 0);
+  ASSERT_EQ(KDS_Environ_GetShadeMode(KV_DisplayEnvironmentRecord(env_), second->workstation, &shown),
+            0);
+  EXPECT_EQ(shown, 1);
+  int on = -1;
+  ASSERT_EQ(hooks->getEnvironmentShade(env_, &on), 0);
+  EXPECT_EQ(on, 1);
+
+  const int unknown = 9999;
+  int displayed = -1;
+  EXPECT_EQ(hooks->displayManikin(workspace_->workstation, unknown, 1), 25);
+  EXPECT_EQ(hooks->manikinDisplayed(workspace_->workstation, unknown, &displayed), 25);
+  EXPECT_EQ(displayed, 0);
+  EXPECT_EQ(hooks->displayEnvironment(workspace_->workstation, unknown, 1), 25);
+  EXPECT_EQ(KV_DisplayManikinRecord(unknown), nullptr);
+  EXPECT_EQ(KV_DisplayEnvObjectRecord(unknown), nullptr);
+  EXPECT_EQ(KV_DisplayManikinDelete(unknown), 25);
+}
+
+// After the end every record is gone and the hooks are taken away; a
+// display that has ended makes no records.
+TEST_F(DisplayScene, EndTakesRecordsAndHooksAway) {
+  const int object = GraphOf(GT_POINT, point_);
+  ASSERT_NE(object, 0);
+  KV_DisplayEnd();
+  EXPECT_EQ(KV_WspGetDisplayHooks()->displayManikin, nullptr);
+  EXPECT_EQ(KV_DisplayManikinRecord(manGraph_), nullptr);
+  EXPECT_EQ(KV_DisplayEnvironmentRecord(env_), nullptr);
+  EXPECT_EQ(KV_DisplayEnvObjectRecord(object), nullptr);
+  // The workspaces update without the hooks.
+  UpdateExistingWorkspaces(KV_UPD_EVERYTHING);
+  while (tWspContext* w = KV_GetAllExistingWspCntxts()) DM_Destroy(w->window, 0);
+  ASSERT_EQ(KDS_End(), 0);
+  int graph = -1;
+  EXPECT_EQ(KV_DisplayManikinCreate(man_, &graph), 8);
+  EXPECT_EQ(graph, 0);
+  EXPECT_EQ(KV_DisplayInstall(), 8);
+  ASSERT_EQ(KDS_Init(0), 0);  // for the fixture's end
+}
+
+}  // namespace
