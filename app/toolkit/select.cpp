@@ -1,8 +1,6 @@
 // The selection framework.
 #include "app/toolkit/select.h"
 
-#include <new>
-
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
@@ -14,7 +12,6 @@
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-
 namespace {
 
 constexpr int kBandPixels = 5;  // bands up to this size pick at their centre
@@ -23,6 +20,7 @@ constexpr const char* kTimer = "TI_KV_SelectPoll";
 KDS_InputList g_selected{0, nullptr};
 KDS_InputList g_candidates{0, nullptr};
 bool g_timerRuns = false;
+
 // The display's records behind the graph identifiers (app/shell/kvdisplay).
 void* DisplayRecord(int kind, int graphID) {
   if (kind == KV_SELECT_MANIKIN) return KV_DisplayManikinRecord(graphID);
@@ -33,6 +31,9 @@ tSelectGraphLookup g_lookup = DisplayRecord;
 // The state whose exit handler runs (a cancel function that installs a new
 // interaction calls the exit handler again).
 tSelectState* g_exiting = nullptr;
+// Counts the states freed, so that a handler sees whether the functions it
+// called ended its interaction.
+unsigned g_freed = 0;
 
 int PressLeft(tAppCntxt* context);
 int ReleaseLeft(tAppCntxt* context);
@@ -185,8 +186,9 @@ int ReleaseLeft(tAppCntxt* c) {
   // The work function may end this interaction (and free its state).
   const bool move = s->move != nullptr;
   const tSelectWorkFunc work = s->work;
+  const unsigned freed = g_freed;
   const int rc = work ? work(&g_selected) : 0;
-  if (move) StopTimer(Current(nullptr) == s ? s : nullptr);
+  if (move) StopTimer(g_freed == freed ? s : nullptr);
   return rc;
 }
 
@@ -214,6 +216,7 @@ int Exit(tAppCntxt* c) {
     c->modeData = nullptr;
   }
   FreeFilter(s);
+  ++g_freed;
   return MemFreeF2(&s, __FILE__, __LINE__) == 0 ? 0 : 1;
 }
 
