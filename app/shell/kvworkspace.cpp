@@ -509,10 +509,11 @@ DM_Int KV_Workspace(DM_CanvasArgs* args) {
         tAppCntxt* app = nullptr;
         if (KV_AppCntxtGet(&app) == 0) {
           app->workspace = &w->input;
-          DM_Value v{};
-          v.type = DT_pointer;
-          v.value.pointer = app;
-          DM_QueueExtEvent(MainDialog(), 1, KV_EXTEVENT_WSPINPUT, &v, 0);
+          // The event travels with its dispatch: a press and a move queued
+          // before the loop handles either keep their own kinds and places.
+          DM_Value v[KV_WSPINPUT_ARGC]{};
+          KV_AppCntxtPackInput(app, &w->input.event, v);
+          DM_QueueExtEvent(MainDialog(), KV_WSPINPUT_ARGC, KV_EXTEVENT_WSPINPUT, v, 0);
         }
       }
       break;
