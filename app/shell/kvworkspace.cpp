@@ -509,19 +509,11 @@ DM_Int KV_Workspace(DM_CanvasArgs* args) {
         tAppCntxt* app = nullptr;
         if (KV_AppCntxtGet(&app) == 0) {
           app->workspace = &w->input;
-          // The event travels with its workspace and fields: a press and a
-          // release queued before the first is handled stay two events.
-          DM_Value v[8]{};
-          v[0].type = v[1].type = DT_pointer;
-          v[0].value.pointer = app;
-          v[1].value.pointer = &w->input;
-          const int fields[6] = {ev.type,   ev.state,  ev.x, ev.y, ev.button,
-                                 (ev.control ? 2 : 0) | (ev.shift ? 1 : 0)};
-          for (int k = 0; k < 6; ++k) {
-            v[k + 2].type = DT_integer;
-            v[k + 2].value.integer = fields[k];
-          }
-          DM_QueueExtEvent(MainDialog(), 8, KV_EXTEVENT_WSPINPUT, v, 0);
+          // The event travels with its dispatch: a press and a move queued
+          // before the loop handles either keep their own kinds and places.
+          DM_Value v[KV_WSPINPUT_ARGC]{};
+          KV_AppCntxtPackInput(app, &w->input.event, v);
+          DM_QueueExtEvent(MainDialog(), KV_WSPINPUT_ARGC, KV_EXTEVENT_WSPINPUT, v, 0);
         }
       }
       break;
