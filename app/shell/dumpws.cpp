@@ -217,6 +217,8 @@ class Offscreen {
       int graphID = 0;
       if (hooks->displayManikin && id == static_cast<int>(id) &&
           KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graphID) == 0 && graphID) {
+        // Drawn as the kernel holds the manikin now.
+        if (hooks->updateManikin) hooks->updateManikin(graphID);
         rc = hooks->displayManikin(ws_, graphID, 1);
         if (rc == 0) hookShown_.push_back(id);
         continue;
@@ -295,7 +297,7 @@ class Offscreen {
   KDS_Workst ws_ = nullptr;
   KDS_View view_ = nullptr;  // views live until the display ends
   std::vector<KDS_Manikin> records_;
-  std::vector<long> ids_;  // the manikins of the records
+  std::vector<long> ids_;        // the manikins of the records
   std::vector<long> hookShown_;  // the manikins shown through the display's hook
 };
 

@@ -145,7 +145,9 @@ int SetEnvironmentShade(int graphID, int on) {
   return 0;
 }
 
-int CreateEnvironment(int envID, int* graphID) { return KV_DisplayEnvironmentCreate(envID, graphID); }
+int CreateEnvironment(int envID, int* graphID) {
+  return KV_DisplayEnvironmentCreate(envID, graphID);
+}
 
 // The world coordinate system of the start scene is the one coordinate
 // system the program shows so far; the other kinds have no display objects
@@ -175,6 +177,11 @@ int EnvironmentBox(KDS_Workst ws, int graphID, KDS_MinMaxBox* box) {
   return empty ? 1 : 0;
 }
 
+int UpdateManikin(int graphID) {
+  Entry<KDS_Manikin>* m = Manikin(graphID);
+  return m ? KDS_Manikin_Update(m->handle) : kNoRecord;
+}
+
 KDS_Manikin LookUp(int graphID) { return KV_DisplayManikinRecord(graphID); }
 
 // A quality change re-facets the surfaces and faces of the environment.
@@ -201,6 +208,7 @@ int KV_DisplayInstall() {
   hooks.displayObject = DisplayObject;
   hooks.manikinBox = ManikinBox;
   hooks.environmentBox = EnvironmentBox;
+  hooks.updateManikin = UpdateManikin;
   KV_WspSetDisplayHooks(&hooks);
   KV_PrefmanSetRecordLookup(LookUp);
   KV_OptionsSetEnvObjUpdateHook(UpdateEnvObject);
@@ -246,7 +254,8 @@ int KV_DisplayManikinDelete(int graphID) {
   auto it = g_registry.manikins.find(graphID);
   if (it == g_registry.manikins.end()) return kNoRecord;
   int32_t rc = 0;
-  if (Started() && KDS_Manikin_Exist(it->second.handle)) rc = KDS_Manikin_Delete(&it->second.handle);
+  if (Started() && KDS_Manikin_Exist(it->second.handle))
+    rc = KDS_Manikin_Delete(&it->second.handle);
   g_registry.manikins.erase(it);
   return rc;
 }

@@ -311,6 +311,14 @@ int UpdateWorkspace(tWspContext* w, int mask) {
   const long active = ActiveManikin(&activeGraph);
   const bool activeShown = active && ManikinDisplayed(w, activeGraph);
 
+  if (g_hooks.updateManikin &&
+      (m & (KV_UPD_ALL_MANIKINS | KV_UPD_ACTIVE_MANIKIN | KV_UPD_OTHER_MANIKINS)))
+    ForEach<tGAManikin>(KV_GA_MANIKIN, [&](const tGAManikin& r) {
+      const bool isActive = r.graphID == activeGraph;
+      if ((m & KV_UPD_ALL_MANIKINS) || (isActive && (m & KV_UPD_ACTIVE_MANIKIN)) ||
+          (!isActive && (m & KV_UPD_OTHER_MANIKINS)))
+        g_hooks.updateManikin(r.graphID);
+    });
   if (m & KV_UPD_COORSYS)
     ForEach<tGACoorSys>(KV_GA_COORSYS, [&](const tGACoorSys& c) {
       int manikinGraph = 0;
