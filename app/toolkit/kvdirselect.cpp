@@ -316,6 +316,9 @@ int KV_DirSelectInitSel(DM_ID object) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
     return rc;
   }
+  // (A pick of this entry that the new one replaced has shown the copy
+  // again.)
+  KV_SelectUtilShow(object, r->style, kFields, kSingle, nullptr, 1);
   g_active = r;
   g_object = object;
   r->running = 1;
