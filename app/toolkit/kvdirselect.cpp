@@ -276,6 +276,7 @@ int KV_DirSelectInitWithSelectTransform(DM_ID object, int normalise, tDirSelectV
   if (!r) {
     r = static_cast<tDirSelectRecord*>(MemAlloc0F2(sizeof *r, __FILE__, __LINE__));
     if (!r) return 8;
+    KV_SelectUtilKeep(r);
     r->dir[0] = 1;
   }
   r->style = KV_SelectUtilStyle(object, kSingle);
@@ -456,6 +457,7 @@ int KV_DirSelectClearData(DM_ID object) {
   if (hadVector) UpdateExistingWorkspaces(KV_UPD_VECTORS);
   Unregister(object);
   KV_SelectUtilSetRecord(object, nullptr);
+  KV_SelectUtilForget(r);
   MemFreeF2(&r, __FILE__, __LINE__);
   return 0;
 }
