@@ -148,3 +148,52 @@ TEST_F(PointSelect, TypedPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entries' rules reach the model: typing into a field and pressing the
+// buttons, as the user does.
+DM_Boolean ObjectCall(int (*f)(DM_ID), DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  DM_ID object = 0;
+  if (argc > 0 && argv[0].type == DT_object) object = argv[0].value.object;
+  if (argc > 0 && argv[0].type == DT_integer) object = static_cast<DM_ID>(argv[0].value.integer);
+  const int rc = f(object);
+  if (retval) {
+    retval->type = DT_integer;
+    retval->value.integer = rc;
+  }
+  return DM_TRUE;
+}
+template <int (*F)(DM_ID)>
+DM_Boolean Call(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  return ObjectCall(F, argc, argv, retval);
+}
+
+TEST_F(PointSelect, TheEntrysRulesReachTheModel) {
+  static const DM_FuncMap kCalls[] = {
+      {"KV_PointSelectETModified", Call<KV_PointSelectETModified>, nullptr},
+      {"KV_PointSelectInitSel", Call<KV_PointSelectInitSel>, nullptr},
+      {"KV_PointSelectCancel", Call<KV_PointSelectCancel>, nullptr},
+  };
+  DM_BindFunctions(kCalls, 3, 0, 0, 0);
+  const DM_ID e = Entry("M_PointSelect");
+  ASSERT_EQ(Init(e, 1), 0);
+  SetText(e, "ET_y", "2");
+  SetText(e, "ET_z", "3");
+  Type(DM_PathToID(e, "ET_x"), "1,25");
+  ASSERT_EQ(calls_.values.size(), 2u);
+  EXPECT_EQ(calls_.values[1], (std::vector<double>{1.25, 2, 3}));
+  EXPECT_EQ(Text(e, "ET_z"), "3.0");
+  // Three numbers in one field are no coordinate.
+  Type(DM_PathToID(e, "ET_x"), "1 2 3");
+  EXPECT_EQ(calls_.errors, std::vector<int>{43});
+  ASSERT_TRUE(DM_QueueEvent(DM_PathToID(e, "PB_Select"), DM_EV_select, 0));
+  Pump();
+  EXPECT_EQ(KV_PointSelectIsInit(e), 1);
+  ASSERT_TRUE(DM_QueueEvent(DM_PathToID(e, "PB_Stop"), DM_EV_select, 0));
+  Pump();
+  EXPECT_EQ(KV_PointSelectIsInit(e), 0);
+  EXPECT_EQ(calls_.cancels, std::vector<int>{1});
+}
+
+}  // namespace
