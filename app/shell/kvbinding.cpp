@@ -17,6 +17,7 @@
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvpointselect.h"
+#include "app/toolkit/kvprogress.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -139,6 +140,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_MacroControlPlaying),
     KV_ROW(KV_MacroUseTk),
     KV_ROW(KV_MacroDoTclEvents),
+    KV_ROW(KV_EditDelete),
     KV_ROW(KV_Undo),
     KV_ROW(KV_Redo),
     KV_ROW(KV_AllowUndoRedo),
@@ -150,6 +152,9 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_OptionsTreeSelected),
     KV_ROW(KV_OptionsEditPath),
     KV_ROW(KV_OptionsResetPath),
+    // The toolkit's progress window.
+    KV_ROW(KV_UpdateProgressAbort),
+    KV_ROW(KV_UpdateProgressGetAbortedFlag),
     KV_ROW(GetKorvelBranchSolution),
     // The toolkit's point, direction and geometry-name entries and the
     // parent-group choice.

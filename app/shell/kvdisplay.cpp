@@ -7,6 +7,7 @@
 
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/options.h"
 #include "app/shell/prefman.h"
 #include "app/shell/zoomlights.h"
 #include "graphic/kdserror.h"
@@ -176,6 +177,12 @@ int EnvironmentBox(KDS_Workst ws, int graphID, KDS_MinMaxBox* box) {
 
 KDS_Manikin LookUp(int graphID) { return KV_DisplayManikinRecord(graphID); }
 
+// A quality change re-facets the surfaces and faces of the environment.
+int UpdateEnvObject(int graphID) {
+  KDS_EnvironObjRec* object = KV_DisplayEnvObjectRecord(graphID);
+  return object ? KDS_EnvironObj_Update(object) : kNoRecord;
+}
+
 }  // namespace
 
 extern "C" {
@@ -196,6 +203,7 @@ int KV_DisplayInstall() {
   hooks.environmentBox = EnvironmentBox;
   KV_WspSetDisplayHooks(&hooks);
   KV_PrefmanSetRecordLookup(LookUp);
+  KV_OptionsSetEnvObjUpdateHook(UpdateEnvObject);
   int graph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &graph) == 0) return 0;
   if (int rc = KV_DisplayEnvironmentCreate(1, &graph)) return rc;
@@ -209,6 +217,7 @@ int KV_DisplayInstall() {
 void KV_DisplayEnd() {
   KV_WspSetDisplayHooks(nullptr);
   KV_PrefmanSetRecordLookup(nullptr);
+  KV_OptionsSetEnvObjUpdateHook(nullptr);
   if (Started()) {
     // Objects first: deleting an environment takes the objects linked only
     // into it along.

@@ -310,6 +310,7 @@ class WorkspaceSceneTest : public ShellTest {
                ? graph
                : 0;
   }
+  using ShellTest::Pixel;
   // A world point's pixel in the workspace (top left origin).
   bool Pixel(const t3DPoint& p, int* x, int* y) {
     const float world[3] = {static_cast<float>(p.x), static_cast<float>(p.y),

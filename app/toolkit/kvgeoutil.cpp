@@ -15,7 +15,11 @@ constexpr int kNoEnvironment = 23;
 // One object into the environment graph; false when it was skipped.
 bool Add(int envGraph, KDS_EnvironRec* environment, long type, unsigned long local) {
   if (local > static_cast<unsigned long>(INT_MAX) || type < INT_MIN || type > INT_MAX) return false;
+  // An object the environment shows already keeps its one display object.
   int graph = 0;
+  if (KV_GraphAdminGetEnvObjGraphID(envGraph, static_cast<int>(type), static_cast<int>(local),
+                                    &graph) == 0)
+    return false;
   if (KV_DisplayEnvObjectCreate(static_cast<int>(type), local, &graph) != 0) return false;
   const tGAEnvObject entry{static_cast<int>(local), static_cast<int>(type), graph};
   if (KV_GraphAdminInsertEnvObject(envGraph, &entry) != 0) {
