@@ -295,7 +295,7 @@ class Offscreen {
   KDS_Workst ws_ = nullptr;
   KDS_View view_ = nullptr;  // views live until the display ends
   std::vector<KDS_Manikin> records_;
-  std::vector<long> ids_;  // the manikins of the records
+  std::vector<long> ids_;        // the manikins of the records
   std::vector<long> hookShown_;  // the manikins shown through the display's hook
 };
 

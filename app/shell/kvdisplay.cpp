@@ -145,7 +145,9 @@ int SetEnvironmentShade(int graphID, int on) {
   return 0;
 }
 
-int CreateEnvironment(int envID, int* graphID) { return KV_DisplayEnvironmentCreate(envID, graphID); }
+int CreateEnvironment(int envID, int* graphID) {
+  return KV_DisplayEnvironmentCreate(envID, graphID);
+}
 
 // The world coordinate system of the start scene is the one coordinate
 // system the program shows so far; the other kinds have no display objects
@@ -246,7 +248,8 @@ int KV_DisplayManikinDelete(int graphID) {
   auto it = g_registry.manikins.find(graphID);
   if (it == g_registry.manikins.end()) return kNoRecord;
   int32_t rc = 0;
-  if (Started() && KDS_Manikin_Exist(it->second.handle)) rc = KDS_Manikin_Delete(&it->second.handle);
+  if (Started() && KDS_Manikin_Exist(it->second.handle))
+    rc = KDS_Manikin_Delete(&it->second.handle);
   g_registry.manikins.erase(it);
   return rc;
 }

@@ -34,13 +34,13 @@ TEST_F(DisplayScene, ManikinAndGeometryAreDrawnAndTakenOff) {
   EXPECT_TRUE(drawn(chest));
   for (const t3DPoint& p : objects) EXPECT_TRUE(drawn(p)) << p.x << " " << p.y << " " << p.z;
   // The tool bar shows the button that hides him.
-  EXPECT_TRUE(BdmGetBoolean(DM_DialogPathToID(test_, workspace_->window, "GB_Tools.I_ManikinInvisible"),
-                            DMA_visible, 0));
+  EXPECT_TRUE(BdmGetBoolean(
+      DM_DialogPathToID(test_, workspace_->window, "GB_Tools.I_ManikinInvisible"), DMA_visible, 0));
   KV_WspManikinSetDisplay(workspace_, 0);
   EXPECT_FALSE(drawn(chest));
   for (const t3DPoint& p : objects) EXPECT_TRUE(drawn(p));
-  EXPECT_TRUE(BdmGetBoolean(DM_DialogPathToID(test_, workspace_->window, "GB_Tools.I_ManikinVisible"),
-                            DMA_visible, 0));
+  EXPECT_TRUE(BdmGetBoolean(
+      DM_DialogPathToID(test_, workspace_->window, "GB_Tools.I_ManikinVisible"), DMA_visible, 0));
   ASSERT_EQ(KV_WspGetDisplayHooks()->displayEnvironment(workspace_->workstation, env_, 0), 0);
   for (const t3DPoint& p : objects) EXPECT_FALSE(drawn(p));
 }
@@ -128,8 +128,8 @@ TEST_F(DisplayScene, ShadeModesAndUnknownIdentifiers) {
   ASSERT_EQ(KV_WorkspaceCreate(test_, 0, 0, &second), 0);
   ASSERT_EQ(KDS_Manikin_GetShadeMode(man, second->workstation, &shown), 0);
   EXPECT_EQ(shown, 0);
-  ASSERT_EQ(KDS_Environ_GetShadeMode(KV_DisplayEnvironmentRecord(env_), second->workstation, &shown),
-            0);
+  ASSERT_EQ(
+      KDS_Environ_GetShadeMode(KV_DisplayEnvironmentRecord(env_), second->workstation, &shown), 0);
   EXPECT_EQ(shown, 1);
   int on = -1;
   ASSERT_EQ(hooks->getEnvironmentShade(env_, &on), 0);

@@ -17,7 +17,7 @@ TEST_F(GeoUtilTest, ListedObjectsAreRegisteredAndShown) {
   const struct {
     long type;
     unsigned long id;
-  } objects[] = {{GT_POINT, point_},        {GT_LINE_SEGMENT, segment_}, {GT_PLANE, plane_},
+  } objects[] = {{GT_POINT, point_},         {GT_LINE_SEGMENT, segment_}, {GT_PLANE, plane_},
                  {GT_BSPLINE_CURVE, curve_}, {GT_GROUP, group_},          {GT_POINT, groupPoint_}};
   for (const auto& o : objects) {
     const int graph = GraphOf(o.type, o.id);

@@ -30,8 +30,8 @@ class ProgressTest : public ShellTest {
     ShellTest::TearDown();
   }
   static DM_Boolean Abort(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
-    const int flag = argc > 0 && argv[0].type == DT_integer ? static_cast<int>(argv[0].value.integer)
-                                                            : 0;
+    const int flag =
+        argc > 0 && argv[0].type == DT_integer ? static_cast<int>(argv[0].value.integer) : 0;
     if (retval) {
       retval->type = DT_integer;
       retval->value.integer = KV_UpdateProgressAbort(flag);
@@ -50,8 +50,12 @@ class ProgressTest : public ShellTest {
     DM_QueueExtEvent(T("W_Passes.ST_Passes"), 0, 7301, nullptr, 0);
   }
   int Passes() { return BdmGetInteger(T("W_Passes.ST_Passes"), DMA_userdata, 0); }
-  std::string Text() { return BdmGetStringEx(Id("W_KV_UpdateProgress.GB_ProgressBar.ST_Percentage"), DMA_text, 0, 0); }
-  int GaugeWidth() { return BdmGetInteger(Id("W_KV_UpdateProgress.GB_ProgressBar.BI_Gauge"), DMA_width, 0); }
+  std::string Text() {
+    return BdmGetStringEx(Id("W_KV_UpdateProgress.GB_ProgressBar.ST_Percentage"), DMA_text, 0, 0);
+  }
+  int GaugeWidth() {
+    return BdmGetInteger(Id("W_KV_UpdateProgress.GB_ProgressBar.BI_Gauge"), DMA_width, 0);
+  }
 
   DM_ID window_ = 0, group_ = 0;
 };
@@ -93,7 +97,8 @@ TEST_F(ProgressTest, GaugeFollowsTheReports) {
   KV_UpdateProgressSetTitleStr("Computing");
   EXPECT_EQ(BdmGetStringEx(window_, DMA_title, 0, 0), std::string("Computing"));
   KV_UpdateProgressSetTitleStr(nullptr);
-  EXPECT_EQ(BdmGetStringEx(window_, DMA_title, 0, 0), std::string(KV_GetStringFromISA("TX_KV_UpdProgress")));
+  EXPECT_EQ(BdmGetStringEx(window_, DMA_title, 0, 0),
+            std::string(KV_GetStringFromISA("TX_KV_UpdProgress")));
   KV_UpdateProgressAbortAllowed(0);
   const DM_ID abort = Id("W_KV_UpdateProgress.PB_Abort");
   EXPECT_TRUE(BdmGetBoolean(abort, DMA_visible, 0));
@@ -145,8 +150,7 @@ TEST_F(ProgressTest, MacroCommands) {
   Tcl_Interp* interp = Tcl_CreateInterp();
   ASSERT_EQ(KV_MacroInstallBuiltins(interp), 0);
   auto eval = [&](const char* script) {
-    return Tcl_Eval(interp, script) == TCL_OK ? std::string(Tcl_GetStringResult(interp))
-                                              : "error";
+    return Tcl_Eval(interp, script) == TCL_OK ? std::string(Tcl_GetStringResult(interp)) : "error";
   };
   EXPECT_EQ(KV_MacroCmdHasAction(KV_MacroCmdFind("UpdateProgress")), 1);
   EXPECT_EQ(KV_MacroCmdHasAction(KV_MacroCmdFind("UpdateProgressInit")), 1);

@@ -42,8 +42,7 @@ int KV_AddObjectsToEnvironment(const tGeoIDList* typed, const tIDList* global) {
   if (!environment) return kNoEnvironment;
   if (typed->types && typed->localIDs)
     for (long k = 0; k < typed->count; ++k)
-      Add(envGraph, environment, typed->types[k],
-          static_cast<unsigned long>(typed->localIDs[k]));
+      Add(envGraph, environment, typed->types[k], static_cast<unsigned long>(typed->localIDs[k]));
   if (global->ids)
     for (int k = 0; k < global->count; ++k) {
       long type = 0;

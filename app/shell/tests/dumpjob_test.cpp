@@ -71,9 +71,9 @@ TEST(DumpJob, TheBatchPictureShowsLoadedGeometry) {
   auto picture = [&](const std::string& stem, bool open) {
     const std::string png = d.file(stem + ".png");
     const std::string job = d.write(
-        stem + ".tcl", std::string(open ? "if {[OpenGeometryArchiveSetNew cell] ne 0} { error open }\n"
-                                        : "") +
-                           "if {[DumpWorkspaces {" + png + "}] ne 0} { error dump }\n");
+        stem + ".tcl",
+        std::string(open ? "if {[OpenGeometryArchiveSetNew cell] ne 0} { error open }\n" : "") +
+            "if {[DumpWorkspaces {" + png + "}] ne 0} { error dump }\n");
     EXPECT_EQ(inst.Run({job}, {"ARCHIVP=" + archives}), 0) << inst.Log("stderr");
     return korvel_test::ReadPng(png);
   };
