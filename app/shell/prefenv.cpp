@@ -15,7 +15,9 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/options.h"
 #include "app/shell/prefman.h"
+#include "app/toolkit/kvcolmat.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/msgfile.h"
@@ -271,6 +273,12 @@ int ApplyToWorkspaces() {
       nullptr);
 }
 
+// The colour dialog's result for the 3D background (already in the slot).
+void BackgroundEdited(const ColorMaterial*) {
+  ShowBackground();
+  KV_WspBackgndColorApply();
+}
+
 }  // namespace
 
 extern "C" {
@@ -352,6 +360,31 @@ int KV_PrefenvAcceptDefaults() {
 }
 
 int KV_PrefenvCancel() { return 0; }
+
+int KV_PrefenvChangeColorCallback(DM_ID object) {
+  if (!object) return 1;
+  FindButtons();
+  ColorMaterial** slot = nullptr;
+  for (ColourRow& r : g_rows)
+    if (r.object == object) slot = &r.colour;
+  if (!slot && object == Obj("GB_Individual.GB_IndColors.BI_IndColor")) {
+    const ColorMaterial* four = CM_GetOldGuiColor(4);
+    if (!g_individual && (!four || CM_CreateFromCM(four, &g_individual) != 0)) return 8;
+    slot = &g_individual;
+  }
+  if (!slot) return 1;
+  const int rc = KV_ColMat_Init(*slot, object, nullptr, slot);
+  if (rc != 0) return rc;
+  // A child of this window while it is itself a child of the options.
+  const DM_ID self = KV_FindObject(kWindow);
+  const DM_ID colour = KV_FindObject("W_KV_ColorMaterial");
+  if (self && colour && KV_OptionsIsChildWndRegistered(self)) {
+    KV_OptionsDeRegisterChildWindow(colour);
+    KV_OptionsRegisterChildWindow(colour, "ColorMaterialCloseWindow");
+    KV_OptionsSetParentOfChild(self, colour);
+  }
+  return 0;
+}
 
 int KV_ColourSwitchBypassFlag(int flag) {
   g_bypass = flag;
@@ -469,6 +502,11 @@ int KV_WspBackgndColorApply() {
   if (int rc = ApplyToWorkspaces()) return rc;
   if (KDS_Workst_DefaultBackground(1, g_background[1]) != 0) return 23;
   return 0;
+}
+
+int KV_BackgroundCMCallback(DM_ID object) {
+  if (!g_background[1] && KV_WspBackgndColorInit() != 0) return 23;
+  return KV_ColMat_Init(g_background[1], object, BackgroundEdited, &g_background[1]);
 }
 
 int KV_BackgroundWrite(std::FILE* file) {
