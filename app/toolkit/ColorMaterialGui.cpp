@@ -232,12 +232,15 @@ void ColorMaterialGui::updateColorValues() const {
   for (int c = first; c < first + 3; ++c) showValue(c);
 }
 
+// The colour components are the material's base colour, which the diffuse
+// colour is scaled from (and which the components write back), so that
+// opening and applying leaves a material as it was.
 void ColorMaterialGui::setColorValues() {
-  float r = 0, g = 0, b = 0;
-  material_.getRGBAValues().getValues(r, g, b);
-  values_[RED] = r;
-  values_[GREEN] = g;
-  values_[BLUE] = b;
+  tKorvelMaterial km{};
+  material_.getValues(km);
+  values_[RED] = km.r;
+  values_[GREEN] = km.g;
+  values_[BLUE] = km.b;
   convert(RED);
   updateColorValues();
 }
