@@ -48,6 +48,44 @@ class ProcessError : public BaseError {
   tProcessError code_;
 };
 
+// A failure located at a dialog element: the dialog object identifier and
+// the row and column of a table field's cell (all 0 when not given).  It
+// carries no code of its own: getErrorNumber answers -1.
+class GuiBaseError : public BaseError {
+ public:
+  GuiBaseError(const std::string& message, long number) : BaseError(message, number) {}
+  GuiBaseError(int object, int row, int column, const std::string& message, long number)
+      : BaseError(message, number), object_(object), row_(row), column_(column) {}
+  GuiBaseError(const GuiBaseError&) = default;
+
+  std::string getErrorClass() const override { return "GuiBaseError"; }
+  int getObject() const { return object_; }
+  int getRow() const { return row_; }
+  int getColumn() const { return column_; }
+
+ private:
+  int object_ = 0;
+  int row_ = 0;
+  int column_ = 0;
+};
+
+// A failing result of the autonomous manikin's function interface, thrown by
+// the GUI program's autonomous-manikin dialogs (libkorvelmisc never throws
+// it); the code is the interface's result number.
+class AutonomError : public BaseError {
+ public:
+  AutonomError(int code, const std::string& message, long number)
+      : BaseError(message, number), code_(code) {}
+  AutonomError(const AutonomError&) = default;
+
+  long getErrorNumber() const override { return code_; }
+  std::string getErrorClass() const override { return "AutonomError"; }
+  int getErrorCode() const { return code_; }
+
+ private:
+  int code_;
+};
+
 // Static functions only.  The file separator and the run-time directory are
 // computed on first use and kept for the rest of the process; a first call
 // that throws keeps nothing.

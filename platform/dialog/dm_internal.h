@@ -55,6 +55,8 @@ struct Obj {
   std::vector<Item> items;                                               // list box, option menu
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> cells;  // table field
   std::set<std::pair<std::uint32_t, std::uint32_t>> activeCells;         // selected cells
+  // Per-cell `.userdata`, `.sensitive` and `.bgc` of a table field.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::map<DM_Attribute, Val>> cellAttrs;
   std::vector<EventRule> rules;
   DM_ToolkitWindow tk{};
   bool tkNative = false;

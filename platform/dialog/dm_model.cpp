@@ -110,9 +110,18 @@ const ClassName kClasses[] = {
 
 bool HasItems(DM_Class cls) { return cls == DMC_listbox || cls == DMC_optionmenu; }
 
+// The attributes a table field keeps per cell beside its text and selection.
+bool IsCellAttr(DM_Attribute a) { return a == DMA_userdata || a == DMA_sensitive || a == DMA_bgc; }
+bool InTable(const Obj& o, std::uint32_t row, std::uint32_t col);
+
 std::int64_t IntAttr(const Obj& o, DM_Attribute a, std::int64_t def) {
   auto it = o.attrs.find(a);
   return it == o.attrs.end() ? def : it->second.i;
+}
+
+bool InTable(const Obj& o, std::uint32_t row, std::uint32_t col) {
+  return row >= 1 && col >= 1 && row <= IntAttr(o, DMA_rowcount, 0) &&
+         col <= IntAttr(o, DMA_colcount, 0);
 }
 
 // Raster of an object: its own, else the setup object's, else 8 x 16.
@@ -310,6 +319,19 @@ DM_ErrorCode GetAttr(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std::ui
   State& s = S();
   std::uint16_t type = AttrType(o.cls, attr);
   if (type == DT_void && attr != DMA_userdata) return DM_E_BADATTR;
+  if (o.cls == DMC_tablefield && n == 2 && IsCellAttr(attr)) {
+    if (!InTable(o, i1, i2)) return DM_E_BADINDEX;
+    auto cell = o.cellAttrs.find({i1, i2});
+    if (cell != o.cellAttrs.end())
+      if (auto it = cell->second.find(attr); it != cell->second.end()) {
+        out = it->second;
+        return 0;
+      }
+    out = attr == DMA_sensitive ? MakeVal(DT_boolean, 1)
+          : attr == DMA_bgc     ? MakeVal(DT_color, 0)
+                                : MakeVal(DT_integer, 0);
+    return 0;
+  }
   switch (attr) {
     case DMA_parent:
       out = MakeVal(DT_object, o.parent);
@@ -452,6 +474,12 @@ DM_ErrorCode SetAttrCore(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std
   if (attr != DMA_userdata && !TypeFits(type, in.type)) return DM_E_BADTYPE;
   Val v = in;
   if (v.type == DT_boolean) v.i = v.i != 0;
+  if (o.cls == DMC_tablefield && n == 2 && IsCellAttr(attr)) {
+    if (!InTable(o, i1, i2)) return DM_E_BADINDEX;
+    if (attr == DMA_userdata && v.type != DT_integer && v.type != DT_string) return DM_E_BADTYPE;
+    o.cellAttrs[{i1, i2}][attr] = v;
+    return 0;
+  }
   switch (attr) {
     case DMA_xleft:
       return SetAttr(o, DMA_x, n, i1, i2, v);
@@ -544,6 +572,10 @@ DM_ErrorCode SetAttrCore(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std
       for (auto it = o.cells.begin(); it != o.cells.end();) {
         std::uint32_t k = attr == DMA_rowcount ? it->first.first : it->first.second;
         it = k > v.i ? o.cells.erase(it) : std::next(it);
+      }
+      for (auto it = o.cellAttrs.begin(); it != o.cellAttrs.end();) {
+        std::uint32_t k = attr == DMA_rowcount ? it->first.first : it->first.second;
+        it = k > v.i ? o.cellAttrs.erase(it) : std::next(it);
       }
       break;
     default:
@@ -1143,7 +1175,7 @@ DM_Boolean CallMethodCore(DM_ID object, const char* method, DM_UInt argc, const 
     }
   } else if (o->cls == DMC_tablefield) {
     std::int64_t rows = IntAttr(*o, DMA_rowcount, 0);
-    // Moves every cell (text and selection) to the row `to` gives; rows it
+    // Moves every cell (text, selection and attributes) to the row `to` gives; rows it
     // maps to 0 are dropped.
     auto remap = [&](auto to) {
       std::map<std::pair<std::uint32_t, std::uint32_t>, std::string> cells;
@@ -1152,8 +1184,12 @@ DM_Boolean CallMethodCore(DM_ID object, const char* method, DM_UInt argc, const 
       std::set<std::pair<std::uint32_t, std::uint32_t>> active;
       for (const auto& k : o->activeCells)
         if (std::uint32_t r = to(k.first)) active.insert({r, k.second});
+      std::map<std::pair<std::uint32_t, std::uint32_t>, std::map<DM_Attribute, Val>> attrs;
+      for (auto& [k, v] : o->cellAttrs)
+        if (std::uint32_t r = to(k.first)) attrs[{r, k.second}] = std::move(v);
       o->cells = std::move(cells);
       o->activeCells = std::move(active);
+      o->cellAttrs = std::move(attrs);
     };
     auto badIndex = [] {
       Fail(DM_E_BADINDEX);
@@ -1162,6 +1198,7 @@ DM_Boolean CallMethodCore(DM_ID object, const char* method, DM_UInt argc, const 
     if (m == ":clear" && argc == 0) {
       o->cells.clear();
       o->activeCells.clear();
+      o->cellAttrs.clear();
       o->attrs[DMA_rowcount] = MakeVal(DT_integer, 0);
       return DM_TRUE;
     }

@@ -1,9 +1,9 @@
 // The headless dialog manager: objects, values, rules, events, modal loops,
 // timers and the dialog file.
-#include "korvel_source_dir.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "korvel_source_dir.h"
 
 #include <unistd.h>
 #include <string>
@@ -351,6 +351,47 @@ TEST_F(DialogTest, MethodsOnListsAndTables) {
   ASSERT_TRUE(DM_GetValueIndex(tf, DMA_content, &idx, &v, 0));
   EXPECT_STREQ(v.value.string, "a");
   EXPECT_FALSE(DM_CallMethod(tf, ":sort", 0, nullptr, nullptr));
+}
+
+// Cells keep user data, sensitivity and colour of their own, which follow
+// their rows and go with them.
+TEST_F(DialogTest, TableCellAttributesMoveWithTheirRows) {
+  const DM_ID tf = Id("W_Main.TF_Table");
+  auto cell = [](DM_UInt row, DM_UInt col) {
+    DM_Value idx{DT_index, {}};
+    idx.value.index = {static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col)};
+    return idx;
+  };
+  auto get = [&](DM_Attribute attr, DM_UInt row, DM_UInt col, std::uint16_t type) {
+    DM_Value idx = cell(row, col), v{type, {}};
+    EXPECT_TRUE(DM_GetValueIndex(tf, attr, &idx, &v, 0));
+    return type == DT_boolean ? DM_Int{v.value.boolean} : v.value.integer;
+  };
+  auto set = [&](DM_Attribute attr, DM_UInt row, DM_UInt col, DM_Value v) {
+    DM_Value idx = cell(row, col);
+    return DM_SetValueIndex(tf, attr, &idx, &v, 0);
+  };
+  DM_Value data{DT_integer, {}}, off{DT_boolean, {}};
+  data.value.integer = 77;
+  off.value.boolean = DM_FALSE;
+  ASSERT_TRUE(set(DMA_userdata, 3, 2, data));
+  ASSERT_TRUE(set(DMA_sensitive, 3, 1, off));
+  EXPECT_EQ(get(DMA_userdata, 3, 2, DT_integer), 77);
+  EXPECT_EQ(get(DMA_userdata, 3, 1, DT_integer), 0);  // unset cells: 0, sensitive
+  EXPECT_EQ(get(DMA_sensitive, 2, 1, DT_boolean), 1);
+  EXPECT_FALSE(set(DMA_userdata, 4, 1, data));  // outside the table
+  DM_Value args[2] = {{DT_integer, {}}, {DT_integer, {}}};
+  args[0].value.integer = 1;
+  args[1].value.integer = 1;
+  ASSERT_TRUE(DM_CallMethod(tf, ":delete", 2, args, nullptr));
+  EXPECT_EQ(get(DMA_userdata, 2, 2, DT_integer), 77);
+  EXPECT_EQ(get(DMA_sensitive, 2, 1, DT_boolean), 0);
+  DM_Value one{DT_integer, {}};
+  one.value.integer = 1;
+  ASSERT_TRUE(DM_SetValue(tf, DMA_rowcount, 0, &one, 0));
+  one.value.integer = 2;
+  ASSERT_TRUE(DM_SetValue(tf, DMA_rowcount, 0, &one, 0));
+  EXPECT_EQ(get(DMA_userdata, 2, 2, DT_integer), 0);  // dropped with its row
 }
 
 TEST_F(DialogTest, CreateFromModelAndDestroy) {
@@ -772,7 +813,8 @@ TEST(DialogFileTest, IncludedFilesAreSplicedFromTheSameFolder) {
     const char* where;
     const char* what;
   } cases[] = {
-      {"<dialog>\n\n<window name=\"W_A\"><oops/></window>\n</dialog>\n", "a.dlg:3", "unknown class"},
+      {"<dialog>\n\n<window name=\"W_A\"><oops/></window>\n</dialog>\n", "a.dlg:3",
+       "unknown class"},
       {"<dialog>\n<include file=\"a.dlg\"/>\n</dialog>\n", "a.dlg:2", "includes itself"},
       {"<dialog>\n<include file=\"../main.dlg\"/>\n</dialog>\n", "a.dlg:2", "plain file name"},
       {"<dialog>\n<include file=\"missing.dlg\"/>\n</dialog>\n", "a.dlg:2", "cannot be read"},
