@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
+#include "app/toolkit/BaseGui.h"
 #include "base/cm_interface.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -48,6 +48,9 @@ enum {
   kColorMode = 11,
 };
 
+// Every dialog access goes through the wrapper (stateless).
+const BaseGui kGui;
+
 [[noreturn]] void Throw(tProcessError code, int line) {
   throw ProcessError(code, "ColorMaterialGui.cpp", line);
 }
@@ -66,27 +69,10 @@ ColorMaterialList& CustomColors() {
   return list;
 }
 
-DM_ID Find(const std::string& path, int line) {
-  DM_ID id = KV_FindObject(path.c_str());
-  if (!id) Throw(PROC_KERNEL_CALL_FAILED, line);
-  return id;
-}
+// GuiError 1 when the path names no object.
+DM_ID Find(const std::string& path) { return static_cast<DM_ID>(kGui.getId(path)); }
 
-DM_Attribute SliderAttr(const char* label) {
-  DM_Attribute a = KV_GetUserAttribute(label);
-  if (!a) Throw(PROC_KERNEL_CALL_FAILED, __LINE__);
-  return a;
-}
-
-bool Visible(DM_ID id) { return id != 0 && BdmGetBoolean(id, DMA_visible, 0) != 0; }
-
-// Shown with every parent up to its window.
-bool RealVisible(DM_ID id) {
-  if (!id) return false;
-  for (DM_ID o = id; o != 0 && BdmGetClass(o) != DMC_dialog; o = BdmGetObject(o, DMA_parent, 0))
-    if (!Visible(o)) return false;
-  return true;
-}
+bool Visible(DM_ID id) { return id != 0 && kGui.getVisibility(id); }
 
 // 0..1 into 0..255, truncated.
 int To255(float v) {
@@ -176,7 +162,7 @@ void ColorMaterialGui::reset() {
 
 DM_ID ColorMaterialGui::object(int index) const {
   if (index < 0 || index >= kObjects) Throw(PROC_KERNEL_CALL_FAILED, __LINE__);
-  return Find(kPaths[index], __LINE__);
+  return Find(kPaths[index]);
 }
 
 float ColorMaterialGui::getValue(int component) const {
@@ -185,14 +171,14 @@ float ColorMaterialGui::getValue(int component) const {
 }
 
 DM_ID ColorMaterialGui::getCaller() const {
-  return static_cast<DM_ID>(BdmGetInteger(object(kWin), DMA_userdata, 0));
+  return static_cast<DM_ID>(kGui.getObjectData(object(kWin)));
 }
 
 int ColorMaterialGui::getColorMode() const {
   const DM_ID menu = object(kColorMode);
-  const int item = BdmGetInteger(menu, DMA_activeitem, 0);
+  const int item = kGui.getMtActiveItem(menu);
   if (item < 1) return 0;
-  return BdmGetInteger(menu, DMA_userdata, static_cast<DM_UInt>(item)) == 1 ? 1 : 0;
+  return kGui.getMtEntryData(menu, item) == 1 ? 1 : 0;
 }
 
 // The component a slider or a field of the window stands for in the current
@@ -215,16 +201,15 @@ void ColorMaterialGui::showValue(int component) const {
   const std::pair<float, float> range = ranges_.at(component);
   char text[20];
   StrFromDoubleDP(text, sizeof text, value, 4);
-  BdmSetString(object(editTexts_.at(component)), DMA_content, 0, text);
+  kGui.setEtContent(object(editTexts_.at(component)), text);
 
   const DM_ID slider = object(sliders_.at(component));
-  const DM_Attribute cur = SliderAttr(".curvalue");
-  const int lo = BdmGetInteger(slider, SliderAttr(".minvalue"), 0);
-  const int hi = BdmGetInteger(slider, SliderAttr(".maxvalue"), 0);
+  const int lo = kGui.getSbMinValue(slider);
+  const int hi = kGui.getSbMaxValue(slider);
   const double width = static_cast<double>(range.second) - range.first;
   double position = (static_cast<double>(hi) - lo) * value;
   if (width != 1.0 && width != 0.0) position /= width;
-  BdmSetInteger(slider, cur, 0, static_cast<DM_Int>(position));
+  kGui.setSbCurValue(slider, static_cast<int>(position));
 }
 
 void ColorMaterialGui::updateColorValues() const {
@@ -256,7 +241,7 @@ void ColorMaterialGui::setSurfaceValues() {
 }
 
 void ColorMaterialGui::showTextureFilename() const {
-  BdmSetString(object(kTexture), DMA_content, 0, material_.getTextureParam().filename.c_str());
+  kGui.setEtContent(object(kTexture), material_.getTextureParam().filename);
 }
 
 void ColorMaterialGui::showMaterialColor(DM_ID colour, const ColorMaterial& m) const {
@@ -272,6 +257,8 @@ void ColorMaterialGui::showMaterialColor(DM_ID colour, const ColorMaterial& m) c
   BdmSetInteger(colour, DMA_blue, 0, To255(b));
 }
 
+// Read as a colour value: the wrapper's object read of `.bgc` gives 0 on
+// this dialog manager, whose `.bgc` is typed as a colour.
 DM_ID ColorMaterialGui::getBackgrColor(DM_ID id) const {
   DM_Value v{};
   v.type = DT_color;
@@ -285,12 +272,12 @@ void ColorMaterialGui::showBackgroundColor(DM_ID id, const ColorMaterial& m) con
   if (!id) Throw(PROC_KERNEL_CALL_FAILED, __LINE__);
   DM_ID own = getBackgrColor(id);
   if (!own || BdmGetObject(own, DMA_parent, 0) != id) {
-    const DM_ID model = Find("BgcObject", __LINE__);
+    const DM_ID model = Find("BgcObject");
     own = DM_CreateObject(model, id, 0);
     if (!own) Throw(PROC_KERNEL_CALL_FAILED, __LINE__);
   }
   showMaterialColor(own, m);
-  BdmSetColor(id, DMA_bgc, 0, own);
+  kGui.setBackgrColor(id, own);
 }
 
 void ColorMaterialGui::updateCallerColor() const {
@@ -302,8 +289,8 @@ void ColorMaterialGui::paintCustomColors() {
   ColorMaterialList& list = CustomColors();
   const std::string prefix = kPaths[kCustom];
   for (int k = 1; k <= kCustomColors; ++k) {
-    const DM_ID button = Find(prefix + std::to_string(k), __LINE__);
-    BdmSetInteger(button, DMA_userdata, 0, k);
+    const DM_ID button = Find(prefix + std::to_string(k));
+    kGui.setObjectData(button, k);
     if (const ColorMaterial* c = list.find(k)) showBackgroundColor(button, *c);
   }
 }
@@ -321,12 +308,12 @@ void ColorMaterialGui::init(const ColorMaterial& m, DM_ID caller) {
   reset();
   paintCustomColors();
   material_ = m;
-  BdmSetInteger(object(kWin), DMA_userdata, 0, static_cast<DM_Int>(caller));
+  kGui.setObjectData(object(kWin), static_cast<int>(caller));
   showEdited();
 }
 
 void ColorMaterialGui::setVisible(bool on) const {
-  BdmSetBoolean(object(kWin), DMA_visible, 0, on ? 1 : 0);
+  kGui.setVisibility(object(kWin), on);
 }
 
 bool ColorMaterialGui::isVisible() const { return Visible(object(kWin)); }
@@ -338,13 +325,15 @@ bool ColorMaterialGui::isVisibleFor(DM_ID id) const {
 void ColorMaterialGui::checkWindow() const {
   if (!isVisible()) return;
   const DM_ID caller = getCaller();
-  if (!Visible(caller ? BdmGetWindow(caller) : 0)) setVisible(false);
+  if (!Visible(caller ? static_cast<DM_ID>(kGui.getWindow(caller)) : 0)) setVisible(false);
 }
 
 void ColorMaterialGui::checkCaller() const {
   if (!isVisible()) return;
   const DM_ID caller = getCaller();
-  if (!Visible(caller ? BdmGetWindow(caller) : 0) || !RealVisible(caller)) setVisible(false);
+  if (!Visible(caller ? static_cast<DM_ID>(kGui.getWindow(caller)) : 0) ||
+      !kGui.getRealVisibility(caller))
+    setVisible(false);
 }
 
 // ---------------------------------------------------------------- editing
@@ -411,11 +400,11 @@ void ColorMaterialGui::takeValue(int component, float value) {
 
 void ColorMaterialGui::sliderScrolled(DM_ID slider) {
   const int c = componentOf(slider, true);
-  const int lo = BdmGetInteger(slider, SliderAttr(".minvalue"), 0);
-  const int hi = BdmGetInteger(slider, SliderAttr(".maxvalue"), 0);
+  const int lo = kGui.getSbMinValue(slider);
+  const int hi = kGui.getSbMaxValue(slider);
   // A slider without a span has no position to read: the value stays.
   if (hi <= lo) return;
-  int cur = BdmGetInteger(slider, SliderAttr(".curvalue"), 0);
+  int cur = kGui.getSbCurValue(slider);
   if (cur < lo) cur = lo;
   if (cur > hi) cur = hi;
   const std::pair<float, float> range = ranges_.at(c);
@@ -424,21 +413,22 @@ void ColorMaterialGui::sliderScrolled(DM_ID slider) {
   takeValue(c, value);
   char text[20];
   StrFromDoubleDP(text, sizeof text, value, 4);
-  BdmSetString(object(editTexts_.at(c)), DMA_content, 0, text);
+  kGui.setEtContent(object(editTexts_.at(c)), text);
   apply(c);
   showBackgroundColor(object(kActual), material_);
 }
 
 void ColorMaterialGui::editTextModified(DM_ID editText) {
   const int c = componentOf(editText, false);
-  const char* text = BdmGetString(editText, DMA_content, 0);
-  double typed = 0.0;
   const std::pair<float, float> range = ranges_.at(c);
+  double typed = 0.0;
   int refused = 0;
-  if (!text || StrToDouble(text, &typed) != 0 || !std::isfinite(typed))
+  try {
+    typed = kGui.getDoubleValue(kGui.getEtContent(editText));
+    if (typed < range.first || typed > range.second) refused = 371;
+  } catch (const GuiError&) {
     refused = 43;
-  else if (typed < range.first || typed > range.second)
-    refused = 371;
+  }
   if (refused) {
     KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, refused, nullptr, MSG_PAR_END);
     showValue(c);
@@ -451,16 +441,15 @@ void ColorMaterialGui::editTextModified(DM_ID editText) {
 }
 
 void ColorMaterialGui::textureFileModified() {
-  const char* text = BdmGetString(object(kTexture), DMA_content, 0);
   TextureParam texture = material_.getTextureParam();
-  texture.setTextureFilename(text ? text : "");
+  texture.setTextureFilename(kGui.getEtContent(object(kTexture)));
   material_.setTextureParam(texture);
 }
 
 // ---------------------------------------------------------------- custom colours
 
 void ColorMaterialGui::selectCustomColor(DM_ID button) {
-  const int key = BdmGetInteger(button, DMA_userdata, 0);
+  const int key = kGui.getObjectData(button);
   const ColorMaterial* c = CustomColors().find(key);
   if (!c) return;
   material_ = *c;
@@ -468,7 +457,7 @@ void ColorMaterialGui::selectCustomColor(DM_ID button) {
 }
 
 void ColorMaterialGui::replaceCustomColor(DM_ID button) {
-  const int key = BdmGetInteger(button, DMA_userdata, 0);
+  const int key = kGui.getObjectData(button);
   ColorMaterialList& list = CustomColors();
   if (!list.find(key)) return;
   list.replace(key, material_);
@@ -485,5 +474,5 @@ void ColorMaterialGui::setCustomColorMaterial(int i, const ColorMaterial& m) {
   ColorMaterialList& list = CustomColors();
   if (!list.find(i + 1)) return;
   list.replace(i + 1, m);
-  showBackgroundColor(Find(std::string(kPaths[kCustom]) + std::to_string(i + 1), __LINE__), m);
+  showBackgroundColor(Find(std::string(kPaths[kCustom]) + std::to_string(i + 1)), m);
 }
