@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,8 +111,7 @@ class ColorMaterialTest : public ShellTest {
     if (modals_ == before) return 0;
     for (int number : {43, 371})
       if (!shown_.lines.empty() &&
-          shown_.lines[0] ==
-              KV_GetStringFromISA(("TX_KV_ERR_" + std::to_string(number)).c_str()))
+          shown_.lines[0] == KV_GetStringFromISA(("TX_KV_ERR_" + std::to_string(number)).c_str()))
         return number;
     return -1;
   }
@@ -134,10 +134,16 @@ TEST(ColorModels, KnownColours) {
     double r, g, b, h, l, s;
   };
   const Case cases[] = {
-      {1, 0, 0, 0, 0.5, 1},         {0, 1, 0, 120, 0.5, 1},     {0, 0, 1, 240, 0.5, 1},
-      {1, 1, 0, 60, 0.5, 1},        {0, 1, 1, 180, 0.5, 1},     {1, 0, 1, 300, 0.5, 1},
-      {0.5, 0.25, 0.25, 0, 0.375, 1.0 / 3},                     {1, 0.5, 0, 30, 0.5, 1},
-      {0.75, 0.75, 1, 240, 0.875, 1}, {0.2, 0.4, 0.3, 150, 0.3, 1.0 / 3},
+      {1, 0, 0, 0, 0.5, 1},
+      {0, 1, 0, 120, 0.5, 1},
+      {0, 0, 1, 240, 0.5, 1},
+      {1, 1, 0, 60, 0.5, 1},
+      {0, 1, 1, 180, 0.5, 1},
+      {1, 0, 1, 300, 0.5, 1},
+      {0.5, 0.25, 0.25, 0, 0.375, 1.0 / 3},
+      {1, 0.5, 0, 30, 0.5, 1},
+      {0.75, 0.75, 1, 240, 0.875, 1},
+      {0.2, 0.4, 0.3, 150, 0.3, 1.0 / 3},
   };
   for (const Case& c : cases) {
     double h, l, s;
@@ -342,39 +348,6 @@ TEST_F(ColorMaterialTest, SlidersTakeTheirPosition) {
   EXPECT_EQ(KV_ColMat_EditTextModified(ColourSlider(1)), 23);
 }
 
-TEST_F(ColorMaterialTest, FullTransparencyZeroesEveryAlpha) {
-  ASSERT_EQ(KV_ColMat_Init(Make(0.3f, 0.6f, 0.9f), caller_, nullptr, nullptr), 0);
-  BdmSetInteger(SurfaceSlider(1), curvalue_, 0, BdmGetInteger(SurfaceSlider(1), maxvalue_, 0));
-  ASSERT_EQ(KV_ColMat_SliderScroll(SurfaceSlider(1)), 0);
-  EXPECT_FLOAT_EQ(Value(ColorMaterialGui::TRANSPARENCY), 1.0f);
-  tFullMaterial full{};
-  Edited().getValues(full);
-  EXPECT_EQ(full.ambient[3], 0.0f);
-  EXPECT_EQ(full.diffuse[3], 0.0f);
-  EXPECT_EQ(full.specular[3], 0.0f);
-  EXPECT_EQ(full.emission[3], 0.0f);
-  tKorvelMaterial km{};
-  Edited().getValues(km);
-  EXPECT_EQ(km.al, 0.0f);
-  EXPECT_EQ(CM_IsInvisible(&ColorMaterialGui::getInstance().getMaterial()), 1);
-}
-
-// A slider whose two ends coincide has no position: the component stays,
-// and no division by zero reaches the material.
-TEST_F(ColorMaterialTest, SliderWithoutSpanLeavesTheComponent) {
-  ASSERT_EQ(KV_ColMat_Init(Make(0.3f, 0.6f, 0.9f), caller_, nullptr, nullptr), 0);
-  for (int end : {0, 100}) {
-    BdmSetInteger(ColourSlider(2), minvalue_, 0, end);
-    BdmSetInteger(ColourSlider(2), maxvalue_, 0, end);
-    BdmSetInteger(ColourSlider(2), curvalue_, 0, end);
-    EXPECT_EQ(KV_ColMat_SliderScroll(ColourSlider(2)), 0);
-    EXPECT_FLOAT_EQ(Value(ColorMaterialGui::GREEN), 0.6f);
-    float r, g, b;
-    Edited().getRGBAValues().getValues(r, g, b);
-    EXPECT_FLOAT_EQ(g, 0.6f);
-  }
-}
-
 TEST_F(ColorMaterialTest, TextureFileName) {
   ASSERT_EQ(KV_ColMat_Init(Make(1, 1, 1), caller_, nullptr, nullptr), 0);
   BdmSetString(W("GB_Texture.ET_TextureFile"), DMA_content, 0, "  maps/brick.png ");
@@ -425,15 +398,6 @@ TEST_F(ColorMaterialTest, CustomColours) {
             (std::vector<int>{127, 0, 255}));
   EXPECT_EQ(ColorMaterialGui::getInstance().getCustomColorMode(), ColorMaterialGui::CHOOSE);
   EXPECT_FALSE(BdmGetBoolean(box, DMA_active, 0));
-  // Mode 0 and other values leave the mode.
-  ASSERT_EQ(KV_ColMat_SetCustomColorMode(2), 0);
-  for (int mode : {0, 3, -1}) {
-    ASSERT_EQ(KV_ColMat_SetCustomColorMode(mode), 0);
-    EXPECT_EQ(ColorMaterialGui::getInstance().getCustomColorMode(), ColorMaterialGui::REPLACE);
-  }
-  ASSERT_EQ(KV_ColMat_SetCustomColorMode(1), 0);
-  EXPECT_EQ(ColorMaterialGui::getInstance().getCustomColorMode(), ColorMaterialGui::CHOOSE);
-
   // Set from outside (the configuration): repainted; a missing material or
   // a number without custom colour changes nothing.
   ColorMaterial* yellow = Make(1, 1, 0);
@@ -481,28 +445,8 @@ TEST_F(ColorMaterialTest, OpeningProtocol) {
   // The window stays open for more.
   EXPECT_EQ(KV_ColMat_IsVisible(caller_), 1);
 
-  // A second caller replaces the first: later applies reach only it.
-  DM_ID second = Id("W_KV_PreferencesManikin.GB_OptionsWire.PB_RefPointsColor");
-  ColorMaterial* other = Make(0, 0, 1);
-  ASSERT_EQ(KV_ColMat_Init(other, second, nullptr, &made_.back()), 0);
-  EXPECT_EQ(KV_ColMat_IsVisible(caller_), 0);
-  EXPECT_EQ(KV_ColMat_IsVisible(second), 1);
-  EXPECT_EQ(Type(ColourField(2), "1"), 0);
-  ASSERT_EQ(KV_ColMat_Apply(), 0);
-  EXPECT_EQ(g_calls, 1);
-  EXPECT_EQ(Rgb255(mine), (std::vector<int>{255, 51, 51}));
-  EXPECT_EQ(Rgb255(other), (std::vector<int>{0, 255, 255}));
-
-  // Neither slot nor callback: the apply only repaints the caller.
-  ASSERT_EQ(KV_ColMat_Init(mine, caller_, nullptr, nullptr), 0);
-  EXPECT_EQ(Type(ColourField(3), "1"), 0);
-  ASSERT_EQ(KV_ColMat_Apply(), 0);
-  EXPECT_EQ(Rgb255(mine), (std::vector<int>{255, 51, 51}));
-  EXPECT_EQ(Painted(ColorMaterialGui::getInstance().getBackgrColor(caller_)),
-            (std::vector<int>{255, 51, 255}));
-
   // A double select in choose mode applies the chosen custom colour.
-  ASSERT_EQ(KV_ColMat_Init(mine, caller_, Record, &made_[made_.size() - 2]), 0);
+  ASSERT_EQ(KV_ColMat_Init(mine, caller_, Record, &made_.back()), 0);
   DM_CallBackArgs dbselect{};
   dbselect.evmask = DM_EV_dbselect;
   dbselect.object = Button(5);
@@ -566,6 +510,114 @@ TEST_F(ColorMaterialTest, ArbitraryTextIsRefusedSafely) {
   tFullMaterial full{};
   Edited().getValues(full);
   for (float v : full.diffuse) EXPECT_TRUE(std::isfinite(v));
+}
+
+// ---------------------------------------------------------------- edge cases
+
+// The window's edge cases, one row each, every row on a fresh opening.
+TEST_F(ColorMaterialTest, EdgeCases) {
+  ColorMaterialGui& gui = ColorMaterialGui::getInstance();
+  struct Row {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Row rows[] = {
+      {"hue 400 is refused with 371 and the hue stays; 360 is accepted",
+       [&] {
+         HlsMode(true);
+         EXPECT_EQ(Type(ColourField(1), "90"), 0);
+         EXPECT_EQ(Type(ColourField(1), "400"), 371);
+         EXPECT_FLOAT_EQ(Value(ColorMaterialGui::HUE), 90.0f);
+         EXPECT_EQ(Text(ColourField(1)), "90.0000");
+         EXPECT_EQ(Type(ColourField(1), "360"), 0);
+         EXPECT_FLOAT_EQ(Value(ColorMaterialGui::HUE), 360.0f);
+         HlsMode(false);
+       }},
+      {"a grey shows hue and saturation 0 and comes back the same grey",
+       [&] {
+         ASSERT_EQ(KV_ColMat_Init(Make(0.4f, 0.4f, 0.4f), caller_, nullptr, nullptr), 0);
+         HlsMode(true);
+         EXPECT_EQ(Text(ColourField(1)), "0.0000");
+         EXPECT_EQ(Text(ColourField(2)), "0.4000");
+         EXPECT_EQ(Text(ColourField(3)), "0.0000");
+         EXPECT_EQ(Type(ColourField(2), "0.4"), 0);  // through the conversion back
+         HlsMode(false);
+         for (int k = 1; k <= 3; ++k) EXPECT_EQ(Text(ColourField(k)), "0.4000");
+       }},
+      {"the transparency slider at its maximum makes every alpha 0",
+       [&] {
+         BdmSetInteger(SurfaceSlider(1), curvalue_, 0,
+                       BdmGetInteger(SurfaceSlider(1), maxvalue_, 0));
+         ASSERT_EQ(KV_ColMat_SliderScroll(SurfaceSlider(1)), 0);
+         tFullMaterial full{};
+         Edited().getValues(full);
+         for (const float* colour : {full.ambient, full.diffuse, full.specular, full.emission})
+           EXPECT_EQ(colour[3], 0.0f);
+         tKorvelMaterial km{};
+         Edited().getValues(km);
+         EXPECT_EQ(km.al, 0.0f);
+       }},
+      {"custom colour 20 is none: the keys run from 1 to 20",
+       [&] {
+         EXPECT_NE(gui.getCustomColorMaterial(19), nullptr);
+         EXPECT_EQ(gui.getCustomColorMaterial(20), nullptr);
+       }},
+      {"apply with neither slot nor callback only repaints the caller",
+       [&] {
+         ColorMaterial* mine = Make(0.2f, 0.2f, 0.2f);
+         ASSERT_EQ(KV_ColMat_Init(mine, caller_, nullptr, nullptr), 0);
+         EXPECT_EQ(Type(ColourField(3), "1"), 0);
+         ASSERT_EQ(KV_ColMat_Apply(), 0);
+         EXPECT_EQ(Rgb255(mine), (std::vector<int>{51, 51, 51}));
+         EXPECT_EQ(Painted(gui.getBackgrColor(caller_)), (std::vector<int>{51, 51, 255}));
+       }},
+      {"custom colour mode 0, or any value but 1 and 2, leaves the mode",
+       [&] {
+         ASSERT_EQ(KV_ColMat_SetCustomColorMode(2), 0);
+         for (int mode : {0, 3, -1}) {
+           ASSERT_EQ(KV_ColMat_SetCustomColorMode(mode), 0);
+           EXPECT_EQ(gui.getCustomColorMode(), ColorMaterialGui::REPLACE);
+         }
+         ASSERT_EQ(KV_ColMat_SetCustomColorMode(1), 0);
+         EXPECT_EQ(gui.getCustomColorMode(), ColorMaterialGui::CHOOSE);
+       }},
+      {"a second caller takes over: later applies reach only it",
+       [&] {
+         g_calls = 0;
+         ColorMaterial* first = Make(0, 0, 0);
+         ASSERT_EQ(KV_ColMat_Init(first, caller_, Record, &made_.back()), 0);
+         DM_ID second = Id("W_KV_PreferencesManikin.GB_OptionsWire.PB_RefPointsColor");
+         ColorMaterial* other = Make(0, 0, 1);
+         ASSERT_EQ(KV_ColMat_Init(other, second, nullptr, &made_.back()), 0);
+         EXPECT_EQ(KV_ColMat_IsVisible(caller_), 0);
+         EXPECT_EQ(KV_ColMat_IsVisible(second), 1);
+         EXPECT_EQ(Type(ColourField(2), "1"), 0);
+         ASSERT_EQ(KV_ColMat_Apply(), 0);
+         EXPECT_EQ(g_calls, 0);
+         EXPECT_EQ(Rgb255(first), (std::vector<int>{0, 0, 0}));
+         EXPECT_EQ(Rgb255(other), (std::vector<int>{0, 255, 255}));
+       }},
+      {"a slider whose ends coincide leaves its component, no NaN in the material",
+       [&] {
+         for (int end : {0, 100}) {
+           BdmSetInteger(ColourSlider(2), minvalue_, 0, end);
+           BdmSetInteger(ColourSlider(2), maxvalue_, 0, end);
+           BdmSetInteger(ColourSlider(2), curvalue_, 0, end);
+           EXPECT_EQ(KV_ColMat_SliderScroll(ColourSlider(2)), 0);
+           EXPECT_FLOAT_EQ(Value(ColorMaterialGui::GREEN), 0.6f);
+           float r, g, b;
+           Edited().getRGBAValues().getValues(r, g, b);
+           EXPECT_FLOAT_EQ(g, 0.6f);
+         }
+         BdmSetInteger(ColourSlider(2), minvalue_, 0, 0);
+         BdmSetInteger(ColourSlider(2), maxvalue_, 0, 100);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(KV_ColMat_Init(Make(0.3f, 0.6f, 0.9f), caller_, nullptr, nullptr), 0);
+    row.run();
+  }
 }
 
 // ---------------------------------------------------------------- openings

@@ -312,9 +312,7 @@ void ColorMaterialGui::init(const ColorMaterial& m, DM_ID caller) {
   showEdited();
 }
 
-void ColorMaterialGui::setVisible(bool on) const {
-  kGui.setVisibility(object(kWin), on);
-}
+void ColorMaterialGui::setVisible(bool on) const { kGui.setVisibility(object(kWin), on); }
 
 bool ColorMaterialGui::isVisible() const { return Visible(object(kWin)); }
 
@@ -468,7 +466,9 @@ void ColorMaterialGui::stopReplaceCustomColor() const {
   DM_CallRule(KV_GetDialogID(), "StopReplaceCustomColor", 0, nullptr, nullptr);
 }
 
-ColorMaterial* ColorMaterialGui::getCustomColorMaterial(int i) { return CustomColors().find(i + 1); }
+ColorMaterial* ColorMaterialGui::getCustomColorMaterial(int i) {
+  return CustomColors().find(i + 1);
+}
 
 void ColorMaterialGui::setCustomColorMaterial(int i, const ColorMaterial& m) {
   ColorMaterialList& list = CustomColors();

@@ -106,7 +106,9 @@ int KV_ColMat_SetCustomColorMode(int mode) {
   return 0;
 }
 
-int KV_ColMat_UpdateColorValues(void) { return Guard([] { Gui().updateColorValues(); }); }
+int KV_ColMat_UpdateColorValues(void) {
+  return Guard([] { Gui().updateColorValues(); });
+}
 
 int KV_ColMat_SliderScroll(DM_ID slider) {
   return Guard([slider] { Gui().sliderScrolled(slider); });
@@ -116,11 +118,17 @@ int KV_ColMat_EditTextModified(DM_ID editText) {
   return Guard([editText] { Gui().editTextModified(editText); });
 }
 
-int KV_ColMat_TextureFileModified(void) { return Guard([] { Gui().textureFileModified(); }); }
+int KV_ColMat_TextureFileModified(void) {
+  return Guard([] { Gui().textureFileModified(); });
+}
 
-int KV_ColMat_CheckWindow(void) { return Guard([] { Gui().checkWindow(); }); }
+int KV_ColMat_CheckWindow(void) {
+  return Guard([] { Gui().checkWindow(); });
+}
 
-int KV_ColMat_CheckCaller(void) { return Guard([] { Gui().checkCaller(); }); }
+int KV_ColMat_CheckCaller(void) {
+  return Guard([] { Gui().checkCaller(); });
+}
 
 int KV_ColMat_IsVisible(DM_ID caller) {
   bool shown = false;
