@@ -41,7 +41,16 @@ int KV_PrefenvInit();
 int KV_PrefenvEnd();
 int KV_PrefenvInitMask();
 int KV_PrefenvAcceptDefaults();
+// Ends a running selection of objects for an individual setting; 0.
 int KV_PrefenvCancel();
+// Starts the selection of environment objects for the individual colour
+// (BI_IndColor) or the individual iso-lines (ET_U, ET_V of
+// GB_Individual.GB_IndIsolines): one picked object asks for its structure
+// level (a group applies to all its members), several get the setting at
+// once; objects that keep their colour (property 6) are skipped unless the
+// bypass flag is 1.  104 with its message without environment objects.
+int KV_SetIndColorInit();
+int KV_SetIndIsolinesInit();
 int KV_ColourSwitchBypassFlag(int flag);
 int KV_PrefenvWriteColours(std::FILE* file);
 int KV_PrefenvReadColours(int early);
