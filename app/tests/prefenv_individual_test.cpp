@@ -11,6 +11,7 @@
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvcolmat.h"
+#include "app/toolkit/kvgeoutil.h"
 #include "app/toolkit/select.h"
 #include "base/cm_interface.h"
 #include "geom/kgs.h"
@@ -160,6 +161,51 @@ TEST_F(IndividualColourTest, ObjectsThatKeepTheirColour) {
   ClickWorld(kPoint);
   EXPECT_EQ(modals_, boxes + 1);
   EXPECT_EQ(StoreColour(GT_POINT, point_), blue_);
+}
+
+// Individual iso-lines: a picked B-spline surface takes the numbers of the
+// fields; fields without whole numbers are refused with message 106.
+TEST_F(IndividualColourTest, APickedSurfaceTakesTheIsoLines) {
+  unsigned long local = 0, patch = 0;
+  long changed = 0;
+  char* unique = nullptr;
+  ASSERT_EQ(KGS_Create(GT_BSPLINE_SURFACE, 0, "F_Patch", &changed, &local, &patch, &unique), 0);
+  StrFreeF2(&unique, __FILE__, __LINE__);
+  const double knots[4] = {0, 0, 1, 1};
+  t3DPoint rows[2][2] = {{{0, -450, 450}, {0, -450, 550}}, {{0, -350, 450}, {0, -350, 550}}};
+  t3DPoint* ctrl[2] = {rows[0], rows[1]};
+  ASSERT_EQ(set_BSplineSurface(patch, 2, 2, 0, 0, 4, 4, knots, knots, ctrl, nullptr), 0);
+  long types[1] = {GT_BSPLINE_SURFACE};
+  long locals[1] = {static_cast<long>(patch)};
+  const tGeoIDList typed{1, types, locals, nullptr};
+  const tIDList none{0, nullptr};
+  ASSERT_EQ(KV_AddObjectsToEnvironment(&typed, &none), 0);
+  UpdateExistingWorkspaces(KV_UPD_EVERYTHING);
+  KDS_EnvironObjRec* shown = KV_DisplayEnvObjectRecord(GraphOf(GT_BSPLINE_SURFACE, patch));
+  ASSERT_NE(shown, nullptr);
+  int32_t u0 = 0, v0 = 0;
+  ASSERT_EQ(KDS_EnvironObj_GetNumOfIsoLines(shown, &u0, &v0), 0);
+
+  const std::string box = "W_KV_PreferencesEnvironment.GB_Individual.GB_IndIsolines.";
+  DM_ID u = Id((box + "ET_U").c_str());
+  DM_ID v = Id((box + "ET_V").c_str());
+  BdmSetString(u, DMA_content, 0, "7");
+  BdmSetString(v, DMA_content, 0, "two");
+  ASSERT_EQ(KV_SetIndIsolinesInit(), 0);
+  PressBox(1);
+  const int boxes = modals_;
+  ClickWorld({0, -400, 500});
+  EXPECT_EQ(modals_, boxes + 1);
+  EXPECT_EQ(shown_.lines.empty() ? "" : shown_.lines[0], KV_GetStringFromISA("TX_KV_ERR_106"));
+  int32_t nu = 0, nv = 0;
+  ASSERT_EQ(KDS_EnvironObj_GetNumOfIsoLines(shown, &nu, &nv), 0);
+  EXPECT_EQ(nu, u0);
+  EXPECT_EQ(nv, v0);
+  BdmSetString(v, DMA_content, 0, "9");
+  ClickWorld({0, -400, 500});
+  ASSERT_EQ(KDS_EnvironObj_GetNumOfIsoLines(shown, &nu, &nv), 0);
+  EXPECT_EQ(nu, 7);
+  EXPECT_EQ(nv, 9);
 }
 
 // Without objects in the environment nothing can be picked: message 104.
