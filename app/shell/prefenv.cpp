@@ -523,6 +523,7 @@ int KV_PrefenvEnd() {
     r.object = 0;
   }
   if (g_individual) CM_Destroy(&g_individual);
+  g_selection = kSelIdle;  // a selection still installed then colours nothing
   g_objectCount = -1;
   if (g_maskRegistered) KV_RemUpdateFunction(kWindow, 16, RefreshOnUpdate);
   g_maskRegistered = false;
