@@ -283,6 +283,7 @@ TEST(GuiErrors, CallbackBoundaryGivesTheKorvelNumberElseOne) {
   } cases[] = {
       {"success", [] {}, 0},
       {"GuiKorvelError", [] { throw GuiKorvelError(371, "f", 1); }, 371},
+      {"GuiKorvelError 0", [] { throw GuiKorvelError(0, "f", 1); }, 1},
       {"GuiError", [] { throw GuiError(4, "f", 1); }, 1},
       {"ProcessError", [] { throw ProcessError(PROC_STEP_FAILED, "f", 1); }, 1},
       {"AutonomError", [] { throw AutonomError(30, "f", 1); }, 1},

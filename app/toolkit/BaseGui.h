@@ -69,14 +69,16 @@ class GuiError : public GuiBaseError {
 };
 
 // Runs a dialog callback's operation and gives the callback's result: 0 when
-// it returned, the number of a GuiKorvelError, 1 for any other error.
+// it returned, the number of a GuiKorvelError (1 for number 0), 1 for any
+// other error.
 template <class Operation>
 int KV_RunGuiCallback(Operation&& operation) noexcept {
   try {
     operation();
     return 0;
   } catch (const GuiKorvelError& error) {
-    return static_cast<int>(error.getErrorNumber());
+    // A failure is never reported as success, even one thrown with number 0.
+    return error.getErrorNumber() != 0 ? static_cast<int>(error.getErrorNumber()) : 1;
   } catch (const BaseError&) {
     return 1;
   } catch (...) {

@@ -1072,6 +1072,7 @@ DM_ID CopyTree(const Obj& src, DM_ID parent, DM_ID dialog) {
   c->attrs = src.attrs;
   c->items = src.items;
   c->cells = src.cells;
+  c->cellAttrs = src.cellAttrs;
   c->rules = src.rules;
   std::vector<DM_ID> kids = src.children;  // NewObject may move the object vector
   for (DM_ID k : kids)
