@@ -15,7 +15,12 @@
 #include "app/shell/prefman.h"
 #include "app/shell/kvstartup.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/geostat.h"
 #include "app/toolkit/kvcolmat.h"
+#include "app/toolkit/kvdirselect.h"
+#include "app/toolkit/kvgeonameselect.h"
+#include "app/toolkit/kvpointselect.h"
+#include "app/toolkit/kvprogress.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -150,6 +155,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_MacroControlPlaying),
     KV_ROW(KV_MacroUseTk),
     KV_ROW(KV_MacroDoTclEvents),
+    KV_ROW(KV_EditDelete),
     KV_ROW(KV_Undo),
     KV_ROW(KV_Redo),
     KV_ROW(KV_AllowUndoRedo),
@@ -177,7 +183,23 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ColMat_TextureFileModified),
     KV_ROW(KV_ColMat_SetCustomColorMode),
     KV_ROW(KV_ColMat_CheckCaller),
+    // The toolkit's progress window.
+    KV_ROW(KV_UpdateProgressAbort),
+    KV_ROW(KV_UpdateProgressGetAbortedFlag),
     KV_ROW(GetKorvelBranchSolution),
+    // The toolkit's point, direction and geometry-name entries and the
+    // parent-group choice.
+    KV_ROW(KV_PointSelectInitSel),
+    KV_ROW(KV_PointSelectCancel),
+    KV_ROW(KV_PointSelectETModified),
+    KV_ROW(KV_DirSelectInitSel),
+    KV_ROW(KV_DirSelectInvert),
+    KV_ROW(KV_DirSelectCancel),
+    KV_ROW(KV_DirSelectETModified),
+    KV_ROW(KV_GeometryNameSelectInitSel),
+    KV_ROW(KV_GeometryNameSelectCancel),
+    KV_ROW(KV_GeometryNameSelectETModified),
+    KV_ROW(KV_GeoParentSelected),
 };
 
 // Model functions (as the functions exist).

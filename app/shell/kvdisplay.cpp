@@ -7,6 +7,7 @@
 
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/options.h"
 #include "app/shell/prefman.h"
 #include "app/shell/zoomlights.h"
 #include "graphic/kdserror.h"
@@ -144,7 +145,9 @@ int SetEnvironmentShade(int graphID, int on) {
   return 0;
 }
 
-int CreateEnvironment(int envID, int* graphID) { return KV_DisplayEnvironmentCreate(envID, graphID); }
+int CreateEnvironment(int envID, int* graphID) {
+  return KV_DisplayEnvironmentCreate(envID, graphID);
+}
 
 // The world coordinate system of the start scene is the one coordinate
 // system the program shows so far; the other kinds have no display objects
@@ -176,6 +179,12 @@ int EnvironmentBox(KDS_Workst ws, int graphID, KDS_MinMaxBox* box) {
 
 KDS_Manikin LookUp(int graphID) { return KV_DisplayManikinRecord(graphID); }
 
+// A quality change re-facets the surfaces and faces of the environment.
+int UpdateEnvObject(int graphID) {
+  KDS_EnvironObjRec* object = KV_DisplayEnvObjectRecord(graphID);
+  return object ? KDS_EnvironObj_Update(object) : kNoRecord;
+}
+
 }  // namespace
 
 extern "C" {
@@ -196,6 +205,7 @@ int KV_DisplayInstall() {
   hooks.environmentBox = EnvironmentBox;
   KV_WspSetDisplayHooks(&hooks);
   KV_PrefmanSetRecordLookup(LookUp);
+  KV_OptionsSetEnvObjUpdateHook(UpdateEnvObject);
   int graph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &graph) == 0) return 0;
   if (int rc = KV_DisplayEnvironmentCreate(1, &graph)) return rc;
@@ -209,6 +219,7 @@ int KV_DisplayInstall() {
 void KV_DisplayEnd() {
   KV_WspSetDisplayHooks(nullptr);
   KV_PrefmanSetRecordLookup(nullptr);
+  KV_OptionsSetEnvObjUpdateHook(nullptr);
   if (Started()) {
     // Objects first: deleting an environment takes the objects linked only
     // into it along.
@@ -237,7 +248,8 @@ int KV_DisplayManikinDelete(int graphID) {
   auto it = g_registry.manikins.find(graphID);
   if (it == g_registry.manikins.end()) return kNoRecord;
   int32_t rc = 0;
-  if (Started() && KDS_Manikin_Exist(it->second.handle)) rc = KDS_Manikin_Delete(&it->second.handle);
+  if (Started() && KDS_Manikin_Exist(it->second.handle))
+    rc = KDS_Manikin_Delete(&it->second.handle);
   g_registry.manikins.erase(it);
   return rc;
 }

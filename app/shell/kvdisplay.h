@@ -21,9 +21,10 @@
 
 extern "C" {
 
-// Installs the display hooks and the record look-up (both modes of the
-// program, once the display has started), then makes environment 1 unless
-// the graphic administration has one.  0 or the code of making it.
+// Installs the display hooks, the record look-up and the options'
+// re-facetting of environment objects (both modes of the program, once the
+// display has started), then makes environment 1 unless the graphic
+// administration has one.  0 or the code of making it.
 int KV_DisplayInstall();
 // Deletes every record made here (before the display ends) and takes the
 // hooks and the look-up away again.

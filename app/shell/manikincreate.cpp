@@ -80,6 +80,9 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
   // Every workspace shows it.
   KV_CallFuncForAllWorkspaces(ShowInWorkspace, nullptr);
   UpdateExistingWorkspaces(442);
+  // The record learns its skin materials when it is first drawn: once the
+  // workspaces have drawn it, the preferences reach those materials too.
+  if (graph && KV_GetAllExistingWspCntxts()) KV_PrefmanUpdateFromConfig(0);
   KV_UpdateAnalysis(INT_MAX);
   return 0;
 }

@@ -138,3 +138,15 @@ TEST_F(PointPick, ClosestPointOnASegment) {
 }
 
 }  // namespace
+
+namespace {
+
+// The active manikin's target objects and skin surfaces are cleared, and its
+// points give joints and body points to a pick mask.
+TEST_F(PointPick, ClearsOfTheActiveManikin) {
+  EXPECT_EQ(KV_ClearGeoAutoMove(), 0);
+  EXPECT_EQ(KV_ClearElementSurfs(), 0);
+  EXPECT_EQ(KV_Pick_GetActiveManAllPts(1) & 3, 3);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvutil.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macroplay.h"
@@ -241,6 +242,24 @@ TEST_F(SelectTest, RubberBandPicksWhatLiesInside) {
   EXPECT_EQ(g_seen.work, 2);
 }
 
+// Escape in the middle of a band's drag: the band is erased from the
+// screen (the front buffer is as before the press) and nothing is picked.
+TEST_F(SelectTest, EscapeDuringABandErasesIt) {
+  SelectElements();
+  auto* window = static_cast<KglWindow*>(w_->nativeWindow);
+  ASSERT_NE(window, nullptr);
+  const korvel_test::Picture before = korvel_test::ReadPicture(window, KGL_FRONT);
+  Press(Canvas(), 20, 20);
+  MoveTo(Canvas(), 120, 90);
+  const korvel_test::Picture during = korvel_test::ReadPicture(window, KGL_FRONT);
+  EXPECT_NE(during.data, before.data) << "the band is drawn";
+  KeyIn(w_, 27);
+  EXPECT_EQ(korvel_test::ReadPicture(window, KGL_FRONT).data, before.data);
+  Release(Canvas(), 120, 90);
+  EXPECT_EQ(g_seen.work, 0);
+  EXPECT_EQ(g_seen.cancel, 1);
+}
+
 // The edge cases of clicks and bands as one table: each row starts from a
 // selection made by plain or Shift clicks, then acts, and gives the
 // selection after it and the size of the display's last pick (5 x 5 for a
@@ -364,10 +383,17 @@ TEST_F(SelectTest, ExitHandlerCancelsOnce) {
   EXPECT_EQ(g_seen.cancel, 3);
   ASSERT_NE(State(), nullptr);
   EXPECT_EQ(State()->cancel, nullptr);
-  // Undo and redo end the interaction too.
+  // Undo and redo end the interaction too, and so does a macro's stop.
   SelectElements();
   KV_Undo(0);
   EXPECT_EQ(g_seen.cancel, 4);
+  SelectElements();
+  KV_Redo(0);
+  EXPECT_EQ(g_seen.cancel, 5);
+  SelectElements();
+  KV_MacroControlPlaying(MACRO_CTRL_STOP);
+  EXPECT_EQ(g_seen.cancel, 6);
+  KV_MacroSetState(MACRO_STATE_IDLE);
   // The handlers without selection state change nothing.
   tAppCntxt* c = nullptr;
   ASSERT_EQ(KV_AppCntxtGet(&c), 0);
@@ -625,6 +651,102 @@ TEST_F(InitSelectionTest, KindTable) {
   long active = 0;
   ASSERT_NE(KVS_GetActiveManikin(&active), KVSERR_OK);
   for (const Row& r : withoutManikin) run(r);
+}
+
+// ---------------------------------------------------------------------------
+// The program's scene: the display's own records behind the graph
+// identifiers, the Man made by KV_CreateManikin and store geometry.
+
+class SceneSelectTest : public WorkspaceSceneTest {
+ protected:
+  void SetUp() override {
+    WorkspaceSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    g_seen = Seen{};
+    KV_SelectClear();
+  }
+  void TearDown() override {
+    KV_SelectInit();
+    KV_SelectClear();
+    WorkspaceSceneTest::TearDown();
+  }
+};
+
+// Active manikin and environment together: the right hand by its element,
+// the scene's point by its store object, Shift joining both.
+TEST_F(SceneSelectTest, HandAndPointThroughTheDisplaysRecords) {
+  ASSERT_EQ(KV_InitSelection(4, 0, KDS_PICK_MANIKIN_EXPAND, 0x100, Work, Cancel, 3), 0);
+  ASSERT_NE(State(), nullptr);
+  ASSERT_EQ(State()->filterCount, 2);
+  KDS_Manikin record = KV_DisplayManikinRecord(manGraph_);
+  ASSERT_NE(record, nullptr);
+  const tTriangleList* t = record->currentSkin->triangles;
+  double sum[3] = {0, 0, 0};
+  int n = 0;
+  for (long i = 0; t && i < t->numOfTriangles; ++i)
+    if (t->triangles[i].partId == 12)
+      for (const tShadingPointWithNormale* v : t->triangles[i].vertices) {
+        sum[0] += v->x, sum[1] += v->y, sum[2] += v->z;
+        ++n;
+      }
+  ASSERT_GT(n, 0);
+  const float hand[3] = {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n),
+                         static_cast<float>(sum[2] / n)};
+  ClickAt(workspace_, hand);
+  EXPECT_EQ(Selected(), (Names{"HAR"}));
+  const float point[3] = {static_cast<float>(kPoint.x), static_cast<float>(kPoint.y),
+                          static_cast<float>(kPoint.z)};
+  ClickAt(workspace_, point, DM_MK_SHIFT);
+  KDS_InputList* list = nullptr;
+  KV_GetListOfSelectedObjects(&list);
+  ASSERT_EQ(list->count, 2);
+  const KDS_InputElem* geometry = nullptr;
+  for (const KDS_InputElem* e = list->first; e; e = e->next)
+    if (e->kind == KDS_INPUT_ENVIRON) geometry = e;
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->payload.environ.storeType, GT_POINT);
+  EXPECT_EQ(static_cast<unsigned long>(geometry->payload.environ.storeId), point_);
+  EXPECT_EQ(g_seen.work, 2);
+}
+
+// Edit > Delete on the selection: the picked point leaves the
+// administration, the display (its pixels) and the store; the picked
+// manikin leaves the administration and the display; the selection is
+// empty afterwards.
+TEST_F(SceneSelectTest, EditDeleteRemovesWhatIsSelected) {
+  ASSERT_EQ(KV_InitSelection(4, 0, KDS_PICK_MANIKIN_EXPAND, 0x100, Work, Cancel, 3), 0);
+  const float point[3] = {static_cast<float>(kPoint.x), static_cast<float>(kPoint.y),
+                          static_cast<float>(kPoint.z)};
+  int px = 0, py = 0;
+  ASSERT_TRUE(Pixel(workspace_, point, &px, &py));
+  ASSERT_GT(DrawnNear(Picture(), px, py, 3), 0);
+  ClickAt(workspace_, point);
+  ASSERT_NE(GraphOf(GT_POINT, point_), 0);
+  KDS_InputList* list = nullptr;
+  KV_GetListOfSelectedObjects(&list);
+  ASSERT_EQ(list->count, 1);
+  EXPECT_EQ(KV_EditDelete(), 0);
+  EXPECT_EQ(list->count, 0);
+  EXPECT_EQ(GraphOf(GT_POINT, point_), 0);
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 0;
+  ASSERT_EQ(KGS_GetTypeAndIdsByName("P_Scene", &local, &type, &global, &notFound), 0);
+  EXPECT_EQ(notFound, 1);
+  EXPECT_EQ(DrawnNear(Picture(), px, py, 3), 0);
+  // The manikin, picked by the element under a band over his middle.
+  int cx = 0, cy = 0;
+  const float middle[3] = {0, 0, 1000};
+  ASSERT_TRUE(Pixel(workspace_, middle, &cx, &cy));
+  ClickAt(workspace_, middle);
+  ASSERT_GE(list->count, 1);
+  ASSERT_EQ(list->first->kind, KDS_INPUT_MANIKIN);
+  EXPECT_EQ(KV_EditDelete(), 0);
+  EXPECT_EQ(list->count, 0);
+  int graph = 0;
+  EXPECT_NE(KV_GraphAdminGetManikinGraphID(static_cast<int>(man_), &graph), 0);
+  EXPECT_EQ(KV_DisplayManikinRecord(manGraph_), nullptr);
+  // Nothing selected: nothing to do.
+  EXPECT_EQ(KV_EditDelete(), 0);
 }
 
 }  // namespace

@@ -299,7 +299,8 @@ class WorkspaceSceneTest : public ShellTest {
   static constexpr t3DPoint kSegment[2] = {{0, 400, 100}, {0, 700, 400}};
   static constexpr t3DPoint kPlanePoint{-600, 0, 0};
   static constexpr t3DVector kPlaneNormal{1, 0, 0};
-  static constexpr t3DPoint kCurve[4] = {{0, -700, 0}, {0, -600, 200}, {0, -400, 200}, {0, -300, 0}};
+  static constexpr t3DPoint kCurve[4] = {
+      {0, -700, 0}, {0, -600, 200}, {0, -400, 200}, {0, -300, 0}};
   static constexpr t3DPoint kGroupPoint{0, 500, 300};
 
   // The store object's display object in environment 1 (0 when it has none).
@@ -310,6 +311,7 @@ class WorkspaceSceneTest : public ShellTest {
                ? graph
                : 0;
   }
+  using ShellTest::Pixel;
   // A world point's pixel in the workspace (top left origin).
   bool Pixel(const t3DPoint& p, int* x, int* y) {
     const float world[3] = {static_cast<float>(p.x), static_cast<float>(p.y),
@@ -323,9 +325,9 @@ class WorkspaceSceneTest : public ShellTest {
   // The workspace's picture (R, G, B, top row first).
   std::vector<unsigned char> Picture() {
     std::vector<unsigned char> bottomUp(static_cast<std::size_t>(kWidth) * kHeight * 3);
-    EXPECT_EQ(KDS_Workst_GetPixelData(workspace_->workstation, kWidth, kHeight, 1.0, 0,
-                                      bottomUp.data()),
-              0);
+    EXPECT_EQ(
+        KDS_Workst_GetPixelData(workspace_->workstation, kWidth, kHeight, 1.0, 0, bottomUp.data()),
+        0);
     std::vector<unsigned char> rgb(bottomUp.size());
     const std::size_t row = static_cast<std::size_t>(kWidth) * 3;
     for (int y = 0; y < kHeight; ++y)
@@ -356,7 +358,8 @@ class WorkspaceSceneTest : public ShellTest {
       if (argv[i].type == DT_boolean) return argv[i].value.boolean;
       return static_cast<long>(argv[i].value.object);
     };
-    const int rc = KV_WspSetVisibility(static_cast<DM_ID>(integer(0)), static_cast<int>(integer(1)));
+    const int rc =
+        KV_WspSetVisibility(static_cast<DM_ID>(integer(0)), static_cast<int>(integer(1)));
     if (retval) {
       retval->type = DT_integer;
       retval->value.integer = rc;
@@ -388,9 +391,9 @@ class WorkspaceSceneTest : public ShellTest {
     unsigned long local = 0;
     long changed = 0;
     char* unique = nullptr;
-    ASSERT_EQ(KGS_CreateGeoObjectEntry(GT_GROUP, "G_Scene", 0, 0, 1, &changed, &local, &group_,
-                                       &unique),
-              0);
+    ASSERT_EQ(
+        KGS_CreateGeoObjectEntry(GT_GROUP, "G_Scene", 0, 0, 1, &changed, &local, &group_, &unique),
+        0);
     StrFreeF2(&unique, __FILE__, __LINE__);
     ASSERT_EQ(KGS_AddToGroup(groupPoint_, group_), 0);
     // The typed list names the objects by type and local index, the global

@@ -276,6 +276,7 @@ int KV_DirSelectInitWithSelectTransform(DM_ID object, int normalise, tDirSelectV
   if (!r) {
     r = static_cast<tDirSelectRecord*>(MemAlloc0F2(sizeof *r, __FILE__, __LINE__));
     if (!r) return 8;
+    KV_SelectUtilKeep(r);
     r->dir[0] = 1;
   }
   r->style = KV_SelectUtilStyle(object, kSingle);
@@ -316,6 +317,9 @@ int KV_DirSelectInitSel(DM_ID object) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
     return rc;
   }
+  // (A pick of this entry that the new one replaced has shown the copy
+  // again.)
+  KV_SelectUtilShow(object, r->style, kFields, kSingle, nullptr, 1);
   g_active = r;
   g_object = object;
   r->running = 1;
@@ -453,6 +457,7 @@ int KV_DirSelectClearData(DM_ID object) {
   if (hadVector) UpdateExistingWorkspaces(KV_UPD_VECTORS);
   Unregister(object);
   KV_SelectUtilSetRecord(object, nullptr);
+  KV_SelectUtilForget(r);
   MemFreeF2(&r, __FILE__, __LINE__);
   return 0;
 }

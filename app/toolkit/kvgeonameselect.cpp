@@ -113,6 +113,7 @@ int KV_GeometryNameSelectInit(DM_ID object, tGeoNameSelectNameFunc name,
   if (!r) {
     r = static_cast<tGeoNameSelectRecord*>(MemAlloc0F2(sizeof *r, __FILE__, __LINE__));
     if (!r) return 8;
+    KV_SelectUtilKeep(r);
   }
   r->name = name;
   r->error = error;

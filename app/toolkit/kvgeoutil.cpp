@@ -15,7 +15,11 @@ constexpr int kNoEnvironment = 23;
 // One object into the environment graph; false when it was skipped.
 bool Add(int envGraph, KDS_EnvironRec* environment, long type, unsigned long local) {
   if (local > static_cast<unsigned long>(INT_MAX) || type < INT_MIN || type > INT_MAX) return false;
+  // An object the environment shows already keeps its one display object.
   int graph = 0;
+  if (KV_GraphAdminGetEnvObjGraphID(envGraph, static_cast<int>(type), static_cast<int>(local),
+                                    &graph) == 0)
+    return false;
   if (KV_DisplayEnvObjectCreate(static_cast<int>(type), local, &graph) != 0) return false;
   const tGAEnvObject entry{static_cast<int>(local), static_cast<int>(type), graph};
   if (KV_GraphAdminInsertEnvObject(envGraph, &entry) != 0) {
@@ -38,8 +42,7 @@ int KV_AddObjectsToEnvironment(const tGeoIDList* typed, const tIDList* global) {
   if (!environment) return kNoEnvironment;
   if (typed->types && typed->localIDs)
     for (long k = 0; k < typed->count; ++k)
-      Add(envGraph, environment, typed->types[k],
-          static_cast<unsigned long>(typed->localIDs[k]));
+      Add(envGraph, environment, typed->types[k], static_cast<unsigned long>(typed->localIDs[k]));
   if (global->ids)
     for (int k = 0; k < global->count; ++k) {
       long type = 0;

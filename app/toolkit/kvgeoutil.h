@@ -17,7 +17,8 @@ extern "C" {
 // indices of that list are not read) and then of the global list (global
 // indices, converted with KGS_GetLocalIndex; those that do not convert are
 // skipped).  An object whose display object cannot be made or registered
-// is skipped.  The workspaces redraw at their next update.
+// is skipped, and so is one that the environment shows already (an object
+// has one display object there).  The workspaces redraw at their next update.
 int KV_AddObjectsToEnvironment(const tGeoIDList* typed, const tIDList* global);
 
 }  // extern "C"

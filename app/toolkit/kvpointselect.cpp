@@ -101,6 +101,7 @@ int KV_PointSelectInit(DM_ID object, tPointSelectPointFunc point, tPointSelectPo
   if (!r) {
     r = static_cast<tPointSelectRecord*>(MemAlloc0F2(sizeof *r, __FILE__, __LINE__));
     if (!r) return 8;
+    KV_SelectUtilKeep(r);
   }
   r->style = KV_SelectUtilStyle(object, kSingle);
   r->point = point;

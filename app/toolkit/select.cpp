@@ -1,22 +1,16 @@
 // The selection framework.
 #include "app/toolkit/select.h"
 
-#include <new>
-
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/selectcmd.h"
+#include "app/shell/zoomlights.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
-
-// The inverting rubber band of the workspaces (app/shell/zoomlights).
-extern "C" int KV_DrawFrame(tWspContext* workspace, int x, int y, int width, int height);
-// Until the rubber band lands the band is not drawn; the pick itself does
-// not depend on it.
-extern "C" __attribute__((weak)) int KV_DrawFrame(tWspContext*, int, int, int, int) { return 1; }
 
 namespace {
 
@@ -26,10 +20,20 @@ constexpr const char* kTimer = "TI_KV_SelectPoll";
 KDS_InputList g_selected{0, nullptr};
 KDS_InputList g_candidates{0, nullptr};
 bool g_timerRuns = false;
-tSelectGraphLookup g_lookup = nullptr;
+
+// The display's records behind the graph identifiers (app/shell/kvdisplay).
+void* DisplayRecord(int kind, int graphID) {
+  if (kind == KV_SELECT_MANIKIN) return KV_DisplayManikinRecord(graphID);
+  if (kind == KV_SELECT_ENVIRONMENT) return KV_DisplayEnvironmentRecord(graphID);
+  return nullptr;
+}
+tSelectGraphLookup g_lookup = DisplayRecord;
 // The state whose exit handler runs (a cancel function that installs a new
 // interaction calls the exit handler again).
 tSelectState* g_exiting = nullptr;
+// Counts the states freed, so that a handler sees whether the functions it
+// called ended its interaction.
+unsigned g_freed = 0;
 
 int PressLeft(tAppCntxt* context);
 int ReleaseLeft(tAppCntxt* context);
@@ -182,8 +186,9 @@ int ReleaseLeft(tAppCntxt* c) {
   // The work function may end this interaction (and free its state).
   const bool move = s->move != nullptr;
   const tSelectWorkFunc work = s->work;
+  const unsigned freed = g_freed;
   const int rc = work ? work(&g_selected) : 0;
-  if (move) StopTimer(Current(nullptr) == s ? s : nullptr);
+  if (move) StopTimer(g_freed == freed ? s : nullptr);
   return rc;
 }
 
@@ -191,6 +196,10 @@ int Exit(tAppCntxt* c) {
   tSelectState* s = StateOf(c);
   if (!s) return 3;
   if (s == g_exiting) return 0;
+  // A band left in the middle of its drag is erased from the screen.
+  if (c->motion == BandMotion && c->workspace &&
+      (s->state == KV_SELECT_STATE_BAND_TOGGLE || s->state == KV_SELECT_STATE_BAND_REPLACE))
+    DrawBand(KV_WspOfInput(c->workspace), s);
   StopTimer(s);
   g_exiting = s;
   const tSelectCancelFunc cancel = s->cancel;
@@ -207,6 +216,7 @@ int Exit(tAppCntxt* c) {
     c->modeData = nullptr;
   }
   FreeFilter(s);
+  ++g_freed;
   return MemFreeF2(&s, __FILE__, __LINE__) == 0 ? 0 : 1;
 }
 
@@ -361,7 +371,9 @@ int KV_SelectTimerExpired() {
 
 int KV_SelectTimerRunning() { return g_timerRuns ? 1 : 0; }
 
-void KV_SelectSetGraphLookup(tSelectGraphLookup lookup) { g_lookup = lookup; }
+void KV_SelectSetGraphLookup(tSelectGraphLookup lookup) {
+  g_lookup = lookup ? lookup : DisplayRecord;
+}
 
 int KV_InitSelection(int kind, int mode, int manikinMask, int environmentMask,
                      tSelectWorkFunc work, tSelectCancelFunc cancel, long status) {

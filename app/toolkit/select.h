@@ -98,7 +98,8 @@ int KV_InitSelection(int kind, int mode, int manikinMask, int environmentMask,
 // identifiers, for KV_InitSelection: kind KV_SELECT_MANIKIN or
 // KV_SELECT_ENVIRONMENT and the graph identifier; null when the display has
 // none (the manikin part then fails with 23, the environment with 104).
-// Installed by the display side at start-up; null uninstalls.
+// By default the display's records (app/shell/kvdisplay); null restores
+// that.
 using tSelectGraphLookup = void* (*)(int kind, int graphID);
 void KV_SelectSetGraphLookup(tSelectGraphLookup lookup);
 

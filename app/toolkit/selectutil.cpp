@@ -2,7 +2,9 @@
 #include "app/toolkit/selectutil.h"
 
 #include <cmath>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "base/baseutils.h"
 #include "base/str.h"
@@ -45,6 +47,12 @@ DM_ID Child(DM_ID object, const char* path) {
     at = next;
   }
   return at;
+}
+
+// Never destroyed: the records stay reachable to the end.
+std::vector<void*>& Kept() {
+  static auto* kept = new std::vector<void*>;
+  return *kept;
 }
 
 }  // namespace
@@ -133,6 +141,15 @@ int KV_SelectUtilRead(DM_ID object, int style, const char* const fields[3], cons
     if (!std::isfinite(x)) return 1;
   for (int k = 0; k < 3; ++k) values[k] = v[k];
   return 0;
+}
+
+void KV_SelectUtilKeep(void* record) {
+  if (record) Kept().push_back(record);
+}
+
+void KV_SelectUtilForget(void* record) {
+  std::vector<void*>& kept = Kept();
+  kept.erase(std::remove(kept.begin(), kept.end(), record), kept.end());
 }
 
 void KV_SelectUtilSetVisible(DM_ID object, const char* child, int visible) {

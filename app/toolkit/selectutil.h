@@ -34,6 +34,12 @@ int KV_SelectUtilShow(DM_ID object, int style, const char* const fields[3], cons
 int KV_SelectUtilRead(DM_ID object, int style, const char* const fields[3], const char* single,
                       double* values);
 
+// The records the models made, kept for the life of the program (an entry's
+// `.userdata` is no owner: a destroyed entry's record stays here); Forget
+// takes a freed one out.
+void KV_SelectUtilKeep(void* record);
+void KV_SelectUtilForget(void* record);
+
 // Shows or hides the child (nothing when there is none).
 void KV_SelectUtilSetVisible(DM_ID object, const char* child, int visible);
 // 1 when the window holding the object is shown.
