@@ -572,18 +572,27 @@ int ResUtil_DelHautflaecheIfNowhereElse(int message, long manikin, const char* n
   if (!g_skin.isInit || !g_skin.isInit(0) || !name || !name[0]) return 0;
   long form = 0;
   char* other = nullptr;
-  if (GenOrIndName(manikin, name, MPM_SKIN_SURFACE, &form, &other) != 0) {
+  // 1: a generic name without an individual one.
+  const int named = GenOrIndName(manikin, name, MPM_SKIN_SURFACE, &form, &other);
+  if (named != 0 && named != 1) {
     if (other) StrFreeF2(&other, __FILE__, __LINE__);
     return fail();
   }
   const std::string generic = form == OF_INDIVIDUAL && other ? other : name;
   if (other) StrFreeF2(&other, __FILE__, __LINE__);
   if (!g_skin.exist || !g_skin.exist(0, generic.c_str())) return 0;
-  // The tables that may name a skin surface besides the row's own.
+  // The other tables that may name a skin surface: each of the three
+  // searches the other two, so a display stays while any row shows it.
   int others[2] = {-1, -1};
   switch (kind) {
-    case RESUTIL_TF_TARGET: others[0] = RESUTIL_TF_ORDIST; break;
-    case RESUTIL_TF_ORDIST: others[0] = RESUTIL_TF_TARGET; break;
+    case RESUTIL_TF_TARGET:
+      others[0] = RESUTIL_TF_ORDIST;
+      others[1] = RESUTIL_TF_FORCECOUPLING;
+      break;
+    case RESUTIL_TF_ORDIST:
+      others[0] = RESUTIL_TF_TARGET;
+      others[1] = RESUTIL_TF_FORCECOUPLING;
+      break;
     case RESUTIL_TF_FORCECOUPLING:
       others[0] = RESUTIL_TF_TARGET;
       others[1] = RESUTIL_TF_ORDIST;
@@ -734,7 +743,7 @@ int ResUtil_SetForceCouplingType(int, DM_ID table, int row, int type) {
 
 int ResUtil_SetDirectionInvert(DM_ID table, int row, int flag) {
   const int r = SetCell(table, row, 9, Text(flag ? "TX_KV_yes" : "TX_KV_no"));
-  const int b = BdmSetBooleanIdx(table, DMA_userdata, U(row), 9, flag ? 1 : 0) == 0 ? 0 : 23;
+  const int b = SetData(table, row, 9, flag ? 1 : 0);
   return r ? r : b;
 }
 
@@ -792,7 +801,7 @@ int ResUtil_GetForceCouplingDef(DM_ID table, int row, tForceCouplingDef* def) {
   if (type == RESUTIL_FC_VAR_NORMAL || type == RESUTIL_FC_VAR_ADHESION) {
     t3DVector& d = def->force.variable.direction;
     ReadVector(RESUTIL_TF_FORCECOUPLING, Cell(table, row, 7), &d.x, &d.y, &d.z);
-    def->force.variable.invertDirection = BdmGetBooleanIdx(table, DMA_userdata, U(row), 9) ? 1 : 0;
+    def->force.variable.invertDirection = Data(table, row, 9) != 0 ? 1 : 0;
     return 0;
   }
   return 23;

@@ -122,8 +122,9 @@ int ResUtil_ChangeToSurfaceName(long manikin, const char* name, tResUtilSkinSurf
                                 char** surface, int* changed);
 // Column 3 of tables 0, 2 and 10 as a new string.
 int ResUtil_GetGeoObjName(int kind, DM_ID table, int row, char** name);
-// Deletes the display of the skin surface unless another row of the target
-// or limit-surface tables names it; *deleted 1 when it was deleted.
+// Deletes the display of the skin surface unless another row of the target,
+// limit-surface or force-coupling tables names it; *deleted 1 when it was
+// deleted.
 int ResUtil_DelHautflaecheIfNowhereElse(int message, long manikin, const char* name, int kind,
                                         DM_ID table, int row, int* deleted);
 
