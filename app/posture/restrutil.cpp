@@ -482,8 +482,8 @@ int ResUtil_SetManikinName(int message, int kind, DM_ID table, int row, long man
     if (type) *type = chosenType;
     return 0;
   }
+  // Joints are named by their body points; orientations name elements.
   long lookUp = kind == RESUTIL_TF_ORIENTATION ? MPM_ELEMENT : MPM_BODYPOINT;
-  if (kind == RESUTIL_TF_JOINT) lookUp = MPM_JOINT;
   if (elements || skins) {
     long found = 0;
     if (ResUtil_ObjectIsBodyPointBodyPartOrSurface(manikin, name, skins ? 1 : 0,

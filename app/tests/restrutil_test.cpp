@@ -671,6 +671,19 @@ TEST_F(ResUtilTest, ManikinNames) {
   EXPECT_EQ(Cell(Table(9), 2, 1), element);
   EXPECT_EQ(Cell(Table(9), 2, 2), individual);
 
+  // A joint, named as the kernel names its joints.
+  tJointAngleList joints{};
+  ASSERT_EQ(KVS_GetJointAngleList(man_, &joints), KVSERR_OK);
+  ASSERT_GT(joints.count, 0);
+  char* joint = nullptr;
+  ASSERT_EQ(KVS_MapId2Name(man_, MPM_JOINT, joints.ids[0], OF_GENERIC, &joint), KVSERR_OK);
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&joints), LT_JOINTS);
+  ASSERT_EQ(ResUtil_SetManikinName(1, 3, Table(3), 2, man_, joint, "", &type, nullptr), 0);
+  EXPECT_EQ(type, RT_JOINT_FIXATION);
+  EXPECT_EQ(Cell(Table(3), 2, 1), joint);
+  EXPECT_EQ(Cell(Table(3), 2, 2), Name(MPM_BODYPOINT, joint, OF_INDIVIDUAL));
+  StrFreeF2(&joint, nullptr, 0);
+
   // An unknown name stays in column 2.
   ASSERT_EQ(ResUtil_SetManikinName(1, 1, Table(1), 2, man_, "NOSUCHPOINT", "", &type, nullptr),
             0);
