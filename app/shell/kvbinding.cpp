@@ -13,6 +13,7 @@
 #include "app/shell/options.h"
 #include "app/shell/kvstartup.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/kvprogress.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -146,6 +147,9 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_OptionsTreeSelected),
     KV_ROW(KV_OptionsEditPath),
     KV_ROW(KV_OptionsResetPath),
+    // The toolkit's progress window.
+    KV_ROW(KV_UpdateProgressAbort),
+    KV_ROW(KV_UpdateProgressGetAbortedFlag),
     KV_ROW(GetKorvelBranchSolution),
 };
 

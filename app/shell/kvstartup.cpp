@@ -12,6 +12,7 @@
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvutil.h"
@@ -355,6 +356,9 @@ int KV_InitKorvel() {
     Error(27, rc);
     return 27;
   }
+  // The workspaces draw, and the manikin preferences reach their records,
+  // through the display's records (both modes); environment 1 is made.
+  KV_DisplayInstall();
   {
     StepTimer timer("geometry store");
     if (long rc = KGS_Init()) {
@@ -412,6 +416,7 @@ int KV_InitKorvel() {
 }
 
 int KV_EndKorvel() {
+  KV_DisplayEnd();
   KV_DeInitUndoRedo();
   if (long rc = KVS_End()) {
     Error(17, static_cast<int>(rc));

@@ -285,4 +285,55 @@ TEST(GuiUnderXvfb, TheKorvelCommandShowsTheMainWindowWithItsMenusAndTheWorkspace
   EXPECT_GT(screen.Count(bar, text), 50);
 }
 
+// A manikin created at start-up (the user's start-up macro) is drawn in the
+// workspace: within the drawing area (the box of the background's pixels)
+// many bright pixels show his shaded skin.
+TEST(GuiUnderXvfb, TheWorkspaceShowsACreatedManikin) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  Installation inst;
+  inst.dir().write("home/.korvel.tcl",
+                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+                   "20383 20402 20422 21041 0 2012 21404 0\n");
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+  auto background = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
+  auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
+  GuiXvfbScreen screen;
+  const std::string file = inst.dir().file("screen.xwd");
+  long drawn = 0, area = 0;
+  WaitFor(program.pid(), [&] {
+    const std::string info = WinInfo(x.display, "Workspace 1");
+    if (info.find("IsViewable") == std::string::npos) return false;
+    const GuiXvfbRect workspace = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    if (screen.rgb.empty()) return false;
+    // The drawing area: the box of the background's pixels.
+    GuiXvfbRect canvas{screen.width, screen.height, 0, 0};
+    long right = -1, bottom = -1;
+    for (long y = std::max(0L, workspace.y);
+         y < std::min(screen.height, workspace.y + workspace.height); ++y)
+      for (long xx = std::max(0L, workspace.x);
+           xx < std::min(screen.width, workspace.x + workspace.width); ++xx)
+        if (background(screen.at(xx, y))) {
+          canvas.x = std::min(canvas.x, xx);
+          canvas.y = std::min(canvas.y, y);
+          right = std::max(right, xx);
+          bottom = std::max(bottom, y);
+        }
+    if (right < 0) return false;
+    canvas.width = right - canvas.x + 1;
+    canvas.height = bottom - canvas.y + 1;
+    area = canvas.width * canvas.height;
+    drawn = screen.Count(canvas, bright);
+    return drawn > 2000;
+  });
+  ASSERT_FALSE(screen.rgb.empty()) << "no screenshot";
+  EXPECT_GT(area, 100000);
+  EXPECT_GT(drawn, 2000);
+}
+
 }  // namespace
