@@ -243,3 +243,49 @@ TEST_F(VisHautTest, DisplayUpdateAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The workspace draws the skin environment: with the Man moved away from a
+// surface (his left leg) made before the move, the surface's pixels are there while the
+// object exists and gone once the last client ends.
+TEST_F(VisHautTest, TheWorkspaceDrawsTheSkinObject) {
+  ASSERT_EQ(VisHaut_Init(0), 0);
+  const std::string trunk = "BEINL_TRIMMED";  // the left leg
+  ASSERT_NE(std::find(names_.begin(), names_.end(), trunk), names_.end());
+  ASSERT_EQ(VisHaut_Create(0, trunk.c_str()), 0);
+  unsigned long id = 0;
+  ASSERT_EQ(VisHaut_GetGeoId(0, trunk.c_str(), &id), 0);
+  // The middle of the surface's control net.
+  ScopedGeoObject stored;
+  ASSERT_EQ(KGSU_GetData(id, &stored.r), 0);
+  const tBSplineSurface& s = stored.r.data.bsplineSurface;
+  t3DPoint lo = s.controlPts[0][0], hi = lo;
+  for (int i = 0; i < s.numOfControlPtsU; ++i)
+    for (int j = 0; j < s.numOfControlPtsV; ++j) {
+      const t3DPoint& p = s.controlPts[i][j];
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+  const t3DPoint middle{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+  const t3DPoint away{0, 1500, 0};
+  ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &away, 0), KVSERR_OK);
+  UpdateExistingWorkspaces(KV_UPD_EVERYTHING);
+  int x = 0, y = 0;
+  ASSERT_TRUE(Pixel(middle, &x, &y));
+  ASSERT_TRUE(x >= 10 && x < kWidth - 10 && y >= 10 && y < kHeight - 10) << x << " " << y;
+  const std::vector<unsigned char> with = Picture();
+  ASSERT_EQ(VisHaut_End(0), 0);
+  UpdateExistingWorkspaces(KV_UPD_EVERYTHING);
+  const std::vector<unsigned char> without = Picture();
+  int changed = 0;
+  for (int j = y - 10; j <= y + 10; ++j)
+    for (int i = x - 10; i <= x + 10; ++i)
+      changed += std::equal(&with[(j * kWidth + i) * 3], &with[(j * kWidth + i) * 3 + 3],
+                            &without[(j * kWidth + i) * 3])
+                     ? 0
+                     : 1;
+  EXPECT_GT(changed, 0);
+}
+
+}  // namespace
