@@ -139,7 +139,7 @@ int EntryGraph(const KDS_InputElem* e) {
   return KV_DisplayEnvironmentRecord(graph) == e->payload.environ.environ ? graph : 0;
 }
 
-constexpr int32_t kEnvironmentEntry = 1;
+constexpr int32_t kEnvironmentEntry = KDS_INPUT_ENVIRON;
 
 }  // namespace
 

@@ -315,6 +315,82 @@ TEST_F(GeoObjTest, SelectionLists) {
   EXPECT_EQ(KV_HandleGroupList(static_cast<long>(group_), nullptr), 1);
 }
 
+// A face on a bilinear patch: its entry expands to the patch and what lies
+// on it; deleting the face takes the patch and the boundaries that only
+// served it along, each with its display object.
+TEST_F(GeoObjTest, FacesExpandToTheirSurfaceAndGoWithIt) {
+  auto make = [&](long type, long layer) {
+    ScopedGeoObject r;
+    r.r.type = static_cast<int>(type);
+    long changed = 0;
+    unsigned long local = 0, global = 0;
+    char* unique = nullptr;
+    EXPECT_EQ(KGS_Create(type, layer, "", &changed, &local, &global, &unique), 0);
+    StrFreeF2(&unique, __FILE__, __LINE__);
+    return global;
+  };
+  const unsigned long patch = make(GT_BSPLINE_SURFACE, KV_LAYER_CONSTRUCTION);
+  const double knots[4] = {0, 0, 1, 1};
+  t3DPoint rows[2][2] = {{{-50, -50, 0}, {-50, 50, 0}}, {{50, -50, 0}, {50, 50, 0}}};
+  t3DPoint* ctrl[2] = {rows[0], rows[1]};
+  ASSERT_EQ(set_BSplineSurface(patch, 2, 2, 0, 0, 4, 4, knots, knots, ctrl, nullptr), 0);
+  // Four straight curves round [0.2, 0.8]² and one free curve.
+  auto cons = [&](double u0, double v0, double u1, double v1) {
+    const unsigned long c = make(GT_CONS, KV_LAYER_CONSTRUCTION);
+    double k[4] = {0, 0, 1, 1};
+    tParamPoint pts[2] = {{u0, v0}, {u1, v1}};
+    tCurveOnSurface in{};
+    in.numKnots = 4;
+    in.knots = k;
+    in.numCtrlPoints = 2;
+    in.ctrlPoints = pts;
+    in.order = 2;
+    in.actualSurface.objGlobalID = static_cast<int>(patch);
+    EXPECT_EQ(set_CurveOnSurface(c, &in), 0);
+    return c;
+  };
+  const double ring[5][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}, {0.2, 0.2}};
+  std::vector<unsigned long> boundary;
+  std::vector<tCurveOnSurfacePart> parts;
+  for (int i = 0; i < 4; ++i) {
+    boundary.push_back(cons(ring[i][0], ring[i][1], ring[i + 1][0], ring[i + 1][1]));
+    parts.push_back({{GT_CONS, static_cast<int>(boundary.back()),
+                      static_cast<int>(boundary.back()), nullptr},
+                     0.0,
+                     1.0});
+  }
+  const unsigned long free = cons(0.1, 0.9, 0.9, 0.9);
+  const unsigned long face = make(GT_FACE, 0);
+  tFaceBoundary b{4, parts.data()};
+  ASSERT_EQ(set_Face(face, patch, 1, &b), 0);
+  std::vector<long> ids{static_cast<long>(patch), static_cast<long>(free),
+                        static_cast<long>(face)};
+  for (unsigned long c : boundary) ids.push_back(static_cast<long>(c));
+  const tGeoIDList none{0, nullptr, nullptr, nullptr};
+  const tIDList all{static_cast<int>(ids.size()), ids.data()};
+  ASSERT_EQ(KV_AddObjectsToEnvironment(&none, &all), 0);
+
+  KDS_InputList list{0, nullptr};
+  ASSERT_EQ(KV_EnterKDSObjectData(env_, GT_FACE, static_cast<long>(face), &list, 0), 0);
+  ASSERT_EQ(KV_HandleSpecialGeoTypes(&list), 0);
+  const std::vector<int32_t> got = Ids(list);
+  for (unsigned long want : {face, patch, free})
+    EXPECT_NE(std::find(got.begin(), got.end(), static_cast<int32_t>(want)), got.end()) << want;
+  KDS_Input_DeleteList(&list);
+
+  ASSERT_EQ(KV_UtilDeleteGeoObject(NameOf(free).c_str()), 0);
+  EXPECT_EQ(GraphOf(GT_CONS, free), 0);
+  ASSERT_EQ(KV_UtilDeleteGeoObject(NameOf(face).c_str()), 0);
+  EXPECT_EQ(TypeOf(face), 0);
+  EXPECT_EQ(TypeOf(patch), 0);
+  EXPECT_EQ(GraphOf(GT_FACE, face), 0);
+  EXPECT_EQ(GraphOf(GT_BSPLINE_SURFACE, patch), 0);
+  for (unsigned long c : boundary) {
+    EXPECT_EQ(TypeOf(c), 0);
+    EXPECT_EQ(GraphOf(GT_CONS, c), 0);
+  }
+}
+
 TEST(GeoLayerTest, DefaultLayersByKindAndTheLayerCount) {
   const struct {
     int kind;
