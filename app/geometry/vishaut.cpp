@@ -46,8 +46,8 @@ struct State {
 State g_state;
 ColorMaterial* g_skinColour = nullptr;  // kept for the life of the program
 
-bool Valid(long client) { return client >= 0 && client < kClients; }
-bool Ready(long client) { return Valid(client) && g_state.initialised[client]; }
+bool Valid(int client) { return client >= 0 && client < kClients; }
+bool Ready(int client) { return Valid(client) && g_state.initialised[client]; }
 bool AnyInitialised() {
   return std::any_of(std::begin(g_state.initialised), std::end(g_state.initialised),
                      [](long f) { return f != 0; });
@@ -162,7 +162,7 @@ int Make(const std::string& name, const ScopedGeoObject& surface, SkinObject* o)
 
 extern "C" {
 
-int VisHaut_Init(long client) {
+int VisHaut_Init(int client) {
   if (!Valid(client) || g_state.initialised[client]) return kFailed;
   if (!AnyInitialised()) {
     int graph = 0;
@@ -181,9 +181,9 @@ int VisHaut_Init(long client) {
   return kOk;
 }
 
-int VisHaut_IsInit(long client) { return Valid(client) ? static_cast<int>(g_state.initialised[client]) : 0; }
+int VisHaut_IsInit(int client) { return Valid(client) ? static_cast<int>(g_state.initialised[client]) : 0; }
 
-int VisHaut_GetCount(long client, long* count) {
+int VisHaut_GetCount(int client, long* count) {
   if (!count) return kFailed;
   *count = 0;
   if (!Ready(client)) return kFailed;
@@ -191,7 +191,7 @@ int VisHaut_GetCount(long client, long* count) {
   return kOk;
 }
 
-int VisHaut_Create(long client, const char* surfaceName) {
+int VisHaut_Create(int client, const char* surfaceName) {
   if (!Ready(client) || !surfaceName) return kFailed;
   auto it = Find(surfaceName);
   if (it != g_state.table.end()) {
@@ -222,14 +222,14 @@ int VisHaut_Create(long client, const char* surfaceName) {
   return kOk;
 }
 
-int VisHaut_Update(long client, const char* surfaceName) {
+int VisHaut_Update(int client, const char* surfaceName) {
   if (!Ready(client)) return kFailed;
   auto it = Find(surfaceName);
   if (it == g_state.table.end() || !(*it)->marks[client]) return kFailed;
   return Refresh(*it);
 }
 
-int VisHaut_UpdateAll(long client) {
+int VisHaut_UpdateAll(int client) {
   if (!Ready(client)) return kFailed;
   int last = kOk;
   for (SkinObject* o : g_state.table)
@@ -238,7 +238,7 @@ int VisHaut_UpdateAll(long client) {
   return last;
 }
 
-int VisHaut_Delete(long client, const char* surfaceName) {
+int VisHaut_Delete(int client, const char* surfaceName) {
   if (!Ready(client)) return kFailed;
   auto it = Find(surfaceName);
   if (it == g_state.table.end()) return kFailed;
@@ -250,7 +250,7 @@ int VisHaut_Delete(long client, const char* surfaceName) {
   return marked ? kOk : Destroy(it);
 }
 
-int VisHaut_DeleteAll(long client) {
+int VisHaut_DeleteAll(int client) {
   if (!Ready(client)) return kFailed;
   int rc = kOk;
   for (std::size_t k = g_state.table.size(); k-- > 0;) {
@@ -265,13 +265,13 @@ int VisHaut_DeleteAll(long client) {
   return rc;
 }
 
-int VisHaut_Exist(long client, const char* surfaceName) {
+int VisHaut_Exist(int client, const char* surfaceName) {
   if (!Ready(client)) return 0;
   auto it = Find(surfaceName);
   return it == g_state.table.end() ? 0 : static_cast<int>((*it)->marks[client]);
 }
 
-int VisHaut_GetGeoId(long client, const char* surfaceName, unsigned long* globalIndex) {
+int VisHaut_GetGeoId(int client, const char* surfaceName, unsigned long* globalIndex) {
   if (!Ready(client) || !globalIndex) return kFailed;
   auto it = Find(surfaceName);
   if (it == g_state.table.end() || !(*it)->marks[client]) return kFailed;
@@ -279,11 +279,11 @@ int VisHaut_GetGeoId(long client, const char* surfaceName, unsigned long* global
   return kOk;
 }
 
-int VisHaut_End(long client) {
+int VisHaut_End(int client) {
   if (!Ready(client)) return kFailed;
   if (const int rc = VisHaut_DeleteAll(client)) return rc;
   long others = 0;
-  for (long k = 0; k < kClients; ++k) others += (k != client && g_state.initialised[k]) ? 1 : 0;
+  for (int k = 0; k < kClients; ++k) others += (k != client && g_state.initialised[k]) ? 1 : 0;
   if (others == 0) {
     // Objects no client marks cannot remain; any left are taken along.
     while (!g_state.table.empty()) Destroy(g_state.table.end() - 1);

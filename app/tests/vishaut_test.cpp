@@ -45,7 +45,7 @@ class VisHautTest : public WorkspaceSceneTest {
     ASSERT_GE(names_.size(), 21u);
   }
   void TearDown() override {
-    for (long c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c)
       if (VisHaut_IsInit(c)) VisHaut_End(c);
     WorkspaceSceneTest::TearDown();
   }
