@@ -4,7 +4,10 @@
 
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
 #include "app/shell/macrorec.h"
+#include "app/shell/selectcmd.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 
@@ -29,6 +32,34 @@ bool Alive(DM_ID id) {
 
 long Call(tAppCntxtFunc f, tAppCntxt* context) { return f ? f(context) : 0; }
 
+// An input event queued by a workspace with its fields: the workspace (when
+// it still exists) becomes the context's and gets the event back.  False
+// when the workspace is gone: the event is dropped.
+bool RestoreInput(tAppCntxt* context, const DM_Value* argv) {
+  for (int k = 2; k < 8; ++k)
+    if (argv[k].type != DT_integer) return true;  // not of that form: as it stands
+  if (argv[1].type != DT_pointer) return true;
+  tWspContext* found = nullptr;
+  if (tWspContext* head = KV_GetAllExistingWspCntxts()) {
+    tWspContext* w = head;
+    do {
+      if (&w->input == argv[1].value.pointer) found = w;
+      w = w->next;
+    } while (!found && w && w != head);
+  }
+  if (!found) return false;
+  tWspInputEvent& e = found->input.event;
+  e.kind = argv[2].value.integer;
+  e.state = argv[3].value.integer;
+  e.x = argv[4].value.integer;
+  e.y = argv[5].value.integer;
+  e.button = argv[6].value.integer;
+  e.control = (argv[7].value.integer & 2) ? 1 : 0;
+  e.shift = (argv[7].value.integer & 1) ? 1 : 0;
+  context->workspace = &found->input;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -46,6 +77,11 @@ int KV_InitEventHandling() {
   static const DM_CallBackMap callbacks[] = {{"KV_ExtEventCallback", KV_ExtEventCallback}};
   DM_BindCallBacks(callbacks, 1, 0, 0);
   if (DM_ID dialog = KV_GetDialogID()) BdmSetString(dialog, DMA_callback, 0, "KV_ExtEventCallback");
+  // The program starts in the selection mode; Escape returns to it, and the
+  // macros' SelectObject picks through it.
+  if (KV_SelectInit() != 0) return 4;
+  KV_AppCntxtSetKeyAction(KV_KEYACTION_ESCAPE, KV_SelectEscapeKey);
+  KV_CmdSelectObjectSetStarter(KV_SelectMacroStart);
   return 0;
 }
 
@@ -182,13 +218,18 @@ int KV_SendUpdateAnalysisEvent(int mask) {
 
 void KV_ExtEventCallback(DM_CallBackArgs* args) {
   if (!args || !(args->evmask & DM_EV_extevent)) return;
-  if (args->event == KV_EXTEVENT_WSPINPUT && args->argc >= 1 && args->argv[0].type == DT_pointer)
-    KV_HandleExtEvent(static_cast<tAppCntxt*>(args->argv[0].value.pointer));
+  if (args->event == KV_EXTEVENT_WSPINPUT && args->argc >= 1 && args->argv[0].type == DT_pointer) {
+    auto* context = static_cast<tAppCntxt*>(args->argv[0].value.pointer);
+    if (args->argc == 8 && context == g_context && !RestoreInput(context, args->argv)) return;
+    KV_HandleExtEvent(context);
+  }
   else if (args->event == KV_EXTEVENT_UPDATEANALYSIS && args->argc >= 1 &&
            args->argv[0].type == DT_integer)
     KV_UpdateAnalysis(args->argv[0].value.integer);
   else if (args->event == KV_EXTEVENT_RECORDEND)
     KV_MacroPutExtEvent();
+  else if (args->event == KV_EXTEVENT_SELECTPOLL)
+    KV_SelectTimerExpired();
 }
 
 DM_ID KV_GetDialogID() {

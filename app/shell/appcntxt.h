@@ -84,9 +84,10 @@ struct tAppCntxt {
   DM_ID cursor;    // the application cursor
 };
 
-// Creates the context and starts the input handling.  0, or 4 when the
-// context cannot be created.  The selection mode is installed by its own
-// module when that exists; until then the program has no interaction mode.
+// Creates the context and starts the input handling in the selection mode
+// (app/toolkit/select), with Escape returning to it and the macros' picks
+// made through it.  0, or 4 when the context or the selection cannot be
+// created.
 int KV_InitEventHandling();
 // Allocates the context with every field zero.  0, or 8.
 int CreateAppCntxt();

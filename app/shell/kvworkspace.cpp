@@ -17,6 +17,7 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -452,6 +453,8 @@ int KV_WorkspaceCreate(DM_ID parent, int minHeight, int minWidth, tWspContext** 
       BdmSetBoolean(i, DMA_visible, 0, 1);
   }
   DM_OpenWindow(window);
+  // A new workspace starts every workspace in the selection mode.
+  KV_SelectInit();
   if (out) *out = w;
   return 0;
 }
@@ -506,10 +509,19 @@ DM_Int KV_Workspace(DM_CanvasArgs* args) {
         tAppCntxt* app = nullptr;
         if (KV_AppCntxtGet(&app) == 0) {
           app->workspace = &w->input;
-          DM_Value v{};
-          v.type = DT_pointer;
-          v.value.pointer = app;
-          DM_QueueExtEvent(MainDialog(), 1, KV_EXTEVENT_WSPINPUT, &v, 0);
+          // The event travels with its workspace and fields: a press and a
+          // release queued before the first is handled stay two events.
+          DM_Value v[8]{};
+          v[0].type = v[1].type = DT_pointer;
+          v[0].value.pointer = app;
+          v[1].value.pointer = &w->input;
+          const int fields[6] = {ev.type,   ev.state,  ev.x, ev.y, ev.button,
+                                 (ev.control ? 2 : 0) | (ev.shift ? 1 : 0)};
+          for (int k = 0; k < 6; ++k) {
+            v[k + 2].type = DT_integer;
+            v[k + 2].value.integer = fields[k];
+          }
+          DM_QueueExtEvent(MainDialog(), 8, KV_EXTEVENT_WSPINPUT, v, 0);
         }
       }
       break;
@@ -533,6 +545,7 @@ int KV_WorkspaceInitGraphics(tWspContext* w) {
   if (rc == 33 || rc == 31 || rc == 30) return 267;
   if (rc != 0) return w->input.type == KV_WSP_3D ? 0 : 268;
   w->workstation = ws;
+  KV_FrameCreateXorGraphicContext(w);
   bool failed = KV_InitStartSceneOnce() != 0;
   KDS_ViewData3D data{};
   if (w->viewInit && w->viewInit(w, &data) == 0) {

@@ -76,6 +76,9 @@ struct tWspContext {
   tWspViewExit viewExit;
   tWspContext* next;
   tWspContext* prev;
+  // The rubber band's drawing context (KV_FrameCreateXorGraphicContext);
+  // null: none needed.
+  void* xorContext;
 };
 
 inline tWspContext* KV_WspOfInput(tWspCntxt* input) {
