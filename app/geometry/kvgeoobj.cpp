@@ -146,8 +146,8 @@ constexpr int32_t kEnvironmentEntry = KDS_INPUT_ENVIRON;
 extern "C" {
 
 int KV_UtilCreateGeoObjectWithNameOnAnyLayer(kvs_geometry_object* record, long layer,
-                                             long* globalIndex, long* localIndex,
-                                             const char* name, int replace) {
+                                             long* globalIndex, long* localIndex, const char* name,
+                                             int replace) {
   if (!record || !globalIndex || !localIndex) return kMissing;
   *globalIndex = *localIndex = 0;
   // The requested name may be the record's own field, which is replaced.
@@ -203,9 +203,8 @@ int KV_UtilCreateGeoObjectWithNameOnAnyLayer(kvs_geometry_object* record, long l
   return taken ? KV_GEO_NAME_TAKEN : kOk;
 }
 
-int KV_UtilCreateGeoObjectWithName(kvs_geometry_object* record, int layerKind,
-                                   long* globalIndex, long* localIndex, const char* name,
-                                   int replace) {
+int KV_UtilCreateGeoObjectWithName(kvs_geometry_object* record, int layerKind, long* globalIndex,
+                                   long* localIndex, const char* name, int replace) {
   return KV_UtilCreateGeoObjectWithNameOnAnyLayer(record, KV_GetDefaultLayer(layerKind),
                                                   globalIndex, localIndex, name, replace);
 }
@@ -363,8 +362,8 @@ int KV_HandleGroupList(long groupIndex, KDS_InputList* list) {
   for (long k = 0; k < objects.list.count; ++k) {
     if (k < layers.list.count && layers.list.ids && layers.list.ids[k] == KV_LAYER_CONSTRUCTION)
       continue;
-    if (Enter(envGraph, objects.list.types[k],
-              static_cast<unsigned long>(objects.list.localIDs[k]), list, 0) != 0)
+    if (Enter(envGraph, objects.list.types[k], static_cast<unsigned long>(objects.list.localIDs[k]),
+              list, 0) != 0)
       return kFailed;
   }
   return kOk;

@@ -38,12 +38,11 @@ enum { KV_GEO_NAME_TAKEN = 1102 };
 // exists, that object takes the record's data and the layer in place and
 // keeps its indices (result 0).  Both indices are written (0 on failure).
 int KV_UtilCreateGeoObjectWithNameOnAnyLayer(kvs_geometry_object* record, long layer,
-                                             long* globalIndex, long* localIndex,
-                                             const char* name, int replace);
+                                             long* globalIndex, long* localIndex, const char* name,
+                                             int replace);
 // As above on the layer of the kind (KV_GetDefaultLayer, kvlayer.h).
-int KV_UtilCreateGeoObjectWithName(kvs_geometry_object* record, int layerKind,
-                                   long* globalIndex, long* localIndex, const char* name,
-                                   int replace);
+int KV_UtilCreateGeoObjectWithName(kvs_geometry_object* record, int layerKind, long* globalIndex,
+                                   long* localIndex, const char* name, int replace);
 // As above with a generated name.
 int KV_UtilCreateGeoObject(kvs_geometry_object* record, int layerKind, long* globalIndex,
                            long* localIndex);

@@ -354,17 +354,16 @@ TEST_F(GeoObjTest, FacesExpandToTheirSurfaceAndGoWithIt) {
   std::vector<tCurveOnSurfacePart> parts;
   for (int i = 0; i < 4; ++i) {
     boundary.push_back(cons(ring[i][0], ring[i][1], ring[i + 1][0], ring[i + 1][1]));
-    parts.push_back({{GT_CONS, static_cast<int>(boundary.back()),
-                      static_cast<int>(boundary.back()), nullptr},
-                     0.0,
-                     1.0});
+    parts.push_back(
+        {{GT_CONS, static_cast<int>(boundary.back()), static_cast<int>(boundary.back()), nullptr},
+         0.0,
+         1.0});
   }
   const unsigned long free = cons(0.1, 0.9, 0.9, 0.9);
   const unsigned long face = make(GT_FACE, 0);
   tFaceBoundary b{4, parts.data()};
   ASSERT_EQ(set_Face(face, patch, 1, &b), 0);
-  std::vector<long> ids{static_cast<long>(patch), static_cast<long>(free),
-                        static_cast<long>(face)};
+  std::vector<long> ids{static_cast<long>(patch), static_cast<long>(free), static_cast<long>(face)};
   for (unsigned long c : boundary) ids.push_back(static_cast<long>(c));
   const tGeoIDList none{0, nullptr, nullptr, nullptr};
   const tIDList all{static_cast<int>(ids.size()), ids.data()};
