@@ -10,6 +10,7 @@
 #include "app/geometry/kvlayer.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/str.h"
 #include "geom/groupobjects.h"
@@ -170,6 +171,7 @@ int KV_UtilCreateGeoObjectWithNameOnAnyLayer(kvs_geometry_object* record, long l
         return kFailed;
       SetRecordName(record, NameOf(id).c_str());
       *globalIndex = *localIndex = static_cast<long>(id);
+      KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
       return kOk;
     }
   }
@@ -200,6 +202,7 @@ int KV_UtilCreateGeoObjectWithNameOnAnyLayer(kvs_geometry_object* record, long l
   }
   *globalIndex = static_cast<long>(global);
   *localIndex = static_cast<long>(local);
+  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   return taken ? KV_GEO_NAME_TAKEN : kOk;
 }
 
@@ -254,6 +257,8 @@ int KV_UtilDeleteGeoObject(const char* name) {
       KGS_RemoveGeoObject(id);
     }
   }
+  // A deletion is an unsaved change of the geometry like a creation.
+  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   return kOk;
 }
 

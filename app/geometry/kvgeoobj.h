@@ -16,7 +16,9 @@
 // could not create the group; 158 group or element unknown, or the
 // insertion failed; 1102 the name was taken and the object was created
 // under the store's variant of it (callers treat 1102 like 0).  A failed
-// creation leaves no object behind.  Nothing here shows a message.
+// creation leaves no object behind.  Every change marks the geometry as
+// modified (KV_SetGeoStat, app/toolkit/geostat.h).  Nothing here shows a
+// message.
 // GUI thread only.
 #ifndef KORVEL_APP_GEOMETRY_KVGEOOBJ_H
 #define KORVEL_APP_GEOMETRY_KVGEOOBJ_H

@@ -14,6 +14,7 @@
 
 #include "app/geometry/kvlayer.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/geostat.h"
 #include "base/cm_interface.h"
 #include "base/str.h"
 #include "geom/kgs.h"
@@ -387,6 +388,49 @@ TEST_F(GeoObjTest, FacesExpandToTheirSurfaceAndGoWithIt) {
   for (unsigned long c : boundary) {
     EXPECT_EQ(TypeOf(c), 0);
     EXPECT_EQ(GraphOf(GT_CONS, c), 0);
+  }
+}
+
+// Creations, in-place updates and deletions mark the geometry as modified;
+// refusals leave a saved state alone.
+TEST_F(GeoObjTest, ChangesMarkTheGeometryModified) {
+  const struct {
+    const char* what;
+    std::function<int()> change;
+    int status;
+  } rows[] = {
+      {"created", [&] { return static_cast<int>(MakePoint("MARK_A", 1) != 0); },
+       KV_GEOSTAT_MODIFIED},
+      {"replaced",
+       [&] {
+         ScopedGeoObject p;
+         Point(&p.r, 2, 2, 2);
+         long g = 0, l = 0;
+         return static_cast<int>(
+             KV_UtilCreateGeoObjectWithNameOnAnyLayer(&p.r, 0, &g, &l, "MARK_A", 1) == 0);
+       },
+       KV_GEOSTAT_MODIFIED},
+      {"deleted", [&] { return static_cast<int>(KV_UtilDeleteGeoObject("MARK_A") == 0); },
+       KV_GEOSTAT_MODIFIED},
+      {"unknown name", [&] { return static_cast<int>(KV_UtilDeleteGeoObject("MARK_A") == 132); },
+       KV_GEOSTAT_SAVED},
+      {"refused data",
+       [&] {
+         ScopedGeoObject bad;
+         bad.r.type = GT_POLYLINE;
+         bad.r.data.polyline.numOfPoints = 2;
+         long g = 0, l = 0;
+         return static_cast<int>(
+             KV_UtilCreateGeoObjectWithNameOnAnyLayer(&bad.r, 0, &g, &l, "MARK_B", 0) == 54);
+       },
+       KV_GEOSTAT_SAVED},
+  };
+  for (const auto& r : rows) {
+    ASSERT_EQ(KV_SetGeoStat(KV_GEOSTAT_SAVED, "scene"), 0);
+    EXPECT_EQ(r.change(), 1) << r.what;
+    int status = 0;
+    ASSERT_EQ(KV_GetGeoStat(&status), 0);
+    EXPECT_EQ(status, r.status) << r.what;
   }
 }
 
