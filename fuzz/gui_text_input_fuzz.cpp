@@ -2,11 +2,14 @@
 // the coordinate fields (KV_GetPointFromETs), the point entry in both styles
 // (KV_PointSelectETModified, KV_PointSelectGetPoint) and the direction
 // entry in both styles (KV_DirSelectETModified, KV_DirSelectGetVector,
-// KV_DirSelectInvert).  The first byte chooses the entry (modulo the
-// number of entries), the rest is the text: up to three fields separated by
-// new lines for the three-field styles, the whole text for the one-field
-// style.  Every reader answers with a code it documents and stores nothing
-// that is not a finite number.
+// KV_DirSelectInvert), the component fields of the colour and material
+// window (ColorMaterialGui::editTextModified) and the number readers of the
+// dialog wrapper (BaseGui::getIntValue, BaseGui::getDoubleValue).  The first
+// byte chooses the entry (modulo the number of entries), the rest is the
+// text: up to three fields separated by new lines for the three-field
+// styles, the whole text for the one-field style.  Every reader answers with
+// a code it documents (or a GuiError) and stores nothing that is not a
+// finite number.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +17,16 @@
 #include <string>
 #include "korvel_source_dir.h"
 
+#include "app/toolkit/BaseGui.h"
+#include "app/toolkit/ColorMaterialGui.h"
 #include "app/toolkit/coordentry.h"
+#include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/selectutil.h"
 #include "fuzz/fuzz_floor.h"
+#include "base/ColorMaterial.h"
+#include "base/cm_interface.h"
 #include "graphic/bdm.h"
 #include "platform/dialog/dm.h"
 
@@ -26,6 +34,7 @@ namespace {
 
 struct Entries {
   DM_ID point = 0, pointSingle = 0, dir = 0, dirSingle = 0;
+  DM_ID colourFields[7] = {};  // the three colour and four surface components
 };
 
 int g_errors = 0;
@@ -59,6 +68,22 @@ const Entries* SetUp() {
     entries.dir = make("M_DirSelect");
     entries.dirSingle = make("M_DirSelectCoords");
     if (!entries.point || !entries.pointSingle || !entries.dir || !entries.dirSingle) return false;
+    // The colour window, opened on a grey for a button of the manikin
+    // preferences.
+    for (int k = 0; k < 7; ++k) {
+      const std::string field = std::string("W_KV_ColorMaterial.") +
+                                (k < 3 ? "GB_ColorMode.ET_Component" : "GB_Surface.ET_Component") +
+                                std::to_string(k < 3 ? k + 1 : k - 2);
+      entries.colourFields[k] = DM_DialogPathToID(dialog, 0, field.c_str());
+      if (!entries.colourFields[k]) return false;
+    }
+    const DM_ID caller =
+        DM_DialogPathToID(dialog, 0, "W_KV_PreferencesManikin.GB_OptionsWire.PB_SkeletonColor");
+    BdmSetBoolean(DM_DialogPathToID(dialog, 0, "W_KV_PreferencesManikin"), DMA_visible, 0, 1);
+    static ColorMaterial* grey = nullptr;
+    if (!caller || CM_CreateFromRGB(0.5f, 0.5f, 0.5f, &grey) != 0 ||
+        KV_ColMat_Init(grey, caller, nullptr, nullptr) != 0)
+      return false;
     return KV_PointSelectInit(entries.point, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
            KV_PointSelectInit(entries.pointSingle, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
            KV_DirSelectInit(entries.dir, 1, Direction, Error, nullptr, nullptr) == 0 &&
@@ -93,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text = text.c_str();
   g_badValue = false;
   double v[3] = {0, 0, 0};
-  switch (data[0] % 5) {
+  switch (data[0] % 7) {
     case 0: {
       Fill(e->point, kPointFields, text);
       t3DPoint p{7, 7, 7};
@@ -119,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 3:
     case 4: {
-      const bool single = data[0] % 5 == 4;
+      const bool single = data[0] % 7 == 4;
       const DM_ID entry = single ? e->dirSingle : e->dir;
       if (single)
         BdmSetString(DM_PathToID(entry, "ET_Direction"), DMA_content, 0, text.c_str());
@@ -137,11 +162,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(r->start);
       break;
     }
+    case 5: {
+      // Any text a colour component field holds: refused values leave the
+      // edited material finite.
+      const DM_ID field = e->colourFields[(data[0] / 7) % 7];
+      BdmSetString(field, DMA_content, 0, text.c_str());
+      if (KV_ColMat_EditTextModified(field) != 0) std::abort();
+      tFullMaterial full{};
+      ColorMaterialGui::getInstance().getMaterial().getValues(full);
+      for (const float* c : {full.ambient, full.diffuse, full.specular, full.emission})
+        for (int k = 0; k < 4; ++k)
+          if (!std::isfinite(c[k])) std::abort();
+      for (int c = ColorMaterialGui::RED; c <= ColorMaterialGui::AMBIENT; ++c)
+        if (!std::isfinite(ColorMaterialGui::getInstance().getValue(c))) std::abort();
+      break;
+    }
+    case 6: {
+      const BaseGui gui;
+      try {
+        (void)gui.getIntValue(text);
+        fuzz_floor::Reached();
+      } catch (const GuiError& error) {
+        if (error.getErrorNumber() != 4) std::abort();
+      }
+      try {
+        if (!std::isfinite(gui.getDoubleValue(text))) std::abort();
+        fuzz_floor::Reached();
+      } catch (const GuiError& error) {
+        if (error.getErrorNumber() != 5) std::abort();
+      }
+      break;
+    }
   }
-  // ---- Added at integration: the colour entry
-  // (ColorMaterialGui::editTextModified) and the BaseGui readers
-  // (BaseGui::getIntValue, BaseGui::getDoubleValue), each answering with a
-  // code or a GuiError.
   if (g_badValue) std::abort();
   return 0;
 }

@@ -4,7 +4,6 @@
 
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/selectcmd.h"
 #include "app/toolkit/select.h"
@@ -31,34 +30,6 @@ bool Alive(DM_ID id) {
 }
 
 long Call(tAppCntxtFunc f, tAppCntxt* context) { return f ? f(context) : 0; }
-
-// An input event queued by a workspace with its fields: the workspace (when
-// it still exists) becomes the context's and gets the event back.  False
-// when the workspace is gone: the event is dropped.
-bool RestoreInput(tAppCntxt* context, const DM_Value* argv) {
-  for (int k = 2; k < 8; ++k)
-    if (argv[k].type != DT_integer) return true;  // not of that form: as it stands
-  if (argv[1].type != DT_pointer) return true;
-  tWspContext* found = nullptr;
-  if (tWspContext* head = KV_GetAllExistingWspCntxts()) {
-    tWspContext* w = head;
-    do {
-      if (&w->input == argv[1].value.pointer) found = w;
-      w = w->next;
-    } while (!found && w && w != head);
-  }
-  if (!found) return false;
-  tWspInputEvent& e = found->input.event;
-  e.kind = argv[2].value.integer;
-  e.state = argv[3].value.integer;
-  e.x = argv[4].value.integer;
-  e.y = argv[5].value.integer;
-  e.button = argv[6].value.integer;
-  e.control = (argv[7].value.integer & 2) ? 1 : 0;
-  e.shift = (argv[7].value.integer & 1) ? 1 : 0;
-  context->workspace = &found->input;
-  return true;
-}
 
 }  // namespace
 
@@ -216,11 +187,39 @@ int KV_SendUpdateAnalysisEvent(int mask) {
   return 0;
 }
 
+void KV_AppCntxtPackInput(tAppCntxt* context, const tWspInputEvent* event, DM_Value* argv) {
+  argv[0].type = DT_pointer;
+  argv[0].value.pointer = context;
+  const int fields[KV_WSPINPUT_ARGC - 1] = {
+      event->kind,   event->state,
+      event->x,      event->y,
+      event->button, (event->control ? 1 : 0) | (event->shift ? 2 : 0),
+      static_cast<int>(event->time & 0x7fffffff)};
+  for (int k = 1; k < KV_WSPINPUT_ARGC; ++k) {
+    argv[k].type = DT_integer;
+    argv[k].value.integer = fields[k - 1];
+  }
+}
+
 void KV_ExtEventCallback(DM_CallBackArgs* args) {
   if (!args || !(args->evmask & DM_EV_extevent)) return;
   if (args->event == KV_EXTEVENT_WSPINPUT && args->argc >= 1 && args->argv[0].type == DT_pointer) {
     auto* context = static_cast<tAppCntxt*>(args->argv[0].value.pointer);
-    if (args->argc == 8 && context == g_context && !RestoreInput(context, args->argv)) return;
+    bool packed = args->argc >= KV_WSPINPUT_ARGC;
+    for (int k = 1; packed && k < KV_WSPINPUT_ARGC; ++k)
+      packed = args->argv[k].type == DT_integer;
+    if (packed && context && context->workspace) {
+      tWspInputEvent& e = context->workspace->event;
+      const DM_Value* a = args->argv;
+      e.kind = static_cast<int>(a[1].value.integer);
+      e.state = static_cast<int>(a[2].value.integer);
+      e.x = static_cast<int>(a[3].value.integer);
+      e.y = static_cast<int>(a[4].value.integer);
+      e.button = static_cast<int>(a[5].value.integer);
+      e.control = (a[6].value.integer & 1) ? 1 : 0;
+      e.shift = (a[6].value.integer & 2) ? 1 : 0;
+      e.time = static_cast<unsigned long>(a[7].value.integer);
+    }
     KV_HandleExtEvent(context);
   }
   else if (args->event == KV_EXTEVENT_UPDATEANALYSIS && args->argc >= 1 &&

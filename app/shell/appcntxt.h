@@ -104,6 +104,14 @@ int KV_AppCntxtGetCursorID(DM_ID* cursor);
 // Dispatches a workspace input event (external event 2001).  Returns what the
 // handler returns; 0 when nothing applies.
 long KV_HandleExtEvent(tAppCntxt* context);
+// The arguments of the input event 2001 as the workspaces queue it: the
+// context, then the workspace's input event (kind, state, x, y, button,
+// control | shift << 1, time), which the dispatch writes back into the
+// workspace before the handlers run, so that events queued one after the
+// other are each seen as they were.  An event of one argument (the context
+// alone) dispatches the workspace's event as it stands.
+enum { KV_WSPINPUT_ARGC = 8 };
+void KV_AppCntxtPackInput(tAppCntxt* context, const tWspInputEvent* event, DM_Value* argv);
 // Queues external event 3001 with the mask on the dialog.  0.
 int KV_SendUpdateAnalysisEvent(int mask);
 // The callback of the dialog's external events 2001 and 3001.

@@ -311,6 +311,14 @@ int UpdateWorkspace(tWspContext* w, int mask) {
   const long active = ActiveManikin(&activeGraph);
   const bool activeShown = active && ManikinDisplayed(w, activeGraph);
 
+  if (g_hooks.updateManikin &&
+      (m & (KV_UPD_ALL_MANIKINS | KV_UPD_ACTIVE_MANIKIN | KV_UPD_OTHER_MANIKINS)))
+    ForEach<tGAManikin>(KV_GA_MANIKIN, [&](const tGAManikin& r) {
+      const bool isActive = r.graphID == activeGraph;
+      if ((m & KV_UPD_ALL_MANIKINS) || (isActive && (m & KV_UPD_ACTIVE_MANIKIN)) ||
+          (!isActive && (m & KV_UPD_OTHER_MANIKINS)))
+        g_hooks.updateManikin(r.graphID);
+    });
   if (m & KV_UPD_COORSYS)
     ForEach<tGACoorSys>(KV_GA_COORSYS, [&](const tGACoorSys& c) {
       int manikinGraph = 0;
@@ -509,19 +517,11 @@ DM_Int KV_Workspace(DM_CanvasArgs* args) {
         tAppCntxt* app = nullptr;
         if (KV_AppCntxtGet(&app) == 0) {
           app->workspace = &w->input;
-          // The event travels with its workspace and fields: a press and a
-          // release queued before the first is handled stay two events.
-          DM_Value v[8]{};
-          v[0].type = v[1].type = DT_pointer;
-          v[0].value.pointer = app;
-          v[1].value.pointer = &w->input;
-          const int fields[6] = {ev.type,   ev.state,  ev.x, ev.y, ev.button,
-                                 (ev.control ? 2 : 0) | (ev.shift ? 1 : 0)};
-          for (int k = 0; k < 6; ++k) {
-            v[k + 2].type = DT_integer;
-            v[k + 2].value.integer = fields[k];
-          }
-          DM_QueueExtEvent(MainDialog(), 8, KV_EXTEVENT_WSPINPUT, v, 0);
+          // The event travels with its dispatch: a press and a move queued
+          // before the loop handles either keep their own kinds and places.
+          DM_Value v[KV_WSPINPUT_ARGC]{};
+          KV_AppCntxtPackInput(app, &w->input.event, v);
+          DM_QueueExtEvent(MainDialog(), KV_WSPINPUT_ARGC, KV_EXTEVENT_WSPINPUT, v, 0);
         }
       }
       break;

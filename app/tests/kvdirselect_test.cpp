@@ -197,3 +197,41 @@ TEST_F(DirSelect, ClearedDataLeavesNoRegistration) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start point moves the arrow; a new start empties the entry and drops
+// the arrow; deregistering drops arrow and registration but keeps the
+// record.
+TEST_F(DirSelect, StartPointReinitAndDeregistration) {
+  const DM_ID e = Entry("M_DirSelect");
+  ASSERT_EQ(KV_DirSelectInit(e, 1, Direction, Error, Cancelled, nullptr), 0);
+  Type(e, "0", "0", "1");
+  ASSERT_EQ(KV_DirSelectETModified(e), 0);
+  const double at[3] = {10, 20, 30};
+  ASSERT_EQ(KV_DirSelectSetStartPoint(e, at), 0);
+  ASSERT_NE(Rec(e)->vector, nullptr);
+  EXPECT_EQ(Rec(e)->vector->start[2], 30.f);
+  ASSERT_EQ(KV_DirSelectReinit(e), 0);
+  EXPECT_EQ(Rec(e)->vector, nullptr);
+  EXPECT_EQ(Rec(e)->start[2], 0);
+  EXPECT_EQ(Rec(e)->dir[0], 1);
+  EXPECT_EQ(Text(e, "GB_SepCoords.ET_w"), "");
+  Type(e, "0", "2", "0");
+  ASSERT_EQ(KV_DirSelectShowVector(e, 1), 0);
+  KDS_Vect3D arrow = Rec(e)->vector;
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_TRUE(Registered(arrow));
+  ASSERT_EQ(KV_DirSelectShowVector(e, 0), 0);
+  EXPECT_EQ(Rec(e)->vector, nullptr);
+  ASSERT_EQ(KV_DirSelectShowVector(e, 1), 0);
+  ASSERT_EQ(KV_DirSelectDeregisterObject(e), 0);
+  EXPECT_EQ(Rec(e)->vector, nullptr);
+  EXPECT_EQ(KV_DirSelectIsRegistered(e), 1);
+  EXPECT_EQ(KV_DirSelectDeregisterObject(e), 1);
+  EXPECT_EQ(KV_DirSelectShowVector(e, 1), 1);
+  EXPECT_NE(KV_SelectUtilGetRecord(e), nullptr);
+  KV_DirSelectClearData(e);
+}
+
+}  // namespace

@@ -112,13 +112,13 @@ TEST_F(GeoNameSelect, ParentGroupOffered) {
   ASSERT_EQ(KV_GeometryNameSelectInitSel(e), 0);
   ClickOn(kGroupPoint);
   // The picked point lies in the group: the level is asked for.
-  if (calls_.names.empty()) {
-    const DM_ID list = Id("W_KV_GeoParentSel.LB_Parents");
-    EXPECT_TRUE(BdmGetBoolean(Id("W_KV_GeoParentSel"), DMA_visible, 0));
-    ASSERT_EQ(BdmGetInteger(list, DMA_itemcount, 0), 2);
-    EXPECT_STREQ(BdmGetStringEx(list, DMA_content, 2, 0), "G_Scene");
-    ASSERT_EQ(KV_GeoParentSelected(2), 0);
-  }
+  EXPECT_TRUE(calls_.names.empty());
+  const DM_ID list = Id("W_KV_GeoParentSel.LB_Parents");
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_GeoParentSel"), DMA_visible, 0));
+  ASSERT_EQ(BdmGetInteger(list, DMA_itemcount, 0), 2);
+  EXPECT_STREQ(BdmGetStringEx(list, DMA_content, 1, 0), "P_SceneGroup");
+  EXPECT_STREQ(BdmGetStringEx(list, DMA_content, 2, 0), "G_Scene");
+  ASSERT_EQ(KV_GeoParentSelected(2), 0);
   EXPECT_EQ(calls_.names, std::vector<std::string>{"G_Scene"});
   EXPECT_EQ(Text(e, "ET_Name"), "G_Scene");
   EXPECT_EQ(Mode(groupPoint_), 0);
