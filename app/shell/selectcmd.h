@@ -46,8 +46,9 @@ void KV_CmdCancelSelection(void);
 // Creates a point object at (x, y, z) on `layer` (0 for CreatePoint, -2 the
 // temporary layer for CreateTempPoint) named `name` (generated when empty
 // or only blanks, made unique when taken); *finalName, *globalIndex and
-// *localIndex receive the result.  Workspaces and analyses follow;
-// recorded while recording.  0, or the geometry store's code.
+// *localIndex receive the result.  The point gets its display object in
+// environment 1 (app/geometry/kvgeoobj.h).  Workspaces and analyses follow;
+// recorded while recording.  0, or the creation's code (54, 23).
 int KV_CmdCreatePoint(double x, double y, double z, const char* name, long layer,
                       std::string* finalName, long* globalIndex, long* localIndex);
 
