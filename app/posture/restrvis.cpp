@@ -286,8 +286,7 @@ int ShowTargetLine(long manikin, long id, long type, int kind, DM_ID table, int 
   if (line->status == TLS_OK) return SetValueCell(table, row, column, line->distance);
   char* text = nullptr;
   KV_TargetLineStateText(static_cast<int>(line->status), &text);
-  const char* looked = text ? KV_GetString(text) : nullptr;
-  const int r = SetCellState(table, row, column, looked && *looked ? looked : kNone,
+  const int r = SetCellState(table, row, column, text && *text ? text : kNone,
                              RESUTIL_DIST_LINESTATE);
   if (text) StrFreeF2(&text, __FILE__, __LINE__);
   return r;
