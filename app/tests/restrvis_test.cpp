@@ -4,6 +4,7 @@
 // workspace's pixels.
 #include "app/posture/restrvis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -390,6 +391,50 @@ TEST_F(RestrVisTest, RefusedRegistrationLeavesNothingBehind) {
   EXPECT_EQ(Count(KV_GA_ARC3D), 1);
   EXPECT_EQ(ResUtil_UpdateTargetVisRepr(0, 1, 0, RESUTIL_TF_TARGET, table, 2), 0);
   EXPECT_EQ(Count(KV_GA_TARGETLINE), 1);
+}
+
+// The workspace update draws the target line through the display hook:
+// the pixels that change lie along the line, and hiding the row restores
+// the picture.
+TEST_F(RestrVisTest, WorkspaceDrawsTheTargetLine) {
+  const int w = 800, h = 600;  // the fixture's workspace
+  auto picture = [&] {
+    EXPECT_EQ(UpdateWorkspace(workspace_, KV_UPD_EVERYTHING), 0);
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    EXPECT_EQ(KDS_Workst_GetPixelData(workspace_->workstation, w, h, 1.0, 0, rgb.data()), 0);
+    return rgb;
+  };
+  const std::vector<unsigned char> before = picture();
+  const long id = Target("RG1R_0_6", "PLANE");
+  DM_ID table = Row(RESUTIL_TF_TARGET, "RG1R_0_6", RT_TARGET_POINT, id);
+  ASSERT_EQ(ResUtil_UpdateTargetVisRepr(1, 1, 0, RESUTIL_TF_TARGET, table, 2), 0);
+  const std::vector<unsigned char> shown = picture();
+  // The line's box on the screen (bottom-up rows, as the pixels come).
+  const t3DPoint hand = BodyPoint("RG1R_0_6");
+  int lo[2] = {w, h}, hi[2] = {-1, -1};
+  for (double z : {hand.z, 0.0}) {
+    const float world[3] = {static_cast<float>(hand.x), static_cast<float>(hand.y),
+                            static_cast<float>(z)};
+    uint32_t px = 0, py = 0, pz = 0;
+    ASSERT_EQ(KDS_Workst_Map_World_to_X(workspace_->workstation, world, &px, &py, &pz), 0);
+    const int x = static_cast<int>(px), y = h - 1 - static_cast<int>(py);
+    lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+    lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+  }
+  int inside = 0, outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+      if (std::equal(&before[i], &before[i] + 3, &shown[i])) continue;
+      // The end markers reach up to 16 pixels beside the line.
+      const bool near =
+          x >= lo[0] - 16 && x <= hi[0] + 16 && y >= lo[1] - 16 && y <= hi[1] + 16;
+      ++(near ? inside : outside);
+    }
+  EXPECT_GT(inside, (hi[1] - lo[1]) / 4) << lo[1] << ".." << hi[1];
+  EXPECT_EQ(outside, 0);
+  ASSERT_EQ(ResUtil_UpdateTargetVisRepr(1, 2, 0, RESUTIL_TF_TARGET, table, 2), 0);
+  EXPECT_EQ(picture(), before);
 }
 
 // Joint rows: the element the joint moves is drawn in the highlight colour
