@@ -40,8 +40,8 @@
 namespace {
 
 constexpr int kRows = 200;
-const char* const kPoints[] = {"RG1R_0_6", "RG1L_0_6", "GSR", "GSL", "GELR", "GELL", "GHAR",
-                               "GHAL",     "GKNR",     "GKNL"};
+const char* const kPoints[] = {"RG1R_0_6", "RG1L_0_6", "GSR",  "GSL",  "GELR",
+                               "GELL",     "GHAR",     "GHAL", "GKNR", "GKNL"};
 
 struct Scene {
   korvel_test::StandardBodyInstallation installation;

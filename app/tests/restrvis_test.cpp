@@ -323,9 +323,9 @@ TEST_F(RestrVisTest, OrientationRowShowsDirectionAxisAndArc) {
   EXPECT_EQ(KV_DisplayVectorRecord(axisGraph), axis);
   EXPECT_EQ(KV_DisplayArc3DRecord(arcGraph), arc);
   const t3DVector moved = ElementAxis("BEC", EA_TANGENT);
-  EXPECT_GT(std::fabs(moved.x - before.x) + std::fabs(moved.y - before.y) +
-                std::fabs(moved.z - before.z),
-            0.1);
+  EXPECT_GT(
+      std::fabs(moved.x - before.x) + std::fabs(moved.y - before.y) + std::fabs(moved.z - before.z),
+      0.1);
   EXPECT_NEAR(axis->vector[0], 150.0 * moved.x, 1e-2);
   EXPECT_NEAR(axis->vector[1], 150.0 * moved.y, 1e-2);
   EXPECT_NEAR(axis->vector[2], 150.0 * moved.z, 1e-2);
@@ -427,8 +427,7 @@ TEST_F(RestrVisTest, WorkspaceDrawsTheTargetLine) {
       const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
       if (std::equal(&before[i], &before[i] + 3, &shown[i])) continue;
       // The end markers reach up to 16 pixels beside the line.
-      const bool near =
-          x >= lo[0] - 16 && x <= hi[0] + 16 && y >= lo[1] - 16 && y <= hi[1] + 16;
+      const bool near = x >= lo[0] - 16 && x <= hi[0] + 16 && y >= lo[1] - 16 && y <= hi[1] + 16;
       ++(near ? inside : outside);
     }
   EXPECT_GT(inside, (hi[1] - lo[1]) / 4) << lo[1] << ".." << hi[1];
