@@ -338,8 +338,11 @@ int ShowRow(int message, int kind, DM_ID table, int row) {
 
   Record* record = FindOrCreateRecord(id);
   if (int r = ShowVector(&record->direction, id, kDirectionKey, vectorKind, start, direction,
-                         kVectorLength, nullptr))
+                         kVectorLength, nullptr)) {
+    // A record that never got a vector does not stay behind.
+    if (!record->direction && !record->axis && !record->arc) DropRecord(id);
     return r;
+  }
   if (type == RT_LIMIT_SURF_POINT || type == RT_LIMIT_SURF_SKIN_SURF)
     if (ResUtil_SetVector(kind, table, row, direction[0], direction[1], direction[2]))
       return kWrong;

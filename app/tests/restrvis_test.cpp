@@ -357,6 +357,8 @@ TEST_F(RestrVisTest, DirectionAlongTheAxisGivesAngleZero) {
   int axisGraph = 0;
   ASSERT_EQ(KV_GraphAdminGetVectorGraphID(static_cast<int>(id), 1, &axisGraph), 0);
   EXPECT_STREQ(KV_DisplayVectorRecord(axisGraph)->label, "N");
+  ASSERT_EQ(ResUtil_UpdateTargetVisRepr(1, 2, 0, RESUTIL_TF_ORIENTATION, table, 2), 0);
+  EXPECT_EQ(ResUtil_VisReprRecordCount(), 0);
 }
 
 // The graphic administration refusing a registration: result 119, the
@@ -381,16 +383,31 @@ TEST_F(RestrVisTest, RefusedRegistrationLeavesNothingBehind) {
         << kinds;
     EXPECT_EQ(Count(KV_GA_ARC3D), 0);
     for (int graph = 1; graph <= 4; ++graph) EXPECT_EQ(KV_DisplayArc3DRecord(graph), nullptr);
+    if (kinds == KV_GA_VECTOR) {
+      EXPECT_EQ(Count(KV_GA_VECTOR), 0);
+      for (int graph = 1; graph <= 4; ++graph) EXPECT_EQ(KV_DisplayVectorRecord(graph), nullptr);
+      EXPECT_EQ(ResUtil_VisReprRecordCount(), 0);
+    }
   }
   // The refused arc left the two vectors it came after; they stay
   // registered and are moved, not made again, once the arc is accepted.
   EXPECT_EQ(Count(KV_GA_VECTOR), 2);
+  int vectors[2] = {}, again[2] = {};
+  for (int key = 0; key < 2; ++key)
+    ASSERT_EQ(KV_GraphAdminGetVectorGraphID(static_cast<int>(orientation), key, &vectors[key]), 0);
   KV_GraphAdminSetInsertRefusal(0);
   EXPECT_EQ(ResUtil_UpdateTargetVisRepr(0, 1, 0, RESUTIL_TF_ORIENTATION, orient, 2), 0);
   EXPECT_EQ(Count(KV_GA_VECTOR), 2);
+  for (int key = 0; key < 2; ++key) {
+    ASSERT_EQ(KV_GraphAdminGetVectorGraphID(static_cast<int>(orientation), key, &again[key]), 0);
+    EXPECT_EQ(again[key], vectors[key]);
+  }
   EXPECT_EQ(Count(KV_GA_ARC3D), 1);
   EXPECT_EQ(ResUtil_UpdateTargetVisRepr(0, 1, 0, RESUTIL_TF_TARGET, table, 2), 0);
   EXPECT_EQ(Count(KV_GA_TARGETLINE), 1);
+  EXPECT_EQ(ResUtil_UpdateTargetVisRepr(0, 2, 0, RESUTIL_TF_ORIENTATION, orient, 2), 0);
+  EXPECT_EQ(ResUtil_UpdateTargetVisRepr(0, 2, 0, RESUTIL_TF_TARGET, table, 2), 0);
+  EXPECT_EQ(ResUtil_VisReprRecordCount(), 0);
 }
 
 // The workspace update draws the target line through the display hook:
