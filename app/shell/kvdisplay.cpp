@@ -3,6 +3,7 @@
 #include "app/shell/kvdisplay.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 #include "app/shell/kvgraphadmin.h"
@@ -280,6 +281,25 @@ int KV_DisplayEnvironmentCreate(int envID, int* graphID) {
 KDS_EnvironRec* KV_DisplayEnvironmentRecord(int graphID) {
   Entry<KDS_EnvironRec*>* e = Environment(graphID);
   return e ? e->handle : nullptr;
+}
+
+int KV_DisplayEnvironmentDelete(int graphID) {
+  auto it = g_registry.environments.find(graphID);
+  if (it == g_registry.environments.end()) return kNoRecord;
+  int32_t rc = 0;
+  if (Started() && KDS_Environ_Exist(it->second.handle)) {
+    // The display deletes the objects linked only into this environment:
+    // their records must not be touched again.
+    KDS_EnvironRec* environment = it->second.handle;
+    for (auto o = g_registry.objects.begin(); o != g_registry.objects.end();) {
+      KDS_EnvironObjRec* object = o->second;
+      const bool onlyHere = object && object->linkCount == 1 && object->lastEnviron == environment;
+      o = onlyHere ? g_registry.objects.erase(o) : std::next(o);
+    }
+    rc = KDS_Environ_Delete(&it->second.handle);
+  }
+  g_registry.environments.erase(it);
+  return rc;
 }
 
 int KV_DisplayEnvObjectCreate(int type, unsigned long id, int* graphID) {

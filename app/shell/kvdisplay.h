@@ -41,6 +41,9 @@ KDS_Manikin KV_DisplayManikinRecord(int graphID);
 // (the display hooks' `createEnvironment`).
 int KV_DisplayEnvironmentCreate(int envID, int* graphID);
 KDS_EnvironRec* KV_DisplayEnvironmentRecord(int graphID);
+// Deletes the environment record (with the objects linked only into it;
+// their records made here are forgotten as well).
+int KV_DisplayEnvironmentDelete(int graphID);
 
 // The display object of one store object ({type code, identifier}) under a
 // new graph identifier; Delete removes it with its links.

@@ -1,6 +1,7 @@
 // Environment display preferences and background colours; see prefenv.h.
 #include "app/shell/prefenv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "app/geometry/kvgeoobj.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -372,21 +374,19 @@ KDS_EnvironObjRec* DisplayObjectOf(long type, unsigned long id) {
   return KV_DisplayEnvObjectRecord(graph);
 }
 
-// A group's members at every level (a store with a cycle is cut off).
-void CollectMembers(unsigned long group, std::vector<KDS_EnvironObjRec*>& out, int depth) {
-  if (depth > 100) return;
-  tIDList children{};
-  if (KGS_GetChildren(group, &children) != 0) return;
-  for (int k = 0; k < children.count; ++k) {
-    const auto child = static_cast<unsigned long>(children.ids[k]);
-    long type = 0, layer = 0;
-    KGS_GetTypeAndLayer(child, &type, &layer);
-    if (type == kGroup)
-      CollectMembers(child, out, depth + 1);
-    else if (KDS_EnvironObjRec* o = DisplayObjectOf(type, child))
-      out.push_back(o);
+// A group's members at every level that are no groups and not
+// construction geometry, as the geometry utilities list them; false when
+// the list could not be made.
+bool CollectMembers(unsigned long group, std::vector<KDS_EnvironObjRec*>& out) {
+  KDS_InputList list{0, nullptr};
+  const bool ok = KV_HandleGroupList(static_cast<long>(group), &list) == 0;
+  if (ok) {
+    for (const KDS_InputElem* e = list.first; e; e = e->next)
+      out.push_back(static_cast<KDS_EnvironObjRec*>(e->payload.environ.object));
+    std::reverse(out.begin(), out.end());  // the list holds them newest first
   }
-  DestroyListObjectCont(reinterpret_cast<tListObject*>(&children), LT_IDS);
+  KDS_Input_DeleteList(&list);
+  return ok;
 }
 
 // The structure level the user chose for the one picked object.
@@ -411,9 +411,12 @@ int IndividualChosen(const char* name) {
   StrFreeF2(&typeName, __FILE__, __LINE__);
   ShowPicked(name, structure.c_str(), typeText.c_str());
   std::vector<KDS_EnvironObjRec*> targets;
-  if (type == kGroup)
-    CollectMembers(id, targets, 0);
-  else
+  if (type == kGroup) {
+    if (!CollectMembers(id, targets)) {
+      Message(105);
+      return 105;
+    }
+  } else
     targets.push_back(DisplayObjectOf(type, id));
   return ApplyIndividual(targets);
 }

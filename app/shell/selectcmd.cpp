@@ -7,6 +7,7 @@
 
 #include <tcl.h>
 
+#include "app/geometry/kvgeoobj.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
@@ -116,27 +117,32 @@ int KV_CmdCreatePoint(double x, double y, double z, const char* name, long layer
                       std::string* finalName, long* globalIndex, long* localIndex) {
   finalName->clear();
   *globalIndex = *localIndex = 0;
-  long changed = 0;
-  unsigned long local = 0, global = 0;
-  char* unique = nullptr;
-  long rc = KGS_Create(GT_POINT, layer, name, &changed, &local, &global, &unique);
-  if (rc != 0) return static_cast<int>(rc);
-  const std::string made = unique ? unique : "";
-  StrFreeF2(&unique, nullptr, 0);
-  rc = set_point(global, x, y, z);
-  if (rc != 0) {
-    KGS_DeleteByName(made.c_str());
-    return static_cast<int>(rc);
-  }
+  // The point enters the environment like every other created object: with
+  // its display object in environment 1.
+  ScopedGeoObject point;
+  point.r.type = GT_POINT;
+  point.r.data.point = t3DPoint{x, y, z};
+  long global = 0, local = 0;
+  const int rc =
+      KV_UtilCreateGeoObjectWithNameOnAnyLayer(&point.r, layer, &global, &local, name, 0);
+  if (rc != 0 && rc != KV_GEO_NAME_TAKEN) return rc;
+  const std::string made = point.r.name ? point.r.name : "";
   *finalName = made;
-  *globalIndex = static_cast<long>(global);
-  *localIndex = static_cast<long>(local);
+  *globalIndex = global;
+  *localIndex = local;
   UpdateExistingWorkspaces(kUpdateGeometry);
   KV_UpdateAnalysis(kAnalysisGeometry);
   if (KV_MacroRecordMode())
     KV_MacroRecordCommand(layer == -2 ? kCreateTempPointRow : kCreatePointRow, x, y, z,
                           made.c_str(), *globalIndex, *localIndex);
   return 0;
+}
+
+int KV_CmdDeletePoint(const char* name) {
+  const int rc = KV_UtilDeleteGeoObject(name);
+  UpdateExistingWorkspaces(kUpdateGeometry);
+  KV_UpdateAnalysis(kAnalysisGeometry);
+  return rc;
 }
 
 bool KV_SelectCommand(const std::string& name, Tcl_Interp* interp, int argc, const char* argv[],
@@ -156,6 +162,12 @@ bool KV_SelectCommand(const std::string& name, Tcl_Interp* interp, int argc, con
       *rc = KV_CmdSelectObject(filter, &picked, &type);
     SetVar(interp, argv[2], picked);
     SetVar(interp, argv[3], std::to_string(type));
+    return true;
+  }
+  if (name == "DeletePoint") {
+    if (!rc) return true;
+    // DeletePoint Name
+    *rc = KV_CmdDeletePoint(std::string(argv[1]).substr(0, 255).c_str());
     return true;
   }
   const bool temporary = name == "CreateTempPoint";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/geometry/kvgeoobj.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/prefenv.h"
 #include "app/tests/shell_fixture.h"
@@ -120,8 +121,17 @@ TEST_F(IndividualColourTest, APickedObjectTakesTheColour) {
 }
 
 // The group's point: the level window offers the point and its group; the
-// group gives the colour to all its members.
+// group gives the colour to all its members but its construction geometry.
 TEST_F(IndividualColourTest, AGroupLevelColoursItsMembers) {
+  ScopedGeoObject helper;
+  helper.r.type = GT_POINT;
+  helper.r.data.point = t3DPoint{0, 900, 900};
+  long helperId = 0, local = 0;
+  ASSERT_EQ(KV_UtilCreateGeoObjectWithNameOnAnyLayer(&helper.r, -99, &helperId, &local,
+                                                     "P_SceneHelper", 0),
+            0);
+  ASSERT_EQ(KV_AddElementToGeoGroup("P_SceneHelper", static_cast<long>(group_)), 0);
+  const std::vector<int> helperBefore = StoreColour(GT_POINT, static_cast<unsigned long>(helperId));
   ASSERT_EQ(KV_SetIndColorInit(), 0);
   ClickWorld(kGroupPoint);
   DM_ID levels = Id("W_KV_GeoParentSel");
@@ -137,6 +147,7 @@ TEST_F(IndividualColourTest, AGroupLevelColoursItsMembers) {
   EXPECT_EQ(DisplayColour(GT_POINT, groupPoint_), blue_);
   EXPECT_EQ(Shown("ET_GeoName"), "G_Scene");
   EXPECT_NE(StoreColour(GT_POINT, point_), blue_);
+  EXPECT_EQ(StoreColour(GT_POINT, static_cast<unsigned long>(helperId)), helperBefore);
 }
 
 // An object that keeps its colour is skipped with one notice, unless the

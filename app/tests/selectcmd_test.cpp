@@ -1,7 +1,8 @@
 // SelectObject and the point commands in an interpreter: the pick's masks
 // and mode, its answers into the named variables (as values, in the
 // caller's scope), the filter that selects nothing; points created on their
-// layers with the names and indices they got, recorded and replayed.
+// layers with the names and indices they got and shown in environment 1,
+// deleted again, recorded and replayed.
 #include "app/shell/selectcmd.h"
 
 #include <string>
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
+#include "app/geometry/kvgeoobj.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
@@ -24,6 +26,10 @@ class SelectCmdTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     ASSERT_EQ(KGS_Init(), 0);
+    // Created points get their display objects in environment 1.
+    ASSERT_EQ(KDS_Init(0), 0);
+    ASSERT_EQ(KV_GraphAdminInit(), 0);
+    ASSERT_EQ(KV_DisplayInstall(), 0);
     interp_ = Tcl_CreateInterp();
     ASSERT_EQ(KV_MacroInstallBuiltins(interp_), 0);
   }
@@ -32,6 +38,9 @@ class SelectCmdTest : public ShellTest {
     KV_CmdSelectObjectSetStarter(nullptr);
     KV_MacroRecordDiscard();
     KV_MacroSetState(MACRO_STATE_IDLE);
+    KV_DisplayEnd();
+    KV_GraphAdminFree();
+    EXPECT_EQ(KDS_End(), 0);
     EXPECT_EQ(KGS_End(), 0);
     ShellTest::TearDown();
   }
@@ -140,6 +149,23 @@ TEST_F(SelectCmdTest, PointsAreCreatedOnTheirLayersWithTheNamesTheyGot) {
   ASSERT_EQ(KGS_GetTypeAndLayer(first, &type, &layer), 0);
   EXPECT_EQ(type, GT_POINT);
   EXPECT_EQ(layer, 0);
+  // The macro's point is shown like one made in a window: it has its
+  // display object in environment 1.
+  int env = 0, graph = 0;
+  ASSERT_EQ(KV_GraphAdminGetEnvironmentGraphID(1, &env), 0);
+  EXPECT_EQ(KV_GraphAdminGetEnvObjGraphID(env, GT_POINT, static_cast<int>(first), &graph), 0);
+  EXPECT_NE(KV_DisplayEnvObjectRecord(graph), nullptr);
+  // DeletePoint takes it and its display object away again.
+  EXPECT_EQ(Eval("CreatePoint 4 4 4 P_GONE 0 0"), "0");
+  const int gone = static_cast<int>(std::stoul(Var("GlobalIndex")));
+  ASSERT_EQ(KV_GraphAdminGetEnvObjGraphID(env, GT_POINT, gone, &graph), 0);
+  EXPECT_EQ(Eval("DeletePoint P_GONE"), "0");
+  EXPECT_NE(KV_GraphAdminGetEnvObjGraphID(env, GT_POINT, gone, &graph), 0);
+  unsigned long goneLocal = 0, goneGlobal = 0;
+  long goneType = 0, notFound = 0;
+  ASSERT_EQ(KGS_GetTypeAndIdsByName("P_GONE", &goneLocal, &goneType, &goneGlobal, &notFound), 0);
+  EXPECT_EQ(notFound, 1);
+  EXPECT_EQ(Eval("DeletePoint P_GONE"), "132");
 
   // A taken name is made unique, and the variable says which; the
   // temporary point goes to layer -2.
@@ -179,7 +205,7 @@ TEST_F(SelectCmdTest, RecordedPointsReplay) {
   EXPECT_THAT(pending,
               ::testing::HasSubstr(
                   "CreatePoint $CoordX $CoordY $CoordZ $Name $GlobalIndex $LocalIndex \n"));
-  KGS_DeleteByName(made.c_str());
+  EXPECT_EQ(KV_UtilDeleteGeoObject(made.c_str()), 0);
   EXPECT_EQ(Eval(pending), "0");
   EXPECT_EQ(Var("Name"), "Rec \"pt\"");
   double x = 0, y = 0, z = 0;
