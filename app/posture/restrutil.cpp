@@ -246,7 +246,13 @@ int ResUtil_RestrictChangeMaskState(int state) {
   arg.value.integer = state;
   DM_Value result{};
   result.type = DT_integer;
-  DM_CallRule(KV_GetDialogID(), "RestrictChangeMaskState", 1, &arg, &result);
+  // The task editor's dialog defines the rule; without it nothing changes
+  // and no dialog error is left behind.
+  if (!DM_CallRule(KV_GetDialogID(), "RestrictChangeMaskState", 1, &arg, &result)) {
+    DM_ErrorCode codes[16];
+    while (DM_QueryError(codes, 16, 0)) {
+    }
+  }
   return 0;
 }
 

@@ -549,6 +549,14 @@ TEST_F(ResUtilTest, ActiveManikinRowsAndSelection) {
   EXPECT_EQ(active, 0);
 }
 
+// Until the task editor's dialog defines the mask-state rule, calling it
+// changes nothing and leaves no error in the dialog's queue.
+TEST_F(ResUtilTest, MaskStateWithoutItsRule) {
+  EXPECT_EQ(ResUtil_RestrictChangeMaskState(3), 0);
+  DM_ErrorCode codes[4];
+  EXPECT_FALSE(DM_QueryError(codes, 4, 0));
+}
+
 // The pick filters of the selection kinds.
 TEST(ResUtilSelectFilter, EntriesByKind) {
   const int man = 7, env = 9, pts = 0x13;
