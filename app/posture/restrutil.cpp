@@ -27,8 +27,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The program's selection framework (app/toolkit/select): the filter's
 // graphs become the display's records; an entry without one is left out,
-// and so is an entry of one display object (scope 4), which the display
-// offers no record look-up for.
+// and so, for now, is the scope-4 entry of kind 28: the display has no
+// record look-up for such graphs yet.
 int FrameworkInit() { return KV_SelectInit(); }
 int FrameworkClear() {
   const int w = KV_SelectSetWorkFunc(nullptr);
