@@ -375,6 +375,14 @@ class Builder {
         if (SetAttr(*Find(id, false), DMA_content, 2, static_cast<std::uint32_t>(rv.i),
                     static_cast<std::uint32_t>(cv.i), text))
           throw LoadError{c->line, "cell outside the table"};
+        // A cell may carry its own user data, as an item does.
+        if (const std::string* data = c->Attr("userdata")) {
+          Val ud;
+          ParseVal(*data, DT_void, 0, ud);
+          if (SetAttr(*Find(id, false), DMA_userdata, 2, static_cast<std::uint32_t>(rv.i),
+                      static_cast<std::uint32_t>(cv.i), ud))
+            throw LoadError{c->line, "bad user data of a cell"};
+        }
       } else {
         Object(*c, id);
       }
