@@ -14,6 +14,8 @@
 #include "app/shell/kvstartup.h"
 #include "app/shell/undoredo.h"
 #include "app/toolkit/kvprogress.h"
+#include "app/toolkit/percentilerange.h"
+#include "app/toolkit/skinsurfsel.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -150,6 +152,10 @@ const DM_FuncMap kCallbacks[] = {
     // The toolkit's progress window.
     KV_ROW(KV_UpdateProgressAbort),
     KV_ROW(KV_UpdateProgressGetAbortedFlag),
+    // The toolkit's percentile ranges and skin surface choice.
+    KV_ROW(KV_PercentileRangeInit),
+    KV_ROW(KV_PercentileRangeCreateGeo),
+    KV_ROW(KV_SkinSurfaceSelected),
     KV_ROW(GetKorvelBranchSolution),
 };
 
