@@ -10,6 +10,7 @@
 #include "app/geometry/kvlayer.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/str.h"
 #include "geom/groupobjects.h"
@@ -146,8 +147,8 @@ constexpr int32_t kEnvironmentEntry = KDS_INPUT_ENVIRON;
 extern "C" {
 
 int KV_UtilCreateGeoObjectWithNameOnAnyLayer(kvs_geometry_object* record, long layer,
-                                             long* globalIndex, long* localIndex,
-                                             const char* name, int replace) {
+                                             long* globalIndex, long* localIndex, const char* name,
+                                             int replace) {
   if (!record || !globalIndex || !localIndex) return kMissing;
   *globalIndex = *localIndex = 0;
   // The requested name may be the record's own field, which is replaced.
@@ -170,6 +171,7 @@ int KV_UtilCreateGeoObjectWithNameOnAnyLayer(kvs_geometry_object* record, long l
         return kFailed;
       SetRecordName(record, NameOf(id).c_str());
       *globalIndex = *localIndex = static_cast<long>(id);
+      KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
       return kOk;
     }
   }
@@ -200,12 +202,12 @@ int KV_UtilCreateGeoObjectWithNameOnAnyLayer(kvs_geometry_object* record, long l
   }
   *globalIndex = static_cast<long>(global);
   *localIndex = static_cast<long>(local);
+  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   return taken ? KV_GEO_NAME_TAKEN : kOk;
 }
 
-int KV_UtilCreateGeoObjectWithName(kvs_geometry_object* record, int layerKind,
-                                   long* globalIndex, long* localIndex, const char* name,
-                                   int replace) {
+int KV_UtilCreateGeoObjectWithName(kvs_geometry_object* record, int layerKind, long* globalIndex,
+                                   long* localIndex, const char* name, int replace) {
   return KV_UtilCreateGeoObjectWithNameOnAnyLayer(record, KV_GetDefaultLayer(layerKind),
                                                   globalIndex, localIndex, name, replace);
 }
@@ -255,6 +257,8 @@ int KV_UtilDeleteGeoObject(const char* name) {
       KGS_RemoveGeoObject(id);
     }
   }
+  // A deletion is an unsaved change of the geometry like a creation.
+  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   return kOk;
 }
 
@@ -363,8 +367,8 @@ int KV_HandleGroupList(long groupIndex, KDS_InputList* list) {
   for (long k = 0; k < objects.list.count; ++k) {
     if (k < layers.list.count && layers.list.ids && layers.list.ids[k] == KV_LAYER_CONSTRUCTION)
       continue;
-    if (Enter(envGraph, objects.list.types[k],
-              static_cast<unsigned long>(objects.list.localIDs[k]), list, 0) != 0)
+    if (Enter(envGraph, objects.list.types[k], static_cast<unsigned long>(objects.list.localIDs[k]),
+              list, 0) != 0)
       return kFailed;
   }
   return kOk;

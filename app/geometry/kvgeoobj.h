@@ -16,7 +16,9 @@
 // could not create the group; 158 group or element unknown, or the
 // insertion failed; 1102 the name was taken and the object was created
 // under the store's variant of it (callers treat 1102 like 0).  A failed
-// creation leaves no object behind.  Nothing here shows a message.
+// creation leaves no object behind.  Every change marks the geometry as
+// modified (KV_SetGeoStat, app/toolkit/geostat.h).  Nothing here shows a
+// message.
 // GUI thread only.
 #ifndef KORVEL_APP_GEOMETRY_KVGEOOBJ_H
 #define KORVEL_APP_GEOMETRY_KVGEOOBJ_H
@@ -38,12 +40,11 @@ enum { KV_GEO_NAME_TAKEN = 1102 };
 // exists, that object takes the record's data and the layer in place and
 // keeps its indices (result 0).  Both indices are written (0 on failure).
 int KV_UtilCreateGeoObjectWithNameOnAnyLayer(kvs_geometry_object* record, long layer,
-                                             long* globalIndex, long* localIndex,
-                                             const char* name, int replace);
+                                             long* globalIndex, long* localIndex, const char* name,
+                                             int replace);
 // As above on the layer of the kind (KV_GetDefaultLayer, kvlayer.h).
-int KV_UtilCreateGeoObjectWithName(kvs_geometry_object* record, int layerKind,
-                                   long* globalIndex, long* localIndex, const char* name,
-                                   int replace);
+int KV_UtilCreateGeoObjectWithName(kvs_geometry_object* record, int layerKind, long* globalIndex,
+                                   long* localIndex, const char* name, int replace);
 // As above with a generated name.
 int KV_UtilCreateGeoObject(kvs_geometry_object* record, int layerKind, long* globalIndex,
                            long* localIndex);

@@ -117,8 +117,8 @@ int Make(const std::string& name, const ScopedGeoObject& surface, SkinObject* o)
   long changed = 0;
   unsigned long local = 0, global = 0;
   char* unique = nullptr;
-  if (KGS_Create(surface.r.type, KV_GetDefaultLayer(KV_LAYER_KIND_ANALYSIS), name.c_str(),
-                 &changed, &local, &global, &unique) != 0 ||
+  if (KGS_Create(surface.r.type, KV_GetDefaultLayer(KV_LAYER_KIND_ANALYSIS), name.c_str(), &changed,
+                 &local, &global, &unique) != 0 ||
       !unique) {
     StrFreeF2(&unique, __FILE__, __LINE__);
     return kFailed;
@@ -136,7 +136,8 @@ int Make(const std::string& name, const ScopedGeoObject& surface, SkinObject* o)
   int graph = 0;
   KDS_EnvironObjRec* record = nullptr;
   const tGAEnvObject entry{static_cast<int>(local), static_cast<int>(o->type), 0};
-  bool ok = g_skinColour && KV_DisplayEnvObjectCreate(static_cast<int>(o->type), local, &graph) == 0;
+  bool ok =
+      g_skinColour && KV_DisplayEnvObjectCreate(static_cast<int>(o->type), local, &graph) == 0;
   if (ok) {
     record = KV_DisplayEnvObjectRecord(graph);
     tGAEnvObject registered = entry;
@@ -181,7 +182,9 @@ int VisHaut_Init(int client) {
   return kOk;
 }
 
-int VisHaut_IsInit(int client) { return Valid(client) ? static_cast<int>(g_state.initialised[client]) : 0; }
+int VisHaut_IsInit(int client) {
+  return Valid(client) ? static_cast<int>(g_state.initialised[client]) : 0;
+}
 
 int VisHaut_GetCount(int client, long* count) {
   if (!count) return kFailed;
@@ -245,8 +248,8 @@ int VisHaut_Delete(int client, const char* surfaceName) {
   SkinObject* o = *it;
   if (!o->marks[client]) return kOk;
   o->marks[client] = 0;
-  const bool marked = std::any_of(std::begin(o->marks), std::end(o->marks),
-                                  [](long m) { return m != 0; });
+  const bool marked =
+      std::any_of(std::begin(o->marks), std::end(o->marks), [](long m) { return m != 0; });
   return marked ? kOk : Destroy(it);
 }
 
@@ -257,8 +260,8 @@ int VisHaut_DeleteAll(int client) {
     SkinObject* o = g_state.table[k];
     if (!o->marks[client]) continue;
     o->marks[client] = 0;
-    const bool marked = std::any_of(std::begin(o->marks), std::end(o->marks),
-                                    [](long m) { return m != 0; });
+    const bool marked =
+        std::any_of(std::begin(o->marks), std::end(o->marks), [](long m) { return m != 0; });
     if (!marked && Destroy(g_state.table.begin() + static_cast<std::ptrdiff_t>(k)) != kOk)
       rc = kFailed;
   }

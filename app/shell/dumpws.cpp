@@ -217,6 +217,8 @@ class Offscreen {
       int graphID = 0;
       if (hooks->displayManikin && id == static_cast<int>(id) &&
           KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graphID) == 0 && graphID) {
+        // Drawn as the kernel holds the manikin now.
+        if (hooks->updateManikin) hooks->updateManikin(graphID);
         rc = hooks->displayManikin(ws_, graphID, 1);
         if (rc == 0) hookShown_.push_back(id);
         continue;

@@ -178,6 +178,11 @@ int EnvironmentBox(KDS_Workst ws, int graphID, KDS_MinMaxBox* box) {
   return empty ? 1 : 0;
 }
 
+int UpdateManikin(int graphID) {
+  Entry<KDS_Manikin>* m = Manikin(graphID);
+  return m ? KDS_Manikin_Update(m->handle) : kNoRecord;
+}
+
 KDS_Manikin LookUp(int graphID) { return KV_DisplayManikinRecord(graphID); }
 
 // A quality change re-facets the surfaces and faces of the environment.
@@ -204,6 +209,7 @@ int KV_DisplayInstall() {
   hooks.displayObject = DisplayObject;
   hooks.manikinBox = ManikinBox;
   hooks.environmentBox = EnvironmentBox;
+  hooks.updateManikin = UpdateManikin;
   KV_WspSetDisplayHooks(&hooks);
   KV_PrefmanSetRecordLookup(LookUp);
   KV_OptionsSetEnvObjUpdateHook(UpdateEnvObject);

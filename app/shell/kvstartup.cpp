@@ -26,6 +26,7 @@
 #include "app/shell/kvconfig.h"
 #include "app/shell/undoredo.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/kvcolmat.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
 #include "base/filestat.h"
@@ -255,6 +256,13 @@ void RunStartupMacro() {
   }
 }
 
+// The custom colours of the colour dialog as the configuration's colour
+// slots (slots 0 to 19; the others have none).
+const ColorMaterial* CustomColorOfSlot(int slot) { return KV_ColMat_GetCustomColorMaterial(slot); }
+void SetCustomColorOfSlot(int slot, const ColorMaterial* colour) {
+  KV_ColMat_SetCustomColorMaterial(slot, colour);
+}
+
 }  // namespace
 
 extern "C" {
@@ -482,6 +490,7 @@ int AppMain(int argc, char** argv) {
     // The start-up sections (log path, language) are read before the dialog exists.
     KV_OptionsEarlyInit();
     KV_ConfigSetOptionHooks(MarkSystemDefaults, ApplyOptions);
+    KV_ConfigSetCustomColorHooks(CustomColorOfSlot, SetCustomColorOfSlot);
     KV_LoadConfiguration(1);
   }
 

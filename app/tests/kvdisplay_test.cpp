@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell/dumpws.h"
+#include "app/shell/movejoint.h"
 #include "app/tests/shell_fixture.h"
 #include "testsupport/png_file.h"
 
@@ -102,11 +103,38 @@ TEST_F(DisplayBatch, PictureShowsTheManikinsRecord) {
   for (std::size_t k = 0; k + 2 < picture.rgb.size(); k += 3)
     if (picture.rgb[k] != 0 || picture.rgb[k + 1] != 0 || picture.rgb[k + 2] != 51) ++foreground;
   EXPECT_GT(foreground, 10000);
+
+  // A second picture after a joint moved shows the new posture.
+  long elbow = 0;
+  ASSERT_EQ(KVS_MapName2Id(man, MPM_JOINT, "GELR", &elbow), KVSERR_OK);
+  ASSERT_EQ(KV_MoveJointPerformMove(man, elbow, 4.05, -71.9, 0), 0);
+  const std::string moved = File("moved.png");
+  ASSERT_EQ(KV_CmdDumpAllWorkspaces(moved.c_str()), 0);
+  const korvel_test::Png second = korvel_test::ReadPng(moved);
+  ASSERT_TRUE(second.ok);
+  int changed = 0;
+  for (std::size_t k = 0; k < picture.rgb.size(); ++k) changed += picture.rgb[k] != second.rgb[k];
+  EXPECT_GT(changed, 200);
 }
 
 }  // namespace
 
 namespace {
+
+// A moved joint is drawn where it went: the picture changes after the
+// move's workspace update.
+TEST_F(DisplayScene, MovedJointIsRedrawn) {
+  long elbow = 0;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GELR", &elbow), KVSERR_OK);
+  const std::vector<unsigned char> before = Picture();
+  ASSERT_EQ(KV_MoveJointPerformMove(man_, elbow, 4.05, -71.9, 0), 0);
+  UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN);
+  const std::vector<unsigned char> after = Picture();
+  int changed = 0;
+  for (std::size_t k = 0; k < before.size(); k += 3)
+    if (!std::equal(&before[k], &before[k] + 3, &after[k])) ++changed;
+  EXPECT_GT(changed, 200);
+}
 
 // The shade hooks set the mode of every workstation that shows the record
 // and of those that show it later; unknown identifiers have no record.

@@ -14,6 +14,7 @@
 
 #include "app/geometry/kvlayer.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/geostat.h"
 #include "base/cm_interface.h"
 #include "base/str.h"
 #include "geom/kgs.h"
@@ -354,17 +355,16 @@ TEST_F(GeoObjTest, FacesExpandToTheirSurfaceAndGoWithIt) {
   std::vector<tCurveOnSurfacePart> parts;
   for (int i = 0; i < 4; ++i) {
     boundary.push_back(cons(ring[i][0], ring[i][1], ring[i + 1][0], ring[i + 1][1]));
-    parts.push_back({{GT_CONS, static_cast<int>(boundary.back()),
-                      static_cast<int>(boundary.back()), nullptr},
-                     0.0,
-                     1.0});
+    parts.push_back(
+        {{GT_CONS, static_cast<int>(boundary.back()), static_cast<int>(boundary.back()), nullptr},
+         0.0,
+         1.0});
   }
   const unsigned long free = cons(0.1, 0.9, 0.9, 0.9);
   const unsigned long face = make(GT_FACE, 0);
   tFaceBoundary b{4, parts.data()};
   ASSERT_EQ(set_Face(face, patch, 1, &b), 0);
-  std::vector<long> ids{static_cast<long>(patch), static_cast<long>(free),
-                        static_cast<long>(face)};
+  std::vector<long> ids{static_cast<long>(patch), static_cast<long>(free), static_cast<long>(face)};
   for (unsigned long c : boundary) ids.push_back(static_cast<long>(c));
   const tGeoIDList none{0, nullptr, nullptr, nullptr};
   const tIDList all{static_cast<int>(ids.size()), ids.data()};
@@ -388,6 +388,49 @@ TEST_F(GeoObjTest, FacesExpandToTheirSurfaceAndGoWithIt) {
   for (unsigned long c : boundary) {
     EXPECT_EQ(TypeOf(c), 0);
     EXPECT_EQ(GraphOf(GT_CONS, c), 0);
+  }
+}
+
+// Creations, in-place updates and deletions mark the geometry as modified;
+// refusals leave a saved state alone.
+TEST_F(GeoObjTest, ChangesMarkTheGeometryModified) {
+  const struct {
+    const char* what;
+    std::function<int()> change;
+    int status;
+  } rows[] = {
+      {"created", [&] { return static_cast<int>(MakePoint("MARK_A", 1) != 0); },
+       KV_GEOSTAT_MODIFIED},
+      {"replaced",
+       [&] {
+         ScopedGeoObject p;
+         Point(&p.r, 2, 2, 2);
+         long g = 0, l = 0;
+         return static_cast<int>(
+             KV_UtilCreateGeoObjectWithNameOnAnyLayer(&p.r, 0, &g, &l, "MARK_A", 1) == 0);
+       },
+       KV_GEOSTAT_MODIFIED},
+      {"deleted", [&] { return static_cast<int>(KV_UtilDeleteGeoObject("MARK_A") == 0); },
+       KV_GEOSTAT_MODIFIED},
+      {"unknown name", [&] { return static_cast<int>(KV_UtilDeleteGeoObject("MARK_A") == 132); },
+       KV_GEOSTAT_SAVED},
+      {"refused data",
+       [&] {
+         ScopedGeoObject bad;
+         bad.r.type = GT_POLYLINE;
+         bad.r.data.polyline.numOfPoints = 2;
+         long g = 0, l = 0;
+         return static_cast<int>(
+             KV_UtilCreateGeoObjectWithNameOnAnyLayer(&bad.r, 0, &g, &l, "MARK_B", 0) == 54);
+       },
+       KV_GEOSTAT_SAVED},
+  };
+  for (const auto& r : rows) {
+    ASSERT_EQ(KV_SetGeoStat(KV_GEOSTAT_SAVED, "scene"), 0);
+    EXPECT_EQ(r.change(), 1) << r.what;
+    int status = 0;
+    ASSERT_EQ(KV_GetGeoStat(&status), 0);
+    EXPECT_EQ(status, r.status) << r.what;
   }
 }
 
