@@ -10,8 +10,10 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
+#include "app/geometry/vishaut.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"
+#include "app/toolkit/skinsurfsel.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -56,7 +58,11 @@ int FrameworkPoints(long manikin, int mode) { return KV_Pick_GetManAllPts(maniki
 const tResUtilSelectOps kFramework{FrameworkInit, FrameworkClear, FrameworkFilter, FrameworkPoints};
 
 tResUtilSelectOps g_select = kFramework;
-tResUtilSkinOps g_skin{};
+// The program's skin-surface displays (the restriction tables' client 0 of
+// the skin visualisation objects) and its skin-surface choice window.
+const tResUtilSkinOps kSkinProgram{VisHaut_IsInit, VisHaut_Exist, VisHaut_Create, VisHaut_Delete,
+                                   KV_SelectSkinSurface};
+tResUtilSkinOps g_skin = kSkinProgram;
 
 // The table field of a kind, or null for an unknown kind.
 const char* TableName(int kind) {
@@ -201,7 +207,7 @@ char* NewString(const std::string& s) { return StrNewF2(s.c_str(), __FILE__, __L
 extern "C" {
 
 void ResUtil_SetSelectOps(const tResUtilSelectOps* ops) { g_select = ops ? *ops : kFramework; }
-void ResUtil_SetSkinOps(const tResUtilSkinOps* ops) { g_skin = ops ? *ops : tResUtilSkinOps{}; }
+void ResUtil_SetSkinOps(const tResUtilSkinOps* ops) { g_skin = ops ? *ops : kSkinProgram; }
 
 // ---- Table access ----------------------------------------------------------
 

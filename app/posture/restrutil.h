@@ -192,8 +192,8 @@ typedef struct tResUtilSelectOps {
 void ResUtil_SetSelectOps(const tResUtilSelectOps* ops);
 
 // The skin-surface displays (channel 0) and the skin-surface choice, as
-// this module reaches them (none by default: no display is made or removed,
-// and a choice among several surfaces fails with message 114).
+// this module reaches them: by default (and after null) the program's skin
+// visualisation objects and its skin-surface choice window.
 typedef struct tResUtilSkinOps {
   int (*isInit)(int channel);
   int (*exist)(int channel, const char* surface);
