@@ -408,6 +408,13 @@ int32_t KDS_Manikin_Display(KDS_Manikin handle, KDS_Workst ws) {
       static_cast<WorkstEntry*>(KDS_IntUtil_Workst_ListSearch(&handle->displayedIn, ws)->extra);
   e->shadeMode = KDS_MANIKIN_SHADED;
   e->mirrored = KDS_IntUtil_Workst_IsMirrored(ws) == 1 ? 1 : 0;
+  // A record made while no context was current (no workstation open yet)
+  // has no group lists, and a workstation takes no group without its list:
+  // they are compiled now, with the workstation's context current.
+  if (!glIsList(handle->lists[kShadedGroup]) && kglGetCurrentContext() != nullptr) {
+    r = compileGroupLists(handle);
+    if (r != KDS_OK) return r;
+  }
   setGroups(handle, ws, false, true);
   return KDS_OK;
 }

@@ -7,8 +7,12 @@
 
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
+#include "app/toolkit/pickpred.h"
+#include "app/toolkit/select.h"
+#include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
@@ -21,8 +25,38 @@ namespace {
 constexpr const char* kWindow = "W_KV_Restriction";
 constexpr double kPi = 3.14159265358979323846;
 
-tResUtilSelectOps g_select{};
-bool g_haveSelect = false;
+// The program's selection framework (app/toolkit/select): the filter's
+// graphs become the display's records; an entry without one is left out,
+// and so is an entry of one display object (scope 4), which the display
+// offers no record look-up for.
+int FrameworkInit() { return KV_SelectInit(); }
+int FrameworkClear() {
+  const int w = KV_SelectSetWorkFunc(nullptr);
+  const int c = KV_SelectSetCancelFunc(nullptr);
+  return w ? w : c;
+}
+int FrameworkFilter(const tResUtilFilterEntry* entries, int count) {
+  KDS_InputObject objects[4];
+  KDS_InputObjectList list{0, objects};
+  for (int i = 0; i < count && i < 4; ++i) {
+    void* record = nullptr;
+    int kind = 0;
+    if (entries[i].scope == 0) {
+      kind = KV_SELECT_MANIKIN;
+      record = KV_DisplayManikinRecord(entries[i].graph);
+    } else if (entries[i].scope == 1) {
+      kind = KV_SELECT_ENVIRONMENT;
+      record = KV_DisplayEnvironmentRecord(entries[i].graph);
+    }
+    if (record) objects[list.count++] = KDS_InputObject{kind, record, entries[i].mask};
+  }
+  return KV_SelectSetSelectFilter(&list);
+}
+int FrameworkPoints(long manikin, int mode) { return KV_Pick_GetManAllPts(manikin, mode); }
+const tResUtilSelectOps kFramework{FrameworkInit, FrameworkClear, FrameworkFilter,
+                                   FrameworkPoints};
+
+tResUtilSelectOps g_select = kFramework;
 tResUtilSkinOps g_skin{};
 
 // The table field of a kind, or null for an unknown kind.
@@ -147,10 +181,7 @@ char* NewString(const std::string& s) { return StrNewF2(s.c_str(), __FILE__, __L
 
 extern "C" {
 
-void ResUtil_SetSelectOps(const tResUtilSelectOps* ops) {
-  g_haveSelect = ops != nullptr;
-  g_select = ops ? *ops : tResUtilSelectOps{};
-}
+void ResUtil_SetSelectOps(const tResUtilSelectOps* ops) { g_select = ops ? *ops : kFramework; }
 void ResUtil_SetSkinOps(const tResUtilSkinOps* ops) { g_skin = ops ? *ops : tResUtilSkinOps{}; }
 
 // ---- Table access ----------------------------------------------------------
@@ -482,8 +513,8 @@ int ResUtil_SetManikinName(int message, int kind, DM_ID table, int row, long man
     if (type) *type = chosenType;
     return 0;
   }
+  // Joints are named by their body points; orientations name elements.
   long lookUp = kind == RESUTIL_TF_ORIENTATION ? MPM_ELEMENT : MPM_BODYPOINT;
-  if (kind == RESUTIL_TF_JOINT) lookUp = MPM_JOINT;
   if (elements || skins) {
     long found = 0;
     if (ResUtil_ObjectIsBodyPointBodyPartOrSurface(manikin, name, skins ? 1 : 0,
@@ -879,7 +910,6 @@ int ResUtil_SelectFilterEntries(int kind, const int* subKind, int manikinGraph,
 }
 
 int ResUtil_SetSelectState(int initialise, int kind, const int* subKind) {
-  if (!g_haveSelect) return 3;
   if (initialise) {
     if (kind == 1 && g_select.clearWorkAndCancel) g_select.clearWorkAndCancel();
     if (g_select.init) g_select.init();

@@ -171,25 +171,28 @@ int ResUtil_SelectFilterEntries(int kind, const int* subKind, int manikinGraph,
                                 int environmentGraph, int manikinPoints,
                                 tResUtilFilterEntry* entries, int* count);
 // Prepares the selection framework for one kind of pick and shows the
-// kind's status text.  10 without an active manikin where the filter needs
-// one; 3 while no selection framework is installed.
+// kind's status text.  10 (and message 10) without an active manikin, for
+// every kind but 1.
 int ResUtil_SetSelectState(int initialise, int kind, const int* subKind);
 int ResUtil_SetSelectCursor();
 
-// The selection framework as this module reaches it (installed by the
-// program's start-up, or by tests): plain selection, clearing the work and
-// cancel functions, the filter by graph entries, the manikin points mask.
+// The selection framework as this module reaches it: plain selection,
+// clearing the work and cancel functions, the filter by graph entries, the
+// manikin points mask.  By default the program's framework
+// (app/toolkit/select, the display's records behind the graphs); tests may
+// put others in.
 typedef struct tResUtilSelectOps {
   int (*init)(void);
   int (*clearWorkAndCancel)(void);
   int (*setFilter)(const tResUtilFilterEntry* entries, int count);
   int (*manikinPoints)(long manikin, int mode);
 } tResUtilSelectOps;
-// Null removes them.
+// Null restores the program's framework.
 void ResUtil_SetSelectOps(const tResUtilSelectOps* ops);
 
 // The skin-surface displays (channel 0) and the skin-surface choice, as
-// this module reaches them.
+// this module reaches them (none by default: no display is made or removed,
+// and a choice among several surfaces fails with message 114).
 typedef struct tResUtilSkinOps {
   int (*isInit)(int channel);
   int (*exist)(int channel, const char* surface);

@@ -5,6 +5,8 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/macrorec.h"
+#include "app/shell/selectcmd.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 
@@ -46,6 +48,11 @@ int KV_InitEventHandling() {
   static const DM_CallBackMap callbacks[] = {{"KV_ExtEventCallback", KV_ExtEventCallback}};
   DM_BindCallBacks(callbacks, 1, 0, 0);
   if (DM_ID dialog = KV_GetDialogID()) BdmSetString(dialog, DMA_callback, 0, "KV_ExtEventCallback");
+  // The program starts in the selection mode; Escape returns to it, and the
+  // macros' SelectObject picks through it.
+  if (KV_SelectInit() != 0) return 4;
+  KV_AppCntxtSetKeyAction(KV_KEYACTION_ESCAPE, KV_SelectEscapeKey);
+  KV_CmdSelectObjectSetStarter(KV_SelectMacroStart);
   return 0;
 }
 
@@ -180,15 +187,48 @@ int KV_SendUpdateAnalysisEvent(int mask) {
   return 0;
 }
 
+void KV_AppCntxtPackInput(tAppCntxt* context, const tWspInputEvent* event, DM_Value* argv) {
+  argv[0].type = DT_pointer;
+  argv[0].value.pointer = context;
+  const int fields[KV_WSPINPUT_ARGC - 1] = {
+      event->kind,   event->state,
+      event->x,      event->y,
+      event->button, (event->control ? 1 : 0) | (event->shift ? 2 : 0),
+      static_cast<int>(event->time & 0x7fffffff)};
+  for (int k = 1; k < KV_WSPINPUT_ARGC; ++k) {
+    argv[k].type = DT_integer;
+    argv[k].value.integer = fields[k - 1];
+  }
+}
+
 void KV_ExtEventCallback(DM_CallBackArgs* args) {
   if (!args || !(args->evmask & DM_EV_extevent)) return;
-  if (args->event == KV_EXTEVENT_WSPINPUT && args->argc >= 1 && args->argv[0].type == DT_pointer)
-    KV_HandleExtEvent(static_cast<tAppCntxt*>(args->argv[0].value.pointer));
+  if (args->event == KV_EXTEVENT_WSPINPUT && args->argc >= 1 && args->argv[0].type == DT_pointer) {
+    auto* context = static_cast<tAppCntxt*>(args->argv[0].value.pointer);
+    bool packed = args->argc >= KV_WSPINPUT_ARGC;
+    for (int k = 1; packed && k < KV_WSPINPUT_ARGC; ++k)
+      packed = args->argv[k].type == DT_integer;
+    if (packed && context && context->workspace) {
+      tWspInputEvent& e = context->workspace->event;
+      const DM_Value* a = args->argv;
+      e.kind = static_cast<int>(a[1].value.integer);
+      e.state = static_cast<int>(a[2].value.integer);
+      e.x = static_cast<int>(a[3].value.integer);
+      e.y = static_cast<int>(a[4].value.integer);
+      e.button = static_cast<int>(a[5].value.integer);
+      e.control = (a[6].value.integer & 1) ? 1 : 0;
+      e.shift = (a[6].value.integer & 2) ? 1 : 0;
+      e.time = static_cast<unsigned long>(a[7].value.integer);
+    }
+    KV_HandleExtEvent(context);
+  }
   else if (args->event == KV_EXTEVENT_UPDATEANALYSIS && args->argc >= 1 &&
            args->argv[0].type == DT_integer)
     KV_UpdateAnalysis(args->argv[0].value.integer);
   else if (args->event == KV_EXTEVENT_RECORDEND)
     KV_MacroPutExtEvent();
+  else if (args->event == KV_EXTEVENT_SELECTPOLL)
+    KV_SelectTimerExpired();
 }
 
 DM_ID KV_GetDialogID() {

@@ -84,9 +84,10 @@ struct tAppCntxt {
   DM_ID cursor;    // the application cursor
 };
 
-// Creates the context and starts the input handling.  0, or 4 when the
-// context cannot be created.  The selection mode is installed by its own
-// module when that exists; until then the program has no interaction mode.
+// Creates the context and starts the input handling in the selection mode
+// (app/toolkit/select), with Escape returning to it and the macros' picks
+// made through it.  0, or 4 when the context or the selection cannot be
+// created.
 int KV_InitEventHandling();
 // Allocates the context with every field zero.  0, or 8.
 int CreateAppCntxt();
@@ -103,6 +104,14 @@ int KV_AppCntxtGetCursorID(DM_ID* cursor);
 // Dispatches a workspace input event (external event 2001).  Returns what the
 // handler returns; 0 when nothing applies.
 long KV_HandleExtEvent(tAppCntxt* context);
+// The arguments of the input event 2001 as the workspaces queue it: the
+// context, then the workspace's input event (kind, state, x, y, button,
+// control | shift << 1, time), which the dispatch writes back into the
+// workspace before the handlers run, so that events queued one after the
+// other are each seen as they were.  An event of one argument (the context
+// alone) dispatches the workspace's event as it stands.
+enum { KV_WSPINPUT_ARGC = 8 };
+void KV_AppCntxtPackInput(tAppCntxt* context, const tWspInputEvent* event, DM_Value* argv);
 // Queues external event 3001 with the mask on the dialog.  0.
 int KV_SendUpdateAnalysisEvent(int mask);
 // The callback of the dialog's external events 2001 and 3001.

@@ -17,6 +17,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macrorec.h"
+#include "app/toolkit/kvgeoutil.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -116,6 +117,8 @@ int LoadPath(const Kind& kind, const std::string& path) {
     tGeoIDList objects{};
     tIDList groups{};
     const long rc = KGS_LoadFromFile(path.c_str(), &objects, &groups, nullptr);
+    // The loaded objects and groups are shown in the environment.
+    if (rc == 0) KV_AddObjectsToEnvironment(&objects, &groups);
     MemFreeF2(&objects.types, nullptr, 0);
     MemFreeF2(&objects.localIDs, nullptr, 0);
     MemFreeF2(&objects.globalIDs, nullptr, 0);

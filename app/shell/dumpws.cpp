@@ -197,6 +197,7 @@ class Offscreen {
     // the display preferences of the configuration.  Then the view is fitted
     // to what the first picture drew, and the scene is drawn again.
     if (!records_.empty()) ApplyPreferences();
+    if (!hookShown_.empty()) ApplyPreferencesToShown();
     if (int rc = FitViewToBox(view_, Drawn(hooks), KV_DUMP_WIDTH, KV_DUMP_HEIGHT)) return rc;
     return ReadBack(ws_, rgb, &width, &height);
   }
@@ -216,7 +217,10 @@ class Offscreen {
       int graphID = 0;
       if (hooks->displayManikin && id == static_cast<int>(id) &&
           KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graphID) == 0 && graphID) {
+        // Drawn as the kernel holds the manikin now.
+        if (hooks->updateManikin) hooks->updateManikin(graphID);
         rc = hooks->displayManikin(ws_, graphID, 1);
+        if (rc == 0) hookShown_.push_back(id);
         continue;
       }
       KDS_Manikin record = nullptr;
@@ -276,13 +280,25 @@ class Offscreen {
     shown = nullptr;
     if (active > 0) KVS_SetActiveManikin(active);
   }
+  // The display's own records learn their skin materials at their first
+  // drawing as well (a batch run draws them here first): the preferences
+  // of the configuration are applied to them again, each made active in
+  // turn.
+  void ApplyPreferencesToShown() {
+    long active = 0;
+    if (KVS_GetActiveManikin(&active) != KVSERR_OK) active = 0;
+    for (long id : hookShown_)
+      if (KVS_SetActiveManikin(id) == KVSERR_OK) KV_PrefmanUpdateFromConfig(0);
+    if (active > 0) KVS_SetActiveManikin(active);
+  }
   static constexpr int kGraph = -1;
 
   KglWindow* window_ = nullptr;
   KDS_Workst ws_ = nullptr;
   KDS_View view_ = nullptr;  // views live until the display ends
   std::vector<KDS_Manikin> records_;
-  std::vector<long> ids_;  // the manikins of the records
+  std::vector<long> ids_;        // the manikins of the records
+  std::vector<long> hookShown_;  // the manikins shown through the display's hook
 };
 
 }  // namespace

@@ -11,8 +11,16 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macroplay.h"
 #include "app/shell/options.h"
+#include "app/shell/prefenv.h"
+#include "app/shell/prefman.h"
 #include "app/shell/kvstartup.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/geostat.h"
+#include "app/toolkit/kvcolmat.h"
+#include "app/toolkit/kvdirselect.h"
+#include "app/toolkit/kvgeonameselect.h"
+#include "app/toolkit/kvpointselect.h"
+#include "app/toolkit/kvprogress.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -114,6 +122,18 @@ DM_Boolean WorkspaceCreateFn(DM_UInt argc, const DM_Value* argv, DM_Value* retva
   return Fn<&WorkspaceCreateFromDialog>()(argc, argv, retval);
 }
 
+// A custom colour button's event from its rule: the button and the event
+// bits (select 1024, double select 4096).
+int ColMatCallbackFromDialog(DM_ID button, int evmask) {
+  DM_CallBackArgs event{};
+  event.object = button;
+  event.evmask = static_cast<DM_UInt>(evmask);
+  return KV_ColMat_CallbackFromDlg(&event);
+}
+DM_Boolean ColMatCallbackFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  return Fn<&ColMatCallbackFromDialog>()(argc, argv, retval);
+}
+
 // Shell names (the application shell's group, in its order, as the
 // functions exist), then the base library's edition.
 const DM_FuncMap kCallbacks[] = {
@@ -135,6 +155,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_MacroControlPlaying),
     KV_ROW(KV_MacroUseTk),
     KV_ROW(KV_MacroDoTclEvents),
+    KV_ROW(KV_EditDelete),
     KV_ROW(KV_Undo),
     KV_ROW(KV_Redo),
     KV_ROW(KV_AllowUndoRedo),
@@ -146,7 +167,39 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_OptionsTreeSelected),
     KV_ROW(KV_OptionsEditPath),
     KV_ROW(KV_OptionsResetPath),
+    KV_ROW(KV_PrefmanChangeColorCallback),
+    KV_ROW(KV_PrefmanChangeColor),
+    KV_ROW(KV_PrefenvChangeColorCallback),
+    KV_ROW(KV_PrefenvCancel),
+    KV_ROW(KV_SetIndColorInit),
+    KV_ROW(KV_SetIndIsolinesInit),
+    KV_ROW(KV_BackgroundCMCallback),
+    KV_ROW(KV_ColMat_Close),
+    KV_ROW(KV_ColMat_Apply),
+    {"KV_ColMat_CallbackFromDlg", ColMatCallbackFn, nullptr},
+    KV_ROW(KV_ColMat_UpdateColorValues),
+    KV_ROW(KV_ColMat_SliderScroll),
+    KV_ROW(KV_ColMat_EditTextModified),
+    KV_ROW(KV_ColMat_TextureFileModified),
+    KV_ROW(KV_ColMat_SetCustomColorMode),
+    KV_ROW(KV_ColMat_CheckCaller),
+    // The toolkit's progress window.
+    KV_ROW(KV_UpdateProgressAbort),
+    KV_ROW(KV_UpdateProgressGetAbortedFlag),
     KV_ROW(GetKorvelBranchSolution),
+    // The toolkit's point, direction and geometry-name entries and the
+    // parent-group choice.
+    KV_ROW(KV_PointSelectInitSel),
+    KV_ROW(KV_PointSelectCancel),
+    KV_ROW(KV_PointSelectETModified),
+    KV_ROW(KV_DirSelectInitSel),
+    KV_ROW(KV_DirSelectInvert),
+    KV_ROW(KV_DirSelectCancel),
+    KV_ROW(KV_DirSelectETModified),
+    KV_ROW(KV_GeometryNameSelectInitSel),
+    KV_ROW(KV_GeometryNameSelectCancel),
+    KV_ROW(KV_GeometryNameSelectETModified),
+    KV_ROW(KV_GeoParentSelected),
 };
 
 // Model functions (as the functions exist).
@@ -154,6 +207,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SortTFColumn),
     KV_ROW(KV_UpdateOpenWindowList),
     KV_ROW(KV_WorkspaceDestroyWinID),
+    KV_ROW(KV_ColMat_CheckWindow),
     {"KV_Workspace", nullptr, KV_Workspace},
     KV_ROW(KV_SaveTf),
     KV_ROW(KV_SaveTfRows),

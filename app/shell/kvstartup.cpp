@@ -12,6 +12,7 @@
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvutil.h"
@@ -25,6 +26,7 @@
 #include "app/shell/kvconfig.h"
 #include "app/shell/undoredo.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/kvcolmat.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
 #include "base/filestat.h"
@@ -254,6 +256,13 @@ void RunStartupMacro() {
   }
 }
 
+// The custom colours of the colour dialog as the configuration's colour
+// slots (slots 0 to 19; the others have none).
+const ColorMaterial* CustomColorOfSlot(int slot) { return KV_ColMat_GetCustomColorMaterial(slot); }
+void SetCustomColorOfSlot(int slot, const ColorMaterial* colour) {
+  KV_ColMat_SetCustomColorMaterial(slot, colour);
+}
+
 }  // namespace
 
 extern "C" {
@@ -355,6 +364,9 @@ int KV_InitKorvel() {
     Error(27, rc);
     return 27;
   }
+  // The workspaces draw, and the manikin preferences reach their records,
+  // through the display's records (both modes); environment 1 is made.
+  KV_DisplayInstall();
   {
     StepTimer timer("geometry store");
     if (long rc = KGS_Init()) {
@@ -412,6 +424,7 @@ int KV_InitKorvel() {
 }
 
 int KV_EndKorvel() {
+  KV_DisplayEnd();
   KV_DeInitUndoRedo();
   if (long rc = KVS_End()) {
     Error(17, static_cast<int>(rc));
@@ -477,6 +490,7 @@ int AppMain(int argc, char** argv) {
     // The start-up sections (log path, language) are read before the dialog exists.
     KV_OptionsEarlyInit();
     KV_ConfigSetOptionHooks(MarkSystemDefaults, ApplyOptions);
+    KV_ConfigSetCustomColorHooks(CustomColorOfSlot, SetCustomColorOfSlot);
     KV_LoadConfiguration(1);
   }
 

@@ -9,7 +9,13 @@
 
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvfilesel.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/toolkit/select.h"
+#include "geom/kgs.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
@@ -249,6 +255,49 @@ int KV_SelectETFilename(DM_ID group) {
                               path, sizeof path, filterText.c_str());
   g_selecting = 0;
   return r;
+}
+
+int KV_EditDelete() {
+  KDS_InputList* list = nullptr;
+  if (int rc = KV_GetListOfSelectedObjects(&list)) return rc;
+  if (!list) return 3;
+  int result = 0;
+  for (KDS_InputElem* e = list->first; e;) {
+    KDS_InputElem* next = e->next;
+    int rc = 1;
+    if (e->kind == KDS_INPUT_MANIKIN) {
+      // The graph identifier whose display record the element names.
+      int graph = 0;
+      for (const void* r = KV_GraphAdminFirst(KV_GA_MANIKIN); r && !graph;
+           r = KV_GraphAdminNext(r)) {
+        const int g = static_cast<const tGAManikin*>(r)->graphID;
+        if (KV_DisplayManikinRecord(g) == e->payload.manikin.manikin) graph = g;
+      }
+      if (graph && (rc = KV_GraphAdminDeleteManikin(graph)) == 0)
+        rc = KV_DisplayManikinDelete(graph) == 0 ? 0 : 1;
+    } else if (e->kind == KDS_INPUT_ENVIRON && e->payload.environ.payloadKind == 0) {
+      const KDS_EnvironSelection& g = e->payload.environ;
+      int envGraph = 0, objGraph = 0;
+      if (KV_GraphAdminGetEnvironmentGraphID(g.environNumber, &envGraph) == 0 &&
+          KV_GraphAdminGetEnvObjGraphID(envGraph, g.storeType, g.storeId, &objGraph) == 0 &&
+          (rc = KV_GraphAdminDeleteEnvObject(envGraph, g.storeType, objGraph)) == 0) {
+        const std::string name = g.name ? g.name : "";
+        if (KV_DisplayEnvObjectDelete(objGraph) != 0) rc = 1;
+        if (name.empty() || KGS_DeleteByName(name.c_str()) != 0) rc = 1;
+      }
+    }
+    // What is gone leaves the selection: no element names a deleted record.
+    if (rc == 0)
+      KDS_Input_DeleteFromList(list, e);
+    else
+      result = rc;
+    e = next;
+  }
+  if (result == 0 && KDS_Input_DeleteList(list) != 0) result = 1;
+  EditMakeSensitive(false);
+  UpdateExistingWorkspaces(442);
+  KV_UpdateAnalysis(16);
+  return result;
 }
 
 int KV_EditInit() { return EditMakeSensitive(false); }

@@ -53,6 +53,13 @@ void KV_ResetETFilenames();
 int KV_EditInit();
 int KV_EditCut();
 int KV_EditUpdate(const int* flag);
+// Edit > Delete: the selected manikins leave the graphic administration and
+// the display, the selected geometry objects also the geometry store; what
+// was deleted leaves the selection (a failure keeps its element there).
+// Then the menu item goes insensitive and the workspaces and analyses
+// follow.  0, else the last failure: the administration's code, or 1 for
+// the display, the store, or an element the administration does not know.
+int KV_EditDelete();
 
 // The statistics window of the geometry modeller's memory manager
 // ("W_KV_AcisMemoryStatistics").  A sample is 15 numbers: high-water bytes,

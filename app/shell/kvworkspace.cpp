@@ -17,6 +17,7 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -310,6 +311,14 @@ int UpdateWorkspace(tWspContext* w, int mask) {
   const long active = ActiveManikin(&activeGraph);
   const bool activeShown = active && ManikinDisplayed(w, activeGraph);
 
+  if (g_hooks.updateManikin &&
+      (m & (KV_UPD_ALL_MANIKINS | KV_UPD_ACTIVE_MANIKIN | KV_UPD_OTHER_MANIKINS)))
+    ForEach<tGAManikin>(KV_GA_MANIKIN, [&](const tGAManikin& r) {
+      const bool isActive = r.graphID == activeGraph;
+      if ((m & KV_UPD_ALL_MANIKINS) || (isActive && (m & KV_UPD_ACTIVE_MANIKIN)) ||
+          (!isActive && (m & KV_UPD_OTHER_MANIKINS)))
+        g_hooks.updateManikin(r.graphID);
+    });
   if (m & KV_UPD_COORSYS)
     ForEach<tGACoorSys>(KV_GA_COORSYS, [&](const tGACoorSys& c) {
       int manikinGraph = 0;
@@ -452,6 +461,8 @@ int KV_WorkspaceCreate(DM_ID parent, int minHeight, int minWidth, tWspContext** 
       BdmSetBoolean(i, DMA_visible, 0, 1);
   }
   DM_OpenWindow(window);
+  // A new workspace starts every workspace in the selection mode.
+  KV_SelectInit();
   if (out) *out = w;
   return 0;
 }
@@ -506,10 +517,11 @@ DM_Int KV_Workspace(DM_CanvasArgs* args) {
         tAppCntxt* app = nullptr;
         if (KV_AppCntxtGet(&app) == 0) {
           app->workspace = &w->input;
-          DM_Value v{};
-          v.type = DT_pointer;
-          v.value.pointer = app;
-          DM_QueueExtEvent(MainDialog(), 1, KV_EXTEVENT_WSPINPUT, &v, 0);
+          // The event travels with its dispatch: a press and a move queued
+          // before the loop handles either keep their own kinds and places.
+          DM_Value v[KV_WSPINPUT_ARGC]{};
+          KV_AppCntxtPackInput(app, &w->input.event, v);
+          DM_QueueExtEvent(MainDialog(), KV_WSPINPUT_ARGC, KV_EXTEVENT_WSPINPUT, v, 0);
         }
       }
       break;
@@ -533,6 +545,7 @@ int KV_WorkspaceInitGraphics(tWspContext* w) {
   if (rc == 33 || rc == 31 || rc == 30) return 267;
   if (rc != 0) return w->input.type == KV_WSP_3D ? 0 : 268;
   w->workstation = ws;
+  KV_FrameCreateXorGraphicContext(w);
   bool failed = KV_InitStartSceneOnce() != 0;
   KDS_ViewData3D data{};
   if (w->viewInit && w->viewInit(w, &data) == 0) {

@@ -76,6 +76,9 @@ struct tWspContext {
   tWspViewExit viewExit;
   tWspContext* next;
   tWspContext* prev;
+  // The rubber band's drawing context (KV_FrameCreateXorGraphicContext);
+  // null: none needed.
+  void* xorContext;
 };
 
 inline tWspContext* KV_WspOfInput(tWspCntxt* input) {
@@ -105,6 +108,10 @@ struct tWspDisplayHooks {
   // (`KDS_Manikin_GetMinMaxBox`, `KDS_Environ_GetMinMaxBox`).
   int (*manikinBox)(KDS_Workst workstation, int graphID, KDS_MinMaxBox* box);
   int (*environmentBox)(KDS_Workst workstation, int graphID, KDS_MinMaxBox* box);
+  // Optional: the manikin's drawing is rebuilt from the kernel at its next
+  // drawing (after its posture, position or measures changed); called by
+  // the update of a workspace for the manikins its mask names.
+  int (*updateManikin)(int graphID);
 };
 void KV_WspSetDisplayHooks(const tWspDisplayHooks* hooks);
 const tWspDisplayHooks* KV_WspGetDisplayHooks();

@@ -1,12 +1,14 @@
 // The built-in macro commands and their dispatcher.
 #include "app/shell/macrocmd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <tcl.h>
 
@@ -137,6 +139,12 @@ constexpr int kRestrNoManikin = 10;
 
 bool AutoAnalysisCommand(const std::string& name, const char* argv[], int* rc);
 
+// The command hooks in the order they were added.
+std::vector<tMacroCommandHook>& CommandHooks() {
+  static std::vector<tMacroCommandHook> hooks;
+  return hooks;
+}
+
 bool HasAction(int row) {
   switch (row) {
     case kNotImplemented:
@@ -171,6 +179,8 @@ bool HasAction(int row) {
       if (KV_DataSetCommand(kTable[row].name, 0, nullptr, nullptr)) return true;
       if (KV_DumpWsMacroCommand(kTable[row].name, nullptr, nullptr)) return true;
       if (KV_SelectCommand(kTable[row].name, nullptr, 0, nullptr, nullptr)) return true;
+      for (tMacroCommandHook hook : CommandHooks())
+        if (hook(kTable[row].name, nullptr, 0, nullptr, nullptr)) return true;
       return (row >= kSaveFirstRetired && row <= kSaveLastRetired) ||
              (row >= kDeleteFirstRetired && row <= kDeleteLastRetired);
   }
@@ -364,6 +374,8 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
   if (KV_DataSetCommand(kTable[row].name, argc, argv, &autoRc)) return autoRc;
   if (KV_DumpWsMacroCommand(kTable[row].name, argv, &autoRc)) return autoRc;
   if (KV_SelectCommand(kTable[row].name, interp, argc, argv, &autoRc)) return autoRc;
+  for (tMacroCommandHook hook : CommandHooks())
+    if (hook(kTable[row].name, interp, argc, argv, &autoRc)) return autoRc;
   switch (row) {
     case kNotImplemented:
       return Info(1, "NotImplemented");
@@ -809,3 +821,8 @@ int KV_MapKDSGeomSelection2TclFilter(long type, long* filter) {
 }
 
 }  // extern "C"
+
+void KV_MacroAddCommandHook(tMacroCommandHook hook) {
+  std::vector<tMacroCommandHook>& hooks = CommandHooks();
+  if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}

@@ -14,6 +14,7 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/macrocmd.h"
+#include "app/toolkit/select.h"
 #include "base/env.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
@@ -291,6 +292,8 @@ int KV_MacroControlPlaying(int action) {
       return 0;
     case MACRO_CTRL_STOP:
       g_state = MACRO_STATE_STOP;
+      // A command waiting for a pick stops waiting.
+      KV_SelectInit();
       SetModal(false);
       return 0;
     case MACRO_CTRL_STEP:

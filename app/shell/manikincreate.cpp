@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
@@ -20,6 +21,11 @@ int Refused(long code) {
   KV_Message("W_KV_CreateManikin", KV_SEV_ERROR, KV_MB_OK, 16, nullptr, MSG_PAR_LONG, code,
              MSG_PAR_END);
   return 16;
+}
+
+int ShowInWorkspace(tWspContext* workspace, void*) {
+  KV_WspManikinSetDisplay(workspace, 1);
+  return 0;
 }
 
 }  // namespace
@@ -40,19 +46,43 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
       return Refused(rc);
     }
   }
+  // The display record is made for the active manikin.
   if (const long rc = KVS_SetActiveManikin(id); rc != KVSERR_OK) return static_cast<int>(rc);
   if (manikinOut) *manikinOut = id;
-  // The display preferences of the configuration, for a manikin the display
-  // already shows (a picture drawn with no workspace open applies them to
-  // the record it makes for itself).
+  // Its display record, entered in the graphic administration.  A display
+  // that has not started (the core's tests without one) shows nothing.
   int graph = 0;
-  if (id == static_cast<int>(id) &&
-      KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graph) == 0)
-    KV_PrefmanUpdateFromConfig(0);
+  if (const int rc = KV_DisplayManikinCreate(id, &graph); rc != 0 && rc != 8) {
+    KVS_DeleteManikin(id);
+    if (manikinOut) *manikinOut = 0;
+    KV_Message("W_KV_CreateManikin", KV_SEV_ERROR, KV_MB_OK, 16, nullptr, MSG_PAR_LONG,
+               static_cast<long>(rc), MSG_PAR_END);
+    return 16;
+  }
+  if (graph) {
+    const tGAManikin entry{static_cast<int>(id), graph};
+    if (id != static_cast<int>(id) || KV_GraphAdminInsertManikin(&entry) != 0) {
+      KV_DisplayManikinDelete(graph);
+      KVS_DeleteManikin(id);
+      if (manikinOut) *manikinOut = 0;
+      KV_Message("W_KV_CreateManikin", KV_SEV_ERROR, KV_MB_OK, 29, nullptr, MSG_PAR_LONG, 0L,
+                 MSG_PAR_END);
+      return 29;
+    }
+  }
+  // The display preferences of the configuration, for a manikin the display
+  // shows (a picture drawn with no workspace open applies them to the record
+  // it makes for itself).
+  if (graph) KV_PrefmanUpdateFromConfig(0);
   // The options for new manikins: seat, flexibility, posture model,
   // pre-adjustment posture and point, presentation skins.
   KV_OptionsSetForNewManikin(1, 255);
+  // Every workspace shows it.
+  KV_CallFuncForAllWorkspaces(ShowInWorkspace, nullptr);
   UpdateExistingWorkspaces(442);
+  // The record learns its skin materials when it is first drawn: once the
+  // workspaces have drawn it, the preferences reach those materials too.
+  if (graph && KV_GetAllExistingWspCntxts()) KV_PrefmanUpdateFromConfig(0);
   KV_UpdateAnalysis(INT_MAX);
   return 0;
 }

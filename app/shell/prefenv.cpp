@@ -11,14 +11,21 @@
 #include <utility>
 
 #include "app/shell/appcntxt.h"
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/options.h"
 #include "app/shell/prefman.h"
+#include "app/toolkit/geostat.h"
+#include "app/toolkit/kvcolmat.h"
+#include "app/toolkit/select.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/msgfile.h"
+#include "base/str.h"
 #include "geom/kgs.h"
 #include "geomkvs/DefaultColors.h"
 #include "graphic/bdm.h"
@@ -28,6 +35,8 @@
 #include "misc/cfg_handler.h"
 #include "misc/cfg_scanner.h"
 #include "misc/kv_config_color.h"
+#include "misc/tools/enum_texts.h"
+#include "miscgeom/proptools.h"
 
 namespace {
 
@@ -271,6 +280,213 @@ int ApplyToWorkspaces() {
       nullptr);
 }
 
+// The colour dialog's result for the 3D background (already in the slot).
+void BackgroundEdited(const ColorMaterial*) {
+  ShowBackground();
+  KV_WspBackgndColorApply();
+}
+
+// ---- Individual colours and iso-lines ---------------------------------------
+
+enum { kSelColour = 0, kSelIsoLines = 1, kSelIdle = 2 };
+int g_selection = kSelIdle;
+constexpr int kKeepColour = 6;  // property: the object keeps its own colour
+constexpr long kGroup = 20312;
+constexpr int kSphere = 20315;
+
+std::string IndividualBox() {
+  return g_selection == kSelIsoLines ? "GB_Individual.GB_IndIsolines."
+                                     : "GB_Individual.GB_IndColors.";
+}
+
+void ShowPicked(const char* name, const char* structure, const char* type) {
+  const std::string box = IndividualBox();
+  if (DM_ID et = Obj(box + "ET_GeoName")) BdmSetString(et, DMA_content, 0, name);
+  if (DM_ID et = Obj(box + "ET_GeoStructName")) BdmSetString(et, DMA_content, 0, structure);
+  if (DM_ID et = Obj(box + "ET_GeoType")) BdmSetString(et, DMA_content, 0, type);
+}
+
+// The individual iso-line numbers; false (message 106 shown) when a field
+// holds no integer.
+bool IndividualIsoLines(int* u, int* v) {
+  const char* tu = BdmGetString(Obj("GB_Individual.GB_IndIsolines.ET_U"), DMA_content, 0);
+  const std::string keep = tu ? tu : "";
+  const char* tv = BdmGetString(Obj("GB_Individual.GB_IndIsolines.ET_V"), DMA_content, 0);
+  if (StrToInt(keep.c_str(), u) != 0 || !tv || StrToInt(tv, v) != 0 || *u < 0 || *v < 0) {
+    Message(106);
+    return false;
+  }
+  return true;
+}
+
+// The individual setting on each target: 0, or the message number shown.
+int ApplyIndividual(const std::vector<KDS_EnvironObjRec*>& targets) {
+  int u = 0, v = 0;
+  if (g_selection == kSelIsoLines && !IndividualIsoLines(&u, &v)) return 106;
+  bool skipNoted = false;
+  KV_SetGUIWaitCursor(1);
+  int rc = 0;
+  for (KDS_EnvironObjRec* object : targets) {
+    if (!object) continue;
+    const bool stored = object->kind == KDS_ENV_STORE_OBJECT;
+    if (g_selection == kSelIsoLines) {
+      const int type = object->key[0];
+      if (!stored || (type != kBSplineSurface && type != kFace && type != kSphere)) continue;
+      if (KDS_EnvironObj_SetNumOfIsoLines(object, u, v) != 0) {
+        rc = 106;
+        break;
+      }
+      continue;
+    }
+    if (stored) {
+      const auto id = static_cast<unsigned long>(object->key[1]);
+      int keep = 0;
+      if (g_bypass != 1 && PM_ManagerIsPropertySetByIndex(id, kKeepColour, &keep) == 0 && keep) {
+        if (!skipNoted) KV_Message(kWindow, KV_SEV_INFO, KV_MB_OK, 41, nullptr, MSG_PAR_END);
+        skipNoted = true;
+        continue;
+      }
+      if (KGS_SetColorMaterial(object->key[0], id, g_individual) != 0) {
+        rc = 105;
+        break;
+      }
+    }
+    if (KDS_EnvironObj_SetColorMaterial(object, g_individual) != 0) {
+      rc = 105;
+      break;
+    }
+    KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
+  }
+  KV_SetGUIWaitCursor(0);
+  if (rc) Message(rc);
+  UpdateExistingWorkspaces(KV_UPD_ENVIRONMENTS);
+  return rc;
+}
+
+// The display object of a store object in environment 1, or null.
+KDS_EnvironObjRec* DisplayObjectOf(long type, unsigned long id) {
+  int env = 0, graph = 0;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &env) != 0 ||
+      KV_GraphAdminGetEnvObjGraphID(env, static_cast<int>(type), static_cast<int>(id), &graph) != 0)
+    return nullptr;
+  return KV_DisplayEnvObjectRecord(graph);
+}
+
+// A group's members at every level (a store with a cycle is cut off).
+void CollectMembers(unsigned long group, std::vector<KDS_EnvironObjRec*>& out, int depth) {
+  if (depth > 100) return;
+  tIDList children{};
+  if (KGS_GetChildren(group, &children) != 0) return;
+  for (int k = 0; k < children.count; ++k) {
+    const auto child = static_cast<unsigned long>(children.ids[k]);
+    long type = 0, layer = 0;
+    KGS_GetTypeAndLayer(child, &type, &layer);
+    if (type == kGroup)
+      CollectMembers(child, out, depth + 1);
+    else if (KDS_EnvironObjRec* o = DisplayObjectOf(type, child))
+      out.push_back(o);
+  }
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&children), LT_IDS);
+}
+
+// The structure level the user chose for the one picked object.
+int IndividualChosen(const char* name) {
+  if (g_selection == kSelIdle) return 0;
+  unsigned long local = 0, id = 0;
+  long type = 0, notFound = 1;
+  if (!name || KGS_GetTypeAndIdsByName(name, &local, &type, &id, &notFound) != 0 || notFound) {
+    Message(105);
+    return 105;
+  }
+  unsigned long father = 0, root = 0;
+  char *fatherName = nullptr, *rootName = nullptr;
+  long top = 1;
+  KGS_GetFatherAndRoot(id, &father, &fatherName, &root, &rootName, &top);
+  const std::string structure = !top && rootName ? rootName : "";
+  StrFreeF2(&fatherName, __FILE__, __LINE__);
+  StrFreeF2(&rootName, __FILE__, __LINE__);
+  char* typeName = nullptr;
+  KV_MapGeoTypeToName(static_cast<int>(type), &typeName);
+  const std::string typeText = typeName ? typeName : "";
+  StrFreeF2(&typeName, __FILE__, __LINE__);
+  ShowPicked(name, structure.c_str(), typeText.c_str());
+  std::vector<KDS_EnvironObjRec*> targets;
+  if (type == kGroup)
+    CollectMembers(id, targets, 0);
+  else
+    targets.push_back(DisplayObjectOf(type, id));
+  return ApplyIndividual(targets);
+}
+
+// The selection's work function: one object asks for its structure level
+// first, several get the setting at once.
+int IndividualWork(KDS_InputList* selected) {
+  if (!selected || selected->count == 0 || g_selection == kSelIdle) return 0;
+  if (selected->count == 1) {
+    const KDS_InputElem* e = selected->first;
+    if (!e || e->kind != KDS_INPUT_ENVIRON) return 0;
+    char* name = nullptr;
+    if (e->payload.environ.payloadKind == 0)
+      KGS_GetName(static_cast<unsigned long>(e->payload.environ.storeId), &name);
+    const std::string picked = name ? name : "";
+    StrFreeF2(&name, __FILE__, __LINE__);
+    if (picked.empty() || KV_SelectGeoParent(picked.c_str(), IndividualChosen) == 1) {
+      Message(105);
+      return 105;
+    }
+    return 0;
+  }
+  ShowPicked("...", "...", "");
+  std::vector<KDS_EnvironObjRec*> targets;
+  for (const KDS_InputElem* e = selected->first; e; e = e->next)
+    if (e->kind == KDS_INPUT_ENVIRON)
+      targets.push_back(static_cast<KDS_EnvironObjRec*>(e->payload.environ.object));
+  return ApplyIndividual(targets);
+}
+
+// The end of a selection mode: the defaults offered again, the status line
+// reset.
+void FinishIndividual() {
+  if (g_selection == kSelIdle) return;
+  DM_Value state{};
+  state.type = DT_integer;
+  state.value.integer = g_selection == kSelIsoLines ? 1 : 3;
+  g_selection = kSelIdle;
+  DM_CallRule(KV_GetDialogID(), "PrefEnvChangeMaskState", 1, &state, nullptr);
+  KV_Statusline(1, MSG_PAR_END);
+}
+
+int IndividualCancel(int) {
+  FinishIndividual();
+  return 0;
+}
+
+int StartIndividual(int mode) {
+  if (!g_individual) {
+    const ColorMaterial* four = CM_GetOldGuiColor(4);
+    if (!four || CM_CreateFromCM(four, &g_individual) != 0) {
+      Message(107);
+      return 107;
+    }
+  }
+  // The environment's objects: colours for every kind, iso-lines for
+  // surfaces and faces.
+  const int mask = mode == kSelColour ? 0x3fff00 : 0x2a8000;
+  const int rc = KV_InitSelection(7, 2, 0, mask, IndividualWork, IndividualCancel,
+                                  mode == kSelColour ? 9 : 17);
+  if (rc == 104) {
+    Message(104);
+    return 104;
+  }
+  if (rc) return rc;
+  DM_Value state{};
+  state.type = DT_integer;
+  state.value.integer = mode == kSelColour ? 2 : 0;
+  DM_CallRule(KV_GetDialogID(), "PrefEnvChangeMaskState", 1, &state, nullptr);
+  g_selection = mode;
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -307,6 +523,7 @@ int KV_PrefenvEnd() {
     r.object = 0;
   }
   if (g_individual) CM_Destroy(&g_individual);
+  g_selection = kSelIdle;  // a selection still installed then colours nothing
   g_objectCount = -1;
   if (g_maskRegistered) KV_RemUpdateFunction(kWindow, 16, RefreshOnUpdate);
   g_maskRegistered = false;
@@ -351,7 +568,42 @@ int KV_PrefenvAcceptDefaults() {
   return 0;
 }
 
-int KV_PrefenvCancel() { return 0; }
+int KV_PrefenvCancel() {
+  if (g_selection == kSelIdle) return 0;
+  KV_SelectSetWorkFunc(nullptr);
+  KV_SelectSetCancelFunc(nullptr);
+  KV_SelectInit();
+  FinishIndividual();
+  return 0;
+}
+
+int KV_SetIndColorInit() { return StartIndividual(kSelColour); }
+int KV_SetIndIsolinesInit() { return StartIndividual(kSelIsoLines); }
+
+int KV_PrefenvChangeColorCallback(DM_ID object) {
+  if (!object) return 1;
+  FindButtons();
+  ColorMaterial** slot = nullptr;
+  for (ColourRow& r : g_rows)
+    if (r.object == object) slot = &r.colour;
+  if (!slot && object == Obj("GB_Individual.GB_IndColors.BI_IndColor")) {
+    const ColorMaterial* four = CM_GetOldGuiColor(4);
+    if (!g_individual && (!four || CM_CreateFromCM(four, &g_individual) != 0)) return 8;
+    slot = &g_individual;
+  }
+  if (!slot) return 1;
+  const int rc = KV_ColMat_Init(*slot, object, nullptr, slot);
+  if (rc != 0) return rc;
+  // A child of this window while it is itself a child of the options.
+  const DM_ID self = KV_FindObject(kWindow);
+  const DM_ID colour = KV_FindObject("W_KV_ColorMaterial");
+  if (self && colour && KV_OptionsIsChildWndRegistered(self)) {
+    KV_OptionsDeRegisterChildWindow(colour);
+    KV_OptionsRegisterChildWindow(colour, "ColorMaterialCloseWindow");
+    KV_OptionsSetParentOfChild(self, colour);
+  }
+  return 0;
+}
 
 int KV_ColourSwitchBypassFlag(int flag) {
   g_bypass = flag;
@@ -469,6 +721,11 @@ int KV_WspBackgndColorApply() {
   if (int rc = ApplyToWorkspaces()) return rc;
   if (KDS_Workst_DefaultBackground(1, g_background[1]) != 0) return 23;
   return 0;
+}
+
+int KV_BackgroundCMCallback(DM_ID object) {
+  if (!g_background[1] && KV_WspBackgndColorInit() != 0) return 23;
+  return KV_ColMat_Init(g_background[1], object, BackgroundEdited, &g_background[1]);
 }
 
 int KV_BackgroundWrite(std::FILE* file) {

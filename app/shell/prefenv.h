@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "base/ColorMaterial.h"
+#include "platform/dialog/dm.h"
 
 extern "C" {
 
@@ -40,12 +41,26 @@ int KV_PrefenvInit();
 int KV_PrefenvEnd();
 int KV_PrefenvInitMask();
 int KV_PrefenvAcceptDefaults();
+// Ends a running selection of objects for an individual setting; 0.
 int KV_PrefenvCancel();
+// Starts the selection of environment objects for the individual colour
+// (BI_IndColor) or the individual iso-lines (ET_U, ET_V of
+// GB_Individual.GB_IndIsolines): one picked object asks for its structure
+// level (a group applies to all its members), several get the setting at
+// once; objects that keep their colour (property 6) are skipped unless the
+// bypass flag is 1.  104 with its message without environment objects.
+int KV_SetIndColorInit();
+int KV_SetIndIsolinesInit();
 int KV_ColourSwitchBypassFlag(int flag);
 int KV_PrefenvWriteColours(std::FILE* file);
 int KV_PrefenvReadColours(int early);
 int KV_PrefenvWriteIsoLines(std::FILE* file);
 int KV_PrefenvReadIsoLines(int early);
+// A colour button of the window: the colour dialog on the row's colour, or
+// on the individual colour for "BI_IndColor" (result slot that colour, no
+// callback); a child of the window while it is a child of the options.
+// The dialog's result; 1 for any other object.
+int KV_PrefenvChangeColorCallback(DM_ID object);
 // The current colour of a row by its type code (null: none).
 const ColorMaterial* KV_PrefenvRowColour(int type);
 
@@ -56,6 +71,10 @@ int KV_WspBackgndColorEnd();
 // The colour dialog's result for the 3D background: every workspace but the
 // diagram views gets it, then the display's default of 3D workstations.
 int KV_WspBackgndColorApply();
+// The colour dialog on the 3D background for `object`; each result is
+// shown and applied as by KV_WspBackgndColorApply.  The dialog's result, 23
+// without a 3D colour.
+int KV_BackgroundCMCallback(DM_ID object);
 // The colours (kind 0 for 2D, 1 for 3D; null: none yet).
 ColorMaterial* KV_WspBackgndColor(int kind);
 int KV_BackgroundWrite(std::FILE* file);

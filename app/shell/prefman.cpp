@@ -21,6 +21,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/options.h"
 #include "app/shell/skinlib.h"
+#include "app/toolkit/kvcolmat.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/fname.h"
@@ -682,6 +683,50 @@ int KV_PrefmanInitMask() {
   // 4.
   DM_CallRule(KV_GetDialogID(), "UpdateVisiblePrefs", 0, nullptr, nullptr);
   return 0;
+}
+
+// The colour dialog opened from this window becomes its child when the
+// window is itself a child of the options, so that closing the options
+// closes it too.
+static void AdoptColourDialog() {
+  const DM_ID self = KV_FindObject(kWindow);
+  const DM_ID colour = KV_FindObject("W_KV_ColorMaterial");
+  if (!self || !colour || !KV_OptionsIsChildWndRegistered(self)) return;
+  KV_OptionsDeRegisterChildWindow(colour);
+  KV_OptionsRegisterChildWindow(colour, "ColorMaterialCloseWindow");
+  KV_OptionsSetParentOfChild(self, colour);
+}
+
+// The colour dialog's result for the shade colour: every material whose
+// list entry is selected gets it as its user colour, in entry order.
+static void ShadeColourEdited(const ColorMaterial* colour) {
+  const DM_ID list = MaterialList();
+  const int count = list ? BdmGetInteger(list, DMA_itemcount, 0) : 0;
+  for (int k = 1; k <= count; ++k) {
+    if (!BdmGetBoolean(list, DMA_active, static_cast<DM_UInt>(k))) continue;
+    for (Material* m : g_materials)
+      if (m->entry == k && Assign(&m->user, colour) != 0) return;
+  }
+}
+
+int KV_PrefmanChangeColorCallback(DM_ID button) {
+  for (ElementRow& r : g_rows) {
+    if (!r.hasColour || !button || ColourButton(r) != button) continue;
+    if (!r.current &&
+        Assign(&r.current, r.configured ? r.configured : CM_GetConstColor(CE_WHITE)) != 0)
+      return 8;
+    const int rc = KV_ColMat_Init(r.current, button, nullptr, &r.current);
+    if (rc == 0) AdoptColourDialog();
+    return rc;
+  }
+  return 1;
+}
+
+int KV_PrefmanChangeColor(DM_ID button) {
+  if (!g_shade && CM_CreateFromRGB(140 / 255.f, 140 / 255.f, 140 / 255.f, &g_shade) != 0) return 8;
+  const int rc = KV_ColMat_Init(g_shade, button, ShadeColourEdited, &g_shade);
+  if (rc == 0) AdoptColourDialog();
+  return rc;
 }
 
 int KV_PrefmanSetShadeMaterial(int entry) {

@@ -67,6 +67,13 @@ int KV_PrefmanInitMask();
 int KV_PrefmanOk();
 int KV_PrefmanUpdateFromConfig(int force);
 int KV_PrefmanSetShadeMaterial(int entry);
+// The colour dialog on an element's colour button (result slot the row's
+// colour) or on the shade colour (its result also becomes the user colour
+// of every selected material); it becomes a child of this window while the
+// window is a child of the options.  The dialog's result; 1 for a button of
+// no row.
+int KV_PrefmanChangeColorCallback(DM_ID button);
+int KV_PrefmanChangeColor(DM_ID button);
 int KV_PrefmanChooseMatFilename();
 int KV_PrefmanMatFilenameChanged(const char* path);
 int KV_PrefmanMatFilesExist(int flag);

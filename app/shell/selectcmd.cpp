@@ -13,6 +13,7 @@
 #include "app/shell/macrocmd.h"
 #include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
+#include "app/toolkit/select.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
@@ -94,7 +95,16 @@ int KV_CmdSelectObject(long filter, std::string* name, long* type) {
                                   kPromptKind};
   if (int rc = g_start(&selection)) return rc;
   SetSensitive("W_KV_Main", 0);
-  while (!g_pick.done && Playing()) DM_EventLoop(4);
+  while (!g_pick.done && Playing()) {
+    // Headless, with nothing queued and no timer due, nothing can answer the
+    // pick any more: it ends as cancelled.
+    if (!DM_HasView() && DM_PendingEvents() == 0 && DM_NextTimerDue() != 0) {
+      KV_SelectInit();
+      KV_CmdCancelSelection();
+      break;
+    }
+    DM_EventLoop(4);
+  }
   SetSensitive("W_KV_Main", 1);
   *name = g_pick.name;
   *type = g_pick.type;

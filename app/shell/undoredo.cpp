@@ -5,6 +5,7 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvutil.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 
@@ -121,7 +122,8 @@ int RunTop(Stack& s) {
 }
 
 int Run(Stack& s, int count) {
-  // The selection mode ends here once the selection framework exists.
+  // The interaction in progress ends first.
+  KV_SelectInit();
   for (int k = 0; k < count; ++k) {
     const int r = RunTop(s);
     if (r) {

@@ -1,11 +1,17 @@
-// The default lights and the start scene of the workspaces.
+// The default lights and the start scene of the workspaces, and the rubber
+// band.
 #include "app/shell/zoomlights.h"
 
+#include <climits>
+
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvworkspace.h"
 #include "app/shell/kvmessage.h"
 #include "base/msgfile.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdslight.h"
+#include "graphic/kdsworkst.h"
+#include "platform/gl/kgl.h"
 
 namespace {
 
@@ -95,6 +101,22 @@ int Fail(int number, long code) {
   return number;
 }
 
+// The window of a workspace whose picture is complete in the front buffer,
+// or null when the band cannot be drawn.
+KglWindow* BandWindow(tWspContext* workspace) {
+  if (!workspace || !workspace->nativeWindow) return nullptr;
+  if (workspace->workstation && KDS_SyncDoubleBuffer(workspace->workstation) != KDS_OK)
+    return nullptr;
+  return static_cast<KglWindow*>(workspace->nativeWindow);
+}
+
+// x + d as the window layer takes it (an int; a sum beyond the range of an
+// int lies outside every window either way).
+int Offset(int x, int d) {
+  const long long sum = static_cast<long long>(x) + d;
+  return static_cast<int>(sum < INT_MIN ? INT_MIN : sum > INT_MAX ? INT_MAX : sum);
+}
+
 }  // namespace
 
 extern "C" {
@@ -127,6 +149,28 @@ int KV_InitStartSceneOnce() {
 }
 
 KDS_KorSys KV_GetWorldCoorSys() { return g_scene.world; }
+
+int KV_DrawFrame(tWspContext* workspace, int x, int y, int width, int height) {
+  KglWindow* window = BandWindow(workspace);
+  if (!window) return 1;
+  const int left = width < 0 ? Offset(x, width) : x;
+  const int top = height < 0 ? Offset(y, height) : y;
+  const int right = width < 0 ? x : Offset(x, width);
+  const int bottom = height < 0 ? y : Offset(y, height);
+  return kglInvertFrontFrame(window, left, top, right, bottom) == KGL_OK ? 0 : 1;
+}
+
+int KV_DrawLine(tWspContext* workspace, int x1, int y1, int x2, int y2) {
+  KglWindow* window = BandWindow(workspace);
+  if (!window) return 1;
+  return kglInvertFrontLine(window, x1, y1, x2, y2) == KGL_OK ? 0 : 1;
+}
+
+int KV_FrameCreateXorGraphicContext(tWspContext* workspace) {
+  if (!workspace) return 3;
+  workspace->xorContext = nullptr;
+  return 0;
+}
 
 int KV_EndStartScene() {
   if (g_scene.administered) KV_GraphAdminDeleteCoorSys(KV_WORLD_COORSYS_GRAPHID);

@@ -1,5 +1,5 @@
-// The default lights of the display and the start scene that the graphics
-// of every workspace share: the world coordinate system (in the graphic
+// The default lights of the display, the start scene that the graphics of
+// every workspace share, and the rubber band drawn over a workspace (below): the world coordinate system (in the graphic
 // administration as a coordinate system with the owner key 1) and the
 // default lights, set up once per run when the first workspace's graphics
 // are set up (and by the batch picture, which opens no workspace).
@@ -26,6 +26,8 @@
 
 extern "C" {
 
+struct tWspContext;
+
 // The graph identifier of the world coordinate system in the graphic
 // administration.
 enum { KV_WORLD_COORSYS_GRAPHID = 1 };
@@ -47,6 +49,37 @@ KDS_KorSys KV_GetWorldCoorSys();
 // coordinate system, removes its record from the graphic administration,
 // and lets the next KV_InitStartSceneOnce set the scene up again; 0.
 int KV_EndStartScene();
+
+// The rubber band: outlines drawn over a workspace's picture by inverting
+// its pixels, so that drawing the same outline again restores the picture
+// exactly.  The selection and zoom rectangles and the rubber lines of the
+// geometry modules are drawn with it: draw at the first position, and at
+// each move draw the old outline again (erasing it) before the new one.
+//
+// Both first let the display finish the picture in the front buffer
+// (KDS_SyncDoubleBuffer), then invert the outline there and let the screen
+// view show it.  Coordinates are pixels of the workspace's drawing area,
+// (0, 0) its top-left corner, y growing downwards (as mouse positions);
+// whatever lies outside the drawing area is left out.  0, or 1 when drawing
+// is not possible (no workspace, no window, the display or the window layer
+// refuses).
+
+// The outline of the rectangle from (x, y) with the given width and height,
+// either of which may be negative (the rectangle then extends to the left
+// of x or above y): the pixels of its border, columns left .. left + |width|
+// - 1 and rows top .. top + |height| - 1 with left = x + width for a
+// negative width (else x) and top = y + height for a negative height (else
+// y).  A rectangle of width or height 0 inverts nothing.
+int KV_DrawFrame(tWspContext* workspace, int x, int y, int width, int height);
+
+// The line from (x1, y1) to (x2, y2), one pixel for each column of a flat
+// line or each row of a steep one, (x2, y2) itself left out.
+int KV_DrawLine(tWspContext* workspace, int x1, int y1, int x2, int y2);
+
+// Prepares the workspace for the rubber band when its graphics are set up:
+// the drawing needs no prepared context, so its XOR context is cleared; 0,
+// or 3 for a null workspace.
+int KV_FrameCreateXorGraphicContext(tWspContext* workspace);
 
 }  // extern "C"
 

@@ -36,6 +36,11 @@ class AppCntxtTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     g_calls.clear();
+    // The mode the event handling installed ends first, as every mode does
+    // when the next one comes.
+    tAppCntxt* current = nullptr;
+    ASSERT_EQ(KV_AppCntxtGet(&current), 0);
+    if (current->exitMode) current->exitMode(current);
     tAppCntxt record{};
     record.workspace = &wsp_;
     record.pressLeft = pressL;

@@ -241,9 +241,9 @@ TEST_F(MessageTest, StatusLinesAndTheirFallback) {
       "<dialog name=\"COMPANION\"><window name=\"W_KMS_Main\"><edittext name=\"ET_Status\"/>"
       "</window></dialog>";
   ASSERT_NE(DM_LoadDialogText(companion, std::strlen(companion), "companion"), 0u);
-  EXPECT_EQ(KV_Statusline(6, 0), 0);
+  EXPECT_EQ(KV_Statusline(9876, 0), 0);
   EXPECT_STREQ(BdmGetStringEx(DM_PathToID(0, "W_KMS_Main.ET_Status"), DMA_content, 0, 0),
-               "I don't have the right message for error <6>");
+               "I don't have the right message for error <9876>");
 }
 
 }  // namespace

@@ -354,4 +354,46 @@ TEST_F(WorkspaceTest, GraphicsOnTheDisplay) {
   EXPECT_EQ(KDS_End(), 0);
 }
 
+// Input that arrives faster than the loop handles it: a press with Shift
+// held, a drag and a release, all queued before the first is handled, each
+// reach their handler as they were.
+struct SeenInput {
+  int kind, x, y, button, shift;
+};
+std::vector<SeenInput> g_input;
+int RecordInput(tAppCntxt* c) {
+  const tWspInputEvent& e = c->workspace->event;
+  g_input.push_back({e.kind, e.x, e.y, e.button, e.shift});
+  return 0;
+}
+
+TEST_F(WorkspaceTest, InputQueuedTogetherKeepsEachEvent) {
+  tWspContext* w = Create();
+  tAppCntxt* app = nullptr;
+  ASSERT_EQ(KV_AppCntxtGet(&app), 0);
+  const tAppCntxt saved = *app;
+  app->pressLeft = RecordInput;
+  app->releaseLeft = RecordInput;
+  app->motion = RecordInput;
+  app->exitMode = nullptr;
+  g_input.clear();
+  const DM_ID canvas = w->input.canvas;
+  ASSERT_TRUE(DM_QueueCanvasMessage(canvas, DM_MSG_LBUTTONDOWN, DM_MK_SHIFT, Position(3, 4), 0));
+  ASSERT_TRUE(DM_QueueCanvasMessage(canvas, DM_MSG_MOUSEMOVE, DM_MK_LBUTTON, Position(7, 8), 0));
+  ASSERT_TRUE(DM_QueueCanvasMessage(canvas, DM_MSG_LBUTTONUP, 0, Position(9, 6), 0));
+  Pump();
+  *app = saved;
+  ASSERT_EQ(g_input.size(), 3u);
+  const SeenInput expected[] = {{KV_INPUT_PRESS, 3, 4, KV_BUTTON_LEFT, 1},
+                                {KV_INPUT_MOTION, 7, 8, g_input[1].button, 0},
+                                {KV_INPUT_RELEASE, 9, 6, KV_BUTTON_LEFT, 0}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(g_input[k].kind, expected[k].kind) << k;
+    EXPECT_EQ(g_input[k].x, expected[k].x) << k;
+    EXPECT_EQ(g_input[k].y, expected[k].y) << k;
+    EXPECT_EQ(g_input[k].button, expected[k].button) << k;
+    EXPECT_EQ(g_input[k].shift, expected[k].shift) << k;
+  }
+}
+
 }  // namespace

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/kvdisplay.h"
 #include "app/tests/restriction_fixture.h"
+#include "app/toolkit/pickpred.h"
+#include "app/toolkit/select.h"
 
 namespace {
 
@@ -628,8 +631,47 @@ TEST_F(ResUtilTest, SelectStatePreparesTheFrameworkAndShowsTheStatus) {
   ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
   EXPECT_EQ(ResUtil_SetSelectState(0, 2, nullptr), 10);
   EXPECT_EQ(g_sel.filters, 2);
+}
+
+// The program's own framework: the filter's graphs become the display's
+// records of the Man and of environment 1.
+class ResUtilSceneTest : public WorkspaceSceneTest {
+ protected:
+  static tSelectState* State() {
+    tAppCntxt* c = nullptr;
+    KV_AppCntxtGet(&c);
+    return c ? static_cast<tSelectState*>(c->modeData) : nullptr;
+  }
+  void TearDown() override {
+    KV_SelectInit();
+    KV_SelectClear();
+    WorkspaceSceneTest::TearDown();
+  }
+};
+
+TEST_F(ResUtilSceneTest, FiltersReachTheSelectionFramework) {
   ResUtil_SetSelectOps(nullptr);
-  EXPECT_EQ(ResUtil_SetSelectState(1, 9, nullptr), 3);
+  ASSERT_EQ(ResUtil_SetSelectState(1, 52, nullptr), 0);
+  tSelectState* s = State();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->filterCount, 2);
+  EXPECT_EQ(s->filter[0].kind, KV_SELECT_ENVIRONMENT);
+  EXPECT_EQ(s->filter[0].object, static_cast<void*>(KV_DisplayEnvironmentRecord(env_)));
+  EXPECT_EQ(s->filter[0].flags, 0x55F00);
+  EXPECT_EQ(s->filter[1].kind, KV_SELECT_MANIKIN);
+  EXPECT_EQ(s->filter[1].object, static_cast<void*>(KV_DisplayManikinRecord(manGraph_)));
+  EXPECT_EQ(s->filter[1].flags, 0x2DFF);
+  // Kind 16: the Man's points as the pick predicates give them.
+  ASSERT_EQ(ResUtil_SetSelectState(0, 16, nullptr), 0);
+  ASSERT_EQ(State()->filterCount, 1);
+  EXPECT_EQ(State()->filter[0].flags, KV_Pick_GetManAllPts(man_, 2));
+  // Kind 1 after another pick: its work and cancel functions are gone.
+  ASSERT_EQ(KV_SelectSetWorkFunc([](KDS_InputList*) { return 0; }), 0);
+  ASSERT_EQ(ResUtil_SetSelectState(1, 1, nullptr), 0);
+  ASSERT_NE(State(), nullptr);
+  EXPECT_EQ(State()->work, nullptr);
+  EXPECT_EQ(State()->cancel, nullptr);
+  EXPECT_EQ(State()->filterCount, 0);
 }
 
 // Names: generic and individual names as the kernel maps them, the types by
@@ -670,6 +712,19 @@ TEST_F(ResUtilTest, ManikinNames) {
   EXPECT_EQ(type, RT_ORIENTATION);
   EXPECT_EQ(Cell(Table(9), 2, 1), element);
   EXPECT_EQ(Cell(Table(9), 2, 2), individual);
+
+  // A joint, named as the kernel names its joints.
+  tJointAngleList joints{};
+  ASSERT_EQ(KVS_GetJointAngleList(man_, &joints), KVSERR_OK);
+  ASSERT_GT(joints.count, 0);
+  char* joint = nullptr;
+  ASSERT_EQ(KVS_MapId2Name(man_, MPM_JOINT, joints.ids[0], OF_GENERIC, &joint), KVSERR_OK);
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&joints), LT_JOINTS);
+  ASSERT_EQ(ResUtil_SetManikinName(1, 3, Table(3), 2, man_, joint, "", &type, nullptr), 0);
+  EXPECT_EQ(type, RT_JOINT_FIXATION);
+  EXPECT_EQ(Cell(Table(3), 2, 1), joint);
+  EXPECT_EQ(Cell(Table(3), 2, 2), Name(MPM_BODYPOINT, joint, OF_INDIVIDUAL));
+  StrFreeF2(&joint, nullptr, 0);
 
   // An unknown name stays in column 2.
   ASSERT_EQ(ResUtil_SetManikinName(1, 1, Table(1), 2, man_, "NOSUCHPOINT", "", &type, nullptr),

@@ -80,7 +80,8 @@ TEST_F(SelectCmdTest, SelectObjectAsksTheMasksAndSetsTheNamedVariables) {
   EXPECT_EQ(Eval("SelectObject 0 n t"), "1");
   EXPECT_EQ(Var("n"), "");
   EXPECT_EQ(Var("t"), "0");
-  // No selection in the workspaces yet.
+  // No selection registered (the event handling registers the workspaces').
+  KV_CmdSelectObjectSetStarter(nullptr);
   EXPECT_EQ(Eval("SelectObject 1 n t"), "23");
 
   KV_CmdSelectObjectSetStarter(FakeStart);

@@ -36,6 +36,7 @@
 #include "graphic/kdsmanikin_detail.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
+#include "graphic/kdsworkstmap.h"
 #include "graphic/tests/workst_fixture.h"
 #include "misc/tools/material_io.h"
 #include "ngkernel/flat_interface/kvs_func_skins.h"
@@ -787,6 +788,25 @@ TEST_F(KdsManikinTest, PassesAndTheBoundingBox) {
   EXPECT_EQ(empty, 0);
   const float expected[6] = {9, 11, 19, 21, 29, 31};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Corner(box, i), expected[i]) << i;
+}
+
+// A record made while no workstation was open (a batch run) is drawn once
+// a workstation shows it: displaying it compiles its group lists.
+TEST_F(KdsManikinTest, RecordMadeBeforeAnyWorkstationIsDrawn) {
+  create();
+  KDS_Workst ws = open(200, 200, 2400, 0, 900);
+  ASSERT_EQ(KDS_Manikin_Display(rec_, ws), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+  int32_t empty = -1;
+  KDS_MinMaxBox box{};
+  ASSERT_EQ(KDS_Manikin_GetMinMaxBox(rec_, ws, &empty, &box), KDS_OK);
+  EXPECT_EQ(empty, 0);
+  std::vector<unsigned char> rgb(200 * 200 * 3);
+  ASSERT_EQ(KDS_Workst_GetPixelData(ws, 200, 200, 1.0, 0, rgb.data()), KDS_OK);
+  int drawn = 0;
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) ++drawn;
+  EXPECT_GT(drawn, 1000);
 }
 
 TEST_F(KdsManikinTest, ContourLinesReachTheRecordsSkin) {

@@ -503,6 +503,11 @@ DM_Boolean DM_QueueCanvasMessage(DM_ID canvas, DM_UInt message, DM_UInt wparam, 
                                  DM_UInt time);
 // Number of events waiting.
 DM_UInt DM_PendingEvents();
+// Milliseconds until the next active timer is due: 0 one is due now, -1
+// none runs.
+DM_Int DM_NextTimerDue();
+// DM_TRUE while a view (DM_SetView) is installed: the user can still act.
+DM_Boolean DM_HasView();
 
 // Pointer grab of canvases: while set, every mouse message goes to the
 // grabbing canvas.

@@ -427,6 +427,10 @@ DM_Boolean DM_QueueEvent(DM_ID object, DM_UInt evbit, DM_Int index) {
   return DM_TRUE;
 }
 
+DM_Int DM_NextTimerDue() { return S().init ? NextTimerDue() : -1; }
+
+DM_Boolean DM_HasView() { return S().view.wait ? DM_TRUE : DM_FALSE; }
+
 DM_Boolean DM_QueueCharInput(DM_ID object, DM_UInt character) {
   if (!Ready()) return DM_FALSE;
   if (!Find(object)) return DM_FALSE;

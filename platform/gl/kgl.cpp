@@ -456,6 +456,164 @@ int kglSwapBuffers(KglWindow* window) {
   return KGL_OK;
 }
 
+namespace {
+
+struct Pixel {
+  int x, y;  // column, row from the top
+};
+
+// Inverts the listed pixels (each listed once) of the window's front buffer
+// and calls the swap hook.
+int invertFront(KglWindow* window, const std::vector<Pixel>& pixels) {
+  Layer& L = layer();
+  KglWindow* w = findHandle(L.windows, window);
+  if (w == nullptr) return KGL_ERR_HANDLE;
+  if (!pixels.empty()) {
+    GroupScope scope;
+    const GLuint fbo = framebufferFor(scope.context(), w);
+    GLint previousDraw = 0, previousProgram = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    GLint previousDrawBuffer = 0;
+    glGetIntegerv(GL_DRAW_BUFFER, &previousDrawBuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(w->front));
+    int result = KGL_OK;
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      setError("the window's framebuffer is incomplete");
+      result = KGL_ERR_GL;
+    } else {
+      glUseProgram(0);
+      glPushAttrib(GL_ALL_ATTRIB_BITS);
+      glMatrixMode(GL_TEXTURE);
+      glPushMatrix();
+      glLoadIdentity();
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      glLoadIdentity();
+      glOrtho(0, w->width, 0, w->height, -1, 1);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadIdentity();
+      // Nothing of the caller's state may change which pixels are hit or
+      // what they become.
+      for (GLenum capability :
+           {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_BLEND, GL_ALPHA_TEST, GL_LIGHTING,
+            GL_FOG, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP,
+            GL_POINT_SMOOTH, GL_POINT_SPRITE, GL_MULTISAMPLE, GL_COLOR_SUM, GL_DITHER,
+            GL_RASTERIZER_DISCARD, GL_VERTEX_PROGRAM_POINT_SIZE, GL_CLIP_DISTANCE0,
+            GL_CLIP_DISTANCE1, GL_CLIP_DISTANCE2, GL_CLIP_DISTANCE3, GL_CLIP_DISTANCE4,
+            GL_CLIP_DISTANCE5}) {
+        glDisable(capability);
+      }
+      glViewport(0, 0, w->width, w->height);
+      glDepthRange(0, 1);
+      glPointSize(1.0f);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+      glEnable(GL_COLOR_LOGIC_OP);
+      glLogicOp(GL_INVERT);
+      glBegin(GL_POINTS);
+      for (const Pixel& p : pixels) {
+        // The centre of the pixel; rows of the buffer run from the bottom up.
+        glVertex2f(static_cast<float>(p.x) + 0.5f,
+                   static_cast<float>(w->height - 1 - p.y) + 0.5f);
+      }
+      glEnd();
+      glMatrixMode(GL_MODELVIEW);
+      glPopMatrix();
+      glMatrixMode(GL_PROJECTION);
+      glPopMatrix();
+      glMatrixMode(GL_TEXTURE);
+      glPopMatrix();
+      glPopAttrib();  // also the matrix mode
+      glUseProgram(static_cast<GLuint>(previousProgram));
+      glFinish();
+    }
+    glDrawBuffer(static_cast<GLenum>(previousDrawBuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+    if (result != KGL_OK) return result;
+  }
+  if (g_swapHook) g_swapHook(w, g_swapHookData);
+  return KGL_OK;
+}
+
+// The window's size, or (0, 0) for an unknown window.
+void windowSize(const KglWindow* window, int* width, int* height) {
+  *width = 0;
+  *height = 0;
+  kglGetClientSize(window, width, height);
+}
+
+}  // namespace
+
+int kglInvertFrontFrame(KglWindow* window, int left, int top, int right, int bottom) {
+  if (!kglWindowExists(window)) return KGL_ERR_HANDLE;
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  int width = 0, height = 0;
+  windowSize(window, &width, &height);
+  std::vector<Pixel> pixels;
+  if (right > left && bottom > top) {
+    // Only the part of the outline inside the window is listed, so a huge
+    // rectangle costs no more than the window's border.
+    const int lastColumn = right - 1, lastRow = bottom - 1;
+    const int x0 = std::max(left, 0), x1 = std::min(lastColumn, width - 1);
+    const int rows[2] = {top, lastRow};
+    for (int k = 0; k < (lastRow == top ? 1 : 2); ++k) {
+      if (rows[k] < 0 || rows[k] >= height) continue;
+      for (int x = x0; x <= x1; ++x) pixels.push_back({x, rows[k]});
+    }
+    // The sides between the top and the bottom row.
+    const long long y0 = std::max(static_cast<long long>(top) + 1, 0LL);
+    const long long y1 = std::min(static_cast<long long>(lastRow) - 1, height - 1LL);
+    const int columns[2] = {left, lastColumn};
+    for (int k = 0; k < (lastColumn == left ? 1 : 2); ++k) {
+      if (columns[k] < 0 || columns[k] >= width) continue;
+      for (long long y = y0; y <= y1; ++y) pixels.push_back({columns[k], static_cast<int>(y)});
+    }
+  }
+  return invertFront(window, pixels);
+}
+
+int kglInvertFrontLine(KglWindow* window, int x1, int y1, int x2, int y2) {
+  if (!kglWindowExists(window)) return KGL_ERR_HANDLE;
+  int width = 0, height = 0;
+  windowSize(window, &width, &height);
+  // Bresenham's line in closed form: at step k along the major axis the
+  // minor axis has moved by the nearest whole number of steps (halves round
+  // down).  Only the steps whose major coordinate lies in the window are
+  // walked, so far-away points cost nothing.
+  const long long dx = static_cast<long long>(x2) - x1, dy = static_cast<long long>(y2) - y1;
+  const long long ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  const bool flat = ax >= ay;
+  const long long major = flat ? ax : ay, minor = flat ? ay : ax;
+  const long long majorStart = flat ? x1 : y1, minorStart = flat ? y1 : x1;
+  const long long majorStep = (flat ? dx : dy) < 0 ? -1 : 1;
+  const long long minorStep = (flat ? dy : dx) < 0 ? -1 : 1;
+  const long long majorSize = flat ? width : height, minorSize = flat ? height : width;
+  // Steps k in 0 .. major - 1 with 0 <= majorStart + majorStep * k < majorSize.
+  long long kFirst = 0, kLast = major - 1;
+  if (majorStep > 0) {
+    kFirst = std::max(kFirst, -majorStart);
+    kLast = std::min(kLast, majorSize - 1 - majorStart);
+  } else {
+    kFirst = std::max(kFirst, majorStart - (majorSize - 1));
+    kLast = std::min(kLast, majorStart);
+  }
+  std::vector<Pixel> pixels;
+  for (long long k = kFirst; k <= kLast; ++k) {
+    const __int128 twice = static_cast<__int128>(2) * k * minor - major;
+    const long long moved =
+        twice <= 0 ? 0 : static_cast<long long>((twice + 2 * major - 1) / (2 * major));
+    const long long m = minorStart + minorStep * moved;
+    if (m < 0 || m >= minorSize) continue;
+    const long long along = majorStart + majorStep * k;
+    pixels.push_back(flat ? Pixel{static_cast<int>(along), static_cast<int>(m)}
+                          : Pixel{static_cast<int>(m), static_cast<int>(along)});
+  }
+  return invertFront(window, pixels);
+}
+
 int kglReadBuffer(KglWindow* window, KglBuffer buffer, unsigned char* rgba, std::size_t capacity) {
   Layer& L = layer();
   KglWindow* w = findHandle(L.windows, window);

@@ -112,11 +112,33 @@ KglWindow* kglGetCurrentWindow();
 // flushed first), then calls the swap hook.
 int kglSwapBuffers(KglWindow* window);
 
-// Called after every buffer swap with the window whose front buffer now
-// holds the new picture: a screen view copies it into its on-screen window
-// there.  Null: none.
+// Called after every buffer swap, and after every drawing into the front
+// buffer (below), with the window whose front buffer now holds the new
+// picture: a screen view copies it into its on-screen window there.  Null:
+// none.
 using KglSwapHook = void (*)(KglWindow* window, void* data);
 void kglSetSwapHook(KglSwapHook hook, void* data);
+
+// Drawing into the front buffer, for marks laid over the picture shown, such
+// as a rubber band: the pixels drawn are inverted (red, green and blue each
+// become 255 minus their value; alpha is kept), so the same drawing done a
+// second time restores the picture exactly.  Each pixel is inverted once per
+// call.  Coordinates are window pixels with the origin in the top-left corner
+// and y growing downwards, as mouse positions are; pixels outside the window
+// are left out.  The back buffer, the current context and its state stay as
+// they were.  Afterwards the swap hook is called with the window, so a screen
+// view shows the change.  KGL_OK, KGL_ERR_HANDLE, or KGL_ERR_GL.
+//
+// kglInvertFrontFrame: the one-pixel outline of the rectangle of columns
+// left .. right - 1 and rows top .. bottom - 1 (a pair given the other way
+// round is swapped first); nothing when the rectangle has no width or no
+// height.
+int kglInvertFrontFrame(KglWindow* window, int left, int top, int right, int bottom);
+// kglInvertFrontLine: the pixels of the line from (x1, y1) to (x2, y2), one
+// per column of a flat line or per row of a steep one, the end point left
+// out (so a polyline drawn segment by segment inverts each joint once);
+// nothing when both points are the same.
+int kglInvertFrontLine(KglWindow* window, int x1, int y1, int x2, int y2);
 
 // Reads the whole front or back buffer as RGBA bytes, rows from the bottom
 // up, width × height × 4 bytes; `capacity` is the size of `rgba` in bytes.

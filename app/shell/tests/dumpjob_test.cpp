@@ -1,5 +1,8 @@
 // DumpWorkspaces in a batch job of the program: with no workspace the job's
-// picture is drawn offscreen and shows the manikin it created.
+// picture is drawn offscreen and shows the manikin it created and the
+// geometry it loaded.
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -7,9 +10,20 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/startup_fixture.h"
+#include "base/baseutils.h"
+#include "base/str.h"
+#include "geom/kgs.h"
 #include "testsupport/png_file.h"
 
 namespace {
+
+// The picture's pixels that are not the background of the workspaces.
+int Foreground(const korvel_test::Png& picture) {
+  int foreground = 0;
+  for (std::size_t k = 0; k + 2 < picture.rgb.size(); k += 3)
+    if (picture.rgb[k] != 0 || picture.rgb[k + 1] != 0 || picture.rgb[k + 2] != 51) ++foreground;
+  return foreground;
+}
 
 TEST(DumpJob, TheBatchPictureShowsTheManikin) {
   korvel_test::Installation inst;
@@ -28,11 +42,47 @@ TEST(DumpJob, TheBatchPictureShowsTheManikin) {
   ASSERT_TRUE(picture.ok);
   EXPECT_EQ(picture.width, 1024);
   EXPECT_EQ(picture.height, 768);
-  const std::vector<unsigned char>& rgb = picture.rgb;
-  int foreground = 0;
-  for (std::size_t k = 0; k + 2 < rgb.size(); k += 3)
-    if (rgb[k] != 0 || rgb[k + 1] != 0 || rgb[k + 2] != 51) ++foreground;
-  EXPECT_GT(foreground, 10000);
+  EXPECT_GT(Foreground(picture), 10000);
+}
+
+// A geometry archive loaded by OpenGeometryArchiveSetNew is in the picture:
+// with nothing else in the scene, the picture without the archive is all
+// background and the one with it shows the plane and the segment.
+TEST(DumpJob, TheBatchPictureShowsLoadedGeometry) {
+  korvel_test::Installation inst;
+  const auto& d = inst.dir();
+  const std::string archives = d.file("archives");
+  ASSERT_EQ(::mkdir(archives.c_str(), 0700), 0);
+  {
+    ASSERT_EQ(KGS_Init(), 0);
+    unsigned long local = 0, plane = 0, segment = 0;
+    long changed = 0;
+    char* name = nullptr;
+    ASSERT_EQ(KGS_Create(GT_PLANE, 0, "E1", &changed, &local, &plane, &name), 0);
+    StrFreeF2(&name, __FILE__, __LINE__);
+    ASSERT_EQ(set_Plane(plane, 1, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(KGS_Create(GT_LINE_SEGMENT, 0, "S1", &changed, &local, &segment, &name), 0);
+    StrFreeF2(&name, __FILE__, __LINE__);
+    const t3DPoint ends[2] = {{0, -300, -300}, {0, 300, 300}};
+    ASSERT_EQ(set_LineSection(segment, &ends[0], &ends[1]), 0);
+    ASSERT_EQ(KGS_SaveToFile((archives + "/cell.SAT").c_str(), -1, -1), 0);
+    KGS_End();
+  }
+  auto picture = [&](const std::string& stem, bool open) {
+    const std::string png = d.file(stem + ".png");
+    const std::string job = d.write(
+        stem + ".tcl",
+        std::string(open ? "if {[OpenGeometryArchiveSetNew cell] ne 0} { error open }\n" : "") +
+            "if {[DumpWorkspaces {" + png + "}] ne 0} { error dump }\n");
+    EXPECT_EQ(inst.Run({job}, {"ARCHIVP=" + archives}), 0) << inst.Log("stderr");
+    return korvel_test::ReadPng(png);
+  };
+  const korvel_test::Png empty = picture("empty", false);
+  ASSERT_TRUE(empty.ok);
+  EXPECT_EQ(Foreground(empty), 0);
+  const korvel_test::Png loaded = picture("loaded", true);
+  ASSERT_TRUE(loaded.ok);
+  EXPECT_GT(Foreground(loaded), 1000);
 }
 
 }  // namespace

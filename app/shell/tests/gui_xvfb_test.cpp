@@ -1,8 +1,10 @@
 // The program in GUI mode on an X server of the test's own (Xvfb): the main
 // window and one 3D workspace appear, and the workspace shows the display's
 // default 3D background; started as a person starts it (scripts/korvel),
-// the main window's menu bar carries its texts in sight.  Read back with
-// xwininfo and xwd (x11-apps) and ImageMagick's convert.
+// the main window's menu bar carries its texts in sight; a rubber band
+// dragged in the workspace shows on the screen.  Read back with xwininfo and
+// xwd (x11-apps) and ImageMagick's convert; the mouse is pressed and moved
+// through Xlib.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -283,6 +286,187 @@ TEST(GuiUnderXvfb, TheKorvelCommandShowsTheMainWindowWithItsMenusAndTheWorkspace
   EXPECT_GE(workspace.y, main.y + bar.height);
   EXPECT_GT(screen.Count(bar, grey), bar.width * bar.height / 2);
   EXPECT_GT(screen.Count(bar, text), 50);
+}
+
+// A manikin created at start-up (the user's start-up macro) is drawn in the
+// workspace: within the drawing area (the box of the background's pixels)
+// many bright pixels show his shaded skin.
+TEST(GuiUnderXvfb, TheWorkspaceShowsACreatedManikin) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  Installation inst;
+  inst.dir().write("home/.korvel.tcl",
+                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+                   "20383 20402 20422 21041 0 2012 21404 0\n");
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+  auto background = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
+  auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
+  GuiXvfbScreen screen;
+  const std::string file = inst.dir().file("screen.xwd");
+  long drawn = 0, area = 0;
+  WaitFor(program.pid(), [&] {
+    const std::string info = WinInfo(x.display, "Workspace 1");
+    if (info.find("IsViewable") == std::string::npos) return false;
+    const GuiXvfbRect workspace = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    if (screen.rgb.empty()) return false;
+    // The drawing area: the box of the background's pixels.
+    GuiXvfbRect canvas{screen.width, screen.height, 0, 0};
+    long right = -1, bottom = -1;
+    for (long y = std::max(0L, workspace.y);
+         y < std::min(screen.height, workspace.y + workspace.height); ++y)
+      for (long xx = std::max(0L, workspace.x);
+           xx < std::min(screen.width, workspace.x + workspace.width); ++xx)
+        if (background(screen.at(xx, y))) {
+          canvas.x = std::min(canvas.x, xx);
+          canvas.y = std::min(canvas.y, y);
+          right = std::max(right, xx);
+          bottom = std::max(bottom, y);
+        }
+    if (right < 0) return false;
+    canvas.width = right - canvas.x + 1;
+    canvas.height = bottom - canvas.y + 1;
+    area = canvas.width * canvas.height;
+    drawn = screen.Count(canvas, bright);
+    return drawn > 2000;
+  });
+  ASSERT_FALSE(screen.rgb.empty()) << "no screenshot";
+  EXPECT_GT(area, 100000);
+  EXPECT_GT(drawn, 2000);
+}
+
+// The mouse of an X display, pressed and moved as a person would: each event
+// goes to the innermost window under the screen position.
+class GuiXvfbMouse {
+ public:
+  explicit GuiXvfbMouse(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
+  ~GuiXvfbMouse() {
+    if (x_) XCloseDisplay(x_);
+  }
+  GuiXvfbMouse(const GuiXvfbMouse&) = delete;
+  GuiXvfbMouse& operator=(const GuiXvfbMouse&) = delete;
+  bool open() const { return x_ != nullptr; }
+  // type ButtonPress, ButtonRelease or MotionNotify; `state` the buttons held.
+  bool Send(int type, long x, long y, unsigned state) {
+    const Window root = DefaultRootWindow(x_);
+    Window at = root, child = 0;
+    int lx = static_cast<int>(x), ly = static_cast<int>(y);
+    for (;;) {
+      if (!XTranslateCoordinates(x_, root, at, static_cast<int>(x), static_cast<int>(y), &lx, &ly,
+                                 &child))
+        return false;
+      if (child == 0) break;
+      at = child;
+    }
+    XEvent e{};
+    long mask = PointerMotionMask;
+    if (type == MotionNotify) {
+      e.xmotion = XMotionEvent{};
+      e.xmotion.type = MotionNotify;
+      e.xmotion.window = at;
+      e.xmotion.root = root;
+      e.xmotion.x = lx;
+      e.xmotion.y = ly;
+      e.xmotion.x_root = static_cast<int>(x);
+      e.xmotion.y_root = static_cast<int>(y);
+      e.xmotion.state = state;
+      e.xmotion.same_screen = True;
+    } else {
+      mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+      e.xbutton = XButtonEvent{};
+      e.xbutton.type = type;
+      e.xbutton.window = at;
+      e.xbutton.root = root;
+      e.xbutton.x = lx;
+      e.xbutton.y = ly;
+      e.xbutton.x_root = static_cast<int>(x);
+      e.xbutton.y_root = static_cast<int>(y);
+      e.xbutton.state = state;
+      e.xbutton.button = Button1;
+      e.xbutton.same_screen = True;
+    }
+    const bool sent = XSendEvent(x_, at, True, mask, &e) != 0;
+    XFlush(x_);
+    return sent;
+  }
+
+ private:
+  Display* x_;
+};
+
+// The selection framework, in which the program starts, draws a rubber
+// band when the left button is dragged over empty space: the band's
+// outline shows inverted on the screen, inside it nothing changes, and it
+// is gone again after the release.
+TEST(GuiUnderXvfb, ARubberBandDraggedInTheWorkspaceShowsOnTheScreen) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  Installation inst;
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+
+  auto background = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
+  GuiXvfbRect workspace;
+  GuiXvfbScreen before;
+  const std::string file = inst.dir().file("screen.xwd");
+  WaitFor(program.pid(), [&] {
+    const std::string info = WinInfo(x.display, "Workspace 1");
+    if (info.find("IsViewable") == std::string::npos) return false;
+    workspace = GuiXvfbRectOf(info);
+    before = GuiXvfbCapture(x.display, file);
+    return !before.rgb.empty() &&
+           before.Count(workspace, background) > workspace.width * workspace.height / 2;
+  });
+  ASSERT_FALSE(before.rgb.empty()) << "no screenshot";
+  ASSERT_GT(before.Count(workspace, background), workspace.width * workspace.height / 2);
+
+  // From the middle of the lower right quarter, 60 by 40 pixels up and to
+  // the left: the band's corners are (x0, y0) and (x1, y1), both in.
+  const long sx = workspace.x + workspace.width * 3 / 4, sy = workspace.y + workspace.height * 3 / 4;
+  const long ex = sx - 60, ey = sy - 40;
+  const GuiXvfbRect band{ex, ey, 61, 41};
+  ASSERT_EQ(before.Count(band, background), band.width * band.height)
+      << "the band's place is not empty";
+  GuiXvfbMouse mouse(x.display);
+  ASSERT_TRUE(mouse.open());
+  ASSERT_TRUE(mouse.Send(ButtonPress, sx, sy, 0));
+  ASSERT_TRUE(mouse.Send(MotionNotify, ex, ey, Button1Mask));
+
+  // The frame from the press to the cursor: the columns ex .. sx - 1 and
+  // the rows ey .. sy - 1, its border inverted, (255, 255, 204) over the
+  // background.
+  auto inverted = [](const unsigned char* p) {
+    return p[0] == 255 && p[1] == 255 && p[2] == 204;
+  };
+  const GuiXvfbRect outer{ex, ey, sx - ex, sy - ey};
+  const GuiXvfbRect inner{ex + 1, ey + 1, sx - ex - 2, sy - ey - 2};
+  const long outline = outer.width * outer.height - inner.width * inner.height;
+  GuiXvfbScreen during;
+  WaitFor(program.pid(), [&] {
+    during = GuiXvfbCapture(x.display, file);
+    return !during.rgb.empty() && during.Count(outer, inverted) == outline;
+  });
+  ASSERT_FALSE(during.rgb.empty()) << "no screenshot";
+  EXPECT_EQ(during.Count(outer, inverted), outline);
+  EXPECT_EQ(during.Count(inner, background), inner.width * inner.height);
+  EXPECT_EQ(during.Count(workspace, inverted), outline);
+
+  ASSERT_TRUE(mouse.Send(ButtonRelease, ex, ey, Button1Mask));
+  GuiXvfbScreen after;
+  WaitFor(program.pid(), [&] {
+    after = GuiXvfbCapture(x.display, file);
+    return !after.rgb.empty() && after.Count(workspace, inverted) == 0;
+  });
+  ASSERT_FALSE(after.rgb.empty()) << "no screenshot";
+  EXPECT_EQ(after.Count(workspace, inverted), 0);
+  EXPECT_EQ(after.Count(band, background), band.width * band.height);
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/shell/kvutil.h"
 #include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/ColorMaterialGui.h"
+#include "app/toolkit/kvcolmat.h"
+#include "base/cm_interface.h"
 #include "testsupport/dialog_files.h"
 #include "testsupport/scoped_env.h"
 
@@ -117,6 +121,50 @@ TEST_F(BindingTest, APluginDialogReachesModelAndRuleFunctions) {
   // The callback table stays the main dialog's.
   EXPECT_FALSE(DM_CallFunction(plugin, "KV_MacroGetState", 0, nullptr, &ret));
   EXPECT_TRUE(DM_CallFunction(korvel_, "KV_MacroGetState", 0, nullptr, &ret));
+}
+
+// The colour window's custom colour buttons through the program's bindings:
+// a select makes the colour the edited one, the replace check box's mode
+// stores the edited colour into the next button chosen and ends itself.
+TEST_F(BindingTest, CustomColourButtonsReachTheColourWindow) {
+  ASSERT_TRUE(BindFunctions_KORVEL(korvel_, nullptr, 0));
+  ColorMaterial* grey = nullptr;
+  ASSERT_EQ(CM_CreateFromRGB(0.5f, 0.5f, 0.5f, &grey), 0);
+  ASSERT_EQ(KV_ColMat_Init(grey, 0, nullptr, &grey), 0);
+  auto button = [this](int k) {
+    return DM_DialogPathToID(
+        korvel_, 0, ("W_KV_ColorMaterial.GB_CustomColMat.BI_ColMat" + std::to_string(k)).c_str());
+  };
+  auto rgb = [](const ColorMaterial* c) {
+    float r = -1, g = -1, b = -1;
+    c->getRGBAValues().getValues(r, g, b);
+    return std::vector<float>{r, g, b};
+  };
+  ASSERT_TRUE(DM_QueueEvent(button(3), DM_EV_select, 0));
+  DM_EventLoop(1);
+  const ColorMaterial& edited = ColorMaterialGui::getInstance().getMaterial();
+  EXPECT_EQ(rgb(&edited), rgb(KV_ColMat_GetCustomColorMaterial(2)));
+  // A double select hands it back into the slot.
+  ASSERT_TRUE(DM_QueueEvent(button(4), DM_EV_dbselect, 0));
+  DM_EventLoop(1);
+  EXPECT_EQ(rgb(grey), rgb(KV_ColMat_GetCustomColorMaterial(3)));
+  // Replace mode from the check box.
+  DM_ID box =
+      DM_DialogPathToID(korvel_, 0, "W_KV_ColorMaterial.GB_CustomColMat.CB_ReplaceCustomColor");
+  ColorMaterial* before = nullptr;
+  ASSERT_EQ(CM_CreateFromCM(KV_ColMat_GetCustomColorMaterial(19), &before), 0);
+  ASSERT_TRUE(DM_QueueEvent(box, DM_EV_activate, 0));
+  DM_EventLoop(1);
+  EXPECT_EQ(ColorMaterialGui::getInstance().getCustomColorMode(), ColorMaterialGui::REPLACE);
+  ASSERT_TRUE(DM_QueueEvent(button(20), DM_EV_select, 0));
+  DM_EventLoop(1);
+  EXPECT_EQ(rgb(KV_ColMat_GetCustomColorMaterial(19)), rgb(&edited));
+  EXPECT_EQ(ColorMaterialGui::getInstance().getCustomColorMode(), ColorMaterialGui::CHOOSE);
+  EXPECT_FALSE(BdmGetBoolean(box, DMA_active, 0));
+  KV_ColMat_SetCustomColorMaterial(19, before);
+  KV_ColMat_Close();
+  CM_Destroy(&before);
+  CM_Destroy(&grey);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/shell/prefenv.h"
 #include "app/shell/prefman.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/kvcolmat.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "graphic/kdsinit.h"
@@ -295,6 +296,50 @@ TEST_F(ConfigSectionTest, ColourDefinitions) {
   CMU_ColorFullMaterial(&before, &restore);
   CM_SetOldGuiColor(5, restore);
   CM_Destroy(&restore);
+}
+
+// The colour dialog's custom colours as the section's first twenty slots,
+// through the hooks the program installs at start-up.
+TEST_F(ConfigSectionTest, ColourDefinitionsWithTheCustomColours) {
+  KV_ConfigSetCustomColorHooks(
+      [](int slot) { return KV_ColMat_GetCustomColorMaterial(slot); },
+      [](int slot, const ColorMaterial* c) { KV_ColMat_SetCustomColorMaterial(slot, c); });
+  ColorMaterial* green = nullptr;
+  ASSERT_EQ(CM_CreateFromRGB(0, 1, 0, &green), 0);
+  ColorMaterial* keep3 = nullptr;
+  ColorMaterial* keep7 = nullptr;
+  ColorMaterial* keep30 = nullptr;
+  CM_CreateFromCM(KV_ColMat_GetCustomColorMaterial(3), &keep3);
+  CM_CreateFromCM(CM_GetOldGuiColor(7), &keep7);
+  CM_CreateFromCM(CM_GetOldGuiColor(30), &keep30);
+  ASSERT_EQ(KV_ColMat_SetCustomColorMaterial(3, green), 0);
+  // Written: slot 3 is the custom colour, slot 4 the old colour.
+  const std::string path = dir_.file("custom.rc");
+  ASSERT_EQ(CFG_SaveConfiguration(path.c_str(), 0), 0);
+  const std::string text = TempDir::read(path);
+  EXPECT_NE(text.find("COLOR = 3, 0.000000 0.000000 0.000000 1.000000, 0.000000 1.000000 "
+                      "0.000000 1.000000"),
+            std::string::npos)
+      << text;
+  // Read: slot 7 reaches custom colour number 7, slot 30 (no custom colour)
+  // only the old colours.
+  const std::string colour = "0.1 0.2 0.3 1, 0.4 0.5 0.6 1, 0 0 0 1, 0 0 0 1";
+  ASSERT_EQ(Load(kPublic + "SECTION \"COLOR_DEFINITIONS\"\nNUMBER_OF_COLORS = 2\nCOLOR = 7, " +
+                 colour + "\nCOLOR = 30, " + colour + "\nENDSECTION\n"),
+            0);
+  tFullMaterial full{};
+  ASSERT_EQ(CM_GetFullMaterial(KV_ColMat_GetCustomColorMaterial(7), &full), 0);
+  EXPECT_FLOAT_EQ(full.diffuse[0], 0.4f);
+  EXPECT_EQ(KV_ColMat_GetCustomColorMaterial(30), nullptr);
+  ASSERT_EQ(CM_GetFullMaterial(CM_GetOldGuiColor(30), &full), 0);
+  EXPECT_FLOAT_EQ(full.diffuse[2], 0.6f);
+  // As it was.
+  KV_ColMat_SetCustomColorMaterial(3, keep3);
+  KV_ColMat_SetCustomColorMaterial(7, keep7);
+  CM_SetOldGuiColor(7, keep7);
+  CM_SetOldGuiColor(30, keep30);
+  for (ColorMaterial** c : {&green, &keep3, &keep7, &keep30}) CM_Destroy(c);
+  KV_ConfigSetCustomColorHooks(nullptr, nullptr);
 }
 
 // The shipped system file holds the built-in colours as they are.

@@ -571,15 +571,20 @@ TEST_F(DialogTest, TimersRunOnTheTestClock) {
   g_now = 1000;
   DM_SetClock(TestClock, nullptr);
   DM_ID t = Id("T_Tick");
+  EXPECT_EQ(DM_NextTimerDue(), -1);  // none runs
+  EXPECT_FALSE(DM_HasView());
   DM_Value on{DT_boolean, {}};
   on.value.boolean = 1;
   ASSERT_TRUE(DM_SetValue(t, DMA_active, 0, &on, 2));
+  EXPECT_EQ(DM_NextTimerDue(), 200);
   DM_EventLoop(1);
   EXPECT_TRUE(g_log.empty());
   g_now = 1199;
+  EXPECT_EQ(DM_NextTimerDue(), 1);
   DM_EventLoop(1);
   EXPECT_TRUE(g_log.empty());
   g_now = 1200;
+  EXPECT_EQ(DM_NextTimerDue(), 0);
   DM_EventLoop(1);
   EXPECT_EQ(g_log, (std::vector<std::string>{"tick", "callback"}));
   EXPECT_EQ(g_calls.back().evmask, DM_EV_timer);

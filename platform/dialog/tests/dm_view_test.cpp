@@ -88,6 +88,7 @@ TEST_F(DmViewTest, ModelTellsTheViewWhatChanged) {
 }
 
 TEST_F(DmViewTest, MainLoopWaitsOnTheViewUntilTheDialogEnds) {
+  EXPECT_TRUE(DM_HasView());
   ASSERT_TRUE(DM_StartDialog(dialog_, 0));
   // The third wait brings the user's press of the stop button.
   g_rec.onWait = [](Recorder& r) -> DM_Boolean {

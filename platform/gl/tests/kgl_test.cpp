@@ -9,6 +9,12 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -295,6 +301,238 @@ TEST_F(KglTest, HandlesAndArgumentsAreChecked) {
   ASSERT_EQ(kglMakeCurrent(other, context()), KGL_OK);
   clearTo(1, 0, 0);
   EXPECT_EQ(read(other, KGL_BACK).count(kRed), 64);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing into the front buffer.
+
+// A picture in which neighbouring pixels differ in every channel, alpha too.
+std::vector<unsigned char> pattern(int width, int height) {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+      p[0] = static_cast<unsigned char>(x * 7 + 3);
+      p[1] = static_cast<unsigned char>(y * 11 + 5);
+      p[2] = static_cast<unsigned char>(x * 5 + y * 3);
+      p[3] = static_cast<unsigned char>(128 + (x + y) % 100);
+    }
+  }
+  return rgba;
+}
+
+// Which pixels (column x, row y from the top) `after` shows inverted against
+// `before`; every other pixel must be unchanged, and alpha everywhere.
+// Returns the inverted pixels; a pixel that is neither is a failure.
+std::vector<std::pair<int, int>> invertedPixels(const Picture& before, const Picture& after) {
+  std::vector<std::pair<int, int>> inverted;
+  if (before.width != after.width || before.height != after.height) {
+    ADD_FAILURE() << "pictures of different sizes";
+    return inverted;
+  }
+  int odd = 0;
+  for (int row = 0; row < before.height; ++row) {
+    for (int x = 0; x < before.width; ++x) {
+      const Rgba a = before.at(x, row), b = after.at(x, row);
+      const int y = before.height - 1 - row;
+      if (a == b) continue;
+      if (b[0] == 255 - a[0] && b[1] == 255 - a[1] && b[2] == 255 - a[2] && b[3] == a[3]) {
+        inverted.emplace_back(x, y);
+      } else if (++odd <= 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y << " neither kept nor inverted";
+      }
+    }
+  }
+  std::sort(inverted.begin(), inverted.end());
+  return inverted;
+}
+
+class KglFrontTest : public KglTest {
+ protected:
+  void SetUp() override {
+    KglTest::SetUp();
+    w_ = window(kWidth, kHeight);
+    ASSERT_EQ(kglMakeCurrent(w_, context()), KGL_OK);
+    const std::vector<unsigned char> rgba = pattern(kWidth, kHeight);
+    glRasterPos2f(-1, -1);  // the identity matrices of a fresh context: the bottom-left pixel
+    glDrawPixels(kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    ASSERT_EQ(kglSwapBuffers(w_), KGL_OK);
+    clearTo(0, 0, 1);  // the back buffer
+    front_ = read(w_, KGL_FRONT);
+  }
+  void TearDown() override {
+    kglSetSwapHook(nullptr, nullptr);
+    KglTest::TearDown();
+  }
+  static constexpr int kWidth = 40, kHeight = 30;
+  KglWindow* w_ = nullptr;
+  Picture front_;
+};
+
+// The pixels of the outline of [l, r) x [t, b) inside the window, found by
+// looking at every pixel of the window.
+std::vector<std::pair<int, int>> outline(long long l, long long t, long long r, long long b,
+                                         int width, int height) {
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  std::vector<std::pair<int, int>> pixels;
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) {
+      const bool inside = x >= l && x < r && y >= t && y < b;
+      if (inside && (x == l || x == r - 1 || y == t || y == b - 1)) pixels.emplace_back(x, y);
+    }
+  }
+  return pixels;
+}
+
+TEST_F(KglFrontTest, FramesInvertTheirOutlineOnceAndTheSecondDrawingRestoresIt) {
+  struct Case {
+    const char* what;
+    int l, t, r, b;
+  };
+  const Case cases[] = {
+      {"inside", 5, 4, 15, 10},
+      {"corners the other way round", 15, 10, 5, 4},
+      {"one column wide", 7, 3, 8, 20},
+      {"one row high", 2, 9, 30, 10},
+      {"one pixel", 6, 6, 7, 7},
+      {"two by two", 6, 6, 8, 8},
+      {"no width", 6, 2, 6, 20},
+      {"no height", 2, 6, 20, 6},
+      {"over the left and bottom edges", -5, 20, 12, 45},
+      {"the whole window's border", 0, 0, kWidth, kHeight},
+      {"far beyond every edge", INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+      {"a side on the last column", 30, 5, 41, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(kglInvertFrontFrame(w_, c.l, c.t, c.r, c.b), KGL_OK);
+    EXPECT_EQ(invertedPixels(front_, read(w_, KGL_FRONT)),
+              outline(c.l, c.t, c.r, c.b, kWidth, kHeight));
+    ASSERT_EQ(kglInvertFrontFrame(w_, c.l, c.t, c.r, c.b), KGL_OK);
+    EXPECT_EQ(read(w_, KGL_FRONT).data, front_.data);
+  }
+  EXPECT_EQ(read(w_, KGL_BACK).count(kBlue), kWidth * kHeight);
+}
+
+TEST_F(KglFrontTest, LinesInvertOnePixelPerStepWithoutTheEndPoint) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {3, 4, 30, 4},   {30, 4, 3, 4},   {5, 2, 5, 25}, {2, 2, 22, 22}, {22, 2, 2, 22},
+      {1, 3, 38, 17},  {38, 17, 1, 3},  {4, 1, 11, 28}, {10, 10, 10, 10}, {10, 10, 11, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " +
+                 std::to_string(c.x2) + "," + std::to_string(c.y2));
+    ASSERT_EQ(kglInvertFrontLine(w_, c.x1, c.y1, c.x2, c.y2), KGL_OK);
+    const auto pixels = invertedPixels(front_, read(w_, KGL_FRONT));
+    const int dx = c.x2 - c.x1, dy = c.y2 - c.y1;
+    const bool flat = std::abs(dx) >= std::abs(dy);
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    ASSERT_EQ(static_cast<int>(pixels.size()), steps);
+    std::vector<int> along;
+    for (const auto& p : pixels) {
+      const int major = flat ? p.first : p.second, minor = flat ? p.second : p.first;
+      along.push_back(major);
+      // On the ideal line to the nearest pixel (halves may go either way).
+      const double t = static_cast<double>(major - (flat ? c.x1 : c.y1)) / (flat ? dx : dy);
+      const double ideal = (flat ? c.y1 : c.x1) + t * (flat ? dy : dx);
+      EXPECT_LE(std::abs(minor - ideal), 0.5) << p.first << "," << p.second;
+    }
+    // One pixel for each step from the start up to the end, the end left out.
+    const int first = flat ? c.x1 : c.y1, step = (flat ? dx : dy) < 0 ? -1 : 1;
+    std::vector<int> expected;
+    for (int k = 0; k < steps; ++k) expected.push_back(first + step * k);
+    std::sort(along.begin(), along.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(along, expected);
+    if (steps > 0) {
+      EXPECT_TRUE(std::binary_search(pixels.begin(), pixels.end(), std::make_pair(c.x1, c.y1)));
+    }
+    ASSERT_EQ(kglInvertFrontLine(w_, c.x1, c.y1, c.x2, c.y2), KGL_OK);
+    EXPECT_EQ(read(w_, KGL_FRONT).data, front_.data);
+  }
+  // A line from far outside inverts only what crosses the window, at once.
+  ASSERT_EQ(kglInvertFrontLine(w_, INT_MIN, 15, INT_MAX, 15), KGL_OK);
+  EXPECT_EQ(invertedPixels(front_, read(w_, KGL_FRONT)).size(), static_cast<std::size_t>(kWidth));
+  ASSERT_EQ(kglInvertFrontLine(w_, INT_MIN, 15, INT_MAX, 15), KGL_OK);
+  ASSERT_EQ(kglInvertFrontLine(w_, -1000000, -1000000, 1000000, 1000000), KGL_OK);
+  EXPECT_EQ(invertedPixels(front_, read(w_, KGL_FRONT)).size(), static_cast<std::size_t>(kHeight));
+}
+
+// The caller's context keeps drawing where and how it did; the swap hook
+// sees the front buffer with the drawing; unknown windows are refused.
+TEST_F(KglFrontTest, CallerStateStaysAndTheSwapHookSeesTheDrawing) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 10, 10);
+  glViewport(1, 2, 3, 4);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-2, 2, -2, 2, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+
+  struct Seen {
+    int calls = 0;
+    KglWindow* window = nullptr;
+    std::size_t inverted = 0;
+    const Picture* front = nullptr;
+  } seen;
+  seen.front = &front_;
+  kglSetSwapHook(
+      [](KglWindow* window, void* data) {
+        auto* s = static_cast<Seen*>(data);
+        ++s->calls;
+        s->window = window;
+        s->inverted = invertedPixels(*s->front, read(window, KGL_FRONT)).size();
+      },
+      &seen);
+  ASSERT_EQ(kglInvertFrontFrame(w_, 0, 0, 4, 3), KGL_OK);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.window, w_);
+  EXPECT_EQ(seen.inverted, 10u);
+  ASSERT_EQ(kglInvertFrontLine(w_, 0, 0, 4, 0), KGL_OK);
+  EXPECT_EQ(seen.calls, 2);
+  EXPECT_EQ(seen.inverted, 6u);  // the top row's four pixels are back
+
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_LOGIC_OP));
+  GLint box[4] = {}, viewport[4] = {}, mode = 0;
+  GLboolean mask[4] = {};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 0, 10, 10}));
+  EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 3, 4}));
+  EXPECT_EQ(mode, GL_MODELVIEW);
+  EXPECT_TRUE(mask[3]);
+  GLdouble projection[16] = {};
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  EXPECT_DOUBLE_EQ(projection[0], 0.5);
+  // Its drawing still goes to the back buffer.
+  glDisable(GL_SCISSOR_TEST);
+  clearTo(0, 1, 0);
+  EXPECT_EQ(read(w_, KGL_BACK).count(kGreen), kWidth * kHeight);
+  EXPECT_EQ(invertedPixels(front_, read(w_, KGL_FRONT)).size(), 6u);
+
+  // Nothing current: the layer draws with its own context.
+  kglMakeCurrent(nullptr, nullptr);
+  ASSERT_EQ(kglInvertFrontLine(w_, 0, 0, 4, 0), KGL_OK);
+  ASSERT_EQ(kglInvertFrontFrame(w_, 0, 0, 4, 3), KGL_OK);
+  EXPECT_EQ(read(w_, KGL_FRONT).data, front_.data);
+  EXPECT_EQ(kglGetCurrentContext(), nullptr);
+
+  const int calls = seen.calls;
+  KglWindow* unknown = reinterpret_cast<KglWindow*>(&seen);
+  EXPECT_EQ(kglInvertFrontFrame(unknown, 0, 0, 4, 3), KGL_ERR_HANDLE);
+  EXPECT_EQ(kglInvertFrontLine(nullptr, 0, 0, 4, 0), KGL_ERR_HANDLE);
+  EXPECT_EQ(seen.calls, calls);
 }
 
 }  // namespace

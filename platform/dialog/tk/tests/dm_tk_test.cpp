@@ -405,6 +405,40 @@ TEST_F(TkViewTest, CanvasShowsTheDisplaysDrawing) {
   EXPECT_EQ(q[0], 255);
 }
 
+// A rubber band inverted in the front buffer, with no swap, shows in the
+// frame; drawn again, it is gone.
+TEST_F(TkViewTest, CanvasShowsFrontBufferDrawing) {
+  void* data = nullptr;
+  ASSERT_TRUE(DM_GetToolkitData(Id("W_Main.C_Area"), DMA_WinHandle, &data));
+  auto* native = static_cast<KglWindow*>(static_cast<DM_ToolkitWindow*>(data)->native);
+  ASSERT_NE(native, nullptr);
+  KglContext* context = kglCreateContext();
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(kglMakeCurrent(native, context), KGL_OK);
+  glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_EQ(kglSwapBuffers(native), KGL_OK);
+  kglMakeCurrent(nullptr, nullptr);
+  kglDeleteContext(context);
+  ASSERT_EQ(kglInvertFrontFrame(native, 20, 10, 60, 50), KGL_OK);
+  DMTk_Update();
+  const std::string frame = Tk("winfo id " + W("W_Main.C_Area"));
+  const std::vector<int> edge = Pixel(frame, 20, 30), inside = Pixel(frame, 40, 30);
+  ASSERT_EQ(edge.size(), 3u);
+  ASSERT_EQ(inside.size(), 3u);
+  EXPECT_EQ(edge[0], 0);
+  EXPECT_NEAR(edge[1], 127, 1);
+  EXPECT_EQ(edge[2], 255);
+  EXPECT_EQ(inside[0], 255);
+  EXPECT_EQ(inside[2], 0);
+  ASSERT_EQ(kglInvertFrontFrame(native, 20, 10, 60, 50), KGL_OK);
+  DMTk_Update();
+  const std::vector<int> again = Pixel(frame, 20, 30);
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again[0], 255);
+  EXPECT_EQ(again[2], 0);
+}
+
 TEST_F(TkViewTest, CanvasFrameTakesGlxDrawing) {
   void* display = nullptr;
   unsigned long window = 0, visual = 0;

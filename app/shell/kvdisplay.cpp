@@ -1,0 +1,313 @@
+// The display records behind the graph identifiers and the workspaces'
+// display hooks over them.
+#include "app/shell/kvdisplay.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/options.h"
+#include "app/shell/prefman.h"
+#include "app/shell/zoomlights.h"
+#include "graphic/kdserror.h"
+#include "graphic/kdsinit.h"
+#include "graphic/kdskorsys.h"
+
+namespace {
+
+constexpr int kNotStarted = 8;
+constexpr int kNoRecord = 25;
+
+// A record with the shade mode set through the hooks (-1: the display's own
+// first mode, which a workstation showing the record reports).
+template <typename Handle>
+struct Entry {
+  Handle handle = nullptr;
+  int shade = -1;
+};
+
+struct Registry {
+  std::map<int, Entry<KDS_Manikin>> manikins;
+  std::map<int, Entry<KDS_EnvironRec*>> environments;
+  std::map<int, KDS_EnvironObjRec*> objects;
+  int nextManikin = 1, nextEnvironment = 1, nextObject = 1;
+};
+Registry g_registry;
+
+bool Started() { return KDS_IntUtil_IsStarted() != 0; }
+
+Entry<KDS_Manikin>* Manikin(int graphID) {
+  if (!Started()) return nullptr;
+  auto it = g_registry.manikins.find(graphID);
+  if (it == g_registry.manikins.end() || !KDS_Manikin_Exist(it->second.handle)) return nullptr;
+  return &it->second;
+}
+Entry<KDS_EnvironRec*>* Environment(int graphID) {
+  if (!Started()) return nullptr;
+  auto it = g_registry.environments.find(graphID);
+  if (it == g_registry.environments.end() || !KDS_Environ_Exist(it->second.handle)) return nullptr;
+  return &it->second;
+}
+
+// ---------------------------------------------------------------- the hooks
+int DisplayManikin(KDS_Workst ws, int graphID, int show) {
+  Entry<KDS_Manikin>* m = Manikin(graphID);
+  if (!m) return kNoRecord;
+  if (!show) return KDS_Manikin_UnDisplay(m->handle, ws);
+  if (int32_t rc = KDS_Manikin_Display(m->handle, ws)) return rc;
+  return m->shade >= 0 ? KDS_Manikin_SetShadeMode(m->handle, ws, m->shade) : 0;
+}
+
+int ManikinDisplayed(KDS_Workst ws, int graphID, int* displayed) {
+  if (!displayed) return 3;
+  *displayed = 0;
+  Entry<KDS_Manikin>* m = Manikin(graphID);
+  if (!m) return kNoRecord;
+  *displayed = KDS_Manikin_IsDisplayed(m->handle, ws) ? 1 : 0;
+  return 0;
+}
+
+// The mode the first workspace that shows the record draws it in.
+template <typename Query>
+int FirstShownMode(Query query, int fallback) {
+  tWspContext* head = KV_GetAllExistingWspCntxts();
+  for (tWspContext* w = head; w; w = w->next == head ? nullptr : w->next) {
+    int32_t mode = 0;
+    if (w->workstation && query(w->workstation, &mode) == 0) return mode;
+  }
+  return fallback;
+}
+
+// Applies `apply` to the workstation of every workspace.
+template <typename Apply>
+void ForEveryWorkstation(Apply apply) {
+  tWspContext* head = KV_GetAllExistingWspCntxts();
+  for (tWspContext* w = head; w; w = w->next == head ? nullptr : w->next)
+    if (w->workstation) apply(w->workstation);
+}
+
+int GetManikinShade(int graphID, int* mode) {
+  if (!mode) return 3;
+  Entry<KDS_Manikin>* m = Manikin(graphID);
+  if (!m) return kNoRecord;
+  *mode = m->shade >= 0 ? m->shade
+                        : FirstShownMode(
+                              [m](KDS_Workst ws, int32_t* out) {
+                                return KDS_Manikin_GetShadeMode(m->handle, ws, out);
+                              },
+                              1);
+  return 0;
+}
+
+int SetManikinShade(int graphID, int mode) {
+  Entry<KDS_Manikin>* m = Manikin(graphID);
+  if (!m) return kNoRecord;
+  if (mode != 0 && mode != 1) return KDS_ERR_INVALID_ENUM;
+  m->shade = mode;
+  ForEveryWorkstation([m, mode](KDS_Workst ws) {
+    if (KDS_Manikin_IsDisplayed(m->handle, ws)) KDS_Manikin_SetShadeMode(m->handle, ws, mode);
+  });
+  return 0;
+}
+
+int DisplayEnvironment(KDS_Workst ws, int graphID, int show) {
+  Entry<KDS_EnvironRec*>* e = Environment(graphID);
+  if (!e) return kNoRecord;
+  if (!show) return KDS_Environ_UnDisplay(e->handle, ws);
+  if (!KDS_Environ_IsDisplayed(e->handle, ws))
+    if (int32_t rc = KDS_Environ_Display(e->handle, ws)) return rc;
+  return e->shade >= 0 ? KDS_Environ_SetShadeMode(e->handle, ws, e->shade) : 0;
+}
+
+int GetEnvironmentShade(int graphID, int* on) {
+  if (!on) return 3;
+  Entry<KDS_EnvironRec*>* e = Environment(graphID);
+  if (!e) return kNoRecord;
+  *on = e->shade >= 0 ? e->shade
+                      : FirstShownMode(
+                            [e](KDS_Workst ws, int32_t* out) {
+                              if (!KDS_Environ_IsDisplayed(e->handle, ws)) return 1;
+                              return static_cast<int>(KDS_Environ_GetShadeMode(e->handle, ws, out));
+                            },
+                            std::getenv("KORVEL_GEOM_SHADED") ? 1 : 0);
+  return 0;
+}
+
+int SetEnvironmentShade(int graphID, int on) {
+  Entry<KDS_EnvironRec*>* e = Environment(graphID);
+  if (!e) return kNoRecord;
+  const int mode = on ? 1 : 0;
+  e->shade = mode;
+  ForEveryWorkstation([e, mode](KDS_Workst ws) {
+    if (KDS_Environ_IsDisplayed(e->handle, ws)) KDS_Environ_SetShadeMode(e->handle, ws, mode);
+  });
+  return 0;
+}
+
+int CreateEnvironment(int envID, int* graphID) {
+  return KV_DisplayEnvironmentCreate(envID, graphID);
+}
+
+// The world coordinate system of the start scene is the one coordinate
+// system the program shows so far; the other kinds have no display objects
+// yet and are left alone.
+int DisplayObject(KDS_Workst ws, int kind, int graphID, int show, int) {
+  if (!Started()) return kNotStarted;
+  if (kind != KV_GA_COORSYS || graphID != KV_WORLD_COORSYS_GRAPHID) return 0;
+  KDS_KorSys world = KV_GetWorldCoorSys();
+  if (!KDS_KorSys_Exist(world)) return kNoRecord;
+  if (!show) return KDS_KorSys_UnDisplay(world, ws);
+  return KDS_KorSys_IsDisplayed(world, ws) ? 0 : KDS_KorSys_Display(world, ws);
+}
+
+int ManikinBox(KDS_Workst ws, int graphID, KDS_MinMaxBox* box) {
+  Entry<KDS_Manikin>* m = Manikin(graphID);
+  if (!m || !box) return kNoRecord;
+  int32_t empty = 1;
+  if (int32_t rc = KDS_Manikin_GetMinMaxBox(m->handle, ws, &empty, box)) return rc;
+  return empty ? 1 : 0;
+}
+
+int EnvironmentBox(KDS_Workst ws, int graphID, KDS_MinMaxBox* box) {
+  Entry<KDS_EnvironRec*>* e = Environment(graphID);
+  if (!e || !box) return kNoRecord;
+  int32_t empty = 1;
+  if (int32_t rc = KDS_Environ_GetMinMaxBox(e->handle, ws, &empty, box)) return rc;
+  return empty ? 1 : 0;
+}
+
+int UpdateManikin(int graphID) {
+  Entry<KDS_Manikin>* m = Manikin(graphID);
+  return m ? KDS_Manikin_Update(m->handle) : kNoRecord;
+}
+
+KDS_Manikin LookUp(int graphID) { return KV_DisplayManikinRecord(graphID); }
+
+// A quality change re-facets the surfaces and faces of the environment.
+int UpdateEnvObject(int graphID) {
+  KDS_EnvironObjRec* object = KV_DisplayEnvObjectRecord(graphID);
+  return object ? KDS_EnvironObj_Update(object) : kNoRecord;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_DisplayInstall() {
+  if (!Started()) return kNotStarted;
+  tWspDisplayHooks hooks{};
+  hooks.displayManikin = DisplayManikin;
+  hooks.manikinDisplayed = ManikinDisplayed;
+  hooks.getManikinShade = GetManikinShade;
+  hooks.setManikinShade = SetManikinShade;
+  hooks.displayEnvironment = DisplayEnvironment;
+  hooks.getEnvironmentShade = GetEnvironmentShade;
+  hooks.setEnvironmentShade = SetEnvironmentShade;
+  hooks.createEnvironment = CreateEnvironment;
+  hooks.displayObject = DisplayObject;
+  hooks.manikinBox = ManikinBox;
+  hooks.environmentBox = EnvironmentBox;
+  hooks.updateManikin = UpdateManikin;
+  KV_WspSetDisplayHooks(&hooks);
+  KV_PrefmanSetRecordLookup(LookUp);
+  KV_OptionsSetEnvObjUpdateHook(UpdateEnvObject);
+  int graph = 0;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &graph) == 0) return 0;
+  if (int rc = KV_DisplayEnvironmentCreate(1, &graph)) return rc;
+  tGAEnvElement element;
+  KV_GraphAdminInitEnvElement(&element);
+  element.envID = 1;
+  element.graphID = graph;
+  return KV_GraphAdminInsertEnvironment(&element);
+}
+
+void KV_DisplayEnd() {
+  KV_WspSetDisplayHooks(nullptr);
+  KV_PrefmanSetRecordLookup(nullptr);
+  KV_OptionsSetEnvObjUpdateHook(nullptr);
+  if (Started()) {
+    // Objects first: deleting an environment takes the objects linked only
+    // into it along.
+    for (auto& o : g_registry.objects) KDS_EnvironObj_Delete(&o.second);
+    for (auto& e : g_registry.environments)
+      if (KDS_Environ_Exist(e.second.handle)) KDS_Environ_Delete(&e.second.handle);
+    for (auto& m : g_registry.manikins)
+      if (KDS_Manikin_Exist(m.second.handle)) KDS_Manikin_Delete(&m.second.handle);
+  }
+  g_registry = Registry{};
+}
+
+int KV_DisplayManikinCreate(long manikinID, int* graphID) {
+  if (!graphID) return 3;
+  *graphID = 0;
+  if (!Started()) return kNotStarted;
+  KDS_Manikin record = nullptr;
+  if (int32_t rc = KDS_Manikin_Create(manikinID, &record)) return rc;
+  const int id = g_registry.nextManikin++;
+  g_registry.manikins[id].handle = record;
+  *graphID = id;
+  return 0;
+}
+
+int KV_DisplayManikinDelete(int graphID) {
+  auto it = g_registry.manikins.find(graphID);
+  if (it == g_registry.manikins.end()) return kNoRecord;
+  int32_t rc = 0;
+  if (Started() && KDS_Manikin_Exist(it->second.handle))
+    rc = KDS_Manikin_Delete(&it->second.handle);
+  g_registry.manikins.erase(it);
+  return rc;
+}
+
+KDS_Manikin KV_DisplayManikinRecord(int graphID) {
+  Entry<KDS_Manikin>* m = Manikin(graphID);
+  return m ? m->handle : nullptr;
+}
+
+int KV_DisplayEnvironmentCreate(int envID, int* graphID) {
+  if (!graphID) return 3;
+  *graphID = 0;
+  if (!Started()) return kNotStarted;
+  KDS_EnvironRec* record = nullptr;
+  if (int32_t rc = KDS_Environ_Create(envID, &record)) return rc;
+  const int id = g_registry.nextEnvironment++;
+  g_registry.environments[id].handle = record;
+  *graphID = id;
+  return 0;
+}
+
+KDS_EnvironRec* KV_DisplayEnvironmentRecord(int graphID) {
+  Entry<KDS_EnvironRec*>* e = Environment(graphID);
+  return e ? e->handle : nullptr;
+}
+
+int KV_DisplayEnvObjectCreate(int type, unsigned long id, int* graphID) {
+  if (!graphID) return 3;
+  *graphID = 0;
+  if (!Started()) return kNotStarted;
+  if (id > 0x7fffffffUL) return KDS_ERR_INVALID_ID;
+  const int32_t key[2] = {type, static_cast<int32_t>(id)};
+  KDS_EnvironObjRec* record = nullptr;
+  if (int32_t rc = KDS_EnvironObj_Create(key, &record)) return rc;
+  const int graph = g_registry.nextObject++;
+  g_registry.objects[graph] = record;
+  *graphID = graph;
+  return 0;
+}
+
+int KV_DisplayEnvObjectDelete(int graphID) {
+  auto it = g_registry.objects.find(graphID);
+  if (it == g_registry.objects.end()) return kNoRecord;
+  const int32_t rc = Started() ? KDS_EnvironObj_Delete(&it->second) : 0;
+  g_registry.objects.erase(it);
+  return rc;
+}
+
+KDS_EnvironObjRec* KV_DisplayEnvObjectRecord(int graphID) {
+  if (!Started()) return nullptr;
+  auto it = g_registry.objects.find(graphID);
+  return it == g_registry.objects.end() ? nullptr : it->second;
+}
+
+}  // extern "C"

@@ -1,0 +1,58 @@
+// Geometry object utilities.
+#include "app/toolkit/kvgeoutil.h"
+
+#include <climits>
+
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvgraphadmin.h"
+#include "graphic/kdsenviron.h"
+
+namespace {
+
+constexpr int kNoList = 3;
+constexpr int kNoEnvironment = 23;
+
+// One object into the environment graph; false when it was skipped.
+bool Add(int envGraph, KDS_EnvironRec* environment, long type, unsigned long local) {
+  if (local > static_cast<unsigned long>(INT_MAX) || type < INT_MIN || type > INT_MAX) return false;
+  // An object the environment shows already keeps its one display object.
+  int graph = 0;
+  if (KV_GraphAdminGetEnvObjGraphID(envGraph, static_cast<int>(type), static_cast<int>(local),
+                                    &graph) == 0)
+    return false;
+  if (KV_DisplayEnvObjectCreate(static_cast<int>(type), local, &graph) != 0) return false;
+  const tGAEnvObject entry{static_cast<int>(local), static_cast<int>(type), graph};
+  if (KV_GraphAdminInsertEnvObject(envGraph, &entry) != 0) {
+    KV_DisplayEnvObjectDelete(graph);
+    return false;
+  }
+  KDS_EnvironObj_Display(KV_DisplayEnvObjectRecord(graph), environment);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_AddObjectsToEnvironment(const tGeoIDList* typed, const tIDList* global) {
+  if (!typed || !global) return kNoList;
+  int envGraph = 0;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) != 0) return kNoEnvironment;
+  KDS_EnvironRec* environment = KV_DisplayEnvironmentRecord(envGraph);
+  if (!environment) return kNoEnvironment;
+  if (typed->types && typed->localIDs)
+    for (long k = 0; k < typed->count; ++k)
+      Add(envGraph, environment, typed->types[k], static_cast<unsigned long>(typed->localIDs[k]));
+  if (global->ids)
+    for (int k = 0; k < global->count; ++k) {
+      long type = 0;
+      unsigned long local = 0;
+      if (global->ids[k] < 0 ||
+          KGS_GetLocalIndex(static_cast<unsigned long>(global->ids[k]), &type, &local) != 0)
+        continue;
+      Add(envGraph, environment, type, local);
+    }
+  return 0;
+}
+
+}  // extern "C"

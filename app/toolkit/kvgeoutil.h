@@ -1,0 +1,26 @@
+// Geometry object utilities: the road by which the program's windows and
+// commands put geometry of the store (geom/kgs.h) into the environment, so
+// that store, display objects and graphic administration stay in step.
+//
+// Results are message numbers: 0 success, 3 a missing list, 23 no
+// environment graph.  GUI thread only.
+#ifndef KORVEL_APP_TOOLKIT_KVGEOUTIL_H
+#define KORVEL_APP_TOOLKIT_KVGEOUTIL_H
+
+#include "base/baseutils.h"
+#include "geom/kgs.h"
+
+extern "C" {
+
+// Creates, registers in environment 1 and shows a display object for every
+// object of the typed list (count, type codes, local indices; the global
+// indices of that list are not read) and then of the global list (global
+// indices, converted with KGS_GetLocalIndex; those that do not convert are
+// skipped).  An object whose display object cannot be made or registered
+// is skipped, and so is one that the environment shows already (an object
+// has one display object there).  The workspaces redraw at their next update.
+int KV_AddObjectsToEnvironment(const tGeoIDList* typed, const tIDList* global);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_TOOLKIT_KVGEOUTIL_H

@@ -1,0 +1,199 @@
+// Feeds arbitrary texts into the GUI's text entries and runs their readers:
+// the coordinate fields (KV_GetPointFromETs), the point entry in both styles
+// (KV_PointSelectETModified, KV_PointSelectGetPoint) and the direction
+// entry in both styles (KV_DirSelectETModified, KV_DirSelectGetVector,
+// KV_DirSelectInvert), the component fields of the colour and material
+// window (ColorMaterialGui::editTextModified) and the number readers of the
+// dialog wrapper (BaseGui::getIntValue, BaseGui::getDoubleValue).  The first
+// byte chooses the entry (modulo the number of entries), the rest is the
+// text: up to three fields separated by new lines for the three-field
+// styles, the whole text for the one-field style.  Every reader answers with
+// a code it documents (or a GuiError) and stores nothing that is not a
+// finite number.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include "korvel_source_dir.h"
+
+#include "app/toolkit/BaseGui.h"
+#include "app/toolkit/ColorMaterialGui.h"
+#include "app/toolkit/coordentry.h"
+#include "app/toolkit/kvcolmat.h"
+#include "app/toolkit/kvdirselect.h"
+#include "app/toolkit/kvpointselect.h"
+#include "app/toolkit/selectutil.h"
+#include "fuzz/fuzz_floor.h"
+#include "base/ColorMaterial.h"
+#include "base/cm_interface.h"
+#include "graphic/bdm.h"
+#include "platform/dialog/dm.h"
+
+namespace {
+
+struct Entries {
+  DM_ID point = 0, pointSingle = 0, dir = 0, dirSingle = 0;
+  DM_ID colourFields[7] = {};  // the three colour and four surface components
+};
+
+int g_errors = 0;
+bool g_badValue = false;
+void Check(const double* v) {
+  if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) g_badValue = true;
+}
+void Point(const double* p, void*) { Check(p); }
+void Direction(const double* v, void*) { Check(v); }
+void Error(int number, void*) {
+  if (number != 43 && number != 199 && number != 200 && number != 201) std::abort();
+  ++g_errors;
+}
+
+// The program's dialog once, with one entry of each kind made from its
+// models below the main window.
+const Entries* SetUp() {
+  static Entries entries;
+  static bool ready = [] {
+    if (!DM_Initialize(nullptr, nullptr, 0)) return false;
+    const std::string path = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
+    const DM_ID dialog = DM_LoadDialog(path.c_str(), 0);
+    if (!dialog) return false;
+    const DM_ID parent = DM_DialogPathToID(dialog, 0, "W_KV_GeoParentSel");
+    auto make = [&](const char* model) {
+      const DM_ID m = DM_DialogPathToID(dialog, 0, model);
+      return m ? DM_CreateObject(m, parent, 0) : 0;
+    };
+    entries.point = make("M_PointSelect");
+    entries.pointSingle = make("M_PointSelectCoords");
+    entries.dir = make("M_DirSelect");
+    entries.dirSingle = make("M_DirSelectCoords");
+    if (!entries.point || !entries.pointSingle || !entries.dir || !entries.dirSingle) return false;
+    // The colour window, opened on a grey for a button of the manikin
+    // preferences.
+    for (int k = 0; k < 7; ++k) {
+      const std::string field = std::string("W_KV_ColorMaterial.") +
+                                (k < 3 ? "GB_ColorMode.ET_Component" : "GB_Surface.ET_Component") +
+                                std::to_string(k < 3 ? k + 1 : k - 2);
+      entries.colourFields[k] = DM_DialogPathToID(dialog, 0, field.c_str());
+      if (!entries.colourFields[k]) return false;
+    }
+    const DM_ID caller =
+        DM_DialogPathToID(dialog, 0, "W_KV_PreferencesManikin.GB_OptionsWire.PB_SkeletonColor");
+    BdmSetBoolean(DM_DialogPathToID(dialog, 0, "W_KV_PreferencesManikin"), DMA_visible, 0, 1);
+    static ColorMaterial* grey = nullptr;
+    if (!caller || CM_CreateFromRGB(0.5f, 0.5f, 0.5f, &grey) != 0 ||
+        KV_ColMat_Init(grey, caller, nullptr, nullptr) != 0)
+      return false;
+    return KV_PointSelectInit(entries.point, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
+           KV_PointSelectInit(entries.pointSingle, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
+           KV_DirSelectInit(entries.dir, 1, Direction, Error, nullptr, nullptr) == 0 &&
+           KV_DirSelectInit(entries.dirSingle, 0, Direction, Error, nullptr, nullptr) == 0;
+  }();
+  return ready ? &entries : nullptr;
+}
+
+void Fill(DM_ID entry, const char* const fields[3], const std::string& text) {
+  std::size_t at = 0;
+  for (int k = 0; k < 3; ++k) {
+    std::string part;
+    if (at <= text.size()) {
+      const std::size_t end = text.find('\n', at);
+      part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? text.size() + 1 : end + 1;
+    }
+    BdmSetString(DM_PathToID(entry, fields[k]), DMA_content, 0, part.c_str());
+  }
+}
+
+const char* const kPointFields[3] = {"ET_x", "ET_y", "ET_z"};
+const char* const kDirFields[3] = {"GB_SepCoords.ET_u", "GB_SepCoords.ET_v", "GB_SepCoords.ET_w"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Entries* e = SetUp();
+  if (!e || size < 1) return 0;
+  // The text as a C caller hands it over: up to an embedded NUL.
+  std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  text = text.c_str();
+  g_badValue = false;
+  double v[3] = {0, 0, 0};
+  switch (data[0] % 7) {
+    case 0: {
+      Fill(e->point, kPointFields, text);
+      t3DPoint p{7, 7, 7};
+      const int rc = KV_GetPointFromETs(e->point, &p);
+      if (rc != 0 && rc != 43) std::abort();
+      const double q[3] = {p.x, p.y, p.z};
+      Check(q);
+      if (rc == 0) fuzz_floor::Reached();
+      break;
+    }
+    case 1: {
+      Fill(e->point, kPointFields, text);
+      if (KV_PointSelectETModified(e->point) != 0) std::abort();
+      const int rc = KV_PointSelectGetPoint(e->point, v);
+      if (rc != 0 && rc != 1) std::abort();
+      if (rc == 0) fuzz_floor::Reached(), Check(v);
+      break;
+    }
+    case 2:
+      BdmSetString(DM_PathToID(e->pointSingle, "ET_Coords"), DMA_content, 0, text.c_str());
+      if (KV_PointSelectETModified(e->pointSingle) != 0) std::abort();
+      if (KV_PointSelectGetPoint(e->pointSingle, v) == 0) fuzz_floor::Reached(), Check(v);
+      break;
+    case 3:
+    case 4: {
+      const bool single = data[0] % 7 == 4;
+      const DM_ID entry = single ? e->dirSingle : e->dir;
+      if (single)
+        BdmSetString(DM_PathToID(entry, "ET_Direction"), DMA_content, 0, text.c_str());
+      else
+        Fill(entry, kDirFields, text);
+      const int rc = KV_DirSelectETModified(entry);
+      if (rc != 0 && rc != 199 && rc != 200 && rc != 201) std::abort();
+      const int read = KV_DirSelectGetVector(entry, v);
+      if (read != 0 && read != 1) std::abort();
+      if (read == 0) fuzz_floor::Reached(), Check(v);
+      if (KV_DirSelectInvert(entry) != 0) std::abort();
+      const auto* r = static_cast<const tDirSelectRecord*>(KV_SelectUtilGetRecord(entry));
+      if (!r) std::abort();
+      Check(r->dir);
+      Check(r->start);
+      break;
+    }
+    case 5: {
+      // Any text a colour component field holds: refused values leave the
+      // edited material finite.
+      const DM_ID field = e->colourFields[(data[0] / 7) % 7];
+      BdmSetString(field, DMA_content, 0, text.c_str());
+      if (KV_ColMat_EditTextModified(field) != 0) std::abort();
+      tFullMaterial full{};
+      ColorMaterialGui::getInstance().getMaterial().getValues(full);
+      for (const float* c : {full.ambient, full.diffuse, full.specular, full.emission})
+        for (int k = 0; k < 4; ++k)
+          if (!std::isfinite(c[k])) std::abort();
+      for (int c = ColorMaterialGui::RED; c <= ColorMaterialGui::AMBIENT; ++c)
+        if (!std::isfinite(ColorMaterialGui::getInstance().getValue(c))) std::abort();
+      break;
+    }
+    case 6: {
+      const BaseGui gui;
+      try {
+        (void)gui.getIntValue(text);
+        fuzz_floor::Reached();
+      } catch (const GuiError& error) {
+        if (error.getErrorNumber() != 4) std::abort();
+      }
+      try {
+        if (!std::isfinite(gui.getDoubleValue(text))) std::abort();
+        fuzz_floor::Reached();
+      } catch (const GuiError& error) {
+        if (error.getErrorNumber() != 5) std::abort();
+      }
+      break;
+    }
+  }
+  if (g_badValue) std::abort();
+  return 0;
+}
