@@ -115,6 +115,16 @@ class ResDefTest : public RestrictionSceneTest {
     EXPECT_EQ(ResUtil_SetManikinName(1, kind, table, row, man_, name, "", &type, nullptr), 0);
     return Cell(table, row, 1);
   }
+  // The name in the form the kernel gives it.
+  std::string MappedName(long map, const std::string& name, long form) {
+    long id = -1;
+    EXPECT_EQ(KVS_MapName2Id(man_, map, name.c_str(), &id), KVSERR_OK) << name;
+    char* text = nullptr;
+    if (KVS_MapId2Name(man_, map, id, form, &text) != KVSERR_OK) return "";
+    std::string s = text ? text : "";
+    StrFreeF2(&text, nullptr, 0);
+    return s;
+  }
   // A skin surface of the manikin (its generic name).
   std::string SkinSurface() {
     tNameList elements{};
@@ -153,13 +163,14 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
     const char* what;
     int kind;
     long type;
+    long map;  // how the kernel maps the name
     std::string name;
     std::function<int(DM_ID, const std::string&, long*)> define;
     // The restrictions of the type the kernel lists; checks the one entry.
     std::function<int(long id, const std::string& name)> listed;
   };
   const std::vector<Case> cases = {
-      {"target point", 0, RT_TARGET_POINT, "PHPT",
+      {"target point", 0, RT_TARGET_POINT, MPM_BODYPOINT, "PHPT",
        [&](DM_ID t, const std::string& n, long* id) {
          return ResUtil_DefineTargetRestr(t, 2, man_, RT_TARGET_POINT, n.c_str(), "POINT", id);
        },
@@ -173,7 +184,7 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
          }
          return task.targets.list.count;
        }},
-      {"target element", 0, RT_TARGET_LIN_BODYPART, "HAR",
+      {"target element", 0, RT_TARGET_LIN_BODYPART, MPM_ELEMENT, "HAR",
        [&](DM_ID t, const std::string& n, long* id) {
          return ResUtil_DefineTargetRestr(t, 2, man_, RT_TARGET_LIN_BODYPART, n.c_str(), "PLANE",
                                           id);
@@ -188,7 +199,7 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
          }
          return task.targets.list.count;
        }},
-      {"target skin surface", 0, RT_TARGET_SKIN_SURF, skin,
+      {"target skin surface", 0, RT_TARGET_SKIN_SURF, MPM_SKIN_SURFACE, skin,
        [&](DM_ID t, const std::string& n, long* id) {
          return ResUtil_DefineTargetRestr(t, 2, man_, RT_TARGET_SKIN_SURF, n.c_str(), "PLANE", id);
        },
@@ -202,7 +213,7 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
          }
          return list.list.count;
        }},
-      {"fixed point", 1, RT_POINT_FIXATION, "PHPT",
+      {"fixed point", 1, RT_POINT_FIXATION, MPM_BODYPOINT, "PHPT",
        [&](DM_ID t, const std::string& n, long* id) {
          return ResUtil_DefineFixRestr(t, 2, 5, man_, n.c_str(), 10.5, -20.25, 300.0, id);
        },
@@ -218,7 +229,7 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
          }
          return task.fixes.list.count;
        }},
-      {"limit surface point", 2, RT_LIMIT_SURF_POINT, "PHPT",
+      {"limit surface point", 2, RT_LIMIT_SURF_POINT, MPM_BODYPOINT, "PHPT",
        [&](DM_ID t, const std::string& n, long* id) {
          return ResUtil_DefineOrDistRestr(t, 2, man_, RT_LIMIT_SURF_POINT, n.c_str(), "PLANE", 0, 0,
                                           2, 0, 25.5, id);
@@ -236,7 +247,7 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
          }
          return task.limits.list.count;
        }},
-      {"limit surface skin", 2, RT_LIMIT_SURF_SKIN_SURF, skin,
+      {"limit surface skin", 2, RT_LIMIT_SURF_SKIN_SURF, MPM_SKIN_SURFACE, skin,
        [&](DM_ID t, const std::string& n, long* id) {
          return ResUtil_DefineOrDistRestr(t, 2, man_, RT_LIMIT_SURF_SKIN_SURF, n.c_str(), "PLANE",
                                           0, 0, 1, 1, 7.0, id);
@@ -253,7 +264,7 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
          }
          return list.list.count;
        }},
-      {"joint", 3, RT_JOINT_FIXATION, "GSR",
+      {"joint", 3, RT_JOINT_FIXATION, MPM_JOINT, "GSR",
        [&](DM_ID t, const std::string& n, long* id) {
          return ResUtil_DefineJointRestr(t, 2, man_, n.c_str(), id);
        },
@@ -263,7 +274,7 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
            EXPECT_EQ(task.joints.at<tJointFixRestri>(i).id, id);
          return task.joints.list.count;
        }},
-      {"orientation", 9, RT_ORIENTATION, "HAR",
+      {"orientation", 9, RT_ORIENTATION, MPM_ELEMENT, "HAR",
        [&](DM_ID t, const std::string& n, long* id) {
          return ResUtil_DefineObjOrientRestr(t, 2, man_, n.c_str(), EA_NORMAL, 0, 3, 0, 4.0, id);
        },
@@ -280,7 +291,7 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
          return list.list.count;
        }},
       // A constant coupling keeps its direction and value as given.
-      {"constant coupling", 10, RESUTIL_RT_FORCE_COUPLING, "RG1R_0_6",
+      {"constant coupling", 10, RESUTIL_RT_FORCE_COUPLING, MPM_BODYPOINT, "RG1R_0_6",
        [&](DM_ID t, const std::string& n, long* id) {
          tForceCouplingDef d{};
          d.couplingType = RESUTIL_FC_CONST;
@@ -305,7 +316,7 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
        }},
       // A variable coupling without vector takes its direction from the
       // geometry.
-      {"variable coupling", 10, RESUTIL_RT_FORCE_COUPLING, "RG1R_0_6",
+      {"variable coupling", 10, RESUTIL_RT_FORCE_COUPLING, MPM_BODYPOINT, "RG1R_0_6",
        [&](DM_ID t, const std::string& n, long* id) {
          tForceCouplingDef d{};
          d.couplingType = RESUTIL_FC_VAR_ADHESION;
@@ -331,6 +342,8 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
     const DM_ID table = Table(c.kind);
     const std::string name = Generic(c.kind, table, 2, c.name.c_str());
     ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name, MappedName(c.map, c.name, OF_GENERIC));
+    EXPECT_EQ(Cell(table, 2, 2), MappedName(c.map, c.name, OF_INDIVIDUAL));
     long id = -1;
     ASSERT_EQ(c.define(table, name, &id), 0);
     EXPECT_EQ(LastMessage(), 0);
