@@ -354,6 +354,9 @@ int ResUtil_SetGeoObjName(int message, int kind, DM_ID table, int row, long mani
     } else if (r == 440 && (flags & RESUTIL_GEO_ACCEPT_INVALID)) {
       invalid = true;
     } else if (r == 440) {
+      // The row keeps its previous geometry: the kernel gets it back, so
+      // that the row's restriction still finds its target object.
+      if (!before.empty()) ResUtil_InsertGeometryIntoKvs(manikin, before.c_str());
       if (message == 1) Show(441);
       if (copy) StrFreeF2(&copy, __FILE__, __LINE__);
       return 440;

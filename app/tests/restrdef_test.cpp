@@ -71,7 +71,11 @@ long FakeCoupling(long, const char*, const char*, const tForceCouplingDef*, cons
   *id = -1;
   return g_fake;
 }
-long FakeTargetObject(long, kvs_geometry_object*, long* id) {
+// Only the object of this name (all when empty) gets the fake answer.
+std::string g_fakeObject;
+long FakeTargetObject(long man, kvs_geometry_object* object, long* id) {
+  if (!g_fakeObject.empty() && g_fakeObject != object->name)
+    return KVS_DefineTargetRestriObject(man, object, id);
   *id = -1;
   return g_fake;
 }
@@ -88,6 +92,7 @@ class ResDefTest : public RestrictionSceneTest {
   }
   void TearDown() override {
     ResUtil_SetKernelOps(nullptr);
+    g_fakeObject.clear();
     unsetenv("IMPORT_KV_TARGET_GEOM");
     RestrictionSceneTest::TearDown();
   }
@@ -685,6 +690,15 @@ TEST_F(ResDefTest, ExchangingTheGeometryOfARow) {
   EXPECT_EQ(Cell(Table(10), 2, 3), "PLANE");
   EXPECT_EQ(ResUtil_SetGeoObjName(0, 10, Table(10), 3, man_, "PLANE", "", 0), 440);
   EXPECT_EQ(LastMessage(), 0);
+  // A refused exchange keeps the previous geometry in the row and in the
+  // kernel.
+  g_fakeObject = "PATCH";
+  ASSERT_TRUE(IsTarget("POINT"));
+  EXPECT_EQ(ResUtil_SetGeoObjName(1, 0, t, 2, man_, "PATCH", "POINT", 0), 440);
+  EXPECT_EQ(LastMessage(), 441);
+  EXPECT_EQ(Cell(t, 2, 3), "POINT");
+  EXPECT_TRUE(IsTarget("POINT"));
+  EXPECT_FALSE(IsTarget("PATCH"));
   ResUtil_SetKernelOps(nullptr);
 
   // The row's own text as the new name, used as given.
