@@ -505,6 +505,19 @@ TEST_F(ResDefTest, AdditionalTargetConstraint) {
     ASSERT_EQ(list.list.count, 1);
     EXPECT_EQ(list.at<tForceCouplingRestri>(0).addConstraint, ATC_TANGENTIAL);
   }
+  const std::string skin = SkinSurface();
+  long onSkin = -1;
+  ASSERT_EQ(
+      ResUtil_DefineTargetRestr(t, 4, man_, RT_TARGET_SKIN_SURF, skin.c_str(), "PLANE", &onSkin),
+      0);
+  ASSERT_EQ(ResUtil_SetTargetTangent(t, 4, man_, RT_TARGET_SKIN_SURF, onSkin, ATC_TANGENTIAL, 1),
+            0);
+  {
+    List list;
+    ASSERT_EQ(KVS_GetSkinSurfTargetRestri(man_, &list.list), KVSERR_OK);
+    ASSERT_EQ(list.list.count, 1);
+    EXPECT_EQ(list.at<tTargetRestri>(0).addConstraint, ATC_TANGENTIAL);
+  }
   // Refusals change nothing; a deleted restriction the kernel refuses: 59.
   EXPECT_EQ(ResUtil_SetTargetTangent(t, 2, man_, RT_TARGET_POINT, point, 20523, 1), 23);
   EXPECT_EQ(ResUtil_SetTargetTangent(t, 2, man_, RT_POINT_FIXATION, point, ATC_TANGENTIAL, 1), 23);
