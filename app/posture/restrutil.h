@@ -157,8 +157,9 @@ int ResUtil_GetForceCouplingDef(DM_ID table, int row, tForceCouplingDef* def);
 int ResUtil_GetTargetTangent(DM_ID table, int row, long* code);
 
 // ---- Selection -------------------------------------------------------------
-// One entry of a pick filter: scope 0 manikin, 1 environment, 4 one display
-// object; the display graph; the pick mask.
+// One entry of a pick filter: scope 0 manikin, 1 environment, 4 (kind 28
+// only) the display object whose graph the sub-kind gives; the display
+// graph; the pick mask.
 typedef struct tResUtilFilterEntry {
   int scope;
   int graph;

@@ -13,6 +13,7 @@
 #include "app/shell/options.h"
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/select.h"
 #include "base/msgfile.h"
 
 namespace {
@@ -84,6 +85,8 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
   // workspaces have drawn it, the preferences reach those materials too.
   if (graph && KV_GetAllExistingWspCntxts()) KV_PrefmanUpdateFromConfig(0);
   KV_UpdateAnalysis(INT_MAX);
+  // A selection that was running ends.
+  KV_SelectInit();
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/geostat.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ TEST_F(GeoUtilTest, ListedObjectsAreRegisteredAndShown) {
   }
 }
 
-// Null lists and a missing environment are refused; an entry already
+// Null lists and a missing environment are refused (a list is there: the
+// geometry counts as modified); an entry already
 // registered, an identifier the store does not know and a negative one are
 // skipped without harm.
 TEST_F(GeoUtilTest, RefusalsAndSkippedEntries) {
@@ -40,7 +42,12 @@ TEST_F(GeoUtilTest, RefusalsAndSkippedEntries) {
   const tIDList noIds{0, nullptr};
   EXPECT_EQ(KV_AddObjectsToEnvironment(nullptr, &noIds), 3);
   EXPECT_EQ(KV_AddObjectsToEnvironment(&none, nullptr), 3);
+  // Even an empty call marks the geometry as modified.
+  KV_SetGeoStat(KV_GEOSTAT_SAVED, "cell");
   EXPECT_EQ(KV_AddObjectsToEnvironment(&none, &noIds), 0);
+  int status = 0;
+  ASSERT_EQ(KV_GetGeoStat(&status), 0);
+  EXPECT_EQ(status, KV_GEOSTAT_MODIFIED);
 
   const int before = GraphOf(GT_POINT, point_);
   long types[1] = {GT_POINT};

@@ -5,6 +5,7 @@
 
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/toolkit/geostat.h"
 #include "graphic/kdsenviron.h"
 
 namespace {
@@ -36,6 +37,7 @@ extern "C" {
 
 int KV_AddObjectsToEnvironment(const tGeoIDList* typed, const tIDList* global) {
   if (!typed || !global) return kNoList;
+  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   int envGraph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) != 0) return kNoEnvironment;
   KDS_EnvironRec* environment = KV_DisplayEnvironmentRecord(envGraph);

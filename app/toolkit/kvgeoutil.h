@@ -12,7 +12,8 @@
 
 extern "C" {
 
-// Creates, registers in environment 1 and shows a display object for every
+// Marks the geometry as modified (geostat.h), then creates, registers in
+// environment 1 and shows a display object for every
 // object of the typed list (count, type codes, local indices; the global
 // indices of that list are not read) and then of the global list (global
 // indices, converted with KGS_GetLocalIndex; those that do not convert are
