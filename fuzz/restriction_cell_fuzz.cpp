@@ -107,9 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
   text = text.c_str();
   switch (data[0] % 7) {
-    case 0: Vector(RESUTIL_TF_ORDIST, t->orDist, 6, text); break;
-    case 1: Vector(RESUTIL_TF_ORIENTATION, t->orient, 4, text); break;
-    case 2: Vector(RESUTIL_TF_FORCECOUPLING, t->coupling, 7, text); break;
+    case 0:
+      Vector(RESUTIL_TF_ORDIST, t->orDist, 6, text);
+      break;
+    case 1:
+      Vector(RESUTIL_TF_ORIENTATION, t->orient, 4, text);
+      break;
+    case 2:
+      Vector(RESUTIL_TF_FORCECOUPLING, t->coupling, 7, text);
+      break;
     case 3: {
       Put(t->orient, 5, text);
       double a = 7, b = 7;
@@ -145,8 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       if (rc != 0 || def.couplingType != type) std::abort();
-      const t3DVector& v = type == RESUTIL_FC_CONST ? def.force.constant.direction
-                                                    : def.force.variable.direction;
+      const t3DVector& v =
+          type == RESUTIL_FC_CONST ? def.force.constant.direction : def.force.variable.direction;
       if (!Finite(v.x, v.y, v.z)) std::abort();
       if (type == RESUTIL_FC_CONST && !Finite(def.force.constant.value)) std::abort();
       fuzz_floor::Reached();

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
+#include "app/geometry/vishaut.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"
+#include "app/toolkit/skinsurfsel.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -27,8 +29,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The program's selection framework (app/toolkit/select): the filter's
 // graphs become the display's records; an entry without one is left out,
-// and so is an entry of one display object (scope 4), which the display
-// offers no record look-up for.
+// and so, for now, is the scope-4 entry of kind 28: the display has no
+// record look-up for such graphs yet.
 int FrameworkInit() { return KV_SelectInit(); }
 int FrameworkClear() {
   const int w = KV_SelectSetWorkFunc(nullptr);
@@ -53,22 +55,32 @@ int FrameworkFilter(const tResUtilFilterEntry* entries, int count) {
   return KV_SelectSetSelectFilter(&list);
 }
 int FrameworkPoints(long manikin, int mode) { return KV_Pick_GetManAllPts(manikin, mode); }
-const tResUtilSelectOps kFramework{FrameworkInit, FrameworkClear, FrameworkFilter,
-                                   FrameworkPoints};
+const tResUtilSelectOps kFramework{FrameworkInit, FrameworkClear, FrameworkFilter, FrameworkPoints};
 
 tResUtilSelectOps g_select = kFramework;
-tResUtilSkinOps g_skin{};
+// The program's skin-surface displays (the restriction tables' client 0 of
+// the skin visualisation objects) and its skin-surface choice window.
+const tResUtilSkinOps kSkinProgram{VisHaut_IsInit, VisHaut_Exist, VisHaut_Create, VisHaut_Delete,
+                                   KV_SelectSkinSurface};
+tResUtilSkinOps g_skin = kSkinProgram;
 
 // The table field of a kind, or null for an unknown kind.
 const char* TableName(int kind) {
   switch (kind) {
-    case RESUTIL_TF_TARGET: return "TF_Target";
-    case RESUTIL_TF_FIX: return "TF_Fix";
-    case RESUTIL_TF_ORDIST: return "TF_OrDist";
-    case RESUTIL_TF_JOINT: return "TF_Joint";
-    case RESUTIL_TF_ORIENTATION: return "TF_Orientation";
-    case RESUTIL_TF_FORCECOUPLING: return "TF_ForceCoupling";
-    default: return nullptr;
+    case RESUTIL_TF_TARGET:
+      return "TF_Target";
+    case RESUTIL_TF_FIX:
+      return "TF_Fix";
+    case RESUTIL_TF_ORDIST:
+      return "TF_OrDist";
+    case RESUTIL_TF_JOINT:
+      return "TF_Joint";
+    case RESUTIL_TF_ORIENTATION:
+      return "TF_Orientation";
+    case RESUTIL_TF_FORCECOUPLING:
+      return "TF_ForceCoupling";
+    default:
+      return nullptr;
   }
 }
 bool KnownKind(int kind) { return TableName(kind) != nullptr; }
@@ -76,30 +88,43 @@ bool KnownKind(int kind) { return TableName(kind) != nullptr; }
 int StateColumn(int kind) {
   switch (kind) {
     case RESUTIL_TF_TARGET:
-    case RESUTIL_TF_JOINT: return 6;
+    case RESUTIL_TF_JOINT:
+      return 6;
     case RESUTIL_TF_FIX:
-    case RESUTIL_TF_ORIENTATION: return 7;
-    case RESUTIL_TF_ORDIST: return 8;
-    case RESUTIL_TF_FORCECOUPLING: return 10;
-    default: return 0;
+    case RESUTIL_TF_ORIENTATION:
+      return 7;
+    case RESUTIL_TF_ORDIST:
+      return 8;
+    case RESUTIL_TF_FORCECOUPLING:
+      return 10;
+    default:
+      return 0;
   }
 }
 int DistanceColumn(int kind) {
   switch (kind) {
     case RESUTIL_TF_TARGET:
-    case RESUTIL_TF_FORCECOUPLING: return 4;
-    case RESUTIL_TF_ORDIST: return 5;
+    case RESUTIL_TF_FORCECOUPLING:
+      return 4;
+    case RESUTIL_TF_ORDIST:
+      return 5;
     case RESUTIL_TF_FIX:
-    case RESUTIL_TF_ORIENTATION: return 6;
-    default: return 0;
+    case RESUTIL_TF_ORIENTATION:
+      return 6;
+    default:
+      return 0;
   }
 }
 int VectorColumn(int kind) {
   switch (kind) {
-    case RESUTIL_TF_ORDIST: return 6;
-    case RESUTIL_TF_ORIENTATION: return 4;
-    case RESUTIL_TF_FORCECOUPLING: return 7;
-    default: return 0;
+    case RESUTIL_TF_ORDIST:
+      return 6;
+    case RESUTIL_TF_ORIENTATION:
+      return 4;
+    case RESUTIL_TF_FORCECOUPLING:
+      return 7;
+    default:
+      return 0;
   }
 }
 
@@ -182,7 +207,7 @@ char* NewString(const std::string& s) { return StrNewF2(s.c_str(), __FILE__, __L
 extern "C" {
 
 void ResUtil_SetSelectOps(const tResUtilSelectOps* ops) { g_select = ops ? *ops : kFramework; }
-void ResUtil_SetSkinOps(const tResUtilSkinOps* ops) { g_skin = ops ? *ops : tResUtilSkinOps{}; }
+void ResUtil_SetSkinOps(const tResUtilSkinOps* ops) { g_skin = ops ? *ops : kSkinProgram; }
 
 // ---- Table access ----------------------------------------------------------
 
@@ -246,7 +271,13 @@ int ResUtil_RestrictChangeMaskState(int state) {
   arg.value.integer = state;
   DM_Value result{};
   result.type = DT_integer;
-  DM_CallRule(KV_GetDialogID(), "RestrictChangeMaskState", 1, &arg, &result);
+  // The task editor's dialog defines the rule; without it nothing changes
+  // and no dialog error is left behind.
+  if (!DM_CallRule(KV_GetDialogID(), "RestrictChangeMaskState", 1, &arg, &result)) {
+    DM_ErrorCode codes[16];
+    while (DM_QueryError(codes, 16, 0)) {
+    }
+  }
   return 0;
 }
 
@@ -384,10 +415,10 @@ int ResUtil_UpdateResState(int kind, DM_ID table, int row, long manikin, long ty
   if (!KnownKind(kind)) return 23;
   long state = 0;
   if (id == -1) {
-    state = kind == RESUTIL_TF_TARGET || kind == RESUTIL_TF_ORDIST ||
-                    kind == RESUTIL_TF_FORCECOUPLING
-                ? RESTR_BOTH_INCONSISTENT
-                : RESTR_MAN_INCONSISTENT;
+    state =
+        kind == RESUTIL_TF_TARGET || kind == RESUTIL_TF_ORDIST || kind == RESUTIL_TF_FORCECOUPLING
+            ? RESTR_BOTH_INCONSISTENT
+            : RESTR_MAN_INCONSISTENT;
   } else if (KVS_GetRestriState(manikin, type, id, &state) != KVSERR_OK) {
     return 23;
   }
@@ -438,10 +469,18 @@ int ResUtil_GetManikinName(int which, int kind, DM_ID table, int row, char** nam
   const std::string individual = Cell(table, row, 2);
   std::string chosen;
   switch (which) {
-    case 0: chosen = generic; break;
-    case 1: chosen = individual; break;
-    case 2: chosen = generic.empty() ? individual : generic; break;
-    default: chosen = individual.empty() ? generic : individual; break;
+    case 0:
+      chosen = generic;
+      break;
+    case 1:
+      chosen = individual;
+      break;
+    case 2:
+      chosen = generic.empty() ? individual : generic;
+      break;
+    default:
+      chosen = individual.empty() ? generic : individual;
+      break;
   }
   *name = NewString(chosen);
   return *name ? 0 : 8;
@@ -476,21 +515,28 @@ int ResUtil_SetManikinName(int message, int kind, DM_ID table, int row, long man
       elementType = RT_TARGET_LIN_BODYPART;
       skinType = RT_TARGET_SKIN_SURF;
       break;
-    case RESUTIL_TF_FIX: bodyPointType = RT_POINT_FIXATION; break;
+    case RESUTIL_TF_FIX:
+      bodyPointType = RT_POINT_FIXATION;
+      break;
     case RESUTIL_TF_ORDIST:
       skins = elements = true;
       bodyPointType = RT_LIMIT_SURF_POINT;
       elementType = RT_LIMIT_SURF_LIN_BODYPART;
       skinType = RT_LIMIT_SURF_SKIN_SURF;
       break;
-    case RESUTIL_TF_JOINT: bodyPointType = RT_JOINT_FIXATION; break;
-    case RESUTIL_TF_ORIENTATION: bodyPointType = RT_ORIENTATION; break;
+    case RESUTIL_TF_JOINT:
+      bodyPointType = RT_JOINT_FIXATION;
+      break;
+    case RESUTIL_TF_ORIENTATION:
+      bodyPointType = RT_ORIENTATION;
+      break;
     case RESUTIL_TF_FORCECOUPLING:
       skins = true;
       bodyPointType = RESUTIL_RT_FORCE_COUPLING;
       skinType = 0;  // no skin-surface force coupling exists
       break;
-    default: break;
+    default:
+      break;
   }
   auto fail = [&]() {
     if (message == 1) Message(23, "ResUtil_SetManikinName");
@@ -517,8 +563,8 @@ int ResUtil_SetManikinName(int message, int kind, DM_ID table, int row, long man
   long lookUp = kind == RESUTIL_TF_ORIENTATION ? MPM_ELEMENT : MPM_BODYPOINT;
   if (elements || skins) {
     long found = 0;
-    if (ResUtil_ObjectIsBodyPointBodyPartOrSurface(manikin, name, skins ? 1 : 0,
-                                                   elements ? 1 : 0, &found) == 0) {
+    if (ResUtil_ObjectIsBodyPointBodyPartOrSurface(manikin, name, skins ? 1 : 0, elements ? 1 : 0,
+                                                   &found) == 0) {
       lookUp = found;
       if (found == MPM_ELEMENT) chosenType = elementType;
       if (found == MPM_SKIN_SURFACE) chosenType = skinType;
@@ -628,15 +674,15 @@ int ResUtil_DelHautflaecheIfNowhereElse(int message, long manikin, const char* n
       others[0] = RESUTIL_TF_TARGET;
       others[1] = RESUTIL_TF_ORDIST;
       break;
-    default: return fail();
+    default:
+      return fail();
   }
   int hit = 0;
   if (KV_GetIndexOfEntryInTFColumn(table, 1, generic.c_str(), row, &hit) != 0) return fail();
   for (int k = 0; k < 2 && hit == 0 && others[k] >= 0; ++k) {
     DM_ID other_table = 0;
     if (ResUtil_GetTableFieldId(others[k], &other_table) != 0) return fail();
-    if (KV_GetIndexOfEntryInTFColumn(other_table, 1, generic.c_str(), 0, &hit) != 0)
-      return fail();
+    if (KV_GetIndexOfEntryInTFColumn(other_table, 1, generic.c_str(), 0, &hit) != 0) return fail();
   }
   if (hit > 0) return 0;
   if (g_skin.remove && g_skin.remove(0, generic.c_str()) == 0 && deleted) *deleted = 1;
@@ -735,7 +781,7 @@ int ResUtil_SetElementAxis(int kind, DM_ID table, int row, long axis) {
   int r = SetCell(table, row, 3, text ? text : "");
   if (text) StrFreeF2(&text, __FILE__, __LINE__);
   if (r == 0) r = SetData(table, row, 3, axis);
-  const char* colour = axis == EA_TANGENT ? "BaseGui_Color_Red"
+  const char* colour = axis == EA_TANGENT  ? "BaseGui_Color_Red"
                        : axis == EA_NORMAL ? "BaseGui_Color_Green"
                                            : "BaseGui_Color_Blue";
   if (const DM_ID c = KV_FindObject(colour)) BdmSetColorIdx(table, DMA_bgc, U(row), 3, c);
@@ -763,7 +809,7 @@ int ResUtil_GetOrientationType(DM_ID table, int row, int* index) {
 }
 
 int ResUtil_SetForceCouplingType(int, DM_ID table, int row, int type) {
-  const char* name = type == RESUTIL_FC_CONST        ? "TX_KV_Const"
+  const char* name = type == RESUTIL_FC_CONST          ? "TX_KV_Const"
                      : type == RESUTIL_FC_VAR_NORMAL   ? "TX_KV_VarNormal"
                      : type == RESUTIL_FC_VAR_ADHESION ? "TX_KV_VarAdhesion"
                                                        : nullptr;
@@ -811,7 +857,8 @@ int ResUtil_SetForceCouplingDef(DM_ID table, int row, const tForceCouplingDef* d
       direction(def->force.variable.direction);
       SetCell(table, row, 9, "-");
       break;
-    default: break;
+    default:
+      break;
   }
   SetCell(table, row, 8, "-");
   return result;
@@ -860,8 +907,12 @@ int ResUtil_SelectFilterEntries(int kind, const int* subKind, int manikinGraph,
   // The environment part of kinds 14 and 65 by sub-kind.
   auto envBySub = [&](bool withTwo) {
     switch (*subKind) {
-      case 0: env(0xAC000); break;
-      case 1: env(0x3EFF00); break;
+      case 0:
+        env(0xAC000);
+        break;
+      case 1:
+        env(0x3EFF00);
+        break;
       case 2:
         if (withTwo) {
           env(0x4000);
@@ -869,13 +920,21 @@ int ResUtil_SelectFilterEntries(int kind, const int* subKind, int manikinGraph,
         }
         env(0x3FFF00);
         break;
-      case 4: env(0x2EFF00); break;
-      default: env(0x3FFF00); break;
+      case 4:
+        env(0x2EFF00);
+        break;
+      default:
+        env(0x3FFF00);
+        break;
     }
   };
   switch (kind) {
-    case 2: env(0x100); break;
-    case 5: man(0x1); break;
+    case 2:
+      env(0x100);
+      break;
+    case 5:
+      man(0x1);
+      break;
     case 9:
       if (subKind) envBySub(true);
       break;
@@ -885,15 +944,27 @@ int ResUtil_SelectFilterEntries(int kind, const int* subKind, int manikinGraph,
         envBySub(false);
       }
       break;
-    case 15: man(manikinPoints | 0x1000); break;
-    case 16: man(manikinPoints); break;
-    case 23: env(0x300); break;
-    case 25: man(0x1000); break;
+    case 15:
+      man(manikinPoints | 0x1000);
+      break;
+    case 16:
+      man(manikinPoints);
+      break;
+    case 23:
+      env(0x300);
+      break;
+    case 25:
+      man(0x1000);
+      break;
     case 28:
       if (subKind) add(4, *subKind, 0x4000000);
       break;
-    case 39: env(0x4300); break;
-    case 50: env(0x4700); break;
+    case 39:
+      env(0x4300);
+      break;
+    case 50:
+      env(0x4700);
+      break;
     case 52:
       env(0x55F00);
       man(0x2DFF);
@@ -904,7 +975,8 @@ int ResUtil_SelectFilterEntries(int kind, const int* subKind, int manikinGraph,
         envBySub(false);
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return 0;
 }

@@ -157,8 +157,9 @@ int ResUtil_GetForceCouplingDef(DM_ID table, int row, tForceCouplingDef* def);
 int ResUtil_GetTargetTangent(DM_ID table, int row, long* code);
 
 // ---- Selection -------------------------------------------------------------
-// One entry of a pick filter: scope 0 manikin, 1 environment, 4 one display
-// object; the display graph; the pick mask.
+// One entry of a pick filter: scope 0 manikin, 1 environment, 4 (kind 28
+// only) the display object whose graph the sub-kind gives; the display
+// graph; the pick mask.
 typedef struct tResUtilFilterEntry {
   int scope;
   int graph;
@@ -191,8 +192,8 @@ typedef struct tResUtilSelectOps {
 void ResUtil_SetSelectOps(const tResUtilSelectOps* ops);
 
 // The skin-surface displays (channel 0) and the skin-surface choice, as
-// this module reaches them (none by default: no display is made or removed,
-// and a choice among several surfaces fails with message 114).
+// this module reaches them: by default (and after null) the program's skin
+// visualisation objects and its skin-surface choice window.
 typedef struct tResUtilSkinOps {
   int (*isInit)(int channel);
   int (*exist)(int channel, const char* surface);

@@ -21,6 +21,8 @@
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/kvprogress.h"
+#include "app/toolkit/percentilerange.h"
+#include "app/toolkit/skinsurfsel.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -186,6 +188,10 @@ const DM_FuncMap kCallbacks[] = {
     // The toolkit's progress window.
     KV_ROW(KV_UpdateProgressAbort),
     KV_ROW(KV_UpdateProgressGetAbortedFlag),
+    // The toolkit's percentile ranges and skin surface choice.
+    KV_ROW(KV_PercentileRangeInit),
+    KV_ROW(KV_PercentileRangeCreateGeo),
+    KV_ROW(KV_SkinSurfaceSelected),
     KV_ROW(GetKorvelBranchSolution),
     // The toolkit's point, direction and geometry-name entries and the
     // parent-group choice.

@@ -138,6 +138,13 @@ int KV_CmdCreatePoint(double x, double y, double z, const char* name, long layer
   return 0;
 }
 
+int KV_CmdDeletePoint(const char* name) {
+  const int rc = KV_UtilDeleteGeoObject(name);
+  UpdateExistingWorkspaces(kUpdateGeometry);
+  KV_UpdateAnalysis(kAnalysisGeometry);
+  return rc;
+}
+
 bool KV_SelectCommand(const std::string& name, Tcl_Interp* interp, int argc, const char* argv[],
                       int* rc) {
   (void)argc;
@@ -155,6 +162,12 @@ bool KV_SelectCommand(const std::string& name, Tcl_Interp* interp, int argc, con
       *rc = KV_CmdSelectObject(filter, &picked, &type);
     SetVar(interp, argv[2], picked);
     SetVar(interp, argv[3], std::to_string(type));
+    return true;
+  }
+  if (name == "DeletePoint") {
+    if (!rc) return true;
+    // DeletePoint Name
+    *rc = KV_CmdDeletePoint(std::string(argv[1]).substr(0, 255).c_str());
     return true;
   }
   const bool temporary = name == "CreateTempPoint";

@@ -1,5 +1,6 @@
 // The macro commands that pick an object in the workspaces (SelectObject)
-// and create point objects (CreatePoint, CreateTempPoint).  Their result
+// and create and delete point objects (CreatePoint, CreateTempPoint,
+// DeletePoint).  Their result
 // variables are set as values in the interpreter's current scope, never
 // through evaluated text.  GUI thread only.
 #ifndef KORVEL_APP_SELECTCMD_H
@@ -51,6 +52,10 @@ void KV_CmdCancelSelection(void);
 // recorded while recording.  0, or the creation's code (54, 23).
 int KV_CmdCreatePoint(double x, double y, double z, const char* name, long layer,
                       std::string* finalName, long* globalIndex, long* localIndex);
+// Deletes the named object (a group with everything in it) with its
+// display object (app/geometry/kvgeoobj.h); workspaces and analyses follow.
+// 0, 132 for no object of that name, or the deletion's code.
+int KV_CmdDeletePoint(const char* name);
 
 }  // extern "C"
 

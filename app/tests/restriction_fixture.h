@@ -102,8 +102,8 @@ class RestrictionSceneTest : public ShellTest {
     return table;
   }
   std::string Cell(DM_ID table, int row, int col) {
-    const char* s = BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(row),
-                                    static_cast<DM_UInt>(col));
+    const char* s =
+        BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(col));
     return s ? s : "";
   }
   long Data(DM_ID table, int row, int col) {

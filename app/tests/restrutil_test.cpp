@@ -164,10 +164,10 @@ TEST(ResUtilDialogFile, InputRowsCarryTheirIdentityAsLoaded) {
   const struct {
     const char* path;
     long type;
-  } rows[] = {{"W_KV_Restriction.TF_Target", 20845},  {"W_KV_Restriction.TF_Fix", 20841},
-              {"W_KV_Restriction.TF_OrDist", 20843},  {"W_KV_Restriction.TF_Joint", 20847},
-              {"W_KV_Restriction.TF_Orientation", 20852},
-              {"W_KV_Restriction.TF_ForceCoupling", 20858}};
+  } rows[] = {
+      {"W_KV_Restriction.TF_Target", 20845},      {"W_KV_Restriction.TF_Fix", 20841},
+      {"W_KV_Restriction.TF_OrDist", 20843},      {"W_KV_Restriction.TF_Joint", 20847},
+      {"W_KV_Restriction.TF_Orientation", 20852}, {"W_KV_Restriction.TF_ForceCoupling", 20858}};
   for (const auto& r : rows) {
     const DM_ID t = DM_DialogPathToID(d, 0, r.path);
     ASSERT_NE(t, 0u) << r.path;
@@ -187,11 +187,10 @@ TEST(ResUtilFixedFormat, Cases) {
     int result;
     std::string out;
   } cases[] = {
-      {"12,5", 50, 0, "12,5.00"},    {"12.50", 50, 0, "12.50"},
-      {"125", 50, 0, "125"},         {long48, 50, 23, long48},
-      {"1,5", 7, 0, "1,5.00"},       {"1,5", 6, 23, "1,5"},
-      {"1.2,5", 50, 0, "1.2,5.00"},  {"1,2.5", 50, 0, "1,2.5"},
-      {"", 50, 0, ""},               {"abc", 3, 23, "abc"},
+      {"12,5", 50, 0, "12,5.00"},   {"12.50", 50, 0, "12.50"}, {"125", 50, 0, "125"},
+      {long48, 50, 23, long48},     {"1,5", 7, 0, "1,5.00"},   {"1,5", 6, 23, "1,5"},
+      {"1.2,5", 50, 0, "1.2,5.00"}, {"1,2.5", 50, 0, "1,2.5"}, {"", 50, 0, ""},
+      {"abc", 3, 23, "abc"},
   };
   for (const auto& c : cases) {
     char buf[64] = {};
@@ -232,8 +231,8 @@ TEST_F(ResUtilTest, CellValuesRoundTripAndFallBack) {
     const char* text;
     double x, y, z;
   } unreadable[] = {
-      {2, orDist, 6, "nonsense", 1, 1, 1},  {9, orient, 4, "1, 2", -1, 0, 0},
-      {10, fc, 7, "-", 0, 0, 0},            {10, fc, 7, "", 0, 0, 0},
+      {2, orDist, 6, "nonsense", 1, 1, 1}, {9, orient, 4, "1, 2", -1, 0, 0},
+      {10, fc, 7, "-", 0, 0, 0},           {10, fc, 7, "", 0, 0, 0},
       {10, fc, 7, "north", -1, 0, 0},
   };
   for (const auto& u : unreadable) {
@@ -272,8 +271,7 @@ TEST_F(ResUtilTest, CellValuesRoundTripAndFallBack) {
 
   // Point coordinates, joint angles (radians converted), the distance mark.
   ASSERT_EQ(ResUtil_SetPointCoords(1, fix, 2, 1, -2.5, 1000), 0);
-  EXPECT_EQ(Cell(fix, 2, 3) + "|" + Cell(fix, 2, 4) + "|" + Cell(fix, 2, 5),
-            "1.00|-2.50|1000.00");
+  EXPECT_EQ(Cell(fix, 2, 3) + "|" + Cell(fix, 2, 4) + "|" + Cell(fix, 2, 5), "1.00|-2.50|1000.00");
   EXPECT_EQ(ResUtil_SetPointCoords(0, fix, 2, 1, 2, 3), 23);
   ASSERT_EQ(ResUtil_SetJointAngles(3, joint, 2, 1, kPi, kPi / 6, 0), 0);
   EXPECT_EQ(Cell(joint, 2, 3) + "|" + Cell(joint, 2, 4), "180.00|30.00");
@@ -393,11 +391,25 @@ TEST_F(ResUtilTest, EditableColumns) {
     long couplingType;
     int editable;
   } cases[] = {
-      {0, 1, 0, 1},  {0, 3, 0, 1},  {0, 4, 0, 0},  {0, 5, 0, 1},  {0, 6, 0, 0},
-      {1, 2, 0, 1},  {1, 3, 0, 0},  {2, 4, 0, 1},  {2, 5, 0, 0},  {2, 7, 0, 1},
-      {2, 8, 0, 0},  {3, 3, 0, 0},  {9, 5, 0, 1},  {9, 6, 0, 0},  {10, 4, 0, 0},
-      {10, 9, 0, 1}, {10, 10, 0, 0},
-      {10, 8, RESUTIL_FC_CONST, 1}, {10, 8, RESUTIL_FC_VAR_NORMAL, 0},
+      {0, 1, 0, 1},
+      {0, 3, 0, 1},
+      {0, 4, 0, 0},
+      {0, 5, 0, 1},
+      {0, 6, 0, 0},
+      {1, 2, 0, 1},
+      {1, 3, 0, 0},
+      {2, 4, 0, 1},
+      {2, 5, 0, 0},
+      {2, 7, 0, 1},
+      {2, 8, 0, 0},
+      {3, 3, 0, 0},
+      {9, 5, 0, 1},
+      {9, 6, 0, 0},
+      {10, 4, 0, 0},
+      {10, 9, 0, 1},
+      {10, 10, 0, 0},
+      {10, 8, RESUTIL_FC_CONST, 1},
+      {10, 8, RESUTIL_FC_VAR_NORMAL, 0},
       {10, 8, RESUTIL_FC_VAR_ADHESION, 0},
   };
   for (const auto& c : cases) {
@@ -438,9 +450,9 @@ TEST_F(ResUtilTest, IncompleteRows) {
     const char *c1, *c2, *c3;
     int incomplete;
   } cases[] = {
-      {0, "PHPT", "", "", 0},  {0, "", "", "", 1},     {0, "", "", "PLANE", 0},
-      {2, "", "x", "", 0},     {1, "", "", "", 1},     {1, "", "x", "", 0},
-      {3, "", "", "1.00", 1},  {9, "a", "", "", 0},    {10, "PHPT", "", "", 1},
+      {0, "PHPT", "", "", 0},   {0, "", "", "", 1},         {0, "", "", "PLANE", 0},
+      {2, "", "x", "", 0},      {1, "", "", "", 1},         {1, "", "x", "", 0},
+      {3, "", "", "1.00", 1},   {9, "a", "", "", 0},        {10, "PHPT", "", "", 1},
       {10, "", "", "PLANE", 1}, {10, "", "PH", "PLANE", 0},
   };
   for (const auto& c : cases) {
@@ -485,9 +497,8 @@ TEST_F(ResUtilTest, RowIdentityAndState) {
     EXPECT_EQ(ResUtil_GetRestrictState(u.kind, t, 2, &state), 0);
     EXPECT_EQ(state, u.state) << u.kind;
     EXPECT_EQ(Data(t, 2, u.col), u.state);
-    EXPECT_EQ(Cell(t, 2, u.col), MessageText(u.state == RESTR_BOTH_INCONSISTENT
-                                                 ? "TX_KV_incall"
-                                                 : "TX_KV_incman"));
+    EXPECT_EQ(Cell(t, 2, u.col),
+              MessageText(u.state == RESTR_BOTH_INCONSISTENT ? "TX_KV_incall" : "TX_KV_incman"));
   }
 
   // A real fixed point: its state from the kernel, then switched off.
@@ -547,6 +558,14 @@ TEST_F(ResUtilTest, ActiveManikinRowsAndSelection) {
   EXPECT_EQ(active, 1);
   EXPECT_EQ(ResUtil_IsActiveRow(6, t, 2, &active), 23);
   EXPECT_EQ(active, 0);
+}
+
+// Until the task editor's dialog defines the mask-state rule, calling it
+// changes nothing and leaves no error in the dialog's queue.
+TEST_F(ResUtilTest, MaskStateWithoutItsRule) {
+  EXPECT_EQ(ResUtil_RestrictChangeMaskState(3), 0);
+  DM_ErrorCode codes[4];
+  EXPECT_FALSE(DM_QueryError(codes, 4, 0));
 }
 
 // The pick filters of the selection kinds.
@@ -625,8 +644,7 @@ TEST_F(ResUtilTest, SelectStatePreparesTheFrameworkAndShowsTheStatus) {
   // Kind 16: the manikin's points (mode 2) where the manikin has a display.
   ASSERT_EQ(ResUtil_SetSelectState(0, 16, nullptr), 0);
   EXPECT_EQ(g_sel.inits, 2);
-  EXPECT_EQ(std::string(BdmGetStringEx(status, DMA_content, 0, 0)),
-            MessageText("TX_KV_STAT_16"));
+  EXPECT_EQ(std::string(BdmGetStringEx(status, DMA_content, 0, 0)), MessageText("TX_KV_STAT_16"));
   // Without an active manikin: 10 before the filter is set.
   ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
   EXPECT_EQ(ResUtil_SetSelectState(0, 2, nullptr), 10);
@@ -699,9 +717,8 @@ TEST_F(ResUtilTest, ManikinNames) {
   const std::string individual = Name(MPM_ELEMENT, element.c_str(), OF_INDIVIDUAL);
   long found = 0;
   if (ResUtil_ObjectIsBodyPointBodyPartOrSurface(man_, individual.c_str(), 1, 1, &found) == 0) {
-    ASSERT_EQ(ResUtil_SetManikinName(1, 2, Table(2), 2, man_, individual.c_str(), "", &type,
-                                     nullptr),
-              0);
+    ASSERT_EQ(
+        ResUtil_SetManikinName(1, 2, Table(2), 2, man_, individual.c_str(), "", &type, nullptr), 0);
     EXPECT_EQ(type, RT_LIMIT_SURF_LIN_BODYPART);
     EXPECT_EQ(Cell(Table(2), 2, 1), element);
     EXPECT_EQ(Cell(Table(2), 2, 2), individual);
@@ -727,8 +744,7 @@ TEST_F(ResUtilTest, ManikinNames) {
   StrFreeF2(&joint, nullptr, 0);
 
   // An unknown name stays in column 2.
-  ASSERT_EQ(ResUtil_SetManikinName(1, 1, Table(1), 2, man_, "NOSUCHPOINT", "", &type, nullptr),
-            0);
+  ASSERT_EQ(ResUtil_SetManikinName(1, 1, Table(1), 2, man_, "NOSUCHPOINT", "", &type, nullptr), 0);
   EXPECT_EQ(type, RT_POINT_FIXATION);
   EXPECT_EQ(Cell(Table(1), 2, 1), "");
   EXPECT_EQ(Cell(Table(1), 2, 2), "NOSUCHPOINT");
@@ -831,15 +847,13 @@ TEST_F(ResUtilTest, SkinSurfaceDisplaysFollowTheRows) {
   EXPECT_EQ(type, RT_LIMIT_SURF_SKIN_SURF);
   EXPECT_EQ(display, 0);  // already shown
   // The target row names something else: the limit surface still needs it.
-  ASSERT_EQ(ResUtil_SetManikinName(1, 0, Table(0), 2, man_, "PHPT", surface.c_str(), &type,
-                                   &display),
-            0);
+  ASSERT_EQ(
+      ResUtil_SetManikinName(1, 0, Table(0), 2, man_, "PHPT", surface.c_str(), &type, &display), 0);
   EXPECT_EQ(display, 0);
   EXPECT_EQ(g_displays.count(surface), 1u);
   // The force coupling takes the name (type 0) and keeps the display while
   // the limit surface names it.
-  ASSERT_EQ(ResUtil_SetManikinName(1, 10, Table(10), 2, man_, surface.c_str(), "", &type,
-                                   &display),
+  ASSERT_EQ(ResUtil_SetManikinName(1, 10, Table(10), 2, man_, surface.c_str(), "", &type, &display),
             0);
   EXPECT_EQ(type, 0);
   ASSERT_EQ(ResUtil_SetManikinName(1, 2, Table(2), 2, man_, "", surface.c_str(), &type, &display),
@@ -847,8 +861,7 @@ TEST_F(ResUtilTest, SkinSurfaceDisplaysFollowTheRows) {
   EXPECT_EQ(display, 0);  // the force-coupling row names it in its own table
   // The last row lets go: the display goes.
   const int before = modals_;
-  ASSERT_EQ(ResUtil_SetManikinName(1, 10, Table(10), 2, man_, "", surface.c_str(), &type,
-                                   &display),
+  ASSERT_EQ(ResUtil_SetManikinName(1, 10, Table(10), 2, man_, "", surface.c_str(), &type, &display),
             0);
   EXPECT_EQ(modals_, before) << ShownText();  // no error path for table 10
   EXPECT_EQ(modals_, start);
@@ -859,15 +872,13 @@ TEST_F(ResUtilTest, SkinSurfaceDisplaysFollowTheRows) {
   g_skinInit = false;
   g_displays.insert(surface);
   int deleted = -1;
-  EXPECT_EQ(ResUtil_DelHautflaecheIfNowhereElse(1, man_, surface.c_str(), 0, Table(0), 2,
-                                                &deleted),
+  EXPECT_EQ(ResUtil_DelHautflaecheIfNowhereElse(1, man_, surface.c_str(), 0, Table(0), 2, &deleted),
             0);
   EXPECT_EQ(deleted, 0);
   EXPECT_EQ(g_displays.count(surface), 1u);
   // Tables without skin surfaces are an error.
   g_skinInit = true;
-  EXPECT_EQ(ResUtil_DelHautflaecheIfNowhereElse(0, man_, surface.c_str(), 1, Table(1), 2,
-                                                &deleted),
+  EXPECT_EQ(ResUtil_DelHautflaecheIfNowhereElse(0, man_, surface.c_str(), 1, Table(1), 2, &deleted),
             23);
 }
 

@@ -1,7 +1,8 @@
 // SelectObject and the point commands in an interpreter: the pick's masks
 // and mode, its answers into the named variables (as values, in the
 // caller's scope), the filter that selects nothing; points created on their
-// layers with the names and indices they got, recorded and replayed.
+// layers with the names and indices they got and shown in environment 1,
+// deleted again, recorded and replayed.
 #include "app/shell/selectcmd.h"
 
 #include <string>
@@ -154,6 +155,17 @@ TEST_F(SelectCmdTest, PointsAreCreatedOnTheirLayersWithTheNamesTheyGot) {
   ASSERT_EQ(KV_GraphAdminGetEnvironmentGraphID(1, &env), 0);
   EXPECT_EQ(KV_GraphAdminGetEnvObjGraphID(env, GT_POINT, static_cast<int>(first), &graph), 0);
   EXPECT_NE(KV_DisplayEnvObjectRecord(graph), nullptr);
+  // DeletePoint takes it and its display object away again.
+  EXPECT_EQ(Eval("CreatePoint 4 4 4 P_GONE 0 0"), "0");
+  const int gone = static_cast<int>(std::stoul(Var("GlobalIndex")));
+  ASSERT_EQ(KV_GraphAdminGetEnvObjGraphID(env, GT_POINT, gone, &graph), 0);
+  EXPECT_EQ(Eval("DeletePoint P_GONE"), "0");
+  EXPECT_NE(KV_GraphAdminGetEnvObjGraphID(env, GT_POINT, gone, &graph), 0);
+  unsigned long goneLocal = 0, goneGlobal = 0;
+  long goneType = 0, notFound = 0;
+  ASSERT_EQ(KGS_GetTypeAndIdsByName("P_GONE", &goneLocal, &goneType, &goneGlobal, &notFound), 0);
+  EXPECT_EQ(notFound, 1);
+  EXPECT_EQ(Eval("DeletePoint P_GONE"), "132");
 
   // A taken name is made unique, and the variable says which; the
   // temporary point goes to layer -2.

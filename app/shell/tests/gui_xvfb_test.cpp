@@ -20,11 +20,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/shell/tests/startup_fixture.h"
+#include "testsupport/dialog_files.h"
 #include "testsupport/external_tools.h"
 
 extern char** environ;
@@ -429,7 +431,8 @@ TEST(GuiUnderXvfb, ARubberBandDraggedInTheWorkspaceShowsOnTheScreen) {
 
   // From the middle of the lower right quarter, 60 by 40 pixels up and to
   // the left: the band's corners are (x0, y0) and (x1, y1), both in.
-  const long sx = workspace.x + workspace.width * 3 / 4, sy = workspace.y + workspace.height * 3 / 4;
+  const long sx = workspace.x + workspace.width * 3 / 4,
+             sy = workspace.y + workspace.height * 3 / 4;
   const long ex = sx - 60, ey = sy - 40;
   const GuiXvfbRect band{ex, ey, 61, 41};
   ASSERT_EQ(before.Count(band, background), band.width * band.height)
@@ -442,9 +445,7 @@ TEST(GuiUnderXvfb, ARubberBandDraggedInTheWorkspaceShowsOnTheScreen) {
   // The frame from the press to the cursor: the columns ex .. sx - 1 and
   // the rows ey .. sy - 1, its border inverted, (255, 255, 204) over the
   // background.
-  auto inverted = [](const unsigned char* p) {
-    return p[0] == 255 && p[1] == 255 && p[2] == 204;
-  };
+  auto inverted = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 204; };
   const GuiXvfbRect outer{ex, ey, sx - ex, sy - ey};
   const GuiXvfbRect inner{ex + 1, ey + 1, sx - ex - 2, sy - ey - 2};
   const long outline = outer.width * outer.height - inner.width * inner.height;
@@ -467,6 +468,163 @@ TEST(GuiUnderXvfb, ARubberBandDraggedInTheWorkspaceShowsOnTheScreen) {
   ASSERT_FALSE(after.rgb.empty()) << "no screenshot";
   EXPECT_EQ(after.Count(workspace, inverted), 0);
   EXPECT_EQ(after.Count(band, background), band.width * band.height);
+}
+
+// The place among the main window's menus (0 the first) of the menu named
+// `menu` in the shipped dialog; -1 when the main window has no such menu.
+int MainMenuIndex(const std::string& menu) {
+  const std::string text = korvel_test::ShippedDialogText();
+  const std::size_t main = text.find("<window name=\"W_KV_Main\"");
+  if (main == std::string::npos) return -1;
+  const std::regex tag(R"re(<(/?)(menu|window)\b([^>]*)>)re");
+  int depth = 0, index = 0;
+  for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(main) + 1, text.end(), tag);
+       it != std::sregex_iterator(); ++it) {
+    const bool closing = (*it)[1] == "/",
+               selfClosing =
+                   (*it)[3].str().find('/') != std::string::npos && (*it)[3].str().back() == '/';
+    if ((*it)[2] == "window") {
+      if (closing) return -1;  // the main window's end
+      continue;
+    }
+    if (closing) {
+      --depth;
+      continue;
+    }
+    if (depth == 0) {
+      if ((*it)[3].str().find("name=\"" + menu + "\"") != std::string::npos) return index;
+      ++index;
+    }
+    if (!selfClosing) ++depth;
+  }
+  return -1;
+}
+
+// A person opens the colour and material window from the main window's
+// menu bar (Colours, its first item, by the keyboard as Tk offers it: F10,
+// the arrow keys, Return): the window appears beside the main window, whole
+// on the screen, showing its entry fields and, in its sample, the colour it
+// edits, the workspace background (0, 0, 0.2).
+TEST(GuiUnderXvfb, TheColourWindowOpensFromTheColoursMenuAndShowsTheBackground) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  const std::string env = "DISPLAY=" + x.display;
+  if (RunToolWithOutput({"env", env, "xdotool", "getmouselocation"}) != 0)
+    GTEST_SKIP() << "xdotool is not there";
+  const int menu = MainMenuIndex("M_Colours");
+  ASSERT_GE(menu, 0);
+  Installation inst;
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({env})) words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+  const std::string mainTitle = "KORVEL 3.9.17 Automotive", title = "Colour and material";
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    return WinInfo(x.display, mainTitle).find("IsViewable") != std::string::npos &&
+           WinInfo(x.display, "Workspace 1").find("IsViewable") != std::string::npos;
+  }));
+  const GuiXvfbRect main = GuiXvfbRectOf(WinInfo(x.display, mainTitle));
+  // The keys go to the window under the pointer (no window manager).
+  ASSERT_EQ(
+      RunToolWithOutput({"env", env, "xdotool", "mousemove",
+                         std::to_string(main.x + main.width / 2), std::to_string(main.y + 40)}),
+      0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::vector<std::string> keys = {"env", env, "xdotool", "key", "--delay", "150", "F10"};
+  for (int k = 0; k < menu; ++k) keys.push_back("Right");
+  keys.push_back("Down");
+  keys.push_back("Return");
+  ASSERT_EQ(RunToolWithOutput(keys), 0);
+  GuiXvfbScreen screen;
+  GuiXvfbRect window;
+  const std::string file = inst.dir().file("screen.xwd");
+  auto sample = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
+  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
+  long shown = 0, entries = 0;
+  WaitFor(program.pid(), [&] {
+    const std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    if (screen.rgb.empty()) return false;
+    shown = screen.Count(window, sample);
+    entries = screen.Count(window, white);
+    return shown >= 64 * 32 && entries > 7 * 200 * 10;
+  });
+  ASSERT_FALSE(screen.rgb.empty()) << "the window did not appear";
+  // Beside the main window, whole on the screen.
+  EXPECT_GE(window.x, main.x + main.width);
+  EXPECT_LE(window.x + window.width, screen.width);
+  EXPECT_LE(window.y + window.height, screen.height);
+  // The sample: a 64 x 32 block of the background's colour, nowhere else in
+  // the window; seven white entry fields.
+  EXPECT_GE(shown, 64 * 32);
+  EXPECT_LT(shown, 2 * 64 * 32);
+  EXPECT_GT(entries, 7 * 200 * 10);
+}
+
+// The Tools menu of the main window opens the percentile range window (by
+// the menu bar's keyboard traversal: F10, then right to the Tools menu);
+// with the manikin the start-up macro made active, it shows its fields
+// without a message.
+TEST(GuiUnderXvfb, TheToolsMenuOpensThePercentileRangeWindow) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  Installation inst;
+  inst.dir().write("home/.korvel.tcl",
+                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+                   "20383 20402 20422 21041 0 2012 21404 0\n");
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+  const int menu = MainMenuIndex("ME_Toolkit");
+  ASSERT_GE(menu, 0);
+  auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
+  auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
+  auto text = [](const unsigned char* p) {
+    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
+  };
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive";
+  // The manikin is there once the workspace draws him.
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    const std::string info = WinInfo(x.display, "Workspace 1");
+    if (info.find("IsViewable") == std::string::npos) return false;
+    const GuiXvfbScreen screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(GuiXvfbRectOf(info), bright) > 2000;
+  }));
+  const std::string display = "DISPLAY=" + x.display;
+  std::string id;
+  ASSERT_EQ(
+      RunToolWithOutput({"/usr/bin/env", display, "xdotool", "search", "--name", mainName}, &id),
+      0);
+  id = id.substr(0, id.find('\n'));
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    // Opened once; the keys go again while it has not appeared (the first
+    // ones may come before the menu bar takes the focus).
+    RunToolWithOutput({"/usr/bin/env", display, "xdotool", "windowfocus", "--sync", id});
+    std::vector<std::string> keys = {"/usr/bin/env", display, "xdotool", "key", "F10"};
+    for (int k = 0; k < menu; ++k) keys.push_back("Right");
+    keys.push_back("Return");
+    RunToolWithOutput(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string info = WinInfo(x.display, "Percentile ranges");
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(window, text) > 300;
+  }));
+  EXPECT_GT(screen.Count(window, grey), window.width * window.height / 3);
+  EXPECT_GT(screen.Count(window, text), 300) << "labels and the current positions";
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
+      << "no message: the manikin is active";
 }
 
 }  // namespace

@@ -315,6 +315,13 @@ void ConfigureSize(DM_ID id, const Widget& w) {
   } else if (w.cls == DMC_canvas) {
     if (width > 0) Eval({w.path, "configure", "-width", Num(width)});
     if (height > 0) Eval({w.path, "configure", "-height", Num(height)});
+  } else if (w.cls == DMC_image && width > 0 && height > 0) {
+    // An image shows its size in pixels (a colour sample shows its
+    // background over the whole of it): an empty photo of that size, which
+    // a label measures in pixels rather than characters.
+    const std::string blank = "::dmtk::blank" + Num(width) + "x" + Num(height);
+    Eval({"image", "create", "photo", blank, "-width", Num(width), "-height", Num(height)});
+    Eval({w.path, "configure", "-image", blank, "-compound", "center"});
   }
 }
 
@@ -446,22 +453,48 @@ void Build(DM_ID id, const std::string& parentPath) {
   }
 }
 
-// Packs the visible children of a container in their order.
+// Packs the visible children of a container in their order, one below the
+// other; push buttons that follow each other stand side by side instead, up
+// to ten in a row (button bars, colour swatches), in row frames of the
+// container's own.
 void Repack(DM_ID container) {
   const Widget* c = WidgetOf(container);
   if (!c) return;
+  constexpr int kPerRow = 10;
+  // Row frames of an earlier packing first leave it, so the rows take their
+  // places in order again.
+  for (int k = 1;; ++k) {
+    const std::string old = c->path + ".row" + Num(k);
+    if (Eval({"winfo", "exists", old}) != "1") break;
+    Eval({"pack", "forget", old});
+  }
+  int rows = 0, inRow = 0;
+  std::string row;
   for (DM_ID child : Children(container)) {
     const Widget* w = WidgetOf(child);
     if (!w || w->cls == DMC_window) continue;
     Eval({"pack", "forget", w->path});
     if (!Flag(child, DMA_visible, true)) continue;
-    if (w->cls == DMC_canvas)
+    if (w->cls != DMC_pushbutton) inRow = 0;
+    if (w->cls == DMC_canvas) {
       Eval({"pack", w->path, "-side", "top", "-fill", "both", "-expand", "1"});
-    else if (w->cls == DMC_groupbox || w->cls == DMC_tablefield || w->cls == DMC_listbox ||
-             w->cls == DMC_edittext)
+    } else if (w->cls == DMC_groupbox || w->cls == DMC_tablefield || w->cls == DMC_listbox ||
+               w->cls == DMC_edittext) {
       Eval({"pack", w->path, "-side", "top", "-fill", "x", "-padx", "2", "-pady", "1"});
-    else
+    } else if (w->cls == DMC_pushbutton) {
+      if (inRow == 0 || inRow == kPerRow) {
+        row = c->path + ".row" + Num(++rows);
+        if (Eval({"winfo", "exists", row}) != "1") Eval({"frame", row});
+        Eval({"pack", row, "-side", "top", "-anchor", "w", "-padx", "2", "-pady", "1"});
+        inRow = 0;
+      }
+      Eval({"pack", w->path, "-in", row, "-side", "left", "-padx", "1"});
+      // Above the row frame made after it, so the frame does not hide it.
+      Eval({"raise", w->path, row});
+      ++inRow;
+    } else {
       Eval({"pack", w->path, "-side", "top", "-anchor", "w", "-padx", "2", "-pady", "1"});
+    }
   }
 }
 
