@@ -14,6 +14,62 @@ namespace {
 
 constexpr double kCondLimit = 1e19;  // √QPBIG
 
+// Doubles side by side: every lane takes the same IEEE operations as the
+// scalar code (a multiplication and an addition, never fused), so a result
+// computed lane-wise is the same to the bit.
+typedef double Lanes2 __attribute__((vector_size(16)));
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+// Columns j0 .. j0 + R·lanes − 1 (from 0) of Q = H_NACT ··· H_1 at once.
+// The columns are kept interleaved row by row, so the sums of a reflection
+// run as R vectors of lanes; each column's sum keeps the order of the
+// one-column loop.
+template <typename V, int R>
+inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld, const double* t,
+                                                          const double* alpha, int j0, double* q) {
+  constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+  V w[kQpLdm][R];
+  for (int i = 0; i < nn; ++i) {
+    _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) {
+      for (int l = 0; l < kLanes; ++l) w[i][r][l] = i == j0 + r * kLanes + l ? 1.0 : 0.0;
+    }
+  }
+  for (int k = 1; k <= na; ++k) {
+    const double* tk = t + static_cast<long>(k - 1) * ld;
+    V g[R];
+    _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) g[r] = V{};
+    for (int i = k - 1; i < nn; ++i) {
+      const V ti = tk[i] - V{};  // tk[i] in every lane, a −0 kept
+      _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) g[r] += ti * w[i][r];
+    }
+    const V d = alpha[k - 1] * tk[k - 1] - V{};
+    _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) g[r] /= d;
+    for (int i = k - 1; i < nn; ++i) {
+      const V ti = tk[i] - V{};  // tk[i] in every lane, a −0 kept
+      _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) w[i][r] += g[r] * ti;
+    }
+  }
+  for (int c = 0; c < R * kLanes; ++c) {
+    double* column = q + static_cast<long>(j0 + c) * ld;
+    for (int i = 0; i < nn; ++i) column[i] = w[i][c / kLanes][c % kLanes];
+  }
+}
+
+// Sixteen columns: four lanes where the processor has them, else two.
+__attribute__((target("avx2"))) void ReflectSixteenWide(int nn, int na, int ld, const double* t,
+                                                        const double* alpha, int j0, double* q) {
+  ReflectColumns<Lanes4, 4>(nn, na, ld, t, alpha, j0, q);
+}
+void ReflectSixteenNarrow(int nn, int na, int ld, const double* t, const double* alpha, int j0,
+                          double* q) {
+  ReflectColumns<Lanes2, 8>(nn, na, ld, t, alpha, j0, q);
+}
+void ReflectEight(int nn, int na, int ld, const double* t, const double* alpha, int j0,
+                  double* q) {
+  ReflectColumns<Lanes2, 4>(nn, na, ld, t, alpha, j0, q);
+}
+const bool g_wideLanes = __builtin_cpu_supports("avx2");
+
 }  // namespace
 
 extern "C" {
@@ -85,6 +141,14 @@ void QPCALQ(const i32* msglvl, const i32* n, const i32* m, i32* nact, i32* nfre,
   // the same to the last bit), but the four independent sums hide the
   // latency of the additions.
   int j = 1;
+  for (; j + 15 <= nn; j += 16) {
+    if (g_wideLanes) {
+      ReflectSixteenWide(nn, na, ld, t, alpha, j - 1, q);
+    } else {
+      ReflectSixteenNarrow(nn, na, ld, t, alpha, j - 1, q);
+    }
+  }
+  for (; j + 7 <= nn; j += 8) ReflectEight(nn, na, ld, t, alpha, j - 1, q);
   for (; j + 3 <= nn; j += 4) {
     double* q0 = q + static_cast<long>(j - 1) * ld;
     double* q1 = q0 + ld;
