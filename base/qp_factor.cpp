@@ -218,12 +218,17 @@ void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, co
     for (int i = 1; i <= nz; ++i)
       for (int j = 1; j <= nn; ++j) QpAt(z, ldd, j, i) = QpAt(q, ldd, nn + 1 - i, j);
     const i32 k0 = 0;
+    // The factorisation reads the lower triangle only; the whole matrix is
+    // formed when a trace prints it.
+    i32 traced = 0, status = 0;
+    INQMSL(&traced, &status);
+    const bool whole = level >= 40 || (status == 0 && traced >= 100);
     for (int i = 1; i <= nz; ++i) {
       for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(z, ldd, j, i);
       hessfn(n, p7, p8, &k0, p9, x, y);
       ++sh.nhess;
       // Four projections side by side, each summed in its own order.
-      int k = 1;
+      int k = whole ? 1 : i;
       for (; k + 3 <= nz; k += 4) {
         const double* z0 = z + static_cast<long>(k - 1) * ldd;
         const double* z1 = z0 + ldd;

@@ -155,6 +155,58 @@ inline void ConEval(const I32* level, const I32* mode, const I32* n, const I32* 
   if (*level >= 99) Txt("END OF SQPCON ::");
 }
 
+// Doubles side by side, loaded and stored at any address: every lane takes
+// the same IEEE operations as the scalar code (a multiplication and an
+// addition, never fused), so the results are the same to the bit.
+typedef double Lanes2u __attribute__((vector_size(16), aligned(8)));
+typedef double Lanes4u __attribute__((vector_size(32), aligned(8)));
+
+// w(i) += c0(i)·t0 + c1(i)·t1 + c2(i)·t2 + c3(i)·t3, added in that order,
+// for i in [from, to): the rows are independent, so they go lane by lane.
+template <typename V>
+inline __attribute__((always_inline)) void SweepFourColumns(int from, int to, double* w,
+                                                            const double* c0, const double* c1,
+                                                            const double* c2, const double* c3,
+                                                            double t0, double t1, double t2,
+                                                            double t3) {
+  constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+  const V v0 = t0 - V{}, v1 = t1 - V{}, v2 = t2 - V{}, v3 = t3 - V{};
+  int i = from;
+  for (; i + kLanes <= to; i += kLanes) {
+    V x, a0, a1, a2, a3;
+    __builtin_memcpy(&x, w + i, sizeof(V));
+    __builtin_memcpy(&a0, c0 + i, sizeof(V));
+    __builtin_memcpy(&a1, c1 + i, sizeof(V));
+    __builtin_memcpy(&a2, c2 + i, sizeof(V));
+    __builtin_memcpy(&a3, c3 + i, sizeof(V));
+    x += a0 * v0;
+    x += a1 * v1;
+    x += a2 * v2;
+    x += a3 * v3;
+    __builtin_memcpy(w + i, &x, sizeof(V));
+  }
+  for (; i < to; ++i) {
+    double x = w[i];
+    x += c0[i] * t0;
+    x += c1[i] * t1;
+    x += c2[i] * t2;
+    x += c3[i] * t3;
+    w[i] = x;
+  }
+}
+__attribute__((target("avx2"))) void SweepFourWide(int from, int to, double* w, const double* c0,
+                                                   const double* c1, const double* c2,
+                                                   const double* c3, double t0, double t1,
+                                                   double t2, double t3) {
+  SweepFourColumns<Lanes4u>(from, to, w, c0, c1, c2, c3, t0, t1, t2, t3);
+}
+void SweepFourNarrow(int from, int to, double* w, const double* c0, const double* c1,
+                     const double* c2, const double* c3, double t0, double t1, double t2,
+                     double t3) {
+  SweepFourColumns<Lanes2u>(from, to, w, c0, c1, c2, c3, t0, t1, t2, t3);
+}
+const bool g_wideLanes = __builtin_cpu_supports("avx2");
+
 }  // namespace
 
 extern "C" {
@@ -380,13 +432,10 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
     w[j] += c1[j] * t1;
     w[j] += c2[j] * t2;
     w[j] += c3[j] * t3;
-    for (int i = j + 1; i < nvar; ++i) {
-      double x = w[i];
-      x += c0[i] * t0;
-      x += c1[i] * t1;
-      x += c2[i] * t2;
-      x += c3[i] * t3;
-      w[i] = x;
+    if (g_wideLanes) {
+      SweepFourWide(j + 1, nvar, w, c0, c1, c2, c3, t0, t1, t2, t3);
+    } else {
+      SweepFourNarrow(j + 1, nvar, w, c0, c1, c2, c3, t0, t1, t2, t3);
     }
   }
   for (; j >= 0; --j) column(j);
