@@ -275,11 +275,7 @@ void QPAQR(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, dou
   const int level = *msglvl, nn = *n, na = *nact, ld = *lda;
   *ifail = 0;
   if (level >= 50) wrunit::Text("START OF QPAQR : UPDATE Q & R AFTER ADDING CONSTRAINT");
-  for (int i = 1; i <= nn; ++i) {
-    double s = 0.0;
-    for (int j = 1; j <= nn; ++j) s += QpAt(q, ld, i, j) * anew[j - 1];
-    w[i - 1] = s;
-  }
+  QpRowSums(nn, nn, q, ld, anew, w);
   double wmax = 0.0;
   for (int i = na; i <= nn; ++i) wmax = std::fmax(wmax, std::fabs(w[i - 1]));
   if (wmax < sh.toleps) {
