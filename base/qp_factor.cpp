@@ -227,30 +227,13 @@ void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, co
       for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(z, ldd, j, i);
       hessfn(n, p7, p8, &k0, p9, x, y);
       ++sh.nhess;
-      // Four projections side by side, each summed in its own order.
-      int k = whole ? 1 : i;
-      for (; k + 3 <= nz; k += 4) {
-        const double* z0 = z + static_cast<long>(k - 1) * ldd;
-        const double* z1 = z0 + ldd;
-        const double* z2 = z1 + ldd;
-        const double* z3 = z2 + ldd;
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (int j = 0; j < nn; ++j) {
-          s0 += y[j] * z0[j];
-          s1 += y[j] * z1[j];
-          s2 += y[j] * z2[j];
-          s3 += y[j] * z3[j];
-        }
-        QpAt(ld, ldd, k, i) = s0;
-        QpAt(ld, ldd, k + 1, i) = s1;
-        QpAt(ld, ldd, k + 2, i) = s2;
-        QpAt(ld, ldd, k + 3, i) = s3;
-      }
-      for (; k <= nz; ++k) {
-        double s = 0.0;
-        for (int j = 1; j <= nn; ++j) s += y[j - 1] * QpAt(z, ldd, j, k);
-        QpAt(ld, ldd, k, i) = s;
-      }
+      // The projections zₖᵀ·y, k = first..NZ: zₖ is row N+1−k of Q, so
+      // they are the row sums of Q's rows NACT+1 .. N+1−first, each summed
+      // in its own order (z·y, the same products as y·z).
+      const int first = whole ? 1 : i;
+      double proj[kQpLdm];
+      QpRowSums(nz - first + 1, nn, q + (nn - nz), ldd, y, proj);
+      for (int k = first; k <= nz; ++k) QpAt(ld, ldd, k, i) = proj[nz - k];
     }
     if (level >= 40) wrunit::DblMat("MATRIX Z**T G Z", ldd, nz, nz, ld, 9, 3);
     i32 flag = 0;
@@ -438,11 +421,10 @@ void QPDLD(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, con
   ++sh.nhess;
   double s = 0.0;
   for (int i = 0; i < nn; ++i) s += w[i] * y[i];
-  for (int j = na + 1; j <= nn; ++j) {
-    double v = 0.0;
-    for (int i = 1; i <= nn; ++i) v += QpAt(q, ldd, j, i) * y[i - 1];
-    w[nn - j] = v;
-  }
+  // Zᵀ·y: rows NACT+1..N of Q, the last first.
+  double zty[kQpLdm];
+  QpRowSums(nz, nn, q + na, ldd, y, zty);
+  for (int j = na + 1; j <= nn; ++j) w[nn - j] = zty[j - na - 1];
   auto lij = [&](int i, int j) -> double& { return QpAt(ld, ldd, i, j); };
   for (int k = 1; k <= nz - 1; ++k) {
     const double dk = lij(k, k);
