@@ -70,9 +70,18 @@ void ReflectEight(int nn, int na, int ld, const double* t, const double* alpha, 
 }
 const bool g_wideLanes = __builtin_cpu_supports("avx2");
 
+// The four-vector form of one Hessian routine (QpSetHessianBlock).
+QpHessFn g_blockOf = nullptr;
+QpHessFn4 g_block = nullptr;
+
 }  // namespace
 
 extern "C" {
+
+void QpSetHessianBlock(QpHessFn hessfn, QpHessFn4 hess4) {
+  g_blockOf = hess4 != nullptr ? hessfn : nullptr;
+  g_block = hess4;
+}
 
 double QPCOND(const i32* lda, const i32* n, const double* a, double* xmin, double* xmax,
               const i32* mode) {
@@ -223,10 +232,26 @@ void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, co
     i32 traced = 0, status = 0;
     INQMSL(&traced, &status);
     const bool whole = level >= 40 || (status == 0 && traced >= 100);
+    // Column i's Hessian product into y, four at a time where the routine
+    // has a four-vector form.
+    double across[4 * kQpLdm], products[4 * kQpLdm];
+    const QpHessFn4 four = hessfn == g_blockOf ? g_block : nullptr;
     for (int i = 1; i <= nz; ++i) {
-      for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(z, ldd, j, i);
-      hessfn(n, p7, p8, &k0, p9, x, y);
-      ++sh.nhess;
+      const int lane = (i - 1) % 4;
+      if (four != nullptr && i - lane + 3 <= nz) {
+        if (lane == 0) {
+          for (int j = 1; j <= nn; ++j) {
+            for (int l = 0; l < 4; ++l) across[4 * (j - 1) + l] = QpAt(z, ldd, j, i + l);
+          }
+          four(n, p7, p8, p9, across, products);
+          sh.nhess += 4;
+        }
+        for (int j = 0; j < nn; ++j) y[j] = products[4 * j + lane];
+      } else {
+        for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(z, ldd, j, i);
+        hessfn(n, p7, p8, &k0, p9, x, y);
+        ++sh.nhess;
+      }
       // The projections zₖᵀ·y, k = first..NZ: zₖ is row N+1−k of Q, so
       // they are the row sums of Q's rows NACT+1 .. N+1−first, each summed
       // in its own order (z·y, the same products as y·z).
