@@ -60,6 +60,18 @@ __attribute__((target("avx2"))) void ReflectSixteenWide(int nn, int na, int ld, 
                                                         const double* alpha, int j0, double* q) {
   ReflectColumns<Lanes4, 4>(nn, na, ld, t, alpha, j0, q);
 }
+// The last 4, 8 or 12 columns with four lanes.
+__attribute__((target("avx2"))) void ReflectRestWide(int nn, int na, int ld, const double* t,
+                                                     const double* alpha, int j0, int count,
+                                                     double* q) {
+  if (count == 12) {
+    ReflectColumns<Lanes4, 3>(nn, na, ld, t, alpha, j0, q);
+  } else if (count == 8) {
+    ReflectColumns<Lanes4, 2>(nn, na, ld, t, alpha, j0, q);
+  } else {
+    ReflectColumns<Lanes4, 1>(nn, na, ld, t, alpha, j0, q);
+  }
+}
 void ReflectSixteenNarrow(int nn, int na, int ld, const double* t, const double* alpha, int j0,
                           double* q) {
   ReflectColumns<Lanes2, 8>(nn, na, ld, t, alpha, j0, q);
@@ -156,6 +168,11 @@ void QPCALQ(const i32* msglvl, const i32* n, const i32* m, i32* nact, i32* nfre,
     } else {
       ReflectSixteenNarrow(nn, na, ld, t, alpha, j - 1, q);
     }
+  }
+  if (g_wideLanes && j + 3 <= nn) {
+    const int count = (nn - j + 1) / 4 * 4;
+    ReflectRestWide(nn, na, ld, t, alpha, j - 1, count, q);
+    j += count;
   }
   for (; j + 7 <= nn; j += 8) ReflectEight(nn, na, ld, t, alpha, j - 1, q);
   for (; j + 3 <= nn; j += 4) {
