@@ -273,10 +273,20 @@ std::string CellColour(DM_ID id, int row, int col) {
 // A cell takes typing when it lies below the header rows and right of the
 // header columns, and the table and the cell are sensitive and the table
 // editable.
-bool CellEditable(DM_ID id, int row, int col) {
-  return row > Int(id, DMA_rowheader) && col > Int(id, DMA_colheader) &&
-         Flag(id, DMA_sensitive, true) && Flag(id, DMA_editable, true) &&
+struct TableEditing {
+  std::int64_t rowheader, colheader;
+  bool on;  // the table is sensitive and editable
+};
+TableEditing EditingOf(DM_ID id) {
+  return {Int(id, DMA_rowheader), Int(id, DMA_colheader),
+          Flag(id, DMA_sensitive, true) && Flag(id, DMA_editable, true)};
+}
+bool CellEditable(DM_ID id, const TableEditing& t, int row, int col) {
+  return t.on && row > t.rowheader && col > t.colheader &&
          CellFlag(id, DMA_sensitive, row, col, true);
+}
+bool CellEditable(DM_ID id, int row, int col) {
+  return CellEditable(id, EditingOf(id), row, col);
 }
 
 // Shows the model's table in its grid of cell entries: cells outside the
@@ -298,6 +308,7 @@ void SyncTable(DM_ID id, const Widget& w) {
     }
   }
   const std::string tableBg = Colour(id, DMA_bgc);
+  const TableEditing editing = EditingOf(id);
   const std::string sid = Num(id);
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= cols; ++c) {
@@ -321,7 +332,7 @@ void SyncTable(DM_ID id, const Widget& w) {
       }
       CellShown& shown = found->second;
       CellShown want;
-      want.editable = CellEditable(id, r, c);
+      want.editable = CellEditable(id, editing, r, c);
       want.text = Cell(id, r, c);
       const bool selected = CellFlag(id, DMA_active, r, c, false);
       want.background = CellColour(id, r, c);
