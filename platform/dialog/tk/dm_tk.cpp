@@ -285,9 +285,7 @@ bool CellEditable(DM_ID id, const TableEditing& t, int row, int col) {
   return t.on && row > t.rowheader && col > t.colheader &&
          CellFlag(id, DMA_sensitive, row, col, true);
 }
-bool CellEditable(DM_ID id, int row, int col) {
-  return CellEditable(id, EditingOf(id), row, col);
-}
+bool CellEditable(DM_ID id, int row, int col) { return CellEditable(id, EditingOf(id), row, col); }
 
 // Shows the model's table in its grid of cell entries: cells outside the
 // table go, new ones come, and each cell's text, background and state are
@@ -775,9 +773,9 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
   if (w.cls == DMC_tablefield) {
     // Cells, their attributes, the selection and the row count are shown
     // again once, before the view next waits.
-    if (attr == DMA_content || attr == DMA_rowcount || attr == DMA_colcount ||
-        attr == DMA_active || attr == DMA_sensitive || attr == DMA_editable || attr == DMA_bgc ||
-        attr == DMA_rowheader || attr == DMA_colheader || attr == DMA_text)
+    if (attr == DMA_content || attr == DMA_rowcount || attr == DMA_colcount || attr == DMA_active ||
+        attr == DMA_sensitive || attr == DMA_editable || attr == DMA_bgc || attr == DMA_rowheader ||
+        attr == DMA_colheader || attr == DMA_text)
       v.dirtyTables.insert(id);
     if (attr != DMA_visible) return;
   }
@@ -1037,8 +1035,8 @@ void EndCellEdit(DM_ID id) {
   const std::string now = Cell(id, row, col);
   if (now == grid.editStart) return;
   const std::string before = grid.editStart;
-  if (!DM_QueueCellEvent(id, DM_EV_modified, static_cast<DM_UInt>(row),
-                         static_cast<DM_UInt>(col), 0, before.c_str()))
+  if (!DM_QueueCellEvent(id, DM_EV_modified, static_cast<DM_UInt>(row), static_cast<DM_UInt>(col),
+                         0, before.c_str()))
     DropErrors();
 }
 
@@ -1063,9 +1061,8 @@ int CmdCellDouble(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   DM_ID id = 0;
   int row = 0, col = 0;
   if (!CellArgs(in, objc, objv, 4, &id, &row, &col)) return TCL_ERROR;
-  if (TableCell(id, row, col) &&
-      !DM_QueueCellEvent(id, DM_EV_dbselect, static_cast<DM_UInt>(row), static_cast<DM_UInt>(col),
-                         0, nullptr))
+  if (TableCell(id, row, col) && !DM_QueueCellEvent(id, DM_EV_dbselect, static_cast<DM_UInt>(row),
+                                                    static_cast<DM_UInt>(col), 0, nullptr))
     DropErrors();
   return TCL_OK;
 }
@@ -1250,11 +1247,16 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
   const struct {
     const char* name;
     Tcl_ObjCmdProc* proc;
-  } commands[] = {{"::dmtk::event", CmdEvent},       {"::dmtk::check", CmdCheck},
-                  {"::dmtk::content", CmdContent},   {"::dmtk::editstart", CmdEditStart},
-                  {"::dmtk::modified", CmdModified}, {"::dmtk::listselect", CmdListSelect},
-                  {"::dmtk::combo", CmdCombo},       {"::dmtk::canvas", CmdCanvas},
-                  {"::dmtk::key", CmdKey},           {"::dmtk::expose", CmdExpose},
+  } commands[] = {{"::dmtk::event", CmdEvent},
+                  {"::dmtk::check", CmdCheck},
+                  {"::dmtk::content", CmdContent},
+                  {"::dmtk::editstart", CmdEditStart},
+                  {"::dmtk::modified", CmdModified},
+                  {"::dmtk::listselect", CmdListSelect},
+                  {"::dmtk::combo", CmdCombo},
+                  {"::dmtk::canvas", CmdCanvas},
+                  {"::dmtk::key", CmdKey},
+                  {"::dmtk::expose", CmdExpose},
                   {"::dmtk::cellclick", CmdCellClick},
                   {"::dmtk::celldouble", CmdCellDouble},
                   {"::dmtk::cellstart", CmdCellStart},

@@ -110,9 +110,9 @@ void CellCb(DM_CallBackArgs* args) {
   DM_Value cell{};
   cell.type = DT_index;
   DM_GetValue(args->object, DMA_activeitem, 0, &cell, 0);
-  g_cellCalls.push_back({args->evmask, args->index, cell.value.index.first, cell.value.index.second,
-                         args->argc && args->argv[0].type == DT_string ? args->argv[0].value.string
-                                                                        : ""});
+  g_cellCalls.push_back(
+      {args->evmask, args->index, cell.value.index.first, cell.value.index.second,
+       args->argc && args->argv[0].type == DT_string ? args->argv[0].value.string : ""});
 }
 std::vector<DM_CanvasMessage> g_messages;
 DM_Int CanvasFn(DM_CanvasArgs* args) {
