@@ -136,6 +136,7 @@ struct Widget {
 struct CellShown {
   std::string text, background;
   bool editable = false;
+  bool stale = true;  // the entry may show something else: written again
 };
 // The cells of a table field on the screen (the first kMaxRows rows and
 // kMaxCols columns), by (row, column), and the cell being edited (from its
@@ -147,6 +148,7 @@ struct Grid {
   std::string editStart;
 };
 constexpr int kMaxRows = 200, kMaxCols = 50;
+constexpr const char* kSelectedCell = "#a8c8f0";  // the background of selected rows
 
 struct View {
   Tcl_Interp* interp = nullptr;
@@ -324,9 +326,7 @@ void SyncTable(DM_ID id, const Widget& w) {
         Script("bind " + cell + " <Return> {::dmtk::cellmodified " + args + "}");
         Script("bind " + cell + " <FocusOut> {::dmtk::cellmodified " + args + "}");
         Eval({"grid", cell, "-row", Num(r - 1), "-column", Num(c - 1), "-sticky", "nsew"});
-        CellShown fresh;
-        fresh.text = "\x01";  // never a cell's text: the first pass writes it
-        found = grid.cells.emplace(std::make_pair(r, c), fresh).first;
+        found = grid.cells.emplace(std::make_pair(r, c), CellShown{}).first;
       }
       CellShown& shown = found->second;
       CellShown want;
@@ -335,20 +335,21 @@ void SyncTable(DM_ID id, const Widget& w) {
       const bool selected = CellFlag(id, DMA_active, r, c, false);
       want.background = CellColour(id, r, c);
       if (selected)
-        want.background = "#a8c8f0";
+        want.background = kSelectedCell;
       else if (want.background.empty())
         want.background = !tableBg.empty() ? tableBg : want.editable ? "#ffffff" : "#d9d9d9";
-      if (want.text != shown.text) {
+      const bool rewrite = shown.stale || want.text != shown.text;
+      if (rewrite) {
         Eval({cell, "configure", "-state", "normal"});
         Eval({cell, "delete", "0", "end"});
         Eval({cell, "insert", "0", want.text});
-        shown.editable = !want.editable;  // the state is written again below
       }
-      if (want.editable != shown.editable || want.text != shown.text)
+      if (rewrite || want.editable != shown.editable)
         Eval({cell, "configure", "-state", want.editable ? "normal" : "readonly"});
-      if (want.background != shown.background)
+      if (shown.stale || want.background != shown.background)
         Eval({cell, "configure", "-background", want.background, "-readonlybackground",
               want.background});
+      want.stale = false;
       shown = want;
     }
 }
@@ -1004,7 +1005,7 @@ void TakeCellText(DM_ID id, const Widget& w, int row, int col) {
   const std::string text = Eval({cell, "get"});
   Grid& grid = g_view->grids[id];
   if (!CellEditable(id, row, col)) {
-    if (auto it = grid.cells.find({row, col}); it != grid.cells.end()) it->second.text = "\x01";
+    if (auto it = grid.cells.find({row, col}); it != grid.cells.end()) it->second.stale = true;
     g_view->dirtyTables.insert(id);
     return;
   }
@@ -1026,11 +1027,8 @@ void EndCellEdit(DM_ID id) {
   if (!w) return;
   Grid& grid = g_view->grids[id];
   const auto [row, col] = grid.editing;
-  if (row < 1 || !TableCell(id, row, col)) {
-    grid.editing = {0, 0};
-    return;
-  }
   grid.editing = {0, 0};
+  if (row < 1 || !TableCell(id, row, col)) return;
   TakeCellText(id, *w, row, col);
   const std::string now = Cell(id, row, col);
   if (now == grid.editStart) return;
