@@ -505,9 +505,11 @@ DM_Boolean DM_QueueCharInput(DM_ID object, DM_UInt character);
 // header rows also makes the cell's row the selection (`.active` of every
 // cell of it, the other rows' cells cleared) or, with DM_MK_CONTROL in
 // `flags`, adds the row to it or takes it out again (by its first cell's
-// state).  Rules and the callback get the row as `index`; a `modified` event
-// with a previous text gives it as `argv` (the callback's argv[0]).  An event
-// whose cell has gone (rows deleted meanwhile) is dropped.  DM_FALSE with
+// state).  Rules and the callback get the row as `index` (the callback's
+// 16-bit index up to row 32767; `.activeitem` always holds the cell); a
+// `modified` event with a previous text gives it as `argv` (the callback's
+// argv[0]).  An event whose cell has gone (rows deleted meanwhile) is
+// dropped.  DM_FALSE with
 // DM_E_BADARG for another class or event, DM_E_BADINDEX for a cell outside
 // the table.
 DM_Boolean DM_QueueCellEvent(DM_ID table, DM_UInt evbit, DM_UInt row, DM_UInt column, DM_UInt flags,
