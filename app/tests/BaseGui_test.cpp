@@ -222,6 +222,34 @@ TEST_F(BaseGuiTest, SelectedRows) {
   EXPECT_EQ(gui_.getTfActiveRows(table_), (std::vector<int>{2, 4}));
   gui_.setTfRowInactive(table_, 2);
   EXPECT_EQ(gui_.getTfActiveRows(table_), (std::vector<int>{4}));
+  // The user's clicks (as the Tk view queues them) make the rows that the
+  // wrapper reads: a plain click replaces the selection, Control adds.
+  ClickCell(static_cast<DM_ID>(table_), 3, 2);
+  EXPECT_EQ(gui_.getTfActiveRows(table_), (std::vector<int>{3}));
+  ClickCell(static_cast<DM_ID>(table_), 1, 3, DM_MK_CONTROL);
+  EXPECT_EQ(gui_.getTfActiveRows(table_), (std::vector<int>{1, 3}));
+}
+
+// An edit as the Tk view makes it reaches the table's callback with its
+// cell as the active item and the text the cell held before.
+std::vector<std::string> g_edits;
+void Edited(DM_CallBackArgs* args) {
+  DM_UInt row = 0, col = 0;
+  BdmGetTFActiveitem(args->object, &row, &col);
+  g_edits.push_back(
+      std::to_string(row) + "," + std::to_string(col) + ":" +
+      (args->argc && args->argv[0].type == DT_string ? args->argv[0].value.string : "-"));
+}
+TEST_F(BaseGuiTest, EditedCellReachesTheCallbackWithItsPreviousText) {
+  g_edits.clear();
+  static const DM_CallBackMap callbacks[] = {{"T_Edited", Edited}};
+  DM_BindCallBacks(callbacks, 1, gui_dialog_, 0);
+  BdmSetString(static_cast<DM_ID>(table_), DMA_callback, 0, "T_Edited");
+  gui_.setTfEntry(table_, 2, 3, "before");
+  EditCell(static_cast<DM_ID>(table_), 2, 3, "after");
+  EditCell(static_cast<DM_ID>(table_), 4, 1, "new");
+  EXPECT_EQ(g_edits, (std::vector<std::string>{"2,3:before", "4,1:"}));
+  EXPECT_EQ(gui_.getTfString(table_, 2, 3), "after");
 }
 
 TEST_F(BaseGuiTest, FillRowSetsTheRowCount) {

@@ -225,6 +225,26 @@ class ShellTest : public ::testing::Test {
     ASSERT_TRUE(DM_QueueEvent(table, DM_EV_modified, 0));
     Pump();
   }
+  // A click on a table cell as the Tk view queues it: `select` with the
+  // cell, which selects its row (DM_MK_CONTROL in `flags` adds the row to
+  // the selection or takes it out).
+  void ClickCell(DM_ID table, int row, int col, DM_UInt flags = 0) {
+    ASSERT_TRUE(DM_QueueCellEvent(table, DM_EV_select, static_cast<DM_UInt>(row),
+                                  static_cast<DM_UInt>(col), flags, nullptr));
+    Pump();
+  }
+  // An edit of a table cell as the Tk view makes it: the cell takes the
+  // text, then `modified` goes with the cell and the text it held before.
+  void EditCell(DM_ID table, int row, int col, const std::string& text) {
+    const char* held =
+        BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(col));
+    const std::string previous = held ? held : "";
+    BdmSetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(col),
+                    text.c_str());
+    ASSERT_TRUE(DM_QueueCellEvent(table, DM_EV_modified, static_cast<DM_UInt>(row),
+                                  static_cast<DM_UInt>(col), 0, previous.c_str()));
+    Pump();
+  }
 
   DM_ID korvel_ = 0, test_ = 0;
   std::uint64_t clock_ = 0;
