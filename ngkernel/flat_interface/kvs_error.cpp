@@ -41,7 +41,27 @@ long KvsError::kvsCode(long exception_code) {
   return it == map.end() ? static_cast<long>(KVSERR_UNSPECIFIED_ERROR) : it->second;
 }
 
+namespace {
+// Per thread: callers on different threads each see their own.
+thread_local std::string last_failure;
+
+// Keeps the text for the thread; without memory for it the text stays empty
+// (the code still tells the failure).
+void recordFailure(const InterfaceException& e) noexcept {
+  try {
+    last_failure = e.getAdditionalInfo();
+    if (!e.getKernelInfo().empty()) last_failure += " (" + e.getKernelInfo() + ")";
+  } catch (...) {
+    last_failure.clear();
+  }
+}
+}  // namespace
+
+const std::string& KvsError::lastFailureText() noexcept { return last_failure; }
+void KvsError::clearLastFailure() noexcept { last_failure.clear(); }
+
 long KvsError::caughtInterfaceException(const std::string& function, const InterfaceException& e) {
+  recordFailure(e);
   const long code = e.getErrorcode();
   const long result = kvsCode(code);
   if (result == KVSERR_NOT_YET_IMPLEMENTED) {
