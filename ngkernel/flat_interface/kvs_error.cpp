@@ -1,5 +1,7 @@
 #include "ngkernel/flat_interface/kvs_error.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 
 using NSKorvel::NSInterface::InterfaceException;
@@ -42,23 +44,28 @@ long KvsError::kvsCode(long exception_code) {
 }
 
 namespace {
-// Per thread: callers on different threads each see their own.
-thread_local std::string last_failure;
+// Per thread: callers on different threads each see their own.  A plain
+// buffer, not a string: KVS_End runs while the process exits, after the
+// thread's objects with destructors are gone.  Longer texts are cut.
+constexpr std::size_t kFailureTextSize = 2048;
+thread_local char last_failure[kFailureTextSize];
 
-// Keeps the text for the thread; without memory for it the text stays empty
-// (the code still tells the failure).
 void recordFailure(const InterfaceException& e) noexcept {
+  last_failure[0] = '\0';
   try {
-    last_failure = e.getAdditionalInfo();
-    if (!e.getKernelInfo().empty()) last_failure += " (" + e.getKernelInfo() + ")";
+    std::string text = e.getAdditionalInfo();
+    if (!e.getKernelInfo().empty()) text += " (" + e.getKernelInfo() + ")";
+    const std::size_t n = std::min(text.size(), kFailureTextSize - 1);
+    std::memcpy(last_failure, text.data(), n);
+    last_failure[n] = '\0';
   } catch (...) {
-    last_failure.clear();
+    // Without memory for the text it stays empty; the code tells the failure.
   }
 }
 }  // namespace
 
-const std::string& KvsError::lastFailureText() noexcept { return last_failure; }
-void KvsError::clearLastFailure() noexcept { last_failure.clear(); }
+const char* KvsError::lastFailureText() noexcept { return last_failure; }
+void KvsError::clearLastFailure() noexcept { last_failure[0] = '\0'; }
 
 long KvsError::caughtInterfaceException(const std::string& function, const InterfaceException& e) {
   recordFailure(e);

@@ -31,7 +31,8 @@ class KvsError {
   // own text + ")" where the exception came from the kernel with one (the
   // particular cause, e.g. the missing cipher settings); empty when the
   // call raised nothing.  Each call made through kvsFrame starts it empty.
-  static const std::string& lastFailureText() noexcept;
+  // At most 2047 bytes (a longer text is cut).
+  static const char* lastFailureText() noexcept;
   static void clearLastFailure() noexcept;
   // The code's name, or its decimal text.  The text stays valid and
   // unchanged for the life of the process (one stored text per number).

@@ -19,7 +19,8 @@ const char* kvsParamString(long constant);
  * parentheses where there is one (a data set saved without the cipher
  * settings names KORVEL_MODEL_KEY and KORVEL_MODEL_IV); "" when that call
  * succeeded or its error carries no text.  The text belongs to the library
- * and stays valid until the thread's next KVS_ call. */
+ * and stays valid until the thread's next KVS_ call; at most 2047 bytes
+ * (a longer text is cut). */
 const char* kvsLastErrorInfo(void);
 /* Frees a text that a KVS_ function handed out and sets *text to null;
  * nothing for a null text. */

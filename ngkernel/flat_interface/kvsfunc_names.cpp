@@ -24,4 +24,4 @@ extern "C" void kvsFreeString(char** text) {
   if (text) MemFreeF2(text, __FILE__, __LINE__);
 }
 
-extern "C" const char* kvsLastErrorInfo(void) { return KvsError::lastFailureText().c_str(); }
+extern "C" const char* kvsLastErrorInfo(void) { return KvsError::lastFailureText(); }
