@@ -68,9 +68,9 @@ const char* KvsError::lastFailureText() noexcept { return last_failure; }
 void KvsError::clearLastFailure() noexcept { last_failure[0] = '\0'; }
 
 long KvsError::caughtInterfaceException(const std::string& function, const InterfaceException& e) {
-  recordFailure(e);
   const long code = e.getErrorcode();
   const long result = kvsCode(code);
+  if (result != KVSERR_OK) recordFailure(e);
   if (result == KVSERR_NOT_YET_IMPLEMENTED) {
     std::cout << "  Func : " << function << "\n"
               << "  Code : " << code << "\n"

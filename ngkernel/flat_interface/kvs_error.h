@@ -30,7 +30,7 @@ class KvsError {
   // of the exception it raised, followed by " (" + the kernel exception's
   // own text + ")" where the exception came from the kernel with one (the
   // particular cause, e.g. the missing cipher settings); empty when the
-  // call raised nothing.  Each call made through kvsFrame starts it empty.
+  // call raised nothing or its exception mapped to KVSERR_OK.  Each call made through kvsFrame starts it empty.
   // At most 2047 bytes (a longer text is cut).
   static const char* lastFailureText() noexcept;
   static void clearLastFailure() noexcept;
@@ -64,11 +64,15 @@ template <class Work>
 long kvsFrame(const char* function, Work&& work) noexcept {
   KvsError::clearLastFailure();
   try {
+    // Cleared again after the work: a KVS_ call inside it may have failed.
     if constexpr (std::is_void_v<decltype(work())>) {
       work();
+      KvsError::clearLastFailure();
       return KVSERR_OK;
     } else {
-      return static_cast<long>(work());
+      const long result = static_cast<long>(work());
+      KvsError::clearLastFailure();
+      return result;
     }
   } catch (const NSKorvel::NSInterface::InterfaceException& e) {
     return KvsError::caughtInterfaceException(function, e);
