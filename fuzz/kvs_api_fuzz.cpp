@@ -45,6 +45,9 @@ const std::set<long>& AllowedResults() {
 
 void Check(long result) {
   if (!AllowedResults().count(result)) std::abort();
+  // The failure text: terminated within its buffer, and empty on success.
+  const char* why = kvsLastErrorInfo();
+  if (std::strlen(why) >= 2048 || (result == KVSERR_OK && *why)) std::abort();
   if (result == KVSERR_OK) fuzz_floor::Reached();
 }
 

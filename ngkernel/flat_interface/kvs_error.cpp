@@ -1,5 +1,7 @@
 #include "ngkernel/flat_interface/kvs_error.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 
 using NSKorvel::NSInterface::InterfaceException;
@@ -41,9 +43,34 @@ long KvsError::kvsCode(long exception_code) {
   return it == map.end() ? static_cast<long>(KVSERR_UNSPECIFIED_ERROR) : it->second;
 }
 
+namespace {
+// Per thread: callers on different threads each see their own.  A plain
+// buffer, not a string: KVS_End runs while the process exits, after the
+// thread's objects with destructors are gone.  Longer texts are cut.
+constexpr std::size_t kFailureTextSize = 2048;
+thread_local char last_failure[kFailureTextSize];
+
+void recordFailure(const InterfaceException& e) noexcept {
+  last_failure[0] = '\0';
+  try {
+    std::string text = e.getAdditionalInfo();
+    if (!e.getKernelInfo().empty()) text += " (" + e.getKernelInfo() + ")";
+    const std::size_t n = std::min(text.size(), kFailureTextSize - 1);
+    std::memcpy(last_failure, text.data(), n);
+    last_failure[n] = '\0';
+  } catch (...) {
+    // Without memory for the text it stays empty; the code tells the failure.
+  }
+}
+}  // namespace
+
+const char* KvsError::lastFailureText() noexcept { return last_failure; }
+void KvsError::clearLastFailure() noexcept { last_failure[0] = '\0'; }
+
 long KvsError::caughtInterfaceException(const std::string& function, const InterfaceException& e) {
   const long code = e.getErrorcode();
   const long result = kvsCode(code);
+  if (result != KVSERR_OK) recordFailure(e);
   if (result == KVSERR_NOT_YET_IMPLEMENTED) {
     std::cout << "  Func : " << function << "\n"
               << "  Code : " << code << "\n"

@@ -26,6 +26,14 @@ class KvsError {
   // The mapped code, KVSERR_UNSPECIFIED_ERROR for an exception code without
   // entry; prints nothing.
   static long kvsCode(long exception_code);
+  // What ended the calling thread's latest KVS_ call: the additional text
+  // of the exception it raised, followed by " (" + the kernel exception's
+  // own text + ")" where the exception came from the kernel with one (the
+  // particular cause, e.g. the missing cipher settings); empty when the
+  // call raised nothing or its exception mapped to KVSERR_OK.  Each call made through kvsFrame starts it empty.
+  // At most 2047 bytes (a longer text is cut).
+  static const char* lastFailureText() noexcept;
+  static void clearLastFailure() noexcept;
   // The code's name, or its decimal text.  The text stays valid and
   // unchanged for the life of the process (one stored text per number).
   static const std::string& getErrorString(long code);
@@ -54,12 +62,17 @@ class KvsError {
 // `work` returns nothing (result 0) or a long result of its own.
 template <class Work>
 long kvsFrame(const char* function, Work&& work) noexcept {
+  KvsError::clearLastFailure();
   try {
+    // Cleared again after the work: a KVS_ call inside it may have failed.
     if constexpr (std::is_void_v<decltype(work())>) {
       work();
+      KvsError::clearLastFailure();
       return KVSERR_OK;
     } else {
-      return static_cast<long>(work());
+      const long result = static_cast<long>(work());
+      KvsError::clearLastFailure();
+      return result;
     }
   } catch (const NSKorvel::NSInterface::InterfaceException& e) {
     return KvsError::caughtInterfaceException(function, e);

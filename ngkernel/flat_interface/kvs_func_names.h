@@ -14,6 +14,14 @@ const char* kvsErrorString(long code);
 /* The name of a constant ("DST_BODYMEAS"), or its decimal digits; the same
  * lifetime. */
 const char* kvsParamString(long constant);
+/* What ended the calling thread's latest KVS_ call beyond its code: the
+ * additional text of the error, with the kernel's own text of the cause in
+ * parentheses where there is one (a data set saved without the cipher
+ * settings names KORVEL_MODEL_KEY and KORVEL_MODEL_IV); "" when that call
+ * succeeded or its error carries no text.  The text belongs to the library
+ * and stays valid until the thread's next KVS_ call; at most 2047 bytes
+ * (a longer text is cut). */
+const char* kvsLastErrorInfo(void);
 /* Frees a text that a KVS_ function handed out and sets *text to null;
  * nothing for a null text. */
 void kvsFreeString(char** text);

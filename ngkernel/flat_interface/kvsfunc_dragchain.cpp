@@ -255,6 +255,7 @@ extern "C" long KVS_CalcMultiDragLinkChain(long manikinId, const t3DPoint* posit
 
 extern "C" long KVS_InitMultiDragLinkChain(long manikinId, long mode, long jointId,
                                            const t3DVector* values) {
+  KvsError::clearLastFailure();
   if (mode == 0) return KVS_DragLinkChainResetDOFParameters(manikinId, 1);
   if (mode == 2) return KVS_DragLinkChainResetDOFParameters(manikinId, 0);
   if (!values) return KVSERR_NULL_POINTER;

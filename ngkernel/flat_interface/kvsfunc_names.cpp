@@ -23,3 +23,5 @@ extern "C" const char* kvsParamString(long constant) {
 extern "C" void kvsFreeString(char** text) {
   if (text) MemFreeF2(text, __FILE__, __LINE__);
 }
+
+extern "C" const char* kvsLastErrorInfo(void) { return KvsError::lastFailureText(); }

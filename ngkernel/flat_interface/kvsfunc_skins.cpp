@@ -174,8 +174,10 @@ extern "C" long KVS_GetPresentationSkin(long manikinId, char** skinName) {
 }
 
 extern "C" long KVS_IsObjSkinAttached(long manikinId, long* attached) {
+  KvsError::clearLastFailure();
   if (!attached) return KVSERR_NULL_POINTER;
   *attached = KVS_GetPresentationSkin(manikinId, nullptr) == KVSERR_OK ? 1 : 0;
+  KvsError::clearLastFailure();  // no skin is an answer here, not a failure
   return KVSERR_OK;
 }
 

@@ -314,6 +314,7 @@ extern "C" long KVS_UpdateTrianglePoints(long manikinId, tTriangleList* list) {
 }
 
 extern "C" long KVS_DeleteTriangleList(tTriangleList** list) {
+  KvsError::clearLastFailure();
   if (!list) return KVSERR_NULL_POINTER;
   if (!*list) return KVSERR_OK;
   tTriangleList* record = *list;
@@ -435,6 +436,7 @@ extern "C" long KVS_GetCollisionObjects(long manikinId, long flag, long segments
 }
 
 extern "C" long KVS_DeleteTriangleMesh(tCollisionMeshList** meshes) {
+  KvsError::clearLastFailure();
   if (!meshes) return KVSERR_NULL_POINTER;
   freeMeshes(*meshes);
   *meshes = nullptr;

@@ -11,8 +11,8 @@ InterfaceException::InterfaceException(Errorcode code, const std::string& add_in
 InterfaceException::InterfaceException(const NSModelFoundation::BaseException& kernel_exception)
     : code_(static_cast<Errorcode>(kernel_exception.getErrorNum())),
       add_info_("File: " + kernel_exception.getFile() +
-                ", Line: " + std::to_string(kernel_exception.getLine()) + kernel_exception.what()) {
-}
+                ", Line: " + std::to_string(kernel_exception.getLine()) + kernel_exception.what()),
+      kernel_info_(kernel_exception.getAdditionalText()) {}
 
 InterfaceException::~InterfaceException() = default;
 

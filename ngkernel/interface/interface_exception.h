@@ -160,7 +160,9 @@ class InterfaceException : public std::exception {
   InterfaceException(Errorcode code, const std::string& add_info);
   // Number: the kernel exception's error number (code plus the base of its
   // class).  Text: "File: " + its file + ", Line: " + its line in decimal,
-  // followed directly by its `what` text.
+  // followed directly by its `what` text.  The kernel exception's own
+  // additional text (which names the particular cause, e.g. the missing
+  // cipher settings) is kept beside it: getKernelInfo.
   explicit InterfaceException(const NSModelFoundation::BaseException& kernel_exception);
   InterfaceException(const InterfaceException&) = default;
   InterfaceException& operator=(const InterfaceException&) = default;
@@ -170,10 +172,14 @@ class InterfaceException : public std::exception {
   const char* what() const noexcept override { return add_info_.c_str(); }
   const std::string& getAdditionalInfo() const { return add_info_; }
   Errorcode getErrorcode() const { return code_; }
+  // The additional text of the kernel exception this one was made from;
+  // empty for the layer's own exceptions.
+  const std::string& getKernelInfo() const { return kernel_info_; }
 
  private:
   Errorcode code_;
   std::string add_info_;
+  std::string kernel_info_;
 };
 
 }  // namespace NSInterface

@@ -157,10 +157,14 @@ TEST_F(StandingReachJob, TheHandReachesThePointWithTheFeetWhereTheyStood) {
 
 // The predicted reach keeps trunk and neck within the acceptable zones and
 // the head within 5 % of her standing height of where it was upright.
-// Disabled: the standing model's prediction tips the trunk back and twists
-// it (the spine's joints keep the skeleton's range of +/-180 degrees, over
-// which the model's probability functions are all but flat near upright),
-// and the head drops by 94 mm of 1626 mm.
+// Disabled: the prediction leans the thorax back by 4.0 degrees (trunk line
+// -2.6, head line -4.0; the zones allow no backward lean) and twists the
+// spine by 13 degrees at each of its four joints; the head stays within
+// 18 mm.  With the zones now sampled finely the spine's functions have their
+// shape (the lean was 29 degrees), but every spinal joint takes the whole
+// zone and costs next to nothing within a degree of upright, and the
+// spine's axial rotation keeps the skeleton's range of +/-180 degrees: no
+// published range of motion per spinal and cervical joint is at hand.
 TEST_F(StandingReachJob, DISABLED_TheReachIsAcceptableAndTheHeadStaysUp) {
   auto upright = StandingSkeleton(standing_->file("standing_reach_upright_coords.csv"));
   auto reach = StandingSkeleton(standing_->file("standing_reach_coords.csv"));

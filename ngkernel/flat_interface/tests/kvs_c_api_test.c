@@ -202,6 +202,7 @@ int main(void) {
   expect_true("constant text", strcmp(kvsParamString(DST_BODYMEAS), "DST_BODYMEAS") == 0);
   expect_true("nation text", strcmp(kvsParamString(NATION_USA), "NATION_USA") == 0);
   expect_code("null pointer", KVS_GetActiveManikin(NULL), KVSERR_NULL_POINTER);
+  expect_true("failure text", strstr(kvsLastErrorInfo(), "code : 90029") != NULL);
 
   {
     /* A wrist dragged, its arcs, the cone angles; the chain ends with the

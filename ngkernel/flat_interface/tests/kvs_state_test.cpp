@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "base/str.h"
 #include "ngkernel/flat_interface/kvs_body_meas.h"
 #include "ngkernel/flat_interface/kvs_datarec.h"
+#include "ngkernel/flat_interface/kvs_func_names.h"
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/kvs_shared.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
@@ -301,9 +303,21 @@ TEST_F(KvsStateTest, WithoutCipherSettingsStatesAreKeptInMemoryButNotWritten) {
   ASSERT_EQ(KVS_CreateManikinFromMemory(TDM_DEFINE_ADDITIONAL, &all.r, &copy), KVSERR_OK);
   EXPECT_EQ(Angles(copy), angles);
 
-  // A data-set file is enciphered: without the settings it is refused.
-  const std::string path = temp_.file("posture.posture");
-  EXPECT_NE(KVS_SaveDataSet(id_, path.c_str(), DST_POSTURE), KVSERR_OK);
+  // A data-set file is enciphered: without the settings it is refused, and
+  // the caller learns why (both settings named), for every kind of data set.
+  for (long type : {DST_POSTURE, DST_TASK, DST_BODYMEAS}) {
+    SCOPED_TRACE(type);
+    const std::string path = temp_.file("refused." + std::to_string(type));
+    EXPECT_NE(KVS_SaveDataSet(id_, path.c_str(), type), KVSERR_OK);
+    const std::string why = kvsLastErrorInfo();
+    EXPECT_NE(why.find("KORVEL_MODEL_KEY"), std::string::npos) << why;
+    EXPECT_NE(why.find("KORVEL_MODEL_IV"), std::string::npos) << why;
+    EXPECT_FALSE(std::ifstream(path).good()) << path;
+  }
+  // The text belongs to the latest call: a call that succeeds clears it.
+  Record again;
+  ASSERT_EQ(Save(TAC_POSTURE, again), KVSERR_OK);
+  EXPECT_STREQ(kvsLastErrorInfo(), "");
 }
 
 TEST_F(KvsStateTest, AManikinMadeFromACompleteState) {

@@ -366,10 +366,13 @@ TEST_F(FacadeTest, EveryKernelExceptionArrivesAsInterfaceExceptionWithItsNumber)
                                MessageText(row.class_name, row.code);
       EXPECT_EQ(e.getAdditionalInfo(), text);
       EXPECT_STREQ(e.what(), text.c_str());
+      // The kernel exception's own text is kept beside it.
+      EXPECT_EQ(e.getKernelInfo(), "extra");
       // A copy keeps number and text.
       const InterfaceException copy(e);
       EXPECT_EQ(copy.getErrorcode(), e.getErrorcode());
       EXPECT_EQ(copy.getAdditionalInfo(), text);
+      EXPECT_EQ(copy.getKernelInfo(), "extra");
     }
     ++line;
   }

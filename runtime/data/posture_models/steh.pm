@@ -18,7 +18,41 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
       <MItem FuncVal="1" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -29,7 +63,16 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="1" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.027777777777777776"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.2222222222222222"/>
       <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -84,7 +127,41 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
       <MItem FuncVal="1" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -95,7 +172,16 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="1" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.027777777777777776"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.2222222222222222"/>
       <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -150,7 +236,41 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
       <MItem FuncVal="1" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -161,7 +281,16 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="1" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.027777777777777776"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.2222222222222222"/>
       <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -183,7 +312,41 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
       <MItem FuncVal="1" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -194,7 +357,16 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="1" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.027777777777777776"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.2222222222222222"/>
       <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -216,7 +388,41 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
       <MItem FuncVal="1" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -227,7 +433,16 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="1" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.027777777777777776"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.2222222222222222"/>
       <MItem FuncVal="0.9997851813592115" RelDofVal="0.25"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -249,7 +464,41 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
       <MItem FuncVal="1" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -260,7 +509,15 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="1" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.034722222222222224"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.034722222222222224"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.10416666666666667"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1736111111111111"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.20833333333333334"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.24305555555555558"/>
       <MItem FuncVal="0.9969309563897293" RelDofVal="0.25"/>
       <MItem FuncVal="0.9999999968092942" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -282,7 +539,41 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
       <MItem FuncVal="1" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -293,7 +584,15 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="1" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.034722222222222224"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.034722222222222224"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.10416666666666667"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1736111111111111"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.20833333333333334"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.24305555555555558"/>
       <MItem FuncVal="0.9969309563897293" RelDofVal="0.25"/>
       <MItem FuncVal="0.9999999968092942" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -359,7 +658,41 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
       <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
       <MItem FuncVal="1" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>
@@ -370,7 +703,15 @@
       <MItem FuncVal="1" RelDofVal="-0.75"/>
       <MItem FuncVal="1" RelDofVal="-0.5"/>
       <MItem FuncVal="1" RelDofVal="-0.25"/>
+      <MItem FuncVal="1" RelDofVal="-0.034722222222222224"/>
       <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.034722222222222224"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.10416666666666667"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1736111111111111"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.20833333333333334"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.24305555555555558"/>
       <MItem FuncVal="0.9969309563897293" RelDofVal="0.25"/>
       <MItem FuncVal="0.9999999968092942" RelDofVal="0.5"/>
       <MItem FuncVal="1" RelDofVal="0.75"/>

@@ -20,7 +20,9 @@ costs 1 at once.  The angle map turns o into the degree of freedom's kernel
 angle (kernel = offset + factor * source angle) and the function is
 p = erf(|x - o| / (sigma sqrt 2)), sampled at the relative values
 -1, -0.75, ..., 1 (x from the Man's range of motion on each side) and set to
-1 at +/-1.  A degree of freedom without a published figure keeps its
+1 at +/-1; a side whose bound lies inside the first quarter of its range is
+also sampled at every quarter of the bound out to that quarter, and a side
+without width then reaches 1 one such step from o (fine_points).  A degree of freedom without a published figure keeps its
 anatomical zero (joints.csv's zero_deg) as optimum and takes its range of
 motion on each side as the 1.645 sigma bound: p = erf(1.645 |r| / sqrt 2),
 again 1 at +/-1.  The force-based model "kraft" holds nothing but its name:
@@ -36,6 +38,7 @@ from manikins import names
 
 Z90 = 1.6448536269514722  # the 95th percentile of the standard normal distribution
 RELATIVE = [k / 4.0 for k in range(-4, 5)]
+FINE = 4  # samples per zone width on a narrow side (fine_points)
 WIDE = 180.0  # a side of a degree of freedom without a range of motion (the skeleton's +/- pi)
 
 MODELS = ["auto", "h30", "h30_250", "h30_350", "kraft", "steh"]
@@ -104,12 +107,37 @@ def published(runtime):
     return result
 
 
+def fine_points(row, optimum, sigma):
+    """The relative values that a narrow zone adds to the quarters: a side
+    whose 1.645 sigma bound lies inside the first quarter of its range is
+    sampled at every quarter of that bound out to the quarter (a quarter of a
+    range of +/-180 degrees is 45 degrees, wider than most zones), and a side
+    without width reaches 1 one such step from the optimum."""
+    lower, upper = side_limits(row)
+    spans = (optimum - lower, upper - optimum)
+    bounds = [Z90 * sigma[i] / spans[i] for i in (0, 1)]
+    steps = [b / FINE for b in bounds if 0.0 < b < RELATIVE[5]]
+    if not steps:
+        return []
+    extra = []
+    for i, sign in ((0, -1.0), (1, 1.0)):
+        if bounds[i] == 0.0:
+            extra.append(sign * min(steps))
+        elif bounds[i] < RELATIVE[5]:
+            k = 1
+            while bounds[i] * k / FINE < RELATIVE[5]:
+                extra.append(sign * bounds[i] * k / FINE)
+                k += 1
+    return extra
+
+
 def function_points(row, optimum, sigma):
     """[(relative value, probability)] of one degree of freedom; `sigma` the
     pair (below, above) or None for the range-of-motion rule."""
     lower, upper = side_limits(row)
     points = []
-    for r in RELATIVE:
+    relative = RELATIVE if sigma is None else sorted(set(RELATIVE + fine_points(row, optimum, sigma)))
+    for r in relative:
         side = None if sigma is None else sigma[0 if r < 0 else 1]
         if abs(r) == 1.0:
             p = 1.0

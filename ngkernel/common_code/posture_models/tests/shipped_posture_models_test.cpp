@@ -287,4 +287,52 @@ TEST_F(ShippedPostureModels, ShouldersAreRatedByTheArmsMovement) {
   }
 }
 
+// A standing zone is a few degrees wide on a range of motion of +/-180: the
+// functions follow the zone's own curve, p = erf(|x| / (sigma sqrt 2)) with
+// its bound at 1.645 sigma (p 0.9 at the bound), and a side the zone does
+// not allow reaches 1 within a quarter of the zone's width.  Sampled only
+// at quarters of the range (45 degrees), the whole zone lay inside one
+// interval: 20 degrees of thoracic flexion cost 0.42 instead of 0.9, and
+// bending backwards no more than forwards.
+TEST_F(ShippedPostureModels, StandingZonesKeepTheirShapeOnAWideRangeOfMotion) {
+  struct Zone {
+    const char* dof;
+    double lower, upper;  // degrees, the acceptable zone about the upright zero
+  };
+  const Zone zones[] = {
+      {"GHZ-z", 0, 20},   {"GLK-z", 0, 20},   {"GBB-z", 0, 20},   {"GKH-z", 0, 25},
+      {"GHB-z", 0, 25},   {"GBB-y", -10, 10}, {"GKH-y", -10, 10}, {"GHH-y", -10, 10},
+  };
+  const double deg = M_PI / 180.0;
+  for (const char* body : {"Man", "Woman"}) {
+    KorvelManikin manikin("M", body);
+    ProbabilityBasedPostureModel& model = Model("steh");
+    for (const Zone& zone : zones) {
+      DegreeOfFreedom& dof = manikin.findRef<DegreeOfFreedom>(zone.dof);
+      auto p = [&](double angle) {
+        model.setNeutralPosture(manikin);
+        dof.setCurrentValue(angle * deg);
+        return model.evalProbabilityFunction(manikin, zone.dof);
+      };
+      for (double bound : {zone.lower, zone.upper}) {
+        const std::string where = std::string(body) + " " + zone.dof + " " + std::to_string(bound);
+        if (bound == 0) {
+          const double other = zone.lower == 0 ? -zone.upper : -zone.lower;
+          EXPECT_NEAR(p(other / 4), 1.0, 1e-9) << where;
+          EXPECT_NEAR(p(other), 1.0, 1e-9) << where;
+          continue;
+        }
+        const double sigma = std::fabs(bound) / 1.6448536269514722;
+        // From the first sample on: between the optimum and it the monotone
+        // interpolation starts flat (the optimum is the function's minimum).
+        for (double share : {0.25, 0.375, 0.5, 0.75, 1.0, 1.5, 2.0}) {
+          const double x = share * bound;
+          EXPECT_NEAR(p(x), std::erf(std::fabs(x) / (sigma * std::sqrt(2.0))), 0.02)
+              << where << " at " << x;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

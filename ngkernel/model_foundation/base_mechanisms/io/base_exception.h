@@ -19,6 +19,8 @@ class BaseException : public std::exception {
   const char* what() const noexcept override = 0;
   // The error number plus the number offset of the class.
   virtual long getErrorNum() const = 0;
+  // The free additional text the raiser gave (empty when none).
+  virtual const std::string& getAdditionalText() const noexcept = 0;
 
   std::string getFile() const { return file_; }
   int getLine() const { return line_; }
@@ -77,6 +79,7 @@ class NumberedException : public BaseException {
   }
   long getErrorNum() const override { return static_cast<long>(error_) + Derived::kNumberOffset; }
   const std::string& getAddInfo() const { return add_info_; }
+  const std::string& getAdditionalText() const noexcept override { return add_info_; }
 
  private:
   int error_;
