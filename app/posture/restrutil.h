@@ -207,4 +207,6 @@ void ResUtil_SetSkinOps(const tResUtilSkinOps* ops);
 
 }  // extern "C"
 
+#include "app/posture/restrvis.h"  // the visual representation of the rows
+
 #endif  // KORVEL_APP_POSTURE_RESTRUTIL_H

@@ -33,6 +33,10 @@ struct Registry {
   std::map<int, Entry<KDS_EnvironRec*>> environments;
   std::map<int, KDS_EnvironObjRec*> objects;
   int nextManikin = 1, nextEnvironment = 1, nextObject = 1;
+  std::map<int, KDS_TargetLineHandle> targetLines;
+  std::map<int, KDS_Vect3D> vectors;
+  std::map<int, std::pair<KDS_Arc3DHandle, int>> arcs;  // the handle and its category
+  int nextTargetLine = 1, nextVector = 1, nextArc = 1;
 };
 Registry g_registry;
 
@@ -150,11 +154,30 @@ int CreateEnvironment(int envID, int* graphID) {
   return KV_DisplayEnvironmentCreate(envID, graphID);
 }
 
+// Target lines, vectors and arcs are shown by kind (every target line,
+// the vector classes of the mask, the arc's category).
+int DisplayOwnObject(KDS_Workst ws, int kind, int graphID, int show, int mask) {
+  if (kind == KV_GA_TARGETLINE) {
+    if (!KV_DisplayTargetLineRecord(graphID)) return kNoRecord;
+    return show ? KDS_TargetLine_Display(ws) : KDS_TargetLine_UnDisplay(ws);
+  }
+  if (kind == KV_GA_VECTOR) {
+    if (!KV_DisplayVectorRecord(graphID)) return kNoRecord;
+    return KDS_Vect3D_Display(ws, show ? (mask ? mask : KDS_VECT3D_ALL_CLASSES) : 0);
+  }
+  auto it = g_registry.arcs.find(graphID);
+  if (it == g_registry.arcs.end() || !KDS_Arc3D_Exist(it->second.first)) return kNoRecord;
+  return show ? KDS_Arc3D_Display(ws, it->second.second)
+              : KDS_Arc3D_UnDisplay(ws, it->second.second);
+}
+
 // The world coordinate system of the start scene is the one coordinate
-// system the program shows so far; the other kinds have no display objects
-// yet and are left alone.
-int DisplayObject(KDS_Workst ws, int kind, int graphID, int show, int) {
+// system the program shows so far; the other kinds without display objects
+// here are left alone.
+int DisplayObject(KDS_Workst ws, int kind, int graphID, int show, int mask) {
   if (!Started()) return kNotStarted;
+  if (kind == KV_GA_TARGETLINE || kind == KV_GA_VECTOR || kind == KV_GA_ARC3D)
+    return DisplayOwnObject(ws, kind, graphID, show, mask);
   if (kind != KV_GA_COORSYS || graphID != KV_WORLD_COORSYS_GRAPHID) return 0;
   KDS_KorSys world = KV_GetWorldCoorSys();
   if (!KDS_KorSys_Exist(world)) return kNoRecord;
@@ -231,6 +254,12 @@ void KV_DisplayEnd() {
     // Objects first: deleting an environment takes the objects linked only
     // into it along.
     for (auto& o : g_registry.objects) KDS_EnvironObj_Delete(&o.second);
+    for (auto& t : g_registry.targetLines)
+      if (KDS_TargetLine_Exist(t.second)) KDS_TargetLine_Delete(&t.second);
+    for (auto& v : g_registry.vectors)
+      if (KDS_Vect3D_Exist(v.second)) KDS_Vect3D_Delete(&v.second);
+    for (auto& a : g_registry.arcs)
+      if (KDS_Arc3D_Exist(a.second.first)) KDS_Arc3D_Delete(&a.second.first);
     for (auto& e : g_registry.environments)
       if (KDS_Environ_Exist(e.second.handle)) KDS_Environ_Delete(&e.second.handle);
     for (auto& m : g_registry.manikins)
@@ -328,6 +357,114 @@ KDS_EnvironObjRec* KV_DisplayEnvObjectRecord(int graphID) {
   if (!Started()) return nullptr;
   auto it = g_registry.objects.find(graphID);
   return it == g_registry.objects.end() ? nullptr : it->second;
+}
+
+int KV_DisplayTargetLineCreate(int category, int subtype, const float* start, const float* end,
+                               int* graphID) {
+  if (!graphID) return 3;
+  *graphID = 0;
+  if (!Started()) return kNotStarted;
+  KDS_TargetLineHandle line = nullptr;
+  if (int32_t rc = KDS_TargetLine_Create(category, subtype, start, end, &line)) return rc;
+  const int id = g_registry.nextTargetLine++;
+  g_registry.targetLines[id] = line;
+  *graphID = id;
+  return 0;
+}
+
+KDS_TargetLineHandle KV_DisplayTargetLineRecord(int graphID) {
+  if (!Started()) return nullptr;
+  auto it = g_registry.targetLines.find(graphID);
+  return it != g_registry.targetLines.end() && KDS_TargetLine_Exist(it->second) ? it->second
+                                                                                : nullptr;
+}
+
+int KV_DisplayTargetLineUpdate(int graphID, const float* start, const float* end) {
+  KDS_TargetLineHandle line = KV_DisplayTargetLineRecord(graphID);
+  return line ? KDS_TargetLine_Update(line, start, end) : kNoRecord;
+}
+
+int KV_DisplayTargetLineDelete(int graphID) {
+  auto it = g_registry.targetLines.find(graphID);
+  if (it == g_registry.targetLines.end()) return kNoRecord;
+  int32_t rc = 0;
+  if (Started() && KDS_TargetLine_Exist(it->second)) rc = KDS_TargetLine_Delete(&it->second);
+  g_registry.targetLines.erase(it);
+  return rc;
+}
+
+int KV_DisplayVectorCreate(int type, const float* start, const float* direction, double length,
+                           const char* label, int* graphID) {
+  if (!graphID) return 3;
+  *graphID = 0;
+  if (!Started()) return kNotStarted;
+  KDS_Vect3D vector = nullptr;
+  if (int32_t rc = KDS_Vect3D_Create(type, start, direction, length, 1, label, 0, &vector))
+    return rc;
+  const int id = g_registry.nextVector++;
+  g_registry.vectors[id] = vector;
+  *graphID = id;
+  return 0;
+}
+
+KDS_Vect3D KV_DisplayVectorRecord(int graphID) {
+  if (!Started()) return nullptr;
+  auto it = g_registry.vectors.find(graphID);
+  return it != g_registry.vectors.end() && KDS_Vect3D_Exist(it->second) ? it->second : nullptr;
+}
+
+int KV_DisplayVectorUpdate(int graphID, const float* start, const float* direction,
+                           double length) {
+  KDS_Vect3D vector = KV_DisplayVectorRecord(graphID);
+  return vector ? KDS_Vect3D_Update(vector, start, direction, length) : kNoRecord;
+}
+
+int KV_DisplayVectorColour(int graphID, const ColorMaterial* colour) {
+  KDS_Vect3D vector = KV_DisplayVectorRecord(graphID);
+  return vector ? KDS_Vect3D_Colour(vector, colour) : kNoRecord;
+}
+
+int KV_DisplayVectorDelete(int graphID) {
+  auto it = g_registry.vectors.find(graphID);
+  if (it == g_registry.vectors.end()) return kNoRecord;
+  int32_t rc = 0;
+  if (Started() && KDS_Vect3D_Exist(it->second)) rc = KDS_Vect3D_Delete(&it->second);
+  g_registry.vectors.erase(it);
+  return rc;
+}
+
+int KV_DisplayArc3DCreate(const ColorMaterial* colour, const KDS_CircleDef* circle, int category,
+                          int* graphID) {
+  if (!graphID) return 3;
+  *graphID = 0;
+  if (!Started()) return kNotStarted;
+  KDS_Arc3DHandle arc = nullptr;
+  if (int32_t rc = KDS_Arc3D_Create(colour, circle, category, 0, 0, nullptr, 0.0, &arc)) return rc;
+  const int id = g_registry.nextArc++;
+  g_registry.arcs[id] = {arc, category};
+  *graphID = id;
+  return 0;
+}
+
+KDS_Arc3DHandle KV_DisplayArc3DRecord(int graphID) {
+  if (!Started()) return nullptr;
+  auto it = g_registry.arcs.find(graphID);
+  return it != g_registry.arcs.end() && KDS_Arc3D_Exist(it->second.first) ? it->second.first
+                                                                          : nullptr;
+}
+
+int KV_DisplayArc3DUpdate(int graphID, const KDS_CircleDef* circle) {
+  KDS_Arc3DHandle arc = KV_DisplayArc3DRecord(graphID);
+  return arc ? KDS_Arc3D_Update(arc, circle) : kNoRecord;
+}
+
+int KV_DisplayArc3DDelete(int graphID) {
+  auto it = g_registry.arcs.find(graphID);
+  if (it == g_registry.arcs.end()) return kNoRecord;
+  int32_t rc = 0;
+  if (Started() && KDS_Arc3D_Exist(it->second.first)) rc = KDS_Arc3D_Delete(&it->second.first);
+  g_registry.arcs.erase(it);
+  return rc;
 }
 
 }  // extern "C"

@@ -16,8 +16,11 @@
 #ifndef KORVEL_APP_KVDISPLAY_H
 #define KORVEL_APP_KVDISPLAY_H
 
+#include "graphic/kdsarc.h"
 #include "graphic/kdsenviron.h"
 #include "graphic/kdsmanikin.h"
+#include "graphic/kdstargetl.h"
+#include "graphic/kdsvect3d.h"
 
 extern "C" {
 
@@ -50,6 +53,31 @@ int KV_DisplayEnvironmentDelete(int graphID);
 int KV_DisplayEnvObjectCreate(int type, unsigned long id, int* graphID);
 int KV_DisplayEnvObjectDelete(int graphID);
 KDS_EnvironObjRec* KV_DisplayEnvObjectRecord(int graphID);
+
+// Target lines, 3D vectors and joint-angle arcs under new graph identifiers
+// (the callers enter them in the graphic administration).  The display
+// shows them by kind: a workstation shows every target line, the vectors of
+// the classes of its mask and the arcs of a category together.
+// A target line of the display's (category, subtype) pair.
+int KV_DisplayTargetLineCreate(int category, int subtype, const float* start, const float* end,
+                               int* graphID);
+int KV_DisplayTargetLineUpdate(int graphID, const float* start, const float* end);
+int KV_DisplayTargetLineDelete(int graphID);
+KDS_TargetLineHandle KV_DisplayTargetLineRecord(int graphID);
+// A vector of the type (1..8), shown with its arrow, the label (or none).
+int KV_DisplayVectorCreate(int type, const float* start, const float* direction, double length,
+                           const char* label, int* graphID);
+int KV_DisplayVectorUpdate(int graphID, const float* start, const float* direction,
+                           double length);
+int KV_DisplayVectorColour(int graphID, const ColorMaterial* colour);
+int KV_DisplayVectorDelete(int graphID);
+KDS_Vect3D KV_DisplayVectorRecord(int graphID);
+// An arc of the category (0..4) without a label.
+int KV_DisplayArc3DCreate(const ColorMaterial* colour, const KDS_CircleDef* circle, int category,
+                          int* graphID);
+int KV_DisplayArc3DUpdate(int graphID, const KDS_CircleDef* circle);
+int KV_DisplayArc3DDelete(int graphID);
+KDS_Arc3DHandle KV_DisplayArc3DRecord(int graphID);
 
 }  // extern "C"
 

@@ -36,6 +36,8 @@ struct List {
 const int kKinds[] = {KV_GA_MANIKIN, KV_GA_COORSYS, KV_GA_ENVIRONMENT,  KV_GA_TARGETLINE,
                       KV_GA_ANIMARC, KV_GA_VECTOR,  KV_GA_DISTANCELINE, KV_GA_ARC3D};
 List g_lists[8];
+// Kinds whose inserts are refused as if memory had run out.
+int g_refused = 0;
 
 List* ListOf(int kind) {
   for (int k = 0; k < 8; ++k)
@@ -89,6 +91,7 @@ void Unlink(List* list, Node* n) {
 template <typename T>
 int Insert(int kind, const T* record) {
   if (!record) return 3;
+  if (g_refused & kind) return 8;
   Node* n = new (std::nothrow) Node{};
   if (!n) return 8;
   std::memcpy(&n->payload, record, sizeof(T));
@@ -434,3 +437,5 @@ int KV_GraphAdminEnvObjCapacity(int envGraphID, int type) {
 }
 
 }  // extern "C"
+
+extern "C" void KV_GraphAdminSetInsertRefusal(int kinds) { g_refused = kinds; }

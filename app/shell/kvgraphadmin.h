@@ -131,6 +131,10 @@ int KV_GraphAdminEnvIsEmpty(int envGraphID, int* empty);
 const tGAEnvElement* KV_GraphAdminGetEnvElement(int envGraphID);
 int KV_GraphAdminEnvObjCapacity(int envGraphID, int type);
 
+// Inserts of the kinds in the mask (KV_GA_…) give 8 as if memory had run
+// out, 0 none: callers' clean-up after a refused registration is tested so.
+void KV_GraphAdminSetInsertRefusal(int kinds);
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_KVGRAPHADMIN_H
