@@ -498,6 +498,20 @@ DM_Boolean DM_QueueExtEvent(DM_ID object, DM_UInt count, DM_Int event, DM_Value*
 DM_Boolean DM_QueueEvent(DM_ID object, DM_UInt evbit, DM_Int index);
 // Queues a character typed into an object (edit texts append it to `.content`).
 DM_Boolean DM_QueueCharInput(DM_ID object, DM_UInt character);
+// Queues an event of one cell of a table field: `select` (a click on the
+// cell), `dbselect`, or `modified` (the user has changed the cell's text;
+// `previous` is the text it held before, may be null).  When the event is
+// dispatched the cell becomes the table's `.activeitem`; a `select` below the
+// header rows also makes the cell's row the selection (`.active` of every
+// cell of it, the other rows' cells cleared) or, with DM_MK_CONTROL in
+// `flags`, adds the row to it or takes it out again (by its first cell's
+// state).  Rules and the callback get the row as `index`; a `modified` event
+// with a previous text gives it as `argv` (the callback's argv[0]).  An event
+// whose cell has gone (rows deleted meanwhile) is dropped.  DM_FALSE with
+// DM_E_BADARG for another class or event, DM_E_BADINDEX for a cell outside
+// the table.
+DM_Boolean DM_QueueCellEvent(DM_ID table, DM_UInt evbit, DM_UInt row, DM_UInt column,
+                             DM_UInt flags, const char* previous);
 // Queues a canvas message; the time is the dialog clock's unless given (>0).
 DM_Boolean DM_QueueCanvasMessage(DM_ID canvas, DM_UInt message, DM_UInt wparam, DM_Int lparam,
                                  DM_UInt time);

@@ -93,6 +93,10 @@ struct Event {
   DM_Int number = 0;
   std::vector<Val> args;
   DM_CanvasMessage msg{};
+  // A table field's cell event (DM_QueueCellEvent): its cell (row 0: none)
+  // and the mouse-key flags.
+  std::uint32_t row = 0, col = 0;
+  DM_UInt flags = 0;
 };
 
 struct State {

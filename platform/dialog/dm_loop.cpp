@@ -82,8 +82,47 @@ void CreateCanvases(DM_ID id) {
   for (DM_ID k : kids) CreateCanvases(k);
 }
 
+// A table cell event: the cell becomes the active item; a click below the
+// header rows selects its row (or toggles it with Control).
+void ApplyCell(Obj& o, const Event& ev) {
+  DM_Value cell{};
+  cell.type = DT_index;
+  cell.value.index.first = static_cast<std::uint16_t>(ev.row);
+  cell.value.index.second = static_cast<std::uint16_t>(ev.col);
+  SetAttr(o, DMA_activeitem, 0, 0, 0, FromDM(cell));
+  Val header, cols;
+  GetAttr(o, DMA_rowheader, 0, 0, 0, header);
+  GetAttr(o, DMA_colcount, 0, 0, 0, cols);
+  if (ev.evbit != DM_EV_select || static_cast<std::int64_t>(ev.row) <= header.i) return;
+  bool on = true;
+  if (ev.flags & DM_MK_CONTROL)
+    on = !o.activeCells.count({ev.row, 1});
+  else
+    o.activeCells.clear();
+  for (std::uint32_t c = 1; static_cast<std::int64_t>(c) <= cols.i; ++c) {
+    if (on)
+      o.activeCells.insert({ev.row, c});
+    else
+      o.activeCells.erase({ev.row, c});
+  }
+  NotifyChanged(o.id, DMA_active);
+}
+
+// True while the cell of a cell event still lies in its table.
+bool CellLives(Obj& o, const Event& ev) {
+  Val rows, cols;
+  GetAttr(o, DMA_rowcount, 0, 0, 0, rows);
+  GetAttr(o, DMA_colcount, 0, 0, 0, cols);
+  return o.cls == DMC_tablefield && static_cast<std::int64_t>(ev.row) <= rows.i &&
+         ev.col >= 1 && static_cast<std::int64_t>(ev.col) <= cols.i;
+}
+
 // State changes an event brings before its rules run.
 void Apply(Obj& o, const Event& ev) {
+  if (ev.row) {
+    ApplyCell(o, ev);
+    return;
+  }
   Val on;
   on.type = DT_boolean;
   on.i = 1;
@@ -215,6 +254,7 @@ void Dispatch(const Event& evIn) {
   Obj* o = Find(ev.object, false);
   if (!o) return;
   DM_ID id = o->id;
+  if (ev.row && !CellLives(*o, ev)) return;
   Apply(*o, ev);
   if (ev.evbit == DM_EV_canvas) {
     if (ev.msg.message == 0) {
@@ -438,6 +478,37 @@ DM_Boolean DM_QueueCharInput(DM_ID object, DM_UInt character) {
   ev.evbit = DM_EV_charinput;
   ev.object = object;
   ev.number = static_cast<DM_Int>(character & 0xFF);
+  S().queue.push_back(std::move(ev));
+  return DM_TRUE;
+}
+
+DM_Boolean DM_QueueCellEvent(DM_ID table, DM_UInt evbit, DM_UInt row, DM_UInt column,
+                             DM_UInt flags, const char* previous) {
+  if (!Ready()) return DM_FALSE;
+  Obj* o = Find(table);
+  if (!o) return DM_FALSE;
+  if (o->cls != DMC_tablefield ||
+      (evbit != DM_EV_select && evbit != DM_EV_dbselect && evbit != DM_EV_modified)) {
+    Fail(DM_E_BADARG);
+    return DM_FALSE;
+  }
+  Event ev;
+  ev.evbit = evbit;
+  ev.object = table;
+  ev.row = row;
+  ev.col = column;
+  if (row < 1 || row > 0xFFFF || column > 0xFFFF || !CellLives(*o, ev)) {
+    Fail(DM_E_BADINDEX);
+    return DM_FALSE;
+  }
+  ev.index = static_cast<DM_Int>(row);
+  ev.flags = flags;
+  if (previous && evbit == DM_EV_modified) {
+    Val text;
+    text.type = DT_string;
+    text.s = previous;
+    ev.args.push_back(std::move(text));
+  }
   S().queue.push_back(std::move(ev));
   return DM_TRUE;
 }

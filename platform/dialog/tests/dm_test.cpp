@@ -525,6 +525,94 @@ TEST_F(DialogTest, EventRulesRunBeforeCallbacks) {
   EXPECT_FALSE(DM_QueueEvent(main, DM_EV_select | DM_EV_close, 0));
 }
 
+// A cell event sets the table's active cell when it is dispatched, not when
+// it is queued, so two events queued in a row each see their own cell; a
+// click selects the row, Control adds or removes one, the header row never
+// becomes selected; an edit carries the text the cell held before.
+TEST_F(DialogTest, CellEventsCarryTheirCell) {
+  static const char kTable[] = R"(<dialog name="CELLS">
+  <window name="W_T">
+    <tablefield name="TF" rowcount="4" colcount="3" rowheader="1" callback="Cb_Edit">
+      <on event="select">dm::call Log sel $index [dm::get $this activeitem]</on>
+      <on event="modified">dm::call Log mod $index [dm::get $this activeitem] [lindex $argv 0]</on>
+    </tablefield>
+  </window>
+</dialog>)";
+  const DM_ID d = DM_LoadDialogText(kTable, sizeof kTable - 1, "cells.dlg");
+  ASSERT_NE(d, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
+  static const DM_CallBackMap callbacks[] = {{"Cb_Edit", Record}};
+  static const DM_FuncMap functions[] = {{"Log", Log, nullptr}};
+  DM_BindCallBacks(callbacks, 1, d, 0);
+  DM_BindFunctions(functions, 1, d, 0, 0);
+  const DM_ID tf = DM_DialogPathToID(d, 0, "W_T.TF");
+  auto active = [&](DM_UInt row, DM_UInt col) {
+    DM_Value idx{DT_index, {}}, v{DT_boolean, {}};
+    idx.value.index = {static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col)};
+    EXPECT_TRUE(DM_GetValueIndex(tf, DMA_active, &idx, &v, 0));
+    return v.value.boolean != 0;
+  };
+  auto rowSelected = [&](DM_UInt row) {
+    bool all = true, any = false;
+    for (DM_UInt c = 1; c <= 3; ++c) {
+      all = all && active(row, c);
+      any = any || active(row, c);
+    }
+    EXPECT_EQ(all, any) << "row " << row << " is selected in part";
+    return all;
+  };
+
+  ASSERT_TRUE(DM_QueueCellEvent(tf, DM_EV_modified, 2, 3, 0, "old text"));
+  ASSERT_TRUE(DM_QueueCellEvent(tf, DM_EV_select, 3, 1, 0, nullptr));
+  DM_EventLoop(1);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"mod", "2", "2 3", "old text", "callback", "sel", "3",
+                                             "3 1", "callback"}));
+  ASSERT_EQ(g_calls.size(), 2u);
+  EXPECT_EQ(g_calls[0].evmask, DM_EV_modified);
+  EXPECT_EQ(g_calls[0].index, 2);
+  EXPECT_EQ(g_callStrings[0], (std::vector<std::string>{"old text"}));
+  EXPECT_EQ(g_calls[1].evmask, DM_EV_select);
+  EXPECT_EQ(g_calls[1].argc, 0u);
+  EXPECT_FALSE(rowSelected(2));  // an edit selects nothing
+  EXPECT_TRUE(rowSelected(3));
+
+  struct Click {
+    DM_UInt row, flags;
+    std::vector<bool> selected;  // rows 1 to 4 afterwards
+  };
+  const Click clicks[] = {
+      {4, 0, {false, false, false, true}},             // a plain click replaces the selection
+      {2, DM_MK_CONTROL, {false, true, false, true}},  // Control adds a row
+      {4, DM_MK_CONTROL, {false, true, false, false}},  // ... and takes it out again
+      {1, 0, {false, true, false, false}},              // the header row: no selection change
+  };
+  for (const Click& c : clicks) {
+    ASSERT_TRUE(DM_QueueCellEvent(tf, DM_EV_select, c.row, 2, c.flags, nullptr));
+    DM_EventLoop(1);
+    for (DM_UInt r = 1; r <= 4; ++r)
+      EXPECT_EQ(rowSelected(r), c.selected[r - 1]) << "click on row " << c.row << ", row " << r;
+    EXPECT_EQ(g_log.back(), "callback");
+    EXPECT_EQ(g_log[g_log.size() - 2], std::to_string(c.row) + " 2");
+  }
+
+  // Refused: cells outside the table, other classes and events; an event
+  // whose row went before it was dispatched is dropped.
+  EXPECT_FALSE(DM_QueueCellEvent(tf, DM_EV_select, 5, 1, 0, nullptr));
+  EXPECT_FALSE(DM_QueueCellEvent(tf, DM_EV_select, 0, 1, 0, nullptr));
+  EXPECT_FALSE(DM_QueueCellEvent(tf, DM_EV_select, 2, 4, 0, nullptr));
+  EXPECT_FALSE(DM_QueueCellEvent(tf, DM_EV_close, 2, 1, 0, nullptr));
+  EXPECT_FALSE(DM_QueueCellEvent(DM_DialogPathToID(d, 0, "W_T"), DM_EV_select, 1, 1, 0, nullptr));
+  EXPECT_EQ(Errors(), (std::vector<DM_ErrorCode>{DM_E_BADINDEX, DM_E_BADINDEX, DM_E_BADINDEX,
+                                                 DM_E_BADARG, DM_E_BADARG}));
+  const std::size_t calls = g_calls.size();
+  ASSERT_TRUE(DM_QueueCellEvent(tf, DM_EV_select, 4, 1, 0, nullptr));
+  DM_Value args[2] = {{DT_integer, {}}, {DT_integer, {}}};
+  args[0].value.integer = 3;
+  args[1].value.integer = 2;
+  ASSERT_TRUE(DM_CallMethod(tf, ":delete", 2, args, nullptr));
+  DM_EventLoop(1);
+  EXPECT_EQ(g_calls.size(), calls);
+}
+
 void AnswerModal(DM_ID window, void* data) {
   auto* seen = static_cast<std::vector<DM_ID>*>(data);
   seen->push_back(window);

@@ -132,12 +132,30 @@ struct Widget {
   DM_Class cls = 0;
 };
 
+// What one cell entry of a table field shows.
+struct CellShown {
+  std::string text, background;
+  bool editable = false;
+};
+// The cells of a table field on the screen (the first kMaxRows rows and
+// kMaxCols columns), by (row, column), and the cell being edited (from its
+// focus or first keystroke to Return or leaving it) with the text it held
+// when the edit began.
+struct Grid {
+  std::map<std::pair<int, int>, CellShown> cells;
+  std::pair<int, int> editing{0, 0};
+  std::string editStart;
+};
+constexpr int kMaxRows = 200, kMaxCols = 50;
+
 struct View {
   Tcl_Interp* interp = nullptr;
   std::map<DM_ID, Widget> widgets;
   std::map<const KglWindow*, DM_ID> canvases;  // native window -> canvas
   std::set<DM_ID> dirtyMenus;                  // windows whose menu bar is rebuilt
   std::map<DM_ID, std::string> editStart;      // edit texts: text at focus-in
+  std::map<DM_ID, Grid> grids;                 // table fields: the cells shown
+  std::set<DM_ID> dirtyTables;                 // table fields shown again before the next wait
   int syncing = 0;                             // > 0 while the view writes into widgets
   GC gc = nullptr;
   VisualID glxVisual = 0;  // a double-buffered RGBA visual with depth, or 0
@@ -217,6 +235,127 @@ void ConfigureSensitive(DM_ID id, const Widget& w) {
   }
 }
 
+std::string CellPath(const Widget& w, int row, int col) {
+  return w.path + ".c" + Num(row) + "_" + Num(col);
+}
+DM_Value CellIndex(int row, int col) {
+  DM_Value index{};
+  index.type = DT_index;
+  index.value.index.first = static_cast<std::uint16_t>(row);
+  index.value.index.second = static_cast<std::uint16_t>(col);
+  return index;
+}
+bool CellFlag(DM_ID id, DM_Attribute attr, int row, int col, bool def) {
+  DM_Value index = CellIndex(row, col), v{};
+  v.type = DT_boolean;
+  if (!DM_GetValueIndex(id, attr, &index, &v, 0)) {
+    DropErrors();
+    return def;
+  }
+  return v.value.boolean != 0;
+}
+std::string CellColour(DM_ID id, int row, int col) {
+  DM_Value index = CellIndex(row, col), v{};
+  v.type = DT_color;
+  if (!DM_GetValueIndex(id, DMA_bgc, &index, &v, 0)) {
+    DropErrors();
+    return "";
+  }
+  if (!v.value.object) return "";
+  char text[8];
+  auto c = [](std::int64_t x) {
+    return static_cast<unsigned>(std::clamp<std::int64_t>(x, 0, 255));
+  };
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c(Int(v.value.object, DMA_red)),
+                c(Int(v.value.object, DMA_green)), c(Int(v.value.object, DMA_blue)));
+  return text;
+}
+// A cell takes typing when it lies below the header rows and right of the
+// header columns, and the table and the cell are sensitive and the table
+// editable.
+bool CellEditable(DM_ID id, int row, int col) {
+  return row > Int(id, DMA_rowheader) && col > Int(id, DMA_colheader) &&
+         Flag(id, DMA_sensitive, true) && Flag(id, DMA_editable, true) &&
+         CellFlag(id, DMA_sensitive, row, col, true);
+}
+
+// Shows the model's table in its grid of cell entries: cells outside the
+// table go, new ones come, and each cell's text, background and state are
+// written where they differ from what it shows (typing keeps the model's
+// text equal to the entry's, so an edit in progress is not undone).
+void SyncTable(DM_ID id, const Widget& w) {
+  View& v = *g_view;
+  Grid& grid = v.grids[id];
+  const int rows = static_cast<int>(std::min<std::int64_t>(Int(id, DMA_rowcount), kMaxRows));
+  const int cols = static_cast<int>(std::min<std::int64_t>(Int(id, DMA_colcount), kMaxCols));
+  for (auto it = grid.cells.begin(); it != grid.cells.end();) {
+    if (it->first.first > rows || it->first.second > cols) {
+      Eval({"destroy", CellPath(w, it->first.first, it->first.second)});
+      if (grid.editing == it->first) grid.editing = {0, 0};
+      it = grid.cells.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const std::string tableBg = Colour(id, DMA_bgc);
+  const std::string sid = Num(id);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) {
+      const std::string cell = CellPath(w, r, c);
+      auto found = grid.cells.find({r, c});
+      if (found == grid.cells.end()) {
+        bool ok = false;
+        Eval({"entry", cell, "-width", "12", "-relief", "groove", "-borderwidth", "1"}, &ok);
+        if (!ok) continue;
+        const std::string args = sid + " " + Num(r) + " " + Num(c);
+        Script("bind " + cell + " <ButtonPress-1> {::dmtk::cellclick " + args + " %s}");
+        Script("bind " + cell + " <Double-ButtonPress-1> {::dmtk::celldouble " + args + "}");
+        Script("bind " + cell + " <KeyRelease> {::dmtk::cellcontent " + args + "}");
+        Script("bind " + cell + " <FocusIn> {::dmtk::cellstart " + args + "}");
+        Script("bind " + cell + " <Return> {::dmtk::cellmodified " + args + "}");
+        Script("bind " + cell + " <FocusOut> {::dmtk::cellmodified " + args + "}");
+        Eval({"grid", cell, "-row", Num(r - 1), "-column", Num(c - 1), "-sticky", "nsew"});
+        CellShown fresh;
+        fresh.text = "\x01";  // never a cell's text: the first pass writes it
+        found = grid.cells.emplace(std::make_pair(r, c), fresh).first;
+      }
+      CellShown& shown = found->second;
+      CellShown want;
+      want.editable = CellEditable(id, r, c);
+      want.text = Cell(id, r, c);
+      const bool selected = CellFlag(id, DMA_active, r, c, false);
+      want.background = CellColour(id, r, c);
+      if (selected)
+        want.background = "#a8c8f0";
+      else if (want.background.empty())
+        want.background = !tableBg.empty() ? tableBg : want.editable ? "#ffffff" : "#d9d9d9";
+      if (want.text != shown.text) {
+        Eval({cell, "configure", "-state", "normal"});
+        Eval({cell, "delete", "0", "end"});
+        Eval({cell, "insert", "0", want.text});
+        shown.editable = !want.editable;  // the state is written again below
+      }
+      if (want.editable != shown.editable || want.text != shown.text)
+        Eval({cell, "configure", "-state", want.editable ? "normal" : "readonly"});
+      if (want.background != shown.background)
+        Eval({cell, "configure", "-background", want.background, "-readonlybackground",
+              want.background});
+      shown = want;
+    }
+}
+
+void FlushTables() {
+  std::set<DM_ID> dirty;
+  dirty.swap(g_view->dirtyTables);
+  for (DM_ID id : dirty)
+    if (const Widget* w = WidgetOf(id); w && w->cls == DMC_tablefield) {
+      const Widget copy = *w;
+      ++g_view->syncing;
+      SyncTable(id, copy);
+      --g_view->syncing;
+    }
+}
+
 void ConfigureContent(DM_ID id, const Widget& w) {
   switch (w.cls) {
     case DMC_edittext: {
@@ -249,32 +388,9 @@ void ConfigureContent(DM_ID id, const Widget& w) {
         Eval({w.path, "set", ""});
       return;
     }
-    case DMC_tablefield: {
-      for (const std::string& child : [&] {
-             std::vector<std::string> kids;
-             bool ok = false;
-             std::string all = Eval({"winfo", "children", w.path}, &ok);
-             Tcl_Obj* list = Tcl_NewStringObj(all.c_str(), -1);
-             Tcl_IncrRefCount(list);
-             int n = 0;
-             Tcl_Obj** elems = nullptr;
-             if (ok && Tcl_ListObjGetElements(nullptr, list, &n, &elems) == TCL_OK)
-               for (int k = 0; k < n; ++k) kids.emplace_back(Tcl_GetString(elems[k]));
-             Tcl_DecrRefCount(list);
-             return kids;
-           }())
-        Eval({"destroy", child});
-      // A screen's worth of cells: the rest is reached by scrolling (not yet).
-      const int rows = static_cast<int>(std::min<std::int64_t>(Int(id, DMA_rowcount), 200));
-      const int cols = static_cast<int>(std::min<std::int64_t>(Int(id, DMA_colcount), 50));
-      for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c) {
-          const std::string cell = w.path + ".c" + Num(r) + "_" + Num(c);
-          Eval({"label", cell, "-text", Cell(id, r, c), "-relief", "groove", "-anchor", "w"});
-          Eval({"grid", cell, "-row", Num(r - 1), "-column", Num(c - 1), "-sticky", "nsew"});
-        }
+    case DMC_tablefield:
+      SyncTable(id, w);
       return;
-    }
     default:
       return;
   }
@@ -548,6 +664,8 @@ void Forget(const std::string& path) {
       for (auto c = v.canvases.begin(); c != v.canvases.end();)
         c = c->second == it->first ? v.canvases.erase(c) : std::next(c);
       v.editStart.erase(it->first);
+      v.grids.erase(it->first);
+      v.dirtyTables.erase(it->first);
       it = v.widgets.erase(it);
     } else {
       ++it;
@@ -643,6 +761,15 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
     return;
   }
   const Widget w = *found;
+  if (w.cls == DMC_tablefield) {
+    // Cells, their attributes, the selection and the row count are shown
+    // again once, before the view next waits.
+    if (attr == DMA_content || attr == DMA_rowcount || attr == DMA_colcount ||
+        attr == DMA_active || attr == DMA_sensitive || attr == DMA_editable || attr == DMA_bgc ||
+        attr == DMA_rowheader || attr == DMA_colheader || attr == DMA_text)
+      v.dirtyTables.insert(id);
+    if (attr != DMA_visible) return;
+  }
   ++v.syncing;
   switch (attr) {
     case DMA_visible:
@@ -725,6 +852,8 @@ void Destroyed(DM_ID id, void*) {
     v.canvases.clear();
     v.dirtyMenus.clear();
     v.editStart.clear();
+    v.grids.clear();
+    v.dirtyTables.clear();
     return;
   }
   const DM_Class cls = Class(id);
@@ -744,6 +873,7 @@ void TimerDone(ClientData data) { *static_cast<bool*>(data) = true; }
 
 DM_Boolean Wait(DM_Int timeout, void*) {
   FlushMenus();
+  FlushTables();
   if (Tk_GetNumMainWindows() < 1) return DM_FALSE;
   if (timeout == 0) {
     Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
@@ -760,6 +890,7 @@ DM_Boolean Wait(DM_Int timeout, void*) {
   for (int k = 0; k < 256 && Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); ++k) {
   }
   FlushMenus();
+  FlushTables();
   return Tk_GetNumMainWindows() > 0 ? DM_TRUE : DM_FALSE;
 }
 
@@ -838,6 +969,135 @@ int CmdModified(ClientData cd, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) 
   if (it != g_view->editStart.end() && it->second == now) return TCL_OK;
   g_view->editStart[id] = now;
   if (!DM_QueueEvent(id, DM_EV_modified, 0)) DropErrors();
+  return TCL_OK;
+}
+
+DM_UInt KeyFlags(int state);
+
+// The table widget of `id` and the cell (row, col) when the cell is shown.
+const Widget* TableCell(DM_ID id, int row, int col) {
+  const Widget* w = WidgetOf(id);
+  if (!w || w->cls != DMC_tablefield || row < 1 || col < 1 || row > kMaxRows || col > kMaxCols ||
+      row > Int(id, DMA_rowcount) || col > Int(id, DMA_colcount))
+    return nullptr;
+  return w;
+}
+bool CellArgs(Tcl_Interp* in, int objc, Tcl_Obj* const objv[], int want, DM_ID* id, int* row,
+              int* col) {
+  return objc == want && ArgId(in, objv[1], id) && ArgInt(in, objv[2], row) &&
+         ArgInt(in, objv[3], col);
+}
+
+// The cell entry's text becomes the cell's `.content` (editable cells only;
+// another cell shows the model's text again).
+void TakeCellText(DM_ID id, const Widget& w, int row, int col) {
+  const std::string cell = CellPath(w, row, col);
+  const std::string text = Eval({cell, "get"});
+  Grid& grid = g_view->grids[id];
+  if (!CellEditable(id, row, col)) {
+    if (auto it = grid.cells.find({row, col}); it != grid.cells.end()) it->second.text = "\x01";
+    g_view->dirtyTables.insert(id);
+    return;
+  }
+  if (text == Cell(id, row, col)) return;
+  DM_Value index = CellIndex(row, col), v{};
+  v.type = DT_string;
+  v.value.string = const_cast<char*>(text.c_str());
+  ++g_view->syncing;
+  if (!DM_SetValueIndex(id, DMA_content, &index, &v, 0)) DropErrors();
+  --g_view->syncing;
+  if (auto it = grid.cells.find({row, col}); it != grid.cells.end()) it->second.text = text;
+}
+
+// Ends the edit of the cell being edited in `id` (Return, leaving it, a
+// click elsewhere): a changed text queues `modified` with the text it held
+// before.
+void EndCellEdit(DM_ID id) {
+  const Widget* w = WidgetOf(id);
+  if (!w) return;
+  Grid& grid = g_view->grids[id];
+  const auto [row, col] = grid.editing;
+  if (row < 1 || !TableCell(id, row, col)) {
+    grid.editing = {0, 0};
+    return;
+  }
+  grid.editing = {0, 0};
+  TakeCellText(id, *w, row, col);
+  const std::string now = Cell(id, row, col);
+  if (now == grid.editStart) return;
+  const std::string before = grid.editStart;
+  if (!DM_QueueCellEvent(id, DM_EV_modified, static_cast<DM_UInt>(row),
+                         static_cast<DM_UInt>(col), 0, before.c_str()))
+    DropErrors();
+}
+
+// ::dmtk::cellclick id row col state: an edit of another cell ends first,
+// then the click queues `select` with the cell.
+int CmdCellClick(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int row = 0, col = 0, state = 0;
+  if (!CellArgs(in, objc, objv, 5, &id, &row, &col) || !ArgInt(in, objv[4], &state))
+    return TCL_ERROR;
+  if (!TableCell(id, row, col)) return TCL_OK;
+  Grid& grid = g_view->grids[id];
+  if (grid.editing != std::make_pair(row, col)) EndCellEdit(id);
+  if (!DM_QueueCellEvent(id, DM_EV_select, static_cast<DM_UInt>(row), static_cast<DM_UInt>(col),
+                         KeyFlags(state), nullptr))
+    DropErrors();
+  return TCL_OK;
+}
+
+// ::dmtk::celldouble id row col
+int CmdCellDouble(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int row = 0, col = 0;
+  if (!CellArgs(in, objc, objv, 4, &id, &row, &col)) return TCL_ERROR;
+  if (TableCell(id, row, col) &&
+      !DM_QueueCellEvent(id, DM_EV_dbselect, static_cast<DM_UInt>(row), static_cast<DM_UInt>(col),
+                         0, nullptr))
+    DropErrors();
+  return TCL_OK;
+}
+
+// ::dmtk::cellstart id row col: an edit of the cell begins.
+int CmdCellStart(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int row = 0, col = 0;
+  if (!CellArgs(in, objc, objv, 4, &id, &row, &col)) return TCL_ERROR;
+  if (!TableCell(id, row, col)) return TCL_OK;
+  Grid& grid = g_view->grids[id];
+  if (grid.editing == std::make_pair(row, col)) return TCL_OK;
+  EndCellEdit(id);
+  grid.editing = {row, col};
+  grid.editStart = Cell(id, row, col);
+  return TCL_OK;
+}
+
+// ::dmtk::cellcontent id row col: typing writes the cell's text.
+int CmdCellContent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int row = 0, col = 0;
+  if (!CellArgs(in, objc, objv, 4, &id, &row, &col)) return TCL_ERROR;
+  const Widget* w = TableCell(id, row, col);
+  if (!w) return TCL_OK;
+  Grid& grid = g_view->grids[id];
+  if (grid.editing != std::make_pair(row, col)) {
+    EndCellEdit(id);
+    grid.editing = {row, col};
+    grid.editStart = Cell(id, row, col);
+  }
+  TakeCellText(id, *w, row, col);
+  return TCL_OK;
+}
+
+// ::dmtk::cellmodified id row col: Return or leaving the cell.
+int CmdCellModified(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int row = 0, col = 0;
+  if (!CellArgs(in, objc, objv, 4, &id, &row, &col)) return TCL_ERROR;
+  if (!TableCell(id, row, col)) return TCL_OK;
+  Grid& grid = g_view->grids[id];
+  if (grid.editing == std::make_pair(row, col)) EndCellEdit(id);
   return TCL_OK;
 }
 
@@ -983,7 +1243,12 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::content", CmdContent},   {"::dmtk::editstart", CmdEditStart},
                   {"::dmtk::modified", CmdModified}, {"::dmtk::listselect", CmdListSelect},
                   {"::dmtk::combo", CmdCombo},       {"::dmtk::canvas", CmdCanvas},
-                  {"::dmtk::key", CmdKey},           {"::dmtk::expose", CmdExpose}};
+                  {"::dmtk::key", CmdKey},           {"::dmtk::expose", CmdExpose},
+                  {"::dmtk::cellclick", CmdCellClick},
+                  {"::dmtk::celldouble", CmdCellDouble},
+                  {"::dmtk::cellstart", CmdCellStart},
+                  {"::dmtk::cellcontent", CmdCellContent},
+                  {"::dmtk::cellmodified", CmdCellModified}};
   for (const auto& c : commands) Tcl_CreateObjCommand(in, c.name, c.proc, nullptr, nullptr);
   const DM_View view{Changed, Created, Destroyed, Wait, nullptr};
   DM_SetView(&view);
@@ -1032,5 +1297,6 @@ int DMTk_CanvasWindow(DM_ID canvas, void** display, unsigned long* window, unsig
 void DMTk_Update() {
   if (!g_view) return;
   FlushMenus();
+  FlushTables();
   Tcl_EvalEx(g_view->interp, "update", -1, TCL_EVAL_GLOBAL);
 }

@@ -238,7 +238,7 @@ TEST_F(TkViewTest, WindowAppearsWithTheModelsObjects) {
   EXPECT_EQ(Tk(W("W_Main.LB_List") + " get 0 end"), "one two");
   EXPECT_EQ(Tk(W("W_Main.LB_List") + " curselection"), "1");
   EXPECT_EQ(Tk(W("W_Main.OM_Choice") + " cget -values"), "a b");
-  EXPECT_EQ(Tk(W("W_Main.TF_Table") + ".c2_2 cget -text"), "d");
+  EXPECT_EQ(Tk(W("W_Main.TF_Table") + ".c2_2 get"), "d");
   EXPECT_EQ(Tk("winfo class " + W("W_Main.C_Area")), "Frame");
   EXPECT_EQ(Tk(W("W_Main.C_Area") + " cget -background"), "#0080ff");
   const std::string bar = Tk(W("W_Main") + " cget -menu");
