@@ -550,7 +550,7 @@ int KV_DeleteAllRestrict() {
   auto* state = static_cast<tKvManState*>(MemAllocF2(sizeof(tKvManState), __FILE__, __LINE__));
   if (state) {
     *state = tKvManState{};
-    if (const int r = KV_SaveManState(state, KV_MS_ALL)) {
+    if (const int r = KV_SaveManState(state, KV_MS_RESTRICTIONS)) {
       KV_FreeManState(state);
       MemFreeF2(reinterpret_cast<void**>(&state), __FILE__, __LINE__);
       return r;
