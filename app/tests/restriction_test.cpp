@@ -12,6 +12,7 @@
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/macroplay.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/restriction_fixture.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -448,6 +449,21 @@ TEST_F(TaskEditorTest, RowsAreColouredByTheComputedPosture) {
   EXPECT_NE(BdmGetColorIdx(table, DMA_bgc, 2, 1), red);
   tRestrictTfState unknown{0, RT_TARGET_POINT, a + b + 1000, red};
   EXPECT_EQ(KV_RestrictUpdateTfStates(&unknown), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The macro command loads the task and shows the window.
+TEST_F(TaskEditorTest, TheMacroCommandOpensTheLoadedEditor) {
+  Target("POINT");
+  Target("PLANE");
+  ASSERT_EQ(Rows(0), 2);
+  ASSERT_EQ(KV_MacroInitMacro(), 0);
+  ASSERT_EQ(KV_MacroEvalCmds("if {[OpenTaskEditor] != 0} { error refused }"), 0);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Restriction"), DMA_visible, 0));
+  EXPECT_EQ(Rows(0), 4);
 }
 
 }  // namespace
