@@ -402,9 +402,8 @@ int KV_RestrEmptyWindow() {
     for (int row = 2; row < Rows(joints); ++row)
       if (ResUtil_UpdateJointHighLight(0, 2, 2, RESUTIL_TF_JOINT, joints, row) != 0) result = 1;
   }
-  // The geometry the rows handed to the kernel is withdrawn again.  A name
-  // the geometry store lacks is left to the kernel: its target object could
-  // not be made again from the store, and the restriction would lose it.
+  // The geometry the rows handed to the kernel is withdrawn again (a name
+  // the store lacks was never handed over).
   long manikin = 0;
   if (ResUtil_GetActiveManikinId(0, &manikin) != 0) manikin = 0;
   int release = 0;

@@ -467,3 +467,38 @@ TEST_F(TaskEditorTest, TheMacroCommandOpensTheLoadedEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loading hands the kernel the target objects of the rows from the
+// geometry store afresh: an object the store lacks (a task whose geometry
+// is not loaded) is reported missing and is not the kernel's afterwards,
+// the store's own are there again after every reload.
+TEST_F(TaskEditorTest, ReloadingRebuildsTheTargetObjectsFromTheStore) {
+  kvs_geometry_object ghost{};
+  ghost.name = const_cast<char*>("GHOST");
+  ghost.type = GT_POINT;
+  ghost.data.point = kPoint;
+  long object = -1;
+  ASSERT_EQ(KVS_DefineTargetRestriObject(man_, &ghost, &object), KVSERR_OK);
+  ASSERT_EQ(ResUtil_InsertGeometryIntoKvs(man_, "POINT"), 0);
+  for (const char* geometry : {"GHOST", "POINT"}) {
+    long id = -1;
+    ASSERT_EQ(KVS_DefineTargetRestri(man_, "RG1R_0_6", geometry, "", 0, &id), KVSERR_OK);
+  }
+  for (int load = 0; load < 2; ++load) {
+    boxes_.clear();
+    ASSERT_EQ(KV_InitRestrict(), 0);
+    long again = -1;
+    EXPECT_EQ(KVS_GetTargetRestriObjectId(man_, "POINT", &again), KVSERR_OK) << load;
+    EXPECT_EQ(KVS_GetTargetRestriObjectId(man_, "GHOST", &again), KVSERR_UNKNOWN_TARGET_OBJECT);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], MessageText("TX_KV_ERR_426", "GHOST"));
+    EXPECT_EQ(Cell(Table(0), 2, 3), "GHOST");
+  }
+  // The task itself keeps both targets.
+  Task task(man_);
+  EXPECT_EQ(task.targets.list.count, 2);
+}
+
+}  // namespace
