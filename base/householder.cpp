@@ -28,6 +28,115 @@ double g_lsun_w[kWork * kWork], g_lsun_t[kWork * kWork];
 double g_vec1[kWork + 1], g_vec2[kWork + 1], g_vec3[kWork + 1], g_vec4[kWork + 1];
 std::int32_t g_piv1[kWork + 1], g_piv2[kWork + 1];
 
+// Doubles side by side: every lane takes the same IEEE operations as the
+// scalar code (a multiplication and an addition, never fused), so a result
+// computed lane-wise is the same to the bit.
+typedef double Lanes2 __attribute__((vector_size(16)));
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+// Sizes up to which HHDECO works on a copy stored by rows.
+constexpr int kRowsMax = 128;
+constexpr int kColumnsMax = 128;
+
+// HHDECO on r, a copy of A stored by rows (row stride `stride`, at least
+// N + 8, the columns beyond N zero), with the column sums s.  A reflection then runs
+// over the remaining columns lane by lane: each column's sums keep the
+// order of the one-column loop, so the factors are the same to the bit.
+// alpha gets its entries as in HHDECO; ipivot and s are swapped alike.
+template <typename V>
+inline __attribute__((always_inline)) void DecomposeByRows(int mm, int nn, int stride, double* r,
+                                                           double* alpha, std::int32_t* ipivot,
+                                                           double* s, double* ak) {
+  constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+  const auto row = [r, stride](int i) { return r + static_cast<long>(i) * stride; };
+  for (int k = 1; k <= nn; ++k) {
+    int jbar = k;
+    double best = s[k - 1];
+    for (int j = k + 1; j <= nn; ++j) {
+      if (s[j - 1] > best) {
+        best = s[j - 1];
+        jbar = j;
+      }
+    }
+    if (jbar != k) {
+      const std::int32_t ip = ipivot[k - 1];
+      ipivot[k - 1] = ipivot[jbar - 1];
+      ipivot[jbar - 1] = ip;
+      s[jbar - 1] = s[k - 1];
+      s[k - 1] = best;
+      for (int i = 0; i < mm; ++i) {
+        double* ri = row(i);
+        const double t = ri[k - 1];
+        ri[k - 1] = ri[jbar - 1];
+        ri[jbar - 1] = t;
+      }
+    }
+    double sigma = 0.0;
+    for (int i = k - 1; i < mm; ++i) {
+      ak[i] = row(i)[k - 1];
+      sigma += ak[i] * ak[i];
+    }
+    if (sigma < kColumnTol) {
+      for (int j = k; j <= nn; ++j) alpha[j - 1] = 0.0;
+      return;
+    }
+    const double akk = ak[k - 1];
+    const double al = akk >= 0.0 ? -std::sqrt(sigma) : std::sqrt(sigma);
+    alpha[k - 1] = al;
+    const double beta = 1.0 / (sigma - akk * al);
+    ak[k - 1] = akk - al;
+    row(k - 1)[k - 1] = akk - al;
+    const V vb = beta - V{};
+    // Columns k+1 .. N (from 1), two vectors of lanes at a time.
+    for (int j = k; j < nn; j += 2 * kLanes) {
+      V y0 = V{}, y1 = V{};
+      for (int i = k - 1; i < mm; ++i) {
+        const V t = ak[i] - V{};  // ak[i] in every lane, a −0 kept
+        const double* ri = row(i) + j;
+        V x0, x1;
+        __builtin_memcpy(&x0, ri, sizeof(V));
+        __builtin_memcpy(&x1, ri + kLanes, sizeof(V));
+        y0 += t * x0;
+        y1 += t * x1;
+      }
+      y0 *= vb;
+      y1 *= vb;
+      for (int i = k - 1; i < mm; ++i) {
+        const V t = ak[i] - V{};
+        double* ri = row(i) + j;
+        V x0, x1;
+        __builtin_memcpy(&x0, ri, sizeof(V));
+        __builtin_memcpy(&x1, ri + kLanes, sizeof(V));
+        x0 -= y0 * t;
+        x1 -= y1 * t;
+        __builtin_memcpy(ri, &x0, sizeof(V));
+        __builtin_memcpy(ri + kLanes, &x1, sizeof(V));
+      }
+      const double* rk = row(k - 1) + j;
+      V a0, a1, s0, s1;
+      __builtin_memcpy(&a0, rk, sizeof(V));
+      __builtin_memcpy(&a1, rk + kLanes, sizeof(V));
+      __builtin_memcpy(&s0, s + j, sizeof(V));
+      __builtin_memcpy(&s1, s + j + kLanes, sizeof(V));
+      s0 -= a0 * a0;
+      s1 -= a1 * a1;
+      __builtin_memcpy(s + j, &s0, sizeof(V));
+      __builtin_memcpy(s + j + kLanes, &s1, sizeof(V));
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void DecomposeWide(int mm, int nn, int stride, double* r,
+                                                   double* alpha, std::int32_t* ipivot, double* s,
+                                                   double* ak) {
+  DecomposeByRows<Lanes4>(mm, nn, stride, r, alpha, ipivot, s, ak);
+}
+void DecomposeNarrow(int mm, int nn, int stride, double* r, double* alpha, std::int32_t* ipivot,
+                     double* s, double* ak) {
+  DecomposeByRows<Lanes2>(mm, nn, stride, r, alpha, ipivot, s, ak);
+}
+const bool g_wideLanes = __builtin_cpu_supports("avx2");
+
 }  // namespace
 
 extern "C" {
@@ -45,6 +154,34 @@ void HHDECO(const std::int32_t* lda, const std::int32_t* m, const std::int32_t* 
     for (int i = 1; i <= mm; ++i) s += At(a, ld, i, j) * At(a, ld, i, j);
     sum[j - 1] = s;
     ipivot[j - 1] = j;
+  }
+  if (mm <= kRowsMax && nn <= kColumnsMax - 8) {
+    // The same decomposition on a copy stored by rows (the reflections
+    // lane by lane), copied back.
+    thread_local double rows[kRowsMax * (kColumnsMax + 8)];
+    thread_local double sums[kColumnsMax];
+    thread_local double column[kRowsMax];
+    const int width = nn + 8;  // the lanes beyond N hold zeros
+    // Rows a little apart from a power of two, so that they spread over
+    // the cache's sets.
+    const int stride = (width + 3) / 4 * 4 + 4;
+    for (int i = 0; i < mm; ++i) {
+      double* ri = rows + static_cast<long>(i) * stride;
+      for (int j = 0; j < nn; ++j) ri[j] = a[i + static_cast<long>(j) * ld];
+      for (int j = nn; j < width; ++j) ri[j] = 0.0;
+    }
+    for (int j = 0; j < nn; ++j) sums[j] = sum[j];
+    for (int j = nn; j < width; ++j) sums[j] = 0.0;
+    if (g_wideLanes) {
+      DecomposeWide(mm, nn, stride, rows, alpha, ipivot, sums, column);
+    } else {
+      DecomposeNarrow(mm, nn, stride, rows, alpha, ipivot, sums, column);
+    }
+    for (int j = 0; j < nn; ++j) {
+      for (int i = 0; i < mm; ++i) a[i + static_cast<long>(j) * ld] = rows[i * stride + j];
+      sum[j] = sums[j];
+    }
+    return;
   }
   for (int k = 1; k <= nn; ++k) {
     // Pivot: the first column with the largest remaining sum of squares.

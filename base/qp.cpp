@@ -42,11 +42,7 @@ void SizeReport(int n, int m) {
 }
 
 void ComputeAx(const QpProblem& pr, double* ax) {
-  for (int i = 1; i <= pr.m; ++i) {
-    double s = 0.0;
-    for (int k = 1; k <= pr.n; ++k) s += QpAt(pr.a, pr.lda, i, k) * pr.x[k - 1];
-    ax[i - 1] = s;
-  }
+  QpRowSums(pr.m, pr.n, pr.a, pr.lda, pr.x, ax);
 }
 
 // The shared record is cleared by three small clearers: one integer, the

@@ -39,6 +39,18 @@ extern "C" {
 typedef void (*QpHessFn)(const std::int32_t* n, void* p7, void* p8, const std::int32_t* k, void* p9,
                          const double* v, double* hv);
 
+// Four Hessian products at once (the K = 0 form): V and HV hold four
+// vectors interleaved, entry j of vector l (both from 0) at 4·j + l.  Each
+// product must be the same to the bit as the one-vector routine's.
+typedef void (*QpHessFn4)(const std::int32_t* n, void* p7, void* p8, void* p9, const double* v,
+                          double* hv);
+
+// Makes hess4 the four-vector form of hessfn: the factorisation of the
+// projected Hessian then forms its products four at a time when the
+// solver's Hessian routine is hessfn.  One pair is kept; a null hess4 clears
+// it.
+void QpSetHessianBlock(QpHessFn hessfn, QpHessFn4 hess4);
+
 // Solves one QP.  Results (FLAG):
 //    0 optimum; -1 weak optimum (stationary, a wrong-sign multiplier too
 //    small to delete); -2 unbounded; -4 cycling in the optimality phase;

@@ -14,9 +14,86 @@ namespace {
 
 constexpr double kCondLimit = 1e19;  // √QPBIG
 
+// Doubles side by side: every lane takes the same IEEE operations as the
+// scalar code (a multiplication and an addition, never fused), so a result
+// computed lane-wise is the same to the bit.
+typedef double Lanes2 __attribute__((vector_size(16)));
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+// Columns j0 .. j0 + R·lanes − 1 (from 0) of Q = H_NACT ··· H_1 at once.
+// The columns are kept interleaved row by row, so the sums of a reflection
+// run as R vectors of lanes; each column's sum keeps the order of the
+// one-column loop.
+template <typename V, int R>
+inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld, const double* t,
+                                                          const double* alpha, int j0, double* q) {
+  constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+  V w[kQpLdm][R];
+  for (int i = 0; i < nn; ++i) {
+    _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) {
+      for (int l = 0; l < kLanes; ++l) w[i][r][l] = i == j0 + r * kLanes + l ? 1.0 : 0.0;
+    }
+  }
+  for (int k = 1; k <= na; ++k) {
+    const double* tk = t + static_cast<long>(k - 1) * ld;
+    V g[R];
+    _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) g[r] = V{};
+    for (int i = k - 1; i < nn; ++i) {
+      const V ti = tk[i] - V{};  // tk[i] in every lane, a −0 kept
+      _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) g[r] += ti * w[i][r];
+    }
+    const V d = alpha[k - 1] * tk[k - 1] - V{};
+    _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) g[r] /= d;
+    for (int i = k - 1; i < nn; ++i) {
+      const V ti = tk[i] - V{};  // tk[i] in every lane, a −0 kept
+      _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) w[i][r] += g[r] * ti;
+    }
+  }
+  for (int c = 0; c < R * kLanes; ++c) {
+    double* column = q + static_cast<long>(j0 + c) * ld;
+    for (int i = 0; i < nn; ++i) column[i] = w[i][c / kLanes][c % kLanes];
+  }
+}
+
+// Sixteen columns: four lanes where the processor has them, else two.
+__attribute__((target("avx2"))) void ReflectSixteenWide(int nn, int na, int ld, const double* t,
+                                                        const double* alpha, int j0, double* q) {
+  ReflectColumns<Lanes4, 4>(nn, na, ld, t, alpha, j0, q);
+}
+// The last 4, 8 or 12 columns with four lanes.
+__attribute__((target("avx2"))) void ReflectRestWide(int nn, int na, int ld, const double* t,
+                                                     const double* alpha, int j0, int count,
+                                                     double* q) {
+  if (count == 12) {
+    ReflectColumns<Lanes4, 3>(nn, na, ld, t, alpha, j0, q);
+  } else if (count == 8) {
+    ReflectColumns<Lanes4, 2>(nn, na, ld, t, alpha, j0, q);
+  } else {
+    ReflectColumns<Lanes4, 1>(nn, na, ld, t, alpha, j0, q);
+  }
+}
+void ReflectSixteenNarrow(int nn, int na, int ld, const double* t, const double* alpha, int j0,
+                          double* q) {
+  ReflectColumns<Lanes2, 8>(nn, na, ld, t, alpha, j0, q);
+}
+void ReflectEight(int nn, int na, int ld, const double* t, const double* alpha, int j0,
+                  double* q) {
+  ReflectColumns<Lanes2, 4>(nn, na, ld, t, alpha, j0, q);
+}
+const bool g_wideLanes = __builtin_cpu_supports("avx2");
+
+// The four-vector form of one Hessian routine (QpSetHessianBlock).
+QpHessFn g_blockOf = nullptr;
+QpHessFn4 g_block = nullptr;
+
 }  // namespace
 
 extern "C" {
+
+void QpSetHessianBlock(QpHessFn hessfn, QpHessFn4 hess4) {
+  g_blockOf = hess4 != nullptr ? hessfn : nullptr;
+  g_block = hess4;
+}
 
 double QPCOND(const i32* lda, const i32* n, const double* a, double* xmin, double* xmax,
               const i32* mode) {
@@ -85,6 +162,19 @@ void QPCALQ(const i32* msglvl, const i32* n, const i32* m, i32* nact, i32* nfre,
   // the same to the last bit), but the four independent sums hide the
   // latency of the additions.
   int j = 1;
+  for (; j + 15 <= nn; j += 16) {
+    if (g_wideLanes) {
+      ReflectSixteenWide(nn, na, ld, t, alpha, j - 1, q);
+    } else {
+      ReflectSixteenNarrow(nn, na, ld, t, alpha, j - 1, q);
+    }
+  }
+  if (g_wideLanes && j + 3 <= nn) {
+    const int count = (nn - j + 1) / 4 * 4;
+    ReflectRestWide(nn, na, ld, t, alpha, j - 1, count, q);
+    j += count;
+  }
+  for (; j + 7 <= nn; j += 8) ReflectEight(nn, na, ld, t, alpha, j - 1, q);
   for (; j + 3 <= nn; j += 4) {
     double* q0 = q + static_cast<long>(j - 1) * ld;
     double* q1 = q0 + ld;
@@ -154,34 +244,38 @@ void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, co
     for (int i = 1; i <= nz; ++i)
       for (int j = 1; j <= nn; ++j) QpAt(z, ldd, j, i) = QpAt(q, ldd, nn + 1 - i, j);
     const i32 k0 = 0;
+    // The factorisation reads the lower triangle only; the whole matrix is
+    // formed when a trace prints it.
+    i32 traced = 0, status = 0;
+    INQMSL(&traced, &status);
+    const bool whole = level >= 40 || (status == 0 && traced >= 100);
+    // Column i's Hessian product into y, four at a time where the routine
+    // has a four-vector form.
+    double across[4 * kQpLdm], products[4 * kQpLdm];
+    const QpHessFn4 four = hessfn == g_blockOf ? g_block : nullptr;
     for (int i = 1; i <= nz; ++i) {
-      for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(z, ldd, j, i);
-      hessfn(n, p7, p8, &k0, p9, x, y);
-      ++sh.nhess;
-      // Four projections side by side, each summed in its own order.
-      int k = 1;
-      for (; k + 3 <= nz; k += 4) {
-        const double* z0 = z + static_cast<long>(k - 1) * ldd;
-        const double* z1 = z0 + ldd;
-        const double* z2 = z1 + ldd;
-        const double* z3 = z2 + ldd;
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (int j = 0; j < nn; ++j) {
-          s0 += y[j] * z0[j];
-          s1 += y[j] * z1[j];
-          s2 += y[j] * z2[j];
-          s3 += y[j] * z3[j];
+      const int lane = (i - 1) % 4;
+      if (four != nullptr && i - lane + 3 <= nz) {
+        if (lane == 0) {
+          for (int j = 1; j <= nn; ++j) {
+            for (int l = 0; l < 4; ++l) across[4 * (j - 1) + l] = QpAt(z, ldd, j, i + l);
+          }
+          four(n, p7, p8, p9, across, products);
+          sh.nhess += 4;
         }
-        QpAt(ld, ldd, k, i) = s0;
-        QpAt(ld, ldd, k + 1, i) = s1;
-        QpAt(ld, ldd, k + 2, i) = s2;
-        QpAt(ld, ldd, k + 3, i) = s3;
+        for (int j = 0; j < nn; ++j) y[j] = products[4 * j + lane];
+      } else {
+        for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(z, ldd, j, i);
+        hessfn(n, p7, p8, &k0, p9, x, y);
+        ++sh.nhess;
       }
-      for (; k <= nz; ++k) {
-        double s = 0.0;
-        for (int j = 1; j <= nn; ++j) s += y[j - 1] * QpAt(z, ldd, j, k);
-        QpAt(ld, ldd, k, i) = s;
-      }
+      // The projections zₖᵀ·y, k = first..NZ: zₖ is row N+1−k of Q, so
+      // they are the row sums of Q's rows NACT+1 .. N+1−first, each summed
+      // in its own order (z·y, the same products as y·z).
+      const int first = whole ? 1 : i;
+      double proj[kQpLdm];
+      QpRowSums(nz - first + 1, nn, q + (nn - nz), ldd, y, proj);
+      for (int k = first; k <= nz; ++k) QpAt(ld, ldd, k, i) = proj[nz - k];
     }
     if (level >= 40) wrunit::DblMat("MATRIX Z**T G Z", ldd, nz, nz, ld, 9, 3);
     i32 flag = 0;
@@ -206,11 +300,7 @@ void QPAQR(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, dou
   const int level = *msglvl, nn = *n, na = *nact, ld = *lda;
   *ifail = 0;
   if (level >= 50) wrunit::Text("START OF QPAQR : UPDATE Q & R AFTER ADDING CONSTRAINT");
-  for (int i = 1; i <= nn; ++i) {
-    double s = 0.0;
-    for (int j = 1; j <= nn; ++j) s += QpAt(q, ld, i, j) * anew[j - 1];
-    w[i - 1] = s;
-  }
+  QpRowSums(nn, nn, q, ld, anew, w);
   double wmax = 0.0;
   for (int i = na; i <= nn; ++i) wmax = std::fmax(wmax, std::fabs(w[i - 1]));
   if (wmax < sh.toleps) {
@@ -373,11 +463,10 @@ void QPDLD(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, con
   ++sh.nhess;
   double s = 0.0;
   for (int i = 0; i < nn; ++i) s += w[i] * y[i];
-  for (int j = na + 1; j <= nn; ++j) {
-    double v = 0.0;
-    for (int i = 1; i <= nn; ++i) v += QpAt(q, ldd, j, i) * y[i - 1];
-    w[nn - j] = v;
-  }
+  // Zᵀ·y: rows NACT+1..N of Q, the last first.
+  double zty[kQpLdm];
+  QpRowSums(nz, nn, q + na, ldd, y, zty);
+  for (int j = na + 1; j <= nn; ++j) w[nn - j] = zty[j - na - 1];
   auto lij = [&](int i, int j) -> double& { return QpAt(ld, ldd, i, j); };
   for (int k = 1; k <= nz - 1; ++k) {
     const double dk = lij(k, k);

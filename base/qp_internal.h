@@ -76,6 +76,12 @@ inline bool QpTrue(const i32* logical) { return (*logical & 1) != 0; }
 constexpr i32 kQpTrue = -1;
 constexpr i32 kQpFalse = 0;
 
+// out(i) = Σₖ m(i, k)·x(k) for i = 1..rows, k = 1..cols (m by columns with
+// leading dimension ld): each row's sum from 0 in the order of k, the rows
+// side by side in lanes, so the sums are those of the one-row loop to the
+// bit.  out must not overlap m or x.
+void QpRowSums(int rows, int cols, const double* m, int ld, const double* x, double* out);
+
 // The normal of constraint j (eⱼ for a variable, row j − N of A) into v.
 void QpNormal(int j, int n, int lda, const double* a, double* v);
 // The value of constraint j (x(j) or AX(j − N)).

@@ -110,11 +110,7 @@ void QpSer(int level, int n, int nact, const double* q, const double* g, const d
 void QpRpq(int level, int n, int nact, const double* q, const double* t, const double* g,
            const i32* kact, double* amult, double* mult) {
   if (level >= 50) wrunit::Text("START OF QPRPQ : SOLVE FOR MULTIPLIERS");
-  for (int i = 1; i <= nact; ++i) {
-    double s = 0.0;
-    for (int k = 1; k <= n; ++k) s += QpAt(q, kQpLdm, i, k) * g[k - 1];
-    mult[i - 1] = s;
-  }
+  QpRowSums(nact, n, q, kQpLdm, g, mult);
   for (int i = nact; i >= 1; --i) {
     double s = mult[i - 1];
     for (int mm = i + 1; mm <= nact; ++mm) s -= QpAt(t, kQpLdm, i, mm) * mult[mm - 1];
@@ -159,11 +155,7 @@ void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* j
     *sstat = -2;
     if (level >= 10) wrunit::Text("/QPSTEP/ NORM OF DIRECTION P IS SMALL");
   }
-  for (int i = 1; i <= m; ++i) {
-    double s = 0.0;
-    for (int k = 1; k <= n; ++k) s += QpAt(pr.a, pr.lda, i, k) * wk.p[k - 1];
-    wk.ap[i - 1] = s;
-  }
+  QpRowSums(m, n, pr.a, pr.lda, wk.p, wk.ap);
   double stpmax = 0.0, dpiv = 0.0;
   i32 atlowr = kQpFalse, infstp = 0;
   const i32 nearv = kQpFalse;
@@ -312,11 +304,7 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
       for (int i = 0; i < n; ++i) pr.x[i] += step * wk.p[i];
       sh.nrmx = QpNorm(n, pr.x);
     }
-    for (int i = 1; i <= m; ++i) {
-      double s = 0.0;
-      for (int k = 1; k <= n; ++k) s += QpAt(pr.a, pr.lda, i, k) * pr.x[k - 1];
-      wk.ax[i - 1] = s;
-    }
+    QpRowSums(m, n, pr.a, pr.lda, pr.x, wk.ax);
     const bool quadratic = !sh.phase1 && !lpflag;
     if (!sh.phase1) {
       if (quadratic) {
@@ -362,11 +350,10 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
     sh.nrmg = QpNorm(n, wk.g);
   }
   const int nz = n - pr.nact;
-  for (int r = pr.nact + 1; r <= n; ++r) {
-    double s = 0.0;
-    for (int k = 1; k <= n; ++k) s += QpAt(wk.q, kQpLdm, r, k) * wk.g[k - 1];
-    wk.ga[n - r] = s;
-  }
+  // Zᵀg: rows NACT+1..N of Q, the last first.
+  double ztg[kQpLdm];
+  QpRowSums(nz, n, wk.q + pr.nact, kQpLdm, wk.g, ztg);
+  for (int t = 0; t < nz; ++t) wk.ga[nz - 1 - t] = ztg[t];
   sh.ztgnrm = QpNorm(nz, wk.ga);
   if (level >= 50) wrunit::Text("END OF QPFUNC :");
 }

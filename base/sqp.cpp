@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "base/brent_detail.h"
 #include "base/cholesky.h"
 #include "base/qp.h"
@@ -155,6 +157,116 @@ inline void ConEval(const I32* level, const I32* mode, const I32* n, const I32* 
   if (*level >= 99) Txt("END OF SQPCON ::");
 }
 
+// Doubles side by side, loaded and stored at any address: every lane takes
+// the same IEEE operations as the scalar code (a multiplication and an
+// addition, never fused), so the results are the same to the bit.
+typedef double Lanes2u __attribute__((vector_size(16), aligned(8)));
+typedef double Lanes4u __attribute__((vector_size(32), aligned(8)));
+
+// w(i) += c0(i)·t0 + c1(i)·t1 + c2(i)·t2 + c3(i)·t3, added in that order,
+// for i in [from, to): the rows are independent, so they go lane by lane.
+template <typename V>
+inline __attribute__((always_inline)) void SweepFourColumns(int from, int to, double* w,
+                                                            const double* c0, const double* c1,
+                                                            const double* c2, const double* c3,
+                                                            double t0, double t1, double t2,
+                                                            double t3) {
+  constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+  const V v0 = t0 - V{}, v1 = t1 - V{}, v2 = t2 - V{}, v3 = t3 - V{};
+  int i = from;
+  for (; i + kLanes <= to; i += kLanes) {
+    V x, a0, a1, a2, a3;
+    __builtin_memcpy(&x, w + i, sizeof(V));
+    __builtin_memcpy(&a0, c0 + i, sizeof(V));
+    __builtin_memcpy(&a1, c1 + i, sizeof(V));
+    __builtin_memcpy(&a2, c2 + i, sizeof(V));
+    __builtin_memcpy(&a3, c3 + i, sizeof(V));
+    x += a0 * v0;
+    x += a1 * v1;
+    x += a2 * v2;
+    x += a3 * v3;
+    __builtin_memcpy(w + i, &x, sizeof(V));
+  }
+  for (; i < to; ++i) {
+    double x = w[i];
+    x += c0[i] * t0;
+    x += c1[i] * t1;
+    x += c2[i] * t2;
+    x += c3[i] * t3;
+    w[i] = x;
+  }
+}
+__attribute__((target("avx2"))) void SweepFourWide(int from, int to, double* w, const double* c0,
+                                                   const double* c1, const double* c2,
+                                                   const double* c3, double t0, double t1,
+                                                   double t2, double t3) {
+  SweepFourColumns<Lanes4u>(from, to, w, c0, c1, c2, c3, t0, t1, t2, t3);
+}
+void SweepFourNarrow(int from, int to, double* w, const double* c0, const double* c1,
+                     const double* c2, const double* c3, double t0, double t1, double t2,
+                     double t3) {
+  SweepFourColumns<Lanes2u>(from, to, w, c0, c1, c2, c3, t0, t1, t2, t3);
+}
+const bool g_wideLanes = __builtin_cpu_supports("avx2");
+
+// SQPHES's K < 1 product (w = L·D·Lᵀ·v, then the δ entry) for four vectors
+// interleaved, one per lane: every entry takes the one-vector routine's
+// operations in its order, a column whose factor is 0 skipped per lane.
+__attribute__((target("avx2"))) void HessFourWide(int nvar, int lh, const double* fa, double dc,
+                                                  const double* v, double* w) {
+  // t = D·Lᵀ·v: column i holds D(i) and L(i+1.., i).  Four rows i at a
+  // time, their sums side by side (each in the order of j).
+  int i = 0;
+  for (; i + 3 < nvar; i += 4) {
+    const double* c0 = fa + static_cast<std::ptrdiff_t>(i) * lh;
+    const double* c1 = c0 + lh;
+    const double* c2 = c1 + lh;
+    const double* c3 = c2 + lh;
+    const __m256d v1 = _mm256_loadu_pd(v + 4 * (i + 1));
+    const __m256d v2 = _mm256_loadu_pd(v + 4 * (i + 2));
+    const __m256d v3 = _mm256_loadu_pd(v + 4 * (i + 3));
+    __m256d s0 = _mm256_loadu_pd(v + 4 * i), s1 = v1, s2 = v2, s3 = v3;
+    s0 = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_set1_pd(c0[i + 1]), v1));
+    s0 = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_set1_pd(c0[i + 2]), v2));
+    s1 = _mm256_add_pd(s1, _mm256_mul_pd(_mm256_set1_pd(c1[i + 2]), v2));
+    s0 = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_set1_pd(c0[i + 3]), v3));
+    s1 = _mm256_add_pd(s1, _mm256_mul_pd(_mm256_set1_pd(c1[i + 3]), v3));
+    s2 = _mm256_add_pd(s2, _mm256_mul_pd(_mm256_set1_pd(c2[i + 3]), v3));
+    for (int j = i + 4; j < nvar; ++j) {
+      const __m256d vj = _mm256_loadu_pd(v + 4 * j);
+      s0 = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_set1_pd(c0[j]), vj));
+      s1 = _mm256_add_pd(s1, _mm256_mul_pd(_mm256_set1_pd(c1[j]), vj));
+      s2 = _mm256_add_pd(s2, _mm256_mul_pd(_mm256_set1_pd(c2[j]), vj));
+      s3 = _mm256_add_pd(s3, _mm256_mul_pd(_mm256_set1_pd(c3[j]), vj));
+    }
+    _mm256_storeu_pd(w + 4 * i, _mm256_mul_pd(_mm256_set1_pd(c0[i]), s0));
+    _mm256_storeu_pd(w + 4 * (i + 1), _mm256_mul_pd(_mm256_set1_pd(c1[i + 1]), s1));
+    _mm256_storeu_pd(w + 4 * (i + 2), _mm256_mul_pd(_mm256_set1_pd(c2[i + 2]), s2));
+    _mm256_storeu_pd(w + 4 * (i + 3), _mm256_mul_pd(_mm256_set1_pd(c3[i + 3]), s3));
+  }
+  for (; i < nvar; ++i) {
+    const double* col = fa + static_cast<std::ptrdiff_t>(i) * lh;
+    __m256d s = _mm256_loadu_pd(v + 4 * i);
+    for (int j = i + 1; j < nvar; ++j)
+      s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(col[j]), _mm256_loadu_pd(v + 4 * j)));
+    _mm256_storeu_pd(w + 4 * i, _mm256_mul_pd(_mm256_set1_pd(col[i]), s));
+  }
+  // w = L·t from the last column back; a lane whose t(j) is 0 keeps its
+  // entries, as the one-vector routine skips that column.
+  const __m256d zero = _mm256_setzero_pd();
+  for (int j = nvar - 2; j >= 0; --j) {
+    const __m256d t = _mm256_loadu_pd(w + 4 * j);
+    const __m256d live = _mm256_cmp_pd(t, zero, _CMP_NEQ_UQ);
+    const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
+    for (int r = j + 1; r < nvar; ++r) {
+      const __m256d x = _mm256_loadu_pd(w + 4 * r);
+      const __m256d y = _mm256_add_pd(x, _mm256_mul_pd(_mm256_set1_pd(col[r]), t));
+      _mm256_storeu_pd(w + 4 * r, _mm256_blendv_pd(x, y, live));
+    }
+  }
+  _mm256_storeu_pd(w + 4 * nvar, _mm256_mul_pd(_mm256_set1_pd(dc), _mm256_loadu_pd(v + 4 * nvar)));
+}
+
 }  // namespace
 
 extern "C" {
@@ -292,6 +404,22 @@ void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, con
   if (lv >= 50) Txt("END OF SQPBFG ::");
 }
 
+void SQPHES4(const I32* nv, void* ldh, void* n, void* factors, const double* v, double* w) {
+  const int nvar = *nv - 1;
+  if (g_wideLanes) {
+    HessFourWide(nvar, *static_cast<const I32*>(ldh), static_cast<const double*>(factors),
+                 g_share.deltaCurvature, v, w);
+    return;
+  }
+  const I32 k0 = 0;
+  std::vector<double> one(static_cast<std::size_t>(*nv)), product(one.size());
+  for (int l = 0; l < 4; ++l) {
+    for (int j = 0; j <= nvar; ++j) one[j] = v[4 * j + l];
+    SQPHES(nv, ldh, n, &k0, factors, one.data(), product.data());
+    for (int j = 0; j <= nvar; ++j) w[4 * j + l] = product[j];
+  }
+}
+
 void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, const double* v,
             double* w) {
   (void)n;
@@ -380,13 +508,10 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
     w[j] += c1[j] * t1;
     w[j] += c2[j] * t2;
     w[j] += c3[j] * t3;
-    for (int i = j + 1; i < nvar; ++i) {
-      double x = w[i];
-      x += c0[i] * t0;
-      x += c1[i] * t1;
-      x += c2[i] * t2;
-      x += c3[i] * t3;
-      w[i] = x;
+    if (g_wideLanes) {
+      SweepFourWide(j + 1, nvar, w, c0, c1, c2, c3, t0, t1, t2, t3);
+    } else {
+      SweepFourNarrow(j + 1, nvar, w, c0, c1, c2, c3, t0, t1, t2, t3);
     }
   }
   for (; j >= 0; --j) column(j);
@@ -1226,6 +1351,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   *flag = 0;
   I32 st = 0;
   SQPINI(&st);
+  // The QP's factorisation forms its Hessian products four at a time.
+  if (g_wideLanes) QpSetHessianBlock(SQPHES, SQPHES4);
   *iter = 0;
   const bool coldStart = Odd(*cold);
   if (coldStart) *f = 0.0;

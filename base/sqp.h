@@ -115,6 +115,12 @@ void SQPBFG(const std::int32_t* level, const std::int32_t* n, const std::int32_t
 // n+1.  k < 1: w = H·v; 1 <= k < nv: column k of B (and deltaCurvature·v(nv)
 // last); k = nv: the unit vector of δ times deltaCurvature.  p7 is ldh (an
 // integer), p8 unused, p9 the factor array.
+// SQPHES's K < 1 product for four vectors interleaved (base/qp.h,
+// QpHessFn4), each the same to the bit; registered for the QP's
+// factorisation where the processor has AVX2.
+void SQPHES4(const std::int32_t* nv, void* ldh, void* n, void* factors, const double* v,
+             double* w);
+
 void SQPHES(const std::int32_t* nv, void* ldh, void* n, const std::int32_t* k, void* factors,
             const double* v, double* w);
 

@@ -65,9 +65,9 @@ Record* FindOrCreateRecord(long id) {
 }
 void DropRecord(long id) {
   auto& records = Records();
-  records.erase(std::remove_if(records.begin(), records.end(),
-                               [id](const Record& r) { return r.id == id; }),
-                records.end());
+  records.erase(
+      std::remove_if(records.begin(), records.end(), [id](const Record& r) { return r.id == id; }),
+      records.end());
 }
 
 bool HasLine(int kind) {
@@ -80,28 +80,36 @@ bool HasVector(int kind) { return kind == RESUTIL_TF_ORDIST || kind == RESUTIL_T
 int DistanceColumn(int kind) {
   switch (kind) {
     case RESUTIL_TF_TARGET:
-    case RESUTIL_TF_FORCECOUPLING: return 4;
-    case RESUTIL_TF_ORDIST: return 5;
+    case RESUTIL_TF_FORCECOUPLING:
+      return 4;
+    case RESUTIL_TF_ORDIST:
+      return 5;
     case RESUTIL_TF_FIX:
-    case RESUTIL_TF_ORIENTATION: return 6;
-    default: return 0;
+    case RESUTIL_TF_ORIENTATION:
+      return 6;
+    default:
+      return 0;
   }
 }
 
 // The line kind of a restriction type; -1 for a type without a line.
 int LineKind(long type) {
   switch (type) {
-    case RT_POINT_FIXATION: return 1;
+    case RT_POINT_FIXATION:
+      return 1;
     case 20842:
     case RT_TARGET_POINT:
     case RT_TARGET_SKIN_SURF:
     case 20849:
     case RESUTIL_RT_FORCE_COUPLING:
-    case RT_TARGET_LIN_BODYPART: return 0;
+    case RT_TARGET_LIN_BODYPART:
+      return 0;
     case RT_LIMIT_SURF_POINT:
     case RT_LIMIT_SURF_SKIN_SURF:
-    case RT_LIMIT_SURF_LIN_BODYPART: return 2;
-    default: return -1;
+    case RT_LIMIT_SURF_LIN_BODYPART:
+      return 2;
+    default:
+      return -1;
   }
 }
 bool IsLimitSurface(long type) {
@@ -266,9 +274,8 @@ int ShowTargetLine(long manikin, long id, long type, int kind, DM_ID table, int 
                         static_cast<float>(line->targetPoint.y),
                         static_cast<float>(line->targetPoint.z)};
   int graph = 0;
-  const bool exists =
-      KV_GraphAdminGetTargetLineGraphID(static_cast<int>(id), static_cast<int>(type), 0,
-                                        lineKind, &graph) == 0;
+  const bool exists = KV_GraphAdminGetTargetLineGraphID(
+                          static_cast<int>(id), static_cast<int>(type), 0, lineKind, &graph) == 0;
   if (line->status == TLS_OK) {
     if (!exists) {
       if (KV_DisplayTargetLineCreate(0, lineKind, start, end, &graph)) return kCreateFailed;
@@ -286,9 +293,8 @@ int ShowTargetLine(long manikin, long id, long type, int kind, DM_ID table, int 
   if (line->status == TLS_OK) return SetValueCell(table, row, column, line->distance);
   char* text = nullptr;
   KV_TargetLineStateText(static_cast<int>(line->status), &text);
-  const char* looked = text ? KV_GetString(text) : nullptr;
-  const int r = SetCellState(table, row, column, looked && *looked ? looked : kNone,
-                             RESUTIL_DIST_LINESTATE);
+  const int r =
+      SetCellState(table, row, column, text && *text ? text : kNone, RESUTIL_DIST_LINESTATE);
   if (text) StrFreeF2(&text, __FILE__, __LINE__);
   return r;
 }
@@ -297,7 +303,8 @@ int ShowRow(int message, int kind, DM_ID table, int row) {
   long manikin = 0;
   if (ResUtil_GetActiveManikinId(message, &manikin)) return kNoManikin;
   long id = 0, type = 0;
-  if (ResUtil_GetRestrictId(kind, table, row, &id) || ResUtil_GetRestrictType(kind, table, row, &type))
+  if (ResUtil_GetRestrictId(kind, table, row, &id) ||
+      ResUtil_GetRestrictType(kind, table, row, &type))
     return kWrong;
   tTargetLine line{};
   bool lineDrawn = false;
@@ -331,8 +338,11 @@ int ShowRow(int message, int kind, DM_ID table, int row) {
 
   Record* record = FindOrCreateRecord(id);
   if (int r = ShowVector(&record->direction, id, kDirectionKey, vectorKind, start, direction,
-                         kVectorLength, nullptr))
+                         kVectorLength, nullptr)) {
+    // A record that never got a vector does not stay behind.
+    if (!record->direction && !record->axis && !record->arc) DropRecord(id);
     return r;
+  }
   if (type == RT_LIMIT_SURF_POINT || type == RT_LIMIT_SURF_SKIN_SURF)
     if (ResUtil_SetVector(kind, table, row, direction[0], direction[1], direction[2]))
       return kWrong;
@@ -353,8 +363,7 @@ int ShowRow(int message, int kind, DM_ID table, int row) {
   }
   if (int r = SetValueCell(table, row, DistanceColumn(kind), AngleDegrees(direction, axis)))
     return r;
-  return ResUtil_SetVector(kind, table, row, direction[0], direction[1], direction[2]) ? kWrong
-                                                                                        : 0;
+  return ResUtil_SetVector(kind, table, row, direction[0], direction[1], direction[2]) ? kWrong : 0;
 }
 
 // Unregisters and deletes a vector or arc; 116 on any failure.
@@ -375,7 +384,8 @@ int RemoveArc(int* graph) {
 
 int RemoveRow(int kind, DM_ID table, int row) {
   long id = 0, type = 0;
-  if (ResUtil_GetRestrictId(kind, table, row, &id) || ResUtil_GetRestrictType(kind, table, row, &type))
+  if (ResUtil_GetRestrictId(kind, table, row, &id) ||
+      ResUtil_GetRestrictType(kind, table, row, &type))
     return kWrong;
   long manikin = 0;
   const bool withManikin = ResUtil_GetActiveManikinId(0, &manikin) == 0;
@@ -408,7 +418,8 @@ int RemoveRow(int kind, DM_ID table, int row) {
 // a vector record).
 bool Shown(int kind, DM_ID table, int row) {
   long id = 0, type = 0;
-  if (ResUtil_GetRestrictId(kind, table, row, &id) || ResUtil_GetRestrictType(kind, table, row, &type))
+  if (ResUtil_GetRestrictId(kind, table, row, &id) ||
+      ResUtil_GetRestrictType(kind, table, row, &type))
     return false;
   int graph = 0;
   if (HasLine(kind) && LineKind(type) >= 0 &&
@@ -421,12 +432,14 @@ bool Shown(int kind, DM_ID table, int row) {
 int HideRow(int kind, DM_ID table, int row) {
   const int column = DistanceColumn(kind);
   switch (Data(table, row, column)) {
-    case RESUTIL_DIST_VALUE: return RemoveRow(kind, table, row);
+    case RESUTIL_DIST_VALUE:
+      return RemoveRow(kind, table, row);
     case RESUTIL_DIST_LINESTATE:
       // A line shown before the posture made it undefined is still there.
       if (Shown(kind, table, row)) return RemoveRow(kind, table, row);
       return SetCellState(table, row, column, kNone, RESUTIL_DIST_NONE);
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -413,8 +413,7 @@ KDS_Vect3D KV_DisplayVectorRecord(int graphID) {
   return it != g_registry.vectors.end() && KDS_Vect3D_Exist(it->second) ? it->second : nullptr;
 }
 
-int KV_DisplayVectorUpdate(int graphID, const float* start, const float* direction,
-                           double length) {
+int KV_DisplayVectorUpdate(int graphID, const float* start, const float* direction, double length) {
   KDS_Vect3D vector = KV_DisplayVectorRecord(graphID);
   return vector ? KDS_Vect3D_Update(vector, start, direction, length) : kNoRecord;
 }

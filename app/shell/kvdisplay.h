@@ -67,8 +67,7 @@ KDS_TargetLineHandle KV_DisplayTargetLineRecord(int graphID);
 // A vector of the type (1..8), shown with its arrow, the label (or none).
 int KV_DisplayVectorCreate(int type, const float* start, const float* direction, double length,
                            const char* label, int* graphID);
-int KV_DisplayVectorUpdate(int graphID, const float* start, const float* direction,
-                           double length);
+int KV_DisplayVectorUpdate(int graphID, const float* start, const float* direction, double length);
 int KV_DisplayVectorColour(int graphID, const ColorMaterial* colour);
 int KV_DisplayVectorDelete(int graphID);
 KDS_Vect3D KV_DisplayVectorRecord(int graphID);

@@ -56,6 +56,44 @@ TEST(Householder, EqualColumnsPivotLastWithZeroDiagonal) {
   EXPECT_EQ(alpha[2], 0.0);
 }
 
+// Up to 128 rows the decomposition runs on a copy stored by rows, beyond
+// that on the columns in place.  Zero rows below A change no sum, so A and
+// [A; 0] with more than 128 rows must give the same factors to the bit.
+TEST(Householder, RowCopyAndInPlaceDecompositionsAgreeToTheBit) {
+  struct Case {
+    std::int32_t m, n;
+    bool dependent;  // the last column a copy of the first: the early end
+  };
+  for (const Case c : {Case{100, 30, false}, Case{44, 21, false}, Case{9, 7, true},
+                       Case{128, 120, false}, Case{60, 13, true}}) {
+    std::mt19937 rng(11 + c.m);
+    std::uniform_real_distribution<double> u(-2, 2);
+    const std::int32_t mBig = 140, ld = mBig;
+    Mat a(static_cast<std::size_t>(ld) * c.n, 0.0);
+    for (int j = 0; j < c.n; ++j) {
+      for (int i = 0; i < c.m; ++i) a[i + j * ld] = u(rng) * (1 + j % 5);
+    }
+    if (c.dependent) {
+      for (int i = 0; i < c.m; ++i) a[i + (c.n - 1) * ld] = a[i];
+    }
+    Mat small = a, big = a;
+    std::vector<double> alphaS(c.n), alphaB(c.n), sumS(c.n), sumB(c.n);
+    std::vector<std::int32_t> pivS(c.n), pivB(c.n);
+    std::int32_t errS = 9, errB = 9;
+    HHDECO(&ld, &c.m, &c.n, small.data(), alphaS.data(), pivS.data(), sumS.data(), &errS);
+    HHDECO(&ld, &mBig, &c.n, big.data(), alphaB.data(), pivB.data(), sumB.data(), &errB);
+    ASSERT_EQ(errS, 0);
+    ASSERT_EQ(errB, 0);
+    EXPECT_EQ(pivS, pivB) << c.m << "x" << c.n;
+    EXPECT_EQ(alphaS, alphaB) << c.m << "x" << c.n;
+    EXPECT_EQ(sumS, sumB) << c.m << "x" << c.n;
+    EXPECT_EQ(small, big) << c.m << "x" << c.n;
+    if (c.dependent) {
+      EXPECT_EQ(alphaS[c.n - 1], 0.0);
+    }
+  }
+}
+
 TEST(Householder, RankRevealingSolves) {
   struct Case {
     std::int32_t m, n;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,42 @@ TEST_F(SqpCore, HessianProductMatchesDenseMatrixWithRelaxationEntry) {
     SQPHES(&nv, &ldh, &n, &c.k, const_cast<double*>(b.fa.data()), v.data(), w.data());
     for (int i = 0; i < 4; ++i)
       EXPECT_NEAR(w[i], c.expected[i], 1e-12) << "k=" << c.k << " i=" << i;
+  }
+}
+
+// The four-vector product must be the one-vector product to the bit, lane
+// by lane: orders with and without a tail of the four-row blocks, vectors
+// whose entries (and so columns of D·Lᵀ·v) are 0 in some lanes only.
+TEST_F(SqpCore, FourVectorHessianProductIsTheOneVectorProductToTheBit) {
+  SqpShared()->deltaCurvature = 1.75;
+  for (const I32 n : {1, 3, 4, 7, 9, 43}) {
+    Vec diag(n), lower(n * n);
+    for (int i = 0; i < n; ++i) diag[i] = 0.5 + 0.37 * ((i * 7) % 5);
+    for (int k = 0; k < n * n; ++k) lower[k] = k % 4 == 0 ? 0.0 : std::sin(1.7 * k + 0.3);
+    const Factors b(n, diag, lower);
+    I32 nv = n + 1, ldh = n, nn = n;
+    Vec across(4 * nv), four(4 * nv, -99.0);
+    std::vector<Vec> one(4, Vec(nv));
+    for (int l = 0; l < 4; ++l) {
+      for (int j = 0; j < nv; ++j) {
+        // Lane 1 is zero from the middle on, lane 2 at every third entry.
+        double x = std::sin(1.0 + j * 0.7 + l * 1.3) * (1 + l);
+        if ((l == 1 && j >= nv / 2) || (l == 2 && j % 3 == 0)) x = 0.0;
+        across[4 * j + l] = x;
+      }
+      Vec v(nv);
+      for (int j = 0; j < nv; ++j) v[j] = across[4 * j + l];
+      const I32 k0 = 0;
+      SQPHES(&nv, &ldh, &nn, &k0, const_cast<double*>(b.fa.data()), v.data(), one[l].data());
+    }
+    SQPHES4(&nv, &ldh, &nn, const_cast<double*>(b.fa.data()), across.data(), four.data());
+    for (int l = 0; l < 4; ++l) {
+      for (int j = 0; j < nv; ++j) {
+        const double a = four[4 * j + l], e = one[l][j];
+        EXPECT_EQ(std::memcmp(&a, &e, sizeof(double)), 0)
+            << "n=" << n << " lane " << l << " entry " << j << ": " << a << " vs " << e;
+      }
+    }
   }
 }
 

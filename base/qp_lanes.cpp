@@ -1,0 +1,68 @@
+// Matrix-vector sums of the QP solver, several rows at a time in lanes.
+#include "base/qp_internal.h"
+
+namespace {
+
+// Doubles side by side, loaded at any address: every lane takes the same
+// IEEE operations as the scalar code (a multiplication and an addition,
+// never fused), so a result computed lane-wise is the same to the bit.
+typedef double Lanes2u __attribute__((vector_size(16), aligned(8)));
+typedef double Lanes4u __attribute__((vector_size(32), aligned(8)));
+
+// R vectors of rows from row i on; false when fewer rows are left.
+template <typename V, int R>
+inline __attribute__((always_inline)) bool RowBlock(int& i, int rows, int cols, const double* m,
+                                                    int ld, const double* x, double* out) {
+  constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+  if (i + R * kLanes > rows) return false;
+  V s[R];
+  _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) s[r] = V{};
+  for (int k = 0; k < cols; ++k) {
+    const V xk = x[k] - V{};  // x[k] in every lane, a −0 kept
+    const double* mk = m + i + static_cast<long>(k) * ld;
+    _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) {
+      V a;
+      __builtin_memcpy(&a, mk + r * kLanes, sizeof(V));
+      s[r] += a * xk;
+    }
+  }
+  _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) {
+    __builtin_memcpy(out + i + r * kLanes, &s[r], sizeof(V));
+  }
+  i += R * kLanes;
+  return true;
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void RowSums(int rows, int cols, const double* m, int ld,
+                                                   const double* x, double* out) {
+  int i = 0;
+  while (RowBlock<V, 4>(i, rows, cols, m, ld, x, out)) {
+  }
+  while (RowBlock<V, 1>(i, rows, cols, m, ld, x, out)) {
+  }
+  for (; i < rows; ++i) {
+    double s = 0.0;
+    for (int k = 0; k < cols; ++k) s += m[i + static_cast<long>(k) * ld] * x[k];
+    out[i] = s;
+  }
+}
+
+__attribute__((target("avx2"))) void RowSumsWide(int rows, int cols, const double* m, int ld,
+                                                 const double* x, double* out) {
+  RowSums<Lanes4u>(rows, cols, m, ld, x, out);
+}
+void RowSumsNarrow(int rows, int cols, const double* m, int ld, const double* x, double* out) {
+  RowSums<Lanes2u>(rows, cols, m, ld, x, out);
+}
+const bool g_wideLanes = __builtin_cpu_supports("avx2");
+
+}  // namespace
+
+void QpRowSums(int rows, int cols, const double* m, int ld, const double* x, double* out) {
+  if (g_wideLanes) {
+    RowSumsWide(rows, cols, m, ld, x, out);
+  } else {
+    RowSumsNarrow(rows, cols, m, ld, x, out);
+  }
+}
