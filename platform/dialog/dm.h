@@ -510,8 +510,8 @@ DM_Boolean DM_QueueCharInput(DM_ID object, DM_UInt character);
 // whose cell has gone (rows deleted meanwhile) is dropped.  DM_FALSE with
 // DM_E_BADARG for another class or event, DM_E_BADINDEX for a cell outside
 // the table.
-DM_Boolean DM_QueueCellEvent(DM_ID table, DM_UInt evbit, DM_UInt row, DM_UInt column,
-                             DM_UInt flags, const char* previous);
+DM_Boolean DM_QueueCellEvent(DM_ID table, DM_UInt evbit, DM_UInt row, DM_UInt column, DM_UInt flags,
+                             const char* previous);
 // Queues a canvas message; the time is the dialog clock's unless given (>0).
 DM_Boolean DM_QueueCanvasMessage(DM_ID canvas, DM_UInt message, DM_UInt wparam, DM_Int lparam,
                                  DM_UInt time);

@@ -113,8 +113,8 @@ bool CellLives(Obj& o, const Event& ev) {
   Val rows, cols;
   GetAttr(o, DMA_rowcount, 0, 0, 0, rows);
   GetAttr(o, DMA_colcount, 0, 0, 0, cols);
-  return o.cls == DMC_tablefield && static_cast<std::int64_t>(ev.row) <= rows.i &&
-         ev.col >= 1 && static_cast<std::int64_t>(ev.col) <= cols.i;
+  return o.cls == DMC_tablefield && static_cast<std::int64_t>(ev.row) <= rows.i && ev.col >= 1 &&
+         static_cast<std::int64_t>(ev.col) <= cols.i;
 }
 
 // State changes an event brings before its rules run.
@@ -482,8 +482,8 @@ DM_Boolean DM_QueueCharInput(DM_ID object, DM_UInt character) {
   return DM_TRUE;
 }
 
-DM_Boolean DM_QueueCellEvent(DM_ID table, DM_UInt evbit, DM_UInt row, DM_UInt column,
-                             DM_UInt flags, const char* previous) {
+DM_Boolean DM_QueueCellEvent(DM_ID table, DM_UInt evbit, DM_UInt row, DM_UInt column, DM_UInt flags,
+                             const char* previous) {
   if (!Ready()) return DM_FALSE;
   Obj* o = Find(table);
   if (!o) return DM_FALSE;

@@ -580,8 +580,8 @@ TEST_F(DialogTest, CellEventsCarryTheirCell) {
     std::vector<bool> selected;  // rows 1 to 4 afterwards
   };
   const Click clicks[] = {
-      {4, 0, {false, false, false, true}},             // a plain click replaces the selection
-      {2, DM_MK_CONTROL, {false, true, false, true}},  // Control adds a row
+      {4, 0, {false, false, false, true}},              // a plain click replaces the selection
+      {2, DM_MK_CONTROL, {false, true, false, true}},   // Control adds a row
       {4, DM_MK_CONTROL, {false, true, false, false}},  // ... and takes it out again
       {1, 0, {false, true, false, false}},              // the header row: no selection change
   };

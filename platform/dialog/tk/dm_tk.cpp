@@ -273,11 +273,19 @@ std::string CellColour(DM_ID id, int row, int col) {
 // A cell takes typing when it lies below the header rows and right of the
 // header columns, and the table and the cell are sensitive and the table
 // editable.
-bool CellEditable(DM_ID id, int row, int col) {
-  return row > Int(id, DMA_rowheader) && col > Int(id, DMA_colheader) &&
-         Flag(id, DMA_sensitive, true) && Flag(id, DMA_editable, true) &&
+struct TableEditing {
+  std::int64_t rowheader, colheader;
+  bool on;  // the table is sensitive and editable
+};
+TableEditing EditingOf(DM_ID id) {
+  return {Int(id, DMA_rowheader), Int(id, DMA_colheader),
+          Flag(id, DMA_sensitive, true) && Flag(id, DMA_editable, true)};
+}
+bool CellEditable(DM_ID id, const TableEditing& t, int row, int col) {
+  return t.on && row > t.rowheader && col > t.colheader &&
          CellFlag(id, DMA_sensitive, row, col, true);
 }
+bool CellEditable(DM_ID id, int row, int col) { return CellEditable(id, EditingOf(id), row, col); }
 
 // Shows the model's table in its grid of cell entries: cells outside the
 // table go, new ones come, and each cell's text, background and state are
@@ -298,6 +306,7 @@ void SyncTable(DM_ID id, const Widget& w) {
     }
   }
   const std::string tableBg = Colour(id, DMA_bgc);
+  const TableEditing editing = EditingOf(id);
   const std::string sid = Num(id);
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= cols; ++c) {
@@ -321,7 +330,7 @@ void SyncTable(DM_ID id, const Widget& w) {
       }
       CellShown& shown = found->second;
       CellShown want;
-      want.editable = CellEditable(id, r, c);
+      want.editable = CellEditable(id, editing, r, c);
       want.text = Cell(id, r, c);
       const bool selected = CellFlag(id, DMA_active, r, c, false);
       want.background = CellColour(id, r, c);
@@ -764,9 +773,9 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
   if (w.cls == DMC_tablefield) {
     // Cells, their attributes, the selection and the row count are shown
     // again once, before the view next waits.
-    if (attr == DMA_content || attr == DMA_rowcount || attr == DMA_colcount ||
-        attr == DMA_active || attr == DMA_sensitive || attr == DMA_editable || attr == DMA_bgc ||
-        attr == DMA_rowheader || attr == DMA_colheader || attr == DMA_text)
+    if (attr == DMA_content || attr == DMA_rowcount || attr == DMA_colcount || attr == DMA_active ||
+        attr == DMA_sensitive || attr == DMA_editable || attr == DMA_bgc || attr == DMA_rowheader ||
+        attr == DMA_colheader || attr == DMA_text)
       v.dirtyTables.insert(id);
     if (attr != DMA_visible) return;
   }
@@ -1026,8 +1035,8 @@ void EndCellEdit(DM_ID id) {
   const std::string now = Cell(id, row, col);
   if (now == grid.editStart) return;
   const std::string before = grid.editStart;
-  if (!DM_QueueCellEvent(id, DM_EV_modified, static_cast<DM_UInt>(row),
-                         static_cast<DM_UInt>(col), 0, before.c_str()))
+  if (!DM_QueueCellEvent(id, DM_EV_modified, static_cast<DM_UInt>(row), static_cast<DM_UInt>(col),
+                         0, before.c_str()))
     DropErrors();
 }
 
@@ -1052,9 +1061,8 @@ int CmdCellDouble(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   DM_ID id = 0;
   int row = 0, col = 0;
   if (!CellArgs(in, objc, objv, 4, &id, &row, &col)) return TCL_ERROR;
-  if (TableCell(id, row, col) &&
-      !DM_QueueCellEvent(id, DM_EV_dbselect, static_cast<DM_UInt>(row), static_cast<DM_UInt>(col),
-                         0, nullptr))
+  if (TableCell(id, row, col) && !DM_QueueCellEvent(id, DM_EV_dbselect, static_cast<DM_UInt>(row),
+                                                    static_cast<DM_UInt>(col), 0, nullptr))
     DropErrors();
   return TCL_OK;
 }
@@ -1239,11 +1247,16 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
   const struct {
     const char* name;
     Tcl_ObjCmdProc* proc;
-  } commands[] = {{"::dmtk::event", CmdEvent},       {"::dmtk::check", CmdCheck},
-                  {"::dmtk::content", CmdContent},   {"::dmtk::editstart", CmdEditStart},
-                  {"::dmtk::modified", CmdModified}, {"::dmtk::listselect", CmdListSelect},
-                  {"::dmtk::combo", CmdCombo},       {"::dmtk::canvas", CmdCanvas},
-                  {"::dmtk::key", CmdKey},           {"::dmtk::expose", CmdExpose},
+  } commands[] = {{"::dmtk::event", CmdEvent},
+                  {"::dmtk::check", CmdCheck},
+                  {"::dmtk::content", CmdContent},
+                  {"::dmtk::editstart", CmdEditStart},
+                  {"::dmtk::modified", CmdModified},
+                  {"::dmtk::listselect", CmdListSelect},
+                  {"::dmtk::combo", CmdCombo},
+                  {"::dmtk::canvas", CmdCanvas},
+                  {"::dmtk::key", CmdKey},
+                  {"::dmtk::expose", CmdExpose},
                   {"::dmtk::cellclick", CmdCellClick},
                   {"::dmtk::celldouble", CmdCellDouble},
                   {"::dmtk::cellstart", CmdCellStart},

@@ -4,11 +4,12 @@
 // windows as Tk toplevels and their objects as widgets (group boxes as
 // frames, push buttons, check and radio buttons, edit texts as entries,
 // static texts and images as labels, list boxes, option menus as read-only
-// combo boxes, table fields as grids of labels, menus as the window's menu
-// bar, canvases as frames), writes every model change into its widget, and
-// hands what the user does back through the model's queue (selections,
-// check states, typed texts, window closes, the canvases' mouse and key
-// messages), so rules and callbacks run as they do headless.  While nothing
+// combo boxes, table fields as grids of cell entries, menus as the window's
+// menu bar, canvases as frames), writes every model change into its widget,
+// and hands what the user does back through the model's queue (selections,
+// check states, typed texts, clicked and edited table cells, window closes,
+// the canvases' mouse and key messages), so rules and callbacks run as they
+// do headless.  While nothing
 // is queued the dialog's loops, modal ones included, wait on Tk's event
 // loop.
 //

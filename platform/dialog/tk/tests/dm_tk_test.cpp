@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,22 @@ void Pushed(DM_CallBackArgs* args) {
   g_pushedObject = args->object;
   g_pushedEvents |= args->evmask;
 }
+// What the table's callback saw: the event, its index, the table's active
+// cell and the previous text of an edit.
+struct CellCall {
+  DM_UInt event;
+  int index, row, col;
+  std::string previous;
+};
+std::vector<CellCall> g_cellCalls;
+void CellCb(DM_CallBackArgs* args) {
+  DM_Value cell{};
+  cell.type = DT_index;
+  DM_GetValue(args->object, DMA_activeitem, 0, &cell, 0);
+  g_cellCalls.push_back(
+      {args->evmask, args->index, cell.value.index.first, cell.value.index.second,
+       args->argc && args->argv[0].type == DT_string ? args->argv[0].value.string : ""});
+}
 std::vector<DM_CanvasMessage> g_messages;
 DM_Int CanvasFn(DM_CanvasArgs* args) {
   if (args->message) g_messages.push_back(*args->message);
@@ -119,6 +136,13 @@ const char kDialog[] = R"(<dialog name="TKTEST">
     <tablefield name="TF_Table" rowcount="2" colcount="2"><cell row="1" col="1">a</cell><cell row="2" col="2">d</cell></tablefield>
     <image name="IM_Pic"/>
     <canvas name="C_Area" width="120" height="80" sizeraster="false" canvasfunc="T_Canvas" bgc="Sky"/>
+  </window>
+  <window name="W_Cells" title="Cells test" width="60" height="10" visible="false">
+    <tablefield name="TF_Cells" rowcount="3" colcount="3" rowheader="1" callback="T_Cell">
+      <cell row="1" col="1">Point</cell><cell row="1" col="2">Name</cell><cell row="1" col="3">State</cell>
+      <cell row="2" col="1">H_Point</cell><cell row="2" col="2">hip</cell>
+      <cell row="3" col="1">RG1R_0_6</cell>
+    </tablefield>
   </window>
   <window name="W_Modal" title="Modal test" x="30" y="10" width="20" height="5" visible="false">
     <pushbutton name="PB_Close" text="Close"><on event="select">dm::close W_Modal</on></pushbutton>
@@ -148,14 +172,15 @@ class TkViewTest : public ::testing::Test {
     DM_SetWindowFactory(CreateNative, DestroyNative);
     dialog_ = DM_LoadDialogText(kDialog, sizeof kDialog - 1, "tktest.dlg");
     ASSERT_NE(dialog_, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
-    static const DM_CallBackMap callbacks[] = {{"T_Pushed", Pushed}};
-    DM_BindCallBacks(callbacks, 1, 0, 0);
+    static const DM_CallBackMap callbacks[] = {{"T_Pushed", Pushed}, {"T_Cell", CellCb}};
+    DM_BindCallBacks(callbacks, 2, 0, 0);
     static const DM_FuncMap functions[] = {{"T_Canvas", nullptr, CanvasFn}};
     DM_BindFunctions(functions, 1, 0, 0, 0);
     g_pushed = 0;
     g_pushedObject = 0;
     g_pushedEvents = 0;
     g_messages.clear();
+    g_cellCalls.clear();
     ASSERT_TRUE(DM_OpenWindow(Id("W_Main")));
     DMTk_Update();
   }
@@ -471,6 +496,245 @@ TEST_F(TkViewTest, CanvasFrameTakesGlxDrawing) {
   const std::vector<int> p = Pixel(std::to_string(window), 60, 40);
   ASSERT_EQ(p.size(), 3u);
   EXPECT_EQ(p, (std::vector<int>{0, 255, 0}));
+}
+
+// ---------------------------------------------------------------------------
+// Table fields: cells select and edit in place.
+
+class TkCellsTest : public TkViewTest {
+ protected:
+  void SetUp() override {
+    TkViewTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    table_ = Id("W_Cells.TF_Cells");
+    ASSERT_TRUE(DM_OpenWindow(Id("W_Cells")));
+    DMTk_Update();
+  }
+  std::string CellW(int row, int col) {
+    return std::string(DMTk_WidgetPath(table_)) + ".c" + std::to_string(row) + "_" +
+           std::to_string(col);
+  }
+  std::string Content(int row, int col) {
+    DM_Value index{}, v{};
+    index.type = DT_index;
+    index.value.index.first = static_cast<std::uint16_t>(row);
+    index.value.index.second = static_cast<std::uint16_t>(col);
+    v.type = DT_string;
+    EXPECT_TRUE(DM_GetValueIndex(table_, DMA_content, &index, &v, 0));
+    return v.value.string ? v.value.string : "";
+  }
+  bool Selected(int row, int col) {
+    DM_Value index{}, v{};
+    index.type = DT_index;
+    index.value.index.first = static_cast<std::uint16_t>(row);
+    index.value.index.second = static_cast<std::uint16_t>(col);
+    v.type = DT_boolean;
+    EXPECT_TRUE(DM_GetValueIndex(table_, DMA_active, &index, &v, 0));
+    return v.value.boolean != 0;
+  }
+  void SetCellFlag(DM_Attribute attr, int row, int col, bool on) {
+    DM_Value index{}, v{};
+    index.type = DT_index;
+    index.value.index.first = static_cast<std::uint16_t>(row);
+    index.value.index.second = static_cast<std::uint16_t>(col);
+    v.type = DT_boolean;
+    v.value.boolean = on;
+    ASSERT_TRUE(DM_SetValueIndex(table_, attr, &index, &v, 0));
+  }
+  void Click(int row, int col, const std::string& modifier = "") {
+    const std::string cell = CellW(row, col);
+    Tk("event generate " + cell + " <" + modifier + "ButtonPress-1> -x 3 -y 3; event generate " +
+       cell + " <ButtonRelease-1> -x 3 -y 3");
+  }
+  // Keys as the user presses them, into the cell that has the focus, at the
+  // end of its text.
+  void Keys(int row, int col, const std::string& text) {
+    const std::string cell = CellW(row, col);
+    Tk("focus -force " + cell + "; update; " + cell + " icursor end");
+    for (char c : text) {
+      const std::string key(1, c);
+      Tk("event generate " + cell + " <KeyPress> -keysym " + key + "; event generate " + cell +
+         " <KeyRelease> -keysym " + key);
+    }
+  }
+  void Press(int row, int col, const std::string& keysym) {
+    Tk("event generate " + CellW(row, col) + " <KeyPress> -keysym " + keysym);
+  }
+  DM_ID table_ = 0;
+};
+
+TEST_F(TkCellsTest, ClickQueuesSelectWithTheCellAndShowsTheSelectedRow) {
+  EXPECT_EQ(Tk(CellW(2, 2) + " get"), "hip");
+  Click(3, 2);
+  EXPECT_TRUE(g_cellCalls.empty());  // queued, not yet dispatched
+  DM_EventLoop(1);
+  ASSERT_EQ(g_cellCalls.size(), 1u);
+  EXPECT_EQ(g_cellCalls[0].event, DM_EV_select);
+  EXPECT_EQ(g_cellCalls[0].index, 3);
+  EXPECT_EQ(g_cellCalls[0].row, 3);
+  EXPECT_EQ(g_cellCalls[0].col, 2);
+  for (int c = 1; c <= 3; ++c) {
+    EXPECT_TRUE(Selected(3, c));
+    EXPECT_FALSE(Selected(2, c));
+  }
+  // Control adds the row to the selection.
+  Click(2, 3, "Control-");
+  DM_EventLoop(1);
+  ASSERT_EQ(g_cellCalls.size(), 2u);
+  EXPECT_EQ(g_cellCalls[1].row, 2);
+  EXPECT_EQ(g_cellCalls[1].col, 3);
+  EXPECT_TRUE(Selected(2, 1));
+  EXPECT_TRUE(Selected(3, 1));
+
+  // On the screen: the selected rows in the selection colour, until the
+  // program clears the selection.
+  DMTk_Update();
+  const std::vector<int> selected = Pixel(Tk("winfo id " + CellW(3, 3)), 20, 8);
+  EXPECT_EQ(selected, (std::vector<int>{0xa8, 0xc8, 0xf0}));
+  for (int r = 2; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c) SetCellFlag(DMA_active, r, c, false);
+  DMTk_Update();
+  const std::vector<int> plain = Pixel(Tk("winfo id " + CellW(3, 3)), 20, 8);
+  EXPECT_EQ(plain, (std::vector<int>{0xff, 0xff, 0xff}));
+}
+
+TEST_F(TkCellsTest, TypingEditsTheCellAndReturnOrLeavingQueuesModified) {
+  // Typing writes the cell's content keystroke by keystroke.
+  Click(3, 2);
+  Keys(3, 2, "rg");
+  EXPECT_EQ(Tk(CellW(3, 2) + " get"), "rg");
+  EXPECT_EQ(Content(3, 2), "rg");
+  Press(3, 2, "Return");
+  DM_EventLoop(1);
+  ASSERT_EQ(g_cellCalls.size(), 2u);
+  EXPECT_EQ(g_cellCalls[0].event, DM_EV_select);
+  EXPECT_EQ(g_cellCalls[1].event, DM_EV_modified);
+  EXPECT_EQ(g_cellCalls[1].row, 3);
+  EXPECT_EQ(g_cellCalls[1].col, 2);
+  EXPECT_EQ(g_cellCalls[1].previous, "");
+  // Return again without a change: nothing.
+  Press(3, 2, "Return");
+  DM_EventLoop(1);
+  EXPECT_EQ(g_cellCalls.size(), 2u);
+
+  // An edit left by a click on another cell: its modified comes first,
+  // with its own cell and previous text, then the click's select.
+  Keys(2, 2, "x");
+  EXPECT_EQ(Content(2, 2), "hipx");
+  Click(3, 1);
+  Tk("focus -force " + CellW(3, 1) + "; update");
+  DM_EventLoop(1);
+  ASSERT_EQ(g_cellCalls.size(), 4u);
+  EXPECT_EQ(g_cellCalls[2].event, DM_EV_modified);
+  EXPECT_EQ(g_cellCalls[2].row, 2);
+  EXPECT_EQ(g_cellCalls[2].col, 2);
+  EXPECT_EQ(g_cellCalls[2].previous, "hip");
+  EXPECT_EQ(g_cellCalls[3].event, DM_EV_select);
+  EXPECT_EQ(g_cellCalls[3].row, 3);
+  EXPECT_EQ(g_cellCalls[3].col, 1);
+
+  // Leaving by the focus alone (Tab, the window manager) ends the edit too.
+  Keys(3, 1, "z");
+  Tk("focus -force " + CellW(2, 3) + "; update");
+  DM_EventLoop(1);
+  ASSERT_EQ(g_cellCalls.size(), 5u);
+  EXPECT_EQ(g_cellCalls[4].event, DM_EV_modified);
+  EXPECT_EQ(g_cellCalls[4].row, 3);
+  EXPECT_EQ(g_cellCalls[4].previous, "RG1R_0_6");
+  EXPECT_EQ(Content(3, 1), "RG1R_0_6z");
+
+  // What the program writes into the cell in answer shows at once.
+  DM_Value index{}, v{};
+  index.type = DT_index;
+  index.value.index.first = 3;
+  index.value.index.second = 1;
+  v.type = DT_string;
+  v.value.string = const_cast<char*>("RG1R_0_6");
+  ASSERT_TRUE(DM_SetValueIndex(table_, DMA_content, &index, &v, 0));
+  DMTk_Update();
+  EXPECT_EQ(Tk(CellW(3, 1) + " get"), "RG1R_0_6");
+}
+
+TEST_F(TkCellsTest, CellsThatAreNotEditableRefuseTyping) {
+  struct Case {
+    const char* what;
+    int row, col;
+    std::function<void()> setUp;
+  };
+  const Case cases[] = {
+      {"header row", 1, 2, [] {}},
+      {"insensitive cell", 2, 2, [&] { SetCellFlag(DMA_sensitive, 2, 2, false); }},
+      {"table not editable", 3, 3, [&] { SetBool("W_Cells.TF_Cells", DMA_editable, false); }},
+      {"table insensitive", 3, 2, [&] { SetBool("W_Cells.TF_Cells", DMA_sensitive, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setUp();
+    DMTk_Update();
+    const std::string before = Content(c.row, c.col);
+    Keys(c.row, c.col, "q");
+    Press(c.row, c.col, "Return");
+    DMTk_Update();
+    DM_EventLoop(1);
+    EXPECT_EQ(Content(c.row, c.col), before);
+    EXPECT_EQ(Tk(CellW(c.row, c.col) + " get"), before);
+    EXPECT_EQ(Tk(CellW(c.row, c.col) + " cget -state"), "readonly");
+    for (const CellCall& call : g_cellCalls) EXPECT_NE(call.event, DM_EV_modified);
+  }
+  // An editable cell beside them still takes typing.
+  SetBool("W_Cells.TF_Cells", DMA_editable, true);
+  SetBool("W_Cells.TF_Cells", DMA_sensitive, true);
+  DMTk_Update();
+  Keys(2, 3, "q");
+  EXPECT_EQ(Content(2, 3), "q");
+}
+
+TEST_F(TkCellsTest, GridFollowsRowsAndStaysWithinItsCap) {
+  DM_Value args[2] = {{DT_integer, {}}, {DT_integer, {}}};
+  args[0].value.integer = 2;
+  args[1].value.integer = 1;
+  ASSERT_TRUE(DM_CallMethod(table_, ":insert", 2, args, nullptr));
+  DMTk_Update();
+  EXPECT_EQ(Tk("winfo exists " + CellW(4, 3)), "1");
+  EXPECT_EQ(Tk(CellW(2, 1) + " get"), "");
+  EXPECT_EQ(Tk(CellW(3, 1) + " get"), "H_Point");
+  EXPECT_EQ(Tk(CellW(4, 1) + " get"), "RG1R_0_6");
+  args[0].value.integer = 2;
+  args[1].value.integer = 2;
+  ASSERT_TRUE(DM_CallMethod(table_, ":delete", 2, args, nullptr));
+  DMTk_Update();
+  EXPECT_EQ(Tk("winfo exists " + CellW(3, 1)), "0");
+  EXPECT_EQ(Tk(CellW(2, 1) + " get"), "RG1R_0_6");
+
+  // 250 rows: the first 200 are shown; commands for rows beyond the
+  // screen or the table queue nothing.
+  DM_Value rows{};
+  rows.type = DT_integer;
+  rows.value.integer = 250;
+  ASSERT_TRUE(DM_SetValue(table_, DMA_rowcount, 0, &rows, 0));
+  DMTk_Update();
+  EXPECT_EQ(Tk("winfo exists " + CellW(200, 3)), "1");
+  EXPECT_EQ(Tk("winfo exists " + CellW(201, 1)), "0");
+  const std::string id = std::to_string(table_);
+  const std::size_t pending = DM_PendingEvents();
+  Tk("::dmtk::cellclick " + id + " 230 1 0; ::dmtk::cellclick " + id + " 1 51 0");
+  Tk("::dmtk::cellcontent " + id + " 230 2; ::dmtk::cellmodified " + id + " 0 0");
+  EXPECT_EQ(DM_PendingEvents(), pending);
+  Tk("::dmtk::cellclick " + id + " 200 1 0");
+  EXPECT_EQ(DM_PendingEvents(), pending + 1);
+
+  // The table shrinks under an edit in progress: its cell goes, the edit
+  // ends without an event, and the queued click on the row is dropped.
+  Keys(200, 2, "w");
+  EXPECT_EQ(Content(200, 2), "w");
+  rows.value.integer = 3;
+  ASSERT_TRUE(DM_SetValue(table_, DMA_rowcount, 0, &rows, 0));
+  DMTk_Update();
+  EXPECT_EQ(Tk("winfo exists " + CellW(200, 2)), "0");
+  Tk("::dmtk::cellmodified " + id + " 200 2");
+  DM_EventLoop(1);
+  for (const CellCall& call : g_cellCalls) EXPECT_NE(call.row, 200);
+  EXPECT_EQ(Tk("winfo exists " + CellW(3, 3)), "1");
 }
 
 }  // namespace
