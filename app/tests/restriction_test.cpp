@@ -231,7 +231,9 @@ TEST_F(TaskEditorTest, MissingGeometryOfActiveRowsIsReportedOnce) {
     for (std::size_t i = 0; i < c.names.size(); ++i) {
       const long id = Target(c.names[i].c_str());
       ASSERT_GE(id, 0) << c.names[i];
-      if (c.inactive[i]) ASSERT_EQ(KVS_SetRestriState(man_, RT_TARGET_POINT, id, RESTR_INACTIVE), 0);
+      if (c.inactive[i]) {
+        ASSERT_EQ(KVS_SetRestriState(man_, RT_TARGET_POINT, id, RESTR_INACTIVE), 0);
+      }
     }
     boxes_.clear();
     ASSERT_EQ(KV_InitRestrict(), 0) << c.names[0];
