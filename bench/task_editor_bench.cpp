@@ -79,7 +79,8 @@ struct Scene {
                                     i, &id) == 0)
         ++rows;
       long fixed = -1;
-      if (KVS_DefineFixRestri(man, point, 400 + i, -250, 350, 0, "", 0, &fixed) == KVSERR_OK) ++rows;
+      if (KVS_DefineFixRestri(man, point, 400 + i, -250, 350, 0, "", 0, &fixed) == KVSERR_OK)
+        ++rows;
     }
     tJointAngleList joints{};
     if (KVS_GetJointAngleList(man, &joints) == KVSERR_OK) {

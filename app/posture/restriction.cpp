@@ -36,9 +36,7 @@ std::vector<std::string> g_missing;
 
 DM_UInt U(int v) { return static_cast<DM_UInt>(v); }
 
-void Show(long number, const char* parameter = nullptr) {
-  ResUtil_UserConfirm(number, parameter);
-}
+void Show(long number, const char* parameter = nullptr) { ResUtil_UserConfirm(number, parameter); }
 
 bool Visible(const char* window) {
   const DM_ID w = KV_FindObject(window);
@@ -107,7 +105,8 @@ int BeginRow(int kind, DM_ID table, int row, long manikin, long id, long type, c
   if (ResUtil_SetRestrictType(kind, table, row, type) != 0) return 1;
   long named = 0;
   int skin = 0;
-  if (ResUtil_SetManikinName(0, kind, table, row, manikin, name ? name : "", "", &named, &skin) != 0)
+  if (ResUtil_SetManikinName(0, kind, table, row, manikin, name ? name : "", "", &named, &skin) !=
+      0)
     return 1;
   // The name tells a body part or skin surface from a body point; the
   // point list holds both kinds of element.
@@ -120,8 +119,8 @@ int BeginRow(int kind, DM_ID table, int row, long manikin, long id, long type, c
 int LoadGeometry(int kind, DM_ID table, int row, long manikin, const char* geometry, long state,
                  const char* fill) {
   const char* name = geometry ? geometry : "";
-  const int r = ResUtil_SetGeoObjName(0, kind, table, row, manikin, name, "",
-                                      RESUTIL_GEO_ACCEPT_INVALID);
+  const int r =
+      ResUtil_SetGeoObjName(0, kind, table, row, manikin, name, "", RESUTIL_GEO_ACCEPT_INVALID);
   if (r != 0 && r != 57 && r != 440) {
     Show(23, fill);
     return 1;
@@ -369,8 +368,9 @@ void KV_RestrMissingGeometryReport() {
     return;
   }
   std::vector<std::string> names = g_missing;
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return std::strcmp(a.c_str(), b.c_str()) < 0;
+  });
   const bool more = static_cast<int>(names.size()) == kMaxMissing;
   if (more) names.pop_back();
   std::vector<const char*> pointers;
@@ -393,7 +393,8 @@ int KV_RestrEmptyWindow() {
       result = 1;
       continue;
     }
-    for (int row = 2; row < Rows(table); ++row) ResUtil_UpdateTargetVisRepr(0, 2, 2, kind, table, row);
+    for (int row = 2; row < Rows(table); ++row)
+      ResUtil_UpdateTargetVisRepr(0, 2, 2, kind, table, row);
   }
   DM_ID joints = 0;
   if (ResUtil_GetTableFieldId(RESUTIL_TF_JOINT, &joints) != 0) {
@@ -588,14 +589,15 @@ int KV_RestrRegisterForNew() {
 
 int KV_UpdateTargetDistances() {
   bool unreachable = false;
-  for (int kind : {RESUTIL_TF_TARGET, RESUTIL_TF_ORDIST, RESUTIL_TF_FIX,
-                   RESUTIL_TF_FORCECOUPLING, RESUTIL_TF_ORIENTATION}) {
+  for (int kind : {RESUTIL_TF_TARGET, RESUTIL_TF_ORDIST, RESUTIL_TF_FIX, RESUTIL_TF_FORCECOUPLING,
+                   RESUTIL_TF_ORIENTATION}) {
     DM_ID table = 0;
     if (ResUtil_GetTableFieldId(kind, &table) != 0) {
       unreachable = true;
       continue;
     }
-    for (int row = 2; row < Rows(table) ; ++row) ResUtil_UpdateTargetVisRepr(0, 1, 2, kind, table, row);
+    for (int row = 2; row < Rows(table); ++row)
+      ResUtil_UpdateTargetVisRepr(0, 1, 2, kind, table, row);
   }
   UpdateExistingWorkspaces(288);
   if (unreachable) Show(117);

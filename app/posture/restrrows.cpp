@@ -19,9 +19,7 @@ namespace {
 
 DM_UInt U(int v) { return static_cast<DM_UInt>(v); }
 
-void Show(long number, const char* parameter = nullptr) {
-  ResUtil_UserConfirm(number, parameter);
-}
+void Show(long number, const char* parameter = nullptr) { ResUtil_UserConfirm(number, parameter); }
 
 // The kinds whose tables the editor loads; element orientations (9) and
 // force couplings (10) join once theirs are.
@@ -308,7 +306,9 @@ int KV_RestrTfModified(int kind, int row, int column, const char* previous) {
       BdmSetStringIdx(table, DMA_content, U(row), U(column), before.c_str());
   }
   KV_UpdateAnalysis(128);
-  UpdateExistingWorkspaces(kind == RESUTIL_TF_JOINT ? 4 : kind == RESUTIL_TF_ORIENTATION ? 256 : 32);
+  UpdateExistingWorkspaces(kind == RESUTIL_TF_JOINT         ? 4
+                           : kind == RESUTIL_TF_ORIENTATION ? 256
+                                                            : 32);
   return result;
 }
 

@@ -185,9 +185,13 @@ TEST(MissingGeometryText, JoinsShortListsAndPutsLongOnesOnLines) {
       {{"A", "B"}, 1, 1, "A, B, ... "},
       // Total length 30 still on one line, 31 one name a line.
       {{"ABCDEFGHIJKLMNO", "PQRSTUVWXYZABCD"}, 0, 1, "ABCDEFGHIJKLMNO and PQRSTUVWXYZABCD "},
-      {{"ABCDEFGHIJKLMNO", "PQRSTUVWXYZABCDE"}, 0, 1,
+      {{"ABCDEFGHIJKLMNO", "PQRSTUVWXYZABCDE"},
+       0,
+       1,
        "\n       ABCDEFGHIJKLMNO,\n       PQRSTUVWXYZABCDE\n"},
-      {{"ABCDEFGHIJKLMNO", "PQRSTUVWXYZABCDE"}, 1, 1,
+      {{"ABCDEFGHIJKLMNO", "PQRSTUVWXYZABCDE"},
+       1,
+       1,
        "\n       ABCDEFGHIJKLMNO,\n       PQRSTUVWXYZABCDE,\n       ...\n"},
   };
   for (const Case& c : cases) {
@@ -223,7 +227,9 @@ TEST_F(TaskEditorTest, MissingGeometryOfActiveRowsIsReportedOnce) {
       // Eleven are collected (L down to B), sorted, the last (L) dropped;
       // the twelfth (A) never is.
       {twelve, std::vector<bool>(12, false), "TX_KV_ERR_427", "B, C, D, E, F, G, H, I, J, K, ... "},
-      {{"ABCDEFGHIJKLMNO", "PQRSTUVWXYZABCDE"}, {false, false}, "TX_KV_ERR_427",
+      {{"ABCDEFGHIJKLMNO", "PQRSTUVWXYZABCDE"},
+       {false, false},
+       "TX_KV_ERR_427",
        "\n       ABCDEFGHIJKLMNO,\n       PQRSTUVWXYZABCDE\n"},
   };
   for (const Case& c : cases) {
@@ -317,8 +323,9 @@ TEST_F(TaskEditorTest, RefusedStateChangesShowTheirMessage) {
   struct Case {
     long answer;
     std::string text;
-  } cases[] = {{KVSERR_SIMILAR_RESTR_EXISTS, MessageText("TX_KV_ERR_260")},
-               {KVSERR_INVALID_RESTRICTION_TYPE, MessageText("TX_KV_ERR_23", "KV_ChangeResActivity")}};
+  } cases[] = {
+      {KVSERR_SIMILAR_RESTR_EXISTS, MessageText("TX_KV_ERR_260")},
+      {KVSERR_INVALID_RESTRICTION_TYPE, MessageText("TX_KV_ERR_23", "KV_ChangeResActivity")}};
   for (const Case& c : cases) {
     g_stateAnswer = c.answer;
     boxes_.clear();
