@@ -587,6 +587,11 @@ int KV_RestrRegisterForNew() {
   return KV_RegisterClearAllCallback(ClearAll, nullptr);
 }
 
+void KV_RestrForgetRegistrations() {
+  g_updatesRegistered = false;
+  g_clearAllRegistered = false;
+}
+
 int KV_UpdateTargetDistances() {
   bool unreachable = false;
   for (int kind : {RESUTIL_TF_TARGET, RESUTIL_TF_ORDIST, RESUTIL_TF_FIX, RESUTIL_TF_FORCECOUPLING,

@@ -31,6 +31,9 @@ int KV_CloseRestrEditor();
 int KV_DeleteAllRestrict();
 // Registers the clear-all callback (once, shared with KV_InitRestrict).
 int KV_RestrRegisterForNew();
+// After the update registry was cleared (KV_ClearUpdateRegistry: the end
+// of the program, tests): the next load registers again.
+void KV_RestrForgetRegistrations();
 // Redraws the visual representation (and distance) of every data row.
 int KV_UpdateTargetDistances();
 

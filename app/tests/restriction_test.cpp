@@ -81,9 +81,12 @@ class TaskEditorTest : public RestrictionSceneTest {
     };
   }
   void TearDown() override {
+    // The rows' displays go with the window (they are process-wide).
+    KV_RestrEmptyWindow();
     KV_RestrSetStateFunction(nullptr);
     for (int kind : {0, 1, 2, 3}) KV_RestrSetKindHandlers(kind, nullptr);
     KV_ClearUpdateRegistry();
+    KV_RestrForgetRegistrations();
     while (tWspContext* w = KV_GetAllExistingWspCntxts()) {
       if (w->window && BdmGetClass(w->window) == DMC_window) {
         DM_Destroy(w->window, 0);
@@ -508,6 +511,41 @@ TEST_F(TaskEditorTest, ReloadingRebuildsTheTargetObjectsFromTheStore) {
   // The task itself keeps both targets.
   Task task(man_);
   EXPECT_EQ(task.targets.list.count, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// De-initialising removes the incomplete rows with their restrictions and
+// leaves the complete ones to the kernel; the window is empty afterwards.
+TEST_F(TaskEditorTest, DeInitialisingRemovesIncompleteRows) {
+  long a = 0, b = 0;
+  ASSERT_EQ(ResUtil_DefineFixRestr(Table(1), 2, 2, man_, "RG1R_0_6", 400, -250, 350, &a), 0);
+  ASSERT_EQ(ResUtil_DefineFixRestr(Table(1), 2, 2, man_, "RG1L_0_6", 400, 250, 350, &b), 0);
+  ASSERT_EQ(KV_InitRestrict(), 0);
+  ASSERT_EQ(Rows(1), 4);
+  ASSERT_EQ(Data(Table(1), 3, 1), b);
+  SetCell(Table(1), 3, 1, "");
+  SetCell(Table(1), 3, 2, "");
+  EXPECT_EQ(KV_DeInitRestrict(), 0);
+  for (int kind : {0, 1, 2, 3, 9, 10}) EXPECT_EQ(Rows(kind), 2) << kind;
+  Task task(man_);
+  ASSERT_EQ(task.fixes.list.count, 1);
+  EXPECT_EQ(static_cast<const tFixRestri*>(task.fixes.list.entries)[0].id, a);
+}
+
+// The "New" command hides both windows and reloads the (then empty) task.
+TEST_F(TaskEditorTest, ClearAllHidesTheWindowsAndReloads) {
+  Target("POINT");
+  ASSERT_EQ(KV_InitRestrict(), 0);
+  for (const char* w : {"W_KV_Restriction", "W_KV_AutomaticMovement"})
+    ASSERT_EQ(BdmSetBoolean(Id(w), DMA_visible, 0, 1), 0);
+  ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+  ASSERT_EQ(KV_New(), 0);
+  for (const char* w : {"W_KV_Restriction", "W_KV_AutomaticMovement"})
+    EXPECT_FALSE(BdmGetBoolean(Id(w), DMA_visible, 0)) << w;
+  EXPECT_EQ(Rows(0), 2);
 }
 
 }  // namespace

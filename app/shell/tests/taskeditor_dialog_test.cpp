@@ -22,7 +22,9 @@ class TaskEditorDialogTest : public RestrictionSceneTest {
     ASSERT_TRUE(BindFunctions_KORVEL(korvel_, nullptr, 0));
   }
   void TearDown() override {
+    KV_RestrEmptyWindow();
     KV_ClearUpdateRegistry();
+    KV_RestrForgetRegistrations();
     RestrictionSceneTest::TearDown();
   }
   long Target(const char* geometry) {
