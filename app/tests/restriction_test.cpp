@@ -81,8 +81,9 @@ class TaskEditorTest : public RestrictionSceneTest {
     };
   }
   void TearDown() override {
-    // The rows' displays go with the window (they are process-wide).
-    KV_RestrEmptyWindow();
+    // The rows' displays and the skin-surface display go with the window
+    // (they are process-wide).
+    KV_DeInitRestrict();
     KV_RestrSetStateFunction(nullptr);
     for (int kind : {0, 1, 2, 3}) KV_RestrSetKindHandlers(kind, nullptr);
     KV_ClearUpdateRegistry();

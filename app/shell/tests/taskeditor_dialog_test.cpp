@@ -22,7 +22,7 @@ class TaskEditorDialogTest : public RestrictionSceneTest {
     ASSERT_TRUE(BindFunctions_KORVEL(korvel_, nullptr, 0));
   }
   void TearDown() override {
-    KV_RestrEmptyWindow();
+    KV_DeInitRestrict();
     KV_ClearUpdateRegistry();
     KV_RestrForgetRegistrations();
     RestrictionSceneTest::TearDown();
