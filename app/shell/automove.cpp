@@ -361,11 +361,11 @@ int KV_AutoMoveEvaluateDiagFlag(long diag) {
   };
   for (const Row& row : kRows) {
     if (row.diag != diag) continue;
-    KV_PostCalcStatus(row.status);
+    KV_PostCalcStatus(row.status, MSG_PAR_END);
     if (row.uncheck) UncheckPrePosition();
     return row.result;
   }
-  KV_PostCalcStatus(1);
+  KV_PostCalcStatus(1, MSG_PAR_END);
   if (diag == MD_PREPOSITION_IMPOSSIBLE) {
     KV_Message("W_KV_AutomaticMovement", KV_SEV_INFO, KV_MB_OK, 57, nullptr, MSG_PAR_END);
     UncheckPrePosition();

@@ -119,7 +119,7 @@ void ResetTable() {
   }
   for (int kind : {0, 1, 2, 9, 10}) Mark(kind, 0, -1, "KV_TF_Background");
   KV_RestrictUpdateResState(RT_TORSO_ANGLE, -1, KV_FindObject("KV_ET_RO_Background"));
-  KV_PostCalcStatus(1);
+  KV_PostCalcStatus(1, MSG_PAR_END);
   if (DM_ID field = KV_FindObject("W_KV_AutomaticMovement.ET_BalanceResult")) {
     BdmSetString(field, DMA_content, 0, "");
     if (DM_ID colour = KV_FindObject("KV_ET_STATUS_Background")) BdmSetColor(field, DMA_bgc, 0, colour);
