@@ -257,7 +257,10 @@ TEST_F(AutMovWindowTest, DefaultPostureIsOneUndoStep) {
   EXPECT_FALSE(Bitwise(Posture(), computed));
   ASSERT_EQ(KV_UndoCount(), undo + 1);
   ASSERT_EQ(KV_Undo(1), 0);
-  EXPECT_TRUE(Bitwise(Posture(), computed));
+  // The posture alone is saved (as angles), not the place: to rounding.
+  const std::vector<double> back = Posture();
+  ASSERT_EQ(back.size(), computed.size());
+  for (std::size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], computed[i], 1e-9) << i;
 }
 
 // ---- Restriction states ----------------------------------------------------
@@ -603,3 +606,4 @@ TEST_F(AutMovWindowTest, AResultFileThatCannotBeMadeLeavesTheComputation) {
 }
 
 }  // namespace
+
