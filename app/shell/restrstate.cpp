@@ -427,6 +427,8 @@ bool Before(const Coupling& a, const Coupling& b) {
 void WriteEquilibration(long manikin, const tEquilibrationInfo& info) {
   const std::string path = ResultFileName("KORVEL_WRITE_EQUILIBRATION_RESULT");
   if (path.empty()) return;
+  if (info.numCouplings > 0 && (!info.couplingIds || !info.couplingForces || !info.couplingMoments))
+    return;
   Restrictions list;
   std::vector<Coupling> couplings;
   if (KVS_GetForceCouplingRestri(manikin, list.list()) == KVSERR_OK) {
@@ -730,6 +732,12 @@ int KV_AutoMoveShowEquilibration(long manikin) {
     }
   }
   DestroyListObjectCont(&object, LT_EQUILIBRATION_INFO);
+  return 0;
+}
+
+int KV_AutoMoveWriteEquilibrationResult(long manikin, const tEquilibrationInfo* info) {
+  if (!info) return 3;
+  if (info->equilibrationUsed) WriteEquilibration(manikin, *info);
   return 0;
 }
 

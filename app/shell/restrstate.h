@@ -4,6 +4,8 @@
 #ifndef KORVEL_APP_RESTRSTATE_H
 #define KORVEL_APP_RESTRSTATE_H
 
+#include "base/baseutils.h"
+
 extern "C" {
 
 // Counts the task's restrictions and those fulfilled (and fills columns 3
@@ -29,6 +31,10 @@ int KV_UpdateAutomaticMovement();
 // writes the equilibration and discomfort files.  0, 1 when the kernel has
 // no information.
 int KV_AutoMoveShowEquilibration(long manikin);
+// The equilibration file of an equilibrium record (valid ones only):
+// couplings sorted by name, partner, partner before none, type.  0, 3 for
+// a null record.
+int KV_AutoMoveWriteEquilibrationResult(long manikin, const tEquilibrationInfo* info);
 // The body-point and joint-angle files of the current posture (each only
 // when its environment variable names a file).  0.
 int KV_AutoMoveWriteResultFiles(long manikin);

@@ -605,5 +605,89 @@ TEST_F(AutMovWindowTest, AResultFileThatCannotBeMadeLeavesTheComputation) {
       << out;
 }
 
+// The equilibration file from a record made here: couplings sorted by
+// name, partner, with partner before without; one missing from the record
+// with zero vectors; one header, one line per record.
+TEST_F(AutMovWindowTest, EquilibrationFileSortsTheCouplingsAndAppends) {
+  korvel_test::TempDir dir;
+  const std::string path = dir.file("equilibrium.csv");
+  korvel_test::ScopedEnv env("KORVEL_WRITE_EQUILIBRATION_RESULT", path);
+  tForceCouplingDef constant{};
+  constant.couplingType = 21780;
+  constant.force.constant.direction = {0, 0, -1};
+  constant.force.constant.value = 20;
+  tForceCouplingDef normal{};
+  normal.couplingType = 21781;
+  normal.force.variable.directionType = 21791;
+  tForceCouplingDef adhesion = normal;
+  adhesion.couplingType = 21782;
+  struct Def {
+    const char* point;
+    const char* partner;
+    const tForceCouplingDef* def;
+    const char* label;
+    long id;
+  } defs[] = {{"RG1R_0_6", "Table", &adhesion, "RG1R_0_6 -> Table (var. adh.)", 0},
+              {"FUR_3_6", nullptr, &constant, "FUR_3_6 (const)", 0},
+              {"RG1R_0_6", "Floor", &normal, "RG1R_0_6 -> Floor (var. normal)", 0},
+              {"RG1R_0_6", nullptr, &constant, "RG1R_0_6 (const)", 0},
+              {"FUL_3_6", "Floor", &normal, "FUL_3_6 -> Floor (var. normal)", 0}};
+  for (Def& d : defs)
+    ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, d.point, d.partner, d.def, "", &d.id),
+              KVSERR_OK);
+  // The record knows the first four.
+  long ids[4];
+  t3DVector forces[4], moments[4];
+  for (int i = 0; i < 4; ++i) {
+    ids[i] = defs[i].id;
+    forces[i] = {i + 1.25, -2.0 * i, 0.05 * i};
+    moments[i] = {-0.5 * i, 10.0 + i, 3.0};
+  }
+  tEquilibrationInfo info{1, 0, {1.04, -2.5, 3.0}, {0.0, 4.25, -6.0}, 4, ids, forces, moments};
+
+  auto quad = [](const t3DVector& v) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%.1f;%.1f;%.1f;%.1f;", v.x, v.y, v.z,
+                  std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+    return std::string(text);
+  };
+  const int order[] = {4, 1, 2, 0, 3};
+  const t3DVector zero{0, 0, 0};
+  std::string labels, data;
+  for (int k : order) labels += std::string(defs[k].label) + ";;;;";
+  for (int k : order) data += quad(k < 4 ? forces[k] : zero);
+  data += quad(info.resultingForce);
+  for (int k : order) data += quad(k < 4 ? moments[k] : zero);
+  data += quad(info.resultingMoment);
+  std::string units;
+  for (int k = 0; k < 12; ++k) units += "u;v;w;norm;";
+  const std::vector<std::string> header = {"FORCES" + std::string(24, ';') + "MOMENTS",
+                                           labels + "TOTAL;;;;" + labels + "TOTAL;;;;", units};
+
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(KV_AutoMoveWriteEquilibrationResult(man_, &info), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::vector<std::string> lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(lines[k], header[k]) << k;
+  EXPECT_EQ(lines[3], data);
+  EXPECT_NE(out.find("  1. FUL_3_6 -> Floor (var. normal): 0.0 0.0 0.0   (0.0)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("writing equilibration result to '" + path + "'"), std::string::npos);
+
+  forces[0].x = 99.0;
+  ASSERT_EQ(KV_AutoMoveWriteEquilibrationResult(man_, &info), 0);
+  lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[3], data);
+  EXPECT_NE(lines[4], data);
+  // An invalid record writes nothing.
+  info.equilibrationUsed = 0;
+  ASSERT_EQ(KV_AutoMoveWriteEquilibrationResult(man_, &info), 0);
+  EXPECT_EQ(ReadLines(path).size(), 5u);
+  EXPECT_EQ(KV_AutoMoveWriteEquilibrationResult(man_, nullptr), 3);
+}
+
 }  // namespace
 
