@@ -297,9 +297,9 @@ int KV_SetDefaultPosture() {
 
 int KV_EnableForceBasedPostureModelInGUI() {
   if (!KV_ForcePostureModelIsEnabled()) return 0;
-  if (DM_ID window = KV_FindObject(kWindow)) BdmSetInteger(window, DMA_height, 0, 19);
+  if (DM_ID window = KV_FindObject(kWindow)) BdmSetInteger(window, DMA_height, 0, 32);
   if (DM_ID table = KV_FindObject("W_KV_AutomaticMovement.TF_RestrictionType"))
-    BdmSetInteger(table, DMA_height, 0, 12);
+    BdmSetInteger(table, DMA_height, 0, 14);
   if (DM_ID field = KV_FindObject("W_KV_AutomaticMovement.ET_BalanceResult"))
     BdmSetBoolean(field, DMA_visible, 0, 1);
   if (DM_ID editor = KV_FindObject("W_KV_Restriction")) BdmSetInteger(editor, DMA_minwidth, 0, 153);

@@ -681,7 +681,8 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheAutomaticMovementWindow) {
   }));
   EXPECT_GT(screen.Count(window, grey), window.width * window.height / 4);
   EXPECT_GT(screen.Count(window, text), 300) << "options, buttons, row titles and counts";
-  EXPECT_GT(screen.Count(window, white), 500) << "the cells of the restriction table";
+  EXPECT_GT(screen.Count(window, white), 500) << "the status fields";
+  EXPECT_GE(window.height, 400) << "room for the table's rows and the buttons below it";
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
       << "no message: the manikin is active";
 }
