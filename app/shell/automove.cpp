@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "app/shell/appcntxt.h"
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
@@ -19,6 +21,7 @@
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsmanikin.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 
@@ -44,7 +47,15 @@ void UpdateScreen() {
   if (DM_ID dialog = KV_GetDialogID()) BdmUpdateScreen(dialog);
 }
 
-void RefreshAfterPosture() {
+// The manikin's display record marked changed (nothing without a display).
+void MarkChanged(long manikin) {
+  int graph = 0;
+  if (KV_GraphAdminGetManikinGraphID(static_cast<int>(manikin), &graph) != 0) return;
+  if (KDS_Manikin record = KV_DisplayManikinRecord(graph)) KDS_Manikin_Update(record);
+}
+
+void RefreshAfterPosture(long manikin) {
+  MarkChanged(manikin);
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(1);
 }
@@ -74,6 +85,7 @@ int AbortCheck() {
   long active = 0;
   if (g_showIntermediate && KVS_GetActiveManikin(&active) == KVSERR_OK && active > 0) {
     g_internalUpdate = 1;
+    MarkChanged(active);
     UpdateExistingWorkspaces(442);
     std::printf("---------------------- do posture update (Nr. %d) -----------------\n",
                 g_intermediateNumber++);
@@ -131,7 +143,7 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
   int result = 0;
   if (update) {
     g_internalUpdate = 1;
-    RefreshAfterPosture();
+    RefreshAfterPosture(manikin);
     KV_UpdateRestrictionStates();
     result = KV_AutoMoveEvaluateDiagFlag(*diag);
     if (*diag != MD_ABORTED) KV_AutoMoveShowEquilibration(manikin);
@@ -265,8 +277,9 @@ int KV_StopAutoMove() {
 
 long KV_AutoMoveGetInternalUpdateFlag() { return g_internalUpdate; }
 
-int KV_AutoMoveUpdateManikin(long /*manikin*/) {
+int KV_AutoMoveUpdateManikin(long manikin) {
   if (g_internalUpdate) {
+    MarkChanged(manikin);
     UpdateExistingWorkspaces(442);
     KV_UpdateAnalysis(1);
     KV_UpdateRestrictionStates();
@@ -291,7 +304,7 @@ int KV_SetDefaultPosture() {
     return 1;
   }
   KV_UseManStateForUndo(saved, "TX_KV_DefaultPosture");
-  RefreshAfterPosture();
+  RefreshAfterPosture(manikin);
   return 0;
 }
 

@@ -188,8 +188,11 @@ TEST_F(AutMovWindowTest, AStartComputesWhatAutoMoveComputesAsOneUndoStepAndRecor
   options.forceMode = FB_ENABLED;
   options.prepositionMode = PS_PREPOSITION_OFF;
   long diag = 0;
+  BdmSetString(Id("W_KV_AutomaticMovement.ET_Status"), DMA_content, 0, "before");
   EXPECT_EQ(KV_AutoMove(man_, &options, &diag, 0, 0, 0), 0);
   EXPECT_TRUE(Bitwise(Posture(), computed));
+  EXPECT_EQ(Status(), "before") << "without update no status";
+  EXPECT_EQ(KV_UndoCount(), undo) << "nor an undo step";
 }
 
 // Stop in the 5th pass (before the 20 the start runs) and in the 25th (in
