@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -690,6 +691,52 @@ TEST_F(AutMovWindowTest, EquilibrationFileSortsTheCouplingsAndAppends) {
   ASSERT_EQ(KV_AutoMoveWriteEquilibrationResult(man_, &info), 0);
   EXPECT_EQ(ReadLines(path).size(), 5u);
   EXPECT_EQ(KV_AutoMoveWriteEquilibrationResult(man_, nullptr), 3);
+}
+
+// While the task editor is hidden the window loads and empties its tables
+// through the operations the editor installs; shown, it leaves them.  The
+// force-based posture model enlarges the window once enabled.
+int g_inits = 0, g_deinits = 0, g_lines = 0, g_deinitResult = 0;
+TEST_F(AutMovWindowTest, TheTaskEditorsTablesWhileItIsHiddenAndTheForceModelLayout) {
+  const tKvAutMovTaskEditorOps ops{[] { return ++g_inits, 0; },
+                                   [] { return ++g_deinits, g_deinitResult; },
+                                   [] { return ++g_lines, 0; }};
+  KV_AutoMoveSetTaskEditorOps(&ops);
+  DM_ID editor = Id("W_KV_Restriction");
+  BdmSetBoolean(editor, DMA_visible, 0, 0);
+  EXPECT_EQ(KV_UpdateAutmovRestrictions(), 0);
+  EXPECT_EQ(KV_UpdateAutmovTargetLines(), 0);  // not from an internal update
+  KV_AutoMoveSetInternalUpdateFlag(1);
+  EXPECT_EQ(KV_UpdateAutmovTargetLines(), 0);
+  KV_AutoMoveSetInternalUpdateFlag(0);
+  EXPECT_EQ(KV_CloseAutomaticMovement(), 0);
+  g_deinitResult = 5;
+  EXPECT_EQ(KV_CloseAutomaticMovement(), 23);
+  EXPECT_EQ(std::make_tuple(g_inits, g_deinits, g_lines), std::make_tuple(1, 2, 1));
+  BdmSetBoolean(editor, DMA_visible, 0, 1);
+  EXPECT_EQ(KV_UpdateAutmovRestrictions(), 0);
+  EXPECT_EQ(KV_CloseAutomaticMovement(), 0);
+  KV_AutoMoveSetInternalUpdateFlag(1);
+  EXPECT_EQ(KV_UpdateAutmovTargetLines(), 0);
+  KV_AutoMoveSetInternalUpdateFlag(0);
+  EXPECT_EQ(std::make_tuple(g_inits, g_deinits, g_lines), std::make_tuple(1, 2, 1));
+  KV_AutoMoveSetTaskEditorOps(nullptr);
+  BdmSetBoolean(editor, DMA_visible, 0, 0);
+  EXPECT_EQ(KV_CloseAutomaticMovement(), 0);
+
+  DM_ID window = Id("W_KV_AutomaticMovement");
+  DM_ID balance = Id("W_KV_AutomaticMovement.ET_BalanceResult");
+  const int height = BdmGetInteger(window, DMA_height, 0);
+  {
+    korvel_test::ScopedEnv env("KORVEL_FORCE_BASED_POSTURE_MODEL_ENABLED", std::nullopt);
+    EXPECT_EQ(KV_EnableForceBasedPostureModelInGUI(), 0);
+    EXPECT_EQ(BdmGetInteger(window, DMA_height, 0), height);
+    EXPECT_FALSE(BdmGetBoolean(balance, DMA_visible, 0));
+  }
+  korvel_test::ScopedEnv env("KORVEL_FORCE_BASED_POSTURE_MODEL_ENABLED", std::string("1"));
+  EXPECT_EQ(KV_EnableForceBasedPostureModelInGUI(), 0);
+  EXPECT_GT(BdmGetInteger(window, DMA_height, 0), height);
+  EXPECT_TRUE(BdmGetBoolean(balance, DMA_visible, 0));
 }
 
 }  // namespace
