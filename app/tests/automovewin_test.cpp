@@ -94,7 +94,7 @@ class AutMovWindowTest : public ShellTest {
     int press = 1;
     for (int k = 1; k <= 5; ++k) {
       DM_ID b = DM_PathToID(box, ("PB_Button" + std::to_string(k)).c_str());
-      if (b && BdmGetBoolean(b, DMA_visible, 0) && std::string(BdmGetStringEx(b, DMA_text, 0, 0)) == "Yes")
+      if (b && BdmGetBoolean(b, DMA_visible, 0) && std::string(BdmGetStringEx(b, DMA_text, 0, 0)) == answerText_)
         press = k;
     }
     DM_QueueEvent(DM_PathToID(box, ("PB_Button" + std::to_string(press)).c_str()),
@@ -154,6 +154,7 @@ class AutMovWindowTest : public ShellTest {
   long man_ = 0;
   Tcl_Interp* interp_ = nullptr;
   std::vector<std::string> messages_;
+  std::string answerText_ = "Yes";
 };
 
 TEST_F(AutMovWindowTest, AStartComputesWhatAutoMoveComputesAsOneUndoStepAndRecordsIt) {
@@ -222,17 +223,24 @@ TEST_F(AutMovWindowTest, StopsBeforeAndDuringTheComputation) {
   EXPECT_EQ(KV_GetAutoMoveState(), 0);
 }
 
-TEST_F(AutMovWindowTest, PrePositioningImpossibleAnsweredYesComputesOnceWithout) {
+// Yes: computed once more without pre-positioning; No: nothing computed.
+TEST_F(AutMovWindowTest, PrePositioningImpossibleAskedAndAnswered) {
   SeatedReach();
-  Check("CB_PrePosition", true);
-  const std::vector<double> start = Posture();
-  EXPECT_EQ(KV_StartAutoMove(), 0);
-  ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_EQ(messages_[0], Text("TX_KV_QUE_72"));
-  EXPECT_EQ(messages_[1], Text("TX_KV_INFO_57"));
-  EXPECT_FALSE(Checked("CB_PrePosition"));
-  EXPECT_FALSE(Bitwise(Posture(), start));
-  EXPECT_FALSE(Locked());
+  for (const char* answer : {"No", "Yes"}) {
+    answerText_ = answer;
+    messages_.clear();
+    Check("CB_PrePosition", true);
+    const std::vector<double> start = Posture();
+    const bool yes = answerText_ == "Yes";
+    EXPECT_EQ(KV_StartAutoMove(), yes ? 0 : 408) << answer;
+    ASSERT_EQ(messages_.size(), 2u) << answer;
+    EXPECT_EQ(messages_[0], Text("TX_KV_QUE_72"));
+    EXPECT_EQ(messages_[1], Text("TX_KV_INFO_57"));
+    EXPECT_FALSE(Checked("CB_PrePosition")) << answer;
+    EXPECT_EQ(Bitwise(Posture(), start), !yes) << answer;
+    EXPECT_FALSE(Locked()) << answer;
+    EXPECT_EQ(KV_GetAutoMoveState(), 0) << answer;
+  }
 }
 
 TEST_F(AutMovWindowTest, SeatInteractionAndNoManikinGiveTheirMessages) {
