@@ -1,7 +1,7 @@
-// Posture computation of a manikin from its task without the window: the
-// computation driver over the kernel, its abort function that keeps the
-// dialog live, the running flag, the diagnostic's status and result, and the
-// neutral posture.  GUI thread only.
+// Posture computation of a manikin from its task: the computation driver
+// over the kernel, its abort function that keeps the dialog live, the
+// running flag, the diagnostic's status and result, the neutral posture, and
+// the automatic-movement window's callbacks over them.  GUI thread only.
 #ifndef KORVEL_APP_AUTOMOVE_H
 #define KORVEL_APP_AUTOMOVE_H
 
