@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/posture/restriction.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
@@ -13,10 +17,12 @@
 #include "app/shell/manstate.h"
 #include "app/shell/restrstate.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/select.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsmanikin.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 
@@ -38,7 +44,19 @@ void UncheckPrePosition() {
     BdmSetBoolean(box, DMA_active, 0, 0);
 }
 
-void RefreshAfterPosture() {
+void UpdateScreen() {
+  if (DM_ID dialog = KV_GetDialogID()) BdmUpdateScreen(dialog);
+}
+
+// The manikin's display record marked changed (nothing without a display).
+void MarkChanged(long manikin) {
+  int graph = 0;
+  if (KV_GraphAdminGetManikinGraphID(static_cast<int>(manikin), &graph) != 0) return;
+  if (KDS_Manikin record = KV_DisplayManikinRecord(graph)) KDS_Manikin_Update(record);
+}
+
+void RefreshAfterPosture(long manikin) {
+  MarkChanged(manikin);
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(1);
 }
@@ -68,6 +86,7 @@ int AbortCheck() {
   long active = 0;
   if (g_showIntermediate && KVS_GetActiveManikin(&active) == KVSERR_OK && active > 0) {
     g_internalUpdate = 1;
+    MarkChanged(active);
     UpdateExistingWorkspaces(442);
     std::printf("---------------------- do posture update (Nr. %d) -----------------\n",
                 g_intermediateNumber++);
@@ -125,11 +144,102 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
   int result = 0;
   if (update) {
     g_internalUpdate = 1;
-    RefreshAfterPosture();
+    RefreshAfterPosture(manikin);
     KV_UpdateRestrictionStates();
     result = KV_AutoMoveEvaluateDiagFlag(*diag);
+    if (*diag != MD_ABORTED) KV_AutoMoveShowEquilibration(manikin);
     g_internalUpdate = 0;
   }
+  UpdateScreen();
+  return result;
+}
+
+constexpr const char* kWindow = "W_KV_AutomaticMovement";
+
+bool Checked(const char* box) {
+  const std::string path = std::string(kWindow) + ".GB_Options." + box;
+  DM_ID id = KV_FindObject(path.c_str());
+  return id && BdmGetBoolean(id, DMA_active, 0);
+}
+
+void ChangeMaskState(bool unlocked) {
+  DM_Value arg{};
+  arg.type = DT_boolean;
+  arg.value.boolean = unlocked ? 1 : 0;
+  DM_Value result{};
+  result.type = DT_boolean;
+  DM_CallRule(KV_GetDialogID(), "AutMovChangeMaskState", 1, &arg, &result);
+}
+
+bool RestrictionWindowVisible() {
+  DM_ID window = KV_FindObject("W_KV_Restriction");
+  return window && BdmGetBoolean(window, DMA_visible, 0);
+}
+
+// The task editor's own loading, emptying and target-line update.
+const tKvAutMovTaskEditorOps kTaskEditor{KV_InitRestrict, KV_DeInitRestrict,
+                                         KV_UpdateTargetDistances};
+tKvAutMovTaskEditorOps g_editor = kTaskEditor;
+
+// One start; *again is set when it is to be repeated without pre-positioning.
+int StartOnce(bool* again) {
+  *again = false;
+  if (EnvSet("KORVEL_AUTMOV_SHOW_INTERMEDIATE_POSTURES")) g_showIntermediate = 1;
+  KV_SelectInit();
+  if (g_running) return 0;
+  long manikin = 0;
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) {
+    KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 10, nullptr, MSG_PAR_END);
+    return 1;
+  }
+  const bool seat = Checked("CB_ConsiderSeatInteraction");
+  ChangeMaskState(false);
+  g_running = 1;
+  for (int pass = 0; pass < 20; ++pass) DM_EventLoop(1);
+  int result = 0;
+  bool computed = false;
+  if (g_running) {
+    tAnimParam options{};
+    options.comfortOpt = Checked("CB_OptComfort") ? COMFORT_OPT_ON : COMFORT_OPT_OFF;
+    options.selfPenetration = Checked("CB_CheckSelfPenetration") ? RESTR_ACTIVE : RESTR_INACTIVE;
+    options.forceMode = FB_ENABLED;
+    options.prepositionMode =
+        Checked("CB_PrePosition") ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
+    long diag = 0;
+    if (seat) {
+      // Seat interaction is not available yet.
+      g_running = 0;
+      result = 1;
+    } else {
+      result = Drive(manikin, &options, &diag, 1, 1);
+    }
+    computed = true;
+    switch (result) {
+      case 0:
+        break;
+      case 1:
+        KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING, "DoAutoMove",
+                   MSG_PAR_END);
+        break;
+      case 408: {
+        int answer = 0;
+        KV_Message(kWindow, KV_SEV_QUERY, KV_MB_YESNO, 72, &answer, MSG_PAR_END);
+        KV_Message(kWindow, KV_SEV_INFO, KV_MB_OK, 57, nullptr, MSG_PAR_END);
+        UncheckPrePosition();
+        if (answer == KV_ANS_YES) {
+          ChangeMaskState(true);
+          *again = true;
+          return 0;
+        }
+        break;
+      }
+      default:
+        KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, result, nullptr, MSG_PAR_END);
+        break;
+    }
+  }
+  ChangeMaskState(true);
+  if (result == 0 && computed) KV_AutoMoveWriteResultFiles(manikin);
   return result;
 }
 
@@ -147,7 +257,95 @@ int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteracti
     g_running = 0;
     return 1;
   }
-  return Drive(manikin, options, diag, update, undo);
+  const int result = Drive(manikin, options, diag, update, undo);
+  KV_AutoMoveWriteResultFiles(manikin);
+  return result;
+}
+
+int KV_StartAutoMove() {
+  bool again = false;
+  int result = StartOnce(&again);
+  // Pre-positioning impossible and the user agreed: once more without it.
+  if (again) result = StartOnce(&again);
+  if (again) {
+    ChangeMaskState(true);
+    result = 408;
+  }
+  return result;
+}
+
+int KV_StopAutoMove() {
+  g_running = 0;
+  return 0;
+}
+
+long KV_AutoMoveGetInternalUpdateFlag() { return g_internalUpdate; }
+
+int KV_AutoMoveUpdateManikin(long manikin) {
+  if (g_internalUpdate) {
+    MarkChanged(manikin);
+    UpdateExistingWorkspaces(442);
+    KV_UpdateAnalysis(1);
+    KV_UpdateRestrictionStates();
+    g_internalUpdate = 0;
+  }
+  UpdateScreen();
+  return 0;
+}
+
+int KV_SetDefaultPosture() {
+  KV_SelectInit();
+  long manikin = 0;
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) return 0;
+  auto* saved = static_cast<tKvManState*>(MemAlloc0F2(sizeof(tKvManState), __FILE__, __LINE__));
+  if (!saved) return 1;
+  if (KV_SaveManState(saved, KV_MS_POSTURE) != 0) {
+    FreeSaved(saved);
+    return 1;
+  }
+  if (KV_SetNeutralPosture(manikin) != 0) {
+    FreeSaved(saved);
+    return 1;
+  }
+  KV_UseManStateForUndo(saved, "TX_KV_DefaultPosture");
+  RefreshAfterPosture(manikin);
+  return 0;
+}
+
+int KV_EnableForceBasedPostureModelInGUI() {
+  if (!KV_ForcePostureModelIsEnabled()) return 0;
+  if (DM_ID window = KV_FindObject(kWindow)) BdmSetInteger(window, DMA_height, 0, 32);
+  if (DM_ID table = KV_FindObject("W_KV_AutomaticMovement.TF_RestrictionType"))
+    BdmSetInteger(table, DMA_height, 0, 14);
+  if (DM_ID field = KV_FindObject("W_KV_AutomaticMovement.ET_BalanceResult"))
+    BdmSetBoolean(field, DMA_visible, 0, 1);
+  if (DM_ID editor = KV_FindObject("W_KV_Restriction")) BdmSetInteger(editor, DMA_minwidth, 0, 153);
+  if (DM_ID button = KV_FindObject("W_KV_Restriction.PB_Balance"))
+    BdmSetInteger(button, DMA_xleft, 0, 129);
+  if (DM_ID button = KV_FindObject("W_KV_Restriction.PB_ForceCoupling"))
+    BdmSetBoolean(button, DMA_visible, 0, 1);
+  return 0;
+}
+
+void KV_AutoMoveSetTaskEditorOps(const tKvAutMovTaskEditorOps* ops) {
+  g_editor = ops ? *ops : kTaskEditor;
+}
+
+int KV_UpdateAutmovRestrictions() {
+  if (!RestrictionWindowVisible() && g_editor.initRestrict) g_editor.initRestrict();
+  return 0;
+}
+
+int KV_CloseAutomaticMovement() {
+  if (!RestrictionWindowVisible() && g_editor.deInitRestrict && g_editor.deInitRestrict() != 0)
+    return 23;
+  return 0;
+}
+
+int KV_UpdateAutmovTargetLines() {
+  if (g_internalUpdate && !RestrictionWindowVisible() && g_editor.updateTargetDistances)
+    g_editor.updateTargetDistances();
+  return 0;
 }
 
 int KV_GetAutoMoveState() { return g_running; }
@@ -180,11 +378,11 @@ int KV_AutoMoveEvaluateDiagFlag(long diag) {
   };
   for (const Row& row : kRows) {
     if (row.diag != diag) continue;
-    KV_PostCalcStatus(row.status);
+    KV_PostCalcStatus(row.status, MSG_PAR_END);
     if (row.uncheck) UncheckPrePosition();
     return row.result;
   }
-  KV_PostCalcStatus(1);
+  KV_PostCalcStatus(1, MSG_PAR_END);
   if (diag == MD_PREPOSITION_IMPOSSIBLE) {
     KV_Message("W_KV_AutomaticMovement", KV_SEV_INFO, KV_MB_OK, 57, nullptr, MSG_PAR_END);
     UncheckPrePosition();

@@ -1,7 +1,7 @@
-// Posture computation of a manikin from its task without the window: the
-// computation driver over the kernel, its abort function that keeps the
-// dialog live, the running flag, the diagnostic's status and result, and the
-// neutral posture.  GUI thread only.
+// Posture computation of a manikin from its task: the computation driver
+// over the kernel, its abort function that keeps the dialog live, the
+// running flag, the diagnostic's status and result, the neutral posture, and
+// the automatic-movement window's callbacks over them.  GUI thread only.
 #ifndef KORVEL_APP_AUTOMOVE_H
 #define KORVEL_APP_AUTOMOVE_H
 
@@ -25,6 +25,44 @@ long KV_AutoMoveSetInternalUpdateFlag(long flag);
 int KV_SetNeutralPosture(long manikin);
 int KV_IsStandingPostureModel(long model);
 int KV_ForcePostureModelIsEnabled();
+
+// ---- The automatic-movement window ----------------------------------------
+// Start button: computes the active manikin's posture from the window's
+// options, undoable and recorded while recording; the window is locked
+// meanwhile and the stop button stays live.  0 (computed, or stopped before
+// the computation began), 1 without active manikin, else the number of the
+// message shown.
+int KV_StartAutoMove();
+// Stop button: the running computation ends at its next iteration.  0.
+int KV_StopAutoMove();
+long KV_AutoMoveGetInternalUpdateFlag();
+// Refresh after a posture change made elsewhere while the internal-update
+// flag is set (which it clears).  0.
+int KV_AutoMoveUpdateManikin(long manikin);
+// Default posture button: the neutral posture as an undoable step.  0, or 1
+// when it cannot be set (no active manikin: 0, nothing changes).
+int KV_SetDefaultPosture();
+// With the force-based posture model enabled: the windows enlarged for the
+// force-coupling row and the equilibrium.  0.
+int KV_EnableForceBasedPostureModelInGUI();
+
+// The task editor's loading, emptying and target-line update, which the
+// window uses while the editor is hidden: the task editor's own functions,
+// unless a caller installs others (null restores them).
+typedef struct tKvAutMovTaskEditorOps {
+  int (*initRestrict)();
+  int (*deInitRestrict)();
+  int (*updateTargetDistances)();
+} tKvAutMovTaskEditorOps;
+void KV_AutoMoveSetTaskEditorOps(const tKvAutMovTaskEditorOps* ops);
+// With the task editor hidden: loads the task into its tables.  0.
+int KV_UpdateAutmovRestrictions();
+// Window closed: with the task editor hidden its tables are emptied; 0, or
+// 23 when that fails.
+int KV_CloseAutomaticMovement();
+// With the internal-update flag set and the task editor hidden: the target
+// lines redrawn.  0.
+int KV_UpdateAutmovTargetLines();
 
 }  // extern "C"
 

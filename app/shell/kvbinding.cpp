@@ -8,6 +8,7 @@
 #include "app/posture/restriction.h"
 #include "app/posture/restrrows.h"
 #include "app/shell/appcntxt.h"
+#include "app/shell/automove.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvutil.h"
@@ -16,6 +17,7 @@
 #include "app/shell/options.h"
 #include "app/shell/prefenv.h"
 #include "app/shell/prefman.h"
+#include "app/shell/restrstate.h"
 #include "app/shell/kvstartup.h"
 #include "app/shell/undoredo.h"
 #include "app/toolkit/geostat.h"
@@ -205,6 +207,14 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ColMat_TextureFileModified),
     KV_ROW(KV_ColMat_SetCustomColorMode),
     KV_ROW(KV_ColMat_CheckCaller),
+    // The automatic-movement window.
+    KV_ROW(KV_StartAutoMove),
+    KV_ROW(KV_StopAutoMove),
+    KV_ROW(KV_SetDefaultPosture),
+    KV_ROW(KV_UpdateAutmovRestrictions),
+    KV_ROW(KV_UpdateAutomaticMovement),
+    KV_ROW(KV_CloseAutomaticMovement),
+    KV_ROW(KV_ForcePostureModelIsEnabled),
     // The toolkit's progress window.
     KV_ROW(KV_UpdateProgressAbort),
     KV_ROW(KV_UpdateProgressGetAbortedFlag),

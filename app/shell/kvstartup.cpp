@@ -1,5 +1,7 @@
 #include "app/shell/kvstartup.h"
 
+#include "app/shell/automove.h"
+
 #include <strings.h>
 #include <time.h>
 
@@ -407,6 +409,7 @@ int KV_InitKorvel() {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 245, nullptr, MSG_PAR_END);
     return 245;
   }
+  KV_EnableForceBasedPostureModelInGUI();
   BdmUpdateScreen(g_dialog);
   {
     StepTimer timer("configuration (full)");

@@ -4,9 +4,13 @@
 #ifndef KORVEL_APP_RESTRSTATE_H
 #define KORVEL_APP_RESTRSTATE_H
 
+#include "base/baseutils.h"
+
 extern "C" {
 
-// Counts the task's restrictions and those fulfilled: the target lines of
+// Counts the task's restrictions and those fulfilled (and fills columns 3
+// and 4 of the window's table, marking unfulfilled rows of the task
+// editor's tables): the target lines of
 // target points, limit surfaces on points, fixations and targets and limit
 // surfaces on skin surfaces, the active lumbar-curvature, lumbar-spine and
 // torso-angle restrictions, the feet of an active balance restriction and
@@ -17,6 +21,26 @@ extern "C" {
 int KV_UpdateRestrictionStates();
 // The counts of the last update; 0, or 3 for a null pointer.
 int KV_GetCurrentTaskStateAutoMove(int* total, int* fulfilled);
+
+// The automatic-movement window's restriction table reset and its active
+// counts filled (column 2, the optional force-coupling and balance rows,
+// the posture-model label).  0; 10 without active manikin; 1 or 23 after
+// error message 23.
+int KV_UpdateAutomaticMovement();
+// The equilibrium of the manikin's last computation in the window's field;
+// writes the equilibration and discomfort files.  0, 1 when the kernel has
+// no information.
+int KV_AutoMoveShowEquilibration(long manikin);
+// The equilibration file of an equilibrium record (valid ones only):
+// couplings sorted by name, partner, partner before none, type.  0, 3 for
+// a null record.
+int KV_AutoMoveWriteEquilibrationResult(long manikin, const tEquilibrationInfo* info);
+// The body-point and joint-angle files of the current posture (each only
+// when its environment variable names a file).  0.
+int KV_AutoMoveWriteResultFiles(long manikin);
+// The body points and joints of those files in their order, null-ended.
+extern const char* const kKvAutoMoveBodyPoints[];
+extern const char* const kKvAutoMoveJoints[];
 
 }  // extern "C"
 

@@ -627,6 +627,68 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensThePercentileRangeWindow) {
       << "no message: the manikin is active";
 }
 
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheAutomaticMovementWindow) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  Installation inst;
+  inst.dir().write("home/.korvel.tcl",
+                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+                   "20383 20402 20422 21041 0 2012 21404 0\n");
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+  const int menu = MainMenuIndex("ME_Posture");
+  ASSERT_GE(menu, 0);
+  auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
+  auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
+  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
+  auto text = [](const unsigned char* p) {
+    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
+  };
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive";
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    const std::string info = WinInfo(x.display, "Workspace 1");
+    if (info.find("IsViewable") == std::string::npos) return false;
+    const GuiXvfbScreen screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(GuiXvfbRectOf(info), bright) > 2000;
+  }));
+  const std::string display = "DISPLAY=" + x.display;
+  std::string id;
+  ASSERT_EQ(
+      RunToolWithOutput({"/usr/bin/env", display, "xdotool", "search", "--name", mainName}, &id),
+      0);
+  id = id.substr(0, id.find('\n'));
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    RunToolWithOutput({"/usr/bin/env", display, "xdotool", "windowfocus", "--sync", id});
+    std::vector<std::string> keys = {"/usr/bin/env", display, "xdotool", "key", "F10"};
+    for (int k = 0; k < menu; ++k) keys.push_back("Right");
+    // The posted menu starts on its first item (the task editor): Down
+    // moves to the second.
+    keys.push_back("Down");
+    keys.push_back("Return");
+    RunToolWithOutput(keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string info = WinInfo(x.display, "Automatic movement");
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(window, text) > 300;
+  }));
+  EXPECT_GT(screen.Count(window, grey), window.width * window.height / 4);
+  EXPECT_GT(screen.Count(window, text), 300) << "options, buttons, row titles and counts";
+  EXPECT_GT(screen.Count(window, white), 500) << "the status fields";
+  EXPECT_GE(window.height, 400) << "room for the table's rows and the buttons below it";
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
+      << "no message: the manikin is active";
+}
+
 }  // namespace
 
 // The Posture menu of the main window opens the task editor (F10, right to
@@ -662,8 +724,8 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheTaskEditor) {
       0);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::vector<std::string> keys = {"env", env, "xdotool", "key", "--delay", "150", "F10"};
+  // The posted menu starts on its first item, the task editor.
   for (int k = 0; k < menu; ++k) keys.push_back("Right");
-  keys.push_back("Down");
   keys.push_back("Return");
   ASSERT_EQ(RunToolWithOutput(keys), 0);
   GuiXvfbScreen screen;
