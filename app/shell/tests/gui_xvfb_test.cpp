@@ -500,6 +500,29 @@ int MainMenuIndex(const std::string& menu) {
   return -1;
 }
 
+// A person's way to a menu item of the main window by the keyboard as Tk
+// offers it: the pointer into the main window (with no window manager the
+// keys go to the window under it), Escape for a menu left posted by an
+// earlier try, F10 (the first menu), Right to the menu, Up to its last item
+// (from none or from the first alike), Down round to the item, Return.
+// Whether xdotool ran.
+bool PressMenuItem(const std::string& display, const std::string& mainTitle, int menu, int item) {
+  const GuiXvfbRect main = GuiXvfbRectOf(WinInfo(display, mainTitle));
+  if (main.width <= 0) return false;
+  const std::string env = "DISPLAY=" + display;
+  if (RunToolWithOutput({"/usr/bin/env", env, "xdotool", "mousemove",
+                         std::to_string(main.x + main.width / 2), std::to_string(main.y + 40)}) != 0)
+    return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<std::string> keys = {"/usr/bin/env", env, "xdotool", "key", "--delay", "100",
+                                   "Escape", "Escape", "F10"};
+  for (int k = 0; k < menu; ++k) keys.push_back("Right");
+  keys.push_back("Up");
+  for (int k = 0; k <= item; ++k) keys.push_back("Down");
+  keys.push_back("Return");
+  return RunToolWithOutput(keys) == 0;
+}
+
 // A person opens the colour and material window from the main window's
 // menu bar (Colours, its first item, by the keyboard as Tk offers it: F10,
 // the arrow keys, Return): the window appears beside the main window, whole
@@ -525,17 +548,6 @@ TEST(GuiUnderXvfb, TheColourWindowOpensFromTheColoursMenuAndShowsTheBackground) 
            WinInfo(x.display, "Workspace 1").find("IsViewable") != std::string::npos;
   }));
   const GuiXvfbRect main = GuiXvfbRectOf(WinInfo(x.display, mainTitle));
-  // The keys go to the window under the pointer (no window manager).
-  ASSERT_EQ(
-      RunToolWithOutput({"env", env, "xdotool", "mousemove",
-                         std::to_string(main.x + main.width / 2), std::to_string(main.y + 40)}),
-      0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::vector<std::string> keys = {"env", env, "xdotool", "key", "--delay", "150", "F10"};
-  for (int k = 0; k < menu; ++k) keys.push_back("Right");
-  keys.push_back("Down");
-  keys.push_back("Return");
-  ASSERT_EQ(RunToolWithOutput(keys), 0);
   GuiXvfbScreen screen;
   GuiXvfbRect window;
   const std::string file = inst.dir().file("screen.xwd");
@@ -543,8 +555,15 @@ TEST(GuiUnderXvfb, TheColourWindowOpensFromTheColoursMenuAndShowsTheBackground) 
   auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
   long shown = 0, entries = 0;
   WaitFor(program.pid(), [&] {
-    const std::string info = WinInfo(x.display, title);
-    if (info.find("IsViewable") == std::string::npos) return false;
+    std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) {
+      // Pressed again while the window has not come (a loaded machine may
+      // take the first keys before the menu bar is ready).
+      PressMenuItem(x.display, mainTitle, menu, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, title);
+      if (info.find("IsViewable") == std::string::npos) return false;
+    }
     window = GuiXvfbRectOf(info);
     screen = GuiXvfbCapture(x.display, file);
     if (screen.rgb.empty()) return false;
@@ -598,24 +617,17 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensThePercentileRangeWindow) {
     const GuiXvfbScreen screen = GuiXvfbCapture(x.display, file);
     return !screen.rgb.empty() && screen.Count(GuiXvfbRectOf(info), bright) > 2000;
   }));
-  const std::string display = "DISPLAY=" + x.display;
-  std::string id;
-  ASSERT_EQ(
-      RunToolWithOutput({"/usr/bin/env", display, "xdotool", "search", "--name", mainName}, &id),
-      0);
-  id = id.substr(0, id.find('\n'));
   GuiXvfbRect window;
   GuiXvfbScreen screen;
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
     // Opened once; the keys go again while it has not appeared (the first
     // ones may come before the menu bar takes the focus).
-    RunToolWithOutput({"/usr/bin/env", display, "xdotool", "windowfocus", "--sync", id});
-    std::vector<std::string> keys = {"/usr/bin/env", display, "xdotool", "key", "F10"};
-    for (int k = 0; k < menu; ++k) keys.push_back("Right");
-    keys.push_back("Return");
-    RunToolWithOutput(keys);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string info = WinInfo(x.display, "Percentile ranges");
+    std::string info = WinInfo(x.display, "Percentile ranges");
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, "Percentile ranges");
+    }
     if (info.find("IsViewable") == std::string::npos) return false;
     window = GuiXvfbRectOf(info);
     screen = GuiXvfbCapture(x.display, file);
@@ -657,25 +669,16 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheAutomaticMovementWindow) {
     const GuiXvfbScreen screen = GuiXvfbCapture(x.display, file);
     return !screen.rgb.empty() && screen.Count(GuiXvfbRectOf(info), bright) > 2000;
   }));
-  const std::string display = "DISPLAY=" + x.display;
-  std::string id;
-  ASSERT_EQ(
-      RunToolWithOutput({"/usr/bin/env", display, "xdotool", "search", "--name", mainName}, &id),
-      0);
-  id = id.substr(0, id.find('\n'));
   GuiXvfbRect window;
   GuiXvfbScreen screen;
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    RunToolWithOutput({"/usr/bin/env", display, "xdotool", "windowfocus", "--sync", id});
-    std::vector<std::string> keys = {"/usr/bin/env", display, "xdotool", "key", "F10"};
-    for (int k = 0; k < menu; ++k) keys.push_back("Right");
-    // The posted menu starts on its first item (the task editor): Down
-    // moves to the second.
-    keys.push_back("Down");
-    keys.push_back("Return");
-    RunToolWithOutput(keys);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string info = WinInfo(x.display, "Automatic movement");
+    // The second item of the Posture menu, after the task editor.
+    std::string info = WinInfo(x.display, "Automatic movement");
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, "Automatic movement");
+    }
     if (info.find("IsViewable") == std::string::npos) return false;
     window = GuiXvfbRectOf(info);
     screen = GuiXvfbCapture(x.display, file);
@@ -688,8 +691,6 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheAutomaticMovementWindow) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
       << "no message: the manikin is active";
 }
-
-}  // namespace
 
 // The Posture menu of the main window opens the task editor (F10, right to
 // the menu, Return): with the manikin the start-up macro made active, the
@@ -717,25 +718,19 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheTaskEditor) {
            WinInfo(x.display, "Workspace 1").find("IsViewable") != std::string::npos;
   }));
   EXPECT_EQ(WinInfo(x.display, title).find("IsViewable"), std::string::npos);
-  const GuiXvfbRect main = GuiXvfbRectOf(WinInfo(x.display, mainTitle));
-  ASSERT_EQ(
-      RunToolWithOutput({"env", env, "xdotool", "mousemove",
-                         std::to_string(main.x + main.width / 2), std::to_string(main.y + 40)}),
-      0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  std::vector<std::string> keys = {"env", env, "xdotool", "key", "--delay", "150", "F10"};
-  // The posted menu starts on its first item, the task editor.
-  for (int k = 0; k < menu; ++k) keys.push_back("Right");
-  keys.push_back("Return");
-  ASSERT_EQ(RunToolWithOutput(keys), 0);
   GuiXvfbScreen screen;
   GuiXvfbRect window;
   const std::string file = inst.dir().file("screen.xwd");
   auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
   long cells = 0;
   WaitFor(program.pid(), [&] {
-    const std::string info = WinInfo(x.display, title);
-    if (info.find("IsViewable") == std::string::npos) return false;
+    std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainTitle, menu, 0);  // the first item
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, title);
+      if (info.find("IsViewable") == std::string::npos) return false;
+    }
     window = GuiXvfbRectOf(info);
     screen = GuiXvfbCapture(x.display, file);
     if (screen.rgb.empty()) return false;
@@ -747,3 +742,5 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheTaskEditor) {
   EXPECT_GT(cells, 6 * 2000);
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
+
+}  // namespace
