@@ -1,9 +1,12 @@
 #include "app/shell/kvbinding.h"
 
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "app/posture/restriction.h"
+#include "app/posture/restrrows.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
@@ -136,6 +139,23 @@ DM_Boolean ColMatCallbackFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval
   return Fn<&ColMatCallbackFromDialog>()(argc, argv, retval);
 }
 
+// An edited restriction cell from its rule: kind, row, column and the
+// previous text, which the rule hands over as an integer when it reads as
+// one.
+DM_Boolean RestrTfModifiedFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  auto arg = [&](DM_UInt i) { return i < argc ? &argv[i] : nullptr; };
+  std::string previous;
+  if (const DM_Value* v = arg(3)) {
+    if (v->type == DT_string && v->value.string)
+      previous = v->value.string;
+    else if (v->type == DT_integer)
+      previous = std::to_string(v->value.integer);
+  }
+  SetResult(retval, KV_RestrTfModified(ArgOf<int>::Get(arg(0)), ArgOf<int>::Get(arg(1)),
+                                       ArgOf<int>::Get(arg(2)), previous.c_str()));
+  return DM_TRUE;
+}
+
 // Shell names (the application shell's group, in its order, as the
 // functions exist), then the base library's edition.
 const DM_FuncMap kCallbacks[] = {
@@ -206,6 +226,22 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_GeometryNameSelectCancel),
     KV_ROW(KV_GeometryNameSelectETModified),
     KV_ROW(KV_GeoParentSelected),
+    // The task editor: the window and the tables' row operations.
+    KV_ROW(KV_InitRestrict),
+    KV_ROW(KV_DeInitRestrict),
+    KV_ROW(KV_CloseRestrEditor),
+    KV_ROW(KV_DeleteAllRestrict),
+    KV_ROW(KV_UpdateTargetDistances),
+    KV_ROW(KV_NewRestriction),
+    KV_ROW(KV_CancelResDefinition),
+    KV_ROW(KV_DeleteRestrict),
+    KV_ROW(KV_ChangeResActivity),
+    {"KV_RestrTfModified", RestrTfModifiedFn, nullptr},
+    KV_ROW(KV_RestrActiveRow),
+    KV_ROW(KV_RestrActiveColumn),
+    KV_ROW(KV_SetOrientationVector),
+    KV_ROW(KV_InvertOrientationVector),
+    KV_ROW(KV_SetOrientationType),
 };
 
 // Model functions (as the functions exist).

@@ -628,3 +628,60 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensThePercentileRangeWindow) {
 }
 
 }  // namespace
+
+// The Posture menu of the main window opens the task editor (F10, right to
+// the menu, Return): with the manikin the start-up macro made active, the
+// window shows its tables, their cells in the tables' white background.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheTaskEditor) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  const std::string env = "DISPLAY=" + x.display;
+  if (RunToolWithOutput({"env", env, "xdotool", "getmouselocation"}) != 0)
+    GTEST_SKIP() << "xdotool is not there";
+  const int menu = MainMenuIndex("ME_Posture");
+  ASSERT_GE(menu, 0);
+  Installation inst;
+  inst.dir().write("home/.korvel.tcl",
+                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+                   "20383 20402 20422 21041 0 2012 21404 0\n");
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({env})) words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+  const std::string mainTitle = "KORVEL 3.9.17 Automotive", title = "Task editor";
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    return WinInfo(x.display, mainTitle).find("IsViewable") != std::string::npos &&
+           WinInfo(x.display, "Workspace 1").find("IsViewable") != std::string::npos;
+  }));
+  EXPECT_EQ(WinInfo(x.display, title).find("IsViewable"), std::string::npos);
+  const GuiXvfbRect main = GuiXvfbRectOf(WinInfo(x.display, mainTitle));
+  ASSERT_EQ(
+      RunToolWithOutput({"env", env, "xdotool", "mousemove",
+                         std::to_string(main.x + main.width / 2), std::to_string(main.y + 40)}),
+      0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::vector<std::string> keys = {"env", env, "xdotool", "key", "--delay", "150", "F10"};
+  for (int k = 0; k < menu; ++k) keys.push_back("Right");
+  keys.push_back("Down");
+  keys.push_back("Return");
+  ASSERT_EQ(RunToolWithOutput(keys), 0);
+  GuiXvfbScreen screen;
+  GuiXvfbRect window;
+  const std::string file = inst.dir().file("screen.xwd");
+  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
+  long cells = 0;
+  WaitFor(program.pid(), [&] {
+    const std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    if (screen.rgb.empty()) return false;
+    cells = screen.Count(window, white);
+    return cells > 6 * 2000;
+  });
+  ASSERT_FALSE(screen.rgb.empty()) << "the task editor did not appear";
+  // Six tables of white cells; no message box came up while loading.
+  EXPECT_GT(cells, 6 * 2000);
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
