@@ -239,8 +239,8 @@ int KV_FixJointSelected(KDS_InputList* selected) {
   long type = 0;
   int skin = 0;
   bool failed = AppendInputRow(kJoint, table, RT_JOINT_FIXATION) != 0;
-  failed |= ResUtil_SetManikinName(1, kJoint, table, row, manikin, name.c_str(), "", &type,
-                                   &skin) != 0;
+  failed |=
+      ResUtil_SetManikinName(1, kJoint, table, row, manikin, name.c_str(), "", &type, &skin) != 0;
   failed |= ResUtil_SetJointAngles(kJoint, table, row, 0, angles[0], angles[1], angles[2]) != 0;
   failed |= ResUtil_UpdateResState(kJoint, table, row, manikin, RT_JOINT_FIXATION, id) != 0;
   if (failed) {
@@ -312,8 +312,8 @@ int KV_FixPointCellModified(int row, int column, const char* previous) {
     return 46;
   }
   long id = 0;
-  if (const int r = ResUtil_DefineFixRestr(table, row, rows, manikin, n.c_str(), at.x, at.y, at.z,
-                                           &id))
+  if (const int r =
+          ResUtil_DefineFixRestr(table, row, rows, manikin, n.c_str(), at.x, at.y, at.z, &id))
     return r;
   bool failed = ResUtil_SetPointCoords(kFix, table, row, at.x, at.y, at.z) != 0;
   failed |= ResUtil_UpdateResState(kFix, table, row, manikin, RT_POINT_FIXATION, id) != 0;
@@ -345,9 +345,8 @@ int KV_FixJointCellModified(int row, int column, const char* previous) {
     }
     long type = 0;
     int skin = 0;
-    if (r != KVSERR_OK ||
-        ResUtil_SetManikinName(1, kJoint, table, row, manikin, n.c_str(), p.c_str(), &type,
-                               &skin) != 0) {
+    if (r != KVSERR_OK || ResUtil_SetManikinName(1, kJoint, table, row, manikin, n.c_str(),
+                                                 p.c_str(), &type, &skin) != 0) {
       Show(46);
       RemoveRow(kJoint, table, row, RT_JOINT_FIXATION);
       return 46;
