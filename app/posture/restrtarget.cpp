@@ -13,6 +13,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "base/str.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
 
@@ -26,6 +27,26 @@ constexpr std::size_t kMaxElement = 49;
 DM_UInt U(int v) { return static_cast<DM_UInt>(v); }
 
 void Show(long number, const char* parameter = nullptr) { ResUtil_UserConfirm(number, parameter); }
+
+bool InStore(const std::string& name) {
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 1;
+  return KGS_GetTypeAndIdsByName(name.c_str(), &local, &type, &global, &notFound) == 0 && !notFound;
+}
+
+// A geometry cell edit that cannot succeed changes nothing: a name too long
+// (message 440) or naming no object of the store (message 441).  0 to go on.
+int RefuseGeometry(const std::string& n) {
+  if (n.size() > kMaxGeometry) {
+    Show(440, "256");
+    return 1;
+  }
+  if (!n.empty() && !InStore(n)) {
+    Show(441);
+    return 440;
+  }
+  return 0;
+}
 
 int Rows(DM_ID table) {
   int rows = 0;
@@ -390,12 +411,10 @@ int TargetCell(int row, int column, const char* previous) {
     const long code = menu ? BdmGetInteger(menu, DMA_userdata, 0) : ATC_NONE;
     return ResUtil_SetTargetTangent(table, row, manikin, type, id, code, 1);
   }
-  // A name too long for a geometry changes nothing (the row keeps its
-  // restriction and its text).
-  if (column == 3 && n.size() > kMaxGeometry) {
-    Show(440, "256");
-    return 1;
-  }
+  // The row keeps its restriction and its text when the geometry cannot be
+  // taken.
+  if (column == 3)
+    if (const int r = RefuseGeometry(n)) return r;
   long tangent = ATC_NONE;
   if (!input) {
     ResUtil_GetTargetTangent(table, row, &tangent);
@@ -460,10 +479,8 @@ int OrDistCell(int row, int column, const char* previous) {
   int orientation = 0;
   double minimum = 0.0;
   const std::string geometry = column == 3 ? p : CellText(table, row, 3);
-  if (column == 3 && n.size() > kMaxGeometry) {
-    Show(440, "256");
-    return 1;
-  }
+  if (column == 3)
+    if (const int r = RefuseGeometry(n)) return r;
   if (input) {
     if (column < 1 || column > 3) {
       Show(691);

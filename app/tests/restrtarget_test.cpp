@@ -168,6 +168,15 @@ TEST_F(TargetTableTest, EditedCells) {
                             .replace(MessageText("TX_KV_ERR_440").find("%1%"), 3, "256")});
   EXPECT_EQ(Data(Table(0), 2, 1), id);
   EXPECT_EQ(Targets().size(), 1u);
+  // A geometry the store lacks: 441, the previous text and the restriction.
+  boxes_.clear();
+  SetCell(Table(0), 2, 3, "NO_SUCH_GEOMETRY");
+  EXPECT_EQ(KV_RestrTfModified(0, 2, 3, "PLANE"), 440);
+  EXPECT_EQ(Cell(Table(0), 2, 3), "PLANE");
+  EXPECT_EQ(boxes_, std::vector<std::string>{MessageText("TX_KV_ERR_441")});
+  EXPECT_EQ(Data(Table(0), 2, 1), id);
+  ASSERT_EQ(Targets().size(), 1u);
+  EXPECT_EQ(Targets()[0].second, "PLANE");
   // The tangent condition alone.
   BdmSetInteger(Id("W_KV_Restriction.ME_Tangential"), DMA_userdata, 0, ATC_TANGENTIAL);
   EXPECT_EQ(KV_RestrTfModified(0, 2, 5, Cell(Table(0), 2, 5).c_str()), 0);
