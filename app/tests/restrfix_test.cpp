@@ -78,6 +78,22 @@ TEST_F(FixTableTest, PickedFixedPointsEqualTheJobsCommands) {
   }
 }
 
+// A picked skin point (detail codes 0, 1, 4) is fixed under its body
+// point's individual name; another pick under the name picked.
+TEST_F(FixTableTest, PickedSkinPointsTakeTheIndividualName) {
+  std::string generic = "RG1R_0_6", individual = "GripPoint";
+  ASSERT_EQ(KVS_ChgSkinPointNames(man_, SPAM_SPECIFIED, SPO_SET, &generic[0], &individual[0]),
+            KVSERR_OK);
+  for (int detail : {0, 1, 4, 2}) {
+    ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+    ASSERT_EQ(KV_InitRestrict(), 0);
+    ASSERT_EQ(Pick(KV_FixPointSelected, generic.c_str(), detail), 0) << detail;
+    const auto fixes = Task(man_).Fixes();
+    ASSERT_EQ(fixes.size(), 1u) << detail;
+    EXPECT_EQ(fixes.begin()->first, detail == 2 ? generic : individual) << detail;
+  }
+}
+
 TEST_F(FixTableTest, PickEdges) {
   struct Case {
     const char* what;
