@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/posture/restrfix.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrrows.h"
 #include "app/shell/appcntxt.h"
@@ -252,6 +253,9 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_SetOrientationVector),
     KV_ROW(KV_InvertOrientationVector),
     KV_ROW(KV_SetOrientationType),
+    // Fixed points and joint fixations to the current posture.
+    KV_ROW(KV_UpdFixResToCurPosition),
+    KV_ROW(KV_UpdJointResToCurAngles),
 };
 
 // Model functions (as the functions exist).

@@ -52,6 +52,9 @@ class TaskEditorTest : public RestrictionSceneTest {
     RestrictionSceneTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(KV_InitUndoRedo(10, nullptr, nullptr), 0);
+    // The kinds' own routines are installed when the program starts; these
+    // tests install their own.
+    for (int kind : {0, 1, 2, 3}) KV_RestrSetKindHandlers(kind, nullptr);
     // The display behind one workspace, so that rows are shown.
     korvel_test::UseSoftwareRendering();
     static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};

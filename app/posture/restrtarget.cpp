@@ -1,0 +1,623 @@
+// Targets and limit surfaces of the task editor.
+#include "app/posture/restrtarget.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/posture/restrdef.h"
+#include "app/posture/restrrows.h"
+#include "app/posture/restrutil.h"
+#include "app/posture/restrvis.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "base/str.h"
+#include "geom/kgs.h"
+#include "graphic/bdm.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+constexpr int kTarget = RESUTIL_TF_TARGET;
+constexpr int kOrDist = RESUTIL_TF_ORDIST;
+constexpr std::size_t kMaxGeometry = 256;
+constexpr std::size_t kMaxElement = 49;
+
+DM_UInt U(int v) { return static_cast<DM_UInt>(v); }
+
+void Show(long number, const char* parameter = nullptr) { ResUtil_UserConfirm(number, parameter); }
+
+bool InStore(const std::string& name) {
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 1;
+  return KGS_GetTypeAndIdsByName(name.c_str(), &local, &type, &global, &notFound) == 0 && !notFound;
+}
+
+// A geometry cell edit that cannot succeed changes nothing: a name too long
+// (message 440) or naming no object of the store (message 441).  0 to go on.
+int RefuseGeometry(const std::string& n) {
+  if (n.size() > kMaxGeometry) {
+    Show(440, "256");
+    return 1;
+  }
+  if (!n.empty() && !InStore(n)) {
+    Show(441);
+    return 440;
+  }
+  return 0;
+}
+
+int Rows(DM_ID table) {
+  int rows = 0;
+  ResUtil_GetNumOfRows(table, &rows);
+  return rows;
+}
+
+std::string Take(char* owned) {
+  std::string s = owned ? owned : "";
+  if (owned) StrFreeF2(&owned, __FILE__, __LINE__);
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+std::string CellText(DM_ID table, int row, int column) {
+  const char* raw = BdmGetStringIdx(table, DMA_content, U(row), U(column));
+  return Trim(raw ? raw : "");
+}
+
+// One definition by picking (targets: 0, limit surfaces: 1).
+struct Definition {
+  int state = 0;
+  long manikin = 0;
+  std::string element;
+  std::string geometry;
+  long type = 0;
+};
+Definition g_def[2] = {Definition{}, Definition{2, 0, "", "", 0}};
+
+int TargetChoice(const char* surface);
+int OrDistChoice(const char* surface);
+
+int Slot(int kind) { return kind == kTarget ? 0 : 1; }
+int StartState(int kind) { return kind == kTarget ? 0 : 2; }
+int DoneState(int kind) { return kind == kTarget ? 1 : 3; }
+int SelectValue(int kind) { return kind == kTarget ? 4 : 0; }
+long DefaultType(int kind) { return kind == kTarget ? RT_TARGET_POINT : RT_LIMIT_SURF_POINT; }
+int CancelMask(int kind) { return kind == kTarget ? 5 : 7; }
+
+int AppendInputRow(int kind, DM_ID table) {
+  const int rows = Rows(table);
+  if (ResUtil_SetNumOfRows(table, rows + 1, 1) != 0) return 1;
+  KV_ClearTFRow(table, rows + 1);
+  ResUtil_SetRestrictId(kind, table, rows + 1, -1);
+  ResUtil_SetRestrictType(kind, table, rows + 1, DefaultType(kind));
+  return 0;
+}
+
+void ClearInputRow(int kind, DM_ID table, int row) {
+  KV_ClearTFRow(table, row);
+  ResUtil_SetRestrictId(kind, table, row, -1);
+  ResUtil_SetRestrictType(kind, table, row, DefaultType(kind));
+}
+
+void RemoveRow(int kind, DM_ID table, int row) {
+  if (row == Rows(table))
+    ClearInputRow(kind, table, row);
+  else
+    KV_DeleteTFRow(table, row);
+}
+
+const double kInvSqrt3 = 1.0 / std::sqrt(3.0);
+
+bool Normalise(double v[3]) {
+  const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(l > 0.0) || !std::isfinite(l)) return false;
+  for (int i = 0; i < 3; ++i) v[i] /= l;
+  return true;
+}
+
+// A limit surface's row defined in the kernel and written back; false on a
+// failing step.
+bool DefineOrDist(DM_ID table, int row, long manikin, long type, const std::string& name,
+                  const std::string& geometry, double dir[3], int orientation, double minimum,
+                  long* id) {
+  if (!Normalise(dir)) dir[0] = dir[1] = dir[2] = kInvSqrt3;
+  if (ResUtil_DefineOrDistRestr(table, row, manikin, type, name.c_str(), geometry.c_str(), dir[0],
+                                dir[1], dir[2], orientation, minimum, id) != 0) {
+    ResUtil_SetRestrictId(kOrDist, table, row, -1);
+    return false;
+  }
+  return true;
+}
+
+// The pick's own work, shared by the two tables.
+int Picked(int kind, KDS_InputList* selected) {
+  if (!selected) return 3;
+  if (selected->count == 0 || !selected->first) return 0;
+  struct Emptied {
+    KDS_InputList* list;
+    ~Emptied() { KDS_Input_DeleteList(list); }
+  } emptied{selected};
+  Definition& d = g_def[Slot(kind)];
+  DM_ID table = 0;
+  if (ResUtil_GetTableFieldId(kind, &table) != 0) return 23;
+  const int row = Rows(table);
+  const KDS_InputElem* first = selected->first;
+  if (first->kind != KDS_INPUT_MANIKIN && first->kind != KDS_INPUT_ENVIRON) return 23;
+
+  if (d.state != StartState(kind)) {
+    long id = -1;
+    if (ResUtil_GetRestrictId(kind, table, row, &id) == 0 && id != -1) {
+      ResUtil_UpdateTargetVisRepr(0, 2, 2, kind, table, row);
+      ResUtil_DeleteSingleRestrict(d.manikin, d.type, id);
+      ResUtil_SetRestrictId(kind, table, row, -1);
+    }
+  } else {
+    d = Definition{};
+    d.state = StartState(kind);
+    d.type = 0;
+    if (const int r = ResUtil_GetActiveManikinId(1, &d.manikin)) return r;
+  }
+
+  bool complete = false;
+  int skin = 0;
+  if (first->kind == KDS_INPUT_MANIKIN) {
+    const KDS_ManikinSelection& m = first->payload.manikin;
+    std::string name = m.name ? m.name : "";
+    if (m.selType == 12) {
+      char* surface = nullptr;
+      int changed = 0;
+      const int r = ResUtil_ChangeToSurfaceName(d.manikin, name.c_str(),
+                                                kind == kTarget ? TargetChoice : OrDistChoice,
+                                                &surface, &changed);
+      if (r != 0) return r;
+      if (!changed) return 0;  // no surface there (message 416 shown)
+      if (!surface) return 0;  // the user chooses; the choice continues
+      name = Take(surface);
+    }
+    if (name.size() > kMaxElement) name.resize(kMaxElement);
+    d.element = name;
+    long type = 0;
+    if (ResUtil_SetManikinName(1, kind, table, row, d.manikin, name.c_str(), "", &type, &skin) !=
+        0) {
+      Show(46);
+      return 46;
+    }
+    d.type = type > 0 ? type : DefaultType(kind);
+    ResUtil_SetRestrictType(kind, table, row, d.type);
+    if (m.selType != 12 && m.selType != 13) {
+      char* raw = nullptr;
+      ResUtil_GetManikinName(1, kind, table, row, &raw);
+      const std::string individual = Take(raw);
+      if (!individual.empty()) d.element = individual;
+    }
+    if (d.state == 11) {
+      complete = true;
+    } else {
+      const int value = SelectValue(kind);
+      ResUtil_SetSelectState(0, 9, &value);
+      d.state = 8;
+    }
+  } else {
+    const char* raw = first->payload.environ.name;
+    const std::string name = raw ? raw : "";
+    if (name.size() > kMaxGeometry) {
+      Show(440, "256");
+      return 1;
+    }
+    char* previousRaw = nullptr;
+    ResUtil_GetGeoObjName(kind, table, row, &previousRaw);
+    const std::string previous = Take(previousRaw);
+    const int r =
+        ResUtil_SetGeoObjName(1, kind, table, row, d.manikin, name.c_str(), previous.c_str(), 0);
+    if (r == 440) return 440;
+    if (r != 0 && r != 57) {
+      Show(46);
+      return 46;
+    }
+    d.geometry = name;
+    if (d.state != 8) {
+      d.type = DefaultType(kind);
+      ResUtil_SetRestrictType(kind, table, row, d.type);
+      ResUtil_SetSelectState(0, 15, nullptr);
+      d.state = 11;
+    } else {
+      complete = true;
+    }
+  }
+
+  bool failed = false;
+  long id = -1;
+  if (kind == kTarget) {
+    failed = ResUtil_DefineTargetRestr(table, row, d.manikin, d.type, d.element.c_str(),
+                                       d.geometry.c_str(), &id) != 0;
+    failed =
+        failed || ResUtil_SetTargetTangent(table, row, d.manikin, d.type, id, ATC_NONE, 1) != 0;
+  } else {
+    double dir[3] = {1, 1, 1};
+    failed = !DefineOrDist(table, row, d.manikin, d.type, d.element, d.geometry, dir, 0, 0.0, &id);
+    long state = RESTR_INACTIVE;
+    if (!failed && complete && KVS_GetRestriState(d.manikin, d.type, id, &state) == KVSERR_OK &&
+        state == RESTR_ACTIVE) {
+      // The side on which the manikin element lies.
+      double normal[3] = {dir[0], dir[1], dir[2]};
+      const int context = 0;
+      if (ResUtil_DetermineOrientation(d.manikin, d.type, id, &context, d.geometry.c_str(),
+                                       normal) != 0 ||
+          ResUtil_DeleteSingleRestrict(d.manikin, d.type, id) != 0) {
+        failed = true;
+      } else {
+        for (int i = 0; i < 3; ++i) dir[i] = normal[i];
+        failed =
+            !DefineOrDist(table, row, d.manikin, d.type, d.element, d.geometry, dir, 0, 0.0, &id);
+      }
+    }
+    failed = failed || ResUtil_SetVector(kind, table, row, dir[0], dir[1], dir[2]) != 0 ||
+             ResUtil_SetOrientationType(kind, table, row, 0) != 0 ||
+             ResUtil_SetMinimumDistance(kind, table, row, 0.0) != 0;
+  }
+  if (!failed) {
+    failed = ResUtil_UpdateResState(kind, table, row, d.manikin, d.type, id) != 0 ||
+             ResUtil_UpdateTargetVisRepr(0, 1, 2, kind, table, row) != 0;
+  }
+  int flags = skin ? 8 : 0;
+  if (complete) {
+    d.state = StartState(kind);
+    const int value = SelectValue(kind);
+    ResUtil_SetSelectState(0, 14, &value);
+    AppendInputRow(kind, table);
+    KV_UpdateAnalysis(128);
+    flags |= 32;
+  }
+  if (flags) UpdateExistingWorkspaces(flags);
+  if (failed) {
+    Show(46);
+    return 46;
+  }
+  return 0;
+}
+
+// The user's choice of a skin surface continues the waiting definition.
+int SurfaceChosen(int kind, const char* surface) {
+  KDS_InputList list{};
+  KDS_Input_InitList(&list);
+  KDS_InputElem e{};
+  e.kind = KDS_INPUT_MANIKIN;
+  e.zmax = 1;
+  e.payload.manikin.manId = static_cast<int32_t>(g_def[Slot(kind)].manikin);
+  e.payload.manikin.selType = 13;
+  std::string name = surface ? surface : "";
+  e.payload.manikin.name = &name[0];
+  if (KDS_Input_AddToList(&list, &e) != 0) return 8;
+  return Picked(kind, &list);
+}
+
+int CleanUp(int kind) {
+  Definition& d = g_def[Slot(kind)];
+  ResUtil_SetSelectState(1, 1, nullptr);
+  ResUtil_RestrictChangeMaskState(CancelMask(kind));
+  if (d.state == DoneState(kind)) return 0;
+  d.state = StartState(kind);
+  DM_ID table = 0;
+  if (ResUtil_GetTableFieldId(kind, &table) != 0) return 23;
+  int row = Rows(table);
+  if (!CellText(table, row, 1).empty() || !CellText(table, row, 2).empty() ||
+      !CellText(table, row, 3).empty()) {
+    if (AppendInputRow(kind, table) != 0) return 23;
+    ++row;
+  }
+  ClearInputRow(kind, table, row);
+  return 0;
+}
+
+// The manikin name handed to the kernel for an edit of a geometry or value
+// column: a skin surface's own name, else the individual name when given.
+std::string KernelName(int kind, DM_ID table, int row, long type) {
+  const long skinType = kind == kTarget ? RT_TARGET_SKIN_SURF : RT_LIMIT_SURF_SKIN_SURF;
+  const std::string generic = CellText(table, row, 1), individual = CellText(table, row, 2);
+  if (type == skinType) return generic.empty() ? individual : generic;
+  return individual.empty() ? generic : individual;
+}
+
+bool HasName(DM_ID table, int row, int column, const std::string& previous) {
+  if (column == 1 || column == 2)
+    return !previous.empty() || !CellText(table, row, column == 1 ? 2 : 1).empty();
+  return !CellText(table, row, 1).empty() || !CellText(table, row, 2).empty();
+}
+
+bool ParseNumber(const std::string& s, double* value) {
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || Trim(end).size() != 0 || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+// A vector typed as three numbers (separated by commas or blanks, in
+// brackets or not); false unless it has a length.
+bool ParseVector(const std::string& text, double v[3]) {
+  std::string s = text;
+  for (char& c : s)
+    if (c == ',' || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' ||
+        c == ';')
+      c = ' ';
+  const char* p = s.c_str();
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    v[i] = std::strtod(p, &end);
+    if (end == p || !std::isfinite(v[i])) return false;
+    p = end;
+  }
+  if (!Trim(p).empty()) return false;
+  const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return l > 0.0 && std::isfinite(l);
+}
+
+// Removes the old restriction of an edited row (and its display); 45 when
+// the kernel refuses.
+int Withdraw(int kind, DM_ID table, int row, long manikin, bool geometry, bool name) {
+  long id = -1, type = 0;
+  ResUtil_GetRestrictId(kind, table, row, &id);
+  ResUtil_GetRestrictType(kind, table, row, &type);
+  if (geometry && name) ResUtil_UpdateTargetVisRepr(0, 2, 2, kind, table, row);
+  if (!geometry && !name && kind == kTarget) return 0;
+  if (id != -1) {
+    if (ResUtil_DeleteSingleRestrict(manikin, type, id) != 0) {
+      Show(45);
+      return 45;
+    }
+    ResUtil_SetRestrictId(kind, table, row, -1);
+  }
+  return 0;
+}
+
+// The geometry column: 0 to go on, else the result.
+int ApplyGeometry(int kind, DM_ID table, int row, long manikin, const std::string& n,
+                  const std::string& p) {
+  if (n.size() > kMaxGeometry) {
+    Show(440, "256");
+    return 1;
+  }
+  const int r = ResUtil_SetGeoObjName(1, kind, table, row, manikin, n.c_str(), p.c_str(), 0);
+  if (r == 0 || r == 57) return 0;
+  if (r == 440) return 440;
+  Show(46);
+  return 46;
+}
+
+int TargetCell(int row, int column, const char* previous) {
+  DM_ID table = 0;
+  if (ResUtil_GetTableFieldId(kTarget, &table) != 0) return 23;
+  const std::string p = previous ? previous : "";
+  const std::string n = CellText(table, row, column);
+  if (n == p && column != 5) return 0;
+  if (column != 1 && column != 2 && column != 3 && column != 5) return 1;
+  long manikin = 0;
+  if (const int r = ResUtil_GetActiveManikinId(1, &manikin)) return r;
+  const bool input = row == Rows(table);
+  long type = DefaultType(kTarget), id = -1;
+  ResUtil_GetRestrictType(kTarget, table, row, &type);
+  ResUtil_GetRestrictId(kTarget, table, row, &id);
+  const std::string geometry = column == 3 ? p : CellText(table, row, 3);
+  if (column == 5) {
+    const DM_ID menu = KV_FindObject("W_KV_Restriction.ME_Tangential");
+    const long code = menu ? BdmGetInteger(menu, DMA_userdata, 0) : ATC_NONE;
+    return ResUtil_SetTargetTangent(table, row, manikin, type, id, code, 1);
+  }
+  // The row keeps its restriction and its text when the geometry cannot be
+  // taken.
+  if (column == 3)
+    if (const int r = RefuseGeometry(n)) return r;
+  long tangent = ATC_NONE;
+  if (!input) {
+    ResUtil_GetTargetTangent(table, row, &tangent);
+    if (const int r = Withdraw(kTarget, table, row, manikin, !geometry.empty(),
+                               HasName(table, row, column, p)))
+      return r;
+  }
+  std::string name, target;
+  int skin = 0;
+  if (column == 1 || column == 2) {
+    long named = 0;
+    const int r = ResUtil_SetManikinName(0, kTarget, table, row, manikin, n.c_str(), p.c_str(),
+                                         &named, &skin);
+    if (r != 0 && (!geometry.empty() || !n.empty())) {
+      Show(46);
+      return 46;
+    }
+    if (r != 0 || (n.empty() && geometry.empty())) {
+      RemoveRow(kTarget, table, row);
+      return 0;
+    }
+    if (named > 0) type = named;
+    name = n;
+    target = geometry;
+  } else {
+    if (input) type = RT_TARGET_POINT;
+    if (const int r = ApplyGeometry(kTarget, table, row, manikin, n, p)) return r;
+    name = KernelName(kTarget, table, row, type);
+    if (n.empty() && name.empty()) {
+      RemoveRow(kTarget, table, row);
+      return 0;
+    }
+    target = n;
+  }
+  bool failed =
+      ResUtil_DefineTargetRestr(table, row, manikin, type, name.c_str(), target.c_str(), &id) != 0;
+  failed = failed ||
+           ResUtil_SetTargetTangent(table, row, manikin, type, id,
+                                    input ? static_cast<long>(ATC_NONE) : tangent, 1) != 0 ||
+           ResUtil_UpdateResState(kTarget, table, row, manikin, type, id) != 0 ||
+           ResUtil_UpdateTargetVisRepr(0, 1, 2, kTarget, table, row) != 0 ||
+           (input && AppendInputRow(kTarget, table) != 0);
+  if (skin) UpdateExistingWorkspaces(8);
+  if (failed) {
+    Show(46);
+    return 46;
+  }
+  return 0;
+}
+
+int OrDistCell(int row, int column, const char* previous) {
+  DM_ID table = 0;
+  if (ResUtil_GetTableFieldId(kOrDist, &table) != 0) return 23;
+  const std::string p = previous ? previous : "";
+  const std::string n = CellText(table, row, column);
+  if (n == p) return 0;
+  long manikin = 0;
+  if (const int r = ResUtil_GetActiveManikinId(1, &manikin)) return r;
+  const bool input = row == Rows(table);
+  long type = RT_LIMIT_SURF_POINT;
+  double dir[3] = {1, 1, 1};
+  int orientation = 0;
+  double minimum = 0.0;
+  const std::string geometry = column == 3 ? p : CellText(table, row, 3);
+  if (column == 3)
+    if (const int r = RefuseGeometry(n)) return r;
+  if (input) {
+    if (column < 1 || column > 3) {
+      Show(691);
+      return 691;
+    }
+  } else {
+    ResUtil_GetRestrictType(kOrDist, table, row, &type);
+    ResUtil_GetOrientationType(table, row, &orientation);
+    if (const int r = Withdraw(kOrDist, table, row, manikin, !geometry.empty(),
+                               HasName(table, row, column, p)))
+      return r;
+  }
+  auto rowVector = [&] {
+    if (!input) ResUtil_GetVector(kOrDist, table, row, &dir[0], &dir[1], &dir[2]);
+  };
+  auto rowMinimum = [&] {
+    if (!input) ResUtil_GetMinimumDistance(kOrDist, table, row, &minimum);
+  };
+  std::string name, target = geometry;
+  int skin = 0;
+  switch (column) {
+    case 1:
+    case 2: {
+      long named = 0;
+      const int r = ResUtil_SetManikinName(0, kOrDist, table, row, manikin, n.c_str(), p.c_str(),
+                                           &named, &skin);
+      if (r != 0 && (!geometry.empty() || !n.empty())) {
+        Show(46);
+        return 46;
+      }
+      if (r != 0 || (n.empty() && geometry.empty())) {
+        RemoveRow(kOrDist, table, row);
+        return 0;
+      }
+      if (named > 0) type = named;
+      name = n;
+      rowVector();
+      rowMinimum();
+      break;
+    }
+    case 3:
+      if (const int r = ApplyGeometry(kOrDist, table, row, manikin, n, p)) return r;
+      name = KernelName(kOrDist, table, row, type);
+      if (n.empty() && name.empty()) {
+        RemoveRow(kOrDist, table, row);
+        return 0;
+      }
+      target = n;
+      rowVector();
+      rowMinimum();
+      break;
+    case 4:
+      rowVector();
+      if (!n.empty() && !ParseNumber(n, &minimum)) {
+        Show(269);
+        minimum = 0.0;
+      }
+      name = KernelName(kOrDist, table, row, type);
+      break;
+    case 6:
+      rowMinimum();
+      if (n.empty()) {
+        dir[0] = dir[1] = dir[2] = 1.0;
+      } else if (!ParseVector(n, dir)) {
+        Show(58);
+        dir[0] = dir[1] = dir[2] = 1.0;
+      }
+      name = KernelName(kOrDist, table, row, type);
+      break;
+    case 7:
+      rowMinimum();
+      if (orientation == 0 &&
+          ResUtil_GetVector(kOrDist, table, row, &dir[0], &dir[1], &dir[2]) != 0)
+        dir[0] = dir[1] = dir[2] = 1.0;
+      name = KernelName(kOrDist, table, row, type);
+      break;
+    default:
+      return 1;
+  }
+  long id = -1;
+  bool failed =
+      !DefineOrDist(table, row, manikin, type, name, target, dir, orientation, minimum, &id);
+  if (!failed && CellText(table, row, 7).empty())
+    failed = ResUtil_SetOrientationType(kOrDist, table, row, orientation) != 0;
+  if (!failed && orientation != 0) {
+    t3DVector normal{};
+    if (KVS_CalcOrDistRestriNormal(manikin, id, &normal) == KVSERR_OK) {
+      dir[0] = normal.x;
+      dir[1] = normal.y;
+      dir[2] = normal.z;
+    }
+  }
+  failed = failed || ResUtil_SetVector(kOrDist, table, row, dir[0], dir[1], dir[2]) != 0 ||
+           ResUtil_SetMinimumDistance(kOrDist, table, row, minimum) != 0 ||
+           ResUtil_UpdateResState(kOrDist, table, row, manikin, type, id) != 0 ||
+           ResUtil_UpdateTargetVisRepr(0, 1, 2, kOrDist, table, row) != 0 ||
+           (input && AppendInputRow(kOrDist, table) != 0);
+  if (skin) UpdateExistingWorkspaces(8);
+  if (failed) {
+    Show(46);
+    return 46;
+  }
+  return 0;
+}
+
+int TargetChoice(const char* surface) { return SurfaceChosen(kTarget, surface); }
+int OrDistChoice(const char* surface) { return SurfaceChosen(kOrDist, surface); }
+
+struct Install {
+  Install() { KV_RestrTargetInstall(); }
+} g_install;
+
+}  // namespace
+
+extern "C" {
+
+void KV_RestrTargetInstall() {
+  const tRestrKindHandlers target{KV_TargetSelected, KV_TargetCleanUp, KV_TargetCellModified};
+  const tRestrKindHandlers limits{KV_OrDistSelected, KV_OrDistCleanUp, KV_OrDistCellModified};
+  KV_RestrSetKindHandlers(kTarget, &target);
+  KV_RestrSetKindHandlers(kOrDist, &limits);
+}
+
+int KV_RestrTargetPickState(int kind) {
+  if (kind != kTarget && kind != kOrDist) return -1;
+  return g_def[Slot(kind)].state;
+}
+
+int KV_TargetSelected(KDS_InputList* selected) { return Picked(kTarget, selected); }
+int KV_OrDistSelected(KDS_InputList* selected) { return Picked(kOrDist, selected); }
+int KV_TargetCleanUp() { return CleanUp(kTarget); }
+int KV_OrDistCleanUp() { return CleanUp(kOrDist); }
+int KV_TargetCellModified(int row, int column, const char* previous) {
+  return TargetCell(row, column, previous);
+}
+int KV_OrDistCellModified(int row, int column, const char* previous) {
+  return OrDistCell(row, column, previous);
+}
+
+}  // extern "C"

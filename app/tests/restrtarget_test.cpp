@@ -1,0 +1,229 @@
+// Targets and limit surfaces of the task editor on the standard Man: rows
+// defined by picking in either order, cancelling a definition, the limit
+// surface's direction, and edited cells.  The picks are handed to the work
+// functions as the selection framework hands them.
+#include "app/posture/restrtarget.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/posture/restriction.h"
+#include "app/posture/restrrows.h"
+#include "app/posture/restrutil.h"
+#include "app/tests/taskpick_fixture.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+using korvel_test::Task;
+
+class TargetTableTest : public korvel_test::TaskPickTest {
+ protected:
+  std::vector<std::string> RowCells(int kind, int row) {
+    std::vector<std::string> cells;
+    for (int c = 1; c <= 5; ++c) cells.push_back(Cell(Table(kind), row, c));
+    return cells;
+  }
+  // The kernel's targets as (element, geometry).
+  std::vector<std::pair<std::string, std::string>> Targets() {
+    Task task(man_);
+    std::vector<std::pair<std::string, std::string>> out;
+    const auto* e = static_cast<const tTargetRestri*>(task.targets.list.entries);
+    for (int i = 0; i < task.targets.list.count; ++i)
+      out.emplace_back(e[i].bodyObjectName ? e[i].bodyObjectName : "",
+                       e[i].geomObjName ? e[i].geomObjName : "");
+    return out;
+  }
+  std::vector<tOrDistRestri> Limits(Task& task) {
+    const auto* e = static_cast<const tOrDistRestri*>(task.limits.list.entries);
+    return std::vector<tOrDistRestri>(e, e + task.limits.list.count);
+  }
+};
+
+void ExpectDirection(const t3DVector& v, double x, double y, double z, const char* what) {
+  EXPECT_NEAR(v.x, x, 1e-9) << what;
+  EXPECT_NEAR(v.y, y, 1e-9) << what;
+  EXPECT_NEAR(v.z, z, 1e-9) << what;
+}
+
+// The element first or the geometry first: the same row and target.  The
+// row holds an incomplete restriction after the first pick.
+TEST_F(TargetTableTest, EitherPickOrderGivesTheSameRow) {
+  struct Order {
+    const char* what;
+    bool elementFirst;
+    int between;  // the pick state after the first pick
+  };
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<std::pair<std::string, std::string>>> kernel;
+  for (const Order& o : {Order{"element first", true, 8}, Order{"geometry first", false, 11}}) {
+    ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+    ASSERT_EQ(KV_InitRestrict(), 0);
+    ASSERT_EQ(KV_NewRestriction(0), 0) << o.what;
+    EXPECT_EQ(KV_RestrTargetPickState(0), 0);
+    if (o.elementFirst)
+      ASSERT_EQ(Pick(KV_TargetSelected, "RG1R_0_6"), 0);
+    else
+      ASSERT_EQ(PickGeometry(KV_TargetSelected, "POINT"), 0);
+    EXPECT_EQ(KV_RestrTargetPickState(0), o.between) << o.what;
+    EXPECT_EQ(Rows(0), 2) << o.what;
+    EXPECT_NE(Data(Table(0), 2, 1), -1) << o.what << ": incomplete restriction after one pick";
+    EXPECT_EQ(Targets().size(), 1u) << o.what;
+    if (o.elementFirst)
+      ASSERT_EQ(PickGeometry(KV_TargetSelected, "POINT"), 0);
+    else
+      ASSERT_EQ(Pick(KV_TargetSelected, "RG1R_0_6"), 0);
+    EXPECT_EQ(KV_RestrTargetPickState(0), 0) << o.what;
+    EXPECT_EQ(Rows(0), 3) << o.what;
+    EXPECT_EQ(Data(Table(0), 2, 2), RT_TARGET_POINT) << o.what;
+    rows.push_back(RowCells(0, 2));
+    kernel.push_back(Targets());
+    EXPECT_EQ(RowCells(0, 3), std::vector<std::string>(5, "")) << o.what;
+    KV_CancelResDefinition(0);
+  }
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(rows[0][0], "RG1R_0_6");
+  EXPECT_EQ(rows[0][2], "POINT");
+  ASSERT_EQ(kernel[0].size(), 1u);
+  EXPECT_EQ(kernel[0], kernel[1]);
+  EXPECT_EQ(kernel[0][0].second, "POINT");
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+TEST_F(TargetTableTest, CancellingAfterOnePickKeepsAnIncompleteRow) {
+  for (int kind : {0, 2}) {
+    int (*work)(KDS_InputList*) = kind == 0 ? KV_TargetSelected : KV_OrDistSelected;
+    ASSERT_EQ(KV_NewRestriction(kind), 0);
+    ASSERT_EQ(Pick(work, "RG1R_0_6"), 0);
+    ASSERT_EQ(KV_CancelResDefinition(kind), 0);
+    EXPECT_EQ(Rows(kind), 3) << kind;
+    EXPECT_EQ(Cell(Table(kind), 2, 1), "RG1R_0_6") << kind;
+    EXPECT_EQ(Cell(Table(kind), 2, 3), "") << kind;
+    EXPECT_EQ(Cell(Table(kind), 3, 1), "") << kind;
+    EXPECT_EQ(Data(Table(kind), 3, 1), -1) << kind;
+    EXPECT_EQ(KV_RestrTargetPickState(kind), kind == 0 ? 0 : 2);
+    // Cancelling with nothing picked adds no row.
+    ASSERT_EQ(KV_NewRestriction(kind), 0);
+    ASSERT_EQ(KV_CancelResDefinition(kind), 0);
+    EXPECT_EQ(Rows(kind), 3) << kind;
+  }
+}
+
+// A limit surface picked while it is active takes the side of the plane the
+// hand is on; a typed zero vector falls back to (1, 1, 1) normalised.
+TEST_F(TargetTableTest, LimitSurfaceDirections) {
+  ASSERT_GT(Current("RG1R_0_6").z, 0.0) << "the hand above the plane z = 0";
+  ASSERT_EQ(KV_NewRestriction(2), 0);
+  ASSERT_EQ(Pick(KV_OrDistSelected, "RG1R_0_6"), 0);
+  ASSERT_EQ(PickGeometry(KV_OrDistSelected, "PLANE"), 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  ASSERT_EQ(Rows(2), 3);
+  {
+    Task task(man_);
+    const auto limits = Limits(task);
+    ASSERT_EQ(limits.size(), 1u);
+    ASSERT_EQ(limits[0].state, RESTR_ACTIVE);
+    ExpectDirection(limits[0].direction, 0, 0, 1, "picked");
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(ResUtil_GetVector(2, Table(2), 2, &x, &y, &z), 0);
+    ExpectDirection(t3DVector{x, y, z}, 0, 0, 1, "the cell");
+  }
+  ASSERT_EQ(KV_CancelResDefinition(2), 0);
+
+  const std::string before = Cell(Table(2), 2, 6);
+  SetCell(Table(2), 2, 6, "0, 0, 0");
+  EXPECT_EQ(KV_RestrTfModified(2, 2, 6, before.c_str()), 0);
+  EXPECT_EQ(boxes_, std::vector<std::string>{MessageText("TX_KV_ERR_58")});
+  const double k = 1.0 / std::sqrt(3.0);
+  Task task(man_);
+  const auto limits = Limits(task);
+  ASSERT_EQ(limits.size(), 1u);
+  ExpectDirection(limits[0].direction, k, k, k, "zero vector typed");
+  EXPECT_EQ(std::string(limits[0].geomObjName), "PLANE");
+}
+
+TEST_F(TargetTableTest, EditedCells) {
+  // A name typed into the input row, then a geometry: one target.
+  SetCell(Table(0), 2, 1, "RG1R_0_6");
+  ASSERT_EQ(KV_RestrTfModified(0, 2, 1, ""), 0);
+  ASSERT_EQ(Rows(0), 3);
+  SetCell(Table(0), 2, 3, "PLANE");
+  ASSERT_EQ(KV_RestrTfModified(0, 2, 3, ""), 0);
+  auto targets = Targets();
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(targets[0].second, "PLANE");
+  // A 300-character geometry name: 440, the previous text, and the row
+  // keeps its restriction.
+  const long id = Data(Table(0), 2, 1);
+  ASSERT_NE(id, -1);
+  boxes_.clear();
+  SetCell(Table(0), 2, 3, std::string(300, 'G'));
+  EXPECT_EQ(KV_RestrTfModified(0, 2, 3, "PLANE"), 1);
+  EXPECT_EQ(Cell(Table(0), 2, 3), "PLANE");
+  EXPECT_EQ(boxes_, std::vector<std::string>{
+                        MessageText("TX_KV_ERR_440")
+                            .replace(MessageText("TX_KV_ERR_440").find("%1%"), 3, "256")});
+  EXPECT_EQ(Data(Table(0), 2, 1), id);
+  EXPECT_EQ(Targets().size(), 1u);
+  // A geometry the store lacks: 441, the previous text and the restriction.
+  boxes_.clear();
+  SetCell(Table(0), 2, 3, "NO_SUCH_GEOMETRY");
+  EXPECT_EQ(KV_RestrTfModified(0, 2, 3, "PLANE"), 440);
+  EXPECT_EQ(Cell(Table(0), 2, 3), "PLANE");
+  EXPECT_EQ(boxes_, std::vector<std::string>{MessageText("TX_KV_ERR_441")});
+  EXPECT_EQ(Data(Table(0), 2, 1), id);
+  ASSERT_EQ(Targets().size(), 1u);
+  EXPECT_EQ(Targets()[0].second, "PLANE");
+  // The tangent condition alone.
+  BdmSetInteger(Id("W_KV_Restriction.ME_Tangential"), DMA_userdata, 0, ATC_TANGENTIAL);
+  EXPECT_EQ(KV_RestrTfModified(0, 2, 5, Cell(Table(0), 2, 5).c_str()), 0);
+  EXPECT_EQ(Data(Table(0), 2, 1), id);
+  EXPECT_EQ(Data(Table(0), 2, 5), ATC_TANGENTIAL);
+  // A name typed without a geometry, then emptied: the row goes; in the
+  // input row it is only cleared.
+  SetCell(Table(0), 3, 1, "RG3R_0_6");
+  ASSERT_EQ(KV_RestrTfModified(0, 3, 1, ""), 0);
+  ASSERT_EQ(Rows(0), 4);
+  SetCell(Table(0), 3, 1, "");
+  ASSERT_EQ(KV_RestrTfModified(0, 3, 1, "RG3R_0_6"), 0);
+  EXPECT_EQ(Rows(0), 3);
+  EXPECT_EQ(Targets().size(), 1u);
+  // Limit surfaces: an input-row edit outside the names gives 691; a
+  // minimum distance that is no number gives 269 and 0.
+  boxes_.clear();
+  SetCell(Table(2), 2, 4, "12");
+  EXPECT_EQ(KV_RestrTfModified(2, 2, 4, ""), 691);
+  SetCell(Table(2), 2, 1, "RG1R_0_6");
+  ASSERT_EQ(KV_RestrTfModified(2, 2, 1, ""), 0);
+  SetCell(Table(2), 2, 3, "PLANE");
+  ASSERT_EQ(KV_RestrTfModified(2, 2, 3, ""), 0);
+  SetCell(Table(2), 2, 4, "wide");
+  EXPECT_EQ(KV_RestrTfModified(2, 2, 4, "0.00"), 0);
+  EXPECT_EQ(boxes_,
+            (std::vector<std::string>{MessageText("TX_KV_ERR_691"), MessageText("TX_KV_ERR_269")}));
+  Task task(man_);
+  ASSERT_EQ(task.limits.list.count, 1);
+  EXPECT_EQ(static_cast<const tOrDistRestri*>(task.limits.list.entries)[0].minDist, 0.0);
+  // The fixed direction 7 is (1, 1, 1).
+  ASSERT_EQ(KV_SetOrientationVector(7, 2), 0);
+  double x = 0, y = 0, z = 0;
+  ASSERT_EQ(ResUtil_GetVector(2, Table(2), 2, &x, &y, &z), 0);
+  ExpectDirection(t3DVector{x, y, z}, 1, 1, 1, "vector 7");
+}
+
+TEST_F(TargetTableTest, PickEdges) {
+  EXPECT_EQ(KV_TargetSelected(nullptr), 3);
+  KDS_InputList empty{};
+  KDS_Input_InitList(&empty);
+  EXPECT_EQ(KV_OrDistSelected(&empty), 0);
+  ASSERT_EQ(KV_NewRestriction(0), 0);
+  EXPECT_EQ(PickGeometry(KV_TargetSelected, std::string(300, 'G')), 1);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(KV_RestrTargetPickState(0), 0);
+  EXPECT_EQ(Rows(0), 2);
+}
+
+}  // namespace
