@@ -511,11 +511,12 @@ bool PressMenuItem(const std::string& display, const std::string& mainTitle, int
   if (main.width <= 0) return false;
   const std::string env = "DISPLAY=" + display;
   if (RunToolWithOutput({"/usr/bin/env", env, "xdotool", "mousemove",
-                         std::to_string(main.x + main.width / 2), std::to_string(main.y + 40)}) != 0)
+                         std::to_string(main.x + main.width / 2), std::to_string(main.y + 40)}) !=
+      0)
     return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::vector<std::string> keys = {"/usr/bin/env", env, "xdotool", "key", "--delay", "100",
-                                   "Escape", "Escape", "F10"};
+  std::vector<std::string> keys = {"/usr/bin/env", env,      "xdotool", "key", "--delay",
+                                   "100",          "Escape", "Escape",  "F10"};
   for (int k = 0; k < menu; ++k) keys.push_back("Right");
   keys.push_back("Up");
   for (int k = 0; k <= item; ++k) keys.push_back("Down");
