@@ -41,9 +41,7 @@ void SizeReport(int n, int m) {
   wrunit::Line(" VARIABLES AND LINEAR CONSTRAINTS RESPECTIVIELY");
 }
 
-void ComputeAx(const QpProblem& pr, double* ax) {
-  QpRowSums(pr.m, pr.n, pr.a, pr.lda, pr.x, ax);
-}
+void ComputeAx(const QpProblem& pr, double* ax) { QpRowSums(pr.m, pr.n, pr.a, pr.lda, pr.x, ax); }
 
 // The shared record is cleared by three small clearers: one integer, the
 // four logicals, the eleven doubles.

@@ -76,8 +76,7 @@ void ReflectSixteenNarrow(int nn, int na, int ld, const double* t, const double*
                           double* q) {
   ReflectColumns<Lanes2, 8>(nn, na, ld, t, alpha, j0, q);
 }
-void ReflectEight(int nn, int na, int ld, const double* t, const double* alpha, int j0,
-                  double* q) {
+void ReflectEight(int nn, int na, int ld, const double* t, const double* alpha, int j0, double* q) {
   ReflectColumns<Lanes2, 4>(nn, na, ld, t, alpha, j0, q);
 }
 const bool g_wideLanes = __builtin_cpu_supports("avx2");

@@ -118,8 +118,7 @@ void SQPBFG(const std::int32_t* level, const std::int32_t* n, const std::int32_t
 // SQPHES's K < 1 product for four vectors interleaved (base/qp.h,
 // QpHessFn4), each the same to the bit; registered for the QP's
 // factorisation where the processor has AVX2.
-void SQPHES4(const std::int32_t* nv, void* ldh, void* n, void* factors, const double* v,
-             double* w);
+void SQPHES4(const std::int32_t* nv, void* ldh, void* n, void* factors, const double* v, double* w);
 
 void SQPHES(const std::int32_t* nv, void* ldh, void* n, const std::int32_t* k, void* factors,
             const double* v, double* w);

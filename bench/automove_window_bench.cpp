@@ -47,12 +47,12 @@ struct Scene {
     if (KVS_DefineFixRestri(man, "RG1R_0_6", 400.0, -250.0, 350.0, 0, "", 0, &id) != KVSERR_OK)
       std::abort();
     // Comfort on, the rest off, as the window starts by default.
-    for (const char* box : {"CB_ConsiderSeatInteraction", "CB_CheckSelfPenetration",
-                            "CB_PrePosition"})
-      BdmSetBoolean(DM_DialogPathToID(korvel, 0,
-                                      (std::string("W_KV_AutomaticMovement.GB_Options.") + box)
-                                          .c_str()),
-                    DMA_active, 0, 0);
+    for (const char* box :
+         {"CB_ConsiderSeatInteraction", "CB_CheckSelfPenetration", "CB_PrePosition"})
+      BdmSetBoolean(
+          DM_DialogPathToID(korvel, 0,
+                            (std::string("W_KV_AutomaticMovement.GB_Options.") + box).c_str()),
+          DMA_active, 0, 0);
     if (KV_SaveManState(&start, KV_MS_POSTURE | KV_MS_POSITION) != 0) std::abort();
   }
   void Restore() { KV_RestoreManState(&start, KV_MS_POSTURE | KV_MS_POSITION); }

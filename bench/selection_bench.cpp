@@ -178,13 +178,12 @@ BENCHMARK(BM_band_pick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 void BarePick(benchmark::State& state, int32_t mode) {
   Scene& s = TheScene();
   const KDS_InputObjectList list{static_cast<int32_t>(s.candidates.size()), s.candidates.data()};
-  const KDS_PickPoint at = mode == KDS_PICK_POINT
-                               ? s.trunk
-                               : KDS_PickPoint{s.corner.x + 100, s.corner.y + 100};
-  const KDS_PickArea area = mode == KDS_PICK_POINT
-                                ? KDS_PickArea{mode, at.x, at.y, at.x, at.y}
-                                : KDS_PickArea{mode, s.corner.x, s.corner.y, s.corner.x + 200,
-                                               s.corner.y + 200};
+  const KDS_PickPoint at =
+      mode == KDS_PICK_POINT ? s.trunk : KDS_PickPoint{s.corner.x + 100, s.corner.y + 100};
+  const KDS_PickArea area =
+      mode == KDS_PICK_POINT
+          ? KDS_PickArea{mode, at.x, at.y, at.x, at.y}
+          : KDS_PickArea{mode, s.corner.x, s.corner.y, s.corner.x + 200, s.corner.y + 200};
   KDS_InputList result{0, nullptr};
   double picked = 0;
   for (auto _ : state) {

@@ -24,9 +24,9 @@
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/selectutil.h"
-#include "fuzz/fuzz_floor.h"
 #include "base/ColorMaterial.h"
 #include "base/cm_interface.h"
+#include "fuzz/fuzz_floor.h"
 #include "graphic/bdm.h"
 #include "platform/dialog/dm.h"
 

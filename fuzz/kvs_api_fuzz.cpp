@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -1157,9 +1157,9 @@ struct Session {
           case 6: {
             // Posture data sets restricted by DOF-name arrays with nulls.
             const char* dofs[3] = {Text(), Text(), Text()};
-            Check(KVS_LoadPostureDataSetWithDOFList(
-                Id(), Text(), Maybe(const_cast<char**>(dofs)), in.ConsumeIntegralInRange(-1, 3),
-                in.ConsumeIntegralInRange(0, 1)));
+            Check(KVS_LoadPostureDataSetWithDOFList(Id(), Text(), Maybe(const_cast<char**>(dofs)),
+                                                    in.ConsumeIntegralInRange(-1, 3),
+                                                    in.ConsumeIntegralInRange(0, 1)));
             long exists = 0;
             Check(KVS_DataSetExists(Text(), Maybe(&exists)));
             break;
@@ -1169,8 +1169,8 @@ struct Session {
             Check(KVS_GetReachChain(Id(), Constant(), Maybe(&joint), Maybe(&point)));
             long symmetric = 0, i1 = 0, i2 = 0, i3 = 0;
             Check(KVS_GetSymmetrical(Id(), Constant(), Object(), Maybe(&symmetric)));
-            Check(KVS_GetSymmetricalJoint(Id(), Object(), Maybe(&symmetric), Maybe(&i1),
-                                          Maybe(&i2), Maybe(&i3)));
+            Check(KVS_GetSymmetricalJoint(Id(), Object(), Maybe(&symmetric), Maybe(&i1), Maybe(&i2),
+                                          Maybe(&i3)));
             break;
           }
           case 4: {

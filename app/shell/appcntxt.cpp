@@ -1,7 +1,6 @@
 // The application context and the program's external events.
 #include "app/shell/appcntxt.h"
 
-
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/macrorec.h"
@@ -190,11 +189,13 @@ int KV_SendUpdateAnalysisEvent(int mask) {
 void KV_AppCntxtPackInput(tAppCntxt* context, const tWspInputEvent* event, DM_Value* argv) {
   argv[0].type = DT_pointer;
   argv[0].value.pointer = context;
-  const int fields[KV_WSPINPUT_ARGC - 1] = {
-      event->kind,   event->state,
-      event->x,      event->y,
-      event->button, (event->control ? 1 : 0) | (event->shift ? 2 : 0),
-      static_cast<int>(event->time & 0x7fffffff)};
+  const int fields[KV_WSPINPUT_ARGC - 1] = {event->kind,
+                                            event->state,
+                                            event->x,
+                                            event->y,
+                                            event->button,
+                                            (event->control ? 1 : 0) | (event->shift ? 2 : 0),
+                                            static_cast<int>(event->time & 0x7fffffff)};
   for (int k = 1; k < KV_WSPINPUT_ARGC; ++k) {
     argv[k].type = DT_integer;
     argv[k].value.integer = fields[k - 1];
@@ -206,8 +207,7 @@ void KV_ExtEventCallback(DM_CallBackArgs* args) {
   if (args->event == KV_EXTEVENT_WSPINPUT && args->argc >= 1 && args->argv[0].type == DT_pointer) {
     auto* context = static_cast<tAppCntxt*>(args->argv[0].value.pointer);
     bool packed = args->argc >= KV_WSPINPUT_ARGC;
-    for (int k = 1; packed && k < KV_WSPINPUT_ARGC; ++k)
-      packed = args->argv[k].type == DT_integer;
+    for (int k = 1; packed && k < KV_WSPINPUT_ARGC; ++k) packed = args->argv[k].type == DT_integer;
     if (packed && context && context->workspace) {
       tWspInputEvent& e = context->workspace->event;
       const DM_Value* a = args->argv;
@@ -221,9 +221,8 @@ void KV_ExtEventCallback(DM_CallBackArgs* args) {
       e.time = static_cast<unsigned long>(a[7].value.integer);
     }
     KV_HandleExtEvent(context);
-  }
-  else if (args->event == KV_EXTEVENT_UPDATEANALYSIS && args->argc >= 1 &&
-           args->argv[0].type == DT_integer)
+  } else if (args->event == KV_EXTEVENT_UPDATEANALYSIS && args->argc >= 1 &&
+             args->argv[0].type == DT_integer)
     KV_UpdateAnalysis(args->argv[0].value.integer);
   else if (args->event == KV_EXTEVENT_RECORDEND)
     KV_MacroPutExtEvent();

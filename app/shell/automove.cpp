@@ -203,8 +203,7 @@ int StartOnce(bool* again) {
     options.comfortOpt = Checked("CB_OptComfort") ? COMFORT_OPT_ON : COMFORT_OPT_OFF;
     options.selfPenetration = Checked("CB_CheckSelfPenetration") ? RESTR_ACTIVE : RESTR_INACTIVE;
     options.forceMode = FB_ENABLED;
-    options.prepositionMode =
-        Checked("CB_PrePosition") ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
+    options.prepositionMode = Checked("CB_PrePosition") ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
     long diag = 0;
     if (seat) {
       // Seat interaction is not available yet.

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/toolkit/select.h"
-#include "geom/kgs.h"
 #include "base/fname.h"
 #include "base/memory.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include "app/shell/restrstate.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +18,8 @@
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/memory.h"
-#include "base/str.h"
 #include "base/msgfile.h"
+#include "base/str.h"
 #include "graphic/bdm.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -122,7 +122,8 @@ void ResetTable() {
   KV_PostCalcStatus(1, MSG_PAR_END);
   if (DM_ID field = KV_FindObject("W_KV_AutomaticMovement.ET_BalanceResult")) {
     BdmSetString(field, DMA_content, 0, "");
-    if (DM_ID colour = KV_FindObject("KV_ET_STATUS_Background")) BdmSetColor(field, DMA_bgc, 0, colour);
+    if (DM_ID colour = KV_FindObject("KV_ET_STATUS_Background"))
+      BdmSetColor(field, DMA_bgc, 0, colour);
   }
 }
 
@@ -524,12 +525,11 @@ void WriteDiscomfort(long manikin) {
 
 // The joints and body points of the two posture files, in their order.
 extern "C" const char* const kKvAutoMoveJoints[] = {
-    "GHZ",  "GHUR", "GLK",  "GHUL", "GLL",  "GBL",  "GBB",  "GHB",  "GHH",  "GBRK", "GKH",
-    "GSBR", "GSBL", "GSR",  "GELR", "GHAR", "GD1R", "GZ1R", "GM1R", "GR1R", "GK1R", "GD2R",
-    "GD3R", "GZ2R", "GZ3R", "GM2R", "GM3R", "GR2R", "GR3R", "GK2R", "GK3R", "GSL",  "GELL",
-    "GHAL", "GD1L", "GZ1L", "GM1L", "GR1L", "GK1L", "GD2L", "GD3L", "GZ2L", "GZ3L", "GM2L",
-    "GM3L", "GR2L", "GR3L", "GK2L", "GK3L", "GAUM", "GKNR", "GSPR", "GFBR", "GKNL", "GSPL",
-    "GFBL", nullptr};
+    "GHZ",  "GHUR", "GLK",  "GHUL", "GLL",  "GBL",  "GBB",  "GHB",  "GHH",  "GBRK", "GKH",  "GSBR",
+    "GSBL", "GSR",  "GELR", "GHAR", "GD1R", "GZ1R", "GM1R", "GR1R", "GK1R", "GD2R", "GD3R", "GZ2R",
+    "GZ3R", "GM2R", "GM3R", "GR2R", "GR3R", "GK2R", "GK3R", "GSL",  "GELL", "GHAL", "GD1L", "GZ1L",
+    "GM1L", "GR1L", "GK1L", "GD2L", "GD3L", "GZ2L", "GZ3L", "GM2L", "GM3L", "GR2L", "GR3L", "GK2L",
+    "GK3L", "GAUM", "GKNR", "GSPR", "GFBR", "GKNL", "GSPL", "GFBL", nullptr};
 extern "C" const char* const kKvAutoMoveBodyPoints[] = {
     "GHZ",  "GHUR", "GLK",  "GHUL", "PHPT", "GLL",  "GBL",  "GBB",  "GHB",  "PTN",  "GHH",
     "GBRK", "GKH",  "POBE", "GSBR", "GSBL", "GSR",  "GELR", "GHAR", "GD1R", "GZ1R", "GM1R",
@@ -617,7 +617,8 @@ int KV_UpdateAutomaticMovement() {
   long manikin = 0;
   if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) return 10;
   long model = PM_UNKNOWN, base = PM_UNKNOWN;
-  if (KVS_GetPostureModel(manikin, &model) != KVSERR_OK) return Fail(1, "manikin has no posture model");
+  if (KVS_GetPostureModel(manikin, &model) != KVSERR_OK)
+    return Fail(1, "manikin has no posture model");
   if (KVS_GetBasePostureModel(manikin, &base) != KVSERR_OK)
     return Fail(1, "manikin has no base posture model");
   const bool balanceRow = KV_IsStandingPostureModel(model) || KV_IsStandingPostureModel(base);
@@ -642,8 +643,9 @@ int KV_UpdateAutomaticMovement() {
       KVS_GetForceCouplingRestri(manikin, l.couplings.list()) != KVSERR_OK)
     return Fail(1, "set of restrictions");
 
-  SetNumber(9, 2, Active<tLumbarRestri>(l.lumbCurv) + Active<tLumbarRestri>(l.lumbFix) +
-                      Active<tTorsoAngleRestri>(l.torso));
+  SetNumber(9, 2,
+            Active<tLumbarRestri>(l.lumbCurv) + Active<tLumbarRestri>(l.lumbFix) +
+                Active<tTorsoAngleRestri>(l.torso));
   SetNumber(4, 2, Active<tFixRestri>(l.fixes));
   SetNumber(2, 2, Active<tTargetRestri>(l.targets) + Active<tTargetRestri>(l.skinTargets));
   SetNumber(3, 2, Active<tOrDistRestri>(l.limits) + Active<tOrDistRestri>(l.skinLimits));
@@ -651,8 +653,8 @@ int KV_UpdateAutomaticMovement() {
   long right = -1, left = -1;
   if (KVS_GetDefExtGripRestr(manikin, &right, &left) != KVSERR_OK)
     return Fail(23, "set of restrictions");
-  int grasps = (l.grips.right.state == RESTR_ACTIVE ? 1 : 0) +
-               (l.grips.left.state == RESTR_ACTIVE ? 1 : 0);
+  int grasps =
+      (l.grips.right.state == RESTR_ACTIVE ? 1 : 0) + (l.grips.left.state == RESTR_ACTIVE ? 1 : 0);
   for (long grip : {right, left}) {
     long state = RESTR_INACTIVE;
     if (grip >= 0 && KVS_GetRestriState(manikin, RT_EXT_GRIP, grip, &state) == KVSERR_OK &&
@@ -676,8 +678,8 @@ int KV_UpdateAutomaticMovement() {
     BdmSetBoolean(button, DMA_visible, 0, balanceRow ? 1 : 0);
   if (!balanceRow) DM_CallRule(0, "CheckGBBalanceInvis", 0, nullptr, nullptr);
   if (DM_ID label = KV_FindObject("W_KV_AutomaticMovement.ST_PostureModel")) {
-    const char* text = model == PM_H30 ? KV_GetCurrentH30Str()
-                                       : KV_MapPostureModel(static_cast<int>(model));
+    const char* text =
+        model == PM_H30 ? KV_GetCurrentH30Str() : KV_MapPostureModel(static_cast<int>(model));
     BdmSetString(label, DMA_text, 0, text ? text : "");
   }
   return 0;
@@ -720,8 +722,8 @@ int KV_AutoMoveShowEquilibration(long manikin) {
       const t3DVector& m = info.resultingMoment;
       const std::string force = Format("%.1lf %.1lf %.1lf", f.x, f.y, f.z);
       const std::string moment = Format("%.1lf %.1lf %.1lf", m.x, m.y, m.z);
-      for (auto [key, value] : {std::pair<const char*, const std::string*>{"%1%", &force},
-                                {"%2%", &moment}}) {
+      for (auto [key, value] :
+           {std::pair<const char*, const std::string*>{"%1%", &force}, {"%2%", &moment}}) {
         const std::size_t at = text.find(key);
         if (at != std::string::npos) text.replace(at, 3, *value);
       }

@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
 #include "app/shell/kvmessage.h"
+#include "app/shell/kvworkspace.h"
 #include "base/msgfile.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdslight.h"

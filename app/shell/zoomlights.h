@@ -1,6 +1,6 @@
 // The default lights of the display, the start scene that the graphics of
-// every workspace share, and the rubber band drawn over a workspace (below): the world coordinate system (in the graphic
-// administration as a coordinate system with the owner key 1) and the
+// every workspace share, and the rubber band drawn over a workspace (below): the world coordinate
+// system (in the graphic administration as a coordinate system with the owner key 1) and the
 // default lights, set up once per run when the first workspace's graphics
 // are set up (and by the batch picture, which opens no workspace).
 //

@@ -23,7 +23,8 @@ class SelectMngrTest : public ShellTest {
   }
   void Components(DM_ID entry, const char* a, const char* b, const char* c, const char* names[3]) {
     const char* values[3] = {a, b, c};
-    for (int k = 0; k < 3; ++k) BdmSetString(DM_PathToID(entry, names[k]), DMA_content, 0, values[k]);
+    for (int k = 0; k < 3; ++k)
+      BdmSetString(DM_PathToID(entry, names[k]), DMA_content, 0, values[k]);
   }
   DM_ID window_ = 0, point_ = 0, direction_ = 0;
 };

@@ -31,9 +31,9 @@ class AutMovSceneTest : public RestrictionSceneTest {
   // line of restriction `id` is fulfilled.
   std::pair<int, int> Lines(std::initializer_list<long> types) {
     tListObject lines{};
-    EXPECT_EQ(KVS_CalcTargetLines(man_, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH,
-                                  &lines.targetLines),
-              KVSERR_OK);
+    EXPECT_EQ(
+        KVS_CalcTargetLines(man_, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH, &lines.targetLines),
+        KVSERR_OK);
     int yes = 0, no = 0;
     const auto* entries = static_cast<const tTargetLine*>(lines.targetLines.lines);
     for (int i = 0; i < lines.targetLines.count; ++i) {
@@ -56,8 +56,7 @@ TEST_F(AutMovSceneTest, EachKindsRowAgainstTheKernelAndTheMarks) {
         joint = Table(RESUTIL_TF_JOINT), orient = Table(RESUTIL_TF_ORIENTATION);
   for (DM_ID t : {target, ordist, joint, orient}) ASSERT_EQ(ResUtil_SetNumOfRows(t, 4, 0), 0);
   long id = -1, above = -1, below = -1, hip = -1;
-  ASSERT_EQ(ResUtil_DefineTargetRestr(target, 2, man_, RT_TARGET_POINT, "PHPT", "POINT", &hip),
-            0);
+  ASSERT_EQ(ResUtil_DefineTargetRestr(target, 2, man_, RT_TARGET_POINT, "PHPT", "POINT", &hip), 0);
   // The hip point stays above the floor, the hand is to go below it.
   ASSERT_EQ(ResUtil_DefineOrDistRestr(ordist, 2, man_, RT_LIMIT_SURF_POINT, "PHPT", "PLANE", 0, 0,
                                       1, 0, 25.5, &above),

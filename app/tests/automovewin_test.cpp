@@ -74,12 +74,12 @@ class AutMovWindowTest : public ShellTest {
     return rc == TCL_OK ? Tcl_GetStringResult(interp_) : "error";
   }
   void Check(const char* box, bool on) {
-    BdmSetBoolean(Id((std::string("W_KV_AutomaticMovement.GB_Options.") + box).c_str()),
-                  DMA_active, 0, on ? 1 : 0);
+    BdmSetBoolean(Id((std::string("W_KV_AutomaticMovement.GB_Options.") + box).c_str()), DMA_active,
+                  0, on ? 1 : 0);
   }
   bool Checked(const char* box) {
-    return BdmGetBoolean(
-        Id((std::string("W_KV_AutomaticMovement.GB_Options.") + box).c_str()), DMA_active, 0);
+    return BdmGetBoolean(Id((std::string("W_KV_AutomaticMovement.GB_Options.") + box).c_str()),
+                         DMA_active, 0);
   }
   // Every message box: its text lines kept, "Yes" pressed where there is
   // one, else the first button.
@@ -94,11 +94,11 @@ class AutMovWindowTest : public ShellTest {
     int press = 1;
     for (int k = 1; k <= 5; ++k) {
       DM_ID b = DM_PathToID(box, ("PB_Button" + std::to_string(k)).c_str());
-      if (b && BdmGetBoolean(b, DMA_visible, 0) && std::string(BdmGetStringEx(b, DMA_text, 0, 0)) == answerText_)
+      if (b && BdmGetBoolean(b, DMA_visible, 0) &&
+          std::string(BdmGetStringEx(b, DMA_text, 0, 0)) == answerText_)
         press = k;
     }
-    DM_QueueEvent(DM_PathToID(box, ("PB_Button" + std::to_string(press)).c_str()),
-                  DM_EV_select, 0);
+    DM_QueueEvent(DM_PathToID(box, ("PB_Button" + std::to_string(press)).c_str()), DM_EV_select, 0);
   }
   static std::string Text(const char* name) {
     const char* text = KV_GetStringFromISA(name);
@@ -176,8 +176,8 @@ TEST_F(AutMovWindowTest, AStartComputesWhatAutoMoveComputesAsOneUndoStepAndRecor
   EXPECT_NE(calc, std::string::npos) << recorded;
   EXPECT_LT(id, calc);
   // Face bound on, no self-penetration test, comfort on, no pre-positioning.
-  for (const char* line : {"set FaceBound 1", "set SelfColl 0", "set OptComfort 1",
-                           "set PrePosition 0"})
+  for (const char* line :
+       {"set FaceBound 1", "set SelfColl 0", "set OptComfort 1", "set PrePosition 0"})
     EXPECT_NE(recorded.find(line), std::string::npos) << line << "\n" << recorded;
 
   ASSERT_EQ(KV_UndoCount(), undo + 1);
@@ -291,9 +291,9 @@ class RestrictionStatesTest : public AutMovWindowTest {
   // Fulfilled and unfulfilled target lines per table row, counted here.
   std::pair<int, int> Lines(std::initializer_list<long> types) {
     tListObject lines{};
-    EXPECT_EQ(KVS_CalcTargetLines(man_, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH,
-                                  &lines.targetLines),
-              KVSERR_OK);
+    EXPECT_EQ(
+        KVS_CalcTargetLines(man_, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH, &lines.targetLines),
+        KVSERR_OK);
     int yes = 0, no = 0;
     const auto* entries = static_cast<const tTargetLine*>(lines.targetLines.lines);
     for (int i = 0; i < lines.targetLines.count; ++i) {
@@ -493,12 +493,12 @@ TEST_F(AutMovWindowTest, ResultFilesHaveOneHeaderAndOneLinePerComputation) {
       "PMSL", "GR2L", "GR3L", "PRSL", "GK2L", "GK3L", "PKSL", "PKSP", "GAUM", "GAUR", "GAUL",
       "PFIX", "GKNR", "GSPR", "GFBR", "PFSR", "GKNL", "GSPL", "GFBL", "PFSL"};
   static const char* const kJoints[] = {
-      "GHZ",  "GHUR", "GLK",  "GHUL", "GLL",  "GBL",  "GBB",  "GHB",  "GHH",  "GBRK", "GKH",
-      "GSBR", "GSBL", "GSR",  "GELR", "GHAR", "GD1R", "GZ1R", "GM1R", "GR1R", "GK1R", "GD2R",
-      "GD3R", "GZ2R", "GZ3R", "GM2R", "GM3R", "GR2R", "GR3R", "GK2R", "GK3R", "GSL",  "GELL",
-      "GHAL", "GD1L", "GZ1L", "GM1L", "GR1L", "GK1L", "GD2L", "GD3L", "GZ2L", "GZ3L", "GM2L",
-      "GM3L", "GR2L", "GR3L", "GK2L", "GK3L", "GAUM", "GKNR", "GSPR", "GFBR", "GKNL", "GSPL",
-      "GFBL"};
+      "GHZ",  "GHUR", "GLK",  "GHUL", "GLL",  "GBL",  "GBB",  "GHB",  "GHH",  "GBRK",
+      "GKH",  "GSBR", "GSBL", "GSR",  "GELR", "GHAR", "GD1R", "GZ1R", "GM1R", "GR1R",
+      "GK1R", "GD2R", "GD3R", "GZ2R", "GZ3R", "GM2R", "GM3R", "GR2R", "GR3R", "GK2R",
+      "GK3R", "GSL",  "GELL", "GHAL", "GD1L", "GZ1L", "GM1L", "GR1L", "GK1L", "GD2L",
+      "GD3L", "GZ2L", "GZ3L", "GM2L", "GM3L", "GR2L", "GR3L", "GK2L", "GK3L", "GAUM",
+      "GKNR", "GSPR", "GFBR", "GKNL", "GSPL", "GFBL"};
   korvel_test::TempDir dir;
   const std::string points = dir.file("points.csv"), joints = dir.file("joints.csv"),
                     discomfort = dir.file("discomfort.csv");
@@ -645,8 +645,7 @@ TEST_F(AutMovWindowTest, EquilibrationFileSortsTheCouplingsAndAppends) {
               {"RG1R_0_6", nullptr, &constant, "RG1R_0_6 (const)", 0},
               {"FUL_3_6", "Floor", &normal, "FUL_3_6 -> Floor (var. normal)", 0}};
   for (Def& d : defs)
-    ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, d.point, d.partner, d.def, "", &d.id),
-              KVSERR_OK);
+    ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, d.point, d.partner, d.def, "", &d.id), KVSERR_OK);
   // The record knows the first four.
   long ids[4];
   t3DVector forces[4], moments[4];
@@ -748,4 +747,3 @@ TEST_F(AutMovWindowTest, TheTaskEditorsTablesWhileItIsHiddenAndTheForceModelLayo
 }
 
 }  // namespace
-

@@ -148,8 +148,10 @@ TEST_F(ViewPlane, ParallelAndCentralViewsMeetTheRayOnThePlane) {
     int projection;
     float viewPlane;
   };
-  const Case cases[] = {{KDS_PROJ_PARALLEL, 0}, {KDS_PROJ_PARALLEL, 400},
-                        {KDS_PROJ_PERSPECTIVE, 0}, {KDS_PROJ_PERSPECTIVE, -300}};
+  const Case cases[] = {{KDS_PROJ_PARALLEL, 0},
+                        {KDS_PROJ_PARALLEL, 400},
+                        {KDS_PROJ_PERSPECTIVE, 0},
+                        {KDS_PROJ_PERSPECTIVE, -300}};
   const int pixels[][2] = {{400, 300}, {10, 20}, {790, 590}, {123, 456}};
   for (const Case& c : cases) {
     SetView(c.projection, c.viewPlane);
@@ -159,8 +161,8 @@ TEST_F(ViewPlane, ParallelAndCentralViewsMeetTheRayOnThePlane) {
       ASSERT_EQ(KV_GetWorldCoordinatesOnViewPlane(workspace_, px[0], px[1], got), 0);
       Expected(px[0], px[1], want);
       for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(got[k], want[k], 0.5) << c.projection << " " << c.viewPlane << " " << px[0]
-                                          << "," << px[1] << " axis " << k;
+        EXPECT_NEAR(got[k], want[k], 0.5)
+            << c.projection << " " << c.viewPlane << " " << px[0] << "," << px[1] << " axis " << k;
     }
   }
 }

@@ -37,8 +37,8 @@ TEST(GeoDirection, RecordsByType) {
   kvs_geometry_object circle = make(GT_CIRCLE);
   kvs_geometry_object point = make(GT_POINT);
   const Case cases[] = {
-      {line, 1, 0, {0, 0, 2}},    {segment, 1, 1, {0, 3, 4}}, {poly2, 1, 1, {3, 4, 0}},
-      {poly3, 0, 0, {0, 0, 0}},   {plane, 1, 0, {0, 0, 1}},   {circle, 0, 0, {0, 0, 0}},
+      {line, 1, 0, {0, 0, 2}},  {segment, 1, 1, {0, 3, 4}}, {poly2, 1, 1, {3, 4, 0}},
+      {poly3, 0, 0, {0, 0, 0}}, {plane, 1, 0, {0, 0, 1}},   {circle, 0, 0, {0, 0, 0}},
       {point, 0, 0, {0, 0, 0}},
   };
   for (const Case& c : cases) {

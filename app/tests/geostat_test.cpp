@@ -57,9 +57,9 @@ TEST_F(GeoScene, HighlightObjectsAndGroups) {
   EXPECT_EQ(Mode(point_), 0);
   // The display object itself says so.
   int32_t shown = -1;
-  ASSERT_EQ(KDS_EnvironObj_GetHighLightMode(
-                KV_DisplayEnvObjectRecord(GraphOf(GT_POINT, point_)), &shown),
-            0);
+  ASSERT_EQ(
+      KDS_EnvironObj_GetHighLightMode(KV_DisplayEnvObjectRecord(GraphOf(GT_POINT, point_)), &shown),
+      0);
   EXPECT_EQ(shown, 0);
   ASSERT_EQ(KV_SetHighlight_Element(point_, 1), 0);
   EXPECT_EQ(Mode(point_), 1);

@@ -17,7 +17,9 @@ namespace {
 class DirSelect : public SelModelScene {
  protected:
   static void Direction(const double* v, void*) { Values("direction", v); }
-  tDirSelectRecord* Rec(DM_ID e) { return static_cast<tDirSelectRecord*>(KV_SelectUtilGetRecord(e)); }
+  tDirSelectRecord* Rec(DM_ID e) {
+    return static_cast<tDirSelectRecord*>(KV_SelectUtilGetRecord(e));
+  }
   // The arrow's graph identifier is registered.
   static bool Registered(KDS_Vect3D v) {
     int count = 0;
@@ -102,8 +104,8 @@ TEST_F(DirSelect, ArrowRemovedAtLengthOf0001) {
     const char* u;
     bool arrow;
   };
-  const Case cases[] = {{"1", true}, {"0.001", false}, {"0.0011", true}, {"0.0005", false},
-                        {"-2", true}, {"0", false}};
+  const Case cases[] = {{"1", true},       {"0.001", false}, {"0.0011", true},
+                        {"0.0005", false}, {"-2", true},     {"0", false}};
   for (const Case& c : cases) {
     Type(e, c.u, "0", "0");
     EXPECT_EQ(KV_DirSelectETModified(e), 0) << c.u;

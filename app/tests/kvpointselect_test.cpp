@@ -58,12 +58,14 @@ TEST_F(PointSelect, APickedPointExactly) {
   EXPECT_FALSE(Visible(e, "PB_Select"));
   ClickOn(kPoint);
   ASSERT_EQ(calls_.order, (std::vector<std::string>{"pre", "point"}));
-  for (const auto& v : calls_.values) EXPECT_EQ(v, (std::vector<double>{kPoint.x, kPoint.y, kPoint.z}));
+  for (const auto& v : calls_.values)
+    EXPECT_EQ(v, (std::vector<double>{kPoint.x, kPoint.y, kPoint.z}));
   EXPECT_EQ(Text(e, "ET_y"), "-500.0");
   EXPECT_EQ(Text(e, "ET_z"), "300.0");
   // A second click is handled too.
   ClickOn(kGroupPoint);
-  EXPECT_EQ(calls_.values.back(), (std::vector<double>{kGroupPoint.x, kGroupPoint.y, kGroupPoint.z}));
+  EXPECT_EQ(calls_.values.back(),
+            (std::vector<double>{kGroupPoint.x, kGroupPoint.y, kGroupPoint.z}));
   EXPECT_EQ(KV_PointSelectCancel(e), 0);
   EXPECT_EQ(calls_.cancels, std::vector<int>{1});
   EXPECT_EQ(KV_PointSelectIsInit(e), 0);
@@ -98,7 +100,9 @@ TEST_F(PointSelect, Flag16OnASegmentGivesItsClosestPoint) {
   const double A[3] = {kSegment[0].x, kSegment[0].y, kSegment[0].z};
   const double u[3] = {kSegment[1].x - A[0], kSegment[1].y - A[1], kSegment[1].z - A[2]};
   const double D[3] = {dir[0], dir[1], dir[2]}, w[3] = {A[0] - P[0], A[1] - P[1], A[2] - P[2]};
-  auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  auto dot = [](const double* a, const double* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
   const double a = dot(u, u), b = dot(u, D), c = dot(D, D), d = dot(u, w), f = dot(D, w);
   const double s = std::clamp((b * f - c * d) / (a * c - b * b), 0.0, 1.0);
   EXPECT_GT(s, 0.1);

@@ -57,8 +57,8 @@ TEST(AngleConversion, VectorToAnglesCases) {
     double azimuth, elevation;
   };
   const Case cases[] = {
-      {{0, 0, 1}, 0, M_PI / 2},  {{0, -1, 0}, -M_PI / 2, 0}, {{-1, 0, 0}, -M_PI, 0},
-      {{1, 1, 0}, M_PI / 4, 0},  {{0, 0, -3}, 0, -M_PI / 2}, {{0, 0, 0}, 0, 0},
+      {{0, 0, 1}, 0, M_PI / 2}, {{0, -1, 0}, -M_PI / 2, 0}, {{-1, 0, 0}, -M_PI, 0},
+      {{1, 1, 0}, M_PI / 4, 0}, {{0, 0, -3}, 0, -M_PI / 2}, {{0, 0, 0}, 0, 0},
       {{2, 0, 2}, 0, M_PI / 4},
   };
   for (const Case& c : cases) {

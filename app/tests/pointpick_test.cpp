@@ -121,7 +121,9 @@ TEST_F(PointPick, ClosestPointOnASegment) {
       u[k] = B[k] - A[k];
       w[k] = A[k] - P[k];
     }
-    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto dot = [](const double* a, const double* b) {
+      return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
     const double a = dot(u, u), b = dot(u, D), cc = dot(D, D), d = dot(u, w), e = dot(D, w);
     const double s = std::clamp((b * e - cc * d) / (a * cc - b * b), 0.0, 1.0);
     double out[3] = {};

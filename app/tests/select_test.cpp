@@ -71,9 +71,8 @@ std::vector<std::string> Selected() {
   KV_GetListOfSelectedObjects(&list);
   std::vector<std::string> names;
   for (const KDS_InputElem* e = list->first; e; e = e->next)
-    names.push_back(e->kind == KDS_INPUT_MANIKIN && e->payload.manikin.name
-                        ? e->payload.manikin.name
-                        : "?");
+    names.push_back(
+        e->kind == KDS_INPUT_MANIKIN && e->payload.manikin.name ? e->payload.manikin.name : "?");
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -279,19 +278,44 @@ TEST_F(SelectTest, EdgeCases) {
     int pickWidth, pickHeight;  // 0: not checked
   };
   const Row rows[] = {
-      {"empty filter, plain click: band, nothing picked, selection emptied", false,
-       {&hand_}, [&] { Click(Canvas(), hx, hy); }, {}, 0, 0},
-      {"empty filter, Shift click: selection kept", false, {&hand_},
-       [&] { Click(Canvas(), hx, hy, DM_MK_SHIFT); }, {"HAR"}, 0, 0},
+      {"empty filter, plain click: band, nothing picked, selection emptied",
+       false,
+       {&hand_},
+       [&] { Click(Canvas(), hx, hy); },
+       {},
+       0,
+       0},
+      {"empty filter, Shift click: selection kept",
+       false,
+       {&hand_},
+       [&] { Click(Canvas(), hx, hy, DM_MK_SHIFT); },
+       {"HAR"},
+       0,
+       0},
       {"band of 5 x 5 pixels: a point pick at its centre", true, {}, band(5, 5, 0), {}, 5, 5},
       {"band 6 wide: a region", true, {}, band(6, 2, 0), {}, 7, 3},
       {"band 6 high, dragged upwards: a region", true, {}, band(2, -6, 0), {}, 3, 7},
-      {"Shift click on a selected element removes it", true, {&hand_, &head_},
-       [&] { ClickAt(w_, hand_.data(), DM_MK_SHIFT); }, {"KO"}, 0, 0},
-      {"Shift click on an unselected element adds it", true, {&head_},
-       [&] { ClickAt(w_, hand_.data(), DM_MK_SHIFT); }, {"HAR", "KO"}, 0, 0},
-      {"plain click replaces", true, {&hand_, &head_},
-       [&] { ClickAt(w_, head_.data()); }, {"KO"}, 0, 0},
+      {"Shift click on a selected element removes it",
+       true,
+       {&hand_, &head_},
+       [&] { ClickAt(w_, hand_.data(), DM_MK_SHIFT); },
+       {"KO"},
+       0,
+       0},
+      {"Shift click on an unselected element adds it",
+       true,
+       {&head_},
+       [&] { ClickAt(w_, hand_.data(), DM_MK_SHIFT); },
+       {"HAR", "KO"},
+       0,
+       0},
+      {"plain click replaces",
+       true,
+       {&hand_, &head_},
+       [&] { ClickAt(w_, head_.data()); },
+       {"KO"},
+       0,
+       0},
       {"plain band over nothing empties", true, {&hand_}, band(40, 40, 0), {}, 41, 41},
   };
   for (const Row& r : rows) {
@@ -405,7 +429,6 @@ TEST_F(SelectTest, ExitHandlerCancelsOnce) {
   EXPECT_EQ(KV_SelectTimerExpired(), 3);
   ASSERT_EQ(KV_SelectInit(), 0);
 }
-
 
 // ---------------------------------------------------------------------------
 // SelectObject through the workspaces' selection.
@@ -563,48 +586,31 @@ TEST_F(InitSelectionTest, KindTable) {
     std::vector<int> entries;  // kinds of the filter entries, in order
   };
   const Row withManikin[] = {
-      {0, 0, 0x100, kShown, kAbsent, 0, {0}},
-      {0, 0, 0x100, kNotShown, kFilled, 23, {}},
-      {0, 1, 0x100, kNotShown, kAbsent, 0, {}},
-      {1, 0, 0x100, kShown, kAbsent, 0, {0}},
-      {1, 0, 0x100, kNotShown, kAbsent, 23, {}},
-      {2, 0, 0x100, kShown, kAbsent, 104, {}},
-      {2, 0, 0x100, kShown, kEmpty, 104, {}},
-      {2, 0, 0x100, kShown, kFilled, 0, {1}},
-      {2, 1, 0x100, kShown, kEmpty, 0, {}},
-      {3, 0, 0x4000, kShown, kFilled, 0, {0, 1}},
-      {3, 0, 0x4000, kShown, kEmpty, 104, {}},
-      {3, 0, 0x4000, kNotShown, kFilled, 23, {}},
-      {4, 0, 0x4000, kNotShown, kEmpty, 535, {}},
-      {4, 0, 0x100, kNotShown, kEmpty, 0, {}},
-      {4, 1, 0x4000, kNotShown, kEmpty, 0, {}},
-      {4, 0, 0x4000, kShown, kEmpty, 0, {0}},
-      {4, 0, 0x4000, kNotShown, kFilled, 0, {1}},
-      {5, 0, 0x4000, kShown, kFilled, 0, {0, 1}},
-      {5, 0, 0x4000, kShown, kAbsent, 104, {}},
-      {6, 0, 0x4000, kNotShown, kEmpty, 535, {}},
-      {6, 0, 0x4000, kShown, kEmpty, 0, {0}},
-      {7, 2, 0x100, kShown, kEmpty, 104, {}},
-      {7, 1, 0x100, kShown, kEmpty, 0, {}},
-      {7, 0, 0x100, kShown, kAbsent, 0, {}},
+      {0, 0, 0x100, kShown, kAbsent, 0, {0}},     {0, 0, 0x100, kNotShown, kFilled, 23, {}},
+      {0, 1, 0x100, kNotShown, kAbsent, 0, {}},   {1, 0, 0x100, kShown, kAbsent, 0, {0}},
+      {1, 0, 0x100, kNotShown, kAbsent, 23, {}},  {2, 0, 0x100, kShown, kAbsent, 104, {}},
+      {2, 0, 0x100, kShown, kEmpty, 104, {}},     {2, 0, 0x100, kShown, kFilled, 0, {1}},
+      {2, 1, 0x100, kShown, kEmpty, 0, {}},       {3, 0, 0x4000, kShown, kFilled, 0, {0, 1}},
+      {3, 0, 0x4000, kShown, kEmpty, 104, {}},    {3, 0, 0x4000, kNotShown, kFilled, 23, {}},
+      {4, 0, 0x4000, kNotShown, kEmpty, 535, {}}, {4, 0, 0x100, kNotShown, kEmpty, 0, {}},
+      {4, 1, 0x4000, kNotShown, kEmpty, 0, {}},   {4, 0, 0x4000, kShown, kEmpty, 0, {0}},
+      {4, 0, 0x4000, kNotShown, kFilled, 0, {1}}, {5, 0, 0x4000, kShown, kFilled, 0, {0, 1}},
+      {5, 0, 0x4000, kShown, kAbsent, 104, {}},   {6, 0, 0x4000, kNotShown, kEmpty, 535, {}},
+      {6, 0, 0x4000, kShown, kEmpty, 0, {0}},     {7, 2, 0x100, kShown, kEmpty, 104, {}},
+      {7, 1, 0x100, kShown, kEmpty, 0, {}},       {7, 0, 0x100, kShown, kAbsent, 0, {}},
       {9, 2, 0x100, kShown, kFilled, 0, {1}},
   };
   const Row withoutManikin[] = {
-      {0, 0, 0x100, kNoManikin, kFilled, 10, {}},
-      {0, 1, 0x100, kNoManikin, kFilled, 0, {}},
-      {1, 0, 0x100, kNoManikin, kFilled, 10, {}},
-      {3, 0, 0x100, kNoManikin, kFilled, 10, {}},
-      {4, 0, 0x4000, kNoManikin, kEmpty, 535, {}},
-      {4, 0, 0x4000, kNoManikin, kAbsent, 535, {}},
-      {4, 0, 0x100, kNoManikin, kEmpty, 0, {}},
-      {4, 0, 0x4000, kNoManikin, kFilled, 0, {1}},
-      {6, 0, 0x4000, kNoManikin, kEmpty, 535, {}},
-      {6, 1, 0x4000, kNoManikin, kFilled, 0, {1}},
+      {0, 0, 0x100, kNoManikin, kFilled, 10, {}},  {0, 1, 0x100, kNoManikin, kFilled, 0, {}},
+      {1, 0, 0x100, kNoManikin, kFilled, 10, {}},  {3, 0, 0x100, kNoManikin, kFilled, 10, {}},
+      {4, 0, 0x4000, kNoManikin, kEmpty, 535, {}}, {4, 0, 0x4000, kNoManikin, kAbsent, 535, {}},
+      {4, 0, 0x100, kNoManikin, kEmpty, 0, {}},    {4, 0, 0x4000, kNoManikin, kFilled, 0, {1}},
+      {6, 0, 0x4000, kNoManikin, kEmpty, 535, {}}, {6, 1, 0x4000, kNoManikin, kFilled, 0, {1}},
   };
   auto run = [&](const Row& r) {
-    SCOPED_TRACE(::testing::Message() << "kind " << r.kind << " mode " << r.mode << " mask "
-                                      << r.environmentMask << " manikin " << r.man
-                                      << " environment " << r.env);
+    SCOPED_TRACE(::testing::Message()
+                 << "kind " << r.kind << " mode " << r.mode << " mask " << r.environmentMask
+                 << " manikin " << r.man << " environment " << r.env);
     KV_GraphAdminFree();
     ASSERT_EQ(KV_GraphAdminInit(), 0);
     if (r.man == kShown) {
@@ -634,9 +640,9 @@ TEST_F(InitSelectionTest, KindTable) {
     for (int k = 0; k < State()->filterCount; ++k) {
       kinds.push_back(State()->filter[k].kind);
       EXPECT_EQ(State()->filter[k].flags, State()->filter[k].kind == 0 ? 0xd3 : r.environmentMask);
-      EXPECT_EQ(State()->filter[k].object,
-                State()->filter[k].kind == 0 ? static_cast<void*>(&g_manikinShown)
-                                             : static_cast<void*>(&g_environmentShown));
+      EXPECT_EQ(State()->filter[k].object, State()->filter[k].kind == 0
+                                               ? static_cast<void*>(&g_manikinShown)
+                                               : static_cast<void*>(&g_environmentShown));
     }
     EXPECT_EQ(kinds, r.entries);
     if (r.result == 0) {

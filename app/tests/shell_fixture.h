@@ -7,12 +7,12 @@
 #ifndef KORVEL_APP_TESTS_SHELL_FIXTURE_H
 #define KORVEL_APP_TESTS_SHELL_FIXTURE_H
 
-#include "korvel_source_dir.h"
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+#include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -157,8 +157,7 @@ class ShellTest : public ::testing::Test {
   void Drag(DM_ID canvas, int x0, int y0, int x1, int y1, DM_UInt flags = 0, int steps = 4) {
     Press(canvas, x0, y0, flags);
     for (int k = 1; k <= steps; ++k)
-      MoveTo(canvas, x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps,
-             flags | DM_MK_LBUTTON);
+      MoveTo(canvas, x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps, flags | DM_MK_LBUTTON);
     Release(canvas, x1, y1, flags);
   }
   // Press and keep the button down for `ms` of the test clock (UseTestClock

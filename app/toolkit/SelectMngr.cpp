@@ -48,16 +48,14 @@ void PointSelect::setPoint(const double* point) {
 
 // ---- GeometryNameSelect
 
-void GeometryNameSelect::init(int mask, tGeoNameSelectNameFunc name,
-                              tGeoNameSelectErrorFunc error, void* clientData) {
+void GeometryNameSelect::init(int mask, tGeoNameSelectNameFunc name, tGeoNameSelectErrorFunc error,
+                              void* clientData) {
   Check(KV_GeometryNameSelectInit(id_, name, error, clientData, mask), __LINE__);
 }
 
 void GeometryNameSelect::cancel() { Check(KV_GeometryNameSelectCancel(), __LINE__); }
 
-void GeometryNameSelect::clearGeoName() {
-  Check(KV_GeometryNameSelectClearGeoName(id_), __LINE__);
-}
+void GeometryNameSelect::clearGeoName() { Check(KV_GeometryNameSelectClearGeoName(id_), __LINE__); }
 
 std::string GeometryNameSelect::getGeoName() {
   const char* name = nullptr;
@@ -75,10 +73,8 @@ void DirSelect::init(bool normalise) {
   Check(KV_DirSelectInit(id_, normalise ? 1 : 0, nullptr, nullptr, nullptr, nullptr), __LINE__);
 }
 
-void DirSelect::initWithCallback(bool normalise, tDirSelectVectorFunc callback,
-                                 void* clientData) {
-  Check(KV_DirSelectInit(id_, normalise ? 1 : 0, callback, nullptr, nullptr, clientData),
-        __LINE__);
+void DirSelect::initWithCallback(bool normalise, tDirSelectVectorFunc callback, void* clientData) {
+  Check(KV_DirSelectInit(id_, normalise ? 1 : 0, callback, nullptr, nullptr, clientData), __LINE__);
 }
 
 void DirSelect::cancel() { Check(KV_DirSelectCancel(id_), __LINE__); }

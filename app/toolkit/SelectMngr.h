@@ -43,8 +43,7 @@ class PointSelect {
 class GeometryNameSelect {
  public:
   explicit GeometryNameSelect(unsigned long id) : id_(id) {}
-  void init(int mask, tGeoNameSelectNameFunc name, tGeoNameSelectErrorFunc error,
-            void* clientData);
+  void init(int mask, tGeoNameSelectNameFunc name, tGeoNameSelectErrorFunc error, void* clientData);
   void cancel();
   void clearGeoName();
   std::string getGeoName();

@@ -149,8 +149,8 @@ int KV_GetWorldCoordinatesOnViewPlane(tWspContext* workspace, int x, int y, floa
   if (x < 0 || y < 0) return 1;
   if (KDS_Workst_Get_Z_Value(ws, KDS_Z_FAR, &depth) != 0) return 1;
   float P[3];
-  if (KDS_Workst_Map_X_to_World(ws, static_cast<uint32_t>(x), static_cast<uint32_t>(y), depth,
-                                P) != 0)
+  if (KDS_Workst_Map_X_to_World(ws, static_cast<uint32_t>(x), static_cast<uint32_t>(y), depth, P) !=
+      0)
     return 1;
   float planes[3];
   if (KDS_View_InqPlanes(view, planes) != 0) return 1;
@@ -185,8 +185,8 @@ int KV_GetWorldCoordinatesOnViewPlane(tWspContext* workspace, int x, int y, floa
   }
   const float dv = D[0] * V[0] + D[1] * V[1] + D[2] * V[2];
   if (dv == 0) return 1;
-  const float t = ((D[0] * Q[0] + D[1] * Q[1] + D[2] * Q[2]) -
-                   (D[0] * P[0] + D[1] * P[1] + D[2] * P[2])) / dv;
+  const float t =
+      ((D[0] * Q[0] + D[1] * Q[1] + D[2] * Q[2]) - (D[0] * P[0] + D[1] * P[1] + D[2] * P[2])) / dv;
   for (int k = 0; k < 3; ++k) point[k] = P[k] + t * V[k];
   return 0;
 }

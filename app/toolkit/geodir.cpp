@@ -24,8 +24,8 @@ void Set(const t3DPoint& a, double* out) {
 bool StraightCurve(const kvs_geometry_object* record, unsigned long* id) {
   unsigned long local = 0;
   long type = 0, notFound = 1;
-  if (!record->name ||
-      KGS_GetTypeAndIdsByName(record->name, &local, &type, id, &notFound) != 0 || notFound)
+  if (!record->name || KGS_GetTypeAndIdsByName(record->name, &local, &type, id, &notFound) != 0 ||
+      notFound)
     return false;
   int flag = 0;
   return KGS_CheckIfCurveIsStraight(*id, &flag, 10.0) == 0 && flag == 1;

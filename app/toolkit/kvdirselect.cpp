@@ -355,7 +355,9 @@ int KV_DirSelectSetVector(DM_ID object, const double* vector) {
   return KV_DirSelectSetVectorWithDigits(object, vector, 3);
 }
 
-int KV_DirSelectClearVector(DM_ID object) { return KV_DirSelectSetVectorWithDigits(object, nullptr, 3); }
+int KV_DirSelectClearVector(DM_ID object) {
+  return KV_DirSelectSetVectorWithDigits(object, nullptr, 3);
+}
 
 int KV_DirSelectInvert(DM_ID object) {
   tDirSelectRecord* r = Rec(object);

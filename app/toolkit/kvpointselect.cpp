@@ -94,8 +94,7 @@ int KV_PointSelectInit(DM_ID object, tPointSelectPointFunc point, tPointSelectPo
                        int flags) {
   if (!object) return 3;
   flags &= 0x1f;
-  if (((flags & 1) && (flags & 2)) || ((flags & 1) && (flags & 8)) ||
-      ((flags & 2) && (flags & 16)))
+  if (((flags & 1) && (flags & 2)) || ((flags & 1) && (flags & 8)) || ((flags & 2) && (flags & 16)))
     return 1;
   tPointSelectRecord* r = Rec(object);
   if (!r) {
@@ -136,8 +135,8 @@ int KV_PointSelectInitSel(DM_ID object) {
       break;
   }
   r->beingInitialized = 1;
-  const int rc = KV_InitSelection(kind, (r->flags & 4) ? 1 : 0, manikinMask, environmentMask,
-                                  Work, Cancel, status);
+  const int rc = KV_InitSelection(kind, (r->flags & 4) ? 1 : 0, manikinMask, environmentMask, Work,
+                                  Cancel, status);
   r->beingInitialized = 0;
   if (rc != 0) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);

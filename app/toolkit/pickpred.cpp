@@ -12,8 +12,7 @@ int Type(const tPickManikinPart* part) { return part ? part->selType : -1; }
 bool PointType(int t) { return t >= KV_PICK_SKINPOINT && t <= KV_PICK_INACTIVE_SKINPOINT; }
 bool SkelType(int t) { return t == KV_PICK_JOINT || t == KV_PICK_BODYPOINT; }
 bool SkinType(int t) {
-  return t == KV_PICK_SKINPOINT || t == KV_PICK_ACTIVE_SKINPOINT ||
-         t == KV_PICK_INACTIVE_SKINPOINT;
+  return t == KV_PICK_SKINPOINT || t == KV_PICK_ACTIVE_SKINPOINT || t == KV_PICK_INACTIVE_SKINPOINT;
 }
 
 }  // namespace

@@ -375,8 +375,8 @@ void KV_SelectSetGraphLookup(tSelectGraphLookup lookup) {
   g_lookup = lookup ? lookup : DisplayRecord;
 }
 
-int KV_InitSelection(int kind, int mode, int manikinMask, int environmentMask,
-                     tSelectWorkFunc work, tSelectCancelFunc cancel, long status) {
+int KV_InitSelection(int kind, int mode, int manikinMask, int environmentMask, tSelectWorkFunc work,
+                     tSelectCancelFunc cancel, long status) {
   enum Need { kNone, kOptional, kRequired };
   enum Who { kNobody, kActive, kAll };
   if (kind < 0) return 3;
@@ -384,22 +384,37 @@ int KV_InitSelection(int kind, int mode, int manikinMask, int environmentMask,
   Who who = kNobody;
   Need man = kNone, env = kNone;
   switch (kind) {
-    case 0: who = kActive, man = loose; break;
-    case 1: who = kAll, man = loose; break;
-    case 2: env = loose; break;
-    case 3: who = kActive, man = env = kRequired; break;
-    case 4: who = kActive, man = env = kOptional; break;
-    case 5: who = kAll, man = env = kRequired; break;
-    case 6: who = kAll, man = env = kOptional; break;
-    default: env = mode == 2 ? kRequired : mode == 1 ? kOptional : kNone; break;
+    case 0:
+      who = kActive, man = loose;
+      break;
+    case 1:
+      who = kAll, man = loose;
+      break;
+    case 2:
+      env = loose;
+      break;
+    case 3:
+      who = kActive, man = env = kRequired;
+      break;
+    case 4:
+      who = kActive, man = env = kOptional;
+      break;
+    case 5:
+      who = kAll, man = env = kRequired;
+      break;
+    case 6:
+      who = kAll, man = env = kOptional;
+      break;
+    default:
+      env = mode == 2 ? kRequired : mode == 1 ? kOptional : kNone;
+      break;
   }
 
   tListObject all{};
   const bool listed = KVS_GetAllManikins(&all.manikins) == KVSERR_OK;
   const int manikins = listed && all.manikins.count > 0 ? static_cast<int>(all.manikins.count) : 0;
-  auto* entries = static_cast<KDS_InputObject*>(
-      MemAllocF2(sizeof(KDS_InputObject) * static_cast<std::size_t>(manikins + 1), __FILE__,
-                 __LINE__));
+  auto* entries = static_cast<KDS_InputObject*>(MemAllocF2(
+      sizeof(KDS_InputObject) * static_cast<std::size_t>(manikins + 1), __FILE__, __LINE__));
   auto done = [&](int rc) {
     if (listed) DestroyListObjectCont(&all, LT_MANIKINS);
     if (entries) MemFreeF2(&entries, __FILE__, __LINE__);

@@ -91,8 +91,8 @@ int KV_SelectTimerExpired();
 // optional manikin and environment part failed, 535 unless the environment
 // mask is 256 or mode is 1.  Then plain selection with the cursor of type 2,
 // the work and cancel functions, the filter, and status text `status`.
-int KV_InitSelection(int kind, int mode, int manikinMask, int environmentMask,
-                     tSelectWorkFunc work, tSelectCancelFunc cancel, long status);
+int KV_InitSelection(int kind, int mode, int manikinMask, int environmentMask, tSelectWorkFunc work,
+                     tSelectCancelFunc cancel, long status);
 
 // The display records behind the graphic administration's graph
 // identifiers, for KV_InitSelection: kind KV_SELECT_MANIKIN or

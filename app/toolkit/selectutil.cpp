@@ -1,8 +1,8 @@
 // Shared helpers of the selection models.
 #include "app/toolkit/selectutil.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,11 +18,20 @@ struct TypeBit {
   int bit;
 };
 constexpr TypeBit kBits[] = {
-    {GT_POINT, 0x100},           {GT_LINE, 0x200},           {GT_POLYLINE, 0x800},
-    {GT_POLYNOMIAL_CURVE, 0x1000}, {GT_CIRCLE, 0x2000},      {GT_PLANE, 0x4000},
-    {GT_POLYNOMIAL_SURFACE, 0x8000}, {GT_BSPLINE_CURVE, 0x40000}, {GT_BSPLINE_SURFACE, 0x80000},
-    {GT_CONS, 0x10000},          {GT_FACE, 0x20000},         {GT_GROUP, 0x400000},
-    {GT_LINE_SEGMENT, 0x400},    {GT_TRIANGLE_LIST, 0x100000},
+    {GT_POINT, 0x100},
+    {GT_LINE, 0x200},
+    {GT_POLYLINE, 0x800},
+    {GT_POLYNOMIAL_CURVE, 0x1000},
+    {GT_CIRCLE, 0x2000},
+    {GT_PLANE, 0x4000},
+    {GT_POLYNOMIAL_SURFACE, 0x8000},
+    {GT_BSPLINE_CURVE, 0x40000},
+    {GT_BSPLINE_SURFACE, 0x80000},
+    {GT_CONS, 0x10000},
+    {GT_FACE, 0x20000},
+    {GT_GROUP, 0x400000},
+    {GT_LINE_SEGMENT, 0x400},
+    {GT_TRIANGLE_LIST, 0x100000},
 };
 
 // A child edit text; 0 when there is none (without the dialog manager's

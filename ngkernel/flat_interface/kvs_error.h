@@ -30,8 +30,8 @@ class KvsError {
   // of the exception it raised, followed by " (" + the kernel exception's
   // own text + ")" where the exception came from the kernel with one (the
   // particular cause, e.g. the missing cipher settings); empty when the
-  // call raised nothing or its exception mapped to KVSERR_OK.  Each call made through kvsFrame starts it empty.
-  // At most 2047 bytes (a longer text is cut).
+  // call raised nothing or its exception mapped to KVSERR_OK.  Each call made through kvsFrame
+  // starts it empty. At most 2047 bytes (a longer text is cut).
   static const char* lastFailureText() noexcept;
   static void clearLastFailure() noexcept;
   // The code's name, or its decimal text.  The text stays valid and

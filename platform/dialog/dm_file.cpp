@@ -153,8 +153,7 @@ void ExpandIncludes(Node& root, const std::string& dir, std::vector<std::string>
       throw LoadError{c->line, "the included file \"" + *name + "\" must be a plain file name",
                       c->file};
     for (const std::string& open : path)
-      if (open == *name)
-        throw LoadError{c->line, "\"" + *name + "\" includes itself", c->file};
+      if (open == *name) throw LoadError{c->line, "\"" + *name + "\" includes itself", c->file};
     if (++count > kMaxIncludes) throw LoadError{c->line, "too many included files", c->file};
     const std::string full = dir.empty() ? *name : dir + "/" + *name;
     std::ifstream in(full, std::ios::binary);
@@ -450,8 +449,8 @@ DM_ID DM_LoadDialogText(const char* text, std::size_t length, const char* name) 
     const std::size_t slash = file.find_last_of('/');
     std::vector<std::string> path;
     int count = 0;
-    ExpandIncludes(*root, slash == std::string::npos ? std::string() : file.substr(0, slash),
-                   path, count);
+    ExpandIncludes(*root, slash == std::string::npos ? std::string() : file.substr(0, slash), path,
+                   count);
     Builder b(d, made);
     b.Build(*root);
     if (!CreateInterp(d)) throw LoadError{1, "no rule interpreter"};

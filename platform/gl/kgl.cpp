@@ -497,13 +497,30 @@ int invertFront(KglWindow* window, const std::vector<Pixel>& pixels) {
       glLoadIdentity();
       // Nothing of the caller's state may change which pixels are hit or
       // what they become.
-      for (GLenum capability :
-           {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_BLEND, GL_ALPHA_TEST, GL_LIGHTING,
-            GL_FOG, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP,
-            GL_POINT_SMOOTH, GL_POINT_SPRITE, GL_MULTISAMPLE, GL_COLOR_SUM, GL_DITHER,
-            GL_RASTERIZER_DISCARD, GL_VERTEX_PROGRAM_POINT_SIZE, GL_CLIP_DISTANCE0,
-            GL_CLIP_DISTANCE1, GL_CLIP_DISTANCE2, GL_CLIP_DISTANCE3, GL_CLIP_DISTANCE4,
-            GL_CLIP_DISTANCE5}) {
+      for (GLenum capability : {GL_DEPTH_TEST,
+                                GL_STENCIL_TEST,
+                                GL_SCISSOR_TEST,
+                                GL_BLEND,
+                                GL_ALPHA_TEST,
+                                GL_LIGHTING,
+                                GL_FOG,
+                                GL_TEXTURE_1D,
+                                GL_TEXTURE_2D,
+                                GL_TEXTURE_3D,
+                                GL_TEXTURE_CUBE_MAP,
+                                GL_POINT_SMOOTH,
+                                GL_POINT_SPRITE,
+                                GL_MULTISAMPLE,
+                                GL_COLOR_SUM,
+                                GL_DITHER,
+                                GL_RASTERIZER_DISCARD,
+                                GL_VERTEX_PROGRAM_POINT_SIZE,
+                                GL_CLIP_DISTANCE0,
+                                GL_CLIP_DISTANCE1,
+                                GL_CLIP_DISTANCE2,
+                                GL_CLIP_DISTANCE3,
+                                GL_CLIP_DISTANCE4,
+                                GL_CLIP_DISTANCE5}) {
         glDisable(capability);
       }
       glViewport(0, 0, w->width, w->height);
@@ -515,8 +532,7 @@ int invertFront(KglWindow* window, const std::vector<Pixel>& pixels) {
       glBegin(GL_POINTS);
       for (const Pixel& p : pixels) {
         // The centre of the pixel; rows of the buffer run from the bottom up.
-        glVertex2f(static_cast<float>(p.x) + 0.5f,
-                   static_cast<float>(w->height - 1 - p.y) + 0.5f);
+        glVertex2f(static_cast<float>(p.x) + 0.5f, static_cast<float>(w->height - 1 - p.y) + 0.5f);
       }
       glEnd();
       glMatrixMode(GL_MODELVIEW);

@@ -1,8 +1,8 @@
 // Dialog callback binding: every function name the shipped dialog calls is
 // bound, the adapters hand the dialog's arguments and results over, and a
 // plug-in's dialog reaches the model and rule functions once it is bound.
-#include "korvel_source_dir.h"
 #include "app/shell/kvbinding.h"
+#include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -420,12 +420,12 @@ TEST_F(KglFrontTest, LinesInvertOnePixelPerStepWithoutTheEndPoint) {
     int x1, y1, x2, y2;
   };
   const Case cases[] = {
-      {3, 4, 30, 4},   {30, 4, 3, 4},   {5, 2, 5, 25}, {2, 2, 22, 22}, {22, 2, 2, 22},
-      {1, 3, 38, 17},  {38, 17, 1, 3},  {4, 1, 11, 28}, {10, 10, 10, 10}, {10, 10, 11, 10},
+      {3, 4, 30, 4},  {30, 4, 3, 4},  {5, 2, 5, 25},  {2, 2, 22, 22},   {22, 2, 2, 22},
+      {1, 3, 38, 17}, {38, 17, 1, 3}, {4, 1, 11, 28}, {10, 10, 10, 10}, {10, 10, 11, 10},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " +
-                 std::to_string(c.x2) + "," + std::to_string(c.y2));
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " to " + std::to_string(c.x2) +
+                 "," + std::to_string(c.y2));
     ASSERT_EQ(kglInvertFrontLine(w_, c.x1, c.y1, c.x2, c.y2), KGL_OK);
     const auto pixels = invertedPixels(front_, read(w_, KGL_FRONT));
     const int dx = c.x2 - c.x1, dy = c.y2 - c.y1;

@@ -300,8 +300,8 @@ TEST_F(ShippedPostureModels, StandingZonesKeepTheirShapeOnAWideRangeOfMotion) {
     double lower, upper;  // degrees, the acceptable zone about the upright zero
   };
   const Zone zones[] = {
-      {"GHZ-z", 0, 20},   {"GLK-z", 0, 20},   {"GBB-z", 0, 20},   {"GKH-z", 0, 25},
-      {"GHB-z", 0, 25},   {"GBB-y", -10, 10}, {"GKH-y", -10, 10}, {"GHH-y", -10, 10},
+      {"GHZ-z", 0, 20}, {"GLK-z", 0, 20},   {"GBB-z", 0, 20},   {"GKH-z", 0, 25},
+      {"GHB-z", 0, 25}, {"GBB-y", -10, 10}, {"GKH-y", -10, 10}, {"GHH-y", -10, 10},
   };
   const double deg = M_PI / 180.0;
   for (const char* body : {"Man", "Woman"}) {
