@@ -101,20 +101,6 @@ int StateColumn(int kind) {
       return 0;
   }
 }
-int DistanceColumn(int kind) {
-  switch (kind) {
-    case RESUTIL_TF_TARGET:
-    case RESUTIL_TF_FORCECOUPLING:
-      return 4;
-    case RESUTIL_TF_ORDIST:
-      return 5;
-    case RESUTIL_TF_FIX:
-    case RESUTIL_TF_ORIENTATION:
-      return 6;
-    default:
-      return 0;
-  }
-}
 int VectorColumn(int kind) {
   switch (kind) {
     case RESUTIL_TF_ORDIST:
@@ -205,6 +191,21 @@ char* NewString(const std::string& s) { return StrNewF2(s.c_str(), __FILE__, __L
 }  // namespace
 
 extern "C" {
+
+int ResUtil_DistanceColumn(int kind) {
+  switch (kind) {
+    case RESUTIL_TF_TARGET:
+    case RESUTIL_TF_FORCECOUPLING:
+      return 4;
+    case RESUTIL_TF_ORDIST:
+      return 5;
+    case RESUTIL_TF_FIX:
+    case RESUTIL_TF_ORIENTATION:
+      return 6;
+    default:
+      return 0;
+  }
+}
 
 void ResUtil_SetSelectOps(const tResUtilSelectOps* ops) { g_select = ops ? *ops : kFramework; }
 void ResUtil_SetSkinOps(const tResUtilSkinOps* ops) { g_skin = ops ? *ops : kSkinProgram; }
@@ -692,7 +693,7 @@ int ResUtil_DelHautflaecheIfNowhereElse(int message, long manikin, const char* n
 // ---- Cell values ---------------------------------------------------------
 
 int ResUtil_InitDistance(int kind, DM_ID table, int row) {
-  const int column = DistanceColumn(kind);
+  const int column = ResUtil_DistanceColumn(kind);
   if (!column) return 23;
   return SetCell(table, row, column, "------");
 }

@@ -128,6 +128,10 @@ int ResUtil_GetGeoObjName(int kind, DM_ID table, int row, char** name);
 int ResUtil_DelHautflaecheIfNowhereElse(int message, long manikin, const char* name, int kind,
                                         DM_ID table, int row, int* deleted);
 
+// The distance column of a table kind: 4 targets and force couplings, 5
+// limit surfaces, 6 fixed points and orientations; 0 for the others.
+int ResUtil_DistanceColumn(int kind);
+
 // ---- Cell values ---------------------------------------------------------
 int ResUtil_InitDistance(int kind, DM_ID table, int row);
 int ResUtil_SetPointCoords(int kind, DM_ID table, int row, double x, double y, double z);

@@ -76,22 +76,6 @@ bool HasLine(int kind) {
 }
 bool HasVector(int kind) { return kind == RESUTIL_TF_ORDIST || kind == RESUTIL_TF_ORIENTATION; }
 
-// The distance column of the tables with a representation (0 for others).
-int DistanceColumn(int kind) {
-  switch (kind) {
-    case RESUTIL_TF_TARGET:
-    case RESUTIL_TF_FORCECOUPLING:
-      return 4;
-    case RESUTIL_TF_ORDIST:
-      return 5;
-    case RESUTIL_TF_FIX:
-    case RESUTIL_TF_ORIENTATION:
-      return 6;
-    default:
-      return 0;
-  }
-}
-
 // The line kind of a restriction type; -1 for a type without a line.
 int LineKind(long type) {
   switch (type) {
@@ -289,7 +273,7 @@ int ShowTargetLine(long manikin, long id, long type, int kind, DM_ID table, int 
       return kComputeFailed;
     }
   }
-  const int column = DistanceColumn(kind);
+  const int column = ResUtil_DistanceColumn(kind);
   if (line->status == TLS_OK) return SetValueCell(table, row, column, line->distance);
   char* text = nullptr;
   KV_TargetLineStateText(static_cast<int>(line->status), &text);
@@ -361,7 +345,7 @@ int ShowRow(int message, int kind, DM_ID table, int row) {
       return kCreateFailed;
     if (int r = ShowArc(record, start, direction, axis)) return r;
   }
-  if (int r = SetValueCell(table, row, DistanceColumn(kind), AngleDegrees(direction, axis)))
+  if (int r = SetValueCell(table, row, ResUtil_DistanceColumn(kind), AngleDegrees(direction, axis)))
     return r;
   return ResUtil_SetVector(kind, table, row, direction[0], direction[1], direction[2]) ? kWrong : 0;
 }
@@ -398,7 +382,8 @@ int RemoveRow(int kind, DM_ID table, int row) {
     const int a = KV_GraphAdminDeleteTargetLine(graph);
     const int b = KV_DisplayTargetLineDelete(graph);
     if (a || b) return kRemoveFailed;
-    if (SetCellState(table, row, DistanceColumn(kind), kNone, RESUTIL_DIST_NONE)) return kWrong;
+    if (SetCellState(table, row, ResUtil_DistanceColumn(kind), kNone, RESUTIL_DIST_NONE))
+      return kWrong;
   }
   if (!HasVector(kind)) return 0;
   Record* record = FindRecord(id);
@@ -409,7 +394,7 @@ int RemoveRow(int kind, DM_ID table, int row) {
   DropRecord(id);
   if (r) return r;
   if (kind == RESUTIL_TF_ORIENTATION &&
-      SetCellState(table, row, DistanceColumn(kind), kNone, RESUTIL_DIST_NONE))
+      SetCellState(table, row, ResUtil_DistanceColumn(kind), kNone, RESUTIL_DIST_NONE))
     return kWrong;
   return 0;
 }
@@ -430,7 +415,7 @@ bool Shown(int kind, DM_ID table, int row) {
 }
 
 int HideRow(int kind, DM_ID table, int row) {
-  const int column = DistanceColumn(kind);
+  const int column = ResUtil_DistanceColumn(kind);
   switch (Data(table, row, column)) {
     case RESUTIL_DIST_VALUE:
       return RemoveRow(kind, table, row);
@@ -464,7 +449,8 @@ extern "C" {
 int ResUtil_UpdateTargetVisRepr(int message, int modeActive, int modeInactive, int kind,
                                 DM_ID table, int row) {
   long state = 0;
-  int r = DistanceColumn(kind) ? ResUtil_GetRestrictState(kind, table, row, &state) : kWrong;
+  int r =
+      ResUtil_DistanceColumn(kind) ? ResUtil_GetRestrictState(kind, table, row, &state) : kWrong;
   if (r) {
     if (message == 1) Message(kComputeFailed);
     return r;
