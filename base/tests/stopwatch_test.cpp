@@ -28,8 +28,11 @@ TEST(PerfMeasure, ReportsEveryIntervalAndOnDemand) {
   EXPECT_NE(out.str().find("sect:    6. Average time per    3 call(s): "), std::string::npos);
   pm.start("sect");
   pm.end(true);  // covers the one call since the last report
-  EXPECT_NE(out.str().find("sect:    7. Average time:      0.0 ms (clock:      0.0 ms)\n"),
-            std::string::npos)
+  // The layout of the line; the times themselves depend on the machine's
+  // load (an empty section is 0.0 ms only on an idle one).
+  EXPECT_TRUE(std::regex_search(
+      out.str(),
+      std::regex(R"(sect:    7\. Average time: +[0-9]+\.[0-9] ms \(clock: +[0-9]+\.[0-9] ms\)\n)")))
       << out.str();
 }
 
