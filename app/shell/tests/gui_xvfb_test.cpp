@@ -139,14 +139,26 @@ class RunningProgram {
   pid_t pid_ = -1;
 };
 
+// The program's argument vector on the display with nothing of this
+// process's environment but the installation's; with `manikin`, the
+// start-up macro of the user's home creates the standard Man first.
+std::vector<std::string> ProgramWords(const std::string& display, Installation& inst,
+                                      bool manikin) {
+  if (manikin)
+    inst.dir().write("home/.korvel.tcl",
+                     "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+                     "20383 20402 20422 21041 0 2012 21404 0\n");
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + display})) words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  return words;
+}
+
 TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
   Installation inst;
-  std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
-  words.push_back(KORVEL_GUI_PROGRAM);
-  RunningProgram program(words);
+  RunningProgram program(ProgramWords(x.display, inst, false));
   ASSERT_TRUE(program.started());
 
   // The windows appear (the program runs until it is ended).
@@ -297,13 +309,7 @@ TEST(GuiUnderXvfb, TheWorkspaceShowsACreatedManikin) {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
   Installation inst;
-  inst.dir().write("home/.korvel.tcl",
-                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
-                   "20383 20402 20422 21041 0 2012 21404 0\n");
-  std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
-  words.push_back(KORVEL_GUI_PROGRAM);
-  RunningProgram program(words);
+  RunningProgram program(ProgramWords(x.display, inst, true));
   ASSERT_TRUE(program.started());
   auto background = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
   auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
@@ -408,10 +414,7 @@ TEST(GuiUnderXvfb, ARubberBandDraggedInTheWorkspaceShowsOnTheScreen) {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
   Installation inst;
-  std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
-  words.push_back(KORVEL_GUI_PROGRAM);
-  RunningProgram program(words);
+  RunningProgram program(ProgramWords(x.display, inst, false));
   ASSERT_TRUE(program.started());
 
   auto background = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
@@ -468,6 +471,18 @@ TEST(GuiUnderXvfb, ARubberBandDraggedInTheWorkspaceShowsOnTheScreen) {
   ASSERT_FALSE(after.rgb.empty()) << "no screenshot";
   EXPECT_EQ(after.Count(workspace, inverted), 0);
   EXPECT_EQ(after.Count(band, background), band.width * band.height);
+}
+
+// Whether the first workspace comes and draws the manikin (bright pixels
+// over its background) before the program ends or the time is up.
+bool WorkspaceDrawsTheManikin(pid_t program, const std::string& display, const std::string& file) {
+  auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
+  return WaitFor(program, [&] {
+    const std::string info = WinInfo(display, "Workspace 1");
+    if (info.find("IsViewable") == std::string::npos) return false;
+    const GuiXvfbScreen screen = GuiXvfbCapture(display, file);
+    return !screen.rgb.empty() && screen.Count(GuiXvfbRectOf(info), bright) > 2000;
+  });
 }
 
 // The place among the main window's menus (0 the first) of the menu named
@@ -538,10 +553,7 @@ TEST(GuiUnderXvfb, TheColourWindowOpensFromTheColoursMenuAndShowsTheBackground) 
   const int menu = MainMenuIndex("M_Colours");
   ASSERT_GE(menu, 0);
   Installation inst;
-  std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({env})) words.push_back(e);
-  words.push_back(KORVEL_GUI_PROGRAM);
-  RunningProgram program(words);
+  RunningProgram program(ProgramWords(x.display, inst, false));
   ASSERT_TRUE(program.started());
   const std::string mainTitle = "KORVEL 3.9.17 Automotive", title = "Colour and material";
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
@@ -594,17 +606,10 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensThePercentileRangeWindow) {
   if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
     GTEST_SKIP() << "no xdotool";
   Installation inst;
-  inst.dir().write("home/.korvel.tcl",
-                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
-                   "20383 20402 20422 21041 0 2012 21404 0\n");
-  std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
-  words.push_back(KORVEL_GUI_PROGRAM);
-  RunningProgram program(words);
+  RunningProgram program(ProgramWords(x.display, inst, true));
   ASSERT_TRUE(program.started());
   const int menu = MainMenuIndex("ME_Toolkit");
   ASSERT_GE(menu, 0);
-  auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
   auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
   auto text = [](const unsigned char* p) {
     return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
@@ -612,12 +617,7 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensThePercentileRangeWindow) {
   const std::string file = inst.dir().file("screen.xwd");
   const std::string mainName = "KORVEL 3.9.17 Automotive";
   // The manikin is there once the workspace draws him.
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    const std::string info = WinInfo(x.display, "Workspace 1");
-    if (info.find("IsViewable") == std::string::npos) return false;
-    const GuiXvfbScreen screen = GuiXvfbCapture(x.display, file);
-    return !screen.rgb.empty() && screen.Count(GuiXvfbRectOf(info), bright) > 2000;
-  }));
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
   GuiXvfbRect window;
   GuiXvfbScreen screen;
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
@@ -646,17 +646,10 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheAutomaticMovementWindow) {
   if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
     GTEST_SKIP() << "no xdotool";
   Installation inst;
-  inst.dir().write("home/.korvel.tcl",
-                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
-                   "20383 20402 20422 21041 0 2012 21404 0\n");
-  std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display})) words.push_back(e);
-  words.push_back(KORVEL_GUI_PROGRAM);
-  RunningProgram program(words);
+  RunningProgram program(ProgramWords(x.display, inst, true));
   ASSERT_TRUE(program.started());
   const int menu = MainMenuIndex("ME_Posture");
   ASSERT_GE(menu, 0);
-  auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
   auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
   auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
   auto text = [](const unsigned char* p) {
@@ -664,12 +657,7 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheAutomaticMovementWindow) {
   };
   const std::string file = inst.dir().file("screen.xwd");
   const std::string mainName = "KORVEL 3.9.17 Automotive";
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    const std::string info = WinInfo(x.display, "Workspace 1");
-    if (info.find("IsViewable") == std::string::npos) return false;
-    const GuiXvfbScreen screen = GuiXvfbCapture(x.display, file);
-    return !screen.rgb.empty() && screen.Count(GuiXvfbRectOf(info), bright) > 2000;
-  }));
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
   GuiXvfbRect window;
   GuiXvfbScreen screen;
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
@@ -705,13 +693,7 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheTaskEditor) {
   const int menu = MainMenuIndex("ME_Posture");
   ASSERT_GE(menu, 0);
   Installation inst;
-  inst.dir().write("home/.korvel.tcl",
-                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
-                   "20383 20402 20422 21041 0 2012 21404 0\n");
-  std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({env})) words.push_back(e);
-  words.push_back(KORVEL_GUI_PROGRAM);
-  RunningProgram program(words);
+  RunningProgram program(ProgramWords(x.display, inst, true));
   ASSERT_TRUE(program.started());
   const std::string mainTitle = "KORVEL 3.9.17 Automotive", title = "Task editor";
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
