@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/posture/kvexim.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/kvdlgutil.h"
 #include "base/kgsconvutil.h"
@@ -383,7 +384,7 @@ int ResUtil_InsertGeometryIntoKvs(long manikin, const char* name) {
   if (notFound && !import) return 0;
   if (!notFound && type == GT_GROUP) return 0;
   if (import && std::getenv("IMPORT_KV_TARGET_GEOM") && !std::getenv("EXPORT_KV_TARGET_GEOM")) {
-    // The exchange file's reader takes over here.
+    KV_ExImReadTargetGeometry(manikin);
     return 0;
   }
   if (notFound) return 56;
