@@ -141,8 +141,8 @@ struct Block {
     r[9].data.triangleList.numOfPoints = 9;
     r[9].data.triangleList.listOfPoints = meshPoints;
     r[10].type = GT_BSPLINE_SURFACE;
-    r[10].data.bsplineSurface = {BT_RATIONAL, 4, 4, 8, surfaceKnots, 8, surfaceKnots, 4, 4,
-                                 net,         netWeights, 0, 1, 0, 1};
+    r[10].data.bsplineSurface = {
+        BT_RATIONAL, 4, 4, 8, surfaceKnots, 8, surfaceKnots, 4, 4, net, netWeights, 0, 1, 0, 1};
     for (int c = 0; c < 4; ++c) {
       kvs_geometry_object& o = r[11 + c];
       o.type = GT_CONS;

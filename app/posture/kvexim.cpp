@@ -351,6 +351,12 @@ class BodyReader {
   void refuse() {
     if (ok()) state_ = State::kRefused;
   }
+  // A count that contradicts another: the record is damaged.
+  bool reject(const char* what) {
+    if (!ok()) return false;
+    illegal(what);
+    return fail(State::kDamaged);
+  }
 
  private:
   bool whole(long& value) {
@@ -393,8 +399,8 @@ void ReadPolyline(BodyReader& in, tPolyline& p) {
 void ReadPolyCurve(BodyReader& in, tPolyCurve& c) {
   int n = 0;
   // Per segment its order and one limit, then the last limit and the type.
-  if (!in.count(n, 2, "numOfSegments") || !in.fits(static_cast<std::uint64_t>(n) * 2 + 2,
-                                                    "numOfSegments"))
+  if (!in.count(n, 2, "numOfSegments") ||
+      !in.fits(static_cast<std::uint64_t>(n) * 2 + 2, "numOfSegments"))
     return;
   c.numOfSegments = n;
   if (!in.array(c.segments, n) || !in.array(c.limits, static_cast<long>(n) + 1)) return;
@@ -441,8 +447,7 @@ void ReadPolySurface(BodyReader& in, tPolySurface& s) {
       tPolySurfacePatch& p = s.segments[i][j];
       int ordU = 0, ordV = 0;
       if (!in.count(ordU, 1, "ordU") || !in.count(ordV, 1, "ordV") ||
-          !in.fits(static_cast<std::uint64_t>(ordU) * static_cast<std::uint64_t>(ordV) * 4,
-                   "ordV"))
+          !in.fits(static_cast<std::uint64_t>(ordU) * static_cast<std::uint64_t>(ordV) * 4, "ordV"))
         return;
       p.ordU = ordU;
       p.ordV = ordV;
@@ -462,9 +467,9 @@ void ReadPolySurface(BodyReader& in, tPolySurface& s) {
 }
 
 void ReadBSplineCurve(BodyReader& in, tBSplineCurve& c) {
-  if (!in.integer(c.bspType) || !in.integer(c.order) ||
-      !in.count(c.numOfKnots, 1, "numOfKnots") || !in.array(c.knots, c.numOfKnots) ||
-      !in.reals(c.knots, c.numOfKnots) || !in.count(c.numOfControlPts, 4, "numOfControlPts") ||
+  if (!in.integer(c.bspType) || !in.integer(c.order) || !in.count(c.numOfKnots, 1, "numOfKnots") ||
+      !in.array(c.knots, c.numOfKnots) || !in.reals(c.knots, c.numOfKnots) ||
+      !in.count(c.numOfControlPts, 4, "numOfControlPts") ||
       !in.array(c.controlPts, c.numOfControlPts) || !in.array(c.weights, c.numOfControlPts))
     return;
   for (int i = 0; i < c.numOfControlPts; ++i) {
@@ -510,7 +515,7 @@ void ReadCons(BodyReader& in, tCurveOnSurface& c) {
   int w = 0;
   if (!in.count(w, 1, "numCtrlPoints")) return;
   if (w != 0 && w != c.numCtrlPoints) {
-    in.fits(std::numeric_limits<std::uint64_t>::max(), "numCtrlPoints");
+    in.reject("numCtrlPoints");
     return;
   }
   if (!in.array(c.weights, w) || !in.reals(c.weights, w)) return;
@@ -787,8 +792,7 @@ class Importer {
   bool build(Record& record, std::vector<std::string>& made) {
     tFace& f = record->data.face;
     kvs_geometry_object& surface = *surface_;
-    if (!StoreCopy(surface.type, KV_LAYER_KIND_CONSTRUCTION, surface.name, f.actualSurface,
-                   made))
+    if (!StoreCopy(surface.type, KV_LAYER_KIND_CONSTRUCTION, surface.name, f.actualSurface, made))
       return false;
     std::size_t next = 0;
     for (int b = 0; b < f.numOfBoundaries; ++b) {

@@ -38,11 +38,11 @@ void KV_ExImSetLineFunc(tKvExImLineFunc print);
 // What one reading did.
 struct KvExImSummary {
   bool opened = false;
-  long records = 0;            // names read
-  long handedOver = 0;         // definitions asked of the kernel
-  long abandoned = 0;          // records refused with their lines
-  std::size_t fileSize = 0;    // bytes of the file
-  std::size_t allocated = 0;   // bytes the reader allocated for records
+  long records = 0;           // names read
+  long handedOver = 0;        // definitions asked of the kernel
+  long abandoned = 0;         // records refused with their lines
+  std::size_t fileSize = 0;   // bytes of the file
+  std::size_t allocated = 0;  // bytes the reader allocated for records
 };
 
 // KV_ExImReadTargetGeometry with its summary.

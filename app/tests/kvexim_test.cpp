@@ -274,7 +274,7 @@ TEST_F(ExImTest, EveryKindWrittenByTheKernelComesBackAsItWasDefined) {
   ASSERT_EQ(set_TriangleMesh(mesh, &meshData), 0);
 
   // Written by the kernel as the task's rows hand their geometry over.
-  const std::vector<const char*> rows = {"POINT", "LINE", "SEGMENT", "pipe_1", "ARC",
+  const std::vector<const char*> rows = {"POINT", "LINE",  "SEGMENT", "pipe_1", "ARC",
                                          "PLANE", "CURVE", "MESH",    "FACE"};
   {
     korvel_test::ScopedEnv exporting("EXPORT_KV_TARGET_GEOM", std::string("1"));
@@ -300,7 +300,8 @@ TEST_F(ExImTest, EveryKindWrittenByTheKernelComesBackAsItWasDefined) {
     tCoefficient* patchWeights[2] = {r0, r1};
     double e0[2] = {1, 2}, e1[2] = {3, 4};
     double* patchDenominators[2] = {e0, e1};
-    tPolySurfacePatch patches[2] = {{2, 2, patchWeights, patchDenominators}, {1, 0, nullptr, nullptr}};
+    tPolySurfacePatch patches[2] = {{2, 2, patchWeights, patchDenominators},
+                                    {1, 0, nullptr, nullptr}};
     tPolySurfacePatch* patchRow = patches;
     double sLimits[2] = {0.125, 1}, tLimits[3] = {0, 2, 4};
     kvs_geometry_object surface{};
@@ -331,7 +332,8 @@ TEST_F(ExImTest, EveryKindWrittenByTheKernelComesBackAsItWasDefined) {
   for (std::string& n : names) n = Upper(n);
   EXPECT_EQ(g_names, names);
   ASSERT_EQ(g_fields.size(), originals.size());
-  for (std::size_t k = 0; k < originals.size(); ++k) ExpectSame(g_fields[k], originals[k], names[k]);
+  for (std::size_t k = 0; k < originals.size(); ++k)
+    ExpectSame(g_fields[k], originals[k], names[k]);
   for (const char* n : {"POINT", "PIPE_1", "ARC", "PATCH", "FACE_C3", "FACE", "LAST"})
     EXPECT_TRUE(IsTarget(n)) << n;
   // One progress line per record, nothing refused; the store holds what it
@@ -456,12 +458,11 @@ TEST_F(ExImTest, BrokenAndDamagedRecordsAreRefusedOneByOne) {
        {"P"},
        {"#KVExIm# -> Error reading PolyCurve. order was illegal",
         " #KVExIm# ->Reading PolyCurve aborted. Skipping to next geometry"}},
-      {"a B-spline surface's knot count -1", bspSurfaceBroken + point, {"P"},
-       {cut, "#KVExIm# -> Reading BSplineSurface aborted. Skipping to next geometry"}},
-      {"a group and code 0 are skipped",
-       "+++++\nG\n20312\n+++++\nZ\n0\n" + point,
+      {"a B-spline surface's knot count -1",
+       bspSurfaceBroken + point,
        {"P"},
-       {}},
+       {cut, "#KVExIm# -> Reading BSplineSurface aborted. Skipping to next geometry"}},
+      {"a group and code 0 are skipped", "+++++\nG\n20312\n+++++\nZ\n0\n" + point, {"P"}, {}},
       {"an unknown type ends the reading",
        "+++++\nU\n20399\n1 2 3\n" + point,
        {},
@@ -479,8 +480,9 @@ TEST_F(ExImTest, BrokenAndDamagedRecordsAreRefusedOneByOne) {
        {},
        {kFaceAborted}},
       {"a broken curve takes the surface and curves read with it",
-       std::string(kFaceGroup).replace(std::string(kFaceGroup).find("20310\n4\n"), 8,
-                                       "20310\n-1\n+++++\nX\n20310\n4\n"),
+       std::string(kFaceGroup)
+           .replace(std::string(kFaceGroup).find("20310\n4\n"), 8,
+                    "20310\n-1\n+++++\nX\n20310\n4\n"),
        {},
        {"#KVExIm# -> Error reading Cons. numKnots was illegal",
         "#KVExIm# -> Reading Face aborted. Previous data missing. Skipping to next geometry"}},
@@ -536,14 +538,14 @@ TEST_F(ExImTest, NamesAreUpperCaseAndBoundedAndAMissingFileIsOneLine) {
 // A polynomial surface of one row of three segments is read whole.
 TEST_F(ExImTest, APolynomialSurfaceOfOneRowOfThreeIsReadWhole) {
   std::string file = "+++++\nPS\n20307\n1\n3\n0\n0\n1\n2\n";
-  for (int k = 0; k < 3; ++k) file += "1\n2\n" + std::to_string(k) + " 0 0\n1\n0 " +
-                                      std::to_string(k) + " 0\n0.5\n";
+  for (int k = 0; k < 3; ++k)
+    file += "1\n2\n" + std::to_string(k) + " 0 0\n1\n0 " + std::to_string(k) + " 0\n0.5\n";
   file += "1\n+++++\nP\n20301\n1 2 3\n";
   Read(file);
   ASSERT_EQ(g_names, (std::vector<std::string>{"PS", "P"}));
   const Fields& f = g_fields[0];
-  EXPECT_EQ(f.words, (std::vector<std::string>{"PS", "20307", "1", "3", "1", "2", "1", "2", "1",
-                                               "2", "1"}));
+  EXPECT_EQ(f.words,
+            (std::vector<std::string>{"PS", "20307", "1", "3", "1", "2", "1", "2", "1", "2", "1"}));
   ASSERT_EQ(f.numbers.size(), 4u + 3 * 8);
   EXPECT_EQ(f.numbers[4 + 2 * 8 + 4 + 1], 2.0);  // the last segment's second point
   EXPECT_EQ(f.numbers.back(), 0.5);
@@ -590,7 +592,8 @@ TEST_F(ExImTest, ATruncatedFileIsRefusedRecordByRecord) {
     ends.push_back(at);
   ends.push_back(full.size());
   ASSERT_EQ(ends.size(), 6u);
-  for (std::size_t cut = full.find('\n'); cut != std::string::npos; cut = full.find('\n', cut + 1)) {
+  for (std::size_t cut = full.find('\n'); cut != std::string::npos;
+       cut = full.find('\n', cut + 1)) {
     SCOPED_TRACE(cut);
     const KvExImSummary s = Read(full.substr(0, cut + 1));
     std::vector<std::string> expected;
@@ -609,9 +612,9 @@ TEST_F(ExImTest, ATruncatedFileIsRefusedRecordByRecord) {
     // of the file cannot hold.
     const std::string last = g_lines.empty() ? "" : g_lines.back();
     const std::string tail = " aborted. Skipping to next geometry";
-    const bool refused = last == kEnd || (last.size() > tail.size() &&
-                                          last.compare(last.size() - tail.size(), tail.size(),
-                                                       tail) == 0);
+    const bool refused =
+        last == kEnd || (last.size() > tail.size() &&
+                         last.compare(last.size() - tail.size(), tail.size(), tail) == 0);
     EXPECT_EQ(refused, inside) << last;
   }
 }
