@@ -33,7 +33,9 @@ std::map<long, std::string> g_ids;
 std::vector<std::string> g_names;  // in order of definition
 std::vector<Fields> g_fields;
 std::vector<std::string> g_lines;
-std::string g_failName;  // the definition of this name fails (713)
+// The definition of this name gives g_failAnswer and defines nothing.
+std::string g_failName;
+long g_failAnswer = 713;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -168,7 +170,7 @@ long Capture(long manikin, kvs_geometry_object* object, long* id) {
   g_names.push_back(object->name ? object->name : "");
   if (!g_failName.empty() && g_failName == g_names.back()) {
     *id = -1;
-    return 713;
+    return g_failAnswer;
   }
   const long r = KVS_DefineTargetRestriObject(manikin, object, id);
   if (*id != -1) g_ids[*id] = g_names.back();
@@ -202,6 +204,7 @@ class ExImTest : public RestrictionSceneTest {
     KV_ExImSetLineFunc(nullptr);
     ResUtil_SetKernelOps(nullptr);
     g_failName.clear();
+    g_failAnswer = 713;
     EXPECT_EQ(chdir(old_.c_str()), 0);
     RestrictionSceneTest::TearDown();
   }
@@ -386,15 +389,20 @@ TEST_F(ExImTest, AFaceIsBuiltOnTheSurfaceAndCurvesBeforeIt) {
 TEST_F(ExImTest, ARefusedPartOfAFaceAbandonsIt) {
   const struct {
     const char* refused;
+    long answer;  // 0: success claimed, nothing defined
     const char* line;
   } cases[] = {
-      {"SURF",
+      // The curves' surface is then no target object to refer to.
+      {"SURF", 0,
+       "#KVExIm# -> Creating Face aborted. Failed to convert target obj (cons)(0). Skipping to "
+       "next geometry"},
+      {"SURF", 713,
        "#KVExIm# -> Creating Face aborted. Failed to define target obj (surf). Skipping to next "
        "geometry"},
-      {"C2",
+      {"C2", 713,
        "#KVExIm# -> Creating Face aborted. Failed to define target obj (cons)(0). Skipping to "
        "next geometry"},
-      {"FACE1",
+      {"FACE1", 713,
        "#KVExIm# -> Creating Face aborted. Failed to define target obj (face)(0). Skipping to "
        "next geometry"},
   };
@@ -402,6 +410,7 @@ TEST_F(ExImTest, ARefusedPartOfAFaceAbandonsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refused);
     g_failName = c.refused;
+    g_failAnswer = c.answer;
     const KvExImSummary s = Read(std::string(kFaceGroup) + kFaceGroup);
     EXPECT_EQ(s.abandoned, 2);
     EXPECT_EQ(std::count(g_lines.begin(), g_lines.end(), c.line), 2);
