@@ -11,7 +11,9 @@
 
 #include "app/posture/restrorient.h"
 #include "app/shell/kvdisplay.h"
+#include "app/tests/shell_fixture.h"
 #include "app/tests/taskpick_fixture.h"
+#include "app/toolkit/select.h"
 #include "graphic/kdskorsys.h"
 
 namespace {
@@ -327,6 +329,91 @@ TEST_F(OrientationTest, LoadedRowsAndDeleting) {
   ASSERT_EQ(KV_DeleteRestrict(9), 0);
   EXPECT_EQ(Rows(9), 2);
   EXPECT_TRUE(Kernel().empty());
+}
+
+// The standard Man in a workspace: the element's cross is shown there and
+// its normal is picked with a click on the axis; two clicked points give
+// the direction.
+class OrientationSceneTest : public WorkspaceSceneTest {
+ protected:
+  void SetUp() override {
+    WorkspaceSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    KV_SetGetStringFunc(KV_GetStringFromISA);
+    ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+    KV_RestrOrientInstall();
+    ASSERT_EQ(KV_InitRestrict(), 0);
+  }
+  void TearDown() override {
+    KV_CancelResDefinition(9);
+    KV_DeInitRestrict();
+    KV_ClearUpdateRegistry();
+    KV_RestrForgetRegistrations();
+    KV_SelectInit();
+    KV_SelectClear();
+    KV_SetGetStringFunc(nullptr);
+    WorkspaceSceneTest::TearDown();
+  }
+  void ClickWorld(const double p[3]) {
+    const float world[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                            static_cast<float>(p[2])};
+    ClickAt(workspace_, world);
+  }
+};
+
+TEST_F(OrientationSceneTest, TheNormalIsClickedOnTheShownCross) {
+  ASSERT_EQ(KV_NewRestriction(9), 0);
+  // The element as the selection framework hands it over.
+  KDS_InputList list{};
+  KDS_Input_InitList(&list);
+  KDS_InputElem e{};
+  e.kind = KDS_INPUT_MANIKIN;
+  e.zmax = 1;
+  e.payload.manikin.manId = static_cast<int32_t>(man_);
+  e.payload.manikin.selType = 2;
+  std::string name = "HAR";
+  e.payload.manikin.name = &name[0];
+  ASSERT_EQ(KDS_Input_AddToList(&list, &e), 0);
+  ASSERT_EQ(KV_OrientationSelected(&list), 0);
+  KDS_Input_DeleteList(&list);
+
+  KDS_KorSys cross = KV_DisplayCoorSysRecord(KV_RestrOrientCoorSysGraph());
+  ASSERT_NE(cross, nullptr);
+  EXPECT_TRUE(KDS_KorSys_IsDisplayed(cross, workspace_->workstation));
+  // Half-way along the normal, clear of the other two axes on the screen.
+  double along[3][3];
+  for (int a = 0; a < 3; ++a)
+    for (int k = 0; k < 3; ++k)
+      along[a][k] = cross->origin[k] + 0.6 * cross->length * cross->dir[a][k];
+  int x[3], y[3];
+  for (int a = 0; a < 3; ++a) {
+    const float w[3] = {static_cast<float>(along[a][0]), static_cast<float>(along[a][1]),
+                        static_cast<float>(along[a][2])};
+    ASSERT_TRUE(Pixel(workspace_, w, &x[a], &y[a]));
+  }
+  for (int a : {0, 2})
+    ASSERT_GT(std::abs(x[a] - x[1]) + std::abs(y[a] - y[1]), 12) << "axis " << a + 1;
+  ClickWorld(along[1]);
+  EXPECT_EQ(KV_RestrOrientPickState(), 10);
+  DM_ID table = 0;
+  ASSERT_EQ(ResUtil_GetTableFieldId(9, &table), 0);
+  EXPECT_EQ(BdmGetIntegerIdx(table, DMA_userdata, 2, 3), EA_NORMAL);
+  EXPECT_EQ(KV_RestrOrientCoorSysGraph(), 0);
+
+  const double first[3] = {kPoint.x, kPoint.y, kPoint.z};
+  const double second[3] = {kGroupPoint.x, kGroupPoint.y, kGroupPoint.z};
+  ClickWorld(first);
+  EXPECT_EQ(KV_RestrOrientPickState(), 12);
+  ClickWorld(second);
+  EXPECT_EQ(KV_RestrOrientPickState(), 4);
+  List kernel;
+  ASSERT_EQ(KVS_GetObjOrientRestri(man_, &kernel.list), KVSERR_OK);
+  ASSERT_EQ(kernel.list.count, 1);
+  const auto& r = static_cast<const tObjOrientRestri*>(kernel.list.entries)[0];
+  EXPECT_EQ(r.axis, EA_NORMAL);
+  EXPECT_NEAR(r.direction.x, 0.0, 1e-9);
+  EXPECT_NEAR(r.direction.y, 1.0, 1e-9);
+  EXPECT_NEAR(r.direction.z, 0.0, 1e-9);
 }
 
 }  // namespace
