@@ -308,4 +308,29 @@ TEST_F(ForceCouplingTest, LoadedRowsAndDeleting) {
   EXPECT_TRUE(Kernel().empty());
 }
 
+// An active coupling on geometry the store lacks is still loaded and its
+// geometry reported once; an inactive one is not reported.
+TEST_F(ForceCouplingTest, MissingGeometryIsReported) {
+  tForceCouplingDef constant{};
+  constant.couplingType = RESUTIL_FC_CONST;
+  constant.force.constant.direction = t3DVector{-1, 0, 0};
+  constant.force.constant.value = 10.0;
+  long a = -1, b = -1;
+  ASSERT_EQ(InsertGeometryIntoKvs(man_, "POINT"), 0);
+  ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, kBodyPoint, "POINT", &constant, "", &a), KVSERR_OK);
+  ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, "RG1L_0_6", "POINT", &constant, "", &b),
+            KVSERR_OK);
+  ASSERT_EQ(KGSU_DeleteByIndex(point_), 0);
+  ASSERT_EQ(KV_InitRestrict(), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("POINT"), std::string::npos) << boxes_[0];
+  EXPECT_EQ(Rows(10), 4);
+  EXPECT_EQ(Cell(Table(10), 2, 3), "POINT");
+  ASSERT_EQ(KVS_SetRestriState(man_, RESUTIL_RT_FORCE_COUPLING, a, RESTR_INACTIVE), KVSERR_OK);
+  ASSERT_EQ(KVS_SetRestriState(man_, RESUTIL_RT_FORCE_COUPLING, b, RESTR_INACTIVE), KVSERR_OK);
+  boxes_.clear();
+  ASSERT_EQ(KV_InitRestrict(), 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
 }  // namespace
