@@ -210,8 +210,7 @@ int Picked(KDS_InputList* selected) {
   const std::string geometry = HasGeometry(g_def.geometry) ? g_def.geometry : kNoGeometry;
   bool failed = ResUtil_DefineForceCouplingRestr(table, row, g_def.manikin, g_def.element.c_str(),
                                                  geometry.c_str(), &def, &id) != 0;
-  if (!HasGeometry(g_def.geometry))
-    BdmSetStringIdx(table, DMA_content, U(row), 3, kNoGeometry);
+  if (!HasGeometry(g_def.geometry)) BdmSetStringIdx(table, DMA_content, U(row), 3, kNoGeometry);
   failed = failed || ResUtil_SetForceCouplingDef(table, row, &def) != 0 ||
            ResUtil_SetTargetTangent(table, row, g_def.manikin, kType, id, ATC_NONE, 1) != 0 ||
            ResUtil_UpdateResState(kKind, table, row, g_def.manikin, kType, id) != 0 ||
@@ -334,8 +333,8 @@ int Cell(int row, int column, const char* previous) {
     case 1:
     case 2: {
       long named = 0;
-      const int r =
-          ResUtil_SetManikinName(0, kKind, table, row, manikin, n.c_str(), p.c_str(), &named, &skin);
+      const int r = ResUtil_SetManikinName(0, kKind, table, row, manikin, n.c_str(), p.c_str(),
+                                           &named, &skin);
       if (r != 0 && (!geometry.empty() || !n.empty())) {
         Show(46);
         return 46;
@@ -350,8 +349,8 @@ int Cell(int row, int column, const char* previous) {
     case 3: {
       if (input) type = kType;
       const std::string target = HasGeometry(n) ? n : "";
-      const int r = ResUtil_SetGeoObjName(1, kKind, table, row, manikin, target.c_str(),
-                                          geometry.c_str(), 0);
+      const int r =
+          ResUtil_SetGeoObjName(1, kKind, table, row, manikin, target.c_str(), geometry.c_str(), 0);
       if (r == 440) return 440;
       if (r != 0 && r != 57) {
         Show(46);

@@ -327,8 +327,8 @@ int Picked(KDS_InputList* selected) {
   bool failed = ResUtil_DefineObjOrientRestr(table, row, g_def.manikin, g_def.element.c_str(),
                                              g_def.axis, g_def.direction.v[0], g_def.direction.v[1],
                                              g_def.direction.v[2], 0.0, &id) != 0;
-  failed = failed || ResUtil_UpdateResState(kKind, table, row, g_def.manikin, RT_ORIENTATION, id) !=
-                         0 ||
+  failed = failed ||
+           ResUtil_UpdateResState(kKind, table, row, g_def.manikin, RT_ORIENTATION, id) != 0 ||
            ResUtil_UpdateTargetVisRepr(0, 1, 2, kKind, table, row) != 0;
   if (g_def.state == kComplete) {
     AppendInputRow(table);
@@ -355,8 +355,7 @@ int CleanUp() {
   int row = Rows(table);
   if (!CellText(table, row, 1).empty() || !CellText(table, row, 2).empty()) {
     int r = 0;
-    if (CellText(table, row, 3).empty())
-      r |= ResUtil_SetElementAxis(kKind, table, row, EA_TANGENT);
+    if (CellText(table, row, 3).empty()) r |= ResUtil_SetElementAxis(kKind, table, row, EA_TANGENT);
     // The row's restriction has the default direction still (the shown
     // representation may have written the vector already).
     if (CellText(table, row, 4).empty() || CellText(table, row, 5).empty())
@@ -481,13 +480,13 @@ int Cell(int row, int column, const char* previous) {
     element = n;
   }
   long id = -1;
-  const bool failed =
-      ResUtil_DefineObjOrientRestr(table, row, manikin, element.c_str(), axis, d.v[0], d.v[1],
-                                   d.v[2], 0.0, &id) != 0 ||
-      ResUtil_SetElementAxis(kKind, table, row, axis) != 0 || WriteDirection(table, row, d) != 0 ||
-      ResUtil_UpdateResState(kKind, table, row, manikin, RT_ORIENTATION, id) != 0 ||
-      ResUtil_UpdateTargetVisRepr(0, 1, 2, kKind, table, row) != 0 ||
-      (input && AppendInputRow(table) != 0);
+  const bool failed = ResUtil_DefineObjOrientRestr(table, row, manikin, element.c_str(), axis,
+                                                   d.v[0], d.v[1], d.v[2], 0.0, &id) != 0 ||
+                      ResUtil_SetElementAxis(kKind, table, row, axis) != 0 ||
+                      WriteDirection(table, row, d) != 0 ||
+                      ResUtil_UpdateResState(kKind, table, row, manikin, RT_ORIENTATION, id) != 0 ||
+                      ResUtil_UpdateTargetVisRepr(0, 1, 2, kKind, table, row) != 0 ||
+                      (input && AppendInputRow(table) != 0);
   if (failed) {
     Show(46);
     return 46;

@@ -39,8 +39,15 @@ struct Picking {
   int endMask;
 };
 constexpr Picking kPicking[kKinds] = {
-    {14, 4, true, 4, 5}, {16, 0, false, 0, 1}, {14, 0, true, 6, 7}, {5, 0, false, 2, 3},
-    {}, {}, {}, {}, {},
+    {14, 4, true, 4, 5},
+    {16, 0, false, 0, 1},
+    {14, 0, true, 6, 7},
+    {5, 0, false, 2, 3},
+    {},
+    {},
+    {},
+    {},
+    {},
     {25, 0, false, 10, 11},  // element orientations
     {65, 3, true, 12, 13},   // force couplings
 };
@@ -49,10 +56,17 @@ template <int Kind>
 int CancelFromFramework(int) {
   return g_handlers[Kind].cleanUp ? g_handlers[Kind].cleanUp() : 0;
 }
-constexpr tSelectCancelFunc kCancel[kKinds] = {
-    CancelFromFramework<0>, CancelFromFramework<1>, CancelFromFramework<2>,
-    CancelFromFramework<3>, nullptr,  nullptr,  nullptr,  nullptr,  nullptr,
-    CancelFromFramework<9>, CancelFromFramework<10>};
+constexpr tSelectCancelFunc kCancel[kKinds] = {CancelFromFramework<0>,
+                                               CancelFromFramework<1>,
+                                               CancelFromFramework<2>,
+                                               CancelFromFramework<3>,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               CancelFromFramework<9>,
+                                               CancelFromFramework<10>};
 
 int Rows(DM_ID table) {
   int rows = 0;

@@ -111,7 +111,8 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          constantDefault(e);
          EXPECT_EQ(Geometry(e), "");
        },
-       {}, 3},
+       {},
+       3},
       {"plane first, then the point",
        [&] {
          ASSERT_EQ(KV_NewRestriction(10), 0);
@@ -126,14 +127,18 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          constantDefault(e);
          EXPECT_EQ(Geometry(e), "PLANE");
        },
-       {}, 3},
+       {},
+       3},
       {"an ambiguous skin surface is entered as [INVALID]",
        [&] {
          ASSERT_EQ(KV_NewRestriction(10), 0);
          Pick(KV_ForceCouplingSelected, kBodyPoint, 12);
          EXPECT_EQ(Cell(Table(10), 2, 1) + Cell(Table(10), 2, 2), "[INVALID]");
        },
-       -1, nullptr, {}, 3},
+       -1,
+       nullptr,
+       {},
+       3},
       {"a value that is not a number: 1601 and 10.0",
        [&] {
          PointRow();
@@ -142,7 +147,10 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          ASSERT_EQ(Edit(2, 8, "abc"), 0);
          EXPECT_EQ(Cell(Table(10), 2, 8), "10.0");
        },
-       1, constantDefault, {"TX_KV_ERR_1601"}, 3},
+       1,
+       constantDefault,
+       {"TX_KV_ERR_1601"},
+       3},
       {"- as direction of a constant coupling: 1600",
        [&] {
          PointRow();
@@ -150,7 +158,10 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          ASSERT_EQ(Edit(2, 7, "-"), 0);
          EXPECT_EQ(Cell(Table(10), 2, 7), "-1.00, 0.00, 0.00");
        },
-       1, constantDefault, {"TX_KV_ERR_1600"}, 3},
+       1,
+       constantDefault,
+       {"TX_KV_ERR_1600"},
+       3},
       {"- as direction of a variable coupling: no direction",
        [&] {
          PlaneRow();
@@ -163,7 +174,8 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          EXPECT_EQ(e.definition.force.variable.directionType, RESUTIL_FC_DIR_NORMAL)
              << "the plane's normal";
        },
-       {}, 3},
+       {},
+       3},
       {"a variable kind keeps an existing row's direction",
        [&] {
          PointRow();
@@ -177,7 +189,8 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          EXPECT_EQ(e.definition.force.variable.directionType, RESUTIL_FC_DIR_VECTOR);
          ExpectVector(e.definition.force.variable.direction, 0, 1, 0);
        },
-       {}, 3},
+       {},
+       3},
       {"the value of a variable coupling is fixed",
        [&] {
          PointRow();
@@ -190,7 +203,8 @@ TEST_F(ForceCouplingTest, EdgeCases) {
        [&](const tForceCouplingRestri& e) {
          EXPECT_EQ(e.definition.couplingType, RESUTIL_FC_VAR_NORMAL);
        },
-       {"TX_KV_ERR_264"}, 3},
+       {"TX_KV_ERR_264"},
+       3},
       {"the inversion of a variable coupling on the plane",
        [&] {
          PlaneRow();
@@ -204,14 +218,17 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          EXPECT_EQ(e.definition.force.variable.directionType, RESUTIL_FC_DIR_NORMAL);
          EXPECT_EQ(e.definition.force.variable.invertDirection, 1);
        },
-       {}, 3},
+       {},
+       3},
       {"the tangent condition from the menu",
        [&] {
          PlaneRow();
          ASSERT_EQ(Menu(2, 5, ATC_TANGENTIAL), 0);
          EXPECT_EQ(Data(Table(10), 2, 5), ATC_TANGENTIAL);
        },
-       1, [&](const tForceCouplingRestri& e) { EXPECT_EQ(e.addConstraint, ATC_TANGENTIAL); }, {},
+       1,
+       [&](const tForceCouplingRestri& e) { EXPECT_EQ(e.addConstraint, ATC_TANGENTIAL); },
+       {},
        3},
       {"a typed geometry the store lacks keeps the row",
        [&] {
@@ -225,7 +242,8 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          constantDefault(e);
          EXPECT_EQ(Geometry(e), "");
        },
-       {"TX_KV_ERR_441", "TX_KV_ERR_440"}, 3},
+       {"TX_KV_ERR_441", "TX_KV_ERR_440"},
+       3},
       {"a typed geometry, then none again",
        [&] {
          PointRow();
@@ -234,7 +252,10 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          EXPECT_EQ(Geometry(Kernel()[0]), "PLANE");
          ASSERT_EQ(Edit(2, 3, "-"), 0);
        },
-       1, [&](const tForceCouplingRestri& e) { EXPECT_EQ(Geometry(e), ""); }, {}, 3},
+       1,
+       [&](const tForceCouplingRestri& e) { EXPECT_EQ(Geometry(e), ""); },
+       {},
+       3},
       {"cancelled after the geometry: an incomplete row stays",
        [&] {
          ASSERT_EQ(KV_NewRestriction(10), 0);
@@ -243,13 +264,19 @@ TEST_F(ForceCouplingTest, EdgeCases) {
          EXPECT_EQ(Cell(Table(10), 2, 3), "PLANE");
          EXPECT_EQ(Cell(Table(10), 3, 3), "");
        },
-       -1, nullptr, {}, 3},
+       -1,
+       nullptr,
+       {},
+       3},
       {"an emptied element without geometry removes the row",
        [&] {
          PointRow();
          ASSERT_EQ(Edit(2, 1, ""), 0);
        },
-       0, nullptr, {}, 2},
+       0,
+       nullptr,
+       {},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,8 +345,7 @@ TEST_F(ForceCouplingTest, MissingGeometryIsReported) {
   long a = -1, b = -1;
   ASSERT_EQ(InsertGeometryIntoKvs(man_, "POINT"), 0);
   ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, kBodyPoint, "POINT", &constant, "", &a), KVSERR_OK);
-  ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, "RG1L_0_6", "POINT", &constant, "", &b),
-            KVSERR_OK);
+  ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, "RG1L_0_6", "POINT", &constant, "", &b), KVSERR_OK);
   ASSERT_EQ(KGSU_DeleteByIndex(point_), 0);
   ASSERT_EQ(KV_InitRestrict(), 0);
   ASSERT_EQ(boxes_.size(), 1u);

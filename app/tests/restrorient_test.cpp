@@ -186,7 +186,11 @@ TEST_F(OrientationTest, EdgeCases) {
          EXPECT_EQ(KV_RestrOrientPickState(), 10);
          ASSERT_EQ(PickNothing(), 0);
        },
-       1, EA_TANGENT, {-1, 0, 0}, {}, 3},
+       1,
+       EA_TANGENT,
+       {-1, 0, 0},
+       {},
+       3},
       {"another element gives its binormal",
        [&] {
          ASSERT_EQ(KV_NewRestriction(9), 0);
@@ -194,7 +198,11 @@ TEST_F(OrientationTest, EdgeCases) {
          ASSERT_EQ(PickAxis(3), 0);
          ASSERT_EQ(PickElement("OSR"), 0);
        },
-       1, EA_BINORMAL, osr[2], {}, 3},
+       1,
+       EA_BINORMAL,
+       osr[2],
+       {},
+       3},
       {"a line-like geometry gives its direction",
        [&] {
          ASSERT_EQ(KV_NewRestriction(9), 0);
@@ -202,7 +210,11 @@ TEST_F(OrientationTest, EdgeCases) {
          ASSERT_EQ(PickNothing(), 0);
          ASSERT_EQ(PickGeometry(KV_OrientationSelected, "PLANE"), 0);
        },
-       1, EA_TANGENT, {0, 0, 1}, {}, 3},
+       1,
+       EA_TANGENT,
+       {0, 0, 1},
+       {},
+       3},
       {"cancelled after the element: a default row, no cross",
        [&] {
          ASSERT_EQ(KV_NewRestriction(9), 0);
@@ -215,7 +227,11 @@ TEST_F(OrientationTest, EdgeCases) {
          EXPECT_EQ(Cell(Table(9), 2, 5), "180.00, 0.00");
          EXPECT_EQ(Cell(Table(9), 3, 1), "") << "the new input row is empty";
        },
-       1, EA_TANGENT, {-1, 0, 0}, {}, 3},
+       1,
+       EA_TANGENT,
+       {-1, 0, 0},
+       {},
+       3},
       {"CSA_MZ written and reported",
        [&] {
          DefaultRow();
@@ -224,14 +240,22 @@ TEST_F(OrientationTest, EdgeCases) {
          EXPECT_EQ(Cell(Table(9), 2, 5), "0.00, -90.00");
          ASSERT_EQ(KV_RestrTfModified(9, 2, 4, ""), 0);
        },
-       1, EA_TANGENT, {0, 0, -1}, {}, 3},
+       1,
+       EA_TANGENT,
+       {0, 0, -1},
+       {},
+       3},
       {"inverted and reported",
        [&] {
          DefaultRow();
          ASSERT_EQ(KV_InvertDirectionVector(2), 0);
          ASSERT_EQ(KV_RestrTfModified(9, 2, 4, ""), 0);
        },
-       1, EA_TANGENT, {1, 0, 0}, {}, 3},
+       1,
+       EA_TANGENT,
+       {1, 0, 0},
+       {},
+       3},
       {"typed angles 90 0",
        [&] {
          DefaultRow();
@@ -239,26 +263,42 @@ TEST_F(OrientationTest, EdgeCases) {
          EXPECT_EQ(Cell(Table(9), 2, 5), "90.00, 0.00") << "recomputed";
          EXPECT_EQ(Cell(Table(9), 2, 4), "0.00, 1.00, 0.00");
        },
-       1, EA_TANGENT, {std::cos(kPi / 2), std::sin(kPi / 2), 0}, {}, 3},
+       1,
+       EA_TANGENT,
+       {std::cos(kPi / 2), std::sin(kPi / 2), 0},
+       {},
+       3},
       {"typed vector normalised",
        [&] {
          DefaultRow();
          ASSERT_EQ(Edit(2, 4, "1 1 0"), 0);
        },
-       1, EA_TANGENT, {s, s, 0}, {}, 3},
+       1,
+       EA_TANGENT,
+       {s, s, 0},
+       {},
+       3},
       {"a zero vector: message 58 and the default",
        [&] {
          DefaultRow();
          ASSERT_EQ(Edit(2, 4, "1 0 0"), 0);
          ASSERT_EQ(Edit(2, 4, "0 0 0"), 0);
        },
-       1, EA_TANGENT, {-1, 0, 0}, {"TX_KV_ERR_58"}, 3},
+       1,
+       EA_TANGENT,
+       {-1, 0, 0},
+       {"TX_KV_ERR_58"},
+       3},
       {"angles that are not two numbers: message 58",
        [&] {
          DefaultRow();
          ASSERT_EQ(Edit(2, 5, "90"), 0);
        },
-       1, EA_TANGENT, {-1, 0, 0}, {"TX_KV_ERR_58"}, 3},
+       1,
+       EA_TANGENT,
+       {-1, 0, 0},
+       {"TX_KV_ERR_58"},
+       3},
       {"the axis from the table's menu",
        [&] {
          DefaultRow();
@@ -266,25 +306,52 @@ TEST_F(OrientationTest, EdgeCases) {
          ASSERT_EQ(KV_RestrTfModified(9, 2, 3, ""), 0);
          EXPECT_EQ(Data(Table(9), 2, 3), EA_BINORMAL);
        },
-       1, EA_BINORMAL, {-1, 0, 0}, {}, 3},
+       1,
+       EA_BINORMAL,
+       {-1, 0, 0},
+       {},
+       3},
       {"emptied vector deletes the row",
        [&] {
          DefaultRow();
          ASSERT_EQ(Edit(2, 4, ""), 0);
        },
-       0, 0, {}, {}, 2},
+       0,
+       0,
+       {},
+       {},
+       2},
       {"a typed element defines a default row",
-       [&] { ASSERT_EQ(Edit(2, 1, "OSR"), 0); }, 1, EA_TANGENT, {-1, 0, 0}, {}, 3},
+       [&] { ASSERT_EQ(Edit(2, 1, "OSR"), 0); },
+       1,
+       EA_TANGENT,
+       {-1, 0, 0},
+       {},
+       3},
       {"an unknown element: message 262",
-       [&] { EXPECT_EQ(Edit(2, 1, "NOSUCHELEMENT"), 262); }, 0, 0, {}, {"TX_KV_ERR_262"}, 2},
+       [&] { EXPECT_EQ(Edit(2, 1, "NOSUCHELEMENT"), 262); },
+       0,
+       0,
+       {},
+       {"TX_KV_ERR_262"},
+       2},
       {"the input row's vector: message 690",
-       [&] { EXPECT_EQ(Edit(2, 4, "1 0 0"), 690); }, 0, 0, {}, {"TX_KV_ERR_690"}, 2},
+       [&] { EXPECT_EQ(Edit(2, 4, "1 0 0"), 690); },
+       0,
+       0,
+       {},
+       {"TX_KV_ERR_690"},
+       2},
       {"a geometry before the element is refused",
        [&] {
          ASSERT_EQ(KV_NewRestriction(9), 0);
          EXPECT_EQ(PickGeometry(KV_OrientationSelected, "PLANE"), 23);
        },
-       0, 0, {}, {"TX_KV_ERR_23"}, 2},
+       0,
+       0,
+       {},
+       {"TX_KV_ERR_23"},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
