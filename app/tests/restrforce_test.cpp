@@ -328,6 +328,8 @@ TEST_F(ForceCouplingTest, LoadedRowsAndDeleting) {
   EXPECT_EQ(Cell(table, 3, 7), "0.00, 0.00, -1.00");
   EXPECT_EQ(Cell(table, 3, 8), "12.5");
   EXPECT_EQ(Data(table, 3, 5), ATC_NONE);
+  ASSERT_EQ(KV_ChangeResActivity(10, 3), 0);
+  EXPECT_EQ(Kernel()[1].state, RESTR_INACTIVE);
   Select(10, 2);
   Select(10, 3);
   ASSERT_EQ(KV_DeleteRestrict(10), 0);

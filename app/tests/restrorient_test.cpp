@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -392,10 +393,34 @@ TEST_F(OrientationTest, LoadedRowsAndDeleting) {
   EXPECT_EQ(Cell(table, 2, 4), "0.00, 1.00, 0.00");
   EXPECT_EQ(Cell(table, 2, 5), "90.00, 0.00");
   EXPECT_EQ(Data(table, 2, 7), RESTR_ACTIVE);
+  ASSERT_EQ(KV_ChangeResActivity(9, 2), 0);
+  EXPECT_EQ(Kernel()[0].state, RESTR_INACTIVE);
+  EXPECT_EQ(Data(table, 2, 7), RESTR_INACTIVE);
   Select(9, 2);
   ASSERT_EQ(KV_DeleteRestrict(9), 0);
   EXPECT_EQ(Rows(9), 2);
   EXPECT_TRUE(Kernel().empty());
+}
+
+// Picking for orientations and force couplings puts the window in their
+// mask states: only their own table and stop button stay usable.
+TEST_F(OrientationTest, PickingKindsHaveTheirMaskStates) {
+  auto sensitive = [&](const std::string& path) {
+    return BdmGetBoolean(Id(path.c_str()), DMA_sensitive, 0) != 0;
+  };
+  for (const auto& [kind, group] :
+       {std::pair<int, std::string>{9, "Orientation"}, {10, "ForceCoupling"}}) {
+    SCOPED_TRACE(group);
+    const std::string buttons = "W_KV_Restriction.GB_" + group + "Buttons.";
+    ASSERT_EQ(KV_NewRestriction(kind), 0);
+    EXPECT_TRUE(sensitive(buttons + "PB_Stop"));
+    EXPECT_FALSE(sensitive(buttons + "PB_New"));
+    EXPECT_TRUE(sensitive("W_KV_Restriction.TF_" + group));
+    EXPECT_FALSE(sensitive("W_KV_Restriction.TF_Target"));
+    ASSERT_EQ(KV_CancelResDefinition(kind), 0);
+    EXPECT_FALSE(sensitive(buttons + "PB_Stop"));
+    EXPECT_TRUE(sensitive(buttons + "PB_New"));
+  }
 }
 
 // The standard Man in a workspace: the element's cross is shown there and
