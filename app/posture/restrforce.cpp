@@ -312,7 +312,25 @@ int Cell(int row, int column, const char* previous) {
     BdmSetStringIdx(table, DMA_content, U(row), 9, kNoGeometry);
     return 0;
   }
-  if (!input) {
+  if (input) {
+    // The input row may hold the partial restriction of a definition by
+    // picking: the edit replaces it (and ends that definition's row).
+    long partial = -1;
+    ResUtil_GetRestrictId(kKind, table, row, &partial);
+    if (partial != -1) {
+      ResUtil_UpdateTargetVisRepr(0, 2, 2, kKind, table, row);
+      if (ResUtil_DeleteSingleRestrict(manikin, kType, partial) != 0) {
+        Show(45);
+        return 45;
+      }
+      ResUtil_SetRestrictId(kKind, table, row, -1);
+    }
+    if (g_def.state != kStart) {
+      g_def.state = kStart;
+      const int value = 4;
+      ResUtil_SetSelectState(0, 14, &value);
+    }
+  } else {
     const bool name = column == 1 || column == 2
                           ? !p.empty() || !CellText(table, row, column == 1 ? 2 : 1).empty()
                           : !CellText(table, row, 1).empty() || !CellText(table, row, 2).empty();

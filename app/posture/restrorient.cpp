@@ -465,9 +465,28 @@ int Cell(int row, int column, const char* previous) {
       KV_DeleteTFRow(table, row);
       return 0;
     }
-  } else if (n.empty()) {
-    ClearInputRow(table, row);
-    return 0;
+  } else {
+    // The input row may hold the partial restriction of a definition by
+    // picking: the edit replaces it and ends that definition.
+    long partial = -1;
+    ResUtil_GetRestrictId(kKind, table, row, &partial);
+    if (partial != -1) {
+      ResUtil_UpdateTargetVisRepr(0, 2, 2, kKind, table, row);
+      if (ResUtil_DeleteSingleRestrict(manikin, RT_ORIENTATION, partial) != 0) {
+        Show(45);
+        return 45;
+      }
+      ResUtil_SetRestrictId(kKind, table, row, -1);
+    }
+    if (g_def.state != kWaitElement) {
+      g_def.state = kWaitElement;
+      HideCoorSys();
+      AskElement();
+    }
+    if (n.empty()) {
+      ClearInputRow(table, row);
+      return 0;
+    }
   }
   if (column == 1 || column == 2) {
     long type = 0;

@@ -191,6 +191,22 @@ TEST_F(ForceCouplingTest, EdgeCases) {
        },
        {},
        3},
+      {"a variable kind for the input row after the geometry: no direction",
+       [&] {
+         ASSERT_EQ(KV_NewRestriction(10), 0);
+         ASSERT_EQ(PickGeometry(KV_ForceCouplingSelected, "PLANE"), 0);
+         ASSERT_EQ(Menu(2, 6, RESUTIL_FC_VAR_NORMAL), 0);
+         EXPECT_EQ(Cell(Table(10), 2, 7), "-");
+         EXPECT_EQ(KV_RestrForcePickState(), 6) << "the picked row is done";
+       },
+       1,
+       [&](const tForceCouplingRestri& e) {
+         EXPECT_EQ(e.definition.couplingType, RESUTIL_FC_VAR_NORMAL);
+         EXPECT_EQ(e.definition.force.variable.directionType, RESUTIL_FC_DIR_NORMAL);
+         EXPECT_EQ(Geometry(e), "PLANE");
+       },
+       {},
+       3},
       {"the value of a variable coupling is fixed",
        [&] {
          PointRow();

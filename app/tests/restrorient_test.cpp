@@ -329,6 +329,21 @@ TEST_F(OrientationTest, EdgeCases) {
        {-1, 0, 0},
        {},
        3},
+      {"an element typed while picking replaces the picked one",
+       [&] {
+         ASSERT_EQ(KV_NewRestriction(9), 0);
+         ASSERT_EQ(PickElement("HAR"), 0);
+         const int graph = KV_RestrOrientCoorSysGraph();
+         ASSERT_EQ(Edit(2, 1, "OSR"), 0);
+         EXPECT_EQ(KV_RestrOrientPickState(), 4);
+         EXPECT_EQ(KV_DisplayCoorSysRecord(graph), nullptr);
+         EXPECT_EQ(Cell(Table(9), 2, 1), "OSR");
+       },
+       1,
+       EA_TANGENT,
+       {-1, 0, 0},
+       {},
+       3},
       {"an unknown element: message 262",
        [&] { EXPECT_EQ(Edit(2, 1, "NOSUCHELEMENT"), 262); },
        0,
