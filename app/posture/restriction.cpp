@@ -8,6 +8,8 @@
 
 #include "app/geometry/vishaut.h"
 #include "app/posture/restrdef.h"
+#include "app/posture/restrforce.h"
+#include "app/posture/restrorient.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
 #include "app/posture/restrvis.h"
@@ -476,9 +478,10 @@ int KV_InitRestrict() {
   failed |= FillFix(fixes, manikin);
   failed |= FillOrDist(limits, skinLimits, manikin);
   failed |= FillJoints(joints, manikin);
-  // Pelvis, grasps, element orientations, balance, force couplings and the
-  // torso group are filled here once their groups exist; their tables stay
-  // empty until then.
+  failed |= InitObjOrientRestrictions(manikin);
+  failed |= InitForceCouplingRestrictions(manikin);
+  // Pelvis, grasps, balance and the torso group are filled here once their
+  // groups exist.
   release();
   if (failed) {
     KV_RestrMissingGeometryReset();
@@ -494,7 +497,8 @@ int KV_InitRestrict() {
 
 int KV_DeInitRestrict() {
   bool failed = false;
-  for (int kind : {RESUTIL_TF_TARGET, RESUTIL_TF_FIX, RESUTIL_TF_ORDIST, RESUTIL_TF_JOINT}) {
+  for (int kind : {RESUTIL_TF_TARGET, RESUTIL_TF_FIX, RESUTIL_TF_ORDIST, RESUTIL_TF_JOINT,
+                   RESUTIL_TF_ORIENTATION}) {
     int deleted = 0;
     if (KV_RestrRemoveRows(kind, 1, &deleted) != 0) failed = true;
   }

@@ -21,11 +21,14 @@ DM_UInt U(int v) { return static_cast<DM_UInt>(v); }
 
 void Show(long number, const char* parameter = nullptr) { ResUtil_UserConfirm(number, parameter); }
 
-// The kinds whose tables the editor loads; element orientations (9) and
-// force couplings (10) join once theirs are.
-bool Served(int kind) { return kind >= RESUTIL_TF_TARGET && kind <= RESUTIL_TF_JOINT; }
+// The table kinds (indices of the per-kind arrays below).
+bool Served(int kind) {
+  return (kind >= RESUTIL_TF_TARGET && kind <= RESUTIL_TF_JOINT) ||
+         kind == RESUTIL_TF_ORIENTATION || kind == RESUTIL_TF_FORCECOUPLING;
+}
+constexpr int kKinds = RESUTIL_TF_FORCECOUPLING + 1;
 
-tRestrKindHandlers g_handlers[4] = {};
+tRestrKindHandlers g_handlers[kKinds] = {};
 
 // Start and end of a definition: select state (with its value), mask states.
 struct Picking {
@@ -35,15 +38,35 @@ struct Picking {
   int startMask;
   int endMask;
 };
-constexpr Picking kPicking[4] = {
-    {14, 4, true, 4, 5}, {16, 0, false, 0, 1}, {14, 0, true, 6, 7}, {5, 0, false, 2, 3}};
+constexpr Picking kPicking[kKinds] = {
+    {14, 4, true, 4, 5},
+    {16, 0, false, 0, 1},
+    {14, 0, true, 6, 7},
+    {5, 0, false, 2, 3},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {25, 0, false, 10, 11},  // element orientations
+    {65, 3, true, 12, 13},   // force couplings
+};
 
 template <int Kind>
 int CancelFromFramework(int) {
   return g_handlers[Kind].cleanUp ? g_handlers[Kind].cleanUp() : 0;
 }
-constexpr tSelectCancelFunc kCancel[4] = {CancelFromFramework<0>, CancelFromFramework<1>,
-                                          CancelFromFramework<2>, CancelFromFramework<3>};
+constexpr tSelectCancelFunc kCancel[kKinds] = {CancelFromFramework<0>,
+                                               CancelFromFramework<1>,
+                                               CancelFromFramework<2>,
+                                               CancelFromFramework<3>,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               CancelFromFramework<9>,
+                                               CancelFromFramework<10>};
 
 int Rows(DM_ID table) {
   int rows = 0;
@@ -57,7 +80,9 @@ std::string Take(char* owned) {
   return s;
 }
 
-int WorkspaceFlags(int kind) { return kind == RESUTIL_TF_JOINT ? 4 : 32; }
+int WorkspaceFlags(int kind) {
+  return kind == RESUTIL_TF_JOINT ? 4 : kind == RESUTIL_TF_ORIENTATION ? 256 : 32;
+}
 
 // The fixed point's name as its macro command takes it: the generic name
 // of a joint or body point, else the individual name.  False when the
@@ -306,9 +331,7 @@ int KV_RestrTfModified(int kind, int row, int column, const char* previous) {
       BdmSetStringIdx(table, DMA_content, U(row), U(column), before.c_str());
   }
   KV_UpdateAnalysis(128);
-  UpdateExistingWorkspaces(kind == RESUTIL_TF_JOINT         ? 4
-                           : kind == RESUTIL_TF_ORIENTATION ? 256
-                                                            : 32);
+  UpdateExistingWorkspaces(WorkspaceFlags(kind));
   return result;
 }
 

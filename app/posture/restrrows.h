@@ -2,9 +2,8 @@
 // starting and cancelling a definition by picking, deleting the selected
 // rows, toggling a row's activity, and applying an edited cell.  Each takes
 // the table kind (0 targets, 1 fixed points, 2 limit surfaces, 3 joint
-// fixations, 9 element orientations, 10 force couplings).  Element
-// orientations and force couplings are refused like an unknown kind (error
-// message 30) until their tables are loaded.
+// fixations, 9 element orientations, 10 force couplings); any other kind is
+// refused (error message 30).
 //
 // What is particular to a kind (the work function of its picks, the
 // clean-up when the picking ends, the routine applying an edited cell) is

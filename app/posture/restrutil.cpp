@@ -28,9 +28,8 @@ constexpr const char* kWindow = "W_KV_Restriction";
 constexpr double kPi = 3.14159265358979323846;
 
 // The program's selection framework (app/toolkit/select): the filter's
-// graphs become the display's records; an entry without one is left out,
-// and so, for now, is the scope-4 entry of kind 28: the display has no
-// record look-up for such graphs yet.
+// graphs become the display's records (the scope-4 entry of kind 28 a
+// coordinate system's); an entry without one is left out.
 int FrameworkInit() { return KV_SelectInit(); }
 int FrameworkClear() {
   const int w = KV_SelectSetWorkFunc(nullptr);
@@ -49,6 +48,9 @@ int FrameworkFilter(const tResUtilFilterEntry* entries, int count) {
     } else if (entries[i].scope == 1) {
       kind = KV_SELECT_ENVIRONMENT;
       record = KV_DisplayEnvironmentRecord(entries[i].graph);
+    } else if (entries[i].scope == 4) {
+      kind = KDS_INPUT_KORSYS;
+      record = KV_DisplayCoorSysRecord(entries[i].graph);
     }
     if (record) objects[list.count++] = KDS_InputObject{kind, record, entries[i].mask};
   }

@@ -7,6 +7,7 @@
 
 #include "app/posture/restrfix.h"
 #include "app/posture/restriction.h"
+#include "app/posture/restrorient.h"
 #include "app/posture/restrrows.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"
@@ -253,6 +254,9 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_SetOrientationVector),
     KV_ROW(KV_InvertOrientationVector),
     KV_ROW(KV_SetOrientationType),
+    // Element orientations: the direction cells of a row.
+    KV_ROW(KV_SetDirectionVector),
+    KV_ROW(KV_InvertDirectionVector),
     // Fixed points and joint fixations to the current posture.
     KV_ROW(KV_UpdFixResToCurPosition),
     KV_ROW(KV_UpdJointResToCurAngles),

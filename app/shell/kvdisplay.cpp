@@ -37,6 +37,10 @@ struct Registry {
   std::map<int, KDS_Vect3D> vectors;
   std::map<int, std::pair<KDS_Arc3DHandle, int>> arcs;  // the handle and its category
   int nextTargetLine = 1, nextVector = 1, nextArc = 1;
+  // Coordinate systems besides the world's (whose identifier is the start
+  // scene's, so theirs begin above it).
+  std::map<int, KDS_KorSys> coorSys;
+  int nextCoorSys = KV_WORLD_COORSYS_GRAPHID + 1;
 };
 Registry g_registry;
 
@@ -171,15 +175,15 @@ int DisplayOwnObject(KDS_Workst ws, int kind, int graphID, int show, int mask) {
               : KDS_Arc3D_UnDisplay(ws, it->second.second);
 }
 
-// The world coordinate system of the start scene is the one coordinate
-// system the program shows so far; the other kinds without display objects
-// here are left alone.
+// The world coordinate system of the start scene and the coordinate systems
+// made here; the other kinds without display objects here are left alone.
 int DisplayObject(KDS_Workst ws, int kind, int graphID, int show, int mask) {
   if (!Started()) return kNotStarted;
   if (kind == KV_GA_TARGETLINE || kind == KV_GA_VECTOR || kind == KV_GA_ARC3D)
     return DisplayOwnObject(ws, kind, graphID, show, mask);
-  if (kind != KV_GA_COORSYS || graphID != KV_WORLD_COORSYS_GRAPHID) return 0;
-  KDS_KorSys world = KV_GetWorldCoorSys();
+  if (kind != KV_GA_COORSYS) return 0;
+  KDS_KorSys world =
+      graphID == KV_WORLD_COORSYS_GRAPHID ? KV_GetWorldCoorSys() : KV_DisplayCoorSysRecord(graphID);
   if (!KDS_KorSys_Exist(world)) return kNoRecord;
   if (!show) return KDS_KorSys_UnDisplay(world, ws);
   return KDS_KorSys_IsDisplayed(world, ws) ? 0 : KDS_KorSys_Display(world, ws);
@@ -260,6 +264,8 @@ void KV_DisplayEnd() {
       if (KDS_Vect3D_Exist(v.second)) KDS_Vect3D_Delete(&v.second);
     for (auto& a : g_registry.arcs)
       if (KDS_Arc3D_Exist(a.second.first)) KDS_Arc3D_Delete(&a.second.first);
+    for (auto& c : g_registry.coorSys)
+      if (KDS_KorSys_Exist(c.second)) KDS_KorSys_Delete(&c.second);
     for (auto& e : g_registry.environments)
       if (KDS_Environ_Exist(e.second.handle)) KDS_Environ_Delete(&e.second.handle);
     for (auto& m : g_registry.manikins)
@@ -463,6 +469,34 @@ int KV_DisplayArc3DDelete(int graphID) {
   int32_t rc = 0;
   if (Started() && KDS_Arc3D_Exist(it->second.first)) rc = KDS_Arc3D_Delete(&it->second.first);
   g_registry.arcs.erase(it);
+  return rc;
+}
+
+int KV_DisplayCoorSysCreate(const float* origin, const float* x, const float* y, const float* z,
+                            int* graphID) {
+  if (!graphID) return 3;
+  *graphID = 0;
+  if (!Started()) return kNotStarted;
+  KDS_KorSys record = nullptr;
+  if (int32_t rc = KDS_KorSys_Create_OrthoKS(origin, x, y, z, &record)) return rc;
+  const int id = g_registry.nextCoorSys++;
+  g_registry.coorSys[id] = record;
+  *graphID = id;
+  return 0;
+}
+
+KDS_KorSys KV_DisplayCoorSysRecord(int graphID) {
+  if (!Started()) return nullptr;
+  auto it = g_registry.coorSys.find(graphID);
+  return it != g_registry.coorSys.end() && KDS_KorSys_Exist(it->second) ? it->second : nullptr;
+}
+
+int KV_DisplayCoorSysDelete(int graphID) {
+  auto it = g_registry.coorSys.find(graphID);
+  if (it == g_registry.coorSys.end()) return kNoRecord;
+  int32_t rc = 0;
+  if (Started() && KDS_KorSys_Exist(it->second)) rc = KDS_KorSys_Delete(&it->second);
+  g_registry.coorSys.erase(it);
   return rc;
 }
 

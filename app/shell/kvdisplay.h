@@ -18,6 +18,7 @@
 
 #include "graphic/kdsarc.h"
 #include "graphic/kdsenviron.h"
+#include "graphic/kdskorsys.h"
 #include "graphic/kdsmanikin.h"
 #include "graphic/kdstargetl.h"
 #include "graphic/kdsvect3d.h"
@@ -77,6 +78,14 @@ int KV_DisplayArc3DCreate(const ColorMaterial* colour, const KDS_CircleDef* circ
 int KV_DisplayArc3DUpdate(int graphID, const KDS_CircleDef* circle);
 int KV_DisplayArc3DDelete(int graphID);
 KDS_Arc3DHandle KV_DisplayArc3DRecord(int graphID);
+
+// An orthogonal coordinate system (origin and three axes, three floats
+// each) under a new graph identifier above the world's; the caller labels
+// and attaches it (kdskorsys.h) and enters it in the graphic administration.
+int KV_DisplayCoorSysCreate(const float* origin, const float* x, const float* y, const float* z,
+                            int* graphID);
+KDS_KorSys KV_DisplayCoorSysRecord(int graphID);
+int KV_DisplayCoorSysDelete(int graphID);
 
 }  // extern "C"
 

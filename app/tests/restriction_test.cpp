@@ -380,7 +380,7 @@ TEST_F(TaskEditorTest, FixedColumnsGetTheirTextBack) {
 TEST_F(TaskEditorTest, UnservedKindsAreRefused) {
   ASSERT_EQ(KV_InitRestrict(), 0);
   const std::string refused = MessageText("TX_KV_ERR_30");
-  for (int kind : {4, 9, 10, -1}) {
+  for (int kind : {4, 8, 11, -1}) {
     boxes_.clear();
     EXPECT_EQ(KV_NewRestriction(kind), 1);
     EXPECT_EQ(KV_CancelResDefinition(kind), 1);
