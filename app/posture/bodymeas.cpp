@@ -22,6 +22,11 @@ int Failed() {
 
 }  // namespace
 
+void KV_BodyMeasValueText(double value, char (&text)[7]) {
+  // Seven bytes: six characters at most, else six asterisks.
+  StrFromDoubleDP(text, sizeof text, value, 1);
+}
+
 extern "C" {
 
 int KV_InitBodyMeasList2(int which) {
@@ -50,9 +55,8 @@ int KV_InitBodyMeasList2(int which) {
       result = Failed();
       break;
     }
-    // Seven bytes: six characters at most, else six asterisks.
     char value[7];
-    StrFromDoubleDP(value, sizeof value, measures.values[k], 1);
+    KV_BodyMeasValueText(measures.values[k], value);
     if (table) {
       if (k + 2 > BdmGetInteger(table, DMA_rowcount, 0))
         BdmSetInteger(table, DMA_rowcount, 0, k + 2);

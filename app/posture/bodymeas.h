@@ -23,4 +23,8 @@ int KV_BodyMeasInit();
 
 }  // extern "C"
 
+// A value as the table shows it: one decimal, "." as separator, six
+// characters at most, else "******".
+void KV_BodyMeasValueText(double value, char (&text)[7]);
+
 #endif  // KORVEL_APP_POSTURE_BODYMEAS_H

@@ -146,12 +146,7 @@ int KV_DeleteAllManikins() {
   return rc;
 }
 
-int KV_DeleteManInit() {
-  static bool registered = false;
-  if (registered) return 0;
-  registered = true;
-  return KV_RegisterClearAllCallback(ClearAll, nullptr);
-}
+int KV_DeleteManInit() { return KV_RegisterClearAllCallback(ClearAll, nullptr); }
 
 int KV_DeleteSwitchBypassFlag(int flag) {
   g_bypass = flag;

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"

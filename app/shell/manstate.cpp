@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/motion/carentry.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
 #include "app/shell/undoredo.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
@@ -100,7 +100,6 @@ int UndoState(void* data) {
   KV_UpdateAnalysis(changes);
   return 0;
 }
-
 
 // The pick's cancel function: the pick ends without a choice.
 int ManikinPickCancelled(int) { return KV_CarEntryStopAdding(); }
