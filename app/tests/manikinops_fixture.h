@@ -12,6 +12,7 @@
 
 #include "app/shell/kvupdate.h"
 #include "app/shell/macroplay.h"
+#include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"
@@ -54,6 +55,7 @@ class ManikinOpsTest : public WorkspaceSceneTest {
     KV_SelectClear();
     KV_ClearUpdateRegistry();
     KV_DeInitUndoRedo();
+    KV_PrefmanEnd();  // the materials a shoe change looked up
     WorkspaceSceneTest::TearDown();
   }
 
