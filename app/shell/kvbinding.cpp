@@ -5,10 +5,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/posture/bodymeas.h"
+#include "app/posture/kvdelman.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrorient.h"
 #include "app/posture/restrrows.h"
+#include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"
 #include "app/shell/kvdlgutil.h"
@@ -17,6 +20,7 @@
 #include "app/shell/kvutil.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macroplay.h"
+#include "app/shell/manstate.h"
 #include "app/shell/options.h"
 #include "app/shell/prefenv.h"
 #include "app/shell/prefman.h"
@@ -160,6 +164,20 @@ DM_Boolean RestrTfModifiedFn(DM_UInt argc, const DM_Value* argv, DM_Value* retva
   return DM_TRUE;
 }
 
+// The shoe model chosen: its name whichever type the dialog made of it (a
+// name that reads as a number arrives as an integer).
+DM_Boolean ChangeShoesFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  std::string name;
+  if (argc > 0) {
+    if (argv[0].type == DT_string && argv[0].value.string)
+      name = argv[0].value.string;
+    else if (argv[0].type == DT_integer)
+      name = std::to_string(argv[0].value.integer);
+  }
+  SetResult(retval, KV_ChangeShoes(name.c_str()));
+  return DM_TRUE;
+}
+
 // Shell names (the application shell's group, in its order, as the
 // functions exist), then the base library's edition.
 const DM_FuncMap kCallbacks[] = {
@@ -260,6 +278,17 @@ const DM_FuncMap kCallbacks[] = {
     // Fixed points and joint fixations to the current posture.
     KV_ROW(KV_UpdFixResToCurPosition),
     KV_ROW(KV_UpdJointResToCurAngles),
+    // Whole manikins: the active one, showing all, shoes, body measures,
+    // deleting.
+    KV_ROW(KV_SelectActiveManikin),
+    KV_ROW(KV_ShowAllManikins),
+    KV_ROW(KV_UpdateShoeModelsByCurrentManikin),
+    KV_ROW(KV_InitShoeModelMask),
+    {"KV_ChangeShoes", ChangeShoesFn, nullptr},
+    KV_ROW(KV_InitBodyMeasList),
+    KV_ROW(KV_InitBodyMeasList2),
+    KV_ROW(KV_DeleteActiveManikin),
+    KV_ROW(KV_DeleteAllManikins),
 };
 
 // Model functions (as the functions exist).

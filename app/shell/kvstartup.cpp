@@ -11,6 +11,9 @@
 #include <iostream>
 #include <string>
 
+#include "app/posture/bodymeas.h"
+#include "app/posture/kvdelman.h"
+#include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/kvbinding.h"
@@ -75,6 +78,9 @@ const tKVInitRow kInitChain[] = {
     {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
     {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
+    {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
+    {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
+    {20, "KV_InitShoeModels", KV_InitShoeModels, 0},
 };
 
 const tKVEndRow kEndFunctions[] = {

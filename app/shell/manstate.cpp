@@ -1,13 +1,24 @@
 // Saved states of the active manikin and their undo entries.
 #include "app/shell/manstate.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/motion/carentry.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
+#include "base/msgfile.h"
+#include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -88,6 +99,60 @@ int UndoState(void* data) {
   UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN);
   KV_UpdateAnalysis(changes);
   return 0;
+}
+
+// The pick's cancel function: the pick ends without a choice.
+int ManikinPickCancelled(int) { return KV_CarEntryStopAdding(); }
+
+// Starts picking one of the displayed manikins in the workspaces.
+int StartManikinPick() {
+  int count = 0;
+  int* ids = nullptr;
+  int rc = KV_GraphAdminGetManikinIDs(&count, &ids);
+  std::vector<KDS_InputObject> filter;
+  for (int k = 0; rc == 0 && k < count; ++k) {
+    int graph = 0;
+    if (KV_GraphAdminGetManikinGraphID(ids[k], &graph) != 0) continue;
+    if (void* record = KV_DisplayManikinRecord(graph))
+      filter.push_back(KDS_InputObject{KV_SELECT_MANIKIN, record, 0x2DFF});
+  }
+  if (ids) MemFreeF2(reinterpret_cast<void**>(&ids), __FILE__, __LINE__);
+  if (rc == 0 && filter.empty()) rc = 1000;
+  if (rc == 0) rc = KV_SelectInit();
+  if (rc == 0) {
+    DM_ID cursor = 0;
+    if (KV_GetCursorIDForType(2, &cursor) == 0) KV_AppCntxtSetCursorID(cursor);
+    const KDS_InputObjectList list{static_cast<int32_t>(filter.size()), filter.data()};
+    rc = KV_SelectSetWorkFunc(KV_SelectActiveManikinPicked);
+    if (rc == 0) rc = KV_SelectSetCancelFunc(ManikinPickCancelled);
+    if (rc == 0) rc = KV_SelectSetSelectFilter(&list);
+  }
+  if (rc != 0) {
+    KV_Statusline(1, MSG_PAR_END);
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+    return rc;
+  }
+  KV_Statusline(250, MSG_PAR_END);
+  return 0;
+}
+
+// The tool bar of a workspace that shows its manikins: the "hide" icon
+// live, the "show" icon gone (mirror and camera views keep their tools in
+// "GB_Vis").
+void ShowVisibilityIcons(const tWspContext* w) {
+  if (!w->window) return;
+  const char* prefix = w->input.type == KV_WSP_MIRROR || w->input.type == KV_WSP_CAMERA
+                           ? "GB_Vis.GB_Tools."
+                           : "GB_Tools.";
+  auto set = [&](const char* icon, int on) {
+    const std::string path = std::string(prefix) + icon;
+    const DM_ID object = DM_PathToID(w->window, path.c_str());
+    if (!object) return;
+    BdmSetBoolean(object, DMA_visible, 0, on);
+    BdmSetBoolean(object, DMA_sensitive, 0, on);
+  };
+  set("I_ManikinInvisible", 1);
+  set("I_ManikinVisible", 0);
 }
 
 }  // namespace
@@ -246,6 +311,71 @@ int KV_SetActiveManikin(long manikin, int update) {
     KV_UpdateAnalysis(32);
     UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN);
   }
+  return 0;
+}
+
+int KV_SelectActiveManikinPicked(KDS_InputList* selected) {
+  if (!selected) return 3;
+  const KDS_InputElem* e = selected->first;
+  if (!e || e->kind != KDS_INPUT_MANIKIN) return 0;
+  if (const int rc = KV_SetActiveManikin(e->payload.manikin.manId, 1)) return rc;
+  KV_CarEntryStopAdding();
+  KV_SetUndo(nullptr, nullptr, nullptr, nullptr);
+  KV_SetRedo(nullptr, nullptr, nullptr, nullptr);
+  return 0;
+}
+
+int KV_SelectActiveManikin(int hint, int reportNone) {
+  tListObject all{};
+  if (KVS_GetAllManikins(&all.manikins) != KVSERR_OK) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
+               "KVS_GetAllManikins", MSG_PAR_END);
+    return 23;
+  }
+  const int count = all.manikins.count;
+  const long first = count > 0 ? all.manikins.ids[0] : 0;
+  if (count > 0) DestroyListObjectCont(&all, LT_MANIKINS);
+  if (count <= 0) {
+    if (!reportNone) return 0;
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 1000, nullptr, MSG_PAR_END);
+    return 1000;
+  }
+  if (count == 1) {
+    if (hint) KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, 101, nullptr, MSG_PAR_END);
+    return KV_SetActiveManikin(first, 1);
+  }
+  if (hint) KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, 100, nullptr, MSG_PAR_END);
+  return StartManikinPick();
+}
+
+int KV_ShowAllManikins() {
+  tListObject all{};
+  if (KVS_GetAllManikins(&all.manikins) != KVSERR_OK) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
+               "KVS_GetAllManikins", MSG_PAR_END);
+    return 23;
+  }
+  std::vector<long> ids(all.manikins.ids, all.manikins.ids + std::max(0, all.manikins.count));
+  if (all.manikins.count > 0) DestroyListObjectCont(&all, LT_MANIKINS);
+  if (ids.empty()) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 1000, nullptr, MSG_PAR_END);
+    return 1000;
+  }
+  const tWspDisplayHooks* hooks = KV_WspGetDisplayHooks();
+  tWspContext* head = KV_GetAllExistingWspCntxts();
+  for (long id : ids) {
+    int graph = 0;
+    if (id != static_cast<int>(id) || KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graph))
+      continue;  // a manikin without display has nothing to show
+    for (tWspContext* w = head; w; w = w->next == head ? nullptr : w->next) {
+      const int type = w->input.type;
+      if (type >= KV_WSP_PREVIEW_POSTURE && type <= KV_WSP_3D_ENV3) continue;
+      if (w->workstation && hooks && hooks->displayManikin)
+        hooks->displayManikin(w->workstation, graph, 1);
+      ShowVisibilityIcons(w);
+    }
+  }
+  UpdateExistingWorkspaces(KV_UPD_EVERYTHING);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/baseutils.h"
 #include "base/geomtypes.h"
+#include "graphic/kdsinput.h"
 
 extern "C" {
 
@@ -60,6 +61,26 @@ int KV_UseManStateForUndo(tKvManState* state, const char* undoName);
 // workspaces (4) follow.  0; 43 for an identifier <= 0 and 1001 when the
 // kernel refuses it, both also shown as error messages over "W_KV_Main".
 int KV_SetActiveManikin(long manikin, int update);
+
+// Dialog callback: chooses the active manikin.  With one manikin it becomes
+// active (with `hint` information message 101 first); with several the
+// user picks one in a workspace (with `hint` message 100 first, status text
+// 250 while picking).  No manikin: 0, or with `reportNone` error 1000 and
+// 1000.  23 when the manikins cannot be listed (error message 23); the
+// failures of KV_SetActiveManikin and of starting the pick (shown as an
+// error message with their code).
+int KV_SelectActiveManikin(int hint, int reportNone);
+// The pick's work function: the first manikin among the picked elements
+// becomes active; then the pick ends and the undo and redo stacks are
+// emptied (their entries belong to the manikin that was active).  3 without
+// a list, 0 for nothing picked or no manikin element, else the result of
+// KV_SetActiveManikin.
+int KV_SelectActiveManikinPicked(KDS_InputList* selected);
+// Dialog callback: displays every manikin in every workspace but the
+// preview and third-environment kinds (7 to 9), with the tool bars' manikin
+// visibility icons following, then updates every workspace.  0, 23 or
+// 1000 (no manikin), both also shown as error messages.
+int KV_ShowAllManikins();
 
 }  // extern "C"
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -724,6 +725,100 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheTaskEditor) {
   // Six tables of white cells; no message box came up while loading.
   EXPECT_GT(cells, 6 * 2000);
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
+
+// The place (0 the first) of the item named `item` in the main window's
+// menu named `menu` in the shipped dialog; -1 when there is none.
+int MenuItemIndex(const std::string& menu, const std::string& item) {
+  const std::string text = korvel_test::ShippedDialogText();
+  const std::size_t main = text.find("<window name=\"W_KV_Main\"");
+  if (main == std::string::npos) return -1;
+  const std::size_t start = text.find("<menu name=\"" + menu + "\"", main);
+  if (start == std::string::npos) return -1;
+  const std::size_t end = text.find("</menu>", start);
+  const std::regex entry(R"re(<menuitem\s+name="([^"]+)")re");
+  int index = 0;
+  for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(start),
+                                      text.begin() + static_cast<long>(end), entry);
+       it != std::sregex_iterator(); ++it, ++index)
+    if ((*it)[1] == item) return index;
+  return -1;
+}
+
+bool Grey(const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; }
+bool White(const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
+bool Dark(const unsigned char* p) {
+  return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
+}
+
+// The Posture menu's item opens the window titled `title` beside the main
+// window with the manikin the start-up macro made active; the window's
+// picture is handed to `shows` until it holds what the window must show.
+// No error box comes up.
+void OpenFromThePostureMenu(
+    const std::string& item, const std::string& title,
+    const std::function<bool(const GuiXvfbScreen&, const GuiXvfbRect&)>& shows) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  const int menu = MainMenuIndex("ME_Posture"), index = MenuItemIndex("ME_Posture", item);
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(index, 0) << item;
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  bool shown = false;
+  WaitFor(program.pid(), [&] {
+    std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, index);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, title);
+    }
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return shown = !screen.rgb.empty() && shows(screen, window);
+  });
+  EXPECT_TRUE(shown) << title << " did not show what it must: " << window.width << " x "
+                     << window.height << ", grey " << screen.Count(window, Grey) << ", white "
+                     << screen.Count(window, White) << ", dark " << screen.Count(window, Dark);
+  EXPECT_GT(window.width, 0);
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
+      << "no message: the manikin is active";
+}
+
+// The shoes window: its label, the shoe model choice and the close button
+// on the window's grey.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheShoesWindow) {
+  OpenFromThePostureMenu("MI_Shoes", "Shoes", [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, Dark) > 150;
+  });
+}
+
+// The body-measure window: the manikin's measures fill the table's white
+// cells with their names and values.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheBodyMeasureList) {
+  OpenFromThePostureMenu("MI_BodyMeasures", "Body measures",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, White) > 4000 && s.Count(w, Dark) > 1500;
+                         });
+}
+
+// The user-defined body-measure window: the standard manikin has no
+// user-defined measures, so the table shows its titles only.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheUserBodyMeasureList) {
+  OpenFromThePostureMenu("MI_UserBodyMeasures", "User-defined body measures",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, Grey) > w.width * w.height / 2 &&
+                                  s.Count(w, Dark) > 150 && s.Count(w, White) < 2000;
+                         });
 }
 
 }  // namespace
