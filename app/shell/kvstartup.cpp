@@ -28,6 +28,7 @@
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
@@ -75,6 +76,7 @@ const tKVInitRow kInitChain[] = {
     {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
     {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
+    {11, "KV_GlobeWspViewsInit", KV_GlobeWspViewsInit, 0},
 };
 
 const tKVEndRow kEndFunctions[] = {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/kvbinding.h"
+#include "app/shell/kvconfig.h"
 #include "app/shell/kvutil.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macroplay.h"
-#include "app/shell/kvbinding.h"
-#include "app/shell/kvconfig.h"
 #include "app/shell/tests/startup_fixture.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/bdm.h"
@@ -287,9 +287,10 @@ TEST(StartupChain, RowsInOrder) {
     int position;
     const char* name;
     int guiOnly;
-  } expected[] = {{1, "KV_InitWinCfg", 1},    {2, "KV_OptionsInit", 0},
-                  {3, "KV_OldColorsInit", 0}, {4, "KV_PrefmanInit", 0},
-                  {5, "KV_PrefenvInit", 0},   {6, "KV_BackgroundColorInit", 0}};
+  } expected[] = {{1, "KV_InitWinCfg", 1},        {2, "KV_OptionsInit", 0},
+                  {3, "KV_OldColorsInit", 0},     {4, "KV_PrefmanInit", 0},
+                  {5, "KV_PrefenvInit", 0},       {6, "KV_BackgroundColorInit", 0},
+                  {11, "KV_GlobeWspViewsInit", 0}};
   ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
   for (int k = 0; k < count; ++k) {
     EXPECT_EQ(rows[k].position, expected[k].position);
