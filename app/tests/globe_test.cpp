@@ -536,6 +536,8 @@ TEST_F(GlobeTest, TheSectionReadsBackWhatItWrote) {
   Connect(w1_);
   ASSERT_EQ(Add(), 0);
   EXPECT_EQ(Names().back(), "View_0");
+  ASSERT_EQ(Add(), 0);
+  EXPECT_EQ(Names().back(), "View_2") << "View_1 was read: the first free number follows";
 }
 
 TEST_F(GlobeTest, TheSectionReaderOnDamagedInput) {
