@@ -784,6 +784,8 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheGlobeWindow) {
   EXPECT_GT(screen.Count(window, grey), window.width * window.height / 4);
   EXPECT_GT(screen.Count(window, text), 500) << "button labels, the workspace's title, headings";
   EXPECT_GT(screen.Count(window, white), 300) << "the views' table";
+  EXPECT_LE(window.x + window.width, screen.width) << "whole on the screen";
+  EXPECT_LE(window.y + window.height, screen.height);
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
   // The workspace beside it still shows the manikin.
   const GuiXvfbRect workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
