@@ -1,23 +1,27 @@
 // Feeds arbitrary bytes as a configuration file with the sections of the
 // program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE,
-// VIS_CIRCLES, MAN_WIRE_PREFS, MAN_SHADE_PREFS, GEO_COLORS, GEO_ISOLINES and
-// BACKGROUND_COLOR_DEFINITIONS), through CFG_LoadConfiguration in both passes,
-// on the program's dialog.  A load gives a result code; the workspaces stay within their limit, and
-// a save of a good load loads again.
-#include "korvel_source_dir.h"
+// VIS_CIRCLES, MAN_WIRE_PREFS, MAN_SHADE_PREFS, GEO_COLORS, GEO_ISOLINES,
+// BACKGROUND_COLOR_DEFINITIONS and WORKSPACE3D_VIEW_DEFS), through
+// CFG_LoadConfiguration in both passes, on the program's dialog.  A load gives
+// a result code; the workspaces stay within their limit, no stored view holds
+// a value that is not a finite number, the globe's table shows every view,
+// and a save of a good load loads again.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "korvel_source_dir.h"
 
 #include "app/shell/appcntxt.h"
 #include "app/shell/clipplane.h"
+#include "app/shell/kvconfig.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/prefenv.h"
 #include "app/shell/prefman.h"
-#include "app/shell/kvconfig.h"
 #include "app/shell/viscircles.h"
+#include "app/toolkit/globe.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "graphic/bdm.h"
@@ -69,6 +73,27 @@ int ReadBackgrounds(int early) {
   return rc == 8 && KV_WspBackgndColor(1) != nullptr ? 0 : rc;
 }
 
+int ReadViewDefs(int early) {
+  fuzz_floor::Reached();
+  return KV_GlobeReadViewDefs(early);
+}
+
+// Every stored view holds finite numbers, and the globe's table one row per
+// view below its heading.
+bool ViewsSound() {
+  for (int i = 0; i < KV_GlobeViewCount(); ++i) {
+    tKvGlobeViewDef v{};
+    if (KV_GlobeGetViewDef(KV_GlobeViewAt(i), &v) != 0) return false;
+    const float* groups[] = {v.centre, v.zoom, v.direction, v.planes, v.projCentre};
+    const int sizes[] = {3, 4, 6, 3, 3};
+    for (int g = 0; g < 5; ++g)
+      for (int k = 0; k < sizes[g]; ++k)
+        if (!std::isfinite(groups[g][k])) return false;
+  }
+  const DM_ID table = DM_PathToID(0, "W_KV_Globe.GB_UserDefinedViews.TF_Views");
+  return !table || BdmGetInteger(table, DMA_rowcount, 0) == KV_GlobeViewCount() + 1;
+}
+
 // The program's dialog, loaded once.
 bool Dialog() {
   static bool ready = [] {
@@ -118,10 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFG_RegisterCfgHandler("GEO_ISOLINES", CFG_KIND_BOTH, KV_PrefenvWriteIsoLines, ReadIsoLines);
   CFG_RegisterCfgHandler("BACKGROUND_COLOR_DEFINITIONS", CFG_KIND_BOTH, KV_BackgroundWrite,
                          ReadBackgrounds);
+  CFG_RegisterCfgHandler("WORKSPACE3D_VIEW_DEFS", CFG_KIND_BOTH, KV_GlobeWriteViewDefs,
+                         ReadViewDefs);
   for (int early = 1; early >= 0; --early) {
     const int result = CFG_LoadConfiguration(file.c_str(), early);
     if (result < 0 || (result > 6 && result != 8)) std::abort();
     if (KV_GetNumberOfWorkspaces() > 40) std::abort();
+    if (!ViewsSound()) std::abort();
     if (result == 0 && early == 0) {
       for (int type = 0; type <= 1; ++type) {
         if (CFG_SaveConfiguration(saved.c_str(), type) != 0) std::abort();
@@ -130,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   CloseWorkspaces();
+  KV_GlobeEnd();
   KV_PrefmanEnd();
   KV_PrefenvEnd();
   KV_WspBackgndColorEnd();

@@ -27,6 +27,7 @@
 #include "app/shell/restrstate.h"
 #include "app/shell/undoredo.h"
 #include "app/toolkit/geostat.h"
+#include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvgeonameselect.h"
@@ -175,6 +176,22 @@ DM_Boolean ChangeShoesFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
       name = std::to_string(argv[0].value.integer);
   }
   SetResult(retval, KV_ChangeShoes(name.c_str()));
+// A globe callback of a table row and a typed text from its rule: a text
+// that reads as an integer ("7" typed as a key or a name) reaches the rule
+// as one and is handed on as the text it was.
+template <int (*F)(int, const char*)>
+DM_Boolean GlobeRowTextFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  std::string text;
+  const char* given = nullptr;
+  if (argc > 1) {
+    if (argv[1].type == DT_string) {
+      given = argv[1].value.string;
+    } else if (argv[1].type == DT_integer) {
+      text = std::to_string(argv[1].value.integer);
+      given = text.c_str();
+    }
+  }
+  SetResult(retval, F(ArgOf<int>::Get(argc > 0 ? &argv[0] : nullptr), given));
   return DM_TRUE;
 }
 
@@ -289,6 +306,19 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_InitBodyMeasList2),
     KV_ROW(KV_DeleteActiveManikin),
     KV_ROW(KV_DeleteAllManikins),
+    // The toolkit's globe and user-defined views.
+    KV_ROW(KV_GlobeInit),
+    KV_ROW(KV_GlobeInitToFirstWsp),
+    KV_ROW(KV_GlobeFixSight),
+    KV_ROW(KV_GlobeRotSight),
+    KV_ROW(KV_GlobeIsConnToWsp),
+    KV_ROW(KV_GlobeDeInit),
+    KV_ROW(KV_GlobeWspViewAdd),
+    KV_ROW(KV_GlobeWspViewRemove),
+    {"KV_GlobeWspViewRename", GlobeRowTextFn<KV_GlobeWspViewRename>, nullptr},
+    KV_ROW(KV_GlobeWspViewChange),
+    {"KV_GlobeWspViewSetKey", GlobeRowTextFn<KV_GlobeWspViewSetKey>, nullptr},
+    KV_ROW(KV_GlobeWspViewSetIgnoreFlag),
 };
 
 // Model functions (as the functions exist).

@@ -31,6 +31,7 @@
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
@@ -78,6 +79,7 @@ const tKVInitRow kInitChain[] = {
     {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
     {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
+    {11, "KV_GlobeWspViewsInit", KV_GlobeWspViewsInit, 0},
     {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},

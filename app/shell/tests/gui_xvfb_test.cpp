@@ -516,6 +516,24 @@ int MainMenuIndex(const std::string& menu) {
   return -1;
 }
 
+// The place (0 the first) of the item `item` among the entries of the main
+// window's menu `menu` in the shipped dialog; -1 when it is not there.
+int MainMenuItemIndex(const std::string& menu, const std::string& item) {
+  const std::string text = korvel_test::ShippedDialogText();
+  const std::size_t main = text.find("<window name=\"W_KV_Main\"");
+  const std::size_t at = main == std::string::npos ? std::string::npos
+                                                   : text.find("<menu name=\"" + menu + "\"", main);
+  if (at == std::string::npos) return -1;
+  const std::size_t end = text.find("</menu>", at);
+  const std::regex entry(R"re(<menuitem\s+name="([^"]+)")re");
+  int index = 0;
+  for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(at),
+                                      text.begin() + static_cast<long>(end), entry);
+       it != std::sregex_iterator(); ++it, ++index)
+    if ((*it)[1] == item) return index;
+  return -1;
+}
+
 // A person's way to a menu item of the main window by the keyboard as Tk
 // offers it: the pointer into the main window (with no window manager the
 // keys go to the window under it), Escape for a menu left posted by an
@@ -727,24 +745,6 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheTaskEditor) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
-// The place (0 the first) of the item named `item` in the main window's
-// menu named `menu` in the shipped dialog; -1 when there is none.
-int MenuItemIndex(const std::string& menu, const std::string& item) {
-  const std::string text = korvel_test::ShippedDialogText();
-  const std::size_t main = text.find("<window name=\"W_KV_Main\"");
-  if (main == std::string::npos) return -1;
-  const std::size_t start = text.find("<menu name=\"" + menu + "\"", main);
-  if (start == std::string::npos) return -1;
-  const std::size_t end = text.find("</menu>", start);
-  const std::regex entry(R"re(<menuitem\s+name="([^"]+)")re");
-  int index = 0;
-  for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(start),
-                                      text.begin() + static_cast<long>(end), entry);
-       it != std::sregex_iterator(); ++it, ++index)
-    if ((*it)[1] == item) return index;
-  return -1;
-}
-
 bool Grey(const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; }
 bool White(const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
 bool Dark(const unsigned char* p) {
@@ -762,7 +762,7 @@ void OpenFromThePostureMenu(
   if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
   if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
     GTEST_SKIP() << "no xdotool";
-  const int menu = MainMenuIndex("ME_Posture"), index = MenuItemIndex("ME_Posture", item);
+  const int menu = MainMenuIndex("ME_Posture"), index = MainMenuItemIndex("ME_Posture", item);
   ASSERT_GE(menu, 0);
   ASSERT_GE(index, 0) << item;
   Installation inst;
@@ -819,6 +819,55 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheUserBodyMeasureList) {
                            return s.Count(w, Grey) > w.width * w.height / 2 &&
                                   s.Count(w, Dark) > 150 && s.Count(w, White) < 2000;
                          });
+}
+
+// The Tools menu opens the globe window (its entry found by name in the
+// menu): it comes connected to the first workspace, whose title it shows,
+// with its buttons and the views' table, beside a workspace that still
+// draws the manikin.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheGlobeWindow) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  const int menu = MainMenuIndex("ME_Toolkit"), item = MainMenuItemIndex("ME_Toolkit", "MI_Globe");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
+  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
+  auto text = [](const unsigned char* p) {
+    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
+  };
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Globe and views";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, item);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, title);
+    }
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(window, text) > 500;
+  }));
+  EXPECT_GT(screen.Count(window, grey), window.width * window.height / 4);
+  EXPECT_GT(screen.Count(window, text), 500) << "button labels, the workspace's title, headings";
+  EXPECT_GT(screen.Count(window, white), 300) << "the views' table";
+  EXPECT_LE(window.x + window.width, screen.width) << "whole on the screen";
+  EXPECT_LE(window.y + window.height, screen.height);
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+  // The workspace beside it still shows the manikin.
+  const GuiXvfbRect workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+  auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
+  EXPECT_GT(screen.Count(workspace, bright), 2000);
 }
 
 }  // namespace
