@@ -165,32 +165,33 @@ DM_Boolean RestrTfModifiedFn(DM_UInt argc, const DM_Value* argv, DM_Value* retva
   return DM_TRUE;
 }
 
-// The shoe model chosen: its name whichever type the dialog made of it (a
-// name that reads as a number arrives as an integer).
-DM_Boolean ChangeShoesFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
-  std::string name;
-  if (argc > 0) {
-    if (argv[0].type == DT_string && argv[0].value.string)
-      name = argv[0].value.string;
-    else if (argv[0].type == DT_integer)
-      name = std::to_string(argv[0].value.integer);
+// A text argument whichever type the dialog made of it: a text that reads
+// as an integer ("7" typed as a key or a name, a shoe model named by a
+// number) arrives as one and is handed on as the text it was. Null when the
+// argument is neither.
+const char* TextArg(const DM_Value* v, std::string& keep) {
+  if (!v) return nullptr;
+  if (v->type == DT_string) return v->value.string;
+  if (v->type == DT_integer) {
+    keep = std::to_string(v->value.integer);
+    return keep.c_str();
   }
-  SetResult(retval, KV_ChangeShoes(name.c_str()));
-// A globe callback of a table row and a typed text from its rule: a text
-// that reads as an integer ("7" typed as a key or a name) reaches the rule
-// as one and is handed on as the text it was.
+  return nullptr;
+}
+
+// The shoe model chosen.
+DM_Boolean ChangeShoesFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  std::string keep;
+  const char* name = TextArg(argc > 0 ? &argv[0] : nullptr, keep);
+  SetResult(retval, KV_ChangeShoes(name ? name : ""));
+  return DM_TRUE;
+}
+
+// A globe callback of a table row and a typed text from its rule.
 template <int (*F)(int, const char*)>
 DM_Boolean GlobeRowTextFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
-  std::string text;
-  const char* given = nullptr;
-  if (argc > 1) {
-    if (argv[1].type == DT_string) {
-      given = argv[1].value.string;
-    } else if (argv[1].type == DT_integer) {
-      text = std::to_string(argv[1].value.integer);
-      given = text.c_str();
-    }
-  }
+  std::string keep;
+  const char* given = TextArg(argc > 1 ? &argv[1] : nullptr, keep);
   SetResult(retval, F(ArgOf<int>::Get(argc > 0 ? &argv[0] : nullptr), given));
   return DM_TRUE;
 }
