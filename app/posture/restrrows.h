@@ -31,6 +31,10 @@ typedef struct tRestrKindHandlers {
   // Applies the edited cell (row, column, previous text); 0 or the message
   // number shown.
   int (*cell)(int row, int column, const char* previous);
+  // Puts the kind's pick state to its start before a definition starts (a
+  // row partly picked by an earlier definition stays as an incomplete row);
+  // null for a kind without pick state.  0 or a failure.
+  int (*start)(void);
 } tRestrKindHandlers;
 // Null removes them.  1 for a kind that is no table.
 int KV_RestrSetKindHandlers(int kind, const tRestrKindHandlers* handlers);
