@@ -7,7 +7,8 @@
 // message 30) until their tables are loaded.
 //
 // What is particular to a kind (the work function of its picks, the
-// clean-up when the picking ends, the routine applying an edited cell) is
+// clean-up when the picking ends, the routine applying an edited cell, the
+// return of its pick state to the start when a definition starts) is
 // installed by the kind's module with KV_RestrSetKindHandlers; a kind
 // without them refuses to start a definition (message 46) and an edit of an
 // editable cell (message 46, the previous text restored).
