@@ -10,6 +10,15 @@
 //                  rows' displays.
 //   bare_lists     the peer: the same kernel lists read and freed
 //                  (KVS_GetRestrictions and the two skin-surface lists).
+//   update_states  KV_UpdateRestrictionStates on the loaded editor: the
+//                  task state counted for the current posture, the
+//                  automatic-movement window's table filled and the rows
+//                  of the editor's tables marked (every row reset first,
+//                  each unfulfilled one coloured).
+//   bare_states    the peer: the kernel calls it makes, read and freed
+//                  (KVS_CalcTargetLines, KVS_CalcObjOrientRestriVectors,
+//                  KVS_GetBalanceRestri and the lumbar and torso lists; the
+//                  scene has none of the states these would ask for).
 // Reported in milliseconds; the counter gives the rows loaded.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +33,7 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/restrstate.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/kdsinit.h"
@@ -143,5 +153,37 @@ void BM_BareLists(benchmark::State& state) {
   state.counters["rows"] = s.rows;
 }
 BENCHMARK(BM_BareLists)->Name("bare_lists")->Unit(benchmark::kMillisecond);
+
+void BM_UpdateStates(benchmark::State& state) {
+  Scene& s = S();
+  if (KV_InitRestrict() != 0) state.SkipWithError("KV_InitRestrict failed");
+  for (auto _ : state) {
+    if (KV_UpdateRestrictionStates() != 0) state.SkipWithError("KV_UpdateRestrictionStates failed");
+  }
+  state.counters["rows"] = s.rows;
+}
+BENCHMARK(BM_UpdateStates)->Name("update_states")->Unit(benchmark::kMillisecond);
+
+void BM_BareStates(benchmark::State& state) {
+  Scene& s = S();
+  for (auto _ : state) {
+    tListObject lines{}, vectors{};
+    if (KVS_CalcTargetLines(s.man, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH, &lines.targetLines) !=
+            KVSERR_OK ||
+        KVS_CalcObjOrientRestriVectors(s.man, &vectors.targetVectors) != KVSERR_OK)
+      state.SkipWithError("the kernel's lines failed");
+    DestroyListObjectCont(&lines, LT_TARGET_LINES);
+    DestroyListObjectCont(&vectors, LT_TARGET_VECTORS);
+    for (long (*get)(long, tRestrictionList*) :
+         {KVS_GetBalanceRestri, KVS_GetLumbCurvRestri, KVS_GetLumbSpineFixRestri,
+          KVS_GetTorsoAngleRestri}) {
+      tListObject object{};
+      if (get(s.man, &object.restrictions) != KVSERR_OK) state.SkipWithError("a list failed");
+      DestroyListObjectCont(&object, LT_RESTRICTIONS);
+    }
+  }
+  state.counters["rows"] = s.rows;
+}
+BENCHMARK(BM_BareStates)->Name("bare_states")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -139,8 +139,10 @@ struct Install {
 extern "C" {
 
 void KV_RestrFixInstall() {
-  const tRestrKindHandlers fix{KV_FixPointSelected, KV_FixPointCleanUp, KV_FixPointCellModified};
-  const tRestrKindHandlers joint{KV_FixJointSelected, KV_FixJointCleanUp, KV_FixJointCellModified};
+  const tRestrKindHandlers fix{KV_FixPointSelected, KV_FixPointCleanUp, KV_FixPointCellModified,
+                               nullptr};
+  const tRestrKindHandlers joint{KV_FixJointSelected, KV_FixJointCleanUp, KV_FixJointCellModified,
+                                 nullptr};
   KV_RestrSetKindHandlers(kFix, &fix);
   KV_RestrSetKindHandlers(kJoint, &joint);
 }

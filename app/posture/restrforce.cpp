@@ -476,7 +476,7 @@ extern "C" {
 
 void KV_RestrForceInstall() {
   const tRestrKindHandlers handlers{KV_ForceCouplingSelected, KV_ForceCouplingCleanUp,
-                                    KV_ForceCouplingCellModified};
+                                    KV_ForceCouplingCellModified, nullptr};
   KV_RestrSetKindHandlers(kKind, &handlers);
 }
 

@@ -523,7 +523,7 @@ extern "C" {
 
 void KV_RestrOrientInstall() {
   const tRestrKindHandlers handlers{KV_OrientationSelected, KV_OrientationCleanUp,
-                                    KV_OrientationCellModified};
+                                    KV_OrientationCellModified, nullptr};
   KV_RestrSetKindHandlers(kKind, &handlers);
 }
 

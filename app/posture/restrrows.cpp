@@ -245,6 +245,12 @@ int KV_NewRestriction(int kind) {
     Show(46);
     return 1;
   }
+  // After the selection framework has left the previous interaction (whose
+  // cancel function may have ended a definition of this kind already).
+  if (h.start && h.start() != 0) {
+    Show(46);
+    return 1;
+  }
   ResUtil_SetSelectCursor();
   KV_SelectSetWorkFunc(h.work);
   KV_SelectSetCancelFunc(kCancel[kind]);

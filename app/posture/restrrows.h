@@ -6,7 +6,8 @@
 // refused (error message 30).
 //
 // What is particular to a kind (the work function of its picks, the
-// clean-up when the picking ends, the routine applying an edited cell) is
+// clean-up when the picking ends, the routine applying an edited cell, the
+// return of its pick state to the start when a definition starts) is
 // installed by the kind's module with KV_RestrSetKindHandlers; a kind
 // without them refuses to start a definition (message 46) and an edit of an
 // editable cell (message 46, the previous text restored).
@@ -30,6 +31,10 @@ typedef struct tRestrKindHandlers {
   // Applies the edited cell (row, column, previous text); 0 or the message
   // number shown.
   int (*cell)(int row, int column, const char* previous);
+  // Puts the kind's pick state to its start before a definition starts (a
+  // row partly picked by an earlier definition stays as an incomplete row);
+  // null for a kind without pick state.  0 or a failure.
+  int (*start)(void);
 } tRestrKindHandlers;
 // Null removes them.  1 for a kind that is no table.
 int KV_RestrSetKindHandlers(int kind, const tRestrKindHandlers* handlers);

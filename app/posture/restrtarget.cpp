@@ -299,10 +299,10 @@ int SurfaceChosen(int kind, const char* surface) {
   return Picked(kind, &list);
 }
 
-int CleanUp(int kind) {
+// The definition under way ended: a partly picked input row is kept as an
+// incomplete row, a new empty input row below it.
+int EndDefinition(int kind) {
   Definition& d = g_def[Slot(kind)];
-  ResUtil_SetSelectState(1, 1, nullptr);
-  ResUtil_RestrictChangeMaskState(CancelMask(kind));
   if (d.state == DoneState(kind)) return 0;
   d.state = StartState(kind);
   DM_ID table = 0;
@@ -315,6 +315,19 @@ int CleanUp(int kind) {
   }
   ClearInputRow(kind, table, row);
   return 0;
+}
+
+int CleanUp(int kind) {
+  ResUtil_SetSelectState(1, 1, nullptr);
+  ResUtil_RestrictChangeMaskState(CancelMask(kind));
+  return EndDefinition(kind);
+}
+
+// A new definition never continues one whose end was missed (its cancel
+// function dropped unrun, the window reloaded).
+int Start(int kind) {
+  if (g_def[Slot(kind)].state == StartState(kind)) return 0;
+  return EndDefinition(kind);
 }
 
 // The manikin name handed to the kernel for an edit of a geometry or value
@@ -598,8 +611,10 @@ struct Install {
 extern "C" {
 
 void KV_RestrTargetInstall() {
-  const tRestrKindHandlers target{KV_TargetSelected, KV_TargetCleanUp, KV_TargetCellModified};
-  const tRestrKindHandlers limits{KV_OrDistSelected, KV_OrDistCleanUp, KV_OrDistCellModified};
+  const tRestrKindHandlers target{KV_TargetSelected, KV_TargetCleanUp, KV_TargetCellModified,
+                                  KV_TargetStart};
+  const tRestrKindHandlers limits{KV_OrDistSelected, KV_OrDistCleanUp, KV_OrDistCellModified,
+                                  KV_OrDistStart};
   KV_RestrSetKindHandlers(kTarget, &target);
   KV_RestrSetKindHandlers(kOrDist, &limits);
 }
@@ -613,6 +628,8 @@ int KV_TargetSelected(KDS_InputList* selected) { return Picked(kTarget, selected
 int KV_OrDistSelected(KDS_InputList* selected) { return Picked(kOrDist, selected); }
 int KV_TargetCleanUp() { return CleanUp(kTarget); }
 int KV_OrDistCleanUp() { return CleanUp(kOrDist); }
+int KV_TargetStart() { return Start(kTarget); }
+int KV_OrDistStart() { return Start(kOrDist); }
 int KV_TargetCellModified(int row, int column, const char* previous) {
   return TargetCell(row, column, previous);
 }

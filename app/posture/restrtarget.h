@@ -30,6 +30,11 @@ int KV_TargetSelected(KDS_InputList* selected);
 int KV_OrDistSelected(KDS_InputList* selected);
 int KV_TargetCleanUp();
 int KV_OrDistCleanUp();
+// The start of a definition: the pick state back to nothing picked; a row
+// an unfinished definition left is kept as an incomplete row below which a
+// new input row starts.
+int KV_TargetStart();
+int KV_OrDistStart();
 int KV_TargetCellModified(int row, int column, const char* previous);
 int KV_OrDistCellModified(int row, int column, const char* previous);
 

@@ -12,6 +12,7 @@
 
 #include <tcl.h>
 
+#include "app/posture/restriction.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/automove.h"
 #include "app/shell/datasetcmd.h"
@@ -411,7 +412,12 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
       options.comfortOpt = flags[3] ? COMFORT_OPT_ON : COMFORT_OPT_OFF;
       options.prepositionMode = flags[4] ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
       long diag = 0;
-      return KV_AutoMove(active, &options, &diag, flags[5] != 0, 1, 1);
+      // The task editor's tables hold the task the computation works on,
+      // and its rows' target lines follow the computed posture.
+      KV_InitRestrict();
+      const int rc = KV_AutoMove(active, &options, &diag, flags[5] != 0, 1, 1);
+      KV_UpdateTargetDistances();
+      return rc;
     }
     case kGetKorvelID: {
       long id = 0;

@@ -3,6 +3,9 @@
 // closing and deleting the whole task, and the tables' row operations.
 #include "app/posture/restriction.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -480,6 +483,45 @@ TEST_F(TaskEditorTest, TheMacroCommandOpensTheLoadedEditor) {
   ASSERT_EQ(KV_MacroEvalCmds("if {[OpenTaskEditor] != 0} { error refused }"), 0);
   EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Restriction"), DMA_visible, 0));
   EXPECT_EQ(Rows(0), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The posture computation of a macro loads the task into the editor's
+// tables before it (a task defined by macro commands, the editor never
+// loaded) and shows the rows' distances at the computed posture after it.
+TEST_F(TaskEditorTest, CalculatePostureLoadsTheTaskAndShowsTheComputedDistances) {
+  ASSERT_EQ(KVS_SetPostureModel(man_, PM_STANDING), KVSERR_OK);
+  Target("POINT");
+  ASSERT_EQ(ResUtil_EmptyTable(0), 0);
+  ASSERT_EQ(KV_MacroInitMacro(), 0);
+  ASSERT_EQ(KV_MacroEvalCmds("foreach p {FUR_3_6 FUL_3_6 FBR_0_9 FBL_0_9} {\n"
+                             "  if {[FixManPoint 0 $p] != 0} { error $p }\n"
+                             "}"),
+            0);
+  ASSERT_EQ(Rows(0), 2);
+  ASSERT_EQ(Rows(1), 2);
+  auto distance = [this] {
+    long id = -1;
+    t3DPoint hand{};
+    EXPECT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "RG1R_0_6", &id), KVSERR_OK);
+    EXPECT_EQ(KVS_GetBodyPointCoords(man_, id, &hand), KVSERR_OK);
+    return std::sqrt((hand.x - kPoint.x) * (hand.x - kPoint.x) +
+                     (hand.y - kPoint.y) * (hand.y - kPoint.y) +
+                     (hand.z - kPoint.z) * (hand.z - kPoint.z));
+  };
+  const double before = distance();
+  ASSERT_EQ(KV_MacroEvalCmds("if {[CalculatePosture 0 0 0 1 0] != 0} { error refused }"), 0);
+  const double after = distance();
+  ASSERT_GT(before - after, 10.0) << "the hand moved towards the point";
+  EXPECT_EQ(Rows(0), 3);
+  EXPECT_EQ(Rows(1), 6);
+  EXPECT_EQ(Cell(Table(0), 2, 1), "RG1R_0_6");
+  std::string shown = Cell(Table(0), 2, ResUtil_DistanceColumn(0));
+  std::replace(shown.begin(), shown.end(), ',', '.');
+  EXPECT_NEAR(std::strtod(shown.c_str(), nullptr), after, 0.006) << shown;
 }
 
 }  // namespace

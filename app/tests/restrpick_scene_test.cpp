@@ -1,6 +1,11 @@
-// Defining a target with clicks into the workspace that shows the standard
-// Man: the selection framework hands the task editor its picks.
+// Defining targets and fixed points with clicks into the workspace that
+// shows the standard Man (the selection framework hands the task editor its
+// picks), and the seated reach's fixed points typed into the editor against
+// those of the job's commands.
+#include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +15,10 @@
 #include "app/posture/restrtarget.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/macrocmd.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"
+#include "graphic/kdsmanikin.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 
@@ -27,6 +34,17 @@ class PickSceneTest : public WorkspaceSceneTest {
     KV_RestrFixInstall();
     KV_RestrTargetInstall();
     ASSERT_EQ(KV_InitRestrict(), 0);
+    // Every message box: its text recorded, its first button pressed.
+    answer_ = [this](DM_ID box) {
+      std::string text;
+      const int count = BdmGetInteger(box, DMA_childcount, 0);
+      for (int k = 1; k <= count; ++k) {
+        DM_ID c = BdmGetObject(box, DMA_child, static_cast<DM_UInt>(k));
+        if (BdmGetClass(c) == DMC_statictext) text += BdmGetStringEx(c, DMA_text, 0, 0);
+      }
+      boxes_.push_back(text);
+      DM_QueueEvent(DM_PathToID(box, "PB_Button1"), DM_EV_select, 0);
+    };
   }
   void TearDown() override {
     KV_CancelResDefinition(0);
@@ -50,6 +68,10 @@ class PickSceneTest : public WorkspaceSceneTest {
     return s ? s : "";
   }
   int Rows(int kind) { return static_cast<int>(BdmGetInteger(Table(kind), DMA_rowcount, 0)); }
+  long Data(int kind, int row, int col) {
+    return BdmGetIntegerIdx(Table(kind), DMA_userdata, static_cast<DM_UInt>(row),
+                            static_cast<DM_UInt>(col));
+  }
   t3DPoint BodyPoint(const char* name) {
     long id = -1;
     t3DPoint at{};
@@ -62,6 +84,55 @@ class PickSceneTest : public WorkspaceSceneTest {
                             static_cast<float>(p.z)};
     ClickAt(workspace_, world);
   }
+  // The manikin's skeleton points drawn (the display picks only what it
+  // draws).
+  void ShowSkeletonPoints() {
+    KDS_Manikin record = KV_DisplayManikinRecord(manGraph_);
+    ASSERT_EQ(KDS_Manikin_ShowPart(record, KDS_MANIKIN_SKELETON_POINTS, 0), 0);
+    ASSERT_EQ(KDS_Manikin_Update(record), 0);
+    UpdateExistingWorkspaces(32);
+  }
+  // The kernel's fixed points by name: position.
+  std::map<std::string, t3DPoint> Fixes() {
+    tPelvisRestrictions pelvis{};
+    tGripRestrictions grips{};
+    tListObject lists[4] = {};
+    EXPECT_EQ(
+        KVS_GetRestrictions(man_, &pelvis, &lists[0].restrictions, &grips, &lists[1].restrictions,
+                            &lists[2].restrictions, &lists[3].restrictions),
+        KVSERR_OK);
+    std::map<std::string, t3DPoint> out;
+    const auto* e = static_cast<const tFixRestri*>(lists[1].restrictions.entries);
+    for (int i = 0; i < lists[1].restrictions.count; ++i) out[e[i].bodyPointName] = e[i].point;
+    for (tListObject& l : lists) DestroyListObjectCont(&l, LT_RESTRICTIONS);
+    return out;
+  }
+  // The kernel's targets on skin surfaces as (surface, geometry).
+  std::vector<std::pair<std::string, std::string>> SkinTargets() {
+    tListObject list{};
+    EXPECT_EQ(KVS_GetSkinSurfTargetRestri(man_, &list.restrictions), KVSERR_OK);
+    std::vector<std::pair<std::string, std::string>> out;
+    const auto* e = static_cast<const tTargetRestri*>(list.restrictions.entries);
+    for (int i = 0; i < list.restrictions.count; ++i)
+      out.emplace_back(e[i].bodyObjectName ? e[i].bodyObjectName : "",
+                       e[i].geomObjName ? e[i].geomObjName : "");
+    DestroyListObjectCont(&list, LT_RESTRICTIONS);
+    return out;
+  }
+  // A name typed into the input row of TF_Fix as the editor's table
+  // reports it.
+  int TypeFixName(const std::string& name) {
+    const int row = Rows(1);
+    BdmSetStringIdx(Table(1), DMA_content, static_cast<DM_UInt>(row), 1, name.c_str());
+    return KV_RestrTfModified(1, row, 1, "");
+  }
+  static void ExpectAt(const t3DPoint& a, const t3DPoint& b, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, 1e-6) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-6) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-6) << what;
+  }
+
+  std::vector<std::string> boxes_;
 };
 
 // A click on the scene's point while a target is being defined names the
@@ -82,6 +153,102 @@ TEST_F(PickSceneTest, AClickedGeometryStartsATarget) {
   EXPECT_EQ(Rows(0), 3);
   EXPECT_EQ(Cell(0, 2, 3), "P_Scene");
   EXPECT_EQ(Cell(0, 3, 3), "");
+}
+
+// Fixed points by clicks: the display picks only what it draws, and a
+// fixed-point pick admits joints and body points but not the skin, so with
+// the skin alone drawn a click picks nothing.  With the skeleton points
+// drawn a click on the elbow's joint point makes its row at the point's
+// current position, and the picking goes on with the next click.
+TEST_F(PickSceneTest, FixedPointsByClicksOnDrawnSkeletonPoints) {
+  ASSERT_EQ(KV_NewRestriction(1), 0);
+  Click(BodyPoint("GELR"));
+  EXPECT_EQ(Rows(1), 2) << "nothing drawn there that the pick admits";
+  EXPECT_TRUE(Fixes().empty());
+  ASSERT_EQ(KV_CancelResDefinition(1), 0);
+
+  ShowSkeletonPoints();
+  ASSERT_EQ(KV_NewRestriction(1), 0);
+  for (const char* point : {"GELR", "GHAR"}) {
+    const int rows = Rows(1);
+    const t3DPoint at = BodyPoint(point);
+    Click(at);
+    ASSERT_EQ(Rows(1), rows + 1) << point;
+    EXPECT_EQ(Cell(1, rows, 1), point);
+    EXPECT_EQ(Cell(1, rows + 1, 1), "") << "a new input row";
+    const auto fixes = Fixes();
+    ASSERT_EQ(fixes.count(point), 1u) << point;
+    ExpectAt(fixes.at(point), at, point);
+  }
+  EXPECT_EQ(Fixes().size(), 2u);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// A target by clicks: the skin of the right hand names its one skin
+// surface, the scene's point completes the row.  The skin in front of the
+// hip point is the lower lumbar element's, which the model gives no skin
+// surface of its own: message 416 names it and nothing changes.
+TEST_F(PickSceneTest, TargetOnTheSkinByClicks) {
+  ASSERT_EQ(KV_NewRestriction(0), 0);
+  Click(BodyPoint("PHPT"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("ULW"), std::string::npos) << boxes_[0];
+  EXPECT_EQ(KV_RestrTargetPickState(0), 0);
+  EXPECT_EQ(Cell(0, 2, 1), "");
+
+  Click(BodyPoint("RG1R_0_6"));
+  EXPECT_EQ(KV_RestrTargetPickState(0), 8);
+  const std::string surface = Cell(0, 2, 1);
+  tNameList onHand{};
+  ASSERT_EQ(KVS_GetSkinSurfaces(man_, "HAR", &onHand), KVSERR_OK);
+  ASSERT_EQ(onHand.count, 1);
+  EXPECT_EQ(surface, onHand.names[0]);
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&onHand), LT_NAMES);
+  Click(kPoint);
+  EXPECT_EQ(KV_RestrTargetPickState(0), 0);
+  ASSERT_EQ(Rows(0), 3);
+  EXPECT_EQ(Cell(0, 2, 3), "P_Scene");
+  EXPECT_EQ(Data(0, 2, 2), RT_TARGET_SKIN_SURF);
+  const auto targets = SkinTargets();
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(targets[0], std::make_pair(surface, std::string("P_Scene")));
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// The seated reach's task (the hip point and four foot points held where
+// they are, the right hand's grasp point held at (400, -250, 350)) typed
+// into the editor gives the kernel the fixed points the job's commands
+// give, by name and position; the hand's position is the one thing the
+// table cannot take: a fixed point is made where its body point is, and
+// its position cells are not editable (message 264, the text restored).
+TEST_F(PickSceneTest, SeatedReachTaskTypedInTheEditorGivesTheJobsFixedPoints) {
+  const std::vector<std::string> held = {"PHPT", "FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"};
+  ASSERT_EQ(KV_CmdFixHPoint(man_), 0);
+  for (std::size_t i = 1; i < held.size(); ++i)
+    ASSERT_EQ(KV_CmdFixManPoint(man_, held[i].c_str()), 0) << held[i];
+  ASSERT_EQ(KV_CmdDefineFixationRestr(man_, "RG1R_0_6", "400.0, -250.0, 350.0"), 0);
+  const auto job = Fixes();
+  ASSERT_EQ(job.size(), 6u);
+  ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+  ASSERT_EQ(KV_InitRestrict(), 0);
+
+  for (const std::string& name : held) ASSERT_EQ(TypeFixName(name), 0) << name;
+  ASSERT_EQ(TypeFixName("RG1R_0_6"), 0);
+  const auto editor = Fixes();
+  ASSERT_EQ(editor.size(), job.size());
+  for (const auto& [name, at] : job) {
+    ASSERT_EQ(editor.count(name), 1u) << name;
+    if (name != "RG1R_0_6") ExpectAt(editor.at(name), at, name);
+  }
+  ExpectAt(editor.at("RG1R_0_6"), BodyPoint("RG1R_0_6"), "the hand where it is");
+  EXPECT_EQ(Rows(1), 8);
+  // The hand's row: x typed, the text restored with message 264.
+  const std::string x = Cell(1, 7, 3);
+  BdmSetStringIdx(Table(1), DMA_content, 7, 3, "400.00");
+  EXPECT_EQ(KV_RestrTfModified(1, 7, 3, x.c_str()), 0);
+  EXPECT_EQ(Cell(1, 7, 3), x);
+  ASSERT_EQ(boxes_.size(), 1u);
+  ExpectAt(Fixes().at("RG1R_0_6"), editor.at("RG1R_0_6"), "unchanged");
 }
 
 }  // namespace

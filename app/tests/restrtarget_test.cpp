@@ -112,6 +112,54 @@ TEST_F(TargetTableTest, CancellingAfterOnePickKeepsAnIncompleteRow) {
   }
 }
 
+// A definition whose end was missed (the framework dropped its cancel
+// function unrun: another table's picking was cancelled; the editor was
+// reloaded) is not continued by the next start: the next pick begins a new
+// row instead of completing the old one with a stale geometry or element.
+TEST_F(TargetTableTest, StartingAgainNeverContinuesAMissedDefinition) {
+  struct Case {
+    const char* what;
+    int kind;
+    bool reload;  // the editor reloaded, else another table's cancel
+  };
+  for (const Case& c : {Case{"target, other cancel", 0, false}, Case{"target, reload", 0, true},
+                        Case{"limit surface, other cancel", 2, false}}) {
+    ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+    ASSERT_EQ(KV_InitRestrict(), 0);
+    int (*work)(KDS_InputList*) = c.kind == 0 ? KV_TargetSelected : KV_OrDistSelected;
+    ASSERT_EQ(KV_NewRestriction(c.kind), 0) << c.what;
+    ASSERT_EQ(PickGeometry(work, "PLANE"), 0) << c.what;
+    if (c.reload) {
+      ASSERT_EQ(KV_InitRestrict(), 0);
+    } else {
+      ASSERT_EQ(KV_CancelResDefinition(1), 0);
+    }
+    ASSERT_EQ(KV_RestrTargetPickState(c.kind), 11) << c.what << ": the end was missed";
+    ASSERT_EQ(KV_NewRestriction(c.kind), 0) << c.what;
+    EXPECT_EQ(KV_RestrTargetPickState(c.kind), c.kind == 0 ? 0 : 2) << c.what;
+    const int input = Rows(c.kind);
+    EXPECT_EQ(input, 3) << c.what << ": the partly picked row kept above the input row";
+    EXPECT_EQ(Cell(Table(c.kind), input, 3), "") << c.what;
+    ASSERT_EQ(Pick(work, "RG1R_0_6"), 0) << c.what;
+    EXPECT_EQ(KV_RestrTargetPickState(c.kind), 8) << c.what;
+    EXPECT_EQ(Cell(Table(c.kind), input, 1), "RG1R_0_6") << c.what;
+    EXPECT_EQ(Cell(Table(c.kind), input, 3), "") << c.what << ": no stale geometry";
+    Task task(man_);
+    const tRestrictionList& list = c.kind == 0 ? task.targets.list : task.limits.list;
+    for (int i = 0; i < list.count; ++i) {
+      const char* geometry = c.kind == 0
+                                 ? static_cast<const tTargetRestri*>(list.entries)[i].geomObjName
+                                 : static_cast<const tOrDistRestri*>(list.entries)[i].geomObjName;
+      EXPECT_FALSE(geometry && std::string(geometry) == "PLANE" &&
+                   Data(Table(c.kind), input, 1) ==
+                       (c.kind == 0 ? static_cast<const tTargetRestri*>(list.entries)[i].id
+                                    : static_cast<const tOrDistRestri*>(list.entries)[i].id))
+          << c.what << ": the new row's restriction has the old geometry";
+    }
+    KV_CancelResDefinition(c.kind);
+  }
+}
+
 // A limit surface picked while it is active takes the side of the plane the
 // hand is on; a typed zero vector falls back to (1, 1, 1) normalised.
 TEST_F(TargetTableTest, LimitSurfaceDirections) {

@@ -2,9 +2,11 @@
 // window and one 3D workspace appear, and the workspace shows the display's
 // default 3D background; started as a person starts it (scripts/korvel),
 // the main window's menu bar carries its texts in sight; a rubber band
-// dragged in the workspace shows on the screen.  Read back with xwininfo and
+// dragged in the workspace shows on the screen; names typed into the task
+// editor's target table define the target.  Read back with xwininfo and
 // xwd (x11-apps) and ImageMagick's convert; the mouse is pressed and moved
 // through Xlib.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -868,6 +870,144 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheGlobeWindow) {
   const GuiXvfbRect workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
   auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
   EXPECT_GT(screen.Count(workspace, bright), 2000);
+}
+
+// The task editor under the Tk view: a point name and a geometry name typed
+// into the input row of TF_Target (a click into the cell, the keys, Return)
+// define the target in the kernel.  The user's start-up macro makes the
+// standard Man and the point "P_Typed", opens the editor, keeps the dialog
+// live (Tcl's update for the view's events, UpdateProgress for the
+// dialog's) until the test has typed, then writes the kernel's task with the
+// automatic analysis's restriction report, which the test reads.
+TEST(GuiUnderXvfb, NamesTypedIntoTheTargetTableDefineTheTarget) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  const std::string env = "DISPLAY=" + x.display;
+  if (RunToolWithOutput({"env", env, "xdotool", "getmouselocation"}) != 0)
+    GTEST_SKIP() << "xdotool is not there";
+  Installation inst;
+  std::vector<std::string> words = ProgramWords(x.display, inst, false);
+  inst.dir().write("home/.korvel.tcl",
+                   "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+                   "20383 20402 20422 21041 0 2012 21404 0\n"
+                   "CreatePoint 400 -250 900 P_Typed GlobalIndex LocalIndex\n"
+                   "OpenTaskEditor\n"
+                   "set out $env(TEMP)\n"
+                   "close [open [file join $out editor_open] w]\n"
+                   "while {![file exists [file join $out typed]]} {\n"
+                   "  update\n"
+                   "  UpdateProgress 0\n"
+                   "  after 20\n"
+                   "}\n"
+                   "for {set i 0} {$i < 20} {incr i} {\n"
+                   "  update\n"
+                   "  UpdateProgress 0\n"
+                   "  after 20\n"
+                   "}\n"
+                   "AutoAnalysisClear\n"
+                   "AutoAnalysisSetTxtOutputFormat Excel\n"
+                   "AutoAnalysisSetFilename [file join $out task] -2\n"
+                   "AutoAnalysisSetFilename Man 20002\n"
+                   "AutoAnalysisSetFilename Typed 20004\n"
+                   "AutoAnalysisUseRestrictions\n"
+                   "AutoAnalysisRunAll 1 1\n"
+                   "AutoAnalysisGenResults\n"
+                   "AutoAnalysisClear\n"
+                   "close [open [file join $out done] w]\n");
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+  const std::string title = "Task editor";
+  auto exists = [](const std::string& file) { return access(file.c_str(), F_OK) == 0; };
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    return exists(inst.tmp() + "/editor_open") &&
+           WinInfo(x.display, title).find("IsViewable") != std::string::npos;
+  }));
+  // The input row of TF_Target, the editor's first table: below the title
+  // cells.  Down the right end of the last title cell ("State", whose text
+  // leaves it white there) the next white run below the title cell is the
+  // input row's cell; the row's cells are the white runs along its middle
+  // line.
+  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
+  const std::string file = inst.dir().file("screen.xwd");
+  GuiXvfbRect window;
+  long rowY = -1;
+  std::vector<std::pair<long, long>> cells;  // [first, last] x of each cell
+  auto runs = [&](const GuiXvfbScreen& screen, long fixed, bool across) {
+    std::vector<std::pair<long, long>> found;
+    const long from = across ? window.x : window.y;
+    const long to = across ? window.x + window.width : window.y + window.height;
+    for (long v = std::max(0L, from); v < std::min(across ? screen.width : screen.height, to);
+         ++v) {
+      if (!white(across ? screen.at(v, fixed) : screen.at(fixed, v))) continue;
+      if (found.empty() || found.back().second != v - 1)
+        found.emplace_back(v, v);
+      else
+        found.back().second = v;
+    }
+    return found;
+  };
+  WaitFor(program.pid(), [&] {
+    window = GuiXvfbRectOf(WinInfo(x.display, title));
+    const GuiXvfbScreen screen = GuiXvfbCapture(x.display, file);
+    if (screen.rgb.empty() || window.width <= 0) return false;
+    // The title line: the first line crossing six cells at least 40 pixels
+    // wide.
+    long titleY = -1;
+    std::vector<std::pair<long, long>> titles;
+    for (long y = window.y; y < window.y + window.height && titleY < 0; ++y) {
+      titles.clear();
+      for (const auto& r : runs(screen, y, true))
+        if (r.second - r.first >= 40) titles.push_back(r);
+      if (titles.size() >= 6) titleY = y;
+    }
+    if (titleY < 0) return false;
+    // The title cell's run, then the input row's.
+    auto down = runs(screen, titles[5].second - 2, false);
+    while (!down.empty() && down.front().second < titleY) down.erase(down.begin());
+    if (down.size() < 2) return false;
+    rowY = (down[1].first + down[1].second) / 2;
+    cells = runs(screen, rowY, true);
+    return cells.size() >= 6;
+  });
+  ASSERT_GE(cells.size(), 6u) << "the input row of the target table is not on the screen";
+  // A click into the cell, the name typed, Return.
+  auto typeInto = [&](std::size_t column, const std::string& text) {
+    const long cx = (cells[column].first + cells[column].second) / 2;
+    return RunToolWithOutput({"/usr/bin/env", env, "xdotool", "mousemove", std::to_string(cx),
+                              std::to_string(rowY), "click", "1"}) == 0 &&
+           RunToolWithOutput({"/usr/bin/env", env, "xdotool", "type", "--delay", "50", text}) ==
+               0 &&
+           RunToolWithOutput({"/usr/bin/env", env, "xdotool", "key", "Return"}) == 0;
+  };
+  ASSERT_TRUE(typeInto(0, "RG1R_0_6"));
+  ASSERT_TRUE(typeInto(2, "P_Typed"));
+  // Time for the view's events and the edits to be handled (the macro
+  // runs the loops a while longer after the signal, too).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  inst.dir().write("tmp/typed", "");
+  ASSERT_TRUE(WaitFor(program.pid(), [&] { return exists(inst.tmp() + "/done"); }))
+      << "the start-up macro did not finish";
+  // The restriction report: a target row naming the element and the
+  // geometry.
+  std::string report;
+  DIR* d = opendir(inst.tmp().c_str());
+  ASSERT_NE(d, nullptr);
+  while (dirent* e = readdir(d)) {
+    const std::string n = e->d_name;
+    if (n.rfind("task", 0) == 0) report += korvel_test::ReadFile(inst.tmp() + "/" + n);
+  }
+  closedir(d);
+  bool found = false;
+  std::size_t start = 0;
+  while (start < report.size() && !found) {
+    std::size_t end = report.find('\n', start);
+    if (end == std::string::npos) end = report.size();
+    const std::string line = report.substr(start, end - start);
+    found = line.find("RG1R_0_6") != std::string::npos && line.find("P_Typed") != std::string::npos;
+    start = end + 1;
+  }
+  EXPECT_TRUE(found) << report;
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
 }  // namespace
