@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes as a configuration file with the sections of the
 // program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE,
 // VIS_CIRCLES, MAN_WIRE_PREFS, MAN_SHADE_PREFS, GEO_COLORS, GEO_ISOLINES and
-// BACKGROUND_COLOR_DEFINITIONS), through CFG_LoadConfiguration in both passes,
+// BACKGROUND_COLOR_DEFINITIONS) and GRID, through CFG_LoadConfiguration in both passes,
 // on the program's dialog.  A load gives a result code; the workspaces stay within their limit, and
 // a save of a good load loads again.
 #include "korvel_source_dir.h"
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "app/shell/prefman.h"
 #include "app/shell/kvconfig.h"
 #include "app/shell/viscircles.h"
+#include "app/toolkit/kvgrid.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "graphic/bdm.h"
@@ -69,6 +71,25 @@ int ReadBackgrounds(int early) {
   return rc == 8 && KV_WspBackgndColor(1) != nullptr ? 0 : rc;
 }
 
+// The grids read keep finite planes, sizes, orientations and spacings.
+int ReadGrids(int early) {
+  fuzz_floor::Reached();
+  const int rc = KV_GridReadGridOptions(early);
+  for (int k = 0; k < KV_GridCount(); ++k) {
+    const GridDef& g = *KV_GridAt(k);
+    bool finite = std::isfinite(g.orientation) && std::isfinite(g.size[0]) &&
+                  std::isfinite(g.size[1]) && g.lineCount <= KV_GRID_MAX_LINES;
+    for (const GridPlane* p : {&g.xy, &g.xz, &g.yz, &g.user})
+      for (int c = 0; c < 3; ++c)
+        finite = finite && std::isfinite(p->point[c]) && std::isfinite(p->first[c]) &&
+                 std::isfinite(p->second[c]) && std::isfinite(p->normal[c]);
+    for (int c = 0; c < 2; ++c)
+      finite = finite && std::isfinite(g.coarse.distance[c]) && std::isfinite(g.fine.distance[c]);
+    if (!finite) std::abort();
+  }
+  return rc;
+}
+
 // The program's dialog, loaded once.
 bool Dialog() {
   static bool ready = [] {
@@ -118,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFG_RegisterCfgHandler("GEO_ISOLINES", CFG_KIND_BOTH, KV_PrefenvWriteIsoLines, ReadIsoLines);
   CFG_RegisterCfgHandler("BACKGROUND_COLOR_DEFINITIONS", CFG_KIND_BOTH, KV_BackgroundWrite,
                          ReadBackgrounds);
+  CFG_RegisterCfgHandler("GRID", CFG_KIND_BOTH, KV_GridWriteGridOptions, ReadGrids);
   for (int early = 1; early >= 0; --early) {
     const int result = CFG_LoadConfiguration(file.c_str(), early);
     if (result < 0 || (result > 6 && result != 8)) std::abort();
@@ -130,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   CloseWorkspaces();
+  KV_GridEnd();
   KV_PrefmanEnd();
   KV_PrefenvEnd();
   KV_WspBackgndColorEnd();

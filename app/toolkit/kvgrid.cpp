@@ -172,9 +172,34 @@ void Add(double* r, const double* a, double s) {
   for (int k = 0; k < 3; ++k) r[k] += s * a[k];
 }
 
+// The workstations of the workspaces that show the environment.
+std::vector<KDS_Workst> ShownIn(const KDS_EnvironRec* env) {
+  std::vector<KDS_Workst> shown;
+  tWspContext* head = KV_GetAllExistingWspCntxts();
+  for (tWspContext* w = head; w; w = w->next == head ? nullptr : w->next)
+    if (w->workstation && KDS_Environ_IsDisplayed(env, w->workstation))
+      shown.push_back(w->workstation);
+  return shown;
+}
+
 void DeleteObjects(GridDef& grid) {
-  for (KDS_EnvironObjRec*& line : grid.lines)
-    if (line) KDS_EnvironObj_Delete(&line);
+  // The lines go with their environment in one pass over the display's
+  // links (deleting them one by one walks the links once per line); a new
+  // environment takes its place where the old one was shown.
+  for (KDS_EnvironObjRec*& line : grid.lines) {
+    int32_t linked = 0;
+    if (line && (!grid.lineEnvironment || KDS_EnvironObj_IsDisplayed(line, &linked) != 0 ||
+                 !linked))
+      KDS_EnvironObj_Delete(&line);
+  }
+  if (grid.lineEnvironment && !grid.lines.empty()) {
+    const std::vector<KDS_Workst> shown = ShownIn(grid.lineEnvironment);
+    KDS_Environ_Delete(&grid.lineEnvironment);
+    if (KDS_Environ_Create(kEnvironmentKind, &grid.lineEnvironment) != 0)
+      grid.lineEnvironment = nullptr;
+    for (KDS_Workst ws : shown)
+      if (grid.lineEnvironment) KDS_Environ_Display(grid.lineEnvironment, ws);
+  }
   grid.lines.clear();
   grid.lineCount = 0;
   if (grid.rectangle) KDS_EnvironObj_Delete(&grid.rectangle);
@@ -300,8 +325,15 @@ void BuildAndShow(GridDef& grid) {
 
 void FreeGrid(std::unique_ptr<GridDef>& grid) {
   if (!grid) return;
-  DeleteObjects(*grid);
+  // The environment takes its lines along.
+  for (KDS_EnvironObjRec*& line : grid->lines) {
+    int32_t linked = 0;
+    if (line && (KDS_EnvironObj_IsDisplayed(line, &linked) != 0 || !linked))
+      KDS_EnvironObj_Delete(&line);
+  }
+  grid->lines.clear();
   if (grid->lineEnvironment) KDS_Environ_Delete(&grid->lineEnvironment);
+  DeleteObjects(*grid);
   if (grid->rectangleEnvironment) KDS_Environ_Delete(&grid->rectangleEnvironment);
   for (ColorMaterial** c : {&grid->coarse.colour, &grid->fine.colour, &grid->rectangleMaterial})
     if (*c) CM_Destroy(c);
