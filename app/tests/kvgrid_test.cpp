@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/shell/kvupdate.h"
+#include "app/toolkit/kvcolmat.h"
 #include "app/tests/shell_fixture.h"
 #include "base/cm_interface.h"
 #include "misc/cfg_scanner.h"
@@ -303,6 +304,91 @@ TEST_F(GridTest, VisibilityFollowsTheTableInTheConnectedWorkspace) {
   EXPECT_EQ(KV_GridGetColor(a, 4, &c), 1);
   EXPECT_EQ(KV_GridGetColor(nullptr, 1, &c), 1);
   EXPECT_EQ(KV_GridGetColor(a, 1, nullptr), 3);
+}
+
+TEST_F(GridTest, SelectedGridsAreHighlightedOnlyWhileTheGridPageShows) {
+  ASSERT_EQ(KV_GridAdd(), 0);
+  ASSERT_EQ(KV_GridAdd(), 0);
+  auto highlighted = [](const GridDef* g) {
+    int32_t mode = 1, rect = 1;
+    KDS_EnvironObj_GetHighLightMode(g->lines.front(), &mode);
+    KDS_EnvironObj_GetHighLightMode(g->rectangle, &rect);
+    EXPECT_EQ(mode, rect);
+    return mode == 0;
+  };
+  Select(2, true);
+  BdmSetBoolean(Id("W_KV_Options.GB_OptVisGrid.GB_VisGrid.CB_HighlightSelectedGrids"), DMA_active,
+                0, 1);
+  ASSERT_EQ(KV_GridListSelected(), 0);
+  EXPECT_FALSE(highlighted(KV_GridAt(1))) << "the options window is hidden";
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Options.GB_OptVisGrid.GB_VisGrid.PB_Edit"), DMA_sensitive, 0));
+  BdmSetBoolean(Id("W_KV_Options"), DMA_visible, 0, 1);
+  BdmSetBoolean(Id("W_KV_Options.GB_OptVisGrid"), DMA_visible, 0, 1);
+  ASSERT_EQ(KV_GridUpdateHighlight(), 0);
+  EXPECT_FALSE(highlighted(KV_GridAt(0)));
+  EXPECT_TRUE(highlighted(KV_GridAt(1)));
+  EXPECT_EQ(KV_GridEditSelected(), 0);
+  EXPECT_EQ(KV_GridCurrent(), KV_GridAt(1));
+  Select(1, true);
+  ASSERT_EQ(KV_GridListSelected(), 0);
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Options.GB_OptVisGrid.GB_VisGrid.PB_Edit"), DMA_sensitive, 0));
+  EXPECT_EQ(KV_GridEditSelected(), 1);
+  BdmSetBoolean(Id("W_KV_Options.GB_OptVisGrid.GB_VisGrid.CB_HighlightSelectedGrids"), DMA_active,
+                0, 0);
+  ASSERT_EQ(KV_GridListSelected(), 0);
+  EXPECT_FALSE(highlighted(KV_GridAt(1)));
+}
+
+// A colour applied from the colour window reaches its own lines only: the
+// fine colour every line whose place in its family is no multiple of the
+// fine intervals, the coarse colour the others.
+TEST_F(GridTest, TheColourButtonsRecolourTheirLines) {
+  ASSERT_EQ(KV_GridAdd(), 0);
+  GridDef& g = *KV_GridCurrent();
+  const ColorMaterial* shown = nullptr;
+  for (int which : {2, 1}) {
+    ColorMaterial*& slot = which == 1 ? g.coarse.colour : g.fine.colour;
+    CM_Destroy(&slot);
+    CM_CreateFromRGB(which == 1 ? 1.0f : 0.0f, 0, which == 2 ? 1.0f : 0.0f, &slot);
+    const char* button =
+        which == 1 ? "GB_Gridlines.GB_CoarseGrid.BI_Color" : "GB_Gridlines.GB_FineGrid.BI_Color";
+    ASSERT_EQ(KV_GridSelectCMCallback(W(button)), 0);
+    ASSERT_EQ(KV_ColMat_Apply(), 0);
+    KV_ColMat_Close();
+    for (int k = 0; k < g.lineCount; ++k) {
+      const bool coarse = k < 41 ? k % 5 == 0 : (k - 41) % 5 == 0;
+      ASSERT_EQ(KDS_EnvironObj_GetColorMaterial(g.lines[k], &shown), 0);
+      float r, gr, b;
+      CM_GetRGB(shown, &r, &gr, &b);
+      if (coarse == (which == 1)) {
+        EXPECT_FLOAT_EQ(which == 1 ? r : b, 1) << which << " " << k;
+      } else if (which == 2) {
+        EXPECT_FLOAT_EQ(r, 0.9f) << "coarse lines keep theirs " << k;
+      }
+    }
+  }
+  // Any other object opens nothing.
+  EXPECT_EQ(KV_GridSelectCMCallback(W("ET_GridName")), 0);
+  EXPECT_EQ(KV_ColMat_IsVisible(W("ET_GridName")), 0);
+}
+
+TEST_F(GridTest, TheHipCentreOfTheActiveManikinPlacesTheUserPlane) {
+  ASSERT_EQ(KV_GridAdd(), 0);
+  EXPECT_TRUE(BdmGetBoolean(W("GB_Plane.GB_PointOnPlane.PB_HipCenter"), DMA_sensitive, 0));
+  ASSERT_EQ(KV_GridSelectHipCenter(), 0);
+  long hip = 0;
+  t3DPoint at{};
+  ASSERT_EQ(KVS_MapHipCenter2Id(man_, &hip), KVSERR_OK);
+  ASSERT_EQ(KVS_GetBodyPointCoords(man_, hip, &at), KVSERR_OK);
+  const GridDef& g = *KV_GridCurrent();
+  EXPECT_EQ(g.planeType, KV_GRID_USER);
+  EXPECT_TRUE(BdmGetBoolean(W("GB_Plane.RB_UserDefined"), DMA_active, 0));
+  EXPECT_DOUBLE_EQ(g.user.point[0], at.x);
+  EXPECT_DOUBLE_EQ(g.user.point[2], at.z);
+  double a[3], b[3];
+  End(g.lines[0], 0, a);
+  End(g.lines.back(), 1, b);
+  EXPECT_NEAR((a[2] + b[2]) / 2, at.z, 1e-6) << "the lines lie in the plane through it";
 }
 
 TEST_F(GridTest, TheSectionReadsBackWhatItWrote) {
