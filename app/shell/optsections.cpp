@@ -860,9 +860,9 @@ int KV_OptionsInit(void) {
       {"VIS_CIRCLES", CFG_KIND_BOTH, KV_VisCirclesWriteOptions, KV_VisCirclesReadOptions},
   };
   for (const Section& s : sections) {
-    const bool guiOnly =
-        std::strcmp(s.name, "CLIP_PLANE") == 0 || std::strcmp(s.name, "VIS_CIRCLES") == 0 ||
-        std::strcmp(s.name, "GRID") == 0;
+    const bool guiOnly = std::strcmp(s.name, "CLIP_PLANE") == 0 ||
+                         std::strcmp(s.name, "VIS_CIRCLES") == 0 ||
+                         std::strcmp(s.name, "GRID") == 0;
     if (guiOnly && !gui) continue;
     if (CFG_RegisterCfgHandler(s.name, s.kind, s.writer, s.reader) != 0) return 23;
   }

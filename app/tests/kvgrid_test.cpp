@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/shell/kvupdate.h"
-#include "app/toolkit/kvcolmat.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/kvcolmat.h"
 #include "base/cm_interface.h"
 #include "misc/cfg_scanner.h"
 
@@ -331,7 +331,8 @@ TEST_F(GridTest, SelectedGridsAreHighlightedOnlyWhileTheGridPageShows) {
   EXPECT_EQ(KV_GridCurrent(), KV_GridAt(1));
   Select(1, true);
   ASSERT_EQ(KV_GridListSelected(), 0);
-  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Options.GB_OptVisGrid.GB_VisGrid.PB_Edit"), DMA_sensitive, 0));
+  EXPECT_FALSE(
+      BdmGetBoolean(Id("W_KV_Options.GB_OptVisGrid.GB_VisGrid.PB_Edit"), DMA_sensitive, 0));
   EXPECT_EQ(KV_GridEditSelected(), 1);
   BdmSetBoolean(Id("W_KV_Options.GB_OptVisGrid.GB_VisGrid.CB_HighlightSelectedGrids"), DMA_active,
                 0, 0);
@@ -424,7 +425,7 @@ TEST_F(GridTest, TheSectionReadsBackWhatItWrote) {
   EXPECT_FLOAT_EQ(m.specular[0], 0.2f);
   EXPECT_FLOAT_EQ(m.emission[0], 0);
   EXPECT_TRUE(SameRgb(r.fine.colour, KV_GridAt(0)->fine.colour));
-  EXPECT_EQ(r.lineCount, 17 + 65);  // fine spacing 60 and 125
+  EXPECT_EQ(r.lineCount, 17 + 65);                                // fine spacing 60 and 125
   EXPECT_EQ(KV_GridIsDisplayed(&r, workspace_->workstation), 1);  // shown after the start
   EXPECT_EQ(Section(), written);
 }

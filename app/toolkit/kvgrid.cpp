@@ -69,8 +69,7 @@ std::string Fixed(double value, int decimals) {
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
   }
   std::string s = text;
-  if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
-    s.erase(0, 1);
+  if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
 }
 
@@ -188,8 +187,8 @@ void DeleteObjects(GridDef& grid) {
   // environment takes its place where the old one was shown.
   for (KDS_EnvironObjRec*& line : grid.lines) {
     int32_t linked = 0;
-    if (line && (!grid.lineEnvironment || KDS_EnvironObj_IsDisplayed(line, &linked) != 0 ||
-                 !linked))
+    if (line &&
+        (!grid.lineEnvironment || KDS_EnvironObj_IsDisplayed(line, &linked) != 0 || !linked))
       KDS_EnvironObj_Delete(&line);
   }
   if (grid.lineEnvironment && !grid.lines.empty()) {
@@ -363,10 +362,8 @@ void Defaults(GridDef& grid) {
   grid.size[0] = 4000;
   grid.size[1] = 8000;
   grid.quadratic = 0;
-  const tFullMaterial material{{0, 0, 0, 0.4f},
-                               {0.4f, 0.4f, 0.4f, 0.4f},
-                               {0.2f, 0.2f, 0.2f, 0.4f},
-                               {0, 0, 0, 0.4f}};
+  const tFullMaterial material{
+      {0, 0, 0, 0.4f}, {0.4f, 0.4f, 0.4f, 0.4f}, {0.2f, 0.2f, 0.2f, 0.4f}, {0, 0, 0, 0.4f}};
   if (grid.rectangleMaterial) CM_Destroy(&grid.rectangleMaterial);
   CM_CreateFromFullMaterial(&material, &grid.rectangleMaterial);
   for (int k = 0; k < 2; ++k) {
@@ -687,8 +684,8 @@ void PointChosen(const double* point, void*) {
 
 void NormalChosen(const double* normal, void*) {
   if (!normal) return;
-  const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] +
-                                  normal[2] * normal[2]);
+  const double length =
+      std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
   if (!(length > 1e-9)) return;  // no plane has a zero normal
   std::copy(normal, normal + 3, g.widgetNormal);
   if (DM_ID n = Win(kNormalWidget)) KV_DirSelectSetStartPoint(n, g.widgetPoint);
@@ -706,9 +703,10 @@ int PickHandler(KDS_InputList* selected) {
   const int mode = g.selectionMode;
   if (mode == KV_GRID_USER) {
     kvs_geometry_object geo{};
-    const bool ok = first->kind == KDS_INPUT_ENVIRON && first->payload.environ.payloadKind == 0 &&
-                    KGS_GetData(GT_PLANE, static_cast<unsigned long>(first->payload.environ.storeId),
-                                &geo) == 0;
+    const bool ok =
+        first->kind == KDS_INPUT_ENVIRON && first->payload.environ.payloadKind == 0 &&
+        KGS_GetData(GT_PLANE, static_cast<unsigned long>(first->payload.environ.storeId), &geo) ==
+            0;
     if (!ok) {
       DestroyGeoObjCont(&geo);
       KV_GridStopSelect(0);
@@ -972,12 +970,14 @@ int KV_GridModified(int what, DM_ID object, const char* text) {
   const std::string entered = text ? text : GetText(object);
   if ((what >= 6 && what <= 8) || (what >= 12 && what <= 19)) {
     double value = 0;
-    if (!ReadNumber(what, object, entered, &value)) return Invalid(what, object, Previous(*grid, what));
+    if (!ReadNumber(what, object, entered, &value))
+      return Invalid(what, object, Previous(*grid, what));
     const int rc = ApplyNumber(*grid, what, object, value);
     if (rc >= 0) return rc;
   } else if (what >= 2 && what <= 5) {
     grid->planeType = what - 2;
     SetCurrentPlane(*grid);
+    SetRadio(grid->planeType);
   } else if (what == 9 || what == 10) {
     DM_ID sb = Win("GB_Grid.GB_Orientation.SB_Orientation");
     const DM_Attribute cur = CurValue();

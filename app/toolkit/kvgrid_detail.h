@@ -13,8 +13,10 @@ struct tWspContext;
 namespace kvgrid_detail {
 
 constexpr const char* kOptionsList = "W_KV_Options.GB_OptVisGrid.GB_VisGrid.LB_Grid";
-constexpr const char* kHighlightBox = "W_KV_Options.GB_OptVisGrid.GB_VisGrid.CB_HighlightSelectedGrids";
-constexpr const char* kShowAfterStartBox = "W_KV_Options.GB_OptVisGrid.GB_VisGrid.CB_ShowAfterStart";
+constexpr const char* kHighlightBox =
+    "W_KV_Options.GB_OptVisGrid.GB_VisGrid.CB_HighlightSelectedGrids";
+constexpr const char* kShowAfterStartBox =
+    "W_KV_Options.GB_OptVisGrid.GB_VisGrid.CB_ShowAfterStart";
 constexpr const char* kVisibilityTable = "W_KV_GridVisibility.GB_All.TF_Grids";
 
 // A record with the defaults and its colours, not yet in the list.

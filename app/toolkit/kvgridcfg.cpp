@@ -344,7 +344,8 @@ int KV_GridReadGridOptions(int) {
       if (!ReadPlane(in, plane)) return kSyntax;
     } else if (in.Is("ORIENTATION")) {
       if (!in.Values(v, 1, false)) return kSyntax;
-      if (std::isfinite(v[0]) && std::fabs(v[0]) <= 360) grid->orientation = static_cast<float>(v[0]);
+      if (std::isfinite(v[0]) && std::fabs(v[0]) <= 360)
+        grid->orientation = static_cast<float>(v[0]);
     } else if (in.Is("SIZE")) {
       if (!in.Values(v, 2, false)) return kSyntax;
       for (int k = 0; k < 2; ++k)
