@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = dir + "/in.cfg", saved = dir + "/saved.cfg";
   std::FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) return 0;
-  std::fwrite(data, 1, size, f);
+  if (size > 0) std::fwrite(data, 1, size, f);  // an empty input may come without data
   std::fclose(f);
 
   cfg_detail::reset();

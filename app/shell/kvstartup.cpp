@@ -29,6 +29,7 @@
 #include "app/shell/undoredo.h"
 #include "app/shell/zoomlights.h"
 #include "app/toolkit/kvcolmat.h"
+#include "app/toolkit/kvgrid.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
 #include "base/filestat.h"
@@ -427,6 +428,8 @@ int KV_InitKorvel() {
 }
 
 int KV_EndKorvel() {
+  // The grids' display objects go while the display still runs.
+  KV_GridEnd();
   KV_DisplayEnd();
   KV_DeInitUndoRedo();
   if (long rc = KVS_End()) {
