@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes as a configuration file with the sections of the
 // program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE,
 // VIS_CIRCLES, MAN_WIRE_PREFS, MAN_SHADE_PREFS, GEO_COLORS, GEO_ISOLINES,
-// BACKGROUND_COLOR_DEFINITIONS and WORKSPACE3D_VIEW_DEFS), through
+// BACKGROUND_COLOR_DEFINITIONS, WORKSPACE3D_VIEW_DEFS and GRID), through
 // CFG_LoadConfiguration in both passes, on the program's dialog.  A load gives
-// a result code; the workspaces stay within their limit, no stored view holds
-// a value that is not a finite number, the globe's table shows every view,
-// and a save of a good load loads again.
+// a result code; the workspaces stay within their limit, no stored view or
+// grid holds a value that is not a finite number, the globe's table shows
+// every view, and a save of a good load loads again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include "app/shell/prefman.h"
 #include "app/shell/viscircles.h"
 #include "app/toolkit/globe.h"
+#include "app/toolkit/kvgrid.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "graphic/bdm.h"
@@ -94,6 +95,25 @@ bool ViewsSound() {
   return !table || BdmGetInteger(table, DMA_rowcount, 0) == KV_GlobeViewCount() + 1;
 }
 
+// The grids read keep finite planes, sizes, orientations and spacings.
+int ReadGrids(int early) {
+  fuzz_floor::Reached();
+  const int rc = KV_GridReadGridOptions(early);
+  for (int k = 0; k < KV_GridCount(); ++k) {
+    const GridDef& g = *KV_GridAt(k);
+    bool finite = std::isfinite(g.orientation) && std::isfinite(g.size[0]) &&
+                  std::isfinite(g.size[1]) && g.lineCount <= KV_GRID_MAX_LINES;
+    for (const GridPlane* p : {&g.xy, &g.xz, &g.yz, &g.user})
+      for (int c = 0; c < 3; ++c)
+        finite = finite && std::isfinite(p->point[c]) && std::isfinite(p->first[c]) &&
+                 std::isfinite(p->second[c]) && std::isfinite(p->normal[c]);
+    for (int c = 0; c < 2; ++c)
+      finite = finite && std::isfinite(g.coarse.distance[c]) && std::isfinite(g.fine.distance[c]);
+    if (!finite) std::abort();
+  }
+  return rc;
+}
+
 // The program's dialog, loaded once.
 bool Dialog() {
   static bool ready = [] {
@@ -127,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = dir + "/in.cfg", saved = dir + "/saved.cfg";
   std::FILE* f = std::fopen(file.c_str(), "wb");
   if (!f) return 0;
-  std::fwrite(data, 1, size, f);
+  if (size > 0) std::fwrite(data, 1, size, f);  // an empty input may come without data
   std::fclose(f);
 
   cfg_detail::reset();
@@ -145,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          ReadBackgrounds);
   CFG_RegisterCfgHandler("WORKSPACE3D_VIEW_DEFS", CFG_KIND_BOTH, KV_GlobeWriteViewDefs,
                          ReadViewDefs);
+  CFG_RegisterCfgHandler("GRID", CFG_KIND_BOTH, KV_GridWriteGridOptions, ReadGrids);
   for (int early = 1; early >= 0; --early) {
     const int result = CFG_LoadConfiguration(file.c_str(), early);
     if (result < 0 || (result > 6 && result != 8)) std::abort();
@@ -159,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CloseWorkspaces();
   KV_GlobeEnd();
+  KV_GridEnd();
   KV_PrefmanEnd();
   KV_PrefenvEnd();
   KV_WspBackgndColorEnd();

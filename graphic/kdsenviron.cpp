@@ -380,9 +380,14 @@ int32_t growLayerTable(int32_t n) {
 }
 
 void removeAllLinks(KDS_EnvironObjRec* object) {
-  forEachLink(nullptr, [&](KDS_EnvironLink* l) {
+  // The walk ends with the object's last link.
+  int32_t cursor = -20;
+  while (object->linkCount > 0) {
+    void** p = KDS_IntUtil_MemList_NextElem(&module().displayPool, &cursor);
+    if (p == nullptr) break;
+    auto* l = static_cast<KDS_EnvironLink*>(*p);
     if (l->object == object) removeLink(l);
-  });
+  }
 }
 
 // Applies the store layer of a store object (reset: start from layer 0;

@@ -234,6 +234,7 @@ void removeLink(KDS_EnvironLink* link) {
   --object->linkCount;
   object->lastEnviron = nullptr;
   object->lastWorkst = nullptr;
+  if (object->linkCount == 0) return;
   forEachLink(nullptr, [&](KDS_EnvironLink* l) {
     if (l->object == object && object->lastEnviron == nullptr) {
       object->lastEnviron = l->environ;
@@ -270,7 +271,8 @@ namespace {
 int32_t link(KDS_EnvironObjRec* object, KDS_EnvironRec* environ, KDS_Workst workst) {
   if (neverShown(object)) return KDS_OK;
   if (!(object->lastEnviron == environ && object->lastWorkst == workst)) {
-    KDS_EnvironLink* l = findLink(object, environ);
+    // An object without links has none to find (the walk is over every link).
+    KDS_EnvironLink* l = object->linkCount > 0 ? findLink(object, environ) : nullptr;
     if (l != nullptr) {
       l->workst = workst;
     } else {

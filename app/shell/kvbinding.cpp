@@ -31,6 +31,7 @@
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvgeonameselect.h"
+#include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
@@ -274,6 +275,22 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_GeometryNameSelectCancel),
     KV_ROW(KV_GeometryNameSelectETModified),
     KV_ROW(KV_GeoParentSelected),
+    // The toolkit's grids, their window, the options' grid page and the
+    // visibility window.
+    KV_ROW(KV_GridAdd),
+    KV_ROW(KV_GridEdit),
+    KV_ROW(KV_GridEditSelected),
+    KV_ROW(KV_GridModified),
+    KV_ROW(KV_GridDefault),
+    KV_ROW(KV_GridDelete),
+    KV_ROW(KV_GridSelect),
+    KV_ROW(KV_GridStopSelect),
+    KV_ROW(KV_GridSelectHipCenter),
+    KV_ROW(KV_GridSelectCMCallback),
+    KV_ROW(KV_GridListSelected),
+    KV_ROW(KV_GridVisibilityInitToFirstWsp),
+    KV_ROW(KV_GridVisibilityDeInit),
+    KV_ROW(KV_GridVisibilityUpdate),
     // The task editor: the window and the tables' row operations.
     KV_ROW(KV_InitRestrict),
     KV_ROW(KV_DeInitRestrict),

@@ -33,6 +33,7 @@
 #include "app/shell/zoomlights.h"
 #include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
+#include "app/toolkit/kvgrid.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
 #include "base/filestat.h"
@@ -435,6 +436,8 @@ int KV_InitKorvel() {
 }
 
 int KV_EndKorvel() {
+  // The grids' display objects go while the display still runs.
+  KV_GridEnd();
   KV_DisplayEnd();
   KV_DeInitUndoRedo();
   if (long rc = KVS_End()) {

@@ -17,6 +17,7 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/kvgrid.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -749,6 +750,7 @@ int KV_WspSetGeometryShadeMode(DM_ID canvas, int mode) {
     }
   }
   // The grid rectangle follows with its own step (it refreshes here).
+  if (mode == 0 || mode == 1) KV_GridVisibilityUpdateRectangle(w, mode);
   UpdateWorkspace(w, KV_UPD_ENVIRONMENTS);
   return 0;
 }

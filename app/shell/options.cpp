@@ -18,6 +18,7 @@
 #include "app/shell/prefman.h"
 #include "app/shell/skinlib.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/kvgrid.h"
 #include "base/filesacc.h"
 #include "base/filestat.h"
 #include "base/fname.h"
@@ -1111,6 +1112,8 @@ int KV_OptionsTreeSelected(void) {
   if (DM_ID userType = DM_PathToID(Obj(kTree[row].page), "ST_UserType"))
     BdmSetString(userType, DMA_text, 0, UserClassText().c_str());
   ShowPage(row);
+  // The grids selected on the grid page are highlighted while it shows.
+  KV_GridUpdateHighlight();
   BdmUpdateScreen(KV_GetDialogID());
   return 0;
 }

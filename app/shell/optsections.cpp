@@ -15,6 +15,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/options.h"
 #include "app/shell/viscircles.h"
+#include "app/toolkit/kvgrid.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/host.h"
@@ -854,13 +855,14 @@ int KV_OptionsInit(void) {
       {"USER_WIZARDS", CFG_KIND_PUBLIC, KV_OptionsWriteUserWizards, KV_OptionsReadUserWizards},
       {"MOTION_DATABASE", CFG_KIND_BOTH, KV_OptionsWriteMotionDatabase,
        KV_OptionsReadMotionDatabase},
-      // GRID comes here with the grid module.
+      {"GRID", CFG_KIND_BOTH, KV_GridWriteGridOptions, KV_GridReadGridOptions},
       {"CLIP_PLANE", CFG_KIND_BOTH, KV_ClipPlaneWriteOptions, KV_ClipPlaneReadOptions},
       {"VIS_CIRCLES", CFG_KIND_BOTH, KV_VisCirclesWriteOptions, KV_VisCirclesReadOptions},
   };
   for (const Section& s : sections) {
-    const bool guiOnly =
-        std::strcmp(s.name, "CLIP_PLANE") == 0 || std::strcmp(s.name, "VIS_CIRCLES") == 0;
+    const bool guiOnly = std::strcmp(s.name, "CLIP_PLANE") == 0 ||
+                         std::strcmp(s.name, "VIS_CIRCLES") == 0 ||
+                         std::strcmp(s.name, "GRID") == 0;
     if (guiOnly && !gui) continue;
     if (CFG_RegisterCfgHandler(s.name, s.kind, s.writer, s.reader) != 0) return 23;
   }

@@ -104,7 +104,7 @@ TEST_F(ClipPlaneTest, EnteredDistances) {
       {kFront, "12.34", 12.3, 15000, nullptr, "12.3"},
       {kFront, "20000", 14999.9, 15000, "The value 20000 was corrected.", "14999.9"},
       {kFront, "5", 10, 15000, "The value 5 was corrected.", "10.0"},
-      {kFront, "abc", 10, 15000, "Please enter a number.", "10.0"},
+      {kFront, "abc", 10, 15000, "not a number", "10.0"},
       {kBack, "20000.04", 10, 20000, nullptr, "20000.0"},
       {kBack, "250000", 10, 100000, "The value 250000 was corrected.", "100000.0"},
       {kBack, "3", 10, 10.1, "The value 3 was corrected.", "10.1"},

@@ -82,7 +82,7 @@ TEST_F(VisCirclesTest, EnteredAngles) {
       // Refused by the kernel: the field shows the angle in force again.
       {kOptimum, "1", {2.5, 15, 50}, "The angles must increase", "15.00", 0},
       {kMaximum, "95", {2.5, 15, 50}, "The angle 95 is outside", "50.00", 0},
-      {kSharp, "sharp", {2.5, 15, 50}, "Please enter a number.", "2.50", 0},
+      {kSharp, "sharp", {2.5, 15, 50}, "not a number", "2.50", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entered);

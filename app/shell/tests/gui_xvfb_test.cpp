@@ -1010,4 +1010,90 @@ TEST(GuiUnderXvfb, NamesTypedIntoTheTargetTableDefineTheTarget) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
+// The Tools menu opens a new grid in the grid window: its entry fields show
+// the new grid's values and its colour buttons the coarse line colour.
+TEST(GuiUnderXvfb, TheToolsMenuOpensANewGridInTheGridWindow) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const int menu = MainMenuIndex("ME_Toolkit");
+  const int item = MainMenuItemIndex("ME_Toolkit", "MI_NewGrid");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
+  auto text = [](const unsigned char* p) {
+    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
+  };
+  // The coarse colour, RGB 0.9 of 255.
+  auto coarse = [](const unsigned char* p) {
+    return p[0] >= 229 && p[0] <= 230 && p[1] == p[0] && p[2] == p[0];
+  };
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    std::string info = WinInfo(x.display, "Grid");
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, item);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, "Grid");
+    }
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(window, text) > 500;
+  }));
+  EXPECT_GT(screen.Count(window, white), 10 * 200 * 10) << "the entry fields";
+  EXPECT_GT(screen.Count(window, text), 500) << "labels and the grid's values";
+  EXPECT_GT(screen.Count(window, coarse), 200) << "the coarse colour button";
+  // Opened once: one grid, no message.
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
+
+// The Tools menu opens the grid visibility window on the first workspace:
+// its title in the window and the table's heading.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheGridVisibilityWindow) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const int menu = MainMenuIndex("ME_Toolkit");
+  const int item = MainMenuItemIndex("ME_Toolkit", "MI_GridVisibility");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
+  auto text = [](const unsigned char* p) {
+    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
+  };
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    std::string info = WinInfo(x.display, "Grid visibility");
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, item);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, "Grid visibility");
+    }
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(window, text) > 150;
+  }));
+  EXPECT_GT(screen.Count(window, grey), window.width * window.height / 4);
+  EXPECT_GT(screen.Count(window, text), 150) << "the workspace's title, the heading, the buttons";
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
+
 }  // namespace
