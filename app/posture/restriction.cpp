@@ -8,6 +8,8 @@
 
 #include "app/geometry/vishaut.h"
 #include "app/posture/restrdef.h"
+#include "app/posture/restrgrasp.h"
+#include "app/posture/restrpelvis.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
 #include "app/posture/restrvis.h"
@@ -476,6 +478,9 @@ int KV_InitRestrict() {
   failed |= FillFix(fixes, manikin);
   failed |= FillOrDist(limits, skinLimits, manikin);
   failed |= FillJoints(joints, manikin);
+  failed |= KV_RestrFillPelvis(&pelvis) != 0;
+  failed |= KV_RestrFillGrasps(manikin, &grips) != 0;
+  failed |= KV_RestrFillBalance() != 0;
   // Pelvis, grasps, element orientations, balance, force couplings and the
   // torso group are filled here once their groups exist; their tables stay
   // empty until then.

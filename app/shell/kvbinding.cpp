@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "app/posture/restrfix.h"
+#include "app/posture/restrgrasp.h"
+#include "app/posture/restrpelvis.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrrows.h"
 #include "app/shell/appcntxt.h"
@@ -256,6 +258,17 @@ const DM_FuncMap kCallbacks[] = {
     // Fixed points and joint fixations to the current posture.
     KV_ROW(KV_UpdFixResToCurPosition),
     KV_ROW(KV_UpdJointResToCurAngles),
+    // Grasps, pelvis and balance of the task editor.
+    KV_ROW(KV_DefineGripRestriction),
+    KV_ROW(KV_ChangeGripResActivity),
+    KV_ROW(KV_UpdateExtGrip),
+    KV_ROW(KV_ExtGripSelGeoObj),
+    KV_ROW(KV_ExtGripSelGeoObjCancel),
+    KV_ROW(KV_CancelDirSelections),
+    KV_ROW(KV_DispPelvisParam),
+    KV_ROW(KV_ChangePelvisResActivity),
+    KV_ROW(KV_ChangeBalanceResActivity),
+    KV_ROW(KV_CreateBalanceResTargets),
 };
 
 // Model functions (as the functions exist).
