@@ -180,7 +180,12 @@ void DirectionChanged(const double*, void*) {
   KV_DefineGripRestriction(HT_RIGHT);
 }
 
-int PickCancelled(int) { return KV_ExtGripSelGeoObjCancel(); }
+// The framework ends the picking for another interaction: that one is
+// left in place.
+int PickCancelled(int) {
+  g_pickInstalled = false;
+  return KV_ExtGripSelGeoObjCancel();
+}
 
 // The parameter's value from the panel object (0 when the panel lacks it:
 // the parameter keeps its empty form).
@@ -557,6 +562,13 @@ int KV_ExtGripSelGeoObjCancel() {
   }
   g_picking = 0;
   KV_Statusline(1, MSG_PAR_END);
+  return 0;
+}
+
+int KV_RestrGraspClose() {
+  KV_ExtGripSelGeoObjCancel();
+  for (const Hand* h : {&kLeft, &kRight})
+    if (const DM_ID direction = DirectionDisplay(*h)) KV_DirSelectShowVector(direction, 0);
   return 0;
 }
 

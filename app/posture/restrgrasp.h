@@ -45,6 +45,9 @@ int KV_ExtGripSelGeoObj(DM_ID object);
 int KV_ExtGripSelGeoObjCancel();
 // Cancels the running direction selections of both panels.
 int KV_CancelDirSelections();
+// Closing the editor: the geometry picking ends and the panels' direction
+// arrows go.
+int KV_RestrGraspClose();
 
 // The picking's work function (the selected list is emptied).
 int KV_ExtGripGeometryPicked(KDS_InputList* selected);

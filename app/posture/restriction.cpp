@@ -535,6 +535,7 @@ int KV_DeInitRestrict() {
 }
 
 int KV_CloseRestrEditor() {
+  KV_RestrGraspClose();
   if (!Visible("W_KV_AutomaticMovement")) {
     if (const int r = KV_DeInitRestrict()) return r;
   }

@@ -116,11 +116,37 @@ class GraspTest : public korvel_test::TaskPickTest {
   }
 };
 
+class GraspEdgeCases : public GraspTest {
+ protected:
+  // An empty task, both hands manual without grip mode, the carry handle
+  // chosen, and the editor loaded as after the program's start.
+  void Reset() {
+    KV_ExtGripSelGeoObjCancel();
+    ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+    for (long hand : {HT_LEFT, HT_RIGHT}) {
+      BdmSetInteger(In(hand, "BI_Grip"), DMA_userdata, 0, GRIP_FREE);
+      BdmSetBoolean(In(hand, "RB_Manual"), DMA_active, 0, 1);
+      BdmSetInteger(In(hand, "MT_ControlPart"), DMA_activeitem, 0, kCarryHandle);
+    }
+    KV_RestrGraspForget();
+    ASSERT_EQ(KV_InitRestrict(), 0);
+    boxes_.clear();
+  }
+ public:
+  // The rows of the edge-case table.
+  void SwitchingModesReplacesTheHandsGrasp();
+  void NumberEntries();
+  void Directions();
+  void PanelRebuiltOnlyForAnotherControlPart();
+  void GeometryParameters();
+  void Loading();
+};
+
 // Manual to automatic: the grip mode goes, the automatic grasp comes with
 // the panel's values (empty entries: 30 and (-1, 0, 0)), and the group
 // holds the kernel's identifier.  Back to manual: the grip mode returns
 // and the automatic grasp goes.
-TEST_F(GraspTest, SwitchingModesReplacesTheHandsGrasp) {
+void GraspEdgeCases::SwitchingModesReplacesTheHandsGrasp() {
   BdmSetInteger(In(HT_RIGHT, "BI_Grip"), DMA_userdata, 0, GRIP_MITTEN_LIKE_FIRMLY);
   Mode(HT_RIGHT, false);
   EXPECT_EQ(Task(man_).grips.right.gripMode, GRIP_MITTEN_LIKE_FIRMLY);
@@ -161,7 +187,7 @@ TEST_F(GraspTest, SwitchingModesReplacesTheHandsGrasp) {
 }
 
 // The number entry of a parameter: as typed, empty and not a number.
-TEST_F(GraspTest, NumberEntries) {
+void GraspEdgeCases::NumberEntries() {
   CarryHandle(HT_RIGHT);
   const struct {
     const char* text;
@@ -189,7 +215,7 @@ TEST_F(GraspTest, NumberEntries) {
 // An empty direction is (-1, 0, 0), shown in the selection; a typed one
 // is the grasp's.  A direction edited in the left panel redefines the left
 // grasp and then the right one.
-TEST_F(GraspTest, Directions) {
+void GraspEdgeCases::Directions() {
   CarryHandle(HT_LEFT);
   CarryHandle(HT_RIGHT);
   const DM_ID left = Param(HT_LEFT, 2, "ET_Direction");
@@ -218,7 +244,7 @@ TEST_F(GraspTest, Directions) {
 // The panel is rebuilt only for another control part: the same part keeps
 // its objects and entries, another one brings new, empty objects of its
 // own kinds.
-TEST_F(GraspTest, PanelRebuiltOnlyForAnotherControlPart) {
+void GraspEdgeCases::PanelRebuiltOnlyForAnotherControlPart() {
   CarryHandle(HT_RIGHT);
   const DM_ID panel = Panel(HT_RIGHT);
   ASSERT_EQ(Children(panel), 3);
@@ -244,7 +270,7 @@ TEST_F(GraspTest, PanelRebuiltOnlyForAnotherControlPart) {
 
 // A picked geometry names the parameter and redefines the grasp; the
 // picking goes on.  A typed name does the same.
-TEST_F(GraspTest, GeometryParameters) {
+void GraspEdgeCases::GeometryParameters() {
   long globals[2] = {static_cast<long>(plane_), static_cast<long>(point_)};
   const tIDList shown{2, globals};
   const tGeoIDList none{0, nullptr, nullptr, nullptr};
@@ -298,7 +324,7 @@ TEST_F(GraspTest, Activity) {
 // The first filling builds both panels, though no hand has an automatic
 // grasp; a task with both kinds of grasp on one hand does not load and
 // leaves the groups as they were.
-TEST_F(GraspTest, Loading) {
+void GraspEdgeCases::Loading() {
   EXPECT_EQ(Children(Panel(HT_LEFT)), 3);
   EXPECT_EQ(Children(Panel(HT_RIGHT)), 3);
 
@@ -325,6 +351,27 @@ TEST(GraspFilter, GeometryKindsMask) {
     int filter;
   } cases[] = {{0, 0}, {1, 256}, {6, 512 | 2048}, {1024, 131072}, {2048, 0}, {-1, 1047296}};
   for (const auto& c : cases) EXPECT_EQ(KV_ExtGripFilterOfMask(c.mask), c.filter) << c.mask;
+}
+
+// The edge cases, one row each on a task emptied before it.
+TEST_F(GraspEdgeCases, EdgeCases) {
+  const struct {
+    const char* name;
+    void (GraspEdgeCases::*run)();
+  } cases[] = {
+      {"manual to automatic replaces the grip mode by the automatic grasp", &GraspEdgeCases::SwitchingModesReplacesTheHandsGrasp},
+      {"empty number 30, letters message 43 and 30", &GraspEdgeCases::NumberEntries},
+      {"empty direction (-1, 0, 0) shown; a left change redefines left, then right", &GraspEdgeCases::Directions},
+      {"another control part rebuilds the panel, the same keeps it", &GraspEdgeCases::PanelRebuiltOnlyForAnotherControlPart},
+      {"a picked geometry names the parameter and redefines the grasp", &GraspEdgeCases::GeometryParameters},
+      {"the first filling builds both panels; both kinds on one hand fail with 23", &GraspEdgeCases::Loading},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    if (HasFatalFailure()) return;
+    (this->*c.run)();
+  }
 }
 
 }  // namespace

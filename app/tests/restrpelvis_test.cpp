@@ -84,10 +84,32 @@ class PelvisTest : public korvel_test::TaskPickTest {
   }
 };
 
+class PelvisEdgeCases : public PelvisTest {
+ protected:
+  // An empty task in the standing model, the pelvis boxes unticked and the
+  // editor loaded.
+  void Reset() {
+    KV_RestrBalanceSetFixationsOp(nullptr);
+    ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+    ASSERT_EQ(KVS_SetPostureModel(man_, PM_STANDING), KVSERR_OK);
+    for (const char* dof : kDofs) Tick(dof, false);
+    ASSERT_EQ(KV_InitRestrict(), 0);
+    boxes_.clear();
+  }
+ public:
+  // The rows of the edge-case table.
+  void ZTranslationAlone();
+  void StoredRotationShownInDegrees();
+  void FootSwitches();
+  void FloorPlaneAndFootTargets();
+  void BalanceButtonOnlyForStandingModels();
+  void CancelAndNoFixationPoints();
+};
+
 // "CB_Ztranslation" alone: the flags free, free, free, free, free, fixed;
 // its entry shows the height of "GHZ"; the rotation part has no
 // restriction and its switch is off.
-TEST_F(PelvisTest, ZTranslationAlone) {
+void PelvisEdgeCases::ZTranslationAlone() {
   Tick("Ztranslation", true);
   ASSERT_EQ(KV_DispPelvisParam(), 0);
   const Task task(man_);
@@ -116,7 +138,7 @@ TEST_F(PelvisTest, ZTranslationAlone) {
 
 // A stored rotation in radians is shown in degrees, two decimals; the
 // loading ticks the fixed degrees of freedom only.
-TEST_F(PelvisTest, StoredRotationShownInDegrees) {
+void PelvisEdgeCases::StoredRotationShownInDegrees() {
   const t3DAngle angles = {0.0, 0.0, 0.5 * 180.0 / M_PI};  // pelvis tilt: the third angle
   ASSERT_EQ(KVS_MoveJoint(man_, Joint("GHZ"), &angles, AM_ABSOLUTE), KVSERR_OK);
   tPelvisDOFs flags{{JF_FIXED, JF_FREE, JF_FREE}, {JF_FREE, JF_FREE, JF_FREE}};
@@ -134,7 +156,7 @@ TEST_F(PelvisTest, StoredRotationShownInDegrees) {
 }
 
 // The foot switches: each combination gives its balance restriction.
-TEST_F(PelvisTest, FootSwitches) {
+void PelvisEdgeCases::FootSwitches() {
   ASSERT_EQ(KVS_SetPostureModel(man_, PM_STANDING), KVSERR_OK);
   const struct {
     int left, right;
@@ -157,7 +179,7 @@ TEST_F(PelvisTest, FootSwitches) {
 }
 
 // The balance button follows the posture model.
-TEST_F(PelvisTest, BalanceButtonOnlyForStandingModels) {
+void PelvisEdgeCases::BalanceButtonOnlyForStandingModels() {
   const struct {
     long model;
     bool visible;
@@ -175,7 +197,7 @@ TEST_F(PelvisTest, BalanceButtonOnlyForStandingModels) {
 // The floor plane lies at the mean height of all four fixation points;
 // the chosen feet's points get one target each on it: the left foot's
 // with a left-foot balance (and only they are listed), all four without.
-TEST_F(PelvisTest, FloorPlaneAndFootTargets) {
+void PelvisEdgeCases::FloorPlaneAndFootTargets() {
   ASSERT_EQ(KVS_SetPostureModel(man_, PM_STANDING), KVSERR_OK);
   const char* const all[4] = {"FUL_3_6", "FBL_0_5", "FUR_3_6", "FBR_0_5"};
   double mean = 0;
@@ -221,7 +243,7 @@ TEST_F(PelvisTest, FloorPlaneAndFootTargets) {
 
 // Cancel makes nothing; a manikin whose feet have no fixation points gets
 // message 46 and neither plane nor targets.
-TEST_F(PelvisTest, CancelAndNoFixationPoints) {
+void PelvisEdgeCases::CancelAndNoFixationPoints() {
   const long planes = Planes();
   const auto recorder = answer_;
   PressBox(2);
@@ -237,6 +259,27 @@ TEST_F(PelvisTest, CancelAndNoFixationPoints) {
   EXPECT_EQ(boxes_[1], MessageText("TX_KV_ERR_46"));
   EXPECT_EQ(Planes(), planes);
   EXPECT_TRUE(Targets().empty());
+}
+
+// The edge cases, one row each on a task emptied before it.
+TEST_F(PelvisEdgeCases, EdgeCases) {
+  const struct {
+    const char* name;
+    void (PelvisEdgeCases::*run)();
+  } cases[] = {
+      {"CB_Ztranslation alone fixes z at the height of GHZ", &PelvisEdgeCases::ZTranslationAlone},
+      {"0.5 rad shown as 28.65", &PelvisEdgeCases::StoredRotationShownInDegrees},
+      {"the foot switches give their balance restriction, none for both off", &PelvisEdgeCases::FootSwitches},
+      {"the floor at the mean height, targets for the chosen feet", &PelvisEdgeCases::FloorPlaneAndFootTargets},
+      {"a model that is not standing hides the balance button", &PelvisEdgeCases::BalanceButtonOnlyForStandingModels},
+      {"cancel makes nothing; no fixation points: 46, no plane, no targets", &PelvisEdgeCases::CancelAndNoFixationPoints},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    if (HasFatalFailure()) return;
+    (this->*c.run)();
+  }
 }
 
 }  // namespace
