@@ -29,16 +29,16 @@ constexpr int kNumber = 0, kGeometry = 1, kDirection = 2;
 
 // The description text objects of the parameter descriptors 0 to 20.
 const char* const kDescriptions[21] = {
-    "TX_KV_Cylinder",      "TX_KV_ContactSurface", "TX_KV_Radius",        "TX_KV_Diameter",
-    "TX_KV_Breadth",       "TX_KV_Length2",        "TX_KV_Orientation",   "TX_KV_GripWidth",
-    "TX_KV_SphereDiameter", "TX_KV_GripDiameter",  "TX_KV_MirrorTop",     "TX_KV_MirrorBottom",
-    "TX_KV_Sonnenblende",  "TX_KV_ContactThumb",   "TX_KV_ContactFinger", "TX_KV_CrankDiameter",
-    "TX_KV_SteeringWheel", "TX_KV_Blinkhebel",     "TX_KV_Tastatur",      "TX_KV_GripAxis",
+    "TX_KV_Cylinder",       "TX_KV_ContactSurface", "TX_KV_Radius",        "TX_KV_Diameter",
+    "TX_KV_Breadth",        "TX_KV_Length2",        "TX_KV_Orientation",   "TX_KV_GripWidth",
+    "TX_KV_SphereDiameter", "TX_KV_GripDiameter",   "TX_KV_MirrorTop",     "TX_KV_MirrorBottom",
+    "TX_KV_Sonnenblende",   "TX_KV_ContactThumb",   "TX_KV_ContactFinger", "TX_KV_CrankDiameter",
+    "TX_KV_SteeringWheel",  "TX_KV_Blinkhebel",     "TX_KV_Tastatur",      "TX_KV_GripAxis",
     "TX_KV_OperatingDir"};
 const char* const kModels[3] = {"M_GB_NumberInput", "M_GB_SelectGeoObject", "M_GB_ExtGripDirSel"};
 
 // Geometry kinds mask bit k -> selection filter bit.
-const long kFilterBits[11] = {256,   512,   2048,   4096,   8192,  16384,
+const long kFilterBits[11] = {256,   512,    2048,   4096,  8192,  16384,
                               32768, 262144, 524288, 65536, 131072};
 
 struct Hand {
@@ -123,7 +123,8 @@ DM_ID DirectionDisplay(const Hand& h) {
 }
 
 void FreeGrip(tExtGripRestr* grip) {
-  if (grip->descriptions) MemFreeF2(reinterpret_cast<void**>(&grip->descriptions), __FILE__, __LINE__);
+  if (grip->descriptions)
+    MemFreeF2(reinterpret_cast<void**>(&grip->descriptions), __FILE__, __LINE__);
   if (grip->condition) StrFreeF2(&grip->condition, __FILE__, __LINE__);
   grip->count = 0;
 }
@@ -241,8 +242,8 @@ DM_ID NewParameterObject(DM_ID panel, const tExtGripDescr& d, int index) {
   const DM_ID object = DM_CreateObject(model, panel, 0);
   if (!object) return 0;
   if (const DM_ID text = Child(object, "ST_Description")) {
-    const char* description = d.text >= 0 && d.text <= 20 ? KV_GetStringFromISA(kDescriptions[d.text])
-                                                            : nullptr;
+    const char* description =
+        d.text >= 0 && d.text <= 20 ? KV_GetStringFromISA(kDescriptions[d.text]) : nullptr;
     BdmSetString(text, DMA_text, 0, description ? description : "");
   }
   BdmSetInteger(object, DMA_ytop, 0, index);
@@ -517,8 +518,7 @@ int KV_UpdateExtGrip(int hand) {
 int KV_ExtGripSelGeoObj(DM_ID object) {
   if (!object) return 3;
   const int filter = KV_ExtGripFilterOfMask(UserData(object, 0));
-  const int r =
-      KV_InitSelection(2, 0, 0, filter, KV_ExtGripGeometryPicked, PickCancelled, 9);
+  const int r = KV_InitSelection(2, 0, 0, filter, KV_ExtGripGeometryPicked, PickCancelled, 9);
   if (r != 0) {
     Show(r);
     return r;

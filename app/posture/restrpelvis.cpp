@@ -48,7 +48,9 @@ std::string TwoDecimals(double value) {
 void SetItem(DM_ID object, int item) {
   if (object) BdmSetInteger(object, DMA_activeitem, 0, item);
 }
-int Item(DM_ID object) { return object ? static_cast<int>(BdmGetInteger(object, DMA_activeitem, 0)) : 0; }
+int Item(DM_ID object) {
+  return object ? static_cast<int>(BdmGetInteger(object, DMA_activeitem, 0)) : 0;
+}
 
 void SetSensitive(DM_ID object, bool on) {
   if (object) BdmSetBoolean(object, DMA_sensitive, 0, on ? 1 : 0);

@@ -132,6 +132,7 @@ class GraspEdgeCases : public GraspTest {
     ASSERT_EQ(KV_InitRestrict(), 0);
     boxes_.clear();
   }
+
  public:
   // The rows of the edge-case table.
   void SwitchingModesReplacesTheHandsGrasp();
@@ -193,7 +194,8 @@ void GraspEdgeCases::NumberEntries() {
     const char* text;
     double value;
     bool message;
-  } cases[] = {{"12.5", 12.5, false}, {"", 30.0, false}, {"abc", 30.0, true}, {" 40 ", 40.0, false}};
+  } cases[] = {
+      {"12.5", 12.5, false}, {"", 30.0, false}, {"abc", 30.0, true}, {" 40 ", 40.0, false}};
   for (const auto& c : cases) {
     boxes_.clear();
     Enter(HT_RIGHT, 1, "ET_Value", c.text);
@@ -359,12 +361,17 @@ TEST_F(GraspEdgeCases, EdgeCases) {
     const char* name;
     void (GraspEdgeCases::*run)();
   } cases[] = {
-      {"manual to automatic replaces the grip mode by the automatic grasp", &GraspEdgeCases::SwitchingModesReplacesTheHandsGrasp},
+      {"manual to automatic replaces the grip mode by the automatic grasp",
+       &GraspEdgeCases::SwitchingModesReplacesTheHandsGrasp},
       {"empty number 30, letters message 43 and 30", &GraspEdgeCases::NumberEntries},
-      {"empty direction (-1, 0, 0) shown; a left change redefines left, then right", &GraspEdgeCases::Directions},
-      {"another control part rebuilds the panel, the same keeps it", &GraspEdgeCases::PanelRebuiltOnlyForAnotherControlPart},
-      {"a picked geometry names the parameter and redefines the grasp", &GraspEdgeCases::GeometryParameters},
-      {"the first filling builds both panels; both kinds on one hand fail with 23", &GraspEdgeCases::Loading},
+      {"empty direction (-1, 0, 0) shown; a left change redefines left, then right",
+       &GraspEdgeCases::Directions},
+      {"another control part rebuilds the panel, the same keeps it",
+       &GraspEdgeCases::PanelRebuiltOnlyForAnotherControlPart},
+      {"a picked geometry names the parameter and redefines the grasp",
+       &GraspEdgeCases::GeometryParameters},
+      {"the first filling builds both panels; both kinds on one hand fail with 23",
+       &GraspEdgeCases::Loading},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

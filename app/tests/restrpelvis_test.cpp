@@ -96,6 +96,7 @@ class PelvisEdgeCases : public PelvisTest {
     ASSERT_EQ(KV_InitRestrict(), 0);
     boxes_.clear();
   }
+
  public:
   // The rows of the edge-case table.
   void ZTranslationAlone();
@@ -161,10 +162,7 @@ void PelvisEdgeCases::FootSwitches() {
   const struct {
     int left, right;
     long foot;
-  } cases[] = {{1, 2, FT_LEFT_FOOT},
-               {2, 1, FT_RIGHT_FOOT},
-               {1, 1, FT_BOTH_FEET},
-               {2, 2, 0}};
+  } cases[] = {{1, 2, FT_LEFT_FOOT}, {2, 1, FT_RIGHT_FOOT}, {1, 1, FT_BOTH_FEET}, {2, 2, 0}};
   for (const auto& c : cases) {
     BdmSetInteger(B("PT_LeftFootActive"), DMA_activeitem, 0, c.left);
     BdmSetInteger(B("PT_RightFootActive"), DMA_activeitem, 0, c.right);
@@ -220,7 +218,8 @@ void PelvisEdgeCases::FloorPlaneAndFootTargets() {
     ASSERT_FALSE(boxes_.empty());
     for (const char* p : all)
       EXPECT_EQ(boxes_[0].find(p) != std::string::npos, c.listed.find(p) != std::string::npos)
-          << p << " in\n" << boxes_[0];
+          << p << " in\n"
+          << boxes_[0];
     EXPECT_EQ(Planes(), planes + 1);
     const auto targets = Targets();
     ASSERT_EQ(targets.size(), c.points.size());
@@ -269,10 +268,14 @@ TEST_F(PelvisEdgeCases, EdgeCases) {
   } cases[] = {
       {"CB_Ztranslation alone fixes z at the height of GHZ", &PelvisEdgeCases::ZTranslationAlone},
       {"0.5 rad shown as 28.65", &PelvisEdgeCases::StoredRotationShownInDegrees},
-      {"the foot switches give their balance restriction, none for both off", &PelvisEdgeCases::FootSwitches},
-      {"the floor at the mean height, targets for the chosen feet", &PelvisEdgeCases::FloorPlaneAndFootTargets},
-      {"a model that is not standing hides the balance button", &PelvisEdgeCases::BalanceButtonOnlyForStandingModels},
-      {"cancel makes nothing; no fixation points: 46, no plane, no targets", &PelvisEdgeCases::CancelAndNoFixationPoints},
+      {"the foot switches give their balance restriction, none for both off",
+       &PelvisEdgeCases::FootSwitches},
+      {"the floor at the mean height, targets for the chosen feet",
+       &PelvisEdgeCases::FloorPlaneAndFootTargets},
+      {"a model that is not standing hides the balance button",
+       &PelvisEdgeCases::BalanceButtonOnlyForStandingModels},
+      {"cancel makes nothing; no fixation points: 46, no plane, no targets",
+       &PelvisEdgeCases::CancelAndNoFixationPoints},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
