@@ -401,8 +401,7 @@ int KV_DefineGripRestriction(int hand) {
       }
     }
     FreeGrip(&grip);
-    const int refreshed = KV_UpdateExtGrip(hand);
-    if (result == 0 && refreshed != 0 && refreshed != 10 && refreshed != 23) result = refreshed;
+    KV_UpdateExtGrip(hand);  // shows its own failures
   }
   KV_UpdateAnalysis(128);
   if (result != 0) Show(result);
