@@ -150,9 +150,13 @@ void ReleaseGeometry(long manikin, const Hand& h, const char* name) {
   ResUtil_DelGeoKvsIfNowhereElse(0, manikin, name, RESUTIL_TF_TARGET, table, 1, h.slot);
 }
 
-// The indicator of the hand's current grasp.
+// The indicator of the hand's current grasp; the other kind's shows none.
 int UpdateIndicator(long manikin, const Hand& h) {
   const bool automatic = Active(InGroup(h, "RB_Automatic"));
+  if (const DM_ID other = Indicator(automatic ? h.manual : h.automatic)) {
+    BdmSetInteger(other, DMA_activeitem, 0, 2);
+    SetSensitive(other, false);
+  }
   const DM_ID indicator = Indicator(automatic ? h.automatic : h.manual);
   const long id = UserData(InGroup(h, automatic ? "RB_Automatic" : "RB_Manual"));
   if (!indicator) return 0;
