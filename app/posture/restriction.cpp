@@ -481,8 +481,8 @@ int KV_InitRestrict() {
   failed |= KV_RestrFillPelvis(&pelvis) != 0;
   failed |= KV_RestrFillGrasps(manikin, &grips) != 0;
   failed |= KV_RestrFillBalance() != 0;
-  // Pelvis, grasps, element orientations, balance, force couplings and the
-  // torso group are filled here once their groups exist; their tables stay
+  // Element orientations (before the balance), force couplings and the
+  // torso group are filled here once their fills exist; their tables stay
   // empty until then.
   release();
   if (failed) {
