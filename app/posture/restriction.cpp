@@ -9,7 +9,9 @@
 #include "app/geometry/vishaut.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrforce.h"
+#include "app/posture/restrgrasp.h"
 #include "app/posture/restrorient.h"
+#include "app/posture/restrpelvis.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
 #include "app/posture/restrvis.h"
@@ -478,10 +480,13 @@ int KV_InitRestrict() {
   failed |= FillFix(fixes, manikin);
   failed |= FillOrDist(limits, skinLimits, manikin);
   failed |= FillJoints(joints, manikin);
+  failed |= KV_RestrFillPelvis(&pelvis) != 0;
+  failed |= KV_RestrFillGrasps(manikin, &grips) != 0;
   failed |= InitObjOrientRestrictions(manikin);
+  failed |= KV_RestrFillBalance() != 0;
   failed |= InitForceCouplingRestrictions(manikin);
-  // Pelvis, grasps, balance and the torso group are filled here once their
-  // groups exist.
+  // The torso group is filled here once its fill exists; its table stays
+  // empty until then.
   release();
   if (failed) {
     KV_RestrMissingGeometryReset();
@@ -534,6 +539,7 @@ int KV_DeInitRestrict() {
 }
 
 int KV_CloseRestrEditor() {
+  KV_RestrGraspClose();
   if (!Visible("W_KV_AutomaticMovement")) {
     if (const int r = KV_DeInitRestrict()) return r;
   }

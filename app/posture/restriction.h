@@ -1,9 +1,8 @@
 // The task editor "W_KV_Restriction": the window as a whole.  Loading the
 // active manikin's task from the kernel into the six restriction tables
-// (targets, fixed points, limit surfaces and joint fixations here, element
-// orientations and force couplings by their modules; pelvis, grasps and
-// balance are left empty until their fills exist, and the torso group is
-// not loaded),
+// (targets, fixed points, limit surfaces and joint fixations here; pelvis,
+// grasps, element orientations, balance and force couplings by their
+// modules; the torso group is not loaded),
 // reporting the target geometry the loaded rows name but the geometry store
 // lacks, emptying and closing the window, deleting the whole task, the
 // redraw of the rows' visual representations and the colouring of rows by

@@ -8,6 +8,8 @@
 #include "app/posture/bodymeas.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/restrfix.h"
+#include "app/posture/restrgrasp.h"
+#include "app/posture/restrpelvis.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrorient.h"
 #include "app/posture/restrrows.h"
@@ -337,6 +339,17 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_GlobeWspViewChange),
     {"KV_GlobeWspViewSetKey", GlobeRowTextFn<KV_GlobeWspViewSetKey>, nullptr},
     KV_ROW(KV_GlobeWspViewSetIgnoreFlag),
+    // Grasps, pelvis and balance of the task editor.
+    KV_ROW(KV_DefineGripRestriction),
+    KV_ROW(KV_ChangeGripResActivity),
+    KV_ROW(KV_UpdateExtGrip),
+    KV_ROW(KV_ExtGripSelGeoObj),
+    KV_ROW(KV_ExtGripSelGeoObjCancel),
+    KV_ROW(KV_CancelDirSelections),
+    KV_ROW(KV_DispPelvisParam),
+    KV_ROW(KV_ChangePelvisResActivity),
+    KV_ROW(KV_ChangeBalanceResActivity),
+    KV_ROW(KV_CreateBalanceResTargets),
 };
 
 // Model functions (as the functions exist).

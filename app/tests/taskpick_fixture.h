@@ -42,6 +42,13 @@ struct Task {
                                   &limits.list),
               KVSERR_OK);
   }
+  ~Task() {
+    for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                        &grips.right.condition, &grips.left.condition})
+      if (*text) StrFreeF2(text, nullptr, 0);
+  }
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
   // Fixed points by name: position.
   std::map<std::string, t3DPoint> Fixes() const {
     std::map<std::string, t3DPoint> out;

@@ -515,9 +515,10 @@ DM_ErrorCode SetAttrCore(Obj& o, DM_Attribute attr, int n, std::uint32_t i1, std
       }
       break;
     case DMA_active:
-      if (o.cls == DMC_listbox && n >= 1 && i1 >= 1) {
+      // An option menu holds one chosen item, as a single-selection list.
+      if (HasItems(o.cls) && n >= 1 && i1 >= 1) {
         if (i1 > o.items.size()) return DM_E_BADINDEX;
-        if (v.i && !IntAttr(o, DMA_multisel, 0))
+        if (v.i && (o.cls == DMC_optionmenu || !IntAttr(o, DMA_multisel, 0)))
           for (Item& it : o.items) it.active = false;
         o.items[i1 - 1].active = v.i != 0;
         return 0;

@@ -505,10 +505,12 @@ TEST_F(DialogTest, EventRulesRunBeforeCallbacks) {
   // Events change their objects before rules and callbacks see them.
   DM_ID lb = Id("W_Main.LB_Single"), et = Id("W_Main.ET_Name");
   DM_QueueEvent(lb, DM_EV_select, 3);
+  DM_QueueEvent(Id("W_Main.OM_Choice"), DM_EV_select, 2);
   DM_QueueCharInput(et, 'x');
   DM_QueueEvent(Id("W_Main.CB_Flag"), DM_EV_deactivate, 0);
   DM_EventLoop(1);
   EXPECT_EQ(Int(lb, DMA_activeitem), 3);
+  EXPECT_EQ(Int(Id("W_Main.OM_Choice"), DMA_activeitem), 2) << "the option menu's choice";
   EXPECT_EQ(Str(et, DMA_content), "  padded  x");
   EXPECT_FALSE(Bool(Id("W_Main.CB_Flag"), DMA_active));
   ASSERT_EQ(g_calls.size(), 2u);
