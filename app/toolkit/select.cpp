@@ -1,5 +1,6 @@
 // The selection framework.
 #include "app/toolkit/select.h"
+#include "app/toolkit/trackview.h"
 
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -294,11 +295,11 @@ int KV_SelectInit() {
   tAppCntxt record = *c;
   record.releaseLeft = ReleaseLeft;
   record.releaseRight = nullptr;
-  // The middle button's track view arrives with the trackball.
-  record.releaseMiddle = nullptr;
+  // The middle button drags the track view.
+  record.releaseMiddle = KV_TrackViewDeInit;
   record.pressLeft = PressLeft;
   record.pressRight = nullptr;
-  record.pressMiddle = nullptr;
+  record.pressMiddle = KV_TrackViewInit;
   record.exitMode = Exit;
   record.motion = nullptr;
   record.modeData = s;
