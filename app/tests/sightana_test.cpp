@@ -165,6 +165,19 @@ TEST_F(SightAnalysisTest, BothEyesLookAtTheFixationPoint) {
   EXPECT_EQ(modals_, 0);
 }
 
+// The macro command opens the window with both eyes aimed.
+TEST_F(SightAnalysisTest, TheMacroCommandOpensTheWindow) {
+  ASSERT_EQ(KV_MacroInitMacro(), 0);
+  ASSERT_EQ(KV_MacroEvalCmds("if {[DlgSightAnalysis] != 0} { error refused }"), 0);
+  Pump();
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_SightAnalysis"), DMA_visible, 0));
+  for (int eye = 0; eye < 2; ++eye) {
+    ASSERT_NE(Eye(eye), nullptr);
+    ASSERT_NE(Eye(eye)->view, nullptr);
+    EXPECT_NEAR(Centre(eye)[2], Fixation().z, 0.01);
+  }
+}
+
 // A zoom survives the Man's move: the view follows the fixation point with
 // the zoomed window; the reset brings the framing back.
 TEST_F(SightAnalysisTest, AZoomSurvivesAMoveAndTheResetBringsTheFraming) {

@@ -2,10 +2,12 @@
 #include "app/toolkit/sightana.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/macrocmd.h"
 #include "app/shell/viscircles.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsworkstmap.h"
@@ -115,13 +117,25 @@ int DefineEyeView(tWspContext* w, KDS_ViewData3D* data) {
 
 int ViewHook(tWspContext* w) { return KV_UpdateInternalView(w); }
 
+// The macro command DlgSightAnalysis: the eye workspaces made, then the
+// window shown.
+bool SightCommand(const std::string& name, Tcl_Interp*, int, const char*[], int* rc) {
+  if (name != "DlgSightAnalysis") return false;
+  if (!rc) return true;
+  *rc = KV_InitSightAnalysis();
+  if (*rc == 0)
+    if (DM_ID window = Window()) DM_OpenWindow(window);
+  return true;
+}
+
 // The hooks are in place from the start: the workspace update re-aims the
-// eye views, the vision circles reframe them.
+// eye views, the vision circles reframe them, the macros open the window.
 struct InstallHooks {
   InstallHooks() {
     KV_WspSetViewHook(KV_WSP_SIGHT_LEFT, ViewHook);
     KV_WspSetViewHook(KV_WSP_SIGHT_RIGHT, ViewHook);
     KV_VisCirclesSetReInitHook(KV_ReInitSightAnalysis);
+    KV_MacroAddCommandHook(SightCommand);
   }
 } g_installHooks;
 
