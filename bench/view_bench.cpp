@@ -43,7 +43,8 @@ namespace {
 constexpr int kPlanes = 2000;
 
 DM_Int Position(int x, int y) {
-  return static_cast<DM_Int>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu));
+  return static_cast<DM_Int>((static_cast<uint32_t>(y) << 16) |
+                             (static_cast<uint32_t>(x) & 0xFFFFu));
 }
 
 struct Scene {
@@ -116,8 +117,8 @@ void BM_track_motion(benchmark::State& state) {
   for (auto _ : state) {
     // Back and forth by 20 pixels, so that the view stays near the scene.
     const int x = (++k % 2) ? 420 : 400;
-    DM_QueueCanvasMessage(canvas, DM_MSG_MOUSEMOVE, DM_MK_CONTROL | DM_MK_MBUTTON,
-                          Position(x, 300), 0);
+    DM_QueueCanvasMessage(canvas, DM_MSG_MOUSEMOVE, DM_MK_CONTROL | DM_MK_MBUTTON, Position(x, 300),
+                          0);
     s.Pump();
   }
   DM_QueueCanvasMessage(canvas, DM_MSG_MBUTTONUP, 0, Position(400, 300), 0);

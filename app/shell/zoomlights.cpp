@@ -249,8 +249,7 @@ int ZoomPress(tAppCntxt* c) {
   ClampTo(w, &d->startX, &d->startY);
   d->endX = d->startX;
   d->endY = d->startY;
-  d->ratio = w->clientWidth == 0 ? 0.0
-                                 : static_cast<double>(w->clientHeight) / w->clientWidth;
+  d->ratio = w->clientWidth == 0 ? 0.0 : static_cast<double>(w->clientHeight) / w->clientWidth;
   d->pressed = true;
   DrawDragFrame(d);
   return 0;
@@ -258,8 +257,7 @@ int ZoomPress(tAppCntxt* c) {
 
 int ZoomMotion(tAppCntxt* c) {
   tZoomDrag* d = DragOf(c);
-  if (!d || !d->pressed || !c->workspace || KV_WspOfInput(c->workspace) != d->workspace)
-    return 0;
+  if (!d || !d->pressed || !c->workspace || KV_WspOfInput(c->workspace) != d->workspace) return 0;
   DrawDragFrame(d);
   int x = 0, y = 0;
   ClampTo(d->workspace, &x, &y);

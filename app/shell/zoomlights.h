@@ -82,7 +82,6 @@ int KV_DrawLine(tWspContext* workspace, int x1, int y1, int x2, int y2);
 // or 3 for a null workspace.
 int KV_FrameCreateXorGraphicContext(tWspContext* workspace);
 
-
 // ---------------------------------------------------------------- zoom
 // The zoom of the 3D workspaces: fixed steps in and out, a rectangle
 // dragged with the mouse (one step of undo per zoom on the workspace's zoom

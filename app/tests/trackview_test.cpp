@@ -115,9 +115,9 @@ TEST_F(TrackViewTest, PanMovesTheCentreByTheMappedDifference) {
   const ViewState before = View();
   const int dx = 40, dy = -25;
   float a[3], b[3];
-  ASSERT_EQ(KDS_Workst_Map_X_to_World(workspace_->workstation, kWidth / 2 - dx, kHeight / 2 - dy,
-                                      0, a),
-            0);
+  ASSERT_EQ(
+      KDS_Workst_Map_X_to_World(workspace_->workstation, kWidth / 2 - dx, kHeight / 2 - dy, 0, a),
+      0);
   ASSERT_EQ(KDS_Workst_Map_X_to_World(workspace_->workstation, kWidth / 2, kHeight / 2, 0, b), 0);
   double D[3], along = 0;
   for (int k = 0; k < 3; ++k) {
@@ -129,8 +129,7 @@ TEST_F(TrackViewTest, PanMovesTheCentreByTheMappedDifference) {
   const ViewState after = View();
   double moved = 0;
   for (int k = 0; k < 3; ++k) {
-    EXPECT_NEAR(after.centre[k], before.centre[k] + D[k] - before.direction[k] * along, 0.05)
-        << k;
+    EXPECT_NEAR(after.centre[k], before.centre[k] + D[k] - before.direction[k] * along, 0.05) << k;
     moved += std::abs(after.centre[k] - before.centre[k]);
   }
   EXPECT_GT(moved, 10);

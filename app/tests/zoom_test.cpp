@@ -166,8 +166,8 @@ TEST_F(ZoomTest, TheWorkspaceKeysZoomAndFill) {
     bool virtualKey;
     float factor;
   };
-  const Case cases[] = {{'+', false, 1 / 1.2f}, {38, true, 1 / 1.2f}, {'-', false, 1.2f},
-                        {40, true, 1.2f}};
+  const Case cases[] = {
+      {'+', false, 1 / 1.2f}, {38, true, 1 / 1.2f}, {'-', false, 1.2f}, {40, true, 1.2f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     const ViewState before = View();

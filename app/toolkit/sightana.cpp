@@ -154,8 +154,7 @@ int KV_SightComputeEyeView(const t3DPoint* eye, const t3DPoint* fixation, const 
   const double cross[3] = {u[1] * n[2] - u[2] * n[1], u[2] * n[0] - u[0] * n[2],
                            u[0] * n[1] - u[1] * n[0]};
   const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-  if (!(std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) >
-        1e-9 * d * ul))
+  if (!(std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) > 1e-9 * d * ul))
     return kNoEyeView;
   *view = tSightEyeView{};
   view->refPoint[0] = static_cast<float>(fixation->x);
@@ -167,8 +166,7 @@ int KV_SightComputeEyeView(const t3DPoint* eye, const t3DPoint* fixation, const 
   }
   view->projRefPoint[2] = static_cast<float>(d);
   view->viewPlane = static_cast<float>(d - kFrameDistance);
-  view->backPlane =
-      sceneDepth >= 0 ? static_cast<float>(-(sceneDepth + 10 - d)) : -1000.0f;
+  view->backPlane = sceneDepth >= 0 ? static_cast<float>(-(sceneDepth + 10 - d)) : -1000.0f;
   view->frontPlane = static_cast<float>(d - kFrontDistance);
   const float w = static_cast<float>(-kFrameDistance * radius / d);
   view->window[0] = w;

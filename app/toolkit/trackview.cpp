@@ -130,10 +130,10 @@ void Zoom(tWspContext* w, int dy) {
   float window[4] = {};  // left, right, bottom, top
   if (KDS_View_InqZoom(w->view, window) != 0) return;
   const float top = window[3], bottom = window[2];
-  const float step = top >= static_cast<float>(std::abs(dy))
-                         ? static_cast<float>(dy)
-                         : (top - bottom) * static_cast<float>(dy) /
-                               static_cast<float>(w->clientHeight);
+  const float step =
+      top >= static_cast<float>(std::abs(dy))
+          ? static_cast<float>(dy)
+          : (top - bottom) * static_cast<float>(dy) / static_cast<float>(w->clientHeight);
   const float q = static_cast<float>(w->clientHeight) / static_cast<float>(w->clientWidth);
   window[2] = bottom + step;
   window[3] = top - step;
@@ -156,8 +156,7 @@ void Pan(tWspContext* w, int dx, int dy) {
     D[k] = static_cast<double>(from[k]) - to[k];
     along += D[k] * dir[k];
   }
-  for (int k = 0; k < 3; ++k)
-    centre[k] = static_cast<float>(centre[k] + D[k] - dir[k] * along);
+  for (int k = 0; k < 3; ++k) centre[k] = static_cast<float>(centre[k] + D[k] - dir[k] * along);
   KDS_View_NewCenter(w->view, centre);
 }
 
@@ -202,8 +201,9 @@ int PickCentre(tAppCntxt* c) {
     float hit[3] = {};
     int x = 0, y = 0;
     Clamp(w, &x, &y);
-    if (list.count > 0 && KDS_Input_Immed_Pick(w->workstation, static_cast<uint32_t>(x),
-                                               static_cast<uint32_t>(y), &list, hit) == 0 &&
+    if (list.count > 0 &&
+        KDS_Input_Immed_Pick(w->workstation, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                             &list, hit) == 0 &&
         KDS_View_NewCenter(w->view, hit) == 0)
       UpdateWorkspace(w, KV_UPD_VIEW);
   }
@@ -259,8 +259,7 @@ int KV_TrackballKorSysDisplay(tWspContext* w, void* coordinateSystem) {
 
 int KV_TrackballKorSysUnDisplay(tWspContext* w, void* coordinateSystem) {
   if (!w || !coordinateSystem) return 1;
-  return KDS_KorSys_UnDisplay(*static_cast<KDS_KorSys*>(coordinateSystem), w->workstation) ? 1
-                                                                                             : 0;
+  return KDS_KorSys_UnDisplay(*static_cast<KDS_KorSys*>(coordinateSystem), w->workstation) ? 1 : 0;
 }
 
 int KV_TrackballViewNewCenter(tWspContext* w, const float* point) {
@@ -414,9 +413,9 @@ int KV_TrackViewMotion(tAppCntxt* c) {
       trackballNewMouse(w->input.event.x, w->input.event.y);
       double r[16];
       trackballGetRotationMatrix(r);
-      const float direction[6] = {static_cast<float>(r[8]), static_cast<float>(r[9]),
+      const float direction[6] = {static_cast<float>(r[8]),  static_cast<float>(r[9]),
                                   static_cast<float>(r[10]), static_cast<float>(r[4]),
-                                  static_cast<float>(r[5]), static_cast<float>(r[6])};
+                                  static_cast<float>(r[5]),  static_cast<float>(r[6])};
       KDS_View_NewDirection(w->view, direction);
       break;
     }
