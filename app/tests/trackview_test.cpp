@@ -218,7 +218,10 @@ TEST_F(TrackViewTest, DirectionDragTurnsTheAxesInTheViewFrame) {
   ASSERT_EQ(KV_TrackballDataInit(&data, Ended), 0);
   EXPECT_TRUE(KV_TrackballDataIsInitialized());
   g_ended = 0;
-  // Left-button drags go to the trackball while it is the mode.
+  // Left-button drags go to the trackball while it is the mode (the
+  // selection ended first).
+  ASSERT_NE(app->exitMode, nullptr);
+  app->exitMode(app);
   app->pressLeft = KV_TrackballDirectionBegin;
   app->releaseLeft = KV_TrackballDirectionEnd;
   app->exitMode = nullptr;
