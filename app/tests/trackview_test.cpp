@@ -3,8 +3,10 @@
 // 800 x 600 workspace.
 #include "app/toolkit/trackview.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsview.h"
@@ -124,15 +126,30 @@ TEST_F(TrackViewTest, PanMovesTheCentreByTheMappedDifference) {
     D[k] = static_cast<double>(a[k]) - b[k];
     along += D[k] * before.direction[k];
   }
+  const std::vector<unsigned char> shown = Picture();
   MiddleDrag(300, 300, 300 + dx, 300 + dy, DM_MK_CONTROL);
   MiddleRelease(300 + dx, 300 + dy);
   const ViewState after = View();
-  double moved = 0;
+  // The picture follows the mouse: what was drawn at (x, y) is drawn at
+  // (x + dx, y + dy) now.
+  const std::vector<unsigned char> panned = Picture();
+  int drawn = 0, moved = 0;
+  for (int y = 60; y < kHeight - 60; ++y)
+    for (int x = 60; x < kWidth - 60; ++x) {
+      const unsigned char* p = &shown[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+      if (std::equal(p, p + 3, shown.data())) continue;
+      ++drawn;
+      const unsigned char* q = &panned[(static_cast<std::size_t>(y + dy) * kWidth + (x + dx)) * 3];
+      if (std::equal(p, p + 3, q)) ++moved;
+    }
+  EXPECT_GT(drawn, 5000);
+  EXPECT_GT(moved, drawn * 95 / 100);
+  double shift = 0;
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(after.centre[k], before.centre[k] + D[k] - before.direction[k] * along, 0.05) << k;
-    moved += std::abs(after.centre[k] - before.centre[k]);
+    shift += std::abs(after.centre[k] - before.centre[k]);
   }
-  EXPECT_GT(moved, 10);
+  EXPECT_GT(shift, 10);
   EXPECT_EQ(after.window, before.window);
   EXPECT_EQ(after.direction, before.direction);
 }
