@@ -11,6 +11,8 @@
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/coordentry.h"
 #include "graphic/kdsview.h"
+#include "graphic/kdsworkst.h"
+#include "platform/gl/testing/kgl_testing.h"
 
 namespace {
 
@@ -92,7 +94,34 @@ TEST_F(ZoomTest, TheDraggedFrameKeepsTheProportionsAndZoomsIntoIt) {
   ASSERT_EQ(KV_ZoomInit(Canvas()), 0);
   EXPECT_EQ(KV_ZoomModeActive(workspace_), 1);
   EXPECT_EQ(workspace_->cursorState, 0);
-  Drag(Canvas(), 100, 100, 300, 400);
+  // While dragging, the frame shows inverted on the screen: its outline
+  // runs over the columns 100 .. 299 and the rows 100 .. 249.
+  auto* window = static_cast<KglWindow*>(workspace_->nativeWindow);
+  ASSERT_EQ(KDS_SyncDoubleBuffer(workspace_->workstation), 0);
+  const korvel_test::Picture shown = korvel_test::ReadPicture(window, KGL_FRONT);
+  Press(Canvas(), 100, 100);
+  MoveTo(Canvas(), 200, 250);
+  MoveTo(Canvas(), 300, 400);
+  const korvel_test::Picture framed = korvel_test::ReadPicture(window, KGL_FRONT);
+  int left = kWidth, right = -1, top = kHeight, bottom = -1, changed = 0;
+  for (int row = 0; row < shown.height; ++row)
+    for (int x = 0; x < shown.width; ++x) {
+      const korvel_test::Rgba a = shown.at(x, row), b = framed.at(x, row);
+      if (a == b) continue;
+      ++changed;
+      EXPECT_EQ(b[0], 255 - a[0]);
+      const int y = shown.height - 1 - row;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  EXPECT_EQ(left, 100);
+  EXPECT_EQ(right, 299);
+  EXPECT_EQ(top, 100);
+  EXPECT_EQ(bottom, 249);
+  EXPECT_EQ(changed, 2 * 200 + 2 * 150 - 4);
+  Release(Canvas(), 300, 400);
   EXPECT_EQ(KV_ZoomModeActive(workspace_), 0);
   EXPECT_EQ(workspace_->cursorState, 1);
   const ViewState after = View();
