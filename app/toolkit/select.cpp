@@ -1,6 +1,5 @@
 // The selection framework.
 #include "app/toolkit/select.h"
-#include "app/toolkit/trackview.h"
 
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -9,6 +8,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/selectcmd.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/trackview.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
