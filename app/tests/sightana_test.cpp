@@ -3,8 +3,10 @@
 // user's zoom kept while the Man moves, and the framing brought back.
 #include "app/toolkit/sightana.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "app/shell/zoomlights.h"
 #include "app/tests/shell_fixture.h"
@@ -20,32 +22,43 @@ TEST(SightEyeView, FramesTheCircleSeenFromTheEye) {
     double radius, depth;
     int rc;
     float half, viewPlane, back, front;
+    t3DVector viewUp;
   };
   const Case cases[] = {
       // 1000 from the eye, a circle of 100: the window -60 .. 60.
-      {{0, 0, 1000}, {0, 0, 0}, {0, 1, 0}, 100, -1, 0, 60, 400, -1000, 990},
-      {{1000, 0, 0}, {0, 0, 0}, {0, 0, 1}, 100, 5000, 0, 60, 400, -4010, 990},
-      {{300, 400, 0}, {0, 0, 0}, {0, 0, 1}, 50, 0, 0, 60, -100, 490, 490},
-      {{5, 5, 5}, {5, 5, 5}, {0, 0, 1}, 100, -1, 40, 0, 0, 0, 0},     // eye at the fixation
-      {{0, 0, 1000}, {0, 0, 0}, {0, 0, 3}, 100, -1, 40, 0, 0, 0, 0},  // up along the sight
-      {{0, 0, 1e-7}, {0, 0, 0}, {0, 1, 0}, 100, -1, 40, 0, 0, 0, 0},  // closer than 1e-6
+      {{0, 0, 1000}, {0, 0, 0}, {0, 1, 0}, 100, -1, 0, 60, 400, -1000, 990, {0, 1, 0}},
+      {{1000, 0, 0}, {0, 0, 0}, {0, 0, 1}, 100, 5000, 0, 60, 400, -4010, 990, {0, 0, 1}},
+      {{300, 400, 0}, {0, 0, 0}, {0, 0, 1}, 50, 0, 0, 60, -100, 490, 490, {0, 0, 1}},
+      // An up vector off the perpendicular is made orthogonal to the sight.
+      {{1000, 0, 0}, {0, 0, 0}, {1, 0, 1}, 100, -1, 0, 60, 400, -1000, 990, {0, 0, 1}},
+      // Up along the line of sight (as the kernel's vector of the line):
+      // the world's z, or y for an eye above the fixation point.
+      {{-1000, 30, 0}, {0, 0, 0}, {1, 0, 0}, 100, -1, 0, 60, 400.45f, -1000, 990.45f, {0, 0, 1}},
+      {{0, 0, 1000}, {0, 0, 0}, {0, 0, 3}, 100, -1, 0, 60, 400, -1000, 990, {0, 1, 0}},
+      {{5, 5, 5}, {5, 5, 5}, {0, 0, 1}, 100, -1, 40, 0, 0, 0, 0, {}},     // eye at the fixation
+      {{0, 0, 1e-7}, {0, 0, 0}, {0, 1, 0}, 100, -1, 40, 0, 0, 0, 0, {}},  // closer than 1e-6
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.eye.x << "," << c.eye.y << "," << c.eye.z);
     tSightEyeView v{};
     ASSERT_EQ(KV_SightComputeEyeView(&c.eye, &c.fixation, &c.up, c.radius, c.depth, &v), c.rc);
     if (c.rc) continue;
-    EXPECT_FLOAT_EQ(v.window[0], -c.half);
-    EXPECT_FLOAT_EQ(v.window[1], c.half);
-    EXPECT_FLOAT_EQ(v.window[2], -c.half);
-    EXPECT_FLOAT_EQ(v.window[3], c.half);
-    EXPECT_FLOAT_EQ(v.viewPlane, c.viewPlane);
-    EXPECT_FLOAT_EQ(v.backPlane, c.back);
-    EXPECT_FLOAT_EQ(v.frontPlane, c.front);
     const double d = std::sqrt(c.eye.x * c.eye.x + c.eye.y * c.eye.y + c.eye.z * c.eye.z);
+    const float half = static_cast<float>(600 * c.radius / d);
+    EXPECT_NEAR(half, c.half, 0.06);
+    EXPECT_FLOAT_EQ(v.window[0], -half);
+    EXPECT_FLOAT_EQ(v.window[1], half);
+    EXPECT_FLOAT_EQ(v.window[2], -half);
+    EXPECT_FLOAT_EQ(v.window[3], half);
+    EXPECT_NEAR(v.viewPlane, c.viewPlane, 0.01);
+    EXPECT_FLOAT_EQ(v.backPlane, c.back);
+    EXPECT_NEAR(v.frontPlane, c.front, 0.01);
     EXPECT_FLOAT_EQ(v.projRefPoint[2], static_cast<float>(d));
     EXPECT_FLOAT_EQ(v.normal[0], static_cast<float>(c.eye.x / d));
     EXPECT_FLOAT_EQ(v.normal[2], static_cast<float>(c.eye.z / d));
+    EXPECT_NEAR(v.up[0], c.viewUp.x, 1e-6);
+    EXPECT_NEAR(v.up[1], c.viewUp.y, 1e-6);
+    EXPECT_NEAR(v.up[2], c.viewUp.z, 1e-6);
   }
   EXPECT_EQ(KV_SightComputeEyeView(nullptr, nullptr, nullptr, 1, 0, nullptr), 3);
 }
@@ -156,6 +169,14 @@ TEST_F(SightAnalysisTest, BothEyesLookAtTheFixationPoint) {
     EXPECT_NEAR(eyePoint[0], e.x, 0.05);
     EXPECT_NEAR(eyePoint[1], e.y, 0.05);
     EXPECT_NEAR(eyePoint[2], e.z, 0.05);
+    // The Man stands upright: the view's up is the world's up made
+    // orthogonal to the line of sight.
+    float direction[6] = {};
+    ASSERT_EQ(KDS_View_InqDirection(Eye(eye)->view, direction), 0);
+    EXPECT_NEAR(
+        direction[0] * direction[3] + direction[1] * direction[4] + direction[2] * direction[5], 0,
+        1e-5);
+    EXPECT_GT(direction[5], 0.9);
     const std::array<float, 4> w = Window(eye);
     EXPECT_NEAR(w[3], Half(eye), 0.01);
     EXPECT_NEAR(w[2], -Half(eye), 0.01);
@@ -163,6 +184,44 @@ TEST_F(SightAnalysisTest, BothEyesLookAtTheFixationPoint) {
   ASSERT_EQ(KV_InitSightAnalysis(), 0);
   EXPECT_EQ(KV_GetNumberOfPrintableWorkspaces(), workspaces);
   EXPECT_EQ(modals_, 0);
+}
+
+// What each eye shows: a segment of the scene through the fixation point
+// is drawn at the middle of both eye views, where nothing was drawn before.
+TEST_F(SightAnalysisTest, TheFixationPointIsDrawnAtTheMiddleOfBothEyes) {
+  Open();
+  auto drawnAtMiddle = [&](int eye) {
+    const tWspContext* w = Eye(eye);
+    const int width = w->clientWidth, height = w->clientHeight;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    EXPECT_EQ(KDS_Workst_GetPixelData(w->workstation, width, height, 1.0, 0, rgb.data()), 0);
+    int drawn = 0;
+    for (int y = height / 2 - 4; y <= height / 2 + 4; ++y)
+      for (int x = width / 2 - 4; x <= width / 2 + 4; ++x)
+        if (!std::equal(&rgb[(static_cast<std::size_t>(y) * width + x) * 3],
+                        &rgb[(static_cast<std::size_t>(y) * width + x) * 3 + 3], rgb.data()))
+          ++drawn;
+    return drawn;
+  };
+  for (int eye = 0; eye < 2; ++eye) {
+    ASSERT_GT(Eye(eye)->clientWidth, 40);
+    EXPECT_EQ(drawnAtMiddle(eye), 0) << eye;
+  }
+  const t3DPoint f = Fixation();
+  unsigned long local = 0, global = 0;
+  long changed = 0;
+  char* unique = nullptr;
+  ASSERT_EQ(KGS_Create(GT_LINE_SEGMENT, 0, "S_Fixation", &changed, &local, &global, &unique), 0);
+  StrFreeF2(&unique, __FILE__, __LINE__);
+  const t3DPoint a{f.x, f.y - 100, f.z}, b{f.x, f.y + 100, f.z};
+  ASSERT_EQ(set_LineSection(global, &a, &b), 0);
+  long types[1] = {GT_LINE_SEGMENT};
+  long ids[1] = {static_cast<long>(global)};
+  const tGeoIDList typed{1, types, ids, nullptr};
+  const tIDList none{0, nullptr};
+  ASSERT_EQ(KV_AddObjectsToEnvironment(&typed, &none), 0);
+  UpdateExistingWorkspaces(KV_UPD_EVERYTHING);
+  for (int eye = 0; eye < 2; ++eye) EXPECT_GT(drawnAtMiddle(eye), 0) << eye;
 }
 
 // The macro command opens the window with both eyes aimed.

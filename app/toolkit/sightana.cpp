@@ -25,6 +25,8 @@ constexpr int kNoEyeView = 40;
 // the view plane lies; the front plane lies 10 in front of the eye.
 constexpr double kFrameDistance = 600;
 constexpr double kFrontDistance = 10;
+// An up vector within about 6 degrees of the line of sight is no up vector.
+constexpr double kMinUpPart = 0.1;
 
 // The framing stored for each eye (0 left, 1 right).
 struct Framing {
@@ -149,13 +151,28 @@ int KV_SightComputeEyeView(const t3DPoint* eye, const t3DPoint* fixation, const 
   const double n[3] = {eye->x - fixation->x, eye->y - fixation->y, eye->z - fixation->z};
   const double d = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (!(d >= 1e-6) || !std::isfinite(radius)) return kNoEyeView;
-  const double u[3] = {up->x, up->y, up->z};
-  // The up vector must not lie along the line of sight.
-  const double cross[3] = {u[1] * n[2] - u[2] * n[1], u[2] * n[0] - u[0] * n[2],
-                           u[0] * n[1] - u[1] * n[0]};
-  const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-  if (!(std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) > 1e-9 * d * ul))
-    return kNoEyeView;
+  // The view's up vector: the given one made orthogonal to the line of
+  // sight.  When it lies (nearly) along the line of sight, as the kernel's
+  // vector of the line does, the world's z axis takes its place (its y axis
+  // for an eye straight above or below the fixation point).
+  const double unit[3] = {n[0] / d, n[1] / d, n[2] / d};
+  const t3DVector candidates[3] = {*up, {0, 0, 1}, {0, 1, 0}};
+  double u[3] = {0, 0, 0};
+  bool found = false;
+  for (const t3DVector& c : candidates) {
+    const double v[3] = {c.x, c.y, c.z};
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 0) || !std::isfinite(length)) continue;
+    const double along = v[0] * unit[0] + v[1] * unit[1] + v[2] * unit[2];
+    for (int k = 0; k < 3; ++k) u[k] = v[k] - along * unit[k];
+    const double rest = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (rest >= kMinUpPart * length) {
+      for (double& x : u) x /= rest;
+      found = true;
+      break;
+    }
+  }
+  if (!found) return kNoEyeView;
   *view = tSightEyeView{};
   view->refPoint[0] = static_cast<float>(fixation->x);
   view->refPoint[1] = static_cast<float>(fixation->y);

@@ -29,10 +29,13 @@ struct tSightEyeView {
   float viewPlane, backPlane, frontPlane;
   float window[4];  // umin, umax, vmin, vmax: the circle seen at 600 from the eye
 };
+// The view's up vector is U made orthogonal to the line of sight; when U
+// lies within about 6 degrees of the line of sight (the kernel's vector of
+// the line of sight does), the world's z axis takes its place, or its y
+// axis for an eye straight above or below the fixation point.
 // `sceneDepth` is the depth of the drawn scene (negative: none known, the
 // back plane then lies at -1000).  0, or 40 when the eye lies at the
-// fixation point (closer than 1e-6) or the up vector is parallel to the
-// line of sight.
+// fixation point (closer than 1e-6) or the radius is not finite.
 int KV_SightComputeEyeView(const t3DPoint* eye, const t3DPoint* fixation, const t3DVector* up,
                            double radius, double sceneDepth, tSightEyeView* view);
 
