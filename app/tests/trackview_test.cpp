@@ -77,6 +77,17 @@ TEST_F(TrackViewTest, TheModeRuleChoosesTurnZoomOrPan) {
     const ViewState before = View();
     MiddleDrag(400, 300, 430, 320, c.keys);
     const ViewState after = View();
+    // Turning drives the trackball: the view looks along its rotation's
+    // third row with its second row up.
+    EXPECT_EQ(trackballIsActive(), c.what == kTurn ? 1 : 0);
+    if (c.what == kTurn) {
+      double R[16];
+      trackballGetRotationMatrix(R);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(after.direction[k], R[8 + k], 1e-6);
+        EXPECT_NEAR(after.direction[3 + k], R[4 + k], 1e-6);
+      }
+    }
     MiddleRelease(430, 320);
     EXPECT_EQ(after.direction != before.direction, c.what == kTurn);
     EXPECT_EQ(after.window != before.window, c.what == kZoom);
