@@ -5,6 +5,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/selectcmd.h"
+#include "app/shell/zoomlights.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
@@ -51,6 +52,8 @@ int KV_InitEventHandling() {
   // macros' SelectObject picks through it.
   if (KV_SelectInit() != 0) return 4;
   KV_AppCntxtSetKeyAction(KV_KEYACTION_ESCAPE, KV_SelectEscapeKey);
+  // The zoom keys and F3 (the new view centre).
+  KV_ZoomInstallKeyActions();
   KV_CmdSelectObjectSetStarter(KV_SelectMacroStart);
   return 0;
 }

@@ -28,6 +28,7 @@
 #include "app/shell/prefman.h"
 #include "app/shell/restrstate.h"
 #include "app/shell/undoredo.h"
+#include "app/shell/zoomlights.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
@@ -37,6 +38,7 @@
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
+#include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
 #include "base/baseutils.h"
 
@@ -350,6 +352,13 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ChangePelvisResActivity),
     KV_ROW(KV_ChangeBalanceResActivity),
     KV_ROW(KV_CreateBalanceResTargets),
+    // Zoom of the workspaces and the sight analysis window.
+    KV_ROW(KV_ZoomInit),
+    KV_ROW(KV_ZoomUpFix),
+    KV_ROW(KV_ZoomDownFix),
+    KV_ROW(KV_ZoomFillWsp),
+    KV_ROW(KV_InitSightAnalysis),
+    KV_ROW(KV_SightAnaResetZoom),
 };
 
 // Model functions (as the functions exist).

@@ -38,7 +38,7 @@ tWspViewHook g_viewHooks[10] = {};
 
 bool Printable(int type) { return type >= KV_WSP_3D && type <= KV_WSP_CAMERA; }
 
-void FreeZoomData(void** data) { MemFreeF2(data, __FILE__, __LINE__); }
+void FreeZoomData(void** data) { KV_ZoomFreeUndoData(data); }
 
 DM_ID MainDialog() { return KV_GetDialogID(); }
 

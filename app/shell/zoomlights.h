@@ -23,6 +23,7 @@
 #define KORVEL_APP_ZOOMLIGHTS_H
 
 #include "graphic/kdskorsys.h"
+#include "platform/dialog/dm.h"
 
 extern "C" {
 
@@ -80,6 +81,53 @@ int KV_DrawLine(tWspContext* workspace, int x1, int y1, int x2, int y2);
 // the drawing needs no prepared context, so its XOR context is cleared; 0,
 // or 3 for a null workspace.
 int KV_FrameCreateXorGraphicContext(tWspContext* workspace);
+
+// ---------------------------------------------------------------- zoom
+// The zoom of the 3D workspaces: fixed steps in and out, a rectangle
+// dragged with the mouse (one step of undo per zoom on the workspace's zoom
+// stack), and fill workspace, which fits what is shown into the workspace
+// and adjusts the depth clipping.  The callbacks take the workspace's
+// drawing area (whose `.userdata` holds its context).  Results: 0, 3 when
+// the drawing area has no workspace context (no message), 8 out of memory.
+// A workspace whose drawing area has no extent is left unchanged.
+
+// What a rectangle zoom keeps to undo it: the values the view had.  The
+// first seven floats are the layout KDS_View_DisplayPart takes.
+struct tZoomUndoData {
+  float window[4];  // left, right, bottom, top
+  float centre[3];
+  float direction[6];  // viewing direction, up vector
+  float projCentre[3];
+  int projType;  // 0 parallel, 1 central
+};
+
+// Starts dragging a zoom rectangle with the left button (the current mode
+// ends first): the frame keeps the drawing area's proportions; a frame
+// less than 6 pixels wide or high zooms nothing.  The mode ends with the
+// release.
+int KV_ZoomInit(DM_ID drawingArea);
+// Zooms in: the zoom window divided by 1.2.
+int KV_ZoomUpFix(DM_ID drawingArea);
+// Undoes the last rectangle zoom, or, with none left, zooms out by 1.2.
+int KV_ZoomDownFix(DM_ID drawingArea);
+// Fits the contents (bit 1 manikins and animation paths, bit 2 the
+// environment) into the workspace with a margin of 5 per cent; `resetRule`
+// 1 calls the dialog rule "ResetWspClipping" with the workspace window,
+// `adjustPlanes` 1 sets the clip planes of the 3D workspaces so that the
+// contents' depth fits and tells the user (messages 250 to 253).  The zoom
+// stack is emptied.  A scene without extent in one axis changes nothing.
+int KV_ZoomFillWsp(DM_ID drawingArea, int contents, int resetRule, int adjustPlanes);
+// Frees the undo record *data (null afterwards); 1 when freeing fails.
+int KV_ZoomFreeUndoData(void** data);
+// 1 while the workspace is in the rectangle zoom mode.
+int KV_ZoomModeActive(const tWspContext* workspace);
+// The same on a workspace context (the workspace keys).
+int KV_ZoomUpFixWsp(tWspContext* workspace);
+int KV_ZoomDownFixWsp(tWspContext* workspace);
+int KV_ZoomFillWspContext(tWspContext* workspace, int contents, int resetRule, int adjustPlanes);
+// Installs the workspace keys "+" (and up), "-" (and down), "M" and "W"
+// (fill with the contents 1 and 3) and F3 (the new view centre).
+void KV_ZoomInstallKeyActions();
 
 }  // extern "C"
 

@@ -8,6 +8,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/selectcmd.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/trackview.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -294,11 +295,11 @@ int KV_SelectInit() {
   tAppCntxt record = *c;
   record.releaseLeft = ReleaseLeft;
   record.releaseRight = nullptr;
-  // The middle button's track view arrives with the trackball.
-  record.releaseMiddle = nullptr;
+  // The middle button drags the track view.
+  record.releaseMiddle = KV_TrackViewDeInit;
   record.pressLeft = PressLeft;
   record.pressRight = nullptr;
-  record.pressMiddle = nullptr;
+  record.pressMiddle = KV_TrackViewInit;
   record.exitMode = Exit;
   record.motion = nullptr;
   record.modeData = s;

@@ -1096,4 +1096,57 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheGridVisibilityWindow) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
+// The Tools menu opens the sight analysis window (its entry found by name): with the
+// manikin the start-up macro made active, both eye views are drawn by the
+// display, each over the workspaces' background, without a message.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheSightAnalysisWindow) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const int menu = MainMenuIndex("ME_Toolkit"),
+            item = MainMenuItemIndex("ME_Toolkit", "MI_SightAnalysis");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  auto background = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Sight analysis";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  long drawn = 0;
+  WaitFor(program.pid(), [&] {
+    std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, item);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, title);
+    }
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    if (screen.rgb.empty()) return false;
+    drawn = screen.Count(window, background);
+    GuiXvfbRect top = window, bottom = window;
+    top.height = window.height / 2;
+    bottom.y = window.y + window.height / 2;
+    bottom.height = window.height - top.height;
+    return screen.Count(top, background) > 3000 && screen.Count(bottom, background) > 3000;
+  });
+  ASSERT_FALSE(screen.rgb.empty()) << "the sight analysis window did not appear";
+  // Two drawing areas, the left eye above the right, each with thousands of
+  // background pixels.
+  EXPECT_GT(drawn, 2 * 5000);
+  GuiXvfbRect top = window, bottom = window;
+  top.height = window.height / 2;
+  bottom.y = window.y + window.height / 2;
+  bottom.height = window.height - top.height;
+  EXPECT_GT(screen.Count(top, background), 3000);
+  EXPECT_GT(screen.Count(bottom, background), 3000);
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
+
 }  // namespace
