@@ -153,7 +153,7 @@ TEST(PostureLibraryFile, WrittenLibrariesReadBackEqual) {
   PostureLibrary deep;
   int k = deep.insert(1, "L1 & <co>");
   k = deep.insert(k, "L2 \"q\"");
-  k = deep.insert(k, "L3");
+  k = deep.insert(k, "L3\tx\ny\r");
   deep.entries[k].posture["GHH-x"] = 1.0 / 3.0;
   deep.entries[2].posture["LFIX"] = 5;
   deep.insert(1, "Top");

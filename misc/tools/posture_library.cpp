@@ -98,6 +98,8 @@ std::string Escaped(const std::string& text) {
       out += "&lt;";
     else if (ch == '"')
       out += "&quot;";
+    else if (ch == '\t' || ch == '\n' || ch == '\r')  // kept through attribute normalisation
+      out += "&#" + std::to_string(static_cast<int>(ch)) + ";";
     else
       out += ch;
   }
