@@ -14,7 +14,9 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/manstate.h"
 #include "base/fname.h"
+#include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsmanikin.h"
@@ -252,11 +254,27 @@ int KV_PLPostureSelected(int item) {
   if (!manikin) return 0;
   if (!EditMode() && item >= 2 && item <= lib.items() && lib.isLeaf(item) &&
       !lib.entries.at(item).posture.empty()) {
+    // The posture and position before, for the undo step (and put back
+    // when the kernel refuses part of the posture).
+    auto* before = static_cast<tKvManState*>(MemAllocF2(sizeof(tKvManState), __FILE__, __LINE__));
+    if (before) {
+      *before = tKvManState{};
+      if (KV_SaveManState(before, KV_MS_POSTURE | KV_MS_POSITION) != 0) {
+        KV_FreeManState(before);
+        MemFreeF2(reinterpret_cast<void**>(&before), __FILE__, __LINE__);
+      }
+    }
     const char* failed = nullptr;
     if (NSKorvelMisc::ApplyPosture(manikin, lib.entries.at(item).posture, &failed) != 0) {
+      if (before) {
+        KV_RestoreManState(before, KV_MS_POSTURE | KV_MS_POSITION);
+        KV_FreeManState(before);
+        MemFreeF2(reinterpret_cast<void**>(&before), __FILE__, __LINE__);
+      }
       KernelFailure(failed);
       return 23;
     }
+    if (before) KV_UseManStateForUndo(before, "TX_KV_ApplyLibraryPosture");
     if (const int rc = RedrawManikin(manikin)) return rc;
   }
   UpdateButtons();

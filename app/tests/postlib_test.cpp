@@ -233,8 +233,10 @@ TEST_F(PostureLibraryWindowTest, SelectingALeafAppliesItsPostureOutsideEditMode)
   EXPECT_TRUE(Sensitive("W_KV_PostureLibrary.GB_Posture.PB_Accept"));
   EXPECT_TRUE(Sensitive("W_KV_PostureLibrary.GB_Posture.PB_Remove"));
   EditMode(false);
+  const int undos = KV_UndoCount();
   EXPECT_EQ(KV_PLPostureSelected(3), 0);
   EXPECT_NEAR(Angle("GKNR", 1), 40, 1e-9);
+  EXPECT_EQ(KV_UndoCount(), undos + 1);
   tEyeCoordInfo eye{};
   ASSERT_EQ(KVS_GetCurEyeCoordInfo(man_, &eye), KVSERR_OK);
   EXPECT_NEAR(std::hypot(eye.fixation.x - eye.eye.x, eye.fixation.y - eye.eye.y,
@@ -246,11 +248,16 @@ TEST_F(PostureLibraryWindowTest, SelectingALeafAppliesItsPostureOutsideEditMode)
   ASSERT_EQ(KVS_GetBodyPointCoords(man_, ghz, &at), KVSERR_OK);
   EXPECT_NEAR(at.x, 0, 1e-6);
   EXPECT_NEAR(at.z, 50, 1e-6);
+  // One undo step puts the knee back.
+  EXPECT_EQ(KV_Undo(1), 0);
+  EXPECT_NEAR(Angle("GKNR", 1), before, 1e-9);
+  EXPECT_EQ(KV_PLPostureSelected(3), 0);
   // A posture the kernel refuses: message 23 with the call's name.
   KV_PLLibrary().entries[3].posture["LFIX"] = -1;
   EXPECT_EQ(KV_PLPostureSelected(3), 23);
   ASSERT_FALSE(boxes_.empty());
   EXPECT_NE(boxes_.back().text.find("KVS_SetLineOfVisionLength"), std::string::npos);
+  EXPECT_EQ(KV_UndoCount(), undos + 1) << "a refused posture is no undo step";
 }
 
 TEST_F(PostureLibraryWindowTest, StoringAndRemovingPostures) {
