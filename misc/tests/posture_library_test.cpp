@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -256,6 +257,20 @@ TEST(PostureLibraryFile, RefusedFilesLeaveTheLibraryUnchanged) {
   ASSERT_TRUE(NSKorvelMisc::ReadPostureLibrary(dir.path() + "/r.plb", &lib));
   EXPECT_EQ(lib.entries[2].posture, (NSKorvelMisc::PostureValues{{"b", 7}}));
   EXPECT_FALSE(NSKorvelMisc::ReadPostureLibrary(dir.path() + "/missing.plb", &lib));
+}
+
+TEST(PostureLibraryFile, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
+  // A target the new file cannot be renamed onto: a folder with content.
+  korvel_test::TempDir dir;
+  const std::string target = dir.path() + "/lib.plb";
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  WriteAll(target + "/inside", "kept");
+  EXPECT_FALSE(NSKorvelMisc::WritePostureLibrary(target, DriverLibrary(), FixedHeader()));
+  EXPECT_EQ(ReadAll(target + "/inside"), "kept");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"lib.plb"});
 }
 
 TEST(PostureLibraryFile, FailedWriteKeepsThePreviousFile) {
