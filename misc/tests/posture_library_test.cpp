@@ -17,6 +17,7 @@
 
 #include "misc/tools/posture_library.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
 using NSKorvelMisc::PostureLibrary;
@@ -191,10 +192,9 @@ TEST(PostureLibraryFile, PythonsXmlReaderReadsTheWrittenFile) {
            "        print('%d %s %s' % (depth, e.get('Name'), dofs))\n"
            "        walk(e, depth + 1)\n"
            "walk(root.find('PostureLibrary').find('Postures'), 1)\n");
-  const std::string out = dir.path() + "/out.txt";
-  const std::string command = "/usr/bin/python3 '" + script + "' '" + path + "' > '" + out + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadAll(out),
+  std::string out;
+  ASSERT_EQ(korvel_test::RunToolWithOutput({"/usr/bin/python3", script, path}, &out), 0);
+  EXPECT_EQ(out,
             "1 Driver \n"
             "2 Pedal GKR-y=-12.500000,LFIX=800.000000,Translation-z=950.250000\n"
             "2 Wheel \n");
