@@ -7,6 +7,7 @@
 
 #include "app/posture/bodymeas.h"
 #include "app/posture/kvdelman.h"
+#include "app/posture/postlib.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restrgrasp.h"
 #include "app/posture/restrpelvis.h"
@@ -359,6 +360,17 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ZoomFillWsp),
     KV_ROW(KV_InitSightAnalysis),
     KV_ROW(KV_SightAnaResetZoom),
+    // The posture library window.
+    KV_ROW(KV_PLInit),
+    KV_ROW(KV_PLOpenPostureLibrary),
+    KV_ROW(KV_PLSavePostureLibrary),
+    KV_ROW(KV_PLPostureSelected),
+    KV_ROW(KV_PLInsertEntry),
+    KV_ROW(KV_PLRemoveEntry),
+    KV_ROW(KV_PLRenameEntry),
+    KV_ROW(KV_PLRenameEntryApply),
+    KV_ROW(KV_PLAcceptPosture),
+    KV_ROW(KV_PLRemovePosture),
 };
 
 // Model functions (as the functions exist).

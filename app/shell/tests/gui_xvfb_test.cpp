@@ -823,6 +823,16 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheUserBodyMeasureList) {
                          });
 }
 
+// The posture library window: the default library's tree in the white list
+// (the root, the three bodies and their measuring postures in dark text)
+// beside its buttons on the window's grey.
+TEST(GuiUnderXvfb, ThePostureMenuOpensThePostureLibrary) {
+  OpenFromThePostureMenu(
+      "MI_PostureLibrary", "Posture library", [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, White) > 4000 && s.Count(w, Grey) > 4000 && s.Count(w, Dark) > 400;
+      });
+}
+
 // The Tools menu opens the globe window (its entry found by name in the
 // menu): it comes connected to the first workspace, whose title it shows,
 // with its buttons and the views' table, beside a workspace that still
