@@ -305,7 +305,8 @@ double Angle(double p, double q) {
   return std::atan2(q, p);
 }
 
-// The start element's angles the preview M would give.
+// The start element's angles the preview M would give, as the kernel takes
+// them (KVS_SetStartElementCoordSys).
 void PreviewAngles(long manikin, double out[3]) {
   t3DVector e[3]{};
   if (KVS_GetStartCoordSys(manikin, &e[0], &e[1], &e[2]) != KVSERR_OK) return;
@@ -332,9 +333,11 @@ void PreviewAngles(long manikin, double out[3]) {
     beta = s * kPi / 2;
     gamma = std::fmod((Angle(v.y, v.z) - alpha) * s, 2 * kPi);
   }
+  // The kernel turns its start element by -beta and -gamma: its frame is
+  // S x RotX(alpha) x RotY(-beta) x RotZ(-gamma).
   out[0] = alpha;
-  out[1] = beta;
-  out[2] = gamma;
+  out[1] = -beta;
+  out[2] = -gamma;
 }
 
 void ShowPreviewAngles() {
@@ -520,7 +523,7 @@ int KV_RotatePelvisAngleChanged() {
   for (int axis = 1; axis <= 2; ++axis) {
     FrameMatrices(Transformed(m, f), g_run.W, g_run.L);
     double r[16];
-    Rotation(r, axis, a[axis]);
+    Rotation(r, axis, -a[axis]);  // the kernel's sense of beta and gamma
     Multiply(t, g_run.W, r);
     Multiply(t, t, g_run.L);
     Multiply(m, t, m);
