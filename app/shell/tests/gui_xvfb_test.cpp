@@ -823,6 +823,26 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheUserBodyMeasureList) {
                          });
 }
 
+// The rotation window: six boxes of slider and entry, the three start-
+// element angles and the buttons on the window's grey.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheRotationWindow) {
+  OpenFromThePostureMenu("MI_RotateManikin", "Rotate manikin",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, Grey) > w.width * w.height / 4 &&
+                                  s.Count(w, White) > 9 * 400 && s.Count(w, Dark) > 300;
+                         });
+}
+
+// The H30 window on the shipped active entry: its name and value in two
+// entries, the limits as texts.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheH30Window) {
+  OpenFromThePostureMenu("MI_H30Model", "H30 posture model",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, Grey) > w.width * w.height / 4 &&
+                                  s.Count(w, White) > 2 * 400 && s.Count(w, Dark) > 150;
+                         });
+}
+
 // The Tools menu opens the globe window (its entry found by name in the
 // menu): it comes connected to the first workspace, whose title it shows,
 // with its buttons and the views' table, beside a workspace that still
