@@ -110,6 +110,7 @@ struct PreviewLine {
 };
 
 struct Run {
+  bool running = false;  // from the opening to the closing
   bool saved = false;
   tKvManState state{};
   Frame body;  // read at the last reset
@@ -429,6 +430,7 @@ int KV_RotateManikin() {
   MakeBuffers(count > 0 ? static_cast<std::size_t>(count) : 0);
   if (count < 0) ReleaseBuffers();
   if (DM_ID window = KV_FindObject(kWindow)) DM_OpenWindow(window);
+  g_run.running = true;
   ZeroBoxes();
   g_run.state = tKvManState{};
   g_run.saved = KV_SaveManState(&g_run.state, KV_MS_POSTURE | KV_MS_POSITION) == 0;
@@ -443,7 +445,7 @@ int KV_RotateManikin() {
 
 int KV_TrackRotating(int axis) {
   const int box = axis - AOR_LOCAL_LONGITUDINAL;
-  if (box < 0 || box >= BoxCount()) return 1;
+  if (!g_run.running || box < 0 || box >= BoxCount()) return 1;
   double degrees = 0;
   DM_ID edit = BoxPart(box, "ET_InputValue");
   DM_ID slider = BoxPart(box, "SB_InputValue");
@@ -486,6 +488,7 @@ int KV_TrackRotating(int axis) {
 int KV_RotatePelvisAngleChanged() {
   const long manikin = ActiveManikin();
   if (!manikin) return 10;
+  if (!g_run.running) return 1;
   t3DPoint origin{};
   t3DAngle current{};
   if (KVS_GetStartElementCoordSys(manikin, &origin, &current) != KVSERR_OK) {
@@ -538,19 +541,22 @@ int KV_RotatePelvisAngleChanged() {
 
 int KV_RotateManOK() {
   // A confirmation without a preview leaves an earlier change standing.
-  if (!g_run.pending) return 0;
+  if (!g_run.running || !g_run.pending) return 0;
   g_run.changed = true;
   ZeroBoxes();
   ErasePreview();
   g_run.pending = false;
   g_run.pendingAxis = -1;
   const t3DPoint origin = Point(g_run.M, g_run.body.origin);
-  double a[3] = {0, 0, 0};
-  for (int k = 0; k < 3; ++k) {
-    FieldNumber(Find(kPelvisFields[k]), &a[k]);
-    a[k] *= kDegree;
-  }
   const long manikin = ActiveManikin();
+  // The fields show the preview's angles; one that reads as no number
+  // takes the preview's own.
+  double a[3] = {0, 0, 0};
+  if (manikin) PreviewAngles(manikin, a);
+  for (int k = 0; k < 3; ++k) {
+    double degrees = 0;
+    if (FieldNumber(Find(kPelvisFields[k]), &degrees)) a[k] = degrees * kDegree;
+  }
   int rc = manikin ? KV_RotateSetOrientation(manikin, origin.x, origin.y, origin.z, a[0], a[1], a[2])
                    : 10;
   ResetPreview();
@@ -585,6 +591,7 @@ int KV_RotateManClose() {
   ReleaseBuffers();
   if (g_run.saved) KV_FreeManState(&g_run.state);
   g_run.saved = false;
+  g_run.running = false;
   g_run.pending = false;
   g_run.pendingAxis = -1;
   return 0;

@@ -232,8 +232,9 @@ TEST_F(RotateManikinTest, BoxValuesAndTheThreeBoxWindow) {
 
 // Confirming without a preview changes nothing; Cancel returns to the
 // opening state however often it is pressed, also after two confirmations,
-// and the run goes on; Close makes one undo step only when the manikin
-// stands changed, and undoing it returns to the opening state.
+// and the run goes on (its saved state kept); Close makes one undo step
+// only when the manikin stands changed, and undoing it returns to the
+// opening state.
 TEST_F(RotateManikinTest, CancelAndCloseKeepTheOpeningState) {
   const Placement opening = Start();
   ASSERT_EQ(KV_RotateManikin(), 0);
@@ -262,6 +263,10 @@ TEST_F(RotateManikinTest, CancelAndCloseKeepTheOpeningState) {
   ASSERT_EQ(KV_RotateManClose(), 0);
   EXPECT_EQ(KV_RotateRunning(), 0);
   EXPECT_EQ(KV_RotateManCancel(), 1);
+  // Outside a run nothing turns and nothing is placed.
+  EXPECT_EQ(Turn(AOR_LOCAL_FRONTAL, "30"), 1);
+  EXPECT_EQ(KV_RotateManOK(), 0);
+  ExpectSame(Start(), turned);
   ASSERT_EQ(KV_UndoCount(), 1);
   ASSERT_EQ(KV_Undo(1), 0);
   ExpectSame(Start(), opening);
