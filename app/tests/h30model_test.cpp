@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/shell/options.h"
 #include "app/tests/shell_fixture.h"
 #include "misc/cfg_handler.h"
 #include "misc/cfg_internal.h"
@@ -268,6 +269,26 @@ TEST_F(H30ModelTest, AQuotationMarkInANameKeepsTheFileReadable) {
   KV_H30PostureModelClear();
   ASSERT_EQ(CFG_LoadConfiguration(saved.c_str(), 0), 0);
   EXPECT_EQ(Entries().names, (std::vector<std::string>{"A", "B 'x'"}));
+}
+
+// The options window lists the entries with their values and the active one
+// chosen; choosing another makes it active and hands its value to the
+// kernel.
+TEST_F(H30ModelTest, TheOptionsListAndChooseTheEntries) {
+  ASSERT_EQ(Load(Sections(kThree, "3")), 0);
+  EXPECT_DOUBLE_EQ(KernelValue(), 300.0);
+  ASSERT_EQ(KV_OptionsUpdateSettings(), 0);
+  const DM_ID menu = Id("W_KV_Options.GB_OptManModel.GB_H30.MT_H30_Setting");
+  ASSERT_NE(menu, 0u);
+  ASSERT_EQ(BdmGetInteger(menu, DMA_itemcount, 0), 3);
+  EXPECT_STREQ(BdmGetStringEx(menu, DMA_text, 1, 0), "Sedan      : 250.0 mm");
+  EXPECT_STREQ(BdmGetStringEx(menu, DMA_text, 3, 0), "Truck      : 300.0 mm");
+  EXPECT_EQ(BdmGetInteger(menu, DMA_activeitem, 0), 3);
+  BdmSetInteger(menu, DMA_activeitem, 0, 2);
+  EXPECT_EQ(KV_OptionsH30EntryChanged(), 0);
+  EXPECT_EQ(KV_H30PostureModelActiveIndex(), 1);
+  EXPECT_DOUBLE_EQ(KernelValue(), 380.0);
+  EXPECT_STREQ(KV_GetCurrentH30ModelNameStr(), "Van");
 }
 
 }  // namespace
