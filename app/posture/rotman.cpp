@@ -6,6 +6,7 @@
 // and L back.
 #include "app/posture/rotman.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -233,6 +234,11 @@ int ReadLines(long manikin, std::vector<PreviewLine>* into) {
   tListObject list{};
   if (KVS_GetRenderLines(manikin, "InnerModel", &list.renderLines) != KVSERR_OK) return -1;
   const int count = list.renderLines.count;
+  // The manikin may have gained or lost lines since the buffers were made
+  // (shoes put on or off): they follow its count.
+  if (into && into->size() != static_cast<std::size_t>(std::max(count, 0)) &&
+      !MakeBuffers(static_cast<std::size_t>(std::max(count, 0))))
+    into = nullptr;
   if (into) {
     const std::size_t n = std::min<std::size_t>(into->size(), static_cast<std::size_t>(count));
     for (std::size_t k = 0; k < n; ++k) {
