@@ -111,8 +111,8 @@ int KV_H30PostureModelInit() {
   if (CFG_RegisterCfgHandler("H30MODEL", CFG_KIND_PUBLIC, KV_H30ModelCfgWrite,
                              KV_H30ModelCfgRead) != 0)
     return 23;
-  if (CFG_RegisterCfgHandler("H30ENTRY", CFG_KIND_BOTH, KV_H30EntryCfgWrite,
-                             KV_H30EntryCfgRead) != 0)
+  if (CFG_RegisterCfgHandler("H30ENTRY", CFG_KIND_BOTH, KV_H30EntryCfgWrite, KV_H30EntryCfgRead) !=
+      0)
     return 23;
   return 0;
 }

@@ -106,7 +106,7 @@ struct Frame {
 };
 
 struct PreviewLine {
-  t3DPoint from, to;      // as the manikin stands
+  t3DPoint from, to;            // as the manikin stands
   t3DPoint shownFrom, shownTo;  // as the preview shows them
 };
 
@@ -133,7 +133,9 @@ long ActiveManikin() {
   return KVS_GetActiveManikin(&id) == KVSERR_OK && id > 0 ? id : 0;
 }
 
-DM_ID Find(const std::string& path) { return KV_FindObject((std::string(kWindow) + "." + path).c_str()); }
+DM_ID Find(const std::string& path) {
+  return KV_FindObject((std::string(kWindow) + "." + path).c_str());
+}
 
 // The boxes the window has: six when it offers the world axes, else three.
 int BoxCount() { return Find("GB_Box.Y_Box") ? 6 : 3; }
@@ -563,8 +565,9 @@ int KV_RotateManOK() {
     double degrees = 0;
     if (FieldNumber(Find(kPelvisFields[k]), &degrees)) a[k] = degrees * kDegree;
   }
-  int rc = manikin ? KV_RotateSetOrientation(manikin, origin.x, origin.y, origin.z, a[0], a[1], a[2])
-                   : 10;
+  int rc = manikin
+               ? KV_RotateSetOrientation(manikin, origin.x, origin.y, origin.z, a[0], a[1], a[2])
+               : 10;
   ResetPreview();
   return rc;
 }

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "app/posture/bodymeas.h"
+#include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrorient.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/rotman.h"
-#include "app/posture/h30model.h"
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"

@@ -36,14 +36,17 @@ std::string FixtureIni(const korvel_test::TempDir& dir) {
        {std::pair<std::string, std::string>{"MinH30Value=\"127\"", "MinH30Value=\"250.7\""},
         {"MaxH30Value=\"405\"", "MaxH30Value=\"420.2\""}}) {
     const std::size_t at = h30.find(key);
-    if (at == std::string::npos) ADD_FAILURE() << key;
-    else h30.replace(at, key.size(), value);
+    if (at == std::string::npos)
+      ADD_FAILURE() << key;
+    else
+      h30.replace(at, key.size(), value);
   }
   std::ofstream(models + "/h30.pm", std::ios::binary) << h30;
   std::istringstream ini(Slurp(runtime + "/korvelng.ini"));
   std::string out, line;
   while (std::getline(ini, line))
-    out += (line.rfind("POSTURE_MODELS", 0) == 0 ? "POSTURE_MODELS \"" + models + "\"" : line) + "\n";
+    out +=
+        (line.rfind("POSTURE_MODELS", 0) == 0 ? "POSTURE_MODELS \"" + models + "\"" : line) + "\n";
   return dir.write("korvelng.ini", out);
 }
 
@@ -67,14 +70,14 @@ class H30ModelTest : public ShellTest {
   }
   // Loads a public configuration file with `sections`; its result.
   int Load(const std::string& sections) {
-    const std::string path = dir_.write(
-        "in.korvelrc",
-        "KORVEL_CONFIGURATION_FILE\nVERSION = 3\nREVISION = 9\nPUBLIC = 1\n" + sections);
+    const std::string path =
+        dir_.write("in.korvelrc",
+                   "KORVEL_CONFIGURATION_FILE\nVERSION = 3\nREVISION = 9\nPUBLIC = 1\n" + sections);
     return CFG_LoadConfiguration(path.c_str(), 0);
   }
   static std::string Sections(const std::string& measures, const std::string& active) {
-    return "SECTION \"H30MODEL\"\n" + measures + "ENDSECTION\nSECTION \"H30ENTRY\"\nACTIVE = " +
-           active + "\nENDSECTION\n";
+    return "SECTION \"H30MODEL\"\n" + measures +
+           "ENDSECTION\nSECTION \"H30ENTRY\"\nACTIVE = " + active + "\nENDSECTION\n";
   }
   static constexpr const char* kThree =
       "MEASURE = \"Sedan\", 250.04\nMEASURE = \"Van\", 380.0\nMEASURE = \"Truck\", 300\n";
@@ -192,9 +195,9 @@ TEST_F(H30ModelTest, SectionsChooseTheActiveEntryAndRoundTrip) {
     const char* name;  // the active entry's name, null for none
     int listed;        // the number the options get
   };
-  for (const Case& c : {Case{"2.4", 0, 1, "Van", 2}, Case{"2.5", 0, 2, "Truck", 3},
-                        Case{"0", 0, -1, "Sedan", 1}, Case{"1", 0, 0, "Sedan", 1},
-                        Case{"4", 2, 3, nullptr, 3}}) {
+  for (const Case& c :
+       {Case{"2.4", 0, 1, "Van", 2}, Case{"2.5", 0, 2, "Truck", 3}, Case{"0", 0, -1, "Sedan", 1},
+        Case{"1", 0, 0, "Sedan", 1}, Case{"4", 2, 3, nullptr, 3}}) {
     KV_SetCurrentH30ModelNameStr(nullptr);
     EXPECT_EQ(Load(Sections(kThree, c.active)), c.result) << c.active;
     EXPECT_EQ(KV_H30PostureModelActiveIndex(), c.index) << c.active;
