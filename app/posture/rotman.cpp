@@ -158,9 +158,13 @@ void ZeroBoxes(int except = -1) {
     if (k != except) SetBox(k, 0, "0");
 }
 
+// Two decimals; rounded first, so that what is left of a computation
+// (3.2E-15) shows as 0.00, not in the exponent form of tiny values.
 std::string Degrees(double radians) {
   char text[64];
-  StrFromDoubleDP(text, sizeof text, radians / kDegree, 2);
+  double degrees = std::round(radians / kDegree * 100) / 100;
+  if (degrees == 0) degrees = 0;  // no "-0.00"
+  StrFromDoubleDP(text, sizeof text, degrees, 2);
   return text;
 }
 

@@ -153,16 +153,20 @@ TEST_F(RotateManikinTest, ASecondAxisTurnsAboutTheAxesTheFirstTurned) {
 TEST_F(RotateManikinTest, BetaOfNinetyKeepsTheCurrentAlpha) {
   Placement start = Start();
   start.angles[0] = 20 * kDeg;
-  Place(start);
-  const Frame before = Axes();
-  ASSERT_EQ(KV_RotateManikin(), 0);
-  EXPECT_EQ(Text(Pelvis("ET_Longitudinal")), "20.00");
-  ASSERT_EQ(Turn(AOR_LOCAL_FRONTAL, "90"), 0);
-  EXPECT_EQ(Text(Pelvis("ET_Longitudinal")), "20.00");
-  EXPECT_EQ(Text(Pelvis("ET_Frontal")), "-90.00");
-  EXPECT_EQ(Text(Pelvis("ET_Cross")), "0.00");
-  ASSERT_EQ(KV_RotateManOK(), 0);
-  ExpectFrame(Axes(), before.origin, Mul(OfFrame(before), RotY(90 * kDeg)));
+  for (const auto& [turn, frontal] :
+       {std::pair<double, const char*>{90, "-90.00"}, {-90, "90.00"}}) {
+    Place(start);
+    const Frame before = Axes();
+    ASSERT_EQ(KV_RotateManikin(), 0);
+    EXPECT_EQ(Text(Pelvis("ET_Longitudinal")), "20.00");
+    ASSERT_EQ(Turn(AOR_LOCAL_FRONTAL, std::to_string(static_cast<int>(turn))), 0);
+    EXPECT_EQ(Text(Pelvis("ET_Longitudinal")), "20.00") << turn;
+    EXPECT_EQ(Text(Pelvis("ET_Frontal")), frontal) << turn;
+    EXPECT_EQ(Text(Pelvis("ET_Cross")), "0.00") << turn;
+    ASSERT_EQ(KV_RotateManOK(), 0);
+    ExpectFrame(Axes(), before.origin, Mul(OfFrame(before), RotY(turn * kDeg)));
+    ASSERT_EQ(KV_RotateManClose(), 0);
+  }
 }
 
 // Typed start-element angles: the preview turns to them and confirming sets
