@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes as a configuration file with the sections of the
 // program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE,
 // VIS_CIRCLES, MAN_WIRE_PREFS, MAN_SHADE_PREFS, GEO_COLORS, GEO_ISOLINES,
-// BACKGROUND_COLOR_DEFINITIONS, WORKSPACE3D_VIEW_DEFS and GRID), through
+// BACKGROUND_COLOR_DEFINITIONS, WORKSPACE3D_VIEW_DEFS, GRID, H30MODEL and
+// H30ENTRY), through
 // CFG_LoadConfiguration in both passes, on the program's dialog.  A load gives
 // a result code; the workspaces stay within their limit, no stored view or
 // grid holds a value that is not a finite number, the globe's table shows
-// every view, and a save of a good load loads again.
+// every view, the H30 entries' active number lies within their list, and a
+// save of a good load loads again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <string>
 #include "korvel_source_dir.h"
 
+#include "app/posture/h30model.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/clipplane.h"
 #include "app/shell/kvconfig.h"
@@ -114,6 +117,30 @@ int ReadGrids(int early) {
   return rc;
 }
 
+int ReadH30Model(int early) {
+  fuzz_floor::Reached();
+  return KV_H30ModelCfgRead(early);
+}
+int ReadH30Entry(int early) {
+  fuzz_floor::Reached();
+  return KV_H30EntryCfgRead(early);
+}
+
+// The list the options window gets: as many names and values as entries,
+// the active number within 1 ... count (an empty list: 0 or 1).
+bool H30Sound() {
+  tListObject list{};
+  int active = 0;
+  if (KV_H30PostureModelGetEntries(&list.bodyMeasStrings, &active) != 0) return false;
+  const int count = list.bodyMeasStrings.count;
+  bool sound = count == KV_H30PostureModelCount() &&
+               (count == 0 ? (active == 0 || active == 1) : (active >= 1 && active <= count));
+  for (int k = 0; k < count; ++k)
+    sound = sound && list.bodyMeasStrings.names[k] && std::isfinite(list.bodyMeasStrings.values[k]);
+  if (count > 0) DestroyListObjectCont(&list, LT_BODYMEAS_W_STRINGS);
+  return sound;
+}
+
 // The program's dialog, loaded once.
 bool Dialog() {
   static bool ready = [] {
@@ -166,11 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFG_RegisterCfgHandler("WORKSPACE3D_VIEW_DEFS", CFG_KIND_BOTH, KV_GlobeWriteViewDefs,
                          ReadViewDefs);
   CFG_RegisterCfgHandler("GRID", CFG_KIND_BOTH, KV_GridWriteGridOptions, ReadGrids);
+  CFG_RegisterCfgHandler("H30MODEL", CFG_KIND_PUBLIC, KV_H30ModelCfgWrite, ReadH30Model);
+  CFG_RegisterCfgHandler("H30ENTRY", CFG_KIND_BOTH, KV_H30EntryCfgWrite, ReadH30Entry);
   for (int early = 1; early >= 0; --early) {
     const int result = CFG_LoadConfiguration(file.c_str(), early);
     if (result < 0 || (result > 6 && result != 8)) std::abort();
     if (KV_GetNumberOfWorkspaces() > 40) std::abort();
     if (!ViewsSound()) std::abort();
+    if (!H30Sound()) std::abort();
     if (result == 0 && early == 0) {
       for (int type = 0; type <= 1; ++type) {
         if (CFG_SaveConfiguration(saved.c_str(), type) != 0) std::abort();
@@ -181,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CloseWorkspaces();
   KV_GlobeEnd();
   KV_GridEnd();
+  KV_H30PostureModelClear();
   KV_PrefmanEnd();
   KV_PrefenvEnd();
   KV_WspBackgndColorEnd();

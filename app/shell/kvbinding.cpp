@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/posture/bodymeas.h"
+#include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/postlib.h"
 #include "app/posture/restrfix.h"
@@ -14,6 +15,7 @@
 #include "app/posture/restriction.h"
 #include "app/posture/restrorient.h"
 #include "app/posture/restrrows.h"
+#include "app/posture/rotman.h"
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"
@@ -329,6 +331,21 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_InitBodyMeasList2),
     KV_ROW(KV_DeleteActiveManikin),
     KV_ROW(KV_DeleteAllManikins),
+    // Manikin rotation.
+    KV_ROW(KV_RotateManikin),
+    KV_ROW(KV_TrackRotating),
+    KV_ROW(KV_RotatePelvisAngleChanged),
+    KV_ROW(KV_RotateManOK),
+    KV_ROW(KV_RotateManCancel),
+    KV_ROW(KV_RotateManClose),
+    // The H30 entry window.
+    KV_ROW(KV_H30PostureModelInitMask),
+    KV_ROW(KV_H30PostureModelETNameChanged),
+    KV_ROW(KV_H30PostureModelETChanged),
+    KV_ROW(KV_H30PostureModelSBChanged),
+    KV_ROW(KV_H30PostureModelApply),
+    KV_ROW(KV_H30PostureModelModifyCheck),
+    KV_ROW(KV_OptionsH30EntryChanged),
     // The toolkit's globe and user-defined views.
     KV_ROW(KV_GlobeInit),
     KV_ROW(KV_GlobeInitToFirstWsp),

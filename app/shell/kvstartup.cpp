@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/posture/bodymeas.h"
+#include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
@@ -80,6 +81,7 @@ const tKVInitRow kInitChain[] = {
     {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
     {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
+    {10, "KV_H30PostureModelInit", KV_H30PostureModelInit, 0},
     {11, "KV_GlobeWspViewsInit", KV_GlobeWspViewsInit, 0},
     {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},

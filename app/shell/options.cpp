@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/posture/h30model.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
@@ -1289,9 +1290,41 @@ bool SelectText(DM_ID list, const char* value) {
   return false;
 }
 
+// The H30 entries listed ("%-10s : %.1lf mm"), the active one chosen and
+// made active.
+void ShowH30Entries() {
+  tListObject list{};
+  int active = 1;
+  if (KV_H30PostureModelGetEntries(&list.bodyMeasStrings, &active) != 0) return;
+  const int count = list.bodyMeasStrings.count;
+  if (DM_ID menu = Obj("GB_OptManModel.GB_H30.MT_H30_Setting")) {
+    for (int k = 0; k < count; ++k) {
+      char text[600];
+      std::snprintf(text, sizeof text, "%-10s : %.1lf mm", list.bodyMeasStrings.names[k],
+                    list.bodyMeasStrings.values[k]);
+      BdmSetString(menu, DMA_text, static_cast<DM_UInt>(k + 1), text);
+    }
+    BdmSetInteger(menu, DMA_itemcount, 0, count);
+    if (count > 0) BdmSetInteger(menu, DMA_activeitem, 0, active);
+  }
+  if (count > 0) {
+    KV_H30PostureModelSetActEntry(active);
+    DestroyListObjectCont(&list, LT_BODYMEAS_W_STRINGS);
+  }
+}
+
 }  // namespace
 
 extern "C" {
+
+int KV_OptionsH30EntryChanged(void) {
+  DM_ID menu = Obj("GB_OptManModel.GB_H30.MT_H30_Setting");
+  if (!menu) return 1;
+  const int chosen = BdmGetInteger(menu, DMA_activeitem, 0);
+  const int rc = KV_H30PostureModelSetActEntry(chosen);
+  KV_UpdateAnalysis(524288);
+  return rc;
+}
 
 int KV_OptionsUpdateSettings(void) {
   if (g_guard) return 0;
@@ -1328,6 +1361,7 @@ int KV_OptionsUpdateSettings(void) {
                   KVS_GetCorpulenceAdjustmentForHPoint(&corpulence) == KVSERR_OK && corpulence);
   SetSensitive(Obj("GB_OptManModel.GB_Flexibility.PB_Edit"),
                YearOf(flexibilities, Active(flexibilities)) == -2 && expert);
+  ShowH30Entries();
   return 0;
 }
 

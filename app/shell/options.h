@@ -158,6 +158,9 @@ int KV_OptionsCheckAndCreateSubDirs(const char* path);
 // corpulence adjustment.  Skipped while an analysis update started by the
 // options runs.  0, or 23 when the kernel cannot be read.
 int KV_OptionsUpdateSettings(void);
+// The H30 entry chosen in the options made active; the analyses of the H30
+// entries follow.  0, 23 for an entry that does not exist, 1 without the menu.
+int KV_OptionsH30EntryChanged(void);
 // KV_OptionsUpdateSettings as an update function (void (int)).
 void KV_OptionsUpdateFunction(int unused);
 // Applies the quality slider as the facetting quality: information 6000

@@ -1159,4 +1159,24 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheSightAnalysisWindow) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
+// The rotation window: six boxes of slider and entry, the three start-
+// element angles and the buttons on the window's grey.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheRotationWindow) {
+  OpenFromThePostureMenu("MI_RotateManikin", "Rotate manikin",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, Grey) > w.width * w.height / 4 &&
+                                  s.Count(w, White) > 9 * 400 && s.Count(w, Dark) > 300;
+                         });
+}
+
+// The H30 window on the shipped active entry: its name and value in two
+// entries, the limits as texts.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheH30Window) {
+  OpenFromThePostureMenu("MI_H30Model", "H30 posture model",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, Grey) > w.width * w.height / 4 &&
+                                  s.Count(w, White) > 2 * 400 && s.Count(w, Dark) > 150;
+                         });
+}
+
 }  // namespace
