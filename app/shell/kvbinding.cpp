@@ -7,6 +7,7 @@
 
 #include "app/posture/bodymeas.h"
 #include "app/posture/kvdelman.h"
+#include "app/posture/movejointwin.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrorient.h"
@@ -188,6 +189,14 @@ DM_Boolean ChangeShoesFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
   return DM_TRUE;
 }
 
+// The joint name typed or picked for the move-joint window.
+DM_Boolean MoveJointSetJointFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  std::string keep;
+  const char* name = TextArg(argc > 0 ? &argv[0] : nullptr, keep);
+  SetResult(retval, KV_MoveJointSetJoint(name ? name : ""));
+  return DM_TRUE;
+}
+
 // A globe callback of a table row and a typed text from its rule.
 template <int (*F)(int, const char*)>
 DM_Boolean GlobeRowTextFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
@@ -324,6 +333,15 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_InitBodyMeasList2),
     KV_ROW(KV_DeleteActiveManikin),
     KV_ROW(KV_DeleteAllManikins),
+    // The move-joint window.
+    KV_ROW(KV_MoveJointSelectInit),
+    KV_ROW(KV_MoveJointSelectCancel),
+    KV_ROW(KV_MoveJointScroll),
+    KV_ROW(KV_MoveJointETChanged),
+    {"KV_MoveJointSetJoint", MoveJointSetJointFn, nullptr},
+    KV_ROW(KV_MoveJointSetArcFlags),
+    KV_ROW(KV_MoveJointInitIDs),
+    KV_ROW(KV_MoveJointUpdateGraphics),
     // The toolkit's globe and user-defined views.
     KV_ROW(KV_GlobeInit),
     KV_ROW(KV_GlobeInitToFirstWsp),

@@ -13,6 +13,7 @@
 
 #include "app/posture/bodymeas.h"
 #include "app/posture/kvdelman.h"
+#include "app/posture/movejointwin.h"
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
@@ -81,6 +82,7 @@ const tKVInitRow kInitChain[] = {
     {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
     {11, "KV_GlobeWspViewsInit", KV_GlobeWspViewsInit, 0},
+    {13, "KV_MoveJointInit", KV_MoveJointInit, 0},
     {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},

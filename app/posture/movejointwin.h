@@ -1,0 +1,65 @@
+// The move-joint window "W_KV_MoveJoint": one joint of the active manikin
+// moved by its scroll bars, its angle entries and by drags on the animated
+// arcs drawn at the joint.  Moves go through KV_MoveJointPerformMove
+// (app/shell/movejoint); the saved manikin state becomes one undo entry per
+// joint moved.
+//
+// Results: 0, or the number of the message shown (8 out of memory, 10 no
+// active manikin, 43 not a number, 261 no movable joint, 371 an angle
+// outside the range), 1 for a refused argument or a kernel failure, 3 for
+// a missing selection, 54 when the temporary geometry of an arc pick cannot
+// be made.  GUI thread only.
+#ifndef KORVEL_APP_POSTURE_MOVEJOINTWIN_H
+#define KORVEL_APP_POSTURE_MOVEJOINTWIN_H
+
+#include "graphic/kdsinput.h"
+#include "ngkernel/flat_interface/kvs_func_animarcs.h"
+
+extern "C" {
+
+// Bound callbacks.
+int KV_MoveJointSelectInit(int mode);  // 0 plain, 1 flexibility
+int KV_MoveJointSelectCancel();
+int KV_MoveJointScroll(int dof);  // 1 .. 3
+// 1 .. 3 the angle entries; the limit entries (11 .. 13, 21 .. 23) go to
+// the handler that the range-of-motion editing installs.
+int KV_MoveJointETChanged(int field);
+int KV_MoveJointSetJoint(const char* name);
+int KV_MoveJointSetArcFlags(int mode);  // 0 .. 7, bit k the arcs of dof k
+
+// Start-up: the analysis-update function and the clear-all callback.
+int KV_MoveJointInit();
+int KV_MoveJointInitIDs();
+int KV_ReInitMoveJoint();
+int KV_MoveJointUpdateGraphics();
+int KV_MoveJointDeleteGraphics();
+
+// The selection's work function of the mode (exported for the tests).
+int KV_MoveJointPick(KDS_InputList* selected);
+
+// The handler of the limit entries (null: they do nothing).
+using tMoveJointFieldHandler = int (*)(int field);
+void KV_MoveJointSetLimitEntryHandler(tMoveJointFieldHandler handler);
+
+// The angle (degrees, -180 .. 180 before the offset) of the arc point
+// closest to the ray (point, direction), through the geometry store's
+// distance computation.  0, 1 (no distance), 54 (no temporary objects).
+int KV_MoveJointAngleOnArc(const tAnimArc* arc, const double* point, const double* direction,
+                           double* angle);
+
+// Inspection: the window's state.
+struct tMoveJointInfo {
+  int jointSet;
+  long manikin, joint;
+  double angle[3], lower[3], upper[3];
+  int arcFlags[6];
+  int arcCount;  // arcs drawn
+  int modeRuns;
+};
+void KV_MoveJointGetInfo(tMoveJointInfo* info);
+// The arc data last computed for the shown joint.
+const tManAnimArcs* KV_MoveJointArcData();
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_POSTURE_MOVEJOINTWIN_H
