@@ -14,6 +14,7 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/macroplay.h"
 #include "app/shell/manstate.h"
 #include "app/shell/movejoint.h"
 #include "app/shell/optsections.h"
@@ -144,12 +145,18 @@ void SetSensitive(DM_ID object, bool on) {
 void SetVisible(DM_ID object, bool on) {
   if (object) BdmSetBoolean(object, DMA_visible, 0, on ? 1 : 0);
 }
+// The sliders' user attributes.
+DM_Attribute CurValue() { return KV_GetUserAttribute(".curvalue"); }
+void SetScrollValue(int k, int value) {
+  const DM_ID sb = g.ids.scroll[k];
+  if (sb && CurValue()) BdmSetInteger(sb, CurValue(), 0, value);
+}
 void SetScroll(int k, int value, int minimum, int maximum) {
   const DM_ID sb = g.ids.scroll[k];
   if (!sb) return;
-  BdmSetInteger(sb, DMA_minvalue, 0, minimum);
-  BdmSetInteger(sb, DMA_maxvalue, 0, maximum);
-  BdmSetInteger(sb, DMA_curvalue, 0, value);
+  if (const DM_Attribute a = KV_GetUserAttribute(".minvalue")) BdmSetInteger(sb, a, 0, minimum);
+  if (const DM_Attribute a = KV_GetUserAttribute(".maxvalue")) BdmSetInteger(sb, a, 0, maximum);
+  SetScrollValue(k, value);
 }
 
 int ScrollPosition(int k) {
@@ -274,6 +281,8 @@ int UpdateJointArcs(const int* flags, long joint, long manikin, bool* changed) {
 }
 
 int RedrawArcs() {
+  // A macro that plays moves joints without their arcs.
+  if (KV_MacroPlayMode()) return 0;
   bool changed = false;
   const int rc = UpdateJointArcs(g.arcFlags, g.joint, g.manikin, &changed);
   if (changed) UpdateExistingWorkspaces(KV_UPD_ANIMARCS);
@@ -465,14 +474,9 @@ int PickArc(int i) {
   double angle = 0;
   if (const int rc = KV_MoveJointAngleOnArc(&g.arcs.arc[i], point, direction, &angle)) return rc;
   const int k = i / 2;
-  angle -= g.arcs.arcOffset[i];
-  if (angle < -180.00001745329)
-    angle += 360;
-  else if (angle > 180.00001745329)
-    angle -= 360;
-  g.angle[k] = ClampAngle(k, angle);
+  g.angle[k] = KV_MoveJointArcAngleToJoint(angle, g.arcs.arcOffset[i], g.lower[k], g.upper[k]);
   SetText(g.ids.entry[k], OneDecimal(g.angle[k]));
-  if (g.ids.scroll[k]) BdmSetInteger(g.ids.scroll[k], DMA_curvalue, 0, ScrollPosition(k));
+  SetScrollValue(k, ScrollPosition(k));
   return Move();
 }
 
@@ -555,6 +559,17 @@ int KV_MoveJointAngleOnArc(const tAnimArc* arc, const double* point, const doubl
   return 0;
 }
 
+double KV_MoveJointArcAngleToJoint(double angle, double offset, double lower, double upper) {
+  angle -= offset;
+  if (angle < -180.00001745329)
+    angle += 360;
+  else if (angle > 180.00001745329)
+    angle -= 360;
+  if (angle < lower - kEps) return lower;
+  if (angle > upper + kEps) return upper;
+  return angle;
+}
+
 int KV_MoveJointSelectInit(int mode) {
   g.jointSet = false;
   KV_MoveJointResetMoved();
@@ -612,8 +627,11 @@ int KV_MoveJointSetJoint(const char* name) { return SetCurrentJoint(name, true);
 int KV_MoveJointScroll(int dof) {
   if (dof < 1 || dof > 3 || !g.jointSet) return 1;
   const int k = dof - 1;
-  const DM_Int position = g.ids.scroll[k] ? BdmGetInteger(g.ids.scroll[k], DMA_curvalue, 0) : 0;
-  const double angle = g.lower[k] + (g.upper[k] - g.lower[k]) * static_cast<double>(position) / 1000.0;
+  const DM_Int position =
+      g.ids.scroll[k] && CurValue() ? BdmGetInteger(g.ids.scroll[k], CurValue(), 0) : 0;
+  // Weighted so that the ends give the limits exactly.
+  const double f = static_cast<double>(position) / 1000.0;
+  const double angle = g.lower[k] * (1.0 - f) + g.upper[k] * f;
   g.angle[k] = ClampAngle(k, angle);
   SetText(g.ids.entry[k], OneDecimal(g.angle[k]));
   return Move();
@@ -639,7 +657,7 @@ int KV_MoveJointETChanged(int field) {
   SetText(entry, OneDecimal(value));
   if (value == g.angle[k]) return 0;
   g.angle[k] = value;
-  if (g.ids.scroll[k]) BdmSetInteger(g.ids.scroll[k], DMA_curvalue, 0, ScrollPosition(k));
+  SetScrollValue(k, ScrollPosition(k));
   return Move();
 }
 
@@ -724,6 +742,7 @@ void KV_MoveJointGetInfo(tMoveJointInfo* info) {
   }
   for (int i = 0; i < 6; ++i) {
     info->arcFlags[i] = g.arcFlags[i];
+    info->arc[i] = g.arc[i];
     if (g.arc[i]) ++info->arcCount;
   }
   info->modeRuns = g.modeRuns ? 1 : 0;

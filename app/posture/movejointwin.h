@@ -47,6 +47,11 @@ void KV_MoveJointSetLimitEntryHandler(tMoveJointFieldHandler handler);
 int KV_MoveJointAngleOnArc(const tAnimArc* arc, const double* point, const double* direction,
                            double* angle);
 
+// A picked arc angle (degrees) as the joint takes it: less the arc's
+// offset, brought into -180 .. 180 and clamped to [lower, upper] as the
+// scroll bar clamps.
+double KV_MoveJointArcAngleToJoint(double angle, double offset, double lower, double upper);
+
 // Inspection: the window's state.
 struct tMoveJointInfo {
   int jointSet;
@@ -54,6 +59,7 @@ struct tMoveJointInfo {
   double angle[3], lower[3], upper[3];
   int arcFlags[6];
   int arcCount;  // arcs drawn
+  void* arc[6];  // their display handles
   int modeRuns;
 };
 void KV_MoveJointGetInfo(tMoveJointInfo* info);

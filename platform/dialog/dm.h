@@ -115,7 +115,6 @@ enum : DM_Class {
   DMC_function = DMClassCode('F', 'U'),
   DMC_text = DMClassCode('T', 'X'),
   DMC_setup = DMClassCode('S', 'U'),
-  DMC_scrollbar = DMClassCode('S', 'B'),
 };
 
 // ---------------------------------------------------------------------------
@@ -189,10 +188,6 @@ enum : DM_Attribute {
   DMA_rowheader,
   DMA_colheader,
   DMA_direction,
-  // A scroll bar's range and position (integers).
-  DMA_minvalue,
-  DMA_maxvalue,
-  DMA_curvalue,
   DMA_user = 10000,
 };
 

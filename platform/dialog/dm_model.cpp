@@ -77,9 +77,6 @@ const AttrInfo kAttrs[] = {
     {DMA_rowheader, "rowheader", DT_integer, false},
     {DMA_colheader, "colheader", DT_integer, false},
     {DMA_direction, "direction", DT_integer, false},
-    {DMA_minvalue, "minvalue", DT_integer, false},
-    {DMA_maxvalue, "maxvalue", DT_integer, false},
-    {DMA_curvalue, "curvalue", DT_integer, false},
 };
 
 struct ClassName {
@@ -109,7 +106,6 @@ const ClassName kClasses[] = {
     {DMC_function, "function"},
     {DMC_text, "text"},
     {DMC_setup, "setup"},
-    {DMC_scrollbar, "scrollbar"},
 };
 
 bool HasItems(DM_Class cls) { return cls == DMC_listbox || cls == DMC_optionmenu; }

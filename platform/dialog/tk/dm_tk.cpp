@@ -221,7 +221,6 @@ void ConfigureSensitive(DM_ID id, const Widget& w) {
     case DMC_checkbox:
     case DMC_radiobutton:
     case DMC_listbox:
-    case DMC_scrollbar:
       Eval({w.path, "configure", "-state", on ? "normal" : "disabled"});
       break;
     case DMC_edittext:
@@ -402,11 +401,6 @@ void ConfigureContent(DM_ID id, const Widget& w) {
     case DMC_tablefield:
       SyncTable(id, w);
       return;
-    case DMC_scrollbar:
-      Eval({w.path, "configure", "-from", Num(Int(id, DMA_minvalue)), "-to",
-            Num(Int(id, DMA_maxvalue))});
-      Eval({w.path, "set", Num(Int(id, DMA_curvalue))});
-      return;
     default:
       return;
   }
@@ -530,10 +524,6 @@ void Build(DM_ID id, const std::string& parentPath) {
       break;
     case DMC_tablefield:
       Eval({"frame", path}, &ok);
-      break;
-    case DMC_scrollbar:
-      Eval({"scale", path, "-orient", "horizontal", "-showvalue", "0"}, &ok);
-      Script("bind " + path + " <ButtonRelease-1> {::dmtk::scroll " + sid + "}");
       break;
     case DMC_canvas: {
       // A visual that GLX can draw into, where the display offers one.
@@ -812,9 +802,6 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
     case DMA_itemcount:
     case DMA_rowcount:
     case DMA_colcount:
-    case DMA_minvalue:
-    case DMA_maxvalue:
-    case DMA_curvalue:
       ConfigureContent(id, w);
       break;
     case DMA_active:
@@ -1151,24 +1138,6 @@ int CmdCombo(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   return TCL_OK;
 }
 
-// ::dmtk::scroll id: the scale was let go; its position becomes the scroll
-// bar's value and a select event follows.
-int CmdScroll(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
-  DM_ID id = 0;
-  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
-  const Widget* w = WidgetOf(id);
-  if (!w) return TCL_OK;
-  DM_Value v{};
-  v.type = DT_integer;
-  v.value.integer = std::atoi(Eval({w->path, "get"}).c_str());
-  if (v.value.integer == Int(id, DMA_curvalue)) return TCL_OK;
-  ++g_view->syncing;
-  if (!DM_SetValue(id, DMA_curvalue, 0, &v, 0)) DropErrors();
-  --g_view->syncing;
-  if (!DM_QueueEvent(id, DM_EV_select, 0)) DropErrors();
-  return TCL_OK;
-}
-
 // Tk's state bits as the mouse-key flags of a canvas message.
 DM_UInt KeyFlags(int state) {
   DM_UInt f = 0;
@@ -1283,7 +1252,6 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::modified", CmdModified},
                   {"::dmtk::listselect", CmdListSelect},
                   {"::dmtk::combo", CmdCombo},
-                  {"::dmtk::scroll", CmdScroll},
                   {"::dmtk::canvas", CmdCanvas},
                   {"::dmtk::key", CmdKey},
                   {"::dmtk::expose", CmdExpose},
