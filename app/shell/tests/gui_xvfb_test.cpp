@@ -823,6 +823,16 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheUserBodyMeasureList) {
                          });
 }
 
+// The move-joint window: the joint's entry and the angle entries white,
+// the boxes' titles, the arc choice and the close button dark on grey.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheMoveJointWindow) {
+  OpenFromThePostureMenu("MI_MoveJoint", "Move joint",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, Grey) > w.width * w.height / 4 &&
+                                  s.Count(w, White) > 1500 && s.Count(w, Dark) > 200;
+                         });
+}
+
 // The Tools menu opens the globe window (its entry found by name in the
 // menu): it comes connected to the first workspace, whose title it shows,
 // with its buttons and the views' table, beside a workspace that still
