@@ -303,6 +303,14 @@ long ActiveManikin() {
   return KVS_GetActiveManikin(&id) == KVSERR_OK && id > 0 ? id : 0;
 }
 
+// The posture saved into the new record; a record whose save failed is
+// dropped, so that no empty undo entry is made of it.
+void SaveOrDrop() {
+  if (KV_SaveManState(g.saved, KV_MS_POSTURE) == 0) return;
+  KV_FreeManState(g.saved);
+  MemFreeF2(&g.saved, __FILE__, __LINE__);
+}
+
 // The saved state to the undo stack; a new one is taken when `again`.
 int PushUndo(bool again) {
   if (g.saved) {
@@ -315,7 +323,7 @@ int PushUndo(bool again) {
     Error(kMain, 8);
     return 8;
   }
-  KV_SaveManState(g.saved, KV_MS_POSTURE);
+  SaveOrDrop();
   return 0;
 }
 
@@ -411,8 +419,7 @@ int SetCurrentJoint(const char* given, bool pushUndo) {
 int Move() {
   const bool was = g.busy;
   g.busy = true;
-  const int rc =
-      KV_MoveJointPerformMove(g.manikin, g.joint, g.angle[0], g.angle[1], g.angle[2]);
+  const int rc = KV_MoveJointPerformMove(g.manikin, g.joint, g.angle[0], g.angle[1], g.angle[2]);
   g.busy = was;
   return rc;
 }
@@ -456,10 +463,10 @@ bool CursorRay(double* point, double* direction) {
   float a[3], b[3];
   if (KDS_Workst_Get_Z_Value(w->workstation, KDS_Z_NEAR, &nearZ) != 0 ||
       KDS_Workst_Get_Z_Value(w->workstation, KDS_Z_FAR, &farZ) != 0 ||
-      KDS_Workst_Map_X_to_World(w->workstation, static_cast<uint32_t>(x),
-                                static_cast<uint32_t>(y), nearZ, a) != 0 ||
-      KDS_Workst_Map_X_to_World(w->workstation, static_cast<uint32_t>(x),
-                                static_cast<uint32_t>(y), farZ, b) != 0)
+      KDS_Workst_Map_X_to_World(w->workstation, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                nearZ, a) != 0 ||
+      KDS_Workst_Map_X_to_World(w->workstation, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                farZ, b) != 0)
     return false;
   for (int k = 0; k < 3; ++k) {
     point[k] = a[k];
@@ -590,7 +597,7 @@ int KV_MoveJointSelectInit(int mode) {
     Error(kMain, 8);
     return 8;
   }
-  KV_SaveManState(g.saved, KV_MS_POSTURE);
+  SaveOrDrop();
   KV_SelectInit();
   DM_ID cursor = 0;
   if (KV_GetCursorIDForType(2, &cursor) == 0) KV_AppCntxtSetCursorID(cursor);
@@ -605,7 +612,8 @@ int KV_MoveJointSelectInit(int mode) {
   const bool flexibility = mode == 1 && KV_OptionsAmIExpertUser();
   const Ids& d = g.ids;
   if (d.window) {
-    DM_ID title = BdmGetObjectID(0, 0, flexibility ? "TX_KV_FlexibilityTitle" : "TX_KV_MoveJointTitle");
+    DM_ID title =
+        BdmGetObjectID(0, 0, flexibility ? "TX_KV_FlexibilityTitle" : "TX_KV_MoveJointTitle");
     char* text = title ? BdmGetString(title, DMA_text, 0) : nullptr;
     if (text) BdmSetString(d.window, DMA_title, 0, text);
   }

@@ -113,9 +113,9 @@ TEST_F(MoveJointTest, AngleEntriesTestTheRangeWithTheTolerance) {
     int result;
     bool moves;
   } cases[] = {
-      {up + 0.00001, nullptr, 0, true},   {lo - 0.00001, nullptr, 0, true},
-      {up + 0.001, nullptr, 371, false},  {lo - 0.001, nullptr, 371, false},
-      {0, "twelve", 43, false},           {0, "", 43, false},
+      {up + 0.00001, nullptr, 0, true},  {lo - 0.00001, nullptr, 0, true},
+      {up + 0.001, nullptr, 371, false}, {lo - 0.001, nullptr, 371, false},
+      {0, "twelve", 43, false},          {0, "", 43, false},
       {mid, nullptr, 0, true},
   };
   for (const auto& c : cases) {
@@ -298,14 +298,13 @@ TEST_F(MoveJointTest, PickedArcAnglesWrapAndStopAtTheLimits) {
   const struct {
     double angle, offset, lower, upper, expected;
   } cases[] = {
-      {200, 0, -180, 180, -160},   {-200, 0, -180, 180, 160},   {230, 30, -180, 180, -160},
-      {180, 0, -180, 180, 180},    {100, 0, -30, 60, 60},       {-100, 0, -30, 60, -30},
+      {200, 0, -180, 180, -160},      {-200, 0, -180, 180, 160}, {230, 30, -180, 180, -160},
+      {180, 0, -180, 180, 180},       {100, 0, -30, 60, 60},     {-100, 0, -30, 60, -30},
       {60.0005, 0, -30, 60, 60.0005},  // within the tolerance: kept
       {10, -5, -30, 60, 15},
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(KV_MoveJointArcAngleToJoint(c.angle, c.offset, c.lower, c.upper), c.expected,
-                1e-12)
+    EXPECT_NEAR(KV_MoveJointArcAngleToJoint(c.angle, c.offset, c.lower, c.upper), c.expected, 1e-12)
         << c.angle << " " << c.offset;
 }
 
@@ -327,9 +326,10 @@ TEST_F(MoveJointTest, ClickOnAnArcMovesTheJointToTheNearestArcPoint) {
   const int k = arc / 2;
   auto at = [&](double t) {
     const double r = t * kPi / 180;
-    return t3DPoint{a.center.x + a.radius * (std::cos(r) * a.vector1.x + std::sin(r) * a.vector2.x),
-                    a.center.y + a.radius * (std::cos(r) * a.vector1.y + std::sin(r) * a.vector2.y),
-                    a.center.z + a.radius * (std::cos(r) * a.vector1.z + std::sin(r) * a.vector2.z)};
+    return t3DPoint{
+        a.center.x + a.radius * (std::cos(r) * a.vector1.x + std::sin(r) * a.vector2.x),
+        a.center.y + a.radius * (std::cos(r) * a.vector1.y + std::sin(r) * a.vector2.y),
+        a.center.z + a.radius * (std::cos(r) * a.vector1.z + std::sin(r) * a.vector2.z)};
   };
   // A point a third along the arc, away from the joint's current angle.
   const double t0 = a.lowerAngle + (a.upperAngle - a.lowerAngle) / 3;
@@ -361,7 +361,8 @@ TEST_F(MoveJointTest, ClickOnAnArcMovesTheJointToTheNearestArcPoint) {
   EXPECT_NEAR(Angles(elbow)[k], expected, 0.01);
   EXPECT_NEAR(Info().angle[k], Angles(elbow)[k], 1e-12);
   // The angle computed through the store's distance agrees with the sample.
-  const double ray[3] = {pn[0], pn[1], pn[2]}, dir[3] = {pf[0] - pn[0], pf[1] - pn[1], pf[2] - pn[2]};
+  const double ray[3] = {pn[0], pn[1], pn[2]},
+               dir[3] = {pf[0] - pn[0], pf[1] - pn[1], pf[2] - pn[2]};
   double angle = 0;
   ASSERT_EQ(KV_MoveJointAngleOnArc(&a, ray, dir, &angle), 0);
   double wrapped = std::fmod(tBest + 540.0, 360.0) - 180.0;  // the sample in -180 .. 180
