@@ -200,6 +200,40 @@ TEST_F(MoveJointTest, AbsentDegreesOfFreedomShowNothing) {
   }
 }
 
+// The plain appearance hides the range-of-motion controls; the flexibility
+// one shows them to an expert user, its limit entries in place of the
+// labels.
+TEST_F(MoveJointTest, AppearancesOfThePlainAndTheFlexibilityMode) {
+  const DM_ID window = Id("W_KV_MoveJoint");
+  auto visible = [&](const std::string& path) {
+    return BdmGetBoolean(W(path), DMA_visible, 0) != 0;
+  };
+  const struct {
+    int mode;
+    const char* title;
+    bool flexibility;
+  } cases[] = {{0, "Move joint", false}, {1, "Joint flexibility", true}, {0, "Move joint", false}};
+  // Everyone is an expert user ("*"), decided at the first question.
+  ASSERT_GE(BdmAppLBEntry(Id("W_KV_SetExpertUser.LB_Users"), "*"), 1);
+  for (const auto& c : cases) {
+    ASSERT_EQ(KV_MoveJointSelectCancel(), 0);
+    ASSERT_EQ(KV_MoveJointSelectInit(c.mode), 0) << c.mode;
+    EXPECT_EQ(BdmGetStringEx(window, DMA_title, 0, 0), std::string(c.title)) << c.mode;
+    EXPECT_TRUE(BdmGetBoolean(window, DMA_visible, 0));
+    EXPECT_EQ(Info().modeRuns, 1);
+    for (const char* path : {"GB_Box.X_Box.ET_MinX", "GB_Box.Z_Box.ET_MaxZ", "GB_MinMaxCopyBtn",
+                             "GB_Misc", "PB_Open", "PB_Save", "ST_Status"})
+      EXPECT_EQ(visible(path), c.flexibility) << c.mode << " " << path;
+    EXPECT_EQ(visible("GB_Box.Y_Box.ST_MinY"), !c.flexibility) << c.mode;
+    // The menu entries that would change the manikin are locked meanwhile.
+    EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Main.ME_Posture.MI_AutomaticMovement"), DMA_sensitive, 0));
+  }
+  ASSERT_EQ(KV_MoveJointSelectCancel(), 0);
+  EXPECT_FALSE(BdmGetBoolean(window, DMA_visible, 0));
+  EXPECT_EQ(Info().modeRuns, 0);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Main.ME_Posture.MI_AutomaticMovement"), DMA_sensitive, 0));
+}
+
 TEST_F(MoveJointTest, RecordingWritesTheThreeCommandsInOrder) {
   ASSERT_EQ(KV_MoveJointSetJoint("GELR"), 0);
   const int k = Movable();
