@@ -344,64 +344,91 @@ TEST_F(MoveJointTest, PickedArcAnglesWrapAndStopAtTheLimits) {
 
 // A click on an arc in the workspace moves the joint to the angle of the
 // arc point nearest the cursor's ray, found here by sampling the arc in its
-// own axes.
-TEST_F(MoveJointTest, ClickOnAnArcMovesTheJointToTheNearestArcPoint) {
+// own axes; a drag from the arc moves it to that of the release, and one
+// beyond the arc's end stops at the end.
+TEST_F(MoveJointTest, PicksOnAnArcMoveTheJointToTheNearestArcPoint) {
   ASSERT_EQ(KV_MoveJointSetArcFlags(7), 0);
   ASSERT_EQ(KV_MoveJointSetJoint("GELR"), 0);
   const long elbow = Joint("GELR");
   UpdateExistingWorkspaces(KV_UPD_EVERYTHING);
   const tMoveJointInfo info = Info();
-  const tManAnimArcs data = *KV_MoveJointArcData();
   int arc = -1;
-  for (int i = 0; i < 6 && arc < 0; ++i)
-    if (info.arc[i] && data.arc[i].upperAngle - data.arc[i].lowerAngle > 20) arc = i;
+  {
+    const tManAnimArcs& data = *KV_MoveJointArcData();
+    for (int i = 0; i < 6 && arc < 0; ++i)
+      if (info.arc[i] && data.arc[i].upperAngle - data.arc[i].lowerAngle > 20) arc = i;
+  }
   ASSERT_GE(arc, 0);
-  const tAnimArc& a = data.arc[arc];
   const int k = arc / 2;
-  auto at = [&](double t) {
+  auto at = [](const tAnimArc& a, double t) {
     const double r = t * kPi / 180;
     return t3DPoint{
         a.center.x + a.radius * (std::cos(r) * a.vector1.x + std::sin(r) * a.vector2.x),
         a.center.y + a.radius * (std::cos(r) * a.vector1.y + std::sin(r) * a.vector2.y),
         a.center.z + a.radius * (std::cos(r) * a.vector1.z + std::sin(r) * a.vector2.z)};
   };
-  // A point a third along the arc, away from the joint's current angle.
-  const double t0 = a.lowerAngle + (a.upperAngle - a.lowerAngle) / 3;
-  int x = 0, y = 0;
-  ASSERT_TRUE(Pixel(at(t0), &x, &y));
-  // The ray of that pixel.
-  uint32_t zn = 0, zf = 0;
-  float pn[3], pf[3];
-  ASSERT_EQ(KDS_Workst_Get_Z_Value(workspace_->workstation, KDS_Z_NEAR, &zn), 0);
-  ASSERT_EQ(KDS_Workst_Get_Z_Value(workspace_->workstation, KDS_Z_FAR, &zf), 0);
-  ASSERT_EQ(KDS_Workst_Map_X_to_World(workspace_->workstation, x, y, zn, pn), 0);
-  ASSERT_EQ(KDS_Workst_Map_X_to_World(workspace_->workstation, x, y, zf, pf), 0);
-  double best = 1e300, tBest = 0;
-  for (int s = 0; s <= 200000; ++s) {
-    const double t = a.lowerAngle + (a.upperAngle - a.lowerAngle) * s / 200000.0;
-    const t3DPoint p = at(t);
-    double d[3] = {pf[0] - pn[0], pf[1] - pn[1], pf[2] - pn[2]};
+  // The ray of a pixel.
+  auto rayOf = [&](int x, int y, double* p, double* d) {
+    uint32_t zn = 0, zf = 0;
+    float pn[3], pf[3];
+    ASSERT_EQ(KDS_Workst_Get_Z_Value(workspace_->workstation, KDS_Z_NEAR, &zn), 0);
+    ASSERT_EQ(KDS_Workst_Get_Z_Value(workspace_->workstation, KDS_Z_FAR, &zf), 0);
+    ASSERT_EQ(KDS_Workst_Map_X_to_World(workspace_->workstation, x, y, zn, pn), 0);
+    ASSERT_EQ(KDS_Workst_Map_X_to_World(workspace_->workstation, x, y, zf, pf), 0);
+    for (int c = 0; c < 3; ++c) p[c] = pn[c], d[c] = pf[c] - pn[c];
+  };
+  // The arc angle (degrees) of the arc point nearest the ray.
+  auto nearest = [&](const tAnimArc& a, const double* p, const double* d) {
+    double best = 1e300, tBest = 0;
     const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const double w[3] = {p.x - pn[0], p.y - pn[1], p.z - pn[2]};
-    const double along = (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd;
-    double dist = 0;
-    for (int c = 0; c < 3; ++c) dist += std::pow(w[c] - along * d[c], 2);
-    if (dist < best) best = dist, tBest = t;
+    for (int s = 0; s <= 200000; ++s) {
+      const double t = a.lowerAngle + (a.upperAngle - a.lowerAngle) * s / 200000.0;
+      const t3DPoint q = at(a, t);
+      const double w[3] = {q.x - p[0], q.y - p[1], q.z - p[2]};
+      const double along = (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd;
+      double dist = 0;
+      for (int c = 0; c < 3; ++c) dist += std::pow(w[c] - along * d[c], 2);
+      if (dist < best) best = dist, tBest = t;
+    }
+    return tBest;
+  };
+  const struct {
+    double from, to;  // fractions along the arc; beyond 1 past its end
+    bool atEnd;
+  } gestures[] = {{1.0 / 3, 1.0 / 3, false}, {0.3, 0.45, false}, {0.45, 1.3, true}};
+  for (const auto& g : gestures) {
+    const tManAnimArcs data = *KV_MoveJointArcData();
+    const tAnimArc& a = data.arc[arc];
+    const double span = a.upperAngle - a.lowerAngle;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(Pixel(at(a, a.lowerAngle + g.from * span), &x0, &y0));
+    ASSERT_TRUE(Pixel(at(a, a.lowerAngle + g.to * span), &x1, &y1));
+    for (int c : {x0, x1}) ASSERT_TRUE(c > 0 && c < kWidth - 1) << c;
+    for (int c : {y0, y1}) ASSERT_TRUE(c > 0 && c < kHeight - 1) << c;
+    double p[3], d[3];
+    rayOf(x1, y1, p, d);
+    const double t = nearest(a, p, d);
+    const double expected =
+        KV_MoveJointArcAngleToJoint(t, data.arcOffset[arc], info.lower[k], info.upper[k]);
+    if (g.from == g.to)
+      Click(workspace_->input.canvas, x0, y0);
+    else
+      Drag(workspace_->input.canvas, x0, y0, x1, y1);
+    Pump();
+    EXPECT_EQ(Info().joint, elbow);
+    EXPECT_NEAR(Angles(elbow)[k], expected, 0.01)
+        << g.from << " -> " << g.to << " " << x0 << "," << y0 << " " << x1 << "," << y1;
+    EXPECT_NEAR(Info().angle[k], Angles(elbow)[k], 1e-12);
+    if (g.atEnd) {
+      EXPECT_NEAR(t, a.upperAngle, 1e-3);
+    }
+    // The angle through the store's distance agrees with the sample.
+    double angle = 0;
+    ASSERT_EQ(KV_MoveJointAngleOnArc(&a, p, d, &angle), 0);
+    const double wrapped = std::fmod(t + 540.0, 360.0) - 180.0;  // the sample in -180 .. 180
+    EXPECT_LT(std::fabs(std::fmod(angle - wrapped + 540.0, 360.0) - 180.0), 0.01)
+        << angle << " " << t;
   }
-  const double expected =
-      KV_MoveJointArcAngleToJoint(tBest, data.arcOffset[arc], info.lower[k], info.upper[k]);
-  Click(workspace_->input.canvas, x, y);
-  Pump();
-  EXPECT_NEAR(Angles(elbow)[k], expected, 0.01);
-  EXPECT_NEAR(Info().angle[k], Angles(elbow)[k], 1e-12);
-  // The angle computed through the store's distance agrees with the sample.
-  const double ray[3] = {pn[0], pn[1], pn[2]},
-               dir[3] = {pf[0] - pn[0], pf[1] - pn[1], pf[2] - pn[2]};
-  double angle = 0;
-  ASSERT_EQ(KV_MoveJointAngleOnArc(&a, ray, dir, &angle), 0);
-  double wrapped = std::fmod(tBest + 540.0, 360.0) - 180.0;  // the sample in -180 .. 180
-  double diff = std::fabs(std::fmod(angle - wrapped + 540.0, 360.0) - 180.0);
-  EXPECT_LT(diff, 0.01) << angle << " " << tBest;
 }
 
 }  // namespace
