@@ -173,6 +173,25 @@ TEST_F(MoveJointTest, JointNamesAndTheModelStart) {
     }
   }
   EXPECT_FALSE(startName.empty()) << "no model start among the candidates";
+  // A pick of the model start is ignored: the shown joint stays, no
+  // message; a missing selection is 3, an empty one nothing.
+  ASSERT_EQ(KV_MoveJointSetJoint("GELR"), 0);
+  KDS_InputElem picked{};
+  picked.kind = KDS_INPUT_MANIKIN;
+  picked.payload.manikin.name = const_cast<char*>(startName.c_str());
+  KDS_InputList list{1, &picked};
+  const int before = modals_;
+  EXPECT_EQ(KV_MoveJointPick(&list), 0);
+  EXPECT_EQ(modals_, before);
+  EXPECT_EQ(Info().jointSet, 1);
+  EXPECT_EQ(Info().joint, Joint("GELR"));
+  EXPECT_EQ(KV_MoveJointPick(nullptr), 3);
+  KDS_InputList empty{0, nullptr};
+  EXPECT_EQ(KV_MoveJointPick(&empty), 0);
+  // A picked joint is shown.
+  picked.payload.manikin.name = const_cast<char*>("GHUR");
+  EXPECT_EQ(KV_MoveJointPick(&list), 0);
+  EXPECT_EQ(Info().joint, Joint("GHUR"));
 }
 
 // An absent degree of freedom shows nothing and cannot be moved; the
