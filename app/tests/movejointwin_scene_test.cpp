@@ -10,6 +10,7 @@
 #include "app/shell/movejoint.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
+#include "base/cm_interface.h"
 
 namespace {
 
@@ -359,6 +360,40 @@ TEST_F(MoveJointTest, PickedArcAnglesWrapAndStopAtTheLimits) {
   for (const auto& c : cases)
     EXPECT_NEAR(KV_MoveJointArcAngleToJoint(c.angle, c.offset, c.lower, c.upper), c.expected, 1e-12)
         << c.angle << " " << c.offset;
+}
+
+// The arcs are drawn in the workspace in their degree of freedom's colour
+// (X 5, Y 6, Z 3) and taken away again.
+TEST_F(MoveJointTest, ArcsAreDrawnInTheirColours) {
+  ASSERT_EQ(KV_MoveJointSetJoint("GHUR"), 0);
+  auto count = [&](int colour) {
+    float r = 0, g = 0, b = 0;
+    EXPECT_EQ(CM_GetRGB(CM_GetConstColor(static_cast<tColorEnum>(colour)), &r, &g, &b), 0);
+    const int want[3] = {static_cast<int>(r * 255 + 0.5), static_cast<int>(g * 255 + 0.5),
+                         static_cast<int>(b * 255 + 0.5)};
+    UpdateExistingWorkspaces(KV_UPD_EVERYTHING);
+    const std::vector<unsigned char> rgb = Picture();
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+      if (std::abs(rgb[i] - want[0]) <= 8 && std::abs(rgb[i + 1] - want[1]) <= 8 &&
+          std::abs(rgb[i + 2] - want[2]) <= 8)
+        ++n;
+    return n;
+  };
+  const struct {
+    int mode;  // the arcs of one degree of freedom
+    int colour;
+  } cases[] = {{1, 5}, {2, 6}, {4, 3}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(KV_MoveJointSetArcFlags(0), 0);
+    const int without = count(c.colour);
+    ASSERT_EQ(KV_MoveJointSetArcFlags(c.mode), 0);
+    EXPECT_GT(count(c.colour), without + 50) << c.mode;
+  }
+  ASSERT_EQ(KV_MoveJointSetArcFlags(7), 0);
+  const int drawn = count(5);
+  ASSERT_EQ(KV_MoveJointSelectCancel(), 0);
+  EXPECT_LT(count(5), drawn - 50);
 }
 
 // A click on an arc in the workspace moves the joint to the angle of the
