@@ -70,7 +70,7 @@ struct State {
   int arcGraph[6]{};
   int nextArcGraph = 1;
   tManAnimArcs arcs{};
-  tMoveJointFieldHandler limitHandler = nullptr;
+  tMoveJointRangeOps ranges{};
 };
 State g;
 
@@ -329,6 +329,7 @@ int PushUndo(bool again) {
 
 void ClearJoint() {
   ClearWindow();
+  if (g.ranges.clear) g.ranges.clear();
   if (DeleteAllArcs()) UpdateExistingWorkspaces(KV_UPD_ANIMARCS);
   g.jointSet = false;
 }
@@ -413,6 +414,7 @@ int SetCurrentJoint(const char* given, bool pushUndo) {
   g.jointSet = true;
   RedrawArcs();
   KV_MoveJointResetMoved();
+  if (g.ranges.jointSet) g.ranges.jointSet(manikin, joint);
   return 0;
 }
 
@@ -580,6 +582,8 @@ double KV_MoveJointArcAngleToJoint(double angle, double offset, double lower, do
 int KV_MoveJointSelectInit(int mode) {
   g.jointSet = false;
   KV_MoveJointResetMoved();
+  if (g.ranges.start)
+    if (const int rc = g.ranges.start(mode)) return rc;
   LookUpIds();
   ReadArcMode();
   const long manikin = ActiveManikin();
@@ -646,7 +650,7 @@ int KV_MoveJointScroll(int dof) {
 }
 
 int KV_MoveJointETChanged(int field) {
-  if (field >= 11 && field <= 23) return g.limitHandler ? g.limitHandler(field) : 0;
+  if (field >= 11 && field <= 23) return g.ranges.limitEntry ? g.ranges.limitEntry(field) : 0;
   if (field < 1 || field > 3 || !g.jointSet) return 1;
   const int k = field - 1;
   const DM_ID entry = g.ids.entry[k];
@@ -689,6 +693,8 @@ int KV_MoveJointPick(KDS_InputList* selected) {
     if (!name) return 3;
     long isStart = 0;
     if (KVS_IsModelStart(ActiveManikin(), name, &isStart) == KVSERR_OK && isStart) return 0;
+    if (g.ranges.refresh)
+      if (const int rc = g.ranges.refresh(name, 0)) return rc;
     return SetCurrentJoint(name, true);
   }
   if (e.kind == KV_SELECT_OBJECT && g.jointSet)
@@ -717,6 +723,10 @@ int KV_ReInitMoveJoint() {
   if (name.empty() || !g.jointSet) return 0;
   g.busy = true;
   const bool moved = KV_MoveJointMoved() != 0;
+  if (g.ranges.refresh && g.ranges.refresh(name.c_str(), 0) != 0) {
+    g.busy = false;
+    return 0;
+  }
   SetCurrentJoint(name.c_str(), false);
   if (moved) KV_MoveJointResetMoved();
   g.busy = false;
@@ -735,7 +745,9 @@ int KV_MoveJointDeleteGraphics() {
   return 0;
 }
 
-void KV_MoveJointSetLimitEntryHandler(tMoveJointFieldHandler handler) { g.limitHandler = handler; }
+void KV_MoveJointSetRangeOps(const tMoveJointRangeOps* ops) {
+  g.ranges = ops ? *ops : tMoveJointRangeOps{};
+}
 
 void KV_MoveJointGetInfo(tMoveJointInfo* info) {
   if (!info) return;

@@ -37,9 +37,21 @@ int KV_MoveJointDeleteGraphics();
 // The selection's work function of the mode (exported for the tests).
 int KV_MoveJointPick(KDS_InputList* selected);
 
-// The handler of the limit entries (null: they do nothing).
-using tMoveJointFieldHandler = int (*)(int field);
-void KV_MoveJointSetLimitEntryHandler(tMoveJointFieldHandler handler);
+// The range-of-motion editing's share of the window (every member may be
+// null): `start` at the start of the mode (before the window shows; a
+// result other than 0 ends the start with it), `refresh` when the joint of
+// that name is refreshed from the kernel (the analysis update and a pick of
+// a joint; `reselect` 0), `clear` when the window is cleared, `jointSet`
+// when a joint was set, `limitEntry` for the limit entries' field codes
+// 11 .. 13 and 21 .. 23.
+struct tMoveJointRangeOps {
+  int (*start)(int mode);
+  int (*refresh)(const char* name, int reselect);
+  void (*clear)();
+  void (*jointSet)(long manikin, long joint);
+  int (*limitEntry)(int field);
+};
+void KV_MoveJointSetRangeOps(const tMoveJointRangeOps* ops);  // null: none
 
 // The angle (degrees, -180 .. 180 before the offset) of the arc point
 // closest to the ray (point, direction), through the geometry store's

@@ -254,6 +254,41 @@ TEST_F(MoveJointTest, AppearancesOfThePlainAndTheFlexibilityMode) {
   EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Main.ME_Posture.MI_AutomaticMovement"), DMA_sensitive, 0));
 }
 
+// The range-of-motion editing is told of the start, the joints set and
+// refreshed, the clearing, and gets the limit entries; a refused start ends
+// the start.
+struct RangeCalls {
+  static inline int start, refresh, clear, jointSet, limit, startResult;
+  static inline std::string refreshed;
+};
+TEST_F(MoveJointTest, RangeEditingIsToldOfTheWindowsSteps) {
+  RangeCalls::start = RangeCalls::refresh = RangeCalls::clear = RangeCalls::jointSet =
+      RangeCalls::limit = RangeCalls::startResult = 0;
+  const tMoveJointRangeOps ops{
+      [](int) { return ++RangeCalls::start, RangeCalls::startResult; },
+      [](const char* name, int) { return ++RangeCalls::refresh, RangeCalls::refreshed = name, 0; },
+      [] { ++RangeCalls::clear; }, [](long, long) { ++RangeCalls::jointSet; },
+      [](int field) { return ++RangeCalls::limit, field; }};
+  KV_MoveJointSetRangeOps(&ops);
+  ASSERT_EQ(KV_MoveJointSelectInit(1), 0);
+  EXPECT_EQ(RangeCalls::start, 1);
+  ASSERT_EQ(KV_MoveJointSetJoint("GELR"), 0);
+  EXPECT_EQ(RangeCalls::jointSet, 1);
+  ASSERT_EQ(KV_ReInitMoveJoint(), 0);
+  EXPECT_EQ(RangeCalls::refresh, 1);
+  EXPECT_FALSE(RangeCalls::refreshed.empty());
+  EXPECT_EQ(RangeCalls::jointSet, 2);
+  EXPECT_EQ(KV_MoveJointETChanged(12), 12);
+  EXPECT_EQ(KV_MoveJointETChanged(23), 23);
+  EXPECT_EQ(RangeCalls::limit, 2);
+  ASSERT_EQ(KV_MoveJointSetJoint("NO_SUCH_JOINT"), 0);
+  EXPECT_EQ(RangeCalls::clear, 1);
+  RangeCalls::startResult = 8;
+  EXPECT_EQ(KV_MoveJointSelectInit(0), 8);
+  KV_MoveJointSetRangeOps(nullptr);
+  EXPECT_EQ(KV_MoveJointETChanged(12), 0);
+}
+
 TEST_F(MoveJointTest, RecordingWritesTheThreeCommandsInOrder) {
   ASSERT_EQ(KV_MoveJointSetJoint("GELR"), 0);
   const int k = Movable();
