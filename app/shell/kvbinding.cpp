@@ -9,6 +9,7 @@
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/postlib.h"
+#include "app/posture/movejointwin.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restrgrasp.h"
 #include "app/posture/restrpelvis.h"
@@ -195,6 +196,14 @@ DM_Boolean ChangeShoesFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
   return DM_TRUE;
 }
 
+// The joint name typed or picked for the move-joint window.
+DM_Boolean MoveJointSetJointFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  std::string keep;
+  const char* name = TextArg(argc > 0 ? &argv[0] : nullptr, keep);
+  SetResult(retval, KV_MoveJointSetJoint(name ? name : ""));
+  return DM_TRUE;
+}
+
 // A globe callback of a table row and a typed text from its rule.
 template <int (*F)(int, const char*)>
 DM_Boolean GlobeRowTextFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
@@ -346,6 +355,15 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_H30PostureModelApply),
     KV_ROW(KV_H30PostureModelModifyCheck),
     KV_ROW(KV_OptionsH30EntryChanged),
+    // The move-joint window.
+    KV_ROW(KV_MoveJointSelectInit),
+    KV_ROW(KV_MoveJointSelectCancel),
+    KV_ROW(KV_MoveJointScroll),
+    KV_ROW(KV_MoveJointETChanged),
+    {"KV_MoveJointSetJoint", MoveJointSetJointFn, nullptr},
+    KV_ROW(KV_MoveJointSetArcFlags),
+    KV_ROW(KV_MoveJointInitIDs),
+    KV_ROW(KV_MoveJointUpdateGraphics),
     // The toolkit's globe and user-defined views.
     KV_ROW(KV_GlobeInit),
     KV_ROW(KV_GlobeInitToFirstWsp),

@@ -181,6 +181,8 @@ int DisplayObject(KDS_Workst ws, int kind, int graphID, int show, int mask) {
   if (!Started()) return kNotStarted;
   if (kind == KV_GA_TARGETLINE || kind == KV_GA_VECTOR || kind == KV_GA_ARC3D)
     return DisplayOwnObject(ws, kind, graphID, show, mask);
+  // Every animated arc is drawn by the one group list of the kind.
+  if (kind == KV_GA_ANIMARC) return show ? KDS_AnimArc_Display(ws) : KDS_AnimArc_UnDisplay(ws);
   if (kind != KV_GA_COORSYS) return 0;
   KDS_KorSys world =
       graphID == KV_WORLD_COORSYS_GRAPHID ? KV_GetWorldCoorSys() : KV_DisplayCoorSysRecord(graphID);

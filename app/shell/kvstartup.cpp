@@ -14,6 +14,7 @@
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
+#include "app/posture/movejointwin.h"
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
@@ -83,6 +84,7 @@ const tKVInitRow kInitChain[] = {
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
     {10, "KV_H30PostureModelInit", KV_H30PostureModelInit, 0},
     {11, "KV_GlobeWspViewsInit", KV_GlobeWspViewsInit, 0},
+    {13, "KV_MoveJointInit", KV_MoveJointInit, 0},
     {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},

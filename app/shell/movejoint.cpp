@@ -3,8 +3,11 @@
 
 #include <algorithm>
 
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "base/str.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -15,6 +18,7 @@ namespace {
 constexpr double kEpsilon = 1.745329e-05 * 180.0 / 3.14159265358979323846;
 
 bool g_moved = false;
+tMoveJointArcRedraw g_redraw = nullptr;
 
 }  // namespace
 
@@ -40,6 +44,10 @@ int KV_MoveJointPerformMove(long manikin, long joint, double x, double y, double
   }
   if (KVS_MoveJoint(manikin, joint, &angles, AM_ABSOLUTE) != KVSERR_OK) return 1;
   g_moved = true;
+  int graph = 0;
+  if (KV_GraphAdminGetManikinGraphID(static_cast<int>(manikin), &graph) == 0)
+    if (KDS_Manikin record = KV_DisplayManikinRecord(graph)) KDS_Manikin_Update(record);
+  if (g_redraw && !KV_MacroPlayMode()) g_redraw(manikin, joint);
   KV_UpdateAnalysis(1);
   UpdateExistingWorkspaces(442);
   return 0;
@@ -47,5 +55,6 @@ int KV_MoveJointPerformMove(long manikin, long joint, double x, double y, double
 
 int KV_MoveJointMoved() { return g_moved ? 1 : 0; }
 void KV_MoveJointResetMoved() { g_moved = false; }
+void KV_MoveJointSetArcRedraw(tMoveJointArcRedraw redraw) { g_redraw = redraw; }
 
 }  // extern "C"

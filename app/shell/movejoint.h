@@ -15,6 +15,10 @@ int KV_MoveJointPerformMove(long manikin, long joint, double x, double y, double
 // by KV_MoveJointResetMoved.
 int KV_MoveJointMoved();
 void KV_MoveJointResetMoved();
+// The redraw of a moved joint's arcs (the move-joint window's), called
+// after each move unless a macro is played; null: none.
+using tMoveJointArcRedraw = int (*)(long manikin, long joint);
+void KV_MoveJointSetArcRedraw(tMoveJointArcRedraw redraw);
 
 }  // extern "C"
 

@@ -1179,4 +1179,14 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheH30Window) {
                          });
 }
 
+// The move-joint window: the joint's entry and the angle entries white,
+// the boxes' titles, the arc choice and the close button dark on grey.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheMoveJointWindow) {
+  OpenFromThePostureMenu("MI_MoveJoint", "Move joint",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, Grey) > w.width * w.height / 4 &&
+                                  s.Count(w, White) > 1500 && s.Count(w, Dark) > 200;
+                         });
+}
+
 }  // namespace
