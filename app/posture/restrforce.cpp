@@ -232,9 +232,9 @@ int Picked(KDS_InputList* selected) {
   return 0;
 }
 
-int CleanUp() {
-  ResUtil_SetSelectState(1, 1, nullptr);
-  ResUtil_RestrictChangeMaskState(13);
+// The definition under way ended: a partly picked input row is kept as an
+// incomplete row, a new empty input row below it.
+int EndDefinition() {
   g_def.state = kStart;
   DM_ID table = 0;
   if (ResUtil_GetTableFieldId(kKind, &table) != 0) return 23;
@@ -246,6 +246,19 @@ int CleanUp() {
   }
   ClearInputRow(table, row);
   return 0;
+}
+
+int CleanUp() {
+  ResUtil_SetSelectState(1, 1, nullptr);
+  ResUtil_RestrictChangeMaskState(13);
+  return EndDefinition();
+}
+
+// A new definition never continues one whose end was missed (its cancel
+// function dropped unrun, the window reloaded).
+int Start() {
+  if (g_def.state == kStart) return 0;
+  return EndDefinition();
 }
 
 // The user data of the table's menu "ME_Target": the tangent condition,
@@ -476,7 +489,7 @@ extern "C" {
 
 void KV_RestrForceInstall() {
   const tRestrKindHandlers handlers{KV_ForceCouplingSelected, KV_ForceCouplingCleanUp,
-                                    KV_ForceCouplingCellModified, nullptr};
+                                    KV_ForceCouplingCellModified, KV_ForceCouplingStart};
   KV_RestrSetKindHandlers(kKind, &handlers);
 }
 
@@ -484,6 +497,7 @@ int KV_RestrForcePickState() { return g_def.state; }
 
 int KV_ForceCouplingSelected(KDS_InputList* selected) { return Picked(selected); }
 int KV_ForceCouplingCleanUp() { return CleanUp(); }
+int KV_ForceCouplingStart() { return Start(); }
 int KV_ForceCouplingCellModified(int row, int column, const char* previous) {
   return Cell(row, column, previous);
 }

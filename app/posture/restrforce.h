@@ -34,6 +34,10 @@ int KV_RestrForcePickState();
 
 int KV_ForceCouplingSelected(KDS_InputList* selected);
 int KV_ForceCouplingCleanUp();
+// The start of a definition: the pick state back to nothing picked; a row
+// an unfinished definition left is kept as an incomplete row below which a
+// new input row starts.
+int KV_ForceCouplingStart();
 int KV_ForceCouplingCellModified(int row, int column, const char* previous);
 
 // Loads the manikin's force couplings into the table (the kernel's list

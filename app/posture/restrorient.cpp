@@ -343,9 +343,10 @@ int Picked(KDS_InputList* selected) {
   return 0;
 }
 
-int CleanUp() {
-  ResUtil_SetSelectState(1, 1, nullptr);
-  ResUtil_RestrictChangeMaskState(11);
+// The definition under way ended: the cross goes, a partly picked input row
+// is kept as an incomplete row with the default axis and direction, a new
+// empty input row below it.
+int EndDefinition() {
   const int state = g_def.state;
   g_def.state = kWaitElement;
   HideCoorSys();
@@ -367,6 +368,19 @@ int CleanUp() {
   ClearInputRow(table, row);
   UpdateExistingWorkspaces(256);
   return 0;
+}
+
+int CleanUp() {
+  ResUtil_SetSelectState(1, 1, nullptr);
+  ResUtil_RestrictChangeMaskState(11);
+  return EndDefinition();
+}
+
+// A new definition never continues one whose end was missed (its cancel
+// function dropped unrun, the window reloaded).
+int Start() {
+  if (g_def.state == kWaitElement && !g_def.coorSys) return 0;
+  return EndDefinition();
 }
 
 // The axis chosen in the table's menu "ME_Axis".
@@ -523,7 +537,7 @@ extern "C" {
 
 void KV_RestrOrientInstall() {
   const tRestrKindHandlers handlers{KV_OrientationSelected, KV_OrientationCleanUp,
-                                    KV_OrientationCellModified, nullptr};
+                                    KV_OrientationCellModified, KV_OrientationStart};
   KV_RestrSetKindHandlers(kKind, &handlers);
 }
 
@@ -532,6 +546,7 @@ int KV_RestrOrientCoorSysGraph() { return g_def.coorSys; }
 
 int KV_OrientationSelected(KDS_InputList* selected) { return Picked(selected); }
 int KV_OrientationCleanUp() { return CleanUp(); }
+int KV_OrientationStart() { return Start(); }
 int KV_OrientationCellModified(int row, int column, const char* previous) {
   return Cell(row, column, previous);
 }

@@ -41,6 +41,10 @@ int KV_RestrOrientCoorSysGraph();
 
 int KV_OrientationSelected(KDS_InputList* selected);
 int KV_OrientationCleanUp();
+// The start of a definition: the pick state back to waiting for the
+// element, the cross of an unfinished definition removed and its row kept
+// as an incomplete row below which a new input row starts.
+int KV_OrientationStart();
 int KV_OrientationCellModified(int row, int column, const char* previous);
 
 // Loads the manikin's orientations into the table (the kernel's list read

@@ -170,6 +170,11 @@ TEST_F(BaseGuiTest, CommonAttributes) {
   EXPECT_EQ(gui_.getSbMaxValue(slider), 9);
   gui_.setSbCurValue(slider, 7);
   EXPECT_EQ(gui_.getSbCurValue(std::string("W_Gui.SB_Slider")), 7);
+  const unsigned long value = gui_.getId("W_Gui.ET_Value");
+  for (const char* colour : {"KV_Error_Color", "KV_ET_STATUS_Background"}) {
+    gui_.setBackgrColor(value, Id(colour));
+    EXPECT_EQ(gui_.getBackgrColor(std::string("W_Gui.ET_Value")), Id(colour)) << colour;
+  }
 }
 
 TEST_F(BaseGuiTest, TableCellsAndTheirErrors) {

@@ -3,7 +3,8 @@
 // computes what KV_AutoMove computes and is one undo step; stops before and
 // during the computation; the pre-positioning question; the restriction
 // states against counts made here from the kernel's lists; the result files
-// against lines formatted here from the kernel's values.
+// against lines formatted here from the kernel's values; the equilibrium
+// field after computations with the force-based posture model.
 #include <tcl.h>
 
 #include <cmath>
@@ -744,6 +745,111 @@ TEST_F(AutMovWindowTest, TheTaskEditorsTablesWhileItIsHiddenAndTheForceModelLayo
   EXPECT_EQ(KV_EnableForceBasedPostureModelInGUI(), 0);
   EXPECT_GT(BdmGetInteger(window, DMA_height, 0), height);
   EXPECT_TRUE(BdmGetBoolean(balance, DMA_visible, 0));
+}
+
+// The force-based posture model on the standing Man, both feet held and
+// 50 N pressing down at the right hand.  This installation's copy of the
+// kernel's parameters judges the equilibrium within 0.5 in force and
+// moment (the shipped 0.001 is finer than the solver's accuracy here), so
+// that free supports under the feet balance the load; a load alone never
+// is balanced.
+class EquilibriumFieldTest : public AutMovWindowTest {
+ protected:
+  void Task(bool supported) {
+    ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+    for (const char* point : {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
+      ASSERT_EQ(Eval(std::string("FixManPoint 0 ") + point), "0");
+    tForceCouplingDef load{};
+    load.couplingType = RESUTIL_FC_CONST;
+    load.force.constant.direction = t3DVector{0, 0, -1};
+    load.force.constant.value = 50;
+    long id = -1;
+    ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, "RG1R_0_6", nullptr, &load, "", &id), KVSERR_OK);
+    if (!supported) return;
+    tForceCouplingDef support{};
+    support.couplingType = RESUTIL_FC_VAR_ADHESION;
+    support.force.variable.directionType = RESUTIL_FC_DIR_NONE;
+    for (const char* point : {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
+      ASSERT_EQ(KVS_DefineForceCouplingRestri(man_, point, nullptr, &support, "", &id), KVSERR_OK)
+          << point;
+  }
+  // The kernel's record of the last computation.
+  tEquilibrationInfo Record() {
+    tListObject object{};
+    EXPECT_EQ(KVS_GetEquilibrationInfo(man_, &object.equilibration), KVSERR_OK);
+    const tEquilibrationInfo info = object.equilibration;
+    DestroyListObjectCont(&object, LT_EQUILIBRATION_INFO);
+    return info;  // the flags and totals only
+  }
+  static std::string Shown(const std::string& pattern, const tEquilibrationInfo& info) {
+    const t3DVector& f = info.resultingForce;
+    const t3DVector& m = info.resultingMoment;
+    std::string text = pattern;
+    text.replace(text.find("%1%"), 3, F("%.1f %.1f %.1f", f.x, f.y, f.z));
+    text.replace(text.find("%2%"), 3, F("%.1f %.1f %.1f", m.x, m.y, m.z));
+    return text;
+  }
+  DM_ID FieldId() { return Id("W_KV_AutomaticMovement.ET_BalanceResult"); }
+  std::string Field() { return BdmGetStringEx(FieldId(), DMA_content, 0, 0); }
+  DM_ID Background() {
+    DM_Value v{};
+    v.type = DT_color;
+    return DM_GetValue(FieldId(), DMA_bgc, 0, &v, 0) ? v.value.object : 0;
+  }
+
+  korvel_test::StandardBodyInstallation loose_{false,
+                                               {{"EquilibrationRestriction.Tolerance", "0.5"}}};
+};
+
+// After each computation the field shows the kernel's total force and
+// moment, red while out of balance; a model without equilibrium empties it;
+// an equilibrium that cannot be read is said so.
+TEST_F(EquilibriumFieldTest, TheFieldShowsTheKernelsEquilibrium) {
+  korvel_test::ScopedEnv force("KORVEL_FORCE_BASED_POSTURE_MODEL_ENABLED", std::string("1"));
+  Check("CB_OptComfort", false);
+  const DM_ID plain = Id("KV_ET_STATUS_Background"), red = Id("BaseGui_Color_Red");
+  ASSERT_NE(plain, red);
+  const std::string pattern = Text("TX_KV_EquilibrationInfo");
+  struct Case {
+    const char* name;
+    long model;
+    bool supported;
+    bool used, balanced;
+  };
+  for (const Case& c : {Case{"a load alone", PM_FORCE, false, true, false},
+                        Case{"supported", PM_FORCE, true, true, true},
+                        Case{"a load alone again", PM_FORCE, false, true, false},
+                        Case{"a model without equilibrium", PM_STANDING, true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    Task(c.supported);
+    ASSERT_EQ(KVS_SetPostureModel(man_, c.model), KVSERR_OK);
+    ASSERT_EQ(KV_StartAutoMove(), 0);
+    const tEquilibrationInfo info = Record();
+    ASSERT_EQ(info.equilibrationUsed != 0, c.used);
+    ASSERT_EQ(info.equilibrationFulfilled != 0, c.balanced);
+    EXPECT_EQ(Field(), c.used ? Shown(pattern, info) : "");
+    EXPECT_EQ(Background(), c.used && !c.balanced ? red : plain);
+    if (c.used && !c.balanced) {
+      EXPECT_LT(info.resultingForce.z, -500.0) << "the body's weight and the load, unsupported";
+      // A longer text is cut to 99 characters.
+      const DM_ID text = Id("TX_KV_EquilibrationInfo");
+      const std::string longer = "%1% | %2% | " + std::string(120, 'x');
+      BdmSetString(text, DMA_text, 0, longer.c_str());
+      EXPECT_EQ(KV_AutoMoveShowEquilibration(man_), 0);
+      BdmSetString(text, DMA_text, 0, pattern.c_str());
+      EXPECT_EQ(Field(), Shown(longer, info).substr(0, 99));
+      EXPECT_EQ(KV_AutoMoveShowEquilibration(man_), 0);
+      EXPECT_EQ(Field(), Shown(pattern, info));
+    }
+  }
+
+  // Without the kernel there is no equilibrium to read.
+  BdmSetColor(FieldId(), DMA_bgc, 0, red);
+  ASSERT_EQ(KVS_End(), KVSERR_OK);
+  EXPECT_EQ(KV_AutoMoveShowEquilibration(man_), 1);
+  EXPECT_EQ(Field(), Text("TX_KV_InternalEquiInfError"));
+  EXPECT_EQ(Background(), plain);
+  ASSERT_EQ(KVS_Init(), KVSERR_OK);
 }
 
 }  // namespace

@@ -312,6 +312,45 @@ TEST_F(ForceCouplingTest, EdgeCases) {
   }
 }
 
+// A definition whose end was missed (another table's picking cancelled,
+// the editor reloaded) is not continued by the next start: the element
+// picked next completes a coupling of its own, not one with the geometry
+// picked before.
+TEST_F(ForceCouplingTest, StartingAgainNeverContinuesAMissedDefinition) {
+  for (bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "reload" : "other cancel");
+    ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+    ASSERT_EQ(KV_InitRestrict(), 0);
+    ASSERT_EQ(KV_NewRestriction(10), 0);
+    ASSERT_EQ(PickGeometry(KV_ForceCouplingSelected, "PLANE"), 0);
+    if (reload) {
+      ASSERT_EQ(KV_InitRestrict(), 0);
+    } else {
+      ASSERT_EQ(KV_CancelResDefinition(1), 0);
+    }
+    ASSERT_EQ(KV_RestrForcePickState(), 11) << "the end was missed";
+    const int rows = Rows(10);
+    ASSERT_EQ(KV_NewRestriction(10), 0);
+    EXPECT_EQ(KV_RestrForcePickState(), 6);
+    const int input = Rows(10);
+    EXPECT_EQ(input, reload ? rows : rows + 1) << "a partly picked row kept above the input row";
+    EXPECT_EQ(Cell(Table(10), input, 3), "");
+    ASSERT_EQ(Pick(KV_ForceCouplingSelected, kBodyPoint), 0);
+    EXPECT_EQ(KV_RestrForcePickState(), 6);
+    EXPECT_EQ(Cell(Table(10), input, 1), kBodyPoint);
+    EXPECT_EQ(Cell(Table(10), input, 3), "-") << "no stale geometry";
+    const long id = Data(Table(10), input, 1);
+    bool found = false;
+    for (const tForceCouplingRestri& e : Kernel()) {
+      if (e.id != id) continue;
+      found = true;
+      EXPECT_EQ(Geometry(e), "") << "the new coupling has the old geometry";
+    }
+    EXPECT_TRUE(found);
+    KV_CancelResDefinition(10);
+  }
+}
+
 // The table loads the kernel's couplings with their geometry ("-" for
 // none), tangent condition and definition; deleting removes them.
 TEST_F(ForceCouplingTest, LoadedRowsAndDeleting) {

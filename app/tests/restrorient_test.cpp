@@ -388,6 +388,45 @@ TEST_F(OrientationTest, EdgeCases) {
   }
 }
 
+// A definition whose end was missed (the framework dropped its cancel
+// function unrun: another table's picking was cancelled; the editor was
+// reloaded) is not continued by the next start: the cross goes, the partly
+// picked row stays, and the next element begins a row of its own.
+TEST_F(OrientationTest, StartingAgainNeverContinuesAMissedDefinition) {
+  for (bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "reload" : "other cancel");
+    ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+    ASSERT_EQ(KV_InitRestrict(), 0);
+    boxes_.clear();
+    ASSERT_EQ(KV_NewRestriction(9), 0);
+    ASSERT_EQ(PickElement("HAR"), 0);
+    const int graph = KV_RestrOrientCoorSysGraph();
+    ASSERT_NE(graph, 0);
+    if (reload) {
+      ASSERT_EQ(KV_InitRestrict(), 0);
+    } else {
+      ASSERT_EQ(KV_CancelResDefinition(1), 0);
+    }
+    ASSERT_EQ(KV_RestrOrientPickState(), 9) << "the end was missed";
+    ASSERT_EQ(KV_NewRestriction(9), 0);
+    EXPECT_EQ(KV_RestrOrientPickState(), 4);
+    EXPECT_EQ(KV_RestrOrientCoorSysGraph(), 0);
+    EXPECT_EQ(KV_DisplayCoorSysRecord(graph), nullptr) << "the cross goes";
+    ASSERT_EQ(Rows(9), 3) << "the partly picked row kept above the input row";
+    EXPECT_EQ(Cell(Table(9), 2, 1), "HAR");
+    EXPECT_EQ(Cell(Table(9), 3, 1), "");
+    ASSERT_EQ(PickElement("OSR"), 0);
+    EXPECT_EQ(KV_RestrOrientPickState(), 9);
+    EXPECT_EQ(Cell(Table(9), 3, 1), "OSR");
+    EXPECT_EQ(Cell(Table(9), 2, 1), "HAR");
+    const std::vector<tObjOrientRestri> kernel = Kernel();
+    ASSERT_EQ(kernel.size(), 2u);
+    EXPECT_NE(kernel[0].id, kernel[1].id);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    KV_CancelResDefinition(9);
+  }
+}
+
 // The table loads the kernel's orientations: element, axis, direction and
 // its angles, the distance and the state; deleting the row deletes the
 // restriction.

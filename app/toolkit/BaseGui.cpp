@@ -176,7 +176,11 @@ void BaseGui::setActivity(const std::string& path, const std::string& name, bool
 }
 
 unsigned long BaseGui::getBackgrColor(unsigned long id) const {
-  return BdmGetObject(Id(id), DMA_bgc, 0);
+  // A colour attribute is read as a colour; read as a plain object it
+  // fails.
+  DM_Value v{};
+  v.type = DT_color;
+  return DM_GetValue(Id(id), DMA_bgc, 0, &v, 0) ? v.value.object : 0;
 }
 unsigned long BaseGui::getBackgrColor(const std::string& path) const {
   return getBackgrColor(getId(path));
