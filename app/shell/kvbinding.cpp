@@ -7,6 +7,8 @@
 
 #include "app/posture/bodymeas.h"
 #include "app/posture/kvdelman.h"
+#include "app/posture/motionranges.h"
+#include "app/posture/optangle.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrorient.h"
@@ -324,6 +326,13 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_InitBodyMeasList2),
     KV_ROW(KV_DeleteActiveManikin),
     KV_ROW(KV_DeleteAllManikins),
+    // Optimal joint angles and the range buttons of the move-joint window.
+    KV_ROW(KV_OptimalAnglesInitMask),
+    KV_ROW(KV_OptimalAnglesApply),
+    KV_ROW(KV_OptimalAnglesMoveJoint),
+    KV_ROW(KV_OptimalAnglesOpen),
+    KV_ROW(KV_OptimalAnglesSave),
+    KV_ROW(KV_MotionRangesButtonPressed),
     // The toolkit's globe and user-defined views.
     KV_ROW(KV_GlobeInit),
     KV_ROW(KV_GlobeInitToFirstWsp),

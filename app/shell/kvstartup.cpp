@@ -13,6 +13,8 @@
 
 #include "app/posture/bodymeas.h"
 #include "app/posture/kvdelman.h"
+#include "app/posture/motionranges.h"
+#include "app/posture/optangle.h"
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
@@ -80,6 +82,8 @@ const tKVInitRow kInitChain[] = {
     {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
     {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
+    {8, "KV_MotionRangesSetupInit", KV_MotionRangesSetupInit, 0},
+    {9, "KV_OptimalAnglesInit", KV_OptimalAnglesInit, 0},
     {11, "KV_GlobeWspViewsInit", KV_GlobeWspViewsInit, 0},
     {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
