@@ -293,6 +293,7 @@ void KV_MotionRangesReset() {
   S() = State();
   S().hooks = hooks;
 }
+void KV_MotionRangesSetKeepSymmetrical(int on) { S().keepSymmetrical = on ? 1 : 0; }
 JointRange* KV_MotionRangesCurrent() { return S().hasCurrent ? &S().current : nullptr; }
 
 int KV_MotionRangesSetCurrent(const char* name, int reselect) {

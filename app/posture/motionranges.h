@@ -66,6 +66,8 @@ std::string KV_MotionRangesRecordLines(const std::vector<JointRange>& list, cons
 // [-180, 180], 1 the record was refused (349 shown) and restored, or the
 // kernel's failure.
 int KV_MotionRangesSetLimitText(int code, const char* text);
+// The keep-symmetrical flag (the window's check box sets it through button 3).
+void KV_MotionRangesSetKeepSymmetrical(int on);
 // Resets the list to a flexibility percentile (the kernel's), then frees the
 // limits again (FLEX_FREE).  0, 10, 23.
 int KV_MotionRangesResetToFlexibility(long flexibility);
