@@ -33,6 +33,8 @@ extern "C" int KV_MoveJointSetJoint(const char* name) __attribute__((weak));
 
 namespace {
 
+tOptimalAnglesTools g_tools{KV_RotateManikin, KV_MoveJointSelectInit, KV_MoveJointSetJoint};
+
 constexpr const char* kWindow = "W_KV_OptimalAngles";
 constexpr long kPmUserDef = 20937, kPmUnknown = 20938, kPmH30 = 20939;
 
@@ -189,6 +191,7 @@ struct Tokens {
 
 }  // namespace
 
+void KV_OptimalAnglesSetTools(const tOptimalAnglesTools& tools) { g_tools = tools; }
 const std::vector<OptimalAngleEntry>& KV_OptimalAnglesList() { return S().list; }
 long KV_OptimalAnglesBaseModel() { return S().baseModel; }
 void KV_OptimalAnglesResetState() { S() = State(); }
@@ -282,7 +285,9 @@ int KV_OptimalAnglesUpdate() {
     const bool known = KVS_GetOptimalAngles(manikin, joint, &optimal, &base) == KVSERR_OK;
     if (!table) continue;
     KV_SetStringIdxNoRule(table, DMA_content, row, 1, name.c_str());
-    BdmSetIntegerIdx(table, DMA_userdata, row, 1, static_cast<DM_Int>(joint));
+    // The joint id is a handle wider than the dialog's integers: kept as text.
+    const std::string id = std::to_string(joint);
+    BdmSetStringIdx(table, DMA_userdata, row, 1, id.c_str());
     KV_SetStringIdxNoRule(table, DMA_content, row, 2, other.c_str());
     for (int k = 0; k < 3; ++k) {
       const std::string cell =
@@ -400,10 +405,10 @@ int KV_OptimalAnglesMoveJoint(long joint) {
   const std::string name = TakeName(generic);
   long start = 0;
   if (KVS_IsModelStart(manikin, name.c_str(), &start) != KVSERR_OK) return 261;
-  if (start) return KV_RotateManikin ? KV_RotateManikin() : 0;
-  if (!KV_MoveJointSelectInit || !KV_MoveJointSetJoint) return 0;
-  if (int rc = KV_MoveJointSelectInit(0)) return rc;
-  return KV_MoveJointSetJoint(name.c_str());
+  if (start) return g_tools.rotate ? g_tools.rotate() : 0;
+  if (!g_tools.moveJointInit || !g_tools.moveJointSet) return 0;
+  if (int rc = g_tools.moveJointInit(0)) return rc;
+  return g_tools.moveJointSet(name.c_str());
 }
 
 int KV_OptimalAnglesOpen() {

@@ -26,6 +26,16 @@ struct OptimalAngleEntry {
   double angle[3] = {0, 0, 0};
 };
 
+// The tools a table row opens: the manikin rotation for the model start,
+// the move-joint window (started plain, then set to the joint) for the
+// others.  By default the rotation and move-joint modules' functions.
+struct tOptimalAnglesTools {
+  int (*rotate)();
+  int (*moveJointInit)(int mode);
+  int (*moveJointSet)(const char* name);
+};
+void KV_OptimalAnglesSetTools(const tOptimalAnglesTools& tools);
+
 // The user-defined list, front first, and the base posture model.
 const std::vector<OptimalAngleEntry>& KV_OptimalAnglesList();
 long KV_OptimalAnglesBaseModel();

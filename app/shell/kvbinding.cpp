@@ -1,5 +1,6 @@
 #include "app/shell/kvbinding.h"
 
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -190,6 +191,18 @@ DM_Boolean ChangeShoesFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
   return DM_TRUE;
 }
 
+// A joint of the optimal-angle table: its id arrives as the text the row
+// keeps (a handle wider than the dialog's integers).
+DM_Boolean OptimalAnglesMoveJointFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  std::string keep;
+  const char* text = TextArg(argc > 0 ? &argv[0] : nullptr, keep);
+  char* end = nullptr;
+  const long long id = text ? std::strtoll(text, &end, 10) : 0;
+  const bool number = text && end != text && *end == '\0';
+  SetResult(retval, KV_OptimalAnglesMoveJoint(number ? static_cast<long>(id) : -1));
+  return DM_TRUE;
+}
+
 // A globe callback of a table row and a typed text from its rule.
 template <int (*F)(int, const char*)>
 DM_Boolean GlobeRowTextFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
@@ -329,7 +342,7 @@ const DM_FuncMap kCallbacks[] = {
     // Optimal joint angles and the range buttons of the move-joint window.
     KV_ROW(KV_OptimalAnglesInitMask),
     KV_ROW(KV_OptimalAnglesApply),
-    KV_ROW(KV_OptimalAnglesMoveJoint),
+    {"KV_OptimalAnglesMoveJoint", OptimalAnglesMoveJointFn, nullptr},
     KV_ROW(KV_OptimalAnglesOpen),
     KV_ROW(KV_OptimalAnglesSave),
     KV_ROW(KV_MotionRangesButtonPressed),
