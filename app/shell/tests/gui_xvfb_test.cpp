@@ -823,6 +823,15 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheUserBodyMeasureList) {
                          });
 }
 
+// The optimal joint angles window: the manikin's joints with their angles
+// fill the table's white cells.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheOptimalAnglesWindow) {
+  OpenFromThePostureMenu("MI_OptimalAngles", "Optimal joint angles",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, White) > 4000 && s.Count(w, Dark) > 1500;
+                         });
+}
+
 // The Tools menu opens the globe window (its entry found by name in the
 // menu): it comes connected to the first workspace, whose title it shows,
 // with its buttons and the views' table, beside a workspace that still
