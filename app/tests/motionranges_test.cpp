@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/options.h"
 #include "app/shell/optsections.h"
 #include "app/tests/manikinops_fixture.h"
 #include "geom/kgs.h"
@@ -143,6 +144,23 @@ TEST_F(MotionRangesTest, FileReadingCases) {
     EXPECT_DOUBLE_EQ(r.limits.dofLimits[2][1], c.z[1]);
   }
   EXPECT_EQ(KV_MotionRangesLoadFile(files_.file("absent.rom").c_str()), 13);
+}
+
+// The options' user-defined flexibility (-2) applies the list to the
+// manikin.
+TEST_F(MotionRangesTest, UserDefinedFlexibilityOptionAppliesTheList) {
+  ASSERT_EQ(KV_MotionRangesLoadFile(
+                files_.write("u.rom", "RANGE_OF_MOTION_1_1\r\nGSL = -14, 24, , , ,\r\nEOF").c_str()),
+            0);
+  SetLimits("GSL", 0, -50, 50);
+  DM_ID menu = Id("W_KV_Options.GB_OptManModel.GB_Flexibility.MT_Flexibility");
+  ASSERT_NE(menu, 0u);
+  const int items = BdmGetInteger(menu, DMA_itemcount, 0);
+  ASSERT_EQ(BdmGetIntegerIdx(menu, DMA_userdata, static_cast<DM_UInt>(items), 0), -2);
+  BdmSetInteger(menu, DMA_activeitem, 0, items);
+  KV_OptionsSetForNewManikin(0, KV_OPT_FLEXIBILITY);
+  EXPECT_DOUBLE_EQ(Limits("GSL").dofLimits[0][0], -14);
+  EXPECT_DOUBLE_EQ(Limits("GSL").dofLimits[0][1], 24);
 }
 
 // A file loaded sets the kernel's limits of the joints it names.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/tests/manikinops_fixture.h"
+#include "app/shell/options.h"
 #include "app/shell/optsections.h"
 #include "base/host.h"
 #include "base/str.h"
@@ -254,6 +255,18 @@ TEST_F(OptimalAnglesTest, SetUserdefinedGivesTheBaseModelAndAngles) {
   long now = 0;
   ASSERT_EQ(KVS_GetPostureModel(man_, &now), KVSERR_OK);
   EXPECT_TRUE(now == model || now == kPmUserDef) << now;
+
+  // The options' posture model "user" does the same.
+  ASSERT_EQ(KV_OptimalAnglesSetAngle("GSL", DOF_X, 21), 0);
+  ASSERT_EQ(KV_OptimalAnglesSetAngle("GSL", DOF_Y, 22), 0);
+  ASSERT_EQ(KV_OptimalAnglesSetAngle("GSL", DOF_Z, 23), 0);
+  EXPECT_EQ(KV_OptionsSetPostureModel("user"), 0);
+  const std::vector<double> fromOptions = Optimal(Joint("GSL"));
+  for (int k = 0; k < 3; ++k) {
+    if (d.dofExists[k]) {
+      EXPECT_NEAR(fromOptions[k], 21 + k, 1e-9) << k;
+    }
+  }
 
   // An empty list after a section of only the model: message 545.
   ASSERT_EQ(LoadSection(9, body), 0);
