@@ -500,10 +500,8 @@ int KV_MotionRangeSetUserDefined() {
 int KV_MotionRangesWriteSection(std::FILE* file) {
   if (CFG_GetUserType() != 1 && !KV_OptionsAmIExpertUser()) return 0;
   State& s = S();
-  if (!s.exists) {
-    s.exists = true;
-    ReadRangeListFromKernel(&s.list);
-  }
+  // Without a list yet, the manikin's ranges (none without a manikin).
+  if (!s.exists) s.exists = ReadRangeListFromKernel(&s.list) == 0;
   const std::string lines = KV_MotionRangesRecordLines(s.list, "\n");
   if (file && !lines.empty()) std::fputs(lines.c_str(), file);
   KV_MotionRangesSetStatus(3);
