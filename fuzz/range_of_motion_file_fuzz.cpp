@@ -105,8 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write(file, body);
     result = KV_MotionRangesLoadFile(file.c_str());
     // 10 and other apply failures come after the list was taken.
-    if (result != 0 && result != 13 && result != 83 && result != 913 && result != 1 &&
-        result != 10)
+    if (result != 0 && result != 13 && result != 83 && result != 913 && result != 1 && result != 10)
       std::abort();
   } else {
     cfg_detail::reset();
@@ -115,15 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                ReadSection) != 0)
       std::abort();
     const std::string file = dir + "/in.cfg";
-    Write(file, "KORVEL_CONFIGURATION_FILE\nVERSION = 3 REVISION = " +
-                    std::to_string(data[0] / 2 % 12) +
-                    " PUBLIC = 0\nSECTION \"USER_RANGE_OF_MOTION\"\n" + body + "\nENDSECTION\n");
+    Write(file,
+          "KORVEL_CONFIGURATION_FILE\nVERSION = 3 REVISION = " + std::to_string(data[0] / 2 % 12) +
+              " PUBLIC = 0\nSECTION \"USER_RANGE_OF_MOTION\"\n" + body + "\nENDSECTION\n");
     result = CFG_LoadConfiguration(file.c_str(), 0);
   }
   fuzz_floor::Reached();
   const std::vector<JointRange>& after = KV_MotionRangesList();
-  const bool refused = data[0] % 2 == 0 ? (result == 13 || result == 83 || result == 913)
-                                        : g_sectionResult != 0;
+  const bool refused =
+      data[0] % 2 == 0 ? (result == 13 || result == 83 || result == 913) : g_sectionResult != 0;
   if (refused && !Same(before, after, 0)) std::abort();
   bool inRange = true;
   if (!Sound(after, &inRange)) std::abort();

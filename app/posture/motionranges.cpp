@@ -17,8 +17,8 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/optsections.h"
 #include "base/memory.h"
-#include "base/str.h"
 #include "base/msgfile.h"
+#include "base/str.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsmanikin.h"
 #include "misc/cfg_handler.h"
@@ -49,7 +49,9 @@ State& S() {
   return s;
 }
 
-DM_ID Obj(const std::string& sub) { return KV_FindObject((std::string(kWindow) + "." + sub).c_str()); }
+DM_ID Obj(const std::string& sub) {
+  return KV_FindObject((std::string(kWindow) + "." + sub).c_str());
+}
 
 const char kAxis[3] = {'X', 'Y', 'Z'};
 std::string Sub(const char* kind, int k) {
@@ -138,8 +140,10 @@ int ReadRangeListFromKernel(std::vector<JointRange>* list) {
   for (long i = 0; i < joints.joints.count && rc == 0; ++i) {
     JointRange r;
     r.id = joints.joints.ids[i];
-    if (FillRangeFromKernel(manikin, &r) != 0) rc = 1;
-    else list->push_back(r);
+    if (FillRangeFromKernel(manikin, &r) != 0)
+      rc = 1;
+    else
+      list->push_back(r);
   }
   DestroyListObjectCont(&joints, LT_JOINTS);
   return rc;
@@ -356,7 +360,8 @@ int KV_MotionRangesParseRecords(std::vector<JointRange>* list, int correction) {
     r.valid = 1;
     r.id = -1;
     if (correction && r.limits.dofExists[2] &&
-        (strcasecmp(r.generic.c_str(), "GSPL") == 0 || strcasecmp(r.generic.c_str(), "GSPR") == 0)) {
+        (strcasecmp(r.generic.c_str(), "GSPL") == 0 ||
+         strcasecmp(r.generic.c_str(), "GSPR") == 0)) {
       r.limits.dofLimits[2][0] -= 90;
       r.limits.dofLimits[2][1] -= 90;
     }
@@ -400,11 +405,14 @@ int KV_MotionRangesSetLimitText(int code, const char* text) {
   while (*start == ' ') ++start;
   const double value = std::strtod(start, &end);
   int error = 0;
-  if (!*start || end == start) error = 43;
+  if (!*start || end == start)
+    error = 43;
   else {
     while (*end == ' ') ++end;
-    if (*end) error = 43;
-    else if (!InRange(value)) error = 348;
+    if (*end)
+      error = 43;
+    else if (!InRange(value))
+      error = 348;
   }
   if (error) {
     SetEntry(entry, OneDecimal(s.current.limits.dofLimits[k][lower ? 0 : 1]));
@@ -556,7 +564,8 @@ int KV_MotionRangesLoadFile(const char* path) {
   if (!path || CFG_OpenFile(path) != 0) return 13;
   Tokens t;
   int correction = 0;
-  if (t.next() == CFG_TOKEN_WORD && t.word("RANGE_OF_MOTION_1_0")) correction = 1;
+  if (t.next() == CFG_TOKEN_WORD && t.word("RANGE_OF_MOTION_1_0"))
+    correction = 1;
   else if (!t.word("RANGE_OF_MOTION_1_1")) {
     CFG_CloseFile();
     KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 346, nullptr, MSG_PAR_STRING, path, MSG_PAR_END);
@@ -601,9 +610,9 @@ int KV_MotionRangesButtonPressed(int code) {
     case 1: {
       const std::string button = title(code == 0 ? "TX_KV_Save" : "TX_KV_Open");
       const std::string heading = title("TX_KV_MotionRangesTitle");
-      tFileSelectCallback callback =
-          code == 0 ? [](const char* p) { return KV_MotionRangesSaveFile(p); }
-                    : [](const char* p) { return KV_MotionRangesLoadFile(p); };
+      tFileSelectCallback callback = code == 0
+                                         ? [](const char* p) { return KV_MotionRangesSaveFile(p); }
+                                         : [](const char* p) { return KV_MotionRangesLoadFile(p); };
       if (KV_FileSelect(button.c_str(), heading.c_str(), 0, 0, callback, s.directory,
                         sizeof s.directory, nullptr) == 3) {
         const int error = code == 0 ? 24 : 13;
@@ -613,8 +622,10 @@ int KV_MotionRangesButtonPressed(int code) {
       return 0;
     }
     case 2:
-      if (s.hooks.endMode) s.hooks.endMode();
-      else if (DM_ID window = KV_FindObject(kWindow)) BdmSetBoolean(window, DMA_visible, 0, 0);
+      if (s.hooks.endMode)
+        s.hooks.endMode();
+      else if (DM_ID window = KV_FindObject(kWindow))
+        BdmSetBoolean(window, DMA_visible, 0, 0);
       return 0;
     case 3:
       if (DM_ID box = Obj("GB_Misc.CB_JointKeepSymetrical"))
@@ -633,7 +644,12 @@ int KV_MotionRangesButtonPressed(int code) {
       }
       return KV_MotionRangesResetToFlexibility(flexibility);
     }
-    case 11: case 12: case 13: case 21: case 22: case 23: {
+    case 11:
+    case 12:
+    case 13:
+    case 21:
+    case 22:
+    case 23: {
       const int k = code % 10 - 1;
       DM_ID angle = Obj(Sub("ET_Angle", k));
       const char* text = angle ? BdmGetStringEx(angle, DMA_content, 0, 0) : nullptr;

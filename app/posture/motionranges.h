@@ -25,11 +25,11 @@
 
 // One joint's range record.
 struct JointRange {
-  long id = -1;             // -1: not yet mapped
-  std::string individual;   // empty: none
-  std::string generic;      // empty: none
-  int valid = 0;            // filled from the kernel or a file
-  t3DDof limits{};          // present, movable, lower/upper per X, Y, Z (degrees)
+  long id = -1;            // -1: not yet mapped
+  std::string individual;  // empty: none
+  std::string generic;     // empty: none
+  int valid = 0;           // filled from the kernel or a file
+  t3DDof limits{};         // present, movable, lower/upper per X, Y, Z (degrees)
 };
 
 // What the move-joint window lends this module: setting the shown joint

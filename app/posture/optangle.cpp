@@ -91,8 +91,8 @@ void SetStatus(int kind, const char* name) {
 }
 
 std::string ModelName(long model) {
-  const char* name = model == kPmH30 ? KV_GetCurrentH30Str()
-                                     : KV_MapPostureModel(static_cast<int>(model));
+  const char* name =
+      model == kPmH30 ? KV_GetCurrentH30Str() : KV_MapPostureModel(static_cast<int>(model));
   return name ? name : "";
 }
 
@@ -200,16 +200,25 @@ int KV_OptimalAnglesLoadStep(const char* path) {
   const long rc = OAIO_LoadAngles(path);
   FlnComponents parts{};
   std::string base = "???";
-  if (path && FlnSplit(path, &parts) == 0) base = std::string("'") + parts.fnc_name + parts.fnc_ext + "'";
+  if (path && FlnSplit(path, &parts) == 0)
+    base = std::string("'") + parts.fnc_name + parts.fnc_ext + "'";
   switch (rc) {
-    case 0: SetStatus(2, base.c_str()); break;
-    case 1: Fail(10); break;
-    case 2: Fail(83); break;
+    case 0:
+      SetStatus(2, base.c_str());
+      break;
+    case 1:
+      Fail(10);
+      break;
+    case 2:
+      Fail(83);
+      break;
     case 3:
       KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 62, nullptr, MSG_PAR_STRING, path ? path : "",
                  MSG_PAR_STRING, "", MSG_PAR_END);
       break;
-    case 6: Fail(23); break;
+    case 6:
+      Fail(23);
+      break;
     default: {
       const std::string number = std::to_string(rc);
       Fail(23, number.c_str());
@@ -232,10 +241,14 @@ int KV_OptimalAnglesSaveStep(const char* path) {
   FlnComponents parts{};
   std::string base = "???";
   if (FlnSplit(path, &parts) == 0) base = std::string("'") + parts.fnc_name + parts.fnc_ext + "'";
-  if (rc == 0) SetStatus(3, base.c_str());
-  else if (rc == 1) Fail(10);
-  else if (rc == 5) Fail(24, path);
-  else Fail(23);
+  if (rc == 0)
+    SetStatus(3, base.c_str());
+  else if (rc == 1)
+    Fail(10);
+  else if (rc == 5)
+    Fail(24, path);
+  else
+    Fail(23);
   return static_cast<int>(rc);
 }
 
@@ -290,8 +303,9 @@ int KV_OptimalAnglesUpdate() {
     BdmSetStringIdx(table, DMA_userdata, row, 1, id.c_str());
     KV_SetStringIdxNoRule(table, DMA_content, row, 2, other.c_str());
     for (int k = 0; k < 3; ++k) {
-      const std::string cell =
-          !limits.dofExists[k] ? blank : known ? OneDecimal(optimal[k]) : std::string("xxx");
+      const std::string cell = !limits.dofExists[k] ? blank
+                               : known              ? OneDecimal(optimal[k])
+                                                    : std::string("xxx");
       KV_SetStringIdxNoRule(table, DMA_content, row, static_cast<DM_UInt>(3 + k), cell.c_str());
     }
     BdmSetBooleanIdx(table, DMA_sensitive, row, 1, known ? 1 : 0);

@@ -15,13 +15,13 @@
 #include "app/shell/options.h"
 #include "app/shell/optsections.h"
 #include "app/tests/manikinops_fixture.h"
-#include "geom/kgs.h"
-#include "ngkernel/flat_interface/kvs_error.h"
 #include "base/host.h"
 #include "base/str.h"
+#include "geom/kgs.h"
 #include "misc/cfg_handler.h"
 #include "misc/cfg_internal.h"
 #include "misc/tools/lumbar_symmetry.h"
+#include "ngkernel/flat_interface/kvs_error.h"
 #include "testsupport/kernel_installation.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
@@ -104,14 +104,31 @@ TEST_F(MotionRangesTest, FileReadingCases) {
   };
   const Case cases[] = {
       {"only the version line", "RANGE_OF_MOTION_1_1\r\nEOF", 0, 0, {}, {}},
-      {"Y missing", "RANGE_OF_MOTION_1_1\r\nGSPL = -10.5, 20, , , 30, 40\r\nEOF", 0, 1,
-       {1, 0, 1}, {30, 40}},
-      {"version 1.0 lowers Z", "RANGE_OF_MOTION_1_0\r\nGSPL = , , , , 60, 120\r\nEOF", 0, 1,
-       {0, 0, 1}, {-30, 30}},
-      {"version 1.1 keeps Z", "RANGE_OF_MOTION_1_1\r\nGSPL = , , , , 60, 120\r\nEOF", 0, 1,
-       {0, 0, 1}, {60, 120}},
-      {"version word in lower case, with a name", "range_of_motion_1_1\nMotionRangesName = \"x\"\n"
-       "GSPL = 1, 2, 3, 4, 5, 6\neof", 0, 1, {1, 1, 1}, {5, 6}},
+      {"Y missing",
+       "RANGE_OF_MOTION_1_1\r\nGSPL = -10.5, 20, , , 30, 40\r\nEOF",
+       0,
+       1,
+       {1, 0, 1},
+       {30, 40}},
+      {"version 1.0 lowers Z",
+       "RANGE_OF_MOTION_1_0\r\nGSPL = , , , , 60, 120\r\nEOF",
+       0,
+       1,
+       {0, 0, 1},
+       {-30, 30}},
+      {"version 1.1 keeps Z",
+       "RANGE_OF_MOTION_1_1\r\nGSPL = , , , , 60, 120\r\nEOF",
+       0,
+       1,
+       {0, 0, 1},
+       {60, 120}},
+      {"version word in lower case, with a name",
+       "range_of_motion_1_1\nMotionRangesName = \"x\"\n"
+       "GSPL = 1, 2, 3, 4, 5, 6\neof",
+       0,
+       1,
+       {1, 1, 1},
+       {5, 6}},
       {"not a range file", "SOMETHING_ELSE\r\nEOF", 83, -1, {}, {}},
       {"limit above 180", "RANGE_OF_MOTION_1_1\r\nGSPL = 0, 181, , , ,\r\nEOF", 83, -1, {}, {}},
       {"missing comma after Y", "RANGE_OF_MOTION_1_1\r\nGSPL = , , , 5, 6\r\nEOF", 83, -1, {}, {}},
@@ -119,9 +136,10 @@ TEST_F(MotionRangesTest, FileReadingCases) {
       {"empty", "", 83, -1, {}, {}},
   };
   // A list to keep: the one a refused file must leave.
-  ASSERT_EQ(KV_MotionRangesLoadFile(
-                files_.write("keep.rom", "RANGE_OF_MOTION_1_1\r\nGSL = -20, 20, , , ,\r\nEOF").c_str()),
-            0);
+  ASSERT_EQ(
+      KV_MotionRangesLoadFile(
+          files_.write("keep.rom", "RANGE_OF_MOTION_1_1\r\nGSL = -20, 20, , , ,\r\nEOF").c_str()),
+      0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<JointRange> before = KV_MotionRangesList();
@@ -149,9 +167,10 @@ TEST_F(MotionRangesTest, FileReadingCases) {
 // The options' user-defined flexibility (-2) applies the list to the
 // manikin.
 TEST_F(MotionRangesTest, UserDefinedFlexibilityOptionAppliesTheList) {
-  ASSERT_EQ(KV_MotionRangesLoadFile(
-                files_.write("u.rom", "RANGE_OF_MOTION_1_1\r\nGSL = -14, 24, , , ,\r\nEOF").c_str()),
-            0);
+  ASSERT_EQ(
+      KV_MotionRangesLoadFile(
+          files_.write("u.rom", "RANGE_OF_MOTION_1_1\r\nGSL = -14, 24, , , ,\r\nEOF").c_str()),
+      0);
   SetLimits("GSL", 0, -50, 50);
   DM_ID menu = Id("W_KV_Options.GB_OptManModel.GB_Flexibility.MT_Flexibility");
   ASSERT_NE(menu, 0u);
@@ -165,9 +184,10 @@ TEST_F(MotionRangesTest, UserDefinedFlexibilityOptionAppliesTheList) {
 
 // A file loaded sets the kernel's limits of the joints it names.
 TEST_F(MotionRangesTest, LoadingAppliesTheRanges) {
-  ASSERT_EQ(KV_MotionRangesLoadFile(
-                files_.write("a.rom", "RANGE_OF_MOTION_1_1\r\nGSL = -12.5, 33, , , ,\r\nEOF").c_str()),
-            0);
+  ASSERT_EQ(
+      KV_MotionRangesLoadFile(
+          files_.write("a.rom", "RANGE_OF_MOTION_1_1\r\nGSL = -12.5, 33, , , ,\r\nEOF").c_str()),
+      0);
   const t3DDof d = Limits("GSL");
   EXPECT_DOUBLE_EQ(d.dofLimits[0][0], -12.5);
   EXPECT_DOUBLE_EQ(d.dofLimits[0][1], 33);
@@ -262,8 +282,8 @@ TEST_F(MotionRangesTest, ConfigurationSectionVersions) {
     SCOPED_TRACE(c.name);
     const std::string file = files_.write(
         "c.cfg", std::string("KORVEL_CONFIGURATION_FILE\nVERSION = 3 REVISION = ") +
-                     std::to_string(c.revision) + " PUBLIC = 0\nSECTION \"USER_RANGE_OF_MOTION\"\n" +
-                     c.body + "ENDSECTION\n");
+                     std::to_string(c.revision) +
+                     " PUBLIC = 0\nSECTION \"USER_RANGE_OF_MOTION\"\n" + c.body + "ENDSECTION\n");
     EXPECT_EQ(CFG_LoadConfiguration(file.c_str(), 0), c.result);
     const JointRange* r = InList("GSPR");
     ASSERT_NE(r, nullptr);
@@ -318,9 +338,9 @@ TEST_F(MotionRangesTest, LimitEntryRefusalsAndChanges) {
     double x[2];  // kernel's X limits afterwards
   };
   const Case cases[] = {
-      {21, "181", 348, {-40, 40}},  {11, "-180.5", 348, {-40, 40}},
-      {11, "abc", 43, {-40, 40}},   {11, "50", 1, {-40, 40}},
-      {21, "-45", 1, {-40, 40}},    {21, "35.25", 0, {-40, 35.25}},
+      {21, "181", 348, {-40, 40}},    {11, "-180.5", 348, {-40, 40}},
+      {11, "abc", 43, {-40, 40}},     {11, "50", 1, {-40, 40}},
+      {21, "-45", 1, {-40, 40}},      {21, "35.25", 0, {-40, 35.25}},
       {11, "-180", 0, {-180, 35.25}},
   };
   for (const Case& c : cases) {
@@ -486,7 +506,8 @@ TEST_F(AdjustRangesTest, WidensExactlyWhatThePostureExceeds) {
   const t3DAngle wide{50, now[1], now[2]};
   ASSERT_EQ(KVS_MoveJoint(man_, Joint("GSL"), &wide, AM_ABSOLUTE), KVSERR_OK);
   const std::string path = files_.file("WIDE.pos");
-  ASSERT_EQ(KVS_SaveDataSet(man_, path.c_str(), DST_POSTURE), KVSERR_OK) << KvsError::lastFailureText();
+  ASSERT_EQ(KVS_SaveDataSet(man_, path.c_str(), DST_POSTURE), KVSERR_OK)
+      << KvsError::lastFailureText();
   SetLimits("GSL", 0, -20, 20);
 
   // Every joint's limits before, to compare.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/manikinops_fixture.h"
 #include "app/shell/options.h"
 #include "app/shell/optsections.h"
+#include "app/tests/manikinops_fixture.h"
 #include "base/host.h"
 #include "base/str.h"
 #include "misc/cfg_handler.h"
@@ -165,9 +165,17 @@ TEST_F(OptimalAnglesTest, SectionReading) {
     std::vector<std::pair<std::string, double>> entries;  // name, z
   };
   const Case cases[] = {
-      {"3.8 lowers GSPL", 8, "BASE_POSTURE_MODEL = 20930\nGSPL = 10, 20, 100\nGKH = 1, 2, 3\n", 0,
-       20930, {{"GKH", 3}, {"GSPL", 10}}},
-      {"3.9 keeps", 9, "BASE_POSTURE_MODEL = 20931.4\ngspl = 10, 20, 100\n", 0, 20931,
+      {"3.8 lowers GSPL",
+       8,
+       "BASE_POSTURE_MODEL = 20930\nGSPL = 10, 20, 100\nGKH = 1, 2, 3\n",
+       0,
+       20930,
+       {{"GKH", 3}, {"GSPL", 10}}},
+      {"3.9 keeps",
+       9,
+       "BASE_POSTURE_MODEL = 20931.4\ngspl = 10, 20, 100\n",
+       0,
+       20931,
        {{"gspl", 100}}},
       {"empty keeps", 9, "", 0, 20931, {{"gspl", 100}}},
       {"missing angle", 9, "BASE_POSTURE_MODEL = 5\nGSL = 1, 2\n", 2, 20931, {{"gspl", 100}}},
@@ -210,8 +218,9 @@ TEST_F(OptimalAnglesTest, SectionRoundTrip) {
             "BASE_POSTURE_MODEL = 20930\nGSR = 4.000000, 5.000000, 6.000000\n"
             "GSL = 1.500000, 2.000000, 3.000000\n");
   const std::string path = files_.write("r.cfg",
-      "KORVEL_CONFIGURATION_FILE\nVERSION = 3 REVISION = 9 PUBLIC = 0\nSECTION \"OPTIMAL_ANGLES\"\n" +
-          text + "ENDSECTION\n");
+                                        "KORVEL_CONFIGURATION_FILE\nVERSION = 3 REVISION = 9 "
+                                        "PUBLIC = 0\nSECTION \"OPTIMAL_ANGLES\"\n" +
+                                            text + "ENDSECTION\n");
   ASSERT_EQ(CFG_LoadConfiguration(path.c_str(), 0), 0);
   ASSERT_EQ(KV_OptimalAnglesList().size(), 2u);
   EXPECT_EQ(KV_OptimalAnglesList()[0].name, "GSL");
