@@ -1,22 +1,25 @@
 // Feeds arbitrary bytes as a configuration file with the sections of the
 // program's start-up registered (WORKSPACES, COLOR_DEFINITIONS, CLIP_PLANE,
 // VIS_CIRCLES, MAN_WIRE_PREFS, MAN_SHADE_PREFS, GEO_COLORS, GEO_ISOLINES,
-// BACKGROUND_COLOR_DEFINITIONS, WORKSPACE3D_VIEW_DEFS, GRID, H30MODEL and
-// H30ENTRY), through
+// BACKGROUND_COLOR_DEFINITIONS, WORKSPACE3D_VIEW_DEFS, GRID, H30MODEL,
+// H30ENTRY and OPTIMAL_ANGLES), through
 // CFG_LoadConfiguration in both passes, on the program's dialog.  A load gives
 // a result code; the workspaces stay within their limit, no stored view or
 // grid holds a value that is not a finite number, the globe's table shows
-// every view, the H30 entries' active number lies within their list, and a
-// save of a good load loads again.
+// every view, the H30 entries' active number lies within their list, a
+// refused optimal-angles section leaves the user-defined list and base model
+// as they were, and a save of a good load loads again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include "korvel_source_dir.h"
 
 #include "app/posture/h30model.h"
+#include "app/posture/optangle.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/clipplane.h"
 #include "app/shell/kvconfig.h"
@@ -141,6 +144,22 @@ bool H30Sound() {
   return sound;
 }
 
+// The optimal-angles section: refused (any result but 0), it keeps the list
+// and the base model.
+int ReadOptimalAngles(int early) {
+  fuzz_floor::Reached();
+  const std::vector<OptimalAngleEntry> before = KV_OptimalAnglesList();
+  const long model = KV_OptimalAnglesBaseModel();
+  const int rc = KV_OptimalAnglesReadSection(early);
+  if (rc != 0) {
+    const std::vector<OptimalAngleEntry>& after = KV_OptimalAnglesList();
+    if (after.size() != before.size() || KV_OptimalAnglesBaseModel() != model) std::abort();
+    for (std::size_t i = 0; i < after.size(); ++i)
+      if (after[i].name != before[i].name) std::abort();
+  }
+  return rc;
+}
+
 // The program's dialog, loaded once.
 bool Dialog() {
   static bool ready = [] {
@@ -195,6 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFG_RegisterCfgHandler("GRID", CFG_KIND_BOTH, KV_GridWriteGridOptions, ReadGrids);
   CFG_RegisterCfgHandler("H30MODEL", CFG_KIND_PUBLIC, KV_H30ModelCfgWrite, ReadH30Model);
   CFG_RegisterCfgHandler("H30ENTRY", CFG_KIND_BOTH, KV_H30EntryCfgWrite, ReadH30Entry);
+  CFG_RegisterCfgHandler("OPTIMAL_ANGLES", CFG_KIND_BOTH, KV_OptimalAnglesWriteSection,
+                         ReadOptimalAngles);
   for (int early = 1; early >= 0; --early) {
     const int result = CFG_LoadConfiguration(file.c_str(), early);
     if (result < 0 || (result > 6 && result != 8)) std::abort();
@@ -215,5 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KV_PrefmanEnd();
   KV_PrefenvEnd();
   KV_WspBackgndColorEnd();
+  KV_OptimalAnglesResetState();
   return 0;
 }

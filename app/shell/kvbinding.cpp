@@ -1,5 +1,6 @@
 #include "app/shell/kvbinding.h"
 
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -10,6 +11,8 @@
 #include "app/posture/kvdelman.h"
 #include "app/posture/postlib.h"
 #include "app/posture/movejointwin.h"
+#include "app/posture/motionranges.h"
+#include "app/posture/optangle.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restrgrasp.h"
 #include "app/posture/restrpelvis.h"
@@ -201,6 +204,15 @@ DM_Boolean MoveJointSetJointFn(DM_UInt argc, const DM_Value* argv, DM_Value* ret
   std::string keep;
   const char* name = TextArg(argc > 0 ? &argv[0] : nullptr, keep);
   SetResult(retval, KV_MoveJointSetJoint(name ? name : ""));
+// A joint of the optimal-angle table: its id arrives as the text the row
+// keeps (a handle wider than the dialog's integers).
+DM_Boolean OptimalAnglesMoveJointFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  std::string keep;
+  const char* text = TextArg(argc > 0 ? &argv[0] : nullptr, keep);
+  char* end = nullptr;
+  const long long id = text ? std::strtoll(text, &end, 10) : 0;
+  const bool number = text && end != text && *end == '\0';
+  SetResult(retval, KV_OptimalAnglesMoveJoint(number ? static_cast<long>(id) : -1));
   return DM_TRUE;
 }
 
@@ -364,6 +376,13 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_MoveJointSetArcFlags),
     KV_ROW(KV_MoveJointInitIDs),
     KV_ROW(KV_MoveJointUpdateGraphics),
+    // Optimal joint angles and the range buttons of the move-joint window.
+    KV_ROW(KV_OptimalAnglesInitMask),
+    KV_ROW(KV_OptimalAnglesApply),
+    {"KV_OptimalAnglesMoveJoint", OptimalAnglesMoveJointFn, nullptr},
+    KV_ROW(KV_OptimalAnglesOpen),
+    KV_ROW(KV_OptimalAnglesSave),
+    KV_ROW(KV_MotionRangesButtonPressed),
     // The toolkit's globe and user-defined views.
     KV_ROW(KV_GlobeInit),
     KV_ROW(KV_GlobeInitToFirstWsp),

@@ -15,6 +15,8 @@
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/movejointwin.h"
+#include "app/posture/motionranges.h"
+#include "app/posture/optangle.h"
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
@@ -82,6 +84,8 @@ const tKVInitRow kInitChain[] = {
     {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
     {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
+    {8, "KV_MotionRangesSetupInit", KV_MotionRangesSetupInit, 0},
+    {9, "KV_OptimalAnglesInit", KV_OptimalAnglesInit, 0},
     {10, "KV_H30PostureModelInit", KV_H30PostureModelInit, 0},
     {11, "KV_GlobeWspViewsInit", KV_GlobeWspViewsInit, 0},
     {13, "KV_MoveJointInit", KV_MoveJointInit, 0},

@@ -19,6 +19,8 @@
 #include "app/shell/prefman.h"
 #include "app/shell/skinlib.h"
 #include "app/shell/undoredo.h"
+#include "app/posture/motionranges.h"
+#include "app/posture/optangle.h"
 #include "app/toolkit/kvgrid.h"
 #include "base/filesacc.h"
 #include "base/filestat.h"
@@ -31,10 +33,14 @@
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 
+// The move-joint window's start, built by its own module.
+extern "C" int KV_MoveJointSelectInit(int mode) __attribute__((weak));
+
 namespace {
 
 constexpr const char* kWindow = "W_KV_Options";
 constexpr long kSeatUserDefined = 20916;
+constexpr long kFlexUserDefined = -2;
 constexpr long kPmH30 = 20939, kPmUserDef = 20937, kPmUnknown = 20938;
 constexpr long kGenderMan = 20561, kGenderWoman = 20562;
 
@@ -148,8 +154,11 @@ int KV_OptionsSetPostureModel(const char* name) {
   const long model = KV_OptionsPostureModelByName(name);
   if (!model) return 0;
   KV_OptionsSetPMEditSensitivity(model);
-  // The user-defined model is the optimal-angle editor's to switch.
-  if (model == kPmUserDef) return 0;
+  // The user-defined model: the optimal-angle editor's angles on its base model.
+  if (model == kPmUserDef) {
+    KV_OptimalAnglesSetUserdefined();
+    return 0;
+  }
   if (KVS_SetPostureModel(id, model) != KVSERR_OK) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
                "KVS_SetPostureModel", MSG_PAR_END);
@@ -186,6 +195,7 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
       ActiveData("GB_OptManModel.GB_Flexibility.MT_Flexibility", &number, nullptr)) {
     if (KVS_SetFlexibilityPercentile(id, number) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetFlexibilityPercentile");
+    if (number == kFlexUserDefined) KV_MotionRangeSetUserDefined();
   }
   if ((mask & KV_OPT_POSTURE_MODEL) &&
       ActiveData("GB_OptManModel.GB_PostureModel.MT_PostureModel", nullptr, &text)) {
@@ -718,6 +728,18 @@ int KV_OptionsChanged(DM_ID object) {
   if (manikin && ActiveData("GB_OptManModel.GB_Flexibility.MT_Flexibility", &number, nullptr) &&
       KVS_SetFlexibilityPercentile(id, number) != KVSERR_OK)
     ErrorWithName(23, "KV_OptionsChanged");
+  if (ActiveData("GB_OptManModel.GB_Flexibility.MT_Flexibility", &number, nullptr)) {
+    // The user-defined ranges open the range-of-motion window; another
+    // flexibility closes it.
+    DM_ID status = KV_FindObject("W_KV_MoveJoint.ST_Status");
+    const bool open = status && BdmGetBoolean(status, DMA_visible, 0);
+    if (number == kFlexUserDefined) {
+      if (!open && KV_MoveJointSelectInit) KV_MoveJointSelectInit(1);
+      KV_MotionRangeSetUserDefined();
+    } else if (open) {
+      KV_MotionRangesButtonPressed(2);
+    }
+  }
   KV_OptionsSetForNewManikin(1, 0xffff & ~KV_OPT_SEAT);
   if (manikin) {
     DM_ID point = Obj("GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint");

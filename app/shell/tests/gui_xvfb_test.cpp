@@ -1189,4 +1189,13 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheMoveJointWindow) {
                          });
 }
 
+// The optimal joint angles window: the manikin's joints with their angles
+// fill the table's white cells.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheOptimalAnglesWindow) {
+  OpenFromThePostureMenu("MI_OptimalAngles", "Optimal joint angles",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return s.Count(w, White) > 4000 && s.Count(w, Dark) > 1500;
+                         });
+}
+
 }  // namespace

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/posture/h30model.h"
+#include "app/posture/motionranges.h"
+#include "app/posture/optangle.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/optsections.h"
 #include "app/shell/prefenv.h"
@@ -385,7 +387,8 @@ int RoundTripLoadAndSave(const std::vector<std::string>& files, const std::strin
   DM_BindFunctions(kCanvas, 1, 0, 0, 0);
   if (KV_InitEventHandling() != 0) return 94;
   for (int (*init)() : {KV_InitWinCfg, KV_OptionsInit, KV_OldColorsInit, KV_PrefmanInit,
-                        KV_PrefenvInit, KV_BackgroundColorInit, KV_H30PostureModelInit})
+                        KV_PrefenvInit, KV_BackgroundColorInit, KV_MotionRangesSetupInit,
+                        KV_OptimalAnglesInit, KV_H30PostureModelInit})
     if (init() != 0) return 95;
   for (const std::string& file : files)
     if (int rc = CFG_LoadConfiguration(file.c_str(), 0)) return 110 + rc;

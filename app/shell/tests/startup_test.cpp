@@ -290,6 +290,7 @@ TEST(StartupChain, RowsInOrder) {
   } expected[] = {
       {1, "KV_InitWinCfg", 1},     {2, "KV_OptionsInit", 0},   {3, "KV_OldColorsInit", 0},
       {4, "KV_PrefmanInit", 0},    {5, "KV_PrefenvInit", 0},   {6, "KV_BackgroundColorInit", 0},
+      {8, "KV_MotionRangesSetupInit", 0}, {9, "KV_OptimalAnglesInit", 0},
       {10, "KV_H30PostureModelInit", 0}, {11, "KV_GlobeWspViewsInit", 0}, {13, "KV_MoveJointInit", 0},
       {15, "KV_DeleteManInit", 0}, {16, "KV_BodyMeasInit", 0}, {20, "KV_InitShoeModels", 0}};
   ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
