@@ -204,6 +204,9 @@ DM_Boolean MoveJointSetJointFn(DM_UInt argc, const DM_Value* argv, DM_Value* ret
   std::string keep;
   const char* name = TextArg(argc > 0 ? &argv[0] : nullptr, keep);
   SetResult(retval, KV_MoveJointSetJoint(name ? name : ""));
+  return DM_TRUE;
+}
+
 // A joint of the optimal-angle table: its id arrives as the text the row
 // keeps (a handle wider than the dialog's integers).
 DM_Boolean OptimalAnglesMoveJointFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
