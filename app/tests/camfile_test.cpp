@@ -27,9 +27,7 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-void Spill(const std::string& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
+void Spill(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 std::vector<std::string> Names(const CameraList& list) {
   const auto names = list.getCameraNames();
@@ -39,7 +37,8 @@ std::vector<std::string> Names(const CameraList& list) {
 // A camera element; `dofs` false leaves its DOFs out, `current` is the
 // current angle of rotation U (limits -10 … 10).
 std::string CameraXml(const std::string& name, bool dofs = true, double current = 5) {
-  std::string s = "<Camera Name=\"" + name + "\">\n"
+  std::string s = "<Camera Name=\"" + name +
+                  "\">\n"
                   "  <CoordinateSystem>\n"
                   "    <RotationCenter coords=\"1 2 3\"/>\n"
                   "    <ViewingDirection vector=\"1 0 0\"/>\n"
@@ -212,8 +211,9 @@ TEST_F(CamerasFileTest, BrokenFileChangesNothingEvenOnReplace) {
       {"camera without DOFs", FileXml(CameraXml("new") + CameraXml("bad", false)), true},
       {"not XML", "<CameraDefinition><Camera Name=\"x\"", true},
       {"empty", "", true},
-      {"refused camera", FileXml(CameraXml("new")).replace(
-                             FileXml(CameraXml("new")).find("value=\"40\""), 10, "value=\"0\""),
+      {"refused camera",
+       FileXml(CameraXml("new"))
+           .replace(FileXml(CameraXml("new")).find("value=\"40\""), 10, "value=\"0\""),
        true},
       {"missing", "", false},
   };
@@ -284,6 +284,39 @@ TEST_F(CamerasFileTest, OverviewHooksSeeEachNewCamera) {
   EXPECT_EQ(Names(rec.list), std::vector<std::string>{"top"});
   KV_CamerasFileSetHooks(nullptr);
   g_rec = nullptr;
+}
+
+// The save and load entries through the file selection: the titles, the
+// "*.cdf" filter, and the start directory the two share.
+TEST_F(CamerasFileTest, EntriesOpenTheFileSelectionInTheSharedDirectory) {
+  Spill(dir_ + "/notes.txt", "x");
+  std::snprintf(KV_CamerasFileDirectory(), 256, "%s/", dir_.c_str());
+  std::vector<std::string> titles, listed, started;
+  std::string choose = dir_ + "/set";
+  answer_ = [&](DM_ID window) {
+    if (window != Id("W_KV_FileSelect")) return;
+    titles.push_back(BdmGetStringEx(window, DMA_title, 0, 0));
+    started.push_back(BdmGetStringEx(Id("W_KV_FileSelect.ET_Path"), DMA_content, 0, 0));
+    listed.clear();
+    const DM_ID lb = Id("W_KV_FileSelect.LB_Entries");
+    for (int k = 1; k <= BdmGetInteger(lb, DMA_itemcount, 0); ++k)
+      listed.push_back(BdmGetStringEx(lb, DMA_content, static_cast<DM_UInt>(k), 0));
+    BdmSetString(Id("W_KV_FileSelect.ET_Path"), DMA_content, 0, choose.c_str());
+    DM_QueueEvent(Id("W_KV_FileSelect.PB_Ok"), DM_EV_select, 0);
+  };
+  KV_CamerasFileList().addCamera(MakeCamera("front"), nullptr);
+  ASSERT_EQ(KV_CamerasSave(), 0);
+  EXPECT_TRUE(listed.empty()) << "only cameras files are listed";
+  EXPECT_EQ(Slurp(dir_ + "/set.cdf").empty(), false);
+
+  Clear();
+  choose = dir_ + "/set.cdf";
+  ASSERT_EQ(KV_CamerasLoad(), 0);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Save the cameras", "Load cameras"}));
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[1], started[0]) << "one start directory for save and load";
+  EXPECT_EQ(listed, std::vector<std::string>{"set.cdf"});
+  EXPECT_EQ(Names(KV_CamerasFileList()), std::vector<std::string>{"front"});
 }
 
 }  // namespace
