@@ -16,8 +16,8 @@
 
 namespace {
 
-Camera MakeCamera(const std::string& name, double x = 0) {
-  return Camera(name, {x, 0, 1000}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, 50, 70, "");
+Camera MakeCamera(const std::string& name, const t3DPoint& centre = {0, 0, 1000}) {
+  return Camera(name, centre, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, 50, 70, "");
 }
 
 std::string Slurp(const std::string& path) {
@@ -114,18 +114,20 @@ TEST(CamerasFileName, ExtensionRules) {
 TEST_F(CamerasFileTest, SaveAppendsTheExtensionAndLoadsBack) {
   CameraList& list = KV_CamerasFileList();
   ASSERT_TRUE(list.addCamera(MakeCamera("front \"A\" & <B>"), nullptr));
-  ASSERT_TRUE(list.addCamera(MakeCamera("side", 1234.5678), nullptr));
+  ASSERT_TRUE(list.addCamera(MakeCamera("side", {1234.5678, 0, -0.000012345678}), nullptr));
   EXPECT_EQ(KV_CamerasSaveFile((dir_ + "/set").c_str()), 0);
   EXPECT_EQ(modals_, 0) << "a new file is written without a question";
   const std::string text = Slurp(dir_ + "/set.cdf");
   EXPECT_NE(text.find("<Camera Name=\"front &quot;A&quot; &amp; &lt;B&gt;\">"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("coords=\"1234.57 0 1000\""), std::string::npos) << text;
+  EXPECT_NE(text.find("coords=\"1234.57 0 -1.23457e-05\""), std::string::npos) << text;
 
   Clear();
   EXPECT_EQ(KV_CamerasLoadFile((dir_ + "/set.cdf").c_str()), 0);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"front \"A\" & <B>", "side"}));
-  EXPECT_DOUBLE_EQ(list.getCameraDefinition(std::string("side"))->getRotationCenter().x, 1234.57);
+  const t3DPoint centre = list.getCameraDefinition(std::string("side"))->getRotationCenter();
+  EXPECT_DOUBLE_EQ(centre.x, 1234.57);
+  EXPECT_DOUBLE_EQ(centre.z, -1.23457e-05);
 }
 
 TEST_F(CamerasFileTest, EmptyListSavesAndLoadsToNoCameras) {
