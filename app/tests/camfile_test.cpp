@@ -164,6 +164,9 @@ TEST_F(CamerasFileTest, UnwritableFileGives24) {
   EXPECT_EQ(KV_CamerasSaveFile(path.c_str()), 24);
   EXPECT_EQ(modals_, 1) << "error 24";
   EXPECT_EQ(KV_CamerasFileList().getNumberCameras(), 1);
+  for (const char* none : {static_cast<const char*>(nullptr), ""})
+    EXPECT_EQ(KV_CamerasSaveFile(none), 24) << "no name, no \".cdf\" in the working directory";
+  EXPECT_EQ(modals_, 3);
 }
 
 TEST_F(CamerasFileTest, ReplaceAppendAndCancel) {

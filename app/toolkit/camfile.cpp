@@ -116,8 +116,13 @@ int KV_CamerasLoad() {
 }
 
 int KV_CamerasSaveFile(const char* chosen) {
+  // No name is no file: nothing is written in the working directory.
+  if (!chosen || !*chosen) {
+    ErrorMessage(kSaveOwner, 24, "");
+    return 24;
+  }
   char name[kNameSize];
-  KV_CamerasFileName(chosen ? chosen : "", name, sizeof name);
+  KV_CamerasFileName(chosen, name, sizeof name);
   if (FileExists(name) == 1) {
     int answer = KV_ANS_NO;
     KV_Message(kSaveOwner, KV_SEV_QUERY, KV_MB_YESNO, 2, &answer, MSG_PAR_STRING, name,
