@@ -43,6 +43,7 @@
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvpointselect.h"
+#include "app/toolkit/camfile.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
 #include "app/toolkit/sightana.h"
@@ -428,6 +429,8 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_PLRenameEntryApply),
     KV_ROW(KV_PLAcceptPosture),
     KV_ROW(KV_PLRemovePosture),
+    KV_ROW(KV_CamerasSave),
+    KV_ROW(KV_CamerasLoad),
 };
 
 // Model functions (as the functions exist).
