@@ -42,6 +42,7 @@
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
+#include "app/toolkit/kvcommonfsb.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
 #include "base/baseutils.h"
@@ -395,6 +396,10 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ZoomFillWsp),
     KV_ROW(KV_InitSightAnalysis),
     KV_ROW(KV_SightAnaResetZoom),
+    // The common data-set file selection.
+    KV_ROW(KV_NGCommonFSBSelect),
+    KV_ROW(KV_NGCommonFSBSetType),
+    KV_ROW(KV_NGCommonFSBOpen),
     // The posture library window.
     KV_ROW(KV_PLInit),
     KV_ROW(KV_PLOpenPostureLibrary),
