@@ -18,7 +18,8 @@ namespace {
 
 // The window's rules call these as the program binds them.
 DM_Boolean SelectCall(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
-  const int item = argc > 0 && argv[0].type == DT_integer ? static_cast<int>(argv[0].value.integer) : 0;
+  const int item =
+      argc > 0 && argv[0].type == DT_integer ? static_cast<int>(argv[0].value.integer) : 0;
   const int rc = KV_NGCommonFSBSelect(item);
   if (retval) {
     retval->type = DT_integer;
@@ -58,7 +59,8 @@ class CommonFsb : public ShellTest {
     return out;
   }
   std::string PictureFile() {
-    const char* s = BdmGetStringEx(W("GB_Preview.BI_Preview"), KV_GetUserAttribute(".picturefile"), 0, 0);
+    const char* s =
+        BdmGetStringEx(W("GB_Preview.BI_Preview"), KV_GetUserAttribute(".picturefile"), 0, 0);
     return s ? s : "";
   }
   // Records the list, selects its item `item` (0: none) and presses
@@ -149,9 +151,12 @@ TEST_F(CommonFsb, SelectedPathAndPreviewNames) {
     const char* path;
     const char* preview;
   } cases[] = {
-      {"/data/pose.dat", "/data/pose.GIF"}, {"pose", "pose.GIF"},
-      {"/d.x/name", "/d.x/name.GIF"},       {"/d/.hidden", "/d/.hidden.GIF"},
-      {"a.b.pos", "a.b.GIF"},               {"", ""},
+      {"/data/pose.dat", "/data/pose.GIF"},
+      {"pose", "pose.GIF"},
+      {"/d.x/name", "/d.x/name.GIF"},
+      {"/d/.hidden", "/d/.hidden.GIF"},
+      {"a.b.pos", "a.b.GIF"},
+      {"", ""},
       {"/data/", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(KV_NGPreviewName(c.path), c.preview) << c.path;

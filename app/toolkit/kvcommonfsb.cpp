@@ -72,8 +72,7 @@ std::vector<std::string> DataSets(const std::string& dir, long type) {
   if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
     while (dirent* e = readdir(d)) {
       const std::string name = e->d_name;
-      if (EndsWithNoCase(name, o->extension) && IsRegularFile(Join(dir, name)))
-        out.push_back(name);
+      if (EndsWithNoCase(name, o->extension) && IsRegularFile(Join(dir, name))) out.push_back(name);
     }
     closedir(d);
   }
@@ -165,7 +164,8 @@ int KV_NGCommonFSBSetType() {
   const DM_ID menu = Part("MT_DataSetType");
   if (!menu) return 1;
   const int active = BdmGetInteger(menu, DMA_activeitem, 0);
-  const long type = active >= 1 ? BdmGetInteger(menu, DMA_userdata, static_cast<DM_UInt>(active)) : 0;
+  const long type =
+      active >= 1 ? BdmGetInteger(menu, DMA_userdata, static_cast<DM_UInt>(active)) : 0;
   if (!OfferedType(type)) return 23;
   g_type = type;
   if (g_followType) g_directory = OptionsDirectory(type);

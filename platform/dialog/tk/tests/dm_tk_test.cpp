@@ -26,6 +26,7 @@
 // After gtest: Xlib's macros (None, Bool) would break its headers.
 #include <GL/glx.h>
 
+#include "korvel_source_dir.h"
 #include "platform/gl/kgl.h"
 #include "testsupport/external_tools.h"
 
@@ -769,8 +770,10 @@ class TkPictureTest : public TkViewTest {
     if (IsSkipped() || HasFatalFailure()) return;
     dir_ = ::testing::TempDir() + "dm_tk_pics_" + std::to_string(getpid()) + "/";
     ASSERT_EQ(RunToolWithOutput({"mkdir", "-p", dir_}), 0);
-    ASSERT_EQ(RunToolWithOutput({"convert", "-size", "24x16", "xc:#ff0000", "gif:" + Gif("red")}), 0);
-    ASSERT_EQ(RunToolWithOutput({"convert", "-size", "20x20", "xc:#0000ff", "gif:" + Gif("blue")}), 0);
+    ASSERT_EQ(RunToolWithOutput({"convert", "-size", "24x16", "xc:#ff0000", "gif:" + Gif("red")}),
+              0);
+    ASSERT_EQ(RunToolWithOutput({"convert", "-size", "20x20", "xc:#0000ff", "gif:" + Gif("blue")}),
+              0);
     file_ = DM_Attribute{};
     DM_Value index{}, out{};
     std::string label = ".picturefile";
@@ -901,6 +904,33 @@ TEST_F(TkPictureTest, BrokenFilesShowNothingOfThem) {
   EXPECT_EQ(Tk(image + " cget -text"), "No preview");
   ShowFile("W_Pics.IM_Preview", Gif("red"));
   EXPECT_EQ(CountColour(image, 255, 0, 0), 24 * 16);
+}
+
+// The program's own skin library window: a preview button made from its
+// model shows the skin's preview GIF.
+TEST_F(TkPictureTest, TheSkinLibrarysPreviewButtonShowsItsPicture) {
+  const DM_ID korvel =
+      DM_LoadDialog((std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg").c_str(), 0);
+  ASSERT_NE(korvel, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
+  ASSERT_EQ(RunToolWithOutput({"convert", "-size", "96x128", "xc:#ff0000", "gif:" + Gif("skin")}),
+            0);
+  DM_Value index{}, out{};
+  std::string label = ".picturefile";
+  index.type = DT_string;
+  index.value.string = label.data();
+  ASSERT_TRUE(DM_GetValueIndex(korvel, DMA_label, &index, &out, 0));
+  const DM_ID window = DM_DialogPathToID(korvel, 0, "W_KV_SkinLibrary");
+  const DM_ID button = DM_CreateObject(DM_DialogPathToID(korvel, 0, "M_BI_PresSkin"),
+                                       DM_PathToID(window, "GB_SkinBIs"), 0);
+  ASSERT_NE(button, 0u);
+  DM_Value file{};
+  file.type = DT_string;
+  std::string path = Gif("skin");
+  file.value.string = path.data();
+  ASSERT_TRUE(DM_SetValue(button, out.value.attribute, 0, &file, 0));
+  ASSERT_TRUE(DM_OpenWindow(window));
+  DMTk_Update();
+  EXPECT_EQ(CountColour(DMTk_WidgetPath(button), 255, 0, 0), 96 * 128);
 }
 
 }  // namespace
