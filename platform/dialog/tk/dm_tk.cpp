@@ -4,16 +4,17 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tcl.h>
 #include <tk.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -484,14 +485,24 @@ DM_Attribute PictureFileAttribute(DM_ID id) {
 bool LoadPhoto(const std::string& photo, const std::string& file) {
   Eval({"image", "delete", photo});
   if (file.empty()) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  // Only a regular file is read (a FIFO or a device would stall the screen
+  // or never end); the check is on the file opened, not on its name.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
   std::vector<std::uint8_t> data;
-  char chunk[65536];
-  while (in && data.size() <= dmtk::kGifMaxBytes) {
-    in.read(chunk, sizeof chunk);
-    data.insert(data.end(), chunk, chunk + in.gcount());
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_size) <= dmtk::kGifMaxBytes) {
+    data.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < data.size()) {
+      const ssize_t n = read(fd, data.data() + got, data.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
   }
+  close(fd);
   if (!dmtk::GifLooksSound(data.data(), data.size(), nullptr, nullptr)) return false;
   Tcl_Interp* interp = g_view->interp;
   Tcl_Obj* words[] = {Tcl_NewStringObj("image", -1),

@@ -899,9 +899,13 @@ TEST_F(TkPictureTest, BrokenFilesShowNothingOfThem) {
       EXPECT_EQ(Tk(image + " cget -text"), "No preview");
     }
   }
-  // A missing file, and the view still works.
+  // A missing file and a FIFO (never read: it would stall the screen), and
+  // the view still works.
   ShowFile("W_Pics.IM_Preview", dir_ + "missing.gif");
   EXPECT_EQ(Tk(image + " cget -text"), "No preview");
+  ASSERT_EQ(RunToolWithOutput({"mkfifo", Gif("fifo")}), 0);
+  ShowFile("W_Pics.IM_Preview", Gif("fifo"));
+  EXPECT_EQ(Tk(image + " cget -image"), "");
   ShowFile("W_Pics.IM_Preview", Gif("red"));
   EXPECT_EQ(CountColour(image, 255, 0, 0), 24 * 16);
 }
