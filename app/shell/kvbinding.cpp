@@ -39,6 +39,7 @@
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
+#include "app/toolkit/kvcommonfsb.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvgrid.h"
@@ -418,6 +419,10 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ZoomFillWsp),
     KV_ROW(KV_InitSightAnalysis),
     KV_ROW(KV_SightAnaResetZoom),
+    // The common data-set file selection.
+    KV_ROW(KV_NGCommonFSBSelect),
+    KV_ROW(KV_NGCommonFSBSetType),
+    KV_ROW(KV_NGCommonFSBOpen),
     // The posture library window.
     KV_ROW(KV_PLInit),
     KV_ROW(KV_PLOpenPostureLibrary),

@@ -1198,4 +1198,51 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheOptimalAnglesWindow) {
                          });
 }
 
+// The data-set selection from the Tools menu over the private posture
+// directory: the first posture is chosen and its preview GIF (pure red)
+// shows in the window's preview group.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheDataSetSelectionWithThePreview) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  Installation inst;
+  const std::string postures = inst.dir().file("postures");
+  ASSERT_EQ(mkdir(postures.c_str(), 0700), 0);
+  inst.dir().write("postures/first.pos", "");
+  inst.dir().write("postures/second.pos", "");
+  ASSERT_EQ(RunToolWithOutput({"convert", "-size", "60x40", "xc:#ff0000",
+                               "gif:" + inst.dir().file("postures/first.GIF")}),
+            0);
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display, "MSSPDATP=" + postures}))
+    words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+  const int menu = MainMenuIndex("ME_Toolkit"),
+            item = MainMenuItemIndex("ME_Toolkit", "MI_DataSets");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  auto red = [](const unsigned char* p) { return p[0] == 255 && p[1] == 0 && p[2] == 0; };
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Data sets";
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, item);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, title);
+    }
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(window, red) >= 60 * 40;
+  })) << "the data-set selection did not show the preview";
+  EXPECT_EQ(screen.Count(window, red), 60 * 40);
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
+
 }  // namespace

@@ -4,8 +4,11 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tcl.h>
 #include <tk.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/tk/gif_check.h"
 #include "platform/gl/kgl.h"
 
 namespace {
@@ -158,6 +162,8 @@ struct View {
   std::map<DM_ID, std::string> editStart;      // edit texts: text at focus-in
   std::map<DM_ID, Grid> grids;                 // table fields: the cells shown
   std::set<DM_ID> dirtyTables;                 // table fields shown again before the next wait
+  std::set<DM_ID> pictured;                    // images and buttons showing a photo of their own
+  std::map<DM_ID, DM_Attribute> pictureFile;   // dialog -> its "picturefile" attribute (0: none)
   int syncing = 0;                             // > 0 while the view writes into widgets
   GC gc = nullptr;
   VisualID glxVisual = 0;  // a double-buffered RGBA visual with depth, or 0
@@ -441,7 +447,7 @@ void ConfigureSize(DM_ID id, const Widget& w) {
   } else if (w.cls == DMC_canvas) {
     if (width > 0) Eval({w.path, "configure", "-width", Num(width)});
     if (height > 0) Eval({w.path, "configure", "-height", Num(height)});
-  } else if (w.cls == DMC_image && width > 0 && height > 0) {
+  } else if (w.cls == DMC_image && width > 0 && height > 0 && !g_view->pictured.count(id)) {
     // An image shows its size in pixels (a colour sample shows its
     // background over the whole of it): an empty photo of that size, which
     // a label measures in pixels rather than characters.
@@ -449,6 +455,109 @@ void ConfigureSize(DM_ID id, const Widget& w) {
     Eval({"image", "create", "photo", blank, "-width", Num(width), "-height", Num(height)});
     Eval({w.path, "configure", "-image", blank, "-compound", "center"});
   }
+}
+
+// The dialog's user attribute "picturefile" (the GIF file an object shows),
+// or 0 when the dialog of `id` declares none.
+DM_Attribute PictureFileAttribute(DM_ID id) {
+  DM_ID dialog = id;
+  while (dialog && Class(dialog) != DMC_dialog) dialog = Parent(dialog);
+  if (!dialog) return 0;
+  auto found = g_view->pictureFile.find(dialog);
+  if (found != g_view->pictureFile.end()) return found->second;
+  std::string label = ".picturefile";
+  DM_Value index{}, out{};
+  index.type = DT_string;
+  index.value.string = label.data();
+  DM_Attribute attr = 0;
+  if (DM_GetValueIndex(dialog, DMA_label, &index, &out, 0) && out.type == DT_attribute)
+    attr = out.value.attribute;
+  else
+    DropErrors();
+  g_view->pictureFile[dialog] = attr;
+  return attr;
+}
+
+// Reads the GIF file `file` into the photo image `photo` (created or
+// replaced).  The file is read once, into memory, at most kGifMaxBytes; it
+// reaches Tk's reader only when its structure is sound.  False (and no
+// photo) when the file is missing, too large or broken.
+bool LoadPhoto(const std::string& photo, const std::string& file) {
+  Eval({"image", "delete", photo});
+  if (file.empty()) return false;
+  // Only a regular file is read (a FIFO or a device would stall the screen
+  // or never end); the check is on the file opened, not on its name.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::vector<std::uint8_t> data;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_size) <= dmtk::kGifMaxBytes) {
+    data.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < data.size()) {
+      const ssize_t n = read(fd, data.data() + got, data.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
+  }
+  close(fd);
+  if (!dmtk::GifLooksSound(data.data(), data.size(), nullptr, nullptr)) return false;
+  Tcl_Interp* interp = g_view->interp;
+  Tcl_Obj* words[] = {Tcl_NewStringObj("image", -1),
+                      Tcl_NewStringObj("create", -1),
+                      Tcl_NewStringObj("photo", -1),
+                      Tcl_NewStringObj(photo.data(), static_cast<int>(photo.size())),
+                      Tcl_NewStringObj("-format", -1),
+                      Tcl_NewStringObj("gif", -1),
+                      Tcl_NewStringObj("-data", -1),
+                      Tcl_NewByteArrayObj(data.data(), static_cast<int>(data.size()))};
+  constexpr int n = static_cast<int>(sizeof words / sizeof words[0]);
+  for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
+  const int r = Tcl_EvalObjv(interp, n, words, TCL_EVAL_GLOBAL);
+  for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
+  if (r != TCL_OK) {
+    Eval({"image", "delete", photo});
+    return false;
+  }
+  return true;
+}
+
+// What an image or a push button shows: the GIF file named in its own
+// "picturefile", else the file of the picture object its `.picture` names;
+// where neither reads, an image without a text of its own shows the
+// picture object's text.  A file that cannot be read shows nothing of it.
+void ConfigurePicture(DM_ID id, const Widget& w) {
+  if (w.cls != DMC_image && w.cls != DMC_pushbutton) return;
+  View& v = *g_view;
+  const std::string photo = "::dmtk::pic" + Num(id);
+  const DM_Attribute fileAttr = PictureFileAttribute(id);
+  DM_Value pic;
+  const DM_ID picture =
+      Get(id, DMA_picture, DT_object, &pic) && pic.value.object ? pic.value.object : 0;
+  bool shown = fileAttr && LoadPhoto(photo, Str(id, fileAttr));
+  if (!shown && picture && fileAttr) shown = LoadPhoto(photo, Str(picture, fileAttr));
+  if (shown) {
+    v.pictured.insert(id);
+    Eval({w.path, "configure", "-image", photo, "-compound",
+          w.cls == DMC_pushbutton ? "top" : "center"});
+    if (w.cls == DMC_image) Eval({w.path, "configure", "-text", Str(id, DMA_text)});
+    return;
+  }
+  Eval({"image", "delete", photo});
+  const bool had = v.pictured.erase(id) > 0;
+  if (had) Eval({w.path, "configure", "-image", ""});
+  if (w.cls == DMC_image) {
+    std::string text = Str(id, DMA_text);
+    if (text.empty() && picture) text = Str(picture, DMA_text);
+    Eval({w.path, "configure", "-text", text});
+    if (had) ConfigureSize(id, w);
+  }
+}
+
+void ForgetPicture(DM_ID id) {
+  if (g_view->pictured.erase(id)) Eval({"image", "delete", "::dmtk::pic" + Num(id)});
 }
 
 void ShowWindow(DM_ID id, const Widget& w) {
@@ -561,6 +670,7 @@ void Build(DM_ID id, const std::string& parentPath) {
   ConfigureSensitive(id, w);
   ConfigureColour(id, w);
   ConfigureSize(id, w);
+  ConfigurePicture(id, w);
   --v.syncing;
   if (cls == DMC_canvas) {
     // The display's window behind the canvas: its swaps are shown here.
@@ -676,6 +786,7 @@ void Forget(const std::string& path) {
       v.editStart.erase(it->first);
       v.grids.erase(it->first);
       v.dirtyTables.erase(it->first);
+      ForgetPicture(it->first);
       it = v.widgets.erase(it);
     } else {
       ++it;
@@ -797,6 +908,7 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
       else if (w.cls != DMC_window && w.cls != DMC_edittext && w.cls != DMC_listbox &&
                w.cls != DMC_canvas)
         ConfigureText(id, w);
+      if (w.cls == DMC_image && !g_view->pictured.count(id)) ConfigurePicture(id, w);
       break;
     case DMA_content:
     case DMA_itemcount:
@@ -830,11 +942,17 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
     case DMA_sizeraster:
       ConfigureSize(id, w);
       break;
+    case DMA_picture:
+      ConfigurePicture(id, w);
+      break;
     case DMA_multisel:
       if (w.cls == DMC_listbox)
         Eval({w.path, "configure", "-selectmode", Flag(id, DMA_multisel) ? "multiple" : "browse"});
       break;
     default:
+      if (w.cls == DMC_image || w.cls == DMC_pushbutton)
+        if (const DM_Attribute file = PictureFileAttribute(id); file && attr == file)
+          ConfigurePicture(id, w);
       break;
   }
   --v.syncing;
@@ -864,6 +982,9 @@ void Destroyed(DM_ID id, void*) {
     v.editStart.clear();
     v.grids.clear();
     v.dirtyTables.clear();
+    for (DM_ID pictured : v.pictured) Eval({"image", "delete", "::dmtk::pic" + Num(pictured)});
+    v.pictured.clear();
+    v.pictureFile.clear();
     return;
   }
   const DM_Class cls = Class(id);

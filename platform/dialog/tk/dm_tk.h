@@ -3,7 +3,9 @@
 // The headless model (dm.h) stays authoritative.  The view shows its
 // windows as Tk toplevels and their objects as widgets (group boxes as
 // frames, push buttons, check and radio buttons, edit texts as entries,
-// static texts and images as labels, list boxes, option menus as read-only
+// static texts and images as labels (images and push buttons with the GIF
+// picture their "picturefile" or `.picture` names, checked before Tk decodes
+// it), list boxes, option menus as read-only
 // combo boxes, table fields as grids of cell entries, menus as the window's
 // menu bar, canvases as frames), writes every model change into its widget,
 // and hands what the user does back through the model's queue (selections,

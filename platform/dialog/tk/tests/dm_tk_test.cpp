@@ -26,6 +26,7 @@
 // After gtest: Xlib's macros (None, Bool) would break its headers.
 #include <GL/glx.h>
 
+#include "korvel_source_dir.h"
 #include "platform/gl/kgl.h"
 #include "testsupport/external_tools.h"
 
@@ -121,7 +122,9 @@ DM_Int CanvasFn(DM_CanvasArgs* args) {
 }
 
 const char kDialog[] = R"(<dialog name="TKTEST">
+  <userattr name="picturefile" type="string" default=""/>
   <color name="Sky" red="0" green="128" blue="255"/>
+  <image name="TI_NoPic" text="No preview"/>
   <function name="T_Canvas"/>
   <menuitem name="M_Item" model="true"/>
   <window name="W_Main" title="Tk view test" width="40" height="40">
@@ -143,6 +146,10 @@ const char kDialog[] = R"(<dialog name="TKTEST">
       <cell row="2" col="1">H_Point</cell><cell row="2" col="2">hip</cell>
       <cell row="3" col="1">RG1R_0_6</cell>
     </tablefield>
+  </window>
+  <window name="W_Pics" title="Pictures test" width="30" height="12" visible="false">
+    <image name="IM_Preview" picture="TI_NoPic"/>
+    <pushbutton name="PB_Skin" text="Skin"/>
   </window>
   <window name="W_Modal" title="Modal test" x="30" y="10" width="20" height="5" visible="false">
     <pushbutton name="PB_Close" text="Close"><on event="select">dm::close W_Modal</on></pushbutton>
@@ -247,6 +254,22 @@ class TkViewTest : public ::testing::Test {
     std::vector<int> p;
     for (char c : rgb) p.push_back(static_cast<unsigned char>(c));
     return p;
+  }
+  // How many pixels of the widget `path` have the colour (r, g, b).
+  int CountColour(const std::string& path, int r, int g, int b) {
+    const std::string file =
+        ::testing::TempDir() + "dm_tk_count_" + std::to_string(getpid()) + ".xwd";
+    EXPECT_EQ(RunToolWithOutput({"xwd", "-display", g_display, "-id", Tk("winfo id " + path),
+                                 "-silent", "-out", file}),
+              0);
+    std::string rgb;
+    EXPECT_EQ(RunToolWithOutput({"convert", "xwd:" + file, "-depth", "8", "rgb:-"}, &rgb), 0);
+    std::remove(file.c_str());
+    int n = 0;
+    for (std::size_t k = 0; k + 2 < rgb.size(); k += 3)
+      n += static_cast<unsigned char>(rgb[k]) == r && static_cast<unsigned char>(rgb[k + 1]) == g &&
+           static_cast<unsigned char>(rgb[k + 2]) == b;
+    return n;
   }
 
   DM_ID dialog_ = 0;
@@ -735,6 +758,183 @@ TEST_F(TkCellsTest, GridFollowsRowsAndStaysWithinItsCap) {
   DM_EventLoop(1);
   for (const CellCall& call : g_cellCalls) EXPECT_NE(call.row, 200);
   EXPECT_EQ(Tk("winfo exists " + CellW(3, 3)), "1");
+}
+
+// Pictures: images and push buttons show the GIF file their "picturefile"
+// names, else that of their `.picture` object, else its text; a file that is
+// missing, too large or broken shows nothing of it and breaks nothing.
+class TkPictureTest : public TkViewTest {
+ protected:
+  void SetUp() override {
+    TkViewTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    dir_ = ::testing::TempDir() + "dm_tk_pics_" + std::to_string(getpid()) + "/";
+    ASSERT_EQ(RunToolWithOutput({"mkdir", "-p", dir_}), 0);
+    ASSERT_EQ(RunToolWithOutput({"convert", "-size", "24x16", "xc:#ff0000", "gif:" + Gif("red")}),
+              0);
+    ASSERT_EQ(RunToolWithOutput({"convert", "-size", "20x20", "xc:#0000ff", "gif:" + Gif("blue")}),
+              0);
+    file_ = DM_Attribute{};
+    DM_Value index{}, out{};
+    std::string label = ".picturefile";
+    index.type = DT_string;
+    index.value.string = label.data();
+    ASSERT_TRUE(DM_GetValueIndex(dialog_, DMA_label, &index, &out, 0));
+    file_ = out.value.attribute;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) RunToolWithOutput({"rm", "-rf", dir_});
+    TkViewTest::TearDown();
+  }
+  std::string Gif(const std::string& name) { return dir_ + name + ".gif"; }
+  void Write(const std::string& name, const std::string& bytes) {
+    FILE* f = std::fopen(Gif(name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::string Read(const std::string& name) {
+    std::string bytes;
+    FILE* f = std::fopen(Gif(name).c_str(), "rb");
+    if (!f) return bytes;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+  }
+  void ShowFile(const char* path, const std::string& file) {
+    SetString(path, file_, file.c_str());
+    DMTk_Update();
+  }
+
+  std::string dir_;
+  DM_Attribute file_{};
+};
+
+TEST_F(TkPictureTest, ImageAndButtonShowTheirGifFiles) {
+  // The button names its file before its window is built.
+  SetString("W_Pics.PB_Skin", file_, Gif("blue").c_str());
+  ASSERT_TRUE(DM_OpenWindow(Id("W_Pics")));
+  DMTk_Update();
+  const std::string image = W("W_Pics.IM_Preview"), button = W("W_Pics.PB_Skin");
+  // No file yet: the picture object's text.
+  EXPECT_EQ(Tk(image + " cget -text"), "No preview");
+  EXPECT_EQ(Tk(image + " cget -image"), "");
+  EXPECT_EQ(CountColour(image, 255, 0, 0), 0);
+
+  ShowFile("W_Pics.IM_Preview", Gif("red"));
+  EXPECT_EQ(Tk("image width [" + image + " cget -image]"), "24");
+  EXPECT_EQ(CountColour(image, 255, 0, 0), 24 * 16);
+  EXPECT_EQ(CountColour(button, 0, 0, 255), 20 * 20);
+  EXPECT_EQ(Tk(button + " cget -text"), "Skin");
+
+  // The picture object's own file, once the object's file is gone.
+  DM_Value pic{};
+  pic.type = DT_object;
+  pic.value.object = Id("TI_NoPic");
+  SetString("TI_NoPic", file_, Gif("blue").c_str());
+  ShowFile("W_Pics.IM_Preview", "");
+  ASSERT_TRUE(DM_SetValue(Id("W_Pics.IM_Preview"), DMA_picture, 0, &pic, 0));
+  DMTk_Update();
+  EXPECT_EQ(CountColour(image, 0, 0, 255), 20 * 20);
+  EXPECT_EQ(CountColour(image, 255, 0, 0), 0);
+}
+
+TEST_F(TkPictureTest, BrokenFilesShowNothingOfThem) {
+  const std::string good = Read("red");
+  ASSERT_GT(good.size(), 20u);
+  // The 13-byte header of a screen of w x h without a colour table.
+  auto header = [](int w, int h) {
+    std::string s = "GIF89a";
+    s += static_cast<char>(w & 0xff);
+    s += static_cast<char>(w >> 8);
+    s += static_cast<char>(h & 0xff);
+    s += static_cast<char>(h >> 8);
+    s += std::string("\0\0\0", 3);
+    return s;
+  };
+  // One frame of w x h at (0, 0) with a 1-byte data block of `data`.
+  auto frame = [](int w, int h, char data) {
+    std::string s = ",";
+    s += std::string("\0\0\0\0", 4);
+    s += static_cast<char>(w & 0xff);
+    s += static_cast<char>(w >> 8);
+    s += static_cast<char>(h & 0xff);
+    s += static_cast<char>(h >> 8);
+    s += '\0';
+    s += '\2';
+    s += '\1';
+    s += data;
+    s += '\0';
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"text", "this is no picture\n"},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"no_trailer", good.substr(0, good.size() - 1)},
+      {"huge_screen", header(60000, 60000) + frame(1, 1, 0) + ";"},
+      {"frame_off_screen", header(4, 4) + frame(400, 400, 0) + ";"},
+      {"no_frame", header(4, 4) + ";"},
+      {"bad_code_size", header(4, 4) + frame(4, 4, 0).replace(10, 1, "\x0c") + ";"},
+      // Sound in structure, garbage for the decoder: Tk refuses or shows
+      // it, and the program goes on.
+      {"garbage_pixels", header(4, 4) + frame(4, 4, '\xff') + ";"},
+  };
+  ASSERT_TRUE(DM_OpenWindow(Id("W_Pics")));
+  DMTk_Update();
+  const std::string image = W("W_Pics.IM_Preview");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowFile("W_Pics.IM_Preview", Gif("red"));
+    ASSERT_EQ(CountColour(image, 255, 0, 0), 24 * 16);
+    Write(c.name, c.bytes);
+    ShowFile("W_Pics.IM_Preview", Gif(c.name));
+    EXPECT_EQ(CountColour(image, 255, 0, 0), 0);
+    if (std::string(c.name) != "garbage_pixels") {
+      EXPECT_EQ(Tk(image + " cget -image"), "");
+      EXPECT_EQ(Tk(image + " cget -text"), "No preview");
+    }
+  }
+  // A missing file and a FIFO (never read: it would stall the screen), and
+  // the view still works.
+  ShowFile("W_Pics.IM_Preview", dir_ + "missing.gif");
+  EXPECT_EQ(Tk(image + " cget -text"), "No preview");
+  ASSERT_EQ(RunToolWithOutput({"mkfifo", Gif("fifo")}), 0);
+  ShowFile("W_Pics.IM_Preview", Gif("fifo"));
+  EXPECT_EQ(Tk(image + " cget -image"), "");
+  ShowFile("W_Pics.IM_Preview", Gif("red"));
+  EXPECT_EQ(CountColour(image, 255, 0, 0), 24 * 16);
+}
+
+// The program's own skin library window: a preview button made from its
+// model shows the skin's preview GIF.
+TEST_F(TkPictureTest, TheSkinLibrarysPreviewButtonShowsItsPicture) {
+  const DM_ID korvel =
+      DM_LoadDialog((std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg").c_str(), 0);
+  ASSERT_NE(korvel, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
+  ASSERT_EQ(RunToolWithOutput({"convert", "-size", "96x128", "xc:#ff0000", "gif:" + Gif("skin")}),
+            0);
+  DM_Value index{}, out{};
+  std::string label = ".picturefile";
+  index.type = DT_string;
+  index.value.string = label.data();
+  ASSERT_TRUE(DM_GetValueIndex(korvel, DMA_label, &index, &out, 0));
+  const DM_ID window = DM_DialogPathToID(korvel, 0, "W_KV_SkinLibrary");
+  const DM_ID button = DM_CreateObject(DM_DialogPathToID(korvel, 0, "M_BI_PresSkin"),
+                                       DM_PathToID(window, "GB_SkinBIs"), 0);
+  ASSERT_NE(button, 0u);
+  DM_Value file{};
+  file.type = DT_string;
+  std::string path = Gif("skin");
+  file.value.string = path.data();
+  ASSERT_TRUE(DM_SetValue(button, out.value.attribute, 0, &file, 0));
+  ASSERT_TRUE(DM_OpenWindow(window));
+  DMTk_Update();
+  EXPECT_EQ(CountColour(DMTk_WidgetPath(button), 255, 0, 0), 96 * 128);
 }
 
 }  // namespace

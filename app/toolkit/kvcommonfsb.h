@@ -1,0 +1,51 @@
+// The common data-set file selection window "W_KV_NGCommonFSB": the data
+// sets of one type in a directory ("LB_Files"), the chosen name
+// ("ET_FileToOpen"), the type ("MT_DataSetType", the active item's
+// `.userdata` is the type) and the chosen data set's preview picture
+// ("GB_Preview.BI_Preview", shown while "CB_ShowPreview" is on): the GIF
+// file beside the data set with its extension replaced by ".GIF", else the
+// picture object "TI_KV_NoPreview".
+//
+// Types offered: postures (DST_POSTURE, ".pos") and geometry archives
+// (DST_GEOMETRY, ".SAT"); files are listed by their extension in any case,
+// sorted by name.  GUI thread only.
+#ifndef KORVEL_APP_KVCOMMONFSB_H
+#define KORVEL_APP_KVCOMMONFSB_H
+
+#include <string>
+
+extern "C" {
+
+// Opens the window modally over `directory` with `type` chosen; once a data
+// set is accepted its full path goes to `path` (`size` bytes).  0 accepted,
+// 1 cancelled (or the window is missing), 3 null arguments or a type that is
+// not offered, 2 the path does not fit.
+int KV_NGCommonFileSelect(long type, const char* directory, char* path, int size);
+
+// The full path of the data set named in "ET_FileToOpen" (the window's
+// directory joined with the name; a name with a "/" is taken as it
+// stands) into `buffer` (`size` bytes).  With `flag` non-zero the file must
+// be a regular file.  0; 3 null or no room; 1 no name (or no window); 2 the
+// path does not fit or (with the flag) is no regular file.
+int KV_GetCurrentSelectedPath(char* buffer, int size, int flag);
+
+// The preview file of a data set: its directory and base name with the
+// extension replaced by ".GIF" ("" for an empty path or one ending in "/").
+std::string KV_NGPreviewName(const std::string& path);
+
+// Rule functions of the window.
+// List item `item` (1 the first) was chosen: its name goes to
+// "ET_FileToOpen" and its preview is shown.  0, or 1 when there is no such
+// item.
+int KV_NGCommonFSBSelect(int item);
+// The type menu changed: the list shows the data sets of the new type.
+int KV_NGCommonFSBSetType();
+// The Tools menu's "Data sets...": opens the window over the posture
+// directory of the options (MSSPDATP; while it is open, the directory of
+// the type chosen: ARCHIVP for geometry) and loads the chosen data set
+// (KV_NGLoadDataSet).  0 loaded or cancelled, else the load's code.
+int KV_NGCommonFSBOpen();
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_KVCOMMONFSB_H
