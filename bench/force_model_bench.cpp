@@ -13,6 +13,12 @@
 //     the reach), without and with the central-difference checker (the
 //     tolerance set so high that it reports nothing): the checker's cost is
 //     the difference.
+// (c) StandingLoad/comfort:{1,0}: the Man standing upright with both feet
+//     held where they stand ("FUL_3_6", "FUR_3_6") and the right hand
+//     ("HAR_0_1") holding 200 mm forward and 100 mm up under a downward
+//     50 N, with the force-based model (comfort on) and without a posture
+//     model (comfort off, the peer); "code" is the prediction's result code
+//     and "evaluations" the model's evaluations per posture.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -24,7 +30,10 @@
 #include "ngkernel/common_code/ergonomics/force_analysis.h"
 #include "ngkernel/common_code/ergonomics/tests/man_force_installation.h"
 #include "ngkernel/common_code/ergonomics/tests/seated_reach.h"
+#include "ngkernel/common_code/posture_prediction/posture_prediction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/equilibration_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/fixed_point_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/force_coupling_restriction.h"
 // The stand-in mass definition is made of the registered test volumes.
 #include "testsupport/mass_test_doubles.h"
 
@@ -128,5 +137,59 @@ void Gradient(benchmark::State& state) { RunGradient(state, "-1.0"); }
 void GradientWithChecker(benchmark::State& state) { RunGradient(state, "1e300"); }
 BENCHMARK(Gradient)->Unit(benchmark::kMillisecond);
 BENCHMARK(GradientWithChecker)->Unit(benchmark::kMillisecond);
+
+void StandingLoad(benchmark::State& state) {
+  using namespace NSCommonCode::NSPosturePrediction;
+  setup();
+  const bool comfort = state.range(0) != 0;
+  int code = -1;
+  long evaluations = 0, postures = 0;
+  std::streambuf* out = std::cout.rdbuf();
+  std::ostringstream quiet;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto man = ergonomics_testing::ManForceInstallation::makeMan();
+    RestrSet task;
+    task.setManikin(man.get());
+    for (const char* foot : {"FUL_3_6", "FUR_3_6"}) {
+      task.addRestriction(new FixedPointRestriction(foot, man->getWorldCoordinates(foot)));
+    }
+    auto* hand = new FixedPointRestriction(
+        "HAR_0_1", man->getWorldCoordinates("HAR_0_1") + Vector3d(200, 0, 100));
+    hand->setTolerance(1.0);
+    task.addRestriction(hand);
+    task.addRestriction(new ForceCouplingRestriction(
+        "HAR_0_1", "", ForceCouplingDefinition(Vector3d(0, 0, -1), 50.0)));
+    auto* kraft = dynamic_cast<NSCommonCode::ForceBasedPostureModel*>(
+        NSCommonCode::PostureModel::find("kraft"));
+    if (kraft == nullptr) {
+      state.SkipWithError("\"kraft\" is not a force-based model");
+      break;
+    }
+    kraft->readParameters();
+    kraft->collectForceCouplings(task);
+    const long before = kraft->getEvaluationCount();
+    std::cout.rdbuf(quiet.rdbuf());
+    state.ResumeTiming();
+    PosturePrediction prediction(&task, comfort ? kraft : nullptr);
+    prediction.enablePreadjustment(false);
+    code = prediction.computeCompletePosture();
+    state.PauseTiming();
+    std::cout.rdbuf(out);
+    quiet.str("");
+    evaluations += kraft->getEvaluationCount() - before;
+    ++postures;
+    state.ResumeTiming();
+  }
+  state.counters["code"] = code;
+  state.counters["evaluations"] =
+      static_cast<double>(evaluations) / static_cast<double>(postures > 0 ? postures : 1);
+}
+BENCHMARK(StandingLoad)
+    ->ArgName("comfort")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

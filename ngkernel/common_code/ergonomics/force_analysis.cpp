@@ -958,7 +958,8 @@ Vector3d ForceAnalysis::weightMoment(double mass, const Vector3d& lever) {
 }
 
 namespace {
-// The centres of gravity of the body parts beyond the joint.
+// The centres of gravity of the body parts beyond the joint, in the
+// manikin's order.
 template <class F>
 void forEachCOGBeyond(KorvelManikin& manikin, const Joint& joint, F f) {
   const SimpleBodyPart& successor = joint.getSuccessorBodyPart();
@@ -972,12 +973,31 @@ void forEachCOGBeyond(KorvelManikin& manikin, const Joint& joint, F f) {
 }
 }  // namespace
 
+void ForceAnalysis::holdStructure(bool on) {
+  structureHeld = on;
+  cogCache.clear();
+}
+
+const ForceAnalysis::COGList& ForceAnalysis::cogsBeyond(const Joint& joint) const {
+  auto found = cogCache.find(&joint);
+  if (found != cogCache.end()) return found->second;
+  COGList list;
+  forEachCOGBeyond(manikin, joint,
+                   [&](const NSCommonCode::BodyPartCOG& cog) { list.push_back(&cog); });
+  return cogCache.emplace(&joint, std::move(list)).first->second;
+}
+
 Vector3d ForceAnalysis::getForceBasedMoment(const Joint& joint) const {
   Vector3d result;
   const Point3d j = joint.getWorldCoordinates();
-  forEachCOGBeyond(manikin, joint, [&](const NSCommonCode::BodyPartCOG& cog) {
+  auto add = [&](const NSCommonCode::BodyPartCOG& cog) {
     result += weightMoment(cog.getMass(), cog.getWorldCoordinates() - j);
-  });
+  };
+  if (structureHeld) {
+    for (const NSCommonCode::BodyPartCOG* cog : cogsBeyond(joint)) add(*cog);
+  } else {
+    forEachCOGBeyond(manikin, joint, add);
+  }
   return result;
 }
 
@@ -985,7 +1005,7 @@ ForceAnalysis::DOFVectorMap ForceAnalysis::getForceBasedMomentDerivatives(
     const Joint& joint, const DOFSet& dofs) const {
   DOFVectorMap result;
   const DOFPointMap dj = joint.getDerivatives(dofs);
-  forEachCOGBeyond(manikin, joint, [&](const NSCommonCode::BodyPartCOG& cog) {
+  auto add = [&](const NSCommonCode::BodyPartCOG& cog) {
     const double mass = cog.getMass();
     const DOFPointMap dg = cog.getDerivatives(dofs);
     for (const DegreeOfFreedom& dof : dofs) {
@@ -996,7 +1016,12 @@ ForceAnalysis::DOFVectorMap ForceAnalysis::getForceBasedMomentDerivatives(
           (p == dj.end() ? Vector3d() : Vector3d(p->second.x(), p->second.y(), p->second.z()));
       result[dof] += weightMoment(mass, lever);
     }
-  });
+  };
+  if (structureHeld) {
+    for (const NSCommonCode::BodyPartCOG* cog : cogsBeyond(joint)) add(*cog);
+  } else {
+    forEachCOGBeyond(manikin, joint, add);
+  }
   return result;
 }
 

@@ -38,6 +38,10 @@
 //
 // An analysis refers to the joints of its manikin and must not outlive it.
 // One analysis is used by one thread at a time: evaluations write its caches.
+// While the manikin's structure is held (holdStructure), the centres of
+// gravity beyond each joint are looked up once and kept; a change of the
+// manikin's body parts or attached objects in that time needs
+// holdStructure(false) (or a new analysis) first.
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_ERGONOMICS_FORCE_ANALYSIS_H
 #define KORVEL_NGKERNEL_COMMON_CODE_ERGONOMICS_FORCE_ANALYSIS_H
 
@@ -58,6 +62,10 @@ namespace NSModelFoundation {
 class BodyPoint;
 class Joint;
 }  // namespace NSModelFoundation
+
+namespace NSCommonCode {
+class BodyPartCOG;
+}
 
 namespace NSKorvel {
 
@@ -163,6 +171,10 @@ class ForceAnalysis {
   DOFVectorMap getForceBasedMomentDerivatives(const Joint& joint, const DOFSet& dofs) const;
   // The moment (0, 0, -9.81·mass) × lever of one mass.
   static Vector3d weightMoment(double mass, const Vector3d& lever);
+  // Keeps (true) or forgets and stops keeping (false) the centres of
+  // gravity beyond each joint; off by default.
+  void holdStructure(bool on);
+  bool isStructureHeld() const { return structureHeld; }
   // The receding moment of the joint in world coordinates.
   Vector3d getRecedingMoment(const Joint& joint, bool useIndividualScaleFactors) const;
   // The same with derivatives: the entries of `derivatives` present before
@@ -268,6 +280,12 @@ class ForceAnalysis {
   int verbosity;
   std::map<int, char> axisLetters;
   long interpolationCount = 0;
+  // The centres of gravity beyond each joint, in the manikin's order, while
+  // the structure is held.
+  using COGList = std::vector<const NSCommonCode::BodyPartCOG*>;
+  const COGList& cogsBeyond(const Joint& joint) const;
+  bool structureHeld = false;
+  mutable std::map<const Joint*, COGList, JointOrder> cogCache;
 };
 
 }  // namespace NSKorvel

@@ -171,6 +171,46 @@ int ForceBasedPostureModel::collectForceCouplings(const NSPosturePrediction::Res
   return static_cast<int>(forceCouplings.size());
 }
 
+// ------------------------------------------------------------ computation
+
+void ForceBasedPostureModel::beginComputation(const BasicManikin& manikin) {
+  endComputation();
+  const auto* korvel = dynamic_cast<const NSKorvel::KorvelManikin*>(&manikin);
+  if (korvel == nullptr) return;
+  try {
+    computation = std::make_unique<ForceAnalysis>(const_cast<NSKorvel::KorvelManikin&>(*korvel), 0);
+  } catch (...) {
+    return;  // each evaluation builds its own and reports the error
+  }
+  computation->holdStructure(true);
+  computationManikin = &manikin;
+  computationManikinId = manikin.getManikinId();
+}
+
+void ForceBasedPostureModel::endComputation() {
+  computation.reset();
+  computationManikin = nullptr;
+  computationManikinId = 0;
+}
+
+ForceAnalysis* ForceBasedPostureModel::computationAnalysis(const BasicManikin& manikin) const {
+  if (!computation || computationManikin != &manikin ||
+      computationManikinId != manikin.getManikinId()) {
+    return nullptr;
+  }
+  return computation.get();
+}
+
+ForceBasedPostureModel::ComputationScope::ComputationScope(PostureModel& model,
+                                                           const BasicManikin& manikin)
+    : model(dynamic_cast<ForceBasedPostureModel*>(&model)) {
+  if (this->model != nullptr) this->model->beginComputation(manikin);
+}
+
+ForceBasedPostureModel::ComputationScope::~ComputationScope() {
+  if (model != nullptr) model->endComputation();
+}
+
 // ------------------------------------------------------ filter and factors
 
 void ForceBasedPostureModel::handleManikinChange(const BasicManikin& manikin) {
@@ -292,7 +332,13 @@ double ForceBasedPostureModel::evaluate(const BasicManikin& manikin) {
   NSKorvel::KorvelManikin& korvel = SystemManikin(manikin);
   ++evaluationCount;
   handleManikinChange(manikin);
-  ForceAnalysis analysis(korvel, 0);
+  std::unique_ptr<ForceAnalysis> own;
+  ForceAnalysis* held = computationAnalysis(manikin);
+  if (held == nullptr) {
+    own = std::make_unique<ForceAnalysis>(korvel, 0);
+    own->holdStructure(true);  // for this evaluation
+  }
+  ForceAnalysis& analysis = held != nullptr ? *held : *own;
   double total = 0.0;
   for (const auto& [name, joint] : JointsByName(manikin)) {
     if (jointsToIgnore.count(name) != 0) continue;
@@ -358,7 +404,13 @@ PostureModel::Gradient ForceBasedPostureModel::evaluateGradient(const BasicManik
   NSKorvel::KorvelManikin& korvel = SystemManikin(manikin);
   Gradient result;
   {
-    ForceAnalysis analysis(korvel, 0);
+    std::unique_ptr<ForceAnalysis> own;
+    ForceAnalysis* held = computationAnalysis(manikin);
+    if (held == nullptr) {
+      own = std::make_unique<ForceAnalysis>(korvel, 0);
+      own->holdStructure(true);  // for this evaluation
+    }
+    ForceAnalysis& analysis = held != nullptr ? *held : *own;
     handleManikinChange(manikin);
     const double a = scaleFactorAbsValues, b = scaleFactorRelValues;
     for (const auto& [name, joint] : JointsByName(manikin)) {

@@ -18,10 +18,17 @@
 // visited in name order; the couplings in task order.
 //
 // A model file holds nothing but the base part "PostureModel".
+//
+// Between beginComputation and endComputation (one posture computation, in
+// which the solver moves degrees of freedom only) the evaluations of that
+// manikin share one force analysis: its files, scale factor (body weight
+// times stature) and the centres of gravity beyond each joint are had once.
+// Outside, every evaluation builds its own.
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_ERGONOMICS_FORCE_BASED_POSTURE_MODEL_H
 #define KORVEL_NGKERNEL_COMMON_CODE_ERGONOMICS_FORCE_BASED_POSTURE_MODEL_H
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +116,27 @@ class ForceBasedPostureModel : public PostureModel {
   // How often evaluate ran on this model (a seam for tests of the checker).
   long getEvaluationCount() const { return evaluationCount; }
 
+  // One computation on the manikin, whose structure stays as it is until
+  // endComputation.  An analysis that cannot be built is left to the
+  // evaluations (which report its error as before).
+  void beginComputation(const BasicManikin& manikin);
+  void endComputation();
+  // The computation's analysis of that manikin, or null.
+  NSKorvel::ForceAnalysis* computationAnalysis(const BasicManikin& manikin) const;
+
+  // beginComputation for the life of the scope when `model` is a
+  // force-based one; nothing otherwise.
+  class ComputationScope {
+   public:
+    ComputationScope(PostureModel& model, const BasicManikin& manikin);
+    ~ComputationScope();
+    ComputationScope(const ComputationScope&) = delete;
+    ComputationScope& operator=(const ComputationScope&) = delete;
+
+   private:
+    ForceBasedPostureModel* model = nullptr;
+  };
+
  protected:
   // Copies nothing; another source forgets the manikin.
   ForceBasedPostureModel& operator=(const ForceBasedPostureModel& other);
@@ -142,6 +170,9 @@ class ForceBasedPostureModel : public PostureModel {
   std::map<std::string, double> loadFactors;
   std::set<std::string> jointsToIgnore;
   long evaluationCount = 0;
+  std::unique_ptr<NSKorvel::ForceAnalysis> computation;
+  const BasicManikin* computationManikin = nullptr;  // identity only
+  long computationManikinId = 0;
 };
 
 }  // namespace NSCommonCode

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ngkernel/common_code/collision/collision_test.h"
+#include "ngkernel/common_code/ergonomics/force_based_posture_model.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/dof_replacement_restriction.h"
@@ -252,7 +253,8 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
   PostureModelling(PostureModel& model, BasicManikin& manikin, const RestrictionList& constraints,
                    const std::vector<NSModelFoundation::DegreeOfFreedom>& variables,
                    CollisionTest* collisionTest)
-      : constraints(constraints),
+      : computation(model, manikin),
+        constraints(constraints),
         postureModel(model),
         manikin(manikin),
         numConstraints(NumValues(constraints) + (collisionTest ? 1 : 0)),
@@ -341,6 +343,8 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
   double getObjectiveOffset() const { return objectiveOffset; }
 
  private:
+  // A force-based model shares one analysis over the computation.
+  ForceBasedPostureModel::ComputationScope computation;
   RestrictionList constraints;
   PostureModel& postureModel;
   BasicManikin& manikin;

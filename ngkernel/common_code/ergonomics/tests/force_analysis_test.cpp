@@ -360,9 +360,16 @@ TEST_F(ForceAnalysisTest, WeightMomentDerivativesMatchCentralDifferences) {
   ForceAnalysis analysis(*manikin_, 0);
   NSModelFoundation::DOFSet dofs;
   for (const std::string& name : postureDOFs()) dofs.insert(dof(name));
-  for (const char* name : {"HipL", "KneeL"}) {
+  // With the structure held (the centres of gravity kept per joint) the
+  // same, bit for bit, also after the posture has moved.
+  ForceAnalysis held(*manikin_, 0);
+  held.holdStructure(true);
+  for (const char* name : {"HipL", "KneeL", "HipL"}) {
     SCOPED_TRACE(name);
     const auto derivatives = analysis.getForceBasedMomentDerivatives(joint(name), dofs);
+    EXPECT_EQ(held.getForceBasedMomentDerivatives(joint(name), dofs), derivatives);
+    EXPECT_EQ(Coords(held.getForceBasedMoment(joint(name))),
+              Coords(analysis.getForceBasedMoment(joint(name))));
     for (const std::string& d : postureDOFs()) {
       const auto found = derivatives.find(dof(d));
       ASSERT_NE(found, derivatives.end()) << d;

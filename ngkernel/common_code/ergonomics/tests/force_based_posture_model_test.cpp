@@ -132,6 +132,11 @@ class ForceBasedPostureModelTest : public ::testing::Test {
   RestrSet task_;
   std::unique_ptr<EquilibrationRestriction> equilibration_;
   std::unique_ptr<ForceBasedPostureModel> model_;
+  std::unique_ptr<NSKorvel::KorvelManikin> other;
+  NSKorvel::KorvelManikin* other_() {
+    if (!other) other = ergonomics_testing::ManForceInstallation::makeMan("Other");
+    return other.get();
+  }
 };
 
 // The analytic gradient against central differences of evaluate on 20
@@ -383,6 +388,44 @@ TEST_F(ForceBasedPostureModelTest, RelativeLoadsNeutralPostureAndOtherManikins) 
 
 // The parse cache: each strength file is read once until the parameter
 // cache is reset, and values are the same bit for bit with and without it.
+// Within a computation the evaluations of its manikin share one analysis:
+// values and gradients bit for bit those of evaluations that build their
+// own, over postures the solver would visit; another manikin, or the time
+// after the computation, gets no shared analysis.
+TEST_F(ForceBasedPostureModelTest, ComputationSharesOneAnalysisWithoutChangingResults) {
+  addCouplings();
+  const DOFSet dofs = movedDOFs();
+  struct Sample {
+    double value;
+    NSCommonCode::PostureModel::Gradient gradient;
+  };
+  auto run = [&](bool shared) {
+    std::mt19937 random(7);
+    std::vector<Sample> out;
+    ForceBasedPostureModel::ComputationScope scope(model(), shared ? *man_ : *other_());
+    EXPECT_EQ(model().computationAnalysis(*man_) != nullptr, shared);
+    Printed([&] {
+      for (int k = 0; k < 8; ++k) {
+        set("AssessFunction", std::to_string(k % 4));
+        // Now and then the same posture twice, as the solver's line search
+        // asks it: the kept outputs of the strength model are reused then.
+        if (k % 3 != 2) seededPosture(random);
+        out.push_back({model().evaluate(*man_), model().evaluateGradient(*man_, dofs)});
+      }
+    });
+    return out;
+  };
+  const std::vector<Sample> shared = run(true);
+  EXPECT_EQ(model().computationAnalysis(*man_), nullptr);
+  const std::vector<Sample> own = run(false);
+  ASSERT_EQ(shared.size(), own.size());
+  for (std::size_t k = 0; k < own.size(); ++k) {
+    EXPECT_EQ(shared[k].value, own[k].value) << k;
+    EXPECT_EQ(shared[k].gradient, own[k].gradient) << k;
+    EXPECT_GT(own[k].value, 0.0) << k;
+  }
+}
+
 TEST_F(ForceBasedPostureModelTest, ParseCacheKeepsTheValues) {
   addCouplings();
   std::mt19937 random(3);
