@@ -43,6 +43,8 @@
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
 #include "app/toolkit/sightana.h"
+#include "app/toolkit/kvcamera.h"
+#include "app/toolkit/kvcameragui.h"
 #include "app/toolkit/skinsurfsel.h"
 #include "base/baseutils.h"
 
@@ -395,6 +397,17 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ZoomFillWsp),
     KV_ROW(KV_InitSightAnalysis),
     KV_ROW(KV_SightAnaResetZoom),
+    // The camera overview and definition windows.
+    KV_ROW(KV_CameraInit),
+    KV_ROW(KV_CameraAdd),
+    KV_ROW(KV_CameraDeleteSelected),
+    KV_ROW(KV_CameraEdit),
+    KV_ROW(KV_CameraEditSelected),
+    KV_ROW(KV_CameraDefApply),
+    KV_ROW(KV_CameraRotationOk),
+    KV_ROW(KV_CameraNameChanged),
+    KV_ROW(KV_CameraHighlightSelected),
+    KV_ROW(KV_CameraHighlightNone),
     // The posture library window.
     KV_ROW(KV_PLInit),
     KV_ROW(KV_PLOpenPostureLibrary),

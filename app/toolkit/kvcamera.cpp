@@ -40,7 +40,7 @@ constexpr int kProperties[] = {1, 2, 3, 4, 8, 12};
 
 CameraList g_list;
 // The records, owned here; the list's user data points at them.
-std::map<std::string, std::unique_ptr<CameraGuiData>> g_records;
+std::vector<std::unique_ptr<CameraGuiData>> g_records;
 // Camera workspaces and the camera each shows.
 std::map<const tWspContext*, std::string> g_views;
 long g_cameraNumber = 1;
@@ -243,10 +243,35 @@ bool KV_CameraAddToList(const Camera& camera) {
   auto record = std::make_unique<CameraGuiData>();
   if (!g_list.addCamera(camera, record.get())) return false;
   CameraGuiData* r = record.get();
-  g_records[name] = std::move(record);
+  g_records.push_back(std::move(record));
   BuildBody(camera, r);
   BuildSystems(camera, r);
   return true;
+}
+
+void* KV_CameraNewRecord(const char*) {
+  g_records.push_back(std::make_unique<CameraGuiData>());
+  return g_records.back().get();
+}
+
+void KV_CameraBuildCamera(const char* name) {
+  if (!name) return;
+  Camera* camera = g_list.getCameraDefinition(std::string(name));
+  CameraGuiData* r = Record(name);
+  if (!camera || !r) return;
+  BuildBody(*camera, r);
+  BuildSystems(*camera, r);
+}
+
+void KV_CameraRelabel(const std::string& name) {
+  CameraGuiData* r = Record(name);
+  if (!r) return;
+  auto found = r->bodyElements.find(1);
+  if (found == r->bodyElements.end()) return;
+  std::string text = name;
+  SetLabel(found->second.geometry, tGeoLabel{&text[0], {0, 0, 0}, 1, 12});
+  if (KDS_EnvironObjRec* object = KV_DisplayEnvObjectRecord(found->second.graph))
+    KDS_EnvironObj_Update(object);
 }
 
 std::string KV_CameraAddDefault() {
@@ -271,9 +296,8 @@ bool KV_CameraDelete(const std::string& name) {
   if (r->viewMask) KDS_EnvironObj_Delete(&r->viewMask);
   DeleteView(name);
   g_list.removeCamera(name);
-  // The record is kept under the name it was made with; find it by address.
   for (auto it = g_records.begin(); it != g_records.end(); ++it)
-    if (it->second.get() == r) {
+    if (it->get() == r) {
       g_records.erase(it);
       break;
     }

@@ -59,6 +59,13 @@ CameraGuiData* KV_CameraGetGuiData(const std::string& name);
 // systems; false when the name is taken (nothing changes then).  Used by
 // the cameras file as well.
 bool KV_CameraAddToList(const Camera& camera);
+// For the cameras file, which adds cameras itself: a new record for a name
+// (owned here, freed when the camera is deleted) and the body and systems of
+// a listed camera.
+void* KV_CameraNewRecord(const char* name);
+void KV_CameraBuildCamera(const char* name);
+// The rotation centre's label shows the camera's (new) name.
+void KV_CameraRelabel(const std::string& name);
 // A default camera with a generated name ("<TX_KV_CameraNo> n", the number
 // counting on past names in use); its name.
 std::string KV_CameraAddDefault();
