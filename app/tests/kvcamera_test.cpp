@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/kvcameragui.h"
 #include "app/geometry/kvlayer.h"
 #include "geom/geolabel.h"
 #include "graphic/kdslayer.h"
@@ -405,6 +406,106 @@ TEST_F(CameraTest, HidingAndShowingTheVisionRestoresItsSettings) {
   ASSERT_EQ(KV_UpdateCameraView(workspace_), 0);
   ASSERT_EQ(KDS_Layer_GetVisibility(workspace_->workstation, 1, &visible), 0);
   EXPECT_EQ(visible, 1);
+}
+
+class CameraWindowsTest : public CameraTest {
+ protected:
+  DM_ID Table() { return Id("W_KV_CameraOverview.TF_CameraList"); }
+  std::string Cell(int row, int col) {
+    return BdmGetStringIdxEx(Table(), DMA_content, U(row), U(col), 0);
+  }
+  void SetCell(int row, int col, const std::string& text) {
+    BdmSetStringIdx(Table(), DMA_content, U(row), U(col), text.c_str());
+  }
+  DM_ID Def(const char* path) {
+    return DM_DialogPathToID(korvel_, Id("W_KV_CameraDefinition"), path);
+  }
+  std::string Content(const char* path) { return BdmGetStringEx(Def(path), DMA_content, 0, 0); }
+  void Put(const char* path, const char* text) { BdmSetString(Def(path), DMA_content, 0, text); }
+  static DM_UInt U(int n) { return static_cast<DM_UInt>(n); }
+};
+
+TEST_F(CameraWindowsTest, RowsFollowAddRenameAndDelete) {
+  ASSERT_EQ(KV_CameraInit(), 0);
+  ASSERT_EQ(KV_CameraAdd(), 0);
+  ASSERT_EQ(KV_CameraAdd(), 0);
+  ASSERT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 3);
+  const std::list<std::string> names = KV_GetCameraNames();
+  EXPECT_EQ(Cell(2, 1), names.front());
+  EXPECT_EQ(Cell(2, 2), "0.0 / 0.0 / 0.0");
+  EXPECT_EQ(Cell(2, 3), "concealed");
+  const unsigned long centre = Find("CAMERA_" + KV_CameraUpperName(names.front()) + "_ROT_CENTER_01");
+  ASSERT_NE(centre, 0u);
+
+  // Renames: blanks trimmed; empty, taken and the own name refused.
+  struct Case {
+    int row;
+    const char* typed;
+    int rc;
+    const char* cell;
+  } const cases[] = {
+      {2, "   ", 38, nullptr},
+      {2, names.back().c_str(), 1800, nullptr},
+      {3, names.back().c_str(), 1800, nullptr},
+      {2, "  front cam ", 0, "front cam"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = Cell(c.row, 1);
+    SetCell(c.row, 1, c.typed);
+    EXPECT_EQ(KV_CameraNameChanged(c.row), c.rc) << c.typed;
+    EXPECT_EQ(Cell(c.row, 1), c.cell ? c.cell : before) << c.typed;
+  }
+  ASSERT_NE(KV_GetCameraDefinition("front cam"), nullptr);
+  EXPECT_EQ(KV_GetCameraDefinition(names.front().c_str()), nullptr);
+  // The body keeps its names; only the label shows the new name.
+  EXPECT_EQ(Find("CAMERA_" + KV_CameraUpperName(names.front()) + "_ROT_CENTER_01"), centre);
+  tGeoLabel label = GetLabel(centre);
+  EXPECT_STREQ(label.text, "front cam");
+  StrFreeF2(&label.text, __FILE__, __LINE__);
+
+  // Delete with No keeps everything; with Yes the selected row goes.
+  BdmSetBooleanIdx(Table(), DMA_active, 2, 1, 1);
+  BdmSetBoolean(Id("W_KV_CameraOverview.PB_Remove"), DMA_sensitive, 0, 1);
+  PressBoxButton("No");
+  ASSERT_EQ(KV_CameraDeleteSelected(), 0);
+  EXPECT_EQ(KV_GetCameraNames().size(), 2u);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_CameraOverview.PB_Remove"), DMA_sensitive, 0));
+  PressBoxButton("Yes");
+  ASSERT_EQ(KV_CameraDeleteSelected(), 0);
+  EXPECT_EQ(KV_GetCameraNames(), std::list<std::string>{names.back()});
+  EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 2);
+  EXPECT_EQ(Cell(2, 1), names.back());
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_CameraOverview.PB_Remove"), DMA_sensitive, 0));
+  EXPECT_EQ(Find("CAMERA_" + KV_CameraUpperName(names.front()) + "_ROT_CENTER_01"), 0u);
+}
+
+TEST_F(CameraWindowsTest, DefinitionWindowShowsAndAppliesTheCamera) {
+  ASSERT_TRUE(KV_CameraAddToList(Tilted("cam")));
+  KV_CameraRefillTable();
+  ASSERT_EQ(KV_CameraEdit("cam"), 0);
+  DM_ID window = Id("W_KV_CameraDefinition");
+  EXPECT_TRUE(BdmGetBoolean(window, DMA_visible, 0));
+  EXPECT_FALSE(BdmGetBoolean(Def("PB_Apply"), DMA_sensitive, 0));
+  EXPECT_EQ(BdmGetStringEx(window, DMA_title, 0, 0), std::string("Camera definition (cam)"));
+  EXPECT_EQ(Content("GB_CoordSystem.GB_Center.ET_x"), "100.0");
+  EXPECT_EQ(Content("GB_CameraGeometry.ET_OpeningAngleHorizontal"), "70.0");
+  EXPECT_EQ(Content("GB_DOF.ET_MinTorsion"), "-45.0");
+  // Unapplied input stays when the shown camera is edited again.
+  Put("GB_DOF.ET_MaxHor", "-100");
+  ASSERT_EQ(KV_CameraEdit("cam"), 0);
+  EXPECT_EQ(Content("GB_DOF.ET_MaxHor"), "-100");
+  EXPECT_EQ(KV_CameraDefApply(), 1807);
+  Put("GB_CoordSystem.GB_Center.ET_x", "abc");
+  EXPECT_EQ(KV_CameraDefApply(), 1801);
+  EXPECT_DOUBLE_EQ(KV_GetCameraDefinition("cam")->getRotationCenter().x, 100);
+  Put("GB_CoordSystem.GB_Center.ET_x", "250");
+  Put("GB_DOF.ET_MaxHor", "5");
+  ASSERT_EQ(KV_CameraDefApply(), 0);
+  const Camera& c = *KV_GetCameraDefinition("cam");
+  EXPECT_DOUBLE_EQ(c.getRotationCenter().x, 250);
+  EXPECT_DOUBLE_EQ(c.getRotationU().currentAngle, 5);  // 20 was above the new maximum
+  EXPECT_EQ(Cell(2, 2), "5.0 / -35.0 / 10.0");
+  EXPECT_EQ(Content("GB_DOF.ET_MaxHor"), "5.0");
 }
 
 }  // namespace
