@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/geostat.h"
 #include "app/toolkit/kvcameragui.h"
 #include "app/geometry/kvlayer.h"
 #include "geom/geolabel.h"
@@ -463,8 +464,25 @@ TEST_F(CameraWindowsTest, RowsFollowAddRenameAndDelete) {
   EXPECT_STREQ(label.text, "front cam");
   StrFreeF2(&label.text, __FILE__, __LINE__);
 
-  // Delete with No keeps everything; with Yes the selected row goes.
+  // Highlight: the selected row's camera while the overview is shown.
   BdmSetBooleanIdx(Table(), DMA_active, 2, 1, 1);
+  auto mode = [](unsigned long id) {
+    int m = -1;
+    EXPECT_EQ(KV_GetHighlight_Element(id, &m), 0);
+    return m;
+  };
+  const unsigned long other =
+      Find("CAMERA_" + KV_CameraUpperName(names.back()) + "_BODY_03");
+  const int plain = mode(centre);
+  BdmSetBoolean(Id("W_KV_CameraOverview"), DMA_visible, 0, 1);
+  ASSERT_EQ(KV_CameraHighlightSelected(), 0);
+  EXPECT_NE(mode(centre), plain);
+  EXPECT_EQ(mode(other), plain);
+  ASSERT_EQ(KV_CameraHighlightNone(), 0);
+  EXPECT_EQ(mode(centre), plain);
+  BdmSetBoolean(Id("W_KV_CameraOverview"), DMA_visible, 0, 0);
+
+  // Delete with No keeps everything; with Yes the selected row goes.
   BdmSetBoolean(Id("W_KV_CameraOverview.PB_Remove"), DMA_sensitive, 0, 1);
   PressBoxButton("No");
   ASSERT_EQ(KV_CameraDeleteSelected(), 0);
