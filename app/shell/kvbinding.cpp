@@ -408,6 +408,10 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_CameraNameChanged),
     KV_ROW(KV_CameraHighlightSelected),
     KV_ROW(KV_CameraHighlightNone),
+    KV_ROW(KV_CameraShow),
+    KV_ROW(KV_CameraViewPyramidShow),
+    KV_ROW(KV_CameraViewPyramidDepthChgd),
+    KV_ROW(KV_CameraViewPyramidCreateAsGeo),
     // The posture library window.
     KV_ROW(KV_PLInit),
     KV_ROW(KV_PLOpenPostureLibrary),

@@ -526,4 +526,54 @@ TEST_F(CameraWindowsTest, DefinitionWindowShowsAndAppliesTheCamera) {
   EXPECT_EQ(Content("GB_DOF.ET_MaxHor"), "5.0");
 }
 
+TEST_F(CameraWindowsTest, CameraWindowPyramidDepthAndVision) {
+  ASSERT_TRUE(KV_CameraAddToList(Tilted("cam")));
+  KV_CameraRefillTable();
+  const DM_ID window = KV_CameraGetGuiData("cam")->cameraWindow;
+  ASSERT_NE(window, 0u);
+  auto below = [&](const char* path) { return DM_DialogPathToID(korvel_, window, path); };
+  EXPECT_EQ(BdmGetStringEx(window, DMA_title, 0, 0), std::string("cam"));
+  EXPECT_EQ(BdmGetStringEx(below("GB_Pyramid.ET_Depth"), DMA_content, 0, 0), std::string("5000.0"));
+
+  // A refused depth is reported and the entry shows the kept one again.
+  for (const char* typed : {"9.99", "abc"}) {
+    const int before = modals_;
+    BdmSetString(below("GB_Pyramid.ET_Depth"), DMA_content, 0, typed);
+    ASSERT_EQ(KV_CameraViewPyramidDepthChgd(window), 0);
+    EXPECT_EQ(modals_, before + 1) << typed;
+    EXPECT_EQ(BdmGetStringEx(below("GB_Pyramid.ET_Depth"), DMA_content, 0, 0),
+              std::string("5000.0"));
+  }
+  BdmSetString(below("GB_Pyramid.ET_Depth"), DMA_content, 0, "750");
+  ASSERT_EQ(KV_CameraViewPyramidDepthChgd(window), 0);
+  EXPECT_EQ(KV_CameraGetGuiData("cam")->pyramidDepth, 750);
+  ASSERT_EQ(KV_CameraViewPyramidShow(window, 1), 0);
+  EXPECT_NE(Find("CAMERA_CAM_VIEW_PYRAMID_4"), 0u);
+  ASSERT_EQ(KV_CameraViewPyramidShow(window, 0), 0);
+  EXPECT_EQ(Find("CAMERA_CAM_VIEW_PYRAMID_4"), 0u);
+
+  // Reduced: the height kept in "PB_Close"; with vision it comes back.
+  BdmSetInteger(window, DMA_height, 0, 27);
+  ASSERT_EQ(KV_CameraShow("cam", 1, 0), 0);
+  EXPECT_EQ(BdmGetInteger(window, DMA_height, 0), 6);
+  EXPECT_EQ(BdmGetInteger(below("PB_Close"), DMA_userdata, 0), 27);
+  EXPECT_TRUE(BdmGetBoolean(window, DMA_visible, 0));
+  EXPECT_EQ(Cell(2, 3), "displayed");
+  EXPECT_EQ(KV_CameraGetGuiData("cam")->viewContext, nullptr);
+  ASSERT_EQ(KV_CameraShow("cam", 1, 1), 0);
+  EXPECT_EQ(BdmGetInteger(window, DMA_height, 0), 27);
+  tWspContext* view = KV_CameraGetGuiData("cam")->viewContext;
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->input.type, KV_WSP_CAMERA);
+  EXPECT_EQ(view->input.canvas, below("GB_Vis.CA_View"));
+  EXPECT_TRUE(BdmGetBoolean(below("PB_HideCameraVision"), DMA_visible, 0));
+  EXPECT_FALSE(BdmGetBoolean(below("PB_ShowCameraVision"), DMA_visible, 0));
+  ASSERT_EQ(KV_CameraShow("cam", 0, 0), 0);
+  EXPECT_FALSE(BdmGetBoolean(window, DMA_visible, 0));
+  EXPECT_EQ(Cell(2, 3), "concealed");
+  // The camera's deletion takes its window along.
+  ASSERT_TRUE(KV_CameraDelete("cam"));
+  EXPECT_EQ(BdmGetClass(window), 0);
+}
+
 }  // namespace

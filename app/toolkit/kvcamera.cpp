@@ -20,6 +20,7 @@
 #include "geom/geolabel.h"
 #include "geom/kgs.h"
 #include "geomkvs/kvsutilfunc.h"
+#include "graphic/bdm.h"
 #include "graphic/kdsenviron.h"
 #include "graphic/kdskorsys.h"
 #include "graphic/kdslayer.h"
@@ -216,6 +217,27 @@ void PyramidSide(const Camera& camera, double depth, int side, kvs_geometry_obje
   KVSU_ComputeSurfaceThroughPoints(points, record);
 }
 
+void SetWindowName(DM_ID window, const std::string& name) {
+  if (!window) return;
+  DM_Value v{};
+  v.type = DT_string;
+  v.value.string = const_cast<char*>(name.c_str());
+  DM_SetValue(window, DMA_userdata, 0, &v, 0);
+  BdmSetString(window, DMA_title, 0, name.c_str());
+}
+
+// The camera window of a new record, from its model below the dialog.
+void MakeWindow(const std::string& name, CameraGuiData* r) {
+  DM_ID dialog = KV_GetDialogID();
+  DM_ID model = dialog ? DM_DialogPathToID(dialog, 0, "M_W_KV_CameraAnalysis") : 0;
+  DM_ID window = model ? DM_CreateObject(model, dialog, 0) : 0;
+  if (!window) return;
+  r->cameraWindow = window;
+  SetWindowName(window, name);
+  if (DM_ID depth = DM_DialogPathToID(dialog, window, "GB_Pyramid.ET_Depth"))
+    BdmSetString(depth, DMA_content, 0, "5000.0");
+}
+
 void DeleteView(const std::string& name) {
   for (auto it = g_views.begin(); it != g_views.end();)
     it = it->second == name ? g_views.erase(it) : std::next(it);
@@ -244,13 +266,15 @@ bool KV_CameraAddToList(const Camera& camera) {
   if (!g_list.addCamera(camera, record.get())) return false;
   CameraGuiData* r = record.get();
   g_records.push_back(std::move(record));
+  MakeWindow(name, r);
   BuildBody(camera, r);
   BuildSystems(camera, r);
   return true;
 }
 
-void* KV_CameraNewRecord(const char*) {
+void* KV_CameraNewRecord(const char* name) {
   g_records.push_back(std::make_unique<CameraGuiData>());
+  MakeWindow(name ? name : "", g_records.back().get());
   return g_records.back().get();
 }
 
@@ -266,6 +290,7 @@ void KV_CameraBuildCamera(const char* name) {
 void KV_CameraRelabel(const std::string& name) {
   CameraGuiData* r = Record(name);
   if (!r) return;
+  SetWindowName(r->cameraWindow, name);
   auto found = r->bodyElements.find(1);
   if (found == r->bodyElements.end()) return;
   std::string text = name;
@@ -295,6 +320,12 @@ bool KV_CameraDelete(const std::string& name) {
   DeleteGroup(&r->pyramidGroup, &r->pyramidElements);
   if (r->viewMask) KDS_EnvironObj_Delete(&r->viewMask);
   DeleteView(name);
+  r->viewContext = nullptr;
+  if (r->cameraWindow) {
+    BdmSetBoolean(r->cameraWindow, DMA_visible, 0, 0);
+    KV_WorkspaceDestroyWinID(r->cameraWindow, 0);
+    r->cameraWindow = 0;
+  }
   g_list.removeCamera(name);
   for (auto it = g_records.begin(); it != g_records.end(); ++it)
     if (it->get() == r) {

@@ -20,6 +20,7 @@
 #include "base/geomtypes.h"
 #include "graphic/kdsview.h"
 #include "misc/sight/camera.h"
+#include "platform/dialog/dm.h"
 
 struct tWspContext;
 struct KDS_EnvironObjRec;
@@ -46,6 +47,9 @@ struct CameraGuiData {
   int settingsSaved = 0;
   int savedGeometryShadeMode = 0;
   std::vector<bool> savedLayerVisibility;
+  // The camera window, made from the model "M_W_KV_CameraAnalysis" (0 when
+  // the dialog has no such model); its .title and .userdata are the name.
+  DM_ID cameraWindow = 0;
 };
 
 // ---------------------------------------------------------------- the list

@@ -164,9 +164,123 @@ std::string DefinitionName() {
   return v.value.string;
 }
 
+// The camera a camera window shows (its .userdata).
+std::string WindowCamera(DM_ID window) {
+  if (!window) return "";
+  DM_Value v{};
+  v.type = DT_string;
+  if (!DM_GetValue(window, DMA_userdata, 0, &v, 0) || v.type != DT_string || !v.value.string)
+    return "";
+  return v.value.string;
+}
+
+DM_ID Below(DM_ID window, const char* path) {
+  DM_ID dialog = KV_GetDialogID();
+  return dialog && window ? DM_DialogPathToID(dialog, window, path) : 0;
+}
+
+// The camera's view: a workspace of kind 4 on the window's drawing area.
+int OpenView(const std::string& name, DM_ID window) {
+  DM_ID area = Below(window, "GB_Vis.CA_View");
+  if (!area) return 23;
+  tWspContext* w = nullptr;
+  if (const int rc = CreateWspCntxt(&w)) return rc;
+  w->input.canvas = area;
+  w->window = window;
+  KV_CameraAttachView(name, w);
+  InsertWspCntxt(w);
+  DM_Value v{};
+  v.type = DT_pointer;
+  v.value.pointer = w;
+  DM_SetValue(area, DMA_userdata, 0, &v, 0);
+  if (DM_ID function = DM_DialogPathToID(KV_GetDialogID(), 0, "KV_Workspace"))
+    BdmSetFunction(area, DMA_canvasfunc, 0, function);
+  KV_SetWspCursorState(w, 1);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
+
+int KV_CameraShow(const char* name, int show, int vision) {
+  CameraGuiData* r = name ? KV_CameraGetGuiData(name) : nullptr;
+  if (!r || !r->cameraWindow) return 0;
+  DM_ID window = r->cameraWindow;
+  KV_SetGUIWaitCursor(1);
+  DM_ID wire = Below(window, "GB_Vis.GB_Tools.I_WireframeGeometry");
+  const int shade = wire && BdmGetBoolean(wire, DMA_visible, 0) ? 0 : 1;
+  KV_CameraDetachView(name, shade);
+  BdmSetBoolean(window, DMA_visible, 0, 0);
+  DM_ID close = Below(window, "PB_Close");
+  if (show) {
+    if (vision) {
+      if (const int rc = OpenView(name, window)) {
+        KV_SetGUIWaitCursor(0);
+        return rc;
+      }
+      if (close) {
+        const DM_Int height = BdmGetInteger(close, DMA_userdata, 0);
+        if (height > 0) BdmSetInteger(window, DMA_height, 0, height);
+      }
+    } else {
+      if (close) BdmSetInteger(close, DMA_userdata, 0, BdmGetInteger(window, DMA_height, 0));
+      BdmSetInteger(window, DMA_height, 0, 6);
+    }
+    if (DM_ID vis = Below(window, "GB_Vis")) BdmSetBoolean(vis, DMA_visible, 0, vision);
+    BdmSetBoolean(window, DMA_visible, 0, 1);
+    if (DM_ID b = Below(window, "PB_ShowCameraVision")) BdmSetBoolean(b, DMA_visible, 0, !vision);
+    if (DM_ID b = Below(window, "PB_HideCameraVision")) BdmSetBoolean(b, DMA_visible, 0, vision);
+  }
+  r->displayed = show ? 1 : 0;
+  if (const int row = RowOf(name)) FillRow(row, name);
+  UpdateExistingWorkspaces(25);
+  KV_SetGUIWaitCursor(0);
+  return 0;
+}
+
+int KV_CameraViewPyramidShow(DM_ID window, int on) {
+  const std::string name = WindowCamera(window);
+  KV_SetGUIWaitCursor(1);
+  if (on) {
+    KV_CameraBuildShownPyramid(name);
+    KV_CameraHighlightSelected();
+  } else {
+    KV_CameraDeleteShownPyramid(name);
+  }
+  UpdateExistingWorkspaces(8);
+  KV_SetGUIWaitCursor(0);
+  return 0;
+}
+
+int KV_CameraViewPyramidDepthChgd(DM_ID window) {
+  const std::string name = WindowCamera(window);
+  CameraGuiData* r = KV_CameraGetGuiData(name);
+  DM_ID entry = Below(window, "GB_Pyramid.ET_Depth");
+  if (!r || !entry) return 0;
+  const char* text = BdmGetStringEx(entry, DMA_content, 0, 0);
+  const std::string typed = text ? text : "";
+  const int rc = KV_CameraSetPyramidDepth(name, typed.c_str());
+  if (rc == 904) {
+    KV_Message(kOverview, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+  } else if (rc == 306) {
+    KV_Message(kOverview, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_DOUBLE, 10.0,
+               MSG_PAR_DOUBLE, 100000.0, MSG_PAR_END);
+  }
+  if (rc != 0)
+    BdmSetString(entry, DMA_content, 0, OneDecimal(r->pyramidDepth).c_str());
+  else
+    UpdateExistingWorkspaces(8);
+  return 0;
+}
+
+int KV_CameraViewPyramidCreateAsGeo(DM_ID window) {
+  KV_SetGUIWaitCursor(1);
+  KV_CameraCreatePyramidAsGeo(WindowCamera(window));
+  UpdateExistingWorkspaces(8);
+  KV_SetGUIWaitCursor(0);
+  return 0;
+}
 
 int KV_CameraInit() {
   if (g_initialised) return 0;

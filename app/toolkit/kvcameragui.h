@@ -6,6 +6,8 @@
 #ifndef KORVEL_APP_TOOLKIT_KVCAMERAGUI_H
 #define KORVEL_APP_TOOLKIT_KVCAMERAGUI_H
 
+#include "platform/dialog/dm.h"
+
 extern "C" {
 
 // Once per run: registers the clearing of all cameras with the shell's
@@ -31,6 +33,20 @@ int KV_CameraRotationOk(const char* name);
 int KV_CameraNameChanged(int row);
 // Highlights the cameras selected in the shown overview, the others not.  0.
 int KV_CameraHighlightSelected();
+// The camera window "M_W_KV_CameraAnalysis" of a camera: hidden (its view
+// settings saved while it shows the vision), then shown again when asked,
+// with the vision (a camera workspace on "GB_Vis.CA_View", the height it
+// had before) or reduced (height 6, the height kept in "PB_Close").  0, or
+// the failure to open the view.
+int KV_CameraShow(const char* name, int show, int vision);
+// The camera window's pyramid check box: the shown pyramid built (and the
+// selection highlighted) or deleted.  0.
+int KV_CameraViewPyramidShow(DM_ID window, int on);
+// The depth typed into "GB_Pyramid.ET_Depth": taken, or error 904 / 306 in
+// the overview and the entry shows the kept depth again.  0.
+int KV_CameraViewPyramidDepthChgd(DM_ID window);
+// The pyramid created as ordinary geometry.  0.
+int KV_CameraViewPyramidCreateAsGeo(DM_ID window);
 // Rows for every camera in list order (after a cameras file was read).  0.
 int KV_CameraRefillTable();
 
