@@ -48,6 +48,8 @@
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
 #include "app/toolkit/sightana.h"
+#include "app/toolkit/kvcamera.h"
+#include "app/toolkit/kvcameragui.h"
 #include "app/toolkit/skinsurfsel.h"
 #include "base/baseutils.h"
 
@@ -423,6 +425,21 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_NGCommonFSBSelect),
     KV_ROW(KV_NGCommonFSBSetType),
     KV_ROW(KV_NGCommonFSBOpen),
+    // The camera overview and definition windows.
+    KV_ROW(KV_CameraInit),
+    KV_ROW(KV_CameraAdd),
+    KV_ROW(KV_CameraDeleteSelected),
+    KV_ROW(KV_CameraEdit),
+    KV_ROW(KV_CameraEditSelected),
+    KV_ROW(KV_CameraDefApply),
+    KV_ROW(KV_CameraRotationOk),
+    KV_ROW(KV_CameraNameChanged),
+    KV_ROW(KV_CameraHighlightSelected),
+    KV_ROW(KV_CameraHighlightNone),
+    KV_ROW(KV_CameraShow),
+    KV_ROW(KV_CameraViewPyramidShow),
+    KV_ROW(KV_CameraViewPyramidDepthChgd),
+    KV_ROW(KV_CameraViewPyramidCreateAsGeo),
     // The posture library window.
     KV_ROW(KV_PLInit),
     KV_ROW(KV_PLOpenPostureLibrary),

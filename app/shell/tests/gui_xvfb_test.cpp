@@ -1245,4 +1245,43 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheDataSetSelectionWithThePreview) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
+// The Tools menu opens the camera overview: the table's white cells and the
+// headings and buttons dark on the window's grey; no error box comes up.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheCameraOverview) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  const int menu = MainMenuIndex("ME_Toolkit"), item = MainMenuItemIndex("ME_Toolkit", "MI_Cameras");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Cameras";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  bool shown = false;
+  WaitFor(program.pid(), [&] {
+    std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, item);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, title);
+    }
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return shown = !screen.rgb.empty() && screen.Count(window, Grey) > window.width * window.height / 4 &&
+                   screen.Count(window, Dark) > 200;
+  });
+  EXPECT_TRUE(shown) << window.width << " x " << window.height << ", grey "
+                     << screen.Count(window, Grey) << ", white " << screen.Count(window, White)
+                     << ", dark " << screen.Count(window, Dark);
+  EXPECT_GT(screen.Count(window, White), 400) << "the table's cells";
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
+
 }  // namespace

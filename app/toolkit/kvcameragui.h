@@ -1,0 +1,55 @@
+// The camera overview "W_KV_CameraOverview" (table "TF_CameraList": name,
+// rotation angles, displayed or concealed) and the camera definition window
+// "W_KV_CameraDefinition": the dialog callbacks over the GUI's camera list
+// (app/toolkit/kvcamera.h).  Results are message numbers (0 success); an
+// error is shown in the window named.  GUI thread only.
+#ifndef KORVEL_APP_TOOLKIT_KVCAMERAGUI_H
+#define KORVEL_APP_TOOLKIT_KVCAMERAGUI_H
+
+#include "platform/dialog/dm.h"
+
+extern "C" {
+
+// Once per run: registers the clearing of all cameras with the shell's
+// clear-all.  0.
+int KV_CameraInit();
+// A default camera with a generated name in a new last row.  0.
+int KV_CameraAdd();
+// Query 500; on Yes the cameras of the selected rows are deleted, and the
+// remove, edit and rotate buttons become insensitive.  0.
+int KV_CameraDeleteSelected();
+// Shows the definition window filled from the camera (a window already
+// showing it keeps its input).  0.
+int KV_CameraEdit(const char* name);
+// KV_CameraEdit for the first selected row's camera.  0.
+int KV_CameraEditSelected();
+// Applies the definition window to its camera: 0, or the check's error
+// (1801 .. 1809, 213, 23) in "W_KV_CameraDefinition".
+int KV_CameraDefApply();
+// Writes the camera's current angles into its row.  0.
+int KV_CameraRotationOk(const char* name);
+// The name cell of the row was edited: 0, 38 empty, 1800 taken (the cell
+// gets the old name back).
+int KV_CameraNameChanged(int row);
+// Highlights the cameras selected in the shown overview, the others not.  0.
+int KV_CameraHighlightSelected();
+// The camera window "M_W_KV_CameraAnalysis" of a camera: hidden (its view
+// settings saved while it shows the vision), then shown again when asked,
+// with the vision (a camera workspace on "GB_Vis.CA_View", the height it
+// had before) or reduced (height 6, the height kept in "PB_Close").  0, or
+// the failure to open the view.
+int KV_CameraShow(const char* name, int show, int vision);
+// The camera window's pyramid check box: the shown pyramid built (and the
+// selection highlighted) or deleted.  0.
+int KV_CameraViewPyramidShow(DM_ID window, int on);
+// The depth typed into "GB_Pyramid.ET_Depth": taken, or error 904 / 306 in
+// the overview and the entry shows the kept depth again.  0.
+int KV_CameraViewPyramidDepthChgd(DM_ID window);
+// The pyramid created as ordinary geometry.  0.
+int KV_CameraViewPyramidCreateAsGeo(DM_ID window);
+// Rows for every camera in list order (after a cameras file was read).  0.
+int KV_CameraRefillTable();
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_TOOLKIT_KVCAMERAGUI_H
