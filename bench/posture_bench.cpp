@@ -37,10 +37,14 @@
 // callbacks' derivatives at each call's result against central differences.
 //
 // KORVEL_POSTURE_BENCH_DUMP=prefix writes the final postures of (a) to
-// prefix.<targets>.arm or .man; KORVEL_POSTURE_BENCH_COMPARE=prefix
-// compares them with such a file of another build and fails the run when a
-// value differs by more than 1e-6 (an optimisation of the kinematics must
-// leave the postures where they were).
+// prefix.<targets>.arm or .man, and beside it (.result) each posture's
+// success and the objective of its last routine call;
+// KORVEL_POSTURE_BENCH_COMPARE=prefix compares them with such files of
+// another build and fails the run when a value differs by more than 1e-6
+// (an optimisation of the kinematics must leave the postures where they
+// were) unless that posture is the same optimum: successful in both runs
+// with objectives within 1e-6 relative (a solver that stops at another
+// point of the same optimum within the stages' tolerances).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -434,6 +438,7 @@ struct StageCall {
   int n = 0, m = 0, cold = 0, iterations = 0, exitState = 0;
   long evals = 0;
   double ms = 0.0;
+  double objective = 0.0;  // at the call's result
 };
 std::vector<StageCall> g_calls;
 // KORVEL_POSTURE_BENCH_TRACE=target[:level] runs that target's routine calls
@@ -527,7 +532,8 @@ void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_
   const auto start = Clock::now();
   sqpdco(maxIter, &level, merit, n, meq, m, total, zero, infinity, tauF, eta, beta, unused, lower,
          upper, tol, &TimedCon, &CountingObj, initFlag, x, w1, w2, exitState);
-  g_calls.push_back({*n, *m, *initFlag, *w1, *exitState, g_sqpEvals, Ms(Clock::now() - start)});
+  g_calls.push_back(
+      {*n, *m, *initFlag, *w1, *exitState, g_sqpEvals, Ms(Clock::now() - start), *w2});
   if (g_tracing) CheckDerivatives(*n, *m, lower, upper, con, obj, x);
   if (g_compare && *initFlag == 1) {
     g_peers[2].ms.push_back(Ms(Clock::now() - start));
@@ -729,12 +735,20 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
   };
   // A stored dump of another build: every final value within 1e-6 (rad,
   // or mm for the start part's translation) of the stored one.
+  // Per posture: success and the objective of its last routine call.
+  std::vector<double> objective(a.calls.size(), 0.0);
+  for (std::size_t k = 0; k < a.calls.size(); ++k) {
+    if (!a.calls[k].empty()) objective[k] = a.calls[k].back().objective;
+  }
   if (const char* stored = std::getenv("KORVEL_POSTURE_BENCH_COMPARE")) {
-    double worst = 0.0, worstOk = 0.0;
+    double worst = 0.0, worstOk = 0.0, worstObjective = 0.0;
     std::size_t compared = 0;
-    int moved = 0, movedOk = 0;
-    bool complete = false;
-    if (FILE* in = std::fopen(postureFile(stored).c_str(), "r")) {
+    int moved = 0, movedOk = 0, sameOptimum = 0;
+    bool complete = false, results = false;
+    FILE* in = std::fopen(postureFile(stored).c_str(), "r");
+    FILE* res = std::fopen((postureFile(stored) + ".result").c_str(), "r");
+    results = res != nullptr;
+    if (in != nullptr) {
       complete = true;
       for (std::size_t k = 0; complete && k < a.finals.size(); ++k) {
         double posture = 0.0;
@@ -747,18 +761,38 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
           posture = std::max(posture, std::fabs(e - was));
           ++compared;
         }
+        int wasOk = 0;
+        double wasObjective = 0.0;
+        if (results && std::fscanf(res, "%d %lf", &wasOk, &wasObjective) != 2) results = false;
         worst = std::max(worst, posture);
         if (a.ok[k]) worstOk = std::max(worstOk, posture);
-        if (posture > 1e-6) ++moved, movedOk += a.ok[k] ? 1 : 0;
+        if (posture <= 1e-6) continue;
+        ++moved;
+        movedOk += a.ok[k] ? 1 : 0;
+        if (!results) continue;
+        // The same optimum: both successful (every restriction within its
+        // tolerance, joints within limits) with objectives within 1e-6
+        // relative.
+        const double gap = std::fabs(objective[k] - wasObjective) / (1.0 + std::fabs(wasObjective));
+        worstObjective = std::max(worstObjective, gap);
+        if (a.ok[k] && wasOk != 0 && gap <= 1e-6) ++sameOptimum;
       }
-      std::fclose(in);
     }
+    if (in != nullptr) std::fclose(in);
+    if (res != nullptr) std::fclose(res);
     std::printf(
         "    against %s: %zu values, largest difference %.3g%s; %d postures moved by more than "
         "1e-6, %d of them successful here (largest difference among the successful %.3g)\n",
         postureFile(stored).c_str(), compared, worst, complete ? "" : " (INCOMPLETE)", moved,
         movedOk, worstOk);
-    if (!complete || !(worst <= 1e-6)) state.SkipWithError("postures differ from the stored ones");
+    if (results) {
+      std::printf(
+          "    of the moved postures %d are the same optimum (successful in both, objectives "
+          "within 1e-6 relative; largest objective difference %.3g relative)\n",
+          sameOptimum, worstObjective);
+    }
+    if (!complete || (moved > 0 && !(results && sameOptimum == moved)))
+      state.SkipWithError("postures differ from the stored ones");
   }
   if (const char* dump = std::getenv("KORVEL_POSTURE_BENCH_DUMP")) {
     if (FILE* out = std::fopen(postureFile(dump).c_str(), "w")) {
@@ -766,6 +800,11 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
         for (double e : v) std::fprintf(out, "%.17g ", e);
         std::fprintf(out, "\n");
       }
+      std::fclose(out);
+    }
+    if (FILE* out = std::fopen((postureFile(dump) + ".result").c_str(), "w")) {
+      for (std::size_t k = 0; k < a.ok.size(); ++k)
+        std::fprintf(out, "%d %.17g\n", a.ok[k] ? 1 : 0, objective[k]);
       std::fclose(out);
     }
   }
