@@ -1641,8 +1641,9 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       if (!converged && !relaxed && Odd(g_share.emergency[0]) && Odd(g_share.conv[0]) &&
           Odd(g_share.conv[1]) && Odd(g_share.conv[4]))
         converged = true;
-      // Every test but feasibility passed (or the direction was negligible,
-      // with the projected gradient and the multipliers passing): the last
+      // Every test but feasibility passed after a full step (or the direction
+      // was negligible, with the projected gradient and the multipliers
+      // passing): the last
       // step found the optimum within the tolerances but its move along the
       // constraints left them violated at second order, beyond the tight
       // tolerance of the test.  (The next steps would do the same: such runs
@@ -1652,9 +1653,11 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // here, the shortest in B's norm, kept where it reduces the violation;
       // the multipliers and the optimality figures stay those of the
       // iteration's subproblem, and the tests are made again.
-      const bool optimal =
-          Odd(g_share.conv[1]) && Odd(g_share.conv[4]) &&
-          ((Odd(g_share.conv[2]) && Odd(g_share.conv[3])) || Odd(g_share.emergency[0]));
+      // Only after a full step: a short one makes the progress tests hold
+      // far from the optimum.
+      const bool optimal = Odd(g_share.conv[1]) && Odd(g_share.conv[4]) &&
+                           ((g_step >= 1.0 && Odd(g_share.conv[2]) && Odd(g_share.conv[3])) ||
+                            Odd(g_share.emergency[0]));
       if (!converged && !relaxed && !Odd(g_share.conv[0]) && optimal) {
         const double before = violation();
         const double keepNrmg = nrmg, keepZtgnrm = ztgnrm;
