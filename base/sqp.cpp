@@ -31,6 +31,8 @@ double g_trialF = 0.0;
 // The objective gradient and the QP matrix at the point before the step
 // (grow-only scratch of the quasi-Newton update).
 std::vector<double> g_oldPoint, g_oldRows;
+// The point before a feasibility step, for taking it back.
+std::vector<double> g_polishPoint;
 
 // Penalty state at the end of the last run; a warm start with merit
 // functions 0 to 2 continues from it (the record itself is cleared at every
@@ -1416,6 +1418,81 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     return true;
   };
 
+  // The QP at x: bounds shifted to the step, linearised constraints; with
+  // `feasibilityOnly` the objective's gradient left out, so that the QP
+  // gives the shortest step (in B's norm) onto the linearised constraints.
+  auto setUpQp = [&](bool feasibilityOnly) {
+    for (int i = 1; i <= nn; ++i) {
+      if (E(lower, i) > -bg) E(qpLow, i) = E(lower, i) - E(x, i);
+      if (E(upper, i) < bg) E(qpUpp, i) = E(upper, i) - E(x, i);
+      E(qpLin, i) = feasibilityOnly ? 0.0 : E(g, i);
+      E(d, i) = 0.0;
+    }
+    E(qpLin, nv) = 0.0;
+    E(qpLow, nv) = 0.0;
+    E(qpUpp, nv) = 0.0;
+    E(d, nv) = 0.0;
+    for (int j = 1; j <= nl; ++j) {
+      const int pi = nn + j;
+      if (E(lower, pi) > -bg) E(qpLow, pi + 1) = E(lower, pi) - E(linVal, j);
+      if (E(upper, pi) < bg) E(qpUpp, pi + 1) = E(upper, pi) - E(linVal, j);
+    }
+    for (int k = 1; k <= nm; ++k) {
+      const int pi = nn + nl + k;
+      const double ck = E(c, k);
+      if (E(lower, pi) > -bg) {
+        E(qpLow, pi + 1) = E(lower, pi) - ck;
+        if (E(lower, pi) > ck) M(qpMatrix, lq, nl + k, nv) = E(lower, pi) - ck;
+      }
+      if (E(upper, pi) < bg) {
+        E(qpUpp, pi + 1) = E(upper, pi) - ck;
+        if (E(upper, pi) < ck) M(qpMatrix, lq, nl + k, nv) = E(upper, pi) - ck;
+      }
+    }
+  };
+  // The status of every entry from its value at x.
+  auto setStatus = [&]() {
+    for (int i = 1; i <= nt; ++i) {
+      if (std::fabs(E(mult, i)) < eps) E(mult, i) = 0.0;
+      double v;
+      if (i <= nn) {
+        v = E(x, i);
+      } else if (i <= nn + nl) {
+        v = E(linVal, i - nn);
+      } else {
+        v = E(c, i - nn - nl);
+      }
+      const double l = E(lower, i), u = E(upper, i), t = E(tol, i);
+      const bool eq = Odd(E(eqFlags, i));
+      I32& status = E(qpStat, i <= nn ? i : i + 1);
+      if (v < l - t) {
+        status = -1;
+      } else if (std::fabs(v - l) < t) {
+        status = eq ? 3 : 1;
+      } else if (v > l + t && v < u - t) {
+        status = 0;
+      } else if (std::fabs(v - u) < t) {
+        status = eq ? 3 : 2;
+      } else if (v > u + t) {
+        status = -2;
+      }
+    }
+  };
+  // How far the general constraints at x lie outside their bounds, each
+  // violation over its tolerance; the largest.
+  auto violation = [&]() {
+    double worst = 0.0;
+    for (int i = nn + 1; i <= nt; ++i) {
+      const double v = i <= nn + nl ? E(linVal, i - nn) : E(c, i - nn - nl);
+      const double l = E(lower, i), u = E(upper, i), t = E(tol, i);
+      double r = 0.0;
+      if (l > -bg && v < l) r = l - v;
+      if (u < bg && v > u) r = std::fmax(r, v - u);
+      worst = std::fmax(worst, r / t);
+    }
+    return worst;
+  };
+
   bool run = true;
   if (coldStart) {
     for (int i = 1; i <= nt; ++i)
@@ -1457,34 +1534,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     }
     while (run) {
       const double fprev = *f;
-      // The QP at x: bounds shifted to the step, linearised constraints.
-      for (int i = 1; i <= nn; ++i) {
-        if (E(lower, i) > -bg) E(qpLow, i) = E(lower, i) - E(x, i);
-        if (E(upper, i) < bg) E(qpUpp, i) = E(upper, i) - E(x, i);
-        E(qpLin, i) = E(g, i);
-        E(d, i) = 0.0;
-      }
-      E(qpLin, nv) = 0.0;
-      E(qpLow, nv) = 0.0;
-      E(qpUpp, nv) = 0.0;
-      E(d, nv) = 0.0;
-      for (int j = 1; j <= nl; ++j) {
-        const int pi = nn + j;
-        if (E(lower, pi) > -bg) E(qpLow, pi + 1) = E(lower, pi) - E(linVal, j);
-        if (E(upper, pi) < bg) E(qpUpp, pi + 1) = E(upper, pi) - E(linVal, j);
-      }
-      for (int k = 1; k <= nm; ++k) {
-        const int pi = nn + nl + k;
-        const double ck = E(c, k);
-        if (E(lower, pi) > -bg) {
-          E(qpLow, pi + 1) = E(lower, pi) - ck;
-          if (E(lower, pi) > ck) M(qpMatrix, lq, nl + k, nv) = E(lower, pi) - ck;
-        }
-        if (E(upper, pi) < bg) {
-          E(qpUpp, pi + 1) = E(upper, pi) - ck;
-          if (E(upper, pi) < ck) M(qpMatrix, lq, nl + k, nv) = E(upper, pi) - ck;
-        }
-      }
+      setUpQp(false);
       const I32 qpCold = *iter == 1 ? kTrue : kFalse;
       bool ok = solveQp(&mAll, qpCold, kFalse, kFalse);
       const bool relaxed = !ok;
@@ -1557,31 +1607,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       }
       if (!evaluate(x)) break;
       // Multipliers and the status of every entry at the new point.
-      for (int i = 1; i <= nt; ++i) {
-        if (std::fabs(E(mult, i)) < eps) E(mult, i) = 0.0;
-        double v;
-        if (i <= nn) {
-          v = E(x, i);
-        } else if (i <= nn + nl) {
-          v = E(linVal, i - nn);
-        } else {
-          v = E(c, i - nn - nl);
-        }
-        const double l = E(lower, i), u = E(upper, i), t = E(tol, i);
-        const bool eq = Odd(E(eqFlags, i));
-        I32& status = E(qpStat, i <= nn ? i : i + 1);
-        if (v < l - t) {
-          status = -1;
-        } else if (std::fabs(v - l) < t) {
-          status = eq ? 3 : 1;
-        } else if (v > l + t && v < u - t) {
-          status = 0;
-        } else if (std::fabs(v - u) < t) {
-          status = eq ? 3 : 2;
-        } else if (v > u + t) {
-          status = -2;
-        }
-      }
+      setStatus();
       SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLNew);
       // The Lagrangian's gradient at the old point with the new multipliers
       // and states: the update then sees the change of the gradient along
@@ -1615,6 +1641,53 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       if (!converged && !relaxed && Odd(g_share.emergency[0]) && Odd(g_share.conv[0]) &&
           Odd(g_share.conv[1]) && Odd(g_share.conv[4]))
         converged = true;
+      // Every test but feasibility passed after a full step (or the direction
+      // was negligible, with the projected gradient and the multipliers
+      // passing): the last
+      // step found the optimum within the tolerances but its move along the
+      // constraints left them violated at second order, beyond the tight
+      // tolerance of the test.  (The next steps would do the same: such runs
+      // used all their iterations, or stopped on the negligible direction,
+      // converging only where a step happened to land within the
+      // tolerance.)  One Newton step onto the linearised constraints from
+      // here, the shortest in B's norm, kept where it reduces the violation;
+      // the multipliers and the optimality figures stay those of the
+      // iteration's subproblem, and the tests are made again.
+      // Only after a full step: a short one makes the progress tests hold
+      // far from the optimum.
+      const bool optimal = Odd(g_share.conv[1]) && Odd(g_share.conv[4]) &&
+                           ((g_step >= 1.0 && Odd(g_share.conv[2]) && Odd(g_share.conv[3])) ||
+                            Odd(g_share.emergency[0]));
+      if (!converged && !relaxed && !Odd(g_share.conv[0]) && optimal) {
+        const double before = violation();
+        const double keepNrmg = nrmg, keepZtgnrm = ztgnrm;
+        const I32 keepItqp = g_itqp;
+        g_polishPoint.assign(x, x + nn);
+        setUpQp(true);
+        if (solveQp(&mAll, kFalse, kFalse, kFalse)) {
+          if (lv >= 10) Txt("/SQPDIW/ STEP ONTO THE LINEARISED CONSTRAINTS");
+          for (int j = 1; j <= nn; ++j) E(x, j) += E(d, j);
+          if (!evaluate(x)) break;
+          if (!(violation() < before)) {
+            std::copy(g_polishPoint.begin(), g_polishPoint.end(), x);
+            if (!evaluate(x)) break;
+          }
+        }
+        // The subproblem's states replaced by those of the point.
+        setStatus();
+        SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLOld);
+        nrmg = keepNrmg;
+        ztgnrm = keepZtgnrm;
+        g_itqp = keepItqp;
+        I32 polishFlag = 0;
+        SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
+               big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &polishFlag);
+        converged = true;
+        for (int i = 0; i < 5; ++i) converged = converged && Odd(g_share.conv[i]);
+        if (!converged && Odd(g_share.emergency[0]) && Odd(g_share.conv[0]) &&
+            Odd(g_share.conv[1]) && Odd(g_share.conv[4]))
+          converged = true;
+      }
       if (converged) {
         if (lv >= 0) Txt("CONVERGENCE REACHED");
         *flag = 0;

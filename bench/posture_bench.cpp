@@ -31,11 +31,20 @@
 //     size, warm or cold start, iterations, exit state, objective
 //     evaluations and time.
 //
+// KORVEL_POSTURE_BENCH_TRACE=target[:level] (the standard Man) traces the
+// routine calls of one target: the solver's iteration report at the level
+// (1 unless given; 8 adds the values, 40 the quasi-Newton updates) and the
+// callbacks' derivatives at each call's result against central differences.
+//
 // KORVEL_POSTURE_BENCH_DUMP=prefix writes the final postures of (a) to
-// prefix.<targets>.arm or .man; KORVEL_POSTURE_BENCH_COMPARE=prefix
-// compares them with such a file of another build and fails the run when a
-// value differs by more than 1e-6 (an optimisation of the kinematics must
-// leave the postures where they were).
+// prefix.<targets>.arm or .man, and beside it (.result) each posture's
+// success and the objective of its last routine call;
+// KORVEL_POSTURE_BENCH_COMPARE=prefix compares them with such files of
+// another build and fails the run when a value differs by more than 1e-6
+// (an optimisation of the kinematics must leave the postures where they
+// were) unless that posture is the same optimum: successful in both runs
+// with objectives within 1e-6 relative (a solver that stops at another
+// point of the same optimum within the stages' tolerances).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -429,12 +438,62 @@ struct StageCall {
   int n = 0, m = 0, cold = 0, iterations = 0, exitState = 0;
   long evals = 0;
   double ms = 0.0;
+  double objective = 0.0;  // at the call's result
 };
 std::vector<StageCall> g_calls;
+// KORVEL_POSTURE_BENCH_TRACE=target[:level] runs that target's routine calls
+// with the solver's trace at the level (1 unless given) on the output unit,
+// each followed by a check of the derivatives at its result.
+int g_traceTarget = -1, g_traceLevel = 1;
+bool g_tracing = false;
 void CountingObj(const std::int32_t* a, const std::int32_t* b, const double* x, double* f,
                  double* g, std::int32_t* s) {
   ++g_sqpEvals;
   TimedObj(a, b, x, f, g, s);
+}
+
+// The callbacks' derivatives at x against central differences (step 1e-6,
+// variables within 1e-5 of a bound left out): per constraint row and for the
+// objective's gradient the largest deviation and the largest entry.  The
+// evaluations move the model; the last one is at x again.
+void CheckDerivatives(int n, int m, const double* lower, const double* upper, SqpConFun con,
+                      SqpObjFun obj, const double* x0) {
+  Nlp p;
+  p.n = n;
+  p.m = m;
+  p.con = con;
+  p.obj = obj;
+  std::vector<double> x(x0, x0 + n), g(n);
+  Constraints(p, x.data(), true);
+  const std::vector<double> jac = p.jac;
+  Objective(p, x.data(), g.data());
+  std::vector<double> rowErr(m, 0.0), rowMax(m, 0.0);
+  double gErr = 0.0, gMax = 0.0;
+  const double h = 1e-6;
+  for (int i = 0; i < n; ++i) {
+    const double xi = x[i];
+    if (xi - lower[i] < 1e-5 || upper[i] - xi < 1e-5) continue;
+    x[i] = xi + h;
+    Constraints(p, x.data(), false);
+    const std::vector<double> cp = p.c;
+    const double fp = Objective(p, x.data(), nullptr);
+    x[i] = xi - h;
+    Constraints(p, x.data(), false);
+    const double fm = Objective(p, x.data(), nullptr);
+    x[i] = xi;
+    for (int j = 0; j < m; ++j) {
+      rowErr[j] = std::max(rowErr[j], std::fabs((cp[j] - p.c[j]) / (2 * h) - jac[j + m * i]));
+      rowMax[j] = std::max(rowMax[j], std::fabs(jac[j + m * i]));
+    }
+    gErr = std::max(gErr, std::fabs((fp - fm) / (2 * h) - g[i]));
+    gMax = std::max(gMax, std::fabs(g[i]));
+  }
+  Constraints(p, x.data(), false);
+  std::printf("derivatives against differences: objective deviation %.3g (largest entry %.3g)\n",
+              gErr, gMax);
+  for (int j = 0; j < m; ++j)
+    std::printf("  constraint %d: value %.6g, deviation %.3g (largest entry %.3g)\n", j + 1, p.c[j],
+                rowErr[j], rowMax[j]);
 }
 
 void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_t* merit,
@@ -466,10 +525,16 @@ void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_
   g_con = con;
   g_sqpEvals = 0;
   const std::vector<double> x0(x, x + *n);
+  const std::int32_t level = g_tracing ? g_traceLevel : *msgLevel;
+  if (g_tracing)
+    std::printf("---- routine call %zu, n %d, m %d, %s start\n", g_calls.size() + 1, *n, *m,
+                *initFlag ? "cold" : "warm");
   const auto start = Clock::now();
-  sqpdco(maxIter, msgLevel, merit, n, meq, m, total, zero, infinity, tauF, eta, beta, unused, lower,
+  sqpdco(maxIter, &level, merit, n, meq, m, total, zero, infinity, tauF, eta, beta, unused, lower,
          upper, tol, &TimedCon, &CountingObj, initFlag, x, w1, w2, exitState);
-  g_calls.push_back({*n, *m, *initFlag, *w1, *exitState, g_sqpEvals, Ms(Clock::now() - start)});
+  g_calls.push_back(
+      {*n, *m, *initFlag, *w1, *exitState, g_sqpEvals, Ms(Clock::now() - start), *w2});
+  if (g_tracing) CheckDerivatives(*n, *m, lower, upper, con, obj, x);
   if (g_compare && *initFlag == 1) {
     g_peers[2].ms.push_back(Ms(Clock::now() - start));
     g_peers[2].evals.push_back(static_cast<double>(g_sqpEvals));
@@ -519,6 +584,7 @@ RunResult Run(Task& t, int count) {
     const long before = SQPWrapper::getEvaluationCount();
     const double cbBefore = g_callbackSeconds;
     g_calls.clear();
+    g_tracing = k == g_traceTarget;
     const double cpuStart = ThreadCpuMs();
     const auto start = Clock::now();
     const int result = pp.computeCompletePosture();
@@ -535,6 +601,7 @@ RunResult Run(Task& t, int count) {
     for (const DegreeOfFreedom& d : t.joints) v.push_back(d.getCurrentValue());
     out.finals.push_back(v);
     out.calls.push_back(g_calls);
+    g_tracing = false;
   }
   out.callbacks /= count;
   out.jacobianSeconds = g_jacobianSeconds - jacobianBefore;
@@ -668,12 +735,20 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
   };
   // A stored dump of another build: every final value within 1e-6 (rad,
   // or mm for the start part's translation) of the stored one.
+  // Per posture: success and the objective of its last routine call.
+  std::vector<double> objective(a.calls.size(), 0.0);
+  for (std::size_t k = 0; k < a.calls.size(); ++k) {
+    if (!a.calls[k].empty()) objective[k] = a.calls[k].back().objective;
+  }
   if (const char* stored = std::getenv("KORVEL_POSTURE_BENCH_COMPARE")) {
-    double worst = 0.0, worstOk = 0.0;
+    double worst = 0.0, worstOk = 0.0, worstObjective = 0.0;
     std::size_t compared = 0;
-    int moved = 0, movedOk = 0;
-    bool complete = false;
-    if (FILE* in = std::fopen(postureFile(stored).c_str(), "r")) {
+    int moved = 0, movedOk = 0, sameOptimum = 0;
+    bool complete = false, results = false;
+    FILE* in = std::fopen(postureFile(stored).c_str(), "r");
+    FILE* res = std::fopen((postureFile(stored) + ".result").c_str(), "r");
+    results = res != nullptr;
+    if (in != nullptr) {
       complete = true;
       for (std::size_t k = 0; complete && k < a.finals.size(); ++k) {
         double posture = 0.0;
@@ -686,18 +761,38 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
           posture = std::max(posture, std::fabs(e - was));
           ++compared;
         }
+        int wasOk = 0;
+        double wasObjective = 0.0;
+        if (results && std::fscanf(res, "%d %lf", &wasOk, &wasObjective) != 2) results = false;
         worst = std::max(worst, posture);
         if (a.ok[k]) worstOk = std::max(worstOk, posture);
-        if (posture > 1e-6) ++moved, movedOk += a.ok[k] ? 1 : 0;
+        if (posture <= 1e-6) continue;
+        ++moved;
+        movedOk += a.ok[k] ? 1 : 0;
+        if (!results) continue;
+        // The same optimum: both successful (every restriction within its
+        // tolerance, joints within limits) with objectives within 1e-6
+        // relative.
+        const double gap = std::fabs(objective[k] - wasObjective) / (1.0 + std::fabs(wasObjective));
+        worstObjective = std::max(worstObjective, gap);
+        if (a.ok[k] && wasOk != 0 && gap <= 1e-6) ++sameOptimum;
       }
-      std::fclose(in);
     }
+    if (in != nullptr) std::fclose(in);
+    if (res != nullptr) std::fclose(res);
     std::printf(
         "    against %s: %zu values, largest difference %.3g%s; %d postures moved by more than "
         "1e-6, %d of them successful here (largest difference among the successful %.3g)\n",
         postureFile(stored).c_str(), compared, worst, complete ? "" : " (INCOMPLETE)", moved,
         movedOk, worstOk);
-    if (!complete || !(worst <= 1e-6)) state.SkipWithError("postures differ from the stored ones");
+    if (results) {
+      std::printf(
+          "    of the moved postures %d are the same optimum (successful in both, objectives "
+          "within 1e-6 relative; largest objective difference %.3g relative)\n",
+          sameOptimum, worstObjective);
+    }
+    if (!complete || (moved > 0 && !(results && sameOptimum == moved)))
+      state.SkipWithError("postures differ from the stored ones");
   }
   if (const char* dump = std::getenv("KORVEL_POSTURE_BENCH_DUMP")) {
     if (FILE* out = std::fopen(postureFile(dump).c_str(), "w")) {
@@ -705,6 +800,11 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
         for (double e : v) std::fprintf(out, "%.17g ", e);
         std::fprintf(out, "\n");
       }
+      std::fclose(out);
+    }
+    if (FILE* out = std::fopen((postureFile(dump) + ".result").c_str(), "w")) {
+      for (std::size_t k = 0; k < a.ok.size(); ++k)
+        std::fprintf(out, "%d %.17g\n", a.ok[k] ? 1 : 0, objective[k]);
       std::fclose(out);
     }
   }
@@ -731,6 +831,9 @@ void BM_ManPosturePrediction(benchmark::State& state) {
   NSModelFoundation::NumericalParamFile::resetCache();
   NSCommonCode::PostureModel::resetRegistry();
   const int count = static_cast<int>(state.range(0));
+  if (const char* trace = std::getenv("KORVEL_POSTURE_BENCH_TRACE")) {
+    if (std::sscanf(trace, "%d:%d", &g_traceTarget, &g_traceLevel) < 2) g_traceLevel = 1;
+  }
   auto task = MakeManTask(count);
   Measure(state, *task, count, state.range(1) != 0);
   task.reset();

@@ -682,3 +682,64 @@ TEST_F(SqpDriver, BadInputEndsWithTheSolversCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A weighted distance to a point off the unit sphere, on the sphere (the
+// weights span four decades): every step along the sphere leaves it by the
+// square of its length.
+constexpr int kSphereN = 8;
+constexpr double kSphereWeight[kSphereN] = {1.0, 0.3, 0.1, 0.03, 0.01, 0.003, 0.001, 0.0003};
+constexpr double kSphereTarget[kSphereN] = {0.9, -0.8, 0.7, -0.6, 0.5, -0.4, 0.3, -0.2};
+double SphereF(const double* x) {
+  double f = 0.0;
+  for (int i = 0; i < kSphereN; ++i)
+    f += kSphereWeight[i] * (x[i] - kSphereTarget[i]) * (x[i] - kSphereTarget[i]);
+  return f;
+}
+void SphereGrad(const double* x, double* g) {
+  for (int i = 0; i < kSphereN; ++i) g[i] = 2.0 * kSphereWeight[i] * (x[i] - kSphereTarget[i]);
+}
+void SphereCon(const double* x, double* c) {
+  c[0] = -1.0;
+  for (int i = 0; i < kSphereN; ++i) c[0] += x[i] * x[i];
+}
+void SphereJac(const double* x, double* jac, int ldj) {
+  for (int i = 0; i < kSphereN; ++i) jac[i * ldj] = 2.0 * x[i];
+}
+HsProblem WeightedSphere() {
+  HsProblem p;
+  p.n = kSphereN;
+  p.mn = 1;
+  p.lower.assign(kSphereN + 1, -2.0);
+  p.upper.assign(kSphereN + 1, 2.0);
+  p.lower[kSphereN] = p.upper[kSphereN] = 0.0;
+  p.x0.assign(kSphereN, 0.0);
+  p.x0[kSphereN - 1] = 1.0;
+  p.f = SphereF;
+  p.grad = SphereGrad;
+  p.con = SphereCon;
+  p.jac = SphereJac;
+  return p;
+}
+
+}  // namespace
+
+// A tight tolerance on a curved constraint: once the other tests hold (or
+// the direction is negligible), the step onto the constraint ends the run
+// at a feasible optimum, where the steps along it left it infeasible and
+// the run stopped on the negligible direction (result 4).
+TEST_F(SqpDriver, TightFeasibilityOnACurvedConstraintEndsTheRun) {
+  for (double feasibility : {1e-8, 1e-10, 1e-12}) {
+    g_caller = Caller{};
+    Solve r(WeightedSphere());
+    r.tauF = 1e-10;
+    r.maxIter = 200;
+    r.tol[kSphereN] = feasibility;
+    ASSERT_EQ(r.Go(), 0) << feasibility;
+    double c = 0.0;
+    SphereCon(r.x.data(), &c);
+    EXPECT_LE(std::fabs(c), feasibility) << feasibility;
+    EXPECT_TRUE(Optimality(r.p, r.x).Holds(1e-6)) << feasibility;
+  }
+}
