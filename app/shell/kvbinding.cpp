@@ -40,6 +40,7 @@
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvpointselect.h"
+#include "app/toolkit/kvpreview.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
 #include "app/toolkit/sightana.h"
@@ -406,6 +407,14 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_PLRenameEntryApply),
     KV_ROW(KV_PLAcceptPosture),
     KV_ROW(KV_PLRemovePosture),
+    // Data-set previews and the PDF manuals.
+    KV_ROW(KV_Preview),
+    KV_ROW(KV_GeneratePreview),
+    KV_ROW(KV_SetDefaultIcon),
+    KV_ROW(KV_SavePreview),
+    KV_ROW(KV_DeletePreview),
+    KV_ROW(KV_CheckGIF),
+    KV_ROW(KV_ShowPDFDocument),
 };
 
 // Model functions (as the functions exist).
