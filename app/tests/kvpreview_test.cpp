@@ -203,6 +203,24 @@ TEST_F(PreviewTest, PostureGivesAGIF87aOfTheManikinBesideTheDataSet) {
   EXPECT_EQ(listing, "pose.GIF\n");
 }
 
+TEST_F(PreviewTest, GeometryShowsTheEnvironmentWithoutTheManikin) {
+  TempDir dir;
+  const std::string posture = dir / "p.pos", geometry = dir / "g.SAT";
+  ASSERT_EQ(KV_SavePreviewOn(area_, window_, posture.c_str(), DST_POSTURE), 0);
+  ASSERT_EQ(KV_SavePreviewOn(area_, window_, geometry.c_str(), DST_GEOMETRY), 0);
+  const Picture p = Decode(dir / "p.GIF"), g = Decode(dir / "g.GIF");
+  ASSERT_EQ(g.rgb.size(), 400u * 300u * 3u);
+  ASSERT_EQ(p.rgb.size(), g.rgb.size());
+  auto drawn = [](const Picture& picture) {
+    int n = 0;
+    for (std::size_t k = 0; k < picture.rgb.size(); k += 3)
+      if (picture.rgb.compare(k, 3, picture.rgb, 0, 3) != 0) ++n;
+    return n;
+  };
+  EXPECT_GT(drawn(g), 0);
+  EXPECT_NE(g.rgb, p.rgb);
+}
+
 TEST_F(PreviewTest, FailuresGiveTheirResults) {
   TempDir dir;
   const std::string data = dir / "pose.dat";
@@ -279,7 +297,8 @@ class PdfTest : public ShellTest {
     // The reader writes its arguments, each ended by a line end, to
     // <its own path>.args.
     reader_ = dir_ / "reader";
-    std::ofstream(reader_) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
+    std::ofstream(reader_)
+        << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
     chmod(reader_.c_str(), 0755);
     SetReader(reader_);
     answer_ = [this](DM_ID box) {

@@ -59,7 +59,8 @@ class SkinCatalogue {
           << "\n";
     ini_ = skins_.write("korvelng.ini", out.str());
     // s1's preview is a picture; s2's is a file of that name holding none.
-    korvel_test::RunTool({"convert", "-size", "8x6", "xc:blue", "GIF87:" + skins_.path() + "/s1.GIF"});
+    korvel_test::RunTool(
+        {"convert", "-size", "8x6", "xc:blue", "GIF87:" + skins_.path() + "/s1.GIF"});
     skins_.write("s2.png", "not a picture\n");
   }
   const std::string& ini() const { return ini_; }

@@ -42,6 +42,7 @@ constexpr long kNotLoaded = 13;
 constexpr long kPreviewFailed = 277;
 constexpr int kReaderFailed = 424;
 constexpr int kMissing = 425;
+constexpr std::size_t kMaxPicture = 64u << 20;
 
 DM_ID Dialog() { return KV_GetDialogID(); }
 DM_ID Obj(const char* path) { return DM_DialogPathToID(Dialog(), 0, path); }
@@ -151,8 +152,8 @@ int AnyEnvironmentShaded(tWspContext*, void* argument) {
 }
 
 void Message(const char* owner, long number, const char* parameter) {
-  KV_Message(owner, KV_SEV_ERROR, KV_MB_OK, number, nullptr, MSG_PAR_STRING, parameter ? parameter : "",
-             MSG_PAR_END);
+  KV_Message(owner, KV_SEV_ERROR, KV_MB_OK, number, nullptr, MSG_PAR_STRING,
+             parameter ? parameter : "", MSG_PAR_END);
 }
 
 bool Readable(const std::string& path) {
@@ -216,9 +217,11 @@ int KV_CheckGIF(const char* path) {
   std::string bytes;
   char buffer[65536];
   std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= kMaxPicture)
+    bytes.append(buffer, n);
   std::fclose(file);
-  if (bytes.empty()) return 0;
+  // No preview is that large: such a file is not read as one.
+  if (bytes.empty() || bytes.size() > kMaxPicture) return 0;
   // Read from memory: the path is never taken as ImageMagick's syntax.
   try {
     Magick::Image image;
@@ -248,6 +251,8 @@ int KV_SavePreview(const char* path, long type) {
   DM_ID window = Obj(kFileSel);
   DM_ID area = Child(window, "GB_Preview.C_WorkingArea");
   if (!area) return type == DST_POSTURE || type == DST_GEOMETRY ? 1 : 23;
+  if (DM_ID picture = Child(window, "GB_Preview.BI_Preview"))
+    BdmSetBoolean(picture, DMA_visible, 0, 0);
   const int rc = KV_SavePreviewOn(area, window, path, type);
   if (DM_ID picture = Child(window, "GB_Preview.BI_Preview")) {
     DM_ID check = Child(window, "CB_ShowPreview");
@@ -273,7 +278,8 @@ int KV_Preview(int item) {
   if (picture) BdmSetBoolean(picture, DMA_visible, 0, 0);
   if (!list || item < 1) return 1;
   const std::string text = BdmGetStringEx(list, DMA_content, static_cast<DM_UInt>(item), 0);
-  if (DM_ID entry = Child(window, "ET_FileToOpen")) BdmSetString(entry, DMA_content, 0, text.c_str());
+  if (DM_ID entry = Child(window, "ET_FileToOpen"))
+    BdmSetString(entry, DMA_content, 0, text.c_str());
   char name[kNameSize];
   if (KV_PreviewName(text.c_str(), name, sizeof name) != 0) return 1;
   KV_SetDefaultIcon();
@@ -326,8 +332,8 @@ int KV_SavePreviewOn(DM_ID area, DM_ID window, const char* path, long type) {
   bool shaded = false;
   KV_CallFuncForAllWorkspaces(AnyEnvironmentShaded, &shaded);
   PreviewWorkspace preview;
-  if (preview.Create(area, window, type == DST_POSTURE ? KV_WSP_PREVIEW_POSTURE
-                                                       : KV_WSP_PREVIEW_GEOMETRY) != 0)
+  if (preview.Create(area, window,
+                     type == DST_POSTURE ? KV_WSP_PREVIEW_POSTURE : KV_WSP_PREVIEW_GEOMETRY) != 0)
     return 1;
   // The manikin's show states, given back at the end.
   KDS_Manikin record = nullptr;
