@@ -57,7 +57,11 @@ DM_ID Child(DM_ID window, const char* path) {
 bool WriteGif87(Magick::Image* image, const std::string& path) {
   Magick::Blob blob;
   try {
+    // Without dithering: a picture this small of shaded surfaces loses
+    // nothing to the nearest of 256 colours, and dithering costs six times
+    // the rest of the preview.
     image->quantizeColors(256);
+    image->quantizeDither(false);
     image->quantize();
     image->magick("GIF87");
     image->write(&blob);
