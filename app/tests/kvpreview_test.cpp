@@ -158,7 +158,8 @@ TEST_F(PreviewTest, PostureGivesAGIF87aOfTheManikinBesideTheDataSet) {
   const std::string data = dir / "pose.dat";
   KDS_Manikin record = KV_DisplayManikinRecord(manGraph_);
   ASSERT_NE(record, nullptr);
-  // Part 2 hidden before: shown for the picture, hidden again afterwards.
+  // Body part 2 of the display hidden before: shown for the picture,
+  // hidden again afterwards.
   ASSERT_EQ(KDS_Manikin_ShowPart(record, 2, 1), 0);
   const int before = KV_GetNumberOfPrintableWorkspaces();
   ASSERT_EQ(KV_SavePreviewOn(area_, window_, data.c_str(), DST_POSTURE), 0);
