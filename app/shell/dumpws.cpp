@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,19 +57,14 @@ std::string Numbered(const std::string& name, int n) {
   return name.substr(0, dot) + "_" + std::to_string(n) + name.substr(dot);
 }
 
-// Encodes the picture (RGB, bottom row first) in the format and writes the
-// bytes to the file.  The encoder gets no file name: a name is never read
-// as ImageMagick's format prefixes, scene ranges or pipes.
-int Write(const std::vector<unsigned char>& rgb, int width, int height, const std::string& format,
-          const std::string& path) {
+// Encodes the picture in the format and writes the bytes to the file.  The
+// encoder gets no file name: a name is never read as ImageMagick's format
+// prefixes, scene ranges or pipes.
+int Write(Magick::Image* image, const std::string& format, const std::string& path) {
   Magick::Blob blob;
   try {
-    Magick::Image image;
-    image.read(static_cast<std::size_t>(width), static_cast<std::size_t>(height), "RGB",
-               Magick::CharPixel, rgb.data());
-    image.flip();  // top row first
-    image.magick(format);
-    image.write(&blob);
+    image->magick(format);
+    image->write(&blob);
   } catch (const Magick::Warning&) {
     // A warning leaves the encoded picture in the blob.
   } catch (const Magick::Exception&) {
@@ -82,14 +78,31 @@ int Write(const std::vector<unsigned char>& rgb, int width, int height, const st
   return written && closed ? 0 : kNotWritten;
 }
 
-// The picture of a workstation at its own size.
-int ReadBack(KDS_Workst ws, std::vector<unsigned char>* rgb, int* width, int* height) {
+// The picture of a workstation at `scale` times its window's size, top row
+// first.  A display result code when reading it back fails.
+int Capture(KDS_Workst ws, double scale, double pixelFactor, int print,
+            std::unique_ptr<Magick::Image>* out) {
   int32_t w = 0, h = 0;
   if (int32_t rc = KDS_IntUtil_Workst_Inq_Window_Size(ws, &w, &h)) return rc;
-  rgb->assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0);
-  if (int32_t rc = KDS_Workst_GetPixelData(ws, w, h, 1.0, 0, rgb->data())) return rc;
-  *width = w;
-  *height = h;
+  if (!(scale > 0)) scale = 1.0;
+  if (!(pixelFactor > 0)) pixelFactor = 1.0;
+  const double sw = w * scale, sh = h * scale;
+  if (!(sw >= 1 && sh >= 1 && sw < 65536 && sh < 65536)) return 42;
+  const int32_t width = static_cast<int32_t>(sw), height = static_cast<int32_t>(sh);
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) *
+                                 static_cast<std::size_t>(height) * 3);
+  if (int32_t rc = KDS_Workst_GetPixelData(ws, width, height, pixelFactor / scale, print ? 1 : 0,
+                                           rgb.data()))
+    return rc;
+  try {
+    auto image = std::make_unique<Magick::Image>();
+    image->read(static_cast<std::size_t>(width), static_cast<std::size_t>(height), "RGB",
+                Magick::CharPixel, rgb.data());
+    image->flip();  // the pixel data's first row is the picture's bottom row
+    *out = std::move(image);
+  } catch (const Magick::Exception&) {
+    return 7;
+  }
   return 0;
 }
 
@@ -171,7 +184,7 @@ class Offscreen {
     if (ws_) KDS_Workst_Close(&ws_);
     if (window_) kglDestroyWindow(window_);
   }
-  int Draw(std::vector<unsigned char>* rgb) {
+  int Draw(std::unique_ptr<Magick::Image>* image) {
     window_ = kglCreateWindow(KV_DUMP_WIDTH, KV_DUMP_HEIGHT);
     if (!window_) return KDS_ERR_WINDOW_CONNECT;
     const KDS_WorkstOpenAttr attr{KDS_WORKST_3D, nullptr};
@@ -191,15 +204,14 @@ class Offscreen {
       for (const void* r = KV_GraphAdminFirst(KV_GA_ENVIRONMENT); r; r = KV_GraphAdminNext(r))
         hooks->displayEnvironment(ws_, static_cast<const tGAEnvElement*>(r)->graphID, 1);
     if (int rc = ShowManikins(hooks)) return rc;
-    int width = 0, height = 0;
-    if (int rc = ReadBack(ws_, rgb, &width, &height)) return rc;
+    if (int rc = Capture(ws_, 1.0, 1.0, 0, image)) return rc;
     // The records made here know their skin materials once drawn: they get
     // the display preferences of the configuration.  Then the view is fitted
     // to what the first picture drew, and the scene is drawn again.
     if (!records_.empty()) ApplyPreferences();
     if (!hookShown_.empty()) ApplyPreferencesToShown();
     if (int rc = FitViewToBox(view_, Drawn(hooks), KV_DUMP_WIDTH, KV_DUMP_HEIGHT)) return rc;
-    return ReadBack(ws_, rgb, &width, &height);
+    return Capture(ws_, 1.0, 1.0, 0, image);
   }
 
  private:
@@ -311,18 +323,17 @@ int KV_CmdDumpAllWorkspaces(const char* name) {
   if (format.empty()) return kBadName;
   Printable printable;
   KV_CallFuncForAllWorkspaces(CollectPrintable, &printable);
-  std::vector<unsigned char> rgb;
+  std::unique_ptr<Magick::Image> image;
   if (printable.list.empty()) {
     Offscreen scene;
-    if (int rc = scene.Draw(&rgb)) return rc;
-    return Write(rgb, KV_DUMP_WIDTH, KV_DUMP_HEIGHT, format, path);
+    if (int rc = scene.Draw(&image)) return rc;
+    return Write(image.get(), format, path);
   }
   const bool several = printable.list.size() > 1;
   for (std::size_t k = 0; k < printable.list.size(); ++k) {
-    int width = 0, height = 0;
-    if (int rc = ReadBack(printable.list[k]->workstation, &rgb, &width, &height)) return rc;
+    if (int rc = Capture(printable.list[k]->workstation, 1.0, 1.0, 0, &image)) return rc;
     const std::string file = several ? Numbered(path, static_cast<int>(k) + 1) : path;
-    if (int rc = Write(rgb, width, height, format, file)) return rc;
+    if (int rc = Write(image.get(), format, file)) return rc;
   }
   return 0;
 }
@@ -334,3 +345,11 @@ int KV_DumpWsMacroCommand(const char* command, const char* const argv[], int* rc
 }
 
 }  // extern "C"
+
+std::unique_ptr<Magick::Image> GetWspWindowImage(tWspContext* workspace, double scale,
+                                                 double pixelFactor, int print) {
+  std::unique_ptr<Magick::Image> image;
+  if (!workspace || !workspace->workstation) return image;
+  if (Capture(workspace->workstation, scale, pixelFactor, print, &image) != 0) image.reset();
+  return image;
+}

@@ -29,4 +29,18 @@ int KV_DumpWsMacroCommand(const char* command, const char* const argv[], int* rc
 
 }  // extern "C"
 
+#include <memory>
+
+namespace Magick {
+class Image;
+}
+struct tWspContext;
+
+// The workspace's picture: its window's width and height times `scale`
+// (whole pixels), drawn with markers scaled by pixelFactor / scale, on a
+// white background with `print`.  None for a missing workspace or
+// workstation, an empty size or a failed read-back.
+std::unique_ptr<Magick::Image> GetWspWindowImage(tWspContext* workspace, double scale,
+                                                 double pixelFactor, int print);
+
 #endif  // KORVEL_APP_DUMPWS_H

@@ -45,6 +45,7 @@
 #include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/camfile.h"
+#include "app/toolkit/kvpreview.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
 #include "app/toolkit/sightana.h"
@@ -453,6 +454,14 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_PLRemovePosture),
     KV_ROW(KV_CamerasSave),
     KV_ROW(KV_CamerasLoad),
+    // Data-set previews and the PDF manuals.
+    KV_ROW(KV_Preview),
+    KV_ROW(KV_GeneratePreview),
+    KV_ROW(KV_SetDefaultIcon),
+    KV_ROW(KV_SavePreview),
+    KV_ROW(KV_DeletePreview),
+    KV_ROW(KV_CheckGIF),
+    KV_ROW(KV_ShowPDFDocument),
 };
 
 // Model functions (as the functions exist).

@@ -1,7 +1,6 @@
 // The presentation skin library; see skinlib.h.
 #include "app/shell/skinlib.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/prefman.h"
+#include "app/toolkit/kvpreview.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -52,10 +52,6 @@ void Error(const char* owner, int number, const char* parameter) {
     KV_Message(owner, KV_SEV_ERROR, KV_MB_OK, number, nullptr, MSG_PAR_END);
 }
 
-bool IsGif(const std::string& file) {
-  return file.size() >= 4 && strcasecmp(file.c_str() + file.size() - 4, ".gif") == 0;
-}
-
 // What a button shows: a picture object, or a preview file.
 struct Look {
   DM_ID picture = 0;
@@ -83,7 +79,8 @@ void Show(DM_ID button, const Look& look) {
 Look PreviewLook(const std::string& name, const std::string& preview) {
   Look look;
   look.text = name;
-  if (IsGif(preview))
+  // A preview is shown when it is a picture that can be read.
+  if (!preview.empty() && KV_CheckGIF(preview.c_str()))
     look.file = preview;
   else
     look.picture = KV_FindObject("TI_KV_NoSkinPreview");

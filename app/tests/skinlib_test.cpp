@@ -14,6 +14,7 @@
 #include "misc/cfg_internal.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
+#include "testsupport/external_tools.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
@@ -27,7 +28,8 @@ constexpr const char* kPrefMaterial =
     "W_KV_PreferencesManikin.GB_OptionsMaterial.BI_PresentationSkin";
 
 // A catalogue of its own: four skins of men (one without its geometry file,
-// one with a GIF preview, one with another picture) and the woman's skin.
+// one with a GIF preview, one whose preview file holds no picture) and the
+// woman's skin.
 class SkinCatalogue {
  public:
   SkinCatalogue() {
@@ -56,6 +58,10 @@ class SkinCatalogue {
                   : line)
           << "\n";
     ini_ = skins_.write("korvelng.ini", out.str());
+    // s1's preview is a picture; s2's is a file of that name holding none.
+    korvel_test::RunTool(
+        {"convert", "-size", "8x6", "xc:blue", "GIF87:" + skins_.path() + "/s1.GIF"});
+    skins_.write("s2.png", "not a picture\n");
   }
   const std::string& ini() const { return ini_; }
   std::string dir() const { return skins_.path() + "/"; }
@@ -149,7 +155,7 @@ TEST_F(SkinLibraryTest, OpeningTheLibrary) {
     EXPECT_TRUE(Standard(first));
     EXPECT_EQ(BdmGetStringEx(Id("W_KV_SkinLibrary"), DMA_title, 0, 0), std::string(c.title));
   }
-  // The previews: a GIF file by name, any other picture as "no preview".
+  // The previews: a readable picture by name, anything else as "no preview".
   ASSERT_EQ(KV_SkinLibraryOpenWindow(GENDER_MAN, 0), 0);
   DM_ID c = Id(kContainer);
   DM_ID s2 = BdmGetObject(c, DMA_child, 2), s1 = BdmGetObject(c, DMA_child, 3);

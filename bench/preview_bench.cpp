@@ -1,0 +1,150 @@
+// A data-set preview of the standard Man (the shipped typology) at 400 x 300
+// pixels, drawn in an off-screen workspace of the program's display
+// (offscreen software Mesa) and written as a GIF87a of at most 256 colours.
+//
+//   preview        KV_SavePreviewOn: the off-screen workspace made on the
+//                  drawing area, the manikin shown and fitted, the capture,
+//                  the quantisation, the GIF87a encoding and the file
+//                  written beside the data set and renamed.
+//   capture        the capture alone (GetWspWindowImage of the same
+//                  drawing area, kept open).
+//   magick_gif     the peer: Magick++ writing the captured pixels as GIF87a
+//                  without the explicit 256-colour quantisation.
+//   magick_ppm     the peer: Magick++ writing the captured pixels
+//                  unquantised (PPM).
+// Reported in milliseconds.  The drawing area is the tests' 400 x 300 canvas
+// (app/tests/shell_fixture.dlg).
+// Magick++ declares assert() inside its namespace unless <cassert> came first.
+#include <cassert>
+
+#include <Magick++.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/shell/appcntxt.h"
+#include "app/shell/dumpws.h"
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/zoomlights.h"
+#include "app/toolkit/kvpreview.h"
+#include "geom/kgs.h"
+#include "graphic/kdsinit.h"
+#include "korvel_source_dir.h"
+#include "misc/tools/enum_texts.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "platform/dialog/dm.h"
+#include "testsupport/kvs_typology_manikin.h"
+#include "testsupport/standard_body_installation.h"
+
+namespace {
+
+struct Scene {
+  korvel_test::StandardBodyInstallation installation;
+  long man = 0;
+  int manGraph = 0;
+  DM_ID window = 0, area = 0;
+  std::string data;
+
+  Scene() {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (!DM_Initialize(nullptr, nullptr, 0)) std::abort();
+    const std::string root = KORVEL_SOURCE_DIR;
+    DM_ID korvel = DM_LoadDialog((root + "/runtime/dialog/korvel.dlg").c_str(), 0);
+    DM_ID tests = DM_LoadDialog((root + "/app/tests/shell_fixture.dlg").c_str(), 0);
+    if (!korvel || !tests || KV_InitEventHandling() != 0) std::abort();
+    KV_SetGetStringFunc(KV_GetStringFromISA);
+    static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};
+    DM_BindFunctions(kCanvas, 1, 0, 0, 0);
+    if (KVS_Init() != KVSERR_OK || KDS_Init(0) != 0 || KV_GraphAdminInit() != 0 || KGS_Init() != 0)
+      std::abort();
+    if (KV_DisplayInstall() != 0) std::abort();
+    if (korvel_test::CreateTypologyManikin("Man", &man) != KVSERR_OK) std::abort();
+    KVS_SetActiveManikin(man);
+    if (KV_DisplayManikinCreate(man, &manGraph) != 0) std::abort();
+    const tGAManikin record{static_cast<int>(man), manGraph};
+    KV_GraphAdminInsertManikin(&record);
+    window = DM_DialogPathToID(tests, 0, "W_TestPreview");
+    area = DM_DialogPathToID(tests, window, "C_WorkingArea");
+    if (!area) std::abort();
+    data = "/tmp/preview_bench_" + std::to_string(getpid()) + ".pos";
+  }
+  ~Scene() { std::remove((data.substr(0, data.size() - 4) + ".GIF").c_str()); }
+};
+
+Scene& S() {
+  static Scene* scene = new Scene;
+  return *scene;
+}
+
+void BM_Preview(benchmark::State& state) {
+  Scene& s = S();
+  for (auto _ : state)
+    if (KV_SavePreviewOn(s.area, s.window, s.data.c_str(), DST_POSTURE) != 0)
+      state.SkipWithError("preview not written");
+}
+
+// A workspace on the drawing area kept open for the capture and the peers.
+tWspContext* Open(Scene& s) {
+  static tWspContext* w = nullptr;
+  if (w) return w;
+  KV_SavePreviewOn(s.area, s.window, s.data.c_str(), DST_POSTURE);  // the canvas exists now
+  if (CreateWspCntxt(&w) != 0) std::abort();
+  w->input.type = KV_WSP_PREVIEW_POSTURE;
+  w->input.canvas = s.area;
+  w->window = s.window;
+  w->viewInit = KV_InitDefaultView;
+  InsertWspCntxt(w);
+  DM_Value v{};
+  v.type = DT_pointer;
+  v.value.pointer = w;
+  DM_SetValue(s.area, DMA_userdata, 0, &v, 0);
+  void* data = nullptr;
+  if (!DM_GetToolkitData(s.area, DMA_WinHandle, &data) || !data) std::abort();
+  w->nativeWindow = static_cast<DM_ToolkitWindow*>(data)->native;
+  if (KV_WorkspaceInitGraphics(w) != 0 || !w->workstation) std::abort();
+  const tWspDisplayHooks* hooks = KV_WspGetDisplayHooks();
+  hooks->displayManikin(w->workstation, s.manGraph, 1);
+  KV_ZoomFillWspContext(w, 3, 0, 0);
+  return w;
+}
+
+void BM_Capture(benchmark::State& state) {
+  tWspContext* w = Open(S());
+  for (auto _ : state) {
+    auto image = GetWspWindowImage(w, 1.0, 1.0, 0);
+    if (!image) state.SkipWithError("no capture");
+    benchmark::DoNotOptimize(image.get());
+  }
+}
+
+void Peer(benchmark::State& state, const char* format) {
+  tWspContext* w = Open(S());
+  auto captured = GetWspWindowImage(w, 1.0, 1.0, 0);
+  if (!captured) {
+    state.SkipWithError("no capture");
+    return;
+  }
+  for (auto _ : state) {
+    Magick::Image image(*captured);
+    image.magick(format);
+    Magick::Blob blob;
+    image.write(&blob);
+    benchmark::DoNotOptimize(blob.length());
+  }
+}
+void BM_MagickGif(benchmark::State& state) { Peer(state, "GIF87"); }
+void BM_MagickPpm(benchmark::State& state) { Peer(state, "PPM"); }
+
+}  // namespace
+
+BENCHMARK(BM_Preview)->Name("preview")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Capture)->Name("capture")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MagickGif)->Name("magick_gif")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MagickPpm)->Name("magick_ppm")->Unit(benchmark::kMillisecond);
