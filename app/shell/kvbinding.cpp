@@ -42,6 +42,7 @@
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
+#include "app/toolkit/imgimport.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
 #include "base/baseutils.h"
@@ -395,6 +396,22 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ZoomFillWsp),
     KV_ROW(KV_InitSightAnalysis),
     KV_ROW(KV_SightAnaResetZoom),
+    // The image import and its image workspaces.
+    KV_ROW(KV_ImportImgInit),
+    KV_ROW(KV_ImportImgGetImageSearchPath),
+    KV_ROW(KV_ImportImgAddImage),
+    KV_ROW(KV_ImportImgAddImgGetFilename),
+    KV_ROW(KV_ImportImgLoadCalibFile),
+    KV_ROW(KV_ImportImgWorkspaceCreate),
+    KV_ROW(KV_ImportImgRemoveImage),
+    KV_ROW(KV_ImportImgRemAllEnt),
+    KV_ROW(KV_ImportImgGetNumberOfWsp),
+    KV_ROW(KV_ImportImgViewReset),
+    KV_ROW(KV_ImportImgInstallBackground),
+    KV_ROW(KV_ImportImgSepPosturesChanged),
+    KV_ROW(KV_ImportImgSaveMSBeforeSync),
+    KV_ROW(KV_ImportImgSyncWorkspaces),
+    KV_ROW(KV_ImportImgSetUpdateWorkspace),
     // The posture library window.
     KV_ROW(KV_PLInit),
     KV_ROW(KV_PLOpenPostureLibrary),

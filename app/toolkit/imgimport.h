@@ -6,6 +6,7 @@
 
 #include "app/toolkit/imgcalib.h"
 #include "graphic/kdsview.h"
+#include "platform/dialog/dm.h"
 
 struct tWspContext;
 
@@ -27,3 +28,45 @@ int KV_ImportImgComputeView(const ImageCalibration* calibration, int width, int 
                             KDS_ViewData3D* view, double* prp);
 
 #endif  // KORVEL_APP_TOOLKIT_IMGIMPORT_H
+
+// ---------------------------------------------------------------- the windows
+// "W_KV_ImportImage" (search path, table of images, separate postures),
+// "W_KV_ImportImageAdd" (name, image file, calibration file) and the image
+// windows made from "M_W_ImportImageWsp".  Results 0 unless said otherwise.
+extern "C" {
+int KV_ImportImgInit();
+int KV_ImportImgGetImageSearchPath(int ask);
+int KV_ImportImgAddImage();
+int KV_ImportImgAddImgGetFilename(int ask);
+// Reads the calibration of "ET_CalibFile" (ask 0, when it names a file) or
+// of the file chosen in the selection box; a calibration that cannot be
+// read or that defines no view gives message 243 and the reading's code.
+int KV_ImportImgLoadCalibFile(int ask);
+// A new image workspace from the current calibration and image file; 83 for
+// a calibration that defines no drawing area, 1 without window model, 3
+// when memory runs out.
+int KV_ImportImgWorkspaceCreate(DM_ID parent);
+int KV_ImportImgRemoveImage();
+int KV_ImportImgRemAllEnt();
+int KV_ImportImgGetNumberOfWsp();
+// 1 when no image has the drawing area's workspace.
+int KV_ImportImgViewReset(DM_ID drawingArea);
+int KV_ImportImgInstallBackground(DM_ID drawingArea);
+// The image's own photograph becomes the background of the workspace.
+int KV_ImportImgLoadBackground(tWspContext* workspace);
+int KV_ImportImgSepPosturesChanged();
+int KV_ImportImgSaveMSBeforeSync();
+int KV_ImportImgSyncWorkspaces(DM_ID drawingArea, int release);
+int KV_ImportImgSetUpdateWorkspace(int value);
+int KV_ImportImgGetSyncWorkspace(tWspContext** synchronised, int* update, int* all);
+// Mode 1 switches the image's own posture in, 0 out again; 1 when the
+// workspace is no image's.
+int KV_ImportImgChangePosture(tWspContext* workspace, int mode);
+int KV_ImportImgSetActivation(int row, int active);
+// 3 for a null record or before a calibration was read.
+int KV_ImportImgGetCamCalib(ImageCalibration* calibration);
+// 3 for a null point, 1 while the calibration is not valid.
+int KV_ImportImgGetPRP(double* point);
+// The workspace context of an image window's drawing area, or null.
+tWspContext* KV_ImportImgWorkspaceOf(DM_ID drawingArea);
+}
