@@ -143,9 +143,12 @@ TEST(CalibCheck, RefusesWhatDefinesNoView) {
       {"horizontal 180", [](ImageCalibration& c) { c.horizontalAngle = 180; }, true},
       {"vertical negative", [](ImageCalibration& c) { c.verticalAngle = -10; }, true},
       {"vertical NaN", [](ImageCalibration& c) { c.verticalAngle = std::nan(""); }, true},
-      {"on the target", [](ImageCalibration& c) { c.cameraPos[1] = 0, c.cameraPos[2] = 900; }, true},
-      {"height overflow", [](ImageCalibration& c) { c.verticalAngle = 179.999, c.horizontalAngle = 0.001; }, false},
-      {"height under a pixel", [](ImageCalibration& c) { c.verticalAngle = 0.001, c.width = 1; }, false},
+      {"on the target", [](ImageCalibration& c) { c.cameraPos[1] = 0, c.cameraPos[2] = 900; },
+       true},
+      {"height overflow",
+       [](ImageCalibration& c) { c.verticalAngle = 179.999, c.horizontalAngle = 0.001; }, false},
+      {"height under a pixel", [](ImageCalibration& c) { c.verticalAngle = 0.001, c.width = 1; },
+       false},
   };
   for (const Case& k : cases) {
     ImageCalibration c = Example();

@@ -1,6 +1,7 @@
 // Image workspaces on the standard Man: made from a calibration and a GIF
 // photograph, synchronised, removed, with postures of their own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/imgimport.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/external_tools.h"
 
 namespace {
 
@@ -23,25 +25,22 @@ class ImageImportTest : public WorkspaceSceneTest {
     WorkspaceSceneTest::SetUp();
     if (HasFatalFailure()) return;
     dir_ = ::testing::TempDir() + "imgimport_scene";
-    std::system(("mkdir -p '" + dir_ + "'").c_str());
+    mkdir(dir_.c_str(), 0700);
     calib_ = dir_ + "/camera.cal";
     std::ofstream(calib_) << "CAMERACAL_2_0\nCAMERA_POS = 0, -3000, 1200\n"
                              "CAMERA_CENTER = 0, 0, 900\nCAMERA_UP = 0, 0, 1\n"
                              "CAMERA_ANGLE = 40, 60\nWIDTH = 800\n";
     // Left half blue, right half green.
     gif_ = dir_ + "/photo.gif";
-    ASSERT_EQ(Run({"convert", "-size", "400x504", "xc:#2040c0", "-size", "400x504", "xc:#20c040",
-                   "+append", gif_}),
+    const std::string convert = korvel_test::FindTool("convert");
+    if (convert.empty()) GTEST_SKIP() << "no ImageMagick convert";
+    ASSERT_EQ(korvel_test::RunTool({convert, "-size", "400x504", "xc:#2040c0", "-size", "400x504",
+                                    "xc:#20c040", "+append", gif_}),
               0);
   }
   void TearDown() override {
     KV_ImportImgRemAllEnt();
     WorkspaceSceneTest::TearDown();
-  }
-  static int Run(const std::vector<std::string>& argv) {
-    std::string cmd;  // arguments are the test's own: no outside input
-    for (const std::string& a : argv) cmd += "'" + a + "' ";
-    return std::system(cmd.c_str());
   }
   void Enter(const char* path, const std::string& text) {
     BdmSetString(Id(path), DMA_content, 0, text.c_str());

@@ -59,9 +59,9 @@ bool Finite3(const double* v) {
   return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-const char* const kIgnoredNumbers[] = {"NUM_ROWS", "NUM_COLS",   "X_0",        "Y_0",
-                                       "SCALE_X",  "BASELINE",   "X_BASELINE", "NUM_POINTS",
-                                       "MID_ROW",  "MID_COL",    "MID_INDEX"};
+const char* const kIgnoredNumbers[] = {"NUM_ROWS", "NUM_COLS", "X_0",        "Y_0",
+                                       "SCALE_X",  "BASELINE", "X_BASELINE", "NUM_POINTS",
+                                       "MID_ROW",  "MID_COL",  "MID_INDEX"};
 
 struct Reader {
   ImageCalibration* record;
@@ -168,8 +168,7 @@ int KV_ImageCalibrationCheck(const ImageCalibration* c) {
   if (c->width <= 0) return kSyntax;
   for (double a : {c->verticalAngle, c->horizontalAngle})
     if (!(a > 0.0 && a < 180.0)) return kSyntax;
-  if (!Finite3(c->cameraPos) || !Finite3(c->target) || !Finite3(c->up) ||
-      !std::isfinite(c->scale))
+  if (!Finite3(c->cameraPos) || !Finite3(c->target) || !Finite3(c->up) || !std::isfinite(c->scale))
     return kSyntax;
   const double d = std::hypot(c->target[0] - c->cameraPos[0], c->target[1] - c->cameraPos[1],
                               c->target[2] - c->cameraPos[2]);

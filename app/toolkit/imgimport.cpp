@@ -30,7 +30,7 @@ constexpr double kDegree = M_PI / 180.0;
 
 // The display takes floats: values beyond their range define no view.
 bool FitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
-}
+}  // namespace
 
 int KV_ImportImgAreaSize(const ImageCalibration* c, int* width, int* height) {
   if (KV_ImageCalibrationCheck(c) != 0) return 83;
@@ -48,8 +48,8 @@ void KV_ImportImgWindowSize(int areaWidth, int areaHeight, int* width, int* heig
   if (height) *height = areaHeight + 97;
 }
 
-int KV_ImportImgComputeView(const ImageCalibration* c, int width, int height,
-                            KDS_ViewData3D* view, double* prp) {
+int KV_ImportImgComputeView(const ImageCalibration* c, int width, int height, KDS_ViewData3D* view,
+                            double* prp) {
   if (view == nullptr) return 3;
   if (KV_ImageCalibrationCheck(c) != 0 || width <= 0 || height <= 0) return 83;
   double dir[3];
@@ -165,9 +165,7 @@ void Visible(DM_ID object, bool on) {
   if (object) BdmSetBoolean(object, DMA_visible, 0, on ? 1 : 0);
 }
 
-void CreateSensitivity() {
-  Sensitive(Object(kAdd, "PB_Create"), g.imageChosen && g.calibLoaded);
-}
+void CreateSensitivity() { Sensitive(Object(kAdd, "PB_Create"), g.imageChosen && g.calibLoaded); }
 
 const char* Text(const char* name, const char* fallback) {
   const char* t = KV_GetStringFromISA(name);
@@ -362,8 +360,8 @@ int KV_ImportImgGetImageSearchPath(int ask) {
     KV_ImportImgInit();
   }
   if (!*g.dirBox) KV_UserProfileDir(g.dirBox, sizeof g.dirBox);
-  return KV_FileSelect(Text("TX_KV_Open", "Open"), Text("TX_KV_DirSearchPath", "Search path"), 1,
-                       0, DirectoryChosen, g.dirBox, sizeof g.dirBox, nullptr);
+  return KV_FileSelect(Text("TX_KV_Open", "Open"), Text("TX_KV_DirSearchPath", "Search path"), 1, 0,
+                       DirectoryChosen, g.dirBox, sizeof g.dirBox, nullptr);
 }
 
 int KV_ImportImgAddImage() {
@@ -387,8 +385,8 @@ int KV_ImportImgAddImgGetFilename(int ask) {
     CreateSensitivity();
   }
   StartIn(g.imageBox);
-  return KV_FileSelect(Text("TX_KV_Open", "Open"), Text("TX_KV_ImportImage_", "Import image"), 0,
-                       0, ImageFileChosen, g.imageBox, sizeof g.imageBox, "*.gif;*.GIF");
+  return KV_FileSelect(Text("TX_KV_Open", "Open"), Text("TX_KV_ImportImage_", "Import image"), 0, 0,
+                       ImageFileChosen, g.imageBox, sizeof g.imageBox, "*.gif;*.GIF");
 }
 
 int KV_ImportImgLoadCalibFile(int ask) {
@@ -408,9 +406,9 @@ int KV_ImportImgLoadCalibFile(int ask) {
     CreateSensitivity();
   }
   StartIn(g.calibBox);
-  const int rc = KV_FileSelect(Text("TX_KV_Open", "Open"),
-                               Text("TX_KV_CalibrationFile", "Calibration file"), 0, 0,
-                               ReadCalibration, g.calibBox, sizeof g.calibBox, nullptr);
+  const int rc =
+      KV_FileSelect(Text("TX_KV_Open", "Open"), Text("TX_KV_CalibrationFile", "Calibration file"),
+                    0, 0, ReadCalibration, g.calibBox, sizeof g.calibBox, nullptr);
   if (rc != 0) {
     g.calibValid = false;
     KV_ImportImgInit();
