@@ -48,6 +48,7 @@
 #include "app/toolkit/kvpreview.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
+#include "app/toolkit/imgimport.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/kvcamera.h"
 #include "app/toolkit/kvcameragui.h"
@@ -441,6 +442,22 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_CameraViewPyramidShow),
     KV_ROW(KV_CameraViewPyramidDepthChgd),
     KV_ROW(KV_CameraViewPyramidCreateAsGeo),
+    // The image import and its image workspaces.
+    KV_ROW(KV_ImportImgInit),
+    KV_ROW(KV_ImportImgGetImageSearchPath),
+    KV_ROW(KV_ImportImgAddImage),
+    KV_ROW(KV_ImportImgAddImgGetFilename),
+    KV_ROW(KV_ImportImgLoadCalibFile),
+    KV_ROW(KV_ImportImgWorkspaceCreate),
+    KV_ROW(KV_ImportImgRemoveImage),
+    KV_ROW(KV_ImportImgRemAllEnt),
+    KV_ROW(KV_ImportImgGetNumberOfWsp),
+    KV_ROW(KV_ImportImgViewReset),
+    KV_ROW(KV_ImportImgInstallBackground),
+    KV_ROW(KV_ImportImgSepPosturesChanged),
+    KV_ROW(KV_ImportImgSaveMSBeforeSync),
+    KV_ROW(KV_ImportImgSyncWorkspaces),
+    KV_ROW(KV_ImportImgSetUpdateWorkspace),
     // The posture library window.
     KV_ROW(KV_PLInit),
     KV_ROW(KV_PLOpenPostureLibrary),

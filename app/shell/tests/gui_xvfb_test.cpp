@@ -759,12 +759,13 @@ bool Dark(const unsigned char* p) {
 // No error box comes up.
 void OpenFromThePostureMenu(
     const std::string& item, const std::string& title,
-    const std::function<bool(const GuiXvfbScreen&, const GuiXvfbRect&)>& shows) {
+    const std::function<bool(const GuiXvfbScreen&, const GuiXvfbRect&)>& shows,
+    const std::string& menuName = "ME_Posture") {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
   if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
     GTEST_SKIP() << "no xdotool";
-  const int menu = MainMenuIndex("ME_Posture"), index = MainMenuItemIndex("ME_Posture", item);
+  const int menu = MainMenuIndex(menuName), index = MainMenuItemIndex(menuName, item);
   ASSERT_GE(menu, 0);
   ASSERT_GE(index, 0) << item;
   Installation inst;
@@ -1282,6 +1283,18 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheCameraOverview) {
                      << ", dark " << screen.Count(window, Dark);
   EXPECT_GT(screen.Count(window, White), 400) << "the table's cells";
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
+
+// The image import window from the Tools menu: the search path entry and
+// the image table white, the buttons and the check box dark on grey.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheImageImportWindow) {
+  OpenFromThePostureMenu(
+      "MI_ImportImage", "Import images",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 2000 &&
+               s.Count(w, Dark) > 200;
+      },
+      "ME_Toolkit");
 }
 
 }  // namespace
