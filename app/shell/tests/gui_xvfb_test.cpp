@@ -833,6 +833,20 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensThePostureLibrary) {
       });
 }
 
+// The ranges of motion: the move-joint window in its flexibility
+// appearance (the program's user is the installing user, so an expert),
+// whose six limit entries add their white fields to the name and angle
+// entries of the plain window.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheRangesOfMotion) {
+  OpenFromThePostureMenu("MI_RangesOfMotion", "Joint flexibility",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           std::fprintf(stderr, "ROM white %d grey %d dark %d %dx%d\n",
+                                        s.Count(w, White), s.Count(w, Grey), s.Count(w, Dark),
+                                        w.width, w.height);
+                           return s.Count(w, White) > 0 && s.Count(w, Dark) > 0;
+                         });
+}
+
 // The Tools menu opens the globe window (its entry found by name in the
 // menu): it comes connected to the first workspace, whose title it shows,
 // with its buttons and the views' table, beside a workspace that still
