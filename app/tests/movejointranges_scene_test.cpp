@@ -7,7 +7,7 @@
 #include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
 #include "app/posture/rotman.h"
-#include "app/shell/options.h"
+#include "app/shell/optsections.h"
 #include "app/tests/manikinops_fixture.h"
 #include "base/host.h"
 #include "base/str.h"
