@@ -1,6 +1,7 @@
 // The range mode of the move-joint window on the standard Man: limits typed
 // into the window, the copy and keep-symmetrical controls, the close button,
 // and the optimal-angles table's jumps into the window and the rotation.
+#include <cstdlib>
 #include <string>
 
 #include "app/posture/motionranges.h"
@@ -19,6 +20,21 @@ namespace {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
+
+// The window's and the menu's calls, bound as the program binds them.
+template <int (*F)(int)>
+DM_Boolean IntCall(DM_UInt argc, const DM_Value* argv, DM_Value*) {
+  int value = 0;
+  if (argc > 0 && argv[0].type == DT_integer) value = static_cast<int>(argv[0].value.integer);
+  if (argc > 0 && argv[0].type == DT_string && argv[0].value.string)
+    value = std::atoi(argv[0].value.string);
+  F(value);
+  return DM_TRUE;
+}
+const DM_FuncMap kCalls[] = {
+    {"KV_MoveJointSelectInit", IntCall<KV_MoveJointSelectInit>, nullptr},
+    {"KV_MotionRangesButtonPressed", IntCall<KV_MotionRangesButtonPressed>, nullptr},
+};
 
 class MoveJointRangesTest : public ManikinOpsTest {
  protected:
@@ -96,11 +112,16 @@ class MoveJointRangesTest : public ManikinOpsTest {
 TEST_F(MoveJointRangesTest, ModesShowOrHideTheRangeControls) {
   KV_MotionRangesSetStatus(2);
   ASSERT_EQ(KV_MoveJointSelectInit(1), 0);
-  const DM_ID shown[] = {Limit("Min", 'X'),         Limit("Max", 'Z'),
-                         W("GB_MinMaxCopyBtn"),     W("GB_Misc"),
-                         W("GB_Misc.PB_Reset"),     W("PB_Open"),
-                         W("PB_Save"),              W("ST_Status"),
-                         W("GB_Misc.MT_Flexibility"), W("GB_Misc.CB_JointKeepSymetrical")};
+  const DM_ID shown[] = {Limit("Min", 'X'),
+                         Limit("Max", 'Z'),
+                         W("GB_MinMaxCopyBtn"),
+                         W("GB_Misc"),
+                         W("GB_Misc.PB_Reset"),
+                         W("PB_Open"),
+                         W("PB_Save"),
+                         W("ST_Status"),
+                         W("GB_Misc.MT_Flexibility"),
+                         W("GB_Misc.CB_JointKeepSymetrical")};
   for (std::size_t i = 0; i < sizeof shown / sizeof shown[0]; ++i) {
     ASSERT_NE(shown[i], 0u) << i;
     EXPECT_TRUE(Visible(shown[i])) << i;
@@ -202,6 +223,26 @@ TEST_F(MoveJointRangesTest, CloseEndsTheMode) {
   EXPECT_EQ(Info().modeRuns, 0);
   EXPECT_EQ(Info().arcCount, 0);
   EXPECT_FALSE(Visible(window));
+}
+
+// The dialog's own actions: the Posture menu's item and the options'
+// flexibility "Edit..." open the range mode, its Close button ends it.
+TEST_F(MoveJointRangesTest, MenuItemAndEditButtonOpenCloseEnds) {
+  for (const char* path : {"W_KV_Main.ME_Posture.MI_RangesOfMotion",
+                           "W_KV_Options.GB_OptManModel.GB_Flexibility.PB_Edit"}) {
+    const DM_ID opener = Id(path);
+    ASSERT_NE(opener, 0u) << path;
+    BdmSetBoolean(opener, DMA_sensitive, 0, 1);
+    DM_BindFunctions(kCalls, sizeof kCalls / sizeof kCalls[0], 0, 0, 0);
+    ASSERT_TRUE(DM_QueueEvent(opener, DM_EV_select, 0)) << path;
+    DM_EventLoop(1);
+    EXPECT_EQ(Info().modeRuns, 1) << path;
+    EXPECT_TRUE(Visible(Limit("Max", 'X'))) << path;
+    ASSERT_TRUE(DM_QueueEvent(W("PB_Close"), DM_EV_select, 0));
+    DM_EventLoop(1);
+    EXPECT_EQ(Info().modeRuns, 0) << path;
+    EXPECT_FALSE(Visible(DM_DialogPathToID(korvel_, 0, "W_KV_MoveJoint"))) << path;
+  }
 }
 
 // The optimal-angles table's jumps with the real tools: a joint opens the
