@@ -636,6 +636,10 @@ int KV_MoveJointSelectCancel() { return EndMoveJointMode(0); }
 
 int KV_MoveJointSetJoint(const char* name) { return SetCurrentJoint(name, true); }
 
+int KV_MoveJointReselect(const char* name) { return SetCurrentJoint(name, false); }
+
+int KV_MoveJointRedrawArcs() { return g.jointSet ? RedrawArcs() : 0; }
+
 int KV_MoveJointScroll(int dof) {
   if (dof < 1 || dof > 3 || !g.jointSet) return 1;
   const int k = dof - 1;
@@ -650,7 +654,8 @@ int KV_MoveJointScroll(int dof) {
 }
 
 int KV_MoveJointETChanged(int field) {
-  if (field >= 11 && field <= 23) return g.ranges.limitEntry ? g.ranges.limitEntry(field) : 0;
+  if ((field >= 11 && field <= 13) || (field >= 21 && field <= 23))
+    return g.ranges.limitEntry ? g.ranges.limitEntry(field) : 0;
   if (field < 1 || field > 3 || !g.jointSet) return 1;
   const int k = field - 1;
   const DM_ID entry = g.ids.entry[k];
@@ -704,6 +709,7 @@ int KV_MoveJointPick(KDS_InputList* selected) {
 }
 
 int KV_MoveJointInit() {
+  KV_MoveJointInstallRanges();
   KV_MoveJointSetArcRedraw(RedrawAfterMove);
   KV_AddUpdateFunction(kWindow, 8483, UpdateByAnalysis);
   return KV_RegisterClearAllCallback(ClearAll, nullptr);

@@ -52,6 +52,13 @@ struct tMoveJointRangeOps {
   int (*limitEntry)(int field);
 };
 void KV_MoveJointSetRangeOps(const tMoveJointRangeOps* ops);  // null: none
+// Installs the range-of-motion editing (app/posture/motionranges) into the
+// window and the window's hooks into it; KV_MoveJointInit calls it.
+void KV_MoveJointInstallRanges();
+// Sets the shown joint again without an undo entry (0, or as
+// KV_MoveJointSetJoint), and redraws its arcs.
+int KV_MoveJointReselect(const char* name);
+int KV_MoveJointRedrawArcs();
 
 // The angle (degrees, -180 .. 180 before the offset) of the arc point
 // closest to the ray (point, direction), through the geometry store's

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "app/posture/movejointwin.h"
+#include "app/posture/rotman.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvmessage.h"
@@ -24,12 +26,6 @@
 #include "misc/tools/enum_texts.h"
 #include "misc/tools/optimal_angles_io.h"
 #include "ngkernel/flat_interface/kvs.h"
-
-// The tools a table row opens, built by their own modules (weak: the window
-// works without them, the jump then does nothing).
-extern "C" int KV_RotateManikin() __attribute__((weak));
-extern "C" int KV_MoveJointSelectInit(int mode) __attribute__((weak));
-extern "C" int KV_MoveJointSetJoint(const char* name) __attribute__((weak));
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "app/shell/skinlib.h"
 #include "app/shell/undoredo.h"
 #include "app/posture/motionranges.h"
+#include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
 #include "app/toolkit/kvgrid.h"
 #include "base/filesacc.h"
@@ -32,9 +33,6 @@
 #include "graphic/kdsinit.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
-
-// The move-joint window's start, built by its own module.
-extern "C" int KV_MoveJointSelectInit(int mode) __attribute__((weak));
 
 namespace {
 
@@ -734,7 +732,7 @@ int KV_OptionsChanged(DM_ID object) {
     DM_ID status = KV_FindObject("W_KV_MoveJoint.ST_Status");
     const bool open = status && BdmGetBoolean(status, DMA_visible, 0);
     if (number == kFlexUserDefined) {
-      if (!open && KV_MoveJointSelectInit) KV_MoveJointSelectInit(1);
+      if (!open) KV_MoveJointSelectInit(1);
       KV_MotionRangeSetUserDefined();
     } else if (open) {
       KV_MotionRangesButtonPressed(2);

@@ -834,6 +834,34 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensThePostureLibrary) {
       });
 }
 
+// Rows of the rectangle crossed by a line of the entries' and frames'
+// border grey over at least four fifths of its width.
+int BorderLines(const GuiXvfbScreen& s, const GuiXvfbRect& r) {
+  int lines = 0;
+  for (long y = std::max(0L, r.y); y < std::min(s.height, r.y + r.height); ++y) {
+    long run = 0, longest = 0;
+    for (long x = std::max(0L, r.x); x < std::min(s.width, r.x + r.width); ++x) {
+      const unsigned char* p = s.at(x, y);
+      run = p[0] == 130 && p[1] == 130 && p[2] == 130 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest * 5 >= r.width * 4) ++lines;
+  }
+  return lines;
+}
+
+// The ranges of motion: the move-joint window in its flexibility
+// appearance (the program's user is the installing user, so an expert).
+// Its three degree-of-freedom frames (two lines each) hold the six limit
+// entries, each with a top border across the frame; the plain window shows
+// the frames' six lines only.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheRangesOfMotion) {
+  OpenFromThePostureMenu("MI_RangesOfMotion", "Joint flexibility",
+                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                           return BorderLines(s, w) >= 12 && s.Count(w, White) > 4000;
+                         });
+}
+
 // The Tools menu opens the globe window (its entry found by name in the
 // menu): it comes connected to the first workspace, whose title it shows,
 // with its buttons and the views' table, beside a workspace that still
