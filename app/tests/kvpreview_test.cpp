@@ -230,9 +230,11 @@ TEST_F(PreviewTest, FailuresGiveTheirResults) {
   EXPECT_EQ(KV_SavePreviewOn(0, window_, data.c_str(), DST_POSTURE), 1);
   // The picture cannot be written (no such directory): 1, not success.
   EXPECT_EQ(KV_SavePreviewOn(area_, window_, (dir / "none/pose.dat").c_str(), DST_POSTURE), 1);
-  // The file selection is not there: no drawing area.
-  EXPECT_EQ(KV_SavePreview(data.c_str(), DST_POSTURE), 1);
+  // Nothing was written by the failures; the data-set selection's own
+  // drawing area then makes the preview.
   EXPECT_FALSE(Exists(dir / "pose.GIF"));
+  EXPECT_EQ(KV_SavePreview(data.c_str(), DST_POSTURE), 0);
+  EXPECT_TRUE(Exists(dir / "pose.GIF"));
   ASSERT_EQ(KV_DeleteManikin(man_), 0);
   EXPECT_EQ(KV_SavePreviewOn(area_, window_, data.c_str(), DST_POSTURE), 10);
 }
