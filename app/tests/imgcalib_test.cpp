@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/toolkit/imgcalib.h"
 #include "app/toolkit/imgimport.h"
 #include "base/str.h"
@@ -24,7 +26,9 @@ class CalibFile : public ::testing::Test {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
     return KV_ReadImageCalibration(path_.c_str(), &record_);
   }
-  std::string path_ = ::testing::TempDir() + "imgcalib_test.cal";
+  // One file per process: ctest runs the tests side by side.
+  std::string path_ =
+      ::testing::TempDir() + "imgcalib_test_" + std::to_string(getpid()) + ".cal";
   ImageCalibration record_{};
 };
 
