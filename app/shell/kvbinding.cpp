@@ -45,6 +45,7 @@
 #include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/camfile.h"
+#include "app/toolkit/camrotwin.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
 #include "app/toolkit/sightana.h"
@@ -433,6 +434,12 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_CameraEditSelected),
     KV_ROW(KV_CameraDefApply),
     KV_ROW(KV_CameraRotationOk),
+    KV_ROW(KV_CameraRotate),
+    KV_ROW(KV_CameraRotateSelected),
+    KV_ROW(KV_CameraRotateSB),
+    KV_ROW(KV_CameraRotateET),
+    KV_ROW(KV_CameraRotationReset),
+    KV_ROW(KV_CameraShowSelected),
     KV_ROW(KV_CameraNameChanged),
     KV_ROW(KV_CameraHighlightSelected),
     KV_ROW(KV_CameraHighlightNone),
