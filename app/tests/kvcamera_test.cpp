@@ -490,6 +490,7 @@ TEST_F(CameraWindowsTest, RowsFollowAddRenameAndDelete) {
 
   // Delete with No keeps everything; with Yes the selected row goes.
   BdmSetBoolean(Id("W_KV_CameraOverview.PB_Remove"), DMA_sensitive, 0, 1);
+  BdmSetBoolean(Id("W_KV_CameraOverview.PB_Show"), DMA_sensitive, 0, 1);
   PressBoxButton("No");
   ASSERT_EQ(KV_CameraDeleteSelected(), 0);
   EXPECT_EQ(KV_GetCameraNames().size(), 2u);
@@ -500,6 +501,7 @@ TEST_F(CameraWindowsTest, RowsFollowAddRenameAndDelete) {
   EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 2);
   EXPECT_EQ(Cell(2, 1), names.back());
   EXPECT_FALSE(BdmGetBoolean(Id("W_KV_CameraOverview.PB_Remove"), DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_CameraOverview.PB_Show"), DMA_sensitive, 0));
   EXPECT_EQ(Find("CAMERA_" + KV_CameraUpperName(names.front()) + "_ROT_CENTER_01"), 0u);
 }
 
@@ -530,6 +532,11 @@ TEST_F(CameraWindowsTest, DefinitionWindowShowsAndAppliesTheCamera) {
   EXPECT_DOUBLE_EQ(c.getRotationU().currentAngle, 5);  // 20 was above the new maximum
   EXPECT_EQ(Cell(2, 2), "5.0 / -35.0 / 10.0");
   EXPECT_EQ(Content("GB_DOF.ET_MaxHor"), "5.0");
+  // The rotation window follows the new limits.
+  const DM_ID spin = DM_DialogPathToID(korvel_, KV_CameraGetGuiData("cam")->rotationWindow,
+                                       "GB_Rotation.GB_RotX.SB_InputValue");
+  EXPECT_EQ(BdmGetInteger(spin, KV_GetUserAttribute(".maxvalue"), 0), 50);
+  EXPECT_EQ(BdmGetInteger(spin, KV_GetUserAttribute(".curvalue"), 0), 50);
 }
 
 TEST_F(CameraWindowsTest, CameraWindowPyramidDepthAndVision) {

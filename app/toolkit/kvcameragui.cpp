@@ -87,7 +87,7 @@ int RowOf(const std::string& name) {
 }
 
 void SetButtons(int sensitive) {
-  for (const char* b : {"PB_Remove", "PB_Edit", "PB_Rotate"})
+  for (const char* b : {"PB_Remove", "PB_Edit", "PB_Rotate", "PB_Show"})
     if (DM_ID button = Object(kOverview, b)) BdmSetBoolean(button, DMA_sensitive, 0, sensitive);
 }
 
