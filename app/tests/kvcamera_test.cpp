@@ -668,7 +668,9 @@ class CameraRotationTest : public CameraWindowsTest {
   DM_Int Attr(int axis, const char* attr) {
     return BdmGetInteger(Part(axis, "SB_InputValue"), KV_GetUserAttribute(attr), 0);
   }
-  std::string Entry(int axis) { return BdmGetStringEx(Part(axis, "ET_InputValue"), DMA_content, 0, 0); }
+  std::string Entry(int axis) {
+    return BdmGetStringEx(Part(axis, "ET_InputValue"), DMA_content, 0, 0);
+  }
   const Camera& Cam() { return *KV_GetCameraDefinition("cam"); }
   DM_ID window_ = 0;
 };

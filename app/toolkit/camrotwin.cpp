@@ -69,9 +69,9 @@ void ShowValue(DM_ID group) {
   DM_ID entry = Below(group, "ET_InputValue");
   if (!sb || !entry) return;
   const int scale = Scale(sb);
-  KV_SetStringNoRule(entry, DMA_content, 0,
-                     Format(static_cast<double>(Get(sb, ".curvalue")) / scale, Decimals(scale))
-                         .c_str());
+  KV_SetStringNoRule(
+      entry, DMA_content, 0,
+      Format(static_cast<double>(Get(sb, ".curvalue")) / scale, Decimals(scale)).c_str());
 }
 
 // The scroll value set to an angle (rounded, kept in its range).

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -1288,7 +1288,8 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheCameraOverview) {
 
 // Opens the camera overview from the Tools menu; true when it is shown.
 bool OpenCameraOverview(const Xvfb& x, pid_t pid) {
-  const int menu = MainMenuIndex("ME_Toolkit"), item = MainMenuItemIndex("ME_Toolkit", "MI_Cameras");
+  const int menu = MainMenuIndex("ME_Toolkit"),
+            item = MainMenuItemIndex("ME_Toolkit", "MI_Cameras");
   if (menu < 0 || item < 0) return false;
   return WaitFor(pid, [&] {
     if (WinInfo(x.display, "Cameras").find("IsViewable") != std::string::npos) return true;
@@ -1361,8 +1362,12 @@ TEST(GuiUnderXvfb, CameraOverviewButtonsOpenTheDefinitionAndCameraWindows) {
   ASSERT_TRUE(OpenCameraOverview(x, program.pid()));
   OverviewPlaces places = PlacesOf(x.display);
   ASSERT_EQ(places.buttons.size(), 8u) << "every button of the overview on the screen";
-  auto centre = [](const GuiXvfbRect& r) { return std::make_pair(r.x + r.width / 2, r.y + r.height / 2); };
-  auto press = [&](const GuiXvfbRect& r) { return ClickAt(x.display, centre(r).first, centre(r).second); };
+  auto centre = [](const GuiXvfbRect& r) {
+    return std::make_pair(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  auto press = [&](const GuiXvfbRect& r) {
+    return ClickAt(x.display, centre(r).first, centre(r).second);
+  };
   ASSERT_TRUE(press(places.buttons[0]));  // New
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
     places = PlacesOf(x.display);
