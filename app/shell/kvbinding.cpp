@@ -46,6 +46,7 @@
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/camfile.h"
 #include "app/toolkit/kvpreview.h"
+#include "app/toolkit/camrotwin.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
 #include "app/toolkit/imgimport.h"
@@ -435,6 +436,12 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_CameraEditSelected),
     KV_ROW(KV_CameraDefApply),
     KV_ROW(KV_CameraRotationOk),
+    KV_ROW(KV_CameraRotate),
+    KV_ROW(KV_CameraRotateSelected),
+    KV_ROW(KV_CameraRotateSB),
+    KV_ROW(KV_CameraRotateET),
+    KV_ROW(KV_CameraRotationReset),
+    KV_ROW(KV_CameraShowSelected),
     KV_ROW(KV_CameraNameChanged),
     KV_ROW(KV_CameraHighlightSelected),
     KV_ROW(KV_CameraHighlightNone),

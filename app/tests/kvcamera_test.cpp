@@ -3,12 +3,18 @@
 // view pyramid and its depth, and the camera view with its mask.
 #include "app/toolkit/kvcamera.h"
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvcameragui.h"
+#include "app/toolkit/camfile.h"
+#include "app/toolkit/camrotwin.h"
 #include "app/geometry/kvlayer.h"
 #include "geom/geolabel.h"
 #include "graphic/kdslayer.h"
@@ -484,6 +490,7 @@ TEST_F(CameraWindowsTest, RowsFollowAddRenameAndDelete) {
 
   // Delete with No keeps everything; with Yes the selected row goes.
   BdmSetBoolean(Id("W_KV_CameraOverview.PB_Remove"), DMA_sensitive, 0, 1);
+  BdmSetBoolean(Id("W_KV_CameraOverview.PB_Show"), DMA_sensitive, 0, 1);
   PressBoxButton("No");
   ASSERT_EQ(KV_CameraDeleteSelected(), 0);
   EXPECT_EQ(KV_GetCameraNames().size(), 2u);
@@ -494,6 +501,7 @@ TEST_F(CameraWindowsTest, RowsFollowAddRenameAndDelete) {
   EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 2);
   EXPECT_EQ(Cell(2, 1), names.back());
   EXPECT_FALSE(BdmGetBoolean(Id("W_KV_CameraOverview.PB_Remove"), DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_CameraOverview.PB_Show"), DMA_sensitive, 0));
   EXPECT_EQ(Find("CAMERA_" + KV_CameraUpperName(names.front()) + "_ROT_CENTER_01"), 0u);
 }
 
@@ -524,6 +532,11 @@ TEST_F(CameraWindowsTest, DefinitionWindowShowsAndAppliesTheCamera) {
   EXPECT_DOUBLE_EQ(c.getRotationU().currentAngle, 5);  // 20 was above the new maximum
   EXPECT_EQ(Cell(2, 2), "5.0 / -35.0 / 10.0");
   EXPECT_EQ(Content("GB_DOF.ET_MaxHor"), "5.0");
+  // The rotation window follows the new limits.
+  const DM_ID spin = DM_DialogPathToID(korvel_, KV_CameraGetGuiData("cam")->rotationWindow,
+                                       "GB_Rotation.GB_RotX.SB_InputValue");
+  EXPECT_EQ(BdmGetInteger(spin, KV_GetUserAttribute(".maxvalue"), 0), 50);
+  EXPECT_EQ(BdmGetInteger(spin, KV_GetUserAttribute(".curvalue"), 0), 50);
 }
 
 TEST_F(CameraWindowsTest, CameraWindowPyramidDepthAndVision) {
@@ -574,6 +587,169 @@ TEST_F(CameraWindowsTest, CameraWindowPyramidDepthAndVision) {
   // The camera's deletion takes its window along.
   ASSERT_TRUE(KV_CameraDelete("cam"));
   EXPECT_EQ(BdmGetClass(window), 0);
+}
+
+// The overview lends its list to the cameras file: cameras saved, deleted
+// and loaded back (Replace, Append) have rows, records, windows and bodies.
+TEST_F(CameraWindowsTest, CamerasFileRoundTripThroughTheOverview) {
+  char pattern[] = "/tmp/camwire-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string file = std::string(pattern) + "/set";
+  ASSERT_EQ(KV_CameraInit(), 0);
+  ASSERT_EQ(KV_CameraAdd(), 0);
+  ASSERT_EQ(KV_CameraAdd(), 0);
+  const std::list<std::string> names = KV_GetCameraNames();
+  ASSERT_TRUE(KV_CameraSetRotation(names.front(), 1, 20));
+  ASSERT_EQ(KV_CamerasSaveFile(file.c_str()), 0);
+  // A default camera's centre is its rotation centre: no segment between.
+  const std::size_t elements = KV_CameraGetGuiData(names.front())->bodyElements.size();
+  ASSERT_GE(elements, 13u);
+
+  BdmSetBooleanIdx(Table(), DMA_active, 2, 1, 1);
+  BdmSetBooleanIdx(Table(), DMA_active, 3, 1, 1);
+  PressBoxButton("Yes");
+  ASSERT_EQ(KV_CameraDeleteSelected(), 0);
+  ASSERT_TRUE(KV_GetCameraNames().empty());
+  const std::string centre = "CAMERA_" + KV_CameraUpperName(names.front()) + "_ROT_CENTER_01";
+  ASSERT_EQ(Find(centre), 0u);
+
+  auto expectListed = [&](const std::vector<std::string>& expected) {
+    EXPECT_EQ(KV_GetCameraNames(), std::list<std::string>(expected.begin(), expected.end()));
+    ASSERT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), static_cast<int>(expected.size()) + 1);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      EXPECT_EQ(Cell(static_cast<int>(k) + 2, 1), expected[k]);
+      const CameraGuiData* r = KV_CameraGetGuiData(expected[k]);
+      ASSERT_NE(r, nullptr) << expected[k];
+      EXPECT_NE(r->cameraWindow, 0u) << expected[k];
+      EXPECT_EQ(r->bodyElements.size(), elements) << expected[k];
+      EXPECT_NE(Find("CAMERA_" + KV_CameraUpperName(expected[k]) + "_BODY_13"), 0u) << expected[k];
+    }
+  };
+  const std::string path = file + ".cdf";
+  ASSERT_EQ(KV_CamerasLoadFile(path.c_str()), 0);
+  EXPECT_EQ(modals_, 1) << "no question while the list is empty";
+  expectListed({names.front(), names.back()});
+  EXPECT_EQ(Cell(2, 2), "20.0 / 0.0 / 0.0");
+
+  const unsigned long before = Find(centre);
+  PressBox(1);  // Replace
+  ASSERT_EQ(KV_CamerasLoadFile(path.c_str()), 0);
+  expectListed({names.front(), names.back()});
+  EXPECT_NE(Find(centre), 0u);
+  EXPECT_NE(Find(centre), before) << "the old body went with Replace";
+
+  PressBox(2);  // Append
+  ASSERT_EQ(KV_CamerasLoadFile(path.c_str()), 0);
+  expectListed({names.front(), names.back(), names.front() + " (1)", names.back() + " (1)"});
+
+  PressBox(3);  // Cancel
+  ASSERT_EQ(KV_CamerasLoadFile(path.c_str()), 0);
+  EXPECT_EQ(KV_GetCameraNames().size(), 4u);
+  std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
+}
+
+class CameraRotationTest : public CameraWindowsTest {
+ protected:
+  void SetUp() override {
+    CameraWindowsTest::SetUp();
+    Camera c = Tilted("cam");
+    c.setRotationLimitsU(-20, 20);
+    ASSERT_TRUE(KV_CameraAddToList(c));
+    KV_CameraRefillTable();
+    window_ = KV_CameraGetGuiData("cam")->rotationWindow;
+    ASSERT_NE(window_, 0u);
+  }
+  DM_ID Group(int axis) {
+    static const char* const groups[] = {"GB_Rotation.GB_RotX", "GB_Rotation.GB_RotY",
+                                         "GB_Rotation.GB_RotZ"};
+    return DM_DialogPathToID(korvel_, window_, groups[axis - 1]);
+  }
+  DM_ID Part(int axis, const char* part) { return DM_DialogPathToID(korvel_, Group(axis), part); }
+  DM_Int Attr(int axis, const char* attr) {
+    return BdmGetInteger(Part(axis, "SB_InputValue"), KV_GetUserAttribute(attr), 0);
+  }
+  std::string Entry(int axis) {
+    return BdmGetStringEx(Part(axis, "ET_InputValue"), DMA_content, 0, 0);
+  }
+  const Camera& Cam() { return *KV_GetCameraDefinition("cam"); }
+  DM_ID window_ = 0;
+};
+
+TEST_F(CameraRotationTest, SpinRangesReachTheWindow) {
+  EXPECT_EQ(BdmGetStringEx(window_, DMA_title, 0, 0), std::string("Rotation of cam"));
+  struct Case {
+    int scale;
+    double low, high;
+    DM_Int minValue, maxValue;
+  } const cases[] = {
+      {10, -20, 20, -200, 200},
+      {10, -10.25, 10.25, -103, 103},
+      {1, -0.5, 2.5, -1, 3},
+      {100, -0.004, 0.005, 0, 1},
+  };
+  for (const Case& c : cases) {
+    BdmSetInteger(Part(1, "SB_InputValue"), DMA_userdata, 0, c.scale);
+    KV_GetCameraDefinition("cam")->setRotationLimitsU(c.low, c.high);
+    ASSERT_EQ(KV_CameraRotate("cam"), 0);
+    EXPECT_EQ(Attr(1, ".minvalue"), c.minValue) << c.scale << " " << c.low;
+    EXPECT_EQ(Attr(1, ".maxvalue"), c.maxValue) << c.scale << " " << c.high;
+  }
+  EXPECT_TRUE(BdmGetBoolean(window_, DMA_visible, 0));
+  // The other axes: limits as texts, the current angle as value and entry.
+  EXPECT_EQ(BdmGetStringEx(Part(2, "ST_Min"), DMA_text, 0, 0), std::string("-90.0"));
+  EXPECT_EQ(BdmGetStringEx(Part(3, "ST_Max"), DMA_text, 0, 0), std::string("45.0"));
+  EXPECT_EQ(Attr(2, ".curvalue"), -350);
+  EXPECT_EQ(Entry(2), "-35.0");
+}
+
+TEST_F(CameraRotationTest, TypedAndScrolledAnglesTurnTheCamera) {
+  ASSERT_EQ(KV_CameraRotate("cam"), 0);
+  const unsigned long eye = Find("CAMERA_CAM_CAM_CENTER_02");
+  ASSERT_NE(eye, 0u);
+  struct Case {
+    const char* typed;
+    int rc;
+    double angle;  // U afterwards
+    const char* entry;
+  } const cases[] = {
+      {"7.5", 0, 7.5, "7.5"},
+      {"abc", 43, 7.5, "7.5"},
+      {"50", 367, 20, "20.0"},
+      {"-20.0000005", 0, -20, "-20.0000005"},  // within the tolerance
+      {"-21", 367, -20, "-20.0"},
+  };
+  for (const Case& c : cases) {
+    const int shown = modals_;
+    BdmSetString(Part(1, "ET_InputValue"), DMA_content, 0, c.typed);
+    EXPECT_EQ(KV_CameraRotateET(window_, Group(1), 1), c.rc) << c.typed;
+    EXPECT_EQ(modals_, shown + (c.rc ? 1 : 0)) << c.typed;
+    EXPECT_NEAR(Cam().getRotationU().currentAngle, c.angle, 1e-9) << c.typed;
+    EXPECT_EQ(Entry(1), c.entry) << c.typed;
+  }
+  // The scroll value of V moved: entry and camera follow.
+  BdmSetInteger(Part(2, "SB_InputValue"), KV_GetUserAttribute(".curvalue"), 0, 55);
+  ASSERT_EQ(KV_CameraRotateSB(window_, Group(2), 2), 0);
+  EXPECT_EQ(Entry(2), "5.5");
+  EXPECT_DOUBLE_EQ(Cam().getRotationV().currentAngle, 5.5);
+  // The body was rebuilt in place at the turned camera centre.
+  EXPECT_EQ(Find("CAMERA_CAM_CAM_CENTER_02"), eye);
+  kvs_geometry_object point{};
+  ASSERT_EQ(KGS_GetData(GT_POINT, eye, &point), 0);
+  ExpectNear(point.data.point, Cam().getCameraCenter());
+
+  // The row shows the angles after OK only; reset brings the saved ones.
+  EXPECT_EQ(Cell(2, 2), "20.0 / -35.0 / 10.0");
+  ASSERT_EQ(KV_CameraRotationOk("cam"), 0);
+  EXPECT_EQ(Cell(2, 2), "-20.0 / 5.5 / 10.0");
+  ASSERT_EQ(KV_CameraRotationReset("cam"), 0);
+  EXPECT_DOUBLE_EQ(Cam().getRotationU().currentAngle, 20);
+  EXPECT_DOUBLE_EQ(Cam().getRotationV().currentAngle, -35);
+  EXPECT_EQ(Entry(1), "20.0");
+  ASSERT_EQ(KGS_GetData(GT_POINT, eye, &point), 0);
+  ExpectNear(point.data.point, Cam().getCameraCenter());
+  // The window goes with its camera.
+  ASSERT_TRUE(KV_CameraDelete("cam"));
+  EXPECT_EQ(BdmGetClass(window_), 0);
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include "app/shell/appcntxt.h"
 #include "app/shell/clipplane.h"
 #include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/toolkit/geostat.h"
 #include "base/cm_interface.h"
 #include "base/matfunc.h"
+#include "base/msgfile.h"
 #include "base/str.h"
 #include "geom/geolabel.h"
 #include "geom/kgs.h"
@@ -226,11 +228,34 @@ void SetWindowName(DM_ID window, const std::string& name) {
   BdmSetString(window, DMA_title, 0, name.c_str());
 }
 
-// The camera window of a new record, from its model below the dialog.
+// The rotation window's title: the title text with the name for %1%.
+void SetRotationName(DM_ID window, const std::string& name) {
+  if (!window) return;
+  DM_Value v{};
+  v.type = DT_string;
+  v.value.string = const_cast<char*>(name.c_str());
+  DM_SetValue(window, DMA_userdata, 0, &v, 0);
+  const char* text = KV_GetStringFromISA("TX_KV_CameraRotationTitle");
+  char title[100];
+  StrCopy(title, sizeof title, text && *text ? text : "%1%");
+  int size = static_cast<int>(sizeof title);
+  MsgReplaceParameter(title, &size, MSG_PAR_STRING, name.c_str(), MSG_PAR_END);
+  BdmSetString(window, DMA_title, 0, title);
+}
+
+DM_ID FromModel(const char* model) {
+  DM_ID dialog = KV_GetDialogID();
+  DM_ID m = dialog ? DM_DialogPathToID(dialog, 0, model) : 0;
+  return m ? DM_CreateObject(m, dialog, 0) : 0;
+}
+
+// The camera and rotation windows of a new record, from their models below
+// the dialog.
 void MakeWindow(const std::string& name, CameraGuiData* r) {
   DM_ID dialog = KV_GetDialogID();
-  DM_ID model = dialog ? DM_DialogPathToID(dialog, 0, "M_W_KV_CameraAnalysis") : 0;
-  DM_ID window = model ? DM_CreateObject(model, dialog, 0) : 0;
+  r->rotationWindow = FromModel("M_W_KV_CameraRotation");
+  SetRotationName(r->rotationWindow, name);
+  DM_ID window = FromModel("M_W_KV_CameraAnalysis");
   if (!window) return;
   r->cameraWindow = window;
   SetWindowName(window, name);
@@ -291,6 +316,7 @@ void KV_CameraRelabel(const std::string& name) {
   CameraGuiData* r = Record(name);
   if (!r) return;
   SetWindowName(r->cameraWindow, name);
+  SetRotationName(r->rotationWindow, name);
   auto found = r->bodyElements.find(1);
   if (found == r->bodyElements.end()) return;
   std::string text = name;
@@ -325,6 +351,11 @@ bool KV_CameraDelete(const std::string& name) {
     BdmSetBoolean(r->cameraWindow, DMA_visible, 0, 0);
     KV_WorkspaceDestroyWinID(r->cameraWindow, 0);
     r->cameraWindow = 0;
+  }
+  if (r->rotationWindow) {
+    BdmSetBoolean(r->rotationWindow, DMA_visible, 0, 0);
+    KV_WorkspaceDestroyWinID(r->rotationWindow, 0);
+    r->rotationWindow = 0;
   }
   g_list.removeCamera(name);
   for (auto it = g_records.begin(); it != g_records.end(); ++it)

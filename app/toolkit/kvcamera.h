@@ -50,6 +50,9 @@ struct CameraGuiData {
   // The camera window, made from the model "M_W_KV_CameraAnalysis" (0 when
   // the dialog has no such model); its .title and .userdata are the name.
   DM_ID cameraWindow = 0;
+  // The rotation window, made from the model "M_W_KV_CameraRotation" (0 when
+  // the dialog has none); .userdata the name, .title the rotation title.
+  DM_ID rotationWindow = 0;
 };
 
 // ---------------------------------------------------------------- the list

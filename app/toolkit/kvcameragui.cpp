@@ -10,6 +10,8 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/toolkit/camfile.h"
+#include "app/toolkit/camrotwin.h"
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/kvcamera.h"
 #include "app/toolkit/kvcameragui.h"
@@ -85,7 +87,7 @@ int RowOf(const std::string& name) {
 }
 
 void SetButtons(int sensitive) {
-  for (const char* b : {"PB_Remove", "PB_Edit", "PB_Rotate"})
+  for (const char* b : {"PB_Remove", "PB_Edit", "PB_Rotate", "PB_Show"})
     if (DM_ID button = Object(kOverview, b)) BdmSetBoolean(button, DMA_sensitive, 0, sensitive);
 }
 
@@ -283,9 +285,19 @@ int KV_CameraViewPyramidCreateAsGeo(DM_ID window) {
 }
 
 int KV_CameraInit() {
-  if (g_initialised) return 0;
-  g_initialised = true;
-  KV_RegisterClearAllCallback(ClearAll, nullptr);
+  if (!g_initialised) {
+    g_initialised = true;
+    KV_RegisterClearAllCallback(ClearAll, nullptr);
+  }
+  // The cameras file works on this list, its records, bodies and table
+  // (lent again at every start of the overview: the same hooks).
+  tKvCamerasFileHooks hooks{};
+  hooks.list = [] { return &KV_CameraGetList(); };
+  hooks.clearAll = [] { ClearAll(nullptr); };
+  hooks.newRecord = KV_CameraNewRecord;
+  hooks.buildCamera = KV_CameraBuildCamera;
+  hooks.refillTable = [] { KV_CameraRefillTable(); };
+  KV_CamerasFileSetHooks(&hooks);
   return 0;
 }
 
@@ -329,12 +341,27 @@ int KV_CameraEdit(const char* name) {
   return 0;
 }
 
-int KV_CameraEditSelected() {
+// The camera of the first selected row ("" none).
+std::string SelectedCamera() {
   DM_ID table = Object(kOverview, "TF_CameraList");
   for (std::size_t k = 0; table && k < g_rows.size(); ++k)
-    if (BdmGetBooleanIdx(table, DMA_active, U(static_cast<int>(k) + 2), 1))
-      return KV_CameraEdit(g_rows[k].c_str());
-  return 0;
+    if (BdmGetBooleanIdx(table, DMA_active, U(static_cast<int>(k) + 2), 1)) return g_rows[k];
+  return "";
+}
+
+int KV_CameraEditSelected() {
+  const std::string name = SelectedCamera();
+  return name.empty() ? 0 : KV_CameraEdit(name.c_str());
+}
+
+int KV_CameraRotateSelected() {
+  const std::string name = SelectedCamera();
+  return name.empty() ? 0 : KV_CameraRotate(name.c_str());
+}
+
+int KV_CameraShowSelected() {
+  const std::string name = SelectedCamera();
+  return name.empty() ? 0 : KV_CameraShow(name.c_str(), 1, 0);
 }
 
 int KV_CameraDefApply() {
@@ -361,6 +388,7 @@ int KV_CameraDefApply() {
   in.maxW = ReadText("GB_DOF.ET_MaxTorsion");
   if (const int rc = KV_CameraApplyDefinition(name, in)) return Error(kDefinition, rc);
   if (const Camera* camera = KV_GetCameraDefinition(name.c_str())) FillDefinition(*camera);
+  KV_CameraRotationSetUp(name.c_str());
   if (const int row = RowOf(name)) FillRow(row, name);
   Updates(25);
   if (DM_ID apply = Object(kDefinition, "PB_Apply")) BdmSetBoolean(apply, DMA_sensitive, 0, 0);

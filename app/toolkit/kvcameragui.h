@@ -11,7 +11,8 @@
 extern "C" {
 
 // Once per run: registers the clearing of all cameras with the shell's
-// clear-all.  0.
+// clear-all and lends the list, its records and table to the cameras file.
+// 0.
 int KV_CameraInit();
 // A default camera with a generated name in a new last row.  0.
 int KV_CameraAdd();
@@ -23,6 +24,10 @@ int KV_CameraDeleteSelected();
 int KV_CameraEdit(const char* name);
 // KV_CameraEdit for the first selected row's camera.  0.
 int KV_CameraEditSelected();
+// KV_CameraRotate for the first selected row's camera.  0.
+int KV_CameraRotateSelected();
+// The first selected row's camera window shown (without the vision).  0.
+int KV_CameraShowSelected();
 // Applies the definition window to its camera: 0, or the check's error
 // (1801 .. 1809, 213, 23) in "W_KV_CameraDefinition".
 int KV_CameraDefApply();

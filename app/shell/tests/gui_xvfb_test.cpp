@@ -20,10 +20,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <regex>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1323,6 +1325,128 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheImageImportWindow) {
                s.Count(w, Dark) > 200;
       },
       "ME_Toolkit");
+}
+
+// Opens the camera overview from the Tools menu; true when it is shown.
+bool OpenCameraOverview(const Xvfb& x, pid_t pid) {
+  const int menu = MainMenuIndex("ME_Toolkit"),
+            item = MainMenuItemIndex("ME_Toolkit", "MI_Cameras");
+  if (menu < 0 || item < 0) return false;
+  return WaitFor(pid, [&] {
+    if (WinInfo(x.display, "Cameras").find("IsViewable") != std::string::npos) return true;
+    PressMenuItem(x.display, "KORVEL 3.9.17 Automotive", menu, item);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return WinInfo(x.display, "Cameras").find("IsViewable") != std::string::npos;
+  });
+}
+
+// The windows below a top-level window (the view's widgets), each at its
+// place on the screen, from xwininfo's tree.
+std::vector<GuiXvfbRect> WidgetsOf(const std::string& display, const std::string& title) {
+  std::string tree;
+  RunToolWithOutput({"xwininfo", "-display", display, "-name", title, "-tree"}, &tree);
+  std::vector<GuiXvfbRect> found;
+  std::size_t at = 0;
+  while ((at = tree.find("()  ", at)) != std::string::npos) {
+    at += 4;
+    long w = 0, h = 0, rx = 0, ry = 0, ax = 0, ay = 0;
+    if (std::sscanf(tree.c_str() + at, "%ldx%ld+%ld+%ld +%ld+%ld", &w, &h, &rx, &ry, &ax, &ay) == 6)
+      found.push_back({ax, ay, w, h});
+  }
+  return found;
+}
+
+bool ClickAt(const std::string& display, long x, long y) {
+  return RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + display, "xdotool", "mousemove",
+                            std::to_string(x), std::to_string(y), "click", "1"}) == 0;
+}
+
+// The camera overview's buttons left to right (New, Remove, Edit, Rotate,
+// Show, Save, Load, Close) and the name cell of its first camera row.
+struct OverviewPlaces {
+  std::vector<GuiXvfbRect> buttons;
+  GuiXvfbRect firstName{0, 0, 0, 0};
+};
+OverviewPlaces PlacesOf(const std::string& display) {
+  OverviewPlaces places;
+  std::vector<GuiXvfbRect> cells;
+  for (const GuiXvfbRect& r : WidgetsOf(display, "Cameras")) {
+    if (r.height >= 26 && r.height <= 40 && r.width < 150) places.buttons.push_back(r);
+    if (r.height >= 16 && r.height < 26 && r.width < 200) cells.push_back(r);
+  }
+  auto byX = [](const GuiXvfbRect& a, const GuiXvfbRect& b) { return a.x < b.x; };
+  std::sort(places.buttons.begin(), places.buttons.end(), byX);
+  // The heading's cells are the topmost; the first row's below them.
+  long top = -1, second = -1;
+  for (const GuiXvfbRect& c : cells) top = top < 0 ? c.y : std::min(top, c.y);
+  for (const GuiXvfbRect& c : cells)
+    if (c.y > top) second = second < 0 ? c.y : std::min(second, c.y);
+  for (const GuiXvfbRect& c : cells)
+    if (c.y == second && (places.firstName.width == 0 || c.x < places.firstName.x))
+      places.firstName = c;
+  return places;
+}
+
+// From the overview: New adds a camera, a click selects its row, Edit opens
+// the definition window and Show the camera's window; both are checked on
+// the screen.
+TEST(GuiUnderXvfb, CameraOverviewButtonsOpenTheDefinitionAndCameraWindows) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const std::string file = inst.dir().file("screen.xwd");
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  ASSERT_TRUE(OpenCameraOverview(x, program.pid()));
+  OverviewPlaces places = PlacesOf(x.display);
+  ASSERT_EQ(places.buttons.size(), 8u) << "every button of the overview on the screen";
+  auto centre = [](const GuiXvfbRect& r) {
+    return std::make_pair(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  auto press = [&](const GuiXvfbRect& r) {
+    return ClickAt(x.display, centre(r).first, centre(r).second);
+  };
+  ASSERT_TRUE(press(places.buttons[0]));  // New
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    places = PlacesOf(x.display);
+    return places.firstName.width > 0;
+  })) << "no camera row after New";
+  ASSERT_TRUE(press(places.firstName));
+
+  // A window is shown when it is viewable and drawn: mostly the dialog's
+  // grey, with dark text and frames.
+  auto shownOnScreen = [&](const std::string& title, const GuiXvfbRect& button) {
+    GuiXvfbRect window;
+    GuiXvfbScreen screen;
+    const bool shown = WaitFor(program.pid(), [&] {
+      if (WinInfo(x.display, title).find("IsViewable") == std::string::npos) {
+        press(button);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      }
+      const std::string info = WinInfo(x.display, title);
+      if (info.find("IsViewable") == std::string::npos) return false;
+      window = GuiXvfbRectOf(info);
+      screen = GuiXvfbCapture(x.display, file);
+      return !screen.rgb.empty() && screen.Count(window, Grey) > window.width * window.height / 4 &&
+             screen.Count(window, Dark) > 200;
+    });
+    EXPECT_TRUE(shown) << title << ": " << window.width << " x " << window.height << ", grey "
+                       << screen.Count(window, Grey) << ", dark " << screen.Count(window, Dark);
+    return screen.Count(window, White);
+  };
+  // The definition window's entries are filled from the camera: white
+  // fields with the values in them.
+  EXPECT_GT(shownOnScreen("Camera definition (Camera 1)", places.buttons[2]), 1000)
+      << "the definition's entries";
+  // The definition window opened over the overview: the overview raised.
+  RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "search", "--name",
+                     "^Cameras$", "windowraise"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_GT(shownOnScreen("Camera 1", places.buttons[4]), 0) << "the camera window's depth entry";
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
 }  // namespace
