@@ -50,7 +50,8 @@ class CommonFsb : public ShellTest {
     // A picture of one pixel.
     dir_.write("b.GIF", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
                                     "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00"
-                                    "\x01\x00\x00\x02\x02" "D\x01\x00;",
+                                    "\x01\x00\x00\x02\x02"
+                                    "D\x01\x00;",
                                     43));
     dir_.write("c.SAT", "");
     dir_.write("notes.txt", "");
