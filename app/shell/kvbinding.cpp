@@ -425,7 +425,6 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_InitSightAnalysis),
     KV_ROW(KV_SightAnaResetZoom),
     // The common data-set file selection.
-    KV_ROW(KV_NGCommonFSBSelect),
     KV_ROW(KV_NGCommonFSBSetType),
     KV_ROW(KV_NGCommonFSBOpen),
     // The camera overview and definition windows.

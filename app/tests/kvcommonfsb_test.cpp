@@ -1,7 +1,7 @@
 // The common data-set file selection: the data sets of the chosen type
 // listed by name, the chosen one's preview file shown (else the no-preview
 // picture), the chosen path returned on OK and nothing on cancel, and the
-// path and preview names built from the window's directory.
+// path built from the window's directory.
 #include "app/toolkit/kvcommonfsb.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "app/shell/kvdlgutil.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/kvpreview.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
@@ -20,7 +21,7 @@ namespace {
 DM_Boolean SelectCall(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
   const int item =
       argc > 0 && argv[0].type == DT_integer ? static_cast<int>(argv[0].value.integer) : 0;
-  const int rc = KV_NGCommonFSBSelect(item);
+  const int rc = KV_Preview(item);
   if (retval) {
     retval->type = DT_integer;
     retval->value.integer = rc;
@@ -35,7 +36,7 @@ DM_Boolean SetTypeCall(DM_UInt, const DM_Value*, DM_Value* retval) {
   }
   return DM_TRUE;
 }
-const DM_FuncMap kRuleCalls[] = {{"KV_NGCommonFSBSelect", SelectCall, nullptr},
+const DM_FuncMap kRuleCalls[] = {{"KV_Preview", SelectCall, nullptr},
                                  {"KV_NGCommonFSBSetType", SetTypeCall, nullptr}};
 
 class CommonFsb : public ShellTest {
@@ -46,7 +47,12 @@ class CommonFsb : public ShellTest {
     DM_BindFunctions(kRuleCalls, 2, 0, 0, 0);
     dir_.write("b.pos", "");
     dir_.write("a.POS", "");
-    dir_.write("b.GIF", "GIF89a");
+    // A picture of one pixel.
+    dir_.write("b.GIF", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                                    "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00"
+                                    "\x01\x00\x00\x02\x02"
+                                    "D\x01\x00;",
+                                    43));
     dir_.write("c.SAT", "");
     dir_.write("notes.txt", "");
   }
@@ -131,7 +137,7 @@ TEST_F(CommonFsb, TheTypeMenuRelistsAndRefusesOtherTypes) {
   EXPECT_EQ(picture_, "");
 }
 
-TEST_F(CommonFsb, SelectedPathAndPreviewNames) {
+TEST_F(CommonFsb, SelectedPathFromTheWindowsDirectory) {
   char path[256];
   Choose(2, "PB_Cancel");
   KV_NGCommonFileSelect(DST_POSTURE, dir_.path().c_str(), path, sizeof path);
@@ -146,20 +152,6 @@ TEST_F(CommonFsb, SelectedPathAndPreviewNames) {
   EXPECT_EQ(KV_GetCurrentSelectedPath(path, sizeof path, 1), 2);
   BdmSetString(W("ET_FileToOpen"), DMA_content, 0, "");
   EXPECT_EQ(KV_GetCurrentSelectedPath(path, sizeof path, 0), 1);
-
-  const struct {
-    const char* path;
-    const char* preview;
-  } cases[] = {
-      {"/data/pose.dat", "/data/pose.GIF"},
-      {"pose", "pose.GIF"},
-      {"/d.x/name", "/d.x/name.GIF"},
-      {"/d/.hidden", "/d/.hidden.GIF"},
-      {"a.b.pos", "a.b.GIF"},
-      {"", ""},
-      {"/data/", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(KV_NGPreviewName(c.path), c.preview) << c.path;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/shell/datasetcmd.h"
 #include "app/shell/dumpws.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/kvcommonfsb.h"
 #include "graphic/kdsmanikin.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/external_tools.h"
@@ -74,7 +75,10 @@ TEST(PreviewName, BesideTheDataSetWithTheExtensionGIF) {
       {"/data/pose", 0, "/data/pose.GIF"},
       {"/data/a.b.SAT", 0, "/data/a.b.GIF"},
       {"pose.dat", 0, "pose.GIF"},
+      {"/d.x/name", 0, "/d.x/name.GIF"},
+      {"a.b.pos", 0, "a.b.GIF"},
       {"/data/", 1, ""},
+      {"", 1, ""},
   };
   for (const Case& c : cases) {
     char out[200] = "";
@@ -399,6 +403,111 @@ TEST_F(PdfTest, AReaderThatCannotStartGives424) {
   SetReader("");
   EXPECT_EQ(KV_ShowPDFDocument(document.c_str()), 424);
   EXPECT_EQ(Count(424), 2);
+}
+
+// The data-set selection wired to the previews: its list holds names, the
+// directory comes from the selection.
+DM_Boolean PreviewCall(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  const int item =
+      argc > 0 && argv[0].type == DT_integer ? static_cast<int>(argv[0].value.integer) : 0;
+  const int rc = KV_Preview(item);
+  if (retval) {
+    retval->type = DT_integer;
+    retval->value.integer = rc;
+  }
+  return DM_TRUE;
+}
+const DM_FuncMap kPreviewCall[] = {{"KV_Preview", PreviewCall, nullptr}};
+
+class SelectionPreviewTest : public PreviewTest {
+ protected:
+  void SetUp() override {
+    PreviewTest::SetUp();
+    if (HasFatalFailure()) return;
+    DM_BindFunctions(kPreviewCall, 1, 0, 0, 0);
+  }
+  DM_ID W(const char* path) { return DM_PathToID(Id("W_KV_NGCommonFSB"), path); }
+  std::string PictureFile() {
+    const char* s =
+        BdmGetStringEx(W("GB_Preview.BI_Preview"), KV_GetUserAttribute(".picturefile"), 0, 0);
+    return s ? s : "";
+  }
+  // Opens the selection over `dir`, chooses list item `item` (0: the first,
+  // chosen on opening) and cancels: the window's state stays.
+  void OpenAndChoose(const std::string& dir, int item) {
+    answer_ = [this, item](DM_ID) {
+      if (item) DM_QueueEvent(W("LB_Files"), DM_EV_select, item);
+      DM_QueueEvent(W("PB_Cancel"), DM_EV_select, 0);
+    };
+    char path[256];
+    EXPECT_EQ(KV_NGCommonFileSelect(DST_POSTURE, dir.c_str(), path, sizeof path), 1);
+    answer_ = nullptr;
+  }
+};
+
+TEST_F(SelectionPreviewTest, ChoosingADataSetShowsThePreviewSavedBesideIt) {
+  TempDir dir;
+  std::ofstream(dir / "a.pos") << "";
+  std::ofstream(dir / "b.pos") << "";
+  std::ofstream(dir / "c.pos") << "";
+  std::ofstream(dir / "c.GIF") << "not a picture";
+  ASSERT_EQ(KV_SavePreview((dir / "b.pos").c_str(), DST_POSTURE), 0);
+
+  OpenAndChoose(dir.path(), 2);
+  EXPECT_EQ(BdmGetStringEx(W("ET_FileToOpen"), DMA_content, 0, 0), std::string("b.pos"));
+  EXPECT_EQ(PictureFile(), dir / "b.GIF");
+  const Picture shown = Decode(PictureFile());
+  ASSERT_GT(shown.width, 0);
+  // The manikin is drawn: more than the background's colour.
+  bool varied = false;
+  for (std::size_t k = 3; k + 2 < shown.rgb.size() && !varied; k += 3)
+    varied = shown.rgb.compare(k, 3, shown.rgb, 0, 3) != 0;
+  EXPECT_TRUE(varied);
+
+  // No preview, or a file that is no picture: the no-preview picture.
+  for (int item : {1, 3}) {
+    EXPECT_EQ(KV_Preview(item), 0) << item;
+    EXPECT_EQ(PictureFile(), "") << item;
+    EXPECT_EQ(BdmGetObject(W("GB_Preview.BI_Preview"), DMA_picture, 0), Id("TI_KV_NoPreview"));
+  }
+  EXPECT_EQ(KV_Preview(2), 0);
+  EXPECT_EQ(PictureFile(), dir / "b.GIF");
+  EXPECT_EQ(KV_Preview(4), 1);  // no such item
+  EXPECT_EQ(KV_Preview(0), 1);
+}
+
+TEST_F(SelectionPreviewTest, BatchOverTheSelectionWritesBesideTheDataSets) {
+  TempDir dir;
+  korvel_test::ScopedEnv key("KORVEL_MODEL_KEY", std::string(korvel_test::TestModelKey()));
+  korvel_test::ScopedEnv iv("KORVEL_MODEL_IV", std::string(korvel_test::TestModelIv()));
+  long saver = 0;
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Saver", &saver), KVSERR_OK);
+  for (const char* name : {"FIRST.pos", "SECOND.pos", "THIRD.pos"})
+    ASSERT_EQ(KVS_SaveDataSet(saver, (dir / name).c_str(), DST_POSTURE), KVSERR_OK);
+  ASSERT_EQ(KVS_DeleteManikin(saver), KVSERR_OK);
+  ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+
+  OpenAndChoose(dir.path(), 0);
+  const DM_ID list = W("LB_Files");
+  ASSERT_EQ(BdmGetInteger(list, DMA_itemcount, 0), 3);
+  for (int k = 1; k <= 3; ++k) BdmSetBoolean(list, DMA_active, static_cast<DM_UInt>(k), k != 2);
+  // A bare name in the list must not put its preview in the working
+  // directory.
+  const std::string cwdFirst = "FIRST.GIF";
+  ASSERT_FALSE(Exists(cwdFirst));
+  // "No" writes nothing; "Yes" writes the selected entries' previews.
+  PressBoxButton("No");
+  EXPECT_EQ(KV_GeneratePreview(), 0);
+  EXPECT_FALSE(Exists(dir / "FIRST.GIF"));
+  PressBoxButton("Yes");
+  EXPECT_EQ(KV_GeneratePreview(), 0);
+  EXPECT_EQ(KV_CheckGIF((dir / "FIRST.GIF").c_str()), 1);
+  EXPECT_EQ(KV_CheckGIF((dir / "THIRD.GIF").c_str()), 1);
+  EXPECT_FALSE(Exists(dir / "SECOND.GIF"));
+  EXPECT_FALSE(Exists(cwdFirst));
+  EXPECT_FALSE(Exists("THIRD.GIF"));
+  // The name field names the last data set, as the list does.
+  EXPECT_EQ(BdmGetStringEx(W("ET_FileToOpen"), DMA_content, 0, 0), std::string("THIRD.pos"));
 }
 
 }  // namespace

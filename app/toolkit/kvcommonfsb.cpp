@@ -13,6 +13,7 @@
 
 #include "app/shell/datasetcmd.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/toolkit/kvpreview.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -80,19 +81,6 @@ std::vector<std::string> DataSets(const std::string& dir, long type) {
   return out;
 }
 
-// Shows the preview of the data set `path` ("" : none) in the picture.
-void ShowPreview(const std::string& path) {
-  const DM_ID picture = Part("GB_Preview.BI_Preview");
-  if (!picture) return;
-  const std::string preview = path.empty() ? "" : KV_NGPreviewName(path);
-  if (DM_Attribute file = KV_GetUserAttribute(".picturefile"))
-    BdmSetString(picture, file, 0, IsRegularFile(preview) ? preview.c_str() : "");
-  DM_Value v{};
-  v.type = DT_object;
-  v.value.object = KV_FindObject("TI_KV_NoPreview");
-  DM_SetValue(picture, DMA_picture, 0, &v, 0);
-}
-
 // Fills the list with the data sets of the current type and directory and
 // chooses the first.
 void Refill() {
@@ -103,10 +91,10 @@ void Refill() {
   for (const std::string& n : names) BdmAppLBEntry(list, n.c_str());
   if (names.empty()) {
     BdmSetString(Part("ET_FileToOpen"), DMA_content, 0, "");
-    ShowPreview("");
+    KV_SetDefaultIcon();
   } else {
     BdmSetInteger(list, DMA_activeitem, 0, 1);
-    KV_NGCommonFSBSelect(1);
+    KV_Preview(1);
   }
 }
 
@@ -126,15 +114,6 @@ void ChooseType(long type) {
 
 extern "C" {
 
-std::string KV_NGPreviewName(const std::string& path) {
-  if (path.empty() || path.back() == '/') return "";
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || dot < base || dot == base) dot = path.size();
-  return path.substr(0, dot) + ".GIF";
-}
-
 int KV_GetCurrentSelectedPath(char* buffer, int size, int flag) {
   if (!buffer || size < 1) return 3;
   buffer[0] = '\0';
@@ -147,16 +126,6 @@ int KV_GetCurrentSelectedPath(char* buffer, int size, int flag) {
   if (static_cast<int>(full.size()) >= size) return 2;
   if (flag && !IsRegularFile(full)) return 2;
   std::snprintf(buffer, static_cast<std::size_t>(size), "%s", full.c_str());
-  return 0;
-}
-
-int KV_NGCommonFSBSelect(int item) {
-  const DM_ID list = Part("LB_Files");
-  if (!list || item < 1 || item > BdmGetInteger(list, DMA_itemcount, 0)) return 1;
-  const char* text = BdmGetStringEx(list, DMA_content, static_cast<DM_UInt>(item), 0);
-  BdmSetString(Part("ET_FileToOpen"), DMA_content, 0, text ? text : "");
-  char path[1024];
-  ShowPreview(KV_GetCurrentSelectedPath(path, sizeof path, 0) == 0 ? path : "");
   return 0;
 }
 

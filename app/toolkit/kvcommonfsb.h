@@ -29,15 +29,10 @@ int KV_NGCommonFileSelect(long type, const char* directory, char* path, int size
 // path does not fit or (with the flag) is no regular file.
 int KV_GetCurrentSelectedPath(char* buffer, int size, int flag);
 
-// The preview file of a data set: its directory and base name with the
-// extension replaced by ".GIF" ("" for an empty path or one ending in "/").
-std::string KV_NGPreviewName(const std::string& path);
+// Rule functions of the window.  Choosing list item `item` is KV_Preview
+// (app/toolkit/kvpreview.h): the name goes to "ET_FileToOpen" and the
+// preview beside the data set is shown.
 
-// Rule functions of the window.
-// List item `item` (1 the first) was chosen: its name goes to
-// "ET_FileToOpen" and its preview is shown.  0, or 1 when there is no such
-// item.
-int KV_NGCommonFSBSelect(int item);
 // The type menu changed: the list shows the data sets of the new type.
 int KV_NGCommonFSBSetType();
 // The Tools menu's "Data sets...": opens the window over the posture

@@ -20,11 +20,13 @@
 #include "app/shell/datasetcmd.h"
 #include "app/shell/dumpws.h"
 #include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/optsections.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/kvcommonfsb.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
@@ -165,6 +167,11 @@ bool Readable(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
+// The GIF file a picture shows ("": its picture object).
+void ShowPictureFile(DM_ID picture, const char* file) {
+  if (DM_Attribute a = KV_GetUserAttribute(".picturefile")) BdmSetString(picture, a, 0, file);
+}
+
 int ShowPDF(const char* document, bool fallback) {
   char reader[kPdfSize] = "";
   char path[kPdfSize] = "";
@@ -245,6 +252,7 @@ int KV_SetDefaultIcon() {
   if (!picture || !none) return 0;
   const int visible = BdmGetBoolean(picture, DMA_visible, 0);
   BdmSetBoolean(picture, DMA_visible, 0, 0);
+  ShowPictureFile(picture, "");
   BdmSetObject(picture, DMA_picture, 0, none);
   BdmSetBoolean(picture, DMA_visible, 0, visible);
   return 0;
@@ -280,14 +288,18 @@ int KV_Preview(int item) {
   DM_ID list = Child(window, "LB_Files");
   const int visible = picture ? BdmGetBoolean(picture, DMA_visible, 0) : 0;
   if (picture) BdmSetBoolean(picture, DMA_visible, 0, 0);
-  if (!list || item < 1) return 1;
-  const std::string text = BdmGetStringEx(list, DMA_content, static_cast<DM_UInt>(item), 0);
+  if (!list || item < 1 || item > BdmGetInteger(list, DMA_itemcount, 0)) return 1;
+  const char* text = BdmGetStringEx(list, DMA_content, static_cast<DM_UInt>(item), 0);
   if (DM_ID entry = Child(window, "ET_FileToOpen"))
-    BdmSetString(entry, DMA_content, 0, text.c_str());
+    BdmSetString(entry, DMA_content, 0, text ? text : "");
+  // The list holds names; the data set lies in the selection's directory.
+  char path[kPdfSize];
   char name[kNameSize];
-  if (KV_PreviewName(text.c_str(), name, sizeof name) != 0) return 1;
+  if (KV_GetCurrentSelectedPath(path, sizeof path, 0) != 0 ||
+      KV_PreviewName(path, name, sizeof name) != 0)
+    return 1;
   KV_SetDefaultIcon();
-  if (picture && KV_CheckGIF(name)) BdmSetString(picture, DMA_picture, 0, name);
+  if (picture && KV_CheckGIF(name)) ShowPictureFile(picture, name);
   if (picture) BdmSetBoolean(picture, DMA_visible, 0, visible);
   return 0;
 }
@@ -302,14 +314,23 @@ int KV_GeneratePreview() {
   if (!list) return 0;
   long type = DST_POSTURE;
   if (types) {
-    DM_ID active = BdmGetObject(types, DMA_activeitem, 0);
-    if (active) type = BdmGetInteger(active, DMA_userdata, 0);
+    const int active = BdmGetInteger(types, DMA_activeitem, 0);
+    if (active >= 1) type = BdmGetInteger(types, DMA_userdata, static_cast<DM_UInt>(active));
   }
+  // Each selected name as a full path in the selection's directory.
   std::vector<std::string> paths;
+  DM_ID entry = Child(window, "ET_FileToOpen");
   const int count = BdmGetInteger(list, DMA_itemcount, 0);
-  for (int k = 1; k <= count; ++k)
-    if (BdmGetBoolean(list, DMA_active, static_cast<DM_UInt>(k)))
-      paths.push_back(BdmGetStringEx(list, DMA_content, static_cast<DM_UInt>(k), 0));
+  for (int k = 1; k <= count; ++k) {
+    if (!BdmGetBoolean(list, DMA_active, static_cast<DM_UInt>(k))) continue;
+    const char* text = BdmGetStringEx(list, DMA_content, static_cast<DM_UInt>(k), 0);
+    if (entry) BdmSetString(entry, DMA_content, 0, text ? text : "");
+    char path[kPdfSize];
+    if (KV_GetCurrentSelectedPath(path, sizeof path, 0) == 0)
+      paths.push_back(path);
+    else
+      Message(kFileSel, kNotLoaded, text);
+  }
   if (paths.empty()) return 0;
   const int rc = KV_GeneratePreviewPaths(type, paths, Child(window, "GB_Preview.C_WorkingArea"),
                                          window, kFileSel);
@@ -414,8 +435,11 @@ int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM
     int aborted = 0;
     KV_UpdateProgress(static_cast<int>(i * 100 / count), &aborted);
     if (aborted) break;
-    if (DM_ID entry = Child(window, "ET_FileToOpen"))
-      BdmSetString(entry, DMA_content, 0, paths[i].c_str());
+    if (DM_ID entry = Child(window, "ET_FileToOpen")) {
+      const std::size_t slash = paths[i].find_last_of('/');
+      BdmSetString(entry, DMA_content, 0,
+                   paths[i].c_str() + (slash == std::string::npos ? 0 : slash + 1));
+    }
     if (KV_NGLoadDataSet(type, paths[i].c_str()) != 0) {
       Message(owner, kNotLoaded, paths[i].c_str());
       continue;

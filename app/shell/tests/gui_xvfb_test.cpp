@@ -1450,3 +1450,94 @@ TEST(GuiUnderXvfb, CameraOverviewButtonsOpenTheDefinitionAndCameraWindows) {
 }
 
 }  // namespace
+
+// In the data-set selection a click on the second data set shows its own
+// preview in place of the first one's: the list's rule reaches the preview
+// through the window's directory.
+TEST(GuiUnderXvfb, ChoosingAnotherDataSetShowsItsPreview) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  Installation inst;
+  const std::string postures = inst.dir().file("postures");
+  ASSERT_EQ(mkdir(postures.c_str(), 0700), 0);
+  inst.dir().write("postures/first.pos", "");
+  inst.dir().write("postures/second.pos", "");
+  ASSERT_EQ(RunToolWithOutput({"convert", "-size", "60x40", "xc:#ff0000",
+                               "gif:" + inst.dir().file("postures/first.GIF")}),
+            0);
+  ASSERT_EQ(RunToolWithOutput({"convert", "-size", "50x30", "xc:#00ff00",
+                               "gif:" + inst.dir().file("postures/second.GIF")}),
+            0);
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display, "MSSPDATP=" + postures}))
+    words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  RunningProgram program(words);
+  ASSERT_TRUE(program.started());
+  const int menu = MainMenuIndex("ME_Toolkit"),
+            item = MainMenuItemIndex("ME_Toolkit", "MI_DataSets");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  auto red = [](const unsigned char* p) { return p[0] == 255 && p[1] == 0 && p[2] == 0; };
+  auto green = [](const unsigned char* p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; };
+  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Data sets";
+  const std::string env = "DISPLAY=" + x.display;
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, item);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, title);
+    }
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(window, red) >= 60 * 40;
+  })) << "the data-set selection did not show the first preview";
+  // The list: the first white run at least 100 pixels wide from the top of
+  // the window; its first entry is the chosen one (not white at the left
+  // edge), the second lies the height of that band below it.
+  long left = -1, right = -1, top = -1;
+  for (long y = window.y; y < window.y + window.height && top < 0; ++y) {
+    long run = 0;
+    for (long x0 = window.x; x0 < window.x + window.width; ++x0) {
+      run = white(screen.at(x0, y)) ? run + 1 : 0;
+      if (run >= 100) {
+        top = y;
+        right = x0;
+        left = x0 - run + 1;
+        while (right + 1 < window.x + window.width && white(screen.at(right + 1, y))) ++right;
+        break;
+      }
+    }
+  }
+  ASSERT_GE(top, 0) << "no list on the screen";
+  const long probe = left + 4;
+  long bandTop = -1, bandEnd = -1;
+  for (long y = top; y < window.y + window.height; ++y) {
+    const bool plain = white(screen.at(probe, y));
+    if (!plain && bandTop < 0) bandTop = y;
+    if (plain && bandTop >= 0) {
+      bandEnd = y;
+      break;
+    }
+  }
+  ASSERT_GT(bandEnd, bandTop) << "the chosen entry is not marked";
+  const long clickY = bandEnd + (bandEnd - bandTop) / 2;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    RunToolWithOutput({"/usr/bin/env", env, "xdotool", "mousemove",
+                       std::to_string((left + right) / 2), std::to_string(clickY), "click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(window, green) >= 50 * 30;
+  })) << "the second data set's preview did not show";
+  EXPECT_EQ(screen.Count(window, green), 50 * 30);
+  EXPECT_EQ(screen.Count(window, red), 0);
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
