@@ -23,6 +23,7 @@
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/movejoint.h"
+#include "bench/gui_bench_scene.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsinit.h"
@@ -40,22 +41,9 @@ struct Scene {
   DM_ID scroll = 0;
 
   Scene() {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    if (!DM_Initialize(nullptr, nullptr, 0)) std::abort();
-    const std::string dialog = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
-    DM_ID korvel = DM_LoadDialog(dialog.c_str(), 0);
-    if (!korvel || KV_InitEventHandling() != 0) std::abort();
-    static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};
-    DM_BindFunctions(kCanvas, 1, 0, 0, 0);
-    if (KVS_Init() != KVSERR_OK || KDS_Init(0) != 0 || KV_GraphAdminInit() != 0 || KGS_Init() != 0)
-      std::abort();
-    if (KV_DisplayInstall() != 0) std::abort();
-    if (korvel_test::CreateTypologyManikin("Man", &man) != KVSERR_OK) std::abort();
-    KVS_SetActiveManikin(man);
-    int graph = 0;
-    if (KV_DisplayManikinCreate(man, &graph) != 0) std::abort();
-    const tGAManikin record{static_cast<int>(man), graph};
-    KV_GraphAdminInsertManikin(&record);
+    const bench_support::GuiBenchScene gui = bench_support::StartGuiBenchScene(false);
+    const DM_ID korvel = gui.korvel;
+    man = gui.man;
     tWspContext* w = nullptr;
     if (KV_WorkspaceCreate(korvel, 600, 800, &w) != 0) std::abort();
     if (KVS_MapName2Id(man, MPM_JOINT, "GHUR", &hip) != KVSERR_OK ||

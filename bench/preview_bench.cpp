@@ -34,6 +34,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/zoomlights.h"
 #include "app/toolkit/kvpreview.h"
+#include "bench/gui_bench_scene.h"
 #include "geom/kgs.h"
 #include "graphic/kdsinit.h"
 #include "korvel_source_dir.h"
@@ -53,23 +54,11 @@ struct Scene {
   std::string data;
 
   Scene() {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    if (!DM_Initialize(nullptr, nullptr, 0)) std::abort();
-    const std::string root = KORVEL_SOURCE_DIR;
-    DM_ID korvel = DM_LoadDialog((root + "/runtime/dialog/korvel.dlg").c_str(), 0);
-    DM_ID tests = DM_LoadDialog((root + "/app/tests/shell_fixture.dlg").c_str(), 0);
-    if (!korvel || !tests || KV_InitEventHandling() != 0) std::abort();
-    KV_SetGetStringFunc(KV_GetStringFromISA);
-    static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};
-    DM_BindFunctions(kCanvas, 1, 0, 0, 0);
-    if (KVS_Init() != KVSERR_OK || KDS_Init(0) != 0 || KV_GraphAdminInit() != 0 || KGS_Init() != 0)
-      std::abort();
-    if (KV_DisplayInstall() != 0) std::abort();
-    if (korvel_test::CreateTypologyManikin("Man", &man) != KVSERR_OK) std::abort();
-    KVS_SetActiveManikin(man);
-    if (KV_DisplayManikinCreate(man, &manGraph) != 0) std::abort();
-    const tGAManikin record{static_cast<int>(man), manGraph};
-    KV_GraphAdminInsertManikin(&record);
+    const bench_support::GuiBenchScene gui =
+        bench_support::StartGuiBenchScene(true, "app/tests/shell_fixture.dlg");
+    const DM_ID tests = gui.extra;
+    man = gui.man;
+    manGraph = gui.manGraph;
     window = DM_DialogPathToID(tests, 0, "W_TestPreview");
     area = DM_DialogPathToID(tests, window, "C_WorkingArea");
     if (!area) std::abort();

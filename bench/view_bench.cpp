@@ -29,6 +29,7 @@
 #include "app/shell/zoomlights.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/str.h"
+#include "bench/gui_bench_scene.h"
 #include "geom/kgs.h"
 #include "graphic/kdsinit.h"
 #include "korvel_source_dir.h"
@@ -54,22 +55,10 @@ struct Scene {
   tWspContext* w = nullptr;
 
   Scene() {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    if (!DM_Initialize(nullptr, nullptr, 0)) std::abort();
-    const std::string dialog = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
-    DM_ID korvel = DM_LoadDialog(dialog.c_str(), 0);
-    if (!korvel || KV_InitEventHandling() != 0) std::abort();
-    KV_SetGetStringFunc(KV_GetStringFromISA);
-    static const DM_FuncMap kCanvas[] = {{"KV_Workspace", nullptr, KV_Workspace}};
-    DM_BindFunctions(kCanvas, 1, 0, 0, 0);
-    if (KVS_Init() != KVSERR_OK || KDS_Init(0) != 0 || KV_GraphAdminInit() != 0 || KGS_Init() != 0)
-      std::abort();
-    if (KV_DisplayInstall() != 0) std::abort();
-    if (korvel_test::CreateTypologyManikin("Man", &man) != KVSERR_OK) std::abort();
-    KVS_SetActiveManikin(man);
-    if (KV_DisplayManikinCreate(man, &manGraph) != 0) std::abort();
-    const tGAManikin record{static_cast<int>(man), manGraph};
-    KV_GraphAdminInsertManikin(&record);
+    const bench_support::GuiBenchScene gui = bench_support::StartGuiBenchScene(true);
+    const DM_ID korvel = gui.korvel;
+    man = gui.man;
+    manGraph = gui.manGraph;
     if (KV_WorkspaceCreate(korvel, 600, 800, &w) != 0 || !w->workstation) std::abort();
     // 2,000 planes on a grid in front of the Man, facing him.
     std::vector<long> types(kPlanes, GT_PLANE), locals;

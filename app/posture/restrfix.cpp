@@ -23,41 +23,13 @@ namespace {
 constexpr int kFix = RESUTIL_TF_FIX;
 constexpr int kJoint = RESUTIL_TF_JOINT;
 
-DM_UInt U(int v) { return static_cast<DM_UInt>(v); }
-
 void Show(long number) { ResUtil_UserConfirm(number, nullptr); }
 
-int Rows(DM_ID table) {
-  int rows = 0;
-  ResUtil_GetNumOfRows(table, &rows);
-  return rows;
-}
+using restr::CellText;
+using restr::Rows;
+using restr::Take;
 
-std::string Take(char* owned) {
-  std::string s = owned ? owned : "";
-  if (owned) StrFreeF2(&owned, __FILE__, __LINE__);
-  return s;
-}
-
-// The cell's text without blanks at either end.
-std::string CellText(DM_ID table, int row, int column) {
-  const char* raw = BdmGetStringIdx(table, DMA_content, U(row), U(column));
-  std::string s = raw ? raw : "";
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
-
-// A new, empty input row after the last, scrolled into view.
-int AppendInputRow(int kind, DM_ID table, int type) {
-  const int rows = Rows(table);
-  if (ResUtil_SetNumOfRows(table, rows + 1, 1) != 0) return 1;
-  KV_ClearTFRow(table, rows + 1);
-  ResUtil_SetRestrictId(kind, table, rows + 1, -1);
-  ResUtil_SetRestrictType(kind, table, rows + 1, type);
-  return 0;
-}
+using restr::AppendInputRow;
 
 // Removes a data row, or clears the input row.
 void RemoveRow(int kind, DM_ID table, int row, int type) {

@@ -47,11 +47,7 @@ bool Visible(const char* window) {
   return w && BdmGetBoolean(w, DMA_visible, 0);
 }
 
-int Rows(DM_ID table) {
-  int rows = 0;
-  ResUtil_GetNumOfRows(table, &rows);
-  return rows;
-}
+using restr::Rows;
 
 // The table's default restriction type, kept by the input row.
 long DefaultType(int kind) {

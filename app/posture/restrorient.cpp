@@ -31,33 +31,12 @@ constexpr const char* kPickFailed = "SetNewObjOrRestriction";
 // Pick states.
 enum { kWaitElement = 4, kComplete = 5, kWaitAxis = 9, kWaitDirection = 10, kWaitSecond = 12 };
 
-DM_UInt U(int v) { return static_cast<DM_UInt>(v); }
-
 void Show(long number, const char* parameter = nullptr) { ResUtil_UserConfirm(number, parameter); }
 
-int Rows(DM_ID table) {
-  int rows = 0;
-  ResUtil_GetNumOfRows(table, &rows);
-  return rows;
-}
-
-std::string Take(char* owned) {
-  std::string s = owned ? owned : "";
-  if (owned) StrFreeF2(&owned, __FILE__, __LINE__);
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
-
-std::string CellText(DM_ID table, int row, int column) {
-  const char* raw = BdmGetStringIdx(table, DMA_content, U(row), U(column));
-  return Trim(raw ? raw : "");
-}
+using restr::CellText;
+using restr::Rows;
+using restr::Take;
+using restr::Trim;
 
 // A direction with its angles; false for a vector without length.
 struct Direction {
@@ -91,19 +70,10 @@ struct Definition {
 };
 Definition g_def;
 
-int AppendInputRow(DM_ID table) {
-  const int rows = Rows(table);
-  if (ResUtil_SetNumOfRows(table, rows + 1, 1) != 0) return 1;
-  KV_ClearTFRow(table, rows + 1);
-  ResUtil_SetRestrictId(kKind, table, rows + 1, -1);
-  ResUtil_SetRestrictType(kKind, table, rows + 1, RT_ORIENTATION);
-  return 0;
-}
+int AppendInputRow(DM_ID table) { return restr::AppendInputRow(kKind, table, RT_ORIENTATION); }
 
 void ClearInputRow(DM_ID table, int row) {
-  KV_ClearTFRow(table, row);
-  ResUtil_SetRestrictId(kKind, table, row, -1);
-  ResUtil_SetRestrictType(kKind, table, row, RT_ORIENTATION);
+  restr::ClearInputRow(kKind, table, row, RT_ORIENTATION);
 }
 
 int WriteDirection(DM_ID table, int row, const Direction& d) {

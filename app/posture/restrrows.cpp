@@ -68,17 +68,8 @@ constexpr tSelectCancelFunc kCancel[kKinds] = {CancelFromFramework<0>,
                                                CancelFromFramework<9>,
                                                CancelFromFramework<10>};
 
-int Rows(DM_ID table) {
-  int rows = 0;
-  ResUtil_GetNumOfRows(table, &rows);
-  return rows;
-}
-
-std::string Take(char* owned) {
-  std::string s = owned ? owned : "";
-  if (owned) StrFreeF2(&owned, __FILE__, __LINE__);
-  return s;
-}
+using restr::Rows;
+using restr::Take;
 
 int WorkspaceFlags(int kind) {
   return kind == RESUTIL_TF_JOINT ? 4 : kind == RESUTIL_TF_ORIENTATION ? 256 : 32;

@@ -24,8 +24,6 @@ constexpr int kOrDist = RESUTIL_TF_ORDIST;
 constexpr std::size_t kMaxGeometry = 256;
 constexpr std::size_t kMaxElement = 49;
 
-DM_UInt U(int v) { return static_cast<DM_UInt>(v); }
-
 void Show(long number, const char* parameter = nullptr) { ResUtil_UserConfirm(number, parameter); }
 
 bool InStore(const std::string& name) {
@@ -48,29 +46,10 @@ int RefuseGeometry(const std::string& n) {
   return 0;
 }
 
-int Rows(DM_ID table) {
-  int rows = 0;
-  ResUtil_GetNumOfRows(table, &rows);
-  return rows;
-}
-
-std::string Take(char* owned) {
-  std::string s = owned ? owned : "";
-  if (owned) StrFreeF2(&owned, __FILE__, __LINE__);
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
-
-std::string CellText(DM_ID table, int row, int column) {
-  const char* raw = BdmGetStringIdx(table, DMA_content, U(row), U(column));
-  return Trim(raw ? raw : "");
-}
+using restr::CellText;
+using restr::Rows;
+using restr::Take;
+using restr::Trim;
 
 // One definition by picking (targets: 0, limit surfaces: 1).
 struct Definition {
@@ -93,18 +72,11 @@ long DefaultType(int kind) { return kind == kTarget ? RT_TARGET_POINT : RT_LIMIT
 int CancelMask(int kind) { return kind == kTarget ? 5 : 7; }
 
 int AppendInputRow(int kind, DM_ID table) {
-  const int rows = Rows(table);
-  if (ResUtil_SetNumOfRows(table, rows + 1, 1) != 0) return 1;
-  KV_ClearTFRow(table, rows + 1);
-  ResUtil_SetRestrictId(kind, table, rows + 1, -1);
-  ResUtil_SetRestrictType(kind, table, rows + 1, DefaultType(kind));
-  return 0;
+  return restr::AppendInputRow(kind, table, DefaultType(kind));
 }
 
 void ClearInputRow(int kind, DM_ID table, int row) {
-  KV_ClearTFRow(table, row);
-  ResUtil_SetRestrictId(kind, table, row, -1);
-  ResUtil_SetRestrictType(kind, table, row, DefaultType(kind));
+  restr::ClearInputRow(kind, table, row, DefaultType(kind));
 }
 
 void RemoveRow(int kind, DM_ID table, int row) {

@@ -1015,3 +1015,45 @@ int ResUtil_SetSelectCursor() {
 }
 
 }  // extern "C"
+
+namespace restr {
+
+int Rows(DM_ID table) {
+  int rows = 0;
+  ResUtil_GetNumOfRows(table, &rows);
+  return rows;
+}
+
+std::string Take(char* owned) {
+  std::string s = owned ? owned : "";
+  if (owned) StrFreeF2(&owned, __FILE__, __LINE__);
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+std::string CellText(DM_ID table, int row, int column) {
+  const char* raw =
+      BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(column));
+  return Trim(raw ? raw : "");
+}
+
+void ClearInputRow(int kind, DM_ID table, int row, long type) {
+  KV_ClearTFRow(table, row);
+  ResUtil_SetRestrictId(kind, table, row, -1);
+  ResUtil_SetRestrictType(kind, table, row, type);
+}
+
+int AppendInputRow(int kind, DM_ID table, long type) {
+  const int rows = Rows(table);
+  if (ResUtil_SetNumOfRows(table, rows + 1, 1) != 0) return 1;
+  ClearInputRow(kind, table, rows + 1, type);
+  return 0;
+}
+
+}  // namespace restr

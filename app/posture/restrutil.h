@@ -211,6 +211,25 @@ void ResUtil_SetSkinOps(const tResUtilSkinOps* ops);
 
 }  // extern "C"
 
+#include <string>
+
+// ---- Table helpers shared by the restriction modules -----------------------
+namespace restr {
+// The table's number of rows; 0 when it cannot be read.
+int Rows(DM_ID table);
+// The text of a string the caller owns, which is freed.
+std::string Take(char* owned);
+// The text without blanks at either end.
+std::string Trim(const std::string& s);
+// The cell's text without blanks at either end.
+std::string CellText(DM_ID table, int row, int column);
+// Makes the row an empty input row: no restriction yet, of type `type`.
+void ClearInputRow(int kind, DM_ID table, int row, long type);
+// A new, empty input row of type `type` after the last, scrolled into view;
+// 1 when the table cannot grow.
+int AppendInputRow(int kind, DM_ID table, long type);
+}  // namespace restr
+
 #include "app/posture/restrvis.h"  // the visual representation of the rows
 
 #endif  // KORVEL_APP_POSTURE_RESTRUTIL_H

@@ -24,8 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -619,89 +619,83 @@ TEST(GuiUnderXvfb, TheColourWindowOpensFromTheColoursMenuAndShowsTheBackground) 
   EXPECT_GT(entries, 7 * 200 * 10);
 }
 
+bool Grey(const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; }
+bool White(const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
+bool Dark(const unsigned char* p) {
+  return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
+}
+
+// The item `item` of the main window's menu `menuName` opens the window
+// titled `title` beside the main window with the manikin the start-up macro
+// made active; the window's picture is handed to `shows` until it holds
+// what the window must show, then to `then` (given the X display) for the
+// test's own checks. No error box comes up.
+void OpenFromTheMenu(const std::string& menuName, const std::string& item, const std::string& title,
+                     const std::function<bool(const GuiXvfbScreen&, const GuiXvfbRect&)>& shows,
+                     const std::function<void(const std::string&, const GuiXvfbScreen&,
+                                              const GuiXvfbRect&)>& then = nullptr) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  const int menu = MainMenuIndex(menuName), index = MainMenuItemIndex(menuName, item);
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(index, 0) << item;
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  bool shown = false;
+  WaitFor(program.pid(), [&] {
+    std::string info = WinInfo(x.display, title);
+    if (info.find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, index);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      info = WinInfo(x.display, title);
+    }
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return shown = !screen.rgb.empty() && shows(screen, window);
+  });
+  EXPECT_TRUE(shown) << title << " did not show what it must: " << window.width << " x "
+                     << window.height << ", grey " << screen.Count(window, Grey) << ", white "
+                     << screen.Count(window, White) << ", dark " << screen.Count(window, Dark);
+  EXPECT_GT(window.width, 0);
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
+      << "no message: the manikin is active";
+  if (shown && then) then(x.display, screen, window);
+}
+
 // The Tools menu of the main window opens the percentile range window (by
 // the menu bar's keyboard traversal: F10, then right to the Tools menu);
 // with the manikin the start-up macro made active, it shows its fields
 // without a message.
 TEST(GuiUnderXvfb, TheToolsMenuOpensThePercentileRangeWindow) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
-  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
-    GTEST_SKIP() << "no xdotool";
-  Installation inst;
-  RunningProgram program(ProgramWords(x.display, inst, true));
-  ASSERT_TRUE(program.started());
-  const int menu = MainMenuIndex("ME_Toolkit");
-  ASSERT_GE(menu, 0);
-  auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
-  auto text = [](const unsigned char* p) {
-    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
-  };
-  const std::string file = inst.dir().file("screen.xwd");
-  const std::string mainName = "KORVEL 3.9.17 Automotive";
-  // The manikin is there once the workspace draws him.
-  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  GuiXvfbRect window;
-  GuiXvfbScreen screen;
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    // Opened once; the keys go again while it has not appeared (the first
-    // ones may come before the menu bar takes the focus).
-    std::string info = WinInfo(x.display, "Percentile ranges");
-    if (info.find("IsViewable") == std::string::npos) {
-      PressMenuItem(x.display, mainName, menu, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      info = WinInfo(x.display, "Percentile ranges");
-    }
-    if (info.find("IsViewable") == std::string::npos) return false;
-    window = GuiXvfbRectOf(info);
-    screen = GuiXvfbCapture(x.display, file);
-    return !screen.rgb.empty() && screen.Count(window, text) > 300;
-  }));
-  EXPECT_GT(screen.Count(window, grey), window.width * window.height / 3);
-  EXPECT_GT(screen.Count(window, text), 300) << "labels and the current positions";
-  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
-      << "no message: the manikin is active";
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_PercentileRange", "Percentile ranges",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 300; },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 3);
+        EXPECT_GT(s.Count(w, Dark), 300) << "labels and the current positions";
+      });
 }
 
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheAutomaticMovementWindow) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
-  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
-    GTEST_SKIP() << "no xdotool";
-  Installation inst;
-  RunningProgram program(ProgramWords(x.display, inst, true));
-  ASSERT_TRUE(program.started());
-  const int menu = MainMenuIndex("ME_Posture");
-  ASSERT_GE(menu, 0);
-  auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
-  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
-  auto text = [](const unsigned char* p) {
-    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
-  };
-  const std::string file = inst.dir().file("screen.xwd");
-  const std::string mainName = "KORVEL 3.9.17 Automotive";
-  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  GuiXvfbRect window;
-  GuiXvfbScreen screen;
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    // The second item of the Posture menu, after the task editor.
-    std::string info = WinInfo(x.display, "Automatic movement");
-    if (info.find("IsViewable") == std::string::npos) {
-      PressMenuItem(x.display, mainName, menu, 1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      info = WinInfo(x.display, "Automatic movement");
-    }
-    if (info.find("IsViewable") == std::string::npos) return false;
-    window = GuiXvfbRectOf(info);
-    screen = GuiXvfbCapture(x.display, file);
-    return !screen.rgb.empty() && screen.Count(window, text) > 300;
-  }));
-  EXPECT_GT(screen.Count(window, grey), window.width * window.height / 4);
-  EXPECT_GT(screen.Count(window, text), 300) << "options, buttons, row titles and counts";
-  EXPECT_GT(screen.Count(window, white), 500) << "the status fields";
-  EXPECT_GE(window.height, 400) << "room for the table's rows and the buttons below it";
-  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
-      << "no message: the manikin is active";
+  // The second item of the Posture menu, after the task editor.
+  OpenFromTheMenu(
+      "ME_Posture", "MI_AutomaticMovement", "Automatic movement",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 300; },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
+        EXPECT_GT(s.Count(w, Dark), 300) << "options, buttons, row titles and counts";
+        EXPECT_GT(s.Count(w, White), 500) << "the status fields";
+        EXPECT_GE(w.height, 400) << "room for the table's rows and the buttons below it";
+      });
 }
 
 // The Posture menu of the main window opens the task editor (F10, right to
@@ -749,91 +743,43 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheTaskEditor) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
-bool Grey(const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; }
-bool White(const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; }
-bool Dark(const unsigned char* p) {
-  return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
-}
-
-// The Posture menu's item opens the window titled `title` beside the main
-// window with the manikin the start-up macro made active; the window's
-// picture is handed to `shows` until it holds what the window must show.
-// No error box comes up.
-void OpenFromThePostureMenu(
-    const std::string& item, const std::string& title,
-    const std::function<bool(const GuiXvfbScreen&, const GuiXvfbRect&)>& shows,
-    const std::string& menuName = "ME_Posture") {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
-  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
-    GTEST_SKIP() << "no xdotool";
-  const int menu = MainMenuIndex(menuName), index = MainMenuItemIndex(menuName, item);
-  ASSERT_GE(menu, 0);
-  ASSERT_GE(index, 0) << item;
-  Installation inst;
-  RunningProgram program(ProgramWords(x.display, inst, true));
-  ASSERT_TRUE(program.started());
-  const std::string file = inst.dir().file("screen.xwd");
-  const std::string mainName = "KORVEL 3.9.17 Automotive";
-  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  GuiXvfbRect window;
-  GuiXvfbScreen screen;
-  bool shown = false;
-  WaitFor(program.pid(), [&] {
-    std::string info = WinInfo(x.display, title);
-    if (info.find("IsViewable") == std::string::npos) {
-      PressMenuItem(x.display, mainName, menu, index);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      info = WinInfo(x.display, title);
-    }
-    if (info.find("IsViewable") == std::string::npos) return false;
-    window = GuiXvfbRectOf(info);
-    screen = GuiXvfbCapture(x.display, file);
-    return shown = !screen.rgb.empty() && shows(screen, window);
-  });
-  EXPECT_TRUE(shown) << title << " did not show what it must: " << window.width << " x "
-                     << window.height << ", grey " << screen.Count(window, Grey) << ", white "
-                     << screen.Count(window, White) << ", dark " << screen.Count(window, Dark);
-  EXPECT_GT(window.width, 0);
-  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
-      << "no message: the manikin is active";
-}
-
 // The shoes window: its label, the shoe model choice and the close button
 // on the window's grey.
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheShoesWindow) {
-  OpenFromThePostureMenu("MI_Shoes", "Shoes", [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, Dark) > 150;
-  });
+  OpenFromTheMenu("ME_Posture", "MI_Shoes", "Shoes",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, Dark) > 150;
+                  });
 }
 
 // The body-measure window: the manikin's measures fill the table's white
 // cells with their names and values.
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheBodyMeasureList) {
-  OpenFromThePostureMenu("MI_BodyMeasures", "Body measures",
-                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-                           return s.Count(w, White) > 4000 && s.Count(w, Dark) > 1500;
-                         });
+  OpenFromTheMenu("ME_Posture", "MI_BodyMeasures", "Body measures",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 4000 && s.Count(w, Dark) > 1500;
+                  });
 }
 
 // The user-defined body-measure window: the standard manikin has no
 // user-defined measures, so the table shows its titles only.
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheUserBodyMeasureList) {
-  OpenFromThePostureMenu("MI_UserBodyMeasures", "User-defined body measures",
-                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-                           return s.Count(w, Grey) > w.width * w.height / 2 &&
-                                  s.Count(w, Dark) > 150 && s.Count(w, White) < 2000;
-                         });
+  OpenFromTheMenu("ME_Posture", "MI_UserBodyMeasures", "User-defined body measures",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 2 && s.Count(w, Dark) > 150 &&
+                           s.Count(w, White) < 2000;
+                  });
 }
 
 // The posture library window: the default library's tree in the white list
 // (the root, the three bodies and their measuring postures in dark text)
 // beside its buttons on the window's grey.
 TEST(GuiUnderXvfb, ThePostureMenuOpensThePostureLibrary) {
-  OpenFromThePostureMenu(
-      "MI_PostureLibrary", "Posture library", [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, White) > 4000 && s.Count(w, Grey) > 4000 && s.Count(w, Dark) > 400;
-      });
+  OpenFromTheMenu("ME_Posture", "MI_PostureLibrary", "Posture library",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 4000 && s.Count(w, Grey) > 4000 &&
+                           s.Count(w, Dark) > 400;
+                  });
 }
 
 // Rows of the rectangle crossed by a line of the entries' and frames'
@@ -858,10 +804,10 @@ int BorderLines(const GuiXvfbScreen& s, const GuiXvfbRect& r) {
 // entries, each with a top border across the frame; the plain window shows
 // the frames' six lines only.
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheRangesOfMotion) {
-  OpenFromThePostureMenu("MI_RangesOfMotion", "Joint flexibility",
-                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-                           return BorderLines(s, w) >= 12 && s.Count(w, White) > 4000;
-                         });
+  OpenFromTheMenu("ME_Posture", "MI_RangesOfMotion", "Joint flexibility",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return BorderLines(s, w) >= 12 && s.Count(w, White) > 4000;
+                  });
 }
 
 // The Tools menu opens the globe window (its entry found by name in the
@@ -869,48 +815,20 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheRangesOfMotion) {
 // with its buttons and the views' table, beside a workspace that still
 // draws the manikin.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheGlobeWindow) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
-  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
-    GTEST_SKIP() << "no xdotool";
-  const int menu = MainMenuIndex("ME_Toolkit"), item = MainMenuItemIndex("ME_Toolkit", "MI_Globe");
-  ASSERT_GE(menu, 0);
-  ASSERT_GE(item, 0);
-  Installation inst;
-  RunningProgram program(ProgramWords(x.display, inst, true));
-  ASSERT_TRUE(program.started());
-  auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
-  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
-  auto text = [](const unsigned char* p) {
-    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
-  };
-  const std::string file = inst.dir().file("screen.xwd");
-  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Globe and views";
-  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  GuiXvfbRect window;
-  GuiXvfbScreen screen;
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    std::string info = WinInfo(x.display, title);
-    if (info.find("IsViewable") == std::string::npos) {
-      PressMenuItem(x.display, mainName, menu, item);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      info = WinInfo(x.display, title);
-    }
-    if (info.find("IsViewable") == std::string::npos) return false;
-    window = GuiXvfbRectOf(info);
-    screen = GuiXvfbCapture(x.display, file);
-    return !screen.rgb.empty() && screen.Count(window, text) > 500;
-  }));
-  EXPECT_GT(screen.Count(window, grey), window.width * window.height / 4);
-  EXPECT_GT(screen.Count(window, text), 500) << "button labels, the workspace's title, headings";
-  EXPECT_GT(screen.Count(window, white), 300) << "the views' table";
-  EXPECT_LE(window.x + window.width, screen.width) << "whole on the screen";
-  EXPECT_LE(window.y + window.height, screen.height);
-  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
-  // The workspace beside it still shows the manikin.
-  const GuiXvfbRect workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
-  auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
-  EXPECT_GT(screen.Count(workspace, bright), 2000);
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_Globe", "Globe and views",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 500; },
+      [](const std::string& display, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
+        EXPECT_GT(s.Count(w, Dark), 500) << "button labels, the workspace's title, headings";
+        EXPECT_GT(s.Count(w, White), 300) << "the views' table";
+        EXPECT_LE(w.x + w.width, s.width) << "whole on the screen";
+        EXPECT_LE(w.y + w.height, s.height);
+        // The workspace beside it still shows the manikin.
+        const GuiXvfbRect workspace = GuiXvfbRectOf(WinInfo(display, "Workspace 1"));
+        auto bright = [](const unsigned char* p) { return p[0] + p[1] + p[2] > 300; };
+        EXPECT_GT(s.Count(workspace, bright), 2000);
+      });
 }
 
 // The task editor under the Tk view: a point name and a geometry name typed
@@ -1054,179 +972,97 @@ TEST(GuiUnderXvfb, NamesTypedIntoTheTargetTableDefineTheTarget) {
 // The Tools menu opens a new grid in the grid window: its entry fields show
 // the new grid's values and its colour buttons the coarse line colour.
 TEST(GuiUnderXvfb, TheToolsMenuOpensANewGridInTheGridWindow) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
-  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
-    GTEST_SKIP() << "no xdotool";
-  Installation inst;
-  RunningProgram program(ProgramWords(x.display, inst, true));
-  ASSERT_TRUE(program.started());
-  const int menu = MainMenuIndex("ME_Toolkit");
-  const int item = MainMenuItemIndex("ME_Toolkit", "MI_NewGrid");
-  ASSERT_GE(menu, 0);
-  ASSERT_GE(item, 0);
-  auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
-  auto text = [](const unsigned char* p) {
-    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
-  };
   // The coarse colour, RGB 0.9 of 255.
   auto coarse = [](const unsigned char* p) {
     return p[0] >= 229 && p[0] <= 230 && p[1] == p[0] && p[2] == p[0];
   };
-  const std::string file = inst.dir().file("screen.xwd");
-  const std::string mainName = "KORVEL 3.9.17 Automotive";
-  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  GuiXvfbRect window;
-  GuiXvfbScreen screen;
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    std::string info = WinInfo(x.display, "Grid");
-    if (info.find("IsViewable") == std::string::npos) {
-      PressMenuItem(x.display, mainName, menu, item);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      info = WinInfo(x.display, "Grid");
-    }
-    if (info.find("IsViewable") == std::string::npos) return false;
-    window = GuiXvfbRectOf(info);
-    screen = GuiXvfbCapture(x.display, file);
-    return !screen.rgb.empty() && screen.Count(window, text) > 500;
-  }));
-  EXPECT_GT(screen.Count(window, white), 10 * 200 * 10) << "the entry fields";
-  EXPECT_GT(screen.Count(window, text), 500) << "labels and the grid's values";
-  EXPECT_GT(screen.Count(window, coarse), 200) << "the coarse colour button";
-  // Opened once: one grid, no message.
-  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_NewGrid", "Grid",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 500; },
+      [&](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 10 * 200 * 10) << "the entry fields";
+        EXPECT_GT(s.Count(w, Dark), 500) << "labels and the grid's values";
+        EXPECT_GT(s.Count(w, coarse), 200) << "the coarse colour button";
+      });
 }
 
 // The Tools menu opens the grid visibility window on the first workspace:
 // its title in the window and the table's heading.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheGridVisibilityWindow) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
-  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
-    GTEST_SKIP() << "no xdotool";
-  Installation inst;
-  RunningProgram program(ProgramWords(x.display, inst, true));
-  ASSERT_TRUE(program.started());
-  const int menu = MainMenuIndex("ME_Toolkit");
-  const int item = MainMenuItemIndex("ME_Toolkit", "MI_GridVisibility");
-  ASSERT_GE(menu, 0);
-  ASSERT_GE(item, 0);
-  auto grey = [](const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; };
-  auto text = [](const unsigned char* p) {
-    return p[0] < 96 && p[1] < 96 && p[2] < 96 && p[2] < p[0] + 24;
-  };
-  const std::string file = inst.dir().file("screen.xwd");
-  const std::string mainName = "KORVEL 3.9.17 Automotive";
-  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  GuiXvfbRect window;
-  GuiXvfbScreen screen;
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    std::string info = WinInfo(x.display, "Grid visibility");
-    if (info.find("IsViewable") == std::string::npos) {
-      PressMenuItem(x.display, mainName, menu, item);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      info = WinInfo(x.display, "Grid visibility");
-    }
-    if (info.find("IsViewable") == std::string::npos) return false;
-    window = GuiXvfbRectOf(info);
-    screen = GuiXvfbCapture(x.display, file);
-    return !screen.rgb.empty() && screen.Count(window, text) > 150;
-  }));
-  EXPECT_GT(screen.Count(window, grey), window.width * window.height / 4);
-  EXPECT_GT(screen.Count(window, text), 150) << "the workspace's title, the heading, the buttons";
-  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_GridVisibility", "Grid visibility",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 150; },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
+        EXPECT_GT(s.Count(w, Dark), 150) << "the workspace's title, the heading, the buttons";
+      });
 }
 
 // The Tools menu opens the sight analysis window (its entry found by name): with the
 // manikin the start-up macro made active, both eye views are drawn by the
 // display, each over the workspaces' background, without a message.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheSightAnalysisWindow) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
-  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
-    GTEST_SKIP() << "no xdotool";
-  Installation inst;
-  RunningProgram program(ProgramWords(x.display, inst, true));
-  ASSERT_TRUE(program.started());
-  const int menu = MainMenuIndex("ME_Toolkit"),
-            item = MainMenuItemIndex("ME_Toolkit", "MI_SightAnalysis");
-  ASSERT_GE(menu, 0);
-  ASSERT_GE(item, 0);
   auto background = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
-  const std::string file = inst.dir().file("screen.xwd");
-  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Sight analysis";
-  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  GuiXvfbRect window;
-  GuiXvfbScreen screen;
-  long drawn = 0;
-  WaitFor(program.pid(), [&] {
-    std::string info = WinInfo(x.display, title);
-    if (info.find("IsViewable") == std::string::npos) {
-      PressMenuItem(x.display, mainName, menu, item);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      info = WinInfo(x.display, title);
-    }
-    if (info.find("IsViewable") == std::string::npos) return false;
-    window = GuiXvfbRectOf(info);
-    screen = GuiXvfbCapture(x.display, file);
-    if (screen.rgb.empty()) return false;
-    drawn = screen.Count(window, background);
-    GuiXvfbRect top = window, bottom = window;
-    top.height = window.height / 2;
-    bottom.y = window.y + window.height / 2;
-    bottom.height = window.height - top.height;
-    return screen.Count(top, background) > 3000 && screen.Count(bottom, background) > 3000;
-  });
-  ASSERT_FALSE(screen.rgb.empty()) << "the sight analysis window did not appear";
-  // Two drawing areas, the left eye above the right, each with thousands of
-  // background pixels.
-  EXPECT_GT(drawn, 2 * 5000);
-  GuiXvfbRect top = window, bottom = window;
-  top.height = window.height / 2;
-  bottom.y = window.y + window.height / 2;
-  bottom.height = window.height - top.height;
-  EXPECT_GT(screen.Count(top, background), 3000);
-  EXPECT_GT(screen.Count(bottom, background), 3000);
-  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+  // The halves of the window, the left eye's view above the right one's.
+  auto halves = [](const GuiXvfbRect& w) {
+    GuiXvfbRect top = w, bottom = w;
+    top.height = w.height / 2;
+    bottom.y = w.y + w.height / 2;
+    bottom.height = w.height - top.height;
+    return std::make_pair(top, bottom);
+  };
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_SightAnalysis", "Sight analysis",
+      [&](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        const auto [top, bottom] = halves(w);
+        return s.Count(top, background) > 3000 && s.Count(bottom, background) > 3000;
+      },
+      [&](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        // Two drawing areas, each with thousands of background pixels.
+        EXPECT_GT(s.Count(w, background), 2 * 5000);
+        const auto [top, bottom] = halves(w);
+        EXPECT_GT(s.Count(top, background), 3000);
+        EXPECT_GT(s.Count(bottom, background), 3000);
+      });
 }
 
 // The rotation window: six boxes of slider and entry, the three start-
 // element angles and the buttons on the window's grey.
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheRotationWindow) {
-  OpenFromThePostureMenu("MI_RotateManikin", "Rotate manikin",
-                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-                           return s.Count(w, Grey) > w.width * w.height / 4 &&
-                                  s.Count(w, White) > 9 * 400 && s.Count(w, Dark) > 300;
-                         });
+  OpenFromTheMenu("ME_Posture", "MI_RotateManikin", "Rotate manikin",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 &&
+                           s.Count(w, White) > 9 * 400 && s.Count(w, Dark) > 300;
+                  });
 }
 
 // The H30 window on the shipped active entry: its name and value in two
 // entries, the limits as texts.
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheH30Window) {
-  OpenFromThePostureMenu("MI_H30Model", "H30 posture model",
-                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-                           return s.Count(w, Grey) > w.width * w.height / 4 &&
-                                  s.Count(w, White) > 2 * 400 && s.Count(w, Dark) > 150;
-                         });
+  OpenFromTheMenu("ME_Posture", "MI_H30Model", "H30 posture model",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 &&
+                           s.Count(w, White) > 2 * 400 && s.Count(w, Dark) > 150;
+                  });
 }
 
 // The move-joint window: the joint's entry and the angle entries white,
 // the boxes' titles, the arc choice and the close button dark on grey.
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheMoveJointWindow) {
-  OpenFromThePostureMenu("MI_MoveJoint", "Move joint",
-                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-                           return s.Count(w, Grey) > w.width * w.height / 4 &&
-                                  s.Count(w, White) > 1500 && s.Count(w, Dark) > 200;
-                         });
+  OpenFromTheMenu("ME_Posture", "MI_MoveJoint", "Move joint",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 1500 &&
+                           s.Count(w, Dark) > 200;
+                  });
 }
 
 // The optimal joint angles window: the manikin's joints with their angles
 // fill the table's white cells.
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheOptimalAnglesWindow) {
-  OpenFromThePostureMenu("MI_OptimalAngles", "Optimal joint angles",
-                         [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-                           return s.Count(w, White) > 4000 && s.Count(w, Dark) > 1500;
-                         });
+  OpenFromTheMenu("ME_Posture", "MI_OptimalAngles", "Optimal joint angles",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 4000 && s.Count(w, Dark) > 1500;
+                  });
 }
 
 // The data-set selection from the Tools menu over the private posture
@@ -1279,52 +1115,24 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheDataSetSelectionWithThePreview) {
 // The Tools menu opens the camera overview: the table's white cells and the
 // headings and buttons dark on the window's grey; no error box comes up.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheCameraOverview) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
-  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
-    GTEST_SKIP() << "no xdotool";
-  const int menu = MainMenuIndex("ME_Toolkit"), item = MainMenuItemIndex("ME_Toolkit", "MI_Cameras");
-  ASSERT_GE(menu, 0);
-  ASSERT_GE(item, 0);
-  Installation inst;
-  RunningProgram program(ProgramWords(x.display, inst, true));
-  ASSERT_TRUE(program.started());
-  const std::string file = inst.dir().file("screen.xwd");
-  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Cameras";
-  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  GuiXvfbRect window;
-  GuiXvfbScreen screen;
-  bool shown = false;
-  WaitFor(program.pid(), [&] {
-    std::string info = WinInfo(x.display, title);
-    if (info.find("IsViewable") == std::string::npos) {
-      PressMenuItem(x.display, mainName, menu, item);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      info = WinInfo(x.display, title);
-    }
-    if (info.find("IsViewable") == std::string::npos) return false;
-    window = GuiXvfbRectOf(info);
-    screen = GuiXvfbCapture(x.display, file);
-    return shown = !screen.rgb.empty() && screen.Count(window, Grey) > window.width * window.height / 4 &&
-                   screen.Count(window, Dark) > 200;
-  });
-  EXPECT_TRUE(shown) << window.width << " x " << window.height << ", grey "
-                     << screen.Count(window, Grey) << ", white " << screen.Count(window, White)
-                     << ", dark " << screen.Count(window, Dark);
-  EXPECT_GT(screen.Count(window, White), 400) << "the table's cells";
-  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_Cameras", "Cameras",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, Dark) > 200;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 400) << "the table's cells";
+      });
 }
 
 // The image import window from the Tools menu: the search path entry and
 // the image table white, the buttons and the check box dark on grey.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheImageImportWindow) {
-  OpenFromThePostureMenu(
-      "MI_ImportImage", "Import images",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 2000 &&
-               s.Count(w, Dark) > 200;
-      },
-      "ME_Toolkit");
+  OpenFromTheMenu("ME_Toolkit", "MI_ImportImage", "Import images",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 2000 &&
+                           s.Count(w, Dark) > 200;
+                  });
 }
 
 // Opens the camera overview from the Tools menu; true when it is shown.
