@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/posture/h30model.h"
+#include "app/posture/motionranges.h"
+#include "app/posture/movejointwin.h"
+#include "app/posture/optangle.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
@@ -19,9 +22,6 @@
 #include "app/shell/prefman.h"
 #include "app/shell/skinlib.h"
 #include "app/shell/undoredo.h"
-#include "app/posture/motionranges.h"
-#include "app/posture/movejointwin.h"
-#include "app/posture/optangle.h"
 #include "app/toolkit/kvgrid.h"
 #include "base/filesacc.h"
 #include "base/filestat.h"

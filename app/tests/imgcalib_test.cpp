@@ -27,8 +27,7 @@ class CalibFile : public ::testing::Test {
     return KV_ReadImageCalibration(path_.c_str(), &record_);
   }
   // One file per process: ctest runs the tests side by side.
-  std::string path_ =
-      ::testing::TempDir() + "imgcalib_test_" + std::to_string(getpid()) + ".cal";
+  std::string path_ = ::testing::TempDir() + "imgcalib_test_" + std::to_string(getpid()) + ".cal";
   ImageCalibration record_{};
 };
 

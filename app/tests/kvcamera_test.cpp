@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/geometry/kvlayer.h"
 #include "app/tests/shell_fixture.h"
-#include "app/toolkit/geostat.h"
-#include "app/toolkit/kvcameragui.h"
 #include "app/toolkit/camfile.h"
 #include "app/toolkit/camrotwin.h"
-#include "app/geometry/kvlayer.h"
+#include "app/toolkit/geostat.h"
+#include "app/toolkit/kvcameragui.h"
 #include "geom/geolabel.h"
 #include "graphic/kdslayer.h"
 
@@ -29,8 +29,8 @@ void ExpectNear(const t3DPoint& a, const t3DPoint& b, double eps = kEps) {
   EXPECT_NEAR(a.z, b.z, eps);
 }
 
-t3DPoint Mix(const t3DPoint& a, const t3DPoint& b, double s, const t3DPoint& h0,
-             const t3DPoint& h1, double t) {
+t3DPoint Mix(const t3DPoint& a, const t3DPoint& b, double s, const t3DPoint& h0, const t3DPoint& h1,
+             double t) {
   return {a.x + s * (b.x - a.x) + t * (h1.x - h0.x), a.y + s * (b.y - a.y) + t * (h1.y - h0.y),
           a.z + s * (b.z - a.z) + t * (h1.z - h0.z)};
 }
@@ -53,7 +53,8 @@ class CameraTest : public WorkspaceSceneTest {
   static unsigned long Find(const std::string& name, long* type = nullptr) {
     unsigned long local = 0, global = 0;
     long t = 0, notFound = 1;
-    if (KGS_GetTypeAndIdsByName(name.c_str(), &local, &t, &global, &notFound) != 0 || notFound) return 0;
+    if (KGS_GetTypeAndIdsByName(name.c_str(), &local, &t, &global, &notFound) != 0 || notFound)
+      return 0;
     if (type) *type = t;
     return global;
   }
@@ -67,7 +68,9 @@ class CameraTest : public WorkspaceSceneTest {
   static CLine Segment(unsigned long id) {
     kvs_geometry_object record{};
     EXPECT_EQ(KGS_GetData(GT_LINE_SEGMENT, id, &record), 0);
-    return record.data.line;
+    const CLine line = record.data.line;
+    DestroyGeoObjCont(&record);
+    return line;
   }
 };
 
@@ -146,7 +149,8 @@ TEST_F(CameraTest, GeneratedNamesSkipTakenNumbers) {
   EXPECT_EQ(KV_CameraNumber(), n + 2);
   ASSERT_TRUE(KV_CameraDelete("Camera " + std::to_string(n + 1)));
   EXPECT_EQ(KV_CameraAddDefault(), "Camera " + std::to_string(n + 2));
-  EXPECT_FALSE(KV_CameraAddToList(*KV_GetCameraDefinition(("Camera " + std::to_string(n)).c_str())));
+  EXPECT_FALSE(
+      KV_CameraAddToList(*KV_GetCameraDefinition(("Camera " + std::to_string(n)).c_str())));
   EXPECT_EQ(KV_GetCameraNames().size(), 2u);
   EXPECT_EQ(KV_CameraUpperName("a b\xC3\xA4z"), "A_B__Z");
 }
@@ -165,7 +169,10 @@ TEST_F(CameraTest, ApplyChecksInOrder) {
       {"view unreadable", [](tCameraDefinitionInput* i) { i->viewRead = false; }, 1802},
       {"up unreadable", [](tCameraDefinitionInput* i) { i->upRead = false; }, 1803},
       {"collinear before the offset",
-       [](tCameraDefinitionInput* i) { i->up = {2, 0, 0}, i->offsetRead = false; }, 213},
+       [](tCameraDefinitionInput* i) {
+         i->up = {2, 0, 0}, i->offsetRead = false;
+       },
+       213},
       {"offset unreadable", [](tCameraDefinitionInput* i) { i->offsetRead = false; }, 1804},
       {"horizontal not a number", [](tCameraDefinitionInput* i) { i->horizontal = "x"; }, 1805},
       {"vertical not a number", [](tCameraDefinitionInput* i) { i->vertical = ""; }, 1806},
@@ -175,8 +182,16 @@ TEST_F(CameraTest, ApplyChecksInOrder) {
       {"W maximum below minimum", [](tCameraDefinitionInput* i) { i->maxW = "-50"; }, 1809},
       {"vertical 179.5", [](tCameraDefinitionInput* i) { i->vertical = "179.5"; }, 1806},
       {"horizontal 0", [](tCameraDefinitionInput* i) { i->horizontal = "0"; }, 1805},
-      {"short view direction", [](tCameraDefinitionInput* i) { i->view = {1e-6, 0, 0}; }, 1802},
-      {"short up vector", [](tCameraDefinitionInput* i) { i->up = {0, 0, 1e-6}; }, 1803},
+      {"short view direction",
+       [](tCameraDefinitionInput* i) {
+         i->view = {1e-6, 0, 0};
+       },
+       1802},
+      {"short up vector",
+       [](tCameraDefinitionInput* i) {
+         i->up = {0, 0, 1e-6};
+       },
+       1803},
       {"vertical 179", [](tCameraDefinitionInput* i) { i->vertical = "179"; }, 0},
       {"equal limits", [](tCameraDefinitionInput* i) { i->minW = i->maxW = "0"; }, 0},
   };
@@ -214,6 +229,7 @@ TEST_F(CameraTest, ApplyMovesExcludedAnglesToTheNearerLimit) {
   kvs_geometry_object record{};
   ASSERT_EQ(KGS_GetData(GT_POINT, global, &record), 0);
   ExpectNear(record.data.point, {5, 6, 7});
+  DestroyGeoObjCont(&record);
   EXPECT_EQ(KV_CameraGetGuiData("cam")->bodyElements.size(), 14u);
 }
 
@@ -223,7 +239,7 @@ TEST(CameraSpinRange, ScaledLimitsRoundHalvesAwayFromZero) {
     double minimum, maximum;
     int low, high;
   } const cases[] = {
-      {10, -90, 90, -900, 900}, {2, -0.25, 0.25, -1, 1},   {4, -22.625, 22.625, -91, 91},
+      {10, -90, 90, -900, 900},  {2, -0.25, 0.25, -1, 1},    {4, -22.625, 22.625, -91, 91},
       {1, -45.4, 45.6, -45, 46}, {100, -0.004, 0.006, 0, 1},
   };
   for (const Case& c : cases) {
@@ -241,8 +257,8 @@ TEST_F(CameraTest, PyramidSidesAtTheDepth) {
     int rc;
     double depth;
   } const cases[] = {
-      {"10", 0, 10},    {"100000", 0, 100000}, {"9.99", 306, 100000},
-      {"100000.1", 306, 100000}, {"abc", 904, 100000}, {"2500", 0, 2500},
+      {"10", 0, 10},        {"100000", 0, 100000}, {"9.99", 306, 100000}, {"100000.1", 306, 100000},
+      {"abc", 904, 100000}, {"2500", 0, 2500},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KV_CameraSetPyramidDepth("front cam", c.text), c.rc) << c.text;
@@ -304,9 +320,9 @@ TEST(CameraView, WindowFramesTheFieldOfViewWidenedToTheArea) {
     int w, h;
     double u, v;  // the extents
   } const cases[] = {
-      {400, 400, 1.25 * W, 1.25 * W},         // a > k: v widened
+      {400, 400, 1.25 * W, 1.25 * W},                   // a > k: v widened
       {800, 200, 1.25 * W * (H / W) / 0.25, 1.25 * H},  // a < k: u widened
-      {0, 300, 1.25 * W, 1.25 * H},           // no width: a = 0
+      {0, 300, 1.25 * W, 1.25 * H},                     // no width: a = 0
   };
   for (const Case& c : cases) {
     KDS_ViewData3D view{};
@@ -334,7 +350,8 @@ TEST(CameraView, MaskFramesTheRectangle) {
   for (const t3DPoint& x : p) m = {m.x + x.x / 4, m.y + x.y / 4, m.z + x.z / 4};
   for (int i = 0; i < 4; ++i) {
     ExpectNear(mask.points[i], p[i]);
-    ExpectNear(mask.points[4 + i], {3 * p[i].x - 2 * m.x, 3 * p[i].y - 2 * m.y, 3 * p[i].z - 2 * m.z});
+    ExpectNear(mask.points[4 + i],
+               {3 * p[i].x - 2 * m.x, 3 * p[i].y - 2 * m.y, 3 * p[i].z - 2 * m.z});
   }
   // Eight triangles, each joining the inner and the outer ring, together
   // using every inner edge and every outer edge once.
@@ -441,7 +458,8 @@ TEST_F(CameraWindowsTest, RowsFollowAddRenameAndDelete) {
   EXPECT_EQ(Cell(2, 1), names.front());
   EXPECT_EQ(Cell(2, 2), "0.0 / 0.0 / 0.0");
   EXPECT_EQ(Cell(2, 3), "concealed");
-  const unsigned long centre = Find("CAMERA_" + KV_CameraUpperName(names.front()) + "_ROT_CENTER_01");
+  const unsigned long centre =
+      Find("CAMERA_" + KV_CameraUpperName(names.front()) + "_ROT_CENTER_01");
   ASSERT_NE(centre, 0u);
 
   // Renames: blanks trimmed; empty, taken and the own name refused.
@@ -477,8 +495,7 @@ TEST_F(CameraWindowsTest, RowsFollowAddRenameAndDelete) {
     EXPECT_EQ(KV_GetHighlight_Element(id, &m), 0);
     return m;
   };
-  const unsigned long other =
-      Find("CAMERA_" + KV_CameraUpperName(names.back()) + "_BODY_03");
+  const unsigned long other = Find("CAMERA_" + KV_CameraUpperName(names.back()) + "_BODY_03");
   const int plain = mode(centre);
   BdmSetBoolean(Id("W_KV_CameraOverview"), DMA_visible, 0, 1);
   ASSERT_EQ(KV_CameraHighlightSelected(), 0);
@@ -712,10 +729,8 @@ TEST_F(CameraRotationTest, TypedAndScrolledAnglesTurnTheCamera) {
     double angle;  // U afterwards
     const char* entry;
   } const cases[] = {
-      {"7.5", 0, 7.5, "7.5"},
-      {"abc", 43, 7.5, "7.5"},
-      {"50", 367, 20, "20.0"},
-      {"-20.0000005", 0, -20, "-20.0000005"},  // within the tolerance
+      {"7.5", 0, 7.5, "7.5"},     {"abc", 43, 7.5, "7.5"},
+      {"50", 367, 20, "20.0"},    {"-20.0000005", 0, -20, "-20.0000005"},  // within the tolerance
       {"-21", 367, -20, "-20.0"},
   };
   for (const Case& c : cases) {
@@ -736,6 +751,7 @@ TEST_F(CameraRotationTest, TypedAndScrolledAnglesTurnTheCamera) {
   kvs_geometry_object point{};
   ASSERT_EQ(KGS_GetData(GT_POINT, eye, &point), 0);
   ExpectNear(point.data.point, Cam().getCameraCenter());
+  DestroyGeoObjCont(&point);
 
   // The row shows the angles after OK only; reset brings the saved ones.
   EXPECT_EQ(Cell(2, 2), "20.0 / -35.0 / 10.0");
@@ -747,6 +763,7 @@ TEST_F(CameraRotationTest, TypedAndScrolledAnglesTurnTheCamera) {
   EXPECT_EQ(Entry(1), "20.0");
   ASSERT_EQ(KGS_GetData(GT_POINT, eye, &point), 0);
   ExpectNear(point.data.point, Cam().getCameraCenter());
+  DestroyGeoObjCont(&point);
   // The window goes with its camera.
   ASSERT_TRUE(KV_CameraDelete("cam"));
   EXPECT_EQ(BdmGetClass(window_), 0);

@@ -1,5 +1,5 @@
-#include "korvel_source_dir.h"
 #include "app/shell/skinlib.h"
+#include "korvel_source_dir.h"
 
 #include <filesystem>
 #include <fstream>

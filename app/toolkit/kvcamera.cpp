@@ -26,9 +26,9 @@
 #include "graphic/kdsenviron.h"
 #include "graphic/kdskorsys.h"
 #include "graphic/kdslayer.h"
+#include "misc/tools/enum_texts.h"
 #include "miscgeom/properties.h"
 #include "miscgeom/proptools.h"
-#include "misc/tools/enum_texts.h"
 
 namespace {
 
@@ -205,9 +205,8 @@ void BuildSystems(const Camera& camera, CameraGuiData* r) {
   DeleteSystems(r);
   r->centreSystem = MakeSystem(camera.getRotationCenter(), camera.getLeftVector(),
                                camera.getUpVector(), camera.getViewDirection(), 40);
-  r->cameraSystem =
-      MakeSystem(camera.getCameraCenter(), camera.getRotatedLeftVector(),
-                 camera.getRotatedUpVector(), camera.getRotatedViewDirection(), 25);
+  r->cameraSystem = MakeSystem(camera.getCameraCenter(), camera.getRotatedLeftVector(),
+                               camera.getRotatedUpVector(), camera.getRotatedViewDirection(), 25);
 }
 
 // The four pyramid sides at the depth, through the camera centre.
@@ -554,11 +553,16 @@ int KV_CameraCheckDefinition(const tCameraDefinitionInput& in, const std::string
     if (camera) *camera = made;
   } catch (Camera::ExceptionCode code) {
     switch (code) {
-      case Camera::SHORT_VIEW_DIRECTION: return 1802;
-      case Camera::SHORT_UP_VECTOR: return 1803;
-      case Camera::BAD_VERTICAL_OPENING: return 1806;
-      case Camera::BAD_HORIZONTAL_OPENING: return 1805;
-      case Camera::COLLINEAR_AXES: return kCollinear;
+      case Camera::SHORT_VIEW_DIRECTION:
+        return 1802;
+      case Camera::SHORT_UP_VECTOR:
+        return 1803;
+      case Camera::BAD_VERTICAL_OPENING:
+        return 1806;
+      case Camera::BAD_HORIZONTAL_OPENING:
+        return 1805;
+      case Camera::COLLINEAR_AXES:
+        return kCollinear;
     }
     return kRefused;
   } catch (...) {
@@ -630,7 +634,8 @@ void KV_CameraComputeView(const Camera& camera, int w, int h, float backPlane,
   const t3DVector r = camera.getRotatedViewDirection();
   const t3DVector up = camera.getRotatedUpVector();
   const t3DPoint ref = Add(camera.getCameraCenter(), r, kViewDistance);
-  const double rv[3] = {ref.x, ref.y, ref.z}, nv[3] = {-r.x, -r.y, -r.z}, uv[3] = {up.x, up.y, up.z};
+  const double rv[3] = {ref.x, ref.y, ref.z}, nv[3] = {-r.x, -r.y, -r.z},
+               uv[3] = {up.x, up.y, up.z};
   for (int k = 0; k < 3; ++k) {
     view->viewRefPoint[k] = static_cast<float>(rv[k]);
     view->viewPlaneNormal[k] = static_cast<float>(nv[k]);
@@ -711,8 +716,7 @@ void UpdateMask(const Camera& camera, CameraGuiData* r) {
   KDS_EnvironRec* environment = MaskEnvironment();
   if (!environment) return;
   if (!r->viewMask) {
-    if (KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_TRIANGLES, "TEST_GEO", &data, &r->viewMask) !=
-        0)
+    if (KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_TRIANGLES, "TEST_GEO", &data, &r->viewMask) != 0)
       return;
     if (const ColorMaterial* material = Material(true))
       KDS_EnvironObj_SetColorMaterial(r->viewMask, material);

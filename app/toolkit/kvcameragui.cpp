@@ -142,14 +142,14 @@ void FillDefinition(const Camera& c) {
   WriteVector("GB_CoordSystem.GB_ViewDirection", c.getViewDirection());
   WriteVector("GB_CoordSystem.GB_UpVector", c.getUpVector());
   WriteVector("GB_CameraGeometry.GB_Offset", c.getOffset());
-  WriteText("GB_CameraGeometry.ET_OpeningAngleHorizontal", OneDecimal(c.getOpeningAngleHorizontal()));
+  WriteText("GB_CameraGeometry.ET_OpeningAngleHorizontal",
+            OneDecimal(c.getOpeningAngleHorizontal()));
   WriteText("GB_CameraGeometry.ET_OpeningAngleVertical", OneDecimal(c.getOpeningAngleVertical()));
   WriteText("GB_CameraGeometry.GB_BaseFrame.ET_Name", c.getBaseFrame());
   const Camera::Rotation r[3] = {c.getRotationU(), c.getRotationV(), c.getRotationW()};
-  const char* names[3][2] = {
-      {"GB_DOF.ET_MinHor", "GB_DOF.ET_MaxHor"},
-      {"GB_DOF.ET_MinVer", "GB_DOF.ET_MaxVer"},
-      {"GB_DOF.ET_MinTorsion", "GB_DOF.ET_MaxTorsion"}};
+  const char* names[3][2] = {{"GB_DOF.ET_MinHor", "GB_DOF.ET_MaxHor"},
+                             {"GB_DOF.ET_MinVer", "GB_DOF.ET_MaxVer"},
+                             {"GB_DOF.ET_MinTorsion", "GB_DOF.ET_MaxTorsion"}};
   for (int k = 0; k < 3; ++k) {
     WriteText(names[k][0], OneDecimal(r[k].minAngle));
     WriteText(names[k][1], OneDecimal(r[k].maxAngle));
@@ -266,8 +266,8 @@ int KV_CameraViewPyramidDepthChgd(DM_ID window) {
   if (rc == 904) {
     KV_Message(kOverview, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
   } else if (rc == 306) {
-    KV_Message(kOverview, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_DOUBLE, 10.0,
-               MSG_PAR_DOUBLE, 100000.0, MSG_PAR_END);
+    KV_Message(kOverview, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_DOUBLE, 10.0, MSG_PAR_DOUBLE,
+               100000.0, MSG_PAR_END);
   }
   if (rc != 0)
     BdmSetString(entry, DMA_content, 0, OneDecimal(r->pyramidDepth).c_str());

@@ -287,12 +287,20 @@ TEST(StartupChain, RowsInOrder) {
     int position;
     const char* name;
     int guiOnly;
-  } expected[] = {
-      {1, "KV_InitWinCfg", 1},     {2, "KV_OptionsInit", 0},   {3, "KV_OldColorsInit", 0},
-      {4, "KV_PrefmanInit", 0},    {5, "KV_PrefenvInit", 0},   {6, "KV_BackgroundColorInit", 0},
-      {8, "KV_MotionRangesSetupInit", 0}, {9, "KV_OptimalAnglesInit", 0},
-      {10, "KV_H30PostureModelInit", 0}, {11, "KV_GlobeWspViewsInit", 0}, {13, "KV_MoveJointInit", 0},
-      {15, "KV_DeleteManInit", 0}, {16, "KV_BodyMeasInit", 0}, {20, "KV_InitShoeModels", 0}};
+  } expected[] = {{1, "KV_InitWinCfg", 1},
+                  {2, "KV_OptionsInit", 0},
+                  {3, "KV_OldColorsInit", 0},
+                  {4, "KV_PrefmanInit", 0},
+                  {5, "KV_PrefenvInit", 0},
+                  {6, "KV_BackgroundColorInit", 0},
+                  {8, "KV_MotionRangesSetupInit", 0},
+                  {9, "KV_OptimalAnglesInit", 0},
+                  {10, "KV_H30PostureModelInit", 0},
+                  {11, "KV_GlobeWspViewsInit", 0},
+                  {13, "KV_MoveJointInit", 0},
+                  {15, "KV_DeleteManInit", 0},
+                  {16, "KV_BodyMeasInit", 0},
+                  {20, "KV_InitShoeModels", 0}};
   ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
   for (int k = 0; k < count; ++k) {
     EXPECT_EQ(rows[k].position, expected[k].position);
