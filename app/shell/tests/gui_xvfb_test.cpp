@@ -1065,6 +1065,27 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheOptimalAnglesWindow) {
                   });
 }
 
+// The private posture directory of the data-set selection tests: two empty
+// postures, the first with a pure red 60 x 40 preview.
+void WritePostureDirectory(Installation& inst, const std::string& postures) {
+  ASSERT_EQ(mkdir(postures.c_str(), 0700), 0);
+  inst.dir().write("postures/first.pos", "");
+  inst.dir().write("postures/second.pos", "");
+  ASSERT_EQ(RunToolWithOutput({"convert", "-size", "60x40", "xc:#ff0000",
+                               "gif:" + inst.dir().file("postures/first.GIF")}),
+            0);
+}
+
+// The program's words with that directory as the private posture directory.
+std::vector<std::string> WordsWithPostures(const std::string& display, Installation& inst,
+                                           const std::string& postures) {
+  std::vector<std::string> words = {"/usr/bin/env", "-i"};
+  for (const std::string& e : inst.Environment({"DISPLAY=" + display, "MSSPDATP=" + postures}))
+    words.push_back(e);
+  words.push_back(KORVEL_GUI_PROGRAM);
+  return words;
+}
+
 // The data-set selection from the Tools menu over the private posture
 // directory: the first posture is chosen and its preview GIF (pure red)
 // shows in the window's preview group.
@@ -1075,17 +1096,9 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheDataSetSelectionWithThePreview) {
     GTEST_SKIP() << "no xdotool";
   Installation inst;
   const std::string postures = inst.dir().file("postures");
-  ASSERT_EQ(mkdir(postures.c_str(), 0700), 0);
-  inst.dir().write("postures/first.pos", "");
-  inst.dir().write("postures/second.pos", "");
-  ASSERT_EQ(RunToolWithOutput({"convert", "-size", "60x40", "xc:#ff0000",
-                               "gif:" + inst.dir().file("postures/first.GIF")}),
-            0);
-  std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display, "MSSPDATP=" + postures}))
-    words.push_back(e);
-  words.push_back(KORVEL_GUI_PROGRAM);
-  RunningProgram program(words);
+  WritePostureDirectory(inst, postures);
+  if (HasFatalFailure()) return;
+  RunningProgram program(WordsWithPostures(x.display, inst, postures));
   ASSERT_TRUE(program.started());
   const int menu = MainMenuIndex("ME_Toolkit"),
             item = MainMenuItemIndex("ME_Toolkit", "MI_DataSets");
@@ -1269,20 +1282,12 @@ TEST(GuiUnderXvfb, ChoosingAnotherDataSetShowsItsPreview) {
     GTEST_SKIP() << "no xdotool";
   Installation inst;
   const std::string postures = inst.dir().file("postures");
-  ASSERT_EQ(mkdir(postures.c_str(), 0700), 0);
-  inst.dir().write("postures/first.pos", "");
-  inst.dir().write("postures/second.pos", "");
-  ASSERT_EQ(RunToolWithOutput({"convert", "-size", "60x40", "xc:#ff0000",
-                               "gif:" + inst.dir().file("postures/first.GIF")}),
-            0);
+  WritePostureDirectory(inst, postures);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(RunToolWithOutput({"convert", "-size", "50x30", "xc:#00ff00",
                                "gif:" + inst.dir().file("postures/second.GIF")}),
             0);
-  std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({"DISPLAY=" + x.display, "MSSPDATP=" + postures}))
-    words.push_back(e);
-  words.push_back(KORVEL_GUI_PROGRAM);
-  RunningProgram program(words);
+  RunningProgram program(WordsWithPostures(x.display, inst, postures));
   ASSERT_TRUE(program.started());
   const int menu = MainMenuIndex("ME_Toolkit"),
             item = MainMenuItemIndex("ME_Toolkit", "MI_DataSets");
