@@ -98,6 +98,9 @@ class ProcBase {
   // KORVEL_RT.
   static std::string getRuntimeDir();
   static std::string getFileSeperator();
+  // ".", the separator of a file name's extension (defined with the ISO 5006
+  // function interface).
+  static std::string getExtensionSeperator();
   // <run-time directory>/<directory>/<file>.
   static std::string getRuntimeFileName(const std::string& directory, const std::string& file);
   // A drive-letter path or one that starts with the separator.

@@ -9,21 +9,82 @@
 //                        Baz::c); prints "dump on exception" when that is on
 //   misc_child perf on|off  counts two calls of Foo::a with the collection on
 //                        (or switched on and off again), then ends
+//   misc_child iso5006 STEP...  runs the ISO 5006 function interface step by
+//                        step (init, defaults, use, read:FILE, write:FILE,
+//                        readnull, appid:N, globname, active, simulation)
+//                        and prints one line per step
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/baseutils.h"
 #include "misc/cfg_handler.h"
 #include "misc/debug_object.h"
+#include "misc/iso5006/Iso5006ConfigParam.h"
+#include "misc/iso5006/iso5006.h"
 #include "misc/xml_input_output_exception.h"
 
 using NS_XMLInputOutput::DebugObject;
 
 extern char** environ;
+
+namespace {
+
+// "<description>|<radius or -> |<type>,<type>…" of a configuration.
+void PrintConfig(const Iso5006ConfigParam& config) {
+  std::printf("%s|", config.description().c_str());
+  if (config.radiusVTC().isSet())
+    std::printf("%.1f|", config.radiusVTC().getValueMM());
+  else
+    std::printf("-|");
+  const char* comma = "";
+  for (const auto& entry : config.allVehicleParams()) {
+    std::printf("%s%d", comma, static_cast<int>(entry.first));
+    if (entry.second.distRBFront().isSet())
+      std::printf(":%.1f", entry.second.distRBFront().getValueMM());
+    comma = ",";
+  }
+  std::printf("\n");
+}
+
+int RunIso5006(int argc, char** argv) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string step = argv[i];
+    if (step == "init") {
+      std::printf("%d\n", ISO5006_Init());
+    } else if (step == "defaults") {
+      std::printf("%d\n", ISO5006_SetDefaultValues());
+    } else if (step == "use") {
+      std::printf("%d\n", ISO5006_UseConfigParameterForSimulation());
+    } else if (step.compare(0, 5, "read:") == 0) {
+      std::printf("%d\n", ISO5006_ReadConfigParameter(step.c_str() + 5));
+    } else if (step.compare(0, 6, "write:") == 0) {
+      std::printf("%d\n", ISO5006_WriteConfigParameter(step.c_str() + 6));
+    } else if (step == "readnull") {
+      std::printf("%d\n", ISO5006_ReadConfigParameter(nullptr));
+    } else if (step.compare(0, 6, "appid:") == 0) {
+      SetApplicationName(std::atol(step.c_str() + 6));
+      std::printf("ok\n");
+    } else if (step == "globname") {
+      std::printf("%s\n", ISO5006_GetGlobConfigParamFilename());
+    } else if (step == "active") {
+      PrintConfig(ISO5006_GetActiveConfigParameter());
+    } else if (step == "simulation") {
+      PrintConfig(ISO5006_GetSimulationConfigParameter());
+    } else {
+      std::fprintf(stderr, "unknown step %s\n", step.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
@@ -60,6 +121,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) DebugObject call("Foo", "a", DebugObject::kMethod);
     return 0;
   }
+  if (mode == "iso5006") return RunIso5006(argc, argv);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 1;
 }
