@@ -1,6 +1,7 @@
 // Correlation tables.
 #include "misc/anthro/korrel_info.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -224,9 +225,20 @@ int Write_Korrel_Info(int coded, const char* path, const tCorrelationTable* tabl
   for (int i = 0; i < table->measureCount; ++i)
     if (table->rows[i] == nullptr) return 5;
   if (path == nullptr) return 3;
-  const std::string temporary = std::string(path) + ".tmp";
-  FILE* file = std::fopen(temporary.c_str(), "w");
-  if (file == nullptr) return 3;
+  // Written beside the file under a fresh name and renamed into place.
+  std::string pattern = std::string(path) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return 3;
+  fchmod(fd, 0644);
+  const std::string temporary = name.data();
+  FILE* file = fdopen(fd, "w");
+  if (file == nullptr) {
+    close(fd);
+    unlink(temporary.c_str());
+    return 3;
+  }
   bool ok = std::fprintf(file, "%d\n", table->measureCount) > 0;
   for (int i = 0; ok && i < table->measureCount; ++i) {
     std::string row;
