@@ -318,9 +318,10 @@ struct MessageTexts {
   std::vector<MessageText> entries;  // sorted by key, file order among equal keys
 };
 
+// Never destroyed: lookups at exit still find it.
 MessageTexts& Texts() {
-  static MessageTexts texts;
-  return texts;
+  static MessageTexts* texts = new MessageTexts;
+  return *texts;
 }
 
 // Reads the quoted string that begins at or after `pos` (the first '"'):

@@ -27,9 +27,10 @@ struct Store {
   bool exists = false;
 };
 
+// Never destroyed: callers at exit still find it.
 Store& S() {
-  static Store store;
-  return store;
+  static Store* store = new Store;
+  return *store;
 }
 
 void FreeContents(tCorrelationTable& t) {

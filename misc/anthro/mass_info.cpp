@@ -32,9 +32,10 @@ struct State {
   tMeasureClassTable classes[2] = {};
 };
 
+// Never destroyed: callers at exit still find it.
 State& S() {
-  static State state;
-  return state;
+  static State* state = new State;
+  return *state;
 }
 
 void FreeAgeEntries(tAgeDistribution*& entries, int count) {
