@@ -29,8 +29,9 @@ bool KfgPath(const std::string& name, char* field) {
 
 bool Word(kae::TextCursor& in, std::string& word) { return in.Token(word); }
 
-// One record after its nation line; false when it does not parse.
-bool ReadRecord(kae::TextCursor& in, tNationInfo* info) {
+// One record after its nation line; false when it does not parse (or,
+// with *memory set, when memory ran out).
+bool ReadRecord(kae::TextCursor& in, tNationInfo* info, bool* memory) {
   std::string word;
   if (!in.Int(info->accelerationType) || !in.Int(info->baseYear)) return false;
   const bool two = info->accelerationType == 2;
@@ -44,7 +45,10 @@ bool ReadRecord(kae::TextCursor& in, tNationInfo* info) {
   if (info->correlationCount > 0) {
     info->correlationIndices = static_cast<int*>(
         MemAlloc0F2(sizeof(int) * static_cast<size_t>(info->correlationCount), __FILE__, __LINE__));
-    if (info->correlationIndices == nullptr) return false;
+    if (info->correlationIndices == nullptr) {
+      *memory = true;
+      return false;
+    }
     for (int i = 0; i < info->correlationCount; ++i)
       if (!in.Int(info->correlationIndices[i])) return false;
   }
@@ -117,7 +121,8 @@ int KAE_NationInfo_Read(int nation, tNationInfo* info) {
     in.SkipComments();
     if (!in.Int(info->nationId)) return 1;
     in.SkipLine();
-    if (!ReadRecord(in, info)) return 1;
+    bool memory = false;
+    if (!ReadRecord(in, info, &memory)) return memory ? 8 : 1;
     if (info->nationId == nation) return 0;
   }
   return 1;
