@@ -17,6 +17,7 @@
 
 #include "base/file_detail.h"
 #include "base/fname.h"
+#include "misc/anthro/nation_info.h"
 #include "misc/cfg_internal.h"
 
 namespace {
@@ -290,6 +291,20 @@ int CFG_GetUserType() {
     s.user_type_known = true;
   }
   return s.user_type;
+}
+
+int Check_Ratio(double* ratio, const double* first, const double* second) {
+  if (ratio == nullptr) return 8;
+  *ratio = -1.0;
+  if (first == nullptr || second == nullptr) return 8;
+  tModelDefaults* defaults = nullptr;
+  if (KAE_GetModellDataAdress(&defaults) != 0 || defaults == nullptr) return 8;
+  const double value = *first == 0.0 ? 0.0 : *second / *first;
+  if (value <= defaults->ratioLow || value >= defaults->ratioHigh) {
+    *ratio = value;
+    return 8;
+  }
+  return 0;
 }
 
 }  // extern "C"

@@ -59,6 +59,13 @@ int CFG_GetWriteType4Reading();
 // it), else 0.  Computed once per process.
 int CFG_GetUserType();
 
+// Whether second / first lies strictly between the ratio limits of the
+// model defaults.  *ratio is -1.0 first; 0 when inside; 8 when outside (a
+// ratio equal to a limit counts as outside, *ratio then holds the ratio; a
+// first value of 0 gives the ratio 0) or when a value is missing (*ratio
+// stays -1.0).  A ratio that is not a number gives 0 (no comparison holds).
+int Check_Ratio(double* ratio, const double* first, const double* second);
+
 }  // extern "C"
 
 #endif  // KORVEL_MISC_CFG_HANDLER_H

@@ -181,6 +181,30 @@ TEST(InBetweenAngles, FullyRotatingJointsBlendOnTheShortSide) {
   EXPECT_DOUBLE_EQ(TW_InterpolateJointAngle(-180, 170, 0.75, 0.25, -180, 180), 177.5);
 }
 
+TEST(InBetweenAngles, SeamValuesAndWeights) {
+  struct Case {
+    double a, b, wa, wb, lower, upper, expected;
+  };
+  const Case cases[] = {
+      {-180, 90, 0.5, 0.5, -180, 180, 135},                  // not -45
+      {180, -90, 0.25, 0.75, -180, 180, -112.5},             //
+      {-180, 0, 0.3, 0.7, -180, 180, -54},                   // b not positive: plain
+      {-180, -180, 0.3, 0.6, -180, 180, -162},               // plain, weights not normalised
+      {30, 180, 0.5, 0.5, -180, 180, 105},                   // a not negative: plain
+      {-30, 180, 0.5, 0.5, -180, 180, -105},                 //
+      {170, -170, 0.5, 0.5, -180, 180, 0},                   // off the seam: through 0
+      {-180, 90, 0.5, 0.5, -180, 179.9, -45},                // not the full circle
+      {-180, 90, 0.5, 0.5, -179.9, 180, -45},                //
+      {90, 180, 0.5, 0.5, -179.9, 180, 135},                 //
+      {-180.0000005, 90, 0.5, 0.5, -180, 180, 135},          // within the tolerance: +180
+      {-180.000002, 90, 0.5, 0.5, -180, 180, -45.000001},    // outside it
+      {-180, 90, 0.5, 0.5, -180.0000005, 180.0000005, 135},  // limits within the tolerance
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(TW_InterpolateJointAngle(c.a, c.b, c.wa, c.wb, c.lower, c.upper), c.expected, 1e-9)
+        << c.a << " " << c.b << " " << c.lower << " " << c.upper;
+}
+
 TEST_F(InBetweenStore, TimesOfAllFrames) {
   double start = -1, rate = -1;
   long context = -1;
