@@ -31,6 +31,39 @@ class GeoEnvTest : public WorkspaceSceneTest {
     WorkspaceSceneTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(KV_InitUndoRedo(20, nullptr, nullptr), 0);
+    // The layer choosers' functions, as the program binds them.
+    static const DM_FuncMap kFunctions[] = {
+        {"KV_LayerSelectWorkFuncEnv", OneInt<KV_LayerSelectWorkFuncEnv>, nullptr},
+        {"KV_LayerSelectWorkFuncAna", OneInt<KV_LayerSelectWorkFuncAna>, nullptr},
+        {"KV_LayerSelectWorkFuncDis", OneInt<KV_LayerSelectWorkFuncDis>, nullptr},
+        {"KV_LayerSelectModify", SelectModify, nullptr},
+    };
+    DM_BindFunctions(kFunctions, 4, 0, 0, 0);
+  }
+  static DM_Int IntArg(DM_UInt argc, const DM_Value* argv, DM_UInt i) {
+    if (i >= argc) return 0;
+    if (argv[i].type == DT_integer || argv[i].type == DT_enum) return argv[i].value.integer;
+    if (argv[i].type == DT_object) return static_cast<DM_Int>(argv[i].value.object);
+    return 0;
+  }
+  template <int (*F)(int)>
+  static DM_Boolean OneInt(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+    const int rc = F(static_cast<int>(IntArg(argc, argv, 0)));
+    if (retval) {
+      retval->type = DT_integer;
+      retval->value.integer = rc;
+    }
+    return DM_TRUE;
+  }
+  static DM_Boolean SelectModify(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+    const int rc = KV_LayerSelectModify(static_cast<DM_ID>(IntArg(argc, argv, 0)),
+                                        static_cast<int>(IntArg(argc, argv, 1)),
+                                        static_cast<int>(IntArg(argc, argv, 2)));
+    if (retval) {
+      retval->type = DT_integer;
+      retval->value.integer = rc;
+    }
+    return DM_TRUE;
   }
   void TearDown() override {
     KV_GeoUndoCancelUndo();
