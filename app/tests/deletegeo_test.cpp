@@ -199,6 +199,24 @@ TEST_F(DeleteGeoTest, ClearedForNew) {
   EXPECT_EQ(GraphOf(GT_POINT, point_), 0);
 }
 
+// Picking in the workspace enters the picked object (outside every group
+// at once); in an empty environment there is nothing to pick (104).
+TEST_F(DeleteGeoTest, PickedObjectsAreEntered) {
+  ASSERT_EQ(KV_DeleteEnvElementInit(), 0);
+  int x = 0, y = 0;
+  ASSERT_TRUE(Pixel(kPoint, &x, &y));
+  Click(workspace_->input.canvas, x, y);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"P_Scene"}));
+  EXPECT_EQ(Mode(point_), 0);
+  ASSERT_EQ(KV_DeleteEnvElementCancel(), 0);
+  EXPECT_EQ(Mode(point_), 1);
+  ASSERT_EQ(KV_ClearEnvironment(env_), 0);
+  PressBox(1);
+  const int boxes = modals_;
+  EXPECT_EQ(KV_DeleteEnvElementInit(), 104);
+  EXPECT_EQ(modals_ - boxes, 1);
+}
+
 TEST(MoveJointAngle, Range) {
   const struct {
     double angle;
