@@ -108,6 +108,35 @@ TEST_F(LayerDlgTest, MovingObjectsOntoTheDisplayedLayer) {
   EXPECT_EQ(LayerOf(face), 0);
 }
 
+// The windows' rules run, and the mask rules switch what they switch.
+TEST_F(LayerDlgTest, RulesOfTheWindows) {
+  DM_Value v{};
+  v.type = DT_integer;
+  v.value.integer = 0;
+  ASSERT_TRUE(DM_CallRule(korvel_, "GeoLayerChangeMaskState", 1, &v, nullptr));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_GraphicLayer.GB_Layer.PB_Add"), DMA_sensitive, 0));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_GraphicLayer.GB_Layer.PB_Stop"), DMA_sensitive, 0));
+  ASSERT_TRUE(DM_CallRule(korvel_, "DelEnvEleChangeMaskState", 1, &v, nullptr));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_DelEnvElement.PB_Close"), DMA_sensitive, 0));
+  v.value.integer = 1;
+  ASSERT_TRUE(DM_CallRule(korvel_, "GeoLayerChangeMaskState", 1, &v, nullptr));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_GraphicLayer.GB_Layer.PB_Add"), DMA_sensitive, 0));
+  ASSERT_TRUE(DM_CallRule(korvel_, "DelEnvEleChangeMaskState", 1, &v, nullptr));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_DelEnvElement.PB_Close"), DMA_sensitive, 0));
+  BdmSetString(Id("W_KV_GeoLayerFilter.ET_Select"), DMA_content, 0, "Layer 2 (2)");
+  ASSERT_TRUE(DM_CallRule(korvel_, "UpdateGeoLayerFilterButtons", 0, nullptr, nullptr));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_GeoLayerFilter.PB_Apply"), DMA_sensitive, 0));
+  // A row of the filter table chosen by a click shows its layer.
+  const DM_ID table = Id("W_KV_GeoLayerFilter.TF_SelectedLayers");
+  ASSERT_EQ(KV_BuildLayersIntoTF(table), 0);
+  ClickCell(table, 5, 1);
+  const char* held = nullptr;
+  KV_GetLayerName(3, &held);
+  EXPECT_EQ(std::string(BdmGetString(Id("W_KV_GeoLayerFilter.ET_Select"), DMA_content, 0)),
+            std::string(held) + " (3)");
+  EXPECT_EQ(BdmGetInteger(Id("W_KV_GeoLayerFilter.ET_Select"), DMA_userdata, 0), 3);
+}
+
 TEST_F(LayerDlgTest, Renaming) {
   const int n = KV_GetNumOfLayers();
   ASSERT_EQ(KV_RenameLayerInit(), 0);
