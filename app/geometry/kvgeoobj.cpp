@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/geometry/geoundo.h"
 #include "app/geometry/kvlayer.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
@@ -34,6 +35,8 @@ constexpr int kUnknownName = 132;
 constexpr int kGroupRefused = 147;
 constexpr int kGroupInsert = 158;
 constexpr int kGroupNameRoom = 128;
+// The title of a deletion step (a dialog text).
+constexpr const char* kDeleteGeoTitle = "TX_KV_DeleteGeo";
 
 // The store's typed list with its three arrays.
 struct GeoIdList {
@@ -223,7 +226,13 @@ int KV_UtilCreateGeoObjectOnAnyLayer(kvs_geometry_object* record, long layer, lo
   return KV_UtilCreateGeoObjectWithNameOnAnyLayer(record, layer, globalIndex, localIndex, "", 0);
 }
 
-int KV_UtilDeleteGeoObject(const char* name) {
+}  // extern "C"
+
+namespace {
+
+// The deletion of KV_UtilDeleteGeoObject, each removed object recorded for
+// undo first when `undo` is set.
+int DeleteGeoObject(const char* name, bool undo) {
   int envGraph = 0;
   if (const int rc = EnvironmentGraph(&envGraph)) return rc;
   if (!name) return kUnknownName;
@@ -242,8 +251,10 @@ int KV_UtilDeleteGeoObject(const char* name) {
     if (KGS_GetObjListToRemove(element, &plan.list, &kept) != 0) continue;
     // Every object that goes, groups included: a group shown in the
     // environment has a display object of its own, which must not outlive it.
-    for (int k = 0; k < plan.list.count; ++k)
+    for (int k = 0; k < plan.list.count; ++k) {
+      if (undo) KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(plan.list.ids[k]));
       DropDisplayObject(envGraph, static_cast<unsigned long>(plan.list.ids[k]));
+    }
     KGS_RemoveGeoObject(element);
   }
   // Deleting a member may leave the named group itself in the store (its
@@ -252,13 +263,34 @@ int KV_UtilDeleteGeoObject(const char* name) {
     PlainIds plan;
     unsigned long kept = 0;
     if (KGS_GetObjListToRemove(id, &plan.list, &kept) == 0) {
-      for (int k = 0; k < plan.list.count; ++k)
+      for (int k = 0; k < plan.list.count; ++k) {
+        if (undo) KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(plan.list.ids[k]));
         DropDisplayObject(envGraph, static_cast<unsigned long>(plan.list.ids[k]));
+      }
       KGS_RemoveGeoObject(id);
     }
   }
   // A deletion is an unsaved change of the geometry like a creation.
   KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
+  return kOk;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_UtilDeleteGeoObject(const char* name) { return DeleteGeoObject(name, false); }
+
+int KV_UtilDeleteGeoObjectWithUndo(const char* name) {
+  int envGraph = 0;
+  if (const int rc = EnvironmentGraph(&envGraph)) return rc;
+  if (const int rc = KV_GeoUndoInit(KV_GEOUNDO_DELETED)) return rc;
+  const int rc = DeleteGeoObject(name, true);
+  if (rc != kOk) {
+    KV_GeoUndoCancelUndo();
+    return rc;
+  }
+  if (KV_GeoUndoSetUndo(kDeleteGeoTitle) != kOk) KV_GeoUndoCancelUndo();
   return kOk;
 }
 

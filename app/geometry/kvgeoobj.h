@@ -57,6 +57,11 @@ int KV_UtilCreateGeoObjectOnAnyLayer(kvs_geometry_object* record, long layer, lo
 // boundaries).  0, 132, 23, or the graphic administration's code when
 // environment 1 has no graph.
 int KV_UtilDeleteGeoObject(const char* name);
+// The same, recorded as one geometry undo step titled TX_KV_DeleteGeo
+// (geoundo.h): undo brings every removed object back with its data, colour,
+// layer, parent group and label.  0, 132, 23, 8 or the graphic
+// administration's code.
+int KV_UtilDeleteGeoObjectWithUndo(const char* name);
 
 // Creates an empty group named baseName followed by the counter in two
 // digits (baseName alone without a counter; base names up to 125

@@ -6,6 +6,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/geometry/deletegeo.h"
+#include "app/geometry/kvlayer.h"
+#include "app/geometry/layerdlg.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -502,6 +505,28 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_DeleteTFRow),
     KV_ROW(KV_DeleteTFActiveRows),
     KV_ROW(KV_TableElementNotModifiable),
+    // The geometry's layer windows and choosers, and the deletion window.
+    KV_ROW(KV_LayerSelectModify),
+    KV_ROW(KV_LayerSelectWorkFuncEnv),
+    KV_ROW(KV_LayerSelectWorkFuncAna),
+    KV_ROW(KV_LayerSelectWorkFuncDis),
+    KV_ROW(KV_UpdTFFilterEntries),
+    KV_ROW(KV_GeoLayerInit),
+    KV_ROW(KV_GeoLayerAddInit),
+    KV_ROW(KV_CancelAddGeoLayer),
+    KV_ROW(KV_LayerFilterInit),
+    KV_ROW(KV_LayerFilterUpdateCall),
+    KV_ROW(KV_LayerFilterDeInit),
+    KV_ROW(KV_RenameLayerInit),
+    KV_ROW(KV_RenameLayerWorkFunc),
+    KV_ROW(KV_RenameLayer),
+    KV_ROW(KV_RenameLayerDefault),
+    KV_ROW(KV_DeleteEnvElementInit),
+    KV_ROW(KV_DeleteEnvElementETModified),
+    KV_ROW(KV_DeleteEnvElementRemEntries),
+    KV_ROW(KV_DeleteEnvElementOk),
+    KV_ROW(KV_DeleteEnvElementCancel),
+    KV_ROW(KV_DeleteWholeEnvironment),
 };
 
 const DM_FuncMap kRules[] = {

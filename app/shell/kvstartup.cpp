@@ -11,6 +11,8 @@
 #include <iostream>
 #include <string>
 
+#include "app/geometry/deletegeo.h"
+#include "app/geometry/layerdlg.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -89,8 +91,10 @@ const tKVInitRow kInitChain[] = {
     {10, "KV_H30PostureModelInit", KV_H30PostureModelInit, 0},
     {11, "KV_GlobeWspViewsInit", KV_GlobeWspViewsInit, 0},
     {13, "KV_MoveJointInit", KV_MoveJointInit, 0},
+    {14, "KV_DeleteGeoInit", KV_DeleteGeoInit, 0},
     {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
+    {19, "KV_RenameLayerInit", KV_RenameLayerInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},
 };
 

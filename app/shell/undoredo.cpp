@@ -89,7 +89,13 @@ int Push(Stack& s, tUndoFunc f, void* data, tUndoFreeFunc freeData, const char* 
     DropErrors();
   s.hasEntries = 1;
   if (g_block == 0) Sensitive(s, 1);
-  return KV_ZStackPush(&s.stack, e);
+  const int pushed = KV_ZStackPush(&s.stack, e);
+  if (pushed != 0) {
+    // Not taken (no stack): the entry goes, the data stays the caller's.
+    DeleteMenuItem(e);
+    MemFreeF2(&e, __FILE__, __LINE__);
+  }
+  return pushed;
 }
 
 void Empty(Stack& s) {

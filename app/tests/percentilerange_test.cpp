@@ -7,6 +7,7 @@
 
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/undoredo.h"
 #include "app/tests/rangedata_fixture.h"
 #include "geom/kgs.h"
 
@@ -48,11 +49,15 @@ class PercentileRangeTest : public RangeDataSceneTest {
     };
     ASSERT_EQ(KVS_MapName2Id(man_, MPM_SKELETON, "PHPT", &hpoint_), KVSERR_OK);
     ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GAUM", &eye_), KVSERR_OK);
+    ASSERT_EQ(KV_InitUndoRedo(10, nullptr, nullptr), 0);
     // As the window does when it opens.
     ASSERT_EQ(KV_PercentileRangeInit(), 0);
   }
   void TearDown() override {
     KV_PercentileRangeEnd();
+    KV_SetUndo(nullptr, nullptr, nullptr, nullptr);
+    KV_SetRedo(nullptr, nullptr, nullptr, nullptr);
+    KV_DeInitUndoRedo();
     RangeDataSceneTest::TearDown();
   }
   std::string Field(int f) { return BdmGetStringEx(Id(kFields[f]), DMA_content, 0, 0); }
@@ -257,6 +262,11 @@ TEST_F(PercentileRangeTest, RangeGeometryIsFifteenSegmentsInOneGroup) {
     }
     EXPECT_NE(GraphOf(GT_POLYLINE, local), 0) << "shown in the environment";
   }
+  // The drawing is one undo step: undone, the group and its segments go.
+  EXPECT_EQ(KV_UndoCount(), 1);
+  ASSERT_EQ(KV_Undo(1), 0);
+  EXPECT_EQ(IdOf("PERCENTILE"), 0u);
+  for (unsigned long child : children) EXPECT_EQ(GraphOf(GT_POLYLINE, child), 0);
 }
 
 // Opened from the main window's menu the window fills itself, and it follows

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/shell/appcntxt.h"
@@ -461,7 +462,12 @@ int KV_CameraCreatePyramidAsGeo(const std::string& name, std::string* groupName)
   if (!camera || !r) return kRefused;
   const std::string base = KV_CameraUpperName(name) + "_" + std::to_string(g_pyramidCounter++);
   long group = 0;
-  if (const int rc = CreateGroup(base, &group)) return rc;
+  KV_GeoUndoInit(KV_GEOUNDO_CREATED);
+  if (const int rc = CreateGroup(base, &group)) {
+    KV_GeoUndoCancelUndo();
+    return rc;
+  }
+  KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(group));
   char* actual = nullptr;
   if (groupName && KGS_GetName(static_cast<unsigned long>(group), &actual) == 0 && actual)
     *groupName = actual;
@@ -473,7 +479,9 @@ int KV_CameraCreatePyramidAsGeo(const std::string& name, std::string* groupName)
     std::map<int, tCameraElement> made;
     const std::string sideName =
         "CAMERA_" + KV_CameraUpperName(name) + "_VIEW_PYRAMID_" + std::to_string(side);
-    if (MakeElement(&made, side, group, &record, sideName) && material) {
+    const bool madeOne = MakeElement(&made, side, group, &record, sideName);
+    if (madeOne) KV_GeoUndoAddObjectByGlobInd(made[side].geometry);
+    if (madeOne && material) {
       const tCameraElement& e = made[side];
       if (KDS_EnvironObjRec* object = KV_DisplayEnvObjectRecord(e.graph))
         KDS_EnvironObj_SetColorMaterial(object, material);
@@ -483,6 +491,7 @@ int KV_CameraCreatePyramidAsGeo(const std::string& name, std::string* groupName)
     }
     DestroyGeoObjCont(&record);
   }
+  if (KV_GeoUndoSetUndo("TX_KV_CreateViewPyramidAsGeom") != 0) KV_GeoUndoCancelUndo();
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/geometry/deletegeo.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/movejointwin.h"
 #include "app/shell/datasetcmd.h"
@@ -411,9 +412,23 @@ int KV_SavePreviewOn(DM_ID area, DM_ID window, const char* path, long type) {
   return written ? 0 : 1;
 }
 
+namespace {
+
+// Removes the environment's geometry from the scene (environment 1); 0, or
+// the clearing's code.
+int ClearScene() {
+  int envGraph = 0;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) != 0) return 0;
+  return KV_ClearEnvironment(envGraph);
+}
+
+}  // namespace
+
 int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM_ID area,
                             DM_ID window, const char* owner) {
   if (type != DST_POSTURE && type != DST_GEOMETRY) return -23;
+  // Every preview starts from a scene without environment geometry.
+  if (ClearScene() != 0) return -23;
   if (type == DST_GEOMETRY) {
     if (KV_MoveJointDeleteGraphics() != 0) return -23;
     tListObject all{};
@@ -440,6 +455,7 @@ int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM
       BdmSetString(entry, DMA_content, 0,
                    paths[i].c_str() + (slash == std::string::npos ? 0 : slash + 1));
     }
+    if (type == DST_GEOMETRY) ClearScene();
     if (KV_NGLoadDataSet(type, paths[i].c_str()) != 0) {
       Message(owner, kNotLoaded, paths[i].c_str());
       continue;
@@ -453,6 +469,7 @@ int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM
   KV_UpdateProgressHide();
   KV_UpdateProgressAbort(0);
   KV_UpdateProgressSetTitleStr("");
+  if (type == DST_GEOMETRY) ClearScene();
   UpdateExistingWorkspaces(KV_UPD_EVERYTHING);
   return written;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/shell/kvdlgutil.h"
@@ -101,7 +102,9 @@ int CreateSegment(const t3DPoint& from, const t3DPoint& to, long group) {
   segment.r.data.polyline.numOfPoints = 0;
   segment.r.data.polyline.points = nullptr;
   if ((rc != 0 && rc != KV_GEO_NAME_TAKEN) || !segment.r.name) return 54;
-  return KV_AddElementToGeoGroup(segment.r.name, group) == 0 ? 0 : 54;
+  if (KV_AddElementToGeoGroup(segment.r.name, group) != 0) return 54;
+  KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(global));
+  return 0;
 }
 
 }  // namespace
@@ -189,10 +192,14 @@ int KV_PercentileRangeCreateGeo() {
   // its button insensitive until then).
   if (!s.rangesValid) return 1;
   long group = 0;
+  // The whole drawing is one undo step.
+  KV_GeoUndoInit(KV_GEOUNDO_CREATED);
   if (KV_CreateGeoGroup("PERCENTILE", nullptr, &group) != 0) {
+    KV_GeoUndoCancelUndo();
     Show(54);
     return 54;
   }
+  KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(group));
   const double* v = s.values;
   const t3DPoint segments[15][2] = {
       {{v[kHxMin], h.y, h.z}, {v[kHxMax], h.y, h.z}},
@@ -213,9 +220,15 @@ int KV_PercentileRangeCreateGeo() {
   };
   for (const auto& segment : segments) {
     if (CreateSegment(segment[0], segment[1], group) != 0) {
+      // What was made so far stays undoable.
+      KV_GeoUndoSetUndo("TX_KV_CreatePercentileRanges");
       Show(54);
       return 54;
     }
+  }
+  if (const int rc = KV_GeoUndoSetUndo("TX_KV_CreatePercentileRanges")) {
+    Show(rc);
+    return rc;
   }
   UpdateExistingWorkspaces(kRedrawEnvironment);
   KV_UpdateAnalysis(kGeometryChanged);

@@ -1354,3 +1354,14 @@ TEST(GuiUnderXvfb, ChoosingAnotherDataSetShowsItsPreview) {
   EXPECT_EQ(screen.Count(window, red), 0);
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
+
+// The Geometry menu opens the layer window: its choosers with the default
+// layers' names, the contents table of the displayed layer (white cells
+// with the titles) and the buttons on the window's grey.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheLayerWindow) {
+  OpenFromTheMenu("ME_Geometry", "MI_GraphicLayer", "Layers",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 3000 &&
+                           s.Count(w, Dark) > 300;
+                  });
+}

@@ -298,8 +298,10 @@ TEST(StartupChain, RowsInOrder) {
                   {10, "KV_H30PostureModelInit", 0},
                   {11, "KV_GlobeWspViewsInit", 0},
                   {13, "KV_MoveJointInit", 0},
+                  {14, "KV_DeleteGeoInit", 0},
                   {15, "KV_DeleteManInit", 0},
                   {16, "KV_BodyMeasInit", 0},
+                  {19, "KV_RenameLayerInit", 0},
                   {20, "KV_InitShoeModels", 0}};
   ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
   for (int k = 0; k < count; ++k) {

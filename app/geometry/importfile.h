@@ -1,0 +1,40 @@
+// The least form of the CAD import of the program: KV_ImportFile, which
+// the macro commands ImportIGES, ImportVDAFS and ImportOBJ call.  Format 0
+// IGES, 1 VDA-FS (each checked first, then read by its reader), 6 OBJ (one
+// triangle mesh per group of the file, named after it).  New objects and
+// groups enter the environment (app/toolkit/kvgeoutil.h) and the geometry
+// status becomes modified.
+//
+// The IGES and VDA-FS readers live in the geometry library; each plugs in
+// here with KV_ImportFileSetReader (the one place they are wired).  Until a
+// reader is plugged in, its format answers 2.
+//
+// Results: 0; 1 the file failed its check or could not be read (nothing
+// imported); 2 a format without a reader; 3 a missing name.  GUI thread
+// only.
+#ifndef KORVEL_APP_GEOMETRY_IMPORTFILE_H
+#define KORVEL_APP_GEOMETRY_IMPORTFILE_H
+
+#include "geom/kgs.h"
+
+extern "C" {
+
+enum { KV_IMPORT_IGES = 0, KV_IMPORT_VDAFS = 1, KV_IMPORT_OBJ = 6 };
+
+// A file check: (file name, mode) 0 when the file may be read (the
+// VDA-FS check takes mode 1 before IGES, 0 before VDA-FS).
+typedef int (*tImportFileCheck)(const char* name, int mode);
+// A reader: (file name, log or report file, out new objects, out new
+// groups) 0 when it read the file; the lists are the caller's to free.
+typedef int (*tImportFileReader)(const char* name, const char* logFile, tGeoIDList* objects,
+                                 tIDList* groups);
+// Plugs the check and reader of format 0 or 1 in (null: none).  0, or 2 for
+// another format.
+int KV_ImportFileSetReader(int format, tImportFileCheck check, tImportFileReader reader);
+
+// Imports the file in the format.  0, 1, 2 or 3 (above).
+int KV_ImportFile(const char* name, int format);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_GEOMETRY_IMPORTFILE_H

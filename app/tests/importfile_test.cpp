@@ -1,0 +1,148 @@
+// The CAD import entry and the geometry macro commands, run as a batch
+// job runs them (the built-in commands in a Tcl interpreter): ImportOBJ of
+// a two-group file, ImportIGES and ImportVDAFS through plugged-in readers
+// and their checks, DeletePoint and DeleteAllGeometry.
+#include "app/geometry/importfile.h"
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <string>
+
+#include "app/shell/macrocmd.h"
+#include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/geostat.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+class ImportFileTest : public GeoEnvTest {
+ protected:
+  void SetUp() override {
+    GeoEnvTest::SetUp();
+    if (HasFatalFailure()) return;
+    interp_ = Tcl_CreateInterp();
+    ASSERT_EQ(KV_MacroInstallBuiltins(interp_), 0);
+    KV_MacroSetState(MACRO_STATE_RUNNING);
+  }
+  void TearDown() override {
+    KV_MacroSetState(MACRO_STATE_IDLE);
+    KV_ImportFileSetReader(KV_IMPORT_IGES, nullptr, nullptr);
+    KV_ImportFileSetReader(KV_IMPORT_VDAFS, nullptr, nullptr);
+    if (interp_) Tcl_DeleteInterp(interp_);
+    GeoEnvTest::TearDown();
+  }
+  // Runs one macro line: the command and, when given, its argument as one
+  // quoted word.
+  std::string Run(const char* command, const char* argument = nullptr) {
+    Tcl_Obj* line = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(line);
+    Tcl_ListObjAppendElement(nullptr, line, Tcl_NewStringObj(command, -1));
+    if (argument) Tcl_ListObjAppendElement(nullptr, line, Tcl_NewStringObj(argument, -1));
+    const int rc = Tcl_EvalObjEx(interp_, line, 0);
+    Tcl_DecrRefCount(line);
+    const std::string result = Tcl_GetStringResult(interp_);
+    return rc == TCL_OK ? result : "error: " + result;
+  }
+  std::string Run(const char* command, const std::string& argument) {
+    return Run(command, argument.c_str());
+  }
+
+  // The plugged-in reader: one point named after the check's mode.
+  static int checks_;
+  static int lastMode_;
+  static std::string lastLog_;
+  static int Check(const char* name, int mode) {
+    ++checks_;
+    lastMode_ = mode;
+    return std::string(name).find("bad") == std::string::npos ? 0 : 1;
+  }
+  static int Reader(const char*, const char* log, tGeoIDList* objects, tIDList* groups) {
+    lastLog_ = log ? log : "";
+    unsigned long local = 0, global = 0;
+    long changed = 0;
+    char* unique = nullptr;
+    if (KGS_Create(GT_POINT, 0, lastMode_ == 1 ? "FROM_IGES" : "FROM_VDA", &changed, &local,
+                   &global, &unique) != 0)
+      return 1;
+    StrFreeF2(&unique, __FILE__, __LINE__);
+    set_point(global, 1, 2, 3);
+    objects->count = 1;
+    objects->types = static_cast<long*>(MemAlloc0F2(2 * sizeof(long), __FILE__, __LINE__));
+    objects->localIDs = static_cast<long*>(MemAlloc0F2(2 * sizeof(long), __FILE__, __LINE__));
+    objects->types[0] = GT_POINT;
+    objects->localIDs[0] = static_cast<long>(local);
+    groups->count = 0;
+    return 0;
+  }
+
+  Tcl_Interp* interp_ = nullptr;
+  korvel_test::TempDir dir_;
+};
+int ImportFileTest::checks_ = 0;
+int ImportFileTest::lastMode_ = -1;
+std::string ImportFileTest::lastLog_;
+
+// One triangle mesh per group, named after it, in the store and shown.
+TEST_F(ImportFileTest, ImportObjMakesOneMeshPerGroup) {
+  const std::string path = dir_.write("two groups.obj",
+                                      "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 10 10 0\n"
+                                      "g box\nf 1 2 3\n"
+                                      "g panel\nf 2 4 3\nf 1 2 4\n");
+  EXPECT_EQ(Run("ImportOBJ", path), "0");
+  for (const char* name : {"BOX", "PANEL"}) {
+    const unsigned long id = IdOf(name);
+    ASSERT_NE(id, 0u) << name;
+    EXPECT_EQ(TypeOf(id), GT_TRIANGLE_LIST) << name;
+    EXPECT_NE(GraphOf(GT_TRIANGLE_LIST, id), 0) << name;
+  }
+  ScopedGeoObject panel;
+  ASSERT_EQ(KGS_GetData(GT_TRIANGLE_LIST, IdOf("PANEL"), &panel.r), 0);
+  EXPECT_EQ(panel.r.data.triangleList.numOfTriangles, 2);
+  int status = 0;
+  KV_GetGeoStat(&status);
+  EXPECT_EQ(status, KV_GEOSTAT_MODIFIED);
+  EXPECT_EQ(Run("ImportOBJ", dir_.file("missing.obj")), "1");
+}
+
+// IGES and VDA-FS: the check first (mode 1 before IGES, 0 before VDA-FS),
+// then the reader, its objects put into the environment; a file failing its
+// check is not read.
+TEST_F(ImportFileTest, CadFormatsGoThroughTheirReaders) {
+  EXPECT_EQ(Run("ImportIGES", dir_.file("part.igs")), "2") << "no reader plugged in";
+  ASSERT_EQ(KV_ImportFileSetReader(KV_IMPORT_IGES, Check, Reader), 0);
+  ASSERT_EQ(KV_ImportFileSetReader(KV_IMPORT_VDAFS, Check, Reader), 0);
+  EXPECT_EQ(KV_ImportFileSetReader(KV_IMPORT_OBJ, Check, Reader), 2);
+  checks_ = 0;
+  EXPECT_EQ(Run("ImportIGES", dir_.file("part.igs")), "0");
+  EXPECT_EQ(lastMode_, 1);
+  EXPECT_NE(lastLog_.find("korvel_iges_"), std::string::npos) << lastLog_;
+  EXPECT_EQ(lastLog_.find('%'), std::string::npos) << lastLog_;
+  EXPECT_NE(GraphOf(GT_POINT, IdOf("FROM_IGES")), 0);
+  EXPECT_EQ(Run("ImportVDAFS", dir_.file("part.vda")), "0");
+  EXPECT_EQ(lastMode_, 0);
+  EXPECT_NE(lastLog_.find("korvel_vdafs_"), std::string::npos) << lastLog_;
+  EXPECT_NE(GraphOf(GT_POINT, IdOf("FROM_VDA")), 0);
+  EXPECT_EQ(checks_, 2);
+  lastMode_ = -1;
+  EXPECT_EQ(Run("ImportVDAFS", dir_.file("bad.vda")), "1");
+  EXPECT_EQ(IdOf("FROM_VDA1"), 0u);
+  EXPECT_EQ(KV_ImportFile(nullptr, KV_IMPORT_OBJ), 3);
+  EXPECT_EQ(KV_ImportFile("x", 4), 2);
+}
+
+TEST_F(ImportFileTest, DeletePointAndDeleteAllGeometry) {
+  EXPECT_EQ(Run("DeletePoint", "P_Scene"), "0");
+  EXPECT_EQ(IdOf("P_Scene"), 0u);
+  EXPECT_EQ(GraphOf(GT_POINT, point_), 0);
+  EXPECT_EQ(Run("DeletePoint", "NO_SUCH_POINT"), "132");
+  // While a macro plays, nothing is asked.
+  const int boxes = modals_;
+  EXPECT_EQ(Run("DeleteAllGeometry"), "0");
+  EXPECT_EQ(modals_, boxes);
+  long count = -1;
+  KGS_GetNumObjectsOfTypeAndLayer(GT_ALL, -1, &count);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace
