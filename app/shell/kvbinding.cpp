@@ -12,6 +12,7 @@
 #include "app/posture/motionranges.h"
 #include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
+#include "app/posture/parametricalposture.h"
 #include "app/posture/postlib.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restrgrasp.h"
@@ -485,6 +486,19 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_DeletePreview),
     KV_ROW(KV_CheckGIF),
     KV_ROW(KV_ShowPDFDocument),
+    // The parametrical posture window.
+    KV_ROW(KV_PPInit),
+    KV_ROW(KV_PPStart),
+    KV_ROW(KV_PPStop),
+    KV_ROW(KV_PPUpdateParameter),
+    KV_ROW(KV_PPVisualizeParameter),
+    KV_ROW(KV_PPSymmetricalPosture),
+    KV_ROW(KV_PPActivityChanged),
+    KV_ROW(KV_PPTableFieldModified),
+    KV_ROW(KV_PPTorsoAngleModified),
+    KV_ROW(KV_PPUpdateComparison),
+    KV_ROW(KV_PPActivateAll),
+    KV_ROW(KV_PPNeutralPosture),
 };
 
 // Model functions (as the functions exist).
