@@ -1419,6 +1419,13 @@ void KV_PPFillTorsoAngle(long manikin, bool force) {
 
 double KV_PPTorsoAngleValue() { return S().torsoAngle; }
 
+bool KV_PPReadTorsoAngle(const char* text, double* angle) {
+  double v = 0;
+  if (!text || !angle || !ReadNumber(text, &v) || v < -60.0 || v > 60.0) return false;
+  *angle = v;
+  return true;
+}
+
 extern "C" int KV_PPTorsoAngleModified(DM_ID field) {
   const long m = ActiveManikin();
   if (!field) field = Sub("GB_Parameter.ET_TorsoAngle");
@@ -1426,7 +1433,7 @@ extern "C" int KV_PPTorsoAngleModified(DM_ID field) {
   if (m > 0 && on) {
     const char* t = field ? BdmGetString(field, DMA_content, 0) : nullptr;
     double v = 0;
-    if (!t || !ReadNumber(t, &v) || v < -60.0 || v > 60.0)
+    if (!KV_PPReadTorsoAngle(t, &v))
       Show(904);
     else
       S().torsoAngle = v;

@@ -112,6 +112,8 @@ void KV_PPEnableWindow(bool disable);
 void KV_PPShowPostureModel();
 void KV_PPFillTorsoAngle(long manikin, bool force);
 double KV_PPTorsoAngleValue();
+// A torso angle text: a finite number within [-60, 60] degrees.
+bool KV_PPReadTorsoAngle(const char* text, double* angle);
 // Back to the state before the first opening (tests); removes the display.
 void KV_PPResetState();
 
