@@ -5,11 +5,13 @@
 #include "app/toolkit/kvmancheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "app/shell/automove.h"
 #include "app/tests/manikinops_fixture.h"
 #include "base/str.h"
+#include "misc/anthro/natinfo.h"
 #include "testsupport/kvs_typology_manikin.h"
 
 namespace {
@@ -116,6 +118,50 @@ TEST_F(ManikinCheckTest, PickedPartsBecomeSelectionData) {
   StrFreeF2(&data.name, nullptr, 0);
   EXPECT_EQ(KV_BodyPointIsReferencePoint(man_, "GKNR", &flag), 0);
   EXPECT_EQ(flag, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The options' nation, year and age-group lists refilled for a nation.
+TEST_F(ManikinCheckTest, NationDependentLists) {
+  const DM_ID nations = Id("W_KV_Options.GB_OptManAntro.GB_DefNation.MT_Nation");
+  const DM_ID years = Id("W_KV_Options.GB_OptManAntro.GB_DefYear.MT_Year");
+  const DM_ID ages = Id("W_KV_Options.GB_OptManAntro.GB_DefAgeGroup.MT_AgeGroup");
+  ASSERT_NE(nations, 0u);
+  ASSERT_NE(years, 0u);
+  int usa = 0;
+  for (int i = 1; i <= BdmGetInteger(nations, DMA_itemcount, 0) && !usa; ++i) {
+    const char* t = BdmGetString(nations, DMA_content, static_cast<DM_UInt>(i));
+    if (t && std::string(t) == "USA") usa = i;
+  }
+  ASSERT_GT(usa, 0);
+  BdmSetInteger(nations, DMA_activeitem, 0, usa);
+  // A longer list of other years first: they go, the first year is chosen.
+  BdmSetInteger(years, DMA_itemcount, 0, 0);
+  for (int k = 1; k <= 3; ++k)
+    BdmSetString(years, DMA_content, static_cast<DM_UInt>(k), std::to_string(1900 + k).c_str());
+  BdmSetInteger(years, DMA_activeitem, 0, 3);
+  ASSERT_EQ(KV_UpdateAccelerationRange(nations, years), 0);
+  long first = 0, last = 0, reference = 0;
+  ASSERT_EQ(KVS_GetAccelerationRangeForNation(NATION_USA, &first, &last, &reference), KVSERR_OK);
+  ASSERT_EQ(BdmGetInteger(years, DMA_itemcount, 0), last - first + 1);
+  char text[16];
+  std::snprintf(text, sizeof text, "%4ld", first);
+  EXPECT_STREQ(BdmGetString(years, DMA_content, 1), text);
+  DM_Value v{};
+  ASSERT_TRUE(DM_GetValue(years, DMA_userdata, 1, &v, 0));
+  EXPECT_EQ(v.value.integer, first);
+  EXPECT_EQ(BdmGetInteger(years, DMA_activeitem, 0), 1);
+  // Age groups: the kernel's list for the nation.
+  ASSERT_EQ(KV_UpdateAgeGroups(NATION_USA, GENDER_MAN, ages), 0);
+  int count = 0;
+  const tNatInfoAgeGroup* groups = nullptr;
+  ASSERT_EQ(NATINFO_GetAgeGroups(NATION_USA, GENDER_MAN, &count, &groups), 0);
+  EXPECT_EQ(BdmGetInteger(ages, DMA_itemcount, 0), count);
+  EXPECT_EQ(BdmGetBoolean(ages, DMA_sensitive, 0) != 0, count >= 2);
+  EXPECT_EQ(KV_UpdateAgeGroups(NATION_USA, 12345, ages), 1);
 }
 
 }  // namespace

@@ -434,6 +434,13 @@ TEST_F(ParametricalPostureTest, AbortRestoresAndRefusalChangesNothing) {
   EXPECT_EQ(Angles(), posture);
   EXPECT_EQ(Task(), task);
   EXPECT_EQ(KV_UndoCount(), 0);
+  // A task that cannot be kept ends the computation before anything is
+  // deleted (here: a manikin the kernel does not know).
+  boxes_.clear();
+  EXPECT_EQ(KV_PPComputePosture(man_ + 1000, KV_PPReadPointParameters(), {}, false, {}), 23);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text.find("KVS_SaveState2Memory"), std::string::npos);
+  EXPECT_EQ(Task(), task);
   // A lateral pre-adjustment point with an active coordinate and symmetry.
   ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "GKNR"), KVSERR_OK);
   Check("CB_SymmetricalPosture", true);

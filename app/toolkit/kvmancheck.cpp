@@ -1,5 +1,6 @@
 #include "app/toolkit/kvmancheck.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -62,7 +63,10 @@ long ItemNumber(DM_ID list, int item) {
   DM_Value v{};
   if (!list || item < 1 || !DM_GetValue(list, DMA_userdata, static_cast<DM_UInt>(item), &v, 0))
     return -1;
-  return v.type == DT_integer ? static_cast<long>(v.value.integer) : -1;
+  if (v.type == DT_integer) return static_cast<long>(v.value.integer);
+  std::int32_t n = -1;
+  if (v.type == DT_string && v.value.string && StrToLong(v.value.string, &n) == 0) return n;
+  return -1;
 }
 
 std::string TakeKernelText(char* text) {
@@ -171,7 +175,7 @@ int KV_UpdateAccelerationRange(DM_ID nationList, DM_ID yearList) {
   if (KVS_GetAccelerationRangeForNation(nation, &first, &last, &reference) != KVSERR_OK ||
       last < first || last - first > 1000)
     return 1;
-  BdmSetInteger(yearList, DMA_itemcount, 0, static_cast<DM_Int>(last - first + 1));
+  BdmSetInteger(yearList, DMA_itemcount, 0, 0);
   for (long y = first; y <= last; ++y) {
     const int item = static_cast<int>(y - first + 1);
     char text[16];
@@ -189,7 +193,7 @@ int KV_UpdateAgeGroups(int nation, int selector, DM_ID list) {
   int count = 0;
   const tNatInfoAgeGroup* groups = nullptr;
   if (NATINFO_GetAgeGroups(nation, selector, &count, &groups) != 0 || count < 0) return 1;
-  BdmSetInteger(list, DMA_itemcount, 0, count);
+  BdmSetInteger(list, DMA_itemcount, 0, 0);
   for (int i = 0; i < count; ++i) {
     const char* t = groups[i].textKey ? KV_GetStringFromISA(groups[i].textKey) : nullptr;
     BdmSetString(list, DMA_content, static_cast<DM_UInt>(i + 1), t ? t : "");
