@@ -212,7 +212,7 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
     const std::string copy = name ? name : "";
     if (KVS_SetPreAdjustmentPoint(id, copy.c_str()) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetPreAdjustmentPoint");
-    else
+    else if (!copy.empty())
       KV_PreadjustementPointUpdate();  // the point window and the tool tips follow
   }
   if (mask & KV_OPT_PRESENTATION_SKIN) {
