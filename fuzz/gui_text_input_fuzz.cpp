@@ -4,8 +4,12 @@
 // entry in both styles (KV_DirSelectETModified, KV_DirSelectGetVector,
 // KV_DirSelectInvert), the component fields of the colour and material
 // window (ColorMaterialGui::editTextModified) and the number readers of the
-// dialog wrapper (BaseGui::getIntValue, BaseGui::getDoubleValue).  The first
-// byte chooses the entry (modulo the number of entries), the rest is the
+// dialog wrapper (BaseGui::getIntValue, BaseGui::getDoubleValue), and the
+// value cells of the parametrical posture's two tables
+// (KV_PPTableFieldModified, then the parameter sets read from the tables)
+// with its torso angle reader (KV_PPReadTorsoAngle).  The first
+// byte chooses the entry (modulo the number of entries below 0xF0, a table
+// cell from 0xF0 on), the rest is the
 // text: up to three fields separated by new lines for the three-field
 // styles, the whole text for the one-field style.  Every reader answers with
 // a code it documents (or a GuiError) and stores nothing that is not a
@@ -17,6 +21,9 @@
 #include <string>
 #include "korvel_source_dir.h"
 
+#include "app/posture/parametricalposture.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/toolkit/BaseGui.h"
 #include "app/toolkit/ColorMaterialGui.h"
 #include "app/toolkit/coordentry.h"
@@ -84,6 +91,12 @@ const Entries* SetUp() {
     if (!caller || CM_CreateFromRGB(0.5f, 0.5f, 0.5f, &grey) != 0 ||
         KV_ColMat_Init(grey, caller, nullptr, nullptr) != 0)
       return false;
+    // The parametrical posture's tables, filled without a manikin (its
+    // module finds them through the program's dialog).
+    if (KV_InitEventHandling() != 0) return false;
+    KV_PPResetState();
+    KV_PPFillPointTable(-1, true, true);
+    KV_PPFillElementTable(-1, true, true);
     return KV_PointSelectInit(entries.point, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
            KV_PointSelectInit(entries.pointSingle, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
            KV_DirSelectInit(entries.dir, 1, Direction, Error, nullptr, nullptr) == 0 &&
@@ -118,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text = text.c_str();
   g_badValue = false;
   double v[3] = {0, 0, 0};
-  switch (data[0] % 7) {
+  // Bytes from 0xF0 on choose the parametrical posture's cells; below, the
+  // entry modulo 7.
+  switch (data[0] >= 0xF0 ? 7 : data[0] % 7) {
     case 0: {
       Fill(e->point, kPointFields, text);
       t3DPoint p{7, 7, 7};
@@ -191,6 +206,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const GuiError& error) {
         if (error.getErrorNumber() != 5) std::abort();
       }
+      break;
+    }
+    case 7: {
+      // A value cell of either table: refused (the old text back) or
+      // rewritten with its decimals; never a NaN in a parameter set.
+      const int pick = data[0] - 0xF0;  // 0 .. 15
+      const bool points = pick % 2 == 0;
+      const DM_ID table =
+          KV_FindObject(points ? "W_KV_ParametricalPosture.GB_Parameter.TF_BodyPoints"
+                               : "W_KV_ParametricalPosture.GB_Parameter.TF_BodyElements");
+      if (!table) std::abort();
+      const DM_UInt row = 2 + static_cast<DM_UInt>(pick / 2) % 6;
+      const DM_UInt column = 2 + static_cast<DM_UInt>(pick / 6) % 3;
+      const char* before = BdmGetStringIdx(table, DMA_content, row, column);
+      const std::string old = before ? before : "";
+      BdmSetStringIdx(table, DMA_content, row, column, text.c_str());
+      if (KV_PPTableFieldModified(table, static_cast<int>(row), static_cast<int>(column),
+                                  old.c_str()) != 0)
+        std::abort();
+      const char* after = BdmGetStringIdx(table, DMA_content, row, column);
+      if (!after) std::abort();
+      if (after != old) fuzz_floor::Reached();
+      for (const auto& [name, t] : KV_PPReadPointParameters())
+        if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) std::abort();
+      for (const auto& [name, d] : KV_PPReadElementParameters())
+        for (const t3DVector* a : {&d.tangent, &d.normal, &d.binormal})
+          if (!std::isfinite(a->x) || !std::isfinite(a->y) || !std::isfinite(a->z)) std::abort();
+      double angle = 0;
+      if (KV_PPReadTorsoAngle(text.c_str(), &angle) &&
+          (!std::isfinite(angle) || angle < -60.0 || angle > 60.0))
+        std::abort();
       break;
     }
   }

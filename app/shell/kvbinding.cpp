@@ -15,7 +15,9 @@
 #include "app/posture/motionranges.h"
 #include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
+#include "app/posture/parametricalposture.h"
 #include "app/posture/postlib.h"
+#include "app/posture/preadjpoint.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restrgrasp.h"
 #include "app/posture/restriction.h"
@@ -51,10 +53,12 @@
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvgrid.h"
+#include "app/toolkit/kvmancheck.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/toolkit/kvpreview.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
+#include "app/toolkit/selectjoints.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
 #include "base/baseutils.h"
@@ -488,6 +492,41 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_DeletePreview),
     KV_ROW(KV_CheckGIF),
     KV_ROW(KV_ShowPDFDocument),
+    // The parametrical posture window.
+    KV_ROW(KV_PPInit),
+    KV_ROW(KV_PPStart),
+    KV_ROW(KV_PPStop),
+    KV_ROW(KV_PPUpdateParameter),
+    KV_ROW(KV_PPVisualizeParameter),
+    KV_ROW(KV_PPSymmetricalPosture),
+    KV_ROW(KV_PPActivityChanged),
+    KV_ROW(KV_PPTableFieldModified),
+    KV_ROW(KV_PPTorsoAngleModified),
+    KV_ROW(KV_PPUpdateComparison),
+    KV_ROW(KV_PPActivateAll),
+    KV_ROW(KV_PPNeutralPosture),
+    // The pre-adjustment point window.
+    KV_ROW(KV_PreadjustementPointInit),
+    KV_ROW(KV_PreadjustementPointSelect),
+    KV_ROW(KV_PreadjustementStopSelect),
+    KV_ROW(KV_PreadjustementPointApply),
+    KV_ROW(KV_PreadjustementPointCancel),
+    // Joint selection and load distribution.
+    KV_ROW(KV_SelectJointsInit),
+    KV_ROW(KV_SelectJointsClose),
+    KV_ROW(KV_SelectJointsModified),
+    KV_ROW(KV_SelectJointsUpdate),
+    KV_ROW(KV_SelectJointsDelete),
+    KV_ROW(KV_SelectJointsShowCBs),
+    KV_ROW(KV_SelectJointsSelDeselectAll),
+    KV_ROW(KV_TFSelDeselectAll),
+    KV_ROW(KV_LoadDistributionUpdate),
+    KV_ROW(KV_LoadDistributionClose),
+    // Manikin checks and the nation-dependent lists.
+    KV_ROW(KV_CheckActiveManikin),
+    KV_ROW(KV_CheckAdultActiveManikin),
+    KV_ROW(KV_UpdateAccelerationRange),
+    KV_ROW(KV_UpdateAgeGroups),
 };
 
 // Model functions (as the functions exist).

@@ -40,6 +40,7 @@
 #include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvgrid.h"
+#include "app/toolkit/kvmancheck.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
 #include "base/filestat.h"
@@ -467,6 +468,12 @@ int KV_EndKorvel() {
 }
 
 int KV_QuitKorvel() {
+  // Unsaved data sets of the active manikin first: saving them cancels the
+  // quit.
+  static const long kKinds[] = {DST_BODYMEAS,   DST_POSTURE,  DST_TASK,
+                                DST_SKINPOINTS, DST_GEOMETRY, DST_REFPOINTS};
+  int save = 0;
+  if (KV_CheckForUnsavedDatasets(2, 6, kKinds, &save) != 0 || save) return 1;
   int answer = 0;
   KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 5, &answer, MSG_PAR_STRING, "KORVEL",
              MSG_PAR_END);

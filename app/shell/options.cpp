@@ -12,6 +12,7 @@
 #include "app/posture/motionranges.h"
 #include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
+#include "app/posture/preadjpoint.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
@@ -211,6 +212,8 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
     const std::string copy = name ? name : "";
     if (KVS_SetPreAdjustmentPoint(id, copy.c_str()) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetPreAdjustmentPoint");
+    else if (!copy.empty())
+      KV_PreadjustementPointUpdate();  // the point window and the tool tips follow
   }
   if (mask & KV_OPT_PRESENTATION_SKIN) {
     tManState state{};

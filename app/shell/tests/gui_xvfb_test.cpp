@@ -1365,3 +1365,34 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheLayerWindow) {
                            s.Count(w, Dark) > 300;
                   });
 }
+
+// The parametrical posture window: its two tables filled from the manikin
+// the start-up macro made active; every coordinate and direction is active
+// and equals the manikin's own, so the value cells show green.
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheParametricalPostureWindow) {
+  auto green = [](const unsigned char* p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; };
+  OpenFromTheMenu(
+      "ME_Posture", "MI_ParametricalPosture", "Parametrical posture",
+      [green](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, green) > 3000; },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Dark), 1500) << "row titles, values and buttons";
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5);
+      });
+}
+
+// The load distribution window: six values of the active manikin in the
+// table's white cells.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheLoadDistribution) {
+  OpenFromTheMenu("ME_Toolkit", "MI_LoadDistribution", "Load distribution",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1500 && s.Count(w, Dark) > 300;
+                  });
+}
+
+// The pre-adjustment point window: the point's field and the buttons.
+TEST(GuiUnderXvfb, ThePostureMenuOpensThePreadjustmentPointWindow) {
+  OpenFromTheMenu("ME_Posture", "MI_PreadjustementPoint", "Pre-adjustment point",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, Dark) > 150;
+                  });
+}
