@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "base/env.h"
+#include "base/ftnfile.h"
+#include "geom/entity_tm.h"
 #include "geom/tests/vdafs_fixture.h"
 #include "geom/vda/vfs_store.h"
 #include "geom/vda/vft.h"
 #include "geom/vda/vftio.h"
 #include "geom/vdafs_import.h"
+#include "platform/modeller/kinds.h"
 #include "testsupport/scoped_env.h"
 
 namespace {
@@ -633,6 +636,59 @@ TEST_F(Phase1Files, PointVectorSetPieces) {
   EXPECT_EQ(Close(), Msgs({29, 64, 37, 42, 27}));
 }
 
+// Phase 1 with the store or a temporary file made to fail.
+TEST(VdaPhase1, FailuresEndThePhaseWithAStatus) {
+  struct Case {
+    const char* what;
+    std::string statement;
+    std::function<void()> spoil;
+    int status;
+    Msgs messages;
+  };
+  const std::vector<Case> cases = {
+      {"point-vector file not writable",
+       "M = MDI / 1, 1., 2., 3., 4., 5., 6.",
+       [] {
+         int drop = 2, err = 0;
+         txclos(&vft.unit[VFT_MDI], &drop, &err);
+       },
+       3,
+       {29, 64, 37}},
+      {"point-set file not writable",
+       "S = PSET / 1, 1., 2., 3.",
+       [] {
+         int drop = 2, err = 0;
+         txclos(&vft.unit[VFT_PSE], &drop, &err);
+       },
+       3,
+       {29, 64, 37}},
+      {"broken chain of the points",
+       "P2 = POINT / 1., 2., 3.",
+       [] {
+         einpun(0, 0, 0, "P1", 1);
+         PTree->number = 7;
+       },
+       22,
+       {29, 64, 37, 99, 97}},
+  };
+  for (const Case& c : cases) {
+    Translation t;
+    const std::string name =
+        t.input(Numbered({"H = HEADER / 0", c.statement, "P9 = POINT / 1., 2., 3.", "H = END"}));
+    int status = 0, count = 0;
+    vftopen(name.c_str(), static_cast<int>(name.size()), &status);
+    ASSERT_EQ(status, 0);
+    c.spoil();
+    vftread(&count, &status);
+    EXPECT_EQ(status, c.status) << c.what;
+    int closed = 0;
+    vftclose(&closed);
+    EXPECT_EQ(t.messages(), c.messages) << c.what;
+    EXPECT_EQ(vdafs_test::CountEntries(t.tmp().path()), 0) << c.what;
+  }
+  ResetVfsStore();
+}
+
 TEST(VdaPhase1, GroupsMatricesAndLists) {
   struct Case {
     const char* what;
@@ -772,6 +828,32 @@ TEST(VdaImport, EntryInsertsNothingYetAndCleansUp) {
   EXPECT_EQ(Get_Elem(PTree, "P1      ")->number, 1);  // numbered between the phases
   EXPECT_EQ(KGS_ImportVDAFSFile(nullptr, "r", &geo, &ids, &reserved), 1);
   EXPECT_EQ(KGS_ImportVDAFSFile(" ", "r", &geo, &ids, &reserved), 2);
+}
+
+TEST(VdaImport, DeletableEntitiesLeaveTheList) {
+  ENTITY_LIST list;
+  std::vector<APOINT*> points;
+  for (int i = 0; i < 4; ++i) {
+    points.push_back(new APOINT(i, 0, 0));
+    list.add(points.back());
+  }
+  ASSERT_TRUE(api_add_generic_named_attribute(points[1], "DELETABLE", 1).ok());
+  ASSERT_TRUE(api_add_generic_named_attribute(points[3], "DELETABLE", 1).ok());
+  ASSERT_TRUE(api_add_generic_named_attribute(points[2], "KEEP", 1).ok());
+  RemoveDeletable(&list);
+  std::vector<ENTITY*> left;
+  EntityListIter it(list);
+  for (ENTITY* e = it.first(); e != nullptr; e = it.next()) left.push_back(e);
+  EXPECT_EQ(left, std::vector<ENTITY*>({points[0], points[2]}));
+  for (APOINT* p : points) api_del_entity(p);
+  // All deletable: nothing left.
+  ENTITY_LIST all;
+  APOINT* q = new APOINT(1, 1, 1);
+  all.add(q);
+  api_add_generic_named_attribute(q, "DELETABLE", 1);
+  RemoveDeletable(&all);
+  EXPECT_EQ(EntityListIter(all).first(), nullptr);
+  api_del_entity(q);
 }
 
 }  // namespace

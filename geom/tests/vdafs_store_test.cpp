@@ -42,7 +42,7 @@ class VfsStoreTest : public ::testing::Test {
   void SetUp() override { ResetVfsStore(); }
   void TearDown() override {
     ResetVfsStore();
-    VfsSetLinearChainSearch(true);
+    VfsSetLinearChainSearch(false);
   }
 };
 

@@ -29,7 +29,7 @@ constexpr int kKinds = 12;
 
 int32_t g_running[kKinds] = {};
 int32_t g_total = 1;
-bool g_linear = true;
+bool g_linear = false;
 bool g_broken = false;
 // Every element of a kind in input order, by number (for the quick chain
 // search), and every block the store owns (freed by the reset).

@@ -78,9 +78,9 @@ void ResetVfsStore();
 bool VfsStoreBroken();
 
 // How the inserters find the end of a kind's chain: by the linear search for
-// the number (true, the default), or by the kind's list of elements in input
-// order.  Both give the same chains; the second does not grow with the
-// number of elements.
+// the number before the new one (true), or by the kind's list of elements in
+// input order (false, the default).  Both give the same chains; the linear
+// search makes reading quadratic in the number of elements of a kind.
 void VfsSetLinearChainSearch(bool linear);
 
 // Inserters (names as 9-byte fields; valid: the reader's ok flag, non-zero
