@@ -615,6 +615,17 @@ TEST_F(Phase1Files, PointSetsOf256_128_0AndBroken) {
   EXPECT_EQ(Close(), Msgs({29, 64, 37, 44, 42, 43, 46, 44, 27}));
 }
 
+TEST_F(Phase1Files, StepBackKeepsThePointSetFile) {
+  // The POINT reader steps the input back for the next head; the points of
+  // the set before stay written.
+  Read({"H = HEADER / 0", "PS = PSET / 2, 1., 2., 3., 4., 5., 6.", "P = POINT / 1., 2.,",
+        "Q = POINT / 4., 5., 6.", "H = END"});
+  const std::vector<std::vector<double>> recs = Records(VFT_PSE);
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[1], std::vector<double>({4, 5, 6}));
+  EXPECT_EQ(Close(), Msgs({29, 64, 37, 39, 27}));
+}
+
 TEST_F(Phase1Files, PointVectorSetPieces) {
   VftResetNameCounters();
   std::vector<std::string> lines = {"H = HEADER / 0"};
