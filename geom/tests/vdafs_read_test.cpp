@@ -473,6 +473,12 @@ TEST(VdaPhase1, PointReader) {
   EXPECT_EQ(Get_Elem(PTree, "P       ")->valid, 0);
   ASSERT_NE(Get_Elem(PTree, "Q       "), nullptr);
   EXPECT_EQ(Get_Elem(PTree, "Q       ")->data.point.z, 6.0);
+  // The name on the record of the head: a named statement comes back as a
+  // duplicate, a nameless one is not read a second time.
+  Translation u;
+  ASSERT_EQ(
+      u.run(Numbered({"H = HEADER / 0", "P = POINT / 1., Q", "= POINT / .5, TMAT", "H = END"})), 0);
+  EXPECT_EQ(u.messages(), Msgs({29, 64, 37, 39, 96, 16, 39, 27}));
 }
 
 TEST(VdaPhase1, HeaderCounts) {

@@ -202,7 +202,11 @@ void rdstmt(int* ok, int* type, int* recno, int* status) {
       // "=" without a name: a generated one.
       int k = 0;
       const int n = i + 1;
-      if (n <= vft.NTOK && vft.TTYP[n] == TOK_NAME && VftKeyword(VftTokenText(n), &k)) {
+      if (vft.records == vft.lastHead && vft.backSteps != vft.headBackSteps) {
+        // A reader stepped back onto the head of its own statement: that
+        // statement was read.  (A named one is refused here as a duplicate;
+        // a generated name would be read again and again.)
+      } else if (n <= vft.NTOK && vft.TTYP[n] == TOK_NAME && VftKeyword(VftTokenText(n), &k)) {
         report(16, 9, n, {Eight(VftTokenText(n))});
         std::string generated;
         VftFormat("('DUMMY',I3.3)", {g_dummy}, generated, 8);
@@ -220,6 +224,8 @@ void rdstmt(int* ok, int* type, int* recno, int* status) {
     }
     if (keywordAt != 0) {
       *recno = vft.records;
+      vft.lastHead = vft.records;
+      vft.headBackSteps = vft.backSteps;
       vft.ITOK = keywordAt + 1;
       return;
     }

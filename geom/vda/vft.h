@@ -90,6 +90,9 @@ struct VftWork {
   int prevNumber, prevPrevNumber;
   bool firstRecord;
   bool leadingBlankFlag;
+  int backSteps;      // back-steps so far
+  int lastHead;       // the record of the last statement head returned
+  int headBackSteps;  // back-steps when it was returned
   // The current element's name: 8 characters, blank-padded, and a NUL.
   char ENAMEZ[9];
 

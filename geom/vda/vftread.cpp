@@ -130,6 +130,7 @@ void VftResetReader() {
   vft.ITOK = 1;
   vft.prevNumber = vft.prevPrevNumber = 0;
   vft.records = 0;
+  vft.backSteps = vft.lastHead = vft.headBackSteps = 0;
   for (int i = 0; i < kVftMaxTokens + 2; ++i)
     vft.TTYP[i] = vft.TBEG[i] = vft.TLEN[i] = vft.TFLG[i] = vft.TDEC[i] = vft.TEXP[i] = 0;
 }
@@ -223,6 +224,7 @@ void vftback(int* status) {
     return;
   }
   if (vft.records > 0) --vft.records;
+  ++vft.backSteps;
   vft.prevNumber = vft.prevPrevNumber;
 }
 
