@@ -215,6 +215,35 @@ TEST_F(VfsStoreTest, GroupSolutionDescendsIntoNestedGroups) {
   EXPECT_EQ(p1->groupId, Get_Elem(GroupTree, "INNER   ")->number);
 }
 
+TEST_F(VfsStoreTest, SharedNestedGroupsAreCopiedOnce) {
+  // G(k) holds G(k-1) and G(k-2): the flattening reaches P1 along
+  // exponentially many paths, yet P1 is copied once per list.
+  einpun(0, 0, 0, "P1", 1);
+  eingro("G0", 1);
+  grpadd("G0", "P1");
+  eingrf("G0", 1, 1);
+  eingro("G1", 1);
+  grpadd("G1", "G0");
+  eingrf("G1", 1, 1);
+  for (int k = 2; k < 60; ++k) {
+    const std::string g = "G" + std::to_string(k);
+    eingro(g.c_str(), 2);
+    grpadd(g.c_str(), ("G" + std::to_string(k - 1)).c_str());
+    grpadd(g.c_str(), ("G" + std::to_string(k - 2)).c_str());
+    eingrf(g.c_str(), 2, 1);
+  }
+  const double unit[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  eintma(unit, "TM1", 1);
+  eintli("TL1", "TM1", 1);
+  EXPECT_EQ(tlsadd("TL1", "G59"), 100);
+  const TransformRef* r = Get_Elem(PTree, "P1      ")->refs;
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->next, nullptr);
+  const TransformRef* g0 = Get_Elem(GroupTree, "G0      ")->refs;
+  ASSERT_NE(g0, nullptr);
+  EXPECT_EQ(g0->next, nullptr);
+}
+
 TEST_F(VfsStoreTest, ListMembersOfConsAndOwnedParts) {
   const double unit[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   einsur("S1", 1, 1, 1);

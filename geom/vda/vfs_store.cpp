@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "base/c4tran.h"
@@ -223,12 +224,16 @@ bool AppendRef(VfsElement* e, VfsElement* tmat, int32_t firstCopy, bool stepCopy
 // A part (SURF or CURVE) of a transformed element.
 void AppendPart(VfsElement* e, VfsElement* tmat) { AppendRef(e, tmat, 0, false, 0, false); }
 
-void GrpSlnLevel(VfsElement* group, VfsElement* tmat, int depth) {
-  if (group == nullptr || depth > 1000) return;  // groups can only hold earlier groups
+// `done`: the elements this transformation has reached, so that a member
+// that several nested groups share is copied once (and the work stays
+// linear in the members however the groups share them).
+void GrpSlnLevel(VfsElement* group, VfsElement* tmat, std::unordered_set<const VfsElement*>& done) {
+  if (group == nullptr || !done.insert(group).second) return;
   const VfsGroupData& g = group->data.group;
   for (int32_t i = 0; i < g.membersAdded && g.members != nullptr; ++i) {
     VfsElement* m = g.members[i];
-    if (m == nullptr) continue;
+    if (m == nullptr || done.count(m) != 0) continue;
+    if (Find(VFS_GROUP, m->name) == nullptr) done.insert(m);
     AppendRef(m, tmat, 1, true, 1, true);
     if (VfsElement* cons = Find(VFS_CONS, m->name)) {
       AppendPart(cons->data.cons.surf, tmat);
@@ -244,7 +249,7 @@ void GrpSlnLevel(VfsElement* group, VfsElement* tmat, int depth) {
           AppendPart(c->data.cons.curve, tmat);
         }
     } else if (VfsElement* inner = Find(VFS_GROUP, m->name)) {
-      if (inner != group) GrpSlnLevel(inner, tmat, depth + 1);
+      GrpSlnLevel(inner, tmat, done);
     }
   }
 }
@@ -400,7 +405,10 @@ VfsElement* Get_VfsElem(const char* name, int* kind, int* code) {
   return nullptr;
 }
 
-void GrpSln(VfsElement* group, VfsElement* tmat) { GrpSlnLevel(group, tmat, 0); }
+void GrpSln(VfsElement* group, VfsElement* tmat) {
+  std::unordered_set<const VfsElement*> done;
+  GrpSlnLevel(group, tmat, done);
+}
 
 void SetAllIDs() {
   Matrizen = nullptr;

@@ -66,7 +66,8 @@ VfsElement* Get_VfsElem(const char* name, int* kind, int* code);
 int VfsKindCode(int kind);
 
 // Appends a transformation reference with the matrix to every member of the
-// group and their parts; nested groups are followed.
+// group and their parts; nested groups are followed.  An element that
+// several of the nested groups share gets one reference.
 void GrpSln(VfsElement* group, VfsElement* tmat);
 // Numbers every kind (see the element record's SetID) and clears Matrizen.
 void SetAllIDs();
