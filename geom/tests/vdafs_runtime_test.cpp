@@ -146,6 +146,21 @@ TEST(VftRecords, LinesPadCutAndStepBack) {
   ASSERT_EQ(VftReadLine(u.unit(), 8, line), VFTIO_OK);
   EXPECT_EQ(line, "first   ");
   EXPECT_EQ(VftReadLine(999, 8, line), VFTIO_ERROR);
+  // Back over lines longer than the search block.
+  const std::string longName =
+      dir.write("long.txt", "a\n" + std::string(9000, 'x') + "\n" + std::string(5000, 'y') + "\n");
+  Unit l(longName, true);
+  ASSERT_TRUE(l.ok());
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(VftReadLine(l.unit(), 4, line), VFTIO_OK);
+  EXPECT_EQ(line, "yyyy");
+  ASSERT_EQ(VftBackLine(l.unit()), VFTIO_OK);
+  ASSERT_EQ(VftBackLine(l.unit()), VFTIO_OK);
+  ASSERT_EQ(VftReadLine(l.unit(), 4, line), VFTIO_OK);
+  EXPECT_EQ(line, "xxxx");
+  ASSERT_EQ(VftBackLine(l.unit()), VFTIO_OK);
+  ASSERT_EQ(VftBackLine(l.unit()), VFTIO_OK);
+  ASSERT_EQ(VftReadLine(l.unit(), 4, line), VFTIO_OK);
+  EXPECT_EQ(line, "a   ");
 }
 
 TEST(VftRecords, UnformattedWriteRewindReadStepBack) {

@@ -74,10 +74,20 @@ int VftBackLine(int unit) {
   long p = pos - 1;
   if (std::fseek(f, p, SEEK_SET) != 0) return VFTIO_ERROR;
   if (std::fgetc(f) == '\n') --p;
+  // Search the line feed before p, a block at a time.
+  char block[4096];
   while (p >= 0) {
-    if (std::fseek(f, p, SEEK_SET) != 0) return VFTIO_ERROR;
-    if (std::fgetc(f) == '\n') break;
-    --p;
+    const long start =
+        p + 1 >= static_cast<long>(sizeof block) ? p + 1 - static_cast<long>(sizeof block) : 0;
+    const std::size_t n = static_cast<std::size_t>(p + 1 - start);
+    if (std::fseek(f, start, SEEK_SET) != 0 || std::fread(block, 1, n, f) != n) return VFTIO_ERROR;
+    std::size_t i = n;
+    while (i > 0 && block[i - 1] != '\n') --i;
+    if (i > 0) {
+      p = start + static_cast<long>(i) - 1;
+      break;
+    }
+    p = start - 1;
   }
   if (std::fseek(f, p + 1, SEEK_SET) != 0) return VFTIO_ERROR;
   return VFTIO_OK;
