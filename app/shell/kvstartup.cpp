@@ -484,6 +484,12 @@ int KV_QuitKorvel() {
 
 int AppMain(int argc, char** argv) {
   SyncWithStdio(1);
+  // The temporary directory of the CAD import and the movie output: TEMP
+  // unless the caller set one.
+  if (std::getenv("TMP_DIR") == nullptr) {
+    char path[256];
+    if (LogPath("%TEMP%", path)) setenv("TMP_DIR", path, 1);
+  }
   RedirectLogs();
   // The trace levels of a diagnostic run (a level list, "3" for the
   // start-up trace); the trace goes to the stderr log.

@@ -154,6 +154,7 @@ GuiResult RunGui(const Installation& inst, const std::vector<std::string>& args,
     setenv("TEMP", inst.tmp().c_str(), 1);
     unsetenv("KORVEL_BRANCH_SOLUTION");
     unsetenv("LOCAL_DIR");
+    unsetenv("TMP_DIR");
     for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
     if (before) before();
     DM_Initialize(nullptr, nullptr, 0);
@@ -176,6 +177,7 @@ GuiResult RunGui(const Installation& inst, const std::vector<std::string>& args,
     text += "batch=" + std::to_string(KV_StartupIsBatch()) + "\n";
     text += "version=" + std::to_string(KV_StartupVersionFlag()) + "\n";
     text += "skipuser=" + std::to_string(KV_ConfigGetSkipUserFile()) + "\n";
+    text += "tmpdir=" + std::string(std::getenv("TMP_DIR") ? std::getenv("TMP_DIR") : "") + "\n";
     inst.dir().write("report.txt", text);
     _exit(rc);
   }
@@ -226,6 +228,12 @@ TEST(StartupGui, VersionLinesGoToTheStdoutLog) {
   const std::string out = inst.Log("stdout");
   EXPECT_TRUE(Contains(out, "KORVEL 3.9.17 (Release Version)\nbuilt ")) << out;
   EXPECT_TRUE(Contains(out, " by ")) << out;
+}
+
+TEST(StartupGui, TmpDirIsTempUnlessSet) {
+  Installation inst;
+  EXPECT_EQ(RunGui(inst, {"-v"}).Value("tmpdir"), inst.tmp());
+  EXPECT_EQ(RunGui(inst, {"-v"}, {{"TMP_DIR", "/elsewhere"}}).Value("tmpdir"), "/elsewhere");
 }
 
 TEST(StartupGui, EditionTitlesAndPictures) {

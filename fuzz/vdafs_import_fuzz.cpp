@@ -1,0 +1,57 @@
+// Bytes as the input file of a VDA-FS import with the shipped message file
+// and a temporary directory of its own.  The import must give a result, and
+// no file of the run may stay in the temporary directory.
+#include <dirent.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/memory.h"
+#include "fuzz/fuzz_floor.h"
+#include "fuzz/fuzz_temp_dir.h"
+#include "geom/vdafs_import.h"
+#include "korvel_source_dir.h"
+
+namespace {
+
+bool Empty(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return false;
+  bool empty = true;
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") empty = false;
+  closedir(d);
+  return empty;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& dir = fuzz_support::TempDir("vdafs_import");
+  static const std::string tmp = [&] {
+    const std::string t = dir + "/tmp";
+    std::filesystem::create_directory(t);
+    setenv("TMP_DIR", t.c_str(), 1);
+    setenv("HEADER", (std::string(KORVEL_SOURCE_DIR) + "/runtime/vda").c_str(), 1);
+    return t;
+  }();
+  const std::string input = dir + "/input.vda", report = dir + "/report.txt";
+  std::ofstream(input, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  tGeoIDList geo{};
+  tIDList ids{};
+  int reserved = -1;
+  const int rc = KGS_ImportVDAFSFile(input.c_str(), report.c_str(), &geo, &ids, &reserved);
+  if ((rc != 0 && rc != 1) || reserved != 0) std::abort();
+  if (!Empty(tmp)) std::abort();
+  MemFreeF2(reinterpret_cast<void**>(&geo.types), __FILE__, __LINE__);
+  MemFreeF2(reinterpret_cast<void**>(&geo.localIDs), __FILE__, __LINE__);
+  MemFreeF2(reinterpret_cast<void**>(&geo.globalIDs), __FILE__, __LINE__);
+  MemFreeF2(reinterpret_cast<void**>(&ids.ids), __FILE__, __LINE__);
+  fuzz_floor::Reached();
+  return 0;
+}

@@ -1,0 +1,40 @@
+// The import of VDA-FS files into the geometry store, and the check of a
+// file's line numbering before a VDA-FS or IGES import.
+#ifndef KORVEL_GEOM_VDAFS_IMPORT_H
+#define KORVEL_GEOM_VDAFS_IMPORT_H
+
+#include "geom/kgs.h"
+
+class ENTITY_LIST;
+
+extern "C" {
+// Imports the VDA-FS file `inputPath` and writes the translator's report to
+// `reportPath`.  On return the lists describe the store objects made (the
+// caller frees their arrays) and *reserved is 0.  Returns 0, 1 when the
+// insertion into the store gave no result, or the environment's code (1 a
+// null path, 2 an empty or blank one, 3 ... 21 a variable that could not be
+// set) before any file is touched.  What went wrong in the translation
+// stands in the report.  TMP_DIR must name a directory: each run makes a
+// private directory in it for its temporary files and removes it again.
+int KGS_ImportVDAFSFile(const char* inputPath, const char* reportPath, tGeoIDList* geoIds,
+                        tIDList* ids, int* reserved);
+
+// Checks the line numbering of a file: mode 0 a VDA-FS file, mode 1 an IGES
+// file.  *result: 0 acceptable, 2 cannot be opened, 3 read error, 4 close
+// error, 5 empty, 6 fewer than ten records, 7 (VDA-FS) or 8 (IGES) bad line
+// numbering, 1 otherwise.  Returns 1 when the check could not be run (another
+// mode, a null path), else 0.
+int CheckVdaFile(int mode, const char* path, int* result);
+}
+
+// Takes every entity that carries the named attribute "DELETABLE" out of the
+// list (the entities themselves stay).
+void RemoveDeletable(ENTITY_LIST* list);
+
+// The list into which the conversion puts the entities it makes: set for the
+// length of a translation (null outside one).
+void initVFSImport(ENTITY_LIST* list);
+void endVFSImport();
+ENTITY_LIST* VfsImportList();
+
+#endif  // KORVEL_GEOM_VDAFS_IMPORT_H
