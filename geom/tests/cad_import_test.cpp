@@ -267,6 +267,9 @@ TEST_F(IgesImport, ShapesArriveNamedOnTheirLevelsAndEqualByEvaluation) {
   EXPECT_TRUE(found);
   EXPECT_NEAR(c.blue, 1.0, 1e-6);
   EXPECT_NEAR(c.red, 0.0, 1e-6);
+  // The reader's check messages are in the log.
+  const std::string log = TempDir::read(dir.file("iges.log"));
+  EXPECT_NE(log.find("loaded entities"), std::string::npos) << log;
   Free(geo, groups);
 }
 

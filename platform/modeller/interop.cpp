@@ -28,6 +28,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/modeller/bodies.h"
 #include "platform/modeller/bridge.h"
 #include "platform/modeller/check.h"
 #include "platform/modeller/kinds.h"
@@ -148,6 +149,12 @@ SPAIResult TakeDocument(const Handle(TDocStd_Document) & doc, ENTITY_LIST& out) 
       ++refused;
       continue;
     }
+    // A free face arrives as a sheet body of that face, as the translators
+    // deliver surfaces: the file's name, level and colour are the body's.
+    if (auto* face = dynamic_cast<FACE*>(entity)) {
+      BODY* body = nullptr;
+      if (api_mk_by_faces(nullptr, 1, &face, body).ok() && body != nullptr) entity = body;
+    }
     SetName(entity, LabelName(label));
     long layer = 0;
     if (LayerNumber(layers->GetLayers(label), layer)) SetLayer(entity, layer);
@@ -244,19 +251,16 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
   }
   if (!ApplyOptions(options_)) result &= SPAIResult(2, 0);
 
-  Handle(Message_Printer) printer;
+  // While converting, the reader's messages go to the log alone (not to
+  // the console); the messenger's printers are put back afterwards.
   const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
-  if (logging_) {
-    printer = new Message_PrinterOStream(log_.c_str(), true, Message_Info);
-    messenger->AddPrinter(printer);
-  }
-  struct LogEnd {
+  struct Printers {
     const Handle(Message_Messenger) & m;
-    Handle(Message_Printer) & p;
-    ~LogEnd() {
-      if (!p.IsNull()) m->RemovePrinter(p);
-    }
-  } logEnd{messenger, printer};
+    Message_SequenceOfPrinters saved;
+    ~Printers() { m->ChangePrinters() = saved; }
+  } printers{messenger, messenger->Printers()};
+  messenger->ChangePrinters().Clear();
+  if (logging_) messenger->AddPrinter(new Message_PrinterOStream(log_.c_str(), true, Message_Info));
 
   IGESCAFControl_Reader reader;
   reader.SetNameMode(true);

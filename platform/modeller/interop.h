@@ -3,8 +3,8 @@
 // carried over with the bridge; each translated entity gets the IGES name
 // as "ATTRIB_XACIS_NAME", the level as "ATTRIB_XACIS_LAYER" and the colour
 // as an ATTRIB_RGB (on the translated roots and on the faces and edges the
-// file names, levels or colours itself).  Other document types have no
-// translator.
+// file names, levels or colours itself).  A free face arrives as a sheet
+// body of that one face.  Other document types have no translator.
 //
 // Options are files of our own format: one "name = value" line per
 // parameter of the reader, "#" starting a comment, blank lines passed over.
