@@ -43,6 +43,16 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char* r
 int KGS_ImportCatiaV4File(const char* inputPath, const char* logPath, tGeoIDList* geoIds,
                           tIDList* groupIds);
 
+// Scene file: 0 success; 1 the scene library cannot start; 2 no reader for
+// the file's kind; 3 the library cannot be configured; 4 the file cannot
+// be read; -1 the store rejects the entities.  noCheck skips the check of
+// trimmed faces.  A report of what the file held goes to reportPath (when
+// it can be opened).  The parameter file
+// $KORVEL_RT/cadsystems/performer/ParameterFile.txt sets the modeller's
+// check level for the import and the insanities the check passes over.
+int KGS_ImportPerformerFile(const char* path, const char* reportPath, bool noCheck,
+                            tGeoIDList* geoIds, tIDList* groupIds);
+
 // The option file of the name: under LOCAL_DIR when it exists there
 // (announced on the error stream), else under $KORVEL_RT/acis (not tested
 // for existence); null without KORVEL_RT.  Tracked allocation (MemFreeF2).

@@ -1,7 +1,13 @@
 #include "platform/modeller/primitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include <Geom2d_BSplineCurve.hxx>
+
+#include "platform/modeller/construct.h"
+#include "platform/modeller/occt_geometry.h"
 
 namespace {
 
@@ -83,4 +89,46 @@ outcome api_face_plane(const SPAposition& corner, double width, double height,
   auto* loop = new LOOP(first, nullptr);
   face = new FACE(loop, nullptr, new PLANE(corner, n));
   return outcome();
+}
+
+outcome api_mk_fa_spl_ctrlpts(int degree_u, bool rational_u, bool closed_u, bool periodic_u,
+                              int num_u, int degree_v, bool rational_v, bool closed_v,
+                              bool periodic_v, int num_v, const SPAposition* ctrlpts,
+                              const double* weights, double point_tol, int num_knots_u,
+                              const double* knots_u, int num_knots_v, const double* knots_v,
+                              double knot_tol, FACE*& face) {
+  face = nullptr;
+  const int form_u = periodic_u ? BS_PERIODIC : closed_u ? BS_CLOSED : BS_OPEN;
+  const int form_v = periodic_v ? BS_PERIODIC : closed_v ? BS_CLOSED : BS_OPEN;
+  bs3_surface s = bs3_surface_from_ctrlpts(degree_u, rational_u, form_u, num_u, degree_v,
+                                           rational_v, form_v, num_v, ctrlpts, weights, point_tol,
+                                           num_knots_u, knots_u, num_knots_v, knots_v, knot_tol);
+  if (s == nullptr) return outcome(BAD_GEOMETRY);
+  face = new FACE(nullptr, nullptr, new SPLINE(s));
+  return outcome();
+}
+
+bs2_curve bs3_curve_to_bs2_curve(bs3_curve curve) {
+  int degree = 0;
+  bool rational = false;
+  std::vector<SPAposition> points;
+  std::vector<double> weights, knots;
+  if (curve == nullptr || !bs3_curve_to_array(curve, degree, rational, points, weights, knots))
+    return nullptr;
+  for (SPAposition& p : points) p.set_z(0.0);
+  return bs2_curve_from_ctrlpts(degree, rational, false, false, static_cast<int>(points.size()),
+                                points.data(), rational ? weights.data() : nullptr, SPAresabs,
+                                static_cast<int>(knots.size()), knots.data(), SPAresnor);
+}
+
+bs2_curve bs2_curve_subset(bs2_curve curve, const SPAinterval& range) {
+  if (curve == nullptr || curve->curve.IsNull()) return nullptr;
+  const Handle(Geom2d_BSplineCurve)& c = curve->curve;
+  const double lo = std::max(range.start_pt(), c->FirstParameter());
+  const double hi = std::min(range.end_pt(), c->LastParameter());
+  if (!(hi - lo > SPAresnor)) return nullptr;
+  Handle(Geom2d_BSplineCurve) copy = Handle(Geom2d_BSplineCurve)::DownCast(c->Copy());
+  if (lo > c->FirstParameter() + SPAresnor || hi < c->LastParameter() - SPAresnor)
+    copy->Segment(lo, hi);
+  return bs2_curve_of(copy);
 }

@@ -28,4 +28,23 @@ outcome api_face_plane(const SPAposition& corner, double width, double height,
 // component), normalised.
 SPAunit_vector ortho_of(const SPAvector& v);
 
+// A free face without loops on a new B-spline surface from control points
+// (u-major), weights and full knot vectors, as bs3_surface_from_ctrlpts
+// takes them (closed flags give the closed form).  BAD_GEOMETRY when the
+// data make no surface.
+outcome api_mk_fa_spl_ctrlpts(int degree_u, bool rational_u, bool closed_u, bool periodic_u,
+                              int num_u, int degree_v, bool rational_v, bool closed_v,
+                              bool periodic_v, int num_v, const SPAposition* ctrlpts,
+                              const double* weights, double point_tol, int num_knots_u,
+                              const double* knots_u, int num_knots_v, const double* knots_v,
+                              double knot_tol, FACE*& face);
+
+// The parameter-space curve of a planar B-spline curve: its x and y as u
+// and v, same degree, weights and knots.  Null for null.
+bs2_curve bs3_curve_to_bs2_curve(bs3_curve curve);
+
+// A copy of the parameter-space curve cut to the range (the whole curve
+// when the range holds it).  Null for null or a range outside the curve.
+bs2_curve bs2_curve_subset(bs2_curve curve, const SPAinterval& range);
+
 #endif  // KORVEL_PLATFORM_MODELLER_PRIMITIVES_H
