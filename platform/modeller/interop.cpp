@@ -8,6 +8,7 @@
 #include <Message_PrinterOStream.hxx>
 #include <Message_ProgressIndicator.hxx>
 #include <Message_ProgressScope.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Quantity_Color.hxx>
 #include <TColStd_HSequenceOfExtendedString.hxx>
 #include <TCollection_AsciiString.hxx>
@@ -16,6 +17,7 @@
 #include <TDF_LabelSequence.hxx>
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
@@ -124,12 +126,6 @@ bool FindColor(const Handle(XCAFDoc_ColorTool) & tool, const TDF_Label& label, Q
          tool->GetColor(label, XCAFDoc_ColorCurv, c) || tool->GetColor(label, XCAFDoc_ColorGen, c);
 }
 
-bool FindColor(const Handle(XCAFDoc_ColorTool) & tool, const TopoDS_Shape& shape,
-               Quantity_Color& c) {
-  return tool->GetColor(shape, XCAFDoc_ColorSurf, c) ||
-         tool->GetColor(shape, XCAFDoc_ColorCurv, c) || tool->GetColor(shape, XCAFDoc_ColorGen, c);
-}
-
 // The entities of the document's free shapes with their names, levels and
 // colours.
 SPAIResult TakeDocument(const Handle(TDocStd_Document) & doc, ENTITY_LIST& out) {
@@ -160,15 +156,25 @@ SPAIResult TakeDocument(const Handle(TDocStd_Document) & doc, ENTITY_LIST& out) 
     if (LayerNumber(layers->GetLayers(label), layer)) SetLayer(entity, layer);
     Quantity_Color color;
     if (FindColor(colors, label, color)) SetColor(entity, color);
-    // Sub-shapes the file names, levels or colours on their own.
+    // Sub-shapes the file names, levels or colours on their own: found
+    // through the label's sub-shape labels (a search per sub-shape would
+    // scan the whole document each time).
+    TDF_LabelSequence subLabels;
+    shapes->GetSubShapes(label, subLabels);
+    if (subLabels.IsEmpty()) {
+      out.add(entity);
+      continue;
+    }
+    NCollection_DataMap<TopoDS_Shape, TDF_Label, TopTools_ShapeMapHasher> byShape;
+    for (int k = 1; k <= subLabels.Length(); ++k)
+      byShape.Bind(shapes->GetShape(subLabels.Value(k)), subLabels.Value(k));
     for (const auto& [sub, e] : map.bindings()) {
       if (e == entity || sub.IsSame(shape)) continue;
-      TDF_Label subLabel;
-      if (shapes->Search(sub, subLabel, false, false, true) && subLabel != label) {
-        SetName(e, LabelName(subLabel));
-        if (LayerNumber(layers->GetLayers(subLabel), layer)) SetLayer(e, layer);
-      }
-      if (FindColor(colors, sub, color)) SetColor(e, color);
+      const TDF_Label* subLabel = byShape.Seek(sub);
+      if (subLabel == nullptr) continue;
+      SetName(e, LabelName(*subLabel));
+      if (LayerNumber(layers->GetLayers(*subLabel), layer)) SetLayer(e, layer);
+      if (FindColor(colors, *subLabel, color)) SetColor(e, color);
     }
     out.add(entity);
   }
