@@ -2,6 +2,7 @@
 
 #include <IGESCAFControl_Reader.hxx>
 #include <IGESControl_Controller.hxx>
+#include <Interface_CheckIterator.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -23,6 +24,7 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_LayerTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
+#include <XSControl_WorkSession.hxx>
 
 #include <cctype>
 #include <cerrno>
@@ -277,6 +279,13 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
     return SPAIResult(1, 0);
   }
   if (logging_) reader.PrintCheckLoad(false, IFSelect_ItemsByEntity);
+  // Open CASCADE's name transfer crashes on some damaged directory
+  // entries: a file whose load reported failures is read without names.
+  if (!reader.WS()->ModelCheckList().IsEmpty(true)) {
+    reader.SetNameMode(false);
+    Message::SendWarning("The file has faulty entities: names are not read");
+    result &= SPAIResult(2, 0);
+  }
   Handle(TDocStd_Document) doc;
   XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
   Handle(ProgressBridge) progress =

@@ -3,7 +3,9 @@
 // carried over with the bridge; each translated entity gets the IGES name
 // as "ATTRIB_XACIS_NAME", the level as "ATTRIB_XACIS_LAYER" and the colour
 // as an ATTRIB_RGB (on the translated roots and on the faces and edges the
-// file names, levels or colours itself).  A free face arrives as a sheet
+// file names, levels or colours itself); a file whose loading reports
+// failing entities is read without names (Open CASCADE's name transfer is
+// not safe on them).  A free face arrives as a sheet
 // body of that one face.  Other document types have no translator.
 //
 // Options are files of our own format: one "name = value" line per
