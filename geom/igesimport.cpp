@@ -179,17 +179,19 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char*,
 }
 
 bool saveEntitiesAsSat(const char* path, const ENTITY_LIST& entities) {
-  if (path == nullptr) return false;
-  FILE* fp = std::fopen(path, "w");
+  if (path == nullptr || *path == '\0') return false;
+  std::string temporary;
+  FILE* fp = import_insert::OpenBeside(path, temporary);
   if (fp == nullptr) return false;
   std::fflush(stdout);
   const outcome r = api_save_entity_list(fp, true, entities);
-  const bool closed = std::fclose(fp) == 0;
   if (!r.ok()) {
+    std::fclose(fp);
+    std::remove(temporary.c_str());
     printAcisErrorMessage(r.error_number());
     return false;
   }
-  return closed;
+  return import_insert::CloseInto(fp, temporary, path);
 }
 
 int KGS_ImportCatiaV4File(const char*, const char*, tGeoIDList* geoIds, tIDList* groupIds) {

@@ -3,6 +3,9 @@
 #ifndef KORVEL_GEOM_IMPORT_INSERT_H
 #define KORVEL_GEOM_IMPORT_INSERT_H
 
+#include <cstdio>
+#include <string>
+
 #include "geom/geom_manager.h"
 #include "geom/kgs.h"
 
@@ -15,6 +18,14 @@ int Insert(GEOMETRY_MANAGER* gm, ENTITY_LIST& flat, ID_ptr_list& objects, ID_ptr
 
 // Sets both counts to 0 (the arrays stay the caller's).
 void Clear(tGeoIDList* geoIds, tIDList* groupIds);
+
+// Files of the user are written beside their place and renamed into it,
+// so that a failure leaves the old file: a new temporary file (mkstemp)
+// next to path, or null.
+FILE* OpenBeside(const std::string& path, std::string& temporary);
+// Closes the temporary file and renames it to path (removing it when
+// anything failed); true when the file is in place.
+bool CloseInto(FILE* fp, const std::string& temporary, const std::string& path);
 
 }  // namespace import_insert
 

@@ -215,8 +215,9 @@ ENTITY* convertSceneNode(osg::Node* node, ENTITY_LIST& entities, bool noCheck, i
 }
 
 void WriteReport(const char* reportPath, const char* path, long objects) {
-  if (reportPath == nullptr) return;
-  FILE* fp = std::fopen(reportPath, "w");
+  if (reportPath == nullptr || *reportPath == '\0') return;
+  std::string temporary;
+  FILE* fp = import_insert::OpenBeside(reportPath, temporary);
   if (fp == nullptr) return;
   const SceneCounters& c = g_sceneCounters;
   const char* line = "-----------------------\n";
@@ -233,7 +234,7 @@ void WriteReport(const char* reportPath, const char* path, long objects) {
   std::fprintf(fp, "%d unknown Knots\n%d erroneous Knots\n%s\n", c.unknown, c.erroneous, line);
   std::fprintf(fp, "Totally, %ld objects (help geometry included) were created in Korvel.\n",
                objects);
-  std::fclose(fp);
+  import_insert::CloseInto(fp, temporary, reportPath);
 }
 
 }  // namespace

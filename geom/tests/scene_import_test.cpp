@@ -79,7 +79,8 @@ class SceneImport : public ::testing::Test {
   }
   int Import(osg::Node* root, bool noCheck = true, const std::string& name = "scene.osgt") {
     const std::string path = dir.file(name);
-    EXPECT_TRUE(osgDB::writeNodeFile(*root, path, new osgDB::Options("precision 17")));
+    osg::ref_ptr<osgDB::Options> exact = new osgDB::Options("precision 17");
+    EXPECT_TRUE(osgDB::writeNodeFile(*root, path, exact.get()));
     return ImportFile(path, noCheck);
   }
   int ImportFile(const std::string& path, bool noCheck = true) {
