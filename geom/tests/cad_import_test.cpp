@@ -377,6 +377,18 @@ TEST_F(IgesImport, OptionFiles) {
   EXPECT_EQ(StoreSize(), before);
 }
 
+// A file with damaged directory entries (found by the fuzz target: Open
+// CASCADE's name transfer crashed on it) is read without its names, and
+// the log says so.
+TEST_F(IgesImport, DamagedEntriesAreReadWithoutNames) {
+  const std::string path =
+      std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/damaged_name_entry";
+  ASSERT_EQ(Import(path), 0);
+  EXPECT_EQ(Find("HANDLE"), nullptr);
+  EXPECT_NE(TempDir::read(dir.file("iges.log")).find("names are not read"), std::string::npos);
+  Free(geo, groups);
+}
+
 TEST(IgesOptions, LoadIsCompleteOnlyWhenEveryLineNamesAKnownParameter) {
   TempDir d;
   struct Case {
