@@ -85,6 +85,25 @@ function(korvel_occt_target)
     INTERFACE_LINK_LIBRARIES "${libs}")
 endfunction()
 
+# korvel_occt_xde_target()
+# Open CASCADE's data exchange (Debian libocct-data-exchange-dev with
+# libocct-ocaf-dev and libocct-visualization-dev) as korvel::occt_xde: the
+# IGES document reader of the modeller's translator, and the IGES writers
+# the import tests and benchmarks produce their files with.
+function(korvel_occt_xde_target)
+  if(TARGET korvel::occt_xde)
+    return()
+  endif()
+  korvel_occt_target()
+  set(libs)
+  foreach(name TKXDEIGES TKIGES TKXSBase TKXCAF TKVCAF TKCAF TKLCAF TKCDF TKV3d TKService)
+    find_library(OCCT_${name}_LIBRARY ${name} REQUIRED)
+    list(APPEND libs ${OCCT_${name}_LIBRARY})
+  endforeach()
+  add_library(korvel::occt_xde INTERFACE IMPORTED GLOBAL)
+  set_target_properties(korvel::occt_xde PROPERTIES INTERFACE_LINK_LIBRARIES "${libs};korvel::occt")
+endfunction()
+
 # korvel_fcl_target()
 # The Flexible Collision Library (Debian libfcl-dev with libccd-dev) as the
 # imported target korvel::fcl: the independent collision peer of the

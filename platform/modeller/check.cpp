@@ -11,6 +11,7 @@
 namespace {
 
 int g_checkLevel = 20;
+std::string g_igesDbtFile;
 
 double Distance(const SPAposition& a, const SPAposition& b) {
   return std::sqrt((a.x() - b.x()) * (a.x() - b.x()) + (a.y() - b.y()) * (a.y() - b.y()) +
@@ -105,6 +106,18 @@ outcome api_set_int_option(const char* name, int value) {
 
 int get_int_option(const char* name) {
   return name != nullptr && std::strcmp(name, "check_level") == 0 ? g_checkLevel : 0;
+}
+
+outcome api_set_str_option(const char* name, const char* value) {
+  if (name == nullptr || value == nullptr || std::strcmp(name, "iges_dbt_file") != 0)
+    return outcome(API_FAILED);
+  g_igesDbtFile = value;
+  return outcome();
+}
+
+const char* get_str_option(const char* name) {
+  return name != nullptr && std::strcmp(name, "iges_dbt_file") == 0 ? g_igesDbtFile.c_str()
+                                                                    : nullptr;
 }
 
 outcome api_check_entity(const ENTITY* entity, FILE* out) {

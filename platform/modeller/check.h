@@ -11,6 +11,12 @@
 // changed.
 outcome api_set_int_option(const char* name, int value);
 int get_int_option(const char* name);
+// String options by name; the one known option is "iges_dbt_file" (the
+// default option file of the IGES translator, empty by default).  Unknown
+// names: API_FAILED, nothing changed.
+outcome api_set_str_option(const char* name, const char* value);
+// The value, or null for an unknown name.
+const char* get_str_option(const char* name);
 
 // Checks the entity's own links and geometry and writes its findings, one
 // line each ("<kind>: <finding>"), then "<n> problem(s) found in <kind>",

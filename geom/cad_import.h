@@ -1,0 +1,66 @@
+// The CAD imports: SAT files, IGES files through the modeller's translator,
+// CATIA V4 (entry points only) and the progress callbacks of the
+// translators.  Each import converts what it read into the store's simple
+// objects, inserts them, and hands the new objects (geoIds) and the new
+// groups (groupIds) back; the caller owns both lists and frees them
+// (DestroyListObjectCont, list kind 30009).  A failed or cancelled import
+// leaves the store as it was and writes neither list beyond count 0.
+#ifndef KORVEL_GEOM_CAD_IMPORT_H
+#define KORVEL_GEOM_CAD_IMPORT_H
+
+#include "base/baseutils.h"
+#include "geom/kgs.h"
+
+class ENTITY_LIST;
+class SPAIOptions;
+
+// SAT file: 0 success; 1 the file cannot be opened; the modeller's error
+// number when it refuses the file; -1 when the store rejects the entities.
+int KGS_ImportSatFile(const char* path, tGeoIDList* geoIds, tIDList* groupIds);
+
+// Progress of the IGES import: (percent, cancel flag, phase); phase 1 while
+// translating (0 to 96), 0 after it (97 translated, 98 converted, 99
+// inserted).  Setting *cancel during translation stops the import.
+typedef void (*tIgesImportProgress)(int percent, int* cancel, int phase);
+typedef void (*tCatiaV4ImportProgress)(int percent, int* cancel);
+tIgesImportProgress KGS_RegisterIgesImportProgressCallback(tIgesImportProgress callback);
+void KGS_DeregisterIgesImportProgressCallback();
+tCatiaV4ImportProgress KGS_RegisterCatiaV4ImportProgressCallback(tCatiaV4ImportProgress callback);
+void KGS_DeregisterCatiaV4ImportProgressCallback();
+
+// IGES file: 0 success; -1 the option file cannot be loaded or the store
+// rejects the entities; -10 cancelled; another non-zero result of the
+// conversion.  The translator's messages go to logPath.  With a groupName,
+// every new object not on the construction layer -99 joins that group (an
+// existing group of that name, else a new one among groupIds).  The third
+// argument is not read.
+int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char* reserved,
+                       const char* groupName, tGeoIDList* geoIds, tIDList* groupIds);
+
+// CATIA V4 file: there is no translator.  -1 without the option file
+// "acisOptionsConnect_CatiaV4Import.txt"; with it also -1, with "CATIA V4
+// files cannot be translated: no translator" on the error stream.
+int KGS_ImportCatiaV4File(const char* inputPath, const char* logPath, tGeoIDList* geoIds,
+                          tIDList* groupIds);
+
+// Scene file: 0 success; 1 the scene library cannot start; 2 no reader for
+// the file's kind; 3 the library cannot be configured; 4 the file cannot
+// be read; -1 the store rejects the entities.  noCheck skips the check of
+// trimmed faces.  A report of what the file held goes to reportPath (when
+// it can be opened).  The parameter file
+// $KORVEL_RT/cadsystems/performer/ParameterFile.txt sets the modeller's
+// check level for the import and the insanities the check passes over.
+int KGS_ImportPerformerFile(const char* path, const char* reportPath, bool noCheck,
+                            tGeoIDList* geoIds, tIDList* groupIds);
+
+// The option file of the name: under LOCAL_DIR when it exists there
+// (announced on the error stream), else under $KORVEL_RT/acis (not tested
+// for existence); null without KORVEL_RT.  Tracked allocation (MemFreeF2).
+char* findAcisOptionsFile(const char* name);
+// 1 when the named option file was found and loaded completely, else 0.
+int readAcisOptions(const char* name, SPAIOptions& options);
+// Writes the entities as a SAT text file; false when the file cannot be
+// written or the modeller fails.
+bool saveEntitiesAsSat(const char* path, const ENTITY_LIST& entities);
+
+#endif  // KORVEL_GEOM_CAD_IMPORT_H

@@ -1,0 +1,455 @@
+// The CAD imports: SAT files through the import conversion, IGES files
+// written here by Open CASCADE's IGES writers, the option files, the
+// progress callbacks and the CATIA V4 entry points.
+#include <gtest/gtest.h>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <IGESCAFControl_Writer.hxx>
+#include <Quantity_Color.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TDataStd_Name.hxx>
+#include <TDocStd_Document.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_ColorTool.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_LayerTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "geom/cad_import.h"
+#include "geom/geom_manager.h"
+#include "geom/kgs.h"
+#include "korvel_source_dir.h"
+#include "platform/modeller/bridge.h"
+#include "platform/modeller/check.h"
+#include "platform/modeller/interop.h"
+#include "platform/modeller/queries.h"
+#include "platform/modeller/savres.h"
+#include "testsupport/external_tools.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+using korvel_test::ScopedEnv;
+using korvel_test::TempDir;
+
+void Free(tGeoIDList& g, tIDList& ids) {
+  MemFreeF2(&g.types, nullptr, 0);
+  MemFreeF2(&g.localIDs, nullptr, 0);
+  MemFreeF2(&g.globalIDs, nullptr, 0);
+  g.count = 0;
+  MemFreeF2(&ids.ids, nullptr, 0);
+  ids.count = 0;
+}
+
+// The B-spline surface the IGES tests write and compare with.
+Handle(Geom_BSplineSurface) Wave() {
+  TColgp_Array2OfPnt poles(1, 4, 1, 4);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) poles(i, j) = gp_Pnt(10.0 * i, 10.0 * j, std::sin(i + 0.5 * j));
+  TColStd_Array1OfReal knots(1, 2);
+  TColStd_Array1OfInteger mults(1, 2);
+  knots(1) = 0.0;
+  knots(2) = 1.0;
+  mults(1) = mults(2) = 4;
+  return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+}
+
+// An XDE document of named shapes on levels with colours, written as IGES.
+struct IgesShape {
+  TopoDS_Shape shape;
+  std::string name;
+  int level;
+  Quantity_Color color;
+};
+
+bool WriteIges(const std::string& path, const std::vector<IgesShape>& shapes) {
+  Handle(TDocStd_Document) doc;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+  Handle(XCAFDoc_ShapeTool) st = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+  Handle(XCAFDoc_LayerTool) lt = XCAFDoc_DocumentTool::LayerTool(doc->Main());
+  Handle(XCAFDoc_ColorTool) ct = XCAFDoc_DocumentTool::ColorTool(doc->Main());
+  for (const IgesShape& s : shapes) {
+    const TDF_Label l = st->AddShape(s.shape, false);
+    if (!s.name.empty()) TDataStd_Name::Set(l, s.name.c_str());
+    if (s.level >= 0) lt->SetLayer(l, TCollection_ExtendedString(std::to_string(s.level).c_str()));
+    ct->SetColor(l, s.color, XCAFDoc_ColorGen);
+  }
+  IGESCAFControl_Writer writer;
+  writer.SetNameMode(true);
+  writer.SetColorMode(true);
+  writer.SetLayerMode(true);
+  const bool ok = writer.Transfer(doc) && writer.Write(path.c_str());
+  XCAFApp_Application::GetApplication()->Close(doc);
+  return ok;
+}
+
+class CadImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(KGS_Init(), 0);
+    gm = GEOMETRY_MANAGER::MainStore();
+  }
+  void TearDown() override {
+    KGS_DeregisterIgesImportProgressCallback();
+    KGS_End();
+  }
+  long StoreSize() const { return static_cast<long>(gm->ListAll().size()); }
+  std::string Name(long id) const { return gm->Name(static_cast<unsigned long>(id)); }
+
+  GEOMETRY_MANAGER* gm = nullptr;
+  TempDir dir;
+  ScopedEnv rt{"KORVEL_RT", std::string(KORVEL_SOURCE_DIR) + "/runtime"};
+  ScopedEnv local{"LOCAL_DIR", std::nullopt};
+  tGeoIDList geo{0, nullptr, nullptr, nullptr};
+  tIDList groups{0, nullptr};
+};
+
+// ------------------------------------------------------------------ SAT
+
+TEST_F(CadImport, SatBodyOfThreeFacesBecomesANamedGroup) {
+  BRepPrimAPI_MakeBox box(1.0, 2.0, 3.0);
+  BRepBuilderAPI_Sewing sew;
+  int n = 0;
+  for (TopExp_Explorer x(box.Shape(), TopAbs_FACE); x.More() && n < 3; x.Next(), ++n)
+    sew.Add(x.Current());
+  sew.Perform();
+  ENTITY* body = nullptr;
+  ASSERT_TRUE(entity_of_occt(sew.SewedShape(), body).ok());
+  ASSERT_TRUE(is_kind<BODY>(body));
+  api_add_generic_named_attribute(body, "ATTRIB_XACIS_NAME", "side panel");
+  const std::string path = dir.file("three.sat");
+  {
+    ENTITY_LIST list;
+    list.add(body);
+    FILE* fp = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(api_save_entity_list(fp, true, list).ok());
+    std::fclose(fp);
+    api_del_entity_list(list);
+  }
+  const long before = StoreSize();
+  ASSERT_EQ(KGS_ImportSatFile(path.c_str(), &geo, &groups), 0);
+  ASSERT_EQ(groups.count, 1);
+  EXPECT_EQ(Name(groups.ids[0]), "SIDE_PANEL");
+  std::map<long, int> kinds;
+  std::vector<std::string> faces;
+  for (long i = 0; i < geo.count; ++i) {
+    ++kinds[geo.types[i]];
+    EXPECT_EQ(geo.localIDs[i], geo.globalIDs[i]);
+    if (geo.types[i] == GT_FACE) faces.push_back(Name(geo.globalIDs[i]));
+  }
+  EXPECT_EQ(kinds[GT_FACE], 3);
+  EXPECT_EQ(kinds[GT_BSPLINE_SURFACE], 3);  // the base surfaces
+  EXPECT_EQ(kinds[GT_CONS], 12);            // four boundary curves each
+  EXPECT_EQ(faces, (std::vector<std::string>{"SIDE_PANEL(0)", "SIDE_PANEL(1)", "SIDE_PANEL(2)"}));
+  EXPECT_EQ(gm->SizeOfGroup(static_cast<unsigned long>(groups.ids[0])), 3);
+  EXPECT_EQ(StoreSize(), before + geo.count + groups.count);
+  Free(geo, groups);
+}
+
+TEST_F(CadImport, SatFailuresLeaveTheStoreAsItWas) {
+  const long before = StoreSize();
+  geo.count = 5;
+  EXPECT_EQ(KGS_ImportSatFile(dir.file("missing.sat").c_str(), &geo, &groups), 1);
+  EXPECT_EQ(geo.count, 5);  // written only on success
+  const std::string old =
+      dir.write("old.sat", "106 0 1 0\n@4 test @4 ACIS @4 date\n1 1e-06 1e-10\n");
+  EXPECT_EQ(KGS_ImportSatFile(old.c_str(), &geo, &groups), BAD_VERSION);
+  const std::string junk = dir.write("junk.sat", "1600 0 1 0\nnot a sat file");
+  EXPECT_NE(KGS_ImportSatFile(junk.c_str(), &geo, &groups), 0);
+  EXPECT_EQ(StoreSize(), before);
+  EXPECT_EQ(KGS_ImportSatFile(nullptr, &geo, &groups), 1);
+}
+
+TEST_F(CadImport, SatCubeFromAnotherWriterGivesSixNamedFaces) {
+  if (korvel_test::RunTool({"/usr/bin/python3", "-c", "import ezdxf.acis.api"}) != 0)
+    GTEST_SKIP() << "python3-ezdxf is not installed";
+  const std::string path = dir.file("cube.sat");
+  const std::string script =
+      "import sys\n"
+      "from ezdxf.acis import api\n"
+      "from ezdxf.render import forms\n"
+      "b = api.body_from_mesh(forms.cube())\n"
+      "open(sys.argv[1], 'w').write('\\n'.join(api.export_sat([b], version=700)))\n";
+  ASSERT_EQ(korvel_test::RunTool({"/usr/bin/python3", "-c", script, path}), 0);
+  ASSERT_EQ(KGS_ImportSatFile(path.c_str(), &geo, &groups), 0);
+  ASSERT_EQ(groups.count, 1);
+  int faces = 0;
+  for (long i = 0; i < geo.count; ++i)
+    if (geo.types[i] == GT_FACE) {
+      ++faces;
+      EXPECT_EQ(gm->GetGroupID(gm->Id(static_cast<unsigned long>(geo.globalIDs[i]))),
+                gm->Id(static_cast<unsigned long>(groups.ids[0])));
+      EXPECT_FALSE(Name(geo.globalIDs[i]).empty());
+    }
+  EXPECT_EQ(faces, 6);
+  Free(geo, groups);
+}
+
+// ------------------------------------------------------------------ IGES
+
+class IgesImport : public CadImport {
+ protected:
+  std::string Standard() {
+    const std::string path = dir.file("parts.igs");
+    TopoDS_Shape cylinderFace;
+    for (TopExp_Explorer x(BRepPrimAPI_MakeCylinder(2.0, 5.0).Shape(), TopAbs_FACE); x.More();
+         x.Next())
+      if (cylinderFace.IsNull()) cylinderFace = x.Current();
+    const TopoDS_Shape wave = BRepBuilderAPI_MakeFace(Wave(), 1e-7).Shape();
+    const TopoDS_Shape handle = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(0, 0, 7)).Shape();
+    EXPECT_TRUE(WriteIges(path, {{BRepPrimAPI_MakeBox(1, 2, 3).Shape(), "BOX", 1, Quantity_NOC_RED},
+                                 {cylinderFace, "TUBE", 2, Quantity_NOC_GREEN},
+                                 {wave, "WAVE", 3, Quantity_NOC_BLUE1},
+                                 {handle, "HANDLE", 5, Quantity_NOC_YELLOW}}));
+    return path;
+  }
+  int Import(const std::string& path, const char* group = nullptr) {
+    return KGS_ImportIGESFile(path.c_str(), dir.file("iges.log").c_str(), nullptr, group, &geo,
+                              &groups);
+  }
+  ID* Find(const std::string& name) const { return gm->Id(name); }
+};
+
+TEST_F(IgesImport, ShapesArriveNamedOnTheirLevelsAndEqualByEvaluation) {
+  const std::string path = Standard();
+  ASSERT_EQ(Import(path), 0);
+  ID* handle = Find("HANDLE");
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->Type(), KORVEL_LINE_SEGMENT);
+  EXPECT_EQ(gm->GetLayer(handle), 5);
+  // The box's six faces in a group BOX on level 1, the tube and the wave
+  // as faces of their own.
+  ID* box = Find("BOX");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Type(), KORVEL_GROUP);
+  EXPECT_EQ(gm->SizeOfGroup(box), 6);
+  ASSERT_NE(Find("BOX(5)"), nullptr);
+  EXPECT_EQ(gm->GetLayer(Find("BOX(5)")), 1);
+  ASSERT_NE(Find("TUBE"), nullptr);
+  EXPECT_EQ(Find("TUBE")->Type(), KORVEL_FACE);
+  ID* wave = Find("WAVE");
+  ASSERT_NE(wave, nullptr);
+  EXPECT_EQ(gm->GetLayer(wave), 3);
+  // The wave's surface evaluates as the one written.
+  ID* surface = gm->GetUnderlyingSurfaceOfConsOrFace(wave);
+  ASSERT_NE(surface, nullptr);
+  const auto* spline = dynamic_cast<const SPLINE*>(gm->GetEntity(surface));
+  ASSERT_NE(spline, nullptr);
+  Handle(Geom_BSplineSurface) ref = Wave();
+  double worst = 0;
+  for (double u = 0; u <= 1.0; u += 0.125)
+    for (double v = 0; v <= 1.0; v += 0.125) {
+      const gp_Pnt p = ref->Value(u, v);
+      const SPAposition q = bs3_surface_eval(spline->def(), SPApar_pos(u, v));
+      worst = std::max(worst, p.Distance(gp_Pnt(q.x(), q.y(), q.z())));
+    }
+  EXPECT_LT(worst, 1e-6);
+  // The colour arrives as the object's colour.
+  rgb_color c;
+  bool found = false;
+  ASSERT_TRUE(api_rh_get_entity_rgb(gm->GetEntity(wave), c, false, found).ok());
+  EXPECT_TRUE(found);
+  EXPECT_NEAR(c.blue, 1.0, 1e-6);
+  EXPECT_NEAR(c.red, 0.0, 1e-6);
+  // The reader's check messages are in the log.
+  const std::string log = TempDir::read(dir.file("iges.log"));
+  EXPECT_NE(log.find("loaded entities"), std::string::npos) << log;
+  Free(geo, groups);
+}
+
+TEST_F(IgesImport, GroupNameCollectsTheNewObjectsOffTheConstructionLayer) {
+  const std::string path = Standard();
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing);
+    unsigned long target = 0;
+    if (existing) target = gm->CreateObject(KORVEL_GROUP, "CAR", 0)->Identifier();
+    ASSERT_EQ(Import(path, existing ? "CAR" : "SEAT"), 0);
+    ID* group = Find(existing ? "CAR" : "SEAT");
+    ASSERT_NE(group, nullptr);
+    bool listed = false;
+    for (int i = 0; i < groups.count; ++i)
+      listed |= static_cast<unsigned long>(groups.ids[i]) == group->Identifier();
+    EXPECT_EQ(listed, !existing);
+    if (existing) {
+      EXPECT_EQ(group->Identifier(), target);
+    }
+    int inside = 0, helpers = 0;
+    for (long i = 0; i < geo.count; ++i) {
+      ID* r = gm->Id(static_cast<unsigned long>(geo.globalIDs[i]));
+      const bool member = gm->GetGroupID(r) == group;
+      if (gm->GetLayer(r) == -99) {
+        ++helpers;
+        EXPECT_FALSE(member) << r->Name();
+      } else {
+        inside += member;
+        EXPECT_TRUE(member) << r->Name();
+      }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(helpers, 0);
+    Free(geo, groups);
+    gm->DeleteAll();
+  }
+}
+
+std::vector<int> g_seen;
+int g_cancelAt = 1000;
+void Record(int percent, int* cancel, int phase) {
+  g_seen.push_back(phase == 1 ? -1 - percent : percent);
+  if (phase == 1 && percent >= g_cancelAt) *cancel = 1;
+}
+
+TEST_F(IgesImport, ProgressAndCancelling) {
+  const std::string path = Standard();
+  g_seen.clear();
+  g_cancelAt = 1000;
+  KGS_RegisterIgesImportProgressCallback(Record);
+  ASSERT_EQ(Import(path), 0);
+  ASSERT_GE(g_seen.size(), 4u);
+  const std::vector<int> tail(g_seen.end() - 3, g_seen.end());
+  EXPECT_EQ(tail, (std::vector<int>{97, 98, 99}));
+  for (std::size_t i = 0; i + 3 < g_seen.size(); ++i) {
+    EXPECT_LE(g_seen[i], -1);  // translating: 0 to 96
+    EXPECT_GE(g_seen[i], -97);
+  }
+  Free(geo, groups);
+  gm->DeleteAll();
+
+  g_seen.clear();
+  g_cancelAt = 50;
+  const long before = StoreSize();
+  EXPECT_EQ(Import(path), -10);
+  EXPECT_EQ(StoreSize(), before);
+  EXPECT_EQ(geo.count, 0);
+  for (int p : g_seen) EXPECT_LT(p, 0) << "no step after translation";
+}
+
+TEST_F(IgesImport, OptionFiles) {
+  const std::string path = Standard();
+  // A local option file wins and is announced.
+  TempDir localDir;
+  localDir.write("acisOptionsConnect_IgesImport.txt", "# mine\nread.iges.onlyvisible = 1\n");
+  {
+    ScopedEnv l("LOCAL_DIR", localDir.path());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Import(path), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Using local acis-options file\n\n" + localDir.path() +
+                       "/acisOptionsConnect_IgesImport.txt\n\n"),
+              std::string::npos)
+        << err;
+    Free(geo, groups);
+  }
+  // The default options of the installation were set on the first import.
+  EXPECT_EQ(std::string(get_str_option("iges_dbt_file")),
+            std::string(KORVEL_SOURCE_DIR) + "/runtime/i386nt40/acis/iges_param_file");
+  // No option file: -1 and nothing made.
+  const long before = StoreSize();
+  {
+    TempDir empty;
+    ScopedEnv r("KORVEL_RT", empty.path());
+    EXPECT_EQ(Import(path), -1);
+  }
+  {
+    ScopedEnv r("KORVEL_RT", std::nullopt);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Import(path), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "Could not get environment variable 'KORVEL_RT!\n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(StoreSize(), before);
+}
+
+// A file with damaged directory entries (found by the fuzz target: Open
+// CASCADE's name transfer crashed on it) is read without its names, and
+// the log says so.
+TEST_F(IgesImport, DamagedEntriesAreReadWithoutNames) {
+  const std::string path =
+      std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/damaged_name_entry";
+  ASSERT_EQ(Import(path), 0);
+  EXPECT_EQ(Find("HANDLE"), nullptr);
+  EXPECT_NE(TempDir::read(dir.file("iges.log")).find("names are not read"), std::string::npos);
+  Free(geo, groups);
+}
+
+TEST(IgesOptions, LoadIsCompleteOnlyWhenEveryLineNamesAKnownParameter) {
+  TempDir d;
+  struct Case {
+    const char* text;
+    int code, number, kept;
+  } cases[] = {
+      {"# comment\n\nread.iges.bspline.continuity = 2  # C2\n", 0, 0, 1},
+      {"read.iges.bspline.continuity = 2\nno.such.parameter = 1\n", 2, 2, 1},
+      {"read.iges.bspline.continuity 2\n", 2, 1, 0},
+      {"read.iges.bspline.continuity = lots\n", 2, 1, 0},
+      {"= 3\n", 2, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SPAIOptions o;
+    const SPAIResult r = o.Load(SPAIFile(d.write("o.txt", c.text).c_str()));
+    EXPECT_EQ(r.GetReturnCode(), c.code);
+    EXPECT_EQ(r.GetNumber(), c.number);
+    EXPECT_EQ(r.IsCompleteSuccess(), c.code == 0);
+    EXPECT_EQ(static_cast<int>(o.Values().size()), c.kept);
+  }
+  SPAIOptions none;
+  EXPECT_EQ(none.Load(SPAIFile(d.file("absent.txt").c_str())).GetReturnCode(), 1);
+  // The shipped files load completely.
+  for (const char* f : {"/runtime/acis/acisOptionsConnect_IgesImport.txt",
+                        "/runtime/i386nt40/acis/iges_param_file"}) {
+    SPAIOptions o;
+    EXPECT_TRUE(o.Load(SPAIFile((std::string(KORVEL_SOURCE_DIR) + f).c_str())).IsCompleteSuccess())
+        << f;
+  }
+}
+
+TEST_F(CadImport, CatiaV4HasNoTranslator) {
+  geo.count = 3;
+  EXPECT_EQ(KGS_ImportCatiaV4File("model.dat", dir.file("c.log").c_str(), &geo, &groups), -1);
+  EXPECT_EQ(geo.count, 0);
+  TempDir localDir;
+  localDir.write("acisOptionsConnect_CatiaV4Import.txt", "");
+  ScopedEnv l("LOCAL_DIR", localDir.path());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(KGS_ImportCatiaV4File("model.dat", dir.file("c.log").c_str(), &geo, &groups), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "CATIA V4 files cannot be translated: no translator\n"),
+            std::string::npos);
+}
+
+TEST(SaveEntitiesAsSat, WritesARestorableFile) {
+  TempDir d;
+  ENTITY_LIST list;
+  list.add(new APOINT(1, 2, 3));
+  EXPECT_TRUE(saveEntitiesAsSat(d.file("p.sat").c_str(), list));
+  EXPECT_FALSE(saveEntitiesAsSat((d.path() + "/no/dir/p.sat").c_str(), list));
+  api_del_entity_list(list);
+  FILE* fp = std::fopen(d.file("p.sat").c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  ENTITY_LIST back;
+  EXPECT_TRUE(api_restore_entity_list(fp, true, back).ok());
+  std::fclose(fp);
+  ASSERT_EQ(back.iteration_count(), 1);
+  EXPECT_DOUBLE_EQ(static_cast<APOINT*>(back[0])->coords().z(), 3.0);
+  api_del_entity_list(back);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include "platform/modeller/interop.h"
+
+#include <IGESCAFControl_Reader.hxx>
+#include <IGESControl_Controller.hxx>
+#include <Interface_CheckIterator.hxx>
+#include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
+#include <Message_ProgressIndicator.hxx>
+#include <Message_ProgressScope.hxx>
+#include <NCollection_DataMap.hxx>
+#include <Quantity_Color.hxx>
+#include <TColStd_HSequenceOfExtendedString.hxx>
+#include <TCollection_AsciiString.hxx>
+#include <TCollection_HAsciiString.hxx>
+#include <TDF_Label.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDataStd_Name.hxx>
+#include <TDocStd_Document.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_ColorTool.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_LayerTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+#include <XSControl_WorkSession.hxx>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/modeller/bodies.h"
+#include "platform/modeller/bridge.h"
+#include "platform/modeller/check.h"
+#include "platform/modeller/kinds.h"
+
+namespace {
+
+SPAXProgressReport_fct g_progress = nullptr;
+
+std::string Trim(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+void InitIges() {
+  static bool done = false;
+  if (!done) {
+    IGESControl_Controller::Init();
+    done = true;
+  }
+}
+
+// The progress indicator the reader reports to: each change of position
+// goes to the progress function, whose stop flag is the user break.
+class ProgressBridge : public Message_ProgressIndicator {
+ public:
+  explicit ProgressBridge(SPAXProgressReport_fct fct) : fct_(fct) {}
+  bool Stopped() const { return stop_ != 0; }
+  Standard_Boolean UserBreak() override { return stop_ != 0; }
+
+ protected:
+  void Show(const Message_ProgressScope&, const Standard_Boolean) override {
+    if (fct_ != nullptr && stop_ == 0) fct_(GetPosition(), &stop_);
+  }
+
+ private:
+  SPAXProgressReport_fct fct_;
+  int stop_ = 0;
+};
+
+bool ApplyOptions(const SPAIOptions& options) {
+  bool all = true;
+  for (const auto& [name, value] : options.Values())
+    if (!Interface_Static::SetCVal(name.c_str(), value.c_str())) all = false;
+  return all;
+}
+
+std::string LabelName(const TDF_Label& label) {
+  Handle(TDataStd_Name) name;
+  if (label.IsNull() || !label.FindAttribute(TDataStd_Name::GetID(), name)) return std::string();
+  return TCollection_AsciiString(name->Get()).ToCString();
+}
+
+// The first layer name that is an integer (IGES levels arrive as their
+// numbers).
+bool LayerNumber(const Handle(TColStd_HSequenceOfExtendedString) & layers, long& layer) {
+  if (layers.IsNull()) return false;
+  for (int i = 1; i <= layers->Length(); ++i) {
+    const std::string text = TCollection_AsciiString(layers->Value(i)).ToCString();
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno == 0 && end != text.c_str() && Trim(end).empty()) {
+      layer = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+void SetName(ENTITY* e, const std::string& name) {
+  if (name.empty()) return;
+  api_remove_generic_named_attribute(e, "ATTRIB_XACIS_NAME");
+  api_add_generic_named_attribute(e, "ATTRIB_XACIS_NAME", name.c_str());
+}
+
+void SetLayer(ENTITY* e, long layer) {
+  api_remove_generic_named_attribute(e, "ATTRIB_XACIS_LAYER");
+  api_add_generic_named_attribute(e, "ATTRIB_XACIS_LAYER", layer);
+}
+
+void SetColor(ENTITY* e, const Quantity_Color& c) {
+  if (auto* old = find_leaf_attrib(e, ATTRIB_RGB::type_number())) {
+    old->unhook();
+    old->lose();
+  }
+  new ATTRIB_RGB(e, rgb_color{c.Red(), c.Green(), c.Blue()});
+}
+
+bool FindColor(const Handle(XCAFDoc_ColorTool) & tool, const TDF_Label& label, Quantity_Color& c) {
+  return tool->GetColor(label, XCAFDoc_ColorSurf, c) ||
+         tool->GetColor(label, XCAFDoc_ColorCurv, c) || tool->GetColor(label, XCAFDoc_ColorGen, c);
+}
+
+// The entities of the document's free shapes with their names, levels and
+// colours.
+SPAIResult TakeDocument(const Handle(TDocStd_Document) & doc, ENTITY_LIST& out) {
+  Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+  Handle(XCAFDoc_ColorTool) colors = XCAFDoc_DocumentTool::ColorTool(doc->Main());
+  Handle(XCAFDoc_LayerTool) layers = XCAFDoc_DocumentTool::LayerTool(doc->Main());
+  TDF_LabelSequence free;
+  shapes->GetFreeShapes(free);
+  int refused = 0;
+  for (int i = 1; i <= free.Length(); ++i) {
+    const TDF_Label& label = free.Value(i);
+    const TopoDS_Shape shape = shapes->GetShape(label);
+    if (shape.IsNull()) continue;
+    ENTITY* entity = nullptr;
+    occt_entity_map map;
+    if (!entity_of_occt(shape, entity, &map).ok() || entity == nullptr) {
+      ++refused;
+      continue;
+    }
+    // A free face arrives as a sheet body of that face, as the translators
+    // deliver surfaces: the file's name, level and colour are the body's.
+    if (auto* face = dynamic_cast<FACE*>(entity)) {
+      BODY* body = nullptr;
+      if (api_mk_by_faces(nullptr, 1, &face, body).ok() && body != nullptr) entity = body;
+    }
+    SetName(entity, LabelName(label));
+    long layer = 0;
+    if (LayerNumber(layers->GetLayers(label), layer)) SetLayer(entity, layer);
+    Quantity_Color color;
+    if (FindColor(colors, label, color)) SetColor(entity, color);
+    // Sub-shapes the file names, levels or colours on their own: found
+    // through the label's sub-shape labels (a search per sub-shape would
+    // scan the whole document each time).
+    TDF_LabelSequence subLabels;
+    shapes->GetSubShapes(label, subLabels);
+    if (subLabels.IsEmpty()) {
+      out.add(entity);
+      continue;
+    }
+    NCollection_DataMap<TopoDS_Shape, TDF_Label, TopTools_ShapeMapHasher> byShape;
+    for (int k = 1; k <= subLabels.Length(); ++k)
+      byShape.Bind(shapes->GetShape(subLabels.Value(k)), subLabels.Value(k));
+    for (const auto& [sub, e] : map.bindings()) {
+      if (e == entity || sub.IsSame(shape)) continue;
+      const TDF_Label* subLabel = byShape.Seek(sub);
+      if (subLabel == nullptr) continue;
+      SetName(e, LabelName(*subLabel));
+      if (LayerNumber(layers->GetLayers(*subLabel), layer)) SetLayer(e, layer);
+      if (FindColor(colors, *subLabel, color)) SetColor(e, color);
+    }
+    out.add(entity);
+  }
+  return refused == 0 ? SPAIResult() : SPAIResult(2, refused);
+}
+
+}  // namespace
+
+SPAIResult SPAIOptions::Load(const SPAIFile& file) {
+  std::ifstream in(file.GetPath());
+  if (!in) return SPAIResult(1, 0);
+  InitIges();
+  std::string line;
+  int number = 0, firstBad = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+    const std::size_t eq = line.find('=');
+    const std::string name = eq == std::string::npos ? std::string() : Trim(line.substr(0, eq));
+    const std::string value = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
+    bool good = !name.empty() && Interface_Static::IsPresent(name.c_str());
+    if (good) {
+      Handle(Interface_Static) param = Interface_Static::Static(name.c_str());
+      good = param->Satisfies(new TCollection_HAsciiString(value.c_str()));
+    }
+    if (good)
+      Add(name, value);
+    else if (firstBad == 0)
+      firstBad = number;
+  }
+  return firstBad == 0 ? SPAIResult() : SPAIResult(2, firstBad);
+}
+
+SPAIAcisDocument::~SPAIAcisDocument() {
+  if (!detached_) api_del_entity_list(entities_);
+}
+
+void SPAXSetProgressReport(SPAXProgressReport_fct fct) { g_progress = fct; }
+SPAXProgressReport_fct SPAXGetProgressReport() { return g_progress; }
+
+SPAIResult SPAIConverter::SetOptions(const SPAIOptions& options) {
+  options_ = options;
+  return SPAIResult();
+}
+
+SPAIResult SPAIConverter::SetProgressCallback(SPAXProgressReport_fct fct) {
+  progress_ = fct;
+  return SPAIResult();
+}
+
+SPAIResult SPAIConverter::StartLog(const SPAIFile& log) {
+  if (log.GetPath().empty()) return SPAIResult(1, 0);
+  if (log.GetStream() != nullptr) std::fflush(log.GetStream());
+  log_ = log.GetPath();
+  logging_ = true;
+  return SPAIResult();
+}
+
+SPAIResult SPAIConverter::StopLog() {
+  logging_ = false;
+  return SPAIResult();
+}
+
+SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& target) {
+  auto* acis = dynamic_cast<SPAIAcisDocument*>(&target);
+  if (acis == nullptr) return SPAIResult(3, 0);
+  std::string type = source.GetType();
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (type != "iges" && type != "igs") return SPAIResult(3, 0);
+  InitIges();
+  SPAIResult result;
+  // The default option file first, then the converter's own options.
+  const char* dbt = get_str_option("iges_dbt_file");
+  if (dbt != nullptr && *dbt != '\0') {
+    SPAIOptions defaults;
+    if (defaults.Load(SPAIFile(dbt)).GetReturnCode() != 1) ApplyOptions(defaults);
+  }
+  if (!ApplyOptions(options_)) result &= SPAIResult(2, 0);
+
+  // While converting, the reader's messages go to the log alone (not to
+  // the console); the messenger's printers are put back afterwards.
+  const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
+  struct Printers {
+    const Handle(Message_Messenger) & m;
+    Message_SequenceOfPrinters saved;
+    ~Printers() { m->ChangePrinters() = saved; }
+  } printers{messenger, messenger->Printers()};
+  messenger->ChangePrinters().Clear();
+  if (logging_) messenger->AddPrinter(new Message_PrinterOStream(log_.c_str(), true, Message_Info));
+
+  IGESCAFControl_Reader reader;
+  reader.SetNameMode(true);
+  reader.SetColorMode(true);
+  reader.SetLayerMode(true);
+  if (reader.ReadFile(source.GetPath().c_str()) != IFSelect_RetDone) {
+    if (logging_) reader.PrintCheckLoad(false, IFSelect_ItemsByEntity);
+    return SPAIResult(1, 0);
+  }
+  if (logging_) reader.PrintCheckLoad(false, IFSelect_ItemsByEntity);
+  // Open CASCADE's name transfer crashes on some damaged directory
+  // entries: a file whose load reported failures is read without names.
+  if (!reader.WS()->ModelCheckList().IsEmpty(true)) {
+    reader.SetNameMode(false);
+    Message::SendWarning("The file has faulty entities: names are not read");
+    result &= SPAIResult(2, 0);
+  }
+  Handle(TDocStd_Document) doc;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+  Handle(ProgressBridge) progress =
+      new ProgressBridge(progress_ != nullptr ? progress_ : g_progress);
+  const bool done = reader.Transfer(doc, progress->Start());
+  if (logging_) reader.PrintCheckTransfer(false, IFSelect_ItemsByEntity);
+  if (progress->Stopped())
+    result = SPAIResult(4, 0);
+  else if (!done)
+    result &= SPAIResult(2, 0);
+  if (!progress->Stopped()) result &= TakeDocument(doc, acis->Entities());
+  XCAFApp_Application::GetApplication()->Close(doc);
+  return result;
+}
