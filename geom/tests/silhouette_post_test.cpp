@@ -289,7 +289,9 @@ TEST(DropInnerEdges, CoveredOnBothSides) {
     const EDGE* rim = list[1];
     EXPECT_EQ(dropInnerEdges(eye, p, list, {sheet}), 0);
     ASSERT_EQ(list.size(), c.left);
-    if (c.left == 2) EXPECT_EQ(list[0], rim);
+    if (c.left == 2) {
+      EXPECT_EQ(list[0], rim);
+    }
     deleteEdges(list);
   }
   api_del_entity(sheet);
