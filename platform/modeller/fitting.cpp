@@ -315,6 +315,13 @@ outcome api_net_wires(int count_first, BODY* first[], int count_second, BODY* se
 
 pcurve::pcurve(bs3_curve curve, bs3_surface surface, double fit_tol) {
   if (!Usable(curve) || !Usable(surface)) return;
+  // A surface shrunk to a point holds no curve (and the projection would
+  // search for one for a long time).
+  Bnd_Box poles;
+  const TColgp_Array2OfPnt& net = surface->surface->Poles();
+  for (int i = net.LowerRow(); i <= net.UpperRow(); ++i)
+    for (int j = net.LowerCol(); j <= net.UpperCol(); ++j) poles.Add(net(i, j));
+  if (poles.IsVoid() || poles.SquareExtent() <= SPAresabs * SPAresabs) return;
   try {
     double tol = std::max(fit_tol, Precision::Confusion());
     Handle(Geom2d_Curve) c2 =
