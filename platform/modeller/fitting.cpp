@@ -1,10 +1,11 @@
 #include "platform/modeller/fitting.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom2dConvert.hxx>
@@ -15,14 +16,13 @@
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomProjLib.hxx>
-#include <Geom_Plane.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
-#include <gp_Pln.hxx>
+#include <gp_Pnt2d.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -346,19 +346,101 @@ outcome api_entity_extrema(const ENTITY* entity, const SPAvector& direction, SPA
   return Run([&] {
     TopoDS_Shape shape;
     check_outcome(occt_shape_of(entity, shape));
-    Bnd_Box box;
-    BRepBndLib::Add(shape, box);
-    if (box.IsVoid()) sys_error(BAD_GEOMETRY);
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    const gp_Dir d(direction.x(), direction.y(), direction.z());
-    const gp_Pnt centre((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
-    const double size = gp_Pnt(x0, y0, z0).Distance(gp_Pnt(x1, y1, z1)) + 1.0;
-    // A square face beyond the box, facing it.
-    const gp_Pln pln(centre.Translated(gp_Vec(d) * size), d);
-    const TopoDS_Face far = BRepBuilderAPI_MakeFace(pln, -2 * size, 2 * size, -2 * size, 2 * size);
-    BRepExtrema_DistShapeShape dist(shape, far);
-    if (!dist.IsDone() || dist.NbSolution() == 0) sys_error(BAD_GEOMETRY);
-    point = ToPos(dist.PointOnShape1(1));
+    const gp_Vec d(direction.x(), direction.y(), direction.z());
+    bool found = false;
+    double best = -RealLast();
+    gp_Pnt best_p;
+    auto keep = [&](const gp_Pnt& p) {
+      const double h = gp_Vec(p.XYZ()) * d;
+      if (!found || h > best) {
+        best = h;
+        best_p = p;
+        found = true;
+      }
+    };
+    // Faces: the best of a grid of parameters inside the face, refined by a
+    // shrinking pattern search.
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+      const TopoDS_Face& face = TopoDS::Face(f.Current());
+      BRepAdaptor_Surface s(face);
+      double u0, u1, v0, v1;
+      BRepTools::UVBounds(face, u0, u1, v0, v1);
+      BRepClass_FaceClassifier inside;
+      auto in = [&](double u, double v) {
+        if (u < u0 || u > u1 || v < v0 || v > v1) return false;
+        inside.Perform(face, gp_Pnt2d(u, v), Precision::PConfusion());
+        return inside.State() != TopAbs_OUT;
+      };
+      auto height = [&](double u, double v) { return gp_Vec(s.Value(u, v).XYZ()) * d; };
+      const int n = 40;
+      bool any = false;
+      double bu = 0, bv = 0, bh = -RealLast();
+      for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) {
+          const double u = u0 + (u1 - u0) * i / n, v = v0 + (v1 - v0) * j / n;
+          if (!in(u, v)) continue;
+          const double h = height(u, v);
+          if (!any || h > bh) {
+            bu = u;
+            bv = v;
+            bh = h;
+            any = true;
+          }
+        }
+      if (!any) continue;
+      double su = (u1 - u0) / n, sv = (v1 - v0) / n;
+      while (su > 1e-12 * (1 + std::fabs(u1 - u0)) || sv > 1e-12 * (1 + std::fabs(v1 - v0))) {
+        bool moved = false;
+        const double steps[4][2] = {{su, 0}, {-su, 0}, {0, sv}, {0, -sv}};
+        for (const auto& st : steps) {
+          const double u = bu + st[0], v = bv + st[1];
+          if (in(u, v) && height(u, v) > bh) {
+            bu = u;
+            bv = v;
+            bh = height(u, v);
+            moved = true;
+          }
+        }
+        if (!moved) {
+          su /= 2;
+          sv /= 2;
+        }
+      }
+      keep(s.Value(bu, bv));
+    }
+    // Edges (the borders of trimmed faces, and wires): sampled and refined
+    // the same way.
+    for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+      if (BRep_Tool::Degenerated(edge)) continue;
+      BRepAdaptor_Curve c(edge);
+      const double a = c.FirstParameter(), b = c.LastParameter();
+      auto height = [&](double t) { return gp_Vec(c.Value(t).XYZ()) * d; };
+      const int n = 100;
+      double bt = a, bh = height(a);
+      for (int i = 1; i <= n; ++i) {
+        const double t = a + (b - a) * i / n;
+        if (height(t) > bh) {
+          bt = t;
+          bh = height(t);
+        }
+      }
+      for (double st = (b - a) / n; st > 1e-12 * (1 + std::fabs(b - a));) {
+        if (bt + st <= b && height(bt + st) > bh) {
+          bt += st;
+          bh = height(bt);
+        } else if (bt - st >= a && height(bt - st) > bh) {
+          bt -= st;
+          bh = height(bt);
+        } else {
+          st /= 2;
+        }
+      }
+      keep(c.Value(bt));
+    }
+    for (TopExp_Explorer v(shape, TopAbs_VERTEX); v.More(); v.Next())
+      keep(BRep_Tool::Pnt(TopoDS::Vertex(v.Current())));
+    if (!found) sys_error(BAD_GEOMETRY);
+    point = ToPos(best_p);
   });
 }

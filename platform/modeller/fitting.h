@@ -101,8 +101,9 @@ class pcurve {
 // ---------------------------------------------------------------- extrema
 
 // The point of the entity (a body, face, edge ...) farthest along the
-// direction.  NULL_ENTITY, BAD_GEOMETRY for a zero direction or an entity
-// without extent.
+// direction: over every face (a parameter grid inside the face refined by a
+// pattern search), edge and vertex.  NULL_ENTITY, BAD_GEOMETRY for a zero
+// direction or an entity without extent.
 outcome api_entity_extrema(const ENTITY* entity, const SPAvector& direction, SPAposition& point);
 
 #endif  // KORVEL_PLATFORM_MODELLER_FITTING_H
