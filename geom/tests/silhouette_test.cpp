@@ -144,6 +144,51 @@ TEST_F(Silhouette, CylinderFromTheSideGivesTwoGenerators) {
   EXPECT_LT(sides[0] * sides[1], 0.0);  // one on each side
 }
 
+TEST_F(Silhouette, HiddenPiecesFollowTheSelection) {
+  // A small sphere in front hides part of the outline of a large one
+  // behind it and to the side.
+  Handle(Geom_BSplineSurface) back = shape_test::Sphere(100);
+  back->Translate(gp_Vec(60, 500, 0));
+  const unsigned long group =
+      Group({shape_test::StoreSurface(shape_test::Sphere(50)), shape_test::StoreSurface(back)});
+  const P3 eye{0, -1000, 0};
+  // Clearly behind the front sphere: the sight line passes well inside it.
+  auto hidden = [&](const P3& p) {
+    const double dx = p.x - eye.x, dy = p.y - eye.y, dz = p.z - eye.z;
+    const double t = -(eye.x * dx + eye.y * dy + eye.z * dz) / (dx * dx + dy * dy + dz * dz);
+    if (t <= 0 || t >= 1) return false;
+    const double cx = eye.x + t * dx, cy = eye.y + t * dy, cz = eye.z + t * dz;
+    return std::sqrt(cx * cx + cy * cy + cz * cz) < 45 && std::hypot(p.x, p.y, p.z) > 55;
+  };
+  auto count = [&] {
+    int n = 0;
+    for (int i = 0; i < n_; ++i)
+      for (const P3& p : shape_test::Samples(curves_[i].data.bsplineCurve, 200)) n += hidden(p);
+    return n;
+  };
+  // Inner edges stay: the hidden part of the outline behind the front
+  // sphere would go as one.
+  Local("CalcSilParameter.txt",
+        "splitEdges = 0\nsplitEdges.rayRadius = 0.5\nsplitEdges.epsDistanceEndPoints = 0.1\n"
+        "splitEdges.epsDistanceRay = 0.1\nsplitEdges.maxIterations = 10\nremoveInnerEdges = 0\n");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Run(group, eye, {0, 0, 0}, 0), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(count(), 10);
+  Local("PHLShowSegment.txt", "inner = 1\nouter = 1\nvisible = 1\nhidden = 0\n");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Run(group, eye, {0, 0, 0}, 0), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(n_, 0);
+  EXPECT_EQ(count(), 0);
+  // All four flags off: no segment passes.
+  Local("PHLShowSegment.txt", "inner = 0\nouter = 0\nvisible = 0\nhidden = 0\n");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(Run(group, eye, {0, 0, 0}, 0), 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(n_, 0);
+}
+
 TEST_F(Silhouette, GroupCurvesAreAppended) {
   const unsigned long sphere = shape_test::StoreSurface(shape_test::Sphere(100));
   // A polyline of four points and a named B-spline curve.
