@@ -1,5 +1,7 @@
 #include "geom/silhouette_post.h"
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "geom/silhouette_progress.h"
@@ -128,6 +130,56 @@ EdgeGeometry GeometryOf(const EDGE* e) {
   return g;
 }
 
+// A box that holds the edge (its spline's control points), grown by `by`.
+struct Box {
+  bool ok = false;
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+};
+
+Box BoxOf(const EDGE* e, double by) {
+  Box b;
+  bs3_curve c = edgeSpline(e, SPAresabs);
+  int degree = 0;
+  bool rational = false;
+  std::vector<SPAposition> pts;
+  std::vector<double> w, k;
+  if (c != nullptr && bs3_curve_to_array(c, degree, rational, pts, w, k) && !pts.empty()) {
+    b.ok = true;
+    for (int i = 0; i < 3; ++i) b.lo[i] = b.hi[i] = pts[0].coordinate(i);
+    for (const SPAposition& p : pts)
+      for (int i = 0; i < 3; ++i) {
+        b.lo[i] = std::min(b.lo[i], p.coordinate(i));
+        b.hi[i] = std::max(b.hi[i], p.coordinate(i));
+      }
+    for (int i = 0; i < 3; ++i) {
+      b.lo[i] -= by;
+      b.hi[i] += by;
+    }
+  }
+  bs3_curve_delete(c);
+  return b;
+}
+
+// Whether the half line from the root along the direction can meet the box
+// (slab test); a box that could not be made is always met.
+bool Meets(const Box& b, const SPAposition& root, const SPAvector& dir) {
+  if (!b.ok) return true;
+  double t0 = 0.0, t1 = HUGE_VAL;
+  for (int i = 0; i < 3; ++i) {
+    const double o = root.coordinate(i), d = dir.component(i);
+    if (std::fabs(d) < 1e-300) {
+      if (o < b.lo[i] || o > b.hi[i]) return false;
+      continue;
+    }
+    double a = (b.lo[i] - o) / d, c = (b.hi[i] - o) / d;
+    if (a > c) std::swap(a, c);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, c);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
 // A ray from the eye towards the point with the radius; false for a zero
 // direction.
 bool RayTowards(const SPAposition& eye, const SPAposition& p, double radius, ray& r) {
@@ -178,6 +230,10 @@ int splitCrossedEdges(std::vector<EDGE*>& edges, const CalcSilParameters& p,
     split = false;
     ++passes;
     const std::vector<EDGE*> current = edges;
+    // The end points of the pass's edges as the pass starts: only the edge
+    // under test changes while it is split.
+    std::vector<EdgeGeometry> ends;
+    for (const EDGE* o : current) ends.push_back(GeometryOf(o));
     for (std::size_t k = 0; k < current.size(); ++k) {
       const int answer =
           silhouette_progress::step(p.splitEdgesMaxIterations, static_cast<int>(current.size()));
@@ -189,13 +245,14 @@ int splitCrossedEdges(std::vector<EDGE*>& edges, const CalcSilParameters& p,
         return answer;
       }
       EDGE* e = current[k];
-      const EdgeGeometry ge = GeometryOf(e);
+      const EdgeGeometry ge = ends[k];
       if (!ge.ok || ge.length <= SPAresabs) continue;
       ENTITY_LIST pieces;
       pieces.add(e);
-      for (EDGE* o : current) {
-        if (o == e) continue;
-        const EdgeGeometry go = GeometryOf(o);
+      Box box = BoxOf(e, p.splitEdgesRayRadius);
+      for (std::size_t m = 0; m < current.size(); ++m) {
+        if (m == k) continue;
+        const EdgeGeometry& go = ends[m];
         if (!go.ok) continue;
         std::vector<SPAposition> tests{go.start};
         if (distance_to_point(go.end, go.start) > p.splitEdgesEpsDistanceEndPoints)
@@ -203,6 +260,7 @@ int splitCrossedEdges(std::vector<EDGE*>& edges, const CalcSilParameters& p,
         for (const SPAposition& P : tests) {
           ray r(eye, SPAunit_vector(1, 0, 0));
           if (!RayTowards(eye, P, p.splitEdgesRayRadius, r)) continue;
+          if (!Meets(box, eye, r.direction)) continue;
           std::vector<ray_hit> hits;
           if (!raytest_edge(r, e, hits, 1).ok() || hits.empty()) continue;
           const SPAposition Q = eye + hits[0].param * r.direction;
@@ -213,8 +271,10 @@ int splitCrossedEdges(std::vector<EDGE*>& edges, const CalcSilParameters& p,
           SPAposition C;
           double d = 0.0;
           if (!api_entity_point_distance(e, Q, C, d).ok()) continue;
-          if (d <= p.splitEdgesEpsDistanceRay && api_split_curve(e, &C, nullptr, pieces).ok())
+          if (d <= p.splitEdgesEpsDistanceRay && api_split_curve(e, &C, nullptr, pieces).ok()) {
             split = true;
+            box = BoxOf(e, p.splitEdgesRayRadius);
+          }
         }
       }
       for (ENTITY* x = pieces.first(); x != nullptr; x = pieces.next()) {
@@ -235,10 +295,27 @@ int dropInnerEdges(const SPAposition& eye, const CalcSilParameters& p, std::vect
   if (!p.removeInnerEdges) return 0;
   const std::vector<EDGE*> copy = edges;
   edges.clear();
+  // The bodies' boxes pass over the bodies a ray cannot meet.
+  std::vector<Box> boxes;
+  for (const BODY* b : bodies) {
+    SPAbox box;
+    Box bb;
+    if (api_get_entity_box(b, box).ok() && !box.empty()) {
+      const SPAinterval* r[3] = {&box.x_range(), &box.y_range(), &box.z_range()};
+      bb.ok = true;
+      for (int i = 0; i < 3; ++i) {
+        bb.lo[i] = r[i]->start_pt() - 1e-3;
+        bb.hi[i] = r[i]->end_pt() + 1e-3;
+      }
+    }
+    boxes.push_back(bb);
+  }
   auto covered = [&](const SPAposition& t) {
     ray r(eye, SPAunit_vector(1, 0, 0));
     if (!RayTowards(eye, t, SPAresabs, r)) return false;
-    for (BODY* b : bodies) {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      BODY* b = bodies[i];
+      if (!Meets(boxes[i], eye, r.direction)) continue;
       std::vector<ray_hit> hits;
       if (raytest_body(r, b, hits, 1).ok() && !hits.empty()) return true;
     }
