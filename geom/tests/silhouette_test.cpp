@@ -290,6 +290,8 @@ TEST_F(Silhouette, ProgressMilestonesInOrder) {
   for (int m : {0, 3, 6, 40, 70, 95, 97})
     EXPECT_NE(std::find(g_reports.begin(), g_reports.end(), m), g_reports.end()) << m;
   EXPECT_EQ(std::find(g_reports.begin(), g_reports.end(), 100), g_reports.end());
+  // Step reports between the milestones (edges converted, split, tested).
+  EXPECT_GT(g_reports.size(), 7u);
 }
 
 TEST_F(Silhouette, AbortAtTheFirstReportDoesNoModellerWork) {
