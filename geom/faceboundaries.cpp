@@ -309,7 +309,7 @@ int Side(unsigned long curve, unsigned long surface, int side, kvs_geometry_obje
 
 // The area of the face bounded by the loops on a copy of the surface (0
 // when it cannot be stored); every object made is removed again.
-double Area(const kvs_geometry_object& surfRec, const Records& outer, const Records& inner) {
+double LoopsArea(const kvs_geometry_object& surfRec, const Records& outer, const Records& inner) {
   std::vector<unsigned long> made;
   std::vector<std::string> names;
   auto create = [&](long type) -> unsigned long {
@@ -363,6 +363,15 @@ double Area(const kvs_geometry_object& surfRec, const Records& outer, const Reco
   // Whatever the face's removal left.
   for (std::size_t i = made.size(); i-- > 0;) KGS_DeleteByName(names[i].c_str());
   return area;
+}
+
+// The area of a side: its outer loop's face less its inner loop's, each
+// measured on its own, so that the area does not depend on the direction
+// in which the hole runs (the curve keeps its own).
+double Area(const kvs_geometry_object& surfRec, const Records& outer, const Records& inner) {
+  const double whole = LoopsArea(surfRec, outer, Records());
+  if (inner.empty()) return whole;
+  return std::fabs(whole - LoopsArea(surfRec, inner, Records()));
 }
 
 kvs_geometry_object* HandOut(Records& records) {
@@ -527,6 +536,14 @@ int closeAlongRectangle(const ParamRect& r, const tParamPoint& S, const tParamPo
   path.push_back(E);  // C6
   path.push_back(S);
   return 0;
+}
+
+double faceBoundaryArea(const kvs_geometry_object& surface, int nOuter,
+                        const kvs_geometry_object* outer, int nInner,
+                        const kvs_geometry_object* inner) {
+  const Records o(outer, outer + (outer != nullptr && nOuter > 0 ? nOuter : 0));
+  const Records i(inner, inner + (inner != nullptr && nInner > 0 ? nInner : 0));
+  return Area(surface, o, i);
 }
 
 extern "C" {

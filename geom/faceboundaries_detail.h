@@ -18,4 +18,11 @@ struct ParamRect {
 int closeAlongRectangle(const ParamRect& r, const tParamPoint& S, const tParamPoint& E, int side,
                         std::vector<tParamPoint>& path);
 
+// The area of the face the loops bound on the surface (a GT_BSPLINE_SURFACE
+// record), measured on construction objects that are removed again; 0 when
+// the face cannot be stored.
+double faceBoundaryArea(const kvs_geometry_object& surface, int nOuter,
+                        const kvs_geometry_object* outer, int nInner,
+                        const kvs_geometry_object* inner);
+
 #endif  // KORVEL_GEOM_FACEBOUNDARIES_DETAIL_H

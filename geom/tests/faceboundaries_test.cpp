@@ -209,6 +209,12 @@ TEST_F(FaceBoundaries, ClosedCircleInsideAPatch) {
   EXPECT_EQ(surface_.type, GT_BSPLINE_SURFACE);
   EXPECT_EQ(surface_.name, nullptr);
   EXPECT_EQ(Objects(), before);
+  // The areas the choice is made by: rectangle minus disc, and the disc.
+  const double ring = size * size - M_PI * R * R;
+  EXPECT_NEAR(faceBoundaryArea(surface_, nOuter_, outer_, nInner_, inner_), ring, 1e-3 * ring);
+  EXPECT_NEAR(faceBoundaryArea(surface_, nInner_, inner_, 0, nullptr), M_PI * R * R,
+              1e-3 * M_PI * R * R);
+  EXPECT_EQ(Objects(), before);
   // The smaller part: the circle alone.
   ASSERT_EQ(Boundaries(circle, surface, 1, 1), 0);
   ASSERT_EQ(nOuter_, 1);
@@ -228,6 +234,19 @@ TEST_F(FaceBoundaries, ClosedCircleInsideAPatch) {
   EXPECT_EQ(nInner_, 0);
   FreeLoops();
   EXPECT_EQ(Objects(), before);
+}
+
+TEST_F(FaceBoundaries, AHoleCountsAgainstItsRectangle) {
+  // A disc larger than the ring around it: the larger part is the disc.
+  const unsigned long surface = shape_test::StoreSurface(Flat(100));
+  const unsigned long circle = shape_test::StoreCurve(Circle(50, 50, 45));
+  ASSERT_EQ(Boundaries(circle, surface, 1, 0), 0);
+  EXPECT_EQ(nOuter_, 1);
+  EXPECT_EQ(nInner_, 0);
+  ASSERT_EQ(Boundaries(circle, surface, 1, 1), 0);
+  EXPECT_EQ(nOuter_, 4);
+  EXPECT_EQ(nInner_, 1);
+  FreeLoops();
 }
 
 TEST_F(FaceBoundaries, CurveAcrossSplitsThePatch) {
