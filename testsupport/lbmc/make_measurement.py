@@ -185,7 +185,7 @@ def landmarks(elements, p):
                               (side + "HM5", wrist - 78 * up - 24 * fwd + 5 * lat)]
     up, fwd, right = axes("BRK")
     top = p["POBE"]
-    out["Thorax"] = [("SJN", top + 60 * fwd), ("CV7", top - 85 * fwd + 25 * up),
+    out["Thorax"] = [("SJN", top), ("CV7", top - 85 * fwd + 25 * up),
                      ("TV8", top - 95 * fwd - 260 * up), ("SXS", top + 95 * fwd - 190 * up)]
     return out
 
