@@ -527,6 +527,70 @@ TEST_F(LbmcKernel, FullCreationOnTheSyntheticSubject) {
   EXPECT_EQ(fixes, 16);
 }
 
+TEST_F(LbmcKernel, AllStepsOffLeaveTheInitialManikin) {
+  MakeSubject();
+  lbmc_test::PrivateRuntime runtime;
+  std::ifstream in(lbmc_test::Runtime() + "/landmarksbasedmanikincreation/lbmcParameter.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string parameters = text.str();
+  for (const char* step : {"Set Measures", "Scale Skeleton", "Calculate Posture"}) {
+    parameters = std::regex_replace(parameters, std::regex(std::string(step) + " = 1"),
+                                    std::string(step) + " = 0");
+  }
+  parameters = std::regex_replace(parameters, std::regex("Save Body Dimensions = 0"),
+                                  "Save Body Dimensions = 1");
+  std::ofstream(runtime.lbmc("lbmcParameter.txt")) << parameters;
+  auto bare = LbmcTestAccess::Bare();
+  const long reference = LbmcTestAccess::CreateInitial(*bare, GENDER_MAN);
+  const auto initial = SystemMeasures(reference);
+  for (const auto& [choice, points] :
+       {std::pair<int, std::size_t>{LBMC::CRP_MEASUREMENT, 64u}, {7, 0u}}) {
+    TempDir dir;
+    long id = -1;
+    {
+      LBMC creation(temp_.file("m.csv"), 0, LBMC::PST_JOINTS, LBMC::CreateRefPoints(choice),
+                    LBMC::CFP_USER, LBMC::CFF_LANDMARKS, LBMC::CFT_NONE, dir.file("p.txt"));
+      id = creation.getManikinId();
+    }
+    EXPECT_EQ(SystemMeasures(id), initial);
+    EXPECT_EQ(RefPoints(id).size(), points) << choice;
+    // Only the initial data set is saved, beside the protocol.
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"LBMC_Init.dim", "p.txt"}));
+    const std::string protocol = TempDir::read(dir.file("p.txt"));
+    EXPECT_EQ(protocol.find("Bone Lengths"), std::string::npos);
+    EXPECT_EQ(protocol.find("Result of AutoMove"), std::string::npos);
+  }
+}
+
+TEST_F(LbmcKernel, ShippedSubjectMapNamesEveryBodyMeasure) {
+  const long id = Create("Names");
+  std::set<std::string> canonical;
+  std::ifstream map(lbmc_test::Runtime() +
+                    "/landmarksbasedmanikincreation/subjectParameterMap.csv");
+  std::string row;
+  while (std::getline(map, row)) {
+    if (!row.empty() && row[0] != '#') canonical.insert(row.substr(row.rfind(';') + 1));
+  }
+  tListObject list{};
+  ASSERT_EQ(KVS_CalcBodyMeasures(id, BMD_ALL_MEASURES, &list.bodyMeasIds), KVSERR_OK);
+  ASSERT_GT(list.bodyMeasIds.count, 0);
+  for (int i = 0; i < list.bodyMeasIds.count; ++i) {
+    char* name = nullptr;
+    KVS_MapId2Name(id, MPM_BODYMEAS, list.bodyMeasIds.ids[i], OF_GENERIC, &name);
+    EXPECT_EQ(canonical.count(name), 1u) << name;
+    kvsFreeString(&name);
+  }
+  DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
+  for (const char* name : {"GENDER", "WEIGHT", "AGE", "SHANK_TORSION", "OFFSET_METACARPALE_5"}) {
+    EXPECT_EQ(canonical.count(name), 1u) << name;
+  }
+}
+
 TEST_F(LbmcKernel, ErrorValuesOfTheConstruction) {
   MakeSubject({}, "good.csv");
   MakeSubject({"--segments", "LeftThigh,LeftShank,LeftFoot"}, "nopelvis.csv");
