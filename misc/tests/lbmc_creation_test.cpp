@@ -477,7 +477,7 @@ TEST_F(LbmcKernel, FullCreationOnTheSyntheticSubject) {
   MakeSubject();
   const std::vector<long> before = Manikins();
   long id = -1;
-  const std::string protocolFile = temp_.file("protocol.txt");
+  const std::string protocolFile = temp_.write("protocol.txt", "an earlier protocol\n");
   {
     LBMC creation(temp_.file("m.csv"), 0, LBMC::PST_JOINTS, LBMC::CRP_MANIKIN, LBMC::CFP_USER,
                   LBMC::CFF_LANDMARKS, LBMC::CFT_NONE, protocolFile);
@@ -500,6 +500,12 @@ TEST_F(LbmcKernel, FullCreationOnTheSyntheticSubject) {
   EXPECT_TRUE(Restrictions(id).empty());
 
   const std::string protocol = TempDir::read(protocolFile);
+  // Replaced, and nothing left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(temp_.path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("protocol.txt.", 0), std::string::npos)
+        << entry.path();
+  }
+  EXPECT_EQ(protocol.rfind("Protocol of Landmark Based Manikin Creation\n", 0), 0u);
   std::size_t at = 0;
   for (const char* section :
        {"Protocol of Landmark Based Manikin "

@@ -2,6 +2,11 @@
 // its protocol.
 #include "misc/anthro/lbmc/landmarks_based_manikin_creation.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
 
 #include "base/fname.h"
@@ -19,7 +24,17 @@ LandmarksBasedManikinCreation::LandmarksBasedManikinCreation(
     : LandmarksBasedManikinCreation(pelvis, foot, thorax) {
   try {
     if (!protocolFile.empty()) {
-      protocol.open(protocolFile, std::ios::out | std::ios::trunc | std::ios::binary);
+      // A new file of our own beside the protocol (created exclusively).
+      std::string name = protocolFile + ".XXXXXX";
+      const int fd = mkstemp(&name[0]);
+      if (fd < 0) throw EC_PROTOCOL_FILE;
+      const mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
+      close(fd);
+      protocolTemporary = name;
+      protocolFileName = protocolFile;
+      protocol.open(protocolTemporary, std::ios::out | std::ios::trunc | std::ios::binary);
       if (!protocol.good()) throw EC_PROTOCOL_FILE;
       writeProtocolHeader();
       FlnComponents parts{};
@@ -64,6 +79,13 @@ void LandmarksBasedManikinCreation::cleanup() {
   if (protocol.is_open() && protocol.good()) {
     protocol << "\n------ End of Protocol File ------\n";
     protocol.close();
+  }
+  if (!protocolTemporary.empty()) {
+    if (protocol.is_open()) protocol.close();
+    if (std::rename(protocolTemporary.c_str(), protocolFileName.c_str()) != 0) {
+      std::remove(protocolTemporary.c_str());
+    }
+    protocolTemporary.clear();
   }
 }
 

@@ -212,6 +212,11 @@ class LandmarksBasedManikinCreation {
   bool hasStandingPosture = false;
   std::ofstream protocol;
   std::string protocolDirectory;
+  // The protocol is written to a new file beside it and renamed into place
+  // when it ends, so that a construction that never ends keeps the previous
+  // protocol.
+  std::string protocolFileName;
+  std::string protocolTemporary;
 };
 
 // x, y and z separated by single blanks, no line end (t3DVector is the
