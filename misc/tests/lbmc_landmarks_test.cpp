@@ -775,7 +775,7 @@ TEST_F(LbmcSubject, ProtocolOfTheSystemsNamesTheChosenVariants) {
 
 TEST_F(LbmcSubject, HandSearchFindsTheBestOfTheDenseSearch) {
   ASSERT_TRUE(Make({"--skeleton", "Man", "--seed", "21", "--offset2", "15", "--offset5", "35",
-                    "--segment-motion", "25"}));
+                    "--segment-motion", "25", "--dense-hand"}));
   LbmcTestAccess::Kinematics(*l_);
   for (const char* side : {"L", "R"}) {
     const auto& e = expect_.get("HAND", side);

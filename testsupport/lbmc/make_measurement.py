@@ -27,7 +27,11 @@ Usage: make_measurement.py (--skeleton BODY | --frames FILE) --out FILE
        [--standing] [--posture NAME] [--gender TEXT] [--measure NAME=VALUE]...
        [--pelvis-flag N] [--foot-flag N] [--thorax-flag N] [--pelvis-rotation DEG]
        [--thorax-rotation DEG] [--shank-torsion DEG] [--offset2 MM] [--offset5 MM]
-       [--vertical X Y Z] [--joint-center SEGMENT=MARKER]...
+       [--vertical X Y Z] [--joint-center SEGMENT=MARKER]... [--segments A,B...]
+       [--dense-hand]
+
+--dense-hand adds the lines "HAND <side> <error of the 720-step search>
+<error of a search in 0.005 degree steps> <|g|>".
 """
 
 import argparse
@@ -394,8 +398,10 @@ class Systems:
             if best is None or err < best:
                 best, z = err, r
         # A dense search (0.005 degree steps) for the best error reachable.
-        dense = min(abs(np.dot(rot(w, math.radians(i * 0.005)) @ s0, g) - d) for i in range(72000))
-        self.hand_errors[side] = (best, dense, np.linalg.norm(g))
+        if self.a.dense_hand:
+            dense = min(abs(np.dot(rot(w, math.radians(i * 0.005)) @ s0, g) - d)
+                        for i in range(72000))
+            self.hand_errors[side] = (best, dense, np.linalg.norm(g))
         if side == "L":
             z = -z
         return lcs, (w0, np.cross(w, z), w, z)
@@ -438,6 +444,7 @@ def main():
     ap.add_argument("--vertical", type=float, nargs=3, default=[0.0, 0.0, 1.0])
     ap.add_argument("--joint-center", action="append", default=[])
     ap.add_argument("--segments", default="")
+    ap.add_argument("--dense-hand", action="store_true")
     args = ap.parse_args()
     args.hjc1 = [-0.19, -0.30, -0.36]
     args.ghjc = [1, 0, 0, 0, 0, 0]
