@@ -246,6 +246,36 @@ typedef struct tAnthroRefSelection {
   long value2;
 } tAnthroRefSelection;
 
+/* Which directory of the legacy data sets KVS_MapDirType2Path gives. */
+typedef struct tDirTypeDescription {
+  long modelSelection; /* MS_CURRENT (the active manikin's model) or MS_SPECIFIED */
+  long dataSetType;    /* DST_BODYMEAS, DST_POSTURE, DST_TASK, DST_SKINPOINTS, DST_REFPOINTS */
+  long dirType;        /* DT_GLOBAL, DT_PRIVATE or DT_ABSOLUTE */
+  long gender;         /* GENDER_; read for MS_SPECIFIED */
+  long model;          /* MODEL_; read for MS_SPECIFIED */
+} tDirTypeDescription;
+
+/* Where KVS_LoadBodyDimDataSet takes a manikin's body measures from.  The
+ * first typology fields share their places with the file fields. */
+typedef struct tBodyDimDescription {
+  long source; /* MDT_FILE or MDT_TYPOLOGY */
+  union {
+    struct {
+      const char* dataSetName; /* a legacy body-measure data set's name */
+      long dirType;            /* DT_GLOBAL or DT_PRIVATE */
+    } file;
+    struct {
+      long height;           /* TH_ */
+      long corpulence;       /* TC_ */
+      long proportion;       /* TP_ */
+      long ageGroup;         /* AGE_ */
+      long nation;           /* NATION_ */
+      long childAge;         /* months, for a child */
+      long accelerationYear; /* year */
+    } typology;
+  } data;
+} tBodyDimDescription;
+
 /* What the info file of a VORDAX anthropometric data set says. */
 typedef struct tVordaxAnthroInfo {
   long model;         /* MODEL_M0597, MODEL_UNKNOWN when unread */
