@@ -74,17 +74,12 @@ class KvsVordax : public Kvs38Base {
   // $KORVEL_RT/vordax; 90057 when KORVEL_RT is not set.
   static std::string getReferenceDirectory();
 
- private:
-  void openInfoFile(const std::string& directory, long number, std::ifstream& in) const;
-  // False only for a hand's missing circumference file.
-  bool openBodyPartFile(const std::string& directory, long number, const std::string& compound,
-                        const std::string& shoe_model, bool length, std::ifstream& in) const;
-  void openReferenceFile(const std::string& hand, const std::string& measure,
-                         std::ifstream& in) const;
-  void readAnthroLengthData(Manikin& manikin, const std::string& directory, long number,
-                            double& right_factor, double& left_factor) const;
-  void readAnthroCircumferenceData(Manikin& manikin, const std::string& directory, long number,
-                                   double right_factor, double left_factor) const;
+  // The blocks of one compound, from the body part at `index` on (which
+  // they advance): lengths rounded to 0.01 after scaling by `factor`;
+  // circumference rows of |b|, |a| per pair, scaled, the first row of a
+  // body part whose slice 1 lies at its joint taken twice.  The hand
+  // readers take their factor, (A + B) / R, from the data file's third and
+  // sixth line and the reference file's number.
   void readLengthBlock(std::istream& in, const std::string& compound, const Kvs38ModFlag& flags,
                        std::size_t& index, std::vector<double>& lengths, double factor) const;
   void readHandLengthData(std::istream& data, const std::string& hand,
@@ -96,6 +91,17 @@ class KvsVordax : public Kvs38Base {
   void readHandCircumferenceData(std::ifstream& data, const std::string& hand,
                                  const std::string& compound, const Kvs38ModFlag& flags,
                                  std::size_t& index, double factor, Rows& rows) const;
+ private:
+  void openInfoFile(const std::string& directory, long number, std::ifstream& in) const;
+  // False only for a hand's missing circumference file.
+  bool openBodyPartFile(const std::string& directory, long number, const std::string& compound,
+                        const std::string& shoe_model, bool length, std::ifstream& in) const;
+  void openReferenceFile(const std::string& hand, const std::string& measure,
+                         std::ifstream& in) const;
+  void readAnthroLengthData(Manikin& manikin, const std::string& directory, long number,
+                            double& right_factor, double& left_factor) const;
+  void readAnthroCircumferenceData(Manikin& manikin, const std::string& directory, long number,
+                                   double right_factor, double left_factor) const;
   bool isSpecialBodyPart(const Kvs38ModFlag& flags, const std::string& name) const;
   void copyCircumferenceRow(std::size_t source, std::size_t target, Rows& rows) const;
   void setLengthParameters(Manikin& manikin, const std::vector<double>& lengths,
