@@ -1382,8 +1382,8 @@ struct Session {
         // The legacy data-set functions: names that leave their directory
         // or overrun, directory types, conversion modes, null records.
         static const std::string kLong(300, 'A');
-        const char* const names[] = {nullptr, "MASSE", "../MASSE", "A/B", "..", "",
-                                     kLong.c_str(), "m0597m5u"};
+        const char* const names[] = {nullptr, "MASSE", "../MASSE",    "A/B",
+                                     "..",    "",      kLong.c_str(), "m0597m5u"};
         auto name = [&] { return names[in.ConsumeIntegralInRange<std::size_t>(0, 7)]; };
         const long dir_types[] = {DT_GLOBAL, DT_PRIVATE, DT_POSIT, DT_ABSOLUTE, Constant()};
         auto dir = [&] { return dir_types[in.ConsumeIntegralInRange<std::size_t>(0, 4)]; };

@@ -20,8 +20,8 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/kvs_error.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
-#include "ngkernel/interface/manikin.h"
 #include "ngkernel/interface/anthropometry.h"
+#include "ngkernel/interface/manikin.h"
 #include "ngkernel/kvs_c_emulation/kvs38_body_meas.h"
 #include "ngkernel/kvs_c_emulation/kvs38_model.h"
 
@@ -45,7 +45,8 @@ void WriteVordax(const std::string& dir) {
   Kvs38Model& model = Kvs38Model::getInstance();
   const auto& parts = model.getBodyParts(flags);
   const auto& counts = model.getCompoundBodyPartNumBodyParts(flags);
-  const char* const codes[12] = {"be", "wi", "br", "ra", "rh", "la", "lh", "ko", "rb", "rf", "lb", "lf"};
+  const char* const codes[12] = {"be", "wi", "br", "ra", "rh", "la",
+                                 "lh", "ko", "rb", "rf", "lb", "lf"};
   std::filesystem::create_directories(dir + "/rt/vordax");
   fuzz_support::WriteFile(dir + "/info001.ant",
                           "KPH\n1755\nTU\n940\nSTL\n917\nBZJ\n2012\nBSH\n0\nGSL\nMann\nAG\n1870\n"
@@ -54,7 +55,9 @@ void WriteVordax(const std::string& dir) {
   for (int c = 0; c < 12; ++c) {
     const std::string compound = model.getCompoundBodyParts()[c];
     std::ostringstream lengths, circumferences;
-    if (c == 4 || c == 6) lengths << "0\n0\n100\n0\n0\n100\n" << "200\n";
+    if (c == 4 || c == 6)
+      lengths << "0\n0\n100\n0\n0\n100\n"
+              << "200\n";
     for (int b = 0; b < counts.at(compound); ++b, ++index) {
       const std::string& part = parts[index];
       lengths << part << "\n";
@@ -78,8 +81,7 @@ void WriteVordax(const std::string& dir) {
       const std::size_t data_end = text.find("200\n");
       fuzz_support::WriteFile(dir + "/i" + codes[c] + "001.ant",
                               text.substr(0, data_end) + "END\n");
-      fuzz_support::WriteFile(dir + "/rt/vordax/" + hand + "_Length.refer",
-                              text.substr(data_end));
+      fuzz_support::WriteFile(dir + "/rt/vordax/" + hand + "_Length.refer", text.substr(data_end));
       fuzz_support::WriteFile(dir + "/rt/vordax/" + hand + "_Circumference.refer",
                               circumferences.str());
     } else {
@@ -97,7 +99,8 @@ std::string ReadFile(const std::string& name) {
 }
 
 std::string Image(bool measures) {
-  NSKorvel::NSInterface::Manikin manikin = KvsInterf::getInstance().getKvsManikin(g_id).getManikin();
+  NSKorvel::NSInterface::Manikin manikin =
+      KvsInterf::getInstance().getKvsManikin(g_id).getManikin();
   std::string image;
   if (measures) {
     manikin.saveMemoryBodyMeasure(image);

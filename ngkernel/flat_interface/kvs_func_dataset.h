@@ -87,8 +87,8 @@ long KVS_MapDirType2Path(const tDirTypeDescription* description, char** path);
  * KVSERR_NOT_YET_IMPLEMENTED.  A typology's age group must fit the gender
  * (AGE_CHILD for and only for a child; else KVSERR_INVALID_AGEGROUP).  A
  * failed file load leaves the body measures as they were. */
-long KVS_LoadBodyDimDataSet(long id, const tBodyDimDescription* description,
-                            long conversionMode, long* status);
+long KVS_LoadBodyDimDataSet(long id, const tBodyDimDescription* description, long conversionMode,
+                            long* status);
 /* The legacy posture `name`, then the manikin moved by `translation`
  * (KVS_TranslateManikin with applyMode, AM_ABSOLUTE or AM_INCREMENTAL, and
  * the body point "PHPT"; its result is returned).  KVSERR_INVALID_APPL_MODE

@@ -220,8 +220,8 @@ typedef struct tSeatCoordDefinition {
 
 /* A manikin's seat point: coordinate = value + factor * measure. */
 typedef struct tSeatDefinition {
-  char* measure; /* body measure of the regressions; KVS_GetSeatDefinition
-                    hands out a new text (kvsFreeString) */
+  char* measure;                /* body measure of the regressions; KVS_GetSeatDefinition
+                                   hands out a new text (kvsFreeString) */
   tSeatCoordDefinition tangent; /* along the seat's tangent (local axis 0) */
   tSeatCoordDefinition normal;  /* along the seat's normal (local axis 1) */
 } tSeatDefinition;
@@ -278,13 +278,13 @@ typedef struct tBodyDimDescription {
 
 /* What the info file of a VORDAX anthropometric data set says. */
 typedef struct tVordaxAnthroInfo {
-  long model;         /* MODEL_M0597, MODEL_UNKNOWN when unread */
-  long gender;        /* GENDER_ */
-  long numShoeModels; /* 0 to 3: the data set's foot files */
+  long model;          /* MODEL_M0597, MODEL_UNKNOWN when unread */
+  long gender;         /* GENDER_ */
+  long numShoeModels;  /* 0 to 3: the data set's foot files */
   char* shoeModels[3]; /* the first numShoeModels are new texts (kvsFreeString):
                           "" (barefoot), "Pelko", "DIN" */
-  long ageGroup;      /* AGE_ */
-  long year;          /* reference year */
+  long ageGroup;       /* AGE_ */
+  long year;           /* reference year */
   double bodyHeight;
   double waistCircumference;
   double sittingHeight;

@@ -237,7 +237,9 @@ extern "C" long KVS_LoadDataSetExt(long id, const char* path, long type, long mo
         bool complete = true;
         withLegacyFallback(
             path, type,
-            [&] { complete = loadSkinPoints(KvsInterf::getInstance().getKvsManikin(id), path, mode); },
+            [&] {
+              complete = loadSkinPoints(KvsInterf::getInstance().getKvsManikin(id), path, mode);
+            },
             [&](const std::string& directory, const std::string& stem) {
               Kvs38DataSet::load38SkinPointDataSet(manikin, directory, stem);
             });
@@ -562,8 +564,7 @@ extern "C" long KVS_LoadRefPointDataSet(long id, long dirType, const char* name,
 }
 
 extern "C" long KVS_LoadSkinPointDataSet(long id, const char* name, long dirType,
-                                         long conversionMode, tPointNameList* names,
-                                         long* status) {
+                                         long conversionMode, tPointNameList* names, long* status) {
   (void)conversionMode;
   return kvsFrame("KVS_LoadSkinPointDataSet", [&] {
     kvsCheckPointers(name, names, status);
@@ -571,8 +572,8 @@ extern "C" long KVS_LoadSkinPointDataSet(long id, const char* name, long dirType
     KvsList::allocNamePairListContent(*names, 0);
     checkNamed(name, dirType);
     Manikin manikin = manikinOf(id);
-    const std::string directory = Kvs38DataSet::mapDirType2Path(
-        DST_SKINPOINTS, dirType, Kvs38DataSet::getModelCode(manikin));
+    const std::string directory =
+        Kvs38DataSet::mapDirType2Path(DST_SKINPOINTS, dirType, Kvs38DataSet::getModelCode(manikin));
     Kvs38DataSet::load38SkinPointDataSet(manikin, directory, name);
   });
 }

@@ -151,8 +151,8 @@ void Kvs38BodyMeas::expectEndOfFile(std::istream& in) const {
   if (complete || !in.eof()) RAISE(NOT_KVS_38_FORMAT);
 }
 
-int Kvs38BodyMeas::findChildAgeInMonth(const Kvs38ModFlag& flags, double body_height,
-                                       double waist, double sitting_height) const {
+int Kvs38BodyMeas::findChildAgeInMonth(const Kvs38ModFlag& flags, double body_height, double waist,
+                                       double sitting_height) const {
   Kvs38Model& model = Kvs38Model::getInstance();
   const auto& waists = model.getChildWaistCircumferences();
   const auto& sittings = model.getChildSittingHeights();
@@ -242,10 +242,10 @@ void Kvs38BodyMeas::readSummary(std::istream& in, Kvs38ModFlag& flags, Manikin* 
   state.waistCircumference = leadingDouble(required(in));
   state.sittingHeight = leadingDouble(required(in));
   state.accelerationYear = static_cast<int>(std::strtol(required(in).c_str(), nullptr, 10));
-  state.childAgeInMonth =
-      flags.child ? findChildAgeInMonth(flags, state.bodyHeight, state.waistCircumference,
-                                        state.sittingHeight)
-                  : -1;
+  state.childAgeInMonth = flags.child
+                              ? findChildAgeInMonth(flags, state.bodyHeight,
+                                                    state.waistCircumference, state.sittingHeight)
+                              : -1;
 
   if (manikin) {
     if (manikin_sex == GENDER_MAN || manikin_sex == GENDER_WOMAN) {
@@ -256,8 +256,7 @@ void Kvs38BodyMeas::readSummary(std::istream& in, Kvs38ModFlag& flags, Manikin* 
         classes.measures[i].mode = 0;
         classes.measures[i].typeClass = type_classes[i];
       }
-      manikin->setTypology(classes, state.nation, state.ageGroup, state.accelerationYear,
-                           nullptr);
+      manikin->setTypology(classes, state.nation, state.ageGroup, state.accelerationYear, nullptr);
     } else if (state.childAgeInMonth > 0) {
       manikin->setChildAge(state.childAgeInMonth, state.nation, state.ageGroup,
                            state.accelerationYear);
@@ -279,8 +278,7 @@ void Kvs38BodyMeas::readManStateFromSummaryFile(std::istream& in, Kvs38ManState&
   state = summary.state;
 }
 
-void Kvs38BodyMeas::readSummaryFile(Manikin& manikin, std::istream& in,
-                                    Kvs38ModFlag& flags) const {
+void Kvs38BodyMeas::readSummaryFile(Manikin& manikin, std::istream& in, Kvs38ModFlag& flags) const {
   Summary summary;
   readSummary(in, flags, &manikin, summary);
 }
@@ -467,7 +465,8 @@ void Kvs38BodyMeas::setCircumferenceParameters(Manikin& manikin,
         }
         const int index[6] = {0, 1, 3, 2, 5, 4};
         const double value[6] = {x, y, rec[0], rec[1], rec[2], rec[3]};
-        for (int j = 0; j < 6; ++j) setSliceCircumferenceParam(slice, index[j], value[j], check_only);
+        for (int j = 0; j < 6; ++j)
+          setSliceCircumferenceParam(slice, index[j], value[j], check_only);
       } else if (rec.size() == 6) {
         const int index[6] = {1, 0, 3, 2, 5, 4};
         for (int j = 0; j < 6; ++j) setSliceCircumferenceParam(slice, index[j], rec[j], check_only);

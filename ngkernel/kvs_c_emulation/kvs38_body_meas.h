@@ -76,8 +76,8 @@ class Kvs38BodyMeas : public Kvs38Base {
   // 90060 when the rows do not match the model's count.
   void setCircumferenceParameters(Manikin& manikin, const std::vector<std::vector<double>>& records,
                                   const Kvs38ModFlag& flags, bool check_only) const;
-  void setSliceCircumferenceParam(NSKorvel::NSInterface::ISkinSlice& slice, int index,
-                                  double value, bool check_only) const;
+  void setSliceCircumferenceParam(NSKorvel::NSInterface::ISkinSlice& slice, int index, double value,
+                                  bool check_only) const;
 
  private:
   struct Summary;
@@ -88,7 +88,6 @@ class Kvs38BodyMeas : public Kvs38Base {
   bool readHeader(std::istream& in) const;
   void readModelFlags(std::istream& in, Kvs38ModFlag& flags, bool possible[3]) const;
   void expectEndOfFile(std::istream& in) const;
-
 };
 
 #endif  // KORVEL_NGKERNEL_KVS_C_EMULATION_KVS38_BODY_MEAS_H

@@ -105,8 +105,7 @@ std::string Kvs38DataSet::getEnvironmentPath(const std::string& variable) {
   return value;
 }
 
-std::string Kvs38DataSet::mapDirType2Path(long type, long dir_type,
-                                          const std::string& model_code) {
+std::string Kvs38DataSet::mapDirType2Path(long type, long dir_type, const std::string& model_code) {
   if (dir_type == DT_POSIT) {
     return getEnvironmentPath("MODKV") + "/" + model_code + "/" + getEnvironmentPath("MSPOSIT");
   }

@@ -38,18 +38,12 @@ std::vector<std::vector<std::string>> compoundParts(bool detailed) {
   std::vector<std::string> left_hand = {"HAL", "DG1L", "DG2L", "DG3L"};
   for (const std::string& f : fingerSegments(detailed, "R")) right_hand.push_back(f);
   for (const std::string& f : fingerSegments(detailed, "L")) left_hand.push_back(f);
-  return {{"BEC"},
-          {"ULW", "OLW", "UBW", "OBW", "UHW", "OHW"},
-          {"BRK"},
-          {"SBR", "OAR", "UAR"},
-          right_hand,
-          {"SBL", "OAL", "UAL"},
-          left_hand,
-          {"KO", "SEH"},
-          {"OSR", "USR"},
-          {"FUR", "FBR"},
-          {"OSL", "USL"},
-          {"FUL", "FBL"}};
+  return {{"BEC"},        {"ULW", "OLW", "UBW", "OBW", "UHW", "OHW"},
+          {"BRK"},        {"SBR", "OAR", "UAR"},
+          right_hand,     {"SBL", "OAL", "UAL"},
+          left_hand,      {"KO", "SEH"},
+          {"OSR", "USR"}, {"FUR", "FBR"},
+          {"OSL", "USL"}, {"FUL", "FBL"}};
 }
 
 // A finger segment's number (1 to 3) and chain; 0 for other names.
@@ -97,7 +91,8 @@ Kvs38Model& Kvs38Model::getInstance() {
 
 void Kvs38Model::fillCompoundBodyParts() {
   if (!compounds_.empty()) return;
-#define KVS38_COMPOUND_NAME(word, text) compounds_.push_back(Kvs38Name::nameCompoundBodyPart##word());
+#define KVS38_COMPOUND_NAME(word, text) \
+  compounds_.push_back(Kvs38Name::nameCompoundBodyPart##word());
   KVS38_COMPOUNDS(KVS38_COMPOUND_NAME)
 #undef KVS38_COMPOUND_NAME
 }
@@ -237,7 +232,7 @@ void Kvs38Model::fillChildBodyHeights(bool shoes) {
   MonthMap& map = child_heights_[key(shoes)];
   if (!map.empty()) return;
   if (shoes) {
-    map = {{9, 718.0520149821655},  {18, 824.2938647766058},  {24, 876.8973789111883},
+    map = {{9, 718.0520149821655},   {18, 824.2938647766058},  {24, 876.8973789111883},
            {36, 920.2409378013007},  {48, 989.2282383860227},  {60, 1044.248660359236},
            {72, 1130.710674514374},  {84, 1186.556895188286},  {96, 1221.291307392976},
            {108, 1253.862843885983}, {120, 1334.711431395441}, {132, 1386.961155447573},
@@ -261,10 +256,10 @@ void Kvs38Model::fillChildWaistCircumferences() {
 
 void Kvs38Model::fillChildSittingHeights() {
   if (!child_sitting_.empty()) return;
-  child_sitting_ = {{9, 473.3168334191238},   {18, 513.073966756233},   {24, 538.3829001633394},
-                    {36, 565.2906819857365},  {48, 572.845618675775},   {60, 599.302223752343},
-                    {72, 625.482979302205},   {84, 644.7934616872564},  {96, 661.7658225795992},
-                    {108, 689.674660575841},  {120, 716.8426539828865}, {132, 753.1440790753288},
+  child_sitting_ = {{9, 473.3168334191238},  {18, 513.073966756233},   {24, 538.3829001633394},
+                    {36, 565.2906819857365}, {48, 572.845618675775},   {60, 599.302223752343},
+                    {72, 625.482979302205},  {84, 644.7934616872564},  {96, 661.7658225795992},
+                    {108, 689.674660575841}, {120, 716.8426539828865}, {132, 753.1440790753288},
                     {144, 779.8979747429131}};
 }
 

@@ -7,19 +7,21 @@
 
 #include <string>
 
-#define KVS38_BODY_PARTS(X)                                                                      \
-  X(BEC) X(ULW) X(OLW) X(UBW) X(OBW) X(UHW) X(OHW) X(BRK) X(SBR) X(OAR) X(UAR) X(HAR) X(DG1R)    \
-  X(DG2R) X(DG3R) X(ZG1R) X(ZG2R) X(ZG3R) X(MG1R) X(MG2R) X(MG3R) X(RG1R) X(RG2R) X(RG3R)       \
-  X(KG1R) X(KG2R) X(KG3R) X(FG1R) X(FG2R) X(FG3R) X(SBL) X(OAL) X(UAL) X(HAL) X(DG1L) X(DG2L)    \
-  X(DG3L) X(ZG1L) X(ZG2L) X(ZG3L) X(MG1L) X(MG2L) X(MG3L) X(RG1L) X(RG2L) X(RG3L) X(KG1L)       \
-  X(KG2L) X(KG3L) X(FG1L) X(FG2L) X(FG3L) X(KO) X(SEH) X(OSR) X(USR) X(FUR) X(FBR) X(OSL) X(USL) \
-  X(FUL) X(FBL)
+#define KVS38_BODY_PARTS(X)                                                                    \
+  X(BEC)                                                                                       \
+  X(ULW) X(OLW) X(UBW) X(OBW) X(UHW) X(OHW) X(BRK) X(SBR) X(OAR) X(UAR) X(HAR) X(DG1R) X(DG2R) \
+      X(DG3R) X(ZG1R) X(ZG2R) X(ZG3R) X(MG1R) X(MG2R) X(MG3R) X(RG1R) X(RG2R) X(RG3R) X(KG1R)  \
+          X(KG2R) X(KG3R) X(FG1R) X(FG2R) X(FG3R) X(SBL) X(OAL) X(UAL) X(HAL) X(DG1L) X(DG2L)  \
+              X(DG3L) X(ZG1L) X(ZG2L) X(ZG3L) X(MG1L) X(MG2L) X(MG3L) X(RG1L) X(RG2L) X(RG3L)  \
+                  X(KG1L) X(KG2L) X(KG3L) X(FG1L) X(FG2L) X(FG3L) X(KO) X(SEH) X(OSR) X(USR)   \
+                      X(FUR) X(FBR) X(OSL) X(USL) X(FUL) X(FBL)
 
-#define KVS38_COMPOUNDS(X)                                                                    \
-  X(Pelvis, "BECKEN") X(Spine, "WIRBELSAEULE") X(Thorax, "BRUSTKORB")                         \
-  X(RightArm, "RECHTER ARM") X(RightHand, "RECHTE HAND") X(LeftArm, "LINKER ARM")             \
-  X(LeftHand, "LINKE HAND") X(Head, "KOPF") X(RightLeg, "RECHTES BEIN")                       \
-  X(RightFoot, "RECHTER FUSS") X(LeftLeg, "LINKES BEIN") X(LeftFoot, "LINKER FUSS")
+#define KVS38_COMPOUNDS(X)                                                           \
+  X(Pelvis, "BECKEN")                                                                \
+  X(Spine, "WIRBELSAEULE") X(Thorax, "BRUSTKORB") X(RightArm, "RECHTER ARM")         \
+      X(RightHand, "RECHTE HAND") X(LeftArm, "LINKER ARM") X(LeftHand, "LINKE HAND") \
+          X(Head, "KOPF") X(RightLeg, "RECHTES BEIN") X(RightFoot, "RECHTER FUSS")   \
+              X(LeftLeg, "LINKES BEIN") X(LeftFoot, "LINKER FUSS")
 
 class Kvs38Name {
  public:

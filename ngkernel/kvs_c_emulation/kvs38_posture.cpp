@@ -94,9 +94,9 @@ void Kvs38Posture::readModelCode(std::istream& in, Manikin& manikin, Kvs38ModFla
   expect(8, w ? "300110" : "300100");
   expect(9, plain);
   const std::string& shoes = codes[10];
-  const bool shoes_ok = w ? (shoes == "300010" || shoes == "300011" || shoes == "300012")
-                          : (shoes == "300000" || shoes == "300001" ||
-                             (branch == kMan && shoes == "300002"));
+  const bool shoes_ok =
+      w ? (shoes == "300010" || shoes == "300011" || shoes == "300012")
+        : (shoes == "300000" || shoes == "300001" || (branch == kMan && shoes == "300002"));
   if (!shoes_ok) RAISE(NOT_KVS_38_FORMAT);
   expect(11, plain);
   expect(12, shoes);
@@ -218,16 +218,15 @@ void Kvs38Posture::setJointParameters(Manikin& manikin, const std::string& name,
 }
 
 void Kvs38Posture::setTranslationParameters(Manikin& manikin, const std::vector<double>& values,
-                                            std::size_t& index, int count,
-                                            bool check_only) const {
+                                            std::size_t& index, int count, bool check_only) const {
   if (count != 3) RAISE(KVS_38_VALUE_NOT_APPLICABLE);
   if (index + 3 > values.size()) RAISE(NOT_KVS_38_FORMAT);
   if (!check_only) {
     IBodyPoint ghz = manikin.getInnerModel().findBodyPoint("GHZ");
     if (!ghz.isValid()) RAISE(UNKNOWN_NAME);
     const Point3d at = ghz.getWorldCoordinates();
-    manikin.getInnerModel().translate(
-        Point3d(values[index], values[index + 1], values[index + 2]) - at);
+    manikin.getInnerModel().translate(Point3d(values[index], values[index + 1], values[index + 2]) -
+                                      at);
   }
   index += 3;
 }

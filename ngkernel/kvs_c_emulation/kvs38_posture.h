@@ -35,8 +35,8 @@ class Kvs38Posture : public Kvs38Base {
   void readBodyPartExistFlags(std::istream& in) const;
   void readModelCode(std::istream& in, Manikin& manikin, Kvs38ModFlag& flags) const;
   void readDegreesOfFreedom(std::istream& in, Manikin& manikin, const Kvs38ModFlag& flags) const;
-  void setParameters(Manikin& manikin, const std::vector<double>& values,
-                     const Kvs38ModFlag& flags, bool check_only) const;
+  void setParameters(Manikin& manikin, const std::vector<double>& values, const Kvs38ModFlag& flags,
+                     bool check_only) const;
   void setJointParameters(Manikin& manikin, const std::string& name,
                           const std::vector<double>& values, std::size_t& index, int count,
                           bool check_only) const;

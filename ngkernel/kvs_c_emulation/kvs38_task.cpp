@@ -182,7 +182,9 @@ void Kvs38Task::readTargetRestriction(std::istream& in, Manikin& manikin, bool a
                                       Targets& targets) const {
   const bool long_names = geomNameLength == 256;
   if (type == 25 && !long_names) RAISE(NOT_KVS_38_FORMAT);
-  const int object = type == 1 ? pointNameLength : type == 8 ? objectNameLength : bodyPartNameLength;
+  const int object = type == 1   ? pointNameLength
+                     : type == 8 ? objectNameLength
+                                 : bodyPartNameLength;
   const int length = object + geomNameLength;
   expectInt(in, length);
   const std::string body_object = readName(in, object);
@@ -205,7 +207,9 @@ void Kvs38Task::readTangentialRestriction(std::istream& in, bool active, Targets
 void Kvs38Task::readLimitSurfaceRestriction(std::istream& in, Manikin& manikin, bool active,
                                             int type) const {
   if (type == 26 && geomNameLength != 256) RAISE(NOT_KVS_38_FORMAT);
-  const int object = type == 3 ? pointNameLength : type == 10 ? objectNameLength : bodyPartNameLength;
+  const int object = type == 3    ? pointNameLength
+                     : type == 10 ? objectNameLength
+                                  : bodyPartNameLength;
   const int length = object + geomNameLength + 4 + 4 * 8;
   expectInt(in, length);
   const std::string body_object = readName(in, object);
@@ -239,8 +243,8 @@ void Kvs38Task::readStiffJointRestriction(std::istream& in, Manikin& manikin, bo
   expectTrailingInt(in, 56);
   if (joint == "STE") {
     manikin
-        .createPelvisTranslationRestriction(value[0], flag[0], value[1], flag[1], value[2],
-                                            flag[2], "")
+        .createPelvisTranslationRestriction(value[0], flag[0], value[1], flag[1], value[2], flag[2],
+                                            "")
         .setActive(active);
   } else if (joint == "GHZ") {
     manikin

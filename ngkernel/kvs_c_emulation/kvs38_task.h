@@ -46,8 +46,7 @@ class Kvs38Task : public Kvs38Base {
   void readTargetRestriction(std::istream& in, Manikin& manikin, bool active, int type,
                              Targets& targets) const;
   void readTangentialRestriction(std::istream& in, bool active, Targets& targets) const;
-  void readLimitSurfaceRestriction(std::istream& in, Manikin& manikin, bool active,
-                                   int type) const;
+  void readLimitSurfaceRestriction(std::istream& in, Manikin& manikin, bool active, int type) const;
   void readGraspRestriction(std::istream& in, Manikin& manikin, bool active) const;
   void readStiffJointRestriction(std::istream& in, Manikin& manikin, bool active) const;
   void readFixedPointRestriction(std::istream& in, Manikin& manikin, bool active) const;

@@ -85,10 +85,9 @@ std::string compoundCode(const std::string& compound, const std::string& shoe_mo
   if (compound == "RECHTER FUSS") return std::string("r") + foot;
   if (compound == "LINKER FUSS") return std::string("l") + foot;
   static const std::map<std::string, std::string> kCodes = {
-      {"BECKEN", "be"},      {"WIRBELSAEULE", "wi"}, {"BRUSTKORB", "br"},
-      {"RECHTER ARM", "ra"}, {"RECHTE HAND", "rh"},  {"LINKER ARM", "la"},
-      {"LINKE HAND", "lh"},  {"KOPF", "ko"},         {"RECHTES BEIN", "rb"},
-      {"LINKES BEIN", "lb"}};
+      {"BECKEN", "be"},       {"WIRBELSAEULE", "wi"}, {"BRUSTKORB", "br"},  {"RECHTER ARM", "ra"},
+      {"RECHTE HAND", "rh"},  {"LINKER ARM", "la"},   {"LINKE HAND", "lh"}, {"KOPF", "ko"},
+      {"RECHTES BEIN", "rb"}, {"LINKES BEIN", "lb"}};
   const auto it = kCodes.find(compound);
   return it == kCodes.end() ? std::string() : it->second;
 }
@@ -470,8 +469,7 @@ void KvsVordax::readAnthroCircumferenceData(Manikin& manikin, const std::string&
   Kvs38BodyMeas().setCircumferenceParameters(manikin, rows, flags, false);
 }
 
-void KvsVordax::readAnthroData(Manikin& manikin, const std::string& directory,
-                               long number) const {
+void KvsVordax::readAnthroData(Manikin& manikin, const std::string& directory, long number) const {
   {
     std::ifstream info;
     openInfoFile(directory, number, info);

@@ -82,15 +82,16 @@ class KvsVordax : public Kvs38Base {
   // sixth line and the reference file's number.
   void readLengthBlock(std::istream& in, const std::string& compound, const Kvs38ModFlag& flags,
                        std::size_t& index, std::vector<double>& lengths, double factor) const;
-  void readHandLengthData(std::istream& data, const std::string& hand,
-                          const std::string& compound, const Kvs38ModFlag& flags,
-                          std::size_t& index, double& factor, std::vector<double>& lengths) const;
+  void readHandLengthData(std::istream& data, const std::string& hand, const std::string& compound,
+                          const Kvs38ModFlag& flags, std::size_t& index, double& factor,
+                          std::vector<double>& lengths) const;
   void readCircumferenceBlock(std::istream& in, const std::string& compound,
                               const Kvs38ModFlag& flags, std::size_t& index, Rows& rows,
                               double factor) const;
   void readHandCircumferenceData(std::ifstream& data, const std::string& hand,
                                  const std::string& compound, const Kvs38ModFlag& flags,
                                  std::size_t& index, double factor, Rows& rows) const;
+
  private:
   void openInfoFile(const std::string& directory, long number, std::ifstream& in) const;
   // False only for a hand's missing circumference file.

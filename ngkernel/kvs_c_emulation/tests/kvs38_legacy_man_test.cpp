@@ -43,7 +43,9 @@ class Kvs38LegacyManTest : public ::testing::Test {
   double Length(const std::string& part, int i) {
     return man_.getInnerModel().findBodyPart(part).getCurrentValue(i);
   }
-  double Slice(const std::string& slice, int i) { return man_.findSkinSlice(slice).getCurrentValue(i); }
+  double Slice(const std::string& slice, int i) {
+    return man_.findSkinSlice(slice).getCurrentValue(i);
+  }
   double Angle(const std::string& part, int dof) {
     return man_.getInnerModel().findBodyPart(part).getStartJoint().getCurrentValue(dof);
   }
@@ -180,8 +182,8 @@ TEST_F(Kvs38LegacyManTest, PostureFile) {
   const std::string fixation = "\"" + std::to_string(kSeh) + "\": " + std::to_string(50 / kDegree);
   // The position, an OLW angle and the feet's last values, stored offset.
   const std::string values = "{\"0\": 180.0, \"1\": 90.0, \"2\": -45.0, \"8\": 10.0, " + fixation +
-                             ", \"" + std::to_string(kFur) + "\": 90.0, \"" +
-                             std::to_string(kFul) + "\": 100.0}";
+                             ", \"" + std::to_string(kFur) + "\": 90.0, \"" + std::to_string(kFul) +
+                             "\": 100.0}";
   ASSERT_EQ(Read("posture", "{\"values\": " + values + "}", Flags(true, false)), 0);
   const Point3d ghz = man_.getInnerModel().findBodyPoint("GHZ").getWorldCoordinates();
   EXPECT_NEAR(ghz.x(), 3.141592653589793, 1e-9);
@@ -193,9 +195,8 @@ TEST_F(Kvs38LegacyManTest, PostureFile) {
   EXPECT_NEAR(Length("SEH", 0), 50.0, 1e-6);
 
   // Simple hands: one set of finger values moves the four fingers alike.
-  const std::string simple = "{\"hands\": \"simple\", \"values\": {\"" +
-                             std::to_string(kSeh - 24) + "\": " + std::to_string(50 / kDegree) +
-                             ", \"45\": 20.0}}";
+  const std::string simple = "{\"hands\": \"simple\", \"values\": {\"" + std::to_string(kSeh - 24) +
+                             "\": " + std::to_string(50 / kDegree) + ", \"45\": 20.0}}";
   ASSERT_EQ(Read("posture", simple, Flags(false, false)), 0);
   for (const char* finger : {"ZG1R", "MG1R", "RG1R", "KG1R"}) {
     EXPECT_DOUBLE_EQ(Angle(finger, 0), Angle("ZG1R", 0)) << finger;
@@ -203,8 +204,8 @@ TEST_F(Kvs38LegacyManTest, PostureFile) {
 
   // Stray bytes after the last record: up to three are the end of the file.
   for (int stray = 1; stray <= 3; ++stray) {
-    EXPECT_EQ(Read("posture", "{\"stray\": " + std::to_string(stray) + ", \"values\": {" +
-                                  fixation + "}}",
+    EXPECT_EQ(Read("posture",
+                   "{\"stray\": " + std::to_string(stray) + ", \"values\": {" + fixation + "}}",
                    Flags(true, false)),
               0);
   }

@@ -64,7 +64,8 @@ TEST(Kvs38ModelTest, BodyPartOrderAndCounts) {
     const Kvs38ModFlag f = Flags(false, d, false);
     int parts = 0, compound_lengths = 0, lengths = 0, dofs = 0;
     for (const auto& c : Model().getCompoundBodyPartNumBodyParts(f)) parts += c.second;
-    for (const auto& c : Model().getCompoundBodyPartNumLengthParams(f)) compound_lengths += c.second;
+    for (const auto& c : Model().getCompoundBodyPartNumLengthParams(f))
+      compound_lengths += c.second;
     for (const auto& p : Model().getBodyParts(f)) {
       lengths += Model().getBodyPartNumLengthParams(f).at(p);
       dofs += Model().getBodyPartNumDegreesOfFreedom(f).at(p);
@@ -107,8 +108,7 @@ TEST(Kvs38ModelTest, FingersAndChildTables) {
   EXPECT_TRUE(Model().isLineOfSightBodyPart("SEH"));
   EXPECT_DOUBLE_EQ(Model().getFingerLengthFactors()[1], 1.0505458956732714);
   EXPECT_DOUBLE_EQ(Model().getChildBodyHeights(Flags(false, true, false)).at(36), 935.341248);
-  EXPECT_DOUBLE_EQ(Model().getChildBodyHeights(Flags(false, true, true)).at(36),
-                   920.2409378013007);
+  EXPECT_DOUBLE_EQ(Model().getChildBodyHeights(Flags(false, true, true)).at(36), 920.2409378013007);
 }
 
 TEST(Kvs38ModelTest, EmptyFlagGroupsAreRefused) {
@@ -167,8 +167,7 @@ TEST(Kvs38DataSetTest, ModelCodes) {
   EXPECT_EQ(Kvs38DataSet::buildModelCode(MODEL_M0597, GENDER_MAN, "DIN"), "m0597m5g");
   EXPECT_EQ(Kvs38DataSet::buildModelCode(MODEL_M0597, GENDER_WOMAN, ""), "m0597f5u");
   EXPECT_EQ(ErrorOf([] { Kvs38DataSet::buildModelCode(MODEL_M1292, GENDER_MAN, ""); }), 90017);
-  EXPECT_EQ(ErrorOf([] { Kvs38DataSet::buildModelCode(MODEL_M0597, GENDER_UNKNOWN, ""); }),
-            90017);
+  EXPECT_EQ(ErrorOf([] { Kvs38DataSet::buildModelCode(MODEL_M0597, GENDER_UNKNOWN, ""); }), 90017);
 }
 
 TEST(Kvs38DataSetTest, DirectoriesOfTheOldTrees) {
@@ -179,10 +178,14 @@ TEST(Kvs38DataSetTest, DirectoriesOfTheOldTrees) {
   const struct {
     long type, dir;
     const char* path;
-  } rows[] = {{DST_BODYMEAS, DT_GLOBAL, "/g/ms/m0597m5u"},  {DST_POSTURE, DT_PRIVATE, "/p/ms/m0597m5u"},
-              {DST_SKINPOINTS, DT_GLOBAL, "/g/ms/m0597m5u"}, {DST_TASK, DT_GLOBAL, "/g/re"},
-              {DST_TASK, DT_PRIVATE, "/p/re"},               {DST_REFPOINTS, DT_GLOBAL, "/g/rf"},
-              {DST_REFPOINTS, DT_PRIVATE, "/p/rf"},          {DST_GEOMETRY, DT_POSIT, "/kv/m0597m5u/posit"}};
+  } rows[] = {{DST_BODYMEAS, DT_GLOBAL, "/g/ms/m0597m5u"},
+              {DST_POSTURE, DT_PRIVATE, "/p/ms/m0597m5u"},
+              {DST_SKINPOINTS, DT_GLOBAL, "/g/ms/m0597m5u"},
+              {DST_TASK, DT_GLOBAL, "/g/re"},
+              {DST_TASK, DT_PRIVATE, "/p/re"},
+              {DST_REFPOINTS, DT_GLOBAL, "/g/rf"},
+              {DST_REFPOINTS, DT_PRIVATE, "/p/rf"},
+              {DST_GEOMETRY, DT_POSIT, "/kv/m0597m5u/posit"}};
   for (const auto& row : rows) {
     EXPECT_EQ(Kvs38DataSet::mapDirType2Path(row.type, row.dir, "m0597m5u"), row.path) << row.type;
   }
@@ -191,6 +194,5 @@ TEST(Kvs38DataSetTest, DirectoriesOfTheOldTrees) {
   korvel_test::ScopedEnv unset("RESTRI", std::nullopt);
   EXPECT_EQ(ErrorOf([] { Kvs38DataSet::mapDirType2Path(DST_TASK, DT_GLOBAL, ""); }), 90057);
 }
-
 
 }  // namespace

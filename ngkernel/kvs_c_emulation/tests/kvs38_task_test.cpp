@@ -44,7 +44,8 @@ std::string ExtGraspEntry(long mode, bool shuffle, int active = 1) {
   ints << "[1, " << HT_RIGHT << ", 1, " << mode << ", " << definition.size();
   std::vector<std::pair<long, long>> descriptions;
   for (const auto& entry : definition) {
-    descriptions.push_back({e.mapExtParameterInfo(entry.second), e.mapExtParameterType(entry.first)});
+    descriptions.push_back(
+        {e.mapExtParameterInfo(entry.second), e.mapExtParameterType(entry.first)});
   }
   if (shuffle && descriptions.size() > 1) std::swap(descriptions[0], descriptions[1]);
   int d = 0;
@@ -274,8 +275,9 @@ TEST_F(Kvs38TaskTest, ExtendedGraspsThatDoNotFitAreDropped) {
 
 TEST_F(Kvs38TaskTest, ByNameFromTheTaskDirectory) {
   korvel_test::ScopedEnv global("RESTRI", temp_.path()), own("RESTRIP", temp_.path() + "/p");
-  ASSERT_TRUE(MakeFixture("task", temp_.file("ARBEIT.RES"),
-                          "{\"entries\": [{\"type\": 1, \"object\": \"PHPT\", \"geometry\": \"G\"}]}"));
+  ASSERT_TRUE(
+      MakeFixture("task", temp_.file("ARBEIT.RES"),
+                  "{\"entries\": [{\"type\": 1, \"object\": \"PHPT\", \"geometry\": \"G\"}]}"));
   ASSERT_EQ(KVS_LoadRestrictionDataSet(man_, "ARBEIT", DT_GLOBAL), KVSERR_OK);
   EXPECT_EQ(task().getListOfTargetRestriction(Task::ALL).size(), 1u);
   EXPECT_EQ(KVS_LoadRestrictionDataSet(man_, "ARBEIT", DT_PRIVATE), KVSERR_OPEN_FILE_FAILED);

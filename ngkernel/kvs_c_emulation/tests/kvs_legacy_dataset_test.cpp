@@ -93,8 +93,7 @@ TEST_F(KvsLegacyDataSetTest, MapDirType2PathForEveryKind) {
   EXPECT_EQ(map({MS_SPECIFIED, DST_POSTURE, DT_GLOBAL, GENDER_UNISEX, MODEL_M0597}, &path),
             KVSERR_INVALID_PARAMETER);
   korvel_test::ScopedEnv unset("MSSPDAT", std::nullopt);
-  EXPECT_EQ(map({MS_CURRENT, DST_POSTURE, DT_GLOBAL, 0, 0}, &path),
-            KVSERR_ENVIRONMENT_NOT_FOUND);
+  EXPECT_EQ(map({MS_CURRENT, DST_POSTURE, DT_GLOBAL, 0, 0}, &path), KVSERR_ENVIRONMENT_NOT_FOUND);
   char* out = nullptr;
   EXPECT_EQ(KVS_MapDirType2Path(nullptr, &out), KVSERR_NULL_POINTER);
 }
@@ -118,11 +117,12 @@ TEST_F(KvsLegacyDataSetTest, TheSaversWriteNothing) {
 TEST_F(KvsLegacyDataSetTest, LoadBodyDimDataSetModesAndChecks) {
   tBodyDimDescription typology{};
   typology.source = MDT_TYPOLOGY;
-  typology.data.typology = {TH_TALL_BODY_HEIGHT, TC_LARGE_WAIST, TP_LONG_TORSO, AGE_ALL,
-                            NATION_USA, 0, 2012};
+  typology.data.typology = {
+      TH_TALL_BODY_HEIGHT, TC_LARGE_WAIST, TP_LONG_TORSO, AGE_ALL, NATION_USA, 0, 2012};
   const std::string before = Measures();
   long status = 0;
-  for (long mode : {MDC_CHECK_BASE_MODEL_CONV, MDC_CHECK_EXT_MODEL_CONV, MDC_CHECK_FULL_MODEL_CONV}) {
+  for (long mode :
+       {MDC_CHECK_BASE_MODEL_CONV, MDC_CHECK_EXT_MODEL_CONV, MDC_CHECK_FULL_MODEL_CONV}) {
     status = 0;
     EXPECT_EQ(KVS_LoadBodyDimDataSet(man_, &typology, mode, &status), KVSERR_OK);
     EXPECT_EQ(status, MDCS_UNKNOWN);
@@ -138,7 +138,8 @@ TEST_F(KvsLegacyDataSetTest, LoadBodyDimDataSetModesAndChecks) {
   ASSERT_GT(other, 0);
   Manikin::tLeadingMeasures classes{};
   const int wanted[3] = {Manikin::TALL_BODY_HEIGHT, Manikin::LARGE_WAIST, Manikin::LONG_TORSO};
-  for (int i = 0; i < 3; ++i) classes.measures[i] = {0, {}}, classes.measures[i].typeClass = wanted[i];
+  for (int i = 0; i < 3; ++i)
+    classes.measures[i] = {0, {}}, classes.measures[i].typeClass = wanted[i];
   using NSKorvel::NSInterface::IfUtil;
   manikin(other).setTypology(classes, IfUtil::mapNation(NATION_USA),
                              IfUtil::mapAgeGroup(AGE_ALL, NATION_USA, GENDER_MAN), 2012, nullptr);
@@ -250,8 +251,9 @@ TEST_F(KvsLegacyDataSetTest, TheFallbackMatrix) {
   // A name without directory is looked for in the working directory.
   const std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(temp_.path());
-  ASSERT_TRUE(MakeFixture("task", temp_.file("HERE.RES"),
-                          "{\"entries\": [{\"type\": 6, \"point\": \"PHPT\", \"position\": [1, 2, 3]}]}"));
+  ASSERT_TRUE(
+      MakeFixture("task", temp_.file("HERE.RES"),
+                  "{\"entries\": [{\"type\": 6, \"point\": \"PHPT\", \"position\": [1, 2, 3]}]}"));
   EXPECT_EQ(load("HERE.RES", DST_TASK), KVSERR_OK);
   std::filesystem::current_path(cwd);
   EXPECT_EQ(manikin().getTask().getNumOfRestrictions(), 1);
@@ -273,19 +275,19 @@ TEST_F(KvsLegacyDataSetTest, ALegacyPostureDoesNotFitTheStandardMan) {
   korvel_test::ScopedEnv global("MSSPDAT", temp_.path());
   t3DVector move{0, 0, 0};
   long status = 0;
-  EXPECT_EQ(KVS_LoadPostureDataSet(man_, "HALTUNG", DT_GLOBAL, AM_INCREMENTAL, &move,
-                                   MDC_DONT_CONV, &status),
+  EXPECT_EQ(KVS_LoadPostureDataSet(man_, "HALTUNG", DT_GLOBAL, AM_INCREMENTAL, &move, MDC_DONT_CONV,
+                                   &status),
             KVSERR_OPEN_FILE_FAILED);  // it lies in m0597m5u
   EXPECT_EQ(status, MDCS_UNKNOWN);
-  EXPECT_EQ(KVS_LoadPostureDataSet(man_, "HALTUNG", DT_POSIT, AM_INCREMENTAL, &move,
-                                   MDC_DONT_CONV, &status),
+  EXPECT_EQ(KVS_LoadPostureDataSet(man_, "HALTUNG", DT_POSIT, AM_INCREMENTAL, &move, MDC_DONT_CONV,
+                                   &status),
             KVSERR_INVALID_PARAMETER);
   EXPECT_EQ(KVS_LoadPostureDataSet(man_, "../HALTUNG", DT_GLOBAL, AM_INCREMENTAL, &move,
                                    MDC_DONT_CONV, &status),
             KVSERR_INVALID_PARAMETER);
-  EXPECT_EQ(KVS_LoadPostureDataSet(man_, "HALTUNG", DT_GLOBAL, 20165, &move, MDC_DONT_CONV,
-                                   &status),
-            KVSERR_INVALID_APPL_MODE);
+  EXPECT_EQ(
+      KVS_LoadPostureDataSet(man_, "HALTUNG", DT_GLOBAL, 20165, &move, MDC_DONT_CONV, &status),
+      KVSERR_INVALID_APPL_MODE);
   EXPECT_EQ(KVS_LoadPostureDataSet(man_, "HALTUNG", DT_GLOBAL, AM_INCREMENTAL, nullptr,
                                    MDC_DONT_CONV, &status),
             KVSERR_NULL_POINTER);
@@ -366,7 +368,7 @@ TEST_F(KvsVordaxImportTest, HandReferenceFilesAreInstallationData) {
   for (const char* r : {"0", "-200", "nan"}) {
     ASSERT_TRUE(MakeFixture("reference", reference_, std::string("{\"r\": \"") + r + "\"}"));
     EXPECT_EQ(Import("{}"), r == std::string("nan") ? KVSERR_READ_VORDAX_LENGTH_FILE_FAILED
-                                                   : KVSERR_UNSPECIFIED_ERROR)
+                                                    : KVSERR_UNSPECIFIED_ERROR)
         << r;
   }
   // None ship with the installation: the import fails.

@@ -76,7 +76,8 @@ inline std::unique_ptr<BasicManikin> MakeLegacyManikin() {
   for (const std::string& part : model.getBodyParts(flags)) {
     std::vector<DOFDefinition> lengths;
     for (int i = 0; i < LegacyLengthCount(part); ++i) {
-      lengths.push_back(Anthro(part + "-l" + std::to_string(i), part == "BRK" ? 0.0 : 1.0, 1000.0, 100.0));
+      lengths.push_back(
+          Anthro(part + "-l" + std::to_string(i), part == "BRK" ? 0.0 : 1.0, 1000.0, 100.0));
     }
     const int n = model.getBodyPartNumDegreesOfFreedom(flags).at(part);
     const std::string joint = part == "BEC" ? "GHZ" : "J" + part;
@@ -93,8 +94,8 @@ inline std::unique_ptr<BasicManikin> MakeLegacyManikin() {
       auto* ghz = new SimpleReverseJoint(*ste, joint, angles, index[0], index[1], index[2]);
       body = new SimpleBodyPart(part, lengths, ghz);
     } else {
-      auto* start = new SimpleJoint(*made.at(LegacyParent(part)), joint, angles, index[0],
-                                    index[1], index[2]);
+      auto* start = new SimpleJoint(*made.at(LegacyParent(part)), joint, angles, index[0], index[1],
+                                    index[2]);
       start->setLocalCoordinates(Point3d(0, 0, 10));
       body = new SimpleBodyPart(part, lengths, start);
     }
@@ -110,8 +111,10 @@ inline std::unique_ptr<BasicManikin> MakeLegacyManikin() {
   for (const std::string& part : model.getBodyParts(flags)) {
     const int first = model.getBodyPartFirstSkinSlice(flags).at(part);
     const int count = std::max(model.getBodyPartNumSkinSlices(flags).at(part),
-                               model.getBodyPartNumSkinSlices(Kvs38ModFlag{
-                                   false, true, false, false, true, false, true, false}).at(part));
+                               model
+                                   .getBodyPartNumSkinSlices(Kvs38ModFlag{false, true, false, false,
+                                                                          true, false, true, false})
+                                   .at(part));
     for (int s = 0; s <= first + count && count > 0; ++s) {
       const std::string slice = part + "_" + std::to_string(s);
       skin << "<MSkinSlice BodyPart=\"" << part << "\"><BBodyObject Name=\"" << slice
@@ -149,19 +152,22 @@ class LegacyManInstallation {
  public:
   LegacyManInstallation() {
     std::unique_ptr<BasicManikin> manikin = MakeLegacyManikin();
-    ModelFile(fixture_.privateDir("MODEL_DEFINITION") + "/Man.def").save(*manikin, ModelFile::Plain);
-    fixture_.write("MODEL_DEFINITION", "Man_tamberpoints.def",
-                   "<KORVELModelNode><VersionInfoNode PATCHLVL=\"0\" REVISION=\"0\" VERSION=\"0\"/>"
-                   "<BPointContainer-TamberPoint-><BAttachedObject Name=\"TamberPointContainer\">"
-                   "<MAttrList/></BAttachedObject></BPointContainer-TamberPoint-></KORVELModelNode>");
-    fixture_.write("MASS_DEFINITION_PATH", "ManMassDefinition.def",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KORVELModelNode><VersionInfoNode "
-                   "VERSION=\"0\" REVISION=\"0\" PATCHLVL=\"0\"/>\n<BCOGContainer::VolumeDefinition "
-                   "Name=\"Man\">\n<MBoxBodyPartVolume Name=\"BEC\" BodyPart=\"BEC\" "
-                   "Density=\"1050\" X=\"-50\" Y=\"-100\" Z=\"-150\" DX=\"100\" DY=\"200\" "
-                   "DZ=\"300\"/>\n<MMassCorrection BodyHeightCoeff=\"0\" "
-                   "WaistCircumferenceCoeff=\"0\" SH2BHRatioCoeff=\"0\" ConstantCoeff=\"1\"/>\n"
-                   "</BCOGContainer::VolumeDefinition>\n</KORVELModelNode>\n");
+    ModelFile(fixture_.privateDir("MODEL_DEFINITION") + "/Man.def")
+        .save(*manikin, ModelFile::Plain);
+    fixture_.write(
+        "MODEL_DEFINITION", "Man_tamberpoints.def",
+        "<KORVELModelNode><VersionInfoNode PATCHLVL=\"0\" REVISION=\"0\" VERSION=\"0\"/>"
+        "<BPointContainer-TamberPoint-><BAttachedObject Name=\"TamberPointContainer\">"
+        "<MAttrList/></BAttachedObject></BPointContainer-TamberPoint-></KORVELModelNode>");
+    fixture_.write(
+        "MASS_DEFINITION_PATH", "ManMassDefinition.def",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KORVELModelNode><VersionInfoNode "
+        "VERSION=\"0\" REVISION=\"0\" PATCHLVL=\"0\"/>\n<BCOGContainer::VolumeDefinition "
+        "Name=\"Man\">\n<MBoxBodyPartVolume Name=\"BEC\" BodyPart=\"BEC\" "
+        "Density=\"1050\" X=\"-50\" Y=\"-100\" Z=\"-150\" DX=\"100\" DY=\"200\" "
+        "DZ=\"300\"/>\n<MMassCorrection BodyHeightCoeff=\"0\" "
+        "WaistCircumferenceCoeff=\"0\" SH2BHRatioCoeff=\"0\" ConstantCoeff=\"1\"/>\n"
+        "</BCOGContainer::VolumeDefinition>\n</KORVELModelNode>\n");
     ModelFile(fixture_.privateDir("MEASURE_POSTURE_PATH") + "/ManMeasurePosture.pos")
         .save(NSModelFoundation::Posture(*manikin, false), ModelFile::Plain);
     for (const char* seat : {"MITTEL", "HOCH"}) {
