@@ -367,9 +367,10 @@ TEST_F(KvsVordaxImportTest, HandReferenceFilesAreInstallationData) {
   // A reference number that gives no factor.
   for (const char* r : {"0", "-200", "nan"}) {
     ASSERT_TRUE(MakeFixture("reference", reference_, std::string("{\"r\": \"") + r + "\"}"));
-    EXPECT_EQ(Import("{}"), r == std::string("nan") ? KVSERR_READ_VORDAX_LENGTH_FILE_FAILED
-                                                    : KVSERR_UNSPECIFIED_ERROR)
-        << r;
+    // "nan" is no number for the stream: a read failure.
+    const long expected = r == std::string("nan") ? long{KVSERR_READ_VORDAX_LENGTH_FILE_FAILED}
+                                                  : long{KVSERR_UNSPECIFIED_ERROR};
+    EXPECT_EQ(Import("{}"), expected) << r;
   }
   // None ship with the installation: the import fails.
   std::filesystem::remove_all(reference_);
