@@ -477,8 +477,9 @@ extern "C" long KVS_MapDirType2Path(const tDirTypeDescription* description, char
 extern "C" long KVS_LoadBodyDimDataSet(long id, const tBodyDimDescription* description,
                                        long conversionMode, long* status) {
   return kvsFrame("KVS_LoadBodyDimDataSet", [&] {
+    // The status is set first and never changes: no conversion is made.
+    if (status) *status = MDCS_UNKNOWN;
     kvsCheckPointers(description, status);
-    *status = MDCS_UNKNOWN;
     Manikin manikin = manikinOf(id);
     const tBodyDimDescription& d = *description;
     if (d.source != MDT_FILE && d.source != MDT_TYPOLOGY) RAISE(INVALID_PARAMETER);
@@ -517,8 +518,9 @@ extern "C" long KVS_LoadPostureDataSet(long id, const char* name, long dirType, 
                                        long* status) {
   (void)conversionMode;
   return kvsFrame("KVS_LoadPostureDataSet", [&]() -> long {
+    // The status is set first and never changes: no conversion is made.
+    if (status) *status = MDCS_UNKNOWN;
     kvsCheckPointers(name, translation, status);
-    *status = MDCS_UNKNOWN;
     if (applyMode != AM_ABSOLUTE && applyMode != AM_INCREMENTAL) RAISE(INVALID_APPL_MODE);
     Manikin manikin = manikinOf(id);
     if (!ValidDataSetName(name)) RAISE(INVALID_PARAMETER);
@@ -554,8 +556,9 @@ extern "C" long KVS_LoadRefPointDataSet(long id, long dirType, const char* name,
                                         long conversionMode, long* status) {
   (void)conversionMode;
   return kvsFrame("KVS_LoadRefPointDataSet", [&] {
+    // The status is set first and never changes: no conversion is made.
+    if (status) *status = MDCS_UNKNOWN;
     kvsCheckPointers(name, status);
-    *status = MDCS_UNKNOWN;
     checkNamed(name, dirType);
     Manikin manikin = manikinOf(id);
     const std::string directory = Kvs38DataSet::mapDirType2Path(DST_REFPOINTS, dirType, "");
@@ -567,8 +570,9 @@ extern "C" long KVS_LoadSkinPointDataSet(long id, const char* name, long dirType
                                          long conversionMode, tPointNameList* names, long* status) {
   (void)conversionMode;
   return kvsFrame("KVS_LoadSkinPointDataSet", [&] {
+    // The status is set first and never changes: no conversion is made.
+    if (status) *status = MDCS_UNKNOWN;
     kvsCheckPointers(name, names, status);
-    *status = MDCS_UNKNOWN;
     KvsList::allocNamePairListContent(*names, 0);
     checkNamed(name, dirType);
     Manikin manikin = manikinOf(id);

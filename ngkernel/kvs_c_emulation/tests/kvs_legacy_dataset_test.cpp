@@ -291,6 +291,11 @@ TEST_F(KvsLegacyDataSetTest, ALegacyPostureDoesNotFitTheStandardMan) {
   EXPECT_EQ(KVS_LoadPostureDataSet(man_, "HALTUNG", DT_GLOBAL, AM_INCREMENTAL, nullptr,
                                    MDC_DONT_CONV, &status),
             KVSERR_NULL_POINTER);
+  status = 0;
+  EXPECT_EQ(KVS_LoadPostureDataSet(man_, nullptr, DT_GLOBAL, AM_INCREMENTAL, &move, MDC_DONT_CONV,
+                                   &status),
+            KVSERR_NULL_POINTER);
+  EXPECT_EQ(status, MDCS_UNKNOWN);  // set before anything else
   EXPECT_EQ(Posture(), posture);
 }
 
