@@ -157,7 +157,7 @@ struct Session {
   }
 
   void Step() {
-    switch (in.ConsumeIntegralInRange(0, 54)) {
+    switch (in.ConsumeIntegralInRange(0, 55)) {
       case 0:
         Check(KVS_Init());
         break;
@@ -1376,6 +1376,43 @@ struct Session {
         Check(KVS_GetMaxForce(Id(), Object(), Object(), Maybe(&direction), Maybe(&passive),
                               Maybe(&active), Maybe(&force), Maybe(&count), Maybe(&entries)));
         MemFreeF2(&entries, __FILE__, __LINE__);
+        break;
+      }
+      case 55: {
+        // The legacy data-set functions: names that leave their directory
+        // or overrun, directory types, conversion modes, null records.
+        static const std::string kLong(300, 'A');
+        const char* const names[] = {nullptr, "MASSE", "../MASSE",    "A/B",
+                                     "..",    "",      kLong.c_str(), "m0597m5u"};
+        auto name = [&] { return names[in.ConsumeIntegralInRange<std::size_t>(0, 7)]; };
+        const long dir_types[] = {DT_GLOBAL, DT_PRIVATE, DT_POSIT, DT_ABSOLUTE, Constant()};
+        auto dir = [&] { return dir_types[in.ConsumeIntegralInRange<std::size_t>(0, 4)]; };
+        long status = 0;
+        tDirTypeDescription where{Constant(), Constant(), dir(), Constant(), Constant()};
+        char* path = nullptr;
+        Check(KVS_MapDirType2Path(Maybe(&where), Maybe(&path)));
+        StrFreeF2(&path, __FILE__, __LINE__);
+        tBodyDimDescription measures{};
+        measures.source = in.ConsumeBool() ? static_cast<long>(MDT_FILE) : Constant();
+        if (measures.source == MDT_FILE) {
+          measures.data.file = {name(), dir()};
+        } else {
+          measures.data.typology = {Constant(), Constant(), Constant(), Constant(),
+                                    Constant(), Constant(), Constant()};
+        }
+        Check(KVS_LoadBodyDimDataSet(Id(), Maybe(&measures), Constant(), Maybe(&status)));
+        const t3DVector move{in.ConsumeFloatingPoint<double>(), 0.0, 0.0};
+        Check(KVS_LoadPostureDataSet(Id(), name(), dir(), Constant(), Maybe(&move), Constant(),
+                                     Maybe(&status)));
+        Check(KVS_LoadRestrictionDataSet(Id(), name(), dir()));
+        Check(KVS_LoadRefPointDataSet(Id(), dir(), name(), Constant(), Maybe(&status)));
+        tPointNameList pairs{};
+        Check(KVS_LoadSkinPointDataSet(Id(), name(), dir(), Constant(), Maybe(&pairs),
+                                       Maybe(&status)));
+        Check(KVS_SaveBodyDimDataSet(Id(), name(), dir()));
+        Check(KVS_SavePostureDataSet(Id(), name(), dir()));
+        Check(KVS_SaveRestrictionDataSet(Id(), name(), dir()));
+        Check(KVS_LoadVordaxAnthroData(Id(), Constant(), Text()));
         break;
       }
     }

@@ -220,8 +220,8 @@ typedef struct tSeatCoordDefinition {
 
 /* A manikin's seat point: coordinate = value + factor * measure. */
 typedef struct tSeatDefinition {
-  char* measure; /* body measure of the regressions; KVS_GetSeatDefinition
-                    hands out a new text (kvsFreeString) */
+  char* measure;                /* body measure of the regressions; KVS_GetSeatDefinition
+                                   hands out a new text (kvsFreeString) */
   tSeatCoordDefinition tangent; /* along the seat's tangent (local axis 0) */
   tSeatCoordDefinition normal;  /* along the seat's normal (local axis 1) */
 } tSeatDefinition;
@@ -246,15 +246,45 @@ typedef struct tAnthroRefSelection {
   long value2;
 } tAnthroRefSelection;
 
+/* Which directory of the legacy data sets KVS_MapDirType2Path gives. */
+typedef struct tDirTypeDescription {
+  long modelSelection; /* MS_CURRENT (the active manikin's model) or MS_SPECIFIED */
+  long dataSetType;    /* DST_BODYMEAS, DST_POSTURE, DST_TASK, DST_SKINPOINTS, DST_REFPOINTS */
+  long dirType;        /* DT_GLOBAL, DT_PRIVATE or DT_ABSOLUTE */
+  long gender;         /* GENDER_; read for MS_SPECIFIED */
+  long model;          /* MODEL_; read for MS_SPECIFIED */
+} tDirTypeDescription;
+
+/* Where KVS_LoadBodyDimDataSet takes a manikin's body measures from.  The
+ * first typology fields share their places with the file fields. */
+typedef struct tBodyDimDescription {
+  long source; /* MDT_FILE or MDT_TYPOLOGY */
+  union {
+    struct {
+      const char* dataSetName; /* a legacy body-measure data set's name */
+      long dirType;            /* DT_GLOBAL or DT_PRIVATE */
+    } file;
+    struct {
+      long height;           /* TH_ */
+      long corpulence;       /* TC_ */
+      long proportion;       /* TP_ */
+      long ageGroup;         /* AGE_ */
+      long nation;           /* NATION_ */
+      long childAge;         /* months, for a child */
+      long accelerationYear; /* year */
+    } typology;
+  } data;
+} tBodyDimDescription;
+
 /* What the info file of a VORDAX anthropometric data set says. */
 typedef struct tVordaxAnthroInfo {
-  long model;         /* MODEL_M0597, MODEL_UNKNOWN when unread */
-  long gender;        /* GENDER_ */
-  long numShoeModels; /* 0 to 3: the data set's foot files */
+  long model;          /* MODEL_M0597, MODEL_UNKNOWN when unread */
+  long gender;         /* GENDER_ */
+  long numShoeModels;  /* 0 to 3: the data set's foot files */
   char* shoeModels[3]; /* the first numShoeModels are new texts (kvsFreeString):
                           "" (barefoot), "Pelko", "DIN" */
-  long ageGroup;      /* AGE_ */
-  long year;          /* reference year */
+  long ageGroup;       /* AGE_ */
+  long year;           /* reference year */
   double bodyHeight;
   double waistCircumference;
   double sittingHeight;

@@ -1,5 +1,6 @@
 #include "ngkernel/flat_interface/kvs_shared.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +22,8 @@ constexpr double kSnapTolerance = 0.001;
 // The limited value, or false when it lies too far outside.
 template <class Object>
 bool setSnapped(Object& object, int dof, double value, bool check_only) {
+  // A value that is no number passes neither comparison below.
+  if (!std::isfinite(value)) return false;
   double lower = 0.0;
   double upper = 0.0;
   object.getLimits(dof, lower, upper);

@@ -20,7 +20,8 @@ bool kvs_set_current_value(NSKorvel::NSInterface::IJoint& joint, int dof, double
                            bool check_only);
 // Body parts and skin slices: a value less than 0.001 outside a limit is
 // moved onto it, one farther outside gives false and sets nothing;
-// otherwise the value is set unless `check_only`, and true returned.
+// otherwise the value is set unless `check_only`, and true returned.  A
+// value that is not finite gives false.
 bool kvs_set_current_value(NSKorvel::NSInterface::BodyPart& part, int dof, double value,
                            bool check_only);
 bool kvs_set_current_value(NSKorvel::NSInterface::ISkinSlice& slice, int dof, double value,

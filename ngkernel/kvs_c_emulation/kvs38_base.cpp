@@ -1,5 +1,7 @@
 #include "ngkernel/kvs_c_emulation/kvs38_base.h"
 
+#include <cstring>
+
 #include "ngkernel/flat_interface/kvs_error.h"
 
 using NSKorvel::NSInterface::InterfaceException;
@@ -35,6 +37,51 @@ std::string Kvs38Base::readDataLine(std::istream& in) {
 std::string Kvs38Base::trimRight(const std::string& line) {
   const std::size_t end = line.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+std::int32_t Kvs38Base::swapInt(const unsigned char bytes[4]) {
+  const std::uint32_t value = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
+                              (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
+  return static_cast<std::int32_t>(value);
+}
+
+double Kvs38Base::swapDouble(const unsigned char bytes[8]) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits = (bits << 8) | bytes[i];
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::int32_t Kvs38Base::readInt(std::istream& in) {
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  in.read(reinterpret_cast<char*>(bytes), 4);
+  return swapInt(bytes);
+}
+
+double Kvs38Base::readDouble(std::istream& in) {
+  unsigned char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  in.read(reinterpret_cast<char*>(bytes), 8);
+  return swapDouble(bytes);
+}
+
+std::string Kvs38Base::readChars(std::istream& in, std::size_t count) {
+  std::string text(count, ' ');
+  if (count > 0) in.read(&text[0], static_cast<std::streamsize>(count));
+  return text;
+}
+
+void Kvs38Base::expectInt(std::istream& in, std::int32_t expected) {
+  const std::int32_t value = readInt(in);
+  if (!in) KVS_RAISE("Kvs38Base", InterfaceException::READ_FILE_FAILED);
+  if (value != expected) KVS_RAISE("Kvs38Base", InterfaceException::NOT_KVS_38_FORMAT);
+}
+
+std::int32_t Kvs38Base::expectTrailingInt(std::istream& in, std::int32_t expected) {
+  const std::int32_t value = readInt(in);
+  if (!in) KVS_RAISE("Kvs38Base", InterfaceException::READ_FILE_FAILED);
+  if (value != expected) KVS_RAISE("Kvs38Base", InterfaceException::NOT_KVS_38_FORMAT);
+  return value;
 }
 
 void Kvs38ModFlag::checkGender() const {

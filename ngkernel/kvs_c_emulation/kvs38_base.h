@@ -4,6 +4,7 @@
 #ifndef KORVEL_NGKERNEL_KVS_C_EMULATION_KVS38_BASE_H
 #define KORVEL_NGKERNEL_KVS_C_EMULATION_KVS38_BASE_H
 
+#include <cstdint>
 #include <istream>
 #include <string>
 
@@ -23,6 +24,27 @@ class Kvs38Base {
   static std::string readDataLine(std::istream& in);
   // The line without its trailing blanks.
   static std::string trimRight(const std::string& line);
+
+  // Binary records: a 32-bit big-endian byte count, the payload, the same
+  // count again.  Integers are 32-bit big-endian, doubles big-endian IEEE
+  // (high word first).
+  //
+  // Four bytes as a big-endian integer; a short read fails the stream (and
+  // throws when the stream's exceptions are on).
+  static std::int32_t readInt(std::istream& in);
+  // Eight bytes as a big-endian double.
+  static double readDouble(std::istream& in);
+  // Host-order integer of four big-endian bytes.
+  static std::int32_t swapInt(const unsigned char bytes[4]);
+  // Host-order double of eight big-endian bytes (high word first).
+  static double swapDouble(const unsigned char bytes[8]);
+  // Reads the byte count that opens a record; InterfaceException 90060
+  // when it differs from `expected`.
+  static void expectInt(std::istream& in, std::int32_t expected);
+  // The same for the byte count that closes a record; returns it.
+  static std::int32_t expectTrailingInt(std::istream& in, std::int32_t expected);
+  // `count` bytes as text (a short read fails the stream).
+  static std::string readChars(std::istream& in, std::size_t count);
 };
 
 // The legacy model of a data set; all false when created.

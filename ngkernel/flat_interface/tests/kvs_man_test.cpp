@@ -2,6 +2,8 @@
 // over the body-part tree.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -193,6 +195,12 @@ TEST(KvsSharedTest, ValuesNearTheLimits) {
   EXPECT_DOUBLE_EQ(part->getCurrentValue(0), lower);  // only checked
   EXPECT_TRUE(kvs_set_current_value(*part, 0, upper + 0.0005, false));
   EXPECT_DOUBLE_EQ(part->getCurrentValue(0), upper);
+  // A value that is no number passes neither limit comparison: refused.
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_FALSE(kvs_set_current_value(*part, 0, bad, true));
+    EXPECT_FALSE(kvs_set_current_value(*part, 0, bad, false));
+    EXPECT_DOUBLE_EQ(part->getCurrentValue(0), upper);
+  }
 
   std::vector<NSKorvel::NSInterface::IJoint> joints;
   m.getListOfJoints({}, joints);

@@ -168,6 +168,21 @@ TEST_F(Kvs38SummaryTest, EndOfTheFile) {
   EXPECT_EQ(Read(Join(lines) + "x\n"), 90060);
 }
 
+TEST_F(Kvs38SummaryTest, AChildsAgeFromTheChildTables) {
+  std::vector<std::string> lines = Lines(false, "  4", "  5");
+  lines[18] = " Kind  ";
+  lines[19] = "935.3415";  // the 36-month row of a barefoot child, within 0.001
+  lines[20] = "492.6711";
+  lines[21] = "565.2906";
+  Kvs38ManState state;
+  ASSERT_EQ(Read(Join(lines), &state), 0);
+  EXPECT_EQ(state.gender, "Child");
+  EXPECT_EQ(state.childAgeInMonth, 36);
+  lines[19] = "935.343";
+  ASSERT_EQ(Read(Join(lines), &state), 0);
+  EXPECT_EQ(state.childAgeInMonth, 0);  // no row
+}
+
 TEST_F(Kvs38SummaryTest, ReadsTheFileOfADataSet) {
   korvel_test::TempDir dir;
   dir.write("OLD.GES", Join(Lines(false)));
