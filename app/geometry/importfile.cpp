@@ -14,6 +14,8 @@
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/memory.h"
+#include "geom/cad_import.h"
+#include "geom/vdafs_import.h"
 #include "geomkvs/objfile.h"
 
 namespace {
@@ -24,11 +26,28 @@ constexpr int kNoReader = 2;
 constexpr int kMissing = 3;
 constexpr int kAnalysisGeometry = 16;
 
+// The geometry library's line-numbering check: 0 when the file may be read.
+int CheckNumbering(const char* name, int mode) {
+  int result = 1;
+  if (CheckVdaFile(mode, name, &result) != 0) return 1;
+  return result == 0 ? 0 : 1;
+}
+
+int ReadIges(const char* name, const char* log, tGeoIDList* objects, tIDList* groups) {
+  return KGS_ImportIGESFile(name, log, nullptr, nullptr, objects, groups);
+}
+
+int ReadVdaFs(const char* name, const char* report, tGeoIDList* objects, tIDList* groups) {
+  int reserved = 0;
+  return KGS_ImportVDAFSFile(name, report, objects, groups, &reserved);
+}
+
 struct Plug {
   tImportFileCheck check = nullptr;
   tImportFileReader reader = nullptr;
 };
-Plug g_plugs[2];
+// The geometry library's readers, unless a test plugs in others.
+Plug g_plugs[2] = {{CheckNumbering, ReadIges}, {CheckNumbering, ReadVdaFs}};
 
 // The reader's log (IGES) or report (VDA-FS) in the temporary directory,
 // named with the process so that parallel programs keep theirs apart.
@@ -106,7 +125,12 @@ extern "C" {
 
 int KV_ImportFileSetReader(int format, tImportFileCheck check, tImportFileReader reader) {
   if (format != KV_IMPORT_IGES && format != KV_IMPORT_VDAFS) return kNoReader;
-  g_plugs[format] = Plug{check, reader};
+  // Neither given: the geometry library's own check and reader again.
+  if (!check && !reader)
+    g_plugs[format] =
+        format == KV_IMPORT_IGES ? Plug{CheckNumbering, ReadIges} : Plug{CheckNumbering, ReadVdaFs};
+  else
+    g_plugs[format] = Plug{check, reader};
   return kOk;
 }
 

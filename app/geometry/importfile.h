@@ -5,9 +5,10 @@
 // groups enter the environment (app/toolkit/kvgeoutil.h) and the geometry
 // status becomes modified.
 //
-// The IGES and VDA-FS readers live in the geometry library; each plugs in
-// here with KV_ImportFileSetReader (the one place they are wired).  Until a
-// reader is plugged in, its format answers 2.
+// The IGES and VDA-FS readers are the geometry library's (KGS_ImportIGESFile,
+// KGS_ImportVDAFSFile, each after the line-numbering check CheckVdaFile);
+// KV_ImportFileSetReader plugs in others (a null reader with a check: the
+// format answers 2; both null: the library's own again).
 //
 // Results: 0; 1 the file failed its check or could not be read (nothing
 // imported); 2 a format without a reader; 3 a missing name.  GUI thread
@@ -28,8 +29,8 @@ typedef int (*tImportFileCheck)(const char* name, int mode);
 // groups) 0 when it read the file; the lists are the caller's to free.
 typedef int (*tImportFileReader)(const char* name, const char* logFile, tGeoIDList* objects,
                                  tIDList* groups);
-// Plugs the check and reader of format 0 or 1 in (null: none).  0, or 2 for
-// another format.
+// Plugs the check and reader of format 0 or 1 in (both null: the geometry
+// library's own).  0, or 2 for another format.
 int KV_ImportFileSetReader(int format, tImportFileCheck check, tImportFileReader reader);
 
 // Imports the file in the format.  0, 1, 2 or 3 (above).

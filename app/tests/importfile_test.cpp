@@ -109,6 +109,10 @@ TEST_F(ImportFileTest, ImportObjMakesOneMeshPerGroup) {
 // then the reader, its objects put into the environment; a file failing its
 // check is not read.
 TEST_F(ImportFileTest, CadFormatsGoThroughTheirReaders) {
+  // The geometry library's own: a file that does not exist fails its check.
+  EXPECT_EQ(Run("ImportIGES", dir_.file("part.igs")), "1");
+  EXPECT_EQ(Run("ImportVDAFS", dir_.file("part.vda")), "1");
+  ASSERT_EQ(KV_ImportFileSetReader(KV_IMPORT_IGES, Check, nullptr), 0);
   EXPECT_EQ(Run("ImportIGES", dir_.file("part.igs")), "2") << "no reader plugged in";
   ASSERT_EQ(KV_ImportFileSetReader(KV_IMPORT_IGES, Check, Reader), 0);
   ASSERT_EQ(KV_ImportFileSetReader(KV_IMPORT_VDAFS, Check, Reader), 0);
