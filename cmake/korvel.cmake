@@ -25,6 +25,7 @@ endfunction()
 # standard library and the headers named by PCH (the library's own stable
 # headers that most of its tests include), so each test file parses them once
 # per program rather than once per file.
+set(KORVEL_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own code")
 function(korvel_add_tests lib label dir)
   if(NOT KORVEL_BUILD_TESTS)
     return()
@@ -50,7 +51,7 @@ function(korvel_add_tests lib label dir)
   # time went into optimising test bodies and the inline code they pull in.
   # The libraries it tests keep the build type's optimisation.
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${exe} PRIVATE -Og)
+    target_compile_options(${exe} PRIVATE ${KORVEL_TEST_OPTIMIZATION})
   endif()
   set(properties LABELS ${label})
   if(KAT_ENVIRONMENT)

@@ -131,7 +131,9 @@ TEST_F(NationInfo, ModelDefaultsAndTheirRange) {
   for (const Case& c : cases) {
     tModelDefaults d{};
     EXPECT_EQ(read_defaults(Write("KFG", c.text).c_str(), &d), c.code) << c.text;
-    if (c.model != 0) EXPECT_EQ(d.modelBase, c.model) << c.text;
+    if (c.model != 0) {
+      EXPECT_EQ(d.modelBase, c.model) << c.text;
+    }
   }
   tModelDefaults d{};
   EXPECT_EQ(read_defaults(dir_.file("none").c_str(), &d), 3);
