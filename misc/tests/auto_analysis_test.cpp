@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -147,13 +148,39 @@ TEST_F(AutoAnalysis, MissingManikinAndNames) {
   EXPECT_NE(header.find("TX_KV_PrintVersion;Version 3.9.17"), std::string::npos) << header;
 }
 
-TEST_F(AutoAnalysis, BuildersNotYetAvailableReportOne) {
+// The joint-capacity kind: one row per joint of the whole body, its short
+// name and the used share of its range in percent, as python reads the file.
+TEST_F(AutoAnalysis, JointCapacityOfTheRun) {
   const long man = Create("Man");
   ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  const std::string out = temp_.file("capacity");
+  ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+  ASSERT_EQ(KV_AutoAnaSetTxtOutputFormat("Excel"), 0);
   ASSERT_EQ(KV_AutoAnaSetFilename("ManA", DST_BODYMEAS), 0);
   ASSERT_EQ(KV_AutoAnaSetFilename("TaskA", DST_TASK), 0);
   ASSERT_EQ(KV_AutoAnaUseJointCapacity(), 0);
-  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1);
+  ASSERT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
+  ASSERT_EQ(KV_AutoAnaGenResults(), 0);
+  tReport report{};
+  ASSERT_EQ(KV_CreateJointCapacityReport(&report), 0);
+  const int joints = report.table.rows;
+  FreeReport(&report);
+  ASSERT_GT(joints, 50);
+  const std::vector<std::string> rows = CsvRows(out + "_jointcapacity.csv");
+  int shoulder = 0, data = 0;
+  for (const std::string& row : rows) {
+    const std::size_t last = row.rfind('|', row.size() - 2);
+    if (last == std::string::npos) continue;
+    const std::string cell = row.substr(last + 1, row.find('|', last + 1) - last - 1);
+    char* end = nullptr;
+    const double percent = std::strtod(cell.c_str(), &end);
+    if (end == cell.c_str()) continue;
+    ++data;
+    EXPECT_GE(percent, 0.0) << row;
+    if (row.rfind("GSR|", 0) == 0) ++shoulder;
+  }
+  EXPECT_EQ(shoulder, 1) << Read(out + "_jointcapacity.csv");
+  EXPECT_EQ(data, joints) << Read(out + "_jointcapacity.csv");
 }
 
 // The comfort kind: the run's discomfort report holds the kernel's comfort
