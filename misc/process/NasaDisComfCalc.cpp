@@ -19,9 +19,9 @@
 namespace {
 
 const char kModule[] = "NasaDisComfCalc";
-constexpr double kGravity = 9.81;            // kilograms to newtons
-constexpr double kAngleEpsilon = 0.05;       // degrees
-constexpr double kMaxChainCoGLen = 280.0;    // mm, reference lever arm
+constexpr double kGravity = 9.81;          // kilograms to newtons
+constexpr double kAngleEpsilon = 0.05;     // degrees
+constexpr double kMaxChainCoGLen = 280.0;  // mm, reference lever arm
 constexpr double kSupportedFactor = 0.01;
 
 [[noreturn]] void Fail(tNasaError code, int line) { throw NasaError(code, kModule, line); }
@@ -224,8 +224,8 @@ NasaDisComfCalc::ElemList NasaDisComfCalc::getChainElems(const std::string& from
 NasaDisComfCalc::ElemList NasaDisComfCalc::getChainElems(const std::string& element,
                                                          bool keep) const {
   NameListGuard guard;
-  if (KVS_CalcChainElements(manId_, ECT_LINKCHAIN, element.c_str(), nullptr,
-                            &guard.list.names) != KVSERR_OK) {
+  if (KVS_CalcChainElements(manId_, ECT_LINKCHAIN, element.c_str(), nullptr, &guard.list.names) !=
+      KVSERR_OK) {
     Fail(NASAERR_ELEMENTS, __LINE__);
   }
   ElemList list = getChainElems(guard.list.names);
@@ -263,7 +263,8 @@ void NasaDisComfCalc::addPelvis(ElemList& list) const {
 
 long NasaDisComfCalc::getStartJoint(const std::string& element) const {
   long joint = -1;
-  if (KVS_GetStartJoint(manId_, element.c_str(), &joint) != KVSERR_OK) Fail(NASAERR_JOINT, __LINE__);
+  if (KVS_GetStartJoint(manId_, element.c_str(), &joint) != KVSERR_OK)
+    Fail(NASAERR_JOINT, __LINE__);
   return joint;
 }
 
@@ -557,8 +558,8 @@ void NasaDisComfCalc::calcOutsideElemsRight(long joint, ElemList& elements,
 
 void NasaDisComfCalc::calcOutsideElemsBoth(long joint, ElemList& elements,
                                            FactorList& factors) const {
-  const ElemList right = getChainElems(ManName::getPelvisElementName(),
-                                       ManName::getRightFootElementName());
+  const ElemList right =
+      getChainElems(ManName::getPelvisElementName(), ManName::getRightFootElementName());
   const std::vector<long> rightJoints = getAnalysisJoints(right);
   auto it = std::find(rightJoints.begin(), rightJoints.end(), joint);
   if (it != rightJoints.end()) {
@@ -569,7 +570,8 @@ void NasaDisComfCalc::calcOutsideElemsBoth(long joint, ElemList& elements,
       setElemFactors(elements, factors, 1.0);
       return;
     }
-    if (i == static_cast<long>(rightJoints.size()) - 1) calcOutsideElemsStd(joint, elements, factors);
+    if (i == static_cast<long>(rightJoints.size()) - 1)
+      calcOutsideElemsStd(joint, elements, factors);
     for (long k = i - 1; k >= 1; --k) elements.push_back(right[k]);
     setElemFactors(elements, factors, 1.0);
     addPelvis(elements);
@@ -577,13 +579,14 @@ void NasaDisComfCalc::calcOutsideElemsBoth(long joint, ElemList& elements,
     setElemFactors(elements, factors, 0.5);
     return;
   }
-  const ElemList left = getChainElems(ManName::getLeftThightElementName(),
-                                      ManName::getLeftFootElementName());
+  const ElemList left =
+      getChainElems(ManName::getLeftThightElementName(), ManName::getLeftFootElementName());
   const std::vector<long> leftJoints = getAnalysisJoints(left);
   it = std::find(leftJoints.begin(), leftJoints.end(), joint);
   if (it != leftJoints.end()) {
     const long i = it - leftJoints.begin();
-    if (i == static_cast<long>(leftJoints.size()) - 1) calcOutsideElemsStd(joint, elements, factors);
+    if (i == static_cast<long>(leftJoints.size()) - 1)
+      calcOutsideElemsStd(joint, elements, factors);
     for (long k = i - 1; k >= 0; --k) elements.push_back(left[k]);
     setElemFactors(elements, factors, 1.0);
     addPelvis(elements);
@@ -684,8 +687,8 @@ double NasaDisComfCalc::calcMiddleDoF(long joint, const double interval[2], DofI
   Invalid(__LINE__);
 }
 
-double NasaDisComfCalc::calcPostureValueDoF(long joint, const t3DAngle angles,
-                                            const t3DDof& limits, DofIndex k) const {
+double NasaDisComfCalc::calcPostureValueDoF(long joint, const t3DAngle angles, const t3DDof& limits,
+                                            DofIndex k) const {
   if (!limits.dofExists[k] || !limits.dofMovable[k]) return 0.0;
   const double c = calcMiddleDoF(joint, limits.dofLimits[k], k);
   const double d = angles[k] - c;

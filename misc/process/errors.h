@@ -148,19 +148,19 @@ enum tZeftaError {
 
 // One class per method, all of the same shape: the code, getErrorCode typed
 // as the enumeration, getErrorNumber as a number.
-#define KORVEL_METHOD_ERROR(Class, Code)                                         \
-  class Class : public BaseError {                                               \
-   public:                                                                       \
-    Class(Code code, std::string file, int line)                                 \
-        : BaseError(std::move(file), line), code_(code) {}                       \
-    Class(const Class&) = default;                                               \
-    ~Class() override = default;                                                 \
-    Code getErrorCode() const { return code_; }                                  \
-    long getErrorNumber() const override { return static_cast<long>(code_); }    \
-    std::string getErrorClass() const override { return #Class; }                \
-                                                                                 \
-   private:                                                                      \
-    Code code_;                                                                  \
+#define KORVEL_METHOD_ERROR(Class, Code)                                      \
+  class Class : public BaseError {                                            \
+   public:                                                                    \
+    Class(Code code, std::string file, int line)                              \
+        : BaseError(std::move(file), line), code_(code) {}                    \
+    Class(const Class&) = default;                                            \
+    ~Class() override = default;                                              \
+    Code getErrorCode() const { return code_; }                               \
+    long getErrorNumber() const override { return static_cast<long>(code_); } \
+    std::string getErrorClass() const override { return #Class; }             \
+                                                                              \
+   private:                                                                   \
+    Code code_;                                                               \
   };
 
 KORVEL_METHOD_ERROR(NasaError, tNasaError)

@@ -1,9 +1,9 @@
 #include "misc/process/nasakernel.h"
 
+#include "misc/process/NasaDataDisComf.h"
 #include "misc/process/NasaDisComfCalc.h"
 #include "misc/process/NasaDisComfParam.h"
 #include "misc/process/NasaDisComfResult.h"
-#include "misc/process/NasaDataDisComf.h"
 #include "misc/process/errors.h"
 
 namespace {

@@ -1251,13 +1251,12 @@ int KV_CreateComfortReport(tReport* report, const tComfort* current, const tComf
   return 0;
 }
 
-
 int PrepareJointCapacityReport(const tReportInfo* info, tReport* report, int number) {
   const bool latex = report != nullptr && report->format == RF_LATEX;
   (void)info;
-  return PrepareOneTable(
-      report, RK_JOINTCAPACITY, number,
-      {"TX_KV_Shortname", "TX_KV_Name", latex ? "TX_KV_DiscomfortPerc_Latex" : "TX_KV_DiscomfortPerc"});
+  return PrepareOneTable(report, RK_JOINTCAPACITY, number,
+                         {"TX_KV_Shortname", "TX_KV_Name",
+                          latex ? "TX_KV_DiscomfortPerc_Latex" : "TX_KV_DiscomfortPerc"});
 }
 
 int KV_CreateJointCapacityReport(tReport* report) {

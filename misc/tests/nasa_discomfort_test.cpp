@@ -308,8 +308,8 @@ class Nasa : public kvs_test::KvsSession {
   }
 
   void ExpectPostureValues(const char* what) {
-    for (auto region : {NDB_SPINE, NDB_ARMS, NDB_LEGS, NDB_LEFT_HAND, NDB_RIGHT_HAND,
-                        NDB_WHOLE_BODY}) {
+    for (auto region :
+         {NDB_SPINE, NDB_ARMS, NDB_LEGS, NDB_LEFT_HAND, NDB_RIGHT_HAND, NDB_WHOLE_BODY}) {
       const NasaDisComfCalc posture(man_, Param(NDA_POSTURE, {region}));
       const NasaDisComfCalc resistance(man_, Param(NDA_RESISTANCE, {region}));
       const NasaDisComfCalc discomfort(man_, Param(NDA_DISCOMFORT, {region}));
@@ -354,6 +354,42 @@ TEST_F(Nasa, PostureResistanceAndDiscomfortAgainstTheRules) {
   }
   DestroyListObjectCont(&list, LT_JOINTS);
   ExpectPostureValues("random posture");
+
+  // NASA values against the shipped neutral posture, read here from a
+  // second manikin that loads the file itself.
+  const long neutral = Create("Neutral");
+  ASSERT_GT(neutral, 0);
+  const std::string file = korvel_test::SourceDir() + "/runtime/nasa/Man_NASA.posture";
+  ASSERT_EQ(KVS_LoadDataSet(neutral, file.c_str(), DST_POSTURE), KVSERR_OK);
+  ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+  const NasaDisComfCalc nasa(man_, Param(NDA_NASA, {NDB_WHOLE_BODY}));
+  int moved = 0;
+  const auto values = nasa.calcResult().getAnalysisValues();
+  for (const auto& v : values) {
+    char* name = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(man_, MPM_JOINT, v.getJoint(), OF_GENERIC, &name), KVSERR_OK);
+    long other = 0;
+    ASSERT_EQ(KVS_MapName2Id(neutral, MPM_JOINT, name, &other), KVSERR_OK) << name;
+    kvsFreeString(&name);
+    t3DAngle a{}, n{};
+    t3DDof l{};
+    ASSERT_EQ(KVS_GetJointAngles(man_, v.getJoint(), &a), KVSERR_OK);
+    ASSERT_EQ(KVS_GetJointAngleLimits(man_, v.getJoint(), &l), KVSERR_OK);
+    ASSERT_EQ(KVS_GetJointAngles(neutral, other, &n), KVSERR_OK);
+    double largest = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (!l.dofExists[k] || !l.dofMovable[k]) continue;
+      const double d = a[k] - n[k];
+      if (std::fabs(d) < 0.05) continue;
+      const double g = d > 0 ? l.dofLimits[k][1] : l.dofLimits[k][0];
+      const double ratio = std::fabs(d / (g - n[k]));
+      if (std::isfinite(ratio) && ratio > largest) largest = ratio;
+    }
+    EXPECT_EQ(v.getValue(), static_cast<long long>(largest * 10000 + 0.5) / 10000.0)
+        << v.getJoint();
+    if (v.getValue() > 0) ++moved;
+  }
+  EXPECT_GT(moved, 10);
 }
 
 TEST_F(Nasa, RegionsAreTheKernelChains) {
@@ -474,6 +510,14 @@ TEST_F(Nasa, NeutralPostureLeavesThePostureBitwise) {
   tListObject after{};
   ASSERT_EQ(KVS_GetJointAngleList(man_, &after.joints), KVSERR_OK);
   ASSERT_EQ(before.joints.count, after.joints.count);
+  EXPECT_EQ(std::memcmp(before.joints.ids, after.joints.ids, sizeof(long) * before.joints.count),
+            0);
+  for (const auto& v : values) {
+    char* name = nullptr;
+    EXPECT_EQ(KVS_MapId2Name(man_, MPM_JOINT, v.getJoint(), OF_GENERIC, &name), KVSERR_OK)
+        << v.getJoint();
+    kvsFreeString(&name);
+  }
   EXPECT_EQ(std::memcmp(before.joints.angles, after.joints.angles,
                         sizeof(t3DAngle) * before.joints.count),
             0);
@@ -487,7 +531,8 @@ TEST_F(Nasa, NeutralPostureLeavesThePostureBitwise) {
   }
 
   // A child: 105 before a woman's table was loaded, the women's after.
-  const long child = Create("Child", GENDER_CHILD);
+  long code = 0;
+  const long child = Create("Child", GENDER_CHILD, 0, AGE_CHILD, 2012, &code, 72);
   ASSERT_GT(child, 0);
   try {
     const NasaDisComfCalc c(child, Param(NDA_NASA, {NDB_SPINE}));
@@ -554,11 +599,10 @@ TEST_F(Nasa, FlatFunctions) {
   ASSERT_EQ(NASA_CalculateDiscomfMaxValue(man_, &max), 0);
   EXPECT_EQ(max, 1.0);
   EXPECT_EQ(NASA_CalculateDiscomfResult(-77, &r), 102);
-  for (int code : {NASA_GetDiscomfParameter(nullptr), NASA_SetDiscomfParameter(nullptr),
-                   NASA_DestroyDiscomfParameterContent(nullptr),
-                   NASA_CalculateDiscomfMaxValue(man_, nullptr),
-                   NASA_CalculateDiscomfResult(man_, nullptr),
-                   NASA_DestroyDiscomfResultContent(nullptr)}) {
+  for (int code :
+       {NASA_GetDiscomfParameter(nullptr), NASA_SetDiscomfParameter(nullptr),
+        NASA_DestroyDiscomfParameterContent(nullptr), NASA_CalculateDiscomfMaxValue(man_, nullptr),
+        NASA_CalculateDiscomfResult(man_, nullptr), NASA_DestroyDiscomfResultContent(nullptr)}) {
     EXPECT_EQ(code, 1);
   }
   // Torque maximum (m + L) 9.81 0.00014 H.
