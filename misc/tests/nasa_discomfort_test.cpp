@@ -18,7 +18,9 @@
 #include "misc/process/nasakernel.h"
 #include "misc/report/analysis_reports.h"
 #include "misc/report/joint_capacity.h"
+#include "misc/tests/misc_test_support.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/kernel_installation.h"
 
 // Reaches the calculation's internals.
 class NasaDisComfCalcTest {
@@ -670,6 +672,22 @@ TEST_F(Nasa, JointCapacityFunctionsAndReport) {
   }
   FreeReport(&report);
   EXPECT_EQ(KV_CreateJointCapacityReport(nullptr), 3);
+}
+
+// Without KORVEL_RT the tables cannot be found: result 1.  A process of
+// its own, since the run-time directory is kept once known.
+TEST(NasaEnvironment, NoRuntimeDirectoryGivesOne) {
+  korvel_test::TempDir dir;
+  const std::string ini = dir.write("env.ini", "SOME_SETTING \"1\"\n");
+  const std::string root = korvel_test::SourceDir();
+  const korvel_test::ChildResult child = korvel_test::RunChild(
+      {"nasa"}, {"KORVEL_INI_FILE=" + ini, "KORVEL_ROOT=" + root,
+                 "KORVELNG_INI_FILE=" + root + "/runtime/korvelng.ini", "TEMP=" + dir.path(),
+                 std::string("KORVEL_MODEL_KEY=") + korvel_test::TestModelKey(),
+                 std::string("KORVEL_MODEL_IV=") + korvel_test::TestModelIv()});
+  EXPECT_EQ(child.exit_code, 0) << child.err;
+  EXPECT_NE(child.out.find("create 0\n"), std::string::npos) << child.out << child.err;
+  EXPECT_NE(child.out.find("set 0\nnasa 1\n"), std::string::npos) << child.out << child.err;
 }
 
 }  // namespace
