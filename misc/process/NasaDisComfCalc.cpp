@@ -191,7 +191,10 @@ double NasaDisComfCalc::calcMaxValue() const {
 
 double NasaDisComfCalc::roundPercentValue(double x) { return roundValue(x, 10000.0); }
 double NasaDisComfCalc::roundValue(double x, double f) {
-  return static_cast<double>(static_cast<long long>(x * f + 0.5)) / f;
+  const double scaled = x * f + 0.5;
+  // Only numbers that an integer holds are rounded; others stay as they are.
+  if (!(std::fabs(scaled) < 9.0e18)) return x;
+  return static_cast<double>(static_cast<long long>(scaled)) / f;
 }
 
 // ------------------------------------------------------ elements and joints
@@ -693,7 +696,11 @@ double NasaDisComfCalc::calcPostureValueDoF(long joint, const t3DAngle angles, c
   const double c = calcMiddleDoF(joint, limits.dofLimits[k], k);
   const double d = angles[k] - c;
   if (std::fabs(d) > kAngleEpsilon) {
-    return d > 0.0 ? d / (limits.dofLimits[k][1] - c) : -d / (c - limits.dofLimits[k][0]);
+    const double range = d > 0.0 ? limits.dofLimits[k][1] - c : c - limits.dofLimits[k][0];
+    // An angle past the limit that is its own middle (the shoulder rule)
+    // has used the whole range: no division by zero.
+    if (!(range > 0.0)) return 1.0;
+    return std::fabs(d) / range;
   }
   return 0.0;
 }

@@ -48,6 +48,13 @@ class NasaDisComfCalcTest {
     return c.getBodyPartWeight(element);
   }
   static NasaDisComfCalcCache& Cache(const NasaDisComfCalc& c) { return c.cache(); }
+  static double DoF(const NasaDisComfCalc& c, long joint, const t3DAngle a, const t3DDof& l,
+                    int k) {
+    return c.calcPostureValueDoF(joint, a, l, static_cast<NasaDisComfCalc::DofIndex>(k));
+  }
+  static double Space(double w1, double w2, double q1, double q2) {
+    return NasaDisComfCalc::calcPostureValueSpace(w1, w2, q1, q2);
+  }
 };
 
 namespace {
@@ -392,6 +399,41 @@ TEST_F(Nasa, PostureResistanceAndDiscomfortAgainstTheRules) {
     if (v.getValue() > 0) ++moved;
   }
   EXPECT_GT(moved, 10);
+}
+
+TEST_F(Nasa, OneAngleAndTheSpacePart) {
+  const NasaDisComfCalc calc(man_, NasaDisComfParam());
+  const long elbow = Joint("GELR"), right = Joint("GSR"), left = Joint("GSL");
+  struct Case {
+    long joint;
+    int k;
+    double lo, hi, angle, value;
+  } cases[] = {
+      {elbow, 1, 10, 60, 35, 0.5},   // the middle of [10, 60] is 10
+      {elbow, 1, -40, 60, 30, 0.5},  // 0 lies inside: the middle is 0
+      {elbow, 1, -40, 60, -20, 0.5},
+      {elbow, 1, -60, -10, -35, 0.5},  // below 0: the middle is the maximum
+      {elbow, 1, -40, 60, 0.05, 0.0},  // exactly 0.05 from the middle
+      {right, 1, -40, 60, 10, 0.5},    // right shoulder: from the maximum
+      {left, 1, -40, 60, 10, 0.5},     // left shoulder: from the minimum
+      {right, 2, -40, 60, 30, 0.5},    // the rule holds for angle 1 only
+      {right, 1, -40, 60, 61, 1.0},    // past the limit that is the middle
+  };
+  for (const Case& c : cases) {
+    t3DDof l{};
+    l.dofExists[c.k] = l.dofMovable[c.k] = 1;
+    l.dofLimits[c.k][0] = c.lo;
+    l.dofLimits[c.k][1] = c.hi;
+    t3DAngle a = {0, 0, 0};
+    a[c.k] = c.angle;
+    EXPECT_DOUBLE_EQ(NasaDisComfCalcTest::DoF(calc, c.joint, a, l, c.k), c.value)
+        << c.joint << " " << c.lo << " " << c.hi << " " << c.angle;
+    l.dofMovable[c.k] = 0;
+    EXPECT_EQ(NasaDisComfCalcTest::DoF(calc, c.joint, a, l, c.k), 0.0);
+  }
+  EXPECT_DOUBLE_EQ(NasaDisComfCalcTest::Space(1, 1, 0.5, 0.4), 0.5 + 0.4 - 0.2);
+  EXPECT_DOUBLE_EQ(NasaDisComfCalcTest::Space(1, 0, 0.5, 0.4), 0.5);
+  EXPECT_DOUBLE_EQ(NasaDisComfCalcTest::Space(0, 0, 0.5, 0.4), 0.2);
 }
 
 TEST_F(Nasa, RegionsAreTheKernelChains) {
