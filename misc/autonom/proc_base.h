@@ -8,11 +8,18 @@
 #include <string>
 
 enum tProcessError {
-  PROC_KERNEL_CALL_FAILED = 1,  // a call into the kernel's flat interface failed
-  PROC_NULL_ARGUMENT = 2,       // a required argument is missing
-  PROC_NO_MEMORY = 3,
-  PROC_ENV_NOT_SET = 4,  // an environment variable that must be set is not set
-  PROC_STEP_FAILED = 5   // a kernel call, a lookup or an index out of range
+  PROCERR_CALCULATION_FAILED = 1,   // a step of a calculation (a kernel call) failed
+  PROCERR_NULL_POINTER = 2,         // a required argument is missing
+  PROCERR_OUT_OF_MEMORY = 3,        // an allocation or the creation of an object failed
+  PROCERR_ENVIRONMENT_NOT_SET = 4,  // an environment variable that must be set is not set
+  PROCERR_INVALID_VALUE = 5,        // a value outside its enumeration, an index out of range
+  PROCERR_VALUE_OUT_OF_RANGE = 7,   // a number entered in a dialog field is outside its range
+  // The names the first callers used.
+  PROC_KERNEL_CALL_FAILED = PROCERR_CALCULATION_FAILED,
+  PROC_NULL_ARGUMENT = PROCERR_NULL_POINTER,
+  PROC_NO_MEMORY = PROCERR_OUT_OF_MEMORY,
+  PROC_ENV_NOT_SET = PROCERR_ENVIRONMENT_NOT_SET,
+  PROC_STEP_FAILED = PROCERR_INVALID_VALUE
 };
 
 class BaseError {

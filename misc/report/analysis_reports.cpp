@@ -11,6 +11,8 @@
 #include "base/host.h"
 #include "base/memory.h"
 #include "base/str.h"
+#include "misc/process/NasaDisComfCalc.h"
+#include "misc/process/errors.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 
@@ -1246,6 +1248,55 @@ int KV_CreateComfortReport(tReport* report, const tComfort* current, const tComf
     row(3 + i, i < 8 ? Dialog(kRegions[i]) : std::string(), current->regions[i],
         region(*reference, i));
   release();
+  return 0;
+}
+
+int PrepareJointCapacityReport(const tReportInfo* info, tReport* report, int number) {
+  const bool latex = report != nullptr && report->format == RF_LATEX;
+  (void)info;
+  return PrepareOneTable(report, RK_JOINTCAPACITY, number,
+                         {"TX_KV_Shortname", "TX_KV_Name",
+                          latex ? "TX_KV_DiscomfortPerc_Latex" : "TX_KV_DiscomfortPerc"});
+}
+
+int KV_CreateJointCapacityReport(tReport* report) {
+  if (report == nullptr) return 3;
+  report->content = RCF_TABLES;
+  tReportTable* table = &report->table;
+  Shape(table, 0, 0);
+  const long manikin = ActiveManikin();
+  if (manikin == 0) return 10;
+  std::vector<NasaDisComfResultValue> values;
+  try {
+    NasaDisComfParam param;
+    param.setAnalysisType(NDA_POSTURE);
+    param.addBodyRegion(NDB_WHOLE_BODY);
+    const NasaDisComfCalc calc(manikin, param);
+    values = calc.calcResult().getAnalysisValues();
+  } catch (const NasaError&) {
+    return 0;
+  }
+  if (values.empty()) return 0;
+  if (!Shape(table, static_cast<int>(values.size()), 3)) return 8;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int row = static_cast<int>(i);
+    long named = 0;
+    const std::string generic =
+        KernelName(manikin, MPM_JOINT, values[i].getJoint(), OF_GENERIC, &named);
+    if (named != KVSERR_OK || generic.empty()) {
+      SetText(Cell(table, row, 0), "---");
+      SetText(Cell(table, row, 1), "---");
+    } else {
+      SetText(Cell(table, row, 0), generic.c_str());
+      SetText(Cell(table, row, 1),
+              KernelName(manikin, MPM_JOINT, values[i].getJoint(), OF_INDIVIDUAL).c_str());
+    }
+    char digits[8] = "";
+    StrFromDoubleDP(digits, sizeof digits, values[i].getValue() * 100.0, 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%14s", digits);
+    SetText(Cell(table, row, 2), text);
+  }
   return 0;
 }
 

@@ -102,6 +102,9 @@ int PrepareJointAnglesReport(const tReportInfo* info, tReport* report, int numbe
 int PrepareDistanceReport(const tReportInfo* info, tReport* report, int number);
 int PrepareGeomCoordsReport(const tReportInfo* info, tReport* report, int number);
 int PrepareAnglesReport(const tReportInfo* info, tReport* report, int number);
+/* Joint capacity (kind 8): short name, name and the used share of the
+ * joint's range in percent (the LaTeX heading for a report of format 4). */
+int PrepareJointCapacityReport(const tReportInfo* info, tReport* report, int number);
 
 /* Result codes of the creating functions: 0 done, 1 a kernel query failed,
  * 3 null report, 8 out of memory, 10 no active manikin. */
@@ -114,6 +117,11 @@ int KV_CreateBodymassReport(tReport* report);
 int KV_CreateDistanceReport(tReport* report, const tDistanceList* list);
 int KV_CreateGeomCoordsReport(tReport* report, const tGeomCoordList* list);
 int KV_CreateAnglesReport(tReport* report, const tAngleList* list);
+/* One row per joint of the active manikin's whole body: generic name,
+ * individual name (both "---" when the joint has no name), the posture
+ * value of the NASA assessment times 100 with 0 decimals right-aligned in
+ * 14 characters.  A failing assessment gives an empty table and 0. */
+int KV_CreateJointCapacityReport(tReport* report);
 
 /* The header of the print run: the info's texts, then the active manikin's
  * data sets (their save states), body dimensions, typology, seat,

@@ -252,8 +252,11 @@ int Fill(int report_kind, long manikin, tReport* report) {
       if (PrepareComfortReport(nullptr, report, 0) != 0) return -1;
       return KV_CreateComfortReport(report, nullptr, nullptr);
     }
+    case RK_JOINTCAPACITY: {
+      const int r = KV_CreateJointCapacityReport(report);
+      return r == 0 ? PrepareJointCapacityReport(nullptr, report, 0) == 0 ? 0 : -1 : r;
+    }
     default:
-      // Joint capacity: its report builder is not part of this library yet.
       return 1;
   }
 }

@@ -50,9 +50,7 @@ int KV_AutoAnaSetGfxOutputFormat(const char* name);
 int KV_AutoAnaSetFilename(const char* name, int kind);
 /* Records the switched-on analyses of the active manikin's posture for run
  * (manikin number, task number), both counted from 1; outcome 0
- * accomplished, 1 not accomplished, 2 pre-positioning failed.  The comfort
- * and joint-capacity kinds have no report builder in this library yet:
- * switched on, they end the run with 1 (not available). */
+ * accomplished, 1 not accomplished, 2 pre-positioning failed. */
 int KV_AutoAnaRunAll(int manikin, int task, int outcome);
 /* Merges and writes the results. */
 int KV_AutoAnaGenResults(void);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -147,13 +148,89 @@ TEST_F(AutoAnalysis, MissingManikinAndNames) {
   EXPECT_NE(header.find("TX_KV_PrintVersion;Version 3.9.17"), std::string::npos) << header;
 }
 
-TEST_F(AutoAnalysis, BuildersNotYetAvailableReportOne) {
+// The joint-capacity kind: one row per joint of the whole body, its short
+// name and the used share of its range in percent, as python reads the file.
+TEST_F(AutoAnalysis, JointCapacityOfTheRun) {
   const long man = Create("Man");
   ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  const std::string out = temp_.file("capacity");
+  ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+  ASSERT_EQ(KV_AutoAnaSetTxtOutputFormat("Excel"), 0);
   ASSERT_EQ(KV_AutoAnaSetFilename("ManA", DST_BODYMEAS), 0);
   ASSERT_EQ(KV_AutoAnaSetFilename("TaskA", DST_TASK), 0);
   ASSERT_EQ(KV_AutoAnaUseJointCapacity(), 0);
-  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1);
+  ASSERT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
+  ASSERT_EQ(KV_AutoAnaGenResults(), 0);
+  tReport report{};
+  ASSERT_EQ(KV_CreateJointCapacityReport(&report), 0);
+  const int joints = report.table.rows;
+  FreeReport(&report);
+  ASSERT_GT(joints, 50);
+  const std::vector<std::string> rows = CsvRows(out + "_jointcapacity.csv");
+  int shoulder = 0, data = 0;
+  for (const std::string& row : rows) {
+    const std::size_t last = row.rfind('|', row.size() - 2);
+    if (last == std::string::npos) continue;
+    const std::string cell = row.substr(last + 1, row.find('|', last + 1) - last - 1);
+    char* end = nullptr;
+    const double percent = std::strtod(cell.c_str(), &end);
+    if (end == cell.c_str()) continue;
+    ++data;
+    EXPECT_GE(percent, 0.0) << row;
+    if (row.rfind("GSR|", 0) == 0) ++shoulder;
+  }
+  EXPECT_EQ(shoulder, 1) << Read(out + "_jointcapacity.csv");
+  EXPECT_EQ(data, joints) << Read(out + "_jointcapacity.csv");
+}
+
+// The joint-capacity section as HTML (cells read by python's html.parser)
+// and as LaTeX (compiled by pdflatex with the installation's TeX folder).
+TEST_F(AutoAnalysis, JointCapacityAsHtmlAndLatex) {
+  const long man = Create("Man");
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  for (const char* format : {"HTML", "LaTex"}) {
+    KV_AutoAnaClear();
+    const std::string out = temp_.file(std::string("capacity_") + format);
+    ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+    ASSERT_EQ(KV_AutoAnaSetTxtOutputFormat(format), 0);
+    ASSERT_EQ(KV_AutoAnaSetFilename("ManA", DST_BODYMEAS), 0);
+    ASSERT_EQ(KV_AutoAnaSetFilename("TaskA", DST_TASK), 0);
+    ASSERT_EQ(KV_AutoAnaUseJointCapacity(), 0);
+    ASSERT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
+    ASSERT_EQ(KV_AutoAnaGenResults(), 0);
+    if (std::string(format) == "HTML") {
+      const std::string file = out + "_jointcapacity.html";
+      const std::string script =
+          temp_.write("cells.py",
+                      "import sys\n"
+                      "from html.parser import HTMLParser\n"
+                      "class P(HTMLParser):\n"
+                      "    cells, on = [], False\n"
+                      "    def handle_starttag(self, tag, attrs):\n"
+                      "        if tag in ('td', 'th'): self.on = True; self.cells.append('')\n"
+                      "    def handle_endtag(self, tag):\n"
+                      "        if tag in ('td', 'th'): self.on = False\n"
+                      "    def handle_data(self, data):\n"
+                      "        if self.on: self.cells[-1] += data\n"
+                      "p = P()\n"
+                      "p.feed(open(sys.argv[1], encoding='iso-8859-1').read())\n"
+                      "open(sys.argv[2], 'w').write('\\n'.join(c.strip() for c in p.cells))\n");
+      const std::string cells = temp_.file("cells.txt");
+      ASSERT_EQ(korvel_test::RunTool({"/usr/bin/python3", script, file, cells}), 0) << Read(file);
+      const std::string text = Read(cells);
+      EXPECT_NE(text.find("\nGSR\n"), std::string::npos) << text.substr(0, 400);
+      EXPECT_NE(text.find("TX_KV_DiscomfortPerc"), std::string::npos) << text.substr(0, 400);
+    } else {
+      const std::string file = out + "_jointcapacity.tex";
+      ASSERT_NE(Read(file).find("GSR"), std::string::npos) << Read(file).substr(0, 400);
+      korvel_test::ScopedEnv tex("TEXINPUTS", korvel_test::SourceDir() + "/runtime/tex:");
+      EXPECT_EQ(korvel_test::RunTool({"/usr/bin/pdflatex", "-interaction=batchmode",
+                                      "-halt-on-error", "-output-directory", temp_.path(), file}),
+                0);
+      EXPECT_FALSE(
+          Read(temp_.file(std::string("capacity_") + format + "_jointcapacity.pdf")).empty());
+    }
+  }
 }
 
 // The comfort kind: the run's discomfort report holds the kernel's comfort

@@ -13,6 +13,8 @@
 //                        step (init, defaults, use, read:FILE, write:FILE,
 //                        readnull, appid:N, globname, active, simulation)
 //                        and prints one line per step
+//   misc_child nasa      creates a typology Man and prints the result code of
+//                        a whole-body NASA posture analysis of it
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +29,9 @@
 #include "misc/debug_object.h"
 #include "misc/iso5006/Iso5006ConfigParam.h"
 #include "misc/iso5006/iso5006.h"
+#include "misc/process/nasakernel.h"
 #include "misc/xml_input_output_exception.h"
+#include "testsupport/kvs_typology_manikin.h"
 
 using NS_XMLInputOutput::DebugObject;
 
@@ -122,6 +126,22 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "iso5006") return RunIso5006(argc, argv);
+  if (mode == "nasa") {
+    long id = 0;
+    const long created =
+        KVS_Init() == KVSERR_OK ? korvel_test::CreateTypologyManikin("Man", &id) : -1;
+    std::printf("create %ld\n", created);
+    int32_t regions[] = {NDB_WHOLE_BODY};
+    tNasaDiscomfParam param{};
+    param.analysis = NDA_POSTURE;
+    param.numBodyRegions = 1;
+    param.bodyRegions = regions;
+    std::printf("set %d\n", NASA_SetDiscomfParameter(&param));
+    tNasaDiscomfResult result{};
+    std::printf("nasa %d\n", NASA_CalculateDiscomfResult(id, &result));
+    NASA_DestroyDiscomfResultContent(&result);
+    return 0;
+  }
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 1;
 }
