@@ -18,6 +18,7 @@ CsvTable::CsvTable(const std::string& path, const std::string& tableName) {
     return;
   }
   const std::vector<std::string> header = AC_SplitCsvLine(line);
+  for (const std::string& column : header) columns_[column];
   int row = 0;
   while (std::getline(in, line)) {
     const std::vector<std::string> fields = AC_SplitCsvLine(line);

@@ -7,6 +7,7 @@
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -234,6 +235,11 @@ MotionSimulationTask::Errorcode MotionSimulationTask::load(const std::string& fi
   DOMDocument* document = nullptr;
   try {
     LocalFileInputSource source(XmlText(fileName).get());
+    // A file that does not open is the parser's exception, not an error in
+    // a document.
+    std::unique_ptr<BinInputStream> probe(source.makeStream());
+    if (!probe) return XML_EXCEPTION;
+    probe.reset();
     XercesDOMParser parser;
     SecurityManager security;
     security.setEntityExpansionLimit(kEntityExpansionLimit);
