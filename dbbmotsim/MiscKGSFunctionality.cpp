@@ -398,12 +398,10 @@ int AC_GetBodyMeasure(long manikin, const std::string& measureName, double& valu
     DestroyListObjectCont(&object, LT_BODYMEAS_W_IDS);
     return static_cast<int>(rc);
   }
+  // A name the kernel does not know is not among the measures either: -1.
   long id = 0;
-  rc = KVS_MapName2Id(manikin, MPM_BODYMEAS, measureName.c_str(), &id);
   int result = -1;
-  if (rc != KVSERR_OK) {
-    result = static_cast<int>(rc);
-  } else {
+  if (KVS_MapName2Id(manikin, MPM_BODYMEAS, measureName.c_str(), &id) == KVSERR_OK) {
     for (int i = 0; i < list.count; ++i)
       if (list.ids[i] == id) {
         value = list.values[i];

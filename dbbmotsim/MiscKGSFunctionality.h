@@ -64,7 +64,8 @@ int AC_SetStartElementCoordSys(long manikin, const t3DPoint& position,
 // The joint's angles in degrees; zeros for an unknown name or a failure.
 t3DVector AC_GetJointAngles(long manikin, const std::string& jointName);
 // "BODY_HEIGHT" and "SITTING_HEIGHT" from the manikin state, any other name
-// from the computed body measures (-1 when not among them).  value is 0 on
+// from the computed body measures (-1 when not among them, an unknown name
+// included).  value is 0 on
 // failure.
 int AC_GetBodyMeasure(long manikin, const std::string& measureName, double& value);
 // The skin surface (generic or individual name) as a B-spline surface.

@@ -233,8 +233,21 @@ TEST_F(GeometryAccess, ManikinAccessAgainstTheKernel) {
   EXPECT_GT(value, 1000.0);
   ASSERT_EQ(AC_GetBodyMeasure(man_, "SITTING_HEIGHT", value), 0);
   EXPECT_DOUBLE_EQ(value, state.leadMeasures[2]);
+  // Any other measure by its generic name: the value the kernel lists.
+  tListObject measures{};
+  ASSERT_EQ(KVS_CalcBodyMeasures(man_, BMD_SYSTEM, &measures.bodyMeasIds), KVSERR_OK);
+  ASSERT_GT(measures.bodyMeasIds.count, 2);
+  for (int i : {0, measures.bodyMeasIds.count - 1}) {
+    char* name = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(man_, MPM_BODYMEAS, measures.bodyMeasIds.ids[i], OF_GENERIC, &name),
+              KVSERR_OK);
+    ASSERT_EQ(AC_GetBodyMeasure(man_, name, value), 0) << name;
+    EXPECT_DOUBLE_EQ(value, measures.bodyMeasIds.values[i]) << name;
+    StrFreeF2(&name, __FILE__, __LINE__);
+  }
+  DestroyListObjectCont(&measures, LT_BODYMEAS_W_IDS);
   value = 5;
-  EXPECT_NE(AC_GetBodyMeasure(man_, "NO_SUCH_MEASURE", value), 0);
+  EXPECT_EQ(AC_GetBodyMeasure(man_, "NO_SUCH_MEASURE", value), -1);
   EXPECT_EQ(value, 0.0);
 
   // Joint angles by name.

@@ -257,21 +257,17 @@ TEST_F(TaskDocument, FailedSaveKeepsThePreviousFile) {
   struct stat st {};
   ASSERT_EQ(stat(asDir.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  const std::string dir = temp_.file("locked");
-  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-  const std::string path = dir + "/task.xml";
+  // No temporary file can be made beside the target (its name would be
+  // too long): the save fails and the previous file stays as it was.
+  const std::string longName = temp_.write(std::string(250, 'n') + ".xml", "previous");
+  EXPECT_EQ(Sample().save(longName), MotionSimulationTask::XML_EXCEPTION);
+  EXPECT_EQ(korvel_test::TempDir::read(longName), "previous");
+  // A successful save replaces it whole.
+  const std::string path = temp_.write("task.xml", "previous");
   ASSERT_EQ(Sample().save(path), MotionSimulationTask::OK);
-  const std::string before = korvel_test::TempDir::read(path);
-  ASSERT_FALSE(before.empty());
-  // No temporary file can be made beside it: the save fails, the file stays.
-  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-  MotionSimulationTask other;
-  other.action = "Other";
-  const MotionSimulationTask::Errorcode rc = other.save(path);
-  chmod(dir.c_str(), 0755);
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-  EXPECT_EQ(rc, MotionSimulationTask::XML_EXCEPTION);
-  EXPECT_EQ(korvel_test::TempDir::read(path), before);
+  MotionSimulationTask back;
+  EXPECT_EQ(back.load(path), MotionSimulationTask::OK);
+  EXPECT_EQ(back.action, "Entry");
 }
 
 }  // namespace

@@ -44,7 +44,16 @@ void BuildJointNameMap(std::map<std::string, std::string>& names) {
     params.nation = 21401;
     params.childAge = -1;
     params.accelerationYear = 2009;
-    if (KVS_CreateManikin("TMP-Manikin", &definition, &params, &manikin) != KVSERR_OK) return;
+    long rc = KVS_CreateManikin("TMP-Manikin", &definition, &params, &manikin);
+    // An installation whose data of the nation do not reach back to 2009
+    // gets the nation's reference year: the names do not depend on it.
+    long first = 0, last = 0, reference = 0;
+    if (rc == KVSERR_INVALID_ACCELERATION_YEAR &&
+        KVS_GetAccelerationRangeForNation(params.nation, &first, &last, &reference) == KVSERR_OK) {
+      params.accelerationYear = reference;
+      rc = KVS_CreateManikin("TMP-Manikin", &definition, &params, &manikin);
+    }
+    if (rc != KVSERR_OK) return;
     temporary = true;
   }
   tListObject list{};
