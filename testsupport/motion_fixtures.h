@@ -24,10 +24,11 @@ namespace korvel_test {
 // the xy plane; "LZ" line along z; "S" segment (1, 1, 1)-(4, 5, 1); "PL"
 // polyline from (7, 8, 9); "C" circle; "E" plane z = -2 with normal +z;
 // "EDOWN" plane z = 3 with normal -z; "B" B-spline curve (cubic, range
-// [2, 4]); "F" bilinear B-spline surface on u [1, 3], v [0, 2].
+// [2, 4]); "F" bilinear B-spline surface on u [1, 3], v [0, 2]; "K" the
+// straight curve on "F" from (u, v) = (1.5, 0.5) to (2.5, 1.5) over [0, 1].
 struct MotionStore {
   unsigned long point = 0, line = 0, line120 = 0, lineZ = 0, segment = 0, polyline = 0, circle = 0,
-                plane = 0, planeDown = 0, curve = 0, surface = 0;
+                plane = 0, planeDown = 0, curve = 0, surface = 0, cons = 0;
 
   static unsigned long Make(long type, const char* name) {
     long changed = 0;
@@ -70,6 +71,17 @@ struct MotionStore {
     t3DPoint rows[2][2] = {{{0, 0, 0}, {0, 10, 0}}, {{10, 0, 0}, {10, 10, 4}}};
     t3DPoint* grid[2] = {rows[0], rows[1]};
     EXPECT_EQ(set_BSplineSurface(surface, 2, 2, 0, 0, 4, 4, ku, kv, grid, nullptr), 0);
+    cons = Make(GT_CONS, "K");
+    double kc[4] = {0, 0, 1, 1};
+    tParamPoint uv[2] = {{1.5, 0.5}, {2.5, 1.5}};
+    tCurveOnSurface in{};
+    in.numKnots = 4;
+    in.knots = kc;
+    in.numCtrlPoints = 2;
+    in.ctrlPoints = uv;
+    in.order = 2;
+    in.actualSurface.objGlobalID = static_cast<long>(surface);
+    EXPECT_EQ(set_CurveOnSurface(cons, &in), 0);
   }
 };
 

@@ -306,6 +306,11 @@ TEST_F(GeometryAccess, TargetObjectsForRestrictions) {
   ASSERT_EQ(AC_GetGeoObjectIdsByName("P", g, l, k), 0);
   EXPECT_EQ(AC_DefineTargetRestrictionObject(man_, k, l, "TargetPoint", kernelId), 0);
   EXPECT_NE(AC_DefineTargetRestrictionObject(man_, GT_POINT, 999999, "Nothing", kernelId), 0);
+  // A curve on a surface cannot be a target object.
+  ASSERT_EQ(AC_GetGeoObjectIdsByName("K", g, l, k), 0);
+  ASSERT_EQ(k, GT_CONS);
+  EXPECT_EQ(AC_DefineTargetRestrictionObject(man_, k, l, "TargetCurve", kernelId), -1);
+  EXPECT_NE(KVS_GetTargetRestriObjectId(man_, "TargetCurve", &found), KVSERR_OK);
   KVS_DelAllTargetRestriObject();
 }
 
