@@ -25,10 +25,12 @@ namespace korvel_test {
 // polyline from (7, 8, 9); "C" circle; "E" plane z = -2 with normal +z;
 // "EDOWN" plane z = 3 with normal -z; "B" B-spline curve (cubic, range
 // [2, 4]); "F" bilinear B-spline surface on u [1, 3], v [0, 2]; "K" the
-// straight curve on "F" from (u, v) = (1.5, 0.5) to (2.5, 1.5) over [0, 1].
+// straight curve on "F" from (u, v) = (1.5, 0.5) to (2.5, 1.5) over [0, 1];
+// "FACE" the face of "F" inside the square [1.5, 2.5] x [0.5, 1.5], bounded
+// by the curves on it "K0" to "K3".
 struct MotionStore {
   unsigned long point = 0, line = 0, line120 = 0, lineZ = 0, segment = 0, polyline = 0, circle = 0,
-                plane = 0, planeDown = 0, curve = 0, surface = 0, cons = 0;
+                plane = 0, planeDown = 0, curve = 0, surface = 0, cons = 0, face = 0;
 
   static unsigned long Make(long type, const char* name) {
     long changed = 0;
@@ -82,6 +84,19 @@ struct MotionStore {
     in.order = 2;
     in.actualSurface.objGlobalID = static_cast<long>(surface);
     EXPECT_EQ(set_CurveOnSurface(cons, &in), 0);
+    const double ring[5][2] = {{1.5, 0.5}, {2.5, 0.5}, {2.5, 1.5}, {1.5, 1.5}, {1.5, 0.5}};
+    tCurveOnSurfacePart parts[4];
+    for (int i = 0; i < 4; ++i) {
+      const unsigned long c = Make(GT_CONS, ("K" + std::to_string(i)).c_str());
+      tParamPoint ends[2] = {{ring[i][0], ring[i][1]}, {ring[i + 1][0], ring[i + 1][1]}};
+      in.ctrlPoints = ends;
+      EXPECT_EQ(set_CurveOnSurface(c, &in), 0);
+      parts[i] = tCurveOnSurfacePart{
+          {GT_CONS, static_cast<int>(c), static_cast<long>(c), nullptr}, 0.0, 1.0};
+    }
+    face = Make(GT_FACE, "FACE");
+    const tFaceBoundary loop{4, parts};
+    EXPECT_EQ(set_Face(face, surface, 1, &loop), 0);
   }
 };
 

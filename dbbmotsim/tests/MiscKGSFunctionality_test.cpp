@@ -311,6 +311,15 @@ TEST_F(GeometryAccess, TargetObjectsForRestrictions) {
   ASSERT_EQ(k, GT_CONS);
   EXPECT_EQ(AC_DefineTargetRestrictionObject(man_, k, l, "TargetCurve", kernelId), -1);
   EXPECT_NE(KVS_GetTargetRestriObjectId(man_, "TargetCurve", &found), KVSERR_OK);
+  // A face: its surface and boundary curves first, under their store names,
+  // then the face under the name given; the identifier is the face's.
+  ASSERT_EQ(AC_GetGeoObjectIdsByName("FACE", g, l, k), 0);
+  const int rc = AC_DefineTargetRestrictionObject(man_, k, l, "TargetFace", kernelId);
+  EXPECT_TRUE(rc == KVSERR_OK || rc == KVSERR_TARGET_OBJECT_HEALED) << rc;
+  for (const char* part : {"F", "K0", "K3"})
+    EXPECT_EQ(KVS_GetTargetRestriObjectId(man_, part, &found), KVSERR_OK) << part;
+  ASSERT_EQ(KVS_GetTargetRestriObjectId(man_, "TargetFace", &found), KVSERR_OK);
+  EXPECT_EQ(found, kernelId);
   KVS_DelAllTargetRestriObject();
 }
 
