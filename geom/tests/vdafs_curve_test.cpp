@@ -23,6 +23,7 @@
 #include "geom/vda/vft.h"
 #include "geom/vda/vftio.h"
 #include "geom/vdafs_import.h"
+#include "platform/modeller/construct.h"
 #include "platform/modeller/kinds.h"
 #include "platform/modeller/occt_geometry.h"
 #include "platform/modeller/queries.h"
@@ -731,4 +732,142 @@ TEST(VdaConversion, FailingStageGivesItsStatus) {
     EXPECT_EQ(total, c.total) << c.file;
     endVFSImport();
   }
+}
+
+namespace {
+
+// Converts the statements (after a header) into a fresh entity list.
+struct Converted {
+  Translation t;
+  ENTITY_LIST list;
+  int converted = 0;
+  Msgs messages;
+  explicit Converted(const std::vector<std::string>& body) {
+    std::vector<std::string> lines = {"H = HEADER / 0"};
+    lines.insert(lines.end(), body.begin(), body.end());
+    lines.push_back("H = END");
+    const std::string name = t.input(Numbered(lines));
+    initVFSImport(&list);
+    int read = 0, code = 0;
+    vftmain(name.c_str(), static_cast<int>(name.size()), &read, &converted, &code);
+    EXPECT_EQ(code, 0);
+    messages = t.messages();
+  }
+  ~Converted() { endVFSImport(); }
+};
+
+// The square's four CONS and a FACE over them; `backwards` lists the entries
+// in the opposite order.
+std::vector<std::string> Square(const std::string& surf, bool clockwise, double start, double end,
+                                bool backwards = false) {
+  std::vector<std::string> out;
+  double c[5][2] = {{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}, {0.2, 0.2}};
+  if (clockwise)
+    for (int i = 0; i < 2; ++i) std::swap(c[i], c[4 - i]);
+  std::vector<std::string> face = {surf, "1", "4"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string b = "B" + std::to_string(i), k = "K" + std::to_string(i);
+    const std::vector<std::string> cv =
+        Statement(b + " = CURVE /", {"1", "0.", "1.", "2", "0.", "1.", "0.", "0.", "0.", "0."});
+    const std::vector<std::string> cons = Statement(
+        k + " = CONS /", {surf, b, "0.", "1.", "1", "0.", "1.", "2", R(c[i][0]),
+                          R(c[i + 1][0] - c[i][0]), R(c[i][1]), R(c[i + 1][1] - c[i][1])});
+    out.insert(out.end(), cv.begin(), cv.end());
+    out.insert(out.end(), cons.begin(), cons.end());
+    face.insert(backwards ? face.begin() + 3 : face.end(), {k, R(start), R(end)});
+  }
+  const std::vector<std::string> f = Statement("FC = FACE /", face);
+  out.insert(out.end(), f.begin(), f.end());
+  return out;
+}
+
+const std::vector<std::string> kFlat =
+    Statement("SF = SURF /", {"1",  "1",  "0.", "1.", "0.", "1.", "2",  "2",  "0.", "1.",
+                              "0.", "0.", "0.", "0.", "1.", "0.", "0.", "0.", "0.", "0."});
+
+double RealOf(ENTITY* e, const char* name) {
+  ATTRIB_GEN_NAME* a = nullptr;
+  api_find_named_attribute(e, name, a);
+  auto* r = dynamic_cast<ATTRIB_GEN_REAL*>(a);
+  return r != nullptr ? r->value() : -12345.0;
+}
+
+}  // namespace
+
+// Faces: a clockwise outer boundary is reversed with its parameter
+// attributes negated and swapped; an entry running backwards negates its
+// curve; a face on a CONS without an entity is not built.
+TEST(VdaConversion, FaceLoops) {
+  struct Case {
+    bool clockwise;
+    double start, end;
+    bool backwards;
+    double lower, upper;  // expected on every coedge
+  };
+  // The third: clockwise curves run backwards, so the loop is counter-clockwise.
+  for (const Case& c :
+       {Case{false, 0.0, 1.0, false, 0.0, 1.0}, Case{true, 0.0, 1.0, false, -1.0, 0.0},
+        Case{true, 1.0, 0.0, true, -1.0, 0.0}}) {
+    std::vector<std::string> body = kFlat;
+    const std::vector<std::string> sq = Square("SF", c.clockwise, c.start, c.end, c.backwards);
+    body.insert(body.end(), sq.begin(), sq.end());
+    Converted run(body);
+    auto* face = dynamic_cast<FACE*>(vfsEntity(IdOf(FaceTree, "FC")));
+    ASSERT_NE(face, nullptr);
+    int type = 0;
+    ASSERT_TRUE(api_loop_type(face->loop(), type).ok());
+    EXPECT_EQ(type, 1) << c.clockwise << c.start;
+    COEDGE* e = face->loop()->start();
+    for (int i = 0; i < 4; ++i, e = e->next()) {
+      EXPECT_EQ(RealOf(e, "curveOnSurfaceLower"), c.lower) << c.clockwise << c.start;
+      EXPECT_EQ(RealOf(e, "curveOnSurfaceUpper"), c.upper) << c.clockwise << c.start;
+      EXPECT_EQ(e->end(), e->next()->start());
+    }
+    EXPECT_TRUE(api_check_face_loops(face).ok());
+  }
+  // A boundary entry naming no CONS: no face.
+  std::vector<std::string> body = kFlat;
+  std::vector<std::string> sq = Square("SF", false, 0.0, 1.0);
+  sq.back().replace(sq.back().find("K3"), 2, "KX");
+  body.insert(body.end(), sq.begin(), sq.end());
+  Converted run(body);
+  EXPECT_EQ(vfsEntity(IdOf(FaceTree, "FC")), nullptr);
+  EXPECT_EQ(vft.CVCNT[9], 0);
+  EXPECT_EQ(vft.CVCNT[7], 4);
+}
+
+// Orders above 16 keep the 16 lowest powers of each coordinate; a copy of a
+// curve under a pure translation moves only its constant terms.
+TEST(VdaConversion, HighOrdersAreCut) {
+  std::vector<std::string> tokens = {"1", "0.", "1.", "17"};
+  for (int d = 0; d < 3; ++d)
+    for (int j = 0; j < 17; ++j) tokens.push_back(j == 0 ? R(d + 1.0) : j == 1 ? "1." : "0.");
+  std::vector<std::string> body = Statement("CV = CURVE /", tokens);
+  std::vector<std::string> surf = {"1", "1", "0.", "1.", "0.", "1.", "18", "2"};
+  for (int d = 0; d < 3; ++d)
+    for (int j = 0; j < 36; ++j)
+      surf.push_back(j == 0              ? R(d + 1.0)
+                     : j == 1 && d == 0  ? "1."
+                     : j == 18 && d == 1 ? "1."
+                                         : "0.");
+  const std::vector<std::string> s = Statement("SF = SURF /", surf);
+  body.insert(body.end(), s.begin(), s.end());
+  Converted run(body);
+  auto* c = dynamic_cast<INTCURVE*>(vfsEntity(IdOf(CurveTree, "CV")));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->def()->curve->Degree(), 15);
+  for (double t : {0.0, 0.3, 1.0}) {
+    const gp_Pnt p = c->def()->curve->Value(t);
+    EXPECT_NEAR(p.X(), 1.0 + t, 1e-9);
+    EXPECT_NEAR(p.Y(), 2.0 + t, 1e-9);
+    EXPECT_NEAR(p.Z(), 3.0 + t, 1e-9);
+  }
+  auto* sf = dynamic_cast<SPLINE*>(vfsEntity(IdOf(SurfTree, "SF")));
+  ASSERT_NE(sf, nullptr);
+  EXPECT_EQ(sf->def()->surface->UDegree(), 15);
+  const gp_Pnt q = sf->def()->surface->Value(0.5, 0.5);
+  EXPECT_NEAR(q.X(), 1.5, 1e-9);
+  EXPECT_NEAR(q.Y(), 2.5, 1e-9);
+  EXPECT_NEAR(q.Z(), 3.0, 1e-9);
+  EXPECT_TRUE(Has(run.messages, 71));
 }
