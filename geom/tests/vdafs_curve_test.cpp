@@ -634,6 +634,11 @@ TEST(VdaConversion, EveryKindEndToEnd) {
   const int expected[10] = {0, 2, 5, 1, 10, 1, 2, 8, 3, 2};
   for (int k = 1; k <= 9; ++k) EXPECT_EQ(vft.CVCNT[k], expected[k]) << k;
   EXPECT_EQ(converted, 34);
+  // The statistics: read, converted (copies included), errors, left out.
+  const std::string report = t.readReport();
+  EXPECT_NE(report.find("S5     1     2     0    -1"), std::string::npos);   // POINT
+  EXPECT_NE(report.find("S8     5    10     0    -5"), std::string::npos);   // CURVE
+  EXPECT_NE(report.find("S13     1     2     0    -1"), std::string::npos);  // FACE
   endVFSImport();
   EXPECT_EQ(vdafs_test::CountEntries(t.tmp().path()), 0);
 }
