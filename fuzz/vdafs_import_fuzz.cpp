@@ -1,18 +1,23 @@
 // Bytes as the input file of a VDA-FS import with the shipped message file
-// and a temporary directory of its own.  The import must give a result, and
-// no file of the run may stay in the temporary directory.
+// and a temporary directory of its own, into a store that already holds
+// objects.  The import must give a result, every object it made must be
+// readable, and no file of the run may stay in the temporary directory.
 #include <dirent.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "base/baseutils.h"
 #include "base/memory.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
+#include "geom/geom_manager.h"
+#include "geom/kgs.h"
 #include "geom/vdafs_import.h"
 #include "korvel_source_dir.h"
 
@@ -37,6 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directory(t);
     setenv("TMP_DIR", t.c_str(), 1);
     setenv("HEADER", (std::string(KORVEL_SOURCE_DIR) + "/runtime/vda").c_str(), 1);
+    // The store stays for the whole run and holds what a first import of a
+    // shipped seed made.
+    GEOMETRY_MANAGER::Exemplar("korvel.jou");
+    const std::string seed =
+        std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/vdafs_import_fuzz/curves.vda";
+    tGeoIDList geo{};
+    tIDList ids{};
+    int reserved = 0;
+    KGS_ImportVDAFSFile(seed.c_str(), (dir + "/seed.txt").c_str(), &geo, &ids, &reserved);
+    MemFreeF2(reinterpret_cast<void**>(&geo.types), __FILE__, __LINE__);
+    MemFreeF2(reinterpret_cast<void**>(&geo.localIDs), __FILE__, __LINE__);
+    MemFreeF2(reinterpret_cast<void**>(&geo.globalIDs), __FILE__, __LINE__);
+    MemFreeF2(reinterpret_cast<void**>(&ids.ids), __FILE__, __LINE__);
     return t;
   }();
   const std::string input = dir + "/input.vda", report = dir + "/report.txt";
@@ -46,8 +64,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tIDList ids{};
   int reserved = -1;
   const int rc = KGS_ImportVDAFSFile(input.c_str(), report.c_str(), &geo, &ids, &reserved);
-  if ((rc != 0 && rc != 1) || reserved != 0) std::abort();
-  if (!Empty(tmp)) std::abort();
+  if ((rc != 0 && rc != 1) || reserved != 0) {
+    std::fprintf(stderr, "rc %d\n", rc);
+    std::abort();
+  }
+  if (!Empty(tmp)) {
+    std::fprintf(stderr, "left\n");
+    std::abort();
+  }
+  for (long i = 0; i < geo.count; ++i) {
+    kvs_geometry_object record{};
+    const long got =
+        KGS_GetData(geo.types[i], static_cast<unsigned long>(geo.globalIDs[i]), &record);
+    DestroyGeoObjCont(&record);
+    if (got != 0 && got != 3003) {
+      std::fprintf(stderr, "type %ld: %ld\n", geo.types[i], got);
+      std::abort();
+    }
+  }
+  // The objects of this run go again, so that the store keeps its size.
+  for (long i = 0; i < geo.count; ++i)
+    KGSU_DeleteByIndex(static_cast<unsigned long>(geo.globalIDs[i]));
   MemFreeF2(reinterpret_cast<void**>(&geo.types), __FILE__, __LINE__);
   MemFreeF2(reinterpret_cast<void**>(&geo.localIDs), __FILE__, __LINE__);
   MemFreeF2(reinterpret_cast<void**>(&geo.globalIDs), __FILE__, __LINE__);

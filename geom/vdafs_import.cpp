@@ -7,14 +7,6 @@
 #include "geom/vda/numbering_check.h"
 #include "geom/vda/vft.h"
 
-namespace {
-ENTITY_LIST* g_importList = nullptr;
-}  // namespace
-
-void initVFSImport(ENTITY_LIST* list) { g_importList = list; }
-void endVFSImport() { g_importList = nullptr; }
-ENTITY_LIST* VfsImportList() { return g_importList; }
-
 void RemoveDeletable(ENTITY_LIST* list) {
   if (list == nullptr) return;
   std::vector<ENTITY*> marked;

@@ -139,7 +139,7 @@ TEST(VdaReport, ShippedMessageFileByteForByte) {
       "END HD       reached\n"
       "\n" +
       eq + "\n" + "  Element          read   converted      errors    left out\n" + dash + "\n" +
-      "  POINT               1           0           0           1\n"
+      "  POINT               1           1           0           0\n"
       "  PSET                0           0           0           0\n"
       "  MDI                 0           0           0           0\n"
       "  CURVE               0           0           0           0\n"
@@ -152,7 +152,7 @@ TEST(VdaReport, ShippedMessageFileByteForByte) {
       "  TMAT                0           0           0           0\n"
       "  TLIST               0           0           0           0\n" +
       dash + "\n" +
-      "  Total               1           0           0           1\n\n"
+      "  Total               1           1           0           0\n\n"
       "  Records read:         6\n" +
       eq + "\n";
   EXPECT_EQ(got, expected);
@@ -184,7 +184,7 @@ TEST(VdaReport, ShortMessageFileKeepsEarlierTexts) {
   const std::string report = t.readReport();
   EXPECT_EQ(report.find("H1 "), std::string::npos);  // no heading
   EXPECT_NE(report.find("#NEW29"), std::string::npos);
-  EXPECT_NE(report.find("S5     1     0     0     1"), std::string::npos);
+  EXPECT_NE(report.find("S5     1     1     0     0"), std::string::npos);
 }
 
 TEST(VdaReport, NoFileLeftAfterFailures) {
@@ -824,7 +824,7 @@ TEST(VdaPhase1, GroupsMatricesAndLists) {
   }
 }
 
-TEST(VdaImport, EntryInsertsNothingYetAndCleansUp) {
+TEST(VdaImport, EntryInsertsThePointAndCleansUp) {
   SavedEnvironment restore;
   korvel_test::TempDir tmp, dir;
   ScopedEnv tmpEnv("TMP_DIR", tmp.path());
@@ -837,7 +837,7 @@ TEST(VdaImport, EntryInsertsNothingYetAndCleansUp) {
   EXPECT_EQ(KGS_ImportVDAFSFile(input.c_str(), dir.file("a.rep").c_str(), &geo, &ids, &reserved),
             0);
   EXPECT_EQ(reserved, 0);
-  EXPECT_EQ(geo.count, 0);
+  EXPECT_EQ(geo.count, 1);
   EXPECT_EQ(ids.count, 0);
   EXPECT_EQ(vdafs_test::CountEntries(tmp.path()), 0);
   EXPECT_NE(korvel_test::TempDir::read(dir.file("a.rep")).find("HEADER H        found"),

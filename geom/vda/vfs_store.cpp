@@ -256,6 +256,11 @@ void GrpSlnLevel(VfsElement* group, VfsElement* tmat, std::unordered_set<const V
 
 }  // namespace
 
+VfsElement* VfsFirstElement(int kind) {
+  if (!KnownKind(kind) || g_byNumber[kind].empty()) return nullptr;
+  return g_byNumber[kind][0];
+}
+
 int32_t VfsRunningNumber(int kind) { return KnownKind(kind) ? g_running[kind] : 0; }
 int32_t VfsIdTotal() { return g_total; }
 void VfsSetLinearChainSearch(bool linear) { g_linear = linear; }

@@ -43,6 +43,8 @@ extern TransformRef* Matrizen;
 int32_t VfsRunningNumber(int kind);
 // The identifier total (1 after a reset; after SetAllIDs the next free one).
 int32_t VfsIdTotal();
+// The kind's first element in input order (the head of its chain), or null.
+VfsElement* VfsFirstElement(int kind);
 // The root of a kind's tree, null for an unknown kind.
 VfsElement** VfsRoot(int kind);
 

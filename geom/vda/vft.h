@@ -154,6 +154,11 @@ void vftrec(int* more, int* status);
 void vftback(int* status);
 void vftread(int* count, int* status);
 void vftprep(int* status);
+// Phase 2: converts the elements and their copies into modeller entities
+// (geom/vda/vfs_modeller.h), kind by kind.  *total: the sum of the
+// conversion counters; *status 0, or the failed stage: 1 POINT, 2 PSET,
+// 3 MDI, 4 CURVE, 5 CIRCLE, 6 SURF, CONS, FACE or GROUP.
+void vftconv(int* total, int* status);
 // Resets the record reader (blank record, flags, counts, tokens).
 void VftResetReader();
 
@@ -177,6 +182,11 @@ void rdmdi(int* ok, int* status);
 void rdgrou(int* ok, int* status);
 void rdtmat(int* ok, int* status);
 void rdtlis(int* ok, int* status);
+void rdcirc(int* ok, int* status);
+void rdcurv(int* ok, int* status);
+void rdcons(int* ok, int* status);
+void rdsurf(int* ok, int* status);
+void rdface(int* ok, int* status);
 
 // Restarts the generated names (DUMMY, PELE, MELE) from 0: for tests only;
 // the translator keeps counting for the life of the library.

@@ -334,3 +334,15 @@ bool VftReadInt(const std::string& text, int& value) {
   value = static_cast<int>(v);
   return true;
 }
+
+long long VftRemainingBytes(int unit) {
+  FILE* f = FtnStream(unit);
+  if (f == nullptr) return 0;
+  const long pos = std::ftell(f);
+  if (pos < 0) return 0;
+  Forget(unit);
+  if (std::fseek(f, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(f);
+  std::fseek(f, pos, SEEK_SET);
+  return end > pos ? end - pos : 0;
+}

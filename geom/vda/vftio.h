@@ -51,6 +51,9 @@ int VftBackRecord(int unit);
 
 // Positions the unit at its start.
 int VftRewind(int unit);
+// The bytes from the unit's position to the end of its file (0 when the
+// unit is not open or cannot tell).
+long long VftRemainingBytes(int unit);
 
 // One value for a format.
 struct VftValue {

@@ -365,8 +365,14 @@ void vftmain(const char* name, int nameLength, int* readCount, int* convertedCou
       *code = 1;
     } else {
       vftprep(&status);
-      if (status != 0) *code = 3;
-      // The conversion of the elements into modeller entities follows here.
+      if (status != 0) {
+        *code = 3;
+      } else {
+        // A failing stage of the conversion leaves the code as it is; what
+        // the stages before it converted stays counted.
+        int stage = 0;
+        vftconv(convertedCount, &stage);
+      }
     }
   }
   vftclose(&status);

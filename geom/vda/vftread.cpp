@@ -14,8 +14,8 @@ bool Digit(char c) { return c >= '0' && c <= '9'; }
 // The readers of the element statements; the kinds without one yet are
 // skipped with the "not supported" warning.
 VftReader g_readers[17] = {
-    nullptr, &rdpoin, &rdpset, &rdmdi,  nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, &rdgrou, nullptr, nullptr, &rdtmat, &rdtlis,
+    nullptr, &rdpoin, &rdpset, &rdmdi,  &rdcurv, &rdcirc, &rdsurf, nullptr, nullptr,
+    nullptr, nullptr, &rdcons, &rdgrou, &rdface, nullptr, &rdtmat, &rdtlis,
 };
 
 // The statistics slot of an element statement.

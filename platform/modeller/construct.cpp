@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/modeller/occt_geometry.h"
+#include "platform/modeller/queries.h"
 
 namespace {
 
@@ -472,4 +473,101 @@ outcome api_modify_ellipse(EDGE* edge, const SPAposition& centre, const SPAunit_
   if (edge->end() != nullptr && edge->end()->geometry() != nullptr)
     edge->end()->geometry()->set_coords(curve->eval_position(end_angle));
   return outcome();
+}
+
+// ---------------------------------------------------------------- rational queries
+
+bool bs3_curve_rational(bs3_curve c) {
+  return c != nullptr && !c->curve.IsNull() && c->curve->IsRational();
+}
+bool bs2_curve_rational(bs2_curve c) {
+  return c != nullptr && !c->curve.IsNull() && c->curve->IsRational();
+}
+bool bs3_surface_rational_u(bs3_surface s) {
+  return s != nullptr && !s->surface.IsNull() && s->surface->IsURational();
+}
+bool bs3_surface_rational_v(bs3_surface s) {
+  return s != nullptr && !s->surface.IsNull() && s->surface->IsVRational();
+}
+std::vector<double> bs3_curve_weights(bs3_curve c) {
+  std::vector<double> w;
+  if (!bs3_curve_rational(c)) return w;
+  for (int i = 1; i <= c->curve->NbPoles(); ++i) w.push_back(c->curve->Weight(i));
+  return w;
+}
+std::vector<double> bs2_curve_weights(bs2_curve c) {
+  std::vector<double> w;
+  if (!bs2_curve_rational(c)) return w;
+  for (int i = 1; i <= c->curve->NbPoles(); ++i) w.push_back(c->curve->Weight(i));
+  return w;
+}
+std::vector<double> bs3_surface_weights(bs3_surface s) {
+  std::vector<double> w;
+  if (!bs3_surface_rational_u(s) && !bs3_surface_rational_v(s)) return w;
+  for (int i = 1; i <= s->surface->NbUPoles(); ++i)
+    for (int j = 1; j <= s->surface->NbVPoles(); ++j) w.push_back(s->surface->Weight(i, j));
+  return w;
+}
+
+bs2_curve bs2_curve_negate(bs2_curve c) {
+  if (c == nullptr || c->curve.IsNull()) return nullptr;
+  const Handle(Geom2d_BSplineCurve)& g = c->curve;
+  const int np = g->NbPoles(), nk = g->NbKnots();
+  TColgp_Array1OfPnt2d poles(1, np);
+  TColStd_Array1OfReal w(1, np);
+  for (int i = 1; i <= np; ++i) {
+    poles.SetValue(i, g->Pole(np + 1 - i));
+    w.SetValue(i, g->Weight(np + 1 - i));
+  }
+  TColStd_Array1OfReal k(1, nk);
+  TColStd_Array1OfInteger m(1, nk);
+  for (int i = 1; i <= nk; ++i) {
+    k.SetValue(i, -g->Knot(nk + 1 - i));
+    m.SetValue(i, g->Multiplicity(nk + 1 - i));
+  }
+  try {
+    Handle(Geom2d_BSplineCurve) r = g->IsRational()
+                                        ? new Geom2d_BSplineCurve(poles, w, k, m, g->Degree())
+                                        : new Geom2d_BSplineCurve(poles, k, m, g->Degree());
+    return bs2_curve_of(r);
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+}
+
+pcurve::pcurve(bs2_curve curve, double, bs3_surface surface, int, int, int, int, int, double)
+    : curve_(curve), surface_(surface) {}
+
+pcurve::~pcurve() { bs2_curve_delete(curve_); }
+
+PCURVE* pcurve::make_entity() const {
+  if (curve_ == nullptr || curve_->curve.IsNull() || surface_ == nullptr) return nullptr;
+  return new PCURVE(bs2_curve_of(Handle(Geom2d_BSplineCurve)::DownCast(curve_->curve->Copy())),
+                    bs3_surface_copy(surface_));
+}
+
+outcome api_loop_type(const LOOP* loop, int& type) {
+  type = 0;
+  if (loop == nullptr) return outcome(NULL_ENTITY);
+  double area = 0.0;
+  if (!LoopArea(loop, area)) return outcome();
+  type = area > 0.0 ? 1 : area < 0.0 ? 2 : 0;
+  return outcome();
+}
+
+void LOOP::reverse() {
+  COEDGE* start = coedge_;
+  if (start == nullptr) return;
+  std::vector<COEDGE*> ring;
+  COEDGE* c = start;
+  do {
+    ring.push_back(c);
+    c = c->next();
+  } while (c != nullptr && c != start && ring.size() < 1000000);
+  for (COEDGE* e : ring) {
+    COEDGE* n = e->next();
+    e->set_next(e->previous());
+    e->set_previous(n);
+    e->set_sense(!e->sense());
+  }
 }

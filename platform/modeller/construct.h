@@ -119,7 +119,46 @@ bool bs2_curve_to_array(bs2_curve c, bool reverse, int& degree, bool& rational,
 // without data or an infinite range of a straight or ellipse.
 bs3_curve bs3_curve_make_cur(const CURVE* curve, const SPAinterval& range, double tol);
 
+// Whether a B-spline has weights, and its weights (empty when it has none;
+// a surface's net u-major).  False and empty for null.
+bool bs3_curve_rational(bs3_curve c);
+bool bs2_curve_rational(bs2_curve c);
+bool bs3_surface_rational_u(bs3_surface s);
+bool bs3_surface_rational_v(bs3_surface s);
+std::vector<double> bs3_curve_weights(bs3_curve c);
+std::vector<double> bs2_curve_weights(bs2_curve c);
+std::vector<double> bs3_surface_weights(bs3_surface s);
+// The parameter-space curve with its parameter negated: the same points,
+// run backwards over [-end, -start].  Null for null.
+bs2_curve bs2_curve_negate(bs2_curve c);
+
+// A parameter-space curve on a surface, as a coedge's geometry takes it.
+// It takes the curve over and copies nothing else; the further arguments
+// (fit tolerance, the four derivative-discontinuity kinds, sense and
+// offset) are accepted for the record: the layer's curves on surfaces are
+// exact.
+class pcurve {
+ public:
+  pcurve(bs2_curve curve, double fit_tol, bs3_surface surface, int d1 = -1, int d2 = -1,
+         int d3 = -1, int d4 = -1, int sense = 1, double offset = -1.0);
+  ~pcurve();
+  pcurve(const pcurve&) = delete;
+  pcurve& operator=(const pcurve&) = delete;
+  // A new PCURVE entity with copies of the curve and the surface; null when
+  // either is missing.
+  PCURVE* make_entity() const;
+
+ private:
+  bs2_curve curve_;
+  bs3_surface surface_;
+};
+
 // ---------------------------------------------------------------- faces
+
+// The type of a loop from its orientation in its surface's parameter space:
+// 1 outer (counter-clockwise), 2 hole (clockwise), 0 when the loop does not
+// close, lacks parameter-space curves or encloses no area.
+outcome api_loop_type(const LOOP* loop, int& type);
 
 // Checks the orientation of the face's loops in its surface's parameter
 // space, taking the face's sense into account: outer loops must run

@@ -218,6 +218,9 @@ class LOOP : public ENTITY {
   void set_next(LOOP* n) { next_ = n; }
   void set_start(COEDGE* c) { coedge_ = c; }
   void set_face(FACE* f) { face_ = f; }
+  // Runs the loop the other way: each coedge swaps its neighbours and its
+  // sense; the start stays.
+  void reverse();
 
  private:
   ENTITY* pattern_ = nullptr;
