@@ -96,6 +96,13 @@ bool segmentHitsTriangleList(const t3DPoint& from, const t3DPoint& to, const t3D
 // The raster point of a point of the plane: (y, z), (x, z) or (x, y) by the
 // normal's dominant axis.
 t2DPoint planeCoordinates(const tPlane& plane, const t3DPoint& p);
+// Flags the ranked shadows of one sector (normal and filled ones, by width;
+// of equal widths the later) against each width alternative k of the
+// sector's parameter: from the widest down, shadow i fits alternative k when
+// it is no wider than the i-th largest limit; without such a limit it fails.
+void judgeSectorShadows(std::vector<VisibilityTestCircle::Shadow>& shadows,
+                        const Iso5006SectorParam& sp,
+                        const std::map<Iso5006ValueMMSpec::SpecialValue, double>& specials);
 }  // namespace NSIso5006Kern
 
 class Iso5006Kern {

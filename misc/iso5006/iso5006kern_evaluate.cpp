@@ -26,6 +26,39 @@ Iso5006SectorParam::Sector Translate(ISO_5006::VTCSector s) {
 }
 }  // namespace
 
+void NSIso5006Kern::judgeSectorShadows(
+    std::vector<VisibilityTestCircle::Shadow>& shadows, const Iso5006SectorParam& sp,
+    const std::map<Iso5006ValueMMSpec::SpecialValue, double>& specials) {
+  // Ranked by width; a later shadow of the same width takes the place of
+  // the earlier one.
+  std::map<double, VisibilityTestCircle::Shadow*> ranked;
+  for (auto& s : shadows) {
+    const auto type = s.getShadowType();
+    if (type == VisibilityTestCircle::Shadow::SHADOW_NORMAL ||
+        type == VisibilityTestCircle::Shadow::SHADOW_FILLED)
+      ranked[s.getShadowWidth()] = &s;
+  }
+  int k = 0;
+  for (const Iso5006SectorParam::Alternative& alt : sp.shadows()) {
+    std::multiset<double> limits;
+    for (const Iso5006ValueMMSpec& v : alt) {
+      if (v.special() != Iso5006ValueMMSpec::SV_NONE) {
+        auto it = specials.find(v.special());
+        if (it != specials.end()) limits.insert(it->second);
+      } else {
+        limits.insert(v.getValueMM());
+      }
+    }
+    auto limit = limits.rbegin();
+    for (auto it = ranked.rbegin(); it != ranked.rend(); ++it) {
+      const bool ok = limit != limits.rend() && it->first <= *limit;
+      it->second->setCriteriaSatisfied(k, ok);
+      if (limit != limits.rend()) ++limit;
+    }
+    ++k;
+  }
+}
+
 Iso5006Kern::SectorRanges Iso5006Kern::toVector(
     const VisibilityTestCircle::SectorShadows& s) const {
   SectorRanges out;
@@ -48,35 +81,8 @@ Iso5006Kern::tResult Iso5006Kern::evaluateShadows(const Iso5006ConfigParam& conf
     vtcRaster->cropRaster(VTCIgnorePointRadius(*visibilityTestCircle, *vtcRaster), 0);
     const Iso5006VehicleParam& vp = config.vehicleParam();
     for (auto& entry : result.shadowsVTC) {
-      // Ranked by width; a later shadow of the same width takes the place
-      // of the earlier one.
-      std::map<double, VisibilityTestCircle::Shadow*> ranked;
-      for (auto& s : entry.second) {
-        const auto type = s.getShadowType();
-        if (type == VisibilityTestCircle::Shadow::SHADOW_NORMAL ||
-            type == VisibilityTestCircle::Shadow::SHADOW_FILLED)
-          ranked[s.getShadowWidth()] = &s;
-      }
-      const Iso5006SectorParam& sp = vp.sectorParam(Translate(entry.first));
-      int k = 0;
-      for (const Iso5006SectorParam::Alternative& alt : sp.shadows()) {
-        std::multiset<double> limits;
-        for (const Iso5006ValueMMSpec& v : alt) {
-          if (v.special() != Iso5006ValueMMSpec::SV_NONE) {
-            auto it = specials.find(v.special());
-            if (it != specials.end()) limits.insert(it->second);
-          } else {
-            limits.insert(v.getValueMM());
-          }
-        }
-        auto limit = limits.rbegin();
-        for (auto it = ranked.rbegin(); it != ranked.rend(); ++it) {
-          const bool ok = limit != limits.rend() && it->first <= *limit;
-          it->second->setCriteriaSatisfied(k, ok);
-          if (limit != limits.rend()) ++limit;
-        }
-        ++k;
-      }
+      NSIso5006Kern::judgeSectorShadows(entry.second, vp.sectorParam(Translate(entry.first)),
+                                        specials);
     }
   }
   if (rectangularBoundary) {
