@@ -73,7 +73,7 @@ inline t3DTriangleList Quad(const t3DPoint (&c)[4], t3DVector normal) {
 // The shipped defaults plus the given standard lines and vehicle section
 // (SKID_STEER_LOADER), prepared for that vehicle type.
 inline Iso5006ConfigParam Config(const std::string& dir, const std::string& standard = "",
-                                 const std::string& vehicle = "") {
+                                 const std::string& vehicle = "", bool prepare = true) {
   const std::string text =
       "KORVEL_ISO_5006_CONFIGURATION_FILE\nVERSION = 3\nREVISION = 9\n"
       "SECTION \"ISO_5006_STANDARD\"\n"
@@ -93,6 +93,7 @@ inline Iso5006ConfigParam Config(const std::string& dir, const std::string& stan
   Iso5006ConfigParam all;
   all.readParameters(path);
   std::remove(path.c_str());
+  if (!prepare) return all;
   return all.prepareForSimulation(Iso5006ConfigParam::SKID_STEER_LOADER);
 }
 

@@ -4,9 +4,11 @@
 // independent numpy/shapely reference (misc/tests/iso5006_oracle.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -298,6 +300,338 @@ TEST(Iso5006Evaluation, PairingOfShadowsAndLimits) {
     judgeSectorShadows(c.shadows, Alternatives(c.alternatives), c.specials);
     EXPECT_EQ(Flags(c.shadows), c.flags) << c.name;
   }
+}
+
+// ------------------------------------------------------------ whole runs
+
+// The reference's answer to a request (JSON texts).
+std::string Oracle(const TempDir& dir, const std::string& request) {
+  const std::string in = dir.write("oracle_in.json", request);
+  const std::string out = dir.file("oracle_out.json");
+  const std::string script = korvel_test::SourceDir() + "/misc/tests/iso5006_oracle.py";
+  EXPECT_EQ(korvel_test::RunTool({"/usr/bin/python3", script, in, out}), 0);
+  return TempDir::read(out);
+}
+
+// The number after "key": in a JSON text (the first occurrence after `from`).
+double Num(const std::string& json, const std::string& key, std::size_t from = 0) {
+  const std::size_t k = json.find("\"" + key + "\"", from);
+  if (k == std::string::npos) return NAN;
+  return std::strtod(json.c_str() + json.find(':', k) + 1, nullptr);
+}
+
+std::string Pt(const t3DPoint& p) {
+  std::ostringstream o;
+  o.precision(17);
+  o << "[" << p.x << "," << p.y << "," << p.z << "]";
+  return o.str();
+}
+
+std::string PillarVertices(double front = 3000) {
+  std::string v = "[";
+  for (int i = 0; i < 8; ++i) {
+    const t3DPoint p = {(i & 1) ? 200.0 : -200.0, 20 + front + ((i & 2) ? 200.0 : -200.0),
+                        (i & 4) ? 2000.0 : 0.0};
+    v += (i ? "," : "") + Pt(p);
+  }
+  return v + "]";
+}
+
+const Sh* Widest(const Iso5006Kern::SectorRanges& r, Sec sector) {
+  auto it = r.find(sector);
+  if (it == r.end()) return nullptr;
+  const Sh* best = nullptr;
+  for (const Sh& s : it->second)
+    if (s.getShadowType() != Sh::SHADOW_VISIBLE &&
+        (!best || s.getShadowWidth() > best->getShadowWidth()))
+      best = &s;
+  return best;
+}
+
+TEST(Iso5006DirectView, PillarShadowOnTheCircleMatchesTheTwoLampOverlap) {
+  for (bool raw : {false, true}) {
+    Scene s(10);
+    s.Pillar();
+    s.input.onlyRawShadows = raw;
+    const Iso5006Kern::tResult r = s.Run();
+    const t3DPoint f = s.kernel.getFPCP();
+    ASSERT_NEAR(f.y, 20, 1e-9);
+    ASSERT_NEAR(f.z, 680, 1e-9);
+    const std::string lamps =
+        raw ? "[" + Pt(f) + "]"
+            : "[" + Pt({f.x - 202.5, f.y, f.z}) + "," + Pt({f.x + 202.5, f.y, f.z}) + "]";
+    const std::string answer = Oracle(s.dir, "{\"mode\":\"direct\",\"lamps\":" + lamps +
+                                                 ",\"vertices\":" + PillarVertices() +
+                                                 ",\"centre\":[0,20],\"radius\":12000}");
+    const Sh* shadow = Widest(r.shadowsVTC, ISO_5006::SECTOR_A);
+    ASSERT_NE(shadow, nullptr) << raw;
+    // The raster's edge walk rounds towards zero, so each drawn edge may
+    // reach up to about one cell beyond the true one: 0.05° and one cell
+    // (0.048° at 12 m) per angle, 10 mm and two cells on the chord.
+    const double cell = 10.0 / 12000.0 * 180.0 / M_PI;
+    EXPECT_NEAR(shadow->getStartAngle(), Num(answer, "start"), 0.05 + cell) << raw;
+    EXPECT_NEAR(shadow->getEndAngle(), Num(answer, "end"), 0.05 + cell) << raw;
+    EXPECT_NEAR(shadow->getShadowWidth(), Num(answer, "width"), 30) << raw;
+    // The two lamps' overlap is narrower than the one lamp's shadow.
+    if (!raw) EXPECT_LT(shadow->getShadowWidth(), 600);
+    if (raw) EXPECT_GT(shadow->getShadowWidth(), 1500);
+    EXPECT_EQ(r.shadowsVTC.at(ISO_5006::SECTOR_A).size(), 1u) << raw;
+  }
+}
+
+TEST(Iso5006DirectView, PillarShadowOnTheBoundaryFootLine) {
+  Scene s(10, {}, true);
+  s.input.vehicleEdgeFront = {0, 5000, 0};  // the front face at y = 6000
+  s.Pillar();
+  s.Run();
+  const t3DPoint f = s.kernel.getFPCP();
+  const std::string answer =
+      Oracle(s.dir, "{\"mode\":\"direct\",\"lamps\":[" + Pt({f.x - 202.5, f.y, f.z}) + "," +
+                        Pt({f.x + 202.5, f.y, f.z}) + "],\"vertices\":" + PillarVertices() +
+                        ",\"centre\":[0,20],\"radius\":12000,\"line_y\":6000}");
+  const std::size_t foot = answer.find("\"foot\"");
+  ASSERT_NE(foot, std::string::npos);
+  const double lo = std::strtod(answer.c_str() + answer.find('[', foot) + 1, nullptr);
+  const double hi = std::strtod(answer.c_str() + answer.find(',', foot) + 1, nullptr);
+  const ScanLineAlgPoly* front = s.kernel.getRBRaster(ISO_5006::RB_FRONT);
+  ASSERT_NE(front, nullptr);
+  double first = NAN, last = NAN;
+  for (double x = -1500; x <= 1500; x += 1)
+    if (front->isSet(x, 0.0, 0)) {
+      if (std::isnan(first)) first = x;
+      last = x;
+    }
+  EXPECT_NEAR(first, lo, 10);
+  EXPECT_NEAR(last, hi, 10);
+  EXPECT_EQ(s.kernel.getVisibilityTestCircle(), nullptr);
+}
+
+// ------------------------------------------------------------ driver
+
+std::vector<double> g_reports;
+int g_abortAt = -1;
+void Record(double percent, bool& abort) {
+  g_reports.push_back(percent);
+  if (static_cast<int>(g_reports.size()) == g_abortAt) abort = true;
+}
+
+TEST(Iso5006Driver, ProgressWeights) {
+  {
+    Scene s(50,
+            {ISO_5006::SECTOR_A, ISO_5006::SECTOR_B, ISO_5006::SECTOR_C, ISO_5006::SECTOR_D,
+             ISO_5006::SECTOR_E, ISO_5006::SECTOR_F},
+            true);
+    s.Pillar();
+    g_reports.clear();
+    g_abortAt = -1;
+    s.Run(nullptr, Record);
+    const std::vector<double> shares = s.kernel.getShares();
+    EXPECT_NEAR(shares[2], 69.23, 0.005);
+    ASSERT_FALSE(g_reports.empty());
+    EXPECT_NEAR(g_reports.back(), 96.15, 0.005);
+    for (std::size_t i = 1; i < g_reports.size(); ++i) EXPECT_GE(g_reports[i], g_reports[i - 1]);
+  }
+  {
+    Scene s(50, {ISO_5006::SECTOR_A}, true);
+    s.Pillar();
+    Iso5006SimulParams::TSpiegel m;
+    m.name = "M1";
+    m.triangles = Quad({{1500, 0, 1500}, {1500, 300, 1500}, {1500, 300, 1200}, {1500, 0, 1200}},
+                       {-0.7071, 0, -0.7071});
+    s.input.mirrors.push_back(std::move(m));
+    Camera cam("C1", {0, -2000, 2500}, {0, -1, -1}, {0, 0, 1}, {0, 0, 0}, 60, 60, "");
+    s.input.cameras.push_back({"C1", "", Iso5006SimulParams::ACTIVE, &cam});
+    s.Run();
+    const std::vector<double> raw = {4, 1, 18, 5, 55, 15, 1, 1};
+    const std::vector<double> shares = s.kernel.getShares();
+    for (std::size_t i = 0; i < raw.size(); ++i) EXPECT_NEAR(shares[i], raw[i], 1e-12) << i;
+  }
+}
+
+TEST(Iso5006Driver, ProtocolLinesAndTimings) {
+  for (bool ignore : {false, true}) {
+    Scene s(50, {ISO_5006::SECTOR_A}, true);
+    s.Pillar();
+    s.input.ignoreDirectView = ignore;
+    std::ostringstream protocol;
+    s.Run(&protocol);
+    const std::string p = protocol.str();
+    EXPECT_EQ(p.rfind("Korvel V3.9.17\nISO 5006 Protocol- / Performancefile\n\nauthor: ", 0), 0u);
+    for (const char* line :
+         {"\nstart time: ", "\nsystem: ", "\nhost: ", "\n   Number of Parts:             1\n",
+          "\n   Number of TriangleMeshes:    1\n", "\n   Number of Triangles:         12\n",
+          "\n   Number of active Sectors:    1\n", "\n   RB Active:                   1\n",
+          "\n   Accuracy VTC:                50mm\n", "\nEnd time: "})
+      EXPECT_NE(p.find(line), std::string::npos) << line;
+    const std::regex time("[0-9]{2}/[0-9]{1,2}/[0-9]{4}, [0-9]{1,2}:[0-9]{2}:[0-9]{2}");
+    EXPECT_TRUE(std::regex_search(p, time));
+    const std::string number = "( +[0-9]+\\.[0-9]) s \\(clock: ( +[0-9]+\\.[0-9]) s\\)\n";
+    auto timing = [&](const std::string& label, int n) {
+      return std::regex(label + ":    " + std::to_string(n) + "\\. Average time: " + number);
+    };
+    EXPECT_TRUE(
+        std::regex_search(p, timing("1\\. ISO 5006 Kernel Calculation: Init            ", 1)));
+    if (ignore) {
+      EXPECT_NE(p.find("\n2. ISO 5006 Kernel Calculation: Direct View ignored\n"),
+                std::string::npos);
+      EXPECT_TRUE(
+          std::regex_search(p, timing("3\\. ISO 5006 Kernel Calculation: Mirror View     ", 2)));
+    } else {
+      EXPECT_TRUE(
+          std::regex_search(p, timing("2\\. ISO 5006 Kernel Calculation: Direct View     ", 2)));
+      EXPECT_TRUE(
+          std::regex_search(p, timing("5\\. ISO 5006 Kernel Calculation: Evaluate Shadows", 5)));
+    }
+  }
+}
+
+TEST(Iso5006Driver, DirectViewIgnoredKeepsTheWholeShadow) {
+  Scene s(50, {ISO_5006::SECTOR_A}, false);
+  s.Pillar();
+  s.input.ignoreDirectView = true;
+  const Iso5006Kern::tResult r = s.Run();
+  EXPECT_TRUE(r.visibleRangesVTC.empty());
+  const Sh* whole = Widest(r.shadowsVTC, ISO_5006::SECTOR_A);
+  ASSERT_NE(whole, nullptr);
+  // Sector A is shadowed end to end.
+  const auto range = s.kernel.getVisibilityTestCircle()->getSectorRanges().at(ISO_5006::SECTOR_A);
+  EXPECT_NEAR(whole->getStartAngle(), range.start, 0.5);
+  EXPECT_NEAR(whole->getEndAngle(), range.end, 0.5);
+}
+
+TEST(Iso5006Driver, PgmDumpNames) {
+  TempDir out;
+  korvel_test::ScopedEnv pgm("KORVEL_ISO5006_WRITE_SHADOWS_AS_PGMS", out.path());
+  Scene s(50, {ISO_5006::SECTOR_A}, true);
+  EXPECT_TRUE(s.kernel.writesPGMs());
+  EXPECT_EQ(s.kernel.getPGMDirectory(), out.path() + "/");
+  s.Pillar();
+  Iso5006SimulParams::TSpiegel m;
+  m.name = "M1";
+  m.triangles = Quad({{1500, 0, 1500}, {1500, 300, 1500}, {1500, 300, 1200}, {1500, 0, 1200}},
+                     {-0.7071, 0, -0.7071});
+  s.input.mirrors.push_back(std::move(m));
+  s.Run();
+  for (const char* name :
+       {"ScanLine_VTC_DirectView.pgm", "ScanLine_RB_Front_DirectView.pgm",
+        "ScanLine_RB_Rear_DirectView.pgm", "ScanLine_RB_Left_DirectView.pgm",
+        "ScanLine_RB_Right_DirectView.pgm", "ScanLine_VTC_MirrorView_M1.pgm",
+        "ScanLine_RB_Front_MirrorView_M1.pgm", "ScanLine_VTC_MirrorView_All.pgm"}) {
+    const std::string text = TempDir::read(out.file(name));
+    EXPECT_EQ(text.rfind("P2", 0), 0u) << name;
+  }
+  // The test circle's raster is 480 cells of 50 mm across (481 samples).
+  std::istringstream head(TempDir::read(out.file("ScanLine_VTC_DirectView.pgm")));
+  std::string line, size;
+  while (std::getline(head, line))
+    if (line != "P2" && line.rfind("#", 0) != 0) {
+      size = line;
+      break;
+    }
+  int w = 0, h = 0;
+  std::istringstream(size) >> w >> h;
+  EXPECT_EQ(w, 481);
+  EXPECT_EQ(h, 481);
+  korvel_test::ScopedEnv empty("KORVEL_ISO5006_WRITE_SHADOWS_AS_PGMS", std::string());
+  Iso5006Kern k;
+  EXPECT_TRUE(k.writesPGMs());
+  EXPECT_EQ(k.getPGMDirectory(), "");
+}
+
+std::string Summary(const Iso5006Kern::tResult& r) {
+  std::ostringstream o;
+  for (const auto& e : r.shadowsVTC)
+    for (const Sh& s : e.second) o << e.first << " " << s << "\n";
+  for (const auto& s : r.shadowsRB.shadows) o << s.length << " " << s.points.size() << "\n";
+  return o.str();
+}
+
+TEST(Iso5006Driver, UserAbortAtAnyPhaseLeavesTheKernelUsable) {
+  Scene s(50, {ISO_5006::SECTOR_A}, true);
+  s.Pillar();
+  g_abortAt = -1;
+  g_reports.clear();
+  const std::string clean = Summary(s.Run(nullptr, Record));
+  const int steps = static_cast<int>(g_reports.size());
+  ASSERT_GT(steps, 3);
+  for (int k = 1; k <= steps; ++k) {
+    g_reports.clear();
+    g_abortAt = k;
+    std::string what;
+    try {
+      s.Run(nullptr, Record);
+    } catch (const char* text) {
+      what = text;
+    }
+    EXPECT_EQ(what, "User Abort") << k;
+    g_abortAt = -1;
+    EXPECT_EQ(Summary(s.Run(nullptr, Record)), clean) << k;
+  }
+}
+
+TEST(Iso5006Driver, ConfigurationWithoutVehicleTypeAndGeometryErrors) {
+  Scene s(50, {ISO_5006::SECTOR_A}, true);
+  s.Pillar();
+  const Iso5006ConfigParam unprepared = Config(s.dir.path(), "", "", false);
+  long code = 0;
+  try {
+    s.kernel.startCalculation(s.input, unprepared, 0, nullptr, nullptr, nullptr);
+  } catch (const Iso5006Error& e) {
+    code = e.getErrorCode();
+  }
+  EXPECT_EQ(code, 308);
+  // A zero radius reaches the caller as the circle's text; the kernel can
+  // run again afterwards.
+  const Iso5006ConfigParam bad = Config(s.dir.path(), "RADIUS_OF_TEST_CIRCLE_VTC = 0\n");
+  std::string what;
+  try {
+    s.kernel.startCalculation(s.input, bad, 0, nullptr, nullptr, nullptr);
+  } catch (const char* text) {
+    what = text;
+  }
+  EXPECT_FALSE(what.empty());
+  EXPECT_EQ(s.kernel.getVisibilityTestCircle(), nullptr);
+  EXPECT_NO_THROW(s.Run());
+  EXPECT_NE(s.kernel.getVisibilityTestCircle(), nullptr);
+}
+
+TEST(Iso5006Driver, ExportsOfPlaneZeroAgreeWithTheShadows) {
+  Scene s(20, {ISO_5006::SECTOR_A}, true);
+  s.Pillar();
+  const Iso5006Kern::tResult r = s.Run();
+  const Sh* shadow = Widest(r.shadowsVTC, ISO_5006::SECTOR_A);
+  ASSERT_NE(shadow, nullptr);
+  t3DTriangleList mesh = s.kernel.createTriangleListVTC();
+  ASSERT_GT(mesh.numOfTriangles, 0);
+  // The shadow's middle, pulled 100 mm inwards, lies on the mesh.
+  t3DPoint m = shadow->getMiddlePoint();
+  const t3DPoint f = s.kernel.getFPCP();
+  const double len = std::hypot(m.x - f.x, m.y - f.y);
+  m = {m.x - 100 * (m.x - f.x) / len, m.y - 100 * (m.y - f.y) / len, 0};
+  bool covered = false;
+  double zmax = -1e9, zmin = 1e9;
+  for (int i = 0; i < mesh.numOfTriangles; ++i) {
+    const t3DTriangle& t = mesh.listOfTriangles[i];
+    const t3DPoint &a = *t.vertices[0], &b = *t.vertices[1], &c = *t.vertices[2];
+    zmax = std::max({zmax, a.z, b.z, c.z});
+    zmin = std::min({zmin, a.z, b.z, c.z});
+    auto side = [](const t3DPoint& p, const t3DPoint& q, const t3DPoint& x) {
+      return (q.x - p.x) * (x.y - p.y) - (q.y - p.y) * (x.x - p.x);
+    };
+    const double d1 = side(a, b, m), d2 = side(b, c, m), d3 = side(c, a, m);
+    if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) covered = true;
+  }
+  EXPECT_TRUE(covered);
+  EXPECT_EQ(zmax, 0.0);
+  EXPECT_EQ(zmin, 0.0);
+  Iso5006SimulParams::destroy3DTriangleList(mesh);
+  const auto polygons = s.kernel.calculateVTCShadowPolygons();
+  ASSERT_FALSE(polygons.empty());
+  // Plane 0 of the front side holds the pillar's shadow, and nothing is
+  // drawn for a side without a raster.
+  EXPECT_TRUE(s.kernel.calculateRBShadowPolygons(static_cast<ISO_5006::RBSide>(7)).empty());
+  t3DTriangleList none = s.kernel.createTriangleListRB(static_cast<ISO_5006::RBSide>(7));
+  EXPECT_EQ(none.numOfTriangles, 0);
 }
 
 }  // namespace
