@@ -634,4 +634,217 @@ TEST(Iso5006Driver, ExportsOfPlaneZeroAgreeWithTheShadows) {
   EXPECT_EQ(none.numOfTriangles, 0);
 }
 
+// ------------------------------------------------------------ mirror and camera
+
+t3DVector Unit(t3DVector v) {
+  const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return {v.x / l, v.y / l, v.z / l};
+}
+t3DVector Cross(const t3DVector& a, const t3DVector& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// A square mirror of side 300 centred at m that reflects the ray from the
+// lamp f towards the target t.
+Iso5006SimulParams::TSpiegel Mirror(const std::string& name, t3DPoint f, t3DPoint m, t3DPoint t,
+                                    t3DPoint corners[4], t3DVector& normal) {
+  const t3DVector d = Unit({m.x - f.x, m.y - f.y, m.z - f.z});
+  const t3DVector r = Unit({t.x - m.x, t.y - m.y, t.z - m.z});
+  normal = Unit({d.x - r.x, d.y - r.y, d.z - r.z});
+  const t3DVector a = Unit(Cross(normal, {0, 0, 1}));
+  const t3DVector b = Cross(normal, a);
+  const double h = 150;
+  const int sa[4] = {-1, 1, 1, -1}, sb[4] = {-1, -1, 1, 1};
+  for (int k = 0; k < 4; ++k)
+    corners[k] = {m.x + h * (sa[k] * a.x + sb[k] * b.x), m.y + h * (sa[k] * a.y + sb[k] * b.y),
+                  m.z + h * (sa[k] * a.z + sb[k] * b.z)};
+  Iso5006SimulParams::TSpiegel mirror;
+  mirror.name = name;
+  const t3DPoint c[4] = {corners[0], corners[1], corners[2], corners[3]};
+  mirror.triangles = Quad(c, normal);
+  return mirror;
+}
+
+// Plane bits of the test circle's raster at the sample points inside the
+// circle, one character per point.
+std::string Bits(const Iso5006Kern& k, int bit) {
+  const ScanLineAlgPoly& r = *k.getVTCRaster();
+  int sx = 0, sy = 0;
+  r.getInternalSize(sx, sy);
+  std::string out;
+  const t2DPoint c = k.getVisibilityTestCircle()->getCenter();
+  const double rad = k.getVisibilityTestCircle()->getRadius();
+  for (int i = 0; i < sx; ++i)
+    for (int j = 0; j < sy; ++j) {
+      const auto p = r.getExternalCoords(i, j);
+      if (std::hypot(p.first - c.x, p.second - c.y) > rad - 30) continue;
+      out += r.isSet(i, j, bit) ? '1' : '0';
+    }
+  return out;
+}
+
+TEST(Iso5006MirrorView, FlatMirrorShowsTheGroundBehindThePillar) {
+  auto scene = [](Scene& s) {
+    s.Pillar();
+    s.input.sectorDistances[ISO_5006::SECTOR_A].distLeftLamp.setValueMM(0);
+    s.input.sectorDistances[ISO_5006::SECTOR_A].distRightLamp.setValueMM(0);
+  };
+  Scene direct(20);
+  scene(direct);
+  direct.Run();
+  const std::string plane0 = Bits(direct.kernel, 0);
+
+  Scene s(20);
+  scene(s);
+  const t3DPoint f = {0, 20, 680};
+  t3DPoint corners[4];
+  t3DVector n;
+  s.input.mirrors.push_back(Mirror("M1", f, {1500, 1500, 1200}, {0, 12020, 0}, corners, n));
+  const Iso5006Kern::tResult r = s.Run();
+  std::ostringstream req;
+  req.precision(17);
+  req << "{\"mode\":\"mirror\",\"lamp\":" << Pt(f) << ",\"corners\":[" << Pt(corners[0]) << ","
+      << Pt(corners[1]) << "," << Pt(corners[2]) << "," << Pt(corners[3])
+      << "],\"normal\":" << Pt(n) << ",\"centre\":[0,20],\"radius\":12000}";
+  const std::string answer = Oracle(s.dir, req.str());
+  ASSERT_TRUE(r.mirrorRangesVTC.count("M1"));
+  const auto& ranges = r.mirrorRangesVTC.at("M1");
+  ASSERT_TRUE(ranges.count(ISO_5006::SECTOR_A));
+  ASSERT_EQ(ranges.at(ISO_5006::SECTOR_A).size(), 1u);
+  const Sh& seen = ranges.at(ISO_5006::SECTOR_A).front();
+  EXPECT_NEAR(seen.getStartAngle(), Num(answer, "start"), 0.1);
+  EXPECT_NEAR(seen.getEndAngle(), Num(answer, "end"), 0.1);
+
+  // Plane 0 = the direct shadow without what the mirror shows (plane 1).
+  const std::string final0 = Bits(s.kernel, 0), mirror1 = Bits(s.kernel, 1);
+  ASSERT_EQ(final0.size(), plane0.size());
+  int lost = 0, wrong = 0;
+  for (std::size_t i = 0; i < final0.size(); ++i) {
+    const bool expected = plane0[i] == '1' && mirror1[i] == '1';
+    if ((final0[i] == '1') != expected) ++wrong;
+    if (plane0[i] == '1' && final0[i] == '0') ++lost;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(lost, 100);
+
+  // Turned so that its centre ray goes upwards, the mirror shows nothing.
+  Scene up(20);
+  scene(up);
+  up.input.mirrors.push_back(Mirror("M1", f, {1500, 1500, 1200}, {0, 12020, 5000}, corners, n));
+  const Iso5006Kern::tResult u = up.Run();
+  std::size_t visible = 0;
+  for (const auto& e : u.mirrorRangesVTC.at("M1")) visible += e.second.size();
+  EXPECT_EQ(visible, 0u);
+  EXPECT_EQ(Bits(up.kernel, 0), plane0);
+}
+
+TEST(Iso5006MirrorView, MirrorsWithoutTrianglesOrInactiveAreSkipped) {
+  Scene s(50);
+  s.Pillar();
+  Iso5006SimulParams::TSpiegel empty;
+  empty.name = "E";
+  s.input.mirrors.push_back(std::move(empty));
+  Iso5006SimulParams::TSpiegel off;
+  off.name = "O";
+  off.status = Iso5006SimulParams::INACTIVE;
+  s.input.mirrors.push_back(std::move(off));
+  std::ostringstream protocol;
+  const Iso5006Kern::tResult r = s.Run(&protocol);
+  EXPECT_TRUE(r.mirrorRangesVTC.empty());
+  EXPECT_NE(protocol.str().find("   Number of active Mirrors:    1\n"), std::string::npos);
+}
+
+// Whether the segment from a to b meets the axis-parallel box (slabs).
+bool SegmentMeetsBox(t3DPoint a, t3DPoint b, t3DPoint lo, t3DPoint hi) {
+  double t0 = 0, t1 = 1;
+  const double o[3] = {a.x, a.y, a.z}, d[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+  const double l[3] = {lo.x, lo.y, lo.z}, h[3] = {hi.x, hi.y, hi.z};
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(d[k]) < 1e-12) {
+      if (o[k] < l[k] || o[k] > h[k]) return false;
+      continue;
+    }
+    double u = (l[k] - o[k]) / d[k], v = (h[k] - o[k]) / d[k];
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+TEST(Iso5006CameraView, FootprintClearsPlaneOneExceptWhereAPartHides) {
+  Scene s(50, {ISO_5006::SECTOR_A, ISO_5006::SECTOR_B, ISO_5006::SECTOR_C, ISO_5006::SECTOR_D,
+               ISO_5006::SECTOR_E, ISO_5006::SECTOR_F});
+  s.Pillar();
+  const t3DPoint lo = {-300, -4200, 0}, hi = {300, -3800, 800};  // a block behind the machine
+  s.input.parts["rear"].push_back(Box(lo, hi));
+  Camera cam("C1", {0, -2000, 2500}, {0, -1, -0.6}, {0, 0, 1}, {0, 0, 0}, 40, 60, "");
+  s.input.cameras.push_back({"C1", "", Iso5006SimulParams::ACTIVE, &cam});
+  Camera unused("C2", {0, 0, 3000}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 40, 60, "");
+  s.input.cameras.push_back({"C2", "", Iso5006SimulParams::INACTIVE, &unused});
+  s.input.cameras.push_back({"C3", "", Iso5006SimulParams::ACTIVE, nullptr});
+  const Iso5006Kern::tResult r = s.Run();
+  EXPECT_EQ(r.cameraRangesVTC.size(), 1u);
+  EXPECT_TRUE(r.cameraRangesVTC.count("C1"));
+
+  const std::vector<t3DPoint> c = cam.getViewPlanePoints(100);
+  const t3DPoint eye = cam.getCameraCenter();
+  std::ostringstream req;
+  req.precision(17);
+  req << "{\"mode\":\"camera\",\"eye\":" << Pt(eye) << ",\"corners\":[" << Pt(c[0]) << ","
+      << Pt(c[1]) << "," << Pt(c[2]) << "," << Pt(c[3]) << "]}";
+  const std::string answer = Oracle(s.dir, req.str());
+  std::vector<t2DPoint> quad;
+  std::size_t at = answer.find("[[");
+  for (int k = 0; k < 4; ++k) {
+    at = answer.find('[', at + 1);
+    const char* p = answer.c_str() + at + 1;
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    const double y = std::strtod(end + 1, nullptr);
+    quad.push_back({x, y});
+  }
+  auto edgeDistance = [&](t2DPoint p, bool& inside) {
+    double best = 1e300;
+    int sign = 0;
+    inside = true;
+    for (int k = 0; k < 4; ++k) {
+      const t2DPoint a = quad[k], b = quad[(k + 1) % 4];
+      const double ex = b.x - a.x, ey = b.y - a.y, len = std::hypot(ex, ey);
+      const double cross = (ex * (p.y - a.y) - ey * (p.x - a.x)) / len;
+      const int sg = cross > 0 ? 1 : -1;
+      if (sign == 0) sign = sg;
+      if (sg != sign) inside = false;
+      const double t = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / (len * len), 0.0, 1.0);
+      best = std::min(best, std::hypot(p.x - a.x - t * ex, p.y - a.y - t * ey));
+    }
+    return best;
+  };
+  const ScanLineAlgPoly& raster = *s.kernel.getVTCRaster();
+  const double cell = 50;
+  int checked = 0, wrong = 0, hiddenSeen = 0, clearSeen = 0;
+  for (double x = -11000; x <= 11000; x += 100)
+    for (double y = -11000; y <= 11000; y += 100) {
+      if (std::hypot(x, y - 20) > 11800) continue;
+      bool inside = false;
+      if (edgeDistance({x, y}, inside) < 1.5 * cell) continue;
+      bool hidden = SegmentMeetsBox(eye, {x, y, 0}, lo, hi);
+      bool border = false;
+      for (double dx : {-2 * cell, 2 * cell})
+        for (double dy : {-2 * cell, 2 * cell})
+          if (SegmentMeetsBox(eye, {x + dx, y + dy, 0}, lo, hi) != hidden) border = true;
+      if (border) continue;
+      const bool expectedShadow = !inside || hidden;
+      ++checked;
+      if (inside && hidden) ++hiddenSeen;
+      if (inside && !hidden) ++clearSeen;
+      if (raster.isSet(x, y, 1) != expectedShadow) ++wrong;
+    }
+  EXPECT_GT(checked, 1000);
+  EXPECT_GT(hiddenSeen, 10);
+  EXPECT_GT(clearSeen, 100);
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
