@@ -847,4 +847,57 @@ TEST(Iso5006CameraView, FootprintClearsPlaneOneExceptWhereAPartHides) {
   EXPECT_EQ(wrong, 0);
 }
 
+// ------------------------------------------------------------ both occlusion methods
+
+// The method in use, the segment tests over a fan of segments and a run's
+// judged shadows through a mirror on the pillar scene.
+std::string OcclusionDigest() {
+  std::ostringstream o;
+  Scene s(50);  // its kernel reads the switch
+  o << "method " << Iso5006Kern::usesNewIntersectionMethod() << "\n";
+  s.Pillar();
+  s.input.parts["rear"].push_back(Box({-300, -4200, 0}, {300, -3800, 800}));
+  t3DPoint corners[4];
+  t3DVector n;
+  s.input.mirrors.push_back(
+      Mirror("M1", {0, 20, 680}, {1500, 1500, 1200}, {0, 12020, 0}, corners, n));
+  const Iso5006Kern::tResult r = s.Run();
+  for (double a = 0; a < 360; a += 0.5)
+    for (double z : {0.0, 500.0, 1999.0, 2100.0}) {
+      const t3DPoint to = {5000 * std::cos(a * M_PI / 180), 20 + 5000 * std::sin(a * M_PI / 180),
+                           z};
+      o << s.kernel.rayIntersectsTriangleMeshes({0, 20, 680}, to, s.input.parts);
+    }
+  // Segments that end on a face.
+  o << s.kernel.rayIntersectsTriangleMeshes({0, 20, 680}, {0, 2820, 500}, s.input.parts)
+    << s.kernel.rayIntersectsTriangleMeshes({0, 3220, 500}, {0, 9000, 500}, s.input.parts) << "\n";
+  o << Summary(r);
+  for (const auto& e : r.mirrorRangesVTC.at("M1"))
+    for (const Sh& x : e.second) o << x << "\n";
+  return o.str();
+}
+
+TEST(Iso5006Occlusion, BothMethodsAgreeOnTheScenes) {
+  const std::string own = OcclusionDigest();
+  if (const char* out = std::getenv("ISO5006_KERNEL_DIGEST_OUT")) {
+    std::ofstream(out) << own;
+    return;
+  }
+  ASSERT_EQ(own.rfind("method 1\n", 0), 0u);
+  TempDir dir;
+  const std::string file = dir.file("digest.txt");
+  {
+    korvel_test::ScopedEnv old("KORVEL_ISO5006_USE_OLD_RAY_INTERSECTION_METHOD", std::string("1"));
+    korvel_test::ScopedEnv digest("ISO5006_KERNEL_DIGEST_OUT", file);
+    ASSERT_EQ(
+        korvel_test::RunToolWithOutput(
+            {"/proc/self/exe", "--gtest_filter=Iso5006Occlusion.BothMethodsAgreeOnTheScenes"}),
+        0);
+  }
+  const std::string other = TempDir::read(file);
+  ASSERT_EQ(other.rfind("method 0\n", 0), 0u);
+  EXPECT_EQ(other.substr(9), own.substr(9));
+  EXPECT_NE(own.find('1', 9), std::string::npos);  // some segments are blocked
+}
+
 }  // namespace
