@@ -373,8 +373,11 @@ TEST(Iso5006DirectView, PillarShadowOnTheCircleMatchesTheTwoLampOverlap) {
     EXPECT_NEAR(shadow->getEndAngle(), Num(answer, "end"), 0.05 + cell) << raw;
     EXPECT_NEAR(shadow->getShadowWidth(), Num(answer, "width"), 30) << raw;
     // The two lamps' overlap is narrower than the one lamp's shadow.
-    if (!raw) EXPECT_LT(shadow->getShadowWidth(), 600);
-    if (raw) EXPECT_GT(shadow->getShadowWidth(), 1500);
+    if (raw) {
+      EXPECT_GT(shadow->getShadowWidth(), 1500);
+    } else {
+      EXPECT_LT(shadow->getShadowWidth(), 600);
+    }
     EXPECT_EQ(r.shadowsVTC.at(ISO_5006::SECTOR_A).size(), 1u) << raw;
   }
 }
