@@ -74,9 +74,18 @@ struct Machine {
         const double side = m == 0 ? 1 : -1;
         Iso5006SimulParams::TSpiegel mirror;
         mirror.name = "M" + std::to_string(m + 1);
-        // 20 × 50 cells of a slightly convex mirror beside the cab.
+        // 20 × 50 cells of a flat mirror beside the cab, turned so that it
+        // reflects the lamp centre's ray to the ground behind the machine.
         mirror.triangles =
-            Panel({side * 1400, 800, 0}, {side * 1250, 1100, 0}, 1100, 1500, 20, 50, side * 15);
+            Panel({side * 1400, 800, 0}, {side * 1250, 1100, 0}, 1100, 1500, 20, 50, 0);
+        const t3DPoint c = {side * 1325, 950, 1300}, f = {0, 20, 680}, t = {side * 3000, -9000, 0};
+        t3DVector d = {c.x - f.x, c.y - f.y, c.z - f.z}, r = {t.x - c.x, t.y - c.y, t.z - c.z};
+        const double dl = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const double rl = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+        t3DVector n = {d.x / dl - r.x / rl, d.y / dl - r.y / rl, d.z / dl - r.z / rl};
+        const double nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        for (int k = 0; k < mirror.triangles.numOfNormals; ++k)
+          mirror.triangles.listOfNormals[k] = {n.x / nl, n.y / nl, n.z / nl};
         input.mirrors.push_back(std::move(mirror));
       }
     }
@@ -102,13 +111,18 @@ void BM_Phases(benchmark::State& state) {
   Machine m(true, true, true);
   Iso5006Kern kernel;
   std::string protocol;
+  Iso5006Kern::tResult result;
   for (auto _ : state) {
     std::ostringstream out;
     out.precision(3);
-    benchmark::DoNotOptimize(kernel.startCalculation(m.input, m.config, 0, nullptr, nullptr, &out));
+    result = kernel.startCalculation(m.input, m.config, 0, nullptr, nullptr, &out);
     protocol = out.str();
   }
   PhaseCounters(state, protocol);
+  std::size_t seen = 0;
+  for (const auto& mirror : result.mirrorRangesVTC)
+    for (const auto& sector : mirror.second) seen += sector.second.size();
+  state.counters["mirror_ranges"] = static_cast<double>(seen);
 }
 BENCHMARK(BM_Phases)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -120,6 +134,15 @@ void BM_DirectViewOnly(benchmark::State& state) {
         kernel.startCalculation(m.input, m.config, 0, nullptr, nullptr, nullptr));
 }
 BENCHMARK(BM_DirectViewOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CameraViewOnly(benchmark::State& state) {
+  Machine m(false, true, false);
+  Iso5006Kern kernel;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        kernel.startCalculation(m.input, m.config, 0, nullptr, nullptr, nullptr));
+}
+BENCHMARK(BM_CameraViewOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Segments from the two lamps of sector A to points of the ground round the
 // machine.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/memory.h"
+#include "geomkvs/objfile.h"
 #include "misc/iso5006/Iso5006ConfigParam.h"
 #include "misc/iso5006/Iso5006SimulParams.h"
 
@@ -122,6 +123,83 @@ inline void StandardInput(Iso5006SimulParams& s, double accuracy,
   s.limitRBDistances.active = boundary;
   s.limitRBDistances.distLeftLamp.setValueMM(202.5);
   s.limitRBDistances.distRightLamp.setValueMM(202.5);
+}
+
+// Reads a simulation file and an OBJ scene whose group names are the
+// geometry names: the parts (vehicleGeometry) and mirrors take the triangle
+// lists of their names, the named points (seat index point, vehicle edges,
+// ground level, references) the single vertex of theirs.  Cameras stay
+// without a Camera object.  False with a message for an unreadable file or
+// a name the scene lacks.
+inline bool LoadScene(const std::string& simulationFile, const std::string& objFile,
+                      Iso5006SimulParams& input, std::string& error) {
+  if (!input.readParameters(simulationFile, error)) return false;
+  tObjObjects list = {};
+  const tObjReadOptions options = {nullptr, 0, 0, 1, 1, 0, 1.0};
+  const int code = ReadObjFile(objFile.c_str(), &list, &options, nullptr, 0);
+  if (code != 0) {
+    error = "cannot read " + objFile + " (" + std::to_string(code) + ")";
+    return false;
+  }
+  auto find = [&list](const std::string& name) -> kvs_geometry_object* {
+    for (int i = 0; i < list.numObjects; ++i)
+      if (list.objects[i].name && name == list.objects[i].name) return &list.objects[i];
+    return nullptr;
+  };
+  // Takes the triangle list of the object over (the list no longer owns it).
+  auto take = [&](const std::string& name, t3DTriangleList& out) {
+    kvs_geometry_object* o = find(name);
+    if (!o || o->type != GT_TRIANGLE_LIST) return false;
+    out = o->data.triangleList;
+    o->data.triangleList = t3DTriangleList{};
+    return true;
+  };
+  auto point = [&](const std::string& name, t3DPoint& out) {
+    if (name.empty()) return true;
+    kvs_geometry_object* o = find(name);
+    if (!o) return false;
+    if (o->type == GT_POINT) {
+      out = o->data.point;
+      return true;
+    }
+    if (o->type == GT_TRIANGLE_LIST && o->data.triangleList.numOfPoints == 1) {
+      out = o->data.triangleList.listOfPoints[0];
+      return true;
+    }
+    return false;
+  };
+  bool ok = true;
+  auto fail = [&](const std::string& text) {
+    error += (error.empty() ? "" : "; ") + text;
+    ok = false;
+  };
+  for (const std::string& name : input.vehicleGeometry) {
+    t3DTriangleList l = {};
+    if (take(name, l)) {
+      input.parts[name].push_back(l);
+    } else {
+      fail("no triangles named " + name);
+    }
+  }
+  for (auto& m : input.mirrors)
+    if (!take(m.name, m.triangles)) {
+      fail("no mirror named " + m.name);
+    }
+  const std::pair<const std::string*, t3DPoint*> points[] = {
+      {&input.seatIndexPointName, &input.seatIndexPoint},
+      {&input.vehicleEdgeFrontName, &input.vehicleEdgeFront},
+      {&input.vehicleEdgeBackName, &input.vehicleEdgeBack},
+      {&input.vehicleEdgeLeftName, &input.vehicleEdgeLeft},
+      {&input.vehicleEdgeRightName, &input.vehicleEdgeRight},
+      {&input.groundLevelName, &input.groundLevelPoint},
+      {&input.hhReferenceName, &input.hhReferencePoint},
+      {&input.rrReferenceName, &input.rrReferencePoint}};
+  for (const auto& p : points)
+    if (!point(*p.first, *p.second)) {
+      fail("no point named " + *p.first);
+    }
+  DeInitObjObjects(&list);
+  return ok;
 }
 
 }  // namespace iso5006_client

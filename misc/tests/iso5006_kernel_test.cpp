@@ -903,4 +903,61 @@ TEST(Iso5006Occlusion, BothMethodsAgreeOnTheScenes) {
   EXPECT_NE(own.find('1', 9), std::string::npos);  // some segments are blocked
 }
 
+// ------------------------------------------------------------ test client
+
+TEST(Iso5006Client, SimulationFileAndObjSceneGiveTheSameRun) {
+  Scene direct(50, {ISO_5006::SECTOR_A}, true);
+  direct.Pillar();
+  const std::string expected = Summary(direct.Run());
+
+  TempDir dir;
+  {
+    Iso5006SimulParams named;
+    StandardInput(named, 50, {ISO_5006::SECTOR_A}, true);
+    named.vehicleGeometry = {"pillar"};
+    named.seatIndexPointName = "SIP";
+    named.vehicleEdgeFrontName = "EdgeFront";
+    named.vehicleEdgeBackName = "EdgeBack";
+    named.vehicleEdgeLeftName = "EdgeLeft";
+    named.vehicleEdgeRightName = "EdgeRight";
+    named.groundLevelName = "Ground";
+    ASSERT_TRUE(named.writeParameters(dir.file("scene.sim")));
+  }
+  std::string obj;
+  int vertices = 0;
+  auto point = [&obj, &vertices](const char* name, double x, double y, double z) {
+    obj += std::string("g ") + name + "\nv " + std::to_string(x) + " " + std::to_string(y) + " " +
+           std::to_string(z) + "\np " + std::to_string(++vertices) + "\n";
+  };
+  point("SIP", 0, 0, 0);
+  point("EdgeFront", 0, 2000, 0);
+  point("EdgeBack", 0, -2000, 0);
+  point("EdgeLeft", -1200, 0, 0);
+  point("EdgeRight", 1200, 0, 0);
+  point("Ground", 0, 0, 0);
+  obj += "g pillar\n";
+  for (int i = 0; i < 8; ++i)
+    obj += "v " + std::to_string((i & 1) ? 200 : -200) + " " +
+           std::to_string((i & 2) ? 3220 : 2820) + " " + std::to_string((i & 4) ? 2000 : 0) + "\n";
+  const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                            {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+  for (const auto& f : faces)
+    obj += "f " + std::to_string(f[0] + vertices + 1) + " " + std::to_string(f[1] + vertices + 1) +
+           " " + std::to_string(f[2] + vertices + 1) + "\n";
+  const std::string objFile = dir.write("scene.obj", obj);
+
+  Scene loaded(50, {}, false);
+  std::string error;
+  ASSERT_TRUE(LoadScene(dir.file("scene.sim"), objFile, loaded.input, error)) << error;
+  ASSERT_EQ(loaded.input.parts.at("pillar").size(), 1u);
+  EXPECT_EQ(loaded.input.parts.at("pillar")[0].numOfTriangles, 12);
+  EXPECT_EQ(loaded.input.vehicleEdgeFront.y, 2000);
+  EXPECT_EQ(Summary(loaded.Run()), expected);
+
+  Iso5006SimulParams missing;
+  const std::string bare = dir.write("bare.obj", "g SIP\nv 0 0 0\np 1\n");
+  EXPECT_FALSE(LoadScene(dir.file("scene.sim"), bare, missing, error));
+  EXPECT_NE(error.find("pillar"), std::string::npos);
+}
+
 }  // namespace
