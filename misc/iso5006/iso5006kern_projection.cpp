@@ -97,8 +97,13 @@ std::vector<t3DPoint> projectEdge(const t3DPoint& a, const t3DPoint& b, const t3
     if (len < kMinEdgeLength) return {};
     const t3DVector u = {e.x / len, e.y / len, e.z / len};
     const t3DVector n = Normal(plane);
+    // The crossing is moved off the eye plane towards the end that is not
+    // hidden, by 100 along the plane's normal at most.  The step's length
+    // is |cos α|: with the signed cosine an edge whose first end is hidden
+    // (or a plane whose normal points away from the eye) would step into
+    // the hidden half and land on the horizon.
     const double alpha = MAT_Angle(&u.x, &n.x);
-    double step = kEyePlaneStep * std::cos(alpha);
+    double step = kEyePlaneStep * std::fabs(std::cos(alpha));
     if (sb == PE_NO_HIT) step = -step;
     crossing = Add(i, u, step);
     projectPointFromEye(eye, crossing, plane);

@@ -89,6 +89,33 @@ TEST(Iso5006Projection, TriangleClippingAndFan) {
   EXPECT_NEAR(p[0].corners[2].x, 1000 + 200 * 1000.0 / 1500, 1e-6);  // the crossing
 }
 
+// An edge that crosses the eye's level yields the projection of one of its
+// own points below that level, whichever end is the hidden one: the point
+// lies on a ray from the eye through the edge, not on the horizon.
+TEST(Iso5006Projection, EdgeCrossingTheEyeLevelStaysOnTheEdgesShadow) {
+  const t3DPoint eye = {0, 0, 2000};
+  const tPlane eyePlane = {0, 0, 1, 2000};
+  const t3DPoint up = {1000, 0, 3000}, down = {1000, 500, 1000};
+  for (bool hiddenFirst : {true, false}) {
+    const t3DPoint a = hiddenFirst ? up : down, b = hiddenFirst ? down : up;
+    t3DPoint qa = a, qb = b;
+    const ProjectionError sa = projectPointFromEye(eye, qa, kGround);
+    const ProjectionError sb = projectPointFromEye(eye, qb, kGround);
+    const std::vector<t3DPoint> pts = projectEdge(a, b, qa, qb, sa, sb, eye, kGround, eyePlane);
+    ASSERT_EQ(pts.size(), 2u);
+    const t3DPoint p = hiddenFirst ? pts[0] : pts[1];
+    EXPECT_LT(std::hypot(p.x, p.y), 90000) << hiddenFirst;
+    // The ray from the eye through p meets the edge's line.
+    const t3DVector r = {p.x - eye.x, p.y - eye.y, p.z - eye.z};
+    const t3DVector e = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const t3DVector w = {a.x - eye.x, a.y - eye.y, a.z - eye.z};
+    const t3DVector c = {r.y * e.z - r.z * e.y, r.z * e.x - r.x * e.z, r.x * e.y - r.y * e.x};
+    const double dist =
+        std::fabs(w.x * c.x + w.y * c.y + w.z * c.z) / std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+    EXPECT_LT(dist, 1e-6) << hiddenFirst;
+  }
+}
+
 TEST(Iso5006Projection, CameraVariantHiddenVertexTable) {
   const t3DPoint eye = {0, 0, 2000};
   const double lo = 1000, hi = 2500;  // below the eye, above it (no hit)
