@@ -657,10 +657,19 @@ TEST(Iso5006Driver, ExportsOfPlaneZeroAgreeWithTheShadows) {
   Iso5006SimulParams::destroy3DTriangleList(mesh);
   const auto polygons = s.kernel.calculateVTCShadowPolygons();
   ASSERT_FALSE(polygons.empty());
-  // Plane 0 of the front side holds the pillar's shadow, and nothing is
-  // drawn for a side without a raster.
-  EXPECT_TRUE(s.kernel.calculateRBShadowPolygons(static_cast<ISO_5006::RBSide>(7)).empty());
-  t3DTriangleList none = s.kernel.createTriangleListRB(static_cast<ISO_5006::RBSide>(7));
+  // The front side's mesh lies in its plane; a kernel without a boundary
+  // has no side to export.
+  t3DTriangleList front = s.kernel.createTriangleListRB(ISO_5006::RB_FRONT);
+  ASSERT_GT(front.numOfTriangles, 0);
+  const double yFront = s.kernel.getRectangularBoundary()->getFrontCoordinate();
+  for (int i = 0; i < front.numOfPoints; ++i) EXPECT_EQ(front.listOfPoints[i].y, yFront);
+  Iso5006SimulParams::destroy3DTriangleList(front);
+  EXPECT_FALSE(s.kernel.calculateRBShadowPolygons(ISO_5006::RB_FRONT).empty());
+  Scene noBoundary(50);
+  noBoundary.Pillar();
+  noBoundary.Run();
+  EXPECT_TRUE(noBoundary.kernel.calculateRBShadowPolygons(ISO_5006::RB_FRONT).empty());
+  t3DTriangleList none = noBoundary.kernel.createTriangleListRB(ISO_5006::RB_FRONT);
   EXPECT_EQ(none.numOfTriangles, 0);
 }
 
