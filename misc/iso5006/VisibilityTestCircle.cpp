@@ -1,6 +1,7 @@
 #include "misc/iso5006/VisibilityTestCircle.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "base/matfunc.h"
@@ -36,9 +37,12 @@ t3DPoint VisibilityTestCircle::Shadow::getMiddlePoint() const {
 }
 
 void VisibilityTestCircle::Shadow::setCriteriaSatisfied(int index, bool satisfied) {
-  if (index < 0 || index > 1) return;
+  // One flag per width alternative of the sector: the list grows to the
+  // index (new entries false), so that no alternative's outcome is lost.
+  if (index < 0) return;
+  while (static_cast<int>(criteriaSatisfied_.size()) <= index) criteriaSatisfied_.push_back(false);
   auto it = criteriaSatisfied_.begin();
-  if (index == 1) ++it;
+  std::advance(it, index);
   *it = satisfied;
 }
 
