@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "misc/autonom/ErrorData.h"
+
 enum tProcessError {
   PROC_KERNEL_CALL_FAILED = 1,  // a call into the kernel's flat interface failed
   PROC_NULL_ARGUMENT = 2,       // a required argument is missing
@@ -74,16 +76,19 @@ class GuiBaseError : public BaseError {
 // it); the code is the interface's result number.
 class AutonomError : public BaseError {
  public:
-  AutonomError(int code, const std::string& message, long number)
+  AutonomError(ErrorData code, const std::string& message, long number)
       : BaseError(message, number), code_(code) {}
+  // The function interface hands its results out as plain numbers.
+  AutonomError(int code, const std::string& message, long number)
+      : AutonomError(static_cast<ErrorData>(code), message, number) {}
   AutonomError(const AutonomError&) = default;
 
   long getErrorNumber() const override { return code_; }
   std::string getErrorClass() const override { return "AutonomError"; }
-  int getErrorCode() const { return code_; }
+  ErrorData getErrorCode() const { return code_; }
 
  private:
-  int code_;
+  ErrorData code_;
 };
 
 // Static functions only.  The file separator and the run-time directory are
