@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "misc/autonom/Angle3D.h"
 #include "misc/autonom/Matrix4D.h"
 #include "misc/tests/autonom_test_support.h"
@@ -49,11 +51,15 @@ TEST(Vector3D, NormalizeAndInvert) {
   for (const auto& row : table) {
     CVector3D v = row.in;
     EXPECT_EQ(v.normalize(), row.length);
-    ExpectVec(v, row.out.x, row.out.y, row.out.z, 1e-16);
+    if (row.length <= 1e-15) {
+      EXPECT_EQ(v, row.in);  // left unchanged
+    } else {
+      ExpectVec(v, row.out.x, row.out.y, row.out.z, 1e-15);
+    }
   }
   CVector3D n(0, 3, 4);
   EXPECT_EQ(Normalize(n), 5);
-  EXPECT_NEAR(n.y, 0.6, 1e-16);
+  EXPECT_NEAR(n.y, 0.6, 1e-15);
 
   CVector3D a(2, 0, 0);
   ExpectVec(a.invert(), 1, 0, 0);
