@@ -10,8 +10,8 @@
 // into ED_FAILED.
 //
 // The actions and activities name the first four numbers differently:
-// their 0 "error" is ED_FALSE, their 1 "ok" is ED_TRUE, their 2 "not done"
-// is ED_FAILED and their 3 "done" is ED_OK.
+// their ED_ERROR (0) is ED_FALSE, their ED_OK (1) is ED_TRUE, their
+// ED_NOT_DONE (2) is ED_FAILED and their ED_DONE (3) is ED_OK.
 #ifndef KORVEL_MISC_AUTONOM_ERRORDATA_H
 #define KORVEL_MISC_AUTONOM_ERRORDATA_H
 
