@@ -54,7 +54,10 @@ void KAEutils_FreeMessageTexts(void);
 // Token buffers hold KAE_TOKEN_MAX characters and the terminating zero: a
 // longer token is a format error, its rest is skipped and the reader gives
 // 0.  These are C++ functions (gReadINT is overloaded).
-enum ErrorData { ED_NOTHING_READ = 0, ED_READ = 1 };
+// The readers report the autonomous manikin's internal step results.
+#include "misc/autonom/ErrorData.h"
+constexpr ErrorData ED_NOTHING_READ = ED_FALSE;
+constexpr ErrorData ED_READ = ED_TRUE;
 enum { KAE_TOKEN_MAX = 511 };
 
 /* Exactly one byte; 1 when one was read. */

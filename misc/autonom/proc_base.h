@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "misc/autonom/ErrorData.h"
+
 enum tProcessError {
   PROCERR_CALCULATION_FAILED = 1,   // a step of a calculation (a kernel call) failed
   PROCERR_NULL_POINTER = 2,         // a required argument is missing
@@ -81,16 +83,19 @@ class GuiBaseError : public BaseError {
 // it); the code is the interface's result number.
 class AutonomError : public BaseError {
  public:
-  AutonomError(int code, const std::string& message, long number)
+  AutonomError(ErrorData code, const std::string& message, long number)
       : BaseError(message, number), code_(code) {}
+  // The function interface hands its results out as plain numbers.
+  AutonomError(int code, const std::string& message, long number)
+      : AutonomError(static_cast<ErrorData>(code), message, number) {}
   AutonomError(const AutonomError&) = default;
 
   long getErrorNumber() const override { return code_; }
   std::string getErrorClass() const override { return "AutonomError"; }
-  int getErrorCode() const { return code_; }
+  ErrorData getErrorCode() const { return code_; }
 
  private:
-  int code_;
+  ErrorData code_;
 };
 
 // Static functions only.  The file separator and the run-time directory are
