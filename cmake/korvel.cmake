@@ -25,7 +25,11 @@ endfunction()
 # standard library and the headers named by PCH (the library's own stable
 # headers that most of its tests include), so each test file parses them once
 # per program rather than once per file.
-set(KORVEL_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own code")
+# The test programs' own code is compiled without optimisation: optimising
+# test bodies (and the gtest, Eigen and FCL templates they pull in) took most
+# of the build's time, and the tests run as fast (the libraries they test
+# keep the build type's optimisation).
+set(KORVEL_TEST_OPTIMIZATION "-O0" CACHE STRING "Optimisation of the test programs' own code")
 function(korvel_add_tests lib label dir)
   if(NOT KORVEL_BUILD_TESTS)
     return()
@@ -47,9 +51,7 @@ function(korvel_add_tests lib label dir)
     endforeach()
     target_precompile_headers(${exe} PRIVATE ${pch})
   endif()
-  # The test program's own code is compiled for a quick build: most of its
-  # time went into optimising test bodies and the inline code they pull in.
-  # The libraries it tests keep the build type's optimisation.
+  # The test program's own code is compiled for a quick build (above).
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${exe} PRIVATE ${KORVEL_TEST_OPTIMIZATION})
   endif()
