@@ -918,7 +918,11 @@ int KV_AngleAnaButtonPressed(int button) {
       const char* ok = KV_GetStringFromISA("TX_KV_Open");
       const char* title = KV_GetStringFromISA("TX_KV_AngleAnaTitle");
       if (KV_FileSelect(ok ? ok : "Open", title ? title : "", 0, 0,
-                        [](const char* p) { return KV_AngleAnaReadFile(p) == 0 ? 0 : 1; },
+                        [](const char* p) {
+                          const int rc = KV_AngleAnaReadFile(p);
+                          if (rc == 13 || rc == 83) Error(rc, p);
+                          return rc == 0 ? 0 : 1;
+                        },
                         s.directory, sizeof s.directory, nullptr) == 3)
         return Error(13);
       return 0;
@@ -1004,6 +1008,12 @@ int KV_GetAngleAnaResultList(tAngleList* list) {
     }
   }
   return 0;
+}
+
+int KV_AnalysisTFActiveColumn(DM_ID table) {
+  DM_UInt row = 0, column = 0;
+  if (!table || BdmGetTFActiveitem(table, &row, &column) != 0) return 0;
+  return static_cast<int>(column);
 }
 
 int KV_AngleAnaWriteFile(const char* path) {

@@ -8,6 +8,7 @@
 
 #include "base/baseutils.h"
 #include "graphic/kdsmath.h"
+#include "platform/dialog/dm.h"
 
 extern "C" {
 
@@ -25,6 +26,10 @@ int KV_GetAngleAnaResultList(tAngleList* list);
 // The file's writer and reader (the file selection's callbacks).
 int KV_AngleAnaWriteFile(const char* path);
 int KV_AngleAnaReadFile(const char* path);
+
+// The column of a table field's active cell (0 when none): the analysis
+// tables' edit rules pass it with the row.
+int KV_AnalysisTFActiveColumn(DM_ID table);
 
 }  // extern "C"
 
