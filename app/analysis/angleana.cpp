@@ -217,11 +217,20 @@ int ResolveGeometry(Element& e, bool* changed) {
     return 1;
   int kind = 0, count = 0;
   switch (type) {
-    case GT_POINT: kind = kPoint, count = 3; break;
-    case GT_LINE: kind = kLine, count = 6; break;
-    case GT_LINE_SEGMENT: kind = kSegment, count = 6; break;
-    case GT_PLANE: kind = kPlane, count = 12; break;
-    default: return 1;
+    case GT_POINT:
+      kind = kPoint, count = 3;
+      break;
+    case GT_LINE:
+      kind = kLine, count = 6;
+      break;
+    case GT_LINE_SEGMENT:
+      kind = kSegment, count = 6;
+      break;
+    case GT_PLANE:
+      kind = kPlane, count = 12;
+      break;
+    default:
+      return 1;
   }
   kvs_geometry_object rec{};
   if (KGS_GetData(type, global, &rec) != 0) {
@@ -304,7 +313,8 @@ int ElementToLine(const Element& e, const Element* c, Line* l) {
       if (c) return 3;
       std::memcpy(l->d, e.data, 3 * sizeof(double));
       break;
-    default: return 3;
+    default:
+      return 3;
   }
   if (Norm(l->d) < 0.001) return 6;
   Normalise(l->d);
@@ -403,7 +413,9 @@ int Group(const DataSet& ds) {
   return 1;
 }
 
-int Mode(const DataSet& ds) { return ds.displayMode >= 0 && ds.displayMode <= 3 ? ds.displayMode : 0; }
+int Mode(const DataSet& ds) {
+  return ds.displayMode >= 0 && ds.displayMode <= 3 ? ds.displayMode : 0;
+}
 
 void RemoveArc(DataSet& ds) {
   if (!ds.arc) return;
@@ -485,20 +497,31 @@ void CalcAngle(DataSet& ds) {
   ds.status = 0;
   ds.placed = false;
   Element *e1 = ds.e1.get(), *e2 = ds.e2.get(), *c1 = ds.e1a.get(), *c2 = ds.e2a.get();
-  if (!ds.active) ds.status = 2;
-  else if (!e1 || !e2) ds.status = 11;
-  else if (e1->kind == kPoint && !c1) ds.status = 7;
-  else if (e2->kind == kPoint && !c2) ds.status = 8;
-  else if (c1 && !c1->found) ds.status = 9;
-  else if (c2 && !c2->found) ds.status = 10;
-  else if (!e1->found) ds.status = 9;
-  else if (!e2->found) ds.status = 10;
-  else if (!e1->valid || !e2->valid || (c1 && !c1->valid) || (c2 && !c2->valid)) ds.status = 2;
+  if (!ds.active)
+    ds.status = 2;
+  else if (!e1 || !e2)
+    ds.status = 11;
+  else if (e1->kind == kPoint && !c1)
+    ds.status = 7;
+  else if (e2->kind == kPoint && !c2)
+    ds.status = 8;
+  else if (c1 && !c1->found)
+    ds.status = 9;
+  else if (c2 && !c2->found)
+    ds.status = 10;
+  else if (!e1->found)
+    ds.status = 9;
+  else if (!e2->found)
+    ds.status = 10;
+  else if (!e1->valid || !e2->valid || (c1 && !c1->valid) || (c2 && !c2->valid))
+    ds.status = 2;
   if (ds.status == 0) {
     Line l1 = ds.l1, l2 = ds.l2;
     int r = ElementToLine(*e1, c1, &l1);
-    if (r) ds.status = r == 6 ? 7 : 4;
-    else if ((r = ElementToLine(*e2, c2, &l2)) != 0) ds.status = r == 6 ? 8 : 5;
+    if (r)
+      ds.status = r == 6 ? 7 : 4;
+    else if ((r = ElementToLine(*e2, c2, &l2)) != 0)
+      ds.status = r == 6 ? 8 : 5;
     ds.l1 = l1, ds.l2 = l2;
   }
   double c = 0;
@@ -527,9 +550,12 @@ void CalcAngle(DataSet& ds) {
       } else {
         const double o[3] = {0, 0, 0};
         const double d1 = LineDist(ds.l1, o), d2 = LineDist(ds.l2, o);
-        if (std::fabs(d1 - d2) >= 0.1) ds.status = 13;
-        else if (std::fabs(d1) <= 0.1) ds.status = 12;
-        else ds.status = LineDist(ds.l1, ds.l2.p) <= 0.1 ? 12 : 13;
+        if (std::fabs(d1 - d2) >= 0.1)
+          ds.status = 13;
+        else if (std::fabs(d1) <= 0.1)
+          ds.status = 12;
+        else
+          ds.status = LineDist(ds.l1, ds.l2.p) <= 0.1 ? 12 : 13;
       }
     } else if (planes == 2) {
       ds.status = 1;
@@ -607,18 +633,29 @@ std::string ValueText(const DataSet& ds) {
       const double a = ds.angle, b = 180 - ds.angle;
       return (m == 0 || m == 2) ? Num(a) + "  (" + Num(b) + ")" : Num(b) + "  (" + Num(a) + ")";
     }
-    case 2: return "!!!";
-    case 4: return "! E1 !";
-    case 5: return "! E2 !";
-    case 7: return "E1 = [0,0,0]";
-    case 8: return "E2 = [0,0,0]";
-    case 9: return "? E1 ?";
-    case 10: return "? E2 ?";
+    case 2:
+      return "!!!";
+    case 4:
+      return "! E1 !";
+    case 5:
+      return "! E2 !";
+    case 7:
+      return "E1 = [0,0,0]";
+    case 8:
+      return "E2 = [0,0,0]";
+    case 9:
+      return "? E1 ?";
+    case 10:
+      return "? E2 ?";
     case 12:
-    case 14: return "0 (E1 = E2)";
-    case 13: return "(E1 || E2)";
-    case 15: return "{ }";
-    default: return "----";
+    case 14:
+      return "0 (E1 = E2)";
+    case 13:
+      return "(E1 || E2)";
+    case 15:
+      return "{ }";
+    default:
+      return "----";
   }
 }
 
@@ -632,16 +669,21 @@ int ErrorCells(int status) {
   switch (status) {
     case 1:
     case 12:
-    case 14: return 0;
+    case 14:
+      return 0;
     case 4:
     case 7:
-    case 9: return 0x2 | 0x8;
+    case 9:
+      return 0x2 | 0x8;
     case 5:
     case 8:
-    case 10: return 0x4 | 0x8;
+    case 10:
+      return 0x4 | 0x8;
     case 13:
-    case 15: return 0x8;
-    default: return 0xF;
+    case 15:
+      return 0x8;
+    default:
+      return 0xF;
   }
 }
 
@@ -674,15 +716,32 @@ void FillTable(bool full) {
 
 void StatusMessage(const DataSet& ds) {
   switch (ds.status) {
-    case 4: Error(337, "1"); break;
-    case 5: Error(337, "2"); break;
-    case 7: Error(338, "1"); break;
-    case 8: Error(338, "2"); break;
-    case 9: Error(336, "1"); break;
-    case 10: Error(336, "2"); break;
-    case 13: Error(335); break;
-    case 15: Error(334); break;
-    default: break;
+    case 4:
+      Error(337, "1");
+      break;
+    case 5:
+      Error(337, "2");
+      break;
+    case 7:
+      Error(338, "1");
+      break;
+    case 8:
+      Error(338, "2");
+      break;
+    case 9:
+      Error(336, "1");
+      break;
+    case 10:
+      Error(336, "2");
+      break;
+    case 13:
+      Error(335);
+      break;
+    case 15:
+      Error(334);
+      break;
+    default:
+      break;
   }
 }
 
@@ -764,11 +823,16 @@ int ReadDataSets(Tokens& tk, DataSetList* out) {
     if (!tk.word(nullptr)) return 83;
     while (strncasecmp(tk.value, "Element", 7) == 0) {
       std::unique_ptr<Element>* slot = nullptr;
-      if (strcasecmp(tk.value, "Element1a") == 0) slot = &ds->e1a;
-      else if (strcasecmp(tk.value, "Element1") == 0) slot = &ds->e1;
-      else if (strcasecmp(tk.value, "Element2a") == 0) slot = &ds->e2a;
-      else if (strcasecmp(tk.value, "Element2") == 0) slot = &ds->e2;
-      else return 83;
+      if (strcasecmp(tk.value, "Element1a") == 0)
+        slot = &ds->e1a;
+      else if (strcasecmp(tk.value, "Element1") == 0)
+        slot = &ds->e1;
+      else if (strcasecmp(tk.value, "Element2a") == 0)
+        slot = &ds->e2a;
+      else if (strcasecmp(tk.value, "Element2") == 0)
+        slot = &ds->e2;
+      else
+        return 83;
       if (tk.next() != CFG_TOKEN_EQUALS || tk.next() != CFG_TOKEN_STRING) return 83;
       *slot = std::make_unique<Element>();
       (*slot)->name = tk.value;
@@ -860,8 +924,10 @@ int KV_AngleAnaTFChanged(int row, int column) {
       return 1;
     }
     if (e->kind == kVector) ds->modified = 1;
-    if (column == 2) ds->e1 = std::move(e), ds->e1a = std::move(c);
-    else ds->e2 = std::move(e), ds->e2a = std::move(c);
+    if (column == 2)
+      ds->e1 = std::move(e), ds->e1a = std::move(c);
+    else
+      ds->e2 = std::move(e), ds->e2a = std::move(c);
     ds->modified = 1;
   } else if (column == 4) {
     if (isNew) return 1;
@@ -910,20 +976,24 @@ int KV_AngleAnaButtonPressed(int button) {
       if (DM_ID b = Obj("PB_Stop")) BdmSetBoolean(b, DMA_visible, 0, 1);
       return 0;
     case 1:
-    case 8: stopPicking(); return 0;
+    case 8:
+      stopPicking();
+      return 0;
     case 2:
-    case 3: return t ? KV_SelectJointsSelDeselectAll(button == 2 ? 1 : 0, t) : 1;
+    case 3:
+      return t ? KV_SelectJointsSelDeselectAll(button == 2 ? 1 : 0, t) : 1;
     case 4: {
       if (!s.directory[0]) KV_UserProfileDir(s.directory, sizeof s.directory);
       const char* ok = KV_GetStringFromISA("TX_KV_Open");
       const char* title = KV_GetStringFromISA("TX_KV_AngleAnaTitle");
-      if (KV_FileSelect(ok ? ok : "Open", title ? title : "", 0, 0,
-                        [](const char* p) {
-                          const int rc = KV_AngleAnaReadFile(p);
-                          if (rc == 13 || rc == 83) Error(rc, p);
-                          return rc == 0 ? 0 : 1;
-                        },
-                        s.directory, sizeof s.directory, nullptr) == 3)
+      if (KV_FileSelect(
+              ok ? ok : "Open", title ? title : "", 0, 0,
+              [](const char* p) {
+                const int rc = KV_AngleAnaReadFile(p);
+                if (rc == 13 || rc == 83) Error(rc, p);
+                return rc == 0 ? 0 : 1;
+              },
+              s.directory, sizeof s.directory, nullptr) == 3)
         return Error(13);
       return 0;
     }
@@ -931,9 +1001,10 @@ int KV_AngleAnaButtonPressed(int button) {
       if (!s.directory[0]) KV_UserProfileDir(s.directory, sizeof s.directory);
       const char* ok = KV_GetStringFromISA("TX_KV_Save");
       const char* title = KV_GetStringFromISA("TX_KV_AngleAnaTitle");
-      if (KV_FileSelect(ok ? ok : "Save", title ? title : "", 0, 0,
-                        [](const char* p) { return KV_AngleAnaWriteFile(p) == 0 ? 0 : 1; },
-                        s.directory, sizeof s.directory, nullptr) == 3)
+      if (KV_FileSelect(
+              ok ? ok : "Save", title ? title : "", 0, 0,
+              [](const char* p) { return KV_AngleAnaWriteFile(p) == 0 ? 0 : 1; }, s.directory,
+              sizeof s.directory, nullptr) == 3)
         return Error(24);
       return 0;
     }
@@ -979,7 +1050,8 @@ int KV_AngleAnaButtonPressed(int button) {
       s.valueOnly = false;
       return 0;
     }
-    default: return 1;
+    default:
+      return 1;
   }
 }
 

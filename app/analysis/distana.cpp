@@ -161,8 +161,10 @@ int NameForms(const std::string& name, long man, std::string* individual, std::s
     const std::string alt = other ? other : "";
     if (other) StrFreeF2(&other, __FILE__, __LINE__);
     if (rc != 0 || alt.empty()) continue;
-    if (kind == OF_GENERIC) *individual = alt, *generic = name;
-    else *individual = name, *generic = alt;
+    if (kind == OF_GENERIC)
+      *individual = alt, *generic = name;
+    else
+      *individual = name, *generic = alt;
     return 0;
   }
   return 1;
@@ -231,23 +233,25 @@ void ComputeRow(int r) {
     if (side[k].empty()) side[k] = Cell(r, 2 + k);
   int kind[2] = {Data(r, 2), Data(r, 3)};
   for (int k = 0; k < 2; ++k)
-    if (kind[k] == kUnresolved && IsGeometry(side[k], nullptr)) SetData(r, 2 + k, kind[k] = kGeometry);
+    if (kind[k] == kUnresolved && IsGeometry(side[k], nullptr))
+      SetData(r, 2 + k, kind[k] = kGeometry);
   for (int k = 0; k < 2; ++k)
     if ((kind[k] == kManikin || kind[k] == kUnresolved) && !man) return SetUndefined(r);
   for (int k = 0; k < 2; ++k)
     if (kind[k] == kUnresolved && IsManikinObject(man, side[k], nullptr))
       SetData(r, 2 + k, kind[k] = kManikin);
   if (kind[0] == kUnresolved || kind[1] == kUnresolved ||
-      (kind[0] != kManikin && kind[0] != kGeometry) || (kind[1] != kManikin && kind[1] != kGeometry))
+      (kind[0] != kManikin && kind[0] != kGeometry) ||
+      (kind[1] != kManikin && kind[1] != kGeometry))
     return SetUndefined(r);
   long ids[2];
   for (int k = 0; k < 2; ++k)
     if ((ids[k] = Enter(man, kind[k], side[k])) < 0) return SetUndefined(r);
   double dx, dy, dz, d, a[3], b[3];
   unsigned long pa = 0, pb = 0;
-  if (KGS_GtmpArchCompDistance(static_cast<unsigned long>(ids[0]), static_cast<unsigned long>(ids[1]),
-                               1, &dx, &dy, &dz, &d, &pa, &pb, &a[0], &a[1], &a[2], &b[0], &b[1],
-                               &b[2]) != 0)
+  if (KGS_GtmpArchCompDistance(static_cast<unsigned long>(ids[0]),
+                               static_cast<unsigned long>(ids[1]), 1, &dx, &dy, &dz, &d, &pa, &pb,
+                               &a[0], &a[1], &a[2], &b[0], &b[1], &b[2]) != 0)
     return SetUndefined(r);
   if (pa) KGS_GtmpArchDeleteObject(pa);
   if (pb) KGS_GtmpArchDeleteObject(pb);
@@ -273,8 +277,8 @@ void DeleteLines(bool selectedOnly) {
 }
 
 // A new pair row before the input row; its number.
-int AppendRow(const std::string& name, const std::string& from, int fromKind,
-              const std::string& to, int toKind) {
+int AppendRow(const std::string& name, const std::string& from, int fromKind, const std::string& to,
+              int toKind) {
   DM_ID t = Table();
   const int r = std::max(2, Rows());
   BdmSetInteger(t, DMA_rowcount, 0, r + 1);
@@ -328,10 +332,30 @@ struct Record {
   bool haveFrom = false, haveTo = false;
 };
 
-const char* const kKeywords[] = {"DISTANCEANALYSISDESCRIPTION", "VERSION", "REVISION", "NUMBER",
-                                 "BEGIN", "END", "NAME", "NAMETO", "NAMEFROM", "TYPETO",
+const char* const kKeywords[] = {"DISTANCEANALYSISDESCRIPTION",
+                                 "VERSION",
+                                 "REVISION",
+                                 "NUMBER",
+                                 "BEGIN",
+                                 "END",
+                                 "NAME",
+                                 "NAMETO",
+                                 "NAMEFROM",
+                                 "TYPETO",
                                  "TYPEFROM"};
-enum { kDesc, kVersion, kRevision, kNumber, kBegin, kEnd, kName, kNameTo, kNameFrom, kTypeTo, kTypeFrom };
+enum {
+  kDesc,
+  kVersion,
+  kRevision,
+  kNumber,
+  kBegin,
+  kEnd,
+  kName,
+  kNameTo,
+  kNameFrom,
+  kTypeTo,
+  kTypeFrom
+};
 
 struct Reader {
   char value[CFG_TOKEN_BUFFER_SIZE] = {};
@@ -404,7 +428,8 @@ int ReadRecords(std::vector<Record>* out) {
         out->push_back(cur);
         open = false;
         break;
-      default: return 83;
+      default:
+        return 83;
     }
   }
   return open ? 83 : 0;
@@ -564,7 +589,7 @@ int KV_DistAnaInsert(const char* name, const char* from, const char* to) {
   long id = -1;
   const int fromKind = man && KVS_MapName2Id(man, MPM_BODYPOINT, from, &id) == KVSERR_OK ? kManikin
                        : IsGeometry(from, nullptr)                                       ? kGeometry
-                                                                                         : kUnresolved;
+                                                   : kUnresolved;
   const int r = AppendRow(name ? name : "", from, fromKind, to, kUnresolved);
   ComputeRow(r);
   KV_SetGUIWaitCursor(0);
@@ -593,7 +618,8 @@ int KV_DistanceGetValues(tDistanceList** slot) {
   auto* list = static_cast<tDistanceList*>(MemAllocF2(sizeof(tDistanceList), __FILE__, __LINE__));
   if (!list) return 8;
   list->count = 0;
-  list->entries = static_cast<tDistanceEntry*>(MemAllocF2(n * sizeof(tDistanceEntry), __FILE__, __LINE__));
+  list->entries =
+      static_cast<tDistanceEntry*>(MemAllocF2(n * sizeof(tDistanceEntry), __FILE__, __LINE__));
   if (!list->entries) {
     MemFreeF2(reinterpret_cast<void**>(&list), __FILE__, __LINE__);
     return 8;
@@ -647,7 +673,10 @@ int KV_DistAnaWriteFile(const char* path) {
       if (name.empty()) name = Cell(r, 2 + k);
       out += std::string(k ? "NAMETO= " : "NAMEFROM= ") + Quoted(name) + "\n";
       out += std::string(k ? "TYPETO= " : "TYPEFROM= ") +
-             kWords[kind == kManikin ? 0 : kind == kGeometry ? 1 : 2] + "\n";
+             kWords[kind == kManikin    ? 0
+                    : kind == kGeometry ? 1
+                                        : 2] +
+             "\n";
     }
     out += "END\n\n";
   }
@@ -728,8 +757,8 @@ int KV_DistAnalysisFileOpen() {
   const char* title = KV_GetStringFromISA("TX_KV_DistAnalysisOpen");
   return KV_FileSelect(
       ok ? ok : "Open", title ? title : "", 0, 0,
-      [](const char* p) { return KV_DistAnaReadFile(p) == 0 ? 0 : 1; }, s.openDir,
-      sizeof s.openDir, nullptr);
+      [](const char* p) { return KV_DistAnaReadFile(p) == 0 ? 0 : 1; }, s.openDir, sizeof s.openDir,
+      nullptr);
 }
 
 }  // extern "C"

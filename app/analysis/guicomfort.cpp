@@ -19,9 +19,9 @@ namespace {
 
 constexpr const char* kWindow = "W_KV_Comfort";
 constexpr int kRows = 11;
-const char* const kNames[kRows] = {"Fatigue",  "ComfortFeeling", "Nect",     "Shoulders",
-                                   "Back",     "Buttocks",       "LeftLeg",  "RightLeg",
-                                   "LeftArm",  "RightArm",       "SpinalColumn"};
+const char* const kNames[kRows] = {"Fatigue", "ComfortFeeling", "Nect",        "Shoulders",
+                                   "Back",    "Buttocks",       "LeftLeg",     "RightLeg",
+                                   "LeftArm", "RightArm",       "SpinalColumn"};
 const char* const kGroups[3] = {"GB_OverallComfort", "GB_BodyParts", "GB_Health"};
 const char* const kTitles[3] = {"ST_OverallComfort", "ST_BodyPartComfort", "ST_HealthIndexSpine"};
 // The sample the average character width is measured on (69 characters).
@@ -46,7 +46,9 @@ long ActiveManikin() {
 
 const char* GroupOf(int i) { return kGroups[i < 2 ? 0 : i < 10 ? 1 : 2]; }
 
-DM_ID Obj(const std::string& path) { return KV_FindObject((std::string(kWindow) + "." + path).c_str()); }
+DM_ID Obj(const std::string& path) {
+  return KV_FindObject((std::string(kWindow) + "." + path).c_str());
+}
 DM_ID InGroup(int i, const std::string& name) { return Obj(std::string(GroupOf(i)) + "." + name); }
 
 void Place(DM_ID o, int x, int y) {

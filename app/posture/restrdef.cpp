@@ -260,8 +260,10 @@ int ResUtil_DefineForceCouplingRestr(DM_ID table, int row, long manikin, const c
   const long r = g_ops.defineForceCoupling
                      ? g_ops.defineForceCoupling(manikin, Text(bodyPoint), g, &def, "", id)
                      : KVS_DefineForceCouplingRestri(manikin, Text(bodyPoint), g, &def, "", id);
-  if (r != KVSERR_OK) *id = -1;
-  else RefreshComfort(manikin);
+  if (r != KVSERR_OK)
+    *id = -1;
+  else
+    RefreshComfort(manikin);
   WriteIdentity(RESUTIL_TF_FORCECOUPLING, table, row, *id, kForceCoupling, true);
   return r == KVSERR_OK ? 0 : TargetLikeFailure(r, KVSERR_MAX_TARGET_RESTR_REACHED);
 }
