@@ -505,6 +505,8 @@ int KV_DistAnaModifiedEntry(int row, int column) {
     SetCell(row, 1, text);
     SetData(row, 1, kUnresolved);
     if (text.empty() && Cell(row, 2).empty() && Cell(row, 3).empty()) {
+      // The empty input row stays: the table keeps one row to type into.
+      if (inputRow) return 0;
       DeleteLine(row);
       KV_DeleteTFRow(t, row);
       if (row <= LastPairRow()) ComputeRow(row);
@@ -520,7 +522,7 @@ int KV_DistAnaModifiedEntry(int row, int column) {
     SetCell(row, column, "");
     FreeGeneric(row, column + 3);
     if (Cell(row, 1).empty() && Cell(row, column == 2 ? 3 : 2).empty()) {
-      KV_DeleteTFRow(t, row);
+      if (!inputRow) KV_DeleteTFRow(t, row);
       return 0;
     }
     ComputeRow(row);

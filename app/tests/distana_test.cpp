@@ -186,6 +186,9 @@ TEST_F(DistAnaTest, TypedNames) {
   Type(2, 2, "");
   Type(2, 3, "");
   EXPECT_EQ(Rows(), 2);
+  Type(2, 1, "");
+  Type(2, 2, "");
+  EXPECT_EQ(Rows(), 2) << "the empty input row stays";
 }
 
 // Pairs from other modules: refusals, a listed pair left alone.
