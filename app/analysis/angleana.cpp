@@ -18,6 +18,8 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/toolkit/BaseFile.h"
+#include "app/toolkit/pickpred.h"
+#include "app/toolkit/select.h"
 #include "app/toolkit/selectjoints.h"
 #include "base/cm_interface.h"
 #include "base/matfunc.h"
@@ -28,6 +30,7 @@
 #include "graphic/bdm.h"
 #include "graphic/kdsarc.h"
 #include "misc/cfg_scanner.h"
+#include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -850,6 +853,94 @@ int ReadDataSets(Tokens& tk, DataSetList* out) {
   return strcasecmp(tk.value, "EOF") == 0 ? 0 : 83;
 }
 
+// ---------------------------------------------------------------- picking
+
+int StopPicking(int) {
+  State& s = S();
+  if (s.picking >= 1 && s.picking <= 4) {
+    KV_SelectSetWorkFunc(nullptr);
+    KV_SelectSetCancelFunc(nullptr);
+    KV_SelectInit();
+    KV_Statusline(1, MSG_PAR_END);
+    s.picking = 0;
+  }
+  if (DM_ID b = Obj("PB_New")) BdmSetBoolean(b, DMA_visible, 0, 1);
+  if (DM_ID b = Obj("PB_Stop")) BdmSetBoolean(b, DMA_visible, 0, 0);
+  return 0;
+}
+
+std::string StoreName(unsigned long id) {
+  char* name = nullptr;
+  KGS_GetName(id, &name);
+  std::string out = name ? name : "";
+  if (name) StrFreeF2(&name, __FILE__, __LINE__);
+  return out;
+}
+
+// One picked element into the data set being picked.
+int PickElement(KDS_InputList* selected) {
+  State& s = S();
+  if (!selected || !selected->first || s.picking < 1 || s.picking > 4) return 0;
+  const KDS_InputElem* e = selected->first;
+  std::string name;
+  bool point = false;
+  if (e->kind == KDS_INPUT_ENVIRON) {
+    const unsigned long id = static_cast<unsigned long>(e->payload.environ.storeId);
+    long type = 0, layer = 0;
+    KGS_GetTypeAndLayer(id, &type, &layer);
+    if (type != GT_POINT && type != GT_LINE && type != GT_PLANE && type != GT_LINE_SEGMENT)
+      return Error(330);
+    point = type == GT_POINT;
+    name = StoreName(id);
+  } else if (e->kind == KDS_INPUT_MANIKIN) {
+    const KDS_ManikinSelection& m = e->payload.manikin;
+    if (m.selType == 7 || m.selType == 13) return Error(329);
+    if (m.selType > 4 || !m.name) return 0;
+    name = m.name;
+    point = true;
+    long kind = 0;
+    char* other = nullptr;
+    if (GenOrIndName(m.manId, m.name, MPM_BODYPOINT, &kind, &other) == 0 && kind == OF_GENERIC &&
+        other && *other)
+      name = other;
+    if (other) StrFreeF2(&other, __FILE__, __LINE__);
+  } else {
+    return 0;
+  }
+  auto element = [&]() {
+    auto x = std::make_unique<Element>();
+    x->name = name;
+    x->found = x->valid = 1;
+    return x;
+  };
+  if (s.picking == 1) {
+    s.list.push_back(std::make_unique<DataSet>());
+    s.haveList = true;
+    if (DM_ID t = Table()) BdmSetInteger(t, DMA_rowcount, 0, static_cast<int>(s.list.size()) + 1);
+  }
+  DataSet& ds = *s.list.back();
+  const int n = static_cast<int>(s.list.size());
+  switch (s.picking) {
+    case 1:
+      ds.e1 = element(), s.picking = point ? 2 : 3;
+      break;
+    case 2:
+      ds.e1a = element(), s.picking = 3;
+      break;
+    case 3:
+      ds.e2 = element(), s.picking = point ? 4 : 1;
+      break;
+    default:
+      ds.e2a = element(), s.picking = 1;
+      break;
+  }
+  ds.modified = 1;
+  UpdateDataSet(ds);
+  FillRow(n, ds);
+  if (s.picking == 1) StatusMessage(ds);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -960,21 +1051,25 @@ int KV_AngleAnaButtonPressed(int button) {
   auto selected = [&](int n) {
     return t && BdmGetBooleanIdx(t, DMA_active, static_cast<DM_UInt>(n + 1), 1);
   };
-  auto stopPicking = [&]() {
-    if (s.picking >= 1 && s.picking <= 4) {
-      KV_Statusline(1, MSG_PAR_END);
-      s.picking = 0;
-    }
-    if (DM_ID b = Obj("PB_New")) BdmSetBoolean(b, DMA_visible, 0, 1);
-    if (DM_ID b = Obj("PB_Stop")) BdmSetBoolean(b, DMA_visible, 0, 0);
-  };
+  auto stopPicking = [&]() { StopPicking(0); };
   switch (button) {
-    case 0:
+    case 0: {
+      // The active manikin's points and the environment's points, lines,
+      // segments and planes.
+      const long man = ActiveManikin();
+      int graph = 0;
+      const bool withManikin =
+          man && KV_GraphAdminGetManikinGraphID(static_cast<int>(man), &graph) == 0;
+      const int manMask = withManikin ? KV_Pick_GetManAllPts(man, 2) : 0;
+      if (KV_InitSelection(withManikin ? 4 : 7, 1, manMask, 0x4700, PickElement, StopPicking, 1) !=
+          0)
+        return 1;
       s.picking = 1;
       KV_StatuslineModule(kModule, 50, MSG_PAR_END);
       if (DM_ID b = Obj("PB_New")) BdmSetBoolean(b, DMA_visible, 0, 0);
       if (DM_ID b = Obj("PB_Stop")) BdmSetBoolean(b, DMA_visible, 0, 1);
       return 0;
+    }
     case 1:
     case 8:
       stopPicking();

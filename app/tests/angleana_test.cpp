@@ -13,8 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/select.h"
 #include "base/baseutils.h"
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -391,6 +393,46 @@ TEST_F(AngleAnaTest, ResultListSilentUpdateAndDelete) {
   ASSERT_EQ(KV_AngleAnaButtonPressed(9), 0);
   EXPECT_EQ(modals_, 1) << "message 55";
   EXPECT_EQ(KV_AngleAnaButtonPressed(10), 1);
+}
+
+}  // namespace
+
+namespace {
+
+void* DisplayRecords(int kind, int graph) {
+  if (kind == KV_SELECT_MANIKIN) return KV_DisplayManikinRecord(graph);
+  if (kind == KV_SELECT_ENVIRONMENT) return KV_DisplayEnvironmentRecord(graph);
+  return nullptr;
+}
+
+// Picking: a segment as element 1 skips the companion, the same segment as
+// element 2 completes the data set (one line: "0 (E1 = E2)"); a data set
+// picked only up to element 1 and stopped stays with "----".
+TEST_F(AngleAnaTest, Picking) {
+  KV_SelectSetGraphLookup(DisplayRecords);
+  ASSERT_EQ(KV_SelectInit(), 0);
+  ASSERT_EQ(KV_AngleAnaButtonPressed(0), 0);
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_AngleAna.PB_New"), DMA_visible, 0));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_AngleAna.PB_Stop"), DMA_visible, 0));
+  const float mid[3] = {0, 550, 250};
+  ClickAt(workspace_, mid);
+  ASSERT_EQ(KV_AngleAnaCount(), 1);
+  EXPECT_EQ(Cell(2, 2), "S_Scene");
+  EXPECT_EQ(Cell(2, 4), "----");
+  ClickAt(workspace_, mid);
+  EXPECT_EQ(Cell(2, 3), "S_Scene");
+  EXPECT_EQ(KV_AngleAnaStatus(1), 12);
+  EXPECT_EQ(Cell(2, 4), "0 (E1 = E2)");
+  ClickAt(workspace_, mid);
+  ASSERT_EQ(KV_AngleAnaCount(), 2);
+  ASSERT_EQ(KV_AngleAnaButtonPressed(1), 0);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_AngleAna.PB_New"), DMA_visible, 0));
+  ClickAt(workspace_, mid);
+  EXPECT_EQ(KV_AngleAnaCount(), 2) << "picking stopped";
+  EXPECT_EQ(Cell(3, 4), "----");
+  KV_SelectInit();
+  KV_SelectClear();
+  KV_SelectSetGraphLookup(nullptr);
 }
 
 }  // namespace
