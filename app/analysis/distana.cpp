@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/posture/restrutil.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
@@ -14,6 +15,9 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/toolkit/BaseFile.h"
+#include "app/toolkit/geostat.h"
+#include "app/toolkit/pickpred.h"
+#include "app/toolkit/select.h"
 #include "app/toolkit/selectjoints.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -435,6 +439,86 @@ int ReadRecords(std::vector<Record>* out) {
   return open ? 83 : 0;
 }
 
+// ---------------------------------------------------------------- picking
+
+// A picked object's shown name, kind and generic form into the pair being
+// collected.
+int TakePicked(const std::string& shown, int kind, const std::string& generic) {
+  State& s = S();
+  DM_ID t = Table();
+  if (!t) return 1;
+  if (s.collecting == 0) {
+    const int r = AppendRow("", shown, kind, "", kUnresolved);
+    if (kind == kManikin) StoreGeneric(r, 5, generic);
+    SetData(r, 4, 0);
+    s.collecting = 1;
+    return 0;
+  }
+  if (s.collecting == 1) {
+    const int r = LastPairRow();
+    if (r < 2) return 1;
+    SetCell(r, 3, shown);
+    SetData(r, 3, kind);
+    if (kind == kManikin) StoreGeneric(r, 6, generic);
+    s.collecting = 0;
+    ComputeWaiting(r);
+    return 0;
+  }
+  return s.collecting == 2 ? 0 : 1;
+}
+
+// A manikin object's name: the individual form shown, the generic kept.
+int TakeManikinName(long man, const char* name, long map) {
+  long kind = 0;
+  char* other = nullptr;
+  std::string shown = name ? name : "", generic;
+  if (GenOrIndName(man, shown.c_str(), map, &kind, &other) == 0 && other && *other) {
+    if (kind == OF_GENERIC)
+      generic = shown, shown = other;
+    else
+      generic = other;
+  }
+  if (other) StrFreeF2(&other, __FILE__, __LINE__);
+  return TakePicked(shown, kManikin, generic);
+}
+
+int ChosenParent(const char* name) { return name ? TakePicked(name, kGeometry, "") : 1; }
+int ChosenSurface(const char* surface) {
+  const long man = ActiveManikin();
+  return surface && man ? TakeManikinName(man, surface, MPM_SKIN_SURFACE) : 1;
+}
+
+int PickPair(KDS_InputList* selected) {
+  if (!selected || !selected->first) return 0;
+  const KDS_InputElem* e = selected->first;
+  if (e->kind == KDS_INPUT_ENVIRON) {
+    char* name = nullptr;
+    KGS_GetName(static_cast<unsigned long>(e->payload.environ.storeId), &name);
+    const std::string n = name ? name : "";
+    if (name) StrFreeF2(&name, __FILE__, __LINE__);
+    if (n.empty()) return 1;
+    return KV_SelectGeoParent(n.c_str(), ChosenParent);
+  }
+  const long man = ActiveManikin();
+  if (e->kind != KDS_INPUT_MANIKIN || !man) return 1;
+  const KDS_ManikinSelection& m = e->payload.manikin;
+  if (!m.name) return 1;
+  if (m.selType == 12) {
+    char* surface = nullptr;
+    int changed = 0;
+    const int rc = ResUtil_ChangeToSurfaceName(man, m.name, ChosenSurface, &surface, &changed);
+    const std::string chosen = surface ? surface : "";
+    if (surface) StrFreeF2(&surface, __FILE__, __LINE__);
+    if (rc) return rc;
+    return changed ? TakeManikinName(man, chosen.c_str(), MPM_SKIN_SURFACE) : 0;
+  }
+  if (m.selType == 13) return TakeManikinName(man, m.name, MPM_SKIN_SURFACE);
+  if (m.selType <= 4) return TakeManikinName(man, m.name, MPM_BODYPOINT);
+  return 1;
+}
+
+int StopCollecting(int) { return KV_CancelCollectDistPair(0); }
+
 }  // namespace
 
 extern "C" {
@@ -460,6 +544,13 @@ int KV_DistAnaUpdateDistanceLines() {
 
 int KV_CollectDistPair() {
   State& s = S();
+  const long man = ActiveManikin();
+  int graph = 0;
+  const bool withManikin =
+      man && KV_GraphAdminGetManikinGraphID(static_cast<int>(man), &graph) == 0;
+  const int manMask = withManikin ? (KV_Pick_GetManAllPts(man, 2) | 0x1000) : 0;
+  if (KV_InitSelection(withManikin ? 4 : 7, 1, manMask, 4194048, PickPair, StopCollecting, 1) != 0)
+    return 1;
   s.collecting = 0;
   DM_Value arg{};
   arg.type = DT_integer;
@@ -474,6 +565,9 @@ int KV_CancelCollectDistPair(int clearLines) {
   if (clearLines) DeleteLines(false);
   if (s.collecting == 2) return 0;
   s.collecting = 2;
+  KV_SelectSetWorkFunc(nullptr);
+  KV_SelectSetCancelFunc(nullptr);
+  KV_SelectInit();
   DM_Value arg{};
   arg.type = DT_integer;
   arg.value.integer = 1;

@@ -11,8 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/select.h"
+#include "base/str.h"
 #include "geom/kgs.h"
 #include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -288,6 +291,50 @@ TEST_F(DistAnaTest, ReaderCases) {
     if (c.result) EXPECT_GE(modals_, 1) << "message 10500";
   }
   EXPECT_EQ(KV_DistAnaReadFile((path_ + "_none").c_str()), 13);
+}
+
+}  // namespace
+
+namespace {
+
+void* DisplayRecords(int kind, int graph) {
+  if (kind == KV_SELECT_MANIKIN) return KV_DisplayManikinRecord(graph);
+  if (kind == KV_SELECT_ENVIRONMENT) return KV_DisplayEnvironmentRecord(graph);
+  return nullptr;
+}
+
+// Collecting pairs by picking: the from-object makes an undefined row, the
+// to-object computes it; the buttons follow the rule; stopping leaves a
+// half-picked pair undefined.
+TEST_F(DistAnaTest, Picking) {
+  KV_SelectSetGraphLookup(DisplayRecords);
+  ASSERT_EQ(KV_SelectInit(), 0);
+  ASSERT_EQ(KV_CollectDistPair(), 0);
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Distance.PB_New"), DMA_sensitive, 0));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Distance.PB_Stop"), DMA_sensitive, 0));
+  const float point[3] = {static_cast<float>(kPoint.x), static_cast<float>(kPoint.y),
+                          static_cast<float>(kPoint.z)};
+  const float mid[3] = {0, 550, 250};
+  ClickAt(workspace_, point);
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(2, 2), "P_Scene");
+  EXPECT_EQ(Cell(2, 4), "undefined");
+  ClickAt(workspace_, mid);
+  EXPECT_EQ(Cell(2, 3), "S_Scene");
+  double d = 0;
+  EXPECT_EQ(StrToDouble(Cell(2, 4).c_str(), &d), 0) << Cell(2, 4);
+  EXPECT_GT(d, 0);
+  ClickAt(workspace_, mid);
+  ASSERT_EQ(Rows(), 4);
+  ASSERT_EQ(KV_CancelCollectDistPair(0), 0);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Distance.PB_New"), DMA_sensitive, 0));
+  EXPECT_EQ(Cell(3, 2), "S_Scene");
+  EXPECT_EQ(Cell(3, 4), "undefined");
+  ClickAt(workspace_, point);
+  EXPECT_EQ(Rows(), 4) << "collecting stopped";
+  KV_SelectInit();
+  KV_SelectClear();
+  KV_SelectSetGraphLookup(nullptr);
 }
 
 }  // namespace
