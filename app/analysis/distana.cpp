@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/geometry/vishaut.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
@@ -189,9 +190,24 @@ long Enter(long man, int kind, const std::string& name) {
     if (KVS_GetBodyPointCoords(man, id, &p) != KVSERR_OK) return -1;
     return KGS_GtmpArchAddManikinPoint(p.x, p.y, p.z, man, name.c_str());
   }
-  // Skin surfaces need the skin visualisation, which this window does not
-  // drive: such a pair stays undefined.
-  return -1;
+  if (KVS_MapName2Id(man, MPM_SKIN_SURFACE, name.c_str(), &id) != KVSERR_OK) return -1;
+  // The surface as the skin visualisation computes it, entered into the
+  // archive; the visualisation's object goes again.
+  if (!VisHaut_IsInit(VISHAUT_CLIENT_DISTANCES) && VisHaut_Init(VISHAUT_CLIENT_DISTANCES) != 0)
+    return -1;
+  long archive = -1;
+  unsigned long geo = 0;
+  const int made = VisHaut_Exist(VISHAUT_CLIENT_DISTANCES, name.c_str())
+                       ? VisHaut_Update(VISHAUT_CLIENT_DISTANCES, name.c_str())
+                       : VisHaut_Create(VISHAUT_CLIENT_DISTANCES, name.c_str());
+  if (made == 0 && VisHaut_GetGeoId(VISHAUT_CLIENT_DISTANCES, name.c_str(), &geo) == 0) {
+    kvs_geometry_object rec{};
+    if (KGS_GetData(GT_BSPLINE_SURFACE, geo, &rec) == 0)
+      archive = KGS_GtmpArchAddManikinSurface(&rec, man, name.c_str());
+    DestroyGeoObjCont(&rec);
+  }
+  VisHaut_End(VISHAUT_CLIENT_DISTANCES);
+  return archive;
 }
 
 int ShowLine(int r, const double* a, bool aGeo, const double* b, bool bGeo,

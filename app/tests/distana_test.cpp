@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/geometry/vishaut.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
@@ -335,6 +336,43 @@ TEST_F(DistAnaTest, Picking) {
   KV_SelectInit();
   KV_SelectClear();
   KV_SelectSetGraphLookup(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A skin surface against a plane: the pair's distance equals the archive's
+// own distance between the same surface and the plane.
+TEST_F(DistAnaTest, SkinSurfaceAgainstAPlane) {
+  tListObject list{};
+  ASSERT_EQ(KVS_GetSkinSurfaces(man_, "BEC", &list.names), KVSERR_OK);
+  ASSERT_GT(list.names.count, 0);
+  const std::string surface = list.names.names[0];
+  DestroyListObjectCont(&list, LT_NAMES);
+  ASSERT_EQ(KV_DistAnaInsert("S", surface.c_str(), "E_Scene"), 0);
+  double shown = 0;
+  ASSERT_EQ(StrToDouble(Cell(2, 4).c_str(), &shown), 0) << Cell(2, 4);
+  // The oracle: the kernel's surface entered into the archive directly.
+  ScopedGeoObject rec;
+  ASSERT_EQ(VisHaut_Init(0), 0);
+  ASSERT_EQ(VisHaut_Create(0, surface.c_str()), 0);
+  unsigned long geo = 0;
+  ASSERT_EQ(VisHaut_GetGeoId(0, surface.c_str(), &geo), 0);
+  ASSERT_EQ(KGS_GetData(GT_BSPLINE_SURFACE, geo, &rec.r), 0);
+  const long a = KGS_GtmpArchAddManikinSurface(&rec.r, man_, surface.c_str());
+  unsigned long local = 0, plane = 0;
+  long type = 0, nf = 1;
+  KGS_GetTypeAndIdsByName("E_Scene", &local, &type, &plane, &nf);
+  const long b = KGS_GtmpArchAddGeomObject(GT_PLANE, plane);
+  double dx, dy, dz, d, p[6];
+  unsigned long pa = 0, pb = 0;
+  ASSERT_EQ(KGS_GtmpArchCompDistance(a, b, 1, &dx, &dy, &dz, &d, &pa, &pb, &p[0], &p[1], &p[2],
+                                     &p[3], &p[4], &p[5]),
+            0);
+  VisHaut_End(0);
+  EXPECT_NEAR(shown, d, 0.05 + 1e-9);
+  EXPECT_GT(d, 0);
 }
 
 }  // namespace
