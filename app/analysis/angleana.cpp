@@ -1266,6 +1266,10 @@ bool KV_AngleAnaArc(int n, KDS_CircleDef* circle, int* group) {
   if (group) *group = Group(ds);
   return true;
 }
+int KV_AngleAnaArcGraph(int n) {
+  const auto& l = S().list;
+  return n >= 1 && n <= static_cast<int>(l.size()) ? l[n - 1]->arc : 0;
+}
 int KV_AngleAnaAppend(const char* name, const char* elements1, const char* elements2) {
   DM_ID t = Table();
   if (!t) return 1;

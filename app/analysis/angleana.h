@@ -40,6 +40,8 @@ int KV_AngleAnaCount();
 int KV_AngleAnaStatus(int n);
 double KV_AngleAnaAngle(int n);
 bool KV_AngleAnaArc(int n, KDS_CircleDef* circle, int* group);
+// The graph identifier of data set n's arc display object (0: none).
+int KV_AngleAnaArcGraph(int n);
 // A data set appended as typed into the table (columns 1 to 3); 0 or the
 // cell's result.
 int KV_AngleAnaAppend(const char* name, const char* elements1, const char* elements2);

@@ -15,10 +15,12 @@
 
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"
 #include "base/baseutils.h"
 #include "geom/kgs.h"
+#include "graphic/kdsarc.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -433,6 +435,42 @@ TEST_F(AngleAnaTest, Picking) {
   KV_SelectInit();
   KV_SelectClear();
   KV_SelectSetGraphLookup(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The arcs in the workspace: shown with the switch, a manikin arc (group 0)
+// only while the workspace shows the manikin, a geometry arc (group 1)
+// always; switched off, both go.
+TEST_F(AngleAnaTest, ArcsInTheWorkspace) {
+  const t3DPoint hip = BodyPoint("PHPT");
+  Point("Q", {hip.x, hip.y, hip.z + 100});
+  Line("LH", hip, {1, 0, 0});
+  Line("LB", {hip.x, hip.y, hip.z}, {0, 1, 0});
+  ASSERT_EQ(KV_AngleAnaAppend("M", "PHPT ; Q", "LH"), 0);
+  ASSERT_EQ(KV_AngleAnaAppend("G", "LH", "LB"), 0);
+  const int manArc = KV_AngleAnaArcGraph(1), geoArc = KV_AngleAnaArcGraph(2);
+  ASSERT_NE(manArc, 0);
+  ASSERT_NE(geoArc, 0);
+  ASSERT_EQ(KV_AngleAnaShowAngles(1), 0);
+  KDS_Workst ws = workspace_->workstation;
+  auto shown = [&](int graph) {
+    return KDS_Arc3D_IsDisplayed(KV_DisplayArc3DRecord(graph), ws) == 1;
+  };
+  EXPECT_TRUE(shown(manArc));
+  EXPECT_TRUE(shown(geoArc));
+  const tWspDisplayHooks* hooks = KV_WspGetDisplayHooks();
+  ASSERT_NE(hooks, nullptr);
+  ASSERT_EQ(hooks->displayManikin(ws, manGraph_, 0), 0);
+  ASSERT_EQ(KV_AngleAnaShowAngles(1), 0);
+  EXPECT_FALSE(shown(manArc)) << "the workspace does not show the manikin";
+  EXPECT_TRUE(shown(geoArc));
+  ASSERT_EQ(KV_AngleAnaShowAngles(0), 0);
+  EXPECT_EQ(KV_AngleAnaArcGraph(1), 0);
+  EXPECT_EQ(KV_AngleAnaArcGraph(2), 0);
+  ASSERT_EQ(hooks->displayManikin(ws, manGraph_, 1), 0);
 }
 
 }  // namespace
