@@ -7,9 +7,11 @@
 // dialog wrapper (BaseGui::getIntValue, BaseGui::getDoubleValue), and the
 // value cells of the parametrical posture's two tables
 // (KV_PPTableFieldModified, then the parameter sets read from the tables)
-// with its torso angle reader (KV_PPReadTorsoAngle).  The first
-// byte chooses the entry (modulo the number of entries below 0xF0, a table
-// cell from 0xF0 on), the rest is the
+// with its torso angle reader (KV_PPReadTorsoAngle), and the cells of the
+// angle analysis (columns 1 to 4) and the distance analysis (columns 1 to
+// 3).  The first byte chooses the entry (modulo the number of entries below
+// 0xE8, an analysis cell from 0xE8 to 0xEF, a parametrical posture cell
+// from 0xF0 on), the rest is the
 // text: up to three fields separated by new lines for the three-field
 // styles, the whole text for the one-field style.  Every reader answers with
 // a code it documents (or a GuiError) and stores nothing that is not a
@@ -21,6 +23,8 @@
 #include <string>
 #include "korvel_source_dir.h"
 
+#include "app/analysis/angleana.h"
+#include "app/analysis/distana.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -131,9 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text = text.c_str();
   g_badValue = false;
   double v[3] = {0, 0, 0};
-  // Bytes from 0xF0 on choose the parametrical posture's cells; below, the
-  // entry modulo 7.
-  switch (data[0] >= 0xF0 ? 7 : data[0] % 7) {
+  // Bytes from 0xF0 on choose the parametrical posture's cells, 0xE8 to
+  // 0xEF the analysis tables' cells; below, the entry modulo 7.
+  switch (data[0] >= 0xF0 ? 7 : data[0] >= 0xE8 ? 8 : data[0] % 7) {
     case 0: {
       Fill(e->point, kPointFields, text);
       t3DPoint p{7, 7, 7};
@@ -237,6 +241,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (KV_PPReadTorsoAngle(text.c_str(), &angle) &&
           (!std::isfinite(angle) || angle < -60.0 || angle > 60.0))
         std::abort();
+      break;
+    }
+    case 8: {
+      // A cell of the first data set or pair (the input row when there is
+      // none): taken, or refused with the table as it was.
+      const int pick = data[0] - 0xE8;  // 0 .. 7
+      if (pick < 4) {
+        const DM_ID table = KV_FindObject("W_KV_AngleAna.TF_AngleAna");
+        if (!table) std::abort();
+        const int count = KV_AngleAnaCount();
+        BdmSetStringIdx(table, DMA_content, 2, static_cast<DM_UInt>(pick + 1), text.c_str());
+        const int rc = KV_AngleAnaTFChanged(2, pick + 1);
+        if (rc != 0 && rc != 1) std::abort();
+        if (rc == 1 && pick < 3 && KV_AngleAnaCount() != count) std::abort();
+        if (rc == 0) fuzz_floor::Reached();
+        if (KV_AngleAnaCount() > 1) std::abort();
+        const double a = KV_AngleAnaAngle(1);
+        if (KV_AngleAnaCount() == 1 && !(a == 999 || (a >= 0 && a <= 180))) std::abort();
+      } else {
+        const DM_ID table = KV_FindObject("W_KV_Distance.TF_Distance");
+        if (!table) std::abort();
+        const int column = 1 + (pick - 4) % 3;
+        BdmSetStringIdx(table, DMA_content, 2, static_cast<DM_UInt>(column), text.c_str());
+        if (KV_DistAnaModifiedEntry(2, column) != 0) std::abort();
+        fuzz_floor::Reached();
+        if (BdmGetInteger(table, DMA_rowcount, 0) < 2) std::abort();
+        KV_DistAnaClearTable();
+      }
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/analysis/guicomfort.h"
 #include "app/posture/kvexim.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/kvdlgutil.h"
@@ -19,6 +20,15 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+
+// After a force coupling changed, the comfort window follows when the
+// manikin's posture model is the force-based one.
+void RefreshComfort(long manikin) {
+  long model = 0;
+  if (KVS_GetPostureModel(manikin, &model) != KVSERR_OK || model != PM_FORCE) return;
+  const DM_ID window = KV_FindObject("W_KV_Comfort");
+  if (window && BdmGetBoolean(window, DMA_visible, 0)) KV_InitComfort();
+}
 
 constexpr const char* kImportName = "KVIMPORTGEOM";
 // The kernel's answer for a target object it cannot use.
@@ -250,7 +260,10 @@ int ResUtil_DefineForceCouplingRestr(DM_ID table, int row, long manikin, const c
   const long r = g_ops.defineForceCoupling
                      ? g_ops.defineForceCoupling(manikin, Text(bodyPoint), g, &def, "", id)
                      : KVS_DefineForceCouplingRestri(manikin, Text(bodyPoint), g, &def, "", id);
-  if (r != KVSERR_OK) *id = -1;
+  if (r != KVSERR_OK)
+    *id = -1;
+  else
+    RefreshComfort(manikin);
   WriteIdentity(RESUTIL_TF_FORCECOUPLING, table, row, *id, kForceCoupling, true);
   return r == KVSERR_OK ? 0 : TargetLikeFailure(r, KVSERR_MAX_TARGET_RESTR_REACHED);
 }
@@ -286,6 +299,7 @@ int ResUtil_DeleteSingleRestrict(long manikin, long type, long id) {
       break;
     case kForceCoupling:
       r = KVS_DelForceCouplingRestri(manikin, REM_DEL_SPECIFIED, &list);
+      RefreshComfort(manikin);
       break;
     default:
       return 23;
@@ -310,6 +324,7 @@ int ResUtil_SetTargetTangent(DM_ID table, int row, long manikin, long type, long
         break;
       case kForceCoupling:
         r = KVS_DefineForceCouplingRestriAddConstraint(manikin, id, code);
+        RefreshComfort(manikin);
         break;
       case RT_TARGET_LIN_BODYPART:
         if (code != ATC_NONE) return 23;

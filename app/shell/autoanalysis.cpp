@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "app/analysis/angleana.h"
+#include "app/analysis/distana.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/restrstate.h"
@@ -17,6 +19,9 @@ std::string g_bodyDimensions;
 std::string g_task;
 bool g_haveBodyDimensions = false;
 bool g_haveTask = false;
+// The distance and angle reports of the batch are switched on.
+bool g_useDistances = false;
+bool g_useAngles = false;
 
 }  // namespace
 
@@ -24,6 +29,7 @@ extern "C" {
 
 int KV_AutoAnalysisClear() {
   g_records.clear();
+  g_useDistances = g_useAngles = false;
   return KV_AutoAnaClear();
 }
 
@@ -59,11 +65,17 @@ int KV_AutoAnalysisUseBodyDimensions() { return KV_AutoAnaUseBodyDimensions(); }
 int KV_AutoAnalysisUseRestrictions() { return KV_AutoAnaUseRestrictions(); }
 int KV_AutoAnalysisUseComfort() { return KV_AutoAnaUseComfort(); }
 int KV_AutoAnalysisUseJointCapacity() { return KV_AutoAnaUseJointCapacity(); }
-int KV_AutoAnalysisUseAngles() { return KV_AutoAnaUseAngles(); }
+int KV_AutoAnalysisUseAngles() {
+  const int rc = KV_AutoAnaUseAngles();
+  if (rc == 0) g_useAngles = true;
+  return rc;
+}
 int KV_AutoAnalysisAddBP(const char* kind, const char* name) { return KV_AutoAnaAddBP(kind, name); }
 int KV_AutoAnalysisUseAllBP(const char* kind) { return KV_AutoAnaUseAllBP(kind); }
 int KV_AutoAnalysisDefineDistance(const char* first, const char* second) {
-  return KV_AutoAnaDefineDistance(first, second);
+  const int rc = KV_AutoAnaDefineDistance(first, second);
+  if (rc == 0) g_useDistances = true;
+  return rc;
 }
 
 int KV_AutoAnalysisRunAll(int i, int j) {
@@ -99,6 +111,21 @@ int KV_AutoAnalysisRunAll(int i, int j) {
     return rc;
   }
   record->allFulfilled = record->fulfilled == record->restrictions;
+  // The distances and angles of this posture for the reports.
+  if (g_useDistances) {
+    tDistanceList* distances = nullptr;
+    KV_DistanceGetValues(&distances);
+    KV_SetDistanceValues(distances);
+    KV_ClearDistanceList(&distances);
+  }
+  if (g_useAngles) {
+    KV_AngleAnaSilentUpdate();
+    tAngleList angles{};
+    KV_GetAngleAnaResultList(&angles);
+    KV_SetAnglesValues(&angles);
+    if (angles.count > 0 || angles.entries)
+      DestroyListObjectCont(reinterpret_cast<tListObject*>(&angles), LT_ANGLES);
+  }
   const int status = record->errorCode == 6 ? 2 : record->allFulfilled ? 0 : 1;
   const int rc = KV_AutoAnaRunAll(i, j, status);
   if (rc != 0 && record->errorCode == 0) record->errorCode = 4;

@@ -1,10 +1,67 @@
 // The GUI program: the argument vector goes to the start-up wrapper, whose
 // result is the exit code.  In GUI mode (no macro file) the dialog is shown
 // through the Tk view; batch runs never start it.
-#include <cstdio>
+#include <tcl.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/analysis/guicomfort.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvstartup.h"
 #include "platform/dialog/tk/dm_tk.h"
+
+namespace {
+
+// The comfort window's font as the Tk view shows it: the line height and
+// the sample's extent of the font of the window's "Current" heading.
+int TkFontMeasure(const char* window, const char* sample, int* height, int* extent) {
+  Tcl_Interp* interp = DMTk_Interp();
+  const char* widget =
+      DMTk_Running() && window
+          ? DMTk_WidgetPath(KV_FindObject((std::string(window) + ".ST_Current").c_str()))
+          : "";
+  if (!interp || !widget || !*widget || !sample) return 1;
+  Tcl_Obj* words[4] = {Tcl_NewStringObj("font", -1), Tcl_NewStringObj("metrics", -1), nullptr,
+                       Tcl_NewStringObj("-linespace", -1)};
+  Tcl_Obj* cget[3] = {Tcl_NewStringObj(widget, -1), Tcl_NewStringObj("cget", -1),
+                      Tcl_NewStringObj("-font", -1)};
+  for (Tcl_Obj* o : cget) Tcl_IncrRefCount(o);
+  const int got = Tcl_EvalObjv(interp, 3, cget, TCL_EVAL_GLOBAL);
+  for (Tcl_Obj* o : cget) Tcl_DecrRefCount(o);
+  if (got != TCL_OK) return 1;
+  Tcl_Obj* font = Tcl_GetObjResult(interp);
+  Tcl_IncrRefCount(font);
+  words[2] = font;
+  int rc = 1, h = 0, e = 0;
+  for (Tcl_Obj* o : words) Tcl_IncrRefCount(o);
+  if (Tcl_EvalObjv(interp, 4, words, TCL_EVAL_GLOBAL) == TCL_OK &&
+      Tcl_GetIntFromObj(interp, Tcl_GetObjResult(interp), &h) == TCL_OK) {
+    Tcl_Obj* measure[4] = {words[0], Tcl_NewStringObj("measure", -1), font,
+                           Tcl_NewStringObj(sample, -1)};
+    Tcl_IncrRefCount(measure[1]);
+    Tcl_IncrRefCount(measure[3]);
+    if (Tcl_EvalObjv(interp, 4, measure, TCL_EVAL_GLOBAL) == TCL_OK &&
+        Tcl_GetIntFromObj(interp, Tcl_GetObjResult(interp), &e) == TCL_OK)
+      rc = 0;
+    Tcl_DecrRefCount(measure[1]);
+    Tcl_DecrRefCount(measure[3]);
+  }
+  for (Tcl_Obj* o : words) Tcl_DecrRefCount(o);
+  Tcl_DecrRefCount(font);
+  Tcl_ResetResult(interp);
+  if (rc == 0) {
+    *height = h;
+    *extent = e;
+    // For the X server test: what the comfort window was laid out with.
+    if (std::getenv("KORVEL_PRINT_COMFORT_FONT"))
+      std::fprintf(stderr, "comfort font metrics %d %d\n", h, e / 69);
+  }
+  return rc;
+}
+
+}  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds: Mesa's software rasteriser keeps what it allocated for
@@ -21,6 +78,7 @@ int main(int argc, char** argv) {
                    error);
       return 1;
     }
+    KV_ComfortSetFontMeasure(TkFontMeasure);
   }
   const int result = KV_StartupWrapper(argc, argv);
   if (gui) DMTk_Stop();

@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/analysis/angleana.h"
+#include "app/analysis/bodymass.h"
+#include "app/analysis/distana.h"
+#include "app/analysis/guicomfort.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
@@ -566,6 +570,25 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_DeleteEnvElementOk),
     KV_ROW(KV_DeleteEnvElementCancel),
     KV_ROW(KV_DeleteWholeEnvironment),
+    // The analysis windows: angles, distances, comfort and body mass.
+    KV_ROW(KV_AngleAnaInit),
+    KV_ROW(KV_AngleAnaButtonPressed),
+    KV_ROW(KV_AngleAnaTFChanged),
+    KV_ROW(KV_AngleAnaShowAngles),
+    KV_ROW(KV_AnalysisTFActiveColumn),
+    KV_ROW(KV_InitDistAnalysis),
+    KV_ROW(KV_CollectDistPair),
+    KV_ROW(KV_CancelCollectDistPair),
+    KV_ROW(KV_DeleteDistPair),
+    KV_ROW(KV_DistAnaModifiedEntry),
+    KV_ROW(KV_DistAnalysisFileSave),
+    KV_ROW(KV_DistAnalysisFileOpen),
+    KV_ROW(KV_DistAnaShowDistanceLines),
+    KV_ROW(KV_InitComfort),
+    KV_ROW(KV_ComfortSetReference),
+    KV_ROW(KV_BodyMassUpdElemCol),
+    KV_ROW(KV_BodyMassUpdMassCol),
+    KV_ROW(KV_BodyMassUpdGravCols),
 };
 
 const DM_FuncMap kRules[] = {

@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include "app/analysis/angleana.h"
+#include "app/analysis/distana.h"
+#include "app/shell/kvupdate.h"
 #include "app/shell/macrocmd.h"
 #include "app/tests/shell_fixture.h"
+#include "geom/kgs.h"
 #include "misc/report/auto_analysis.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"
@@ -105,6 +109,39 @@ TEST_F(AutoAnalysisCmdTest, NamesFormatsAndErrorRecords) {
   EXPECT_EQ(KV_AutoAnalysisRecordCount(), 0);
   ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
   EXPECT_EQ(Eval("AutoAnalysisRunAll 1 1"), "10");
+}
+
+}  // namespace
+
+namespace {
+
+// With the distance and angle switches a run hands the distance and angle
+// analyses' current values to the reports.
+TEST_F(AutoAnalysisCmdTest, ARunTakesTheDistancesAndAngles) {
+  ASSERT_EQ(KGS_Init(), 0);
+  KV_AngleAnaReset();
+  ASSERT_EQ(KV_AngleAnaAppend("RIGHT", "[1; 0; 0]", "[0; 1; 0]"), 0);
+  ASSERT_EQ(KV_DistAnaInsert("HIPHEAD", "PHPT", "GHZ"), 0);
+  const std::string out = temp_.file("batch");
+  Tcl_SetVar(interp_, "out", out.c_str(), 0);
+  EXPECT_EQ(Eval("set r {}\n"
+                 "foreach c {{AutoAnalysisClear} {AutoAnalysisSetTxtOutputFormat Excel}\n"
+                 "  {AutoAnalysisSetFilename $out -2} {AutoAnalysisDefineDistance PHPT GHZ}\n"
+                 "  {AutoAnalysisUseAngles}\n"
+                 "  {AutoAnalysisSetFilename ManA 20002} {AutoAnalysisSetFilename TaskA 20004}\n"
+                 "  {SetTLCDataForReport} {AutoAnalysisRunAll 1 1} {AutoAnalysisGenResults}} {\n"
+                 "  lappend r [eval $c]\n"
+                 "}\n"
+                 "set r"),
+            "0 0 0 0 0 0 0 0 0 0");
+  const std::string angles = korvel_test::TempDir::read(out + "_angles.csv");
+  EXPECT_NE(angles.find("90.00"), std::string::npos) << angles;
+  const std::string distances = korvel_test::TempDir::read(out + "_dist.csv");
+  EXPECT_NE(distances.find("HIPHEAD"), std::string::npos) << distances;
+  KV_AngleAnaReset();
+  KV_DistAnaClearTable();
+  KV_ClearUpdateRegistry();
+  KGS_End();
 }
 
 }  // namespace

@@ -1396,3 +1396,28 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensThePreadjustmentPointWindow) {
                     return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, Dark) > 150;
                   });
 }
+
+// The Analysis menu opens the angle analysis: its table's white cells with
+// the titles and the buttons on the window's grey.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheAngleAnalysis) {
+  OpenFromTheMenu("ME_Analysis", "MI_AngleAnalysis", "Angle analysis",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 5 && s.Count(w, White) > 2000 &&
+                           s.Count(w, Dark) > 300;
+                  });
+}
+
+// The comfort window: the bars of the active manikin's comfort values in
+// the negative colour beside their labels.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheComfortWindow) {
+  auto bar = [](const unsigned char* p) { return p[0] == 200 && p[1] == 40 && p[2] == 40; };
+  OpenFromTheMenu(
+      "ME_Analysis", "MI_ComfortAnalysis", "Comfort",
+      [bar](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, bar) > 100 && s.Count(w, Dark) > 300;
+      },
+      [bar](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, bar), 100) << "bars of the comfort values";
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
+      });
+}

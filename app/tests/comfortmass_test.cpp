@@ -1,0 +1,224 @@
+// The comfort window's bars against the kernel's comfort record in both
+// modes, the reference, the window hidden without manikin; the body mass
+// window's totals and rows against the kernel's mass functions, each update
+// keeping to its own columns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/analysis/bodymass.h"
+#include "app/analysis/guicomfort.h"
+#include "app/shell/kvupdate.h"
+#include "app/tests/shell_fixture.h"
+#include "base/memory.h"
+#include "base/str.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_func_discomfort.h"
+#include "ngkernel/flat_interface/kvs_func_elements.h"
+#include "ngkernel/flat_interface/kvs_func_mass.h"
+
+namespace {
+
+const char* const kRows[11] = {"Fatigue", "ComfortFeeling", "Nect",        "Shoulders",
+                               "Back",    "Buttocks",       "LeftLeg",     "RightLeg",
+                               "LeftArm", "RightArm",       "SpinalColumn"};
+const char* Group(int i) {
+  return i < 2 ? "GB_OverallComfort" : i < 10 ? "GB_BodyParts" : "GB_Health";
+}
+
+class ComfortMassTest : public WorkspaceSceneTest {
+ protected:
+  void SetUp() override {
+    WorkspaceSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    KV_ComfortReset();
+  }
+  void TearDown() override {
+    KV_ComfortReset();
+    KV_ClearUpdateRegistry();
+    WorkspaceSceneTest::TearDown();
+  }
+  DM_ID Row(int i, const std::string& prefix, const std::string& suffix = "") {
+    return Id((std::string("W_KV_Comfort.") + Group(i) + "." + prefix + kRows[i] + suffix).c_str());
+  }
+  // The kernel's eleven values in the window's order.
+  void Kernel(double* v) {
+    tComfort c{};
+    ASSERT_EQ(KVS_CalcComfort(man_, &c), KVSERR_OK);
+    ASSERT_EQ(c.count, 8);
+    v[0] = c.fatigue;
+    v[1] = c.comfort;
+    for (int k = 0; k < 8; ++k) v[2 + k] = c.regions[k];
+    v[10] = c.health;
+    MemFreeF2(reinterpret_cast<void**>(&c.regions), __FILE__, __LINE__);
+  }
+  static std::string OneDecimal(double v, int d = 1) {
+    char t[30];
+    StrFromDoubleDP(t, sizeof t, v, d);
+    return t;
+  }
+  int Width(DM_ID o) { return static_cast<int>(BdmGetInteger(o, DMA_width, 0)); }
+  int X(DM_ID o) { return static_cast<int>(BdmGetInteger(o, DMA_xleft, 0)); }
+  bool Visible(DM_ID o) { return BdmGetBoolean(o, DMA_visible, 0) != 0; }
+  std::string Text(DM_ID o) {
+    const char* t = BdmGetStringEx(o, DMA_text, 0, 0);
+    return t ? t : "";
+  }
+};
+
+// Mode 1: a bar of 25 pixels per unit from x = 150 in the negative colour
+// per row, rows 3h apart in steps of 3h/2; mode 2 before a reference: the
+// differences are the values, 12.5 pixels per unit about x = 250.
+TEST_F(ComfortMassTest, BarsInBothModes) {
+  double v[11];
+  Kernel(v);
+  ASSERT_EQ(KV_InitComfort(), 0);
+  EXPECT_TRUE(Visible(Id("W_KV_Comfort")));
+  int h = 0, w = 0;
+  comfortFontMetrics(&h, &w);
+  EXPECT_EQ(h, 16);
+  EXPECT_EQ(w, 6);
+  const DM_ID neg = Id("KV_Comfort_Neg_Color"), pos = Id("KV_Comfort_Pos_Color");
+  for (int i = 0; i < 11; ++i) {
+    SCOPED_TRACE(kRows[i]);
+    const DM_ID bar = Row(i, "BI_");
+    const int width = static_cast<int>(std::floor(25 * v[i] + 0.5));
+    EXPECT_EQ(Visible(bar), width > 0);
+    EXPECT_EQ(Width(bar), width > 0 ? width : 1);
+    EXPECT_EQ(X(bar), 150);
+    EXPECT_EQ(BdmGetColorIdx(bar, DMA_bgc, 0, 0), neg);
+    const int y = i == 0 || i == 10 ? 3 * h
+                  : i == 1          ? 3 * h + 3 * h / 2
+                                    : 3 * h + (i - 2) * (3 * h / 2);
+    EXPECT_EQ(BdmGetInteger(bar, DMA_ytop, 0), y);
+    EXPECT_EQ(Text(Row(i, "ST_", "Val")), OneDecimal(v[i]));
+    EXPECT_FALSE(Visible(Row(i, "BI_", "Ref")));
+    EXPECT_FALSE(Visible(Row(i, "ST_", "RefVal")));
+  }
+  EXPECT_EQ(Text(Id("W_KV_Comfort.GB_BodyParts.ST_Scale8")), "8");
+  BdmSetInteger(Id("W_KV_Comfort.MT_Activate"), DMA_activeitem, 0, 2);
+  ASSERT_EQ(KV_InitComfort(), 0);
+  EXPECT_EQ(Text(Id("W_KV_Comfort.GB_BodyParts.ST_Scale0")), "-8");
+  EXPECT_FALSE(Visible(Id("W_KV_Comfort.CB_Reference")));
+  EXPECT_TRUE(Visible(Id("W_KV_Comfort.ST_Difference")));
+  for (int i = 0; i < 11; ++i) {
+    SCOPED_TRACE(kRows[i]);
+    const DM_ID bar = Row(i, "BI_");
+    const int width = static_cast<int>(std::floor(12.5 * std::fabs(v[i]) + 0.5));
+    EXPECT_EQ(Visible(bar), width > 0);
+    EXPECT_EQ(X(bar), v[i] >= 0 ? 250 : 250 - width);
+    EXPECT_EQ(BdmGetColorIdx(bar, DMA_bgc, 0, 0), v[i] >= 0 ? pos : neg);
+    EXPECT_EQ(Text(Row(i, "ST_", "Val")), OneDecimal(v[i]));
+    EXPECT_EQ(Text(Row(i, "ST_", "RefVal")), OneDecimal(v[i]));
+  }
+  // After the reference every difference is 0 and every bar hidden.
+  ASSERT_EQ(KV_ComfortSetReference(), 0);
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_EQ(KV_ComfortReference(i), v[i]);
+    EXPECT_FALSE(Visible(Row(i, "BI_")));
+    EXPECT_EQ(Text(Row(i, "ST_", "Val")), "0.0");
+  }
+  long available = 0;
+  tComfort ref{};
+  ASSERT_EQ(KVS_GetReferenceComfort(man_, &available, &ref), KVSERR_OK);
+  EXPECT_EQ(available, 1);
+  MemFreeF2(reinterpret_cast<void**>(&ref.regions), __FILE__, __LINE__);
+  // Back in mode 1 with the reference shown: the reference bars a row lower.
+  BdmSetInteger(Id("W_KV_Comfort.MT_Activate"), DMA_activeitem, 0, 1);
+  BdmSetBoolean(Id("W_KV_Comfort.CB_Reference"), DMA_active, 0, 1);
+  ASSERT_EQ(KV_InitComfort(), 0);
+  for (int i = 0; i < 11; ++i) {
+    const int width = static_cast<int>(std::floor(25 * v[i] + 0.5));
+    const DM_ID ref = Row(i, "BI_", "Ref");
+    EXPECT_EQ(Visible(ref), width > 0);
+    EXPECT_EQ(BdmGetInteger(ref, DMA_ytop, 0), BdmGetInteger(Row(i, "BI_"), DMA_ytop, 0) + 5);
+    EXPECT_EQ(BdmGetColorIdx(ref, DMA_bgc, 0, 0), pos);
+    EXPECT_TRUE(Visible(Row(i, "ST_", "RefVal")));
+  }
+}
+
+// Without a manikin the window is hidden with message 10; a measuring
+// function gives the metrics.
+TEST_F(ComfortMassTest, NoManikinAndFontMeasure) {
+  ASSERT_EQ(KV_InitComfort(), 0);
+  KV_ComfortSetFontMeasure([](const char*, const char* sample, int* h, int* extent) {
+    *h = 20;
+    *extent = 8 * static_cast<int>(std::string(sample).size());
+    return 0;
+  });
+  int h = 0, w = 0;
+  comfortFontMetrics(&h, &w);
+  EXPECT_EQ(h, 20);
+  EXPECT_EQ(w, 8);
+  ASSERT_EQ(KV_InitComfort(), 0);
+  EXPECT_EQ(BdmGetInteger(Id("W_KV_Comfort.GB_Health.BI_SpinalColumn"), DMA_ytop, 0), 60);
+  KV_ComfortSetFontMeasure(nullptr);
+  ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
+  modals_ = 0;
+  EXPECT_EQ(KV_InitComfort(), 10);
+  EXPECT_EQ(modals_, 1);
+  EXPECT_FALSE(Visible(Id("W_KV_Comfort")));
+  EXPECT_EQ(KV_ComfortSetReference(), 10);
+}
+
+// Body mass: the totals as the kernel gives them, one row per element with
+// mass data, each update keeping to its columns.
+TEST_F(ComfortMassTest, BodyMass) {
+  const DM_ID t = Id("W_KV_BodyMassAnalysis.TF_BodyMassList");
+  ASSERT_EQ(KV_BodyMassUpdElemCol(), 0);
+  tNameList names{};
+  ASSERT_EQ(KVS_GetElementNames(man_, &names), KVSERR_OK);
+  int withMass = 0;
+  for (int i = 0; i < names.count; ++i) {
+    long found = 0;
+    double m = 0;
+    if (KVS_CalcMassAndCOG(man_, KVS_MASS_ONLY, names.names[i], &found, &m, nullptr) == KVSERR_OK &&
+        found)
+      ++withMass;
+  }
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&names), LT_NAMES);
+  ASSERT_GT(withMass, 0);
+  EXPECT_EQ(BdmGetInteger(t, DMA_rowcount, 0), withMass + 1);
+  auto cell = [&](int r, int c) {
+    const char* s = BdmGetStringIdx(t, DMA_content, r, c);
+    return std::string(s ? s : "");
+  };
+  auto content = [&](const char* e) {
+    const char* s =
+        BdmGetString(Id((std::string("W_KV_BodyMassAnalysis.") + e).c_str()), DMA_content, 0);
+    return std::string(s ? s : "");
+  };
+  ASSERT_EQ(KV_BodyMassUpdGravCols(), 0);
+  t3DPoint cog{};
+  ASSERT_EQ(KVS_CalcCOG(man_, &cog), KVSERR_OK);
+  char text[30];
+  StrFromDoubleDP(text, sizeof text, cog.x, 1);
+  EXPECT_EQ(content("ET_CoordCOGX"), text);
+  EXPECT_EQ(content("ET_TotalMass"), "") << "the mass stays";
+  EXPECT_EQ(cell(2, 3), "");
+  EXPECT_NE(cell(2, 4), "");
+  ASSERT_EQ(KV_BodyMassUpdMassCol(), 0);
+  double mass = 0;
+  ASSERT_EQ(KVS_CalcBodyMass(man_, &mass), KVSERR_OK);
+  StrFromDoubleDP(text, sizeof text, mass, 3);
+  EXPECT_EQ(content("ET_TotalMass"), text);
+  long found = 0;
+  double m = 0;
+  ASSERT_EQ(KVS_CalcMassAndCOG(man_, KVS_MASS_ONLY, cell(2, 1).c_str(), &found, &m, nullptr),
+            KVSERR_OK);
+  StrFromDoubleDP(text, sizeof text, m, 3);
+  EXPECT_EQ(cell(2, 3), text);
+  EXPECT_NE(cell(2, 2), "");
+  // An element the list names without mass data shows the blank text.
+  BdmSetStringIdx(t, DMA_content, 2, 1, "NO_ELEMENT");
+  ASSERT_EQ(KV_BodyMassUpdMassCol(), 0);
+  EXPECT_EQ(cell(2, 3), "-");
+  ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
+  EXPECT_EQ(KV_BodyMassUpdElemCol(), 1);
+  EXPECT_EQ(BdmGetInteger(t, DMA_rowcount, 0), 2);
+  EXPECT_EQ(content("ET_TotalMass"), "");
+  EXPECT_EQ(cell(2, 1), "");
+}
+
+}  // namespace
