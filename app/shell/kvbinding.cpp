@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/geometry/creategeo.h"
+#include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
@@ -527,6 +529,15 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_DeleteEnvElementOk),
     KV_ROW(KV_DeleteEnvElementCancel),
     KV_ROW(KV_DeleteWholeEnvironment),
+    // The create-geometry tool.
+    KV_ROW(KV_InitSelectGeoElement),
+    KV_ROW(KV_CreateGeoInputETChanged),
+    KV_ROW(KV_CreateGeoOutputETChanged),
+    KV_ROW(KV_CreateGeoInputNameChanged),
+    KV_ROW(KV_CreateGeoSetFocus),
+    KV_ROW(KV_CreateGeoElement),
+    KV_ROW(KV_CancelCollectingGeomEl),
+    KV_ROW(KV_CreateTMFromManikin),
 };
 
 const DM_FuncMap kRules[] = {
