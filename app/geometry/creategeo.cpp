@@ -452,6 +452,7 @@ int PlaneResult(const CPlane& plane, const t3DPoint& base, Buffer* out) {
   normal.type = GT_PLANE;
   normal.data.plane = plane;
   kvs_geometry_object result{};
+  result.type = GT_PLANE;
   if (rbrenaC(&normal, &result) != 0) return kLookup;
   result.type = GT_PLANE;
   result.data.planePV.point = base;
@@ -465,6 +466,19 @@ int PlaneResult(const CPlane& plane, const t3DPoint& base, Buffer* out) {
 // The point of the object nearest to p (temporary point on the
 // construction layer).
 int Project(unsigned long object, const t3DPoint& p, t3DPoint* out) {
+  long objectType = 0, layer = 0;
+  if (KGS_GetTypeAndLayer(object, &objectType, &layer) == 0 && objectType == GT_LINE) {
+    // An unbounded line: the foot of the perpendicular.
+    ScopedGeoObject l;
+    if (KGS_GetData(GT_LINE, object, &l.r) != 0) return kLookup;
+    const t3DPoint& o = l.r.data.line.p1;
+    const t3DVector& d = l.r.data.line.p2;
+    const double dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (dd <= 0) return kLookup;
+    const double t = ((p.x - o.x) * d.x + (p.y - o.y) * d.y + (p.z - o.z) * d.z) / dd;
+    *out = t3DPoint{o.x + t * d.x, o.y + t * d.y, o.z + t * d.z};
+    return kOk;
+  }
   ScopedGeoObject tmp;
   tmp.r.type = GT_POINT;
   tmp.r.data.point = p;
@@ -594,6 +608,7 @@ int Compute() {
       tPointList pts{2, p};
       Buffer* o = Out("GB_Object");
       kvs_geometry_object line{};
+      line.type = GT_LINE;
       if (!o || KGSU_ComputeLineThroughPoints(&pts, &line) != 0) return kRefused;
       line.type = GT_LINE;
       o->Clear();
@@ -638,6 +653,7 @@ int Compute() {
     case 9: {
       tPointList pts{3, p};
       kvs_geometry_object plane{};
+      plane.type = GT_PLANE;
       Buffer* o = Out("GB_Plane");
       if (!o || KGSU_ComputePlaneThroughPoints(&pts, &plane) != 0) return kRefused;
       plane.type = GT_PLANE;
@@ -708,6 +724,7 @@ int Compute() {
       if (m.mode == 15) {
         tPointList pts{3, p};
         kvs_geometry_object plane{};
+        plane.type = GT_PLANE;
         if (KGSU_ComputeCircleThroughPoints(&pts, &radius, &centre) != 0 ||
             KGSU_ComputePlaneThroughPoints(&pts, &plane) != 0)
           return kRefused;
@@ -783,6 +800,8 @@ int PrepareObjectPick(const std::string& name) {
   }
   S().picking = id;
   HighLight(id, 0);
+  // A reset of the selection calls its cancel function: not ours here.
+  KV_SelectSetCancelFunc(nullptr);
   KV_SelectInit();
   KV_SelectSetAbortFunc(AbortPick);
   KV_InitSelection(4, 0, 194, 0x100, PickOnObjectWork, nullptr, 44);
@@ -883,6 +902,7 @@ void StartSelection() {
     status = 35;
   else if (mask == 0x6100)
     status = 123;
+  KV_SelectSetCancelFunc(nullptr);
   KV_InitSelection(4, 0, points ? 194 : 0, mask, Work, Cancelled, status);
 }
 
@@ -1064,6 +1084,8 @@ int KV_CreateGeoInputNameChanged(DM_ID box) {
 int KV_CreateGeoWorkFunc(KDS_InputList* selection) {
   State& s = S();
   if (!s.def) return kLookup;
+  // While an object is picked on, every pick is a point on it.
+  if (s.picking) return PickOnObjectWork(selection);
   const bool direct = s.def->mode == 1 || s.def->mode == 17;
   if ((!selection || selection->count == 0) && !direct) return KV_CreateGeoInputETChanged();
   const KDS_InputElem* first = selection && selection->count > 0 ? selection->first : nullptr;
@@ -1094,7 +1116,6 @@ int KV_CreateGeoWorkFunc(KDS_InputList* selection) {
     return 1;
   }
   const t3DPoint q{p[0], p[1], p[2]};
-  if (s.def->mode == 17 && s.picking) return PickOnObjectPoint(q);
   DM_ID box = s.focus ? s.focus : (s.def->points.empty() ? 0 : Box(s.def->points[0]));
   if (box) {
     KV_InsertPointIntoETs(box, &q);
