@@ -9,6 +9,7 @@
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
+#include "app/geometry/forceedit.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
 #include "app/posture/bodymeas.h"
@@ -538,6 +539,20 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_CreateGeoElement),
     KV_ROW(KV_CancelCollectingGeomEl),
     KV_ROW(KV_CreateTMFromManikin),
+    // The force editor.
+    KV_ROW(KV_ForceEditInit),
+    KV_ROW(KV_ForceEditDeInit),
+    KV_ROW(KV_ForceEditUpdateVectors),
+    KV_ROW(KV_ForceEditNewForce),
+    KV_ROW(KV_ForceEditNewSupportPoint),
+    KV_ROW(KV_ForceEditSelectForceStop),
+    KV_ROW(KV_ForceEditSelectSPStop),
+    KV_ROW(KV_ForceEditForceModified),
+    KV_ROW(KV_ForceEditSupportPointMod),
+    KV_ROW(KV_ForceEditDeleteForce),
+    KV_ROW(KV_ForceEditDeleteSupportPoint),
+    KV_ROW(KV_ForceEditSave),
+    KV_ROW(KV_ForceEditOpen),
 };
 
 const DM_FuncMap kRules[] = {
