@@ -38,8 +38,8 @@ constexpr int kUpdateForces = 0x8000;
 constexpr int kArrowMask = 256;
 constexpr std::size_t kFileName = 29;
 
-const tForceKernel kKernel = {KVS_GetExternalForces, KVS_DefineExternalForce,
-                              KVS_DelExternalForce,  KVS_GetSupportPoints,
+const tForceKernel kKernel = {KVS_GetExternalForces,  KVS_DefineExternalForce,
+                              KVS_DelExternalForce,   KVS_GetSupportPoints,
                               KVS_DefineSupportPoint, KVS_DeleteSupportPoint};
 tForceKernel gKernel = kKernel;
 bool gRegistered = false;
@@ -54,7 +54,9 @@ std::string Cell(DM_ID t, int row, int col) {
 void SetCell(DM_ID t, int row, int col, const std::string& text) {
   KV_SetStringIdxNoRule(t, DMA_content, U(row), U(col), text.c_str());
 }
-long Data(DM_ID t, int row) { return static_cast<long>(BdmGetIntegerIdx(t, DMA_userdata, U(row), 1)); }
+long Data(DM_ID t, int row) {
+  return static_cast<long>(BdmGetIntegerIdx(t, DMA_userdata, U(row), 1));
+}
 void SetData(DM_ID t, int row, long v) {
   BdmSetIntegerIdx(t, DMA_userdata, U(row), 1, static_cast<DM_Int>(v));
 }
@@ -99,7 +101,7 @@ std::string BodyPointName(long manikin, long id, long form) {
 int ArrowGraph(long forceId) {
   int graph = 0;
   return KV_GraphAdminGetVectorGraphID(static_cast<int>(forceId), kArrowKind, &graph) == 0 ? graph
-                                                                                          : 0;
+                                                                                           : 0;
 }
 void DeleteArrow(long forceId) {
   if (const int graph = ArrowGraph(forceId)) {
@@ -172,9 +174,7 @@ int ReadFile(long manikin) {
     std::memcpy(v, token, sizeof *v);
     return true;
   };
-  auto bodyPoint = [&](long* id) {
-    return KVS_MapName2Id(manikin, MPM_BODYPOINT, token, id) == 0;
-  };
+  auto bodyPoint = [&](long* id) { return KVS_MapName2Id(manikin, MPM_BODYPOINT, token, id) == 0; };
   if (CFG_GetToken(token) != CFG_TOKEN_WORD || std::strcmp(token, kVersion) != 0) return 83;
   double count = 0;
   if (!number(&count)) return 83;
@@ -533,8 +533,8 @@ int KV_ForceEditLoadForces(const char* path) {
 int KV_ForceEditSave(void) {
   char dir[1024];
   KV_UserProfileDir(dir, sizeof dir);
-  if (KV_FileSelect("TX_KV_Save", "TX_KV_SaveForces", 0, 0, KV_ForceEditSaveForces, dir,
-                    sizeof dir, nullptr) == 3) {
+  if (KV_FileSelect("TX_KV_Save", "TX_KV_SaveForces", 0, 0, KV_ForceEditSaveForces, dir, sizeof dir,
+                    nullptr) == 3) {
     Show(24);
     return 1;
   }
@@ -544,8 +544,8 @@ int KV_ForceEditSave(void) {
 int KV_ForceEditOpen(void) {
   char dir[1024];
   KV_UserProfileDir(dir, sizeof dir);
-  if (KV_FileSelect("TX_KV_Open", "TX_KV_LoadForces", 0, 0, KV_ForceEditLoadForces, dir,
-                    sizeof dir, nullptr) == 3) {
+  if (KV_FileSelect("TX_KV_Open", "TX_KV_LoadForces", 0, 0, KV_ForceEditLoadForces, dir, sizeof dir,
+                    nullptr) == 3) {
     Show(13);
     return 1;
   }
