@@ -10,6 +10,7 @@
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/forceedit.h"
+#include "app/geometry/hullsurf.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
 #include "app/posture/bodymeas.h"
@@ -553,6 +554,20 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_ForceEditDeleteSupportPoint),
     KV_ROW(KV_ForceEditSave),
     KV_ROW(KV_ForceEditOpen),
+    // The hull-surface window.
+    KV_ROW(KV_HullSurfaceInit),
+    KV_ROW(KV_HullSurfaceAddElements),
+    KV_ROW(KV_HullSurfaceRemoveElements),
+    KV_ROW(KV_HullSurfaceAddAllElements),
+    KV_ROW(KV_HullSurfaceRemoveAllElements),
+    KV_ROW(KV_HullSurfaceToggleAllElements),
+    KV_ROW(KV_HullSurfacePlaneModified),
+    KV_ROW(KV_HullSurfaceFlipOrientation),
+    KV_ROW(KV_HullSurfaceSmoothScroll),
+    KV_ROW(KV_HullSurfaceSmoothModified),
+    KV_ROW(KV_HullSurfaceApply),
+    KV_ROW(KV_HullSurfaceClearConstraints),
+    KV_ROW(KV_HullSurfaceClose),
 };
 
 const DM_FuncMap kRules[] = {
