@@ -201,26 +201,35 @@ int StorePoints(const char* base, int n, const t3DPoint* points) {
     KV_GeoUndoSetUndo("TX_KV_CreateGeo");
     group = static_cast<unsigned long>(g2);
   } else {
+    // The old points and their group go in one step (the store would drop
+    // the group with its last point anyway); a group is made again below
+    // for new points.
     tIDList members{0, nullptr};
     KV_GeoUndoInit(KV_GEOUNDO_DELETED);
     if (KGSU_GetObjectsOfGroup(group, 1L << (GT_POINT - 20301), &members) != 0) {
       KV_GeoUndoCancelUndo();
     } else {
-      std::vector<std::string> names;
-      for (int k = 0; k < members.count; ++k) {
-        char* nm = nullptr;
-        KGS_GetName(static_cast<unsigned long>(members.ids[k]), &nm);
-        if (nm) names.push_back(nm);
-        StrFreeF2(&nm, __FILE__, __LINE__);
+      for (int k = 0; k < members.count; ++k)
         KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(members.ids[k]));
-      }
-      for (const std::string& nm : names) KV_UtilDeleteGeoObject(nm.c_str());
+      KV_GeoUndoAddObjectByGlobInd(group);
+      KV_UtilDeleteGeoObject(groupName.c_str());
       KV_GeoUndoSetUndo("TX_KV_DeleteGeo");
     }
     MemFreeF2(&members.ids, __FILE__, __LINE__);
   }
   if (n > 0) {
     KV_GeoUndoInit(KV_GEOUNDO_CREATED);
+    // Deleting its last point may have taken the group with it.
+    KGS_GetTypeAndIdsByName(groupName.c_str(), &local, &type, &group, &notFound);
+    if (notFound) {
+      long again = 0, counter = 0;
+      if (KV_CreateGeoGroup((std::string(base) + "G").c_str(), &counter, &again) != 0) {
+        KV_GeoUndoCancelUndo();
+        return 54;
+      }
+      KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(again));
+      group = static_cast<unsigned long>(again);
+    }
     for (int i = 0; i < n; ++i) {
       ScopedGeoObject p;
       p.r.type = GT_POINT;
@@ -234,13 +243,7 @@ int StorePoints(const char* base, int n, const t3DPoint* points) {
       KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(pg));
     }
     KV_GeoUndoSetUndo("TX_KV_CreateGeo");
-    if (!notFound) KV_GroupUndoActions(2, "TX_KV_CreateGeo");
-  } else {
-    KV_GeoUndoInit(KV_GEOUNDO_DELETED);
-    KV_GeoUndoAddObjectByGlobInd(group);
-    KV_UtilDeleteGeoObject(groupName.c_str());
-    KV_GeoUndoSetUndo("TX_KV_DeleteGeo");
-    KV_GroupUndoActions(2, "TX_KV_DeleteGeo");
+    KV_GroupUndoActions(2, "TX_KV_CreateGeo");
   }
   return 0;
 }
