@@ -61,7 +61,8 @@ constexpr int kZeroDirection = 332;
 constexpr int kRenameFailed = 412;
 constexpr int kNoLine = 548;
 constexpr int kTrimQuestion = 73;
-constexpr int kMacroCreatePoint = 64;
+// The row of CreatePoint in the macro command table (its code less 1).
+constexpr int kMacroCreatePoint = 63;
 constexpr int kNameRoom = 49;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr const char* kTitle = "TX_KV_CreateGeo";

@@ -14,6 +14,7 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/macrocmd.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -199,6 +200,17 @@ int ReadFile(long manikin) {
   }
   return 0;
 }
+
+// The macro command OpenForceDataSet.
+bool Command(const std::string& name, Tcl_Interp*, int, const char* argv[], int* rc) {
+  if (name != "OpenForceDataSet") return false;
+  if (rc) *rc = KV_ForceEditLoadForces(argv[1]);
+  return true;
+}
+
+struct InstallCommands {
+  InstallCommands() { KV_MacroAddCommandHook(Command); }
+} g_installCommands;
 
 }  // namespace
 

@@ -19,7 +19,9 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/macrocmd.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/select.h"
 #include "base/korvelpartnames.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -66,6 +68,7 @@ struct State {
   CPlanePV last{};
   bool registered = false;
   int lastCount = 0;
+  int pickMode = 0;
 } g;
 
 DM_ID Obj(const char* path) { return KV_FindObject((std::string(kWin) + "." + path).c_str()); }
@@ -252,6 +255,26 @@ bool UpdateOption() {
   DM_ID cb = Obj("GB_Options.CB_Update");
   return cb && BdmGetBoolean(cb, DMA_active, 0);
 }
+
+void Swap(const char* shown, const char* hidden) {
+  if (DM_ID a = Obj(shown)) BdmSetBoolean(a, DMA_visible, 0, 1);
+  if (DM_ID b = Obj(hidden)) BdmSetBoolean(b, DMA_visible, 0, 0);
+}
+int ElementsPicked(KDS_InputList* s) { return KV_HullSurfaceElementsPicked(s); }
+int PlanePicked(KDS_InputList* s) { return KV_HullSurfacePlanePicked(s); }
+int ElementsCancelled(int) { return KV_HullSurfaceCancelESelection(); }
+int PlaneCancelled(int) { return KV_HullSurfaceCancelPSelection(); }
+
+// The macro command HullSurfaceAddConstraints.
+bool Command(const std::string& name, Tcl_Interp*, int, const char*[], int* rc) {
+  if (name != "HullSurfaceAddConstraints") return false;
+  if (rc) *rc = KV_HullSurfaceAddConstraints();
+  return true;
+}
+
+struct InstallCommands {
+  InstallCommands() { KV_MacroAddCommandHook(Command); }
+} g_installCommands;
 
 }  // namespace
 
@@ -536,6 +559,87 @@ int KV_HullSurfaceClearConstraints(void) {
 int KV_HullSurfaceClose(void) {
   if (!Manikin()) return 0;
   UpdateExistingWorkspaces(4);
+  KV_HullSurfaceCancelESelection();
+  KV_HullSurfaceCancelPSelection();
+  return 0;
+}
+
+int KV_HullSurfaceInitSelection(int type) {
+  if (type < 0 || type > 2) {
+    KV_Message(kWin, KV_SEV_ERROR, KV_MB_OK, 2, nullptr, MSG_PAR_END);
+    return 2;
+  }
+  KV_SelectSetCancelFunc(nullptr);
+  KV_SelectInit();
+  if (type == 2) {
+    const int rc =
+        KV_InitSelection(KV_SELECT_ENVIRONMENT, 0, 0, 0x2000, PlanePicked, PlaneCancelled, 43);
+    if (rc) return rc;
+    Swap("GB_Plane.PB_Stop", "GB_Plane.PB_Select");
+    return 0;
+  }
+  g.pickMode = type;
+  const int rc =
+      KV_InitSelection(KV_SELECT_MANIKIN, 0, 0x1, 0, ElementsPicked, ElementsCancelled, 25);
+  if (rc) return rc;
+  if (type == 0)
+    Swap("GB_Elements.PB_StopRemove", "GB_Elements.PB_Remove");
+  else
+    Swap("GB_Elements.PB_StopAdd", "GB_Elements.PB_Add");
+  return 0;
+}
+
+int KV_HullSurfaceElementsPicked(KDS_InputList* selection) {
+  const long man = Manikin();
+  if (!man) return 0;
+  for (const KDS_InputElem* e = selection ? selection->first : nullptr; e; e = e->next) {
+    if (e->kind != KDS_INPUT_MANIKIN || !e->payload.manikin.name) continue;
+    char* element = nullptr;
+    long kind = 0;
+    const char* name = e->payload.manikin.name;
+    int part = getIDByGenericPartName(name);
+    if (part < 0 && KVS_MapElement2Type(man, name, &element, &kind) == 0 && element)
+      part = getIDByGenericPartName(element);
+    kvsFreeString(&element);
+    if (part >= 0 && part < kParts) g.used[part] = static_cast<unsigned char>(g.pickMode);
+  }
+  g.changed = true;
+  FillLists(false);
+  return 0;
+}
+
+int KV_HullSurfacePlanePicked(KDS_InputList* selection) {
+  const KDS_InputElem* e = selection && selection->count > 0 ? selection->first : nullptr;
+  if (!e || e->kind != KDS_INPUT_ENVIRON) return 1;
+  ScopedGeoObject d;
+  const auto id = static_cast<unsigned long>(e->payload.environ.storeId);
+  if (KGS_GetData(GT_PLANE, id, &d.r) != 0) return 1;
+  char* name = nullptr;
+  KGS_GetName(id, &name);
+  SetText("GB_Plane.ET_Plane", name ? name : "");
+  StrFreeF2(&name, __FILE__, __LINE__);
+  g.calc.clear();
+  ShowNormal();
+  UpdateButtons();
+  g.changed = true;
+  return KV_HullSurfaceCancelPSelection();
+}
+
+int KV_HullSurfaceCancelESelection(void) {
+  KV_SelectSetWorkFunc(nullptr);
+  KV_SelectSetCancelFunc(nullptr);
+  KV_SelectInit();
+  Swap("GB_Elements.PB_Add", "GB_Elements.PB_StopAdd");
+  Swap("GB_Elements.PB_Remove", "GB_Elements.PB_StopRemove");
+  KV_Statusline(1, MSG_PAR_END);
+  return 0;
+}
+
+int KV_HullSurfaceCancelPSelection(void) {
+  KV_SelectSetWorkFunc(nullptr);
+  KV_SelectSetCancelFunc(nullptr);
+  KV_SelectInit();
+  Swap("GB_Plane.PB_Select", "GB_Plane.PB_Stop");
   return 0;
 }
 

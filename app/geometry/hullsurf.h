@@ -9,6 +9,7 @@
 #define KORVEL_APP_GEOMETRY_HULLSURF_H
 
 #include "base/baseutils.h"
+#include "graphic/kdsinput.h"
 
 extern "C" {
 
@@ -49,6 +50,14 @@ int KV_HullSurfaceSmoothModified(void);
 int KV_HullSurfaceApply(void);
 int KV_HullSurfaceClearConstraints(void);
 int KV_HullSurfaceClose(void);
+// Picking: 0 elements to leave out, 1 elements to use, 2 the plane; 2 for
+// another type.
+int KV_HullSurfaceInitSelection(int type);
+int KV_HullSurfaceCancelESelection(void);
+int KV_HullSurfaceCancelPSelection(void);
+// The picks (for tests and macros).
+int KV_HullSurfaceElementsPicked(KDS_InputList* selection);
+int KV_HullSurfacePlanePicked(KDS_InputList* selection);
 
 int KV_HullSurfaceParametersAreValid(void);
 int KV_HullSurfaceAddConstraints(void);

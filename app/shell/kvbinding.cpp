@@ -568,6 +568,9 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_HullSurfaceApply),
     KV_ROW(KV_HullSurfaceClearConstraints),
     KV_ROW(KV_HullSurfaceClose),
+    KV_ROW(KV_HullSurfaceInitSelection),
+    KV_ROW(KV_HullSurfaceCancelESelection),
+    KV_ROW(KV_HullSurfaceCancelPSelection),
 };
 
 const DM_FuncMap kRules[] = {

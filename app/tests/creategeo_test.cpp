@@ -13,6 +13,8 @@
 #include "app/geometry/geoutil2.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/macroplay.h"
+#include "app/shell/macrorec.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
 #include "geom/evalbyid.h"
@@ -564,6 +566,28 @@ TEST_F(CreateGeoTest, OffsetVertexPointsSurfaceMeshesAndTheManikinMesh) {
   DestroyListObjectCont(&n, LT_NAMES);
   ASSERT_EQ(KV_CreateTMFromManikin(), 0);
   EXPECT_NE(IdOf("KORVEL_TRM_2"), 0u);
+}
+
+// While a macro records, a created point is recorded as CreatePoint with
+// its coordinates and name.
+TEST_F(CreateGeoTest, CreatePointIsRecordedWhileAMacroRecords) {
+  Open(1, "W_KV_CreatePointFromCoords");
+  ASSERT_EQ(TypePoint("GB_Point", 1.5, 2, 3), 0);
+  Set("GB_Point.ET_Name", "REC_POINT");
+  KV_MacroSetState(MACRO_STATE_RECORDING);
+  ASSERT_EQ(KV_CreateGeoElement(), 0);
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  const char* pending = KV_MacroRecordPending();
+  ASSERT_NE(pending, nullptr);
+  const std::string text = pending;
+  KV_MacroRecordDiscard();
+  EXPECT_NE(text.find("CreatePoint"), std::string::npos) << text;
+  EXPECT_NE(text.find("REC_POINT"), std::string::npos) << text;
+  EXPECT_NE(text.find("1.5"), std::string::npos) << text;
+  // Not recording: nothing is written.
+  ASSERT_EQ(TypePoint("GB_Point", 4, 5, 6), 0);
+  ASSERT_EQ(KV_CreateGeoElement(), 0);
+  EXPECT_EQ(KV_MacroRecordPending(), nullptr);
 }
 
 }  // namespace

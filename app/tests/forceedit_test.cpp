@@ -11,9 +11,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
 #include "base/memory.h"
 #include "graphic/kdsvect3d.h"
@@ -270,6 +273,26 @@ TEST_F(ForceEditTest, AFailingSaveKeepsThePreviousFile) {
   PressBox(2);
   EXPECT_EQ(KV_ForceEditSaveForces(path_.c_str()), 0);
   EXPECT_EQ(Read(path_), "previous content\n");
+}
+
+// The macro command OpenForceDataSet loads a file as the editor's Open does.
+TEST_F(ForceEditTest, OpenForceDataSetMacroCommand) {
+  Write("FORCES_AND_SUPPORT_POINTS_V1_0\n1\n\"PHPT\", 0, 0, -9.81\n0\n");
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  ASSERT_EQ(KV_MacroInstallBuiltins(interp), 0);
+  KV_MacroSetState(MACRO_STATE_RUNNING);
+  Tcl_Obj* line = Tcl_NewListObj(0, nullptr);
+  Tcl_IncrRefCount(line);
+  Tcl_ListObjAppendElement(nullptr, line, Tcl_NewStringObj("OpenForceDataSet", -1));
+  Tcl_ListObjAppendElement(nullptr, line, Tcl_NewStringObj(path_.c_str(), -1));
+  Tcl_EvalObjEx(interp, line, 0);
+  Tcl_DecrRefCount(line);
+  EXPECT_STREQ(Tcl_GetStringResult(interp), "0");
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  Tcl_DeleteInterp(interp);
+  ASSERT_EQ(double_.forces.size(), 1u);
+  EXPECT_DOUBLE_EQ(double_.forces.begin()->second.f.z, -9.81);
+  EXPECT_EQ(Rows(forces_), 3);
 }
 
 }  // namespace

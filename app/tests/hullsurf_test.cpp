@@ -8,8 +8,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macroplay.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/korvelpartnames.h"
 #include "geom/groupobjects.h"
@@ -221,6 +224,58 @@ TEST_F(HullSurfTest, ConstraintsSurfacesAndPointGroups) {
   EXPECT_EQ(KV_HullSurfaceApply(), 0);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(IdOf("HUSUR3"), 0u);
+}
+
+// Picked elements are used or left out by the pick mode; a picked plane
+// fills the plane field; a type other than 0, 1, 2 is refused with 2; the
+// macro command adds the constraints.
+TEST_F(HullSurfTest, PicksAndTheMacroCommand) {
+  static const tHullCalculator calc{Smooth, Clear, Add, Count, Compute, Destroy};
+  KV_HullSurfaceSetCalculator(&calc);
+  ASSERT_EQ(KV_HullSurfaceInit(), 0);
+  ASSERT_EQ(KV_HullSurfaceRemoveAllElements(), 0);
+  char head[] = "KO";
+  KDS_InputElem e{};
+  e.kind = KDS_INPUT_MANIKIN;
+  e.payload.manikin.name = head;
+  KDS_InputList picked{1, &e};
+  ASSERT_EQ(KV_HullSurfaceInitSelection(1), 0);
+  EXPECT_TRUE(BdmGetBoolean(O("GB_Elements.PB_StopAdd"), DMA_visible, 0));
+  ASSERT_EQ(KV_HullSurfaceElementsPicked(&picked), 0);
+  EXPECT_EQ(Items("LB_UsedElements"), 1);
+  ASSERT_EQ(KV_HullSurfaceCancelESelection(), 0);
+  EXPECT_FALSE(BdmGetBoolean(O("GB_Elements.PB_StopAdd"), DMA_visible, 0));
+  ASSERT_EQ(KV_HullSurfaceInitSelection(0), 0);
+  ASSERT_EQ(KV_HullSurfaceElementsPicked(&picked), 0);
+  EXPECT_EQ(Items("LB_UsedElements"), 0);
+  KV_HullSurfaceCancelESelection();
+
+  const unsigned long plane = MakePlane("PICKED_PLANE");
+  KDS_InputElem p{};
+  p.kind = KDS_INPUT_ENVIRON;
+  p.payload.environ.storeId = static_cast<int32_t>(plane);
+  p.payload.environ.storeType = GT_PLANE;
+  KDS_InputList planes{1, &p};
+  ASSERT_EQ(KV_HullSurfaceInitSelection(2), 0);
+  ASSERT_EQ(KV_HullSurfacePlanePicked(&planes), 0);
+  EXPECT_EQ(Get("GB_Plane.ET_Plane"), "PICKED_PLANE");
+  EXPECT_EQ(Get("GB_Plane.ET_Normal"), "0.00, 0.00, 1.00");
+  PressBox(1);
+  EXPECT_EQ(KV_HullSurfaceInitSelection(3), 2);
+
+  ASSERT_EQ(KV_HullSurfaceElementsPicked(&picked), 0);  // mode 0: leaves KO out
+  ASSERT_EQ(KV_HullSurfaceInitSelection(1), 0);
+  ASSERT_EQ(KV_HullSurfaceElementsPicked(&picked), 0);
+  KV_HullSurfaceCancelESelection();
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  ASSERT_EQ(KV_MacroInstallBuiltins(interp), 0);
+  KV_MacroSetState(MACRO_STATE_RUNNING);
+  ASSERT_EQ(Tcl_Eval(interp, "HullSurfaceAddConstraints"), TCL_OK) << Tcl_GetStringResult(interp);
+  EXPECT_STREQ(Tcl_GetStringResult(interp), "0");
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  Tcl_DeleteInterp(interp);
+  EXPECT_GT(KV_HullSurfaceLastConstraintCount(), 0);
+  EXPECT_EQ(gCalc.points, KV_HullSurfaceLastConstraintCount());
 }
 
 }  // namespace
