@@ -225,6 +225,10 @@ struct State {
   DM_ID focus = 0;            // the point box of the next pick
   unsigned long picking = 0;  // the object picked on (modes 2, 17)
   int trimNext = 0;           // 0: the next trim pick goes to GB_Point1
+  // The direction from two points: 1 waiting for the first point, 2 the
+  // first point stored in `dirFirst`.
+  int dirState = 1;
+  t3DPoint dirFirst{};
   bool qualitySet = false;
 };
 
@@ -919,6 +923,45 @@ DM_ID NextFocus(DM_ID box) {
   return m.points.empty() ? 0 : Box(m.points[0]);
 }
 
+// Whether the next point goes to the direction from two points: the
+// direction box has the focus.
+bool FillingDirection() {
+  const ModeDef* m = S().def;
+  return m && m->direction && (m->flags & 8) && S().focus && S().focus == Box(m->direction);
+}
+
+// Back to the first point of the direction from two points and to the
+// mode's own selection.
+void ResetDirectionInput() {
+  State& s = S();
+  if (s.dirState == 2) {
+    s.dirState = 1;
+    StartSelection();
+  }
+}
+
+// A point of the direction from two points.  The first is kept and the
+// selection takes points only; the second sets the direction box to
+// second minus first and hands the focus back to the first point box.
+void TakeDirectionPoint(const t3DPoint& p) {
+  State& s = S();
+  const ModeDef& m = *s.def;
+  if (s.dirState != 2) {
+    s.dirFirst = p;
+    s.dirState = 2;
+    KV_SelectSetCancelFunc(nullptr);
+    KV_InitSelection(4, 0, 194, 0x100, Work, Cancelled, 44);
+    return;
+  }
+  const t3DPoint v{p.x - s.dirFirst.x, p.y - s.dirFirst.y, p.z - s.dirFirst.z};
+  DM_ID box = Box(m.direction);
+  KV_InsertPointIntoETsP(box, &v, 3);
+  SetText(box, "ET_Name", "");
+  s.dirState = 1;
+  StartSelection();
+  s.focus = m.points.empty() ? 0 : Box(m.points[0]);
+}
+
 // A picked or named object into the inputs.
 int TakeObject(unsigned long id, long type, const std::string& name) {
   const ModeDef& m = *S().def;
@@ -934,6 +977,11 @@ int TakeObject(unsigned long id, long type, const std::string& name) {
     DM_ID box = Box(m.direction);
     KV_InsertPointIntoETsP(box, &v, 3);
     SetText(box, "ET_Name", name);
+    ResetDirectionInput();
+    return 0;
+  }
+  if (type == GT_POINT && FillingDirection()) {
+    TakeDirectionPoint(d.r.data.point);
     return 0;
   }
   if (type == GT_POINT) {
@@ -979,6 +1027,7 @@ int KV_InitSelectGeoElement(int mode) {
   KV_SelectInit();
   s.picking = 0;
   s.trimNext = 0;
+  s.dirState = 1;
   if (!s.qualitySet) {
     s.qualitySet = true;
     long quality = 0;
@@ -1005,7 +1054,10 @@ int KV_InitSelectGeoElement(int mode) {
 }
 
 int KV_CreateGeoSetFocus(DM_ID box) {
-  S().focus = box;
+  State& s = S();
+  s.focus = box;
+  // Leaving the direction box drops a first point of two.
+  if (!FillingDirection()) ResetDirectionInput();
   return kOk;
 }
 
@@ -1065,6 +1117,14 @@ int KV_CreateGeoInputNameChanged(DM_ID box) {
     ScopedGeoObject d;
     if (KGS_GetData(type, id, &d.r) != 0) {
       rc = kLookup;
+    } else if (type == GT_POINT && S().def->direction && (S().def->flags & 8) &&
+               box == Box(S().def->direction)) {
+      // A point named in the direction box is one of two points.
+      S().focus = box;
+      const bool second = S().dirState == 2;
+      TakeDirectionPoint(d.r.data.point);
+      if (!second) SetText(box, "ET_Name", name);
+      return KV_CreateGeoInputETChanged();
     } else if (type == GT_POINT) {
       KV_InsertPointIntoETs(box, &d.r.data.point);
     } else if (type == GT_LINE) {
@@ -1117,6 +1177,10 @@ int KV_CreateGeoWorkFunc(KDS_InputList* selection) {
     return 1;
   }
   const t3DPoint q{p[0], p[1], p[2]};
+  if (first && FillingDirection()) {
+    TakeDirectionPoint(q);
+    return KV_CreateGeoInputETChanged();
+  }
   DM_ID box = s.focus ? s.focus : (s.def->points.empty() ? 0 : Box(s.def->points[0]));
   if (box) {
     KV_InsertPointIntoETs(box, &q);

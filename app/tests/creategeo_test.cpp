@@ -377,6 +377,82 @@ TEST_F(CreateGeoTest, PointsFromObjectsAndPicks) {
   EXPECT_EQ(KV_CreateGeoInputNameChanged(F("GB_Point")), 132);
 }
 
+TEST_F(CreateGeoTest, DirectionFromTwoPickedOrNamedPoints) {
+  const unsigned long base = MakeAt("BASE", 0, 0, 7);
+  const unsigned long a = MakeAt("DA", 1, 2, 3);
+  const unsigned long b = MakeAt("DB", 4, 6, 3);
+  MakeAt("DC", 1, 1, 1);
+  MakeAt("DD", 1, 1, 4);
+  Open(12, "W_KV_CreateNormalPlane");
+  // The base point, then the focus is on the direction box: two picks
+  // there give second minus first, without a name.
+  ASSERT_NE(PickObject(base), 0);
+  EXPECT_EQ(Get("GB_Point.ET_Name"), "BASE");
+  EXPECT_NE(PickObject(a), 0);
+  EXPECT_EQ(Get("GB_Point.ET_Name"), "BASE");
+  EXPECT_FALSE(CreateAllowed());
+  ASSERT_EQ(PickObject(b), 0);
+  EXPECT_EQ(Get("GB_Direction.ET_x"), "3.000");
+  EXPECT_EQ(Get("GB_Direction.ET_y"), "4.000");
+  EXPECT_EQ(Get("GB_Direction.ET_z"), "0.000");
+  EXPECT_EQ(Get("GB_Direction.ET_Name"), "");
+  EXPECT_TRUE(CreateAllowed());
+  {
+    ScopedGeoObject pl;
+    ASSERT_EQ(KGS_GetData(GT_PLANE, Output("GB_Plane"), &pl.r), 0);
+    EXPECT_LT(Dist(pl.r.data.planePV.normal, t3DPoint{0.6, 0.8, 0}), 1e-9);
+    EXPECT_LT(Dist(pl.r.data.planePV.point, t3DPoint{0, 0, 7}), 1e-9);
+  }
+  // The focus went back to the point box: the next pick is a base point.
+  ASSERT_EQ(PickObject(a), 0);
+  EXPECT_EQ(Get("GB_Point.ET_Name"), "DA");
+  EXPECT_EQ(Get("GB_Direction.ET_x"), "3.000");
+
+  // Leaving the direction box after one point drops that point.
+  KV_CreateGeoSetFocus(F("GB_Direction"));
+  PickObject(b);
+  KV_CreateGeoSetFocus(F("GB_Point"));
+  KV_CreateGeoSetFocus(F("GB_Direction"));
+  PickObject(base);
+  PickObject(a);
+  EXPECT_EQ(Get("GB_Direction.ET_x"), "1.000");
+  EXPECT_EQ(Get("GB_Direction.ET_y"), "2.000");
+  EXPECT_EQ(Get("GB_Direction.ET_z"), "-4.000");
+
+  // Point names typed into the direction box: the same two-point input.
+  Set("GB_Direction.ET_Name", "dc");
+  KV_CreateGeoInputNameChanged(F("GB_Direction"));
+  EXPECT_EQ(Get("GB_Direction.ET_Name"), "DC");
+  Set("GB_Direction.ET_Name", "dd");
+  ASSERT_EQ(KV_CreateGeoInputNameChanged(F("GB_Direction")), 0);
+  EXPECT_EQ(Get("GB_Direction.ET_z"), "3.000");
+  EXPECT_EQ(Get("GB_Direction.ET_x"), "0.000");
+  EXPECT_EQ(Get("GB_Direction.ET_Name"), "");
+  {
+    ScopedGeoObject pl;
+    ASSERT_EQ(KGS_GetData(GT_PLANE, Output("GB_Plane"), &pl.r), 0);
+    EXPECT_LT(Dist(pl.r.data.planePV.normal, t3DPoint{0, 0, 1}), 1e-9);
+  }
+  // A line picked into the direction box still gives its own direction,
+  // and a new window starts with the first of two points again.
+  KV_CancelCollectingGeomEl();
+  ScopedGeoObject seg;
+  seg.r.type = GT_LINE_SEGMENT;
+  seg.r.data.line = CLine{{0, 0, 0}, {0, 2, 0}};
+  const unsigned long s = MakeRecord(&seg.r, "DSEG");
+  Open(7, "W_KV_CreateParLine");
+  KV_CreateGeoSetFocus(F("GB_Direction"));
+  PickObject(a);
+  ASSERT_NE(PickObject(s), 0);
+  EXPECT_EQ(Get("GB_Direction.ET_y"), "2.000");
+  EXPECT_EQ(Get("GB_Direction.ET_Name"), "DSEG");
+  Open(7, "W_KV_CreateParLine");
+  KV_CreateGeoSetFocus(F("GB_Direction"));
+  PickObject(a);
+  PickObject(b);
+  EXPECT_EQ(Get("GB_Direction.ET_x"), "3.000");
+}
+
 TEST_F(CreateGeoTest, TrimLineYesNoCancelAndAProtectedLine) {
   ScopedGeoObject line;
   line.r.type = GT_LINE;
