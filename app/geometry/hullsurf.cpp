@@ -30,6 +30,7 @@
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsenviron.h"
+#include "graphic/kdsmansel.h"
 #include "misc/tools/kv_utils.h"
 #include "miscgeom/hullsurf.h"
 #include "ngkernel/flat_interface/kvs_func_elements.h"
@@ -140,8 +141,35 @@ void FillLists(bool reset) {
     }
   }
   DestroyListObjectCont(&names, LT_NAMES);
+  KV_HullSurfaceUpdateHighlight();
   UpdateButtons();
   KV_SetGUIWaitCursor(0);
+}
+
+// The display record of the active manikin; message 23 when its graph
+// is missing.
+int ManikinRecord(long man, KDS_Manikin* record) {
+  int graph = 0;
+  *record = nullptr;
+  if (KV_GraphAdminGetManikinGraphID(static_cast<int>(man), &graph) == 0)
+    *record = KV_DisplayManikinRecord(graph);
+  if (*record) return 0;
+  KV_Message("W_KV_PreferencesManikin", KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
+             "KV_GraphAdminGetManikinGraphID", MSG_PAR_END);
+  return 23;
+}
+
+// The element names of a list's entries (by their part numbers).
+std::vector<char*> ElementNames(const char* path) {
+  std::vector<char*> out;
+  DM_ID list = Obj(path);
+  const int n = list ? static_cast<int>(BdmGetInteger(list, DMA_itemcount, 0)) : 0;
+  for (int i = 1; i <= n; ++i) {
+    const int id =
+        static_cast<int>(BdmGetIntegerIdx(list, DMA_userdata, static_cast<DM_UInt>(i), 0));
+    if (const char* name = getGenericPartNameByID(id)) out.push_back(const_cast<char*>(name));
+  }
+  return out;
 }
 
 int MoveSelected(const char* from, unsigned char value) {
@@ -556,8 +584,26 @@ int KV_HullSurfaceClearConstraints(void) {
   return 0;
 }
 
+int KV_HullSurfaceUpdateHighlight(void) {
+  const long man = Manikin();
+  if (!man) return 0;
+  KDS_Manikin record = nullptr;
+  if (const int rc = ManikinRecord(man, &record)) return rc;
+  std::vector<char*> used = ElementNames("GB_Elements.LB_UsedElements");
+  std::vector<char*> unused = ElementNames("GB_Elements.LB_UnusedElements");
+  const tNameList normal{static_cast<int>(unused.size()), unused.data()};
+  const tNameList lit{static_cast<int>(used.size()), used.data()};
+  int rc = KDS_Manikin_HighLightElements(record, &normal, 1);
+  if (rc == 0) rc = KDS_Manikin_HighLightElements(record, &lit, 0);
+  UpdateExistingWorkspaces(4);
+  return rc ? 23 : 0;
+}
+
 int KV_HullSurfaceClose(void) {
-  if (!Manikin()) return 0;
+  const long man = Manikin();
+  if (!man) return 0;
+  KDS_Manikin record = nullptr;
+  if (ManikinRecord(man, &record) == 0) KDS_Manikin_HighLightTotal(record, 1);
   UpdateExistingWorkspaces(4);
   KV_HullSurfaceCancelESelection();
   KV_HullSurfaceCancelPSelection();

@@ -49,6 +49,10 @@ int KV_HullSurfaceSmoothScroll(int position);
 int KV_HullSurfaceSmoothModified(void);
 int KV_HullSurfaceApply(void);
 int KV_HullSurfaceClearConstraints(void);
+// Draws the used elements of the active manikin in the highlight colour
+// and the others normally; 23 when the manikin has no display.
+int KV_HullSurfaceUpdateHighlight(void);
+// Ends picking and every element highlight.
 int KV_HullSurfaceClose(void);
 // Picking: 0 elements to leave out, 1 elements to use, 2 the plane; 2 for
 // another type.

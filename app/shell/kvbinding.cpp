@@ -571,6 +571,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_HullSurfaceInitSelection),
     KV_ROW(KV_HullSurfaceCancelESelection),
     KV_ROW(KV_HullSurfaceCancelPSelection),
+    KV_ROW(KV_HullSurfaceUpdateHighlight),
 };
 
 const DM_FuncMap kRules[] = {

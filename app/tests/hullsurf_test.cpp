@@ -4,19 +4,24 @@
 // groups with a calculator double.
 #include "app/geometry/hullsurf.h"
 
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macroplay.h"
 #include "app/tests/geoenv_fixture.h"
+#include "base/cm_interface.h"
 #include "base/korvelpartnames.h"
 #include "geom/groupobjects.h"
 #include "geomkvs/kvsutilfunc.h"
+#include "graphic/kdsmansel.h"
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_func_names.h"
 #include "ngkernel/flat_interface/kvs_func_skinpoints.h"
@@ -276,6 +281,69 @@ TEST_F(HullSurfTest, PicksAndTheMacroCommand) {
   Tcl_DeleteInterp(interp);
   EXPECT_GT(KV_HullSurfaceLastConstraintCount(), 0);
   EXPECT_EQ(gCalc.points, KV_HullSurfaceLastConstraintCount());
+}
+
+}  // namespace
+
+namespace {
+
+// The used elements are drawn in the highlight colour (read back from the
+// workspace's pixels), the others in their own; closing ends the
+// highlight, opening again restores it.
+class HullSurfHighlightTest : public HullSurfTest {
+ protected:
+  void SetUp() override {
+    HullSurfTest::SetUp();
+    if (HasFatalFailure()) return;
+    // An emitting colour found nowhere else in the scene.
+    const tFullMaterial glow{{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0.2f, 0.8f, 0.6f, 1}};
+    ColorMaterial* green = nullptr;
+    ASSERT_EQ(CM_CreateFromFullMaterial(&glow, &green), 0);
+    ASSERT_EQ(KDS_Manikin_HighLightColourMaterial(green), 0);
+    CM_Destroy(&green);
+    KDS_Manikin record = KV_DisplayManikinRecord(manGraph_);
+    ASSERT_NE(record, nullptr);
+    if (!KDS_Manikin_IsDisplayed(record, workspace_->workstation)) {
+      ASSERT_EQ(KDS_Manikin_Display(record, workspace_->workstation), 0);
+    }
+  }
+  int Glowing() {
+    EXPECT_EQ(KDS_Manikin_Update(KV_DisplayManikinRecord(manGraph_)), 0);
+    EXPECT_EQ(KDS_Workst_Update(workspace_->workstation), 0);
+    const int w = 800, h = 600;  // the fixture's workspace
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    EXPECT_EQ(KDS_Workst_GetPixelData(workspace_->workstation, w, h, 1.0, 0, rgb.data()), 0);
+    int count = 0;
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+      if (std::abs(rgb[i] - 51) <= 1 && std::abs(rgb[i + 1] - 204) <= 1 &&
+          std::abs(rgb[i + 2] - 153) <= 1)
+        ++count;
+    return count;
+  }
+};
+
+TEST_F(HullSurfHighlightTest, UsedElementsAreHighlightedUntilTheWindowCloses) {
+  ASSERT_EQ(KV_HullSurfaceInit(), 0);
+  EXPECT_EQ(Glowing(), 0);
+  ASSERT_TRUE(Select("LB_UnusedElements", getIDByGenericPartName("UBW")));
+  ASSERT_EQ(KV_HullSurfaceAddElements(), 0);
+  const int back = Glowing();
+  EXPECT_GT(back, 0);
+  ASSERT_EQ(KV_HullSurfaceAddAllElements(), 0);
+  const int all = Glowing();
+  EXPECT_GT(all, back);
+  // Back to the lower back only: the other elements are drawn normally
+  // again.
+  ASSERT_EQ(KV_HullSurfaceRemoveAllElements(), 0);
+  EXPECT_EQ(Glowing(), 0);
+  ASSERT_TRUE(Select("LB_UnusedElements", getIDByGenericPartName("UBW")));
+  ASSERT_EQ(KV_HullSurfaceAddElements(), 0);
+  EXPECT_EQ(Glowing(), back);
+  ASSERT_EQ(KV_HullSurfaceClose(), 0);
+  EXPECT_EQ(Glowing(), 0);
+  ASSERT_EQ(KV_HullSurfaceInit(), 0);
+  EXPECT_EQ(Glowing(), back);
+  KV_HullSurfaceClose();
 }
 
 }  // namespace
