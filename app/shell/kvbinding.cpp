@@ -10,7 +10,11 @@
 #include "app/analysis/bodymass.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
+#include "app/geometry/creategeo.h"
+#include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
+#include "app/geometry/forceedit.h"
+#include "app/geometry/hullsurf.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
 #include "app/posture/bodymeas.h"
@@ -589,6 +593,47 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_BodyMassUpdElemCol),
     KV_ROW(KV_BodyMassUpdMassCol),
     KV_ROW(KV_BodyMassUpdGravCols),
+    // The create-geometry tool.
+    KV_ROW(KV_InitSelectGeoElement),
+    KV_ROW(KV_CreateGeoInputETChanged),
+    KV_ROW(KV_CreateGeoOutputETChanged),
+    KV_ROW(KV_CreateGeoInputNameChanged),
+    KV_ROW(KV_CreateGeoSetFocus),
+    KV_ROW(KV_CreateGeoElement),
+    KV_ROW(KV_CancelCollectingGeomEl),
+    KV_ROW(KV_CreateTMFromManikin),
+    // The force editor.
+    KV_ROW(KV_ForceEditInit),
+    KV_ROW(KV_ForceEditDeInit),
+    KV_ROW(KV_ForceEditUpdateVectors),
+    KV_ROW(KV_ForceEditNewForce),
+    KV_ROW(KV_ForceEditNewSupportPoint),
+    KV_ROW(KV_ForceEditSelectForceStop),
+    KV_ROW(KV_ForceEditSelectSPStop),
+    KV_ROW(KV_ForceEditForceModified),
+    KV_ROW(KV_ForceEditSupportPointMod),
+    KV_ROW(KV_ForceEditDeleteForce),
+    KV_ROW(KV_ForceEditDeleteSupportPoint),
+    KV_ROW(KV_ForceEditSave),
+    KV_ROW(KV_ForceEditOpen),
+    // The hull-surface window.
+    KV_ROW(KV_HullSurfaceInit),
+    KV_ROW(KV_HullSurfaceAddElements),
+    KV_ROW(KV_HullSurfaceRemoveElements),
+    KV_ROW(KV_HullSurfaceAddAllElements),
+    KV_ROW(KV_HullSurfaceRemoveAllElements),
+    KV_ROW(KV_HullSurfaceToggleAllElements),
+    KV_ROW(KV_HullSurfacePlaneModified),
+    KV_ROW(KV_HullSurfaceFlipOrientation),
+    KV_ROW(KV_HullSurfaceSmoothScroll),
+    KV_ROW(KV_HullSurfaceSmoothModified),
+    KV_ROW(KV_HullSurfaceApply),
+    KV_ROW(KV_HullSurfaceClearConstraints),
+    KV_ROW(KV_HullSurfaceClose),
+    KV_ROW(KV_HullSurfaceInitSelection),
+    KV_ROW(KV_HullSurfaceCancelESelection),
+    KV_ROW(KV_HullSurfaceCancelPSelection),
+    KV_ROW(KV_HullSurfaceUpdateHighlight),
 };
 
 const DM_FuncMap kRules[] = {
