@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <functional>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -186,10 +186,10 @@ TEST_F(Niosh, FrequencyMultiplierAgainstPythonInterpolation) {
                                        "    m=(1-w)*rows[i][c]+w*rows[i+1][c]\n"
                                        "  res.append(repr(m))\n"
                                        "open(sys.argv[3],'w').write('\\n'.join(res))\n");
-  ASSERT_EQ(korvel_test::RunTool({"/usr/bin/python3", script,
-                                  korvel_test::SourceDir() + "/runtime/niosh/frequency.dat", in,
-                                  out}),
-            0);
+  ASSERT_EQ(
+      korvel_test::RunTool({"/usr/bin/python3", script,
+                            korvel_test::SourceDir() + "/runtime/niosh/frequency.dat", in, out}),
+      0);
   std::istringstream expected(TempDir::read(out));
   for (double g : got) {
     double e = -1;
@@ -250,8 +250,8 @@ TEST_F(Niosh, WorkedExampleOneWithinTheManualsRounding) {
     for (int end = 0; end < 2; ++end) {
       // Each end as a task of its own (origin only) gives that end's RWL.
       const double h = end ? c.he : c.hs, v = end ? 160.02 : 38.1;
-      tNioshLiftTaskParam t = Task(kg, kg, 0.2, NLD_SHORT, NLC_NO, c.coupling, h, v, 0, h,
-                                   end ? 38.1 : 160.02, 0);
+      tNioshLiftTaskParam t =
+          Task(kg, kg, 0.2, NLD_SHORT, NLC_NO, c.coupling, h, v, 0, h, end ? 38.1 : 160.02, 0);
       const NioshLiftResult r = NioshLiftCalc(Job({t})).calcResult();
       const auto& tv = r.getAnalysisValue(0).getValue(NioshLiftResultValue::TASK_VALUE);
       const double printed = (end ? c.rwlD : c.rwlO) * lb;
@@ -267,9 +267,9 @@ TEST_F(Niosh, WorkedExampleOneWithinTheManualsRounding) {
 
 TEST_F(Niosh, ControlAndEqualLimits) {
   // Control no: the origin's multipliers, location 1.
-  NioshLiftResult r = NioshLiftCalc(Job({Task(5, 5, 1, NLD_SHORT, NLC_NO, NLCP_GOOD, 30, 100, 0,
-                                              63, 0, 135)}))
-                          .calcResult();
+  NioshLiftResult r =
+      NioshLiftCalc(Job({Task(5, 5, 1, NLD_SHORT, NLC_NO, NLCP_GOOD, 30, 100, 0, 63, 0, 135)}))
+          .calcResult();
   NioshLiftResultValue v = r.getAnalysisValue(0);
   EXPECT_EQ(v.getValue(NioshLiftResultValue::FREQ_INDEP_VALUE).getLocation(), NL_START);
   EXPECT_DOUBLE_EQ(v.getIntermedResult().getHorizontalMultiplier(), 25 / 30.0);
@@ -367,8 +367,9 @@ TEST_F(Niosh, FailedAccumulationThroughTheFlatFunction) {
   EXPECT_EQ(latest.getErrorFrequency(), 9.5);
   EXPECT_EQ(latest.getErrorMaxFrequency(), 8);
   EXPECT_EQ(out.totalFrequency, 5.5);
-  const double cli = out.values[0].singleTaskValue.liftingIndex +
-                     out.values[1].freqIndepValue.liftingIndex * (1 / FM(5.5, 3, 50) - 1 / FM(5, 3, 50));
+  const double cli =
+      out.values[0].singleTaskValue.liftingIndex +
+      out.values[1].freqIndepValue.liftingIndex * (1 / FM(5.5, 3, 50) - 1 / FM(5, 3, 50));
   EXPECT_NEAR(out.compositeLiftingIndex, cli, 1e-12);
   EXPECT_EQ(NIOSH_DestroyLiftingResultContent(&out), 0);
   EXPECT_EQ(out.values, nullptr);
@@ -407,10 +408,9 @@ TEST_F(Niosh, FileRoundTripAndCorrections) {
   EXPECT_EQ(t.getAsymmetryEndAngle(), 135);
   EXPECT_EQ(t.getFrequency(), 12);  // short: 12 at V 50, 15 at V 175
 
-  NioshLiftParam p = Job({Task(10.25, 15, 0.5, NLD_LONG, NLC_YES, NLCP_GOOD, 40, 50, 30, 41,
-                               100, 0),
-                          Task(123.456789, 200, 1, NLD_MODERATE, NLC_NO, NLCP_FAIR, 30, 0, 0, 63,
-                               175, 135)});
+  NioshLiftParam p =
+      Job({Task(10.25, 15, 0.5, NLD_LONG, NLC_YES, NLCP_GOOD, 40, 50, 30, 41, 100, 0),
+           Task(123.456789, 200, 1, NLD_MODERATE, NLC_NO, NLCP_FAIR, 30, 0, 0, 63, 175, 135)});
   p.setDepartment("say \"hi\"");
   p.setDate("");
   p.setAnalyst("line\nbreak");
@@ -473,7 +473,8 @@ TEST_F(Niosh, FileRefusalsLeaveTheActiveSet) {
   EXPECT_EQ(NIOSH_GetActiveLiftingParameter().getDepartment(), "kept");
   EXPECT_EQ(NIOSH_GetActiveLiftingParameter().getTasks().size(), 1u);
   // A count of 0 reads an empty task list.
-  std::string empty = dir.write("none.nlp", good.substr(0, good.find("NUM_TASKS")) + "NUM_TASKS = 0\n");
+  std::string empty =
+      dir.write("none.nlp", good.substr(0, good.find("NUM_TASKS")) + "NUM_TASKS = 0\n");
   EXPECT_EQ(NIOSH_ReadLiftingParameter(&empty[0]), 0);
   EXPECT_TRUE(NIOSH_GetActiveLiftingParameter().getTasks().empty());
   // A failed write leaves the old file: a target that is a directory.
@@ -594,7 +595,10 @@ TEST_F(Niosh, TablesFromACopyOfTheRuntime) {
   // Mended: read again at the next calculation.
   rt.write("niosh/coupling.dat", "1 1\n0.5 1\n0.9 0.9\n\n");
   EXPECT_EQ(code(), 0);
-  EXPECT_EQ(NioshLiftCalc(job).calcResult().getAnalysisValue(0).getIntermedResult()
+  EXPECT_EQ(NioshLiftCalc(job)
+                .calcResult()
+                .getAnalysisValue(0)
+                .getIntermedResult()
                 .getCouplingClassMultiplier(),
             0.5);
   std::istringstream longer("1 2 3 4 5");
@@ -650,8 +654,7 @@ TEST_F(NioshMan, LocationsAndAngleAgainstTheBodyPoints) {
     ASSERT_EQ(NIOSH_UtilCalcManLocationAndAsymmetryAngle(man, &h, &v, &a), 0);
     EXPECT_NEAR(h, std::fabs((f.x - o.x) * rx + (f.y - o.y) * ry) / 10, 1e-9);
     EXPECT_NEAR(v, std::fabs(o.z - b.z) / 10, 1e-9);
-    EXPECT_NEAR(a, std::acos(std::max(-1.0, std::min(1.0, dx * rx + dy * ry))) * 180 / M_PI,
-                1e-9);
+    EXPECT_NEAR(a, std::acos(std::max(-1.0, std::min(1.0, dx * rx + dy * ry))) * 180 / M_PI, 1e-9);
     EXPECT_GT(v, 10.0);
   }
   double h = 0, v = 0, a = 0;
