@@ -20,6 +20,7 @@
 #include "misc/process/NioshLiftResult.h"
 #include "misc/process/errors.h"
 #include "misc/process/nioshkernel.h"
+#include "misc/process/refakernel.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
@@ -662,4 +663,21 @@ TEST_F(NioshMan, LocationsAndAngleAgainstTheBodyPoints) {
   EXPECT_EQ(NIOSH_UtilCalcManLocationAndAsymmetryAngle(man + 1000, &h, &v, &a), 103);
 }
 
+TEST_F(NioshMan, PelvisPointingUpHasNoDirection) {
+  const long man = Create("Man");
+  ASSERT_GT(man, 0);
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  long hip = 0;
+  ASSERT_EQ(KVS_MapName2Id(man, MPM_JOINT, "GHZ", &hip), KVSERR_OK);
+  // The hip centre turned by 90 degrees about its third axis tips the
+  // pelvis's Y axis straight up.
+  const t3DAngle turn = {0, 0, 90};
+  ASSERT_EQ(KVS_MoveJoint(man, hip, &turn, AM_ABSOLUTE), KVSERR_OK);
+  const t3DVector y = PelvisY(man);
+  ASSERT_LT(std::hypot(y.x, y.y), 0.001);
+  double h = 0, v = 0, a = 0;
+  EXPECT_EQ(NIOSH_UtilCalcManLocationAndAsymmetryAngle(man, &h, &v, &a), 1001);
+  double depth = 0, height = 0;
+  EXPECT_EQ(REFA_UtilCalcManDepthHeight(man, 2, &depth, &height), 1008);
+}
 }  // namespace
