@@ -289,7 +289,9 @@ TEST_F(DistAnaTest, ReaderCases) {
     EXPECT_EQ(KV_DistAnaReadFile(path_.c_str()), c.result);
     EXPECT_EQ(Rows(), c.rows);
     EXPECT_EQ(Cell(2, 1), "KEEP");
-    if (c.result) EXPECT_GE(modals_, 1) << "message 10500";
+    if (c.result) {
+      EXPECT_GE(modals_, 1) << "message 10500";
+    }
   }
   EXPECT_EQ(KV_DistAnaReadFile((path_ + "_none").c_str()), 13);
 }
