@@ -185,6 +185,21 @@ class MirthError : public GuiBaseError {
   tMirthError code_;
 };
 
+// Runs the body of a flat function of an assessment method: 0, the code of
+// the method's own error OwnError, or 1 for any other failure.  Nothing
+// leaves it.
+template <class OwnError, class Body>
+int GuardedAssessmentCall(Body body) {
+  try {
+    body();
+    return 0;
+  } catch (const OwnError& error) {
+    return static_cast<int>(error.getErrorNumber());
+  } catch (...) {
+    return 1;
+  }
+}
+
 // The exceptions of the processing classes (interpolation, key frames):
 // each carries its kind, the name of the source module that threw it and the
 // line of the throw site.  Objects are thrown by value.

@@ -9,19 +9,9 @@
 namespace {
 const char kModule[] = "nasakernel";
 
-// Runs the body: the assessment's own code, 1 for any other failure.
 template <typename Body>
 int Guarded(Body body) {
-  try {
-    body();
-    return 0;
-  } catch (const NasaError& error) {
-    return static_cast<int>(error.getErrorNumber());
-  } catch (const BaseError&) {
-    return 1;
-  } catch (...) {
-    return 1;
-  }
+  return GuardedAssessmentCall<NasaError>(body);
 }
 
 void Require(const void* pointer) {

@@ -11,19 +11,9 @@
 namespace {
 const char kModule[] = "nioshkernel";
 
-// Runs the body: the method's own code, 1 for any other failure.
 template <typename Body>
 int Guarded(Body body) {
-  try {
-    body();
-    return 0;
-  } catch (const NioshError& error) {
-    return static_cast<int>(error.getErrorNumber());
-  } catch (const BaseError&) {
-    return 1;
-  } catch (...) {
-    return 1;
-  }
+  return GuardedAssessmentCall<NioshError>(body);
 }
 
 void Require(const void* pointer) {

@@ -8,19 +8,9 @@
 namespace {
 const char kModule[] = "refakernel";
 
-// Runs the body: the method's own code, 1 for any other failure.
 template <typename Body>
 int Guarded(Body body) {
-  try {
-    body();
-    return 0;
-  } catch (const RefaError& error) {
-    return static_cast<int>(error.getErrorNumber());
-  } catch (const BaseError&) {
-    return 1;
-  } catch (...) {
-    return 1;
-  }
+  return GuardedAssessmentCall<RefaError>(body);
 }
 
 void Require(const void* pointer) {
