@@ -165,10 +165,11 @@ TEST_F(Restrictions, AJointIsFixedAtItsAnglesWhileThePostureKeepsThePrevious) {
 }
 
 TEST_F(Restrictions, ARefusedJointFixationLeavesEveryAngleBitwise) {
-  // A joint with degrees of freedom whose fixation the kernel refuses.
+  // A joint whose fixation the kernel refuses.
   tListObject object{};
   ASSERT_EQ(KVS_GetJointAngleList(man_, &object.joints), KVSERR_OK);
   std::string refused;
+  t3DDof limits{};
   for (int i = 0; i < object.joints.count && refused.empty(); ++i) {
     char* name = nullptr;
     if (KVS_MapId2Name(man_, MPM_JOINT, object.joints.ids[i], OF_GENERIC, &name) != KVSERR_OK)
@@ -180,16 +181,25 @@ TEST_F(Restrictions, ARefusedJointFixationLeavesEveryAngleBitwise) {
       continue;
     long id = -1;
     if (KVS_DefineJointFixRestri(man_, object.joints.ids[i], RESTR_ACTIVE, "", &id) != KVSERR_OK)
-      refused = joint;
+      refused = joint, limits = dofs;
     else
       KVS_DefineJointFixRestri(man_, object.joints.ids[i], RESTR_INACTIVE, "", &id);
   }
   DestroyListObjectCont(&object, LT_JOINTS);
   ASSERT_FALSE(refused.empty());
   const auto all = AllAngles();
+  // Angles at a limit other than the current one where the joint can move.
+  // (On the standard Man the kernel refuses only joints without movable
+  // degrees of freedom, so there the move changes nothing by itself; the
+  // restoring call is made on this path all the same.)
   const t3DVector a = AC_GetJointAngles(man_, refused);
-  EXPECT_NE(
-      JointAngleRestriction(refused, {a.x + 10, a.y + 10, a.z + 10}, "K").applyToManikin(man_), 0);
+  const double now[3] = {a.x, a.y, a.z};
+  tVector3 wanted{a.x, a.y, a.z};
+  for (int d = 0; d < 3; ++d)
+    if (limits.dofMovable[d])
+      wanted[d] =
+          now[d] != limits.dofLimits[d][0] ? limits.dofLimits[d][0] : limits.dofLimits[d][1];
+  EXPECT_NE(JointAngleRestriction(refused, wanted, "K").applyToManikin(man_), 0);
   EXPECT_TRUE(Same(AllAngles(), all)) << refused;
 }
 
