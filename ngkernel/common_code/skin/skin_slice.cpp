@@ -810,8 +810,18 @@ void SkinSlice::calcPostureMatrices() const {
       }
     }
   }
-  std::sort(posture_matrices_.begin(), posture_matrices_.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // By degree of freedom (each appears once): the order is found on small
+  // indices and each matrix is copied once, into a buffer that keeps its
+  // capacity from one posture to the next.
+  static thread_local std::vector<std::pair<DegreeOfFreedom, Matrix4d>> unsorted;
+  static thread_local std::vector<unsigned> order;
+  unsorted.swap(posture_matrices_);
+  order.resize(unsorted.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<unsigned>(i);
+  std::sort(order.begin(), order.end(),
+            [](unsigned a, unsigned b) { return unsorted[a].first < unsorted[b].first; });
+  posture_matrices_.clear();
+  for (unsigned i : order) posture_matrices_.push_back(unsorted[i]);
   posture_matrices_valid_ = true;
 }
 

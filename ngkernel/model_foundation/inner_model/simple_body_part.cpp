@@ -516,6 +516,9 @@ void SimpleBodyPart::setRigidDerivatives(const Point3d& world, DOFPointMap& deri
 
 std::vector<SimpleBodyPart::RigidMotion> SimpleBodyPart::getRigidMotions() const {
   std::vector<RigidMotion> result;
+  // Room for a limb's chain down from the start part, so the walk seldom
+  // grows the vector.
+  result.reserve(32);
   for (const SimpleBodyPart* part = this; part; part = Holder(*part)) {
     for (const Motion& motion : OwnMotions(*part)) {
       result.push_back({motion.dof, motion.axis, motion.origin, motion.turn});

@@ -206,7 +206,8 @@ void SQPWrapper::objectiveCallback(const std::int32_t* flags, const std::int32_t
       f = w->user->getObjectiveValue();
       if (f < kObjectiveFloor) f = 0.0;
     }
-    std::vector<double> g;
+    // Grow-only, as the Jacobian below.
+    static thread_local std::vector<double> g;
     if (*flags & 2) {
       if (served & 2) {
         g = memo.derivatives;
@@ -233,7 +234,7 @@ void SQPWrapper::objectiveCallback(const std::int32_t* flags, const std::int32_t
         memo.flags = 0;
       }
       if (*flags & 1) memo.value = f;
-      if (*flags & 2) memo.derivatives = std::move(g);
+      if (*flags & 2) memo.derivatives = g;
       memo.flags |= *flags & 3;
     }
     *status = 0;
@@ -268,7 +269,8 @@ void SQPWrapper::constraintCallback(const std::int32_t* flags, const std::int32_
         for (double& v : c) v = Clip(v);
       }
     }
-    std::vector<double> jac;
+    // Grow-only: the routine asks for the Jacobian many times per run.
+    static thread_local std::vector<double> jac;
     if (*flags & 2) {
       if (served & 2) {
         jac = memo.derivatives;
@@ -302,7 +304,7 @@ void SQPWrapper::constraintCallback(const std::int32_t* flags, const std::int32_
         memo.flags = 0;
       }
       if (*flags & 1) memo.values = std::move(c);
-      if (*flags & 2) memo.derivatives = std::move(jac);
+      if (*flags & 2) memo.derivatives = jac;
       memo.flags |= *flags & 3;
     }
     *status = 0;
