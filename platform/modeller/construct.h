@@ -132,25 +132,29 @@ std::vector<double> bs3_surface_weights(bs3_surface s);
 // run backwards over [-end, -start].  Null for null.
 bs2_curve bs2_curve_negate(bs2_curve c);
 
-// A parameter-space curve on a surface, as a coedge's geometry takes it.
-// It takes the curve over and copies nothing else; the further arguments
-// (fit tolerance, the four derivative-discontinuity kinds, sense and
-// offset) are accepted for the record: the layer's curves on surfaces are
-// exact.
+// A parameter-space curve on a surface, in two forms.  Taken over: the
+// curve as a coedge's geometry takes it (the further arguments -- fit
+// tolerance, the four derivative-discontinuity kinds, sense and offset --
+// are accepted for the record: the layer's curves on surfaces are exact).
+// Projected: the 3D curve over its range onto the B-spline surface with
+// the fit tolerance; cur() is null when no curve can be made.
 class pcurve {
  public:
   pcurve(bs2_curve curve, double fit_tol, bs3_surface surface, int d1 = -1, int d2 = -1,
          int d3 = -1, int d4 = -1, int sense = 1, double offset = -1.0);
+  pcurve(bs3_curve curve, bs3_surface surface, double fit_tol);
   ~pcurve();
   pcurve(const pcurve&) = delete;
   pcurve& operator=(const pcurve&) = delete;
+  // The 2D B-spline (owned by this object; copy it to keep it).
+  bs2_curve cur() const { return curve_; }
   // A new PCURVE entity with copies of the curve and the surface; null when
   // either is missing.
   PCURVE* make_entity() const;
 
  private:
-  bs2_curve curve_;
-  bs3_surface surface_;
+  bs2_curve curve_ = nullptr;
+  bs3_surface surface_ = nullptr;
 };
 
 // ---------------------------------------------------------------- faces

@@ -313,7 +313,7 @@ outcome api_net_wires(int count_first, BODY* first[], int count_second, BODY* se
   });
 }
 
-pcurve::pcurve(bs3_curve curve, bs3_surface surface, double fit_tol) {
+pcurve::pcurve(bs3_curve curve, bs3_surface surface, double fit_tol) : surface_(surface) {
   if (!Usable(curve) || !Usable(surface)) return;
   // A surface shrunk to a point holds no curve (and the projection would
   // search for one for a long time).
@@ -330,13 +330,11 @@ pcurve::pcurve(bs3_curve curve, bs3_surface surface, double fit_tol) {
     if (c2.IsNull()) return;
     Handle(Geom2d_BSplineCurve) b = Handle(Geom2d_BSplineCurve)::DownCast(c2);
     if (b.IsNull()) b = Geom2dConvert::CurveToBSplineCurve(c2);
-    if (!b.IsNull()) cur_ = bs2_curve_of(b);
+    if (!b.IsNull()) curve_ = bs2_curve_of(b);
   } catch (const Standard_Failure&) {
-    cur_ = nullptr;
+    curve_ = nullptr;
   }
 }
-
-pcurve::~pcurve() { bs2_curve_delete(cur_); }
 
 // ---------------------------------------------------------------- extrema
 

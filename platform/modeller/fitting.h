@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/modeller/construct.h"
 #include "platform/modeller/kinds.h"
 #include "platform/modeller/measure.h"
 #include "platform/modeller/spa_math.h"
@@ -82,21 +83,8 @@ outcome api_skin_wires(int count, BODY* wires[], BODY*& sheet);
 outcome api_net_wires(int count_first, BODY* first[], int count_second, BODY* second[],
                       BODY*& sheet, double tol);
 
-// The parameter-space curve of a 3D curve on a B-spline surface.
-class pcurve {
- public:
-  // Projects the curve over its range onto the surface with the fit
-  // tolerance; cur() is null when no curve can be made.
-  pcurve(bs3_curve curve, bs3_surface surface, double fit_tol);
-  ~pcurve();
-  pcurve(const pcurve&) = delete;
-  pcurve& operator=(const pcurve&) = delete;
-  // The 2D B-spline (owned by this object; copy it to keep it).
-  bs2_curve cur() const { return cur_; }
-
- private:
-  bs2_curve cur_ = nullptr;
-};
+// The parameter-space curve of a 3D curve on a B-spline surface: the
+// projecting form of `pcurve` (platform/modeller/construct.h).
 
 // ---------------------------------------------------------------- extrema
 
