@@ -16,19 +16,25 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
 #include "base/process.h"
 #include "geom/cad_import.h"
 #include "geom/cad_services.h"
+#include "geom/geom_manager.h"
+#include "geom/id.h"
 #include "geom/iges/igesrun.h"
 #include "geom/tests/surface_fixture.h"
+#include "geom/tests/vdafs_fixture.h"
 #include "geom/vda/main/vdadecomp.h"
 #include "geom/vda/main/vdarun.h"
 #include "geom/vda/main/vdawrite.h"
+#include "geom/vdafs_import.h"
 #include "korvel_source_dir.h"
 #include "platform/modeller/construct.h"
 #include "platform/modeller/kinds.h"
@@ -360,6 +366,8 @@ class Converters : public ::testing::Test {
     const std::string path = P("store.sat");
     EXPECT_TRUE(saveEntitiesAsSat(path.c_str(), list));
     api_del_entity_list(list);
+    // The fuzz target's seed of a store file is this one.
+    if (const char* keep = std::getenv("VDAWRITER_TEST_KEEP_SAT")) Write(keep, Slurp(path));
     return path;
   }
   std::vector<std::string> VdaArgs(const std::string& sat, const std::string& out) {
@@ -431,7 +439,7 @@ TEST_F(Converters, VdaWriterConvertsEveryKind) {
   ASSERT_GE(face, 0);
   EXPECT_EQ(lines[face + 2].substr(0, 12), "    OUT0    ");
   EXPECT_EQ(find("OUTER    = GROUP / 2, INNER, BSC"), find("OUTER    ="));
-  EXPECT_EQ(lines.back().substr(0, 14), "VDAFS2.0 = END");
+  EXPECT_EQ(lines.back().substr(0, 14), "KORVEL = END  ");
 }
 
 TEST_F(Converters, VdaWriterExitStatusesAndLogs) {
@@ -574,6 +582,78 @@ TEST(IgesStartSection, NineteenLinesAndAShortenedPath) {
   EXPECT_EQ(lines[8], "FILENAME           : ..." + std::string(47, 'p'));
   EXPECT_EQ(lines[0].size(), 72u);
   EXPECT_EQ(lines[17], "NAME/DIVISION      :");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- round trip
+
+namespace {
+
+// The B-spline of a store object's curve entity (an intcurve or an edge).
+bs3_curve CurveOf(ENTITY* e) {
+  if (auto* c = dynamic_cast<INTCURVE*>(e)) return c->def();
+  if (auto* ed = dynamic_cast<EDGE*>(e))
+    if (auto* c = dynamic_cast<INTCURVE*>(ed->geometry())) return c->def();
+  return nullptr;
+}
+
+TEST_F(Converters, TheProjectsVdaReaderGetsTheGeometryBack) {
+  const std::string sat = StoreSat();
+  const std::string out = P("round.vda");
+  ASSERT_EQ(Spawn(VdaArgs(sat, out)), 0);
+  vdafs_test::Translation t(true);
+  GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  tGeoIDList geo{};
+  tIDList ids{};
+  int reserved = 0;
+  ASSERT_EQ(KGS_ImportVDAFSFile(out.c_str(), t.report().c_str(), &geo, &ids, &reserved), 0);
+  std::map<std::string, ENTITY*> byName;
+  for (long i = 0; i < geo.count; ++i)
+    if (ID* r = gm->Id(static_cast<unsigned long>(geo.globalIDs[i])))
+      byName[r->Name()] = r->Entity();
+  EXPECT_EQ(byName.count("TMP"), 0u);
+  std::string names = std::to_string(geo.count) + ": ";
+  for (const auto& [n, e] : byName) names += n + " ";
+  if (geo.count == 0) names += Slurp(t.report());
+  SCOPED_TRACE(names);
+  // The B-spline curve at 100 parameters.
+  const Handle(Geom_BSplineCurve) original = modeller_test::Curve3();
+  ASSERT_EQ(byName.count("BSC"), 1u);
+  bs3_curve back = CurveOf(byName["BSC"]);
+  ASSERT_NE(back, nullptr);
+  const SPAinterval r = bs3_curve_range(back);
+  EXPECT_NEAR(r.start_pt(), original->FirstParameter(), 1e-9);
+  EXPECT_NEAR(r.end_pt(), original->LastParameter(), 1e-9);
+  for (int i = 0; i <= 99; ++i) {
+    const double u = original->FirstParameter() +
+                     i * (original->LastParameter() - original->FirstParameter()) / 99;
+    const gp_Pnt p = original->Value(u);
+    EXPECT_TRUE(korvel_test::Near(bs3_curve_eval(back, u), SPAposition(p.X(), p.Y(), p.Z()), 1e-6))
+        << u;
+  }
+  // The surface at 100 parameters.
+  const Handle(Geom_BSplineSurface) wavy = korvel_test::WavySurface(0.0);
+  ASSERT_EQ(byName.count("SRF"), 1u);
+  bs3_surface surf = nullptr;
+  if (auto* s = dynamic_cast<SPLINE*>(byName["SRF"])) surf = s->def();
+  if (auto* f = dynamic_cast<FACE*>(byName["SRF"]))
+    if (auto* s = dynamic_cast<SPLINE*>(f->geometry())) surf = s->def();
+  if (surf != nullptr)
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < 10; ++j) {
+        const double u = i / 9.0, v = j / 9.0;
+        EXPECT_TRUE(korvel_test::Near(bs3_surface_eval(surf, SPApar_pos(u, v)),
+                                      korvel_test::SurfacePoint(wavy, u, v), 1e-6))
+            << u << " " << v;
+      }
+  else
+    ADD_FAILURE() << "SRF is no surface";
+  MemFreeF2(&geo.types, __FILE__, __LINE__);
+  MemFreeF2(&geo.localIDs, __FILE__, __LINE__);
+  MemFreeF2(&geo.globalIDs, __FILE__, __LINE__);
+  MemFreeF2(&ids.ids, __FILE__, __LINE__);
+  gm->Lose();
 }
 
 }  // namespace
