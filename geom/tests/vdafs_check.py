@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Independent check of a VDA-FS 2.0 file written by vdawriter.
 
-Usage: vdafs_check.py FILE.vdafs FILE.proto
+Usage: vdafs_check.py FILE.vdafs FILE.proto [REPORT]
 Every line is 80 characters and a line feed; columns 73-80 count 0, 10,
 20 ...; every real has the 19/20-character form; the element counts per
 kind equal the protocol's counters and the protocol's line count equals
-the file's.  Prints the counts as "KIND n" lines; exit 1 on a fault.
+the file's.  Prints the counts as "KIND n" lines (into REPORT when
+given); exit 1 on a fault.
 """
 import re
 import sys
@@ -13,6 +14,10 @@ import sys
 REAL = re.compile(r"^[ -]\d\.\d{12}E[+-]\d{2,3}$")
 ROWS = {"POINT": 17, "PSET": 18, "CIRCLE": 20, "CURVE": 21, "SURF": 22, "CONS": 23,
         "FACE": 24, "GROUP": 26}
+
+
+if len(sys.argv) > 3:
+    sys.stdout = open(sys.argv[3], "w")
 
 
 def fail(msg):

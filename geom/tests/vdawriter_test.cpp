@@ -382,10 +382,9 @@ class Converters : public ::testing::Test {
 
 std::string Check(const std::string& vda, const std::string& proto) {
   const std::string out = vda + ".check";
-  const std::string cmd = "/usr/bin/python3 " + std::string(KORVEL_SOURCE_DIR) +
-                          "/geom/tests/vdafs_check.py '" + vda + "' '" + proto + "' > '" + out +
-                          "' 2>&1";
-  const int rc = std::system(cmd.c_str());
+  const int rc =
+      Spawn({"/usr/bin/python3", std::string(KORVEL_SOURCE_DIR) + "/geom/tests/vdafs_check.py", vda,
+             proto, out});
   return (rc == 0 ? "" : "FAILED ") + Slurp(out);
 }
 
