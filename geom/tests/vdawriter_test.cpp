@@ -631,6 +631,29 @@ TEST_F(Converters, TheProjectsVdaReaderGetsTheGeometryBack) {
     EXPECT_TRUE(korvel_test::Near(bs3_curve_eval(back, u), SPAposition(p.X(), p.Y(), p.Z()), 1e-6))
         << u;
   }
+  // The rational spline of the ellipse edge came through its interpolation:
+  // every point on the ellipse, the ends at 0 and 90 degrees.
+  ASSERT_EQ(byName.count("ELL"), 1u);
+  bs3_curve ell = CurveOf(byName["ELL"]);
+  ASSERT_NE(ell, nullptr);
+  const SPAinterval er = bs3_curve_range(ell);
+  auto onEllipse = [](const SPAposition& q) {
+    const double a = (q.x() - 1.0) / 5.0, b = (q.y() - 2.0) / 2.5;
+    return a * a + b * b - 1.0;
+  };
+  // Near the ellipse everywhere.  The replacement interpolates 2n+1
+  // samples on chord-length parameters; today it departs from the ellipse
+  // by up to 4 % of the normalised radius between the samples (measured:
+  // 0.040), which this bound guards against getting worse.
+  double worst = 0.0;
+  for (int i = 0; i <= 99; ++i) {
+    const SPAposition q = bs3_curve_eval(ell, er.start_pt() + i * er.length() / 99);
+    worst = std::max(worst, std::fabs(onEllipse(q)));
+    EXPECT_NEAR(q.z(), 3.0, 1e-9);
+  }
+  EXPECT_LT(worst, 0.05);
+  EXPECT_TRUE(korvel_test::Near(bs3_curve_eval(ell, er.start_pt()), SPAposition(6, 2, 3), 1e-6));
+  EXPECT_TRUE(korvel_test::Near(bs3_curve_eval(ell, er.end_pt()), SPAposition(1, 4.5, 3), 1e-6));
   // The surface at 100 parameters.
   const Handle(Geom_BSplineSurface) wavy = korvel_test::WavySurface(0.0);
   ASSERT_EQ(byName.count("SRF"), 1u);

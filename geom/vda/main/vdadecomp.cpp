@@ -59,8 +59,11 @@ bool FromBs3(bs3_curve c, BsData& out, bool* rational) {
     out.y.push_back(p.y());
     out.z.push_back(p.z());
   }
-  if (rational != nullptr)
-    *rational = rat && isReallyRational(static_cast<int>(w.size()), w.data());
+  if (rational != nullptr) {
+    const std::vector<double> weights = bs3_curve_weights(c);
+    *rational = (rat || bs3_curve_rational(c)) &&
+                isReallyRational(static_cast<int>(weights.size()), weights.data());
+  }
   return true;
 }
 
@@ -71,7 +74,12 @@ bool Interpolate3(bs3_curve c, int count, double t0, double t1, BsData& out) {
   std::vector<SPAposition> pts;
   for (int i = 0; i < count; ++i)
     pts.push_back(bs3_curve_eval(c, t0 + i * (t1 - t0) / (count - 1)));
-  const SPAunit_vector d0(bs3_curve_deriv(c, t0)), d1(bs3_curve_deriv(c, t1));
+  // The end directions from positions (so that the weights are in them).
+  const double h = 1e-7 * (t1 - t0);
+  const SPAposition a0 = bs3_curve_eval(c, t0), a1 = bs3_curve_eval(c, t0 + h);
+  const SPAposition b0 = bs3_curve_eval(c, t1 - h), b1 = bs3_curve_eval(c, t1);
+  const SPAunit_vector d0(a1.x() - a0.x(), a1.y() - a0.y(), a1.z() - a0.z());
+  const SPAunit_vector d1(b1.x() - b0.x(), b1.y() - b0.y(), b1.z() - b0.z());
   bs3_curve fit = bs3_curve_interp(count, pts.data(), &d0, &d1, 0.0);
   if (fit == nullptr) return false;
   bool rational = false;
