@@ -1,7 +1,10 @@
 #include "platform/modeller/interop.h"
 
 #include <IGESCAFControl_Reader.hxx>
+#include <IGESCAFControl_Writer.hxx>
 #include <IGESControl_Controller.hxx>
+#include <IGESData_GlobalSection.hxx>
+#include <IGESData_IGESModel.hxx>
 #include <Interface_CheckIterator.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
@@ -12,6 +15,7 @@
 #include <NCollection_DataMap.hxx>
 #include <Quantity_Color.hxx>
 #include <TColStd_HSequenceOfExtendedString.hxx>
+#include <TColStd_HSequenceOfHAsciiString.hxx>
 #include <TCollection_AsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <TDF_Label.hxx>
@@ -183,7 +187,146 @@ SPAIResult TakeDocument(const Handle(TDocStd_Document) & doc, ENTITY_LIST& out) 
   return refused == 0 ? SPAIResult() : SPAIResult(2, refused);
 }
 
+// The layer's translator attributes of an entity on the document's label.
+void LabelAttributes(const ENTITY* e, const TDF_Label& label,
+                     const Handle(XCAFDoc_ColorTool) & colors,
+                     const Handle(XCAFDoc_LayerTool) & layers, bool surface) {
+  ATTRIB_GEN_NAME* a = nullptr;
+  if (api_find_named_attribute(e, "ATTRIB_XACIS_NAME", a).ok() && a != nullptr)
+    if (auto* s = dynamic_cast<ATTRIB_GEN_STRING*>(a))
+      TDataStd_Name::Set(label, TCollection_ExtendedString(s->string_value().c_str(), true));
+  a = nullptr;
+  if (api_find_named_attribute(e, "ATTRIB_XACIS_LAYER", a).ok() && a != nullptr)
+    if (auto* i = dynamic_cast<ATTRIB_GEN_INTEGER*>(a))
+      layers->SetLayer(label, TCollection_ExtendedString(std::to_string(i->value()).c_str()));
+  if (auto* rgb = dynamic_cast<ATTRIB_RGB*>(find_leaf_attrib(e, ATTRIB_RGB::type_number()))) {
+    const Quantity_Color c(rgb->color().red, rgb->color().green, rgb->color().blue,
+                           Quantity_TOC_RGB);
+    colors->SetColor(label, c, surface ? XCAFDoc_ColorSurf : XCAFDoc_ColorCurv);
+  }
+}
+
+const std::string* FindOption(const SPAIOptions& options, const char* name) {
+  const std::string* found = nullptr;
+  for (const auto& [n, v] : options.Values())
+    if (n == name) found = &v;
+  return found;
+}
+
+bool WriterOwnOption(const std::string& name) {
+  using namespace SPAIOptionName;
+  for (const char* own : {StartSection, AuthorName, OrganizationName, SendingSystemName,
+                          ReceivingSystemName, MaxLineWeightGradations, MaxLineWeightWidth})
+    if (name == own) return true;
+  return false;
+}
+
+Handle(TCollection_HAsciiString) Text(const std::string& s) {
+  return new TCollection_HAsciiString(s.c_str());
+}
+
+// The source's entities into an IGES file.
+SPAIResult WriteIges(SPAIAcisDocument& source, const std::string& path, const SPAIOptions& options,
+                     bool logging, const std::string& log) {
+  InitIges();
+  SPAIOptions statics;
+  for (const auto& [n, v] : options.Values())
+    if (!WriterOwnOption(n)) statics.Add(n, v);
+  SPAIResult result;
+  if (!ApplyOptions(statics)) result &= SPAIResult(2, 0);
+
+  const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
+  struct Printers {
+    const Handle(Message_Messenger) & m;
+    Message_SequenceOfPrinters saved;
+    ~Printers() { m->ChangePrinters() = saved; }
+  } printers{messenger, messenger->Printers()};
+  messenger->ChangePrinters().Clear();
+  if (logging) messenger->AddPrinter(new Message_PrinterOStream(log.c_str(), true, Message_Info));
+
+  Handle(TDocStd_Document) doc;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+  Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+  Handle(XCAFDoc_ColorTool) colors = XCAFDoc_DocumentTool::ColorTool(doc->Main());
+  Handle(XCAFDoc_LayerTool) layers = XCAFDoc_DocumentTool::LayerTool(doc->Main());
+  int refused = 0, written = 0;
+  const ENTITY_LIST& list = source.Entities();
+  for (ENTITY* e = list.first(); e != nullptr; e = list.next()) {
+    TopoDS_Shape shape;
+    occt_entity_map map;
+    bool made = false;
+    try {
+      made = occt_shape_of(e, shape, &map).ok() && !shape.IsNull();
+    } catch (...) {
+      made = false;
+    }
+    if (!made) {
+      ++refused;
+      continue;
+    }
+    const TDF_Label label = shapes->AddShape(shape, false);
+    const bool surface = shape.ShapeType() <= TopAbs_FACE;
+    LabelAttributes(e, label, colors, layers, surface);
+    // A sheet body's name is also its face's.
+    if (auto* body = dynamic_cast<BODY*>(e)) {
+      for (const auto& [sub, se] : map.bindings())
+        if (se != e && dynamic_cast<FACE*>(se) != nullptr) {
+          ATTRIB_GEN_NAME* a = nullptr;
+          if (api_find_named_attribute(se, "ATTRIB_XACIS_NAME", a).ok() && a != nullptr) {
+            const TDF_Label subLabel = shapes->AddSubShape(label, sub);
+            if (!subLabel.IsNull()) LabelAttributes(se, subLabel, colors, layers, true);
+          }
+        }
+      (void)body;
+    }
+    ++written;
+  }
+  IGESCAFControl_Writer writer;
+  writer.SetNameMode(true);
+  writer.SetColorMode(true);
+  writer.SetLayerMode(true);
+  if (!writer.Transfer(doc)) result &= SPAIResult(2, refused);
+  Handle(IGESData_IGESModel) model = writer.Model();
+  IGESData_GlobalSection gs = model->GlobalSection();
+  using namespace SPAIOptionName;
+  if (const std::string* v = FindOption(options, SendingSystemName)) gs.SetSystemId(Text(*v));
+  if (const std::string* v = FindOption(options, ReceivingSystemName)) gs.SetReceiveName(Text(*v));
+  if (const std::string* v = FindOption(options, AuthorName)) gs.SetAuthorName(Text(*v));
+  if (const std::string* v = FindOption(options, OrganizationName)) gs.SetCompanyName(Text(*v));
+  if (const std::string* v = FindOption(options, MaxLineWeightGradations))
+    gs.SetLineWeightGrad(std::atoi(v->c_str()));
+  if (const std::string* v = FindOption(options, MaxLineWeightWidth))
+    gs.SetMaxLineWeight(std::atof(v->c_str()));
+  if (source.GetUnit() == 4) {
+    gs.SetUnitFlag(2);
+    gs.SetUnitName(Text("MM"));
+  }
+  model->SetGlobalSection(gs);
+  if (const std::string* v = FindOption(options, StartSection)) {
+    Handle(TColStd_HSequenceOfHAsciiString) lines = new TColStd_HSequenceOfHAsciiString;
+    std::size_t at = 0;
+    while (at < v->size()) {
+      std::size_t nl = v->find('\n', at);
+      if (nl == std::string::npos) nl = v->size();
+      lines->Append(Text(v->substr(at, nl - at)));
+      at = nl + 1;
+    }
+    model->SetStartSection(lines, false);
+  }
+  const bool ok = writer.Write(path.c_str()) == Standard_True;
+  XCAFApp_Application::GetApplication()->Close(doc);
+  if (!ok) return SPAIResult(1, 0);
+  if (refused > 0) result &= SPAIResult(2, refused);
+  if (written == 0) result &= SPAIResult(2, 0);
+  return result;
+}
+
 }  // namespace
+
+SPAIAcisDocument::SPAIAcisDocument(const ENTITY_LIST* entities) : SPAIDocument("", "acis") {
+  if (entities != nullptr) entities_ = *entities;
+  detached_ = true;
+}
 
 SPAIResult SPAIOptions::Load(const SPAIFile& file) {
   std::ifstream in(file.GetPath());
@@ -244,6 +387,13 @@ SPAIResult SPAIConverter::StopLog() {
 }
 
 SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& target) {
+  // Entities out into an IGES file.
+  if (auto* from = dynamic_cast<SPAIAcisDocument*>(const_cast<SPAIDocument*>(&source))) {
+    std::string to = target.GetType();
+    for (char& c : to) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (to != "iges" && to != "igs") return SPAIResult(3, 0);
+    return WriteIges(*from, target.GetPath(), options_, logging_, log_);
+  }
   auto* acis = dynamic_cast<SPAIAcisDocument*>(&target);
   if (acis == nullptr) return SPAIResult(3, 0);
   std::string type = source.GetType();

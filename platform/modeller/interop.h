@@ -82,18 +82,43 @@ class SPAIDocument {
   virtual ~SPAIDocument() = default;
   const std::string& GetPath() const { return path_; }
   const std::string& GetType() const { return type_; }
+  void SetType(const char* type) { type_ = type != nullptr ? type : ""; }
 
  private:
   std::string path_;
   std::string type_;
 };
 
-// A target that receives modeller entities.  The entities stay the
-// document's (deleted with it) until they are detached.
+// The options the IGES writer takes itself (the others are parameters of
+// Open CASCADE's translators): the start section (lines separated by line
+// feeds), the global section's author (parameter 21), organisation (22),
+// sending system (5), receiving system (12), line weight gradations (16)
+// and maximum line weight (17).
+namespace SPAIOptionName {
+constexpr const char* StartSection = "StartSection";
+constexpr const char* AuthorName = "AuthorName";
+constexpr const char* OrganizationName = "OrganizationName";
+constexpr const char* SendingSystemName = "SendingSystemName";
+constexpr const char* ReceivingSystemName = "ReceivingSystemName";
+constexpr const char* MaxLineWeightGradations = "MaxLineWeightGradations";
+constexpr const char* MaxLineWeightWidth = "MaxLineWeightWidth";
+}  // namespace SPAIOptionName
+
+// A unit value of a document: 0 not set, 4 millimetres (the IGES unit
+// flag 2); others as IGES unit flags plus 2.
+typedef int SPAIUnit;
+
+// A target that receives modeller entities, or a source of entities to
+// write.  A target's entities stay the document's (deleted with it) until
+// they are detached; a source's stay the caller's.
 class SPAIAcisDocument : public SPAIDocument {
  public:
   SPAIAcisDocument() = default;
+  // A source of the caller's entities (copied list, entities not owned).
+  explicit SPAIAcisDocument(const ENTITY_LIST* entities);
   ~SPAIAcisDocument() override;
+  SPAIUnit GetUnit() const { return unit_; }
+  void SetUnit(SPAIUnit unit) { unit_ = unit; }
   SPAIAcisDocument(const SPAIAcisDocument&) = delete;
   SPAIAcisDocument& operator=(const SPAIAcisDocument&) = delete;
   // The document's list (null when nothing was translated).
@@ -105,6 +130,7 @@ class SPAIAcisDocument : public SPAIDocument {
  private:
   ENTITY_LIST entities_;
   bool detached_ = false;
+  SPAIUnit unit_ = 0;
 };
 
 // The progress function of the translators: fraction 0 to 1; setting
@@ -123,8 +149,11 @@ class SPAIConverter {
   // The reader's check messages go to the file while the log runs.
   SPAIResult StartLog(const SPAIFile& log);
   SPAIResult StopLog();
-  // Translates the source into the target (an SPAIAcisDocument); what was
-  // translated before a failure or a stop stays in the target.
+  // Translates the source into the target: an IGES file into an
+  // SPAIAcisDocument (what was translated before a failure or a stop stays
+  // in the target), or an SPAIAcisDocument's entities into an IGES file
+  // (names, layers and colours on; code 2 when some entities could not be
+  // written, 1 when the file could not be written).
   SPAIResult Convert(const SPAIDocument& source, SPAIDocument& target);
 
  private:

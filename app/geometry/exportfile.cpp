@@ -1,0 +1,121 @@
+// CAD export of the store into IGES and VDA-FS files through the
+// conversion tools.
+#include "app/geometry/exportfile.h"
+
+#include <tcl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/shell/kvmessage.h"
+#include "app/shell/macrocmd.h"
+#include "base/baseutils.h"
+#include "base/fname.h"
+#include "base/memory.h"
+#include "base/msgfile.h"
+#include "base/process.h"
+#include "geom/cad_services.h"
+#include "geom/kgs.h"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kNoFormat = 2;
+constexpr int kMissing = 3;
+constexpr int kFailed = 23;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+std::string TempDirectory() {
+  for (const char* n : {"TEMP", "TMPDIR"})
+    if (!Env(n).empty()) return Env(n);
+  return "/tmp";
+}
+
+std::string Expanded(const char* pattern) {
+  char path[512];
+  std::snprintf(path, sizeof path, "%s", pattern);
+  return FlnEvaluatePath(path, sizeof path) == 0 ? path : "";
+}
+
+int Fail(const std::string& what) {
+  KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kFailed, nullptr, MSG_PAR_STRING, what.c_str(),
+             MSG_PAR_END);
+  return kFailed;
+}
+
+// Every object of the store, saved as SAT.
+bool SaveStore(const std::string& path) {
+  tGeoIDList objects{0, nullptr, nullptr, nullptr};
+  tIDList layers{0, nullptr};
+  if (KGS_GetObjectsOfTypeAndLayer(GT_ALL, -1, &objects, &layers) != 0) return false;
+  std::vector<long> ids(objects.localIDs, objects.localIDs + objects.count);
+  MemFreeF2(&objects.types, __FILE__, __LINE__);
+  MemFreeF2(&objects.localIDs, __FILE__, __LINE__);
+  MemFreeF2(&objects.globalIDs, __FILE__, __LINE__);
+  MemFreeF2(&layers.ids, __FILE__, __LINE__);
+  long version[2] = {16, 0};
+  GetSaveSATVersion(1, version);
+  tIDList list{static_cast<int>(ids.size()), ids.data()};
+  return KGS_SaveObjectsToFile(path.c_str(), &list, version[0], version[1]) == 0;
+}
+
+bool ExportCommand(const std::string& name, Tcl_Interp*, int, const char* argv[], int* rc) {
+  int format = 0;
+  if (name == "ExportIGES")
+    format = KV_EXPORT_IGES;
+  else if (name == "ExportVDAFS")
+    format = KV_EXPORT_VDAFS;
+  else
+    return false;
+  if (rc) *rc = KV_ExportFile(argv[1], format);
+  return true;
+}
+
+struct InstallCommands {
+  InstallCommands() { KV_MacroAddCommandHook(ExportCommand); }
+} g_installCommands;
+
+}  // namespace
+
+extern "C" {
+
+int KV_ExportFile(const char* name, int format) {
+  if (!name || !*name) return kMissing;
+  if (format != KV_EXPORT_IGES && format != KV_EXPORT_VDAFS) return kNoFormat;
+  const char* tool = format == KV_EXPORT_IGES ? "igeswriter" : "vdawriter";
+  std::string pattern = TempDirectory() + "/korvel_export_XXXXXX";
+  std::vector<char> dir(pattern.begin(), pattern.end());
+  dir.push_back('\0');
+  if (mkdtemp(dir.data()) == nullptr) return Fail(std::string(tool) + ": no temporary directory");
+  const std::string sat = std::string(dir.data()) + "/export.sat";
+  int status = -1;
+  if (SaveStore(sat)) {
+    const std::string program = Env("KORVEL_BIN") + "/" + tool;
+    std::vector<std::string> args{program, sat, name};
+    if (format == KV_EXPORT_IGES) {
+      args.push_back(Expanded("%TEMP%/igeswriter_%KORVEL_PID%.log"));
+    } else {
+      const std::string rt = Env("KORVEL_RT") + "/vdawriter/";
+      args.push_back(Expanded("%TEMP%/vdawriter_%KORVEL_PID%.proto"));
+      args.push_back(rt + "header.templ");
+      args.push_back(rt + "proto.templ");
+    }
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    if (PrcSpawn(argv.data(), PRC_WAIT, &status) != 0) status = -1;
+  }
+  std::remove(sat.c_str());
+  rmdir(dir.data());
+  if (status == 0) return kOk;
+  return Fail(std::string(tool) + " (status " + std::to_string(status) + ")");
+}
+
+}  // extern "C"
