@@ -70,7 +70,7 @@ class Iso5006ConfigParam {
     TOKEN_END_OF_FILE = 46
   };
 
-  enum VehicleType {
+  enum VehicleType : int {
     VT_NONE = 0,
     WHEEL_LOADER_WEIGHT_LESS_THAN_10T = 10,
     WHEEL_LOADER_WEIGHT_GREATER_EQUAL_10T_LESS_THAN_25T = 11,

@@ -12,7 +12,7 @@
 class Iso5006SectorParam {
  public:
   // Bit values, so that one parameter can stand for several sectors.
-  enum Sector { SEC_A = 1, SEC_B = 2, SEC_C = 4, SEC_D = 8, SEC_E = 16, SEC_F = 32 };
+  enum Sector : int { SEC_A = 1, SEC_B = 2, SEC_C = 4, SEC_D = 8, SEC_E = 16, SEC_F = 32 };
   typedef std::list<Iso5006ValueMMSpec> Alternative;
   typedef std::list<Alternative> Alternatives;
 

@@ -25,7 +25,7 @@ class TokenInput;
 
 class Iso5006SimulParams {
  public:
-  enum TSpiegelKameraStatus { ACTIVE = 0, INACTIVE = 1, HIDDEN = 2 };
+  enum TSpiegelKameraStatus : int { ACTIVE = 0, INACTIVE = 1, HIDDEN = 2 };
 
   // A mirror; its triangle list belongs to the entry (move-only).
   struct TSpiegel {

@@ -20,11 +20,16 @@ namespace ISO_5006 {
 
 // The axis of the model along which the vehicle's front points; the names
 // are the words of the simulation file.
-enum VehicleLongitudinalAxis { POS_X_AXIS = 0, NEG_X_AXIS = 1, POS_Y_AXIS = 2, NEG_Y_AXIS = 3 };
+enum VehicleLongitudinalAxis : int {
+  POS_X_AXIS = 0,
+  NEG_X_AXIS = 1,
+  POS_Y_AXIS = 2,
+  NEG_Y_AXIS = 3
+};
 
 // The sectors of the visibility test circle, in the circle's own numbering
 // (not the bit values of the configuration's sector parameters).
-enum VTCSector {
+enum VTCSector : int {
   SECTOR_C = 0,
   SECTOR_A = 1,
   SECTOR_B = 2,

@@ -18,7 +18,7 @@
 #include "misc/iso5006/ScanLineAlgPoly.h"
 
 namespace ISO_5006 {
-enum RBSide { RB_FRONT = 0, RB_REAR = 1, RB_LEFT = 2, RB_RIGHT = 3 };
+enum RBSide : int { RB_FRONT = 0, RB_REAR = 1, RB_LEFT = 2, RB_RIGHT = 3 };
 }
 
 class RectangularBoundary {
