@@ -63,3 +63,28 @@ KORVEL_MAN_NAME(getLeftFootElementName, "FUL")
 KORVEL_MAN_NAME(getLeftBallElementName, "FBL")
 
 #undef KORVEL_MAN_NAME
+
+namespace {
+
+// Filled on first use: the finger letters D (thumb), Z, M, R, K, joints 1
+// to 3, and the side letter.
+const std::vector<std::string>& fingerJoints(std::vector<std::string>& names, char side) {
+  if (names.empty()) {
+    for (const char finger : {'D', 'Z', 'M', 'R', 'K'})
+      for (const char joint : {'1', '2', '3'})
+        names.push_back(std::string{'G', finger, joint, side});
+  }
+  return names;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ManName::getRightFingerJointNames() {
+  static std::vector<std::string>& names = *new std::vector<std::string>;
+  return fingerJoints(names, 'R');
+}
+
+const std::vector<std::string>& ManName::getLeftFingerJointNames() {
+  static std::vector<std::string>& names = *new std::vector<std::string>;
+  return fingerJoints(names, 'L');
+}

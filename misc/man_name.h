@@ -5,6 +5,7 @@
 #define KORVEL_MISC_MAN_NAME_H
 
 #include <string>
+#include <vector>
 
 class ManName {
  public:
@@ -55,6 +56,13 @@ class ManName {
   static const std::string& getLeftThightElementName();
   static const std::string& getLeftFootElementName();
   static const std::string& getLeftBallElementName();
+
+  // The 15 finger joints of one hand, three per finger from the thumb to
+  // the little finger, each finger from the hand outwards; the seventh is
+  // the first joint of the middle finger.  Callers pair the angle lists of
+  // one side by this order.
+  static const std::vector<std::string>& getRightFingerJointNames();
+  static const std::vector<std::string>& getLeftFingerJointNames();
 };
 
 #endif  // KORVEL_MISC_MAN_NAME_H

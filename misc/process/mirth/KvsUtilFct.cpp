@@ -86,3 +86,10 @@ extern "C" const char* GetIndividualJointName(const char* genericName) {
   result = it != names.end() ? it->second : std::string(genericName);
   return result.c_str();
 }
+
+t3DPoint& operator-=(t3DPoint& point, const t3DVector& vector) {
+  point.x -= vector.x;
+  point.y -= vector.y;
+  point.z -= vector.z;
+  return point;
+}

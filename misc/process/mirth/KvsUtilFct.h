@@ -1,6 +1,7 @@
 /* Joint names for the assessments and the motion simulation: whether a joint
  * belongs to an element's link chain, and the individual name of a generic
- * joint name.  The program's one thread. */
+ * joint name, and a point moved back by a vector.  The program's one
+ * thread. */
 #ifndef KORVEL_MISC_PROCESS_MIRTH_KVSUTILFCT_H
 #define KORVEL_MISC_PROCESS_MIRTH_KVSUTILFCT_H
 
@@ -21,6 +22,11 @@ const char* GetIndividualJointName(const char* genericName);
 
 #ifdef __cplusplus
 }
+
+#include "base/geomtypes.h"
+
+/* Moves the point back by the vector, component by component; the point. */
+t3DPoint& operator-=(t3DPoint& point, const t3DVector& vector);
 #endif
 
 #endif /* KORVEL_MISC_PROCESS_MIRTH_KVSUTILFCT_H */
