@@ -441,10 +441,19 @@ void ZeftaCalc::redefineTask() const {
 
 void ZeftaCalc::animate() const {
   KVS_SetAnimateCheckAbortFunc(nullptr);
-  const tAnimParam param{AT_LINK_CHAIN, AS_START, COMFORT_OPT_ON,    RESTR_INACTIVE,
-                         FB_DISABLED,   LOG_OFF,  PS_PREPOSITION_ON, SPF_GRID_SEARCH};
+  tAnimParam param{AT_LINK_CHAIN, AS_START, COMFORT_OPT_ON,    RESTR_INACTIVE,
+                   FB_DISABLED,   LOG_OFF,  PS_PREPOSITION_ON, SPF_GRID_SEARCH};
   long diag = 0;
-  if (KVS_Animate(manikin_, &param, &diag) != KVSERR_OK) zefta(ZEFTAERR_ANIMATE, __LINE__);
+  long rc = KVS_Animate(manikin_, &param, &diag);
+  // The kernel pre-positions a manikin towards the middle of its targets,
+  // which unbounded lines and planes do not have; the fixed points hold the
+  // manikin in place, so the computation runs again without it.
+  if (rc == KVSERR_PREPOSITION_IMPOSSIBLE || diag == MD_PREPOSITION_IMPOSSIBLE) {
+    param.prepositionMode = PS_PREPOSITION_OFF;
+    diag = 0;
+    rc = KVS_Animate(manikin_, &param, &diag);
+  }
+  if (rc != KVSERR_OK) zefta(ZEFTAERR_ANIMATE, __LINE__);
   if (diag != MD_OK && diag != MD_FINISHED && diag != MD_MAXIMUM_ITERATIONS_REACHED &&
       diag != MD_TASK_NOT_FULFILLED)
     zefta(ZEFTAERR_ANIMATE, __LINE__);
