@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -450,6 +451,7 @@ TEST_F(MirthMan, DetailScoresAndChecksFollowTheRules) {
   int crossed = 0;
   for (const auto& e : edges) {
     const t3DDof d = Limits(e.joint);
+    const tMirthAngles rest = Angles(e.joint);
     if (!d.dofExists[e.axis]) continue;
     for (const double delta : {-0.001, 0.001}) {
       const double value = e.at + delta;
@@ -458,7 +460,7 @@ TEST_F(MirthMan, DetailScoresAndChecksFollowTheRules) {
       ExpectRules(std::string(e.joint) + " " + std::to_string(value));
       ++crossed;
     }
-    for (int k = 0; k < 3; ++k) Set(e.joint, k, 0.0);
+    for (int k = 0; k < 3; ++k) Set(e.joint, k, rest[k]);
   }
   EXPECT_GT(crossed, 30);
 
@@ -477,6 +479,109 @@ TEST_F(MirthMan, DetailScoresAndChecksFollowTheRules) {
     }
   }
   EXPECT_GE(classes.size(), 3u);
+}
+
+// The arm's geometric thresholds: along straight paths in the joint's
+// angles from its rest to the farthest postures of a grid, the point where
+// the rule's own angle lies 0.001 degrees below and above each threshold is
+// found by bisection; the scores there are held against the rules.
+TEST_F(MirthMan, GeometricThresholdsFromBothSides) {
+  const auto projection = [this](const char* from, const char* to, bool withQ) {
+    const Plane pl = BodyPlane();
+    const V D = Sub(Point(to), Point(from));
+    const V other = withQ ? pl.Q : pl.N;
+    return std::make_pair(D, Add(Mul(pl.T, Dot(D, pl.T)), Mul(other, Dot(D, other))));
+  };
+  const auto alpha = [&] {
+    const auto dp = projection("GSR", "GELR", true);
+    return Deg(dp.second, BodyPlane().Q);
+  };
+  const auto beta = [&] {
+    const auto dp = projection("GSR", "GELR", true);
+    return Deg(dp.first, dp.second);
+  };
+  const auto forearm = [&] {
+    const auto dp = projection("GELR", "GHAR", false);
+    return Deg(dp.second, BodyPlane().N);
+  };
+  const auto along = [this] { return Sign(Dot(Sub(Point("GELR"), Point("GSR")), BodyPlane().T)); };
+  const auto setAll = [this](const char* joint, const tMirthAngles& a) {
+    for (int k = 0; k < 3; ++k) Set(joint, k, a[k]);
+  };
+  const struct {
+    const char* what;
+    std::function<double()> f;
+    std::vector<double> thresholds;
+    const char* joint;
+  } quantities[] = {
+      {"alpha", alpha, {19.9999, 20.0001, 45.0001, 79.9999, 90.0001}, "GSR"},
+      {"beta", beta, {44.9999}, "GSR"},
+      {"forearm", forearm, {59.9999}, "GELR"},
+  };
+  int crossed = 0;
+  for (const auto& q : quantities) {
+    const t3DDof d = Limits(q.joint);
+    const tMirthAngles rest = Angles(q.joint);
+    // The grid postures of the largest value, forwards and backwards.
+    std::vector<tMirthAngles> ends;
+    for (const int side : {1, -1}) {
+      tMirthAngles best = rest;
+      double largest = -1;
+      for (int i = 0; i <= 6; ++i)
+        for (int j = 0; j <= 6; ++j)
+          for (int k = 0; k <= 6; ++k) {
+            tMirthAngles a = rest;
+            const int step[3] = {i, j, k};
+            for (int c = 0; c < 3; ++c)
+              if (d.dofExists[c] && d.dofMovable[c])
+                a[c] = d.dofLimits[c][0] + (d.dofLimits[c][1] - d.dofLimits[c][0]) * step[c] / 6;
+            setAll(q.joint, a);
+            const double v = q.f();
+            if (along() == side && v > largest) {
+              largest = v;
+              best = a;
+            }
+          }
+      ends.push_back(best);
+    }
+    for (const tMirthAngles& end : ends) {
+      const auto at = [&](double t) {
+        tMirthAngles a;
+        for (int c = 0; c < 3; ++c) a[c] = rest[c] + t * (end[c] - rest[c]);
+        setAll(q.joint, a);
+        return q.f();
+      };
+      for (const double threshold : q.thresholds) {
+        for (const double target : {threshold - 0.001, threshold + 0.001}) {
+          bool found = false;
+          double a = 0, fa = at(0) - target;
+          for (int k = 1; k <= 40 && !found; ++k) {
+            const double b = k / 40.0, fb = at(b) - target;
+            if ((fa <= 0) != (fb <= 0)) {
+              double l = a, r = b, fl = fa;
+              for (int it = 0; it < 60; ++it) {
+                const double m = (l + r) / 2, fm = at(m) - target;
+                if ((fm <= 0) == (fl <= 0)) {
+                  l = m;
+                  fl = fm;
+                } else {
+                  r = m;
+                }
+              }
+              found = std::fabs(at((l + r) / 2) - target) < 1e-4;
+            }
+            a = b;
+            fa = fb;
+          }
+          if (!found) continue;
+          ExpectRules(std::string(q.what) + " " + std::to_string(target));
+          ++crossed;
+        }
+      }
+    }
+    setAll(q.joint, rest);
+  }
+  EXPECT_GE(crossed, 10);
 }
 
 TEST_F(MirthMan, FingerChecksAgainstCachedGrips) {
