@@ -8,8 +8,8 @@
 
 class ZeftaPercParam {
  public:
-  enum AngleType { ANGLE_0 = 0, ANGLE_1 = 1, ANGLE_2 = 2 };
-  enum PointType {
+  enum AngleType : int { ANGLE_0 = 0, ANGLE_1 = 1, ANGLE_2 = 2 };
+  enum PointType : int {
     GHZ_POINT = 0,          // the hip centre; its y is also GAUM's
     RIGHT_HEEL_POINT = 1,   // and the first point of the right ball-of-foot line
     LEFT_HEEL_POINT = 2,    // the same on the left

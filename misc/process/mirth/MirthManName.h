@@ -7,8 +7,10 @@
 #include <vector>
 
 // The assessed side.  The third value is rejected by every side-dependent
-// operation (MirthError MIRTH_INVALID_BODY_SIDE).
-enum tMirthBodySide { MIRTH_LEFT_SIDE = 0, MIRTH_RIGHT_SIDE = 1, MIRTH_NO_SIDE = 2 };
+// operation (MirthError MIRTH_INVALID_BODY_SIDE).  The enumerations here and
+// in the RULA, OCRA and ZEFTA classes have a fixed underlying type, so that
+// any number a caller passes is a value of them and is refused as such.
+enum tMirthBodySide : int { MIRTH_LEFT_SIDE = 0, MIRTH_RIGHT_SIDE = 1, MIRTH_NO_SIDE = 2 };
 
 class MirthManName {
  public:

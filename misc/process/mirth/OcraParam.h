@@ -136,7 +136,7 @@ class OcraParamAddHazard {
 
 class OcraParam {
  public:
-  enum ParamType {
+  enum ParamType : int {
     OPT_TASK_WITH_CYCLES = 0,
     OPT_TASK_WITHOUT_CYCLES = 1,
     OPT_BREAK = 2,

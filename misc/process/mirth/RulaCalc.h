@@ -21,9 +21,9 @@
 #include "misc/process/mirth/MirthManName.h"
 
 // How often a force acts (rows of the force table).
-enum tMirthFrequency { MIRTH_FREQUENCY_0 = 0, MIRTH_FREQUENCY_1 = 1, MIRTH_FREQUENCY_2 = 2 };
+enum tMirthFrequency : int { MIRTH_FREQUENCY_0 = 0, MIRTH_FREQUENCY_1 = 1, MIRTH_FREQUENCY_2 = 2 };
 // How large it is (columns of the force table).
-enum tMirthAmplitude {
+enum tMirthAmplitude : int {
   MIRTH_AMPLITUDE_0 = 0,
   MIRTH_AMPLITUDE_1 = 1,
   MIRTH_AMPLITUDE_2 = 2,
