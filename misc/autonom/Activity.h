@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "misc/autonom/Action.h"
 #include "misc/autonom/Angle3D.h"
 #include "misc/autonom/AniState.h"
 #include "misc/autonom/Matrix4D.h"

@@ -6,9 +6,6 @@
 
 namespace {
 
-const char* const kStates[] = {"NEW", "WAITING", "RUNNING", "ABORTED", "TERMINATED"};
-const char* const kStateTexts[] = {"New", "Waiting", "Running", "Aborted", "Terminated"};
-
 // Keywords of the postures 1 to 77.
 const char* const kVertices[] = {"HALF_KNEELING",
                                  "KNEELING",
@@ -122,26 +119,6 @@ void Copy(const char* text, char* buffer, size_t size) {
 }
 
 }  // namespace
-
-CAA_State& CAA_State::operator=(const char* text) {
-  value_ = static_cast<EAA_State>(Find(text, "AA_STATE_", kStates));
-  return *this;
-}
-
-void CAA_State::t2s(char* buffer) const {
-  const bool known = value_ >= AA_NEW && value_ <= AA_TERMINATED;
-  Copy(known ? kStateTexts[value_ - 1] : "Undefined", buffer, 11);
-}
-
-ErrorData CAA_State::read(FILE* file) {
-  *this = autonom_keyword::ReadToken(file);
-  return value_ != AA_UNDEFINED ? ED_TRUE : ED_FALSE;
-}
-
-ErrorData CAA_State::readP(FILE* file, const char* name) {
-  if (!autonom_keyword::ReadName(file, name)) return ED_FALSE;
-  return read(file);
-}
 
 const char* CAniStateVertexType::keyword(int value) {
   return value >= 1 && value <= ASV_LAST_KEYWORD ? kVertices[value - 1] : nullptr;

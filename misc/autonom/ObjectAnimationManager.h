@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "misc/autonom/Action.h"
 #include "misc/autonom/Activity.h"
 #include "misc/autonom/AniState.h"
 #include "misc/autonom/KeyFrame.h"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "misc/autonom/Action.h"
 #include "misc/tests/autonom_test_support.h"
 
 namespace {
