@@ -180,6 +180,8 @@ class CObjectAnimationManager {
                                 const CAngle3D& pelvis_rotation, const CVector3D& pelvis_position,
                                 CAngle3D& hip, CAngle3D& knee, CAngle3D& ankle, bool bend_first,
                                 bool absolute, bool use_hpoint);
+  // The chain runs from the shoulder joint, so that the shoulder, elbow and
+  // wrist angles handed back carry the whole solution.
   ErrorData calcKorvelArmValues(bool left, const CVector3D& hand, const CVector3D& unused,
                                 const CVector3D& hand_direction, const CAngle3D& pelvis_rotation,
                                 const CVector3D& pelvis_offset,

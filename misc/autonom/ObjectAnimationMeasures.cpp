@@ -243,15 +243,19 @@ ErrorData CObjectAnimationManager::calcKorvelArmValues(
     const std::vector<CKeyFrameJointData*>& posture, CAngle3D& shoulder, CAngle3D& elbow,
     CAngle3D& wrist) {
   const long girdle = jointId(left ? "GSBL" : "GSBR");
+  const long shoulder_joint = jointId(left ? "GSL" : "GSR");
   const long hand_joint = jointId(left ? "GM1L" : "GM1R");
-  if (girdle < 0 || hand_joint < 0 || storePosture() != ED_OK) return ED_FALSE;
+  if (girdle < 0 || shoulder_joint < 0 || hand_joint < 0 || storePosture() != ED_OK)
+    return ED_FALSE;
   moveKorvelJointRel("GHZ", pelvis_offset);
   setKorvelRotation(pelvis_rotation);
   for (const CKeyFrameJointData* j : posture)
     if (j != nullptr) setKorvelJointAngles(j->name, j->angles);
   setKorvelJointAngles(left ? "GELL" : "GELR", CAngle3D(0, -70, 0));
+  // The chain starts at the shoulder: a chain from the girdle moves the
+  // girdle too, and the three angles handed back would not reach the target.
   const tDragLinkChainElement element = Element(hand_joint, 4);
-  if (KVS_DragLinkChainInit(manikin_, girdle, &element, 1, 0, 0) != KVSERR_OK) {
+  if (KVS_DragLinkChainInit(manikin_, shoulder_joint, &element, 1, 0, 0) != KVSERR_OK) {
     restorePosture();
     return ED_FALSE;
   }

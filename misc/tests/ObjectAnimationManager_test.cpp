@@ -405,6 +405,34 @@ TEST_F(AnimationManager, PlacementReachesReachableTargets) {
   EXPECT_LT((Point(man_, "AUTONOM_RP_LEFT_HEEL") - heel).length(), 1.0);
   ASSERT_EQ(ani_->restorePosture(), ED_OK);
 
+  // The right arm toward a point near the hand joint, its hand keeping the
+  // direction of its third axis: the shoulder, elbow and wrist angles alone
+  // bring the hand there (the shoulder girdle stays).
+  {
+    const std::vector<double> start = StateOf(man_);
+    char* element = nullptr;
+    long type = 0, id = -1;
+    ASSERT_EQ(KVS_MapElement2Type(man_, "GM1R", &element, &type), KVSERR_OK);
+    ASSERT_EQ(KVS_MapName2Id(man_, MPM_ELEMENT, element, &id), KVSERR_OK);
+    kvsFreeString(&element);
+    t3DPoint o{};
+    t3DVector x{}, y{}, z{};
+    ASSERT_EQ(KVS_GetElementCoordSys(man_, id, &o, &x, &y, &z), KVSERR_OK);
+    const CVector3D hand = Point(man_, "GM1R") + CVector3D(30, -20, 40);
+    CAngle3D shoulder, elbow, wrist;
+    ASSERT_EQ(ani_->calcKorvelArmValues(false, hand, CVector3D(), CVector3D(z.x, z.y, z.z),
+                                        ani_->getKorvelRotation(), CVector3D(), {}, shoulder, elbow,
+                                        wrist),
+              ED_OK);
+    EXPECT_TRUE(SameBits(StateOf(man_), start));
+    ASSERT_EQ(ani_->storePosture(), ED_OK);
+    ani_->setKorvelJointAngles("GSR", shoulder);
+    ani_->setKorvelJointAngles("GELR", elbow);
+    ani_->setKorvelJointAngles("GHAR", wrist);
+    EXPECT_LT((Point(man_, "GM1R") - hand).length(), 1.0);
+    ASSERT_EQ(ani_->restorePosture(), ED_OK);
+  }
+
   // The reach: the records set on the manikin bring the point there.
   const std::vector<double> now = StateOf(man_);
   std::vector<CKeyFrameJointData*> joints;
