@@ -1,0 +1,335 @@
+// Body measures and limb placement of the animation manager.
+#include <cmath>
+#include <string>
+
+#include "misc/autonom/ObjectAnimationManager.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+std::string Point(bool left, const char* part) {
+  return std::string("AUTONOM_RP_") + (left ? "LEFT_" : "RIGHT_") + part;
+}
+
+double Distance(const CVector3D& a, const CVector3D& b) { return (a - b).length(); }
+
+tDragLinkChainElement Element(long point, long axes) {
+  tDragLinkChainElement e{};
+  e.bodyPointId = point;
+  e.usePosition = 1;
+  e.orientationAxes = axes;
+  e.reserved = 0;
+  e.orientationTolerance = 1.0;
+  e.positionTolerance = 0.1;
+  return e;
+}
+
+tDragLinkChainTarget Target(const CVector3D& p) {
+  tDragLinkChainTarget t{};
+  t.position = {p.x, p.y, p.z};
+  return t;
+}
+
+// Three calculations toward the targets and the end of the chain.
+bool RunChain(long manikin, const tDragLinkChainTarget* targets, long count) {
+  for (int i = 0; i < 3; ++i)
+    if (KVS_DragLinkChainCalc(manikin, targets, count) != KVSERR_OK) {
+      KVS_EndDragLinkChain(manikin, AS_END);
+      return false;
+    }
+  return KVS_EndDragLinkChain(manikin, AS_END) == KVSERR_OK;
+}
+
+}  // namespace
+
+ErrorData CObjectAnimationManager::restoreWith(ErrorData result, ErrorData failed) {
+  return restorePosture() == ED_OK ? result : failed;
+}
+
+ErrorData CObjectAnimationManager::footLength(bool left, double& value) {
+  value = 0.0;
+  if (storePosture() != ED_OK) return ED_FAILED;
+  CVector3D ball, heel;
+  if (getKorvelRefPointPos(Point(left, "BOF"), ball) != ED_OK ||
+      getKorvelRefPointPos(Point(left, "HEEL"), heel) != ED_OK) {
+    restorePosture();
+    return ED_FAILED;
+  }
+  ball.z = heel.z;
+  value = Distance(ball, heel);
+  return restoreWith(ED_OK, ED_FAILED);
+}
+
+ErrorData CObjectAnimationManager::zeroMeasure(bool left, Measure measure, double& value) {
+  value = 0.0;
+  static const struct {
+    const char* a;
+    const char* b;
+    bool height;
+  } kPoints[] = {{"SHOULDER_JOINT", "HAND_JOINT", false},
+                 {"HIP_JOINT", "HEEL", true},
+                 {"HIP_JOINT", "KNEE_JOINT", false},
+                 {"KNEE_JOINT", "ANKLE_JOINT", false},
+                 {"ANKLE_JOINT", "HEEL", true}};
+  const auto& m = kPoints[measure];
+  if (storePosture() != ED_OK) return ED_FAILED;
+  if (setNullPosture() != ED_OK) {
+    restorePosture();
+    return ED_FAILED;
+  }
+  CVector3D a, b;
+  if (getKorvelRefPointPos(Point(left, m.a), a) != ED_OK ||
+      getKorvelRefPointPos(Point(left, m.b), b) != ED_OK) {
+    restorePosture();
+    return ED_FAILED;
+  }
+  const double v = m.height ? std::fabs(a.z - b.z) : Distance(a, b);
+  if (restorePosture() != ED_OK) return ED_FAILED;
+  value = v;
+  return ED_OK;
+}
+
+ErrorData CObjectAnimationManager::getKorvelFootInfos(double& heel, double& ball, double& hip) {
+  heel = ball = hip = 0.0;
+  if (storePosture() != ED_OK) return ED_FAILED;
+  if (setNullPosture() == ED_OK && setKorvelRotation(CAngle3D()) == ED_TRUE) {
+    CVector3D a, h, b;
+    if (getKorvelRefPointPos(Point(true, "HIP_JOINT"), a) == ED_OK &&
+        getKorvelRefPointPos(Point(true, "HEEL"), h) == ED_OK &&
+        getKorvelRefPointPos(Point(true, "BOF"), b) == ED_OK) {
+      CVector3D p = getKorvelPosition();
+      h.z = b.z = p.z = a.z;
+      heel = Distance(a, h);
+      ball = Distance(a, b);
+      hip = Distance(p, a);
+    }
+  }
+  return restoreWith(ED_OK, ED_FAILED);
+}
+
+ErrorData CObjectAnimationManager::getKorvelHPointGHZOffset(CVector3D& offset) {
+  offset = CVector3D();
+  if (storePosture() != ED_OK) return ED_FAILED;
+  if (setNullPosture() == ED_OK && setKorvelRotation(CAngle3D()) == ED_TRUE) {
+    CVector3D h;
+    const CVector3D p = getKorvelPosition();
+    if (getKorvelHPointPos(h) == ED_OK)
+      offset = CVector3D(std::fabs(h.x - p.x), 0.0, std::fabs(p.z - h.z));
+  }
+  return restoreWith(ED_OK, ED_FAILED);
+}
+
+ErrorData CObjectAnimationManager::calcReachForJointData(const std::string& start_joint,
+                                                         const std::string& end_point,
+                                                         const CVector3D& target,
+                                                         std::vector<CKeyFrameJointData*>* joints) {
+  const long start = jointId(start_joint);
+  const long end = pointId(end_point);
+  if (joints == nullptr || start < 0 || end < 0 || storePosture() != ED_OK) return ED_FALSE;
+  const tDragLinkChainElement element = Element(end, 0);
+  if (KVS_DragLinkChainInit(manikin_, start, &element, 1, 0, 0) != KVSERR_OK) {
+    restorePosture();
+    return ED_FALSE;
+  }
+  const tDragLinkChainTarget t = Target(target);
+  if (!RunChain(manikin_, &t, 1)) {
+    restorePosture();
+    return ED_FALSE;
+  }
+  // The joints of the elements from the start joint's element to the end
+  // point's, in the kernel's order.
+  char* first = nullptr;
+  char* last = nullptr;
+  long type = 0;
+  tListObject names{};
+  if (KVS_MapElement2Type(manikin_, start_joint.c_str(), &first, &type) == KVSERR_OK &&
+      KVS_MapElement2Type(manikin_, end_point.c_str(), &last, &type) == KVSERR_OK &&
+      KVS_CalcChainElements(manikin_, ECT_2_ELEM_CHAIN, first, last, &names.names) == KVSERR_OK) {
+    for (int i = 0; i < names.names.count; ++i) {
+      long joint = -1;
+      t3DAngle a = {0, 0, 0};
+      char* name = nullptr;
+      if (KVS_GetStartJoint(manikin_, names.names.names[i], &joint) != KVSERR_OK ||
+          KVS_GetJointAngles(manikin_, joint, &a) != KVSERR_OK ||
+          KVS_MapId2Name(manikin_, MPM_JOINT, joint, OF_GENERIC, &name) != KVSERR_OK ||
+          name == nullptr) {
+        kvsFreeString(&name);
+        continue;
+      }
+      auto* record = new CKeyFrameJointData;
+      record->name = name;
+      record->angles.setG(a[0], a[1], a[2]);
+      record->priority = PY_HIGH;
+      joints->push_back(record);
+      kvsFreeString(&name);
+    }
+  }
+  DestroyListObjectCont(&names, LT_NAMES);
+  kvsFreeString(&first);
+  kvsFreeString(&last);
+  return restoreWith(ED_TRUE, ED_FALSE);
+}
+
+void CObjectAnimationManager::outsideBallTargets(const CVector3D& ball, const CVector3D& heel,
+                                                 double dL, double dR, CVector3D& left,
+                                                 CVector3D& right) {
+  CVector3D d = ball - heel;
+  d.normalize();
+  CVector3D s = CVector3D(0, 0, 1) | d;
+  s.normalize();
+  left = ball + s * dL;
+  right = ball - s * dR;
+}
+
+ErrorData CObjectAnimationManager::calcKorvelLegValues(
+    bool left, const CVector3D& ball, const CVector3D& heel, const CAngle3D& pelvis_rotation,
+    const CVector3D& pelvis_position, CAngle3D& hip, CAngle3D& knee, CAngle3D& ankle,
+    bool bend_first, bool absolute, bool use_hpoint) {
+  const std::string hip_joint = left ? "GHUL" : "GHUR";
+  const std::string knee_joint = left ? "GKNL" : "GKNR";
+  const std::string ankle_joint = left ? "GSPL" : "GSPR";
+  const long outer_left = pointId(Point(left, "BOF_LEFT_OUTSIDE"));
+  const long outer_right = pointId(Point(left, "BOF_RIGHT_OUTSIDE"));
+  const long heel_point = pointId(Point(left, "HEEL"));
+  const long hip_id = jointId(hip_joint);
+  if (hip_id < 0 || jointId(left ? "GFBL" : "GFBR") < 0 || heel_point < 0 || outer_left < 0 ||
+      outer_right < 0 || storePosture() != ED_OK)
+    return ED_FALSE;
+  if (setNullPosture() != ED_OK) {
+    restorePosture();
+    return ED_FAILED;
+  }
+  CVector3D b, bl, br;
+  if (getKorvelRefPointPos(Point(left, "BOF"), b) != ED_OK ||
+      getKorvelRefPointPos(Point(left, "BOF_LEFT_OUTSIDE"), bl) != ED_OK ||
+      getKorvelRefPointPos(Point(left, "BOF_RIGHT_OUTSIDE"), br) != ED_OK) {
+    restorePosture();
+    return ED_FAILED;
+  }
+  b.z = bl.z = br.z = heel.z;
+  CVector3D left_target, right_target;
+  outsideBallTargets(ball, heel, Distance(b, bl), Distance(b, br), left_target, right_target);
+  if (restorePosture() != ED_OK) return ED_FAILED;
+  if (storePosture() != ED_OK) return ED_FALSE;
+  if (absolute)
+    moveKorvelJoint(use_hpoint ? "PHPT" : "GHZ", pelvis_position);
+  else
+    moveKorvelJointRel("GHZ", pelvis_position);
+  setKorvelRotation(pelvis_rotation);
+  if (bend_first) {
+    setKorvelJointAngles(hip_joint, CAngle3D(0, 0, 15));
+    setKorvelJointAngles(knee_joint, CAngle3D(0, 15, 0));
+  }
+  const tDragLinkChainElement elements[3] = {Element(outer_left, 0), Element(outer_right, 0),
+                                             Element(heel_point, 0)};
+  if (KVS_DragLinkChainInit(manikin_, hip_id, elements, 3, 0, 0) != KVSERR_OK) {
+    restorePosture();
+    return ED_FALSE;
+  }
+  const tDragLinkChainTarget targets[3] = {Target(left_target), Target(right_target), Target(heel)};
+  if (!RunChain(manikin_, targets, 3)) {
+    restorePosture();
+    return ED_FALSE;
+  }
+  hip = getKorvelJointAngles(hip_joint);
+  knee = getKorvelJointAngles(knee_joint);
+  ankle = getKorvelJointAngles(ankle_joint);
+  return restoreWith(ED_TRUE, ED_FALSE);
+}
+
+ErrorData CObjectAnimationManager::calcKorvelArmValues(
+    bool left, const CVector3D& hand, const CVector3D&, const CVector3D& hand_direction,
+    const CAngle3D& pelvis_rotation, const CVector3D& pelvis_offset,
+    const std::vector<CKeyFrameJointData*>& posture, CAngle3D& shoulder, CAngle3D& elbow,
+    CAngle3D& wrist) {
+  const long girdle = jointId(left ? "GSBL" : "GSBR");
+  const long shoulder_joint = jointId(left ? "GSL" : "GSR");
+  const long hand_joint = jointId(left ? "GM1L" : "GM1R");
+  if (girdle < 0 || shoulder_joint < 0 || hand_joint < 0 || storePosture() != ED_OK)
+    return ED_FALSE;
+  moveKorvelJointRel("GHZ", pelvis_offset);
+  setKorvelRotation(pelvis_rotation);
+  for (const CKeyFrameJointData* j : posture)
+    if (j != nullptr) setKorvelJointAngles(j->name, j->angles);
+  setKorvelJointAngles(left ? "GELL" : "GELR", CAngle3D(0, -70, 0));
+  // The chain starts at the shoulder: a chain from the girdle moves the
+  // girdle too, and the three angles handed back would not reach the target.
+  const tDragLinkChainElement element = Element(hand_joint, 4);
+  if (KVS_DragLinkChainInit(manikin_, shoulder_joint, &element, 1, 0, 0) != KVSERR_OK) {
+    restorePosture();
+    return ED_FALSE;
+  }
+  tDragLinkChainTarget target = Target(hand);
+  const CVector3D d = left ? -hand_direction : hand_direction;
+  target.axis3 = {d.x, d.y, d.z};
+  if (!RunChain(manikin_, &target, 1)) {
+    restorePosture();
+    return ED_FALSE;
+  }
+  shoulder = getKorvelJointAngles(left ? "GSL" : "GSR");
+  elbow = getKorvelJointAngles(left ? "GELL" : "GELR");
+  wrist = getKorvelJointAngles(left ? "GHAL" : "GHAR");
+  return restoreWith(ED_OK, ED_FALSE);
+}
+
+bool CObjectAnimationManager::getKorvelAnchorInfos(const std::string& from_joint,
+                                                   const std::string& to_point,
+                                                   const std::vector<CKeyFrameJointData*>& target,
+                                                   CMatrix4D& now_matrix, CVector3D& now_position,
+                                                   CMatrix4D& target_matrix,
+                                                   CVector3D& target_position) {
+  if (storePosture() != ED_OK) return false;
+  const long from = jointId(from_joint);
+  long to = jointId(to_point);
+  if (to < 0) to = pointId(to_point);
+  if (from < 0 || to < 0) {
+    restorePosture();
+    return false;
+  }
+  auto transformation = [&](CMatrix4D& m, CVector3D& p) {
+    double values[16];
+    t3DVector t{};
+    if (KVS_GetChainTransformation(manikin_, from, to, values, &t) != KVSERR_OK) return false;
+    for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = values[i];
+    p = CVector3D(t.x, t.y, t.z);
+    return true;
+  };
+  bool ok = transformation(now_matrix, now_position);
+  tListObject list{};
+  if (ok && KVS_GetJointAngleList(manikin_, &list.joints) == KVSERR_OK) {
+    for (int i = 0; i < list.joints.count && i < static_cast<int>(links_.size()); ++i) {
+      if (links_[i] == "GHZ") continue;
+      for (const CKeyFrameJointData* j : target)
+        if (j != nullptr && j->name == links_[i]) {
+          list.joints.angles[i][0] = j->angles.x;
+          list.joints.angles[i][1] = j->angles.y;
+          list.joints.angles[i][2] = j->angles.z;
+          break;
+        }
+    }
+    ok = KVS_SetJointAngles(manikin_, &list.joints, 0, nullptr) == KVSERR_OK &&
+         transformation(target_matrix, target_position);
+  } else {
+    ok = false;
+  }
+  DestroyListObjectCont(&list, LT_JOINTS);
+  return restorePosture() == ED_OK && ok;
+}
+
+ErrorData CObjectAnimationManager::getKorvelAnchorPosByPelvis(const CAngle3D& rotation,
+                                                              const CVector3D& v, CVector3D& out) {
+  if (storePosture() != ED_OK) return ED_FALSE;
+  setKorvelRotation(rotation);
+  long id = -1;
+  t3DPoint origin{};
+  t3DVector x{}, y{}, z{};
+  if (KVS_MapName2Id(manikin_, MPM_ELEMENT, "BEC", &id) != KVSERR_OK ||
+      KVS_GetElementCoordSys(manikin_, id, &origin, &x, &y, &z) != KVSERR_OK) {
+    restorePosture();
+    return ED_FAILED;
+  }
+  if (restorePosture() != ED_OK) return ED_FALSE;
+  const CMatrix4D r(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, 0, 0, 0, 1);
+  out = r * v;
+  return ED_TRUE;
+}

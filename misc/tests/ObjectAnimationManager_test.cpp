@@ -1,0 +1,499 @@
+// The animation manager on the standard Man with the installed run-time
+// data: posture state, joints by name, headings, floor level, activities,
+// the last-defined-postures file, body measures and limb placement.
+#include "misc/autonom/ObjectAnimationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/str.h"
+#include "geom/kgs.h"
+#include "misc/autonom/AutonomObjectManager.h"
+#include "misc/autonom/EnvObject.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/tests/kvs_session.h"
+
+namespace {
+
+std::string Data(const std::string& file) {
+  return korvel_test::SourceDir() + "/runtime/autonomsystem/" + file;
+}
+
+// Every joint angle, the position and angles of the hip centre and the line
+// of sight, for bitwise comparison.
+std::vector<double> StateOf(long man) {
+  tListObject object{};
+  EXPECT_EQ(KVS_GetJointAngleList(man, &object.joints), KVSERR_OK);
+  std::vector<double> values;
+  for (int i = 0; i < object.joints.count; ++i)
+    values.insert(values.end(), object.joints.angles[i], object.joints.angles[i] + 3);
+  DestroyListObjectCont(&object, LT_JOINTS);
+  t3DPoint pos{};
+  t3DAngle angles = {};
+  EXPECT_EQ(KVS_GetStartElementCoordSys(man, &pos, &angles), KVSERR_OK);
+  values.insert(values.end(), {pos.x, pos.y, pos.z, angles[0], angles[1], angles[2]});
+  long eye = 0;
+  double length = 0;
+  const long sight = KVS_GetSightInfo(man, &eye, &angles, &length);
+  EXPECT_TRUE(sight == KVSERR_OK || sight == 1902) << sight;
+  values.insert(values.end(), {angles[0], angles[1], angles[2], length});
+  return values;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+CVector3D Point(long man, const char* name) {
+  long id = -1;
+  t3DPoint p{};
+  EXPECT_EQ(KVS_MapName2Id(man, MPM_BODYPOINT, name, &id), KVSERR_OK) << name;
+  EXPECT_EQ(KVS_GetBodyPointCoords(man, id, &p), KVSERR_OK) << name;
+  return CVector3D(p.x, p.y, p.z);
+}
+
+int g_calls = 0;
+void Count(tAutonomCallbackMode mode) {
+  if (mode == MODE_NEEDS_UPDATE) ++g_calls;
+}
+
+class AnimationManager : public kvs_test::KvsSession {
+ protected:
+  void SetUp() override {
+    man_ = Create("Man");
+    ASSERT_GT(man_, 0);
+    objects_.setPathName(Data(""));
+    objects_.setCallback(Count);
+    ani_ = new CObjectAnimationManager;
+    objects_.setObjAniManager(ani_);
+    ASSERT_EQ(ani_->init(&objects_, Data("Keys/LastDefinedPostures.txt"), Data("Null.posture"),
+                         Data("hypermobility.flex")),
+              ED_TRUE);
+    ASSERT_EQ(ani_->initManikin(man_, Data("refpoints.Naked")), ED_OK);
+    // A posture away from zero, turned about the vertical (the hip
+    // centre's x angle) and moved.
+    ani_->setKorvelJointAngles("GKNL", CAngle3D(0, 30, 0));
+    ani_->setKorvelJointAngles("GELR", CAngle3D(0, 0, 40));
+    ani_->setKorvelRotation(CAngle3D(20, 0, 0));
+    ani_->setKorvelPosition(CVector3D(100, -50, 1000));
+  }
+  void TearDown() override { objects_.setObjAniManager(nullptr); }
+
+  long man_ = -1;
+  CAutonomObjectManager objects_;
+  CObjectAnimationManager* ani_ = nullptr;
+};
+
+TEST_F(AnimationManager, BindsTheManikin) {
+  long id = -1;
+  EXPECT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "AUTONOM_RP_LEFT_HEEL", &id), KVSERR_OK);
+  EXPECT_EQ(ani_->getStickFigure(), man_);
+  EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+  EXPECT_EQ(ani_->getActionState().getValue(), AA_WAITING);
+  // The link list is the kernel's joint order.
+  tListObject object{};
+  ASSERT_EQ(KVS_GetJointAngleList(man_, &object.joints), KVSERR_OK);
+  const std::vector<std::string>& links = ani_->getLinkIDVec();
+  ASSERT_EQ(links.size(), static_cast<size_t>(object.joints.count));
+  for (int i = 0; i < object.joints.count; ++i) {
+    long joint = -1;
+    ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, links[i].c_str(), &joint), KVSERR_OK);
+    EXPECT_EQ(joint, object.joints.ids[i]) << links[i];
+  }
+  DestroyListObjectCont(&object, LT_JOINTS);
+  // The standing posture of the installed list, then the SITTING end.
+  ASSERT_EQ(ani_->getPostureVec().size(), 2u);
+  EXPECT_EQ(ani_->getPostureVec()[0]->getPostureType().getValue(), ASV_STANDING);
+  EXPECT_FALSE(ani_->getPostureVec()[0]->getKeyFrameVec()[0]->getJointDataVec().empty());
+  EXPECT_EQ(ani_->getPostureVec()[1]->getPostureType().getValue(), ASV_SITTING);
+  EXPECT_EQ(ani_->getKorvelAnkleOffset(), 0.0);  // no shoes
+  // Missing data files.
+  CObjectAnimationManager other;
+  other.init(&objects_, Data("Keys/LastDefinedPostures.txt"), Data("Null.posture"),
+             Data("missing.flex"));
+  EXPECT_EQ(other.initManikin(man_, Data("refpoints.Naked")), ED_POSTURE_NOT_LOADED);
+  other.init(&objects_, Data("Keys/LastDefinedPostures.txt"), Data("Null.posture"),
+             Data("hypermobility.flex"));
+  EXPECT_EQ(other.initManikin(man_, Data("refpoints.none")), ED_REFPOINTS_NOT_LOADED);
+  other.init(&objects_, Data("Keys/none.txt"), Data("Null.posture"), Data("hypermobility.flex"));
+  EXPECT_EQ(other.initManikin(man_, Data("refpoints.Naked")), ED_FAILED);
+}
+
+TEST_F(AnimationManager, JointsPostureStoreAndZeroPosture) {
+  ASSERT_EQ(ani_->setKorvelJointAngles("GSL", CAngle3D(10, 20, 30)), ED_TRUE);
+  ASSERT_EQ(ani_->setKorvelJointAnglesRel("GSL", CAngle3D(1, -2, 0.5)), ED_TRUE);
+  const CAngle3D a = ani_->getKorvelJointAngles("GSL");
+  EXPECT_NEAR(a.x, 11, 1e-9);
+  EXPECT_NEAR(a.y, 18, 1e-9);
+  EXPECT_NEAR(a.z, 30.5, 1e-9);
+  EXPECT_EQ(ani_->setKorvelJointAnglesRel("NOJOINT", CAngle3D(1, 1, 1)), ED_FALSE);
+  EXPECT_EQ(ani_->getKorvelAbsJointPosition("NOJOINT"), CVector3D());
+  const CVector3D p = ani_->getKorvelPosition();
+  EXPECT_NEAR(p.z, 1000, 1e-6);
+  EXPECT_EQ(ani_->getFatherOf("GKNL"), "GHUL");
+
+  const std::vector<double> before = StateOf(man_);
+  ASSERT_EQ(ani_->storePosture(), ED_OK);
+  ani_->setKorvelJointAngles("GSL", CAngle3D(0, 0, 0));
+  ASSERT_EQ(ani_->storePosture(), ED_OK);  // keeps the first
+  // The zero posture: every angle 0 that the joint's limits allow (the
+  // ankles stop at theirs), as the data set gives them.
+  ASSERT_EQ(ani_->setNullPosture(), ED_OK);
+  const std::vector<double> zero = StateOf(man_);
+  int zeros = 0;
+  for (size_t i = 0; i + 10 < zero.size(); ++i) zeros += zero[i] == 0.0;
+  EXPECT_GT(zeros, static_cast<int>(zero.size()) - 20);
+  ani_->setKorvelJointAngles("GSL", CAngle3D(5, 5, 5));
+  ASSERT_EQ(ani_->setNullPosture(), ED_OK);  // the cached angles
+  ASSERT_EQ(KVS_LoadDataSet(man_, Data("Null.posture").c_str(), DST_POSTURE), KVSERR_OK);
+  const std::vector<double> loaded = StateOf(man_);
+  EXPECT_TRUE(std::equal(zero.begin(), zero.end() - 10, loaded.begin()));
+  ani_->setKorvelPosition(CVector3D(0, 0, 0));
+  ASSERT_EQ(ani_->restorePosture(), ED_OK);
+  EXPECT_TRUE(SameBits(StateOf(man_), before));
+  EXPECT_EQ(ani_->restorePosture(), ED_OK);
+  EXPECT_TRUE(SameBits(StateOf(man_), before));
+}
+
+TEST_F(AnimationManager, HeadingsAndFloorLevel) {
+  ani_->setKorvelRotation(CAngle3D(0, 0, 0));
+  const CVector3D h0 = ani_->getHeading(false);
+  EXPECT_NEAR(h0.length(), 1.0, 1e-9);
+  EXPECT_NEAR(h0.z, 0.0, 1e-12);
+  CMovement turn;
+  turn.link = "GHZ";
+  turn.rotation = true;
+  turn.relative = true;
+  turn.angles = CAngle3D(90, 0, 0);
+  EXPECT_TRUE(ani_->moveLink("GHZ", turn));
+  EXPECT_FALSE(ani_->isHeadingUpToDate());
+  const CVector3D h1 = ani_->getHeading(false);
+  // A quarter turn to the left about the vertical.
+  EXPECT_NEAR(h1.x, -h0.y, 1e-6);
+  EXPECT_NEAR(h1.y, h0.x, 1e-6);
+  const CVector3D left = ani_->getPelvisHeading("GHUL");
+  EXPECT_NEAR(left.x, -h1.y, 1e-6);
+  EXPECT_NEAR(left.y, h1.x, 1e-6);
+  const CVector3D right = ani_->getPelvisHeading("GHUR");
+  EXPECT_NEAR(right.x, h1.y, 1e-6);
+  EXPECT_NEAR(right.y, -h1.x, 1e-6);
+
+  // Without a floor: the hip centre's height less the longer leg.
+  double l = 0, r = 0;
+  ASSERT_EQ(ani_->getKorvelLeftLegLength(l), ED_OK);
+  ASSERT_EQ(ani_->getKorvelRightLegLength(r), ED_OK);
+  ani_->resetFloorLevelUpToDate();
+  EXPECT_NEAR(ani_->getFloorLevel(), ani_->getKorvelPosition().z - std::max(l, r), 1e-9);
+  // A floor on a plane at z = 12.
+  ASSERT_EQ(KGS_Init(), 0);
+  long changed;
+  unsigned long local = 0, global = 0;
+  char* unique = nullptr;
+  ASSERT_EQ(
+      KGS_CreateGeoObjectEntry(GT_PLANE, "Ground", 0, 0, 0, &changed, &local, &global, &unique), 0);
+  StrFreeF2(&unique, nullptr, 0);
+  ASSERT_EQ(set_Plane(global, 0, 0, 1, 30, 40, 12), 0);
+  CBaseFloor floor("F", "Ground");
+  ani_->setFloor(&floor);
+  EXPECT_NEAR(ani_->getFloorLevel(), 12.0, 1e-9);
+  ani_->setFloorLevelByFoot(true);
+  EXPECT_EQ(ani_->getFloor(), nullptr);
+  EXPECT_NEAR(ani_->getFloorLevel(), Point(man_, "AUTONOM_RP_LEFT_BOF").z, 1e-9);
+  EXPECT_EQ(KGS_End(), 0);
+}
+
+// An activity that hands out its movements once and then removes itself.
+class TestActivity : public CActivity {
+ public:
+  TestActivity(CObjectAnimationManager* ani, std::vector<CMovement> moves)
+      : ani_(ani), moves_(std::move(moves)) {}
+  bool update(const CVHTime&, std::vector<CMovement*>& out) override {
+    ++updates;
+    if (done_) {
+      ani_->addToDeleteList(this);
+      return false;
+    }
+    for (const CMovement& m : moves_) out.push_back(new CMovement(m));
+    done_ = true;
+    return !moves_.empty();
+  }
+  int updates = 0;
+
+ private:
+  CObjectAnimationManager* ani_;
+  std::vector<CMovement> moves_;
+  bool done_ = false;
+};
+
+TEST_F(AnimationManager, ActivitiesApplyTheirMovementsInOrder) {
+  CMovement first, invalid, second, move;
+  first.link = second.link = "GKNR";
+  first.rotation = second.rotation = true;
+  first.angles = CAngle3D(0, 10, 0);
+  second.relative = true;
+  second.angles = CAngle3D(0, 5, 0);
+  invalid.link = "GHZ";  // a translation without a valid vector: skipped
+  invalid.translation = CVector3D(9999, 0, 0);
+  move.link = "GHZ";
+  move.relative = true;
+  move.translation_valid = true;
+  move.translation = CVector3D(0, 0, 25);
+  const CVector3D p0 = ani_->getKorvelPosition();
+  auto* moving = new TestActivity(ani_, {first, invalid, second, move});
+  auto* idle = new TestActivity(ani_, {});
+  EXPECT_EQ(ani_->addActivity(moving), 1);
+  EXPECT_EQ(ani_->addActivity(idle), 2);
+  EXPECT_EQ(ani_->getActivity(2), idle);
+  g_calls = 0;
+  CVHTime now;
+  ASSERT_EQ(ani_->update(now, true), ED_TRUE);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_NEAR(ani_->getKorvelJointAngles("GKNR").y, 15, 1e-9);
+  const CVector3D p1 = ani_->getKorvelPosition();
+  EXPECT_NEAR(p1.x, p0.x, 1e-9);
+  EXPECT_NEAR(p1.z, p0.z + 25, 1e-9);
+  // Nothing moves: no callback; both activities remove themselves.
+  ASSERT_EQ(ani_->update(now, true), ED_TRUE);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_TRUE(ani_->getActivityVec().empty());
+  EXPECT_EQ(ani_->getActivity(1), nullptr);
+  // setLinkAngle tells the callback.
+  ani_->setLinkAngle("GKNR", CAngle3D(0, 1, 0));
+  EXPECT_EQ(g_calls, 2);
+}
+
+TEST_F(AnimationManager, LastDefinedPostureFiles) {
+  korvel_test::TempDir dir;
+  const struct {
+    const char* name;
+    std::string text;
+    ErrorData result;
+    std::vector<int> types;
+  } cases[] = {
+      {"no entry", "MasterPostureFiles PostureStart\n", ED_TRUE, {8}},
+      {"entries",
+       "MasterPostureFiles PostureStart Posture STANDING Standing.key "
+       "Posture ASVT_SITTING Standing.key End\n",
+       ED_TRUE,
+       {41, 8, 8}},
+      {"bad keyword kept the earlier",
+       "MasterPostureFiles PostureStart "
+       "Posture STANDING Standing.key Posture LEANING x.key\n",
+       ED_FALSE,
+       {41}},
+      {"missing key frame",
+       "MasterPostureFiles PostureStart Posture STANDING none.key\n",
+       ED_FALSE,
+       {}},
+      {"no opening", "PostureStart\n", ED_FALSE, {}},
+  };
+  for (const auto& c : cases) {
+    CObjectAnimationManager ani;
+    ani.init(&objects_, "", "", "");
+    EXPECT_EQ(ani.initLastPostures(dir.write("ldp.txt", c.text)), c.result) << c.name;
+    std::vector<int> types;
+    for (const CPosture* p : ani.getPostureVec()) types.push_back(p->getPostureType().getValue());
+    EXPECT_EQ(types, c.types) << c.name;
+  }
+  CObjectAnimationManager ani;
+  EXPECT_EQ(ani.initLastPostures(dir.file("missing.txt")), ED_FALSE);
+}
+
+TEST_F(AnimationManager, MeasuresAgainstThePointsAndLeaveThePosture) {
+  const std::vector<double> before = StateOf(man_);
+  ASSERT_EQ(ani_->storePosture(), ED_OK);
+  struct Measure {
+    const char* name;
+    ErrorData (CObjectAnimationManager::*get)(double&);
+    const char* a;
+    const char* b;
+    bool height;
+    bool zero;
+  };
+  const Measure measures[] = {
+      {"left foot", &CObjectAnimationManager::getKorvelLeftFootLength, "AUTONOM_RP_LEFT_BOF",
+       "AUTONOM_RP_LEFT_HEEL", false, false},
+      {"right arm", &CObjectAnimationManager::getKorvelRightArmLength,
+       "AUTONOM_RP_RIGHT_SHOULDER_JOINT", "AUTONOM_RP_RIGHT_HAND_JOINT", false, true},
+      {"left leg", &CObjectAnimationManager::getKorvelLeftLegLength, "AUTONOM_RP_LEFT_HIP_JOINT",
+       "AUTONOM_RP_LEFT_HEEL", true, true},
+      {"right thigh", &CObjectAnimationManager::getKorvelRightThighLength,
+       "AUTONOM_RP_RIGHT_HIP_JOINT", "AUTONOM_RP_RIGHT_KNEE_JOINT", false, true},
+      {"left lower leg", &CObjectAnimationManager::getKorvelLeftLowerLegLength,
+       "AUTONOM_RP_LEFT_KNEE_JOINT", "AUTONOM_RP_LEFT_ANKLE_JOINT", false, true},
+      {"right foot height", &CObjectAnimationManager::getKorvelRightFootHeight,
+       "AUTONOM_RP_RIGHT_ANKLE_JOINT", "AUTONOM_RP_RIGHT_HEEL", true, true},
+  };
+  // The points read in the current posture and in the zero posture.
+  std::vector<double> expected;
+  for (bool zero : {false, true}) {
+    if (zero) {
+      ASSERT_EQ(KVS_LoadDataSet(man_, Data("Null.posture").c_str(), DST_POSTURE), 0);
+    }
+    for (const Measure& m : measures) {
+      if (m.zero != zero) continue;
+      CVector3D a = Point(man_, m.a), b = Point(man_, m.b);
+      if (!zero) a.z = b.z;
+      expected.push_back(m.height ? std::fabs(a.z - b.z) : (a - b).length());
+    }
+  }
+  ASSERT_EQ(ani_->restorePosture(), ED_OK);
+  ASSERT_TRUE(SameBits(StateOf(man_), before));
+  for (size_t i = 0; i < 6; ++i) {
+    double v = -1;
+    ASSERT_EQ((ani_->*measures[i].get)(v), ED_OK) << measures[i].name;
+    EXPECT_NEAR(v, expected[i], 1e-9) << measures[i].name;
+    EXPECT_GT(v, 10.0) << measures[i].name;
+    EXPECT_TRUE(SameBits(StateOf(man_), before)) << measures[i].name;
+  }
+  double heel = 0, ball = 0, hip = 0;
+  EXPECT_EQ(ani_->getKorvelFootInfos(heel, ball, hip), ED_OK);
+  EXPECT_GT(ball, 0);
+  CVector3D offset;
+  EXPECT_EQ(ani_->getKorvelHPointGHZOffset(offset), ED_OK);
+  EXPECT_EQ(offset.y, 0.0);
+  EXPECT_TRUE(SameBits(StateOf(man_), before));
+  // Without the left heel the measure fails, gives 0 and leaves the posture.
+  long heel_id = -1;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "AUTONOM_RP_LEFT_HEEL", &heel_id), KVSERR_OK);
+  ASSERT_EQ(KVS_DelRefPoint(man_, heel_id), KVSERR_OK);
+  double v = 5;
+  EXPECT_EQ(ani_->getKorvelLeftLegLength(v), ED_FAILED);
+  EXPECT_EQ(v, 0.0);
+  EXPECT_TRUE(SameBits(StateOf(man_), before));
+  CAngle3D h, k, a;
+  EXPECT_EQ(ani_->calcKorvelLegValues(true, CVector3D(), CVector3D(100, 0, 0), CAngle3D(),
+                                      CVector3D(), h, k, a, true, false, false),
+            ED_FALSE);
+  EXPECT_TRUE(SameBits(StateOf(man_), before));
+}
+
+TEST_F(AnimationManager, OutsideBallTargets) {
+  CVector3D l, r;
+  CObjectAnimationManager::outsideBallTargets(CVector3D(200, 0, 0), CVector3D(0, 0, 0), 40, 55, l,
+                                              r);
+  EXPECT_NEAR(l.x, 200, 1e-12);
+  EXPECT_NEAR(l.y, 40, 1e-12);
+  EXPECT_NEAR(r.y, -55, 1e-12);
+  EXPECT_EQ(l.z, 0.0);
+}
+
+TEST_F(AnimationManager, PlacementReachesReachableTargets) {
+  const std::vector<double> before = StateOf(man_);
+  // A reachable heel target: where the heel is with the knee bent a little.
+  ASSERT_EQ(ani_->storePosture(), ED_OK);
+  ani_->setKorvelJointAngles("GHUL", CAngle3D(0, 0, 10));
+  ani_->setKorvelJointAngles("GKNL", CAngle3D(0, 20, 0));
+  const CVector3D heel = Point(man_, "AUTONOM_RP_LEFT_HEEL");
+  const CVector3D ball = Point(man_, "AUTONOM_RP_LEFT_BOF");
+  const CVector3D wrist_target = Point(man_, "AUTONOM_RP_RIGHT_HAND_JOINT") + CVector3D(20, 30, 40);
+  ASSERT_EQ(ani_->restorePosture(), ED_OK);
+  const CAngle3D rotation = ani_->getKorvelRotation();
+  CAngle3D hip, knee, ankle;
+  ASSERT_EQ(ani_->calcKorvelLegValues(true, ball, heel, rotation, CVector3D(), hip, knee, ankle,
+                                      true, false, false),
+            ED_TRUE);
+  EXPECT_TRUE(SameBits(StateOf(man_), before));
+  ani_->setKorvelJointAngles("GHUL", hip);
+  ani_->setKorvelJointAngles("GKNL", knee);
+  ani_->setKorvelJointAngles("GSPL", ankle);
+  EXPECT_LT((Point(man_, "AUTONOM_RP_LEFT_HEEL") - heel).length(), 1.0);
+  ASSERT_EQ(ani_->restorePosture(), ED_OK);
+
+  // The right arm toward a point near the hand joint, its hand keeping the
+  // direction of its third axis: the shoulder, elbow and wrist angles alone
+  // bring the hand there (the shoulder girdle stays).
+  {
+    const std::vector<double> start = StateOf(man_);
+    char* element = nullptr;
+    long type = 0, id = -1;
+    ASSERT_EQ(KVS_MapElement2Type(man_, "GM1R", &element, &type), KVSERR_OK);
+    ASSERT_EQ(KVS_MapName2Id(man_, MPM_ELEMENT, element, &id), KVSERR_OK);
+    kvsFreeString(&element);
+    t3DPoint o{};
+    t3DVector x{}, y{}, z{};
+    ASSERT_EQ(KVS_GetElementCoordSys(man_, id, &o, &x, &y, &z), KVSERR_OK);
+    const CVector3D hand = Point(man_, "GM1R") + CVector3D(30, -20, 40);
+    CAngle3D shoulder, elbow, wrist;
+    ASSERT_EQ(ani_->calcKorvelArmValues(false, hand, CVector3D(), CVector3D(z.x, z.y, z.z),
+                                        ani_->getKorvelRotation(), CVector3D(), {}, shoulder, elbow,
+                                        wrist),
+              ED_OK);
+    EXPECT_TRUE(SameBits(StateOf(man_), start));
+    ASSERT_EQ(ani_->storePosture(), ED_OK);
+    ani_->setKorvelJointAngles("GSR", shoulder);
+    ani_->setKorvelJointAngles("GELR", elbow);
+    ani_->setKorvelJointAngles("GHAR", wrist);
+    EXPECT_LT((Point(man_, "GM1R") - hand).length(), 1.0);
+    ASSERT_EQ(ani_->restorePosture(), ED_OK);
+  }
+
+  // The reach: the records set on the manikin bring the point there.
+  const std::vector<double> now = StateOf(man_);
+  std::vector<CKeyFrameJointData*> joints;
+  ASSERT_EQ(
+      ani_->calcReachForJointData("GSBR", "AUTONOM_RP_RIGHT_HAND_JOINT", wrist_target, &joints),
+      ED_TRUE);
+  EXPECT_TRUE(SameBits(StateOf(man_), now));
+  ASSERT_FALSE(joints.empty());
+  for (CKeyFrameJointData* j : joints) {
+    EXPECT_EQ(j->priority, PY_HIGH);
+    ani_->setKorvelJointAngles(j->name, j->angles);
+    delete j;
+  }
+  EXPECT_LT((Point(man_, "AUTONOM_RP_RIGHT_HAND_JOINT") - wrist_target).length(), 1.0);
+  EXPECT_EQ(
+      ani_->calcReachForJointData("NOJOINT", "AUTONOM_RP_RIGHT_HAND_JOINT", wrist_target, &joints),
+      ED_FALSE);
+  EXPECT_EQ(
+      ani_->calcReachForJointData("GSBR", "AUTONOM_RP_RIGHT_HAND_JOINT", wrist_target, nullptr),
+      ED_FALSE);
+}
+
+TEST_F(AnimationManager, AnchorInformation) {
+  long from = -1, to = -1;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GHUL", &from), KVSERR_OK);
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GSPL", &to), KVSERR_OK);
+  double now[16];
+  t3DVector now_t{};
+  ASSERT_EQ(KVS_GetChainTransformation(man_, from, to, now, &now_t), KVSERR_OK);
+  const std::vector<double> before = StateOf(man_);
+  CKeyFrameJointData knee;
+  knee.name = "GHUL";
+  knee.angles = CAngle3D(10, 0, 30);
+  CMatrix4D m_now, m_target;
+  CVector3D p_now, p_target;
+  ASSERT_TRUE(
+      ani_->getKorvelAnchorInfos("GHUL", "GSPL", {&knee}, m_now, p_now, m_target, p_target));
+  EXPECT_TRUE(SameBits(StateOf(man_), before));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m_now.m[i / 4][i % 4], now[i]) << i;
+  EXPECT_EQ(p_now.x, now_t.x);
+  // The same through the kernel in the target posture.
+  ani_->setKorvelJointAngles("GHUL", knee.angles);
+  double target[16];
+  t3DVector target_t{};
+  ASSERT_EQ(KVS_GetChainTransformation(man_, from, to, target, &target_t), KVSERR_OK);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m_target.m[i / 4][i % 4], target[i], 1e-12) << i;
+  EXPECT_NEAR(p_target.z, target_t.z, 1e-9);
+  EXPECT_GT((p_target - p_now).length() + std::fabs(m_target.m[0][0] - m_now.m[0][0]), 1e-3);
+  EXPECT_FALSE(ani_->getKorvelAnchorInfos("NOJOINT", "GKNL", {}, m_now, p_now, m_target, p_target));
+
+  // The pelvis axes at a rotation applied to a vector.
+  CVector3D out;
+  ASSERT_EQ(ani_->getKorvelAnchorPosByPelvis(CAngle3D(0, 0, 0), CVector3D(1, 2, 3), out), ED_TRUE);
+  ani_->setKorvelRotation(CAngle3D(0, 0, 0));
+  long bec = -1;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_ELEMENT, "BEC", &bec), KVSERR_OK);
+  t3DPoint o{};
+  t3DVector x{}, y{}, z{};
+  ASSERT_EQ(KVS_GetElementCoordSys(man_, bec, &o, &x, &y, &z), KVSERR_OK);
+  EXPECT_NEAR(out.x, x.x + 2 * y.x + 3 * z.x, 1e-9);
+  EXPECT_NEAR(out.z, x.z + 2 * y.z + 3 * z.z, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Writes the run-time data of the autonomous manikin (autonomsystem/): the
+// zero postures, the posture limits, the reference-point data sets of the
+// limbs and the key frames of the standing posture, all from the standard
+// Man and Woman of the installation, through the kernel's flat interface.
+//
+// Usage: korvel_autonom_data --runtime DIR --ball-of-foot MAN WOMAN
+//                            --foot-breadth MAN WOMAN
+// The ball-of-foot lengths and foot breadths (mm) place the balls of the
+// feet and their outside points.  Writes DIR/autonomsystem/.  Exit 0 on
+// success, 2 on a usage error, 1 on any other failure.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <random>
+
+#include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_interf.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "tools/installation.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Check(long result, const std::string& what) {
+  if (result != KVSERR_OK) throw std::runtime_error(what + " failed: " + std::to_string(result));
+}
+
+// The flat interface writes enciphered model files; the installation's are
+// plain.  The cipher settings of this run are made up for it and forgotten
+// with it.
+void UseRunCipher() {
+  std::random_device device;
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  auto text = [&](int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += alphabet[device() % (sizeof alphabet - 1)];
+    return t;
+  };
+  setenv("KORVEL_MODEL_KEY", text(32).c_str(), 1);
+  setenv("KORVEL_MODEL_IV", text(16).c_str(), 1);
+}
+
+// The data set of the kind as a plain model file.
+void Save(long man, const fs::path& temp, const fs::path& path, long type) {
+  const fs::path coded = temp / "coded";
+  Check(KVS_SaveDataSet(man, coded.c_str(), type), "saving " + path.filename().string());
+  NSModelFoundation::ModelFile file(coded.string());
+  file.getRootNode();
+  file.saveDocument(path.string(), NSModelFoundation::ModelFile::Plain, true);
+}
+
+long Create(const char* name, long gender) {
+  tManDefinition definition{gender, MODEL_M0597};
+  tManCreationParams params{};
+  params.mode = MDT_TYPOLOGY;
+  params.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  params.typologyCorpulence = TC_MEDIUM_WAIST;
+  params.typologyProportion = TP_MEDIUM_TORSO;
+  params.ageGroup = AGE_ALL;
+  params.nation = NATION_USA;
+  params.childAge = 72;
+  params.accelerationYear = 2012;
+  long id = 0;
+  Check(KVS_CreateManikin(name, &definition, &params, &id), "creating the manikin");
+  return id;
+}
+
+// Every joint angle 0 (as far as the limits let it).
+void ZeroPosture(long man) {
+  tListObject list{};
+  Check(KVS_GetJointAngleList(man, &list.joints), "reading the joint angles");
+  for (int i = 0; i < list.joints.count; ++i)
+    list.joints.angles[i][0] = list.joints.angles[i][1] = list.joints.angles[i][2] = 0.0;
+  const long r = KVS_SetJointAngles(man, &list.joints, 0, nullptr);
+  DestroyListObjectCont(&list, LT_JOINTS);
+  Check(r, "setting the zero posture");
+}
+
+t3DPoint Coords(long man, const char* name) {
+  long id = -1;
+  t3DPoint p{};
+  Check(KVS_MapName2Id(man, MPM_BODYPOINT, name, &id), std::string("finding ") + name);
+  Check(KVS_GetBodyPointCoords(man, id, &p), std::string("reading ") + name);
+  return p;
+}
+
+void OnPoint(long man, const char* point, const std::string& name) {
+  long id = 0, state = 0;
+  std::vector<char> n(name.begin(), name.end());
+  n.push_back('\0');
+  Check(KVS_CreateBPRefPoint(man, point, n.data(), &id, &state), "creating " + name);
+}
+
+void OnElement(long man, long element, t3DPoint at, const std::string& name) {
+  long id = 0, state = 0;
+  std::vector<char> n(name.begin(), name.end());
+  n.push_back('\0');
+  Check(KVS_CreateRefPoint(man, FM_NO_FORCE, MPM_ELEMENT, element, &at, n.data(), 1, &id, &state),
+        "creating " + name);
+}
+
+// The limb points of both sides, in the zero posture.
+void LimbPoints(long man, double ball_of_foot, double foot_breadth) {
+  ZeroPosture(man);
+  tListObject tamber{};
+  Check(KVS_CalcTamberReferencePoints(man, &tamber.tamberRefPoints), "the Tamber points");
+  for (int side = 0; side < 2; ++side) {
+    const bool left = side == 0;
+    const std::string prefix = std::string("AUTONOM_RP_") + (left ? "LEFT_" : "RIGHT_");
+    const char s = left ? 'L' : 'R';
+    const struct {
+      const char* part;
+      std::string joint;
+    } joints[] = {{"HIP_JOINT", std::string("GHU") + s},
+                  {"KNEE_JOINT", std::string("GKN") + s},
+                  {"ANKLE_JOINT", std::string("GSP") + s},
+                  {"SHOULDER_JOINT", std::string("GS") + s},
+                  {"HAND_JOINT", std::string("GHA") + s}};
+    for (const auto& j : joints) OnPoint(man, j.joint.c_str(), prefix + j.part);
+    // The heel: the Tamber point Pternion of the side.
+    const std::string pternion = std::string("Pternion") + s;
+    const tTamberRefPoint* heel = nullptr;
+    for (int i = 0; i < tamber.tamberRefPoints.count; ++i)
+      if (pternion == tamber.tamberRefPoints.points[i].name)
+        heel = &tamber.tamberRefPoints.points[i];
+    if (heel == nullptr) throw std::runtime_error("no " + pternion);
+    OnElement(man, heel->elementId, heel->coords, prefix + "HEEL");
+    // Along the foot (towards the toe joint, level) by the ball-of-foot
+    // length, and across it by half the foot breadth.
+    const t3DPoint toe = Coords(man, (std::string("GFB") + s).c_str());
+    double dx = toe.x - heel->coords.x, dy = toe.y - heel->coords.y;
+    const double length = std::hypot(dx, dy);
+    if (length <= 0.0) throw std::runtime_error("no foot direction");
+    dx /= length;
+    dy /= length;
+    const t3DPoint ball = {heel->coords.x + ball_of_foot * dx, heel->coords.y + ball_of_foot * dy,
+                           heel->coords.z};
+    const double h = foot_breadth / 2;
+    // (0, 0, 1) x d points to the left of the foot.
+    const t3DPoint outer_left = {ball.x - h * dy, ball.y + h * dx, ball.z};
+    const t3DPoint outer_right = {ball.x + h * dy, ball.y - h * dx, ball.z};
+    OnElement(man, heel->elementId, ball, prefix + "BOF");
+    OnElement(man, heel->elementId, outer_left, prefix + "BOF_LEFT_OUTSIDE");
+    OnElement(man, heel->elementId, outer_right, prefix + "BOF_RIGHT_OUTSIDE");
+  }
+  DestroyListObjectCont(&tamber, LT_TAMBER_REFPOINTS);
+}
+
+// A key frame of the manikin's joint angles at time 0, placed at the
+// origin, every joint of middle priority.
+void WriteKeyFrame(long man, const fs::path& path) {
+  std::string text = "!VHMOT 1\nTIME_INDEX 0 STANDING\nPOSITION 0 0 0\nORIENTATION 0 0 0\n";
+  tListObject list{};
+  Check(KVS_GetJointAngleList(man, &list.joints), "reading the joint angles");
+  char line[512];
+  for (int i = 0; i < list.joints.count; ++i) {
+    char* name = nullptr;
+    Check(KVS_MapId2Name(man, MPM_JOINT, list.joints.ids[i], OF_GENERIC, &name), "naming a joint");
+    if (std::strcmp(name, "GHZ") != 0) {
+      std::snprintf(line, sizeof line, "LINK_ID %s\nANGLE %.17g %.17g %.17g\nPRIORITY MEDIUM\n",
+                    name, list.joints.angles[i][0], list.joints.angles[i][1],
+                    list.joints.angles[i][2]);
+      text += line;
+    }
+    kvsFreeString(&name);
+  }
+  DestroyListObjectCont(&list, LT_JOINTS);
+  korvel_tools::WriteText(path, text);
+}
+
+double Number(const char* text) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(v > 0))
+    throw std::runtime_error("bad length " + std::string(text));
+  return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --ball-of-foot MAN WOMAN --foot-breadth MAN WOMAN follow the runtime.
+  if (argc != 9 || std::strcmp(argv[3], "--ball-of-foot") != 0 ||
+      std::strcmp(argv[6], "--foot-breadth") != 0) {
+    std::fprintf(stderr,
+                 "usage: korvel_autonom_data --runtime DIR --ball-of-foot MAN WOMAN "
+                 "--foot-breadth MAN WOMAN\n");
+    return 2;
+  }
+  const double ball[2] = {Number(argv[4]), Number(argv[5])};
+  const double breadth[2] = {Number(argv[7]), Number(argv[8])};
+  return korvel_tools::RunOnInstallation(
+      3, argv, "korvel_autonom_data", [&](const fs::path& runtime) {
+        const fs::path out = runtime / "autonomsystem";
+        fs::create_directories(out / "Keys");
+        korvel_tools::PrivateDir temp("korvel-autonom-data");
+        UseRunCipher();
+        Check(KVS_Init(), "opening the kernel");
+        const struct {
+          const char* name;
+          long gender;
+          const char* refpoints[2];
+          const char* null_posture;
+          const char* measure_posture;
+        } bodies[] = {{"Man",
+                       GENDER_MAN,
+                       {"refpoints.Naked", "refpoints.Standard"},
+                       "Null.posture",
+                       "ManMeasurePosture.pos"},
+                      {"Woman",
+                       GENDER_WOMAN,
+                       {"refpoints.Standard.Female", nullptr},
+                       "Null.posture.Female.Pelko",
+                       nullptr}};
+        for (int b = 0; b < 2; ++b) {
+          const long man = Create(bodies[b].name, bodies[b].gender);
+          ZeroPosture(man);
+          Save(man, temp.path(), out / bodies[b].null_posture, DST_POSTURE);
+          if (b == 0) Save(man, temp.path(), out / "hypermobility.flex", 20012);
+          LimbPoints(man, ball[b], breadth[b]);
+          for (const char* file : bodies[b].refpoints)
+            if (file != nullptr) Save(man, temp.path(), out / file, DST_REFPOINTS);
+          if (bodies[b].measure_posture != nullptr) {
+            Check(KVS_LoadDataSet(
+                      man, (runtime / "data/measure_postures" / bodies[b].measure_posture).c_str(),
+                      DST_POSTURE),
+                  "loading the measuring posture");
+            WriteKeyFrame(man, out / "Keys" / "Standing.key");
+          }
+        }
+        korvel_tools::WriteText(
+            out / "Keys" / "LastDefinedPostures.txt",
+            "MasterPostureFiles\nPostureStart\nPosture STANDING Standing.key\n");
+        Check(KVS_End(), "closing the kernel");
+      });
+}
