@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -137,8 +137,7 @@ class PatchBody {
 };
 
 t3DPoint Position(const IModelNode& node) {
-  return {node.getDoubleAttribute("x"), node.getDoubleAttribute("y"),
-          node.getDoubleAttribute("z")};
+  return {node.getDoubleAttribute("x"), node.getDoubleAttribute("y"), node.getDoubleAttribute("z")};
 }
 
 long ImportSkinPoints(const Document& document, const std::string& directory, long manikin,
@@ -153,8 +152,8 @@ long ImportSkinPoints(const Document& document, const std::string& directory, lo
     point.getStringAttribute("Parent");
     t3DPoint position = Position(point);
     char* found = nullptr;
-    if (KVS_FindBestMatchingSkinPoint(manikin, &position, nullptr, &found) != KVSERR_OK ||
-        !found || !*found) {
+    if (KVS_FindBestMatchingSkinPoint(manikin, &position, nullptr, &found) != KVSERR_OK || !found ||
+        !*found) {
       kvsFreeString(&found);
       continue;
     }

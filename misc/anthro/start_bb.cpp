@@ -58,9 +58,9 @@ std::string ProcessNumber() {
 std::string WithExtension(const std::string& path, const char* extension) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
-  const std::string stem =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot)
-                                                                              : path;
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                               ? path.substr(0, dot)
+                               : path;
   return stem + "." + extension;
 }
 

@@ -26,9 +26,9 @@ using anthroadjust::trackerSet;
 
 // The ten labels of the export with their reference points.
 const std::vector<std::pair<std::string, std::string>> kLabels = {
-    {"pelvis", "BECKENMITTE"},       {"ltibia", "KNIELINKS"},        {"rtibia", "KNIERECHTS"},
-    {"lfoot", "FUSSLINKS"},          {"rfoot", "FUSSRECHTS"},        {"head", "STIRN"},
-    {"lradius", "ELLENBOGENLINKS"},  {"rradius", "ELLENBOGENRECHTS"}, {"lhand", "HANDRUECKENLINKS"},
+    {"pelvis", "BECKENMITTE"},      {"ltibia", "KNIELINKS"},         {"rtibia", "KNIERECHTS"},
+    {"lfoot", "FUSSLINKS"},         {"rfoot", "FUSSRECHTS"},         {"head", "STIRN"},
+    {"lradius", "ELLENBOGENLINKS"}, {"rradius", "ELLENBOGENRECHTS"}, {"lhand", "HANDRUECKENLINKS"},
     {"rhand", "HANDRUECKENRECHTS"}};
 
 // Value of tracker t (label index), axis a, frame f in the files below.
@@ -155,7 +155,8 @@ TEST_F(Trajectories, MalformedFilesFailAndLeaveTheSetEmpty) {
 
 TEST_F(Trajectories, CallerDataIsCopiedAndChecked) {
   const t3DPoint frames[2] = {{1, 2, 3}, {4, 5, 6}};
-  tTrackerTrajectory trackers[2] = {{"STIRN", AABP_HEAD, frames}, {"BECKENMITTE", AABP_PELVIS, frames}};
+  tTrackerTrajectory trackers[2] = {{"STIRN", AABP_HEAD, frames},
+                                    {"BECKENMITTE", AABP_PELVIS, frames}};
   tTrackerData data{2, 2, trackers};
   ASSERT_EQ(ANTHROADJUST_ConvertInputData(&data), 0);
   ASSERT_EQ(trackerSet().size(), 2u);
@@ -181,23 +182,23 @@ TEST_F(Trajectories, WindowAveragesAndDeviationsMatchNumpy) {
     frames.push_back({std::sin(i * 0.7) * 30.0, i * i * 0.25, std::cos(i * 1.3) * 5.0 + i});
   std::ostringstream values;
   for (const t3DPoint& p : frames)
-    values << anthro_test::Num(p.x) << " " << anthro_test::Num(p.y) << " "
-           << anthro_test::Num(p.z) << " ";
+    values << anthro_test::Num(p.x) << " " << anthro_test::Num(p.y) << " " << anthro_test::Num(p.z)
+           << " ";
   // (centre, half width): clipped at the start, at the end, the whole
   // trajectory, a single frame.
   const std::vector<std::pair<long, long>> windows = {{2, 5}, {23, 4}, {12, 100}, {7, 0}};
   std::ostringstream args;
   for (const auto& w : windows) args << w.first << " " << w.second << " ";
-  const std::vector<double> ref = anthro_test::Python(
-      dir_,
-      "import sys, numpy as np\n"
-      "p = np.array([float(v) for v in sys.argv[1].split()]).reshape(-1, 3)\n"
-      "w = [int(v) for v in sys.argv[2].split()]\n"
-      "for c, h in zip(w[0::2], w[1::2]):\n"
-      "  s = p[max(c - h, 0):min(c + h, len(p) - 1) + 1]\n"
-      "  m = s.mean(axis=0)\n"
-      "  print(*m, s.std(axis=0).max())\n",
-      {values.str(), args.str()});
+  const std::vector<double> ref =
+      anthro_test::Python(dir_,
+                          "import sys, numpy as np\n"
+                          "p = np.array([float(v) for v in sys.argv[1].split()]).reshape(-1, 3)\n"
+                          "w = [int(v) for v in sys.argv[2].split()]\n"
+                          "for c, h in zip(w[0::2], w[1::2]):\n"
+                          "  s = p[max(c - h, 0):min(c + h, len(p) - 1) + 1]\n"
+                          "  m = s.mean(axis=0)\n"
+                          "  print(*m, s.std(axis=0).max())\n",
+                          {values.str(), args.str()});
   ASSERT_EQ(ref.size(), 4 * windows.size());
   for (size_t i = 0; i < windows.size(); ++i) {
     TrackerInfo t("STIRN", AABP_HEAD, frames);
@@ -215,7 +216,8 @@ TEST_F(Trajectories, WindowAveragesAndDeviationsMatchNumpy) {
 std::string Defaults(const std::string& switches = "1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n",
                      long passes = 20, long trace = 0, long half = 10) {
   std::ostringstream out;
-  out << "0.001 0.1 0.05 0.5\n" << passes << " 2012 " << half << " " << half << "\n"
+  out << "0.001 0.1 0.05 0.5\n"
+      << passes << " 2012 " << half << " " << half << "\n"
       << switches << trace << "\n";
   return out.str();
 }
@@ -233,11 +235,12 @@ TEST_F(Trajectories, ParameterFilesMustBeWhole) {
   } cases[] = {
       {"complete", Defaults("1 1 1\n0 0 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n", 3, 1), 0},
       {"an entry short", Defaults().substr(0, Defaults().rfind('0')), 2},
-      {"a word for a number", "0.001 0.1 x 0.5 20 2012 10 10\n1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0\n",
-       2},
+      {"a word for a number",
+       "0.001 0.1 x 0.5 20 2012 10 10\n1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 0\n", 2},
       {"a distance with all switches 0", Defaults("1 1 1\n0 0 0\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n"), 2},
       {"a pass limit of 0", Defaults("1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n", 0), 2},
-      {"a negative half width", Defaults("1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n", 20, 0, -1), 2},
+      {"a negative half width", Defaults("1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n", 20, 0, -1),
+       2},
       {"an empty file", "", 2},
   };
   for (const auto& c : cases) {
@@ -259,10 +262,13 @@ TEST(AdjustmentSteps, RatioClampClipAndTurn) {
   EXPECT_NEAR(anthroadjust::clipSittingHeight(1000.0, 1800.0, 0.484, 0.55), 988.2, 1e-9);
   EXPECT_NEAR(anthroadjust::clipSittingHeight(800.0, 1800.0, 0.484, 0.55), 0.485 * 1800.0, 1e-9);
   EXPECT_EQ(anthroadjust::clipSittingHeight(930.0, 1800.0, 0.484, 0.55), 930.0);
-  // Right hand in -x of the left: positive turn; hands along +y: none.
-  EXPECT_NEAR(anthroadjust::turnAngle({-1, 0, 0}, {0, 0, 0}), 90.0, 1e-12);
-  EXPECT_NEAR(anthroadjust::turnAngle({1, 0, 0}, {0, 0, 0}), -90.0, 1e-12);
-  EXPECT_NEAR(anthroadjust::turnAngle({0, 5, 0}, {0, 1, 0}), 0.0, 1e-12);
+  // The kernel's y points to the manikin's left.  Unturned: no turn; the
+  // right hand in -x of the left (turned by -90 degrees about z): -90; in +x:
+  // +90; behind the left one: 180.
+  EXPECT_NEAR(anthroadjust::turnAngle({0, -5, 0}, {0, 1, 0}), 0.0, 1e-12);
+  EXPECT_NEAR(anthroadjust::turnAngle({-1, 0, 0}, {0, 0, 0}), -90.0, 1e-12);
+  EXPECT_NEAR(anthroadjust::turnAngle({1, 0, 0}, {0, 0, 0}), 90.0, 1e-12);
+  EXPECT_NEAR(std::fabs(anthroadjust::turnAngle({0, 1, 0}, {0, -1, 0})), 180.0, 1e-12);
 }
 
 // The standard bodies with the ten reference points of the trackers, each
@@ -306,9 +312,9 @@ class Adjustment : public kvs_test::KvsSession {
     const std::string zero = korvel_test::SourceDir() + "/runtime/anthropometryadjust/Null.posture";
     EXPECT_EQ(KVS_LoadDataSet(man, zero.c_str(), DST_POSTURE), KVSERR_OK);
     const std::map<std::string, std::string> elementOf = {
-        {"BECKENMITTE", "BEC"},       {"KNIELINKS", "USL"},         {"KNIERECHTS", "USR"},
-        {"FUSSLINKS", "FUL"},         {"FUSSRECHTS", "FUR"},        {"STIRN", "KO"},
-        {"ELLENBOGENLINKS", "UAL"},   {"ELLENBOGENRECHTS", "UAR"},  {"HANDRUECKENLINKS", "HAL"},
+        {"BECKENMITTE", "BEC"},      {"KNIELINKS", "USL"},        {"KNIERECHTS", "USR"},
+        {"FUSSLINKS", "FUL"},        {"FUSSRECHTS", "FUR"},       {"STIRN", "KO"},
+        {"ELLENBOGENLINKS", "UAL"},  {"ELLENBOGENRECHTS", "UAR"}, {"HANDRUECKENLINKS", "HAL"},
         {"HANDRUECKENRECHTS", "HAR"}};
     // The joint that starts each body part.
     std::map<std::string, t3DPoint> origin;
@@ -341,9 +347,9 @@ class Adjustment : public kvs_test::KvsSession {
       EXPECT_TRUE(origin.count(ref.second)) << ref.second;
       t3DPoint p = origin[ref.second];
       std::string name = ref.first;
-      EXPECT_EQ(KVS_CreateRefPoint(man, FM_FORCE, MPM_ELEMENT, element, &p, &name[0], 1, &id,
-                                   &state),
-                KVSERR_OK)
+      EXPECT_EQ(
+          KVS_CreateRefPoint(man, FM_FORCE, MPM_ELEMENT, element, &p, &name[0], 1, &id, &state),
+          KVSERR_OK)
           << ref.first;
     }
     const std::string path = temp_.file("trackers.refpoints");
@@ -367,23 +373,27 @@ class Adjustment : public kvs_test::KvsSession {
   }
   double Value(long man, const char* name) { return Measure(man, name) / 1000.0; }
 
-  // The person: a Man with sitting height, elbow span and thigh changed,
-  // carrying the reference points; trackers (3 still frames) at them.
+  // The person: a Man with sitting height, upper arms (with the shoulder
+  // breadth, which the adjustment scales with them) and thighs changed and
+  // the other measures completed by the statistics, carrying the reference
+  // points; trackers (3 still frames) at them.
   void Person(const std::string& refs) {
     person_ = German("Person");
-    const char* names[] = {"STL", "LOAL", "LKNGSL"};
-    const double factors[] = {1.03, 1.06, 0.95};
+    ASSERT_EQ(anthroadjust::initAnthroStatistics(NATION_GERMANY, AGE_ALL, 2012), 0);
+    const std::map<std::string, double> factors = {
+        {"STL", 1.03}, {"LOAL", 1.05}, {"LSBD", 1.05}, {"LKNGSL", 0.96}};
     std::vector<long> ids;
     std::vector<double> values;
-    for (int i = 0; i < 3; ++i) {
+    for (const char* name : {"STL", "LUALHD", "LBEB", "LKNGSL", "LKNHS", "LOAL", "LSBD", "KPH"}) {
       long id = -1;
-      ASSERT_EQ(KVS_MapName2Id(person_, MPM_BODYMEAS, names[i], &id), KVSERR_OK);
+      ASSERT_EQ(KVS_MapName2Id(person_, MPM_BODYMEAS, name, &id), KVSERR_OK);
       ids.push_back(id);
-      values.push_back(Value(person_, names[i]) * factors[i]);
+      values.push_back(Value(person_, name) * (factors.count(name) ? factors.at(name) : 1.0));
     }
-    tAnthroIDList list{3, ids.data(), values.data()};
-    ASSERT_EQ(KVS_SetMeasures(person_, &list), KVSERR_OK);
-    for (int i = 0; i < 3; ++i) wanted_[names[i]] = Value(person_, names[i]);
+    tAnthroIDList list{static_cast<int>(ids.size()), ids.data(), values.data()};
+    ASSERT_EQ(ANTHROADJUST_AdjustManikin(person_, NATION_GERMANY, AGE_ALL, 2012, GENDER_MAN, list),
+              0);
+    for (const auto& f : factors) wanted_[f.first] = Value(person_, f.first.c_str());
     ASSERT_EQ(ANTHROADJUST_InitManikin(person_, refs.c_str()), 0);
     for (const auto& label : kLabels) {
       t3DPoint p{};
@@ -436,8 +446,8 @@ TEST_F(Adjustment, AssignmentFlagsBodyParts) {
 TEST_F(Adjustment, AveragingFindsTheWidestHandsAndTraces) {
   const std::string refs = RefPointFile();
   Person(refs);
-  // Hands spread widest in frame 1.
-  positions_[9][1].y += 300.0;
+  // Hands spread widest in frame 1 (the right hand lies in -y).
+  positions_[9][1].y -= 300.0;
   ASSERT_EQ(ANTHROADJUST_ConvertInputData(&data_), 0);
   long flags[10];
   ASSERT_EQ(ANTHROADJUST_AssignRefpointsToTrackers(person_, flags, 1), 0);
@@ -486,10 +496,10 @@ TEST_F(Adjustment, InitManikinChecksTheFileFirst) {
                                          TH_MEDIUM_BODY_HEIGHT, TC_MEDIUM_WAIST, TP_MEDIUM_TORSO,
                                          nullptr),
             5);
-  EXPECT_EQ(ANTHROADJUST_GenerateManikin(GENDER_MAN, MODEL_M0597, NATION_GERMANY, AGE_ALL, 1800,
-                                         TH_MEDIUM_BODY_HEIGHT, TC_MEDIUM_WAIST, TP_MEDIUM_TORSO,
-                                         &id),
-            2);
+  EXPECT_EQ(
+      ANTHROADJUST_GenerateManikin(GENDER_MAN, MODEL_M0597, NATION_GERMANY, AGE_ALL, 1800,
+                                   TH_MEDIUM_BODY_HEIGHT, TC_MEDIUM_WAIST, TP_MEDIUM_TORSO, &id),
+      2);
   EXPECT_EQ(anthroadjust::findBodyMeasureId(man, "NOSUCH"), -1);
   EXPECT_GT(anthroadjust::findBodyMeasureId(man, "KPH"), 0);
 }
@@ -501,7 +511,20 @@ TEST_F(Adjustment, FitsAFreshManToThePersonsTrackers) {
   const long man = German("Fresh");
   const long code = ANTHROADJUST_AdjustManikinToRealPerson(man, &data_, 1, height, refs.c_str());
   ASSERT_TRUE(code == 0 || code == 22) << code;
-  for (const auto& w : wanted_) EXPECT_NEAR(Value(man, w.first.c_str()), w.second, 0.01 * w.second) << w.first;
+  // The six distances of the trackers are those of the manikin's points.
+  const anthroadjust::tComponentFlags spatial{1, 1, 1};
+  double tracker[6], reference[6], ratio[6];
+  for (int k = 0; k < 6; ++k) {
+    anthroadjust::calcDistanceMeasure(man, k, spatial, tracker, reference, ratio);
+    EXPECT_NEAR(ratio[k], 1.0, 0.005) << k;
+  }
+  // The measures the distances stand for: the thigh of the kernel's body
+  // follows the buttock-knee length only in part (the knee height and the
+  // hip take their share), so that measure comes within 2.5 %.
+  for (const auto& w : wanted_)
+    EXPECT_NEAR(Value(man, w.first.c_str()), w.second,
+                (w.first == "LKNGSL" ? 0.025 : 0.01) * w.second)
+        << w.first;
   EXPECT_NEAR(Value(man, "KPH"), height, 0.01 * height);
   // The working manikin is gone.
   tListObject all{};

@@ -12,6 +12,7 @@
 
 #include "misc/tests/anthro_test_support.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 
 namespace {
 
@@ -36,12 +37,13 @@ class PatchImport : public kvs_test::KvsSession {
  protected:
   PatchImport() : man_(Create("Man")) {}
 
-  std::vector<double> Record(long content) {
+  // The saved state as its text.
+  std::string Record(long content) {
     tDataRecord r{};
     EXPECT_EQ(KVS_SaveState2Memory(man_, 1, content, &r), KVSERR_OK);
-    std::vector<double> words(r.words, r.words + r.wordCount);
+    std::string text(reinterpret_cast<const char*>(r.words), sizeof(double) * r.wordCount);
     DestroyDataRecordCont(&r);
-    return words;
+    return text;
   }
   double Measure(long man, const char* name) {
     long id = -1;
@@ -61,10 +63,11 @@ class PatchImport : public kvs_test::KvsSession {
     std::ostringstream kids;
     kids << "E('MDOFInfo', {'Name': 'NOSUCHMEASURE', 'Value': 1})";
     if (longer)
-      kids << ", E('MDOFInfo', {'Name': 'STL', 'Value': " << Measure(man_, "STL") + 20.0 << "})";
-    return Patch(temp_, name,
-                 "E('Root', {}, E('BBodyDimensions', {}, E('BDOFBackup-double-', {}, " +
-                     kids.str() + ")))");
+      kids << ", E('MDOFInfo', {'Name': 'STL', 'Value': "
+           << anthro_test::Num(Measure(man_, "STL") + 20.0) << "})";
+    return Patch(
+        temp_, name,
+        "E('Root', {}, E('BBodyDimensions', {}, E('BDOFBackup-double-', {}, " + kids.str() + ")))");
   }
   // A skin point of the Man in the reference posture and its position.
   std::string SkinPoint(t3DPoint* at) {
@@ -99,23 +102,22 @@ class PatchImport : public kvs_test::KvsSession {
 };
 
 TEST_F(PatchImport, MissingFilesAndOtherKinds) {
-  for (long type : {DST_BODYMEAS, DST_POSTURE, DST_TASK, DST_SKINPOINTS, DST_REFPOINTS,
-                    DST_GEOMETRY})
+  for (long type :
+       {DST_BODYMEAS, DST_POSTURE, DST_TASK, DST_SKINPOINTS, DST_REFPOINTS, DST_GEOMETRY})
     EXPECT_EQ(ImportPatchDataSet(man_, temp_.file("none.xml").c_str(), type), 607) << type;
   const std::string dims = Dims("dims.xml", false);
   EXPECT_EQ(ImportPatchDataSet(man_, dims.c_str(), DST_GEOMETRY), 3002);
-  EXPECT_EQ(ImportPatchDataSet(man_, temp_.write("bad.xml", "<Root>").c_str(), DST_BODYMEAS),
-            3035);
+  EXPECT_EQ(ImportPatchDataSet(man_, temp_.write("bad.xml", "<Root>").c_str(), DST_BODYMEAS), 3035);
   EXPECT_EQ(ImportPatchDataSet(man_, temp_.write("e.xml", "<Root/>").c_str(), DST_REFPOINTS), 3035);
 }
 
 TEST_F(PatchImport, BodyDimensionsAreSetAsTheKernelSetsThemInIdOrder) {
   const double stl = Measure(man_, "STL"), loal = Measure(man_, "LOAL");
   std::ostringstream kids;
-  kids << "E('MDOFInfo', {'Name': 'LOAL', 'Value': " << loal + 5 << "}), "
+  kids << "E('MDOFInfo', {'Name': 'LOAL', 'Value': " << anthro_test::Num(loal + 5) << "}), "
        << "E('MDOFInfo', {'Name': 'UNKNOWN', 'Value': 3}), "
-       << "E('MDOFInfo', {'Name': 'STL', 'Value': " << stl - 40 << "}), "
-       << "E('MDOFInfo', {'Name': 'LOAL', 'Value': " << loal + 10 << "})";
+       << "E('MDOFInfo', {'Name': 'STL', 'Value': " << anthro_test::Num(stl - 40) << "}), "
+       << "E('MDOFInfo', {'Name': 'LOAL', 'Value': " << anthro_test::Num(loal + 10) << "})";
   const std::string path = Patch(
       temp_, "d.xml",
       "E('Root', {}, E('BBodyDimensions', {}, E('BDOFBackup-double-', {}, " + kids.str() + ")))");
@@ -138,12 +140,11 @@ TEST_F(PatchImport, SkinPointsAreMatchedActivatedAndRenamedOnTheReferenceBody) {
   const std::string found = SkinPoint(&at);
   ASSERT_FALSE(found.empty());
   Dims("dims.xml", true);
-  const std::vector<double> posture = Record(TAC_POSTURE), measures = Record(TAC_BODYMEASURES);
+  const std::string posture = Record(TAC_POSTURE), measures = Record(TAC_BODYMEASURES);
   ASSERT_EQ(ImportPatchDataSet(man_, SkinPatch("s.xml", at, true).c_str(), DST_SKINPOINTS), 0);
   long state = 0, nameState = 0;
   char* individual = nullptr;
-  ASSERT_EQ(KVS_GetSkinPointState(man_, found.c_str(), &state, &nameState, &individual),
-            KVSERR_OK);
+  ASSERT_EQ(KVS_GetSkinPointState(man_, found.c_str(), &state, &nameState, &individual), KVSERR_OK);
   EXPECT_EQ(state, SPS_ACTIVE);
   EXPECT_STREQ(individual, "MYPOINT");
   kvsFreeString(&individual);
@@ -155,7 +156,7 @@ TEST_F(PatchImport, AFailureAfterThePreparationStillRestoresTheManikin) {
   t3DPoint at{};
   SkinPoint(&at);
   Dims("dims.xml", true);
-  const std::vector<double> posture = Record(TAC_POSTURE), measures = Record(TAC_BODYMEASURES);
+  const std::string posture = Record(TAC_POSTURE), measures = Record(TAC_BODYMEASURES);
   EXPECT_EQ(ImportPatchDataSet(man_, SkinPatch("s.xml", at, false).c_str(), DST_SKINPOINTS), 3035);
   EXPECT_EQ(Record(TAC_POSTURE), posture);
   EXPECT_EQ(Record(TAC_BODYMEASURES), measures);
@@ -163,12 +164,12 @@ TEST_F(PatchImport, AFailureAfterThePreparationStillRestoresTheManikin) {
 
 TEST_F(PatchImport, ReferencePointsLandOnTheirElements) {
   Dims("dims.xml", true);
-  const std::vector<double> posture = Record(TAC_POSTURE), measures = Record(TAC_BODYMEASURES);
-  const std::string path = Patch(
-      temp_, "r.xml",
-      "E('Root', {}, E('MRefPoints', {}, E('MBodyDimensionFile', {'Name': 'dims.xml'}), "
-      "E('MRefPoint', {'Name': 'NEWREF', 'Parent': 'KO', 'x': 0, 'y': 0, 'z': 1700}), "
-      "E('MRefPoint', {'Name': 'LOST', 'Parent': 'NOSUCHPART', 'x': 0, 'y': 0, 'z': 0})))");
+  const std::string posture = Record(TAC_POSTURE), measures = Record(TAC_BODYMEASURES);
+  const std::string path =
+      Patch(temp_, "r.xml",
+            "E('Root', {}, E('MRefPoints', {}, E('MBodyDimensionFile', {'Name': 'dims.xml'}), "
+            "E('MRefPoint', {'Name': 'NEWREF', 'Parent': 'KO', 'x': 0, 'y': 0, 'z': 1700}), "
+            "E('MRefPoint', {'Name': 'LOST', 'Parent': 'NOSUCHPART', 'x': 0, 'y': 0, 'z': 0})))");
   ASSERT_EQ(ImportPatchDataSet(man_, path.c_str(), DST_REFPOINTS), 0);
   long id = -1;
   EXPECT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "NEWREF", &id), KVSERR_OK);
@@ -199,9 +200,16 @@ TEST_F(PatchImport, ATaskIsRewrittenToTheFoundSkinPoints) {
   const std::string saved = temp_.file("saved.task");
   ASSERT_EQ(KVS_SaveDataSet(twin, saved.c_str(), DST_TASK), KVSERR_OK);
   ASSERT_EQ(KVS_DeleteManikin(twin), KVSERR_OK);
-  std::string text = korvel_test::TempDir::read(saved);
+  // The kernel's file as plain text, as patch files are.
+  const std::string plain = temp_.file("plain.task");
+  {
+    NSModelFoundation::ModelFile file(saved);
+    file.getRootNode();
+    file.saveDocument(plain, NSModelFoundation::ModelFile::Plain, true);
+  }
+  std::string text = korvel_test::TempDir::read(plain);
   const std::string ref = "BodyObjectName=\"" + found + "\"";
-  ASSERT_NE(text.find(ref), std::string::npos) << text;
+  ASSERT_NE(text.find(ref), std::string::npos) << text.substr(0, 3000);
   text.replace(text.find(ref), ref.size(), "BodyObjectName=\"PATCHPOINT\"");
   const size_t set = text.find("<BRestrSet");
   ASSERT_NE(set, std::string::npos) << text;

@@ -171,7 +171,7 @@ long traceFlag() { return g_trace; }
 void setDefaultsFile(const std::string& path) { g_defaultsFile = path; }
 
 long readAdjustDefaults(tAdjustDefaults* d, const char* path) {
-  const std::string file = path                    ? std::string(path)
+  const std::string file = path                      ? std::string(path)
                            : !g_defaultsFile.empty() ? g_defaultsFile
                                                      : RuntimeFile("defaults.dat");
   if (file.empty()) return ANTHROADJUST_KERNEL_FAILED;
@@ -195,8 +195,8 @@ long readAdjustDefaults(tAdjustDefaults* d, const char* path) {
   };
   tAdjustDefaults r;
   bool ok = real(&r.tolerance) && real(&r.stepLimit) && real(&r.band) && real(&r.damping) &&
-            integer(&r.maxPasses) && integer(&r.accelerationYear) &&
-            integer(&r.halfWidthHands) && integer(&r.halfWidthOthers);
+            integer(&r.maxPasses) && integer(&r.accelerationYear) && integer(&r.halfWidthHands) &&
+            integer(&r.halfWidthOthers);
   for (int k = 0; ok && k < 6; ++k)
     ok = integer(&r.switches[k].x) && integer(&r.switches[k].y) && integer(&r.switches[k].z);
   ok = ok && integer(&r.trace);
@@ -231,7 +231,9 @@ double clipSittingHeight(double stl, double kph, double ratioLow, double ratioHi
 }
 
 double turnAngle(const t3DPoint& rightHand, const t3DPoint& leftHand) {
-  t3DPoint v{rightHand.x - leftHand.x, rightHand.y - leftHand.y, rightHand.z - leftHand.z};
+  // The kernel's y axis points to the manikin's left: unturned, the line
+  // from the right hand to the left one runs along +y.
+  t3DPoint v{leftHand.x - rightHand.x, leftHand.y - rightHand.y, leftHand.z - rightHand.z};
   const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (length > 0.0) v = {v.x / length, v.y / length, v.z / length};
   const double sign = v.x < 0.0 ? 1.0 : -1.0;
@@ -298,8 +300,7 @@ long transferToManikin(long target, long working) {
     }
     for (int i = 0; code == ANTHROADJUST_OK && i < from.joints.count; ++i) {
       char* name = nullptr;
-      if (KVS_MapId2Name(working, MPM_JOINT, from.joints.ids[i], OF_GENERIC, &name) !=
-          KVSERR_OK) {
+      if (KVS_MapId2Name(working, MPM_JOINT, from.joints.ids[i], OF_GENERIC, &name) != KVSERR_OK) {
         code = ANTHROADJUST_KERNEL_FAILED;
       } else {
         for (int j = 0; name && j < to.joints.count; ++j)
@@ -328,8 +329,7 @@ long transferToManikin(long target, long working) {
   t3DPoint position{};
   long targetPoint = -1;
   if (getBodyPointPosition(pelvis->getName(), working, &position) != ANTHROADJUST_OK ||
-      KVS_MapName2Id(target, MPM_BODYPOINT, pelvis->getName().c_str(), &targetPoint) !=
-          KVSERR_OK ||
+      KVS_MapName2Id(target, MPM_BODYPOINT, pelvis->getName().c_str(), &targetPoint) != KVSERR_OK ||
       KVS_TranslateManikin(target, AM_ABSOLUTE, &position, targetPoint) != KVSERR_OK)
     return ANTHROADJUST_KERNEL_FAILED;
   return ANTHROADJUST_OK;
@@ -357,10 +357,9 @@ long initAnthroStatistics(long nation, long ageGroup, long accelerationYear) {
       (KAE_GetModellDataAdress(&defaults) != 0 || KAE_ModellDataInit(&defaults) != 0 || !defaults))
     code = ANTHROADJUST_KERNEL_FAILED;
   if (code == ANTHROADJUST_OK) code = ReadModelDefaults(defaults);
-  if (code == ANTHROADJUST_OK &&
-      (Read_Mass_Nr_Name() != 0 || info.accelerationType != 1 ||
-       Read_Mass_Info(1, defaults->surveyYear, info.menDistributionFile,
-                      info.womenDistributionFile) != 0))
+  if (code == ANTHROADJUST_OK && (Read_Mass_Nr_Name() != 0 || info.accelerationType != 1 ||
+                                  Read_Mass_Info(1, defaults->surveyYear, info.menDistributionFile,
+                                                 info.womenDistributionFile) != 0))
     code = ANTHROADJUST_KERNEL_FAILED;
   if (code == ANTHROADJUST_OK) {
     defaults->ratioLow = info.ratioLow;
@@ -407,10 +406,10 @@ extern "C" long ANTHROADJUST_CalcAverageAndDispersion(void) {
   int position = 0;
   for (TrackerInfo& t : anthroadjust::trackerSet()) {
     const tAnthroAdjustBodyPart b = t.getAssignedBodyPart();
-    const bool arm = b == AABP_RIGHT_HAND || b == AABP_LEFT_HAND || b == AABP_RIGHT_ARM ||
-                     b == AABP_LEFT_ARM;
-    t.calculateAverageValueAndDispersion(centre, arm ? defaults.halfWidthHands
-                                                     : defaults.halfWidthOthers);
+    const bool arm =
+        b == AABP_RIGHT_HAND || b == AABP_LEFT_HAND || b == AABP_RIGHT_ARM || b == AABP_LEFT_ARM;
+    t.calculateAverageValueAndDispersion(centre,
+                                         arm ? defaults.halfWidthHands : defaults.halfWidthOthers);
     if (g_trace == 1)
       std::printf("Gesamtstreuung Tracker %d: %lf\n", position, t.getDispersionValue());
     ++position;
@@ -431,9 +430,8 @@ extern "C" long ANTHROADJUST_InitManikin(long manikinId, const char* refPointFil
 }
 
 extern "C" long ANTHROADJUST_GenerateManikin(long gender, long modelBase, long nation,
-                                             long ageGroup, long accelerationYear,
-                                             long heightClass, long waistClass, long torsoClass,
-                                             long* manikinId) {
+                                             long ageGroup, long accelerationYear, long heightClass,
+                                             long waistClass, long torsoClass, long* manikinId) {
   if (!manikinId) return ANTHROADJUST_NULL_POINTER;
   tManDefinition definition{gender, modelBase};
   tManCreationParams params{};
@@ -484,9 +482,9 @@ class AdjustmentRun {
   long generate() {
     working_ = 0;
     long id = 0;
-    const long code = ANTHROADJUST_GenerateManikin(
-        gender_, MODEL_M0597, NATION_GERMANY, AGE_ALL, p_.accelerationYear,
-        TH_MEDIUM_BODY_HEIGHT, TC_MEDIUM_WAIST, TP_MEDIUM_TORSO, &id);
+    const long code = ANTHROADJUST_GenerateManikin(gender_, MODEL_M0597, NATION_GERMANY, AGE_ALL,
+                                                   p_.accelerationYear, TH_MEDIUM_BODY_HEIGHT,
+                                                   TC_MEDIUM_WAIST, TP_MEDIUM_TORSO, &id);
     if (code == ANTHROADJUST_OK) working_ = id;
     return code;
   }
@@ -574,9 +572,8 @@ long AdjustmentRun::run() {
         std::printf("Distanz Tracker %s: %lf Switch (x,y,z):  %ld %ld %ld\n", kDistances[k].label,
                     tracker[k], p_.switches[k].x, p_.switches[k].y, p_.switches[k].z);
       for (int k = 0; k < 6; ++k)
-        std::printf("Distanz RefPunkte %s: %lf Switch (x,y,z):  %ld %ld %ld\n",
-                    kDistances[k].label, reference[k], p_.switches[k].x, p_.switches[k].y,
-                    p_.switches[k].z);
+        std::printf("Distanz RefPunkte %s: %lf Switch (x,y,z):  %ld %ld %ld\n", kDistances[k].label,
+                    reference[k], p_.switches[k].x, p_.switches[k].y, p_.switches[k].z);
       for (int k = 0; k < 6; ++k)
         std::printf("Skalierungsfaktor %s: %lf Dämpfung: %lf\n", kRatioLabels[k], ratio[k],
                     damping[k]);
@@ -642,8 +639,7 @@ long AdjustmentRun::finish(bool measuresFailed, bool notConverged) {
   const TrackerInfo* right = findTrackerByBodyPart(AABP_RIGHT_HAND);
   const TrackerInfo* left = findTrackerByBodyPart(AABP_LEFT_HAND);
   if (!right || !left) return ANTHROADJUST_NO_SUCH_TRACKER;
-  const double angle =
-      anthroadjust::turnAngle(right->getAverageValue(), left->getAverageValue());
+  const double angle = anthroadjust::turnAngle(right->getAverageValue(), left->getAverageValue());
   if (KVS_RotateManikin(working_, angle, AOR_LOCAL_LONGITUDINAL) != KVSERR_OK)
     return ANTHROADJUST_KERNEL_FAILED;
   t3DPoint offset{0.0, 0.0, 0.0};
@@ -686,7 +682,8 @@ extern "C" long ANTHROADJUST_AdjustManikinToRealPerson(long manikinId, const tTr
   long code = ANTHROADJUST_InitManikin(manikinId, refPointFile);
   if (code == ANTHROADJUST_OK) code = ANTHROADJUST_ConvertInputData(trackers);
   long flags[ANTHROADJUST_BODY_PARTS] = {};
-  if (code == ANTHROADJUST_OK) code = ANTHROADJUST_AssignRefpointsToTrackers(manikinId, flags, assign);
+  if (code == ANTHROADJUST_OK)
+    code = ANTHROADJUST_AssignRefpointsToTrackers(manikinId, flags, assign);
   if (code == ANTHROADJUST_OK) code = ANTHROADJUST_CalcAverageAndDispersion();
   if (code != ANTHROADJUST_OK) return code;
   tManState state{};

@@ -96,7 +96,8 @@ double clampRatio(double ratio, double damping, double stepLimit);
 bool isOscillation(double current, double previous, double beforePrevious, double band);
 // The sitting height moved just inside the ratio limits of body height.
 double clipSittingHeight(double stl, double kph, double ratioLow, double ratioHigh);
-// Degrees about the longitudinal axis that bring the hands' line onto +y.
+// Degrees about the longitudinal axis that turn the unturned manikin (the
+// left hand in +y of the right one) so that its hands lie as given.
 double turnAngle(const t3DPoint& rightHand, const t3DPoint& leftHand);
 
 }  // namespace anthroadjust

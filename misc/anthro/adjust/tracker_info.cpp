@@ -20,11 +20,11 @@ struct tTrackerHelper {
 
 // Labels of the trajectory export and the reference points they stand for.
 constexpr tTrackerHelper kTrackerLabels[ANTHROADJUST_BODY_PARTS] = {
-    {"pelvis", "BECKENMITTE", 0},        {"ltibia", "KNIELINKS", 1},
-    {"rtibia", "KNIERECHTS", 2},         {"lfoot", "FUSSLINKS", 3},
-    {"rfoot", "FUSSRECHTS", 4},          {"head", "STIRN", 5},
-    {"lradius", "ELLENBOGENLINKS", 6},   {"rradius", "ELLENBOGENRECHTS", 7},
-    {"lhand", "HANDRUECKENLINKS", 8},    {"rhand", "HANDRUECKENRECHTS", 9},
+    {"pelvis", "BECKENMITTE", 0},      {"ltibia", "KNIELINKS", 1},
+    {"rtibia", "KNIERECHTS", 2},       {"lfoot", "FUSSLINKS", 3},
+    {"rfoot", "FUSSRECHTS", 4},        {"head", "STIRN", 5},
+    {"lradius", "ELLENBOGENLINKS", 6}, {"rradius", "ELLENBOGENRECHTS", 7},
+    {"lhand", "HANDRUECKENLINKS", 8},  {"rhand", "HANDRUECKENRECHTS", 9},
 };
 
 struct tAssignHelper {
@@ -33,10 +33,10 @@ struct tAssignHelper {
 };
 
 constexpr tAssignHelper kElementParts[] = {
-    {"KO", AABP_HEAD},       {"HAR", AABP_RIGHT_HAND}, {"HAL", AABP_LEFT_HAND},
-    {"OAR", AABP_RIGHT_ARM}, {"UAR", AABP_RIGHT_ARM},  {"OAL", AABP_LEFT_ARM},
-    {"UAL", AABP_LEFT_ARM},  {"BEC", AABP_PELVIS},     {"OSR", AABP_RIGHT_LEG},
-    {"USR", AABP_RIGHT_LEG}, {"OSL", AABP_LEFT_LEG},   {"USL", AABP_LEFT_LEG},
+    {"KO", AABP_HEAD},        {"HAR", AABP_RIGHT_HAND}, {"HAL", AABP_LEFT_HAND},
+    {"OAR", AABP_RIGHT_ARM},  {"UAR", AABP_RIGHT_ARM},  {"OAL", AABP_LEFT_ARM},
+    {"UAL", AABP_LEFT_ARM},   {"BEC", AABP_PELVIS},     {"OSR", AABP_RIGHT_LEG},
+    {"USR", AABP_RIGHT_LEG},  {"OSL", AABP_LEFT_LEG},   {"USL", AABP_LEFT_LEG},
     {"FUR", AABP_RIGHT_FOOT}, {"FBR", AABP_RIGHT_FOOT}, {"FUL", AABP_LEFT_FOOT},
     {"FBL", AABP_LEFT_FOOT},
 };
@@ -62,7 +62,8 @@ std::vector<std::string> Fields(const std::string& line) {
     const size_t start = line.find_first_not_of(",\r\n", i);
     if (start == std::string::npos) break;
     const size_t end = line.find_first_of(",\r\n", start);
-    fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    fields.push_back(
+        line.substr(start, end == std::string::npos ? std::string::npos : end - start));
     i = end == std::string::npos ? line.size() : end;
   }
   return fields;
@@ -255,7 +256,7 @@ extern "C" long ANTHROADJUST_ConvertInputData(const tTrackerData* data) {
 }
 
 extern "C" long ANTHROADJUST_AssignRefpointsToTrackers(long manikinId, long flags[10],
-                                                      long assign) {
+                                                       long assign) {
   if (!flags) return ANTHROADJUST_NULL_POINTER;
   for (int b = 0; b < ANTHROADJUST_BODY_PARTS; ++b) flags[b] = 1;
   for (TrackerInfo& tracker : anthroadjust::trackerSet()) {
@@ -265,8 +266,7 @@ extern "C" long ANTHROADJUST_AssignRefpointsToTrackers(long manikinId, long flag
       return ANTHROADJUST_NOT_A_BODY_POINT;
     char* element = nullptr;
     long mapType = 0;
-    if (KVS_MapElement2Type(manikinId, name.c_str(), &element, &mapType) != KVSERR_OK ||
-        !element) {
+    if (KVS_MapElement2Type(manikinId, name.c_str(), &element, &mapType) != KVSERR_OK || !element) {
       kvsFreeString(&element);
       return ANTHROADJUST_KERNEL_FAILED;
     }
@@ -327,8 +327,8 @@ extern "C" long ANTHROADJUST_CalcDistance(long manikinId, const char* trackerNam
 }
 
 extern "C" long ANTHROADJUST_GetTrackerInfos(long manikinId, long* count, char*** names,
-                                            double** dispersions, double** horizontal,
-                                            double** vertical) {
+                                             double** dispersions, double** horizontal,
+                                             double** vertical) {
   const std::vector<TrackerInfo>& set = anthroadjust::trackerSet();
   if (set.empty()) return ANTHROADJUST_NO_TRACKERS;
   if (!count || !names || !dispersions || !horizontal || !vertical)

@@ -92,8 +92,8 @@ long ANTHROADJUST_AssignRefpointsToTrackers(long manikinId, long flags[10], long
 long ANTHROADJUST_GetNameAndPosFromAllTrackers(long* count, char*** names, t3DPoint** positions);
 /* Per tracker its name, dispersion and the two distances of
  * ANTHROADJUST_CalcDistance; codes as above, or that function's. */
-long ANTHROADJUST_GetTrackerInfos(long manikinId, long* count, char*** names,
-                                  double** dispersions, double** horizontal, double** vertical);
+long ANTHROADJUST_GetTrackerInfos(long manikinId, long* count, char*** names, double** dispersions,
+                                  double** horizontal, double** vertical);
 /* Horizontal (x, y) and vertical (|dz|) distance between the tracker's
  * average and the manikin's body point of the same name: 0, 5, 12, 18, 2. */
 long ANTHROADJUST_CalcDistance(long manikinId, const char* trackerName, double* horizontal,
