@@ -1,10 +1,12 @@
 // Tracker data, trajectory files and the tracker-based anthropometry
 // adjustment, on the standard bodies of the shipped installation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -531,6 +533,36 @@ TEST_F(Adjustment, FitsAFreshManToThePersonsTrackers) {
   ASSERT_EQ(KVS_GetAllManikins(&all.manikins), KVSERR_OK);
   EXPECT_EQ(all.manikins.count, 2);
   DestroyListObjectCont(&all, LT_MANIKINS);
+}
+
+TEST_F(Adjustment, APassLimitEndsTheRunWithTheTraceOfItsPasses) {
+  const std::string refs = RefPointFile();
+  Person(refs);
+  const long man = German("Fresh");
+  anthroadjust::setDefaultsFile(
+      temp_.write("d.dat", Defaults("1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n", 1, 1)));
+  // The trace saves its body-measure data sets in the current directory.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(temp_.path().c_str()), 0);
+  testing::internal::CaptureStdout();
+  const long code =
+      ANTHROADJUST_AdjustManikinToRealPerson(man, &data_, 1, Value(person_, "KPH"), refs.c_str());
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(chdir(old), 0);
+  EXPECT_EQ(code, 22);
+  for (const char* line :
+       {"1. Korvel Maßanpassung erfolgreich (KPH)\n",
+        "Distanz Tracker STL (Head-Pelvis)  : ", "Distanz RefPunkte BEB (Knee-Knee)    : ",
+        "Skalierungsfaktor OASB: ", "Neues Körpermaß OLOAL : ", "Korvel Maßanpassung erfolgreich\n",
+        "Die maximale Iterationsanzahl wurde erreicht.\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  EXPECT_EQ(out.find("Alle Abstände"), std::string::npos);
+  std::ifstream first(temp_.file("AnthroAdjust_0.rbm")), second(temp_.file("AnthroAdjust_1.rbm"));
+  EXPECT_TRUE(first.good());
+  EXPECT_TRUE(second.good());
+  // One pass moved the measures towards the person's.
+  EXPECT_GT(Value(man, "STL"), Value(German("Standard"), "STL"));
 }
 
 long g_calls = 0;
