@@ -42,9 +42,13 @@ enum {
   ANTHROADJUST_NOT_CONVERGED = 22
 };
 
-/* The body parts a tracker can belong to. */
-typedef enum tAnthroAdjustBodyPart {
-  AABP_HEAD = 0,
+/* The body parts a tracker can belong to: a 32-bit enumeration, so that
+ * any number a caller passes is a value of it. */
+typedef enum tAnthroAdjustBodyPart
+#ifdef __cplusplus
+    : int32_t
+#endif
+{ AABP_HEAD = 0,
   AABP_RIGHT_HAND = 1,
   AABP_LEFT_HAND = 2,
   AABP_RIGHT_ARM = 3,
@@ -53,8 +57,7 @@ typedef enum tAnthroAdjustBodyPart {
   AABP_RIGHT_LEG = 6,
   AABP_LEFT_LEG = 7,
   AABP_RIGHT_FOOT = 8,
-  AABP_LEFT_FOOT = 9
-} tAnthroAdjustBodyPart;
+  AABP_LEFT_FOOT = 9 } tAnthroAdjustBodyPart;
 
 enum { ANTHROADJUST_BODY_PARTS = 10 };
 
