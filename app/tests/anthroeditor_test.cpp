@@ -120,8 +120,13 @@ TEST_F(AnthroEditorTest, TheEditedManikinComesBackWhileTheMainWindowWaits) {
   const double stl = Stl(man_);
   const std::string edits = bin_.write("edits", "STL " + std::to_string(stl + 25.0) + "\n");
   ScopedEnv edit("KORVEL_MORPHACK_EDITS", edits);
+  // Another window is open: the editor's run closes it, not the main one.
+  BdmSetBoolean(Id("W_KV_PostureLibrary"), DMA_visible, 0, 1);
+  BdmSetBoolean(Id("W_KV_Main"), DMA_visible, 0, 1);
   answers_ = {"Yes"};
   ASSERT_EQ(KV_LaunchAnthroEditor(), 0);
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_PostureLibrary"), DMA_visible, 0));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Main"), DMA_visible, 0));
   EXPECT_GE(g_polls, 1);
   EXPECT_EQ(g_blocked, g_polls) << "the main window is insensitive while the editor runs";
   EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Main"), DMA_sensitive, 0));
