@@ -480,6 +480,28 @@ TEST_F(Adjustment, AveragingFindsTheWidestHandsAndTraces) {
   MemFreeF2(&d, __FILE__, __LINE__);
   MemFreeF2(&hor, __FILE__, __LINE__);
   MemFreeF2(&ver, __FILE__, __LINE__);
+  // Distances with their switches: head to pelvis in space and upright.
+  const t3DPoint head = anthroadjust::findTrackerByBodyPart(AABP_HEAD)->getAverageValue();
+  const t3DPoint pelvis = anthroadjust::findTrackerByBodyPart(AABP_PELVIS)->getAverageValue();
+  double tracker[6], reference[6], ratio[6];
+  anthroadjust::calcDistanceMeasure(person_, 0, {0, 0, 1}, tracker, reference, ratio);
+  EXPECT_NEAR(tracker[0], std::fabs(head.z - pelvis.z), 1e-9);
+  EXPECT_NEAR(ratio[0], 1.0, 1e-9);
+  anthroadjust::calcDistanceMeasure(person_, 0, {1, 1, 1}, tracker, reference, ratio);
+  EXPECT_NEAR(tracker[0],
+              std::sqrt(std::pow(head.x - pelvis.x, 2) + std::pow(head.y - pelvis.y, 2) +
+                        std::pow(head.z - pelvis.z, 2)),
+              1e-9);
+  // Knee to knee: level knees are 0 apart upright (no scale then), apart
+  // across.
+  anthroadjust::calcDistanceMeasure(person_, 5, {0, 0, 1}, tracker, reference, ratio);
+  EXPECT_NEAR(tracker[5], 0.0, 1e-9);
+  EXPECT_EQ(ratio[5], 1.0);
+  anthroadjust::calcDistanceMeasure(person_, 5, {0, 1, 0}, tracker, reference, ratio);
+  EXPECT_GT(tracker[5], 100.0);
+  // Hand to elbow: the mean of the two sides; the right hand moved 300 mm.
+  anthroadjust::calcDistanceMeasure(person_, 1, {1, 1, 1}, tracker, reference, ratio);
+  EXPECT_GT(tracker[1], reference[1]);
   // Hands that never move apart: frame 0; hand trackers missing: 12.
   positions_[9][1] = positions_[9][0];
   ASSERT_EQ(ANTHROADJUST_ConvertInputData(&data_), 0);
