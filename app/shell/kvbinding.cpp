@@ -69,6 +69,7 @@
 #include "app/toolkit/selectjoints.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
+#include "app/anthroeditor/kvanthroeditor.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -634,6 +635,8 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_HullSurfaceCancelESelection),
     KV_ROW(KV_HullSurfaceCancelPSelection),
     KV_ROW(KV_HullSurfaceUpdateHighlight),
+    // The anthropometry editor launch.
+    KV_ROW(KV_LaunchAnthroEditor),
 };
 
 const DM_FuncMap kRules[] = {

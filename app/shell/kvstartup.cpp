@@ -1,5 +1,6 @@
 #include "app/shell/kvstartup.h"
 
+#include "app/anthroeditor/kvanthroeditor.h"
 #include "app/shell/automove.h"
 
 #include <strings.h>
@@ -479,6 +480,7 @@ int KV_QuitKorvel() {
              MSG_PAR_END);
   if (answer == KV_ANS_NO) return 1;
   KV_DelAllTfSaveConts();
+  KV_DeleteAllAnthroTmpFiles();
   return 0;
 }
 

@@ -1470,3 +1470,13 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheForceEditor) {
   EXPECT_NE(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
       << "the kernel's refusal is reported";
 }
+
+// The Posture menu's anthropometry editor asks before it hands the active
+// manikin over: the question box shows its text and its two buttons.
+TEST(GuiUnderXvfb, ThePostureMenuAsksBeforeTheAnthropometryEditorStarts) {
+  OpenFromTheMenu("ME_Posture", "MI_AnthroEditor", "Question",
+                  [](const GuiXvfbScreen& screen, const GuiXvfbRect& window) {
+                    return screen.Count(window, Grey) > window.width * window.height / 3 &&
+                           screen.Count(window, Dark) > 200;
+                  });
+}
