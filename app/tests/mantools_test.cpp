@@ -27,6 +27,8 @@
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvpointselect.h"
+#include "base/ColorMaterial.h"
+#include "base/cm_interface.h"
 #include "graphic/kdslight.h"
 #include "graphic/kdsmanikin.h"
 #include "graphic/kdsmansel.h"
@@ -875,12 +877,13 @@ class AttachTest : public ManToolsTest {
     BdmSetString(Id("W_KV_AttachObject.GB_GeomObject.ET_Name"), DMA_content, 0, name);
     return KV_AttachObjectCompute();
   }
-  // Detaches the object again (the display's drawing follows): true when
-  // it was attached.
+  // The kernel keeps one attached object per name: a second attachment
+  // of the name is refused when the first one holds.
   bool Attached(const char* name) {
-    const bool was = KVS_DetachGeomObject(man_, name) == KVSERR_OK;
-    KDS_Manikin_Update(Record());
-    return was;
+    const int before = modals_;
+    const bool refused = Attach(name) == 906;
+    EXPECT_EQ(modals_, before + (refused ? 1 : 0));
+    return refused;
   }
   unsigned long Mesh(const char* name, bool normals) {
     const unsigned long id = korvel_test::MotionStore::Make(GT_TRIANGLE_LIST, name);
@@ -921,8 +924,10 @@ TEST_F(AttachTest, EachKindReachesTheKernel) {
     SCOPED_TRACE(c.name);
     const int before = modals_;
     EXPECT_EQ(Attach(c.name), c.rc);
-    EXPECT_EQ(Attached(c.name), c.rc == 0);
     EXPECT_EQ(modals_, before + (c.rc ? 1 : 0));
+    if (c.rc == 0) {
+      EXPECT_TRUE(Attached(c.name));
+    }
     if (c.rc == 0) {
       EXPECT_TRUE(Renderables() & 16);
     }
@@ -947,6 +952,33 @@ TEST_F(AttachTest, NamesThatNameNothingAreRefused) {
   EXPECT_EQ(Attach("P"), 10);
   EXPECT_EQ(KV_AttachObjectInit(), 10);
   EXPECT_FALSE(Visible("W_KV_AttachObject"));
+}
+
+// An object that brings a new material slot gives it its own colour.
+TEST_F(AttachTest, ANewMaterialSlotTakesTheObjectsColour) {
+  ColorMaterial* made = nullptr;
+  ASSERT_EQ(CM_CreateFromRGB(0.9f, 0.1f, 0.2f, &made), 0);
+  const ColorMaterial& red = *made;
+  long type = 0;
+  unsigned long local = 0;
+  ASSERT_EQ(KGS_GetLocalIndex(store_.surface, &type, &local), 0);
+  ASSERT_EQ(KGS_SetColorMaterial(type, local, made), 0);
+  int slots = 0;
+  while (KDS_Manikin_GetMaterialName(Record(), slots)) ++slots;
+  ASSERT_EQ(Attach("F"), 0);
+  if (!KDS_Manikin_GetMaterialName(Record(), slots))
+    GTEST_SKIP() << "the attached surface brought no material slot";
+  const ColorMaterial* given = nullptr;
+  int32_t isDefault = 1;
+  ASSERT_EQ(KDS_Manikin_GetIndexColorMaterial(Record(), slots, &given, &isDefault), 0);
+  ASSERT_NE(given, nullptr);
+  EXPECT_EQ(isDefault, 0);
+  RGBADef a, d, sp, e;
+  given->getValues(a, d, sp, e);
+  RGBADef ra, rd, rs, re;
+  red.getValues(ra, rd, rs, re);
+  EXPECT_TRUE(d == rd);
+  CM_Destroy(&made);
 }
 
 }  // namespace

@@ -513,7 +513,8 @@ int MainMenuIndex(const std::string& menu) {
     }
     if (depth == 0) {
       if ((*it)[3].str().find("name=\"" + menu + "\"") != std::string::npos) return index;
-      ++index;
+      // A hidden menu is not on the menu bar.
+      if ((*it)[3].str().find("visible=\"false\"") == std::string::npos) ++index;
     }
     if (!selfClosing) ++depth;
   }
@@ -1469,4 +1470,38 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheForceEditor) {
                      << screen.Count(window, Grey) << ", white " << screen.Count(window, White);
   EXPECT_NE(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
       << "the kernel's refusal is reported";
+}
+
+// The Manikin menu opens the information window: the labels and values
+// of the active manikin, dark text on the window's grey.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinInformation) {
+  OpenFromTheMenu("M_Manikin", "MI_ManInfo", "Manikin information",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 3 && s.Count(w, Dark) > 500;
+                  });
+}
+
+// The translation window: its point and vector fields (white) with the
+// body point's coordinates filled in, and the buttons.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheTranslateWindow) {
+  OpenFromTheMenu("M_Manikin", "MI_TranslateManikin", "Translate manikin",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1500 && s.Count(w, Dark) > 400;
+                  });
+}
+
+// The standard chain window: the three task fields and the distances.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheStandardChainWindow) {
+  OpenFromTheMenu("M_Manikin", "MI_StandardChain", "Standard chain",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1000 && s.Count(w, Dark) > 300;
+                  });
+}
+
+// The attach window: the object's name field and the buttons.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheAttachObjectWindow) {
+  OpenFromTheMenu("M_Manikin", "MI_AttachObject", "Attach object",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 300 && s.Count(w, Dark) > 150;
+                  });
 }
