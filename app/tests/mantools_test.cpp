@@ -453,6 +453,25 @@ TEST_F(ManNameSelectTest, PickingMovesTheHighlightAndCancelRemovesIt) {
   EXPECT_EQ(id, 0);
 }
 
+// The status line names what the mask lets the user pick.
+TEST_F(ManNameSelectTest, TheStatusLineFollowsTheMask) {
+  struct Case {
+    long mask;
+    int status;
+  } cases[] = {{1, 5},    {66, 5},   {2, 25},    {4096, 25}, {4, 47},
+               {128, 37}, {512, 28}, {4162, 15}, {3, 29}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    ASSERT_EQ(KV_ManikinNameSelectInit(group_, NameOk, NameError, 0, c.mask), 0);
+    ASSERT_EQ(KV_ManikinNameSelectInitSel(group_), 0);
+    const std::string expected =
+        KV_GetStringFromISA(("TX_KV_STAT_" + std::to_string(c.status)).c_str());
+    EXPECT_EQ(ManToolsTest::Text("W_KV_Main.ET_Status"), expected);
+    ASSERT_EQ(KV_ManikinNameSelectCancel(), 0);
+    EXPECT_EQ(ManToolsTest::Text("W_KV_Main.ET_Status"), KV_GetStringFromISA("TX_KV_STAT_1"));
+  }
+}
+
 // ---------------------------------------------------------------- information
 
 TEST_F(ManToolsTest, TheInformationWindowDescribesTheActiveManikin) {
