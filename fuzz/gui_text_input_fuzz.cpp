@@ -9,9 +9,12 @@
 // (KV_PPTableFieldModified, then the parameter sets read from the tables)
 // with its torso angle reader (KV_PPReadTorsoAngle), and the cells of the
 // angle analysis (columns 1 to 4) and the distance analysis (columns 1 to
-// 3).  The first byte chooses the entry (modulo the number of entries below
-// 0xE8, an analysis cell from 0xE8 to 0xEF, a parametrical posture cell
-// from 0xF0 on), the rest is the
+// 3), and the name fields of the manikin tools (the translation's body
+// point, the standard chain's joint, body point and target, an element name
+// entry, the name of an object to attach) on a manikin of the kernel.  The
+// first byte chooses the entry (modulo the number of entries below 0xE0, a
+// manikin tool's name from 0xE0 to 0xE7, an analysis cell from 0xE8 to
+// 0xEF, a parametrical posture cell from 0xF0 on), the rest is the
 // text: up to three fields separated by new lines for the three-field
 // styles, the whole text for the one-field style.  Every reader answers with
 // a code it documents (or a GuiError) and stores nothing that is not a
@@ -25,9 +28,14 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/distana.h"
+#include "app/geometry/attachobj.h"
+#include "app/geometry/mannamesel.h"
+#include "app/geometry/movestd.h"
+#include "app/geometry/translateman.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/macroplay.h"
 #include "app/toolkit/BaseGui.h"
 #include "app/toolkit/ColorMaterialGui.h"
 #include "app/toolkit/coordentry.h"
@@ -38,7 +46,9 @@
 #include "base/ColorMaterial.h"
 #include "base/cm_interface.h"
 #include "fuzz/fuzz_floor.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
+#include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 
 namespace {
@@ -101,6 +111,23 @@ const Entries* SetUp() {
     KV_PPResetState();
     KV_PPFillPointTable(-1, true, true);
     KV_PPFillElementTable(-1, true, true);
+    // The manikin tools' fields act on the kernel's active manikin.
+    long manikin = 0;
+    tManDefinition definition{GENDER_MAN, MODEL_M0597};
+    tManCreationParams typology{};
+    typology.mode = MDT_TYPOLOGY;
+    typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+    typology.typologyCorpulence = TC_MEDIUM_WAIST;
+    typology.typologyProportion = TP_MEDIUM_TORSO;
+    typology.ageGroup = AGE_ALL;
+    typology.nation = NATION_USA;
+    typology.accelerationYear = 2012;
+    if (KVS_Init() != KVSERR_OK || KGS_Init() != 0 ||
+        KVS_CreateManikin("Fuzz", &definition, &typology, &manikin) != KVSERR_OK ||
+        KVS_SetActiveManikin(manikin) != KVSERR_OK ||
+        KV_ManikinNameSelectInit(DM_DialogPathToID(dialog, 0, "W_KV_AttachObject.GB_GeomObject"),
+                                 nullptr, nullptr, 0, 11775) != 0)
+      return false;
     return KV_PointSelectInit(entries.point, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
            KV_PointSelectInit(entries.pointSingle, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
            KV_DirSelectInit(entries.dir, 1, Direction, Error, nullptr, nullptr) == 0 &&
@@ -136,8 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_badValue = false;
   double v[3] = {0, 0, 0};
   // Bytes from 0xF0 on choose the parametrical posture's cells, 0xE8 to
-  // 0xEF the analysis tables' cells; below, the entry modulo 7.
-  switch (data[0] >= 0xF0 ? 7 : data[0] >= 0xE8 ? 8 : data[0] % 7) {
+  // 0xEF the analysis tables' cells, 0xE0 to 0xE7 the manikin tools' names;
+  // below, the entry modulo 7.
+  switch (data[0] >= 0xF0 ? 7 : data[0] >= 0xE8 ? 8 : data[0] >= 0xE0 ? 9 : data[0] % 7) {
     case 0: {
       Fill(e->point, kPointFields, text);
       t3DPoint p{7, 7, 7};
@@ -269,6 +297,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (BdmGetInteger(table, DMA_rowcount, 0) < 2) std::abort();
         KV_DistAnaClearTable();
       }
+      break;
+    }
+    case 9: {
+      // A name typed into a manikin tool: a documented code, and neither the
+      // manikin's place nor its posture changes (messages pass as while a
+      // macro plays).
+      long manikin = 0;
+      if (KVS_GetActiveManikin(&manikin) != KVSERR_OK) std::abort();
+      long ghz = 0;
+      t3DPoint before{}, after{};
+      if (KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHZ", &ghz) != KVSERR_OK ||
+          KVS_GetBodyPointCoords(manikin, ghz, &before) != KVSERR_OK)
+        std::abort();
+      KV_MacroSetState(MACRO_STATE_RUNNING);
+      const int pick = (data[0] - 0xE0) % 6;
+      static const char* const kFields[6] = {"W_KV_TranslateManikin.GB_Absolute.ET_PointName",
+                                             "W_KV_MoveStd.GB_TaskBox.ET_JointPoint",
+                                             "W_KV_MoveStd.GB_TaskBox.ET_BodyPoint",
+                                             "W_KV_MoveStd.GB_TaskBox.ET_GeoObject",
+                                             "W_KV_AttachObject.GB_GeomObject.ET_Name",
+                                             "W_KV_AttachObject.GB_GeomObject.ET_Name"};
+      const DM_ID field = KV_FindObject(kFields[pick]);
+      if (!field) std::abort();
+      BdmSetString(field, DMA_content, 0, text.c_str());
+      int rc = 0;
+      switch (pick) {
+        case 0:
+          rc = KV_TranslatePointSelETModified();
+          if (rc != 0 && rc != 38) std::abort();
+          // A refused name stays as typed.
+          if (rc == 38 && text != BdmGetStringEx(field, DMA_content, 0, 0)) std::abort();
+          break;
+        case 1:
+          rc = KV_MoveStdETJointPntChanged();
+          if (rc != 0 && rc != 1 && rc != 139 && rc != 56 && rc != 76) std::abort();
+          break;
+        case 2:
+          rc = KV_MoveStdETBodyPntChanged();
+          if (rc != 0 && rc != 1 && rc != 139 && rc != 56 && rc != 76) std::abort();
+          break;
+        case 3:
+          rc = KV_MoveStdETGeoChanged();
+          if (rc != 0 && rc != 1 && rc != 139 && rc != 56 && rc != 76) std::abort();
+          break;
+        case 4:
+          rc = KV_ManikinNameSelectETModified(BdmGetObject(field, DMA_parent, 0));
+          if (rc != 0 && rc != 23 && rc != 262) std::abort();
+          break;
+        default:
+          rc = KV_AttachObjectCompute();
+          // No display: nothing is attached.
+          if (rc != 133 && rc != 132 && rc != 56 && rc != 906 && rc != 1) std::abort();
+          break;
+      }
+      if (rc == 0) fuzz_floor::Reached();
+      KV_MacroSetState(MACRO_STATE_IDLE);
+      if (KVS_GetBodyPointCoords(manikin, ghz, &after) != KVSERR_OK || after.x != before.x ||
+          after.y != before.y || after.z != before.z)
+        std::abort();
       break;
     }
   }

@@ -10,6 +10,7 @@
 #include "app/analysis/bodymass.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
+#include "app/geometry/attachobj.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
@@ -17,6 +18,12 @@
 #include "app/geometry/hullsurf.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
+#include "app/geometry/maninfo.h"
+#include "app/geometry/manlights.h"
+#include "app/geometry/mannamesel.h"
+#include "app/geometry/movestd.h"
+#include "app/geometry/niceskin.h"
+#include "app/geometry/translateman.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -637,6 +644,39 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_HullSurfaceUpdateHighlight),
     // The anthropometry editor launch.
     KV_ROW(KV_LaunchAnthroEditor),
+    // The manikin tools: presentation skin, eye lights, element names,
+    // information, translation, the standard chain and attached objects.
+    KV_ROW(KV_RenderManikinNicely),
+    KV_ROW(KV_UpdateNiceSkin),
+    KV_ROW(KV_SetPresModeFromManikin),
+    KV_ROW(KV_UpdateManikinLights),
+    KV_ROW(KV_DeleteLastHighLightedManikinChain),
+    KV_ROW(KV_ManikinNameSelectETModified),
+    KV_ROW(KV_ManikinNameSelectInitSel),
+    KV_ROW(KV_ManikinNameSelectCancel),
+    KV_ROW(KV_ManikinNameSelectClearManName),
+    KV_ROW(KV_UpdateManInfo),
+    KV_ROW(KV_TranslateInit),
+    KV_ROW(KV_TranslateByVal),
+    KV_ROW(KV_TranslateShow),
+    KV_ROW(KV_TranslatePointSelInitSel),
+    KV_ROW(KV_TranslatePointSelCancel),
+    KV_ROW(KV_TranslatePointSelETModified),
+    KV_ROW(KV_TranslateActivate),
+    KV_ROW(KV_TranslateDeactivate),
+    KV_ROW(KV_TranslateCancel),
+    KV_ROW(KV_TranslateSetCancelFunc),
+    KV_ROW(KV_TranslateInternalCancelFunc),
+    KV_ROW(KV_MoveStdSelectInit),
+    KV_ROW(KV_MoveStdSelectCancel),
+    KV_ROW(KV_MoveStdETChanged),
+    KV_ROW(KV_MoveStdETBodyPntChanged),
+    KV_ROW(KV_MoveStdETJointPntChanged),
+    KV_ROW(KV_MoveStdETGeoChanged),
+    KV_ROW(KV_MoveStdControl),
+    KV_ROW(KV_AttachObjectInit),
+    KV_ROW(KV_AttachObjectCompute),
+    KV_ROW(KV_AttachObjectClose),
 };
 
 const DM_FuncMap kRules[] = {

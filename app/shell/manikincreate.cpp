@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/geometry/niceskin.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
@@ -85,6 +86,8 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
   // workspaces have drawn it, the preferences reach those materials too.
   if (graph && KV_GetAllExistingWspCntxts()) KV_PrefmanUpdateFromConfig(0);
   KV_UpdateAnalysis(INT_MAX);
+  // The skin menus follow the new manikin.
+  if (graph) KV_SetPresModeFromManikin();
   // A selection that was running ends.
   KV_SelectInit();
   return 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/geometry/niceskin.h"
 #include "app/motion/carentry.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
@@ -307,6 +308,7 @@ int KV_SetActiveManikin(long manikin, int update) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 1001, nullptr, 0);
     return 1001;
   }
+  KV_SetPresModeFromManikin();
   if (update) {
     KV_UpdateAnalysis(32);
     UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN);

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/geometry/manlights.h"
 #include "app/shell/clipplane.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/select.h"
@@ -100,6 +102,9 @@ const DefaultLight kDefaultLights[] = {
 
 const KDS_LightModel kLightModel{{0, 0, 0, 1}, 0, 0};
 
+// Posture, geometry, manikins and translations move the eyes.
+constexpr int kEyeLightsMask = 305;
+
 // The start scene: what is set up so far.
 struct StartScene {
   KDS_KorSys world = nullptr;
@@ -140,6 +145,10 @@ int KV_SetDefaultLights() {
         KDS_Light_Set_OnOff(light.mask, light.on ? 0 : 1) != KDS_OK)
       return kLightRefused;
   }
+  // The eye lights follow the active manikin (one registration, however
+  // often the lights are set up).
+  KV_RemUpdateFunction("", kEyeLightsMask, KV_UpdateManikinLightsFunc);
+  KV_AddUpdateFunction("", kEyeLightsMask, KV_UpdateManikinLightsFunc);
   return 0;
 }
 

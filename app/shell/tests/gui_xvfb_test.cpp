@@ -513,7 +513,8 @@ int MainMenuIndex(const std::string& menu) {
     }
     if (depth == 0) {
       if ((*it)[3].str().find("name=\"" + menu + "\"") != std::string::npos) return index;
-      ++index;
+      // A hidden menu is not on the menu bar.
+      if ((*it)[3].str().find("visible=\"false\"") == std::string::npos) ++index;
     }
     if (!selfClosing) ++depth;
   }
@@ -1479,4 +1480,92 @@ TEST(GuiUnderXvfb, ThePostureMenuAsksBeforeTheAnthropometryEditorStarts) {
                     return screen.Count(window, Grey) > window.width * window.height / 3 &&
                            screen.Count(window, Dark) > 200;
                   });
+}
+// The Manikin menu opens the information window: the labels and values
+// of the active manikin, dark text on the window's grey.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinInformation) {
+  OpenFromTheMenu("M_Manikin", "MI_ManInfo", "Manikin information",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 3 && s.Count(w, Dark) > 500;
+                  });
+}
+
+// The translation window: its point and vector fields (white) with the
+// body point's coordinates filled in, and the buttons.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheTranslateWindow) {
+  OpenFromTheMenu("M_Manikin", "MI_TranslateManikin", "Translate manikin",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1500 && s.Count(w, Dark) > 400;
+                  });
+}
+
+// The standard chain window: the three task fields and the distances.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheStandardChainWindow) {
+  OpenFromTheMenu("M_Manikin", "MI_StandardChain", "Standard chain",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1000 && s.Count(w, Dark) > 300;
+                  });
+}
+
+// The attach window: the object's name field and the buttons.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheAttachObjectWindow) {
+  OpenFromTheMenu("M_Manikin", "MI_AttachObject", "Attach object",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 300 && s.Count(w, Dark) > 150;
+                  });
+}
+
+// A drag in the workspace while the translation window is open shows the
+// manikin's inner model as a rubber band that follows the mouse; the
+// release moves the manikin.
+TEST(GuiUnderXvfb, TheTranslationDragShowsTheBandInTheWorkspace) {
+  OpenFromTheMenu(
+      "M_Manikin", "MI_TranslateManikin", "Translate manikin",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, White) > 1500; },
+      [](const std::string& display, const GuiXvfbScreen&, const GuiXvfbRect&) {
+        korvel_test::TempDir dir;
+        const std::string file = dir.file("drag.xwd");
+        const GuiXvfbRect ws = GuiXvfbRectOf(WinInfo(display, "Workspace 1"));
+        ASSERT_GT(ws.width, 100);
+        const long cx = ws.x + ws.width / 2, cy = ws.y + ws.height / 2;
+        const std::string env = "DISPLAY=" + display;
+        auto xdo = [&](const std::vector<std::string>& words) {
+          std::vector<std::string> all = {"/usr/bin/env", env, "xdotool"};
+          all.insert(all.end(), words.begin(), words.end());
+          return RunToolWithOutput(all) == 0;
+        };
+        ASSERT_TRUE(xdo({"mousemove", std::to_string(cx), std::to_string(cy)}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const GuiXvfbScreen before = GuiXvfbCapture(display, file);
+        ASSERT_FALSE(before.rgb.empty());
+        ASSERT_TRUE(xdo({"mousedown", "1"}));
+        for (int k = 1; k <= 4; ++k) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          xdo({"mousemove", std::to_string(cx + 15 * k), std::to_string(cy + 10 * k)});
+        }
+        auto changed = [&](const GuiXvfbScreen& a, const GuiXvfbScreen& b) {
+          long n = 0;
+          if (a.rgb.size() != b.rgb.size()) return n;
+          for (long y = ws.y; y < std::min(a.height, ws.y + ws.height); ++y)
+            for (long x = ws.x; x < std::min(a.width, ws.x + ws.width); ++x)
+              if (!std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y))) ++n;
+          return n;
+        };
+        // A loaded machine may take a while to draw: look again until the
+        // picture changed.
+        auto changedSoon = [&](GuiXvfbScreen* shot) {
+          for (int k = 0; k < 20; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            *shot = GuiXvfbCapture(display, file);
+            if (changed(before, *shot) > 100) break;
+          }
+        };
+        GuiXvfbScreen during;
+        changedSoon(&during);
+        xdo({"mouseup", "1"});
+        EXPECT_GT(changed(before, during), 100) << "the band's lines";
+        GuiXvfbScreen after;
+        changedSoon(&after);
+        EXPECT_GT(changed(before, after), 100) << "the manikin moved";
+      });
 }
