@@ -1470,3 +1470,33 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheForceEditor) {
   EXPECT_NE(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
       << "the kernel's refusal is reported";
 }
+
+namespace {
+
+// The Analysis menu opens the lumbar curvature window: with the manikin the
+// start-up macro made active, its limits and values are written, with two
+// white entry fields.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheLumbarCurvatureWindow) {
+  OpenFromTheMenu(
+      "ME_Analysis", "MI_LumbarCurvature", "Lumbar curvature",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 2 * 100 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
+        EXPECT_GT(s.Count(w, Dark), 300) << "labels, limits and the values";
+      });
+}
+
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheTorsoAngleWindow) {
+  OpenFromTheMenu(
+      "ME_Analysis", "MI_TorsoAngle", "Torso angle",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 200 && s.Count(w, White) > 100 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
+      });
+}
+
+}  // namespace
