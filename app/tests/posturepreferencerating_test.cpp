@@ -7,13 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/shell/kvupdate.h"
+#include "app/shell/prefman.h"
+#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
+#include "base/cm_interface.h"
+#include "base/filestat.h"
+#include "graphic/kdsmanikin.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/external_tools.h"
@@ -293,6 +300,211 @@ TEST_F(PprTest, CsvExport) {
   EXPECT_EQ(Lines()[0],
             "Absolute Pr\xE4"
             "ferenzbewertung");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PprDisplay, ColourRampAndClasses) {
+  struct Ramp {
+    double percent, r, g;
+  } ramps[] = {{-5, 0, 1},   {0, 0, 1},   {25, 0.5, 1}, {50, 1, 1},
+               {75, 1, 0.5}, {100, 1, 0}, {130, 1, 0}};
+  for (const Ramp& c : ramps) {
+    double rgb[3] = {-1, -1, -1};
+    pprColourRamp(c.percent, rgb);
+    EXPECT_DOUBLE_EQ(rgb[0], c.r) << c.percent;
+    EXPECT_DOUBLE_EQ(rgb[1], c.g) << c.percent;
+    EXPECT_EQ(rgb[2], 0.0);
+  }
+  struct Class {
+    double percent;
+    int acceptable, nonAcceptable, value;
+  } classes[] = {{30.4, 30, 70, 0},   {30.5, 30, 70, 50}, {69.4, 30, 70, 50},
+                 {69.5, 30, 70, 100}, {50, 60, 40, 100},  {-3, 30, 70, 0}};
+  for (const Class& c : classes)
+    EXPECT_EQ(pprClassValue(c.percent, c.acceptable, c.nonAcceptable), c.value) << c.percent;
+}
+
+class PprWindowTest : public PprTest {
+ protected:
+  void SetUp() override {
+    PprTest::SetUp();
+    if (HasFatalFailure()) return;
+    ppr_.reset();
+    pprResetState();
+    ASSERT_EQ(KV_InitUndoRedo(10, nullptr, nullptr), 0);
+    ASSERT_EQ(KV_PPRInit(), 0);
+    ASSERT_NE(pprObject(), nullptr);
+  }
+  void TearDown() override {
+    pprResetState();
+    KV_ClearUpdateRegistry();
+    KV_DeInitUndoRedo();
+    PprTest::TearDown();
+  }
+  DM_ID Table() { return Id("W_KV_PosturePreferenceRating.GB_JointsRating.TF_JointsRating"); }
+  int Rows() { return static_cast<int>(BdmGetInteger(Table(), DMA_rowcount, 0)); }
+  std::vector<std::string> Keys() {
+    std::vector<std::string> keys;
+    for (int r = 2; r <= Rows(); ++r) {
+      const char* k = BdmGetStringIdx(Table(), DMA_userdata, r, 1);
+      keys.push_back(k ? k : "");
+    }
+    return keys;
+  }
+  DM_ID Chart(const char* region, const char* part) {
+    return Id(
+        (std::string("W_KV_PosturePreferenceRating.GB_Ratings.GB_") + region + "." + part).c_str());
+  }
+  void Select(const char* path, int item) { BdmSetInteger(Id(path), DMA_activeitem, 0, item); }
+  static constexpr const char* kMode = "W_KV_PPRConfiguration.GB_Preferences.MT_Mode";
+  static constexpr const char* kRatingMode = "W_KV_PosturePreferenceRating.GB_RatingMode.MT_Rating";
+};
+
+// The first fill in body-region order; later fills keep the user's order
+// and drop the joints no longer rated.
+TEST_F(PprWindowTest, TableRows) {
+  const std::vector<std::string> all = pprObject()->getAllRegionJoints(1);
+  EXPECT_EQ(Rows(), 25);
+  EXPECT_EQ(Keys(), all);
+  ASSERT_EQ(KV_ExchangeTFRows(Table(), 2, 3), 0);
+  std::vector<std::string> mine = Keys();
+  ASSERT_EQ(mine[0], "GKH");
+  Select(kMode, 2);
+  ASSERT_EQ(KV_PPRPreferencesModeChanged(1), 0);
+  mine.erase(std::find(mine.begin(), mine.end(), "GHZ"));
+  EXPECT_EQ(Keys(), mine) << "the order kept, GHZ gone";
+  EXPECT_EQ(Rows(), 24);
+  ASSERT_EQ(KV_PPRSortByBodyRegions(), 0);
+  EXPECT_EQ(Keys(), pprObject()->getAllRegionJoints(2));
+  // Relative without a reference: the header only, the charts blank.
+  Select(kRatingMode, 2);
+  ASSERT_EQ(KV_PPRRatingModeChanged(), 0);
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(
+      std::string(BdmGetStringEx(Chart("Torso", "GB_BarChartAbs.ST_Percentage"), DMA_text, 0, 0)),
+      "-");
+  EXPECT_FALSE(BdmGetBoolean(Chart("Body", "GB_BarChartAbs.BI_Background"), DMA_visible, 0));
+}
+
+// The relative chart of ±35.4 %: the gauge ends or starts at the middle.
+TEST_F(PprWindowTest, RelativeBarChart) {
+  const DM_ID group = Id("W_KV_PosturePreferenceRating.GB_Ratings.GB_LeftArm");
+  const DM_ID rel = Chart("LeftArm", "GB_BarChartRel");
+  const int w = static_cast<int>(BdmGetInteger(rel, DMA_width, 0));
+  ASSERT_EQ(w, 200);
+  struct Case {
+    double percent;
+    int start, width;
+    const char* text;
+  } cases[] = {{-35.4, 65, 35, "-35 %"}, {35.4, 100, 35, "35 %"}, {0, 100, 0, "0 %"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    pprShowBarChart(group, false, c.percent);
+    EXPECT_TRUE(BdmGetBoolean(rel, DMA_visible, 0));
+    EXPECT_FALSE(BdmGetBoolean(Chart("LeftArm", "GB_BarChartAbs"), DMA_visible, 0));
+    EXPECT_EQ(BdmGetInteger(Chart("LeftArm", "GB_BarChartRel.BI_BackgroundLeft"), DMA_width, 0),
+              c.start);
+    EXPECT_EQ(BdmGetInteger(Chart("LeftArm", "GB_BarChartRel.BI_Gauge"), DMA_xleft, 0), c.start);
+    EXPECT_EQ(BdmGetInteger(Chart("LeftArm", "GB_BarChartRel.BI_Gauge"), DMA_width, 0), c.width);
+    EXPECT_EQ(BdmGetInteger(Chart("LeftArm", "GB_BarChartRel.BI_BackgroundRight"), DMA_xleft, 0),
+              c.start + c.width);
+    EXPECT_EQ(std::string(
+                  BdmGetStringEx(Chart("LeftArm", "GB_BarChartRel.ST_Percentage"), DMA_text, 0, 0)),
+              c.text);
+    EXPECT_EQ(BdmGetInteger(Chart("LeftArm", "GB_BarChartRel.ST_Percentage"), DMA_xleft, 0), 98);
+  }
+}
+
+// The colour resources take the ramp; the manikin's materials take the
+// region colours, "BEC" its default in preferences mode 2.
+TEST_F(PprWindowTest, Colours) {
+  Move("GELL", 0, 90);
+  Select(kMode, 2);
+  Select("W_KV_PPRConfiguration.GB_Visualization.MT_ManikinElements", 3);
+  ASSERT_EQ(KV_PPRManikinVisModeChanged(), 0);
+  const RegionRatings regions =
+      pprObject()->computeRegionRatings(pprObject()->computeRatings(1, 2, 1), 1, 2, 1);
+  double rgb[3];
+  pprColourRamp(regions.at("LeftArm") * 100, rgb);
+  const DM_ID colour = Id("PPR_Color_LeftArm");
+  EXPECT_EQ(BdmGetInteger(colour, DMA_red, 0), static_cast<int>(255 * rgb[0]));
+  EXPECT_EQ(BdmGetInteger(colour, DMA_green, 0), static_cast<int>(255 * rgb[1]));
+  EXPECT_EQ(BdmGetInteger(colour, DMA_blue, 0), 0);
+  KDS_Manikin record = KV_DisplayManikinRecord(manGraph_);
+  ASSERT_NE(record, nullptr);
+  auto material = [&](const std::string& name, float out[3]) {
+    for (int index = 0;; ++index) {
+      const char* m = KDS_Manikin_GetMaterialName(record, index);
+      if (!m) return false;
+      if (name != m) continue;
+      const ColorMaterial* c = nullptr;
+      int32_t isDefault = 0;
+      if (KDS_Manikin_GetIndexColorMaterial(record, index, &c, &isDefault) != 0 || !c) return false;
+      return CM_GetRGB(c, &out[0], &out[1], &out[2]) == 0;
+    }
+  };
+  float arm[3] = {}, torso[3] = {}, bec[3] = {};
+  ASSERT_TRUE(material("OAL", arm));
+  EXPECT_NEAR(arm[0], rgb[0], 1e-6);
+  EXPECT_NEAR(arm[1], rgb[1], 1e-6);
+  pprColourRamp(regions.at("Torso") * 100, rgb);
+  ASSERT_TRUE(material("ULW", torso));
+  EXPECT_NEAR(torso[0], rgb[0], 1e-6);
+  EXPECT_NEAR(torso[1], rgb[1], 1e-6);
+  ASSERT_TRUE(material("BEC", bec));
+  const ColorMaterial* fallback = nullptr;
+  if (KV_GetDefaultManikinMaterial("BEC", &fallback) == 0 && fallback) {
+    float want[3];
+    ASSERT_EQ(CM_GetRGB(fallback, &want[0], &want[1], &want[2]), 0);
+    EXPECT_NEAR(bec[0], want[0], 1e-6);
+    EXPECT_NEAR(bec[1], want[1], 1e-6);
+    EXPECT_NEAR(bec[2], want[2], 1e-6);
+  } else {
+    EXPECT_FALSE(std::fabs(bec[0] - rgb[0]) < 1e-6 && std::fabs(bec[1] - rgb[1]) < 1e-6 &&
+                 bec[2] == 0)
+        << "BEC keeps its colour";
+  }
+}
+
+// The reference posture: stored, shown and undone; the second opening
+// keeps the object; the export's file name.
+TEST_F(PprWindowTest, ReferenceShowAndExport) {
+  PosturePreferenceRating* object = pprObject();
+  ASSERT_EQ(KV_PPRInit(), 0);
+  EXPECT_EQ(pprObject(), object) << "not rebuilt";
+  ASSERT_EQ(KV_PPRSetReferencePosture(), 0);
+  EXPECT_EQ(
+      std::string(BdmGetString(
+          Id("W_KV_PosturePreferenceRating.GB_RatingMode.GB_ReferencePosture.ET_ReferencePosture"),
+          DMA_content, 0)),
+      "Defined");
+  PostureSnapshot reference;
+  ASSERT_TRUE(object->storePosture(reference));
+  Move("GELL", 0, 70);
+  PostureSnapshot moved;
+  ASSERT_TRUE(object->storePosture(moved));
+  ASSERT_EQ(KV_PPRShowReferencePosture(), 0);
+  PostureSnapshot shown;
+  ASSERT_TRUE(object->storePosture(shown));
+  EXPECT_NEAR(shown.at("GELL-x"), reference.at("GELL-x"), 1e-6);
+  ASSERT_EQ(KV_UndoCount(), 1);
+  ASSERT_EQ(KV_Undo(1), 0);
+  ASSERT_TRUE(object->storePosture(shown));
+  EXPECT_NEAR(shown.at("GELL-x"), moved.at("GELL-x"), 1e-6) << "undo returns to the posture";
+
+  const std::string base = ::testing::TempDir() + "ppr_export";
+  std::remove((base + ".CSV.csv").c_str());
+  std::remove((base + ".csv").c_str());
+  ASSERT_EQ(KV_PPRExportFileChosen((base + ".CSV").c_str()), 0);
+  EXPECT_EQ(FileExists((base + ".CSV.csv").c_str()), 1);
+  ASSERT_EQ(KV_PPRExportFileChosen((base + ".csv").c_str()), 0);
+  EXPECT_EQ(FileExists((base + ".csv").c_str()), 1);
+  EXPECT_EQ(FileExists((base + ".csv.csv").c_str()), 0);
+  std::remove((base + ".CSV.csv").c_str());
+  std::remove((base + ".csv").c_str());
 }
 
 }  // namespace
