@@ -1500,3 +1500,32 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheTorsoAngleWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Analysis menu opens the posture preference rating: the joints table
+// and the seven chart backgrounds in white.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensThePosturePreferenceRating) {
+  OpenFromTheMenu(
+      "ME_Analysis", "MI_PosturePreferenceRating", "Posture preference rating",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 7 * 100 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 7 * 100 * 10) << "the chart backgrounds and the table";
+        EXPECT_GT(s.Count(w, Dark), 300) << "the joint names and numbers";
+      });
+}
+
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheClutchPedalDiscomfort) {
+  OpenFromTheMenu(
+      "ME_Analysis", "MI_ClutchPedalDiscomfort", "Clutch pedal discomfort",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 10 * 100 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5);
+      });
+}
+
+}  // namespace
