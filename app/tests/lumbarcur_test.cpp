@@ -14,11 +14,13 @@
 #include "app/analysis/torsoangle.h"
 #include "app/posture/optangle.h"
 #include "app/posture/restriction.h"
+#include "app/shell/autoanalysis.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsarc.h"
+#include "misc/report/analysis_reports.h"
 #include "misc/tools/lumbar_symmetry.h"
 #include "ngkernel/flat_interface/kvs.h"
 
@@ -301,6 +303,14 @@ TEST_F(LumbarCurTest, Modes) {
   double value = 0;
   ASSERT_EQ(StrToDouble(tl.c_str(), &value), 0);
   EXPECT_DOUBLE_EQ(report().value, value);
+  // The batch hands the same setting to the restriction reports.
+  ASSERT_EQ(KV_AutoAnalysisSetTLCData(), 0);
+  const auto* handed = static_cast<const tKVLumbarData*>(KV_GetTLCData());
+  ASSERT_NE(handed, nullptr);
+  EXPECT_EQ(handed->on, 1);
+  EXPECT_EQ(handed->mode, 1);
+  EXPECT_DOUBLE_EQ(handed->value, value);
+  KV_SetTLCData(nullptr);
 
   ASSERT_EQ(rule(3), 0);
   EXPECT_EQ(Count(KVS_GetLumbSpineFixRestri), 0) << "the fixed mode was switched off";
