@@ -668,7 +668,7 @@ int KV_LumbarCurFixJointsForMove(int on) {
     SetSensitive(s.gbType, true);
     double tl = 0, torso = 0;
     if (Number(Content(s.etTL), &tl) && Number(Content(s.etTorso), &torso) && ActiveManikin())
-      KV_LumbarCurvatureSet(ActiveManikin(), tl, torso);
+      Apply(tl, torso);
     const long man = ActiveManikin();
     if (!man) return 10;
     if (KV_LumbarCurvatureFixJoints(man, 1) != 0) return 1;
