@@ -1503,8 +1503,9 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheTorsoAngleWindow) {
 
 namespace {
 
-// The Analysis menu opens the posture preference rating: the joints table
-// and the seven chart backgrounds in white.
+// The Analysis menu opens the posture preference rating: the seven charts
+// (white backgrounds, blue gauges) under their strips in the rating colours
+// that the dialog's colour resources took, and the joints table.
 TEST(GuiUnderXvfb, TheAnalysisMenuOpensThePosturePreferenceRating) {
   OpenFromTheMenu(
       "ME_Analysis", "MI_PosturePreferenceRating", "Posture preference rating",
@@ -1514,6 +1515,20 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensThePosturePreferenceRating) {
       [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
         EXPECT_GT(s.Count(w, White), 7 * 100 * 10) << "the chart backgrounds and the table";
         EXPECT_GT(s.Count(w, Dark), 300) << "the joint names and numbers";
+        const auto gauge = [](const unsigned char* p) {
+          return p[0] == 0 && p[1] == 120 && p[2] == 215;
+        };
+        EXPECT_GT(s.Count(w, gauge), 100 * 20) << "the gauges of the rated regions in their blue";
+        // The regions' colour strips: the Man's standing posture rates the
+        // legs near their limits (red), the head and neck near its optimum.
+        const auto red = [](const unsigned char* p) {
+          return p[0] > 240 && p[1] < 30 && p[2] < 30;
+        };
+        const auto green = [](const unsigned char* p) {
+          return p[0] < 30 && p[1] > 240 && p[2] < 30;
+        };
+        EXPECT_GT(s.Count(w, red), 100 * 4) << "a strip in the colour of a high rating";
+        EXPECT_GT(s.Count(w, green), 100 * 4) << "a strip in the colour of a low rating";
       });
 }
 
