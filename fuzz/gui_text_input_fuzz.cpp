@@ -9,12 +9,15 @@
 // (KV_PPTableFieldModified, then the parameter sets read from the tables)
 // with its torso angle reader (KV_PPReadTorsoAngle), and the cells of the
 // angle analysis (columns 1 to 4) and the distance analysis (columns 1 to
-// 3), and the name fields of the manikin tools (the translation's body
-// point, the standard chain's joint, body point and target, an element name
-// entry, the name of an object to attach) on a manikin of the kernel.  The
-// first byte chooses the entry (modulo the number of entries below 0xE0, a
-// manikin tool's name from 0xE0 to 0xE7, an analysis cell from 0xE8 to
-// 0xEF, a parametrical posture cell from 0xF0 on), the rest is the
+// 3), the name fields of the manikin tools (the translation's body point,
+// the standard chain's joint, body point and target, an element name entry,
+// the name of an object to attach) on a manikin of the kernel, and the torso
+// posture's typed fields (the lumbar curvature and torso angle fields, the
+// torso target, the clutch pedal's values).  The first byte chooses the
+// entry (modulo the number of entries below 0xD8, a torso posture field
+// from 0xD8 to 0xDF, a manikin tool's name from 0xE0 to 0xE7, an analysis
+// cell from 0xE8 to 0xEF, a parametrical posture cell from 0xF0 on), the
+// rest is the
 // text: up to three fields separated by new lines for the three-field
 // styles, the whole text for the one-field style.  Every reader answers with
 // a code it documents (or a GuiError) and stores nothing that is not a
@@ -27,7 +30,9 @@
 #include "korvel_source_dir.h"
 
 #include "app/analysis/angleana.h"
+#include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
+#include "app/analysis/lumbarcur.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/mannamesel.h"
 #include "app/geometry/movestd.h"
@@ -163,9 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_badValue = false;
   double v[3] = {0, 0, 0};
   // Bytes from 0xF0 on choose the parametrical posture's cells, 0xE8 to
-  // 0xEF the analysis tables' cells, 0xE0 to 0xE7 the manikin tools' names;
-  // below, the entry modulo 7.
-  switch (data[0] >= 0xF0 ? 7 : data[0] >= 0xE8 ? 8 : data[0] >= 0xE0 ? 9 : data[0] % 7) {
+  // 0xEF the analysis tables' cells, 0xE0 to 0xE7 the manikin tools' names,
+  // 0xD8 to 0xDF the torso posture fields; below, the entry modulo 7.
+  switch (data[0] >= 0xF0   ? 7
+          : data[0] >= 0xE8 ? 8
+          : data[0] >= 0xE0 ? 9
+          : data[0] >= 0xD8 ? 10
+                            : data[0] % 7) {
     case 0: {
       Fill(e->point, kPointFields, text);
       t3DPoint p{7, 7, 7};
@@ -356,6 +365,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (KVS_GetBodyPointCoords(manikin, ghz, &after) != KVSERR_OK || after.x != before.x ||
           after.y != before.y || after.z != before.z)
         std::abort();
+      break;
+    }
+    case 10: {
+      // A torso posture field: its reader takes only finite numbers, and
+      // the callback answers with one of its codes (no manikin here).
+      double value = 0;
+      if (KV_LumbarReadNumber(text.c_str(), &value)) {
+        if (!std::isfinite(value)) std::abort();
+        fuzz_floor::Reached();
+      }
+      static const char* const kFields[] = {
+          "W_KV_SetLumbarCurvature.ET_EingabeTL",
+          "W_KV_SetLumbarCurvature.ET_EingabeTorsoWinkel",
+          "W_KV_SetTorsoAngle.ET_TorsoAngle",
+          "W_KV_Restriction.GB_TorsoPosture.GB_TorsoAngle.GB_TorsoAngleValues.ET_FixTorsoAngle",
+          "W_KV_ClutchPedalDiscomfort.GB_Parameter.GB_Heel.ET_Value",
+          "W_KV_ClutchPedalDiscomfort.GB_Parameter.GB_StartKeyFrameNumber.ET_Value",
+          "W_KV_ClutchPedalDiscomfort.GB_Parameter.GB_ScaleFactor.ET_Value",
+          "W_KV_SetLumbarCurvature.ET_EingabeTL",
+      };
+      const int pick = data[0] - 0xD8;  // 0 .. 7
+      const DM_ID field = KV_FindObject(kFields[pick]);
+      if (!field) std::abort();
+      BdmSetString(field, DMA_content, 0, text.c_str());
+      int rc = 0;
+      switch (pick) {
+        case 0:
+        case 1:
+        case 7:
+          rc = KV_LumbarCurvatureETChanged(pick == 1 ? 2 : 1);
+          if (rc != 0 && rc != 1) std::abort();
+          break;
+        case 2:
+          if (KV_TorsoAngleEdit() != 10) std::abort();
+          break;
+        case 3:
+          if (KV_FixTorsoAngleModified() != 10) std::abort();
+          break;
+        default:
+          if (KV_CPDAStart() != 10) std::abort();
+          break;
+      }
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analysis/lumbarcur.h"
 #include "app/geometry/vishaut.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrforce.h"
@@ -292,12 +293,14 @@ void UpdateSkinElements(int) {
 
 void InitRestrictUpdate(int) { KV_InitRestrict(); }
 void TargetDistancesUpdate(int) { KV_UpdateTargetDistances(); }
+void TorsoAngleDistanceUpdate(int) { KV_UpdateTorsoAngleDistance(); }
 
 void RegisterUpdates() {
   if (g_updatesRegistered) return;
   g_updatesRegistered = true;
   KV_AddUpdateFunction(kWindow, 590396, InitRestrictUpdate);
   KV_AddUpdateFunction(kWindow, 8451, TargetDistancesUpdate);
+  KV_AddUpdateFunction(kWindow, 257, TorsoAngleDistanceUpdate);
   for (const char* window :
        {kWindow, "W_KV_AutomaticMovement", "W_KV_AutoAnalysis", "W_KV_AutoAnalysisResult"})
     KV_AddUpdateFunction(window, 291, UpdateSkinElements);
@@ -481,8 +484,7 @@ int KV_InitRestrict() {
   failed |= InitObjOrientRestrictions(manikin);
   failed |= KV_RestrFillBalance() != 0;
   failed |= InitForceCouplingRestrictions(manikin);
-  // The torso group is filled here once its fill exists; its table stays
-  // empty until then.
+  failed |= KV_InitTorsoAngle() != 0;
   release();
   if (failed) {
     KV_RestrMissingGeometryReset();
@@ -571,8 +573,7 @@ int KV_DeleteAllRestrict() {
     if (VisHaut_IsInit(0) && VisHaut_GetCount(0, &count) == 0 && count > 0) flags |= 8;
   }
   KV_RestrEmptyWindow();
-  // The torso group's lumbar controls go back to their start (the group is
-  // loaded once its fill exists).
+  // The torso group's lumbar controls go back to their start.
   const char* group = "W_KV_Restriction.GB_TorsoPosture.GB_LumbarCurvature";
   if (const DM_ID off = KV_FindObject((std::string(group) + ".GB_TLCOnOff.RB_Off").c_str()))
     BdmSetBoolean(off, DMA_active, 0, 1);
@@ -582,6 +583,8 @@ int KV_DeleteAllRestrict() {
     BdmSetBoolean(fixed, DMA_active, 0, 1);
   if (const DM_ID value = KV_FindObject((std::string(group) + ".ET_LumbarCurvature").c_str()))
     BdmSetString(value, DMA_content, 0, "---");
+  if (const DM_ID box = KV_FindObject(group)) BdmSetInteger(box, DMA_userdata, 0, 0);
+  KV_InitTorsoAngle();
   if (flags) UpdateExistingWorkspaces(flags);
   KV_UpdateAnalysis(4);
   return 0;
@@ -649,7 +652,9 @@ int KV_RestrictUpdateTfStates(const tRestrictTfState* state) {
   return 1;
 }
 
-int KV_RestrictUpdateResState(long, long, DM_ID) { return 1; }
+int KV_RestrictUpdateResState(long type, long, DM_ID colour) {
+  return type == RT_TORSO_ANGLE ? KV_SetTorsoAngleDistanceCol(colour) : 1;
+}
 
 int KV_SetOrientationVector(int which, int row) {
   static const double kVectors[7][3] = {{1, 1, 1},  {0, 0, 1},  {0, 0, -1}, {0, 1, 0},

@@ -49,8 +49,8 @@ typedef struct tRestrictTfState {
   DM_ID color;
 } tRestrictTfState;
 int KV_RestrictUpdateTfStates(const tRestrictTfState* state);
-// Only the torso angle (20855) is accepted; until the torso group is
-// loaded it has no field to colour and the result is 1 for every type.
+// Only the torso angle (20855) is accepted: the colour goes to its distance
+// field; 1 for every other type.
 int KV_RestrictUpdateResState(long type, long unused, DM_ID color);
 int InsertGeometryIntoKvs(long manikin, const char* name);
 

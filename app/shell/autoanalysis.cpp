@@ -5,6 +5,7 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/distana.h"
+#include "app/analysis/lumbarcur.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/restrstate.h"
@@ -144,7 +145,14 @@ int KV_AutoAnalysisSetErrorcode(int i, int j, int code) {
 int KV_AutoAnalysisGenResults() { return KV_AutoAnaGenResults(); }
 
 int KV_AutoAnalysisSetTLCData() {
-  KV_SetTLCData(nullptr);
+  // The restriction reports read the record until the next call.
+  static tKVLumbarData data;
+  data = tKVLumbarData{};
+  if (KV_GetTLCDataForReport(&data) != 0) {
+    KV_SetTLCData(nullptr);
+    return 0;
+  }
+  KV_SetTLCData(&data);
   return 0;
 }
 

@@ -34,7 +34,7 @@ int KV_AutoAnalysisRunAll(int i, int j);
 // Appends an error record for the combination; 0.
 int KV_AutoAnalysisSetErrorcode(int i, int j, int code);
 int KV_AutoAnalysisGenResults();
-// Clears the lumbar-curvature data of the reports; 0.
+// Hands the task editor's lumbar-curvature setting to the reports; 0.
 int KV_AutoAnalysisSetTLCData();
 
 }  // extern "C"

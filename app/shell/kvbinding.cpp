@@ -8,9 +8,12 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/bodymass.h"
+#include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
 #include "app/geometry/attachobj.h"
+#include "app/analysis/lumbarcur.h"
+#include "app/analysis/posturepreferencerating.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
@@ -677,6 +680,44 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_AttachObjectInit),
     KV_ROW(KV_AttachObjectCompute),
     KV_ROW(KV_AttachObjectClose),
+    // The torso posture: lumbar curvature, torso angle and the task
+    // editor's torso group.
+    KV_ROW(KV_LumbarCurvatureOpen),
+    KV_ROW(KV_LumbarCurvatureInit),
+    KV_ROW(KV_LumbarCurvatureSBScroll),
+    KV_ROW(KV_LumbarCurvatureETChanged),
+    KV_ROW(KV_LumbarCurvatureSetDefault),
+    KV_ROW(KV_LumbarCurvatureClose),
+    KV_ROW(KV_LumbarCurvatureNew),
+    KV_ROW(KV_LumbarCurFixJointsForMove),
+    KV_ROW(KV_LumbarCurvatureFuzzy),
+    KV_ROW(KV_LumbarCurvatureOptimize),
+    KV_ROW(KV_TorsoAngleInit),
+    KV_ROW(KV_TorsoAngleScroll),
+    KV_ROW(KV_TorsoAngleEdit),
+    KV_ROW(KV_TorsoAngleClose),
+    KV_ROW(KV_TorsoAngleShow),
+    KV_ROW(KV_UpdateTorsoAngleState),
+    KV_ROW(KV_UpdateTorsoAngleDistance),
+    KV_ROW(KV_FixTorsoAngleModified),
+    KV_ROW(KV_CurTorsoAngleAsFixedValue),
+    // The posture preference rating.
+    KV_ROW(KV_PPRInit),
+    KV_ROW(KV_PPRClose),
+    KV_ROW(KV_PPRSetReferencePosture),
+    KV_ROW(KV_PPRShowReferencePosture),
+    KV_ROW(KV_PPRSetPreferencePosture),
+    KV_ROW(KV_PPRShowPreferencePosture),
+    KV_ROW(KV_PPRPreferencesModeChanged),
+    KV_ROW(KV_PPRAssessmentMethodChanged),
+    KV_ROW(KV_PPRRatingModeChanged),
+    KV_ROW(KV_PPRColorModeChanged),
+    KV_ROW(KV_PPRManikinVisModeChanged),
+    KV_ROW(KV_PPRSortByBodyRegions),
+    KV_ROW(KV_PPRExport),
+    // The clutch pedal discomfort.
+    KV_ROW(KV_CPDAInit),
+    KV_ROW(KV_CPDAStart),
 };
 
 const DM_FuncMap kRules[] = {

@@ -503,3 +503,19 @@ int KV_DisplayCoorSysDelete(int graphID) {
 }
 
 }  // extern "C"
+
+extern "C" int KV_DisplayArc3DCreateStyled(const ColorMaterial* colour, const KDS_CircleDef* circle,
+                                           int category, int direction, int labelPosition,
+                                           int* graphID) {
+  if (!graphID) return 3;
+  *graphID = 0;
+  if (!Started()) return kNotStarted;
+  KDS_Arc3DHandle arc = nullptr;
+  if (int32_t rc =
+          KDS_Arc3D_Create(colour, circle, category, direction, labelPosition, nullptr, 0.0, &arc))
+    return rc;
+  const int id = g_registry.nextArc++;
+  g_registry.arcs[id] = {arc, category};
+  *graphID = id;
+  return 0;
+}

@@ -89,4 +89,11 @@ int KV_DisplayCoorSysDelete(int graphID);
 
 }  // extern "C"
 
+extern "C" {
+// As KV_DisplayArc3DCreate with the arc's direction and label position
+// (kdsarc.h).
+int KV_DisplayArc3DCreateStyled(const ColorMaterial* colour, const KDS_CircleDef* circle,
+                                int category, int direction, int labelPosition, int* graphID);
+}  // extern "C"
+
 #endif  // KORVEL_APP_KVDISPLAY_H

@@ -160,6 +160,7 @@ enum : DM_Attribute {
   DMA_screen_width = 199,
   DMA_screen_height = 200,
   DMA_editable = 265,
+  DMA_rgb = 344,  // a colour's red, green and blue by index 1, 2, 3
   DMA_WinHandle = 546,
   // Numbered by the stand-in.
   DMA_title = 600,

@@ -814,10 +814,24 @@ std::pair<std::size_t, std::size_t> ItemRange(const DM_Value* first, const DM_Va
   return {lo, hi >= lo ? hi - lo + 1 : 0};
 }
 
+// A colour's "rgb" by component index 1..3: its red, green or blue.
+bool RgbComponent(DM_Attribute& attr, int& n, std::uint32_t& a) {
+  if (attr != DMA_rgb) return true;
+  if (n != 1 || a < 1 || a > 3) return false;
+  attr = static_cast<DM_Attribute>(DMA_red + (a - 1));
+  n = 0;
+  a = 0;
+  return true;
+}
+
 DM_Boolean DoGet(DM_ID object, DM_Attribute attr, int n, std::uint32_t a, std::uint32_t b,
                  DM_Value* value) {
   Obj* o = Begin(object, value);
   if (!o) return DM_FALSE;
+  if (!RgbComponent(attr, n, a)) {
+    Fail(DM_E_BADINDEX);
+    return DM_FALSE;
+  }
   Val v;
   if (DM_ErrorCode e = GetAttr(*o, attr, n, a, b, v)) {
     Fail(e);
@@ -846,6 +860,10 @@ DM_Boolean DoSet(DM_ID object, DM_Attribute attr, int n, std::uint32_t a, std::u
                  const DM_Value* value) {
   Obj* o = Begin(object, value);
   if (!o) return DM_FALSE;
+  if (!RgbComponent(attr, n, a)) {
+    Fail(DM_E_BADINDEX);
+    return DM_FALSE;
+  }
   if (DM_ErrorCode e = SetAttr(*o, attr, n, a, b, FromDM(*value))) {
     Fail(e);
     return DM_FALSE;

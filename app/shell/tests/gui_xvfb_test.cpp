@@ -1569,3 +1569,76 @@ TEST(GuiUnderXvfb, TheTranslationDragShowsTheBandInTheWorkspace) {
         EXPECT_GT(changed(before, after), 100) << "the manikin moved";
       });
 }
+namespace {
+
+// The Analysis menu opens the lumbar curvature window: with the manikin the
+// start-up macro made active, its limits and values are written, with two
+// white entry fields.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheLumbarCurvatureWindow) {
+  OpenFromTheMenu(
+      "ME_Analysis", "MI_LumbarCurvature", "Lumbar curvature",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 2 * 100 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
+        EXPECT_GT(s.Count(w, Dark), 300) << "labels, limits and the values";
+      });
+}
+
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheTorsoAngleWindow) {
+  OpenFromTheMenu(
+      "ME_Analysis", "MI_TorsoAngle", "Torso angle",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 200 && s.Count(w, White) > 100 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
+      });
+}
+
+}  // namespace
+
+namespace {
+
+// The Analysis menu opens the posture preference rating: the seven charts
+// (white backgrounds, blue gauges) under their strips in the rating colours
+// that the dialog's colour resources took, and the joints table.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensThePosturePreferenceRating) {
+  OpenFromTheMenu(
+      "ME_Analysis", "MI_PosturePreferenceRating", "Posture preference rating",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 7 * 100 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 7 * 100 * 10) << "the chart backgrounds and the table";
+        EXPECT_GT(s.Count(w, Dark), 300) << "the joint names and numbers";
+        const auto gauge = [](const unsigned char* p) {
+          return p[0] == 0 && p[1] == 120 && p[2] == 215;
+        };
+        EXPECT_GT(s.Count(w, gauge), 100 * 20) << "the gauges of the rated regions in their blue";
+        // The regions' colour strips: the Man's standing posture rates the
+        // legs near their limits (red), the head and neck near its optimum.
+        const auto red = [](const unsigned char* p) {
+          return p[0] > 240 && p[1] < 30 && p[2] < 30;
+        };
+        const auto green = [](const unsigned char* p) {
+          return p[0] < 30 && p[1] > 240 && p[2] < 30;
+        };
+        EXPECT_GT(s.Count(w, red), 100 * 4) << "a strip in the colour of a high rating";
+        EXPECT_GT(s.Count(w, green), 100 * 4) << "a strip in the colour of a low rating";
+      });
+}
+
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheClutchPedalDiscomfort) {
+  OpenFromTheMenu(
+      "ME_Analysis", "MI_ClutchPedalDiscomfort", "Clutch pedal discomfort",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 10 * 100 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5);
+      });
+}
+
+}  // namespace

@@ -394,6 +394,37 @@ TEST_F(DialogTest, TableCellAttributesMoveWithTheirRows) {
   EXPECT_EQ(get(DMA_userdata, 2, 2, DT_integer), 0);  // dropped with its row
 }
 
+// A colour's "rgb" by component: index 1 red, 2 green, 3 blue; other
+// indexes and a plain value are refused.
+TEST_F(DialogTest, ColourComponentsByIndex) {
+  const DM_ID colour = Id("BgcObjectActive");
+  for (int k = 1; k <= 3; ++k) {
+    DM_Value idx{DT_integer, {}}, v{DT_integer, {}};
+    idx.value.integer = k;
+    v.value.integer = 10 * k;
+    ASSERT_TRUE(DM_SetValueIndex(colour, DMA_rgb, &idx, &v, 0)) << k;
+    DM_Value back{DT_integer, {}};
+    ASSERT_TRUE(DM_GetValueIndex(colour, DMA_rgb, &idx, &back, 0));
+    EXPECT_EQ(back.value.integer, 10 * k);
+  }
+  auto component = [&](DM_Attribute a) {
+    DM_Value c{DT_integer, {}};
+    EXPECT_TRUE(DM_GetValue(colour, a, 0, &c, 0));
+    return c.value.integer;
+  };
+  EXPECT_EQ(component(DMA_red), 10);
+  EXPECT_EQ(component(DMA_green), 20);
+  EXPECT_EQ(component(DMA_blue), 30);
+  for (int k : {0, 4}) {
+    DM_Value idx{DT_integer, {}}, v{DT_integer, {}};
+    idx.value.integer = k;
+    EXPECT_FALSE(DM_SetValueIndex(colour, DMA_rgb, &idx, &v, 0)) << k;
+  }
+  DM_Value v{DT_integer, {}};
+  EXPECT_FALSE(DM_SetValue(colour, DMA_rgb, 0, &v, 0));
+  EXPECT_EQ(component(DMA_red), 10);
+}
+
 TEST_F(DialogTest, CreateFromModelAndDestroy) {
   DM_ID model = Id("M_Row"), parent = Id("W_Main.GB_Outer");
   DM_ID a = DM_CreateObject(model, parent, 2);
