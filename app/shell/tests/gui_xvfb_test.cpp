@@ -36,7 +36,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Installation;
 
@@ -1270,8 +1270,6 @@ TEST(GuiUnderXvfb, CameraOverviewButtonsOpenTheDefinitionAndCameraWindows) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
-}  // namespace
-
 // In the data-set selection a click on the second data set shows its own
 // preview in place of the first one's: the list's rule reaches the preview
 // through the window's directory.
@@ -1470,3 +1468,5 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheForceEditor) {
   EXPECT_NE(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
       << "the kernel's refusal is reported";
 }
+
+}  // namespace KORVEL_UNITY_ID
