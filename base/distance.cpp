@@ -9,25 +9,16 @@ namespace {
 // Threshold for parallel or degenerate configurations (on squared quantities).
 const double TOL = 1e-5;
 
-inline t3DVector Sub(t3DPoint a, t3DPoint b) {
-  t3DVector r;
-  ConstructVector2Points(&r, a, b);
-  return r;
-}
+// The vector helpers of matfunc, written out here (the same arithmetic in the
+// same order) so that the compiler can inline them: the distance queries of
+// the collision and skin code call these millions of times.
+inline t3DVector Sub(t3DPoint a, t3DPoint b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-inline t3DPoint Add(t3DPoint a, t3DVector b) {
-  t3DPoint r;
-  VectorSummation(&r, a, b);
-  return r;
-}
+inline t3DPoint Add(t3DPoint a, t3DVector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
-inline t3DVector Scale(t3DVector v, double s) {
-  t3DVector r;
-  VectorScalarProduct(&r, v, s);
-  return r;
-}
+inline t3DVector Scale(t3DVector v, double s) { return {s * v.x, s * v.y, s * v.z}; }
 
-inline double Dot(t3DVector a, t3DVector b) { return VectorDotProduct(a, b); }
+inline double Dot(t3DVector a, t3DVector b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 inline void Put(double* out, double v) {
   if (out) *out = v;

@@ -30,12 +30,21 @@ endfunction()
 # of the build's time, and the tests run as fast (the libraries they test
 # keep the build type's optimisation).
 set(KORVEL_TEST_OPTIMIZATION "-O0" CACHE STRING "Optimisation of the test programs' own code")
+# The test files of a program are compiled a few at a time as one unit
+# (CMake's unity build): the GoogleTest and library templates they share are
+# then instantiated and emitted once per unit instead of once per file.  Each
+# test file keeps its helpers and tests in `namespace KORVEL_UNITY_ID`: a
+# name of its own within a unit, an anonymous namespace otherwise, so the
+# files of one unit do not see each other's helpers.
+set(KORVEL_TEST_UNITY_BATCH "8" CACHE STRING "Test files per compilation unit (0: one unit per file)")
 function(korvel_add_tests lib label dir)
   if(NOT KORVEL_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(KAT "" "" "LIBS;ENVIRONMENT;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  # Only the files of tests/ folders: a library's own source may end so too.
+  list(FILTER sources INCLUDE REGEX "/tests/")
   if(NOT sources)
     return()
   endif()
@@ -50,6 +59,17 @@ function(korvel_add_tests lib label dir)
       list(APPEND pch "\"${header}\"")
     endforeach()
     target_precompile_headers(${exe} PRIVATE ${pch})
+  endif()
+  if(KORVEL_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${KORVEL_TEST_UNITY_BATCH} UNITY_BUILD_UNIQUE_ID KORVEL_UNITY_ID)
+    # A test at file scope on a fixture of its file's anonymous namespace is
+    # sound; within a unit the compiler would warn about it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+    endif()
+  else()
+    target_compile_definitions(${exe} PRIVATE KORVEL_UNITY_ID=)
   endif()
   # The test program's own code is compiled for a quick build (above).
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")

@@ -15,7 +15,7 @@
 #include "graphic/bdm.h"
 #include "testsupport/unprivileged.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class BaseFileTest : public ShellTest {
  protected:
@@ -144,4 +144,4 @@ TEST_F(BaseFileTest, RefusedPermissions) {
   EXPECT_TRUE(ran);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "app/tests/shell_fixture.h"
 #include "graphic/bdm.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const char kGuiDialog[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <dialog name="GUITEST">
@@ -326,4 +326,4 @@ TEST(GuiErrors, CallbackBoundaryGivesTheKorvelNumberElseOne) {
   for (const auto& c : cases) EXPECT_EQ(KV_RunGuiCallback(c.op), c.result) << c.what;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

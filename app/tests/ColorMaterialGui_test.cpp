@@ -22,7 +22,7 @@
 #include "graphic/kdsworkst.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kWin = "W_KV_ColorMaterial";
 
@@ -713,4 +713,4 @@ TEST_F(ColorMaterialTest, MenuOpensTheEditorOnTheBackground) {
   EXPECT_EQ(KDS_End(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/BaseGui.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class SelectMngrTest : public ShellTest {
  protected:
@@ -98,4 +98,4 @@ TEST_F(SelectMngrTest, ModelResultsAreThrownAndVectorsNormalised) {
   EXPECT_EQ(errorClass, "GuiError");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

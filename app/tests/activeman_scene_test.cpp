@@ -8,7 +8,7 @@
 #include "app/shell/manstate.h"
 #include "app/tests/manikinops_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using ActiveManikinTest = ManikinOpsTest;
 
@@ -159,4 +159,4 @@ TEST_F(ActiveManikinTest, ShowAllWithoutManikins) {
   EXPECT_EQ(boxes_[0].text, Text("TX_KV_ERR_1000"));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class AlertMapTest : public ::testing::Test {
  protected:
@@ -49,4 +49,4 @@ TEST_F(AlertMapTest, DeleteAndDestructLeaveAUsableContainer) {
   EXPECT_EQ(value, 21);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

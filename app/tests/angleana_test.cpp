@@ -23,7 +23,7 @@
 #include "graphic/kdsarc.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kDeg = 3.141592653589793 / 180;
 
@@ -397,9 +397,9 @@ TEST_F(AngleAnaTest, ResultListSilentUpdateAndDelete) {
   EXPECT_EQ(KV_AngleAnaButtonPressed(10), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void* DisplayRecords(int kind, int graph) {
   if (kind == KV_SELECT_MANIKIN) return KV_DisplayManikinRecord(graph);
@@ -437,9 +437,9 @@ TEST_F(AngleAnaTest, Picking) {
   KV_SelectSetGraphLookup(nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The arcs in the workspace: shown with the switch, a manikin arc (group 0)
 // only while the workspace shows the manikin, a geometry arc (group 1)
@@ -473,4 +473,4 @@ TEST_F(AngleAnaTest, ArcsInTheWorkspace) {
   ASSERT_EQ(hooks->displayManikin(ws, manGraph_, 1), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -186,4 +186,4 @@ TEST_F(AnthroEditorTest, ResultCodesOfTheEditor) {
   EXPECT_EQ(Files(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

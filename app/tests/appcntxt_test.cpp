@@ -6,7 +6,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<std::string> g_calls;
 #define HANDLER(name)         \
@@ -214,4 +214,4 @@ TEST_F(AppCntxtTest, UpdateEventsRunAfterTheCallback) {
   EXPECT_EQ(KV_GetObjectIDFromMainDialog("W_KV_Main.ET_Status"), Id("W_KV_Main.ET_Status"));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

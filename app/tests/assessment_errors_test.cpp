@@ -7,7 +7,7 @@
 #include "misc/process/NasaDisComfParam.h"
 #include "misc/process/errors.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(AssessmentErrorsAcrossLibraries, CaughtByTheBase) {
   struct Case {
@@ -39,4 +39,4 @@ TEST(AssessmentErrorsAcrossLibraries, CaughtByTheBase) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class AutoAnalysisCmdTest : public ShellTest {
  protected:
@@ -111,9 +111,9 @@ TEST_F(AutoAnalysisCmdTest, NamesFormatsAndErrorRecords) {
   EXPECT_EQ(Eval("AutoAnalysisRunAll 1 1"), "10");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // With the distance and angle switches a run hands the distance and angle
 // analyses' current values to the reports.
@@ -144,4 +144,4 @@ TEST_F(AutoAnalysisCmdTest, ARunTakesTheDistancesAndAngles) {
   KGS_End();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

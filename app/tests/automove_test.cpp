@@ -13,14 +13,14 @@
 
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
-#include "app/tests/shell_fixture.h"
 #include "app/shell/undoredo.h"
+#include "app/tests/shell_fixture.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class AutoMoveTest : public ShellTest {
  protected:
@@ -170,4 +170,4 @@ TEST(AutoMoveModels, StandingModelsAndTheForceModelSwitch) {
   EXPECT_EQ(KV_ForcePostureModelIsEnabled(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

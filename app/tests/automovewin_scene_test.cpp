@@ -16,7 +16,7 @@
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class AutMovSceneTest : public RestrictionSceneTest {
  protected:
@@ -115,4 +115,4 @@ TEST_F(AutMovSceneTest, EachKindsRowAgainstTheKernelAndTheMarks) {
   EXPECT_EQ(fulfilled, targets.first + limits.first + yes);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

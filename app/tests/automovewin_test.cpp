@@ -37,7 +37,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 DM_Boolean StopFn(DM_UInt, const DM_Value*, DM_Value* retval) {
   KV_StopAutoMove();
@@ -852,4 +852,4 @@ TEST_F(EquilibriumFieldTest, TheFieldShowsTheKernelsEquilibrium) {
   ASSERT_EQ(KVS_Init(), KVSERR_OK);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "app/posture/kvdelman.h"
 #include "app/tests/manikinops_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class BodyMeasTest : public ManikinOpsTest {
  protected:
@@ -102,4 +102,4 @@ TEST_F(BodyMeasTest, NoActiveManikin) {
   EXPECT_TRUE(boxes_.empty());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

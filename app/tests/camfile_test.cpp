@@ -14,7 +14,7 @@
 #include "app/tests/shell_fixture.h"
 #include "misc/sight/camera.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 Camera MakeCamera(const std::string& name, const t3DPoint& centre = {0, 0, 1000}) {
   return Camera(name, centre, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}, 50, 70, "");
@@ -324,4 +324,4 @@ TEST_F(CamerasFileTest, EntriesOpenTheFileSelectionInTheSharedDirectory) {
   EXPECT_EQ(Names(KV_CamerasFileList()), std::vector<std::string>{"front"});
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "misc/cfg_scanner.h"
 #include "platform/gl/kgl.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kFront = "W_KV_Options.GB_OptMisc.GB_Wsp3DFrontClip.ET_Value";
 constexpr const char* kBack = "W_KV_Options.GB_OptMisc.GB_Wsp3DBackClip.ET_Value";
@@ -299,4 +299,4 @@ TEST_F(ClipPlaneSectionTest, WriterRoundTrip) {
   EXPECT_EQ(Back(), 32000);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

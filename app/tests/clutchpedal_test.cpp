@@ -16,7 +16,7 @@
 #include "misc/motion/inbetween.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(ClutchPedalRules, CurveHeelAndIndex) {
   struct Case {
@@ -204,4 +204,4 @@ TEST_F(ClutchPedalTest, Refusals) {
   EXPECT_EQ(Posture(), before) << "restored after the failing key frame";
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include "ngkernel/flat_interface/kvs_func_elements.h"
 #include "ngkernel/flat_interface/kvs_func_mass.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const char* const kRows[11] = {"Fatigue", "ComfortFeeling", "Nect",        "Shoulders",
                                "Back",    "Buttocks",       "LeftLeg",     "RightLeg",
@@ -221,4 +221,4 @@ TEST_F(ComfortMassTest, BodyMass) {
   EXPECT_EQ(cell(2, 1), "");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkstmap.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class CoordEntry : public ShellTest {
  protected:
@@ -185,4 +185,4 @@ TEST_F(ViewPlane, EqualPlanesKeepTheFarPointAndErrors) {
   EXPECT_EQ(KV_GetWorldCoordinates(nullptr, &x, &y, &z), 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

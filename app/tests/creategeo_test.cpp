@@ -26,7 +26,7 @@
 #include "ngkernel/flat_interface/kvs_func_render.h"
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class CreateGeoTest : public GeoEnvTest {
  protected:
@@ -666,4 +666,4 @@ TEST_F(CreateGeoTest, CreatePointIsRecordedWhileAMacroRecords) {
   EXPECT_EQ(KV_MacroRecordPending(), nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -34,7 +34,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -412,4 +412,4 @@ TEST_F(DataSetCmdTest, RecordedFileCommandsReplay) {
   EXPECT_TRUE(Exists(private_.file(odd + ".pos")));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "app/toolkit/geostat.h"
 #include "miscgeom/proptools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class DeleteGeoTest : public GeoEnvTest {
  protected:
@@ -225,4 +225,4 @@ TEST(MoveJointAngle, Range) {
   for (const auto& c : cases) EXPECT_EQ(KV_MoveJointAngleInRange(c.angle), c.in) << c.angle;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 
 #include "platform/dialog/dm.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 DM_Int DialogTextsInt(DM_ID id, DM_Attribute attr, DM_UInt index = 0) {
   DM_Value v{DT_integer, {}};
@@ -69,4 +69,4 @@ TEST(ShippedDialogTexts, EveryMenuAndMenuItemHasItsOwnText) {
   DM_ShutDown();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

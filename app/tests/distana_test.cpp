@@ -21,7 +21,7 @@
 #include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class DistAnaTest : public WorkspaceSceneTest {
  protected:
@@ -296,9 +296,9 @@ TEST_F(DistAnaTest, ReaderCases) {
   EXPECT_EQ(KV_DistAnaReadFile((path_ + "_none").c_str()), 13);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void* DisplayRecords(int kind, int graph) {
   if (kind == KV_SELECT_MANIKIN) return KV_DisplayManikinRecord(graph);
@@ -340,9 +340,9 @@ TEST_F(DistAnaTest, Picking) {
   KV_SelectSetGraphLookup(nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A skin surface against a plane: the pair's distance equals the archive's
 // own distance between the same surface and the plane.
@@ -377,4 +377,4 @@ TEST_F(DistAnaTest, SkinSurfaceAgainstAPlane) {
   EXPECT_GT(d, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,8 +15,8 @@
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macrocmd.h"
-#include "app/tests/shell_fixture.h"
 #include "app/shell/zoomlights.h"
+#include "app/tests/shell_fixture.h"
 #include "base/cm_interface.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsmanikin.h"
@@ -26,7 +26,7 @@
 #include "testsupport/png_file.h"
 #include "testsupport/view_projection.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::PixelBox;
 using korvel_test::ViewProjection;
@@ -261,4 +261,4 @@ TEST_F(DumpWsTest, NamesFormatsAndFailures) {
   ASSERT_EQ(KDS_Init(0), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "korvel_source_dir.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class ExportFileTest : public GeoEnvTest {
  protected:
@@ -99,4 +99,4 @@ TEST_F(ExportFileTest, FailuresReportMessage23) {
   EXPECT_EQ(KV_ExportFile("x", 6), 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

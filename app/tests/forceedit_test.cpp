@@ -23,7 +23,7 @@
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
 #include "ngkernel/flat_interface/kvs_func_points.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Forces and support points as a kernel that keeps them would.
 struct KernelDouble {
@@ -295,4 +295,4 @@ TEST_F(ForceEditTest, OpenForceDataSetMacroCommand) {
   EXPECT_EQ(Rows(forces_), 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

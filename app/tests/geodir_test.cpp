@@ -9,7 +9,7 @@
 #include "base/str.h"
 #include "geom/kgs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(GeoDirection, RecordsByType) {
   t3DPoint two[2] = {{1, 2, 3}, {4, 6, 3}};
@@ -90,4 +90,4 @@ TEST_F(StoreCurves, StraightCurvesOnly) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

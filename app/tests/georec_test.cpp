@@ -15,7 +15,7 @@
 #include "base/memory.h"
 #include "base/str.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The bytes a writer puts into a stream.
 template <typename Write>
@@ -284,4 +284,4 @@ TEST(GeoRec, ShortOrInflatedStreamsAreRefused) {
   std::fclose(f);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

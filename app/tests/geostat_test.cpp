@@ -11,7 +11,7 @@
 #include "base/str.h"
 #include "graphic/kdsenviron.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(GeoStat, StatusAndDataSetName) {
   int status = 0;
@@ -106,4 +106,4 @@ TEST_F(GeoScene, ParentChoice) {
   EXPECT_EQ(chosen_.size(), 1u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -20,7 +20,7 @@
 #include "app/tests/geoenv_fixture.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class GeoUndoTest : public GeoEnvTest {
  protected:
@@ -335,4 +335,4 @@ TEST_F(GeoModFileTest, DamagedFilesChangeNothing) {
   EXPECT_NE(IdOf("P_GOOD"), 0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

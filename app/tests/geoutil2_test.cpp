@@ -10,7 +10,7 @@
 #include "app/tests/geoenv_fixture.h"
 #include "geom/groupobjects.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class GeoUtil2Test : public GeoEnvTest {
  protected:
@@ -173,4 +173,4 @@ TEST_F(GeoUtil2Test, DistanceBetweenObjectsWithAndWithoutPoints) {
   for (int k = 0; k < 50; ++k) ASSERT_EQ(KV_CalcDistance(a, b, nullptr, nullptr, &d), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "misc/cfg_scanner.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Dir6 = std::array<float, 6>;
 using Win4 = std::array<float, 4>;
@@ -671,4 +671,4 @@ TEST_F(GlobeSceneTest, FromAboveTheManIsSeenAlongHisHeight) {
   EXPECT_GT(changed, 5000);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

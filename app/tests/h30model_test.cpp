@@ -16,7 +16,7 @@
 #include "misc/tools/enum_texts.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -294,4 +294,4 @@ TEST_F(H30ModelTest, TheOptionsListAndChooseTheEntries) {
   EXPECT_STREQ(KV_GetCurrentH30ModelNameStr(), "Van");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -27,7 +27,7 @@
 #include "ngkernel/flat_interface/kvs_func_skinpoints.h"
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A calculator that keeps the points and answers a flat surface over them
 // with the first two points as CP and none as PCP (or none at all).
@@ -283,9 +283,9 @@ TEST_F(HullSurfTest, PicksAndTheMacroCommand) {
   EXPECT_EQ(gCalc.points, KV_HullSurfaceLastConstraintCount());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The used elements are drawn in the highlight colour (read back from the
 // workspace's pixels), the others in their own; closing ends the
@@ -346,4 +346,4 @@ TEST_F(HullSurfHighlightTest, UsedElementsAreHighlightedUntilTheWindowCloses) {
   KV_HullSurfaceClose();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "graphic/kdsinit.h"
 #include "graphic/kdsview.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class CalibFile : public ::testing::Test {
  protected:
@@ -255,4 +255,4 @@ TEST(ImageWorkspaceView, ProjectsLikeAPinholeCamera) {
   EXPECT_EQ(KDS_End(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class ImageImportTest : public WorkspaceSceneTest {
  protected:
@@ -209,4 +209,4 @@ TEST_F(ImageImportTest, RefusedCalibrationKeepsCreateInsensitive) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "app/toolkit/geostat.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class ImportFileTest : public GeoEnvTest {
  protected:
@@ -149,4 +149,4 @@ TEST_F(ImportFileTest, DeletePointAndDeleteAllGeometry) {
   EXPECT_EQ(count, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "geom/geolabel.h"
 #include "graphic/kdslayer.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kEps = 1e-6;
 
@@ -769,4 +769,4 @@ TEST_F(CameraRotationTest, TypedAndScrolledAnglesTurnTheCamera) {
   EXPECT_EQ(BdmGetClass(window_), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

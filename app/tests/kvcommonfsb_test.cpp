@@ -15,7 +15,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The window's rules call these as the program binds them.
 DM_Boolean SelectCall(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
@@ -154,4 +154,4 @@ TEST_F(CommonFsb, SelectedPathFromTheWindowsDirectory) {
   EXPECT_EQ(KV_GetCurrentSelectedPath(path, sizeof path, 0), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

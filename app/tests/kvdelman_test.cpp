@@ -12,7 +12,7 @@
 #include "app/shell/manstate.h"
 #include "app/tests/manikinops_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class DeleteManikinTest : public ManikinOpsTest {
  protected:
@@ -175,4 +175,4 @@ TEST_F(DeleteManikinTest, ClearAllDeletesRestrictionsAndManikins) {
   ASSERT_EQ(KV_GraphAdminDeleteManikin(999), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "app/tests/selmodel_fixture.h"
 #include "app/toolkit/selectutil.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class DirSelect : public SelModelScene {
  protected:
@@ -198,9 +198,9 @@ TEST_F(DirSelect, ClearedDataLeavesNoRegistration) {
   EXPECT_EQ(KV_DirSelectClearData(b), 0);  // twice is harmless
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The start point moves the arrow; a new start empties the entry and drops
 // the arrow; deregistering drops arrow and registration but keeps the
@@ -236,4 +236,4 @@ TEST_F(DirSelect, StartPointReinitAndDeregistration) {
   KV_DirSelectClearData(e);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "app/tests/shell_fixture.h"
 #include "testsupport/png_file.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using DisplayScene = WorkspaceSceneTest;
 
@@ -46,9 +46,9 @@ TEST_F(DisplayScene, ManikinAndGeometryAreDrawnAndTakenOff) {
   for (const t3DPoint& p : objects) EXPECT_FALSE(drawn(p));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // No workspace (a batch run): the picture of DumpWorkspaces draws the Man
 // through his display record and the loaded geometry through environment 1.
@@ -117,9 +117,9 @@ TEST_F(DisplayBatch, PictureShowsTheManikinsRecord) {
   EXPECT_GT(changed, 200);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A moved joint is drawn where it went: the picture changes after the
 // move's workspace update.
@@ -195,4 +195,4 @@ TEST_F(DisplayScene, EndTakesRecordsAndHooksAway) {
   ASSERT_EQ(KDS_Init(0), 0);  // for the fixture's end
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

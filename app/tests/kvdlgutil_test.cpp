@@ -10,7 +10,7 @@
 
 #include "app/tests/shell_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using DlgUtilTest = ShellTest;
 
@@ -203,4 +203,4 @@ TEST_F(DlgUtilTest, ProgressGauge) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "app/tests/restriction_fixture.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A record as plain fields: the words (name, codes, integers, names of the
 // target objects a reference names) and the numbers.
@@ -628,4 +628,4 @@ TEST_F(ExImTest, ATruncatedFileIsRefusedRecordByRecord) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "app/toolkit/kvgeoutil.h"
 #include "base/str.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class GeoNameSelect : public SelModelScene {
  protected:
@@ -126,4 +126,4 @@ TEST_F(GeoNameSelect, ParentGroupOffered) {
   EXPECT_EQ(Mode(groupPoint_), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "base/str.h"
 #include "geom/kgs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class GeoObjTest : public WorkspaceSceneTest {
  protected:
@@ -446,4 +446,4 @@ TEST(GeoLayerTest, DefaultLayersByKindAndTheLayerCount) {
   EXPECT_EQ(KDS_End(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/geostat.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using GeoUtilTest = WorkspaceSceneTest;
 
@@ -67,4 +67,4 @@ TEST_F(GeoUtilTest, RefusalsAndSkippedEntries) {
   EXPECT_EQ(KV_AddObjectsToEnvironment(&again, &noIds), 23);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 
 #include "base/memory.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class GraphAdminTest : public ::testing::Test {
  protected:
@@ -177,4 +177,4 @@ TEST_F(GraphAdminTest, ClearingAndDeletingEnvironments) {
   EXPECT_EQ(KV_GraphAdminClearEnvironment(60), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "base/cm_interface.h"
 #include "misc/cfg_scanner.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kList = "W_KV_Options.GB_OptVisGrid.GB_VisGrid.LB_Grid";
 constexpr const char* kTable = "W_KV_GridVisibility.GB_All.TF_Grids";
@@ -542,4 +542,4 @@ TEST_F(GridTest, TheWorkspaceDrawsTheLinesAndTheRectangleOnlyShaded) {
   for (std::size_t k : empty) EXPECT_TRUE(std::equal(&again[k], &again[k] + 3, again.data()));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

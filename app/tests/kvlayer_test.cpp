@@ -12,7 +12,7 @@
 #include "base/str.h"
 #include "geom/layers.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class LayerTest : public GeoEnvTest {
  protected:
@@ -180,4 +180,4 @@ TEST_F(LayerTest, FilterByWildcardsAndRegularExpression) {
   EXPECT_EQ(KV_LayerCheckFilterUpdTF(window, nullptr), 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

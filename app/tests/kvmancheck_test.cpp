@@ -14,7 +14,7 @@
 #include "misc/anthro/natinfo.h"
 #include "testsupport/kvs_typology_manikin.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class ManikinCheckTest : public ManikinOpsTest {
  protected:
@@ -120,9 +120,9 @@ TEST_F(ManikinCheckTest, PickedPartsBecomeSelectionData) {
   EXPECT_EQ(flag, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The options' nation, year and age-group lists refilled for a nation.
 TEST_F(ManikinCheckTest, NationDependentLists) {
@@ -164,4 +164,4 @@ TEST_F(ManikinCheckTest, NationDependentLists) {
   EXPECT_EQ(KV_UpdateAgeGroups(NATION_USA, 12345, ages), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -6,7 +6,7 @@
 #include "app/tests/shell_fixture.h"
 #include "base/msgfile.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using MessageTest = ShellTest;
 
@@ -246,4 +246,4 @@ TEST_F(MessageTest, StatusLinesAndTheirFallback) {
                "I don't have the right message for error <9876>");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

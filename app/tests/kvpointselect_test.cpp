@@ -12,7 +12,7 @@
 #include "app/toolkit/selectutil.h"
 #include "graphic/kdsview.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class PointSelect : public SelModelScene {
  protected:
@@ -151,9 +151,9 @@ TEST_F(PointSelect, TypedPoints) {
   EXPECT_EQ(KV_PointSelectETModified(Entry("M_PointSelect")), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The entries' rules reach the model: typing into a field and pressing the
 // buttons, as the user does.
@@ -200,4 +200,4 @@ TEST_F(PointSelect, TheEntrysRulesReachTheModel) {
   EXPECT_EQ(calls_.cancels, std::vector<int>{1});
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -32,7 +32,7 @@
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::RunToolWithOutput;
 
@@ -510,4 +510,4 @@ TEST_F(SelectionPreviewTest, BatchOverTheSelectionWritesBesideTheDataSets) {
   EXPECT_EQ(BdmGetStringEx(W("ET_FileToOpen"), DMA_content, 0, 0), std::string("THIRD.pos"));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "app/shell/macrocmd.h"
 #include "app/tests/shell_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class ProgressTest : public ShellTest {
  protected:
@@ -165,4 +165,4 @@ TEST_F(ProgressTest, MacroCommands) {
   Tcl_DeleteInterp(interp);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -5,7 +5,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<std::string> g_calls;
 int g_nestedMask = 0;
@@ -112,4 +112,4 @@ TEST_F(UpdateTest, NewClearsNewestFirstAndAsksOutsideMacros) {
   KV_MacroSetState(MACRO_STATE_IDLE);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

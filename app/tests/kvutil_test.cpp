@@ -12,7 +12,7 @@
 #include "app/shell/kvutil.h"
 #include "app/tests/shell_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<long> g_freed;
 void FreeValue(void** p) { g_freed.push_back(reinterpret_cast<long>(*p)); }
@@ -196,9 +196,9 @@ TEST_F(FileSelectTest, TheCallbackMayRefuse) {
   EXPECT_EQ(KV_FileSelect("OK", "Title", 0, 0, nullptr, path, sizeof path, nullptr), 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 long g_sample[15];
 int Sample(long s[15]) {
@@ -236,4 +236,4 @@ TEST_F(ShellUtilTest, MemoryStatisticsShowDifferencesFromTheThirdRefresh) {
   EXPECT_STREQ(buffer, "-1.234.");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "graphic/kdsinit.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class WorkspaceTest : public ShellTest {
  protected:
@@ -396,4 +396,4 @@ TEST_F(WorkspaceTest, InputQueuedTogetherKeepsEachEvent) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

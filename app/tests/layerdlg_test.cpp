@@ -12,7 +12,7 @@
 #include "app/tests/geoenv_fixture.h"
 #include "miscgeom/proptools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class LayerDlgTest : public GeoEnvTest {
  protected:
@@ -218,4 +218,4 @@ TEST_F(LayerDlgTest, FilterConnectionAndPick) {
   EXPECT_EQ(KV_LayerFilterTakeObject(987654321), 305);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

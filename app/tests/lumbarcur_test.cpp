@@ -24,7 +24,7 @@
 #include "misc/tools/lumbar_symmetry.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -556,4 +556,4 @@ TEST_F(LumbarCurTest, TorsoPostureReportData) {
   EXPECT_EQ(d.lumbarCurvature, v);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using ::testing::HasSubstr;
 
@@ -524,4 +524,4 @@ TEST_F(MacroCmdTest, CreateManikinFromFileReadsHandThirdAndFootFourth) {
   EXPECT_EQ(Eval(line("0", "20601") + " extra"), "1006");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "app/tests/shell_fixture.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 int g_passes = 0;
 std::vector<int> g_notes;  // the pass count at each call of `note`
@@ -271,4 +271,4 @@ TEST_F(MacroTest, FilenameCorrectionAndTk) {
   EXPECT_EQ(KV_MacroDoTclEvents(0), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

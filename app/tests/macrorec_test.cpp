@@ -14,7 +14,7 @@
 #include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using ::testing::HasSubstr;
 
@@ -218,4 +218,4 @@ TEST_F(MacroRecTest, InsertionIntoTheEditor) {
                 "set Seat 3\nSetHPoint $Seat \n" + kFoot);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "app/posture/shoes.h"
 #include "app/tests/manikinops_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class ManikinOpsEdgeTest : public ManikinOpsTest {
  protected:
@@ -118,4 +118,4 @@ TEST_F(ManikinOpsEdgeTest, EdgeCases) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

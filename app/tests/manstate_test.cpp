@@ -6,14 +6,14 @@
 #include <string>
 
 #include "app/shell/macrocmd.h"
-#include "app/tests/shell_fixture.h"
 #include "app/shell/undoredo.h"
+#include "app/tests/shell_fixture.h"
 #include "base/memory.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class ManStateTest : public ShellTest {
  protected:
@@ -206,4 +206,4 @@ TEST_F(ManStateTest, SetActiveManikin) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -35,7 +35,7 @@
 #include "misc/tools/enum_texts.h"
 #include "testsupport/motion_fixtures.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class ManToolsTest : public WorkspaceSceneTest {
  protected:
@@ -1000,4 +1000,4 @@ TEST_F(AttachTest, ANewMaterialSlotTakesTheObjectsColour) {
   CM_Destroy(&made);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -26,7 +26,7 @@
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -562,4 +562,4 @@ TEST_F(AdjustRangesTest, WidensExactlyWhatThePostureExceeds) {
   EXPECT_NEAR(InList("GSL")->limits.dofLimits[0][1], 50, 1e-6);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "misc/tools/lumbar_symmetry.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -276,4 +276,4 @@ TEST_F(MoveJointRangesTest, OptimalAnglesJumpToTheWindowAndTheRotation) {
   EXPECT_EQ(KV_RotateManClose(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "app/tests/shell_fixture.h"
 #include "base/cm_interface.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -520,4 +520,4 @@ TEST_F(MoveJointTest, PicksOnAnArcMoveTheJointToTheNearestArcPoint) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "misc/cfg_internal.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -318,4 +318,4 @@ TEST_F(OptimalAnglesTest, MovingFromTheTable) {
   EXPECT_EQ(KV_OptimalAnglesMoveJoint(-77), 261);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

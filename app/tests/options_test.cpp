@@ -12,8 +12,8 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/optsections.h"
 #include "app/shell/prefman.h"
-#include "app/tests/options_fixture.h"
 #include "app/shell/undoredo.h"
+#include "app/tests/options_fixture.h"
 #include "base/host.h"
 #include "geom/geofacet.h"
 #include "graphic/kdsinit.h"
@@ -24,7 +24,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kYear = "W_KV_Options.GB_OptManAntro.GB_DefYear.MT_Year";
 constexpr const char* kNation = "W_KV_Options.GB_OptManAntro.GB_DefNation.MT_Nation";
@@ -860,4 +860,4 @@ TEST_F(OptionsPagesTest, RenderQuality) {
   KV_GraphAdminFree();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

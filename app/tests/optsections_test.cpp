@@ -14,7 +14,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -362,4 +362,4 @@ TEST_F(OptSectionsTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(files, 1);  // no temporary left beside it
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include "misc/tools/lumbar_symmetry.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -585,4 +585,4 @@ TEST_F(ParametricalPostureTest, LosingTheManikinDisablesTheWindow) {
   EXPECT_EQ(KV_PPStart(), 10);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "app/tests/rangedata_fixture.h"
 #include "geom/kgs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kFields[KV_PERCRANGE_FIELDS] = {
     "W_KV_PercentileRange.GB_HPoint.GB_X.ET_current",
@@ -297,4 +297,4 @@ TEST_F(PercentileRangeTest, MenuOpensTheWindowThatFollowsUpdates) {
   EXPECT_EQ(Fields(), Expected(80));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(PickPredicates, ByKindAndSelectionType) {
   // Expected answers for selection types 0..5 of a manikin hit:
@@ -90,4 +90,4 @@ TEST(AngleConversion, RoundTripInsideTheOpenRanges) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@ std::ostream& operator<<(std::ostream& o, const tClockTime& t) {
   return o << t.days << "d " << t.hours << "h " << t.minutes << "m " << t.milliseconds << "ms";
 }
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class PlaybackClockTest : public ::testing::Test {
  protected:
@@ -118,4 +118,4 @@ TEST(PlaybackClockReal, DefaultReadsTheMillisecondTimer) {
   EXPECT_LT(first, 60000);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "app/toolkit/pickpred.h"
 #include "graphic/kdsview.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class PointPick : public WorkspaceSceneTest {
  protected:
@@ -139,9 +139,9 @@ TEST_F(PointPick, ClosestPointOnASegment) {
   EXPECT_EQ(KV_GetPointClosestPointOnObject(nullptr, segment_, nullptr), 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The active manikin's target objects and skin surfaces are cleared, and its
 // points give joints and body points to a pick mask.
@@ -151,4 +151,4 @@ TEST_F(PointPick, ClearsOfTheActiveManikin) {
   EXPECT_EQ(KV_Pick_GetActiveManAllPts(1) & 3, 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 #include "app/tests/manikinops_fixture.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvelMisc::PostureValues;
 
@@ -340,4 +340,4 @@ TEST_F(PostureLibraryWindowTest, LoadingReplacesTheTreeOrKeepsItOnFailure) {
   EXPECT_EQ(KV_PLLibrary().entries[3].posture.size(), 3u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

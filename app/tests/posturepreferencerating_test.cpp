@@ -25,7 +25,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using PPR = PosturePreferenceRating;
 
@@ -302,9 +302,9 @@ TEST_F(PprTest, CsvExport) {
             "ferenzbewertung");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(PprDisplay, ColourRampAndClasses) {
   struct Ramp {
@@ -507,4 +507,4 @@ TEST_F(PprWindowTest, ReferenceShowAndExport) {
   std::remove((base + ".csv").c_str());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "app/tests/manikinops_fixture.h"
 #include "base/str.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class PreadjPointTest : public ManikinOpsTest {
  protected:
@@ -92,4 +92,4 @@ TEST_F(PreadjPointTest, UpdateShowsThePointOrThePlaceholder) {
   EXPECT_EQ(KV_PreadjustementPointSelect(), 10);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "graphic/kdsenviron.h"
 #include "miscgeom/proptools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kInd = "W_KV_PreferencesEnvironment.GB_Individual.GB_IndColors.";
 
@@ -229,4 +229,4 @@ TEST_F(IndividualColourTest, AnEmptyEnvironmentRefusesThePick) {
   EXPECT_EQ(KV_SetIndIsolinesInit(), 104);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

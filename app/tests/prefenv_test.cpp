@@ -23,7 +23,7 @@
 #include "misc/cfg_internal.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kDefaults = "W_KV_PreferencesEnvironment.GB_Defaults.";
 
@@ -265,9 +265,9 @@ TEST_F(PrefenvTest, Backgrounds) {
   EXPECT_EQ(KDS_End(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The window offers the individual settings exactly while the store holds
 // geometry objects; the mode follows a change at the next refresh.
@@ -296,4 +296,4 @@ TEST_F(PrefenvTest, IndividualModeFollowsTheStore) {
   EXPECT_EQ(KGS_End(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -22,7 +22,7 @@
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kWire = "W_KV_PreferencesManikin.GB_OptionsWire.";
 constexpr const char* kList = "W_KV_PreferencesManikin.GB_OptionsShaded.LB_Material";
@@ -420,9 +420,9 @@ TEST(PrefManSet, InsertFindRemove) {
     EXPECT_EQ(KV_IsPrefManSkippedMaterial(name), 0) << name;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 KDS_Manikin g_record = nullptr;
 
@@ -458,4 +458,4 @@ TEST_F(PrefmanTest, OnTheDisplaysRecord) {
   EXPECT_EQ(KDS_End(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

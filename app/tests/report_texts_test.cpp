@@ -4,7 +4,6 @@
 // is empty.  A missing text does not fail at run time: the report shows an
 // empty label.  The names are gathered from the sources themselves, so a
 // new lookup without its dialog text fails here.
-#include "korvel_source_dir.h"
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "misc/tools/enum_texts.h"
 #include "platform/dialog/dm.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -150,4 +150,4 @@ TEST_F(ReportDialogTexts, EveryNameTheReportsLookUpIsAShippedText) {
   EXPECT_EQ(blank, "") << "empty in korvel.dlg";
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

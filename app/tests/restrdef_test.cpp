@@ -15,7 +15,7 @@
 #include "app/tests/restriction_fixture.h"
 #include "geom/evalbyid.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The kernel's restriction lists, released when they go.
 struct List {
@@ -781,4 +781,4 @@ TEST_F(ResDefTest, SurfaceNormalForADirection) {
   EXPECT_EQ(got[2], 9.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

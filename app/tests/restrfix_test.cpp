@@ -24,7 +24,7 @@
 #include "graphic/kdsinput.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Task;
 using FixTableTest = korvel_test::TaskPickTest;
@@ -247,4 +247,4 @@ TEST_F(FixTableTest, TheMacroCommandMovesEveryFixedPoint) {
   ExpectNear(Task(man_).Fixes().at("RG1R_0_6"), Current("RG1R_0_6"), "flag 1");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "app/posture/restrforce.h"
 #include "app/tests/taskpick_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::List;
 
@@ -416,4 +416,4 @@ TEST_F(ForceCouplingTest, MissingGeometryIsReported) {
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "base/memory.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Task;
 
@@ -381,4 +381,4 @@ TEST_F(GraspEdgeCases, EdgeCases) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

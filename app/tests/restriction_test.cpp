@@ -20,7 +20,7 @@
 #include "app/tests/restriction_fixture.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 int g_analysisCalls = 0;
 void CountAnalysis(int) { ++g_analysisCalls; }
@@ -470,9 +470,9 @@ TEST_F(TaskEditorTest, RowsAreColouredByTheComputedPosture) {
   EXPECT_EQ(KV_RestrictUpdateTfStates(&unknown), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The macro command loads the task and shows the window.
 TEST_F(TaskEditorTest, TheMacroCommandOpensTheLoadedEditor) {
@@ -485,9 +485,9 @@ TEST_F(TaskEditorTest, TheMacroCommandOpensTheLoadedEditor) {
   EXPECT_EQ(Rows(0), 4);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The posture computation of a macro loads the task into the editor's
 // tables before it (a task defined by macro commands, the editor never
@@ -524,9 +524,9 @@ TEST_F(TaskEditorTest, CalculatePostureLoadsTheTaskAndShowsTheComputedDistances)
   EXPECT_NEAR(std::strtod(shown.c_str(), nullptr), after, 0.006) << shown;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Loading hands the kernel the target objects of the rows from the
 // geometry store afresh: an object the store lacks (a task whose geometry
@@ -559,9 +559,9 @@ TEST_F(TaskEditorTest, ReloadingRebuildsTheTargetObjectsFromTheStore) {
   EXPECT_EQ(task.targets.list.count, 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // De-initialising removes the incomplete rows with their restrictions and
 // leaves the complete ones to the kernel; the window is empty afterwards.
@@ -594,4 +594,4 @@ TEST_F(TaskEditorTest, ClearAllHidesTheWindowsAndReloads) {
   EXPECT_EQ(Rows(0), 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

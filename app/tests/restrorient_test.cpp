@@ -17,7 +17,7 @@
 #include "app/toolkit/select.h"
 #include "graphic/kdskorsys.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::List;
 
@@ -562,4 +562,4 @@ TEST_F(OrientationSceneTest, TheNormalIsClickedOnTheShownCross) {
   EXPECT_NEAR(r.direction.z, 0.0, 1e-9);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

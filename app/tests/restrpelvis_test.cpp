@@ -18,7 +18,7 @@
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::List;
 using korvel_test::Task;
@@ -285,4 +285,4 @@ TEST_F(PelvisEdgeCases, EdgeCases) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

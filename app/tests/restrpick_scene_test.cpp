@@ -22,7 +22,7 @@
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class PickSceneTest : public WorkspaceSceneTest {
  protected:
@@ -251,4 +251,4 @@ TEST_F(PickSceneTest, SeatedReachTaskTypedInTheEditorGivesTheJobsFixedPoints) {
   ExpectAt(Fixes().at("RG1R_0_6"), editor.at("RG1R_0_6"), "unchanged");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

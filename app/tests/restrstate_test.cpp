@@ -13,13 +13,13 @@
 #include "app/shell/automove.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/manstate.h"
-#include "app/tests/shell_fixture.h"
 #include "app/shell/undoredo.h"
+#include "app/tests/shell_fixture.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class RestrStateTest : public ShellTest {
  protected:
@@ -167,4 +167,4 @@ TEST_F(RestrStateTest, FailuresClearTheCounts) {
   EXPECT_EQ(fulfilled, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

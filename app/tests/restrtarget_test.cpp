@@ -16,7 +16,7 @@
 #include "app/tests/taskpick_fixture.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Task;
 
@@ -274,4 +274,4 @@ TEST_F(TargetTableTest, PickEdges) {
   EXPECT_EQ(Rows(0), 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

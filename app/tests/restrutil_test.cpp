@@ -16,7 +16,7 @@
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -949,4 +949,4 @@ TEST_F(ResUtilTest, SceneHoldsItsGeometry) {
   EXPECT_EQ(type, GT_GROUP);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "base/cm_interface.h"
 #include "graphic/kdsmansel.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -564,4 +564,4 @@ TEST_F(RestrVisHighlightTest, HighlightFailures) {
   EXPECT_EQ(modals_, 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180;
@@ -347,4 +347,4 @@ TEST_F(RotateManikinTest, WithoutAnActiveManikinNothingOpens) {
   EXPECT_EQ(KV_RotateRunning(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

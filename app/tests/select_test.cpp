@@ -30,7 +30,7 @@
 #include "platform/gl/testing/kgl_testing.h"
 #include "testsupport/kvs_typology_manikin.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr int kManikinGraph = 7;
 constexpr int kEnvironmentGraph = 50;
@@ -755,4 +755,4 @@ TEST_F(SceneSelectTest, EditDeleteRemovesWhatIsSelected) {
   EXPECT_EQ(KV_EditDelete(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class SelectCmdTest : public ShellTest {
  protected:
@@ -214,4 +214,4 @@ TEST_F(SelectCmdTest, RecordedPointsReplay) {
   EXPECT_EQ(z, -3.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "base/memory.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class SelectJointsTest : public ManikinOpsTest {
  protected:
@@ -147,4 +147,4 @@ TEST_F(SelectJointsTest, LoadDistributionFollowsTheTable) {
   EXPECT_EQ(KV_LoadDistributionClose(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

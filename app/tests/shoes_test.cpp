@@ -9,7 +9,7 @@
 #include "app/posture/kvdelman.h"
 #include "app/tests/manikinops_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class ShoesTest : public ManikinOpsTest {
  protected:
@@ -128,4 +128,4 @@ TEST_F(ShoesTest, NoActiveManikin) {
   EXPECT_GE(BdmGetInteger(List(), DMA_itemcount, 0), 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 #include "graphic/kdsview.h"
 #include "ngkernel/flat_interface/kvs_func_sight.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(SightEyeView, FramesTheCircleSeenFromTheEye) {
   struct Case {
@@ -272,4 +272,4 @@ TEST_F(SightAnalysisTest, NewVisionCirclesReframeTheEyes) {
   EXPECT_EQ(KV_SightAnaResetZoom(Area(1)), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

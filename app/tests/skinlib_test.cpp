@@ -19,7 +19,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kContainer = "W_KV_SkinLibrary.GB_SkinBIs";
 constexpr const char* kOptMan = "W_KV_Options.GB_OptManAdvanced.GB_PresentationSkin.BI_Man";
@@ -279,4 +279,4 @@ TEST_F(SkinLibraryTest, SettingAndRemovingASkin) {
   EXPECT_EQ(KV_DeletePresentationSkin(0), 1106);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -5,7 +5,7 @@
 
 #include "app/tests/rangedata_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<std::string> g_chosen;
 int g_result = 0;
@@ -135,4 +135,4 @@ TEST_F(SkinSurfSelTest, DoubleClickChoosesAndCloses) {
   EXPECT_TRUE(WindowShown());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

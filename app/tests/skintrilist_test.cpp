@@ -14,7 +14,7 @@
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class SkinTriListTest : public GeoEnvTest {
  protected:
@@ -173,4 +173,4 @@ TEST_F(SkinTriListTest, LoadServices) {
   EXPECT_TRUE(BdmGetBoolean(KV_FindObject("W_KV_InvalidSkinPoints"), DMA_visible, 0));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

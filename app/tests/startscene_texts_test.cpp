@@ -1,9 +1,9 @@
 // The messages of a start scene that cannot be set up (no world coordinate
 // system, not entered into the graphic administration, lights refused) are
 // texts of the shipped dialog that show the failing call's code.
-#include "korvel_source_dir.h"
 #include <cstring>
 #include <string>
+#include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "misc/tools/enum_texts.h"
 #include "platform/dialog/dm.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(StartSceneTexts, EveryErrorOfTheStartSceneHasAShippedTextWithTheCode) {
   ASSERT_TRUE(DM_Initialize(nullptr, nullptr, 0));
@@ -27,4 +27,4 @@ TEST(StartSceneTexts, EveryErrorOfTheStartSceneHasAShippedTextWithTheCode) {
   DM_ShutDown();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "graphic/kdsview.h"
 #include "graphic/trackball.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct ViewState {
   std::array<float, 4> window{};
@@ -295,4 +295,4 @@ TEST_F(TrackViewTest, DirectionDragTurnsTheAxesInTheViewFrame) {
   KDS_KorSys_Delete(&data.coordinateSystem);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/shell_fixture.h"
 #include "app/shell/undoredo.h"
+#include "app/tests/shell_fixture.h"
 #include "base/memory.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<std::string> g_log;
 int g_undoSensitive = -1, g_redoSensitive = -1;
@@ -171,4 +171,4 @@ TEST_F(UndoTest, TrackedDataIsFreedWithTheEntry) {
   ASSERT_EQ(KV_SetUndo(nullptr, nullptr, nullptr, nullptr), 0);  // frees it (ASan checks)
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

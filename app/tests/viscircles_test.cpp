@@ -8,7 +8,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr const char* kSharp = "W_KV_Options.GB_OptManVisCircles.GB_SharpSight.ET_Value";
 constexpr const char* kOptimum = "W_KV_Options.GB_OptManVisCircles.GB_OptimumSight.ET_Value";
@@ -156,4 +156,4 @@ TEST_F(VisCirclesTest, SectionReaderAndWriter) {
   EXPECT_EQ(Content(kMaximum), "70.00");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs_func_skinsurf.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class VisHautTest : public WorkspaceSceneTest {
  protected:
@@ -242,9 +242,9 @@ TEST_F(VisHautTest, DisplayUpdateAndRefusals) {
   EXPECT_EQ(VisHaut_Exist(0, names_[0].c_str()), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The workspace draws the skin environment: with the Man moved away from a
 // surface (his left leg) made before the move, the surface's pixels are there while the
@@ -288,4 +288,4 @@ TEST_F(VisHautTest, TheWorkspaceDrawsTheSkinObject) {
   EXPECT_GT(changed, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

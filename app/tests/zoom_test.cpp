@@ -14,7 +14,7 @@
 #include "graphic/kdsworkst.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct ViewState {
   std::array<float, 4> window{};
@@ -340,4 +340,4 @@ TEST_F(ZoomTest, FillForgetsTheRectangleZooms) {
   for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(View().window[k], filled.window[k] * 1.2f);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "graphic/kdsworkst.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class StartSceneTest : public ShellTest {
  protected:
@@ -290,4 +290,4 @@ TEST_F(RubberBandTest, WithoutAWindowNothingIsDrawn) {
   EXPECT_EQ(KV_FrameCreateXorGraphicContext(nullptr), 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -181,4 +181,4 @@ TEST(CSVFileReader, AgreesWithPythonCsv) {
   EXPECT_EQ(r.getNrRows(), 12);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void ExpectRGBA(const RGBADef& c, float r, float g, float b, float a) {
   float x[4];
@@ -26,8 +26,6 @@ tKorvelMaterial Seven(const ColorMaterial& m) {
 }
 
 const RGBADef kBlack(0, 0, 0, 1);
-
-}  // namespace
 
 TEST(RGBADef, ClampsEveryComponent) {
   ExpectRGBA(RGBADef(1.5f, -0.2f, 0.5f, 2.0f), 1, 0, 0.5f, 1);
@@ -162,3 +160,5 @@ TEST(ColorMaterialList, ClosestEntryAndKeyKinds) {
   EXPECT_EQ(name, "a");
   EXPECT_EQ(names.find(1), nullptr);
 }
+
+}  // namespace KORVEL_UNITY_ID

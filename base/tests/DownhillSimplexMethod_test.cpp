@@ -15,7 +15,7 @@
 #include <nlopt.h>
 #endif
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 using testing::internal::CaptureStdout;
@@ -476,4 +476,4 @@ TEST_F(FlatDsm, DimensionChanges) {
   EXPECT_EQ(g_flat_calls, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct Cov2 {
   double c[2][2] = {{1, 0}, {0, 1}};
@@ -64,4 +64,4 @@ TEST(PopSegGen, AnchoredKindIsWidenedFromItsLowerBound) {
   EXPECT_NEAR(up[0], 1.2343, 0.03);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 
 #include "base/iput.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<AdtElement> Elements(AdtList* l) {
   std::vector<AdtElement> out;
@@ -22,8 +22,6 @@ int RecordDelete(AdtElement e) {
   g_deleted.push_back(e);
   return e == 13 ? 1 : 0;  // 13 refuses to be deleted
 }
-
-}  // namespace
 
 TEST(AdtList, CursorAtTheEnds) {
   AdtList* l = AdtListCreate(nullptr, nullptr);
@@ -171,3 +169,5 @@ TEST(Iput, AppendsWithinCapacity) {
   EXPECT_EQ(list[1], 2);
   EXPECT_EQ(list[2], 3);
 }
+
+}  // namespace KORVEL_UNITY_ID

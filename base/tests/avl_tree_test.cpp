@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Keys are small integers stored in the pointer itself (never 0).
 void* K(std::intptr_t v) { return reinterpret_cast<void*>(v); }
@@ -72,8 +72,6 @@ void ExpectBalancedAndOrdered(AVL_Tree* t, const std::set<long>& want) {
   EXPECT_LE(h, 1.44 * std::log2(double(want.size()) + 2)) << "n = " << want.size();
   EXPECT_EQ(AVL_Tree_Size(t), int(want.size()));
 }
-
-}  // namespace
 
 TEST(AvlTree, StaysBalancedThroughRandomInsertsAndDeletes) {
   AVL_Tree* t = AVL_Create_Tree(CompareInts, PrintInt, nullptr, nullptr);
@@ -156,11 +154,9 @@ TEST(AvlTree, AscendingKeysAndScanOrders) {
   AVL_Dispose_Tree(&t);
 }
 
-namespace {
 int g_keysFreed = 0, g_dataFreed = 0;
 void CountKey(void*) { ++g_keysFreed; }
 void CountData(void*) { ++g_dataFreed; }
-}  // namespace
 
 TEST(AvlTree, DestroyFunctionsAndReports) {
   AVL_Tree* t = AVL_Create_Tree(CompareInts, nullptr, CountKey, CountData);
@@ -230,3 +226,5 @@ TEST(AvlTree, DestroyFunctionsAndReports) {
   AVL_Dispose_Tree(&empty);
   AVL_Dispose_Tree(&t);
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "base/memory.h"
 #include "base/str.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Zeroed tracked block of n elements, as the producers allocate them.
 template <class T>
@@ -703,4 +703,4 @@ TEST(ProcessNumbers, ApplicationAndEdition) {
   SetKorvelBranchSolution(0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 
 #include "testsupport/trace_capture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using I32 = std::int32_t;
 
@@ -98,4 +98,4 @@ TEST(Bounds, PackingAndSignConditions) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

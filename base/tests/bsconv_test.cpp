@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 using korvel_test::TraceCapture;
@@ -510,4 +510,4 @@ TEST(BsConv, ThroughCallFortran) {
   EXPECT_NEAR(coef[3], -4.0, 1e-14);  // P4 - P1 + 3(P2 - P3)
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 
 #include "base/dbg.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -256,4 +256,4 @@ TEST_F(CallFortranTest, UnknownCodeMeansAMissingEnd) {
   EXPECT_EQ(std::string(buf, 3), std::string("ab\0", 3));  // not padded
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "base/matfunc.h"
 #include "base/wrunit.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Pts = std::vector<t3DPoint>;
 
@@ -195,4 +195,4 @@ TEST(Calibration, NoisySetsAgreeWithTheClosedForm) {
 }
 #endif
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 
 using korvel_test::TempDir;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Binds an id for one test and releases it afterwards.
 struct Bound {
@@ -29,8 +29,6 @@ const CFGDefaultEntry kTable[] = {
     {"[Main]", nullptr},   {"Mode", "fast"},     {"Level", "3"},
     {"[Window]", nullptr}, {"Pos", "1,2,3,4,0"}, {nullptr, nullptr},
 };
-
-}  // namespace
 
 TEST(Cfg, TwoFileLookupAndDefaults) {
   TempDir dir;
@@ -193,3 +191,5 @@ TEST(Cfg, WindowPositions) {
   EXPECT_EQ(CFGGetWindowPos(8, "Window", "Pos", &v[0], &v[1], &v[2], &v[3], &v[4]), 0);
   EXPECT_EQ(v[3], 4);
 }
+
+}  // namespace KORVEL_UNITY_ID

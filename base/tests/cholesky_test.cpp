@@ -9,7 +9,7 @@
 
 #include "testsupport/trace_capture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TraceCapture;
 using Mat = std::vector<double>;  // column-major, leading dimension ld
@@ -210,4 +210,4 @@ TEST(Cholesky, TracesOnlyFromLevelHundred) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 RGBADef Diffuse(const ColorMaterial* h) {
   float c[4];
@@ -18,8 +18,6 @@ struct Handle {
   Handle(float r, float g, float b) { EXPECT_EQ(CM_CreateFromRGB(r, g, b, &h), 0); }
   ~Handle() { CM_Destroy(&h); }
 };
-
-}  // namespace
 
 TEST(CmInterface, HandleValidity) {
   Handle red(1, 0, 0);
@@ -167,3 +165,5 @@ TEST(CmInterface, OldSaturationTables) {
   EXPECT_FLOAT_EQ(m45.specular[2], 0.501961f);
   EXPECT_EQ(CM_GetOldSatMaterials().indexEntries().size(), 48u);
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The coding's constants are private; find the branch boundaries a = +-1
 // from the affine step itself: x = (a - c) / m, with c and m recovered from
@@ -38,4 +38,4 @@ TEST(Codtrans, ValuesInMinusOneToOneTakeTheReciprocalBranch) {
 
 TEST(Codtrans, ZeroDecodesToInfinity) { EXPECT_TRUE(std::isinf(invcodtrans(0.0))); }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

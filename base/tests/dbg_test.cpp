@@ -10,7 +10,7 @@
 
 #include "base/process.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -178,4 +178,4 @@ TEST(Dbg, TracepointHeader) {
   EXPECT_EQ(lines[1], std::string(12, ' ') + "???%12, Fn()");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 #include <functional>
 #include <random>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // ---- Small vector helpers, independent of the library.
 t3DPoint P(double x, double y, double z) { return t3DPoint{x, y, z}; }
@@ -370,4 +370,4 @@ TEST(DistanceSweep, TriangleTriangle) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

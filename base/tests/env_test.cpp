@@ -7,7 +7,7 @@
 
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 
@@ -95,4 +95,4 @@ TEST(Env, FallbacksForVariablesOfTheOriginalPlatform) {
   EXPECT_STREQ(buf, "/home/k");  // not emptied first
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

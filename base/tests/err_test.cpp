@@ -8,7 +8,7 @@
 
 #include "base/inifini.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(Err, Facilities) {
   char name[20], description[40];
@@ -94,4 +94,4 @@ TEST(Err, InitAndFinishStates) {
   EXPECT_EQ(GetBSXresult(), BASE_F_INITTWICE);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

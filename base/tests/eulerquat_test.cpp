@@ -8,7 +8,7 @@
 #include "base/matfunc.h"
 #include "base/matrix.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void ToArray(const Matrix4d& m, double* a) {
   for (int r = 0; r < 4; ++r)
@@ -163,4 +163,4 @@ TEST(Quaternion, RoundTripOnRandomRotations) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -20,7 +20,7 @@
 extern char** environ;
 
 using namespace std::string_literals;
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 namespace fs = std::filesystem;
@@ -437,9 +437,9 @@ TEST_F(FileArchive, LinksBelowTheTargetAreNeverFollowed) {
   FreeArchiveInfo(&info_);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Run as an unprivileged user (a forked child when the tests run as root).
 TEST_F(FileArchive, UnreadableFileFailsTheWrite) {
@@ -454,4 +454,4 @@ TEST_F(FileArchive, UnreadableFileFailsTheWrite) {
   EXPECT_TRUE(korvel_test::RunUnprivileged({dir_.path()}, unprivileged));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "base/str.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -132,4 +132,4 @@ TEST_F(FileGetListTest, RelativePatternsAndArgumentExpansion) {
   ASSERT_EQ(FileChangeDir(before), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/unprivileged.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -189,4 +189,4 @@ TEST(FileTruncate, ExistingFilesOnly) {
   EXPECT_FALSE(FileExists(dir.file("missing").c_str()));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/unprivileged.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -145,9 +145,9 @@ TEST(FileAccessStrings, GetAndSet) {
   EXPECT_EQ(GetBSXresult(), FILE_E_BADFILE);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Run as an unprivileged user (a forked child when the tests run as root).
 TEST(FileAccess, RefusedAccessIsAnAnswerNotAnError) {
@@ -166,4 +166,4 @@ TEST(FileAccess, RefusedAccessIsAnAnswerNotAnError) {
   EXPECT_TRUE(korvel_test::RunUnprivileged({dir.path()}, unprivileged));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct Reported {
   int count = 0;
@@ -269,4 +269,4 @@ TEST(Fit, NestingWithinTheLimitWorks) {
   EXPECT_EQ(Eval(deep).value.i, 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

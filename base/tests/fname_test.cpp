@@ -10,7 +10,7 @@
 #include "base/memory.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -344,4 +344,4 @@ TEST(FtoC, BlankPaddedFields) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nFloating point settings [label]\n");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "base/validdsn.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -214,4 +214,4 @@ TEST(Trfrun, FindsFreeUnit) {
   FtnCloseAll();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Prints into a private temporary file and returns what was written.
 std::string Print(const char* title, const kvs_geometry_object& obj, int* rc = nullptr) {
@@ -201,4 +201,4 @@ TEST(GeoPrint, PolynomialSurfaceAndBSplineSurface) {
   EXPECT_TRUE(HasLine(lines, Blanks(12) + "weights[0][1] = 0.5"));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

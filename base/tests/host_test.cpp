@@ -10,7 +10,7 @@
 #include "base/shlib.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 
@@ -118,4 +118,4 @@ TEST(Shl, LoadFindUnload) {
   EXPECT_EQ(GetBSXresult(), SHL_E_LOAD);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Mat = std::vector<double>;
 
@@ -176,9 +176,9 @@ TEST(Householder, FullRankSolverAndInverse) {
   EXPECT_EQ(ierr, 4);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(Householder, TransposedDecompositionAndRefusals) {
   // Minimum-norm solution of one equation through HHLSQ (M < N).
@@ -215,4 +215,4 @@ TEST(Householder, TransposedDecompositionAndRefusals) {
   EXPECT_EQ(ierr, 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

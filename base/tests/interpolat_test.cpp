@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct MatrixDeleter {
   void operator()(tMatrixNxM* A) const { MAT_FreeMatrixNxM(A); }
@@ -192,4 +192,4 @@ TEST(Interpolat, SinglePoint) {
   ExpectReproducesData(data, ip.get());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

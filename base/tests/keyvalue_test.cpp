@@ -9,7 +9,7 @@
 #include "base/host.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A temporary stream holding `content`, positioned at its start.
 FILE* StreamOf(const std::string& content) {
@@ -189,4 +189,4 @@ TEST(KeyValueHeader, MissingPartsStayUnknown) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

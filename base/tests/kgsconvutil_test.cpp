@@ -7,7 +7,7 @@
 
 #include "base/memory.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 template <class T>
 T* Array(const std::vector<T>& v) {
@@ -491,4 +491,4 @@ TEST(KgsPlanes, PlaneForms) {
   EXPECT_EQ(KGSLineToCLine(nullptr, &lc), KVSERR_NULL_POINTER);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 
 #include "base/str.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(PartNames, LookupsBothWays) {
   EXPECT_EQ(getNumPartNames(), 63);
@@ -66,4 +66,4 @@ TEST(PartNames, WildcardSelection) {
   EXPECT_EQ(getAllMatchingNames(nullptr, found, &count), -1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::LdltMatrix;
 using NSModelFoundation::LdltVector;
@@ -178,4 +178,4 @@ TEST(LdltFactor, RemoveRowAndColumn) {
   EXPECT_EQ(one.size2(), 0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 
 #include "testsupport/trace_capture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using I32 = std::int32_t;
 
@@ -387,4 +387,4 @@ TEST(ScalarSearch, SmallestKnot) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 
 #include "base/matrix.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void Expect3(const double* v, double x, double y, double z, double tol = 1e-14) {
   EXPECT_NEAR(v[0], x, tol);
@@ -396,4 +396,4 @@ TEST(MatByValue, VectorFunctions) {
   Expect3(c, -2, 4, -2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

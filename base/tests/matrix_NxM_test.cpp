@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct MatrixDeleter {
   void operator()(tMatrixNxM* A) const { MAT_FreeMatrixNxM(A); }
@@ -321,4 +321,4 @@ TEST(MatrixNxM, SmallRoutines) {
   EXPECT_EQ(largeValue(), 1e38);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Reads a matrix's element (r, c) through the public accessor only.
 template <typename M>
@@ -227,4 +227,4 @@ TEST(Matrix, StreamOutput) {
   EXPECT_EQ(os3.str(), "1 0 0 0\n0 2 0 0\n0 0 3 0\n0 0 0 4\n");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string Hex(MD5& md5) {
   std::unique_ptr<char[]> hex(md5.hex_digest());
@@ -70,4 +70,4 @@ TEST(MD5, MisuseIsReportedAndChangesNothing) {
   EXPECT_EQ(Hex(md5), "900150983cd24fb0d6963f7d28e17f72");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(Memory, AllocRefusesBadSizes) {
   const std::size_t bad[] = {0, kMemMaxSize + 1, static_cast<std::size_t>(-1)};
@@ -103,7 +103,7 @@ TEST(Memory, CopyFillCompare) {
   EXPECT_EQ(GetBSXresult(), MEM_E_BADSIZE);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
 // ---- Tracking mode ----
 //
@@ -112,7 +112,7 @@ TEST(Memory, CopyFillCompare) {
 // BSXMEMDEBUGINI naming a fixture.  The child checks what it can itself; the
 // parent checks the reports on the child's standard error.
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -314,4 +314,4 @@ TEST(MemoryTracking, OffUnlessTheProgramIsListed) {
   EXPECT_EQ(r.err.find("Currently Allocated"), std::string::npos) << r.err;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

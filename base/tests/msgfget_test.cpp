@@ -8,7 +8,7 @@
 #include "base/msgfile.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -67,4 +67,4 @@ TEST(MsgFileIndexWalk, LoopingTreesEndAndOversizedBlocksAreRefused) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "testsupport/msgfile_writer.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::BuildMessageFile;
 using korvel_test::MsgQuote;
@@ -403,9 +403,9 @@ TEST_F(MsgFileTest, MessageBoxes) {
   MsgInstallBoxHook(nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(MsgFileAccess, IntegersPositionsAndExactReads) {
   TempDir dir;
@@ -448,9 +448,9 @@ TEST(MsgFileAccess, IntegersPositionsAndExactReads) {
   EXPECT_EQ(UlongFromBytes(b), 0xA1B2C3D4u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A message file whose bytes are laid out by hand from the file layout (not
 // by the test writer), so that a misreading shared by the reader and the
@@ -684,9 +684,9 @@ TEST(MsgFileLayout, PositioningAndTreeSearch) {
   MsgFileClose(file);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(MsgLists, SortedInsertRemoveAndCase) {
   StringList* names = nullptr;
@@ -720,4 +720,4 @@ TEST(MsgLists, SortedInsertRemoveAndCase) {
   EXPECT_EQ(langs, nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

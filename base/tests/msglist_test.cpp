@@ -8,7 +8,7 @@
 #include "base/msgfile.h"
 #include "base/msgtree.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The two families of records share their sorted-list behaviour.
 struct FileFamily {
@@ -118,4 +118,4 @@ TEST(MsgRecordLists, FacilityRecords) {
   EXPECT_TRUE(FacilityListIsEmpty(list));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

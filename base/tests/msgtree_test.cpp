@@ -13,7 +13,7 @@
 #include "testsupport/msgfile_writer.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::BuildMessageFile;
 using korvel_test::MsgQuote;
@@ -418,4 +418,4 @@ TEST_F(MsgTreeTest, DirectSearchWithoutIndexMemory) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -162,4 +162,4 @@ TEST_F(NlsTest, RegionalSettingsOfAGermanLocale) {
   EXPECT_EQ(d, 1.5);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
@@ -96,4 +96,4 @@ TEST(NormDist, EllipsoidProbability) {
   EXPECT_NEAR(prob, 1 - std::exp(-maha / 2), 1e-12);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "base/paratool.h"
 #include "base/str.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const ParaTableEntry kTable[] = {
     {0, "level", PARA_INTEGER, "1"}, {0, "verbose", PARA_SWITCH, nullptr},
@@ -39,8 +39,6 @@ class Params : public ::testing::Test {
     return buf;
   }
 };
-
-}  // namespace
 
 TEST_F(Params, OptionValuesAndTableDefaults) {
   ASSERT_EQ(Parse({"-level=3", "first", "/files=(a.c,\"b,c.c\",\"say \"\"hi\"\"\")", "second"}), 0);
@@ -181,3 +179,5 @@ TEST(ParaTool, VectorEditing) {
   ASSERT_EQ(ParaCopyArgVector(99, many.data(), &n, &v), 0);
   ParaFreeArgVector(v);
 }
+
+}  // namespace KORVEL_UNITY_ID

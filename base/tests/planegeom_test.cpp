@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 bool Same(const t3DPoint& a, const t3DPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -128,4 +128,4 @@ TEST(Intersections, LineLine) {
   EXPECT_EQ(CalcLineLineIntersection(&p1, &p2, &r3, &r4, &s, &t, 100), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -144,4 +144,4 @@ TEST(BaseGetMyName, RecordsNameAndDirectory) {
   ASSERT_EQ(chdir(old), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 
 using korvel_test::TempDir;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string Get(const char* section, const char* key, const std::string& file,
                 const char* def = "DEF") {
@@ -53,8 +53,6 @@ const char kFixture[] =
     "Mode=other\r\n"
     "[main]\r\n"
     "Late=not seen\r\n";
-
-}  // namespace
 
 TEST(PrivateProfile, ReadsValuesByWindowsRules) {
   TempDir dir;
@@ -187,3 +185,5 @@ TEST(PrivateProfile, UnreadableFileIsNotReplaced) {
     EXPECT_EQ(TempDir::read(locked), "[S]\nK=old\n");
   }
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 
 #include "base/qp_internal.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Vec = std::vector<double>;
 constexpr int kLd = kQpLdm;
@@ -260,9 +260,9 @@ TEST_F(QpFactors, ConditionEstimate) {
   EXPECT_EQ(QPCOND(&ld2, &zero, b.data(), &xmin, &xmax, &mode2), 1.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST_F(QpFactors, SmallPivotAfterDeletionRefreshesNextAddition) {
   // G = diag(1, 1, 0): freeing the third variable leaves a zero last pivot.
@@ -300,4 +300,4 @@ TEST_F(QpFactors, SmallPivotAfterDeletionRefreshesNextAddition) {
   CheckInvariants(kact, true);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 #include "testsupport/kkt_check.h"
 #include "testsupport/trace_capture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::CheckKkt;
 using korvel_test::QpKktPoint;
@@ -169,9 +169,9 @@ TEST(QpSolver, SolutionAtTheStartWithAVanishingObjective) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A strictly convex QP whose feasible set contains a known point: H = BᵀB +
 // I/2, box bounds around the point (some missing, some fixed), general
@@ -561,9 +561,9 @@ TEST(QpSolver, IndexListsAndDenseHessianProduct) {
   EXPECT_EQ(hv, (Vec{2, 5}));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const char kBannerLp[] =
     "\n"
@@ -692,9 +692,9 @@ TEST(QpTrace, SizeReportWrittenAtLevelZero) {
             " VARIABLES AND LINEAR CONSTRAINTS RESPECTIVIELY\n");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // min ½xᵀx + cᵀx over a box, every variable starting on a bound.
 Qp Box(Vec c, Vec lower, Vec upper) {
@@ -891,9 +891,9 @@ TEST(QpIteration, RatioTest) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(QpSolver, IterationLimitsOfBothPhases) {
   // HS21 from outside: the feasibility phase needs one addition.
@@ -921,9 +921,9 @@ TEST(QpSolver, IndefiniteHessianEndsOnABound) {
   EXPECT_NEAR(r.x[1], 0.0, 1e-12);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(QpTrace, ErrorTextsOfTheChecks) {
   struct Case {
@@ -962,9 +962,9 @@ TEST(QpTrace, ErrorTextsOfTheChecks) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(QpSolver, ArbitraryWarmStartStatesAreHandled) {
   // Whatever the caller hands back as states, the solver ends with one of
@@ -986,9 +986,9 @@ TEST(QpSolver, ArbitraryWarmStartStatesAreHandled) {
   EXPECT_GT(optima, 5);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(QpTrace, EveryReportAtTheHighestLevelLeavesTheResultAlone) {
   const Result quiet = Solve(Hs76(), {0.5, 0.5, 0.5, 0.5});
@@ -1006,9 +1006,9 @@ TEST(QpTrace, EveryReportAtTheHighestLevelLeavesTheResultAlone) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::DegenerateFamily;
 using korvel_test::DegenerateQp;
@@ -1392,4 +1392,4 @@ TEST(QpDegenerate, InfeasibleDegenerateProblemsStayInfeasible) {
   EXPECT_EQ(checked, 20);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct MatrixDeleter {
   void operator()(tMatrixNxM* A) const { MAT_FreeMatrixNxM(A); }
@@ -226,4 +226,4 @@ TEST(QrDecomp, HouseHolderLspRefusesBadArguments) {
   EXPECT_EQ(MAT_HouseHolder_LSP(A.get(), B.get(), X.get(), nullptr, 1e-10), 4);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

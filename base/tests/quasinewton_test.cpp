@@ -2,8 +2,8 @@
 // Hock–Schittkowski problems against their published optima, the optimality
 // conditions and NLopt's L-BFGS; the edge cases of a run; golden traces; and
 // the BFGS update of the factor against the dense formula.
-#include "korvel_source_dir.h"
 #include "base/quasinewton.h"
+#include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 #include "testsupport/kkt_check.h"
 #include "testsupport/trace_capture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using I32 = std::int32_t;
 using Vec = std::vector<double>;
@@ -673,4 +673,4 @@ TEST(Qnalg, ExchangeStepAndBoundCheck) {
       EXPECT_NEAR(reduced[i + j * 2], dense[keep[i] + keep[j] * 3], 1e-14);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(RandGen, SameSeedRepeatsTheSequence) {
   std::vector<double> first, second;
@@ -141,4 +141,4 @@ TEST(RandGen, EstimatesRepeatAndKindsSelectConditions) {
   EXPECT_EQ(p2, p3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

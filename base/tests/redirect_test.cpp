@@ -15,7 +15,7 @@
 #include "base/filestat.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -192,4 +192,4 @@ TEST(Redirection, DummyOutputFollowsTheVariables) {
   EXPECT_FALSE(FileExists(cerr.c_str()));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

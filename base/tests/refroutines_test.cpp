@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double Dist(const double* a, const double* b) {
@@ -232,4 +232,4 @@ TEST(RefRoutines, PlaneByNormalAndDistance) {
   EXPECT_EQ(rbrenaC(&plane, nullptr), KVSERR_NULL_POINTER);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

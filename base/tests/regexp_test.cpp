@@ -8,10 +8,9 @@
 
 #include "base/bsxresult.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 constexpr BsxResult kNoMatch = 0x08070058;
 constexpr BsxResult kParam = 0x0807000A;
-}  // namespace
 
 TEST(StrMatchRE, MatchesAndResultCodes) {
   struct Case {
@@ -130,3 +129,5 @@ TEST(StrMatchRE, AgreesWithPosixExtendedExpressions) {
   }
   EXPECT_GT(compared, 5000);
 }
+
+}  // namespace KORVEL_UNITY_ID

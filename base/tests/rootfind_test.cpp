@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 int g_calls = 0;
 double SquareMinus4(double x) {
@@ -60,4 +60,4 @@ TEST(RootFind, RefusalsAndExactEnds) {
   EXPECT_EQ(Ritter_Method(XMinus1, -2, 1, 1e-6), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

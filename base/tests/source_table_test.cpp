@@ -7,7 +7,7 @@
 
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -37,4 +37,4 @@ TEST(SourceTable, RefusesWhatItCannotRead) {
   EXPECT_THROW(SourceTable(dir.write("empty.csv", "\n\n")), std::runtime_error);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

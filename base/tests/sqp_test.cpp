@@ -13,7 +13,7 @@
 
 #include "testsupport/trace_capture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using I32 = std::int32_t;
 using Vec = std::vector<double>;
@@ -671,4 +671,4 @@ TEST_F(SqpCore, IterationReportLine) {
   EXPECT_EQ(line.size(), 72u) << line;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "testsupport/kkt_check.h"
 #include "testsupport/trace_capture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using I32 = std::int32_t;
 using Vec = std::vector<double>;
@@ -681,10 +681,6 @@ TEST_F(SqpDriver, BadInputEndsWithTheSolversCodes) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A weighted distance to a point off the unit sphere, on the sphere (the
 // weights span four decades): every step along the sphere leaves it by the
 // square of its length.
@@ -723,8 +719,6 @@ HsProblem WeightedSphere() {
   return p;
 }
 
-}  // namespace
-
 // A tight tolerance on a curved constraint: once the other tests hold (or
 // the direction is negligible), the step onto the constraint ends the run
 // at a feasible optimum, where the steps along it left it infeasible and
@@ -743,3 +737,5 @@ TEST_F(SqpDriver, TightFeasibilityOnACurvedConstraintEndsTheRun) {
     EXPECT_TRUE(Optimality(r.p, r.x).Holds(1e-6)) << feasibility;
   }
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 int CountLines(const std::string& s) {
   int n = 0;
@@ -74,4 +74,4 @@ TEST(MilliSecTime, CountsElapsedMilliseconds) {
   EXPECT_GE(copy.now(), a);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "base/nls.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 
@@ -486,4 +486,4 @@ TEST_F(StrTest, FormatIntoLines) {
   EXPECT_EQ(StrFormat(one, sizeof one, 0, 5), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

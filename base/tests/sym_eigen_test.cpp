@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Square matrix with row-pointer access.
 struct Square {
@@ -84,4 +84,4 @@ TEST(SymEigen, ScatterOfPointsOnALine) {
   EXPECT_NEAR(std::fabs(dot), 1, 1e-12);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TimeTV Make(int year, int mon, int mday, int hour, int min, int sec) {
   TimeTV tv{sec, min, hour, 0, mday, 0, 0, mon, year, -1};
@@ -134,4 +134,4 @@ TEST(DbgTimeStamp, PrintsOnlyWithFlag) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("] Timestamp\n>a text"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

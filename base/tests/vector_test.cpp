@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void ExpectVec(const Vector3d& v, double x, double y, double z) {
   EXPECT_DOUBLE_EQ(v.x(), x);
@@ -124,4 +124,4 @@ TEST(VectorOutput, ComponentsSeparatedByCommaBlank) {
   EXPECT_EQ(os.str(), "1, 2.5, -3|1, 2, 3|4, 5|0, 0, 0, 1");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

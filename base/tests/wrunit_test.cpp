@@ -8,7 +8,7 @@
 
 #include "testsupport/trace_capture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TraceCapture;
 
@@ -145,4 +145,4 @@ TEST(WrUnit, MissingUnitFailsTheWrite) {
   WRUNIT_SetWRUnit(old);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "dbbmotsim/MiscFunctionality.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::BaseException;
 
@@ -88,4 +88,4 @@ TEST(EngineUtilities, EvaluatePathTurnsBackslashesAndExpandsReferences) {
   EXPECT_EQ(AC_PathSeparator(), "/");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

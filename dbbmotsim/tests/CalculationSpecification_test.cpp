@@ -12,7 +12,7 @@
 #include "misc/xml_input_output_exception.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::BaseException;
 using Spec = NSAnimCore::CalculationSpecification;
@@ -188,4 +188,4 @@ TEST(CalculationSpecifications, KeyPosturesAndKeyFrames) {
                NS_XMLInputOutput::XMLInputOutputException);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

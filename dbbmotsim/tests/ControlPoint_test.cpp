@@ -13,7 +13,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/motion_fixtures.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::BaseException;
 using NSAnimCore::ControlPoint;
@@ -135,4 +135,4 @@ TEST(ControlPointReading, ErrorsOfTheElement) {
   EXPECT_EQ(point.eval(1, 0, "B"), 2.5);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

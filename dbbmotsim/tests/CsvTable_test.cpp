@@ -10,7 +10,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::CsvTable;
 
@@ -117,4 +117,4 @@ TEST(CsvTable, TableSetsKeepOnlyTablesWithRows) {
   EXPECT_EQ(tables.at("trials").getString("File", 0), "a.kfr");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "testsupport/motion_fixtures.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::DesignParameter;
 using NSAnimCore::JointGroupHandler;
@@ -170,4 +170,4 @@ TEST_F(JointGroups, FirstGroupOfANameWinsAndAMissingFileIsRetried) {
   EXPECT_TRUE(AC_GetJointsOfGroup("E").empty());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

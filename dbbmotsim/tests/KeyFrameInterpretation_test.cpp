@@ -7,7 +7,7 @@
 #include "dbbmotsim/BaseException.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::KeyFrameIdentification;
 
@@ -85,4 +85,4 @@ TEST(KeyFrameTable, EmptyTrialTableRaises63WithItsPath) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/motion_fixtures.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<int> g_reports;
 int g_abortAt = -1;
@@ -225,4 +225,4 @@ TEST_F(MotionRecorderFiles, TrimmingToStartAndEndKeyFrames) {
   StrFreeF2(&name, __FILE__, __LINE__);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

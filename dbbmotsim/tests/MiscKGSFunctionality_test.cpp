@@ -15,7 +15,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/motion_fixtures.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void ExpectPoint(const t3DPoint& p, double x, double y, double z, double tol = 1e-9) {
   EXPECT_NEAR(p.x, x, tol);
@@ -323,4 +323,4 @@ TEST_F(GeometryAccess, TargetObjectsForRestrictions) {
   KVS_DelAllTargetRestriObject();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/motion_fixtures.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const double kNo = AC_NO_RATING;
 
@@ -347,4 +347,4 @@ TEST_F(StoredMotions, FrameRatesThatAreNoPositiveNumberGiveDurationZero) {
   EXPECT_DOUBLE_EQ(AC_ComputeMotionAssessmentData(man_).duration, 4 / 8.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

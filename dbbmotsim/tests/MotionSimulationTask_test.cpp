@@ -14,7 +14,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::MotionSimulationTask;
 
@@ -270,4 +270,4 @@ TEST_F(TaskDocument, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(back.action, "Entry");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -27,7 +27,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/motion_fixtures.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSAnimCore;
 
@@ -337,4 +337,4 @@ TEST(ControlRestrictions, CoordinatesAndTheFirstMatchOfAList) {
   EXPECT_EQ(AC_FindControlRestriction({}, "GHZ", 2, "END"), nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -26,7 +26,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/motion_fixtures.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSAnimCore;
 
@@ -352,4 +352,4 @@ TEST_F(Rules, TargetLimitAndFixationRulesTakeTheTaskEntry) {
   EXPECT_THROW(TargetRestrictionRule{missing.node()}, NS_XMLInputOutput::XMLInputOutputException);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

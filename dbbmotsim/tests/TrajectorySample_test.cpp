@@ -8,7 +8,7 @@
 
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::TrajectorySample;
 
@@ -54,4 +54,4 @@ TEST(TrajectorySamples, LinearInterpolationMatchesNumpy) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -27,7 +27,7 @@
 #include "platform/modeller/construct.h"
 #include "platform/modeller/tests/modeller_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct Result {
   long status = 1;
@@ -362,4 +362,4 @@ TEST_F(ArchDistance, NothingMeasuredFailsWithoutPoints) {
   EXPECT_EQ(getGeometryTmpArchiv()->get_IDlist().size(), before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

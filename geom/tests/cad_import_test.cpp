@@ -43,7 +43,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -452,4 +452,4 @@ TEST(SaveEntitiesAsSat, WritesARestorableFile) {
   api_del_entity_list(back);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "geom/cad_services.h"
 #include "geom/tests/surface_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Line2d;
 using korvel_test::Near;
@@ -124,4 +124,4 @@ TEST(ConvertLists, HandlesBecomeIdentifierLists) {
   GEOMETRY_MANAGER::Shutdown();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "platform/modeller/entity.h"
 #include "platform/modeller/kinds.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Line2d;
 
@@ -176,4 +176,4 @@ TEST(CheckKorvelFaceLoops, LargestLoopFirst) {
   api_del_entity(bare);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -43,7 +43,7 @@
 #include "platform/modeller/tests/modeller_fixture.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string NameOf(const ENTITY* e) {
   ATTRIB_GEN_NAME* a = nullptr;
@@ -646,4 +646,4 @@ TEST(ConvertFaces, InsertedBoxPutsHelperGeometryOnTheSupportLayers) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

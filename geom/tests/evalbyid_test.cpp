@@ -18,7 +18,7 @@
 #include "geom/kgs.h"
 #include "geom/tests/surface_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const double kInf = std::numeric_limits<double>::infinity();
 
@@ -279,4 +279,4 @@ TEST_F(EvalById, CurvesOnSurfacesWithAndWithoutOffset) {
   EXPECT_EQ(LengthBSplineCurveById(987654, 0, 1, &x), KVSERR_ELEMENT_NOT_FOUND);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

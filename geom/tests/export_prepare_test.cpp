@@ -37,7 +37,7 @@
 #include "platform/modeller/transform.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void Tag(ENTITY* e, const char* name, long layer) {
   if (name != nullptr) api_add_generic_named_attribute(e, "Name", name);
@@ -292,4 +292,4 @@ TEST(ExportRoundTrip, APlaneComesBackUnboundedWithItsNameAndLayer) {
   KGS_End();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

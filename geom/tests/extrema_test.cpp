@@ -10,7 +10,7 @@
 #include "geom/tests/shape_fixture.h"
 #include "platform/modeller/entity.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Extrema : public ::testing::Test {
  protected:
@@ -84,4 +84,4 @@ TEST_F(Extrema, NothingToMeasure) {
   EXPECT_EQ(KGSU_FindExtremaInDir(sphere, zero, lo, hi), -2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -20,7 +20,7 @@
 #include "geom/kgs.h"
 #include "geom/tests/shape_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The point of a GT_CONS record at t (de Boor on homogeneous points).
 tParamPoint Eval2d(const tCurveOnSurface& c, double t) {
@@ -380,4 +380,4 @@ TEST_F(FaceBoundaries, NoCurveOnAPlaneLeavesNoPatch) {
   EXPECT_EQ(Objects(), before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "geom/tests/surface_fixture.h"
 #include "platform/modeller/facet.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::WavySurface;
 
@@ -352,4 +352,4 @@ TEST_F(GeoFacet, PolylinesOfCurvesAndIsolines) {
   EXPECT_EQ(ts, nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

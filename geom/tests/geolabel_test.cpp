@@ -7,7 +7,7 @@
 #include "geom/geolabel.h"
 #include "geom/geom_manager.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Labels : public ::testing::Test {
  protected:
@@ -73,4 +73,4 @@ TEST_F(Labels, UnknownObjectsGiveEmptyAnswersAndStayUntouched) {
   EXPECT_EQ(gm->ListAll().size(), 0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

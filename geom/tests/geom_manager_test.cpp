@@ -29,7 +29,15 @@
 #include "platform/modeller/transform.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+// Reaches the manager's private wrapping of loose topology into a body (the
+// manager's friend, so at file scope).
+struct GeometryManagerTestAccess {
+  static ENTITY* change_type(ENTITY* e, bool flag) {
+    return GEOMETRY_MANAGER::change_type(e, flag);
+  }
+};
+
+namespace KORVEL_UNITY_ID {
 
 class Manager : public ::testing::Test {
  protected:
@@ -622,10 +630,6 @@ TEST_F(Loading, NamedLayersSteerTheMix) {
   in[0]->lose();
 }
 
-}  // namespace
-
-namespace {
-
 // Restores the process-wide display defaults after a test.
 struct DisplayDefaults {
   DisplayDefaults() {
@@ -641,8 +645,6 @@ struct DisplayDefaults {
   int quality, u, v;
   float size;
 };
-
-}  // namespace
 
 TEST_F(Manager, DisplayValuesApplyToTheirKindsOnly) {
   const DisplayDefaults keep;
@@ -760,8 +762,6 @@ TEST_F(Manager, ShowFlagAndMaterialByIdentifier) {
 }
 
 // ---------------------------------------------------------------- faces and curves on surfaces
-
-namespace {
 
 using korvel_test::Line2d;
 using korvel_test::Near;
@@ -916,10 +916,6 @@ TEST_F(OnSurface, ClosestPointsAgreeWithProjection) {
   EXPECT_EQ(x + y + z + nx + ny + nz + u + v, 0.0);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(OnSurface, CheckEntityPrintsFindings) {
   gm->SetKorvelMaterial(face->Identifier(), tKorvelMaterial{0.5f, 0.25f, 1, 0.2f, 0.8f, 0.1f, 1});
   const std::string head =
@@ -966,11 +962,7 @@ TEST_F(OnSurface, CheckEntityPrintsFindings) {
   api_set_int_option("check_level", 20);
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- transforms
-
-namespace {
 
 // An affine map p -> M p + T, the oracle of the transforms.
 struct Affine {
@@ -1162,17 +1154,6 @@ TEST_F(OnSurface, NonUniformScaleOfAFaceRebuildsItsSurface) {
   EXPECT_EQ(sphere->centre().z(), 6.0);
 }
 
-}  // namespace
-
-// Reaches the manager's private wrapping of loose topology into a body.
-struct GeometryManagerTestAccess {
-  static ENTITY* change_type(ENTITY* e, bool flag) {
-    return GEOMETRY_MANAGER::change_type(e, flag);
-  }
-};
-
-namespace {
-
 EDGE* NewLineEdge() {
   return new EDGE(new VERTEX(new APOINT(0, 0, 0)), new VERTEX(new APOINT(1, 0, 0)),
                   new STRAIGHT(SPAposition(0, 0, 0), SPAunit_vector(1, 0, 0)), false, 0.0, 1.0);
@@ -1246,4 +1227,4 @@ TEST(ChangeType, WrapsLooseTopologyInABody) {
   point->lose();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

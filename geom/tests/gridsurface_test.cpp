@@ -19,7 +19,7 @@
 #include "platform/modeller/occt_geometry.h"
 #include "platform/modeller/queries.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 double Height(double x, double y) { return 0.001 * (x * x + y * y); }
 
@@ -240,4 +240,4 @@ TEST(GridSurface, RecordOfRationalSurfaces) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "base/str.h"
 #include "geom/kgs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Ids = std::vector<unsigned long>;
 
@@ -106,4 +106,4 @@ TEST_F(GroupObjects, GeoOfTypeExists) {
   EXPECT_EQ(GeoOfTypeExists("pt", GT_POINT, nullptr), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

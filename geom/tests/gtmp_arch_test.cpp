@@ -10,7 +10,7 @@
 #include "geom/gtmp_arch.h"
 #include "platform/modeller/occt_geometry.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Archive : public ::testing::Test {
  protected:
@@ -177,4 +177,4 @@ TEST_F(Archive, ManikinSurfacesFromBSplinePayloads) {
   EXPECT_EQ(a->get_IDlist().size(), 1u);  // nothing made for manikin 3
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

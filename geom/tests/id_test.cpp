@@ -15,7 +15,7 @@
 #include "geomkvs/DefaultColors.h"
 #include "platform/modeller/savres.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Store : public ::testing::Test {
  protected:
@@ -386,4 +386,4 @@ TEST_F(FreshProcess, GeneratedNamesSkipTakenOnes) {
   });
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "geom/geom_manager.h"
 #include "geom/individual_name.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class IndividualNames : public ::testing::Test {
  protected:
@@ -103,4 +103,4 @@ TEST_F(IndividualNames, PlainFunctions) {
   EXPECT_EQ(KGS_RemoveIndividualName(999999ul), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

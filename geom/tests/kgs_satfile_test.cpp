@@ -16,7 +16,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class KgsSat : public ::testing::Test {
  protected:
@@ -197,4 +197,4 @@ TEST(KgsPaths, MapPathAndGeometryFiles) {
   korvel_test::RunTool({"/bin/rm", "-rf", dir});
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "geom/kgs.h"
 #include "geom/tests/surface_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Groups : public ::testing::Test {
  protected:
@@ -297,4 +297,4 @@ TEST_F(Groups, ListingsFilterLikeAWalkOfTheGroups) {
   EXPECT_EQ(fathers.ids, nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

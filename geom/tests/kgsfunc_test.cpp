@@ -14,7 +14,7 @@
 #include "geom/kgs.h"
 #include "geom/tests/surface_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Kgs : public ::testing::Test {
  protected:
@@ -284,9 +284,9 @@ TEST_F(Kgs, IgnoreTransformOfSurfacesCurvesAndGroups) {
   EXPECT_EQ(KGS_IgnoreTransform(GT_POINT, sid), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A modeller error raised while the curves follow a moved surface is
 // answered, not thrown across the boundary.
@@ -311,4 +311,4 @@ TEST_F(Kgs, ModellerErrorInsideATransformIsAnswered) {
   EXPECT_EQ(n, 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

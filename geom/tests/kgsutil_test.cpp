@@ -12,7 +12,7 @@
 #include "geom/gtmp_arch.h"
 #include "geom/kgs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Util : public ::testing::Test {
  protected:
@@ -148,4 +148,4 @@ TEST_F(Util, SurfaceUnderCurvesAndFaces) {
   EXPECT_EQ(surface, 0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

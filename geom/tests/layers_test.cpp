@@ -7,7 +7,7 @@
 #include "geom/geom_manager.h"
 #include "platform/modeller/savres.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A named-layers entity of its own over an empty name table.
 class LayerNames : public ::testing::Test {
@@ -242,4 +242,4 @@ TEST(EmptyLayers, Searches) {
   GEOMETRY_MANAGER::Shutdown();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

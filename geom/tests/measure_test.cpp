@@ -22,7 +22,7 @@
 #include "geom/tests/surface_fixture.h"
 #include "platform/modeller/construct.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The flat sheet of the parallelogram a, b, a + (b - a) + (d - a), d (u
 // along a→b, v along a→d), of degree 1 on a 3 × 3 net.
@@ -273,4 +273,4 @@ TEST_F(Measure, AreaOfSurfaceAndFace) {
   EXPECT_EQ(KGS_CalculateArea(surface, -1, &area), -2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

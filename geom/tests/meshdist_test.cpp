@@ -23,7 +23,7 @@
 #include "platform/modeller/construct.h"
 #include "platform/modeller/tests/modeller_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 t3DPoint T(const SPAposition& p) { return t3DPoint{p.x(), p.y(), p.z()}; }
 
@@ -316,4 +316,4 @@ TEST(MeshDistanceFailures, NothingMeasuredFails) {
   flat->lose();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "platform/modeller/queries.h"
 #include "platform/modeller/transform.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A unit square face on z = 0, counter-clockwise, on a plane.
 FACE* SquareFace(double x0) {
@@ -221,4 +221,4 @@ TEST(AcisMemoryStatistics, CountersAndPrintedBlock) {
             std::string::npos);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "geom/tests/surface_fixture.h"
 #include "platform/modeller/tests/modeller_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Offsets : public ::testing::Test {
  protected:
@@ -214,4 +214,4 @@ TEST_F(Offsets, TrimAndStraightness) {
   EXPECT_EQ(KGS_CheckIfCurveIsStraight(point, &flag, 1e-6), -1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -22,7 +22,7 @@
 #include "platform/modeller/occt_geometry.h"
 #include "platform/modeller/queries.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A clamped knot vector for n points of order k: interior knots at random
 // distinct places, each of multiplicity `mult`.
@@ -84,8 +84,6 @@ gp_Pnt EvalPP(const PPCurve& pp, double t) {
 }
 
 double Scale(const gp_Pnt& p) { return std::max(1.0, p.XYZ().Modulus()); }
-
-}  // namespace
 
 TEST(PPConversion, RandomCurvesBothWays) {
   std::mt19937 rng(113);
@@ -329,3 +327,5 @@ TEST(PPConversion, ReallyRational) {
   EXPECT_EQ(count, 0);
   bs2_curve_delete(plain);
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -564,4 +564,4 @@ TEST(CheckEntities, MessagesRemovalAndReport) {
   GEOMETRY_MANAGER::Shutdown();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -20,7 +20,7 @@
 #include "platform/modeller/tests/ezdxf_check.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -241,4 +241,4 @@ TEST_F(SatSave, TheExportList) {
   EXPECT_EQ(gm->GetEntityListForExport(ID_ptr_list{}).iteration_count(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

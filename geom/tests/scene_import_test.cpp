@@ -32,7 +32,7 @@
 #include "platform/modeller/transform.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -575,4 +575,4 @@ TEST_F(SceneImport, ObjFilesBringGeodes) {
   EXPECT_EQ(static_cast<unsigned>(geo.count), count.vertices);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A cubic through four points along x from x0 to x0 + 3, with a bend.
 bs3_curve Cubic(double x0, double y0, bool backwards = false) {
@@ -297,4 +297,4 @@ TEST(DropInnerEdges, CoveredOnBothSides) {
   api_del_entity(sheet);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -25,7 +25,7 @@
 #include "korvel_source_dir.h"
 #include "platform/modeller/entity.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using shape_test::P3;
 
@@ -430,4 +430,4 @@ TEST(SilhouetteParams, LookupAndShippedDefaults) {
   EXPECT_DOUBLE_EQ(unset.resolution, 0.001);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

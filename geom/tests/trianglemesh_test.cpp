@@ -13,7 +13,7 @@
 #include "platform/modeller/tests/ezdxf_check.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A mesh of two triangles over four vertices, with normals and texture
 // coordinates.
@@ -387,4 +387,4 @@ TEST(OwnClasses, EzdxfReadsTheRecords) {
   korvel_test::RunTool({"/bin/rm", "-rf", dir});
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

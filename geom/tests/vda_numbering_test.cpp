@@ -13,7 +13,7 @@
 #include "geom/vda/vfs_element.h"
 #include "platform/modeller/occt_geometry.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Element records of one kind, built as the readers do: numbered in input
 // order, chained, and hung into a tree (here: each below the previous one
@@ -215,4 +215,4 @@ TEST(DistanceSteps, FeetOnCurvesAndPlanes) {
   EXPECT_EQ(temporaries.count(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -32,7 +32,7 @@ using vdafs_test::Numbered;
 using vdafs_test::Translation;
 using Msgs = std::vector<int>;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string R(double v) {
   char b[40];
@@ -107,8 +107,6 @@ class Phase1 {
 };
 
 bool Has(const Msgs& m, int n) { return std::find(m.begin(), m.end(), n) != m.end(); }
-
-}  // namespace
 
 // Each broken statement leaves the file as its stored counts declare it and
 // the point after it is read.
@@ -370,8 +368,6 @@ TEST(VdaReaders, Circles) {
 
 // ------------------------------------------------------------------ end to end
 
-namespace {
-
 // The local coefficients on [a, a + h] of the global polynomial c (powers
 // from 0): p(a + h s) = sum d_j s^j.
 std::vector<double> Local(const std::vector<double>& c, double a, double h) {
@@ -503,8 +499,6 @@ long IntOf(ENTITY* e, const char* name) {
   auto* s = dynamic_cast<ATTRIB_GEN_INTEGER*>(a);
   return s != nullptr ? s->value() : -12345;
 }
-
-}  // namespace
 
 TEST(VdaConversion, EveryKindEndToEnd) {
   Translation t;
@@ -739,8 +733,6 @@ TEST(VdaConversion, FailingStageGivesItsStatus) {
   }
 }
 
-namespace {
-
 // Converts the statements (after a header) into a fresh entity list.
 struct Converted {
   Translation t;
@@ -796,8 +788,6 @@ double RealOf(ENTITY* e, const char* name) {
   auto* r = dynamic_cast<ATTRIB_GEN_REAL*>(a);
   return r != nullptr ? r->value() : -12345.0;
 }
-
-}  // namespace
 
 // Faces: a clockwise outer boundary is reversed with its parameter
 // attributes negated and swapped; an entry running backwards negates its
@@ -876,3 +866,5 @@ TEST(VdaConversion, HighOrdersAreCut) {
   EXPECT_NEAR(q.Z(), 3.0, 1e-9);
   EXPECT_TRUE(Has(run.messages, 71));
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "platform/modeller/kinds.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using vdafs_test::Numbered;
@@ -873,4 +873,4 @@ TEST(VdaImport, DeletableEntitiesLeaveTheList) {
   api_del_entity(q);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include "geom/vdafs_import.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -286,4 +286,4 @@ TEST(TecAttr, CopiesAndCuts) {
   EXPECT_EQ(a, nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

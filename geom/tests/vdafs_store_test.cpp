@@ -14,7 +14,7 @@
 #include "geom/tests/vdafs_fixture.h"
 #include "geom/vda/vfs_store.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string Padded(const std::string& name) {
   std::string n = name;
@@ -312,4 +312,4 @@ TEST_F(VfsStoreTest, BrokenChainFailsWithoutEndingTheProcess) {
   EXPECT_FALSE(VfsStoreBroken());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

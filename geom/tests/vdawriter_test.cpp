@@ -43,7 +43,7 @@
 #include "platform/modeller/tests/modeller_fixture.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -583,11 +583,11 @@ TEST(IgesStartSection, NineteenLinesAndAShortenedPath) {
   EXPECT_EQ(lines[17], "NAME/DIVISION      :");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
 // ---------------------------------------------------------------- round trip
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The B-spline of a store object's curve entity (an intcurve or an edge).
 bs3_curve CurveOf(ENTITY* e) {
@@ -678,4 +678,4 @@ TEST_F(Converters, TheProjectsVdaReaderGetsTheGeometryBack) {
   gm->Lose();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

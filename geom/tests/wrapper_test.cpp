@@ -23,7 +23,7 @@
 #include "geom/trianglemesh.h"
 #include "platform/modeller/construct.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Wrapper : public ::testing::Test {
  protected:
@@ -689,4 +689,4 @@ TEST_F(Wrapper, GetDataTranslatesTheReadersCodes) {
   bad.g.data.bsplineCurve.weights = w;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

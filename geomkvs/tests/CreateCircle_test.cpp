@@ -8,7 +8,7 @@
 
 #include "geomkvs/tests/geomkvs_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using geomkvs_test::Dist;
 using geomkvs_test::Obj;
@@ -215,4 +215,4 @@ TEST(Circles, ArcsStartAndEndAtTheGivenPoints) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

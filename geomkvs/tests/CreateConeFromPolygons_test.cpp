@@ -10,7 +10,7 @@
 
 #include "geomkvs/tests/geomkvs_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using geomkvs_test::Dist;
 using geomkvs_test::Obj;
@@ -311,4 +311,4 @@ TEST(RuledSurfaces, BetweenTwoCurves) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

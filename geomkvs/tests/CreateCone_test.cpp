@@ -8,7 +8,7 @@
 #include "geomkvs/CreateCircle.h"
 #include "geomkvs/tests/geomkvs_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using geomkvs_test::Dist;
 using geomkvs_test::Obj;
@@ -120,4 +120,4 @@ TEST(Cones, APolynomialCurveWithoutWeightsGetsWeightsOne) {
   EXPECT_NEAR(Dist(s.surface().controlPts[0][1], {0.5, 0, 2.5}), 0.0, 1e-15);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

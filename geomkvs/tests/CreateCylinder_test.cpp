@@ -9,7 +9,7 @@
 #include "geomkvs/CreateSphere.h"
 #include "geomkvs/tests/geomkvs_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using geomkvs_test::Dist;
 using geomkvs_test::Obj;
@@ -179,4 +179,4 @@ TEST(Spheres, RandomSpheresEvaluatedByOcct) {
   EXPECT_EQ(untouched.controlPts, nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 bool IsColour(const ColorMaterial* m, float r, float g, float b) {
   if (!m) return false;
@@ -71,4 +71,4 @@ TEST(DefaultColorsDeathTest, SharedKeysUnsetTypesAndStablePointers) {
   });
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "base/memory.h"
 #include "geomkvs/tests/geomkvs_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using geomkvs_test::Polygon;
 
@@ -129,4 +129,4 @@ TEST(Simplify, RamerDouglasPeuckerKeepsWhatBoostGeometryKeeps) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 
 #include "base/memory.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 template <class T>
 T* Arr(int n) {
@@ -118,4 +118,4 @@ TEST(TriangleLists, PayloadToFacetsAndBack) {
   EXPECT_EQ(DestroyGeoObjCont(&obj), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 
 #include "geomkvs/tests/geomkvs_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A Bezier curve of the given segment orders over the breakpoints, with
 // random control points (component-major per segment).
@@ -387,4 +387,4 @@ TEST(Bezier, NearestParameterAgreesWithOcctProjection) {
   EXPECT_EQ(t, 42.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

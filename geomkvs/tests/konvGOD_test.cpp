@@ -13,7 +13,7 @@
 #include "geomkvs/CreateConeFromPolygons.h"
 #include "geomkvs/tests/geomkvs_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using geomkvs_test::Dist;
 using geomkvs_test::Obj;
@@ -367,4 +367,4 @@ TEST(Conversion, SurfaceCapacities) {
   EXPECT_EQ(dst.data.bsplineSurface.controlPts, nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -6,7 +6,7 @@
 
 #include "geomkvs/tests/geomkvs_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using geomkvs_test::Dist;
 using geomkvs_test::Obj;
@@ -68,4 +68,4 @@ TEST(BilinearSurface, EmptyRangesLeaveTheObjectAlone) {
   EXPECT_EQ(std::memcmp(&o, &before, sizeof(o)), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

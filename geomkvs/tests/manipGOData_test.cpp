@@ -15,7 +15,7 @@
 #include "geomkvs/konvGOD.h"
 #include "geomkvs/tests/geomkvs_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using geomkvs_test::Dist;
 using geomkvs_test::Obj;
@@ -246,4 +246,4 @@ TEST(Transform, UnchangedAndRefusedTypes) {
   EXPECT_EQ(manipulateGeoObjData(empty.get(), m.data()), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

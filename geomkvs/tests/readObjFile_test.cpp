@@ -23,7 +23,7 @@
 #include "geomkvs/tests/obj_test_util.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 using obj_test::AllOn;
@@ -575,4 +575,4 @@ TEST(ReadObjFile, ReadsWhatAssimpExports) {
   delete scene;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -25,7 +25,7 @@
 #include "geomkvs/tests/obj_test_util.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -530,4 +530,4 @@ TEST(WriteObjFile, LongPathsAreNotCut) {
   EXPECT_STREQ(back.mat(0).name, "red");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::RunTool;
 using korvel_test::ScopedEnv;
@@ -420,4 +420,4 @@ TEST(MovieCallback, SetAndGet) {
   EXPECT_EQ(Movie_GetMovieCallback(), nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

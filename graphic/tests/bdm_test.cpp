@@ -9,7 +9,7 @@
 #include "graphic/tests/bdm_fixture.h"
 #include "platform/gl/kgl.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST_F(BdmTest, StringsTrimAndShareTheirBuffers) {
   DM_ID padded = Id("TX_Padded"), log = Id("TX_Log"), tf = Id("W_Main.TF_Table");
@@ -366,4 +366,4 @@ TEST_F(BdmTest, QueueExtEventRefusesWhatItCannotCopy) {
   EXPECT_EQ(g_calls[0].argv[3].value.index.second, 5);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

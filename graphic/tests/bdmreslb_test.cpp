@@ -4,7 +4,7 @@
 
 #include "graphic/tests/bdm_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct Placed {
   DM_Int x, width;
@@ -114,4 +114,4 @@ TEST_F(ResizeTest, SyncCopiesSelectionAndTopItem) {
   EXPECT_EQ(BdmGetLBActiveitem(b), 4);  // the multiple-selection lists are left alone
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // What a print function writes, read back from a temporary file.
 std::string Printed(const std::function<void(FILE*)>& print) {
@@ -443,4 +443,4 @@ TEST_F(GraphAusg, StateDumpShowsWhatGlGetReturns) {
             std::string::npos);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

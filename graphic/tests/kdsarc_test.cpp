@@ -14,7 +14,7 @@
 #include "graphic/tests/feedback_fixture.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -357,4 +357,4 @@ TEST_F(KdsArc, PicksTheArcCurveNotItsLegs) {
   EXPECT_EQ(result, a);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "graphic/kdsinit.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class KdsAttr : public korvel_test::GlWindowTest {
  protected:
@@ -111,4 +111,4 @@ TEST_F(KdsAttr, LineTypesWidthsAndNullColours) {
   EXPECT_FLOAT_EQ(g, 0.2f);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

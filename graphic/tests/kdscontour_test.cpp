@@ -18,7 +18,7 @@
 #include "graphic/tests/workst_fixture.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Stand-ins of manikin display records: a manikin's skin triangle list.
 struct Record {
@@ -331,9 +331,9 @@ TEST_F(KdsContour, WorkstationContourLineIsTheManikinsContour) {
   kglDestroyWindow(win);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A record stand-in for the contour plot: its contourIn list and a skin
 // list holding a square far in front of the view's depth range.
@@ -425,4 +425,4 @@ TEST_F(KdsContourPlot, TheSkinFlattenedOntoThePlaneInThePlotColour) {
   EXPECT_EQ(KDS_IntUtil_Manikin_DrawContour(&off, &record_, other_ws), KDS_ERR_INVALID_ID);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

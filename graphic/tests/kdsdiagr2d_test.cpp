@@ -13,7 +13,7 @@
 #include "graphic/tests/feedback_fixture.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Picture;
 using korvel_test::Rgba;
@@ -329,4 +329,4 @@ TEST_F(KdsDiagr2D, PicksTheSelectedPartsOnly) {
   EXPECT_EQ(KDS_IntUtil_Diagr2D_InterpPick(1, wrong, f, 3, stack, &s), KDS_ERR_INVALID_ID);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

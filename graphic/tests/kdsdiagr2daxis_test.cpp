@@ -12,7 +12,7 @@
 #include "graphic/tests/feedback_fixture.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(KdsDiagr2DAxisValues, RangesGiveStartEndAndStep) {
   struct Case {
@@ -184,4 +184,4 @@ TEST_F(KdsDiagr2DAxis, CentredTicksAnchorTheLabelsAtTheSecondEnd) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

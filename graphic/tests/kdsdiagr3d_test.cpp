@@ -16,7 +16,7 @@
 #include "graphic/tests/feedback_fixture.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Drawn;
 using korvel_test::Rgba;
@@ -335,4 +335,4 @@ TEST(KdsDiagr3DNotStarted, AnswersEightButBackgroundZero) {
   EXPECT_EQ(KDS_Diagr3D_DrawText(d, 1, nullptr), KDS_ERR_NOT_INITIALIZED);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

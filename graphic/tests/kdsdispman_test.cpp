@@ -14,7 +14,7 @@
 #include "graphic/kdserror.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<std::string> Names(const tNameList& list) {
   std::vector<std::string> out;
@@ -399,4 +399,4 @@ TEST_F(KdsDispManTest, MaterialFilesAndChangeTests) {
   EXPECT_EQ(KDS_DispMan_IsIndividualFlag(nullptr, 0), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "graphic/kdserror.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Picture;
 using korvel_test::Rgba;
@@ -150,4 +150,4 @@ TEST_F(KdsDistanceLine, GroupsMarkersAndLabelInPixels) {
   EXPECT_EQ(KDS_IntUtil_Workst_NumGroups(ws_), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "graphic/kdsinit.h"
 #include "graphic/tests/environ_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::EnvironFixture;
 
@@ -443,4 +443,4 @@ TEST_F(EnvironRecords, AdvancedOptionsMarkShadedObjectsOnlyWhenTheValueChanges) 
   EXPECT_EQ(manikin, 26.153847f);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

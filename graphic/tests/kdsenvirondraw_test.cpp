@@ -29,7 +29,7 @@
 #include "platform/gl/testing/kgl_testing.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Drawn;
 using korvel_test::Picture;
@@ -760,4 +760,4 @@ TEST_F(EnvironDrawTest, EnvironmentSwitches) {
   EXPECT_EQ(switched.second, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

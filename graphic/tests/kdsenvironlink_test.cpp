@@ -15,7 +15,7 @@
 #include "graphic/tests/environ_fixture.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::EnvironFixture;
 
@@ -411,4 +411,4 @@ TEST_F(EnvironLinks, TriangleDataIsReplacedOnlyWithPointersInsideTheNewArrays) {
   EXPECT_EQ(c.listOfTriangles[0].normals[1], c.listOfNormals);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

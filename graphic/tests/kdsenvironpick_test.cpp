@@ -22,7 +22,7 @@
 #include "graphic/tests/workst_fixture.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using kds_environ::nameSlot;
 
@@ -504,4 +504,4 @@ TEST_F(EnvironPickManikin, AShadedWallInFrontIsPicked) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "graphic/tests/environ_fixture.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr int kSize = 200;
 constexpr float kHalf = 400;  // the window shows [-400, 400]², 4 mm per pixel
@@ -291,4 +291,4 @@ TEST_F(EnvironShadow, HiddenLayersCastNothingAndChecks) {
   kglDestroyWindow(other);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

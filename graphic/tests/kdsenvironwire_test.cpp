@@ -23,7 +23,7 @@
 #include "platform/gl/kgl.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Drawn;
 using Pt = std::array<double, 3>;
@@ -512,8 +512,6 @@ TEST_F(EnvironFace, RefusalsOfFacesAndPolynomialGeometry) {
         << type;
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- the build of objects
 
 class EnvironBuild : public EnvironFace {};
@@ -688,3 +686,5 @@ TEST_F(EnvironBuild, OwnDataMarkersAndFilledPolygons) {
   EXPECT_EQ(KDS_EnvironObj_Delete(&p), KDS_OK);
   EXPECT_EQ(KDS_EnvironObj_Delete(&f), KDS_OK);
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -6,7 +6,7 @@
 
 #include "graphic/kdsevent.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(MessageToEventTest, TranslatesTheMessageTable) {
   ASSERT_TRUE(DM_Initialize(nullptr, nullptr, 0));
@@ -104,4 +104,4 @@ TEST(MessageToEventTest, TimeIsTheMessageTimeAndTheGrabHoldsTheDrag) {
   DM_ShutDown();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -485,4 +485,4 @@ TEST(KdsGif, ConvertMadeFilesReadAsGiflibReadsThem) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

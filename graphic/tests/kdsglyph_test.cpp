@@ -20,7 +20,7 @@
 #include "graphic/tests/workst_fixture.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Picture;
 using korvel_test::Rgba;
@@ -383,4 +383,4 @@ TEST_F(KdsGlyph, BeltScalesMarkStartMiddleAndEndOfTheirPolylines) {
   EXPECT_EQ(FeedbackOf(list).segments.size(), segments.size());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "graphic/kdserror.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Each test starts with the display ended.
 class KdsInit : public ::testing::Test {
@@ -173,4 +173,4 @@ TEST(KdsError, PrintWritesTheNameUnlessTheCodeIsZero) {
   EXPECT_EQ(written, static_cast<int>(std::string(buffer).size()));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 int g_handles[8];
 
@@ -330,4 +330,4 @@ TEST(KdsInputMemory, ElementsBeyondTheStaticOnesAndTheEnd) {
   EXPECT_EQ(KDS_End(), KDS_OK);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "graphic/tests/feedback_fixture.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Drawn;
 using Point = std::array<float, 3>;
@@ -252,4 +252,4 @@ TEST_F(KdsKorSys, PicksOfTheAxes) {
             KDS_ERR_INVALID_ID);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "graphic/kdsinit.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class KdsLight : public korvel_test::GlWindowTest {
  protected:
@@ -173,4 +173,4 @@ TEST_F(KdsLight, ShadowLightsCountEveryUpdate) {
   ASSERT_EQ(KDS_Init(0), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

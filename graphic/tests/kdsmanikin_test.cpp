@@ -47,7 +47,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using kds_manikin::TriangleSet;
 using korvel_test::Picture;
@@ -1272,4 +1272,4 @@ TEST_F(KdsManikinSurfaceTest, FlatShadingGivesOneNormalPerTriangle) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

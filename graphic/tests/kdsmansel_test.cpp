@@ -29,7 +29,7 @@
 #include "platform/gl/kgl.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Picture;
 using korvel_test::Rgba;
@@ -557,4 +557,4 @@ TEST_F(KdsManSelTest, WholeElementSelection) {
   EXPECT_EQ(KDS_IntUtil_Manikin_ElemSelect(&gone), KDS_ERR_INVALID_ID);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "graphic/kdsinit.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Picture;
 
@@ -75,4 +75,4 @@ TEST_F(KdsMarker, RebuiltOnlyForANewViewOrSize) {
   EXPECT_EQ(KDS_IntUtil_Marker_BuildCount(), before + 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "platform/gl/testing/kgl_testing.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Rgba;
 
@@ -219,4 +219,4 @@ TEST_F(KdsMaterial, RegistryClassesAndOrder) {
   EXPECT_EQ(KDS_Texture_GetId(nullptr), 0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

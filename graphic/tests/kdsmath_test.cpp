@@ -11,7 +11,7 @@
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -185,4 +185,4 @@ TEST(KdsMath, ProjectorProjectsOntoThePlaneAlongItsDirection) {
             KDS_ERR_VECTOR_INVALID);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

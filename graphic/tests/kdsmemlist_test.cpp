@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct Pool {
   KDS_MemList head{};
@@ -160,4 +160,4 @@ TEST(KdsMemList, EndFreesTheBlocksAndThePoolServesAgain) {
   EXPECT_EQ(pool.iterate(), std::vector<void*>{again});
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

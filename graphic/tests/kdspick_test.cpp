@@ -30,7 +30,7 @@
 #include "platform/gl/kgl.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr int kSize = 400;
 
@@ -533,4 +533,4 @@ TEST(KdsPickNotStarted, AnswersEight) {
   EXPECT_EQ(KDS_Input_Pick(nullptr, nullptr, nullptr, nullptr, &result), KDS_ERR_NOT_INITIALIZED);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class KdsSgi : public ::testing::Test {
  protected:
@@ -126,4 +126,4 @@ TEST_F(KdsSgi, TruncatedAndDamagedFilesGiveNull) {
   EXPECT_NE(message.find("missing.sgi: No such file or directory"), std::string::npos) << message;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "graphic/kdsworkstmap.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Rgba;
 
@@ -231,4 +231,4 @@ TEST_F(KdsShadowVolume, FullFeedbackGrowsAndBadInputIsRefused) {
   EXPECT_NEAR(eye[2], 100, 1e-4);  // the projection reference point of the front view
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

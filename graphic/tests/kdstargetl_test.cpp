@@ -8,7 +8,7 @@
 #include "graphic/kdserror.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Picture;
 using korvel_test::Rgba;
@@ -95,4 +95,4 @@ TEST_F(KdsTargetLine, LineAndMarkersInPixels) {
   EXPECT_LT(line, 100);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "graphic/kdsinit.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Picture;
 using korvel_test::ReadPicture;
@@ -149,4 +149,4 @@ TEST_F(KdsText, GraphicTextFollowsItsFrame) {
   EXPECT_GT(b.xmax - b.xmin, 40);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "graphic/tests/feedback_fixture.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Drawn;
 
@@ -323,4 +323,4 @@ TEST_F(KdsVect3D, Picks) {
       0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Rgba;
 
@@ -385,4 +385,4 @@ TEST_F(KdsViewGl, BackgroundPictureFitsAndLandsWhereItsCornersSay) {
   EXPECT_EQ(KDS_View_ModifyBgnd(v, 50, corner), KDS_ERR_INVALID_VIEWTYPE);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

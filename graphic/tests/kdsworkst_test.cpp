@@ -13,7 +13,7 @@
 #include "graphic/tests/workst_fixture.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ExactSquare;
 using korvel_test::kDarkBlue;
@@ -274,4 +274,4 @@ TEST_F(KdsWorkst, LayerSwitchesFollowTheLayerTable) {
   EXPECT_EQ(visible, 0);  // kept while growing
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

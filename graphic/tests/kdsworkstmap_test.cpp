@@ -11,7 +11,7 @@
 #include "graphic/kdserror.h"
 #include "graphic/tests/workst_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::kRed;
 
@@ -155,4 +155,4 @@ TEST_F(KdsWorkstMap, ReadBackSizes) {
   EXPECT_EQ(KDS_Workst_GetPixelData(nullptr, 200, 100, 1, 0, buffer.data()), KDS_ERR_INVALID_ID);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 Eigen::Matrix3d rotation() {
   double m[16];
@@ -215,4 +215,4 @@ TEST_F(TrackballDraw, OutlineLiesAtTheRadiusFromTheCentre) {
   trackballEndDrag();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

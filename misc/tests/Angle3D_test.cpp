@@ -7,7 +7,7 @@
 
 #include "misc/autonom/Matrix4D.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 CMatrix4D Rotation(double gx, double gy, double gz, ERotationType type) {
   CMatrix4D m;
@@ -181,4 +181,4 @@ TEST(Angle3D, ConvertBetweenOrders) {
   EXPECT_EQ(a.convert(VHC_XZ, CAngle3D(0, 0, 30), VHC_XYZ), ED_FALSE);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "misc/autonom/Action.h"
 #include "misc/tests/autonom_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(AniStateKeywords, ReadAndWrite) {
   const struct {
@@ -67,4 +67,4 @@ TEST(AniStateKeywords, ReadAndWrite) {
             "STANDING\nUNDEFINED_ANI_STATE_VERTEX\nHALF_KNEELING\n");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

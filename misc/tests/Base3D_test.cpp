@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(Base3D, IndexAndScaledFlatVector) {
   CBase3D b(1, 2, 3);
@@ -61,4 +61,4 @@ TEST(Base3D, BoxInCenterAndExit) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "misc/process/errors.h"
 #include "misc/tests/autonom_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 CStdKey Key(double t, std::vector<double> values) {
   CStdKey k;
@@ -229,4 +229,4 @@ TEST(Interpolation, InterpolatorsWithTwoColumns) {
   EXPECT_EQ(si.getFunctionCount(), 1u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

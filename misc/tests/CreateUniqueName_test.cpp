@@ -7,7 +7,7 @@
 
 #include "misc/man_name.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(CreateUniqueName, NumberedSuffixes) {
   struct Case {
@@ -46,4 +46,4 @@ TEST(ManName, TextsLiveOnce) {
   EXPECT_NE(&ManName::getRightFootElementName(), &ManName::getLeftFootElementName());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "misc/autonom/EnvObjectManager.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 CEnvObjectManager& Filled(CEnvObjectManager& m) {
   auto* floor = new CBaseFloor("F1", "Plane");
@@ -283,4 +283,4 @@ TEST_F(EnvObjectGeometry, EachKindTakesItsOwnGeometry) {
   EXPECT_NEAR(ladder->getTranslation().z, 3.0, 1e-9);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -5,7 +5,7 @@
 #include "misc/autonom/proc_base.h"
 #include "misc/process/errors.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(ErrorData, FixedNumbers) {
   const struct {
@@ -89,4 +89,4 @@ TEST(ErrorData, ProcessingExceptionsNameKindModuleAndLine) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

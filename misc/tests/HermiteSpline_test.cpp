@@ -9,7 +9,7 @@
 
 #include "misc/tests/autonom_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct Pose {
   double x, y, z, dx, dy, dz;
@@ -152,4 +152,4 @@ put(np.concatenate([h(u).ravel(), lengths]))
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Key frames that free their joint records.
 struct Frames {
@@ -153,4 +153,4 @@ TEST(InterpolatorIOLinear, PolylineByDistance) {
     EXPECT_EQ(io.init(points, {}), ED_FALSE) << points.size();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

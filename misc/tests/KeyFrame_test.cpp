@@ -8,7 +8,7 @@
 
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The example key frames (also the fuzz target's seeds).
 const char kAnchored[] =
@@ -159,4 +159,4 @@ TEST(KeyFrame, AnchorAndBaseClearEachOther) {
   EXPECT_TRUE(k.getJointDataVec().empty());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -6,7 +6,7 @@
 
 #include "misc/tests/autonom_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 template <class K>
 std::string Shown(const K& k) {
@@ -161,4 +161,4 @@ TEST(KeywordValues, TriggerCriterionWriteData) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

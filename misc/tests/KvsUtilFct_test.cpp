@@ -10,7 +10,7 @@
 #include "base/str.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class KvsUtilFct : public kvs_test::KvsSession {};
 
@@ -72,4 +72,4 @@ TEST_F(KvsUtilFct, WithoutAManikinATemporaryOneIsMadeAndDeleted) {
   EXPECT_EQ(name, expected);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "misc/autonom/Quaternion.h"
 #include "misc/tests/autonom_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -371,4 +371,4 @@ TEST(Quaternion, SlerpAgainstScipy) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string Data(const std::string& file) {
   return korvel_test::SourceDir() + "/runtime/autonomsystem/" + file;
@@ -496,4 +496,4 @@ TEST_F(AnimationManager, AnchorInformation) {
   EXPECT_NEAR(out.z, x.z + 2 * y.z + 3 * z.z, 1e-9);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

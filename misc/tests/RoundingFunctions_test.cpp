@@ -6,7 +6,7 @@
 
 #include "misc/autonom/Base3D.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(RoundingFunctions, CircaIsOpen) {
   EXPECT_FALSE(gCirca(10.5, 10.0, 0.5));
@@ -58,4 +58,4 @@ TEST(RoundingFunctions, RoundToDecimals) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 
 #include "misc/tests/autonom_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
@@ -125,4 +125,4 @@ TEST(VHTime, Interval) {
   EXPECT_EQ(j.getUpper(), 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "misc/autonom/Matrix4D.h"
 #include "misc/tests/autonom_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void ExpectVec(const CVector3D& v, double x, double y, double z, double tol = 0) {
   EXPECT_NEAR(v.x, x, tol);
@@ -154,4 +154,4 @@ TEST(Angle3D, UnitsAndArithmetic) {
   EXPECT_EQ(a.getBz(), 3 * 0.017453292519943295);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/test_storable.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 using NS_XMLInputOutput::XMLInputOutputException;
@@ -158,4 +158,4 @@ TEST_F(XMLIOTest, AttributesNodesAndErrors) {
   EXPECT_EQ(XMLIO_closeFile(path.c_str()), 1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class AdfFileKernel : public kvs_test::KvsSession {
  protected:
@@ -129,4 +129,4 @@ TEST_F(AdfFileKernel, MeasureNamesShownByTheManikinsOtherName) {
   EXPECT_STREQ(out, "unchanged");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "base/str.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -214,4 +214,4 @@ TEST(AdfFile, ContextAndFileInfo) {
   StrFree(&name);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The test dialog answers with the text's name.
 const char* NameLookup(const char* name) { return name; }
@@ -1021,4 +1021,4 @@ TEST_F(AnalysisReportsComfort, ModelsWithoutComfortValuesGiveOneLine) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

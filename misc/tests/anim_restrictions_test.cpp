@@ -17,7 +17,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -430,4 +430,4 @@ TEST_F(AnimRestrictionNames, BothNamesAndAdoption) {
   EXPECT_EQ(AnimSim_AdoptAnimRestrictions(nullptr), 5);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -22,7 +22,7 @@
 #include "misc/tests/anthro_test_support.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using anthroadjust::trackerSet;
 
@@ -617,4 +617,4 @@ TEST_F(Adjustment, CancellingLeavesThePersonAsItWas) {
   DestroyListObjectCont(&all, LT_MANIKINS);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "misc/tests/anthro_test_support.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -312,4 +312,4 @@ TEST(AnthroRefParts, LeadWordsNamesAndTypes) {
             (std::vector<std::string>{"a.bd", "b/c/y.bd", "b/x.bd", "c.bd"}));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

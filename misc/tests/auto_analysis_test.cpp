@@ -22,7 +22,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Every text is its name, but the version text carries its parameters.
 const char* NameLookup(const char* name) {
@@ -432,4 +432,4 @@ TEST_F(AutoAnalysis, MergedResultsOfTwoManikinsAndThreeTasks) {
   EXPECT_FALSE(Exists(out + "_dist.csv"));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -6,7 +6,7 @@
 
 #include "base/matfunc.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 t3DPoint P(double x, double y, double z) { return t3DPoint{x, y, z}; }
 
@@ -106,4 +106,4 @@ TEST(MatrixTimesPoint, HomogeneousDivision) {
   EXPECT_EQ(r.z, 5);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

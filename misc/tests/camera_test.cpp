@@ -12,7 +12,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -389,4 +389,4 @@ TEST(CameraList, LoadFailures) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

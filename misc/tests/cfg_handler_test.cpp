@@ -13,7 +13,7 @@
 #include "misc/cfg_internal.h"
 #include "misc/tests/misc_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::CapturedOutput;
 using korvel_test::TempDir;
@@ -367,4 +367,4 @@ TEST(CfgUserType, FirstUserBecomesTheInstallingUser) {
   EXPECT_EQ(korvel_test::RunChild({"usertype"}, env).out, "0\n");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "base/memory.h"
 #include "misc/sight/sight_geometry.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The settings file with `names[i]` replacing entry i (1-based) and the
 // given polyline block.
@@ -237,4 +237,4 @@ TEST(CognitiveSight, VisualFieldOnAPlane) {
   EXPECT_EQ(DOVA_DestroyPoints(&none), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 
 #include "misc/tests/misc_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NS_XMLInputOutput::DebugObject;
 using Type = DebugObject::FunctionType;
@@ -182,4 +182,4 @@ TEST(DebugObjectProcess, EnvironmentAndTableAtExit) {
   EXPECT_EQ(korvel_test::RunChild({"perf", "off"}, {root}).out, "");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "misc/anthro/natinfo.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The dialog of the tests: a few real words, every other name answers with
 // itself, and the names in g_missing are objects the dialog lacks.
@@ -431,4 +431,4 @@ TEST_F(EnumTexts, AgeGroupTextTrimmedUnlessAsIs) {
             "  18 -  \t 29   years ");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

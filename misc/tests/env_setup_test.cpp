@@ -10,7 +10,7 @@
 #include "misc/tests/misc_test_support.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ChildResult;
 using korvel_test::RunChild;
@@ -116,4 +116,4 @@ TEST(EnvSetup, ApplyTextReportsInsteadOfEnding) {
   EXPECT_EQ(std::getenv("KORVEL_TEST_C"), nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "misc/tests/misc_test_support.h"
 #include "misc/tools/enum_texts.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 template <typename T>
 T* Array(int n) {
@@ -122,4 +122,4 @@ TEST(ExtendedTestSample, ReportOfAFilledAndAFreshRecord) {
                 "   Percentile for each of the 0 Clusters:\n");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

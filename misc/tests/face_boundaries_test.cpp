@@ -11,7 +11,7 @@
 #include "misc/tests/sight_test_util.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Ring = std::vector<t3DPoint>;
 using Face = std::vector<Ring>;
@@ -209,4 +209,4 @@ TEST(FaceVectorHelpers, DotAndScale) {
   EXPECT_EQ(v.y, -4);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSKorvelMisc::ForceModel;
 const double kPi = 3.141592653589793;
@@ -435,4 +435,4 @@ TEST(ForceModelTables, ShippedTablesHoldTheTellingRows) {
   EXPECT_EQ(line, "0;0;0;1;12;13;13");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

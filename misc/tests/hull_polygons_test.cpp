@@ -11,7 +11,7 @@
 #include "base/memory.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -254,4 +254,4 @@ TEST(HullPolygons, ClearRereadsTheFileAndDebugFilesAreSafe) {
   EXPECT_EQ(TempDir::read(temp.file("cur_gpc_polygon")), "0\n");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

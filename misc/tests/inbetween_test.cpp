@@ -12,7 +12,7 @@
 #include "misc/motion/inbetween_store.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvelMisc::TwFindStore;
 using NSKorvelMisc::TwKeyFrame;
@@ -495,4 +495,4 @@ TEST_F(InBetweenMan, KeyFramesFollowTheJointIndexMap) {
   EXPECT_EQ(TW_CalcPosture(id_, 1), 180);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "base/memory.h"
 #include "misc/sight/sight_geometry.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Tri = IntersectionGeometry::tTriangle;
 using Quad = IntersectionGeometry::tQuadrangle;
@@ -537,4 +537,4 @@ TEST(SightGeometryFunctions, FaceBoundariesOfRings) {
   EXPECT_EQ(DeletePolygons(0, nullptr), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

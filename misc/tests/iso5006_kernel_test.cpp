@@ -20,7 +20,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 using namespace NSIso5006Kern;
@@ -996,4 +996,4 @@ TEST(Iso5006Client, SimulationFileAndObjSceneGiveTheSameRun) {
   EXPECT_NE(error.find("pillar"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

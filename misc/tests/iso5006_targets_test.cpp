@@ -16,7 +16,7 @@
 #include "misc/iso5006/ScanLineAlgPoly.h"
 #include "misc/iso5006/VisibilityTestCircle.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using ISO_5006::VTCSector;
 typedef VisibilityTestCircle VTC;
@@ -453,4 +453,4 @@ TEST(RectangularBoundaryShadows, FacesCornersAndGaps) {
                                      10, 350));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

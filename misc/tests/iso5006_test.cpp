@@ -22,7 +22,7 @@
 #include "misc/tests/misc_test_support.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 typedef Iso5006SectorParam SP;
@@ -929,4 +929,4 @@ TEST(Iso5006Interface, TheGlobalFileNameFollowsTheApplication) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

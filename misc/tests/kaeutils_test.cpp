@@ -9,7 +9,7 @@
 #include "misc/anthro/kaeutils.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -210,4 +210,4 @@ TEST(MessageTextsShipped, EveryKeyHasBothLanguages) {
   KAEutils_FreeMessageTexts();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

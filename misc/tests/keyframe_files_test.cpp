@@ -16,7 +16,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSKorvelMisc;
 
@@ -369,4 +369,4 @@ TEST(KeyFrameOldIndices, BothTables) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "misc/anthro/statistik.h"
 #include "misc/tests/anthro_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr int kAll = 21041, kYoung = 21042, kOld = 21044;
 
@@ -159,4 +159,4 @@ TEST_F(KorrelInfo, WrittenTablesReadBackToTheirPrecision) {
   Free_Korrel_Table(&table);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "misc/cfg_scanner.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -159,4 +159,4 @@ TEST_F(KvConfigColor, WrittenEntryReadsBack) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(read[i], values[i], 0.5e-6) << i;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

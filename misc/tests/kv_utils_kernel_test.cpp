@@ -17,7 +17,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSKorvel::NSInterface;
 
@@ -437,4 +437,4 @@ TEST_F(KvUtilsKernel, ModelDataExportMassesAndCentresOfGravity) {
             masses);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

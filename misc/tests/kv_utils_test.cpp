@@ -8,7 +8,7 @@
 #include "base/str.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -175,4 +175,4 @@ TEST_F(MarkerFile, RotationOfGlobalCoordinates) {
   EXPECT_EQ(KVutils_CorrectVORDAXGlobalCoords(&list, nullptr, centre), 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

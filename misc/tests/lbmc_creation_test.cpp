@@ -10,7 +10,7 @@
 #include "misc/tests/lbmc_test_support.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -658,4 +658,4 @@ TEST_F(LbmcKernel, ErrorValuesOfTheConstruction) {
                        LBMC::CFP_USER, LBMC::CFF_LANDMARKS, LBMC::CFT_NONE, ""));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

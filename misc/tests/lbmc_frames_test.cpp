@@ -7,7 +7,7 @@
 
 #include "misc/tests/lbmc_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -126,4 +126,4 @@ TEST(LbmcFrames, UnknownElementAxisIsThrownAsZeroVector) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

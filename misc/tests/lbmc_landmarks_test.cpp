@@ -7,7 +7,7 @@
 #include "misc/tests/lbmc_test_support.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 using lbmc_test::PrivateRuntime;
@@ -846,4 +846,4 @@ TEST_F(LbmcSubject, ThighsNeedThePelvis) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "misc/tools/lfe_posture.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kRad = M_PI / 180.0;
 
@@ -186,4 +186,4 @@ TEST_F(LfePosture, RefusalsChangeNothing) {
   EXPECT_EQ(ngposLoadLFEPostureFile(id_ + 100, path_.c_str(), zero, 0, &flag), 9);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const double kPi = 3.141592653589793;
 
@@ -296,4 +296,4 @@ TEST_F(LumbarSymmetry, WholePostureSymmetrical) {
   for (size_t i = 0; i < middle.size(); ++i) EXPECT_EQ(Angles(middle[i])[2], middle_before[i][2]);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 #include "misc/anthro/mass_info.h"
 #include "misc/tests/anthro_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using anthro_test::Block;
 using anthro_test::DistributionText;
@@ -254,4 +254,4 @@ TEST_F(MassInfo, UncodedFilesReadAsTheyStand) {
   std::free(entry.ageEntries);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -212,4 +212,4 @@ TEST(PoserMaterials, WrittenFileReadsBackHereAndInAnIndependentReader) {
   EXPECT_EQ(found, 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

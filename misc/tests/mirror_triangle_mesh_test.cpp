@@ -18,7 +18,7 @@
 #include "misc/tests/sight_test_util.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using sight_test::P;
 using sight_test::Raster;
@@ -365,4 +365,4 @@ TEST(MirrorTriangleMesh, StopWatchOnRequest) {
             std::string::npos);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

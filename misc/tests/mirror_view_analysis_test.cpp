@@ -12,7 +12,7 @@
 
 #include "misc/tests/view_object_doubles.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using sight_test::FunctionRay;
 using sight_test::GridSoup;
@@ -477,4 +477,4 @@ TEST(MirrorTriangleMeshCatia, WithAndWithoutMesh) {
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

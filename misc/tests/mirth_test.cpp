@@ -23,7 +23,7 @@
 #include "misc/process/mirth/RulaCalc.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The code of a MirthError thrown by f, or 0.
 template <class F>
@@ -650,4 +650,4 @@ TEST_F(MirthMan, UnknownNamesAndSidesAreRefusedAndTheCacheStays) {
   EXPECT_EQ(MirthCode([&] { copy.calcResultDetailWrist(); }), MIRTH_JOINT_ANGLES_FAILED);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

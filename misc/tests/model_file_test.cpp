@@ -13,7 +13,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 using NS_XMLInputOutput::IModelNode;
@@ -213,4 +213,4 @@ TEST_F(ModelFileTest, ChangedTemplateSavedElsewhere) {
   EXPECT_EQ(top.getNode("name").getTextContent(), "Tall & <heavy>");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSKorvelMisc;
 
@@ -244,4 +244,4 @@ TEST_F(MotionRecorder, RefusedDocumentsLeaveTheStoreAlone) {
   EXPECT_EQ(TW_SaveKeyFramesXML(temp_.file("no/such/motion.xml").c_str(), store_, 0, 0), 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

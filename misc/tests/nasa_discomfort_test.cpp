@@ -57,7 +57,7 @@ class NasaDisComfCalcTest {
   }
 };
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // ------------------------------------------------------------ errors
 
@@ -732,4 +732,4 @@ TEST(NasaEnvironment, NoRuntimeDirectoryGivesOne) {
   EXPECT_NE(child.out.find("set 0\nnasa 1\n"), std::string::npos) << child.out << child.err;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

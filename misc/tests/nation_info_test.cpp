@@ -10,7 +10,7 @@
 #include "misc/tests/anthro_test_support.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class NationInfo : public anthro_test::AnthroDir {};
 
@@ -259,4 +259,4 @@ TEST_F(BaseMeasures, NamesAreMappedOnTheActiveManikin) {
   EXPECT_EQ(read_measure_data(dir_.file("none").c_str(), &first, &second, &total, &records), 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

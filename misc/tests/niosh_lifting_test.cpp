@@ -36,7 +36,7 @@ class NioshLiftCalcTest {
   static double AM(double a) { return NioshLiftCalc::calcFactorAM(a); }
 };
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -680,4 +680,4 @@ TEST_F(NioshMan, PelvisPointingUpHasNoDirection) {
   double depth = 0, height = 0;
   EXPECT_EQ(REFA_UtilCalcManDepthHeight(man, 2, &depth, &height), 1008);
 }
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

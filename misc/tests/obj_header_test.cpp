@@ -7,7 +7,7 @@
 
 #include "base/host.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(ObjHeader, DateTimeText) {
   time_value t{};
@@ -60,4 +60,4 @@ TEST(ObjHeader, PolygonConversions) {
   EXPECT_TRUE(vectors[1].empty());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "misc/process/mirth/RulaCalc.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 template <class F>
 long MirthCode(F f) {
@@ -482,4 +482,4 @@ TEST_F(OcraMan, IndexOfTheShiftLeavesThePostureAsItWas) {
   EXPECT_EQ(RulaCalc::getGraspCalls(), after);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using ORM = OpticalResolutionRasterMesh;
 
@@ -280,4 +280,4 @@ TEST(OpticalResolutionRasterMesh, VerticesOfOneAreaAsObj) {
   EXPECT_EQ(points, hazy);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

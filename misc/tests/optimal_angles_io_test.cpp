@@ -14,7 +14,7 @@
 #include "misc/tools/optimal_angles_io.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -226,4 +226,4 @@ TEST_F(OptimalAngles, IndividualPartNames) {
   StrFreeF2(&by_id, __FILE__, __LINE__);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string Document(const std::string& anthropometric, const std::string& motor = "",
                      const std::string& vision = "", const std::string& gender = "male",
@@ -335,4 +335,4 @@ TEST_F(UserModelKernel, ResultsOfTheFunctionInterface) {
   EXPECT_EQ(parameters[0], -1.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

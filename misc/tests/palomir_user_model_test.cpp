@@ -16,7 +16,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -251,4 +251,4 @@ TEST(VisionFieldParameters, DefaultsBeforeAnyImport) {
   EXPECT_EXIT(std::exit(DefaultVisionField() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

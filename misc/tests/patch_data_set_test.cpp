@@ -14,7 +14,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A patch file built by xml.etree from a Python expression of elements:
 // E(tag, attributes, children...).
@@ -226,4 +226,4 @@ TEST_F(PatchImport, ATaskIsRewrittenToTheFoundSkinPoints) {
   EXPECT_EQ(ImportPatchDataSet(man_, temp_.write("o.xml", outside).c_str(), DST_TASK), 3035);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

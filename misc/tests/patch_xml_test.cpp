@@ -21,7 +21,7 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:xercesc_3_2::XMLScanner::scanProlog\n";
 }
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -179,4 +179,4 @@ TEST(PatchXml, EntityExpansionIsBounded) {
   EXPECT_EQ(rootText(fine), std::string(1000, 'x'));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 
 #include "misc/tests/sight_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Ring = std::vector<t3DPoint>;
 using sight_test::P;
@@ -143,4 +143,4 @@ TEST(CalculateMinimalWidth, Holes) {
   EXPECT_FALSE(HasSection(sections, P(3, 0), P(10, 0)));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 using NSKorvelMisc::PostureLibrary;
 using NSKorvelMisc::PostureLibraryHeader;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -367,4 +367,4 @@ TEST_F(PostureLibraryManikin, FailuresNameTheKernelCall) {
   EXPECT_EQ(kept, (NSKorvelMisc::PostureValues{{"a", 1}}));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

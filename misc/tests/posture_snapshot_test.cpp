@@ -13,7 +13,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const char* const kPoints[] = {"GHB",  "GSBR", "GSR",  "GELR", "GHAR", "GM1R",
                                "GSBL", "GSL",  "GELL", "GHAL", "GM1L", "GAUM"};
@@ -171,4 +171,4 @@ TEST_F(PostureSnapshot, FailuresPassTheKernelResultThrough) {
   EXPECT_EQ(got.coords, Snapshot().coords);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // What a handler for the base class sees of each class, thrown and caught as
 // the flat interfaces catch them.
@@ -87,4 +87,4 @@ TEST(ProcBase, IsAbsolute) {
   for (const auto& c : cases) EXPECT_EQ(ProcBase::isAbsolute(c.path), c.absolute) << c.path;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -20,7 +20,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -635,4 +635,4 @@ TEST_F(RefaMan, DepthHeightAndManData) {
   EXPECT_EQ(REFA_UtilGetManData(man + 1000, &data), 1002);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

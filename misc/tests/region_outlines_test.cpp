@@ -8,7 +8,7 @@
 #include "misc/sight/polygon_measures.h"
 #include "misc/tests/sight_test_util.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using sight_test::P;
 using sight_test::Raster;
@@ -327,4 +327,4 @@ TEST(ApplyISO13564Norm, NarrowLitStripBecomesShadow) {
   EXPECT_EQ(m.At(1, 1).objectIndex, 1);  // shadow stays shadow, now object 1
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

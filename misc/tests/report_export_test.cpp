@@ -14,7 +14,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::RunTool;
 using korvel_test::TempDir;
@@ -389,4 +389,4 @@ TEST_F(ReportExport, FailuresLeaveThePreviousFile) {
   EXPECT_EQ(KV_ExportReport(&empty, nullptr), 293);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

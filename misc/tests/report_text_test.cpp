@@ -9,7 +9,7 @@
 #include "base/str.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -209,4 +209,4 @@ TEST(ReportText, LanguageIsCaseSensitive) {
   EXPECT_EQ(std::string(KV_GetLanguageValue(nullptr, 0)).size(), 39u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

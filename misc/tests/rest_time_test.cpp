@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 unsigned long gNow = 0;
 unsigned long stubClock() { return gNow; }
@@ -38,4 +38,4 @@ TEST(GetRestTimeString, ReadsTheSystemClockByDefault) {
   EXPECT_TRUE(text == "10s" || text == "11s" || text == "9s") << text;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

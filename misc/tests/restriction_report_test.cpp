@@ -17,7 +17,7 @@
 #include "ngkernel/interface/kernel_misc.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const char* NameLookup(const char* name) { return name; }
 
@@ -347,4 +347,4 @@ TEST_F(RestrictionReport, IndividualNamesAndKernelRefusals) {
   EXPECT_EQ(Text(At(*t[9], 0, 1)), StateText(RESTR_ACTIVE));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

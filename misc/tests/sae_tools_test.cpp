@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const double kPi = 3.141592653589793;
 double rad(double d) { return d * kPi / 180.0; }
@@ -497,4 +497,4 @@ TEST(SaeTools, EyellipseAndHeadZone) {
   for (const t3DPoint& p : {p1, p2, p3, p4}) EXPECT_EQ(dist3(p, {100, 10, 5}), 0.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -29,7 +29,7 @@
 #include "ngkernel/flat_interface/kvs_types.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
@@ -507,4 +507,4 @@ TEST(ScanLineOutlines, IsolatedCellsAreRemovedInside) {
   EXPECT_TRUE(r.isSet(3, 2, 1));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "misc/sight/polygon_measures.h"
 #include "misc/tests/view_object_doubles.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using sight_test::FunctionRay;
 using sight_test::Rectangle;
@@ -257,4 +257,4 @@ TEST(ShadowRasterMesh, IslandStepAfterTheLamps) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "misc/anthro/adf_file.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -214,4 +214,4 @@ TEST_F(Handover, AMissingProgramIsReported) {
   EXPECT_EQ(KV_StartBB(1, "", nullptr), 14);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

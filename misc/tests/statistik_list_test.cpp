@@ -14,7 +14,7 @@
 #include "misc/tests/anthro_test_support.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr int kGermany = 21401;
 
@@ -270,4 +270,4 @@ TEST_F(Completion, MoreThanFortyBaseMeasuresAreRefused) {
   MemFreeF2(reinterpret_cast<void**>(&records), __FILE__, __LINE__);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

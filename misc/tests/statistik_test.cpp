@@ -11,7 +11,7 @@
 #include "misc/anthro/statistik.h"
 #include "misc/tests/anthro_test_support.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using anthro_test::Num;
 constexpr int kAll = 21041, kYoung = 21042;
@@ -243,4 +243,4 @@ TEST_F(Statistics, ClosedFormCasesAndFailures) {
   EXPECT_EQ(Statistik(5, 95, 0, kYoung, 2000, 1, x0, above, 1, unknown, y), 8);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A line of all 27 numbers 1..27 after the percentile p.
 std::string FullLine(const std::string& p) {
@@ -520,4 +520,4 @@ TEST_F(ZeftaStudy, MissingFilesAndAChild) {
   EXPECT_EQ(State(man), before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "geom/kgs.h"
 #include "platform/modeller/occt_geometry.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 gp_Pnt CurvePoint(const tBSplineCurve& c, double t) {
   TColgp_Array1OfPnt poles(1, c.numOfControlPts);
@@ -148,4 +148,4 @@ TEST_F(SightCurves, OtherLimitsRefused) {
   EXPECT_EQ(after, before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

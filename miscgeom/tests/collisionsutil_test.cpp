@@ -34,7 +34,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr int kHAR = 12, kHAL = 22;
 
@@ -391,4 +391,4 @@ TEST_F(CollisionCheck, FacettedSurfaceAgreesWithFclAndQualityIsRestored) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

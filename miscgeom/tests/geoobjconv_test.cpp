@@ -12,7 +12,7 @@
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A record released at the end of the scope.
 struct Rec {
@@ -171,4 +171,4 @@ TEST_F(GeoObjConversion, TheFirstFailingLookupEndsTheConversion) {
   EXPECT_EQ(cs.g.data.cons.sekCurveId.objGlobalID, 77);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

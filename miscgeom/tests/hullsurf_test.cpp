@@ -10,7 +10,7 @@
 
 #include "base/memory.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(HullSurface, TheComputationIsEmptyAndItsReleaseChangesNothing) {
   tHullSurfaceResult r;
@@ -67,4 +67,4 @@ TEST(HullSurface, APolygonPrintsOneNumberedLinePerPoint) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1.: 1.0 2.2 -3.0\n2.: 10.0 0.0 7.5\n");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "miscgeom/proptools.h"
 #include "miscgeom/tests/store_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Items = std::vector<std::pair<int, int>>;
 
@@ -276,4 +276,4 @@ TEST_F(PropertyManager, GroupsAndTheirMembers) {
   EXPECT_EQ(PM_ManagerDeregisterPropByGroupIndex(987654), PM_ERR_EMPTY_NAME);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace korvel_test {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // f(t) = (sin t, 1000 t^3, const): a smooth quantity with a large and a
 // vanishing component.
@@ -47,5 +47,5 @@ TEST(FiniteDiffTest, SizeMismatchAndNaNFail) {
   EXPECT_FALSE(DerivativeVectorsMatch({std::nan("")}, {1.0}, "nan"));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace korvel_test

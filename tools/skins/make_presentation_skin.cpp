@@ -97,16 +97,35 @@ double Dist(const t3DPoint& a, const t3DPoint& b) {
                    (a.z - b.z) * (a.z - b.z));
 }
 
+double Coord(const t3DPoint& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
 // Triangles of the sliced skin, taken where they lie now, with the
-// distance from a point to the nearest of them: each triangle's bounding
-// sphere rules it out where it cannot beat the best distance so far, and
+// distance from a point to the nearest of them.  Each triangle has a
+// bounding sphere; the spheres are kept sorted along one axis (the one in
+// which the triangles spread furthest when the set is made), so a query
+// walks outwards from the point's own coordinate and stops on each side
+// where even the largest sphere cannot beat the best distance so far.
 // `hint` (the nearest triangle of the last query for that point) starts
-// the search.
+// the search.  The distance found is the least over all triangles, as a
+// scan of every triangle would find it.
 class SkinTriangles {
  public:
   explicit SkinTriangles(std::vector<const NSModelFoundation::BPBasedTriangleRenderId*> triangles)
       : triangles_(std::move(triangles)) {
     update();
+    double widest = -1;
+    for (int axis = 0; axis < 3; ++axis) {
+      double low = 1e300, high = -1e300;
+      for (const auto& sphere : spheres_) {
+        low = std::min(low, Coord(sphere.first, axis));
+        high = std::max(high, Coord(sphere.first, axis));
+      }
+      if (high - low > widest) {
+        widest = high - low;
+        axis_ = axis;
+      }
+    }
+    sort();
   }
   void update() {
     corners_.clear();
@@ -120,6 +139,7 @@ class SkinTriangles {
       corners_.push_back(c);
       spheres_.push_back({m, std::max({Dist(m, c[0]), Dist(m, c[1]), Dist(m, c[2])})});
     }
+    sort();
   }
   double distance(const t3DPoint& p, std::size_t& hint) const {
     auto to = [&](std::size_t i) {
@@ -127,13 +147,26 @@ class SkinTriangles {
                                    nullptr, nullptr);
     };
     double best = to(hint);
-    for (std::size_t i = 0; i < corners_.size(); ++i) {
-      if (Dist(p, spheres_[i].first) - spheres_[i].second >= best) continue;
+    auto visit = [&](std::size_t i) {
+      const t3DPoint& m = spheres_[i].first;
+      const double reach = best + spheres_[i].second;
+      if ((p.x - m.x) * (p.x - m.x) + (p.y - m.y) * (p.y - m.y) + (p.z - m.z) * (p.z - m.z) >=
+          reach * reach) {
+        return;
+      }
       const double d = to(i);
       if (d < best) {
         best = d;
         hint = i;
       }
+    };
+    const double at = Coord(p, axis_);
+    const std::size_t start = std::lower_bound(keys_.begin(), keys_.end(), at) - keys_.begin();
+    for (std::size_t j = start; j < keys_.size() && keys_[j] - at - radius_ < best; ++j) {
+      visit(order_[j]);
+    }
+    for (std::size_t j = start; j > 0 && at - keys_[j - 1] - radius_ < best; --j) {
+      visit(order_[j - 1]);
     }
     return best;
   }
@@ -142,9 +175,30 @@ class SkinTriangles {
   }
 
  private:
+  // Orders the spheres along the axis (ties by index, so the order is
+  // fixed) and takes the largest radius.
+  void sort() {
+    order_.resize(spheres_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+      const double ka = Coord(spheres_[a].first, axis_), kb = Coord(spheres_[b].first, axis_);
+      return ka < kb || (ka == kb && a < b);
+    });
+    keys_.resize(order_.size());
+    radius_ = 0;
+    for (std::size_t j = 0; j < order_.size(); ++j) {
+      keys_[j] = Coord(spheres_[order_[j]].first, axis_);
+      radius_ = std::max(radius_, spheres_[order_[j]].second);
+    }
+  }
+
   std::vector<const NSModelFoundation::BPBasedTriangleRenderId*> triangles_;
   std::vector<std::array<t3DPoint, 3>> corners_;
   std::vector<std::pair<t3DPoint, double>> spheres_;
+  int axis_ = 0;
+  std::vector<std::size_t> order_;
+  std::vector<double> keys_;
+  double radius_ = 0;
 };
 
 // Whether the body part named so belongs to the hand on `side`: the hand
@@ -227,6 +281,11 @@ void fitParts(NSKorvel::KorvelManikin& manikin, const std::vector<Point3d>& vert
       near.push_back(p);
     }
   }
+  // Sorted by x, so the nearest vertex to a corner is searched outwards
+  // from the corner's x and no further than the best distance so far.
+  std::sort(near.begin(), near.end(), [](const t3DPoint& a, const t3DPoint& b) {
+    return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+  });
   SkinTriangles target(own);
   std::vector<std::size_t> hints(points.size(), 0), back(corners.size(), 0);
   auto cost = [&] {
@@ -239,15 +298,19 @@ void fitParts(NSKorvel::KorvelManikin& manikin, const std::vector<Point3d>& vert
     for (std::size_t i = 0; i < corners.size(); ++i) {
       const t3DPoint c = At(corners[i]->getWorldCoordinates());
       double best = Dist(c, near[back[i]]);
-      for (std::size_t k = 0; k < near.size(); ++k) {
-        const double d = std::fabs(c.x - near[k].x);
-        if (d >= best) continue;
+      auto visit = [&](std::size_t k) {
         const double e = Dist(c, near[k]);
         if (e < best) {
           best = e;
           back[i] = k;
         }
-      }
+      };
+      const std::size_t start =
+          std::lower_bound(near.begin(), near.end(), c.x,
+                           [](const t3DPoint& v, double x) { return v.x < x; }) -
+          near.begin();
+      for (std::size_t k = start; k < near.size() && near[k].x - c.x < best; ++k) visit(k);
+      for (std::size_t k = start; k > 0 && c.x - near[k - 1].x < best; --k) visit(k - 1);
       back_sum += best * best;
     }
     return there / points.size() + back_sum / corners.size();

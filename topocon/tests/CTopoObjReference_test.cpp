@@ -7,7 +7,7 @@
 
 #include "miscgeom/tests/store_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using TopoObjReference = korvel_test::StoreWithFace;
 
@@ -58,4 +58,4 @@ TEST_F(TopoObjReference, AnUnknownNameLeavesTheOutputUntouched) {
   EXPECT_FALSE(CTopoObjReference::resolveObjectReference("G", &g.g));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

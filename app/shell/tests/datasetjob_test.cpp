@@ -10,7 +10,7 @@
 
 #include "app/shell/tests/startup_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Installation;
 
@@ -63,4 +63,4 @@ TEST(DataSetJob, SavedDataSetsLandInThePrivateDirectoriesAndLoadBack) {
             0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

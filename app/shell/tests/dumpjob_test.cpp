@@ -15,7 +15,7 @@
 #include "geom/kgs.h"
 #include "testsupport/png_file.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The picture's pixels that are not the background of the workspaces.
 int Foreground(const korvel_test::Png& picture) {
@@ -85,4 +85,4 @@ TEST(DumpJob, TheBatchPictureShowsLoadedGeometry) {
   EXPECT_GT(Foreground(loaded), 1000);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

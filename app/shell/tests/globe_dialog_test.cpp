@@ -18,7 +18,7 @@
 #include "misc/cfg_internal.h"
 #include "platform/gl/testing/kgl_testing.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Dir6 = std::array<float, 6>;
 
@@ -127,4 +127,4 @@ TEST_F(GlobeDialogTest, TheWindowDrivesTheWorkspacesView) {
   EXPECT_EQ(KV_GlobeIsConnToWsp(w_->input.canvas), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

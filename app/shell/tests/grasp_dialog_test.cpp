@@ -15,7 +15,7 @@
 #include "base/memory.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class GraspDialogTest : public RestrictionSceneTest {
  protected:
@@ -135,4 +135,4 @@ TEST_F(GraspDialogTest, PelvisAndBalanceRulesReachTheirCallbacks) {
       BdmGetBoolean(Id("W_KV_Restriction.GB_Balance.PB_DefineFootRestr"), DMA_sensitive, 0));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -36,7 +36,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Installation;
 
@@ -1271,8 +1271,6 @@ TEST(GuiUnderXvfb, CameraOverviewButtonsOpenTheDefinitionAndCameraWindows) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
-}  // namespace
-
 // In the data-set selection a click on the second data set shows its own
 // preview in place of the first one's: the list's rule reaches the preview
 // through the window's directory.
@@ -1569,7 +1567,6 @@ TEST(GuiUnderXvfb, TheTranslationDragShowsTheBandInTheWorkspace) {
         EXPECT_GT(changed(before, after), 100) << "the manikin moved";
       });
 }
-namespace {
 
 // The Analysis menu opens the lumbar curvature window: with the manikin the
 // start-up macro made active, its limits and values are written, with two
@@ -1596,10 +1593,6 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheTorsoAngleWindow) {
         EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
       });
 }
-
-}  // namespace
-
-namespace {
 
 // The Analysis menu opens the posture preference rating: the seven charts
 // (white backgrounds, blue gauges) under their strips in the rating colours
@@ -1641,4 +1634,4 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheClutchPedalDiscomfort) {
       });
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

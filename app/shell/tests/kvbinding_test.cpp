@@ -20,7 +20,7 @@
 #include "testsupport/dialog_files.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::set<std::string> BoundNames() {
   std::set<std::string> names;
@@ -167,4 +167,4 @@ TEST_F(BindingTest, CustomColourButtonsReachTheColourWindow) {
   CM_Destroy(&grey);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -32,7 +32,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 using korvel_test::TempDir;
@@ -465,4 +465,4 @@ TEST(ConfigShipped, LoadSaveLoadKeepsTheSettings) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

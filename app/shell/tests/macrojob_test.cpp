@@ -7,7 +7,7 @@
 
 #include "app/shell/tests/startup_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Installation;
 
@@ -60,4 +60,4 @@ TEST(MacroJob, BuiltInCommandsRunInABatchJob) {
   EXPECT_TRUE(Contains(out, "Points:    0\nLines:     0\n")) << out;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -26,7 +26,7 @@
 #include "testsupport/standard_body_installation.h"
 #include "testsupport/view_projection.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
@@ -195,9 +195,9 @@ TEST_F(SeatedReachJob, ThePictureShadesTheManikin) {
   EXPECT_GT(std::set<int>(grey.begin(), grey.end()).size(), 30u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A job whose file and output directory names hold blanks and shell
 // syntax runs as that file; a failing job's exit code comes back.
@@ -226,4 +226,4 @@ TEST(RunJob, NamesAreWordsAndTheExitCodeComesBack) {
   EXPECT_EQ(Spawn(words), 2);  // usage
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "base/process.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
@@ -48,4 +48,4 @@ TEST(ShutdownJob, AnAnalysisLeftSetUpIsReleasedAtTheEnd) {
   EXPECT_FALSE(TempDir::read(out.path() + "/run/seated_reach_joints.html").empty());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "base/process.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ReadFile;
 using korvel_test::RepoDir;
@@ -202,4 +202,4 @@ TEST_F(StandingReachJob, DISABLED_TheReachIsAcceptableAndTheHeadStaysUp) {
       << "vertex upright " << upright["PKSP"].z << ", reaching " << reach["PKSP"].z;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

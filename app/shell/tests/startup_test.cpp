@@ -22,7 +22,7 @@
 #include "graphic/bdm.h"
 #include "misc/cfg_handler.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Installation;
 using korvel_test::ReadFile;
@@ -356,4 +356,4 @@ TEST_F(QuitTest, ClosingTheMainWindowAsks) {
   EXPECT_TRUE(BdmGetBoolean(main, DMA_visible, 0));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

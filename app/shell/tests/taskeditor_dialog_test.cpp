@@ -12,7 +12,7 @@
 #include "app/tests/restriction_fixture.h"
 #include "ngkernel/flat_interface/kvs.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class TaskEditorDialogTest : public RestrictionSceneTest {
  protected:
@@ -86,4 +86,4 @@ TEST_F(TaskEditorDialogTest, AnEditedFixedCellGetsItsPreviousTextBack) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

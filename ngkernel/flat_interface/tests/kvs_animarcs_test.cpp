@@ -14,7 +14,7 @@
 #include "ngkernel/flat_interface/kvs_joint_angle.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::IBodyPoint;
@@ -283,4 +283,4 @@ TEST_F(KvsAnimArcsTest, StandardLinkChainIsStored) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -22,7 +22,7 @@
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "testsupport/planar_arm.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using kvs_test::KvsSession;
 using NSKorvel::NSInterface::IBodyPoint;
@@ -367,4 +367,4 @@ TEST_F(KvsAnimateTest, CouplingsOfTheRecordAreTheTasksInItsOrder) {
   KVS_SetPostureModel(id_, PM_STANDING);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 
 #include "ngkernel/interface/interface_exception.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::InterfaceException;
 
@@ -109,4 +109,4 @@ TEST_F(KvsAnthroRefTest, NeedsTheRuntimeTree) {
   EXPECT_EQ(Path({Crew, World, Y2010}, {Medium, GENDER_MAN, 0}), "refused 90128");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Frees a result list through the list container of its type.
 template <class List>
@@ -117,9 +117,9 @@ TEST_F(KvsAnthroTest, SetMeasuresAdjustsTheManikin) {
   EXPECT_EQ(KVS_SetMeasures(man + 100, &list), KVSERR_NO_ACTIVE_MANIKIN);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A reference library in a private run-time tree.
 class KvsAnthroReferenceTest : public KvsAnthroTest {
@@ -217,9 +217,9 @@ TEST_F(KvsAnthroReferenceTest, ChildrenOfTwoAndSixYears) {
   EXPECT_EQ(KvsInterf::getInstance().getNumOfManikins(), 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A state of the USA's all-ages group in 2012 with classes and values.
 tManState UsaState(long gender, long height, double kph, double tu, double stl) {
@@ -390,9 +390,9 @@ TEST_F(KvsAnthroTest, StateOfABodyDimensionDataSet) {
   EXPECT_EQ(KVS_GetManStateFromBodyDimDataSet(bad.c_str(), nullptr), KVSERR_NULL_POINTER);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The shipped library of the installation.
 class KvsShippedReferenceTest : public KvsAnthroTest {
@@ -436,4 +436,4 @@ TEST_F(KvsShippedReferenceTest, CrewSelectionsOfAnsur) {
   EXPECT_EQ(KvsInterf::getInstance().getNumOfManikins(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

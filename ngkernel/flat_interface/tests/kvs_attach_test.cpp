@@ -13,7 +13,7 @@
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSKorvel::NSInterface;
 
@@ -166,4 +166,4 @@ TEST_F(KvsAttachTest, AFailedAttachLeavesNothing) {
   EXPECT_EQ(Points("M"), -1);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSKorvel::NSInterface;
 
@@ -128,4 +128,4 @@ TEST(KvsBatchPath, CreatePlacePredictReadBack) {
   EXPECT_EQ(KVS_GetBodyPointCoords(id, hpoint, nullptr), KVSERR_NULL_POINTER);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

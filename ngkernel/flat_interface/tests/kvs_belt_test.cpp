@@ -10,7 +10,7 @@
 #include "ngkernel/common_code/anthropometry/body_measure_admin.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using kvs_test::KvsSession;
 
@@ -105,4 +105,4 @@ TEST_F(KvsBeltTest, FailuresLeaveAnEmptyRecord) {
   ASSERT_EQ(KVS_Init(), KVSERR_OK);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "ngkernel/flat_interface/kvs_body_meas.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Names = std::vector<std::string>;
 
@@ -95,4 +95,4 @@ TEST_F(KvsBodyMeasManikinTest, EveryMeasureOfTheStandardBodiesMapsBack) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -22,7 +22,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using kvs_test::KvsSession;
 using NSKorvel::NSInterface::BodyPart;
@@ -313,4 +313,4 @@ TEST_F(KvsCollisionTest, ArgumentsAndState) {
   ASSERT_EQ(KVS_Init(), KVSERR_OK);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using kvs_test::KvsSession;
 using NSKorvel::NSInterface::InterfaceException;
@@ -273,4 +273,4 @@ TEST_F(KvsComfortTest, ReferenceComfortIsStoredAndReplaced) {
   EXPECT_EQ(KVS_SetReferenceComfort(4711), KVSERR_NO_ACTIVE_MANIKIN);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "ngkernel/flat_interface/kvs_joint_angle.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IBodyPoint;
 using NSKorvel::NSInterface::IJoint;
@@ -232,4 +232,4 @@ TEST_F(KvsCoordSysTest, FailuresAndWhatTheyLeave) {
   ASSERT_EQ(KVS_Init(), KVSERR_OK);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

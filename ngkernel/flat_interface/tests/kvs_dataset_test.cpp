@@ -25,7 +25,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IBodyPoint;
 using NSKorvel::NSInterface::IJoint;
@@ -173,8 +173,6 @@ TEST_F(KvsDataSetTest, DataSetExists) {
   EXPECT_EQ(KVS_DataSetExists(nullptr, &exists), KVSERR_NULL_POINTER);
   EXPECT_EQ(KVS_DataSetExists(file_.c_str(), nullptr), KVSERR_NULL_POINTER);
 }
-
-}  // namespace
 
 // Every kind saved through the flat interface and loaded back.
 class KvsDataSetSaveTest : public kvs_test::KvsSession {
@@ -464,3 +462,5 @@ TEST_F(KvsDataSetSaveTest, PostureLimitsAndAttachedObjectsComeBack) {
   ASSERT_EQ(KVS_LoadDataSet(other_, objects.c_str(), 20011), KVSERR_OK);
   EXPECT_NE(KVS_LoadDataSet(other_, limits.c_str(), 20011), KVSERR_OK);
 }
+
+}  // namespace KORVEL_UNITY_ID

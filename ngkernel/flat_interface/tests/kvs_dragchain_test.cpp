@@ -13,7 +13,7 @@
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::NSPosturePrediction::DirectionRestriction;
 using NSCommonCode::NSPosturePrediction::FixedPointRestriction;
@@ -278,4 +278,4 @@ TEST_F(KvsDragChainTest, TimingLinesOnlyWhenAsked) {
   EXPECT_EQ(count("KVS_DragLinkChainDeInit"), 1) << timed;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::Manikin;
@@ -315,4 +315,4 @@ TEST_F(KvsDragGuideTest, ChainFailuresAndTheGuideGoingAway) {
   EXPECT_EQ(KVS_DragByGuideCalc(real_, &target, 1, nullptr), KVSERR_NULL_POINTER);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

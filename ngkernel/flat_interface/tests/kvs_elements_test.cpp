@@ -15,7 +15,7 @@
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::IBodyPoint;
@@ -452,4 +452,4 @@ TEST_F(KvsElementsTest, NameTestsAnswerForEveryKind) {
   EXPECT_GT(elsewhere, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

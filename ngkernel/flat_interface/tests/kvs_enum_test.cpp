@@ -12,7 +12,7 @@
 #include "ngkernel/interface/if_util.h"
 #include "ngkernel/interface/tests/interface_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using namespace NSKorvel::NSInterface;
@@ -112,4 +112,4 @@ TEST(KvsEnumTest, ValuesWithoutPairRaiseNoMapping) {
   EXPECT_EQ(ErrorOf([] { E().mapRestrictionState(20440L); }), no_mapping);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

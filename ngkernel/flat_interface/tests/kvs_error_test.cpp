@@ -13,7 +13,7 @@
 #include "ngkernel/flat_interface/kvs_error.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::InterfaceException;
 
@@ -283,4 +283,4 @@ TEST(KvsNamesTest, TextsStayValidAcrossLaterCalls) {
   EXPECT_STREQ(b, "12345");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

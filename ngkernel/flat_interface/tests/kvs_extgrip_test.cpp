@@ -14,7 +14,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/task.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSKorvel::NSInterface;
 
@@ -158,4 +158,4 @@ TEST_F(KvsExtGripTest, BadDescriptionsMakeNothing) {
   EXPECT_EQ(KVS_DeleteExtGripRestr(id_, torso), KVSERR_INQUIRE_RESTRICTION);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ScopedEnv;
 
@@ -476,4 +476,4 @@ TEST_F(KvsGeoExportTest, MissingArraysCutTheRecord) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

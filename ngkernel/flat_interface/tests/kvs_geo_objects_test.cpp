@@ -18,7 +18,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/tests/interface_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 namespace pp = NSCommonCode::NSPosturePrediction;
 using interface_test::ErrorOf;
@@ -359,4 +359,4 @@ TEST_F(KvsGeoObjectsTest, RemovalByNameAndOfEverything) {
   EXPECT_EQ(archive.size(), 0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

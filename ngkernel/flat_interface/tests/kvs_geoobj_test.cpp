@@ -8,7 +8,7 @@
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class KvsGeoObjTest : public kvs_test::KvsSession {
  protected:
@@ -81,4 +81,4 @@ TEST(KvsGeoObjFrame, NeedsTheInterfaceOpen) {
   EXPECT_EQ(KVS_GetTargetRestriObjectId(0, "A", &id), KVSERR_NOT_INITIALIZED);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

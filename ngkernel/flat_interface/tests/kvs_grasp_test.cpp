@@ -11,7 +11,7 @@
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IJoint;
 using NSKorvel::NSInterface::Manikin;
@@ -229,4 +229,4 @@ TEST_F(KvsGraspTest, TimingLinesOnlyWhenAsked) {
   EXPECT_EQ(testing::internal::GetCapturedStdout().find("KVS_AutoGraspDeInit"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

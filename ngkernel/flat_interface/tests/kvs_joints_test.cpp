@@ -14,7 +14,7 @@
 #include "ngkernel/flat_interface/kvs_joint_angle.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using kvs_test::KvsSession;
 using NSKorvel::NSInterface::IJoint;
@@ -242,4 +242,4 @@ TEST(KvsJointAngleIndex, TheDofNameGivesTheAngleWithItsCase) {
   EXPECT_EQ(KvsJointAngle::getAngleIndex("GHUR", "GHUR-xx"), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

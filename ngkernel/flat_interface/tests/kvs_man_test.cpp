@@ -19,7 +19,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSKorvel::NSInterface::BodyPart;
@@ -262,4 +262,4 @@ TEST(KvsSharedTest, SkinPointActivityAndNames) {
   EXPECT_EQ(names.count("MyJoint"), 1u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/tests/interface_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using kvs_test::KvsSession;
@@ -350,9 +350,9 @@ TEST(KvsListTest, EmptyCountsAndRestrictionTypes) {
   EXPECT_EQ(restrictions.count, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A program that ends with manikins still open, without closing the
 // interface, must still exit cleanly: the registry outlives the kernel's
@@ -375,4 +375,4 @@ TEST_F(KvsManikinTest, AProgramMayEndWithManikinsOpen) {
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

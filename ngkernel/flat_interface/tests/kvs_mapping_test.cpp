@@ -15,7 +15,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/model_foundation/manikin/surf_descr.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::IConstLine3d;
@@ -308,9 +308,9 @@ TEST_F(KvsMappingTest, PickedNamesGiveTheirElementAndKind) {
   EXPECT_EQ(type, 5);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class KvsCrossSectionTest : public kvs_test::KvsSession {};
 
@@ -370,4 +370,4 @@ TEST_F(KvsCrossSectionTest, ElementsListTheirCrossSectionsAndEachLeadsBack) {
   EXPECT_EQ(element, nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "ngkernel/interface/manikin.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::Manikin;
 
@@ -115,11 +115,11 @@ TEST_F(KvsMassTest, ObsoleteFunctionsBeforeAnythingElse) {
   ASSERT_EQ(KVS_Init(), KVSERR_OK);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
 // ------------------------------------------------------- joint moments
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 Vector3d Of(const t3DVector& v) { return Vector3d(v.x, v.y, v.z); }
 std::optional<std::string> Optional(const char* value) {
@@ -542,4 +542,4 @@ TEST_F(KvsForcesTest, DebugLevelPrintsTheIntermediateForces) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

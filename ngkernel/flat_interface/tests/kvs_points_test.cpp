@@ -18,7 +18,7 @@
 #include "ngkernel/flat_interface/kvs_point_lookup.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::IBodyPoint;
@@ -428,4 +428,4 @@ TEST(KvsPointsBeforeInit, OutputsAsTheyWereSet) {
   EXPECT_EQ(named, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/analyses.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IBodyPoint;
 using NSKorvel::NSInterface::IJoint;
@@ -180,4 +180,4 @@ TEST(KvsReachRecordTest, EveryResultKindBuildsItsRecord) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

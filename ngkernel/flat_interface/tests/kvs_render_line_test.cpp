@@ -9,7 +9,7 @@
 #include "ngkernel/flat_interface/kvs_shared.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::IConstLine3d;
@@ -55,4 +55,4 @@ TEST_F(KvsRenderLineTest, NamesOfEveryRenderableGiveTheBodyPartOfTheirLine) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

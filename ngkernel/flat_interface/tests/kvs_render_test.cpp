@@ -11,7 +11,7 @@
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::IConstLine3d;
@@ -227,4 +227,4 @@ TEST_F(KvsRenderTest, Failures) {
   EXPECT_EQ(ids.count, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

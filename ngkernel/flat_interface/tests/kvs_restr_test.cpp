@@ -19,7 +19,7 @@
 #include "ngkernel/interface/task.h"
 #include "ngkernel/model_foundation/manikin/surf_descr.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSKorvel::NSInterface;
 
@@ -867,4 +867,4 @@ TEST(KvsRestrFrame, CallsBeforeInitialisationAreRefused) {
   EXPECT_EQ(KVS_DelAllRestrictions(1), KVSERR_NOT_INITIALIZED);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/roles.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IRoleFactory;
 using NSKorvel::NSInterface::IUserdefRangeOfMotionFactory;
@@ -171,4 +171,4 @@ TEST_F(KvsRolesTest, RolesWorkOutsideTheSession) {
   ASSERT_EQ(KVS_Init(), KVSERR_OK);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Frees a result list through the list container of its type.
 template <class List>
@@ -200,4 +200,4 @@ TEST_F(KvsSeatsTest, CorpulenceSwitchAndShoeSizes) {
   EXPECT_EQ(KVS_GetShoeSize(man, "Mondopoint", 10.0, nullptr), KVSERR_NULL_POINTER);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

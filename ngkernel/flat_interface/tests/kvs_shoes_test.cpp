@@ -15,7 +15,7 @@
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::SourceDir;
 using korvel_test::TempDir;
@@ -157,4 +157,4 @@ TEST_F(KvsShoesTest, ModelsOfAGender) {
   EXPECT_EQ(models.names, nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

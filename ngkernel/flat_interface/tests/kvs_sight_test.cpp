@@ -8,7 +8,7 @@
 #include "ngkernel/flat_interface/kvs_joint_angle.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::IJoint;
@@ -257,4 +257,4 @@ TEST_F(KvsSightTest, Failures) {
   ASSERT_EQ(KVS_Init(), KVSERR_OK);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

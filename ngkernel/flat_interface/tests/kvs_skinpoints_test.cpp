@@ -17,7 +17,7 @@
 #include "ngkernel/flat_interface/kvs_list.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IBodyPoint;
 using NSKorvel::NSInterface::ISkinPoint;
@@ -330,4 +330,4 @@ TEST_P(KvsSkinPointsTest, BestMatchingSkinPointIsTheNearest) {
   EXPECT_EQ(name, nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

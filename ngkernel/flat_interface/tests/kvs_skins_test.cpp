@@ -16,7 +16,7 @@
 #include "ngkernel/model_foundation/manikin/attached_object.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class KvsSkinsTest : public kvs_test::KvsSession {
  protected:
@@ -215,4 +215,4 @@ TEST_F(KvsSkinsTest, ObjSkinsAndMaterials) {
   EXPECT_EQ(KVS_GetExtObjectMaterialNames(man, &names, nullptr), KVSERR_NULL_POINTER);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "ngkernel/interface/surfaces.h"
 #include "testsupport/occt_bspline.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IManSurf;
 using NSKorvel::NSInterface::Manikin;
@@ -264,4 +264,4 @@ TEST_F(KvsSkinSurfTest, RegionSurfacesJoinTheRingsOfTheirPartsInStep) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "ngkernel/interface/interface_exception.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using kvs_test::KvsSession;
 using namespace NSKorvel::NSInterface;
@@ -454,4 +454,4 @@ TEST_F(KvsStateTest, MovingByAVectorOrOntoAPoint) {
   EXPECT_LT((m.getWorldCoordinates("PHPT") - Point3d(1000, 250, 480)).length(), 1e-9);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 #include "ngkernel/flat_interface/kvs_joint_angle.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IJoint;
 using NSKorvel::NSInterface::Manikin;
@@ -72,4 +72,4 @@ TEST_F(KvsSymTest, ThePartnersPartnerIsTheJoint) {
   EXPECT_EQ(KVS_GetSymmetricalJoint(id, foreign, &out, &a, &b, &c), KVSERR_NOT_THAT_MANIKIN);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "ngkernel/interface/posture_models.h"
 #include "ngkernel/interface/task.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using kvs_test::KvsSession;
 using namespace NSKorvel::NSInterface;
@@ -389,4 +389,4 @@ TEST_F(KvsSession, TargetLinesAfterAPrediction) {
   FreeLines(list);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/geometry_values.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::BodyPart;
 using NSKorvel::NSInterface::IRenderable;
@@ -307,4 +307,4 @@ TEST_F(KvsTriskinTest, CollisionMeshesInTheStandardPostureKeepThePosture) {
   DestroyListObjectCont(&object, LT_JOINTS);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

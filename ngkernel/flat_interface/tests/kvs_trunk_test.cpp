@@ -9,7 +9,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/kernel_misc.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IJoint;
 using NSKorvel::NSInterface::Manikin;
@@ -154,4 +154,4 @@ TEST_F(KvsTrunkTest, Failures) {
   ASSERT_EQ(KVS_Init(), KVSERR_OK);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

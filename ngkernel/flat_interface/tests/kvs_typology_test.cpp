@@ -13,7 +13,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "ngkernel/interface/anthropometry.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::Manikin;
 
@@ -202,4 +202,4 @@ TEST_F(KvsTypologyTest, AnthropometricDegreesOfFreedom) {
   EXPECT_EQ(KVS_AdjustAnthroDOF(man + 100, dof, 1.0), KVSERR_NO_ACTIVE_MANIKIN);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

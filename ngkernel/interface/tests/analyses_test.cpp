@@ -21,7 +21,7 @@
 #include "ngkernel/model_foundation/inner_model/joint.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::CollisionTest;
 using NSCommonCode::HandPosture;
@@ -258,4 +258,4 @@ TEST_F(OwningAnalysisHandleTest, SemiAutoGraspCopiesFailAndAssignmentLeavesTheTa
   EXPECT_TRUE(source.isValid());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

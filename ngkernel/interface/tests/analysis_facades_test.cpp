@@ -15,7 +15,7 @@
 #include "ngkernel/interface/tests/interface_error.h"
 #include "ngkernel/interface/tests/standard_man_test.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSKorvel::NSInterface::BodyPart;
@@ -131,4 +131,4 @@ TEST_F(AnalysisFacadesTest, SeatBeltIsFreedByDestroyOnly) {
       0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

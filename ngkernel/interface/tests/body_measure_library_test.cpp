@@ -26,7 +26,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSKorvel::KorvelManikin;
@@ -260,13 +260,10 @@ TEST(TypologyFacadeTest, OwnsItsTypologyAndSelectsNationAndAgeGroup) {
   EXPECT_NE(copy.getObject(), typology.getObject());
   EXPECT_EQ(copy.getObject()->getAgeGroup(), "30-49");
 
-  EXPECT_EQ(ErrorOf([&] {
-              typology.setNationAndAgeGroup("Atlantis", "18-70", ITypology::TABLES);
-            }),
+  EXPECT_EQ(ErrorOf([&] { typology.setNationAndAgeGroup("Atlantis", "18-70", ITypology::TABLES); }),
             120010);
-  EXPECT_EQ(
-      ErrorOf([&] { typology.setNationAndAgeGroup("USA", "1-2", ITypology::TABLES); }),
-      120012);
+  EXPECT_EQ(ErrorOf([&] { typology.setNationAndAgeGroup("USA", "1-2", ITypology::TABLES); }),
+            120012);
 }
 
 TEST(ShoeLibraryFacadeTest, ModelsAreKeptByNameAndGendersAndSurviveAFile) {
@@ -321,4 +318,4 @@ TEST(ShoeLibraryFacadeTest, ModelsAreKeptByNameAndGendersAndSurviveAFile) {
   EXPECT_FALSE(library.isValid());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -27,7 +27,7 @@
 #include "ngkernel/model_foundation/manikin/surf_descr.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::BodyPartCOG;
 using NSCommonCode::MainBodyCOG;
@@ -374,4 +374,4 @@ TEST(BodyModelFacadeNullTest, EveryClassIsInvalidOverNull) {
   for (const auto& c : cases) EXPECT_FALSE(c.second()) << c.first;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

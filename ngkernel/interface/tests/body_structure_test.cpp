@@ -21,7 +21,7 @@
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::KorvelManikin;
 using NSKorvel::NSInterface::BodyPart;
@@ -200,4 +200,4 @@ TEST_F(BodyStructureTest, APostureSnapshotWritesBackWhenItGoes) {
   EXPECT_EQ(joint->getCurrentValue(0), moved);  // and nothing more afterwards
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::EnumMapping;
 using NSKorvel::NSInterface::Manikin;
@@ -106,4 +106,4 @@ TEST(EnumMappingTest, EveryTableMapsBothWays) {
       {"LONG", "long_torso"}, 3, {});
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -28,7 +28,7 @@
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::FacadeRef;
 using NSKorvel::NSInterface::guarded;
@@ -399,4 +399,4 @@ TEST(InnerModelExceptionTest, ReportsCodePlusTenThousand) {
   EXPECT_EQ(std::string(e.what()), MessageText("InnerModelException", 4));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

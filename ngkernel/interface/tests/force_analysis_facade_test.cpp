@@ -18,7 +18,7 @@
 #include "ngkernel/model_foundation/inner_model/joint.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IBodyPoint;
 using NSKorvel::NSInterface::IForceAnalysis;
@@ -151,4 +151,4 @@ TEST_F(ForceAnalysisOperationsTest, MaxForceRowsReferToTheChainsJointsInNewtonMe
   EXPECT_EQ(passive, passive_before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

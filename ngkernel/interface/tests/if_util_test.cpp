@@ -33,7 +33,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::KorvelManikin;
 using NSKorvel::Typology;
@@ -335,4 +335,4 @@ TEST_F(IfUtilTest, RefPointRecordEmptiesWhenAReferencePointMoves) {
   EXPECT_EQ(Record(man_, "RefPointFileName"), "");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

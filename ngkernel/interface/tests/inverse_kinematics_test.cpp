@@ -26,7 +26,7 @@
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::NSPosturePrediction::DirectionRestriction;
 using NSCommonCode::NSPosturePrediction::FixedPointRestriction;
@@ -299,4 +299,4 @@ TEST_F(InverseKinematicsFacadeTest, HandlesAreNeitherCopiedNorAssigned) {
   EXPECT_EQ(built.getObject(), solver);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -32,7 +32,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::CDApproxFactory;
 using NSCommonCode::CollisionDetectApproximation;
@@ -288,4 +288,4 @@ TEST_F(KernelMiscTest, LogLevelsAndTarget) {
   NSModelFoundation::Log::reset();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

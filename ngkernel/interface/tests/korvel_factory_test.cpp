@@ -24,7 +24,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::KorvelManikin;
 using NSKorvel::NSInterface::InterfaceException;
@@ -492,4 +492,4 @@ TEST_F(FactoryManikinTest, AMemoryManikinWithoutTaskHasNoTaskRecord) {
   EXPECT_EQ(Record(*read, "PostureFileName"), "-");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -28,7 +28,7 @@
 #include "ngkernel/model_foundation/manikin/posture_limits.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSKorvel::KorvelManikin;
@@ -424,4 +424,4 @@ TEST_F(ManikinAnthropometryTest, ReachSurfaceIsOwnedByTheCaller) {
   EXPECT_EQ(ErrorOf([&] { facade_.calcReachSurface(none, wrist, {}, type); }), 90011);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -36,7 +36,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSCommonCode::ExternalObject;
@@ -625,4 +625,4 @@ TEST_F(ManikinAttachedTest, MappedMeshReadsBackWithTheSamePoints) {
   EXPECT_EQ(garment->getMaterialName(0), "Cloth");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSKorvel::KorvelManikin;
@@ -329,4 +329,4 @@ TEST_F(ManikinDataSetsTest, BodyMeasuresOfAnotherGenderOrWithoutTypologyAreRefus
   EXPECT_EQ(ValuesOf<BodyDimensions>(*man_), before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "ngkernel/model_foundation/inner_model/symmetry_info.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSKorvel::KorvelManikin;
@@ -312,4 +312,4 @@ TEST_F(ManikinListsTest, CallerAttributesTaskAndNames) {
   delete prediction.getObject();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSCommonCode::NSSkin::SlicedSkin;
@@ -243,4 +243,4 @@ TEST_F(ManikinRefPointsTest, NearestSkinPointAndSlices) {
   EXPECT_FALSE(facade_.findSkinSlice("NoSuchSlice").isValid());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

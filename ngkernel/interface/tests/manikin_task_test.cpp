@@ -19,7 +19,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 namespace pp = NSCommonCode::NSPosturePrediction;
 using interface_test::ErrorOf;
@@ -268,4 +268,4 @@ TEST_F(ManikinTaskTest, TaskRoundTripsThroughFilesAndImagesWithItsFileNameRecord
   EXPECT_EQ(state, Manikin::NO_FILE);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -20,7 +20,7 @@
 #include "testsupport/mass_test_doubles.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::KorvelManikin;
 using NSKorvel::NSInterface::BodyPart;
@@ -184,9 +184,9 @@ TEST_F(ManikinFacadeTest, AManikinWithoutGenderFailsWith90001) {
   EXPECT_EQ(text.rfind("File: KorvelManikin, Line: ", 0), 0u) << text;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 void SetTypologyInfo(KorvelManikin& manikin, const std::string& gender,
                      const std::string& age_group, const std::string& type) {
@@ -233,4 +233,4 @@ TEST_F(ManikinFacadeTest, AgeGroupChildAgeAndRoleName) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

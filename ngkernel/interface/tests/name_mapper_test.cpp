@@ -9,7 +9,7 @@
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::NameMapper;
 using NSModelFoundation::BodyPoint;
@@ -62,4 +62,4 @@ TEST_F(NameMapperTest, LookupUsesMappedNameThenFallsBackToTheNameAsGiven) {
   EXPECT_EQ(mapper.find<BodyPoint>(local), &point);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

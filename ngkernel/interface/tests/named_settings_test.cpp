@@ -24,7 +24,7 @@
 #include "ngkernel/model_foundation/manikin/posture_limits.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSKorvel::KorvelManikin;
@@ -290,4 +290,4 @@ TEST(PathMapFacadeTest, FilesKeepForwardSlashes) {
   EXPECT_THROW(IPathMap::getDir("NO_SUCH_KEY"), NSModelFoundation::BaseException);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

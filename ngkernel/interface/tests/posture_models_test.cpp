@@ -16,7 +16,7 @@
 #include "ngkernel/model_foundation/manikin/posture.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::PostureModel;
 using NSKorvel::NSInterface::IForceBasedPostureModel;
@@ -176,4 +176,4 @@ TEST_F(PostureModelFacadeTest, FactoryRefusesTakenNamesAndRemovesOnlyUserDefined
   EXPECT_TRUE(factory_.createUserDefinedPostureModel("Mine", templ).isValid());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

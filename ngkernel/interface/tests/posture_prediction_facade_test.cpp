@@ -21,7 +21,7 @@
 #include "ngkernel/model_foundation/inner_model/joint.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IBalanceRestriction;
 using NSKorvel::NSInterface::IBodyPoint;
@@ -158,4 +158,4 @@ TEST_F(PosturePredictionFacadeTest, APlainPredictionAndLookupsThatFindNothing) {
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -37,7 +37,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::KorvelManikin;
 using NSKorvel::NSInterface::getPresentationSkin;
@@ -308,4 +308,4 @@ TEST_P(ShippedPresentationSkins, WornByTheStandardManikinAndFollowIt) {
 
 INSTANTIATE_TEST_SUITE_P(Genders, ShippedPresentationSkins, ::testing::Values("Man", "Woman"));
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSKorvel::KorvelManikin;
@@ -272,4 +272,4 @@ TEST(TriangleListMeshTest, SharedCornersArePointsOnce) {
   EXPECT_EQ(none.getNumOfPoints(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

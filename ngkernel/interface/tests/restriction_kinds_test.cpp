@@ -30,7 +30,7 @@
 #include "ngkernel/model_foundation/manikin/tests/surface_test_support.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using interface_test::ErrorOf;
 using NSKorvel::KorvelManikin;
@@ -395,4 +395,4 @@ TEST_F(RestrictionKindsTest, SemiAutomaticGraspOfATriangle) {
             90029);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

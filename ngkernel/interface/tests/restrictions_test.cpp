@@ -21,7 +21,7 @@
 #include "testsupport/standard_body_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::KorvelManikin;
 using NSKorvel::NSInterface::IDirectionRestriction;
@@ -363,4 +363,4 @@ TEST_F(ExtendedGraspFacadeTest, ParametersByIndexAndKind) {
   EXPECT_EQ(ErrorOf([&] { g.getTargetVector(0); }), 50033);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "ngkernel/model_foundation/manikin/posture_limits.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::UserdefRangeOfMotion;
 using NSKorvel::UserdefRangeOfMotionFactory;
@@ -55,4 +55,4 @@ TEST_F(RangeOfMotionFacadeTest, ModifiedMarkAndClear) {
   EXPECT_EQ(PostureLimits::getPostureLimits(), predefined);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

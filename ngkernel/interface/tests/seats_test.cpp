@@ -21,7 +21,7 @@
 #include "testsupport/mass_test_doubles.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::BeltCalculator;
 using NSKorvel::SeatDefinition;
@@ -287,4 +287,4 @@ TEST_F(SeatFacadeTest, CopiedSeatBeltRoutesTheSameBelt) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

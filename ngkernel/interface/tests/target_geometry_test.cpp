@@ -16,7 +16,7 @@
 #include "ngkernel/interface/tests/interface_error.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::IBSplineSurface;
 using NSKorvel::NSInterface::InterfaceException;
@@ -279,4 +279,4 @@ TEST_F(TargetGeometryFacadeTest, DestroyTakesWhatIsBuiltOnTheObjectAlong) {
   (void)curve;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

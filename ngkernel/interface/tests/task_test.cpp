@@ -10,7 +10,7 @@
 #include "ngkernel/interface/interface_exception.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::NSPosturePrediction::RestrSet;
 using NSKorvel::NSInterface::InterfaceException;
@@ -71,4 +71,4 @@ TEST_F(TaskTest, UndestroyableFacadesAreNeitherCopiedNorDestroyed) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // no longer undestroyable
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

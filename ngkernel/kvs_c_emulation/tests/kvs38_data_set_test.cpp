@@ -14,7 +14,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::InterfaceException;
 
@@ -246,4 +246,4 @@ TEST(Kvs38Lines, LinesAndComments) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -20,7 +20,7 @@
 #include "ngkernel/kvs_c_emulation/tests/legacy_fixture.h"
 #include "ngkernel/kvs_c_emulation/tests/legacy_manikin.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using legacy_test::MakeFixture;
 using NSKorvel::NSInterface::InterfaceException;
@@ -234,4 +234,4 @@ TEST_F(Kvs38LegacyManTest, PostureFile) {
             0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include "ngkernel/kvs_c_emulation/kvs38_name.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::InterfaceException;
 
@@ -195,4 +195,4 @@ TEST(Kvs38DataSetTest, DirectoriesOfTheOldTrees) {
   EXPECT_EQ(ErrorOf([] { Kvs38DataSet::mapDirType2Path(DST_TASK, DT_GLOBAL, ""); }), 90057);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -20,7 +20,7 @@
 #include "ngkernel/interface/task.h"
 #include "ngkernel/kvs_c_emulation/tests/legacy_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using legacy_test::MakeFixture;
 using NSKorvel::NSInterface::IBalanceRestriction;
@@ -289,4 +289,4 @@ TEST_F(Kvs38TaskTest, ByNameFromTheTaskDirectory) {
   EXPECT_EQ(KVS_LoadRestrictionDataSet(man_, nullptr, DT_GLOBAL), KVSERR_NULL_POINTER);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

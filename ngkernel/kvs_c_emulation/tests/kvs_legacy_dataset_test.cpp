@@ -17,7 +17,7 @@
 #include "ngkernel/kvs_c_emulation/tests/legacy_fixture.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using legacy_test::MakeFixture;
 using NSKorvel::NSInterface::Manikin;
@@ -385,4 +385,4 @@ TEST_F(KvsVordaxImportTest, HandReferenceFilesAreInstallationData) {
   EXPECT_EQ(Measures(), before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

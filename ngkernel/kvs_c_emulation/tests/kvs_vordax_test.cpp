@@ -14,7 +14,7 @@
 #include "ngkernel/interface/interface_exception.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const char* const kInfo =
     "* VORDAX data set 7\n"
@@ -111,9 +111,9 @@ TEST(KvsVordaxTest, RefusesMalformedInfoFiles) {
   EXPECT_EQ(KvsVordax::buildDataFileName("d", "IBE", 1234, "ANT"), "d/IBE1234.ANT");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::NSInterface::InterfaceException;
 
@@ -218,4 +218,4 @@ TEST(KvsVordaxBlocksTest, TheHandFactor) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

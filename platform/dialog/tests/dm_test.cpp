@@ -13,7 +13,7 @@
 
 #include "platform/dialog/dm.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const std::string kFixture = std::string(KORVEL_SOURCE_DIR) + "/platform/dialog/tests/fixture.dlg";
 
@@ -868,8 +868,6 @@ TEST(DialogFileTest, FatalApplicationErrorEndsTheProcess) {
               "FATAL: Unexpected restart");
 }
 
-}  // namespace
-
 // List items carry their own `.userdata` (an integer or a text), from the
 // file or written by index; an untyped read gives the value as stored.
 TEST(DialogItemData, IntegerOrTextPerItem) {
@@ -959,3 +957,5 @@ TEST(DialogFileTest, IncludedFilesAreSplicedFromTheSameFolder) {
   for (const char* f : {"main.dlg", "a.dlg", "b.dlg"}) std::remove((dir + "/" + f).c_str());
   rmdir(dir.c_str());
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -6,7 +6,7 @@
 
 #include "platform/dialog/dm.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct Recorder {
   std::vector<std::string> log;
@@ -125,4 +125,4 @@ TEST_F(DmViewTest, ModalLoopWaitsOnTheViewAndUntilTheNextTimer) {
   EXPECT_EQ(DM_QueryError(codes, 8, 0), 0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

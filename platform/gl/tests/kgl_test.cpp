@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Picture;
 using korvel_test::Rgba;
@@ -535,4 +535,4 @@ TEST_F(KglFrontTest, CallerStateStaysAndTheSwapHookSeesTheDrawing) {
   EXPECT_EQ(seen.calls, calls);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

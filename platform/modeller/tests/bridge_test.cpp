@@ -32,7 +32,7 @@
 #include "platform/modeller/savres.h"
 #include "platform/modeller/transform.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Adaptive integration: the fixed Gauss rule is 0.1 % off on rational faces.
 double Area(const TopoDS_Shape& s) {
@@ -248,4 +248,4 @@ TEST(BridgeErrors, RefusalsLeaveNothing) {
   EXPECT_EQ(mmgr_live_entities(), alive);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -7,7 +7,7 @@
 #include "platform/modeller/kinds.h"
 #include "platform/modeller/tests/modeller_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(EntityList, KeepsInsertionOrderAndMarksDeletedSlots) {
   APOINT* a = new APOINT(1, 0, 0);
@@ -197,4 +197,4 @@ TEST(StartStop, ComponentsNeedARunningModeller) {
   EXPECT_TRUE(terminate_base().ok());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 #include "platform/modeller/queries.h"
 #include "platform/modeller/transform.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A flat bilinear patch over [0, 10]² with parameters [0, 1]², or a wavy
 // bicubic one.
@@ -315,4 +315,4 @@ TEST(Facet, IsolinesFollowTheSurface) {
   bs3_surface_delete(def);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "platform/modeller/tests/modeller_fixture.h"
 #include "platform/modeller/transform.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A gentle bicubic sheet over [0, 10]², heights within ±1.
 Handle(Geom_BSplineSurface) Wavy() {
@@ -229,4 +229,4 @@ TEST(CurvePlanar, StraightPlanarAndTwisted) {
   bs3_curve_delete(twisted);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -3,7 +3,7 @@
 
 #include "platform/modeller/kinds.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(Groups, MembersKeepOrderAndLeaveCleanly) {
   const std::size_t before = mmgr_live_entities();
@@ -64,4 +64,4 @@ TEST(NamedAttributes, AddFindReplaceRemove) {
   p->lose();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 
 #include "platform/modeller/spa_math.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const SPAposition kProbes[] = {{1, 2, 3}, {-4, 0.5, 2}, {0, 0, 0}, {7, -3, -1}};
 
@@ -111,4 +111,4 @@ TEST(SpaTransf, NormalsStayUnitAndPerpendicularUnderShear) {
   EXPECT_NEAR(tangent % n, 0.0, 1e-12);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

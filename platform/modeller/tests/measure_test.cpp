@@ -14,7 +14,7 @@
 #include "platform/modeller/bridge.h"
 #include "platform/modeller/tests/modeller_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 BODY* BodyOf(const TopoDS_Shape& s) {
   ENTITY* e = nullptr;
@@ -152,4 +152,4 @@ TEST(EntityBox, ListOfEntities) {
   api_del_entity_list(list);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -29,7 +29,7 @@
 #include "platform/modeller/tests/modeller_fixture.h"
 #include "platform/modeller/transform.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 gp_Pnt P(const SPAposition& p) { return gp_Pnt(p.x(), p.y(), p.z()); }
 
@@ -345,4 +345,4 @@ TEST(LineHelpers, ClosedForms) {
   line->lose();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

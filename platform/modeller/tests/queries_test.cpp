@@ -6,7 +6,7 @@
 #include "platform/modeller/queries.h"
 #include "platform/modeller/transform.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<ENTITY*> Items(ENTITY_LIST& list) {
   std::vector<ENTITY*> out;
@@ -153,4 +153,4 @@ TEST(Projection, OntoAPlaneAlongItsNormal) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

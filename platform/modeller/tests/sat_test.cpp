@@ -15,7 +15,7 @@
 #include "platform/modeller/tests/modeller_fixture.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using modeller_test::BuildEveryKind;
 using modeller_test::Reach;
@@ -335,9 +335,10 @@ TEST(SatRestore, UnknownRecordsAreKeptOpaque) {
   EXPECT_NE(again.find("eye_refine-custom-attrib $-1 -1 $-1 $-1 $0 @5 a # b 7 $-1 #"),
             std::string::npos)
       << again;
-  EXPECT_NE(again.find("meshsurf-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 1 I I I I #"), std::string::npos);
+  EXPECT_NE(again.find("meshsurf-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 1 I I I I #"),
+            std::string::npos);
   api_del_entity_list(list);
   EXPECT_EQ(mmgr_live_entities(), before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

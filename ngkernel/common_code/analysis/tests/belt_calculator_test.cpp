@@ -33,7 +33,7 @@
 #include "testsupport/model_error.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSModelFoundation;
 using NSKorvel::BeltCalculator;
@@ -452,4 +452,4 @@ TEST(BeltCalculatorManTest, BodyPartLookups) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

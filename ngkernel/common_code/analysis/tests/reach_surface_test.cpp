@@ -40,7 +40,7 @@
 #include <kdl/chainiksolverpos_lma.hpp>
 #endif
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSModelFoundation;
 using NSCommonCode::ReachSurface;
@@ -481,4 +481,4 @@ TEST(ReachSurfaceManTest, RightArmIsRepeatableAndRestoresThePosture) {
   EXPECT_EQ(DOFValues(man), before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

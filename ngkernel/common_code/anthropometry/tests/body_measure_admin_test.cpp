@@ -17,7 +17,7 @@
 #include "testsupport/model_error.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace mass_testing;
 using NSCommonCode::BMAdminAttr;
@@ -202,4 +202,4 @@ TEST_F(BodyMeasureAdminTest, Errors) {
   EXPECT_EQ(postureValues(), before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "ngkernel/common_code/anthropometry/korvel_anthropometry_exception.h"
 #include "ngkernel/common_code/anthropometry/tests/adjust_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace adjust_testing;
 using DOFMap = KorvelBodyMeasureAdmin::DOFMap;
@@ -211,4 +211,4 @@ TEST_F(SmoothingTest, ErrorsLeaveTheValuesAndNoSliceMapBehind) {
   EXPECT_NEAR(factor("Trunk_3-posY"), 2, 1e-12);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "ngkernel/model_foundation/manikin/basic_manikin_exception.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace mass_testing;
 using NSCommonCode::LengthBodyMeasure;
@@ -208,4 +208,4 @@ TEST_F(BodyMeasuresTest, EveryAttributeIsRequired) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 #include "ngkernel/common_code/anthropometry/korvel_anthropometry_exception.h"
 #include "ngkernel/common_code/anthropometry/tests/adjust_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace adjust_testing;
 
@@ -187,4 +187,4 @@ TEST_F(AdjustTest, CopiesAndGeometryScaling) {
   EXPECT_EQ(KorvelBodyMeasureAdmin::getGeometryScalingForLength(150).bodyPartLength, 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

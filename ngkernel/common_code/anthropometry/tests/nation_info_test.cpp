@@ -9,7 +9,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AccelerationXml;
 using korvel_test::NationsXml;
@@ -186,4 +186,4 @@ TEST(NationTableFixed, FailedBuildIsRetriedAndTheInstallationIsComplete) {
   NationInfo::reset();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSKorvel;
 using NSModelFoundation::BasicManikin;
@@ -124,4 +124,4 @@ TEST_F(PercentileRangeTest, ReadAgainOnlyOnAChangeOfGender) {
   EXPECT_EQ(Error([&] { PercentileRangeCalcCoordRange(*manikin_, "Head-x", 0.9, lo, hi); }), 35);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -17,7 +17,7 @@
 #include "ngkernel/model_foundation/inner_model/tests/body_test_support.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace mass_testing;
 using NSKorvel::SeatDefinition;
@@ -326,4 +326,4 @@ TEST(InstalledSeats, TheReferenceSeatPutsTheHPointAtItsReferencePoint) {
   SeatDefinition::resetSeatDefinitions();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

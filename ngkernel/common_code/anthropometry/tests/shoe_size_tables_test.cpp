@@ -12,7 +12,7 @@
 #include "ngkernel/common_code/anthropometry/korvel_anthropometry_exception.h"
 #include "ngkernel/common_code/mass/tests/mass_fixture.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace mass_testing;
 using NSKorvel::ShoeSizeTables;
@@ -161,9 +161,9 @@ TEST_F(ShoeSizeTablesTest, MissingOrBrokenFilesGiveWhatWasReadCompletely) {
   EXPECT_EQ(shoes.getShoeSizeTableNames(), std::list<std::string>{"A"});
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::list<ShoeSizeTables::TSizeMapping> KorvelShoeSizes() {
   ShoeSizeTables tables;
@@ -187,4 +187,4 @@ TEST(InstalledShoeSizeTables, MondopointIsTheFootLengthInFiveMillimetreSteps) {
   EXPECT_EQ(sizes.back().dimension, 350);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -29,7 +29,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::ExternalObject;
 using NSKorvel::KorvelManikin;
@@ -558,4 +558,4 @@ TEST(StandardShoes, EveryGenderStandsOnItsSoles) {
   NSKorvel::SeatDefinition::resetSeatDefinitions();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/storable.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AccelerationXml;
 using korvel_test::AnthroErrorOf;
@@ -259,4 +259,4 @@ TEST(TypologyData, MissingDataFilesFailInTheReader) {
   EXPECT_EQ(ErrorOf([] { Typology("Man"); }), 33);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
@@ -107,4 +107,4 @@ TEST(TypologyInfo, AnthropometryChangeInvalidatesOnceAndOnlyTheRegisteredCopy) {
   EXPECT_EQ(info.getType(), "322");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "ngkernel/common_code/anthropometry/typology_info.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AccelerationXml;
 using korvel_test::AnthroErrorOf;
@@ -615,4 +615,4 @@ TEST(TypologyInstalledData, ShippedTablesHoldTheSurveyFigures) {
   EXPECT_LT(m.at("KPH"), 1050.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

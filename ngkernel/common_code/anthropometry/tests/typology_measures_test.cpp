@@ -9,7 +9,7 @@
 #include "ngkernel/common_code/anthropometry/typology.h"
 #include "ngkernel/common_code/anthropometry/typology_info.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AccelerationXml;
 using korvel_test::AnthroErrorOf;
@@ -249,4 +249,4 @@ TEST(TypologyChild, AgesBetweenTableAgesAreBlended) {
             27);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "ngkernel/common_code/common_code_exception.h"
 #include "testsupport/finite_diff.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace collision_testing;
 using NSCommonCode::CDApproxFactory;
@@ -188,4 +188,4 @@ TEST_F(ApproximationTest, DisplayMeshHasItsPointsOnTheSurfaceAndFacesOutwards) {
   EXPECT_EQ(fine->triangles.size(), 12u * 2 * 7);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -30,7 +30,7 @@
 #include "ngkernel/common_code/common_code_exception.h"
 #include "testsupport/finite_diff.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace collision_testing;
 using NSCommonCode::CollisionTest;
@@ -776,4 +776,4 @@ TEST_F(CollisionTestTest, SamePostureGivesTheSameTreeAndPairLists) {
   EXPECT_GT(first_bodies.size(), 1u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -25,7 +25,7 @@
 #include "testsupport/model_error.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::CollisionDetectApproximation;
 using NSCommonCode::NSSkin::SkinSlice;
@@ -606,4 +606,4 @@ TEST_F(DefinitionTest, PlainManikinIgnoresTheFile) {
   EXPECT_GT(korvel_test::AnyErrorOf([&] { factory.createApproximations(*manikin_, true); }), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@ using NSCommonCode::Parser;
 using NSCommonCode::Token;
 using NSCommonCode::Tokenizer;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Writes a tree as and(x,y), or(x,y), not(x), pass(x); a condition as its
 // variable, argument, comparison and value, e.g. Dim"KPH">1.5 or Gender=Male.
@@ -75,8 +75,6 @@ class View : public IManikinFilterInterface {
   std::map<std::string, double> dims = {{"KPH", 1700}};
   std::vector<std::string> weight_asked;
 };
-
-}  // namespace
 
 TEST(Tokenizer, ScansEveryTokenKind) {
   Tokenizer t;
@@ -301,3 +299,5 @@ TEST(Condition, WildcardMatching) {
   for (const Case& c : cases)
     EXPECT_EQ(Condition::matchWildcard(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
 }
+
+}  // namespace KORVEL_UNITY_ID

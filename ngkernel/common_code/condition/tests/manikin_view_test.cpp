@@ -19,7 +19,7 @@
 #include "ngkernel/model_foundation/manikin/add_manikin_info.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::BooleanExpression;
 using NSCommonCode::Condition;
@@ -188,4 +188,4 @@ TEST_F(ManikinViewTest, BothOperandsAreEvaluatedAndManikinFailuresPass) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::ProbabilityBasedPostureModel;
 using NSKorvel::Discomfort;
@@ -248,4 +248,4 @@ TEST_F(DiscomfortTest, OneDiscomfortIsKeptPerModel) {
   EXPECT_EQ(Error([&] { second->restore(node.root()); }).first, 80004);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -29,7 +29,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/mass_test_doubles.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::ForceAnalysis;
 using NSKorvel::KorvelManikin;
@@ -808,4 +808,4 @@ TEST_F(MaxForceTest, ErrorsLeaveThePostureAsItWas) {
   EXPECT_EQ(angles(), before);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -31,7 +31,7 @@
 #include "testsupport/finite_diff.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::ForceBasedPostureModel;
 using NSCommonCode::NSPosturePrediction::EquilibrationRestriction;
@@ -456,4 +456,4 @@ TEST_F(ForceBasedPostureModelTest, ParseCacheKeepsTheValues) {
   EXPECT_EQ(g1, g2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

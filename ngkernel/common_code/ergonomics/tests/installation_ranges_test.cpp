@@ -18,7 +18,7 @@
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::BasicManikin;
 using NSModelFoundation::DegreeOfFreedom;
@@ -143,4 +143,4 @@ TEST(InstallationAnthropometryTest, GeometryScalingTableIsReadAndEmpty) {
   EXPECT_TRUE(NSKorvel::KorvelBodyMeasureAdmin::getGeometryScalingTable().empty());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

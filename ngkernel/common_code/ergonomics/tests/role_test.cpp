@@ -11,7 +11,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::Role;
 using NSKorvel::RoleFactory;
@@ -111,4 +111,4 @@ TEST_F(RoleFactoryTest, CreateFindListAndDelete) {
   EXPECT_EQ(b->getRoleName(), "b");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,7 @@
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::PostureModel;
 using NSCommonCode::ProbabilityBasedPostureModel;
@@ -141,4 +141,4 @@ TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays
   EXPECT_EQ(Of("auto").find(elbow), nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

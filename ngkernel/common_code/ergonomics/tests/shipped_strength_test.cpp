@@ -23,7 +23,7 @@
 #include "ngkernel/model_foundation/manikin/add_manikin_info.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::ForceAnalysis;
 using NSKorvel::KorvelManikin;
@@ -184,4 +184,4 @@ TEST(ShippedStrength, UpperLimbsAndTrunkHaveNoData) {
   EXPECT_EQ(analysis.findMaxMoments(man->findRef<Joint>("GLK")), nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

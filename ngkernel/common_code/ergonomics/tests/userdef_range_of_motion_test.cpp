@@ -19,7 +19,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSModelFoundation;
 using NSKorvel::KorvelManikin;
@@ -270,4 +270,4 @@ TEST_F(RangeOfMotionTest, SetFlexibilityFromARangeEqualsThatFromAFile) {
   EXPECT_EQ(from_file.getFlexibility(), "Narrow");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -50,7 +50,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::CommonCodeException;
 using NSCommonCode::ExternalObject;
@@ -821,8 +821,6 @@ TEST_F(ExternalObjectTest, SampledGeometryOutsideWhatItAcceptsIsRefused) {
   EXPECT_EQ(manikin_->getAttachedObjects().size(), attached);
 }
 
-}  // namespace
-
 // Objects without triangles (a sampled point, an OBJ file of vertices
 // only, a geometry node of points only) are made, saved and read back with
 // their points and no derived lines.
@@ -863,3 +861,5 @@ TEST_F(ExternalObjectTest, ObjectsWithoutTrianglesReadBack) {
     EXPECT_TRUE(back->getTriangles().empty()) << name;
   }
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "testsupport/model_error.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace mass_testing;
 using NSCommonCode::BodyPartCOG;
@@ -507,4 +507,4 @@ TEST_F(COGContainerTest, VolumesReadOutsideAContainerHaveNoManikin) {
   EXPECT_EQ(MassError(read).first, 27);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

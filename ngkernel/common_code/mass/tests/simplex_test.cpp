@@ -17,7 +17,7 @@
 #include "testsupport/model_error.h"
 
 namespace NSCommonCode {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::BasicManikin;
 using NSModelFoundation::BodyPoint;
@@ -192,5 +192,5 @@ TEST_F(SimplexTest, CloneFindsTheCopiedManikinsPointsByNameInterpolatedKeepsItsO
   EXPECT_EQ(text, "OnlyInTheSource");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSCommonCode

@@ -23,7 +23,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::COGContainer;
 using NSCommonCode::NSSkin::SlicedSkinBodyPartVolume;
@@ -151,4 +151,4 @@ INSTANTIATE_TEST_SUITE_P(Installation, AdultMass,
 INSTANTIATE_TEST_SUITE_P(Installation, ChildMass,
                          ::testing::Values(Body{"Child", "Child0-12.typology"}), kName);
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -25,7 +25,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSCommonCode {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using NSKorvel::KorvelManikin;
@@ -239,5 +239,5 @@ TEST_F(HPointPositionTest, RestoringAnotherSeatMovesTheCachedPosition) {
   ExpectNear(hpoint().getWorldCoordinates(), probe_position);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSCommonCode

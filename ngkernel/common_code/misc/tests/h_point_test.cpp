@@ -17,7 +17,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSCommonCode {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using korvel_test::XmlDocument;
@@ -256,5 +256,5 @@ TEST(HPointTest, RestoreTakesSeatGenderAndManikinAndInvalidatesOnce) {
   point.reset();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSCommonCode

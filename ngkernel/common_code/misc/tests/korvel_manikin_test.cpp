@@ -34,7 +34,7 @@
 #include "testsupport/mass_test_doubles.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSModelFoundation;
 using NSKorvel::KorvelBodyMeasureAdmin;
@@ -511,4 +511,4 @@ TEST_F(KorvelManikinTest, EveryConstructorNeedsTheCatalogueOfExternalObjects) {
   EXPECT_EQ(SaveRestoreRegistry::getInstance().scopeCount(), scopes_);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

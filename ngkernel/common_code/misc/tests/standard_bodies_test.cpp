@@ -2,8 +2,8 @@
 // (runtime/), built through the kernel: their skeletons stand where the
 // ANSUR II landmarks of their base bodies put them, their frames are proper
 // rotations, and reading, saving and reading again keeps every body point.
-#include "korvel_source_dir.h"
 #include <gtest/gtest.h>
+#include "korvel_source_dir.h"
 
 #include <cmath>
 #include <fstream>
@@ -29,7 +29,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSModelFoundation;
 using NSKorvel::KorvelManikin;
@@ -519,4 +519,4 @@ TEST(StandardBodiesShipped, BuildOnTheShippedInstallation) {
 INSTANTIATE_TEST_SUITE_P(Installation, StandardBodies, ::testing::Values("Man", "Woman", "Child"),
                          [](const auto& info) { return info.param; });
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -3,8 +3,8 @@
 // the typology's middle row, and adjusting a body to any row of its table
 // reaches every measure of the row without driving a scale degree of
 // freedom to a limit.
-#include "korvel_source_dir.h"
 #include <gtest/gtest.h>
+#include "korvel_source_dir.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSModelFoundation;
 using NSKorvel::KorvelBodyMeasureAdmin;
@@ -177,4 +177,4 @@ INSTANTIATE_TEST_SUITE_P(Installation, StandardBodyMeasures,
                                            Body{"Child", "Child0-12.typology", "84"}),
                          [](const auto& info) { return std::string(info.param.gender); });
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "testsupport/fixture_hand.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::CommonCodeException;
 using NSCommonCode::HandPosture;
@@ -245,4 +245,4 @@ TEST_F(HandPostureTest, MissingGraspPathIsTheErrorOfTheOperation) {
   EXPECT_EQ(ErrorOf([] { HandPosture(1, HandPosture::Press).getPostureFileName(); }), 42);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

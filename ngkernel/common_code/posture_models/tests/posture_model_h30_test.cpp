@@ -21,7 +21,7 @@
 #include "testsupport/finite_diff.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 using NSCommonCode::PostureModel;
@@ -384,4 +384,4 @@ TEST_F(H30Test, GradientMatchesDifferencesBeforeAndAfterAChangeOfValue) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

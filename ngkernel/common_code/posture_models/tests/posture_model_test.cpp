@@ -20,7 +20,7 @@
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using korvel_test::TempDir;
@@ -200,4 +200,4 @@ TEST(PostureModelRegistryExit, RegisteredModelAliveAtExitIsDeletedOnce) {
       testing::ExitedWithCode(0), "^deleted Loud\n$");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

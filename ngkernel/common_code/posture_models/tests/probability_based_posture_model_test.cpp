@@ -32,7 +32,7 @@ using std::isnan;
 #include "testsupport/model_error.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::PostureModel;
 using NSCommonCode::PostureModelException;
@@ -518,4 +518,4 @@ TEST_F(ProbabilityModelTest, SaveAndRestoreSayTheyAreNotImplemented) {
   EXPECT_EQ(model.getEntries().size(), 1u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

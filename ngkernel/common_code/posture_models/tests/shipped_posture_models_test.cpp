@@ -23,7 +23,7 @@
 #include "testsupport/finite_diff.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSModelFoundation;
 using NSCommonCode::PostureModel;
@@ -234,9 +234,9 @@ TEST_F(ShippedPostureModels, TheAngleMapIsMeasuredBackFromTheJointCentresOfMan) 
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The shoulders are rated by the arm's movement from the hanging arm, not
 // angle by angle: two sets of kernel angles that put the arm in the same
@@ -335,4 +335,4 @@ TEST_F(ShippedPostureModels, StandingZonesKeepTheirShapeOnAWideRangeOfMotion) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

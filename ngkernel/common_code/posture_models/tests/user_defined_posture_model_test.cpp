@@ -16,7 +16,7 @@
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using korvel_test::TempDir;
@@ -180,4 +180,4 @@ TEST(UserDefinedModelExit, AliveAtExitIsDeletedOnce) {
       testing::ExitedWithCode(0), "^deleted Loud\n$");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

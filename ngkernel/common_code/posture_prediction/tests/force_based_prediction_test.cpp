@@ -33,7 +33,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/planar_arm.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::ForceBasedPostureModel;
 using NSCommonCode::PostureModel;
@@ -224,4 +224,4 @@ TEST_F(SingleRestrictionTest, RelativeJointLoadsNeedAForceBasedModel) {
   EXPECT_EQ(ErrorNumber([&] { PosturePrediction(&task_, &kraft).getRelativeJointLoads(); }), 40004);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

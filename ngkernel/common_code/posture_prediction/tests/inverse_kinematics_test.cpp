@@ -29,7 +29,7 @@
 #include <nlopt.h>
 #endif
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSCommonCode::ProbabilityBasedPostureModel;
@@ -400,4 +400,4 @@ TEST_F(InverseKinematicsTest, RedundantChainEndsNearestToTheReference) {
 #endif
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -31,7 +31,7 @@
 #include "testsupport/kkt_lsq.h"
 #include "testsupport/planar_arm.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSCommonCode::NSPosturePrediction;
 using korvel_test::QuadraticPostureModel;
@@ -655,4 +655,4 @@ TEST_F(PosturePredictionTest, StageDenseJacobianIsTheMapsJacobian) {
   EXPECT_FALSE(replaced.getObjectiveGradient(two, DOFSet(two.begin(), two.end()), unused.data()));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

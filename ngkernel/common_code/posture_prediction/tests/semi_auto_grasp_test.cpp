@@ -33,7 +33,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::CDApproxFactory;
 using NSCommonCode::CollisionDetectApproximation;
@@ -403,4 +403,4 @@ TEST_F(SemiAutoGraspTest, HandInsideTheObjectBacksOffUntilFree) {
   EXPECT_FALSE(oracle.collidesAny());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -32,7 +32,7 @@
 #include "ngkernel/model_foundation/manikin/posture.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSCommonCode::NSPosturePrediction;
 using NSCommonCode::PostureModel;
@@ -327,9 +327,9 @@ TEST_F(StandardDrivingTask, EveryBodyMeetsTheTaskInOnePackage) {
   for (std::size_t i : {0u, 1u, 3u, 4u}) EXPECT_LT(track[i], track[i + 1]) << kBodies[i].label;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The preferred driving angles observed by Porter & Gyi 1998 (Int J Vehicle
 // Design 19:255-266, Table 2; inner angles, degrees), which model "auto"
@@ -390,4 +390,4 @@ TEST_F(StandardDrivingTask, PreferredDrivingAnglesOfPorterAndGyi) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

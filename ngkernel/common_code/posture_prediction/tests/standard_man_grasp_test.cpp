@@ -41,7 +41,7 @@
 #include "testsupport/cylinder_mesh.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::CDApproxFactory;
 using NSCommonCode::CollisionDetectApproximation;
@@ -474,4 +474,4 @@ TEST_P(SemiAutoGraspAcrossTheBodyTest, GraspPointEndsAtTheObjectOrTheResultSaysS
 
 INSTANTIATE_TEST_SUITE_P(SelfCollision, SemiAutoGraspAcrossTheBodyTest, ::testing::Values(1, 0));
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -26,7 +26,7 @@
 #include "testsupport/standard_body_installation.h"
 #include "testsupport/standard_man_task.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSCommonCode::NSPosturePrediction;
 using NSCommonCode::PostureModel;
@@ -308,4 +308,4 @@ TEST_F(StandingWithEquilibration, TheEquilibrationInfoIsValid) {
   EXPECT_LT(info.moment.length(), 1e-4 * carried);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -23,7 +23,7 @@
 
 namespace NSCommonCode {
 namespace NSPosturePrediction {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using NSKorvel::KorvelManikin;
@@ -150,6 +150,6 @@ TEST_F(ManSurfAdapterTest, DerivativesMatchCentralDifferences) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSPosturePrediction
 }  // namespace NSCommonCode

@@ -15,7 +15,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSCommonCode {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using korvel_test::XmlDocument;
@@ -213,5 +213,5 @@ TEST(PointContainerTest, RestoreReplacesThePointsAndReportsNamesInUse) {
   EXPECT_TRUE(skeleton->getPoints().empty());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSCommonCode

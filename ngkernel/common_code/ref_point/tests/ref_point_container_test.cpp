@@ -25,7 +25,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSCommonCode {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using NSKorvel::KorvelManikin;
@@ -261,5 +261,5 @@ TEST(RefPointContainer, ACopyOfTheManikinHoldsPointsOnItsOwnBody) {
               0, 1e-12);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSCommonCode

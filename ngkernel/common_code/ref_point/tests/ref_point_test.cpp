@@ -26,7 +26,7 @@
 
 namespace NSCommonCode {
 namespace NSRefPoint {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using NSKorvel::KorvelManikin;
@@ -276,6 +276,6 @@ TEST(BodyPointRefPoint, ReadWithoutManikinOnlyForgetsItsBodyPoint) {
             70002);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSRefPoint
 }  // namespace NSCommonCode

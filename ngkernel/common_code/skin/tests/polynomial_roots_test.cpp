@@ -16,7 +16,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::vector<double> Sorted(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -181,6 +181,6 @@ TEST(PolynomialRootsTest, LinearSolveRefusesNearSingularMatrices) {
   EXPECT_EQ(x, Vector3d(7, 7, 7));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

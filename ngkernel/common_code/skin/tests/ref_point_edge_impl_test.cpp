@@ -21,7 +21,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::BodyPoint;
 using NSModelFoundation::BPBasedTriangleRenderId;
@@ -499,6 +499,6 @@ TEST(RefPointEdgeImplOnSkin, FitRoundTripAndTranslationInvariance) {
   EXPECT_GE(well_conditioned, 3);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

@@ -23,7 +23,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::BodyPoint;
 using NSModelFoundation::BPBasedTriangleRenderId;
@@ -600,6 +600,6 @@ TEST(RefPointSkinImpls, SavedReadBackCopiedAndPrinted) {
             "SLICE: Slice = " + slice.getSlice().getName() + ", Coords = " + coords.str());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

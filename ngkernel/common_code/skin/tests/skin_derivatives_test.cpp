@@ -17,7 +17,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::DOFPointMap;
 using NSModelFoundation::Joint;
@@ -256,6 +256,6 @@ TEST(SkinDerivativesTest, MatricesAreReusedForSubsetsAndRebuiltForSupersets) {
   EXPECT_EQ(slice.getDerivativeDOFs(), subset);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

@@ -17,7 +17,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using korvel_test::FixtureSkinOptions;
@@ -244,6 +244,6 @@ TEST(SkinMeshTest, NoMeshIsAnError) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), " ERROR: 0 triangle meshes found\n");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

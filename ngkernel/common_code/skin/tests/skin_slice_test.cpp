@@ -17,7 +17,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using korvel_test::FixtureSkinOptions;
@@ -295,6 +295,6 @@ TEST(SkinSliceTest, SwitchesAreWrittenOnlyWhenOff) {
   EXPECT_TRUE(f.skin->findSlice("BEC_1")->getSkipEffects());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

@@ -9,7 +9,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::FixtureSkinOptions;
 using NSModelFoundation::BodyPoint;
@@ -101,6 +101,6 @@ TEST(SkinSymmetryTest, DegreesOfFreedomByNamingRules) {
   EXPECT_EQ(sym->clone(), nullptr);  // not provided
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

@@ -14,7 +14,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using korvel_test::FixtureSkinOptions;
@@ -126,6 +126,6 @@ TEST(SlicedSkinIsoLineTest, SurfacesOfTheSkinComeWithCopies) {
   EXPECT_EQ(copied.getCtrlPoints(), surface.getCtrlPoints());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

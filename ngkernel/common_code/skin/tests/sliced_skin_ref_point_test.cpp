@@ -34,7 +34,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::BodyPoint;
 using NSModelFoundation::DOFPointMap;
@@ -607,6 +607,6 @@ TEST(SlicedSkinRefPoint, ReadingRefusesWhatIsNotOneImplementation) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

@@ -21,7 +21,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using korvel_test::FixtureSkinOptions;
@@ -338,6 +338,6 @@ TEST(SlicedSkinTest, DisplaySwitchOfSkinPoints) {
   EXPECT_TRUE(skin->getSkinPoints()[0]->isToBeDisplayed());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

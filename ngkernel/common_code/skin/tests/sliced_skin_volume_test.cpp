@@ -27,7 +27,7 @@
 
 namespace NSCommonCode {
 namespace NSSkin {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::Ring;
 using NSModelFoundation::BasicManikin;
@@ -416,6 +416,6 @@ TEST_F(SkinVolumeTest, SavingWritesNothing) {
   EXPECT_EQ(skin_testing::Dump(doc.element()), "<root></root>");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSSkin
 }  // namespace NSCommonCode

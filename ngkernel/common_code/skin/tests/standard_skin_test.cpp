@@ -2,8 +2,8 @@
 // (runtime/model_definition/{G}.def, runtime/data/mass/{G}MassDefinition.def),
 // checked against figures computed here: the closed ring meshes the volumes
 // must fill, the ANSUR II weight regression and de Leva's segment masses.
-#include "korvel_source_dir.h"
 #include <gtest/gtest.h>
+#include "korvel_source_dir.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,7 @@
 #include "testsupport/ring_skin.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSCommonCode::COGContainer;
 using NSCommonCode::NSSkin::SkinSlice;
@@ -607,4 +607,4 @@ TEST_P(StandardSkinTest, NoSelfCollisionStanding) {
 
 INSTANTIATE_TEST_SUITE_P(Bodies, StandardSkinTest, ::testing::Values("Man", "Woman", "Child"));
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -11,7 +11,7 @@
 #include "testsupport/finite_diff.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using testing_support::Chain;
 using testing_support::Recorder;
@@ -439,5 +439,5 @@ TEST(BodyChainTest, UnrelatedDegreesOfFreedomGetZeroDerivatives) {
   EXPECT_EQ(c.e->getDerivatives({side->getDOF(0)}).at(side->getDOF(0)), Point3d());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

@@ -17,7 +17,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::XmlDocument;
 using testing_support::Chain;
@@ -556,5 +556,5 @@ TEST(BodyPersistenceTest, CopiedTreeIsLinkedToItself) {
             1.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

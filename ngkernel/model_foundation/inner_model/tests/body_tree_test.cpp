@@ -10,7 +10,7 @@
 #include "ngkernel/model_foundation/inner_model/tests/body_test_support.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using testing_support::Posture;
 using testing_support::Recorder;
@@ -268,5 +268,5 @@ TEST(BodyTreeTest, PointsComeAndGo) {
   EXPECT_EQ(part.getBodyPoints(), (std::vector<BodyPoint*>{t}));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

@@ -8,7 +8,7 @@
 #include "testsupport/kernel_installation.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(InnerModelExceptionTest, NumbersCarryTheOffsetAndTextsComeFromTheInstallation) {
   korvel_test::KernelInstallation installation;
@@ -46,5 +46,5 @@ TEST(KorvelExceptionTest, NumberOffsetAndText) {
   EXPECT_EQ(KorvelException("X", 1, 35, "PTN").getErrorNum(), 90035);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

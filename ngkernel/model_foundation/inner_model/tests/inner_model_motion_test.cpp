@@ -13,7 +13,7 @@
 #include "testsupport/model_error.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using manikin_testing::MakeSkeleton;
@@ -226,5 +226,5 @@ TEST(InnerModelMotionTest, ChainsBetweenBodyPoints) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

@@ -13,7 +13,7 @@
 #include "ngkernel/model_foundation/inner_model/tests/skeleton_test_support.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Names = std::set<std::pair<std::string, std::string>>;
 
@@ -112,5 +112,5 @@ TEST(InnerModelRenderTest, PointsAddedOrDestroyedLater) {
   ExpectDrawnAtThePoints(model);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

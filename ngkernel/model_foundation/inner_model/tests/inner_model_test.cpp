@@ -13,7 +13,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using korvel_test::XmlDocument;
@@ -297,5 +297,5 @@ TEST(InnerModelTest, RestoreAddsToTheHeldSymmetryAndOverwritesPartners) {
   EXPECT_EQ(AnyErrorOf([&] { model->restore(bare.root().getMemberNode("InnerModel")); }), 14);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

@@ -8,7 +8,7 @@
 #include "testsupport/finite_diff.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using testing_support::Posture;
 
@@ -163,5 +163,5 @@ TEST(SimpleJointTest, RotationIsComputedOnceAfterEachChange) {
   EXPECT_EQ(&j->getRotation(), &cached);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

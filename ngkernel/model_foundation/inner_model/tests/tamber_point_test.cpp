@@ -16,7 +16,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSKorvel::TamberPoint;
 using testing_support::Chain;
@@ -124,5 +124,5 @@ TEST(TamberPointTest, SavesAndRestoresItsBodyPointPart) {
   EXPECT_EQ(copy->getClassNameForObject(), "TamberPoint");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

@@ -17,7 +17,7 @@
 #include "testsupport/model_error.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using manikin_testing::MakeManikin;
@@ -182,5 +182,5 @@ TEST(AddManikinInfoAttrTest, BaseRegistrationHoldsTheSharedName) {
   EXPECT_NE(typed->get(), attribute.get());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

@@ -16,7 +16,7 @@
 #include "testsupport/model_error.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using manikin_testing::MakeManikin;
@@ -200,5 +200,5 @@ TEST_F(GeneratorTest, MissingExistingAndForeignRenderData) {
   EXPECT_EQ(ErrorOf([&] { foreign->genTrianglesFromTriMeshes(false); }), 68);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

@@ -15,7 +15,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::AnyErrorOf;
 using korvel_test::XmlDocument;
@@ -134,5 +134,5 @@ TEST(AttachedObjectTest, CopiesBelongToTheCurrentManikinOnly) {
   EXPECT_EQ(AnyErrorOf([&] { std::unique_ptr<AttachedObject> orphan(hidden->clone()); }), 20006);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

@@ -6,7 +6,7 @@
 
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST(BasicManikinExceptionTest, NumbersCarryTheOffsetAndTextsComeFromTheInstallation) {
   korvel_test::KernelInstallation installation;
@@ -26,4 +26,4 @@ TEST(BasicManikinExceptionTest, NumbersCarryTheOffsetAndTextsComeFromTheInstalla
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "testsupport/scoped_env.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using manikin_testing::MakeManikin;
 using manikin_testing::ManikinError;
@@ -308,5 +308,5 @@ TEST(BasicManikinNamesTest, SymmetricCounterpartOfEveryNamedElement) {
   EXPECT_NE(manikin.findSymmetryInfo<DegreeOfFreedom>("KneeL-y"), nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

@@ -11,7 +11,7 @@
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The fixture manikin, counting the messages it receives per change.
 class CountingManikin : public BasicManikin {
@@ -71,5 +71,5 @@ TEST(BasicManikinRegistrationTest, OwnersLetGoWhenTheLastPostureListenerLeaves) 
   EXPECT_EQ(manikin.posture_modifications, 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

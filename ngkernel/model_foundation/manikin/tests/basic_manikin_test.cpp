@@ -21,7 +21,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::XmlDocument;
 using manikin_testing::MakeManikin;
@@ -491,5 +491,5 @@ TEST(BasicManikinTest, DrivingTheJointsOfAChainMovesAPointOntoATarget) {
   EXPECT_DOUBLE_EQ(manikin->find<DegreeOfFreedom>("Translation-x")->getCurrentValue(), 1.0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

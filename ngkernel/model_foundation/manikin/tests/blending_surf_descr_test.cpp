@@ -14,7 +14,7 @@
 
 namespace NSModelFoundation {
 namespace manikin_testing {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Knots = std::vector<double>;
 using Net = BSplineSurfaceIf::PointNet;
@@ -186,6 +186,6 @@ TEST_F(BlendingSurfDescrTest, WritesItsElementBackAndReportsRestore) {
             0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace manikin_testing
 }  // namespace NSModelFoundation

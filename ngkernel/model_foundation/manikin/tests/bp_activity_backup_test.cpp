@@ -30,7 +30,7 @@ using NSModelFoundation::StringAttr;
 using NSModelFoundation::testing_support::Posture;
 using NSModelFoundation::testing_support::Recorder;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The stand-in manikin's exception.
 class FakeManikinError : public std::runtime_error {
@@ -108,14 +108,14 @@ class FakeManikin {
   std::vector<BodyPoint*> all_;
 };
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
 template <>
-struct NSModelFoundation::ManikinExceptionOf<FakeManikin> {
-  using type = FakeManikinError;
+struct NSModelFoundation::ManikinExceptionOf<KORVEL_UNITY_ID::FakeManikin> {
+  using type = KORVEL_UNITY_ID::FakeManikinError;
 };
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Names = BPActivityBackup::NameSet;
 
@@ -301,4 +301,4 @@ TEST(BPActivityBackup, RestoreFromNodes) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

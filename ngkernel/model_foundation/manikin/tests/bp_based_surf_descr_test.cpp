@@ -15,7 +15,7 @@
 
 namespace NSModelFoundation {
 namespace manikin_testing {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using IsoLine = BPBasedSurfDescr::GenericIsoLine;
 
@@ -256,6 +256,6 @@ TEST_F(BPBasedSurfDescrTest, SurvivesSavingReadingAndCopying) {
   EXPECT_TRUE(Near(again->eval(0.4, 0.7), front));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace manikin_testing
 }  // namespace NSModelFoundation

@@ -28,7 +28,7 @@
 #include "testsupport/scoped_env.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
@@ -528,5 +528,5 @@ TEST(DOFBackupFormTest, BadNodeFailsAndLeavesTheBackupAsItWas) {
   EXPECT_EQ(ErrorOf([&] { delete file.create(nullptr); }), 51);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

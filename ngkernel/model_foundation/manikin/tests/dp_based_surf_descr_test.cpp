@@ -15,7 +15,7 @@
 
 namespace NSModelFoundation {
 namespace manikin_testing {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Grid = DPBasedSurfDescr::Grid;
 
@@ -204,6 +204,6 @@ TEST_F(DPBasedSurfDescrTest, InterpolatedPointsNormaliseTheirWeights) {
   EXPECT_EQ(ManikinError([&] { half.getDerivatives({}); }).first, 20003);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace manikin_testing
 }  // namespace NSModelFoundation

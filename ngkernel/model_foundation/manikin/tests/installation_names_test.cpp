@@ -1,8 +1,8 @@
 // The installation's default-name file (runtime/model_definition/) as the
 // manikin base reads it: every generic name that the kernel and its callers
 // look up by a fixed spelling has one readable English name.
-#include "korvel_source_dir.h"
 #include <gtest/gtest.h>
+#include "korvel_source_dir.h"
 
 #include <fstream>
 #include <iterator>
@@ -15,7 +15,7 @@
 #include "testsupport/kernel_installation.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const std::string kDefinitions = std::string(KORVEL_SOURCE_DIR) + "/runtime/model_definition/";
 
@@ -88,5 +88,5 @@ TEST(InstallationNamesTest, EveryFixedNameHasOneReadableDefaultName) {
   EXPECT_EQ(mapped.at("Body centre of gravity"), "COGContainer.STE-COG");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

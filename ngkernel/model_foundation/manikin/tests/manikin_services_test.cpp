@@ -13,7 +13,7 @@
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using manikin_testing::MakeManikin;
 using manikin_testing::PointBag;
@@ -62,5 +62,5 @@ TEST(ManikinServicesTest, BackupsCarryNamesAndActivityToAnotherManikin) {
   EXPECT_EQ(bare->getActiveBodyPoints().size(), 1u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

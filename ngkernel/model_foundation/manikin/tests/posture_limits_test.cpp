@@ -16,7 +16,7 @@
 #include "testsupport/scoped_env.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
@@ -81,5 +81,5 @@ TEST_F(PostureLimitsListTest, PredefinedNamesSortedThenUserNames) {
   EXPECT_EQ(alpha->getValuesByName().at("KneeL-y"), DOFInterval(-0.25, 1.75));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

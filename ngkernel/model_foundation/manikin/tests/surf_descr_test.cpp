@@ -18,7 +18,7 @@
 
 namespace NSModelFoundation {
 namespace manikin_testing {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using Knots = std::vector<double>;
 using Net = BSplineSurfaceIf::PointNet;
@@ -274,6 +274,6 @@ TEST(SurfDescrMapperStackTest, PushesPopsAndNeverUnderflows) {
   EXPECT_EQ(SurfDescr::getObjectNameMapper(), nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace manikin_testing
 }  // namespace NSModelFoundation

@@ -32,7 +32,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::RunToolWithOutput;
 
@@ -937,4 +937,4 @@ TEST_F(TkPictureTest, TheSkinLibrarysPreviewButtonShowsItsPicture) {
   EXPECT_EQ(CountColour(DMTk_WidgetPath(button), 255, 0, 0), 96 * 128);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 #include "testsupport/restriction_check.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -170,4 +170,4 @@ TEST_F(AlignmentTest, OrdersByPointNamesThenCreation) {
   EXPECT_FALSE(a.lessThan(a));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -29,7 +29,7 @@
 #include "testsupport/restriction_check.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BodyPoint;
@@ -500,9 +500,9 @@ TEST_F(BalanceManikinTest, DerivativesThroughThePosture) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Balance and lumbar curvature restrictions come back from a saved
 // restriction set through the registry and bind to the fixture manikin.  An
@@ -535,4 +535,4 @@ TEST_F(BalanceManikinTest, RestoredThroughARestrictionSet) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -13,7 +13,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::AbstractBodyPart;
@@ -123,4 +123,4 @@ TEST_F(BodyObjectDepTest, SavesTheNameAndRestoresUnbound) {
       << xml;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -30,7 +30,7 @@
 #include "testsupport/restriction_check.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSCommonCode::CDApproxFactory;
@@ -343,4 +343,4 @@ TEST_F(CollisionAvoidanceTest, MinDistRoundTripsAndOrder) {
   EXPECT_TRUE(On("Abc", 9)->lessThan(*r));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include "testsupport/restriction_check.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::AbstractBodyPart;
@@ -196,4 +196,4 @@ TEST_F(DirectionTest, OrderAndClone) {
   EXPECT_TRUE(z.lessThan(*copy));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

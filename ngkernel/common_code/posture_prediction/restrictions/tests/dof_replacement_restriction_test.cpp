@@ -17,7 +17,7 @@
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -227,4 +227,4 @@ TEST_F(DOFReplacementTest, OrdersByReplacementName) {
             (std::vector<const Restriction*>{&a, &ab, &ab2, &b}));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

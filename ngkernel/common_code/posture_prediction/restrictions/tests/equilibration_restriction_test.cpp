@@ -33,7 +33,7 @@
 #include "testsupport/restriction_check.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSCommonCode::BodyPartCOG;
@@ -382,8 +382,6 @@ TEST_F(EquilibrationTest, NoSavedFormNoCopyAndOrderBySerial) {
   EXPECT_EQ(restored.getConstraintForceFactor(), 1.0);
 }
 
-}  // namespace
-
 // The posture prediction makes and reads this restriction through its
 // default equilibration access.
 TEST_F(EquilibrationTest, ThePosturePredictionMakesAndReadsIt) {
@@ -409,3 +407,5 @@ TEST_F(EquilibrationTest, ThePosturePredictionMakesAndReadsIt) {
   EXPECT_EQ(loads[0].first, &coupling);
   EXPECT_EQ(loads[0].second.first, Vector3d(0, 30, 0));
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -34,7 +34,7 @@ struct ExtendedGraspTestAccess {
 }  // namespace NSPosturePrediction
 }  // namespace NSCommonCode
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -520,4 +520,4 @@ TEST_F(ExtendedGraspTest, ShrinkErrorsKeepItPending) {
             std::make_pair(50006L, std::string("GraspRestriction")));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

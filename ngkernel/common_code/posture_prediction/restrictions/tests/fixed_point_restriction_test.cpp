@@ -19,7 +19,7 @@
 #include "testsupport/restriction_check.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -288,4 +288,4 @@ TEST_F(FixedPointTest, OrdersByNameThenPointThenCreation) {
   EXPECT_EQ(*set.begin(), &d);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

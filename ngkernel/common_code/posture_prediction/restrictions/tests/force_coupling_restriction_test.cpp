@@ -18,7 +18,7 @@
 #include "testsupport/finite_diff.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -264,4 +264,4 @@ TEST_F(ForceCouplingTest, SavesAndRestoresItsAttributes) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

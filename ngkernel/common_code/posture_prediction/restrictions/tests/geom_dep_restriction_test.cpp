@@ -14,7 +14,7 @@
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -135,4 +135,4 @@ TEST_F(GeomDepTest, ComparesBodyPointThenTarget) {
   EXPECT_FALSE(less(&b, &a));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/tests/restriction_test_support.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 
@@ -236,4 +236,4 @@ TEST_F(GeometryTest, TargetsDispatchToTheirOwnOperations) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -18,7 +18,7 @@
 #include "testsupport/fixture_hand.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSCommonCode::HandPosture;
@@ -194,4 +194,4 @@ TEST_F(GraspRestrictionTest, StoredFormOrderAndCopy) {
   EXPECT_NE(copy->getSerial(), r23.getSerial());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

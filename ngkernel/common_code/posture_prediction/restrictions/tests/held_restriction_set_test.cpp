@@ -22,7 +22,7 @@
 #include "ngkernel/model_foundation/manikin/tests/manikin_test_support.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -121,4 +121,4 @@ TEST(HeldRestrictionSet, UpdatesAnnounceTheModification) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

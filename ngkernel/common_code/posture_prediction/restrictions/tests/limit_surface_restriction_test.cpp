@@ -40,7 +40,7 @@
 #include "testsupport/restriction_check.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -660,4 +660,4 @@ TEST_F(LimitSurfaceTest, SkinSurfacesBindThroughAnAdapter) {
   EXPECT_EQ(r.getBodyObject(), nullptr);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

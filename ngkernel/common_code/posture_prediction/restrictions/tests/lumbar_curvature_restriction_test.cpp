@@ -18,7 +18,7 @@
 #include "testsupport/mass_test_doubles.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSKorvel::LumbarCurvatureRestriction;
@@ -144,4 +144,4 @@ TEST_F(LumbarCurvatureTest, SavedFormAndNoCopy) {
             0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

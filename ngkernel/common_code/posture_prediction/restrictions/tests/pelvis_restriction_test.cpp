@@ -17,7 +17,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -196,4 +196,4 @@ TEST_F(PelvisTest, OrdersByHeldAxesThenTargets) {
   EXPECT_FALSE(nan.lessThan(nan));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

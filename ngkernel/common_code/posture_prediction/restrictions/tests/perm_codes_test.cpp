@@ -6,7 +6,7 @@
 
 namespace NSCommonCode {
 namespace NSPosturePrediction {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::ModelBaseException;
 
@@ -48,6 +48,6 @@ TEST(PermCodesTest, UnknownCodesAreRejected) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSPosturePrediction
 }  // namespace NSCommonCode

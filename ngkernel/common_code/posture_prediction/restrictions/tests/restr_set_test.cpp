@@ -19,7 +19,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -366,9 +366,9 @@ TEST_F(RestrSetTest, TaskAttributeRoundTrips) {
   EXPECT_EQ(ankle.getStatus(back), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A set that lives until the end of the process still reaches the archive
 // when it is destroyed during static destruction.  The set lives in a child
@@ -386,4 +386,4 @@ TEST(RestrSetLifetime, StaticSetsOutliveNothingTheyNeed) {
       testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -22,7 +22,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSModelFoundation::BasicManikin;
@@ -341,9 +341,9 @@ TEST_F(RestrictionTest, RestoredDefaultsFollowTheParameterFile) {
   EXPECT_TRUE(back->isToleranceDefault());
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // Every code the restrictions raise has a text in the installation.
 TEST_F(RestrictionTest, EveryCodeHasAMessage) {
@@ -353,4 +353,4 @@ TEST_F(RestrictionTest, EveryCodeHasAMessage) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

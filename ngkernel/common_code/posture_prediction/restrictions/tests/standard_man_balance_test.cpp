@@ -21,7 +21,7 @@
 #include "testsupport/restriction_check.h"
 #include "testsupport/standard_body_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSCommonCode::NSPosturePrediction::BalanceRestriction;
@@ -196,4 +196,4 @@ TEST_F(StandardManTest, LumbarCurvatureUsesTheShippedJointList) {
   EXPECT_NEAR(DOF(*manikin_, "GLL-z").getCurrentValue(), 0.579832 * t, 1e-12);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/xml_document.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using NSKorvel::StiffLumbarSpineRestriction;
@@ -264,4 +264,4 @@ TEST_F(StiffTest, StiffLumbarSpineStoredFormAndOrder) {
             (std::vector<const Restriction*>{&one, &ax0, &ax0b, &ax1, &b}));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

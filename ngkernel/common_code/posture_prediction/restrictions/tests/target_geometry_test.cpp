@@ -36,7 +36,7 @@
 #include "testsupport/occt_bspline.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSCommonCode::NSPosturePrediction;
 using namespace target_geometry_testing;
@@ -681,4 +681,4 @@ TEST_F(FaceTest, ConstructionErrors) {
   EXPECT_FALSE(samePoint3d(Point3d(0, 0, 0), Point3d(1.1e-3, 0, 0)));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -37,7 +37,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/restriction_check.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using namespace target_geometry_testing;
@@ -564,4 +564,4 @@ TEST_F(TargetRestrictionTest, PersistenceCloneOrderingAndErrors) {
   EXPECT_EQ(r.getBounds(), BoundVector(3, {0.0, 0.0}));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

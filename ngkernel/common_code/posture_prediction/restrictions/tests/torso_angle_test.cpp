@@ -26,7 +26,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace restriction_testing;
 using namespace NSKorvel;
@@ -397,4 +397,4 @@ TEST_F(TorsoAngleTest, RestrictionStoredFormCloneAndOrder) {
   EXPECT_TRUE(r.lessThan(bound));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

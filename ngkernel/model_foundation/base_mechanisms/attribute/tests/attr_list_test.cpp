@@ -31,7 +31,7 @@ using NSModelFoundation::OModelNode;
 using NSModelFoundation::Storable;
 using NSModelFoundation::StringAttr;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A small storable that a pointer attribute can hold.
 class Note : public Storable {
@@ -80,8 +80,6 @@ std::unique_ptr<AttrList> RoundTrip(const AttrList& list, ModelFile::StoreMethod
   if (!back) delete restored;
   return std::unique_ptr<AttrList>(back);
 }
-
-}  // namespace
 
 TEST(AttrList, ModelFileKeepsValuesExactlyAndDropsRunTimeAttributes) {
   KernelInstallation installation;
@@ -207,8 +205,6 @@ TEST(AttrList, MalformedElementsAreRefused) {
   EXPECT_EQ(ErrorOf([&] { AttrList l(no_value.root(), ""); }), 33);
 }
 
-namespace {
-
 // A note with a priority, held through the attribute of its base class.
 class PriorityNote : public Note {
  public:
@@ -239,8 +235,6 @@ using PriorityNoteAttr = Attribute<PriorityNote*, PriorityNoteTraits, 0>;
 const NSModelFoundation::RegisterStorable kRegisterPriorityNote("PriorityNote",
                                                                 &PriorityNote::create,
                                                                 typeid(PriorityNote));
-
-}  // namespace
 
 TEST(AttrList, DerivedPointerAttributesKeepTheirType) {
   KernelInstallation installation;
@@ -273,3 +267,5 @@ TEST(AttrList, DerivedPointerAttributesKeepTheirType) {
   attr.restore(element);
   EXPECT_EQ(attr.get()->priority, 3);
 }
+
+}  // namespace KORVEL_UNITY_ID

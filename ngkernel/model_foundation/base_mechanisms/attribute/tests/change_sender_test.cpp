@@ -15,7 +15,7 @@ using NSModelFoundation::ChangeId;
 using NSModelFoundation::ChangeListener;
 using NSModelFoundation::ChangeSender;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const ChangeId kMoved("The object has moved");
 const ChangeId kMovedToo("The object has moved");
@@ -61,8 +61,6 @@ class Listener : public ChangeListener {
 };
 
 using Journal = std::vector<std::string>;
-
-}  // namespace
 
 TEST(ChangeId, IdentityNotDescriptionDecides) {
   EXPECT_EQ(kMoved.getDescription(), kMovedToo.getDescription());
@@ -338,3 +336,5 @@ TEST(ChangeSender, ListenerDestroyedWhileCollectedIsSkipped) {
   EXPECT_EQ(j, Journal({"K:S:renamed"}));
   s.removeListener(&killer);
 }
+
+}  // namespace KORVEL_UNITY_ID

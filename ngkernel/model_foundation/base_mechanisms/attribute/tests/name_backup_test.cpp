@@ -20,7 +20,7 @@ using NSModelFoundation::ModelFile;
 using NSModelFoundation::NameBackup;
 using NSModelFoundation::Storable;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct Point {};
 
@@ -69,8 +69,6 @@ bool Apply(const NameBackup& backup, FakeManikin& manikin, bool check_existing,
            bool remove_other_names) {
   return backup.restoreNames<FakeManikin, Point>(manikin, check_existing, remove_other_names);
 }
-
-}  // namespace
 
 TEST(NameBackup, AppliesNamesToAManikin) {
   FakeManikin source({"InnerModel.A", "InnerModel.B", "InnerModel.C"});
@@ -143,3 +141,5 @@ TEST(NameBackup, ModelFileRoundTrip) {
   more.restore(again.getTopNode());
   EXPECT_EQ(more.getNames(), manikin.user_names);
 }
+
+}  // namespace KORVEL_UNITY_ID

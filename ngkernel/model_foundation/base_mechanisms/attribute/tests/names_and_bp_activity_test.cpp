@@ -25,7 +25,7 @@ using NSModelFoundation::NameBackup;
 using NSModelFoundation::NamesAndBPActivity;
 using NSModelFoundation::Storable;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // All a name backup asks of a manikin when it is taken.
 struct NamedManikin {
@@ -150,4 +150,4 @@ TEST(NamesAndBPActivity, MissingMemberNodesFailTheLookup) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -9,7 +9,7 @@
 using NSModelFoundation::BasicAttachedObjectNameMapper;
 using NSModelFoundation::BasicObjectNameMapper;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 struct Part {
   std::string name;
@@ -35,8 +35,6 @@ struct Tool {
   std::string getName() const { return name; }
   std::string name;
 };
-
-}  // namespace
 
 TEST(ObjectNameMapper, MapsQualifiesAndFallsBack) {
   FakeManikin manikin;
@@ -65,3 +63,5 @@ TEST(ObjectNameMapper, MapsQualifiesAndFallsBack) {
   EXPECT_EQ(&copy.getManikin(), &manikin);
   EXPECT_EQ(copy.mapName("Grip"), "Tool.Grip");
 }
+
+}  // namespace KORVEL_UNITY_ID

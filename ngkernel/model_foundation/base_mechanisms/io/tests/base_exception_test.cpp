@@ -10,7 +10,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::KernelInstallation;
 using korvel_test::ScopedEnv;
@@ -172,4 +172,4 @@ TEST(BaseException, DeveloperModeIsReadOncePerClass) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

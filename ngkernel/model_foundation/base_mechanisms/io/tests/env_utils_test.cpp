@@ -13,7 +13,7 @@ using korvel_test::ScopedEnv;
 using NSModelFoundation::EnvUtils;
 using NSModelFoundation::ModelBaseException;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The converted text, or "error <number> <text>".
 std::string Outcome(const std::function<std::string()>& f) {
@@ -23,8 +23,6 @@ std::string Outcome(const std::function<std::string()>& f) {
     return "error " + std::to_string(e.getErrorNum()) + " " + e.getAddInfo();
   }
 }
-
-}  // namespace
 
 TEST(EnvUtils, DollarReferencesBecomePercentReferences) {
   KernelInstallation installation;
@@ -81,3 +79,5 @@ TEST(EnvUtils, PercentReferencesExpand) {
                 EnvUtils::convertDollarVariables("$KORVEL_TEST_A/$KORVEL_TEST_B"), true)),
             "alpha\\beta");
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -12,7 +12,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::KernelInstallation;
 using korvel_test::ScopedEnv;
@@ -189,4 +189,4 @@ TEST(DebugObject, StatisticsShowTheTwentyMostCalled) {
   EXPECT_EQ(all[21], "r107" + std::string(10, ' ') + "17");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

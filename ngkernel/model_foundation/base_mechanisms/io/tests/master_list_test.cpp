@@ -16,7 +16,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/test_storable.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
@@ -297,4 +297,4 @@ TEST_F(MasterListTest, ReadingThatAsksForItselfGetsNull) {
   RefDef::list = nullptr;
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -29,7 +29,7 @@
 #include "testsupport/model_error.h"
 #include "testsupport/test_storable.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
@@ -504,4 +504,4 @@ TEST(ModelFile, AFailedSaveKeepsThePreviousFile) {
   EXPECT_NE(TempDir::read(name).find("Count=\"7\""), std::string::npos);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

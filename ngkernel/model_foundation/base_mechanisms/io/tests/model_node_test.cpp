@@ -15,7 +15,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using namespace xercesc;
@@ -148,4 +148,4 @@ TEST(ModelNode, ChildrenAndEntityNames) {
   EXPECT_EQ(long_name.root().getEntityName(), std::string(99, 'n'));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

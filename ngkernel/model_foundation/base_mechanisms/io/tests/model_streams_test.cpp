@@ -17,7 +17,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using namespace NSModelFoundation;
@@ -236,4 +236,4 @@ TEST(CoDec, MissingSettingsFailClearly) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::KernelInstallation;
 using korvel_test::TempDir;
@@ -48,8 +48,6 @@ class ParamFiles : public testing::Test {
   TempDir dir_;
   std::optional<KernelInstallation> installation_;
 };
-
-}  // namespace
 
 TEST_F(ParamFiles, LinesGiveTypedValues) {
   Write("t",
@@ -160,3 +158,5 @@ TEST(NumericalParamInstallation, EveryParameterTheKernelReadsIsInstalled) {
   EXPECT_EQ(n, 173);
   NumericalParamFile::resetCache();
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -10,7 +10,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/model_error.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
@@ -134,4 +134,4 @@ TEST(PathMapDeathTest, MissingMasterFileEndsTheProcessButNotTheLookupOfException
               "FATAL ERROR: Init file " + dir.path() + "/runtime/korvelng.ini not found");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::SaveRestoreRegistry;
 
@@ -247,4 +247,4 @@ TEST(KernelLoad, ReadsNoFileWhileLoading) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

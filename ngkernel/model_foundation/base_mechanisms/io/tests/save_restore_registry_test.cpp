@@ -13,7 +13,7 @@
 #include "testsupport/model_error.h"
 #include "testsupport/test_storable.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::ErrorOf;
 using korvel_test::KernelInstallation;
@@ -238,4 +238,4 @@ TEST_F(Registry, ContainerSavesAndRestoresItsObjects) {
             0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

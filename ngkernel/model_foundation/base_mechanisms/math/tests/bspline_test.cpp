@@ -12,7 +12,7 @@
 #include "testsupport/model_error.h"
 #include "testsupport/occt_bspline.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::BSplineSurfaceBase;
 using NSModelFoundation::computeBasisDerivatives;
@@ -263,4 +263,4 @@ TEST(BSplineSurfaceBaseTest, RefusesInconsistentDefinitions) {
   EXPECT_EQ(korvel_test::ErrorOf([&] { flat.getFirstDerivatives(0.5, 0.5); }), 45);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

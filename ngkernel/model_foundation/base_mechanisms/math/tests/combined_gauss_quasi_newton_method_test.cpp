@@ -16,7 +16,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
 #include "testsupport/kernel_installation.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using NSModelFoundation::CombinedGaussQuasiNewtonMethod;
 using Method = CombinedGaussQuasiNewtonMethod;
@@ -436,4 +436,4 @@ TEST_F(CGQNMTest, TraceSwitchIsReadAtTheEndOfEveryRun) {
   NSModelFoundation::NumericalParamFile::resetCache();
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

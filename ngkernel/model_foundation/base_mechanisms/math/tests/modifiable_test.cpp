@@ -22,7 +22,7 @@ using NSModelFoundation::ModelBaseException;
 using NSModelFoundation::Modifiable;
 using NSModelFoundation::OModelNode;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 const double kPi = 3.14159265358979323846;
 
@@ -42,8 +42,6 @@ class Dofs : public Modifiable {
   }
   std::vector<double> seen;
 };
-
-}  // namespace
 
 TEST(Modifiable, ValuesAreClampedToTheLimits) {
   Dofs m(1);
@@ -179,8 +177,6 @@ TEST(DegreeOfFreedom, OrdersByOwnersCreationThenIndexOrByName) {
   EXPECT_EQ(h, a.getDOF(3));
 }
 
-namespace {
-
 // A joint-like owner whose angles are held in degrees in model files: built
 // from its Modifiable element, it marks each degree of freedom for
 // conversion and converts the values read.
@@ -197,8 +193,6 @@ class Angles : public Modifiable {
   }
   void restore(const IModelNode& node) override { Modifiable::restore(node); }
 };
-
-}  // namespace
 
 TEST(Modifiable, DegreesInFilesRadiansInMemory) {
   korvel_test::KernelInstallation installation;
@@ -296,3 +290,5 @@ TEST(Modifiable, UnknownTypesAreRefused) {
   EXPECT_EQ(dof.getStringAttribute("Name"), "A");
   EXPECT_FALSE(dof.attributeExists("Type"));
 }
+
+}  // namespace KORVEL_UNITY_ID

@@ -15,7 +15,7 @@
 using NSModelFoundation::QuasiNewtonWrapper;
 using Vec = std::vector<double>;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // A user from plain functions that records every point it is handed.
 class User : public QuasiNewtonWrapper::QuasiNewtonUser {
@@ -76,8 +76,6 @@ void DirectG(const std::int32_t*, const std::int32_t* n, const double* x, double
   const Vec v = g_direct->g(Vec(x, x + *n));
   for (int i = 0; i < *n; ++i) g[i] = v[i];
 }
-
-}  // namespace
 
 TEST(QuasiNewtonWrapper, ReproducesDirectRunsWithItsDefaults) {
   const User user = BoundedRosenbrock();
@@ -238,3 +236,5 @@ TEST(QuasiNewtonWrapper, NestedMinimisationIsRefusedAndLeavesTheOuterRunAlone) {
   // Once the outer run is over, the inner wrapper works again.
   EXPECT_EQ(innerWrapper.minimize(innerX, inner, innerMin), 0);
 }
+
+}  // namespace KORVEL_UNITY_ID

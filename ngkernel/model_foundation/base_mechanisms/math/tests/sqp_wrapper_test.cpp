@@ -29,7 +29,7 @@ using NSModelFoundation::Modifiable;
 using NSModelFoundation::OModelNode;
 using NSModelFoundation::SQPWrapper;
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class Dofs : public Modifiable {
  public:
@@ -547,4 +547,4 @@ TEST_F(SQPWrapperTest, Hs71ThroughSqpdcoReachesTheOptimumAtAKktPoint) {
   EXPECT_EQ(std::memcmp(finals[0].data(), finals[1].data(), 4 * sizeof(double)), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

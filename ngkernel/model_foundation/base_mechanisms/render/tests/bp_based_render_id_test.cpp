@@ -17,7 +17,7 @@
 #include "testsupport/xml_document.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using korvel_test::XmlDocument;
 using Mesh = BPBasedTriangleMeshRenderId;
@@ -316,5 +316,5 @@ TEST_F(RenderIdFileTest, MeshCopyBindsByNameInTheCurrentScope) {
   EXPECT_EQ(Fails([&] { Mesh copy_of_loose(loose); }).number, 10002);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation

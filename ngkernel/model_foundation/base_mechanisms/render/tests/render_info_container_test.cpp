@@ -7,7 +7,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/render/render_geometry.h"
 
 namespace NSModelFoundation {
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The container's protected operations, opened for the test.
 class Container : public RenderInfoContainer {
@@ -122,5 +122,5 @@ TEST(RenderGeometryTest, TriangleNormalIsTheUnnormalisedCrossProduct) {
   EXPECT_EQ(t.getNormal(), Vector3d(0, 0, 8));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 }  // namespace NSModelFoundation
