@@ -20,6 +20,7 @@
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "geom/kgs.h"
+#include "graphic/bdm.h"
 #include "graphic/kdsinit.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -105,7 +105,7 @@ int StartPick() {
   if (EnvGraph(&env) != 0) return Show("W_KV_Main", 104);
   KV_SelectSetCancelFunc(nullptr);
   KV_SelectInit();
-  if (const int rc = KV_InitSelection(2, 2, 0, 0x7fff, KV_TranslateGeoPicked, PickCancelled, 9))
+  if (const int rc = KV_InitSelection(2, 1, 0, 0x7fff, KV_TranslateGeoPicked, PickCancelled, 9))
     return Show("W_KV_Main", rc);
   return 0;
 }

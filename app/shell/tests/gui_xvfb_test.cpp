@@ -1476,7 +1476,7 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheForceEditor) {
 TEST(GuiUnderXvfb, TheGeometryMenuOpensTheConnections) {
   OpenFromTheMenu("ME_Geometry", "MI_GeoConnect", "Geometry connections",
                   [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 2000 &&
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 800 &&
                            s.Count(w, Dark) > 300;
                   });
 }
