@@ -129,7 +129,7 @@ void FixedConnections(benchmark::State& state) {
   if (KVS_GetJointAngles(man, elbow, &a) != KVSERR_OK) std::abort();
   int k = 0;
   for (auto _ : state) {
-    t3DAngle b = a;
+    t3DAngle b{a[0], a[1], a[2]};
     b[0] += (k++ % 2 ? 0.1 : -0.1);
     KVS_MoveJoint(man, elbow, &b, AM_ABSOLUTE);
     if (KV_GeoConnectUpdateFixedConnections() != 0) std::abort();

@@ -245,10 +245,16 @@ int Perform(KDS_InputList* list, const std::vector<Step>& steps) {
       long type = 0;
       unsigned long local = 0;
       int graph = 0;
-      if (StoreObject(e, &type, &local) &&
-          KV_GraphAdminGetEnvObjGraphID(env, static_cast<int>(type), static_cast<int>(local),
-                                        &graph) == 0)
-        if (KDS_EnvironObjRec* o = KV_DisplayEnvObjectRecord(graph)) KDS_EnvironObj_Update(o);
+      if (!StoreObject(e, &type, &local)) continue;
+      // A list made for this call holds its display objects; the window's
+      // selection may have outlived some, so they are looked up.
+      KDS_EnvironObjRec* o = nullptr;
+      if (gApi && e->payload.environ.object)
+        o = static_cast<KDS_EnvironObjRec*>(e->payload.environ.object);
+      else if (KV_GraphAdminGetEnvObjGraphID(env, static_cast<int>(type), static_cast<int>(local),
+                                             &graph) == 0)
+        o = KV_DisplayEnvObjectRecord(graph);
+      if (o) KDS_EnvironObj_Update(o);
     }
   KV_SetGUIWaitCursor(0);
   KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);

@@ -213,8 +213,13 @@ int KV_TranslateGeoPerform(KDS_InputList* list, const double* v) {
     for (KDS_InputElem* e = list->first; e; e = e->next) {
       long type = 0;
       unsigned long local = 0;
-      if (StoreObject(e, &type, &local))
-        if (KDS_EnvironObjRec* o = Display(env, type, local)) KDS_EnvironObj_Update(o);
+      if (!StoreObject(e, &type, &local)) continue;
+      // A list made for this call holds its display objects; a window's
+      // selection may have outlived some, so they are looked up.
+      KDS_EnvironObjRec* o = gApi && e->payload.environ.object
+                                 ? static_cast<KDS_EnvironObjRec*>(e->payload.environ.object)
+                                 : Display(env, type, local);
+      if (o) KDS_EnvironObj_Update(o);
     }
   if (!gApi) {
     if (rc == 0)

@@ -27,6 +27,10 @@ class MoveGeoTest : public GeoEnvTest {
     GeoConnClearAll();
   }
   void TearDown() override {
+    // The windows' selections hold display elements, which end with the
+    // display.
+    KV_TranslateGeoCancel();
+    KV_RotateGeoSelectCancel();
     KDS_Input_DeleteList(&list_);
     GeoConnClearAll();
     PM_ManagerClear();
