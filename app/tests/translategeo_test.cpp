@@ -6,11 +6,14 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include "app/geometry/axissel.h"
 #include "app/geometry/geoconn.h"
 #include "app/geometry/rotategeo.h"
 #include "app/shell/kvdisplay.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/coordentry.h"
@@ -375,6 +378,35 @@ TEST_F(MoveGeoTest, AxisSelectionTextsVectorAndPicks) {
   KDS_Input_DeleteList(&one);
   KDS_Input_DeleteList(&two);
   KDS_Input_DeleteList(&seg);
+}
+
+// The macro commands move by name; an unknown name or axis letter is
+// refused, and RotateGeometryAroundAxis is accepted without action.
+TEST_F(MoveGeoTest, MacroCommandsMoveByName) {
+  const unsigned long p = PointAt("P_Macro", 1, 0, 0);
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  ASSERT_EQ(KV_MacroInstallBuiltins(interp), 0);
+  KV_MacroSetState(MACRO_STATE_RUNNING);
+  auto run = [&](std::initializer_list<const char*> words) {
+    Tcl_Obj* line = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(line);
+    for (const char* w : words) Tcl_ListObjAppendElement(nullptr, line, Tcl_NewStringObj(w, -1));
+    Tcl_EvalObjEx(interp, line, 0);
+    Tcl_DecrRefCount(line);
+    return std::string(Tcl_GetStringResult(interp));
+  };
+  EXPECT_EQ(run({"TranslateGeometry", "P_Macro", "0", "0", "5"}), "0");
+  ExpectAt(p, 1, 0, 5);
+  EXPECT_EQ(run({"RotateGeometry", "Z", "P_Macro", "90"}), "0");
+  ExpectAt(p, 0, 1, 5);
+  EXPECT_EQ(run({"RotateGeometry", "z", "P_Macro", "90"}), "1");
+  EXPECT_EQ(run({"TranslateGeometry", "NO_SUCH", "0", "0", "5"}), "132");
+  EXPECT_EQ(run({"TranslateGeometry", "P_Macro", "x", "0", "5"}), "1");
+  EXPECT_EQ(run({"RotateGeometryAroundAxis", "P_Macro", "90", "0", "0", "0", "0", "0", "1"}), "0");
+  ExpectAt(p, 0, 1, 5);
+  EXPECT_EQ(KV_UndoCount(), 0);
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  Tcl_DeleteInterp(interp);
 }
 
 }  // namespace
