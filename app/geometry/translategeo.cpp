@@ -9,6 +9,7 @@
 #include "app/geometry/geoconn.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
+#include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
@@ -17,6 +18,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
+#include "app/shell/zoomlights.h"
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/select.h"
@@ -92,7 +94,86 @@ void CallMaskRule(int value) {
   DM_CallRule(KV_GetDialogID(), "TranslateGeoChangeMaskState", 1, &a, nullptr);
 }
 
+// The drag of the selection: the rubber box at the press, drawn at the
+// cursor's offset while the mouse moves (each drawing erases itself when
+// repeated), the translation at the release.
+struct Drag {
+  bool active = false, started = false, drawn = false;
+  tWspContext* workspace = nullptr;
+  int sx = 0, sy = 0, cx = 0, cy = 0;
+  int segments[16][4];
+  int count = 0;
+  tAppCntxtFunc previousMotion = nullptr;
+} gDrag;
+
+void DrawBox() {
+  const int dx = gDrag.cx - gDrag.sx, dy = gDrag.cy - gDrag.sy;
+  for (int k = 0; k < gDrag.count; ++k)
+    KV_DrawLine(gDrag.workspace, gDrag.segments[k][0] + dx, gDrag.segments[k][1] + dy,
+                gDrag.segments[k][2] + dx, gDrag.segments[k][3] + dy);
+  gDrag.drawn = !gDrag.drawn;
+}
+
+int DragMotion(tAppCntxt* context) {
+  if (!gDrag.active || !context || !context->workspace || !gDrag.workspace) return 0;
+  const tWspInputEvent& e = context->workspace->event;
+  const int x = std::max(0, std::min(e.x, gDrag.workspace->clientWidth - 1));
+  const int y = std::max(0, std::min(e.y, gDrag.workspace->clientHeight - 1));
+  if (!gDrag.started) {
+    gDrag.started = true;
+    gDrag.sx = gDrag.cx = x;
+    gDrag.sy = gDrag.cy = y;
+    DrawBox();
+    return 0;
+  }
+  if (gDrag.drawn) DrawBox();
+  gDrag.cx = x;
+  gDrag.cy = y;
+  DrawBox();
+  return 0;
+}
+
+void EndDragMode() {
+  tAppCntxt* context = nullptr;
+  if (KV_AppCntxtGet(&context) == 0 && context) context->motion = gDrag.previousMotion;
+  if (gDrag.drawn) DrawBox();
+  gDrag.active = false;
+}
+
+// The selection framework's move function: a press held on objects.
+int DragStart(KDS_InputList* pick) {
+  if (!pick || pick->count == 0) return 0;
+  bool inSelection = false;
+  for (KDS_InputElem* e = pick->first; e && !inSelection; e = e->next)
+    inSelection = KDS_Input_IsInList(e, &gSelection) == 1;
+  if (!inSelection) KV_TranslateGeoPicked(pick);
+  tAppCntxt* context = nullptr;
+  if (KV_AppCntxtGet(&context) != 0 || !context || !context->workspace) return 0;
+  gDrag = Drag{};
+  gDrag.workspace = KV_WspOfInput(context->workspace);
+  float box[6];
+  if (KV_GeoSelectionBox(&gSelection, 100000, box) != 0 ||
+      KV_GeoBoxSegments(gDrag.workspace, box, nullptr, gDrag.segments, &gDrag.count) != 0) {
+    Show("W_KV_Main", 1);
+    return 23;
+  }
+  gDrag.previousMotion = context->motion;
+  context->motion = DragMotion;
+  gDrag.active = true;
+  return 0;
+}
+
+// The work function: a click picks, the release of a drag translates.
+int Released(KDS_InputList* selection) {
+  if (!gDrag.active) return KV_TranslateGeoPicked(selection);
+  const Drag d = gDrag;
+  EndDragMode();
+  if (!d.started || (d.sx == d.cx && d.sy == d.cy)) return 0;
+  return KV_TranslateGeoDrag(d.workspace, d.sx, d.sy, d.cx, d.cy);
+}
+
 int PickCancelled(int) {
+  if (gDrag.active) EndDragMode();
   CallMaskRule(1);
   KV_Statusline(1, MSG_PAR_END);
   ClearSelection();
@@ -105,8 +186,9 @@ int StartPick() {
   if (EnvGraph(&env) != 0) return Show("W_KV_Main", 104);
   KV_SelectSetCancelFunc(nullptr);
   KV_SelectInit();
-  if (const int rc = KV_InitSelection(2, 1, 0, 0x7fff, KV_TranslateGeoPicked, PickCancelled, 9))
+  if (const int rc = KV_InitSelection(2, 1, 0, 0x7fff, Released, PickCancelled, 9))
     return Show("W_KV_Main", rc);
+  KV_SelectSetMoveFunc(DragStart);
   return 0;
 }
 
