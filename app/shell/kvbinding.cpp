@@ -14,10 +14,12 @@
 #include "app/geometry/attachobj.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/analysis/posturepreferencerating.h"
+#include "app/geometry/axissel.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/forceedit.h"
+#include "app/geometry/geoconn.h"
 #include "app/geometry/hullsurf.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
@@ -27,6 +29,8 @@
 #include "app/geometry/movestd.h"
 #include "app/geometry/niceskin.h"
 #include "app/geometry/translateman.h"
+#include "app/geometry/rotategeo.h"
+#include "app/geometry/translategeo.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -718,6 +722,46 @@ const DM_FuncMap kModels[] = {
     // The clutch pedal discomfort.
     KV_ROW(KV_CPDAInit),
     KV_ROW(KV_CPDAStart),
+    KV_ROW(KV_GeoConnectInit),
+    KV_ROW(KV_GeoConnectFixedSelInit),
+    KV_ROW(KV_GeoConnectDefineFixed),
+    KV_ROW(KV_GeoConnectFixedSelCancel),
+    KV_ROW(KV_GeoConnectSelCancel),
+    KV_ROW(KV_GeoConnectSelInit),
+    KV_ROW(KV_GeoConnectSelReInit),
+    KV_ROW(KV_GeoConnectDefineGeo2Man),
+    KV_ROW(KV_GeoConnectTransDOFSelInit),
+    KV_ROW(KV_GeoConnectTransDefineDOF),
+    KV_ROW(KV_GeoConnectRotDOFSelInit),
+    KV_ROW(KV_GeoConnectRotDefineDOF),
+    KV_ROW(KV_GeoConnectTransDOFSelCancel),
+    KV_ROW(KV_GeoConnectRotDOFSelCancel),
+    KV_ROW(KV_GeoConnectModify),
+    KV_ROW(KV_GeoConnectActivate),
+    KV_ROW(KV_GeoConnectDisconnect),
+    KV_ROW(KV_GeoConnectLoad),
+    KV_ROW(KV_GeoConnectSave),
+    KV_ROW(KV_GeoConnectCtrlInit),
+    KV_ROW(KV_GeoConnectCtrlModified),
+    KV_ROW(KV_GeoConnectCtrlFastVisMod),
+    KV_ROW(KV_GeoConnectCtrlSelInit),
+    KV_ROW(KV_GeoConnectCtrlSelCancel),
+    KV_ROW(KV_GeoConnectCtrlOk),
+    KV_ROW(KV_GeoConnectCtrlCancel),
+    KV_ROW(KV_TranslateGeoInit),
+    KV_ROW(KV_TranslateSwitchMode),
+    KV_ROW(KV_TranslateGeoByVal),
+    KV_ROW(KV_TranslateGeoOk),
+    KV_ROW(KV_TranslateGeoCancel),
+    KV_ROW(KV_RotateGeoSelectInit),
+    KV_ROW(KV_RotateGeoETChanged),
+    KV_ROW(KV_RotateGeoApply),
+    KV_ROW(KV_RotateGeoShowAxis),
+    KV_ROW(KV_RotateGeoAxisInit),
+    KV_ROW(KV_RotateGeoSelectCancel),
+    KV_ROW(KV_AxisSelectETModified),
+    KV_ROW(KV_AxisSelectInitSel),
+    KV_ROW(KV_AxisSelectCancel),
 };
 
 const DM_FuncMap kRules[] = {

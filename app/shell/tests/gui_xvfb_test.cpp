@@ -1634,4 +1634,34 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheClutchPedalDiscomfort) {
       });
 }
 
+// The Geometry menu opens the connection table: its white cells with the
+// column titles and the column of buttons on the window's grey.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheConnections) {
+  OpenFromTheMenu("ME_Geometry", "MI_GeoConnect", "Geometry connections",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 800 &&
+                           s.Count(w, Dark) > 300;
+                  });
+}
+
+// The Geometry menu opens the translate window: the coordinate fields
+// (white) and the texts of its modes and buttons on grey.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTranslateGeometry) {
+  OpenFromTheMenu("ME_Geometry", "MI_TranslateGeometry", "Translate geometry",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 1000 &&
+                           s.Count(w, Dark) > 200;
+                  });
+}
+
+// The Geometry menu opens the rotate window: four angle boxes (white
+// fields) under their titles.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensRotateGeometry) {
+  OpenFromTheMenu("ME_Geometry", "MI_RotateGeometry", "Rotate geometry",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 500 &&
+                           s.Count(w, Dark) > 200;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
