@@ -369,7 +369,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 10: {
       // A torso posture field: its reader takes only finite numbers, and
-      // the callback answers with one of its codes (no manikin here).
+      // the callback answers with one of its codes (on the kernel's
+      // manikin).
       double value = 0;
       if (KV_LumbarReadNumber(text.c_str(), &value)) {
         if (!std::isfinite(value)) std::abort();
@@ -398,13 +399,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (rc != 0 && rc != 1) std::abort();
           break;
         case 2:
-          if (KV_TorsoAngleEdit() != 10) std::abort();
+          rc = KV_TorsoAngleEdit();
+          if (rc != 0 && rc != 10 && rc != 43 && rc != 536) std::abort();
           break;
         case 3:
-          if (KV_FixTorsoAngleModified() != 10) std::abort();
+          rc = KV_FixTorsoAngleModified();
+          if (rc != 0 && rc != 1 && rc != 10 && rc != 23) std::abort();
           break;
         default:
-          if (KV_CPDAStart() != 10) std::abort();
+          rc = KV_CPDAStart();
+          if (rc != 0 && rc != 10 && rc != 23 && (rc < 10140 || rc > 10143)) std::abort();
           break;
       }
       break;
