@@ -100,14 +100,15 @@ JointCache& Joints() {
 
 // The joint list of the manikin's gender, read into a new list that
 // replaces the cache only when the whole file was read.
-// The caches are shared by the threads: one reads or replaces them at a time.
-std::mutex& CacheGuard() {
-  static auto* guard = new std::mutex;
+// The caches are shared by the threads: one reads or replaces them at a time
+// (recursive: the curvature limits read the joint list).
+std::recursive_mutex& CacheGuard() {
+  static auto* guard = new std::recursive_mutex;
   return *guard;
 }
 
 TLCJointList CachedJoints(BasicManikin& manikin) {
-  std::lock_guard<std::mutex> lock(CacheGuard());
+  std::lock_guard<std::recursive_mutex> lock(CacheGuard());
   JointCache& cache = Joints();
   const std::string gender = GenderOf(manikin, kCurvatureSource);
   if (gender != cache.gender) {
@@ -155,7 +156,7 @@ Vector3d WorldOf(BasicManikin& manikin, const char* name) {
 }  // namespace
 
 void TorsoAngleLumbarCurvatureResetCaches() {
-  std::lock_guard<std::mutex> lock(CacheGuard());
+  std::lock_guard<std::recursive_mutex> lock(CacheGuard());
   TorsoAngleRange() = kTorsoAngleDefault;
   CurvatureRange() = kCurvatureDefault;
   Joints() = JointCache();
@@ -163,7 +164,7 @@ void TorsoAngleLumbarCurvatureResetCaches() {
 
 void TorsoAngleGetLimits(BasicManikin& manikin, double& lower, double& upper) {
   const std::string gender = GenderOf(manikin, kTorsoAngleSource);
-  std::lock_guard<std::mutex> lock(CacheGuard());
+  std::lock_guard<std::recursive_mutex> lock(CacheGuard());
   const std::pair<double, double> range = TorsoAngleRange().get(gender);
   lower = range.first;
   upper = range.second;
@@ -197,7 +198,7 @@ std::map<std::string, double> TotalLumbarCurvatureGetDOFDerivatives(BasicManikin
 
 void TotalLumbarCurvatureGetLimits(BasicManikin& manikin, double& lower, double& upper) {
   const std::string gender = GenderOf(manikin, kCurvatureSource);
-  std::lock_guard<std::mutex> lock(CacheGuard());
+  std::lock_guard<std::recursive_mutex> lock(CacheGuard());
   const std::pair<double, double> range = CurvatureRange().get(gender);
   double low = range.first;
   double high = range.second;
