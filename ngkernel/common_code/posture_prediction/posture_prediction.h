@@ -102,7 +102,9 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
 
   // Threads.  Predictions whose tasks act on different manikins are
   // independent: each may run on a thread of its own at the same time as
-  // the others, and gives the posture it gives alone.  What they share is
+  // the others.  The SQP routine keeps state from one call to the next on
+  // its thread (as it does on one thread), so a prediction's last digits
+  // may depend on what its thread computed before it.  What they share is
   // kept per thread or guarded inside the kernel: the SQP and quasi-Newton
   // routines and their wrappers (state per thread), the joint-value epoch,
   // the numerical parameters, the log, the restrictions' defaults, serial
