@@ -1,7 +1,8 @@
 #include "base/bsxresult.h"
 
 namespace {
-BsxResult g_result = BSX_NORMAL;
+// Per thread, as errno is.
+thread_local BsxResult g_result = BSX_NORMAL;
 }  // namespace
 
 BsxResult* REF_BSXresult() { return &g_result; }

@@ -3,20 +3,24 @@
 #include "base/qp.h"
 
 #include <cmath>
+#include <memory>
 
 #include "base/iput.h"
 #include "base/qp_internal.h"
 #include "base/refroutines.h"
 #include "base/wrunit.h"
 
-// The solver's shared record and work storage (one instance per process).
-QpShare g_qpShare;
-QpWork g_qpWork;
+// The solver's shared record and work storage, one of each per thread.  The
+// work storage (some 470 kB) is on the heap: a thread's static storage is
+// carved from its stack.
+thread_local QpShare g_qpShare;
+
+QpWork& QpWorkStorage() {
+  thread_local std::unique_ptr<QpWork> work(new QpWork());
+  return *work;
+}
 
 namespace {
-
-QpShare& g_share = g_qpShare;
-QpWork& g_work = g_qpWork;
 
 void Banner(const char* word) {
   const std::string eq(49, '=');
@@ -103,26 +107,31 @@ void QpCkp(int level, int n, int m, const double* blow, const double* bupp, doub
 }
 
 void AppendNormalToT(const QpProblem& pr, int j, int column) {
-  QpNormal(j, pr.n, pr.lda, pr.a, &g_work.t[static_cast<long>(column - 1) * kQpLdm]);
+  QpWork& wk = QpWorkStorage();
+  QpNormal(j, pr.n, pr.lda, pr.a, &wk.t[static_cast<long>(column - 1) * kQpLdm]);
 }
 
 void Factorise(QpProblem& pr, i32* status) {
+  QpShare& qs = QpShared();
+  QpWork& wk = QpWorkStorage();
   const i32 ldm = kQpLdm;
-  QPCALQ(&g_share.level, &pr.n, &pr.m, &pr.nact, &pr.nfre, &ldm, g_work.q, g_work.t, g_work.wrk1,
-         g_work.kact, g_work.kfre, pr.istate, g_work.iwrk1, g_work.wrk2, g_work.iwrk2, status);
+  QPCALQ(&qs.level, &pr.n, &pr.m, &pr.nact, &pr.nfre, &ldm, wk.q, wk.t, wk.wrk1, wk.kact, wk.kfre,
+         pr.istate, wk.iwrk1, wk.wrk2, wk.iwrk2, status);
 }
 
 // Cold start: states from the start point (which is not moved).
 void QpSpc(QpProblem& pr, i32* ierr) {
-  const int level = g_share.level, n = pr.n, m = pr.m;
+  QpShare& qs = QpShared();
+  QpWork& wk = QpWorkStorage();
+  const int level = qs.level, n = pr.n, m = pr.m;
   const i32 cap = n + m;
   *ierr = 0;
   if (level >= 50) wrunit::Text("START OF QPSPC : SET PARAMETERS (COLD START) ");
   pr.nact = pr.nfre = pr.nvio = 0;
-  ComputeAx(pr, g_work.ax);
-  g_share.nrmx = QpNorm(n, pr.x);
+  ComputeAx(pr, wk.ax);
+  qs.nrmx = QpNorm(n, pr.x);
   for (i32 j = 1; j <= n + m; ++j) {
-    const double v = QpValue(j, n, pr.x, g_work.ax);
+    const double v = QpValue(j, n, pr.x, wk.ax);
     const double lo = pr.blow[j - 1], up = pr.bupp[j - 1], tol = pr.featol[j - 1];
     int s = 0;
     if (lo > -pr.bigno) {
@@ -143,26 +152,26 @@ void QpSpc(QpProblem& pr, i32* ierr) {
     if (pr.nact == n && s > 0) s = 0;
     i32 err = 0;
     if (s == 0) {
-      IPUT(&cap, &pr.nfre, g_work.kfre, &j, &err);
+      IPUT(&cap, &pr.nfre, wk.kfre, &j, &err);
     } else if (s < 0) {
-      IPUT(&cap, &pr.nvio, g_work.kvio, &j, &err);
+      IPUT(&cap, &pr.nvio, wk.kvio, &j, &err);
     } else {
-      IPUT(&cap, &pr.nact, g_work.kact, &j, &err);
+      IPUT(&cap, &pr.nact, wk.kact, &j, &err);
       AppendNormalToT(pr, j, pr.nact);
     }
     pr.istate[j - 1] = s;
   }
-  if (g_share.vxmode) {
+  if (qs.vxmode) {
     for (i32 j = 1; j <= n + m && pr.nact < n - 1; ++j) {
       if (pr.istate[j - 1] != 0) continue;
       pr.istate[j - 1] = 4;
       i32 err = 0;
-      IPUT(&cap, &pr.nact, g_work.kact, &j, &err);
-      i32 pos = QPFIND(&cap, &pr.nfre, g_work.kfre, &j);
-      IGET(&cap, &pr.nfre, g_work.kfre, &pos, &err);
+      IPUT(&cap, &pr.nact, wk.kact, &j, &err);
+      i32 pos = QPFIND(&cap, &pr.nfre, wk.kfre, &j);
+      IGET(&cap, &pr.nfre, wk.kfre, &pos, &err);
       AppendNormalToT(pr, j, pr.nact);
     }
-    g_share.vxmode = false;
+    qs.vxmode = false;
   }
   i32 status = 0;
   Factorise(pr, &status);
@@ -172,14 +181,16 @@ void QpSpc(QpProblem& pr, i32* ierr) {
 
 // Warm start: the working set from ISTATE; X is moved onto it.
 void QpSpw(QpProblem& pr, i32* ierr) {
-  const int level = g_share.level, n = pr.n, m = pr.m;
+  QpShare& qs = QpShared();
+  QpWork& wk = QpWorkStorage();
+  const int level = qs.level, n = pr.n, m = pr.m;
   const i32 cap = n + m;
   *ierr = 0;
   if (level >= 50) wrunit::Text("START OF QPSPW : SET PARAMETERS (WARM START) ");
   pr.nact = pr.nfre = pr.nvio = 0;
   if (level >= 80) wrunit::IntMat("ISTATE ARRAY :", 1, 1, n + m, pr.istate, 5);
-  ComputeAx(pr, g_work.ax);
-  g_share.nrmx = QpNorm(n, pr.x);
+  ComputeAx(pr, wk.ax);
+  qs.nrmx = QpNorm(n, pr.x);
   int jlast = n + m;
   for (i32 j = 1; j <= n + m; ++j) {
     i32& s = pr.istate[j - 1];
@@ -203,7 +214,7 @@ void QpSpw(QpProblem& pr, i32* ierr) {
     }
     if (s > 0) {
       i32 err = 0;
-      IPUT(&cap, &pr.nact, g_work.kact, &j, &err);
+      IPUT(&cap, &pr.nact, wk.kact, &j, &err);
       AppendNormalToT(pr, j, pr.nact);
     }
     if (pr.nact == n) {
@@ -219,26 +230,26 @@ void QpSpw(QpProblem& pr, i32* ierr) {
   }
   pr.nfre = 0;
   // Move X onto the active constraints: Tᵀ·w = r, X += Qᵀ·w.
-  double* w = g_work.wrk1;
+  double* w = wk.wrk1;
   for (int i = 1; i <= pr.nact; ++i) {
-    const int j = g_work.kact[i - 1];
-    const double v = QpValue(j, n, pr.x, g_work.ax);
+    const int j = wk.kact[i - 1];
+    const double v = QpValue(j, n, pr.x, wk.ax);
     const double r = pr.istate[j - 1] == 1 ? pr.blow[j - 1] - v : pr.bupp[j - 1] - v;
     double s = r;
-    for (int k = 1; k < i; ++k) s -= QpAt(g_work.t, kQpLdm, k, i) * w[k - 1];
-    w[i - 1] = s / QpAt(g_work.t, kQpLdm, i, i);
+    for (int k = 1; k < i; ++k) s -= QpAt(wk.t, kQpLdm, k, i) * w[k - 1];
+    w[i - 1] = s / QpAt(wk.t, kQpLdm, i, i);
   }
   for (int i = pr.nact + 1; i <= n; ++i) w[i - 1] = 0.0;
   for (int i = 1; i <= n; ++i) {
     double d = 0.0;
-    for (int k = 1; k <= n; ++k) d += QpAt(g_work.q, kQpLdm, k, i) * w[k - 1];
+    for (int k = 1; k <= n; ++k) d += QpAt(wk.q, kQpLdm, k, i) * w[k - 1];
     pr.x[i - 1] += d;
   }
-  g_share.nrmx = QpNorm(n, pr.x);
-  ComputeAx(pr, g_work.ax);
+  qs.nrmx = QpNorm(n, pr.x);
+  ComputeAx(pr, wk.ax);
   for (i32 j = 1; j <= n + m; ++j) {
     if (j <= jlast && pr.istate[j - 1] > 0) continue;
-    const double v = QpValue(j, n, pr.x, g_work.ax);
+    const double v = QpValue(j, n, pr.x, wk.ax);
     i32 s = 0;
     if (v < pr.blow[j - 1] && pr.blow[j - 1] > -pr.bigno) {
       s = -1;
@@ -248,9 +259,9 @@ void QpSpw(QpProblem& pr, i32* ierr) {
     pr.istate[j - 1] = s;
     i32 err = 0;
     if (s < 0) {
-      IPUT(&cap, &pr.nvio, g_work.kvio, &j, &err);
+      IPUT(&cap, &pr.nvio, wk.kvio, &j, &err);
     } else {
-      IPUT(&cap, &pr.nfre, g_work.kfre, &j, &err);
+      IPUT(&cap, &pr.nfre, wk.kfre, &j, &err);
     }
   }
   if (level >= 80) wrunit::IntMat("(NEW) ISTATE ARRAY :", 1, 1, n + m, pr.istate, 5);
@@ -259,14 +270,16 @@ void QpSpw(QpProblem& pr, i32* ierr) {
 
 // Completes the working set to a vertex with temporary bounds.
 void QpVer(QpProblem& pr, i32* ierr) {
-  const int level = g_share.level, n = pr.n, m = pr.m;
+  QpShare& qs = QpShared();
+  QpWork& wk = QpWorkStorage();
+  const int level = qs.level, n = pr.n, m = pr.m;
   const i32 cap = n + m, ldm = kQpLdm;
   *ierr = 0;
   if (level >= 50) wrunit::Text("START OF QPVER : GET A VERTIX ");
-  g_share.vxmode = false;
+  qs.vxmode = false;
   int needed = n - pr.nact;
   if (needed <= 0) {
-    g_share.vxmode = true;
+    qs.vxmode = true;
     if (level >= 50) wrunit::Text("END OF QPVER :");
     return;
   }
@@ -274,22 +287,21 @@ void QpVer(QpProblem& pr, i32* ierr) {
     if (pr.istate[j - 1] != 0) continue;
     pr.istate[j - 1] = 4;
     i32 err = 0;
-    IPUT(&cap, &pr.nact, g_work.kact, &j, &err);
-    i32 pos = QPFIND(&cap, &pr.nfre, g_work.kfre, &j);
-    IGET(&cap, &pr.nfre, g_work.kfre, &pos, &err);
-    QpNormal(j, n, pr.lda, pr.a, g_work.wrk1);
-    if (level >= 30) wrunit::DblMat("ADDING CONSTRAINT :", 1, 1, n, g_work.wrk1, 12, 4);
-    QPAQR(&g_share.level, &pr.n, &pr.nact, &ldm, g_work.q, g_work.t, g_work.wrk1, g_work.wrk2,
-          g_work.ap, ierr);
+    IPUT(&cap, &pr.nact, wk.kact, &j, &err);
+    i32 pos = QPFIND(&cap, &pr.nfre, wk.kfre, &j);
+    IGET(&cap, &pr.nfre, wk.kfre, &pos, &err);
+    QpNormal(j, n, pr.lda, pr.a, wk.wrk1);
+    if (level >= 30) wrunit::DblMat("ADDING CONSTRAINT :", 1, 1, n, wk.wrk1, 12, 4);
+    QPAQR(&qs.level, &pr.n, &pr.nact, &ldm, wk.q, wk.t, wk.wrk1, wk.wrk2, wk.ap, ierr);
     if (*ierr == 1) {
-      IPUT(&cap, &pr.nfre, g_work.kfre, &j, &err);
+      IPUT(&cap, &pr.nfre, wk.kfre, &j, &err);
       i32 last = pr.nact;
-      IGET(&cap, &pr.nact, g_work.kact, &last, &err);
+      IGET(&cap, &pr.nact, wk.kact, &last, &err);
       pr.istate[j - 1] = 0;
       continue;
     }
     if (--needed == 0) {
-      g_share.vxmode = true;
+      qs.vxmode = true;
       *ierr = 0;
       if (level >= 50) wrunit::Text("END OF QPVER :");
       return;
@@ -353,7 +365,8 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
            const std::int32_t* lpflag, const std::int32_t* vertex, double* x, double* obj,
            double* mult, std::int32_t* itn, double* nrmg, double* ztgnrm, std::int32_t* flag) {
   *flag = 99;
-  QpShare& sh = g_share;
+  QpShare& sh = QpShared();
+  QpWork& wk = QpWorkStorage();
   i32 level = 0, unit = 6, status = 0;
   INQMSL(&level, &status);
   INQWRU(&unit, &status);
@@ -470,7 +483,7 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
     step = 0.0;
     result = 0;
     *itn = 0;
-    QpFunc(pr, true, g_work.clin1, 0.0, 1);
+    QpFunc(pr, true, wk.clin1, 0.0, 1);
     bool left = false;
     for (long pass = 1; pass <= passes; ++pass) {
       if (level >= 15) wrunit::Int("NUMBER OF VIOLATED CONSTRAINTS : ", pr.nvio, 5);
@@ -481,7 +494,7 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
         left = true;
         break;
       }
-      QpIter(pr, true, g_work.clin1, &jadd, &step, &result);
+      QpIter(pr, true, wk.clin1, &jadd, &step, &result);
       if (level >= 20) wrunit::Int("RESULT OF QPITER FOR LP :::", result, 4);
       if ((result == -1 || result == -2) && pr.nvio > 0) {
         stop(-6, "PROBLEM IS INFEASIBILE");
@@ -514,8 +527,8 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
     result = 0;
     i32 st = 0;
     if (!vertex_copy) {
-      QPCALL(&sh.level, &pr.n, &pr.nact, &ldm, g_work.q, g_work.l, g_work.w4, g_work.wrk1,
-             g_work.wrk2, p7, p8, p9, hessfn, &st);
+      QPCALL(&sh.level, &pr.n, &pr.nact, &ldm, wk.q, wk.l, wk.w4, wk.wrk1, wk.wrk2, p7, p8, p9,
+             hessfn, &st);
     }
     if (vertex_copy || st == 1) {
       QpVer(pr, &ierr);
@@ -524,8 +537,8 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
         stop(4);
         return;
       }
-      QPCALL(&sh.level, &pr.n, &pr.nact, &ldm, g_work.q, g_work.l, g_work.w4, g_work.wrk1,
-             g_work.wrk2, p7, p8, p9, hessfn, &st);
+      QPCALL(&sh.level, &pr.n, &pr.nact, &ldm, wk.q, wk.l, wk.w4, wk.wrk1, wk.wrk2, p7, p8, p9,
+             hessfn, &st);
       if (st == 1) {
         stop(5, "ERROR : CAN NOT GET CHOLESKY OF INDEFINITE MATRIX");
         return;

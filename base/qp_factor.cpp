@@ -81,9 +81,10 @@ void ReflectEight(int nn, int na, int ld, const double* t, const double* alpha, 
 }
 const bool g_wideLanes = __builtin_cpu_supports("avx2");
 
-// The four-vector form of one Hessian routine (QpSetHessianBlock).
-QpHessFn g_blockOf = nullptr;
-QpHessFn4 g_block = nullptr;
+// The four-vector form of one Hessian routine (QpSetHessianBlock), set per
+// thread as the solver's other state.
+thread_local QpHessFn g_blockOf = nullptr;
+thread_local QpHessFn4 g_block = nullptr;
 
 }  // namespace
 

@@ -37,10 +37,12 @@ struct QpShare {
   i32 level = 0;        // message level read at the start of QPDIW
   i32 unit = 6;         // output unit read at the start of QPDIW
 };
-extern QpShare g_qpShare;
+// One record per thread: solvers on different threads are independent.
+extern thread_local QpShare g_qpShare;
 inline QpShare& QpShared() { return g_qpShare; }
 
-// Work storage of the solver, one instance per process.
+// Work storage of the solver, one instance per thread (QpWorkStorage), made
+// on the thread's first use.
 struct QpWork {
   double q[kQpLdm * kQpLdm];
   double t[kQpLdm * kQpLdm];
@@ -56,8 +58,7 @@ struct QpWork {
   i32 kfre[kQpMaxVariables + kQpMaxConstraints];
   i32 kvio[kQpMaxVariables + kQpMaxConstraints];
 };
-extern QpWork g_qpWork;
-inline QpWork& QpWorkStorage() { return g_qpWork; }
+QpWork& QpWorkStorage();
 
 // Column-major element (i, j), both from 1.
 inline double& QpAt(double* a, int ld, int i, int j) {

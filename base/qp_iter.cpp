@@ -475,7 +475,7 @@ void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* s
 
 namespace {
 
-i32 g_find_last = 0;  // position found by the last QPFIND
+thread_local i32 g_find_last = 0;  // position found by the last QPFIND
 
 }  // namespace
 

@@ -19,30 +19,32 @@ namespace {
 
 using I32 = std::int32_t;
 
-SqpShare g_share{};
+// The solver's state lives per thread: solvers on different threads are
+// independent, and one thread's runs continue from its own last run.
+thread_local SqpShare g_share{};
 
 // The step length and the QP iteration count of the last QP: kept from one
 // call of the solver to the next (merit function 0 reuses the step).
-double g_step = 0.0;
-I32 g_itqp = 0;
+thread_local double g_step = 0.0;
+thread_local I32 g_itqp = 0;
 // Objective value at the last trial point of the line search.
-double g_trialF = 0.0;
+thread_local double g_trialF = 0.0;
 
 // The objective gradient and the QP matrix at the point before the step
 // (grow-only scratch of the quasi-Newton update).
-std::vector<double> g_oldPoint, g_oldRows;
+thread_local std::vector<double> g_oldPoint, g_oldRows;
 // The point before a feasibility step, for taking it back.
-std::vector<double> g_polishPoint;
+thread_local std::vector<double> g_polishPoint;
 
 // Penalty state at the end of the last run; a warm start with merit
 // functions 0 to 2 continues from it (the record itself is cleared at every
 // entry, and a cleared penalty state could never grow).
-double g_lastRho = 0.0;
-double g_lastRhoFactor = 0.0;
-double g_lastCurvatureMin = 0.0;
+thread_local double g_lastRho = 0.0;
+thread_local double g_lastRhoFactor = 0.0;
+thread_local double g_lastCurvatureMin = 0.0;
 
 // Constants of the convergence test, set in the first iteration.
-double g_c1 = 0.0, g_c2 = 0.0, g_c3 = 0.0, g_c4 = 0.0;
+thread_local double g_c1 = 0.0, g_c2 = 0.0, g_c3 = 0.0, g_c4 = 0.0;
 
 inline bool Odd(I32 v) { return (v & 1) != 0; }
 

@@ -21,19 +21,26 @@ struct Pool {
 
 // Integer pools 1..4, real pools 1 and 2.
 enum { kInt1, kInt2, kInt3, kInt4, kReal1, kReal2, kPools };
-Pool g_pools[kPools];
 
-// Sizes recorded at the last cold start, and what a warm start takes back.
-bool g_recorded = false;
-I32 g_n = 0, g_ml = 0, g_mn = 0;
-I32* g_finalStat = nullptr;
-I32* g_eqFlags = nullptr;
-double* g_qpMatrix = nullptr;
-double* g_gradLOld = nullptr;
-double* g_factors = nullptr;
-double* g_c = nullptr;
-double* g_mult = nullptr;
-double* g_g = nullptr;
+// The driver's state, one per thread: the pools and what a warm start takes
+// back belong to the thread that made the cold start.  A thread's pools are
+// returned when it ends.
+struct DriverState {
+  Pool pools[kPools];
+  // Sizes recorded at the last cold start, and what a warm start takes back.
+  bool recorded = false;
+  I32 n = 0, ml = 0, mn = 0;
+  I32* finalStat = nullptr;
+  I32* eqFlags = nullptr;
+  double* qpMatrix = nullptr;
+  double* gradLOld = nullptr;
+  double* factors = nullptr;
+  double* c = nullptr;
+  double* mult = nullptr;
+  double* g = nullptr;
+  ~DriverState();
+};
+thread_local DriverState g_state;
 
 // Makes the pool hold at least `count` elements of `size` bytes; false when
 // the allocation failed.  Pools never shrink.
@@ -68,14 +75,19 @@ class Layout {
 };
 
 void ReleaseAll() {
-  for (Pool& p : g_pools) {
+  DriverState& st = g_state;
+  for (Pool& p : st.pools) {
     MemFreeF2(&p.block, kModule, __LINE__);
     p.capacity = 0;
   }
-  g_recorded = false;
-  g_n = g_ml = g_mn = 0;
-  g_finalStat = g_eqFlags = nullptr;
-  g_qpMatrix = g_gradLOld = g_factors = g_c = g_mult = g_g = nullptr;
+  st.recorded = false;
+  st.n = st.ml = st.mn = 0;
+  st.finalStat = st.eqFlags = nullptr;
+  st.qpMatrix = st.gradLOld = st.factors = st.c = st.mult = st.g = nullptr;
+}
+
+DriverState::~DriverState() {
+  for (Pool& p : pools) MemFreeF2(&p.block, kModule, __LINE__);
 }
 
 }  // namespace
@@ -85,8 +97,8 @@ long SqpdrvPool(int pool, const void** block) {
     if (block != nullptr) *block = nullptr;
     return 0;
   }
-  if (block != nullptr) *block = g_pools[pool].block;
-  return g_pools[pool].capacity;
+  if (block != nullptr) *block = g_state.pools[pool].block;
+  return g_state.pools[pool].capacity;
 }
 
 extern "C" void sqpdco(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const I32* ml,
@@ -96,17 +108,18 @@ extern "C" void sqpdco(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32
                        SqpConFun confun, SqpObjFun objfun, const I32* cold, double* x, I32* iter,
                        double* f, I32* flag) {
   *flag = 0;
+  DriverState& st = g_state;
   const long nn = *n, nl = *ml, nm = *mn, nt = *total;
   const bool coldStart = *cold != 0;
   bool ok = nn >= 0 && nl >= 0 && nm >= 0 && nt == nn + nl + nm && nt >= 1 && *lda >= nl;
   if (ok) {
     if (coldStart) {
-      g_recorded = true;
-      g_n = *n;
-      g_ml = *ml;
-      g_mn = *mn;
+      st.recorded = true;
+      st.n = *n;
+      st.ml = *ml;
+      st.mn = *mn;
     } else {
-      ok = g_recorded && g_n == *n && g_ml == *ml && g_mn == *mn;
+      ok = st.recorded && st.n == *n && st.ml == *ml && st.mn == *mn;
     }
   }
   if (!ok) {
@@ -119,15 +132,15 @@ extern "C" void sqpdco(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32
   const long int1 = nt + 1;
   const long real1 = (nn + 1) + (nn + 1) + (nt + 1) + nn + (nt + 1) + (nt + 1) + nt + (nt + 1) +
                      nn + maxNMl + (nn + nt) + (nn + 1) + nl + nn * nm;
-  if (!Reserve(g_pools[kInt1], int1, sizeof(I32)) || !Reserve(g_pools[kInt2], 0, sizeof(I32)) ||
-      !Reserve(g_pools[kReal1], real1, sizeof(double))) {
+  if (!Reserve(st.pools[kInt1], int1, sizeof(I32)) || !Reserve(st.pools[kInt2], 0, sizeof(I32)) ||
+      !Reserve(st.pools[kReal1], real1, sizeof(double))) {
     *flag = 81;
     ReleaseAll();
     return;
   }
-  Layout<I32> li1(g_pools[kInt1]);
+  Layout<I32> li1(st.pools[kInt1]);
   I32* qpStat = li1.Take(nt + 1);
-  Layout<double> lr1(g_pools[kReal1]);
+  Layout<double> lr1(st.pools[kReal1]);
   double* bd = lr1.Take(nn + 1);
   double* d = lr1.Take(nn + 1);
   double* qpTol = lr1.Take(nt + 1);
@@ -145,23 +158,23 @@ extern "C" void sqpdco(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32
 
   if (coldStart) {
     const long real2 = (nn + 1) * nt + nn + nn * nn + nm + nt + nn;
-    if (!Reserve(g_pools[kInt3], nt, sizeof(I32)) || !Reserve(g_pools[kInt4], nt, sizeof(I32)) ||
-        !Reserve(g_pools[kReal2], real2, sizeof(double))) {
+    if (!Reserve(st.pools[kInt3], nt, sizeof(I32)) || !Reserve(st.pools[kInt4], nt, sizeof(I32)) ||
+        !Reserve(st.pools[kReal2], real2, sizeof(double))) {
       *flag = 81;
       ReleaseAll();
       return;
     }
-    Layout<I32> li3(g_pools[kInt3]);
-    g_finalStat = li3.Take(nt);
-    Layout<I32> li4(g_pools[kInt4]);
-    g_eqFlags = li4.Take(nt);
-    Layout<double> lr2(g_pools[kReal2]);
-    g_qpMatrix = lr2.Take((nn + 1) * nt);
-    g_gradLOld = lr2.Take(nn);
-    g_factors = lr2.Take(nn * nn);
-    g_c = lr2.Take(nm);
-    g_mult = lr2.Take(nt);
-    g_g = lr2.Take(nn);
+    Layout<I32> li3(st.pools[kInt3]);
+    st.finalStat = li3.Take(nt);
+    Layout<I32> li4(st.pools[kInt4]);
+    st.eqFlags = li4.Take(nt);
+    Layout<double> lr2(st.pools[kReal2]);
+    st.qpMatrix = lr2.Take((nn + 1) * nt);
+    st.gradLOld = lr2.Take(nn);
+    st.factors = lr2.Take(nn * nn);
+    st.c = lr2.Take(nm);
+    st.mult = lr2.Take(nt);
+    st.g = lr2.Take(nn);
   }
   // The sizes match those of the last cold start (checked above), so the
   // leading dimensions of the kept arrays follow from this call's sizes.
@@ -173,11 +186,11 @@ extern "C" void sqpdco(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32
               tauF, CTOF_DOUBLE, eta, CTOF_DOUBLE, beta, CTOF_DOUBLE, a, CTOF_DOUBLE, lower,
               CTOF_DOUBLE, upper, CTOF_DOUBLE, tol, CTOF_INT, reinterpret_cast<void*>(confun),
               CTOF_INT, reinterpret_cast<void*>(objfun), CTOF_INT, cold, CTOF_DOUBLE, x,
-              CTOF_DOUBLE, g_qpMatrix, CTOF_DOUBLE, bd, CTOF_DOUBLE, d, CTOF_DOUBLE, qpTol,
-              CTOF_INT, g_eqFlags, CTOF_DOUBLE, gradLNew, CTOF_DOUBLE, g_gradLOld, CTOF_DOUBLE,
+              CTOF_DOUBLE, st.qpMatrix, CTOF_DOUBLE, bd, CTOF_DOUBLE, d, CTOF_DOUBLE, qpTol,
+              CTOF_INT, st.eqFlags, CTOF_DOUBLE, gradLNew, CTOF_DOUBLE, st.gradLOld, CTOF_DOUBLE,
               qpLow, CTOF_INT, qpStat, CTOF_DOUBLE, qpMult, CTOF_DOUBLE, weights, CTOF_DOUBLE,
               qpUpp, CTOF_DOUBLE, work1, CTOF_DOUBLE, work2, CTOF_DOUBLE, work3, CTOF_DOUBLE, qpLin,
-              CTOF_INT, g_finalStat, CTOF_DOUBLE, g_factors, CTOF_INT, iter, CTOF_DOUBLE, linVal,
-              CTOF_DOUBLE, g_c, CTOF_DOUBLE, jac, CTOF_DOUBLE, f, CTOF_DOUBLE, g_g, CTOF_DOUBLE,
-              g_mult, CTOF_INT, flag, CTOF_END);
+              CTOF_INT, st.finalStat, CTOF_DOUBLE, st.factors, CTOF_INT, iter, CTOF_DOUBLE, linVal,
+              CTOF_DOUBLE, st.c, CTOF_DOUBLE, jac, CTOF_DOUBLE, f, CTOF_DOUBLE, st.g, CTOF_DOUBLE,
+              st.mult, CTOF_INT, flag, CTOF_END);
 }

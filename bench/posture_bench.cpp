@@ -36,6 +36,12 @@
 // (1 unless given; 8 adds the values, 40 the quasi-Newton updates) and the
 // callbacks' derivatives at each call's result against central differences.
 //
+// KORVEL_POSTURE_BENCH_THREADS=k (the standard Man) then runs (a) again on k
+// threads, each with a manikin and task of its own taking the next target
+// (the sequential default routine, no peers): the wall time of the 1,000
+// postures against one thread, and whether every final posture is bitwise
+// the one of (a).  Pin such a run to k cores.
+//
 // KORVEL_POSTURE_BENCH_DUMP=prefix writes the final postures of (a) to
 // prefix.<targets>.arm or .man, and beside it (.result) each posture's
 // success and the objective of its last routine call;
@@ -48,6 +54,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +64,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlopt.h>
@@ -611,6 +619,11 @@ RunResult Run(Task& t, int count) {
   return out;
 }
 
+// The final postures and the total time of the last (a), for the pass on
+// threads.
+std::vector<std::vector<double>> g_lastFinals;
+double g_lastSeconds = 0.0;
+
 // full: also the memo-off pass (d) and the side-by-side pass (b); without
 // it only (a) and (c) are measured.
 void Measure(benchmark::State& state, Task& t, int count, bool full) {
@@ -810,6 +823,49 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
   }
   state.counters["median_ms"] = Quantile(a.ms, 0.5);
   state.counters["success_pct"] = 100.0 * a.success / count;
+  g_lastFinals = a.finals;
+  g_lastSeconds = a.totalSeconds;
+}
+
+// (a) on `threads` threads: each has its own task (manikin, restrictions)
+// and takes the next target; the final postures against those of (a).
+void MeasureThreads(benchmark::State& state, int count, int threads) {
+  std::vector<std::unique_ptr<Task>> tasks;
+  for (int t = 0; t < threads; ++t) tasks.push_back(MakeManTask(count));
+  std::vector<std::vector<double>> finals(count);
+  std::vector<int> results(count, -1);
+  std::atomic<int> next{0};
+  auto work = [&](Task& t) {
+    for (int k = next++; k < count; k = next++) {
+      t.tip->updateSpacePoint(t.targets[k]);
+      Neutral(t);
+      PosturePrediction pp(t.set.get(), t.model);
+      results[k] = pp.computeCompletePosture();
+      std::vector<double> v;
+      for (const DegreeOfFreedom& d : t.joints) v.push_back(d.getCurrentValue());
+      finals[k] = std::move(v);
+    }
+  };
+  const auto start = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(*tasks[t]));
+  work(*tasks[0]);
+  for (std::thread& t : pool) t.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  int same = 0;
+  for (int k = 0; k < count && k < static_cast<int>(g_lastFinals.size()); ++k) {
+    same += finals[k].size() == g_lastFinals[k].size() &&
+                    std::memcmp(finals[k].data(), g_lastFinals[k].data(),
+                                finals[k].size() * sizeof(double)) == 0
+                ? 1
+                : 0;
+  }
+  std::printf(
+      "(f) %d threads: %d postures in %.3f s (one thread: %.3f s, %.2fx), %.3f ms per posture; "
+      "%d of %d final postures bitwise those of one thread\n",
+      threads, count, seconds, g_lastSeconds, seconds > 0 ? g_lastSeconds / seconds : 0.0,
+      1e3 * seconds / count, same, count);
+  if (same != count) state.SkipWithError("postures on threads differ from one thread's");
 }
 void BM_PosturePrediction(benchmark::State& state) {
   bench_support::UseRepositoryInstallation(__FILE__);
@@ -837,6 +893,10 @@ void BM_ManPosturePrediction(benchmark::State& state) {
   auto task = MakeManTask(count);
   Measure(state, *task, count, state.range(1) != 0);
   task.reset();
+  if (const char* threads = std::getenv("KORVEL_POSTURE_BENCH_THREADS")) {
+    const int k = std::atoi(threads);
+    if (k > 1) MeasureThreads(state, count, k);
+  }
   NSCommonCode::PostureModel::resetRegistry();
 }
 BENCHMARK(BM_ManPosturePrediction)

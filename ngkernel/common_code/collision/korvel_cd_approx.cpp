@@ -24,14 +24,14 @@ const NSModelFoundation::RegisterStorable kRegisterKorvelCDApprox("KorvelCDAppro
                                                                   &KorvelCDApprox::create,
                                                                   typeid(KorvelCDApprox));
 
-// The reading context.  One reader at a time: the kernel runs in one thread.
+// The reading context, one per thread: one reader at a time on a thread.
 struct Context {
   const BasicManikin* manikin = nullptr;
   const SlicedSkin* skin = nullptr;
 };
 
 Context& context() {
-  static Context c;
+  thread_local Context c;
   return c;
 }
 

@@ -11,7 +11,8 @@ using NSModelFoundation::BasicManikin;
 using NSModelFoundation::SimpleBodyPart;
 
 BasicManikin*& BodyPartVolume::startManikin() {
-  static BasicManikin* manikin = nullptr;
+  // Per thread: each thread loads its own manikins.
+  thread_local BasicManikin* manikin = nullptr;
   return manikin;
 }
 

@@ -2,10 +2,13 @@
 #include "ngkernel/common_code/posture_prediction/posture_prediction_users.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <list>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "ngkernel/common_code/collision/cd_approx_factory.h"
 #include "ngkernel/common_code/collision/collision_detect_approximation.h"
@@ -146,6 +149,49 @@ PosturePrediction::~PosturePrediction() = default;
 int PosturePrediction::computeCompletePosture() { return computePosture(nullptr); }
 
 int PosturePrediction::computePartialPosture(const DOFSet& dofs) { return computePosture(&dofs); }
+
+std::vector<int> PosturePrediction::computeCompletePostures(
+    const std::vector<PosturePrediction*>& predictions, int threads,
+    std::vector<std::exception_ptr>* errors) {
+  const std::size_t count = predictions.size();
+  std::vector<int> results(count, -1);
+  std::vector<std::exception_ptr> thrown(count);
+  // Each worker takes the next prediction not yet taken; every result and
+  // exception has its own slot.
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k = next++; k < count; k = next++) {
+      try {
+        results[k] = predictions[k]->computeCompletePosture();
+      } catch (...) {
+        thrown[k] = std::current_exception();
+      }
+    }
+  };
+  const std::size_t workers =
+      threads > 1 ? std::min(count, static_cast<std::size_t>(threads)) : std::size_t{0};
+  if (workers <= 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    pool.reserve(workers - 1);
+    try {
+      for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: the ones there share the work.
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+  }
+  if (errors != nullptr) {
+    *errors = std::move(thrown);
+  } else {
+    for (const std::exception_ptr& e : thrown) {
+      if (e) std::rethrow_exception(e);
+    }
+  }
+  return results;
+}
 
 void PosturePrediction::getEquilibrationInfo(bool& valid, bool& fulfilled, Vector3d& force,
                                              Vector3d& moment, CouplingLoads& couplings) const {

@@ -17,6 +17,7 @@
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_POSTURE_PREDICTION_H
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_POSTURE_PREDICTION_H
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,31 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   // manikin gets its posture back and nothing of the calculation stays.
   int computeCompletePosture();
   int computePartialPosture(const NSModelFoundation::DOFSet& dofs);
+
+  // Threads.  Predictions whose tasks act on different manikins are
+  // independent: each may run on a thread of its own at the same time as
+  // the others.  The SQP routine keeps state from one call to the next on
+  // its thread (as it does on one thread), so a prediction's last digits
+  // may depend on what its thread computed before it.  What they share is
+  // kept per thread or guarded inside the kernel: the SQP and quasi-Newton
+  // routines and their wrappers (state per thread), the joint-value epoch,
+  // the numerical parameters, the log, the restrictions' defaults, serial
+  // numbers and shared caches.  Not thread-safe, to be called before the
+  // threads start or after they end: loading and looking up posture models,
+  // manikins, postures and the other registries (PostureModel::find,
+  // MasterList), NumericalParamFile::resetCache, SQPWrapper::setRoutine and
+  // setMemoEnabled, setEquilibrationAccess.  An abort function is called on
+  // its prediction's thread.
+  //
+  // Runs computeCompletePosture of every prediction, on up to `threads`
+  // threads at once (with one or fewer, one after the other on the calling
+  // thread), and returns their results in the predictions' order.  A
+  // prediction that throws gets -1; its exception goes to `errors` (resized
+  // to the predictions, null where none was thrown) when given, otherwise
+  // the first in the predictions' order is rethrown once all have ended.
+  static std::vector<int> computeCompletePostures(
+      const std::vector<PosturePrediction*>& predictions, int threads,
+      std::vector<std::exception_ptr>* errors = nullptr);
 
   void getEquilibrationInfo(bool& valid, bool& fulfilled, Vector3d& force, Vector3d& moment,
                             CouplingLoads& couplings) const;

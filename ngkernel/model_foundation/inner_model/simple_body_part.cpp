@@ -40,20 +40,6 @@ struct Motion {
   bool turn;
 };
 
-// The motions each part adds to those of the part it hangs on (the turns of
-// its start joint's axes; the translations for the start part), cached per
-// part while its coordinate system is valid: invalidateTrafo, restore and
-// the destructor drop the entry.  Looked up by part only, never iterated.
-std::unordered_map<const SimpleBodyPart*, std::vector<Motion>>& MotionCache() {
-  static auto* cache = new std::unordered_map<const SimpleBodyPart*, std::vector<Motion>>;
-  return *cache;
-}
-
-void ForgetMotions(const SimpleBodyPart* part) {
-  auto& cache = MotionCache();
-  if (!cache.empty()) cache.erase(part);
-}
-
 std::vector<Motion> ComputeMotions(const SimpleBodyPart& part) {
   std::vector<Motion> motions;
   const Joint* joint = part.getStartJoint();
@@ -83,15 +69,26 @@ std::vector<Motion> ComputeMotions(const SimpleBodyPart& part) {
   return motions;
 }
 
-const std::vector<Motion>& OwnMotions(const SimpleBodyPart& part) {
-  // The entry goes with the coordinate system, which must be valid while
-  // the entry is kept.
-  part.getCoordSys();
-  auto& cache = MotionCache();
-  auto it = cache.find(&part);
-  if (it == cache.end()) it = cache.emplace(&part, ComputeMotions(part)).first;
-  return it->second;
-}
+}  // namespace
+
+// The motions each part adds to those of the part it hangs on (the turns of
+// its start joint's axes; the translations for the start part), kept in the
+// part while its coordinate system is valid: invalidateTrafo and restore
+// drop them.
+struct PartMotions {
+  std::vector<Motion> motions;
+  static const std::vector<Motion>& of(const SimpleBodyPart& part) {
+    // The entry goes with the coordinate system, which must be valid while
+    // the entry is kept.
+    part.getCoordSys();
+    if (!part.motions_) part.motions_.reset(new PartMotions{ComputeMotions(part)});
+    return part.motions_->motions;
+  }
+};
+
+namespace {
+
+const std::vector<Motion>& OwnMotions(const SimpleBodyPart& part) { return PartMotions::of(part); }
 
 const SimpleBodyPart* Holder(const SimpleBodyPart& part) {
   const Joint* joint = part.getStartJoint();
@@ -269,10 +266,7 @@ void SimpleBodyPart::relinkJoints() {
   }
 }
 
-SimpleBodyPart::~SimpleBodyPart() {
-  ForgetMotions(this);
-  deletePoints();
-}
+SimpleBodyPart::~SimpleBodyPart() { deletePoints(); }
 
 void SimpleBodyPart::deletePoints() {
   // Each point removes itself from the part in its destructor.
@@ -352,7 +346,7 @@ void SimpleBodyPart::restore(const IModelNode& node) {
   invalidateTrafo();
   coordsys_valid_ = false;
   derivatives_valid_ = false;
-  ForgetMotions(this);
+  motions_.reset();
   updateScaling();
   start_joint_ = node.attributeExists("StartJoint")
                      ? findStartJoint(node.getStringAttribute("StartJoint"))
@@ -391,7 +385,7 @@ void SimpleBodyPart::invalidateTrafo() {
   for (BodyPoint* point : points_) point->invalidateCoords();
   coordsys_valid_ = false;
   derivatives_valid_ = false;
-  ForgetMotions(this);
+  motions_.reset();
   notifyListeners(kCoordSysChanged);
 }
 

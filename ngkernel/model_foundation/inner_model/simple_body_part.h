@@ -11,6 +11,7 @@
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_INNER_MODEL_SIMPLE_BODY_PART_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_INNER_MODEL_SIMPLE_BODY_PART_H
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace NSModelFoundation {
 
 class BodyPoint;
 class Joint;
+struct PartMotions;
 
 class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
  public:
@@ -188,6 +190,10 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
   Joint* start_joint_ = nullptr;
   DOFSet posture_dofs_;
   DOFSet anthro_dofs_;
+  // The motions the part adds to those of the part it hangs on, kept while
+  // its coordinate system is valid (null when not computed).
+  friend struct PartMotions;
+  mutable std::unique_ptr<PartMotions> motions_;
 };
 
 }  // namespace NSModelFoundation

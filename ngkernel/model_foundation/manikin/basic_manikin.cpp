@@ -1,6 +1,7 @@
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <typeinfo>
 
@@ -31,7 +32,7 @@ const RegisterStorable kRegisterBasicManikin("BasicManikin", &BasicManikin::crea
 
 // Ids come from one counter for the process and are never reused.
 long nextManikinId() {
-  static long counter = 1;
+  static std::atomic<long> counter{1};
   return counter++;
 }
 

@@ -12,8 +12,9 @@ namespace NSModelFoundation {
 
 namespace {
 
+// Per thread: each thread loads its own surfaces.
 std::vector<const ObjectNameMapper*>& mapperStack() {
-  static std::vector<const ObjectNameMapper*> stack;
+  thread_local std::vector<const ObjectNameMapper*> stack;
   return stack;
 }
 

@@ -32,10 +32,11 @@ const ObjectNameMapper& mapperInForce(const char* where, int line) {
   return *mapper;
 }
 
-// The surfaces being loaded by proxies (directory, file, local name), so
-// that a file leading back to one of them is refused instead of recursing.
+// The surfaces being loaded by proxies on this thread (directory, file,
+// local name), so that a file leading back to one of them is refused
+// instead of recursing; two manikins on two threads may load one file.
 std::vector<std::string>& loadsInProgress() {
-  static std::vector<std::string> loads;
+  thread_local std::vector<std::string> loads;
   return loads;
 }
 

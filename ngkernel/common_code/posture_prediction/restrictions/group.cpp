@@ -20,10 +20,11 @@ DerivativeMap Group::dispatchDerivatives(const GeomDepRestriction& restriction,
 
 namespace {
 
-// The groups whose members are being looked up, innermost last: a member
-// on this path is the start of a cycle and counts as not found.
+// The groups whose members are being looked up on this thread, innermost
+// last: a member on this path is the start of a cycle and counts as not
+// found.
 std::vector<const Group*>& LookupPath() {
-  static std::vector<const Group*> path;
+  thread_local std::vector<const Group*> path;
   return path;
 }
 

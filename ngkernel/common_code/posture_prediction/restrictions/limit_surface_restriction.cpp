@@ -1,8 +1,10 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/limit_surface_restriction.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <set>
 
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
@@ -46,8 +48,13 @@ std::set<std::pair<unsigned long, const void*>>& PassedPairs() {
   static auto* pairs = new std::set<std::pair<unsigned long, const void*>>;
   return *pairs;
 }
+// Guards the pairs: restrictions on different threads share them.
+std::mutex& PassedPairsGuard() {
+  static auto* guard = new std::mutex;
+  return *guard;
+}
 
-long g_search_count = 0;
+std::atomic<long> g_search_count{0};
 
 const QuasiNewtonSettings& SearchSettings() {
   static const auto* settings =
@@ -543,6 +550,7 @@ Vector3d LimitSurfaceRestriction::getDir() const {
 }
 
 void LimitSurfaceRestriction::forgetPassedPairs() const {
+  std::lock_guard<std::mutex> lock(PassedPairsGuard());
   auto& pairs = PassedPairs();
   const unsigned long serial = getSerial();
   auto it = pairs.lower_bound({serial, nullptr});
@@ -565,8 +573,14 @@ LimitSurfaceRestriction::SurfacePair LimitSurfaceRestriction::searchSurface(
     const BSplineSurface& surface) const {
   const NSModelFoundation::BodyPoint& point = bound(__LINE__);
   const std::pair<unsigned long, const void*> key(getSerial(), &surface);
-  if (!PassedPairs().count(key)) {
+  bool passed = false;
+  {
+    std::lock_guard<std::mutex> lock(PassedPairsGuard());
+    passed = PassedPairs().count(key) != 0;
+  }
+  if (!passed) {
     if (orientation_type_ == 0) checkDirectionAgainstSurface(surface, direction_);
+    std::lock_guard<std::mutex> lock(PassedPairsGuard());
     PassedPairs().insert(key);
   }
   SurfacePair pair;

@@ -1,8 +1,10 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/restriction.h"
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
@@ -46,6 +48,8 @@ struct Restriction::Settings {
 double Restriction::readDefault(const std::string& key) {
   if (key.empty()) return 1.0;
   static auto* cache = new std::map<std::string, std::unique_ptr<NumericalParamFile::Double>>;
+  static std::mutex* guard = new std::mutex;
+  std::lock_guard<std::mutex> lock(*guard);
   auto it = cache->find(key);
   if (it == cache->end()) {
     it = cache->emplace(key, std::make_unique<NumericalParamFile::Double>(key)).first;
@@ -54,7 +58,7 @@ double Restriction::readDefault(const std::string& key) {
 }
 
 unsigned long Restriction::nextSerial() {
-  static unsigned long counter = 0;
+  static std::atomic<unsigned long> counter{0};
   return ++counter;
 }
 

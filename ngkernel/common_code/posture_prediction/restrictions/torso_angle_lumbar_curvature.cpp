@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 #include "base/vector.h"
@@ -99,7 +100,15 @@ JointCache& Joints() {
 
 // The joint list of the manikin's gender, read into a new list that
 // replaces the cache only when the whole file was read.
-const TLCJointList& CachedJoints(BasicManikin& manikin) {
+// The caches are shared by the threads: one reads or replaces them at a time
+// (recursive: the curvature limits read the joint list).
+std::recursive_mutex& CacheGuard() {
+  static auto* guard = new std::recursive_mutex;
+  return *guard;
+}
+
+TLCJointList CachedJoints(BasicManikin& manikin) {
+  std::lock_guard<std::recursive_mutex> lock(CacheGuard());
   JointCache& cache = Joints();
   const std::string gender = GenderOf(manikin, kCurvatureSource);
   if (gender != cache.gender) {
@@ -147,14 +156,16 @@ Vector3d WorldOf(BasicManikin& manikin, const char* name) {
 }  // namespace
 
 void TorsoAngleLumbarCurvatureResetCaches() {
+  std::lock_guard<std::recursive_mutex> lock(CacheGuard());
   TorsoAngleRange() = kTorsoAngleDefault;
   CurvatureRange() = kCurvatureDefault;
   Joints() = JointCache();
 }
 
 void TorsoAngleGetLimits(BasicManikin& manikin, double& lower, double& upper) {
-  const std::pair<double, double> range =
-      TorsoAngleRange().get(GenderOf(manikin, kTorsoAngleSource));
+  const std::string gender = GenderOf(manikin, kTorsoAngleSource);
+  std::lock_guard<std::recursive_mutex> lock(CacheGuard());
+  const std::pair<double, double> range = TorsoAngleRange().get(gender);
   lower = range.first;
   upper = range.second;
 }
@@ -186,7 +197,9 @@ std::map<std::string, double> TotalLumbarCurvatureGetDOFDerivatives(BasicManikin
 }
 
 void TotalLumbarCurvatureGetLimits(BasicManikin& manikin, double& lower, double& upper) {
-  const std::pair<double, double> range = CurvatureRange().get(GenderOf(manikin, kCurvatureSource));
+  const std::string gender = GenderOf(manikin, kCurvatureSource);
+  std::lock_guard<std::recursive_mutex> lock(CacheGuard());
+  const std::pair<double, double> range = CurvatureRange().get(gender);
   double low = range.first;
   double high = range.second;
   for (const TLCJoint& joint : CachedJoints(manikin)) {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <list>
 #include <memory>
@@ -241,6 +243,84 @@ TEST_F(PosturePredictionTest, SmoothModelEndsAtAKktPointAndRepeatsBitwise) {
   }
   const korvel_test::KktReport report = korvel_test::CheckKktLeastSquares(p, 1e-6);
   EXPECT_TRUE(report.Holds(1e-6)) << report.Describe();
+}
+
+// Independent predictions on several threads: each gives the posture and
+// result it gives alone, whatever thread runs it and in whatever order; one
+// that throws leaves the others to finish.
+TEST_F(PosturePredictionTest, PredictionsOnThreadsGiveTheirSerialPostures) {
+  auto model = smoothModel();
+  struct Job {
+    std::unique_ptr<BasicManikin> arm;
+    std::unique_ptr<RestrSet> task;
+    std::unique_ptr<PosturePrediction> prediction;
+  };
+  std::vector<Job> jobs(12);
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    Job& job = jobs[k];
+    job.arm = korvel_test::MakePlanarArm({300, 250, 100, 80});
+    job.task = std::make_unique<RestrSet>();
+    job.task->setManikin(job.arm.get());
+    job.task->addRestriction(new FixedPointRestriction("Base", Point3d(0, 0, 0)));
+    // Targets around the arm, some out of reach (result 3).
+    const double angle = 0.5 * static_cast<double>(k), radius = k % 4 == 3 ? 800.0 : 300.0 + 20 * k;
+    auto* tip = new FixedPointRestriction(
+        "Tip", Point3d(radius * std::cos(angle), radius * std::sin(angle), 0));
+    tip->setTolerance(1e-3);
+    job.task->addRestriction(tip);
+    job.prediction = std::make_unique<PosturePrediction>(job.task.get(), model.get());
+  }
+  // The last one has no manikin: it throws 52.
+  RestrSet empty;
+  PosturePrediction broken(&empty, model.get());
+  std::vector<PosturePrediction*> predictions;
+  for (Job& job : jobs) predictions.push_back(job.prediction.get());
+  predictions.push_back(&broken);
+
+  const auto start = [&] {
+    for (Job& job : jobs) {
+      for (auto it = job.arm->begin<DegreeOfFreedom>(); it != job.arm->end<DegreeOfFreedom>(); ++it)
+        it->setCurrentValue(0.0);
+    }
+  };
+  const auto finals = [&] {
+    std::vector<std::vector<double>> out;
+    for (Job& job : jobs) {
+      std::vector<double> v;
+      for (auto it = job.arm->begin<DegreeOfFreedom>(); it != job.arm->end<DegreeOfFreedom>(); ++it)
+        v.push_back(it->getCurrentValue());
+      out.push_back(v);
+    }
+    return out;
+  };
+  std::vector<std::exception_ptr> errors;
+  start();
+  const std::vector<int> serial =
+      PosturePrediction::computeCompletePostures(predictions, 1, &errors);
+  const auto alone = finals();
+  ASSERT_EQ(serial.size(), predictions.size());
+  EXPECT_EQ(serial.back(), -1);
+  EXPECT_EQ(PPError([&] { std::rethrow_exception(errors.back()); }), 50052);
+  EXPECT_NE(std::count(serial.begin(), serial.end(), 0), 0);
+  EXPECT_NE(std::count(serial.begin(), serial.end(), 3), 0);
+
+  for (int threads : {2, 5, 64}) {
+    start();
+    errors.clear();
+    EXPECT_EQ(PosturePrediction::computeCompletePostures(predictions, threads, &errors), serial)
+        << threads;
+    const auto parallel = finals();
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      EXPECT_TRUE(Bitwise(parallel[k], alone[k])) << threads << " threads, posture " << k;
+      EXPECT_FALSE(errors[k]) << k;
+    }
+    ASSERT_TRUE(errors.back());
+  }
+  // Without an error list the exception is rethrown once all have ended.
+  start();
+  EXPECT_EQ(PPError([&] { PosturePrediction::computeCompletePostures(predictions, 3); }), 50052);
+  const auto afterThrow = finals();
+  for (std::size_t k = 0; k < jobs.size(); ++k) EXPECT_TRUE(Bitwise(afterThrow[k], alone[k])) << k;
 }
 
 // ------------------------------------------------------------ failures

@@ -7,12 +7,23 @@ namespace NSModelFoundation {
 
 namespace {
 
-// The dispatch stack shared by all sends.  It is created on first use and
-// deliberately never destroyed, so that senders and listeners destroyed late
-// at process exit still find it.
+// The dispatch stack shared by the sends of one thread (a thread's senders
+// and listeners are its own).  Senders and listeners destroyed after the
+// thread's stack (late at process exit) get a stack that is never
+// destroyed.
+thread_local bool t_stackEnded = false;
+struct ThreadStack {
+  std::vector<ChangeListener*> entries;
+  ~ThreadStack() { t_stackEnded = true; }
+};
+thread_local ThreadStack t_stack;
+
 std::vector<ChangeListener*>& DispatchStack() {
-  static std::vector<ChangeListener*>* stack = new std::vector<ChangeListener*>;
-  return *stack;
+  if (t_stackEnded) {
+    static auto* late = new std::vector<ChangeListener*>;
+    return *late;
+  }
+  return t_stack.entries;
 }
 
 // Puts the dispatch stack back to its height at the start of a send, however

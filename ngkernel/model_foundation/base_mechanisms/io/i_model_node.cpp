@@ -1,6 +1,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/i_model_node.h"
 
 #include <locale.h>
+#include <mutex>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -124,13 +125,21 @@ double IModelNode::getDoubleAttribute(const std::string& name) const {
   return strtod_l(text.c_str(), nullptr, cLocale());
 }
 
+// Documents are read on several threads at once.
+std::mutex& versionInfosGuard() {
+  static auto* guard = new std::mutex;
+  return *guard;
+}
+
 const IModelVersionInfo* IModelNode::getVersionInfo() const {
+  std::lock_guard<std::mutex> lock(versionInfosGuard());
   auto it = versionInfos().find(element_->getOwnerDocument());
   return it == versionInfos().end() ? nullptr : it->second;
 }
 
 void IModelNode::setVersionInfo(const xercesc::DOMDocument* document,
                                 const IModelVersionInfo* info) {
+  std::lock_guard<std::mutex> lock(versionInfosGuard());
   if (info)
     versionInfos()[document] = info;
   else

@@ -179,6 +179,12 @@ Log* Log::tryInstance() noexcept {
 
 bool Log::isClosed() { return g_closed; }
 
+std::recursive_mutex& Log::writeGuard() {
+  // Never freed, as the levels: writers may log during process end.
+  static auto* guard = new std::recursive_mutex;
+  return *guard;
+}
+
 void Log::reset() {
   delete g_log;
   g_log = nullptr;

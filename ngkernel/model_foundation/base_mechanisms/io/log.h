@@ -12,6 +12,7 @@
 
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -65,6 +66,8 @@ class Log {
   // after they found their level switched on.
   std::ostream& getStream();
   const std::string& getFileName() const { return file_name_; }
+  // Held while a message is written: threads log one message at a time.
+  static std::recursive_mutex& writeGuard();
 
  private:
   explicit Log(bool fatal_installation);
@@ -87,6 +90,7 @@ extern const Log::RegisterLogLevel kLogPosturePrediction;  // "PosturePrediction
 template <class... Pieces>
 void logMessage(const std::string& level, const Pieces&... pieces) {
   if (Log::isClosed()) return;
+  std::lock_guard<std::recursive_mutex> lock(Log::writeGuard());
   Log& log = Log::getInstance();
   if (!log.isEnabled(log.getLogLevelId(level))) return;
   std::ostream& out = log.getStream();

@@ -1,6 +1,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include <locale.h>
@@ -37,9 +38,18 @@ int ToInt(const std::string& text) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-std::set<bool*>& Flags() {
-  static std::set<bool*>* flags = new std::set<bool*>;  // outlives static Int/Double objects
+std::set<std::atomic<bool>*>& Flags() {
+  // Outlives static Int/Double objects.
+  static auto* flags = new std::set<std::atomic<bool>*>;
   return *flags;
+}
+
+// One guard for the loaded groups and the flags: threads read parameters
+// at the same time.  Recursive: reading a group logs, and the log may read
+// parameters.
+std::recursive_mutex& Guard() {
+  static auto* guard = new std::recursive_mutex;
+  return *guard;
 }
 
 }  // namespace
@@ -49,9 +59,15 @@ std::map<std::string, NumericalParamFile::ParamSet>& NumericalParamFile::store()
   return groups;
 }
 
-void NumericalParamFile::registerFlag(bool* flag) { Flags().insert(flag); }
+void NumericalParamFile::registerFlag(std::atomic<bool>* flag) {
+  std::lock_guard<std::recursive_mutex> lock(Guard());
+  Flags().insert(flag);
+}
 
-void NumericalParamFile::deregisterFlag(bool* flag) { Flags().erase(flag); }
+void NumericalParamFile::deregisterFlag(std::atomic<bool>* flag) {
+  std::lock_guard<std::recursive_mutex> lock(Guard());
+  Flags().erase(flag);
+}
 
 const NumericalParamFile::ParamSet& NumericalParamFile::getParamSet(const std::string& key,
                                                                     std::string& name) {
@@ -101,6 +117,7 @@ void NumericalParamFile::readParamFile(const std::string& path, const std::strin
 }
 
 int NumericalParamFile::getIntParam(const std::string& key) {
+  std::lock_guard<std::recursive_mutex> lock(Guard());
   std::string name;
   const ParamSet& set = getParamSet(key, name);
   auto it = set.ints.find(name);
@@ -109,6 +126,7 @@ int NumericalParamFile::getIntParam(const std::string& key) {
 }
 
 double NumericalParamFile::getDoubleParam(const std::string& key) {
+  std::lock_guard<std::recursive_mutex> lock(Guard());
   std::string name;
   const ParamSet& set = getParamSet(key, name);
   auto d = set.doubles.find(name);
@@ -126,7 +144,8 @@ std::vector<void (*)()>& ResetHooks() {
 }  // namespace
 
 void NumericalParamFile::resetCache() {
-  for (bool* flag : Flags()) *flag = false;
+  std::lock_guard<std::recursive_mutex> lock(Guard());
+  for (std::atomic<bool>* flag : Flags()) *flag = false;
   store().clear();
   for (void (*hook)() : ResetHooks()) hook();
 }
@@ -141,9 +160,12 @@ NumericalParamFile::Int::Int(const std::string& key) : key_(key) { registerFlag(
 NumericalParamFile::Int::~Int() { deregisterFlag(&read_); }
 
 NumericalParamFile::Int::operator int() const {
-  if (!read_) {
-    value_ = getIntParam(key_);
-    read_ = true;
+  if (!read_.load(std::memory_order_acquire)) {
+    std::lock_guard<std::recursive_mutex> lock(Guard());
+    if (!read_.load(std::memory_order_relaxed)) {
+      value_ = getIntParam(key_);
+      read_.store(true, std::memory_order_release);
+    }
   }
   return value_;
 }
@@ -153,9 +175,12 @@ NumericalParamFile::Double::Double(const std::string& key) : key_(key) { registe
 NumericalParamFile::Double::~Double() { deregisterFlag(&read_); }
 
 NumericalParamFile::Double::operator double() const {
-  if (!read_) {
-    value_ = getDoubleParam(key_);
-    read_ = true;
+  if (!read_.load(std::memory_order_acquire)) {
+    std::lock_guard<std::recursive_mutex> lock(Guard());
+    if (!read_.load(std::memory_order_relaxed)) {
+      value_ = getDoubleParam(key_);
+      read_.store(true, std::memory_order_release);
+    }
   }
   return value_;
 }

@@ -25,6 +25,7 @@
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_NUMERICAL_PARAM_FILE_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_NUMERICAL_PARAM_FILE_H
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -56,7 +57,7 @@ class NumericalParamFile {
    private:
     std::string key_;
     mutable int value_ = 0;
-    mutable bool read_ = false;
+    mutable std::atomic<bool> read_{false};
   };
 
   // The same for a floating-point parameter.
@@ -71,7 +72,7 @@ class NumericalParamFile {
    private:
     std::string key_;
     mutable double value_ = 0.0;
-    mutable bool read_ = false;
+    mutable std::atomic<bool> read_{false};
   };
 
  private:
@@ -86,8 +87,8 @@ class NumericalParamFile {
   static void readParamFile(const std::string& path, const std::string& group);
   // The loaded groups, and the read flags of every Int and Double.
   static std::map<std::string, ParamSet>& store();
-  static void registerFlag(bool* flag);
-  static void deregisterFlag(bool* flag);
+  static void registerFlag(std::atomic<bool>* flag);
+  static void deregisterFlag(std::atomic<bool>* flag);
 };
 
 }  // namespace NSModelFoundation

@@ -32,7 +32,7 @@ struct WorkTables {
 };
 
 WorkTables& tables() {
-  static WorkTables work;
+  thread_local WorkTables work;
   return work;
 }
 

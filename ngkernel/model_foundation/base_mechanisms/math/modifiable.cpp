@@ -1,5 +1,6 @@
 #include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
 
+#include <atomic>
 #include <cstring>
 #include <list>
 
@@ -19,7 +20,7 @@ DegreeOfFreedom::Type ReadType(const IModelNode& dof) {
 }  // namespace
 
 std::uint64_t Modifiable::nextSerial() {
-  static std::uint64_t counter = 0;
+  static std::atomic<std::uint64_t> counter{0};
   return ++counter;
 }
 

@@ -112,7 +112,8 @@ class Modifiable {
   // Stores `value` into `slot`, raising the epoch when the bits differ.
   static void store(double& slot, double value);
 
-  inline static std::uint64_t value_epoch_ = 0;
+  // Per thread: a thread changes the values of its own models only.
+  inline static thread_local std::uint64_t value_epoch_ = 0;
 
   const std::uint64_t serial_ = nextSerial();
   std::vector<DOFInfo> records_;

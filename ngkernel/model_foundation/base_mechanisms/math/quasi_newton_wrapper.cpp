@@ -13,8 +13,9 @@ namespace NSModelFoundation {
 
 namespace {
 
-// The wrapper whose minimisation is running; the callbacks reach it here.
-QuasiNewtonWrapper* g_active = nullptr;
+// The wrapper whose minimisation is running on this thread; the callbacks
+// (called on the thread that minimises) reach it here.
+thread_local QuasiNewtonWrapper* g_active = nullptr;
 
 void logNestedCall() {
   Log* log = Log::tryInstance();

@@ -1,6 +1,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/math/sqp_wrapper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -13,10 +14,13 @@ namespace NSModelFoundation {
 
 namespace {
 
-SQPWrapper* g_active = nullptr;
-long g_evaluations = 0;
-bool g_memo = true;
-SQPWrapper::Routine g_routine = &sqpdco;
+// The active wrapper and the evaluation count belong to the calling thread
+// (the routine runs its callbacks on the thread that called it); the seam
+// and the memo switch are settings of the process.
+thread_local SQPWrapper* g_active = nullptr;
+thread_local long g_evaluations = 0;
+std::atomic<bool> g_memo{true};
+std::atomic<SQPWrapper::Routine> g_routine{&sqpdco};
 
 // Objective values below this are handed over as 0 (the routine's
 // convergence tests work relative to |f| and fail near an exact 0).
@@ -60,9 +64,7 @@ void SQPWrapper::setParameters(double infinity_, double tauF_, double eta_, doub
 }
 
 SQPWrapper::Routine SQPWrapper::setRoutine(Routine routine) {
-  Routine before = g_routine;
-  g_routine = routine != nullptr ? routine : &sqpdco;
-  return before;
+  return g_routine.exchange(routine != nullptr ? routine : &sqpdco);
 }
 
 SQPWrapper::Routine SQPWrapper::getRoutine() { return g_routine; }
@@ -149,9 +151,10 @@ int SQPWrapper::solve(const std::vector<DegreeOfFreedom>& vars, SQPUser& u) {
     std::int32_t work1 = 0;
     double work2 = 0.0;
     std::int32_t exitState = 0;
-    g_routine(&maxIter, &level, &merit, &n, &meq, &m, &total, &zero, &infinity, &tauF, &eta, &beta,
-              &unused, lower.data(), upper.data(), tolerance.data(), &constraintCallback,
-              &objectiveCallback, &initFlag, x.data(), &work1, &work2, &exitState);
+    g_routine.load()(&maxIter, &level, &merit, &n, &meq, &m, &total, &zero, &infinity, &tauF, &eta,
+                     &beta, &unused, lower.data(), upper.data(), tolerance.data(),
+                     &constraintCallback, &objectiveCallback, &initFlag, x.data(), &work1, &work2,
+                     &exitState);
     bool again = false;
     switch (exitState) {
       case 0:

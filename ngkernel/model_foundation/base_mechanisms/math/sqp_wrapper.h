@@ -9,8 +9,11 @@
 // routine's final point in the model.
 //
 // The routine's callbacks carry no user data: they reach the problem through
-// the one active wrapper of the process, and a second wrapper is refused
-// while one exists (ModelBaseException 38).
+// the one active wrapper of the calling thread, and a second wrapper on a
+// thread is refused while one exists there (ModelBaseException 38).
+// Wrappers on different threads are independent (the routine keeps its
+// state per thread): each may solve at the same time as the others,
+// provided their problems share no degree of freedom.
 //
 // The routine is called through a seam (setRoutine) with sqpdco's signature:
 // sqpdco unless a test or a benchmark plugs in another solver.
@@ -107,14 +110,15 @@ class SQPWrapper {
   // "sqpdco exit state <n>" as additional information.
   int solve(const std::vector<DegreeOfFreedom>& variables, SQPUser& user);
 
-  // The routine that solve calls; null restores sqpdco.  Returns the one
-  // before.
+  // The routine that solve calls, for every thread; null restores sqpdco.
+  // Returns the one before.  Set it while no wrapper solves.
   static Routine setRoutine(Routine routine);
   static Routine getRoutine();
   // The process-wide switch of the callbacks' memo (on by default).
   static void setMemoEnabled(bool on);
   static bool isMemoEnabled();
-  // Calls of the objective callback since the program started (never reset).
+  // Calls of the objective callback on the calling thread since the thread
+  // started (never reset).
   static long getEvaluationCount();
 
   // The two callbacks, for routines plugged into the seam.
