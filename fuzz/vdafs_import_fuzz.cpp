@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setenv("TMP_DIR", t.c_str(), 1);
     setenv("HEADER", (std::string(KORVEL_SOURCE_DIR) + "/runtime/vda").c_str(), 1);
     // The store stays for the whole run and holds what a first import of a
-    // shipped seed made.
-    GEOMETRY_MANAGER::Exemplar("korvel.jou");
+    // shipped seed made; it goes when the process ends, so that what it
+    // holds is freed before the leak checker of a sanitizer build looks.
+    static GEOMETRY_MANAGER* const store = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+    std::atexit([] { store->Lose(); });
     const std::string seed =
         std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/vdafs_import_fuzz/curves.vda";
     tGeoIDList geo{};

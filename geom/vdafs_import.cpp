@@ -6,6 +6,7 @@
 #include "geom/geom_manager.h"
 #include "geom/vda/numbering_check.h"
 #include "geom/vda/vft.h"
+#include "platform/modeller/entity.h"
 
 void RemoveDeletable(ENTITY_LIST* list) {
   if (list == nullptr) return;
@@ -35,7 +36,23 @@ extern "C" int KGS_ImportVDAFSFile(const char* inputPath, const char* reportPath
   initVFSImport(&entities);
   CallFortran(reinterpret_cast<void*>(&vda2sat), CTOF_END);
   RemoveDeletable(&entities);
+  // The insertion frees some entities itself (rejected curves with their
+  // loops, stray faces): the serials tell which are still alive after it.
+  const auto made = VfsMadeEntities();
   ID_rename_map* map = gm->InsertFromEntityList(&entities, objects, groups, false, false);
+  {
+    // What no store object holds (the originals of the faces' copies, the
+    // curves only curves on surfaces named, whatever the store refused)
+    // goes now.
+    std::vector<ENTITY*> left;
+    for (const auto& [e, serial] : made)
+      if (entity_serial(e) == serial) left.push_back(e);
+    ENTITY_LIST roots;
+    for (const ID_ptr_list* l : {&objects, &groups})
+      for (const ID_ptr& p : *l)
+        if (p->Entity() != nullptr) roots.add(p->Entity());
+    gm->FreeUnusedRestored(left, roots);
+  }
   gm->Lose();
   endVFSImport();
   if (map == nullptr) return 1;

@@ -3,8 +3,13 @@
 #ifndef KORVEL_GEOM_VDAFS_IMPORT_H
 #define KORVEL_GEOM_VDAFS_IMPORT_H
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "geom/kgs.h"
 
+class ENTITY;
 class ENTITY_LIST;
 
 extern "C" {
@@ -36,5 +41,9 @@ void RemoveDeletable(ENTITY_LIST* list);
 void initVFSImport(ENTITY_LIST* list);
 void endVFSImport();
 ENTITY_LIST* VfsImportList();
+// The entities the current translation made that are still alive, each with
+// its serial, in the order made.  The translation frees none of them: what
+// its caller takes stays, the rest is the caller's to free.
+std::vector<std::pair<ENTITY*, std::uint64_t>> VfsMadeEntities();
 
 #endif  // KORVEL_GEOM_VDAFS_IMPORT_H

@@ -970,6 +970,8 @@ int TakeObject(unsigned long id, long type, const std::string& name) {
     KV_Message(kTools, KV_SEV_ERROR, KV_MB_OK, kRefused, nullptr, MSG_PAR_END);
     return 1;
   }
+  // The name the input gave replaces the one the store handed over.
+  StrFreeF2(&d.r.name, __FILE__, __LINE__);
   d.r.name = StrNewF2(name.c_str(), __FILE__, __LINE__);
   double dir[3] = {0, 0, 0};
   if ((m.flags & 8) && m.direction && type != GT_POINT && KV_ObjectSpecifiesDirection(&d.r, dir)) {

@@ -79,13 +79,29 @@ int Show(int number, const char* parameter = nullptr) {
   return number;
 }
 
+// The kernel's lists, freed when they go.  The list release leaves an empty
+// list as it is, so the arrays a kernel hands over with no entries are freed
+// here.
+template <class T>
+void FreeArray(T** p) {
+  if (*p) MemFreeF2(p, __FILE__, __LINE__);
+  *p = nullptr;
+}
 struct Forces {
   tListObject list{};
-  ~Forces() { DestroyListObjectCont(&list, LT_FORCES); }
+  ~Forces() {
+    DestroyListObjectCont(&list, LT_FORCES);
+    FreeArray(&list.forces.bodyPointIds);
+    FreeArray(&list.forces.forces);
+    FreeArray(&list.forces.forceIds);
+  }
 };
 struct Supports {
   tListObject list{};
-  ~Supports() { DestroyListObjectCont(&list, LT_IDS); }
+  ~Supports() {
+    DestroyListObjectCont(&list, LT_IDS);
+    FreeArray(&list.ids.ids);
+  }
 };
 
 std::string BodyPointName(long manikin, long id, long form) {

@@ -2,6 +2,7 @@
 // photograph, synchronised, removed, with postures of their own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,8 @@ class ImageImportTest : public WorkspaceSceneTest {
   void SetUp() override {
     WorkspaceSceneTest::SetUp();
     if (HasFatalFailure()) return;
-    dir_ = ::testing::TempDir() + "imgimport_scene";
+    // A directory of the process's own: the tests run in parallel processes.
+    dir_ = ::testing::TempDir() + "imgimport_scene_" + std::to_string(::getpid());
     mkdir(dir_.c_str(), 0700);
     calib_ = dir_ + "/camera.cal";
     std::ofstream(calib_) << "CAMERACAL_2_0\nCAMERA_POS = 0, -3000, 1200\n"

@@ -7,6 +7,24 @@
 
 #include "geom/iges/igesrun.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: Open CASCADE's data exchange keeps what it sets up once
+// per process (the writer's parameters, the document application with its
+// driver table, the layer graph's reference cycles) until the process ends.
+// The tool runs as a child of programs and tests that do not know this, so
+// it carries its own suppressions, and the slow unwinder that lets them see
+// Open CASCADE's frames.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:MoniTool_TypedValue::AddEnum\n"
+         "leak:Interface_Static::Init\n"
+         "leak:XCAFApp_Application::GetApplication\n"
+         "leak:TPrsStd_DriverTable::Get\n"
+         "leak:XCAFDoc_GraphNode\n"
+         "leak:XCAFDoc_LayerTool::SetLayer\n";
+}
+#endif
+
 int main(int argc, char** argv) {
   const int rc = igeswriterRun(argc, argv);
   std::fflush(stdout);

@@ -28,6 +28,8 @@
 #include "platform/modeller/occt_geometry.h"
 #include "platform/modeller/queries.h"
 
+using vdafs_test::ConversionList;
+using vdafs_test::ImportLists;
 using vdafs_test::Numbered;
 using vdafs_test::Translation;
 using Msgs = std::vector<int>;
@@ -503,8 +505,8 @@ long IntOf(ENTITY* e, const char* name) {
 TEST(VdaConversion, EveryKindEndToEnd) {
   Translation t;
   const std::string name = t.input(Numbered(EveryKind()));
-  ENTITY_LIST list;
-  initVFSImport(&list);
+  ConversionList conversion;
+  const ENTITY_LIST& list = conversion.list;
   int read = 0, converted = 0, code = 0;
   vftmain(name.c_str(), static_cast<int>(name.size()), &read, &converted, &code);
   ASSERT_EQ(code, 0);
@@ -633,7 +635,6 @@ TEST(VdaConversion, EveryKindEndToEnd) {
   EXPECT_NE(report.find("S5     1     2     0    -1"), std::string::npos);   // POINT
   EXPECT_NE(report.find("S8     5    10     0    -5"), std::string::npos);   // CURVE
   EXPECT_NE(report.find("S13     1     2     0    -1"), std::string::npos);  // FACE
-  endVFSImport();
   EXPECT_EQ(vdafs_test::CountEntries(t.tmp().path()), 0);
 }
 
@@ -641,8 +642,9 @@ TEST(VdaConversion, ImportFacetsTheFace) {
   Translation t;
   const std::string name = t.input(Numbered(EveryKind()));
   GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
-  tGeoIDList geo{};
-  tIDList ids{};
+  ImportLists lists;
+  tGeoIDList& geo = lists.geo;
+  tIDList& ids = lists.ids;
   int reserved = 0;
   ASSERT_EQ(KGS_ImportVDAFSFile(name.c_str(), t.report().c_str(), &geo, &ids, &reserved), 0);
   const long faceType = korvel_type_to_kgs_type(KORVEL_FACE);
@@ -689,8 +691,7 @@ TEST(VdaConversion, InvalidElementsAreReadPast) {
   lines.push_back("P2 = POINT / 4., 5., 6.");
   lines.push_back("H = END");
   const std::string name = t.input(Numbered(lines));
-  ENTITY_LIST list;
-  initVFSImport(&list);
+  ConversionList conversion;
   int read = 0, converted = 0, code = 0;
   vftmain(name.c_str(), static_cast<int>(name.size()), &read, &converted, &code);
   EXPECT_EQ(converted, 3);
@@ -703,7 +704,6 @@ TEST(VdaConversion, InvalidElementsAreReadPast) {
   ASSERT_NE(s, nullptr);
   EXPECT_NEAR(s->def()->surface->Value(0.5, 0.5).Z(), 3.0, 1e-12);
   EXPECT_TRUE(is_kind<APOINT>(vfsEntity(IdOf(PTree, "P2"))));
-  endVFSImport();
 }
 
 // A stage that fails stops the conversion with its number; the counts of
@@ -721,22 +721,20 @@ TEST(VdaConversion, FailingStageGivesItsStatus) {
         run.Read({"CV = CURVE / 1, 0., 1., 2, 0., 1., 0., 1., 0., 0.",
                   "CI = CIRCLE / 0., 0., 0., 1., 1., 0., 0., 0., 1.,", "0., 0., 90.", S1,
                   "K = CONS / S1, CV, 0., 1., 1, 0., 1., 1, 0., 0."}));
-    ENTITY_LIST list;
-    initVFSImport(&list);
+    ConversionList conversion;
     FtnClose(vft.unit[c.file], 1);
     vft.open[c.file] = false;
     int total = -1, status = -1;
     vftconv(&total, &status);
     EXPECT_EQ(status, c.status) << c.file;
     EXPECT_EQ(total, c.total) << c.file;
-    endVFSImport();
   }
 }
 
 // Converts the statements (after a header) into a fresh entity list.
 struct Converted {
   Translation t;
-  ENTITY_LIST list;
+  ConversionList conversion;
   int converted = 0;
   Msgs messages;
   explicit Converted(const std::vector<std::string>& body) {
@@ -744,13 +742,11 @@ struct Converted {
     lines.insert(lines.end(), body.begin(), body.end());
     lines.push_back("H = END");
     const std::string name = t.input(Numbered(lines));
-    initVFSImport(&list);
     int read = 0, code = 0;
     vftmain(name.c_str(), static_cast<int>(name.size()), &read, &converted, &code);
     EXPECT_EQ(code, 0);
     messages = t.messages();
   }
-  ~Converted() { endVFSImport(); }
 };
 
 // The square's four CONS and a FACE over them; `backwards` lists the entries

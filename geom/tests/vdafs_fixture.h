@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
 #include "geom/vda/vft.h"
+#include "geom/vdafs_import.h"
 #include "korvel_source_dir.h"
+#include "platform/modeller/entity.h"
 #include "testsupport/scoped_env.h"
 
 namespace vdafs_test {
@@ -72,6 +75,32 @@ inline int CountEntries(const std::string& dir) {
   }
   return n;
 }
+
+// The list a conversion fills: what the conversion made goes with it.
+struct ConversionList {
+  ENTITY_LIST list;
+  ConversionList() { initVFSImport(&list); }
+  ~ConversionList() {
+    ENTITY_LIST made;
+    for (const auto& m : VfsMadeEntities()) made.add(m.first);
+    api_del_entity_list(made);
+    endVFSImport();
+  }
+  ConversionList(const ConversionList&) = delete;
+  ConversionList& operator=(const ConversionList&) = delete;
+};
+
+// The lists an import hands back, their arrays freed with them.
+struct ImportLists {
+  tGeoIDList geo{};
+  tIDList ids{};
+  ~ImportLists() {
+    MemFreeF2(&geo.types, __FILE__, __LINE__);
+    MemFreeF2(&geo.localIDs, __FILE__, __LINE__);
+    MemFreeF2(&geo.globalIDs, __FILE__, __LINE__);
+    MemFreeF2(&ids.ids, __FILE__, __LINE__);
+  }
+};
 
 class Translation {
  public:

@@ -831,8 +831,9 @@ TEST(VdaImport, EntryInsertsThePointAndCleansUp) {
   ScopedEnv header("HEADER", std::string(KORVEL_SOURCE_DIR) + "/runtime/vda");
   const std::string input =
       dir.write("a.vda", Numbered({"H = HEADER / 0", "P1 = POINT / 1., 2., 3.", "H = END"}));
-  tGeoIDList geo{};
-  tIDList ids{};
+  vdafs_test::ImportLists lists;
+  tGeoIDList& geo = lists.geo;
+  tIDList& ids = lists.ids;
   int reserved = 5;
   EXPECT_EQ(KGS_ImportVDAFSFile(input.c_str(), dir.file("a.rep").c_str(), &geo, &ids, &reserved),
             0);

@@ -21,6 +21,13 @@ namespace {
 ENTITY_LIST* g_list = nullptr;
 int32_t g_number = 1, g_groupNumber = 1;
 std::map<int32_t, ENTITY*> g_entities, g_groups;
+// Every entity the translation made, in the order made, with its serial:
+// whoever ends the translation frees what nobody took.
+std::vector<std::pair<ENTITY*, std::uint64_t>> g_made;
+
+void Made(ENTITY* e) {
+  if (e != nullptr) g_made.emplace_back(e, entity_serial(e));
+}
 
 constexpr double kTol = 1e-10;
 
@@ -51,12 +58,14 @@ void Name(ENTITY* e, const TecAttr* attr, bool colour = true) {
 // Enters the entity under the current number (appending it unless told not
 // to) and raises the number.
 void Enter(ENTITY* e, bool append = true) {
+  Made(e);
   if (append && g_list != nullptr) g_list->add(e);
   g_entities[g_number] = e;
   ++g_number;
 }
 
 void Append(ENTITY* e) {
+  Made(e);
   if (g_list != nullptr) g_list->add(e);
 }
 
@@ -151,9 +160,12 @@ int vfsCurve(BSCurveRec* rec) {
   outcome o = api_mk_ed_int_ctrlpts(rec->order - 1, false, false, false, rec->numCtrl, pts.data(),
                                     nullptr, kTol, rec->numKnots, rec->knots, kTol, edge);
   if (!o.ok() || edge == nullptr || edge->geometry() == nullptr) return 2;
+  // The curve outlives the edge: held while the edge lets it go, then a free
+  // entity like every other the translation makes.
   CURVE* curve = edge->geometry();
-  curve->add();  // kept when the edge goes
+  curve->add();
   edge->set_geometry(nullptr);
+  curve->remove(false);
   VERTEX* start = edge->start();
   VERTEX* end = edge->end();
   edge->lose();
@@ -342,6 +354,7 @@ void initVFSImport(ENTITY_LIST* list) {
   g_list = list;
   g_entities.clear();
   g_groups.clear();
+  g_made.clear();
   g_number = g_groupNumber = 1;
 }
 
@@ -349,6 +362,7 @@ void endVFSImport() {
   g_list = nullptr;
   g_entities.clear();
   g_groups.clear();
+  g_made.clear();
   g_number = g_groupNumber = 1;
   FreeCurve(g_curve);
   FreeCurve(g_cons);
@@ -357,6 +371,13 @@ void endVFSImport() {
 }
 
 ENTITY_LIST* VfsImportList() { return g_list; }
+
+std::vector<std::pair<ENTITY*, std::uint64_t>> VfsMadeEntities() {
+  std::vector<std::pair<ENTITY*, std::uint64_t>> alive;
+  for (const auto& m : g_made)
+    if (entity_serial(m.first) == m.second) alive.push_back(m);
+  return alive;
+}
 
 void vfsSetEntityNumber(int32_t number) { g_number = number; }
 void vfsSetGroupNumber(int32_t number) { g_groupNumber = number; }

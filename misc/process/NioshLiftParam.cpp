@@ -1,6 +1,7 @@
 #include "misc/process/NioshLiftParam.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -15,6 +16,21 @@ namespace {
 const char kModule[] = "NioshLiftParam";
 
 [[noreturn]] void Fail(tNioshError code, int line) { throw NioshError(code, kModule, line); }
+
+// The number stored in an enumeration field of a caller's record.  The
+// record is shared with C, where the field holds any int: it is read as an
+// int so that a number outside the enumeration is refused, not loaded.
+template <class E>
+int Stored(const E& field) {
+  static_assert(sizeof(E) == sizeof(int), "enumeration fields are ints");
+  int value = 0;
+  std::memcpy(&value, &field, sizeof value);
+  return value;
+}
+
+[[noreturn]] void OutsideEnumeration(int line) {
+  throw ProcessError(PROCERR_INVALID_VALUE, kModule, line);
+}
 
 const char* const kTokens[] = {"NIOSHLIFTPARAMDESCRIPTION",
                                "VERSION",
@@ -230,9 +246,11 @@ void NioshLiftParam::checkParameters(const tNioshLiftParam& r) {
     if (!T::checkAverageWeight(t.averageWeight, t.maxWeight)) {
       Fail(NIOSHERR_AVERAGE_WEIGHT, __LINE__);
     }
-    if (!T::checkLiftDuration(t.liftDuration)) Fail(NIOSHERR_LIFT_DURATION, __LINE__);
-    if (!T::checkControl(t.control)) Fail(NIOSHERR_CONTROL, __LINE__);
-    if (!T::checkCouplingClass(t.couplingClass)) Fail(NIOSHERR_COUPLING_CLASS, __LINE__);
+    const int duration = Stored(t.liftDuration), control = Stored(t.control),
+              coupling = Stored(t.couplingClass);
+    if (duration == NLD_NOT_SET) Fail(NIOSHERR_LIFT_DURATION, __LINE__);
+    if (control == NLC_NOT_SET) Fail(NIOSHERR_CONTROL, __LINE__);
+    if (coupling == NLCP_NOT_SET) Fail(NIOSHERR_COUPLING_CLASS, __LINE__);
     const double ends[2][3] = {
         {t.horizontalStartLocation, t.verticalStartLocation, t.asymmetryStartAngle},
         {t.horizontalEndLocation, t.verticalEndLocation, t.asymmetryEndAngle}};
@@ -241,10 +259,15 @@ void NioshLiftParam::checkParameters(const tNioshLiftParam& r) {
       if (!T::checkVerticalLocation(e[1])) Fail(NIOSHERR_VERTICAL_LOCATION, __LINE__);
       if (!T::checkAsymmetryAngle(e[2])) Fail(NIOSHERR_ASYMMETRY_ANGLE, __LINE__);
     }
-    if (!T::checkFrequency(t.frequency, t.liftDuration, t.verticalStartLocation,
-                           t.verticalEndLocation)) {
+    // The frequency table has a column for each known duration only.
+    if (duration < NLD_SHORT || duration > NLD_LONG) OutsideEnumeration(__LINE__);
+    if (!T::checkFrequency(t.frequency, static_cast<tNioshLiftDuration>(duration),
+                           t.verticalStartLocation, t.verticalEndLocation)) {
       Fail(NIOSHERR_FREQUENCY, __LINE__);
     }
+    // The calculation knows no other control or coupling either.
+    if (control < NLC_YES || control > NLC_NO) OutsideEnumeration(__LINE__);
+    if (coupling < NLCP_GOOD || coupling > NLCP_POOR) OutsideEnumeration(__LINE__);
   }
 }
 

@@ -59,6 +59,14 @@ tNioshLiftTaskParam Task(double avg, double max, double f, tNioshLiftDuration d,
   return t;
 }
 
+// Stores a number into an enumeration field of a record as C code may: the
+// field is an int there.
+template <class E>
+void StoreInt(E& field, int value) {
+  static_assert(sizeof(E) == sizeof(int), "enumeration fields are ints");
+  std::memcpy(&field, &value, sizeof value);
+}
+
 NioshLiftParam Job(const std::vector<tNioshLiftTaskParam>& tasks) {
   std::list<NioshLiftTaskParam> list;
   unsigned int id = 1;
@@ -254,7 +262,8 @@ TEST_F(Niosh, WorkedExampleOneWithinTheManualsRounding) {
       tNioshLiftTaskParam t =
           Task(kg, kg, 0.2, NLD_SHORT, NLC_NO, c.coupling, h, v, 0, h, end ? 38.1 : 160.02, 0);
       const NioshLiftResult r = NioshLiftCalc(Job({t})).calcResult();
-      const auto& tv = r.getAnalysisValue(0).getValue(NioshLiftResultValue::TASK_VALUE);
+      const NioshLiftResultValuePart tv =
+          r.getAnalysisValue(0).getValue(NioshLiftResultValue::TASK_VALUE);
       const double printed = (end ? c.rwlD : c.rwlO) * lb;
       // The worksheets multiply multipliers rounded to two decimals and the
       // metric constants are no exact conversions (23 kg against 51 lb, 25 cm
@@ -535,10 +544,11 @@ TEST_F(Niosh, RecordsAndFlatFunctions) {
       {[](tNioshLiftParam&, tNioshLiftTaskParam& t) { t.verticalStartLocation = -1; }, 214},
       {[](tNioshLiftParam&, tNioshLiftTaskParam& t) { t.asymmetryEndAngle = 136; }, 215},
       {[](tNioshLiftParam&, tNioshLiftTaskParam& t) { t.frequency = 13; }, 212},
-      {[](tNioshLiftParam&, tNioshLiftTaskParam& t) {
-         t.liftDuration = static_cast<tNioshLiftDuration>(4);
-       },
-       1},
+      // Numbers outside the enumerations, stored as a C caller may.
+      {[](tNioshLiftParam&, tNioshLiftTaskParam& t) { StoreInt(t.liftDuration, 4); }, 1},
+      {[](tNioshLiftParam&, tNioshLiftTaskParam& t) { StoreInt(t.liftDuration, -1); }, 1},
+      {[](tNioshLiftParam&, tNioshLiftTaskParam& t) { StoreInt(t.control, 7); }, 1},
+      {[](tNioshLiftParam&, tNioshLiftTaskParam& t) { StoreInt(t.couplingClass, 4); }, 1},
   };
   for (Case& c : cases) {
     tNioshLiftParam bad = rec;

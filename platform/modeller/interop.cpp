@@ -41,7 +41,25 @@
 #include "platform/modeller/check.h"
 #include "platform/modeller/kinds.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// The data exchange's document application.  Open CASCADE makes it on the
+// first call, with its presentation driver table, and keeps both until the
+// process ends (the table in a cycle that is never broken): the leak checker
+// of a sanitizer build is told not to count what that first call makes.
+const Handle(XCAFApp_Application) & DocumentApplication() {
+  static const Handle(XCAFApp_Application) application = [] {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler processWide;
+#endif
+    return XCAFApp_Application::GetApplication();
+  }();
+  return application;
+}
 
 SPAXProgressReport_fct g_progress = nullptr;
 
@@ -52,9 +70,14 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// The IGES controller with its parameters, set up once per process and kept
+// until it ends (not counted by a sanitizer build's leak checker either).
 void InitIges() {
   static bool done = false;
   if (!done) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler processWide;
+#endif
     IGESControl_Controller::Init();
     done = true;
   }
@@ -245,7 +268,7 @@ SPAIResult WriteIges(SPAIAcisDocument& source, const std::string& path, const SP
   if (logging) messenger->AddPrinter(new Message_PrinterOStream(log.c_str(), true, Message_Info));
 
   Handle(TDocStd_Document) doc;
-  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+  DocumentApplication()->NewDocument("MDTV-XCAF", doc);
   Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
   Handle(XCAFDoc_ColorTool) colors = XCAFDoc_DocumentTool::ColorTool(doc->Main());
   Handle(XCAFDoc_LayerTool) layers = XCAFDoc_DocumentTool::LayerTool(doc->Main());
@@ -314,7 +337,7 @@ SPAIResult WriteIges(SPAIAcisDocument& source, const std::string& path, const SP
     model->SetStartSection(lines, false);
   }
   const bool ok = writer.Write(path.c_str()) == Standard_True;
-  XCAFApp_Application::GetApplication()->Close(doc);
+  DocumentApplication()->Close(doc);
   if (!ok) return SPAIResult(1, 0);
   if (refused > 0) result &= SPAIResult(2, refused);
   if (written == 0) result &= SPAIResult(2, 0);
@@ -437,7 +460,7 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
     result &= SPAIResult(2, 0);
   }
   Handle(TDocStd_Document) doc;
-  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+  DocumentApplication()->NewDocument("MDTV-XCAF", doc);
   Handle(ProgressBridge) progress =
       new ProgressBridge(progress_ != nullptr ? progress_ : g_progress);
   const bool done = reader.Transfer(doc, progress->Start());
@@ -447,6 +470,6 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
   else if (!done)
     result &= SPAIResult(2, 0);
   if (!progress->Stopped()) result &= TakeDocument(doc, acis->Entities());
-  XCAFApp_Application::GetApplication()->Close(doc);
+  DocumentApplication()->Close(doc);
   return result;
 }
