@@ -238,7 +238,17 @@ int KVAutonomSaveTopoObjects(const char* file_name);
 int KVAutonomGetNumTopoObjects(void);
 void KVAutonomFreeTopoObject(tAutonomTopoObject* record);
 void KVAutonomFreeTopoObjList(tAutonomTopoObjectList* list);
+/* The number of rungs or steps of the named ladder or stairs; 0 for any
+ * other kind and for a null, empty or unknown name. */
+int KV_AutonomGetTopologyRanksCount(const char* name);
 
 }  // extern "C"
+
+class CEnvObject;
+// A new environment object of the kind, not registered (the caller owns
+// it); null for an unknown kind.
+extern "C" CEnvObject* CreateEnvObject(const char* name, int kind);
+
+extern "C" {}  // extern "C"
 
 #endif /* KORVEL_MISC_AUTONOM_AUTONOMCINTERFACE_H */

@@ -57,7 +57,7 @@ ErrorData CBehaviour::readVHB(FILE* file) {
   takeAction(action);
   action_->readVHB(file);  // the behaviour goes on either way
   const bool consumed = manager_ != nullptr && manager_->getEndOfBehaviour();
-  if (!consumed && autonom_keyword::ReadToken(file) != "]Behaviour") return ED_FALSE;
+  if (!consumed && autonom_keyword::ReadTokenOrEnd(file) != "]Behaviour") return ED_FALSE;
   if (manager_ != nullptr) manager_->setEndOfBehaviour(false);
   fired_ = false;
   if (trigger_.isTimeIndex() && time_ != nullptr) time_->addTimeIndex(trigger_.getStartTime());

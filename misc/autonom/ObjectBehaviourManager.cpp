@@ -195,7 +195,7 @@ ErrorData CObjectBehaviourManager::loadBehaviourFile(const std::string& file_nam
   } closer{file};
   // The opening keyword comes first: a file that is no behaviour file
   // leaves the list as it was.
-  if (autonom_keyword::ReadToken(file) != "Behaviours[") return ED_BEHAVIOUR_FILE_SYNTAX;
+  if (autonom_keyword::ReadTokenOrEnd(file) != "Behaviours[") return ED_BEHAVIOUR_FILE_SYNTAX;
   CVHTime offset;
   if (mode == 0 || mode == 2) {
     if (resetBehaviours() != ED_TRUE || resetActions() != ED_TRUE || resetTriggers() != ED_TRUE)
@@ -204,7 +204,7 @@ ErrorData CObjectBehaviourManager::loadBehaviourFile(const std::string& file_nam
     if (appendOffset(offset) != ED_OK) return ED_FAILED;
   }
   bool duplicate = false;
-  std::string token = autonom_keyword::ReadToken(file);
+  std::string token = autonom_keyword::ReadTokenOrEnd(file);
   while (token == "Behaviour[") {
     CBehaviour* behaviour = new CBehaviour(this, time_);
     if (mode == 1) behaviour->setTimeOffset(offset);
@@ -217,7 +217,7 @@ ErrorData CObjectBehaviourManager::loadBehaviourFile(const std::string& file_nam
     duplicate = behaviour->getStartTime(start) == ED_OK && startTimeUsed(start, nullptr);
     behaviour->setRegistered(true);
     behaviours_.push_back(behaviour);
-    token = autonom_keyword::ReadToken(file);
+    token = autonom_keyword::ReadTokenOrEnd(file);
   }
   if (token != "]Behaviours") return ED_BEHAVIOUR_FILE_SYNTAX;
   return duplicate ? ED_START_TIME_USED : ED_OK;

@@ -21,7 +21,7 @@ ErrorData CSensorManager::deleteVec() {
 ErrorData CSenManOmniscient::readVHS(FILE* file, CObjectAnimationManager*,
                                      CEnvObjectManager* environment) {
   environment_ = environment;
-  return autonom_keyword::ReadToken(file) == "]Sensor" ? ED_TRUE : ED_FALSE;
+  return autonom_keyword::ReadTokenOrEnd(file) == "]Sensor" ? ED_TRUE : ED_FALSE;
 }
 
 bool CObjectSensorManager::init(const std::string& file_name, CObjectAnimationManager* animation,
@@ -32,8 +32,8 @@ bool CObjectSensorManager::init(const std::string& file_name, CObjectAnimationMa
     return false;
   }
   bool ok = false;
-  if (autonom_keyword::ReadToken(file) == "Sensors[") {
-    std::string token = autonom_keyword::ReadToken(file);
+  if (autonom_keyword::ReadTokenOrEnd(file) == "Sensors[") {
+    std::string token = autonom_keyword::ReadTokenOrEnd(file);
     ok = true;
     while (ok && token == "Sensor[") {
       CSensorType type;
@@ -50,7 +50,7 @@ bool CObjectSensorManager::init(const std::string& file_name, CObjectAnimationMa
         break;
       }
       managers_.push_back(manager);
-      token = autonom_keyword::ReadToken(file);
+      token = autonom_keyword::ReadTokenOrEnd(file);
     }
     ok = ok && token == "]Sensors";
   }
