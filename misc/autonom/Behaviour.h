@@ -45,6 +45,7 @@ class CBehaviour {
   CTrigger& getTrigger() { return trigger_; }
   const CTrigger& getTrigger() const { return trigger_; }
   CAction* getAction() const { return action_; }
+  CObjectBehaviourManager* getManager() const { return manager_; }
   bool getFired() const { return fired_; }
   void setFired(bool fired) { fired_ = fired; }
   bool getRegistered() const { return registered_; }
