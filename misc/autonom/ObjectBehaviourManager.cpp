@@ -230,10 +230,11 @@ bool CObjectBehaviourManager::checkAction(CAction* action, bool require_acting_w
   if (no_merging || action->getType().getValue() != ACTION_WALK) return false;
   (void)require_acting_walk;  // a walk must be acting in either case
   if (acting_walk_ == nullptr) return false;
+  auto* incoming = dynamic_cast<CActionWalk*>(action);
+  if (incoming == nullptr) return false;
   for (CAction* queued : queue_) {
-    if (queued->getType() != action->getType()) continue;
-    auto* walk = static_cast<CActionWalk*>(queued);
-    auto* incoming = static_cast<CActionWalk*>(action);
+    auto* walk = dynamic_cast<CActionWalk*>(queued);
+    if (walk == nullptr || queued->getType() != action->getType()) continue;
     walk->resetWayPointVecs();
     walk->setWayPointFlags(false);
     walk->setSpeed(action->getSpeed());
