@@ -7,8 +7,13 @@
 #include <string>
 
 #include "misc/autonom/Angle3D.h"
+#include "misc/autonom/ErrorData.h"
+#include "misc/autonom/Matrix4D.h"
+#include "misc/autonom/VHTime.h"
 #include "misc/autonom/Vector3D.h"
 
+class CAction;
+class CActivity;
 class CEnvObjectManager;
 class CObjectAnimationManager;
 class CObjectBehaviourManager;
@@ -32,6 +37,37 @@ class CAutonomObjectManager {
   virtual ~CAutonomObjectManager();
   CAutonomObjectManager(const CAutonomObjectManager&) = delete;
   CAutonomObjectManager& operator=(const CAutonomObjectManager&) = delete;
+
+  // Creates the managers and reads autonomsystem/config.cfg of the
+  // run-time directory (ProcessError 4 when KORVEL_RT is not set).  ED_OK;
+  // ED_CONFIG_FILE_MISSING to ED_BEHAVIOUR_INIT_FAILED, each with its
+  // message on standard output; after a failure no manager is left.
+  virtual ErrorData init(tAutonomCallback callback);
+  // As init, with the configuration file given.
+  ErrorData initFromConfig(tAutonomCallback callback, const std::string& config_file);
+  // Binds the kernel manikin with the reference points of its shoes.
+  ErrorData initManikin(long manikin);
+  // One simulation step; ED_TRUE.
+  ErrorData update(const CVHTime& now);
+
+  CVector3D getPosition();
+  void setPosition(const CVector3D& position);
+  void setPositionRel(const CVector3D& offset) { setPosition(position_ + offset); }
+  CAngle3D getRotation() const;
+  CMatrix4D getRotationM() const;
+  void setRotation(const CAngle3D& angles);
+  void setRotationRel(const CAngle3D& angles);
+  ErrorData setLinkAngle(const std::string& link, const CAngle3D& angles);
+  // Queued at the back, merging allowed; the action's number.
+  int addAction(CAction* action);
+  int addActivity(CActivity* activity);
+  bool getMovedFlag() const;
+  bool getAnimationState() const;
+  ErrorData deleteManager();
+  ErrorData fileStreamClose(FILE* file);
+  // The reference-point file of a shoe model ("refpoints.Naked" without
+  // shoes, ".Female" added for women).
+  static std::string refPointsFileName(const std::string& shoe_model, bool female);
 
   CObjectAnimationManager* getObjAniManager() const { return animation_; }
   CObjectBehaviourManager* getObjBehManager() const { return behaviour_; }
@@ -60,6 +96,8 @@ class CAutonomObjectManager {
   const CVector3D& getStoredPosition() const { return position_; }
 
  private:
+  void destroyManagers();
+
   std::string path_;
   std::string key_frame_path_;
   CEnvObjectManager* environment_ = nullptr;  // not owned

@@ -13,6 +13,13 @@ std::string ReadToken(FILE* file) {
   return std::string(token);
 }
 
+std::string ReadTokenOrEnd(FILE* file) {
+  char token[KAE_TOKEN_MAX + 1];
+  token[0] = '\0';
+  gReadSTRING(file, token);
+  return std::string(token);
+}
+
 bool ReadName(FILE* file, const char* name) {
   return name != nullptr && gReadParameter(file, name) == ED_TRUE;
 }

@@ -51,6 +51,9 @@ enum ETriggerCriterion {
 namespace autonom_keyword {
 // One token (empty at the end of the file or for an over-long token).
 std::string ReadToken(FILE* file);
+// As ReadToken, but a token that ends at the end of the file counts too
+// (the closing keyword of a file without a final line break).
+std::string ReadTokenOrEnd(FILE* file);
 // True when the next token equals name (the token is consumed either way).
 bool ReadName(FILE* file, const char* name);
 // Copies text with its NUL into buffer, at most 12 bytes.

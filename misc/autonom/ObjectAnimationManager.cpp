@@ -1,5 +1,7 @@
 #include "misc/autonom/ObjectAnimationManager.h"
 
+#include "misc/autonom/ObjectBehaviourManager.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -245,6 +247,8 @@ ErrorData CObjectAnimationManager::update(const CVHTime& now, bool) {
       }
   }
   delete_list_.clear();
+  if (manager_ != nullptr && manager_->getObjBehManager() != nullptr)
+    manager_->getObjBehManager()->setMovedFlag(true);
   if (moved) notify();
   return ED_TRUE;
 }

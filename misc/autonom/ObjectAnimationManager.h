@@ -76,6 +76,7 @@ class CObjectAnimationManager {
   CAniStateVertexType getCurrentPosture() const { return current_posture_; }
   void setCurrentPosture(CAniStateVertexType posture) { current_posture_ = posture; }
   CAA_State getActionState() const { return action_state_; }
+  void setActionState(CAA_State state) { action_state_ = state; }
   CAutonomObjectManager* getObjManager() const { return manager_; }
   long getStickFigure() const { return manikin_; }
   bool getInitialPostureSwitch() const { return initial_posture_switch_; }

@@ -34,6 +34,13 @@ class CBaseVHTime {
   ErrorData readP(FILE* file);
   ErrorData readP(FILE* file, const char* name);
 
+  // The four fields as given, not normalised.
+  void setRaw(int32_t days, int32_t hours, int32_t minutes, int32_t milliseconds) {
+    days_ = days;
+    hours_ = hours;
+    minutes_ = minutes;
+    milliseconds_ = milliseconds;
+  }
   int32_t getDays() const { return days_; }
   int32_t getHours() const { return hours_; }
   int32_t getMinutes() const { return minutes_; }

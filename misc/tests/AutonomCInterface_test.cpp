@@ -1,0 +1,377 @@
+// The object manager's configuration, step and take-over, and the function
+// interface: its sequencing, behaviours and topology objects, and a run on
+// the standard Man.
+#include "misc/autonom/AutonomCInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "base/str.h"
+#include "misc/autonom/Behaviour.h"
+#include "misc/autonom/EnvObjectManager.h"
+#include "misc/autonom/ObjectAnimationManager.h"
+#include "misc/autonom/ObjectBehaviourManager.h"
+#include "misc/autonom/ObjectTimeManager.h"
+#include "misc/tests/autonom_test_actions.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+using autonom_test::Record;
+
+std::vector<int> g_modes;
+void Log(tAutonomCallbackMode mode) { g_modes.push_back(mode); }
+int g_other = 0;
+void Other(tAutonomCallbackMode) { ++g_other; }
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string Runtime() { return korvel_test::SourceDir() + "/runtime"; }
+
+TEST(AutonomObjectManager, Configuration) {
+  korvel_test::ScopedEnv rt("KORVEL_RT", Runtime());
+  korvel_test::TempDir dir;
+  Write(dir.file("g.asg"), "VERTEX STANDING\n");
+  Write(dir.file("s.sen"), "Sensors[ ]Sensors\n");
+  struct Case {
+    const char* text;
+    int result;
+    const char* message;
+  } cases[] = {
+      {"FILES[ ANISTATE_FILE g.asg LASTDEFINEDPOSTURE_FILE /l.txt SENSORIC_FILE s.sen ]FILES\n",
+       ED_OK, ""},
+      {"// comment\nFILES[ /* between */ ANISTATE_FILE // x\n g.asg LASTDEFINEDPOSTURE_FILE "
+       "/l.txt SENSORIC_FILE s.sen ]FILES\n",
+       ED_OK, ""},
+      {"FILES[ SENSORIC_FILE s.sen ANISTATE_FILE g.asg ]FILES\n", ED_ANISTATE_FILE_MISSING,
+       " Missing 'aniState-FileName'...\n"},
+      {"FILES[ ANISTATE_FILE g.asg SENSORIC_FILE s.sen ]FILES\n",
+       ED_LASTDEFINEDPOSTURE_FILE_MISSING, " Missing lastDefinedPostureFileName... \n"},
+      {"FILES[ ANISTATE_FILE g.asg LASTDEFINEDPOSTURE_FILE /l.txt ]FILES\n",
+       ED_SENSORIC_FILE_MISSING, " Missing sensoric File...\n"},
+      {"FILES[ ANISTATE_FILE g.asg LASTDEFINEDPOSTURE_FILE /l.txt SENSORIC_FILE s.sen\n",
+       ED_FILES_BLOCK_MISSING, " Missing keyword ']FILES'...\n"},
+      {"FILE[ ]FILES\n", ED_FILES_BLOCK_MISSING, " Missing keyword 'FILES['...\n"},
+      {"FILES[ ANISTATE_FILE g.asg LASTDEFINEDPOSTURE_FILE /l.txt SENSORIC_FILE none ]FILES\n",
+       ED_SENSOR_INIT_FAILED, " Iniblock failure 'sensoric-File'...\n Senoric init failure...\n"},
+      {"FILES[ ANISTATE_FILE none LASTDEFINEDPOSTURE_FILE /l.txt SENSORIC_FILE s.sen ]FILES\n",
+       ED_BEHAVIOUR_INIT_FAILED, " ObjectBehaviourManager Init failed...\n"},
+  };
+  for (const Case& c : cases) {
+    Write(dir.file("config.cfg"), c.text);
+    CAutonomObjectManager objects;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(objects.initFromConfig(nullptr, dir.file("config.cfg")), c.result) << c.text;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.text;
+    EXPECT_EQ(objects.getObjBehManager() != nullptr, c.result == ED_OK) << c.text;
+    EXPECT_EQ(objects.getPathName(), dir.file("")) << c.text;
+    EXPECT_EQ(objects.getKeyFramePathName(), dir.file("Keys")) << c.text;
+  }
+  CAutonomObjectManager objects;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(objects.initFromConfig(nullptr, dir.file("none.cfg")), ED_CONFIG_FILE_MISSING);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " Missing Configuration-File in Path...(" + dir.file("none.cfg") + ") \n");
+  // The installed configuration.
+  EXPECT_EQ(objects.init(nullptr), ED_OK);
+
+  struct Shoe {
+    const char* model;
+    bool female;
+    const char* file;
+  } shoes[] = {{"SHOE1", false, "refpoints.SHOE1"},
+               {"SHOE1", true, "refpoints.SHOE1.Female"},
+               {"", true, "refpoints.Naked"},
+               {"", false, "refpoints.Naked"}};
+  for (const Shoe& s : shoes)
+    EXPECT_EQ(CAutonomObjectManager::refPointsFileName(s.model, s.female), s.file);
+}
+
+TEST(AutonomObjectManager, StepTakeOverAndMovedFlag) {
+  korvel_test::ScopedEnv rt("KORVEL_RT", Runtime());
+  autonom_test::TestActions actions;
+  g_modes.clear();
+  CAutonomObjectManager objects;
+  ASSERT_EQ(objects.init(Log), ED_OK);
+  CObjectBehaviourManager* bm = objects.getObjBehManager();
+  EXPECT_FALSE(objects.getMovedFlag());
+  // Nothing to do: finished, reported.
+  CVHTime now;
+  now.set(500, 1, 0, 0);
+  objects.update(now);
+  EXPECT_FALSE(objects.getAnimationState());
+  EXPECT_EQ(g_modes, std::vector<int>{MODE_ANIMATION_FINISHED});
+  EXPECT_TRUE(objects.getMovedFlag());
+  // Three queued behaviours are taken over one millisecond apart.
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new CBehaviour(bm, objects.getObjTimeManager());
+    tAutonomBehaviour r = Record(ACTION_BEAM, {0, 0, 0, 0}, 600000);
+    ASSERT_EQ(b->setVHB(&r), ED_TRUE);
+    ASSERT_EQ(bm->addQueuedBehaviour(b), ED_TRUE);
+  }
+  EXPECT_EQ(bm->addQueuedBehaviour(nullptr), ED_FALSE);
+  objects.update(now);
+  EXPECT_TRUE(objects.getAnimationState());
+  EXPECT_TRUE(bm->getBehaviourQueuedVec().empty());
+  ASSERT_EQ(bm->getBehaviourVec().size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    CVHTime start;
+    ASSERT_EQ(bm->getBehaviourVec()[i]->getStartTime(start), ED_OK);
+    EXPECT_EQ(start.getMinutes(), 1);
+    EXPECT_EQ(start.getMilliseconds(), 501 + i);
+  }
+  // They fire in the following steps.
+  objects.update(now + 10);
+  EXPECT_EQ(bm->getActionQueue().size(), 3u);
+  EXPECT_EQ(objects.deleteManager(), ED_TRUE);
+  EXPECT_FALSE(objects.getMovedFlag());
+}
+
+// ---------------------------------------------------------------- interface
+
+class Interface : public kvs_test::KvsSession {
+ protected:
+  void SetUp() override {
+    g_modes.clear();
+    g_other = 0;
+    KVAutonomRemoveAllTopoObjects();
+  }
+  void TearDown() override {
+    KVAutonomDeInit();
+    KVAutonomRemoveAllTopoObjects();
+  }
+  korvel_test::ScopedEnv rt_{"KORVEL_RT", Runtime()};
+  autonom_test::TestActions actions_;
+};
+
+TEST_F(Interface, Sequencing) {
+  tAutonomTime t{0, 0, 0, 40};
+  tAutonomBehaviour r = Record(ACTION_BEAM, {0, 0, 0, 100});
+  tAutonomBehaviourList list{};
+  int count = 0;
+  EXPECT_EQ(KVAutonomUpdate(t), ED_NOT_INITIALISED);
+  EXPECT_EQ(KVAutonomAddBehaviour(&r), ED_NOT_INITIALISED);
+  EXPECT_EQ(KVAutonomGetBehaviours(&list), ED_NOT_INITIALISED);
+  EXPECT_EQ(KVAutonomGetNumOfBehaviours(&count), ED_NOT_INITIALISED);
+  EXPECT_EQ(KVAutonomDeleteBehaviours(), ED_NOT_INITIALISED);
+  EXPECT_EQ(KVAutonomLoadBehaviours("x", LOAD_REPLACE), ED_NOT_INITIALISED);
+  const long man = Create("Man");
+  ASSERT_GT(man, 0);
+  EXPECT_EQ(KVAutonomInitManikin(man), ED_NOT_INITIALISED);
+  ASSERT_EQ(KVAutonomInit(Log), ED_OK);
+  ASSERT_EQ(KVAutonomInit(Other), ED_OK);  // keeps the first callback
+  EXPECT_EQ(KVAutonomUpdate(t), ED_MANIKIN_NOT_INITIALISED);
+  EXPECT_EQ(KVAutonomLoadBehaviours(nullptr, LOAD_REPLACE), ED_NULL_ARGUMENT);
+  EXPECT_EQ(KVAutonomSaveBehaviours(nullptr), ED_NULL_ARGUMENT);
+  EXPECT_EQ(KVAutonomFreeBehaviourList(nullptr), ED_NULL_ARGUMENT);
+  EXPECT_EQ(KVAutonomDeleteBehaviours(), ED_OK);  // empty list
+  ASSERT_EQ(KVAutonomInitManikin(man), ED_OK);
+  const size_t after_bind = g_modes.size();
+  EXPECT_EQ(KVAutonomInitManikin(man), ED_OK);  // bound once
+  EXPECT_EQ(g_modes.size(), after_bind);
+  EXPECT_EQ(KVAutonomUpdate(t), ED_OK);
+  EXPECT_EQ(g_other, 0);
+  EXPECT_FALSE(g_modes.empty());
+  const long woman = Create("Woman", GENDER_WOMAN);
+  ASSERT_GT(woman, 0);
+  EXPECT_EQ(KVAutonomInitManikin(woman), ED_OK);  // binds again
+  EXPECT_EQ(KVAutonomDeInit(), ED_OK);
+  EXPECT_EQ(KVAutonomUpdate(t), ED_NOT_INITIALISED);
+  EXPECT_EQ(KVAutonomDeInit(), ED_OK);
+  // After a shut-down the same manikin binds anew.
+  ASSERT_EQ(KVAutonomInit(Other), ED_OK);
+  EXPECT_EQ(KVAutonomUpdate(t), ED_MANIKIN_NOT_INITIALISED);
+  EXPECT_EQ(KVAutonomInitManikin(woman), ED_OK);
+  EXPECT_EQ(KVAutonomUpdate(t), ED_OK);
+}
+
+TEST_F(Interface, Behaviours) {
+  ASSERT_EQ(KVAutonomInit(Log), ED_OK);
+  tAutonomBehaviour a = Record(ACTION_BEAM, {0, 0, 0, 100}, 0, 4, 5);
+  ASSERT_EQ(KVAutonomAddBehaviour(&a), ED_OK);
+  ASSERT_NE(a.handle, nullptr);
+  tAutonomBehaviour b = Record(ACTION_TRANSLATE, {0, 0, 0, 200});
+  ASSERT_EQ(KVAutonomAddBehaviour(&b), ED_OK);
+  int count = 0;
+  EXPECT_EQ(KVAutonomGetNumOfBehaviours(&count), ED_OK);
+  EXPECT_EQ(count, 2);
+  tAutonomBehaviour got{};
+  ASSERT_EQ(KVAutonomGetBehaviour(a.handle, &got), ED_OK);
+  EXPECT_EQ(got.data.beam.target_position[1], 5);
+  EXPECT_EQ(KVAutonomFreeBehaviour(&got), ED_OK);
+  EXPECT_EQ(got.handle, nullptr);
+  int stranger = 0;
+  EXPECT_EQ(KVAutonomGetBehaviour(&stranger, &got), ED_BEHAVIOUR_NOT_FOUND);
+  tAutonomBehaviour c = Record(ACTION_TRANSLATE, {0, 0, 0, 300});
+  EXPECT_EQ(KVAutonomReplaceBehaviour(b.handle, &c), ED_OK);
+  EXPECT_EQ(KVAutonomDeleteBehaviour(b.handle), ED_BEHAVIOUR_NOT_FOUND);  // replaced
+  korvel_test::TempDir dir;
+  const std::string file = dir.file("b.beh");
+  ASSERT_EQ(KVAutonomSaveBehaviours(file.c_str()), ED_OK);
+  EXPECT_EQ(KVAutonomDeleteBehaviours(), ED_OK);
+  EXPECT_EQ(KVAutonomGetNumOfBehaviours(&count), ED_OK);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(KVAutonomLoadBehaviours(file.c_str(), LOAD_APPEND), ED_OK);
+  tAutonomBehaviourList list{};
+  ASSERT_EQ(KVAutonomGetBehaviours(&list), ED_OK);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.behaviours[1].start_time.milliseconds, 300);
+  EXPECT_EQ(KVAutonomDeleteBehaviour(list.behaviours[0].handle), ED_OK);
+  EXPECT_EQ(KVAutonomFreeBehaviourList(&list), ED_OK);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.behaviours, nullptr);
+
+  // The free functions release every kind's texts and arrays (the leak
+  // check sees what they miss).
+  tAutonomBehaviour walk{};
+  walk.action_type = ACTION_WALK;
+  walk.data.walk.target_name = StrNewF2("floor", __FILE__, __LINE__);
+  walk.data.walk.way_points =
+      static_cast<tAutonomPosition*>(MemAlloc0F2(2 * sizeof(tAutonomPosition), __FILE__, __LINE__));
+  KVAutonomFreeBehaviour(&walk);
+  EXPECT_EQ(walk.data.walk.target_name, nullptr);
+  EXPECT_EQ(walk.data.walk.way_points, nullptr);
+  tAutonomBehaviour push{};
+  push.action_type = ACTION_PUSH_BUTTON;
+  push.data.push_button.button_name = StrNewF2("b", __FILE__, __LINE__);
+  KVAutonomFreeBehaviour(&push);
+  EXPECT_EQ(push.data.push_button.button_name, nullptr);
+}
+
+tAutonomTopoObject Topo(const char* name, int kind) {
+  tAutonomTopoObject r{};
+  r.name = const_cast<char*>(name);
+  r.kind = kind;
+  return r;
+}
+
+TEST_F(Interface, TopologyObjects) {
+  tAutonomTopoObjectList list{7, nullptr};
+  EXPECT_EQ(KVAutonomGetTopoObjects(&list), ED_OK);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.objects, nullptr);
+  KVAutonomFreeTopoObjList(&list);
+
+  tAutonomTopoObject ladder = Topo("ladder", EOT_LADDER);
+  ladder.data.ladder.lowest_step = const_cast<char*>("nostep");
+  ladder.data.ladder.step_count = 12;
+  ladder.data.ladder.step_distance = 280;
+  ladder.data.ladder.course[2] = 1;
+  ladder.reference_name = const_cast<char*>("LADDER_GEO");
+  EXPECT_EQ(KVAutonomAddTopoObject(&ladder), ED_OK);
+  tAutonomTopoObject seat = Topo("seat", EOT_SEAT);
+  seat.data.seat.seat_area[2] = 1;
+  EXPECT_EQ(KVAutonomAddTopoObject(&seat), ED_OK);
+  EXPECT_EQ(KVAutonomAddTopoObject(&seat), ED_TOPO_EXISTS);
+  tAutonomTopoObject odd = Topo("odd", 7);
+  EXPECT_EQ(KVAutonomAddTopoObject(&odd), ED_TOPO_NOT_CREATED);
+  tAutonomTopoObject unnamed = Topo("", EOT_FLOOR);
+  EXPECT_EQ(KVAutonomAddTopoObject(&unnamed), ED_TOPO_NOT_REGISTERED);
+  EXPECT_EQ(KVAutonomAddTopoObject(nullptr), ED_NULL_ARGUMENT);
+  EXPECT_EQ(KVAutonomGetNumTopoObjects(), 2);
+  EXPECT_EQ(KVAutonomTopoObjectExists("seat"), 1);
+  EXPECT_EQ(KVAutonomTopoObjectExists("none"), 0);
+  EXPECT_EQ(KVAutonomTopoObjectExists(nullptr), 0);
+
+  // The ladder's lowest step names no step: a null name, and ED_OK.
+  tAutonomTopoObject got{};
+  ASSERT_EQ(KVAutonomGetTopoObject("ladder", &got), ED_OK);
+  EXPECT_STREQ(got.name, "ladder");
+  EXPECT_STREQ(got.reference_name, "LADDER_GEO");
+  EXPECT_EQ(got.data.ladder.lowest_step, nullptr);
+  EXPECT_EQ(got.data.ladder.step_count, 12);
+  EXPECT_EQ(got.data.ladder.step_distance, 280);
+  KVAutonomFreeTopoObject(&got);
+  EXPECT_EQ(got.name, nullptr);
+  EXPECT_EQ(KVAutonomGetTopoObject("none", &got), ED_TOPO_NOT_FOUND);
+  EXPECT_EQ(KVAutonomGetTopoObject(nullptr, &got), ED_NULL_ARGUMENT);
+
+  // A seat updated with a ladder record is refused and left as it was.
+  tAutonomTopoObject wrong = Topo("seat", EOT_LADDER);
+  wrong.reference_name = const_cast<char*>("CHANGED");
+  EXPECT_EQ(KVAutonomUpdateTopoObject(&wrong), ED_TOPO_DATA_INVALID);
+  ASSERT_EQ(KVAutonomGetTopoObject("seat", &got), ED_OK);
+  EXPECT_STREQ(got.reference_name, "<>");
+  EXPECT_EQ(got.data.seat.seat_area[2], 1);
+  EXPECT_EQ(got.data.seat.base_floor, nullptr);
+  KVAutonomFreeTopoObject(&got);
+  seat.data.seat.sit_on_offset[0] = 50;
+  EXPECT_EQ(KVAutonomUpdateTopoObject(&seat), ED_OK);
+  tAutonomTopoObject ghost = Topo("ghost", EOT_SEAT);
+  EXPECT_EQ(KVAutonomUpdateTopoObject(&ghost), ED_TOPO_NOT_FOUND);
+
+  EXPECT_EQ(KV_AutonomGetTopologyRanksCount("ladder"), 12);
+  EXPECT_EQ(KV_AutonomGetTopologyRanksCount("seat"), 0);
+  EXPECT_EQ(KV_AutonomGetTopologyRanksCount("none"), 0);
+  EXPECT_EQ(KV_AutonomGetTopologyRanksCount(""), 0);
+  EXPECT_EQ(KV_AutonomGetTopologyRanksCount(nullptr), 0);
+
+  ASSERT_EQ(KVAutonomGetTopoObjects(&list), ED_OK);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_STREQ(list.objects[0].name, "ladder");
+  EXPECT_STREQ(list.objects[1].name, "seat");
+  EXPECT_EQ(list.objects[1].data.seat.sit_on_offset[0], 50);
+  KVAutonomFreeTopoObjList(&list);
+  EXPECT_EQ(list.objects, nullptr);
+
+  korvel_test::TempDir dir;
+  const std::string file = dir.file("topo.env");
+  EXPECT_EQ(KVAutonomSaveTopoObjects(nullptr), ED_NULL_ARGUMENT);
+  EXPECT_EQ(KVAutonomLoadTopoObjects(nullptr), ED_NULL_ARGUMENT);
+  EXPECT_EQ(KVAutonomSaveTopoObjects(dir.file("no/dir.env").c_str()), ED_TOPO_SAVE_FAILED);
+  EXPECT_EQ(KVAutonomRemoveTopoObject("unknown"), ED_OK);
+  EXPECT_EQ(KVAutonomRemoveTopoObject(nullptr), ED_NULL_ARGUMENT);
+  EXPECT_EQ(KVAutonomRemoveTopoObject("seat"), ED_OK);
+  EXPECT_EQ(KVAutonomGetNumTopoObjects(), 1);
+  ASSERT_EQ(KVAutonomSaveTopoObjects(file.c_str()), ED_OK);
+  EXPECT_EQ(KVAutonomRemoveAllTopoObjects(), ED_OK);
+  EXPECT_EQ(KVAutonomGetNumTopoObjects(), 0);
+  EXPECT_EQ(KVAutonomLoadTopoObjects(file.c_str()), ED_OK);
+  EXPECT_EQ(KVAutonomTopoObjectExists("ladder"), 1);
+  EXPECT_EQ(KVAutonomLoadTopoObjects(dir.file("none.env").c_str()), ED_TOPO_LOAD_FAILED);
+}
+
+TEST_F(Interface, RunOnTheStandardMan) {
+  const long man = Create("Man");
+  ASSERT_GT(man, 0);
+  ASSERT_EQ(KVAutonomInit(Log), ED_OK);
+  ASSERT_EQ(KVAutonomInitManikin(man), ED_OK);
+  auto ghz = [&] {
+    long id = -1;
+    t3DPoint p{};
+    EXPECT_EQ(KVS_MapName2Id(man, MPM_JOINT, "GHZ", &id), KVSERR_OK);
+    EXPECT_EQ(KVS_GetBodyPointCoords(man, id, &p), KVSERR_OK);
+    return p;
+  };
+  const t3DPoint before = ghz();
+  // 100 mm along x over 2 s, from 0:0:0:500.
+  tAutonomBehaviour r = Record(ACTION_TRANSLATE, {0, 0, 0, 500}, 2000, 100, 0);
+  ASSERT_EQ(KVAutonomAddBehaviour(&r), ED_OK);
+  g_modes.clear();
+  for (int ms = 0; ms <= 3000; ms += 40) {
+    tAutonomTime now{0, 0, 0, ms};
+    ASSERT_EQ(KVAutonomUpdate(now), ED_OK);
+  }
+  // 4, then 0 for every step that moved, 3, 1.
+  ASSERT_GE(g_modes.size(), 4u);
+  EXPECT_EQ(g_modes.front(), MODE_TRIGGER_ACTIVATED);
+  size_t i = 1;
+  while (i < g_modes.size() && g_modes[i] == MODE_NEEDS_UPDATE) ++i;
+  EXPECT_GE(i, 40u);
+  ASSERT_LT(i + 1, g_modes.size());
+  EXPECT_EQ(g_modes[i], MODE_ACTION_TERMINATED);
+  EXPECT_EQ(g_modes[i + 1], MODE_ANIMATION_FINISHED);
+  const t3DPoint after = ghz();
+  EXPECT_NEAR(after.x - before.x, 100, 1e-6);
+  EXPECT_NEAR(after.y - before.y, 0, 1e-6);
+  EXPECT_NEAR(after.z - before.z, 0, 1e-6);
+}
+
+}  // namespace
