@@ -22,7 +22,7 @@
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using autonom_test::Record;
 
@@ -374,4 +374,4 @@ TEST_F(Interface, RunOnTheStandardMan) {
   EXPECT_NEAR(after.z - before.z, 0, 1e-6);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

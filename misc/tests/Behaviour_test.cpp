@@ -20,7 +20,7 @@
 #include "misc/tests/autonom_test_support.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using autonom_test::Record;
 
@@ -422,4 +422,4 @@ TEST(SensorFile, Cases) {
   EXPECT_EQ(manager.erase(), ED_TRUE);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
