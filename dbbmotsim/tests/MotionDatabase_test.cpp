@@ -1,0 +1,241 @@
+// The motion database file: the load results and their texts, the model
+// parts and their order, joined actions, the frozen posture, deep clones;
+// and the manikin task backup with the reference skin points.
+#include "dbbmotsim/MotionDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "dbbmotsim/BaseException.h"
+#include "dbbmotsim/ControlRestrictionRule.h"
+#include "dbbmotsim/DesignParameter.h"
+#include "dbbmotsim/JointAngleRestriction.h"
+#include "dbbmotsim/LimitRestrictionRule.h"
+#include "dbbmotsim/ManikinTaskBackup.h"
+#include "dbbmotsim/PelvisRestriction.h"
+#include "dbbmotsim/PostureRestriction.h"
+#include "dbbmotsim/TargetRestrictionRule.h"
+#include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/scoped_env.h"
+
+namespace {
+
+using namespace NSAnimCore;
+
+std::string Model(const std::string& description, const std::string& extra = "",
+                  const std::string& omit = "") {
+  std::string m = "<MOTION_MODEL Description='" + description + "'>";
+  const std::pair<const char*, const char*> parts[] = {
+      {"MOTION_SELECTION",
+       "<MOTION_SELECTION><DATABASE_ACCESS Path='reach' FileExtension='csv' "
+       "FrameDuration='0.04'/><OBJECTIVE Table='trials' Name='X' Optimum='MIN'/>"
+       "</MOTION_SELECTION>"},
+      {"SPECIFICATION_CALCULATION_PROCESS",
+       "<SPECIFICATION_CALCULATION_PROCESS><REFERENCE_MOTION_GENERATION "
+       "SelectionKernel='MOTION_SELECTION' PercentageProgress='40'/>"
+       "</SPECIFICATION_CALCULATION_PROCESS>"},
+      {"STRATEGY_RANGE",
+       "<STRATEGY_RANGE><STRATEGY Name='RIGHT_HAND'/><STRATEGY Name='RIGHT_HAND'/>"
+       "</STRATEGY_RANGE>"},
+      {"SUBSTRATEGY_RANGE",
+       "<SUBSTRATEGY_RANGE Type='SPEED'><SUBSTRATEGY Name='NORMAL'/></SUBSTRATEGY_RANGE>"
+       "<SUBSTRATEGY_RANGE Type='SPEED'><SUBSTRATEGY Name='NORMAL'/></SUBSTRATEGY_RANGE>"},
+      {"ENVIRONMENTAL_DEFINITION",
+       "<ENVIRONMENTAL_DEFINITION><GEOMETRY ObjectDescription='Target' ObjectName='TARGET'/>"
+       "<GEOMETRY ObjectDescription='Seat' ObjectName='SEAT'/></ENVIRONMENTAL_DEFINITION>"},
+      {"TASK_DEFINITION",
+       "<TASK_DEFINITION>"
+       "<CONTROL_RESTRICTION KeyFrameName='END' BodyPointName='B'>"
+       "<COMPONENT Constant='1' Coordinate='X'/></CONTROL_RESTRICTION>"
+       "<TARGET_RESTRICTION KeyFrameName='END' RestrictionName='reach' BodyPointName='HAND_R' "
+       "ObjectDescription='o' TaskDescription='t'/>"
+       "<LIMIT_RESTRICTION KeyFrameName='K' BodyPointName='P' ObjectDescription='o' "
+       "TaskDescription='t' LimitDistance='12.5' LimitDirection='0, 1, 0'/>"
+       "</TASK_DEFINITION>"},
+      {"ADDITIONAL_RESTRICTIONS", "<ADDITIONAL_RESTRICTIONS/>"},
+      {"DESIGN_PARAMETER_CALCULATION",
+       "<DESIGN_PARAMETER_CALCULATION><DESIGN_PARAMETER ParameterName='D' ObjectName1='TARGET' "
+       "ObjectName2='SEAT' Formula='DIST'/></DESIGN_PARAMETER_CALCULATION>"},
+  };
+  for (const auto& part : parts)
+    if (omit != part.first) m += part.second;
+  return m + extra + "</MOTION_MODEL>";
+}
+
+std::string Database(const std::string& actions) {
+  return "<?xml version='1.0'?>\n<KORVELMotionDatabase>"
+         "<VersionInfoNode VERSION='1' REVISION='0' PATCHLVL='0'/>"
+         "<MOTION_DATABASE>" +
+         actions + "</MOTION_DATABASE></KORVELMotionDatabase>";
+}
+
+struct Loaded {
+  int result = -1;
+  std::unique_ptr<MotionDatabase> database;
+  std::string error;
+};
+
+Loaded Load(const std::string& path) {
+  Loaded l;
+  MotionDatabase* database = reinterpret_cast<MotionDatabase*>(&l);  // must be reset
+  l.result = LoadMotionDatabase(path, database, l.error);
+  l.database.reset(database);
+  return l;
+}
+
+class MotionDatabases : public kvs_test::KvsSession {
+ protected:
+  korvel_test::TempDir temp_;
+};
+
+TEST_F(MotionDatabases, LoadResults) {
+  const std::string faulty = "Exception occurred while motion model reading nodes!";
+  const struct {
+    const char* name;
+    std::string content;  // "" for no file
+    int result;
+    std::string error;
+  } cases[] = {
+      {"", "", 25, ""},
+      {"missing.xml", "", 26, std::strerror(ENOENT)},
+      {"broken.xml", "<not xml", 27, ""},
+      {"no_actions.xml", Database(""), 27, faulty},
+      {"no_models.xml", Database("<ACTION Name='REACH'/>"), 27, faulty},
+      {"no_task.xml",
+       Database("<ACTION Name='R'>" + Model("m", "", "TASK_DEFINITION") + "</ACTION>"), 27, faulty},
+      {"no_strategies.xml",
+       Database("<ACTION Name='R'>" + Model("m", "", "STRATEGY_RANGE") + "</ACTION>"), 27, faulty},
+      {"bad_model.xml",
+       Database("<ACTION Name='R'>" + Model("m") + "</ACTION><ACTION Name='S'>" +
+                Model("m", "", "DESIGN_PARAMETER_CALCULATION") + "</ACTION>"),
+       27, faulty},
+      {"good.xml", Database("<ACTION Name='R'>" + Model("m") + "</ACTION>"), 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string path;
+    if (*c.name) path = c.content.empty() ? temp_.file(c.name) : temp_.write(c.name, c.content);
+    const Loaded l = Load(path);
+    EXPECT_EQ(l.result, c.result) << c.name;
+    EXPECT_EQ(l.error, c.error) << c.name;
+    EXPECT_EQ(l.database != nullptr, c.result == 0) << c.name;
+  }
+}
+
+TEST_F(MotionDatabases, ModelPartsAndOrder) {
+  const std::string path = temp_.write(
+      "db/MotionDatabase.xml",
+      Database("<ACTION Name='REACH'>" + Model("first") + "</ACTION><ACTION Name='GRASP'>" +
+               Model("other") + "</ACTION><ACTION Name='REACH'>" + Model("second") +
+               Model("third",
+                     "<CONTROL_POINT_DEFINITION><CONTROL_POINT BodyPointName='B'>"
+                     "<C Coordinate='W'/></CONTROL_POINT></CONTROL_POINT_DEFINITION>") +
+               "</ACTION>"));
+  const Loaded l = Load(path);
+  ASSERT_EQ(l.result, 0) << l.error;
+  const auto& actions = l.database->getActions();
+  ASSERT_EQ(actions.size(), 2u);
+  const auto& reach = actions.at("REACH");
+  ASSERT_EQ(reach.size(), 3u);
+  // Document order across the joined actions.
+  EXPECT_EQ(reach[0]->getDescription(), "first");
+  EXPECT_EQ(reach[1]->getDescription(), "second");
+  EXPECT_EQ(reach[2]->getDescription(), "third");
+  EXPECT_TRUE(reach[2]->getControlPointDefinition().empty());  // the faulty point dropped
+
+  const MotionModel& m = *reach[0];
+  EXPECT_EQ(m.getBaseDirectory(), temp_.path() + "/db/");
+  EXPECT_EQ(m.getStrategyRange(), (std::set<std::string>{"RIGHT_HAND"}));
+  EXPECT_TRUE(m.hasStrategy("RIGHT_HAND"));
+  EXPECT_FALSE(m.hasStrategy("right_hand"));
+  EXPECT_EQ(m.getSubStrategyRanges().count("SPEED"), 2u);
+  EXPECT_TRUE(m.hasSubStrategyRange("SPEED"));
+  EXPECT_FALSE(m.hasSubStrategyRange("HAND"));
+  ASSERT_EQ(m.getEnvironmentalDefinition().size(), 2u);
+  EXPECT_EQ(m.getEnvironmentalDefinition()[1].objectName, "SEAT");
+  EXPECT_EQ(m.getModelKernel(), "MOTION_SELECTION");
+  EXPECT_EQ(m.getMotionSelection().getDatabaseAccess()->getPath(), "reach");
+  ASSERT_EQ(m.getDesignParameter().size(), 1u);
+  ASSERT_EQ(m.getRestrictionRules().size(), 3u);
+  EXPECT_NE(dynamic_cast<const TargetRestrictionRule*>(m.getRestrictionRules()[0]), nullptr);
+  EXPECT_NE(dynamic_cast<const LimitRestrictionRule*>(m.getRestrictionRules()[1]), nullptr);
+  EXPECT_NE(dynamic_cast<const ControlRestrictionRule*>(m.getRestrictionRules()[2]), nullptr);
+
+  // A clone owns copies of every part.
+  std::unique_ptr<MotionModel> copy(m.clone());
+  EXPECT_EQ(copy->getRestrictionRules().size(), 3u);
+  EXPECT_NE(copy->getRestrictionRules()[0], m.getRestrictionRules()[0]);
+  EXPECT_NE(copy->getDesignParameter()[0], m.getDesignParameter()[0]);
+  EXPECT_EQ(copy->getDesignParameter()[0]->getFormula(), "DIST");
+  EXPECT_EQ(copy->getMotionSelection().getObjective()->getTable(), "trials");
+}
+
+TEST_F(MotionDatabases, PostureRestrictionFreezesTheActiveManikin) {
+  const long man = Create("Man");
+  ASSERT_GT(man, 0);
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  tVector3 position{};
+  PostureRestriction::tJointAngleMap joints;
+  ASSERT_EQ(AC_ReadPostureSnapshot(man, position, joints), 0);
+  ASSERT_TRUE(joints.count("GHZ"));
+  std::string model = Model("m");
+  model.replace(model.find("<ADDITIONAL_RESTRICTIONS/>"), 26,
+                "<ADDITIONAL_RESTRICTIONS><POSTURE_RESTRICTION KeyFrameName='START'/>"
+                "</ADDITIONAL_RESTRICTIONS>");
+  const Loaded l = Load(temp_.write("p.xml", Database("<ACTION Name='R'>" + model + "</ACTION>")));
+  ASSERT_EQ(l.result, 0) << l.error;
+  const auto& restrictions = l.database->getActions().at("R")[0]->getAdditionalRestrictions();
+  ASSERT_EQ(restrictions.size(), joints.size());
+  EXPECT_NE(dynamic_cast<const PelvisRestriction*>(restrictions[0]), nullptr);
+  for (size_t i = 1; i < restrictions.size(); ++i) {
+    EXPECT_NE(dynamic_cast<const JointAngleRestriction*>(restrictions[i]), nullptr);
+    EXPECT_EQ(restrictions[i]->getKeyFrameName(), "START");
+  }
+}
+
+class TaskBackups : public kvs_test::KvsSession {};
+
+long SkinPointCount(long manikin, long* named) {
+  long active = 0;
+  EXPECT_EQ(KVS_GetNumSkinPoints(manikin, &active, named), KVSERR_OK);
+  return active;
+}
+
+TEST_F(TaskBackups, StateComesBackAlsoAfterAnException) {
+  const long man = Create("Man");
+  ASSERT_GT(man, 0);
+  long id = 0;
+  ASSERT_EQ(KVS_DefineFixRestri(man, "GHZ", 0, 0, 900, 0, "", 0, &id), KVSERR_OK);
+  long named = 0, count = 0, plus = 0;
+  const long active = SkinPointCount(man, &named);
+  ASSERT_EQ(KVS_GetNumRestrictions(man, RT_POINT_FIXATION, &count, &plus), KVSERR_OK);
+  ASSERT_GT(count, 0);
+  try {
+    ManikinTaskBackup backup(static_cast<int>(man));
+    long n = 0, c = 0, p = 0;
+    EXPECT_EQ(SkinPointCount(man, &n), 0);
+    EXPECT_EQ(KVS_GetNumRestrictions(man, RT_POINT_FIXATION, &c, &p), KVSERR_OK);
+    EXPECT_EQ(c, 0);
+    throw std::runtime_error("part failed");
+  } catch (const std::runtime_error&) {
+  }
+  long after = 0, c = 0, p = 0;
+  EXPECT_EQ(SkinPointCount(man, &after), active);
+  EXPECT_EQ(after, named);
+  EXPECT_EQ(KVS_GetNumRestrictions(man, RT_POINT_FIXATION, &c, &p), KVSERR_OK);
+  EXPECT_EQ(c, count);
+}
+
+TEST_F(TaskBackups, ReferenceSkinPointsNeedManOrWomanWithPelko) {
+  const long child = Create("Child", GENDER_CHILD, 0, AGE_CHILD, 2012, nullptr, 72);
+  const long woman = Create("Woman", GENDER_WOMAN);
+  ASSERT_GT(woman, 0);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(AC_LoadSkinPointDataSet(static_cast<int>(child)), 3);
+  EXPECT_EQ(AC_LoadSkinPointDataSet(static_cast<int>(woman)), 4);
+  EXPECT_EQ(AC_LoadSkinPointDataSet(987654), 2);
+}
+
+}  // namespace
