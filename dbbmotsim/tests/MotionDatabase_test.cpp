@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -236,6 +237,35 @@ TEST_F(TaskBackups, ReferenceSkinPointsNeedManOrWomanWithPelko) {
   EXPECT_EQ(AC_LoadSkinPointDataSet(static_cast<int>(child)), 3);
   EXPECT_EQ(AC_LoadSkinPointDataSet(static_cast<int>(woman)), 4);
   EXPECT_EQ(AC_LoadSkinPointDataSet(987654), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MotionDatabases, TheInstallationDatabaseLoads) {
+  const std::string path =
+      std::string(std::getenv("KORVEL_ROOT")) + "/runtime/dbbmotsim/database/MotionDatabase.xml";
+  const Loaded l = Load(path);
+  ASSERT_EQ(l.result, 0) << l.error;
+  const auto& actions = l.database->getActions();
+  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_EQ(actions.at("REACH").size(), 1u);
+  const MotionModel& m = *actions.at("REACH")[0];
+  EXPECT_EQ(m.getStrategyRange(), (std::set<std::string>{"RIGHT_HAND"}));
+  EXPECT_EQ(m.getSubStrategyRanges(),
+            (std::multimap<std::string, std::string>{{"SPEED", "NORMAL"}}));
+  const auto roles = m.getEnvironmentalDefinition();
+  ASSERT_EQ(roles.size(), 2u);
+  EXPECT_EQ(roles[0].objectName, "TARGET");
+  EXPECT_EQ(roles[1].objectName, "SEAT");
+  ASSERT_EQ(m.getRestrictionRules().size(), 2u);
+  EXPECT_NE(dynamic_cast<const TargetRestrictionRule*>(m.getRestrictionRules()[0]), nullptr);
+  EXPECT_NE(dynamic_cast<const ControlRestrictionRule*>(m.getRestrictionRules()[1]), nullptr);
+  EXPECT_EQ(m.getDesignParameter().size(), 2u);
+  EXPECT_EQ(m.getModelKernel(), "MOTION_SELECTION");
+  EXPECT_EQ(m.getMotionSelection().getNeutralPrefix(), "N_");
+  EXPECT_EQ(m.getBaseDirectory(), path.substr(0, path.rfind('/') + 1));
 }
 
 }  // namespace
