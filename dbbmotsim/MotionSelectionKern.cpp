@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <locale>
 #include <set>
+#include <unordered_map>
 
 #include "dbbmotsim/BaseException.h"
 #include "dbbmotsim/MiscFunctionality.h"
@@ -33,10 +34,34 @@ std::string Funnel(int count, int rows) {
   return buffer;
 }
 
+// The rows of the linked tables by their key cells, built on first use in
+// one selection: the first row of a key wins, as a row search finds it.
+class LinkIndex {
+ public:
+  int find(const CsvTable& table, const std::string& column, const std::string& key) {
+    auto& index = indices_[{table.getName(), column}];
+    if (!index.built) {
+      const int rows = table.getNumRows();
+      for (int r = 0; r < rows; ++r) index.rows.emplace(table.getString(column, r), r);
+      index.built = true;
+    }
+    const auto it = index.rows.find(key);
+    return it == index.rows.end() ? -1 : it->second;
+  }
+
+ private:
+  struct Index {
+    bool built = false;
+    std::unordered_map<std::string, int> rows;
+  };
+  std::map<std::pair<std::string, std::string>, Index> indices_;
+};
+
 // The row of table linked to the objective table's row; -1 when the link,
 // the key, the table or the row is missing.
 int LinkedRow(const MotionSelectionParameters& p, const CsvTable& objective, int row,
-              const std::string& table, const tTables& tables, const CsvTable** linked) {
+              const std::string& table, const tTables& tables, LinkIndex& index,
+              const CsvTable** linked) {
   const auto link = AC_FindDatabaseLink(p.links, p.objectiveTable, table);
   if (link.first.empty() || link.second.empty()) return -1;
   const std::string key = objective.getString(link.first, row);
@@ -44,7 +69,7 @@ int LinkedRow(const MotionSelectionParameters& p, const CsvTable& objective, int
   const CsvTable* target = AC_FindCsvTable(table, tables);
   if (!target) return -1;
   *linked = target;
-  return AC_FindCsvRow(*target, key, link.second);
+  return index.find(*target, link.second, key);
 }
 
 // The report is written in the classic locale; the caller's locale comes
@@ -140,6 +165,7 @@ NSAnimCore::tSelectionResult AC_CreateReferenceMotionSelection(
       break;
     }
   std::vector<std::pair<std::string, double>> candidates;
+  LinkIndex links;
 
   report << "c.) Selected Motions\n---------------------\n\n";
   for (int row = 0; row < rows; ++row) {
@@ -154,7 +180,7 @@ NSAnimCore::tSelectionResult AC_CreateReferenceMotionSelection(
         matched = AC_MatchSelectionParameter(*objective, row, s, neutral);
       } else {
         const CsvTable* linked = nullptr;
-        const int linkedRow = LinkedRow(p, *objective, row, s.table, tables, &linked);
+        const int linkedRow = LinkedRow(p, *objective, row, s.table, tables, links, &linked);
         if (linkedRow < 0) break;
         matched = AC_MatchSelectionParameter(*linked, linkedRow, s, neutral);
       }
@@ -176,7 +202,7 @@ NSAnimCore::tSelectionResult AC_CreateReferenceMotionSelection(
         const CsvTable* table = objective;
         int at = row;
         if (s.table != p.objectiveTable) {
-          at = LinkedRow(p, *objective, row, s.table, tables, &table);
+          at = LinkedRow(p, *objective, row, s.table, tables, links, &table);
           if (at < 0) continue;
         }
         if (!(neutral && s.ignoreNeutral))
@@ -228,7 +254,7 @@ NSAnimCore::tSelectionResult AC_CreateReferenceMotionSelection(
       if (table) map[key] = table->getString(r.column, bestRow);
     } else {
       const CsvTable* linked = nullptr;
-      const int linkedRow = LinkedRow(p, *objective, bestRow, r.table, tables, &linked);
+      const int linkedRow = LinkedRow(p, *objective, bestRow, r.table, tables, links, &linked);
       if (linkedRow >= 0) map[key] = linked->getString(r.column, linkedRow);
     }
   }
