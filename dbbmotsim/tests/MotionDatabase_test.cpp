@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "dbbmotsim/BaseException.h"
 #include "dbbmotsim/ControlRestrictionRule.h"
@@ -16,10 +18,16 @@
 #include "dbbmotsim/JointAngleRestriction.h"
 #include "dbbmotsim/LimitRestrictionRule.h"
 #include "dbbmotsim/ManikinTaskBackup.h"
+#include "dbbmotsim/MiscKGSFunctionality.h"
+#include "dbbmotsim/MotionSelectionExtraction.h"
+#include "dbbmotsim/MotionSelectionKern.h"
+#include "dbbmotsim/MotionSimulationTask.h"
 #include "dbbmotsim/PelvisRestriction.h"
 #include "dbbmotsim/PostureRestriction.h"
 #include "dbbmotsim/TargetRestrictionRule.h"
+#include "misc/motion/inbetween.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/motion_fixtures.h"
 #include "testsupport/scoped_env.h"
 
 namespace {
@@ -266,6 +274,110 @@ TEST_F(MotionDatabases, TheInstallationDatabaseLoads) {
   EXPECT_EQ(m.getModelKernel(), "MOTION_SELECTION");
   EXPECT_EQ(m.getMotionSelection().getNeutralPrefix(), "N_");
   EXPECT_EQ(m.getBaseDirectory(), path.substr(0, path.rfind('/') + 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The installation's motion model over a small database of its format: six
+// subjects, three targets each, one neutral motion per subject.
+class InstallationSelection : public kvs_test::KvsSession {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(KGS_Init(), 0);
+    man_ = Create("Man");
+    ASSERT_GT(man_, 0);
+    ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+    double height = 0, sitting = 0;
+    ASSERT_EQ(AC_GetBodyMeasure(man_, "BODY_HEIGHT", height), 0);
+    ASSERT_EQ(AC_GetBodyMeasure(man_, "SITTING_HEIGHT", sitting), 0);
+    std::ostringstream subjects, trials, neutral;
+    subjects << "Subject,Gender,BodyHeight,SittingHeight\n";
+    trials << "Trial,Subject,TargetX,TargetY,TargetZ,Path,MotionFile\n";
+    neutral << "Trial,Subject,Path,MotionFile\n";
+    const struct {
+      const char* id;
+      const char* gender;
+      double dh;
+    } people[] = {{"M05", "MALE", -110},   {"M50", "MALE", 0},      {"M95", "MALE", 110},
+                  {"W05", "FEMALE", -230}, {"W50", "FEMALE", -130}, {"W95", "FEMALE", -20}};
+    for (const auto& s : people) {
+      subjects << s.id << "," << s.gender << "," << height + s.dh << "," << sitting + s.dh / 2
+               << "\n";
+      for (int t = 0; t < 3; ++t)
+        trials << s.id << "_T" << t << "," << s.id << "," << kTargets[t][0] << "," << kTargets[t][1]
+               << "," << kTargets[t][2] << "," << s.id << ",T" << t << ".xml\n";
+      neutral << "N_" << s.id << "," << s.id << "," << s.id << ",N.xml\n";
+    }
+    temp_.write("db/reach/subjects.csv", subjects.str());
+    temp_.write("db/reach/trials.csv", trials.str());
+    temp_.write("db/reach/N_trials.csv", neutral.str());
+    temp_.write("db/reach/M50/.keep", "");
+    for (int t = 0; t < 3; ++t)
+      korvel_test::WriteFixtureMotion(
+          man_, temp_.file("db/reach/M50/T" + std::to_string(t) + ".xml"), 3, true);
+    korvel_test::WriteFixtureMotion(man_, temp_.file("db/reach/M50/N.xml"), 2, true);
+    const std::string root = std::getenv("KORVEL_ROOT");
+    std::ifstream in(root + "/runtime/dbbmotsim/database/MotionDatabase.xml");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const Loaded l = Load(temp_.write("db/MotionDatabase.xml", text.str()));
+    ASSERT_EQ(l.result, 0) << l.error;
+    database_ = std::move(const_cast<Loaded&>(l).database);
+    seat_ = korvel_test::MotionStore::Make(GT_POINT, "S");
+    target_ = korvel_test::MotionStore::Make(GT_POINT, "T");
+    ASSERT_EQ(set_point(seat_, 1000, 200, 300), 0);
+    task_.action = "REACH";
+    task_.strategy = "RIGHT_HAND";
+    task_.subStrategies = {{"SPEED", "NORMAL"}};
+    task_.environment = {{"TARGET", "T"}, {"SEAT", "S"}};
+    task_.restrictions = {{"TARGET", {"T", true}}};
+  }
+  void TearDown() override {
+    TW_DeInitInBetweening(man_);
+    TW_ClearMapContainer(man_);
+    database_.reset();
+    EXPECT_EQ(KGS_End(), 0);
+  }
+
+  static constexpr double kTargets[3][3] = {{400, -300, 200}, {500, -200, 450}, {300, -450, 100}};
+  korvel_test::TempDir temp_;
+  long man_ = 0;
+  unsigned long seat_ = 0, target_ = 0;
+  std::unique_ptr<MotionDatabase> database_;
+  MotionSimulationTask task_;
+};
+
+constexpr double InstallationSelection::kTargets[3][3];
+
+TEST_F(InstallationSelection, TheMansTrialOfTheTargetAndHisNeutralMotion) {
+  const MotionModel& model = *database_->getActions().at("REACH").at(0);
+  for (int t = 0; t < 3; ++t) {
+    ASSERT_EQ(set_point(target_, 1000 + kTargets[t][0], 200 + kTargets[t][1], 300 + kTargets[t][2]),
+              0);
+    std::vector<std::unique_ptr<Restriction>> owned;
+    MotionSelection::tRestrictions restrictions;
+    for (const RestrictionRule* rule : model.getRestrictionRules()) {
+      owned.emplace_back(rule->interpretation(task_));
+      if (owned.back()) restrictions.push_back(owned.back().get());
+    }
+    const MotionSelectionExtraction extraction(task_, model.getBaseDirectory(),
+                                               model.getDesignParameter(),
+                                               model.getMotionSelection(), restrictions);
+    for (bool neutral : {false, true}) {
+      std::ostringstream report;
+      const tReferenceMotion motion = AC_SelectReferenceMotion(man_, extraction, neutral, report);
+      ASSERT_EQ(motion.information.at("ERROR CODE"), "success") << report.str();
+      EXPECT_EQ(motion.information.at("TRIAL"),
+                neutral ? std::string("N_M50") : "M50_T" + std::to_string(t))
+          << report.str();
+      EXPECT_EQ(motion.information.at("SUBJECT"), "M50");
+      if (!neutral) {
+        EXPECT_FALSE(motion.movement.jointTrajectories.empty());
+      }
+    }
+  }
 }
 
 }  // namespace
