@@ -30,7 +30,7 @@
 #include "testsupport/motion_fixtures.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSAnimCore;
 
@@ -247,9 +247,9 @@ TEST_F(TaskBackups, ReferenceSkinPointsNeedManOrWomanWithPelko) {
   EXPECT_EQ(AC_LoadSkinPointDataSet(987654), 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 TEST_F(MotionDatabases, TheInstallationDatabaseLoads) {
   const std::string path =
@@ -276,9 +276,9 @@ TEST_F(MotionDatabases, TheInstallationDatabaseLoads) {
   EXPECT_EQ(m.getBaseDirectory(), path.substr(0, path.rfind('/') + 1));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 // The installation's motion model over a small database of its format: six
 // subjects, three targets each, one neutral motion per subject.
@@ -380,4 +380,4 @@ TEST_F(InstallationSelection, TheMansTrialOfTheTargetAndHisNeutralMotion) {
   }
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -21,7 +21,7 @@
 #include "testsupport/motion_fixtures.h"
 #include "testsupport/scoped_env.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSAnimCore;
 
@@ -376,4 +376,4 @@ TEST_F(ReferenceMotion, TheChosenMotionIsLoaded) {
   EXPECT_EQ(report.str().find("Sigma:"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

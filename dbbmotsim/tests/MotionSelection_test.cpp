@@ -22,7 +22,7 @@
 #include "testsupport/external_tools.h"
 #include "testsupport/motion_fixtures.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 using namespace NSAnimCore;
 using MS = MotionSelection;
@@ -330,4 +330,4 @@ TEST_F(Interpretations, ExtractionParameters) {
   EXPECT_EQ(AC_ResultTypeName(3), "COMMAND_FILE");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
