@@ -17,6 +17,7 @@ namespace NSAnimCore {
 
 MotionSelectionExtraction::MotionSelectionExtraction(
     const MotionSimulationTask& task, const std::string& baseDirectory,
+    const std::vector<MotionModel::Geometry>&,
     const MotionSelection::tDesignParameters& designParameters, const MotionSelection& selection,
     const MotionSelection::tRestrictions& restrictions)
     : restrictions_(restrictions), designParameters_(designParameters), selection_(selection) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbbmotsim/MotionDatabase.h"
 #include "dbbmotsim/MotionSelection.h"
 
 namespace NSAnimCore {
@@ -66,8 +67,10 @@ struct MotionSelectionParameters {
 class MotionSelectionExtraction {
  public:
   // Interprets every rule against the task; a rule that fails throws its
-  // BaseException out of the constructor.
+  // BaseException out of the constructor.  The environmental definition is
+  // not needed: the rules find their roles through the task.
   MotionSelectionExtraction(const MotionSimulationTask& task, const std::string& baseDirectory,
+                            const std::vector<MotionModel::Geometry>& environment,
                             const MotionSelection::tDesignParameters& designParameters,
                             const MotionSelection& selection,
                             const MotionSelection::tRestrictions& restrictions);

@@ -362,9 +362,9 @@ TEST_F(InstallationSelection, TheMansTrialOfTheTargetAndHisNeutralMotion) {
       owned.emplace_back(rule->interpretation(task_));
       if (owned.back()) restrictions.push_back(owned.back().get());
     }
-    const MotionSelectionExtraction extraction(task_, model.getBaseDirectory(),
-                                               model.getDesignParameter(),
-                                               model.getMotionSelection(), restrictions);
+    const MotionSelectionExtraction extraction(
+        task_, model.getBaseDirectory(), model.getEnvironmentalDefinition(),
+        model.getDesignParameter(), model.getMotionSelection(), restrictions);
     for (bool neutral : {false, true}) {
       std::ostringstream report;
       const tReferenceMotion motion = AC_SelectReferenceMotion(man_, extraction, neutral, report);

@@ -313,8 +313,8 @@ class ReferenceMotion : public kvs_test::KvsSession {
     motion_test::ModelXml doc(xml);
     selection_ = std::make_unique<MotionSelection>(doc.node());
     extraction_ = std::make_unique<MotionSelectionExtraction>(
-        task_, temp_.path() + "/", MotionSelection::tDesignParameters{}, *selection_,
-        MotionSelection::tRestrictions{});
+        task_, temp_.path() + "/", std::vector<MotionModel::Geometry>{},
+        MotionSelection::tDesignParameters{}, *selection_, MotionSelection::tRestrictions{});
   }
   void TearDown() override {
     TW_DeInitInBetweening(man_);

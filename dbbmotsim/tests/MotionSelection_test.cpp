@@ -304,10 +304,10 @@ TEST_F(Interpretations, ExtractionParameters) {
   const char kAccess[] = "<DATABASE_ACCESS Path='reach' FileExtension='csv' FrameDuration='0.04'/>";
   const char kObjective[] = "<OBJECTIVE Table='t' Name='x' Optimum='MAX'/>";
   for (const std::string& body : {std::string(kRules), kRules + std::string(kAccess)}) {
-    const MotionSelectionExtraction extraction(task_, "/base/", {}, *Read(body), {});
+    const MotionSelectionExtraction extraction(task_, "/base/", {}, {}, *Read(body), {});
     EXPECT_EQ(extraction.getMotionSelectionParameters(), nullptr) << body;
   }
-  const MotionSelectionExtraction extraction(task_, "/base/", {},
+  const MotionSelectionExtraction extraction(task_, "/base/", {}, {},
                                              *Read(kRules + std::string(kAccess) + kObjective), {});
   const auto* p = extraction.getMotionSelectionParameters();
   ASSERT_NE(p, nullptr);
