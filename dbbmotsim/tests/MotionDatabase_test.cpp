@@ -217,14 +217,34 @@ TEST_F(TaskBackups, StateComesBackAlsoAfterAnException) {
   ASSERT_GT(man, 0);
   long id = 0;
   ASSERT_EQ(KVS_DefineFixRestri(man, "GHZ", 0, 0, 900, 0, "", 0, &id), KVSERR_OK);
+  // One skin point active and another renamed by the user.
+  tIDPointList list{};
+  ASSERT_EQ(KVS_GetSkinPoints(man, &list), KVSERR_OK);
+  ASSERT_GT(list.count, 2);
+  const long firstId = list.ids[0], secondId = list.ids[1];
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_POINTS_AND_IDS);
+  char* first = nullptr;
+  char* second = nullptr;
+  ASSERT_EQ(KVS_MapId2Name(man, MPM_SKINPOINT, firstId, OF_GENERIC, &first), KVSERR_OK);
+  ASSERT_EQ(KVS_MapId2Name(man, MPM_SKINPOINT, secondId, OF_GENERIC, &second), KVSERR_OK);
+  const std::string activePoint = first, renamedPoint = second;
+  StrFreeF2(&first, __FILE__, __LINE__);
+  StrFreeF2(&second, __FILE__, __LINE__);
+  ASSERT_EQ(KVS_SetSkinPointState(man, SPAM_SPECIFIED, activePoint.c_str(), SPS_ACTIVE), KVSERR_OK);
+  std::string oldName = renamedPoint, newName = "MYPOINT";
+  ASSERT_EQ(KVS_ChgSkinPointNames(man, SPAM_SPECIFIED, SPO_SET, &oldName[0], &newName[0]),
+            KVSERR_OK);
   long named = 0, count = 0, plus = 0;
   const long active = SkinPointCount(man, &named);
+  ASSERT_EQ(active, 1);
+  ASSERT_EQ(named, 1);
   ASSERT_EQ(KVS_GetNumRestrictions(man, RT_POINT_FIXATION, &count, &plus), KVSERR_OK);
   ASSERT_GT(count, 0);
   try {
     ManikinTaskBackup backup(static_cast<int>(man));
     long n = 0, c = 0, p = 0;
     EXPECT_EQ(SkinPointCount(man, &n), 0);
+    EXPECT_EQ(n, 0);
     EXPECT_EQ(KVS_GetNumRestrictions(man, RT_POINT_FIXATION, &c, &p), KVSERR_OK);
     EXPECT_EQ(c, 0);
     throw std::runtime_error("part failed");
@@ -233,6 +253,16 @@ TEST_F(TaskBackups, StateComesBackAlsoAfterAnException) {
   long after = 0, c = 0, p = 0;
   EXPECT_EQ(SkinPointCount(man, &after), active);
   EXPECT_EQ(after, named);
+  long state = 0, nameState = 0;
+  char* individual = nullptr;
+  ASSERT_EQ(KVS_GetSkinPointState(man, activePoint.c_str(), &state, &nameState, &individual),
+            KVSERR_OK);
+  StrFreeF2(&individual, __FILE__, __LINE__);
+  EXPECT_EQ(state, SPS_ACTIVE);
+  ASSERT_EQ(KVS_GetSkinPointState(man, renamedPoint.c_str(), &state, &nameState, &individual),
+            KVSERR_OK);
+  EXPECT_EQ(std::string(individual ? individual : ""), "MYPOINT");
+  StrFreeF2(&individual, __FILE__, __LINE__);
   EXPECT_EQ(KVS_GetNumRestrictions(man, RT_POINT_FIXATION, &c, &p), KVSERR_OK);
   EXPECT_EQ(c, count);
 }
