@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "dbbmotsim/BaseException.h"
 #include "dbbmotsim/MiscFunctionality.h"
@@ -98,7 +99,7 @@ std::map<std::string, NSAnimCore::CsvTable> AC_LoadCsvTables(
     const std::string path =
         AC_EvaluatePath(baseDirectory + databasePath + "\\" + name + "." + extension);
     NSAnimCore::CsvTable table(path, name);
-    if (table.getNumRows() > 0) tables.emplace(name, table);
+    if (table.getNumRows() > 0) tables.emplace(name, std::move(table));
   }
   return tables;
 }

@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   params.childAge = 72;
   params.accelerationYear = 2012;
   if (KVS_CreateManikin("fuzz", &definition, &params, &g_manikin) != KVSERR_OK) std::abort();
-  if (TW_InitInBetweening(g_manikin) != 0 || TW_DefineKeyFrame(g_manikin, -1, 2) != 0)
-    std::abort();
+  if (TW_InitInBetweening(g_manikin) != 0 || TW_DefineKeyFrame(g_manikin, -1, 2) != 0) std::abort();
   std::atexit([] {
     TW_DeInitInBetweening(g_manikin);
     KVS_End();

@@ -1,0 +1,413 @@
+// The motion database file: the load results and their texts, the model
+// parts and their order, joined actions, the frozen posture, deep clones;
+// and the manikin task backup with the reference skin points.
+#include "dbbmotsim/MotionDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "dbbmotsim/BaseException.h"
+#include "dbbmotsim/ControlRestrictionRule.h"
+#include "dbbmotsim/DesignParameter.h"
+#include "dbbmotsim/JointAngleRestriction.h"
+#include "dbbmotsim/LimitRestrictionRule.h"
+#include "dbbmotsim/ManikinTaskBackup.h"
+#include "dbbmotsim/MiscKGSFunctionality.h"
+#include "dbbmotsim/MotionSelectionExtraction.h"
+#include "dbbmotsim/MotionSelectionKern.h"
+#include "dbbmotsim/MotionSimulationTask.h"
+#include "dbbmotsim/PelvisRestriction.h"
+#include "dbbmotsim/PostureRestriction.h"
+#include "dbbmotsim/TargetRestrictionRule.h"
+#include "misc/motion/inbetween.h"
+#include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/motion_fixtures.h"
+#include "testsupport/scoped_env.h"
+
+namespace KORVEL_UNITY_ID {
+
+using namespace NSAnimCore;
+
+std::string Model(const std::string& description, const std::string& extra = "",
+                  const std::string& omit = "") {
+  std::string m = "<MOTION_MODEL Description='" + description + "'>";
+  const std::pair<const char*, const char*> parts[] = {
+      {"MOTION_SELECTION",
+       "<MOTION_SELECTION><DATABASE_ACCESS Path='reach' FileExtension='csv' "
+       "FrameDuration='0.04'/><OBJECTIVE Table='trials' Name='X' Optimum='MIN'/>"
+       "</MOTION_SELECTION>"},
+      {"SPECIFICATION_CALCULATION_PROCESS",
+       "<SPECIFICATION_CALCULATION_PROCESS><REFERENCE_MOTION_GENERATION "
+       "SelectionKernel='MOTION_SELECTION' PercentageProgress='40'/>"
+       "</SPECIFICATION_CALCULATION_PROCESS>"},
+      {"STRATEGY_RANGE",
+       "<STRATEGY_RANGE><STRATEGY Name='RIGHT_HAND'/><STRATEGY Name='RIGHT_HAND'/>"
+       "</STRATEGY_RANGE>"},
+      {"SUBSTRATEGY_RANGE",
+       "<SUBSTRATEGY_RANGE Type='SPEED'><SUBSTRATEGY Name='NORMAL'/></SUBSTRATEGY_RANGE>"
+       "<SUBSTRATEGY_RANGE Type='SPEED'><SUBSTRATEGY Name='NORMAL'/></SUBSTRATEGY_RANGE>"},
+      {"ENVIRONMENTAL_DEFINITION",
+       "<ENVIRONMENTAL_DEFINITION><GEOMETRY ObjectDescription='Target' ObjectName='TARGET'/>"
+       "<GEOMETRY ObjectDescription='Seat' ObjectName='SEAT'/></ENVIRONMENTAL_DEFINITION>"},
+      {"TASK_DEFINITION",
+       "<TASK_DEFINITION>"
+       "<CONTROL_RESTRICTION KeyFrameName='END' BodyPointName='B'>"
+       "<COMPONENT Constant='1' Coordinate='X'/></CONTROL_RESTRICTION>"
+       "<TARGET_RESTRICTION KeyFrameName='END' RestrictionName='reach' BodyPointName='HAND_R' "
+       "ObjectDescription='o' TaskDescription='t'/>"
+       "<LIMIT_RESTRICTION KeyFrameName='K' BodyPointName='P' ObjectDescription='o' "
+       "TaskDescription='t' LimitDistance='12.5' LimitDirection='0, 1, 0'/>"
+       "</TASK_DEFINITION>"},
+      {"ADDITIONAL_RESTRICTIONS", "<ADDITIONAL_RESTRICTIONS/>"},
+      {"DESIGN_PARAMETER_CALCULATION",
+       "<DESIGN_PARAMETER_CALCULATION><DESIGN_PARAMETER ParameterName='D' ObjectName1='TARGET' "
+       "ObjectName2='SEAT' Formula='DIST'/></DESIGN_PARAMETER_CALCULATION>"},
+  };
+  for (const auto& part : parts)
+    if (omit != part.first) m += part.second;
+  return m + extra + "</MOTION_MODEL>";
+}
+
+std::string Database(const std::string& actions) {
+  return "<?xml version='1.0'?>\n<KORVELMotionDatabase>"
+         "<VersionInfoNode VERSION='1' REVISION='0' PATCHLVL='0'/>"
+         "<MOTION_DATABASE>" +
+         actions + "</MOTION_DATABASE></KORVELMotionDatabase>";
+}
+
+struct Loaded {
+  int result = -1;
+  std::unique_ptr<MotionDatabase> database;
+  std::string error;
+};
+
+Loaded Load(const std::string& path) {
+  Loaded l;
+  MotionDatabase* database = reinterpret_cast<MotionDatabase*>(&l);  // must be reset
+  l.result = LoadMotionDatabase(path, database, l.error);
+  l.database.reset(database);
+  return l;
+}
+
+class MotionDatabases : public kvs_test::KvsSession {
+ protected:
+  korvel_test::TempDir temp_;
+};
+
+TEST_F(MotionDatabases, LoadResults) {
+  const std::string faulty = "Exception occurred while motion model reading nodes!";
+  const struct {
+    const char* name;
+    std::string content;  // "" for no file
+    int result;
+    std::string error;
+  } cases[] = {
+      {"", "", 25, ""},
+      {"missing.xml", "", 26, std::strerror(ENOENT)},
+      {"broken.xml", "<not xml", 27, ""},
+      {"no_actions.xml", Database(""), 27, faulty},
+      {"no_models.xml", Database("<ACTION Name='REACH'/>"), 27, faulty},
+      {"no_task.xml",
+       Database("<ACTION Name='R'>" + Model("m", "", "TASK_DEFINITION") + "</ACTION>"), 27, faulty},
+      {"no_strategies.xml",
+       Database("<ACTION Name='R'>" + Model("m", "", "STRATEGY_RANGE") + "</ACTION>"), 27, faulty},
+      {"bad_model.xml",
+       Database("<ACTION Name='R'>" + Model("m") + "</ACTION><ACTION Name='S'>" +
+                Model("m", "", "DESIGN_PARAMETER_CALCULATION") + "</ACTION>"),
+       27, faulty},
+      {"good.xml", Database("<ACTION Name='R'>" + Model("m") + "</ACTION>"), 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string path;
+    if (*c.name) path = c.content.empty() ? temp_.file(c.name) : temp_.write(c.name, c.content);
+    const Loaded l = Load(path);
+    EXPECT_EQ(l.result, c.result) << c.name;
+    EXPECT_EQ(l.error, c.error) << c.name;
+    EXPECT_EQ(l.database != nullptr, c.result == 0) << c.name;
+  }
+}
+
+TEST_F(MotionDatabases, ModelPartsAndOrder) {
+  const std::string path = temp_.write(
+      "db/MotionDatabase.xml",
+      Database("<ACTION Name='REACH'>" + Model("first") + "</ACTION><ACTION Name='GRASP'>" +
+               Model("other") + "</ACTION><ACTION Name='REACH'>" + Model("second") +
+               Model("third",
+                     "<CONTROL_POINT_DEFINITION><CONTROL_POINT BodyPointName='B'>"
+                     "<C Coordinate='W'/></CONTROL_POINT></CONTROL_POINT_DEFINITION>") +
+               "</ACTION>"));
+  const Loaded l = Load(path);
+  ASSERT_EQ(l.result, 0) << l.error;
+  const auto& actions = l.database->getActions();
+  ASSERT_EQ(actions.size(), 2u);
+  const auto& reach = actions.at("REACH");
+  ASSERT_EQ(reach.size(), 3u);
+  // Document order across the joined actions.
+  EXPECT_EQ(reach[0]->getDescription(), "first");
+  EXPECT_EQ(reach[1]->getDescription(), "second");
+  EXPECT_EQ(reach[2]->getDescription(), "third");
+  EXPECT_TRUE(reach[2]->getControlPointDefinition().empty());  // the faulty point dropped
+
+  const MotionModel& m = *reach[0];
+  EXPECT_EQ(m.getBaseDirectory(), temp_.path() + "/db/");
+  EXPECT_EQ(m.getStrategyRange(), (std::set<std::string>{"RIGHT_HAND"}));
+  EXPECT_TRUE(m.hasStrategy("RIGHT_HAND"));
+  EXPECT_FALSE(m.hasStrategy("right_hand"));
+  EXPECT_EQ(m.getSubStrategyRanges().count("SPEED"), 2u);
+  EXPECT_TRUE(m.hasSubStrategyRange("SPEED"));
+  EXPECT_FALSE(m.hasSubStrategyRange("HAND"));
+  ASSERT_EQ(m.getEnvironmentalDefinition().size(), 2u);
+  EXPECT_EQ(m.getEnvironmentalDefinition()[1].objectName, "SEAT");
+  EXPECT_EQ(m.getModelKernel(), "MOTION_SELECTION");
+  EXPECT_EQ(m.getMotionSelection().getDatabaseAccess()->getPath(), "reach");
+  ASSERT_EQ(m.getDesignParameter().size(), 1u);
+  ASSERT_EQ(m.getRestrictionRules().size(), 3u);
+  EXPECT_NE(dynamic_cast<const TargetRestrictionRule*>(m.getRestrictionRules()[0]), nullptr);
+  EXPECT_NE(dynamic_cast<const LimitRestrictionRule*>(m.getRestrictionRules()[1]), nullptr);
+  EXPECT_NE(dynamic_cast<const ControlRestrictionRule*>(m.getRestrictionRules()[2]), nullptr);
+
+  // A clone owns copies of every part.
+  std::unique_ptr<MotionModel> copy(m.clone());
+  EXPECT_EQ(copy->getRestrictionRules().size(), 3u);
+  EXPECT_NE(copy->getRestrictionRules()[0], m.getRestrictionRules()[0]);
+  EXPECT_NE(copy->getDesignParameter()[0], m.getDesignParameter()[0]);
+  EXPECT_EQ(copy->getDesignParameter()[0]->getFormula(), "DIST");
+  EXPECT_EQ(copy->getMotionSelection().getObjective()->getTable(), "trials");
+}
+
+TEST_F(MotionDatabases, PostureRestrictionFreezesTheActiveManikin) {
+  const long man = Create("Man");
+  ASSERT_GT(man, 0);
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  tVector3 position{};
+  PostureRestriction::tJointAngleMap joints;
+  ASSERT_EQ(AC_ReadPostureSnapshot(man, position, joints), 0);
+  ASSERT_TRUE(joints.count("GHZ"));
+  std::string model = Model("m");
+  model.replace(model.find("<ADDITIONAL_RESTRICTIONS/>"), 26,
+                "<ADDITIONAL_RESTRICTIONS><POSTURE_RESTRICTION KeyFrameName='START'/>"
+                "</ADDITIONAL_RESTRICTIONS>");
+  const Loaded l = Load(temp_.write("p.xml", Database("<ACTION Name='R'>" + model + "</ACTION>")));
+  ASSERT_EQ(l.result, 0) << l.error;
+  const auto& restrictions = l.database->getActions().at("R")[0]->getAdditionalRestrictions();
+  ASSERT_EQ(restrictions.size(), joints.size());
+  EXPECT_NE(dynamic_cast<const PelvisRestriction*>(restrictions[0]), nullptr);
+  for (size_t i = 1; i < restrictions.size(); ++i) {
+    EXPECT_NE(dynamic_cast<const JointAngleRestriction*>(restrictions[i]), nullptr);
+    EXPECT_EQ(restrictions[i]->getKeyFrameName(), "START");
+  }
+}
+
+class TaskBackups : public kvs_test::KvsSession {};
+
+long SkinPointCount(long manikin, long* named) {
+  long active = 0;
+  EXPECT_EQ(KVS_GetNumSkinPoints(manikin, &active, named), KVSERR_OK);
+  return active;
+}
+
+TEST_F(TaskBackups, StateComesBackAlsoAfterAnException) {
+  const long man = Create("Man");
+  ASSERT_GT(man, 0);
+  long id = 0;
+  ASSERT_EQ(KVS_DefineFixRestri(man, "GHZ", 0, 0, 900, 0, "", 0, &id), KVSERR_OK);
+  // One skin point active and another renamed by the user.
+  tIDPointList list{};
+  ASSERT_EQ(KVS_GetSkinPoints(man, &list), KVSERR_OK);
+  ASSERT_GT(list.count, 2);
+  const long firstId = list.ids[0], secondId = list.ids[1];
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_POINTS_AND_IDS);
+  char* first = nullptr;
+  char* second = nullptr;
+  ASSERT_EQ(KVS_MapId2Name(man, MPM_SKINPOINT, firstId, OF_GENERIC, &first), KVSERR_OK);
+  ASSERT_EQ(KVS_MapId2Name(man, MPM_SKINPOINT, secondId, OF_GENERIC, &second), KVSERR_OK);
+  const std::string activePoint = first, renamedPoint = second;
+  StrFreeF2(&first, __FILE__, __LINE__);
+  StrFreeF2(&second, __FILE__, __LINE__);
+  ASSERT_EQ(KVS_SetSkinPointState(man, SPAM_SPECIFIED, activePoint.c_str(), SPS_ACTIVE), KVSERR_OK);
+  std::string oldName = renamedPoint, newName = "MYPOINT";
+  ASSERT_EQ(KVS_ChgSkinPointNames(man, SPAM_SPECIFIED, SPO_SET, &oldName[0], &newName[0]),
+            KVSERR_OK);
+  long named = 0, count = 0, plus = 0;
+  const long active = SkinPointCount(man, &named);
+  ASSERT_EQ(active, 1);
+  ASSERT_EQ(named, 1);
+  ASSERT_EQ(KVS_GetNumRestrictions(man, RT_POINT_FIXATION, &count, &plus), KVSERR_OK);
+  ASSERT_GT(count, 0);
+  try {
+    ManikinTaskBackup backup(static_cast<int>(man));
+    long n = 0, c = 0, p = 0;
+    EXPECT_EQ(SkinPointCount(man, &n), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(KVS_GetNumRestrictions(man, RT_POINT_FIXATION, &c, &p), KVSERR_OK);
+    EXPECT_EQ(c, 0);
+    throw std::runtime_error("part failed");
+  } catch (const std::runtime_error&) {
+  }
+  long after = 0, c = 0, p = 0;
+  EXPECT_EQ(SkinPointCount(man, &after), active);
+  EXPECT_EQ(after, named);
+  long state = 0, nameState = 0;
+  char* individual = nullptr;
+  ASSERT_EQ(KVS_GetSkinPointState(man, activePoint.c_str(), &state, &nameState, &individual),
+            KVSERR_OK);
+  StrFreeF2(&individual, __FILE__, __LINE__);
+  EXPECT_EQ(state, SPS_ACTIVE);
+  ASSERT_EQ(KVS_GetSkinPointState(man, renamedPoint.c_str(), &state, &nameState, &individual),
+            KVSERR_OK);
+  EXPECT_EQ(std::string(individual ? individual : ""), "MYPOINT");
+  StrFreeF2(&individual, __FILE__, __LINE__);
+  EXPECT_EQ(KVS_GetNumRestrictions(man, RT_POINT_FIXATION, &c, &p), KVSERR_OK);
+  EXPECT_EQ(c, count);
+}
+
+TEST_F(TaskBackups, ReferenceSkinPointsNeedManOrWomanWithPelko) {
+  const long child = Create("Child", GENDER_CHILD, 0, AGE_CHILD, 2012, nullptr, 72);
+  const long woman = Create("Woman", GENDER_WOMAN);
+  ASSERT_GT(woman, 0);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(AC_LoadSkinPointDataSet(static_cast<int>(child)), 3);
+  EXPECT_EQ(AC_LoadSkinPointDataSet(static_cast<int>(woman)), 4);
+  EXPECT_EQ(AC_LoadSkinPointDataSet(987654), 2);
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+TEST_F(MotionDatabases, TheInstallationDatabaseLoads) {
+  const std::string path =
+      std::string(std::getenv("KORVEL_ROOT")) + "/runtime/dbbmotsim/database/MotionDatabase.xml";
+  const Loaded l = Load(path);
+  ASSERT_EQ(l.result, 0) << l.error;
+  const auto& actions = l.database->getActions();
+  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_EQ(actions.at("REACH").size(), 1u);
+  const MotionModel& m = *actions.at("REACH")[0];
+  EXPECT_EQ(m.getStrategyRange(), (std::set<std::string>{"RIGHT_HAND"}));
+  EXPECT_EQ(m.getSubStrategyRanges(),
+            (std::multimap<std::string, std::string>{{"SPEED", "NORMAL"}}));
+  const auto roles = m.getEnvironmentalDefinition();
+  ASSERT_EQ(roles.size(), 2u);
+  EXPECT_EQ(roles[0].objectName, "TARGET");
+  EXPECT_EQ(roles[1].objectName, "SEAT");
+  ASSERT_EQ(m.getRestrictionRules().size(), 2u);
+  EXPECT_NE(dynamic_cast<const TargetRestrictionRule*>(m.getRestrictionRules()[0]), nullptr);
+  EXPECT_NE(dynamic_cast<const ControlRestrictionRule*>(m.getRestrictionRules()[1]), nullptr);
+  EXPECT_EQ(m.getDesignParameter().size(), 2u);
+  EXPECT_EQ(m.getModelKernel(), "MOTION_SELECTION");
+  EXPECT_EQ(m.getMotionSelection().getNeutralPrefix(), "N_");
+  EXPECT_EQ(m.getBaseDirectory(), path.substr(0, path.rfind('/') + 1));
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The installation's motion model over a small database of its format: six
+// subjects, three targets each, one neutral motion per subject.
+class InstallationSelection : public kvs_test::KvsSession {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(KGS_Init(), 0);
+    man_ = Create("Man");
+    ASSERT_GT(man_, 0);
+    ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+    double height = 0, sitting = 0;
+    ASSERT_EQ(AC_GetBodyMeasure(man_, "BODY_HEIGHT", height), 0);
+    ASSERT_EQ(AC_GetBodyMeasure(man_, "SITTING_HEIGHT", sitting), 0);
+    std::ostringstream subjects, trials, neutral;
+    subjects << "Subject,Gender,BodyHeight,SittingHeight\n";
+    trials << "Trial,Subject,TargetX,TargetY,TargetZ,Path,MotionFile\n";
+    neutral << "Trial,Subject,Path,MotionFile\n";
+    const struct {
+      const char* id;
+      const char* gender;
+      double dh;
+    } people[] = {{"M05", "MALE", -110},   {"M50", "MALE", 0},      {"M95", "MALE", 110},
+                  {"W05", "FEMALE", -230}, {"W50", "FEMALE", -130}, {"W95", "FEMALE", -20}};
+    for (const auto& s : people) {
+      subjects << s.id << "," << s.gender << "," << height + s.dh << "," << sitting + s.dh / 2
+               << "\n";
+      for (int t = 0; t < 3; ++t)
+        trials << s.id << "_T" << t << "," << s.id << "," << kTargets[t][0] << "," << kTargets[t][1]
+               << "," << kTargets[t][2] << "," << s.id << ",T" << t << ".xml\n";
+      neutral << "N_" << s.id << "," << s.id << "," << s.id << ",N.xml\n";
+    }
+    temp_.write("db/reach/subjects.csv", subjects.str());
+    temp_.write("db/reach/trials.csv", trials.str());
+    temp_.write("db/reach/N_trials.csv", neutral.str());
+    temp_.write("db/reach/M50/.keep", "");
+    for (int t = 0; t < 3; ++t)
+      korvel_test::WriteFixtureMotion(
+          man_, temp_.file("db/reach/M50/T" + std::to_string(t) + ".xml"), 3, true);
+    korvel_test::WriteFixtureMotion(man_, temp_.file("db/reach/M50/N.xml"), 2, true);
+    const std::string root = std::getenv("KORVEL_ROOT");
+    std::ifstream in(root + "/runtime/dbbmotsim/database/MotionDatabase.xml");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const Loaded l = Load(temp_.write("db/MotionDatabase.xml", text.str()));
+    ASSERT_EQ(l.result, 0) << l.error;
+    database_ = std::move(const_cast<Loaded&>(l).database);
+    seat_ = korvel_test::MotionStore::Make(GT_POINT, "S");
+    target_ = korvel_test::MotionStore::Make(GT_POINT, "T");
+    ASSERT_EQ(set_point(seat_, 1000, 200, 300), 0);
+    task_.action = "REACH";
+    task_.strategy = "RIGHT_HAND";
+    task_.subStrategies = {{"SPEED", "NORMAL"}};
+    task_.environment = {{"TARGET", "T"}, {"SEAT", "S"}};
+    task_.restrictions = {{"TARGET", {"T", true}}};
+  }
+  void TearDown() override {
+    TW_DeInitInBetweening(man_);
+    TW_ClearMapContainer(man_);
+    database_.reset();
+    EXPECT_EQ(KGS_End(), 0);
+  }
+
+  static constexpr double kTargets[3][3] = {{400, -300, 200}, {500, -200, 450}, {300, -450, 100}};
+  korvel_test::TempDir temp_;
+  long man_ = 0;
+  unsigned long seat_ = 0, target_ = 0;
+  std::unique_ptr<MotionDatabase> database_;
+  MotionSimulationTask task_;
+};
+
+constexpr double InstallationSelection::kTargets[3][3];
+
+TEST_F(InstallationSelection, TheMansTrialOfTheTargetAndHisNeutralMotion) {
+  const MotionModel& model = *database_->getActions().at("REACH").at(0);
+  for (int t = 0; t < 3; ++t) {
+    ASSERT_EQ(set_point(target_, 1000 + kTargets[t][0], 200 + kTargets[t][1], 300 + kTargets[t][2]),
+              0);
+    std::vector<std::unique_ptr<Restriction>> owned;
+    MotionSelection::tRestrictions restrictions;
+    for (const RestrictionRule* rule : model.getRestrictionRules()) {
+      owned.emplace_back(rule->interpretation(task_));
+      if (owned.back()) restrictions.push_back(owned.back().get());
+    }
+    const MotionSelectionExtraction extraction(
+        task_, model.getBaseDirectory(), model.getEnvironmentalDefinition(),
+        model.getDesignParameter(), model.getMotionSelection(), restrictions);
+    for (bool neutral : {false, true}) {
+      std::ostringstream report;
+      const tReferenceMotion motion = AC_SelectReferenceMotion(man_, extraction, neutral, report);
+      ASSERT_EQ(motion.information.at("ERROR CODE"), "success") << report.str();
+      EXPECT_EQ(motion.information.at("TRIAL"),
+                neutral ? std::string("N_M50") : "M50_T" + std::to_string(t))
+          << report.str();
+      EXPECT_EQ(motion.information.at("SUBJECT"), "M50");
+      if (!neutral) {
+        EXPECT_FALSE(motion.movement.jointTrajectories.empty());
+      }
+    }
+  }
+}
+
+}  // namespace KORVEL_UNITY_ID
