@@ -1,0 +1,117 @@
+// The trajectory store of the program run: trajectory and support point
+// records, the ordered store with its identifier and layer counters, search
+// and filter, release, evaluation at a time (position and direction frame),
+// the display curve, and the trajectory files with the file kind detection.
+//
+// Results: 0 success; 1 evaluation failed or a curve type that cannot be
+// evaluated; 5 a required argument missing; 6 memory exhausted; 7 no such
+// trajectory; 8 replacing a record by itself; 15 a point or curve object is
+// missing or unreadable; 21 no support point with a complete frame; 30 fewer
+// than two support points or positions; 54 a point object cannot be made.
+// Files: 10 the file cannot be opened or created; 11 format error; 22 read
+// from an older version; 27 unknown file kind; 29 a support point without a
+// position lacks a complete frame; 31 times not strictly increasing.
+//
+// Records and their strings are allocated with MemAlloc0F2 and StrNewF2
+// (base/memory.h, base/str.h); KV_TrajAdminFreeTrajectory releases them.
+// The store only references records: inserting does not transfer them and
+// removing does not release them.
+#ifndef KORVEL_APP_MOTION_SIMULATOR_H
+#define KORVEL_APP_MOTION_SIMULATOR_H
+
+#include <stdint.h>
+
+#include "base/baseutils.h"
+
+extern "C" {
+
+typedef struct tSupportPoint {
+  double time;
+  int32_t pointUsed;  // 1: the point object `name` holds the position
+  char* name;
+  double orient[3];  // prescribed curve tangent (length units per second)
+  int32_t orient_specified;
+  double tangent[3];
+  double normal[3];
+  double binormal[3];
+  uint8_t specifiedDirections;  // bits: 1 tangent, 2 normal, 4 binormal
+  int32_t KorSysID;
+} tSupportPoint;
+
+typedef struct tTrajectory {
+  int32_t trajectID;
+  char* name;
+  char* geomName;
+  int32_t numSupportPoints;
+  int32_t type;  // bits: 1 positions, 2 directions
+  int32_t numSupportPoints3DPos;
+  int32_t numSupportPoints3DOri;
+  int32_t numSupportPoints6D;
+  tSupportPoint* suppPtList;
+  // 0 interactive, 1..4 file versions V1.0, V1.0a, V1.1, V1.2, 5 table,
+  // 6 tracking file, 7 marker list
+  int32_t format;
+  int32_t suppPtLayerIndex;
+  int32_t trajectLayerIndex;
+  int32_t globalIndexOfGroup;
+} tTrajectory;
+
+// One entry of the store (doubly linked, in insertion order).
+typedef struct tTrajectNode {
+  tTrajectory* trajectory;
+  struct tTrajectNode* next;
+  struct tTrajectNode* previous;
+} tTrajectNode;
+
+// ---- store
+int KV_TrajAdminGenerateTrajectoryID(tTrajectory* trajectory);
+int KV_TrajAdminGenerateTrajectoryLayerIndices(int32_t* suppPtLayer, int32_t* trajectLayer);
+int KV_TrajAdminInsertTrajectory(tTrajectory* trajectory);
+int KV_TrajAdminTrajectoriesExist(void);
+// A new array (MemFreeF2, not the records) of the stored trajectories that
+// pass the filter: 1, 2, 3 that type; 4 types 1 or 2; 5 types 1 or 3;
+// 6 types 2 or 3; any other value all.
+int KV_TrajAdminGetAllTrajectories(int* count, tTrajectory*** trajectories, int filter);
+int KV_TrajAdminFreeTrajectory(tTrajectory** trajectory);
+int KV_TrajAdminSearchTrajectNodeID(int32_t id, tTrajectNode** node);
+int KV_TrajAdminSearchTrajectID(int32_t id, tTrajectory** trajectory);
+// Names agree in their first 100 characters (case-sensitive).
+int KV_TrajAdminSearchTrajectName(const char* name, tTrajectory** trajectory);
+int KV_TrajAdminSearchTrajectGeoName(const char* geomName, tTrajectory** trajectory);
+int KV_TrajAdminTrajValid(const tTrajectory* trajectory);
+int KV_TrajAdminTrajectoryIsDrawable(const tTrajectory* trajectory);
+int KV_TrajAdminPrintTrajectory(const tTrajectory* trajectory);
+int KV_TrajAdminReplaceTrajectory(int32_t id, tTrajectory* trajectory);
+int KV_TrajAdminRemoveTrajectory(int32_t id);
+// Forgets every entry and both counters (the records stay the callers').
+void TrajAdmin_ResetStore(void);
+
+// ---- evaluation and display
+int KV_TrajAdminEvalAtTime(const tTrajectory* trajectory, double time, double position[3]);
+// The curve description that displays the trajectory (the caller releases
+// it with DestroyGeoObjCont).
+int KV_TrajAdminGetRender(const tTrajectory* trajectory, kvs_geometry_object* render);
+int TrajAdmin_InterpolateDirections(const tTrajectory* trajectory, double time, double tangent[3],
+                                    double normal[3], double binormal[3]);
+// Linear interpolation along a polyline with one vertex per used support
+// point.
+int TrajAdmin_EvalPolylineAtTime(const tTrajectory* trajectory, const tPolyline* polyline,
+                                 double time, double position[3]);
+int TrajAdmin_GetPointCoords(const char* name, double* x, double* y, double* z);
+// A point object on the layer, shown in the environment; *name a new
+// string (StrNewF2) with the name the store gave it.
+int TrajAdmin_CreatePointObject(long layer, double x, double y, double z, char** name);
+
+// ---- files
+int KV_TrajAdminSaveTrajectories(const char* path, int count, tTrajectory* const* trajectories);
+// The caller owns the new array (MemFreeF2) and its records.
+int KV_TrajAdminLoadTrajectories(const char* path, int* count, tTrajectory*** trajectories);
+// Kinds: 1 V1.0, 2 V1.0a, 3 V1.1, 4 V1.2, 5 delimited table, 6 tracking
+// file, 7 marker list, -1 unknown.  `format` (may be null) is an import
+// format description tried first by the table test.
+int TrajAdmin_DetectFileKind(const char* path, int* kind, int* frames, int* trajectories,
+                             int* formatIndex, const void* format);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_MOTION_SIMULATOR_H
