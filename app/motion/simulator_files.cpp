@@ -101,7 +101,7 @@ class Reader {
     // Line starts, for the plausibility of the counts read.
     const long start = std::ftell(f);
     int c = 0;
-    long pos = 0;
+    long pos = start;
     bool open = false;
     while ((c = std::fgetc(f)) != EOF) {
       ++pos;
