@@ -19,7 +19,9 @@
 #ifndef KORVEL_APP_MOTION_SIMULATOR_H
 #define KORVEL_APP_MOTION_SIMULATOR_H
 
+#include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include "base/baseutils.h"
 
@@ -103,6 +105,7 @@ int TrajAdmin_GetPointCoords(const char* name, double* x, double* y, double* z);
 int TrajAdmin_CreatePointObject(long layer, double x, double y, double z, char** name);
 
 // ---- files
+struct tImportFormatDesc;
 int KV_TrajAdminSaveTrajectories(const char* path, int count, tTrajectory* const* trajectories);
 // The caller owns the new array (MemFreeF2) and its records.
 int KV_TrajAdminLoadTrajectories(const char* path, int* count, tTrajectory*** trajectories);
@@ -110,7 +113,61 @@ int KV_TrajAdminLoadTrajectories(const char* path, int* count, tTrajectory*** tr
 // file, 7 marker list, -1 unknown.  `format` (may be null) is an import
 // format description tried first by the table test.
 int TrajAdmin_DetectFileKind(const char* path, int* kind, int* frames, int* trajectories,
-                             int* formatIndex, const void* format);
+                             int* formatIndex, const struct tImportFormatDesc* format);
+
+// ---- tables
+// How a delimited table is laid out.
+typedef struct tImportFormatDesc {
+  int32_t timestamps;     // 1: the first column holds the time
+  char* dropoutLabel;     // marks a missing value; null: an empty field does
+  int32_t headlines;      // lines before the data
+  int32_t namesLine;      // header line (from 1) with the names; -1 none
+  int32_t frameRateLine;  // header line whose first field is the rate in Hz; -1 none
+  int32_t ignorePrefix;   // 1: names cut behind the last name delimiter
+  char nameDelimiter;
+  char columnDelimiter;
+  int32_t decimalDelimiter;  // 0 point, 1 comma
+  int32_t consistent;
+  int32_t predefined;
+} tImportFormatDesc;
+
+tImportFormatDesc* TrajAdmin_New_ImportFormatDesc(void);
+int TrajAdmin_Free_ImportFormatDesc(tImportFormatDesc** desc);
+int TrajAdmin_Copy_ImportFormatDesc(tImportFormatDesc* target, const tImportFormatDesc* source);
+// 0 (and consistent 1), 3, 43, 564 to 569 or 586.
+int TrajAdmin_ImportFormatDescIsConsistent(tImportFormatDesc* desc);
+int DoesOriginalLineFitToDescription(const char* line, const tImportFormatDesc* desc);
+int DoesGenericLineFitToNumberOfDelimiters(const char* line, int timestamps);
+// The line with its fields ended by ";", missing values as the marker ("!",
+// the at sign for the column delimiter "!") and a decimal point; null when
+// it cannot be converted or does not fit.
+char* TrajAdmin_ConvertLineToGeneric(char* target, size_t size, const char* line, size_t lineSize,
+                                     const tImportFormatDesc* desc);
+// The built-in descriptions (made on first use); position from 1.
+int TrajAdmin_NumImportFormats(void);
+tImportFormatDesc* TrajAdmin_GetImportFormat(int position);
+int TrajAdmin_SelectedImportFormat(void);
+// Copies the description into position 1 (the user's), building the list
+// first; 0, 5 or 6.
+int TrajAdmin_ReplaceFirstImportFormat(const tImportFormatDesc* desc);
+// Forgets the descriptions (the next use builds them anew).
+void TrajAdmin_ResetImportFormats(void);
+// The table test of the file kind detection on an open file: 0 with kind
+// 5, frames, trajectories and the description's position; 11, 32, or 0
+// with kind -1 when no description fits.
+int TrajAdmin_DetectTable(FILE* file, int* kind, int* frames, int* trajectories, int* position);
+// The table import with the description; step, first and last frame from 1.
+int TrajAdmin_ImportTable(const char* path, const tImportFormatDesc* desc, int trajectories,
+                          int frames, int step, int first, int last, int* count,
+                          tTrajectory*** records);
+// Every import: tables and, when they are built, tracking files and marker
+// lists.  Trajectory files are loaded, not imported (11).
+int KV_TrajAdminImportTrajectories(const char* path, int* count, tTrajectory*** records,
+                                   int interactive, int calibrate);
+// Kinds: 0 "," with the time first, 1 TAB without a first column, 4 "," with
+// the row number and a header block.
+int KV_TrajAdminExportTrajectories(const char* path, int kind, int count,
+                                   tTrajectory* const* trajectories);
 
 }  // extern "C"
 

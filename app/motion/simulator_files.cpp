@@ -388,8 +388,7 @@ int KV_TrajAdminSaveTrajectories(const char* path, int count, tTrajectory* const
 }
 
 int TrajAdmin_DetectFileKind(const char* path, int* kind, int* frames, int* trajectories,
-                             int* formatIndex, const void* format) {
-  (void)format;
+                             int* formatIndex, const tImportFormatDesc* format) {
   if (!path || !kind || !frames || !trajectories || !formatIndex) return 10;
   bool blank = true;
   for (const char* s = path; *s; ++s)
@@ -397,6 +396,10 @@ int TrajAdmin_DetectFileKind(const char* path, int* kind, int* frames, int* traj
   if (blank) return 10;
   *kind = -1;
   *frames = *trajectories = *formatIndex = 0;
+  if (format) {
+    const int rc = TrajAdmin_ReplaceFirstImportFormat(format);
+    if (rc != 0) return rc;
+  }
   File file(path, "rb");
   if (!file.get()) return 10;
   std::string line;
@@ -415,6 +418,14 @@ int TrajAdmin_DetectFileKind(const char* path, int* kind, int* frames, int* traj
     *kind = TrackingNumbersLine(line) ? 6 : -1;
   } else if (HasExtension(path, ".ift") && MarkerListLines(file.get(), line)) {
     *kind = 7;
+  } else {
+    const int rc = TrajAdmin_DetectTable(file.get(), kind, frames, trajectories, formatIndex);
+    if (rc != 0) {
+      *kind = -1;
+      *frames = *trajectories = *formatIndex = 0;
+      return rc;
+    }
+    if (*kind == -1) *formatIndex = 0;
   }
   return *kind == -1 ? 27 : 0;
 }
