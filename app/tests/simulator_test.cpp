@@ -21,6 +21,7 @@
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "geomkvs/CreateConeFromPolygons.h"
+#include "testsupport/external_tools.h"
 
 namespace {
 
@@ -518,6 +519,233 @@ TEST_F(TrajectoryTest, FileKindsAndReadResults) {
   int n = 0;
   tTrajectory** got = nullptr;
   EXPECT_EQ(KV_TrajAdminLoadTrajectories("", &n, &got), 10);
+}
+
+}  // namespace
+
+namespace {
+
+class TrajectoryTableTest : public TrajectoryTest {
+ protected:
+  void SetUp() override {
+    TrajectoryTest::SetUp();
+    TrajAdmin_ResetImportFormats();
+  }
+  void TearDown() override {
+    TrajAdmin_ResetImportFormats();
+    TrajectoryTest::TearDown();
+  }
+  static std::string Convert(const std::string& line, const tImportFormatDesc* d) {
+    char out[256];
+    const char* g =
+        TrajAdmin_ConvertLineToGeneric(out, sizeof out, line.c_str(), line.size() + 1, d);
+    return g ? g : "(none)";
+  }
+};
+
+TEST_F(TrajectoryTableTest, GenericLines) {
+  tImportFormatDesc* comma = TrajAdmin_GetImportFormat(2);
+  ASSERT_NE(comma, nullptr);
+  tImportFormatDesc* empty = TrajAdmin_New_ImportFormatDesc();
+  empty->timestamps = 1;
+  tImportFormatDesc* bang = TrajAdmin_New_ImportFormatDesc();
+  TrajAdmin_Copy_ImportFormatDesc(bang, comma);
+  bang->columnDelimiter = '!';
+  tImportFormatDesc* decimal = TrajAdmin_New_ImportFormatDesc();
+  TrajAdmin_Copy_ImportFormatDesc(decimal, TrajAdmin_GetImportFormat(4));
+  decimal->decimalDelimiter = 1;
+  const struct {
+    const char* line;
+    const tImportFormatDesc* desc;
+    const char* generic;
+  } kCases[] = {
+      {"0.5,1,2,3,4,5,6", comma, "0.5;1;2;3;4;5;6;"},
+      {"0.5,0,0,0,4,5,6", comma, "0.5;!;!;!;4;5;6;"},
+      {"0.5,1,0,3,4,5,6", comma, "0.5;1;0;3;4;5;6;"},
+      // Three labels across two points are no missing point.
+      {"0.5,1,0,0,0,5,6", comma, "0.5;1;0;0;0;5;6;"},
+      {"1,2,,4,5,6,7,", empty, "1;2;!;4;5;6;7;"},
+      {"1!0!0!0", bang, "1;@;@;@;"},
+      {"0.5\t1,5\t2\t3", decimal, "0.5;1.5;2;3;"},
+      {"1,,3", comma, "(none)"},
+  };
+  for (const auto& k : kCases) EXPECT_EQ(Convert(k.line, k.desc), k.generic) << k.line;
+  EXPECT_EQ(DoesGenericLineFitToNumberOfDelimiters("0.5;1;2;3;", 1), 1);
+  EXPECT_EQ(DoesGenericLineFitToNumberOfDelimiters("0.5;1;2;", 1), 0);
+  EXPECT_EQ(DoesOriginalLineFitToDescription("0.5,1,2", comma), 1);
+  EXPECT_EQ(DoesOriginalLineFitToDescription("0.5;1;2", comma), 0);
+  EXPECT_EQ(DoesOriginalLineFitToDescription("a,1,2", comma), 0);
+  for (tImportFormatDesc* d : {empty, bang, decimal}) TrajAdmin_Free_ImportFormatDesc(&d);
+}
+
+TEST_F(TrajectoryTableTest, Consistency) {
+  const struct {
+    char delimiter;
+    const char* label;
+    int decimal, headlines, result;
+  } kCases[] = {{',', "0", 0, 0, 0},    {',', "0", 1, 0, 565},      {'e', "0", 0, 0, 566},
+                {'5', "0", 0, 0, 566},  {'\t', nullptr, 0, 0, 569}, {' ', nullptr, 0, 0, 569},
+                {',', "", 0, 0, 568},   {',', "a,b", 0, 0, 564},    {',', "0", 2, 0, 43},
+                {',', "0", 0, -1, 586}, {'\t', "0", 0, 0, 0},       {'\x01', "0", 0, 0, 566}};
+  for (const auto& k : kCases) {
+    tImportFormatDesc* d = TrajAdmin_New_ImportFormatDesc();
+    d->columnDelimiter = k.delimiter;
+    if (k.label) d->dropoutLabel = StrNewF2(k.label, __FILE__, __LINE__);
+    d->decimalDelimiter = k.decimal;
+    d->headlines = k.headlines;
+    EXPECT_EQ(TrajAdmin_ImportFormatDescIsConsistent(d), k.result) << int(k.delimiter);
+    EXPECT_EQ(d->consistent, k.result == 0 ? 1 : 0);
+    TrajAdmin_Free_ImportFormatDesc(&d);
+  }
+  EXPECT_EQ(TrajAdmin_ImportFormatDescIsConsistent(nullptr), 3);
+}
+
+TEST_F(TrajectoryTableTest, BuiltInFormatsDetectAndImportTheirTables) {
+  std::string head;
+  for (int i = 0; i < 10; ++i) head += "header line " + std::to_string(i) + "\n";
+  const struct {
+    const char* leaf;
+    std::string text;
+    int position, frames, trajectories;
+  } kCases[] = {
+      {"t1.txt", "0.5/1/2/3\n1.5/4/5/6\n", 1, 2, 1},
+      {"t2.csv", "0.5,1,2,3,4,5,6\n1.0,0,0,0,7,8,9\n1.5,1,1,1,2,2,2\n", 2, 3, 2},
+      {"t3.txt", "1\t2\t3\n4\t5\t6\n", 3, 2, 1},
+      {"t4.txt", head + "0.1\t1\t2\t3\n0.2\t1\t2\t3\n", 4, 2, 1},
+      {"t5.csv", head + "0.1,1,2,3\n", 5, 1, 1},
+      {"t6.txt", head + "1\t2\t3\t4\t5\t6\n", 6, 1, 2},
+      {"t7.csv", head + "1,2,3\n4,5,6\n7,8,9\n", 7, 3, 1},
+  };
+  ASSERT_EQ(TrajAdmin_NumImportFormats(), 7);
+  for (const auto& k : kCases) {
+    const std::string path = Write(k.leaf, k.text);
+    int kind = 0, frames = 0, count = 0, position = 0;
+    ASSERT_EQ(TrajAdmin_DetectFileKind(path.c_str(), &kind, &frames, &count, &position, nullptr), 0)
+        << k.leaf;
+    EXPECT_EQ(kind, 5) << k.leaf;
+    EXPECT_EQ(position, k.position) << k.leaf;
+    EXPECT_EQ(frames, k.frames) << k.leaf;
+    EXPECT_EQ(count, k.trajectories) << k.leaf;
+    const long before = Objects();
+    int n = 0;
+    tTrajectory** got = nullptr;
+    ASSERT_EQ(KV_TrajAdminImportTrajectories(path.c_str(), &n, &got, 0, 0), 0) << k.leaf;
+    ASSERT_EQ(n, k.trajectories);
+    EXPECT_STREQ(got[0]->name, "TRJ1");
+    EXPECT_STREQ(got[0]->geomName, "TRJ1_CURVE");
+    EXPECT_EQ(got[0]->format, 5);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < got[i]->numSupportPoints; ++j)
+        KGS_DeleteByName(got[i]->suppPtList[j].name);
+    Release(n, got);
+    EXPECT_EQ(Objects(), before);
+  }
+  // The second table's middle frame misses its first point.
+  const std::string path = Write("t2.csv", kCases[1].text);
+  int n = 0;
+  tTrajectory** got = nullptr;
+  ASSERT_EQ(KV_TrajAdminImportTrajectories(path.c_str(), &n, &got, 0, 0), 0);
+  ASSERT_EQ(got[0]->numSupportPoints, 2);
+  EXPECT_EQ(got[0]->suppPtList[1].time, 1.5);
+  EXPECT_STREQ(got[0]->suppPtList[1].name, "TRJ1_NODE2");
+  ASSERT_EQ(got[1]->numSupportPoints, 3);
+  double x, y, z;
+  ASSERT_EQ(TrajAdmin_GetPointCoords(got[1]->suppPtList[1].name, &x, &y, &z), 0);
+  EXPECT_EQ(x, 7);
+  Release(n, got);
+}
+
+TEST_F(TrajectoryTableTest, ImportRefusalsLeaveNothing) {
+  std::string wide = "0";
+  for (int i = 0; i < 300; ++i) wide += ",1";
+  const struct {
+    const char* leaf;
+    std::string text;
+    int result;
+  } kCases[] = {
+      {"wide.csv", wide + "\n", 11},
+      {"uneven.csv", "0.5,1,2,3\n1.0,1,2,3,4,5,6\n", 27},
+      {"repeat.csv", "0.5,1,2,3\n0.5,1,2,3\n", 31},
+      {"traj.trj", "TRAJECTORY_V1.2\n0\n", 11},
+      {"empty.csv", "", 11},
+  };
+  for (const auto& k : kCases) {
+    const std::string path = Write(k.leaf, k.text);
+    const long before = Objects();
+    int n = -1;
+    tTrajectory** got = nullptr;
+    EXPECT_EQ(KV_TrajAdminImportTrajectories(path.c_str(), &n, &got, 0, 0), k.result) << k.leaf;
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(Objects(), before) << k.leaf;
+  }
+  int kind = 0, frames = 9, count = 9, position = 0;
+  const std::string uneven = dir_ + "uneven.csv";
+  EXPECT_EQ(TrajAdmin_DetectFileKind(uneven.c_str(), &kind, &frames, &count, &position, nullptr),
+            32);
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(TrajectoryTableTest, NamesLineAndFrameRate) {
+  tImportFormatDesc* d = TrajAdmin_New_ImportFormatDesc();
+  d->timestamps = 1;
+  d->dropoutLabel = StrNewF2("0", __FILE__, __LINE__);
+  d->headlines = 2;
+  d->namesLine = 1;
+  d->frameRateLine = 2;
+  d->ignorePrefix = 1;
+  d->nameDelimiter = ':';
+  ASSERT_EQ(TrajAdmin_ImportFormatDescIsConsistent(d), 0);
+  const std::string path = Write("named.csv",
+                                 "Time,s1:Hand_X,s1:Hand_Y,s1:Hand_Z,Head,,\n100,Hz\n"
+                                 "7,1,2,3,4,5,6\n9,1,2,3,4,5,6\n");
+  int kind = 0, frames = 0, count = 0, position = 0;
+  ASSERT_EQ(TrajAdmin_DetectFileKind(path.c_str(), &kind, &frames, &count, &position, d), 0);
+  EXPECT_EQ(position, 1);
+  int n = 0;
+  tTrajectory** got = nullptr;
+  ASSERT_EQ(TrajAdmin_ImportTable(path.c_str(), TrajAdmin_GetImportFormat(1), count, frames, 1, 1,
+                                  frames, &n, &got),
+            0);
+  ASSERT_EQ(n, 2);
+  EXPECT_STREQ(got[0]->name, "HAND");
+  EXPECT_STREQ(got[1]->name, "HEAD");
+  EXPECT_STREQ(got[1]->geomName, "HEAD_CURVE");
+  EXPECT_DOUBLE_EQ(got[0]->suppPtList[1].time, 0.01);
+  Release(n, got);
+  TrajAdmin_Free_ImportFormatDesc(&d);
+}
+
+TEST_F(TrajectoryTableTest, ExportKindsReadByPythonCsv) {
+  tTrajectory* a = Make("A", {0, 2.0, 2.5}, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+  tTrajectory* b = Make("B", {1}, {{10, 20, 30}});
+  tTrajectory* both[2] = {a, b};
+  const std::string k0 = dir_ + "k0.csv", k1 = dir_ + "k1.txt", k4 = dir_ + "k4.csv";
+  ASSERT_EQ(KV_TrajAdminExportTrajectories(k0.c_str(), 0, 2, both), 0);
+  ASSERT_EQ(KV_TrajAdminExportTrajectories(k1.c_str(), 1, 2, both), 0);
+  ASSERT_EQ(KV_TrajAdminExportTrajectories(k4.c_str(), 4, 2, both), 0);
+  EXPECT_EQ(KV_TrajAdminExportTrajectories(k0.c_str(), 2, 2, both), 1);
+  EXPECT_EQ(KV_TrajAdminExportTrajectories("", 0, 2, both), 10);
+  EXPECT_EQ(Read(k0).substr(0, 26), "0,1.000,2.000,3.000,0,0,0,");
+  const std::string script =
+      "import csv,sys\n"
+      "r=list(csv.reader(open(sys.argv[1])))\n"
+      "assert [x[0] for x in r]==['0','1','2','2.500'], r\n"
+      "assert r[1]==['1','0','0','0','10.000','20.000','30.000',''], r[1]\n"
+      "t=list(csv.reader(open(sys.argv[2]),delimiter='\\t'))\n"
+      "assert len(t)==4 and t[3]==['7.000','8.000','9.000','0','0','0',''], t\n"
+      "h=list(csv.reader(open(sys.argv[3])))\n"
+      "assert h[0]==['TRAJECTORIES'] and h[1]==['0.80',' HZ'], h[:2]\n"
+      "assert h[2]==['','A','','','B'] and h[3]==['Field #','X','Y','Z','X','Y','Z'], h[2:4]\n"
+      "assert [x[0] for x in h[4:]]==['1','2','3','4'], h\n";
+  std::string out;
+  EXPECT_EQ(korvel_test::RunToolWithOutput({"/usr/bin/python3", "-c", script, k0, k1, k4}, &out), 0)
+      << out;
+  // A trajectory of one support point gives no rate: the cap.
+  tTrajectory* one[1] = {b};
+  ASSERT_EQ(KV_TrajAdminExportTrajectories(k4.c_str(), 4, 1, one), 0);
+  EXPECT_EQ(Read(k4).substr(0, 23), "TRAJECTORIES\n10000.00, ");
 }
 
 }  // namespace
