@@ -169,6 +169,18 @@ int KV_TrajAdminImportTrajectories(const char* path, int* count, tTrajectory*** 
 int KV_TrajAdminExportTrajectories(const char* path, int kind, int count,
                                    tTrajectory* const* trajectories);
 
+// ---- tracking files and marker lists
+// Times in milliseconds, positions in centimetres (stored in millimetres)
+// or orientations as quaternions w, x, y, z.
+int TrajAdmin_ImportTrackingFile(const char* path, int* count, tTrajectory*** records,
+                                 int interactive, int calibrate);
+// One record per entry of kind 1, 3 or 4; an entry whose point file fails
+// keeps an empty record.
+int TrajAdmin_ImportMarkerList(const char* path, int* count, tTrajectory*** records);
+// 0; 1 kind not 1, 3 or 4 or a point object cannot be made; 10; 28 a line
+// that does not fit its kind.
+int TrajAdmin_ReadPointFile(const char* path, tTrajectory* trajectory, int kind);
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_MOTION_SIMULATOR_H

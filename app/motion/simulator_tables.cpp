@@ -509,7 +509,6 @@ int TrajAdmin_ImportTable(const char* path, const tImportFormatDesc* d, int T, i
 
 int KV_TrajAdminImportTrajectories(const char* path, int* count, tTrajectory*** records,
                                    int interactive, int calibrate) {
-  (void)interactive;
   if (!path || !*path) return 10;
   if (!count || !records) return 5;
   *count = 0;
@@ -524,6 +523,8 @@ int KV_TrajAdminImportTrajectories(const char* path, int* count, tTrajectory*** 
   if (rc == 32) rc = 0;
   if (rc != 0 && rc != 27) return rc;
   if (kind == -1) return 27;
+  if (kind == 6) return TrajAdmin_ImportTrackingFile(path, count, records, interactive, calibrate);
+  if (kind == 7) return TrajAdmin_ImportMarkerList(path, count, records);
   if (kind != 5) return 11;
   const tImportFormatDesc* d = TrajAdmin_GetImportFormat(position);
   int step = g_formats.frameStep;
