@@ -749,3 +749,145 @@ TEST_F(TrajectoryTableTest, ExportKindsReadByPythonCsv) {
 }
 
 }  // namespace
+
+namespace {
+
+class TrackingTest : public TrajectoryTest {
+ protected:
+  static constexpr char kHeader[] = "Version = 1\nPos3D\n3, hand, 5, head,\n# t, id, x, y, z\n";
+  void Import(const std::string& path, int expected, int* n, tTrajectory*** got) {
+    *n = -1;
+    *got = nullptr;
+    EXPECT_EQ(KV_TrajAdminImportTrajectories(path.c_str(), n, got, 0, 0), expected) << path;
+  }
+  void Drop(int n, tTrajectory** got) {
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < got[i]->numSupportPoints; ++j)
+        if (got[i]->suppPtList[j].pointUsed) KGS_DeleteByName(got[i]->suppPtList[j].name);
+    Release(n, got);
+  }
+};
+
+TEST_F(TrackingTest, PositionsAndMissingValues) {
+  // One sample line is a frame of its own.
+  const std::string one = Write("one.trk", std::string(kHeader) + "1500, 3, 1.0, 2.0, 3.0,\n");
+  int n = 0;
+  tTrajectory** got = nullptr;
+  Import(one, 0, &n, &got);
+  ASSERT_EQ(n, 2);
+  EXPECT_STREQ(got[0]->name, "HAND");
+  EXPECT_EQ(got[0]->format, 6);
+  EXPECT_EQ(got[0]->type, 1);
+  ASSERT_EQ(got[0]->numSupportPoints, 1);
+  EXPECT_EQ(got[0]->suppPtList[0].time, 1.5);
+  double x, y, z;
+  ASSERT_EQ(TrajAdmin_GetPointCoords(got[0]->suppPtList[0].name, &x, &y, &z), 0);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  EXPECT_EQ(z, 30);
+  EXPECT_EQ(got[1]->numSupportPoints, 0);
+  Drop(n, got);
+
+  const std::string gaps = Write("gaps.trk", std::string(kHeader) +
+                                                 "0, 3, , 2.0, 3.0, 5, 1, 1, 1,\n\n"
+                                                 "40, 3, 1, 1, 1,\n");
+  Import(gaps, 0, &n, &got);
+  ASSERT_EQ(n, 2);
+  ASSERT_EQ(got[0]->numSupportPoints, 1);
+  EXPECT_DOUBLE_EQ(got[0]->suppPtList[0].time, 0.04);
+  EXPECT_EQ(got[1]->numSupportPoints, 1);
+  Drop(n, got);
+
+  // The same identifiers in another order go to this file's order.
+  const std::string swapped =
+      Write("swap.trk", "Version = 1\nPos3D\n5, head, 3, hand,\nheader\n0, 3, 1, 1, 1,\n");
+  Import(swapped, 0, &n, &got);
+  ASSERT_EQ(n, 2);
+  EXPECT_STREQ(got[0]->name, "HEAD");
+  EXPECT_EQ(got[0]->numSupportPoints, 0);
+  EXPECT_EQ(got[1]->numSupportPoints, 1);
+  Drop(n, got);
+}
+
+TEST_F(TrackingTest, Refusals) {
+  const struct {
+    const char* leaf;
+    std::string text;
+    int result;
+  } kCases[] = {
+      {"repeat.trk", std::string(kHeader) + "0, 3, 1, 1, 1,\n0, 3, 2, 2, 2,\n", 31},
+      {"odd.trk", "Version = 1\nPos3D\n3, hand, 5,\nx\n0, 3, 1, 1, 1,\n", 11},
+      {"unknown.trk", std::string(kHeader) + "0, 4, 1, 1, 1,\n", 11},
+      {"nocomma.trk", std::string(kHeader) + "0, 3, 1, 1, 1\n", 11},
+      {"kind.trk", "Version = 1\nVel3D\n3, hand,\nx\n0, 3, 1, 1, 1,\n", 11},
+  };
+  for (const auto& k : kCases) {
+    const std::string path = Write(k.leaf, k.text);
+    const long before = Objects();
+    int n = 0;
+    tTrajectory** got = nullptr;
+    Import(path, k.result, &n, &got);
+    EXPECT_EQ(n, 0) << k.leaf;
+    EXPECT_EQ(got, nullptr) << k.leaf;
+    EXPECT_EQ(Objects(), before) << k.leaf;
+  }
+}
+
+TEST_F(TrackingTest, OrientationsAreTheQuaternionsFrames) {
+  // 90 degrees about z: tangent (0, 1, 0), normal (-1, 0, 0).
+  const double h = std::sqrt(0.5);
+  const std::string path =
+      Write("ori.trk", "Version = 1\nOri3D\n1, wrist,\n# header\n0, 1, " + std::to_string(h) +
+                           ", 0, 0, " + std::to_string(h) + ",\n");
+  int n = 0;
+  tTrajectory** got = nullptr;
+  Import(path, 0, &n, &got);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(got[0]->type, 2);
+  ASSERT_EQ(got[0]->numSupportPoints3DOri, 1);
+  const tSupportPoint& p = got[0]->suppPtList[0];
+  EXPECT_EQ(p.pointUsed, 0);
+  EXPECT_EQ(p.specifiedDirections, 7);
+  EXPECT_NEAR(p.tangent[1], 1, 1e-6);
+  EXPECT_NEAR(p.normal[0], -1, 1e-6);
+  EXPECT_NEAR(p.binormal[2], 1, 1e-6);
+  Drop(n, got);
+}
+
+TEST_F(TrackingTest, MarkerListsAndPointFiles) {
+  const std::string list =
+      Write("legs.ift", "# legs\nknee Marker3D\n  hip Angle  \n\nfoot Marker6DByAngles\n");
+  Write("legs1.inp", "1 2 3\n\n4 5 6\n");
+  Write("legs2.inp", "this file is not read\n");
+  Write("legs3.inp", "0 0 0  0 0 90\n");
+  int n = 0;
+  tTrajectory** got = nullptr;
+  Import(list, 0, &n, &got);
+  ASSERT_EQ(n, 2);
+  EXPECT_STREQ(got[0]->name, "KNEE");
+  EXPECT_EQ(got[0]->format, 7);
+  EXPECT_EQ(got[0]->numSupportPoints3DPos, 2);
+  EXPECT_EQ(got[0]->suppPtList[1].time, 1);
+  EXPECT_STREQ(got[1]->name, "FOOT");
+  EXPECT_EQ(got[1]->type, 3);
+  const tSupportPoint& f = got[1]->suppPtList[0];
+  EXPECT_NEAR(f.tangent[0], 0, 1e-12);
+  EXPECT_NEAR(f.tangent[1], 1, 1e-12);
+  EXPECT_NEAR(f.binormal[2], 1, 1e-12);
+  EXPECT_NEAR(f.normal[0], -1, 1e-12);
+  Drop(n, got);
+
+  // A short line: 28, and the record is left empty.
+  const std::string bad = Write("bad.inp", "1 2 3\n1 2\n");
+  const long before = Objects();
+  tTrajectory* t = Make("BAD", {});
+  EXPECT_EQ(TrajAdmin_ReadPointFile(bad.c_str(), t, 1), 28);
+  EXPECT_EQ(t->numSupportPoints, 0);
+  EXPECT_EQ(Objects(), before);
+  EXPECT_EQ(TrajAdmin_ReadPointFile(bad.c_str(), t, 5), 1);
+  EXPECT_EQ(TrajAdmin_ReadPointFile((dir_ + "none.inp").c_str(), t, 1), 10);
+  const std::string angles = Write("angles.ift", "a Angle\n");
+  Import(angles, 1, &n, &got);
+}
+
+}  // namespace
