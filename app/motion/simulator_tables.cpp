@@ -581,7 +581,7 @@ int KV_TrajAdminExportTrajectories(const char* path, int kind, int count,
     if (kind == 4)
       std::fprintf(f, "%ld%c", row, D);
     else if (kind == 0) {
-      if (std::fabs(time - std::trunc(time)) < 0.0001)
+      if (std::fabs(time) < 1e15 && std::fabs(time - std::trunc(time)) < 0.0001)
         std::fprintf(f, "%ld%c", static_cast<long>(time), D);
       else
         std::fprintf(f, "%.3f%c", time, D);
