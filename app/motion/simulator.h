@@ -160,8 +160,10 @@ int TrajAdmin_DetectTable(FILE* file, int* kind, int* frames, int* trajectories,
 int TrajAdmin_ImportTable(const char* path, const tImportFormatDesc* desc, int trajectories,
                           int frames, int step, int first, int last, int* count,
                           tTrajectory*** records);
-// Every import: tables and, when they are built, tracking files and marker
-// lists.  Trajectory files are loaded, not imported (11).
+// Every import: tables, tracking files and marker lists.  Trajectory files
+// are loaded, not imported (11).  The trajectory query is not shown yet:
+// every frame is imported, and the calibration transform, which no window
+// computes yet, gives 253.
 int KV_TrajAdminImportTrajectories(const char* path, int* count, tTrajectory*** records,
                                    int interactive, int calibrate);
 // Kinds: 0 "," with the time first, 1 TAB without a first column, 4 "," with
