@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "app/motion/simulator.h"
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvgraphadmin.h"
 #include "base/CSVFileReader.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "bench/bench_support.h"
 #include "geom/kgs.h"
 #include "geomkvs/CreateConeFromPolygons.h"
+#include "graphic/kdsinit.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -26,7 +29,10 @@ namespace {
 struct Environment {
   Environment() {
     bench_support::UseRepositoryInstallation(__FILE__);
-    if (KVS_Init() != KVSERR_OK || KGS_Init() != 0) std::abort();
+    // The environment the imported point objects are shown in.
+    if (KVS_Init() != KVSERR_OK || KDS_Init(0) != 0 || KV_GraphAdminInit() != 0 ||
+        KGS_Init() != 0 || KV_DisplayInstall() != 0)
+      std::abort();
   }
 } g_environment;
 
@@ -143,9 +149,12 @@ void BM_TableImport(benchmark::State& state) {
   for (auto _ : state) {
     int n = 0;
     tTrajectory** records = nullptr;
-    if (KV_TrajAdminImportTrajectories(path.c_str(), &n, &records, 0, 0) != 0)
-      state.SkipWithError("import");
+    const int rc = KV_TrajAdminImportTrajectories(path.c_str(), &n, &records, 0, 0);
     state.PauseTiming();
+    if (rc != 0) {
+      state.SkipWithError(("import: " + std::to_string(rc)).c_str());
+      break;
+    }
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < records[i]->numSupportPoints; ++j)
         KGS_DeleteByName(records[i]->suppPtList[j].name);
