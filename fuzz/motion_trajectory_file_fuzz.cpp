@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/geometry/kvgeoobj.h"
 #include "app/motion/simulator.h"
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvgraphadmin.h"
 #include "base/memory.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "geom/kgs.h"
+#include "graphic/kdsinit.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -30,7 +34,10 @@ long Objects() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::UseRepositoryInstallation("motion_trajectory_file");
-  if (KVS_Init() != KVSERR_OK || KGS_Init() != 0) std::abort();
+  // The environment the point objects read are shown in.
+  if (KVS_Init() != KVSERR_OK || KDS_Init(0) != 0 || KV_GraphAdminInit() != 0 || KGS_Init() != 0 ||
+      KV_DisplayInstall() != 0)
+    std::abort();
   // The marker list needs its extension; the other kinds ignore it.
   g_file = fuzz_support::TempDirPath() + "/input.ift";
   return 0;
@@ -58,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tTrajectory* t = records[i];
     for (int j = 0; j < t->numSupportPoints; ++j)
       if ((t->format == 2 || t->format == 4) && t->suppPtList[j].pointUsed)
-        KGS_DeleteByName(t->suppPtList[j].name);
+        KV_UtilDeleteGeoObject(t->suppPtList[j].name);
     KV_TrajAdminFreeTrajectory(&records[i]);
   }
   MemFreeF2(&records, __FILE__, __LINE__);

@@ -10,11 +10,15 @@
 #include <cstring>
 #include <string>
 
+#include "app/geometry/kvgeoobj.h"
 #include "app/motion/simulator.h"
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvgraphadmin.h"
 #include "base/memory.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "geom/kgs.h"
+#include "graphic/kdsinit.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -38,7 +42,10 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::UseRepositoryInstallation("tracking_file");
-  if (KVS_Init() != KVSERR_OK || KGS_Init() != 0) std::abort();
+  // The environment the point objects read are shown in.
+  if (KVS_Init() != KVSERR_OK || KDS_Init(0) != 0 || KV_GraphAdminInit() != 0 || KGS_Init() != 0 ||
+      KV_DisplayInstall() != 0)
+    std::abort();
   g_dir = fuzz_support::TempDirPath();
   return 0;
 }
@@ -68,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_floor::Reached();
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < records[i]->numSupportPoints; ++j)
-      if (records[i]->suppPtList[j].pointUsed) KGS_DeleteByName(records[i]->suppPtList[j].name);
+      if (records[i]->suppPtList[j].pointUsed)
+        KV_UtilDeleteGeoObject(records[i]->suppPtList[j].name);
     KV_TrajAdminFreeTrajectory(&records[i]);
   }
   MemFreeF2(&records, __FILE__, __LINE__);

@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/geometry/kvgeoobj.h"
 #include "app/motion/simulator.h"
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvgraphadmin.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "geom/kgs.h"
+#include "graphic/kdsinit.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -32,7 +36,10 @@ long Objects() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::UseRepositoryInstallation("trajectory_table");
-  if (KVS_Init() != KVSERR_OK || KGS_Init() != 0) std::abort();
+  // The environment the point objects read are shown in.
+  if (KVS_Init() != KVSERR_OK || KDS_Init(0) != 0 || KV_GraphAdminInit() != 0 || KGS_Init() != 0 ||
+      KV_DisplayInstall() != 0)
+    std::abort();
   g_file = fuzz_support::TempDirPath() + "/input.csv";
   return 0;
 }
@@ -73,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (n != count) std::abort();
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < records[i]->numSupportPoints; ++j)
-      KGS_DeleteByName(records[i]->suppPtList[j].name);
+      KV_UtilDeleteGeoObject(records[i]->suppPtList[j].name);
     KV_TrajAdminFreeTrajectory(&records[i]);
   }
   MemFreeF2(&records, __FILE__, __LINE__);
