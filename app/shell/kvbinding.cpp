@@ -11,13 +11,15 @@
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
-#include "app/geometry/attachobj.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/analysis/posturepreferencerating.h"
+#include "app/anthroeditor/kvanthroeditor.h"
+#include "app/geometry/attachobj.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/forceedit.h"
+#include "app/geometry/geonames.h"
 #include "app/geometry/hullsurf.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
@@ -79,7 +81,6 @@
 #include "app/toolkit/selectjoints.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
-#include "app/anthroeditor/kvanthroeditor.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -718,6 +719,13 @@ const DM_FuncMap kModels[] = {
     // The clutch pedal discomfort.
     KV_ROW(KV_CPDAInit),
     KV_ROW(KV_CPDAStart),
+    // Renaming geometry.
+    KV_ROW(KV_NameGeoObjectInit),
+    KV_ROW(KV_NameGeoOldNameModified),
+    KV_ROW(KV_NameGeoApply),
+    KV_ROW(KV_StopSelectGeoObjects),
+    KV_ROW(KV_CancelNameGeoObjects),
+    KV_ROW(KV_RenameSwitchBypassFlag),
 };
 
 const DM_FuncMap kRules[] = {
