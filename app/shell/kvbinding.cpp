@@ -28,6 +28,7 @@
 #include "app/geometry/mannamesel.h"
 #include "app/geometry/movestd.h"
 #include "app/geometry/niceskin.h"
+#include "app/geometry/selinfo.h"
 #include "app/geometry/translateman.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
@@ -726,6 +727,15 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_StopSelectGeoObjects),
     KV_ROW(KV_CancelNameGeoObjects),
     KV_ROW(KV_RenameSwitchBypassFlag),
+    // The selection and geometry information windows.
+    KV_ROW(KV_SelectInfoNew),
+    KV_ROW(KV_SelectInfoCancel),
+    KV_ROW(KV_SelectInfoModified),
+    KV_ROW(KV_SelectInfoRegisterForNew),
+    KV_ROW(KV_InfoSwitchBypassFlag),
+    KV_ROW(KV_SelectGeomInfoNew),
+    KV_ROW(KV_SelectGeomInfoCancel),
+    KV_ROW(KV_SendGeomInfo),
 };
 
 const DM_FuncMap kRules[] = {
