@@ -29,6 +29,7 @@
 #include "app/geometry/movestd.h"
 #include "app/geometry/niceskin.h"
 #include "app/geometry/selinfo.h"
+#include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
@@ -736,6 +737,15 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SelectGeomInfoNew),
     KV_ROW(KV_SelectGeomInfoCancel),
     KV_ROW(KV_SendGeomInfo),
+    // The topology object entry and individual geometry names.
+    KV_ROW(KV_AutonomTopolSelectETModified),
+    KV_ROW(KV_AutonomTopolSelectChoose),
+    KV_ROW(KV_AutonomTopolObjectSelected),
+    KV_ROW(KV_AutonomTopolSelectInitSel),
+    KV_ROW(KV_AutonomTopolSelectCancel),
+    KV_ROW(KV_IndividualNameInit),
+    KV_ROW(KV_IndividualNameApply),
+    KV_ROW(KV_IndividualNameRemove),
 };
 
 const DM_FuncMap kRules[] = {
