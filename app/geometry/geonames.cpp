@@ -171,7 +171,7 @@ extern "C" {
 int KV_NameGeoObjectInit(void) {
   int envGraph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) != 0) return Error(kNoEnvironment);
-  const int rc = KV_InitSelection(2, 0, 0, kAllEnvironmentTypes, Pick, Cancel, kPickStatus);
+  const int rc = KV_InitSelection(2, 1, 0, kAllEnvironmentTypes, Pick, Cancel, kPickStatus);
   if (rc != kOk) return Error(rc == 23 || rc == 104 ? kNoEnvironment : rc);
   CallMaskRule(0);
   g_state.stopped = false;

@@ -573,7 +573,7 @@ int KV_InfoSwitchBypassFlag(long flag) {
 
 int KV_SelectGeomInfoNew(void) {
   CallRule("SelectGeomInfoEnableSelect", true);
-  const int rc = KV_InitSelection(7, 2, 0, kPointsOnly, GeomPick, GeomCancel, kPickStatus);
+  const int rc = KV_InitSelection(7, 1, 0, kPointsOnly, GeomPick, GeomCancel, kPickStatus);
   if (rc != kOk) ErrorOver(kGeom, rc);
   return rc;
 }
