@@ -19,6 +19,7 @@
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/forceedit.h"
+#include "app/geometry/geolabel.h"
 #include "app/geometry/geonames.h"
 #include "app/geometry/hullsurf.h"
 #include "app/geometry/kvlayer.h"
@@ -746,6 +747,18 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_IndividualNameInit),
     KV_ROW(KV_IndividualNameApply),
     KV_ROW(KV_IndividualNameRemove),
+    // Geometry labels.
+    KV_ROW(KV_GeomLabelInit),
+    KV_ROW(KV_GeomLabelGeomObjectModified),
+    KV_ROW(KV_GeomLabelSelectInit),
+    KV_ROW(KV_GeomLabelSelectCancel),
+    KV_ROW(KV_GeomLabelLabelPosModified),
+    KV_ROW(KV_GeomLabelLabelTextModified),
+    KV_ROW(KV_GeomLabelSetVisibility),
+    KV_ROW(KV_GeomLabelSetFontSize),
+    KV_ROW(KV_GeomLabelApply),
+    KV_ROW(KV_GeomLabelClose),
+    KV_ROW(KV_LabelSwitchBypassFlag),
 };
 
 const DM_FuncMap kRules[] = {
