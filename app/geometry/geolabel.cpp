@@ -51,7 +51,8 @@ const char* const kWindow = "W_KV_GeometryLabel";
 const char* const kObject = "W_KV_GeometryLabel.GB_Geometry.ET_GeometryObject";
 const char* const kType = "W_KV_GeometryLabel.GB_Geometry.ET_GeometryType";
 const char* const kText = "W_KV_GeometryLabel.GB_Label.ET_LabelText";
-const char* const kAxes[3] = {"W_KV_GeometryLabel.GB_Label.ET_X", "W_KV_GeometryLabel.GB_Label.ET_Y",
+const char* const kAxes[3] = {"W_KV_GeometryLabel.GB_Label.ET_X",
+                              "W_KV_GeometryLabel.GB_Label.ET_Y",
                               "W_KV_GeometryLabel.GB_Label.ET_Z"};
 const char* const kFontSize = "W_KV_GeometryLabel.GB_Label.MT_LabelTextSize";
 const char* const kPointButton = "W_KV_GeometryLabel.GB_Label.PB_SelectPoint";
@@ -202,11 +203,16 @@ extern "C" {
 
 int KV_GeomLabelFontSizeOption(int size) {
   switch (size) {
-    case 14: return 2;
-    case 16: return 3;
-    case 18: return 4;
-    case 20: return 5;
-    default: return 1;
+    case 14:
+      return 2;
+    case 16:
+      return 3;
+    case 18:
+      return 4;
+    case 20:
+      return 5;
+    default:
+      return 1;
   }
 }
 
@@ -291,8 +297,8 @@ int KV_GeomLabelPointPicked(KDS_InputList* selected) {
   t3DPoint at{};
   if (e->kind == KDS_INPUT_ENVIRON) {
     ScopedGeoObject data;
-    const long rc = KGS_GetData(GT_POINT, static_cast<unsigned long>(e->payload.environ.storeId),
-                                &data.r);
+    const long rc =
+        KGS_GetData(GT_POINT, static_cast<unsigned long>(e->payload.environ.storeId), &data.r);
     if (rc != 0) {
       Message(kLookup, "KGS_GetData");
       return rc == 3012 ? kUnknown : kLookup;
@@ -302,8 +308,7 @@ int KV_GeomLabelPointPicked(KDS_InputList* selected) {
     const KDS_ManikinSelection& m = e->payload.manikin;
     char* element = nullptr;
     long kind = 0;
-    const bool known =
-        m.name && KVS_MapElement2Type(m.manId, m.name, &element, &kind) == KVSERR_OK;
+    const bool known = m.name && KVS_MapElement2Type(m.manId, m.name, &element, &kind) == KVSERR_OK;
     StrFreeF2(&element, __FILE__, __LINE__);
     if (!known) return kOk;
     long point = -1;
@@ -399,8 +404,7 @@ int KV_GeomLabelApply(void) {
     int isSet = 0;
     if (PM_ManagerIsPropertySetByIndex(g.r.id, kPropertyLabel, &isSet) == 0 && isSet) {
       blocked = true;
-      KV_MessageModule(kWindow, "GEO", KV_SEV_INFO, KV_MB_OK, kProtectedInfo, nullptr,
-                       MSG_PAR_END);
+      KV_MessageModule(kWindow, "GEO", KV_SEV_INFO, KV_MB_OK, kProtectedInfo, nullptr, MSG_PAR_END);
     }
   }
   int result = kOk;

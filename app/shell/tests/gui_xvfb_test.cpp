@@ -1678,4 +1678,14 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheIndividualNames) {
                   });
 }
 
+// The label window: object and label fields (white) with the option menu
+// and buttons on the window's grey.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryLabel) {
+  OpenFromTheMenu("ME_Geometry", "MI_GeometryLabel", "Geometry label",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 1000 &&
+                           s.Count(w, Dark) > 200;
+                  });
+}
+
 }  // namespace
