@@ -19,6 +19,7 @@
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/forceedit.h"
+#include "app/geometry/geogroups.h"
 #include "app/geometry/geolabel.h"
 #include "app/geometry/geonames.h"
 #include "app/geometry/hullsurf.h"
@@ -759,6 +760,18 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_GeomLabelApply),
     KV_ROW(KV_GeomLabelClose),
     KV_ROW(KV_LabelSwitchBypassFlag),
+    // Geometry groups.
+    KV_ROW(KV_GeomGroupsInit),
+    KV_ROW(KV_TF_GeomGroupElemsInit),
+    KV_ROW(KV_TF_GeomGroupElem_Modified),
+    KV_ROW(KV_GeomGroup_CreateRequest),
+    KV_ROW(KV_GeomGroup_Create),
+    KV_ROW(KV_GeomGroup_Ungroup),
+    KV_ROW(KV_GeomGroupElemAdd_Init),
+    KV_ROW(KV_GeomGroupElemAdd_Cancel),
+    KV_ROW(KV_GeomGroupElem_Remove),
+    KV_ROW(KV_GeomGroupsClose),
+    KV_ROW(KV_GeomGroupSwitchBypassFlag),
 };
 
 const DM_FuncMap kRules[] = {

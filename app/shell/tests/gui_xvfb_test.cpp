@@ -1688,4 +1688,13 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryLabel) {
                   });
 }
 
+// The groups window: the group list and element table (white) with the
+// buttons on the window's grey.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryGroups) {
+  OpenFromTheMenu("ME_Geometry", "MI_GeometryGroups", "Geometry groups",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 300;
+                  });
+}
+
 }  // namespace
