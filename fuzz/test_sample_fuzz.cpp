@@ -20,7 +20,8 @@ volatile double g_sink = 0;
 void Touch(const tTestSampleInfo& info) {
   const tExtendedTestSampleInfo& x = info.extended;
   for (int i = 0; info.subjectNames && i < info.subjectCount; ++i)
-    if (info.subjectNames[i]) g_sink = g_sink + static_cast<double>(std::strlen(info.subjectNames[i]));
+    if (info.subjectNames[i])
+      g_sink = g_sink + static_cast<double>(std::strlen(info.subjectNames[i]));
   for (int k = 0; x.measureNames && k < x.measureCount; ++k)
     if (x.measureNames[k]) g_sink = g_sink + static_cast<double>(std::strlen(x.measureNames[k]));
   for (int s = 0; x.values && s < x.dataSetCount; ++s) {
