@@ -11,15 +11,19 @@
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
-#include "app/geometry/attachobj.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/analysis/posturepreferencerating.h"
 #include "app/geometry/axissel.h"
+#include "app/anthroeditor/kvanthroeditor.h"
+#include "app/geometry/attachobj.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/forceedit.h"
 #include "app/geometry/geoconn.h"
+#include "app/geometry/geogroups.h"
+#include "app/geometry/geolabel.h"
+#include "app/geometry/geonames.h"
 #include "app/geometry/hullsurf.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
@@ -28,6 +32,8 @@
 #include "app/geometry/mannamesel.h"
 #include "app/geometry/movestd.h"
 #include "app/geometry/niceskin.h"
+#include "app/geometry/selinfo.h"
+#include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
 #include "app/geometry/rotategeo.h"
 #include "app/geometry/translategeo.h"
@@ -83,7 +89,6 @@
 #include "app/toolkit/selectjoints.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
-#include "app/anthroeditor/kvanthroeditor.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -762,6 +767,55 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_AxisSelectETModified),
     KV_ROW(KV_AxisSelectInitSel),
     KV_ROW(KV_AxisSelectCancel),
+    // Renaming geometry.
+    KV_ROW(KV_NameGeoObjectInit),
+    KV_ROW(KV_NameGeoOldNameModified),
+    KV_ROW(KV_NameGeoApply),
+    KV_ROW(KV_StopSelectGeoObjects),
+    KV_ROW(KV_CancelNameGeoObjects),
+    KV_ROW(KV_RenameSwitchBypassFlag),
+    // The selection and geometry information windows.
+    KV_ROW(KV_SelectInfoNew),
+    KV_ROW(KV_SelectInfoCancel),
+    KV_ROW(KV_SelectInfoModified),
+    KV_ROW(KV_SelectInfoRegisterForNew),
+    KV_ROW(KV_InfoSwitchBypassFlag),
+    KV_ROW(KV_SelectGeomInfoNew),
+    KV_ROW(KV_SelectGeomInfoCancel),
+    KV_ROW(KV_SendGeomInfo),
+    // The topology object entry and individual geometry names.
+    KV_ROW(KV_AutonomTopolSelectETModified),
+    KV_ROW(KV_AutonomTopolSelectChoose),
+    KV_ROW(KV_AutonomTopolObjectSelected),
+    KV_ROW(KV_AutonomTopolSelectInitSel),
+    KV_ROW(KV_AutonomTopolSelectCancel),
+    KV_ROW(KV_IndividualNameInit),
+    KV_ROW(KV_IndividualNameApply),
+    KV_ROW(KV_IndividualNameRemove),
+    // Geometry labels.
+    KV_ROW(KV_GeomLabelInit),
+    KV_ROW(KV_GeomLabelGeomObjectModified),
+    KV_ROW(KV_GeomLabelSelectInit),
+    KV_ROW(KV_GeomLabelSelectCancel),
+    KV_ROW(KV_GeomLabelLabelPosModified),
+    KV_ROW(KV_GeomLabelLabelTextModified),
+    KV_ROW(KV_GeomLabelSetVisibility),
+    KV_ROW(KV_GeomLabelSetFontSize),
+    KV_ROW(KV_GeomLabelApply),
+    KV_ROW(KV_GeomLabelClose),
+    KV_ROW(KV_LabelSwitchBypassFlag),
+    // Geometry groups.
+    KV_ROW(KV_GeomGroupsInit),
+    KV_ROW(KV_TF_GeomGroupElemsInit),
+    KV_ROW(KV_TF_GeomGroupElem_Modified),
+    KV_ROW(KV_GeomGroup_CreateRequest),
+    KV_ROW(KV_GeomGroup_Create),
+    KV_ROW(KV_GeomGroup_Ungroup),
+    KV_ROW(KV_GeomGroupElemAdd_Init),
+    KV_ROW(KV_GeomGroupElemAdd_Cancel),
+    KV_ROW(KV_GeomGroupElem_Remove),
+    KV_ROW(KV_GeomGroupsClose),
+    KV_ROW(KV_GeomGroupSwitchBypassFlag),
 };
 
 const DM_FuncMap kRules[] = {

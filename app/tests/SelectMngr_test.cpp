@@ -98,4 +98,25 @@ TEST_F(SelectMngrTest, ModelResultsAreThrownAndVectorsNormalised) {
   EXPECT_EQ(errorClass, "GuiError");
 }
 
+// The topology wrapper: its own map, the entry's name through the model,
+// a model failure thrown.
+TEST_F(SelectMngrTest, TopologySelectWrapsTheTopologyEntry) {
+  SelectMngr& m = SelectMngr::getInstance();
+  const DM_ID box = DM_CreateObject(Id("M_TopologySelect"), window_, 0);
+  ASSERT_NE(box, 0u);
+  TopologySelect* t = m.getTopologySelectById(box);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(m.getTopologySelectById(box), t);
+  EXPECT_NE(static_cast<void*>(m.getGeometryNameSelectById(box)), static_cast<void*>(t));
+  std::string errorClass;
+  EXPECT_EQ(Thrown([&] { t->clearName(); }, &errorClass), 1) << "no record yet";
+  EXPECT_EQ(errorClass, "GuiKorvelError");
+  t->init(3, nullptr, nullptr, nullptr);
+  t->setName("LADDER_1");
+  EXPECT_EQ(t->getName(), "LADDER_1");
+  t->clearName();
+  EXPECT_EQ(t->getName(), "");
+  t->cancel();
+}
+
 }  // namespace KORVEL_UNITY_ID

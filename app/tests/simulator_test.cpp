@@ -23,7 +23,7 @@
 #include "geomkvs/CreateConeFromPolygons.h"
 #include "testsupport/external_tools.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class TrajectoryTest : public ShellTest {
  protected:
@@ -523,7 +523,7 @@ TEST_F(TrajectoryTest, FileKindsAndReadResults) {
 
 }  // namespace
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class TrajectoryTableTest : public TrajectoryTest {
  protected:
@@ -750,7 +750,7 @@ TEST_F(TrajectoryTableTest, ExportKindsReadByPythonCsv) {
 
 }  // namespace
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 class TrackingTest : public TrajectoryTest {
  protected:

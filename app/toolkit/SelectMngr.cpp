@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "app/geometry/mannamesel.h"
 #include "app/toolkit/BaseGui.h"
 #include "base/matfunc.h"
 
@@ -98,6 +99,27 @@ std::string DirSelect::getDescription() const {
   return gui.getStText(gui.getId(id_, "ST_Description"));
 }
 
+// ---- TopologySelect
+
+void TopologySelect::init(long kind, tTopologyAcceptFunc accept, tTopologyErrorFunc error,
+                          void* clientData) {
+  Check(KV_AutonomTopologySelectInit(id_, accept, error, clientData, kind), __LINE__);
+}
+void TopologySelect::cancel() { Check(KV_AutonomTopolSelectCancel(), __LINE__); }
+void TopologySelect::clearName() { Check(KV_AutonomTopologySelectClearName(id_), __LINE__); }
+std::string TopologySelect::getName() {
+  const char* name = nullptr;
+  Check(KV_AutonomTopologySelectGetName(id_, &name), __LINE__);
+  return name ? name : "";
+}
+void TopologySelect::setName(const std::string& name) {
+  Check(KV_AutonomTopologySelectSetName(id_, name.c_str()), __LINE__);
+}
+std::string TopologySelect::getDescription() const {
+  const BaseGui gui;
+  return gui.getStText(gui.getId(id_, "ST_Description"));
+}
+
 // ---- SelectMngr
 
 SelectMngr& SelectMngr::getInstance() {
@@ -124,4 +146,12 @@ GeometryNameSelect* SelectMngr::getGeometryNameSelect(unsigned long parent,
 
 DirSelect* SelectMngr::getDirSelect(unsigned long parent, const std::string& name) {
   return getDirSelectById(BaseGui().getId(parent, name));
+}
+
+TopologySelect* SelectMngr::getTopologySelectById(unsigned long id) {
+  return Find(topologies_, id);
+}
+
+TopologySelect* SelectMngr::getTopologySelect(unsigned long parent, const std::string& name) {
+  return getTopologySelectById(BaseGui().getId(parent, name));
 }

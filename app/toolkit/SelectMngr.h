@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "app/geometry/topoindname.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvpointselect.h"
@@ -75,6 +76,23 @@ class DirSelect {
   unsigned long id_;
 };
 
+// The topology object entry of the autonomous manikin's windows.
+class TopologySelect {
+ public:
+  explicit TopologySelect(unsigned long id) : id_(id) {}
+  // The required topology kind, the accept and the error function.
+  void init(long kind, tTopologyAcceptFunc accept, tTopologyErrorFunc error, void* clientData);
+  void cancel();
+  void clearName();
+  std::string getName();
+  void setName(const std::string& name);
+  std::string getDescription() const;
+  unsigned long getObjectId() const { return id_; }
+
+ private:
+  unsigned long id_;
+};
+
 class SelectMngr {
  public:
   static SelectMngr& getInstance();
@@ -86,6 +104,8 @@ class SelectMngr {
   PointSelect* getPointSelect(unsigned long parent, const std::string& name);
   GeometryNameSelect* getGeometryNameSelect(unsigned long parent, const std::string& name);
   DirSelect* getDirSelect(unsigned long parent, const std::string& name);
+  TopologySelect* getTopologySelectById(unsigned long id);
+  TopologySelect* getTopologySelect(unsigned long parent, const std::string& name);
 
   SelectMngr(const SelectMngr&) = delete;
   SelectMngr& operator=(const SelectMngr&) = delete;
@@ -97,6 +117,7 @@ class SelectMngr {
   std::map<unsigned long, std::unique_ptr<PointSelect>> points_;
   std::map<unsigned long, std::unique_ptr<GeometryNameSelect>> geometryNames_;
   std::map<unsigned long, std::unique_ptr<DirSelect>> directions_;
+  std::map<unsigned long, std::unique_ptr<TopologySelect>> topologies_;
 };
 
 #endif  // KORVEL_APP_TOOLKIT_SELECTMNGR_H

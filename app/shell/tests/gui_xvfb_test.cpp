@@ -1664,4 +1664,60 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensRotateGeometry) {
                   });
 }
 
+// The Geometry menu opens the geometry names window: its fields (white)
+// with their labels and the buttons on the window's grey.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryNames) {
+  OpenFromTheMenu("ME_Geometry", "MI_GeometryNames", "Geometry names",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 1000 &&
+                           s.Count(w, Dark) > 200;
+                  });
+}
+
+// The selection information window: its ten-column table (white cells with
+// the titles) and the buttons.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheSelectionInformation) {
+  OpenFromTheMenu("ME_Geometry", "MI_SelectInfo", "Selection information",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 300;
+                  });
+}
+
+// The geometry information window: the point table and the buttons.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryInformation) {
+  OpenFromTheMenu("ME_Geometry", "MI_SelectGeomInfo", "Geometry information",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 5 && s.Count(w, Dark) > 150;
+                  });
+}
+
+// The individual names window: the object entry, the type, group and
+// individual name fields and the buttons.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheIndividualNames) {
+  OpenFromTheMenu("ME_Geometry", "MI_IndividualGeometryName", "Individual geometry names",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 1000 &&
+                           s.Count(w, Dark) > 200;
+                  });
+}
+
+// The label window: object and label fields (white) with the option menu
+// and buttons on the window's grey.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryLabel) {
+  OpenFromTheMenu("ME_Geometry", "MI_GeometryLabel", "Geometry label",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Grey) > w.width * w.height / 4 && s.Count(w, White) > 1000 &&
+                           s.Count(w, Dark) > 200;
+                  });
+}
+
+// The groups window: the group list and element table (white) with the
+// buttons on the window's grey.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryGroups) {
+  OpenFromTheMenu("ME_Geometry", "MI_GeometryGroups", "Geometry groups",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 300;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
