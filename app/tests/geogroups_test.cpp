@@ -166,4 +166,4 @@ TEST_F(GeoGroupsTest, TargetItselfRefused) {
   ASSERT_EQ(KV_GeomGroupElemAdd_Cancel(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

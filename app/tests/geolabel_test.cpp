@@ -140,4 +140,4 @@ TEST_F(GeoLabelTest, ProtectedLabel) {
   StrFreeF2(&l.text, __FILE__, __LINE__);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

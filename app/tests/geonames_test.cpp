@@ -230,4 +230,4 @@ TEST_F(GeoNamesTest, PackageLine) {
   EXPECT_NE(IdOf("PPDSTA"), 0u);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -166,4 +166,4 @@ TEST_F(SelInfoTest, GeometryPointList) {
   EXPECT_EQ(KV_GetGeomCounter(), 2);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -521,7 +521,7 @@ TEST_F(TrajectoryTest, FileKindsAndReadResults) {
   EXPECT_EQ(KV_TrajAdminLoadTrajectories("", &n, &got), 10);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
 namespace KORVEL_UNITY_ID {
 
@@ -748,7 +748,7 @@ TEST_F(TrajectoryTableTest, ExportKindsReadByPythonCsv) {
   EXPECT_EQ(Read(k4).substr(0, 23), "TRAJECTORIES\n10000.00, ");
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
 
 namespace KORVEL_UNITY_ID {
 
@@ -890,4 +890,4 @@ TEST_F(TrackingTest, MarkerListsAndPointFiles) {
   Import(angles, 1, &n, &got);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -135,4 +135,4 @@ TEST_F(ManikinRegistrationTest, LandmarkMacroFailures) {
   EXPECT_EQ(KV_StartLandmBasedManCreationMacro(nullptr, "", values), 23);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

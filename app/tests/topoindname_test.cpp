@@ -213,4 +213,4 @@ TEST_F(TopoIndNameTest, ProtectionKeepsIndividualName) {
   EXPECT_EQ(KV_UndoCount(), 0);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID
