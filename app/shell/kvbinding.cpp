@@ -11,9 +11,10 @@
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
-#include "app/geometry/attachobj.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/analysis/posturepreferencerating.h"
+#include "app/anthroeditor/kvanthroeditor.h"
+#include "app/geometry/attachobj.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
@@ -79,7 +80,9 @@
 #include "app/toolkit/selectjoints.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
-#include "app/anthroeditor/kvanthroeditor.h"
+#include "app/vehicle/camviews.h"
+#include "app/vehicle/configfiles.h"
+#include "app/vehicle/eichtrans.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -718,6 +721,25 @@ const DM_FuncMap kModels[] = {
     // The clutch pedal discomfort.
     KV_ROW(KV_CPDAInit),
     KV_ROW(KV_CPDAStart),
+    // Configuration files, camera views, calibration transforms.
+    KV_ROW(KV_SaveDefaultConfigFile),
+    KV_ROW(KV_SaveAConfigFile),
+    KV_ROW(KV_LoadAConfigFile),
+    KV_ROW(KV_CameraViewsAddEntry),
+    KV_ROW(KV_CameraViewsRemoveEntry),
+    KV_ROW(KV_CameraViewsApply),
+    KV_ROW(KV_CameraViewsSetActivation),
+    KV_ROW(KV_CameraCalInit),
+    KV_ROW(KV_EichTransInit),
+    KV_ROW(KV_EichTransCompute),
+    KV_ROW(KV_EichTransAdd),
+    KV_ROW(KV_EichTransSelectInit),
+    KV_ROW(KV_EichTransSelectCancel),
+    KV_ROW(KV_EichTransETChanged),
+    KV_ROW(KV_EichTransLegControl),
+    KV_ROW(KV_EichTransLoad),
+    KV_ROW(KV_EichTransSave),
+    KV_ROW(KV_EichTransCheck),
 };
 
 const DM_FuncMap kRules[] = {

@@ -1642,3 +1642,32 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheClutchPedalDiscomfort) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Vehicle menu opens the calibration transform window: the two point
+// tables (white) with their headers and the buttons.
+TEST(GuiUnderXvfb, TheVehicleMenuOpensTheCalibrationTransform) {
+  OpenFromTheMenu(
+      "M_Vehicle", "MI_EichTransform", "Calibration transform",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 2 * 100 * 20;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 2 * 100 * 20) << "the world and measured tables";
+        EXPECT_GT(s.Count(w, Dark), 300) << "headers and button labels";
+      });
+}
+
+// The camera calibration window: fourteen fields in their groups.
+TEST(GuiUnderXvfb, TheVehicleMenuOpensTheCameraCalibration) {
+  OpenFromTheMenu(
+      "M_Vehicle", "MI_CameraCalibration", "Camera calibration",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 300; },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5);
+        EXPECT_GT(s.Count(w, Dark), 300) << "the group titles";
+      });
+}
+
+}  // namespace
