@@ -1645,11 +1645,11 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheClutchPedalDiscomfort) {
 
 namespace {
 
-// The Vehicle menu opens the calibration transform window: the two point
+// The Tools menu opens the calibration transform window: the two point
 // tables (white) with their headers and the buttons.
-TEST(GuiUnderXvfb, TheVehicleMenuOpensTheCalibrationTransform) {
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheCalibrationTransform) {
   OpenFromTheMenu(
-      "M_Vehicle", "MI_EichTransform", "Calibration transform",
+      "ME_Toolkit", "MI_EichTransform", "Calibration transform",
       [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
         return s.Count(w, Dark) > 300 && s.Count(w, White) > 2 * 100 * 20;
       },
@@ -1660,9 +1660,9 @@ TEST(GuiUnderXvfb, TheVehicleMenuOpensTheCalibrationTransform) {
 }
 
 // The camera calibration window: fourteen fields in their groups.
-TEST(GuiUnderXvfb, TheVehicleMenuOpensTheCameraCalibration) {
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheCameraCalibration) {
   OpenFromTheMenu(
-      "M_Vehicle", "MI_CameraCalibration", "Camera calibration",
+      "ME_Toolkit", "MI_CameraCalibration", "Camera calibration",
       [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 300; },
       [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
         EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5);
