@@ -83,6 +83,7 @@
 #include "app/vehicle/camviews.h"
 #include "app/vehicle/configfiles.h"
 #include "app/vehicle/eichtrans.h"
+#include "app/vehicle/manlogo.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -740,6 +741,9 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_EichTransLoad),
     KV_ROW(KV_EichTransSave),
     KV_ROW(KV_EichTransCheck),
+    KV_ROW(KV_SetLogoParameter),
+    KV_ROW(KV_GetLogoParameter),
+    KV_ROW(KV_SelectLogoName),
 };
 
 const DM_FuncMap kRules[] = {

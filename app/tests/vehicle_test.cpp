@@ -369,3 +369,125 @@ TEST_F(EichTransTest, PointInputAddsUpToTenPointsAndChecksFields) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the logo
+
+#include <cassert>
+
+#include <Magick++.h>
+
+#include "app/vehicle/manlogo.h"
+#include "graphic/kdsmanikin.h"
+
+namespace {
+
+class LogoTest : public WorkspaceSceneTest {
+ protected:
+  void TearDown() override {
+    KDS_Manikin_FreeLogoImage();
+    KDS_LogoData none{};
+    none.scaleX = none.scaleY = 1;
+    KDS_Manikin_SetLogoData(&none);
+    WorkspaceSceneTest::TearDown();
+  }
+  // A red-and-blue PNG of 64 × 32 pixels.
+  std::string Png(const std::string& name) {
+    Magick::Image image(Magick::Geometry(64, 32), Magick::Color("red"));
+    image.draw(Magick::DrawableRectangle(32, 0, 63, 31));
+    image.magick("PNG");
+    const std::string path = home_.file(name);
+    image.write(path);
+    return path;
+  }
+  void Enter(const char* field, const std::string& text) {
+    BdmSetString(Id((std::string("W_KV_ManikinLogo.GB_LogoDef.") + field).c_str()), DMA_content, 0,
+                 text.c_str());
+  }
+  std::string Text(const char* field) {
+    return BdmGetStringEx(Id((std::string("W_KV_ManikinLogo.GB_LogoDef.") + field).c_str()),
+                          DMA_content, 0, 0);
+  }
+  void On(bool on) {
+    BdmSetBoolean(Id("W_KV_ManikinLogo.RB_LogoOn"), DMA_active, 0, on);
+    BdmSetBoolean(Id("W_KV_ManikinLogo.RB_LogoOff"), DMA_active, 0, !on);
+  }
+  TempDir home_;
+  ScopedEnv homeEnv_{"HOME", home_.path()};
+  ScopedEnv userProfile_{"USERPROFILE", std::nullopt};
+};
+
+TEST_F(LogoTest, PictureScaleAndOffsetReachTheDisplay) {
+  PressBox(1);
+  Png("logo.png");
+  Enter("ET_Logo", "logo.png");  // a bare name: the home directory
+  Enter("ET_ScalX", "2");
+  Enter("ET_ScalY", "0.5");
+  Enter("ET_OffsetX", "10");
+  Enter("ET_OffsetY", "-5");
+  On(true);
+  ASSERT_EQ(KV_SetLogoParameter(), 0);
+  EXPECT_EQ(Text("ET_Logo"), home_.file("logo.png"));
+  KDS_LogoData data{};
+  ASSERT_EQ(KDS_Manikin_GetLogoData(&data), 0);
+  EXPECT_EQ(data.on, 1);
+  EXPECT_EQ(data.scaleX, 2);
+  EXPECT_EQ(data.scaleY, 0.5);
+  EXPECT_EQ(data.offsetX, 10);
+  EXPECT_EQ(data.offsetY, -5);
+  ASSERT_NE(data.image, nullptr);
+  EXPECT_EQ(static_cast<Magick::Image*>(data.image)->columns(), 64u);
+  // The manikin was recompiled with the picture (a picture the display
+  // cannot use is dropped while compiling).
+  KDS_Workst_Update(workspace_->workstation);
+  KDS_LogoData after{};
+  KDS_Manikin_GetLogoData(&after);
+  EXPECT_EQ(after.active, 1);
+
+  // The window shows the record; the off switch with an empty field frees
+  // the picture.
+  Enter("ET_ScalX", "");
+  ASSERT_EQ(KV_GetLogoParameter(), 0);
+  EXPECT_EQ(Text("ET_ScalX"), "2.00");
+  EXPECT_EQ(Text("ET_OffsetY"), "-5.00");
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_ManikinLogo.RB_LogoOn"), DMA_active, 0));
+  Enter("ET_Logo", "");
+  On(false);
+  ASSERT_EQ(KV_SetLogoParameter(), 0);
+  ASSERT_EQ(KDS_Manikin_GetLogoData(&data), 0);
+  EXPECT_EQ(data.on, 0);
+  EXPECT_EQ(data.image, nullptr);
+}
+
+TEST_F(LogoTest, RefusedInputKeepsTheLogo) {
+  PressBox(1);
+  const std::string png = Png("logo.png");
+  const std::string text = home_.write("text.png", "not a picture at all\n");
+  const std::string svg = home_.write(
+      "logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>\n");
+  On(true);
+  const struct {
+    std::string file;
+    int result;
+  } cases[] = {{"", 14}, {text, 573}, {svg, 573}, {home_.file("none.png"), 221}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Enter("ET_Logo", c.file);
+    EXPECT_EQ(KV_SetLogoParameter(), c.result);
+    KDS_LogoData data{};
+    KDS_Manikin_GetLogoData(&data);
+    EXPECT_EQ(data.image, nullptr);
+  }
+  // A scale field that is no number falls back to 1; a scale of 0 is
+  // refused by the display, which keeps 1.
+  Enter("ET_Logo", png);
+  Enter("ET_ScalX", "abc");
+  Enter("ET_ScalY", "0");
+  EXPECT_EQ(KV_SetLogoParameter(), 215);
+  EXPECT_EQ(Text("ET_ScalX"), "1.0");
+  KDS_LogoData data{};
+  KDS_Manikin_GetLogoData(&data);
+  EXPECT_EQ(data.scaleX, 1);
+  EXPECT_EQ(data.scaleY, 1);
+}
+
+}  // namespace

@@ -1670,4 +1670,18 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheCameraCalibration) {
       });
 }
 
+// The Manikin menu opens the logo window: the picture field, the scale and
+// offset fields with their defaults and the on and off switches.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinLogo) {
+  OpenFromTheMenu(
+      "M_Manikin", "MI_ManikinLogo", "Manikin logo",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 200 && s.Count(w, White) > 5 * 40 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 5 * 40 * 10) << "the five fields";
+        EXPECT_GT(s.Count(w, Dark), 200) << "labels and field texts";
+      });
+}
+
 }  // namespace
