@@ -84,6 +84,7 @@
 #include "app/vehicle/configfiles.h"
 #include "app/vehicle/eichtrans.h"
 #include "app/vehicle/manlogo.h"
+#include "app/vehicle/maxforce.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -744,6 +745,13 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SetLogoParameter),
     KV_ROW(KV_GetLogoParameter),
     KV_ROW(KV_SelectLogoName),
+    KV_ROW(KV_MaxForceInit),
+    KV_ROW(KV_MaxForceClose),
+    KV_ROW(KV_MaxForceClearMask),
+    KV_ROW(KV_MaxForceJointModified),
+    KV_ROW(KV_MaxForceBPModified),
+    KV_ROW(KV_MaxForceTypeModified),
+    KV_ROW(KV_MaxForceSelectCancel),
 };
 
 const DM_FuncMap kRules[] = {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -488,6 +489,136 @@ TEST_F(LogoTest, RefusedInputKeepsTheLogo) {
   KDS_Manikin_GetLogoData(&data);
   EXPECT_EQ(data.scaleX, 1);
   EXPECT_EQ(data.scaleY, 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------- maximum forces
+
+#include "app/shell/kvupdate.h"
+#include "app/vehicle/maxforce.h"
+#include "base/memory.h"
+
+namespace {
+
+class MaxForceTest : public WorkspaceSceneTest {
+ protected:
+  void SetUp() override {
+    WorkspaceSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    PressBox(1);
+    DM_OpenWindow(Id("W_KV_MaxForces"));
+    ASSERT_EQ(KV_MaxForceInit(), 0);
+  }
+  void TearDown() override {
+    KV_MaxForceClose();
+    WorkspaceSceneTest::TearDown();
+  }
+  void Type(const char* field, const char* text) {
+    BdmSetString(Id((std::string("W_KV_MaxForces.GB_Task.") + field).c_str()), DMA_content, 0,
+                 text);
+  }
+  std::string Result(const char* field) {
+    return BdmGetStringEx(Id((std::string("W_KV_MaxForces.GB_Result.") + field).c_str()),
+                          DMA_content, 0, 0);
+  }
+  long Point(const char* name) {
+    long id = 0;
+    EXPECT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, name, &id), KVSERR_OK) << name;
+    return id;
+  }
+  std::string OneDecimal(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
+  }
+  DM_ID Entry(int k) {  // the detail entries after the group's two head lines
+    return BdmGetObject(Id("W_KV_MaxForces.GB_Details"), DMA_child, static_cast<DM_UInt>(k + 2));
+  }
+};
+
+TEST_F(MaxForceTest, ForcesAreThePercentageOfTheKernelsAndFollowThePosture) {
+  const double down[3] = {0, 0, -1};
+  const t3DVector up{0, 0, 1};
+  Type("ET_Joint", "GHUR");
+  EXPECT_EQ(KV_MaxForceJointModified(), 43);  // no body point and direction yet
+  Type("ET_BodyPoint", "GSPR");
+  EXPECT_EQ(KV_MaxForceBPModified(), 43);
+  ASSERT_EQ(KV_MaxForceSetDirection(down), 0);
+  double passive = 0, active = 0;
+  t3DVector support{};
+  long count = 0;
+  tMaxForceJointMoment* records = nullptr;
+  ASSERT_EQ(KVS_GetMaxForce(man_, Point("GHUR"), Point("GSPR"), &up, &passive, &active, &support,
+                            &count, &records),
+            KVSERR_OK);
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(Result("ET_MaxPassiveForce"), OneDecimal(passive));
+  EXPECT_EQ(Result("ET_MaxActiveForce"), OneDecimal(active));
+  DM_ID first = Entry(1);
+  ASSERT_NE(first, 0u);
+  const std::string moment100 = BdmGetStringEx(DM_PathToID(first, "ST_CurMoment"), DMA_text, 0, 0);
+  const int bar100 = BdmGetInteger(DM_PathToID(first, "GB_RelativeMoment"), DMA_userdata, 0);
+  const double m = std::sqrt(records[0].moment.x * records[0].moment.x +
+                             records[0].moment.y * records[0].moment.y +
+                             records[0].moment.z * records[0].moment.z);
+  EXPECT_EQ(moment100, OneDecimal(m));
+  EXPECT_EQ(bar100, KV_MaxForceRelativeMoment(m, records[0].maxMoment));
+  MemFreeF2(&records, __FILE__, __LINE__);
+
+  // 50 %: forces and moments halved, the bars stay.
+  DM_ID menu = Id("W_KV_MaxForces.GB_Task.MT_ForceExertion");
+  ASSERT_EQ(KV_SetMTItem(menu, 50), 0);
+  ASSERT_EQ(KV_MaxForceTypeModified(), 0);
+  EXPECT_EQ(Result("ET_MaxPassiveForce"), OneDecimal(passive / 2));
+  EXPECT_EQ(Result("ET_MaxActiveForce"), OneDecimal(active / 2));
+  EXPECT_EQ(Entry(1), first) << "the entries are reused";
+  EXPECT_EQ(BdmGetString(DM_PathToID(first, "ST_CurMoment"), DMA_text, 0), OneDecimal(m / 2));
+  EXPECT_EQ(BdmGetInteger(DM_PathToID(first, "GB_RelativeMoment"), DMA_userdata, 0), bar100);
+
+  // A posture change recomputes while the window is shown, reusing the
+  // entries; a new body point rebuilds them.
+  t3DAngle bent{0, 40, 0};
+  ASSERT_EQ(KVS_MoveJoint(man_, Point("GKNR"), &bent, AM_ABSOLUTE), KVSERR_OK);
+  const std::string before = Result("ET_MaxPassiveForce");
+  KV_UpdateAnalysis(1);
+  EXPECT_NE(Result("ET_MaxPassiveForce"), before);
+  EXPECT_EQ(Entry(1), first);
+  Type("ET_BodyPoint", "GFBR");
+  ASSERT_EQ(KV_MaxForceBPModified(), 0);
+  EXPECT_NE(Entry(1), first) << "rebuilt for the new body point";
+
+  // A zero direction: 332, the field red, the results gone.
+  const double zero[3] = {0, 0, 0};
+  EXPECT_EQ(KV_MaxForceSetDirection(zero), 43);
+  EXPECT_EQ(Result("ET_MaxPassiveForce"), "");
+  EXPECT_EQ(BdmGetColorIdx(Id("W_KV_MaxForces.GB_Task.GB_Direction.ET_Direction"), DMA_bgc, 0, 0),
+            Id("BaseGui_Color_Red"));
+}
+
+TEST_F(MaxForceTest, RefusedNamesAndTheRelativeMomentClamp) {
+  Type("ET_Joint", "GHZ");
+  EXPECT_EQ(KV_MaxForceJointModified(), 8010);
+  EXPECT_EQ(BdmGetColorIdx(Id("W_KV_MaxForces.GB_Task.ET_Joint"), DMA_bgc, 0, 0),
+            Id("BaseGui_Color_Red"));
+  Type("ET_Joint", "NOSUCH");
+  EXPECT_EQ(KV_MaxForceJointModified(), 99);
+  Type("ET_Joint", "ghur");  // upper-cased on the second try
+  EXPECT_EQ(KV_MaxForceJointModified(), 43);
+  EXPECT_EQ(BdmGetColorIdx(Id("W_KV_MaxForces.GB_Task.ET_Joint"), DMA_bgc, 0, 0),
+            Id("KV_ET_Background"));
+  // No result shown: another force exertion type computes nothing.
+  EXPECT_EQ(KV_MaxForceTypeModified(), 0);
+
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double m, max;
+    int share;
+  } cases[] = {{5, 10, 50}, {10, 10, 100}, {30, 10, 100}, {5, 0, 0},
+               {5, inf, 0}, {5, nan, 0},   {nan, 10, 0},  {0.004, 1, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(KV_MaxForceRelativeMoment(c.m, c.max), c.share) << c.m << " / " << c.max;
 }
 
 }  // namespace

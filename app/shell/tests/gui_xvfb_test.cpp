@@ -1684,4 +1684,18 @@ TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinLogo) {
       });
 }
 
+// The Manikin menu opens the maximum forces window: the task fields, the
+// force exertion type and the (empty) result fields.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheMaximumForces) {
+  OpenFromTheMenu(
+      "M_Manikin", "MI_MaxForces", "Maximum forces",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 5 * 40 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 5 * 40 * 10) << "the input and result fields";
+        EXPECT_GT(s.Count(w, Dark), 300) << "labels";
+      });
+}
+
 }  // namespace
