@@ -89,6 +89,11 @@
 #include "app/toolkit/selectjoints.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
+#include "app/vehicle/camviews.h"
+#include "app/vehicle/configfiles.h"
+#include "app/vehicle/eichtrans.h"
+#include "app/vehicle/manlogo.h"
+#include "app/vehicle/maxforce.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -816,6 +821,35 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_GeomGroupElem_Remove),
     KV_ROW(KV_GeomGroupsClose),
     KV_ROW(KV_GeomGroupSwitchBypassFlag),
+    // Configuration files, camera views, calibration transforms.
+    KV_ROW(KV_SaveDefaultConfigFile),
+    KV_ROW(KV_SaveAConfigFile),
+    KV_ROW(KV_LoadAConfigFile),
+    KV_ROW(KV_CameraViewsAddEntry),
+    KV_ROW(KV_CameraViewsRemoveEntry),
+    KV_ROW(KV_CameraViewsApply),
+    KV_ROW(KV_CameraViewsSetActivation),
+    KV_ROW(KV_CameraCalInit),
+    KV_ROW(KV_EichTransInit),
+    KV_ROW(KV_EichTransCompute),
+    KV_ROW(KV_EichTransAdd),
+    KV_ROW(KV_EichTransSelectInit),
+    KV_ROW(KV_EichTransSelectCancel),
+    KV_ROW(KV_EichTransETChanged),
+    KV_ROW(KV_EichTransLegControl),
+    KV_ROW(KV_EichTransLoad),
+    KV_ROW(KV_EichTransSave),
+    KV_ROW(KV_EichTransCheck),
+    KV_ROW(KV_SetLogoParameter),
+    KV_ROW(KV_GetLogoParameter),
+    KV_ROW(KV_SelectLogoName),
+    KV_ROW(KV_MaxForceInit),
+    KV_ROW(KV_MaxForceClose),
+    KV_ROW(KV_MaxForceClearMask),
+    KV_ROW(KV_MaxForceJointModified),
+    KV_ROW(KV_MaxForceBPModified),
+    KV_ROW(KV_MaxForceTypeModified),
+    KV_ROW(KV_MaxForceSelectCancel),
 };
 
 const DM_FuncMap kRules[] = {

@@ -983,7 +983,7 @@ int KV_OptionsAmIExpertUser(void) {
 }
 
 int KV_OptionsShowLoadMsg(void) {
-  KV_Message(nullptr, 2, 0, 703, nullptr);
+  KV_Message(nullptr, 2, 0, 703, nullptr, 0);  // no parameters
   return 0;
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/imgimport.h"
+#include "app/vehicle/camviews.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/external_tools.h"
 
@@ -209,6 +210,54 @@ TEST_F(ImageImportTest, RefusedCalibrationKeepsCreateInsensitive) {
     EXPECT_EQ(KV_ImportImgGetPRP(prp), 1) << c.what;
     EXPECT_EQ(KV_ImportImgWorkspaceCreate(0), 83) << c.what;
   }
+}
+
+// The camera views list each image; their check marks switch the image
+// windows, and removing an image removes its row.  The calibration window
+// shows the image's calibration.
+TEST_F(ImageImportTest, CameraViewsSwitchTheImageWindowsAndShowTheCalibration) {
+  tWspContext* first = Create();
+  tWspContext* second = Create();
+  ASSERT_TRUE(first && second);
+  DM_ID table = Id("W_KV_CameraViews.TF_Images");
+  ASSERT_EQ(KV_CameraViewsCount(), 2);
+  EXPECT_EQ(BdmGetIntegerIdx(table, DMA_userdata, 2, 1), static_cast<DM_Int>(first->window));
+  EXPECT_EQ(BdmGetIntegerIdx(table, DMA_userdata, 3, 1), static_cast<DM_Int>(second->window));
+  EXPECT_TRUE(BdmGetBooleanIdx(table, DMA_active, 2, 1));
+  EXPECT_TRUE(BdmGetBooleanIdx(table, DMA_sensitive, 3, 1));
+
+  BdmSetBooleanIdx(table, DMA_active, 2, 1, 0);
+  ASSERT_EQ(KV_CameraViewsApply(), 0);
+  EXPECT_FALSE(BdmGetBoolean(first->window, DMA_visible, 0));
+  EXPECT_TRUE(BdmGetBoolean(second->window, DMA_visible, 0));
+  // The check mark found by the window's user data.
+  DM_ID marker = Id("W_KV_CameraViews.PB_Apply");
+  BdmSetInteger(marker, DMA_userdata, 0, static_cast<DM_Int>(first->window));
+  EXPECT_EQ(KV_CameraViewsSetActivation(marker, 1), 0);
+  EXPECT_TRUE(BdmGetBooleanIdx(table, DMA_active, 2, 1));
+  KV_CameraViewsApply();
+  EXPECT_TRUE(BdmGetBoolean(first->window, DMA_visible, 0));
+  BdmSetInteger(marker, DMA_userdata, 0, 12345);
+  EXPECT_EQ(KV_CameraViewsSetActivation(marker, 1), 1);
+
+  KV_CameraCalInit();
+  auto field = [&](const char* path) {
+    return std::string(BdmGetStringEx(
+        Id((std::string("W_KV_CameraCalibration.GB_Border.") + path).c_str()), DMA_content, 0, 0));
+  };
+  EXPECT_EQ(field("GB_Position.ET_y"), "-3000.0");
+  EXPECT_EQ(field("GB_Center.ET_z"), "900.0");
+  EXPECT_EQ(field("GB_Upvector.ET_z"), "1.000");
+  EXPECT_EQ(field("GB_Angles.ET_x"), "60.000");
+  EXPECT_EQ(field("GB_Angles.ET_y"), "40.000");
+  EXPECT_EQ(field("GB_Dimension.ET_x"), "800");
+  EXPECT_EQ(field("GB_Filename.ET_Filename"), calib_);
+
+  // Row 1 is the header and stays; the image's removal takes its row.
+  KV_CameraViewsRemoveEntry(1);
+  EXPECT_EQ(KV_CameraViewsCount(), 2);
+  ASSERT_EQ(KV_ImportImgRemAllEnt(), 0);
+  EXPECT_EQ(KV_CameraViewsCount(), 0);
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -18,6 +18,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/manstate.h"
 #include "app/toolkit/globe.h"
+#include "app/vehicle/camviews.h"
 #include "base/filestat.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -233,6 +234,7 @@ int ReadCalibration(const char* path) {
   g.calibLoaded = true;
   CreateSensitivity();
   KV_ImportImgInit();
+  KV_CameraCalInit();
   return 0;
 }
 
@@ -317,6 +319,7 @@ int RemoveRow(std::size_t index) {
   FreeImage(image);
   const int row = static_cast<int>(index) + 2;
   if (DM_ID table = Object(kMain, "GB_Border.TF_Images")) KV_DeleteTFRow(table, row);
+  KV_CameraViewsRemoveEntry(row);
   // The context stays (its window is only hidden) but belongs to no image.
   g.images.erase(g.images.begin() + static_cast<std::ptrdiff_t>(index));
   return 0;
@@ -490,6 +493,8 @@ int KV_ImportImgWorkspaceCreate(DM_ID parent) {
     BdmSetStringIdx(table, DMA_content, row, 3, added->calibFile.c_str());
     BdmSetStringIdx(table, DMA_content, row, 4, "");
   }
+  // The camera views list the image under its window.
+  KV_CameraViewsAddEntry(window, added->name.c_str());
   ++g.imageNumber;
   DM_OpenWindow(window);
   return 0;

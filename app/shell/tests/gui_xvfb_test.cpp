@@ -1720,4 +1720,57 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryGroups) {
                   });
 }
 
+// The Tools menu opens the calibration transform window: the two point
+// tables (white) with their headers and the buttons.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheCalibrationTransform) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_EichTransform", "Calibration transform",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 2 * 100 * 20;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 2 * 100 * 20) << "the world and measured tables";
+        EXPECT_GT(s.Count(w, Dark), 300) << "headers and button labels";
+      });
+}
+
+// The camera calibration window: fourteen fields in their groups.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheCameraCalibration) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_CameraCalibration", "Camera calibration",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 300; },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5);
+        EXPECT_GT(s.Count(w, Dark), 300) << "the group titles";
+      });
+}
+
+// The Manikin menu opens the logo window: the picture field, the scale and
+// offset fields with their defaults and the on and off switches.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinLogo) {
+  OpenFromTheMenu(
+      "M_Manikin", "MI_ManikinLogo", "Manikin logo",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 200 && s.Count(w, White) > 5 * 40 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 5 * 40 * 10) << "the five fields";
+        EXPECT_GT(s.Count(w, Dark), 200) << "labels and field texts";
+      });
+}
+
+// The Manikin menu opens the maximum forces window: the task fields, the
+// force exertion type and the (empty) result fields.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheMaximumForces) {
+  OpenFromTheMenu(
+      "M_Manikin", "MI_MaxForces", "Maximum forces",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 5 * 40 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 5 * 40 * 10) << "the input and result fields";
+        EXPECT_GT(s.Count(w, Dark), 300) << "labels";
+      });
+}
+
 }  // namespace KORVEL_UNITY_ID
