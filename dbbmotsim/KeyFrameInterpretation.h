@@ -1,8 +1,8 @@
 // The key-frame table: the process-wide map from key-frame name to the
 // 0-based frame index of the current reference motion (-1 stands for every
-// frame), filled from a trial's key-frame table and the calculation
-// specification's key-frame definitions before a reference motion is
-// adapted.  One motion simulation at a time.
+// frame), filled from a trial's key-frame table and the key-frame
+// definitions of the calculation process settings before a reference motion
+// is adapted.  One motion simulation at a time.
 #ifndef KORVEL_DBBMOTSIM_KEYFRAMEINTERPRETATION_H
 #define KORVEL_DBBMOTSIM_KEYFRAMEINTERPRETATION_H
 
@@ -19,7 +19,7 @@ struct KeyFrameDefinition {
   KeyFrameInterpretationType interpretation = KFI_RELATIVE;
 };
 
-// The calculation specification's key-frame identification: its import
+// The key-frame identification of the calculation process settings: its import
 // function ("TRIAL_KEY_FRAME_TABLE" reads the trial's table) and its
 // KEY_FRAME definitions by name.
 struct KeyFrameIdentification {
