@@ -642,16 +642,17 @@ TEST_F(Converters, TheProjectsVdaReaderGetsTheGeometryBack) {
     return a * a + b * b - 1.0;
   };
   // Near the ellipse everywhere.  The replacement interpolates 2n+1
-  // samples on chord-length parameters; today it departs from the ellipse
-  // by up to 4 % of the normalised radius between the samples (measured:
-  // 0.040), which this bound guards against getting worse.
+  // samples on chord-length parameters with the ellipse's end directions;
+  // between the samples it departs from the ellipse by less than 0.05 % of
+  // the normalised radius (end directions scaled by the parameter span
+  // made that 4 %).
   double worst = 0.0;
   for (int i = 0; i <= 99; ++i) {
     const SPAposition q = bs3_curve_eval(ell, er.start_pt() + i * er.length() / 99);
     worst = std::max(worst, std::fabs(onEllipse(q)));
     EXPECT_NEAR(q.z(), 3.0, 1e-9);
   }
-  EXPECT_LT(worst, 0.05);
+  EXPECT_LT(worst, 5e-4);
   EXPECT_TRUE(korvel_test::Near(bs3_curve_eval(ell, er.start_pt()), SPAposition(6, 2, 3), 1e-6));
   EXPECT_TRUE(korvel_test::Near(bs3_curve_eval(ell, er.end_pt()), SPAposition(1, 4.5, 3), 1e-6));
   // The surface at 100 parameters.

@@ -167,9 +167,13 @@ bs3_curve bs3_curve_interp(int count, const SPAposition* points, const SPAunit_v
       GeomAPI_Interpolate in(pts, Standard_False, Precision::Confusion());
       const bool s = start_dir != nullptr && !start_dir->is_zero();
       const bool e = end_dir != nullptr && !end_dir->is_zero();
+      // The interpolation's parameters are accumulated chord lengths, so
+      // the curve's own speed is about one: the unit directions are the end
+      // derivatives as they stand (scaling them by the parameter span bends
+      // the ends outwards, by 4 % of the radius on a quarter ellipse).
       if (s && e)
         in.Load(gp_Vec(start_dir->x(), start_dir->y(), start_dir->z()),
-                gp_Vec(end_dir->x(), end_dir->y(), end_dir->z()));
+                gp_Vec(end_dir->x(), end_dir->y(), end_dir->z()), Standard_False);
       in.Perform();
       if (!in.IsDone()) return nullptr;
       c = in.Curve();
