@@ -8,6 +8,8 @@
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom2dAPI_Interpolate.hxx>
+#include <Geom2dAPI_PointsToBSpline.hxx>
 #include <Geom2dConvert.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
@@ -17,8 +19,10 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomProjLib.hxx>
 #include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
+#include <TColgp_HArray1OfPnt2d.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
@@ -190,6 +194,44 @@ bs3_curve bs3_curve_interp(int count, const SPAposition* points, const SPAunit_v
     *actual_fit = worst;
   }
   return bs3_curve_of(c);
+}
+
+bs2_curve bs2_curve_interp(int count, const SPApar_pos* points, const SPAvector* start_dir,
+                           const SPAvector* end_dir, double fit_tol) {
+  if (count < 2 || points == nullptr) return nullptr;
+  for (int i = 1; i < count; ++i)
+    if (std::hypot(points[i].u - points[i - 1].u, points[i].v - points[i - 1].v) <= SPAresabs)
+      return nullptr;
+  auto unit = [](const SPAvector& d, gp_Vec2d& out) {
+    const double len = std::hypot(d.x(), d.y());
+    if (!(len > 0.0)) return false;
+    out = gp_Vec2d(d.x() / len, d.y() / len);
+    return true;
+  };
+  Handle(Geom2d_BSplineCurve) c;
+  try {
+    if (fit_tol > 0.0 && count > 3) {
+      TColgp_Array1OfPnt2d pts(1, count);
+      for (int i = 0; i < count; ++i) pts.SetValue(i + 1, gp_Pnt2d(points[i].u, points[i].v));
+      Geom2dAPI_PointsToBSpline fit(pts, Approx_ChordLength, 3, 8, GeomAbs_C2, fit_tol);
+      if (fit.IsDone()) c = fit.Curve();
+    }
+    if (c.IsNull()) {
+      Handle(TColgp_HArray1OfPnt2d) pts = new TColgp_HArray1OfPnt2d(1, count);
+      for (int i = 0; i < count; ++i) pts->SetValue(i + 1, gp_Pnt2d(points[i].u, points[i].v));
+      Geom2dAPI_Interpolate in(pts, Standard_False, Precision::Confusion());
+      gp_Vec2d d0, d1;
+      // Unit directions as the end derivatives, as for space curves.
+      if (start_dir != nullptr && end_dir != nullptr && unit(*start_dir, d0) && unit(*end_dir, d1))
+        in.Load(d0, d1, Standard_False);
+      in.Perform();
+      if (!in.IsDone()) return nullptr;
+      c = in.Curve();
+    }
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+  return bs2_curve_of(c);
 }
 
 double bs3_curve_estimate_param(bs3_curve curve, const SPAposition& position) {

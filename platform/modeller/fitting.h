@@ -41,6 +41,10 @@ outcome api_split_curve(EDGE* edge, const SPAposition* at, const SPAposition* se
 bs3_curve bs3_curve_interp(int count, const SPAposition* points, const SPAunit_vector* start_dir,
                            const SPAunit_vector* end_dir, double fit_tol,
                            double* actual_fit = nullptr);
+// The same for a parameter-space curve through parameter-space positions,
+// with end directions (du, dv, 0), made unit vectors; null as above.
+bs2_curve bs2_curve_interp(int count, const SPApar_pos* points, const SPAvector* start_dir,
+                           const SPAvector* end_dir, double fit_tol);
 // The parameter of the curve point nearest to the position.
 double bs3_curve_estimate_param(bs3_curve curve, const SPAposition& position);
 

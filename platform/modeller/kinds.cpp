@@ -895,6 +895,12 @@ outcome api_ct_remove_from_group(ENTITY* e, SPAGROUP* group) {
   return outcome();
 }
 
+outcome api_ct_lose_group(SPAGROUP* group) {
+  if (group == nullptr) return outcome(NULL_ENTITY);
+  group->lose();
+  return outcome();
+}
+
 SPA_KIND_DEF(ATTRIB_SPACOLLECTION, ATTRIB, "spacollection", 2)
 void ATTRIB_SPACOLLECTION::own_fields(field_visitor& v) { v.p(group_, REF_UP); }
 ATTRIB_SPACOLLECTION::ATTRIB_SPACOLLECTION(ENTITY* owner, SPAGROUP* group)

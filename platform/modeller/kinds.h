@@ -654,6 +654,10 @@ class SPAGROUP : public ENTITY {
 outcome api_ct_add_to_group(ENTITY* e, SPAGROUP* group);
 // Takes the entity out of the group and loses its membership attribute.
 outcome api_ct_remove_from_group(ENTITY* e, SPAGROUP* group);
+// Dissolves the group: its members leave it (their membership attributes
+// are lost) and the group itself is lost; the members stay.  NULL_ENTITY
+// for null.
+outcome api_ct_lose_group(SPAGROUP* group);
 
 // ---------------------------------------------------------------- attributes
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <BSplCLib.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -59,6 +60,68 @@ SPApar_pos bs2_curve_eval(bs2_curve c, double t) {
 SPAposition bs3_surface_eval(bs3_surface s, const SPApar_pos& uv) {
   if (!Usable(s)) sys_error(BAD_GEOMETRY);
   return ToPos(s->surface->Value(uv.u, uv.v));
+}
+
+SPAvector bs2_curve_deriv(bs2_curve c, double t) {
+  if (!Usable(c)) sys_error(BAD_GEOMETRY);
+  const gp_Vec2d d = c->curve->DN(t, 1);
+  return SPAvector(d.X(), d.Y(), 0.0);
+}
+
+int bs3_curve_num_ctlpts(bs3_curve c) { return Usable(c) ? c->curve->NbPoles() : 0; }
+int bs3_surface_ncu(bs3_surface s) { return Usable(s) ? s->surface->NbUPoles() : 0; }
+int bs3_surface_ncv(bs3_surface s) { return Usable(s) ? s->surface->NbVPoles() : 0; }
+
+void bs3_surface_range(bs3_surface s, SPAinterval& u, SPAinterval& v) {
+  u = v = SPAinterval(0.0, 0.0);
+  if (!Usable(s)) return;
+  double u0, u1, v0, v1;
+  s->surface->Bounds(u0, u1, v0, v1);
+  u = SPAinterval(u0, u1);
+  v = SPAinterval(v0, v1);
+}
+
+namespace {
+
+// The knots moved affinely onto [start, end]; false for an empty range.
+bool Reparametrised(TColStd_Array1OfReal& knots, double start, double end) {
+  if (!(end > start) || knots.Length() < 2) return false;
+  BSplCLib::Reparametrize(start, end, knots);
+  return true;
+}
+
+}  // namespace
+
+bool bs3_curve_reparam(bs3_curve c, double start, double end) {
+  if (!Usable(c)) return false;
+  TColStd_Array1OfReal k = c->curve->Knots();
+  if (!Reparametrised(k, start, end)) return false;
+  c->curve->SetKnots(k);
+  return true;
+}
+
+bool bs2_curve_reparam(bs2_curve c, double start, double end) {
+  if (!Usable(c)) return false;
+  TColStd_Array1OfReal k = c->curve->Knots();
+  if (!Reparametrised(k, start, end)) return false;
+  c->curve->SetKnots(k);
+  return true;
+}
+
+bool bs3_surface_reparam_u(bs3_surface s, double start, double end) {
+  if (!Usable(s)) return false;
+  TColStd_Array1OfReal k = s->surface->UKnots();
+  if (!Reparametrised(k, start, end)) return false;
+  s->surface->SetUKnots(k);
+  return true;
+}
+
+bool bs3_surface_reparam_v(bs3_surface s, double start, double end) {
+  if (!Usable(s)) return false;
+  TColStd_Array1OfReal k = s->surface->VKnots();
+  if (!Reparametrised(k, start, end)) return false;
+  s->surface->SetVKnots(k);
+  return true;
 }
 
 SPAinterval param_range(const PCURVE* p) {

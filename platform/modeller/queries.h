@@ -20,6 +20,29 @@ SPAposition bs3_curve_eval(bs3_curve c, double t);
 SPAposition bs3_surface_eval(bs3_surface s, const SPApar_pos& uv);
 // The parameter-space point of the curve at t (BAD_GEOMETRY without a shape).
 SPApar_pos bs2_curve_eval(bs2_curve c, double t);
+// The same evaluations under the names the decomposition code uses:
+// positions on curves and surfaces at a parameter.
+inline SPAposition bs3_curve_position(bs3_curve c, double t) { return bs3_curve_eval(c, t); }
+inline SPApar_pos bs2_curve_position(bs2_curve c, double t) { return bs2_curve_eval(c, t); }
+inline SPAposition bs3_surface_position(bs3_surface s, const SPApar_pos& uv) {
+  return bs3_surface_eval(s, uv);
+}
+// The first derivative of a parameter-space curve at t as (du, dv, 0)
+// (BAD_GEOMETRY without a shape).
+SPAvector bs2_curve_deriv(bs2_curve c, double t);
+// Control point counts: of a curve, of a surface along u and along v
+// (0 for null).
+int bs3_curve_num_ctlpts(bs3_curve c);
+int bs3_surface_ncu(bs3_surface s);
+int bs3_surface_ncv(bs3_surface s);
+// Both parameter ranges of a surface; empty intervals for null.
+void bs3_surface_range(bs3_surface s, SPAinterval& u, SPAinterval& v);
+// Changes the parameter affinely so that it runs over [start, end]: the
+// shape stays, the knots move.  False for null or an empty new range.
+bool bs3_curve_reparam(bs3_curve c, double start, double end);
+bool bs2_curve_reparam(bs2_curve c, double start, double end);
+bool bs3_surface_reparam_u(bs3_surface s, double start, double end);
+bool bs3_surface_reparam_v(bs3_surface s, double start, double end);
 // The parameter range of a parameter-space curve entity; (0, 0) without one.
 SPAinterval param_range(const PCURVE* p);
 

@@ -190,6 +190,14 @@ SPAvector operator*(const SPAvector& a, const SPAvector& b) {
 double operator%(const SPAvector& a, const SPAvector& b) {
   return a.x() * b.x() + a.y() * b.y() + a.z() * b.z();
 }
+
+double angle_between(const SPAvector& a, const SPAvector& b, const SPAvector& normal) {
+  const double len = std::sqrt(normal % normal);
+  if (!(len > 0.0)) return 0.0;
+  double angle = std::atan2(((a * b) % normal) / len, a % b);
+  if (angle < 0.0) angle += 2.0 * 3.14159265358979323846;
+  return angle;
+}
 SPAunit_vector normalise(const SPAvector& v) { return SPAunit_vector(v); }
 bool same_point(const SPAposition& a, const SPAposition& b, double tol) {
   return (a - b).len() <= tol;

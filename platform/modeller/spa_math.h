@@ -153,7 +153,10 @@ SPAvector operator-(const SPAvector& a, const SPAvector& b);
 SPAvector operator-(const SPAvector& a);
 SPAvector operator*(double s, const SPAvector& v);
 SPAvector operator*(const SPAvector& a, const SPAvector& b);  // cross product
-double operator%(const SPAvector& a, const SPAvector& b);     // dot product
+// The angle from a to b turning about the normal, 0 to 2π (a and b are
+// taken in the plane normal to it).
+double angle_between(const SPAvector& a, const SPAvector& b, const SPAvector& normal);
+double operator%(const SPAvector& a, const SPAvector& b);  // dot product
 SPAunit_vector normalise(const SPAvector& v);
 bool same_point(const SPAposition& a, const SPAposition& b, double tol = 1e-6);
 double distance_to_point(const SPAposition& a, const SPAposition& b);

@@ -36,16 +36,6 @@ struct BsData {
   std::vector<double> x, y, z;  // z empty for parameter curves
 };
 
-// The affine change of parameter that takes the knots onto [t0, t1].
-void Reparam(std::vector<double>& knots, double t0, double t1) {
-  if (knots.empty()) return;
-  const double a = knots.front(), b = knots.back();
-  if (!(b > a) || !(t1 > t0)) return;
-  for (double& k : knots) k = t0 + (k - a) * (t1 - t0) / (b - a);
-  knots.front() = t0;
-  knots.back() = t1;
-}
-
 bool FromBs3(bs3_curve c, BsData& out, bool* rational) {
   int degree = 0;
   bool rat = false;
@@ -68,26 +58,20 @@ bool FromBs3(bs3_curve c, BsData& out, bool* rational) {
 }
 
 // The space curve through `count` positions at equal steps over [t0, t1]
-// with unit end directions, reparametrised to [t0, t1].  False when it
-// cannot be made or is still rational.
+// with the curve's unit end derivatives as its end directions,
+// reparametrised to [t0, t1].  False when it cannot be made or is still
+// rational.
 bool Interpolate3(bs3_curve c, int count, double t0, double t1, BsData& out) {
   std::vector<SPAposition> pts;
   for (int i = 0; i < count; ++i)
-    pts.push_back(bs3_curve_eval(c, t0 + i * (t1 - t0) / (count - 1)));
-  // The end directions from positions (so that the weights are in them).
-  const double h = 1e-7 * (t1 - t0);
-  const SPAposition a0 = bs3_curve_eval(c, t0), a1 = bs3_curve_eval(c, t0 + h);
-  const SPAposition b0 = bs3_curve_eval(c, t1 - h), b1 = bs3_curve_eval(c, t1);
-  const SPAunit_vector d0(a1.x() - a0.x(), a1.y() - a0.y(), a1.z() - a0.z());
-  const SPAunit_vector d1(b1.x() - b0.x(), b1.y() - b0.y(), b1.z() - b0.z());
+    pts.push_back(bs3_curve_position(c, t0 + i * (t1 - t0) / (count - 1)));
+  const SPAunit_vector d0(bs3_curve_deriv(c, t0)), d1(bs3_curve_deriv(c, t1));
   bs3_curve fit = bs3_curve_interp(count, pts.data(), &d0, &d1, 0.0);
   if (fit == nullptr) return false;
   bool rational = false;
-  const bool ok = FromBs3(fit, out, &rational);
+  const bool ok = bs3_curve_reparam(fit, t0, t1) && FromBs3(fit, out, &rational);
   bs3_curve_delete(fit);
-  if (!ok || rational) return false;
-  Reparam(out.knots, t0, t1);
-  return true;
+  return ok && !rational;
 }
 
 // The non-rational data of a space curve (made by interpolation through
@@ -98,7 +82,7 @@ int PrepareCurve(bs3_curve c, bool consCurve, BsData& out) {
   if (out.knots.empty() && out.x.empty()) return 1;
   if (rational) {
     const SPAinterval r = bs3_curve_range(c);
-    const int n = static_cast<int>(out.x.size());
+    const int n = bs3_curve_num_ctlpts(c);
     if (!Interpolate3(c, consCurve ? 10 : 2 * n + 1, r.start_pt(), r.end_pt(), out)) return 8;
   }
   return 0;
@@ -146,13 +130,6 @@ int WritePset(const std::string& name, const std::vector<SPAposition>& pts, FILE
   rec.y = y.data();
   rec.z = z.data();
   return wrVdaPset(file, stat, &rec);
-}
-
-// The angle from a to b about the normal, 0 to 2π.
-double AngleBetween(const SPAvector& a, const SPAvector& b, const SPAvector& normal) {
-  double angle = std::atan2((a * b) % normal, a % b);
-  if (angle < 0.0) angle += 2.0 * kPi;
-  return angle;
 }
 
 bool RealAttribute(const ENTITY* e, const char* name, double* value) {
@@ -297,7 +274,7 @@ int decArc(EDGE* edge, FILE* file, VdaRunStat* stat) {
     const SPAvector a2 = normalise(n * a1);
     const SPAposition c = arc.centre(), s = arc.start_point();
     const SPAvector cs = normalise(SPAvector(s.x() - c.x(), s.y() - c.y(), s.z() - c.z()));
-    double alpha1 = AngleBetween(a1, cs, n) * 180.0 / kPi;
+    double alpha1 = angle_between(a1, cs, n) * 180.0 / kPi;
     double alpha2 = alpha1 + arc.subtended_angle() * 180.0 / kPi;
     if (alpha1 > 360.0 || alpha2 > 360.0) {
       alpha1 -= 360.0;
@@ -350,21 +327,22 @@ int decSurface(SPLINE* surface, FILE* file, VdaRunStat* stat) {
   std::vector<double> w, ku, kv;
   if (!bs3_surface_to_array(s, du, dv, rational, nu, nv, pts, w, ku, kv)) return 1;
   if (rational && isReallyRational(static_cast<int>(w.size()), w.data())) {
-    SPAinterval ur = bs3_surface_range_u(s), vr = bs3_surface_range_v(s);
-    const int gu = 2 * nu + 1, gv = 2 * nv + 1;
+    SPAinterval ur, vr;
+    bs3_surface_range(s, ur, vr);
+    const int gu = 2 * bs3_surface_ncu(s) + 1, gv = 2 * bs3_surface_ncv(s) + 1;
     std::vector<SPAposition> grid(static_cast<std::size_t>(gu) * gv);
     for (int i = 0; i < gu; ++i)
       for (int j = 0; j < gv; ++j)
         grid[static_cast<std::size_t>(i) * gv + j] =
-            bs3_surface_eval(s, SPApar_pos(ur.start_pt() + i * ur.length() / (gu - 1),
-                                           vr.start_pt() + j * vr.length() / (gv - 1)));
+            bs3_surface_position(s, SPApar_pos(ur.start_pt() + i * ur.length() / (gu - 1),
+                                               vr.start_pt() + j * vr.length() / (gv - 1)));
     bs3_surface fit = bs3_surface_fit(0.001, gu, gv, grid.data());
     if (fit == nullptr) return 8;
-    const bool ok = bs3_surface_to_array(fit, du, dv, rational, nu, nv, pts, w, ku, kv);
+    const bool ok = bs3_surface_reparam_u(fit, ur.start_pt(), ur.end_pt()) &&
+                    bs3_surface_reparam_v(fit, vr.start_pt(), vr.end_pt()) &&
+                    bs3_surface_to_array(fit, du, dv, rational, nu, nv, pts, w, ku, kv);
     bs3_surface_delete(fit);
     if (!ok || (rational && isReallyRational(static_cast<int>(w.size()), w.data()))) return 8;
-    Reparam(ku, ur.start_pt(), ur.end_pt());
-    Reparam(kv, vr.start_pt(), vr.end_pt());
   }
   const int ou = du + 1, ov = dv + 1;
   if (ku.empty() && nu == 0) return 1;
@@ -420,30 +398,20 @@ int decConS(COEDGE* coedge, FILE* file, VdaRunStat* stat) {
   std::vector<double> w, knots;
   if (!bs2_curve_to_array(c2, false, degree, rational, ctrl, w, knots)) return 2;
   if (rational && isReallyRational(static_cast<int>(w.size()), w.data())) {
-    // 2n+1 parameter-space positions, interpolated as a plane curve.
+    // 2n+1 parameter-space positions with the unit end derivatives.
     const int count = 2 * static_cast<int>(ctrl.size()) + 1;
     const double t0 = range.start_pt(), t1 = range.end_pt();
-    std::vector<SPAposition> pts;
-    for (int i = 0; i < count; ++i) {
-      const SPApar_pos p = bs2_curve_eval(c2, t0 + i * (t1 - t0) / (count - 1));
-      pts.emplace_back(p.u, p.v, 0.0);
-    }
-    const double h = 1e-6 * (t1 - t0);
-    const SPApar_pos a0 = bs2_curve_eval(c2, t0), a1 = bs2_curve_eval(c2, t0 + h);
-    const SPApar_pos b0 = bs2_curve_eval(c2, t1 - h), b1 = bs2_curve_eval(c2, t1);
-    const SPAunit_vector d0(a1.u - a0.u, a1.v - a0.v, 0.0), d1(b1.u - b0.u, b1.v - b0.v, 0.0);
-    bs3_curve fit = bs3_curve_interp(count, pts.data(), &d0, &d1, 0.0);
+    std::vector<SPApar_pos> pts;
+    for (int i = 0; i < count; ++i)
+      pts.push_back(bs2_curve_position(c2, t0 + i * (t1 - t0) / (count - 1)));
+    const SPAvector d0 = bs2_curve_deriv(c2, t0), d1 = bs2_curve_deriv(c2, t1);
+    bs2_curve fit = bs2_curve_interp(count, pts.data(), &d0, &d1, 0.0);
     if (fit == nullptr) return 8;
-    BsData data;
     bool still = false;
-    const bool ok = FromBs3(fit, data, &still);
-    bs3_curve_delete(fit);
-    if (!ok || still) return 8;
-    Reparam(data.knots, t0, t1);
-    ctrl.clear();
-    for (std::size_t i = 0; i < data.x.size(); ++i) ctrl.emplace_back(data.x[i], data.y[i]);
-    knots = data.knots;
-    degree = data.order - 1;
+    const bool ok = bs2_curve_reparam(fit, t0, t1) &&
+                    bs2_curve_to_array(fit, false, degree, still, ctrl, w, knots);
+    bs2_curve_delete(fit);
+    if (!ok || (still && isReallyRational(static_cast<int>(w.size()), w.data()))) return 8;
   }
   std::vector<double> u, v;
   for (const SPApar_pos& p : ctrl) {

@@ -105,6 +105,14 @@ void DeleteEntities(ENTITY_LIST& list) {
         list.remove(c);
     }
   }
+  // Groups are dissolved first; their members go with the rest.
+  std::vector<SPAGROUP*> groups;
+  for (ENTITY* e = list.first(); e != nullptr; e = list.next())
+    if (auto* g = dynamic_cast<SPAGROUP*>(e)) groups.push_back(g);
+  for (SPAGROUP* g : groups) {
+    list.remove(g);
+    api_ct_lose_group(g);
+  }
   ENTITY_LIST rest;
   for (ENTITY* e = list.first(); e != nullptr; e = list.next()) rest.add(e);
   try {

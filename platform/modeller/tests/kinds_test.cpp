@@ -37,6 +37,27 @@ TEST(Groups, MembersKeepOrderAndLeaveCleanly) {
   EXPECT_EQ(mmgr_live_entities(), before);
 }
 
+TEST(Groups, ALostGroupLeavesItsMembers) {
+  const std::size_t before = mmgr_live_entities();
+  auto* outer = new SPAGROUP();
+  auto* inner = new SPAGROUP();
+  auto* a = new APOINT(1, 0, 0);
+  ASSERT_TRUE(api_ct_add_to_group(a, inner).ok());
+  ASSERT_TRUE(api_ct_add_to_group(inner, outer).ok());
+  ASSERT_TRUE(api_ct_add_to_group(a, outer).ok());
+  ASSERT_TRUE(api_ct_lose_group(outer).ok());
+  EXPECT_EQ(inner->member_count(), 1);
+  EXPECT_EQ(inner->attrib(), nullptr);
+  ENTITY_LIST m;
+  inner->get_members(m);
+  EXPECT_EQ(m[0], a);
+  ASSERT_TRUE(api_ct_lose_group(inner).ok());
+  EXPECT_EQ(a->attrib(), nullptr);
+  EXPECT_EQ(api_ct_lose_group(nullptr).error_number(), NULL_ENTITY);
+  a->lose();
+  EXPECT_EQ(mmgr_live_entities(), before);
+}
+
 TEST(NamedAttributes, AddFindReplaceRemove) {
   auto* p = new APOINT(0, 0, 0);
   ASSERT_TRUE(api_add_generic_named_attribute(p, "Layer", 2).ok());

@@ -3,7 +3,10 @@
 
 #include <vector>
 
+#include "platform/modeller/fitting.h"
+#include "platform/modeller/operations.h"
 #include "platform/modeller/queries.h"
+#include "platform/modeller/tests/modeller_fixture.h"
 #include "platform/modeller/transform.h"
 
 namespace KORVEL_UNITY_ID {
@@ -151,6 +154,104 @@ TEST(Projection, OntoAPlaneAlongItsNormal) {
     EXPECT_NEAR(p.z(), c.expected.z(), 1e-12);
     EXPECT_NEAR((p - c.root) % c.normal, 0.0, 1e-12);
   }
+}
+
+// A new parameter range keeps the shape: the point at the mapped
+// parameter is the old one, for curves in space and in the parameter
+// plane and for surfaces in each direction; an empty range is refused.
+TEST(Reparametrisation, KeepsTheShapeOverTheNewRange) {
+  bs3_curve c = bs3_curve_of(modeller_test::Curve3());
+  bs3_curve was = bs3_curve_of(modeller_test::Curve3());
+  EXPECT_EQ(bs3_curve_num_ctlpts(c), 5);
+  EXPECT_FALSE(bs3_curve_reparam(c, 2.0, 2.0));
+  ASSERT_TRUE(bs3_curve_reparam(c, -3.0, 5.0));
+  EXPECT_DOUBLE_EQ(bs3_curve_range(c).start_pt(), -3.0);
+  EXPECT_DOUBLE_EQ(bs3_curve_range(c).end_pt(), 5.0);
+  for (double t : {0.0, 0.2, 0.37, 0.9, 1.0}) {
+    const SPAposition a = bs3_curve_position(c, -3.0 + 8.0 * t), b = bs3_curve_eval(was, t);
+    EXPECT_NEAR((a - b).len(), 0.0, 1e-12) << t;
+  }
+  bs2_curve p = bs2_curve_of(modeller_test::Curve2());
+  bs2_curve q = bs2_curve_of(modeller_test::Curve2());
+  const SPAinterval r = bs2_curve_range(q);
+  ASSERT_TRUE(bs2_curve_reparam(p, 10.0, 11.0));
+  const SPApar_pos a = bs2_curve_position(p, 10.5),
+                   b = bs2_curve_eval(q, 0.5 * (r.start_pt() + r.end_pt()));
+  EXPECT_NEAR(a.u, b.u, 1e-12);
+  EXPECT_NEAR(a.v, b.v, 1e-12);
+  // The derivative scales with the inverse of the stretch.
+  const SPAvector dp = bs2_curve_deriv(p, 10.5),
+                  dq = bs2_curve_deriv(q, 0.5 * (r.start_pt() + r.end_pt()));
+  EXPECT_NEAR(dp.x(), dq.x() * r.length(), 1e-9);
+  EXPECT_EQ(dp.z(), 0.0);
+
+  bs3_surface s = bs3_surface_of(modeller_test::Surface3(4, 3));
+  bs3_surface t = bs3_surface_of(modeller_test::Surface3(4, 3));
+  EXPECT_EQ(bs3_surface_ncu(s), 4);
+  EXPECT_EQ(bs3_surface_ncv(s), 3);
+  SPAinterval u0, v0, u1, v1;
+  bs3_surface_range(t, u0, v0);
+  ASSERT_TRUE(bs3_surface_reparam_u(s, 0.0, 2.0));
+  ASSERT_TRUE(bs3_surface_reparam_v(s, -1.0, 0.0));
+  bs3_surface_range(s, u1, v1);
+  EXPECT_DOUBLE_EQ(u1.end_pt(), 2.0);
+  EXPECT_DOUBLE_EQ(v1.start_pt(), -1.0);
+  const SPAposition sa = bs3_surface_position(s, SPApar_pos(0.5, -0.25));
+  const SPAposition sb = bs3_surface_eval(
+      t, SPApar_pos(u0.start_pt() + 0.25 * u0.length(), v0.start_pt() + 0.75 * v0.length()));
+  EXPECT_NEAR((sa - sb).len(), 0.0, 1e-12);
+  for (bs3_curve* x : {&c, &was}) bs3_curve_delete(*x);
+  for (bs2_curve* x : {&p, &q}) bs2_curve_delete(*x);
+  for (bs3_surface* x : {&s, &t}) bs3_surface_delete(*x);
+  EXPECT_EQ(bs3_curve_num_ctlpts(nullptr), 0);
+  EXPECT_FALSE(bs3_curve_reparam(nullptr, 0.0, 1.0));
+}
+
+// Interpolation in the parameter plane passes through every position and
+// leaves and arrives along the given directions, at unit speed on the
+// chord-length parameters: a quarter circle comes back within 1e-3.
+TEST(Interpolation, ParameterCurveThroughPointsAlongTheEndDirections) {
+  std::vector<SPApar_pos> pts;
+  for (int i = 0; i <= 6; ++i) {
+    const double a = i * 3.141592653589793 / 12.0;
+    pts.emplace_back(2.0 + std::cos(a), 1.0 + std::sin(a));
+  }
+  const SPAvector d0(0.0, 3.0, 0.0), d1(-5.0, 0.0, 0.0);
+  bs2_curve c = bs2_curve_interp(static_cast<int>(pts.size()), pts.data(), &d0, &d1, 0.0);
+  ASSERT_NE(c, nullptr);
+  const SPAinterval r = bs2_curve_range(c);
+  const SPApar_pos s = bs2_curve_eval(c, r.start_pt()), e = bs2_curve_eval(c, r.end_pt());
+  EXPECT_NEAR(s.u, 3.0, 1e-9);
+  EXPECT_NEAR(e.v, 2.0, 1e-9);
+  const SPAvector ds = bs2_curve_deriv(c, r.start_pt()), de = bs2_curve_deriv(c, r.end_pt());
+  EXPECT_NEAR(ds.x(), 0.0, 1e-9);
+  EXPECT_NEAR(ds.y(), 1.0, 1e-9);
+  EXPECT_NEAR(de.x(), -1.0, 1e-9);
+  double worst = 0.0;
+  for (int i = 0; i <= 50; ++i) {
+    const SPApar_pos q = bs2_curve_eval(c, r.start_pt() + i * r.length() / 50);
+    worst = std::max(worst, std::fabs(std::hypot(q.u - 2.0, q.v - 1.0) - 1.0));
+  }
+  EXPECT_LT(worst, 1e-3);
+  bs2_curve_delete(c);
+  // Coincident neighbours make no curve.
+  pts[1] = pts[0];
+  EXPECT_EQ(bs2_curve_interp(static_cast<int>(pts.size()), pts.data(), &d0, &d1, 0.0), nullptr);
+}
+
+TEST(Angles, BetweenTwoVectorsAboutANormalRunOnceRound) {
+  const SPAvector x(1, 0, 0), n(0, 0, 2);
+  const struct {
+    SPAvector b;
+    double deg;
+  } rows[] = {{SPAvector(1, 0, 0), 0.0},    {SPAvector(0, 1, 0), 90.0},
+              {SPAvector(-1, 0, 0), 180.0}, {SPAvector(0, -1, 0), 270.0},
+              {SPAvector(1, -1, 0), 315.0}, {SPAvector(2, 2, 0), 45.0}};
+  for (const auto& row : rows)
+    EXPECT_NEAR(angle_between(x, row.b, n) * 180.0 / 3.141592653589793, row.deg, 1e-9) << row.deg;
+  // About the opposite normal the turn runs the other way.
+  EXPECT_NEAR(angle_between(x, SPAvector(0, 1, 0), SPAvector(0, 0, -1)) * 180.0 / 3.141592653589793,
+              270.0, 1e-9);
 }
 
 }  // namespace KORVEL_UNITY_ID
