@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/modeller/bodies.h"
 #include "platform/modeller/bridge.h"
@@ -271,6 +272,85 @@ bs3_surface bs3_surface_fit(double tol, int num_u, int num_v, const SPAposition*
     GeomAPI_PointsToBSplineSurface s(pts, 3, 8, GeomAbs_C2, std::max(tol, Precision::Confusion()));
     if (!s.IsDone()) return nullptr;
     return bs3_surface_of(s.Surface());
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+// Parameters along a sequence of polylines of equal length: the mean of
+// their accumulated chord lengths.  Empty when two neighbours coincide on
+// every polyline.
+std::vector<double> MeanChordParameters(int count, int lines,
+                                        const std::function<gp_Pnt(int line, int k)>& at) {
+  std::vector<double> t(static_cast<std::size_t>(count), 0.0);
+  for (int k = 1; k < count; ++k) {
+    double step = 0.0;
+    for (int l = 0; l < lines; ++l) step += at(l, k).Distance(at(l, k - 1));
+    step /= lines;
+    if (!(step > Precision::Confusion())) return {};
+    t[static_cast<std::size_t>(k)] = t[static_cast<std::size_t>(k) - 1] + step;
+  }
+  return t;
+}
+
+Handle(TColStd_HArray1OfReal) ToHArray(const std::vector<double>& t) {
+  Handle(TColStd_HArray1OfReal) a = new TColStd_HArray1OfReal(1, static_cast<int>(t.size()));
+  for (std::size_t i = 0; i < t.size(); ++i) a->SetValue(static_cast<int>(i) + 1, t[i]);
+  return a;
+}
+
+}  // namespace
+
+bs3_surface bs3_surface_fit(double tol, int num_rows, int row_len, const SPAposition* rows,
+                            const SPAunit_vector* start_dirs, const SPAunit_vector* end_dirs) {
+  if (num_rows < 2 || row_len < 2 || rows == nullptr || start_dirs == nullptr ||
+      end_dirs == nullptr)
+    return nullptr;
+  (void)tol;  // the surface interpolates: nothing is left to approximate
+  auto grid = [&](int r, int k) { return ToPnt(rows[static_cast<std::size_t>(r) * row_len + k]); };
+  const std::vector<double> u = MeanChordParameters(row_len, num_rows, grid);
+  const std::vector<double> v =
+      MeanChordParameters(num_rows, row_len, [&](int k, int r) { return grid(r, k); });
+  if (u.empty() || v.empty()) return nullptr;
+  try {
+    // Every row through the same parameters, so that all share one knot
+    // vector; the rows' poles are then interpolated along v.
+    std::vector<Handle(Geom_BSplineCurve)> across;
+    for (int r = 0; r < num_rows; ++r) {
+      Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, row_len);
+      for (int k = 0; k < row_len; ++k) pts->SetValue(k + 1, grid(r, k));
+      GeomAPI_Interpolate in(pts, ToHArray(u), Standard_False, Precision::Confusion());
+      const SPAunit_vector& a = start_dirs[r];
+      const SPAunit_vector& b = end_dirs[r];
+      in.Load(gp_Vec(a.x(), a.y(), a.z()), gp_Vec(b.x(), b.y(), b.z()), Standard_False);
+      in.Perform();
+      if (!in.IsDone()) return nullptr;
+      across.push_back(in.Curve());
+      if (across.back()->NbPoles() != across.front()->NbPoles()) return nullptr;
+    }
+    const Handle(Geom_BSplineCurve)& first = across.front();
+    const int nu = first->NbPoles();
+    std::vector<Handle(Geom_BSplineCurve)> along;
+    for (int k = 1; k <= nu; ++k) {
+      Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, num_rows);
+      for (int r = 0; r < num_rows; ++r) pts->SetValue(r + 1, across[r]->Pole(k));
+      GeomAPI_Interpolate in(pts, ToHArray(v), Standard_False, Precision::Confusion() * 1e-3);
+      in.Perform();
+      if (!in.IsDone()) return nullptr;
+      along.push_back(in.Curve());
+      if (along.back()->NbPoles() != along.front()->NbPoles()) return nullptr;
+    }
+    const Handle(Geom_BSplineCurve)& side = along.front();
+    const int nv = side->NbPoles();
+    TColgp_Array2OfPnt poles(1, nu, 1, nv);
+    for (int k = 1; k <= nu; ++k)
+      for (int j = 1; j <= nv; ++j) poles.SetValue(k, j, along[k - 1]->Pole(j));
+    Handle(Geom_BSplineSurface) surface =
+        new Geom_BSplineSurface(poles, first->Knots(), side->Knots(), first->Multiplicities(),
+                                side->Multiplicities(), first->Degree(), side->Degree());
+    return bs3_surface_of(surface);
   } catch (const Standard_Failure&) {
     return nullptr;
   }

@@ -57,6 +57,14 @@ bs3_surface bs3_surface_intp(int num_u, int num_v, const SPAposition* grid);
 // The same grid approximated within the tolerance.
 bs3_surface bs3_surface_fit(double tol, int num_u, int num_v, const SPAposition* grid);
 
+// A bicubic surface through rows of points: `num_rows` rows follow each
+// other along v, each of `row_len` points along u (row-major), leaving and
+// arriving along each row's unit start and end u-directions.  It passes
+// through every point, so the tolerance of approximation bounds nothing
+// here.  Null when the rows make no surface (fewer than 2 rows or points,
+// neighbours that coincide on every row or column).
+bs3_surface bs3_surface_fit(double tol, int num_rows, int row_len, const SPAposition* rows,
+                            const SPAunit_vector* start_dirs, const SPAunit_vector* end_dirs);
 // A grid of points for approximation (u-major, as above).
 class splgrid {
  public:

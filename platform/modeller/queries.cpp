@@ -68,6 +68,12 @@ SPAvector bs2_curve_deriv(bs2_curve c, double t) {
   return SPAvector(d.X(), d.Y(), 0.0);
 }
 
+SPAvector bs3_surface_deriv_u(bs3_surface s, const SPApar_pos& uv) {
+  if (!Usable(s)) sys_error(BAD_GEOMETRY);
+  const gp_Vec d = s->surface->DN(uv.u, uv.v, 1, 0);
+  return SPAvector(d.X(), d.Y(), d.Z());
+}
+
 int bs3_curve_num_ctlpts(bs3_curve c) { return Usable(c) ? c->curve->NbPoles() : 0; }
 int bs3_surface_ncu(bs3_surface s) { return Usable(s) ? s->surface->NbUPoles() : 0; }
 int bs3_surface_ncv(bs3_surface s) { return Usable(s) ? s->surface->NbVPoles() : 0; }

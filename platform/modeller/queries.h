@@ -30,6 +30,9 @@ inline SPAposition bs3_surface_position(bs3_surface s, const SPApar_pos& uv) {
 // The first derivative of a parameter-space curve at t as (du, dv, 0)
 // (BAD_GEOMETRY without a shape).
 SPAvector bs2_curve_deriv(bs2_curve c, double t);
+// The first derivative of a surface along u at a parameter point
+// (BAD_GEOMETRY without a shape).
+SPAvector bs3_surface_deriv_u(bs3_surface s, const SPApar_pos& uv);
 // Control point counts: of a curve, of a surface along u and along v
 // (0 for null).
 int bs3_curve_num_ctlpts(bs3_curve c);

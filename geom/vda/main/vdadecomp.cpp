@@ -330,13 +330,18 @@ int decSurface(SPLINE* surface, FILE* file, VdaRunStat* stat) {
     SPAinterval ur, vr;
     bs3_surface_range(s, ur, vr);
     const int gu = 2 * bs3_surface_ncu(s) + 1, gv = 2 * bs3_surface_ncv(s) + 1;
+    // Rows along u at each v, with their unit u-derivatives at both ends.
     std::vector<SPAposition> grid(static_cast<std::size_t>(gu) * gv);
-    for (int i = 0; i < gu; ++i)
-      for (int j = 0; j < gv; ++j)
-        grid[static_cast<std::size_t>(i) * gv + j] =
-            bs3_surface_position(s, SPApar_pos(ur.start_pt() + i * ur.length() / (gu - 1),
-                                               vr.start_pt() + j * vr.length() / (gv - 1)));
-    bs3_surface fit = bs3_surface_fit(0.001, gu, gv, grid.data());
+    std::vector<SPAunit_vector> starts, ends;
+    for (int j = 0; j < gv; ++j) {
+      const double vj = vr.start_pt() + j * vr.length() / (gv - 1);
+      for (int i = 0; i < gu; ++i)
+        grid[static_cast<std::size_t>(j) * gu + i] =
+            bs3_surface_position(s, SPApar_pos(ur.start_pt() + i * ur.length() / (gu - 1), vj));
+      starts.emplace_back(bs3_surface_deriv_u(s, SPApar_pos(ur.start_pt(), vj)));
+      ends.emplace_back(bs3_surface_deriv_u(s, SPApar_pos(ur.end_pt(), vj)));
+    }
+    bs3_surface fit = bs3_surface_fit(0.001, gv, gu, grid.data(), starts.data(), ends.data());
     if (fit == nullptr) return 8;
     const bool ok = bs3_surface_reparam_u(fit, ur.start_pt(), ur.end_pt()) &&
                     bs3_surface_reparam_v(fit, vr.start_pt(), vr.end_pt()) &&

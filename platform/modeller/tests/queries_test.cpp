@@ -210,7 +210,7 @@ TEST(Reparametrisation, KeepsTheShapeOverTheNewRange) {
 // Interpolation in the parameter plane passes through every position and
 // leaves and arrives along the given directions, at unit speed on the
 // chord-length parameters: a quarter circle comes back within 1e-3.
-TEST(Interpolation, ParameterCurveThroughPointsAlongTheEndDirections) {
+TEST(ModellerInterpolation, ParameterCurveThroughPointsAlongTheEndDirections) {
   std::vector<SPApar_pos> pts;
   for (int i = 0; i <= 6; ++i) {
     const double a = i * 3.141592653589793 / 12.0;
@@ -252,6 +252,68 @@ TEST(Angles, BetweenTwoVectorsAboutANormalRunOnceRound) {
   // About the opposite normal the turn runs the other way.
   EXPECT_NEAR(angle_between(x, SPAvector(0, 1, 0), SPAvector(0, 0, -1)) * 180.0 / 3.141592653589793,
               270.0, 1e-9);
+}
+
+// The fitted replacement of a rational surface: rows of samples with their
+// end u-directions give a surface through every sample, leaving each row
+// along its direction, and close to the rational one between the samples.
+TEST(ModellerInterpolation, SurfaceThroughRowsAlongTheirEndDirections) {
+  bs3_surface rational = bs3_surface_of(modeller_test::Surface3(4, 3));
+  SPAinterval ur, vr;
+  bs3_surface_range(rational, ur, vr);
+  const int gu = 9, gv = 7;
+  auto at = [&](double fu, double fv) {
+    return SPApar_pos(ur.start_pt() + fu * ur.length(), vr.start_pt() + fv * vr.length());
+  };
+  std::vector<SPAposition> rows;
+  std::vector<SPAunit_vector> starts, ends;
+  for (int j = 0; j < gv; ++j) {
+    for (int i = 0; i < gu; ++i)
+      rows.push_back(bs3_surface_position(rational, at(i / (gu - 1.0), j / (gv - 1.0))));
+    starts.emplace_back(bs3_surface_deriv_u(rational, at(0.0, j / (gv - 1.0))));
+    ends.emplace_back(bs3_surface_deriv_u(rational, at(1.0, j / (gv - 1.0))));
+  }
+  bs3_surface fit = bs3_surface_fit(0.001, gv, gu, rows.data(), starts.data(), ends.data());
+  ASSERT_NE(fit, nullptr);
+  EXPECT_FALSE(bs3_surface_rational_u(fit) || bs3_surface_rational_v(fit));
+  SPAinterval fu, fv;
+  bs3_surface_range(fit, fu, fv);
+  // Through every sample at the fit's own parameters: find each by its
+  // nearest surface point.
+  double worstOn = 0.0;
+  for (const SPAposition& p : rows) {
+    SPAposition foot;
+    SPAunit_vector n;
+    SPApar_pos uv;
+    ASSERT_TRUE(point_perp(fit, p, foot, n, uv).ok());
+    worstOn = std::max(worstOn, (foot - p).len());
+  }
+  EXPECT_LT(worstOn, 1e-7);
+  // Each row leaves along its direction.
+  for (int j = 0; j < gv; ++j) {
+    SPAposition foot;
+    SPAunit_vector n;
+    SPApar_pos uv;
+    ASSERT_TRUE(point_perp(fit, rows[static_cast<std::size_t>(j) * gu], foot, n, uv).ok());
+    const SPAunit_vector d(bs3_surface_deriv_u(fit, uv));
+    EXPECT_NEAR(d % starts[static_cast<std::size_t>(j)], 1.0, 1e-6) << j;
+  }
+  // Between the samples within the approximation tolerance.
+  double worst = 0.0;
+  for (int i = 0; i <= 20; ++i)
+    for (int j = 0; j <= 20; ++j) {
+      const SPAposition q = bs3_surface_eval(fit, SPApar_pos(fu.start_pt() + i * fu.length() / 20,
+                                                             fv.start_pt() + j * fv.length() / 20));
+      SPAposition foot;
+      SPAunit_vector n;
+      SPApar_pos uv;
+      ASSERT_TRUE(point_perp(rational, q, foot, n, uv).ok());
+      worst = std::max(worst, (foot - q).len());
+    }
+  EXPECT_LT(worst, 1e-3);
+  bs3_surface_delete(fit);
+  bs3_surface_delete(rational);
+  EXPECT_EQ(bs3_surface_fit(0.001, 1, gu, rows.data(), starts.data(), ends.data()), nullptr);
 }
 
 }  // namespace KORVEL_UNITY_ID
