@@ -25,6 +25,7 @@
 // Writes into DIR (which needs the shoe "Pelko" of data/shoes); the output
 // is the same on every run.  Exit 0 on success, 2 on a usage error, 1 on
 // any other failure.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -154,6 +155,12 @@ Posture ReadPosture(long man) {
 void SetPosture(long man, const Posture& a, const Posture& b, double s) {
   tListObject list{};
   Check(KVS_GetJointAngleList(man, &list.joints), "reading the joint angles");
+  const bool same = list.joints.count == static_cast<long>(a.ids.size()) &&
+                    std::equal(a.ids.begin(), a.ids.end(), list.joints.ids) && a.ids == b.ids;
+  if (!same) {
+    DestroyListObjectCont(&list, LT_JOINTS);
+    throw std::runtime_error("the joint list changed between postures");
+  }
   for (int i = 0; i < list.joints.count; ++i) {
     for (int k = 0; k < 3; ++k)
       list.joints.angles[i][k] = a.angles[i][k] + s * (b.angles[i][k] - a.angles[i][k]);
