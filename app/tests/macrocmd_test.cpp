@@ -512,15 +512,23 @@ TEST_F(MacroCmdTest, CreateManikinFromFileReadsHandThirdAndFootFourth) {
   ASSERT_EQ(KVS_GetManState(active, &state), KVSERR_OK);
   EXPECT_STREQ(state.shoeModel, "");
   kvsFreeString(&state.shoeModel);
-  // Foot 20602 asks for the "Pelko" shoes, which the installation lacks:
+  // Foot 20602 asks for the "Pelko" shoes (the installation's reference
+  // shoe of the motion simulation).
+  ASSERT_EQ(Eval(line("0", "20602")), "0");
+  long pelko = 0;
+  ASSERT_EQ(KVS_GetActiveManikin(&pelko), KVSERR_OK);
+  EXPECT_EQ(Var("Korvel"), std::to_string(pelko));
+  ASSERT_EQ(KVS_GetManState(pelko, &state), KVSERR_OK);
+  EXPECT_STREQ(state.shoeModel, "Pelko");
+  kvsFreeString(&state.shoeModel);
+  // A text names the shoe model itself; one the installation lacks is
   // refused, and no manikin is left.
-  EXPECT_EQ(Eval(line("0", "20602")), "16");
+  EXPECT_EQ(Eval(line("0", "x")), "16");
   EXPECT_EQ(Var("Korvel"), "0");
   long now = 0;
   if (KVS_GetActiveManikin(&now) == KVSERR_OK) {
-    EXPECT_TRUE(now == active || now == man_) << now;
+    EXPECT_TRUE(now == pelko || now == active || now == man_) << now;
   }
-  EXPECT_EQ(Eval(line("0", "x")), "16");  // a text names the shoe model itself
   EXPECT_EQ(Eval(line("0", "20601") + " extra"), "1006");
 }
 

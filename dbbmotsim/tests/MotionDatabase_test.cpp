@@ -1,23 +1,30 @@
 // The motion database file: the load results and their texts, the model
 // parts and their order, joined actions, the frozen posture, deep clones;
-// and the manikin task backup with the reference skin points.
+// the manikin task backup with the reference skin points; and a selection
+// on the shipped database.
 #include "dbbmotsim/MotionDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
+#include <vector>
 
 #include "dbbmotsim/BaseException.h"
 #include "dbbmotsim/ControlRestrictionRule.h"
 #include "dbbmotsim/DesignParameter.h"
 #include "dbbmotsim/JointAngleRestriction.h"
+#include "dbbmotsim/KeyFrameInterpretation.h"
 #include "dbbmotsim/LimitRestrictionRule.h"
 #include "dbbmotsim/ManikinTaskBackup.h"
+#include "dbbmotsim/MiscFunctionality.h"
 #include "dbbmotsim/MiscKGSFunctionality.h"
 #include "dbbmotsim/MotionSelectionExtraction.h"
 #include "dbbmotsim/MotionSelectionKern.h"
@@ -406,6 +413,161 @@ TEST_F(InstallationSelection, TheMansTrialOfTheTargetAndHisNeutralMotion) {
       if (!neutral) {
         EXPECT_FALSE(motion.movement.jointTrajectories.empty());
       }
+    }
+  }
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The named skin points of a reference data set, read from the file with a
+// pattern of its own: generic name (without the "Skin." prefix) to name.
+std::map<std::string, std::string> NamedSkinPoints(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  const std::regex entry("<MNameEntry GenericName=\"Skin\\.([^\"]+)\" UserdefName=\"([^\"]+)\"/>");
+  std::map<std::string, std::string> names;
+  for (auto it = std::sregex_iterator(all.begin(), all.end(), entry); it != std::sregex_iterator();
+       ++it)
+    names[(*it)[1]] = (*it)[2];
+  return names;
+}
+
+// The shipped reference skin points: a man or woman wearing "Pelko" gets
+// the file's points, active and named, and no other active point; any other
+// shoe is refused before anything is loaded.
+TEST_F(TaskBackups, ShippedReferenceSkinPointsForPelko) {
+  const std::string runtime = korvel_test::SourceDir() + "/runtime";
+  korvel_test::ScopedEnv rt("KORVEL_RT", runtime);
+  const struct {
+    const char* name;
+    long gender;
+    const char* shoe;
+    int result;
+    const char* file;
+  } cases[] = {{"Man", GENDER_MAN, "Pelko", 0, "ManPelko.bpt"},
+               {"Woman", GENDER_WOMAN, "Pelko", 0, "WomanPelko.bpt"},
+               {"Woman", GENDER_WOMAN, "Standard", 4, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.shoe);
+    const long id = Create(c.name, c.gender);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(KVS_AttachShoes(id, c.shoe), KVSERR_OK);
+    ManikinTaskBackup backup(static_cast<int>(id));
+    EXPECT_EQ(AC_LoadSkinPointDataSet(static_cast<int>(id)), c.result);
+    long named = 0;
+    const long active = SkinPointCount(id, &named);
+    if (!c.file) {
+      EXPECT_EQ(active, 0);  // as the backup left them
+      EXPECT_EQ(named, 0);
+      continue;
+    }
+    const auto points = NamedSkinPoints(runtime + "/dbbmotsim/manikin_data/skin_points/" + c.file);
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(active, static_cast<long>(points.size()));
+    EXPECT_EQ(named, static_cast<long>(points.size()));
+    for (const auto& [point, name] : points) {
+      long state = 0, nameState = 0;
+      char* individual = nullptr;
+      ASSERT_EQ(KVS_GetSkinPointState(id, point.c_str(), &state, &nameState, &individual),
+                KVSERR_OK)
+          << point;
+      EXPECT_EQ(state, SPS_ACTIVE) << point;
+      EXPECT_EQ(std::string(individual ? individual : ""), name) << point;
+      StrFreeF2(&individual, __FILE__, __LINE__);
+    }
+  }
+}
+
+// The shipped installation database with its generated tables and motions:
+// for the 50th-percentile Man reaching to each recorded target, the rules,
+// extraction and selection choose his trial of that target, load its motion
+// and give its key-frame table (START the first frame, END the last); the
+// neutral selection chooses his neutral motion.
+class ShippedSelection : public kvs_test::KvsSession {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(KGS_Init(), 0);
+    man_ = Create("Man");
+    ASSERT_GT(man_, 0);
+    ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+    const std::string path = korvel_test::SourceDir() + "/runtime/dbbmotsim/database/";
+    Loaded l = Load(path + "MotionDatabase.xml");
+    ASSERT_EQ(l.result, 0) << l.error;
+    database_ = std::move(l.database);
+    std::ifstream trials(path + "reach/trials.csv");
+    std::string line;
+    std::getline(trials, line);
+    while (std::getline(trials, line)) {
+      std::istringstream fields(line);
+      std::vector<std::string> f;
+      for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+      ASSERT_EQ(f.size(), 8u) << line;
+      if (f[1] == "M50")
+        targets_.push_back({f[0], {std::stod(f[2]), std::stod(f[3]), std::stod(f[4])}});
+    }
+    seat_ = korvel_test::MotionStore::Make(GT_POINT, "S");
+    target_ = korvel_test::MotionStore::Make(GT_POINT, "T");
+    ASSERT_EQ(set_point(seat_, 1200, -150, 420), 0);
+    task_.action = "REACH";
+    task_.strategy = "RIGHT_HAND";
+    task_.subStrategies = {{"SPEED", "NORMAL"}};
+    task_.environment = {{"TARGET", "T"}, {"SEAT", "S"}};
+    task_.restrictions = {{"TARGET", {"T", true}}};
+  }
+  void TearDown() override {
+    AC_InterpretKeyFrames(NSAnimCore::KeyFrameIdentification(), 0, "");
+    TW_DeInitInBetweening(man_);
+    TW_ClearMapContainer(man_);
+    database_.reset();
+    EXPECT_EQ(KGS_End(), 0);
+  }
+
+  struct Target {
+    std::string trial;
+    std::array<double, 3> at;
+  };
+  std::vector<Target> targets_;
+  long man_ = 0;
+  unsigned long seat_ = 0, target_ = 0;
+  std::unique_ptr<MotionDatabase> database_;
+  MotionSimulationTask task_;
+};
+
+TEST_F(ShippedSelection, TheMansTrialOfEachTargetAndHisNeutralMotion) {
+  ASSERT_EQ(targets_.size(), 3u);
+  const MotionModel& model = *database_->getActions().at("REACH").at(0);
+  for (const Target& t : targets_) {
+    SCOPED_TRACE(t.trial);
+    ASSERT_EQ(set_point(target_, 1200 + t.at[0], -150 + t.at[1], 420 + t.at[2]), 0);
+    std::vector<std::unique_ptr<Restriction>> owned;
+    MotionSelection::tRestrictions restrictions;
+    for (const RestrictionRule* rule : model.getRestrictionRules()) {
+      owned.emplace_back(rule->interpretation(task_));
+      if (owned.back()) restrictions.push_back(owned.back().get());
+    }
+    const MotionSelectionExtraction extraction(
+        task_, model.getBaseDirectory(), model.getEnvironmentalDefinition(),
+        model.getDesignParameter(), model.getMotionSelection(), restrictions);
+    for (bool neutral : {false, true}) {
+      std::ostringstream report;
+      const tReferenceMotion motion = AC_SelectReferenceMotion(man_, extraction, neutral, report);
+      ASSERT_EQ(motion.information.at("ERROR CODE"), "success") << report.str();
+      EXPECT_EQ(motion.information.at("TRIAL"), neutral ? std::string("N_M50") : t.trial)
+          << report.str();
+      EXPECT_EQ(motion.information.at("SUBJECT"), "M50");
+      if (neutral) continue;
+      ASSERT_FALSE(motion.movement.jointTrajectories.empty());
+      const int frames = static_cast<int>(motion.movement.jointTrajectories.front().size());
+      EXPECT_GT(frames, 2);
+      AC_InterpretKeyFrames(model.getCalcSpecification().getKeyFrameIdentification(), frames,
+                            AC_EvaluatePath(motion.information.at("PATH") + "\\" +
+                                            motion.information.at("COMMAND_FILE")));
+      EXPECT_EQ(AC_GetKeyFrameNumber("START"), 0);
+      EXPECT_EQ(AC_GetKeyFrameNumber("END"), frames - 1);
     }
   }
 }

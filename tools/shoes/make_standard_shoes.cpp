@@ -1,6 +1,8 @@
 // Writes the installation's "Standard" shoes for every gender of
 // "Genders.def": the model list files <G>ShoeModels and the shoe definition
-// files <G>StandardLeft.def and <G>StandardRight.def.
+// files <G>StandardLeft.def and <G>StandardRight.def; for Man and Woman also
+// <G>PelkoLeft.def and <G>PelkoRight.def, the motion simulation's reference
+// shoe "Pelko" (the same sole).
 //
 // Each shoe raises the manikin by half the shoe allowance for standing
 // heights (Pheasant and Haslegrave, Bodyspace, 3rd ed., 2006: 25 mm for
@@ -24,8 +26,8 @@
 #include <vector>
 
 #include "base/env.h"
-#include "base/source_table.h"
 #include "base/matrix.h"
+#include "base/source_table.h"
 #include "ngkernel/common_code/anthropometry/shoe.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
@@ -116,15 +118,22 @@ int Run(const std::string& repository, const std::string& out) {
     }
     const double allowance = ShoeAllowance(gender);
     KorvelManikin manikin("Standard", gender);
-    for (char side : {'L', 'R'}) {
-      const bool left = side == 'L';
-      const std::string name = std::string("Standard") + (left ? "Left" : "Right") + "Shoe";
-      auto sole = MakeSole(manikin, name, side, length, breadth, allowance);
-      NSKorvel::Shoe::writeDefinitionFile(
-          out + "/" + gender + "Standard" + (left ? "Left" : "Right") + ".def", "Standard", *sole,
-          {{"Translation-z", 0.5 * allowance}});
+    // Men and women also get the reference shoe of the motion simulation,
+    // "Pelko": the same sole under that name.
+    std::vector<std::string> models = {"Standard"};
+    if (gender == "Man" || gender == "Woman") models.push_back("Pelko");
+    for (const std::string& model : models) {
+      for (char side : {'L', 'R'}) {
+        const bool left = side == 'L';
+        const std::string name = model + (left ? "Left" : "Right") + "Shoe";
+        auto sole = MakeSole(manikin, name, side, length, breadth, allowance);
+        NSKorvel::Shoe::writeDefinitionFile(
+            out + "/" + gender + model + (left ? "Left" : "Right") + ".def", model, *sole,
+            {{"Translation-z", 0.5 * allowance}});
+      }
     }
-    std::ofstream(out + "/" + gender + "ShoeModels") << "Standard\n";
+    std::ofstream list(out + "/" + gender + "ShoeModels");
+    for (const std::string& model : models) list << model << "\n";
   }
   return 0;
 }

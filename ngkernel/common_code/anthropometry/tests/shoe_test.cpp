@@ -521,8 +521,10 @@ TEST_F(ShoeTest, AFailedPairLeavesNoShoeAndSavedManikinsKeepTheirShoes) {
   EXPECT_EQ(shoes, 2);
 }
 
-// The installation's shoes: every gender has "Standard"; a pair raises the
-// manikin by the shoe allowance, and the soles stand where the feet stood.
+// The installation's shoes: every gender has "Standard", men and women also
+// the motion simulation's reference shoe "Pelko"; a pair of either raises
+// the manikin by the shoe allowance, and the soles stand where the feet
+// stood.
 TEST(StandardShoes, EveryGenderStandsOnItsSoles) {
   korvel_test::KernelInstallation installation;
   NSKorvel::SeatDefinition::resetSeatDefinitions();
@@ -531,29 +533,36 @@ TEST(StandardShoes, EveryGenderStandsOnItsSoles) {
   ASSERT_EQ(KorvelManikin::getListOfGenders(), (std::vector<std::string>{"Man", "Woman", "Child"}));
   for (const auto& entry : allowance) {
     SCOPED_TRACE(entry.first);
-    EXPECT_EQ(Shoe::getListOfShoeModels(entry.first), (std::vector<std::string>{"Standard"}));
-    KorvelManikin manikin("M", entry.first);
-    const auto& lift = manikin.findRef<DegreeOfFreedom>("Translation-z");
-    const double z = lift.getCurrentValue();
-    const double floor = std::min(
-        manikin.findRef<NSModelFoundation::BodyPoint>("FUL_3_6").getWorldCoordinates().z(),
-        manikin.findRef<NSModelFoundation::BodyPoint>("FBL_0_5").getWorldCoordinates().z());
-    manikin.attachShoes("Standard", true, nullptr);
-    EXPECT_EQ(manikin.getShoeModel(), "Standard");
-    EXPECT_NEAR(lift.getCurrentValue(), z + entry.second, 1e-9);
-    const Shoe* left = nullptr;
-    for (const auto* object : manikin.getAttachedObjects()) {
-      if (!left) left = dynamic_cast<const Shoe*>(object);
+    const std::vector<std::string> models = Shoe::getListOfShoeModels(entry.first);
+    const std::vector<std::string> expected = entry.first == "Child"
+                                                  ? std::vector<std::string>{"Standard"}
+                                                  : std::vector<std::string>{"Standard", "Pelko"};
+    EXPECT_EQ(models, expected);
+    for (const std::string& model : models) {
+      SCOPED_TRACE(model);
+      KorvelManikin manikin("M", entry.first);
+      const auto& lift = manikin.findRef<DegreeOfFreedom>("Translation-z");
+      const double z = lift.getCurrentValue();
+      const double floor = std::min(
+          manikin.findRef<NSModelFoundation::BodyPoint>("FUL_3_6").getWorldCoordinates().z(),
+          manikin.findRef<NSModelFoundation::BodyPoint>("FBL_0_5").getWorldCoordinates().z());
+      manikin.attachShoes(model, true, nullptr);
+      EXPECT_EQ(manikin.getShoeModel(), model);
+      EXPECT_NEAR(lift.getCurrentValue(), z + entry.second, 1e-9);
+      const Shoe* left = nullptr;
+      for (const auto* object : manikin.getAttachedObjects()) {
+        if (!left) left = dynamic_cast<const Shoe*>(object);
+      }
+      ASSERT_NE(left, nullptr);
+      ASSERT_EQ(left->getPoints().size(), 8u);
+      // Corners 0 to 3 are the bottom of the sole.
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(left->getPoints()[i]->getWorldCoordinates().z(), floor, 0.5) << i;
+      }
+      manikin.removeShoes(true);
+      EXPECT_EQ(manikin.getShoeModel(), "");
+      EXPECT_NEAR(lift.getCurrentValue(), z, 1e-9);
     }
-    ASSERT_NE(left, nullptr);
-    ASSERT_EQ(left->getPoints().size(), 8u);
-    // Corners 0 to 3 are the bottom of the sole.
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_NEAR(left->getPoints()[i]->getWorldCoordinates().z(), floor, 0.5) << i;
-    }
-    manikin.removeShoes(true);
-    EXPECT_EQ(manikin.getShoeModel(), "");
-    EXPECT_NEAR(lift.getCurrentValue(), z, 1e-9);
   }
   NSKorvel::SeatDefinition::resetSeatDefinitions();
 }

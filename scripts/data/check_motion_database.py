@@ -1,0 +1,119 @@
+#!/usr/bin/python3
+"""Checks the generator of the installation's motion database
+(make_motion_database with the built writer program): regenerates the
+tables, recorded motions, key-frame tables and reference skin points in a
+copy of the installation and compares every file with the committed one,
+byte for byte; then reads the committed tables with Python's csv and the
+motions with xml.etree: every motion and key-frame table the tables name is
+there, the key frames START and END are the motion's first and last frame,
+25 frames a second, and every joint angle follows the minimum-jerk profile
+10t^3 - 15t^4 + 6t^5 from the first frame to the last.
+
+Usage: check_motion_database.py <repository> <writer program>
+Exit 77 (skipped) without the program.
+"""
+
+import csv
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+REPO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.getcwd()
+TOOL = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
+RUNTIME = os.path.join(REPO, "runtime")
+GENERATED = [os.path.join("dbbmotsim", "database", "reach"),
+             os.path.join("dbbmotsim", "manikin_data", "skin_points")]
+REACH = os.path.join(RUNTIME, GENERATED[0])
+
+
+def files(root):
+    found = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            found[os.path.relpath(path, root)] = path
+    return found
+
+
+def rows(name):
+    with open(os.path.join(REACH, name), newline="") as f:
+        return list(csv.DictReader(f))
+
+
+class MotionDatabaseTest(unittest.TestCase):
+    def test_the_generator_rewrites_the_committed_files(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            runtime = os.path.join(tmp, "runtime")
+            # The generated folders are left out of the copy: the generator
+            # must make them from the rest.
+            skip = {os.path.join(RUNTIME, g) for g in GENERATED}
+            shutil.copytree(RUNTIME, runtime,
+                            ignore=lambda d, names: [n for n in names
+                                                     if os.path.join(d, n) in skip])
+            subprocess.run([sys.executable,
+                            os.path.join(REPO, "scripts", "data", "make_motion_database"),
+                            "--runtime", runtime, "--tool", TOOL], check=True)
+            for folder in GENERATED:
+                made = files(os.path.join(runtime, folder))
+                shipped = files(os.path.join(RUNTIME, folder))
+                self.assertEqual(sorted(made), sorted(shipped), folder)
+                for name in sorted(made):
+                    with open(made[name], "rb") as a, open(shipped[name], "rb") as b:
+                        self.assertEqual(a.read(), b.read(), os.path.join(folder, name))
+
+    def test_the_tables_name_existing_motions_and_key_frames(self):
+        subjects = {r["Subject"]: r for r in rows("subjects.csv")}
+        self.assertEqual(sorted(subjects), ["M05", "M50", "M95", "W05", "W50", "W95"])
+        for gender in ("MALE", "FEMALE"):
+            heights = [float(r["BodyHeight"]) for r in subjects.values() if r["Gender"] == gender]
+            self.assertEqual(heights, sorted(heights), gender)
+        trials = rows("trials.csv")
+        neutral = rows("N_trials.csv")
+        self.assertEqual(len(trials), 18)
+        self.assertEqual(len(neutral), 6)
+        for r in trials + neutral:
+            self.assertIn(r["Subject"], subjects)
+            folder = os.path.join(REACH, r["Path"])
+            self.assertTrue(os.path.isfile(os.path.join(folder, r["MotionFile"])), r["Trial"])
+            with open(os.path.join(folder, r["KeyFrameFile"]), newline="") as f:
+                keys = {k["KeyFrameName"]: int(k["KeyFrameNumber"]) for k in csv.DictReader(f)}
+            self.assertEqual(sorted(keys), ["END", "START"])
+            self.assertEqual(keys["START"], 1)
+            self.assertGreater(keys["END"], keys["START"])
+            self.check_motion(os.path.join(folder, r["MotionFile"]), keys["END"], r["Trial"])
+
+    def check_motion(self, path, frames, trial):
+        root = ET.parse(path).getroot()
+        time = root.find("MotionRecorder/TimeInfo")
+        self.assertAlmostEqual(float(time.get("FrameRate")), 0.04, msg=trial)
+        keys = root.findall("MotionRecorder/KeyFrames/KeyFrame")
+        self.assertEqual(len(keys), frames, trial)
+        self.assertEqual((keys[0].get("Name"), keys[-1].get("Name")), ("START", "END"), trial)
+        angles = [{(j.get("Name"), axis): float(j.get(axis))
+                   for j in k.findall("JointInfo") for axis in "xyz" if j.get(axis) is not None}
+                  for k in keys]
+        moved = 0
+        for dof, first in angles[0].items():
+            last = angles[-1][dof]
+            moved += abs(last - first) > 1.0
+            for n, frame in enumerate(angles):
+                t = n / (frames - 1.0)
+                share = t * t * t * (10 - 15 * t + 6 * t * t)
+                self.assertAlmostEqual(frame[dof], first + share * (last - first), delta=1e-6,
+                                       msg="%s %s frame %d" % (trial, dof, n + 1))
+        # A reach moves the arm; the neutral motion holds its posture.
+        if trial.startswith("N_"):
+            self.assertEqual(moved, 0, trial)
+        else:
+            self.assertGreater(moved, 3, trial)
+
+
+if __name__ == "__main__":
+    if not TOOL or not os.access(TOOL, os.X_OK):
+        print("no writer program")
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1])
