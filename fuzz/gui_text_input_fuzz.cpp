@@ -13,15 +13,19 @@
 // the standard chain's joint, body point and target, an element name entry,
 // the name of an object to attach) on a manikin of the kernel, and the torso
 // posture's typed fields (the lumbar curvature and torso angle fields, the
-// torso target, the clutch pedal's values).  The first byte chooses the
-// entry (modulo the number of entries below 0xD8, a torso posture field
-// from 0xD8 to 0xDF, a manikin tool's name from 0xE0 to 0xE7, an analysis
-// cell from 0xE8 to 0xEF, a parametrical posture cell from 0xF0 on), the
-// rest is the
+// torso target, the clutch pedal's values), and the geometry windows' typed
+// entries (the label's three offsets and its object name, the individual
+// name window's object name, the names window's old name, a name typed into
+// the selection information table).  The first byte chooses the entry
+// (modulo the number of entries below 0xD8, a torso posture field from 0xD8
+// to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
+// 0xE7 with the second byte choosing among them, an analysis cell from 0xE8
+// to 0xEF, a parametrical posture cell from 0xF0 on), the rest is the
 // text: up to three fields separated by new lines for the three-field
 // styles, the whole text for the one-field style.  Every reader answers with
 // a code it documents (or a GuiError) and stores nothing that is not a
 // finite number.
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +38,12 @@
 #include "app/analysis/distana.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/geometry/attachobj.h"
+#include "app/geometry/geolabel.h"
+#include "app/geometry/geonames.h"
 #include "app/geometry/mannamesel.h"
 #include "app/geometry/movestd.h"
+#include "app/geometry/selinfo.h"
+#include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
@@ -50,6 +58,7 @@
 #include "app/toolkit/selectutil.h"
 #include "base/ColorMaterial.h"
 #include "base/cm_interface.h"
+#include "base/str.h"
 #include "fuzz/fuzz_floor.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
@@ -133,6 +142,16 @@ const Entries* SetUp() {
         KV_ManikinNameSelectInit(DM_DialogPathToID(dialog, 0, "W_KV_AttachObject.GB_GeomObject"),
                                  nullptr, nullptr, 0, 11775) != 0)
       return false;
+    // A store point the geometry windows' names may find, with the label
+    // window open.
+    unsigned long local = 0, point = 0;
+    long changed = 0;
+    char* made = nullptr;
+    if (KGS_Create(GT_POINT, 0, "FUZZ_POINT", &changed, &local, &point, &made) != 0 ||
+        set_point(point, 1, 2, 3) != 0)
+      return false;
+    StrFreeF2(&made, __FILE__, __LINE__);
+    BdmSetBoolean(DM_DialogPathToID(dialog, 0, "W_KV_GeometryLabel"), DMA_visible, 0, 1);
     return KV_PointSelectInit(entries.point, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
            KV_PointSelectInit(entries.pointSingle, Point, Point, Error, nullptr, nullptr, 0) == 0 &&
            KV_DirSelectInit(entries.dir, 1, Direction, Error, nullptr, nullptr) == 0 &&
@@ -170,8 +189,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Bytes from 0xF0 on choose the parametrical posture's cells, 0xE8 to
   // 0xEF the analysis tables' cells, 0xE0 to 0xE7 the manikin tools' names,
   // 0xD8 to 0xDF the torso posture fields; below, the entry modulo 7.
+  // 0xE7 (once a second name of the first tool's field) the geometry
+  // windows, the second byte choosing the entry.
   switch (data[0] >= 0xF0   ? 7
           : data[0] >= 0xE8 ? 8
+          : data[0] == 0xE7 ? 11
           : data[0] >= 0xE0 ? 9
           : data[0] >= 0xD8 ? 10
                             : data[0] % 7) {
@@ -411,6 +433,64 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (rc != 0 && rc != 10 && rc != 23 && (rc < 10140 || rc > 10143)) std::abort();
           break;
       }
+      break;
+    }
+    case 11: {
+      // A geometry window's typed entry: a documented code, the label's
+      // offset taken only as a finite number, and the store's point as it
+      // was (names typed into these windows only show objects).
+      if (size < 2) break;
+      const std::string typed = text.substr(text.empty() ? 0 : 1);
+      const int pick = data[1] % 7;
+      KV_MacroSetState(MACRO_STATE_RUNNING);
+      int rc = 0;
+      if (pick < 3) {
+        static const char* const kAxes[3] = {"W_KV_GeometryLabel.GB_Label.ET_X",
+                                             "W_KV_GeometryLabel.GB_Label.ET_Y",
+                                             "W_KV_GeometryLabel.GB_Label.ET_Z"};
+        const DM_ID field = KV_FindObject(kAxes[pick]);
+        if (!field) std::abort();
+        BdmSetString(field, DMA_content, 0, typed.c_str());
+        rc = KV_GeomLabelLabelPosModified(pick);
+        if (rc != 0 && rc != 43) std::abort();
+        // Taken: the whole text (blanks around it aside) is a finite number.
+        if (rc == 0) {
+          const char* start = typed.c_str();
+          char* end = nullptr;
+          errno = 0;
+          const double value = std::strtod(start, &end);
+          while (end && (*end == ' ' || *end == '\t')) ++end;
+          if (end == start || *end || !std::isfinite(value)) std::abort();
+        }
+      } else if (pick == 3) {
+        rc = KV_GeomLabelGeomObjectModified(typed.c_str());
+        if (rc != 0 && rc != 38 && rc != 324 && rc != 1) std::abort();
+      } else if (pick == 4) {
+        rc = KV_IndividualNameShow(typed.c_str());
+        if (rc != 0 && rc != 132 && rc != 23 && rc != 1) std::abort();
+      } else if (pick == 5) {
+        std::string name = typed;
+        rc = KV_InsertGeoNameInfo(&name[0]);
+        if (rc != 0 && rc != 132 && rc != 23 && rc != 1) std::abort();
+      } else {
+        const DM_ID table = KV_FindObject("W_KV_SelectInfo.TF_SelectInfoList");
+        if (!table) std::abort();
+        BdmSetInteger(table, DMA_rowcount, 0, 2);
+        const int column = 1 + data[1] / 7 % 10;
+        BdmSetStringIdx(table, DMA_content, 2, static_cast<DM_UInt>(column), typed.c_str());
+        rc = KV_SelectInfoModified(2, column, "");
+        if (rc < 0) std::abort();
+        BdmSetInteger(table, DMA_rowcount, 0, 2);
+      }
+      if (rc == 0) fuzz_floor::Reached();
+      KV_MacroSetState(MACRO_STATE_IDLE);
+      unsigned long local = 0, point = 0;
+      long type = 0, notFound = 1;
+      double x = 0, y = 0, z = 0;
+      if (KGS_GetTypeAndIdsByName("FUZZ_POINT", &local, &type, &point, &notFound) != 0 ||
+          notFound || type != GT_POINT || get_point(point, &x, &y, &z) != 0 || x != 1 || y != 2 ||
+          z != 3)
+        std::abort();
       break;
     }
   }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "base/env.h"
@@ -31,6 +33,29 @@ Module& module() {
 namespace {
 
 Module& M() { return module(); }
+
+// The store objects by their store key (type, local index), each key's
+// objects in creation order: findStoreObject answers without walking the
+// object pool.  Keyed by the store's numbers, never by address.
+using StoreKey = std::pair<int32_t, int32_t>;
+std::map<StoreKey, std::vector<KDS_EnvironObjRec*>>& storeIndex() {
+  static auto* index = new std::map<StoreKey, std::vector<KDS_EnvironObjRec*>>();
+  return *index;
+}
+
+void indexStoreObject(KDS_EnvironObjRec* object) {
+  storeIndex()[StoreKey(object->key[0], object->key[1])].push_back(object);
+}
+
+void unindexStoreObject(KDS_EnvironObjRec* object) {
+  if (object->kind != KDS_ENV_STORE_OBJECT) return;
+  auto& index = storeIndex();
+  const auto it = index.find(StoreKey(object->key[0], object->key[1]));
+  if (it == index.end()) return;
+  std::vector<KDS_EnvironObjRec*>& objects = it->second;
+  objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+  if (objects.empty()) index.erase(it);
+}
 
 // Slot 1..16 of the environment's names per display type (index = type).
 constexpr int32_t kNameSlot[KDS_ENV_TYPE_COUNT + 1] = {0, 1,  2,  3,  4,  5,  7,  8, 6,
@@ -239,13 +264,11 @@ void markAllStatesChanged() {
   forEachEnviron([](KDS_EnvironRec* e) { markEnvironChanged(e); });
 }
 
+// The newest object of the key, as the pool's newest-first walk finds it.
 KDS_EnvironObjRec* findStoreObject(int32_t type, int32_t id) {
-  KDS_EnvironObjRec* found = nullptr;
-  forEachObject([&](KDS_EnvironObjRec* o) {
-    if (found == nullptr && o->kind == KDS_ENV_STORE_OBJECT && o->key[0] == type && o->key[1] == id)
-      found = o;
-  });
-  return found;
+  const auto& index = storeIndex();
+  const auto it = index.find(StoreKey(type, id));
+  return it == index.end() || it->second.empty() ? nullptr : it->second.back();
 }
 
 KDS_EnvironObjRec* findByPickName(int32_t pickName) {
@@ -319,6 +342,7 @@ int32_t releaseObject(KDS_EnvironObjRec* object) {
   object->attr = nullptr;
   freeLabel(object);
   if (object->shadow != nullptr) poolFree(M().allocPool, object->shadow);
+  unindexStoreObject(object);
   KDS_EnvironObjRec* rec = object;
   poolFree(M().objectPool, rec);
   return KDS_OK;
@@ -685,6 +709,7 @@ int32_t KDS_IntUtil_Environ_End(void) {
     releaseObject(o);
   });
   forEachEnviron([](KDS_EnvironRec* e) { freeEnviron(e, true); });
+  storeIndex().clear();
   int32_t result = KDS_OK;
   if (m.highlight != nullptr && CM_Destroy(&m.highlight) != 0) result = KDS_ERR_COLORMATERIAL;
   m.highlight = nullptr;
@@ -764,6 +789,7 @@ int32_t KDS_EnvironObj_Create(const int32_t key[2], KDS_EnvironObjRec** object) 
   if (o == nullptr) return KDS_ERR_MEMORY_ALLOC;
   o->key[0] = key[0];
   o->key[1] = key[1];
+  indexStoreObject(o);
   int32_t r = applyStoreLayer(o, true, false);
   if (r == KDS_OK && !neverShown(o)) r = setUp(o);
   if (r != KDS_OK) {

@@ -1,6 +1,7 @@
 // The geometry label window.
 #include "app/geometry/geolabel.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -374,7 +375,9 @@ int KV_GeomLabelLabelPosModified(int axis) {
   char* end = nullptr;
   const double v = std::strtod(s, &end);
   while (end && (*end == ' ' || *end == '\t')) ++end;
-  if (end == s || (end && *end)) {
+  // Only a finite number is an offset ("nan", "inf" and overflowing
+  // numbers are refused as the other texts).
+  if (end == s || (end && *end) || !std::isfinite(v)) {
     Message(kNotANumber);
     return kNotANumber;
   }

@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/geometry/geoundo.h"
@@ -17,6 +19,7 @@
 #include "geom/groupobjects.h"
 #include "geom/kgs.h"
 #include "graphic/kdsenviron.h"
+#include "graphic/kdsinput.h"
 #include "misc/tools/enum_texts.h"
 
 // The store's objects lying on a B-spline surface (faces, then free
@@ -117,8 +120,11 @@ bool Taken(const char* name, int* rc) {
   return found == 0;
 }
 
-// Appends the entry of one environment object of the graph.
-int Enter(int envGraph, long type, unsigned long local, KDS_InputList* list, int unique) {
+// Appends the entry of one environment object of the graph.  `checked`
+// false: the caller knows the entry is not in the list yet, and it is put
+// in front without the list's own search (as that search would have).
+int Enter(int envGraph, long type, unsigned long local, KDS_InputList* list, int unique,
+          bool checked = true) {
   const int graph = DisplayGraphOf(envGraph, type, local);
   if (graph == 0) return kFailed;
   KDS_EnvironRec* environment = KV_DisplayEnvironmentRecord(envGraph);
@@ -127,8 +133,15 @@ int Enter(int envGraph, long type, unsigned long local, KDS_InputList* list, int
   KDS_InputElem elem{};
   if (KDS_Input_GenEnvObjSelection(environment, object, &elem) != 0) return kFailed;
   int rc = kOk;
-  if (!unique || !KDS_Input_IsInList(&elem, list))
+  if (!checked) {
+    KDS_InputElem* copy = nullptr;
+    if (KDS_IntUtil_Input_CopyElem(&elem, &copy) == 0)
+      KDS_IntUtil_Input_Prepend(list, copy);
+    else
+      rc = kFailed;
+  } else if (!unique || !KDS_Input_IsInList(&elem, list)) {
     rc = KDS_Input_AddToList(list, &elem) == 0 ? kOk : kFailed;
+  }
   KDS_Input_ClearEnvObjSelection(&elem);
   return rc;
 }
@@ -396,12 +409,18 @@ int KV_HandleGroupList(long groupIndex, KDS_InputList* list) {
     return kFailed;
   int envGraph = 0;
   if (EnvironmentGraph(&envGraph) != 0) return kFailed;
+  // Into an empty list each store object enters once, by its store key:
+  // the same entries in the same order as the list's own search gives,
+  // without searching the list for every member.
+  const bool fresh = list->first == nullptr;
+  std::set<std::pair<long, unsigned long>> entered;
   for (long k = 0; k < objects.list.count; ++k) {
     if (k < layers.list.count && layers.list.ids && layers.list.ids[k] == KV_LAYER_CONSTRUCTION)
       continue;
-    if (Enter(envGraph, objects.list.types[k], static_cast<unsigned long>(objects.list.localIDs[k]),
-              list, 0) != 0)
-      return kFailed;
+    const long type = objects.list.types[k];
+    const unsigned long local = static_cast<unsigned long>(objects.list.localIDs[k]);
+    if (fresh && !entered.insert({type, local}).second) continue;
+    if (Enter(envGraph, type, local, list, 0, !fresh) != 0) return kFailed;
   }
   return kOk;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/tests/geoenv_fixture.h"
@@ -77,9 +78,12 @@ TEST_F(GeoLabelTest, PlaceApplyAndFollow) {
   }());
   SetField("GB_Label.ET_Y", "1.5");
   ASSERT_EQ(KV_GeomLabelLabelPosModified(1), 0);
-  SetField("GB_Label.ET_Z", "abc");
-  PressBox(1);
-  EXPECT_EQ(KV_GeomLabelLabelPosModified(2), 43);
+  // Texts that are no finite number are refused, one message each.
+  for (const char* text : {"nan", "inf", "-1e999", "abc"}) {
+    SetField("GB_Label.ET_Z", text);
+    PressBox(1);
+    EXPECT_EQ(KV_GeomLabelLabelPosModified(2), 43) << text;
+  }
   EXPECT_EQ(KV_GeomLabelLabelPosModified(3), 3);
   ASSERT_EQ(KV_GeomLabelLabelTextModified("Handle"), 0);
   ASSERT_EQ(KV_GeomLabelSetFontSize(20), 0);
@@ -88,6 +92,7 @@ TEST_F(GeoLabelTest, PlaceApplyAndFollow) {
   EXPECT_STREQ(l.text, "Handle");
   EXPECT_NEAR(l.position[0], 60 - cx, 1e-3);
   EXPECT_DOUBLE_EQ(l.position[1], 1.5);
+  EXPECT_TRUE(std::isfinite(l.position[2]));
   EXPECT_EQ(l.fontSize, 20u);
   StrFreeF2(&l.text, __FILE__, __LINE__);
   EXPECT_EQ(KV_UndoCount(), 1);

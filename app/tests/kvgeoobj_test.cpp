@@ -289,6 +289,22 @@ TEST_F(GeoObjTest, SelectionLists) {
   std::vector<int32_t> want{static_cast<int32_t>(groupPoint_), static_cast<int32_t>(deep)};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(Ids(list), want);
+  // In the order the members enter one by one, and once each when the
+  // list holds them already.
+  {
+    KDS_InputList single{0, nullptr};
+    for (const unsigned long member : {groupPoint_, deep})
+      ASSERT_EQ(KV_EnterKDSObjectData(env_, GT_POINT, static_cast<long>(member), &single, 0), 0);
+    std::vector<int32_t> got, one;
+    for (const KDS_InputElem* e = list.first; e; e = e->next)
+      got.push_back(e->payload.environ.storeId);
+    for (const KDS_InputElem* e = single.first; e; e = e->next)
+      one.push_back(e->payload.environ.storeId);
+    EXPECT_EQ(got, one);
+    ASSERT_EQ(KV_HandleGroupList(static_cast<long>(group_), &single), 0);
+    EXPECT_EQ(single.count, 2);
+    KDS_Input_DeleteList(&single);
+  }
   KDS_Input_DeleteList(&list);
 
   ASSERT_EQ(KV_GetDirectChildrenOfGroup(static_cast<long>(group_), &list, 0), 0);

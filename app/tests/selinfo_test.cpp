@@ -12,6 +12,8 @@
 #include "app/geometry/kvgeoobj.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/geostat.h"
+#include "app/toolkit/kvmancheck.h"
+#include "app/toolkit/pickpred.h"
 #include "base/memory.h"
 #include "geom/individual_name.h"
 #include "miscgeom/proptools.h"
@@ -164,6 +166,35 @@ TEST_F(SelInfoTest, GeometryPointList) {
   EXPECT_EQ(info.points, nullptr);
   ASSERT_EQ(KV_SendGeomInfo(), 0);
   EXPECT_EQ(KV_GetGeomCounter(), 2);
+}
+
+// A skin point's row follows its state: typed while inactive it shows the
+// inactive type, activated and refreshed the active one, and back again.
+TEST_F(SelInfoTest, SkinPointRowsSwitchBetweenActiveAndInactive) {
+  long man = 0;
+  ASSERT_EQ(KVS_GetActiveManikin(&man), KVSERR_OK);
+  tListObject skin{};
+  ASSERT_EQ(KVS_GetSkinPoints(man, &skin.idPoints), KVSERR_OK);
+  ASSERT_GT(skin.idPoints.count, 1);
+  char* text = nullptr;
+  ASSERT_EQ(KVS_MapId2Name(man, MPM_SKINPOINT, skin.idPoints.ids[1], OF_GENERIC, &text), KVSERR_OK);
+  const std::string point = text ? text : "";
+  kvsFreeString(&text);
+  DestroyListObjectCont(&skin, LT_POINTS_AND_IDS);
+  const std::string active = KV_MapSelectionType2Name(KV_PICK_ACTIVE_SKINPOINT);
+  const std::string inactive = KV_MapSelectionType2Name(KV_PICK_INACTIVE_SKINPOINT);
+  ASSERT_NE(active, inactive);
+
+  BdmSetStringIdx(Info(), DMA_content, 2, 2, point.c_str());
+  ASSERT_EQ(KV_SelectInfoModified(2, 2, ""), 0);
+  EXPECT_EQ(Cell(Info(), 2, 7), inactive);
+  for (const long state : {SPS_ACTIVE, SPS_INACTIVE}) {
+    ASSERT_EQ(KVS_SetSkinPointState(man, SPAM_SPECIFIED, point.c_str(), state), KVSERR_OK);
+    ASSERT_EQ(KV_SelectInfoUpdateMan(), 0);
+    EXPECT_EQ(Cell(Info(), 2, 7), state == SPS_ACTIVE ? active : inactive) << state;
+    EXPECT_EQ(Cell(Info(), 2, 2), point);
+    EXPECT_NE(Cell(Info(), 2, 4), "---");
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID

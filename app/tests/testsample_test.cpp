@@ -3,6 +3,7 @@
 #include "app/geometry/testsample.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "app/geometry/landmbasedman.h"
 #include "app/tests/geoenv_fixture.h"
+#include "korvel_source_dir.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace KORVEL_UNITY_ID {
@@ -133,6 +135,39 @@ TEST_F(ManikinRegistrationTest, LandmarkMacroFailures) {
   const int values[9] = {0, 0, 0, 0, 0, 3, 0, 0, 0};
   EXPECT_EQ(KV_StartLandmBasedManCreationMacro("/nonexistent/subject.txt", "", values), 1);
   EXPECT_EQ(KV_StartLandmBasedManCreationMacro(nullptr, "", values), 23);
+}
+
+// The macro's success: the example job's measurement (a synthetic woman)
+// becomes a new kernel manikin of her sex, registered with the graphic
+// administration and active; the protocol is written.
+TEST_F(ManikinRegistrationTest, LandmarkMacroCreatesAndRegistersTheSubject) {
+  const std::string subject =
+      std::string(KORVEL_SOURCE_DIR) + "/examples/data/landmark_subject.csv";
+  char protocol[] = "/tmp/korvel_lbmc_protocol_XXXXXX";
+  const int fd = mkstemp(protocol);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  long before = 0;
+  ASSERT_EQ(KVS_GetActiveManikin(&before), KVSERR_OK);
+  // Posture on the joint centres, no reference points, pelvis and feet from
+  // the landmarks, no thorax correction; the display flags are not read.
+  const int values[9] = {0, 1, 0, 0, 0, 3, 7, 7, 7};
+  ASSERT_EQ(KV_StartLandmBasedManCreationMacro(subject.c_str(), protocol, values), 0);
+  long active = 0;
+  ASSERT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
+  EXPECT_NE(active, before);
+  tManState state{};
+  ASSERT_EQ(KVS_GetManState(active, &state), KVSERR_OK);
+  kvsFreeString(&state.shoeModel);
+  EXPECT_EQ(state.gender, GENDER_WOMAN);
+  int graph = 0;
+  EXPECT_EQ(KV_GraphAdminGetManikinGraphID(static_cast<int>(active), &graph), 0);
+  EXPECT_GT(graph, 0);
+  std::ifstream in(protocol);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "Protocol of Landmark Based Manikin Creation");
+  std::remove(protocol);
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -443,4 +443,35 @@ TEST_F(EnvironRecords, AdvancedOptionsMarkShadedObjectsOnlyWhenTheValueChanges) 
   EXPECT_EQ(manikin, 26.153847f);
 }
 
+// A store object's display object is found by its store key: the newest
+// of several with one key, the older again once it is deleted, none after
+// both are; other keys and data objects are never answered.
+TEST_F(EnvironRecords, StoreObjectsAreFoundByTheirKeyNewestFirst) {
+  const unsigned long a = Point(1, 0, 0), b = Point(2, 0, 0);
+  KDS_EnvironObjRec* older = Obj(GT_POINT, a);
+  KDS_EnvironObjRec* other = Obj(GT_POINT, b);
+  KDS_EnvironObjRec* newer = Obj(GT_POINT, a);
+  ASSERT_NE(older, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(newer, nullptr);
+  const KDS_EnvironPointData point{};
+  KDS_EnvironObjRec* data = nullptr;
+  ASSERT_EQ(KDS_EnvironObj_CreateWithData(KDS_ENV_DATA_POINT, "P", &point, &data), 0);
+  const int32_t pointType = static_cast<int32_t>(GT_POINT);
+  EXPECT_EQ(kds_environ::findStoreObject(pointType, static_cast<int32_t>(a)), newer);
+  EXPECT_EQ(kds_environ::findStoreObject(pointType, static_cast<int32_t>(b)), other);
+  EXPECT_EQ(kds_environ::findStoreObject(pointType + 1, static_cast<int32_t>(a)), nullptr);
+  // The data object's key is (0, its data kind).
+  EXPECT_EQ(kds_environ::findStoreObject(0, KDS_ENV_DATA_POINT), nullptr);
+  ASSERT_EQ(KDS_EnvironObj_Delete(&newer), 0);
+  EXPECT_EQ(kds_environ::findStoreObject(pointType, static_cast<int32_t>(a)), older);
+  ASSERT_EQ(KDS_EnvironObj_Delete(&older), 0);
+  EXPECT_EQ(kds_environ::findStoreObject(pointType, static_cast<int32_t>(a)), nullptr);
+  EXPECT_EQ(kds_environ::findStoreObject(pointType, static_cast<int32_t>(b)), other);
+  // The display's end forgets every object.
+  ASSERT_EQ(KDS_End(), 0);
+  ASSERT_EQ(KDS_Init(0), 0);
+  EXPECT_EQ(kds_environ::findStoreObject(pointType, static_cast<int32_t>(b)), nullptr);
+}
+
 }  // namespace KORVEL_UNITY_ID
