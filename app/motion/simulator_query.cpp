@@ -422,10 +422,13 @@ void TrajAdmin_ClearImportFormatOptionFlag(void) { g_optionFlag = 0; }
 
 int KV_TrajImportFromMenu(void) {
   if (!g_directory[0]) KV_UserProfileDir(g_directory, sizeof g_directory);
-  const char* title = KV_GetStringFromISA("TX_KV_ImportTrajectoriesTitle");
-  const char* button = KV_GetStringFromISA("TX_KV_Open");
-  KV_FileSelect(button ? button : "Open", title ? title : "Import trajectories", 0, 0,
-                &ImportChosenFile, g_directory, sizeof g_directory, nullptr);
+  // The texts are copied: each look-up reuses the same buffer.
+  const char* text = KV_GetStringFromISA("TX_KV_ImportTrajectoriesTitle");
+  const std::string title = text ? text : "Import trajectories";
+  text = KV_GetStringFromISA("TX_KV_Open");
+  const std::string button = text ? text : "Open";
+  KV_FileSelect(button.c_str(), title.c_str(), 0, 0, &ImportChosenFile, g_directory,
+                sizeof g_directory, nullptr);
   return 0;
 }
 

@@ -553,6 +553,7 @@ TEST_F(TrajQueryTest, MenuImportEntersTheStore) {
   };
   AnswerQuery("", "", "");
   EXPECT_EQ(KV_TrajImportFromMenu(), 0);
+  EXPECT_STREQ(BdmGetStringEx(Id("W_KV_FileSelect"), DMA_title, 0, 0), "Import trajectories");
   EXPECT_EQ(shows_["W_KV_TrajQuery"], 1);
   EXPECT_EQ(TrajAdmin_ImportedCount(), 2);
   int count = 0;
