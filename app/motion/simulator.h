@@ -157,13 +157,20 @@ void TrajAdmin_ResetImportFormats(void);
 // with kind -1 when no description fits.
 int TrajAdmin_DetectTable(FILE* file, int* kind, int* frames, int* trajectories, int* position);
 // The table import with the description; step, first and last frame from 1.
+// TrajAdmin_ImportTableCalibrated applies the calibration transform to every
+// point (253 when none has been computed).
+int TrajAdmin_ImportTableCalibrated(const char* path, const tImportFormatDesc* desc,
+                                    int trajectories, int frames, int step, int first, int last,
+                                    int calibrate, int* count, tTrajectory*** records);
 int TrajAdmin_ImportTable(const char* path, const tImportFormatDesc* desc, int trajectories,
                           int frames, int step, int first, int last, int* count,
                           tTrajectory*** records);
 // Every import: tables, tracking files and marker lists.  Trajectory files
-// are loaded, not imported (11).  The trajectory query is not shown yet:
-// every frame is imported, and the calibration transform, which no window
-// computes yet, gives 253.
+// are loaded, not imported (11).  Interactive: an unknown table layout is
+// asked for in the import format dialog (cancel 19), the trajectory query
+// chooses the frames and the calibration transform; otherwise every frame
+// is taken, an unknown layout gives 27 and `calibrate` applies the
+// calibration transform (253 when none has been computed).
 int KV_TrajAdminImportTrajectories(const char* path, int* count, tTrajectory*** records,
                                    int interactive, int calibrate);
 // Kinds: 0 "," with the time first, 1 TAB without a first column, 4 "," with
@@ -182,6 +189,47 @@ int TrajAdmin_ImportMarkerList(const char* path, int* count, tTrajectory*** reco
 // 0; 1 kind not 1, 3 or 4 or a point object cannot be made; 10; 28 a line
 // that does not fit its kind.
 int TrajAdmin_ReadPointFile(const char* path, tTrajectory* trajectory, int kind);
+
+// ---- the trajectory query and the import format dialog
+// Shows "W_KV_TrajQuery" modally with the file's counts; reads back the
+// frame step, the first and last frame (from 1, within the F frames) and
+// whether the calibration transform is to be applied.  0, or 118 when the
+// user cancels (the outputs then unchanged).  While the import format is
+// changed through the option button the query ends at once with 0 and the
+// outputs unchanged (TrajAdmin_ImportFormatOptionFlag tells).
+int KV_TrajQueryInit(const char* path, int positions, int orientations, int frames6D, int frames,
+                     int* step, int* first, int* last, int* calibrate);
+// The query's buttons: greater than 0 OK, less than 0 cancel.
+int KV_TrajectoryQuery(int answer);
+// Shows "W_KV_TrajImportFormatQuery" modally with the description (over the
+// trajectory query for parent 1, else over the file selection); on OK the
+// description takes the dialog's values.  0; 118 cancelled; 43 a field that
+// is not a number or out of place; 23; or the consistency codes.
+int KV_TrajImportFormatQueryInit(tImportFormatDesc* desc, int parent);
+int KV_TrajImportFormatQuery(int answer);
+// After a field of the import format dialog was edited: 1 timestamps,
+// 2 dropout label, 3 headlines, 4 delimiter character, 5 decimal delimiter,
+// 6 names line switch, 7 names line, 8 frame-rate line switch, 9 frame-rate
+// line, 10 ignore prefix, 11 delimiter kind, 12 dropout kind, 13 name
+// delimiter.
+int KV_TrajImportFormatModified(int field);
+// The trajectory query's option button: the selected description edited
+// over the query; on OK it becomes the user's (position 1) and the import
+// starts again.
+int KV_TrajImportFormatOptionInit(void);
+// 1 after the option button changed the import format during a query.
+int TrajAdmin_ImportFormatOptionFlag(void);
+void TrajAdmin_ClearImportFormatOptionFlag(void);
+// The position (from 1) the next import starts from.
+int TrajAdmin_SelectImportFormat(int position);
+// The main window's "Import trajectories": the file selection, then the
+// interactive import; the trajectories enter the store and stay for the
+// program run.  0, or the number of the message shown.
+int KV_TrajImportFromMenu(void);
+// The records the menu's imports made (for the program run).
+int TrajAdmin_ImportedCount(void);
+// Takes them out of the store and releases them.
+void TrajAdmin_FreeImported(void);
 
 }  // extern "C"
 

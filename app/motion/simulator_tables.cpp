@@ -14,10 +14,16 @@
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/motion/simulator.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvmessage.h"
 #include "app/toolkit/kvgeoutil.h"
+#include "app/toolkit/kvprogress.h"
+#include "app/vehicle/eichtrans.h"
 #include "base/memory.h"
+#include "base/msgfile.h"
 #include "base/str.h"
 #include "geom/kgs.h"
+#include "graphic/bdm.h"
 
 namespace {
 
@@ -233,6 +239,37 @@ int NamedPoint(long layer, double x, double y, double z, const std::string& want
   return 0;
 }
 
+// The progress display of a long import: shown from the first report when
+// there is much to read, hidden again when the import ends.
+class ImportProgress {
+ public:
+  explicit ImportProgress(bool shown) : shown_(shown) {
+    if (!shown_) return;
+    KV_UpdateProgressReset();
+    KV_UpdateProgressAbortVisible(0);
+    KV_UpdateProgressSetTitleID("TX_KV_RaImportTrajectoriesTitle");
+    KV_UpdateProgressShow();
+  }
+  ~ImportProgress() {
+    if (shown_) KV_UpdateProgressHide();
+  }
+  ImportProgress(const ImportProgress&) = delete;
+  ImportProgress& operator=(const ImportProgress&) = delete;
+  // Half the gauge for reading (the caller's display takes the rest); the
+  // dialog runs only when the percentage changes.
+  void Report(int done, int total) {
+    if (!shown_ || total <= 0) return;
+    const int percent = static_cast<int>(50LL * done / total);
+    if (percent == last_) return;
+    last_ = percent;
+    KV_UpdateProgress(percent, nullptr);
+  }
+
+ private:
+  bool shown_;
+  int last_ = -1;
+};
+
 class CLocale {
  public:
   CLocale() : c_(newlocale(LC_ALL_MASK, "C", nullptr)) {
@@ -397,9 +434,16 @@ int TrajAdmin_DetectTable(FILE* f, int* kind, int* frames, int* trajectories, in
 
 int TrajAdmin_ImportTable(const char* path, const tImportFormatDesc* d, int T, int F, int step,
                           int first, int last, int* count, tTrajectory*** out) {
+  return TrajAdmin_ImportTableCalibrated(path, d, T, F, step, first, last, 0, count, out);
+}
+
+int TrajAdmin_ImportTableCalibrated(const char* path, const tImportFormatDesc* d, int T, int F,
+                                    int step, int first, int last, int calibrate, int* count,
+                                    tTrajectory*** out) {
   if (!path || !d || !count || !out) return 5;
   *count = 0;
   *out = nullptr;
+  if (calibrate && KV_EichTransCheck() != 0) return 253;
   CLocale c;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
   if (!file) return 10;
@@ -449,8 +493,9 @@ int TrajAdmin_ImportTable(const char* path, const tImportFormatDesc* d, int T, i
   }
 
   const char M = Marker(d);
+  ImportProgress progress(static_cast<long>(T) * R > 200);
   int read = 0;
-  for (int j = 0; read < R && NextNonBlank(file.get(), &line); ++j) {
+  for (int j = 0; read < R && NextNonBlank(file.get(), &line); ++j, progress.Report(read, R)) {
     if (j + 1 < first || (j + 1 - first) % step != 0) continue;
     ++read;
     std::string g;
@@ -481,6 +526,7 @@ int TrajAdmin_ImportTable(const char* path, const tImportFormatDesc* d, int T, i
         p = end + 1;
       }
       if (missing) continue;
+      if (calibrate) KV_EichTransform(&v[0], &v[1], &v[2]);
       tTrajectory* t = made.records_[static_cast<size_t>(k)];
       if (t->numSupportPoints > 0 && !(time > t->suppPtList[t->numSupportPoints - 1].time))
         return 31;
@@ -507,6 +553,13 @@ int TrajAdmin_ImportTable(const char* path, const tImportFormatDesc* d, int T, i
   return 0;
 }
 
+int TrajAdmin_SelectImportFormat(int position) {
+  BuildFormats();
+  if (position < 1 || position > static_cast<int>(g_formats.list.size())) return 5;
+  g_formats.selected = position;
+  return 0;
+}
+
 int KV_TrajAdminImportTrajectories(const char* path, int* count, tTrajectory*** records,
                                    int interactive, int calibrate) {
   if (!path || !*path) return 10;
@@ -515,21 +568,84 @@ int KV_TrajAdminImportTrajectories(const char* path, int* count, tTrajectory*** 
   *records = nullptr;
   BuildFormats();
   if (g_formats.list.empty()) return 6;
-  // No calibration transform exists before the calibration window computes
-  // one.
-  if (calibrate) return 253;
-  int kind = -1, frames = 0, trajectories = 0, position = 0;
-  int rc = TrajAdmin_DetectFileKind(path, &kind, &frames, &trajectories, &position, nullptr);
-  if (rc == 32) rc = 0;
-  if (rc != 0 && rc != 27) return rc;
-  if (kind == -1) return 27;
-  if (kind == 6) return TrajAdmin_ImportTrackingFile(path, count, records, interactive, calibrate);
-  if (kind == 7) return TrajAdmin_ImportMarkerList(path, count, records);
-  if (kind != 5) return 11;
-  const tImportFormatDesc* d = TrajAdmin_GetImportFormat(position);
-  int step = g_formats.frameStep;
-  if (step < 1 || step >= frames) step = 1;
-  return TrajAdmin_ImportTable(path, d, trajectories, frames, step, 1, frames, count, records);
+  // Without the query the caller's flag decides; there must be a transform.
+  if (!interactive && calibrate && KV_EichTransCheck() != 0) return 253;
+  const char* kFormatWindow = "W_KV_TrajImportFormatQuery";
+  // A flag left by a query that was cancelled afterwards is no restart.
+  TrajAdmin_ClearImportFormatOptionFlag();
+  for (;;) {
+    int kind = -1, frames = 0, trajectories = 0, position = 0;
+    int rc = TrajAdmin_DetectFileKind(path, &kind, &frames, &trajectories, &position, nullptr);
+    if (rc == 32) {
+      KV_MessageModule(kFormatWindow, "TRJ", KV_SEV_ERROR, KV_MB_OK, 571, nullptr, MSG_PAR_END);
+      rc = 0;
+    }
+    if (rc != 0 && rc != 27) return rc;
+    // An unknown layout: the user describes it, starting from the
+    // description last selected, until the table fits one.
+    while (kind == -1) {
+      if (!interactive) return 27;
+      KV_MessageModule(kFormatWindow, "TRJ", KV_SEV_INFO, KV_MB_OK, 53, nullptr, MSG_PAR_END);
+      tImportFormatDesc* copy = TrajAdmin_New_ImportFormatDesc();
+      if (!copy) return 6;
+      if (TrajAdmin_Copy_ImportFormatDesc(copy, TrajAdmin_GetImportFormat(g_formats.selected)) !=
+          0) {
+        TrajAdmin_Free_ImportFormatDesc(&copy);
+        return 6;
+      }
+      const int asked = KV_TrajImportFormatQueryInit(copy, 0);
+      if (asked != 0) {
+        TrajAdmin_Free_ImportFormatDesc(&copy);
+        return asked == 118 ? 19 : 11;
+      }
+      rc = TrajAdmin_DetectFileKind(path, &kind, &frames, &trajectories, &position, copy);
+      TrajAdmin_Free_ImportFormatDesc(&copy);
+      if (rc == 32)
+        KV_MessageModule(kFormatWindow, "TRJ", KV_SEV_ERROR, KV_MB_OK, 571, nullptr, MSG_PAR_END);
+      else if (rc == 27)
+        g_formats.selected = 1;
+      else if (rc != 0)
+        return rc;
+    }
+    if (DM_ID option = KV_FindObject("W_KV_TrajQuery.PB_Option"))
+      BdmSetBoolean(option, DMA_visible, 0, kind == 5 ? 1 : 0);
+    if (kind == 6) {
+      rc = TrajAdmin_ImportTrackingFile(path, count, records, interactive, calibrate);
+    } else if (kind == 7) {
+      return TrajAdmin_ImportMarkerList(path, count, records);
+    } else if (kind != 5) {
+      return 11;
+    } else {
+      const tImportFormatDesc* d = TrajAdmin_GetImportFormat(position);
+      std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
+      if (!file) return 10;
+      file.reset();
+      if (trajectories < 1 || trajectories > 99) return 11;
+      int step = g_formats.frameStep, first = 1, last = frames, apply = calibrate;
+      if (step < 1 || step >= frames) step = 1;
+      if (interactive) {
+        const int asked =
+            KV_TrajQueryInit(path, trajectories, 0, 0, frames, &step, &first, &last, &apply);
+        if (asked != 0) return asked == 118 ? 19 : 11;
+        if (TrajAdmin_ImportFormatOptionFlag()) {
+          rc = 33;
+        } else {
+          g_formats.frameStep = step;
+          rc = TrajAdmin_ImportTableCalibrated(path, d, trajectories, frames, step, first, last,
+                                               apply, count, records);
+        }
+      } else {
+        rc = TrajAdmin_ImportTableCalibrated(path, d, trajectories, frames, 1, 1, frames, apply,
+                                             count, records);
+      }
+    }
+    // The format was changed while the query was open: start again.
+    if (rc == 33 && TrajAdmin_ImportFormatOptionFlag()) {
+      TrajAdmin_ClearImportFormatOptionFlag();
+      continue;
+    }
+    return rc;
+  }
 }
 
 int KV_TrajAdminExportTrajectories(const char* path, int kind, int count,

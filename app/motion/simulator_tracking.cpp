@@ -16,6 +16,8 @@
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/motion/simulator.h"
+#include "app/toolkit/kvprogress.h"
+#include "app/vehicle/eichtrans.h"
 #include "base/eulerquat.h"
 #include "base/memory.h"
 #include "base/str.h"
@@ -231,6 +233,43 @@ struct Entry {
   int kind;
 };
 
+// A direction carried by the calibration transform: T(d) - T(0), the
+// transform's rotation and scale without its offset.
+void TransformDirection(double* d) {
+  double o[3] = {0, 0, 0};
+  KV_EichTransform(&o[0], &o[1], &o[2]);
+  KV_EichTransform(&d[0], &d[1], &d[2]);
+  for (int i = 0; i < 3; ++i) d[i] -= o[i];
+}
+
+// The progress display of a long import (half the gauge for reading).
+class Progress {
+ public:
+  explicit Progress(bool shown) : shown_(shown) {
+    if (!shown_) return;
+    KV_UpdateProgressReset();
+    KV_UpdateProgressAbortVisible(0);
+    KV_UpdateProgressSetTitleID("TX_KV_RaImportTrajectoriesTitle");
+    KV_UpdateProgressShow();
+  }
+  ~Progress() {
+    if (shown_) KV_UpdateProgressHide();
+  }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  void Report(int done, int total) {
+    if (!shown_ || total <= 0) return;
+    const int percent = static_cast<int>(50LL * done / total);
+    if (percent == last_) return;
+    last_ = percent;
+    KV_UpdateProgress(percent, nullptr);
+  }
+
+ private:
+  bool shown_;
+  int last_ = -1;
+};
+
 }  // namespace
 
 extern "C" {
@@ -304,11 +343,10 @@ int TrajAdmin_ImportMarkerList(const char* path, int* count, tTrajectory*** out)
 
 int TrajAdmin_ImportTrackingFile(const char* path, int* count, tTrajectory*** out, int interactive,
                                  int calibrate) {
-  (void)interactive;
   if (!path || !count || !out) return 10;
   *count = 0;
   *out = nullptr;
-  if (calibrate) return 253;
+  if (!interactive && calibrate && KV_EichTransCheck() != 0) return 253;
   CLocale c;
   FilePtr f = Open(path);
   if (!f) return 10;
@@ -328,6 +366,19 @@ int TrajAdmin_ImportTrackingFile(const char* path, int* count, tTrajectory*** ou
   for (size_t i = 4; i < lines.size(); ++i)
     if (!BlankLine(lines[i])) samples.push_back(i);
   const int F = static_cast<int>(samples.size());
+  // The frames to store: from `first` every `step`-th, R of them.
+  int step = 1, first = 1, last = F;
+  if (interactive && F > 0) {
+    const int asked = KV_TrajQueryInit(path, positions ? static_cast<int>(T) : 0,
+                                       positions ? 0 : static_cast<int>(T), 0, F, &step, &first,
+                                       &last, &calibrate);
+    if (asked == 118) return 19;
+    if (asked != 0) return 11;
+  }
+  if (step < 1) step = 1;
+  if (first < 1) first = 1;
+  if (last > F) last = F;
+  const int R = last >= first ? (last - first + step) / step : 0;
 
   std::vector<Token> tk;
   Tokens(lines[0], &tk);
@@ -365,9 +416,9 @@ int TrajAdmin_ImportTrackingFile(const char* path, int* count, tTrajectory*** ou
     t->trajectLayerIndex = tl;
     t->format = 6;
     t->type = positions ? 1 : 2;
-    if (F > 0) {
+    if (R > 0) {
       t->suppPtList = static_cast<tSupportPoint*>(
-          MemAlloc0F2(sizeof(tSupportPoint) * static_cast<size_t>(F), __FILE__, __LINE__));
+          MemAlloc0F2(sizeof(tSupportPoint) * static_cast<size_t>(R), __FILE__, __LINE__));
       if (!t->suppPtList) return 6;
     }
     if (!names[static_cast<size_t>(j)].empty()) {
@@ -377,7 +428,14 @@ int TrajAdmin_ImportTrackingFile(const char* path, int* count, tTrajectory*** ou
   }
 
   const size_t values = positions ? 3 : 4;
-  for (const size_t index : samples) {
+  Progress progress(T * R > 200);
+  int stored = 0;
+  for (size_t k = 0; k < samples.size() && stored < R; ++k) {
+    const size_t index = samples[k];
+    const long frame = static_cast<long>(k) + 1;
+    // Lines outside the chosen frames are parsed without storing.
+    const bool store = frame >= first && (frame - first) % step == 0;
+    if (store) ++stored;
     Tokens(lines[index], &tk);
     if (tk.size() < 2 || tk[0].kind != Token::kNumber || tk[1].kind != Token::kComma) return 11;
     const double time = tk[0].value / 1000;
@@ -400,17 +458,17 @@ int TrajAdmin_ImportTrackingFile(const char* path, int* count, tTrajectory*** ou
         v[a] = tk[i].value;
         i += 2;
       }
-      if (!present) continue;
+      if (!present || !store) continue;
       tTrajectory* t = made.records_[static_cast<size_t>(found->second)];
       if (t->numSupportPoints > 0 && !(time > t->suppPtList[t->numSupportPoints - 1].time))
         return 31;
       tSupportPoint& p = t->suppPtList[t->numSupportPoints];
       p.time = time;
       if (positions) {
+        double x = v[0] * 10, y = v[1] * 10, z = v[2] * 10;
+        if (calibrate) KV_EichTransform(&x, &y, &z);
         char* name = nullptr;
-        if (TrajAdmin_CreatePointObject(t->suppPtLayerIndex, v[0] * 10, v[1] * 10, v[2] * 10,
-                                        &name) != 0)
-          return 11;
+        if (TrajAdmin_CreatePointObject(t->suppPtLayerIndex, x, y, z, &name) != 0) return 11;
         made.points_.emplace_back(name);
         p.name = name;
         p.pointUsed = 1;
@@ -423,11 +481,17 @@ int TrajAdmin_ImportTrackingFile(const char* path, int* count, tTrajectory*** ou
           p.normal[r] = m[r * 4 + 1];
           p.binormal[r] = m[r * 4 + 2];
         }
+        if (calibrate) {
+          TransformDirection(p.tangent);
+          TransformDirection(p.normal);
+          TransformDirection(p.binormal);
+        }
         p.specifiedDirections = 7;
         ++t->numSupportPoints3DOri;
       }
       ++t->numSupportPoints;
     }
+    progress.Report(stored, R);
   }
   auto* array = static_cast<tTrajectory**>(
       MemAllocF2(sizeof(tTrajectory*) * static_cast<size_t>(T), __FILE__, __LINE__));

@@ -37,6 +37,7 @@
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translategeo.h"
 #include "app/geometry/translateman.h"
+#include "app/motion/simulator.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -850,6 +851,12 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MaxForceBPModified),
     KV_ROW(KV_MaxForceTypeModified),
     KV_ROW(KV_MaxForceSelectCancel),
+    // The trajectory imports.
+    KV_ROW(KV_TrajectoryQuery),
+    KV_ROW(KV_TrajImportFormatQuery),
+    KV_ROW(KV_TrajImportFormatModified),
+    KV_ROW(KV_TrajImportFormatOptionInit),
+    KV_ROW(KV_TrajImportFromMenu),
 };
 
 const DM_FuncMap kRules[] = {

@@ -1773,4 +1773,102 @@ TEST(GuiUnderXvfb, TheManikinMenuOpensTheMaximumForces) {
       });
 }
 
+// The Tools menu's trajectory import: a person types the table's name
+// into the file selection and presses OK; the trajectory query comes up
+// with what the table holds (two trajectories, five frames), its fields
+// white with their numbers in them.
+TEST(GuiUnderXvfb, TheToolsMenuImportShowsTheTrajectoryQuery) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  const std::string env = "DISPLAY=" + x.display;
+  if (RunToolWithOutput({"/usr/bin/env", env, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  const int menu = MainMenuIndex("ME_Toolkit"),
+            item = MainMenuItemIndex("ME_Toolkit", "MI_ImportTrajectories");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  Installation inst;
+  inst.dir().write("home/steps.csv",
+                   "0.1,1,2,3,4,5,6\n0.2,1,2,3,4,5,6\n0.3,1,2,3,4,5,6\n"
+                   "0.4,1,2,3,4,5,6\n0.5,1,2,3,4,5,6\n");
+  RunningProgram program(ProgramWords(x.display, inst, false));
+  ASSERT_TRUE(program.started());
+  const std::string mainTitle = "KORVEL 3.9.17 Automotive", selection = "Import trajectories",
+                    query = "Trajectory import";
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    return WinInfo(x.display, mainTitle).find("IsViewable") != std::string::npos &&
+           WinInfo(x.display, "Workspace 1").find("IsViewable") != std::string::npos;
+  }));
+  ASSERT_TRUE(WaitFor(program.pid(),
+                      [&] {
+                        if (WinInfo(x.display, selection).find("IsViewable") != std::string::npos)
+                          return true;
+                        PressMenuItem(x.display, mainTitle, menu, item);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                        return WinInfo(x.display, selection).find("IsViewable") !=
+                               std::string::npos;
+                      }))
+      << "the file selection did not come: " << [&] {
+           std::string tree;
+           RunToolWithOutput({"xwininfo", "-display", x.display, "-root", "-children"}, &tree);
+           return tree;
+         }();
+  // The selection's widgets: the path entry on top (wide and low), the OK
+  // button the left one of the buttons below the list.
+  std::vector<GuiXvfbRect> widgets;
+  GuiXvfbRect entry, ok;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    widgets = WidgetsOf(x.display, selection);
+    entry = ok = GuiXvfbRect{};
+    for (const GuiXvfbRect& r : widgets) {
+      if (r.height < 30 && r.width > 200 && (entry.width == 0 || r.y < entry.y)) entry = r;
+      if (r.height >= 24 && r.height <= 40 && r.width < 120 && (ok.width == 0 || r.x < ok.x))
+        ok = r;
+    }
+    return entry.width > 0 && ok.width > 0;
+  }));
+  ASSERT_TRUE(ClickAt(x.display, entry.x + entry.width - 4, entry.y + entry.height / 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(RunToolWithOutput({"/usr/bin/env", env, "xdotool", "key", "End", "type", "--delay",
+                               "50", "steps.csv"}),
+            0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ClickAt(x.display, ok.x + ok.width / 2, ok.y + ok.height / 2));
+  const std::string file = inst.dir().file("screen.xwd");
+  GuiXvfbRect window;
+  GuiXvfbScreen screen;
+  const auto darkInWhite = [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+    // Dark pixels near white ones: the numbers in the entry fields (the
+    // labels stand on the window's grey).
+    long n = 0;
+    for (long y = std::max(3L, w.y); y < std::min(s.height, w.y + w.height); ++y)
+      for (long xx = std::max(3L, w.x); xx < std::min(s.width, w.x + w.width); ++xx)
+        if (Dark(s.at(xx, y)) && (White(s.at(xx - 2, y)) || White(s.at(xx - 3, y)) ||
+                                  White(s.at(xx, y - 2)) || White(s.at(xx, y - 3))))
+          ++n;
+    return n;
+  };
+  const bool shown = WaitFor(program.pid(), [&] {
+    const std::string info = WinInfo(x.display, query);
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    return !screen.rgb.empty() && screen.Count(window, White) > 9 * 100 * 10 &&
+           darkInWhite(screen, window) > 40;
+  });
+  ASSERT_TRUE(shown) << "the trajectory query did not show its counts: " << window.width << " x "
+                     << window.height << ", white " << screen.Count(window, White) <<
+      [&] {
+        std::string tree, out;
+        RunToolWithOutput({"xwininfo", "-display", x.display, "-root", "-children"}, &tree);
+        for (const GuiXvfbRect& r : widgets)
+          out += " [" + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                 std::to_string(r.width) + "x" + std::to_string(r.height) + "]";
+        return out + "\n" + tree;
+      }();
+  EXPECT_GT(screen.Count(window, Grey), window.width * window.height / 5);
+  EXPECT_GT(screen.Count(window, Dark), 300) << "the labels";
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
+
 }  // namespace KORVEL_UNITY_ID
