@@ -850,6 +850,8 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MaxForceBPModified),
     KV_ROW(KV_MaxForceTypeModified),
     KV_ROW(KV_MaxForceSelectCancel),
+    KV_ROW(KV_MaxForceSelectJointInit),
+    KV_ROW(KV_MaxForceSelectBPInit),
 };
 
 const DM_FuncMap kRules[] = {
