@@ -399,7 +399,7 @@ int KV_EichTransSelectCancel(void) {
   if (DM_ID window = KV_FindObject(kInput)) DM_QueueExtEvent(window, 0, kSelectOff, nullptr, 0);
   if (DM_ID coords = KV_FindObject("W_KV_EichTransPointInput.GB_Coord"))
     KV_PointSelectCancel(coords);
-  KV_Statusline(0, MSG_PAR_END);
+  KV_Statusline(1, MSG_PAR_END);
   g.selecting = -1;
   return 0;
 }

@@ -265,7 +265,7 @@ int EndPicking(const char* select, const char* stop) {
   KV_SelectSetWorkFunc(nullptr);
   KV_SelectSetCancelFunc(nullptr);
   KV_SelectInit();
-  KV_Statusline(0, MSG_PAR_END);
+  KV_Statusline(1, MSG_PAR_END);
   return 0;
 }
 
