@@ -94,6 +94,7 @@
 #include "app/vehicle/eichtrans.h"
 #include "app/vehicle/manlogo.h"
 #include "app/vehicle/maxforce.h"
+#include "app/vehicle/semiautograsp.h"
 #include "app/vehicle/targetdef.h"
 #include "app/vehicle/targetmod.h"
 #include "base/baseutils.h"
@@ -878,6 +879,19 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_TargetModCancel),
     KV_ROW(KV_TargetModCancelSelect),
     KV_ROW(KV_TargetModUpdPoint),
+    // Semi-automatic grasping.
+    KV_ROW(KV_SemiAutoGraspInit),
+    KV_ROW(KV_SemiAutoGraspDeInit),
+    KV_ROW(KV_SemiAutoGraspActive),
+    KV_ROW(KV_SemiAutoGraspSelHandType),
+    KV_ROW(KV_SemiAutoGraspSelHandPosture),
+    KV_ROW(KV_SemiAutoGraspSetGripAxis),
+    KV_ROW(KV_SemiAutoGraspTransChanged),
+    KV_ROW(KV_SemiAutoGraspRotChanged),
+    KV_ROW(KV_SemiAutoGraspStartTrackball),
+    KV_ROW(KV_SemiAutoGraspFinishTrackball),
+    KV_ROW(KV_SemiAutoGraspCloseHand),
+    KV_ROW(KV_SemiAutoGraspCalcGraspCenter),
 };
 
 const DM_FuncMap kRules[] = {
