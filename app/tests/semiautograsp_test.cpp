@@ -223,6 +223,22 @@ TEST_F(GraspWindowTest, InputCodesComputingOffAndUndo) {
   ASSERT_EQ(KV_SemiAutoGraspGeoSelected("GRASP_BOX"), 0);
   ASSERT_EQ(KV_SemiAutoGraspJointSelected(joint), 0);
   EXPECT_EQ(BdmGetInteger(W("GB_HandPosture.MT_HandType"), DMA_activeitem, 0), 2);
+  // A joint of the middle line (one of the upper body's that has no
+  // counterpart) keeps the left hand.
+  tNameList upper{};
+  ASSERT_EQ(KVS_CalcChainElements(man_, ECT_LINKCHAIN, "ULW", nullptr, &upper), KVSERR_OK);
+  long middle = -1;
+  for (int k = 0; k < upper.count && middle < 0; ++k) {
+    long start = -1, other = 0;
+    if (KVS_GetStartJoint(man_, upper.names[k], &start) == KVSERR_OK && start > 0 &&
+        KVS_GetSymmetrical(man_, MPM_JOINT, start, &other) == KVSERR_NO_SYMMETRICAL_OBJECT &&
+        KV_SemiAutoGraspJointSelected(start) == 0)
+      middle = start;
+  }
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&upper), LT_NAMES);
+  EXPECT_GT(middle, 0) << "a middle-line joint that may start the arm";
+  EXPECT_EQ(BdmGetInteger(W("GB_HandPosture.MT_HandType"), DMA_activeitem, 0), 2);
+  ASSERT_EQ(KV_SemiAutoGraspJointSelected(joint), 0);
   ASSERT_EQ(KV_SemiAutoGraspSelHandType(HT_RIGHT), 0) << "back to the right shoulder";
   EXPECT_EQ(KV_SemiAutoGraspSelHandPosture(0), 2) << "no hand-posture library yet";
 

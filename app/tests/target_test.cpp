@@ -309,4 +309,37 @@ TEST_F(TargetModTest, GeometricPointByName) {
   EXPECT_EQ(Of(Mod("GB_Position.ET_PointName")), "");
 }
 
+// The pickings through clicks into the workspace: the body segment on the
+// manikin (which ends that picking) and the free position in front of it
+// (picked again and again until stopped).
+TEST_F(TargetTest, ClicksPickTheSegmentAndTheFreePosition) {
+  ASSERT_EQ(KV_TargetDefInit(), 0);
+  const t3DPoint hand = BodyPoint("RG1R_0_6");
+  const float at[3] = {static_cast<float>(hand.x), static_cast<float>(hand.y),
+                       static_cast<float>(hand.z)};
+  ASSERT_EQ(KV_TargetDefInitSelect(2), 0);
+  EXPECT_STREQ(BdmGetStringEx(Def("GB_BodySegment.PB_Select"), DMA_text, 0, 0), "Stop");
+  ClickAt(workspace_, at);
+  EXPECT_NE(Of(Def("GB_BodySegment.ET_BodySegment")), "") << "a segment under the hand point";
+  EXPECT_STREQ(BdmGetStringEx(Def("GB_BodySegment.PB_Select"), DMA_text, 0, 0), "Select");
+
+  ASSERT_EQ(KV_TargetDefInitSelect(0), 0);
+  ClickAt(workspace_, at);
+  EXPECT_NE(KV_TargetDefTmpPoint(), 0) << "the free position is shown";
+  // The free picking goes on until it is stopped.
+  EXPECT_STREQ(BdmGetStringEx(Def("GB_Position.PB_FreeInWorkspace"), DMA_text, 0, 0), "Stop");
+  ASSERT_EQ(KV_TargetDefSelectCancel(), 0);
+  EXPECT_STREQ(BdmGetStringEx(Def("GB_Position.PB_FreeInWorkspace"), DMA_text, 0, 0),
+               "Free in workspace");
+  // The pick's position is on the line of sight through the click.
+  if (Parallel()) {
+    const std::vector<double> n = ViewNormal();
+    const t3DPoint p = Fields(Def("GB_Position.GB_Coord"));
+    const double v[3] = {p.x - hand.x, p.y - hand.y, p.z - hand.z};
+    const double along = v[0] * n[0] + v[1] * n[1] + v[2] * n[2];
+    // Within the pixel of the click.
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], along * n[k], 5.0);
+  }
+}
+
 }  // namespace KORVEL_UNITY_ID
