@@ -282,4 +282,36 @@ TEST_F(GraspWindowTest, ObjectCancelEmptiesTheSliders) {
   EXPECT_EQ(KV_SemiAutoGraspTransChanged(), 23) << "no grasp prepared";
 }
 
+// A drag with the trackball turns the frame: the axes stay orthonormal, the
+// hand is aligned with the turned first axis, and finishing gives the start
+// button back.
+TEST_F(GraspWindowTest, TrackballTurnsTheFrame) {
+  ASSERT_EQ(Open(), 0);
+  ASSERT_EQ(KV_SemiAutoGraspGeoSelected("GRASP_BOX"), 0);
+  const std::vector<double> before = Frame();
+  ASSERT_EQ(KV_SemiAutoGraspStartTrackball(), 0);
+  EXPECT_TRUE(BdmGetBoolean(W("PB_TrackballFinish"), DMA_visible, 0));
+  EXPECT_FALSE(BdmGetBoolean(W("PB_TrackballStart"), DMA_visible, 0));
+  const float from[3] = {static_cast<float>(centre_.x), static_cast<float>(centre_.y),
+                         static_cast<float>(centre_.z)};
+  const float to[3] = {from[0], from[1], from[2] + 150};
+  DragAt(workspace_, from, to);
+  const std::vector<double> after = Frame();
+  double moved = 0;
+  for (int i = 3; i < 12; ++i) moved += std::fabs(after[i] - before[i]);
+  EXPECT_GT(moved, 0.05) << "the axes turned";
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      double dot = 0;
+      for (int i = 0; i < 3; ++i) dot += after[3 + 3 * a + i] * after[3 + 3 * b + i];
+      EXPECT_NEAR(dot, a == b ? 1 : 0, 1e-6) << a << " " << b;
+    }
+  const double* grip = KV_SemiAutoGraspGripAxis();
+  ASSERT_NE(grip, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(grip[i], after[3 + i], 1e-12);
+  ASSERT_EQ(KV_SemiAutoGraspFinishTrackball(), 0);
+  EXPECT_TRUE(BdmGetBoolean(W("PB_TrackballStart"), DMA_visible, 0));
+  EXPECT_FALSE(BdmGetBoolean(W("PB_TrackballFinish"), DMA_visible, 0));
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -61,6 +61,7 @@ struct State {
   bool firstOpen = true;
   bool selectorsReady = false;
   bool trackball = false;
+  bool open = false;  // between the window's opening and its close
 };
 State g;
 
@@ -564,6 +565,7 @@ int KV_SemiAutoGraspInit(void) {
     return 10;
   }
   g.manikin = manikin;
+  g.open = true;
   if (!g.selectorsReady) {
     if (DM_ID o = Obj("GB_StartJoint")) KV_ManikinNameSelectInit(o, JointOk, JointError, 0, 1);
     if (DM_ID o = Obj("GB_GeoObject"))
@@ -609,6 +611,8 @@ int KV_SemiAutoGraspInit(void) {
 }
 
 int KV_SemiAutoGraspDeInit(void) {
+  // The close button and the window's close event both end the work.
+  if (!g.open) return 0;
   if (g.prepared) {
     if (KVS_AutoGraspDeInit(g.manikin) != KVSERR_OK) return 23;
     g.prepared = false;
@@ -622,6 +626,7 @@ int KV_SemiAutoGraspDeInit(void) {
   KV_RemUpdateFunction(kWindow, 32, UpdateChanged);
   KV_RemUpdateFunction(kWindow, 256, UpdateMoved);
   UndoStep();
+  g.open = false;
   return 0;
 }
 
@@ -706,7 +711,9 @@ int KV_SemiAutoGraspStartTrackball(void) {
   if (!g.frameGraph) DrawFrame();
   tAppCntxt* c = nullptr;
   if (KV_AppCntxtGet(&c) != 0 || !c) return 3;
-  if (c->exitMode) c->exitMode(c);
+  // The interaction that runs ends (its cancel may install the next one,
+  // which ends too).
+  for (int k = 0; k < 3 && c->exitMode; ++k) c->exitMode(c);
   g.frame.coordinateSystem = nullptr;
   KV_TrackballDataInit(&g.frame, KV_SemiAutoGraspTrackballMoved);
   tAppCntxt record = *c;
@@ -717,6 +724,8 @@ int KV_SemiAutoGraspStartTrackball(void) {
   record.pressRight = nullptr;
   record.releaseRight = nullptr;
   record.exitMode = KV_SemiAutoGraspTrackballDone;
+  record.motion = nullptr;
+  record.modeData = nullptr;
   KV_AppCntxtSet(&record);
   g.trackball = true;
   KV_StatuslineModule(kModule, 301, MSG_PAR_END);
