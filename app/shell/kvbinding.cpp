@@ -95,6 +95,9 @@
 #include "app/vehicle/eichtrans.h"
 #include "app/vehicle/manlogo.h"
 #include "app/vehicle/maxforce.h"
+#include "app/vehicle/semiautograsp.h"
+#include "app/vehicle/targetdef.h"
+#include "app/vehicle/targetmod.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -857,6 +860,45 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_TrajImportFormatModified),
     KV_ROW(KV_TrajImportFormatOptionInit),
     KV_ROW(KV_TrajImportFromMenu),
+    KV_ROW(KV_MaxForceSelectJointInit),
+    KV_ROW(KV_MaxForceSelectBPInit),
+    // Targets on the body.
+    KV_ROW(KV_TargetDefInitDialoIDs),
+    KV_ROW(KV_TargetDefInit),
+    KV_ROW(KV_TargetDefBodySegment),
+    KV_ROW(KV_TargetDefSetSelectionMode),
+    KV_ROW(KV_TargetDefInitSelect),
+    KV_ROW(KV_TargetDefGeomPointSpecified),
+    KV_ROW(KV_TargetDefETChanged),
+    KV_ROW(KV_TargetDefRadiusActivate),
+    KV_ROW(KV_TargetDefRadiusChanged),
+    KV_ROW(KV_TargetDefCreate),
+    KV_ROW(KV_TargetDefSelectCancel),
+    KV_ROW(KV_TargetDefCancel),
+    KV_ROW(KV_TargetModInit),
+    KV_ROW(KV_TargetModInitSelect),
+    KV_ROW(KV_TargetModModify),
+    KV_ROW(KV_TargetModETChanged),
+    KV_ROW(KV_TargetModValueChanged),
+    KV_ROW(KV_TargetModScroll),
+    KV_ROW(KV_TargetModApply),
+    KV_ROW(KV_TargetModReset),
+    KV_ROW(KV_TargetModCancel),
+    KV_ROW(KV_TargetModCancelSelect),
+    KV_ROW(KV_TargetModUpdPoint),
+    // Semi-automatic grasping.
+    KV_ROW(KV_SemiAutoGraspInit),
+    KV_ROW(KV_SemiAutoGraspDeInit),
+    KV_ROW(KV_SemiAutoGraspActive),
+    KV_ROW(KV_SemiAutoGraspSelHandType),
+    KV_ROW(KV_SemiAutoGraspSelHandPosture),
+    KV_ROW(KV_SemiAutoGraspSetGripAxis),
+    KV_ROW(KV_SemiAutoGraspTransChanged),
+    KV_ROW(KV_SemiAutoGraspRotChanged),
+    KV_ROW(KV_SemiAutoGraspStartTrackball),
+    KV_ROW(KV_SemiAutoGraspFinishTrackball),
+    KV_ROW(KV_SemiAutoGraspCloseHand),
+    KV_ROW(KV_SemiAutoGraspCalcGraspCenter),
 };
 
 const DM_FuncMap kRules[] = {

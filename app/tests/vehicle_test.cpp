@@ -622,3 +622,84 @@ TEST_F(MaxForceTest, RefusedNamesAndTheRelativeMomentClamp) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+// -------------------------------------------- picking the maximum force task
+
+#include "geom/individual_name.h"
+
+namespace KORVEL_UNITY_ID {
+
+class MaxForcePickTest : public MaxForceTest {
+ protected:
+  int Pick(int (*work)(KDS_InputList*), const char* name) {
+    KDS_InputList list{};
+    KDS_InputElem e{};
+    e.kind = KDS_INPUT_MANIKIN;
+    e.payload.manikin.manId = static_cast<int32_t>(man_);
+    std::string copy = name;
+    e.payload.manikin.name = &copy[0];
+    list.count = 1;
+    list.first = &e;
+    return work(&list);
+  }
+  bool Shown(const char* button) {
+    return BdmGetBoolean(Id((std::string("W_KV_MaxForces.GB_Task.") + button).c_str()), DMA_visible,
+                         0);
+  }
+  std::string Field(const char* field) {
+    return BdmGetStringEx(Id((std::string("W_KV_MaxForces.GB_Task.") + field).c_str()), DMA_content,
+                          0, 0);
+  }
+};
+
+// The joint is picked first, then the body point at once; "GHZ" and parts
+// that name no body point leave the picking running.
+TEST_F(MaxForcePickTest, JointThenBodyPointArePicked) {
+  ASSERT_EQ(KV_MaxForceSelectJointInit(), 0);
+  EXPECT_TRUE(Shown("PB_StopJoint"));
+  EXPECT_FALSE(Shown("PB_SelectJoint"));
+  EXPECT_EQ(Pick(KV_MaxForceJointPicked, "GHZ"), 0);
+  EXPECT_EQ(Pick(KV_MaxForceJointPicked, "NOT_A_PART"), 0);
+  EXPECT_EQ(Field("ET_Joint"), "");
+  EXPECT_TRUE(Shown("PB_StopJoint"));
+
+  EXPECT_EQ(Pick(KV_MaxForceJointPicked, "GHUR"), 0);
+  EXPECT_NE(Field("ET_Joint"), "");
+  EXPECT_FALSE(Shown("PB_StopJoint"));
+  EXPECT_TRUE(Shown("PB_SelectJoint"));
+  EXPECT_TRUE(Shown("PB_StopBP")) << "the body point is picked next";
+  EXPECT_EQ(Pick(KV_MaxForceBPPicked, "GSPR"), 43) << "no direction yet";
+  EXPECT_NE(Field("ET_BodyPoint"), "");
+  EXPECT_FALSE(Shown("PB_StopBP"));
+  EXPECT_TRUE(Shown("PB_SelectBP"));
+  const double down[3] = {0, 0, -1};
+  EXPECT_EQ(KV_MaxForceSetDirection(down), 0) << "the picked joint and body point are used";
+  EXPECT_NE(Result("ET_MaxPassiveForce"), "");
+
+  // Stop ends a running picking and changes no field.
+  ASSERT_EQ(KV_MaxForceSelectBPInit(), 0);
+  EXPECT_TRUE(Shown("PB_StopBP"));
+  EXPECT_EQ(KV_MaxForceSelectCancel(), 0);
+  EXPECT_FALSE(Shown("PB_StopBP"));
+  EXPECT_NE(Result("ET_MaxPassiveForce"), "");
+  EXPECT_EQ(KV_MaxForceJointPicked(nullptr), 3);
+}
+
+// The calibration point input refuses a name that several store objects
+// answer to (one's name, another's individual name).
+TEST_F(MaxForcePickTest, CalibrationPointNameSharedBySeveralObjects) {
+  DM_ID name = Id("W_KV_EichTransPointInput.GB_Name.ET_GenName");
+  BdmSetString(name, DMA_content, 0, "P_Scene");
+  EXPECT_EQ(KV_EichTransETChanged(name, 4), 0);
+  EXPECT_EQ(
+      std::stod(BdmGetStringEx(Id("W_KV_EichTransPointInput.GB_Coord.ET_y"), DMA_content, 0, 0)),
+      kPoint.y);
+  ASSERT_EQ(KGS_SetIndividualName(segment_, "P_Scene"), 0);
+  shown_ = {};
+  EXPECT_EQ(KV_EichTransETChanged(name, 4), 132);
+  EXPECT_EQ(modals_ > 0, true);
+  ASSERT_EQ(KGS_SetIndividualName(segment_, ""), 0);
+  EXPECT_EQ(KV_EichTransETChanged(name, 4), 0);
+}
+
+}  // namespace KORVEL_UNITY_ID

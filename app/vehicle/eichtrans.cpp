@@ -21,8 +21,10 @@
 #include "base/calib.h"
 #include "base/cm_interface.h"
 #include "base/matfunc.h"
+#include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
+#include "geom/individual_name.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsenviron.h"
@@ -53,6 +55,28 @@ State g;
 int Show(int severity, long number) {
   KV_MessageModule(kWindow, kModule, severity, KV_MB_OK, number, nullptr, MSG_PAR_END);
   return static_cast<int>(number);
+}
+
+// How many store objects answer to the name: an object's own name and
+// another's individual name may be the same.
+int ObjectsNamed(const std::string& name) {
+  tIDList ids{};
+  tNameList names{};
+  if (KGS_GetGlobalIndicesOfType(GT_ALL, &ids, &names) != 0) return 0;
+  int count = 0;
+  for (int k = 0; k < ids.count; ++k) {
+    bool match = names.names && names.names[k] && name == names.names[k];
+    char* individual = nullptr;
+    if (KGS_GetIndividualName(static_cast<unsigned long>(ids.ids[k]), &individual) == 0 &&
+        individual && name == individual)
+      match = true;
+    if (individual) StrFreeF2(&individual, __FILE__, __LINE__);
+    if (names.names && names.names[k]) StrFreeF2(&names.names[k], __FILE__, __LINE__);
+    if (match) ++count;
+  }
+  if (names.names) MemFreeF2(&names.names, __FILE__, __LINE__);
+  if (ids.ids) MemFreeF2(&ids.ids, __FILE__, __LINE__);
+  return count;
 }
 
 // The point input window's messages.
@@ -375,7 +399,7 @@ int KV_EichTransSelectCancel(void) {
   if (DM_ID window = KV_FindObject(kInput)) DM_QueueExtEvent(window, 0, kSelectOff, nullptr, 0);
   if (DM_ID coords = KV_FindObject("W_KV_EichTransPointInput.GB_Coord"))
     KV_PointSelectCancel(coords);
-  KV_Statusline(0, MSG_PAR_END);
+  KV_Statusline(1, MSG_PAR_END);
   g.selecting = -1;
   return 0;
 }
@@ -402,6 +426,7 @@ int KV_EichTransETChanged(DM_ID field, int reason) {
   long type = 0, notFound = 1;
   KGS_GetTypeAndIdsByName(name.c_str(), &local, &type, &global, &notFound);
   if (notFound) return ShowInput(1);
+  if (ObjectsNamed(name) > 1) return ShowInput(132);
   if (type != 20301) return ShowInput(47);
   kvs_geometry_object record{};
   const long rc = KGS_GetData(20301, global, &record);

@@ -11,6 +11,7 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/toolkit/kvdirselect.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -245,6 +246,49 @@ long MapName(DM_ID field) {
 
 void CloseOnManikinsChange(int) { KV_MaxForceClose(); }
 
+// The select and stop buttons of a picking: `picking` shows the stop button.
+void Buttons(const char* select, const char* stop, bool picking) {
+  if (DM_ID b = Obj(select)) BdmSetBoolean(b, DMA_visible, 0, picking ? 0 : 1);
+  if (DM_ID b = Obj(stop)) BdmSetBoolean(b, DMA_visible, 0, picking ? 1 : 0);
+}
+
+bool Picking(const char* stop) {
+  DM_ID b = Obj(stop);
+  return b && BdmGetBoolean(b, DMA_visible, 0);
+}
+
+// Ends a picking: plain selection, the select button back.
+int EndPicking(const char* select, const char* stop) {
+  const bool was = Picking(stop);
+  Buttons(select, stop, false);
+  if (!was) return 0;
+  KV_SelectSetWorkFunc(nullptr);
+  KV_SelectSetCancelFunc(nullptr);
+  KV_SelectInit();
+  KV_Statusline(1, MSG_PAR_END);
+  return 0;
+}
+
+int JointCancel(int) { return EndPicking("GB_Task.PB_SelectJoint", "GB_Task.PB_StopJoint"); }
+int BPCancel(int) { return EndPicking("GB_Task.PB_SelectBP", "GB_Task.PB_StopBP"); }
+
+// The picked manikin part's name; empty when the pick holds none.
+std::string PickedName(const KDS_InputList* selected) {
+  if (!selected) return "";
+  for (const KDS_InputElem* e = selected->first; e; e = e->next)
+    if (e->kind == KDS_INPUT_MANIKIN && e->payload.manikin.name) return e->payload.manikin.name;
+  return "";
+}
+
+int StartPicking(long status, tSelectWorkFunc work, tSelectCancelFunc cancel, const char* select,
+                 const char* stop) {
+  const int rc = KV_InitSelection(0, 0, status == 5 ? 1 : 194, 0, work, cancel, status);
+  if (rc) return Show(rc);
+  Buttons(select, stop, true);
+  if (DM_ID window = KV_FindObject(kWindow)) BdmSetBoolean(window, DMA_visible, 0, 1);
+  return 0;
+}
+
 void DirectionChosen(const double* v, void*) { KV_MaxForceSetDirection(v); }
 
 void DirectionError(int number, void*) {
@@ -363,7 +407,53 @@ int KV_MaxForceTypeModified(void) {
 
 int KV_MaxForceSelectCancel(void) {
   if (DM_ID entry = Obj("GB_Task.GB_Direction")) KV_DirSelectCancel(entry);
+  JointCancel(0);
+  BPCancel(0);
   return 0;
+}
+
+int KV_MaxForceSelectJointInit(void) {
+  // Joints only (selection mask 1).
+  return StartPicking(5, KV_MaxForceJointPicked, JointCancel, "GB_Task.PB_SelectJoint",
+                      "GB_Task.PB_StopJoint");
+}
+
+int KV_MaxForceSelectBPInit(void) {
+  // Skeleton, active and reference points (selection mask 194).
+  return StartPicking(6, KV_MaxForceBPPicked, BPCancel, "GB_Task.PB_SelectBP", "GB_Task.PB_StopBP");
+}
+
+int KV_MaxForceJointPicked(KDS_InputList* selected) {
+  if (!selected) return 3;
+  const std::string name = PickedName(selected);
+  long id = 0;
+  if (name.empty() || KVS_MapName2Id(g.manikin, MPM_BODYPOINT, name.c_str(), &id) != KVSERR_OK)
+    return 0;  // not a joint: the picking goes on
+  char* generic = nullptr;
+  if (KVS_MapId2Name(g.manikin, MPM_BODYPOINT, id, OF_GENERIC, &generic) != KVSERR_OK) {
+    kvsFreeString(&generic);
+    return 23;
+  }
+  const bool refused = generic && std::string(generic) == "GHZ";
+  kvsFreeString(&generic);
+  if (refused) return 0;
+  SetText(Obj("GB_Task.ET_Joint"), name);
+  KV_MaxForceJointModified();
+  // The body point is picked next.
+  JointCancel(0);
+  return KV_MaxForceSelectBPInit();
+}
+
+int KV_MaxForceBPPicked(KDS_InputList* selected) {
+  if (!selected) return 3;
+  const std::string name = PickedName(selected);
+  long id = 0;
+  if (name.empty() || KVS_MapName2Id(g.manikin, MPM_BODYPOINT, name.c_str(), &id) != KVSERR_OK)
+    return 0;
+  SetText(Obj("GB_Task.ET_BodyPoint"), name);
+  const int rc = KV_MaxForceBPModified();
+  BPCancel(0);
+  return rc;
 }
 
 int KV_MaxForceClearMask(void) {

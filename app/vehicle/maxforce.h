@@ -6,6 +6,8 @@
 #ifndef KORVEL_APP_VEHICLE_MAXFORCE_H
 #define KORVEL_APP_VEHICLE_MAXFORCE_H
 
+#include "graphic/kdsinput.h"
+
 extern "C" {
 
 int KV_MaxForceInit(void);
@@ -15,6 +17,13 @@ int KV_MaxForceJointModified(void);
 int KV_MaxForceBPModified(void);
 int KV_MaxForceTypeModified(void);
 int KV_MaxForceSelectCancel(void);
+// Picking the joint, then the body point, on the active manikin (the
+// select buttons give way to the stop buttons while it runs).
+int KV_MaxForceSelectJointInit(void);
+int KV_MaxForceSelectBPInit(void);
+// The selection's work functions: the first picked manikin part.
+int KV_MaxForceJointPicked(KDS_InputList* selected);
+int KV_MaxForceBPPicked(KDS_InputList* selected);
 // The direction as the direction entry delivers it (not normalised).
 int KV_MaxForceSetDirection(const double* direction);
 // The share of a joint's strength in percent, 0 ... 100 (0 for a maximum

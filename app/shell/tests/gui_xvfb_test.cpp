@@ -1872,3 +1872,47 @@ TEST(GuiUnderXvfb, TheToolsMenuImportShowsTheTrajectoryQuery) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Manikin menu opens the target definition: the body segment list and
+// the coordinate and name fields (white) with their labels.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheTargetDefinition) {
+  OpenFromTheMenu(
+      "M_Manikin", "MI_TargetDef", "Define target",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 6 * 40 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 6 * 40 * 10) << "the segment list and the fields";
+        EXPECT_GT(s.Count(w, Dark), 300) << "the segments' names and the labels";
+      });
+}
+
+// The target modification: the name field and, insensitive until a
+// reference point is chosen, the coordinates and the three offsets.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheTargetModification) {
+  OpenFromTheMenu(
+      "M_Manikin", "MI_TargetMod", "Modify target",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 200; },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
+        EXPECT_GT(s.Count(w, Dark), 200) << "labels and button texts";
+      });
+}
+
+// The semi-automatic grasping window: the start joint filled with the
+// shoulder, the object, hand and slider fields, the status line.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheSemiAutomaticGrasping) {
+  OpenFromTheMenu(
+      "M_Manikin", "MI_SemiAutoGrasp", "Semi-automatic grasping",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 8 * 40 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 8 * 40 * 10) << "the entry fields";
+        EXPECT_GT(s.Count(w, Dark), 300) << "labels and the start joint's name";
+      });
+}
+
+}  // namespace KORVEL_UNITY_ID
