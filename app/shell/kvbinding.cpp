@@ -56,6 +56,7 @@
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"
+#include "app/shell/autosave.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvstartup.h"
 #include "app/shell/kvupdate.h"
@@ -850,6 +851,8 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MaxForceBPModified),
     KV_ROW(KV_MaxForceTypeModified),
     KV_ROW(KV_MaxForceSelectCancel),
+    KV_ROW(KV_AutosaveTimerCallback),
+    KV_ROW(KV_AutosaveReInit),
 };
 
 const DM_FuncMap kRules[] = {

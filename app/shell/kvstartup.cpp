@@ -23,6 +23,7 @@
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
+#include "app/shell/autosave.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
 #include "app/shell/kvdisplay.h"
@@ -440,6 +441,9 @@ int KV_InitKorvel() {
       KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
   }
   if (!g_batch) KV_CallFuncForAllWorkspaces(UpdateWindowList, nullptr);
+  // Autosave starts in both modes (a batch run passes the event loop before
+  // every command, so its timer saves there too).
+  KV_AutosaveInit();
   {
     StepTimer timer("start-up macro");
     RunStartupMacro();
@@ -568,7 +572,8 @@ int AppMain(int argc, char** argv) {
   }
   DM_EventLoop(0);
 
-  // Shutdown.
+  // Shutdown: the autosave files go first.
+  KV_AutosaveCleanup();
   tAppCntxt* context = nullptr;
   if (KV_AppCntxtGet(&context) == 0 && context->exitMode) context->exitMode(context);
   for (int k = 0; k < kEndFunctionCount; ++k)
