@@ -62,13 +62,16 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvutil.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/macroedit.h"
 #include "app/shell/macroplay.h"
+#include "app/shell/macrorec.h"
 #include "app/shell/manstate.h"
 #include "app/shell/options.h"
 #include "app/shell/prefenv.h"
 #include "app/shell/prefman.h"
 #include "app/shell/restrstate.h"
 #include "app/shell/undoredo.h"
+#include "app/shell/wizard.h"
 #include "app/shell/zoomlights.h"
 #include "app/toolkit/camfile.h"
 #include "app/toolkit/camrotwin.h"
@@ -853,6 +856,37 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MaxForceSelectCancel),
     KV_ROW(KV_AutosaveTimerCallback),
     KV_ROW(KV_AutosaveReInit),
+    KV_ROW(KV_MacroNew),
+    KV_ROW(KV_MacroFileOpen),
+    KV_ROW(KV_MacroFileSave),
+    KV_ROW(KV_MacroFileInsert),
+    KV_ROW(KV_MacroFileDelete),
+    KV_ROW(KV_MacroQuit),
+    KV_ROW(KV_MacroSaveAsStartup),
+    KV_ROW(KV_MacroRemoveStartup),
+    KV_ROW(KV_MacroModify),
+    KV_ROW(KV_MacroUndo),
+    KV_ROW(KV_MacroRedo),
+    KV_ROW(KV_MacroInitUndo),
+    KV_ROW(KV_MacroGoToLine),
+    KV_ROW(KV_MacroGoTo),
+    KV_ROW(KV_MacroGoToBegin),
+    KV_ROW(KV_MacroGoToEnd),
+    KV_ROW(KV_MacroUpdateTitleBar),
+    KV_ROW(KV_MacroUpdateControlBar),
+    KV_ROW(KV_MacroUpdateMenu),
+    KV_ROW(KV_MacroSetModifiedFlag),
+    KV_ROW(KV_MacroGetModifiedFlag),
+    KV_ROW(KV_MacroEditorCheckForWizard),
+    KV_ROW(KV_MacroControlRecording),
+    KV_ROW(KV_MacroPutExtEvent),
+    KV_ROW(KV_WizardInvoke),
+    KV_ROW(KV_WizardNext),
+    KV_ROW(KV_WizardPrevious),
+    KV_ROW(KV_WizardCancel),
+    KV_ROW(KV_WizardStartSelection),
+    KV_ROW(KV_WizardCancelSelection),
+    KV_ROW(KV_WizardSelectETModified),
 };
 
 const DM_FuncMap kRules[] = {

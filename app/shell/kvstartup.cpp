@@ -38,6 +38,7 @@
 #include "app/shell/prefenv.h"
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
+#include "app/shell/wizard.h"
 #include "app/shell/zoomlights.h"
 #include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
@@ -441,8 +442,9 @@ int KV_InitKorvel() {
       KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
   }
   if (!g_batch) KV_CallFuncForAllWorkspaces(UpdateWindowList, nullptr);
-  // Autosave starts in both modes (a batch run passes the event loop before
-  // every command, so its timer saves there too).
+  // The wizard menu, then autosave, which starts in both modes (a batch run passes the event loop
+  // before every command, so its timer saves there too).
+  KV_WizardSetupMenu();
   KV_AutosaveInit();
   {
     StepTimer timer("start-up macro");
@@ -485,6 +487,7 @@ int KV_QuitKorvel() {
   if (answer == KV_ANS_NO) return 1;
   KV_DelAllTfSaveConts();
   KV_DeleteAllAnthroTmpFiles();
+  if (KV_WizardIsRunning()) KV_WizardCancel();
   return 0;
 }
 

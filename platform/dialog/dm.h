@@ -189,6 +189,12 @@ enum : DM_Attribute {
   DMA_rowheader,
   DMA_colheader,
   DMA_direction,
+  // Edit texts: the selection as character offsets (start may lie behind
+  // end), the keyboard focus, and several lines of text.
+  DMA_startsel,
+  DMA_endsel,
+  DMA_focus,
+  DMA_multiline,
   DMA_user = 10000,
 };
 

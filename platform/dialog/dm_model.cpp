@@ -77,6 +77,10 @@ const AttrInfo kAttrs[] = {
     {DMA_rowheader, "rowheader", DT_integer, false},
     {DMA_colheader, "colheader", DT_integer, false},
     {DMA_direction, "direction", DT_integer, false},
+    {DMA_startsel, "startsel", DT_integer, false},
+    {DMA_endsel, "endsel", DT_integer, false},
+    {DMA_focus, "hasfocus", DT_boolean, false},
+    {DMA_multiline, "multiline", DT_boolean, false},
 };
 
 struct ClassName {
