@@ -66,6 +66,7 @@
 #include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manstate.h"
+#include "app/shell/modules.h"
 #include "app/shell/options.h"
 #include "app/shell/prefenv.h"
 #include "app/shell/prefman.h"
@@ -887,6 +888,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_WizardStartSelection),
     KV_ROW(KV_WizardCancelSelection),
     KV_ROW(KV_WizardSelectETModified),
+    KV_ROW(KV_InvokeModuleEntryFunc),
 };
 
 const DM_FuncMap kRules[] = {

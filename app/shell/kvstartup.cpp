@@ -33,6 +33,7 @@
 #include "app/shell/kvutil.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macroplay.h"
+#include "app/shell/modules.h"
 #include "app/shell/options.h"
 #include "app/shell/optsections.h"
 #include "app/shell/prefenv.h"
@@ -100,6 +101,7 @@ const tKVInitRow kInitChain[] = {
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
     {19, "KV_RenameLayerInit", KV_RenameLayerInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},
+    {22, "KV_LoadModuleList", [] { return KV_LoadModuleList(g_version); }, 0},
 };
 
 const tKVEndRow kEndFunctions[] = {

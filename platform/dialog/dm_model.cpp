@@ -1125,6 +1125,20 @@ DM_ID DM_CreateObject(DM_ID model, DM_ID parent, DM_Options) {
   return made;
 }
 
+DM_Boolean DM_PlaceAfter(DM_ID object, DM_ID after) {
+  if (!Ready()) return DM_FALSE;
+  Obj* o = Find(object);
+  if (!o) return DM_FALSE;
+  Obj* p = Find(o->parent, false);
+  if (!p) return DM_FALSE;
+  std::vector<DM_ID>& c = p->children;
+  c.erase(std::remove(c.begin(), c.end(), object), c.end());
+  auto at = after ? std::find(c.begin(), c.end(), after) : c.end();
+  c.insert(at == c.end() ? c.begin() : at + 1, object);
+  NotifyChanged(o->parent, DMA_child);
+  return DM_TRUE;
+}
+
 DM_Boolean DM_Destroy(DM_ID object, DM_Options) {
   if (!Ready()) return DM_FALSE;
   Obj* o = Find(object);
