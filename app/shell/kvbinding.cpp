@@ -57,6 +57,7 @@
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"
 #include "app/shell/autosave.h"
+#include "app/shell/custfunc.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvstartup.h"
 #include "app/shell/kvupdate.h"
@@ -889,6 +890,13 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_WizardCancelSelection),
     KV_ROW(KV_WizardSelectETModified),
     KV_ROW(KV_InvokeModuleEntryFunc),
+    KV_ROW(KV_InvokeCustomerFunction),
+    KV_ROW(KV_AddCustomerFunc),
+    KV_ROW(KV_RemoveCustomerFunc),
+    KV_ROW(KV_SelectDynamicLibrary),
+    KV_ROW(KV_CustFuncSaveFunctionSet),
+    KV_ROW(KV_CustFuncSaveDefaultFctSet),
+    KV_ROW(KV_CustFuncLoadFunctionSet),
 };
 
 const DM_FuncMap kRules[] = {

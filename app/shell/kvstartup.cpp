@@ -24,6 +24,7 @@
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/autosave.h"
+#include "app/shell/custfunc.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
 #include "app/shell/kvdisplay.h"
@@ -99,6 +100,7 @@ const tKVInitRow kInitChain[] = {
     {14, "KV_DeleteGeoInit", KV_DeleteGeoInit, 0},
     {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
+    {18, "KV_CustFuncInit", KV_CustFuncInit, 0},
     {19, "KV_RenameLayerInit", KV_RenameLayerInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},
     {22, "KV_LoadModuleList", [] { return KV_LoadModuleList(g_version); }, 0},
