@@ -75,6 +75,7 @@
 #include "app/shell/undoredo.h"
 #include "app/shell/wizard.h"
 #include "app/shell/zoomlights.h"
+#include "app/shell/zovbridge.h"
 #include "app/toolkit/camfile.h"
 #include "app/toolkit/camrotwin.h"
 #include "app/toolkit/geostat.h"
@@ -897,6 +898,23 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_CustFuncSaveFunctionSet),
     KV_ROW(KV_CustFuncSaveDefaultFctSet),
     KV_ROW(KV_CustFuncLoadFunctionSet),
+    KV_ROW(KV_ZovWindowNotWorkspace),
+    KV_ROW(KV_ZovExitVestraMenu),
+    KV_ROW(KV_ZovOpenCreateHMDialog),
+    KV_ROW(KV_ZovDeleteActiveHM),
+    KV_ROW(KV_ZovOpenAnthropometryDialog),
+    KV_ROW(KV_ZovTranslateInit),
+    KV_ROW(KV_ZovOpenPostureSimDialog),
+    KV_ROW(KV_ZovInitHandPosture),
+    KV_ROW(KV_ZovCreatePM),
+    KV_ROW(KV_ZovDeletePM),
+    KV_ROW(KV_ZovAdjustPM),
+    KV_ROW(KV_ZovPreferencesPM),
+    KV_ROW(KV_ZovOpenPackageDefineDialog),
+    KV_ROW(KV_ZovAnalysisBodyDim),
+    KV_ROW(KV_ZovAnalysisUpdateManInfo),
+    KV_ROW(KV_ZovAnalysisMeasurement),
+    KV_ROW(KV_ZovAnalysisPhysicalModel),
 };
 
 const DM_FuncMap kRules[] = {
