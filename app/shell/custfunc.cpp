@@ -142,7 +142,7 @@ int Add(const std::string& menuText, const std::string& function, const std::str
     return Error(186, function, library);
   }
   Row row{menuText, function, library, handle, address, 0};
-  DM_ID menu = KV_FindObject("W_KV_Main.M_Programming");
+  DM_ID menu = KV_FindObject("W_KV_Main.ME_Toolkit.M_Programming");
   DM_ID model = KV_FindObject("M_MI_CustomerFunc");
   if (menu && model && (row.item = DM_CreateObject(model, menu, 0))) {
     BdmSetString(row.item, DMA_text, 0, menuText.c_str());

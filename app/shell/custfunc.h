@@ -1,5 +1,5 @@
 // Customer functions: functions without arguments from the user's own
-// shared libraries, hung into W_KV_Main.M_Programming.  The window
+// shared libraries, hung into W_KV_Main.ME_Toolkit.M_Programming.  The window
 // W_KV_CustomerFunctions lists them (menu text, function name, library);
 // sets of them are saved to and loaded from a small text file, and the
 // user's default set "%USERPROFILE%/korvel_custfunc_nt" is loaded at

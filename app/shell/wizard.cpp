@@ -167,7 +167,7 @@ bool SafeName(const std::string& name) {
 }
 
 void AddEntry(const std::string& title, const std::string& path) {
-  DM_ID menu = Obj("W_KV_Main.M_Animation.M_Wizards");
+  DM_ID menu = Obj("W_KV_Main.ME_Toolkit.M_Wizards");
   DM_ID model = Obj("M_MI_WizardEntry");
   if (!menu || !model) return;
   DM_ID item = DM_CreateObject(model, menu, 0);
@@ -181,7 +181,7 @@ void AddEntry(const std::string& title, const std::string& path) {
 }
 
 void AddSeparator() {
-  DM_ID menu = Obj("W_KV_Main.M_Animation.M_Wizards");
+  DM_ID menu = Obj("W_KV_Main.ME_Toolkit.M_Wizards");
   DM_ID model = Obj("M_MS");
   if (!menu || !model) return;
   if (DM_ID item = DM_CreateObject(model, menu, 0)) BdmSetBoolean(item, DMA_visible, 0, 1);

@@ -6,7 +6,7 @@
 // Previous and Cancel restore it, and WizCommit keeps all changes as one
 // undo step.
 //
-// The wizard menu (W_KV_Main.M_Animation.M_Wizards) lists the system
+// The wizard menu (W_KV_Main.ME_Toolkit.M_Wizards) lists the system
 // wizards of "%KORVEL_RT%/wizards/SystemWizards" whose files match their
 // checksums (zlib's crc32 over the file's bytes, hexadecimal in the list)
 // and the user's own "*.wiz" files with a title in the interface language.

@@ -54,7 +54,7 @@ class CustFuncTest : public ShellTest {
     if (h) dlclose(h);
     return h != nullptr;
   }
-  int Items() { return BdmGetInteger(Id("W_KV_Main.M_Programming"), DMA_childcount, 0) - 1; }
+  int Items() { return BdmGetInteger(Id("W_KV_Main.ME_Toolkit.M_Programming"), DMA_childcount, 0); }
   std::string File(const std::string& entries, const char* header = "CUSTOMER_FUNCTIONS_V1.0") {
     return dir_.write("set.txt", std::string(header) + "\n# written by hand\n" + entries);
   }
@@ -77,9 +77,9 @@ TEST_F(CustFuncTest, OneLibraryLoadedOnceAndUnloadedWithItsLastRow) {
   EXPECT_TRUE(Loaded());
   ASSERT_EQ(Items(), 2);
   // The menu items call their functions.
-  DM_ID menu = Id("W_KV_Main.M_Programming");
-  EXPECT_EQ(KV_InvokeCustomerFunction(BdmGetObject(menu, DMA_child, 3)), 1);
+  DM_ID menu = Id("W_KV_Main.ME_Toolkit.M_Programming");
   EXPECT_EQ(KV_InvokeCustomerFunction(BdmGetObject(menu, DMA_child, 2)), 1);
+  EXPECT_EQ(KV_InvokeCustomerFunction(BdmGetObject(menu, DMA_child, 1)), 1);
   void* h = dlopen(kLib.c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(reinterpret_cast<int (*)()>(dlsym(h, "CustCalls"))(), 11);

@@ -72,7 +72,7 @@ class WizardTest : public GeoEnvTest {
   std::string Result() { return korvel_test::TempDir::read(dir_.file("result.txt")); }
   std::vector<std::string> MenuTitles() {
     std::vector<std::string> titles;
-    DM_ID menu = Id("W_KV_Main.M_Animation.M_Wizards");
+    DM_ID menu = Id("W_KV_Main.ME_Toolkit.M_Wizards");
     const int n = BdmGetInteger(menu, DMA_childcount, 0);
     for (int k = 1; k <= n; ++k)
       titles.push_back(
@@ -133,7 +133,7 @@ TEST_F(WizardTest, MenuFromTheSystemListAndTheUserDirectory) {
   EXPECT_EQ(MenuTitles(), std::vector<std::string>{"Alpha"});
   DM_Value v{};
   v.type = DT_void;
-  DM_ID entry = BdmGetObject(Id("W_KV_Main.M_Animation.M_Wizards"), DMA_child, 1);
+  DM_ID entry = BdmGetObject(Id("W_KV_Main.ME_Toolkit.M_Wizards"), DMA_child, 1);
   ASSERT_TRUE(DM_GetValue(entry, DMA_userdata, 0, &v, 0));
   ASSERT_EQ(v.type, DT_string);
   EXPECT_EQ(std::string(v.value.string), a);
@@ -190,7 +190,7 @@ TEST_F(WizardTest, ShippedListMatchesZlib) {
   // undo step keeps it.
   const std::string knee = Angles("GKNR");
   for (int k = 0; k < 3; ++k) pages.push_back([this] { Press("PB_Next"); });
-  DM_ID entry = BdmGetObject(Id("W_KV_Main.M_Animation.M_Wizards"), DMA_child, 1);
+  DM_ID entry = BdmGetObject(Id("W_KV_Main.ME_Toolkit.M_Wizards"), DMA_child, 1);
   ASSERT_EQ(KV_WizardInvoke(entry), 0);
   EXPECT_EQ(pages_, 3);
   EXPECT_NE(Angles("GKNR"), knee);
