@@ -10,6 +10,7 @@
 #include "app/geometry/kvlayer.h"
 #include "app/posture/kvdelman.h"
 #include "app/shell/appcntxt.h"
+#include "app/shell/autosave.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
@@ -173,9 +174,10 @@ int Cancel(int) {
 // The clearing for New.
 void ClearAll(void*) {
   // Mirror windows and vehicle templates take their part when their modules
-  // are there; the autosave forgets its files with its own clear-all.
+  // are there.
   int envGraph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) == 0) KV_ClearEnvironment(envGraph);
+  KV_AutosaveInfoClear();
   KV_ClearLayerNames();
 }
 

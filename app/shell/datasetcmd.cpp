@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell/autosave.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
@@ -118,7 +119,11 @@ int LoadPath(const Kind& kind, const std::string& path) {
     tIDList groups{};
     const long rc = KGS_LoadFromFile(path.c_str(), &objects, &groups, nullptr);
     // The loaded objects and groups are shown in the environment.
-    if (rc == 0) KV_AddObjectsToEnvironment(&objects, &groups);
+    if (rc == 0) {
+      KV_AddObjectsToEnvironment(&objects, &groups);
+      // A crash after this replays the file from the autosave copy.
+      KV_AutosaveNoticeFileSel(path.c_str());
+    }
     MemFreeF2(&objects.types, nullptr, 0);
     MemFreeF2(&objects.localIDs, nullptr, 0);
     MemFreeF2(&objects.globalIDs, nullptr, 0);

@@ -23,6 +23,8 @@
 #include "app/posture/shoes.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
+#include "app/shell/autosave.h"
+#include "app/shell/custfunc.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvconfig.h"
 #include "app/shell/kvdisplay.h"
@@ -32,11 +34,13 @@
 #include "app/shell/kvutil.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macroplay.h"
+#include "app/shell/modules.h"
 #include "app/shell/options.h"
 #include "app/shell/optsections.h"
 #include "app/shell/prefenv.h"
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
+#include "app/shell/wizard.h"
 #include "app/shell/zoomlights.h"
 #include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
@@ -96,8 +100,10 @@ const tKVInitRow kInitChain[] = {
     {14, "KV_DeleteGeoInit", KV_DeleteGeoInit, 0},
     {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
+    {18, "KV_CustFuncInit", KV_CustFuncInit, 0},
     {19, "KV_RenameLayerInit", KV_RenameLayerInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},
+    {22, "KV_LoadModuleList", [] { return KV_LoadModuleList(g_version); }, 0},
 };
 
 const tKVEndRow kEndFunctions[] = {
@@ -440,6 +446,10 @@ int KV_InitKorvel() {
       KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
   }
   if (!g_batch) KV_CallFuncForAllWorkspaces(UpdateWindowList, nullptr);
+  // The wizard menu, then autosave, which starts in both modes (a batch run passes the event loop
+  // before every command, so its timer saves there too).
+  KV_WizardSetupMenu();
+  KV_AutosaveInit();
   {
     StepTimer timer("start-up macro");
     RunStartupMacro();
@@ -481,6 +491,7 @@ int KV_QuitKorvel() {
   if (answer == KV_ANS_NO) return 1;
   KV_DelAllTfSaveConts();
   KV_DeleteAllAnthroTmpFiles();
+  if (KV_WizardIsRunning()) KV_WizardCancel();
   return 0;
 }
 
@@ -568,7 +579,8 @@ int AppMain(int argc, char** argv) {
   }
   DM_EventLoop(0);
 
-  // Shutdown.
+  // Shutdown: the autosave files go first.
+  KV_AutosaveCleanup();
   tAppCntxt* context = nullptr;
   if (KV_AppCntxtGet(&context) == 0 && context->exitMode) context->exitMode(context);
   for (int k = 0; k < kEndFunctionCount; ++k)

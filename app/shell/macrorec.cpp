@@ -1,6 +1,8 @@
 // Macro recording.
 #include "app/shell/macrorec.h"
 
+#include "app/shell/macroedit.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
@@ -291,15 +293,9 @@ int KV_MacroControlRecording(int action) {
 
 int KV_MacroPutExtEvent() {
   if (!g_pending) return 0;
-  if (DM_ID editor = KV_FindObject("W_KV_Macro.ET_Macro")) {
-    const char* current = BdmGetStringEx(editor, DMA_content, 0, 0);
-    const std::string text = current ? current : "";
-    long cursor = 0;
-    const std::string joined = KV_MacroSpliceText(
-        text, static_cast<long>(text.size()), static_cast<long>(text.size()), g_buffer, &cursor);
-    BdmSetString(editor, DMA_content, 0, joined.c_str());
-    if (DM_ID window = KV_FindObject("W_KV_Macro")) BdmSetBoolean(window, DMA_active, 0, 1);
-  }
+  // The blocks replace the editor's selection (an empty one is the cursor);
+  // the cursor goes behind them and the text counts as modified.
+  if (KV_FindObject("W_KV_Macro.ET_Macro")) KV_MacroEditorInsertAtSelection(g_buffer);
   KV_MacroRecordDiscard();
   return 0;
 }

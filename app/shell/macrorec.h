@@ -22,8 +22,8 @@ int KV_MacroRecordCommand(int number, ...);
 // 0 start and 2 resume: state 5; 1 pause: state 6; 3 stop: state 0; others
 // nothing.  0.
 int KV_MacroControlRecording(int action);
-// Inserts the pending buffer into the macro editor's text (at its end: the
-// dialog keeps no selection of an edit text) and frees it.  0.
+// Inserts the pending buffer into the macro editor's text in place of its
+// selection (the cursor behind it, the text modified) and frees it.  0.
 int KV_MacroPutExtEvent();
 // The pending text (null when none) and the buffer's capacity in bytes.
 const char* KV_MacroRecordPending();

@@ -13,6 +13,7 @@
 #include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
 #include "app/posture/preadjpoint.h"
+#include "app/shell/autosave.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
@@ -757,6 +758,8 @@ int KV_OptionsChanged(DM_ID object) {
       KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 1602, nullptr, MSG_PAR_END);
   }
   KV_OptionsUpdateSettings();
+  // A changed autosave interval takes effect at once.
+  KV_AutosaveReInit();
   KV_SetGUIWaitCursor(0);
   return result;
 }

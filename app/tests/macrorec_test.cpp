@@ -205,6 +205,9 @@ TEST_F(MacroRecTest, InsertionIntoTheEditor) {
   DM_ID editor = KV_FindObject("W_KV_Macro.ET_Macro");
   ASSERT_NE(editor, 0u);
   BdmSetString(editor, DMA_content, 0, "puts start\n");
+  // The cursor at the end of the text: the blocks go there.
+  BdmSetInteger(editor, DMA_startsel, 0, 11);
+  BdmSetInteger(editor, DMA_endsel, 0, 11);
   EXPECT_EQ(KV_MacroPutExtEvent(), 0);  // nothing pending: nothing changes
   EXPECT_STREQ(BdmGetStringEx(editor, DMA_content, 0, 0), "puts start\n");
   ASSERT_EQ(KV_MacroRecordCommand(35), 0);      // New
@@ -216,6 +219,16 @@ TEST_F(MacroRecTest, InsertionIntoTheEditor) {
   EXPECT_EQ(std::string(BdmGetStringEx(editor, DMA_content, 0, 0)),
             std::string("puts start\n") + kHead + "New \n" + kFoot + kHead +
                 "set Seat 3\nSetHPoint $Seat \n" + kFoot);
+  // A selection is replaced by the next block, the cursor behind it.
+  BdmSetString(editor, DMA_content, 0, "abcdef");
+  BdmSetInteger(editor, DMA_startsel, 0, 4);
+  BdmSetInteger(editor, DMA_endsel, 0, 2);
+  ASSERT_EQ(KV_MacroRecordCommand(35), 0);
+  while (DM_PendingEvents() > 0) DM_EventLoop(4);
+  const std::string block = std::string(kHead) + "New \n" + kFoot;
+  EXPECT_EQ(std::string(BdmGetStringEx(editor, DMA_content, 0, 0)), "ab" + block + "ef");
+  EXPECT_EQ(BdmGetInteger(editor, DMA_startsel, 0), static_cast<DM_Int>(2 + block.size()));
+  EXPECT_EQ(BdmGetInteger(editor, DMA_endsel, 0), static_cast<DM_Int>(2 + block.size()));
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -189,6 +189,12 @@ enum : DM_Attribute {
   DMA_rowheader,
   DMA_colheader,
   DMA_direction,
+  // Edit texts: the selection as character offsets (start may lie behind
+  // end), the keyboard focus, and several lines of text.
+  DMA_startsel,
+  DMA_endsel,
+  DMA_focus,
+  DMA_multiline,
   DMA_user = 10000,
 };
 
@@ -432,6 +438,9 @@ DM_Boolean DM_Control(DM_ID object, DM_UInt action, DM_Options options);
 // Copies a model (or any object) with its children below `parent`; the copy is
 // no model.  Returns the new object, 0 on failure.
 DM_ID DM_CreateObject(DM_ID model, DM_ID parent, DM_Options options);
+// Moves `object` among its siblings to directly after `after` (0, or a
+// sibling it does not find: to the front).  DM_FALSE for an unknown object.
+DM_Boolean DM_PlaceAfter(DM_ID object, DM_ID after);
 // Destroys an object with its children.
 DM_Boolean DM_Destroy(DM_ID object, DM_Options options);
 // Methods ":insert", ":delete" and ":clear" on list boxes (argv[0] position,

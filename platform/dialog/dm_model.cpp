@@ -77,6 +77,10 @@ const AttrInfo kAttrs[] = {
     {DMA_rowheader, "rowheader", DT_integer, false},
     {DMA_colheader, "colheader", DT_integer, false},
     {DMA_direction, "direction", DT_integer, false},
+    {DMA_startsel, "startsel", DT_integer, false},
+    {DMA_endsel, "endsel", DT_integer, false},
+    {DMA_focus, "hasfocus", DT_boolean, false},
+    {DMA_multiline, "multiline", DT_boolean, false},
 };
 
 struct ClassName {
@@ -1119,6 +1123,20 @@ DM_ID DM_CreateObject(DM_ID model, DM_ID parent, DM_Options) {
   const DM_ID made = CopyTree(copy, parent ? parent : dialog, dialog);
   NotifyCreated(made);
   return made;
+}
+
+DM_Boolean DM_PlaceAfter(DM_ID object, DM_ID after) {
+  if (!Ready()) return DM_FALSE;
+  Obj* o = Find(object);
+  if (!o) return DM_FALSE;
+  Obj* p = Find(o->parent, false);
+  if (!p) return DM_FALSE;
+  std::vector<DM_ID>& c = p->children;
+  c.erase(std::remove(c.begin(), c.end(), object), c.end());
+  auto at = after ? std::find(c.begin(), c.end(), after) : c.end();
+  c.insert(at == c.end() ? c.begin() : at + 1, object);
+  NotifyChanged(o->parent, DMA_child);
+  return DM_TRUE;
 }
 
 DM_Boolean DM_Destroy(DM_ID object, DM_Options) {

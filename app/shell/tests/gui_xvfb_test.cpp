@@ -1915,4 +1915,32 @@ TEST(GuiUnderXvfb, TheManikinMenuOpensTheSemiAutomaticGrasping) {
       });
 }
 
+// The Tools menu opens the macro editor: its menus, the control bar and the
+// multi-line text (a white Tk text widget) under the title with the file.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheMacroEditor) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_MacroEditor", "Macro editor - ",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, White) > 300 * 150 && s.Count(w, Dark) > 100;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 300 * 150) << "the text area";
+        EXPECT_GT(s.Count(w, Grey), 2000) << "the control bar";
+      });
+}
+
+// The Tools menu opens the customer functions: the function table and
+// the three fields of a new function (white) with the buttons.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheCustomerFunctions) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_CustomerFunctions", "Customer functions",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, White) > 3 * 40 * 10 && s.Count(w, Dark) > 200;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 3 * 40 * 10) << "the table and the fields";
+        EXPECT_GT(s.Count(w, Dark), 200) << "headers and button labels";
+      });
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -309,8 +309,10 @@ TEST(StartupChain, RowsInOrder) {
                   {14, "KV_DeleteGeoInit", 0},
                   {15, "KV_DeleteManInit", 0},
                   {16, "KV_BodyMeasInit", 0},
+                  {18, "KV_CustFuncInit", 0},
                   {19, "KV_RenameLayerInit", 0},
-                  {20, "KV_InitShoeModels", 0}};
+                  {20, "KV_InitShoeModels", 0},
+                  {22, "KV_LoadModuleList", 0}};
   ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
   for (int k = 0; k < count; ++k) {
     EXPECT_EQ(rows[k].position, expected[k].position);

@@ -134,6 +134,7 @@ std::string Colour(DM_ID id, DM_Attribute attr) {
 struct Widget {
   std::string path;
   DM_Class cls = 0;
+  bool multiline = false;  // an edit text shown as a text widget
 };
 
 // What one cell entry of a table field shows.
@@ -230,6 +231,11 @@ void ConfigureSensitive(DM_ID id, const Widget& w) {
       Eval({w.path, "configure", "-state", on ? "normal" : "disabled"});
       break;
     case DMC_edittext:
+      if (w.multiline) {
+        Eval({w.path, "configure", "-state",
+              on && Flag(id, DMA_editable, true) ? "normal" : "disabled"});
+        break;
+      }
       Eval({w.path, "configure", "-state",
             !on                            ? "disabled"
             : Flag(id, DMA_editable, true) ? "normal"
@@ -372,10 +378,60 @@ void FlushTables() {
     }
 }
 
+// Character offsets of Tk and the byte offsets of the model's UTF-8 text.
+long CharsOfBytes(const std::string& text, long bytes) {
+  long chars = 0;
+  for (long k = 0; k < bytes && k < static_cast<long>(text.size()); ++k)
+    if ((static_cast<unsigned char>(text[static_cast<std::size_t>(k)]) & 0xC0) != 0x80) ++chars;
+  return chars;
+}
+long BytesOfChars(const std::string& text, long chars) {
+  long k = 0;
+  const long n = static_cast<long>(text.size());
+  for (; k < n && chars > 0; --chars) {
+    ++k;
+    while (k < n && (static_cast<unsigned char>(text[static_cast<std::size_t>(k)]) & 0xC0) == 0x80)
+      ++k;
+  }
+  return k;
+}
+
+// The model's selection and focus of an edit text on the widget.
+void ConfigureSelection(DM_ID id, const Widget& w) {
+  if (w.cls != DMC_edittext) return;
+  const std::string text = Str(id, DMA_content);
+  const long a = CharsOfBytes(text, static_cast<long>(Int(id, DMA_startsel)));
+  const long b = CharsOfBytes(text, static_cast<long>(Int(id, DMA_endsel)));
+  const long lo = std::min(a, b), hi = std::max(a, b);
+  if (w.multiline) {
+    Eval({w.path, "tag", "remove", "sel", "1.0", "end"});
+    if (hi > lo)
+      Eval({w.path, "tag", "add", "sel", "1.0 + " + Num(lo) + " chars",
+            "1.0 + " + Num(hi) + " chars"});
+    Eval({w.path, "mark", "set", "insert", "1.0 + " + Num(b) + " chars"});
+    Eval({w.path, "see", "insert"});
+  } else {
+    Eval({w.path, "selection", "clear"});
+    if (hi > lo) Eval({w.path, "selection", "range", Num(lo), Num(hi)});
+    Eval({w.path, "icursor", Num(b)});
+  }
+  if (Flag(id, DMA_focus)) Eval({"focus", w.path});
+}
+
 void ConfigureContent(DM_ID id, const Widget& w) {
   switch (w.cls) {
     case DMC_edittext: {
       const std::string text = Str(id, DMA_content);
+      if (w.multiline) {
+        if (Eval({w.path, "get", "1.0", "end-1c"}) == text) return;
+        const std::string state = Eval({w.path, "cget", "-state"});
+        Eval({w.path, "configure", "-state", "normal"});
+        Eval({w.path, "delete", "1.0", "end"});
+        Eval({w.path, "insert", "1.0", text});
+        Eval({w.path, "configure", "-state", state});
+        ConfigureSelection(id, w);
+        return;
+      }
       if (Eval({w.path, "get"}) == text) return;
       const std::string state = Eval({w.path, "cget", "-state"});
       Eval({w.path, "configure", "-state", "normal"});
@@ -608,7 +664,16 @@ void Build(DM_ID id, const std::string& parentPath) {
            &ok);
       break;
     case DMC_edittext:
+      if (Flag(id, DMA_multiline)) {
+        Eval({"text", path, "-height", "12", "-width", "60", "-wrap", "none", "-undo", "0"}, &ok);
+        Script("bind " + path + " <KeyRelease> {::dmtk::content " + sid + "}");
+        Script("bind " + path + " <ButtonRelease-1> {::dmtk::content " + sid + "}");
+        Script("bind " + path + " <FocusIn> {::dmtk::editstart " + sid + "}");
+        Script("bind " + path + " <FocusOut> {::dmtk::modified " + sid + "}");
+        break;
+      }
       Eval({"entry", path}, &ok);
+      Script("bind " + path + " <ButtonRelease-1> {::dmtk::content " + sid + "}");
       Script("bind " + path + " <KeyRelease> {::dmtk::content " + sid + "}");
       Script("bind " + path + " <FocusIn> {::dmtk::editstart " + sid + "}");
       Script("bind " + path + " <Return> {::dmtk::modified " + sid + "}");
@@ -659,7 +724,7 @@ void Build(DM_ID id, const std::string& parentPath) {
       return;  // menus go into the menu bar; timers, texts ... have no widget
   }
   if (!ok) return;
-  Widget w{path, cls};
+  Widget w{path, cls, cls == DMC_edittext && Flag(id, DMA_multiline)};
   v.widgets[id] = w;
   ++v.syncing;
   if (cls == DMC_pushbutton || cls == DMC_checkbox || cls == DMC_radiobutton ||
@@ -868,7 +933,7 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
   View& v = *g_view;
   if (v.syncing) {
     // The view's own write into the model: the widget already shows it.
-    if (attr == DMA_content) return;
+    if (attr == DMA_content || attr == DMA_startsel || attr == DMA_endsel) return;
   }
   const Widget* found = WidgetOf(id);
   if (!found) {
@@ -944,6 +1009,11 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
       break;
     case DMA_picture:
       ConfigurePicture(id, w);
+      break;
+    case DMA_startsel:
+    case DMA_endsel:
+    case DMA_focus:
+      ConfigureSelection(id, w);
       break;
     case DMA_multisel:
       if (w.cls == DMC_listbox)
@@ -1064,7 +1134,30 @@ int CmdCheck(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
 
 std::string EntryText(DM_ID id) {
   const Widget* w = WidgetOf(id);
+  if (w && w->multiline) return Eval({w->path, "get", "1.0", "end-1c"});
   return w ? Eval({w->path, "get"}) : std::string();
+}
+
+// The widget's selection (else its cursor, both ends) as the model's byte
+// offsets into `text`.
+void WidgetSelection(const Widget& w, const std::string& text, long* start, long* end) {
+  long a = 0, b = 0;
+  auto number = [](const std::string& t) { return t.empty() ? 0L : std::atol(t.c_str()); };
+  if (w.multiline) {
+    if (!Eval({w.path, "tag", "ranges", "sel"}).empty()) {
+      a = number(Eval({w.path, "count", "-chars", "1.0", "sel.first"}));
+      b = number(Eval({w.path, "count", "-chars", "1.0", "sel.last"}));
+    } else {
+      a = b = number(Eval({w.path, "count", "-chars", "1.0", "insert"}));
+    }
+  } else if (Eval({w.path, "selection", "present"}) == "1") {
+    a = number(Eval({w.path, "index", "sel.first"}));
+    b = number(Eval({w.path, "index", "sel.last"}));
+  } else {
+    a = b = number(Eval({w.path, "index", "insert"}));
+  }
+  *start = BytesOfChars(text, a);
+  *end = BytesOfChars(text, b);
 }
 
 // ::dmtk::content id: the entry's text becomes the model's content.
@@ -1072,12 +1165,26 @@ int CmdContent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   DM_ID id = 0;
   if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
   const std::string text = EntryText(id);
-  if (text == Str(id, DMA_content)) return TCL_OK;
-  DM_Value v{};
-  v.type = DT_string;
-  v.value.string = const_cast<char*>(text.c_str());
   ++g_view->syncing;
-  if (!DM_SetValue(id, DMA_content, 0, &v, 0)) DropErrors();
+  if (text != Str(id, DMA_content)) {
+    DM_Value v{};
+    v.type = DT_string;
+    v.value.string = const_cast<char*>(text.c_str());
+    if (!DM_SetValue(id, DMA_content, 0, &v, 0)) DropErrors();
+  }
+  // The selection and the cursor follow into the model.
+  if (const Widget* w = WidgetOf(id)) {
+    long start = 0, end = 0;
+    WidgetSelection(*w, text, &start, &end);
+    for (auto [attr, value] :
+         {std::pair<DM_Attribute, long>{DMA_startsel, start}, {DMA_endsel, end}}) {
+      if (Int(id, attr) == value) continue;
+      DM_Value v{};
+      v.type = DT_integer;
+      v.value.integer = static_cast<DM_Int>(value);
+      if (!DM_SetValue(id, attr, 0, &v, 0)) DropErrors();
+    }
+  }
   --g_view->syncing;
   return TCL_OK;
 }

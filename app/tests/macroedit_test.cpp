@@ -1,0 +1,246 @@
+// The macro editor on the dialog: cut, copy, paste and clear with their
+// undo and redo, going to lines, files read and written as bytes (saving
+// over a file answered No keeps everything), the title, and the menus and
+// control bar by macro state.
+#include "app/shell/macroedit.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "app/shell/macroplay.h"
+#include "app/tests/shell_fixture.h"
+#include "testsupport/scoped_env.h"
+
+namespace KORVEL_UNITY_ID {
+
+class MacroEditTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    if (HasFatalFailure()) return;
+    KV_MacroEditorReset();
+    KV_MacroInitUndo();
+    KV_MacroSetFileName(nullptr);
+  }
+  void TearDown() override {
+    KV_MacroEditorReset();
+    KV_MacroSetFileName(nullptr);
+    ShellTest::TearDown();
+  }
+  DM_ID Editor() { return Id("W_KV_Macro.ET_Macro"); }
+  void Set(const std::string& text, long start, long end) {
+    BdmSetString(Editor(), DMA_content, 0, text.c_str());
+    Select(start, end);
+  }
+  void Select(long start, long end) {
+    BdmSetInteger(Editor(), DMA_startsel, 0, static_cast<DM_Int>(start));
+    BdmSetInteger(Editor(), DMA_endsel, 0, static_cast<DM_Int>(end));
+  }
+  std::string Content() { return BdmGetStringEx(Editor(), DMA_content, 0, 0); }
+  long Cursor() { return BdmGetInteger(Editor(), DMA_startsel, 0); }
+  bool Sensitive(const char* path) { return BdmGetBoolean(Id(path), DMA_sensitive, 0) != 0; }
+  korvel_test::TempDir dir_;
+};
+
+TEST_F(MacroEditTest, TheEditorIsAMultiLineEditText) {
+  EXPECT_TRUE(BdmGetBoolean(Editor(), DMA_multiline, 0));
+}
+
+TEST_F(MacroEditTest, CutUndoRedoUndoRestoresTheText) {
+  Set("hello world", 5, 0);  // either order
+  ASSERT_EQ(KV_MacroModify(0), 0);
+  EXPECT_EQ(Content(), " world");
+  EXPECT_EQ(Cursor(), 0);
+  EXPECT_EQ(KV_MacroGetModifiedFlag(), 1);
+  EXPECT_TRUE(Sensitive("W_KV_Macro.M_Edit.MI_Undo"));
+  EXPECT_TRUE(Sensitive("W_KV_Macro.M_Edit.MI_Paste"));
+  ASSERT_EQ(KV_MacroUndo(), 0);
+  EXPECT_EQ(Content(), "hello world");
+  EXPECT_FALSE(Sensitive("W_KV_Macro.M_Edit.MI_Undo"));
+  EXPECT_TRUE(Sensitive("W_KV_Macro.M_Edit.MI_Redo"));
+  EXPECT_EQ(KV_MacroUndo(), 1) << "no record done";
+  ASSERT_EQ(KV_MacroRedo(), 0);
+  EXPECT_EQ(Content(), " world");
+  EXPECT_EQ(KV_MacroRedo(), 1);
+  ASSERT_EQ(KV_MacroUndo(), 0);
+  EXPECT_EQ(Content(), "hello world");
+  // The clipboard pastes the cut text at the cursor.
+  Select(11, 11);
+  ASSERT_EQ(KV_MacroModify(2), 0);
+  EXPECT_EQ(Content(), "hello worldhello");
+}
+
+TEST_F(MacroEditTest, EmptySelectionsAndNewEdits) {
+  Set("abcdef", 2, 2);
+  EXPECT_EQ(KV_MacroModify(0), 0);
+  EXPECT_EQ(Content(), "abcdef");
+  EXPECT_EQ(KV_MacroUndo(), 1) << "an empty cut pushes no record";
+  EXPECT_EQ(KV_MacroModify(2), 0) << "no clipboard: nothing";
+  EXPECT_EQ(Content(), "abcdef");
+  EXPECT_EQ(KV_MacroModify(9), 1);
+  // Clear, undo, then a new edit: the undone record is gone.
+  Select(0, 2);
+  ASSERT_EQ(KV_MacroModify(3), 0);
+  EXPECT_EQ(Content(), "cdef");
+  ASSERT_EQ(KV_MacroUndo(), 0);
+  EXPECT_EQ(Content(), "abcdef");
+  Select(4, 6);
+  ASSERT_EQ(KV_MacroModify(3), 0);
+  EXPECT_EQ(Content(), "abcd");
+  EXPECT_EQ(KV_MacroRedo(), 1);
+  ASSERT_EQ(KV_MacroUndo(), 0);
+  EXPECT_EQ(Content(), "abcdef");
+  EXPECT_EQ(KV_MacroUndo(), 1);
+  // Select all.
+  ASSERT_EQ(KV_MacroModify(4), 0);
+  EXPECT_EQ(BdmGetInteger(Editor(), DMA_startsel, 0), 0);
+  EXPECT_EQ(BdmGetInteger(Editor(), DMA_endsel, 0), 6);
+}
+
+TEST_F(MacroEditTest, PasteOverASelectionAndItsUndo) {
+  Set("abc 12XY34", 0, 3);
+  ASSERT_EQ(KV_MacroModify(1), 0);
+  EXPECT_EQ(Content(), "abc 12XY34") << "copy leaves the text";
+  Select(6, 8);
+  ASSERT_EQ(KV_MacroModify(2), 0);
+  EXPECT_EQ(Content(), "abc 12abc34");
+  EXPECT_EQ(Cursor(), 6);
+  ASSERT_EQ(KV_MacroUndo(), 0);
+  EXPECT_EQ(Content(), "abc 12XY34");
+  ASSERT_EQ(KV_MacroRedo(), 0);
+  EXPECT_EQ(Content(), "abc 12abc34");
+  // Paste at an empty selection undoes to nothing inserted.
+  Select(0, 0);
+  ASSERT_EQ(KV_MacroModify(2), 0);
+  EXPECT_EQ(Content(), "abcabc 12abc34");
+  ASSERT_EQ(KV_MacroUndo(), 0);
+  EXPECT_EQ(Content(), "abc 12abc34");
+}
+
+TEST_F(MacroEditTest, GoingToLines) {
+  Set("one\ntwo\nthree", 1, 1);
+  EXPECT_EQ(KV_MacroGoToLine(5), 2);
+  EXPECT_EQ(Cursor(), 1) << "the cursor stays";
+  EXPECT_EQ(KV_MacroGoToLine(3), 0);
+  EXPECT_EQ(Cursor(), 8);
+  EXPECT_EQ(KV_MacroGoToBegin(), 0);
+  EXPECT_EQ(Cursor(), 0);
+  Set("a\nb", 0, 0);
+  EXPECT_EQ(KV_MacroGoToEnd(), 0);
+  EXPECT_EQ(Cursor(), 2);
+  Set("a\nb\n", 0, 0);
+  EXPECT_EQ(KV_MacroGoToEnd(), 0);
+  EXPECT_EQ(Cursor(), 4);
+  // The go-to window's field.
+  DM_ID field = Id("W_KV_GoTo.ET_LineNum");
+  const struct {
+    const char* typed;
+    int rc;
+    long cursor;
+    const char* after;
+  } kCases[] = {{"", 1, 4, "0"}, {"0", 1, 4, "0"}, {"2", 0, 2, "2"}, {"x", 0, 0, "x"}};
+  for (const auto& c : kCases) {
+    Select(4, 4);
+    BdmSetString(field, DMA_content, 0, c.typed);
+    EXPECT_EQ(KV_MacroGoTo(), c.rc) << c.typed;
+    EXPECT_EQ(Cursor(), c.cursor) << c.typed;
+    EXPECT_STREQ(BdmGetStringEx(field, DMA_content, 0, 0), c.after);
+  }
+}
+
+TEST_F(MacroEditTest, FilesAreBytesAndSavingOverAnsweredNoKeepsTheFlag) {
+  const std::string text = "puts a\r\nputs \"b\"\n\n";
+  const std::string path = dir_.write("job.tcl", text);
+  ASSERT_EQ(KV_MacroFileOpenPath(path.c_str()), 0);
+  EXPECT_EQ(Content(), text);
+  EXPECT_EQ(KV_MacroGetModifiedFlag(), 0);
+  const std::string title = BdmGetStringEx(Id("W_KV_Macro"), DMA_title, 0, 0);
+  EXPECT_NE(title.find(path), std::string::npos) << title;
+  EXPECT_EQ(KV_MacroFileOpenPath(dir_.file("missing").c_str()), 13);
+
+  // Insert keeps the file's final newline, at the selection.
+  const std::string block = dir_.write("block.tcl", "X\n");
+  Select(0, 6);
+  ASSERT_EQ(KV_MacroFileInsertPath(block.c_str()), 0);
+  EXPECT_EQ(Content(), "X\n\r\nputs \"b\"\n\n");
+  EXPECT_EQ(Cursor(), 2);
+  EXPECT_EQ(KV_MacroGetModifiedFlag(), 1);
+
+  PressBoxButton("No");
+  ASSERT_EQ(KV_MacroFileSavePath(path.c_str()), 0);
+  EXPECT_EQ(korvel_test::TempDir::read(path), text);
+  EXPECT_EQ(KV_MacroGetModifiedFlag(), 1);
+  PressBoxButton("Yes");
+  ASSERT_EQ(KV_MacroFileSavePath(path.c_str()), 0);
+  EXPECT_EQ(korvel_test::TempDir::read(path), Content());
+  EXPECT_EQ(KV_MacroGetModifiedFlag(), 0);
+
+  // A new macro: the first line, the cursor on line 2, no file.
+  answer_ = nullptr;
+  ASSERT_EQ(KV_MacroNew(), 0);
+  EXPECT_EQ(Content(), "#!/usr/bin/tclsh\n");
+  EXPECT_EQ(Cursor(), 17);
+  EXPECT_EQ(KV_MacroGetFileName(), nullptr);
+  EXPECT_EQ(KV_MacroUndo(), 1);
+}
+
+TEST_F(MacroEditTest, StartupMacroLeavesNameAndFlag) {
+  korvel_test::ScopedEnv home("USERPROFILE", dir_.path());
+  Set("puts start", 0, 0);
+  KV_MacroSetModifiedFlag(1);
+  ASSERT_EQ(KV_MacroSaveAsStartup(), 0);
+  EXPECT_EQ(korvel_test::TempDir::read(dir_.file(".korvel.tcl")), "puts start");
+  EXPECT_EQ(KV_MacroGetModifiedFlag(), 1);
+  EXPECT_EQ(KV_MacroGetFileName(), nullptr);
+  ASSERT_EQ(KV_MacroRemoveStartup(), 0);
+  EXPECT_EQ(korvel_test::TempDir::read(dir_.file(".korvel.tcl")), "");
+}
+
+TEST_F(MacroEditTest, MenusAndControlBarByState) {
+  // Start, step, pause, resume, stop, record; the control bar's forward,
+  // step, pause, stop and record.
+  const struct {
+    int state;
+    const char* menu;
+    const char* bar;
+  } kCases[] = {{0, "110001", "11001"}, {4, "110001", "11001"}, {1, "001010", "00110"},
+                {2, "010110", "11010"}, {3, "010110", "11010"}, {7, "010110", "11010"},
+                {5, "001010", "00110"}, {6, "000110", "10010"}};
+  static const char* const kItems[] = {"MI_MacroStart",  "MI_MacroStep", "MI_MacroPause",
+                                       "MI_MacroResume", "MI_MacroStop", "MI_MacroRecord"};
+  static const char* const kImages[] = {"I_ForwardMacro", "I_StepMacro", "I_PauseMacro",
+                                        "I_StopMacro", "I_RecordMacro"};
+  for (const auto& c : kCases) {
+    KV_MacroSetState(c.state);
+    ASSERT_EQ(KV_MacroUpdateMenu(0), 0);
+    ASSERT_EQ(KV_MacroUpdateControlBar(), 0);
+    std::string menu, bar;
+    for (const char* item : kItems)
+      menu += Sensitive((std::string("W_KV_Macro.M_Macro.") + item).c_str()) ? '1' : '0';
+    for (const char* image : kImages)
+      bar += Sensitive((std::string("W_KV_Macro.GB_Control.") + image).c_str()) ? '1' : '0';
+    EXPECT_EQ(menu, c.menu) << "state " << c.state;
+    EXPECT_EQ(bar, c.bar) << "state " << c.state;
+    EXPECT_EQ(Sensitive("W_KV_Macro.M_Edit"), !(c.state >= 1 && c.state <= 3))
+        << "state " << c.state;
+    // A disabled image has the two colours swapped.
+    const DM_ID pause = Id("W_KV_Macro.GB_Control.I_PauseMacro");
+    DM_Value fg{};
+    fg.type = DT_color;
+    ASSERT_TRUE(DM_GetValue(pause, DMA_fgc, 0, &fg, 0));
+    EXPECT_EQ(fg.value.object, Id(c.bar[2] == '1' ? "FgcPushbutton" : "BgcPushbutton"));
+  }
+  // State 8 leaves everything as it was.
+  KV_MacroSetState(8);
+  KV_MacroUpdateMenu(0);
+  EXPECT_TRUE(Sensitive("W_KV_Macro.M_Macro.MI_MacroResume"));
+  KV_MacroSetState(5);
+  KV_MacroUpdateTitleBar();
+  const std::string title = BdmGetStringEx(Id("W_KV_Macro"), DMA_title, 0, 0);
+  EXPECT_NE(title.find("(recording)"), std::string::npos) << title;
+  KV_MacroSetState(0);
+}
+
+}  // namespace KORVEL_UNITY_ID
