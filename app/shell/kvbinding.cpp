@@ -94,6 +94,9 @@
 #include "app/vehicle/eichtrans.h"
 #include "app/vehicle/manlogo.h"
 #include "app/vehicle/maxforce.h"
+#include "app/vehicle/packagedef.h"
+#include "app/vehicle/packagegeo.h"
+#include "app/vehicle/saetempl.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -850,6 +853,26 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MaxForceBPModified),
     KV_ROW(KV_MaxForceTypeModified),
     KV_ROW(KV_MaxForceSelectCancel),
+    // SAE templates and vehicle packages.
+    KV_ROW(KV_SAETemplInit),
+    KV_ROW(KV_SAETemplCreate),
+    KV_ROW(KV_SAETemplOpen),
+    KV_ROW(KV_SAETemplSave),
+    KV_ROW(KV_SAETemplUpdate),
+    KV_ROW(KV_SAETemplModified),
+    KV_ROW(KV_SAETemplDisplayParts),
+    KV_ROW(KV_SAETemplUpdateParts),
+    KV_ROW(KV_SAETemplCopy),
+    KV_ROW(KV_SAETemplDesignModified),
+    KV_ROW(KV_SAETemplWorkspaceUpdate),
+    KV_ROW(KV_SAEJ941J1052Modified),
+    KV_ROW(KV_SAEJ941H1052GetFromTemplate),
+    KV_ROW(KV_PackageDefCallback),
+    KV_ROW(KV_PackageDefCallbackET),
+    KV_ROW(KV_PackageGeoCallback),
+    KV_ROW(KV_PackageGeoCallbackScroller),
+    KV_ROW(KV_PackageGeoCallbackET),
+    KV_ROW(KV_PackageAdjCallback),
 };
 
 const DM_FuncMap kRules[] = {

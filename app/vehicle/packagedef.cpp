@@ -213,9 +213,6 @@ int ProviderSet(PM_Property** set) {
 }
 
 void InstallProvider() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   static const KV_PackageProvider provider{ProviderPoint, KV_PackageGetAngle, KV_PackageGetLength,
                                            ProviderSet, nullptr};
   KV_PackageSetProvider(&provider);

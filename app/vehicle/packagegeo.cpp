@@ -330,6 +330,8 @@ void InitAdjust() {
 
 extern "C" {
 
+void KV_PackageGeoClear(void) { g = State(); }
+
 PM_Property* KV_PackageGeoCreateProtectionProperties(void) { return KV_PackageNewProtectionSet(); }
 
 void KV_PackageGeoReadValues(void) {

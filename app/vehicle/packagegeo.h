@@ -26,6 +26,8 @@ void KV_PackageGeoReadValues(void);
 const KV_PackageAdjustment* KV_PackageGeoGetAdjustment(int index);
 // Sets an adjustment's current value and applies it (the edit field's way).
 int KV_PackageGeoSetCurrent(int index, int value);
+// Forgets the adjustment state and the loaded flag (tests).
+void KV_PackageGeoClear(void);
 // The translation and applied angle of a part (tests).
 int KV_PackageGeoGetPart(int part, double* translation, int* applied);
 

@@ -49,6 +49,8 @@ const SAETemplData* KV_SAETemplGetData(void);
 const SAETemplPlacement* KV_SAETemplGetPlacement(void);
 const SAEDesignData* KV_SAETemplGetDesign(void);
 const SAEJ941Data* KV_SAETemplGetJ941(void);
+// Forgets every value and switch (tests; the geometry stays).
+void KV_SAETemplClear(void);
 // Test and macro access: sets the J941/J1052 parameters (no redraw).
 void KV_SAETemplSetJ941(const SAEJ941Data* data);
 
@@ -80,6 +82,12 @@ int KV_SAETemplWorkspaceUpdate(void);
 // Sets a picked point as the H-point picks do (tests, macros).
 int KV_SAETemplSetHPoint(const double* point);
 int KV_SAETemplSetHeelPoint(const double* point);
+
+// Writes the template geometry at the H-point (0, 0, 0) and the default
+// angles (torso 25, hip 96.8, knee 119.4, foot 87) into a SAT file, with a
+// torso line of the given length: 0, 1 (names taken or not written), 3.
+// The installation's file is made so (scripts/data/make_sae_template).
+int KV_SAETemplWriteGeometry(const char* path, double torsoLength);
 
 // ---- J941 / J1052 window
 int KV_SAEJ941J1052Modified(int what);

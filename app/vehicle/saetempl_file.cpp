@@ -14,6 +14,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/vehicle/saetempl_internal.h"
+#include "base/cm_interface.h"
 #include "base/filestat.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -188,6 +189,13 @@ const SAEDesignData* KV_SAETemplGetDesign(void) { return &G().design; }
 const SAEJ941Data* KV_SAETemplGetJ941(void) { return &G().j941; }
 void KV_SAETemplSetJ941(const SAEJ941Data* data) {
   if (data) G().j941 = *data;
+}
+
+void KV_SAETemplClear(void) {
+  State& g = G();
+  for (ColorMaterial*& c : g.colours)
+    if (c) CM_Destroy(&c);
+  g = State();
 }
 
 int KV_SAETemplSetAlreadyLoaded(int loaded) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/geometry/geonames.h"
 #include "app/geometry/kvgeoobj.h"
@@ -748,6 +749,89 @@ int KV_SAETemplWorkspaceUpdate(void) {
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(16);
   return 0;
+}
+
+}  // extern "C"
+
+namespace {
+
+// One object of the template geometry in the store (no display object).
+unsigned long MakeObject(long type, const char* name, unsigned long group) {
+  long changed = 0;
+  unsigned long local = 0, global = 0;
+  char* unique = nullptr;
+  const long rc =
+      KGS_CreateGeoObjectEntry(type, name, 0, group, 0, &changed, &local, &global, &unique);
+  StrFreeF2(&unique, nullptr, 0);
+  return rc == 0 ? global : 0;
+}
+
+bool SetPoint(unsigned long id, const t3DPoint& p) {
+  kvs_geometry_object r{};
+  r.type = GT_POINT;
+  r.data.point = p;
+  return id && KGS_SetData(id, &r) == 0;
+}
+
+bool SetLine(unsigned long id, std::vector<t3DPoint> points) {
+  kvs_geometry_object r{};
+  r.type = GT_POLYLINE;
+  r.data.polyline.numOfPoints = static_cast<int>(points.size());
+  r.data.polyline.points = points.data();
+  return id && KGS_SetData(id, &r) == 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_SAETemplWriteGeometry(const char* path, double torsoLength) {
+  if (!path) return 3;
+  const double* a = kDefaultAngles;
+  const t3DPoint h{0, 0, 0};
+  t3DPoint knee{}, ankle{}, heel{}, ball{};
+  SAE_CalcLocationsFromAngles(Rad(a[0]), Rad(a[1]), Rad(a[2]), Rad(a[3]), 0, 0, 0, 0, kThigh,
+                              kLowerLeg, &knee, &ankle, &heel, &ball);
+  const t3DPoint shoulder{torsoLength * std::sin(Rad(a[0])), 0, torsoLength * std::cos(Rad(a[0]))};
+  static const char* const kMade[] = {"SAETEMPL_FOOTLINE",
+                                      "HEEL",
+                                      "BALLOFFOOT",
+                                      "FOOT",
+                                      "SAETEMPL_LOWERLEGLINE",
+                                      "ANKLE",
+                                      "LOWERLEG",
+                                      "SAETEMPL_THIGHLINE",
+                                      "KNEE",
+                                      "LEG",
+                                      "SAETEMPL_TORSOLINE",
+                                      "TORSO",
+                                      "HPOINT",
+                                      "SAETEMPL"};
+  for (const char* name : kMade)
+    if (LookUp(name)) return 1;  // the names are taken
+  const unsigned long root = MakeObject(GT_GROUP, "SAETEMPL", 0);
+  const unsigned long torso = MakeObject(GT_GROUP, "TORSO", root);
+  const unsigned long leg = MakeObject(GT_GROUP, "LEG", root);
+  const unsigned long lower = MakeObject(GT_GROUP, "LOWERLEG", leg);
+  const unsigned long foot = MakeObject(GT_GROUP, "FOOT", lower);
+  bool ok = root && torso && leg && lower && foot;
+  ok = ok && SetPoint(MakeObject(GT_POINT, "HPOINT", root), h);
+  ok = ok && SetLine(MakeObject(GT_POLYLINE, "SAETEMPL_TORSOLINE", torso), {h, shoulder});
+  ok = ok && SetLine(MakeObject(GT_POLYLINE, "SAETEMPL_THIGHLINE", leg), {h, knee});
+  ok = ok && SetPoint(MakeObject(GT_POINT, "KNEE", leg), knee);
+  ok = ok && SetLine(MakeObject(GT_POLYLINE, "SAETEMPL_LOWERLEGLINE", lower), {knee, ankle});
+  ok = ok && SetPoint(MakeObject(GT_POINT, "ANKLE", lower), ankle);
+  ok =
+      ok && SetLine(MakeObject(GT_POLYLINE, "SAETEMPL_FOOTLINE", foot), {ankle, heel, ball, ankle});
+  ok = ok && SetPoint(MakeObject(GT_POINT, "HEEL", foot), heel);
+  ok = ok && SetPoint(MakeObject(GT_POINT, "BALLOFFOOT", foot), ball);
+  if (ok) {
+    long ids[1] = {static_cast<long>(root)};
+    tIDList list{1, ids};
+    ok = KGS_SaveObjectsToFile(path, &list, -1, -1) == 0;
+  }
+  for (const char* name : kMade) KGS_DeleteByName(name);
+  return ok ? 0 : 1;
 }
 
 }  // extern "C"
