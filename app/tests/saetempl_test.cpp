@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/kvupdate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "misc/tools/sae_tools.h"
 #include "miscgeom/proptools.h"
@@ -479,6 +480,55 @@ TEST_F(SaeTest, HPointCurvesAndToolCurve) {
   SAE_GetAccomodationToolRefPoint(h30, r.x, r.y, r.z, 0, &want);
   Near(PointOf("SAE_ATR_11P"), want, 1e-9, "tool point");
   EXPECT_NEAR(want.x - r.x, 793.7 + 0.903387 * h30 - 0.00225518 * h30 * h30, 1e-9);
+}
+
+TEST_F(SaeTest, WindowsResetModesAndTitles) {
+  KV_SAETemplInit();
+  // Without a template the file buttons are insensitive.
+  EXPECT_FALSE(BdmGetBoolean(W("W_KV_SAETemplate", "PB_Save"), DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(W("W_KV_SAETemplate", "PB_Open"), DMA_sensitive, 0));
+  Create();
+  EXPECT_TRUE(BdmGetBoolean(W("W_KV_SAETemplate", "PB_Open"), DMA_sensitive, 0));
+  // Indirect input greys out the H-point and the angles, enables the heel.
+  ASSERT_EQ(KV_SAETemplModified(8), 0);
+  BdmSetBoolean(W("W_KV_SAETemplate", "RB_Indirect"), DMA_active, 0, 1);
+  BdmSetBoolean(W("W_KV_SAETemplate", "RB_Direct"), DMA_active, 0, 0);
+  KV_SAETemplDisplayParts(1);
+  EXPECT_FALSE(BdmGetBoolean(W("W_KV_SAETemplate", "GB_Always.GB_HPoint"), DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(W("W_KV_SAETemplate", "GB_Always.GB_FootAngle"), DMA_sensitive, 0));
+  // Every part hidden: the note in the title; one shown removes it.
+  const char* boxes[] = {"CB_ShowTorso", "CB_ShowLeg", "CB_ShowLowerLeg", "CB_ShowFoot"};
+  for (const char* b : boxes)
+    BdmSetBoolean(W("W_KV_SAEDisplay", (std::string("GB_SAEDetailsDefaults.") + b).c_str()),
+                  DMA_active, 0, 0);
+  KV_SAETemplDisplayParts(1);
+  const std::string title = BdmGetStringEx(Id("W_KV_SAETemplate"), DMA_title, 0, 0);
+  const std::string name = KV_GetStringFromISA("TX_KV_KorvelSAETemplate");
+  const std::string hidden = KV_GetStringFromISA("TX_KV_SAEIsHidden");
+  EXPECT_EQ(title, name + "  " + hidden);
+  BdmSetBoolean(W("W_KV_SAEDisplay", "GB_SAEDetailsDefaults.CB_ShowFoot"), DMA_active, 0, 1);
+  KV_SAETemplDisplayParts(4);
+  EXPECT_EQ(std::string(BdmGetStringEx(Id("W_KV_SAETemplate"), DMA_title, 0, 0)),
+            KV_GetStringFromISA("TX_KV_KorvelSAETemplate"));
+  // The clear-all: windows hidden, only the creation offered, design
+  // defaults shown.
+  DM_ID design = Id("W_KV_SAEDesign");
+  BdmSetBoolean(design, DMA_visible, 0, 1);
+  SetField("W_KV_SAEDesign", "GB_SAEExtent.ET_H30", "300.0");
+  PressBox(1);
+  ASSERT_EQ(KV_New(), 0);
+  EXPECT_EQ(IdOf("SAETEMPL"), 0u);
+  for (const char* w :
+       {"W_KV_SAETemplate", "W_KV_SAEDesign", "W_KV_SAEDisplay", "W_KV_SAEDesignErrors"})
+    EXPECT_FALSE(BdmGetBoolean(Id(w), DMA_visible, 0)) << w;
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Main.ME_SAETemplate.MI_SAECreateTemplate"), DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Main.ME_SAETemplate.MI_SAEMoveTemplate"), DMA_sensitive, 0));
+  EXPECT_EQ(std::string(BdmGetString(W("W_KV_SAEDesign", "GB_SAEExtent.ET_H30"), DMA_content, 0)),
+            "266.0");
+  EXPECT_EQ(std::string(BdmGetString(W("W_KV_SAEDesign", "GB_SAEExtent.ET_L40"), DMA_content, 0)),
+            "25.0");
+  EXPECT_TRUE(
+      BdmGetBoolean(W("W_KV_SAEDisplay", "GB_SAEDetailsDefaults.CB_ShowTorso"), DMA_active, 0));
 }
 
 }  // namespace KORVEL_UNITY_ID
