@@ -161,6 +161,8 @@ TEST_F(PackageTest, ValueFilesRoundTripAndShortFilesRestore) {
   EXPECT_NEAR(Length("STL"), 123.4567890123, 1e-10);
   // Extra numbers are ignored.
   EXPECT_EQ(KV_PackageReadValues(Write("long.txt", "1 2 3 4 5 6 7 8 9 10 11 12\n").c_str()), 0);
+  // A file that cannot be made: 24, nothing else changed.
+  EXPECT_EQ(KV_PackageWriteValues((dir_ + "/no/such/folder/v.txt").c_str()), 24);
   // The shipped defaults fit the shipped definition.
   ASSERT_EQ(KV_PackageReadDefinition(Shipped("package.def").c_str()), 0);
   EXPECT_EQ(KV_PackageReadValues(Shipped("default.def").c_str()), 0);
