@@ -115,7 +115,8 @@ TEST_F(SaeTest, ShippedGeometryIsTheDefaultPose) {
     EXPECT_FALSE(notFound) << r.name;
     EXPECT_EQ(type, r.kind) << r.name;
   }
-  // 0.20's closed forms (Python): heel and ball of foot of the default angles.
+  // The leg geometry's closed forms (worked in Python): heel and ball of foot
+  // of the default angles.
   Near(PointOf("HEEL"), {-816.8948234550217, 0, -294.53845445644953}, 1e-6, "heel");
   Near(PointOf("BALLOFFOOT"), {-927.7535215409507, 0, -124.48155498250037}, 1e-6, "ball");
   Near(KV_SAETemplGetData()->heel, {-816.89, 0, -294.54}, 0.005, "computed heel");
