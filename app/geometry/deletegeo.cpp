@@ -23,6 +23,7 @@
 #include "app/shell/undoredo.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/select.h"
+#include "app/vehicle/saetempl.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -173,8 +174,10 @@ int Cancel(int) {
 
 // The clearing for New.
 void ClearAll(void*) {
-  // Mirror windows and vehicle templates take their part when their modules
-  // are there.
+  // Mirror windows take their part when their module is there; the
+  // autosave forgets its files with its own clear-all.  The SAE template
+  // goes first, while its objects are still there.
+  KV_SAETemplCopy(3);
   int envGraph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) == 0) KV_ClearEnvironment(envGraph);
   KV_AutosaveInfoClear();

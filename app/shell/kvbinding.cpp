@@ -105,6 +105,9 @@
 #include "app/vehicle/semiautograsp.h"
 #include "app/vehicle/targetdef.h"
 #include "app/vehicle/targetmod.h"
+#include "app/vehicle/packagedef.h"
+#include "app/vehicle/packagegeo.h"
+#include "app/vehicle/saetempl.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -964,6 +967,26 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_ZovAnalysisUpdateManInfo),
     KV_ROW(KV_ZovAnalysisMeasurement),
     KV_ROW(KV_ZovAnalysisPhysicalModel),
+    // SAE templates and vehicle packages.
+    KV_ROW(KV_SAETemplInit),
+    KV_ROW(KV_SAETemplCreate),
+    KV_ROW(KV_SAETemplOpen),
+    KV_ROW(KV_SAETemplSave),
+    KV_ROW(KV_SAETemplUpdate),
+    KV_ROW(KV_SAETemplModified),
+    KV_ROW(KV_SAETemplDisplayParts),
+    KV_ROW(KV_SAETemplUpdateParts),
+    KV_ROW(KV_SAETemplCopy),
+    KV_ROW(KV_SAETemplDesignModified),
+    KV_ROW(KV_SAETemplWorkspaceUpdate),
+    KV_ROW(KV_SAEJ941J1052Modified),
+    KV_ROW(KV_SAEJ941H1052GetFromTemplate),
+    KV_ROW(KV_PackageDefCallback),
+    KV_ROW(KV_PackageDefCallbackET),
+    KV_ROW(KV_PackageGeoCallback),
+    KV_ROW(KV_PackageGeoCallbackScroller),
+    KV_ROW(KV_PackageGeoCallbackET),
+    KV_ROW(KV_PackageAdjCallback),
 };
 
 const DM_FuncMap kRules[] = {

@@ -497,4 +497,113 @@ TEST(SaeTools, EyellipseAndHeadZone) {
   for (const t3DPoint& p : {p1, p2, p3, p4}) EXPECT_EQ(dist3(p, {100, 10, 5}), 0.0);
 }
 
+// The eye and headroom functions with the arguments the SAE template
+// windows pass (class, signed travel, percentile 95 or 99, ratio, side),
+// against the forms of the windows' own description.
+TEST(SaeTools, EyeAndHeadroomAsTheTemplateWindowsCallThem) {
+  const double h30 = 300, l40 = 22, ahpZ = -250, bofX = -950, refY = 40, wheel = 480, refX = 10,
+               refZ = 20;
+  struct Centre {
+    int ratio;
+    double x, z;
+  } centres[] = {
+      {0, bofX + 664 + 0.587 * wheel - 0.176 * h30 - 12.5 * 1, ahpZ + 638 + h30},
+      {1, refX - 175.26 + 12.68 * l40, refZ + 691.09 - 3.57 * l40},
+      {2, refX - 201.05 + 13.65 * l40, refZ + 699.66 - 3.82 * l40},
+      {3, refX - 184.44 + 12.23 * l40, refZ + 707.52 - 4.17 * l40},
+      {4, refX - 184.44 + 12.23 * l40, refZ + 707.52 - 4.17 * l40},
+  };
+  for (const Centre& c : centres)
+    for (int t : {-2, 0, 1}) {
+      t3DPoint e{};
+      SAE_GetEyeEllipseCenterPoint(h30, l40, ahpZ, bofX, refY, wheel, refX, refZ, t, 1, c.ratio,
+                                   &e);
+      EXPECT_NEAR(e.x, c.x, 1e-9) << c.ratio;
+      EXPECT_NEAR(e.z, c.z, 1e-9) << c.ratio;
+      EXPECT_NEAR(e.y, refY + (t > 0 ? 32.5 : t < 0 ? -32.5 : 0), 1e-12) << t;
+    }
+  struct Orient {
+    int ratio, side;
+    double y, z;
+  } orients[] = {{0, 1, -12, 0}, {0, -1, -12, 0}, {1, 1, -11.6, -5.4}, {4, -1, -11.6, 5.4}};
+  for (const Orient& o : orients) {
+    double x = 1, y = 0, z = 1;
+    SAE_GetEyeEllipseOrientAxis(o.ratio, o.side, &x, &y, &z);
+    EXPECT_EQ(x, 0);
+    EXPECT_DOUBLE_EQ(y, o.y);
+    EXPECT_DOUBLE_EQ(z, o.z);
+  }
+  struct Axes {
+    int cls, travel, percentile;
+    double x, y, z;
+  } axes[] = {{1, 1, 95, 173.8, 60.3, 93.4},  {1, -2, 95, 206.4, 60.3, 93.4},
+              {1, 3, 95, 173.0, 105.0, 86.0}, {1, 1, 99, 242.1, 85.3, 132.1},
+              {1, 2, 99, 287.1, 85.3, 132.1}, {1, -3, 99, 241.0, 149.0, 122.0},
+              {2, 1, 95, 173, 105, 86},       {2, 2, 95, 198, 105, 86},
+              {2, 2, 99, 267, 149, 122},      {2, 3, 99, 241, 149, 122}};
+  for (const Axes& a : axes) {
+    double x = 0, y = 0, z = 0;
+    EXPECT_EQ(SAE_GetEyeEllipseAxisLength(a.cls, a.travel, a.percentile, &x, &y, &z), 0);
+    EXPECT_DOUBLE_EQ(x, a.x) << a.cls << " " << a.travel << " " << a.percentile;
+    EXPECT_DOUBLE_EQ(y, a.y);
+    EXPECT_DOUBLE_EQ(z, a.z);
+  }
+  double x = -1, y = -1, z = -1;
+  EXPECT_EQ(SAE_GetEyeEllipseAxisLength(0, 1, 95, &x, &y, &z), 1);
+  EXPECT_EQ(x, -1);
+  // Pivot points: upper signs for side +1, lower for -1; |travel| 2 moves x.
+  for (int side : {1, -1})
+    for (int travel : {1, -1, 2}) {
+      t3DPoint p[4];
+      SAE_GetPivotPoints(0, 0, 0, travel, side, &p[0], &p[1], &p[2], &p[3]);
+      const double s = side == -1 ? -1 : 1;
+      const bool two = std::abs(travel) == 2;
+      const t3DPoint want[4] = {{two ? 0 : 16.3, -7.3 * s, -20.5},
+                                {two ? 26.2 : 39.2, 20.6 * s, -20.5},
+                                {two ? 191.0 : 175.0, -11.2 * s, 22.5},
+                                {two ? 191.0 : 175.0, 11.2 * s, 22.5}};
+      for (int i = 0; i < 4; ++i) EXPECT_LT(dist3(p[i], want[i]), 1e-9) << side << travel << i;
+      t3DPoint eye{};
+      SAE_GetEyePoint(p[0].x, p[0].y, p[0].z, travel, &eye);
+      EXPECT_LT(dist3(eye, {p[0].x - 98, p[0].y + 32.5 * (travel < 0 ? -1 : 1), p[0].z}), 1e-9);
+    }
+  // Headroom: the ratio-0 centre is the eye centre plus the travel's offset.
+  const double offsets[3][3] = {{89.5, 0, 45.9}, {90.6, 0, 52.6}, {85.4, 0, 42.0}};
+  for (int travel = 1; travel <= 3; ++travel) {
+    t3DPoint h{}, e{};
+    SAE_GetHeadroomCenterPoint(h30, l40, ahpZ, bofX, wheel, refX, refY, refZ, travel, 1, 0, &h);
+    SAE_GetEyeEllipseCenterPoint(h30, l40, ahpZ, bofX, refY, wheel, refX, refZ, 0, 1, 0, &e);
+    const double* o = offsets[travel - 1];
+    EXPECT_LT(dist3(h, {e.x + o[0], e.y + o[1], e.z + o[2]}), 1e-9) << travel;
+  }
+  t3DPoint h{};
+  SAE_GetHeadroomCenterPoint(h30, l40, ahpZ, bofX, wheel, refX, refY, refZ, 1, 1, 2, &h);
+  EXPECT_LT(dist3(h, {refX - 108.55 + 13.65 * l40, refY, refZ + 736.16 - 3.82 * l40}), 1e-9);
+  struct Head {
+    int travel, percentile;
+    double w, x, y, z;
+  } heads[] = {{1, 95, 23, 198.76, 143.75, 133.5}, {2, 95, 23, 211.25, 143.75, 133.5},
+               {3, 95, 0, 173.31, 143.41, 147.07}, {1, 99, 23, 232.4, 166.79, 151},
+               {2, 99, 23, 246.04, 166.79, 151},   {3, 99, 0, 198, 165.2, 169.66}};
+  for (const Head& e : heads) {
+    double w = -1, hx = 0, hy = 0, hz = 0;
+    SAE_GetHeadroomAxisLength(e.travel, e.percentile, &w, &hx, &hy, &hz);
+    EXPECT_DOUBLE_EQ(w, e.w) << e.travel << " " << e.percentile;
+    EXPECT_DOUBLE_EQ(hx, 2 * e.x);
+    EXPECT_DOUBLE_EQ(hy, 2 * e.y);
+    EXPECT_DOUBLE_EQ(hz, 2 * e.z);
+  }
+  struct HeadOrient {
+    int travel, cls;
+    double y;
+  } headOrients[] = {{3, 1, 0}, {1, 1, -12}, {2, 0, -12}, {1, 2, -11.6}, {2, 3, -11.6}};
+  for (const HeadOrient& o : headOrients) {
+    double ox = 1, oy = 1, oz = 1;
+    SAE_GetHeadroomOrientAxis(o.travel, o.cls, &ox, &oy, &oz);
+    EXPECT_EQ(ox, 0);
+    EXPECT_EQ(oz, 0);
+    EXPECT_DOUBLE_EQ(oy, o.y) << o.travel << " " << o.cls;
+  }
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -540,7 +540,7 @@ int MainMenuItemIndex(const std::string& menu, const std::string& item) {
 }
 
 // A person's way to a menu item of the main window by the keyboard as Tk
-// offers it: the pointer into the main window (with no window manager the
+// offers it: the pointer into the main window's foot (with no window manager the
 // keys go to the window under it), Escape for a menu left posted by an
 // earlier try, F10 (the first menu), Right to the menu, Up to its last item
 // (from none or from the first alike), Down round to the item, Return.
@@ -549,9 +549,10 @@ bool PressMenuItem(const std::string& display, const std::string& mainTitle, int
   const GuiXvfbRect main = GuiXvfbRectOf(WinInfo(display, mainTitle));
   if (main.width <= 0) return false;
   const std::string env = "DISPLAY=" + display;
+  // Near the window's foot: a menu bar of two rows reaches below 40 pixels.
   if (RunToolWithOutput({"/usr/bin/env", env, "xdotool", "mousemove",
-                         std::to_string(main.x + main.width / 2), std::to_string(main.y + 40)}) !=
-      0)
+                         std::to_string(main.x + main.width / 2),
+                         std::to_string(main.y + main.height - 10)}) != 0)
     return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::vector<std::string> keys = {"/usr/bin/env", env,      "xdotool", "key", "--delay",
@@ -1940,6 +1941,34 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheCustomerFunctions) {
       [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
         EXPECT_GT(s.Count(w, White), 3 * 40 * 10) << "the table and the fields";
         EXPECT_GT(s.Count(w, Dark), 200) << "headers and button labels";
+      });
+}
+
+// The SAE template menu creates the H-point template and opens its window:
+// the H-point and angle fields filled, the buttons sensitive.
+TEST(GuiUnderXvfb, TheSAETemplateMenuCreatesTheTemplate) {
+  OpenFromTheMenu(
+      "ME_SAETemplate", "MI_SAECreateTemplate", "H-point template",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 6 * 40 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 6 * 40 * 10) << "the point and angle fields";
+        EXPECT_GT(s.Count(w, Dark), 300) << "labels and values";
+      });
+}
+
+// The package menu opens the package definition with the installation's
+// points, lengths and angles in its three tables.
+TEST(GuiUnderXvfb, ThePackageMenuOpensThePackageDefinition) {
+  OpenFromTheMenu(
+      "M_Package", "MI_PackageDefine", "Vehicle package",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 500 && s.Count(w, White) > 3 * 100 * 20;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 3 * 100 * 20) << "the three tables";
+        EXPECT_GT(s.Count(w, Dark), 500) << "headers and rows";
       });
 }
 
