@@ -40,7 +40,8 @@
 // threads, each with a manikin and task of its own taking the next target
 // (the sequential default routine, no peers): the wall time of the 1,000
 // postures against one thread, and whether every final posture is bitwise
-// the one of (a).  Pin such a run to k cores.
+// the one of (a).  Pin such a run to k cores.  With k = 1 the rerun is on
+// the calling thread with a fresh task.
 //
 // KORVEL_POSTURE_BENCH_DUMP=prefix writes the final postures of (a) to
 // prefix.<targets>.arm or .man, and beside it (.result) each posture's
@@ -895,7 +896,7 @@ void BM_ManPosturePrediction(benchmark::State& state) {
   task.reset();
   if (const char* threads = std::getenv("KORVEL_POSTURE_BENCH_THREADS")) {
     const int k = std::atoi(threads);
-    if (k > 1) MeasureThreads(state, count, k);
+    if (k >= 1) MeasureThreads(state, count, k);
   }
   NSCommonCode::PostureModel::resetRegistry();
 }

@@ -1,7 +1,10 @@
 #include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <iostream>
+#include <iterator>
 #include <typeinfo>
 
 #include "ngkernel/common_code/posture_models/posture_model_exception.h"
@@ -69,16 +72,13 @@ ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const IModelNode& nod
 
 ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(
     const std::string& name, const ProbabilityBasedPostureModel& other)
-    : PostureModel(name), entries_(other.entries_) {
-  for (auto& entry : entries_) entry.second.dof.reset();
-}
+    : PostureModel(name), entries_(other.entries_) {}
 
 ProbabilityBasedPostureModel& ProbabilityBasedPostureModel::operator=(
     const ProbabilityBasedPostureModel& other) {
   if (this == &other) return *this;
   entries_ = other.entries_;
-  for (auto& entry : entries_) entry.second.dof.reset();
-  resolved_manikin_ = 0;
+  serial_ = nextSerial();
   return *this;
 }
 
@@ -165,7 +165,7 @@ double ProbabilityBasedPostureModel::clampProbability(double p) {
   return p;
 }
 
-double ProbabilityBasedPostureModel::ratedValue(const _dummy2& entry, double dv[3]) {
+double ProbabilityBasedPostureModel::ratedValue(const Resolved& entry, double dv[3]) {
   if (entry.shoulderAxis < 0) return entry.dof->getCurrentValue();
   const double x = entry.shoulder[0].getCurrentValue();
   const double y = entry.shoulder[1].getCurrentValue();
@@ -186,12 +186,13 @@ double ProbabilityBasedPostureModel::ratedValue(const _dummy2& entry, double dv[
   }
 }
 
-double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, double* dr_dv) {
-  const double v = ratedValue(entry, nullptr);
+double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, const Resolved& resolved,
+                                                   double* dr_dv) {
+  const double v = ratedValue(resolved, nullptr);
   double lower = 0.0, upper = 0.0;
-  entry.dof->getLimits(lower, upper);
+  resolved.dof->getLimits(lower, upper);
   const double o = entry.optAngle;
-  if (entry.shoulderAxis >= 0 && (v <= lower || v >= upper)) {
+  if (resolved.shoulderAxis >= 0 && (v <= lower || v >= upper)) {
     // A shoulder's movement beyond its limit counts as at the limit.
     *dr_dv = 0.0;
     return v <= lower ? (lower < o ? -1.0 : 0.0) : (upper > o ? 1.0 : 0.0);
@@ -217,7 +218,7 @@ void ProbabilityBasedPostureModel::setProbFunction(const std::string& dof_name,
   entry.optAngle = opt_angle;
   entry.coefficients = computeCoefficients(points);
   entries_[dof_name] = std::move(entry);
-  resolved_manikin_ = 0;
+  serial_ = nextSerial();
 }
 
 void ProbabilityBasedPostureModel::setOptimalAngle(const std::string& dof_name, double angle) {
@@ -234,43 +235,67 @@ double ProbabilityBasedPostureModel::getOptimalAngle(const std::string& dof_name
 
 // ------------------------------------------------------------ manikin
 
-void ProbabilityBasedPostureModel::resolveDegreesOfFreedom(const BasicManikin& manikin) {
-  if (manikin.getManikinId() == resolved_manikin_) return;
-  const NSModelFoundation::InnerModel& model = manikin.getInnerModel();
-  for (auto& entry : entries_) {
-    const DegreeOfFreedom* dof = model.find<DegreeOfFreedom>(entry.first);
-    if (dof) {
-      entry.second.dof = *dof;
-    } else {
-      entry.second.dof.reset();
-    }
-    entry.second.shoulderAxis = -1;
-    entry.second.shoulder.clear();
-    const std::string& name = entry.first;
-    if (!dof || name.size() != 5 || name[3] != '-') continue;
-    const std::string joint = name.substr(0, 3);
-    const int axis = name[4] - 'x';
-    if ((joint != "GSR" && joint != "GSL") || axis < 0 || axis > 2) continue;
-    std::vector<DegreeOfFreedom> three;
-    for (const char* suffix : {"-x", "-y", "-z"}) {
-      if (const DegreeOfFreedom* d = model.find<DegreeOfFreedom>(joint + suffix))
-        three.push_back(*d);
-    }
-    if (three.size() != 3) continue;
-    entry.second.shoulderAxis = axis;
-    entry.second.shoulder = std::move(three);
+std::uint64_t ProbabilityBasedPostureModel::nextSerial() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter++;
+}
+
+const std::vector<ProbabilityBasedPostureModel::Resolved>&
+ProbabilityBasedPostureModel::resolveDegreesOfFreedom(const BasicManikin& manikin) const {
+  // The lookups of this thread, for a model's entries (its serial) in a
+  // manikin (its id); neither number is ever given again, so a kept
+  // lookup can only be met by the model and manikin it was made for.
+  struct Kept {
+    std::uint64_t model = 0;
+    long manikin = 0;
+    std::vector<Resolved> slots;
+  };
+  thread_local std::array<Kept, 4> kept;
+  thread_local std::size_t replace = 0;
+  const long id = manikin.getManikinId();
+  for (const Kept& k : kept) {
+    if (k.model == serial_ && k.manikin == id) return k.slots;
   }
-  resolved_manikin_ = manikin.getManikinId();
+  Kept& k = kept[replace];
+  replace = (replace + 1) % kept.size();
+  k.model = 0;
+  k.slots.clear();
+  const NSModelFoundation::InnerModel& model = manikin.getInnerModel();
+  for (const auto& entry : entries_) {
+    Resolved r;
+    const DegreeOfFreedom* dof = model.find<DegreeOfFreedom>(entry.first);
+    if (dof) r.dof = *dof;
+    const std::string& name = entry.first;
+    const std::string joint = name.substr(0, 3);
+    const int axis = name.size() == 5 && name[3] == '-' ? name[4] - 'x' : -1;
+    if (dof && (joint == "GSR" || joint == "GSL") && axis >= 0 && axis <= 2) {
+      std::vector<DegreeOfFreedom> three;
+      for (const char* suffix : {"-x", "-y", "-z"}) {
+        if (const DegreeOfFreedom* d = model.find<DegreeOfFreedom>(joint + suffix))
+          three.push_back(*d);
+      }
+      if (three.size() == 3) {
+        r.shoulderAxis = axis;
+        r.shoulder = std::move(three);
+      }
+    }
+    k.slots.push_back(std::move(r));
+  }
+  k.model = serial_;
+  k.manikin = id;
+  return k.slots;
 }
 
 double ProbabilityBasedPostureModel::evaluate(const BasicManikin& manikin) {
-  resolveDegreesOfFreedom(manikin);
+  const std::vector<Resolved>& resolved = resolveDegreesOfFreedom(manikin);
   const double eps = epsilon();
   double sum = 0.0;
+  std::size_t slot = 0;
   for (const auto& entry : entries_) {
-    if (!entry.second.dof) continue;
+    const Resolved& r = resolved[slot++];
+    if (!r.dof) continue;
     double dr_dv = 0.0, p = 0.0, dp = 0.0;
-    interpolate(entry.second, relativeValue(entry.second, &dr_dv), &p, &dp);
+    interpolate(entry.second, relativeValue(entry.second, r, &dr_dv), &p, &dp);
     const double cost = -std::log(1.0 - (1.0 - eps) * clampProbability(p));
     sum += cost * cost;
   }
@@ -279,42 +304,44 @@ double ProbabilityBasedPostureModel::evaluate(const BasicManikin& manikin) {
 
 PostureModel::Gradient ProbabilityBasedPostureModel::evaluateGradient(const BasicManikin& manikin,
                                                                       const DOFSet& dofs) {
-  resolveDegreesOfFreedom(manikin);
+  const std::vector<Resolved>& resolved = resolveDegreesOfFreedom(manikin);
   const double eps = epsilon();
   Gradient gradient;
+  std::size_t slot = 0;
   for (const auto& entry : entries_) {
-    if (!entry.second.dof) continue;
-    const bool shoulder = entry.second.shoulderAxis >= 0;
+    const Resolved& r = resolved[slot++];
+    if (!r.dof) continue;
+    const bool shoulder = r.shoulderAxis >= 0;
     if (shoulder) {
       // A shoulder's movement depends on all three of its angles.
       bool wanted = false;
-      for (const DegreeOfFreedom& dof : entry.second.shoulder) {
+      for (const DegreeOfFreedom& dof : r.shoulder) {
         if (!dofs.count(dof)) continue;
         gradient.emplace(dof, 0.0);
         wanted = true;
       }
       if (!wanted) continue;
-    } else if (!dofs.count(*entry.second.dof)) {
+    } else if (!dofs.count(*r.dof)) {
       continue;
     }
     double dr_dv = 0.0, p = 0.0, dp = 0.0;
-    const double r = relativeValue(entry.second, &dr_dv);
+    const double relative = relativeValue(entry.second, r, &dr_dv);
     if (dr_dv == 0.0) {
-      if (!shoulder) gradient[*entry.second.dof] = 0.0;
+      if (!shoulder) gradient[*r.dof] = 0.0;
       continue;
     }
-    interpolate(entry.second, r, &p, &dp);
+    interpolate(entry.second, relative, &p, &dp);
     const double q = 1.0 - (1.0 - eps) * clampProbability(p);
     const double cost = -std::log(q);
     const double dcost = 2.0 * cost * (1.0 - eps) * dp / q * dr_dv;
     if (!shoulder) {
-      gradient[*entry.second.dof] = dcost;
+      gradient[*r.dof] = dcost;
       continue;
     }
     double dv[3];
-    ratedValue(entry.second, dv);
+    ratedValue(r, dv);
     for (int k = 0; k < 3; ++k) {
-      const DegreeOfFreedom& dof = entry.second.shoulder[k];
+      const DegreeOfFreedom& dof = r.shoulder[k];
       if (dofs.count(dof)) gradient[dof] += dcost * dv[k];
     }
   }
@@ -323,12 +350,13 @@ PostureModel::Gradient ProbabilityBasedPostureModel::evaluateGradient(const Basi
 
 double ProbabilityBasedPostureModel::evalProbabilityFunction(const BasicManikin& manikin,
                                                              const std::string& dof_name) {
-  resolveDegreesOfFreedom(manikin);
+  const std::vector<Resolved>& resolved = resolveDegreesOfFreedom(manikin);
   auto it = entries_.find(dof_name);
-  if (it == entries_.end() || !it->second.dof)
-    throw PostureModelException(kSource, __LINE__, 3, "");
+  if (it == entries_.end()) throw PostureModelException(kSource, __LINE__, 3, "");
+  const Resolved& r = resolved[static_cast<std::size_t>(std::distance(entries_.begin(), it))];
+  if (!r.dof) throw PostureModelException(kSource, __LINE__, 3, "");
   double dr_dv = 0.0, p = 0.0, dp = 0.0;
-  interpolate(it->second, relativeValue(it->second, &dr_dv), &p, &dp);
+  interpolate(it->second, relativeValue(it->second, r, &dr_dv), &p, &dp);
   return clampProbability(p);
 }
 

@@ -41,6 +41,7 @@
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_MODELS_PROBABILITY_BASED_POSTURE_MODEL_H
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_MODELS_PROBABILITY_BASED_POSTURE_MODEL_H
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,14 +66,6 @@ class ProbabilityBasedPostureModel : public PostureModel {
     double optAngle = 0.0;  // radians
     // a0..a3 (x, y, z, w) of each interval's cubic in t from 0 to 1.
     std::vector<Vector4d> coefficients;
-    // The degree of freedom of the resolved manikin, empty when it lacks it
-    // or nothing is resolved yet.
-    std::optional<NSModelFoundation::DegreeOfFreedom> dof;
-    // A shoulder's x, y or z (0, 1, 2; -1 for every other degree of
-    // freedom) and its joint's three degrees of freedom x, y, z, when the
-    // manikin has all three.
-    int shoulderAxis = -1;
-    std::vector<NSModelFoundation::DegreeOfFreedom> shoulder;
   };
   using Points = std::vector<_dummy1>;
   using Entries = std::map<std::string, _dummy2>;
@@ -132,21 +125,36 @@ class ProbabilityBasedPostureModel : public PostureModel {
   Entries entries_;
 
  private:
-  // Looks the degrees of freedom up in the manikin when it is not the one
-  // they were resolved for.
-  void resolveDegreesOfFreedom(const BasicManikin& manikin);
+  // An entry's degrees of freedom in one manikin.
+  struct Resolved {
+    // Empty when the manikin lacks it.
+    std::optional<NSModelFoundation::DegreeOfFreedom> dof;
+    // A shoulder's x, y or z (0, 1, 2; -1 for every other degree of
+    // freedom) and its joint's three degrees of freedom x, y, z, when the
+    // manikin has all three.
+    int shoulderAxis = -1;
+    std::vector<NSModelFoundation::DegreeOfFreedom> shoulder;
+  };
+  // The entries' degrees of freedom in the manikin, in the entries' order.
+  // The model itself keeps nothing of a manikin: the lookups are kept per
+  // thread (for the last few models and manikins it evaluated), so one
+  // model may be evaluated on several threads for their manikins at once.
+  const std::vector<Resolved>& resolveDegreesOfFreedom(const BasicManikin& manikin) const;
   // The relative value of a degree of freedom and the scale dr/dv (0 at
   // the optimum).
-  static double relativeValue(const _dummy2& entry, double* dr_dv);
+  static double relativeValue(const _dummy2& entry, const Resolved& resolved, double* dr_dv);
   // The value the entry is rated at (radians): the degree of freedom's own
   // value, or a shoulder's movement; `dv` (when given) its derivatives by
   // the shoulder's x, y and z.
-  static double ratedValue(const _dummy2& entry, double dv[3]);
+  static double ratedValue(const Resolved& resolved, double dv[3]);
   // p clamped to 0..1; PostureModelException 4 beyond the tolerance.
   static double clampProbability(double p);
   static double epsilon();
+  // A number of its own for this model's entries, new with every change of
+  // which entries there are (the key of the lookups kept per thread).
+  static std::uint64_t nextSerial();
 
-  long resolved_manikin_ = 0;
+  std::uint64_t serial_ = nextSerial();
 };
 
 }  // namespace NSCommonCode

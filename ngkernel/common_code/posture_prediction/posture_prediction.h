@@ -106,9 +106,12 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   // its thread (as it does on one thread), so a prediction's last digits
   // may depend on what its thread computed before it.  What they share is
   // kept per thread or guarded inside the kernel: the SQP and quasi-Newton
-  // routines and their wrappers (state per thread), the joint-value epoch,
-  // the numerical parameters, the log, the restrictions' defaults, serial
-  // numbers and shared caches.  Not thread-safe, to be called before the
+  // routines and their wrappers (state per thread), the posture models
+  // (one probability-based model may serve predictions on several threads:
+  // what it looks up in a manikin is kept per thread; a force-based model
+  // holds its task's couplings and computation, so each thread needs its
+  // own), the joint-value epoch, the numerical parameters, the log, the
+  // restrictions' defaults, serial numbers and shared caches.  Not thread-safe, to be called before the
   // threads start or after they end: loading and looking up posture models,
   // manikins, postures and the other registries (PostureModel::find,
   // MasterList), NumericalParamFile::resetCache, SQPWrapper::setRoutine and

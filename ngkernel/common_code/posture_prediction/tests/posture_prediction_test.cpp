@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction_users.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/fixed_point_restriction.h"
@@ -151,6 +152,8 @@ class PosturePredictionTest : public ::testing::Test {
   static bool Bitwise(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
   }
+  // The threaded predictions' check with one posture model for all.
+  void PredictOnThreads(NSCommonCode::PostureModel& model);
   std::unique_ptr<QuadraticPostureModel> smoothModel() const {
     return std::make_unique<QuadraticPostureModel>(
         "smooth", std::map<std::string, std::pair<double, double>>{
@@ -247,9 +250,23 @@ TEST_F(PosturePredictionTest, SmoothModelEndsAtAKktPointAndRepeatsBitwise) {
 
 // Independent predictions on several threads: each gives the posture and
 // result it gives alone, whatever thread runs it and in whatever order; one
-// that throws leaves the others to finish.
+// that throws leaves the others to finish.  The predictions share their
+// posture model: the smooth one, and a probability-based one (which looks
+// its degrees of freedom up in the manikin it evaluates).
 TEST_F(PosturePredictionTest, PredictionsOnThreadsGiveTheirSerialPostures) {
-  auto model = smoothModel();
+  auto smooth = smoothModel();
+  NSCommonCode::ProbabilityBasedPostureModel probability("probability");
+  for (const char* name : {"J1-z", "J2-z", "J3-z", "J4-z"})
+    probability.setProbFunction(name, {{-1, 1}, {-0.3, 0.2}, {0, 0}, {0.5, 0.3}, {1, 1}}, 0.2);
+  for (NSCommonCode::PostureModel* model :
+       std::vector<NSCommonCode::PostureModel*>{smooth.get(), &probability}) {
+    SCOPED_TRACE(model->getName());
+    PredictOnThreads(*model);
+  }
+}
+
+void PosturePredictionTest::PredictOnThreads(NSCommonCode::PostureModel& shared) {
+  NSCommonCode::PostureModel* model = &shared;
   struct Job {
     std::unique_ptr<BasicManikin> arm;
     std::unique_ptr<RestrSet> task;
@@ -268,11 +285,11 @@ TEST_F(PosturePredictionTest, PredictionsOnThreadsGiveTheirSerialPostures) {
         "Tip", Point3d(radius * std::cos(angle), radius * std::sin(angle), 0));
     tip->setTolerance(1e-3);
     job.task->addRestriction(tip);
-    job.prediction = std::make_unique<PosturePrediction>(job.task.get(), model.get());
+    job.prediction = std::make_unique<PosturePrediction>(job.task.get(), model);
   }
   // The last one has no manikin: it throws 52.
   RestrSet empty;
-  PosturePrediction broken(&empty, model.get());
+  PosturePrediction broken(&empty, model);
   std::vector<PosturePrediction*> predictions;
   for (Job& job : jobs) predictions.push_back(job.prediction.get());
   predictions.push_back(&broken);
