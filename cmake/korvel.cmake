@@ -36,7 +36,7 @@ set(KORVEL_TEST_OPTIMIZATION "-O0" CACHE STRING "Optimisation of the test progra
 # test file keeps its helpers and tests in `namespace KORVEL_UNITY_ID`: a
 # name of its own within a unit, an anonymous namespace otherwise, so the
 # files of one unit do not see each other's helpers.
-set(KORVEL_TEST_UNITY_BATCH "8" CACHE STRING "Test files per compilation unit (0: one unit per file)")
+set(KORVEL_TEST_UNITY_BATCH "16" CACHE STRING "Test files per compilation unit (0: one unit per file)")
 function(korvel_add_tests lib label dir)
   if(NOT KORVEL_BUILD_TESTS)
     return()
