@@ -79,6 +79,8 @@ function(korvel_add_tests lib label dir)
   if(KAT_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${KAT_ENVIRONMENT}")
   endif()
+  # The sanitizer build's runtime settings (top-level CMakeLists.txt).
+  list(APPEND properties ${KORVEL_SANITIZER_TEST_PROPERTIES})
   gtest_discover_tests(${exe}
     PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60

@@ -43,8 +43,11 @@ class Plan {
   long space_;
 };
 
+// Frees the list's identifiers.  An empty list may still hold the block a
+// plan reserved, which the list destructor leaves alone for a count of 0.
 void Release(tIDList* list) {
   DestroyListObjectCont(reinterpret_cast<tListObject*>(list), LT_IDS);
+  MemFreeF2(&list->ids, kModule, __LINE__);
   *list = tIDList{0, nullptr};
 }
 

@@ -393,7 +393,7 @@ int KV_GeoBoxSegments(tWspContext* workspace, const float* box, const double* tr
       {{0, 1}, {1, 5}, {5, 4}, {4, 0}, {2, 3}, {3, 7}, {7, 6}, {6, 2}},
       {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7}, {7, 6}, {6, 4}}};
   int axis = -1;
-  float d[3];
+  float d[6];  // the view plane normal, then the up vector
   if (workspace->view && KDS_View_InqDirection(workspace->view, d) == 0) {
     const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     for (int k = 0; k < 3 && n > 0; ++k)

@@ -31,6 +31,11 @@ struct Formats {
   std::vector<tImportFormatDesc*> list;  // owned
   int selected = 1;
   int frameStep = 1;
+  // The descriptions go with the list (at the latest at the end of the
+  // process).
+  ~Formats() {
+    for (tImportFormatDesc*& d : list) TrajAdmin_Free_ImportFormatDesc(&d);
+  }
 };
 Formats g_formats;
 
@@ -394,7 +399,9 @@ int TrajAdmin_SelectedImportFormat(void) { return g_formats.selected; }
 
 void TrajAdmin_ResetImportFormats(void) {
   for (tImportFormatDesc*& d : g_formats.list) TrajAdmin_Free_ImportFormatDesc(&d);
-  g_formats = Formats{};
+  g_formats.list.clear();
+  g_formats.selected = 1;
+  g_formats.frameStep = 1;
 }
 
 int TrajAdmin_DetectTable(FILE* f, int* kind, int* frames, int* trajectories, int* position) {

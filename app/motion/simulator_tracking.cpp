@@ -185,6 +185,12 @@ int ReadPointFile(const char* path, tTrajectory* t, int kind, std::vector<std::s
   t->trajectLayerIndex = tl;
   t->format = 7;
   t->globalIndexOfGroup = 0;
+  // The file's points take the place of those the record held.
+  for (int i = 0; t->suppPtList && i < t->numSupportPoints; ++i)
+    StrFreeF2(&t->suppPtList[i].name, __FILE__, __LINE__);
+  MemFreeF2(&t->suppPtList, __FILE__, __LINE__);
+  t->numSupportPoints = t->numSupportPoints3DPos = t->numSupportPoints3DOri =
+      t->numSupportPoints6D = 0;
   if (n > 0) {
     t->suppPtList = static_cast<tSupportPoint*>(
         MemAlloc0F2(sizeof(tSupportPoint) * static_cast<size_t>(n), __FILE__, __LINE__));

@@ -22,6 +22,7 @@
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manstate.h"
+#include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/coordentry.h"
@@ -891,6 +892,10 @@ class AttachTest : public ManToolsTest {
     if (HasFatalFailure()) return;
     store_.Fill();
     ASSERT_EQ(KV_AttachObjectInit(), 0);
+  }
+  void TearDown() override {
+    KV_PrefmanEnd();  // the materials an attachment registered
+    ManToolsTest::TearDown();
   }
   int Attach(const char* name) {
     BdmSetString(Id("W_KV_AttachObject.GB_GeomObject.ET_Name"), DMA_content, 0, name);

@@ -212,6 +212,7 @@ TEST_F(TrajectoryTest, PrintFormat) {
             "Trajectory: suppPtList[0]: binormal=>0.000000 0.000000 0.000000<\n"
             "Trajectory: suppPtList[0]: KorSysID==NULL\n");
   StrFreeF2(&t->geomName, __FILE__, __LINE__);
+  StrFreeF2(&t->suppPtList[0].name, __FILE__, __LINE__);
   MemFreeF2(&t->suppPtList, __FILE__, __LINE__);
   ::testing::internal::CaptureStdout();
   KV_TrajAdminPrintTrajectory(t);
@@ -888,6 +889,13 @@ TEST_F(TrackingTest, MarkerListsAndPointFiles) {
   EXPECT_EQ(TrajAdmin_ReadPointFile((dir_ + "none.inp").c_str(), t, 1), 10);
   const std::string angles = Write("angles.ift", "a Angle\n");
   Import(angles, 1, &n, &got);
+
+  // A record that held points takes the file's points in their place.
+  tTrajectory* old = Make("OLD", {0, 1, 2}, {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}});
+  ASSERT_EQ(TrajAdmin_ReadPointFile((dir_ + "legs1.inp").c_str(), old, 1), 0);
+  EXPECT_EQ(old->numSupportPoints, 2);
+  EXPECT_EQ(old->numSupportPoints3DPos, 2);
+  EXPECT_EQ(old->suppPtList[1].time, 1);
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -19,7 +19,9 @@ class CObjectBehaviourManager;
 class CObjectTimeManager;
 struct tAutonomBehaviour;
 
-enum EAA_State {
+// A fixed underlying type: a state made from any int is a valid value, so
+// the range checks below (t2s) are well defined for values out of range.
+enum EAA_State : int {
   AA_UNDEFINED = 0,
   AA_NEW = 1,
   AA_WAITING = 2,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/filestat.h"
+#include "base/memory.h"
 #include "misc/anthro/adf_file.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
@@ -95,6 +96,8 @@ TEST_F(Handover, ExchangeFilesCopyASavedBodyDimensionFileOrWriteOne) {
   EXPECT_TRUE(Exists(b1));
   tADFFileData data{};
   EXPECT_EQ(KV_ADFFileRead(adf, &data), 0);
+  MemFreeF2(&data.measures, __FILE__, __LINE__);
+  MemFreeF2(&data.list, __FILE__, __LINE__);
   // A saved data set hands its own body-dimension file over.
   const std::string saved = dir_.file("saved.bodydims");
   ASSERT_EQ(KVS_SaveDataSet(man, saved.c_str(), DST_BODYMEAS), KVSERR_OK);
