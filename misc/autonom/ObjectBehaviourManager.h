@@ -118,6 +118,11 @@ class CObjectBehaviourManager {
   }
   double getGlobalSpeedFactor() const { return global_speed_factor_; }
   bool getGlobalSpeed() const { return global_speed_; }
+  // The switch and the factor that override every action's speed.
+  void setGlobalSpeed(bool on, double factor) {
+    global_speed_ = on;
+    global_speed_factor_ = factor;
+  }
   double getStepRangeFactor() const { return step_range_factor_; }
   void setStepRangeFactor(double f) { step_range_factor_ = f; }
   bool getStepRange() const { return step_range_; }
