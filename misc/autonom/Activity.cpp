@@ -104,9 +104,12 @@ ErrorData CActivity::calcPelvisTransformationUsingAnchor(
   CVector3D a, b;
   static const std::vector<CKeyFrameJointData*> kNone;
   ani_->getKorvelAnchorInfos(first, anchor, joints != nullptr ? *joints : kNone, m1, a, m2, b);
-  CMatrix4D m2i = m2;
-  m2i.invert();
-  const CMatrix4D r = ani_->getRotationM() * m1 * m2i;
+  // The kernel's chain matrices take the anchor's frame into the first
+  // link's: the anchor keeps its orientation when the pelvis turns by
+  // R * M2 * M1^-1.
+  CMatrix4D m1i = m1;
+  m1i.invert();
+  const CMatrix4D r = ani_->getRotationM() * m2 * m1i;
   rotation.convert(VHC_ZYX, r);
   CVector3D p1, p2;
   ani_->getKorvelAnchorPosByPelvis(rotation, b, p1);
