@@ -263,9 +263,8 @@ class OnMan : public kvs_test::KvsSession {
   CObjectTimeManager time_;
 };
 
-const std::vector<Frame> kSquat = {
-    {0.5, {{"GHZ", 5, 5, 5}, {"GKNL", 0, 40, 0}}},
-    {1.0, {{"GHZ", 9, 9, 9}, {"GKNL", 0, 70, 0}}}};
+const std::vector<Frame> kSquat = {{0.5, {{"GHZ", 5, 5, 5}, {"GKNL", 0, 40, 0}}},
+                                   {1.0, {{"GHZ", 9, 9, 9}, {"GKNL", 0, 70, 0}}}};
 
 TEST_F(OnMan, SquatKeepsItsAnchorAndEndsInTheLastKeyFrame) {
   WriteKeyFrames(root(), "Squating/Down", "MasterSquatDownFile.vhs", kSquat);
