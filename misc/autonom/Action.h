@@ -102,11 +102,22 @@ class CActionType {
   EActionType value_ = ACTION_UNDEFINED;
 };
 
+class CActivity;
+class CAngle3D;
+class CEnvObject;
+class CObjectAnimationManager;
+
 // The common part of every action.  An action belongs to the behaviour
 // manager's queue once queued; a behaviour keeps one as its template.
+//
+// Each tick the behaviour manager updates the first queued action: a NEW
+// action starts running at its start time, a WAITING one waits for the
+// action or activity it depends on, a RUNNING one acts; going back before
+// its start (rewinding the clock) aborts it.  An action that ends puts
+// itself on the manager's delete list.
 class CAction {
  public:
-  CAction(CActionType type, CObjectBehaviourManager* manager) : type_(type), manager_(manager) {}
+  CAction(CActionType type, CObjectBehaviourManager* manager);
   virtual ~CAction() = default;
   CAction(const CAction&) = delete;
   CAction& operator=(const CAction&) = delete;
@@ -118,20 +129,80 @@ class CAction {
   void setSpeed(double speed) { speed_ = speed; }
   const CVHTime& getDelay() const { return delay_; }
   void setDelay(const CVHTime& delay) { delay_ = delay; }
+  // The earliest time the action acts (its initialisation plus the delay).
   const CVHTime& getStartTime() const { return start_time_; }
+  void setTiStart(const CVHTime& time) { start_time_ = time; }
+  const CVHTime& getTiInit() const { return ti_init_; }
+  void setTiInit(const CVHTime& time) { ti_init_ = time; }
   CAA_State getState() const { return state_; }
+  void setState(CAA_State state) { state_ = state; }
   CObjectBehaviourManager* getObjBehManager() const { return manager_; }
+  CObjectAnimationManager* getObjAniManager() const { return ani_; }
+  CObjectTimeManager* getObjTimeManager() const { return time_; }
+  CAction* getFatherAction() const { return father_; }
+  void setPelvisAnchor(bool on) { pelvis_anchor_ = on; }
+  bool getPelvisAnchor() const { return pelvis_anchor_; }
+  // Every activity of the action lasts 1 ms.
+  bool getImmediate() const { return immediate_; }
+  void setImmediate(bool on) { immediate_ = on; }
+  bool getContinuationFlag() const { return continuation_; }
+  void setContinuationFlag(bool on) { continuation_ = on; }
+  bool getInverseKinematicsFailed() const { return ik_failed_; }
+  void setInverseKinematicsFailed(bool on) { ik_failed_ = on; }
+  bool getPostureTypeFlag() const { return posture_type_flag_; }
+  void setPostureTypeFlag(bool on) { posture_type_flag_ = on; }
+  int getSpecialPosture() const { return special_posture_; }
+  void setSpecialPosture(int posture) { special_posture_ = posture; }
+  int getSideType() const { return side_type_; }
+  int getDependencyKind() const { return dependency_kind_; }
+  int getDependencyId() const { return dependency_id_; }
+  // The numbers of the activities the action started, in order.
+  const std::vector<int>& getAcvList() const { return acv_list_; }
 
-  // Copies the template: its delay, times and own data; the template's
-  // speed factor becomes the behaviour manager's latest template speed and
-  // this action's speed.  ED_FALSE without a behaviour manager.
+  // Copies the template: its delay, times, dependency, continuation and
+  // own data; the template's speed factor becomes the behaviour manager's
+  // latest template speed and this action's speed (the global speed when
+  // that is switched on).  ED_FALSE without a behaviour manager (after the
+  // times), else the own data's result.
   ErrorData init(const CAction& other);
-  // Starts at `now` plus the delay, registered with the time manager.
-  // ED_FALSE without a time manager, else ED_TRUE.
+  // Starts at `now` plus the delay, registered with the time manager; a
+  // sub-action takes its father's instant flag.  ED_FALSE without a time
+  // manager (nothing changed), else ED_TRUE.
   virtual ErrorData init(const CVHTime& now, CObjectTimeManager* time, CAction* father);
-  // Advances the action's state at `now`.
-  virtual ErrorData update(const CVHTime& now) = 0;
+  // One tick: the state machine above; the result of `act` when the action
+  // acted, else ED_TRUE.
+  virtual ErrorData update(const CVHTime& now);
   virtual CVHTime getApproxDuration() const = 0;
+
+  // True while the awaited action or activity exists and has not ended;
+  // else the dependency is dropped.
+  bool checkDependency();
+  ErrorData setDependencyOnAction(int action_id);
+  ErrorData setDependencyOnActivity(int activity_id);
+  // Registers the activity with the animation manager; its number.
+  int addActivity(CActivity* activity);
+  // The activity's start and speed (the global or the latest template
+  // speed), then its init with the managers.
+  ErrorData initAcv(CActivity* activity, const CVHTime& start);
+  // Aborts the activities the animation manager still holds; ED_TRUE.
+  ErrorData clearAcvList();
+
+  // Heading towards a target: the turn (degrees about z, positive to the
+  // left) from the body heading to the horizontal direction, at most a
+  // quarter turn (then the direction is the side).  ED_TRUE.
+  virtual ErrorData calcHeadingValues(CVector3D target, CAngle3D& angle, CVector3D& direction,
+                                      bool direction_given, bool reserved);
+  // Heading as seen at a hip (1 left "GHUL", 2 right "GHUR", 3 the smaller
+  // turn); the side chosen is kept.  ED_FALSE for another side.
+  virtual ErrorData calcHeadingValues(CVector3D& target, CAngle3D& angle, CVector3D& direction,
+                                      int side);
+  // v x (0, 0, 1) for the hips, zero for any other name.
+  static CVector3D getOrientationV(const std::string& name, const CVector3D& v);
+  // The last defined posture; STANDING for an undefined or a walking,
+  // ladder or stair posture.
+  int getLastPosture() const;
+  // The environment object of the name (null name: by number, never found).
+  CEnvObject* getTopologyObject(const char* name, int number) const;
 
   // Type, delay, speed factor and the action's own data into the record.
   ErrorData getCIData(tAutonomBehaviour* record) const;
@@ -145,6 +216,8 @@ class CAction {
   ErrorData readVHB(FILE* file);
 
  protected:
+  // One decision step while RUNNING.
+  virtual ErrorData act(const CVHTime& now) = 0;
   virtual ErrorData initData(const CAction& other) = 0;
   virtual ErrorData getCIDataOwn(tAutonomBehaviour* record) const = 0;
   virtual ErrorData setVHBOwn(const tAutonomBehaviour* record) = 0;
@@ -153,15 +226,29 @@ class CAction {
   // Ends the action: into the behaviour manager's delete list, the acting
   // walk cleared, the callback told (MODE_ACTION_TERMINATED).
   void finish(CAA_State state);
-  void setState(CAA_State state) { state_ = state; }
 
+  int reserved_ = 0;
+  bool ik_failed_ = false;
+  bool continuation_ = false;
+  bool immediate_ = false;
+  bool posture_type_flag_ = false;
+  int special_posture_ = 0;
+  int dependency_kind_ = 0;  // 0 none, 1 an action, 2 an activity
   CActionType type_;
   CObjectBehaviourManager* manager_ = nullptr;
+  CObjectAnimationManager* ani_ = nullptr;
+  CObjectTimeManager* time_ = nullptr;
+  CAction* father_ = nullptr;
   int id_ = 0;
+  int dependency_id_ = 0;
   double speed_ = 1.0;
+  bool pelvis_anchor_ = false;
   CVHTime delay_;
+  CVHTime ti_init_;
   CVHTime start_time_;
   CAA_State state_ = AA_NEW;
+  std::vector<int> acv_list_;
+  int side_type_ = 0;
 };
 
 // A walk, as far as the behaviour manager redirects a queued one.

@@ -50,4 +50,19 @@ class CAniStateVertexType {
   int value_ = 0;
 };
 
+// The kinds of the state graph's elements.
+enum EAniStateType { AST_BASE = 0, AST_EDGE = 1, AST_VERTEX = 2 };
+
+// An element of the posture state graph (a vertex or an edge).
+class CAniState {
+ public:
+  explicit CAniState(EAniStateType kind = AST_BASE) : kind_(kind) {}
+  virtual ~CAniState() = default;
+  // The element's debug lines; the base has none (ED_FALSE).
+  virtual ErrorData readOut(FILE*) { return ED_FALSE; }
+  EAniStateType getType() const { return kind_; }
+
+ protected:
+  EAniStateType kind_;
+};
 #endif  // KORVEL_MISC_AUTONOM_ANISTATE_H

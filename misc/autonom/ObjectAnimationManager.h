@@ -18,6 +18,7 @@
 #include "misc/autonom/Action.h"
 #include "misc/autonom/Activity.h"
 #include "misc/autonom/AniState.h"
+#include "misc/autonom/AniStateEdgeType.h"
 #include "misc/autonom/KeyFrame.h"
 #include "misc/autonom/Matrix4D.h"
 
@@ -90,6 +91,18 @@ class CObjectAnimationManager {
     return last_standing_angles_;
   }
   const CVector3D& getLastDefinedPosition() const { return last_position_; }
+  // The animation type of the running activity (0 when none runs).
+  CAniStateEdgeType getCurrentAniType() const { return current_ani_type_; }
+  void setCurrentAniType(CAniStateEdgeType type) { current_ani_type_ = type; }
+  // Set when an activity of the standing transition has ended, cleared
+  // while any activity runs.
+  bool getStandingMarker() const { return standing_marker_; }
+  void setStandingMarker(bool on) { standing_marker_ = on; }
+  // Limb placement failed during a step (read and cleared by the actions).
+  bool getInverseKinematicsFailed() const { return ik_failed_; }
+  void setInverseKinematicsFailed(bool on) { ik_failed_ = on; }
+  bool getTargetReached() const { return target_reached_; }
+  void setTargetReached(bool on) { target_reached_ = on; }
 
   ErrorData saveLastDefinedPosture();
   ErrorData saveLastDefinedStandingPosture();
@@ -243,6 +256,10 @@ class CObjectAnimationManager {
   std::string last_postures_file_;
   StoredPosture* null_posture_;
   double ankle_offset_ = 0.0;
+  CAniStateEdgeType current_ani_type_;
+  bool standing_marker_ = false;
+  bool ik_failed_ = false;
+  bool target_reached_ = false;
 };
 
 #endif  // KORVEL_MISC_AUTONOM_OBJECTANIMATIONMANAGER_H

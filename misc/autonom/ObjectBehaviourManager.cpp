@@ -6,6 +6,9 @@
 
 #include "base/memory.h"
 #include "misc/autonom/Action.h"
+#include "misc/autonom/AniStateEdge.h"
+#include "misc/autonom/AniStatePath.h"
+#include "misc/autonom/AniStateVertex.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/AutonomObjectManager.h"
 #include "misc/autonom/Behaviour.h"
@@ -25,23 +28,68 @@ ErrorData CObjectBehaviourManager::init(CObjectAnimationManager* animation,
   return initAniStateGraph(state_graph_file);
 }
 
+CObjectBehaviourManager::~CObjectBehaviourManager() {
+  deleteVec();
+  clearAniStateGraph();
+}
+
+void CObjectBehaviourManager::clearAniStateGraph() {
+  for (CAniStateVertex* v : vertices_) delete v;
+  vertices_.clear();
+  for (CAniStateEdge* e : edges_) delete e;
+  edges_.clear();
+}
+
 ErrorData CObjectBehaviourManager::initAniStateGraph(const std::string& file_name) {
-  return readAniStateGraphFile(file_name) == ED_TRUE ? ED_TRUE : ED_FALSE;
+  if (readAniStateGraphFile(file_name) != ED_TRUE) return ED_FALSE;
+  for (CAniStateVertex* v : vertices_) v->initPaths(vertices_);
+  for (CAniStateVertex* v : vertices_) v->initShortestPaths(edges_);
+  return ED_TRUE;
 }
 
 ErrorData CObjectBehaviourManager::readAniStateGraphFile(const std::string& file_name) {
   if (file_name.empty()) return ED_FALSE;
   FILE* file = std::fopen(file_name.c_str(), "r");
   if (file == nullptr) return ED_FALSE;
-  // The vertices and edges are read with the posture paths; the graph stays
-  // empty until then.
+  clearAniStateGraph();
+  std::string token = autonom_keyword::ReadTokenOrEnd(file);
+  while (token == "VERTEX") {
+    auto* v = new CAniStateVertex;
+    v->readASG(file);
+    vertices_.push_back(v);
+    token = autonom_keyword::ReadTokenOrEnd(file);
+  }
+  while (token == "EDGE") {
+    auto* e = new CAniStateEdge;
+    e->readASG(file, vertices_);
+    edges_.push_back(e);
+    token = autonom_keyword::ReadTokenOrEnd(file);
+  }
   std::fclose(file);
   return ED_TRUE;
 }
 
-ErrorData CObjectBehaviourManager::getShortestPathTo(CAniStateVertexType, void** path) {
-  if (path != nullptr) *path = nullptr;
-  return ED_FALSE;
+CAniStateVertex* CObjectBehaviourManager::getVertex(CAniStateVertexType posture) const {
+  for (CAniStateVertex* v : vertices_)
+    if (v->getVType() == posture) return v;
+  return nullptr;
+}
+
+ErrorData CObjectBehaviourManager::getShortestPathTo(CAniStateVertexType posture,
+                                                     CAniStatePath*& path) {
+  path = nullptr;
+  // The animation state is "finished" (WAITING) between activities.
+  if (animation_ == nullptr || animation_->getActionState() != AA_WAITING) return ED_FALSE;
+  CAniStateVertexType start = animation_->getCurrentPosture();
+  if (start.getValue() == 0) {
+    start = animation_->getInitialPostureSwitch() ? ASV_EASY_STANDING : ASV_STANDING;
+    if (start.getValue() == ASV_STANDING) animation_->setLastDefinedPosture(start);
+  }
+  CAniStateVertex* from = getVertex(start);
+  CAniStateVertex* to = getVertex(posture);
+  if (from == nullptr || to == nullptr) return ED_FALSE;
+  path = from->getPathToVertex(to);
+  return path != nullptr ? ED_TRUE : ED_FALSE;
 }
 
 CAutonomObjectManager* CObjectBehaviourManager::getObjManager() const {

@@ -14,6 +14,9 @@
 #include "misc/autonom/Vector3D.h"
 
 class CAction;
+class CAniStateEdge;
+class CAniStatePath;
+class CAniStateVertex;
 class CActionWalk;
 class CAutonomObjectManager;
 class CBehaviour;
@@ -27,19 +30,30 @@ struct tAutonomBehaviourList;
 class CObjectBehaviourManager {
  public:
   CObjectBehaviourManager() = default;
-  ~CObjectBehaviourManager() { deleteVec(); }
+  ~CObjectBehaviourManager();
   CObjectBehaviourManager(const CObjectBehaviourManager&) = delete;
   CObjectBehaviourManager& operator=(const CObjectBehaviourManager&) = delete;
 
   // ED_FALSE when a manager is missing; else the state graph's result.
   ErrorData init(CObjectAnimationManager* animation, CObjectSensorManager* sensor,
                  CObjectTimeManager* time, const std::string& state_graph_file);
+  // Reads the state graph file (replacing a graph read before), then the
+  // paths of every vertex; ED_FALSE when the file cannot be read.
   ErrorData initAniStateGraph(const std::string& file_name);
+  // "VERTEX" records, then "EDGE" records, up to the first other token.
   // ED_FALSE for a missing name or a file that cannot be opened.
   ErrorData readAniStateGraphFile(const std::string& file_name);
-  // The posture path planning comes with the state graph's paths: until
-  // then no path is found (ED_FALSE).
-  ErrorData getShortestPathTo(CAniStateVertexType posture, void** path);
+  // The cheapest path from the current posture (STANDING, or EASY_STANDING
+  // when placed by the object manager, for an undefined one) to the
+  // posture.  ED_FALSE while an animation runs or when either posture has
+  // no vertex.
+  ErrorData getShortestPathTo(CAniStateVertexType posture, CAniStatePath*& path);
+  // The first vertex of the posture, or null.
+  CAniStateVertex* getVertex(CAniStateVertexType posture) const;
+  const std::vector<CAniStateVertex*>& getVertexVec() const { return vertices_; }
+  const std::vector<CAniStateEdge*>& getEdgeVec() const { return edges_; }
+  // Destroys the vertices and edges.
+  void clearAniStateGraph();
 
   // ---- behaviours, by the function interface's records
   ErrorData addBehaviour(tAutonomBehaviour* record);
@@ -104,6 +118,11 @@ class CObjectBehaviourManager {
   }
   double getGlobalSpeedFactor() const { return global_speed_factor_; }
   bool getGlobalSpeed() const { return global_speed_; }
+  // The switch and the factor that override every action's speed.
+  void setGlobalSpeed(bool on, double factor) {
+    global_speed_ = on;
+    global_speed_factor_ = factor;
+  }
   double getStepRangeFactor() const { return step_range_factor_; }
   void setStepRangeFactor(double f) { step_range_factor_ = f; }
   bool getStepRange() const { return step_range_; }
@@ -148,6 +167,8 @@ class CObjectBehaviourManager {
   bool action_appended_ = false;
   CActionWalk* acting_walk_ = nullptr;
   std::vector<CBehaviour*> queued_;
+  std::vector<CAniStateVertex*> vertices_;
+  std::vector<CAniStateEdge*> edges_;
 };
 
 #endif  // KORVEL_MISC_AUTONOM_OBJECTBEHAVIOURMANAGER_H

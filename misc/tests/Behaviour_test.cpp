@@ -340,7 +340,8 @@ TEST_F(Managers, UpdateFiresActsAndFinishes) {
   bm_.update(T(0, 340), true);
   EXPECT_EQ(g_modes, (std::vector<int>{MODE_TRIGGER_ACTIVATED, MODE_ACTION_TERMINATED,
                                        MODE_ANIMATION_FINISHED}));
-  EXPECT_EQ(bm_.getShortestPathTo(ASV_SITTING, nullptr), ED_FALSE);
+  CAniStatePath* path = nullptr;
+  EXPECT_EQ(bm_.getShortestPathTo(7, path), ED_FALSE);  // no such vertex
   EXPECT_EQ(bm_.readAniStateGraphFile(dir_.file("none.asg")), ED_FALSE);
   EXPECT_EQ(bm_.readAniStateGraphFile(""), ED_FALSE);
 }

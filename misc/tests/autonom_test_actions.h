@@ -37,6 +37,7 @@ class TestAction : public CAction {
 
  protected:
   virtual bool ended(const CVHTime& now) { return now >= start_time_ + getApproxDuration(); }
+  ErrorData act(const CVHTime&) override { return ED_TRUE; }
   ErrorData initData(const CAction& other) override {
     target = static_cast<const TestAction&>(other).target;
     return ED_TRUE;
@@ -127,6 +128,7 @@ class TestWalk : public CActionWalk {
   CVHTime getApproxDuration() const override { return CVHTime(); }
 
  protected:
+  ErrorData act(const CVHTime&) override { return ED_TRUE; }
   ErrorData initData(const CAction& other) override {
     way_points_ = static_cast<const TestWalk&>(other).way_points_;
     return ED_TRUE;
