@@ -94,6 +94,7 @@
 #include "app/vehicle/eichtrans.h"
 #include "app/vehicle/manlogo.h"
 #include "app/vehicle/maxforce.h"
+#include "app/vehicle/seatdefwindow.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -850,6 +851,18 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MaxForceBPModified),
     KV_ROW(KV_MaxForceTypeModified),
     KV_ROW(KV_MaxForceSelectCancel),
+    KV_ROW(KV_SeatDefInit),
+    KV_ROW(KV_SeatDefApply),
+    KV_ROW(KV_SeatDefOpen),
+    KV_ROW(KV_SeatDefSaveAs),
+    KV_ROW(KV_SeatDefDelete),
+    KV_ROW(KV_SeatDefAdjDefParaMod),
+    KV_ROW(KV_SeatDefHeightAdjChanged),
+    KV_ROW(KV_SeatDefLongAdjChanged),
+    KV_ROW(KV_SeatDefInitAdjPar),
+    KV_ROW(KV_SeatDefListToCurAdjPar),
+    KV_ROW(KV_SeatDefDeleteSelectedEntries),
+    KV_ROW(KV_SeatStiffnessSelected),
 };
 
 const DM_FuncMap kRules[] = {

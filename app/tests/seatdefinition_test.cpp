@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -94,7 +94,7 @@ TEST(SeatDefReadString, KeyedLines) {
     EXPECT_STREQ(e.text, out);
   }
   std::fclose(f);
-  EXPECT_STREQ("%USERPROFILE%\\", KV_SeatDefGetGlobalPath());
+  EXPECT_STREQ("%USERPROFILE%/", KV_SeatDefGetGlobalPath());
 }
 
 TEST(SeatDefKinematics, FourJointHeight) {
@@ -454,4 +454,4 @@ TEST(SeatDefFile, VersionsAndFailures) {
   EXPECT_EQ(24, KV_SeatDefWriteFile(TempPath("missing/none.txt").c_str(), &r));
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

@@ -14,7 +14,7 @@
 
 #include "base/CSVFileReader.h"
 
-namespace {
+namespace KORVEL_UNITY_ID {
 
 std::string TempPath(const std::string& name) { return ::testing::TempDir() + "seatstiff_" + name; }
 
@@ -345,4 +345,4 @@ TEST(SeatStiffnessTemplate, CopyAppendsExtensionOnceWithOwnerWrite) {
   chmod(templ.c_str(), 0644);
 }
 
-}  // namespace
+}  // namespace KORVEL_UNITY_ID

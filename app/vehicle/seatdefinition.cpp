@@ -10,7 +10,7 @@
 
 namespace {
 
-char g_globalPath[256] = "%USERPROFILE%\\";
+char g_globalPath[256] = "%USERPROFILE%/";
 
 const double kPi = 3.14159265358979323846;
 double Rad(double d) { return d * kPi / 180.0; }

@@ -1,0 +1,43 @@
+// The seat definition window: the mapping of the definition records to the
+// window's objects and the callbacks the dialog binds by name.
+#ifndef KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
+#define KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
+
+#include "app/vehicle/seatdefinition.h"
+#include "platform/dialog/dm.h"
+
+extern "C" {
+
+int KV_SeatDefInit();
+int KV_SeatDefApply(int interactive);
+int KV_SeatDefOpen();
+int KV_SeatDefSaveAs();
+// Loads a definition (a plain text file) into the window: 0, 293 or 1032.
+int KV_SeatDefLoadKSD(const char* path);
+int KV_SeatDefDelete(int ask);
+int KV_SeatDefAdjDefParaMod(int which, DM_ID group);
+int KV_SeatDefHeightAdjChanged();
+int KV_SeatDefLongAdjChanged();
+int KV_SeatDefInitAdjPar();
+int KV_SeatDefListToCurAdjPar(int row);
+int KV_SeatDefDeleteSelectedEntries();
+// The stiffness choice of the back (0) or the cushion (1) changed.
+int KV_SeatStiffnessSelected(int cushion, int reset);
+int KV_SeatStiffnessReset(int cushion);
+
+// The longitudinal value, height and back angle of the current set.
+int KV_SeatDefSetLongAdj(double x, int interactive);
+int KV_SeatDefSetHeightAdj(double h, int interactive);
+int KV_SeatDefSetBackAngle(double dx, int interactive);
+}
+
+// Reads the window into records: 0 or 1030 (label in *label).
+int KV_SeatDefReadWindow(SeatDefRecords* records, const char** label);
+void KV_SeatDefWriteWindow(const SeatDefRecords& records);
+// Keeps a range consistent after an edit of its initial (0), minimum (1) or
+// maximum (2) value; `angleLimit` 0 for no limit, else the limit of the
+// edited value's magnitude interval ([0, 180] for the height in degrees
+// when `heightDegree`, [−180, 180] otherwise).  True when it changed.
+bool KV_SeatDefLimitRange(SeatDefAdjustmentRange* range, int which, bool angle, bool heightDegree);
+
+#endif  // KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
