@@ -455,3 +455,51 @@ TEST(SeatDefFile, VersionsAndFailures) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+TEST(SeatDefArchive, MembersTypesAndPlainFallback) {
+  const SeatDefRecords r = Sample();
+  const std::string base = TempPath("archive");
+  std::remove((base + ".ksd").c_str());
+  std::string written;
+  ASSERT_EQ(0, KV_SeatDefWriteArchive(base.c_str(), r, nullptr, &written));
+  EXPECT_EQ(base + ".ksd", written);
+  ASSERT_EQ(0, KV_SeatDefWriteArchive(written.c_str(), r, nullptr, &written));
+  EXPECT_EQ(base + ".ksd", written);  // no second extension
+  EXPECT_NE(std::string::npos, ReadAll(written).find("Korvel Seat Definition Archive V1.0"));
+  SeatDefRecords back;
+  int members = -1;
+  ASSERT_EQ(0, KV_SeatDefReadArchive(written.c_str(), &back, &members, nullptr));
+  EXPECT_EQ(1, members);
+  EXPECT_STREQ("second", back.list[1].identifier);
+
+  // With geometry: two members, the second handed back as it went in.
+  const std::string sat = TempPath("geometry.sat");
+  WriteText(sat, "SAT geometry stand-in\n");
+  ASSERT_EQ(0, KV_SeatDefWriteArchive(written.c_str(), r, sat.c_str(), &written));
+  const std::string copy = TempPath("copy.sat");
+  ASSERT_EQ(0, KV_SeatDefReadArchive(written.c_str(), &back, &members, copy.c_str()));
+  EXPECT_EQ(2, members);
+  EXPECT_EQ("SAT geometry stand-in\n", ReadAll(copy));
+
+  // Another archive type: 1032, records unchanged.
+  std::string other = ReadAll(written);
+  other.replace(other.find("Korvel Seat Definition Archive V1.0"), 35,
+                "Korvel Other Definition Archive V1.0");
+  const std::string otherPath = TempPath("other.ksd");
+  WriteText(otherPath, other);
+  SeatDefRecords kept = Sample();
+  std::strcpy(kept.current.identifier, "kept");
+  EXPECT_EQ(1032, KV_SeatDefReadArchive(otherPath.c_str(), &kept, &members, nullptr));
+  EXPECT_STREQ("kept", kept.current.identifier);
+
+  // A plain definition text under a .ksd name reads as text.
+  const std::string plain = TempPath("plain.ksd");
+  ASSERT_EQ(0, KV_SeatDefWriteFile(plain.c_str(), &r));
+  ASSERT_EQ(0, KV_SeatDefReadArchive(plain.c_str(), &back, &members, nullptr));
+  EXPECT_EQ(0, members);
+  EXPECT_EQ(2u, back.list.size());
+}
+
+}  // namespace KORVEL_UNITY_ID

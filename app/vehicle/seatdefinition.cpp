@@ -2,11 +2,16 @@
 #include "app/vehicle/seatdefinition.h"
 
 #include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include "base/filearchive.h"
 
 namespace {
 
@@ -743,4 +748,108 @@ extern "C" int KV_SeatDefReadFile(const char* path, SeatDefRecords* records) {
   if (!ok || lastSkipped) return 1032;
   *records = std::move(r);
   return 0;
+}
+
+// ---- The archive ----
+
+namespace {
+
+const char* kArchiveType = "Korvel Seat Definition Archive V1.0";
+
+// A private temporary directory (mode 0700), removed with everything in it
+// when the object goes.
+class PrivateDir {
+ public:
+  PrivateDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvel-seat-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data())) path_ = buf.data();
+  }
+  ~PrivateDir() {
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored_);
+  }
+  const std::string& path() const { return path_; }
+  // A new file inside by mkstemp; empty on failure.
+  std::string NewFile(const char* stem) {
+    std::string pattern = path_ + "/" + stem + "XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const int fd = mkstemp(buf.data());
+    if (fd < 0) return std::string();
+    close(fd);
+    return buf.data();
+  }
+
+ private:
+  std::string path_;
+  std::error_code ignored_;
+};
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+}  // namespace
+
+int KV_SeatDefWriteArchive(const char* path, const SeatDefRecords& records, const char* satFile,
+                           std::string* written) {
+  if (!path || !*path) return 24;
+  std::string target(path);
+  if (target.size() < 4 || target.compare(target.size() - 4, 4, ".ksd") != 0) target += ".ksd";
+  if (written) *written = target;
+  PrivateDir dir;
+  if (dir.path().empty()) return 23;
+  const std::string text = dir.NewFile("def");
+  if (text.empty()) return 23;
+  std::FILE* f = std::fopen(text.c_str(), "w");
+  if (!f) return 24;
+  int rc = KV_SeatDefWriteText(f, records);
+  if (std::fclose(f) != 0) rc = 24;
+  if (rc != 0) return 24;
+  std::vector<std::string> names{std::filesystem::path(text).filename().string()};
+  if (satFile && *satFile) {
+    const std::string sat = dir.NewFile("geo");
+    if (sat.empty()) return 23;
+    if (!CopyFile(satFile, sat)) return 24;
+    names.push_back(std::filesystem::path(sat).filename().string());
+  }
+  std::vector<const char*> list;
+  for (const std::string& n : names) list.push_back(n.c_str());
+  // Written beside the archive and renamed into place by the container.
+  return WriteArchiveFile(target.c_str(), dir.path().c_str(), static_cast<int>(list.size()),
+                          list.data(), kArchiveType) == 0
+             ? 0
+             : 24;
+}
+
+int KV_SeatDefReadArchive(const char* path, SeatDefRecords* records, int* members,
+                          const char* satCopy) {
+  if (members) *members = 0;
+  if (!path || !records) return 293;
+  PrivateDir dir;
+  if (dir.path().empty()) return 23;
+  ArchiveInfo info{};
+  const int unpacked = UnpackArchiveFile(path, dir.path().c_str(), nullptr, &info);
+  if (unpacked != 0) {
+    FreeArchiveInfo(&info);
+    return KV_SeatDefReadFile(path, records);  // a plain definition text
+  }
+  int rc = 1032;
+  const bool ours = info.archiveType && std::strcmp(info.archiveType, kArchiveType) == 0;
+  const int n = info.nrFiles;
+  if (ours && (n == 1 || n == 2) && info.extracted[0] && (n == 1 || info.extracted[1])) {
+    rc = KV_SeatDefReadFile(info.filenames[0], records);
+    if (rc == 0) {
+      if (members) *members = n;
+      if (n == 2 && satCopy && !CopyFile(info.filenames[1], satCopy)) rc = 24;
+    } else if (rc == 293) {
+      rc = 1032;
+    }
+  }
+  FreeArchiveInfo(&info);
+  return rc;
 }

@@ -152,3 +152,17 @@ t3DPoint KV_SeatDefRotate(t3DPoint p, t3DPoint c, t3DVector n, double degrees);
 int KV_SeatDefValidateRecords(SeatDefRecords* records, const char** label, int* projected);
 
 #endif  // KORVEL_APP_VEHICLE_SEATDEFINITION_H
+
+// The archive (".ksd"): the definition text and, when given, a SAT file of
+// the seat geometry, packed with the type "Korvel Seat Definition Archive
+// V1.0".  ".ksd" is appended unless the name ends with it.  0, 23 (no
+// temporary directory or file) or 24 (not written).
+int KV_SeatDefWriteArchive(const char* path, const SeatDefRecords& records, const char* satFile,
+                           std::string* written);
+// Reads an archive, or a plain definition text file when the path does not
+// unpack as an archive: 0, 23, 293 or 1032 (also for an archive of another
+// type).  `members` receives the number of archive members (0 for a plain
+// file); `satCopy`, when given and the archive holds geometry, receives a copy
+// of the SAT member at that path.  `records` change only on success.
+int KV_SeatDefReadArchive(const char* path, SeatDefRecords* records, int* members,
+                          const char* satCopy);

@@ -557,7 +557,7 @@ int KV_SeatDefLoadKSD(const char* path) {
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kLoadSeatDefinitionRow, path);
   SeatDefRecords r;
   KV_SeatDefReadWindow(&r, nullptr);  // the window's preferences stay where a file has none
-  const int rc = KV_SeatDefReadFile(path, &r);
+  const int rc = KV_SeatDefReadArchive(path, &r, nullptr, nullptr);
   if (rc == 293) {
     KV_Message("W_KV_ImportExport", KV_SEV_ERROR, KV_MB_OK, 293, nullptr, MSG_PAR_STRING, path,
                MSG_PAR_END);
@@ -601,12 +601,11 @@ int KV_SeatDefSaveAs() {
   const int rc = KV_FileSelect(
       button ? button : "Save", title ? title : "", 0, 0,
       [](const char* p) {
-        std::string path(p);
-        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ksd") != 0) path += ".ksd";
         SeatDefRecords r;
         KV_SeatDefReadWindow(&r, nullptr);
-        const int code = KV_SeatDefWriteFile(path.c_str(), &r);
-        if (code) Show(KV_SEV_ERROR, code, path.c_str());
+        std::string path;
+        const int code = KV_SeatDefWriteArchive(p, r, nullptr, &path);
+        if (code) Show(KV_SEV_ERROR, code, code == 23 ? "mkdtemp" : path.c_str());
         return code;
       },
       dir, sizeof dir, "*.ksd");
