@@ -175,3 +175,22 @@ TEST_F(SeatDefWindowTest, LoadingFillsTheWindowAndAFailedFileKeepsIt) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Applying validates in the order of the messages; without picked seat
+// geometry it stops at 1034.
+TEST_F(SeatDefWindowTest, ApplyValidatesTheWindow) {
+  SeatDefRecords r = Sample();
+  r.kinematics.kDefined = 0;
+  KV_SeatDefWriteWindow(r);
+  EXPECT_EQ(1030, KV_SeatDefApply(0));
+  r = Sample();
+  r.parameters.backTrackLength = -5;
+  KV_SeatDefWriteWindow(r);
+  EXPECT_EQ(1056, KV_SeatDefApply(0));  // a negative track length
+  KV_SeatDefWriteWindow(Sample());
+  EXPECT_EQ(1034, KV_SeatDefApply(0));
+}
+
+}  // namespace KORVEL_UNITY_ID

@@ -18,6 +18,7 @@
 #include "base/CSVFileReader.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 
 namespace {
@@ -547,6 +548,16 @@ int KV_SeatDefApply(int interactive) {
   if (rc != 0) {
     Show(KV_SEV_ERROR, rc);
     return rc;
+  }
+  // Both default groups of the picked geometry must exist.
+  for (const char* name : {"SEAT_BACK_DEFAULT_PROTECTED", "SEAT_CUSHION_DEFAULT_PROTECTED"}) {
+    unsigned long local = 0, global = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(name, &local, &type, &global, &notFound);
+    if (notFound) {
+      Show(KV_SEV_ERROR, 1034);
+      return 1034;
+    }
   }
   (void)interactive;
   return 0;
