@@ -863,6 +863,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SeatDefListToCurAdjPar),
     KV_ROW(KV_SeatDefDeleteSelectedEntries),
     KV_ROW(KV_SeatStiffnessSelected),
+    KV_ROW(KV_SeatDefCreateTravelField),
 };
 
 const DM_FuncMap kRules[] = {

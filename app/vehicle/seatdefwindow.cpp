@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/geometry/geoundo.h"
+#include "app/geometry/kvgeoobj.h"
+#include "app/geometry/kvlayer.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
@@ -16,6 +19,7 @@
 #include "app/shell/macrorec.h"
 #include "app/toolkit/kvpointselect.h"
 #include "base/CSVFileReader.h"
+#include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "geom/kgs.h"
@@ -304,6 +308,104 @@ void RememberDirectory(const char* dir) {
 
 }  // namespace
 
+namespace {
+
+// One named point or polyline in the group; replaced by name when asked.
+int CreateInGroup(kvs_geometry_object* record, const std::string& name, long layer, long group,
+                  bool replace, bool undo) {
+  long global = 0, local = 0;
+  const int rc = KV_UtilCreateGeoObjectWithNameOnAnyLayer(record, layer, &global, &local,
+                                                          name.c_str(), replace ? 1 : 0);
+  if (rc != 0 && rc != KV_GEO_NAME_TAKEN) return rc;
+  if (record->name && KV_AddElementToGeoGroup(record->name, group) != 0) return 23;
+  if (undo) KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(global));
+  return 0;
+}
+
+int PointObject(t3DPoint p, const std::string& name, long layer, long group, bool replace,
+                bool undo) {
+  ScopedGeoObject o;
+  o.r.type = GT_POINT;
+  o.r.data.point = p;
+  return CreateInGroup(&o.r, name, layer, group, replace, undo);
+}
+
+int PolylineObject(std::vector<t3DPoint> points, const std::string& name, long layer, long group,
+                   bool replace, bool undo) {
+  ScopedGeoObject o;
+  o.r.type = GT_POLYLINE;
+  o.r.data.polyline.numOfPoints = static_cast<long>(points.size());
+  o.r.data.polyline.points = points.data();
+  const int rc = CreateInGroup(&o.r, name, layer, group, replace, undo);
+  o.r.data.polyline.numOfPoints = 0;  // the points are ours
+  o.r.data.polyline.points = nullptr;
+  return rc;
+}
+
+}  // namespace
+
+int KV_SeatDefBuildTravelField(const SeatDefRecords& r, int number, long layer, bool german) {
+  if (!r.travelField.designHPointDefined) return 1055;
+  const t3DPoint h = r.travelField.designHPoint;
+  t3DPoint f[11], n[11], rear[11];
+  KV_SeatDefTravelFieldPoints(h, &r.current, &r.kinematics, &r.parameters, f, n, rear);
+  const std::string base = german ? "SITZVERSTELLFELD" : "SEAT_TRAVEL_FIELD";
+  const std::string designName = german ? "DESIGN_H_PUNKT" : "DESIGN_H_POINT";
+  const bool numbered = number > 0;
+  char buffer[160];
+  std::string group = "SEAT_TRAVEL_FIELD_PROTECTED";
+  if (numbered) {
+    std::snprintf(buffer, sizeof buffer, "%s_%02d", base.c_str(), number);
+    group = buffer;
+    KV_GeoUndoInit(KV_GEOUNDO_CREATED);
+  }
+  unsigned long local = 0, gid = 0;
+  long type = 0, notFound = 1;
+  KGS_GetTypeAndIdsByName(group.c_str(), &local, &type, &gid, &notFound);
+  long groupIndex = static_cast<long>(gid);
+  if (numbered || notFound || type != GT_GROUP) {
+    if (const int rc = KV_CreateGeoGroup(group.c_str(), nullptr, &groupIndex)) {
+      if (numbered) KV_GeoUndoCancelUndo();
+      return rc;
+    }
+    if (numbered) KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(groupIndex));
+  }
+  const std::string prefix = numbered ? group : std::string("SEAT_TRAVEL_FIELD_PROTECTED");
+  const bool replace = !numbered;
+  int rc = 0;
+  std::string design = designName;
+  if (numbered) {
+    std::snprintf(buffer, sizeof buffer, "%s_%02d", designName.c_str(), number);
+    design = buffer;
+  }
+  rc = PointObject(n[10], design, layer, groupIndex, replace, numbered);
+  if (rc == 0 && !numbered) {
+    SeatDefTransform t;
+    KV_SeatDefComputeTransform(&r.kinematics, &r.parameters, &r.current, &t, nullptr);
+    rc = PointObject(KV_SeatDefTransformPoint(&t, h), german ? "H_PUNKT" : "H_POINT", layer,
+                     groupIndex, replace, false);
+  }
+  const t3DPoint* rows[3] = {f, n, rear};
+  for (int i = 0; i < 3 && rc == 0; ++i) {
+    std::snprintf(buffer, sizeof buffer, "%s_%d_H", prefix.c_str(), i);
+    rc = PolylineObject(std::vector<t3DPoint>(rows[i], rows[i] + 10), buffer, layer, groupIndex,
+                        replace, numbered);
+  }
+  const int heights[3] = {0, 10, 9};
+  for (int i = 0; i < 3 && rc == 0; ++i) {
+    std::snprintf(buffer, sizeof buffer, "%s_%d_L", prefix.c_str(), i);
+    rc = PolylineObject({f[heights[i]], n[heights[i]], rear[heights[i]]}, buffer, layer, groupIndex,
+                        replace, numbered);
+  }
+  if (numbered) {
+    if (rc == 0)
+      KV_GeoUndoSetUndo("TX_KV_CreateSeatTravelField");
+    else
+      KV_GeoUndoCancelUndo();
+  }
+  return rc;
+}
+
 bool KV_SeatDefLimitRange(SeatDefAdjustmentRange* r, int which, bool angle, bool heightDegree) {
   const double lo = heightDegree ? 0.0 : -180.0, hi = 180.0;
   auto limit = [&](double v) { return angle ? std::max(lo, std::min(hi, v)) : v; };
@@ -560,7 +662,35 @@ int KV_SeatDefApply(int interactive) {
     }
   }
   (void)interactive;
+  // The travel field of the design H-point, or none.
+  if (r.travelField.useDesignHPoint && r.travelField.designHPointDefined)
+    KV_SeatDefBuildTravelField(r, 0, r.preferences.layer[3], false);
+  else
+    KV_UtilDeleteGeoObject("SEAT_TRAVEL_FIELD_PROTECTED");
   return 0;
+}
+
+int KV_SeatDefCreateTravelField() {
+  static int counter = 1;  // per program run
+  SeatDefRecords r;
+  const char* label = nullptr;
+  if (KV_SeatDefReadWindow(&r, &label) == 1030) {
+    Show(KV_SEV_ERROR, 1030, label);
+    return 1030;
+  }
+  int projected = 0;
+  const int rc = KV_SeatDefValidateRecords(&r, &label, &projected);
+  if (projected) ShowModule(KV_SEV_INFO, 110);
+  if (rc != 0) {
+    if (rc == 1)
+      ShowModule(KV_SEV_ERROR, 111);
+    else
+      Show(KV_SEV_ERROR, rc);
+    return rc;
+  }
+  const int built = KV_SeatDefBuildTravelField(r, counter++, KV_GetDefaultLayer(1), false);
+  if (built == 1055) Show(KV_SEV_ERROR, 1055);
+  return built;
 }
 
 int KV_SeatDefLoadKSD(const char* path) {

@@ -10,6 +10,8 @@ extern "C" {
 
 int KV_SeatDefInit();
 int KV_SeatDefApply(int interactive);
+// A numbered copy of the travel field (counted per program run).
+int KV_SeatDefCreateTravelField();
 int KV_SeatDefOpen();
 int KV_SeatDefSaveAs();
 // Loads a definition (a plain text file) into the window: 0, 293 or 1032.
@@ -41,3 +43,10 @@ void KV_SeatDefWriteWindow(const SeatDefRecords& records);
 bool KV_SeatDefLimitRange(SeatDefAdjustmentRange* range, int which, bool angle, bool heightDegree);
 
 #endif  // KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
+
+// Builds the seat travel field of the design H-point in the geometry store:
+// number 0 the group SEAT_TRAVEL_FIELD_PROTECTED (reused, objects replaced by
+// name, with the current H_POINT), a number above 0 a new group
+// "SEAT_TRAVEL_FIELD_%02d" recorded as one geometry undo step.  0 or the
+// store's code.
+int KV_SeatDefBuildTravelField(const SeatDefRecords& records, int number, long layer, bool german);

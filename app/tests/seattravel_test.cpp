@@ -1,0 +1,87 @@
+// The seat travel field in the geometry store: the design H-point, the
+// current H-point, three height polylines of ten points and three
+// longitudinal polylines of three; a numbered copy is one undo step.
+#include <cstring>
+#include <string>
+
+#include "app/tests/geoenv_fixture.h"
+#include "app/vehicle/seatdefwindow.h"
+
+namespace KORVEL_UNITY_ID {
+
+class SeatTravelFieldTest : public GeoEnvTest {
+ protected:
+  static SeatDefRecords Seat() {
+    SeatDefRecords r;
+    SeatDefKinematics& k = r.kinematics;
+    k.s1 = {0, 0, 0};
+    k.s2 = {400, 0, 0};
+    k.w1 = {0, 0, 300};
+    k.w2 = {400, 0, 300};
+    k.k = {100, 0, 320};
+    k.l = {-20, 0, 320};
+    k.s1Defined = k.s2Defined = k.w1Defined = k.w2Defined = k.kDefined = k.lDefined = 1;
+    k.heightAdjustmentKind = 1;
+    SeatDefAdjustmentParameters& a = r.parameters;
+    a.longitudinalMode = 1;
+    a.frontTrackLength = 100;
+    a.backTrackLength = 50;
+    a.frontTrackLengthValid = a.backTrackLengthValid = 1;
+    a.heightDegree = {90, 60, 120, 1, 1, 1, 1};
+    a.heightUnit = 1;
+    r.current = {10, 80, 0, 0, 1, 1, 1, 1, ""};
+    r.travelField = {1, {150, 0, 400}, 1};
+    return r;
+  }
+  // The points of a named polyline (empty when there is none).
+  std::vector<t3DPoint> Polyline(const char* name) {
+    unsigned long local = 0, id = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(name, &local, &type, &id, &notFound);
+    if (notFound || type != GT_POLYLINE) return {};
+    ScopedGeoObject d;
+    if (KGS_GetData(type, id, &d.r) != 0) return {};
+    return std::vector<t3DPoint>(d.r.data.polyline.points,
+                                 d.r.data.polyline.points + d.r.data.polyline.numOfPoints);
+  }
+};
+
+TEST_F(SeatTravelFieldTest, PolylinesPointsAndNumberedCopies) {
+  const SeatDefRecords r = Seat();
+  ASSERT_EQ(0, KV_SeatDefBuildTravelField(r, 0, 0, false));
+  for (int i = 0; i < 3; ++i) {
+    const std::string h = "SEAT_TRAVEL_FIELD_PROTECTED_" + std::to_string(i) + "_H";
+    const std::string l = "SEAT_TRAVEL_FIELD_PROTECTED_" + std::to_string(i) + "_L";
+    EXPECT_EQ(10u, Polyline(h.c_str()).size()) << h;
+    EXPECT_EQ(3u, Polyline(l.c_str()).size()) << l;
+  }
+  // The front height line at the lowest height: the parallel pan moved the
+  // point by w1(60°) − w1 and the track 100 forwards.
+  const std::vector<t3DPoint> front = Polyline("SEAT_TRAVEL_FIELD_PROTECTED_0_H");
+  ASSERT_EQ(10u, front.size());
+  const double d = 30 * 3.14159265358979323846 / 180;
+  EXPECT_NEAR(150 + 300 * std::sin(d) + 100, front[0].x, 1e-6);
+  EXPECT_NEAR(400 + 300 * std::cos(d) - 300, front[0].z, 1e-6);
+  std::map<std::string, std::string> once = Snapshot();
+  EXPECT_TRUE(once.count("DESIGN_H_POINT"));
+  EXPECT_TRUE(once.count("H_POINT"));
+  // Built again: the same objects replaced, no second set.
+  ASSERT_EQ(0, KV_SeatDefBuildTravelField(r, 0, 0, false));
+  EXPECT_EQ(once.size(), Snapshot().size());
+
+  // A numbered copy: a new group with its own names, undone in one step.
+  const int undoBefore = KV_UndoCount();
+  ASSERT_EQ(0, KV_SeatDefBuildTravelField(r, 1, 0, false));
+  EXPECT_EQ(10u, Polyline("SEAT_TRAVEL_FIELD_01_2_H").size());
+  EXPECT_EQ(3u, Polyline("SEAT_TRAVEL_FIELD_01_1_L").size());
+  EXPECT_TRUE(Snapshot().count("DESIGN_H_POINT_01"));
+  EXPECT_EQ(undoBefore + 1, KV_UndoCount());
+  ASSERT_EQ(0, KV_Undo(1));
+  EXPECT_EQ(once, Snapshot());
+
+  SeatDefRecords none = r;
+  none.travelField.designHPointDefined = 0;
+  EXPECT_EQ(1055, KV_SeatDefBuildTravelField(none, 0, 0, false));
+}
+
+}  // namespace KORVEL_UNITY_ID
