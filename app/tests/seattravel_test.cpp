@@ -85,3 +85,32 @@ TEST_F(SeatTravelFieldTest, PolylinesPointsAndNumberedCopies) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The mechanism: a four-joint polyline, replaced by three segments when the
+// seat has no height mechanism.
+TEST_F(SeatTravelFieldTest, MechanismByHeightKind) {
+  SeatDefKinematics k = Seat().kinematics;
+  ASSERT_EQ(0, KV_SeatDefDrawMechanism(k, 0, false));
+  const std::vector<t3DPoint> four = Polyline("HEIGHT_ADJUSTMENT");
+  ASSERT_EQ(5u, four.size());
+  EXPECT_EQ(400.0, four[2].x);
+  std::map<std::string, std::string> s = Snapshot();
+  for (const char* n : {"SEATTRACK_REAR", "SEATTRACK_FRONT", "SEATCUSHION_REAR",
+                        "SEATCUSHION_FRONT", "SEATCUSHION_ROTATION", "SEATBACK_ROTATION",
+                        "SEATCUSHION_COUPLING", "SEATBACK_COUPLING", "SEAT_KINEMATIC_PROTECTED"})
+    EXPECT_TRUE(s.count(n)) << n;
+  k.heightAdjustmentKind = 0;
+  ASSERT_EQ(0, KV_SeatDefDrawMechanism(k, 0, false));
+  s = Snapshot();
+  EXPECT_FALSE(s.count("HEIGHT_ADJUSTMENT"));
+  EXPECT_TRUE(s.count("HEIGHT_ADJUSTMENT_0") && s.count("HEIGHT_ADJUSTMENT_2"));
+  k.heightAdjustmentKind = 3;
+  ASSERT_EQ(0, KV_SeatDefDrawMechanism(k, 0, false));
+  s = Snapshot();
+  EXPECT_FALSE(s.count("HEIGHT_ADJUSTMENT_1"));
+  EXPECT_EQ(5u, Polyline("HEIGHT_ADJUSTMENT").size());
+}
+
+}  // namespace KORVEL_UNITY_ID

@@ -344,6 +344,73 @@ int PolylineObject(std::vector<t3DPoint> points, const std::string& name, long l
 
 }  // namespace
 
+namespace {
+
+int SegmentObject(t3DPoint a, t3DPoint b, const std::string& name, long layer, long group) {
+  ScopedGeoObject o;
+  o.r.type = GT_LINE_SEGMENT;
+  o.r.data.line.p1 = a;
+  o.r.data.line.p2 = b;
+  return CreateInGroup(&o.r, name, layer, group, true, false);
+}
+
+t3DPoint Mid(t3DPoint a, t3DPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
+
+}  // namespace
+
+int KV_SeatDefDrawMechanism(const SeatDefKinematics& k, long layer, bool german) {
+  const char* group = "SEAT_KINEMATIC_PROTECTED";
+  unsigned long local = 0, gid = 0;
+  long type = 0, notFound = 1;
+  KGS_GetTypeAndIdsByName(group, &local, &type, &gid, &notFound);
+  long g = static_cast<long>(gid);
+  if (notFound || type != GT_GROUP) {
+    if (const int rc = KV_CreateGeoGroup(group, nullptr, &g)) return rc;
+  }
+  const char* names[6][2] = {{"SEATTRACK_REAR", "SITZSCHIENE_HINTEN"},
+                             {"SEATTRACK_FRONT", "SITZSCHIENE_VORNE"},
+                             {"SEATCUSHION_REAR", "SITZWANNE_HINTEN"},
+                             {"SEATCUSHION_FRONT", "SITZWANNE_VORNE"},
+                             {"SEATCUSHION_ROTATION", "SITZKISSEN_ROTATION"},
+                             {"SEATBACK_ROTATION", "SITZLEHNEN_ROTATION"}};
+  const t3DPoint pts[6] = {k.s1, k.s2, k.w1, k.w2, k.k, k.l};
+  const int lang = german ? 1 : 0;
+  int rc = 0;
+  for (int i = 0; i < 6 && rc == 0; ++i)
+    rc = PointObject(pts[i], names[i][lang], layer, g, true, false);
+  if (rc == 0)
+    rc =
+        SegmentObject(k.w1, k.k, german ? "SITZKISSEN_KOPPLUNG" : "SEATCUSHION_COUPLING", layer, g);
+  if (rc == 0)
+    rc = SegmentObject(k.backCoupling == 1 ? k.w1 : k.s1, k.l,
+                       german ? "SITZLEHNE_KOPPLUNG" : "SEATBACK_COUPLING", layer, g);
+  const std::string height = german ? "HOEHEN_VERSTELLUNG" : "HEIGHT_ADJUSTMENT";
+  std::vector<t3DPoint> line;
+  switch (k.heightAdjustmentKind) {
+    case 1:
+      line = {k.s1, k.s2, k.w2, k.w1, k.s1};
+      break;
+    case 2:
+      line = {k.s1, k.s2, k.w2, k.w1};
+      break;
+    case 3:
+      line = {k.s1, k.s2, k.w1, k.w2, k.s1};
+      break;
+    default:
+      break;
+  }
+  if (rc == 0 && !line.empty()) {
+    rc = PolylineObject(line, height, layer, g, true, false);
+    for (int i = 0; i < 3; ++i) KV_UtilDeleteGeoObject((height + "_" + std::to_string(i)).c_str());
+  } else if (rc == 0) {
+    KV_UtilDeleteGeoObject(height.c_str());
+    rc = SegmentObject(k.s1, k.s2, height + "_0", layer, g);
+    if (rc == 0) rc = SegmentObject(k.w1, k.w2, height + "_1", layer, g);
+    if (rc == 0) rc = SegmentObject(Mid(k.s1, k.s2), Mid(k.w1, k.w2), height + "_2", layer, g);
+  }
+  return rc;
+}
+
 int KV_SeatDefBuildTravelField(const SeatDefRecords& r, int number, long layer, bool german) {
   if (!r.travelField.designHPointDefined) return 1055;
   const t3DPoint h = r.travelField.designHPoint;
@@ -662,6 +729,13 @@ int KV_SeatDefApply(int interactive) {
     }
   }
   (void)interactive;
+  // The mechanism at the current adjustment.
+  {
+    SeatDefTransform t;
+    SeatDefKinematics adjusted;
+    KV_SeatDefComputeTransform(&r.kinematics, &r.parameters, &r.current, &t, &adjusted);
+    KV_SeatDefDrawMechanism(adjusted, r.preferences.layer[0], false);
+  }
   // The travel field of the design H-point, or none.
   if (r.travelField.useDesignHPoint && r.travelField.designHPointDefined)
     KV_SeatDefBuildTravelField(r, 0, r.preferences.layer[3], false);

@@ -42,6 +42,11 @@ void KV_SeatDefWriteWindow(const SeatDefRecords& records);
 // when `heightDegree`, [−180, 180] otherwise).  True when it changed.
 bool KV_SeatDefLimitRange(SeatDefAdjustmentRange* range, int which, bool angle, bool heightDegree);
 
+// Draws the mechanism into the group SEAT_KINEMATIC_PROTECTED (reused, its
+// objects replaced by name): the six points, the two coupling segments and
+// the height mechanism.  0 or the store's code.
+int KV_SeatDefDrawMechanism(const SeatDefKinematics& kinematics, long layer, bool german);
+
 #endif  // KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
 
 // Builds the seat travel field of the design H-point in the geometry store:
