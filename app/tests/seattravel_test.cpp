@@ -114,3 +114,62 @@ TEST_F(SeatTravelFieldTest, MechanismByHeightKind) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The positioned copies: the cushion moves with the pan, the back with the
+// track (track coupling) and turns about the back joint by the angle delta.
+TEST_F(SeatTravelFieldTest, PositionedCopiesFollowTheTransform) {
+  SeatDefRecords r = Seat();
+  r.parameters.backAngle = {20, 0, 40, 1, 1, 1, 1};
+  r.parameters.cushionAngle = {0, -10, 10, 1, 1, 1, 1};
+  r.current = {0, 80, 25, 0, 1, 1, 1, 1, ""};
+  const t3DPoint cushionPoint{200, 0, 350}, backPoint{-50, 0, 700};
+  const char* defaults[2] = {"SEAT_CUSHION_DEFAULT_PROTECTED", "SEAT_BACK_DEFAULT_PROTECTED"};
+  const t3DPoint pts[2] = {cushionPoint, backPoint};
+  for (int i = 0; i < 2; ++i) {
+    long group = 0;
+    ASSERT_EQ(0, KV_CreateGeoGroup(defaults[i], nullptr, &group));
+    ScopedGeoObject o;
+    o.r.type = GT_POINT;
+    o.r.data.point = pts[i];
+    long global = 0, local = 0;
+    const std::string name = std::string("PT_") + std::to_string(i);
+    ASSERT_EQ(0,
+              KV_UtilCreateGeoObjectWithNameOnAnyLayer(&o.r, 0, &global, &local, name.c_str(), 0));
+    ASSERT_EQ(0, KV_AddElementToGeoGroup(o.r.name, group));
+  }
+  SeatDefTransform t;
+  KV_SeatDefComputeTransform(&r.kinematics, &r.parameters, &r.current, &t, nullptr);
+  ASSERT_EQ(0, KV_SeatDefPositionGeometry(r, t));
+  auto member = [&](const char* group) {
+    unsigned long local = 0, id = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(group, &local, &type, &id, &notFound);
+    EXPECT_FALSE(notFound) << group;
+    tIDList children{0, nullptr};
+    KGS_GetChildren(id, &children);
+    EXPECT_EQ(1, children.count) << group;
+    t3DPoint p{0, 0, 0};
+    if (children.count == 1) {
+      ScopedGeoObject d;
+      KGS_GetData(GT_POINT, static_cast<unsigned long>(children.ids[0]), &d.r);
+      p = d.r.data.point;
+    }
+    MemFreeF2(&children.ids, __FILE__, __LINE__);
+    return p;
+  };
+  const t3DPoint c = member("SEAT_CUSHION_PROTECTED");
+  const t3DPoint expected = KV_SeatDefTransformPoint(&t, cushionPoint);
+  EXPECT_NEAR(expected.x, c.x, 1e-6);
+  EXPECT_NEAR(expected.z, c.z, 1e-6);
+  // The back: not moved by the pan (track coupling), turned by 5° about l.
+  const t3DPoint b = member("SEAT_BACK_PROTECTED");
+  const double a = 5 * 3.14159265358979323846 / 180, x = backPoint.x + 20, z = backPoint.z - 320;
+  EXPECT_NEAR(-20 + x * std::cos(a) + z * std::sin(a), b.x, 1e-6);
+  EXPECT_NEAR(320 - x * std::sin(a) + z * std::cos(a), b.z, 1e-6);
+  // The defaults stay where they were.
+  EXPECT_NEAR(cushionPoint.x, member("SEAT_CUSHION_DEFAULT_PROTECTED").x, 1e-12);
+}
+
+}  // namespace KORVEL_UNITY_ID

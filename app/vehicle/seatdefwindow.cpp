@@ -9,8 +9,11 @@
 #include <string>
 
 #include "app/geometry/geoundo.h"
+#include "app/geometry/geoutil2.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
+#include "app/geometry/rotategeo.h"
+#include "app/geometry/translategeo.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
@@ -21,7 +24,10 @@
 #include "base/CSVFileReader.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
+#include "base/memory.h"
 #include "base/msgfile.h"
+#include "base/str.h"
+#include "geom/groupobjects.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 
@@ -411,6 +417,90 @@ int KV_SeatDefDrawMechanism(const SeatDefKinematics& k, long layer, bool german)
   return rc;
 }
 
+namespace {
+
+// The single curve (B-spline or polynomial) of a group gets the name; none
+// or more than one: nothing happens.
+void RenameSingleCurve(long group, const char* name) {
+  tIDList children{0, nullptr};
+  if (KGS_GetChildren(static_cast<unsigned long>(group), &children) != 0) return;
+  unsigned long curve = 0;
+  int count = 0;
+  for (long i = 0; i < children.count; ++i) {
+    long type = 0, layer = 0;
+    KGS_GetTypeAndLayer(static_cast<unsigned long>(children.ids[i]), &type, &layer);
+    if (type == GT_BSPLINE_CURVE || type == GT_POLYNOMIAL_CURVE) {
+      curve = static_cast<unsigned long>(children.ids[i]);
+      ++count;
+    }
+  }
+  MemFreeF2(&children.ids, __FILE__, __LINE__);
+  if (count == 1) KGS_SetName(curve, name);
+}
+
+// The objects of the source group copied as "SD_" and their names into a new
+// target group (an existing one is deleted first).  0, 132 or 23.
+int CopyIntoGroup(const char* source, const char* target, long layer, long* group) {
+  unsigned long local = 0, id = 0;
+  long type = 0, notFound = 1;
+  KGS_GetTypeAndIdsByName(source, &local, &type, &id, &notFound);
+  if (notFound) return 132;
+  tIDList members{0, nullptr};
+  if (KGSU_GetObjectsOfGroup(id, KGSU_MASK_ALL_TYPES, &members) != 0) return 23;
+  std::vector<std::string> names;
+  for (long i = 0; i < members.count; ++i) {
+    char* name = nullptr;
+    KGS_GetName(static_cast<unsigned long>(members.ids[i]), &name);
+    if (name && *name) names.push_back(name);
+    StrFreeF2(&name, __FILE__, __LINE__);
+  }
+  MemFreeF2(&members.ids, __FILE__, __LINE__);
+  KV_UtilDeleteGeoObject(target);
+  if (const int rc = KV_CreateGeoGroup(target, nullptr, group)) return rc;
+  for (const std::string& name : names) {
+    char* made = nullptr;
+    long copy = 0;
+    if (KV_CopyGeometry(name.c_str(), ("SD_" + name).c_str(), layer, nullptr, &made, &copy) == 0 &&
+        made)
+      KV_AddElementToGeoGroup(made, *group);
+    StrFreeF2(&made, __FILE__, __LINE__);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int KV_SeatDefPositionGeometry(const SeatDefRecords& r, const SeatDefTransform& t) {
+  const char* copies[2][3] = {
+      {"SEAT_CUSHION_DEFAULT_PROTECTED", "SEAT_CUSHION_PROTECTED",
+       "SEAT_CUSHION_MIDDLE_LINE_PROTECTED"},
+      {"SEAT_BACK_DEFAULT_PROTECTED", "SEAT_BACK_PROTECTED", "SEAT_BACK_MIDDLE_LINE_PROTECTED"}};
+  const long layers[2] = {r.preferences.layer[2], r.preferences.layer[1]};
+  long groups[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    if (const int rc = CopyIntoGroup(copies[i][0], copies[i][1], layers[i], &groups[i])) return rc;
+    RenameSingleCurve(groups[i], copies[i][2]);
+  }
+  const unsigned long cushion = static_cast<unsigned long>(groups[0]);
+  const unsigned long back = static_cast<unsigned long>(groups[1]);
+  int rc = KV_TranslateObject(cushion, t.cushionShift.x, t.cushionShift.y, t.cushionShift.z);
+  if (rc == 0) rc = KV_TranslateObject(back, t.backShift.x, t.backShift.y, t.backShift.z);
+  if (rc == 0 && t.panAngle != 0) {
+    rc = KV_RotateObjectRotCenter("Y", cushion, t.panAngle, t.panPivot.x, t.panPivot.y,
+                                  t.panPivot.z);
+    if (rc == 0 && t.backCoupling == 1)
+      rc =
+          KV_RotateObjectRotCenter("Y", back, t.panAngle, t.panPivot.x, t.panPivot.y, t.panPivot.z);
+  }
+  if (rc == 0 && t.backAngleDelta != 0)
+    rc = KV_RotateObjectRotCenter("Y", back, t.backAngleDelta, t.backJoint.x, t.backJoint.y,
+                                  t.backJoint.z);
+  if (rc == 0 && t.cushionAngleDelta != 0)
+    rc = KV_RotateObjectRotCenter("Y", cushion, t.cushionAngleDelta, t.cushionJoint.x,
+                                  t.cushionJoint.y, t.cushionJoint.z);
+  return rc;
+}
+
 int KV_SeatDefBuildTravelField(const SeatDefRecords& r, int number, long layer, bool german) {
   if (!r.travelField.designHPointDefined) return 1055;
   const t3DPoint h = r.travelField.designHPoint;
@@ -735,6 +825,7 @@ int KV_SeatDefApply(int interactive) {
     SeatDefKinematics adjusted;
     KV_SeatDefComputeTransform(&r.kinematics, &r.parameters, &r.current, &t, &adjusted);
     KV_SeatDefDrawMechanism(adjusted, r.preferences.layer[0], false);
+    if (const int rc = KV_SeatDefPositionGeometry(r, t)) return rc;
   }
   // The travel field of the design H-point, or none.
   if (r.travelField.useDesignHPoint && r.travelField.designHPointDefined)

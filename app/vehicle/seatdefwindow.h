@@ -47,6 +47,11 @@ bool KV_SeatDefLimitRange(SeatDefAdjustmentRange* range, int which, bool angle, 
 // the height mechanism.  0 or the store's code.
 int KV_SeatDefDrawMechanism(const SeatDefKinematics& kinematics, long layer, bool german);
 
+// Copies the default cushion and back groups into SEAT_CUSHION_PROTECTED and
+// SEAT_BACK_PROTECTED (their single curve renamed as the middle line) and
+// moves and turns the copies by the transform.  0 or the store's code.
+int KV_SeatDefPositionGeometry(const SeatDefRecords& records, const SeatDefTransform& transform);
+
 #endif  // KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
 
 // Builds the seat travel field of the design H-point in the geometry store:
