@@ -864,6 +864,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SeatDefDeleteSelectedEntries),
     KV_ROW(KV_SeatStiffnessSelected),
     KV_ROW(KV_SeatDefCreateTravelField),
+    KV_ROW(KV_SeatDefImportUSS),
 };
 
 const DM_FuncMap kRules[] = {

@@ -194,3 +194,30 @@ TEST_F(SeatDefWindowTest, ApplyValidatesTheWindow) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Importing a point table: the model is fitted and shown; a refused table
+// keeps the previous model.
+TEST_F(SeatDefWindowTest, ImportedTableReplacesTheModelOnlyWhenRead) {
+  std::ostringstream t;
+  t << "KORVEL;seat back stiffness measurement;V1.0\nx\nSeat Identifier;;BACK-3\n";
+  for (int i = 0; i < 9; ++i) t << "x\n";
+  t << ";;;;;;;100;-;-;200;-;-;300;-;-\nx\n";
+  t << "row;;0;0;100;0;0;99;0;0;97;0;0;94\n";
+  const std::string good = Path("back.csv");
+  std::ofstream(good) << t.str();
+  ASSERT_EQ(0, KV_SeatDefImportTable(1, good.c_str()));
+  EXPECT_EQ(1, KV_SeatStiffnessState().back.defined);
+  EXPECT_EQ(1, KV_SeatStiffnessState().back.rows);
+  EXPECT_STREQ("BACK-3", BdmGetString(Id("W_KV_SeatBackStiffness.ET_Identifier"), DMA_content, 0));
+  EXPECT_STREQ("1 x 1", BdmGetString(Id("W_KV_SeatBackStiffness.ET_Points"), DMA_content, 0));
+  const std::string bad = Path("cushion.csv");
+  std::ofstream(bad) << "KORVEL;seat back stiffness measurement;V1.0\n";
+  EXPECT_EQ(1041, KV_SeatDefImportTable(2, bad.c_str()));
+  EXPECT_EQ(1042, KV_SeatDefImportTable(1, bad.c_str()));
+  EXPECT_EQ("BACK-3", KV_SeatStiffnessState().back.identifier);
+  EXPECT_EQ(1040, KV_SeatDefImportTable(1, Path("none/missing.csv").c_str()));
+}
+
+}  // namespace KORVEL_UNITY_ID

@@ -1146,4 +1146,52 @@ int KV_SeatDefSetBackAngle(double dx, int interactive) {
   return KV_SeatDefApply(interactive);
 }
 
+// Imports a back (1) or cushion (2) measurement table chosen by the user and
+// fits its point model; the window of the part shows it.
+int KV_SeatDefImportTable(int kind, const char* path) {
+  if (kind != 1 && kind != 2) return 903;
+  if (!path || !CSVFileReader_load(path)) {
+    Show(KV_SEV_ERROR, 1040, path ? path : "");
+    return 1040;
+  }
+  SeatStiffnessMeasurement m;
+  const int rc = KV_ReadSeatStiffnessMeasurement(&m, kind);
+  CSVFileReader_unload();
+  if (rc != 0) {
+    Show(KV_SEV_ERROR, rc);
+    return rc;  // the previous model stays
+  }
+  SeatPartStiffness model;
+  KV_FitSeatPartStiffness(&model, &m);
+  SeatStiffnessState& s = KV_SeatStiffnessState();
+  const char* window = kind == 1 ? "W_KV_SeatBackStiffness" : "W_KV_SeatCushionStiffness";
+  const std::string grid = std::to_string(m.rows) + " x " + std::to_string(m.cols);
+  if (DM_ID id =
+          DM_DialogPathToID(KV_GetDialogID(), 0, (std::string(window) + ".ET_Identifier").c_str()))
+    BdmSetString(id, DMA_content, 0, m.identifier.c_str());
+  if (DM_ID id =
+          DM_DialogPathToID(KV_GetDialogID(), 0, (std::string(window) + ".ET_Points").c_str()))
+    BdmSetString(id, DMA_content, 0, grid.c_str());
+  (kind == 1 ? s.backMeasurement : s.cushionMeasurement) = std::move(m);
+  (kind == 1 ? s.back : s.cushion) = std::move(model);
+  SetText(
+      Obj(std::string(kStiff) + (kind == 1 ? "ET_SeatBackIdentifier" : "ET_SeatCushionIdentifier")),
+      (kind == 1 ? s.back : s.cushion).identifier);
+  return 0;
+}
+
+int KV_SeatDefImportUSS(int kind) {
+  static int chosenKind = 1;
+  chosenKind = kind;
+  char dir[256];
+  std::snprintf(dir, sizeof dir, "%s", KV_SeatDefGetGlobalPath());
+  FlnEvaluatePath(dir, sizeof dir);
+  const char* button = KV_GetStringFromISA("TX_KV_Open");
+  const int rc = KV_FileSelect(
+      button ? button : "Open", "", 0, 0,
+      [](const char* p) { return KV_SeatDefImportTable(chosenKind, p); }, dir, sizeof dir, "*.csv");
+  if (rc == 0) RememberDirectory(dir);
+  return rc == 3 ? 1 : 0;
+}
+
 }  // extern "C"

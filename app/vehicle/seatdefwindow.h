@@ -26,6 +26,11 @@ int KV_SeatDefDeleteSelectedEntries();
 // The stiffness choice of the back (0) or the cushion (1) changed.
 int KV_SeatStiffnessSelected(int cushion, int reset);
 int KV_SeatStiffnessReset(int cushion);
+// The import of a back (1) or cushion (2) point table: the file selection,
+// and the table itself (0, 1040, 1041, 1042, 1045 or 1054; a refused table
+// keeps the previous model).
+int KV_SeatDefImportUSS(int kind);
+int KV_SeatDefImportTable(int kind, const char* path);
 
 // The longitudinal value, height and back angle of the current set.
 int KV_SeatDefSetLongAdj(double x, int interactive);
