@@ -173,3 +173,30 @@ TEST_F(SeatTravelFieldTest, PositionedCopiesFollowTheTransform) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The archive's geometry member: the default groups saved into SAT and
+// loaded back in place of the seat groups.
+TEST_F(SeatTravelFieldTest, GeometrySavedAndLoadedBack) {
+  const std::string sat = ::testing::TempDir() + "seattravel_geometry.sat";
+  EXPECT_EQ(1, KV_SeatDefSaveGeometry(sat.c_str()));  // no default group yet
+  long group = 0;
+  ASSERT_EQ(0, KV_CreateGeoGroup("SEAT_CUSHION_DEFAULT_PROTECTED", nullptr, &group));
+  ScopedGeoObject o;
+  o.r.type = GT_POINT;
+  o.r.data.point = t3DPoint{1, 2, 3};
+  long global = 0, local = 0;
+  ASSERT_EQ(0, KV_UtilCreateGeoObjectWithNameOnAnyLayer(&o.r, 0, &global, &local, "CUSHION_PT", 0));
+  ASSERT_EQ(0, KV_AddElementToGeoGroup(o.r.name, group));
+  ASSERT_EQ(0, KV_SeatDefBuildTravelField(Seat(), 0, 0, false));
+  ASSERT_EQ(0, KV_SeatDefSaveGeometry(sat.c_str()));
+  ASSERT_EQ(0, KV_SeatDefLoadGeometry(sat.c_str()));
+  const std::map<std::string, std::string> s = Snapshot();
+  EXPECT_TRUE(s.count("SEAT_CUSHION_DEFAULT_PROTECTED"));
+  EXPECT_TRUE(s.count("CUSHION_PT"));
+  EXPECT_FALSE(s.count("SEAT_TRAVEL_FIELD_PROTECTED"));  // the seat groups went
+  EXPECT_EQ(1035, KV_SeatDefLoadGeometry((sat + ".missing").c_str()));
+}
+
+}  // namespace KORVEL_UNITY_ID

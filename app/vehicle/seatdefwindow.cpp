@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/geometry/geoundo.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvgeoobj.h"
@@ -20,6 +22,7 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
+#include "app/toolkit/kvgeoutil.h"
 #include "app/toolkit/kvpointselect.h"
 #include "base/CSVFileReader.h"
 #include "base/baseutils.h"
@@ -303,6 +306,44 @@ bool SeatCommand(const std::string& name, Tcl_Interp*, int argc, const char* arg
 struct InstallCommands {
   InstallCommands() { KV_MacroAddCommandHook(SeatCommand); }
 } g_installCommands;
+
+// The six seat groups with their members and display objects.
+void DeleteSeatGroups() {
+  for (const char* g :
+       {"SEAT_BACK_DEFAULT_PROTECTED", "SEAT_CUSHION_DEFAULT_PROTECTED", "SEAT_KINEMATIC_PROTECTED",
+        "SEAT_TRAVEL_FIELD_PROTECTED", "SEAT_BACK_PROTECTED", "SEAT_CUSHION_PROTECTED"})
+    KV_UtilDeleteGeoObject(g);
+}
+
+}  // namespace
+
+int KV_SeatDefSaveGeometry(const char* path) {
+  std::vector<long> ids;
+  for (const char* g : {"SEAT_CUSHION_DEFAULT_PROTECTED", "SEAT_BACK_DEFAULT_PROTECTED"}) {
+    unsigned long local = 0, id = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(g, &local, &type, &id, &notFound);
+    if (!notFound) ids.push_back(static_cast<long>(id));
+  }
+  if (ids.empty()) return 1;
+  const tIDList list{static_cast<int>(ids.size()), ids.data()};
+  return KGS_SaveObjectsToFile(path, &list, -1, -1) == 0 ? 0 : 1;
+}
+
+int KV_SeatDefLoadGeometry(const char* path) {
+  DeleteSeatGroups();
+  tGeoIDList objects{};
+  tIDList groups{};
+  const long rc = KGS_LoadFromFile(path, &objects, &groups, nullptr);
+  if (rc == 0) KV_AddObjectsToEnvironment(&objects, &groups);
+  MemFreeF2(&objects.types, __FILE__, __LINE__);
+  MemFreeF2(&objects.localIDs, __FILE__, __LINE__);
+  MemFreeF2(&objects.globalIDs, __FILE__, __LINE__);
+  MemFreeF2(&groups.ids, __FILE__, __LINE__);
+  return rc == 0 ? 0 : 1035;
+}
+
+namespace {
 
 // The confirmed directory becomes the start of the next file selection.
 void RememberDirectory(const char* dir) {
@@ -863,7 +904,16 @@ int KV_SeatDefLoadKSD(const char* path) {
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kLoadSeatDefinitionRow, path);
   SeatDefRecords r;
   KV_SeatDefReadWindow(&r, nullptr);  // the window's preferences stay where a file has none
-  const int rc = KV_SeatDefReadArchive(path, &r, nullptr, nullptr);
+  // The geometry member is taken out beside the definition and loaded only
+  // when the definition read.
+  char satCopy[] = "/tmp/korvel-seat-geoXXXXXX";
+  const int fd = mkstemp(satCopy);
+  if (fd >= 0) close(fd);
+  int members = 0;
+  const int rc = KV_SeatDefReadArchive(path, &r, &members, fd >= 0 ? satCopy : nullptr);
+  if (rc == 0 && members == 2 && KV_SeatDefLoadGeometry(satCopy) != 0)
+    Show(KV_SEV_ERROR, 1035, path);
+  if (fd >= 0) std::remove(satCopy);
   if (rc == 293) {
     KV_Message("W_KV_ImportExport", KV_SEV_ERROR, KV_MB_OK, 293, nullptr, MSG_PAR_STRING, path,
                MSG_PAR_END);
@@ -910,7 +960,12 @@ int KV_SeatDefSaveAs() {
         SeatDefRecords r;
         KV_SeatDefReadWindow(&r, nullptr);
         std::string path;
-        const int code = KV_SeatDefWriteArchive(p, r, nullptr, &path);
+        char sat[] = "/tmp/korvel-seat-geoXXXXXX";
+        const int fd = mkstemp(sat);
+        if (fd >= 0) close(fd);
+        const bool geometry = fd >= 0 && KV_SeatDefSaveGeometry(sat) == 0;
+        const int code = KV_SeatDefWriteArchive(p, r, geometry ? sat : nullptr, &path);
+        if (fd >= 0) std::remove(sat);
         if (code) Show(KV_SEV_ERROR, code, code == 23 ? "mkdtemp" : path.c_str());
         return code;
       },

@@ -57,6 +57,12 @@ int KV_SeatDefDrawMechanism(const SeatDefKinematics& kinematics, long layer, boo
 // moves and turns the copies by the transform.  0 or the store's code.
 int KV_SeatDefPositionGeometry(const SeatDefRecords& records, const SeatDefTransform& transform);
 
+// The seat geometry of the archive: the two default groups saved into one
+// SAT file (1 when neither exists or the file cannot be written), and loaded
+// in place of the six seat groups (1035 when the file does not load).
+int KV_SeatDefSaveGeometry(const char* path);
+int KV_SeatDefLoadGeometry(const char* path);
+
 #endif  // KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
 
 // Builds the seat travel field of the design H-point in the geometry store:
