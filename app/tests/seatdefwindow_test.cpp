@@ -9,6 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include <tcl.h>
+
+#include "app/shell/macrocmd.h"
+#include "app/shell/macrorec.h"
 #include "app/tests/shell_fixture.h"
 
 namespace KORVEL_UNITY_ID {
@@ -218,6 +222,39 @@ TEST_F(SeatDefWindowTest, ImportedTableReplacesTheModelOnlyWhenRead) {
   EXPECT_EQ(1042, KV_SeatDefImportTable(1, bad.c_str()));
   EXPECT_EQ("BACK-3", KV_SeatStiffnessState().back.identifier);
   EXPECT_EQ(1040, KV_SeatDefImportTable(1, Path("none/missing.csv").c_str()));
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The macro command sets the window up and loads the file; the result is the
+// loader's code.  Loading while a macro is recorded records the command.
+TEST_F(SeatDefWindowTest, LoadSeatDefinitionCommandAndRecording) {
+  const std::string good = Path("macro.ksd");
+  const SeatDefRecords saved = Sample();
+  ASSERT_EQ(0, KV_SeatDefWriteArchive(good.c_str(), saved, nullptr, nullptr));
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  ASSERT_EQ(0, KV_MacroInstallBuiltins(interp));
+  const std::string script = "LoadSeatDefinition {" + good + "}";
+  EXPECT_EQ(TCL_OK, Tcl_Eval(interp, script.c_str())) << Tcl_GetStringResult(interp);
+  SeatDefRecords r;
+  ASSERT_EQ(0, KV_SeatDefReadWindow(&r, nullptr));
+  EXPECT_STREQ("driver", r.current.identifier);
+  const std::string bad = Path("macro_bad.ksd");
+  std::ofstream(bad) << "not a seat\n";
+  Tcl_Eval(interp, ("LoadSeatDefinition {" + bad + "}").c_str());
+  EXPECT_NE("0", std::string(Tcl_GetStringResult(interp)));
+  Tcl_DeleteInterp(interp);
+
+  KV_MacroControlRecording(0);
+  EXPECT_EQ(0, KV_SeatDefLoadKSD(good.c_str()));
+  KV_MacroControlRecording(3);
+  const char* pending = KV_MacroRecordPending();
+  ASSERT_TRUE(pending);
+  EXPECT_NE(std::string::npos, std::string(pending).find("LoadSeatDefinition"));
+  EXPECT_NE(std::string::npos, std::string(pending).find(good));
+  KV_MacroRecordDiscard();
 }
 
 }  // namespace KORVEL_UNITY_ID
