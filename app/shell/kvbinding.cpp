@@ -108,6 +108,7 @@
 #include "app/vehicle/packagedef.h"
 #include "app/vehicle/packagegeo.h"
 #include "app/vehicle/saetempl.h"
+#include "app/vehicle/seatdefwindow.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -987,6 +988,20 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_PackageGeoCallbackScroller),
     KV_ROW(KV_PackageGeoCallbackET),
     KV_ROW(KV_PackageAdjCallback),
+    KV_ROW(KV_SeatDefInit),
+    KV_ROW(KV_SeatDefApply),
+    KV_ROW(KV_SeatDefOpen),
+    KV_ROW(KV_SeatDefSaveAs),
+    KV_ROW(KV_SeatDefDelete),
+    KV_ROW(KV_SeatDefAdjDefParaMod),
+    KV_ROW(KV_SeatDefHeightAdjChanged),
+    KV_ROW(KV_SeatDefLongAdjChanged),
+    KV_ROW(KV_SeatDefInitAdjPar),
+    KV_ROW(KV_SeatDefListToCurAdjPar),
+    KV_ROW(KV_SeatDefDeleteSelectedEntries),
+    KV_ROW(KV_SeatStiffnessSelected),
+    KV_ROW(KV_SeatDefCreateTravelField),
+    KV_ROW(KV_SeatDefImportUSS),
 };
 
 const DM_FuncMap kRules[] = {

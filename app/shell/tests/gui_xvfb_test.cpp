@@ -1972,4 +1972,19 @@ TEST(GuiUnderXvfb, ThePackageMenuOpensThePackageDefinition) {
       });
 }
 
+// The Tools menu opens the seat definition: the point, range and identifier
+// fields (white) with the group titles and buttons on the window's grey.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheSeatDefinition) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_SeatDefinition", "Seat definition",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 400 && s.Count(w, White) > 20 * 40 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 20 * 40 * 10) << "the point and range fields";
+        EXPECT_GT(s.Count(w, Dark), 400) << "group titles and button labels";
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5) << "the window's grey";
+      });
+}
+
 }  // namespace KORVEL_UNITY_ID

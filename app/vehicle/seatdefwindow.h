@@ -1,0 +1,73 @@
+// The seat definition window: the mapping of the definition records to the
+// window's objects and the callbacks the dialog binds by name.
+#ifndef KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
+#define KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
+
+#include "app/vehicle/seatdefinition.h"
+#include "platform/dialog/dm.h"
+
+extern "C" {
+
+int KV_SeatDefInit();
+int KV_SeatDefApply(int interactive);
+// A numbered copy of the travel field (counted per program run).
+int KV_SeatDefCreateTravelField();
+int KV_SeatDefOpen();
+int KV_SeatDefSaveAs();
+// Loads a definition (a plain text file) into the window: 0, 293 or 1032.
+int KV_SeatDefLoadKSD(const char* path);
+int KV_SeatDefDelete(int ask);
+int KV_SeatDefAdjDefParaMod(int which, DM_ID group);
+int KV_SeatDefHeightAdjChanged();
+int KV_SeatDefLongAdjChanged();
+int KV_SeatDefInitAdjPar();
+int KV_SeatDefListToCurAdjPar(int row);
+int KV_SeatDefDeleteSelectedEntries();
+// The stiffness choice of the back (0) or the cushion (1) changed.
+int KV_SeatStiffnessSelected(int cushion, int reset);
+int KV_SeatStiffnessReset(int cushion);
+// The import of a back (1) or cushion (2) point table: the file selection,
+// and the table itself (0, 1040, 1041, 1042, 1045 or 1054; a refused table
+// keeps the previous model).
+int KV_SeatDefImportUSS(int kind);
+int KV_SeatDefImportTable(int kind, const char* path);
+
+// The longitudinal value, height and back angle of the current set.
+int KV_SeatDefSetLongAdj(double x, int interactive);
+int KV_SeatDefSetHeightAdj(double h, int interactive);
+int KV_SeatDefSetBackAngle(double dx, int interactive);
+}
+
+// Reads the window into records: 0 or 1030 (label in *label).
+int KV_SeatDefReadWindow(SeatDefRecords* records, const char** label);
+void KV_SeatDefWriteWindow(const SeatDefRecords& records);
+// Keeps a range consistent after an edit of its initial (0), minimum (1) or
+// maximum (2) value; `angleLimit` 0 for no limit, else the limit of the
+// edited value's magnitude interval ([0, 180] for the height in degrees
+// when `heightDegree`, [−180, 180] otherwise).  True when it changed.
+bool KV_SeatDefLimitRange(SeatDefAdjustmentRange* range, int which, bool angle, bool heightDegree);
+
+// Draws the mechanism into the group SEAT_KINEMATIC_PROTECTED (reused, its
+// objects replaced by name): the six points, the two coupling segments and
+// the height mechanism.  0 or the store's code.
+int KV_SeatDefDrawMechanism(const SeatDefKinematics& kinematics, long layer, bool german);
+
+// Copies the default cushion and back groups into SEAT_CUSHION_PROTECTED and
+// SEAT_BACK_PROTECTED (their single curve renamed as the middle line) and
+// moves and turns the copies by the transform.  0 or the store's code.
+int KV_SeatDefPositionGeometry(const SeatDefRecords& records, const SeatDefTransform& transform);
+
+// The seat geometry of the archive: the two default groups saved into one
+// SAT file (1 when neither exists or the file cannot be written), and loaded
+// in place of the six seat groups (1035 when the file does not load).
+int KV_SeatDefSaveGeometry(const char* path);
+int KV_SeatDefLoadGeometry(const char* path);
+
+#endif  // KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
+
+// Builds the seat travel field of the design H-point in the geometry store:
+// number 0 the group SEAT_TRAVEL_FIELD_PROTECTED (reused, objects replaced by
+// name, with the current H_POINT), a number above 0 a new group
+// "SEAT_TRAVEL_FIELD_%02d" recorded as one geometry undo step.  0 or the
+// store's code.
+int KV_SeatDefBuildTravelField(const SeatDefRecords& records, int number, long layer, bool german);
