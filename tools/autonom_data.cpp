@@ -32,30 +32,6 @@ void Check(long result, const std::string& what) {
   if (result != KVSERR_OK) throw std::runtime_error(what + " failed: " + std::to_string(result));
 }
 
-// The flat interface writes enciphered model files; the installation's are
-// plain.  The cipher settings of this run are made up for it and forgotten
-// with it.
-void UseRunCipher() {
-  std::random_device device;
-  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  auto text = [&](int n) {
-    std::string t;
-    for (int i = 0; i < n; ++i) t += alphabet[device() % (sizeof alphabet - 1)];
-    return t;
-  };
-  setenv("KORVEL_MODEL_KEY", text(32).c_str(), 1);
-  setenv("KORVEL_MODEL_IV", text(16).c_str(), 1);
-}
-
-// The data set of the kind as a plain model file.
-void Save(long man, const fs::path& temp, const fs::path& path, long type) {
-  const fs::path coded = temp / "coded";
-  Check(KVS_SaveDataSet(man, coded.c_str(), type), "saving " + path.filename().string());
-  NSModelFoundation::ModelFile file(coded.string());
-  file.getRootNode();
-  file.saveDocument(path.string(), NSModelFoundation::ModelFile::Plain, true);
-}
-
 long Create(const char* name, long gender) {
   tManDefinition definition{gender, MODEL_M0597};
   tManCreationParams params{};
@@ -201,7 +177,7 @@ int main(int argc, char** argv) {
         const fs::path out = runtime / "autonomsystem";
         fs::create_directories(out / "Keys");
         korvel_tools::PrivateDir temp("korvel-autonom-data");
-        UseRunCipher();
+        korvel_tools::UseRunCipher();
         Check(KVS_Init(), "opening the kernel");
         const struct {
           const char* name;
@@ -222,11 +198,14 @@ int main(int argc, char** argv) {
         for (int b = 0; b < 2; ++b) {
           const long man = Create(bodies[b].name, bodies[b].gender);
           ZeroPosture(man);
-          Save(man, temp.path(), out / bodies[b].null_posture, DST_POSTURE);
-          if (b == 0) Save(man, temp.path(), out / "hypermobility.flex", 20012);
+          korvel_tools::SaveDataSetPlain(man, temp.path(), out / bodies[b].null_posture,
+                                         DST_POSTURE);
+          if (b == 0)
+            korvel_tools::SaveDataSetPlain(man, temp.path(), out / "hypermobility.flex", 20012);
           LimbPoints(man, ball[b], breadth[b]);
           for (const char* file : bodies[b].refpoints)
-            if (file != nullptr) Save(man, temp.path(), out / file, DST_REFPOINTS);
+            if (file != nullptr)
+              korvel_tools::SaveDataSetPlain(man, temp.path(), out / file, DST_REFPOINTS);
           if (bodies[b].measure_posture != nullptr) {
             Check(KVS_LoadDataSet(
                       man, (runtime / "data/measure_postures" / bodies[b].measure_posture).c_str(),

@@ -4,8 +4,12 @@
 
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 
 namespace korvel_tools {
 
@@ -73,6 +77,30 @@ int RunOnInstallation(int argc, char** argv, const std::string& program,
     return 1;
   }
   return 0;
+}
+
+void UseRunCipher() {
+  std::random_device device;
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  auto text = [&](int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += alphabet[device() % (sizeof alphabet - 1)];
+    return t;
+  };
+  setenv("KORVEL_MODEL_KEY", text(32).c_str(), 1);
+  setenv("KORVEL_MODEL_IV", text(16).c_str(), 1);
+}
+
+void SaveDataSetPlain(long man, const fs::path& temp, const fs::path& path, long type) {
+  const fs::path coded = temp / "coded";
+  const long result = KVS_SaveDataSet(man, coded.c_str(), type);
+  if (result != KVSERR_OK) {
+    throw std::runtime_error("saving " + path.filename().string() +
+                             " failed: " + std::to_string(result));
+  }
+  NSModelFoundation::ModelFile file(coded.string());
+  file.getRootNode();
+  file.saveDocument(path.string(), NSModelFoundation::ModelFile::Plain, true);
 }
 
 }  // namespace korvel_tools

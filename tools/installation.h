@@ -1,6 +1,6 @@
 // What the generator's kernel programs share: a private temporary folder,
-// whole-file text reading and writing, and pointing the kernel at an
-// installation folder.
+// whole-file text reading and writing, pointing the kernel at an
+// installation folder, and saving data sets as plain model files.
 #ifndef KORVEL_TOOLS_INSTALLATION_H
 #define KORVEL_TOOLS_INSTALLATION_H
 
@@ -40,6 +40,16 @@ void UseInstallation(const std::filesystem::path& runtime, const std::filesystem
 // (the reason on standard error).
 int RunOnInstallation(int argc, char** argv, const std::string& program,
                       const std::function<void(const std::filesystem::path& runtime)>& work);
+
+// The flat interface writes enciphered model files; the installation's are
+// plain.  Makes up cipher settings for this run (forgotten with it).
+void UseRunCipher();
+
+// The data set of the kind `type` of the manikin `man` as a plain model file
+// at `path`, through an enciphered copy in `temp`.  std::runtime_error when
+// the kernel cannot save it.
+void SaveDataSetPlain(long man, const std::filesystem::path& temp,
+                      const std::filesystem::path& path, long type);
 
 }  // namespace korvel_tools
 

@@ -54,30 +54,6 @@ void Check(long result, const std::string& what) {
   if (result != KVSERR_OK) throw std::runtime_error(what + " failed: " + std::to_string(result));
 }
 
-// The flat interface writes enciphered model files; the installation's are
-// plain.  The cipher settings of this run are made up for it and forgotten
-// with it.
-void UseRunCipher() {
-  std::random_device device;
-  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  auto text = [&](int n) {
-    std::string t;
-    for (int i = 0; i < n; ++i) t += alphabet[device() % (sizeof alphabet - 1)];
-    return t;
-  };
-  setenv("KORVEL_MODEL_KEY", text(32).c_str(), 1);
-  setenv("KORVEL_MODEL_IV", text(16).c_str(), 1);
-}
-
-// The data set of the kind as a plain model file.
-void Save(long man, const fs::path& temp, const fs::path& path, long type) {
-  const fs::path coded = temp / "coded";
-  Check(KVS_SaveDataSet(man, coded.c_str(), type), "saving " + path.filename().string());
-  NSModelFoundation::ModelFile file(coded.string());
-  file.getRootNode();
-  file.saveDocument(path.string(), NSModelFoundation::ModelFile::Plain, true);
-}
-
 long Create(const std::string& name, long gender, long height) {
   tManDefinition definition{gender, MODEL_M0597};
   tManCreationParams params{};
@@ -367,7 +343,7 @@ void WriteSkinPoints(const fs::path& runtime, const fs::path& temp) {
       Check(KVS_ChgSkinPointNames(man, SPAM_SPECIFIED, SPO_SET, &point[0], &name[0]),
             std::string("naming ") + p.point);
     }
-    Save(man, temp, out / b.file, DST_SKINPOINTS);
+    korvel_tools::SaveDataSetPlain(man, temp, out / b.file, DST_SKINPOINTS);
     Check(KVS_DeleteManikin(man), "deleting the manikin");
   }
 }
@@ -378,7 +354,7 @@ int main(int argc, char** argv) {
   return korvel_tools::RunOnInstallation(argc, argv, "korvel_motion_db",
                                          [&](const fs::path& runtime) {
                                            korvel_tools::PrivateDir temp("korvel-motion-db");
-                                           UseRunCipher();
+                                           korvel_tools::UseRunCipher();
                                            Check(KVS_Init(), "opening the kernel");
                                            WriteDatabase(runtime);
                                            WriteSkinPoints(runtime, temp.path());

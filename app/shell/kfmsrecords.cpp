@@ -4,8 +4,7 @@
 #include <cstring>
 
 extern "C" int KV_SeatStiffnessNameKind(const char* name) {
-  if (!name) return 2;
-  if (std::strcmp(name, "undefined") == 0) return 1;
+  if (!name || std::strcmp(name, "undefined") == 0) return 1;
   if (std::strcmp(name, "user defined") == 0) return 0;
   return 2;
 }

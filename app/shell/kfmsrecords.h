@@ -50,8 +50,8 @@ struct SeatStiffnessEntry {
 };
 
 extern "C" {
-// 1 "undefined" (no stiffness), 0 "user defined", 2 anything else (a library
-// entry's key); exact, case-sensitive comparison.
+// 1 "undefined" (no stiffness; also no name at all), 0 "user defined", 2
+// anything else (a library entry's key); exact, case-sensitive comparison.
 int KV_SeatStiffnessNameKind(const char* name);
 }
 

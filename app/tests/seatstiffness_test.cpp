@@ -314,7 +314,7 @@ TEST(SeatStiffnessLibrary, FixtureConfiguration) {
   EXPECT_EQ("Back A", back[0].name);
   EXPECT_EQ("Back A", back[0].key);
   EXPECT_EQ("Ident A", back[0].identifier);
-  EXPECT_EQ("cushion_b.csv", cushion[0].stiffnessFile);
+  EXPECT_EQ("cushion_b.csv", cushion[0].file);
   ASSERT_EQ(0, KV_ReadSeatStiffnessLibrary(path.c_str(), true, &back, &cushion));
   ASSERT_EQ(2u, cushion.size());
   EXPECT_EQ("Kissen B", cushion[0].name);

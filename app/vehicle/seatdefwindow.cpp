@@ -1149,7 +1149,7 @@ int KV_SeatStiffnessSelected(int cushion, int reset) {
   const SeatStiffnessEntry& e = KV_SeatStiffnessLibrary(cushion)[index - 2];
   char path[512];
   std::snprintf(path, sizeof path, "%%KORVEL_RT%%/korvel_sitzt/WP3/StiffnessLibrary/%s",
-                e.stiffnessFile.c_str());
+                e.file.c_str());
   if (FlnEvaluatePath(path, sizeof path) != 0 || !CSVFileReader_load(path)) {
     Show(KV_SEV_ERROR, 1040, path);
     return 1040;

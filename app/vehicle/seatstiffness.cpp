@@ -86,12 +86,6 @@ const std::vector<SeatStiffnessEntry>& KV_SeatStiffnessLibrary(int cushion) {
   return cushion ? g_cushionLibrary : g_backLibrary;
 }
 
-extern "C" int KV_SeatStiffnessNameKind(const char* key) {
-  if (!key || std::strcmp(key, "undefined") == 0) return 1;
-  if (std::strcmp(key, "user defined") == 0) return 0;
-  return 2;
-}
-
 extern "C" int KV_SeatStiffnessStatus(int kind) {
   const SeatStiffnessState& s = KV_SeatStiffnessState();
   switch (kind) {

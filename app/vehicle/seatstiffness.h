@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/kfmsrecords.h"
 #include "base/geomtypes.h"
 
 // One library entry (configuration.csv).
-struct SeatStiffnessEntry {
-  std::string name;
-  std::string key;
-  std::string identifier;
-  std::string stiffnessFile;
-};
+// A library entry is the shell's `SeatStiffnessEntry` (kfmsrecords.h).
 
 struct SeatStiffnessPoint {
   t3DPoint unloadPosition;
@@ -112,8 +108,6 @@ struct SeatStiffnessState {
 
 extern "C" {
 
-// 1 "undefined", 0 "user defined", 2 a library key.
-int KV_SeatStiffnessNameKind(const char* key);
 // 0 regression cushion model, 1 back, 2 point cushion model: 1043/1044 not
 // defined, 1049/1050 not calibrated, else 0.
 int KV_SeatStiffnessStatus(int kind);
