@@ -70,6 +70,7 @@ class TrajQueryTest : public ShellTest {
   }
   void TearDown() override {
     answer_ = nullptr;
+    Drop();
     TrajAdmin_FreeImported();
     TrajAdmin_ResetStore();
     TrajAdmin_ResetImportFormats();

@@ -150,8 +150,8 @@ TEST_F(Actions, WaitsForSubActionsAndActivities) {
   ani_->getActivity(activity)->setState(AA_TERMINATED);
   bm_.update(Ms(6), false);  // ended: acts, waits for an id that names nothing
   EXPECT_EQ(father->acted.size(), 3u);
-  bm_.update(Ms(7), false);  // ... which counts as ended: terminates
-  EXPECT_EQ(father->acted.size(), 4u);
+  bm_.update(Ms(7), false);  // ... which counts as ended: terminates (and
+                             // the manager deletes it)
   EXPECT_TRUE(bm_.getActionQueue().empty());
   EXPECT_EQ(g_modes, std::vector<int>{MODE_ACTION_TERMINATED});
   EXPECT_EQ(bm_.getActingWalk(), nullptr);
