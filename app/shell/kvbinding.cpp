@@ -109,6 +109,7 @@
 #include "app/vehicle/packagegeo.h"
 #include "app/vehicle/saetempl.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "app/scene/softwaremodulecall.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -1002,6 +1003,13 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SeatStiffnessSelected),
     KV_ROW(KV_SeatDefCreateTravelField),
     KV_ROW(KV_SeatDefImportUSS),
+    // External programs.
+    KV_ROW(KV_SoftwareModuleCallInit),
+    KV_ROW(KV_SoftwareModuleCallActionChgd),
+    KV_ROW(KV_SoftwareModuleCallUpdate),
+    KV_ROW(KV_SoftwareModuleCallOpen),
+    KV_ROW(KV_SoftwareModuleCallOpenConfig),
+    KV_ROW(KV_SoftwareModuleCallStart),
 };
 
 const DM_FuncMap kRules[] = {

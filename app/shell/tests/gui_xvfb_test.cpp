@@ -1987,4 +1987,19 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheSeatDefinition) {
       });
 }
 
+// The Tools menu opens the external programs: the shipped action listed and
+// shown, its parameter rows and the command line in white fields.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheExternalPrograms) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_SoftwareModuleCall", "External programs",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, White) > 8 * 40 * 10 && s.Count(w, Dark) > 300;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 8 * 40 * 10) << "the action table, the rows' fields";
+        EXPECT_GT(s.Count(w, Dark), 300) << "the action's name, row labels and buttons";
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5) << "the window's grey";
+      });
+}
+
 }  // namespace KORVEL_UNITY_ID
