@@ -69,6 +69,11 @@ int ParametricScene::removeObject(const std::string& name, bool keepCopy) {
 
 void ParametricScene::clear() { objects_.clear(); }
 
+void ParametricScene::takeContents(ParametricScene* other) {
+  objects_.swap(other->objects_);
+  definitions_.swap(other->definitions_);
+}
+
 TemplateGeometry* ParametricScene::requireTemporary() const {
   if (!temporary_) throw kNoTemporary;
   return temporary_.get();

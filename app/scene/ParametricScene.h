@@ -37,6 +37,9 @@ class ParametricScene {
   int removeObject(const std::string& name, bool keepCopy);
   // Every list object destroyed; the temporary object stays.
   void clear();
+  // Takes the other scene's objects and measure definitions (the other
+  // scene gets this one's); the temporary objects stay where they are.
+  void takeContents(ParametricScene* other);
 
   // The object under edit ("No temporary parametrical object!" when none).
   TemplateGeometry* temporaryObject() const { return temporary_.get(); }
