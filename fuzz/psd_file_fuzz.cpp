@@ -36,6 +36,15 @@ const std::string& Dir() {
         KV_InitEventHandling() != 0 || KDS_Init(0) != 0 || KV_GraphAdminInit() != 0 ||
         KGS_Init() != 0 || KV_DisplayInstall() != 0 || KV_InitUndoRedo(20, nullptr, nullptr) != 0)
       std::abort();
+    // The store's geometry goes before the end of the run.
+    std::atexit([] {
+      PS_Scene().clear();
+      KV_DisplayEnd();
+      KV_GraphAdminFree();
+      KDS_End();
+      KGS_End();
+      DM_ShutDown();
+    });
     return d;
   }();
   return dir;
