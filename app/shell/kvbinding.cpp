@@ -109,6 +109,7 @@
 #include "app/vehicle/packagegeo.h"
 #include "app/vehicle/saetempl.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "app/scene/ParamSceneWindow.h"
 #include "app/scene/softwaremodulecall.h"
 #include "base/baseutils.h"
 
@@ -1010,6 +1011,18 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SoftwareModuleCallOpen),
     KV_ROW(KV_SoftwareModuleCallOpenConfig),
     KV_ROW(KV_SoftwareModuleCallStart),
+    // The parametric scene.
+    KV_ROW(KV_ParamSceneInit),
+    KV_ROW(KV_ParamSceneAddParaObject),
+    KV_ROW(KV_ParamSceneDelParaObject),
+    KV_ROW(KV_ParamSceneParaObjectState),
+    KV_ROW(KV_ParamSceneAddMeasureDef),
+    KV_ROW(KV_ParamSceneDelMeasureDef),
+    KV_ROW(KV_ParamSceneMeasureDefChgd),
+    KV_ROW(KV_ParamSceneCurMeasureChgd),
+    KV_ROW(KV_ParamSceneApply),
+    KV_ROW(KV_ParamSceneSaveAs),
+    KV_ROW(KV_ParamSceneOpen),
 };
 
 const DM_FuncMap kRules[] = {

@@ -2002,4 +2002,18 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheExternalPrograms) {
       });
 }
 
+// The Tools menu opens the parametric scene: a new session's empty objects,
+// definitions and current-measures tables show their headers, with the
+// group titles and the buttons.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheParametricScene) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_ParametricalScene", "Parametric scene",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 1500; },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Dark), 1500) << "sixteen headers, group titles and button labels";
+        EXPECT_GE(w.width, 500) << "room for the six columns";
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5) << "the window's grey";
+      });
+}
+
 }  // namespace KORVEL_UNITY_ID
