@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene/ParaObjectWindow.h"
 #include "app/scene/ParamSceneFile.h"
 #include "app/scene/ParametricScene.h"
 #include "app/shell/appcntxt.h"
@@ -208,7 +209,7 @@ int KV_ParamSceneInit() {
   InitStart();
   PSF_SetTableSource(Tables);
   PSF_SetOpenedHook(Opened);
-  return 0;
+  return KV_ParamSceneObjectWindowInit();
 }
 
 int KV_ParamSceneRefreshCurrentMeasures() {

@@ -109,6 +109,7 @@
 #include "app/vehicle/packagegeo.h"
 #include "app/vehicle/saetempl.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "app/scene/ParaObjectWindow.h"
 #include "app/scene/ParamSceneWindow.h"
 #include "app/scene/softwaremodulecall.h"
 #include "base/baseutils.h"
@@ -1023,6 +1024,14 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_ParamSceneApply),
     KV_ROW(KV_ParamSceneSaveAs),
     KV_ROW(KV_ParamSceneOpen),
+    KV_ROW(KV_ParamSceneParaObjectEdit),
+    KV_ROW(KV_ParamSceneParaObjectTypeChgd),
+    KV_ROW(KV_ParamSceneParaObjectUpdateCS),
+    KV_ROW(KV_ParamSceneParaObjectOk),
+    KV_ROW(KV_ParamSceneParaObjectClose),
+    KV_ROW(KV_ParamSceneTempLibEdit),
+    KV_ROW(KV_ParamSceneTempLibOk),
+    KV_ROW(KV_ParamSceneCMCallback),
 };
 
 const DM_FuncMap kRules[] = {
