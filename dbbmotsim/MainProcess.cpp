@@ -118,8 +118,8 @@ void AC_CutMovementTrajectories(tMovementTrajectories& movement, int first, int 
 std::vector<std::unique_ptr<Restriction>> AC_CreateFingerJointRestrictions(
     const NSAnimCore::HandRestriction& hand, long manikin) {
   std::vector<std::unique_ptr<Restriction>> out;
-  const char* group = hand.getHandType() == HT_RIGHT  ? "JOINT_GROUP_RIGHT_HAND_FINGERS"
-                      : hand.getHandType() == HT_LEFT ? "JOINT_GROUP_LEFT_HAND_FINGERS"
+  const char* group = hand.getHandType() == HT_RIGHT  ? "RIGHT_FINGERS"
+                      : hand.getHandType() == HT_LEFT ? "LEFT_FINGERS"
                                                       : nullptr;
   if (!group) return out;
   std::vector<std::pair<std::string, long>> joints;
