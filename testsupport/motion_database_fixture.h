@@ -7,8 +7,6 @@
 #ifndef KORVEL_TESTSUPPORT_MOTION_DATABASE_FIXTURE_H
 #define KORVEL_TESTSUPPORT_MOTION_DATABASE_FIXTURE_H
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
