@@ -219,7 +219,7 @@ tResultInformation AC_RunModelKernel(const NSAnimCore::tModelKernelParameters& p
                     ? 0
                     : static_cast<int>(movement.bodyPointTrajectories.front().size());
   AC_InterpretKeyFrames(spec.getKeyFrameIdentification(), n,
-                        AC_EvaluatePath(r["PATH"] + "\\" + r["COMMAND_FILE"]));
+                        AC_EvaluatePath(r["PATH"] + AC_PathSeparator() + r["COMMAND_FILE"]));
 
   report << "2.) Keyframes\n==============\n\n\n";
   std::map<int, std::string> byNumber;
