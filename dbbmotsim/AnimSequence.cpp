@@ -517,7 +517,7 @@ NSAnimCore::tMovementTrajectories AC_DoMovementAdjustmentWithAutomaticMovement(
   int previous = -1;
   std::vector<int> order;
   for (const auto& entry : ordered) order.push_back(entry.first);
-  if (!forward) order.assign(order.rbegin(), order.rend());
+  if (!forward) std::reverse(order.begin(), order.end());
 
   auto restore = [&] {
     KVS_SetPostureModel(manikin, savedModel);

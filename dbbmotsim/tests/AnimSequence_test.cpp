@@ -325,6 +325,49 @@ TEST_F(Stages, KeyPostureReachesItsFixation) {
   EXPECT_EQ(adaption.str(), "");
 }
 
+// A control-point body point that no key posture names: its key values are
+// the control values alone, at the samples of their key-frame numbers; the
+// key postures come in the direction asked for.
+TEST_F(Stages, ControlPointValuesBendTheTrajectory) {
+  const Triple hand = Point("PMSR");
+  tTrajectory joint("GELR"), point("PMSR");
+  for (int i = 0; i < 12; ++i) {
+    joint.addSample(0.04 * i, {0, 0, 0});
+    point.addSample(0.04 * i, {hand[0] + i, hand[1] - 2.0 * i, hand[2] + 0.5 * i * i});
+  }
+  const NSAnimCore::tKeyPostures postures{{"K1", {}}, {"K2", {}}};
+  const NSAnimCore::tControlPointValues values{
+      {"PMSR", {{"K1", 2, 900.0}, {"K2", 0, -40.0}, {"NOWHERE", 1, 5.0}}}};
+  for (bool forward : {true, false}) {
+    SCOPED_TRACE(forward);
+    std::ostringstream report;
+    const auto out = AC_DoMovementAdjustmentWithAutomaticMovement(
+        man_, {}, {joint}, {point}, postures, values, {}, {"PMSR"}, forward, 1, false, report);
+    const std::size_t k1 = report.str().find("Key Posture 'K1' (#4)");
+    const std::size_t k2 = report.str().find("Key Posture 'K2' (#8)");
+    ASSERT_NE(k1, std::string::npos) << report.str();
+    ASSERT_NE(k2, std::string::npos);
+    // The first heading is "a.) ...".
+    EXPECT_EQ(report.str()[(forward ? k1 : k2) - 4], 'a');
+    EXPECT_EQ(report.str()[(forward ? k2 : k1) - 4], 'b');
+    EXPECT_TRUE(out.jointTrajectories.empty());
+    ASSERT_EQ(out.bodyPointTrajectories.size(), 1u);
+    const tTrajectory& q = out.bodyPointTrajectories.front();
+    ASSERT_EQ(q.size(), 5u);  // samples 4 to 8
+    Triple at4 = point.getValue(0.16), at8 = point.getValue(0.32);
+    at4[2] = 900.0;
+    at8[0] = -40.0;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(q.getValue(0.16)[c], at4[c], 1e-9);
+      EXPECT_NEAR(q.getValue(0.32)[c], at8[c], 1e-9);
+      // In between: the source plus the line through both corrections.
+      const double t = 0.24;
+      const double da = at4[c] - point.getValue(0.16)[c], db = at8[c] - point.getValue(0.32)[c];
+      EXPECT_NEAR(q.getValue(t)[c], point.getValue(t)[c] + da + (db - da) * 0.5, 1e-9);
+    }
+  }
+}
+
 TEST(AnimSequenceDumps, NamesStayInTheTemporaryDirectory) {
   korvel_test::TempDir temp;
   korvel_test::ScopedEnv env("TEMP", temp.path());
