@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "base/str.h"
+#include "dbbmotsim/AnimSequence.h"
 #include "dbbmotsim/BaseException.h"
 #include "dbbmotsim/MiscKGSFunctionality.h"
+#include "dbbmotsim/MotionSelectionKern.h"
 #include "misc/motion/inbetween.h"
 #include "misc/motion/keyframe_files.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -34,6 +36,13 @@ struct JointList {
 void AC_SetMotionRecorderProgressCallback(tACProgressCallback callback) {
   Progress().callback = callback;
 }
+
+void AC_SetProgressCallback(tACProgressCallback callback) {
+  AC_SetMotionSelectionProgressCallback(callback);
+  AC_SetAnimSequenceProgressCallback(callback);
+}
+
+void AC_ClearProgressCallback() { AC_SetProgressCallback(nullptr); }
 
 void AC_SetMotionRecorderProgressRange(int start, int end) {
   if (0 <= start && start <= end && end <= 100) {

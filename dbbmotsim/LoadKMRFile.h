@@ -31,6 +31,12 @@ void AC_SetMotionRecorderProgressCallback(tACProgressCallback callback);
 // Taken only when 0 <= start <= end <= 100.
 void AC_SetMotionRecorderProgressRange(int start, int end);
 
+// Installs the callback of a whole run for the motion selection (which
+// passes it on to this loader) and the animation sequence; the clearing
+// form installs none in both.
+void AC_SetProgressCallback(tACProgressCallback callback);
+void AC_ClearProgressCallback();
+
 // Deletes the key frames after END and before START (1-based numbers) and
 // returns the remaining motion's duration from the time information.
 double AC_TrimReferenceKeyFrames(int startKeyFrame, int endKeyFrame, long manikin);

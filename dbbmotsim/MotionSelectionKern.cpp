@@ -303,8 +303,10 @@ NSAnimCore::tReferenceMotion AC_SelectReferenceMotion(
     const auto it = info.find(key);
     return it == info.end() ? std::string() : it->second;
   };
-  info["PATH"] = p->baseDirectory + p->database.path + "\\" + value("PATH");
-  const std::string motionFile = AC_EvaluatePath(info["PATH"] + "\\" + value("MOTION_FILE"));
+  // Paths are joined with "/" (also the one the report shows).
+  info["PATH"] = p->baseDirectory + p->database.path + AC_PathSeparator() + value("PATH");
+  const std::string motionFile =
+      AC_EvaluatePath(info["PATH"] + AC_PathSeparator() + value("MOTION_FILE"));
 
   report << "d.) Final Selected Motion: \n---------------------------\n\n";
   report << "\tTrial:            '" << value("TRIAL") << "'\n";

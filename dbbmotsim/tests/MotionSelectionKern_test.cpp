@@ -346,7 +346,7 @@ TEST_F(ReferenceMotion, ReportSectionAndTheLoadedMotion) {
       "\tTrial:            't1'\n"
       "\tPath:             '" +
       temp_.path() +
-      "/db\\p1'\n"
+      "/db/p1'\n"
       "\tMotion File:      'missing.xml'\n"
       "\tCommand File:     ''\n"
       "\tSimilarity Level: 1.00\n\n\n\n";
