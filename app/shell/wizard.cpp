@@ -236,8 +236,6 @@ void Unhighlight() {
   if (any) UpdateExistingWorkspaces(4 | 8);
 }
 
-long Userdata(DM_ID o);
-
 // The pick's work function: the first element of the selection goes into
 // the object field with the filter bit of its kind, highlighted in place of
 // the one before.  The pick goes on, so a later click replaces it.
