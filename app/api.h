@@ -20,7 +20,13 @@
  *
  * Names returned by the create functions live in a 30-character buffer of
  * each function, valid until that function is called again; null when a
- * pointer is null or the creation fails. */
+ * pointer is null or the creation fails.
+ *
+ * B-spline surfaces travel as tApiBSplineSurface: the members of the
+ * program's own surface record in its order (80 bytes in the 32-bit build,
+ * natural alignment here).  The record the caller hands in stays the
+ * caller's; the arrays API_GetSurface fills in belong to the caller
+ * afterwards and are released with API_FreeSurface. */
 #ifndef KORVEL_APP_API_H
 #define KORVEL_APP_API_H
 
@@ -29,6 +35,34 @@ extern "C" {
 #endif
 
 enum { API_AXIS_X = 21421, API_AXIS_Y = 21422, API_AXIS_Z = 21423 };
+
+/* A point or vector of a surface's control net. */
+typedef struct tApiPoint {
+  double x, y, z;
+} tApiPoint;
+
+/* A B-spline surface.  bspType 0 rational (weights read), 1 polynomial
+ * (weights may be null on input, 1 on output); numOfKnotsU =
+ * numOfControlPtsU + ordU (the same in v); controlPts and weights hold
+ * numOfControlPtsU rows of numOfControlPtsV entries; umin ... vmax the
+ * parameter range (derived from the knots when the surface is stored). */
+typedef struct tApiBSplineSurface {
+  int bspType;
+  int ordU;
+  int ordV;
+  int numOfKnotsU;
+  double* knotsU;
+  int numOfKnotsV;
+  double* knotsV;
+  int numOfControlPtsU;
+  int numOfControlPtsV;
+  tApiPoint** controlPts;
+  double** weights;
+  double umin;
+  double umax;
+  double vmin;
+  double vmax;
+} tApiBSplineSurface;
 
 /* A macro command of the module: argc words (argv[0] the command); *result
  * (may stay null) becomes the command's Tcl result. */
@@ -67,16 +101,26 @@ const char* API_CreateLine(const double* point, const double* direction);
 const char* API_CreateLineSegment(const double* first, const double* second);
 const char* API_CreatePlane(const double* normal, double distance);
 const char* API_CreateCircle(const double* centre, const double* normal, double radius);
+/* Null also for a record whose arrays are missing or whose counts disagree. */
+const char* API_CreateSurface(const tApiBSplineSurface* surface);
 int API_GetPoint(const char* name, double* point);
 int API_GetLine(const char* name, double* point, double* direction);
 int API_GetLineSegment(const char* name, double* first, double* second);
 int API_GetPlane(const char* name, double* normal, double* distance);
 int API_GetCircle(const char* name, double* centre, double* normal, double* radius);
+/* Fills *surface with new arrays (whatever it held is not read); release
+ * them with API_FreeSurface. */
+int API_GetSurface(const char* name, tApiBSplineSurface* surface);
 int API_SetPoint(const char* name, const double* point);
 int API_SetLine(const char* name, const double* point, const double* direction);
 int API_SetLineSegment(const char* name, const double* first, const double* second);
 int API_SetPlane(const char* name, const double* normal, double distance);
 int API_SetCircle(const char* name, const double* centre, const double* normal, double radius);
+/* 5 also for a record with a missing array, 6 for counts that disagree. */
+int API_SetSurface(const char* name, const tApiBSplineSurface* surface);
+/* Releases the arrays API_GetSurface handed out and clears the record;
+ * null does nothing. */
+void API_FreeSurface(tApiBSplineSurface* surface);
 int API_DeleteGeoObject(const char* name);
 int API_TranslateGeoObject(const char* name, const double* vector);
 int API_RotateGeoObject(const char* name, long axis, double angle);

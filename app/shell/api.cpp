@@ -3,9 +3,11 @@
 #include "app/api.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/rotategeo.h"
@@ -26,12 +28,21 @@
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/matfunc.h"
+#include "base/memory.h"
 #include "base/refroutines.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/kdsenviron.h"
 #include "graphic/kdsmanikin.h"
 #include "ngkernel/flat_interface/kvs.h"
+
+// The interface's surface record is the program's own, member for member.
+static_assert(sizeof(tApiBSplineSurface) == sizeof(tBSplineSurface) &&
+                  offsetof(tApiBSplineSurface, knotsV) == offsetof(tBSplineSurface, knotsV) &&
+                  offsetof(tApiBSplineSurface, weights) == offsetof(tBSplineSurface, weights) &&
+                  offsetof(tApiBSplineSurface, vmax) == offsetof(tBSplineSurface, vmax) &&
+                  sizeof(tApiPoint) == sizeof(t3DPoint),
+              "the plug-in surface record follows tBSplineSurface");
 
 namespace {
 
@@ -137,6 +148,123 @@ bool CircleRecord(const double* centre, const double* normal, double radius,
   c.center = P(centre);
   c.majorAxis = t3DVector{ua[0], ua[1], ua[2]};
   c.minorAxis = t3DVector{ub[0], ub[1], ub[2]};
+  return true;
+}
+
+// A surface record of the interface checked against what the store reads:
+// 0, 5 for a missing array or row, 6 for counts the store cannot take as
+// given (it sizes the control net from the knots and would read past the
+// caller's rows if the counts disagreed).
+int SurfaceCheck(const tApiBSplineSurface& s) {
+  const bool rational = s.bspType == BT_RATIONAL;
+  if (!s.knotsU || !s.knotsV || !s.controlPts || (rational && !s.weights)) return kArgument;
+  if (s.bspType != BT_RATIONAL && s.bspType != BT_POLYNOMIAL) return kStore;
+  if (s.ordU < 1 || s.ordV < 1 || s.numOfControlPtsU < s.ordU || s.numOfControlPtsV < s.ordV ||
+      static_cast<long long>(s.numOfKnotsU) !=
+          static_cast<long long>(s.numOfControlPtsU) + s.ordU ||
+      static_cast<long long>(s.numOfKnotsV) != static_cast<long long>(s.numOfControlPtsV) + s.ordV)
+    return kStore;
+  for (int i = 0; i < s.numOfControlPtsU; ++i)
+    if (!s.controlPts[i] || (rational && !s.weights[i])) return kArgument;
+  return kOk;
+}
+
+// The store's record over the interface's arrays: the knots and weights
+// are the caller's (only read), the control net is copied into `net`
+// (rows) and `rows` (their addresses).
+struct SurfaceView {
+  std::vector<std::vector<t3DPoint>> net;
+  std::vector<t3DPoint*> rows;
+  std::vector<std::vector<double>> ones;
+  std::vector<double*> weightRows;
+  kvs_geometry_object record{};
+};
+
+void ViewSurface(const tApiBSplineSurface& s, SurfaceView* v) {
+  const bool rational = s.bspType == BT_RATIONAL;
+  v->net.assign(static_cast<std::size_t>(s.numOfControlPtsU), {});
+  v->rows.clear();
+  v->weightRows.clear();
+  for (int i = 0; i < s.numOfControlPtsU; ++i) {
+    std::vector<t3DPoint>& row = v->net[static_cast<std::size_t>(i)];
+    row.reserve(static_cast<std::size_t>(s.numOfControlPtsV));
+    for (int j = 0; j < s.numOfControlPtsV; ++j) {
+      const tApiPoint& p = s.controlPts[i][j];
+      row.push_back(t3DPoint{p.x, p.y, p.z});
+    }
+    v->rows.push_back(row.data());
+  }
+  if (rational) {
+    for (int i = 0; i < s.numOfControlPtsU; ++i) v->weightRows.push_back(s.weights[i]);
+  } else {
+    // A polynomial surface carries weights 1.
+    v->ones.assign(static_cast<std::size_t>(s.numOfControlPtsU),
+                   std::vector<double>(static_cast<std::size_t>(s.numOfControlPtsV), 1.0));
+    for (std::vector<double>& row : v->ones) v->weightRows.push_back(row.data());
+  }
+  v->record = kvs_geometry_object{};
+  v->record.type = GT_BSPLINE_SURFACE;
+  tBSplineSurface& b = v->record.data.bsplineSurface;
+  b.bspType = s.bspType;
+  b.ordU = s.ordU;
+  b.ordV = s.ordV;
+  b.numOfKnotsU = s.numOfKnotsU;
+  b.knotsU = s.knotsU;
+  b.numOfKnotsV = s.numOfKnotsV;
+  b.knotsV = s.knotsV;
+  b.numOfControlPtsU = s.numOfControlPtsU;
+  b.numOfControlPtsV = s.numOfControlPtsV;
+  b.controlPts = v->rows.data();
+  b.weights = v->weightRows.data();
+  b.umin = s.umin;
+  b.umax = s.umax;
+  b.vmin = s.vmin;
+  b.vmax = s.vmax;
+}
+
+template <class T>
+T* NewArray(int n) {
+  return static_cast<T*>(
+      MemAlloc0F2(sizeof(T) * static_cast<std::size_t>(n > 0 ? n : 1), __FILE__, __LINE__));
+}
+
+// The store's surface as the interface's record with arrays of its own;
+// false (nothing left allocated) without memory.
+bool CopySurface(const tBSplineSurface& b, tApiBSplineSurface* out) {
+  tApiBSplineSurface s{};
+  s.bspType = b.bspType;
+  s.ordU = b.ordU;
+  s.ordV = b.ordV;
+  s.numOfKnotsU = b.numOfKnotsU;
+  s.numOfKnotsV = b.numOfKnotsV;
+  s.numOfControlPtsU = b.numOfControlPtsU;
+  s.numOfControlPtsV = b.numOfControlPtsV;
+  s.umin = b.umin;
+  s.umax = b.umax;
+  s.vmin = b.vmin;
+  s.vmax = b.vmax;
+  s.knotsU = NewArray<double>(b.numOfKnotsU);
+  s.knotsV = NewArray<double>(b.numOfKnotsV);
+  s.controlPts = NewArray<tApiPoint*>(b.numOfControlPtsU);
+  s.weights = NewArray<double*>(b.numOfControlPtsU);
+  bool ok = s.knotsU && s.knotsV && s.controlPts && s.weights;
+  for (int i = 0; ok && i < b.numOfKnotsU; ++i) s.knotsU[i] = b.knotsU[i];
+  for (int i = 0; ok && i < b.numOfKnotsV; ++i) s.knotsV[i] = b.knotsV[i];
+  for (int i = 0; ok && i < b.numOfControlPtsU; ++i) {
+    s.controlPts[i] = NewArray<tApiPoint>(b.numOfControlPtsV);
+    s.weights[i] = NewArray<double>(b.numOfControlPtsV);
+    ok = s.controlPts[i] && s.weights[i];
+    for (int j = 0; ok && j < b.numOfControlPtsV; ++j) {
+      const t3DPoint& p = b.controlPts[i][j];
+      s.controlPts[i][j] = tApiPoint{p.x, p.y, p.z};
+      s.weights[i][j] = b.weights ? b.weights[i][j] : 1.0;
+    }
+  }
+  if (!ok) {
+    API_FreeSurface(&s);
+    return false;
+  }
+  *out = s;
   return true;
 }
 
@@ -298,6 +426,17 @@ const char* API_CreateCircle(const double* centre, const double* normal, double 
   return Create(&r.r, buffer);
 }
 
+const char* API_CreateSurface(const tApiBSplineSurface* surface) {
+  static char buffer[30];
+  if (!surface || SurfaceCheck(*surface) != kOk) return nullptr;
+  SurfaceView view;
+  ViewSurface(*surface, &view);
+  const char* made = Create(&view.record, buffer);
+  // The record's arrays are the view's; only the name it was given is owned.
+  StrFreeF2(&view.record.name, __FILE__, __LINE__);
+  return made;
+}
+
 int API_GetPoint(const char* name, double* point) {
   if (!name || !point) return kArgument;
   ScopedGeoObject r;
@@ -350,6 +489,31 @@ int API_GetCircle(const char* name, double* centre, double* normal, double* radi
   return kOk;
 }
 
+int API_GetSurface(const char* name, tApiBSplineSurface* surface) {
+  if (!name || !surface) return kArgument;
+  ScopedGeoObject r;
+  if (const int rc = Read(name, GT_BSPLINE_SURFACE, &r)) return rc;
+  const tBSplineSurface& b = r.r.data.bsplineSurface;
+  if (!b.knotsU || !b.knotsV || !b.controlPts || b.numOfControlPtsU < 1 || b.numOfControlPtsV < 1)
+    return kStore;
+  for (int i = 0; i < b.numOfControlPtsU; ++i)
+    if (!b.controlPts[i] || (b.weights && !b.weights[i])) return kStore;
+  return CopySurface(b, surface) ? kOk : kOther;
+}
+
+void API_FreeSurface(tApiBSplineSurface* surface) {
+  if (!surface) return;
+  for (int i = 0; i < surface->numOfControlPtsU; ++i) {
+    if (surface->controlPts) MemFreeF2(&surface->controlPts[i], __FILE__, __LINE__);
+    if (surface->weights) MemFreeF2(&surface->weights[i], __FILE__, __LINE__);
+  }
+  MemFreeF2(&surface->controlPts, __FILE__, __LINE__);
+  MemFreeF2(&surface->weights, __FILE__, __LINE__);
+  MemFreeF2(&surface->knotsU, __FILE__, __LINE__);
+  MemFreeF2(&surface->knotsV, __FILE__, __LINE__);
+  *surface = tApiBSplineSurface{};
+}
+
 int API_SetPoint(const char* name, const double* point) {
   if (!name || !point) return kArgument;
   ScopedGeoObject r;
@@ -386,6 +550,14 @@ int API_SetCircle(const char* name, const double* centre, const double* normal, 
   ScopedGeoObject r;
   if (!CircleRecord(centre, normal, radius, &r.r)) return kStore;
   return Write(name, &r.r);
+}
+
+int API_SetSurface(const char* name, const tApiBSplineSurface* surface) {
+  if (!name || !surface) return kArgument;
+  if (const int rc = SurfaceCheck(*surface)) return rc;
+  SurfaceView view;
+  ViewSurface(*surface, &view);
+  return Write(name, &view.record);
 }
 
 int API_DeleteGeoObject(const char* name) {

@@ -278,7 +278,9 @@ int RestoreGeometry() {
         rc = 13;
         break;
       }
-      KV_AddObjectsToEnvironment(&objects, &groups);
+      long leftOut = 0;
+      KV_AddObjectsToEnvironmentCount(&objects, &groups, &leftOut);
+      if (leftOut > 0) Warning(2, std::to_string(leftOut));
       MemFreeF2(&objects.types, nullptr, 0);
       MemFreeF2(&objects.localIDs, nullptr, 0);
       MemFreeF2(&objects.globalIDs, nullptr, 0);

@@ -301,7 +301,9 @@ int KV_MacroNew(void) {
 
 int KV_MacroFileOpenPath(const char* path) {
   std::string text;
-  if (!ReadFile(path, &text)) {
+  // The editor keeps names of up to 255 characters: a longer one could not
+  // be played back.
+  if (!path || std::strlen(path) >= KV_MACRO_FILENAME_SIZE || !ReadFile(path, &text)) {
     Error(13, path);
     return 13;
   }
@@ -324,6 +326,10 @@ int KV_MacroFileOpen(void) {
 
 int KV_MacroFileSavePath(const char* path) {
   if (!path || !*path) return 1;
+  if (std::strlen(path) >= KV_MACRO_FILENAME_SIZE) {
+    Error(24, path);
+    return 24;
+  }
   struct stat st {};
   if (stat(path, &st) == 0) {
     int answer = KV_ANS_NO;
@@ -544,9 +550,9 @@ int KV_MacroUpdateTitleBar(void) {
   DM_ID t = Obj("TX_KV_MacroEditor");
   std::string title = t ? BdmGetStringEx(t, DMA_text, 0, 0) : "";
   title = title.substr(0, 699);
-  const char* file = KV_MacroGetFileName();
-  if (const std::size_t at = title.find("%s"); at != std::string::npos)
-    title.replace(at, 2, file ? file : "");
+  char file[KV_MACRO_FILENAME_SIZE] = "";
+  KV_MacroGetFileName(file);
+  if (const std::size_t at = title.find("%s"); at != std::string::npos) title.replace(at, 2, file);
   const char* suffix = nullptr;
   switch (KV_MacroGetState()) {
     case 1:

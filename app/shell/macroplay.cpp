@@ -14,6 +14,7 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/macrocmd.h"
+#include "app/shell/macroedit.h"
 #include "app/toolkit/select.h"
 #include "base/env.h"
 #include "base/memory.h"
@@ -215,10 +216,17 @@ void KV_MacroSetQuit(int flag) { g_quit = flag; }
 void KV_MacroSetVariableInterp(void* interp) { g_varInterp = static_cast<Tcl_Interp*>(interp); }
 
 int KV_MacroSetFileName(const char* path) {
+  // A longer name would not come back whole through the buffer, and playing
+  // a cut name would play another file.
+  if (path && std::strlen(path) >= KV_MACRO_FILENAME_SIZE) return 1;
   g_fileName = path ? path : "";
   return 0;
 }
-const char* KV_MacroGetFileName() { return g_fileName.empty() ? nullptr : g_fileName.c_str(); }
+int KV_MacroGetFileName(char* buffer) {
+  if (!buffer) return 1;
+  std::snprintf(buffer, KV_MACRO_FILENAME_SIZE, "%s", g_fileName.c_str());
+  return 0;
+}
 
 bool TCLMacroFilenameCorrection(const char* in, char* out, int size) {
   if (!in || !out || size < 1) return false;
@@ -239,8 +247,8 @@ bool TCLMacroFilenameCorrection(const char* in, char* out, int size) {
 int KV_MacroStartMacro() {
   g_stopped = 0;
   g_quit = 0;
-  const char* file = KV_MacroGetFileName();
-  if (!file) return 1;
+  char file[KV_MACRO_FILENAME_SIZE];
+  if (KV_MacroGetFileName(file) != 0 || !file[0]) return 1;
   const std::string path = file;
   Tcl_Interp* interp = MacroCreateInterp();
   if (!interp) return 1;
@@ -276,30 +284,43 @@ int KV_MacroStartMacro() {
 }
 
 int KV_MacroControlPlaying(int action) {
-  // The editor's modified-text check and its control bar, menu and title bar
-  // updates join here with the macro editor.
+  // A playback runs the saved file: a changed text is saved first, and the
+  // control does nothing this time.
+  if (KV_MacroGetModifiedFlag()) {
+    KV_Message("W_KV_Macro", KV_SEV_ERROR, KV_MB_OK, 310, nullptr, 0);
+    KV_MacroFileSave();
+    return 0;
+  }
+  // The editor's title, menus and control bar show each state.
+  auto show = [](int state) {
+    g_state = state;
+    KV_MacroUpdateControlBar();
+    KV_MacroUpdateMenu(0);
+    KV_MacroUpdateTitleBar();
+  };
   switch (action) {
     case MACRO_CTRL_START:
-      g_state = MACRO_STATE_RUNNING;
+      show(MACRO_STATE_RUNNING);
       KV_MacroStartMacro();
-      g_state = MACRO_STATE_IDLE;
+      show(MACRO_STATE_IDLE);
       return 0;
     case MACRO_CTRL_PAUSE:
-      g_state = MACRO_STATE_PAUSED;
+      show(MACRO_STATE_PAUSED);
       return 0;
     case MACRO_CTRL_CONTINUE:
-      g_state = MACRO_STATE_RUNNING;
+      show(MACRO_STATE_RUNNING);
       return 0;
     case MACRO_CTRL_STOP:
-      g_state = MACRO_STATE_STOP;
+      show(MACRO_STATE_STOP);
       // A command waiting for a pick stops waiting.
       KV_SelectInit();
+      KV_MacroGoToBegin();
       SetModal(false);
       return 0;
     case MACRO_CTRL_STEP:
-      g_state = MACRO_STATE_STEP;
+      show(MACRO_STATE_STEP);
       KV_MacroStartMacro();
-      g_state = MACRO_STATE_IDLE;
+      show(MACRO_STATE_IDLE);
       return 0;
     default:
       return 0;

@@ -67,9 +67,12 @@ void KV_MacroSetQuit(int flag);
 // The interpreter whose variables KV_MacroSetTclVar reaches (a Tcl_Interp*;
 // null outside a wizard page).
 void KV_MacroSetVariableInterp(void* interp);
-// The macro editor's file (kept here until the editor owns it).
+// The macro editor's file: at most 255 characters (1 and the name unchanged
+// for a longer one; null clears it).  The getter copies it into the caller's
+// buffer of 256 bytes ("" when there is none); 0, or 1 for a null buffer.
+enum { KV_MACRO_FILENAME_SIZE = 256 };
 int KV_MacroSetFileName(const char* path);
-const char* KV_MacroGetFileName();
+int KV_MacroGetFileName(char* buffer);
 // Doubles every backslash of `in` into `out` (capacity `size`); false when it
 // does not fit.
 bool TCLMacroFilenameCorrection(const char* in, char* out, int size);

@@ -14,13 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macroplay.h"
 #include "app/shell/manstate.h"
 #include "app/shell/optsections.h"
+#include "app/toolkit/geostat.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/select.h"
 #include "base/fname.h"
@@ -29,6 +33,7 @@
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsmansel.h"
 #include "misc/report/report_text.h"
 #include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -203,6 +208,88 @@ void SetUserdata(DM_ID o, long value) {
   v.value.integer = static_cast<DM_Int>(value);
   DM_SetValue(o, DMA_userdata, 0, &v, 0);
 }
+// The element the pick highlighted last: a manikin element (its manikin,
+// part and pick index) or a geometry object (its global index).
+struct PickHighlight {
+  long manikin = 0;
+  int part = -1, index = -1;
+  unsigned long geometry = 0;
+};
+PickHighlight g_highlight;
+
+KDS_Manikin ManikinDisplay(long manikin) {
+  int graph = 0;
+  if (manikin <= 0 || KV_GraphAdminGetManikinGraphID(static_cast<int>(manikin), &graph) != 0)
+    return nullptr;
+  return KV_DisplayManikinRecord(graph);
+}
+
+// Ends the highlight of the last pick; the display is looked up again, so a
+// manikin or object gone meanwhile is passed over.
+void Unhighlight() {
+  if (g_highlight.manikin)
+    if (KDS_Manikin m = ManikinDisplay(g_highlight.manikin))
+      KDS_Manikin_HighLight(m, g_highlight.part, g_highlight.index, 1);
+  if (g_highlight.geometry) KV_SetHighlight_Element(g_highlight.geometry, 1);
+  const bool any = g_highlight.manikin || g_highlight.geometry;
+  g_highlight = PickHighlight{};
+  if (any) UpdateExistingWorkspaces(4 | 8);
+}
+
+// The pick's work function: the first element of the selection goes into
+// the object field with the filter bit of its kind, highlighted in place of
+// the one before.  The pick goes on, so a later click replaces it.
+int Picked(KDS_InputList* selected) {
+  DM_ID field = WinObj("GB_Select.ET_Object");
+  if (!field || !selected || !selected->first) return 0;
+  const KDS_InputElem& e = *selected->first;
+  if (e.kind == KDS_INPUT_MANIKIN && e.payload.manikin.name) {
+    const KDS_ManikinSelection& m = e.payload.manikin;
+    long kind = KDS_Manikin_SelectToManPartMode(m.selType);
+    if (kind == MPM_ACTIVE_SKINPOINT) kind = MPM_SKINPOINT;
+    // The individual name where the element has one, else its generic one.
+    std::string name = m.name;
+    long nameKind = 0;
+    char* other = nullptr;
+    if (GenOrIndName(m.manId, m.name, kind, &nameKind, &other) == 0 && nameKind == OF_GENERIC &&
+        other && *other)
+      name = other;
+    StrFreeF2(&other, __FILE__, __LINE__);
+    long filter = 0;
+    KV_MapKDSManSelection2TclFilter(m.selType, &filter);
+    BdmSetString(field, DMA_content, 0, name.c_str());
+    SetUserdata(field, filter);
+    Unhighlight();
+    const int part = KDS_Manikin_SelectToAuswType(m.selType);
+    if (KDS_Manikin d = ManikinDisplay(m.manId);
+        d && KDS_Manikin_HighLight(d, part, m.pickIndex, 0) == 0)
+      g_highlight = PickHighlight{m.manId, part, m.pickIndex, 0};
+    UpdateExistingWorkspaces(4);
+    return 0;
+  }
+  if (e.kind == KDS_INPUT_ENVIRON && e.payload.environ.name) {
+    const KDS_EnvironSelection& g = e.payload.environ;
+    long filter = 0;
+    KV_MapKDSGeomSelection2TclFilter(g.storeType, &filter);
+    BdmSetString(field, DMA_content, 0, g.name);
+    SetUserdata(field, filter);
+    Unhighlight();
+    unsigned long local = 0, global = 0;
+    long type = 0, notFound = 1;
+    if (KGS_GetTypeAndIdsByName(g.name, &local, &type, &global, &notFound) == 0 && !notFound &&
+        KV_SetHighlight_Element(global, 0) == 0)
+      g_highlight.geometry = global;
+    UpdateExistingWorkspaces(8);
+  }
+  return 0;
+}
+
+// The pick's end by the next interaction takes its highlight away.
+int PickCancelled(int) {
+  Unhighlight();
+  return 0;
+}
+
 long Userdata(DM_ID o) {
   DM_Value v{};
   v.type = DT_void;
@@ -628,8 +715,8 @@ int KV_WizardStartSelection(void) {
     prompt = 35;
   else if (g && (g & ~0x6100L) == 0)
     prompt = 123;
-  if (const int rc = KV_InitSelection(mode, 0, static_cast<int>(m), static_cast<int>(g), nullptr,
-                                      nullptr, prompt)) {
+  if (const int rc = KV_InitSelection(mode, 0, static_cast<int>(m), static_cast<int>(g), Picked,
+                                      PickCancelled, prompt)) {
     Error(kWindow, rc);
     return rc;
   }
@@ -638,6 +725,7 @@ int KV_WizardStartSelection(void) {
 
 int KV_WizardCancelSelection(void) {
   KV_SelectInit();
+  Unhighlight();
   SetVisible(WinObj("GB_Select.PB_Select"), true);
   SetVisible(WinObj("GB_Select.PB_Stop"), false);
   KV_Statusline(1, MSG_PAR_END);
@@ -698,6 +786,7 @@ int KV_WizardSelectETModified(void) {
 
 void KV_WizardReset(void) {
   DropStack();
+  g_highlight = PickHighlight{};
   g_wizard = Wizard{};
 }
 

@@ -1,14 +1,15 @@
 // The plug-in interface over the scene: result codes (no manikin, other
 // failures, a name of another type, an unknown axis before any look-up),
 // the analysis flag table, planes and circles through their store records,
-// the shared name buffer of a create function, and a pick that leaves the
-// macro state as it found it.
+// the shared name buffer of a create function, a pick that leaves the
+// macro state as it found it, and B-spline surfaces through their records.
 #include "app/api.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/shell/kvupdate.h"
 #include "app/shell/macroplay.h"
@@ -134,6 +135,115 @@ TEST_F(ApiTest, SelectObjectRestoresTheMacroState) {
   EXPECT_EQ(KV_MacroGetState(), MACRO_STATE_PAUSED);
   EXPECT_STREQ(name, "P_Scene");
   EXPECT_EQ(API_SelectObject(0x1, nullptr, &type), 5);
+}
+
+// A 3 x 4 net of order 2 x 3 over knots of the caller's arrays.
+struct ApiSurface {
+  std::vector<double> ku{0, 0, 0.4, 1, 1}, kv{0, 0, 0, 0.5, 1, 1, 1};
+  std::vector<std::vector<tApiPoint>> net;
+  std::vector<std::vector<double>> w;
+  std::vector<tApiPoint*> rows;
+  std::vector<double*> wrows;
+  tApiBSplineSurface s{};
+  explicit ApiSurface(bool rational) {
+    for (int i = 0; i < 3; ++i) {
+      net.emplace_back();
+      w.emplace_back();
+      for (int j = 0; j < 4; ++j) {
+        net.back().push_back(tApiPoint{10.0 * i, 10.0 * j, (i + 1) * (j % 2) * 2.0});
+        w.back().push_back(rational ? 1.0 + 0.25 * ((i + j) % 3) : 1.0);
+      }
+    }
+    for (auto& r : net) rows.push_back(r.data());
+    for (auto& r : w) wrows.push_back(r.data());
+    s.bspType = rational ? 0 : 1;
+    s.ordU = 2;
+    s.ordV = 3;
+    s.numOfKnotsU = 5;
+    s.knotsU = ku.data();
+    s.numOfKnotsV = 7;
+    s.knotsV = kv.data();
+    s.numOfControlPtsU = 3;
+    s.numOfControlPtsV = 4;
+    s.controlPts = rows.data();
+    s.weights = wrows.data();
+    s.umin = s.vmin = 0;
+    s.umax = s.vmax = 1;
+  }
+};
+
+TEST_F(ApiTest, SurfacesThroughTheirRecords) {
+  ApiSurface given(true);
+  const char* made = API_CreateSurface(&given.s);
+  ASSERT_NE(made, nullptr);
+  const std::string name = made;
+  // What the store holds, read past the interface.
+  {
+    ScopedGeoObject r;
+    ASSERT_EQ(KGS_GetData(GT_BSPLINE_SURFACE, IdOf(name), &r.r), 0);
+    const tBSplineSurface& b = r.r.data.bsplineSurface;
+    EXPECT_EQ(b.bspType, BT_RATIONAL);
+    ASSERT_EQ(b.numOfControlPtsU, 3);
+    ASSERT_EQ(b.numOfControlPtsV, 4);
+    EXPECT_NEAR(b.controlPts[2][3].x, 20, 1e-9);
+    EXPECT_NEAR(b.controlPts[2][3].y, 30, 1e-9);
+    EXPECT_NEAR(b.controlPts[2][3].z, 6, 1e-9);
+    EXPECT_NEAR(b.weights[1][1], 1.5, 1e-12);
+    EXPECT_NEAR(b.knotsU[2], 0.4, 1e-12);
+  }
+  tApiBSplineSurface got{};
+  ASSERT_EQ(API_GetSurface(name.c_str(), &got), 0);
+  EXPECT_EQ(got.ordU, 2);
+  EXPECT_EQ(got.ordV, 3);
+  ASSERT_EQ(got.numOfKnotsV, 7);
+  EXPECT_NEAR(got.knotsV[3], 0.5, 1e-12);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_NEAR(got.controlPts[i][j].x, given.net[i][j].x, 1e-9) << i << "," << j;
+      EXPECT_NEAR(got.controlPts[i][j].z, given.net[i][j].z, 1e-9) << i << "," << j;
+      EXPECT_NEAR(got.weights[i][j], given.w[i][j], 1e-12) << i << "," << j;
+    }
+  EXPECT_NEAR(got.umax, 1, 1e-12);
+  API_FreeSurface(&got);
+  EXPECT_EQ(got.knotsU, nullptr);
+
+  // Changed through the interface: a polynomial net with one point raised.
+  ApiSurface flat(false);
+  flat.s.weights = nullptr;
+  flat.net[1][2].z = 40;
+  ASSERT_EQ(API_SetSurface(name.c_str(), &flat.s), 0);
+  ASSERT_EQ(API_GetSurface(name.c_str(), &got), 0);
+  EXPECT_EQ(got.bspType, 1);
+  EXPECT_NEAR(got.controlPts[1][2].z, 40, 1e-9);
+  EXPECT_NEAR(got.weights[0][0], 1, 1e-12);
+  API_FreeSurface(&got);
+
+  // Records that would have the store read past the caller's arrays are
+  // refused before they reach it.
+  ApiSurface bad(true);
+  bad.s.numOfKnotsU = 6;  // a fourth row the caller does not have
+  EXPECT_EQ(API_CreateSurface(&bad.s), nullptr);
+  EXPECT_EQ(API_SetSurface(name.c_str(), &bad.s), 6);
+  ApiSurface holed(true);
+  holed.rows[2] = nullptr;
+  EXPECT_EQ(API_SetSurface(name.c_str(), &holed.s), 5);
+  holed.rows[2] = holed.net[2].data();
+  holed.s.weights = nullptr;  // a rational surface needs its weights
+  EXPECT_EQ(API_CreateSurface(&holed.s), nullptr);
+  EXPECT_EQ(API_SetSurface(name.c_str(), nullptr), 5);
+  EXPECT_EQ(API_CreateSurface(nullptr), nullptr);
+  ASSERT_EQ(API_GetSurface(name.c_str(), &got), 0);
+  EXPECT_NEAR(got.controlPts[1][2].z, 40, 1e-9) << "the refused records changed nothing";
+  API_FreeSurface(&got);
+
+  const double p[3] = {1, 2, 3};
+  const std::string point = API_CreatePoint(p);
+  EXPECT_EQ(API_GetSurface(point.c_str(), &got), 8);
+  EXPECT_EQ(API_SetSurface(point.c_str(), &flat.s), 8);
+  double q[3];
+  EXPECT_EQ(API_GetPoint(name.c_str(), q), 8);
+  EXPECT_EQ(API_GetSurface(nullptr, &got), 5);
+  API_FreeSurface(nullptr);
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -3,7 +3,8 @@
 // restore the manikin as an additional one with equal joint angles and
 // replay the geometry files in their order; No deletes the directory; no
 // active manikin removes a stale file; a directory that is a link or not a
-// directory is refused; damaged manikin files are refused whole.
+// directory is refused; damaged manikin files are refused whole; objects a
+// restore cannot show are counted and reported.
 #include "app/shell/autosave.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 #include "app/geometry/deletegeo.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/kvgeoutil.h"
 #include "testsupport/scoped_env.h"
 
 namespace KORVEL_UNITY_ID {
@@ -137,6 +139,71 @@ TEST_F(AutosaveTest, SaveCrashAndRestoreAnsweredYes) {
   // A normal end removes the directory.
   KV_AutosaveCleanup();
   EXPECT_FALSE(Exists(dir));
+}
+
+// The count of objects left out of the environment: objects shown already
+// and groups are in it; an index the store does not know and a type without
+// a display object are not; without the environment graph nothing is.
+TEST_F(AutosaveTest, ObjectsLeftOutOfTheEnvironmentAreCounted) {
+  const unsigned long shown = MakePoint("P_SHOWN", 10);
+  long type = 0;
+  unsigned long local = 0;
+  ASSERT_EQ(KGS_GetLocalIndex(shown, &type, &local), 0);
+  const long group = static_cast<long>(MakeGroup("G_COUNTED"));
+  const struct {
+    long type, local, global;  // type 0: an entry of the global list
+    long leftOut;
+  } kCases[] = {{GT_POINT, static_cast<long>(local), 0, 0}, {12345, 1, 0, 1},  {0, 0, group, 0},
+                {0, 0, static_cast<long>(shown), 0},        {0, 0, 987654, 1}, {0, 0, -1, 1}};
+  for (const auto& c : kCases) {
+    long t = c.type, l = c.local, g = c.global;
+    const tGeoIDList typed{c.type ? 1 : 0, &t, &l, &g};
+    const tIDList global{c.type ? 0 : 1, &g};
+    long leftOut = -1;
+    EXPECT_EQ(KV_AddObjectsToEnvironmentCount(&typed, &global, &leftOut), 0);
+    EXPECT_EQ(leftOut, c.leftOut) << c.type << " " << c.local << " " << c.global;
+  }
+  ASSERT_EQ(KV_GraphAdminDeleteEnvironment(env_), 0);
+  long t[2] = {GT_POINT, GT_POINT}, l[2] = {static_cast<long>(local), 1}, g[2] = {0, 0};
+  long ids[1] = {group};
+  const tGeoIDList typed{2, t, l, g};
+  const tIDList global{1, ids};
+  long leftOut = -1;
+  EXPECT_EQ(KV_AddObjectsToEnvironmentCount(&typed, &global, &leftOut), 23);
+  EXPECT_EQ(leftOut, 3) << "no environment: every entry";
+}
+
+// A restored geometry file whose objects cannot all be shown tells how
+// many were left out (here: the environment graph is gone).
+TEST_F(AutosaveTest, RestoreWarnsOfObjectsLeftOut) {
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  const std::string sat = base_.file("loaded.sat");
+  const unsigned long loaded = MakePoint("P_LOADED", 40);
+  ASSERT_EQ(KGS_SaveObjectToFile(sat.c_str(), loaded, -1, -1), 0);
+  ASSERT_EQ(KV_AutosaveNoticeFileSel(sat.c_str()), 0);
+  ASSERT_TRUE(Exists(Dir() + "/geofile.000"));
+  KV_AutosaveReset();
+  ASSERT_EQ(KV_ClearEnvironment(env_), 0);
+  ASSERT_EQ(KV_GraphAdminDeleteEnvironment(env_), 0);
+  std::vector<std::string> texts;
+  answer_ = [&texts](DM_ID box) {
+    std::string all;
+    DM_ID yes = 0;
+    const int count = BdmGetInteger(box, DMA_childcount, 0);
+    for (int k = 1; k <= count; ++k) {
+      DM_ID c = BdmGetObject(box, DMA_child, static_cast<DM_UInt>(k));
+      if (BdmGetClass(c) == DMC_statictext) all += BdmGetStringEx(c, DMA_text, 0, 0);
+      if (BdmGetClass(c) == DMC_pushbutton && BdmGetBoolean(c, DMA_visible, 0) &&
+          BdmGetStringEx(c, DMA_text, 0, 0) == std::string("Yes"))
+        yes = c;
+    }
+    texts.push_back(all);
+    if (yes) DM_QueueEvent(yes, DM_EV_select, 0);
+  };
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  ASSERT_GE(texts.size(), 2u) << "the restore query and the warning";
+  EXPECT_NE(texts[1].find("could not be shown: 1."), std::string::npos) << texts[1];
+  EXPECT_NE(IdOf("P_LOADED"), 0u) << "loaded into the store all the same";
 }
 
 TEST_F(AutosaveTest, RestoreAnsweredNoDeletesTheDirectory) {

@@ -1,13 +1,18 @@
 // The macro editor on the dialog: cut, copy, paste and clear with their
 // undo and redo, going to lines, files read and written as bytes (saving
-// over a file answered No keeps everything), the title, and the menus and
-// control bar by macro state.
+// over a file answered No keeps everything), the title, the menus and
+// control bar by macro state, the file name's buffer, and playback asking
+// to save a changed text and showing its state in title, menus and bar.
 #include "app/shell/macroedit.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
@@ -41,6 +46,12 @@ class MacroEditTest : public ShellTest {
   std::string Content() { return BdmGetStringEx(Editor(), DMA_content, 0, 0); }
   long Cursor() { return BdmGetInteger(Editor(), DMA_startsel, 0); }
   bool Sensitive(const char* path) { return BdmGetBoolean(Id(path), DMA_sensitive, 0) != 0; }
+  static std::string FileName() {
+    char name[KV_MACRO_FILENAME_SIZE] = "x";
+    EXPECT_EQ(KV_MacroGetFileName(name), 0);
+    return name;
+  }
+  std::string Title() { return BdmGetStringEx(Id("W_KV_Macro"), DMA_title, 0, 0); }
   korvel_test::TempDir dir_;
 };
 
@@ -182,7 +193,7 @@ TEST_F(MacroEditTest, FilesAreBytesAndSavingOverAnsweredNoKeepsTheFlag) {
   ASSERT_EQ(KV_MacroNew(), 0);
   EXPECT_EQ(Content(), "#!/usr/bin/tclsh\n");
   EXPECT_EQ(Cursor(), 17);
-  EXPECT_EQ(KV_MacroGetFileName(), nullptr);
+  EXPECT_EQ(FileName(), "");
   EXPECT_EQ(KV_MacroUndo(), 1);
 }
 
@@ -193,7 +204,7 @@ TEST_F(MacroEditTest, StartupMacroLeavesNameAndFlag) {
   ASSERT_EQ(KV_MacroSaveAsStartup(), 0);
   EXPECT_EQ(korvel_test::TempDir::read(dir_.file(".korvel.tcl")), "puts start");
   EXPECT_EQ(KV_MacroGetModifiedFlag(), 1);
-  EXPECT_EQ(KV_MacroGetFileName(), nullptr);
+  EXPECT_EQ(FileName(), "");
   ASSERT_EQ(KV_MacroRemoveStartup(), 0);
   EXPECT_EQ(korvel_test::TempDir::read(dir_.file(".korvel.tcl")), "");
 }
@@ -241,6 +252,84 @@ TEST_F(MacroEditTest, MenusAndControlBarByState) {
   const std::string title = BdmGetStringEx(Id("W_KV_Macro"), DMA_title, 0, 0);
   EXPECT_NE(title.find("(recording)"), std::string::npos) << title;
   KV_MacroSetState(0);
+}
+
+// The name comes back whole through the 256-byte buffer; a name that would
+// not is refused, so playback never runs a cut name.
+TEST_F(MacroEditTest, FileNamesFitTheBuffer) {
+  const std::string longest(255, 'n');
+  ASSERT_EQ(KV_MacroSetFileName(longest.c_str()), 0);
+  EXPECT_EQ(FileName(), longest);
+  EXPECT_EQ(KV_MacroSetFileName((longest + "n").c_str()), 1);
+  EXPECT_EQ(FileName(), longest) << "unchanged";
+  EXPECT_EQ(KV_MacroGetFileName(nullptr), 1);
+
+  const std::string kept = dir_.write("kept.tcl", "puts kept\n");
+  ASSERT_EQ(KV_MacroFileOpenPath(kept.c_str()), 0);
+  // A file that exists, behind a name too long for the buffer.
+  std::string deep = dir_.path();
+  while (deep.size() < 260) {
+    deep += "/dddddddddddddddddddd";
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  }
+  const std::string far = deep + "/m.tcl";
+  {
+    std::FILE* f = std::fopen(far.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("puts far\n", f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(KV_MacroFileOpenPath(far.c_str()), 13);
+  EXPECT_EQ(KV_MacroFileSavePath(far.c_str()), 24);
+  EXPECT_EQ(FileName(), kept);
+  EXPECT_EQ(Content(), "puts kept\n");
+}
+
+std::string g_peek;
+int Peek(int, const char*[], const char**) {
+  DM_ID macro = KV_FindObject("W_KV_Macro");
+  g_peek = BdmGetStringEx(macro, DMA_title, 0, 0);
+  for (const char* item : {"W_KV_Macro.M_Macro.MI_MacroStart", "W_KV_Macro.M_Macro.MI_MacroStop",
+                           "W_KV_Macro.GB_Control.I_StopMacro"})
+    g_peek += BdmGetBoolean(KV_FindObject(item), DMA_sensitive, 0) ? " 1" : " 0";
+  return 0;
+}
+
+TEST_F(MacroEditTest, PlaybackSavesAChangedTextFirstAndShowsItsState) {
+  ASSERT_EQ(KV_MacroRegisterCmd("TestPeek", Peek), 0);
+  const std::string path = dir_.write("play.tcl", "TestPeek\n");
+  ASSERT_EQ(KV_MacroFileOpenPath(path.c_str()), 0);
+  g_peek.clear();
+
+  // A changed text: the message, then the file selection of the save (left
+  // unanswered, so nothing is saved); nothing plays.
+  std::vector<std::string> texts;
+  answer_ = [&](DM_ID window) {
+    std::string all;
+    const int count = BdmGetInteger(window, DMA_childcount, 0);
+    for (int k = 1; k <= count; ++k) {
+      DM_ID c = BdmGetObject(window, DMA_child, static_cast<DM_UInt>(k));
+      if (BdmGetClass(c) == DMC_statictext) all += BdmGetStringEx(c, DMA_text, 0, 0);
+    }
+    texts.push_back(all);
+  };
+  KV_MacroSetModifiedFlag(1);
+  ASSERT_EQ(KV_MacroControlPlaying(MACRO_CTRL_START), 0);
+  EXPECT_EQ(g_peek, "") << "it did not play";
+  ASSERT_GE(texts.size(), 2u) << "the message and the save's file selection";
+  EXPECT_NE(texts[0].find("saved before it plays"), std::string::npos) << texts[0];
+  EXPECT_EQ(KV_MacroGetModifiedFlag(), 1) << "the save was cancelled";
+
+  // Saved: it plays, running in title, menu and bar, and shows idle after.
+  KV_MacroSetModifiedFlag(0);
+  ASSERT_EQ(KV_MacroControlPlaying(MACRO_CTRL_START), 0);
+  EXPECT_EQ(g_peek.rfind("Macro editor - " + path, 0), 0u) << g_peek;
+  EXPECT_NE(g_peek.find("(running) 0 1 1"), std::string::npos) << g_peek;
+  EXPECT_EQ(Title(), "Macro editor - " + path);
+  EXPECT_TRUE(Sensitive("W_KV_Macro.M_Macro.MI_MacroStart"));
+  EXPECT_FALSE(Sensitive("W_KV_Macro.M_Macro.MI_MacroStop"));
+  EXPECT_FALSE(Sensitive("W_KV_Macro.GB_Control.I_StopMacro"));
+  KV_MacroDeRegisterCmd("TestPeek");
 }
 
 }  // namespace KORVEL_UNITY_ID

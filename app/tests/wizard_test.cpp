@@ -17,6 +17,7 @@
 #include "app/shell/macroplay.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/geostat.h"
 #include "app/toolkit/kvdirselect.h"
 #include "testsupport/scoped_env.h"
 
@@ -248,6 +249,39 @@ TEST_F(WizardTest, PagesWithChoiceObjectAndDirection) {
   EXPECT_EQ(pages_, 2);
   EXPECT_EQ(KV_WizardIsRunning(), 0);
   EXPECT_EQ(BdmGetStringEx(Id("W_KV_Wizard"), DMA_title, 0, 0), std::string("Test"));
+}
+
+// The page's pick: a click on the scene's point puts its name and filter
+// bit into the object field and highlights it; a click on nothing keeps
+// them; the highlight ends with the page.
+TEST_F(WizardTest, APickedObjectReachesTheObjectField) {
+  int highlighted = -1;
+  pages.push_back([this, &highlighted] {
+    EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Wizard.GB_Select.PB_Stop"), DMA_visible, 0));
+    const float point[3] = {static_cast<float>(kPoint.x), static_cast<float>(kPoint.y),
+                            static_cast<float>(kPoint.z)};
+    ClickAt(workspace_, point);
+    DM_ID field = Id("W_KV_Wizard.GB_Select.ET_Object");
+    EXPECT_EQ(BdmGetStringEx(field, DMA_content, 0, 0), std::string("P_Scene"));
+    KV_GetHighlight_Element(point_, &highlighted);
+    const float empty[3] = {0, 2000, 3000};
+    ClickAt(workspace_, empty);
+    EXPECT_EQ(BdmGetStringEx(field, DMA_content, 0, 0), std::string("P_Scene"));
+    Press("PB_Next");
+  });
+  const std::string file = Script(
+      "WizStart\n"
+      "WizSetSelect 0x1 Obj Type\n"
+      "set Next Next\n"
+      "WizShowPage\n"
+      "set report \"$Obj|$Type\"\n"
+      "WizCommit\n");
+  ASSERT_EQ(KV_WizardRun(file.c_str(), "Pick"), 0);
+  EXPECT_EQ(Result(), "P_Scene|1");
+  EXPECT_EQ(highlighted, 0) << "highlighted while the page showed";
+  int after = -1;
+  ASSERT_EQ(KV_GetHighlight_Element(point_, &after), 0);
+  EXPECT_EQ(after, 1) << "no longer highlighted";
 }
 
 TEST_F(WizardTest, TypedObjectsByFilter) {

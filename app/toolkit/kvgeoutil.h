@@ -21,6 +21,11 @@ extern "C" {
 // is skipped, and so is one that the environment shows already (an object
 // has one display object there).  The workspaces redraw at their next update.
 int KV_AddObjectsToEnvironment(const tGeoIDList* typed, const tIDList* global);
+// The same, counting in *leftOut (may be null) the entries that are not
+// shown afterwards: those whose display object could not be made or
+// registered and global indices that do not convert; without an environment
+// graph (23) every entry.  An object shown already is not left out.
+int KV_AddObjectsToEnvironmentCount(const tGeoIDList* typed, const tIDList* global, long* leftOut);
 
 }  // extern "C"
 

@@ -95,6 +95,9 @@ bool WriteIges(const std::string& path, const std::vector<IgesShape>& shapes) {
   writer.SetColorMode(true);
   writer.SetLayerMode(true);
   const bool ok = writer.Transfer(doc) && writer.Write(path.c_str());
+  // Forgotten one by one first, the layer graph's nodes (which hold each
+  // other) go with the document.
+  doc->Main().Root().ForgetAllAttributes(Standard_True);
   XCAFApp_Application::GetApplication()->Close(doc);
   return ok;
 }

@@ -261,6 +261,9 @@ TEST(ExportRoundTrip, APlaneComesBackUnboundedWithItsNameAndLayer) {
     writer.SetLayerMode(true);
     const std::string path = dir.file("out.igs");
     ASSERT_TRUE(writer.Transfer(doc) && writer.Write(path.c_str()));
+    // Forgotten one by one first, the layer graph's nodes (which hold each
+    // other) go with the document.
+    doc->Main().Root().ForgetAllAttributes(Standard_True);
     XCAFApp_Application::GetApplication()->Close(doc);
     Interface_Static::SetIVal("write.iges.plane.mode", 0);
     api_del_entity_list(out);

@@ -61,6 +61,20 @@ const Handle(XCAFApp_Application) & DocumentApplication() {
   return application;
 }
 
+// Closes a document of the data exchange.  Closing does not forget the
+// attributes one by one, and the nodes of the layer graph hold handles to
+// each other both ways (a layer to its shapes, each shape to its layers), so
+// every import or export with layers would lose them.  The layers are
+// forgotten first: each node then unlinks itself and goes with the document.
+void CloseDocument(Handle(TDocStd_Document) & doc) {
+  if (doc.IsNull()) return;
+  Handle(XCAFDoc_LayerTool) layers = XCAFDoc_DocumentTool::LayerTool(doc->Main());
+  TDF_LabelSequence labels;
+  layers->GetLayerLabels(labels);
+  for (Standard_Integer k = 1; k <= labels.Length(); ++k) layers->RemoveLayer(labels.Value(k));
+  DocumentApplication()->Close(doc);
+}
+
 SPAXProgressReport_fct g_progress = nullptr;
 
 std::string Trim(const std::string& s) {
@@ -337,7 +351,7 @@ SPAIResult WriteIges(SPAIAcisDocument& source, const std::string& path, const SP
     model->SetStartSection(lines, false);
   }
   const bool ok = writer.Write(path.c_str()) == Standard_True;
-  DocumentApplication()->Close(doc);
+  CloseDocument(doc);
   if (!ok) return SPAIResult(1, 0);
   if (refused > 0) result &= SPAIResult(2, refused);
   if (written == 0) result &= SPAIResult(2, 0);
@@ -470,6 +484,6 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
   else if (!done)
     result &= SPAIResult(2, 0);
   if (!progress->Stopped()) result &= TakeDocument(doc, acis->Entities());
-  DocumentApplication()->Close(doc);
+  CloseDocument(doc);
   return result;
 }
