@@ -2016,4 +2016,43 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheParametricScene) {
       });
 }
 
+// The parametric scene's "Add object" and then "Edit..." (clicks at the
+// buttons' places in the window) open the object window for the new point:
+// its name and geometry name fields, the parameter groups and the buttons.
+TEST(GuiUnderXvfb, TheParametricSceneOpensTheObjectWindow) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_ParametricalScene", "Parametric scene",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 1500; },
+      [](const std::string& display, const GuiXvfbScreen&, const GuiXvfbRect&) {
+        const std::string env = "DISPLAY=" + display;
+        ASSERT_EQ(RunToolWithOutput({"/usr/bin/env", env, "xdotool", "search", "--name",
+                                     "^Parametric scene$", "mousemove", "--window", "%1", "59",
+                                     "60", "click", "1"}),
+                  0);
+        // "Edit..." beside "Add object", one table row lower now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_EQ(RunToolWithOutput({"/usr/bin/env", env, "xdotool", "search", "--name",
+                                     "^Parametric scene$", "mousemove", "--window", "%1", "149",
+                                     "83", "click", "1"}),
+                  0);
+        korvel_test::TempDir dir;
+        const std::string file = dir.file("object.xwd");
+        GuiXvfbRect window;
+        GuiXvfbScreen screen;
+        bool shown = false;
+        for (int k = 0; k < 50 && !shown; ++k) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          const std::string info = WinInfo(display, "Parametric object");
+          if (info.find("IsViewable") == std::string::npos) continue;
+          window = GuiXvfbRectOf(info);
+          screen = GuiXvfbCapture(display, file);
+          shown = !screen.rgb.empty() && screen.Count(window, White) > 4000 &&
+                  screen.Count(window, Dark) > 1500;
+        }
+        ASSERT_TRUE(shown) << "the object window: white " << screen.Count(window, White)
+                           << ", dark " << screen.Count(window, Dark);
+        EXPECT_GT(screen.Count(window, Grey), window.width * window.height / 5);
+      });
+}
+
 }  // namespace KORVEL_UNITY_ID
