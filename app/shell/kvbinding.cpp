@@ -102,13 +102,13 @@
 #include "app/vehicle/eichtrans.h"
 #include "app/vehicle/manlogo.h"
 #include "app/vehicle/maxforce.h"
-#include "app/vehicle/semiautograsp.h"
-#include "app/vehicle/targetdef.h"
-#include "app/vehicle/targetmod.h"
 #include "app/vehicle/packagedef.h"
 #include "app/vehicle/packagegeo.h"
 #include "app/vehicle/saetempl.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "app/vehicle/semiautograsp.h"
+#include "app/vehicle/targetdef.h"
+#include "app/vehicle/targetmod.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -1002,6 +1002,12 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SeatStiffnessSelected),
     KV_ROW(KV_SeatDefCreateTravelField),
     KV_ROW(KV_SeatDefImportUSS),
+    // Seat definition: the seat geometry, layers, colours and stiffness.
+    KV_ROW(KV_SeatDefDeleteGeo),
+    KV_ROW(KV_SeatDefSetDefaultLayer),
+    KV_ROW(KV_SeatDefCMCallback),
+    KV_ROW(KV_SeatStiffnessNew),
+    KV_ROW(KV_SeatStiffnessReset),
 };
 
 const DM_FuncMap kRules[] = {
