@@ -102,13 +102,13 @@
 #include "app/vehicle/eichtrans.h"
 #include "app/vehicle/manlogo.h"
 #include "app/vehicle/maxforce.h"
+#include "app/vehicle/semiautograsp.h"
+#include "app/vehicle/targetdef.h"
+#include "app/vehicle/targetmod.h"
 #include "app/vehicle/packagedef.h"
 #include "app/vehicle/packagegeo.h"
 #include "app/vehicle/saetempl.h"
 #include "app/vehicle/seatdefwindow.h"
-#include "app/vehicle/semiautograsp.h"
-#include "app/vehicle/targetdef.h"
-#include "app/vehicle/targetmod.h"
 #include "base/baseutils.h"
 
 namespace {
