@@ -1008,6 +1008,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SeatDefCMCallback),
     KV_ROW(KV_SeatStiffnessNew),
     KV_ROW(KV_SeatStiffnessReset),
+    KV_ROW(KV_SeatStiffnessCreateRefPoints),
 };
 
 const DM_FuncMap kRules[] = {

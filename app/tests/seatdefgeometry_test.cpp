@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "app/tests/geoenv_fixture.h"
 #include "app/vehicle/seatdefwindow.h"
 #include "geom/evalbyid.h"
+#include "geom/geolabel.h"
 #include "miscgeom/proptools.h"
 
 namespace KORVEL_UNITY_ID {
@@ -378,6 +381,149 @@ TEST_F(SeatDefGeometryTest, AppliedSeatIsProtectedHandedOutAndDeleted) {
   EXPECT_EQ(0, KV_New());
   EXPECT_FALSE(BdmGetBoolean(Id("W_KV_SeatDefinition"), DMA_visible, 0));
   EXPECT_EQ(0u, IdOf("SEAT_BACK_DEFAULT_PROTECTED"));
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The seat frame of origin o and points p, q, against its closed form.
+TEST(SeatFrameMatrix, RowsAndInverse) {
+  double m[16];
+  KV_SeatFrameMatrix({10, 20, 30}, {3, 0, 4}, {0, 0, 0}, m);
+  const double expected[16] = {0.6, 0, 0.8, 10, 0, 1, 0, 20, -0.8, 0, 0.6, 30, 0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(expected[i], m[i], 1e-12) << i;
+}
+
+// A back measurement imported with the seat in place: shown in its window,
+// its grid projected onto the back geometry in the seat frame, its markers
+// made and removed; "new" empties the window and removes the markers.
+TEST_F(SeatDefGeometryTest, BackMeasurementShownProjectedAndMarked) {
+  SeatDefRecords seat = Seat();
+  seat.current = {0, 90, 20, 10, 1, 1, 1, 1, ""};  // the defined position
+  KV_SeatDefWriteWindow(seat);
+  Surface("CUSHION");
+  Curve("BACKLINE", {-20, 0, 320}, {-80, 0, 900});
+  ASSERT_EQ(0, KV_SeatDefGeometryPicked(0, "BACKLINE"));
+  ASSERT_EQ(0, KV_SeatDefGeometryPicked(1, "CUSHION"));
+  ASSERT_EQ(0, KV_SeatDefApply(0));
+  std::ostringstream t;
+  t << "KORVEL;seat back stiffness measurement;V1.0\nx\nSeat Identifier;;BACK-7\n";
+  for (int i = 3; i <= 11; ++i) {
+    if (i == 7)
+      t << "x;;;0;;;;;-10;0;5\n";  // indenter area 0 (taken as 100), S1
+    else if (i == 8)
+      t << "x;;;;;;;;10;0;305\n";  // W1
+    else
+      t << "x\n";
+  }
+  t << ";;;;;;;100;-;-;200;-;-;300;-;-\nx\n";
+  t << "row;;-100;0;600;-99;0;600;-97;0;600;-94;0;600\n";
+  const std::string path = ::testing::TempDir() + "seatdefgeometry_back.csv";
+  std::ofstream(path) << t.str();
+  BdmSetBoolean(Id("W_KV_SeatBackStiffness"), DMA_visible, 0, true);
+  ASSERT_EQ(0, KV_SeatDefImportTable(1, path.c_str()));
+
+  DM_ID table = Id("W_KV_SeatBackStiffness.TF_Measurement");
+  EXPECT_EQ(5, BdmGetInteger(table, DMA_colcount, 0));
+  EXPECT_EQ(3, BdmGetInteger(table, DMA_rowcount, 0));
+  EXPECT_STREQ("F = 200.0 N", BdmGetStringIdx(table, DMA_content, 2, 4));
+  EXPECT_STREQ("01_01", BdmGetStringIdx(table, DMA_content, 3, 1));
+  EXPECT_STREQ("(-100.0, 0.0, 600.0)", BdmGetStringIdx(table, DMA_content, 3, 2));
+  EXPECT_STREQ("(-94.0, 0.0, 600.0)", BdmGetStringIdx(table, DMA_content, 3, 5));
+  EXPECT_STREQ("BACK-7",
+               BdmGetString(Id("W_KV_SeatBackStiffness.ET_SeatIdentifier"), DMA_content, 0));
+  EXPECT_STREQ("100.0",
+               BdmGetString(Id("W_KV_SeatBackStiffness.ET_ReferencePressureArea"), DMA_content, 0));
+  EXPECT_STREQ("305.0", BdmGetString(Id("W_KV_SeatBackStiffness.GB_PanBackW1.GB_Position.ET_z"),
+                                     DMA_content, 0));
+  // The nearest point of the back line, c, in the frame of l, w1 and w2:
+  // x = unit(w1 − w2) = −x, z = x × y = −z, so F⁻¹c = (−(c.x + 20), c.y, 320 − c.z).
+  const double ax = -20, az = 320, dx = -60, dz = 580;
+  const double u = ((-100 - ax) * dx + (600 - az) * dz) / (dx * dx + dz * dz);
+  const double cx = ax + u * dx, cz = az + u * dz;
+  const t3DPoint got = KV_SeatStiffnessState().back.points[0][0].unloadPosition;
+  EXPECT_NEAR(-(cx + 20), got.x, 1e-3);
+  EXPECT_NEAR(0.0, got.y, 1e-6);
+  EXPECT_NEAR(320 - cz, got.z, 1e-3);
+  // The markers: S1 and W1 labelled, the grid point not.
+  const unsigned long s1 = IdOf("S1_SB_MEASURED_PROTECTED");
+  ASSERT_NE(0u, s1);
+  tGeoLabel label = GetLabel(s1);
+  EXPECT_STREQ("S1_SB_MEASURED", label.text);
+  StrFreeF2(&label.text, __FILE__, __LINE__);
+  EXPECT_NE(0u, IdOf("W1_SB_MEASURED_PROTECTED"));
+  const unsigned long grid = IdOf("MEASUREMENT_01_01_PROTECTED");
+  ASSERT_NE(0u, grid);
+  ScopedGeoObject g;
+  ASSERT_EQ(0, KGS_GetData(GT_POINT, grid, &g.r));
+  EXPECT_EQ(-100.0, g.r.data.point.x);
+  int set = 0;
+  PM_ManagerIsPropertySetByIndex(grid, 2, &set);
+  EXPECT_EQ(1, set);
+  EXPECT_EQ(0, KV_SeatStiffnessCreateRefPoints(1, 1));
+  EXPECT_EQ(0u, IdOf("MEASUREMENT_01_01_PROTECTED"));
+  EXPECT_EQ(0u, IdOf("S1_SB_MEASURED_PROTECTED"));
+  EXPECT_EQ(0, KV_SeatStiffnessCreateRefPoints(1, 0));
+  EXPECT_NE(0u, IdOf("MEASUREMENT_01_01_PROTECTED"));
+  EXPECT_EQ(903, KV_SeatStiffnessCreateRefPoints(3, 0));
+
+  KV_SeatStiffnessNew();
+  EXPECT_EQ(0u, IdOf("MEASUREMENT_01_01_PROTECTED"));
+  EXPECT_STREQ("", BdmGetString(Id("W_KV_SeatBackStiffness.ET_SeatIdentifier"), DMA_content, 0));
+  EXPECT_EQ(2, BdmGetInteger(table, DMA_rowcount, 0));
+}
+
+// The cushion origin table: shown, its three points marked from the
+// window, the regression model fitted; too few load cases keep the model.
+TEST_F(SeatDefGeometryTest, OriginTableImported) {
+  auto table = [](int cases) {
+    std::ostringstream t;
+    t << "KORVEL;seat cushion stiffness measurement;V1.0\nx\nSeat Identifier;;ORIGIN-1\n";
+    t << "x;;;12.5\n";  // the angle
+    for (int i = 4; i <= 7; ++i) t << "x\n";
+    t << "x;;0;0;250;;;;5;0;10\n";  // reference position, S1
+    t << "x;;;;;;;;20;0;300\n";     // W1
+    for (int i = 10; i <= 12; ++i) t << "x\n";
+    const double loads[8][2] = {{100, 50}, {200, 80},  {300, 120}, {150, 200},
+                                {250, 30}, {350, 160}, {400, 220}, {120, 90}};
+    for (int i = 0; i < cases; ++i) {
+      const double z = 250 - 0.05 * loads[i][0] - 0.02 * loads[i][1];
+      t << "case" << i + 1 << ";;100;0;" << z << ";110;0;" << z << ";400;0;" << z + 10 << ";410;0;"
+        << z + 10 << ";;" << loads[i][0] << ";" << loads[i][1] << "\n";
+    }
+    return t.str();
+  };
+  const std::string good = ::testing::TempDir() + "seatdefgeometry_origin.csv";
+  std::ofstream(good) << table(8);
+  BdmSetBoolean(Id("W_KV_SeatCushionStiffnessOrigin"), DMA_visible, 0, true);
+  ASSERT_EQ(0, KV_SeatDefImportTable(0, good.c_str()));
+  DM_ID t = Id("W_KV_SeatCushionStiffnessOrigin.TF_MeasurementsSerie");
+  EXPECT_EQ(10, BdmGetInteger(t, DMA_rowcount, 0));
+  EXPECT_STREQ("case1", BdmGetStringIdx(t, DMA_content, 3, 1));
+  EXPECT_STREQ("200.0", BdmGetStringIdx(t, DMA_content, 4, 6));
+  EXPECT_STREQ("12.5", BdmGetString(Id("W_KV_SeatCushionStiffnessOrigin.ET_SeatCushionAngle"),
+                                    DMA_content, 0));
+  EXPECT_STREQ("ORIGIN-1", BdmGetString(Id("W_KV_SeatDefinition.GB_Definition.GB_SeatStiffness."
+                                           "ET_SeatCushionIdentifier"),
+                                        DMA_content, 0));
+  for (const char* m :
+       {"REFERENCE_SP_MEASURED_PROTECTED", "S1_SP_MEASURED_PROTECTED", "W1_SP_MEASURED_PROTECTED"})
+    EXPECT_NE(0u, IdOf(m)) << m;
+  const SeatCushionOriginStiffness model = KV_SeatStiffnessState().cushionOrigin;
+  EXPECT_EQ(1, model.defined);
+  EXPECT_EQ(0, model.calibrated);
+  // The sinking is linear in the loads here and the pan angle constant: the
+  // fit recovers both (x = load 1, y = load 2 · L with L the mean distance
+  // of the case points' midpoints, the loads unscaled).
+  const double L = std::sqrt(300.0 * 300.0 + 10.0 * 10.0);
+  EXPECT_NEAR(-0.05 * 300 - 0.02 * 120, KV_CushionOriginValue(model, 0, 300, 120 * L), 0.05);
+  EXPECT_NEAR(std::sin(10 / L) * 180 / 3.14159265358979323846,
+              KV_CushionOriginValue(model, 1, 170, 70 * L), 1e-3);
+  const std::string few = ::testing::TempDir() + "seatdefgeometry_origin_few.csv";
+  std::ofstream(few) << table(6);
+  EXPECT_EQ(1045, KV_SeatDefImportTable(0, few.c_str()));
+  EXPECT_EQ(1, KV_SeatStiffnessState().cushionOrigin.defined);
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -878,6 +878,30 @@ void ColorEdited(const ColorMaterial* edited) {
 
 }  // namespace
 
+namespace {
+
+// An imported measurement of the back (1) or cushion (2): its old markers go,
+// it is shown (with new markers when its window is open), its grid is
+// projected onto the seat when the seat can be positioned, and the
+// stiffness group tells whether the model is calibrated.
+void ShowImported(int kind, bool library) {
+  KV_SeatStiffnessDeleteMarkers(kind);
+  KV_SeatStiffnessShowMeasurement(kind, library);
+  DM_ID window = DM_DialogPathToID(
+      KV_GetDialogID(), 0, kind == 1 ? "W_KV_SeatBackStiffness" : "W_KV_SeatCushionStiffness");
+  if (window && BdmGetBoolean(window, DMA_visible, 0)) KV_SeatStiffnessCreateRefPoints(kind, 0);
+  KV_ProjectMeasurementToSeat(kind == 1 ? 0 : 1);
+  KV_SeatStiffnessEmptyDistances(kind);
+  const SeatStiffnessState& s = KV_SeatStiffnessState();
+  const int calibrated = (kind == 1 ? s.back : s.cushion).calibrated;
+  const char* text = KV_GetStringFromISA(calibrated ? "TX_KV_yes" : "TX_KV_no");
+  SetText(
+      Obj(std::string(kStiff) + (kind == 1 ? "ET_SeatBackCalibrated" : "ET_SeatCushionCalibrated")),
+      text ? text : (calibrated ? "yes" : "no"));
+}
+
+}  // namespace
+
 tFullMaterial* KV_SeatDefColor(int row) { return row >= 0 && row < 4 ? &g_colors[row] : nullptr; }
 
 extern "C" {
@@ -1217,6 +1241,9 @@ int KV_SeatStiffnessReset(int cushion) {
     KV_FreeSeatStiffnessMeasurement(&s.backMeasurement);
   }
   DM_CallRule(KV_GetDialogID(), "SeatStiffnessDeleteMask", 0, nullptr, nullptr);
+  KV_SeatStiffnessDeleteMarkers(cushion ? 2 : 1);
+  if (cushion) KV_SeatStiffnessDeleteMarkers(0);
+  UpdateExistingWorkspaces(8);
   return 0;
 }
 
@@ -1229,6 +1256,10 @@ int KV_SeatStiffnessSelected(int cushion, int reset) {
   const int kind = KV_SeatStiffnessNameKind(key.c_str());
   DM_ID id =
       Obj(std::string(kStiff) + (cushion ? "ET_SeatCushionIdentifier" : "ET_SeatBackIdentifier"));
+  // The part's window opens from its define button unless the entry is
+  // "undefined".
+  SetSensitive(Obj(std::string(kStiff) + (cushion ? "PB_DefineSeatCushion" : "PB_DefineSeatBack")),
+               kind != 1);
   if (kind != 2) {
     if (reset) {
       KV_SeatStiffnessReset(cushion);
@@ -1258,6 +1289,7 @@ int KV_SeatStiffnessSelected(int cushion, int reset) {
   (cushion ? s.cushionMeasurement : s.backMeasurement) = measurement;
   (cushion ? s.cushion : s.back) = model;
   SetText(id, e.identifier);
+  ShowImported(cushion ? 2 : 1, true);
   return 0;
 }
 
@@ -1295,6 +1327,7 @@ int KV_SeatDefSetBackAngle(double dx, int interactive) {
 // Imports a back (1) or cushion (2) measurement table chosen by the user and
 // fits its point model; the window of the part shows it.
 int KV_SeatDefImportTable(int kind, const char* path) {
+  if (kind == 0) return KV_SeatDefImportOriginTable(path);
   if (kind != 1 && kind != 2) return 903;
   if (!path || !CSVFileReader_load(path)) {
     Show(KV_SEV_ERROR, 1040, path ? path : "");
@@ -1323,6 +1356,7 @@ int KV_SeatDefImportTable(int kind, const char* path) {
   SetText(
       Obj(std::string(kStiff) + (kind == 1 ? "ET_SeatBackIdentifier" : "ET_SeatCushionIdentifier")),
       (kind == 1 ? s.back : s.cushion).identifier);
+  ShowImported(kind, false);
   return 0;
 }
 
@@ -1333,8 +1367,9 @@ int KV_SeatDefImportUSS(int kind) {
   std::snprintf(dir, sizeof dir, "%s", KV_SeatDefGetGlobalPath());
   FlnEvaluatePath(dir, sizeof dir);
   const char* button = KV_GetStringFromISA("TX_KV_Open");
+  const char* title = KV_GetStringFromISA("TX_KV_ImportStiffnessFile");
   const int rc = KV_FileSelect(
-      button ? button : "Open", "", 0, 0,
+      button ? button : "Open", title ? title : "", 0, 0,
       [](const char* p) { return KV_SeatDefImportTable(chosenKind, p); }, dir, sizeof dir, "*.csv");
   if (rc == 0) RememberDirectory(dir);
   return rc == 3 ? 1 : 0;

@@ -56,6 +56,21 @@ int KV_SeatDefSetDefaultLayer();
 // The colour dialog for one of the four preference colour buttons.
 int KV_SeatDefCMCallback(DM_ID button);
 
+// The stiffness windows.  Markers of a measurement (kind 0 the cushion
+// origin window's three points, 1 back, 2 cushion: S1, W1 and the grid)
+// created or, with remove, deleted; 903 for another kind.
+int KV_SeatStiffnessCreateRefPoints(int kind, int remove);
+// The seat frame: rows (x, o.x), (0, 1, 0, o.y), (z, o.z), (0, 0, 0, 1)
+// with x = unit(p − q), z = x × (0, 1, 0); sixteen doubles row by row.
+void KV_SeatFrameMatrix(t3DPoint o, t3DPoint p, t3DPoint q, double* m);
+// The unload positions of the part's model (0 back, 1 cushion): the points
+// of its geometry group nearest to the measured ones, in the seat frame of
+// l, w1 and w2.  0 or the code of KV_SeatDefGetDefinition.
+int KV_ProjectMeasurementToSeat(int part);
+// The cushion origin table: read, shown, fitted (0, 1040, 1041, 1045; a
+// refused table keeps the previous model).
+int KV_SeatDefImportOriginTable(const char* path);
+
 // The longitudinal value, height and back angle of the current set.
 int KV_SeatDefSetLongAdj(double x, int interactive);
 int KV_SeatDefSetHeightAdj(double h, int interactive);
@@ -87,6 +102,13 @@ int KV_SeatDefGeometryInit();
 // The colour of a preference row (0 kinematics, 1 back, 2 cushion, 3 travel
 // field).
 tFullMaterial* KV_SeatDefColor(int row);
+
+// A measurement shown in its window (kind as above; a library entry's
+// identifier stays out of the seat definition's text); the distance texts
+// emptied; a kind's markers deleted.
+void KV_SeatStiffnessShowMeasurement(int kind, bool library);
+void KV_SeatStiffnessEmptyDistances(int kind);
+void KV_SeatStiffnessDeleteMarkers(int kind);
 
 // Reads the window into records: 0 or 1030 (label in *label).
 int KV_SeatDefReadWindow(SeatDefRecords* records, const char** label);
