@@ -21,6 +21,7 @@
 
 #include "app/shell/kvupdate.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/kvcolmat.h"
 #include "app/vehicle/seatdefwindow.h"
 #include "geom/evalbyid.h"
 #include "geom/geolabel.h"
@@ -524,6 +525,60 @@ TEST_F(SeatDefGeometryTest, OriginTableImported) {
   std::ofstream(few) << table(6);
   EXPECT_EQ(1045, KV_SeatDefImportTable(0, few.c_str()));
   EXPECT_EQ(1, KV_SeatStiffnessState().cushionOrigin.defined);
+}
+
+// A plain definition file brings the ".sat" beside it and is applied at
+// once; without that file the seat geometry in place stays.
+TEST_F(SeatDefGeometryTest, PlainFileLoadsItsGeometryAndIsApplied) {
+  KV_SeatDefWriteWindow(Seat());
+  Surface("CUSHION");
+  Curve("BACKLINE", {-20, 0, 320}, {-80, 0, 900});
+  ASSERT_EQ(0, KV_SeatDefGeometryPicked(0, "BACKLINE"));
+  ASSERT_EQ(0, KV_SeatDefGeometryPicked(1, "CUSHION"));
+  SeatDefRecords r;
+  KV_SeatDefReadWindow(&r, nullptr);
+  const std::string base = ::testing::TempDir() + "seatdefgeometry_plain";
+  ASSERT_EQ(0, KV_SeatDefWriteFile((base + ".txt").c_str(), &r));
+  ASSERT_EQ(0, KV_SeatDefSaveGeometry((base + ".sat").c_str()));
+  ASSERT_EQ(0, KV_SeatDefDeleteGeo(0));
+  ASSERT_EQ(0u, IdOf("SEAT_CUSHION_DEFAULT_PROTECTED"));
+  ASSERT_EQ(0, KV_SeatDefLoadKSD((base + ".txt").c_str()));
+  EXPECT_NE(0u, IdOf("SEAT_CUSHION_DEFAULT_PROTECTED"));
+  EXPECT_NE(0u, IdOf("SEAT_BACK_DEFAULT_PROTECTED"));
+  // Applied: the positioned copies on the preference layers, protected.
+  const unsigned long cushion = IdOf("SEAT_CUSHION_PROTECTED");
+  ASSERT_NE(0u, cushion);
+  EXPECT_NE(0u, IdOf("SEAT_KINEMATIC_PROTECTED"));
+  const std::vector<unsigned long> members = Members("SEAT_CUSHION_PROTECTED");
+  ASSERT_FALSE(members.empty());
+  EXPECT_EQ(2, LayerOf(members[0]));
+  int set = 0;
+  PM_ManagerIsPropertySetByIndex(IdOf("SEAT_CUSHION_DEFAULT_PROTECTED"), 10, &set);
+  EXPECT_EQ(1, set);
+  // A definition without its ".sat": read, the geometry in place kept.
+  const std::string lone = ::testing::TempDir() + "seatdefgeometry_lone.txt";
+  ASSERT_EQ(0, KV_SeatDefWriteFile(lone.c_str(), &r));
+  const int boxes = modals_;
+  EXPECT_EQ(0, KV_SeatDefLoadKSD(lone.c_str()));
+  EXPECT_GT(modals_, boxes);  // 1035 names the missing file
+  EXPECT_NE(0u, IdOf("SEAT_CUSHION_DEFAULT_PROTECTED"));
+  EXPECT_EQ(1035, KV_SeatDefLoadGeometry((base + ".missing.sat").c_str()));
+  EXPECT_NE(0u, IdOf("SEAT_CUSHION_PROTECTED"));
+}
+
+// A preference colour button opens the colour window on its colour.
+TEST_F(SeatDefGeometryTest, ColourButtonsOpenTheColourWindow) {
+  DM_ID button = Id("W_KV_SeatDefinition.GB_Preferences.GB_SeatCushion.BI_Color");
+  ASSERT_NE(0u, button);
+  const tFullMaterial before = *KV_SeatDefColor(2);
+  EXPECT_EQ(0, KV_SeatDefCMCallback(button));
+  EXPECT_EQ(1, KV_ColMat_IsVisible(button));
+  EXPECT_NE(nullptr, KV_ColMat_GetCallback());
+  ASSERT_EQ(0, KV_ColMat_Apply());
+  EXPECT_EQ(0, std::memcmp(&before, KV_SeatDefColor(2), sizeof before));
+  KV_ColMat_Close();
+  EXPECT_EQ(0, KV_SeatDefCMCallback(Id("W_KV_SeatDefinition.PB_Apply")));  // no colour button
+  EXPECT_EQ(0, KV_ColMat_IsVisible(Id("W_KV_SeatDefinition.PB_Apply")));
 }
 
 }  // namespace KORVEL_UNITY_ID

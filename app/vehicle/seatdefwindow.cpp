@@ -29,6 +29,7 @@
 #include "app/toolkit/kvpointselect.h"
 #include "base/CSVFileReader.h"
 #include "base/baseutils.h"
+#include "base/cm_interface.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -1457,11 +1458,14 @@ int KV_SeatDefSetDefaultLayer() {
 }
 
 int KV_SeatDefCMCallback(DM_ID button) {
+  // The material the colour window edits, a handle the base library knows.
+  static ColorMaterial* editing = nullptr;
   for (int i = 0; i < 4; ++i) {
     if (button && button == Obj(std::string(kPrefGroups[i]) + ".BI_Color")) {
       g_colorRow = i;
-      const ColorMaterial m(g_colors[i], false);
-      KV_ColMat_Init(&m, button, ColorEdited, nullptr);
+      if (editing) CM_Destroy(&editing);
+      if (CM_CreateFromFullMaterial(&g_colors[i], &editing) == 0 && editing)
+        KV_ColMat_Init(editing, button, ColorEdited, nullptr);
     }
   }
   return 0;
