@@ -356,6 +356,11 @@ TEST_F(SeatDefGeometryTest, AppliedSeatIsProtectedHandedOutAndDeleted) {
   EXPECT_EQ(300.0, q.frontPoint.x);
   EXPECT_EQ(120.0, q.height);
   EXPECT_EQ(120.0, q.longitudinal);
+  SeatDefRecords open = Seat();
+  open.parameters.backAngle.maximumSet = 0;
+  KV_SeatDefWriteWindow(open);
+  EXPECT_EQ(1033, KV_SeatDefGetPosForCalib(&q));  // a range without its maximum
+  KV_SeatDefWriteWindow(Seat());
 
   // Free layers and deletion of the seat geometry.
   EXPECT_EQ(0, KV_SeatDefSetDefaultLayer());

@@ -1389,6 +1389,14 @@ int KV_SeatDefGetPosForCalib(SeatDefCalibrationPosition* p) {
   } else if (!a.frontPointDefined || !a.backPointDefined) {
     return 1033;
   }
+  const SeatDefAdjustmentRange* ranges[3] = {a.heightUnit == 0 ? &a.heightMM : &a.heightDegree,
+                                             &a.backAngle, &a.cushionAngle};
+  for (int i = 0; i < 3; ++i) {
+    if (i == 0 && r.kinematics.heightAdjustmentKind == 0) continue;
+    if (!ranges[i]->allValid || !ranges[i]->initialSet || !ranges[i]->minimumSet ||
+        !ranges[i]->maximumSet)
+      return 1033;
+  }
   SeatDefCalibrationPosition c{};
   c.longitudinalMode = a.longitudinalMode;
   c.frontPoint = a.frontPoint;
