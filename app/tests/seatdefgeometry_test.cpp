@@ -362,6 +362,16 @@ TEST_F(SeatDefGeometryTest, AppliedSeatIsProtectedHandedOutAndDeleted) {
   EXPECT_EQ(1033, KV_SeatDefGetPosForCalib(&q));  // a range without its maximum
   KV_SeatDefWriteWindow(Seat());
 
+  // A numbered travel field: a new group of the user's, kept by the deletion.
+  SeatDefRecords field = Seat();
+  field.travelField = {1, {150, 0, 400}, 1};
+  KV_SeatDefWriteWindow(field);
+  ASSERT_EQ(0, KV_SeatDefCreateTravelField());
+  const unsigned long numbered = IdOf("SEAT_TRAVEL_FIELD_01");
+  ASSERT_NE(0u, numbered);
+  EXPECT_EQ(7u, Members("SEAT_TRAVEL_FIELD_01").size());  // design point, 3 + 3 polylines
+  KV_SeatDefWriteWindow(Seat());
+
   // Free layers and deletion of the seat geometry.
   EXPECT_EQ(0, KV_SeatDefSetDefaultLayer());
   SeatDefRecords r;
@@ -373,7 +383,7 @@ TEST_F(SeatDefGeometryTest, AppliedSeatIsProtectedHandedOutAndDeleted) {
                         "SEAT_KINEMATIC_PROTECTED", "SEAT_BACK_PROTECTED", "SEAT_CUSHION_PROTECTED",
                         "SEAT_CUSHION_MIDDLELINE_DEFAULT_PROTECTED"})
     EXPECT_FALSE(s.count(g)) << g;
-  EXPECT_TRUE(s.count("CUSHION") && s.count("BACKLINE"));
+  EXPECT_TRUE(s.count("CUSHION") && s.count("BACKLINE") && s.count("SEAT_TRAVEL_FIELD_01"));
   int registered = 1;
   PM_ManagerIsNameRegistered("SEAT_CUSHION_DEFAULT_PROTECTED", &registered);
   EXPECT_EQ(0, registered);

@@ -990,7 +990,25 @@ int KV_SeatDefCreateTravelField() {
       Show(KV_SEV_ERROR, rc);
     return rc;
   }
-  const int built = KV_SeatDefBuildTravelField(r, counter++, KV_GetDefaultLayer(1), false);
+  KV_SetGUIWaitCursor(1);
+  KV_Statusline(170, MSG_PAR_END);
+  const int number = counter++;
+  const long layer = KV_GetDefaultLayer(1);
+  const int built = KV_SeatDefBuildTravelField(r, number, layer, false);
+  if (built == 0) {
+    // The numbered copy in the travel field's colour.
+    char name[64];
+    std::snprintf(name, sizeof name, "SEAT_TRAVEL_FIELD_%02d", number);
+    unsigned long local = 0, id = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(name, &local, &type, &id, &notFound);
+    const ColorMaterial m(g_colors[3], false);
+    if (!notFound) KV_SetColorLayer(static_cast<long>(id), layer, &m);
+  }
+  UpdateExistingWorkspaces(8);
+  KV_UpdateAnalysis(16);
+  KV_Statusline(1, MSG_PAR_END);
+  KV_SetGUIWaitCursor(0);
   if (built == 1055) Show(KV_SEV_ERROR, 1055);
   return built;
 }
