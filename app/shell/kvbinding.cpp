@@ -1032,6 +1032,13 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_ParamSceneTempLibEdit),
     KV_ROW(KV_ParamSceneTempLibOk),
     KV_ROW(KV_ParamSceneCMCallback),
+    // Seat definition: the seat geometry, layers, colours and stiffness.
+    KV_ROW(KV_SeatDefDeleteGeo),
+    KV_ROW(KV_SeatDefSetDefaultLayer),
+    KV_ROW(KV_SeatDefCMCallback),
+    KV_ROW(KV_SeatStiffnessNew),
+    KV_ROW(KV_SeatStiffnessReset),
+    KV_ROW(KV_SeatStiffnessCreateRefPoints),
 };
 
 const DM_FuncMap kRules[] = {

@@ -79,6 +79,34 @@ struct SeatDefTransform {
   double backAngleDelta, cushionAngleDelta;
 };
 
+// The seat at its current adjustment as other modules see it
+// (KV_SeatDefGetDefinition).
+struct SeatDefData {
+  int backMiddleLine, cushionMiddleLine;  // store identifiers in the positioned groups
+  int backGroup, cushionGroup;            // SEAT_BACK_PROTECTED, SEAT_CUSHION_PROTECTED
+  t3DPoint points[6];                     // s1, s2, w1, w2, k, l adjusted
+  t3DPoint trackFront, trackRear;         // the frontmost and rearmost s1
+  double cushionAngle, backAngle;
+  double plane[4];  // nx, ny, nz, d of the adjusted mechanism plane
+  double backAngleMin, backAngleMax, cushionAngleMin, cushionAngleMax;
+  double longitudinal;  // forwards from the rearmost position
+  double heightMin, heightMax;
+  int heightAdjustmentKind;
+  int springModel;
+};
+
+// What the stiffness calibration reads and writes of the definition: the
+// longitudinal part of the adjustment parameters and the current values.
+struct SeatDefCalibrationPosition {
+  int longitudinalMode;
+  t3DPoint frontPoint, backPoint;
+  int frontPointDefined, backPointDefined;
+  double frontTrackLength, backTrackLength;
+  int frontTrackLengthValid, backTrackLengthValid;
+  double longitudinal, height, backAngle, cushionAngle;
+  int longitudinalDefined, heightDefined, backAngleDefined, cushionAngleDefined;
+};
+
 // A whole definition as the file holds it.  The stiffness models travel
 // along so that a file that fails to read leaves the running models alone.
 struct SeatDefRecords {

@@ -20,18 +20,24 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
+#include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "app/toolkit/kvpointselect.h"
 #include "base/CSVFileReader.h"
 #include "base/baseutils.h"
+#include "base/cm_interface.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "geom/groupobjects.h"
 #include "geom/kgs.h"
+#include "geom/layers.h"
+#include "geomkvs/DefaultColors.h"
 #include "graphic/bdm.h"
 
 namespace {
@@ -45,6 +51,7 @@ DM_ID g_initialised = 0;
 // The colours of the four preference rows (kinematics, back, cushion, travel
 // field), which the colour buttons stand for.
 tFullMaterial g_colors[4];
+void PaintColor(int row);
 
 DM_ID Obj(const std::string& path) {
   return DM_DialogPathToID(KV_GetDialogID(), 0, (std::string(kWindow) + "." + path).c_str());
@@ -312,7 +319,7 @@ void DeleteSeatGroups() {
   for (const char* g :
        {"SEAT_BACK_DEFAULT_PROTECTED", "SEAT_CUSHION_DEFAULT_PROTECTED", "SEAT_KINEMATIC_PROTECTED",
         "SEAT_TRAVEL_FIELD_PROTECTED", "SEAT_BACK_PROTECTED", "SEAT_CUSHION_PROTECTED"})
-    KV_UtilDeleteGeoObject(g);
+    KV_SeatDefDeleteGroup(g);
 }
 
 }  // namespace
@@ -331,6 +338,10 @@ int KV_SeatDefSaveGeometry(const char* path) {
 }
 
 int KV_SeatDefLoadGeometry(const char* path) {
+  // A file that cannot be read leaves the seat groups in place.
+  std::FILE* probe = path ? std::fopen(path, "rb") : nullptr;
+  if (!probe) return 1035;
+  std::fclose(probe);
   DeleteSeatGroups();
   tGeoIDList objects{};
   tIDList groups{};
@@ -340,7 +351,10 @@ int KV_SeatDefLoadGeometry(const char* path) {
   MemFreeF2(&objects.localIDs, __FILE__, __LINE__);
   MemFreeF2(&objects.globalIDs, __FILE__, __LINE__);
   MemFreeF2(&groups.ids, __FILE__, __LINE__);
-  return rc == 0 ? 0 : 1035;
+  if (rc != 0) return 1035;
+  KV_SeatDefProtect("SEAT_BACK_DEFAULT_PROTECTED", false);
+  KV_SeatDefProtect("SEAT_CUSHION_DEFAULT_PROTECTED", false);
+  return 0;
 }
 
 namespace {
@@ -768,6 +782,7 @@ void KV_SeatDefWriteWindow(const SeatDefRecords& r) {
     SetText(Obj(std::string(kPrefGroups[i]) + ".GB_Layer.ET_Layer"),
             std::to_string(r.preferences.layer[i]));
     g_colors[i] = r.preferences.color[i];
+    PaintColor(i);
   }
 
   // The stiffness choice: the back, then the cushion.
@@ -813,6 +828,83 @@ void KV_SeatDefWriteWindow(const SeatDefRecords& r) {
   ButtonStates();
 }
 
+namespace {
+
+// Shows a preference colour on its button.
+void PaintColor(int row) {
+  DM_ID b = Obj(std::string(kPrefGroups[row]) + ".BI_Color");
+  if (!b) return;
+  const ColorMaterial m(g_colors[row], false);
+  KV_ColMat_UpdateRGBBackgrColor(b, &m);
+}
+
+// The group's layer and colour, and the seat's protection by group index.
+void Dress(const char* group, int row, long layer) {
+  unsigned long local = 0, id = 0;
+  long type = 0, notFound = 1;
+  KGS_GetTypeAndIdsByName(group, &local, &type, &id, &notFound);
+  if (notFound) return;
+  const ColorMaterial m(g_colors[row], false);
+  KV_SetColorLayer(static_cast<long>(id), layer, &m);
+  KV_SeatDefProtect(group, false);
+}
+
+// Positions the seat of validated records: the travel field (or none), the
+// mechanism, the moved copies of cushion and back.
+int ApplyRecords(const SeatDefRecords& r) {
+  if (r.travelField.useDesignHPoint && r.travelField.designHPointDefined) {
+    if (KV_SeatDefBuildTravelField(r, 0, r.preferences.layer[3], false) == 0)
+      Dress("SEAT_TRAVEL_FIELD_PROTECTED", 3, r.preferences.layer[3]);
+  } else {
+    KV_SeatDefDeleteGroup("SEAT_TRAVEL_FIELD_PROTECTED");
+  }
+  SeatDefTransform t;
+  SeatDefKinematics adjusted;
+  KV_SeatDefComputeTransform(&r.kinematics, &r.parameters, &r.current, &t, &adjusted);
+  if (KV_SeatDefDrawMechanism(adjusted, r.preferences.layer[0], false) == 0)
+    Dress("SEAT_KINEMATIC_PROTECTED", 0, r.preferences.layer[0]);
+  const int rc = KV_SeatDefPositionGeometry(r, t);
+  Dress("SEAT_CUSHION_PROTECTED", 2, r.preferences.layer[2]);
+  Dress("SEAT_BACK_PROTECTED", 1, r.preferences.layer[1]);
+  return rc;
+}
+
+int g_colorRow = -1;  // the preference row the colour dialog edits
+
+void ColorEdited(const ColorMaterial* edited) {
+  if (!edited || g_colorRow < 0 || g_colorRow > 3) return;
+  edited->getValues(g_colors[g_colorRow]);
+  PaintColor(g_colorRow);
+}
+
+}  // namespace
+
+namespace {
+
+// An imported measurement of the back (1) or cushion (2): its old markers go,
+// it is shown (with new markers when its window is open), its grid is
+// projected onto the seat when the seat can be positioned, and the
+// stiffness group tells whether the model is calibrated.
+void ShowImported(int kind, bool library) {
+  KV_SeatStiffnessDeleteMarkers(kind);
+  KV_SeatStiffnessShowMeasurement(kind, library);
+  DM_ID window = DM_DialogPathToID(
+      KV_GetDialogID(), 0, kind == 1 ? "W_KV_SeatBackStiffness" : "W_KV_SeatCushionStiffness");
+  if (window && BdmGetBoolean(window, DMA_visible, 0)) KV_SeatStiffnessCreateRefPoints(kind, 0);
+  KV_ProjectMeasurementToSeat(kind == 1 ? 0 : 1);
+  KV_SeatStiffnessEmptyDistances(kind);
+  const SeatStiffnessState& s = KV_SeatStiffnessState();
+  const int calibrated = (kind == 1 ? s.back : s.cushion).calibrated;
+  const char* text = KV_GetStringFromISA(calibrated ? "TX_KV_yes" : "TX_KV_no");
+  SetText(
+      Obj(std::string(kStiff) + (kind == 1 ? "ET_SeatBackCalibrated" : "ET_SeatCushionCalibrated")),
+      text ? text : (calibrated ? "yes" : "no"));
+}
+
+}  // namespace
+
+tFullMaterial* KV_SeatDefColor(int row) { return row >= 0 && row < 4 ? &g_colors[row] : nullptr; }
+
 extern "C" {
 
 int KV_SeatDefInit() {
@@ -821,10 +913,17 @@ int KV_SeatDefInit() {
   for (int i = 0; i < 9; ++i)
     KV_PointSelectInit(Obj(kPointGroups[i]), PointPicked, nullptr, nullptr, nullptr,
                        reinterpret_cast<void*>(static_cast<intptr_t>(i)), 0);
+  // Kinematics and travel field in the colour of polylines, back and
+  // cushion in that of B-spline surfaces.
+  const long defaultTypes[4] = {GT_POLYLINE, GT_BSPLINE_SURFACE, GT_BSPLINE_SURFACE, GT_POLYLINE};
   for (int i = 0; i < 4; ++i) {
     g_colors[i] = tFullMaterial{};
+    if (const ColorMaterial* c = DefCol_GetDefaultColorMaterial(static_cast<int>(defaultTypes[i])))
+      c->getValues(g_colors[i]);
     SetText(Obj(std::string(kPrefGroups[i]) + ".GB_Layer.ET_Layer"), std::to_string(i));
+    PaintColor(i);
   }
+  KV_SeatDefGeometryInit();
   KV_InitSeatStiffnessLibrary();
   FillStiffnessMenu(0);
   FillStiffnessMenu(1);
@@ -859,21 +958,18 @@ int KV_SeatDefApply(int interactive) {
       return 1034;
     }
   }
-  (void)interactive;
-  // The mechanism at the current adjustment.
-  {
-    SeatDefTransform t;
-    SeatDefKinematics adjusted;
-    KV_SeatDefComputeTransform(&r.kinematics, &r.parameters, &r.current, &t, &adjusted);
-    KV_SeatDefDrawMechanism(adjusted, r.preferences.layer[0], false);
-    if (const int rc = KV_SeatDefPositionGeometry(r, t)) return rc;
+  if (interactive) {
+    KV_SetGUIWaitCursor(1);
+    KV_Statusline(170, MSG_PAR_END);
   }
-  // The travel field of the design H-point, or none.
-  if (r.travelField.useDesignHPoint && r.travelField.designHPointDefined)
-    KV_SeatDefBuildTravelField(r, 0, r.preferences.layer[3], false);
-  else
-    KV_UtilDeleteGeoObject("SEAT_TRAVEL_FIELD_PROTECTED");
-  return 0;
+  const int placed = ApplyRecords(r);
+  if (interactive) {
+    UpdateExistingWorkspaces(8);
+    KV_UpdateAnalysis(16);
+    KV_Statusline(1, MSG_PAR_END);
+    KV_SetGUIWaitCursor(0);
+  }
+  return placed;
 }
 
 int KV_SeatDefCreateTravelField() {
@@ -894,7 +990,25 @@ int KV_SeatDefCreateTravelField() {
       Show(KV_SEV_ERROR, rc);
     return rc;
   }
-  const int built = KV_SeatDefBuildTravelField(r, counter++, KV_GetDefaultLayer(1), false);
+  KV_SetGUIWaitCursor(1);
+  KV_Statusline(170, MSG_PAR_END);
+  const int number = counter++;
+  const long layer = KV_GetDefaultLayer(1);
+  const int built = KV_SeatDefBuildTravelField(r, number, layer, false);
+  if (built == 0) {
+    // The numbered copy in the travel field's colour.
+    char name[64];
+    std::snprintf(name, sizeof name, "SEAT_TRAVEL_FIELD_%02d", number);
+    unsigned long local = 0, id = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(name, &local, &type, &id, &notFound);
+    const ColorMaterial m(g_colors[3], false);
+    if (!notFound) KV_SetColorLayer(static_cast<long>(id), layer, &m);
+  }
+  UpdateExistingWorkspaces(8);
+  KV_UpdateAnalysis(16);
+  KV_Statusline(1, MSG_PAR_END);
+  KV_SetGUIWaitCursor(0);
   if (built == 1055) Show(KV_SEV_ERROR, 1055);
   return built;
 }
@@ -923,6 +1037,16 @@ int KV_SeatDefLoadKSD(const char* path) {
     Show(KV_SEV_ERROR, 1032);
     return 1032;
   }
+  // A plain definition file brings its geometry in the ".sat" file of the
+  // same directory and name, loaded only now that the definition read.
+  if (members == 0) {
+    std::string sat(path);
+    const size_t slash = sat.find_last_of("/\\");
+    const size_t dot = sat.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) sat.erase(dot);
+    sat += ".sat";
+    if (KV_SeatDefLoadGeometry(sat.c_str()) != 0) Show(KV_SEV_ERROR, 1035, sat.c_str());
+  }
   // Only a file that read whole replaces the stiffness data and the window.
   KV_SeatStiffnessNew();
   SeatStiffnessState& s = KV_SeatStiffnessState();
@@ -932,6 +1056,13 @@ int KV_SeatDefLoadKSD(const char* path) {
   s.backMeasurement.identifier = r.stiffness.backIdentifier;
   s.cushionMeasurement.identifier = r.stiffness.cushionIdentifier;
   KV_SeatDefWriteWindow(r);
+  // The seat is applied at once when it has its geometry (without it the
+  // positioning could only report the missing geometry).
+  unsigned long local = 0, back = 0, cushion = 0;
+  long type = 0, noBack = 1, noCushion = 1;
+  KGS_GetTypeAndIdsByName("SEAT_BACK_DEFAULT_PROTECTED", &local, &type, &back, &noBack);
+  KGS_GetTypeAndIdsByName("SEAT_CUSHION_DEFAULT_PROTECTED", &local, &type, &cushion, &noCushion);
+  if (!noBack && !noCushion) KV_SeatDefApply(1);
   return 0;
 }
 
@@ -980,10 +1111,13 @@ int KV_SeatDefDelete(int ask) {
     KV_MessageModule(kWindow, kModule, KV_SEV_QUERY, KV_MB_YESNO, 264, &answer, MSG_PAR_END);
     if (answer == KV_ANS_NO) return 0;
   }
+  KV_SetGUIWaitCursor(1);
+  KV_SeatDefDeleteGeo(0);
   DM_CallRule(KV_GetDialogID(), "SeatDefinitionDeleteMask", 0, nullptr, nullptr);
   KV_SeatStiffnessNew();
   KV_SeatStiffnessReset(0);
   KV_SeatStiffnessReset(1);
+  KV_SetGUIWaitCursor(0);
   return 0;
 }
 
@@ -1126,6 +1260,9 @@ int KV_SeatStiffnessReset(int cushion) {
     KV_FreeSeatStiffnessMeasurement(&s.backMeasurement);
   }
   DM_CallRule(KV_GetDialogID(), "SeatStiffnessDeleteMask", 0, nullptr, nullptr);
+  KV_SeatStiffnessDeleteMarkers(cushion ? 2 : 1);
+  if (cushion) KV_SeatStiffnessDeleteMarkers(0);
+  UpdateExistingWorkspaces(8);
   return 0;
 }
 
@@ -1138,6 +1275,10 @@ int KV_SeatStiffnessSelected(int cushion, int reset) {
   const int kind = KV_SeatStiffnessNameKind(key.c_str());
   DM_ID id =
       Obj(std::string(kStiff) + (cushion ? "ET_SeatCushionIdentifier" : "ET_SeatBackIdentifier"));
+  // The part's window opens from its define button unless the entry is
+  // "undefined".
+  SetSensitive(Obj(std::string(kStiff) + (cushion ? "PB_DefineSeatCushion" : "PB_DefineSeatBack")),
+               kind != 1);
   if (kind != 2) {
     if (reset) {
       KV_SeatStiffnessReset(cushion);
@@ -1167,6 +1308,7 @@ int KV_SeatStiffnessSelected(int cushion, int reset) {
   (cushion ? s.cushionMeasurement : s.backMeasurement) = measurement;
   (cushion ? s.cushion : s.back) = model;
   SetText(id, e.identifier);
+  ShowImported(cushion ? 2 : 1, true);
   return 0;
 }
 
@@ -1204,6 +1346,7 @@ int KV_SeatDefSetBackAngle(double dx, int interactive) {
 // Imports a back (1) or cushion (2) measurement table chosen by the user and
 // fits its point model; the window of the part shows it.
 int KV_SeatDefImportTable(int kind, const char* path) {
+  if (kind == 0) return KV_SeatDefImportOriginTable(path);
   if (kind != 1 && kind != 2) return 903;
   if (!path || !CSVFileReader_load(path)) {
     Show(KV_SEV_ERROR, 1040, path ? path : "");
@@ -1232,6 +1375,7 @@ int KV_SeatDefImportTable(int kind, const char* path) {
   SetText(
       Obj(std::string(kStiff) + (kind == 1 ? "ET_SeatBackIdentifier" : "ET_SeatCushionIdentifier")),
       (kind == 1 ? s.back : s.cushion).identifier);
+  ShowImported(kind, false);
   return 0;
 }
 
@@ -1242,11 +1386,115 @@ int KV_SeatDefImportUSS(int kind) {
   std::snprintf(dir, sizeof dir, "%s", KV_SeatDefGetGlobalPath());
   FlnEvaluatePath(dir, sizeof dir);
   const char* button = KV_GetStringFromISA("TX_KV_Open");
+  const char* title = KV_GetStringFromISA("TX_KV_ImportStiffnessFile");
   const int rc = KV_FileSelect(
-      button ? button : "Open", "", 0, 0,
+      button ? button : "Open", title ? title : "", 0, 0,
       [](const char* p) { return KV_SeatDefImportTable(chosenKind, p); }, dir, sizeof dir, "*.csv");
   if (rc == 0) RememberDirectory(dir);
   return rc == 3 ? 1 : 0;
+}
+
+int KV_SeatDefGetPosForCalib(SeatDefCalibrationPosition* p) {
+  if (!p) return 3;
+  SeatDefRecords r;
+  KV_SeatDefReadWindow(&r, nullptr);
+  const SeatDefAdjustmentParameters& a = r.parameters;
+  if (a.longitudinalMode == 1) {
+    if ((a.frontTrackLengthValid && a.frontTrackLength < 0) ||
+        (a.backTrackLengthValid && a.backTrackLength < 0))
+      return 1056;
+    if (!a.frontTrackLengthValid || !a.backTrackLengthValid) return 1033;
+  } else if (!a.frontPointDefined || !a.backPointDefined) {
+    return 1033;
+  }
+  const SeatDefAdjustmentRange* ranges[3] = {a.heightUnit == 0 ? &a.heightMM : &a.heightDegree,
+                                             &a.backAngle, &a.cushionAngle};
+  for (int i = 0; i < 3; ++i) {
+    if (i == 0 && r.kinematics.heightAdjustmentKind == 0) continue;
+    if (!ranges[i]->allValid || !ranges[i]->initialSet || !ranges[i]->minimumSet ||
+        !ranges[i]->maximumSet)
+      return 1033;
+  }
+  SeatDefCalibrationPosition c{};
+  c.longitudinalMode = a.longitudinalMode;
+  c.frontPoint = a.frontPoint;
+  c.backPoint = a.backPoint;
+  c.frontPointDefined = a.frontPointDefined;
+  c.backPointDefined = a.backPointDefined;
+  c.frontTrackLength = a.frontTrackLength;
+  c.backTrackLength = a.backTrackLength;
+  c.frontTrackLengthValid = a.frontTrackLengthValid;
+  c.backTrackLengthValid = a.backTrackLengthValid;
+  const SeatDefAdjustmentSet& s = r.current;
+  c.longitudinal = s.longitudinal;
+  c.height = s.height;
+  c.backAngle = s.backAngle;
+  c.cushionAngle = s.cushionAngle;
+  c.longitudinalDefined = s.longitudinalDefined;
+  c.heightDefined = s.heightDefined;
+  c.backAngleDefined = s.backAngleDefined;
+  c.cushionAngleDefined = s.cushionAngleDefined;
+  *p = c;
+  return 0;
+}
+
+int KV_SeatDefSetPosForCalib(const SeatDefCalibrationPosition* p) {
+  if (!p) return 3;
+  const std::string lon = std::string(kParam) + "GB_LongitudinalAdjustment.";
+  SetActive(Obj(lon + "RB_Absolute"), p->longitudinalMode == 0);
+  SetActive(Obj(lon + "RB_Relative"), p->longitudinalMode == 1);
+  SetVisible(Obj(lon + "GB_Absolute"), p->longitudinalMode == 0);
+  SetVisible(Obj(lon + "GB_Relative"), p->longitudinalMode == 1);
+  SetPoint(kPointGroups[6], p->backPoint, p->backPointDefined);
+  SetPoint(kPointGroups[7], p->frontPoint, p->frontPointDefined);
+  SetText(Obj(lon + "GB_Relative.ET_FrontTrackLength"),
+          p->frontTrackLengthValid ? One(p->frontTrackLength) : "");
+  SetText(Obj(lon + "GB_Relative.ET_BackTrackLength"),
+          p->backTrackLengthValid ? One(p->backTrackLength) : "");
+  KV_SeatDefLongAdjChanged();
+  SeatDefRecords r;
+  KV_SeatDefReadWindow(&r, nullptr);
+  SeatDefAdjustmentSet s = r.current;
+  s.longitudinal = p->longitudinal;
+  s.height = p->height;
+  s.backAngle = p->backAngle;
+  s.cushionAngle = p->cushionAngle;
+  s.longitudinalDefined = p->longitudinalDefined;
+  s.heightDefined = p->heightDefined;
+  s.backAngleDefined = p->backAngleDefined;
+  s.cushionAngleDefined = p->cushionAngleDefined;
+  // The height within the range of the window's unit ([0, 0] when the
+  // range is not set).
+  const SeatDefAdjustmentRange& h =
+      r.parameters.heightUnit == 0 ? r.parameters.heightMM : r.parameters.heightDegree;
+  const double lo = h.minimumSet ? h.minimum : 0, hi = h.maximumSet ? h.maximum : 0;
+  s.height = std::max(lo, std::min(hi, s.height));
+  WriteCurrent(s);
+  return 0;
+}
+
+int KV_SeatDefSetDefaultLayer() {
+  int layers = KV_GetNumOfLayers();
+  if (layers <= 0) layers = 256;
+  const int first = getFirstEmptyLayerExtended(0, 4, layers - 1);
+  if (first < 0) return 1;
+  for (int i = 0; i < 4; ++i)
+    SetText(Obj(std::string(kPrefGroups[i]) + ".GB_Layer.ET_Layer"), std::to_string(first + i));
+  return 0;
+}
+
+int KV_SeatDefCMCallback(DM_ID button) {
+  // The material the colour window edits, a handle the base library knows.
+  static ColorMaterial* editing = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    if (button && button == Obj(std::string(kPrefGroups[i]) + ".BI_Color")) {
+      g_colorRow = i;
+      if (editing) CM_Destroy(&editing);
+      if (CM_CreateFromFullMaterial(&g_colors[i], &editing) == 0 && editing)
+        KV_ColMat_Init(editing, button, ColorEdited, nullptr);
+    }
+  }
+  return 0;
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #define KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
 
 #include "app/vehicle/seatdefinition.h"
+#include "miscgeom/properties.h"
 #include "platform/dialog/dm.h"
 
 extern "C" {
@@ -32,11 +33,82 @@ int KV_SeatStiffnessReset(int cushion);
 int KV_SeatDefImportUSS(int kind);
 int KV_SeatDefImportTable(int kind, const char* path);
 
+// Picked cushion (1) or back (0) geometry: copied into the part's default
+// group, its middle line built (a plane section when the geometry holds no
+// curve) or its one curve's copy trimmed.  0, 23, 1037/1039 (more than one
+// curve), 1046 (no middle line) or 1047 (kinematics incomplete).
+int KV_SeatDefGeometryPicked(int which, const char* name);
+// The name field of the part was emptied: its default group goes.
+int KV_SeatDefGeometryCleared(int which);
+// Deletes the six seat groups (query 263 when asked).
+int KV_SeatDefDeleteGeo(int ask);
+// The seat at its current adjustment: 0, 888 (does not validate),
+// 1036/1037 (cushion middle line none / several), 1038/1039 (back).
+int KV_SeatDefGetDefinition(SeatDefData* data);
+// The longitudinal definition and current values for the calibration: the
+// getter reads them (1033/1056 when the parameters do not read); the
+// setter writes them without applying (the height limited to its range).
+int KV_SeatDefGetPosForCalib(SeatDefCalibrationPosition* position);
+int KV_SeatDefSetPosForCalib(const SeatDefCalibrationPosition* position);
+// Four free layers from layer 0 for kinematics, back, cushion and travel
+// field; 1 when the store has no such run.
+int KV_SeatDefSetDefaultLayer();
+// The colour dialog for one of the four preference colour buttons.
+int KV_SeatDefCMCallback(DM_ID button);
+
+// The stiffness windows.  Markers of a measurement (kind 0 the cushion
+// origin window's three points, 1 back, 2 cushion: S1, W1 and the grid)
+// created or, with remove, deleted; 903 for another kind.
+int KV_SeatStiffnessCreateRefPoints(int kind, int remove);
+// The seat frame: rows (x, o.x), (0, 1, 0, o.y), (z, o.z), (0, 0, 0, 1)
+// with x = unit(p − q), z = x × (0, 1, 0); sixteen doubles row by row.
+void KV_SeatFrameMatrix(t3DPoint o, t3DPoint p, t3DPoint q, double* m);
+// The unload positions of the part's model (0 back, 1 cushion): the points
+// of its geometry group nearest to the measured ones, in the seat frame of
+// l, w1 and w2.  0 or the code of KV_SeatDefGetDefinition.
+int KV_ProjectMeasurementToSeat(int part);
+// The cushion origin table: read, shown, fitted (0, 1040, 1041, 1045; a
+// refused table keeps the previous model).
+int KV_SeatDefImportOriginTable(const char* path);
+
 // The longitudinal value, height and back angle of the current set.
 int KV_SeatDefSetLongAdj(double x, int interactive);
 int KV_SeatDefSetHeightAdj(double h, int interactive);
 int KV_SeatDefSetBackAngle(double dx, int interactive);
 }
+
+// The protection property set of the seat groups (a new set, freed by the
+// caller; null when memory runs out), registered on the named group by
+// group index or by name: 0, 132 or the property manager's code.
+PM_Property* KV_SeatDefProtectionSet();
+int KV_SeatDefProtect(const char* name, bool byName);
+// Deletes a seat group with its members, display objects and protection
+// (nothing when the name is unknown).
+int KV_SeatDefDeleteGroup(const char* name);
+// Copies the source object or group as "SD_" + names into the new group
+// `target` (an existing one deleted first) on the layer, in the colour
+// (null: the sources' own), protected by name when asked.  0, 132 or 23.
+int KV_SeatDefCopyGeometry(const char* source, const char* target, long layer,
+                           const tFullMaterial* color, bool registerByName, long* group);
+// Trims a B-spline middle line to its points of least and greatest x
+// (cushion, which 1) or z (back): 0, or 1 for another kind or a failed trim.
+int KV_SeatDefTrimMiddleLine(int which, unsigned long curve, int update);
+// The middle line of picked geometry without a curve: the section with the
+// mechanism plane, named as the part's default middle line, trimmed and put
+// into its default group.  0, 1047, 1037/1039 (not one section curve), 23.
+int KV_SeatDefMiddleLine(int which, const SeatDefKinematics& kinematics, const char* picked);
+// The name selections, the clear-all callback (from KV_SeatDefInit).
+int KV_SeatDefGeometryInit();
+// The colour of a preference row (0 kinematics, 1 back, 2 cushion, 3 travel
+// field).
+tFullMaterial* KV_SeatDefColor(int row);
+
+// A measurement shown in its window (kind as above; a library entry's
+// identifier stays out of the seat definition's text); the distance texts
+// emptied; a kind's markers deleted.
+void KV_SeatStiffnessShowMeasurement(int kind, bool library);
+void KV_SeatStiffnessEmptyDistances(int kind);
+void KV_SeatStiffnessDeleteMarkers(int kind);
 
 // Reads the window into records: 0 or 1030 (label in *label).
 int KV_SeatDefReadWindow(SeatDefRecords* records, const char** label);

@@ -129,6 +129,12 @@ extern "C" void KV_FreeCushionOriginMeasurement(SeatCushionOriginMeasurement* m)
   m->caseCount = 0;
 }
 
+namespace {
+void (*g_newHook)() = nullptr;
+}  // namespace
+
+extern "C" void KV_SeatStiffnessSetNewHook(void (*hook)()) { g_newHook = hook; }
+
 extern "C" void KV_SeatStiffnessNew() {
   SeatStiffnessState& s = KV_SeatStiffnessState();
   KV_FreeSeatPartStiffness(&s.back);
@@ -137,6 +143,7 @@ extern "C" void KV_SeatStiffnessNew() {
   KV_FreeSeatStiffnessMeasurement(&s.backMeasurement);
   KV_FreeSeatStiffnessMeasurement(&s.cushionMeasurement);
   KV_FreeCushionOriginMeasurement(&s.originMeasurement);
+  if (g_newHook) g_newHook();
 }
 
 extern "C" int KV_ReadSeatStiffnessMeasurement(SeatStiffnessMeasurement* m, int kind) {

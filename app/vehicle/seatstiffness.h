@@ -141,8 +141,10 @@ int KV_InitSeatStiffnessLibrary();
 int KV_SeatStiffnessCopyTemplate(int kind, const char* path);
 int KV_ReadCalibrationParameters(SeatCalibrationParameters* parameters);
 
-// Frees every model and measurement ("new").
+// Frees every model and measurement ("new"), then tells the windows.
 void KV_SeatStiffnessNew();
+// The windows' part of "new" (emptied windows, markers gone); null: none.
+void KV_SeatStiffnessSetNewHook(void (*hook)());
 }
 
 // The module's records.
