@@ -16,6 +16,7 @@
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
+#include "app/geometry/colcheck.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
@@ -1002,6 +1003,13 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SeatStiffnessSelected),
     KV_ROW(KV_SeatDefCreateTravelField),
     KV_ROW(KV_SeatDefImportUSS),
+    // Collision check during the animation.
+    KV_ROW(KV_CheckCollisionsInit),
+    KV_ROW(KV_CheckCollisionsSetPrecision),
+    KV_ROW(KV_CheckCollisionsGeomSelect),
+    KV_ROW(KV_CheckCollisionsSelectCancel),
+    KV_ROW(KV_CheckCollisionsDelGeomFromLB),
+    KV_ROW(KV_CheckCollisionsReset),
 };
 
 const DM_FuncMap kRules[] = {

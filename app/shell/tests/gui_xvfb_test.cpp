@@ -1987,4 +1987,15 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheSeatDefinition) {
       });
 }
 
+// The collision check, collision detection, intersection and silhouette
+// windows of the Geometry menu: lists and tables (white) with their titles
+// and buttons.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheCollisionCheck) {
+  OpenFromTheMenu("ME_Geometry", "MI_CheckCollisions", "Collision check",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 4000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
