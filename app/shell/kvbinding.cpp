@@ -17,6 +17,7 @@
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
 #include "app/geometry/colcheck.h"
+#include "app/geometry/coldetect.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
@@ -26,6 +27,7 @@
 #include "app/geometry/geolabel.h"
 #include "app/geometry/geonames.h"
 #include "app/geometry/hullsurf.h"
+#include "app/geometry/interobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
 #include "app/geometry/maninfo.h"
@@ -1010,6 +1012,16 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_CheckCollisionsSelectCancel),
     KV_ROW(KV_CheckCollisionsDelGeomFromLB),
     KV_ROW(KV_CheckCollisionsReset),
+    // Collision detection and intersection of objects.
+    KV_ROW(KV_ColDetSelectObjects),
+    KV_ROW(KV_ColDetCancelSelection),
+    KV_ROW(KV_ColDetActive),
+    KV_ROW(KV_ColDetDoCheck),
+    KV_ROW(KV_ColDetWinVisChanged),
+    KV_ROW(KV_ColDetHighLightTestObjects),
+    KV_ROW(KV_ColDetReInitNecessary),
+    KV_ROW(KV_InterObjInit),
+    KV_ROW(KV_InterObjCompute),
 };
 
 const DM_FuncMap kRules[] = {

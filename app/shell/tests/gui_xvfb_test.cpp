@@ -1998,4 +1998,19 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheCollisionCheck) {
                   });
 }
 
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheCollisionDetection) {
+  OpenFromTheMenu("ME_Geometry", "MI_CollisionDetection", "Collision detection",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 200;
+                  });
+}
+
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheIntersection) {
+  OpenFromTheMenu("ME_Geometry", "MI_IntersectObjects", "Intersect objects",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1000 && s.Count(w, Dark) > 200 &&
+                           s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
