@@ -33,6 +33,7 @@
 #include "app/geometry/maninfo.h"
 #include "app/geometry/manlights.h"
 #include "app/geometry/mannamesel.h"
+#include "app/geometry/motionsil.h"
 #include "app/geometry/movestd.h"
 #include "app/geometry/niceskin.h"
 #include "app/geometry/rotategeo.h"
@@ -1022,6 +1023,11 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_ColDetReInitNecessary),
     KV_ROW(KV_InterObjInit),
     KV_ROW(KV_InterObjCompute),
+    // Motion silhouettes.
+    KV_ROW(KV_MotionSilhouetteInit),
+    KV_ROW(KV_MotionSilhouetteActivate),
+    KV_ROW(KV_MotionSilhouetteSingle),
+    KV_ROW(KV_MotionSilhouetteMultiple),
 };
 
 const DM_FuncMap kRules[] = {

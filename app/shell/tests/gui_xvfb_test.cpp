@@ -2013,4 +2013,12 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheIntersection) {
                   });
 }
 
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheMotionSilhouette) {
+  OpenFromTheMenu("ME_Geometry", "MI_MotionSilhouette", "Motion silhouette",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1000 && s.Count(w, Dark) > 200 &&
+                           s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
