@@ -26,6 +26,7 @@
 #include "graphic/kdsinput.h"
 #include "graphic/kdsmanikin.h"
 #include "graphic/kdsmansel.h"
+#include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs_func_collision.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 #include "ngkernel/flat_interface/kvs_func_mapping.h"
@@ -202,41 +203,6 @@ void CheckFromBroadcast(int) { KV_ColDetCheck(); }
 
 extern "C" {
 
-const char* KV_MapGeoTypeToName(long type) {
-  switch (type) {
-    case GT_POINT:
-      return "Point";
-    case GT_LINE:
-      return "Line";
-    case GT_POLYLINE:
-      return "Polyline";
-    case GT_POLYNOMIAL_CURVE:
-      return "Polynomial curve";
-    case GT_CIRCLE:
-      return "Circle";
-    case GT_PLANE:
-      return "Plane";
-    case GT_POLYNOMIAL_SURFACE:
-      return "Polynomial surface";
-    case GT_BSPLINE_CURVE:
-      return "B-spline curve";
-    case GT_BSPLINE_SURFACE:
-      return "B-spline surface";
-    case GT_CONS:
-      return "Curve on surface";
-    case GT_FACE:
-      return "Face";
-    case GT_GROUP:
-      return "Group";
-    case GT_LINE_SEGMENT:
-      return "Line segment";
-    case GT_TRIANGLE_LIST:
-      return "Triangle mesh";
-    default:
-      return "?";
-  }
-}
-
 int KV_ColDetSelectObjects() {
   KV_SelectInit();
   if (const int rc = KV_InitSelection(6, 0, 11775, 688128, Picked, PickCancelled, 57)) {
@@ -397,7 +363,11 @@ int KV_ColDetToggleGeometry(const char* name) {
   unsigned long id = 0;
   long type = 0;
   if (!name || !Resolve(name, &id, &type)) return 23;
-  Toggle(name, KV_MapGeoTypeToName(type), 1, "-");
+  char* typeName = nullptr;
+  const bool named = KV_MapGeoTypeToName(static_cast<int>(type), &typeName) == 0 && typeName;
+  const std::string kindText = named ? typeName : "?";
+  StrFreeF2(&typeName, __FILE__, __LINE__);
+  Toggle(name, kindText, 1, "-");
   return 0;
 }
 

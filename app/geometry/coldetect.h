@@ -18,9 +18,6 @@ int KV_ColDetWinVisChanged();
 int KV_ColDetHighLightTestObjects(int on, int redraw);
 int KV_ColDetReInitNecessary();
 
-// The text of a geometry type code ("?" for an unknown one).
-const char* KV_MapGeoTypeToName(long type);
-
 // For tests: the toggle of a manikin's row and of a geometry object's row
 // (as a pick does them), the geometry step of one picked name, the check
 // itself, the broadcast of manikin changes, and how often the kernel's test

@@ -436,6 +436,17 @@ int KV_MotionSilhouetteSingle() {
   return rc;
 }
 
+int KV_MotionSilhouetteReadDistance(const char* text, double* distance) {
+  if (!text || !distance) return 1;
+  char* end = nullptr;
+  const double d = std::strtod(text, &end);
+  if (end == text || !std::isfinite(d) || d < 1) return 1;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end) return 1;
+  *distance = d;
+  return 0;
+}
+
 int KV_MotionSilhouetteSliceCount(double extent, double distance) {
   return static_cast<int>(std::fabs(extent) / distance + 1);
 }
@@ -450,17 +461,9 @@ int KV_MotionSilhouetteMultiple() {
     return 10;
   }
   if (!MotionReady(man)) return 10052;
-  const char* text = nullptr;
   DM_ID entry = Obj("GB_Multiple.ET_Distance");
-  text = entry ? BdmGetString(entry, DMA_content, 0) : nullptr;
-  char* end = nullptr;
-  const double d = text ? std::strtod(text, &end) : 0;
-  if (!text || end == text || !std::isfinite(d) || d < 1) {
-    KV_Message(kWin, KV_SEV_ERROR, KV_MB_OK, 2, nullptr, MSG_PAR_END);
-    return 1;
-  }
-  while (end && (*end == ' ' || *end == '\t')) ++end;
-  if (end && *end) {
+  double d = 0;
+  if (KV_MotionSilhouetteReadDistance(entry ? BdmGetString(entry, DMA_content, 0) : nullptr, &d)) {
     KV_Message(kWin, KV_SEV_ERROR, KV_MB_OK, 2, nullptr, MSG_PAR_END);
     return 1;
   }

@@ -26,6 +26,9 @@ void KV_MotionSilhouetteSetTestHooks(int (*faceBuilder)(int, const t3DPolygon*, 
                                                         int, long*),
                                      void (*sliceDone)(int));
 void KV_MotionSilhouetteResetCounters();
+// The slice distance of the text: a finite number of at least 1, blanks
+// after it allowed.  0, or 1 (nothing stored).
+int KV_MotionSilhouetteReadDistance(const char* text, double* distance);
 // The slice counts of a box extent and a distance (truncated, each at least
 // 1) and the offset of slice j along its axis.
 int KV_MotionSilhouetteSliceCount(double extent, double distance);
