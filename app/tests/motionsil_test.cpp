@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/analysis/contourplot.h"
+#include "app/shell/autosave.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
@@ -318,10 +319,27 @@ TEST_F(MotionSilTest, SlicesOfTheMotionAndAnAbortKeepTheFinishedOnesUnderOneUndo
     PressBox(1);
     EXPECT_EQ(KV_MotionSilhouetteMultiple(), 1) << bad;
   }
-  // A distance larger than the box: one slice per orientation.
+  // A distance larger than the box: one slice per orientation, autosave
+  // paused while the slices run and resumed after.
+  korvel_test::TempDir autosave;
+  KV_AutosaveReset();
+  BdmSetString(KV_FindObject("W_KV_Options.GB_OptSave.GB_EditAutoSaveDir.ET_Path"), DMA_content, 0,
+               autosave.path().c_str());
+  BdmSetInteger(KV_FindObject("W_KV_Options.GB_OptSave.GB_AutoSaveTime.SB_Interval"),
+                KV_GetUserAttribute(".curvalue"), 0, 5);
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  ASSERT_EQ(KV_AutosaveIsActive(), 1);
+  static int activeDuringSlices;
+  activeDuringSlices = -1;
+  KV_MotionSilhouetteSetTestHooks(nullptr, [](int) { activeDuringSlices = KV_AutosaveIsActive(); });
   KV_SetStringNoRule(distance, DMA_content, 0, "5000");
   const int undos = KV_UndoCount();
   ASSERT_EQ(KV_MotionSilhouetteMultiple(), 0);
+  KV_MotionSilhouetteSetTestHooks(nullptr, nullptr);
+  EXPECT_EQ(activeDuringSlices, 0);
+  EXPECT_EQ(KV_AutosaveIsActive(), 1);
+  KV_AutosaveCleanup();
+  KV_AutosaveReset();
   EXPECT_TRUE(Now() == before) << "the user's posture, not the last frame's";
   EXPECT_EQ(KV_UndoCount(), undos + 1);
   EXPECT_EQ(Members("MOT_SPACE01_BB").size(), 12u);
