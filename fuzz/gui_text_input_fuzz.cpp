@@ -16,7 +16,10 @@
 // torso target, the clutch pedal's values), and the geometry windows' typed
 // entries (the label's three offsets and its object name, the individual
 // name window's object name, the names window's old name, a name typed into
-// the selection information table).  The first byte chooses the entry
+// the selection information table, and from a second byte of 0xC0 on the
+// slice distance and plane name of the motion silhouette and the names
+// picked for the collision check, the collision detection and the
+// intersection).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
 // to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
 // 0xE7 with the second byte choosing among them, an analysis cell from 0xE8
@@ -38,9 +41,13 @@
 #include "app/analysis/distana.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/geometry/attachobj.h"
+#include "app/geometry/colcheck.h"
+#include "app/geometry/coldetect.h"
 #include "app/geometry/geolabel.h"
 #include "app/geometry/geonames.h"
+#include "app/geometry/interobj.h"
 #include "app/geometry/mannamesel.h"
+#include "app/geometry/motionsil.h"
 #include "app/geometry/movestd.h"
 #include "app/geometry/selinfo.h"
 #include "app/geometry/topoindname.h"
@@ -441,7 +448,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // was (names typed into these windows only show objects).
       if (size < 2) break;
       const std::string typed = text.substr(text.empty() ? 0 : 1);
-      const int pick = data[1] % 7;
+      // Second bytes from 0xC0 on choose the collision, intersection and
+      // silhouette windows' entries.
+      const int pick = data[1] >= 0xC0 ? 7 + (data[1] - 0xC0) % 5 : data[1] % 7;
       KV_MacroSetState(MACRO_STATE_RUNNING);
       int rc = 0;
       if (pick < 3) {
@@ -472,6 +481,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string name = typed;
         rc = KV_InsertGeoNameInfo(&name[0]);
         if (rc != 0 && rc != 132 && rc != 23 && rc != 1) std::abort();
+      } else if (pick == 7) {
+        // The slice distance: taken only as a finite number of at least 1.
+        double d = 0;
+        rc = KV_MotionSilhouetteReadDistance(typed.c_str(), &d);
+        if (rc != 0 && rc != 1) std::abort();
+        if (rc == 0 && (!std::isfinite(d) || d < 1)) std::abort();
+      } else if (pick == 8) {
+        // A name picked for the collision check: listed, then taken out.
+        rc = KV_CheckCollisionsToggleName(typed.c_str());
+        if (rc != 0 && rc != 23 && rc != 1) std::abort();
+        if (rc == 0 && KV_CheckCollisionsToggleName(typed.c_str()) != 0) std::abort();
+        if (KV_CheckCollisionsCount() != 0) std::abort();
+      } else if (pick == 9) {
+        rc = KV_InterObjCheckName(typed.c_str());
+        if (rc != 0 && rc != 132 && rc != 907 && rc != 909) std::abort();
+      } else if (pick == 10) {
+        rc = KV_ColDetToggleGeometry(typed.c_str());
+        if (rc != 0 && rc != 23) std::abort();
+        if (rc == 0 && KV_ColDetToggleGeometry(typed.c_str()) != 0) std::abort();
+      } else if (pick == 11) {
+        // The silhouette's plane name: no plane of that name, or no motion.
+        const DM_ID plane = KV_FindObject("W_KV_MotionSilhouette.GB_IntersectionPlane.ET_Name");
+        if (!plane || KV_MotionSilhouetteInit() != 0) std::abort();
+        BdmSetString(plane, DMA_content, 0, typed.c_str());
+        rc = KV_MotionSilhouetteSingle();
+        if (rc != 10060 && rc != 10052) std::abort();
       } else {
         const DM_ID table = KV_FindObject("W_KV_SelectInfo.TF_SelectInfoList");
         if (!table) std::abort();

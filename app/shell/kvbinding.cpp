@@ -16,6 +16,8 @@
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
+#include "app/geometry/colcheck.h"
+#include "app/geometry/coldetect.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
@@ -25,11 +27,13 @@
 #include "app/geometry/geolabel.h"
 #include "app/geometry/geonames.h"
 #include "app/geometry/hullsurf.h"
+#include "app/geometry/interobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
 #include "app/geometry/maninfo.h"
 #include "app/geometry/manlights.h"
 #include "app/geometry/mannamesel.h"
+#include "app/geometry/motionsil.h"
 #include "app/geometry/movestd.h"
 #include "app/geometry/niceskin.h"
 #include "app/geometry/rotategeo.h"
@@ -1039,6 +1043,28 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SeatStiffnessNew),
     KV_ROW(KV_SeatStiffnessReset),
     KV_ROW(KV_SeatStiffnessCreateRefPoints),
+    // Collision check during the animation.
+    KV_ROW(KV_CheckCollisionsInit),
+    KV_ROW(KV_CheckCollisionsSetPrecision),
+    KV_ROW(KV_CheckCollisionsGeomSelect),
+    KV_ROW(KV_CheckCollisionsSelectCancel),
+    KV_ROW(KV_CheckCollisionsDelGeomFromLB),
+    KV_ROW(KV_CheckCollisionsReset),
+    // Collision detection and intersection of objects.
+    KV_ROW(KV_ColDetSelectObjects),
+    KV_ROW(KV_ColDetCancelSelection),
+    KV_ROW(KV_ColDetActive),
+    KV_ROW(KV_ColDetDoCheck),
+    KV_ROW(KV_ColDetWinVisChanged),
+    KV_ROW(KV_ColDetHighLightTestObjects),
+    KV_ROW(KV_ColDetReInitNecessary),
+    KV_ROW(KV_InterObjInit),
+    KV_ROW(KV_InterObjCompute),
+    // Motion silhouettes.
+    KV_ROW(KV_MotionSilhouetteInit),
+    KV_ROW(KV_MotionSilhouetteActivate),
+    KV_ROW(KV_MotionSilhouetteSingle),
+    KV_ROW(KV_MotionSilhouetteMultiple),
 };
 
 const DM_FuncMap kRules[] = {

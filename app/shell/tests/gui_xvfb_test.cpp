@@ -2053,6 +2053,38 @@ TEST(GuiUnderXvfb, TheParametricSceneOpensTheObjectWindow) {
                            << ", dark " << screen.Count(window, Dark);
         EXPECT_GT(screen.Count(window, Grey), window.width * window.height / 5);
       });
+// The collision check, collision detection, intersection and silhouette
+// windows of the Geometry menu: lists and tables (white) with their titles
+// and buttons.
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheCollisionCheck) {
+  OpenFromTheMenu("ME_Geometry", "MI_CheckCollisions", "Collision check",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 4000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheCollisionDetection) {
+  OpenFromTheMenu("ME_Geometry", "MI_CollisionDetection", "Collision detection",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 200;
+                  });
+}
+
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheIntersection) {
+  OpenFromTheMenu("ME_Geometry", "MI_IntersectObjects", "Intersect objects",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1000 && s.Count(w, Dark) > 200 &&
+                           s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+
+TEST(GuiUnderXvfb, TheGeometryMenuOpensTheMotionSilhouette) {
+  OpenFromTheMenu("ME_Geometry", "MI_MotionSilhouette", "Motion silhouette",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1000 && s.Count(w, Dark) > 200 &&
+                           s.Count(w, Grey) > w.width * w.height / 4;
+                  });
 }
 
 }  // namespace KORVEL_UNITY_ID

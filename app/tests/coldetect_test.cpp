@@ -1,0 +1,147 @@
+// Collision detection with the standard Man and a surface through his
+// body: rows toggled, the kernel's pairs highlighted, the lazy rebuild of
+// the test set, and missing objects in the error colour.
+#include "app/geometry/coldetect.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/manikincreate.h"
+#include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/geostat.h"
+#include "app/toolkit/kvgeoutil.h"
+#include "graphic/bdm.h"
+#include "misc/tools/enum_texts.h"
+#include "ngkernel/flat_interface/kvs_func_collision.h"
+#include "ngkernel/flat_interface/kvs_func_manikin.h"
+
+namespace coldetect_test {
+
+class ColDetTest : public GeoEnvTest {
+ protected:
+  void SetUp() override {
+    GeoEnvTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A horizontal patch 2 m wide at 1 m height, through the Man's trunk.
+    unsigned long local = 0;
+    long changed = 0;
+    char* unique = nullptr;
+    ASSERT_EQ(KGS_Create(GT_BSPLINE_SURFACE, 0, "CUT", &changed, &local, &surface_, &unique), 0);
+    StrFreeF2(&unique, __FILE__, __LINE__);
+    const double knots[4] = {0, 0, 1, 1};
+    t3DPoint rows[2][2] = {{{-1000, -1000, 1000}, {-1000, 1000, 1000}},
+                           {{1000, -1000, 1000}, {1000, 1000, 1000}}};
+    t3DPoint* ctrl[2] = {rows[0], rows[1]};
+    ASSERT_EQ(set_BSplineSurface(surface_, 2, 2, 0, 0, 4, 4, knots, knots, ctrl, nullptr), 0);
+    long one[1] = {static_cast<long>(surface_)};
+    const tIDList shown{1, one};
+    const tGeoIDList none{0, nullptr, nullptr, nullptr};
+    ASSERT_EQ(KV_AddObjectsToEnvironment(&none, &shown), 0);
+    Window(true);
+  }
+  void TearDown() override {
+    BdmSetBoolean(Active(), DMA_active, 0, 0);
+    KV_ColDetActive(0);
+    Window(false);
+    KVS_CollDetectClearObjects();
+    GeoEnvTest::TearDown();
+  }
+  static DM_ID Table() { return KV_FindObject("W_KV_CollisionDetection.TF_CollisionObjects"); }
+  static DM_ID Active() { return KV_FindObject("W_KV_CollisionDetection.CB_Active"); }
+  static int Rows() { return static_cast<int>(BdmGetInteger(Table(), DMA_rowcount, 0)); }
+  static std::string Cell(int r, int c) {
+    const char* t =
+        BdmGetStringIdx(Table(), DMA_content, static_cast<DM_UInt>(r), static_cast<DM_UInt>(c));
+    return t ? t : "";
+  }
+  static void Window(bool on) {
+    BdmSetBoolean(KV_FindObject("W_KV_CollisionDetection"), DMA_visible, 0, on ? 1 : 0);
+    KV_ColDetWinVisChanged();
+  }
+  static int Mode(unsigned long id) {
+    int mode = -1;
+    KV_GetHighlight_Element(id, &mode);
+    return mode;
+  }
+  unsigned long surface_ = 0;
+};
+
+TEST_F(ColDetTest, PicksToggleRowsAndTheKernelsPairsAreHighlighted) {
+  ASSERT_EQ(KV_ColDetToggleManikin(man_), 0);
+  ASSERT_EQ(KV_ColDetToggleGeometry("CUT"), 0);
+  ASSERT_EQ(KV_ColDetToggleGeometry("P_Scene"), 0);
+  ASSERT_EQ(Rows(), 4);
+  EXPECT_EQ(Cell(2, 1), "Manikin " + std::to_string(man_));
+  EXPECT_EQ(Cell(2, 2), "Manikin");
+  EXPECT_EQ(Cell(2, 3), "no");
+  EXPECT_EQ(Cell(3, 1), "CUT");
+  char* kind = nullptr;
+  ASSERT_EQ(KV_MapGeoTypeToName(GT_BSPLINE_SURFACE, &kind), 0);
+  EXPECT_EQ(Cell(3, 2), kind);
+  StrFreeF2(&kind, __FILE__, __LINE__);
+  EXPECT_EQ(Cell(3, 3), "-");
+  // Picking the point again removes its row; an unknown name is refused.
+  ASSERT_EQ(KV_ColDetToggleGeometry("P_Scene"), 0);
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(KV_ColDetToggleGeometry("NO_SUCH"), 23);
+  // Switched off, the test objects are highlighted.
+  ASSERT_EQ(KV_ColDetHighLightTestObjects(1, 0), 0);
+  EXPECT_EQ(Mode(surface_), 0);
+  // Switched on: the pairs of the kernel's own check, the surface among
+  // them, highlighted.
+  BdmSetBoolean(Active(), DMA_active, 0, 1);
+  ASSERT_EQ(KV_ColDetActive(1), 0);
+  tListObject direct{};
+  ASSERT_EQ(KVS_CollDetectCheck(&direct.collisions), 0);
+  bool cut = false;
+  for (int k = 0; k < direct.collisions.count; ++k)
+    cut = cut || (direct.collisions.pairs[k].kind == 1 &&
+                  std::string(direct.collisions.pairs[k].third.objectName) == "CUT");
+  DestroyListObjectCont(&direct, LT_COLLISION_RESULTS);
+  ASSERT_TRUE(cut) << "the patch cuts the trunk";
+  EXPECT_EQ(Mode(surface_), 0);
+  // Picking the manikin again removes it: no pair, no highlight.
+  ASSERT_EQ(KV_ColDetToggleManikin(man_), 0);
+  ASSERT_EQ(KV_ColDetCheck(), 0);
+  EXPECT_EQ(Mode(surface_), 1);
+  EXPECT_EQ(Rows(), 2);
+}
+
+TEST_F(ColDetTest, TheTestSetIsRebuiltAfterChangesButNotAfterASwitchOfTheActiveManikin) {
+  ASSERT_EQ(KV_ColDetToggleManikin(man_), 0);
+  ASSERT_EQ(KV_ColDetToggleGeometry("CUT"), 0);
+  BdmSetBoolean(Active(), DMA_active, 0, 1);
+  const int start = KV_ColDetRebuildCount();
+  ASSERT_EQ(KV_ColDetActive(1), 0);
+  EXPECT_EQ(KV_ColDetRebuildCount(), start + 1);
+  ASSERT_EQ(KV_ColDetCheck(), 0);
+  EXPECT_EQ(KV_ColDetRebuildCount(), start + 1) << "nothing changed";
+  KV_ColDetManikinsChanged(32);  // the first broadcast learns the count
+  const int known = KV_ColDetRebuildCount();
+  tManDefinition definition{GENDER_MAN, MODEL_M0597};
+  tManCreationParams typology{};
+  typology.mode = MDT_TYPOLOGY;
+  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  typology.typologyCorpulence = TC_MEDIUM_WAIST;
+  typology.typologyProportion = TP_MEDIUM_TORSO;
+  typology.ageGroup = AGE_ALL;
+  typology.nation = NATION_USA;
+  typology.accelerationYear = 2012;
+  long second = 0;
+  ASSERT_EQ(KV_CreateManikin("Second", &definition, &typology, "", &second), 0);
+  KV_ColDetManikinsChanged(32);
+  EXPECT_EQ(KV_ColDetRebuildCount(), known + 1) << "a new manikin rebuilds";
+  ASSERT_EQ(KVS_SetActiveManikin(man_), 0);
+  KV_ColDetManikinsChanged(32);
+  ASSERT_EQ(KV_ColDetCheck(), 0);
+  EXPECT_EQ(KV_ColDetRebuildCount(), known + 1) << "a switch of the active manikin does not";
+  // A deleted object's row stays in the error colour.
+  ASSERT_EQ(KGS_DeleteByName("CUT"), 0);
+  Window(true);
+  EXPECT_EQ(BdmGetColorIdx(Table(), DMA_bgc, 3, 1), KV_FindObject("KV_Error_Color"));
+  EXPECT_EQ(BdmGetColorIdx(Table(), DMA_bgc, 2, 1), KV_FindObject("KV_TF_Background"));
+}
+
+}  // namespace coldetect_test
