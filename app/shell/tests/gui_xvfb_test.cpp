@@ -2053,6 +2053,8 @@ TEST(GuiUnderXvfb, TheParametricSceneOpensTheObjectWindow) {
                            << ", dark " << screen.Count(window, Dark);
         EXPECT_GT(screen.Count(window, Grey), window.width * window.height / 5);
       });
+}
+
 // The collision check, collision detection, intersection and silhouette
 // windows of the Geometry menu: lists and tables (white) with their titles
 // and buttons.
