@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/geometry/kvgeoobj.h"
+#include "app/scene/scene_xml.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/toolkit/kvgeoutil.h"
@@ -164,15 +165,7 @@ void WriteObject(Writer* w, const TemplateGeometry& o) {
 
 // ---- Reading ---------------------------------------------------------------
 
-struct NodeDeleter {
-  void operator()(XMLIO_Node* n) const { XMLIO_deleteNode(n); }
-};
-using Node = std::unique_ptr<XMLIO_Node, NodeDeleter>;
-struct Nodes {
-  XMLIO_Node** items = nullptr;
-  int count = 0;
-  ~Nodes() { XMLIO_deleteNodes(items, count); }
-};
+using Node = SceneXmlNode;
 
 std::string Str(const XMLIO_Node* n, const char* name) {
   const char* s = XMLIO_getStringAttribute(n, name);
@@ -205,8 +198,7 @@ std::unique_ptr<TemplateGeometry> ReadObject(const XMLIO_Node* node) {
 
   ParaCoordSys frame;
   {
-    Nodes cs;
-    cs.items = XMLIO_getNodes(node, "CoordSys", &cs.count);
+    SceneXmlNodes cs(node, "CoordSys");
     for (int k = 0; k < cs.count; ++k) {
       const std::string element = Str(cs.items[k], "Element");
       double* target = element == "Origin"   ? frame.Origin
@@ -222,8 +214,7 @@ std::unique_ptr<TemplateGeometry> ReadObject(const XMLIO_Node* node) {
     }
   }
 
-  Nodes pv;
-  pv.items = XMLIO_getNodes(node, "ParameterValue", &pv.count);
+  SceneXmlNodes pv(node, "ParameterValue");
   for (int k = 0; k < pv.count; ++k) {
     const XMLIO_Node* n = pv.items[k];
     ParameterValue v;
@@ -351,21 +342,18 @@ void PSF_ReadDocument(const std::string& path, ParametricScene* scene, CurrentMe
   Node top(XMLIO_openFile(path.c_str(), 1));
   {
     Node current(XMLIO_getNode(top.get(), "CurrentMeasures"));
-    Nodes list;
-    list.items = XMLIO_getNodes(current.get(), "CurrentMeasure", &list.count);
+    SceneXmlNodes list(current.get(), "CurrentMeasure");
     for (int k = 0; k < list.count; ++k)
       (*measures)[Str(list.items[k], "Name")] = XMLIO_getDoubleAttribute(list.items[k], "Value");
   }
   {
     Node objects(XMLIO_getNode(top.get(), "ParametricalObjects"));
-    Nodes list;
-    list.items = XMLIO_getNodes(objects.get(), "TemplateGeometry", &list.count);
+    SceneXmlNodes list(objects.get(), "TemplateGeometry");
     for (int k = 0; k < list.count; ++k) scene->addObject(ReadObject(list.items[k]));
   }
   {
     Node defs(XMLIO_getNode(top.get(), "MeasureDefinitions"));
-    Nodes list;
-    list.items = XMLIO_getNodes(defs.get(), "MeasureDefinition", &list.count);
+    SceneXmlNodes list(defs.get(), "MeasureDefinition");
     for (int k = 0; k < list.count; ++k) {
       const XMLIO_Node* n = list.items[k];
       MeasureDefinition d(Str(n, "Name"));

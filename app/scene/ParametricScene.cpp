@@ -216,15 +216,7 @@ void Label(long id, const std::string& text) {
   buffer.push_back('\0');
   tGeoLabel label{buffer.data(), {5, 5, 5}, 1, 12};
   SetLabel(static_cast<unsigned long>(id), label);
-  long type = 0;
-  unsigned long local = 0;
-  int env = 0, graph = 0;
-  if (KGS_GetLocalIndex(static_cast<unsigned long>(id), &type, &local) != 0 ||
-      KV_GraphAdminGetEnvironmentGraphID(1, &env) != 0 ||
-      KV_GraphAdminGetEnvObjGraphID(env, static_cast<int>(type), static_cast<int>(local), &graph) !=
-          0)
-    return;
-  if (KDS_EnvironObjRec* display = KV_DisplayEnvObjectRecord(graph)) KDS_EnvironObj_Update(display);
+  TG_RedrawGeometry(id);
 }
 
 // The undo record takes the geometry and, for a group, its members.

@@ -46,19 +46,6 @@ void Normalised(const double v[3], double out[3]) {
 
 t3DPoint P(const double v[3]) { return t3DPoint{v[0], v[1], v[2]}; }
 
-// The display object of the store object is redrawn.
-void Redraw(long id) {
-  long type = 0;
-  unsigned long local = 0;
-  int env = 0, graph = 0;
-  if (KGS_GetLocalIndex(static_cast<unsigned long>(id), &type, &local) != 0 ||
-      KV_GraphAdminGetEnvironmentGraphID(1, &env) != 0 ||
-      KV_GraphAdminGetEnvObjGraphID(env, static_cast<int>(type), static_cast<int>(local), &graph) !=
-          0)
-    return;
-  if (KDS_EnvironObjRec* display = KV_DisplayEnvObjectRecord(graph)) KDS_EnvironObj_Update(display);
-}
-
 // The 4 × 4 matrix with the columns x, y, z.
 void Columns(const double x[3], const double y[3], const double z[3], double m[16]) {
   MAT_FillMatrixByColumns(m, x, y, z, nullptr);
@@ -173,7 +160,7 @@ TG_Built TemplateGeometry::placeGeometry() {
       const unsigned long id = static_cast<unsigned long>(elements.ids[k]);
       KGS_GetTypeAndLayer(id, &type, &layer);
       KGS_Scale(type, id, t3DPoint{0, 0, 0}, factors);
-      Redraw(static_cast<long>(id));
+      TG_RedrawGeometry(static_cast<long>(id));
     }
   }
   MemFreeF2(&elements.ids, __FILE__, __LINE__);
@@ -496,6 +483,18 @@ std::unique_ptr<TemplateGeometry> TG_CreateUserDefined(const ObjectParameter& pa
                                                        const std::string& source,
                                                        const ParaCoordSys& placed) {
   return std::make_unique<TG_UserDefined>(parameter, source, placed);
+}
+
+void TG_RedrawGeometry(long id) {
+  long type = 0;
+  unsigned long local = 0;
+  int env = 0, graph = 0;
+  if (KGS_GetLocalIndex(static_cast<unsigned long>(id), &type, &local) != 0 ||
+      KV_GraphAdminGetEnvironmentGraphID(1, &env) != 0 ||
+      KV_GraphAdminGetEnvObjGraphID(env, static_cast<int>(type), static_cast<int>(local), &graph) !=
+          0)
+    return;
+  if (KDS_EnvironObjRec* display = KV_DisplayEnvObjectRecord(graph)) KDS_EnvironObj_Update(display);
 }
 
 const char* TG_KindTextObject(int geoType) {

@@ -187,6 +187,8 @@ std::unique_ptr<TemplateGeometry> TG_Create(const ObjectParameter& parameter);
 std::unique_ptr<TemplateGeometry> TG_CreateUserDefined(const ObjectParameter& parameter,
                                                        const std::string& source,
                                                        const ParaCoordSys& placed);
+// Redraws the display object of the store object (nothing when it has none).
+void TG_RedrawGeometry(long id);
 // The display text object of the kind ("TX_KV_Point" ...), or null.
 const char* TG_KindTextObject(int geoType);
 

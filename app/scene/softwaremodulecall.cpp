@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scene/scene_xml.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvmessage.h"
@@ -48,16 +49,7 @@ bool g_startsSet = false;
 
 // ---- The action file -------------------------------------------------------
 
-struct NodeDeleter {
-  void operator()(XMLIO_Node* n) const { XMLIO_deleteNode(n); }
-};
-using Node = std::unique_ptr<XMLIO_Node, NodeDeleter>;
-
-struct Nodes {
-  XMLIO_Node** items = nullptr;
-  int count = 0;
-  ~Nodes() { XMLIO_deleteNodes(items, count); }
-};
+using Node = SceneXmlNode;
 
 // The attribute's text; a required one missing throws.
 std::string Attribute(const XMLIO_Node* node, const char* name, bool required) {
@@ -107,8 +99,7 @@ SoftwareModuleCallAction ReadAction(const XMLIO_Node* node) {
   }
   if (XMLIO_getNrNodes(node, "Arguments") > 0) {
     Node args(XMLIO_getNode(node, "Arguments"));
-    Nodes list;
-    list.items = XMLIO_getNodes(args.get(), "Argument", &list.count);
+    SceneXmlNodes list(args.get(), "Argument");
     for (int k = 0; k < list.count; ++k) {
       SoftwareModuleCallArgument arg;
       arg.name = Attribute(list.items[k], "Name", true);
@@ -120,8 +111,7 @@ SoftwareModuleCallAction ReadAction(const XMLIO_Node* node) {
   }
   if (XMLIO_getNrNodes(node, "EnvVariables") > 0) {
     Node vars(XMLIO_getNode(node, "EnvVariables"));
-    Nodes list;
-    list.items = XMLIO_getNodes(vars.get(), "EnvVariable", &list.count);
+    SceneXmlNodes list(vars.get(), "EnvVariable");
     for (int k = 0; k < list.count; ++k) {
       SoftwareModuleCallEnvVariable v;
       v.name = Attribute(list.items[k], "Name", true);
@@ -367,8 +357,7 @@ int SMC_LoadActions(const std::string& path, std::vector<SoftwareModuleCallActio
   try {
     Node top(XMLIO_openFile(path.c_str(), 1));
     Node actions(XMLIO_getNode(top.get(), "Actions"));
-    Nodes items;
-    items.items = XMLIO_getNodes(actions.get(), "Action", &items.count);
+    SceneXmlNodes items(actions.get(), "Action");
     for (int k = 0; k < items.count; ++k) list->push_back(ReadAction(items.items[k]));
   } catch (...) {
     result = 10100;
