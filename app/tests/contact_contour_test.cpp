@@ -1,0 +1,350 @@
+// The seated manikin's contact contour: its data files and directories,
+// the posture check, the scale factors and the nine coordinate systems on
+// the standard Man in the contour's seated posture.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tests/shell_fixture.h"
+#include "app/vehicle/korvel_sitzt_init_process.h"
+#include "base/memory.h"
+#include "testsupport/scoped_env.h"
+
+namespace KORVEL_UNITY_ID {
+
+using korvel_test::ScopedEnv;
+using korvel_test::TempDir;
+
+const std::string kContour = std::string(KORVEL_SOURCE_DIR) + "/runtime/korvel_sitzt";
+
+// The five element frames' world transformation (columns: axes, origin).
+struct Frame {
+  t3DPoint o, x, y, z;
+};
+
+class ContourTest : public WorkspaceSceneTest {
+ protected:
+  void SetUp() override {
+    WorkspaceSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    env_ = std::make_unique<ScopedEnv>("KORVEL_SITZT", kContour);
+    ASSERT_EQ(KTCont_process_TamberContourInitDirs(), 0);
+    ASSERT_EQ(
+        KVS_LoadDataSet(man_, (kContour + "/tambercontour/model/KTCont.pos").c_str(), DST_POSTURE),
+        KVSERR_OK);
+  }
+  void TearDown() override {
+    env_.reset();
+    KTCont_process_TamberContourInitDirs();
+    WorkspaceSceneTest::TearDown();
+  }
+  long Id(long kind, const char* name) {
+    long id = -1;
+    EXPECT_EQ(KVS_MapName2Id(man_, kind, name, &id), KVSERR_OK) << name;
+    return id;
+  }
+  using ShellTest::Id;
+  void SetAngles(const char* joint, double a, double b, double c) {
+    long id = Id(MPM_JOINT, joint);
+    t3DAngle angles = {a, b, c};
+    tJointAngleList list{1, &angles, &id};
+    ASSERT_EQ(KVS_SetJointAngles(man_, &list, 0, nullptr), KVSERR_OK);
+  }
+  Frame ElementFrame(const char* element) {
+    Frame f{};
+    EXPECT_EQ(KVS_GetElementCoordSys(man_, Id(MPM_ELEMENT, element), &f.o, &f.x, &f.y, &f.z),
+              KVSERR_OK);
+    return f;
+  }
+  t3DPoint Tamber(const char* name) {
+    tListObject list{};
+    EXPECT_EQ(KVS_CalcTamberReferencePoints(man_, &list.tamberRefPoints), KVSERR_OK);
+    t3DPoint p{NAN, NAN, NAN};
+    for (int i = 0; i < list.tamberRefPoints.count; ++i)
+      if (std::strcmp(list.tamberRefPoints.points[i].name, name) == 0)
+        p = list.tamberRefPoints.points[i].coords;
+    DestroyListObjectCont(&list, LT_TAMBER_REFPOINTS);
+    return p;
+  }
+  // A private contour folder holding these data files (name, text).
+  void UseData(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::filesystem::create_directories(dir_.path() + "/tambercontour/data");
+    for (const auto& f : files) dir_.write("tambercontour/data/" + f.first, f.second);
+    Point(dir_.path());
+  }
+  // KORVEL_SITZT (the old value back first, then the new one).
+  void Point(const std::string& folder) {
+    env_.reset();
+    env_ = std::make_unique<ScopedEnv>("KORVEL_SITZT", folder);
+    ASSERT_EQ(KTCont_process_TamberContourInitDirs(), 0);
+  }
+  std::unique_ptr<ScopedEnv> env_;
+  TempDir dir_;
+};
+
+void ExpectNear(const t3DPoint& a, const t3DPoint& b, double tol, const std::string& what) {
+  EXPECT_NEAR(a.x, b.x, tol) << what;
+  EXPECT_NEAR(a.y, b.y, tol) << what;
+  EXPECT_NEAR(a.z, b.z, tol) << what;
+}
+
+TEST(ContourFilesTest, SignificantLinesSkipCommentsAndIndentedLines) {
+  TempDir dir;
+  const std::string path =
+      dir.write("f.txt", "* comment\n\n  indented\n\tTab\r\nfirst line\n*x\nsecond\n");
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buffer[64];
+  ASSERT_EQ(KTCont_GetFileString(f, sizeof buffer, buffer), 0);
+  EXPECT_STREQ(buffer, "first line\n");
+  ASSERT_EQ(KTCont_GetFileString(f, sizeof buffer, buffer), 0);
+  EXPECT_STREQ(buffer, "second\n");
+  // The end of the file: an empty line, and success.
+  ASSERT_EQ(KTCont_GetFileString(f, sizeof buffer, buffer), 0);
+  EXPECT_STREQ(buffer, "\n");
+  EXPECT_EQ(KTCont_GetFileString(f, 0, buffer), 102);
+  EXPECT_EQ(KTCont_GetFileString(f, sizeof buffer, nullptr), 101);
+  EXPECT_EQ(KTCont_GetFileString(nullptr, sizeof buffer, buffer), 101);
+  std::fclose(f);
+}
+
+TEST(ContourFilesTest, DirectoriesFollowTheEnvironment) {
+  {
+    ScopedEnv unset("KORVEL_SITZT", std::nullopt);
+    EXPECT_EQ(KTCont_process_TamberContourInitDirs(), 1);
+    char *r = nullptr, *d = nullptr, *g = nullptr, *m = nullptr;
+    EXPECT_EQ(KTCont_process_TamberContourInqSubModuleDirs(&r, &d, &g, &m), 1);
+    EXPECT_EQ(KTCont_process_TamberContourInqSubModuleDirs(&r, &d, &g, nullptr), 101);
+  }
+  ScopedEnv set("KORVEL_SITZT", "/opt/seat");
+  ASSERT_EQ(KTCont_process_TamberContourInitDirs(), 0);
+  char *r = nullptr, *d = nullptr, *g = nullptr, *m = nullptr;
+  ASSERT_EQ(KTCont_process_TamberContourInqSubModuleDirs(&r, &d, &g, &m), 0);
+  EXPECT_STREQ(r, "/opt/seat/tambercontour");
+  EXPECT_STREQ(d, "/opt/seat/tambercontour/data");
+  EXPECT_STREQ(g, "/opt/seat/tambercontour/geometry");
+  EXPECT_STREQ(m, "/opt/seat/tambercontour/model");
+  for (char** p : {&r, &d, &g, &m}) MemFreeF2(p, nullptr, 0);
+  char full[286];
+  ASSERT_EQ(KTCont_FullFileName(KTCONT_DIR_MODEL, "KTCont.pos", full), 0);
+  EXPECT_STREQ(full, "/opt/seat/tambercontour/model/KTCont.pos");
+  KTCont_process_TamberContourInitDirs();  // leave no directory behind
+}
+
+TEST(ContourFilesTest, MatrixColumnsAndAxisNumbers) {
+  double m[16];
+  EXPECT_EQ(KTCont_VectorsTo3Dmatrix(1, 2, 3, 4, 5, 6, 7, 8, 9, nullptr), 101);
+  ASSERT_EQ(KTCont_VectorsTo3Dmatrix(1, 2, 3, 4, 5, 6, 7, 8, 9, m), 0);
+  const double want[16] = {1, 4, 7, 0, 2, 5, 8, 0, 3, 6, 9, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], want[i]) << i;
+  const struct {
+    int n, axis;
+  } cases[] = {{1, COORD_X}, {2, COORD_Y}, {3, COORD_Z}, {0, COORD_X}, {4, COORD_X}, {-2, COORD_X}};
+  for (const auto& c : cases) EXPECT_EQ(KTCont_CoordNumberToAxis(c.n), c.axis) << c.n;
+}
+
+// The spine joints' first angles may add up to 2 degrees, the second to 5.
+TEST_F(ContourTest, PostureCheckAtTheLimits) {
+  EXPECT_EQ(KTCont_process_CheckPosture(), 0);  // the seated posture itself
+  const struct {
+    double first, second;
+    int code;
+  } cases[] = {{2.0, 0, 0},  {2.0001, 0, 6}, {-2.0001, 0, 6},
+               {0, -5.5, 7}, {2.5, -5.5, 6}, {-2.0, 5.0, 0}};
+  for (const auto& c : cases) {
+    // Spread over two of the listed joints so that the sum counts.
+    SetAngles("GLK", c.first / 2, c.second / 2, 0);
+    SetAngles("GBL", c.first / 2, c.second / 2, 0);
+    EXPECT_EQ(KTCont_process_CheckPosture(), c.code) << c.first << " " << c.second;
+  }
+}
+
+TEST_F(ContourTest, JointsFileCounts) {
+  std::string hundred = "100\n";
+  for (int i = 0; i < 100; ++i) hundred += "GLK\n";
+  const struct {
+    std::string text;
+    int code;
+  } cases[] = {{"0\n", 3},      {"101\nGLK\n", 3},        {hundred, 0}, {"2\nGLK\nNOPE\n", 3},
+               {"2\nGLK\n", 3}, {"* only a comment\n", 3}};
+  for (const auto& c : cases) {
+    UseData({{"ktcont_joints.txt", c.text}});
+    EXPECT_EQ(KTCont_process_CheckPosture(), c.code) << c.text.substr(0, 12);
+  }
+  Point(dir_.path() + "/none");
+  EXPECT_EQ(KTCont_process_CheckPosture(), 2);
+}
+
+// An entry measures two skin point pairs along each flagged axis in its
+// element's frame; the request matches on seven characters.
+TEST_F(ContourTest, ScaleFactorEntries) {
+  const std::string file =
+      "3\n"
+      "OBW\n0 1 0\nGHUR\nGHUL\nGKNR\nGKNL\n3\n"
+      "VL1_LONGNAME\n1 0 0\nBEC\nGBL\nGLK\nGLK\nGBL\n2\n"
+      "BEC\n0 0 1\nGHUR\nGKNR\nGHUL\nGKNL\n1\n";
+  UseData({{"ktcont_scalef_man.txt", file}});
+  TamberContourAxisScale x{}, y{}, z{};
+  ASSERT_EQ(KTCont_ReadScaleFactors("OBW", &x, &y, &z), 0);
+  EXPECT_EQ(x.defined, 0);
+  EXPECT_EQ(x.lengthA, 1.0);
+  EXPECT_EQ(x.lengthB, 1.0);
+  EXPECT_EQ(x.axis, COORD_X);
+  EXPECT_EQ(z.defined, 0);
+  EXPECT_EQ(z.axis, COORD_Z);
+  ASSERT_EQ(y.defined, 1);
+  EXPECT_EQ(y.axis, COORD_Z);
+  // The independent measure: the joints in OBW's frame from its world frame.
+  const Frame f = ElementFrame("OBW");
+  auto local = [&](const char* joint) {
+    t3DPoint w{};
+    EXPECT_EQ(KVS_GetBodyPointCoords(man_, Id(MPM_BODYPOINT, joint), &w), KVSERR_OK);
+    const t3DPoint d{w.x - f.o.x, w.y - f.o.y, w.z - f.o.z};
+    return t3DPoint{d.x * f.x.x + d.y * f.x.y + d.z * f.x.z,
+                    d.x * f.y.x + d.y * f.y.y + d.z * f.y.z,
+                    d.x * f.z.x + d.y * f.z.y + d.z * f.z.z};
+  };
+  const t3DPoint r = local("GHUR"), l = local("GHUL"), kr = local("GKNR"), kl = local("GKNL");
+  EXPECT_NEAR(y.lengthA, std::fabs(r.y - l.y), 1e-9);
+  EXPECT_NEAR(y.lengthB, std::fabs(kr.y - kl.y), 1e-9);
+  ExpectNear(y.midA, {(r.x + l.x) / 2, (r.y + l.y) / 2, (r.z + l.z) / 2}, 1e-9, "midA");
+  // Seven characters: "VL1" matches "VL1_LONGNAME" only by its first three
+  // and the rest of both names, so "VL1_LON" does and "VL1" does not.
+  EXPECT_EQ(KTCont_ReadScaleFactors("VL1_LONX", &x, &y, &z), 0);
+  EXPECT_EQ(x.defined, 1);
+  EXPECT_EQ(x.axis, COORD_Y);
+  EXPECT_EQ(KTCont_ReadScaleFactors("VL1", &x, &y, &z), 5);
+  EXPECT_EQ(KTCont_ReadScaleFactors("OSR", &x, &y, &z), 5);  // no entry
+  ASSERT_EQ(KTCont_ReadScaleFactors("BEC", &x, &y, &z), 0);  // after two skipped entries
+  EXPECT_EQ(z.defined, 1);
+  EXPECT_EQ(z.axis, COORD_X);
+  const struct {
+    std::string text;
+    int code;
+  } refused[] = {{"1\nBEC\n0 2 0\n", 5},
+                 {"1\nBEC\n0 1\n", 5},
+                 {"1\nBEC\n1 0 0\nGHUR\nNOPOINT\nGKNR\nGKNL\n1\n", 5},
+                 {"1\nXYZ\n1 0 0\nNOELEMENT\nGHUR\nGHUL\nGKNR\nGKNL\n1\n", 5},
+                 {"1\nBEC\n1 0 0\nGHUR\nGHUL\nGKNR\n", 5}};
+  for (const auto& c : refused) {
+    UseData({{"ktcont_scalef_man.txt", c.text}});
+    EXPECT_EQ(KTCont_ReadScaleFactors(c.text.substr(2, 3).c_str(), &x, &y, &z), c.code) << c.text;
+  }
+  Point(dir_.path() + "/none");
+  EXPECT_EQ(KTCont_ReadScaleFactors("BEC", &x, &y, &z), 4);
+}
+
+TEST_F(ContourTest, ChildHasNoScaleFactorFile) {
+  tManDefinition definition{GENDER_CHILD, MODEL_M0597};
+  tManCreationParams typology{};
+  typology.mode = MDT_TYPOLOGY;
+  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  typology.typologyCorpulence = TC_MEDIUM_WAIST;
+  typology.typologyProportion = TP_MEDIUM_TORSO;
+  typology.ageGroup = AGE_CHILD;
+  typology.nation = NATION_USA;
+  typology.childAge = 72;
+  typology.accelerationYear = 2012;
+  long child = 0;
+  ASSERT_EQ(KV_CreateManikin("Child", &definition, &typology, "", &child), 0);
+  ASSERT_EQ(KVS_SetActiveManikin(child), KVSERR_OK);
+  TamberContourAxisScale x{}, y{}, z{};
+  EXPECT_EQ(KTCont_ReadScaleFactors("BEC", &x, &y, &z), 102);
+  TamberContourCoordSystemsList list{};
+  EXPECT_EQ(KTCont_process_InqCoordSystems(&list), 102);
+  EXPECT_EQ(list.count, 0);
+}
+
+// The five element systems are the kernel's element frames; the lumbar ones
+// follow the spine from "KT_S1" to "KT_T12".
+TEST_F(ContourTest, TheNineCoordinateSystems) {
+  TamberContourCoordSystemsList list{};
+  EXPECT_EQ(KTCont_process_InqCoordSystems(nullptr), 101);
+  ASSERT_EQ(KTCont_process_InqCoordSystems(&list), 0);
+  ASSERT_EQ(list.count, 9);
+  const char* elements[9] = {"UHW", "OBW", "BEC", "OSR", "OSL", "VL1", "VL2", "VL3", "VL4"};
+  const char* parts[9] = {"KTC_THORAX1", "KTC_THORAX2", "KTC_PELVIS",  "KTC_RTHIGH", "KTC_LTHIGH",
+                          "KTC_LUMBAR1", "KTC_LUMBAR2", "KTC_LUMBAR3", "KTC_LUMBAR4"};
+  for (int i = 0; i < 9; ++i) {
+    const TamberContourCoordSys& c = list.records[i];
+    EXPECT_STREQ(c.elementName, elements[i]);
+    EXPECT_STREQ(c.partName, parts[i]);
+    EXPECT_EQ(c.defined, 1) << elements[i];
+    if (i < 5) {
+      const Frame f = ElementFrame(elements[i]);
+      ExpectNear(c.origin, f.o, 0, elements[i]);
+      ExpectNear(c.xAxis, f.x, 0, elements[i]);
+      ExpectNear(c.yAxis, f.y, 0, elements[i]);
+      ExpectNear(c.zAxis, f.z, 0, elements[i]);
+    }
+    for (const TamberContourAxisScale* s : {&c.scaleX, &c.scaleY, &c.scaleZ}) {
+      EXPECT_GE(s->lengthA, 0) << elements[i];
+      EXPECT_GE(s->lengthB, 0) << elements[i];
+    }
+  }
+  DestroyTamberContourCoordSystemsListCont(&list);
+  EXPECT_EQ(list.count, 0);
+  EXPECT_EQ(list.records, nullptr);
+}
+
+// With no lumbar curvature the five origins divide S1–T12 into fifths (in
+// closed form: S1 + (k + 1)/5 · (T12 − S1) counted from "VL4" upwards), the
+// x axes run along it and the z axes are the pelvis's.
+TEST_F(ContourTest, StraightSpineGivesEqualFifths) {
+  double lo = 0, hi = 0, value = 0;
+  long state = 0;
+  ASSERT_EQ(KVS_GetTLCData(man_, &lo, &hi, &value, &state), KVSERR_OK);
+  ASSERT_EQ(value, 0.0) << "the seated posture has a curved spine";
+  TamberContourCoordSys* sys = nullptr;
+  int count = -1;
+  ASSERT_EQ(KTCont_ComputeLumbarCoordSystems(&sys, &count), 0);
+  ASSERT_EQ(count, 5);
+  const t3DPoint s = Tamber("KT_S1"), t = Tamber("KT_T12");
+  const t3DPoint d{t.x - s.x, t.y - s.y, t.z - s.z};
+  const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  const Frame bec = ElementFrame("BEC");
+  const char* names[5] = {"T12", "VL1", "VL2", "VL3", "VL4"};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_STREQ(sys[k].elementName, names[k]);
+    const double f = (5 - k) / 5.0;
+    ExpectNear(sys[k].origin, {s.x + f * d.x, s.y + f * d.y, s.z + f * d.z}, 1e-9, names[k]);
+    ExpectNear(sys[k].xAxis, {d.x / len, d.y / len, d.z / len}, 1e-9, names[k]);
+    ExpectNear(sys[k].zAxis, bec.z, 0, names[k]);
+    EXPECT_NEAR(sys[k].scaleX.lengthA, len / 5, 1e-9);
+    EXPECT_NEAR(sys[k].scaleY.lengthB, len / 5, 1e-9);
+  }
+  ExpectNear(sys[0].origin, t, 1e-9, "T12 at KT_T12");
+  TamberContourCoordSystemsList list{count, sys};
+  DestroyTamberContourCoordSystemsListCont(&list);
+}
+
+TEST_F(ContourTest, ReferencePointsInAnElementFrame) {
+  TamberRefPointsList world{}, local{};
+  EXPECT_EQ(KTCont_process_TamberRefPointsInOneCoordSys(0, nullptr), 101);
+  ASSERT_EQ(KTCont_process_TamberRefPointsInOneCoordSys(0, &world), 0);
+  const long bec = Id(MPM_ELEMENT, "BEC");
+  ASSERT_EQ(KTCont_process_TamberRefPointsInOneCoordSys(bec, &local), 0);
+  ASSERT_EQ(world.count, local.count);
+  ASSERT_GT(world.count, 0);
+  for (int i = 0; i < world.count; ++i) {
+    EXPECT_STREQ(world.records[i].name, local.records[i].name);
+    EXPECT_EQ(local.records[i].element, bec);
+    t3DPoint back{};
+    ASSERT_EQ(KTCont_LocalToWorld(
+                  man_, bec, {local.records[i].x, local.records[i].y, local.records[i].z}, &back),
+              0);
+    ExpectNear(back, {world.records[i].x, world.records[i].y, world.records[i].z}, 1e-9,
+               world.records[i].name);
+  }
+  DestroyTamberRefPointsListCont(&world);
+  DestroyTamberRefPointsListCont(&local);
+  t3DPoint out{};
+  EXPECT_EQ(KTCont_LocalToWorld(man_, -5, {0, 0, 0}, &out), 102);
+  EXPECT_EQ(KTCont_WorldToLocal(man_, bec, {0, 0, 0}, nullptr), 101);
+}
+
+}  // namespace KORVEL_UNITY_ID
