@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/tests/shell_fixture.h"
+#include "app/vehicle/korvel_sitzt_geom_process.h"
 #include "app/vehicle/korvel_sitzt_init_process.h"
 #include "base/memory.h"
 #include "testsupport/scoped_env.h"
@@ -345,6 +346,288 @@ TEST_F(ContourTest, ReferencePointsInAnElementFrame) {
   t3DPoint out{};
   EXPECT_EQ(KTCont_LocalToWorld(man_, -5, {0, 0, 0}, &out), 102);
   EXPECT_EQ(KTCont_WorldToLocal(man_, bec, {0, 0, 0}, nullptr), 101);
+}
+
+// ---------------------------------------------------------------- geometry
+
+TEST(ContourGeometryTest, AxisScaleInterpolation) {
+  TamberContourAxisScale r{};
+  r.lengthA = 10;
+  r.lengthB = 20;
+  r.axis = COORD_Y;
+  r.midA = {0, 100, 0};
+  r.midB = {0, 0, 0};
+  r.defined = 1;
+  const struct {
+    double y;
+    double want;
+  } cases[] = {{100, 10}, {150, 10}, {0, 20}, {-5, 20}, {25, 17.5}, {50, 15}};
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(KTCont_InterpolateAxisScale(&r, {7, c.y, 9}), c.want);
+  r.midB = {0, 100.00005, 0};  // the midpoints coincide: the mean
+  EXPECT_DOUBLE_EQ(KTCont_InterpolateAxisScale(&r, {0, -300, 0}), 15);
+  r.axis = 0;
+  EXPECT_EQ(KTCont_InterpolateAxisScale(&r, {0, 0, 0}), 1.0);
+  r.axis = COORD_Y;
+  r.defined = 0;
+  EXPECT_EQ(KTCont_InterpolateAxisScale(&r, {0, 0, 0}), 1.0);
+}
+
+TEST(ContourGeometryTest, TrimCurvesAndTheirKnots) {
+  std::vector<tParamPoint> four = {{0, 0}, {0.5, 0}, {1, 0.5}, {1, 1}};
+  std::vector<tParamPoint> six = {{0, 0}, {0.2, 0}, {0.4, 0}, {0.6, 0}, {0.8, 0}, {1, 0}};
+  kvs_geometry_object r{};
+  KTCont_MakeTrimCurve({{0, 0}, {1, 1}}, 2, 4, 10, 20, &r);
+  ASSERT_EQ(r.data.cons.order, 2);
+  ASSERT_EQ(r.data.cons.numKnots, 4);
+  EXPECT_EQ(std::vector<double>(r.data.cons.knots, r.data.cons.knots + 4),
+            (std::vector<double>{0, 0, 1, 1}));
+  EXPECT_EQ(r.data.cons.ctrlPoints[1].u, 4);
+  EXPECT_EQ(r.data.cons.ctrlPoints[1].v, 20);
+  DestroyGeoObjCont(&r);
+  KTCont_MakeTrimCurve(four, 0, 1, 0, 1, &r);
+  ASSERT_EQ(r.data.cons.order, 4);
+  EXPECT_EQ(std::vector<double>(r.data.cons.knots, r.data.cons.knots + 8),
+            (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
+  DestroyGeoObjCont(&r);
+  KTCont_MakeTrimCurve(six, 0, 2, 0, 1, &r);
+  ASSERT_EQ(r.data.cons.numKnots, 10);
+  EXPECT_EQ(std::vector<double>(r.data.cons.knots, r.data.cons.knots + 10),
+            (std::vector<double>{0, 0, 0, 0, 1, 2, 3, 3, 3, 3}));
+  EXPECT_EQ(r.data.cons.ctrlPoints[5].u, 2);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(r.data.cons.weights[i], 1.0);
+  DestroyGeoObjCont(&r);
+  for (std::size_t n : {0, 1, 3}) {
+    KTCont_MakeTrimCurve(std::vector<tParamPoint>(n, tParamPoint{0.5, 0.5}), 0, 1, 0, 1, &r);
+    EXPECT_EQ(r.type, GT_CONS);
+    EXPECT_EQ(r.data.cons.numCtrlPoints, 0) << n;
+    EXPECT_EQ(r.data.cons.knots, nullptr) << n;
+  }
+}
+
+TEST(ContourGeometryTest, TrimFileBounds) {
+  TempDir dir;
+  std::vector<std::vector<tParamPoint>> curves;
+  const struct {
+    std::string text;
+    bool ok;
+    std::size_t curves;
+  } cases[] = {
+      {"nrConses = 2\nnrParams = 2\n0 0\n1 1\nnrParams = 3 0 0 0.5 0.5 1 1\n", true, 2},
+      {"nrConses = 0\n", true, 0},
+      {"nrConses = 101\n", false, 0},
+      {"nrConses = 1\nnrParams = 1001\n", false, 0},
+      {"nrConses = 1\nnrParams = -1\n", false, 0},
+      {"nrConses = 1\nnrParams = 2\n0 0\n", false, 0},
+      {"nrCurves = 1\n", false, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KTCont_ReadTrimParams(dir.write("t.txt", c.text).c_str(), &curves), c.ok) << c.text;
+    EXPECT_EQ(curves.size(), c.curves) << c.text;
+  }
+  EXPECT_FALSE(KTCont_ReadTrimParams((dir.path() + "/none.txt").c_str(), &curves));
+}
+
+// Side grids keep to the main grid's edge: the closed form of a fixture.
+TEST(ContourGeometryTest, StitchingAFixtureGrid) {
+  // Main grid of three rows along x, five points each, the last two bent
+  // down; a side grid of kind 3 whose second row has three points.
+  std::vector<std::vector<t3DPoint>> mainRows(3), sideRows(2);
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 5; ++k)
+      mainRows[r].push_back({k * 10.0, r * 10.0, k >= 3 ? -(k - 2) * 10.0 : 0.0});
+    sideRows[0].push_back({0, 0, 0});
+    sideRows[1].push_back({60, 20.0 - r * 10.0, 0});
+  }
+  auto make = [](std::vector<std::vector<t3DPoint>>& rows, int kind, TamberContourGrid* grid) {
+    grid->kind = kind;
+    grid->rowCount = static_cast<int>(rows.size());
+    grid->pointsPerRow = new int[rows.size()];
+    grid->rowPoints = new t3DPoint*[rows.size()];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      grid->pointsPerRow[r] = static_cast<int>(rows[r].size());
+      grid->rowPoints[r] = rows[r].data();
+    }
+  };
+  TamberContourGrid grids[2]{};
+  make(mainRows, 1, &grids[0]);
+  make(sideRows, 3, &grids[1]);
+  TamberContourGridList list{2, grids};
+  ASSERT_EQ(KTCont_StitchGrids(&list), 0);
+  for (int j = 0; j < 3; ++j) {
+    const int row = 2 - j;  // kind 3: main rows 3, 2, 1
+    const t3DPoint p = sideRows[1][static_cast<std::size_t>(j)];
+    // The angle at (p − point[k], point[k−1] − point[k]) is largest at k = 2
+    // (the bend), so points 3 and 4 go onto the segment from P to point 2.
+    const t3DPoint q{20, row * 10.0, 0};
+    for (int i = 1; i <= 2; ++i) {
+      const double t = i / 3.0;
+      ExpectNear(mainRows[static_cast<std::size_t>(row)][static_cast<std::size_t>(4 - i + 1)],
+                 {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, 0}, 1e-12, "stitched");
+    }
+    ExpectNear(sideRows[0][static_cast<std::size_t>(j)], mainRows[static_cast<std::size_t>(row)][4],
+               0, "first row");
+  }
+  TamberContourGridList noMain{1, &grids[1]};
+  EXPECT_EQ(KTCont_StitchGrids(&noMain), 82);
+  for (TamberContourGrid& g : grids) {
+    delete[] g.pointsPerRow;
+    delete[] g.rowPoints;
+  }
+}
+
+class ContourGeometryStoreTest : public ContourTest {
+ protected:
+  void SetUp() override {
+    ContourTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(KTCont_process_LoadDefaultGeometry(), 0);
+    ASSERT_EQ(KTCont_process_CreateInitCoordsListForContourPoints(), 0);
+  }
+  void TearDown() override {
+    KTCont_process_CreateOnlyContourGeometry(0);
+    KTCont_process_SetPointsVisible(0);
+    KTCont_process_DeleteDefaultGeometry();
+    KTCont_process_DestroyAllGlobalLists();
+    ContourTest::TearDown();
+  }
+  std::vector<t3DPoint> ContourPoints() {
+    std::vector<t3DPoint> out;
+    const TamberContourPointList* l = KTCont_process_PointList();
+    for (int k = 0; k < l->count; ++k)
+      for (int i = 0; i < l->records[k].count; ++i) {
+        kvs_geometry_object r{};
+        EXPECT_EQ(KGS_GetData(GT_POINT, static_cast<unsigned long>(l->records[k].pointIds[i]), &r),
+                  0);
+        out.push_back(r.data.point);
+        DestroyGeoObjCont(&r);
+      }
+    return out;
+  }
+  std::vector<t3DPoint> GridPoints() {
+    std::vector<t3DPoint> out;
+    const TamberContourGridList* l = KTCont_process_GridList();
+    for (int k = 0; k < l->count; ++k)
+      for (int r = 0; r < l->records[k].rowCount; ++r)
+        for (int j = 0; j < l->records[k].pointsPerRow[r]; ++j)
+          out.push_back(l->records[k].rowPoints[r][j]);
+    return out;
+  }
+  void Translate(t3DPoint v) {
+    long root = Id(MPM_BODYPOINT, "GHZ");
+    ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &v, root), KVSERR_OK);
+  }
+};
+
+TEST_F(ContourGeometryStoreTest, PointsAndGridsFollowTheManikin) {
+  // 165 points in nine groups (one empty), four grids.
+  const TamberContourPointList* points = KTCont_process_PointList();
+  ASSERT_EQ(points->count, 9);
+  int total = 0;
+  for (int k = 0; k < 9; ++k) total += points->records[k].count;
+  EXPECT_EQ(total, 165);
+  ASSERT_EQ(KTCont_process_GridList()->count, 4);
+  // In the default state every ratio is 1: the points stay.
+  const std::vector<t3DPoint> before = ContourPoints();
+  ASSERT_EQ(KTCont_process_AdjustContourGeometryToPosture(1), 0);
+  std::vector<t3DPoint> after = ContourPoints();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) ExpectNear(after[i], before[i], 1e-6, "default");
+  // Moved by (100, 0, 0): every point by exactly that, in both modes.
+  ASSERT_EQ(KTCont_process_AdjustContourGeometryToPosture(0), 0);
+  const std::vector<t3DPoint> grid0 = GridPoints();
+  Translate({100, 0, 0});
+  ASSERT_EQ(KTCont_process_AdjustContourGeometryToPosture(1), 0);
+  after = ContourPoints();
+  for (std::size_t i = 0; i < after.size(); ++i)
+    ExpectNear(after[i], {before[i].x + 100, before[i].y, before[i].z}, 1e-6, "moved");
+  ASSERT_EQ(KTCont_process_AdjustContourGeometryToPosture(0), 0);
+  const std::vector<t3DPoint> grid1 = GridPoints();
+  ASSERT_EQ(grid1.size(), grid0.size());
+  for (std::size_t i = 0; i < grid1.size(); ++i)
+    if (grid0[i].x != 0 || grid0[i].y != 0 || grid0[i].z != 0)
+      ExpectNear(grid1[i], {grid0[i].x + 100, grid0[i].y, grid0[i].z}, 1e-6, "grid");
+  // A bent spine moves the back but not the thighs' first points.
+  SetAngles("GBL", 0, 20, 0);
+  ASSERT_EQ(KTCont_process_AdjustContourGeometryToPosture(1), 0);
+  after = ContourPoints();
+  double moved = 0;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    moved = std::max(moved, std::fabs(after[i].z - before[i].z));
+  EXPECT_GT(moved, 10);
+}
+
+TEST_F(ContourGeometryStoreTest, TwoVisualisationsMakeTwoGroups) {
+  KTCont_process_CreateOnlyContourGeometry(1);
+  const long first = KTCont_process_SurfaceCounter();
+  ASSERT_EQ(KTCont_process_AdjustContourGeometryToPosture(0), 0);
+  ASSERT_EQ(KTCont_process_VisualizeContactContour(), 0);
+  ASSERT_EQ(KTCont_process_VisualizeContactContour(), 0);
+  for (long n : {first + 1, first + 2}) {
+    const std::string group = "CONTACT_CONTOUR_" + std::to_string(n);
+    unsigned long local = 0, global = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(group.c_str(), &local, &type, &global, &notFound);
+    EXPECT_FALSE(notFound) << group;
+    EXPECT_EQ(type, GT_GROUP);
+    const std::string surface = "CC_SURFACE_" + std::to_string(n) + "_1";
+    KGS_GetTypeAndIdsByName(surface.c_str(), &local, &type, &global, &notFound);
+    EXPECT_FALSE(notFound) << surface;
+    EXPECT_EQ(type, GT_FACE) << "the first surface is trimmed";
+    const std::string side = "CC_SURFACE_" + std::to_string(n) + "_2";
+    KGS_GetTypeAndIdsByName(side.c_str(), &local, &type, &global, &notFound);
+    EXPECT_FALSE(notFound) << side;
+    EXPECT_EQ(type, GT_BSPLINE_SURFACE);
+    long layer = 0;
+    KGS_GetTypeAndLayer(global, &type, &layer);
+    EXPECT_EQ(layer, 0) << "the defined layer";
+  }
+}
+
+TEST_F(ContourGeometryStoreTest, GridsFileContent) {
+  // An object outside the contour group.
+  long changed = 0;
+  unsigned long local = 0, global = 0;
+  char* unique = nullptr;
+  ASSERT_EQ(KGS_CreateGeoObjectEntry(GT_POINT, "OUTSIDE_POINT", 0, 0, 0, &changed, &local, &global,
+                                     &unique),
+            0);
+  StrFreeF2(&unique, nullptr, 0);
+  kvs_geometry_object p{};
+  p.type = GT_POINT;
+  ASSERT_EQ(KGS_SetData(global, &p), 0);
+  std::string bigRow = "1001";
+  std::string manyGrids = "101\n";
+  std::string manyRows = "1\nG\n1\n1001\n";
+  const struct {
+    std::string text;
+    int code;
+  } cases[] = {
+      {"1\nG\n1\n2\n2 KT_CONT_POINT1 UNDEF\n1 KT_CONT_POINT2\n", 0},
+      {"1\nG\n4\n1\n3 KT_CONT_POINT1\nKT_CONT_POINT2 KT_CONT_POINT3\n", 0},  // names run on
+      {"0\n", 11},
+      {manyGrids, 11},
+      {manyRows, 11},
+      {"1\nG\n1\n1\n" + bigRow + " UNDEF\n", 11},
+      {"1\nG\n1\n1\n1 OUTSIDE_POINT\n", 11},
+      {"1\nG\n1\n1\n1 NO_SUCH_POINT\n", 11},
+      {"1\n", 11},  // no name line
+      {"1\nG\n1\n0\n", 11},
+      {"1\nG\n1\n1\n2 KT_CONT_POINT1\n", 11},
+  };
+  for (const auto& c : cases) {
+    TamberContourGridList list{};
+    EXPECT_EQ(KTCont_ReadGridsFile(dir_.write("g.txt", c.text).c_str(), &list), c.code)
+        << c.text.substr(0, 40);
+    EXPECT_EQ(list.count > 0, c.code == 0);
+    DestroyTamberContourGridListCont(&list);
+  }
+  TamberContourGridList list{};
+  EXPECT_EQ(KTCont_ReadGridsFile((dir_.path() + "/none").c_str(), &list), 10);
+  TamberContourGridList full{1, nullptr};
+  EXPECT_EQ(KTCont_ReadGridsFile((dir_.path() + "/g.txt").c_str(), &full), 102);
+  KTCont_process_DeleteDefaultGeometry();
+  EXPECT_EQ(KTCont_ReadGridsFile((dir_.path() + "/g.txt").c_str(), &list), 70);
 }
 
 }  // namespace KORVEL_UNITY_ID
