@@ -109,6 +109,7 @@
 #include "app/vehicle/packagegeo.h"
 #include "app/vehicle/saetempl.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "app/vehicle/korvel_sitzt.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -1002,6 +1003,16 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SeatStiffnessSelected),
     KV_ROW(KV_SeatDefCreateTravelField),
     KV_ROW(KV_SeatDefImportUSS),
+    // The seated manikin's contact contour.
+    KV_ROW(KV_KTC_TamberContourOpen),
+    KV_ROW(KV_KTC_TamberContourClose),
+    KV_ROW(KV_KTC_TamberContourInit),
+    KV_ROW(KV_KTC_TamberContourDeActivate),
+    KV_ROW(KV_KTC_TamberContourSetLayer),
+    KV_ROW(KV_KTC_TamberContourGeomCreate),
+    KV_ROW(KV_KTC_TamberContourNewWithoutClosingWindow),
+    KV_ROW(KV_KorvelSitztCMCallback),
+    KV_ROW(KV_KorvelSitztSetHelpTopic),
 };
 
 const DM_FuncMap kRules[] = {

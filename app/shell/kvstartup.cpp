@@ -46,6 +46,7 @@
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvmancheck.h"
+#include "app/vehicle/korvel_sitzt.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
 #include "base/filestat.h"
@@ -103,6 +104,7 @@ const tKVInitRow kInitChain[] = {
     {18, "KV_CustFuncInit", KV_CustFuncInit, 0},
     {19, "KV_RenameLayerInit", KV_RenameLayerInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},
+    {21, "KV_KorvelSitztManikinChanged", KV_KorvelSitztRegisterManikinChanged, 0},
     {22, "KV_LoadModuleList", [] { return KV_LoadModuleList(g_version); }, 0},
 };
 

@@ -1,6 +1,7 @@
 // The seated manikin's contact contour: its data files and directories,
 // the posture check, the scale factors and the nine coordinate systems on
 // the standard Man in the contour's seated posture.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
+#include "app/vehicle/korvel_sitzt.h"
 #include "app/vehicle/korvel_sitzt_geom_process.h"
 #include "app/vehicle/korvel_sitzt_init_process.h"
 #include "base/memory.h"
@@ -70,6 +73,10 @@ class ContourTest : public WorkspaceSceneTest {
         p = list.tamberRefPoints.points[i].coords;
     DestroyListObjectCont(&list, LT_TAMBER_REFPOINTS);
     return p;
+  }
+  void Translate(t3DPoint v) {
+    long root = Id(MPM_BODYPOINT, "GHZ");
+    ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &v, root), KVSERR_OK);
   }
   // A private contour folder holding these data files (name, text).
   void UseData(const std::vector<std::pair<std::string, std::string>>& files) {
@@ -513,10 +520,6 @@ class ContourGeometryStoreTest : public ContourTest {
           out.push_back(l->records[k].rowPoints[r][j]);
     return out;
   }
-  void Translate(t3DPoint v) {
-    long root = Id(MPM_BODYPOINT, "GHZ");
-    ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &v, root), KVSERR_OK);
-  }
 };
 
 TEST_F(ContourGeometryStoreTest, PointsAndGridsFollowTheManikin) {
@@ -628,6 +631,261 @@ TEST_F(ContourGeometryStoreTest, GridsFileContent) {
   EXPECT_EQ(KTCont_ReadGridsFile((dir_.path() + "/g.txt").c_str(), &full), 102);
   KTCont_process_DeleteDefaultGeometry();
   EXPECT_EQ(KTCont_ReadGridsFile((dir_.path() + "/g.txt").c_str(), &list), 70);
+}
+
+// ---------------------------------------------------------------- window
+
+TEST(ContourWindowCodes, CodesToMessages) {
+  const struct {
+    int code;
+    long message;
+  } cases[] = {{0, 0},   {1, 801},  {6, 806},   {11, 811},  {12, 1},   {30, 830}, {32, 832},
+               {33, 1},  {50, 850}, {51, 851},  {70, 870},  {82, 882}, {83, 1},   {100, 8},
+               {101, 3}, {102, 1},  {103, 903}, {104, 904}, {118, 1},  {-1, 1}};
+  for (const auto& c : cases) EXPECT_EQ(KV_KTC_MessageNumber(c.code), c.message) << c.code;
+}
+
+class ContourWindowTest : public ContourTest {
+ protected:
+  void SetUp() override {
+    ContourTest::SetUp();
+    if (HasFatalFailure()) return;
+    PressBox(1);
+    ASSERT_EQ(KV_KTC_TamberContourOpen(), 0);
+  }
+  void TearDown() override {
+    KV_KTC_TamberContourReset(1);
+    KV_ClearUpdateRegistry();
+    ContourTest::TearDown();
+  }
+  bool Exists(const std::string& name) {
+    unsigned long local = 0, global = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(name.c_str(), &local, &type, &global, &notFound);
+    return !notFound;
+  }
+  std::string Surface(long n, int grid) {
+    return "CC_SURFACE_" + std::to_string(n) + "_" + std::to_string(grid);
+  }
+  // What the user's manikin is: joint angles, position, body dimensions.
+  struct Snapshot {
+    std::vector<double> angles;
+    t3DPoint root{};
+    std::vector<double> measures;
+    bool operator==(const Snapshot& o) const {
+      return angles == o.angles && root.x == o.root.x && root.y == o.root.y && root.z == o.root.z &&
+             measures == o.measures;
+    }
+  };
+  Snapshot Take() {
+    Snapshot s;
+    tListObject list{};
+    EXPECT_EQ(KVS_GetJointAngleList(man_, &list.joints), KVSERR_OK);
+    for (int i = 0; i < list.joints.count; ++i)
+      for (int k = 0; k < 3; ++k) s.angles.push_back(list.joints.angles[i][k]);
+    DestroyListObjectCont(&list, LT_JOINTS);
+    EXPECT_EQ(KVS_GetBodyPointCoords(man_, Id(MPM_BODYPOINT, "GHZ"), &s.root), KVSERR_OK);
+    t3DPoint p{};
+    for (const char* point : {"PKSP", "GSPR", "GHAR", "GSL"}) {
+      EXPECT_EQ(KVS_GetBodyPointCoords(man_, Id(MPM_BODYPOINT, point), &p), KVSERR_OK);
+      s.measures.insert(s.measures.end(), {p.x, p.y, p.z});
+    }
+    return s;
+  }
+  bool Box(const char* path) {
+    return BdmGetBoolean(Id((std::string("W_KV_KorvelSitztMain.") + path).c_str()), DMA_active, 0);
+  }
+};
+
+TEST_F(ContourWindowTest, ActivateFollowDeactivateReactivate) {
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_KorvelSitztMain"), DMA_visible, 0));
+  const Snapshot user = Take();
+  ASSERT_EQ(KV_KTC_TamberContourActivate(0), 0);
+  EXPECT_TRUE(Box("GB_Contour.CB_ContactContourVisible"));
+  EXPECT_EQ(KV_KTC_TamberContourIsActivated(), 1);
+  EXPECT_TRUE(Take() == user) << "the manikin is back in the user's state";
+  long n = KTCont_process_SurfaceCounter();
+  EXPECT_TRUE(Exists("KTC_MAIN_BACK_PELVIS")) << "the main surface carries its grid's name";
+  EXPECT_FALSE(Exists("KT_CONT_POINT1")) << "the surface mode drops the points";
+  // A posture change redraws the contour through the registered update.
+  SetAngles("GKNR", 0, 30, 0);
+  KV_UpdateAnalysis(KV_UPD_POSTURE);
+  EXPECT_EQ(KTCont_process_SurfaceCounter(), n + 1);
+  EXPECT_TRUE(Exists("CONTACT_CONTOUR_" + std::to_string(n + 1)));
+  // Deactivated: the surfaces go, the update no longer runs.
+  ASSERT_EQ(KV_KTC_TamberContourDeActivate(), 0);
+  EXPECT_FALSE(Exists("KTC_MAIN_BACK_PELVIS"));
+  KV_UpdateAnalysis(KV_UPD_POSTURE);
+  EXPECT_EQ(KTCont_process_SurfaceCounter(), n + 1);
+  // Initialising again with the points box unchanged only re-activates.
+  ASSERT_EQ(KV_KTC_TamberContourInit(0), 0);
+  EXPECT_EQ(KTCont_process_SurfaceCounter(), n + 2);
+  EXPECT_EQ(KV_KTC_TamberContourIsActivated(), 1);
+  EXPECT_TRUE(Exists("KTC_MAIN_BACK_PELVIS"));
+  // Clear-all resets the contour and closes the window.
+  KV_KTC_TamberContourNew(nullptr);
+  EXPECT_EQ(KV_KTC_TamberContourIsInitialised(), 0);
+  EXPECT_FALSE(Exists("KTC_MAIN_BACK_PELVIS"));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_KorvelSitztMain"), DMA_visible, 0));
+  EXPECT_FALSE(Box("GB_Contour.CB_ContactContourVisible"));
+}
+
+TEST_F(ContourWindowTest, StaticCopyOnTheDefinedLayer) {
+  BdmSetString(Id("W_KV_KorvelSitztMain.GB_ContourGeometry.ET_LayerNum"), DMA_content, 0, "1");
+  ASSERT_EQ(KV_KTC_TamberContourSetLayer(), 0);
+  ASSERT_EQ(KV_KTC_TamberContourGeomCreate(), 0);
+  const long n = KTCont_process_SurfaceCounter();
+  EXPECT_EQ(KV_KTC_TamberContourIsActivated(), 0);
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 1, layer = -1;
+  KGS_GetTypeAndIdsByName(Surface(n, 2).c_str(), &local, &type, &global, &notFound);
+  ASSERT_FALSE(notFound);
+  KGS_GetTypeAndLayer(global, &type, &layer);
+  EXPECT_EQ(layer, 1);
+  // The copy stays behind a reset and no longer follows the manikin.
+  KV_KTC_TamberContourReset(0);
+  SetAngles("GKNR", 0, 30, 0);
+  KV_UpdateAnalysis(KV_UPD_POSTURE);
+  EXPECT_TRUE(Exists(Surface(n, 1)));
+  EXPECT_EQ(KTCont_process_SurfaceCounter(), n);
+}
+
+TEST_F(ContourWindowTest, LayerTextsAndHelpTopics) {
+  const DM_ID text = Id("W_KV_KorvelSitztMain.GB_ContourGeometry.ET_LayerNum");
+  for (const char* bad : {"12a", "", "1.5"}) {
+    BdmSetString(text, DMA_content, 0, bad);
+    EXPECT_EQ(KV_KTC_TamberContourSetLayer(), 1) << bad;
+    EXPECT_EQ(std::string(BdmGetStringEx(text, DMA_content, 0, 0)), "0") << bad;
+    ASSERT_FALSE(shown_.lines.empty());
+    EXPECT_EQ(shown_.lines[0], BdmGetStringEx(Id("TX_KV_INFO_KS_904"), DMA_text, 0, 0)) << bad;
+  }
+  BdmSetString(text, DMA_content, 0, "4711");
+  EXPECT_EQ(KV_KTC_TamberContourSetLayer(), 1);
+  EXPECT_NE(shown_.lines.at(0).find("4711"), std::string::npos) << shown_.lines.at(0);
+  EXPECT_EQ(std::string(BdmGetStringEx(text, DMA_content, 0, 0)), "0");
+  for (int topic = 1; topic <= 14; ++topic) {
+    ASSERT_EQ(KV_KorvelSitztSetHelpTopic(topic), 0) << topic;
+    char name[40];
+    std::snprintf(name, sizeof name, "TX_KV_KSitzt_HelpTitle%03d", topic);
+    EXPECT_EQ(std::string(BdmGetStringEx(Id("W_KV_KorvelSitztHelp.ST_HelpTitle"), DMA_text, 0, 0)),
+              BdmGetStringEx(Id(name), DMA_text, 0, 0));
+    const DM_ID list = Id("W_KV_KorvelSitztHelp.LB_Help");
+    std::snprintf(name, sizeof name, "TX_KV_KSitzt_HelpText%03d", topic);
+    const std::string text = BdmGetStringEx(Id(name), DMA_text, 0, 0);
+    const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+    ASSERT_EQ(BdmGetInteger(list, DMA_itemcount, 0), lines) << topic;  // one entry per line
+    EXPECT_EQ(text.substr(0, text.find('\n')), BdmGetStringEx(list, DMA_content, 1, 0));
+    EXPECT_EQ(BdmGetInteger(list, DMA_userdata, 0), topic);
+  }
+  EXPECT_EQ(KV_KorvelSitztSetHelpTopic(0), 23);
+  EXPECT_EQ(KV_KorvelSitztSetHelpTopic(15), 23);
+}
+
+TEST_F(ContourWindowTest, ModelStructureTexts) {
+  char* text = nullptr;
+  EXPECT_EQ(KV_InqModelStructureStr(nullptr), 3);
+  ASSERT_EQ(KV_InqModelStructureStr(&text), 0);
+  EXPECT_STREQ(text, "m0597m5u");
+  tManDefinition definition{GENDER_WOMAN, MODEL_M0597};
+  tManCreationParams typology{};
+  typology.mode = MDT_TYPOLOGY;
+  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  typology.typologyCorpulence = TC_MEDIUM_WAIST;
+  typology.typologyProportion = TP_MEDIUM_TORSO;
+  typology.ageGroup = AGE_ALL;
+  typology.nation = NATION_USA;
+  typology.accelerationYear = 2012;
+  long woman = 0;
+  ASSERT_EQ(KV_CreateManikin("Woman", &definition, &typology, "", &woman), 0);
+  ASSERT_EQ(KVS_SetActiveManikin(woman), KVSERR_OK);
+  ASSERT_EQ(KV_InqModelStructureStr(&text), 0);  // the old text is freed
+  EXPECT_STREQ(text, "m0597f5u");
+  StrFreeF2(&text, nullptr, 0);
+}
+
+// A child greys the contour out and hides its window; an adult makes the
+// items sensitive again and leaves the window closed.
+TEST_F(ContourWindowTest, ChildManikinSwitchesTheItems) {
+  ASSERT_EQ(KV_KTC_TamberContourActivate(0), 0);
+  tManDefinition definition{GENDER_CHILD, MODEL_M0597};
+  tManCreationParams typology{};
+  typology.mode = MDT_TYPOLOGY;
+  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  typology.typologyCorpulence = TC_MEDIUM_WAIST;
+  typology.typologyProportion = TP_MEDIUM_TORSO;
+  typology.ageGroup = AGE_CHILD;
+  typology.nation = NATION_USA;
+  typology.childAge = 72;
+  typology.accelerationYear = 2012;
+  long child = 0;
+  ASSERT_EQ(KV_CreateManikin("Child", &definition, &typology, "", &child), 0);
+  ASSERT_EQ(KVS_SetActiveManikin(child), KVSERR_OK);
+  KV_KorvelSitztManikinChanged(0);
+  const DM_ID item = Id("W_KV_Main.ME_Toolkit.MI_KSitztContactContItem");
+  ASSERT_NE(item, 0u);
+  EXPECT_FALSE(BdmGetBoolean(item, DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Main.ME_Toolkit.MI_LoadDistribution"), DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_KorvelSitztMain"), DMA_visible, 0));
+  EXPECT_EQ(KV_KTC_TamberContourIsActivated(), 0);
+  EXPECT_FALSE(Exists("KTC_MAIN_BACK_PELVIS"));
+  EXPECT_FALSE(Box("GB_Contour.CB_ContactContourVisible"));
+  ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+  KV_KorvelSitztManikinChanged(0);
+  EXPECT_TRUE(BdmGetBoolean(item, DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_KorvelSitztMain"), DMA_visible, 0));
+}
+
+// Every failure puts the user's manikin back as it was and leaves nothing
+// following it.
+TEST_F(ContourWindowTest, FailuresRestoreTheManikin) {
+  SetAngles("GBL", 3, 0, 0);  // the posture check refuses it (6)
+  const Snapshot bent = Take();
+  EXPECT_EQ(KV_KTC_TamberContourActivate(0), 1);
+  EXPECT_TRUE(Take() == bent);
+  EXPECT_EQ(KV_KTC_TamberContourIsActivated(), 0);
+  EXPECT_FALSE(Box("GB_Contour.CB_ContactContourVisible"));
+  EXPECT_EQ(shown_.lines.at(0), BdmGetStringEx(Id("TX_KV_INFO_KS_806"), DMA_text, 0, 0));
+  SetAngles("GBL", 0, 0, 0);
+  // A contour folder without its geometry fails after the default state.
+  std::filesystem::create_directories(dir_.path() + "/tambercontour");
+  for (const char* sub : {"data", "model"})
+    std::filesystem::copy(kContour + "/tambercontour/" + sub,
+                          dir_.path() + "/tambercontour/" + sub);
+  Point(dir_.path());
+  Translate({100, 50, 0});
+  SetAngles("GKNR", 0, 40, 0);
+  const Snapshot user = Take();
+  EXPECT_EQ(KV_KTC_TamberContourActivate(0), 1);
+  EXPECT_TRUE(Take() == user);
+  EXPECT_EQ(shown_.lines.at(0), BdmGetStringEx(Id("TX_KV_INFO_KS_872"), DMA_text, 0, 0));
+  EXPECT_EQ(KV_KTC_TamberContourIsActivated(), 0);
+  const long n = KTCont_process_SurfaceCounter();
+  KV_UpdateAnalysis(KV_UPD_POSTURE);
+  EXPECT_EQ(KTCont_process_SurfaceCounter(), n);
+  EXPECT_FALSE(Exists("KTC_CONTACT_CONTOUR"));
+}
+
+// The seat interaction's reference points: the contour's points on the
+// manikin, following it.
+TEST_F(ContourWindowTest, ReferencePointsForTheSeatInteraction) {
+  const Snapshot user = Take();
+  ASSERT_EQ(KV_KTC_CreateRefPoints(1, 0), 0);
+  EXPECT_TRUE(Take() == user);
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 1;
+  KGS_GetTypeAndIdsByName("KT_CONT_POINT1", &local, &type, &global, &notFound);
+  ASSERT_FALSE(notFound);
+  kvs_geometry_object r{};
+  ASSERT_EQ(KGS_GetData(GT_POINT, local, &r), 0);
+  const t3DPoint before = r.data.point;
+  DestroyGeoObjCont(&r);
+  Translate({0, 200, 0});
+  ASSERT_EQ(KV_KTC_CreateRefPoints(1, 0), 0);
+  ASSERT_EQ(KGS_GetData(GT_POINT, local, &r), 0);
+  ExpectNear(r.data.point, {before.x, before.y + 200, before.z}, 1e-6, "moved");
+  DestroyGeoObjCont(&r);
+  EXPECT_EQ(KV_KTC_DeleteRefPoints(), 0);
+  EXPECT_FALSE(Exists("KT_CONT_POINT1"));
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -312,6 +312,7 @@ TEST(StartupChain, RowsInOrder) {
                   {18, "KV_CustFuncInit", 0},
                   {19, "KV_RenameLayerInit", 0},
                   {20, "KV_InitShoeModels", 0},
+                  {21, "KV_KorvelSitztManikinChanged", 0},
                   {22, "KV_LoadModuleList", 0}};
   ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
   for (int k = 0; k < count; ++k) {
