@@ -109,6 +109,7 @@
 #include "app/vehicle/packagegeo.h"
 #include "app/vehicle/saetempl.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "app/vehicle/hpointset.h"
 #include "app/vehicle/korvel_sitzt.h"
 #include "base/baseutils.h"
 
@@ -1013,6 +1014,11 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_KTC_TamberContourNewWithoutClosingWindow),
     KV_ROW(KV_KorvelSitztCMCallback),
     KV_ROW(KV_KorvelSitztSetHelpTopic),
+    // The H-point set-up.
+    KV_ROW(KV_HPointInitSetup),
+    KV_ROW(KV_HPointMaskDataChanged),
+    KV_ROW(KV_HPointCanvasFunc),
+    KV_ROW(KV_HPointSetStatus),
 };
 
 const DM_FuncMap kRules[] = {

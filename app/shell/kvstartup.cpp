@@ -46,6 +46,7 @@
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvmancheck.h"
+#include "app/vehicle/hpointset.h"
 #include "app/vehicle/korvel_sitzt.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
@@ -93,6 +94,7 @@ const tKVInitRow kInitChain[] = {
     {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
     {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
+    {7, "KV_HPointInit", KV_HPointInit, 0},
     {8, "KV_MotionRangesSetupInit", KV_MotionRangesSetupInit, 0},
     {9, "KV_OptimalAnglesInit", KV_OptimalAnglesInit, 0},
     {10, "KV_H30PostureModelInit", KV_H30PostureModelInit, 0},

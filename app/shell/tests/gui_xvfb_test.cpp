@@ -2007,3 +2007,21 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheContactContour) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Tools menu opens the H-point set-up: the support point fields (white)
+// with their labels and buttons.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheHPointSetup) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_HPointSetup", "H-point set-up",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 6 * 30 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 6 * 30 * 10) << "the support point fields";
+        EXPECT_GT(s.Count(w, Dark), 300) << "labels, values and buttons";
+      });
+}
+
+}  // namespace KORVEL_UNITY_ID

@@ -301,6 +301,7 @@ TEST(StartupChain, RowsInOrder) {
                   {4, "KV_PrefmanInit", 0},
                   {5, "KV_PrefenvInit", 0},
                   {6, "KV_BackgroundColorInit", 0},
+                  {7, "KV_HPointInit", 0},
                   {8, "KV_MotionRangesSetupInit", 0},
                   {9, "KV_OptimalAnglesInit", 0},
                   {10, "KV_H30PostureModelInit", 0},
