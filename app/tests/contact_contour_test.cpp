@@ -12,6 +12,7 @@
 
 #include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/kvprogress.h"
 #include "app/vehicle/korvel_sitzt.h"
 #include "app/vehicle/korvel_sitzt_geom_process.h"
 #include "app/vehicle/korvel_sitzt_init_process.h"
@@ -863,6 +864,36 @@ TEST_F(ContourWindowTest, FailuresRestoreTheManikin) {
   KV_UpdateAnalysis(KV_UPD_POSTURE);
   EXPECT_EQ(KTCont_process_SurfaceCounter(), n);
   EXPECT_FALSE(Exists("KTC_CONTACT_CONTOUR"));
+}
+
+// The user stops the computation in the progress window and confirms: 118,
+// the manikin as it was, nothing left.
+DM_Boolean ContourAbortPressed(DM_UInt, const DM_Value*, DM_Value* retval) {
+  if (retval) {
+    retval->type = DT_integer;
+    retval->value.integer = KV_UpdateProgressAbort(1);
+  }
+  return DM_TRUE;
+}
+
+TEST_F(ContourWindowTest, StoppedInitialisation) {
+  static const DM_FuncMap kAbort[] = {{"KV_UpdateProgressAbort", ContourAbortPressed, nullptr}};
+  DM_BindFunctions(kAbort, 1, 0, 0, 0);
+  SetAngles("GKNR", 0, 40, 0);
+  const Snapshot user = Take();
+  // The abort button pressed while the computation runs.
+  int calls = 0;
+  answer_ = [this, &calls](DM_ID box) {
+    ++calls;
+    DM_QueueEvent(DM_PathToID(box, "PB_Button1"), DM_EV_select, 0);  // Yes
+  };
+  DM_QueueEvent(Id("W_KV_UpdateProgress.PB_Abort"), DM_EV_select, 0);
+  EXPECT_EQ(KV_KTC_TamberContourInit(1), 118);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(Take() == user);
+  EXPECT_EQ(KV_KTC_TamberContourIsActivated(), 0);
+  EXPECT_FALSE(Exists("KTC_CONTACT_CONTOUR"));
+  KV_UpdateProgressAbort(0);
 }
 
 // The seat interaction's reference points: the contour's points on the

@@ -189,6 +189,28 @@ TEST_F(HPointTest, DataFilesAndTheSection) {
   EXPECT_EQ(KV_HPointGetSetup()->normal, -3.0);
 }
 
+// An existing file is overwritten only after the user says Yes.
+TEST_F(HPointTest, SavingOverAFileAsksFirst) {
+  HPointSetup* s = KV_HPointGetSetup();
+  s->valid = 1;
+  s->isConstant = 1;
+  s->tangent = 7;
+  const std::string path = dir_.write("old.hpd", "old contents\n");
+  PressBox(2);  // No
+  EXPECT_EQ(KV_HPointFileSelected(path.c_str(), 1), 292);
+  EXPECT_EQ(TempDir::read(path), "old contents\n");
+  EXPECT_NE(shown_.lines.at(0).find(path), std::string::npos);
+  PressBox(1);  // Yes
+  EXPECT_EQ(KV_HPointFileSelected(path.c_str(), 1), 0);
+  EXPECT_EQ(TempDir::read(path),
+            "HPOINTDATA_VER_1_0\nIsConstant = TRUE\nHPoint = 0.000000, 7.000000\n");
+  s->tangent = 0;
+  EXPECT_EQ(KV_HPointFileSelected(path.c_str(), 0), 0);
+  EXPECT_EQ(s->tangent, 7.0);
+  EXPECT_EQ(KV_HPointFileSelected(dir_.write("bad.hpd", "NOT_HPOINT\n").c_str(), 0), 83);
+  EXPECT_EQ(shown_.lines.at(0), BdmGetStringEx(Id("TX_KV_ERR_HP_317"), DMA_text, 0, 0));
+}
+
 TEST_F(HPointTest, DiagramRanges) {
   const struct {
     double h;

@@ -194,6 +194,12 @@ int Apply(bool report) {
 }
 
 int SelectedFile(const char* path, bool save) {
+  if (save && access(path, F_OK) == 0) {
+    int answer = 0;
+    KV_MessageModule(kWindow, kModule, KV_SEV_QUERY, KV_MB_YESNO, 2, &answer, MSG_PAR_STRING, path,
+                     MSG_PAR_END);
+    if (answer != KV_ANS_YES) return 292;
+  }
   int rc = save ? KV_HPointWriteFile(path, &g.setup) : KV_HPointReadFile(path, &g.setup);
   if (rc == 292) return rc;
   if (rc != 0) {
@@ -419,11 +425,12 @@ int KV_HPointWriteText(std::FILE* file, const HPointSetup* s) {
   }
   std::fprintf(file, "IsConstant = %s\n", s->isConstant ? "TRUE" : "FALSE");
   if (s->isConstant) {
-    std::fprintf(file, "HPoint = %f, %f\n", -s->normal, s->tangent);
+    // 0 - x, not -x: a normal of 0 is written "0.000000", not "-0.000000".
+    std::fprintf(file, "HPoint = %f, %f\n", 0.0 - s->normal, s->tangent);
   } else {
     std::fprintf(file, "Measure = \"%s\"\n", s->measureName);
-    std::fprintf(file, "SupportPoint1 = %f, %f, %f\n", -s->normal1, s->tangent1, s->measure1);
-    std::fprintf(file, "SupportPoint2 = %f, %f, %f\n", -s->normal2, s->tangent2, s->measure2);
+    std::fprintf(file, "SupportPoint1 = %f, %f, %f\n", 0.0 - s->normal1, s->tangent1, s->measure1);
+    std::fprintf(file, "SupportPoint2 = %f, %f, %f\n", 0.0 - s->normal2, s->tangent2, s->measure2);
   }
   return 0;
 }
@@ -697,8 +704,8 @@ int KV_HPointMaskDataChanged(DM_ID, DM_ID object) {
     case 18: {
       const bool save = number == 18;
       if (!*g.directory) KV_UserProfileDir(g.directory, sizeof g.directory);
-      auto callback = save ? +[](const char* p) { return SelectedFile(p, true); }
-                           : +[](const char* p) { return SelectedFile(p, false); };
+      auto callback = save ? +[](const char* p) { return KV_HPointFileSelected(p, 1); }
+                           : +[](const char* p) { return KV_HPointFileSelected(p, 0); };
       const int rc = KV_FileSelect(save ? "TX_KV_Save" : "TX_KV_Open", "TX_KV_HPoint", 0, 0,
                                    callback, g.directory, sizeof g.directory, nullptr);
       if (rc == 3) {
@@ -740,6 +747,11 @@ int KV_HPointMaskDataChanged(DM_ID, DM_ID object) {
 }
 
 int KV_HPointCanvasFunc(DM_ID, int) { return 0; }
+
+int KV_HPointFileSelected(const char* path, int save) {
+  if (!path) return 3;
+  return SelectedFile(path, save != 0);
+}
 
 int KV_HPointSetStatus(int kind, const char* text) {
   // The optimal angles own the plain status texts; these are the set-up's.

@@ -80,6 +80,10 @@ int KV_HPointReadText(HPointSetup* s);
 // Writing: 0 or 318.  Reading: 0, 13 (not opened) or 83.
 int KV_HPointWriteFile(const char* path, const HPointSetup* s);
 int KV_HPointReadFile(const char* path, HPointSetup* s);
+// The file the user confirmed in the file selection: written (an existing
+// file only after query 2 says Yes, else 292) or read, then shown with its
+// status; the code of the write or read (messages 318, 317).
+int KV_HPointFileSelected(const char* path, int save);
 // The configuration section's handlers.
 int KV_HPointSectionWriter(std::FILE* file);
 int KV_HPointSectionReader(int early);

@@ -151,7 +151,7 @@ bool Step(bool withProgress, long status, int percent, int* aborted) {
   if (!stop) return true;
   int answer = 0;
   KV_MessageModule(kWindow, kModule, KV_SEV_QUERY, KV_MB_YESNO, 74, &answer, MSG_PAR_END);
-  if (answer == 1) {
+  if (answer == KV_ANS_YES) {
     *aborted = 1;
     return false;
   }
