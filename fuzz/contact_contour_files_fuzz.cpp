@@ -16,6 +16,7 @@
 #include "app/vehicle/korvel_sitzt_geom_process.h"
 #include "app/vehicle/korvel_sitzt_init_process.h"
 #include "base/env.h"
+#include "base/memory.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "geom/kgs.h"
@@ -52,9 +53,13 @@ bool SetUp() {
       return false;
     tGeoIDList objects{};
     tIDList groups{};
-    // The contour's point objects (their lists stay: the target runs once).
-    return KGS_LoadFromFile((root + "/geometry/KTCONT.SAT").c_str(), &objects, &groups, nullptr) ==
-           0;
+    const bool loaded =
+        KGS_LoadFromFile((root + "/geometry/KTCONT.SAT").c_str(), &objects, &groups, nullptr) == 0;
+    MemFreeF2(&objects.types, nullptr, 0);
+    MemFreeF2(&objects.localIDs, nullptr, 0);
+    MemFreeF2(&objects.globalIDs, nullptr, 0);
+    MemFreeF2(&groups.ids, nullptr, 0);
+    return loaded;
   }();
   return ready;
 }
