@@ -116,6 +116,8 @@
 #include "app/scene/ParaObjectWindow.h"
 #include "app/scene/ParamSceneWindow.h"
 #include "app/scene/softwaremodulecall.h"
+#include "app/vehicle/hpointset.h"
+#include "app/vehicle/korvel_sitzt.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -1065,6 +1067,21 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MotionSilhouetteActivate),
     KV_ROW(KV_MotionSilhouetteSingle),
     KV_ROW(KV_MotionSilhouetteMultiple),
+    // The seated manikin's contact contour.
+    KV_ROW(KV_KTC_TamberContourOpen),
+    KV_ROW(KV_KTC_TamberContourClose),
+    KV_ROW(KV_KTC_TamberContourInit),
+    KV_ROW(KV_KTC_TamberContourDeActivate),
+    KV_ROW(KV_KTC_TamberContourSetLayer),
+    KV_ROW(KV_KTC_TamberContourGeomCreate),
+    KV_ROW(KV_KTC_TamberContourNewWithoutClosingWindow),
+    KV_ROW(KV_KorvelSitztCMCallback),
+    KV_ROW(KV_KorvelSitztSetHelpTopic),
+    // The H-point set-up.
+    KV_ROW(KV_HPointInitSetup),
+    KV_ROW(KV_HPointMaskDataChanged),
+    KV_ROW(KV_HPointCanvasFunc),
+    KV_ROW(KV_HPointSetStatus),
 };
 
 const DM_FuncMap kRules[] = {

@@ -46,6 +46,8 @@
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvmancheck.h"
+#include "app/vehicle/hpointset.h"
+#include "app/vehicle/korvel_sitzt.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
 #include "base/filestat.h"
@@ -92,6 +94,7 @@ const tKVInitRow kInitChain[] = {
     {4, "KV_PrefmanInit", KV_PrefmanInit, 0},
     {5, "KV_PrefenvInit", KV_PrefenvInit, 0},
     {6, "KV_BackgroundColorInit", KV_BackgroundColorInit, 0},
+    {7, "KV_HPointInit", KV_HPointInit, 0},
     {8, "KV_MotionRangesSetupInit", KV_MotionRangesSetupInit, 0},
     {9, "KV_OptimalAnglesInit", KV_OptimalAnglesInit, 0},
     {10, "KV_H30PostureModelInit", KV_H30PostureModelInit, 0},
@@ -103,6 +106,7 @@ const tKVInitRow kInitChain[] = {
     {18, "KV_CustFuncInit", KV_CustFuncInit, 0},
     {19, "KV_RenameLayerInit", KV_RenameLayerInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},
+    {21, "KV_KorvelSitztManikinChanged", KV_KorvelSitztRegisterManikinChanged, 0},
     {22, "KV_LoadModuleList", [] { return KV_LoadModuleList(g_version); }, 0},
 };
 

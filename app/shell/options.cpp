@@ -1,4 +1,5 @@
 #include "app/shell/options.h"
+#include "app/vehicle/hpointset.h"
 
 #include <cmath>
 #include <cstdio>
@@ -188,7 +189,9 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
   std::string text;
   if ((mask & KV_OPT_SEAT) && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr)) {
     // A user-defined seat is the H-point set-up's to switch.
-    if (number != kSeatUserDefined && KVS_SetSeat(id, number) != KVSERR_OK)
+    if (number == kSeatUserDefined)
+      KV_HPointSetUserDefined();
+    else if (KVS_SetSeat(id, number) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetSeat");
   }
   if ((mask & KV_OPT_FLEXIBILITY) &&
@@ -721,6 +724,9 @@ int KV_OptionsChanged(DM_ID object) {
   long id = 0;
   const bool manikin = KVS_GetActiveManikin(&id) == KVSERR_OK;
   long number = 0;
+  if (manikin && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr) &&
+      number == kSeatUserDefined)
+    KV_HPointSetUserDefined();
   if (manikin && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr) &&
       number != kSeatUserDefined && KVS_SetSeat(id, number) != KVSERR_OK) {
     result = 113;

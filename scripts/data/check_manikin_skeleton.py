@@ -110,6 +110,12 @@ class SkeletonTest(unittest.TestCase):
             self.assertAlmostEqual(toe[0] - heel[0], sk.dims["footlength"], places=6, msg=body)
             self.assertEqual((heel[2], toe[2]), (0.0, 0.0), body)
 
+    def test_the_contour_points_sit_at_the_lumbar_joint_centres(self):
+        for body, sk in self.bodies.items():
+            self.assertEqual(sk.tamber["KT_S1"], ("BEC", sk.points["GLK"]), body)
+            self.assertEqual(sk.tamber["KT_T12"], ("OLW", sk.points["GBL"]), body)
+            self.assertLess(sk.points["GLK"][2], sk.points["GBL"][2], body)
+
     def test_mirror_image(self):
         for body, sk in self.bodies.items():
             for name, p in sk.points.items():

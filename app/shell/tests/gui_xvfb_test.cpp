@@ -2090,3 +2090,40 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheMotionSilhouette) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Tools menu opens the contact contour window: its switches, the layer
+// field (white) and the buttons on the window's grey.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheContactContour) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_KSitztContactContItem", "Contact contour",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 200 && s.Count(w, White) > 200;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 200) << "the layer field and check boxes";
+        EXPECT_GT(s.Count(w, Dark), 200) << "group titles, labels and buttons";
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5) << "the window's grey";
+      });
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Tools menu opens the H-point set-up: the support point fields (white)
+// with their labels and buttons.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheHPointSetup) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_HPointSetup", "H-point set-up",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 300 && s.Count(w, White) > 6 * 30 * 10;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 6 * 30 * 10) << "the support point fields";
+        EXPECT_GT(s.Count(w, Dark), 300) << "labels, values and buttons";
+      });
+}
+
+}  // namespace KORVEL_UNITY_ID

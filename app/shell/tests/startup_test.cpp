@@ -301,6 +301,7 @@ TEST(StartupChain, RowsInOrder) {
                   {4, "KV_PrefmanInit", 0},
                   {5, "KV_PrefenvInit", 0},
                   {6, "KV_BackgroundColorInit", 0},
+                  {7, "KV_HPointInit", 0},
                   {8, "KV_MotionRangesSetupInit", 0},
                   {9, "KV_OptimalAnglesInit", 0},
                   {10, "KV_H30PostureModelInit", 0},
@@ -312,6 +313,7 @@ TEST(StartupChain, RowsInOrder) {
                   {18, "KV_CustFuncInit", 0},
                   {19, "KV_RenameLayerInit", 0},
                   {20, "KV_InitShoeModels", 0},
+                  {21, "KV_KorvelSitztManikinChanged", 0},
                   {22, "KV_LoadModuleList", 0}};
   ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
   for (int k = 0; k < count; ++k) {

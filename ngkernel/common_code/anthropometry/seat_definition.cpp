@@ -33,6 +33,9 @@ struct SeatState {
   std::unique_ptr<MasterList<SeatDefinition>> list;
   std::vector<std::string> user_names;
   bool corpulence = false;
+  // The seats go first: a user-defined seat's destructor still reads the
+  // names (the members would otherwise go in reverse order, names first).
+  ~SeatState() { list.reset(); }
 };
 
 SeatState& state() {

@@ -327,6 +327,10 @@ def _tamber_points(sk, d, hip_y, neck_r, half_biac, heel_x, toe_x):
                                                       d["lateralmalleolusheight"]))
         t["Pternion" + side] = ("FU" + side, (heel_x, s * hip_y, 0.0))
         t["Acropodion" + side] = ("FB" + side, (toe_x, s * hip_y, 0.0))
+    # The contact contour's lumbar systems run from the lumbosacral to the
+    # thoracolumbar joint centre.
+    t["KT_S1"] = ("BEC", p["GLK"])
+    t["KT_T12"] = ("OLW", p["GBL"])
 
 
 def _check(sk):

@@ -1,0 +1,306 @@
+// The H-point set-up on the standard Man: the kernel definition it applies,
+// its data text, file and configuration section, the field checks and the
+// support line followed when the body measures change.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/shell/kvupdate.h"
+#include "app/tests/shell_fixture.h"
+#include "app/vehicle/hpointset.h"
+#include "misc/cfg_handler.h"
+#include "testsupport/scoped_env.h"
+
+namespace KORVEL_UNITY_ID {
+
+using korvel_test::TempDir;
+
+class HPointTest : public WorkspaceSceneTest {
+ protected:
+  void SetUp() override {
+    WorkspaceSceneTest::SetUp();
+    if (HasFatalFailure()) return;
+    PressBox(1);
+    KV_HPointResetSetup(KV_HPointGetSetup());
+    KV_HPointGetMeasureTable()->valid = 0;
+    ASSERT_EQ(KV_HPointInit(), 0);
+  }
+  void TearDown() override {
+    KV_ClearUpdateRegistry();
+    WorkspaceSceneTest::TearDown();
+  }
+  // A depending set-up on the waist measure "TU".
+  void Depending(double t1, double n1, double m1, double t2, double n2, double m2) {
+    HPointSetup* s = KV_HPointGetSetup();
+    KV_HPointResetSetup(s);
+    s->valid = 1;
+    s->isConstant = 0;
+    s->tangent1 = t1, s->normal1 = n1, s->measure1 = m1;
+    s->tangent2 = t2, s->normal2 = n2, s->measure2 = m2;
+  }
+  std::string WriteText(const HPointSetup& s) {
+    const std::string path = dir_.file("text.txt");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    EXPECT_EQ(KV_HPointWriteText(f, &s), 0);
+    std::fclose(f);
+    return TempDir::read(path);
+  }
+  // Reads a data text through the scanner.
+  int ReadText(const std::string& text, HPointSetup* s) {
+    const std::string path = dir_.write("in.txt", text);
+    EXPECT_EQ(CFG_OpenFile(path.c_str()), 0);
+    const int rc = KV_HPointReadText(s);
+    CFG_CloseFile();
+    return rc;
+  }
+  double Measure(const char* generic) {
+    const HPointMeasureTable* t = KV_HPointGetMeasureTable();
+    for (int i = 0; i < t->count; ++i)
+      if (std::strcmp(t->entries[i].generic, generic) == 0) return t->entries[i].value;
+    ADD_FAILURE() << generic;
+    return 0;
+  }
+  TempDir dir_;
+};
+
+// Support points (10, 20, 1000) and (30, −20, 2000) as (tangent, normal,
+// measure): tangent 0.02·m − 10, normal −0.04·m + 60.
+TEST_F(HPointTest, DependingSetupReachesTheKernel) {
+  ASSERT_EQ(KV_HPointBuildMeasureTable(), 0);
+  EXPECT_LE(KV_HPointGetMeasureTable()->count, HPOINT_MAX_MEASURES);
+  Depending(10, 20, 1000, 30, -20, 2000);
+  ASSERT_EQ(KV_HPointSetUserDefined(), 0);
+  long type = 0;
+  tSeatDefinition d{};
+  ASSERT_EQ(KVS_GetSeatDefinition(man_, &type, &d), KVSERR_OK);
+  EXPECT_EQ(type, ST_USERDEF);
+  EXPECT_STREQ(d.measure, "TU");
+  EXPECT_EQ(d.tangent.kind, RF_LINEAR);
+  EXPECT_NEAR(d.tangent.factor, 0.02, 1e-12);
+  EXPECT_NEAR(d.tangent.value, -10, 1e-9);
+  EXPECT_EQ(d.normal.kind, RF_LINEAR);
+  EXPECT_NEAR(d.normal.factor, -0.04, 1e-12);
+  EXPECT_NEAR(d.normal.value, 60, 1e-9);
+  kvsFreeString(&d.measure);
+  // The current H-point lies on the support line at the Man's waist.
+  const HPointSetup* s = KV_HPointGetSetup();
+  const double m = Measure("TU");
+  EXPECT_NEAR(s->tangent, 0.02 * m - 10, 1e-9);
+  EXPECT_NEAR(s->normal, -0.04 * m + 60, 1e-9);
+  EXPECT_NEAR(s->tangentPerNormal, (10.0 - 30) / (20 + 20.0), 1e-12);
+  EXPECT_NEAR(s->tangentAtNormalZero, 30 - (-20) * -0.5, 1e-12);
+}
+
+TEST_F(HPointTest, DataTextRoundTrips) {
+  HPointSetup c{};
+  KV_HPointResetSetup(&c);
+  c.valid = 1;
+  c.isConstant = 1;
+  c.tangent = 12.5;
+  c.normal = -3;
+  const std::string text = WriteText(c);
+  EXPECT_EQ(text, "IsConstant = TRUE\nHPoint = 3.000000, 12.500000\n");
+  HPointSetup r{};
+  KV_HPointResetSetup(&r);
+  ASSERT_EQ(ReadText(text, &r), 0);
+  EXPECT_EQ(r.isConstant, 1);
+  EXPECT_EQ(r.tangent, 12.5);
+  EXPECT_EQ(r.normal, -3.0);
+  EXPECT_STREQ(r.measureName, "TU");
+  // Depending: measure and two support points.
+  HPointSetup d = c;
+  d.isConstant = 0;
+  std::snprintf(d.measureName, sizeof d.measureName, "KPH");
+  d.tangent1 = 10, d.normal1 = 20, d.measure1 = 1000;
+  d.tangent2 = 30, d.normal2 = -20, d.measure2 = 2000;
+  ASSERT_EQ(ReadText(WriteText(d), &r), 0);
+  EXPECT_EQ(r.isConstant, 0);
+  EXPECT_STREQ(r.measureName, "KPH");
+  EXPECT_EQ(r.normal2, -20.0);
+  EXPECT_EQ(r.measure2, 2000.0);
+  EXPECT_EQ(r.tangent, 10.0) << "support point 1 is the current H-point";
+  // An invalid set-up writes one line; reading it changes nothing.
+  HPointSetup invalid{};
+  KV_HPointResetSetup(&invalid);
+  EXPECT_EQ(WriteText(invalid), "HPOINT_INVALID\n");
+  HPointSetup kept = r;
+  ASSERT_EQ(ReadText("HPOINT_INVALID\n", &r), 0);
+  EXPECT_EQ(std::memcmp(&kept, &r, sizeof r), 0);
+}
+
+TEST_F(HPointTest, RefusedDataTexts) {
+  const char* refused[] = {
+      "IsConstant = MAYBE\n",
+      "12 IsConstant = TRUE\n",
+      "IsConstant TRUE\n",
+      "IsConstant = TRUE\nMeasure = \"TU\"\nHPoint = 1, 2\n",  // two counted keys
+      "IsConstant = TRUE\nHPoint = 1, 200\n",
+      "IsConstant = TRUE\nHPoint = 1\n",
+      "IsConstant = FALSE\nMeasure = \"TU\"\nSupportPoint1 = 1, 2, 3\n",
+      "IsConstant = FALSE\nMeasure = \"TU\"\nSupportPoint1 = 1, 2, 3\nSupportPoint2 = 1, 101, 3\n",
+      "IsConstant = FALSE\nMeasure = \"A_MEASURE_NAME_OF_25_CHAR\"\nSupportPoint1 = 1, 2, "
+      "3\nSupportPoint2 = 1, 1, 3\n",
+      "IsConstant = TRUE\nColour = 1\n",
+      "IsConstant = TRUE\nHPoint = 1, 2\n,\n",
+  };
+  for (const char* text : refused) {
+    HPointSetup s{};
+    KV_HPointResetSetup(&s);
+    const HPointSetup before = s;
+    EXPECT_EQ(ReadText(text, &s), 83) << text;
+    EXPECT_EQ(std::memcmp(&before, &s, sizeof s), 0) << text;
+  }
+  HPointSetup s{};
+  EXPECT_EQ(ReadText("HPointName = \"seat\" IsConstant = TRUE HPoint = 1, 2 ENDSECTION", &s), 0);
+  EXPECT_EQ(s.tangent, 2.0);
+}
+
+TEST_F(HPointTest, DataFilesAndTheSection) {
+  HPointSetup c{};
+  KV_HPointResetSetup(&c);
+  c.valid = 1;
+  c.isConstant = 1;
+  c.tangent = 12.5;
+  c.normal = -3;
+  const std::string path = dir_.file("seat.hpd");
+  ASSERT_EQ(KV_HPointWriteFile(path.c_str(), &c), 0);
+  EXPECT_EQ(TempDir::read(path),
+            "HPOINTDATA_VER_1_0\nIsConstant = TRUE\nHPoint = 3.000000, 12.500000\n");
+  HPointSetup r{};
+  KV_HPointResetSetup(&r);
+  ASSERT_EQ(KV_HPointReadFile(path.c_str(), &r), 0);
+  EXPECT_EQ(r.tangent, 12.5);
+  EXPECT_EQ(
+      KV_HPointReadFile(dir_.write("x.hpd", "SAE_TEMPL_1_0\nIsConstant = TRUE\n").c_str(), &r), 83);
+  EXPECT_EQ(KV_HPointReadFile((dir_.path() + "/none.hpd").c_str(), &r), 13);
+  EXPECT_EQ(KV_HPointWriteFile((dir_.path() + "/no/dir/x.hpd").c_str(), &c), 318);
+  // The section: written into a private configuration file and read back.
+  *KV_HPointGetSetup() = c;
+  const std::string cfg = dir_.file("private.cfg");
+  ASSERT_EQ(CFG_SaveConfiguration(cfg.c_str(), 1), 0);
+  const std::string saved = TempDir::read(cfg);
+  EXPECT_NE(saved.find("SECTION \"USER_HPOINT_DATA\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("HPoint = 3.000000, 12.500000"), std::string::npos) << saved;
+  KV_HPointResetSetup(KV_HPointGetSetup());
+  ASSERT_EQ(CFG_LoadConfiguration(cfg.c_str(), 0), 0);
+  EXPECT_EQ(KV_HPointGetSetup()->valid, 1);
+  EXPECT_EQ(KV_HPointGetSetup()->tangent, 12.5);
+  EXPECT_EQ(KV_HPointGetSetup()->normal, -3.0);
+}
+
+// An existing file is overwritten only after the user says Yes.
+TEST_F(HPointTest, SavingOverAFileAsksFirst) {
+  HPointSetup* s = KV_HPointGetSetup();
+  s->valid = 1;
+  s->isConstant = 1;
+  s->tangent = 7;
+  const std::string path = dir_.write("old.hpd", "old contents\n");
+  PressBox(2);  // No
+  EXPECT_EQ(KV_HPointFileSelected(path.c_str(), 1), 292);
+  EXPECT_EQ(TempDir::read(path), "old contents\n");
+  EXPECT_NE(shown_.lines.at(0).find(path), std::string::npos);
+  PressBox(1);  // Yes
+  EXPECT_EQ(KV_HPointFileSelected(path.c_str(), 1), 0);
+  EXPECT_EQ(TempDir::read(path),
+            "HPOINTDATA_VER_1_0\nIsConstant = TRUE\nHPoint = 0.000000, 7.000000\n");
+  s->tangent = 0;
+  EXPECT_EQ(KV_HPointFileSelected(path.c_str(), 0), 0);
+  EXPECT_EQ(s->tangent, 7.0);
+  EXPECT_EQ(KV_HPointFileSelected(dir_.write("bad.hpd", "NOT_HPOINT\n").c_str(), 0), 83);
+  EXPECT_EQ(shown_.lines.at(0), BdmGetStringEx(Id("TX_KV_ERR_HP_317"), DMA_text, 0, 0));
+}
+
+TEST_F(HPointTest, DiagramRanges) {
+  const struct {
+    double h;
+    double range, coarse, fine;
+  } cases[] = {{0, 10, 2, 1},   {10, 10, 2, 1},      {10.01, 20, 5, 2}, {20, 20, 5, 2},
+               {39, 40, 10, 5}, {40.5, 100, 25, 10}, {100, 100, 25, 10}};
+  for (const auto& c : cases) {
+    double range = 0, step = 0;
+    KV_HPointDiagramRange(c.h, 0, &range, &step);
+    EXPECT_EQ(range, c.range) << c.h;
+    EXPECT_EQ(step, c.coarse) << c.h;
+    KV_HPointDiagramRange(c.h, 1, &range, &step);
+    EXPECT_EQ(step, c.fine) << c.h;
+  }
+}
+
+TEST_F(HPointTest, WindowChecksItsFields) {
+  Depending(10, 20, 1000, 30, -20, 2000);
+  ASSERT_EQ(KV_HPointInitSetup(), 0);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_HPointSetup"), DMA_visible, 0));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_HPointSetup.GB_SPoints"), DMA_visible, 0));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_HPointSetup.GB_ConstHPoint"), DMA_visible, 0));
+  const DM_ID window = Id("W_KV_HPointSetup");
+  const DM_ID tan1 = Id("W_KV_HPointSetup.GB_SPoints.ET_STan1");
+  EXPECT_EQ(BdmGetInteger(tan1, DMA_userdata, 0), 1);
+  EXPECT_EQ(BdmGetInteger(Id("W_KV_HPointSetup.PB_Save"), DMA_userdata, 0), 18);
+  EXPECT_EQ(std::string(BdmGetStringEx(tan1, DMA_content, 0, 0)), "   10.0");
+  const struct {
+    const char* field;
+    const char* text;
+    const char* letter;
+    const char* lo;
+    const char* hi;
+  } refused[] = {{"GB_SPoints.ET_STan1", "150", "X", "-100", "100"},
+                 {"GB_SPoints.ET_SNor2", "-100.5", "Z", "-100", "100"},
+                 {"GB_SPoints.ET_SM1", "10000", "M", "0", "9999"},
+                 {"GB_SPoints.ET_SM2", "abc", "M", "0", "9999"}};
+  for (const auto& c : refused) {
+    const DM_ID f = Id((std::string("W_KV_HPointSetup.") + c.field).c_str());
+    const std::string old = BdmGetStringEx(f, DMA_content, 0, 0);
+    BdmSetString(f, DMA_content, 0, c.text);
+    EXPECT_EQ(KV_HPointMaskDataChanged(window, f), 316) << c.field;
+    EXPECT_EQ(std::string(BdmGetStringEx(f, DMA_content, 0, 0)), old) << c.field;
+    ASSERT_FALSE(shown_.lines.empty());
+    const std::string& line = shown_.lines[0];
+    EXPECT_NE(line.find(std::string("for ") + c.letter + " "), std::string::npos) << line;
+    EXPECT_NE(line.find(c.lo), std::string::npos) << line;
+    EXPECT_NE(line.find(c.hi), std::string::npos) << line;
+  }
+  // Equal support measures: 312.
+  const DM_ID m2 = Id("W_KV_HPointSetup.GB_SPoints.ET_SM2");
+  BdmSetString(m2, DMA_content, 0, "1000");
+  EXPECT_EQ(KV_HPointMaskDataChanged(window, m2), 0);
+  HPointSetup* s = KV_HPointGetSetup();
+  EXPECT_EQ(KV_HPointComputeCurrent(s), 312);
+  s->measure1 = 400, s->measure2 = 400;
+  EXPECT_EQ(KV_HPointComputeCurrent(s), 312);
+  // Neither coordinate varies: 312 as well.
+  Depending(10, 20, 1000, 10, 20, 2000);
+  EXPECT_EQ(KV_HPointComputeCurrent(s), 312);
+  tSeatDefinition d{};
+  EXPECT_EQ(KV_HPointSetupToKernel(s, &d), 312);
+}
+
+// A body measure's change moves a depending set-up's H-point along its
+// support line; a constant one stays.
+TEST_F(HPointTest, BodyMeasuresMoveTheHPointAlongTheLine) {
+  Depending(10, 20, 1000, 30, -20, 2000);
+  ASSERT_EQ(KV_HPointInitSetup(), 0);
+  HPointSetup* s = KV_HPointGetSetup();
+  const double m0 = Measure("TU");
+  EXPECT_NEAR(s->tangent, 0.02 * m0 - 10, 1e-9);
+  tListObject all{};
+  ASSERT_EQ(KVS_CalcBodyMeasures(man_, BMD_ALL_MEASURES, &all.bodyMeasIds), KVSERR_OK);
+  long tu = -1;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_BODYMEAS, "TU", &tu), KVSERR_OK);
+  for (int i = 0; i < all.bodyMeasIds.count; ++i)
+    if (all.bodyMeasIds.ids[i] == tu) all.bodyMeasIds.values[i] += 50;
+  ASSERT_EQ(KVS_SetMeasures(man_, &all.bodyMeasIds), KVSERR_OK);
+  DestroyListObjectCont(&all, LT_BODYMEAS_W_IDS);
+  KV_HPointUpdateMeasures(0);
+  const double m1 = Measure("TU");
+  ASSERT_GT(std::fabs(m1 - m0), 1) << "the waist changed";
+  EXPECT_NEAR(s->measureValue, m1, 1e-9);
+  EXPECT_NEAR(s->tangent, 0.02 * m1 - 10, 1e-9);
+  EXPECT_NEAR(s->normal, -0.04 * m1 + 60, 1e-9);
+  s->isConstant = 1;
+  s->tangent = 5;
+  KV_HPointUpdateMeasures(0);
+  EXPECT_EQ(s->tangent, 5.0);
+}
+
+}  // namespace KORVEL_UNITY_ID
