@@ -266,11 +266,24 @@ class OnMan : public kvs_test::KvsSession {
 const std::vector<Frame> kSquat = {{0.5, {{"GHZ", 5, 5, 5}, {"GKNL", 0, 40, 0}}},
                                    {1.0, {{"GHZ", 9, 9, 9}, {"GKNL", 0, 70, 0}}}};
 
+// Hip and knee change together, the hip about each of its axes in turn (a
+// wrong frame for the chain matrices shows only when the rotations do not
+// share one axis).
 TEST_F(OnMan, SquatKeepsItsAnchorAndEndsInTheLastKeyFrame) {
-  WriteKeyFrames(root(), "Squating/Down", "MasterSquatDownFile.vhs", kSquat);
-  const double drift = run(new CAcvSquatDown(nullptr), 250, "PFSL");
-  EXPECT_LT(drift, 0.01);
-  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), CAngle3D(0, 70, 0), 1e-6));
+  const CAngle3D hips[] = {CAngle3D(0, 0, 30), CAngle3D(30, 0, 0), CAngle3D(0, 30, 0),
+                           CAngle3D(10, 20, 30)};
+  for (const CAngle3D& hip : hips) {
+    ani_->setKorvelJointAngles("GHUL", CAngle3D());
+    ani_->setKorvelJointAngles("GKNL", CAngle3D(0, 10, 0));
+    const std::vector<Frame> frames = {
+        {0.5, {{"GHZ", 5, 5, 5}, {"GHUL", hip.x / 2, hip.y / 2, hip.z / 2}, {"GKNL", 0, 40, 0}}},
+        {1.0, {{"GHZ", 9, 9, 9}, {"GHUL", hip.x, hip.y, hip.z}, {"GKNL", 0, 70, 0}}}};
+    WriteKeyFrames(root(), "Squating/Down", "MasterSquatDownFile.vhs", frames);
+    const double drift = run(new CAcvSquatDown(nullptr), 250, "PFSL");
+    EXPECT_LT(drift, 0.01) << hip.x << " " << hip.y << " " << hip.z;
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GHUL"), hip, 1e-6));
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), CAngle3D(0, 70, 0), 1e-6));
+  }
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), 10);
   EXPECT_EQ(ani_->getLastDefinedPosture().getValue(), 10);
   EXPECT_EQ(ani_->getLastDefinedAnchor(), "PFSL");
