@@ -11,6 +11,7 @@
 
 #include "misc/autonom/ActivityPrecalc.h"
 #include "misc/autonom/AcvAttention.h"
+#include "misc/autonom/AcvHalfKneelDown.h"
 #include "misc/autonom/AcvHalfKneelUp.h"
 #include "misc/autonom/AcvKneelDownFromSQ.h"
 #include "misc/autonom/AcvReturnToLastDefinedPosture.h"
@@ -287,6 +288,23 @@ TEST_F(OnMan, SquatKeepsItsAnchorAndEndsInTheLastKeyFrame) {
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), 10);
   EXPECT_EQ(ani_->getLastDefinedPosture().getValue(), 10);
   EXPECT_EQ(ani_->getLastDefinedAnchor(), "PFSL");
+}
+
+// A Man in shoes has a non-zero ankle offset: it is added to the third
+// angle of both ankles in every loaded key frame, and to nothing else.
+TEST_F(OnMan, TheAnkleOffsetGoesOnBothAnkles) {
+  ASSERT_EQ(KVS_AttachShoes(man_, "Standard"), KVSERR_OK);
+  ASSERT_EQ(ani_->initManikin(man_, Data("refpoints.Standard")), ED_OK);
+  const double offset = ani_->getKorvelAnkleOffset();
+  ASSERT_NE(offset, 0.0);
+  WriteKeyFrames(root(), "HalfKneeling/Down", "MasterHalfKneelDownFile.vhs",
+                 {{0.5, {{"GSPL", 0, 0, 84}, {"GSPR", 0, 0, 86}, {"GKNL", 0, 20, 0}}},
+                  {1.0, {{"GSPL", 0, 0, 80}, {"GSPR", 0, 0, 85}, {"GKNL", 0, 30, 0}}}});
+  const double drift = run(new CAcvHalfKneelDown(nullptr), 250, "PFSL");
+  EXPECT_LT(drift, 0.01);
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GSPL"), CAngle3D(0, 0, 80 + offset), 1e-6));
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GSPR"), CAngle3D(0, 0, 85 + offset), 1e-6));
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), CAngle3D(0, 30, 0), 1e-6));
 }
 
 TEST_F(OnMan, SpeedHalvesTheDuration) {
