@@ -1,7 +1,9 @@
 // Writes the run-time data of the autonomous manikin (autonomsystem/): the
 // zero postures, the posture limits, the reference-point data sets of the
-// limbs and the key frames of the standing posture, all from the standard
+// limbs and the key frame of the standing posture, all from the standard
 // Man and Woman of the installation, through the kernel's flat interface.
+// The other key frames and the last-defined-postures list are written by
+// korvel_autonom_keyframes.
 //
 // Usage: korvel_autonom_data --runtime DIR --ball-of-foot MAN WOMAN
 //                            --foot-breadth MAN WOMAN
@@ -214,9 +216,6 @@ int main(int argc, char** argv) {
             WriteKeyFrame(man, out / "Keys" / "Standing.key");
           }
         }
-        korvel_tools::WriteText(
-            out / "Keys" / "LastDefinedPostures.txt",
-            "MasterPostureFiles\nPostureStart\nPosture STANDING Standing.key\n");
         Check(KVS_End(), "closing the kernel");
       });
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,18 @@
 #include "misc/autonom/AcvAttention.h"
 #include "misc/autonom/AcvHalfKneelDown.h"
 #include "misc/autonom/AcvHalfKneelUp.h"
+#include "misc/autonom/AcvKneelDownFromHK.h"
 #include "misc/autonom/AcvKneelDownFromSQ.h"
+#include "misc/autonom/AcvKneelUpToHK.h"
+#include "misc/autonom/AcvKneelUpToSQ.h"
+#include "misc/autonom/AcvLayOnBackDown.h"
+#include "misc/autonom/AcvLayOnBackUp.h"
 #include "misc/autonom/AcvReturnToLastDefinedPosture.h"
 #include "misc/autonom/AcvSetPosture.h"
+#include "misc/autonom/AcvSitOnFloorDown.h"
+#include "misc/autonom/AcvSitOnFloorUp.h"
 #include "misc/autonom/AcvSquatDown.h"
+#include "misc/autonom/AcvSquatUp.h"
 #include "misc/autonom/AcvStanding.h"
 #include "misc/autonom/AutonomObjectManager.h"
 #include "misc/autonom/EnvObject.h"
@@ -218,8 +227,12 @@ class OnMan : public kvs_test::KvsSession {
     ASSERT_GT(man_, 0);
     objects_.setPathName(dir_.path() + "/");
     ::mkdir((dir_.path() + "/Keys").c_str(), 0755);
-    for (const char* f : {"Keys/LastDefinedPostures.txt", "Keys/Standing.key"})
-      dir_.write(f, korvel_test::TempDir::read(Data(f)));
+    // The stored postures of the installation, without its key-frame
+    // directories: each test writes its own.
+    for (const auto& f : std::filesystem::directory_iterator(Data("Keys")))
+      if (f.is_regular_file())
+        dir_.write("Keys/" + f.path().filename().string(),
+                   korvel_test::TempDir::read(f.path().string()));
     ani_ = new CObjectAnimationManager;
     objects_.setObjAniManager(ani_);
     ASSERT_EQ(ani_->init(&objects_, Data("Keys/LastDefinedPostures.txt"), Data("Null.posture"),
@@ -317,6 +330,75 @@ TEST_F(OnMan, SpeedHalvesTheDuration) {
   EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), CAngle3D(0, 70, 0), 1e-6));
 }
 
+// The fourteen transitions with the installation's key frames: the anchor
+// stays on every tick, and at the end index the listed joints hold the
+// angles of the last key frame; the stored posture of the end posture is
+// the same one.
+TEST_F(OnMan, ShippedTransitions) {
+  objects_.setPathName(Data(""));
+  const struct {
+    CActivityKeyFrame* (*make)();
+    const char* file;  // the last key frame, under Keys/
+    const char* anchor;
+  } cases[] = {
+      {[]() -> CActivityKeyFrame* { return new CAcvStanding(nullptr); }, "Standing/Attention.key",
+       nullptr},
+      {[]() -> CActivityKeyFrame* { return new CAcvAttention(nullptr); }, "Standing/Standing.key",
+       nullptr},
+      {[]() -> CActivityKeyFrame* { return new CAcvHalfKneelDown(nullptr); },
+       "HalfKneeling/Down/HalfKneelDown.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvHalfKneelUp(nullptr); },
+       "HalfKneeling/Up/HalfKneelUp.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvKneelDownFromHK(nullptr); },
+       "Kneeling/KneelDownFromHK/KneelDownFromHK.key", "PFSR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvKneelDownFromSQ(nullptr); },
+       "Kneeling/KneelDownFromSQ/KneelDownFromSQ.key", "PFSR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvKneelUpToHK(nullptr); },
+       "Kneeling/KneelUpToHK/KneelUpToHK.key", "PFSR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvKneelUpToSQ(nullptr); },
+       "Kneeling/KneelUpToSQ/KneelUpToSQ.key", "PFSR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvLayOnBackDown(nullptr); },
+       "Laying/Down/LayOnBackDown.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvLayOnBackUp(nullptr); },
+       "Laying/Up/LayOnBackUp.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvSitOnFloorDown(nullptr); },
+       "SitOnFloor/Down/SitOnFloorDown.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvSitOnFloorUp(nullptr); },
+       "SitOnFloor/Up/SitOnFloorUp.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvSquatDown(nullptr); },
+       "Squating/Down/SquatDown.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvSquatUp(nullptr); }, "Squating/Up/SquatUp.key",
+       "PFSL"},
+  };
+  for (const auto& c : cases) {
+    CKeyFrame last;
+    ASSERT_EQ(last.loadKeyFrame(Data("Keys/") + c.file), ED_TRUE) << c.file;
+    CActivityKeyFrame* a = c.make();
+    const int end = a->getEndAniState().getValue();
+    const double drift = run(a, 100, c.anchor);
+    if (c.anchor != nullptr) {
+      EXPECT_LT(drift, 0.01) << c.file;
+    }
+    EXPECT_EQ(ani_->getCurrentPosture().getValue(), end) << c.file;
+    ASSERT_GT(last.getJointDataVec().size(), 20u) << c.file;
+    const CPosture* stored = nullptr;
+    for (const CPosture* p : ani_->getPostureVec())
+      if (p->getPostureType().getValue() == end) stored = p;
+    ASSERT_NE(stored, nullptr) << c.file;
+    const auto& kept = stored->getKeyFrameVec().front()->getJointDataVec();
+    for (const CKeyFrameJointData* j : last.getJointDataVec()) {
+      EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), j->angles, 1e-6))
+          << c.file << " " << j->name;
+      const auto same = std::find_if(kept.begin(), kept.end(), [&](const CKeyFrameJointData* k) {
+        return k->name == j->name;
+      });
+      ASSERT_NE(same, kept.end()) << c.file << " " << j->name;
+      EXPECT_TRUE(gCirca((*same)->angles, j->angles, 1e-9)) << c.file << " " << j->name;
+    }
+    for (CKeyFrameJointData* j : last.getJointDataVec()) delete j;
+  }
+}
+
 // Type 1 interpolates linearly from the current angles; GHZ entries never
 // become joint movements; an empty anchor moves no root.
 TEST_F(OnMan, LinearInterpolationAndRoot) {
@@ -380,8 +462,9 @@ TEST_F(OnMan, BadMasterFilesMoveNothing) {
   }
 }
 
-// Two stored postures of one type: taking one uses the first, returning
-// uses the last (also when made without owner).
+// Two stored postures of one type (on all fours, which the installation
+// does not store): taking one uses the first, returning uses the last (also
+// when made without owner).
 TEST_F(OnMan, StoredPostures) {
   auto add = [&](int type, double knee) {
     auto* p = new CPosture;
@@ -394,19 +477,19 @@ TEST_F(OnMan, StoredPostures) {
     p->addKeyFrame(f);
     const_cast<std::vector<CPosture*>&>(ani_->getPostureVec()).push_back(p);
   };
-  add(10, 33);
-  add(10, 66);
+  add(6, 33);
+  add(6, 66);
   auto* set = new CAcvSetPosture(nullptr);
-  set->setPostureType(10);
-  set->setAniVType(10);
+  set->setPostureType(6);
+  set->setAniVType(6);
   set->setAnchor("PFSL");
   const double drift = run(set, 250, "PFSL");
   EXPECT_LT(drift, 0.01);
   EXPECT_NEAR(ani_->getKorvelJointAngles("GKNL").y, 33, 1e-6);
-  EXPECT_EQ(ani_->getCurrentPosture().getValue(), 10);
+  EXPECT_EQ(ani_->getCurrentPosture().getValue(), 6);
 
   ani_->setKorvelJointAngles("GKNL", CAngle3D(0, 5, 0));
-  ani_->setLastDefinedPosture(10);
+  ani_->setLastDefinedPosture(6);
   ani_->setLastDefinedAnchor("PFSL");
   for (bool owned : {true, false}) {
     ani_->setKorvelJointAngles("GKNL", CAngle3D(0, 5, 0));
