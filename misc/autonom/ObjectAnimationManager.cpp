@@ -505,7 +505,9 @@ ErrorData CObjectAnimationManager::updateHeading() {
   if (KVS_MapName2Id(manikin_, MPM_ELEMENT, "BEC", &id) != KVSERR_OK ||
       KVS_GetElementCoordSys(manikin_, id, &origin, &x, &y, &z) != KVSERR_OK)
     return ED_FAILED;
-  heading_ = CVector3D(y.x, y.y, 0.0);
+  // The pelvis frame's y axis points backwards (the kernel's start frame:
+  // x up, y back, z to the right).
+  heading_ = CVector3D(-y.x, -y.y, 0.0);
   heading_.normalize();
   heading_up_to_date_ = true;
   return ED_TRUE;

@@ -22,8 +22,11 @@
 #include "misc/autonom/AcvLayOnBackUp.h"
 #include "misc/autonom/AcvReturnToLastDefinedPosture.h"
 #include "misc/autonom/AcvSetPosture.h"
+#include "misc/autonom/AcvSitDown.h"
 #include "misc/autonom/AcvSitOnFloorDown.h"
 #include "misc/autonom/AcvSitOnFloorUp.h"
+#include "misc/autonom/AcvSitSRP.h"
+#include "misc/autonom/AcvSitUp.h"
 #include "misc/autonom/AcvSquatDown.h"
 #include "misc/autonom/AcvSquatUp.h"
 #include "misc/autonom/AcvStanding.h"
@@ -397,6 +400,118 @@ TEST_F(OnMan, ShippedTransitions) {
     }
     for (CKeyFrameJointData* j : last.getJointDataVec()) delete j;
   }
+}
+
+TEST(SittingActivities, Settings) {
+  CAcvSitDown down(nullptr);
+  CAcvSitUp up(nullptr);
+  CAcvSitSRP settle(nullptr);
+  const struct {
+    const CActivityKeyFrame* a;
+    int edge, start, end, ms, interpolation;
+    const char* anchor;
+  } cases[] = {{&down, 21, 41, 8, 2000, 2, "GFBR"},
+               {&up, 22, 8, 41, 2000, 1, "GFBL"},
+               {&settle, 102, 8, 8, 200, 2, "GHZ"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a->getType().getValue(), ACTIVITY_MOVE_INTO_POSTURE) << c.edge;
+    EXPECT_EQ(c.a->getAniType().getValue(), c.edge);
+    EXPECT_EQ(c.a->getStartAniState().getValue(), c.start) << c.edge;
+    EXPECT_EQ(c.a->getEndAniState().getValue(), c.end) << c.edge;
+    EXPECT_EQ(c.a->getStdDuration(), Ms(c.ms)) << c.edge;
+    EXPECT_EQ(c.a->getInterpolationType(), c.interpolation) << c.edge;
+    EXPECT_EQ(c.a->getAnchorLink(), c.anchor) << c.edge;
+  }
+}
+
+// Sitting down onto a seat behind and below the pelvis and standing up
+// again, with a fixture action as owner: the right ball joint stays while
+// sitting, the pelvis lands where the leg solution put it, the stored
+// sitting posture takes the end posture; standing up keeps the left ball
+// joint and ends in the last defined standing posture.
+TEST_F(OnMan, SittingDownAndStandingUp) {
+  CObjectBehaviourManager bm;
+  CObjectSensorManager sensor;
+  bm.init(ani_, &sensor, &time_, "");
+  autonom_fixture::ScriptAction owner(&bm);
+  // A stored sitting posture to be replaced.
+  auto* stored = new CPosture;
+  stored->setPostureType(ASV_SITTING);
+  for (int i = 0; i < 2; ++i) {
+    auto* f = new CKeyFrame;
+    auto* j = new CKeyFrameJointData;
+    j->name = "GKNL";
+    f->setJointDataVec({j});
+    stored->addKeyFrame(f);
+  }
+  const_cast<std::vector<CPosture*>&>(ani_->getPostureVec()).push_back(stored);
+  const std::vector<CLastDefinedPostureAngles> standing =
+      ani_->getLastDefinedStandingPostureAngles();
+
+  auto sit = [&](const CVector3D& pelvis, bool* moved) {
+    CFootStep step;
+    CVector3D ball, heel;
+    ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", ball);
+    ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_HEEL", heel);
+    step.ball = ball;
+    step.heel = heel;
+    step.left = false;
+    auto* a = new CAcvSitDown(&owner);
+    a->setTargetFootStep(step);
+    a->setPelvisPos(pelvis);
+    a->setStartIndex(Ms(0));
+    EXPECT_EQ(a->init(ani_, &time_), ED_TRUE);
+    ani_->addActivity(a);
+    const CVector3D ball0 = ani_->getKorvelAbsJointPosition("GFBR");
+    const CAngle3D knee0 = ani_->getKorvelJointAngles("GKNL");
+    double drift = 0.0;
+    for (int t = 0; !ani_->getActivityVec().empty() && t <= 10000; t += 100) {
+      ani_->update(Ms(t), false);
+      drift = std::max(drift, (ani_->getKorvelAbsJointPosition("GFBR") - ball0).length());
+    }
+    *moved = !gCirca(ani_->getKorvelJointAngles("GKNL"), knee0, 1e-9);
+    return drift;
+  };
+  bool moved = false;
+  // A seat 300 mm lower and 200 mm behind the pelvis.
+  const CVector3D ahead = ani_->getHeading(false);
+  const CVector3D start = ani_->getKorvelAbsJointPosition("GHZ");
+  CVector3D seat = start - ahead * 200.0;
+  seat.z -= 300.0;
+  const double drift = sit(seat, &moved);
+  EXPECT_FALSE(owner.getInverseKinematicsFailed());
+  EXPECT_TRUE(moved);
+  EXPECT_LT(drift, 0.01);
+  // The landed leg solution misses its foot targets by some centimetres
+  // (three drag steps), so the pelvis lands near the seat, not on it.
+  const CVector3D pelvis = ani_->getKorvelAbsJointPosition("GHZ");
+  EXPECT_LT(pelvis.z, start.z - 100.0);
+  EXPECT_GT((start - pelvis) * ahead, 50.0);
+  EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_SITTING);
+  ASSERT_EQ(stored->getKeyFrameVec().size(), 1u);
+  const auto& kept = stored->getKeyFrameVec().front()->getJointDataVec();
+  ASSERT_EQ(kept.size(), 12u);
+  for (const CKeyFrameJointData* j : kept) {
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), j->angles, 1e-6)) << j->name;
+    EXPECT_EQ(j->priority.getValue(), 2);
+  }
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), ani_->getKorvelJointAngles("GKNR"), 1e-9));
+  EXPECT_GT(ani_->getKorvelJointAngles("GKNL").y, 20.0);
+
+  auto* up = new CAcvSitUp(&owner);
+  up->setStartIndex(Ms(0));
+  ASSERT_EQ(up->init(ani_, &time_), ED_TRUE);
+  ani_->addActivity(up);
+  const CVector3D left0 = ani_->getKorvelAbsJointPosition("GFBL");
+  double left_drift = 0.0;
+  for (int t = 0; !ani_->getActivityVec().empty() && t <= 10000; t += 100) {
+    ani_->update(Ms(t), false);
+    left_drift = std::max(left_drift, (ani_->getKorvelAbsJointPosition("GFBL") - left0).length());
+  }
+  EXPECT_LT(left_drift, 0.01);
+  EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+  for (const CLastDefinedPostureAngles& a : standing)
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(a.name), a.angles, 1e-6)) << a.name;
 }
 
 // Type 1 interpolates linearly from the current angles; GHZ entries never
