@@ -30,6 +30,7 @@
 #include "misc/autonom/AcvSquatDown.h"
 #include "misc/autonom/AcvSquatUp.h"
 #include "misc/autonom/AcvStanding.h"
+#include "misc/autonom/AniStateEdge.h"
 #include "misc/autonom/AutonomObjectManager.h"
 #include "misc/autonom/EnvObject.h"
 #include "misc/autonom/ObjectAnimationManager.h"
@@ -512,6 +513,44 @@ TEST_F(OnMan, SittingDownAndStandingUp) {
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
   for (const CLastDefinedPostureAngles& a : standing)
     EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(a.name), a.angles, 1e-6)) << a.name;
+}
+
+// The factory: each transition with an activity class gives a new activity
+// of that transition (its animation type), without owner; every other
+// transition gives null.  The walking, stair and ladder steps (36 to 65)
+// have no classes yet.
+TEST(TransitionFactory, EveryTransition) {
+  const std::vector<int> made = {1, 2, 6, 7, 8, 9, 10, 11, 21, 22, 23, 24, 25, 26, 34, 35, 66};
+  for (int t = 0; t <= 103; ++t) {
+    std::unique_ptr<CActivity> a(CAniStateEdge(t).getActivity());
+    const bool expected = std::find(made.begin(), made.end(), t) != made.end();
+    ASSERT_EQ(a != nullptr, expected) << t;
+    if (!a) continue;
+    EXPECT_EQ(a->getAniType().getValue(), t);
+    EXPECT_EQ(a->getAction(), nullptr) << t;
+    EXPECT_EQ(a->getState().getValue(), AA_NEW) << t;
+  }
+  std::unique_ptr<CActivity> a(CAniStateEdge(34).getActivity());
+  EXPECT_NE(dynamic_cast<CAcvStanding*>(a.get()), nullptr);
+  a.reset(CAniStateEdge(21).getActivity());
+  EXPECT_NE(dynamic_cast<CAcvSitDown*>(a.get()), nullptr);
+}
+
+// Transition 66 made by the factory (no owner) returns to the last defined
+// posture it finds at `init`.
+TEST_F(OnMan, TheFactorysReturnNeedsNoOwner) {
+  ani_->setLastDefinedPosture(10);
+  ani_->setLastDefinedAnchor("PFSL");
+  CActivity* back = CAniStateEdge(66).getActivity();
+  ASSERT_NE(back, nullptr);
+  const double drift = run(back, 5, "PFSL");
+  EXPECT_LT(drift, 0.01);
+  const CPosture* squat = nullptr;
+  for (const CPosture* p : ani_->getPostureVec())
+    if (p->getPostureType().getValue() == 10) squat = p;
+  ASSERT_NE(squat, nullptr);
+  for (const CKeyFrameJointData* j : squat->getKeyFrameVec().front()->getJointDataVec())
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), j->angles, 1e-6)) << j->name;
 }
 
 // Type 1 interpolates linearly from the current angles; GHZ entries never
