@@ -1,6 +1,7 @@
 // Writes the key-frame files of the autonomous manikin's posture
-// transitions (autonomsystem/Keys/): for each of the fourteen transitions a
-// master file and the key frame of the posture it ends in, and a stored
+// transitions (autonomsystem/Keys/): for each of the fourteen transitions
+// and the two walking end steps a master file and the key frame of the
+// posture it ends in, and a stored
 // posture for every posture they reach with the last-defined-postures list.
 //
 // Each key posture is computed once by the kernel's posture computation on
@@ -263,6 +264,10 @@ const struct {
     {"SitOnFloor/Up", "MasterSitOnFloorUpFile.vhs", "SitOnFloorUp.key", 2000, &kSquatting},
     {"Squating/Down", "MasterSquatDownFile.vhs", "SquatDown.key", 2000, &kSquatting},
     {"Squating/Up", "MasterSquatUpFile.vhs", "SquatUp.key", 2000, &kStanding},
+    // The end steps of walking, which also close turns, stairs and ladders:
+    // the standing posture.
+    {"Walking/End/Left", "MasterWalkingEndLeftFile.vhs", "WalkingEndLeft.key", 500, &kStanding},
+    {"Walking/End/Right", "MasterWalkingEndRightFile.vhs", "WalkingEndRight.key", 500, &kStanding},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "misc/autonom/AcvAttention.h"
+#include "misc/autonom/AcvEndStepLeft.h"
+#include "misc/autonom/AcvEndStepRight.h"
 #include "misc/autonom/AcvHalfKneelDown.h"
 #include "misc/autonom/AcvHalfKneelUp.h"
 #include "misc/autonom/AcvKneelDownFromHK.h"
@@ -87,11 +89,15 @@ CActivity* CAniStateEdge::getActivity() const {
       return new CAcvStanding(nullptr);
     case ASE_STANDING:  // easy standing to standing
       return new CAcvAttention(nullptr);
+    case ASE_WALK_END_LEFT:
+      return new CAcvEndStepLeft(nullptr);
+    case ASE_WALK_END_RIGHT:
+      return new CAcvEndStepRight(nullptr);
     case ASE_RETURN_TO_LAST_DEFINED_POSTURE:
       return new CAcvReturnToLastDefinedPosture(nullptr);
     default:
-      // The walking, stair and ladder steps (36 to 65) come with their
-      // activity classes; every other transition has none.
+      // The other walking, stair and ladder steps (36 to 39, 42 to 65) come
+      // with their activity classes; every other transition has none.
       return nullptr;
   }
 }

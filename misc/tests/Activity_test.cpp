@@ -12,6 +12,8 @@
 
 #include "misc/autonom/ActivityPrecalc.h"
 #include "misc/autonom/AcvAttention.h"
+#include "misc/autonom/AcvEndStepLeft.h"
+#include "misc/autonom/AcvEndStepRight.h"
 #include "misc/autonom/AcvHalfKneelDown.h"
 #include "misc/autonom/AcvHalfKneelUp.h"
 #include "misc/autonom/AcvKneelDownFromHK.h"
@@ -373,6 +375,10 @@ TEST_F(OnMan, ShippedTransitions) {
        "Squating/Down/SquatDown.key", "PFSL"},
       {[]() -> CActivityKeyFrame* { return new CAcvSquatUp(nullptr); }, "Squating/Up/SquatUp.key",
        "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvEndStepLeft(nullptr); },
+       "Walking/End/Left/WalkingEndLeft.key", "GFBR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvEndStepRight(nullptr); },
+       "Walking/End/Right/WalkingEndRight.key", "GFBL"},
   };
   for (const auto& c : cases) {
     CKeyFrame last;
@@ -517,10 +523,11 @@ TEST_F(OnMan, SittingDownAndStandingUp) {
 
 // The factory: each transition with an activity class gives a new activity
 // of that transition (its animation type), without owner; every other
-// transition gives null.  The walking, stair and ladder steps (36 to 65)
-// have no classes yet.
+// transition gives null.  The walking, stair and ladder steps (36 to 39,
+// 42 to 65) have no classes yet.
 TEST(TransitionFactory, EveryTransition) {
-  const std::vector<int> made = {1, 2, 6, 7, 8, 9, 10, 11, 21, 22, 23, 24, 25, 26, 34, 35, 66};
+  const std::vector<int> made = {1,  2,  6,  7,  8,  9,  10, 11, 21, 22,
+                                 23, 24, 25, 26, 34, 35, 40, 41, 66};
   for (int t = 0; t <= 103; ++t) {
     std::unique_ptr<CActivity> a(CAniStateEdge(t).getActivity());
     const bool expected = std::find(made.begin(), made.end(), t) != made.end();

@@ -39,6 +39,8 @@ TRANSITIONS = [
     ("SitOnFloor/Up", "MasterSitOnFloorUpFile.vhs", "SQUATING"),
     ("Squating/Down", "MasterSquatDownFile.vhs", "SQUATING"),
     ("Squating/Up", "MasterSquatUpFile.vhs", "STANDING"),
+    ("Walking/End/Left", "MasterWalkingEndLeftFile.vhs", "STANDING"),
+    ("Walking/End/Right", "MasterWalkingEndRightFile.vhs", "STANDING"),
 ]
 
 
