@@ -22,6 +22,10 @@
 #include "misc/autonom/AcvSquatDown.h"
 #include "misc/autonom/AcvSquatUp.h"
 #include "misc/autonom/AcvStanding.h"
+#include "misc/autonom/AcvStartStepLeft.h"
+#include "misc/autonom/AcvStartStepRight.h"
+#include "misc/autonom/AcvStepLeft.h"
+#include "misc/autonom/AcvStepRight.h"
 #include "misc/autonom/AniStateVertex.h"
 #include "misc/autonom/KeywordValues.h"
 
@@ -89,6 +93,14 @@ CActivity* CAniStateEdge::getActivity() const {
       return new CAcvStanding(nullptr);
     case ASE_STANDING:  // easy standing to standing
       return new CAcvAttention(nullptr);
+    case ASE_WALK_START_LEFT:
+      return new CAcvStartStepLeft(nullptr);
+    case ASE_WALK_START_RIGHT:
+      return new CAcvStartStepRight(nullptr);
+    case ASE_WALK_LEFT:
+      return new CAcvStepLeft(nullptr);
+    case ASE_WALK_RIGHT:
+      return new CAcvStepRight(nullptr);
     case ASE_WALK_END_LEFT:
       return new CAcvEndStepLeft(nullptr);
     case ASE_WALK_END_RIGHT:
@@ -96,8 +108,8 @@ CActivity* CAniStateEdge::getActivity() const {
     case ASE_RETURN_TO_LAST_DEFINED_POSTURE:
       return new CAcvReturnToLastDefinedPosture(nullptr);
     default:
-      // The other walking, stair and ladder steps (36 to 39, 42 to 65) come
-      // with their activity classes; every other transition has none.
+      // The stair and ladder steps (42 to 65) come with their activity
+      // classes; every other transition has none.
       return nullptr;
   }
 }

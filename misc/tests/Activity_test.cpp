@@ -433,7 +433,7 @@ TEST(SittingActivities, Settings) {
 
 // Sitting down onto a seat behind and below the pelvis and standing up
 // again, with a fixture action as owner: the right ball joint stays while
-// sitting, the pelvis lands where the leg solution put it, the stored
+// sitting, the pelvis lands on the seat, the stored
 // sitting posture takes the end posture; standing up keeps the left ball
 // joint and ends in the last defined standing posture.
 TEST_F(OnMan, SittingDownAndStandingUp) {
@@ -480,20 +480,18 @@ TEST_F(OnMan, SittingDownAndStandingUp) {
     return drift;
   };
   bool moved = false;
-  // A seat 300 mm lower and 200 mm behind the pelvis.
+  // A seat 300 mm lower and 380 mm behind the pelvis (the shank may lean
+  // forward by at most the ankle's 12.7 degrees beyond standing).
   const CVector3D ahead = ani_->getHeading(false);
   const CVector3D start = ani_->getKorvelAbsJointPosition("GHZ");
-  CVector3D seat = start - ahead * 200.0;
+  CVector3D seat = start - ahead * 380.0;
   seat.z -= 300.0;
   const double drift = sit(seat, &moved);
   EXPECT_FALSE(owner.getInverseKinematicsFailed());
   EXPECT_TRUE(moved);
   EXPECT_LT(drift, 0.01);
-  // The landed leg solution misses its foot targets by some centimetres
-  // (three drag steps), so the pelvis lands near the seat, not on it.
-  const CVector3D pelvis = ani_->getKorvelAbsJointPosition("GHZ");
-  EXPECT_LT(pelvis.z, start.z - 100.0);
-  EXPECT_GT((start - pelvis) * ahead, 50.0);
+  // The pelvis lands on the seat.
+  EXPECT_LT((ani_->getKorvelAbsJointPosition("GHZ") - seat).length(), 1.0);
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_SITTING);
   ASSERT_EQ(stored->getKeyFrameVec().size(), 1u);
   const auto& kept = stored->getKeyFrameVec().front()->getJointDataVec();
@@ -523,11 +521,11 @@ TEST_F(OnMan, SittingDownAndStandingUp) {
 
 // The factory: each transition with an activity class gives a new activity
 // of that transition (its animation type), without owner; every other
-// transition gives null.  The walking, stair and ladder steps (36 to 39,
-// 42 to 65) have no classes yet.
+// transition gives null.  The stair and ladder steps (42 to 65) have no
+// classes yet.
 TEST(TransitionFactory, EveryTransition) {
-  const std::vector<int> made = {1,  2,  6,  7,  8,  9,  10, 11, 21, 22,
-                                 23, 24, 25, 26, 34, 35, 40, 41, 66};
+  const std::vector<int> made = {1,  2,  6,  7,  8,  9,  10, 11, 21, 22, 23, 24,
+                                 25, 26, 34, 35, 36, 37, 38, 39, 40, 41, 66};
   for (int t = 0; t <= 103; ++t) {
     std::unique_ptr<CActivity> a(CAniStateEdge(t).getActivity());
     const bool expected = std::find(made.begin(), made.end(), t) != made.end();
