@@ -145,8 +145,11 @@ Angles ReadAngles(long man) {
 }
 
 // Angles as a key-frame file; near-zero values are written as 0 so that
-// the text does not depend on the sign of a rounding error.
-std::string KeyFrameText(const Angles& a, const char* posture, double time_index) {
+// the text does not depend on the sign of a rounding error.  The ankles'
+// third angle is written less `ankle` (the activities count key-frame
+// ankles from standing; stored postures are absolute, ankle 0).
+std::string KeyFrameText(const Angles& a, const char* posture, double time_index,
+                         double ankle = 0.0) {
   char line[512];
   std::snprintf(line, sizeof line,
                 "!VHMOT 1\nTIME_INDEX %g %s\nPOSITION 0 0 0\nORIENTATION 0 0 0\n", time_index,
@@ -157,9 +160,10 @@ std::string KeyFrameText(const Angles& a, const char* posture, double time_index
     return r == 0.0 ? 0.0 : r;
   };
   for (std::size_t i = 0; i < a.names.size(); ++i) {
+    const bool is_ankle = a.names[i] == "GSPL" || a.names[i] == "GSPR";
     std::snprintf(line, sizeof line, "LINK_ID %s\nANGLE %.4f %.4f %.4f\nPRIORITY MEDIUM\n",
                   a.names[i].c_str(), clean(a.values[i].x), clean(a.values[i].y),
-                  clean(a.values[i].z));
+                  clean(a.values[i].z - (is_ankle ? ankle : 0.0)));
     text += line;
   }
   return text;
@@ -391,6 +395,11 @@ int main(int argc, char** argv) {
         // placed.
         std::vector<std::pair<const Posture*, Angles>> postures;
         postures.push_back({&kStanding, ReadAngles(man)});
+        // The ankle of the standing Man, from which key frames count.
+        double standing_ankle = 0.0;
+        for (std::size_t i = 0; i < postures.front().second.names.size(); ++i)
+          if (postures.front().second.names[i] == "GSPL")
+            standing_ankle = postures.front().second.values[i].z;
         for (const auto& c : computed) {
           StandingPosture(man, runtime);
           Compute(man, feet, c.held);
@@ -416,7 +425,8 @@ int main(int argc, char** argv) {
                         "#AcvKeyFrameFile 1\nSTD_DURATION %d\nKEY_FRAME_FILE %s\n", t.duration,
                         t.key);
           korvel_tools::WriteText(dir / t.master, master);
-          korvel_tools::WriteText(dir / t.key, KeyFrameText(angles(t.end), t.end->keyword, 1.0));
+          korvel_tools::WriteText(dir / t.key,
+                                  KeyFrameText(angles(t.end), t.end->keyword, 1.0, standing_ankle));
         }
         std::string list = "MasterPostureFiles\nPostureStart\nPosture STANDING Standing.key\n";
         for (const auto& p : postures) {

@@ -117,7 +117,10 @@ ErrorData CObjectAnimationManager::initManikin(long manikin, const std::string& 
   // The shoe model is the state's only text.
   const bool named = state.shoeModel != nullptr && state.shoeModel[0] != '\0';
   kvsFreeString(&state.shoeModel);
-  ankle_offset_ = !named ? 0.0 : state.gender == GENDER_WOMAN ? -15.2 : -2.9;
+  // Key frames and computed postures give the ankles from standing; the
+  // kernel's foot points down along the shank at 0 and stands flat at 90
+  // degrees about z.  Shoes tilt the standing foot further.
+  ankle_offset_ = kStandingAnkle + (!named ? 0.0 : state.gender == GENDER_WOMAN ? -15.2 : -2.9);
   floor_ = nullptr;
   floor_level_ = 0.0;
   floor_level_up_to_date_ = false;

@@ -309,20 +309,22 @@ TEST_F(OnMan, SquatKeepsItsAnchorAndEndsInTheLastKeyFrame) {
   EXPECT_EQ(ani_->getLastDefinedAnchor(), "PFSL");
 }
 
-// A Man in shoes has a non-zero ankle offset: it is added to the third
-// angle of both ankles in every loaded key frame, and to nothing else.
+// A Man in shoes stands on a tilted foot: the ankle offset, the standing
+// ankle and the shoes' tilt, is added to the third angle of both ankles in
+// every loaded key frame, and to nothing else.
 TEST_F(OnMan, TheAnkleOffsetGoesOnBothAnkles) {
+  EXPECT_EQ(ani_->getKorvelAnkleOffset(), CObjectAnimationManager::kStandingAnkle);
   ASSERT_EQ(KVS_AttachShoes(man_, "Standard"), KVSERR_OK);
   ASSERT_EQ(ani_->initManikin(man_, Data("refpoints.Standard")), ED_OK);
   const double offset = ani_->getKorvelAnkleOffset();
-  ASSERT_NE(offset, 0.0);
+  ASSERT_NE(offset, CObjectAnimationManager::kStandingAnkle);
   WriteKeyFrames(root(), "HalfKneeling/Down", "MasterHalfKneelDownFile.vhs",
-                 {{0.5, {{"GSPL", 0, 0, 84}, {"GSPR", 0, 0, 86}, {"GKNL", 0, 20, 0}}},
-                  {1.0, {{"GSPL", 0, 0, 80}, {"GSPR", 0, 0, 85}, {"GKNL", 0, 30, 0}}}});
+                 {{0.5, {{"GSPL", 0, 0, -6}, {"GSPR", 0, 0, -4}, {"GKNL", 0, 20, 0}}},
+                  {1.0, {{"GSPL", 0, 0, -10}, {"GSPR", 0, 0, -5}, {"GKNL", 0, 30, 0}}}});
   const double drift = run(new CAcvHalfKneelDown(nullptr), 250, "PFSL");
   EXPECT_LT(drift, 0.01);
-  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GSPL"), CAngle3D(0, 0, 80 + offset), 1e-6));
-  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GSPR"), CAngle3D(0, 0, 85 + offset), 1e-6));
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GSPL"), CAngle3D(0, 0, offset - 10), 1e-6));
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GSPR"), CAngle3D(0, 0, offset - 5), 1e-6));
   EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), CAngle3D(0, 30, 0), 1e-6));
 }
 
@@ -338,8 +340,8 @@ TEST_F(OnMan, SpeedHalvesTheDuration) {
 
 // The fourteen transitions with the installation's key frames: the anchor
 // stays on every tick, and at the end index the listed joints hold the
-// angles of the last key frame; the stored posture of the end posture is
-// the same one.
+// angles of the last key frame (the ankles counted from standing); the
+// stored posture of the end posture is the same one.
 TEST_F(OnMan, ShippedTransitions) {
   objects_.setPathName(Data(""));
   const struct {
@@ -397,13 +399,15 @@ TEST_F(OnMan, ShippedTransitions) {
     ASSERT_NE(stored, nullptr) << c.file;
     const auto& kept = stored->getKeyFrameVec().front()->getJointDataVec();
     for (const CKeyFrameJointData* j : last.getJointDataVec()) {
-      EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), j->angles, 1e-6))
+      CAngle3D want = j->angles;
+      if (j->name == "GSPL" || j->name == "GSPR") want.z += ani_->getKorvelAnkleOffset();
+      EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), want, 1e-6))
           << c.file << " " << j->name;
       const auto same = std::find_if(kept.begin(), kept.end(), [&](const CKeyFrameJointData* k) {
         return k->name == j->name;
       });
       ASSERT_NE(same, kept.end()) << c.file << " " << j->name;
-      EXPECT_TRUE(gCirca((*same)->angles, j->angles, 1e-9)) << c.file << " " << j->name;
+      EXPECT_TRUE(gCirca((*same)->angles, want, 1e-9)) << c.file << " " << j->name;
     }
     for (CKeyFrameJointData* j : last.getJointDataVec()) delete j;
   }

@@ -117,7 +117,8 @@ TEST_F(AnimationManager, BindsTheManikin) {
       EXPECT_FALSE(ani_->getPostureVec()[i]->getKeyFrameVec()[0]->getJointDataVec().empty());
     }
   }
-  EXPECT_EQ(ani_->getKorvelAnkleOffset(), 0.0);  // no shoes
+  // No shoes: the standing ankle itself.
+  EXPECT_EQ(ani_->getKorvelAnkleOffset(), CObjectAnimationManager::kStandingAnkle);
   // Missing data files.
   CObjectAnimationManager other;
   other.init(&objects_, Data("Keys/LastDefinedPostures.txt"), Data("Null.posture"),

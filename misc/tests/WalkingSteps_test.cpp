@@ -136,7 +136,7 @@ TEST_F(Steps, KeyPosturesOfARegularAndAStartStep) {
   const CKeyFrame* mid = frames[2];
   EXPECT_NEAR(Joint(mid, "GHUR")->angles.z, -2.13, 1e-12);  // the standing hip
   EXPECT_NEAR(Joint(mid, "GHUL")->angles.z, 30.44, 1e-12);  // the moving hip
-  EXPECT_NEAR(Joint(mid, "GSPL")->angles.z, 7.23, 1e-12);   // ankle offset 0
+  EXPECT_NEAR(Joint(mid, "GSPL")->angles.z, ani_->getKorvelAnkleOffset() + 7.23, 1e-12);
   // The shoulders' signs follow the body side: at 0.2 the right shoulder's
   // second angle is +75 and the left one's -75.
   EXPECT_EQ(Joint(frames[1], "GSR")->angles.y, 75.0);
@@ -167,7 +167,8 @@ TEST_F(Steps, TheStandingBallStays) {
   for (bool left : {true, false}) {
     CAcvWalk* step = left ? static_cast<CAcvWalk*>(new CAcvStepLeft(&owner))
                           : static_cast<CAcvWalk*>(new CAcvStepRight(&owner));
-    step->setTargetFootStep(Target(left, 350, 0));
+    const CFootStep target = Target(left, 300, 0);
+    step->setTargetFootStep(target);
     const char* anchor = left ? "GFBR" : "GFBL";
     const CVector3D ball0 = ani_->getKorvelAbsJointPosition(anchor);
     Start(step);
@@ -177,6 +178,15 @@ TEST_F(Steps, TheStandingBallStays) {
       drift = std::max(drift, (ani_->getKorvelAbsJointPosition(anchor) - ball0).length());
     }
     EXPECT_LT(drift, 0.01) << left;
+    // The moving foot stands on its target step, within the leg solution's
+    // reach: the standing ankle of the end posture (22 degrees from
+    // standing at a 400 mm step) goes beyond the installed range (12.7), so
+    // longer steps fall short by some centimetres.
+    CVector3D heel, ball;
+    ani_->getKorvelRefPointPos(left ? "AUTONOM_RP_LEFT_HEEL" : "AUTONOM_RP_RIGHT_HEEL", heel);
+    ani_->getKorvelRefPointPos(left ? "AUTONOM_RP_LEFT_BOF" : "AUTONOM_RP_RIGHT_BOF", ball);
+    EXPECT_LT((heel - CVector3D(target.heel)).length(), 5.0) << left;
+    EXPECT_LT((ball - CVector3D(target.ball)).length(), 5.0) << left;
     EXPECT_EQ(ani_->getCurrentPosture().getValue(), left ? 14 : 13);
     EXPECT_FALSE(owner.getInverseKinematicsFailed());
   }

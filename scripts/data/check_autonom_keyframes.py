@@ -22,6 +22,8 @@ import unittest
 REPO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.getcwd()
 TOOL = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 KEYS = os.path.join(REPO, "runtime", "autonomsystem", "Keys")
+# The third angle of the standing Man's ankles (his measuring posture).
+STANDING_ANKLE = 90.0
 
 # Directory, master file and end posture of each transition.
 TRANSITIONS = [
@@ -116,11 +118,16 @@ class AutonomKeyFramesTest(unittest.TestCase):
             self.assertEqual([name for name, _ in entries], joints, master)
             self.assertNotIn("GHZ", joints)
             # The last key frame is the stored posture of the end posture
-            # (standing: the measuring posture without its fingers).
+            # (standing: the measuring posture without its fingers), its
+            # ankles counted from the standing ankle.
             self.assertIn(end, stored)
             angles = dict(stored[end])
             for name, values in entries:
-                self.assertEqual(values, angles[name], (master, name))
+                if name in ("GSPL", "GSPR"):
+                    values = values[:2] + (values[2] + STANDING_ANKLE,)
+                self.assertAlmostEqual(values[0], angles[name][0], 9, (master, name))
+                self.assertAlmostEqual(values[1], angles[name][1], 9, (master, name))
+                self.assertAlmostEqual(values[2], angles[name][2], 9, (master, name))
         # The postures differ where they should: the knees bend.
         knee = {p: dict(j)["GKNL"][1] for p, j in stored.items()}
         self.assertEqual(knee["STANDING"], 0.0)
