@@ -9,6 +9,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -47,8 +48,11 @@ struct Scene {
       std::abort();
     std::string d = dir.path() + "/Keys";
     ::mkdir(d.c_str(), 0755);
-    for (const char* f : {"Keys/LastDefinedPostures.txt", "Keys/Standing.key"})
-      dir.write(f, korvel_test::TempDir::read(Data(f)));
+    // The installation's stored postures; the key frames are the bench's own.
+    for (const auto& f : std::filesystem::directory_iterator(Data("Keys")))
+      if (f.is_regular_file())
+        dir.write("Keys/" + f.path().filename().string(),
+                  korvel_test::TempDir::read(f.path().string()));
     ::mkdir((d + "/Squating").c_str(), 0755);
     ::mkdir((d + "/Squating/Down").c_str(), 0755);
     std::ofstream m(d + "/Squating/Down/MasterSquatDownFile.vhs");

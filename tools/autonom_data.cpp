@@ -1,7 +1,9 @@
 // Writes the run-time data of the autonomous manikin (autonomsystem/): the
 // zero postures, the posture limits, the reference-point data sets of the
-// limbs and the key frames of the standing posture, all from the standard
+// limbs and the key frame of the standing posture, all from the standard
 // Man and Woman of the installation, through the kernel's flat interface.
+// The other key frames and the last-defined-postures list are written by
+// korvel_autonom_keyframes.
 //
 // Usage: korvel_autonom_data --runtime DIR --ball-of-foot MAN WOMAN
 //                            --foot-breadth MAN WOMAN
@@ -82,9 +84,14 @@ void OnElement(long man, long element, t3DPoint at, const std::string& name) {
         "creating " + name);
 }
 
-// The limb points of both sides, in the zero posture.
-void LimbPoints(long man, double ball_of_foot, double foot_breadth) {
-  ZeroPosture(man);
+// The limb points of both sides, placed in the measuring posture: the
+// joint points ride on their joints whatever the posture, the foot points
+// on the foot, so the heel and the balls must be placed with the foot flat
+// on the floor (in the zero posture the foot points down along the shank).
+void LimbPoints(long man, const fs::path& measure_posture, double ball_of_foot,
+                double foot_breadth) {
+  Check(KVS_LoadDataSet(man, measure_posture.c_str(), DST_POSTURE),
+        "loading the measuring posture");
   tListObject tamber{};
   Check(KVS_CalcTamberReferencePoints(man, &tamber.tamberRefPoints), "the Tamber points");
   for (int side = 0; side < 2; ++side) {
@@ -184,17 +191,20 @@ int main(int argc, char** argv) {
           long gender;
           const char* refpoints[2];
           const char* null_posture;
-          const char* measure_posture;
+          const char* measure_posture;  // for the standing key frame
+          const char* measuring;        // for the limb points
         } bodies[] = {{"Man",
                        GENDER_MAN,
                        {"refpoints.Naked", "refpoints.Standard"},
                        "Null.posture",
+                       "ManMeasurePosture.pos",
                        "ManMeasurePosture.pos"},
                       {"Woman",
                        GENDER_WOMAN,
                        {"refpoints.Standard.Female", nullptr},
                        "Null.posture.Female.Pelko",
-                       nullptr}};
+                       nullptr,
+                       "WomanMeasurePosture.pos"}};
         for (int b = 0; b < 2; ++b) {
           const long man = Create(bodies[b].name, bodies[b].gender);
           ZeroPosture(man);
@@ -202,7 +212,8 @@ int main(int argc, char** argv) {
                                          DST_POSTURE);
           if (b == 0)
             korvel_tools::SaveDataSetPlain(man, temp.path(), out / "hypermobility.flex", 20012);
-          LimbPoints(man, ball[b], breadth[b]);
+          LimbPoints(man, runtime / "data/measure_postures" / bodies[b].measuring, ball[b],
+                     breadth[b]);
           for (const char* file : bodies[b].refpoints)
             if (file != nullptr)
               korvel_tools::SaveDataSetPlain(man, temp.path(), out / file, DST_REFPOINTS);
@@ -214,9 +225,6 @@ int main(int argc, char** argv) {
             WriteKeyFrame(man, out / "Keys" / "Standing.key");
           }
         }
-        korvel_tools::WriteText(
-            out / "Keys" / "LastDefinedPostures.txt",
-            "MasterPostureFiles\nPostureStart\nPosture STANDING Standing.key\n");
         Check(KVS_End(), "closing the kernel");
       });
 }

@@ -104,12 +104,15 @@ ErrorData CActivity::calcPelvisTransformationUsingAnchor(
   CVector3D a, b;
   static const std::vector<CKeyFrameJointData*> kNone;
   ani_->getKorvelAnchorInfos(first, anchor, joints != nullptr ? *joints : kNone, m1, a, m2, b);
-  // The kernel's chain matrices take the anchor's frame into the first
-  // link's: the anchor keeps its orientation when the pelvis turns by
-  // R * M2 * M1^-1.
-  CMatrix4D m1i = m1;
-  m1i.invert();
-  const CMatrix4D r = ani_->getRotationM() * m2 * m1i;
+  // The chain matrices are given in the pelvis element's frame, which the
+  // kernel places as F = S * D * R * D: S its fixed start frame, R the
+  // global rotation matrix of the pelvis angles (convention 15) and D the
+  // half turn about x between the two.  The anchor keeps its orientation,
+  // F' * M2 = F * M1, when R' = R * D * M1 * M2^-1 * D.
+  const CMatrix4D half_turn(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
+  CMatrix4D m2i = m2;
+  m2i.invert();
+  const CMatrix4D r = ani_->getRotationM() * half_turn * m1 * m2i * half_turn;
   rotation.convert(VHC_ZYX, r);
   CVector3D p1, p2;
   ani_->getKorvelAnchorPosByPelvis(rotation, b, p1);

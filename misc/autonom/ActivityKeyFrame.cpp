@@ -236,7 +236,7 @@ double CActivityKeyFrame::fraction(const CVHTime& now) const {
 }
 
 void CActivityKeyFrame::appendMovements(const std::vector<CKeyFrameJointData*>& joints, bool root,
-                                        std::vector<CMovement*>& movements) {
+                                        std::vector<CMovement*>& movements, bool with_matrix) {
   for (const CKeyFrameJointData* j : joints) {
     if (j->name == "GHZ") continue;
     const CAngle3D now = ani_->getKorvelJointAngles(j->name);
@@ -248,7 +248,7 @@ void CActivityKeyFrame::appendMovements(const std::vector<CKeyFrameJointData*>& 
     m->rotation = true;
     m->relative = false;
     m->angles = j->angles;
-    m->matrix.createRotationMatrix(j->angles, VHC_XYZ);
+    if (with_matrix) m->matrix.createRotationMatrix(j->angles, VHC_XYZ);
     movements.push_back(m);
   }
   if (!root) return;

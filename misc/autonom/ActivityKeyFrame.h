@@ -60,9 +60,10 @@ class CActivityKeyFrame : public CActivity {
   ErrorData checkAnkleValues(CKeyFrame* frame);
   // The fraction of the duration elapsed since the activation.
   double fraction(const CVHTime& now) const;
-  // Appends the joint movements of J and, when wanted, the root's.
+  // Appends the joint movements of J (with their rotation matrices unless
+  // told otherwise) and, when wanted, the root's.
   void appendMovements(const std::vector<CKeyFrameJointData*>& joints, bool root,
-                       std::vector<CMovement*>& movements);
+                       std::vector<CMovement*>& movements, bool with_matrix = true);
   // Key frames whose joint records belong to someone else (stored
   // postures): their records are not freed.
   void markShared(CKeyFrame* frame) { shared_.push_back(frame); }

@@ -3,6 +3,29 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "misc/autonom/AcvAttention.h"
+#include "misc/autonom/AcvEndStepLeft.h"
+#include "misc/autonom/AcvEndStepRight.h"
+#include "misc/autonom/AcvHalfKneelDown.h"
+#include "misc/autonom/AcvHalfKneelUp.h"
+#include "misc/autonom/AcvKneelDownFromHK.h"
+#include "misc/autonom/AcvKneelDownFromSQ.h"
+#include "misc/autonom/AcvKneelUpToHK.h"
+#include "misc/autonom/AcvKneelUpToSQ.h"
+#include "misc/autonom/AcvLayOnBackDown.h"
+#include "misc/autonom/AcvLayOnBackUp.h"
+#include "misc/autonom/AcvReturnToLastDefinedPosture.h"
+#include "misc/autonom/AcvSitDown.h"
+#include "misc/autonom/AcvSitOnFloorDown.h"
+#include "misc/autonom/AcvSitOnFloorUp.h"
+#include "misc/autonom/AcvSitUp.h"
+#include "misc/autonom/AcvSquatDown.h"
+#include "misc/autonom/AcvSquatUp.h"
+#include "misc/autonom/AcvStanding.h"
+#include "misc/autonom/AcvStartStepLeft.h"
+#include "misc/autonom/AcvStartStepRight.h"
+#include "misc/autonom/AcvStepLeft.h"
+#include "misc/autonom/AcvStepRight.h"
 #include "misc/autonom/AniStateVertex.h"
 #include "misc/autonom/KeywordValues.h"
 
@@ -34,4 +57,59 @@ ErrorData CAniStateEdge::readOut(FILE* file) {
   std::fprintf(file, "%27s : %3.1f  -  (%16s) => (%16s)\n", transition_.t2s().c_str(), weight_,
                from.c_str(), to.c_str());
   return ED_TRUE;
+}
+
+CActivity* CAniStateEdge::getActivity() const {
+  switch (transition_.getValue()) {
+    case ASE_HALF_KNEEL_DOWN:
+      return new CAcvHalfKneelDown(nullptr);
+    case ASE_HALF_KNEEL_UP:
+      return new CAcvHalfKneelUp(nullptr);
+    case ASE_KNEEL_DOWN_FROM_HK:
+      return new CAcvKneelDownFromHK(nullptr);
+    case ASE_KNEEL_DOWN_FROM_SQ:
+      return new CAcvKneelDownFromSQ(nullptr);
+    case ASE_KNEEL_UP_TO_HK:
+      return new CAcvKneelUpToHK(nullptr);
+    case ASE_KNEEL_UP_TO_SQ:
+      return new CAcvKneelUpToSQ(nullptr);
+    case ASE_LAY_ON_BACK_DOWN:
+      return new CAcvLayOnBackDown(nullptr);
+    case ASE_LAY_ON_BACK_UP:
+      return new CAcvLayOnBackUp(nullptr);
+    case ASE_SIT_DOWN:
+      return new CAcvSitDown(nullptr);
+    case ASE_SIT_UP:
+      return new CAcvSitUp(nullptr);
+    case ASE_SIT_ON_FLOOR_DOWN:
+      return new CAcvSitOnFloorDown(nullptr);
+    case ASE_SIT_ON_FLOOR_UP:
+      return new CAcvSitOnFloorUp(nullptr);
+    case ASE_SQUAT_DOWN:
+      return new CAcvSquatDown(nullptr);
+    case ASE_SQUAT_UP:
+      return new CAcvSquatUp(nullptr);
+    case ASE_ATTENTION:  // standing to easy standing
+      return new CAcvStanding(nullptr);
+    case ASE_STANDING:  // easy standing to standing
+      return new CAcvAttention(nullptr);
+    case ASE_WALK_START_LEFT:
+      return new CAcvStartStepLeft(nullptr);
+    case ASE_WALK_START_RIGHT:
+      return new CAcvStartStepRight(nullptr);
+    case ASE_WALK_LEFT:
+      return new CAcvStepLeft(nullptr);
+    case ASE_WALK_RIGHT:
+      return new CAcvStepRight(nullptr);
+    case ASE_WALK_END_LEFT:
+      return new CAcvEndStepLeft(nullptr);
+    case ASE_WALK_END_RIGHT:
+      return new CAcvEndStepRight(nullptr);
+    case ASE_RETURN_TO_LAST_DEFINED_POSTURE:
+      return new CAcvReturnToLastDefinedPosture(nullptr);
+    default:
+      // The stair and ladder steps (42 to 65) come with their activity
+      // classes; every other transition has none.
+      return nullptr;
+  }
 }

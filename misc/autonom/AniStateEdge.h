@@ -9,11 +9,22 @@
 #include "misc/autonom/AniState.h"
 #include "misc/autonom/AniStateEdgeType.h"
 
+class CActivity;
 class CAniStateVertex;
 
 class CAniStateEdge : public CAniState {
  public:
   CAniStateEdge() : CAniState(AST_EDGE) {}
+  // An unattached edge of the transition.
+  explicit CAniStateEdge(CAniStateEdgeType transition)
+      : CAniState(AST_EDGE), transition_(transition) {}
+
+  // A new activity of the edge's transition, without owner (the caller
+  // assigns itself, configures, initialises and registers it, and owns it
+  // until the animation manager does); null for a transition without an
+  // activity class.  The return to the last defined posture (66) takes its
+  // end posture and anchor from the animation manager in `init`.
+  CActivity* getActivity() const;
 
   // Reads the transition keyword, the weight and the source and target
   // posture keywords, then resolves both ends in the vertex list (the first

@@ -234,6 +234,23 @@ CEnvObject* CreateEnvObject(const std::string& name, int type) {
   }
 }
 
+void CPosture::replaceFirstKeyFrameJoints(const std::vector<CKeyFrameJointData*>& records) {
+  if (frames_.empty() || frames_.front() == nullptr) return;
+  for (size_t i = 1; i < frames_.size(); ++i) {
+    if (frames_[i] == nullptr) continue;
+    for (CKeyFrameJointData* joint : frames_[i]->getJointDataVec()) delete joint;
+    delete frames_[i];
+  }
+  frames_.resize(1);
+  CKeyFrame* first = frames_.front();
+  const std::vector<CKeyFrameJointData*> old = first->getJointDataVec();
+  std::vector<CKeyFrameJointData*> copies;
+  for (const CKeyFrameJointData* r : records)
+    if (r != nullptr) copies.push_back(new CKeyFrameJointData(*r));
+  first->setJointDataVec(copies);
+  for (CKeyFrameJointData* joint : old) delete joint;
+}
+
 CPosture::~CPosture() {
   for (CKeyFrame* frame : frames_) {
     if (frame == nullptr) continue;

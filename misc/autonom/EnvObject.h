@@ -16,6 +16,7 @@
 
 class CEnvObjectManager;
 class CKeyFrame;
+struct CKeyFrameJointData;
 
 enum EEnvObjectType {
   EOT_UNKNOWN = 0,
@@ -312,6 +313,9 @@ class CPosture {
   // Takes the key frame.
   void addKeyFrame(CKeyFrame* frame) { frames_.push_back(frame); }
   const std::vector<CKeyFrame*>& getKeyFrameVec() const { return frames_; }
+  // Keeps the first key frame only, and gives it copies of the records
+  // (its own records are freed).  Nothing changes without a key frame.
+  void replaceFirstKeyFrameJoints(const std::vector<CKeyFrameJointData*>& records);
   CAniStateVertexType getPostureType() const { return type_; }
   void setPostureType(CAniStateVertexType type) { type_ = type; }
 

@@ -117,7 +117,10 @@ ErrorData CObjectAnimationManager::initManikin(long manikin, const std::string& 
   // The shoe model is the state's only text.
   const bool named = state.shoeModel != nullptr && state.shoeModel[0] != '\0';
   kvsFreeString(&state.shoeModel);
-  ankle_offset_ = !named ? 0.0 : state.gender == GENDER_WOMAN ? -15.2 : -2.9;
+  // Key frames and computed postures give the ankles from standing; the
+  // kernel's foot points down along the shank at 0 and stands flat at 90
+  // degrees about z.  Shoes tilt the standing foot further.
+  ankle_offset_ = kStandingAnkle + (!named ? 0.0 : state.gender == GENDER_WOMAN ? -15.2 : -2.9);
   floor_ = nullptr;
   floor_level_ = 0.0;
   floor_level_up_to_date_ = false;
@@ -505,7 +508,9 @@ ErrorData CObjectAnimationManager::updateHeading() {
   if (KVS_MapName2Id(manikin_, MPM_ELEMENT, "BEC", &id) != KVSERR_OK ||
       KVS_GetElementCoordSys(manikin_, id, &origin, &x, &y, &z) != KVSERR_OK)
     return ED_FAILED;
-  heading_ = CVector3D(y.x, y.y, 0.0);
+  // The pelvis frame's y axis points backwards (the kernel's start frame:
+  // x up, y back, z to the right).
+  heading_ = CVector3D(-y.x, -y.y, 0.0);
   heading_.normalize();
   heading_up_to_date_ = true;
   return ED_TRUE;

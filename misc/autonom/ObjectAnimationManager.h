@@ -184,7 +184,11 @@ class CObjectAnimationManager {
   }
   ErrorData getKorvelFootInfos(double& heel, double& ball, double& hip);
   ErrorData getKorvelHPointGHZOffset(CVector3D& offset);
+  // The third angle of a standing ankle: added to the ankles of loaded key
+  // frames and computed postures, which count from standing.
   double getKorvelAnkleOffset() const { return ankle_offset_; }
+  // The kernel's ankle angle (about z) of a barefoot foot standing flat.
+  static constexpr double kStandingAnkle = 90.0;
 
   // ---- limb placement
   ErrorData calcReachForJointData(const std::string& start_joint, const std::string& end_point,

@@ -3,6 +3,8 @@
 // sub-actions, speeds and the behaviour-record lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,10 @@
 #include "misc/autonom/ObjectSensorManager.h"
 #include "misc/autonom/ObjectTimeManager.h"
 #include "misc/tests/autonom_test_support.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/autonom_fixtures.h"
+#include "testsupport/scoped_env.h"
 
 namespace action_test {
 
@@ -275,6 +280,114 @@ TEST_F(Actions, RecordLinesAndReaders) {
       EXPECT_EQ(b.getSpeed(), 1.25);
       EXPECT_EQ(b.number, 4);
     }
+  }
+}
+
+// Both heading forms on the standard Man, turned about the vertical, against
+// angles computed with atan2 from the body heading (independent of the
+// acos and cross-product route of the code).
+class Headings : public kvs_test::KvsSession {
+ protected:
+  void SetUp() override {
+    man_ = Create("Man");
+    ASSERT_GT(man_, 0);
+    const std::string data = korvel_test::SourceDir() + "/runtime/autonomsystem/";
+    objects_.setPathName(data);
+    objects_.setObjAniManager(ani_);
+    ASSERT_EQ(ani_->init(&objects_, data + "Keys/LastDefinedPostures.txt", data + "Null.posture",
+                         data + "hypermobility.flex"),
+              ED_TRUE);
+    ASSERT_EQ(ani_->initManikin(man_, data + "refpoints.Naked"), ED_OK);
+    bm_.init(ani_, &sensor_, &time_, "");
+  }
+  long man_ = -1;
+  CAutonomObjectManager objects_;
+  CObjectAnimationManager* ani_ = new CObjectAnimationManager;  // the object manager's
+  CObjectSensorManager sensor_;
+  CObjectTimeManager time_;
+  CObjectBehaviourManager bm_;
+};
+
+constexpr double kRad = 0.017453292519943295;
+// The code's acos loses digits next to 0 and 180 degrees (a cosine off by
+// one unit in the last place is 1.2e-6 degrees).
+constexpr double kAngle = 1e-5;
+
+// Into (-180, 180].
+double Wrap(double degrees) {
+  while (degrees > 180.0) degrees -= 360.0;
+  while (degrees <= -180.0) degrees += 360.0;
+  return degrees;
+}
+
+CVector3D Turned(const CVector3D& h, double degrees) {
+  const double c = std::cos(degrees * kRad), s = std::sin(degrees * kRad);
+  return CVector3D(c * h.x - s * h.y, s * h.x + c * h.y, h.z);
+}
+
+TEST_F(Headings, TowardsATargetAndRelativeToAHip) {
+  ani_->setKorvelRotation(CAngle3D());
+  const CVector3D h0 = ani_->getHeading(false);
+  ASSERT_NEAR(h0.length(), 1.0, 1e-12);
+  for (double yaw : {0.0, 37.0, -120.0}) {
+    ani_->setKorvelRotation(CAngle3D(yaw, 0, 0));  // the first pelvis angle turns about z
+    const CVector3D h = ani_->getHeading(false);
+    ASSERT_LT((h - Turned(h0, yaw)).length(), 1e-9) << yaw;
+    const double heading = std::atan2(h.y, h.x) / kRad;
+    const CVector3D p = ani_->getPosition();
+    for (double phi : {0.0, 30.0, -45.0, 89.0, -89.0, 91.0, 135.0, -135.0, 179.5, -179.5}) {
+      const double at = (heading + phi) * kRad;
+      const CVector3D d(std::cos(at), std::sin(at), 0.0);
+      CVector3D target = p + d * 1500.0;
+      target.z += 400.0;  // height plays no part
+      // Towards the target: the turn itself up to a quarter, else a quarter
+      // turn to that side with its perpendicular.
+      const double turn = std::max(-90.0, std::min(90.0, phi));
+      const CVector3D want = std::fabs(phi) <= 90.0 ? d : Turned(h, turn);
+      ScriptAction a(&bm_);
+      CAngle3D angle;
+      CVector3D direction;
+      ASSERT_EQ(a.calcHeadingValues(target, angle, direction, false, false), ED_TRUE);
+      EXPECT_NEAR(angle.getGz(), turn, kAngle) << yaw << " " << phi;
+      EXPECT_EQ(angle.getGx(), 0.0);
+      EXPECT_LT((direction - want).length(), 1e-9) << yaw << " " << phi;
+      // A given direction, not level and not unit, gives the same.
+      direction = CVector3D(3 * d.x, 3 * d.y, 7);
+      ASSERT_EQ(a.calcHeadingValues(CVector3D(), angle, direction, true, false), ED_TRUE);
+      EXPECT_NEAR(angle.getGz(), turn, kAngle) << yaw << " " << phi;
+      EXPECT_LT((direction - want).length(), 1e-9) << yaw << " " << phi;
+      // Relative to a hip: the left hip looks a quarter to the left of the
+      // body, the right one a quarter to the right; the direction is the
+      // body heading turned by the chosen angle.
+      const double left = Wrap(phi - 90.0), right = Wrap(phi + 90.0);
+      const struct {
+        int side;
+        double angle;
+        int chosen;
+      } sides[] = {{ST_LEFT, left, ST_LEFT},
+                   {ST_RIGHT, right, ST_RIGHT},
+                   {ST_ANY, std::fabs(right) < std::fabs(left) ? right : left,
+                    std::fabs(right) < std::fabs(left) ? ST_RIGHT : ST_LEFT}};
+      for (const auto& c : sides) {
+        if (c.side == ST_ANY && phi == 0.0) continue;  // a tie decided by rounding
+        ScriptAction b(&bm_);
+        CVector3D t = target;
+        ASSERT_EQ(b.calcHeadingValues(t, angle, direction, c.side), ED_TRUE);
+        EXPECT_NEAR(angle.getGz(), c.angle, kAngle) << yaw << " " << phi << " " << c.side;
+        EXPECT_EQ(b.getSideType(), c.chosen) << yaw << " " << phi << " " << c.side;
+        EXPECT_LT((direction - Turned(h, c.angle)).length(), 1e-6)
+            << yaw << " " << phi << " " << c.side;
+      }
+    }
+    // The manikin's own position: no direction, a quarter turn to the left.
+    ScriptAction a(&bm_);
+    CAngle3D angle;
+    CVector3D direction(1, 1, 1);
+    ASSERT_EQ(a.calcHeadingValues(p, angle, direction, false, false), ED_TRUE);
+    EXPECT_NEAR(angle.getGz(), 90.0, 1e-9);
+    EXPECT_EQ(direction.length(), 0.0);
+    CVector3D t = p;
+    EXPECT_EQ(a.calcHeadingValues(t, angle, direction, 4), ED_FALSE);
   }
 }
 

@@ -5,18 +5,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "misc/autonom/ActivityPrecalc.h"
 #include "misc/autonom/AcvAttention.h"
+#include "misc/autonom/AcvEndStepLeft.h"
+#include "misc/autonom/AcvEndStepRight.h"
+#include "misc/autonom/AcvHalfKneelDown.h"
 #include "misc/autonom/AcvHalfKneelUp.h"
+#include "misc/autonom/AcvKneelDownFromHK.h"
 #include "misc/autonom/AcvKneelDownFromSQ.h"
+#include "misc/autonom/AcvKneelUpToHK.h"
+#include "misc/autonom/AcvKneelUpToSQ.h"
+#include "misc/autonom/AcvLayOnBackDown.h"
+#include "misc/autonom/AcvLayOnBackUp.h"
 #include "misc/autonom/AcvReturnToLastDefinedPosture.h"
 #include "misc/autonom/AcvSetPosture.h"
+#include "misc/autonom/AcvSitDown.h"
+#include "misc/autonom/AcvSitOnFloorDown.h"
+#include "misc/autonom/AcvSitOnFloorUp.h"
+#include "misc/autonom/AcvSitSRP.h"
+#include "misc/autonom/AcvSitUp.h"
 #include "misc/autonom/AcvSquatDown.h"
+#include "misc/autonom/AcvSquatUp.h"
 #include "misc/autonom/AcvStanding.h"
+#include "misc/autonom/AniStateEdge.h"
 #include "misc/autonom/AutonomObjectManager.h"
 #include "misc/autonom/EnvObject.h"
 #include "misc/autonom/ObjectAnimationManager.h"
@@ -217,8 +233,12 @@ class OnMan : public kvs_test::KvsSession {
     ASSERT_GT(man_, 0);
     objects_.setPathName(dir_.path() + "/");
     ::mkdir((dir_.path() + "/Keys").c_str(), 0755);
-    for (const char* f : {"Keys/LastDefinedPostures.txt", "Keys/Standing.key"})
-      dir_.write(f, korvel_test::TempDir::read(Data(f)));
+    // The stored postures of the installation, without its key-frame
+    // directories: each test writes its own.
+    for (const auto& f : std::filesystem::directory_iterator(Data("Keys")))
+      if (f.is_regular_file())
+        dir_.write("Keys/" + f.path().filename().string(),
+                   korvel_test::TempDir::read(f.path().string()));
     ani_ = new CObjectAnimationManager;
     objects_.setObjAniManager(ani_);
     ASSERT_EQ(ani_->init(&objects_, Data("Keys/LastDefinedPostures.txt"), Data("Null.posture"),
@@ -266,14 +286,46 @@ class OnMan : public kvs_test::KvsSession {
 const std::vector<Frame> kSquat = {{0.5, {{"GHZ", 5, 5, 5}, {"GKNL", 0, 40, 0}}},
                                    {1.0, {{"GHZ", 9, 9, 9}, {"GKNL", 0, 70, 0}}}};
 
+// Hip and knee change together, the hip about each of its axes in turn (a
+// wrong frame for the chain matrices shows only when the rotations do not
+// share one axis).
 TEST_F(OnMan, SquatKeepsItsAnchorAndEndsInTheLastKeyFrame) {
-  WriteKeyFrames(root(), "Squating/Down", "MasterSquatDownFile.vhs", kSquat);
-  const double drift = run(new CAcvSquatDown(nullptr), 250, "PFSL");
-  EXPECT_LT(drift, 0.01);
-  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), CAngle3D(0, 70, 0), 1e-6));
+  const CAngle3D hips[] = {CAngle3D(0, 0, 30), CAngle3D(30, 0, 0), CAngle3D(0, 30, 0),
+                           CAngle3D(10, 20, 30)};
+  for (const CAngle3D& hip : hips) {
+    ani_->setKorvelJointAngles("GHUL", CAngle3D());
+    ani_->setKorvelJointAngles("GKNL", CAngle3D(0, 10, 0));
+    const std::vector<Frame> frames = {
+        {0.5, {{"GHZ", 5, 5, 5}, {"GHUL", hip.x / 2, hip.y / 2, hip.z / 2}, {"GKNL", 0, 40, 0}}},
+        {1.0, {{"GHZ", 9, 9, 9}, {"GHUL", hip.x, hip.y, hip.z}, {"GKNL", 0, 70, 0}}}};
+    WriteKeyFrames(root(), "Squating/Down", "MasterSquatDownFile.vhs", frames);
+    const double drift = run(new CAcvSquatDown(nullptr), 250, "PFSL");
+    EXPECT_LT(drift, 0.01) << hip.x << " " << hip.y << " " << hip.z;
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GHUL"), hip, 1e-6));
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), CAngle3D(0, 70, 0), 1e-6));
+  }
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), 10);
   EXPECT_EQ(ani_->getLastDefinedPosture().getValue(), 10);
   EXPECT_EQ(ani_->getLastDefinedAnchor(), "PFSL");
+}
+
+// A Man in shoes stands on a tilted foot: the ankle offset, the standing
+// ankle and the shoes' tilt, is added to the third angle of both ankles in
+// every loaded key frame, and to nothing else.
+TEST_F(OnMan, TheAnkleOffsetGoesOnBothAnkles) {
+  EXPECT_EQ(ani_->getKorvelAnkleOffset(), CObjectAnimationManager::kStandingAnkle);
+  ASSERT_EQ(KVS_AttachShoes(man_, "Standard"), KVSERR_OK);
+  ASSERT_EQ(ani_->initManikin(man_, Data("refpoints.Standard")), ED_OK);
+  const double offset = ani_->getKorvelAnkleOffset();
+  ASSERT_NE(offset, CObjectAnimationManager::kStandingAnkle);
+  WriteKeyFrames(root(), "HalfKneeling/Down", "MasterHalfKneelDownFile.vhs",
+                 {{0.5, {{"GSPL", 0, 0, -6}, {"GSPR", 0, 0, -4}, {"GKNL", 0, 20, 0}}},
+                  {1.0, {{"GSPL", 0, 0, -10}, {"GSPR", 0, 0, -5}, {"GKNL", 0, 30, 0}}}});
+  const double drift = run(new CAcvHalfKneelDown(nullptr), 250, "PFSL");
+  EXPECT_LT(drift, 0.01);
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GSPL"), CAngle3D(0, 0, offset - 10), 1e-6));
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GSPR"), CAngle3D(0, 0, offset - 5), 1e-6));
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), CAngle3D(0, 30, 0), 1e-6));
 }
 
 TEST_F(OnMan, SpeedHalvesTheDuration) {
@@ -284,6 +336,230 @@ TEST_F(OnMan, SpeedHalvesTheDuration) {
   const auto& t = time_.getTimeIndexVec();
   EXPECT_NE(std::find(t.begin(), t.end(), Ms(750)), t.end());
   EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), CAngle3D(0, 70, 0), 1e-6));
+}
+
+// The fourteen transitions with the installation's key frames: the anchor
+// stays on every tick, and at the end index the listed joints hold the
+// angles of the last key frame (the ankles counted from standing); the
+// stored posture of the end posture is the same one.
+TEST_F(OnMan, ShippedTransitions) {
+  objects_.setPathName(Data(""));
+  const struct {
+    CActivityKeyFrame* (*make)();
+    const char* file;  // the last key frame, under Keys/
+    const char* anchor;
+  } cases[] = {
+      {[]() -> CActivityKeyFrame* { return new CAcvStanding(nullptr); }, "Standing/Attention.key",
+       nullptr},
+      {[]() -> CActivityKeyFrame* { return new CAcvAttention(nullptr); }, "Standing/Standing.key",
+       nullptr},
+      {[]() -> CActivityKeyFrame* { return new CAcvHalfKneelDown(nullptr); },
+       "HalfKneeling/Down/HalfKneelDown.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvHalfKneelUp(nullptr); },
+       "HalfKneeling/Up/HalfKneelUp.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvKneelDownFromHK(nullptr); },
+       "Kneeling/KneelDownFromHK/KneelDownFromHK.key", "PFSR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvKneelDownFromSQ(nullptr); },
+       "Kneeling/KneelDownFromSQ/KneelDownFromSQ.key", "PFSR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvKneelUpToHK(nullptr); },
+       "Kneeling/KneelUpToHK/KneelUpToHK.key", "PFSR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvKneelUpToSQ(nullptr); },
+       "Kneeling/KneelUpToSQ/KneelUpToSQ.key", "PFSR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvLayOnBackDown(nullptr); },
+       "Laying/Down/LayOnBackDown.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvLayOnBackUp(nullptr); },
+       "Laying/Up/LayOnBackUp.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvSitOnFloorDown(nullptr); },
+       "SitOnFloor/Down/SitOnFloorDown.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvSitOnFloorUp(nullptr); },
+       "SitOnFloor/Up/SitOnFloorUp.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvSquatDown(nullptr); },
+       "Squating/Down/SquatDown.key", "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvSquatUp(nullptr); }, "Squating/Up/SquatUp.key",
+       "PFSL"},
+      {[]() -> CActivityKeyFrame* { return new CAcvEndStepLeft(nullptr); },
+       "Walking/End/Left/WalkingEndLeft.key", "GFBR"},
+      {[]() -> CActivityKeyFrame* { return new CAcvEndStepRight(nullptr); },
+       "Walking/End/Right/WalkingEndRight.key", "GFBL"},
+  };
+  for (const auto& c : cases) {
+    CKeyFrame last;
+    ASSERT_EQ(last.loadKeyFrame(Data("Keys/") + c.file), ED_TRUE) << c.file;
+    CActivityKeyFrame* a = c.make();
+    const int end = a->getEndAniState().getValue();
+    const double drift = run(a, 100, c.anchor);
+    if (c.anchor != nullptr) {
+      EXPECT_LT(drift, 0.01) << c.file;
+    }
+    EXPECT_EQ(ani_->getCurrentPosture().getValue(), end) << c.file;
+    ASSERT_GT(last.getJointDataVec().size(), 20u) << c.file;
+    const CPosture* stored = nullptr;
+    for (const CPosture* p : ani_->getPostureVec())
+      if (p->getPostureType().getValue() == end) stored = p;
+    ASSERT_NE(stored, nullptr) << c.file;
+    const auto& kept = stored->getKeyFrameVec().front()->getJointDataVec();
+    for (const CKeyFrameJointData* j : last.getJointDataVec()) {
+      CAngle3D want = j->angles;
+      if (j->name == "GSPL" || j->name == "GSPR") want.z += ani_->getKorvelAnkleOffset();
+      EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), want, 1e-6))
+          << c.file << " " << j->name;
+      const auto same = std::find_if(kept.begin(), kept.end(), [&](const CKeyFrameJointData* k) {
+        return k->name == j->name;
+      });
+      ASSERT_NE(same, kept.end()) << c.file << " " << j->name;
+      EXPECT_TRUE(gCirca((*same)->angles, want, 1e-9)) << c.file << " " << j->name;
+    }
+    for (CKeyFrameJointData* j : last.getJointDataVec()) delete j;
+  }
+}
+
+TEST(SittingActivities, Settings) {
+  CAcvSitDown down(nullptr);
+  CAcvSitUp up(nullptr);
+  CAcvSitSRP settle(nullptr);
+  const struct {
+    const CActivityKeyFrame* a;
+    int edge, start, end, ms, interpolation;
+    const char* anchor;
+  } cases[] = {{&down, 21, 41, 8, 2000, 2, "GFBR"},
+               {&up, 22, 8, 41, 2000, 1, "GFBL"},
+               {&settle, 102, 8, 8, 200, 2, "GHZ"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a->getType().getValue(), ACTIVITY_MOVE_INTO_POSTURE) << c.edge;
+    EXPECT_EQ(c.a->getAniType().getValue(), c.edge);
+    EXPECT_EQ(c.a->getStartAniState().getValue(), c.start) << c.edge;
+    EXPECT_EQ(c.a->getEndAniState().getValue(), c.end) << c.edge;
+    EXPECT_EQ(c.a->getStdDuration(), Ms(c.ms)) << c.edge;
+    EXPECT_EQ(c.a->getInterpolationType(), c.interpolation) << c.edge;
+    EXPECT_EQ(c.a->getAnchorLink(), c.anchor) << c.edge;
+  }
+}
+
+// Sitting down onto a seat behind and below the pelvis and standing up
+// again, with a fixture action as owner: the right ball joint stays while
+// sitting, the pelvis lands on the seat, the stored
+// sitting posture takes the end posture; standing up keeps the left ball
+// joint and ends in the last defined standing posture.
+TEST_F(OnMan, SittingDownAndStandingUp) {
+  CObjectBehaviourManager bm;
+  CObjectSensorManager sensor;
+  bm.init(ani_, &sensor, &time_, "");
+  autonom_fixture::ScriptAction owner(&bm);
+  // A stored sitting posture to be replaced.
+  auto* stored = new CPosture;
+  stored->setPostureType(ASV_SITTING);
+  for (int i = 0; i < 2; ++i) {
+    auto* f = new CKeyFrame;
+    auto* j = new CKeyFrameJointData;
+    j->name = "GKNL";
+    f->setJointDataVec({j});
+    stored->addKeyFrame(f);
+  }
+  const_cast<std::vector<CPosture*>&>(ani_->getPostureVec()).push_back(stored);
+  const std::vector<CLastDefinedPostureAngles> standing =
+      ani_->getLastDefinedStandingPostureAngles();
+
+  auto sit = [&](const CVector3D& pelvis, bool* moved) {
+    CFootStep step;
+    CVector3D ball, heel;
+    ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", ball);
+    ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_HEEL", heel);
+    step.ball = ball;
+    step.heel = heel;
+    step.left = false;
+    auto* a = new CAcvSitDown(&owner);
+    a->setTargetFootStep(step);
+    a->setPelvisPos(pelvis);
+    a->setStartIndex(Ms(0));
+    EXPECT_EQ(a->init(ani_, &time_), ED_TRUE);
+    ani_->addActivity(a);
+    const CVector3D ball0 = ani_->getKorvelAbsJointPosition("GFBR");
+    const CAngle3D knee0 = ani_->getKorvelJointAngles("GKNL");
+    double drift = 0.0;
+    for (int t = 0; !ani_->getActivityVec().empty() && t <= 10000; t += 100) {
+      ani_->update(Ms(t), false);
+      drift = std::max(drift, (ani_->getKorvelAbsJointPosition("GFBR") - ball0).length());
+    }
+    *moved = !gCirca(ani_->getKorvelJointAngles("GKNL"), knee0, 1e-9);
+    return drift;
+  };
+  bool moved = false;
+  // A seat 300 mm lower and 380 mm behind the pelvis (the shank may lean
+  // forward by at most the ankle's 12.7 degrees beyond standing).
+  const CVector3D ahead = ani_->getHeading(false);
+  const CVector3D start = ani_->getKorvelAbsJointPosition("GHZ");
+  CVector3D seat = start - ahead * 380.0;
+  seat.z -= 300.0;
+  const double drift = sit(seat, &moved);
+  EXPECT_FALSE(owner.getInverseKinematicsFailed());
+  EXPECT_TRUE(moved);
+  EXPECT_LT(drift, 0.01);
+  // The pelvis lands on the seat.
+  EXPECT_LT((ani_->getKorvelAbsJointPosition("GHZ") - seat).length(), 1.0);
+  EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_SITTING);
+  ASSERT_EQ(stored->getKeyFrameVec().size(), 1u);
+  const auto& kept = stored->getKeyFrameVec().front()->getJointDataVec();
+  ASSERT_EQ(kept.size(), 12u);
+  for (const CKeyFrameJointData* j : kept) {
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), j->angles, 1e-6)) << j->name;
+    EXPECT_EQ(j->priority.getValue(), 2);
+  }
+  EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles("GKNL"), ani_->getKorvelJointAngles("GKNR"), 1e-9));
+  EXPECT_GT(ani_->getKorvelJointAngles("GKNL").y, 20.0);
+
+  auto* up = new CAcvSitUp(&owner);
+  up->setStartIndex(Ms(0));
+  ASSERT_EQ(up->init(ani_, &time_), ED_TRUE);
+  ani_->addActivity(up);
+  const CVector3D left0 = ani_->getKorvelAbsJointPosition("GFBL");
+  double left_drift = 0.0;
+  for (int t = 0; !ani_->getActivityVec().empty() && t <= 10000; t += 100) {
+    ani_->update(Ms(t), false);
+    left_drift = std::max(left_drift, (ani_->getKorvelAbsJointPosition("GFBL") - left0).length());
+  }
+  EXPECT_LT(left_drift, 0.01);
+  EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+  for (const CLastDefinedPostureAngles& a : standing)
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(a.name), a.angles, 1e-6)) << a.name;
+}
+
+// The factory: each transition with an activity class gives a new activity
+// of that transition (its animation type), without owner; every other
+// transition gives null.  The stair and ladder steps (42 to 65) have no
+// classes yet.
+TEST(TransitionFactory, EveryTransition) {
+  const std::vector<int> made = {1,  2,  6,  7,  8,  9,  10, 11, 21, 22, 23, 24,
+                                 25, 26, 34, 35, 36, 37, 38, 39, 40, 41, 66};
+  for (int t = 0; t <= 103; ++t) {
+    std::unique_ptr<CActivity> a(CAniStateEdge(t).getActivity());
+    const bool expected = std::find(made.begin(), made.end(), t) != made.end();
+    ASSERT_EQ(a != nullptr, expected) << t;
+    if (!a) continue;
+    EXPECT_EQ(a->getAniType().getValue(), t);
+    EXPECT_EQ(a->getAction(), nullptr) << t;
+    EXPECT_EQ(a->getState().getValue(), AA_NEW) << t;
+  }
+  std::unique_ptr<CActivity> a(CAniStateEdge(34).getActivity());
+  EXPECT_NE(dynamic_cast<CAcvStanding*>(a.get()), nullptr);
+  a.reset(CAniStateEdge(21).getActivity());
+  EXPECT_NE(dynamic_cast<CAcvSitDown*>(a.get()), nullptr);
+}
+
+// Transition 66 made by the factory (no owner) returns to the last defined
+// posture it finds at `init`.
+TEST_F(OnMan, TheFactorysReturnNeedsNoOwner) {
+  ani_->setLastDefinedPosture(10);
+  ani_->setLastDefinedAnchor("PFSL");
+  CActivity* back = CAniStateEdge(66).getActivity();
+  ASSERT_NE(back, nullptr);
+  const double drift = run(back, 5, "PFSL");
+  EXPECT_LT(drift, 0.01);
+  const CPosture* squat = nullptr;
+  for (const CPosture* p : ani_->getPostureVec())
+    if (p->getPostureType().getValue() == 10) squat = p;
+  ASSERT_NE(squat, nullptr);
+  for (const CKeyFrameJointData* j : squat->getKeyFrameVec().front()->getJointDataVec())
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), j->angles, 1e-6)) << j->name;
 }
 
 // Type 1 interpolates linearly from the current angles; GHZ entries never
@@ -349,8 +625,9 @@ TEST_F(OnMan, BadMasterFilesMoveNothing) {
   }
 }
 
-// Two stored postures of one type: taking one uses the first, returning
-// uses the last (also when made without owner).
+// Two stored postures of one type (on all fours, which the installation
+// does not store): taking one uses the first, returning uses the last (also
+// when made without owner).
 TEST_F(OnMan, StoredPostures) {
   auto add = [&](int type, double knee) {
     auto* p = new CPosture;
@@ -363,19 +640,19 @@ TEST_F(OnMan, StoredPostures) {
     p->addKeyFrame(f);
     const_cast<std::vector<CPosture*>&>(ani_->getPostureVec()).push_back(p);
   };
-  add(10, 33);
-  add(10, 66);
+  add(6, 33);
+  add(6, 66);
   auto* set = new CAcvSetPosture(nullptr);
-  set->setPostureType(10);
-  set->setAniVType(10);
+  set->setPostureType(6);
+  set->setAniVType(6);
   set->setAnchor("PFSL");
   const double drift = run(set, 250, "PFSL");
   EXPECT_LT(drift, 0.01);
   EXPECT_NEAR(ani_->getKorvelJointAngles("GKNL").y, 33, 1e-6);
-  EXPECT_EQ(ani_->getCurrentPosture().getValue(), 10);
+  EXPECT_EQ(ani_->getCurrentPosture().getValue(), 6);
 
   ani_->setKorvelJointAngles("GKNL", CAngle3D(0, 5, 0));
-  ani_->setLastDefinedPosture(10);
+  ani_->setLastDefinedPosture(6);
   ani_->setLastDefinedAnchor("PFSL");
   for (bool owned : {true, false}) {
     ani_->setKorvelJointAngles("GKNL", CAngle3D(0, 5, 0));

@@ -106,12 +106,19 @@ TEST_F(AnimationManager, BindsTheManikin) {
     EXPECT_EQ(joint, object.joints.ids[i]) << links[i];
   }
   DestroyListObjectCont(&object, LT_JOINTS);
-  // The standing posture of the installed list, then the SITTING end.
-  ASSERT_EQ(ani_->getPostureVec().size(), 2u);
-  EXPECT_EQ(ani_->getPostureVec()[0]->getPostureType().getValue(), ASV_STANDING);
-  EXPECT_FALSE(ani_->getPostureVec()[0]->getKeyFrameVec()[0]->getJointDataVec().empty());
-  EXPECT_EQ(ani_->getPostureVec()[1]->getPostureType().getValue(), ASV_SITTING);
-  EXPECT_EQ(ani_->getKorvelAnkleOffset(), 0.0);  // no shoes
+  // The postures of the installed list in its order, then the SITTING end.
+  // STANDING, EASY_STANDING, SQUATING, HALF_KNEELING, KNEELING, SITTING_ON_FLOOR,
+  // LYING_ON_BACK, SITTING.
+  const int kinds[] = {41, 42, 10, 1, 2, 9, 4, ASV_SITTING};
+  ASSERT_EQ(ani_->getPostureVec().size(), 8u);
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(ani_->getPostureVec()[i]->getPostureType().getValue(), kinds[i]) << i;
+    if (i < 7) {
+      EXPECT_FALSE(ani_->getPostureVec()[i]->getKeyFrameVec()[0]->getJointDataVec().empty());
+    }
+  }
+  // No shoes: the standing ankle itself.
+  EXPECT_EQ(ani_->getKorvelAnkleOffset(), CObjectAnimationManager::kStandingAnkle);
   // Missing data files.
   CObjectAnimationManager other;
   other.init(&objects_, Data("Keys/LastDefinedPostures.txt"), Data("Null.posture"),
@@ -165,6 +172,21 @@ TEST_F(AnimationManager, HeadingsAndFloorLevel) {
   const CVector3D h0 = ani_->getHeading(false);
   EXPECT_NEAR(h0.length(), 1.0, 1e-9);
   EXPECT_NEAR(h0.z, 0.0, 1e-12);
+  // The body faces the way its feet point: from the heels to the toes.
+  for (const char* side : {"L", "R"}) {
+    long heel = -1, toe = -1;
+    t3DPoint h{}, t{};
+    ASSERT_EQ(
+        KVS_MapName2Id(man_, MPM_BODYPOINT, (std::string("FU") + side + "_3_6").c_str(), &heel),
+        KVSERR_OK);
+    ASSERT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, (std::string("GFB") + side).c_str(), &toe),
+              KVSERR_OK);
+    ASSERT_EQ(KVS_GetBodyPointCoords(man_, heel, &h), KVSERR_OK);
+    ASSERT_EQ(KVS_GetBodyPointCoords(man_, toe, &t), KVSERR_OK);
+    CVector3D foot(t.x - h.x, t.y - h.y, 0.0);
+    foot.normalize();
+    EXPECT_GT(foot * h0, 0.95) << side;
+  }
   CMovement turn;
   turn.link = "GHZ";
   turn.rotation = true;

@@ -21,7 +21,7 @@ RUNTIME = os.path.join(REPO, "runtime")
 ANSUR = "/work/shared/data/ansur2"
 GENERATED = ["Null.posture", "Null.posture.Female.Pelko", "hypermobility.flex", "refpoints.Naked",
              "refpoints.Standard", "refpoints.Standard.Female",
-             os.path.join("Keys", "LastDefinedPostures.txt"), os.path.join("Keys", "Standing.key")]
+             os.path.join("Keys", "Standing.key")]
 
 
 def read(path):

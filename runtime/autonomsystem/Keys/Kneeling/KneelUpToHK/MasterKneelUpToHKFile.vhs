@@ -1,0 +1,3 @@
+#AcvKeyFrameFile 1
+STD_DURATION 2000
+KEY_FRAME_FILE KneelUpToHK.key
