@@ -95,9 +95,17 @@ DOFMap<V> ExpandedDerivatives(const DOFSet& dofs,
   return out;
 }
 
-// Concatenated values, bounds and derivatives of a list of restrictions.
+inline int NumValuesOf(const PosturePrediction::RestrictionList& list) {
+  int n = 0;
+  for (Restriction* r : list) n += r->getNumOfValues();
+  return n;
+}
+
+// Concatenated values, bounds and derivatives of a list of restrictions
+// (room for one more value, which a stage may append).
 inline std::vector<double> Values(const PosturePrediction::RestrictionList& list, bool scaled) {
   std::vector<double> out;
+  out.reserve(static_cast<std::size_t>(NumValuesOf(list)) + 1);
   for (Restriction* r : list) {
     const double s = scaled ? r->getScale() : 1.0;
     for (double v : r->getValues()) out.push_back(v / s);
@@ -145,11 +153,7 @@ inline void AddAt(const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
   if (it != dofs.end() && *it == dof) out[it - dofs.begin()] += v;
 }
 
-inline int NumValues(const PosturePrediction::RestrictionList& list) {
-  int n = 0;
-  for (Restriction* r : list) n += r->getNumOfValues();
-  return n;
-}
+inline int NumValues(const PosturePrediction::RestrictionList& list) { return NumValuesOf(list); }
 
 }  // namespace stage_detail
 

@@ -755,7 +755,9 @@ void SkinSlice::calcPostureMatrices() const {
   const Point3d centre = center_->getWorldCoordinates();
   // Each degree of freedom moves one joint or the start part: one motion
   // each.
-  for (const SimpleBodyPart::RigidMotion& motion : body_part_->getRigidMotions()) {
+  static thread_local std::vector<SimpleBodyPart::RigidMotion> motions;
+  body_part_->getRigidMotions(motions);
+  for (const SimpleBodyPart::RigidMotion& motion : motions) {
     posture_matrices_.emplace_back(motion.dof, Matrix4d::null());
     Matrix4d& m = posture_matrices_.back().second;
     if (motion.turn) {
@@ -848,7 +850,7 @@ NSModelFoundation::DOFPointMap SkinSlice::getPostureDerivatives(const Point3d& p
 void SkinSlice::getDenseDerivatives(const Point3d& p, const std::vector<DegreeOfFreedom>& dofs,
                                     const DOFSet& set, Point3d* out) const {
   if (!trafo_valid_) updateTransformation();
-  if (body_part_->asksAnthropometry(set)) {
+  if (body_part_->asksAnthropometry(dofs)) {
     const DOFPointMap map = getDerivatives(p, set);
     auto it = map.begin();
     for (std::size_t i = 0; i < dofs.size(); ++i) {

@@ -40,8 +40,10 @@ struct Motion {
   bool turn;
 };
 
-std::vector<Motion> ComputeMotions(const SimpleBodyPart& part) {
-  std::vector<Motion> motions;
+// Fills `motions` (emptied first; its room is kept from one posture to the
+// next).
+void ComputeMotions(const SimpleBodyPart& part, std::vector<Motion>& motions) {
+  motions.clear();
   const Joint* joint = part.getStartJoint();
   if (!joint) {
     if (dynamic_cast<const StartBodyPart*>(&part)) {
@@ -49,7 +51,7 @@ std::vector<Motion> ComputeMotions(const SimpleBodyPart& part) {
         motions.push_back({part.getDOF(k), Vector3d(k == 0, k == 1, k == 2), Point3d(), false});
       }
     }
-    return motions;
+    return;
   }
   const Point3d origin = joint->getWorldCoordinates();
   if (const auto* simple = dynamic_cast<const SimpleJoint*>(joint)) {
@@ -57,7 +59,7 @@ std::vector<Motion> ComputeMotions(const SimpleBodyPart& part) {
       if (index < 0) continue;
       motions.push_back({joint->getDOF(index), joint->getTransformationAxis(index), origin, true});
     }
-    return motions;
+    return;
   }
   for (int index = 0; index < joint->getNumDOFs(); ++index) {
     try {
@@ -66,7 +68,6 @@ std::vector<Motion> ComputeMotions(const SimpleBodyPart& part) {
       // Not an axis of this joint: it moves nothing.
     }
   }
-  return motions;
 }
 
 }  // namespace
@@ -74,15 +75,25 @@ std::vector<Motion> ComputeMotions(const SimpleBodyPart& part) {
 // The motions each part adds to those of the part it hangs on (the turns of
 // its start joint's axes; the translations for the start part), kept in the
 // part while its coordinate system is valid: invalidateTrafo and restore
-// drop them.
+// mark them stale (the entry and its room stay, so a new posture allocates
+// nothing).
 struct PartMotions {
   std::vector<Motion> motions;
+  bool valid = false;
   static const std::vector<Motion>& of(const SimpleBodyPart& part) {
     // The entry goes with the coordinate system, which must be valid while
     // the entry is kept.
     part.getCoordSys();
-    if (!part.motions_) part.motions_.reset(new PartMotions{ComputeMotions(part)});
-    return part.motions_->motions;
+    if (!part.motions_) part.motions_.reset(new PartMotions);
+    PartMotions& entry = *part.motions_;
+    if (!entry.valid) {
+      ComputeMotions(part, entry.motions);
+      entry.valid = true;
+    }
+    return entry.motions;
+  }
+  static void markStale(const SimpleBodyPart& part) {
+    if (part.motions_) part.motions_->valid = false;
   }
 };
 
@@ -108,13 +119,43 @@ bool AsksAnthropometry(const SimpleBodyPart& part, const DOFSet& dofs) {
       }
     }
   }
-  // Both are ordered: one walk through both.
+  // Both are ordered: one walk through both, none when their ranges do not
+  // overlap (posture degrees of freedom against a part's anthropometry).
   const DOFSet& anthro = part.getInfluencingDOFs(DegreeOfFreedom::kAnthropometry);
+  if (anthro.empty() || dofs.empty() || *anthro.rbegin() < *dofs.begin() ||
+      *dofs.rbegin() < *anthro.begin()) {
+    return false;
+  }
   auto a = anthro.begin();
   for (const DegreeOfFreedom& dof : dofs) {
     while (a != anthro.end() && *a < dof) ++a;
     if (a == anthro.end()) return false;
     if (*a == dof) return true;
+  }
+  return false;
+}
+
+// AsksAnthropometry for the same degrees of freedom as an ascending vector:
+// binary searches in contiguous memory instead of walks through the set.
+bool AsksAnthropometrySorted(const SimpleBodyPart& part,
+                             const std::vector<DegreeOfFreedom>& sorted) {
+  if (sorted.empty()) return false;
+  const auto holds = [&sorted](const DegreeOfFreedom& dof) {
+    return !(dof < sorted.front()) && !(sorted.back() < dof) &&
+           std::binary_search(sorted.begin(), sorted.end(), dof);
+  };
+  for (const SimpleBodyPart* p = &part; p; p = Holder(*p)) {
+    for (int k = 0; k < 3; ++k) {
+      const DegreeOfFreedom* scale = p->getDOFForAxis(k);
+      if (scale && scale->getType() != DegreeOfFreedom::kAnthropometry && holds(*scale)) {
+        return true;
+      }
+    }
+  }
+  const DOFSet& anthro = part.getInfluencingDOFs(DegreeOfFreedom::kAnthropometry);
+  for (auto a = anthro.lower_bound(sorted.front()); a != anthro.end() && !(sorted.back() < *a);
+       ++a) {
+    if (std::binary_search(sorted.begin(), sorted.end(), *a)) return true;
   }
   return false;
 }
@@ -346,7 +387,7 @@ void SimpleBodyPart::restore(const IModelNode& node) {
   invalidateTrafo();
   coordsys_valid_ = false;
   derivatives_valid_ = false;
-  motions_.reset();
+  PartMotions::markStale(*this);
   updateScaling();
   start_joint_ = node.attributeExists("StartJoint")
                      ? findStartJoint(node.getStringAttribute("StartJoint"))
@@ -385,7 +426,7 @@ void SimpleBodyPart::invalidateTrafo() {
   for (BodyPoint* point : points_) point->invalidateCoords();
   coordsys_valid_ = false;
   derivatives_valid_ = false;
-  motions_.reset();
+  PartMotions::markStale(*this);
   notifyListeners(kCoordSysChanged);
 }
 
@@ -491,6 +532,10 @@ bool SimpleBodyPart::asksAnthropometry(const DOFSet& dofs) const {
   return AsksAnthropometry(*this, dofs);
 }
 
+bool SimpleBodyPart::asksAnthropometry(const std::vector<DegreeOfFreedom>& sorted) const {
+  return AsksAnthropometrySorted(*this, sorted);
+}
+
 void SimpleBodyPart::setRigidDerivatives(const Point3d& world, DOFPointMap& derivatives) const {
   if (derivatives.empty()) return;
   // The entries are ordered by degree of freedom: a motion whose degree of
@@ -508,17 +553,13 @@ void SimpleBodyPart::setRigidDerivatives(const Point3d& world, DOFPointMap& deri
   }
 }
 
-std::vector<SimpleBodyPart::RigidMotion> SimpleBodyPart::getRigidMotions() const {
-  std::vector<RigidMotion> result;
-  // Room for a limb's chain down from the start part, so the walk seldom
-  // grows the vector.
-  result.reserve(32);
+void SimpleBodyPart::getRigidMotions(std::vector<RigidMotion>& result) const {
+  result.clear();
   for (const SimpleBodyPart* part = this; part; part = Holder(*part)) {
     for (const Motion& motion : OwnMotions(*part)) {
       result.push_back({motion.dof, motion.axis, motion.origin, motion.turn});
     }
   }
-  return result;
 }
 
 DOFPointMap SimpleBodyPart::getPointDerivatives(const DOFSet& dofs, const Point3d& local) const {
@@ -553,7 +594,7 @@ DOFPointMap SimpleBodyPart::getPointDerivatives(const DOFSet& dofs, const Point3
 void SimpleBodyPart::getDensePointDerivatives(const std::vector<DegreeOfFreedom>& dofs,
                                               const DOFSet& set, const Point3d& local,
                                               Point3d* out) const {
-  if (AsksAnthropometry(*this, set) || dofs.empty()) {
+  if (dofs.empty() || AsksAnthropometrySorted(*this, dofs)) {
     const DOFPointMap map = getPointDerivatives(set, local);
     auto it = map.begin();
     for (std::size_t i = 0; i < dofs.size(); ++i) {

@@ -68,6 +68,8 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
   // above it.  Without one, every point that moves with the part moves
   // rigidly by `dofs`, and setRigidDerivatives gives its derivatives.
   bool asksAnthropometry(const DOFSet& dofs) const;
+  // The same for the degrees of freedom in ascending order.
+  bool asksAnthropometry(const std::vector<DegreeOfFreedom>& sorted) const;
   // For a point at `world` that moves rigidly with the part: sets the
   // entries of `derivatives` whose degree of freedom lies on the way to the
   // root, axis x (world - origin) for a turn, the axis for a shift, from the
@@ -83,8 +85,9 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
     Point3d origin;
     bool turn;
   };
-  // Those motions from this part up to the root, the part's own first.
-  std::vector<RigidMotion> getRigidMotions() const;
+  // Those motions from this part up to the root, the part's own first, into
+  // `result` (emptied first; callers keep its room from call to call).
+  void getRigidMotions(std::vector<RigidMotion>& result) const;
 
   const DOFSet& getInfluencingDOFs(DegreeOfFreedom::Type type) const override;
 
