@@ -309,6 +309,7 @@ TEST(StartupChain, RowsInOrder) {
                   {14, "KV_DeleteGeoInit", 0},
                   {15, "KV_DeleteManInit", 0},
                   {16, "KV_BodyMeasInit", 0},
+                  {17, "KV_TrajectoriesInit", 0},
                   {18, "KV_CustFuncInit", 0},
                   {19, "KV_RenameLayerInit", 0},
                   {20, "KV_InitShoeModels", 0},
