@@ -1641,11 +1641,12 @@ int KV_ReplaceSelTrajectory(int row) {
   Group(t, false);
   // The drawn list follows the record's name.
   if (Drawn* d = FindDrawn(old->name)) d->trajectory = t->name;
+  // The store releases the record it replaces.
   if (KV_TrajAdminReplaceTrajectory(old->trajectID, t) != 0) {
     KV_TrajAdminFreeTrajectory(&t);
     return Error(138);
   }
-  KV_TrajAdminFreeTrajectory(&old);
+  old = nullptr;
   SetCell(list, row, 1, t->name);
   SetCell(list, row, 2, TypeText(t->type));
   KV_UpdateTrajectory(t);
