@@ -2,6 +2,7 @@
 // the list of trajectories with its file commands.
 #include "app/motion/traject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -155,10 +156,14 @@ std::string TimeText(double t) {
 }
 
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+// Scaled by the largest component first, so that huge components give a
+// unit vector and no infinity.
 void Normalise(double v[3]) {
+  const double m = std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2])));
+  if (!(m > 0) || !std::isfinite(m)) return;
+  for (int i = 0; i < 3; ++i) v[i] /= m;
   const double n = Length(v);
-  if (n > 0)
-    for (int i = 0; i < 3; ++i) v[i] /= n;
+  for (int i = 0; i < 3; ++i) v[i] /= n;
 }
 void Cross(const double a[3], const double b[3], double out[3]) {
   const double r[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
@@ -858,7 +863,10 @@ int ReadAxes(DM_ID table, int row, double axes[3][3], bool given[3]) {
   int h = 0;
   for (int k = 0; k < 3; ++k) {
     given[k] = ParseVector(CellText(table, row, 4 + k), axes[k]) && Length(axes[k]) > 0;
-    if (!given[k]) axes[k][0] = axes[k][1] = axes[k][2] = 0;
+    if (given[k])
+      Normalise(axes[k]);
+    else
+      axes[k][0] = axes[k][1] = axes[k][2] = 0;
     h += given[k] ? 1 : 0;
   }
   return h;
