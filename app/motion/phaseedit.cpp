@@ -13,7 +13,9 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
 #include "app/toolkit/select.h"
+#include "base/cm_interface.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -21,6 +23,10 @@
 #include "geomkvs/CreateConeFromPolygons.h"
 #include "geomkvs/konvGOD.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsdiagr2d.h"
+#include "graphic/kdsview.h"
+#include "graphic/kdsworkst.h"
+#include "graphic/kdsworkstmap.h"
 
 namespace {
 
@@ -31,6 +37,9 @@ struct Diagram {
   tTrajectory* trajectory = nullptr;
   bool axis = false;
   DM_ID object = 0;
+  tWspContext* workspace = nullptr;  // of the diagram's canvas
+  KDS_Diagr2DHandle diagram = nullptr;
+  int lines = 0;  // lines drawn (speed and support points)
 };
 
 struct State {
@@ -69,8 +78,104 @@ Diagram* At(int k) {
   return &d;
 }
 
+// The diagram's workspace on the canvas of its copy of the model.
+tWspContext* MakeWorkspace(DM_ID canvas, DM_ID window) {
+  tWspContext* w = nullptr;
+  if (!canvas || CreateWspCntxt(&w) != 0) return nullptr;
+  w->input.type = KV_WSP_DIAGRAM;
+  w->input.canvas = canvas;
+  w->window = window;
+  w->viewInit = nullptr;
+  if (InsertWspCntxt(w) != 0) {
+    DestroyWspCntxt(&w);
+    return nullptr;
+  }
+  DM_Value v{};
+  v.type = DT_pointer;
+  v.value.pointer = w;
+  DM_SetValue(canvas, DMA_userdata, 0, &v, 0);
+  if (DM_ID fn = KV_FindObject("KV_Workspace")) BdmSetFunction(canvas, DMA_canvasfunc, 0, fn);
+  KV_SetWspCursorState(w, 1);
+  return w;
+}
+
+void DropWorkspace(Diagram& d) {
+  if (d.diagram) KDS_Diagr2D_Delete(&d.diagram);
+  d.diagram = nullptr;
+  if (!d.workspace) return;
+  if (d.workspace->input.canvas) {
+    DM_Value v{};
+    v.type = DT_pointer;
+    v.value.pointer = nullptr;
+    DM_SetValue(d.workspace->input.canvas, DMA_userdata, 0, &v, 0);
+  }
+  KV_WorkspaceDeInitGraphics(d.workspace);
+  RemoveWspCntxt(d.workspace);
+  DestroyWspCntxt(&d.workspace);
+  d.workspace = nullptr;
+}
+
+// The speed over time with a line at each support point with a position,
+// the time axis under the last diagram, in the common time range.
+int Draw(Diagram& d) {
+  if (!d.trajectory || !d.workspace || !d.workspace->workstation) return 1;
+  if (!d.diagram && KDS_Diagr2D_Create(&d.diagram) != 0) return 1;
+  const int width = d.workspace->clientWidth > 1 ? d.workspace->clientWidth : 2;
+  const int n = std::min(width, 2000);
+  std::vector<double> times(static_cast<size_t>(n)), speeds(static_cast<size_t>(n));
+  double vmax = 0;
+  if (const int rc = PhaseEdit_SampleSpeed(d.trajectory, n, times.data(), speeds.data(), &vmax))
+    return rc;
+  std::vector<float> xy;
+  for (int k = 0; k < n; ++k) {
+    xy.push_back(static_cast<float>(times[static_cast<size_t>(k)]));
+    xy.push_back(static_cast<float>(speeds[static_cast<size_t>(k)]));
+  }
+  const KDS_Diagr2DLineDef speed{CM_GetColor(static_cast<tColorEnum>(1)), 0, 0.3f, n, xy.data()};
+  if (KDS_Diagr2D_DrawLine(d.diagram, 0, &speed) != 0) return 1;
+  for (int k = d.lines; k > 0; --k) KDS_Diagr2D_DrawLine(d.diagram, k, nullptr);
+  d.lines = 0;
+  for (int i : Positioned(d.trajectory)) {
+    const float t = static_cast<float>(d.trajectory->suppPtList[i].time);
+    const float line[4] = {t, 0.0f, t, static_cast<float>(vmax)};
+    const KDS_Diagr2DLineDef mark{CM_GetColor(static_cast<tColorEnum>(1)), 0, 0.3f, 2, line};
+    if (KDS_Diagr2D_DrawLine(d.diagram, ++d.lines, &mark) != 0) return 1;
+  }
+  if (d.axis) {
+    // The time axis along the foot of the last diagram.
+    const float axis[4] = {static_cast<float>(g.start), 0.0f, static_cast<float>(g.end), 0.0f};
+    const KDS_Diagr2DLineDef foot{CM_GetColor(static_cast<tColorEnum>(1)), 0, 0.3f, 2, axis};
+    KDS_Diagr2D_DrawLine(d.diagram, ++d.lines, &foot);
+  }
+  const double span = g.end > g.start ? g.end - g.start : 1.0;
+  const double top = vmax > 0 ? vmax : 1.0;
+  KDS_ViewData2D view{static_cast<float>(g.start - span / 30),
+                      static_cast<float>(g.end + span / 30),
+                      static_cast<float>(d.axis ? -top / 4 : -top / 20),
+                      static_cast<float>(1.05 * top),
+                      0,
+                      width,
+                      d.workspace->clientHeight > 0 ? d.workspace->clientHeight : 1};
+  if (!d.workspace->view) {
+    KDS_View created = nullptr;
+    if (KDS_View_Create(KDS_VIEW_2D, &view, &created) != 0) return 1;
+    d.workspace->view = created;
+    KDS_Workst_View(d.workspace->workstation, created);
+  } else {
+    KDS_View_Change(d.workspace->view, KDS_VIEW_2D, &view);
+  }
+  KDS_Workst_BackgroundColour(d.workspace->workstation,
+                              CM_GetConstColor(static_cast<tColorEnum>(0)));
+  if (!KDS_Diagr2D_IsDisplayed(d.diagram, d.workspace->workstation))
+    KDS_Diagr2D_Display(d.diagram, d.workspace->workstation);
+  KDS_Workst_Update(d.workspace->workstation);
+  return 0;
+}
+
 // The edited trajectory in the editor and the analyses.
 void Edited(tTrajectory* t) {
+  for (Diagram& d : g.diagrams)
+    if (d.trajectory == t) Draw(d);
   KV_UpdateAnalysis(16);
   KV_ShowTrajectInfo(t->name);
 }
@@ -101,6 +206,114 @@ int NewPointAt(tTrajectory* t, double time, char** name) {
     return 1;
   }
   if (KGS_GetName(static_cast<unsigned long>(global), name) != 0 || !*name) return Error(23);
+  return 0;
+}
+
+// The diagram whose workspace the last input came from (-1 none) and the
+// time under the pointer there.
+int PickedDiagram(double* time) {
+  tAppCntxt* c = nullptr;
+  if (KV_AppCntxtGet(&c) != 0 || !c || !c->workspace) return -1;
+  tWspContext* w = KV_WspOfInput(c->workspace);
+  for (size_t k = 0; k < g.diagrams.size(); ++k) {
+    if (g.diagrams[k].workspace != w || !w->workstation) continue;
+    float world[3] = {0, 0, 0};
+    const int x = c->workspace->event.x, y = c->workspace->event.y;
+    if (x < 0 || y < 0 ||
+        KDS_Workst_Map_X_to_World(w->workstation, static_cast<uint32_t>(x),
+                                  static_cast<uint32_t>(y), 0, world) != 0)
+      return -1;
+    if (time) *time = world[0];
+    return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// The picked support point line (from 1 among the positioned ones); 0 none.
+int PickedLine(const KDS_InputList* selected, int diagram) {
+  if (!selected || diagram < 0) return 0;
+  for (const KDS_InputElem* e = selected->first; e; e = e->next)
+    if (e->kind == KDS_INPUT_DIAGR2D &&
+        e->payload.diagr2d.diagram == g.diagrams[static_cast<size_t>(diagram)].diagram &&
+        e->payload.diagr2d.elemKey >= 1 &&
+        e->payload.diagr2d.elemKey <=
+            static_cast<int>(
+                Positioned(g.diagrams[static_cast<size_t>(diagram)].trajectory).size()))
+      return e->payload.diagr2d.elemKey;
+  return 0;
+}
+
+// The lines of every diagram admitted, the selection cursor, the cancel.
+void StartSelection(int mode) {
+  KV_SelectInit();
+  std::vector<KDS_InputObject> filter;
+  for (const Diagram& d : g.diagrams)
+    if (d.diagram) filter.push_back(KDS_InputObject{KDS_INPUT_DIAGR2D, d.diagram, 1});
+  const KDS_InputObjectList list{static_cast<int32_t>(filter.size()), filter.data()};
+  KV_SelectSetSelectFilter(&list);
+  DM_ID cursor = 0;
+  if (KV_GetCursorIDForType(2, &cursor) == 0) KV_AppCntxtSetCursorID(cursor);
+  KV_SelectSetCancelFunc([](int) { return KV_PhaseEditSelectStop(); });
+  g.mode = mode;
+}
+
+int NewPicked(KDS_InputList*) {
+  double t = 0;
+  const int k = PickedDiagram(&t);
+  return k < 0 ? 0 : PhaseEdit_AddAt(k, t);
+}
+
+int DeletePicked(KDS_InputList* selected) {
+  const int k = PickedDiagram(nullptr);
+  const int line = PickedLine(selected, k);
+  return line ? PhaseEdit_DeleteAt(k, line) : 0;
+}
+
+// The drag of a support point line: each motion moves it, the release ends.
+struct Drag {
+  int diagram = -1;
+  int index = -1;
+  tAppCntxtFunc motion = nullptr, release = nullptr;
+} g_drag;
+
+int DragMotion(tAppCntxt*) {
+  double t = 0;
+  if (g_drag.diagram >= 0 && PickedDiagram(&t) == g_drag.diagram)
+    PhaseEdit_MoveTo(g_drag.diagram, g_drag.index, t);
+  return 0;
+}
+
+int DragRelease(tAppCntxt* c) {
+  if (c) {
+    c->motion = g_drag.motion;
+    c->releaseLeft = g_drag.release;
+  }
+  DM_ID cursor = 0;
+  if (KV_GetCursorIDForType(2, &cursor) == 0) KV_AppCntxtSetCursorID(cursor);
+  if (g_drag.diagram >= 0)
+    if (tTrajectory* t = g.diagrams[static_cast<size_t>(g_drag.diagram)].trajectory) {
+      KV_UpdateAnalysis(16);
+      KV_ShowTrajectInfo(t->name);
+    }
+  g_drag = Drag{};
+  return 0;
+}
+
+int MovePicked(KDS_InputList* selected) {
+  const int k = PickedDiagram(nullptr);
+  const int line = PickedLine(selected, k);
+  if (!line) return 0;
+  const std::vector<int> used = Positioned(g.diagrams[static_cast<size_t>(k)].trajectory);
+  tAppCntxt* c = nullptr;
+  if (KV_AppCntxtGet(&c) != 0 || !c) return 0;
+  g_drag.diagram = k;
+  g_drag.index = used[static_cast<size_t>(line - 1)];
+  g_drag.motion = c->motion;
+  g_drag.release = c->releaseLeft;
+  c->motion = DragMotion;
+  c->releaseLeft = DragRelease;
+  DM_ID cursor = 0;
+  if (KV_GetCursorIDForType(4, &cursor) == 0) KV_AppCntxtSetCursorID(cursor);
   return 0;
 }
 
@@ -215,6 +428,11 @@ tTrajectory* PhaseEdit_Trajectory(int k) {
   return d ? d->trajectory : nullptr;
 }
 
+tWspContext* PhaseEdit_Workspace(int k) {
+  Diagram* d = At(k);
+  return d ? d->workspace : nullptr;
+}
+
 int KV_PhaseEditInit(void) {
   if (!g.registered) {
     KV_AddUpdateFunction(kWindow, 16, KV_PhaseEditUpdate);
@@ -251,6 +469,7 @@ int KV_PhaseEditInit(void) {
         BdmSetInteger(d.object, DMA_ytop, 0, 3 * static_cast<int>(g.diagrams.size()));
         if (DM_ID text = DM_PathToID(d.object, "ST_Description"))
           BdmSetString(text, DMA_text, 0, t->name ? t->name : "");
+        d.workspace = MakeWorkspace(DM_PathToID(d.object, "C_PhaseDiagram"), window);
       }
     }
     const std::vector<int> used = Positioned(t);
@@ -268,15 +487,20 @@ int KV_PhaseEditInit(void) {
     g.formerHeight = BdmGetInteger(window, DMA_height, 0);
     BdmSetInteger(window, DMA_height, 0, g.formerHeight + 3 * shown);
     DM_OpenWindow(window);
+    // The canvases get their workstations as the window shows.
+    for (int k = 0; k < 20; ++k) DM_EventLoop(1);
   }
+  for (Diagram& d : g.diagrams) Draw(d);
   if (DM_ID editor = KV_FindObject("W_KV_TrajectoryEditor"))
     BdmSetBoolean(editor, DMA_sensitive, 0, 0);
   return 0;
 }
 
 int KV_PhaseEditDeinit(void) {
-  for (Diagram& d : g.diagrams)
+  for (Diagram& d : g.diagrams) {
+    DropWorkspace(d);
     if (d.object) DM_Destroy(d.object, 0);
+  }
   g.diagrams.clear();
   DM_ID window = KV_FindObject(kWindow);
   if (window && g.formerHeight > 0) BdmSetInteger(window, DMA_height, 0, g.formerHeight);
@@ -300,24 +524,32 @@ void KV_PhaseEditUpdate(int) {
     if (!d->trajectory || !KV_TrajAdminTrajectoryIsDrawable(d->trajectory)) {
       d->trajectory = nullptr;
       if (d->object) BdmSetBoolean(d->object, DMA_sensitive, 0, 0);
+      continue;
     }
+    Draw(*d);
   }
 }
 
 int KV_PhaseEditNewSupportPoint(void) {
-  g.mode = 1;
-  KV_SelectSetCancelFunc([](int) { return KV_PhaseEditSelectStop(); });
+  StartSelection(1);
+  KV_SelectSetWorkFunc(NewPicked);
   return 0;
 }
 int KV_PhaseEditModifySupportPoint(void) {
-  g.mode = 2;
-  KV_SelectSetCancelFunc([](int) { return KV_PhaseEditSelectStop(); });
+  StartSelection(2);
+  KV_SelectSetMoveFunc(MovePicked);
   return 0;
 }
 int KV_PhaseEditDeleteSupportPoint(void) {
-  g.mode = 3;
-  KV_SelectSetCancelFunc([](int) { return KV_PhaseEditSelectStop(); });
+  StartSelection(3);
+  KV_SelectSetWorkFunc(DeletePicked);
   return 0;
+}
+
+int PhaseEdit_Picked(int mode, KDS_InputList* selected) {
+  return mode == 1   ? NewPicked(selected)
+         : mode == 2 ? MovePicked(selected)
+                     : DeletePicked(selected);
 }
 
 int KV_PhaseEditSelectStop(void) {
@@ -399,6 +631,7 @@ int PhaseEdit_MoveTo(int diagram, int m, double x) {
     for (int i = 0; m + i <= l && x + i * g.dt > t->suppPtList[m + i].time; ++i)
       t->suppPtList[m + i].time = x + i * g.dt;
   }
+  Draw(*d);
   return 0;
 }
 

@@ -36,12 +36,18 @@ int PhaseEdit_Range(double* start, double* end, double* timePerPixel);
 int PhaseEdit_DiagramCount(int* scrolls);
 // The trajectory of diagram k (from 0); null when it has gone.
 tTrajectory* PhaseEdit_Trajectory(int diagram);
+// The workspace that shows diagram k (null when it has none).
+struct tWspContext* PhaseEdit_Workspace(int diagram);
 // The edits on diagram k: a support point at time t; the support point
 // `index` (in suppPtList) dragged to time x; the support point `position`
 // (from 1 among those with a position) deleted.
 int PhaseEdit_AddAt(int diagram, double t);
 int PhaseEdit_MoveTo(int diagram, int index, double x);
 int PhaseEdit_DeleteAt(int diagram, int position);
+// The pick of a selection mode (1 new, 2 move, 3 delete) at the input the
+// application context last took from a diagram's workspace, as the
+// selection framework hands it over.
+int PhaseEdit_Picked(int mode, struct KDS_InputList* selected);
 
 }  // extern "C"
 

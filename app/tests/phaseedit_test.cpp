@@ -17,6 +17,8 @@
 #include "base/memory.h"
 #include "base/str.h"
 #include "geom/kgs.h"
+#include "graphic/kdsworkst.h"
+#include "graphic/kdsworkstmap.h"
 #include "miscgeom/proptools.h"
 #include "testsupport/external_tools.h"
 
@@ -265,6 +267,66 @@ TEST_F(PhaseEditTest, DeletingRefusesTheEndsAndUngroupsThePoint) {
   EXPECT_EQ(PhaseEdit_Trajectory(0), nullptr);
   EXPECT_EQ(PhaseEdit_AddAt(0, 0.5), 1);
   KV_TrajAdminFreeTrajectory(&t);
+}
+
+// Each diagram's canvas shows the speed curve and the support point lines
+// over the background: drawn pixels in most columns (the curve runs across
+// the common time range) and full-height runs at the support points.
+TEST_F(PhaseEditTest, TheDiagramShowsTheSpeedAndTheSupportPointLines) {
+  Drawn("SHOWN", {0, 1, 2}, {{0, 0, 0}, {300, 0, 0}, {400, 200, 0}});
+  ASSERT_EQ(KV_PhaseEditInit(), 0);
+  tWspContext* w = PhaseEdit_Workspace(0);
+  ASSERT_NE(w, nullptr);
+  for (int k = 0; k < 50 && !w->workstation; ++k) Pump();
+  ASSERT_NE(w->workstation, nullptr) << "the canvas has no workstation";
+  KV_PhaseEditUpdate(0);
+  const int width = w->clientWidth, height = w->clientHeight;
+  ASSERT_GT(width, 20);
+  ASSERT_GT(height, 5);
+  std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+  ASSERT_EQ(KDS_Workst_GetPixelData(w->workstation, width, height, 1.0, 0, rgb.data()), 0);
+  const unsigned char* corner = rgb.data();
+  int columns = 0, tallColumns = 0;
+  for (int x = 0; x < width; ++x) {
+    int drawn = 0;
+    for (int y = 0; y < height; ++y) {
+      const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      if (p[0] != corner[0] || p[1] != corner[1] || p[2] != corner[2]) ++drawn;
+    }
+    if (drawn > 0) ++columns;
+    if (drawn > height / 2) ++tallColumns;
+  }
+  EXPECT_GT(columns, width * 3 / 4) << "the speed curve across the diagram";
+  EXPECT_GE(tallColumns, 3) << "a line at each support point";
+}
+
+// A pick in a diagram adds the support point at the time under the pointer
+// (the pixel of 1.5 s in the diagram's workstation).
+TEST_F(PhaseEditTest, APickInTheDiagramAddsASupportPointAtItsTime) {
+  tTrajectory* t = Drawn("PICKED", {0, 1, 2}, {{0, 0, 0}, {300, 0, 0}, {400, 200, 0}});
+  ASSERT_EQ(KV_PhaseEditInit(), 0);
+  tWspContext* w = PhaseEdit_Workspace(0);
+  ASSERT_NE(w, nullptr);
+  for (int k = 0; k < 50 && !w->workstation; ++k) Pump();
+  ASSERT_NE(w->workstation, nullptr);
+  ASSERT_EQ(KV_PhaseEditNewSupportPoint(), 0);
+  const float world[3] = {1.5f, 0.0f, 0.0f};
+  uint32_t x = 0, y = 0, z = 0;
+  ASSERT_EQ(KDS_Workst_Map_World_to_X(w->workstation, world, &x, &y, &z), 0);
+  tAppCntxt* c = nullptr;
+  ASSERT_EQ(KV_AppCntxtGet(&c), 0);
+  tWspCntxt* before = c->workspace;
+  c->workspace = &w->input;
+  w->input.event.x = static_cast<int>(x);
+  w->input.event.y = static_cast<int>(y);
+  KDS_InputList none{0, nullptr};
+  EXPECT_EQ(PhaseEdit_Picked(1, &none), 0);
+  c->workspace = before;
+  ASSERT_EQ(t->numSupportPoints, 4);
+  double s = 0, e = 0, dt = 0;
+  PhaseEdit_Range(&s, &e, &dt);
+  EXPECT_NEAR(t->suppPtList[2].time, 1.5, 2 * dt) << "within a pixel or two";
+  EXPECT_EQ(KV_PhaseEditSelectStop(), 0);
 }
 
 }  // namespace KORVEL_UNITY_ID

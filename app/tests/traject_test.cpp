@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/geometry/deletegeo.h"
 #include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/geoenv_fixture.h"
@@ -706,6 +707,32 @@ TEST_F(TrajectTest, PlaybackReplacesWithoutAskingAndRecordingWritesTheCommand) {
   EXPECT_NE(std::string(pending).find("LoadTrajectories"), std::string::npos) << pending;
   EXPECT_NE(std::string(pending).find("played.trj"), std::string::npos) << pending;
   KV_MacroSetState(MACRO_STATE_IDLE);
+}
+
+// Clearing the environment (the geometry's "delete all") takes every
+// trajectory with it: records, curves and support point geometry.
+TEST_F(TrajectTest, ClearingTheEnvironmentDeletesEveryTrajectory) {
+  tTrajectory* first = Created("FIRST", "PA", "PB");
+  ASSERT_NE(first, nullptr);
+  const std::string curve = first->geomName;
+  Fill({{"0", "", "", "1, 0, 0", "0, 1, 0", "0, 0, 1"},
+        {"1", "", "", "0, 1, 0", "-1, 0, 0", "0, 0, 1"}},
+       "TURN");
+  ASSERT_EQ(KV_CreateTrajectory(), 0);
+  ASSERT_EQ(Count(), 2);
+  EXPECT_EQ(KV_DeleteWholeEnvironmentFunc(0), 0);
+  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(IdOf("PA"), 0u);
+  EXPECT_EQ(IdOf(curve), 0u);
+  EXPECT_EQ(BdmGetInteger(list_, DMA_rowcount, 0), 1);
+  EXPECT_TRUE(boxes_.empty()) << "no question without a person";
+  // Only orientation trajectories in an empty scene are cleared as well.
+  Fill({{"0", "", "", "1, 0, 0", "0, 1, 0", "0, 0, 1"},
+        {"1", "", "", "0, 1, 0", "-1, 0, 0", "0, 0, 1"}},
+       "ALONE");
+  ASSERT_EQ(KV_CreateTrajectory(), 0);
+  EXPECT_EQ(KV_DeleteWholeEnvironmentFunc(0), 0);
+  EXPECT_EQ(Count(), 0);
 }
 
 }  // namespace KORVEL_UNITY_ID
