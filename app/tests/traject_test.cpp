@@ -420,6 +420,30 @@ TEST_F(TrajectTest, TheTrackballTurnsTheRowAndStoppingShowsTheStoredAxes) {
   EXPECT_EQ(KV_TrajTrackballAxes(x, y, z), 1) << "the mode has ended";
 }
 
+// A real drag in the workspace turns the frame: the cells then hold an
+// orthonormal right-handed frame other than the unit one.
+TEST_F(TrajectTest, ADragOfTheTrackballWritesTheTurnedFrame) {
+  tTrajectory* t = Created("DRAGGED");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(KV_ShowSelTrajectInfo(2), 0);
+  ASSERT_EQ(KV_DirectionTrackball(2), 0);
+  const float from[3] = {0, -500, 300}, to[3] = {0, -500, 450};
+  DragAt(workspace_, from, to);
+  t3DVector axes[3];
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(StringToVector(Cell(2, 4 + k).c_str(), &axes[k]), 0);
+  auto dot = [](const t3DVector& a, const t3DVector& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+  };
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) EXPECT_NEAR(dot(axes[a], axes[b]), a == b ? 1 : 0, 0.02);
+  const t3DVector n{axes[0].y * axes[1].z - axes[0].z * axes[1].y,
+                    axes[0].z * axes[1].x - axes[0].x * axes[1].z,
+                    axes[0].x * axes[1].y - axes[0].y * axes[1].x};
+  EXPECT_GT(dot(n, axes[2]), 0.97) << "right-handed";
+  EXPECT_LT(axes[0].x, 0.999) << "it turned";
+  EXPECT_EQ(KV_StopSelectingDirectionT(), 0);
+}
+
 // ---- display and grouping
 
 TEST_F(TrajectTest, DrawingGroupsPointsAndCurveProtectsThemAndLabelsTheFirstPoint) {
