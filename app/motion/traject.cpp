@@ -633,6 +633,15 @@ int KV_DrawTrajectory(tTrajectory* t) {
                                                 0);
   DestroyGeoObjCont(&render);
   DestroyGeoObjCont(&converted);
+  if (rc == KV_GEO_NAME_TAKEN) {
+    // The name is another object's: the curve made under a variant of it
+    // goes again, and the trajectory stays undrawn.
+    char* variant = nullptr;
+    KGS_GetName(static_cast<unsigned long>(global), &variant);
+    if (variant) KV_UtilDeleteGeoObject(variant);
+    StrFreeF2(&variant, __FILE__, __LINE__);
+    return rc;
+  }
   if (rc != 0) return rc;
   char* created = nullptr;
   KGS_GetName(static_cast<unsigned long>(global), &created);

@@ -551,6 +551,36 @@ TEST_F(TrajectTest, TheRefreshDiscardsTrajectoriesWhosePointOrCurveHasGone) {
   EXPECT_EQ(BdmGetInteger(list_, DMA_rowcount, 0), 1);
 }
 
+// A curve name another object holds: drawing fails with 1102 and leaves no
+// curve behind.
+TEST_F(TrajectTest, DrawingOverATakenCurveNameFailsAndLeavesNothing) {
+  Make("PA", 0, 0, 0);
+  Make("PB", 100, 0, 0);
+  Make("TAKEN", 50, 50, 0);
+  auto* t = static_cast<tTrajectory*>(MemAlloc0F2(sizeof(tTrajectory), __FILE__, __LINE__));
+  t->name = StrNewF2("CLASH", __FILE__, __LINE__);
+  t->geomName = StrNewF2("TAKEN", __FILE__, __LINE__);
+  t->numSupportPoints = 2;
+  t->numSupportPoints3DPos = 2;
+  t->type = 1;
+  t->format = 4;
+  t->suppPtList =
+      static_cast<tSupportPoint*>(MemAlloc0F2(2 * sizeof(tSupportPoint), __FILE__, __LINE__));
+  for (int i = 0; i < 2; ++i) {
+    t->suppPtList[i].time = i;
+    t->suppPtList[i].pointUsed = 1;
+    t->suppPtList[i].name = StrNewF2(i ? "PB" : "PA", __FILE__, __LINE__);
+  }
+  long before = 0, after = 0;
+  KGS_GetNumObjectsOfTypeAndLayer(GT_BSPLINE_CURVE, -1, &before);
+  EXPECT_EQ(KV_DrawTrajectory(t), 1102);
+  KGS_GetNumObjectsOfTypeAndLayer(GT_BSPLINE_CURVE, -1, &after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(TypeOf(IdOf("TAKEN")), GT_POINT);
+  KV_UndrawTrajectory(t);
+  KV_TrajAdminFreeTrajectory(&t);
+}
+
 // ---- list commands
 
 TEST_F(TrajectTest, CreateRefusesATakenNameAndReplaceKeepsIdentifierLayersAndGroup) {
