@@ -24,6 +24,7 @@
 #include "geomkvs/konvGOD.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsdiagr2d.h"
+#include "graphic/kdsdiagr2daxis.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
 #include "graphic/kdsworkstmap.h"
@@ -142,10 +143,26 @@ int Draw(Diagram& d) {
     if (KDS_Diagr2D_DrawLine(d.diagram, ++d.lines, &mark) != 0) return 1;
   }
   if (d.axis) {
-    // The time axis along the foot of the last diagram.
-    const float axis[4] = {static_cast<float>(g.start), 0.0f, static_cast<float>(g.end), 0.0f};
-    const KDS_Diagr2DLineDef foot{CM_GetColor(static_cast<tColorEnum>(1)), 0, 0.3f, 2, axis};
-    KDS_Diagr2D_DrawLine(d.diagram, ++d.lines, &foot);
+    // The time axis along the foot of the last diagram, ticks in seconds.
+    KDS_Diagr2DAxisDef axis{};
+    axis.colour = CM_GetColor(static_cast<tColorEnum>(1));
+    axis.type = 0;
+    axis.position = 0.0f;
+    axis.start = static_cast<float>(g.start);
+    axis.end = static_cast<float>(g.end);
+    float first = axis.start, last = axis.end, step = 0;
+    if (KDS_Diagr2D_ComputeAxisValues(axis.start, axis.end, &first, &last, &step) != 0) {
+      first = axis.start;
+      last = axis.end;
+      step = last > first ? last - first : 1.0f;
+    }
+    axis.firstTick = first;
+    axis.lastTick = last;
+    axis.tickStep = step;
+    axis.decimals = 1;
+    axis.label = "s";
+    axis.tickLength = static_cast<float>(vmax > 0 ? vmax / 20 : 0.05);
+    KDS_Diagr2D_DrawAxis(d.diagram, 0, &axis);
   }
   const double span = g.end > g.start ? g.end - g.start : 1.0;
   const double top = vmax > 0 ? vmax : 1.0;
@@ -483,6 +500,11 @@ int KV_PhaseEditInit(void) {
   if (g.diagrams.empty()) return 194;
   const int n = static_cast<int>(g.diagrams.size());
   const int shown = n < PHASEEDIT_MAX_SHOWN ? n : PHASEEDIT_MAX_SHOWN;
+  if (group) {
+    if (DM_Attribute a = KV_GetUserAttribute(".vheight")) BdmSetInteger(group, a, 0, 3 * n + 1);
+    if (DM_Attribute a = KV_GetUserAttribute(".vsb_visible"))
+      BdmSetBoolean(group, a, 0, n >= PHASEEDIT_MAX_SHOWN ? 1 : 0);
+  }
   if (window) {
     g.formerHeight = BdmGetInteger(window, DMA_height, 0);
     BdmSetInteger(window, DMA_height, 0, g.formerHeight + 3 * shown);

@@ -170,6 +170,9 @@ TEST_F(PhaseEditTest, OpeningNeedsPositionTrajectoriesOfAtMostFiftyPointsAndScro
   int scrolls = 0;
   EXPECT_EQ(PhaseEdit_DiagramCount(&scrolls), 6);
   EXPECT_EQ(scrolls, 1);
+  const DM_ID group = Id("W_KV_PhaseEdit.GB_PhaseEdit");
+  EXPECT_EQ(BdmGetInteger(group, KV_GetUserAttribute(".vheight"), 0), 19);
+  EXPECT_TRUE(BdmGetBoolean(group, KV_GetUserAttribute(".vsb_visible"), 0));
   double s = 0, e = 0, dt = 0;
   PhaseEdit_Range(&s, &e, &dt);
   EXPECT_DOUBLE_EQ(s, 0.0);
