@@ -19,10 +19,13 @@
 // the selection information table, and from a second byte of 0xC0 on the
 // slice distance and plane name of the motion silhouette and the names
 // picked for the collision check, the collision detection and the
-// intersection).  The first byte chooses the entry
+// intersection; from 0xF0 on the cells of the trajectory editor's support
+// point table (time, point, tangent and the three axes, then the row's
+// direction consistency)).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
 // to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
-// 0xE7 with the second byte choosing among them, an analysis cell from 0xE8
+// 0xE7 with the second byte choosing among them (from 0xF0 a support point
+// cell, its column and row), an analysis cell from 0xE8
 // to 0xEF, a parametrical posture cell from 0xF0 on), the rest is the
 // text: up to three fields separated by new lines for the three-field
 // styles, the whole text for the one-field style.  Every reader answers with
@@ -52,6 +55,7 @@
 #include "app/geometry/selinfo.h"
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
+#include "app/motion/traject.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -69,6 +73,7 @@
 #include "fuzz/fuzz_floor.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
+#include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 
@@ -184,6 +189,53 @@ const char* const kPointFields[3] = {"ET_x", "ET_y", "ET_z"};
 const char* const kDirFields[3] = {"GB_SepCoords.ET_u", "GB_SepCoords.ET_v", "GB_SepCoords.ET_w"};
 
 }  // namespace
+
+// A text typed into a cell of the support point table (two support points
+// and the empty row), the cell's edit and the row's direction consistency:
+// documented codes only, and every time and axis cell afterwards empty or a
+// finite number or vector.
+void SupportPointCell(uint8_t selector, const std::string& typed) {
+  const DM_ID table = KV_FindObject("W_KV_TrajectoryEditor.GB_GroupSuppPts.TF_PointsOfSupport");
+  if (!table) std::abort();
+  BdmSetInteger(table, DMA_rowcount, 0, 4);
+  static const char* const kRows[2][6] = {{"0.000", "P1", "", "1, 0, 0", "", ""},
+                                          {"1.000", "P2", "", "", "0, 1, 0", "0, 0, 1"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 6; ++c)
+      BdmSetStringIdx(table, DMA_content, static_cast<DM_UInt>(r + 2), static_cast<DM_UInt>(c + 1),
+                      r < 2 ? kRows[r][c] : "");
+  const int column = (selector - 0xF0) % 6 + 1, row = (selector - 0xF0) / 6 % 3 + 2;
+  const char* before =
+      BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(column));
+  const std::string previous = before ? before : "";
+  BdmSetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(column),
+                  typed.c_str());
+  const int rc = KV_SupportPointsModified(row, column, previous.c_str());
+  if (rc != 0 && rc != 1 && rc != 87 && rc != 303) std::abort();
+  const int rows = BdmGetInteger(table, DMA_rowcount, 0);
+  for (int r = 2; r < rows; ++r) {
+    const int check = KV_CheckDirectionConsistency(r, 4 + (selector % 3));
+    if (check != 0 && check != 303) std::abort();
+  }
+  for (int r = 2; r <= rows; ++r) {
+    const char* t = BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(r), 1);
+    if (t && *t && r != row) {
+      char* end = nullptr;
+      const double value = std::strtod(t, &end);
+      if (!std::isfinite(value)) std::abort();
+    }
+    for (int c = 4; c <= 6; ++c) {
+      const char* a =
+          BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(r), static_cast<DM_UInt>(c));
+      if (!a || !*a) continue;
+      t3DVector v{};
+      // A written axis is a unit vector of finite components.
+      if (StringToVector(a, &v) == 0 &&
+          (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)))
+        std::abort();
+    }
+  }
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Entries* e = SetUp();
@@ -448,6 +500,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // was (names typed into these windows only show objects).
       if (size < 2) break;
       const std::string typed = text.substr(text.empty() ? 0 : 1);
+      if (data[1] >= 0xF0) {
+        SupportPointCell(data[1], typed);
+        break;
+      }
       // Second bytes from 0xC0 on choose the collision, intersection and
       // silhouette windows' entries.
       const int pick = data[1] >= 0xC0 ? 7 + (data[1] - 0xC0) % 5 : data[1] % 7;

@@ -8,6 +8,8 @@
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
+#include "app/motion/simulator.h"
+#include "app/motion/traject.h"
 #include "app/posture/kvdelman.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/autosave.h"
@@ -184,8 +186,16 @@ void ClearAll(void*) {
   KV_ClearLayerNames();
 }
 
-// The trajectories of the environment; none while their module is absent.
-int DeleteAllTrajectories() { return kOk; }
+// The trajectories of the environment with their curves and support point
+// geometry.
+int DeleteAllTrajectories() {
+  int count = 0;
+  tTrajectory** all = nullptr;
+  if (KV_TrajAdminGetAllTrajectories(&count, &all, 0) != 0) return kDeleteFailed;
+  MemFreeF2(&all, __FILE__, __LINE__);
+  if (count == 0) return kOk;
+  return KV_DeleteAllTrajectories(nullptr) == 0 ? kOk : kDeleteFailed;
+}
 
 bool Asked(long number) {
   int answer = 0;
@@ -433,7 +443,7 @@ int KV_DeleteWholeEnvironmentFunc(int interactive) {
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) != 0 ||
       KV_GraphAdminEnvIsEmpty(envGraph, &empty) != 0)
     return kOk;
-  if (empty) return kOk;  // and no trajectories while their module is absent
+  if (empty && !KV_TrajAdminTrajectoriesExist()) return kOk;
   if (interactive && !Asked(kAskAll)) return kOk;
   int rc = DeleteAllTrajectories() == kOk ? kOk : kDeleteFailed;
   ClearAll(nullptr);

@@ -1,6 +1,7 @@
 // Trajectory files (written as version 1.2, read in every version) and the
 // detection of the file kinds the loader and the importers tell apart.
 #include <locale.h>
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -135,6 +136,18 @@ class Reader {
     if (c != EOF) std::ungetc(c, f_);
     return false;
   }
+  // At a "-": true when the rest of the line after it, up to its ";", holds
+  // no digit (the marker, not a negative number).  The position stays.
+  bool MarkerMinus() {
+    const long at = std::ftell(f_);
+    std::fgetc(f_);
+    int c = 0;
+    bool digit = false;
+    while ((c = std::fgetc(f_)) != EOF && c != ';' && c != '\n')
+      if (std::isdigit(c) || c == '.') digit = true;
+    std::fseek(f_, at, SEEK_SET);
+    return !digit;
+  }
   bool Double(double* d) { return std::fscanf(f_, "%lf", d) == 1; }
   bool Int(int* i) { return std::fscanf(f_, "%d", i) == 1; }
   // A word of 1 to 99 characters ending before white space or one of the
@@ -219,7 +232,9 @@ int ReadSupportPoint(Reader& r, int version, tTrajectory* t, tSupportPoint* p,
   } else {
     r.SkipWs();
     const int c = r.Peek();
-    if (version == 4 && (c == '*' || c == '-' || c == ';')) {
+    // "-" marks a point without position only when no number follows it: a
+    // position with a negative first coordinate begins with "-" as well.
+    if (version == 4 && (c == '*' || c == ';' || (c == '-' && r.MarkerMinus()))) {
       r.Expect(c);
       if (!r.Expect(';') || !ReadDirections(r, p) || p->specifiedDirections != 7) return 11;
       p->pointUsed = 0;

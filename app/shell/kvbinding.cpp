@@ -41,7 +41,9 @@
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translategeo.h"
 #include "app/geometry/translateman.h"
+#include "app/motion/phaseedit.h"
 #include "app/motion/simulator.h"
+#include "app/motion/traject.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -880,6 +882,39 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_TrajImportFormatModified),
     KV_ROW(KV_TrajImportFormatOptionInit),
     KV_ROW(KV_TrajImportFromMenu),
+    // The trajectory editor, its list and the phase editor.
+    KV_ROW(KV_InitTrajectoryEditor),
+    KV_ROW(KV_DeinitTrajectoryEditor),
+    KV_ROW(KV_SupportPointsModified),
+    KV_ROW(KV_TrajETActiveColumn),
+    KV_ROW(KV_DeleteSupportPoints),
+    KV_ROW(KV_InvertSupportPoints),
+    KV_ROW(KV_AddSupportPoints),
+    KV_ROW(KV_StopAddingSupportPoints),
+    KV_ROW(KV_DirectionManikin),
+    KV_ROW(KV_StopSelectingDirectionM),
+    KV_ROW(KV_DirectionTrackball),
+    KV_ROW(KV_StopSelectingDirectionT),
+    KV_ROW(KV_CheckTrajCreateConsistency),
+    KV_ROW(KV_CheckDirectionConsistency),
+    KV_ROW(KV_CreateTrajectory),
+    KV_ROW(KV_ReplaceSelTrajectory),
+    KV_ROW(KV_DeleteSelTrajectory),
+    KV_ROW(KV_TrajDeleteAllFromList),
+    KV_ROW(KV_ShowSelTrajectInfo),
+    KV_ROW(KV_ShowTrajectInfo),
+    KV_ROW(KV_LoadTrajectories),
+    KV_ROW(KV_SaveTrajectories),
+    KV_ROW(KV_ExportTrajectories),
+    KV_ROW(KV_ReadTrajectories),
+    KV_ROW(KV_TrajListSelectedRow),
+    KV_ROW(KV_TrajSelectedSupportRow),
+    KV_ROW(KV_PhaseEditInit),
+    KV_ROW(KV_PhaseEditClose),
+    KV_ROW(KV_PhaseEditNewSupportPoint),
+    KV_ROW(KV_PhaseEditModifySupportPoint),
+    KV_ROW(KV_PhaseEditDeleteSupportPoint),
+    KV_ROW(KV_PhaseEditSelectStop),
     KV_ROW(KV_MaxForceSelectJointInit),
     KV_ROW(KV_MaxForceSelectBPInit),
     // Targets on the body.

@@ -11,6 +11,7 @@
 
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvmessage.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 
 namespace {
@@ -414,6 +415,16 @@ int KV_UpdateProgressBar(DM_ID gauge, int percent) {
     BdmSetInteger(label, DMA_xleft, 0, width / 2);
   }
   return 0;
+}
+
+int KV_PhaseEditUngroupGeoObject(const char* name) {
+  if (!name || !*name) return 132;
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 1;
+  if (KGS_GetTypeAndIdsByName(name, &local, &type, &global, &notFound) != 0 || notFound)
+    return 132;
+  const long rc = KGS_MoveGeoObjectFromGroup(global);
+  return rc == 0 ? 0 : static_cast<int>(rc);
 }
 
 }  // extern "C"

@@ -64,6 +64,11 @@ DM_ID KV_FindObject(const char* path);
 // ".curvalue" ...), 0 when it declares none.
 DM_Attribute KV_GetUserAttribute(const char* label);
 
+// When the named geometry object exists it leaves its geometry group (it
+// stays in the store and the scene).  0; 132 no such object; the store's
+// code otherwise.
+int KV_PhaseEditUngroupGeoObject(const char* name);
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_KVDLGUTIL_H

@@ -41,6 +41,7 @@
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
 #include "app/shell/wizard.h"
+#include "app/motion/traject.h"
 #include "app/shell/zoomlights.h"
 #include "app/toolkit/globe.h"
 #include "app/toolkit/kvcolmat.h"
@@ -103,6 +104,7 @@ const tKVInitRow kInitChain[] = {
     {14, "KV_DeleteGeoInit", KV_DeleteGeoInit, 0},
     {15, "KV_DeleteManInit", KV_DeleteManInit, 0},
     {16, "KV_BodyMeasInit", KV_BodyMeasInit, 0},
+    {17, "KV_TrajectoriesInit", KV_TrajectoriesInit, 0},
     {18, "KV_CustFuncInit", KV_CustFuncInit, 0},
     {19, "KV_RenameLayerInit", KV_RenameLayerInit, 0},
     {20, "KV_InitShoeModels", KV_InitShoeModels, 0},

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -2124,6 +2125,120 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheHPointSetup) {
         EXPECT_GT(s.Count(w, White), 6 * 30 * 10) << "the support point fields";
         EXPECT_GT(s.Count(w, Dark), 300) << "labels, values and buttons";
       });
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Motion menu opens the trajectory editor over a trajectory the user's
+// start-up macro loaded: the editor lists it, and the workspace shows its
+// curve.  The workspace is compared with that of a run without the
+// trajectory (the same manikin, view and windows): the pixels that changed
+// are mostly of one colour, the curve's, and run along a path, not a dot.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  const int menu = MainMenuIndex("M_Motion"),
+            item = MainMenuItemIndex("M_Motion", "MI_TrajectoryEditor");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Trajectory editor";
+  // The workspace of a run, with or without the trajectory, once drawn.
+  auto run = [&](bool trajectory, GuiXvfbScreen* screen, GuiXvfbRect* workspace,
+                 GuiXvfbRect* editor) {
+    Installation inst;
+    std::vector<std::string> words = ProgramWords(x.display, inst, true);
+    if (trajectory) {
+      const std::string file = inst.dir().file("home/reach.trj");
+      inst.dir().write("home/reach.trj",
+                       "TRAJECTORY_V1.2\n1\nREACH; REACH_C\n3\n"
+                       "0.000000; 250.000000, -250.000000, 200.000000\n"
+                       "1.000000; 100.000000, -300.000000, 500.000000\n"
+                       "2.000000; -150.000000, -250.000000, 800.000000\n");
+      inst.dir().write("home/.korvel.tcl",
+                       "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+                       "20383 20402 20422 21041 0 2012 21404 0\n"
+                       "LoadTrajectories {" +
+                           file + "}\n");
+    }
+    RunningProgram program(words);
+    ASSERT_TRUE(program.started());
+    const std::string shot = inst.dir().file("screen.xwd");
+    ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, shot));
+    // The start-up macro goes on after the manikin: time for its last line.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    if (trajectory) {
+      ASSERT_TRUE(WaitFor(program.pid(), [&] {
+        if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
+        PressMenuItem(x.display, mainName, menu, item);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
+      })) << "the editor did not open";
+      *editor = GuiXvfbRectOf(WinInfo(x.display, title));
+    }
+    // The scene settles (the workspace redraws after the editor opened).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+    *screen = GuiXvfbCapture(x.display, shot);
+    ASSERT_FALSE(screen->rgb.empty());
+  };
+  GuiXvfbScreen before, after;
+  GuiXvfbRect workspace, workspaceAfter, none, editor;
+  run(false, &before, &workspace, &none);
+  if (HasFatalFailure()) return;
+  run(true, &after, &workspaceAfter, &editor);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(before.width, after.width);
+  ASSERT_EQ(workspace.x, workspaceAfter.x);
+  ASSERT_EQ(workspace.width, workspaceAfter.width);
+  // The editor: its tables' white cells and the listed name's dark text.
+  EXPECT_GT(after.Count(editor, White), 2 * 100 * 20) << "the two tables";
+  EXPECT_GT(after.Count(editor, Dark), 300) << "headers, buttons and the listed trajectory";
+  // The changed pixels of the workspace outside the editor, by colour.
+  auto inEditor = [&](long px, long py) {
+    return px >= editor.x && px < editor.x + editor.width && py >= editor.y &&
+           py < editor.y + editor.height;
+  };
+  std::map<long, long> colours;
+  for (long py = std::max(0L, workspace.y);
+       py < std::min(after.height, workspace.y + workspace.height); ++py)
+    for (long px = std::max(0L, workspace.x);
+         px < std::min(after.width, workspace.x + workspace.width); ++px) {
+      if (inEditor(px, py)) continue;
+      const unsigned char *a = before.at(px, py), *b = after.at(px, py);
+      if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) continue;
+      ++colours[(b[0] << 16) | (b[1] << 8) | b[2]];
+    }
+  long changed = 0, mostCount = 0, most = -1;
+  for (const auto& [c, n] : colours) {
+    changed += n;
+    if (n > mostCount) {
+      mostCount = n;
+      most = c;
+    }
+  }
+  ASSERT_GT(changed, 100) << "nothing of the trajectory in the workspace";
+  EXPECT_GT(mostCount, changed / 4) << "one colour, the curve's, carries the change";
+  // The curve's pixels run along a path.
+  long x0 = after.width, x1 = -1, y0 = after.height, y1 = -1;
+  for (long py = std::max(0L, workspace.y);
+       py < std::min(after.height, workspace.y + workspace.height); ++py)
+    for (long px = std::max(0L, workspace.x);
+         px < std::min(after.width, workspace.x + workspace.width); ++px) {
+      if (inEditor(px, py)) continue;
+      const unsigned char *a = before.at(px, py), *b = after.at(px, py);
+      if (((b[0] << 16) | (b[1] << 8) | b[2]) != most ||
+          (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]))
+        continue;
+      x0 = std::min(x0, px);
+      x1 = std::max(x1, px);
+      y0 = std::min(y0, py);
+      y1 = std::max(y1, py);
+    }
+  EXPECT_GT(std::max(x1 - x0, y1 - y0), 60) << "a curve, not a dot";
 }
 
 }  // namespace KORVEL_UNITY_ID

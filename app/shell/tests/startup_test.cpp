@@ -310,6 +310,7 @@ TEST(StartupChain, RowsInOrder) {
                   {14, "KV_DeleteGeoInit", 0},
                   {15, "KV_DeleteManInit", 0},
                   {16, "KV_BodyMeasInit", 0},
+                  {17, "KV_TrajectoriesInit", 0},
                   {18, "KV_CustFuncInit", 0},
                   {19, "KV_RenameLayerInit", 0},
                   {20, "KV_InitShoeModels", 0},
@@ -358,6 +359,26 @@ TEST_F(QuitTest, ClosingTheMainWindowAsks) {
   for (int k = 0; k < 5; ++k) DM_EventLoop(1);
   EXPECT_EQ(modals_, 1);
   EXPECT_TRUE(BdmGetBoolean(main, DMA_visible, 0));
+}
+
+// A batch job loads a trajectory file with the macro command (result "0");
+// a file that is none gives the reader's message number.
+TEST(Startup, TheBatchJobLoadsTrajectories) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string file = d.write("reach.trj",
+                                   "TRAJECTORY_V1.2\n1\nREACH; REACH_C\n3\n"
+                                   "0.000000; 250.000000, -250.000000, 200.000000\n"
+                                   "1.000000; 100.000000, -300.000000, 500.000000\n"
+                                   "2.000000; -150.000000, -250.000000, 800.000000\n");
+  const std::string broken = d.write("broken.trj", "not a trajectory file\n");
+  const std::string job =
+      d.write("job.tcl", "puts \"load=[LoadTrajectories {" + file +
+                             "}]\"\nputs \"broken=[LoadTrajectories {" + broken + "}]\"\n");
+  EXPECT_EQ(inst.Run({job}), 0) << inst.Log("stderr");
+  const std::string out = inst.Log("stdout");
+  EXPECT_TRUE(Contains(out, "load=0")) << out << inst.Log("stderr");
+  EXPECT_TRUE(Contains(out, "broken=13")) << out;
 }
 
 }  // namespace KORVEL_UNITY_ID
