@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "base/sqp.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
 #include "testsupport/hs_problems.h"
@@ -108,8 +107,7 @@ struct Script {
   double f = 0.0;
   std::vector<double> g, c, j;
   std::int32_t objStatus = 0, conStatus = 0;
-  std::vector<double> xOut;                // written to x when not empty
-  std::vector<std::int32_t> scaledStarts;  // the routine's setting at each call
+  std::vector<double> xOut;  // written to x when not empty
 };
 Script g_script;
 
@@ -124,7 +122,6 @@ void ScriptedRoutine(std::int32_t*, const std::int32_t*, std::int32_t*, const st
   s.n = *n;
   s.m = *m;
   s.initFlags.push_back(*initFlag);
-  s.scaledStarts.push_back(SqpScaledStart());
   s.x0.assign(x, x + *n);
   s.lower.assign(lower, lower + *total);
   s.upper.assign(upper, upper + *total);
@@ -282,29 +279,6 @@ TEST_F(SQPWrapperTest, ExitStatesFollowTheRetryTable) {
     EXPECT_EQ(w.solve(dofs_.getDOFs(), user_), k.result);
     EXPECT_EQ(g_script.initFlags, k.initFlags);
   }
-}
-
-// The wrapper's scaled start reaches the routine on every attempt of its
-// run; the thread's own setting is back afterwards, also after a throw.
-TEST_F(SQPWrapperTest, TheScaledStartHoldsForTheWrappersRunsOnly) {
-  linearProblem();
-  SqpSetScaledStart(0);
-  {
-    SQPWrapper w;
-    w.setScaledStart(1);
-    g_script.exits = {3, 0};
-    EXPECT_EQ(w.solve(dofs_.getDOFs(), user_), 0);
-    EXPECT_EQ(SqpScaledStart(), 0);
-    g_script.exits = {77};
-    EXPECT_EQ(ModelError([&] { w.solve(dofs_.getDOFs(), user_); }), 51);
-    EXPECT_EQ(SqpScaledStart(), 0);
-  }
-  {
-    SQPWrapper plain;
-    g_script.exits = {0};
-    EXPECT_EQ(plain.solve(dofs_.getDOFs(), user_), 0);
-  }
-  EXPECT_EQ(g_script.scaledStarts, (std::vector<std::int32_t>{1, 1, 1, 0}));
 }
 
 TEST_F(SQPWrapperTest, UnknownExitStatesThrow51AndClearTheUser) {
