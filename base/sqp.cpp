@@ -78,9 +78,6 @@ const double g_sqrtEps = std::sqrt(g_eps);
 inline double Eps() { return g_eps; }
 inline double SqrtEps() { return g_sqrtEps; }
 
-// The scaled start (SqpSetScaledStart): off unless the caller sets it.
-thread_local std::int32_t g_scaledStart = 0;
-
 void SetIdentity(int n, int ldh, double* factors) {
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) M(factors, ldh, i, j) = (i == j) ? 1.0 : 0.0;
@@ -91,9 +88,6 @@ void SetIdentity(int n, int ldh, double* factors) {
 extern "C" {
 
 SqpShare* SqpShared() { return &g_share; }
-
-void SqpSetScaledStart(std::int32_t on) { g_scaledStart = on; }
-std::int32_t SqpScaledStart() { return g_scaledStart; }
 
 void SQPINI(I32* status) {
   *status = 0;
@@ -1528,18 +1522,6 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
           E(d, j) = 0.0;
         }
         SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLOld);
-        // The scaled start: B = |g|·I (when |g| > 1), so that the first
-        // direction is at most the gradient's unit vector instead of the
-        // gradient itself, which on a steep objective runs into the bounds.
-        if (g_scaledStart != 0) {
-          double gg = 0.0;
-          for (int j = 1; j <= nn; ++j) gg += E(g, j) * E(g, j);
-          const double gamma = std::sqrt(gg);
-          if (std::isfinite(gamma) && gamma > 1.0) {
-            for (int i = 1; i <= nn; ++i) M(factors, *ldh, i, i) = gamma;
-            if (lv >= 25) TxtD("/SQPDIW/ INITIAL HESSIAN SCALED BY", gamma);
-          }
-        }
       }
     }
   }

@@ -63,15 +63,6 @@ struct SqpShare {
 // The shared record (for the routines and for tests).
 SqpShare* SqpShared();
 
-// The scaled start, per thread, kept from run to run until changed: with on
-// != 0 a cold start's B becomes |g|·I after the first evaluation (|g| the
-// objective gradient's length there, when above 1), so that the first
-// direction is no longer than the gradient's unit vector; with 0, the
-// default, B starts as the identity.  Warm starts and the resets to the
-// identity during a run are not affected.
-void SqpSetScaledStart(std::int32_t on);
-std::int32_t SqpScaledStart();
-
 // Clears the shared record; *status = 0.
 void SQPINI(std::int32_t* status);
 

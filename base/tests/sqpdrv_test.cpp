@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/sqp.h"
 #include "testsupport/hs_problems.h"
 #include "testsupport/kkt_check.h"
 #include "testsupport/trace_capture.h"
@@ -36,13 +34,11 @@ struct Caller {
   int conStatusAt = -1;
   bool nanObjective = false;
   bool nanJacobian = false;
-  std::vector<std::vector<double>> points;  // where the objective was asked
 };
 Caller g_caller;
 
-void HsObj(const I32* mode, const I32* n, const double* x, double* f, double* g, I32* status) {
+void HsObj(const I32* mode, const I32*, const double* x, double* f, double* g, I32* status) {
   ++g_caller.objCalls;
-  g_caller.points.emplace_back(x, x + *n);
   const HsProblem& p = *g_caller.hs;
   if (*mode & 1) *f = g_caller.nanObjective ? std::nan("") : p.f(x);
   if (*mode & 2) p.grad(x, g);
@@ -739,59 +735,6 @@ TEST_F(SqpDriver, TightFeasibilityOnACurvedConstraintEndsTheRun) {
     SphereCon(r.x.data(), &c);
     EXPECT_LE(std::fabs(c), feasibility) << feasibility;
     EXPECT_TRUE(Optimality(r.p, r.x).Holds(1e-6)) << feasibility;
-  }
-}
-
-// min a/2 · |x - (0.3, -0.2)|² over the box [-1, 1]² from the origin, with
-// a = 1e4: the gradient at the start is (-3000, 2000).
-HsProblem SteepBowl() {
-  HsProblem p;
-  p.number = -3;
-  p.n = 2;
-  p.lower = {-1.0, -1.0};
-  p.upper = {1.0, 1.0};
-  p.x0 = {0.0, 0.0};
-  p.xstar = {0.3, -0.2};
-  p.fstar = 0.0;
-  p.f = [](const double* x) {
-    return 5e3 * ((x[0] - 0.3) * (x[0] - 0.3) + (x[1] + 0.2) * (x[1] + 0.2));
-  };
-  p.grad = [](const double* x, double* g) {
-    g[0] = 1e4 * (x[0] - 0.3);
-    g[1] = 1e4 * (x[1] + 0.2);
-  };
-  return p;
-}
-
-// From B = I the first direction is the negative gradient cut off by the
-// box: its trial point is the corner (1, -1).  The scaled start (B = |g|·I)
-// makes it the gradient's unit vector, so that no trial point leaves the
-// unit circle about the start or reaches a bound.  Both find the optimum;
-// the setting stays with the thread until changed.
-TEST_F(SqpDriver, TheScaledStartKeepsTheFirstStepWithinTheGradientsUnitVector) {
-  for (const I32 scaled : {0, 1}) {
-    g_caller = Caller{};
-    SqpSetScaledStart(scaled);
-    Solve r(SteepBowl());
-    const I32 flag = r.Go();
-    EXPECT_EQ(SqpScaledStart(), scaled);
-    SqpSetScaledStart(0);
-    ASSERT_EQ(flag, 0) << scaled;
-    EXPECT_NEAR(r.x[0], 0.3, 1e-6) << scaled;
-    EXPECT_NEAR(r.x[1], -0.2, 1e-6) << scaled;
-    bool corner = false, bound = false;
-    double farthest = 0.0;
-    for (const Vec& x : g_caller.points) {
-      corner = corner || (x[0] == 1.0 && x[1] == -1.0);
-      bound = bound || std::fabs(x[0]) >= 1.0 || std::fabs(x[1]) >= 1.0;
-      farthest = std::max(farthest, std::hypot(x[0], x[1]));
-    }
-    if (scaled == 0) {
-      EXPECT_TRUE(corner);
-    } else {
-      EXPECT_FALSE(bound);
-      EXPECT_LE(farthest, 1.0 + 1e-12);
-    }
   }
 }
 

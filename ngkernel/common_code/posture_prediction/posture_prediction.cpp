@@ -593,20 +593,6 @@ void PosturePrediction::configure(SQPWrapper& wrapper, int stage) const {
                         k.meritFunction);
   wrapper.setMsgLevel(k.msgLevel);
   wrapper.setAbortFunc(abortFunc);
-  // The positioning over joint angles starts from a scaled quasi-Newton
-  // matrix: from the identity its first step, against objective gradients
-  // of some hundred, runs the legs onto their limits, and the posture-model
-  // stage then starts far off and runs into its iteration limits (the slow
-  // 1 % of predictions).  Variables of other kinds (the equilibration's
-  // forces, geometry parameters) keep the identity start: the equilibrium
-  // of the forces settles only under it.
-  if (stage == kPositioning) {
-    bool angles = true;
-    for (const DegreeOfFreedom& dof : variables) {
-      angles = angles && dof.getType() == NSModelFoundation::DegreeOfFreedom::kPosture;
-    }
-    wrapper.setScaledStart(angles ? 1 : 0);
-  }
 }
 
 int PosturePrediction::stageResult(int solveResult) const {

@@ -6,7 +6,6 @@
 #include <exception>
 #include <string>
 
-#include "base/sqp.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
@@ -143,12 +142,6 @@ int SQPWrapper::solve(const std::vector<DegreeOfFreedom>& vars, SQPUser& u) {
 
   int result = 0;
   std::int32_t initFlag = 1;
-  // The routine's scaled start for these runs only.
-  struct ScaledStart {
-    std::int32_t before = SqpScaledStart();
-    explicit ScaledStart(int mode) { SqpSetScaledStart(mode); }
-    ~ScaledStart() { SqpSetScaledStart(before); }
-  } scaled{scaledStart};
   for (int attempt = 1;; ++attempt) {
     std::int32_t maxIter = maxIterations;
     std::int32_t level = msgLevel;

@@ -99,10 +99,6 @@ class SQPWrapper {
   void setAbortFunc(bool (*func)()) { abortFunc = func; }
   void setParameters(double infinity, double tauF, double eta, double beta, double dofTolerance,
                      double constraintTolerance, int meritFunction);
-  // The routine's scaled start of its quasi-Newton matrix for this
-  // wrapper's runs (base/sqp.h, SqpSetScaledStart); 0, the default, starts
-  // from the identity.
-  void setScaledStart(int mode) { scaledStart = mode; }
 
   // Optimises the user's problem over `variables` from their current values.
   // Result 0 solved, 1 stopped without convergence, 2 aborted by the abort
@@ -156,7 +152,6 @@ class SQPWrapper {
   SQPUser* user = nullptr;
   int msgLevel = 0;
   int maxIterations = 50;
-  int scaledStart = 0;
   double infinity = 0.0;
   double tauF = 0.0;
   double eta = 0.0;
