@@ -283,3 +283,32 @@ ErrorData CActivityKeyFrame::getMovement(const CVHTime& now, std::vector<CMoveme
   FreeRecords(joints);
   return ED_TRUE;
 }
+
+CKeyFrameJointData* CActivityKeyFrame::newJointEntry(const std::string& name,
+                                                     const CAngle3D& angles) {
+  auto* j = new CKeyFrameJointData;
+  j->name = name;
+  j->angles = angles;
+  j->priority = static_cast<EPriority>(2);
+  return j;
+}
+
+void CActivityKeyFrame::appendComputedKeyFrame(double time,
+                                               std::vector<CKeyFrameJointData*>& joints) {
+  auto* frame = new CKeyFrame;
+  frame->setTimeIndex(time);
+  frame->setAnchorLinkID(anchor_link_);
+  frame->setJointDataVec(joints);
+  key_frames_->push_back(frame);
+}
+
+ErrorData CActivityKeyFrame::initializeComputedKeyFrames() {
+  if (ani_ == nullptr) return ED_FALSE;
+  freeKeyFrames(key_frames_);
+  key_frames_ = new std::vector<CKeyFrame*>;
+  key_frames_->push_back(new CKeyFrame);
+  if (getKeyFrames() != ED_TRUE) return ED_FALSE;
+  delete interpolator_;
+  interpolator_ = new CInterpolationIOKeyFrame;
+  return interpolator_->init(interpolation_type_, *key_frames_, this);
+}

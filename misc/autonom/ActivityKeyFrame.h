@@ -64,6 +64,13 @@ class CActivityKeyFrame : public CActivity {
   // told otherwise) and, when wanted, the root's.
   void appendMovements(const std::vector<CKeyFrameJointData*>& joints, bool root,
                        std::vector<CMovement*>& movements, bool with_matrix = true);
+  // Computed key frames: a joint record of priority 2; a frame at the time
+  // with the joints, anchored at the anchor link, appended; and the
+  // initialisation of such an activity (a first empty frame, getKeyFrames,
+  // the interpolator of the interpolation type).
+  static CKeyFrameJointData* newJointEntry(const std::string& name, const CAngle3D& angles);
+  void appendComputedKeyFrame(double time, std::vector<CKeyFrameJointData*>& joints);
+  ErrorData initializeComputedKeyFrames();
   // Key frames whose joint records belong to someone else (stored
   // postures): their records are not freed.
   void markShared(CKeyFrame* frame) { shared_.push_back(frame); }

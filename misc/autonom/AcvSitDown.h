@@ -37,7 +37,6 @@ class CAcvSitDown : public CActivityKeyFrame {
 
   // A new key frame at the time with the key frames' anchor and the
   // records, appended to the key frames.
-  void appendKeyFrame(double time, std::vector<CKeyFrameJointData*>& joints);
   // The stored sitting postures take copies of the records.
   void updateStoredSitting(const std::vector<CKeyFrameJointData*>& joints);
   // The leg solution for the pelvis position; ED_FALSE and the owner told

@@ -3,18 +3,6 @@
 #include "misc/autonom/InterpolationInterface.h"
 #include "misc/autonom/ObjectAnimationManager.h"
 
-namespace {
-
-CKeyFrameJointData* SitUpEntry(const std::string& name, const CAngle3D& angles) {
-  auto* j = new CKeyFrameJointData;
-  j->name = name;
-  j->angles = angles;
-  j->priority = static_cast<EPriority>(2);
-  return j;
-}
-
-}  // namespace
-
 CAcvSitUp::CAcvSitUp(CAction* owner) : CActivityKeyFrame(owner) {
   type_ = ACTIVITY_MOVE_INTO_POSTURE;
   ani_type_ = ASE_SIT_UP;
@@ -26,34 +14,17 @@ CAcvSitUp::CAcvSitUp(CAction* owner) : CActivityKeyFrame(owner) {
   std_duration_.set(2000, 0, 0, 0);
 }
 
-ErrorData CAcvSitUp::initialize(const CVHTime&) {
-  if (ani_ == nullptr) return ED_FALSE;
-  freeKeyFrames(key_frames_);
-  key_frames_ = new std::vector<CKeyFrame*>;
-  key_frames_->push_back(new CKeyFrame);
-  if (getKeyFrames() != ED_TRUE) return ED_FALSE;
-  delete interpolator_;
-  interpolator_ = new CInterpolationIOKeyFrame;
-  return interpolator_->init(interpolation_type_, *key_frames_, this);
-}
+ErrorData CAcvSitUp::initialize(const CVHTime&) { return initializeComputedKeyFrames(); }
 
 ErrorData CAcvSitUp::getKeyFrames() {
   if (generateKeyFrame01() != ED_TRUE || generateEndKeyFrame() != ED_TRUE) return ED_FALSE;
   return getCurrentPosture();
 }
 
-void CAcvSitUp::appendKeyFrame(double time, std::vector<CKeyFrameJointData*>& joints) {
-  auto* frame = new CKeyFrame;
-  frame->setTimeIndex(time);
-  frame->setAnchorLinkID(anchor_link_);
-  frame->setJointDataVec(joints);
-  key_frames_->push_back(frame);
-}
-
 ErrorData CAcvSitUp::generateKeyFrame01() {
   std::vector<CKeyFrameJointData*> joints;
   if (generateKeyFrameAnchorLegPosture01(joints) != ED_TRUE) return ED_FALSE;
-  appendKeyFrame(0.5, joints);
+  appendComputedKeyFrame(0.5, joints);
   return ED_TRUE;
 }
 
@@ -61,26 +32,26 @@ ErrorData CAcvSitUp::generateKeyFrameAnchorLegPosture01(std::vector<CKeyFrameJoi
   const double k = ani_->getKorvelAnkleOffset();
   for (const std::string& link : ani_->getLinkIDVec()) {
     if (link == "GLL")
-      j.push_back(SitUpEntry(link, CAngle3D(0, 0, 30)));
+      j.push_back(newJointEntry(link, CAngle3D(0, 0, 30)));
     else if (link == "GSPL" || link == "GSPR")
-      j.push_back(SitUpEntry(link, CAngle3D(0, 0, k + 15)));
+      j.push_back(newJointEntry(link, CAngle3D(0, 0, k + 15)));
     else
-      j.push_back(SitUpEntry(link, ani_->getKorvelJointAngles(link)));
+      j.push_back(newJointEntry(link, ani_->getKorvelJointAngles(link)));
   }
   return j.empty() ? ED_FALSE : ED_TRUE;
 }
 
 ErrorData CAcvSitUp::generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& j) {
-  j.push_back(SitUpEntry("GHZ", CAngle3D()));
+  j.push_back(newJointEntry("GHZ", CAngle3D()));
   for (const CLastDefinedPostureAngles& a : ani_->getLastDefinedStandingPostureAngles())
-    j.push_back(SitUpEntry(a.name, a.angles));
+    j.push_back(newJointEntry(a.name, a.angles));
   return ED_TRUE;
 }
 
 ErrorData CAcvSitUp::generateEndKeyFrame() {
   std::vector<CKeyFrameJointData*> joints;
   if (generateEndKeyAnchorLegPosture(joints) != ED_TRUE) return ED_FALSE;
-  appendKeyFrame(1.0, joints);
+  appendComputedKeyFrame(1.0, joints);
   return ED_TRUE;
 }
 

@@ -25,7 +25,6 @@ class CAcvSitUp : public CActivityKeyFrame {
   virtual ErrorData generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& joints);
 
  private:
-  void appendKeyFrame(double time, std::vector<CKeyFrameJointData*>& joints);
 };
 
 #endif  // KORVEL_MISC_AUTONOM_ACVSITUP_H
