@@ -17,9 +17,10 @@
 // entries (the label's three offsets and its object name, the individual
 // name window's object name, the names window's old name, a name typed into
 // the selection information table, and from a second byte of 0xC0 on the
-// slice distance and plane name of the motion silhouette and the names
+// slice distance and plane name of the motion silhouette, the names
 // picked for the collision check, the collision detection and the
-// intersection).  The first byte chooses the entry
+// intersection, and the movie settings' magnification, duration and file
+// name).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
 // to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
 // 0xE7 with the second byte choosing among them, an analysis cell from 0xE8
@@ -52,6 +53,7 @@
 #include "app/geometry/selinfo.h"
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
+#include "app/motion/genmovie.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -450,7 +452,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string typed = text.substr(text.empty() ? 0 : 1);
       // Second bytes from 0xC0 on choose the collision, intersection and
       // silhouette windows' entries.
-      const int pick = data[1] >= 0xC0 ? 7 + (data[1] - 0xC0) % 5 : data[1] % 7;
+      const int pick = data[1] >= 0xC0 ? 7 + (data[1] - 0xC0) % 8 : data[1] % 7;
       KV_MacroSetState(MACRO_STATE_RUNNING);
       int rc = 0;
       if (pick < 3) {
@@ -507,6 +509,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BdmSetString(plane, DMA_content, 0, typed.c_str());
         rc = KV_MotionSilhouetteSingle();
         if (rc != 10060 && rc != 10052) std::abort();
+      } else if (pick == 12) {
+        // The movie magnification: taken only as a finite number of at least 1.
+        rc = KV_GenMovieSetMagnification(typed.c_str());
+        if (rc != 0 && rc != 508) std::abort();
+        const double m = KV_GenMovieGetMagnification();
+        if (!std::isfinite(m) || m < 1) std::abort();
+      } else if (pick == 13) {
+        // The movie duration: taken only as a finite positive number.
+        rc = KV_GenMovieSetMovieDuration(typed.c_str());
+        if (rc != 0 && rc != 508) std::abort();
+        const double d = KV_GenMovieGetMovieDuration();
+        if (!std::isfinite(d) || d <= 0) std::abort();
+      } else if (pick == 14) {
+        // A movie file name: only checked, nothing written.
+        rc = KV_GenMovieFileSet(typed.c_str());
+        if (rc != 0 && rc != 14 && rc != 280 && rc != 359 && rc != 407 && rc != 510) std::abort();
       } else {
         const DM_ID table = KV_FindObject("W_KV_SelectInfo.TF_SelectInfoList");
         if (!table) std::abort();

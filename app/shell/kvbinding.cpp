@@ -41,6 +41,7 @@
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translategeo.h"
 #include "app/geometry/translateman.h"
+#include "app/motion/genmovie.h"
 #include "app/motion/simulator.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
@@ -1028,6 +1029,13 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MotionSilhouetteActivate),
     KV_ROW(KV_MotionSilhouetteSingle),
     KV_ROW(KV_MotionSilhouetteMultiple),
+    // Movie settings.
+    KV_ROW(KV_GenMovieFileselInit),
+    KV_ROW(KV_GenMovieFileSet),
+    KV_ROW(KV_GenMovieSetMagnification),
+    KV_ROW(KV_GenMovieSetMovieDuration),
+    KV_ROW(KV_GenMovieIsFilePathValid),
+    KV_ROW(KV_GenMovieRegisterForNew),
 };
 
 const DM_FuncMap kRules[] = {

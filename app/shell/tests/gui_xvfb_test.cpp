@@ -2021,4 +2021,14 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheMotionSilhouette) {
                   });
 }
 
+// The Motion menu opens the movie settings: the file name, magnification
+// and duration fields (white) with the group titles on the window's grey.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheMovieSettings) {
+  OpenFromTheMenu("M_Motion", "MI_GenMovie", "Movie settings",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1500 && s.Count(w, Dark) > 200 &&
+                           s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
