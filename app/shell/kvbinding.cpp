@@ -42,6 +42,7 @@
 #include "app/geometry/translategeo.h"
 #include "app/geometry/translateman.h"
 #include "app/motion/genmovie.h"
+#include "app/motion/inbetween.h"
 #include "app/motion/simulator.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
@@ -1036,6 +1037,20 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_GenMovieSetMovieDuration),
     KV_ROW(KV_GenMovieIsFilePathValid),
     KV_ROW(KV_GenMovieRegisterForNew),
+    // In-between animation.
+    KV_ROW(KV_ControlInBetween),
+    KV_ROW(KV_HandleNextInBetweenFrame),
+    KV_ROW(KV_InBetweenGrabPosture),
+    KV_ROW(KV_InBetweenDelPostures),
+    KV_ROW(KV_InBetweenQueriedClear),
+    KV_ROW(KV_InBetweenPostTableMod),
+    KV_ROW(KV_InBetweenReviewPosture),
+    KV_ROW(KV_InBetweenSetRepeatMode),
+    KV_ROW(KV_InBetweenTimeSettingsChanged),
+    KV_ROW(KV_InBetweenMaskInit),
+    KV_ROW(KV_InBetweenPrintContinuously),
+    KV_ROW(KV_InBetweenGenerateMovieFile),
+    KV_ROW(KV_InBetweenAddColCheck),
 };
 
 const DM_FuncMap kRules[] = {
