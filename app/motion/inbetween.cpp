@@ -12,6 +12,7 @@
 #include "app/motion/genmovie.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvfilesel.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
@@ -23,6 +24,7 @@
 #include "base/str.h"
 #include "graphic/bdm.h"
 #include "misc/motion/inbetween.h"
+#include "misc/motion/keyframe_files.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 
 namespace {
@@ -57,6 +59,7 @@ struct Module {
   bool recordingArmed = false;
   bool setUp = false;
   bool newRegistered = false;
+  std::string fileDir;
 };
 Module g;
 
@@ -168,6 +171,12 @@ std::string TwoDecimals(double v) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", v);
   return text;
+}
+
+std::string TextOf(const char* name) {
+  const DM_ID t = KV_FindObject(name);
+  const char* text = t ? BdmGetStringEx(t, DMA_text, 0, 0) : nullptr;
+  return text ? text : "";
 }
 
 std::string PostureName() {
@@ -401,6 +410,60 @@ int Prepare(int command, long man) {
   return 0;
 }
 
+int SelectedCount() {
+  int count = 0;
+  for (int r = 2; r <= Rows(); ++r) count += Selected(r) ? 1 : 0;
+  return count;
+}
+
+bool Ask(long number, int count) {
+  int answer = 0;
+  KV_MessageModule(kWin, kModule, KV_SEV_QUERY, KV_MB_YESNO, number, &answer, MSG_PAR_INT, count,
+                   MSG_PAR_END);
+  return answer == KV_ANS_YES;
+}
+
+std::string KeyFrameName(long man, long position) {
+  char* name = nullptr;
+  std::string out;
+  if (TW_GetKeyFrameName(man, position, &name) == 0 && name) out = name;
+  if (name) StrFreeF2(&name, __FILE__, __LINE__);
+  return out;
+}
+
+// Deletes the selected rows and their key frames (from the last up).
+int DeleteSelected(long man) {
+  const int rows = Rows();
+  int lowest = rows + 1;
+  for (int r = rows; r >= 2; --r) {
+    if (!Selected(r)) continue;
+    if (const long rc = TW_DeleteKeyFrame(man, r - 1)) {
+      Renumber(lowest);
+      return static_cast<int>(rc);
+    }
+    KV_DeleteTFRow(Table(), r);
+    --g.postureRows;
+    lowest = r;
+  }
+  if (g.postureRows <= 0) {
+    g.postureRows = 0;
+    g.postureNumber = 0;
+  }
+  const int rc = Renumber(lowest);
+  KV_UpdateAnalysis(kTableChanged);
+  return rc;
+}
+
+int CopySelected(long man) {
+  TW_ClearBuffer(man);
+  for (int r = 2; r <= Rows(); ++r)
+    if (Selected(r))
+      if (const long rc = TW_AppendKeyFrameToBuffer(man, r - 1)) return static_cast<int>(rc);
+  return 0;
+}
+
+void SetUp();
+
 void SetUp() {
   if (g.setUp) return;
   g.setUp = true;
@@ -497,31 +560,211 @@ int KV_InBetweenGrabPosture(int mode) {
 int KV_InBetweenDelPostures() {
   const long man = Manikin();
   if (!man) return 10;
+  const int count = SelectedCount();
+  if (!count || !Ask(36, count)) return 0;
+  return DeleteSelected(man);
+}
+
+int KV_InBetweenReplacePostures() {
+  const long man = Manikin();
+  if (!man) return 10;
+  const int count = SelectedCount();
+  if (!count || !Ask(38, count)) return 0;
+  for (int r = 2; r <= Rows(); ++r)
+    if (Selected(r))
+      if (const long rc = TW_ReplaceKeyFrame(man, r - 1)) return static_cast<int>(rc);
+  KV_UpdateAnalysis(kTableChanged);
+  return 0;
+}
+
+int KV_InBetweenCutKeyFrames() {
+  const long man = Manikin();
+  if (!man) return 10;
+  const int count = SelectedCount();
+  if (!count || !Ask(37, count)) return 0;
+  if (const int rc = CopySelected(man)) return rc;
+  return DeleteSelected(man);
+}
+
+int KV_InBetweenCopyKeyFrames() {
+  const long man = Manikin();
+  if (!man) return 10;
+  return CopySelected(man);
+}
+
+int KV_InBetweenPasteBuffer(int mode) {
+  const long man = Manikin();
+  if (!man) return 10;
   const int rows = Rows();
-  int count = 0;
-  for (int r = 2; r <= rows; ++r) count += Selected(r) ? 1 : 0;
-  if (!count) return 0;
-  int answer = 0;
-  KV_MessageModule(kWin, kModule, KV_SEV_QUERY, KV_MB_YESNO, 36, &answer, MSG_PAR_INT, count,
-                   MSG_PAR_END);
-  if (answer != KV_ANS_YES) return 0;
-  int lowest = rows + 1;
-  for (int r = rows; r >= 2; --r) {
-    if (!Selected(r)) continue;
-    if (const long rc = TW_DeleteKeyFrame(man, r - 1)) {
-      Renumber(lowest);
-      return static_cast<int>(rc);
-    }
-    KV_DeleteTFRow(Table(), r);
-    --g.postureRows;
-    lowest = r;
+  int target = 0;
+  if (mode == 2) {
+    target = rows + 1;
+  } else {
+    for (int r = 2; r <= rows && !target; ++r)
+      if (Selected(r)) target = r;
+    if (!target) return 0;
   }
-  if (g.postureRows <= 0) {
+  const long size = TW_GetBufferSize(man);
+  if (size <= 0) return 0;
+  if (const long rc = TW_PasteKeyFrames(man, target - 1)) return static_cast<int>(rc);
+  for (long j = 1; j <= size; ++j) {
+    const int row = target + static_cast<int>(j) - 1;
+    if (row <= Rows())
+      KV_InsertTFRow(Table(), row);
+    else if (const DM_ID t = Table())
+      BdmSetInteger(t, DMA_rowcount, 0, row);
+    ++g.postureRows;
+    ++g.postureNumber;
+    FillRow(row, TW_GetNumOfFramesBuffer(man, j), KeyFrameName(man, row - 1));
+  }
+  KV_Statusline(1, MSG_PAR_END);
+  return Renumber(0);
+}
+
+int KV_InBetweenClearBuffer() {
+  const long man = Manikin();
+  if (!man) return 10;
+  return static_cast<int>(TW_ClearBuffer(man));
+}
+
+int KV_InBetweenGetBufferSize() {
+  const long man = Manikin();
+  return man ? static_cast<int>(TW_GetBufferSize(man)) : -1;
+}
+
+int KV_InBetweenInvPostSeq() {
+  const long man = Manikin();
+  if (!man) return 10;
+  if (TW_GetNumOfKeyFrames(man) < 2) return 0;
+  int upper = 2, lower = Rows(), first = 0;
+  while (true) {
+    while (upper < lower && !Selected(upper)) ++upper;
+    while (lower > upper && !Selected(lower)) --lower;
+    if (upper >= lower) break;
+    if (const long rc = TW_ExchangeKeyFrames(man, upper - 1, lower - 1))
+      return static_cast<int>(rc);
+    KV_ExchangeTFRows(Table(), upper, lower);
+    if (!first) first = upper;
+    ++upper;
+    --lower;
+  }
+  return first ? Renumber(first) : 0;
+}
+
+int KV_InBetweenLoadFile(const char* path) {
+  const long man = Manikin();
+  if (!man) return 10;
+  if (!path || !path[0]) return 2;
+  KV_StatuslineModule(kModule, 22, MSG_PAR_STRING, path, MSG_PAR_END);
+  long mode = -1;
+  const long before = Rows() >= 2 ? TW_GetNumOfKeyFrames(man) : 0;
+  long known = 0;
+  if (Rows() >= 2) {
+    unsigned pressed = 0;
+    KV_ExtMessageModule(kWin, kModule, KV_SEV_QUERY, "TX_Replace", "TX_Merge", "TX_Cancel", nullptr,
+                        nullptr, nullptr, 22, 3, &pressed, nullptr, MSG_PAR_STRING, path,
+                        MSG_PAR_END);
+    if (pressed == 1) {
+      mode = -2;
+    } else if (pressed == 2) {
+      known = before;
+    } else {
+      KV_Statusline(1, MSG_PAR_END);
+      return 118;
+    }
+  }
+  if (TW_InBetweeningIsInitialized(man) != 1)
+    if (const long rc = TW_InitInBetweening(man)) return static_cast<int>(rc);
+  // The store stays as it was when the file cannot be read, so the table
+  // is cleared only after a replacing load succeeded.
+  if (TW_LoadKeyFrames(man, path, mode) != 0) {
+    KV_MessageModule(kWin, kModule, KV_SEV_ERROR, KV_MB_OK, 311, nullptr, MSG_PAR_STRING, path,
+                     MSG_PAR_END);
+    KV_Statusline(1, MSG_PAR_END);
+    return 311;
+  }
+  if (mode == -2) {
+    if (const DM_ID t = Table()) {
+      KV_TFSelDeselectAll(0, t);
+      BdmSetInteger(t, DMA_rowcount, 0, 1);
+    }
     g.postureRows = 0;
     g.postureNumber = 0;
+    g.lastShown = -1;
   }
-  const int rc = Renumber(lowest);
-  KV_UpdateAnalysis(kTableChanged);
+  const long count = TW_GetNumOfKeyFrames(man);
+  if (count < 1) {
+    KV_Statusline(1, MSG_PAR_END);
+    return 23;
+  }
+  for (long k = known + 1; k <= count; ++k) {
+    long gap = 0;
+    if (const long rc = TW_GetNumFramesForKeyFrame(man, k, &gap)) return static_cast<int>(rc);
+    const int row = static_cast<int>(k) + 1;
+    if (const DM_ID t = Table()) BdmSetInteger(t, DMA_rowcount, 0, row);
+    ++g.postureRows;
+    ++g.postureNumber;
+    FillRow(row, gap, KeyFrameName(man, k));
+  }
+  WriteTimeFields(man);
+  KV_Statusline(1, MSG_PAR_END);
+  const int rc = Renumber(0);
+  Rule("UpdateInbetweenButtonStates");
+  return rc;
+}
+
+int KV_InBetweenSaveFile(const char* path) {
+  if (!path || !path[0]) {
+    Error(2);
+    return 2;
+  }
+  const long man = Manikin();
+  if (!man) return 10;
+  if (Rows() < 2) {
+    Error(179);
+    return 179;
+  }
+  std::string file = path;
+  if (file.size() < 4 || file.compare(file.size() - 4, 4, ".kfr") != 0) file += ".kfr";
+  long rc = TW_SaveKeyFrames(man, file.c_str(), 0);
+  if (rc == 2) {
+    int answer = 0;
+    KV_MessageModule(kWin, kModule, KV_SEV_QUERY, KV_MB_YESNO, 2, &answer, MSG_PAR_STRING,
+                     file.c_str(), MSG_PAR_END);
+    if (answer != KV_ANS_YES) return 0;
+    rc = TW_SaveKeyFrames(man, file.c_str(), 1);
+  }
+  if (rc) Error(rc);
+  return static_cast<int>(rc);
+}
+
+int KV_LoadInBetweenSupPost() {
+  if (g.fileDir.empty()) {
+    char profile[1024] = "";
+    KV_UserProfileDir(profile, sizeof profile);
+    g.fileDir = profile;
+  }
+  char dir[1024];
+  std::snprintf(dir, sizeof dir, "%s", g.fileDir.c_str());
+  const int rc =
+      KV_FileSelect(TextOf("TX_KV_Open").c_str(), TextOf("TX_KV_InBetweenOpenTitle").c_str(), 0, 0,
+                    KV_InBetweenLoadFile, dir, sizeof dir, "*.kfr");
+  if (rc == 0) g.fileDir = dir;
+  return rc;
+}
+
+int KV_SaveInBetweenSupPost() {
+  if (g.fileDir.empty()) {
+    char profile[1024] = "";
+    KV_UserProfileDir(profile, sizeof profile);
+    g.fileDir = profile;
+  }
+  char dir[1024];
+  std::snprintf(dir, sizeof dir, "%s", g.fileDir.c_str());
+  const int rc =
+      KV_FileSelect(TextOf("TX_KV_Save").c_str(), TextOf("TX_KV_InBetweenSaveTitle").c_str(), 0, 0,
+                    KV_InBetweenSaveFile, dir, sizeof dir, "*.kfr");
+  if (rc == 0) g.fileDir = dir;
   return rc;
 }
 

@@ -43,6 +43,31 @@ int KV_HandleNextInBetweenFrame();
 int KV_InBetweenGrabPosture(int mode);
 // After question 36, deletes the selected key frames.
 int KV_InBetweenDelPostures();
+// After question 38, every selected key frame becomes the current posture.
+int KV_InBetweenReplacePostures();
+// After question 37, the selected key frames into the buffer and deleted.
+int KV_InBetweenCutKeyFrames();
+// The buffer becomes the selected key frames.
+int KV_InBetweenCopyKeyFrames();
+// Mode 2 appends the buffer, other modes insert it before the first
+// selected row (nothing without a selection).
+int KV_InBetweenPasteBuffer(int mode);
+int KV_InBetweenClearBuffer();
+// The buffered key frames; -1 without an active manikin.
+int KV_InBetweenGetBufferSize();
+// The selected key frames in reverse order.
+int KV_InBetweenInvPostSeq();
+// The file selections for loading and saving ".kfr" files; their chosen
+// paths go to the two functions after them.
+int KV_LoadInBetweenSupPost();
+int KV_SaveInBetweenSupPost();
+// Loads a key-frame file: into an empty table, or after the question
+// Replace / Merge (appended) / Cancel (118); 311 when it cannot be read
+// (the table stays).
+int KV_InBetweenLoadFile(const char* path);
+// Saves the key frames (".kfr" appended unless given); an existing file
+// only after Yes.  2 without a path, 179 without key frames.
+int KV_InBetweenSaveFile(const char* path);
 // Asks (question 62, not during macro playback), then clears the table.
 int KV_InBetweenQueriedClear();
 // An edit of a table cell (the cell holds the new text).

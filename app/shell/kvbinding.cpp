@@ -1051,6 +1051,13 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_InBetweenPrintContinuously),
     KV_ROW(KV_InBetweenGenerateMovieFile),
     KV_ROW(KV_InBetweenAddColCheck),
+    KV_ROW(KV_InBetweenReplacePostures),
+    KV_ROW(KV_InBetweenCutKeyFrames),
+    KV_ROW(KV_InBetweenCopyKeyFrames),
+    KV_ROW(KV_InBetweenPasteBuffer),
+    KV_ROW(KV_InBetweenInvPostSeq),
+    KV_ROW(KV_LoadInBetweenSupPost),
+    KV_ROW(KV_SaveInBetweenSupPost),
 };
 
 const DM_FuncMap kRules[] = {

@@ -16,6 +16,7 @@
 #include "graphic/bdm.h"
 #include "misc/motion/inbetween.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/scoped_env.h"
 
 namespace inbetween_test {
 
@@ -312,6 +313,109 @@ TEST_F(InBetweenTest, AStopQueuedDuringARunEndsIt) {
   EXPECT_EQ(KV_InBetweenGetState(), KV_IB_STOP);
   EXPECT_LT(KV_InBetweenGetCurrentFrame(), 22);
   EXPECT_GE(KV_InBetweenGetCurrentFrame(), 2);
+}
+
+TEST_F(InBetweenTest, BufferAndReverseMoveTheStoresKeyFrames) {
+  // Four key frames told apart by their gaps 1, 2, 3, 4.
+  for (int gap = 1; gap <= 4; ++gap) {
+    Raise(5);
+    Grab(gap);
+  }
+  auto gaps = [this] {
+    std::vector<long> out;
+    for (long k = 1; k <= TW_GetNumOfKeyFrames(man_); ++k) {
+      long gap = -1;
+      EXPECT_EQ(TW_GetNumFramesForKeyFrame(man_, k, &gap), 0);
+      out.push_back(gap);
+    }
+    return out;
+  };
+  auto column = [this] {
+    std::vector<long> out;
+    for (int r = 2; r <= BdmGetInteger(Table(), DMA_rowcount, 0); ++r)
+      out.push_back(std::stol(Cell(r, 2)));
+    return out;
+  };
+  // Reverse rows 2, 3 and 5 (key frames 1, 2, 4): the outer two change
+  // places, the middle one of the three stays.
+  Select(2);
+  Select(3);
+  Select(5);
+  ASSERT_EQ(KV_InBetweenInvPostSeq(), 0);
+  EXPECT_EQ(gaps(), (std::vector<long>{4, 2, 3, 1}));
+  EXPECT_EQ(column(), gaps());
+  EXPECT_EQ(Cell(3, 3), "6") << "renumbered: 1 + 4 + 1";
+  // Copy two, paste them before row 3 (key frame 2).
+  for (int r = 2; r <= 5; ++r) Select(r, false);
+  Select(2);
+  Select(4);
+  ASSERT_EQ(KV_InBetweenCopyKeyFrames(), 0);
+  EXPECT_EQ(KV_InBetweenGetBufferSize(), 2);
+  for (int r = 2; r <= 5; ++r) Select(r, false);
+  EXPECT_EQ(KV_InBetweenPasteBuffer(1), 0) << "no selection: nothing pasted";
+  EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 4);
+  Select(3);
+  ASSERT_EQ(KV_InBetweenPasteBuffer(1), 0);
+  EXPECT_EQ(gaps(), (std::vector<long>{4, 4, 3, 2, 3, 1}));
+  EXPECT_EQ(column(), gaps());
+  // Cut (question 37) rows 2 and 3; paste them at the end.
+  for (int r = 2; r <= 7; ++r) Select(r, r <= 3);
+  PressBox(1);
+  ASSERT_EQ(KV_InBetweenCutKeyFrames(), 0);
+  EXPECT_EQ(gaps(), (std::vector<long>{3, 2, 3, 1}));
+  ASSERT_EQ(KV_InBetweenPasteBuffer(2), 0);
+  EXPECT_EQ(gaps(), (std::vector<long>{3, 2, 3, 1, 4, 4}));
+  EXPECT_EQ(column(), gaps());
+  // Frames 1, 5, 8, 12, 14, 19 after the gaps 3, 2, 3, 1, 4.
+  EXPECT_EQ(Cell(7, 3), "19");
+}
+
+TEST_F(InBetweenTest, KeyFrameFilesAreSavedAndLoadedWithTheirQuestions) {
+  korvel_test::TempDir dir;
+  Grab(5);
+  Raise(20);
+  Grab(0);
+  BdmSetStringIdx(Table(), DMA_content, 3, 5, "up");
+  ASSERT_EQ(KV_InBetweenPostTableMod(3, 5, "-"), 0);
+  // ".kfr" appended; an existing file only after Yes.
+  const std::string base = dir.file("lift");
+  ASSERT_EQ(KV_InBetweenSaveFile(base.c_str()), 0);
+  ASSERT_FALSE(korvel_test::TempDir::read(base + ".kfr").empty());
+  dir.write("lift.kfr", "keep");
+  PressBox(2);
+  EXPECT_EQ(KV_InBetweenSaveFile((base + ".kfr").c_str()), 0);
+  EXPECT_EQ(korvel_test::TempDir::read(base + ".kfr"), "keep");
+  PressBox(1);
+  EXPECT_EQ(KV_InBetweenSaveFile((base + ".kfr").c_str()), 0);
+  const std::string saved = korvel_test::TempDir::read(base + ".kfr");
+  EXPECT_NE(saved, "keep");
+  EXPECT_EQ(KV_InBetweenSaveFile(""), 2);
+
+  const std::string file = base + ".kfr";
+  // Into a full table: Cancel 118, Merge appends, Replace replaces.
+  PressBox(3);
+  EXPECT_EQ(KV_InBetweenLoadFile(file.c_str()), 118);
+  EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 2);
+  PressBox(2);
+  ASSERT_EQ(KV_InBetweenLoadFile(file.c_str()), 0);
+  ASSERT_EQ(TW_GetNumOfKeyFrames(man_), 4);
+  EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 5);
+  EXPECT_EQ(Cell(5, 5), "up");
+  EXPECT_EQ(Cell(4, 2), "5");
+  EXPECT_EQ(Cell(4, 3), "8") << "after key frame 2 (gap 0) at 7";
+  PressBox(1);
+  ASSERT_EQ(KV_InBetweenLoadFile(file.c_str()), 0);
+  EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 2);
+  EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 3);
+  EXPECT_EQ(Cell(2, 1), "Posture 1");
+  // A broken file: 311, the table and the store as they were.
+  const std::string broken = dir.write("broken.kfr", "ANIMATION_V1.5\nnot a key frame\n");
+  for (int answer : {1, 2}) {
+    PressBox(answer);
+    EXPECT_EQ(KV_InBetweenLoadFile(broken.c_str()), 311);
+    EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 2);
+    EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 3);
+  }
 }
 
 }  // namespace inbetween_test
