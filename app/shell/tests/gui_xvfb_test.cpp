@@ -2031,4 +2031,14 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheMovieSettings) {
                   });
 }
 
+// The Motion menu opens the in-between animation: the posture table (white)
+// with the time settings, the playback panel and its check boxes.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheInBetweenAnimation) {
+  OpenFromTheMenu("M_Motion", "MI_InBetween", "In-between animation",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 5000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
