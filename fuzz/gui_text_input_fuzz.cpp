@@ -19,8 +19,9 @@
 // the selection information table, and from a second byte of 0xC0 on the
 // slice distance and plane name of the motion silhouette, the names
 // picked for the collision check, the collision detection and the
-// intersection, and the movie settings' magnification, duration and file
-// name).  The first byte chooses the entry
+// intersection, the movie settings' magnification, duration and file
+// name, and the in-between animation's frames and name cells, time
+// settings and frame-number entry).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
 // to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
 // 0xE7 with the second byte choosing among them, an analysis cell from 0xE8
@@ -54,6 +55,7 @@
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
 #include "app/motion/genmovie.h"
+#include "app/motion/inbetween.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -71,6 +73,7 @@
 #include "fuzz/fuzz_floor.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
+#include "misc/motion/inbetween.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 
@@ -452,7 +455,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string typed = text.substr(text.empty() ? 0 : 1);
       // Second bytes from 0xC0 on choose the collision, intersection and
       // silhouette windows' entries.
-      const int pick = data[1] >= 0xC0 ? 7 + (data[1] - 0xC0) % 8 : data[1] % 7;
+      const int pick = data[1] >= 0xC0 ? 7 + (data[1] - 0xC0) % 12 : data[1] % 7;
       KV_MacroSetState(MACRO_STATE_RUNNING);
       int rc = 0;
       if (pick < 3) {
@@ -525,6 +528,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A movie file name: only checked, nothing written.
         rc = KV_GenMovieFileSet(typed.c_str());
         if (rc != 0 && rc != 14 && rc != 280 && rc != 359 && rc != 407 && rc != 510) std::abort();
+      } else if (pick >= 15 && pick <= 18) {
+        // The in-between animation on one key frame of the manikin: the
+        // frames and name cells, the time settings, the frame-number entry.
+        const DM_ID table =
+            KV_FindObject("W_KV_AnimationInBetween.GB_PostureTable.TF_PostureTable");
+        long man = 0;
+        if (!table || KVS_GetActiveManikin(&man) != KVSERR_OK) std::abort();
+        if (BdmGetInteger(table, DMA_rowcount, 0) < 2 && KV_InBetweenGrabPosture(2) != 0)
+          std::abort();
+        if (pick == 15 || pick == 16) {
+          const int column = pick == 15 ? 2 : 5;
+          BdmSetStringIdx(table, DMA_content, 2, static_cast<DM_UInt>(column), typed.c_str());
+          rc = KV_InBetweenPostTableMod(2, column, pick == 15 ? "0" : "-");
+          if (rc != 0 && rc != 184) std::abort();
+          long gap = -1;
+          if (TW_GetNumFramesForKeyFrame(man, 1, &gap) != 0 || gap < 0) std::abort();
+        } else if (pick == 17) {
+          const DM_ID rate =
+              KV_FindObject("W_KV_AnimationInBetween.GB_PostureTable.GB_TimeSettings.ET_FrameRate");
+          if (!rate) std::abort();
+          BdmSetString(rate, DMA_content, 0, typed.c_str());
+          rc = KV_InBetweenTimeSettingsChanged();
+          if (rc != 0 && rc != 904) std::abort();
+          double start = 0, fps = 0;
+          long context = 0;
+          if (TW_GetTimeInformation(man, &start, &fps, &context) != 0 || !std::isfinite(start) ||
+              !std::isfinite(fps) || !(fps > 0))
+            std::abort();
+        } else {
+          const DM_ID frame = KV_FindObject("W_KV_AnimationInBetween.GB_Control.ET_FrameNumber");
+          if (!frame) std::abort();
+          BdmSetString(frame, DMA_content, 0, typed.c_str());
+          rc = KV_ControlInBetween(KV_IB_GOTO_FRAME);
+          if (rc != 0) std::abort();
+          KV_HandleNextInBetweenFrame();
+          if (KV_InBetweenGetCurrentFrame() < 1 ||
+              KV_InBetweenGetCurrentFrame() > KV_InBetweenGetLastFrame())
+            std::abort();
+          KV_ControlInBetween(KV_IB_STOP);
+        }
       } else {
         const DM_ID table = KV_FindObject("W_KV_SelectInfo.TF_SelectInfoList");
         if (!table) std::abort();
