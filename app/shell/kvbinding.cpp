@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/analysis/angleana.h"
+#include "app/analysis/kvprint.h"
 #include "app/analysis/bodymass.h"
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
@@ -43,6 +44,7 @@
 #include "app/geometry/translateman.h"
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
+#include "app/motion/vis_moments.h"
 #include "app/motion/simulator.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
@@ -1058,6 +1060,11 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_InBetweenInvPostSeq),
     KV_ROW(KV_LoadInBetweenSupPost),
     KV_ROW(KV_SaveInBetweenSupPost),
+    // Force visualisation and printing.
+    KV_ROW(KV_VisMomentNew),
+    KV_ROW(KV_VisMomentSelectCancel),
+    KV_ROW(KV_VisMomentDelete),
+    KV_ROW(KV_PrintFileselInit),
 };
 
 const DM_FuncMap kRules[] = {

@@ -2041,4 +2041,13 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheInBetweenAnimation) {
                   });
 }
 
+// The Motion menu opens the force visualisation: the table's header and
+// the buttons' labels (dark) on the window's grey (the table is empty).
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheForceVisualisation) {
+  OpenFromTheMenu("M_Motion", "MI_ForceVisualization", "Force visualisation",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Dark) > 500 && s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
