@@ -209,8 +209,10 @@ TEST_F(GenMovieTest, FileNamesAreCheckedAndExistingMoviesAskedAbout) {
   std::string windows = dir + "walk.avi";
   for (char& ch : windows)
     if (ch == '/') ch = '\\';
+  const DM_ID movieBox = Id("W_KV_AnimationInBetween.CB_GenerateMovieFile");
   ASSERT_EQ(KV_GenMovieFileSet(windows.c_str()), 0);
   EXPECT_EQ(KV_GenMovieIsFilePathValid(), 1);
+  EXPECT_TRUE(BdmGetBoolean(movieBox, DMA_active, 0)) << "the in-between's movie box follows";
   EXPECT_EQ(Content("ET_PrintToFile"), dir + "walk");
   EXPECT_EQ(std::string(KV_GenMovieGetMovieDir()), dir);
   // A name without directory goes to the last accepted directory.
@@ -221,6 +223,7 @@ TEST_F(GenMovieTest, FileNamesAreCheckedAndExistingMoviesAskedAbout) {
   PressBox(2);
   EXPECT_EQ(KV_GenMovieCheckFileName(), 504);
   EXPECT_EQ(KV_GenMovieIsFilePathValid(), 0);
+  EXPECT_FALSE(BdmGetBoolean(movieBox, DMA_active, 0));
   PressBox(1);
   EXPECT_EQ(KV_GenMovieCheckFileName(), 0);
   EXPECT_EQ(KV_GenMovieIsFilePathValid(), 1);
