@@ -5,17 +5,23 @@
 // and the one undo step of a run.
 #include "app/motion/inbetween.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/geometry/colcheck.h"
+#include "app/geometry/kvgeoobj.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
+#include "base/korvelpartnames.h"
 #include "graphic/bdm.h"
 #include "misc/motion/inbetween.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_func_triskin.h"
 #include "testsupport/scoped_env.h"
 
 namespace inbetween_test {
@@ -416,6 +422,62 @@ TEST_F(InBetweenTest, KeyFrameFilesAreSavedAndLoadedWithTheirQuestions) {
     EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 2);
     EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 3);
   }
+}
+
+// A segment across the right hand where the Man stands; key frames with the
+// Man lifted 600 mm, standing, lifted again (three frames between each):
+// the hand meets the segment at frame 5 only, and a forward run with the
+// collision dialog stopping on collisions pauses there.
+TEST_F(InBetweenTest, ACollisionPausesPlaybackAtItsFrame) {
+  tTriangleList* list = nullptr;
+  ASSERT_EQ(KVS_InitTriangleList(man_, &list), 0);
+  const long har = getIDByGenericPartName("HAR");
+  double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9}, body[3] = {0, 0, 0};
+  for (long p = 0; p < list->numOfPoints; ++p) {
+    body[0] += list->points[p].x / list->numOfPoints;
+    body[1] += list->points[p].y / list->numOfPoints;
+  }
+  for (long t = 0; t < list->numOfTriangles; ++t) {
+    if (list->triangles[t].partId != har) continue;
+    for (const tShadingPointWithNormale* v : list->triangles[t].vertices) {
+      const double c[3] = {v->x, v->y, v->z};
+      for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+    }
+  }
+  KVS_DeleteTriangleList(&list);
+  double centre[3];
+  for (int k = 0; k < 3; ++k) centre[k] = (lo[k] + hi[k]) / 2;
+  const int along = std::abs(centre[0] - body[0]) > std::abs(centre[1] - body[1]) ? 1 : 0;
+  t3DPoint a{centre[0], centre[1], centre[2]}, b = a;
+  (&a.x)[along] -= 200;
+  (&b.x)[along] += 200;
+  ScopedGeoObject seg;
+  seg.r.type = GT_LINE_SEGMENT;
+  seg.r.data.line = CLine{a, b};
+  long g = 0, l = 0;
+  ASSERT_EQ(KV_UtilCreateGeoObjectWithNameOnAnyLayer(&seg.r, 0, &g, &l, "HAND_SEG", 0), 0);
+  ASSERT_EQ(KV_CheckCollisionsInit(), 0);
+  ASSERT_EQ(KV_CheckCollisionsToggleName("HAND_SEG"), 0);
+  BdmSetBoolean(W("CB_CheckCollisions"), DMA_active, 0, 1);
+  BdmSetBoolean(Id("W_KV_CheckCollisions.GB_Options.CB_StopOnCollision"), DMA_active, 0, 1);
+  auto lift = [this](double dz) {
+    t3DPoint v{0, 0, dz};
+    ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &v, 0), 0);
+  };
+  lift(600);
+  Grab(3);
+  lift(-600);
+  Grab(3);
+  lift(600);
+  Grab(0);
+  ASSERT_EQ(TW_GetNumOfFrames(man_), 9);
+  ASSERT_EQ(KV_InBetweenSetRepeatMode(0), 0);
+  const std::vector<int> shown = Run(KV_IB_FORWARD);
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(KV_InBetweenGetState(), KV_IB_PAUSE);
+  EXPECT_EQ(KV_InBetweenGetCurrentFrame(), 5);
+  KV_ControlInBetween(KV_IB_STOP);
+  KV_CheckCollisionsToggleName("HAND_SEG");
 }
 
 }  // namespace inbetween_test
