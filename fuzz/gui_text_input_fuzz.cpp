@@ -17,11 +17,13 @@
 // entries (the label's three offsets and its object name, the individual
 // name window's object name, the names window's old name, a name typed into
 // the selection information table, and from a second byte of 0xC0 on the
-// slice distance and plane name of the motion silhouette and the names
+// slice distance and plane name of the motion silhouette, the names
 // picked for the collision check, the collision detection and the
-// intersection; from 0xF0 on the cells of the trajectory editor's support
-// point table (time, point, tangent and the three axes, then the row's
-// direction consistency)).  The first byte chooses the entry
+// intersection, the movie settings' magnification, duration and file
+// name, and the in-between animation's frames and name cells, time
+// settings and frame-number entry; from 0xF0 on the cells of the trajectory
+// editor's support point table (time, point, tangent and the three axes,
+// then the row's direction consistency)).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
 // to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
 // 0xE7 with the second byte choosing among them (from 0xF0 a support point
@@ -56,6 +58,8 @@
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
 #include "app/motion/traject.h"
+#include "app/motion/genmovie.h"
+#include "app/motion/inbetween.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -74,6 +78,7 @@
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "misc/tools/kv_utils.h"
+#include "misc/motion/inbetween.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 
@@ -506,7 +511,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       // Second bytes from 0xC0 on choose the collision, intersection and
       // silhouette windows' entries.
-      const int pick = data[1] >= 0xC0 ? 7 + (data[1] - 0xC0) % 5 : data[1] % 7;
+      const int pick = data[1] >= 0xC0 ? 7 + (data[1] - 0xC0) % 12 : data[1] % 7;
       KV_MacroSetState(MACRO_STATE_RUNNING);
       int rc = 0;
       if (pick < 3) {
@@ -563,6 +568,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BdmSetString(plane, DMA_content, 0, typed.c_str());
         rc = KV_MotionSilhouetteSingle();
         if (rc != 10060 && rc != 10052) std::abort();
+      } else if (pick == 12) {
+        // The movie magnification: taken only as a finite number of at least 1.
+        rc = KV_GenMovieSetMagnification(typed.c_str());
+        if (rc != 0 && rc != 508) std::abort();
+        const double m = KV_GenMovieGetMagnification();
+        if (!std::isfinite(m) || m < 1) std::abort();
+      } else if (pick == 13) {
+        // The movie duration: taken only as a finite positive number.
+        rc = KV_GenMovieSetMovieDuration(typed.c_str());
+        if (rc != 0 && rc != 508) std::abort();
+        const double d = KV_GenMovieGetMovieDuration();
+        if (!std::isfinite(d) || d <= 0) std::abort();
+      } else if (pick == 14) {
+        // A movie file name: only checked, nothing written.
+        rc = KV_GenMovieFileSet(typed.c_str());
+        if (rc != 0 && rc != 14 && rc != 280 && rc != 359 && rc != 407 && rc != 510) std::abort();
+      } else if (pick >= 15 && pick <= 18) {
+        // The in-between animation on one key frame of the manikin: the
+        // frames and name cells, the time settings, the frame-number entry.
+        const DM_ID table =
+            KV_FindObject("W_KV_AnimationInBetween.GB_PostureTable.TF_PostureTable");
+        long man = 0;
+        if (!table || KVS_GetActiveManikin(&man) != KVSERR_OK) std::abort();
+        if (BdmGetInteger(table, DMA_rowcount, 0) < 2 && KV_InBetweenGrabPosture(2) != 0)
+          std::abort();
+        if (pick == 15 || pick == 16) {
+          const int column = pick == 15 ? 2 : 5;
+          BdmSetStringIdx(table, DMA_content, 2, static_cast<DM_UInt>(column), typed.c_str());
+          rc = KV_InBetweenPostTableMod(2, column, pick == 15 ? "0" : "-");
+          if (rc != 0 && rc != 184) std::abort();
+          long gap = -1;
+          if (TW_GetNumFramesForKeyFrame(man, 1, &gap) != 0 || gap < 0) std::abort();
+        } else if (pick == 17) {
+          const DM_ID rate =
+              KV_FindObject("W_KV_AnimationInBetween.GB_PostureTable.GB_TimeSettings.ET_FrameRate");
+          if (!rate) std::abort();
+          BdmSetString(rate, DMA_content, 0, typed.c_str());
+          rc = KV_InBetweenTimeSettingsChanged();
+          if (rc != 0 && rc != 904) std::abort();
+          double start = 0, fps = 0;
+          long context = 0;
+          if (TW_GetTimeInformation(man, &start, &fps, &context) != 0 || !std::isfinite(start) ||
+              !std::isfinite(fps) || !(fps > 0))
+            std::abort();
+        } else {
+          const DM_ID frame = KV_FindObject("W_KV_AnimationInBetween.GB_Control.ET_FrameNumber");
+          if (!frame) std::abort();
+          BdmSetString(frame, DMA_content, 0, typed.c_str());
+          rc = KV_ControlInBetween(KV_IB_GOTO_FRAME);
+          if (rc != 0) std::abort();
+          KV_HandleNextInBetweenFrame();
+          if (KV_InBetweenGetCurrentFrame() < 1 ||
+              KV_InBetweenGetCurrentFrame() > KV_InBetweenGetLastFrame())
+            std::abort();
+          KV_ControlInBetween(KV_IB_STOP);
+        }
       } else {
         const DM_ID table = KV_FindObject("W_KV_SelectInfo.TF_SelectInfoList");
         if (!table) std::abort();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/analysis/angleana.h"
+#include "app/analysis/kvprint.h"
 #include "app/analysis/bodymass.h"
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
@@ -42,6 +43,9 @@
 #include "app/geometry/translategeo.h"
 #include "app/geometry/translateman.h"
 #include "app/motion/phaseedit.h"
+#include "app/motion/genmovie.h"
+#include "app/motion/inbetween.h"
+#include "app/motion/vis_moments.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/posture/bodymeas.h"
@@ -1117,6 +1121,39 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_HPointMaskDataChanged),
     KV_ROW(KV_HPointCanvasFunc),
     KV_ROW(KV_HPointSetStatus),
+    // Movie settings.
+    KV_ROW(KV_GenMovieFileselInit),
+    KV_ROW(KV_GenMovieFileSet),
+    KV_ROW(KV_GenMovieSetMagnification),
+    KV_ROW(KV_GenMovieSetMovieDuration),
+    KV_ROW(KV_GenMovieIsFilePathValid),
+    KV_ROW(KV_GenMovieRegisterForNew),
+    // In-between animation.
+    KV_ROW(KV_ControlInBetween),
+    KV_ROW(KV_HandleNextInBetweenFrame),
+    KV_ROW(KV_InBetweenGrabPosture),
+    KV_ROW(KV_InBetweenDelPostures),
+    KV_ROW(KV_InBetweenQueriedClear),
+    KV_ROW(KV_InBetweenPostTableMod),
+    KV_ROW(KV_InBetweenReviewPosture),
+    KV_ROW(KV_InBetweenSetRepeatMode),
+    KV_ROW(KV_InBetweenTimeSettingsChanged),
+    KV_ROW(KV_InBetweenMaskInit),
+    KV_ROW(KV_InBetweenPrintContinuously),
+    KV_ROW(KV_InBetweenGenerateMovieFile),
+    KV_ROW(KV_InBetweenAddColCheck),
+    KV_ROW(KV_InBetweenReplacePostures),
+    KV_ROW(KV_InBetweenCutKeyFrames),
+    KV_ROW(KV_InBetweenCopyKeyFrames),
+    KV_ROW(KV_InBetweenPasteBuffer),
+    KV_ROW(KV_InBetweenInvPostSeq),
+    KV_ROW(KV_LoadInBetweenSupPost),
+    KV_ROW(KV_SaveInBetweenSupPost),
+    // Force visualisation and printing.
+    KV_ROW(KV_VisMomentNew),
+    KV_ROW(KV_VisMomentSelectCancel),
+    KV_ROW(KV_VisMomentDelete),
+    KV_ROW(KV_PrintFileselInit),
 };
 
 const DM_FuncMap kRules[] = {

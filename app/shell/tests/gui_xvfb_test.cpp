@@ -2090,6 +2090,35 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheMotionSilhouette) {
                   });
 }
 
+// The Motion menu opens the movie settings: the file name, magnification
+// and duration fields (white) with the group titles on the window's grey.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheMovieSettings) {
+  OpenFromTheMenu("M_Motion", "MI_GenMovie", "Movie settings",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 1500 && s.Count(w, Dark) > 200 &&
+                           s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+
+// The Motion menu opens the in-between animation: the posture table (white)
+// with the time settings, the playback panel and its check boxes.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheInBetweenAnimation) {
+  OpenFromTheMenu("M_Motion", "MI_InBetween", "In-between animation",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 5000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+// The Motion menu opens the force visualisation: the table's header and
+// the buttons' labels (dark) on the window's grey (the table is empty).
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheForceVisualisation) {
+  OpenFromTheMenu("M_Motion", "MI_ForceVisualization", "Force visualisation",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Dark) > 500 && s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
 
 namespace KORVEL_UNITY_ID {
