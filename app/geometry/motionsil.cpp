@@ -188,6 +188,8 @@ void StorePolylines(const char* suffix, int count, const t3DPolygon* polygons) {
       KV_AddElementToGeoGroup(name, group);
       Record(global);
     }
+    // The creation gave the record a copy of the name; the points stay borrowed.
+    StrFreeF2(&line.name, __FILE__, __LINE__);
   }
 }
 

@@ -108,6 +108,7 @@ TEST_F(InterObjTest, SeveralResultsFormOneGroupAndOneUndoRemovesThem) {
   std::vector<kvs_geometry_object> three = Lines(3);
   const int undos = KV_UndoCount();
   KV_InterObjCreateResultObjects(three.data(), 3);
+  for (kvs_geometry_object& r : three) DestroyGeoObjCont(&r);  // the names the creation gave them
   const unsigned long group = IdOf("INTER_OBJS_02");
   ASSERT_NE(group, 0u);
   EXPECT_EQ(TypeOf(group), GT_GROUP);
@@ -132,6 +133,7 @@ TEST_F(InterObjTest, SeveralResultsFormOneGroupAndOneUndoRemovesThem) {
   MakePoint("INTER_OBJS_03", 5);
   std::vector<kvs_geometry_object> two = Lines(2);
   KV_InterObjCreateResultObjects(two.data(), 2);
+  for (kvs_geometry_object& r : two) DestroyGeoObjCont(&r);  // the names the creation gave them
   EXPECT_EQ(TypeOf(IdOf("INTER_OBJS_04")), GT_GROUP);
   EXPECT_NE(IdOf("INTER_OBJS_04_01"), 0u);
   EXPECT_NE(IdOf("INTER_OBJS_04_02"), 0u);
@@ -146,6 +148,7 @@ TEST_F(InterObjTest, SeveralResultsFormOneGroupAndOneUndoRemovesThem) {
   MakePoint("INTER_OBJS_100", 6);
   std::vector<kvs_geometry_object> one = Lines(1);
   KV_InterObjCreateResultObjects(one.data(), 1);
+  for (kvs_geometry_object& r : one) DestroyGeoObjCont(&r);  // the names the creation gave them
   EXPECT_EQ(KV_UndoCount(), before);
   EXPECT_EQ(KV_InterObjCounter(), 101);
 }
