@@ -383,6 +383,7 @@ void BoxEdges(long group, const double lo[3], const double hi[3]) {
         KV_AddElementToGeoGroup(name, group);
         KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(global));
       }
+      DestroyGeoObjCont(&s);  // the name the creation gave the record
     }
 }
 

@@ -218,7 +218,8 @@ TEST_F(IvExportTest, NamesCounterPictureAndPrintOptimisation) {
   KV_ExportSetWspCounter(-1);
   ASSERT_EQ(KV_ExportWspImage(workspace_, &params), 0);
   EXPECT_FALSE(korvel_test::TempDir::read(a).empty());
-  params.fileName = dir_.file("no/dir/b.ppm").c_str();
+  const std::string missing = dir_.file("no/dir/b.ppm");
+  params.fileName = missing.c_str();
   EXPECT_EQ(KV_ExportWspImage(workspace_, &params), 46);
 }
 
