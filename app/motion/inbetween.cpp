@@ -738,7 +738,9 @@ int KV_InBetweenSaveFile(const char* path) {
   return static_cast<int>(rc);
 }
 
-int KV_LoadInBetweenSupPost() {
+// The file selection of a key-frame file, starting in the directory last
+// chosen (the user's profile at first), which it then remembers.
+static int SelectKeyFrameFile(const char* button, const char* title, tFileSelectCallback callback) {
   if (g.fileDir.empty()) {
     char profile[1024] = "";
     KV_UserProfileDir(profile, sizeof profile);
@@ -746,26 +748,18 @@ int KV_LoadInBetweenSupPost() {
   }
   char dir[1024];
   std::snprintf(dir, sizeof dir, "%s", g.fileDir.c_str());
-  const int rc =
-      KV_FileSelect(TextOf("TX_KV_Open").c_str(), TextOf("TX_KV_InBetweenOpenTitle").c_str(), 0, 0,
-                    KV_InBetweenLoadFile, dir, sizeof dir, "*.kfr");
+  const int rc = KV_FileSelect(TextOf(button).c_str(), TextOf(title).c_str(), 0, 0, callback, dir,
+                               sizeof dir, "*.kfr");
   if (rc == 0) g.fileDir = dir;
   return rc;
 }
 
+int KV_LoadInBetweenSupPost() {
+  return SelectKeyFrameFile("TX_KV_Open", "TX_KV_InBetweenOpenTitle", KV_InBetweenLoadFile);
+}
+
 int KV_SaveInBetweenSupPost() {
-  if (g.fileDir.empty()) {
-    char profile[1024] = "";
-    KV_UserProfileDir(profile, sizeof profile);
-    g.fileDir = profile;
-  }
-  char dir[1024];
-  std::snprintf(dir, sizeof dir, "%s", g.fileDir.c_str());
-  const int rc =
-      KV_FileSelect(TextOf("TX_KV_Save").c_str(), TextOf("TX_KV_InBetweenSaveTitle").c_str(), 0, 0,
-                    KV_InBetweenSaveFile, dir, sizeof dir, "*.kfr");
-  if (rc == 0) g.fileDir = dir;
-  return rc;
+  return SelectKeyFrameFile("TX_KV_Save", "TX_KV_InBetweenSaveTitle", KV_InBetweenSaveFile);
 }
 
 int KV_InBetweenQueriedClear() {
