@@ -164,8 +164,9 @@ TEST_F(StandingReachJob, TheHandReachesThePointWithTheFeetWhereTheyStood) {
 // shape (the lean was 29 degrees), but every spinal joint takes the whole
 // zone and costs next to nothing within a degree of upright, and the
 // spine's axial rotation keeps the skeleton's range of +/-180 degrees: no
-// published range of motion per spinal and cervical joint is at hand.
-TEST_F(StandingReachJob, DISABLED_TheReachIsAcceptableAndTheHeadStaysUp) {
+// published range of motion per spinal and cervical joint is at hand.  The
+// head check is the test below.
+TEST_F(StandingReachJob, DISABLED_TheReachIsAcceptable) {
   auto upright = StandingSkeleton(standing_->file("standing_reach_upright_coords.csv"));
   auto reach = StandingSkeleton(standing_->file("standing_reach_coords.csv"));
   for (const char* name : {"GHZ", "GBB", "GHB", "GKH", "PKSP", "PFSR"}) {
@@ -196,6 +197,18 @@ TEST_F(StandingReachJob, DISABLED_TheReachIsAcceptableAndTheHeadStaysUp) {
     EXPECT_LE(angle, zone.upper + kStandingAngleResolution) << zone.measure;
   }
 
+}
+
+// The reach keeps the head up: the vertex stays within 5 % of the standing
+// height (without the model's optimisation the trunk tipped back until the
+// head dropped by a third of it).
+TEST_F(StandingReachJob, TheHeadStaysWithinFivePercentOfTheStature) {
+  auto upright = StandingSkeleton(standing_->file("standing_reach_upright_coords.csv"));
+  auto reach = StandingSkeleton(standing_->file("standing_reach_coords.csv"));
+  for (const char* name : {"PKSP", "PFSR"}) {
+    ASSERT_TRUE(upright.count(name)) << name;
+    ASSERT_TRUE(reach.count(name)) << name;
+  }
   const double stature = upright["PKSP"].z - upright["PFSR"].z;
   EXPECT_GT(stature, 1500.0);
   EXPECT_LT(std::fabs(reach["PKSP"].z - upright["PKSP"].z), 0.05 * stature)
