@@ -9,6 +9,10 @@
 #include "app/analysis/angleana.h"
 #include "app/analysis/kvprint.h"
 #include "app/analysis/bodymass.h"
+#include "app/analysis/crosssect.h"
+#include "app/analysis/geoverify.h"
+#include "app/analysis/makesym.h"
+#include "app/analysis/skinpts.h"
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
@@ -1154,6 +1158,30 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_VisMomentSelectCancel),
     KV_ROW(KV_VisMomentDelete),
     KV_ROW(KV_PrintFileselInit),
+    // The manikin's points and joints: geometry verification and lists.
+    KV_ROW(KV_InitGOOverview),
+    KV_ROW(KV_InitGODetails),
+    KV_ROW(KV_UpdateGOList),
+    KV_ROW(KV_VerifyChangeDetailHighlight),
+    KV_ROW(KV_ListSkeletonPoints),
+    KV_ROW(KV_ListSkinPoints),
+    KV_ROW(KV_ListReferencePoints),
+    KV_ROW(KV_FillJointList),
+    KV_ROW(KV_InitSelectSkinPoints),
+    KV_ROW(KV_CancelSelectSkinPoints),
+    KV_ROW(KV_UpdateSkinPointsTF),
+    KV_ROW(KV_SkinPointsModifiedEntry),
+    KV_ROW(KV_ChangeSkinPointActivation),
+    KV_ROW(KV_SetStateSelectedSkinPoints),
+    KV_ROW(KV_DeleteSelectedSkinPoints),
+    KV_ROW(KV_InitSelectCrossSect),
+    KV_ROW(KV_CancelSelectCrossSect),
+    KV_ROW(KV_NextSkinPoint),
+    KV_ROW(KV_AcceptSkinPoint),
+    KV_ROW(KV_MakeSymmetricalSelectInit),
+    KV_ROW(KV_MakeSymmetricalSetJoint),
+    KV_ROW(KV_MakeSymmetricalAllJoints),
+    KV_ROW(KV_MakeSymmetricalCancel),
 };
 
 const DM_FuncMap kRules[] = {

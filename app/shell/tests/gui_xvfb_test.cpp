@@ -2270,4 +2270,77 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
   EXPECT_GT(std::max(x1 - x0, y1 - y0), 60) << "a curve, not a dot";
 }
 
+
+// ---- The manikin's points and joints: their windows open one after the
+// other from the main window's menus in one run of the program, each showing
+// its content (white tables or fields with dark text on the window's grey).
+struct MenuWindow {
+  std::string menu, item, title;
+  std::function<bool(const GuiXvfbScreen&, const GuiXvfbRect&)> shows;
+};
+
+void OpenEachFromTheMenus(const std::vector<MenuWindow>& windows) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  for (const MenuWindow& m : windows) {
+    SCOPED_TRACE(m.title);
+    const int menu = MainMenuIndex(m.menu), index = MainMenuItemIndex(m.menu, m.item);
+    ASSERT_GE(menu, 0);
+    ASSERT_GE(index, 0) << m.item;
+    GuiXvfbRect window;
+    GuiXvfbScreen screen;
+    bool shown = false;
+    WaitFor(program.pid(), [&] {
+      std::string info = WinInfo(x.display, m.title);
+      if (info.find("IsViewable") == std::string::npos) {
+        PressMenuItem(x.display, mainName, menu, index);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        info = WinInfo(x.display, m.title);
+      }
+      if (info.find("IsViewable") == std::string::npos) return false;
+      window = GuiXvfbRectOf(info);
+      screen = GuiXvfbCapture(x.display, file);
+      return shown = !screen.rgb.empty() && m.shows(screen, window);
+    });
+    EXPECT_TRUE(shown) << m.title << " did not show what it must: " << window.width << " x "
+                       << window.height << ", grey " << screen.Count(window, Grey) << ", white "
+                       << screen.Count(window, White) << ", dark " << screen.Count(window, Dark);
+    EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
+        << "no message: the manikin is active";
+  }
+}
+
+// Tables filled from the kernel: many rows of dark text on white.
+bool ShowsFilledTables(const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+  return s.Count(w, White) > 100 * 40 && s.Count(w, Dark) > 1500 &&
+         s.Count(w, Grey) > w.width * w.height / 10;
+}
+
+// A window of fields or a short table with its buttons: white cells, dark
+// labels and button texts.
+bool ShowsFieldsAndButtons(const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+  return s.Count(w, White) > 1000 && s.Count(w, Dark) > 500 &&
+         s.Count(w, Grey) > w.width * w.height / 4;
+}
+
+TEST(GuiUnderXvfb, TheManikinPointAndJointWindowsOpenFromTheMenus) {
+  OpenEachFromTheMenus({
+      {"M_Manikin", "MI_BodyPointList", "Body points", ShowsFilledTables},
+      {"ME_Geometry", "MI_GeometryVerification", "Geometry verification", ShowsFilledTables},
+      {"M_Manikin", "MI_JointList", "Joints", ShowsFilledTables},
+      {"M_Manikin", "MI_SkinPoints", "Skin points", ShowsFieldsAndButtons},
+      {"M_Manikin", "MI_CrossSection", "Cross section", ShowsFieldsAndButtons},
+      {"M_Manikin", "MI_MakeSymmetrical", "Symmetrical posture", ShowsFieldsAndButtons},
+  });
+}
+// ---- end of the manikin's points and joints
+
 }  // namespace KORVEL_UNITY_ID
