@@ -22,6 +22,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvcolmat.h"
+#include "app/vehicle/autmov_seatstages.h"
 #include "app/vehicle/seatdefwindow.h"
 #include "geom/evalbyid.h"
 #include "geom/geolabel.h"
@@ -715,6 +716,26 @@ TEST_F(SeatDefGeometryTest, BackMeasurementCalibrated) {
     EXPECT_STREQ(c.shown, BdmGetString(angle, DMA_content, 0)) << c.text;
   }
   EXPECT_EQ(903, KV_SeatDefCalibrate(3));
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The back contact angle: the circle about a centre through a skin point
+// against a back line (closed form 30°), and no contact for a line beyond.
+TEST_F(SeatDefGeometryTest, BackContactAngleOfTheSkinPointsCircle) {
+  const unsigned long crossing = Curve("CONTACT_BACK", {100, 0, 0}, {100, 0, 1000});
+  double angle = 0;
+  ASSERT_EQ(0, KV_SeatContactAngle({0, 5, 200}, {0, -3, 0}, 0, crossing, &angle));
+  EXPECT_NEAR(-30, angle, 1e-3);
+  ASSERT_EQ(0, KV_SeatContactAngle({150, 0, 50}, {0, 0, 0}, 0, crossing, &angle));
+  const double expected = (std::atan2(50, 150) - std::acos(100 / std::hypot(150.0, 50.0))) * 180 /
+                          3.14159265358979323846;
+  EXPECT_NEAR(std::fabs(expected), angle, 1e-3);  // the skin point beyond the contact
+  const unsigned long far = Curve("FAR_BACK", {250, 0, 0}, {250, 0, 1000});
+  EXPECT_EQ(1, KV_SeatContactAngle({0, 0, 200}, {0, 0, 0}, 0, far, &angle));
+  EXPECT_EQ(23, KV_SeatContactAngle({0, 0, 0}, {0, 0, 0}, 0, far, &angle));
 }
 
 }  // namespace KORVEL_UNITY_ID
