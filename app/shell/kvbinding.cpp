@@ -1088,6 +1088,13 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SeatStiffnessNew),
     KV_ROW(KV_SeatStiffnessReset),
     KV_ROW(KV_SeatStiffnessCreateRefPoints),
+    // Seat stiffness: placing the seat at a measurement, its angle, calibration.
+    KV_ROW(KV_SeatStiffnessUpdateDistances),
+    KV_ROW(KV_SeatDefSeatAngleModified),
+    KV_ROW(KV_SeatDefSeatAngleAccept),
+    KV_ROW(KV_SeatDefPositionSeat),
+    KV_ROW(KV_SeatDefRestoreSeat),
+    KV_ROW(KV_SeatDefCalibrate),
     // Collision check during the animation.
     KV_ROW(KV_CheckCollisionsInit),
     KV_ROW(KV_CheckCollisionsSetPrecision),

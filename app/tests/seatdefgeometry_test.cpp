@@ -22,6 +22,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvcolmat.h"
+#include "app/vehicle/autmov_seatstages.h"
 #include "app/vehicle/seatdefwindow.h"
 #include "geom/evalbyid.h"
 #include "geom/geolabel.h"
@@ -530,12 +531,16 @@ TEST_F(SeatDefGeometryTest, OriginTableImported) {
   EXPECT_EQ(1, model.defined);
   EXPECT_EQ(0, model.calibrated);
   // The sinking is linear in the loads here and the pan angle constant: the
-  // fit recovers both (x = load 1, y = load 2 · L with L the mean distance
-  // of the case points' midpoints, the loads unscaled).
+  // fit recovers both (x = load 1 / hip width, y = load 2 · L / thigh width
+  // with L the mean distance of the case points' midpoints and the widths of
+  // the installed parameter file).
   const double L = std::sqrt(300.0 * 300.0 + 10.0 * 10.0);
-  EXPECT_NEAR(-0.05 * 300 - 0.02 * 120, KV_CushionOriginValue(model, 0, 300, 120 * L), 0.05);
+  const double hip = 378.0, thigh = 198.6;
+  EXPECT_NEAR(-0.05 * 300 - 0.02 * 120, KV_CushionOriginValue(model, 0, 300 / hip, 120 * L / thigh),
+              0.05);
   EXPECT_NEAR(std::sin(10 / L) * 180 / 3.14159265358979323846,
-              KV_CushionOriginValue(model, 1, 170, 70 * L), 1e-3);
+              KV_CushionOriginValue(model, 1, 170 / hip, 70 * L / thigh), 1e-3);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_SeatCushionStiffnessOrigin.PB_Calibrate"), DMA_sensitive, 0));
   const std::string few = ::testing::TempDir() + "seatdefgeometry_origin_few.csv";
   std::ofstream(few) << table(6);
   EXPECT_EQ(1045, KV_SeatDefImportTable(0, few.c_str()));
@@ -594,6 +599,143 @@ TEST_F(SeatDefGeometryTest, ColourButtonsOpenTheColourWindow) {
   KV_ColMat_Close();
   EXPECT_EQ(0, KV_SeatDefCMCallback(Id("W_KV_SeatDefinition.PB_Apply")));  // no colour button
   EXPECT_EQ(0, KV_ColMat_IsVisible(Id("W_KV_SeatDefinition.PB_Apply")));
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The measuring angle of a back measurement whose grid lies on the back at
+// 27.3°: the search finds it, the typed angle is taken as typed, the seat is
+// put back each time, the texts of a modified angle are checked, and the
+// distances are shown.
+TEST_F(SeatDefGeometryTest, BackMeasurementCalibrated) {
+  SeatDefRecords seat = Seat();
+  seat.current = {0, 90, 20, 10, 1, 1, 1, 1, ""};
+  KV_SeatDefWriteWindow(seat);
+  Surface("CUSHION");
+  Curve("BACKLINE", {-20, 0, 320}, {-80, 0, 900});
+  ASSERT_EQ(0, KV_SeatDefGeometryPicked(0, "BACKLINE"));
+  ASSERT_EQ(0, KV_SeatDefGeometryPicked(1, "CUSHION"));
+  ASSERT_EQ(0, KV_SeatDefApply(0));
+  SeatDefData before{};
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&before));
+  // Points of the back middle line with the back at 27°.
+  SeatDefCalibrationPosition p{};
+  ASSERT_EQ(0, KV_SeatDefGetPosForCalib(&p));
+  const SeatDefCalibrationPosition kept = p;
+  p.backAngle = 27.3;
+  ASSERT_EQ(0, KV_SeatDefSetPosForCalib(&p));
+  ASSERT_EQ(0, KV_SeatDefApply(0));
+  SeatDefData at27{};
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&at27));
+  double t0 = 0, t1 = 0;
+  Range(static_cast<unsigned long>(at27.backMiddleLine), &t0, &t1);
+  std::vector<t3DPoint> grid;
+  for (double f : {0.3, 0.45, 0.6, 0.75})
+    grid.push_back(At(at27.backMiddleLine, t0 + f * (t1 - t0)));
+  ASSERT_EQ(0, KV_SeatDefSetPosForCalib(&kept));
+  ASSERT_EQ(0, KV_SeatDefApply(0));
+
+  std::ostringstream t;
+  t << "KORVEL;seat back stiffness measurement;V1.0\nx\nSeat Identifier;;BACK-CAL\n";
+  const t3DPoint s1 = before.points[0], w1 = before.points[2];
+  for (int i = 3; i <= 11; ++i) {
+    if (i == 7)
+      t << "x;;;0;;;;;" << s1.x << ";" << s1.y << ";" << s1.z << "\n";
+    else if (i == 8)
+      t << "x;;;;;;;;" << w1.x << ";" << w1.y << ";" << w1.z << "\n";
+    else
+      t << "x\n";
+  }
+  t << ";;;;;;;100;-;-;200;-;-;300;-;-\nx\n";
+  for (size_t k = 0; k < grid.size(); ++k) {
+    const t3DPoint& g = grid[k];
+    t << (k % 2 == 0 ? "row" : "");
+    t << ";;" << g.x << ";" << g.y << ";" << g.z;
+    for (int l = 1; l <= 3; ++l) t << ";" << g.x - l << ";" << g.y << ";" << g.z;
+    t << "\n";
+  }
+  const std::string path = ::testing::TempDir() + "seatdefgeometry_calibration.csv";
+  std::ofstream(path) << t.str();
+  ASSERT_EQ(0, KV_SeatDefImportTable(1, path.c_str()));
+  ASSERT_EQ(2, KV_SeatStiffnessState().back.rows);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_SeatBackStiffness.PB_Calibrate"), DMA_sensitive, 0));
+
+  DM_ID angle = Id("W_KV_SeatBackStiffness.ET_SeatAngle");
+  BdmSetString(angle, DMA_content, 0, "");
+  // No angle typed: the search, no question asked.
+  ASSERT_EQ(0, KV_SeatDefCalibrate(1));
+  EXPECT_NEAR(27.3, KV_SeatStiffnessState().back.angle, 0.3);
+  EXPECT_EQ(1, KV_SeatStiffnessState().back.calibrated);
+  EXPECT_STREQ("yes", BdmGetString(Id("W_KV_SeatDefinition.GB_Definition.GB_SeatStiffness."
+                                      "ET_SeatBackCalibrated"),
+                                   DMA_content, 0));
+  SeatDefData after{};
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&after));
+  EXPECT_NEAR(before.backAngle, after.backAngle, 1e-9);  // the seat put back
+  EXPECT_NEAR(before.points[0].x, after.points[0].x, 1e-9);
+  // With the back at the found angle the grid lies on it.
+  KV_SeatDefPositionSeat(1, 0);
+  SeatDefCalibrationPosition q{};
+  ASSERT_EQ(0, KV_SeatDefGetPosForCalib(&q));
+  q.backAngle = KV_SeatStiffnessState().back.angle;
+  KV_SeatDefSetPosForCalib(&q);
+  KV_SeatDefApply(0);
+  ASSERT_EQ(0, KV_SeatStiffnessUpdateDistances(1));
+  const std::string mean =
+      BdmGetString(Id("W_KV_SeatBackStiffness.ET_DistanceToSeat"), DMA_content, 0);
+  EXPECT_LT(std::stod(mean), 0.5 + 1e-9) << mean;
+  EXPECT_STREQ(
+      "0.0", BdmGetString(Id("W_KV_SeatBackStiffness.GB_TrackBackS1.ET_Distance"), DMA_content, 0));
+  ASSERT_EQ(0, KV_SeatDefRestoreSeat(0));
+
+  // Calibrated already: "No" to calibrating again changes nothing; "Yes"
+  // to both questions takes the typed angle.
+  BdmSetString(angle, DMA_content, 0, "12.5");
+  PressBoxButton("No");
+  EXPECT_EQ(0, KV_SeatDefCalibrate(1));
+  EXPECT_NEAR(27.3, KV_SeatStiffnessState().back.angle, 0.3);
+  PressBoxButton("Yes");
+  EXPECT_EQ(0, KV_SeatDefCalibrate(1));
+  EXPECT_DOUBLE_EQ(12.5, KV_SeatStiffnessState().back.angle);
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&after));
+  EXPECT_NEAR(before.backAngle, after.backAngle, 1e-9);
+
+  // A modified angle: 90 is taken, 90.1 is refused and the stored one shown.
+  struct Case {
+    const char* text;
+    double stored;
+    const char* shown;
+  } cases[] = {{"90", 90, "90"}, {"90.1", 90, "90.0"}, {"-90", -90, "-90"}, {"abc", -90, "-90.0"}};
+  PressBoxButton("OK");
+  for (const Case& c : cases) {
+    BdmSetString(angle, DMA_content, 0, c.text);
+    EXPECT_EQ(0, KV_SeatDefSeatAngleModified(1));
+    EXPECT_DOUBLE_EQ(c.stored, KV_SeatStiffnessState().back.angle) << c.text;
+    EXPECT_STREQ(c.shown, BdmGetString(angle, DMA_content, 0)) << c.text;
+  }
+  EXPECT_EQ(903, KV_SeatDefCalibrate(3));
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The back contact angle: the circle about a centre through a skin point
+// against a back line (closed form 30°), and no contact for a line beyond.
+TEST_F(SeatDefGeometryTest, BackContactAngleOfTheSkinPointsCircle) {
+  const unsigned long crossing = Curve("CONTACT_BACK", {100, 0, 0}, {100, 0, 1000});
+  double angle = 0;
+  ASSERT_EQ(0, KV_SeatContactAngle({0, 5, 200}, {0, -3, 0}, 0, crossing, &angle));
+  EXPECT_NEAR(-30, angle, 1e-3);
+  ASSERT_EQ(0, KV_SeatContactAngle({150, 0, 50}, {0, 0, 0}, 0, crossing, &angle));
+  const double expected = (std::atan2(50, 150) - std::acos(100 / std::hypot(150.0, 50.0))) * 180 /
+                          3.14159265358979323846;
+  EXPECT_NEAR(std::fabs(expected), angle, 1e-3);  // the skin point beyond the contact
+  const unsigned long far = Curve("FAR_BACK", {250, 0, 0}, {250, 0, 1000});
+  EXPECT_EQ(1, KV_SeatContactAngle({0, 0, 200}, {0, 0, 0}, 0, far, &angle));
+  EXPECT_EQ(23, KV_SeatContactAngle({0, 0, 0}, {0, 0, 0}, 0, far, &angle));
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -538,6 +538,10 @@ int KV_SeatDefPositionGeometry(const SeatDefRecords& r, const SeatDefTransform& 
   }
   const unsigned long cushion = static_cast<unsigned long>(groups[0]);
   const unsigned long back = static_cast<unsigned long>(groups[1]);
+  // The copies carry the seat's protection against moving by hand: the
+  // positioning itself passes it.
+  KV_TranslateSwitchBypassFlag(1);
+  KV_RotateSwitchBypassFlag(1);
   int rc = KV_TranslateObject(cushion, t.cushionShift.x, t.cushionShift.y, t.cushionShift.z);
   if (rc == 0) rc = KV_TranslateObject(back, t.backShift.x, t.backShift.y, t.backShift.z);
   if (rc == 0 && t.panAngle != 0) {
@@ -553,6 +557,8 @@ int KV_SeatDefPositionGeometry(const SeatDefRecords& r, const SeatDefTransform& 
   if (rc == 0 && t.cushionAngleDelta != 0)
     rc = KV_RotateObjectRotCenter("Y", cushion, t.cushionAngleDelta, t.cushionJoint.x,
                                   t.cushionJoint.y, t.cushionJoint.z);
+  KV_TranslateSwitchBypassFlag(0);
+  KV_RotateSwitchBypassFlag(0);
   return rc;
 }
 
@@ -1376,6 +1382,11 @@ int KV_SeatDefImportTable(int kind, const char* path) {
       Obj(std::string(kStiff) + (kind == 1 ? "ET_SeatBackIdentifier" : "ET_SeatCushionIdentifier")),
       (kind == 1 ? s.back : s.cushion).identifier);
   ShowImported(kind, false);
+  // Positioning and calibration while the model awaits its angle.
+  const bool open = !(kind == 1 ? s.back : s.cushion).calibrated;
+  for (const char* b : {"PB_Accept", "PB_PositionSeat", "PB_RestoreSeat", "PB_Calibrate"})
+    if (DM_ID id = DM_DialogPathToID(KV_GetDialogID(), 0, (std::string(window) + "." + b).c_str()))
+      BdmSetBoolean(id, DMA_sensitive, 0, open);
   return 0;
 }
 

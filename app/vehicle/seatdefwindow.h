@@ -71,6 +71,28 @@ int KV_ProjectMeasurementToSeat(int part);
 // refused table keeps the previous model).
 int KV_SeatDefImportOriginTable(const char* path);
 
+// The stiffness windows' seat (kind 0 the cushion origin window, 1 back,
+// 2 cushion point model; 903 for another kind).  The distance texts of the
+// window: the measured points to the seat ("---" when not computable).
+int KV_SeatStiffnessUpdateDistances(int kind);
+// The angle text changed: a number from −90 to 90 becomes the model's
+// angle, anything else gives message 508 and shows the stored angle.  0.
+int KV_SeatDefSeatAngleModified(int kind);
+// The window's angle becomes the model's measuring angle (kind 0 also the
+// pan angle of the current seat) and the model counts as calibrated; the
+// point models' grids are projected onto the seat again.  0 or a code.
+int KV_SeatDefSeatAngleAccept(int kind);
+// The seat placed at the measurement's S1 and W1 (the previous position
+// kept for KV_SeatDefRestoreSeat): 0, 23 for unreadable points, or the
+// seat definition's code.
+int KV_SeatDefPositionSeat(int kind, int update);
+int KV_SeatDefRestoreSeat(int update);
+// Calibrates the measuring angle by the typed angle or by a search that
+// minimises the measured points' distance to the seat; the seat is put back
+// afterwards in every case.  0 (also when a question was declined), 23,
+// 118 (stopped) or a code of the seat definition.
+int KV_SeatDefCalibrate(int kind);
+
 // The longitudinal value, height and back angle of the current set.
 int KV_SeatDefSetLongAdj(double x, int interactive);
 int KV_SeatDefSetHeightAdj(double h, int interactive);

@@ -141,6 +141,26 @@ int KV_InitSeatStiffnessLibrary();
 int KV_SeatStiffnessCopyTemplate(int kind, const char* path);
 int KV_ReadCalibrationParameters(SeatCalibrationParameters* parameters);
 
+// The grid of the back's or the cushion's point model on the current seat:
+// every worldPosition = T(c)·Ry(angle − model angle)·T(−c)·F·unloadPosition
+// with F the seat frame of origin c and points p, q.  0.
+int KV_SetSeatBackCoordSys(t3DPoint p, t3DPoint q, t3DPoint c, double angle);
+int KV_SetSeatCushionCoordSys(t3DPoint p, t3DPoint q, t3DPoint c, double angle);
+// The upholstery's indentation at a point under a pressure (below 0 as 0),
+// interpolated in the grid triangle nearest to the point: part 0 the back,
+// 1 the cushion.  0, 1044 when the part's model is not defined, 903 for
+// another part.
+int KV_CalcSeatPenetration(int part, t3DPoint point, double pressure, double* depth);
+// The cushion's sinking and pan angle under the buttock load load1 and the
+// thigh load load2 from the regression model, with vpm the five body
+// dimensions (hip width, thigh width, hip height, thigh height, thigh
+// length), the heights c and d and the seat's current cushion and pan
+// angles.  *clamped is 1 when a pressure or the angle's sine was limited.
+// 0, or 1043 when the model is not defined.
+int KV_CalcSeatCushionSinking(double load1, double load2, const double* vpm, double c, double d,
+                              double cushionAngle, double panAngle, double* sinking,
+                              double* angle, int* clamped);
+
 // Frees every model and measurement ("new"), then tells the windows.
 void KV_SeatStiffnessNew();
 // The windows' part of "new" (emptied windows, markers gone); null: none.

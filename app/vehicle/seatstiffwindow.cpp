@@ -2,8 +2,10 @@
 // measurement, its marker objects in the workspaces, the seat frame and the
 // projection of a measured grid onto the seat's geometry, the import of the
 // cushion origin table, and the reset of the windows with the models.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,14 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvworkspace.h"
+#include "app/toolkit/kvprogress.h"
+#include "app/vehicle/korvel_sitzt_param.h"
 #include "app/vehicle/seatdefwindow.h"
 #include "base/CSVFileReader.h"
+#include "base/DownhillSimplexMethod.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
+#include "base/env.h"
 #include "base/matfunc.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -341,14 +347,422 @@ int KV_SeatDefImportOriginTable(const char* path) {
   DM_ID window = DM_DialogPathToID(KV_GetDialogID(), 0, kWindows[0]);
   if (window && BdmGetBoolean(window, DMA_visible, 0)) CreateMarkers(0);
   CSVFileReader_unload();
-  // The loads as they stand (scale 1) until the seat interaction's body
-  // dimensions scale them.
+  // The loads per hip and thigh width of the seat interaction's body.
+  double vpm[6] = {0, 0, 0, 0, 0, 0};
+  if (const int vrc = KV_GetVPMDimensions(vpm)) {
+    KV_FreeCushionOriginMeasurement(&s.originMeasurement);
+    return vrc;  // the previous model stays
+  }
   SeatCushionOriginStiffness model = s.cushionOrigin;
-  KV_FitCushionOriginStiffness(&s.originMeasurement, &model, 1.0, 1.0, 0.1);
+  KV_FitCushionOriginStiffness(&s.originMeasurement, &model, vpm[0], vpm[1], 0.1);
   model.calibrated = 0;
   s.cushionOrigin = model;
   KV_FreeCushionOriginMeasurement(&s.originMeasurement);
   SetText(SeatObj("ET_SeatCushionCalibrated"), Isa("TX_KV_no", "no"));
+  for (const char* b : {"PB_Accept", "PB_PositionSeat", "PB_RestoreSeat", "PB_Calibrate"})
+    if (DM_ID id = Obj(0, b)) BdmSetBoolean(id, DMA_sensitive, 0, true);
+  return 0;
+}
+
+}  // extern "C"
+
+// ---- Distances, positioning and calibration of the seat ----
+
+namespace {
+
+const char* AngleField(int kind) { return kind == 0 ? "ET_SeatCushionAngle" : "ET_SeatAngle"; }
+const char* CalibratedField(int kind) {
+  return kind == 1 ? "ET_SeatBackCalibrated" : "ET_SeatCushionCalibrated";
+}
+
+bool Number(const std::string& t, double* v) {
+  char* end = nullptr;
+  const double x = std::strtod(t.c_str(), &end);
+  if (t.empty() || !end || *end || !std::isfinite(x)) return false;
+  *v = x;
+  return true;
+}
+
+// The stored angle of a kind's model.
+double* StoredAngle(int kind) {
+  SeatStiffnessState& s = KV_SeatStiffnessState();
+  return kind == 0   ? &s.cushionOrigin.seatCushionAngle
+         : kind == 1 ? &s.back.angle
+                     : &s.cushion.angle;
+}
+int* Calibrated(int kind) {
+  SeatStiffnessState& s = KV_SeatStiffnessState();
+  return kind == 0   ? &s.cushionOrigin.calibrated
+         : kind == 1 ? &s.back.calibrated
+                     : &s.cushion.calibrated;
+}
+
+// The distance of a point to a store object, through a temporary point
+// object; false when it cannot be computed.
+bool PointDistance(t3DPoint p, unsigned long target, double* distance) {
+  if (!target) return false;
+  ScopedGeoObject o;
+  o.r.type = GT_POINT;
+  o.r.data.point = p;
+  unsigned long local = 0, id = 0;
+  long changed = 0;
+  char* unique = nullptr;
+  if (KGS_Create(GT_POINT, KV_LAYER_CONSTRUCTION, "", &changed, &local, &id, &unique) != 0) {
+    StrFreeF2(&unique, __FILE__, __LINE__);
+    return false;
+  }
+  const bool ok =
+      KGS_SetData(id, &o.r) == 0 && KV_CalcDistance(id, target, nullptr, nullptr, distance) == 0;
+  if (unique) KGS_DeleteByName(unique);
+  StrFreeF2(&unique, __FILE__, __LINE__);
+  return ok;
+}
+
+// The mean distance of a back (1) or cushion (2) measurement's unloaded
+// grid points to the part's geometry group.
+bool MeanGridDistance(int kind, const SeatDefData& d, double* mean) {
+  const SeatStiffnessState& s = KV_SeatStiffnessState();
+  const SeatStiffnessMeasurement& m = kind == 1 ? s.backMeasurement : s.cushionMeasurement;
+  const unsigned long group = static_cast<unsigned long>(kind == 1 ? d.backGroup : d.cushionGroup);
+  double sum = 0;
+  int n = 0;
+  for (const auto& row : m.points)
+    for (const SeatStiffnessMeasuredPoint& p : row) {
+      double dist = 0;
+      if (!PointDistance(p.unloaded, group, &dist)) return false;
+      sum += dist;
+      ++n;
+    }
+  if (n == 0) return false;
+  *mean = sum / n;
+  return true;
+}
+
+// |p projected onto the seat's plane − q|.
+double PlaneDistance(t3DPoint p, const SeatDefData& d, t3DPoint q) {
+  const double* n = d.plane;
+  const double off = n[0] * p.x + n[1] * p.y + n[2] * p.z - n[3];
+  const t3DPoint f{p.x - off * n[0], p.y - off * n[1], p.z - off * n[2]};
+  return std::sqrt((f.x - q.x) * (f.x - q.x) + (f.y - q.y) * (f.y - q.y) +
+                   (f.z - q.z) * (f.z - q.z));
+}
+
+void ShowDistance(DM_ID id, bool ok, double v) { SetText(id, ok ? One(v) : "---"); }
+
+// The objective of a kind: the reference point to the cushion middle line
+// (0) or the grid to the part (1, 2).
+bool KindDistance(int kind, const SeatDefData& d, double* v) {
+  if (kind == 0) {
+    t3DPoint ref{};
+    return GetPoint(Obj(0, "GB_ReferencePosition.GB_Position"), &ref) &&
+           PointDistance(ref, static_cast<unsigned long>(d.cushionMiddleLine), v);
+  }
+  return MeanGridDistance(kind, d, v);
+}
+
+void UpdateDistances(int kind) {
+  SeatDefData d{};
+  if (KV_SeatDefGetDefinition(&d) != 0) {
+    KV_SeatStiffnessEmptyDistances(kind);
+    return;
+  }
+  double v = 0;
+  if (kind == 0)
+    ShowDistance(Obj(0, "GB_ReferencePosition.ET_Distance"), KindDistance(0, d, &v), v);
+  t3DPoint p{};
+  bool ok = GetPoint(Obj(kind, "GB_TrackBackS1.GB_Position"), &p);
+  ShowDistance(Obj(kind, "GB_TrackBackS1.ET_Distance"), ok,
+               ok ? PlaneDistance(p, d, d.points[0]) : 0);
+  ok = GetPoint(Obj(kind, "GB_PanBackW1.GB_Position"), &p);
+  ShowDistance(Obj(kind, "GB_PanBackW1.ET_Distance"), ok,
+               ok ? PlaneDistance(p, d, d.points[2]) : 0);
+  if (kind != 0) ShowDistance(Obj(kind, "ET_DistanceToSeat"), KindDistance(kind, d, &v), v);
+}
+
+// The angle at `at` between at → a and at → b in the x-z plane, degrees.
+double AngleAt(t3DPoint at, t3DPoint a, t3DPoint b) {
+  const double ux = a.x - at.x, uz = a.z - at.z, vx = b.x - at.x, vz = b.z - at.z;
+  const double lu = std::hypot(ux, uz), lv = std::hypot(vx, vz);
+  if (lu == 0 || lv == 0) return 0;
+  const double c = std::max(-1.0, std::min(1.0, (ux * vx + uz * vz) / (lu * lv)));
+  return std::acos(c) * 180.0 / 3.14159265358979323846;
+}
+
+// The position before the seat was placed at the measurement.
+SeatDefCalibrationPosition g_kept{};
+bool g_haveKept = false;
+
+// The running calibration's search.
+struct Calibration {
+  int kind = 0;
+  int update = 0;
+  int evaluations = 0;
+  int maxIterations = 1;
+  bool aborted = false;
+} g_calibration;
+
+int SetAngle(int kind, double angle, int update) {
+  SeatDefCalibrationPosition p{};
+  if (const int rc = KV_SeatDefGetPosForCalib(&p)) return rc;
+  if (kind == 1) {
+    p.backAngle = angle;
+    p.backAngleDefined = 1;
+  } else {
+    p.cushionAngle = angle;
+    p.cushionAngleDefined = 1;
+  }
+  if (const int rc = KV_SeatDefSetPosForCalib(&p)) return rc;
+  if (update) SetText(Obj(kind, AngleField(kind)), One(angle));
+  return KV_SeatDefApply(update);
+}
+
+double AngleObjective(double* x, int* stop) {
+  Calibration& c = g_calibration;
+  *stop = 0;
+  double v = 1e10;
+  SeatDefData d{};
+  if (SetAngle(c.kind, x[0], c.update) == 0 && KV_SeatDefGetDefinition(&d) == 0)
+    KindDistance(c.kind, d, &v);
+  if (c.update) UpdateDistances(c.kind);
+  ++c.evaluations;
+  int aborted = 0;
+  KV_UpdateProgress(5 + (90 - 5) * std::min(c.evaluations, c.maxIterations) / c.maxIterations,
+                    &aborted);
+  if (aborted) {
+    c.aborted = true;
+    *stop = 1;
+  }
+  return v;
+}
+
+// The one-dimensional search for the angle; 0, 118 or 23.
+int SearchAngle(int kind, const SeatDefData& d, const SeatCalibrationParameters& cp) {
+  const double lo = kind == 1 ? d.backAngleMin : d.cushionAngleMin;
+  const double hi = kind == 1 ? d.backAngleMax : d.cushionAngleMax;
+  g_calibration = Calibration{kind, cp.withUpdate, 0, std::max(1, cp.maxIteration), false};
+  DSM_deinit();
+  if (DSM_init() != 0) return 23;
+  DSM_setDimension(1);
+  DSM_setMaxIterations(cp.maxIteration);
+  const double epsX = cp.stopEpsAngle;
+  DSM_setEpsilonX(&epsX);
+  DSM_setEpsilonY(cp.stopEpsDistance);
+  DSM_setLimits(&lo, &hi);
+  char level[16];
+  if (EnvGet("KORVEL_SITZT_DSM_DEBUG_LEVEL", level, sizeof level) == 0) {
+    char* end = nullptr;
+    const long n = std::strtol(level, &end, 10);
+    if (end != level && *end == '\0') DSM_setDebugLevel(static_cast<int>(n));
+  }
+  char csv[256];
+  if (EnvGet("KORVEL_SITZT_PRINT_SEAT_ANGLE_DS", csv, sizeof csv) == 0) DSM_setCSVFilename(csv);
+  double x = (lo + hi) / 2, y = 0;
+  const double step = cp.offset;
+  const int rc = DSM_startOptimization(&x, &y, AngleObjective, &step);
+  DSM_deinit();
+  if (rc == 6 || g_calibration.aborted) return 118;
+  if (rc != 0 && rc != 3 && rc != 4 && rc != 5) return 23;
+  x = std::round(x * 10) / 10;
+  SetText(Obj(kind, AngleField(kind)), One(x));
+  int stop = 0;
+  AngleObjective(&x, &stop);
+  return stop ? 118 : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_SeatStiffnessUpdateDistances(int kind) {
+  if (kind < 0 || kind > 2) return 903;
+  UpdateDistances(kind);
+  return 0;
+}
+
+int KV_SeatDefSeatAngleModified(int kind) {
+  if (kind < 0 || kind > 2) return 903;
+  double v = 0;
+  if (Number(Text(Obj(kind, AngleField(kind))), &v) && v >= -90 && v <= 90) {
+    *StoredAngle(kind) = v;
+    return 0;
+  }
+  KV_Message(kWindows[0], KV_SEV_ERROR, KV_MB_OK, 508, nullptr, MSG_PAR_END);
+  SetText(Obj(kind, AngleField(kind)), One(*StoredAngle(kind)));
+  return 0;
+}
+
+int KV_SeatDefSeatAngleAccept(int kind) {
+  if (kind < 0 || kind > 2) return 903;
+  SeatDefData d{};
+  if (const int rc = KV_SeatDefGetDefinition(&d)) {
+    KV_Message(kWindows[0], KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+    return rc;
+  }
+  double angle = 0;
+  if (!Number(Text(Obj(kind, AngleField(kind))), &angle)) {
+    KV_Message(kWindows[0], KV_SEV_ERROR, KV_MB_OK, 508, nullptr, MSG_PAR_END);
+    return 508;
+  }
+  KV_SetGUIWaitCursor(1);
+  SeatStiffnessState& s = KV_SeatStiffnessState();
+  *StoredAngle(kind) = angle;
+  *Calibrated(kind) = 1;
+  if (kind == 0) {
+    const t3DPoint w1 = d.points[2], w2 = d.points[3];
+    const double len = std::sqrt((w2.x - w1.x) * (w2.x - w1.x) + (w2.y - w1.y) * (w2.y - w1.y) +
+                                 (w2.z - w1.z) * (w2.z - w1.z));
+    double pan = len > 0 ? std::acos(std::max(-1.0, std::min(1.0, -(w2.x - w1.x) / len))) * 180.0 /
+                               3.14159265358979323846
+                         : 0.0;
+    if (w2.z - w1.z <= 0) pan = -pan;
+    s.cushionOrigin.panAngle = pan;
+  }
+  SetText(SeatObj(CalibratedField(kind)), Isa("TX_KV_yes", "yes"));
+  int rc = 0;
+  if (kind != 0 && (rc = KV_ProjectMeasurementToSeat(kind == 1 ? 0 : 1)) != 0)
+    KV_Message(kWindows[1], KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+  UpdateDistances(kind);
+  KV_SetGUIWaitCursor(0);
+  return rc;
+}
+
+int KV_SeatDefPositionSeat(int kind, int update) {
+  if (kind < 0 || kind > 2) return 903;
+  SeatDefData d{};
+  SeatDefCalibrationPosition p{};
+  int rc = KV_SeatDefGetDefinition(&d);
+  if (rc == 0) rc = KV_SeatDefGetPosForCalib(&p);
+  if (rc != 0) {
+    KV_Message(kWindows[0], KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+    return rc;
+  }
+  g_kept = p;
+  g_haveKept = true;
+  // The reference height: the window's reference point, or the mean y of
+  // the first point of every grid row.
+  double y = 0;
+  if (kind == 0) {
+    t3DPoint ref{};
+    if (!GetPoint(Obj(0, "GB_ReferencePosition.GB_Position"), &ref)) return 23;
+    y = ref.y;
+  } else {
+    const SeatStiffnessState& s = KV_SeatStiffnessState();
+    const SeatStiffnessMeasurement& m = kind == 1 ? s.backMeasurement : s.cushionMeasurement;
+    int n = 0;
+    for (const auto& row : m.points)
+      if (!row.empty()) {
+        y += row[0].unloaded.y;
+        ++n;
+      }
+    if (n == 0) return 23;
+    y /= n;
+  }
+  t3DPoint S1{}, W1{};
+  if (!GetPoint(Obj(kind, "GB_TrackBackS1.GB_Position"), &S1) ||
+      !GetPoint(Obj(kind, "GB_PanBackW1.GB_Position"), &W1))
+    return 23;
+  S1.y = y;
+  p.longitudinalMode = 0;
+  p.frontPoint = p.backPoint = S1;
+  p.frontPointDefined = p.backPointDefined = 1;
+  const t3DPoint s1 = d.points[0];
+  auto shifted = [&](t3DPoint q) { return t3DPoint{q.x - (s1.x - S1.x), 0, q.z - (s1.z - S1.z)}; };
+  const t3DPoint s2 = shifted(d.points[1]), w1 = shifted(d.points[2]), w2 = shifted(d.points[3]);
+  const t3DPoint S{S1.x, 0, S1.z}, W{W1.x, 0, W1.z};
+  switch (d.heightAdjustmentKind) {
+    case 1:
+      p.height = AngleAt(S, s2, W);
+      p.heightDefined = 1;
+      break;
+    case 2:
+      p.height = AngleAt(w2, s2, W);
+      p.heightDefined = 1;
+      break;
+    case 3: {
+      const double dx = w1.x - S.x, dz = w1.z - S.z, len = std::hypot(dx, dz);
+      p.height = len > 0 ? ((W.x - S.x) * dx + (W.z - S.z) * dz) / len : 0;
+      p.heightDefined = 1;
+      break;
+    }
+    default:
+      break;
+  }
+  rc = KV_SeatDefSetPosForCalib(&p);
+  KV_SeatDefApply(update);
+  if (update) UpdateDistances(kind);
+  return rc;
+}
+
+int KV_SeatDefRestoreSeat(int update) {
+  if (!g_haveKept) return 0;
+  const int rc = KV_SeatDefSetPosForCalib(&g_kept);
+  KV_SeatDefApply(update);
+  return rc;
+}
+
+int KV_SeatDefCalibrate(int kind) {
+  if (kind < 0 || kind > 2) return 903;
+  double typed = 0;
+  const bool readable = Number(Text(Obj(kind, AngleField(kind))), &typed);
+  SeatDefData d{};
+  if (const int rc = KV_SeatDefGetDefinition(&d)) {
+    KV_Message(kWindows[kind], KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+    return rc;
+  }
+  int answer = 0;
+  if (*Calibrated(kind)) {
+    KV_Message(kWindows[kind], KV_SEV_QUERY, KV_MB_YESNO, 267, &answer, MSG_PAR_END);
+    if (answer != KV_ANS_YES) return 0;
+  }
+  bool useTyped = false;
+  if (readable) {
+    KV_Message(kWindows[kind], KV_SEV_QUERY, KV_MB_YESNOCANCEL, 268, &answer, MSG_PAR_END);
+    if (answer != KV_ANS_YES && answer != KV_ANS_NO) return 0;
+    useTyped = answer == KV_ANS_YES;
+  }
+  KV_SetGUIWaitCursor(1);
+  KV_Statusline(180, MSG_PAR_END);
+  KV_UpdateProgressReset();
+  KV_UpdateProgressSetTitleID("TX_KV_CalibrateSeat");
+  KV_UpdateProgressShow();
+  g_haveKept = false;
+  auto fail = [&](int rc) {
+    KV_SeatDefRestoreSeat(1);
+    KV_UpdateProgressHide();
+    KV_Statusline(1, MSG_PAR_END);
+    KV_SetGUIWaitCursor(0);
+    if (rc == 23)
+      KV_Message(kWindows[1], KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
+                 "KV_SeatDefCalibrate", MSG_PAR_END);
+    else if (rc != 118)
+      KV_Message(kWindows[1], KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+    return rc;
+  };
+  SeatCalibrationParameters cp;
+  if (KV_ReadCalibrationParameters(&cp) != 0) {
+    KV_SeatDefRestoreSeat(1);
+    KV_UpdateProgressHide();
+    KV_Statusline(1, MSG_PAR_END);
+    KV_SetGUIWaitCursor(0);
+    KV_Message(kWindows[1], KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
+               "readCalibrationParameter", MSG_PAR_END);
+    return 23;
+  }
+  if (const int rc = KV_SeatDefPositionSeat(kind, cp.withUpdate)) return fail(rc);
+  int aborted = 0;
+  KV_UpdateProgress(useTyped ? 45 : 5, &aborted);
+  if (aborted) return fail(118);
+  if (useTyped) {
+    if (const int rc = SetAngle(kind, typed, cp.withUpdate)) return fail(rc);
+  } else if (const int rc = SearchAngle(kind, d, cp)) {
+    return fail(rc);
+  }
+  if (const int rc = KV_SeatDefSeatAngleAccept(kind)) return fail(rc);
+  KV_UpdateProgress(useTyped ? 55 : 95, &aborted);
+  KV_SeatDefRestoreSeat(cp.withUpdate);
+  KV_UpdateProgressHide();
+  KV_Statusline(1, MSG_PAR_END);
+  KV_SetGUIWaitCursor(0);
   return 0;
 }
 

@@ -2344,3 +2344,22 @@ TEST(GuiUnderXvfb, TheManikinPointAndJointWindowsOpenFromTheMenus) {
 // ---- end of the manikin's points and joints
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Tools menu opens the seat interaction's options: the height choice,
+// the percentage field (white) and the four switches with their labels.
+TEST(GuiUnderXvfb, TheToolsMenuOpensTheSeatInteraction) {
+  OpenFromTheMenu(
+      "ME_Toolkit", "MI_SeatInteraction", "Seat interaction",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > 200 && s.Count(w, White) > 100;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 100) << "the percentage field and check boxes";
+        EXPECT_GT(s.Count(w, Dark), 200) << "labels and the switches' texts";
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5) << "the window's grey";
+      });
+}
+
+}  // namespace KORVEL_UNITY_ID
