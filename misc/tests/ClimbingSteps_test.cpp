@@ -335,12 +335,25 @@ TEST_F(Climb, NoRootMovementWithoutAPelvisTransformation) {
   for (CMovement* m : without) delete m;
 }
 
-// A leg solution that fails (the moving foot's heel point is gone) sets
-// the owner's flag and builds no end key frame.
+// A leg solution that fails (a target that is not finite; the moving
+// foot's heel point gone) sets the owner's flag and builds no end key
+// frame.
 TEST_F(Climb, AFailedLegSolutionSetsTheOwnersFlag) {
   long heel = -1;
   ASSERT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "AUTONOM_RP_LEFT_HEEL", &heel), KVSERR_OK);
   const CFootStep target = foot(true, 200, 120, 0, 250), anchor = foot(false, 0, 0, 0, 250);
+  {
+    // A target that is not finite: the solution's NaN angles count as a
+    // failure.
+    autonom_fixture::ScriptAction owner(&bm_);
+    CAcvStairStepUpLeft s(&owner);
+    CFootStep nowhere = target;
+    nowhere.ball = CBase3D(NAN, NAN, NAN);
+    s.setTargetFootStep(nowhere);
+    s.setAnchorFootStep(anchor);
+    EXPECT_FALSE(prepare(&s));
+    EXPECT_TRUE(owner.getInverseKinematicsFailed());
+  }
   ASSERT_EQ(KVS_DelRefPoint(man_, heel), KVSERR_OK);
   for (int i = 0; i < 2; ++i) {
     autonom_fixture::ScriptAction owner(&bm_);
@@ -423,6 +436,42 @@ TEST_F(Climb, LadderSteps) {
     ASSERT_TRUE(prepare(down.get())) << i;
     EXPECT_EQ(down->getKeyFrameVec()->back()->getJointDataVec().size(), i == 0 ? 14u : 11u);
   }
+}
+
+// An arm solution that fails during a tick fails the tick after the
+// joints' movements: neither the root nor the holding arm moves.  A grip
+// that is not finite is such a failure (the kernel's solution would put
+// NaN angles on the arm).
+TEST_F(Climb, AFailedArmSolutionFailsTheTick) {
+  struct Probe : CAcvLadderStepUpRight {
+    using CAcvLadderStepUpRight::CAcvLadderStepUpRight;
+    void loseGrip() { anchor_hand_.position = CBase3D(NAN, NAN, NAN); }
+    ErrorData tick(const CVHTime& now, std::vector<CMovement*>& m) {
+      return getMovement(now, m, true);
+    }
+  };
+  autonom_fixture::ScriptAction owner(&bm_);
+  Probe step(&owner);
+  step.setTargetFootStep(foot(false, 150, 250, 0, 250));
+  step.setAnchorFootStep(foot(true, 0, 0, 0, 250));
+  step.setAnchorHandPoint(grip(false, 150, 350));
+  step.setTargetHandPoint(grip(true, 150, 350));
+  ASSERT_TRUE(prepare(&step));
+  std::vector<CMovement*> ok, failed;
+  EXPECT_EQ(step.tick(Ms(250), ok), ED_TRUE);
+  step.loseGrip();
+  EXPECT_EQ(step.tick(Ms(250), failed), ED_FALSE);
+  auto count = [](const std::vector<CMovement*>& m, const char* link) {
+    return std::count_if(m.begin(), m.end(), [&](const CMovement* x) { return x->link == link; });
+  };
+  EXPECT_EQ(count(ok, "GHZ"), 2);
+  EXPECT_EQ(count(failed, "GHZ"), 0);
+  // The interpolated joints stay: the same as before less the holding arm's
+  // three and the root's two.
+  EXPECT_EQ(failed.size() + 5, ok.size());
+  EXPECT_GT(failed.size(), 0u);
+  for (CMovement* m : ok) delete m;
+  for (CMovement* m : failed) delete m;
 }
 
 }  // namespace climbing_steps_test
