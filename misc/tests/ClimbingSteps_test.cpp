@@ -2,7 +2,8 @@
 // the factory makes it, the turn and ladder angles, the stair tables, the
 // standing ball held while a step runs, the holding hand kept on its grip
 // on every tick of a ladder middle step, and the root left alone on a tick
-// without a pelvis transformation.
+// without a pelvis transformation.  Also the installation's stored sitting
+// posture, which the return to the last defined posture reaches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "misc/autonom/ObjectBehaviourManager.h"
 #include "misc/autonom/ObjectSensorManager.h"
 #include "misc/autonom/ObjectTimeManager.h"
+#include "misc/autonom/RoundingFunctions.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 #include "testsupport/autonom_fixtures.h"
@@ -472,6 +474,30 @@ TEST_F(Climb, AFailedArmSolutionFailsTheTick) {
   EXPECT_GT(failed.size(), 0u);
   for (CMovement* m : ok) delete m;
   for (CMovement* m : failed) delete m;
+}
+
+// The installation lists a sitting posture (the end of a sit-down of the
+// standard Man): it is the only one, and returning to the last defined
+// posture after sitting takes the manikin there.
+TEST_F(Climb, TheReturnAfterSittingReachesTheInstalledSittingPosture) {
+  const CPosture* sitting = nullptr;
+  int count = 0;
+  for (const CPosture* p : ani_->getPostureVec())
+    if (p->getPostureType().getValue() == ASV_SITTING) {
+      sitting = p;
+      ++count;
+    }
+  ASSERT_EQ(count, 1);
+  ASSERT_FALSE(sitting->getKeyFrameVec().empty());
+  const CKeyFrame* stored = sitting->getKeyFrameVec().front();
+  ASSERT_NE(joint(stored, "GKNL"), nullptr);
+  EXPECT_GT(joint(stored, "GKNL")->angles.y, 60.0);
+  ani_->setLastDefinedPosture(ASV_SITTING);
+  ani_->setLastDefinedAnchor("GFBR");
+  start(CAniStateEdge(66).getActivity());
+  EXPECT_LT(run("GFBR", [] {}), 0.01);
+  for (const CKeyFrameJointData* j : stored->getJointDataVec())
+    EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), j->angles, 1e-6)) << j->name;
 }
 
 }  // namespace climbing_steps_test
