@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "misc/autonom/AcvLadderEndStepUpLeft.h"
 #include "misc/autonom/AcvLadderStartStepDownLeft.h"
 #include "misc/autonom/AcvLadderStartStepUpLeft.h"
 #include "misc/autonom/AcvLadderStepDownRight.h"
 #include "misc/autonom/AcvLadderStepUpLeft.h"
 #include "misc/autonom/AcvLadderStepUpRight.h"
+#include "misc/autonom/AcvStairEndStepUpLeft.h"
 #include "misc/autonom/AcvStairStartStepUpLeft.h"
 #include "misc/autonom/AcvStairStepDownLeft.h"
 #include "misc/autonom/AcvStairStepDownRight.h"
@@ -213,6 +215,25 @@ class Climb : public kvs_test::KvsSession {
       if (j->name == name) return j;
     return nullptr;
   }
+  // An end step from the shipped walking end key frames, run to its end:
+  // its anchor's largest drift; the manikin stands in the last key frame's
+  // angles (its ankles from standing).
+  double closeWith(CActivityKeyFrame* end, const char* anchor, const char* key) {
+    start(end);
+    const double drift = run(anchor, [] {});
+    EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING) << key;
+    CKeyFrame last;
+    EXPECT_EQ(last.loadKeyFrame(korvel_test::SourceDir() + "/runtime/autonomsystem/Keys/" + key),
+              ED_TRUE);
+    EXPECT_GT(last.getJointDataVec().size(), 20u) << key;
+    for (CKeyFrameJointData* j : last.getJointDataVec()) {
+      CAngle3D want = j->angles;
+      if (j->name == "GSPL" || j->name == "GSPR") want.z += ani_->getKorvelAnkleOffset();
+      EXPECT_TRUE(gCirca(ani_->getKorvelJointAngles(j->name), want, 1e-6)) << key << j->name;
+      delete j;
+    }
+    return drift;
+  }
   static std::vector<double> times(const CActivityKeyFrame* a) {
     std::vector<double> t;
     for (const CKeyFrame* f : *a->getKeyFrameVec()) t.push_back(f->getTimeIndex());
@@ -304,6 +325,10 @@ TEST_F(Climb, TheStandingBallStaysOnStairs) {
     EXPECT_EQ(ani_->getCurrentPosture().getValue(), left ? 38 : 37);
     EXPECT_FALSE(owner.getInverseKinematicsFailed());
   }
+  // The left foot closes the climb into standing, the right ball held.
+  EXPECT_LT(
+      closeWith(new CAcvStairEndStepUpLeft(&owner), "GFBR", "Walking/End/Left/WalkingEndLeft.key"),
+      0.01);
 }
 
 // A tick whose pelvis transformation fails moves the joints but not the
@@ -424,6 +449,10 @@ TEST_F(Climb, LadderSteps) {
   EXPECT_LT(hand, 1.0);
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), 25);
   EXPECT_FALSE(owner.getInverseKinematicsFailed());
+  // The left foot ends the climb, interpolated linearly, the right ball held.
+  EXPECT_LT(
+      closeWith(new CAcvLadderEndStepUpLeft(&owner), "GFBR", "Walking/End/Left/WalkingEndLeft.key"),
+      0.01);
 
   for (int i = 0; i < 2; ++i) {
     std::unique_ptr<CAcvWalkLadder> down;
