@@ -25,6 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "misc/autonom/AcvSitDown.h"
+#include "misc/autonom/AutonomObjectManager.h"
+#include "misc/autonom/ObjectAnimationManager.h"
+#include "misc/autonom/ObjectTimeManager.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
 #include "tools/installation.h"
@@ -240,6 +244,7 @@ const Posture kSquatting{"SQUATING", "Squating.key"};
 const Posture kSittingOnFloor{"SITTING_ON_FLOOR", "SitOnFloor.key"};
 const Posture kLyingOnBack{"LYING_ON_BACK", "LyingOnBack.key"};
 const Posture kStanding{"STANDING", "Standing.key"};
+const Posture kSitting{"SITTING", "Sitting.key"};
 
 // The fourteen transitions: directory and master file under Keys/ (the
 // activity's own), the class's standard duration (ms) and the posture the
@@ -273,6 +278,61 @@ const struct {
     {"Walking/End/Left", "MasterWalkingEndLeftFile.vhs", "WalkingEndLeft.key", 500, &kStanding},
     {"Walking/End/Right", "MasterWalkingEndRightFile.vhs", "WalkingEndRight.key", 500, &kStanding},
 };
+
+// The stored sitting posture: where the autonomous manikin's own sit-down
+// of the standing Man ends on a seat at the height of his lower leg and
+// foot (his thighs level, his shanks upright): the H-point above the
+// ankles' midpoint moved back by the thigh length, the feet where they
+// stand.  Needs the stored postures' list written.
+Angles SitDown(long man, const fs::path& runtime) {
+  const fs::path data = runtime / "autonomsystem";
+  CAutonomObjectManager objects;
+  auto* ani = new CObjectAnimationManager;  // the object manager's
+  objects.setPathName(data.string() + "/");
+  objects.setObjAniManager(ani);
+  if (ani->init(&objects, (data / "Keys/LastDefinedPostures.txt").string(),
+                (data / "Null.posture").string(),
+                (data / "hypermobility.flex").string()) != ED_TRUE ||
+      ani->initManikin(man, (data / "refpoints.Naked").string()) != ED_OK)
+    throw std::runtime_error("setting up the animation manager");
+  double lower_leg = 0, foot = 0, thigh = 0;
+  if (ani->getKorvelLeftLowerLegLength(lower_leg) != ED_OK ||
+      ani->getKorvelLeftFootHeight(foot) != ED_OK || ani->getKorvelLeftThighLength(thigh) != ED_OK)
+    throw std::runtime_error("measuring the legs");
+  CVector3D heel, ball, left, right;
+  ani->getKorvelRefPointPos("AUTONOM_RP_RIGHT_HEEL", heel);
+  ani->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", ball);
+  ani->getKorvelRefPointPos("AUTONOM_RP_LEFT_ANKLE_JOINT", left);
+  ani->getKorvelRefPointPos("AUTONOM_RP_RIGHT_ANKLE_JOINT", right);
+  CVector3D ahead = ball - heel;
+  ahead.z = 0;
+  ahead.normalize();
+  CVector3D seat = (left + right) * 0.5 - ahead * thigh;
+  seat.z = heel.z + lower_leg + foot;
+  CFootStep step;
+  step.heel = heel;
+  step.ball = ball;
+  step.left = false;
+  CObjectTimeManager time;
+  auto* sit = new CAcvSitDown(nullptr);
+  sit->setTargetFootStep(step);
+  sit->setPelvisPos(seat);
+  sit->useHPointPosition(true);
+  CVHTime t;
+  sit->setStartIndex(t);
+  if (sit->init(ani, &time) != ED_TRUE) throw std::runtime_error("starting the sit-down");
+  ani->addActivity(sit);
+  for (int ms = 0; !ani->getActivityVec().empty(); ms += 100) {
+    if (ms > 10000) throw std::runtime_error("the sit-down did not end");
+    t.set(ms, 0, 0, 0);
+    ani->update(t, false);
+  }
+  CVector3D h;
+  ani->getKorvelHPointPos(h);
+  std::printf("SITTING: H-point %.1f mm from the seat at %.1f mm\n", (h - seat).length(),
+              seat.z - heel.z);
+  return ReadAngles(man);
+}
 
 }  // namespace
 
@@ -435,6 +495,11 @@ int main(int argc, char** argv) {
                                   KeyFrameText(p.second, p.first->keyword, 0));
           list += std::string("Posture ") + p.first->keyword + " " + p.first->file + "\n";
         }
+        korvel_tools::WriteText(keys / "LastDefinedPostures.txt", list);
+        StandingPosture(man, runtime);
+        const Angles sitting = SitDown(man, runtime);
+        korvel_tools::WriteText(keys / kSitting.file, KeyFrameText(sitting, kSitting.keyword, 0));
+        list += std::string("Posture ") + kSitting.keyword + " " + kSitting.file + "\n";
         korvel_tools::WriteText(keys / "LastDefinedPostures.txt", list);
         Check(KVS_End(), "closing the kernel");
       });

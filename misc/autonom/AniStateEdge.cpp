@@ -29,6 +29,90 @@
 #include "misc/autonom/AniStateVertex.h"
 #include "misc/autonom/KeywordValues.h"
 
+// The stair and ladder steps.
+#include "misc/autonom/AcvLadderEndStepDownLeft.h"
+#include "misc/autonom/AcvLadderEndStepDownRight.h"
+#include "misc/autonom/AcvLadderEndStepUpLeft.h"
+#include "misc/autonom/AcvLadderEndStepUpRight.h"
+#include "misc/autonom/AcvLadderStartStepDownLeft.h"
+#include "misc/autonom/AcvLadderStartStepDownRight.h"
+#include "misc/autonom/AcvLadderStartStepUpLeft.h"
+#include "misc/autonom/AcvLadderStartStepUpRight.h"
+#include "misc/autonom/AcvLadderStepDownLeft.h"
+#include "misc/autonom/AcvLadderStepDownRight.h"
+#include "misc/autonom/AcvLadderStepUpLeft.h"
+#include "misc/autonom/AcvLadderStepUpRight.h"
+#include "misc/autonom/AcvStairEndStepDownLeft.h"
+#include "misc/autonom/AcvStairEndStepDownRight.h"
+#include "misc/autonom/AcvStairEndStepUpLeft.h"
+#include "misc/autonom/AcvStairEndStepUpRight.h"
+#include "misc/autonom/AcvStairStartStepDownLeft.h"
+#include "misc/autonom/AcvStairStartStepUpLeft.h"
+#include "misc/autonom/AcvStairStartStepUpRight.h"
+#include "misc/autonom/AcvStairStepDownLeft.h"
+#include "misc/autonom/AcvStairStepDownRight.h"
+#include "misc/autonom/AcvStairStepUpLeft.h"
+#include "misc/autonom/AcvStairStepUpRight.h"
+
+namespace {
+
+// The stair and ladder steps (transitions 42 to 65; 49, a right first step
+// down a staircase, has none: descents start with the left foot).
+CActivity* NewStairOrLadderStep(int transition) {
+  switch (transition) {
+    case 42:
+      return new CAcvStairStartStepUpLeft(nullptr);
+    case 43:
+      return new CAcvStairStartStepUpRight(nullptr);
+    case 44:
+      return new CAcvStairStepUpLeft(nullptr);
+    case 45:
+      return new CAcvStairStepUpRight(nullptr);
+    case 46:
+      return new CAcvStairEndStepUpLeft(nullptr);
+    case 47:
+      return new CAcvStairEndStepUpRight(nullptr);
+    case 48:
+      return new CAcvStairStartStepDownLeft(nullptr);
+    case 50:
+      return new CAcvStairStepDownLeft(nullptr);
+    case 51:
+      return new CAcvStairStepDownRight(nullptr);
+    case 52:
+      return new CAcvStairEndStepDownLeft(nullptr);
+    case 53:
+      return new CAcvStairEndStepDownRight(nullptr);
+    case 54:
+      return new CAcvLadderStartStepUpLeft(nullptr);
+    case 55:
+      return new CAcvLadderStartStepUpRight(nullptr);
+    case 56:
+      return new CAcvLadderStepUpLeft(nullptr);
+    case 57:
+      return new CAcvLadderStepUpRight(nullptr);
+    case 58:
+      return new CAcvLadderEndStepUpLeft(nullptr);
+    case 59:
+      return new CAcvLadderEndStepUpRight(nullptr);
+    case 60:
+      return new CAcvLadderStartStepDownLeft(nullptr);
+    case 61:
+      return new CAcvLadderStartStepDownRight(nullptr);
+    case 62:
+      return new CAcvLadderStepDownLeft(nullptr);
+    case 63:
+      return new CAcvLadderStepDownRight(nullptr);
+    case 64:
+      return new CAcvLadderEndStepDownLeft(nullptr);
+    case 65:
+      return new CAcvLadderEndStepDownRight(nullptr);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
 ErrorData CAniStateEdge::readASG(FILE* file, const std::vector<CAniStateVertex*>& vertices) {
   transition_ = autonom_keyword::ReadTokenOrEnd(file);
   const std::string weight = autonom_keyword::ReadTokenOrEnd(file);
@@ -108,8 +192,7 @@ CActivity* CAniStateEdge::getActivity() const {
     case ASE_RETURN_TO_LAST_DEFINED_POSTURE:
       return new CAcvReturnToLastDefinedPosture(nullptr);
     default:
-      // The stair and ladder steps (42 to 65) come with their activity
-      // classes; every other transition has none.
-      return nullptr;
+      // The stair and ladder steps; every other transition has none.
+      return NewStairOrLadderStep(transition_.getValue());
   }
 }

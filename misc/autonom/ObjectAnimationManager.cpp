@@ -191,7 +191,13 @@ ErrorData CObjectAnimationManager::initLastPostures(const std::string& file) {
       }
       postures_.push_back(posture);
     }
-    if (result == ED_TRUE) {
+    // Sitting down stores its end posture as the sitting posture: an empty
+    // one is kept for it unless the file gave one (two would leave the
+    // return to the last defined posture with the empty one).
+    bool sitting_listed = false;
+    for (const CPosture* p : postures_)
+      sitting_listed = sitting_listed || p->getPostureType() == ASV_SITTING;
+    if (result == ED_TRUE && !sitting_listed) {
       auto* sitting = new CPosture;
       sitting->setPostureType(ASV_SITTING);
       sitting->addKeyFrame(new CKeyFrame);

@@ -13,6 +13,10 @@ std::string Point(bool left, const char* part) {
 
 double Distance(const CVector3D& a, const CVector3D& b) { return (a - b).length(); }
 
+bool Finite(const CAngle3D& a) {
+  return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+}
+
 tDragLinkChainElement Element(long point, long axes) {
   tDragLinkChainElement e{};
   e.bodyPointId = point;
@@ -234,6 +238,11 @@ ErrorData CObjectAnimationManager::calcKorvelLegValues(
   hip = getKorvelJointAngles(hip_joint);
   knee = getKorvelJointAngles(knee_joint);
   ankle = getKorvelJointAngles(ankle_joint);
+  // A target that is not finite drags the chain to NaN angles: no solution.
+  if (!Finite(hip) || !Finite(knee) || !Finite(ankle)) {
+    restorePosture();
+    return ED_FALSE;
+  }
   return restoreWith(ED_TRUE, ED_FALSE);
 }
 
@@ -269,6 +278,10 @@ ErrorData CObjectAnimationManager::calcKorvelArmValues(
   shoulder = getKorvelJointAngles(left ? "GSL" : "GSR");
   elbow = getKorvelJointAngles(left ? "GELL" : "GELR");
   wrist = getKorvelJointAngles(left ? "GHAL" : "GHAR");
+  if (!Finite(shoulder) || !Finite(elbow) || !Finite(wrist)) {
+    restorePosture();
+    return ED_FALSE;
+  }
   return restoreWith(ED_OK, ED_FALSE);
 }
 

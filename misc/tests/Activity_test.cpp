@@ -525,14 +525,14 @@ TEST_F(OnMan, SittingDownAndStandingUp) {
 
 // The factory: each transition with an activity class gives a new activity
 // of that transition (its animation type), without owner; every other
-// transition gives null.  The stair and ladder steps (42 to 65) have no
-// classes yet.
+// transition gives null; the stair and ladder steps are 42 to 65 but 49.
 TEST(TransitionFactory, EveryTransition) {
   const std::vector<int> made = {1,  2,  6,  7,  8,  9,  10, 11, 21, 22, 23, 24,
                                  25, 26, 34, 35, 36, 37, 38, 39, 40, 41, 66};
   for (int t = 0; t <= 103; ++t) {
     std::unique_ptr<CActivity> a(CAniStateEdge(t).getActivity());
-    const bool expected = std::find(made.begin(), made.end(), t) != made.end();
+    const bool expected =
+        std::find(made.begin(), made.end(), t) != made.end() || (t >= 42 && t <= 65 && t != 49);
     ASSERT_EQ(a != nullptr, expected) << t;
     if (!a) continue;
     EXPECT_EQ(a->getAniType().getValue(), t);

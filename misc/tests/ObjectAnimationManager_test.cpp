@@ -302,7 +302,7 @@ TEST_F(AnimationManager, LastDefinedPostureFiles) {
        "MasterPostureFiles PostureStart Posture STANDING Standing.key "
        "Posture ASVT_SITTING Standing.key End\n",
        ED_TRUE,
-       {41, 8, 8}},
+       {41, 8}},  // the listed sitting posture in place of the empty one
       {"bad keyword kept the earlier",
        "MasterPostureFiles PostureStart "
        "Posture STANDING Standing.key Posture LEANING x.key\n",

@@ -131,7 +131,8 @@ class AutonomKeyFramesTest(unittest.TestCase):
         # The postures differ where they should: the knees bend.
         knee = {p: dict(j)["GKNL"][1] for p, j in stored.items()}
         self.assertEqual(knee["STANDING"], 0.0)
-        for p in ("SQUATING", "KNEELING", "HALF_KNEELING", "SITTING_ON_FLOOR", "LYING_ON_BACK"):
+        for p in ("SQUATING", "KNEELING", "HALF_KNEELING", "SITTING_ON_FLOOR", "LYING_ON_BACK",
+                  "SITTING"):
             self.assertGreater(knee[p], 60.0, p)
 
 

@@ -1,0 +1,183 @@
+#include "misc/autonom/AcvWalkLadder.h"
+
+#include <cmath>
+
+#include "misc/autonom/Action.h"
+#include "misc/autonom/AcvWalkStairs.h"
+#include "misc/autonom/InterpolationInterface.h"
+#include "misc/autonom/ObjectAnimationManager.h"
+#include "misc/autonom/RoundingFunctions.h"
+
+namespace {
+
+void FreeAll(std::vector<CKeyFrameJointData*>& joints) {
+  for (CKeyFrameJointData* j : joints) delete j;
+  joints.clear();
+}
+
+}  // namespace
+
+CAcvWalkLadder::CAcvWalkLadder(CAction* owner, bool left_foot_moves, bool left_hand_holds)
+    : CActivityKeyFrame(owner) {
+  type_ = ACTIVITY_WALK_LADDER;
+  reporting_ = true;
+  interpolation_type_ = 2;
+  side_ = 2;
+  step_setting_ = 4;
+  std_duration_.set(500, 0, 0, 0);
+  auto leg = [](char s, std::string& hip, std::string& knee, std::string& ankle,
+                std::string& ball) {
+    hip = std::string("GHU") + s;
+    knee = std::string("GKN") + s;
+    ankle = std::string("GSP") + s;
+    ball = std::string("GFB") + s;
+  };
+  auto arm = [](char s, std::string& shoulder, std::string& elbow, std::string& hand) {
+    shoulder = std::string("GS") + s;
+    elbow = std::string("GEL") + s;
+    hand = std::string("GHA") + s;
+  };
+  leg(left_foot_moves ? 'R' : 'L', anchor_hip_, anchor_knee_, anchor_ankle_, anchor_ball_);
+  leg(left_foot_moves ? 'L' : 'R', free_hip_, free_knee_, free_ankle_, free_ball_);
+  arm(left_hand_holds ? 'L' : 'R', anchor_arm_shoulder_, anchor_arm_elbow_, anchor_arm_hand_);
+  arm(left_hand_holds ? 'R' : 'L', free_arm_shoulder_, free_arm_elbow_, free_arm_hand_);
+  anchor_link_ = anchor_ball_;
+}
+
+void CAcvWalkLadder::setLadderAngle(double angle) { ladder_angle_ = std::fabs(angle); }
+
+ErrorData CAcvWalkLadder::initialize(const CVHTime&) {
+  if (ani_ == nullptr) return ED_FALSE;
+  ani_->setLastDefinedAnchor(anchor_link_);
+  turn_angle_ = StepTurnAngle(CVector3D(anchor_.heading), CVector3D(target_.heading));
+  return initializeComputedKeyFrames();
+}
+
+ErrorData CAcvWalkLadder::getKeyFrames() {
+  if (generateEndKeyFrame() != ED_TRUE) return ED_FALSE;
+  return getCurrentPosture();
+}
+
+ErrorData CAcvWalkLadder::generateEndKeyFrame() {
+  std::vector<CKeyFrameJointData*> joints;
+  const bool ok = generateEndKeyAnchorLegPosture(joints) == ED_TRUE &&
+                  generateEndKeyFreeLegPosture(joints) == ED_TRUE &&
+                  generateEndKeyFreeArmPosture(joints) == ED_TRUE &&
+                  (!endHoldsAnchorArm() || generateEndKeyAnchorArmPosture(joints) == ED_TRUE);
+  if (!ok) {
+    FreeAll(joints);
+    return ED_FALSE;
+  }
+  appendComputedKeyFrame(1.0, joints);
+  return ED_TRUE;
+}
+
+ErrorData CAcvWalkLadder::generateEndKeyFreeLegPosture(std::vector<CKeyFrameJointData*>& j) {
+  // Without a pelvis for the standing leg's end posture there is nothing to
+  // solve from.
+  if (calcPelvisTransformationUsingAnchor(anchor_link_, &j, pelvis_rotation_, pelvis_shift_) !=
+      ED_TRUE)
+    return ED_FALSE;
+  CAngle3D hip, knee, ankle;
+  if (ani_->calcKorvelLegValues(target_.left, CVector3D(target_.ball), CVector3D(target_.heel),
+                                pelvis_rotation_, pelvis_shift_, hip, knee, ankle, true, false,
+                                false) != ED_TRUE) {
+    if (owner_ != nullptr) owner_->setInverseKinematicsFailed(true);
+    return ED_FALSE;
+  }
+  j.push_back(newJointEntry(free_hip_, hip));
+  j.push_back(newJointEntry(free_knee_, knee));
+  j.push_back(newJointEntry(free_ankle_, ankle));
+  j.push_back(newJointEntry(free_ball_, CAngle3D()));
+  return ED_TRUE;
+}
+
+bool CAcvWalkLadder::trunkChain(bool left, bool lean,
+                                std::vector<CKeyFrameJointData*>& chain) const {
+  std::string name = left ? "GSBL" : "GSBR";
+  for (int guard = 0; name != "GHZ"; ++guard) {
+    if (name.empty() || guard > 64) {
+      FreeAll(chain);
+      return false;
+    }
+    const CAngle3D a =
+        lean && name == "GLL" ? CAngle3D(0, 0, ladder_angle_) : ani_->getKorvelJointAngles(name);
+    chain.insert(chain.begin(), newJointEntry(name, a));
+    name = ani_->getFatherOf(name);
+  }
+  return true;
+}
+
+bool CAcvWalkLadder::solveArm(const CHandPoint& point, bool lean, const CAngle3D& rotation,
+                              const CVector3D& shift, CAngle3D& shoulder, CAngle3D& elbow,
+                              CAngle3D& hand) const {
+  const bool left = point.side == 1;
+  std::vector<CKeyFrameJointData*> chain;
+  if (!trunkChain(left, lean, chain)) return false;
+  const bool ok = ani_->calcKorvelArmValues(left, CVector3D(point.position),
+                                            CVector3D(point.normal), CVector3D(point.direction),
+                                            rotation, shift, chain, shoulder, elbow, hand) == ED_OK;
+  FreeAll(chain);
+  return ok;
+}
+
+ErrorData CAcvWalkLadder::generateEndKeyFreeArmPosture(std::vector<CKeyFrameJointData*>& j) {
+  CAngle3D s, e, h;
+  if (!solveArm(target_hand_, true, pelvis_rotation_, pelvis_shift_, s, e, h)) return ED_FALSE;
+  j.push_back(newJointEntry(free_arm_shoulder_, s));
+  j.push_back(newJointEntry(free_arm_elbow_, e));
+  j.push_back(newJointEntry(free_arm_hand_, h));
+  return ED_TRUE;
+}
+
+ErrorData CAcvWalkLadder::generateEndKeyAnchorArmPosture(std::vector<CKeyFrameJointData*>& j) {
+  CAngle3D s, e, h;
+  if (!solveArm(anchor_hand_, true, pelvis_rotation_, pelvis_shift_, s, e, h)) return ED_FALSE;
+  j.push_back(newJointEntry(anchor_arm_shoulder_, s));
+  j.push_back(newJointEntry(anchor_arm_elbow_, e));
+  j.push_back(newJointEntry(anchor_arm_hand_, h));
+  return ED_TRUE;
+}
+
+ErrorData CAcvWalkLadder::getMovement(const CVHTime& now, std::vector<CMovement*>& movements,
+                                      bool) {
+  if (interpolator_ == nullptr || ani_ == nullptr) return ED_FALSE;
+  std::vector<CKeyFrameJointData*> joints;
+  interpolator_->getValueAt(fraction(now), joints);
+  appendMovements(joints, false, movements, false);
+  CAngle3D rotation;
+  CVector3D shift;
+  const bool placed =
+      calcPelvisTransformationUsingAnchor(anchor_link_, &joints, rotation, shift) == ED_TRUE;
+  FreeAll(joints);
+  // Without a pelvis transformation the root stays as it is (a zero
+  // rotation would turn the manikin to face along x), and so does the
+  // holding arm, which would be solved from that wrong pelvis.
+  if (!placed) return ED_TRUE;
+  auto rotate = [&](const std::string& link, const CAngle3D& angles) {
+    auto* m = new CMovement;
+    m->link = link;
+    m->rotation = true;
+    m->relative = false;
+    m->angles = angles;
+    movements.push_back(m);
+  };
+  if (start_posture_.getValue() != ASV_STANDING) {
+    CAngle3D s, e, h;
+    if (!solveArm(anchor_hand_, false, rotation, shift, s, e, h)) return ED_FALSE;
+    rotate(anchor_arm_shoulder_, s);
+    rotate(anchor_arm_elbow_, e);
+    rotate(anchor_arm_hand_, h);
+  }
+  // The shift is a displacement: none when it is zero.
+  if (!(gCirca(shift.x, 0.0, 1e-7) && gCirca(shift.y, 0.0, 1e-7) && gCirca(shift.z, 0.0, 1e-7))) {
+    auto* t = new CMovement;
+    t->link = "GHZ";
+    t->translation_valid = true;
+    t->relative = true;
+    t->translation = shift;
+    movements.push_back(t);
+  }
+  rotate("GHZ", rotation);
+  return ED_TRUE;
+}

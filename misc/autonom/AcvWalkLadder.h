@@ -1,0 +1,82 @@
+// One climbing step on a ladder: the moving foot goes to the next rung
+// while the standing foot's ball joint stays in place, and diagonally one
+// hand moves to its next grip while the other keeps its grip.  Two key
+// frames, the current posture and an end posture built from fixed angles
+// of the standing leg, a leg solution for the moving foot and an arm
+// solution per hand.  Unless the step starts from standing, the holding
+// arm is solved again on every tick so that its hand stays on the grip
+// while the trunk moves.  Upwards and downwards differ in the standing
+// leg's angles and in whether the end posture holds the holding arm.
+#ifndef KORVEL_MISC_AUTONOM_ACVWALKLADDER_H
+#define KORVEL_MISC_AUTONOM_ACVWALKLADDER_H
+
+#include <string>
+#include <vector>
+
+#include "misc/autonom/ActivityKeyFrame.h"
+#include "misc/autonom/EnvObject.h"
+
+class CAcvWalkLadder : public CActivityKeyFrame {
+ public:
+  // The legs' names by the moving foot, the arms' by the holding hand.
+  CAcvWalkLadder(CAction* owner, bool left_foot_moves, bool left_hand_holds);
+
+  void setTargetFootStep(CFootStep step) { target_ = step; }
+  void setAnchorFootStep(CFootStep step) { anchor_ = step; }
+  // The grips: `position` is where the hand grips, `direction` the unit
+  // vector along the rung, `normal` the auxiliary axis, side 1 the left
+  // hand.
+  void setAnchorHandPoint(CHandPoint point) { anchor_hand_ = point; }
+  void setTargetHandPoint(CHandPoint point) { target_hand_ = point; }
+  // The ladder's inclination from the vertical; its sign does not count.
+  void setLadderAngle(double angle);
+  double getLadderAngle() const { return ladder_angle_; }
+  double getTurnAngle() const { return turn_angle_; }
+  const std::string& getAnchorArmShoulder() const { return anchor_arm_shoulder_; }
+  const std::string& getFreeArmShoulder() const { return free_arm_shoulder_; }
+  const std::string& getAnchorHip() const { return anchor_hip_; }
+
+  ErrorData initialize(const CVHTime& now) override;
+
+ protected:
+  ErrorData getKeyFrames() override;
+  // The interpolated joints, the holding arm on its grip (unless the step
+  // starts from standing), then the root turned and shifted so that the
+  // standing ball stays.  A failed arm solution fails the tick after the
+  // joints' movements; a tick without a pelvis transformation moves
+  // neither the root nor the holding arm.
+  ErrorData getMovement(const CVHTime& now, std::vector<CMovement*>& movements, bool flag) override;
+
+  ErrorData generateEndKeyFrame();
+  virtual ErrorData generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& joints) = 0;
+  ErrorData generateEndKeyFreeLegPosture(std::vector<CKeyFrameJointData*>& joints);
+  ErrorData generateEndKeyFreeArmPosture(std::vector<CKeyFrameJointData*>& joints);
+  ErrorData generateEndKeyAnchorArmPosture(std::vector<CKeyFrameJointData*>& joints);
+  // Whether the end posture carries the holding arm.
+  virtual bool endHoldsAnchorArm() const = 0;
+
+  CFootStep anchor_;
+  CFootStep target_;
+  CHandPoint anchor_hand_;
+  CHandPoint target_hand_;
+  std::string anchor_arm_shoulder_, anchor_arm_elbow_, anchor_arm_hand_;
+  std::string anchor_hip_, anchor_knee_, anchor_ankle_, anchor_ball_;
+  std::string free_arm_shoulder_, free_arm_elbow_, free_arm_hand_;
+  std::string free_hip_, free_knee_, free_ankle_, free_ball_;
+  double turn_angle_ = 0.0;
+  double ladder_angle_ = 0.0;
+  CVector3D pelvis_shift_;
+  CAngle3D pelvis_rotation_;
+
+ private:
+  // The trunk from the first link below the root up to the shoulder blade
+  // of the hand's side, at the current angles ("GLL" leant by the ladder
+  // angle when `lean`); false when a link has no father.
+  bool trunkChain(bool left, bool lean, std::vector<CKeyFrameJointData*>& chain) const;
+  // The arm of the hand point onto its grip from the given pelvis: false
+  // when the chain or the solution fails.
+  bool solveArm(const CHandPoint& point, bool lean, const CAngle3D& rotation,
+                const CVector3D& shift, CAngle3D& shoulder, CAngle3D& elbow, CAngle3D& hand) const;
+};
+
+#endif  // KORVEL_MISC_AUTONOM_ACVWALKLADDER_H
