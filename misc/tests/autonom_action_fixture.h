@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/str.h"
+#include "geom/kgs.h"
 #include "misc/autonom/Action.h"
 #include "misc/autonom/Activity.h"
 #include "misc/autonom/AutonomObjectManager.h"
+#include "misc/autonom/EnvObject.h"
+#include "misc/autonom/EnvObjectManager.h"
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "misc/autonom/ObjectBehaviourManager.h"
 #include "misc/autonom/ObjectSensorManager.h"
@@ -49,8 +53,29 @@ class OnMan : public kvs_test::KvsSession {
                          data + "hypermobility.flex"),
               ED_TRUE);
     ASSERT_EQ(ani_->initManikin(man_, data + "refpoints.Naked"), ED_OK);
+    ASSERT_EQ(KGS_Init(), 0);
+    objects_.setEnvObjectManager(&env_);
     time_.init(&bm_, CVHTime());
     ASSERT_EQ(bm_.init(ani_, &sensor_, &time_, data + "AniStateGraph.asg"), ED_TRUE);
+  }
+  void TearDown() override { EXPECT_EQ(KGS_End(), 0); }
+  // A point of the geometry store, the reference of environment objects.
+  static void Point(const char* name, double x, double y, double z) {
+    long changed;
+    unsigned long local = 0, global = 0;
+    char* unique = nullptr;
+    ASSERT_EQ(KGS_CreateGeoObjectEntry(GT_POINT, name, 0, 0, 0, &changed, &local, &global, &unique),
+              0);
+    StrFreeF2(&unique, nullptr, 0);
+    ASSERT_EQ(set_point(global, x, y, z), 0);
+  }
+  // A step at the point, and a ladder whose lowest rank it is.
+  CBaseRanks* Step(const char* name, const CVector3D& at, const CVector3D& facing) {
+    Point((std::string(name) + "_pt").c_str(), at.x, at.y, at.z);
+    auto* step = new CBaseRanks(name, std::string(name) + "_pt");
+    step->setDownCourse(facing);
+    env_.registerEnvObject(step);
+    return step;
   }
   static std::string Data(const std::string& f) {
     return korvel_test::SourceDir() + "/runtime/autonomsystem/" + f;
@@ -94,6 +119,7 @@ class OnMan : public kvs_test::KvsSession {
   }
   long man_ = -1;
   CAutonomObjectManager objects_;
+  CEnvObjectManager env_;
   CObjectAnimationManager* ani_ = new CObjectAnimationManager;  // the object manager's
   CObjectSensorManager sensor_;
   CObjectTimeManager time_;
