@@ -5,6 +5,7 @@
 #include "misc/autonom/ActionReInitPosture.h"
 #include "misc/autonom/ActionReturnToLastDefinedPosture.h"
 #include "misc/autonom/ActionTranslate.h"
+#include "misc/autonom/ActionTurn.h"
 
 namespace autonom_actions {
 
@@ -15,8 +16,8 @@ CAction* NewReturnToLastDefinedPosture(CObjectBehaviourManager* m) {
 CAction* NewReInitPosture(CObjectBehaviourManager* m) { return new CActionReInitPosture(m); }
 CAction* NewBeam(CObjectBehaviourManager* m) { return new CActionBeam(m); }
 CAction* NewTranslate(CObjectBehaviourManager* m) { return new CActionTranslate(m); }
+CAction* NewTurn(CObjectBehaviourManager* m) { return new CActionTurn(m); }
 // Built with the moving actions.
-CAction* NewTurn(CObjectBehaviourManager*) { return nullptr; }
 CAction* NewWalk(CObjectBehaviourManager*) { return nullptr; }
 CAction* NewMoveToPosition(CObjectBehaviourManager*) { return nullptr; }
 
