@@ -2,10 +2,12 @@
 #include "misc/autonom/Action.h"
 #include "misc/autonom/ActionBeam.h"
 #include "misc/autonom/ActionMoveIntoPosture.h"
+#include "misc/autonom/ActionMoveToPosition.h"
 #include "misc/autonom/ActionReInitPosture.h"
 #include "misc/autonom/ActionReturnToLastDefinedPosture.h"
 #include "misc/autonom/ActionTranslate.h"
 #include "misc/autonom/ActionTurn.h"
+#include "misc/autonom/ActionWalk.h"
 
 namespace autonom_actions {
 
@@ -17,8 +19,7 @@ CAction* NewReInitPosture(CObjectBehaviourManager* m) { return new CActionReInit
 CAction* NewBeam(CObjectBehaviourManager* m) { return new CActionBeam(m); }
 CAction* NewTranslate(CObjectBehaviourManager* m) { return new CActionTranslate(m); }
 CAction* NewTurn(CObjectBehaviourManager* m) { return new CActionTurn(m); }
-// Built with the moving actions.
-CAction* NewWalk(CObjectBehaviourManager*) { return nullptr; }
-CAction* NewMoveToPosition(CObjectBehaviourManager*) { return nullptr; }
+CAction* NewWalk(CObjectBehaviourManager* m) { return new CActionWalk(m); }
+CAction* NewMoveToPosition(CObjectBehaviourManager* m) { return new CActionMoveToPosition(m); }
 
 }  // namespace autonom_actions
