@@ -81,7 +81,23 @@ const ActionKeyword kActionTypes[] = {
     {"RE_INIT_POSTURE", ACTION_RE_INIT_POSTURE}};
 
 constexpr int kActionSlots = 16;
-tActionFactory g_factories[kActionSlots] = {};
+// The kinds this library builds (ActionFactory.cpp); the others have none.
+tActionFactory g_factories[kActionSlots] = {nullptr,
+                                            autonom_actions::NewBeam,
+                                            autonom_actions::NewMoveIntoPosture,
+                                            autonom_actions::NewMoveToPosition,
+                                            nullptr,
+                                            autonom_actions::NewTranslate,
+                                            autonom_actions::NewReturnToLastDefinedPosture,
+                                            autonom_actions::NewTurn,
+                                            autonom_actions::NewWalk,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            autonom_actions::NewReInitPosture};
 
 }  // namespace
 
@@ -125,6 +141,11 @@ bool RegisterActionFactory(int type, tActionFactory factory) {
   if (CActionType::fromInt(type).getValue() == ACTION_UNDEFINED) return false;
   g_factories[type] = factory;
   return true;
+}
+
+tActionFactory GetActionFactory(int type) {
+  if (CActionType::fromInt(type).getValue() == ACTION_UNDEFINED) return nullptr;
+  return g_factories[type];
 }
 
 CAction* MakeAction(int type, CObjectBehaviourManager* manager) {

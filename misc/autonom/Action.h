@@ -251,24 +251,9 @@ class CAction {
   int side_type_ = 0;
 };
 
-// A walk, as far as the behaviour manager redirects a queued one.
-class CActionWalk : public CAction {
- public:
-  explicit CActionWalk(CObjectBehaviourManager* manager) : CAction(ACTION_WALK, manager) {}
-  std::vector<CVector3D>& getWayPointVec() { return way_points_; }
-  void resetWayPointVecs() { way_points_.clear(); }
-  void setWayPointFlags(bool flag) { way_point_flags_ = flag; }
-  void setTargetPositionVec(const CVector3D& position) { target_ = position; }
-  void setRedirected(bool redirected) { redirected_ = redirected; }
-  bool getRedirected() const { return redirected_; }
-  const CVector3D& getTargetPositionVec() const { return target_; }
-
- protected:
-  std::vector<CVector3D> way_points_;
-  bool way_point_flags_ = false;
-  bool redirected_ = false;
-  CVector3D target_;
-};
+// The walk (declared in ActionWalk.h): the behaviour manager redirects a
+// running one.
+class CActionWalk;
 
 // The kinds of action register how they are made; a type without an entry
 // makes no action.
@@ -276,7 +261,21 @@ typedef CAction* (*tActionFactory)(CObjectBehaviourManager* manager);
 // Sets (or with null clears) the entry of a type; false for a number that
 // is no action type.
 bool RegisterActionFactory(int type, tActionFactory factory);
+// The entry of a type (null for none or a number that is no action type).
+tActionFactory GetActionFactory(int type);
 // A new action of the type, or null.
 CAction* MakeAction(int type, CObjectBehaviourManager* manager);
+
+// The entries the library registers from the start.
+namespace autonom_actions {
+CAction* NewBeam(CObjectBehaviourManager* manager);
+CAction* NewMoveIntoPosture(CObjectBehaviourManager* manager);
+CAction* NewMoveToPosition(CObjectBehaviourManager* manager);
+CAction* NewTranslate(CObjectBehaviourManager* manager);
+CAction* NewReturnToLastDefinedPosture(CObjectBehaviourManager* manager);
+CAction* NewTurn(CObjectBehaviourManager* manager);
+CAction* NewWalk(CObjectBehaviourManager* manager);
+CAction* NewReInitPosture(CObjectBehaviourManager* manager);
+}  // namespace autonom_actions
 
 #endif  // KORVEL_MISC_AUTONOM_ACTION_H

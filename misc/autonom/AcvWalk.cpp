@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "misc/autonom/Action.h"
+#include "misc/autonom/ActionWalk.h"
 #include "misc/autonom/InterpolationInterface.h"
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "misc/autonom/RoundingFunctions.h"
@@ -41,6 +42,11 @@ CAcvWalk::CAcvWalk(CAction* owner, bool left_moves) : CActivityKeyFrame(owner) {
   names(anchor, anchor_shoulder_, anchor_hip_, anchor_knee_, anchor_ankle_, anchor_ball_);
   names(free, free_shoulder_, free_hip_, free_knee_, free_ankle_, free_ball_);
   anchor_link_ = anchor_ball_;
+}
+
+void CAcvWalk::setTargetFootStep(CFootStep step) {
+  target_ = step;
+  if (auto* walk = dynamic_cast<CActionWalk*>(owner_)) walk->setOldStartFootStep(step);
 }
 
 double CAcvWalk::StepAngle(double length) { return 90.0 - Acos(length / 800.0) * kDegrees; }

@@ -16,9 +16,9 @@ class CAcvWalk : public CActivityKeyFrame {
   // Left: the left foot moves, the right one stands.
   CAcvWalk(CAction* owner, bool left_moves);
 
-  // The step the moving foot shall reach.  (Handing it to the walking
-  // action as its old start step comes with that action.)
-  void setTargetFootStep(CFootStep step) { target_ = step; }
+  // The step the moving foot shall reach; a walking owner keeps it as the
+  // start of a redirected walk.
+  void setTargetFootStep(CFootStep step);
   void setAnchorFootStep(CFootStep step) { anchor_ = step; }
   CFootStep getTargetFootStep() const { return target_; }
   CFootStep getAnchorFootStep() const { return anchor_; }

@@ -6,6 +6,8 @@
 #include "misc/autonom/AcvAttention.h"
 #include "misc/autonom/AcvEndStepLeft.h"
 #include "misc/autonom/AcvEndStepRight.h"
+#include "misc/autonom/AcvEndTurnLeft.h"
+#include "misc/autonom/AcvEndTurnRight.h"
 #include "misc/autonom/AcvHalfKneelDown.h"
 #include "misc/autonom/AcvHalfKneelUp.h"
 #include "misc/autonom/AcvKneelDownFromHK.h"
@@ -24,6 +26,8 @@
 #include "misc/autonom/AcvStanding.h"
 #include "misc/autonom/AcvStartStepLeft.h"
 #include "misc/autonom/AcvStartStepRight.h"
+#include "misc/autonom/AcvStartTurnLeft.h"
+#include "misc/autonom/AcvStartTurnRight.h"
 #include "misc/autonom/AcvStepLeft.h"
 #include "misc/autonom/AcvStepRight.h"
 #include "misc/autonom/AniStateVertex.h"
@@ -144,6 +148,19 @@ ErrorData CAniStateEdge::readOut(FILE* file) {
 }
 
 CActivity* CAniStateEdge::getActivity() const {
+  // Turning on the spot.
+  switch (transition_.getValue()) {
+    case 28:  // START_TURN_LEFT
+      return new CAcvStartTurnLeft(nullptr);
+    case 29:  // START_TURN_RIGHT
+      return new CAcvStartTurnRight(nullptr);
+    case ASE_END_TURN_LEFT:
+      return new CAcvEndTurnLeft(nullptr);
+    case ASE_END_TURN_RIGHT:
+      return new CAcvEndTurnRight(nullptr);
+    default:
+      break;
+  }
   switch (transition_.getValue()) {
     case ASE_HALF_KNEEL_DOWN:
       return new CAcvHalfKneelDown(nullptr);

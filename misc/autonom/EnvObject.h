@@ -282,6 +282,12 @@ struct CFootStep {
   int32_t rank = 0;
   double height = 0.0;
   double duration = 0.0;
+  // Where a walk's plan put the step: the path point, the path's tangent
+  // there, the distance along the path, and the foot's up direction.
+  CBase3D path;
+  CBase3D tangent;
+  double path_distance = 0.0;
+  CBase3D up;
 };
 
 // One hand point of a ladder or stairs walk.

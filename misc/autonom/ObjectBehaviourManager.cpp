@@ -6,6 +6,7 @@
 
 #include "base/memory.h"
 #include "misc/autonom/Action.h"
+#include "misc/autonom/ActionWalk.h"
 #include "misc/autonom/AniStateEdge.h"
 #include "misc/autonom/AniStatePath.h"
 #include "misc/autonom/AniStateVertex.h"

@@ -527,8 +527,8 @@ TEST_F(OnMan, SittingDownAndStandingUp) {
 // of that transition (its animation type), without owner; every other
 // transition gives null; the stair and ladder steps are 42 to 65 but 49.
 TEST(TransitionFactory, EveryTransition) {
-  const std::vector<int> made = {1,  2,  6,  7,  8,  9,  10, 11, 21, 22, 23, 24,
-                                 25, 26, 34, 35, 36, 37, 38, 39, 40, 41, 66};
+  const std::vector<int> made = {1,  2,  6,  7,  8,  9,  10, 11, 21, 22, 23, 24, 25, 26,
+                                 34, 35, 36, 37, 38, 39, 40, 41, 66, 28, 29, 30, 31};
   for (int t = 0; t <= 103; ++t) {
     std::unique_ptr<CActivity> a(CAniStateEdge(t).getActivity());
     const bool expected =

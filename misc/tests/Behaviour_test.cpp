@@ -307,7 +307,10 @@ TEST_F(Managers, WalkMergeAndCollisionStop) {
   EXPECT_EQ(bm_.addAction(walk(3), false, true, false), 2);
   EXPECT_EQ(bm_.getActionQueue().size(), 2u);
   EXPECT_TRUE(first->getRedirected());
-  EXPECT_TRUE(first->getWayPointVec().empty());
+  EXPECT_TRUE(first->getContinuationFlag());
+  // The way points replaced by the new walk's first one.
+  ASSERT_EQ(first->getWayPointVec().size(), 1u);
+  EXPECT_EQ(first->getWayPointVec()[0].x, 3);
   EXPECT_EQ(first->getTargetPositionVec().x, 3);
   EXPECT_EQ(first->getSpeed(), 3);
   EXPECT_FALSE(second->getRedirected());

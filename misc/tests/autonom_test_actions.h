@@ -10,6 +10,7 @@
 
 #include "misc/anthro/kaeutils.h"
 #include "misc/autonom/Action.h"
+#include "misc/autonom/ActionWalk.h"
 #include "misc/autonom/Activity.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/ObjectAnimationManager.h"
@@ -145,18 +146,23 @@ inline CAction* MakeTranslate(CObjectBehaviourManager* m) {
 }
 inline CAction* MakeWalk(CObjectBehaviourManager* m) { return new TestWalk(m); }
 
-// Registers the test actions for BEAM, TRANSLATE and WALK while it lives.
+// Registers the test actions for BEAM, TRANSLATE and WALK while it lives,
+// then puts the library's entries back.
 struct TestActions {
-  TestActions() {
+  TestActions()
+      : beam(GetActionFactory(ACTION_BEAM)),
+        translate(GetActionFactory(ACTION_TRANSLATE)),
+        walk(GetActionFactory(ACTION_WALK)) {
     RegisterActionFactory(ACTION_BEAM, MakeBeam);
     RegisterActionFactory(ACTION_TRANSLATE, MakeTranslate);
     RegisterActionFactory(ACTION_WALK, MakeWalk);
   }
   ~TestActions() {
-    RegisterActionFactory(ACTION_BEAM, nullptr);
-    RegisterActionFactory(ACTION_TRANSLATE, nullptr);
-    RegisterActionFactory(ACTION_WALK, nullptr);
+    RegisterActionFactory(ACTION_BEAM, beam);
+    RegisterActionFactory(ACTION_TRANSLATE, translate);
+    RegisterActionFactory(ACTION_WALK, walk);
   }
+  tActionFactory beam, translate, walk;
 };
 
 // A record of a time-index behaviour.

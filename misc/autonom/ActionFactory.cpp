@@ -1,0 +1,25 @@
+// The factory entries of the kinds of action this library builds.
+#include "misc/autonom/Action.h"
+#include "misc/autonom/ActionBeam.h"
+#include "misc/autonom/ActionMoveIntoPosture.h"
+#include "misc/autonom/ActionMoveToPosition.h"
+#include "misc/autonom/ActionReInitPosture.h"
+#include "misc/autonom/ActionReturnToLastDefinedPosture.h"
+#include "misc/autonom/ActionTranslate.h"
+#include "misc/autonom/ActionTurn.h"
+#include "misc/autonom/ActionWalk.h"
+
+namespace autonom_actions {
+
+CAction* NewMoveIntoPosture(CObjectBehaviourManager* m) { return new CActionMoveIntoPosture(m); }
+CAction* NewReturnToLastDefinedPosture(CObjectBehaviourManager* m) {
+  return new CActionReturnToLastDefinedPosture(m);
+}
+CAction* NewReInitPosture(CObjectBehaviourManager* m) { return new CActionReInitPosture(m); }
+CAction* NewBeam(CObjectBehaviourManager* m) { return new CActionBeam(m); }
+CAction* NewTranslate(CObjectBehaviourManager* m) { return new CActionTranslate(m); }
+CAction* NewTurn(CObjectBehaviourManager* m) { return new CActionTurn(m); }
+CAction* NewWalk(CObjectBehaviourManager* m) { return new CActionWalk(m); }
+CAction* NewMoveToPosition(CObjectBehaviourManager* m) { return new CActionMoveToPosition(m); }
+
+}  // namespace autonom_actions
