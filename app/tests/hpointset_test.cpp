@@ -187,6 +187,16 @@ TEST_F(HPointTest, DataFilesAndTheSection) {
   EXPECT_EQ(KV_HPointGetSetup()->valid, 1);
   EXPECT_EQ(KV_HPointGetSetup()->tangent, 12.5);
   EXPECT_EQ(KV_HPointGetSetup()->normal, -3.0);
+  // The status after loading names the configuration, in the German
+  // dialog (language 0) with "K".
+  const DM_ID status = Id("W_KV_HPointSetup.ST_Status");
+  EXPECT_EQ(std::string(BdmGetStringEx(status, DMA_text, 0, 0)),
+            "H-point set-up loaded from Configuration");
+  BdmSetInteger(Id("setup"), DMA_language, 0, 0);
+  ASSERT_EQ(KV_HPointSetStatus(2, "Configuration"), 0);
+  EXPECT_EQ(std::string(BdmGetStringEx(status, DMA_text, 0, 0)),
+            "H-point set-up loaded from Konfiguration");
+  BdmSetInteger(Id("setup"), DMA_language, 0, 1);
 }
 
 // An existing file is overwritten only after the user says Yes.

@@ -760,6 +760,11 @@ int KV_HPointSetStatus(int kind, const char* text) {
                                         "TX_KV_HPointStatusSaved"};
   if (kind < 0 || kind > 3) return 3;
   if (text) std::snprintf(g.status, sizeof g.status, "%s", text);
+  // In the German dialog (language 0 of the set-up object) the
+  // configuration is spelt with "K".
+  if (std::strcmp(g.status, "Configuration") == 0)
+    if (const DM_ID setup = KV_FindObject("setup"))
+      if (BdmGetInteger(setup, DMA_language, 0) == 0) g.status[0] = 'K';
   const DM_ID t = KV_FindObject(kTexts[kind]);
   const DM_ID st = Obj("ST_Status");
   if (!t || !st) return 0;
