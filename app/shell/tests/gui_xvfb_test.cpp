@@ -2153,6 +2153,11 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheHPointSetup) {
       [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
         EXPECT_GT(s.Count(w, White), 6 * 30 * 10) << "the support point fields";
         EXPECT_GT(s.Count(w, Dark), 300) << "labels, values and buttons";
+        // The diagram: the current H-point's red mark on white.
+        EXPECT_GT(
+            s.Count(w, [](const unsigned char* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; }),
+            4)
+            << "the diagram's H-point";
       });
 }
 
