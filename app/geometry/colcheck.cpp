@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/geometry/kvgeoobj.h"
+#include "app/motion/inbetween.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -98,10 +99,9 @@ void ClearHighlight() {
   UpdateExistingWorkspaces(4);
 }
 
-// The animation's check is switched off when nothing is left to check (the
-// animation window's own switch function comes with that window).
+// The animation's check is switched off when nothing is left to check.
 void ListEmptied() {
-  if (g.objects.empty()) SetChecked(AnimSwitch(), false);
+  if (g.objects.empty()) KV_InBetweenDisableColCheck(1);
 }
 
 int Remove(const char* name) {
@@ -209,7 +209,10 @@ int Picked(KDS_InputList* selected) {
   } else {
     rc = ToggleList(selected);
   }
-  if (rc) KV_Message(kWin, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+  if (rc)
+    KV_Message(kWin, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+  else
+    KV_InBetweenAddColCheck();  // the animation's frame against the changed list
   KV_SetGUIWaitCursor(0);
   return 0;
 }

@@ -11,8 +11,10 @@
 #include "app/geometry/colcheck.h"
 #include "app/motion/genmovie.h"
 #include "app/shell/appcntxt.h"
+#include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
+#include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
@@ -23,6 +25,8 @@
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsmanikin.h"
+#include "graphic/kdsmansel.h"
 #include "misc/motion/inbetween.h"
 #include "misc/motion/keyframe_files.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
@@ -59,7 +63,10 @@ struct Module {
   bool recordingArmed = false;
   bool setUp = false;
   bool newRegistered = false;
+  bool updatesRegistered = false;
   std::string fileDir;
+  tKvInBetweenPrintReport printReport = nullptr;
+  tKvInBetweenPrintFrame printFrame = nullptr;
 };
 Module g;
 
@@ -277,6 +284,18 @@ void FillRow(int row, long gap, const std::string& name) {
 // Every shown workspace drawn again.
 void Refresh() { UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN); }
 
+// The manikin's display record (null without one).
+KDS_Manikin Display(long man) {
+  int graph = 0;
+  if (man <= 0 || man != static_cast<int>(man) ||
+      KV_GraphAdminGetManikinGraphID(static_cast<int>(man), &graph) != 0)
+    return nullptr;
+  return KV_DisplayManikinRecord(graph);
+}
+void UpdateDisplay(long man) {
+  if (KDS_Manikin m = Display(man)) KDS_Manikin_Update(m);
+}
+
 void StatusDisplay() {
   SetText("GB_Control.ET_FrameNumber", std::to_string(g.c.current));
   const DM_ID slider = Obj("GB_Control.SB_Status");
@@ -355,6 +374,7 @@ void Stop(bool undoStep) {
 int ShowFrame(long man, long n, bool* paused) {
   *paused = false;
   if (const long rc = TW_CalcPosture(man, n)) return static_cast<int>(rc);
+  UpdateDisplay(man);
   int stop = 0;
   if (KV_CheckCollisionsAtMove(static_cast<int>(n), &stop) != 0) return 1;
   if (stop) {
@@ -462,12 +482,65 @@ int CopySelected(long man) {
   return 0;
 }
 
-void SetUp();
+// The manikin redrawn and checked again for the frame shown last.
+void Redisplay() {
+  UpdateDisplay(Manikin());
+  if (g.lastShown >= 0) {
+    int stop = 0;
+    KV_CheckCollisionsAtMove(static_cast<int>(g.lastShown), &stop);
+  }
+  Refresh();
+}
 
-void SetUp() {
+// Update functions (they run only while the window is open).  A change of
+// the manikin by someone else makes the shown frame stale.
+void OnManikinMoved(int) {
+  if (g.ownDisplay) return;
+  g.lastShown = -1;
+  if (KDS_Manikin m = Display(Manikin())) {
+    KDS_Manikin_HighLightTotal(m, 1);
+    KDS_Manikin_Update(m);
+  }
+  Refresh();
+}
+void OnActiveManikinChanged(int) {
+  long man = 0;
+  if (KVS_GetActiveManikin(&man) != 0 || man <= 0) {
+    KV_InBetweenInit();
+    return;
+  }
+  if (!g.ownDisplay && g.lastShown >= 0) Redisplay();
+}
+void OnGeometryChanged(int) {
+  if (!g.ownDisplay && g.lastShown >= 0) Redisplay();
+}
+void OnManikinReloaded(int) {
+  if (g.lastShown >= 0) Redisplay();
+}
+void OnFrameShown(int) { KV_InBetweenCheckPrinting(); }
+void OnPostureRecorded(int) { KV_InBetweenRecordPosture(); }
+
+struct UpdateRow {
+  int mask;
+  tUpdateFunc function;
+};
+const UpdateRow kUpdates[] = {
+    {256, OnManikinMoved},     {32, OnActiveManikinChanged}, {16, OnGeometryChanged},
+    {1, OnManikinMoved},       {2, OnManikinReloaded},       {257, OnFrameShown},
+    {8449, OnPostureRecorded},
+};
+
+// The one-time set-up.  `init` re-creates the active manikin's
+// in-betweening; rebuilding the table from an in-betweening skips that,
+// which would throw away the key frames it is asked to show.
+void SetUp(bool init = true) {
   if (g.setUp) return;
   g.setUp = true;
-  KV_InBetweenInit();
+  if (init) KV_InBetweenInit();
+  if (!g.updatesRegistered) {
+    g.updatesRegistered = true;
+    for (const UpdateRow& u : kUpdates) KV_AddUpdateFunction(kWin, u.mask, u.function);
+  }
 }
 
 void OnNew(void*) {
@@ -814,6 +887,7 @@ int KV_InBetweenReviewPosture(int row) {
   }
   const long frame = TW_MapKeyFrameNumToFrameNum(man, row - 1);
   if (const long rc = TW_CalcPosture(man, frame)) return static_cast<int>(rc);
+  UpdateDisplay(man);
   int stop = 0;
   if (const int rc = KV_CheckCollisionsAtMove(row - 1, &stop)) {
     std::printf("Fehler in KV_CheckCollisionsAtMove: rID=%ld keyframe=%ld\n", man,
@@ -925,6 +999,8 @@ int KV_HandleNextInBetweenFrame() {
     return rc;
   }
   c.current = static_cast<int>(next);
+  // A failed movie frame stops playback from inside the frame's update.
+  if (c.state == KV_IB_STOP) return 0;
   StatusDisplay();
   if (paused) {
     KV_ControlInBetween(KV_IB_PAUSE);
@@ -1018,7 +1094,93 @@ int KV_InBetweenGetState() { return g.c.state; }
 int KV_InBetweenGetCurrentFrame() { return g.c.current; }
 int KV_InBetweenGetLastFrame() { return g.c.last; }
 
+int KV_InBetweenUpdateMask(long manikin) {
+  SetUp(false);
+  if (const DM_ID t = Table()) {
+    KV_TFSelDeselectAll(0, t);
+    BdmSetInteger(t, DMA_rowcount, 0, 1);
+  }
+  SetText("GB_Control.ET_Frames", "");
+  g.postureRows = 0;
+  g.postureNumber = 0;
+  if (TW_InBetweeningIsInitialized(manikin) != 1) return 23;
+  WriteTimeFields(manikin);
+  const long count = TW_GetNumOfKeyFrames(manikin);
+  for (long k = 1; k <= count; ++k) {
+    long gap = 0;
+    if (TW_GetNumFramesForKeyFrame(manikin, k, &gap) != 0) gap = 0;
+    const int row = static_cast<int>(k) + 1;
+    if (const DM_ID t = Table()) BdmSetInteger(t, DMA_rowcount, 0, row);
+    ++g.postureRows;
+    ++g.postureNumber;
+    FillRow(row, gap, KeyFrameName(manikin, k));
+  }
+  // Frame numbers and times as every change of the table gives them.
+  Renumber(0);
+  SetText("GB_Control.ET_Frames", count > 0 ? std::to_string(TW_GetNumOfFrames(manikin)) : "");
+  SetText("GB_Control.ET_FrameNumber", "1");
+  long active = 0;
+  if (KVS_GetActiveManikin(&active) == 0 && active > 0) {
+    g.noManReported = false;
+    // The new motion gets a frame range of its own.
+    if (g.c.state == KV_IB_RECORD) ResetRecord();
+    if (g.c.state != KV_IB_STOP) Stop(true);
+    if (Prepare(KV_IB_GOTO_FRAME, active) == 0) {
+      SaveForUndo();
+      QueueNext();
+    }
+  } else {
+    Manikin();
+  }
+  DefaultGap();
+  return 0;
+}
+
+int KV_InBetweenRecordPosture() {
+  return g.c.state == KV_IB_RECORD ? KV_InBetweenGrabPosture(2) : 0;
+}
+
+int KV_InBetweenCheckPrinting() {
+  const int state = g.c.state;
+  if (state == KV_IB_STOP || state == KV_IB_RECORD || state == KV_IB_PAUSE) return 0;
+  if (Checked("CB_PrintContinuously") && g.printReport) g.printReport();
+  if (!Checked("CB_GenerateMovieFile")) return 0;
+  const double magnification = KV_GenMovieGetMagnification();
+  const int optimise = KV_GenMovieGetOptimizeForPrinting();
+  const int all = KV_GenMovieGetPrintAllWsps();
+  char counter[32];
+  std::snprintf(counter, sizeof counter, "%ld", g.movieFrames);
+  KV_StatuslineModule(kModule, 104, MSG_PAR_STRING, counter, MSG_PAR_END);
+  // Without a frame writer nothing is recorded and the counter stays.
+  if (!g.printFrame) return 0;
+  const int rc = g.printFrame(g.movieFrames, all, optimise, magnification);
+  if (rc == 0) {
+    ++g.movieFrames;
+    return 0;
+  }
+  if (rc != 504 && rc != 359)
+    KV_MessageModule("W_KV_GenMovie", "MOV", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+  if (rc == 280 || rc == 359 || rc == 504 || rc == 510)
+    if (const DM_ID w = KV_FindObject("W_KV_GenMovie")) DM_OpenWindow(w);
+  SetChecked("CB_GenerateMovieFile", false);
+  KV_Statusline(1, MSG_PAR_END);
+  KV_ControlInBetween(KV_IB_STOP);
+  Panel("BI_Stop");
+  KV_SetGUIWaitCursor(0);
+  if (const DM_ID close = Obj("PB_Close")) BdmSetBoolean(close, DMA_sensitive, 0, 1);
+  return rc;
+}
+
+void KV_InBetweenSetPrintFunctions(tKvInBetweenPrintReport report, tKvInBetweenPrintFrame frame) {
+  g.printReport = report;
+  g.printFrame = frame;
+}
+
+long KV_InBetweenGetMovieFrameCount() { return g.movieFrames; }
+
 void KV_InBetweenResetModule() {
+  if (g.updatesRegistered)
+    for (const UpdateRow& u : kUpdates) KV_RemUpdateFunction(kWin, u.mask, u.function);
   if (g.undo) {
     KV_FreeManState(g.undo);
     MemFreeF2(reinterpret_cast<void**>(&g.undo), __FILE__, __LINE__);

@@ -90,6 +90,29 @@ int KV_InBetweenAddColCheck();
 
 // ---- for other modules
 int KV_InBetweenClearPostureTable();
+// Rebuilds the table from the manikin's in-betweening and, with an active
+// manikin, shows frame 1 (by event 6001) and pauses.  0; 23 without an
+// in-betweening (the table then empty).
+int KV_InBetweenUpdateMask(long manikin);
+// Update function of every shown frame: the report printed and a movie
+// frame recorded when their boxes are checked (not while stopped, paused
+// or recording postures).  0; the frame writer's code, after which the
+// movie box is unchecked and playback stopped (280, 359, 504 and 510 open
+// the movie settings).
+int KV_InBetweenCheckPrinting();
+// Update function of posture changes: while recording postures (state 2)
+// the current posture is appended as a key frame.
+int KV_InBetweenRecordPosture();
+// The report printing and the movie frame writer the per-frame update
+// calls: the frame writer gets the movie frame counter, the all-workspaces
+// and optimise-for-printing settings and the magnification, and answers 0
+// or an error code.  Null: nothing printed, no frame recorded.
+typedef int (*tKvInBetweenPrintReport)(void);
+typedef int (*tKvInBetweenPrintFrame)(long frame, int allWorkspaces, int optimise,
+                                      double magnification);
+void KV_InBetweenSetPrintFunctions(tKvInBetweenPrintReport report, tKvInBetweenPrintFrame frame);
+// Frames recorded into the movie so far.
+long KV_InBetweenGetMovieFrameCount();
 // Stops playback, re-creates the manikin's in-betweening, clears the table.
 int KV_InBetweenInit();
 // Start time, frame rate and context (0 key frames, 1 frames), applied.

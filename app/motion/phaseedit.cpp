@@ -79,41 +79,10 @@ Diagram* At(int k) {
   return &d;
 }
 
-// The diagram's workspace on the canvas of its copy of the model.
-tWspContext* MakeWorkspace(DM_ID canvas, DM_ID window) {
-  tWspContext* w = nullptr;
-  if (!canvas || CreateWspCntxt(&w) != 0) return nullptr;
-  w->input.type = KV_WSP_DIAGRAM;
-  w->input.canvas = canvas;
-  w->window = window;
-  w->viewInit = nullptr;
-  if (InsertWspCntxt(w) != 0) {
-    DestroyWspCntxt(&w);
-    return nullptr;
-  }
-  DM_Value v{};
-  v.type = DT_pointer;
-  v.value.pointer = w;
-  DM_SetValue(canvas, DMA_userdata, 0, &v, 0);
-  if (DM_ID fn = KV_FindObject("KV_Workspace")) BdmSetFunction(canvas, DMA_canvasfunc, 0, fn);
-  KV_SetWspCursorState(w, 1);
-  return w;
-}
-
 void DropWorkspace(Diagram& d) {
   if (d.diagram) KDS_Diagr2D_Delete(&d.diagram);
   d.diagram = nullptr;
-  if (!d.workspace) return;
-  if (d.workspace->input.canvas) {
-    DM_Value v{};
-    v.type = DT_pointer;
-    v.value.pointer = nullptr;
-    DM_SetValue(d.workspace->input.canvas, DMA_userdata, 0, &v, 0);
-  }
-  KV_WorkspaceDeInitGraphics(d.workspace);
-  RemoveWspCntxt(d.workspace);
-  DestroyWspCntxt(&d.workspace);
-  d.workspace = nullptr;
+  KV_WorkspaceOffCanvas(&d.workspace);
 }
 
 // The speed over time with a line at each support point with a position,
@@ -486,7 +455,7 @@ int KV_PhaseEditInit(void) {
         BdmSetInteger(d.object, DMA_ytop, 0, 3 * static_cast<int>(g.diagrams.size()));
         if (DM_ID text = DM_PathToID(d.object, "ST_Description"))
           BdmSetString(text, DMA_text, 0, t->name ? t->name : "");
-        d.workspace = MakeWorkspace(DM_PathToID(d.object, "C_PhaseDiagram"), window);
+        d.workspace = KV_WorkspaceOnCanvas(DM_PathToID(d.object, "C_PhaseDiagram"), window);
       }
     }
     const std::vector<int> used = Positioned(t);

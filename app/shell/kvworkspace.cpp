@@ -926,4 +926,39 @@ int KV_WspManikinSetDisplay(tWspContext* w, int value) {
   return rule ? CallRule(rule, w->window, value, false) : 0;
 }
 
+tWspContext* KV_WorkspaceOnCanvas(DM_ID canvas, DM_ID window) {
+  tWspContext* w = nullptr;
+  if (!canvas || CreateWspCntxt(&w) != 0) return nullptr;
+  w->input.type = KV_WSP_DIAGRAM;
+  w->input.canvas = canvas;
+  w->window = window;
+  w->viewInit = nullptr;
+  if (InsertWspCntxt(w) != 0) {
+    DestroyWspCntxt(&w);
+    return nullptr;
+  }
+  DM_Value v{};
+  v.type = DT_pointer;
+  v.value.pointer = w;
+  DM_SetValue(canvas, DMA_userdata, 0, &v, 0);
+  if (DM_ID fn = KV_FindObject("KV_Workspace")) BdmSetFunction(canvas, DMA_canvasfunc, 0, fn);
+  KV_SetWspCursorState(w, 1);
+  return w;
+}
+
+void KV_WorkspaceOffCanvas(tWspContext** workspace) {
+  if (!workspace || !*workspace) return;
+  tWspContext* w = *workspace;
+  if (w->input.canvas) {
+    DM_Value v{};
+    v.type = DT_pointer;
+    v.value.pointer = nullptr;
+    DM_SetValue(w->input.canvas, DMA_userdata, 0, &v, 0);
+  }
+  KV_WorkspaceDeInitGraphics(w);
+  RemoveWspCntxt(w);
+  DestroyWspCntxt(workspace);
+  *workspace = nullptr;
+}
+
 }  // extern "C"

@@ -182,6 +182,16 @@ void KV_WspUpdateShadow(int flag);
 void KV_WspResetVisMode4AllWorkspaces();
 int KV_WspManikinSetDisplay(tWspContext* workspace, int value);
 
+// ---------------------------------------------------------------- diagrams
+// A diagram workspace (KV_WSP_DIAGRAM) on a canvas of `window`: the canvas
+// gets the context as its user data and "KV_Workspace" as its function,
+// which makes the workstation once the canvas is shown.  Null when it
+// cannot be made.
+tWspContext* KV_WorkspaceOnCanvas(DM_ID canvas, DM_ID window);
+// Its graphics ended, the canvas's user data cleared, the context
+// destroyed; *workspace null.
+void KV_WorkspaceOffCanvas(tWspContext** workspace);
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_KVWORKSPACE_H

@@ -15,11 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/motion/inbetween.h"
 #include "app/shell/dumpws.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/kvprogress.h"
 #include "graphic/bdm.h"
+#include "misc/motion/inbetween.h"
+#include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
@@ -317,6 +321,108 @@ TEST_F(GenMovieTest, NewSetsTheDefaultsAndClosesTheWindow) {
   EXPECT_EQ(Content("GB_WspBitmap.ET_Scale"), "1.0");
   EXPECT_FALSE(BdmGetBoolean(Id("W_KV_GenMovie"), DMA_visible, 0));
   EXPECT_DOUBLE_EQ(KV_GenMovieGetMagnification(), 2.0) << "the stored value is kept";
+}
+
+// The in-between animation's movie frames, as the printing writes them:
+// every workspace's picture "<TMP_DIR>/<name>_wsp_<k>[_<w>].bmp"; frame
+// `g_failAt` fails with 510.
+struct FrameWriter {
+  std::vector<tWspContext*> workspaces;
+  std::string dir, name;
+  long failAt = -1;
+  std::vector<long> asked;
+};
+FrameWriter* g_writer = nullptr;
+int WriteFrame(long frame, int allWorkspaces, int, double magnification) {
+  g_writer->asked.push_back(frame);
+  if (frame == g_writer->failAt) return 510;
+  const std::size_t count = allWorkspaces ? g_writer->workspaces.size() : 1;
+  for (std::size_t w = 0; w < count; ++w) {
+    auto image = GetWspWindowImage(g_writer->workspaces[w], magnification, magnification, 0);
+    if (!image) return 1;
+    image->type(Magick::TrueColorType);
+    std::string file = g_writer->dir + "/" + g_writer->name + "_wsp_" + std::to_string(frame);
+    if (allWorkspaces) file += "_" + std::to_string(w);
+    image->write(file + ".bmp");
+  }
+  return 0;
+}
+DM_Boolean NextFrame(DM_UInt, const DM_Value*, DM_Value* retval) {
+  const int rc = KV_HandleNextInBetweenFrame();
+  if (retval) {
+    retval->type = DT_integer;
+    retval->value.integer = rc;
+  }
+  return DM_TRUE;
+}
+
+// A forward run of the in-between animation with its movie box checked
+// records every shown frame and writes the movie when it ends: ten frames
+// of each workspace, read back by ffprobe.  A frame that cannot be written
+// shows its message, opens the movie settings, unchecks the box and stops.
+TEST_F(GenMovieTest, ARecordedRunWritesTheMovieOfEveryWorkspace) {
+  if (!have_tools_) GTEST_SKIP() << "ffprobe or convert missing";
+  static const DM_FuncMap kFunctions[] = {{"KV_HandleNextInBetweenFrame", NextFrame, nullptr}};
+  DM_BindFunctions(kFunctions, 1, 0, 0, 0);
+  tWspContext* second = nullptr;
+  ASSERT_EQ(KV_WorkspaceCreate(test_, 0, 0, &second), 0);
+  ASSERT_EQ(KV_GetNumberOfPrintableWorkspaces(), 2);
+  FrameWriter writer;
+  writer.workspaces = {workspace_, second};
+  writer.dir = tmp_.path();
+  writer.name = "walk";
+  g_writer = &writer;
+  KV_InBetweenResetModule();
+  KV_InBetweenSetPrintFunctions(nullptr, WriteFrame);
+  ASSERT_EQ(KV_InBetweenMaskInit(0), 0);
+  const DM_ID defFrames = Id("W_KV_AnimationInBetween.GB_PostureTable.ET_DefFrames");
+  BdmSetString(defFrames, DMA_content, 0, "8");
+  ASSERT_EQ(KV_InBetweenGrabPosture(2), 0);
+  t3DPoint lift{0, 0, 300};
+  ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &lift, 0), 0);
+  BdmSetString(defFrames, DMA_content, 0, "0");
+  ASSERT_EQ(KV_InBetweenGrabPosture(2), 0);
+  ASSERT_EQ(TW_GetNumOfFrames(man_), 10);
+  const std::string base = out_.file("walk");
+  BdmSetString(S("ET_PrintToFile"), DMA_content, 0, base.c_str());
+  BdmSetBoolean(S("GB_WspExport.RB_ExportAll"), DMA_active, 0, 1);
+  BdmSetBoolean(S("GB_WspExport.RB_ExportFirst"), DMA_active, 0, 0);
+  const DM_ID movieBox = Id("W_KV_AnimationInBetween.CB_GenerateMovieFile");
+  auto run = [&] {
+    BdmSetBoolean(movieBox, DMA_active, 0, 1);
+    ASSERT_EQ(KV_InBetweenGenerateMovieFile(), 0);
+    ASSERT_EQ(KV_ControlInBetween(KV_IB_FORWARD), 0);
+    for (int k = 0; k < 50 && DM_PendingEvents() > 0; ++k) DM_EventLoop(1);
+  };
+  run();
+  EXPECT_EQ(writer.asked, (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(KV_InBetweenGetState(), KV_IB_PAUSE) << "the run ended on its last frame";
+  EXPECT_FALSE(BdmGetBoolean(movieBox, DMA_active, 0));
+  for (const char* movie : {"walk_0.avi", "walk_1.avi"}) {
+    auto v = Probe(out_.file(movie));
+    EXPECT_EQ(v["nb_read_frames"], "10") << movie;
+    EXPECT_EQ(v["width"], std::to_string(kWidth)) << movie;
+    EXPECT_EQ(v["r_frame_rate"], "25/1") << movie;
+  }
+  EXPECT_EQ(Frames(".bmp"), 0) << "the frames are deleted";
+
+  // The third frame fails: 510 shown, the settings opened, the box
+  // unchecked, playback stopped, no movie.
+  ASSERT_EQ(KV_ControlInBetween(KV_IB_STOP), 0);
+  std::filesystem::remove(out_.file("walk_0.avi"));
+  writer.asked.clear();
+  writer.failAt = 2;
+  const auto boxes = Boxes(run);
+  EXPECT_EQ(writer.asked, (std::vector<long>{0, 1, 2}));
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(KV_InBetweenGetState(), KV_IB_STOP);
+  EXPECT_FALSE(BdmGetBoolean(movieBox, DMA_active, 0));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_GenMovie"), DMA_visible, 0));
+  EXPECT_FALSE(std::filesystem::exists(out_.file("walk_0.avi")));
+  EXPECT_EQ(KV_InBetweenGetMovieFrameCount(), 0);
+  g_writer = nullptr;
+  KV_InBetweenResetModule();
+  TW_DeInitInBetweening(man_);
 }
 
 }  // namespace genmovie_test

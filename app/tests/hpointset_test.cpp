@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
 #include "app/tests/shell_fixture.h"
 #include "app/vehicle/hpointset.h"
+#include "graphic/kdsworkstmap.h"
 #include "misc/cfg_handler.h"
 #include "testsupport/scoped_env.h"
 
@@ -27,6 +30,7 @@ class HPointTest : public WorkspaceSceneTest {
     ASSERT_EQ(KV_HPointInit(), 0);
   }
   void TearDown() override {
+    KV_HPointDiagramEnd();
     KV_ClearUpdateRegistry();
     WorkspaceSceneTest::TearDown();
   }
@@ -187,6 +191,16 @@ TEST_F(HPointTest, DataFilesAndTheSection) {
   EXPECT_EQ(KV_HPointGetSetup()->valid, 1);
   EXPECT_EQ(KV_HPointGetSetup()->tangent, 12.5);
   EXPECT_EQ(KV_HPointGetSetup()->normal, -3.0);
+  // The status after loading names the configuration, in the German
+  // dialog (language 0) with "K".
+  const DM_ID status = Id("W_KV_HPointSetup.ST_Status");
+  EXPECT_EQ(std::string(BdmGetStringEx(status, DMA_text, 0, 0)),
+            "H-point set-up loaded from Configuration");
+  BdmSetInteger(Id("setup"), DMA_language, 0, 0);
+  ASSERT_EQ(KV_HPointSetStatus(2, "Configuration"), 0);
+  EXPECT_EQ(std::string(BdmGetStringEx(status, DMA_text, 0, 0)),
+            "H-point set-up loaded from Konfiguration");
+  BdmSetInteger(Id("setup"), DMA_language, 0, 1);
 }
 
 // An existing file is overwritten only after the user says Yes.
@@ -225,6 +239,68 @@ TEST_F(HPointTest, DiagramRanges) {
     KV_HPointDiagramRange(c.h, 1, &range, &step);
     EXPECT_EQ(step, c.fine) << c.h;
   }
+}
+
+// The diagram's pixels: the white background, the grey axes, the blue
+// support line with its two green points and the red current H-point of a
+// depending set-up; a fixed H-point shows the red point alone.  The red
+// point sits where the workstation maps (normal, tangent).
+TEST_F(HPointTest, TheDiagramShowsTheSupportLineAndTheHPoint) {
+  Depending(10, 20, 1000, 30, -20, 2000);
+  ASSERT_EQ(KV_HPointInitSetup(), 0);
+  tWspContext* w = KV_HPointDiagramWorkspace();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->workstation, nullptr) << "the canvas has no workstation";
+  struct Colours {
+    long white = 0, grey = 0, blue = 0, green = 0, red = 0, nearCurrent = 0;
+  };
+  auto count = [&] {
+    Colours c;
+    const int width = w->clientWidth, height = w->clientHeight;
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    EXPECT_EQ(KDS_Workst_GetPixelData(w->workstation, width, height, 1.0, 0, rgb.data()), 0);
+    const HPointSetup* s = KV_HPointGetSetup();
+    const float world[3] = {static_cast<float>(s->normal), static_cast<float>(s->tangent), 0};
+    uint32_t cx = 0, cy = 0, cz = 0;
+    EXPECT_EQ(KDS_Workst_Map_World_to_X(w->workstation, world, &cx, &cy, &cz), 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        const int r = p[0], g = p[1], b = p[2];
+        if (r == 255 && g == 255 && b == 255) ++c.white;
+        if (r == g && g == b && r > 40 && r < 160) ++c.grey;
+        if (b > 150 && r < 80 && g < 80) ++c.blue;
+        if (g > 120 && r < 60 && b < 60) ++c.green;
+        if (r > 200 && g < 80 && b < 80) {
+          ++c.red;
+          // The pixel rows of the read-back run from the top.
+          if (std::abs(x - static_cast<int>(cx)) <= 4 &&
+              std::abs((height - 1 - y) - static_cast<int>(cy)) <= 4)
+            ++c.nearCurrent;
+        }
+      }
+    return c;
+  };
+  ASSERT_GT(w->clientWidth, 50);
+  Colours c = count();
+  EXPECT_GT(c.white, w->clientWidth * w->clientHeight / 2) << "the background";
+  EXPECT_GT(c.grey, 2 * std::min(w->clientWidth, w->clientHeight)) << "both axes";
+  EXPECT_GT(c.blue, std::min(w->clientWidth, w->clientHeight) / 2) << "the support line";
+  EXPECT_GT(c.green, 4) << "the support points";
+  EXPECT_GT(c.red, 4) << "the current H-point and its line";
+  EXPECT_GT(c.nearCurrent, 0) << "the red point at the current H-point";
+  // A fixed H-point: no support line or points.
+  HPointSetup* s = KV_HPointGetSetup();
+  s->isConstant = 1;
+  s->tangent = 5;
+  s->normal = -7;
+  s->currentValid = 1;
+  ASSERT_EQ(KV_HPointInitSetup(), 0);
+  c = count();
+  EXPECT_EQ(c.blue, 0);
+  EXPECT_EQ(c.green, 0);
+  EXPECT_GT(c.red, 4);
+  EXPECT_GT(c.nearCurrent, 0);
 }
 
 TEST_F(HPointTest, WindowChecksItsFields) {

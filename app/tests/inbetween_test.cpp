@@ -14,9 +14,11 @@
 
 #include "app/geometry/colcheck.h"
 #include "app/geometry/kvgeoobj.h"
+#include "app/shell/appcntxt.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/select.h"
 #include "base/korvelpartnames.h"
 #include "graphic/bdm.h"
 #include "misc/motion/inbetween.h"
@@ -118,6 +120,37 @@ class InBetweenTest : public GeoEnvTest {
       if (postures_.size() > before) frames.push_back(KV_InBetweenGetCurrentFrame());
     }
     return frames;
+  }
+  // The segment "HAND_SEG" 400 mm long through the right hand's centre,
+  // across the direction from the body to the hand.
+  void HandSegment() {
+    tTriangleList* list = nullptr;
+    ASSERT_EQ(KVS_InitTriangleList(man_, &list), 0);
+    const long har = getIDByGenericPartName("HAR");
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9}, body[3] = {0, 0, 0};
+    for (long p = 0; p < list->numOfPoints; ++p) {
+      body[0] += list->points[p].x / list->numOfPoints;
+      body[1] += list->points[p].y / list->numOfPoints;
+    }
+    for (long t = 0; t < list->numOfTriangles; ++t) {
+      if (list->triangles[t].partId != har) continue;
+      for (const tShadingPointWithNormale* v : list->triangles[t].vertices) {
+        const double c[3] = {v->x, v->y, v->z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+      }
+    }
+    KVS_DeleteTriangleList(&list);
+    double centre[3];
+    for (int k = 0; k < 3; ++k) centre[k] = (lo[k] + hi[k]) / 2;
+    const int along = std::abs(centre[0] - body[0]) > std::abs(centre[1] - body[1]) ? 1 : 0;
+    t3DPoint a{centre[0], centre[1], centre[2]}, b = a;
+    (&a.x)[along] -= 200;
+    (&b.x)[along] += 200;
+    ScopedGeoObject seg;
+    seg.r.type = GT_LINE_SEGMENT;
+    seg.r.data.line = CLine{a, b};
+    long g = 0, l = 0;
+    ASSERT_EQ(KV_UtilCreateGeoObjectWithNameOnAnyLayer(&seg.r, 0, &g, &l, "HAND_SEG", 0), 0);
   }
   std::vector<std::vector<double>> postures_;
 };
@@ -429,33 +462,7 @@ TEST_F(InBetweenTest, KeyFrameFilesAreSavedAndLoadedWithTheirQuestions) {
 // the hand meets the segment at frame 5 only, and a forward run with the
 // collision dialog stopping on collisions pauses there.
 TEST_F(InBetweenTest, ACollisionPausesPlaybackAtItsFrame) {
-  tTriangleList* list = nullptr;
-  ASSERT_EQ(KVS_InitTriangleList(man_, &list), 0);
-  const long har = getIDByGenericPartName("HAR");
-  double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9}, body[3] = {0, 0, 0};
-  for (long p = 0; p < list->numOfPoints; ++p) {
-    body[0] += list->points[p].x / list->numOfPoints;
-    body[1] += list->points[p].y / list->numOfPoints;
-  }
-  for (long t = 0; t < list->numOfTriangles; ++t) {
-    if (list->triangles[t].partId != har) continue;
-    for (const tShadingPointWithNormale* v : list->triangles[t].vertices) {
-      const double c[3] = {v->x, v->y, v->z};
-      for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
-    }
-  }
-  KVS_DeleteTriangleList(&list);
-  double centre[3];
-  for (int k = 0; k < 3; ++k) centre[k] = (lo[k] + hi[k]) / 2;
-  const int along = std::abs(centre[0] - body[0]) > std::abs(centre[1] - body[1]) ? 1 : 0;
-  t3DPoint a{centre[0], centre[1], centre[2]}, b = a;
-  (&a.x)[along] -= 200;
-  (&b.x)[along] += 200;
-  ScopedGeoObject seg;
-  seg.r.type = GT_LINE_SEGMENT;
-  seg.r.data.line = CLine{a, b};
-  long g = 0, l = 0;
-  ASSERT_EQ(KV_UtilCreateGeoObjectWithNameOnAnyLayer(&seg.r, 0, &g, &l, "HAND_SEG", 0), 0);
+  HandSegment();
   ASSERT_EQ(KV_CheckCollisionsInit(), 0);
   ASSERT_EQ(KV_CheckCollisionsToggleName("HAND_SEG"), 0);
   BdmSetBoolean(W("CB_CheckCollisions"), DMA_active, 0, 1);
@@ -476,6 +483,137 @@ TEST_F(InBetweenTest, ACollisionPausesPlaybackAtItsFrame) {
   EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(KV_InBetweenGetState(), KV_IB_PAUSE);
   EXPECT_EQ(KV_InBetweenGetCurrentFrame(), 5);
+  KV_ControlInBetween(KV_IB_STOP);
+  KV_CheckCollisionsToggleName("HAND_SEG");
+}
+
+// While recording postures every analysis update with bit 1, 256 or 8192
+// appends the current posture as a key frame (others do not); the window
+// closed, nothing is recorded; the stop leaves one undo step back to the
+// posture of before the recording.
+TEST_F(InBetweenTest, RecordingAppendsAKeyFrameAtEveryPostureChange) {
+  KV_Undo(KV_UndoCount());
+  const int undos = KV_UndoCount();
+  const std::vector<double> before = PostureOf(man_);
+  ASSERT_EQ(KV_ControlInBetween(KV_IB_RECORD), 0);
+  EXPECT_EQ(KV_InBetweenGetState(), KV_IB_RECORD);
+  struct Case {
+    int mask;
+    long keyFrames;
+  };
+  std::vector<double> third;  // the posture of the third recorded update
+  for (const Case c : {Case{1, 1}, Case{8192, 2}, Case{16, 2}, Case{256, 3}, Case{32, 3}}) {
+    Raise(5);
+    if (c.mask == 256) third = PostureOf(man_);
+    KV_UpdateAnalysis(c.mask);
+    EXPECT_EQ(TW_GetNumOfKeyFrames(man_), c.keyFrames) << c.mask;
+    EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), c.keyFrames + 1) << c.mask;
+  }
+  BdmSetBoolean(Id("W_KV_AnimationInBetween"), DMA_visible, 0, 0);
+  Raise(5);
+  KV_UpdateAnalysis(1);
+  EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 3) << "the window is closed";
+  // The recorded key frame holds the posture of its update.
+  ASSERT_EQ(TW_CalcPosture(man_, TW_MapKeyFrameNumToFrameNum(man_, 3)), 0);
+  const std::vector<double> stored = PostureOf(man_);
+  ASSERT_EQ(stored.size(), third.size());
+  for (std::size_t i = 0; i < third.size(); ++i) EXPECT_NEAR(stored[i], third[i], 1e-9) << i;
+  ASSERT_EQ(KV_ControlInBetween(KV_IB_STOP), 0);
+  EXPECT_EQ(KV_UndoCount(), undos + 1);
+  ASSERT_EQ(KV_Undo(1), 0);
+  const std::vector<double> after = PostureOf(man_);
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-6) << i;
+}
+
+// Rebuilding the table from key frames the store holds (as the motion
+// simulation leaves them): rows, frame numbers and names from the store,
+// the number of frames, and frame 1 shown with playback paused; without an
+// in-betweening 23 and an empty table.
+TEST_F(InBetweenTest, TheTableIsRebuiltFromTheStoreAndShowsFrameOne) {
+  ASSERT_EQ(TW_DefineKeyFrame(man_, -1, 4), 0);
+  Raise(20);
+  ASSERT_EQ(TW_DefineKeyFrame(man_, -1, 2), 0);
+  Raise(20);
+  ASSERT_EQ(TW_DefineKeyFrame(man_, -1, 0), 0);
+  ASSERT_EQ(TW_SetKeyFrameName(man_, 2, "reach"), 0);
+  ASSERT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 1);
+  const std::vector<int> shown = [&] {
+    std::vector<int> frames;
+    EXPECT_EQ(KV_InBetweenUpdateMask(man_), 0);
+    for (int k = 0; k < 10 && DM_PendingEvents() > 0; ++k) {
+      const std::size_t n = postures_.size();
+      DM_EventLoop(1);
+      if (postures_.size() > n) frames.push_back(KV_InBetweenGetCurrentFrame());
+    }
+    return frames;
+  }();
+  EXPECT_EQ(shown, std::vector<int>{1});
+  EXPECT_EQ(KV_InBetweenGetState(), KV_IB_PAUSE);
+  ASSERT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 4);
+  const char* frames[] = {"1", "6", "9"};
+  const char* names[] = {"-", "reach", "-"};
+  for (int r = 2; r <= 4; ++r) {
+    EXPECT_EQ(Cell(r, 1), "Posture " + std::to_string(r - 1));
+    EXPECT_EQ(Cell(r, 3), frames[r - 2]);
+    EXPECT_EQ(Cell(r, 5), names[r - 2]);
+  }
+  EXPECT_EQ(Get("GB_Control.ET_Frames"), std::to_string(TW_GetNumOfFrames(man_)));
+  EXPECT_EQ(Get("GB_Control.ET_FrameNumber"), "1");
+  ASSERT_EQ(KV_ControlInBetween(KV_IB_STOP), 0);
+  TW_DeInitInBetweening(man_);
+  EXPECT_EQ(KV_InBetweenUpdateMask(man_), 23);
+  EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 1);
+  EXPECT_EQ(Get("GB_Control.ET_Frames"), "");
+}
+
+// The shown frame is checked again when the scene changes: an object
+// picked in the collision dialog and a geometry update each list the
+// collision at that frame; once someone else moved the manikin the frame
+// is forgotten and a geometry update checks nothing.
+TEST_F(InBetweenTest, PicksAndSceneChangesCheckTheShownFrameAgain) {
+  HandSegment();
+  auto lift = [this](double dz) {
+    t3DPoint v{0, 0, dz};
+    ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &v, 0), 0);
+  };
+  lift(600);
+  Grab(3);
+  lift(-600);
+  Grab(3);
+  lift(600);
+  Grab(0);
+  ASSERT_EQ(KV_CheckCollisionsInit(), 0);
+  BdmSetBoolean(W("CB_CheckCollisions"), DMA_active, 0, 1);
+  Set("GB_Control.ET_FrameNumber", "5");
+  ASSERT_EQ(Run(KV_IB_GOTO_FRAME), std::vector<int>{5});
+  const DM_ID table = Id("W_KV_CheckCollisions.GB_Collisions.TF_Collisions");
+  auto rows = [&] { return static_cast<int>(BdmGetInteger(table, DMA_rowcount, 0)); };
+  ASSERT_EQ(rows(), 1) << "nothing listed to check yet";
+  // The segment picked in the workspace (the selection's work function).
+  ASSERT_EQ(KV_CheckCollisionsGeomSelect(), 0);
+  tAppCntxt* cx = nullptr;
+  ASSERT_EQ(KV_AppCntxtGet(&cx), 0);
+  auto* state = static_cast<tSelectState*>(cx->modeData);
+  ASSERT_TRUE(state && state->work);
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 1;
+  KGS_GetTypeAndIdsByName("HAND_SEG", &local, &type, &global, &notFound);
+  ASSERT_EQ(notFound, 0);
+  KDS_InputList picked{0, nullptr};
+  KDS_Input_InitList(&picked);
+  ASSERT_EQ(KV_EnterKDSObjectData(env_, type, static_cast<long>(local), &picked, 1), 0);
+  EXPECT_EQ(state->work(&picked), 0);
+  KDS_Input_DeleteList(&picked);
+  KV_CheckCollisionsSelectCancel();
+  ASSERT_GT(rows(), 1) << "the pick checked frame 5 again";
+  EXPECT_STREQ(BdmGetStringIdx(table, DMA_content, 2, 1), "5");
+  BdmSetInteger(table, DMA_rowcount, 0, 1);
+  KV_UpdateAnalysis(KV_UPD_GEOMETRY);
+  EXPECT_GT(rows(), 1) << "a geometry change checks the shown frame";
+  BdmSetInteger(table, DMA_rowcount, 0, 1);
+  KV_UpdateAnalysis(256);
+  KV_UpdateAnalysis(KV_UPD_GEOMETRY);
+  EXPECT_EQ(rows(), 1) << "the manikin moved by someone else: no frame to check";
   KV_ControlInBetween(KV_IB_STOP);
   KV_CheckCollisionsToggleName("HAND_SEG");
 }

@@ -24,6 +24,7 @@
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsdiagr2d.h"
 #include "graphic/kdsmanikin.h"
 #include "misc/cfg_handler.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -50,6 +51,12 @@ struct State {
   char status[51] = "----";
   char directory[256] = "";
   int initialised = 0;
+  // The diagram: its workspace on "GB_Diagram.CA_Diagram", the 2D diagram
+  // and the colours of the points.
+  tWspContext* diagramWsp = nullptr;
+  KDS_Diagr2DHandle diagram = nullptr;
+  ColorMaterial* green = nullptr;
+  ColorMaterial* red = nullptr;
 };
 State g;
 
@@ -91,6 +98,138 @@ void ShowNumber(const char* path, double v, bool known = true) {
   if (DM_ID id = Obj(path)) BdmSetString(id, DMA_content, 0, text);
 }
 
+// Keys of the diagram's elements.
+enum { kNormalAxis = 1, kTangentAxis = 2, kSupportLine = 1, kCurrentLine = 2 };
+enum { kSupport1 = 1, kSupport2 = 2, kCurrentPoint = 3 };
+
+// The two ends of the support line: its intersections with the circle of
+// radius 200 about the origin, or, for a constant coordinate, a line along
+// the other axis from -200 to 200.  Points are (normal, tangent).  False
+// for two equal support points.
+bool SupportLine(const HPointSetup& s, float* ends) {
+  const double n1 = s.normal1, t1 = s.tangent1, n2 = s.normal2, t2 = s.tangent2;
+  if (std::fabs(t1 - t2) < 1e-9 && std::fabs(n1 - n2) < 1e-9) return false;
+  double a[2], b[2];
+  if (std::fabs(t1 - t2) < 1e-9) {
+    a[0] = -200, a[1] = t1, b[0] = 200, b[1] = t1;
+  } else if (std::fabs(n1 - n2) < 1e-9) {
+    a[0] = n1, a[1] = -200, b[0] = n1, b[1] = 200;
+  } else {
+    const double len = std::hypot(n2 - n1, t2 - t1);
+    const double d[2] = {(n2 - n1) / len, (t2 - t1) / len};
+    const double p = n1 * d[0] + t1 * d[1];
+    const double q = n1 * n1 + t1 * t1 - 200.0 * 200.0;
+    const double root = std::sqrt(std::max(0.0, p * p - q));
+    for (int k = 0; k < 2; ++k) {
+      const double u = k ? -p + root : -p - root;
+      double* e = k ? b : a;
+      e[0] = n1 + u * d[0];
+      e[1] = t1 + u * d[1];
+    }
+  }
+  ends[0] = static_cast<float>(a[0]), ends[1] = static_cast<float>(a[1]);
+  ends[2] = static_cast<float>(b[0]), ends[3] = static_cast<float>(b[1]);
+  return true;
+}
+
+// The diagram: the normal coordinate across, the tangent coordinate up,
+// the support line and points of a depending set-up, the current H-point.
+// 0; 0 also while the canvas has no workstation yet; 1 when a part cannot
+// be drawn.
+// Whether the diagram's workspace still exists (whoever ends every
+// workspace ends it too); a lost one is forgotten.
+bool DiagramAlive() {
+  for (tWspContext* c = KV_GetAllExistingWspCntxts(); c; c = c->next)
+    if (c == g.diagramWsp) return true;
+  g.diagramWsp = nullptr;
+  if (g.diagram) KDS_Diagr2D_Delete(&g.diagram);
+  g.diagram = nullptr;
+  return false;
+}
+
+int DrawDiagram() {
+  if (!g.diagramWsp || !DiagramAlive()) return 0;
+  tWspContext* w = g.diagramWsp;
+  if (!w->workstation) return 0;
+  if (!g.diagram && KDS_Diagr2D_Create(&g.diagram) != 0) return 1;
+  if (!g.green) CM_CreateFromRGB(0.0f, 0.7f, 0.0f, &g.green);
+  if (!g.red) CM_CreateFromRGB(1.0f, 0.1f, 0.1f, &g.red);
+  const HPointSetup& s = g.setup;
+  const bool depending = s.valid && !s.isConstant;
+  double h = s.currentValid ? std::max(std::fabs(s.tangent), std::fabs(s.normal)) : 0;
+  if (depending)
+    for (double v : {s.tangent1, s.tangent2, s.normal1, s.normal2}) h = std::max(h, std::fabs(v));
+  double range = 10, step = 2;
+  KV_HPointDiagramRange(h, g.fine, &range, &step);
+  const float l = static_cast<float>(range);
+  const ColorMaterial* grey = CM_GetConstColor(CE_DARK_GREY);
+  for (int axisKey : {kNormalAxis, kTangentAxis}) {
+    KDS_Diagr2DAxisDef axis{};
+    axis.colour = grey;
+    axis.type = axisKey == kNormalAxis ? 0 : 2;
+    axis.start = -l;
+    axis.end = l;
+    axis.firstTick = -l;
+    axis.lastTick = l;
+    axis.tickStep = static_cast<float>(step);
+    axis.hideZero = 1;
+    axis.label = axisKey == kNormalAxis ? "Nor" : "Tan";
+    axis.tickLength = l / 40;
+    if (KDS_Diagr2D_DrawAxis(g.diagram, axisKey, &axis) != 0) return 1;
+  }
+  float ends[4];
+  if (depending && SupportLine(s, ends)) {
+    const KDS_Diagr2DLineDef line{CM_GetConstColor(CE_BLUE), 0, 1.0f, 2, ends};
+    if (KDS_Diagr2D_DrawLine(g.diagram, kSupportLine, &line) != 0) return 1;
+  } else {
+    KDS_Diagr2D_DrawLine(g.diagram, kSupportLine, nullptr);
+  }
+  const struct {
+    int key;
+    bool shown;
+    double normal, tangent;
+    const ColorMaterial* colour;
+  } points[] = {{kSupport1, depending, s.normal1, s.tangent1, g.green},
+                {kSupport2, depending, s.normal2, s.tangent2, g.green},
+                {kCurrentPoint, s.valid && s.currentValid != 0, s.normal, s.tangent, g.red}};
+  for (const auto& p : points) {
+    if (!p.shown) {
+      KDS_Diagr2D_DrawMarker(g.diagram, p.key, nullptr);
+      continue;
+    }
+    const KDS_Diagr2DMarkerDef marker{p.colour, 3, 1.0f, static_cast<float>(p.normal),
+                                      static_cast<float>(p.tangent)};
+    if (KDS_Diagr2D_DrawMarker(g.diagram, p.key, &marker) != 0) return 1;
+  }
+  if (s.valid && s.currentValid) {
+    const float toCurrent[4] = {0, 0, static_cast<float>(s.normal), static_cast<float>(s.tangent)};
+    const KDS_Diagr2DLineDef line{g.red, 0, 1.0f, 2, toCurrent};
+    if (KDS_Diagr2D_DrawLine(g.diagram, kCurrentLine, &line) != 0) return 1;
+  } else {
+    KDS_Diagr2D_DrawLine(g.diagram, kCurrentLine, nullptr);
+  }
+  KDS_ViewData2D view{-1.15f * l,
+                      1.25f * l,
+                      -1.15f * l,
+                      1.15f * l,
+                      0,
+                      w->clientWidth > 0 ? w->clientWidth : 1,
+                      w->clientHeight > 0 ? w->clientHeight : 1};
+  if (!w->view) {
+    KDS_View created = nullptr;
+    if (KDS_View_Create(KDS_VIEW_2D, &view, &created) != 0) return 1;
+    w->view = created;
+    KDS_Workst_View(w->workstation, created);
+  } else {
+    KDS_View_Change(w->view, KDS_VIEW_2D, &view);
+  }
+  KDS_Workst_BackgroundColour(w->workstation, CM_GetConstColor(CE_WHITE));
+  if (!KDS_Diagr2D_IsDisplayed(g.diagram, w->workstation))
+    KDS_Diagr2D_Display(g.diagram, w->workstation);
+  KDS_Workst_Update(w->workstation);
+  return 0;
+}
+
 // The kind and the values in the window.
 void ShowSetup() {
   const HPointSetup& s = g.setup;
@@ -120,6 +259,7 @@ void ShowSetup() {
     BdmSetString(sb, DMA_text, 0, std::to_string(std::lround(-s.tangent)).c_str());
   if (DM_ID sb = Obj("GB_Diagram.SB_NorAxis"))
     BdmSetString(sb, DMA_text, 0, std::to_string(std::lround(s.normal)).c_str());
+  DrawDiagram();
 }
 
 void FillMeasureMenu() {
@@ -618,10 +758,16 @@ int KV_HPointInitSetup() {
     }
     FillMeasureMenu();
   }
-  ShowSetup();
   g.notApplied = 0;
   g.opened = 1;
-  if (DM_ID w = KV_FindObject(kWindow)) BdmSetBoolean(w, DMA_visible, 0, 1);
+  if (DM_ID w = KV_FindObject(kWindow)) {
+    // The diagram's canvas gets its workstation as the window shows.
+    if (!g.diagramWsp || !DiagramAlive())
+      g.diagramWsp = KV_WorkspaceOnCanvas(Obj("GB_Diagram.CA_Diagram"), w);
+    DM_OpenWindow(w);
+    for (int k = 0; k < 20 && g.diagramWsp && !g.diagramWsp->workstation; ++k) DM_EventLoop(1);
+  }
+  ShowSetup();
   return 0;
 }
 
@@ -698,6 +844,7 @@ int KV_HPointMaskDataChanged(DM_ID, DM_ID object) {
     }
     case 16:
       if (DM_ID w = KV_FindObject(kWindow)) BdmSetBoolean(w, DMA_visible, 0, 0);
+      KV_HPointDiagramEnd();
       g.notApplied = 0;
       return 0;
     case 17:
@@ -748,6 +895,21 @@ int KV_HPointMaskDataChanged(DM_ID, DM_ID object) {
 
 int KV_HPointCanvasFunc(DM_ID, int) { return 0; }
 
+void KV_HPointDiagramEnd() {
+  if (g.diagramWsp && DiagramAlive()) {
+    if (g.diagram && g.diagramWsp->workstation)
+      KDS_Diagr2D_UnDisplay(g.diagram, g.diagramWsp->workstation);
+    KV_WorkspaceOffCanvas(&g.diagramWsp);
+  }
+  if (g.diagram) KDS_Diagr2D_Delete(&g.diagram);
+  g.diagram = nullptr;
+  g.diagramWsp = nullptr;
+  CM_Destroy(&g.green);
+  CM_Destroy(&g.red);
+}
+
+tWspContext* KV_HPointDiagramWorkspace() { return g.diagramWsp; }
+
 int KV_HPointFileSelected(const char* path, int save) {
   if (!path) return 3;
   return SelectedFile(path, save != 0);
@@ -760,6 +922,11 @@ int KV_HPointSetStatus(int kind, const char* text) {
                                         "TX_KV_HPointStatusSaved"};
   if (kind < 0 || kind > 3) return 3;
   if (text) std::snprintf(g.status, sizeof g.status, "%s", text);
+  // In the German dialog (language 0 of the set-up object) the
+  // configuration is spelt with "K".
+  if (std::strcmp(g.status, "Configuration") == 0)
+    if (const DM_ID setup = KV_FindObject("setup"))
+      if (BdmGetInteger(setup, DMA_language, 0) == 0) g.status[0] = 'K';
   const DM_ID t = KV_FindObject(kTexts[kind]);
   const DM_ID st = Obj("ST_Status");
   if (!t || !st) return 0;

@@ -50,6 +50,13 @@ int KV_HPointInit();
 int KV_HPointInitSetup();
 int KV_HPointMaskDataChanged(DM_ID window, DM_ID object);
 int KV_HPointCanvasFunc(DM_ID canvas, int reason);
+// The diagram (normal coordinate across, tangent up, the support line and
+// points, the current H-point) is drawn into a diagram workspace on
+// "GB_Diagram.CA_Diagram" made when the window opens; closing the window
+// ends it.  The workspace (null while there is none).
+struct tWspContext;
+tWspContext* KV_HPointDiagramWorkspace();
+void KV_HPointDiagramEnd();
 int KV_HPointSetStatus(int kind, const char* text);
 void KV_HPointUpdate(int unused);
 void KV_HPointUpdateMeasures(int unused);

@@ -2153,6 +2153,11 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheHPointSetup) {
       [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
         EXPECT_GT(s.Count(w, White), 6 * 30 * 10) << "the support point fields";
         EXPECT_GT(s.Count(w, Dark), 300) << "labels, values and buttons";
+        // The diagram: the current H-point's red mark on white.
+        EXPECT_GT(
+            s.Count(w, [](const unsigned char* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; }),
+            4)
+            << "the diagram's H-point";
       });
 }
 
@@ -2360,6 +2365,140 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheSeatInteraction) {
         EXPECT_GT(s.Count(w, Dark), 200) << "labels and the switches' texts";
         EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5) << "the window's grey";
       });
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The pixels that differ between two captures inside a rectangle.
+long ChangedPixels(const GuiXvfbScreen& a, const GuiXvfbScreen& b, const GuiXvfbRect& r) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  long n = 0;
+  for (long y = std::max(0L, r.y); y < std::min(a.height, r.y + r.height); ++y)
+    for (long x = std::max(0L, r.x); x < std::min(a.width, r.x + r.width); ++x)
+      if (std::memcmp(a.at(x, y), b.at(x, y), 3) != 0) ++n;
+  return n;
+}
+
+// A window's push buttons (what xwininfo lists of a button's size) in rows
+// from the top, each row from the left.
+std::vector<std::vector<GuiXvfbRect>> ButtonRows(const std::string& display,
+                                                 const std::string& title) {
+  std::map<long, std::vector<GuiXvfbRect>> byY;
+  for (const GuiXvfbRect& r : WidgetsOf(display, title))
+    if (r.height >= 26 && r.height <= 40 && r.width < 150) byY[r.y].push_back(r);
+  std::vector<std::vector<GuiXvfbRect>> rows;
+  for (auto& [y, row] : byY) {
+    std::sort(row.begin(), row.end(),
+              [](const GuiXvfbRect& a, const GuiXvfbRect& b) { return a.x < b.x; });
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A person loads a key-frame file into the in-between animation (Motion
+// menu; Load..., the file's name typed into the file selection, Open) and
+// plays it forward: the workspace shows changing frames on screenshots
+// taken during the run.  The motion has 3,002 frames, so the run lasts
+// long; a click on Stop ends it, after which the workspace comes to rest.
+TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  const int menu = MainMenuIndex("M_Motion"), item = MainMenuItemIndex("M_Motion", "MI_InBetween");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  Installation inst;
+  // Two key frames of the key-frame reader's seed: the second with the
+  // right hip and knee bent, 3,000 frames between them.
+  {
+    std::istringstream seed(
+        korvel_test::ReadFile(korvel_test::RepoDir() + "/fuzz/corpus/keyframe_text_fuzz/V1.5"));
+    std::string text, line;
+    for (int n = 1; std::getline(seed, line); ++n) {
+      if (n == 64) line = "3000";
+      if (n == 68) line = "GHUR 40.0 40.0 40.0  0 0 0  0 0 0";
+      if (n == 117) line = "GKNR 60.0 60.0 60.0  0 0 0  0 0 0";
+      text += line + "\n";
+    }
+    ASSERT_GT(text.size(), 5000u);
+    inst.dir().write("home/lift.kfr", text);
+  }
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "In-between animation";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
+    PressMenuItem(x.display, mainName, menu, item);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
+  })) << "the window did not open";
+  // With no window manager every window sits at the corner: the animation
+  // goes to the right, off the workspace's manikin.
+  const std::string env = "DISPLAY=" + x.display;
+  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "search", "--name", "^" + title + "$",
+                     "windowmove", "700", "0"});
+  ASSERT_TRUE(
+      WaitFor(program.pid(), [&] { return GuiXvfbRectOf(WinInfo(x.display, title)).x == 700; }));
+  auto centre = [&](const GuiXvfbRect& r) {
+    return ClickAt(x.display, r.x + r.width / 2, r.y + r.height / 2);
+  };
+  std::vector<std::vector<GuiXvfbRect>> rows = ButtonRows(x.display, title);
+  ASSERT_GE(rows.size(), 3u);
+  ASSERT_TRUE(centre(rows[1][0]));  // Load...
+  const std::string select = "Load key frames";
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    return WinInfo(x.display, select).find("IsViewable") != std::string::npos;
+  }));
+  const GuiXvfbRect selection = GuiXvfbRectOf(WinInfo(x.display, select));
+  ASSERT_TRUE(ClickAt(x.display, selection.x + selection.width / 2, selection.y + 12));
+  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "key", "End"});
+  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "type", "--delay", "50", "lift.kfr"});
+  const std::vector<std::vector<GuiXvfbRect>> selectRows = ButtonRows(x.display, select);
+  ASSERT_FALSE(selectRows.empty());
+  ASSERT_TRUE(centre(selectRows[0][0]));  // Open
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    return WinInfo(x.display, select).find("IsViewable") == std::string::npos;
+  })) << "the file selection stayed";
+  // The two rows of the table moved the buttons down.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  rows = ButtonRows(x.display, title);
+  const auto panel = std::max_element(
+      rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+  ASSERT_EQ(panel->size(), 9u) << "<< < |< Stop Pause >| > >> Record";
+  GuiXvfbRect workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+  workspace.width = std::min(workspace.width, 700 - workspace.x);
+  const GuiXvfbScreen start = GuiXvfbCapture(x.display, file);
+  ASSERT_FALSE(start.rgb.empty());
+  ASSERT_TRUE(centre((*panel)[6]));  // Forward
+  // Screenshots during the run: the picture changes from one to the next.
+  int changes = 0;
+  GuiXvfbScreen last = start;
+  for (int k = 0; k < 8 && changes < 3; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    GuiXvfbScreen now = GuiXvfbCapture(x.display, file);
+    if (ChangedPixels(last, now, workspace) > 500) ++changes;
+    last = std::move(now);
+  }
+  EXPECT_GE(changes, 3) << "the playback did not show changing frames";
+  ASSERT_TRUE(centre((*panel)[3]));  // Stop
+  // The drawing catches up, then rests: two captures a second apart equal,
+  // long before the 3,002 frames would have been played.
+  GuiXvfbScreen previous = GuiXvfbCapture(x.display, file);
+  bool rests = false;
+  for (int k = 0; k < 20 && !rests; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    GuiXvfbScreen now = GuiXvfbCapture(x.display, file);
+    rests = ChangedPixels(previous, now, workspace) == 0;
+    previous = std::move(now);
+  }
+  EXPECT_TRUE(rests) << "the playback went on after Stop";
+  EXPECT_GT(ChangedPixels(start, previous, workspace), 500) << "the manikin stands in a new frame";
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
 }  // namespace KORVEL_UNITY_ID
