@@ -77,6 +77,7 @@
 #include "app/shell/macroedit.h"
 #include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
+#include "app/shell/manikincreate.h"
 #include "app/shell/manstate.h"
 #include "app/shell/modules.h"
 #include "app/shell/options.h"
@@ -1154,6 +1155,10 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_VisMomentSelectCancel),
     KV_ROW(KV_VisMomentDelete),
     KV_ROW(KV_PrintFileselInit),
+    // Manikin creation and the clipping slider.
+    KV_ROW(KV_CreateManikinOk),
+    KV_ROW(KV_ClippingPlaneModified),
+    KV_ROW(KV_ClippingSwitched),
 };
 
 const DM_FuncMap kRules[] = {

@@ -2271,3 +2271,16 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Manikin menu opens the manikin creation window: its groups of radio
+// buttons and option menus with their labels on the window's grey.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinCreation) {
+  OpenFromTheMenu("M_Manikin", "MI_CreateManikin", "Create manikin",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Dark) > 600 && s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
