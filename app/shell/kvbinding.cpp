@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/analysis/angleana.h"
+#include "app/analysis/kvauto.h"
 #include "app/analysis/kvprint.h"
 #include "app/analysis/bodymass.h"
 #include "app/analysis/clutchpedal.h"
@@ -1159,6 +1160,11 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_CreateManikinOk),
     KV_ROW(KV_ClippingPlaneModified),
     KV_ROW(KV_ClippingSwitched),
+    // The automatic analysis.
+    KV_ROW(KV_AutoGetMaskValues),
+    KV_ROW(KV_AutoAnaDelTFActiveOrAllRows),
+    KV_ROW(KV_AutoAnalysisInit),
+    KV_ROW(KV_AutoAnalysisClose),
 };
 
 const DM_FuncMap kRules[] = {

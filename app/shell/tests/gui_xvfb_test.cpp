@@ -2283,4 +2283,14 @@ TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinCreation) {
                   });
 }
 
+// The Analysis menu opens the automatic analysis: its two tables (white),
+// the report switches, formats and the output field with their labels.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheAutomaticAnalysis) {
+  OpenFromTheMenu("ME_Analysis", "MI_AutoAnalysis", "Automatic analysis",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 800 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -1,0 +1,300 @@
+// The automatic analysis window's batch macro and start: the macro's lines
+// for fixture tables, names with Tcl's special characters evaluating as
+// themselves, the progress values in Tcl's arithmetic, and the start's
+// refusals.
+#include "app/analysis/kvauto.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include "app/shell/kvdlgutil.h"
+#include "app/tests/shell_fixture.h"
+#include "graphic/bdm.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/kvs_typology_manikin.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/standard_body_installation.h"
+
+namespace kvauto_test {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The lines from the first equal to `first`, `count` of them.
+std::vector<std::string> From(const std::vector<std::string>& lines, const std::string& first,
+                              std::size_t count) {
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (lines[k] == first)
+      return std::vector<std::string>(
+          lines.begin() + static_cast<long>(k),
+          lines.begin() + static_cast<long>(std::min(k + count, lines.size())));
+  return {};
+}
+
+}  // namespace kvauto_test
+
+namespace KORVEL_UNITY_ID {
+
+using kvauto_test::From;
+using kvauto_test::Lines;
+
+TEST(AutoAnalysisMacro, FixtureTablesGiveTheMacrosLines) {
+  std::vector<AutoAnaDataSetRow> sets(2);
+  sets[0].file = "C:\\data\\a";
+  sets[1].file = "sample.dsc";
+  sets[1].testSample = true;
+  sets[1].members = {"m1.kmd", "m2.kmd", "m3.kmd"};
+  std::vector<AutoAnaTaskRow> tasks(3);
+  tasks[0].file = "t1.res";
+  tasks[1].file = "t2.res";
+  tasks[2].file = "t3.res";
+  tasks[1].switches[0] = 1;
+  tasks[2].switches[4] = 0;
+  AutoAnaMacroSettings s;
+  for (bool& r : s.report) r = true;
+  s.decimalComma = s.hullSurface = s.computeSkin = s.outputRequested = true;
+  s.txtFormat = 6;
+  s.gfxFormat = 12;
+  s.outputFile = "/out/batch";
+  s.manikin = 7;
+  s.distances = {{"PHPT", "PT1"}};
+  s.haveAngles = true;
+  std::string text;
+  long count = 0;
+  ASSERT_EQ(KV_AutoMacroText(sets, tasks, s, &text, &count), 0);
+  EXPECT_EQ(count, 4) << "a test sample of three members counts three manikins";
+  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> head = {"#Version 2.0, KORVEL V3.9, Ablaufautomatisierung MSW32",
+                                         "",
+                                         "set types(1) \"C:\\\\data\\\\a\" ",
+                                         "set types(2) \"m1.kmd\" ",
+                                         "set types(3) \"m2.kmd\" ",
+                                         "set types(4) \"m3.kmd\" ",
+                                         "",
+                                         "",
+                                         "set num_types 4",
+                                         "",
+                                         "set restrictions(1) \"t1.res\" ",
+                                         "set resfixedoncurrentmanikin(1) 0 ",
+                                         "set resoptcomfort(1) 1 ",
+                                         "set rescheckselfpenetration(1) 0 ",
+                                         "set rescheckfaceedges(1) 1 ",
+                                         "set respreposition(1) 1 ",
+                                         "set restrictions(2) \"t2.res\" ",
+                                         "set resfixedoncurrentmanikin(2) 1 "};
+  ASSERT_GE(lines.size(), head.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(head.size())),
+            head);
+  EXPECT_EQ(From(lines, "set respreposition(3) 0 ", 1).size(), 1u);
+  const std::vector<std::string> settings = {"AutoAnalysisClear",
+                                             "",
+                                             "AutoAnalysisUseDecimalComma",
+                                             "AutoAnalysisSetFilename \"/out/batch\" -2",
+                                             "",
+                                             "",
+                                             "AutoAnalysisSetTxtOutputFormat \"Excel\"",
+                                             "",
+                                             "AutoAnalysisUseHeader",
+                                             "",
+                                             "AutoAnalysisDumpWorkspace",
+                                             "",
+                                             "AutoAnalysisSetGfxOutputFormat \"BMP\"",
+                                             "AutoAnalysisUseAllBP \"COORDINATES_SKELETONPOINT\"",
+                                             "AutoAnalysisUseAllBP \"COORDINATES_SKINPOINT\"",
+                                             "AutoAnalysisUseAllBP \"COORDINATES_REFERENCEPOINT\"",
+                                             "",
+                                             "AutoAnalysisUseAllBP \"JOINTANGLES\"",
+                                             "",
+                                             "",
+                                             "AutoAnalysisDefineDistance \"PHPT\" \"PT1\"",
+                                             "",
+                                             "AutoAnalysisUseAngles",
+                                             "AutoAnalysisUseComfort",
+                                             "AutoAnalysisUseJointCapacity",
+                                             "AutoAnalysisUseRestrictions",
+                                             "AutoAnalysisUseBodyDimensions",
+                                             "",
+                                             "",
+                                             "UpdateProgressInit 0",
+                                             "",
+                                             "set Value 0"};
+  EXPECT_EQ(From(lines, "AutoAnalysisClear", settings.size()), settings);
+  const std::vector<std::string> posture = {
+      "\t\tset Korvel 7",
+      "\t\tset FaceBound $rescheckfaceedges($j)",
+      "\t\tset SelfColl $rescheckselfpenetration($j)",
+      "\t\tset OptComfort $resoptcomfort($j)",
+      "\t\tset PrePosition $respreposition($j)",
+      "\t\tset AAError 3",
+      "\t\tif [catch { ",
+      "\t\t\tCalculatePosture $Korvel $FaceBound $SelfColl $OptComfort $PrePosition",
+      "\t\t} ValueS ] {",
+      "\t\t\tAutoAnalysisSetErrorcode $i $j $AAError ; continue",
+      " \t\t} else {",
+      "\t\t\tif { $ValueS != \"0\" } {",
+      "\t\t\t\tif { $ValueS == \"408\" } {",
+      "\t\t\t\t\tset AAError 6 }",
+      "\t\t\t\tAutoAnalysisSetErrorcode $i $j $AAError",
+      "\t\t\t}",
+      "\t\t}",
+      "\tHullSurfaceAddConstraints",
+      "ComputeSkin"};
+  EXPECT_EQ(From(lines, "\t\tset Korvel 7", posture.size()), posture);
+  EXPECT_EQ(lines.back(), "# Macro Ablaufautomatisierung Ende ");
+  // The whole macro is one Tcl script: every command complete.
+  EXPECT_TRUE(Tcl_CommandComplete(text.c_str()));
+}
+
+TEST(AutoAnalysisMacro, WithoutOutputNoFileNameOrFormatIsWritten) {
+  std::vector<AutoAnaDataSetRow> sets(1);
+  sets[0].file = "a.kmd";
+  std::vector<AutoAnaTaskRow> tasks(1);
+  tasks[0].file = "t.res";
+  AutoAnaMacroSettings s;
+  std::string text;
+  ASSERT_EQ(KV_AutoMacroText(sets, tasks, s, &text, nullptr), 0);
+  EXPECT_EQ(text.find("AutoAnalysisSetFilename \""), std::string::npos);
+  EXPECT_EQ(text.find("AutoAnalysisSetTxtOutputFormat"), std::string::npos);
+  sets[0].file.clear();
+  EXPECT_EQ(KV_AutoMacroText(sets, tasks, s, &text, nullptr), 2) << "an empty name";
+}
+
+// Names holding backslashes, quotes, dollars and brackets are the same
+// names when the macro runs; a name that looks like a command runs none.
+TEST(AutoAnalysisMacro, NamesEvaluateAsTheLiteralNames) {
+  const std::vector<std::string> names = {
+      "C:\\data\\a", "say \"hi\"", "$HOME/x", "a[exec touch /tmp/korvel-never]",
+      "b]c[",        "\\\"$[",     "tail\\"};
+  std::vector<AutoAnaDataSetRow> sets;
+  for (const std::string& n : names) sets.push_back(AutoAnaDataSetRow{n, false, {}});
+  std::vector<AutoAnaTaskRow> tasks(1);
+  tasks[0].file = names[3];
+  AutoAnaMacroSettings s;
+  s.outputRequested = true;
+  s.outputFile = names[1];
+  std::string text;
+  ASSERT_EQ(KV_AutoMacroText(sets, tasks, s, &text, nullptr), 0);
+  // The part before the batch's first command sets the variables.
+  const std::string head = text.substr(0, text.find("\nAutoAnalysisClear"));
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  ASSERT_EQ(Tcl_Eval(interp, head.c_str()), TCL_OK) << Tcl_GetStringResult(interp);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const char* got = Tcl_GetVar2(interp, "types", std::to_string(k + 1).c_str(), TCL_GLOBAL_ONLY);
+    ASSERT_NE(got, nullptr) << k;
+    EXPECT_EQ(got, names[k]);
+  }
+  EXPECT_STREQ(Tcl_GetVar2(interp, "restrictions", "1", TCL_GLOBAL_ONLY), names[3].c_str());
+  // The output name as the command receives it.
+  Tcl_CreateObjCommand(
+      interp, "AutoAnalysisSetFilename",
+      [](ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+        if (objc > 1) Tcl_SetVar(in, "got", Tcl_GetString(objv[1]), TCL_GLOBAL_ONLY);
+        return TCL_OK;
+      },
+      nullptr, nullptr);
+  const std::size_t at = text.find("AutoAnalysisSetFilename \"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  ASSERT_EQ(Tcl_Eval(interp, line.c_str()), TCL_OK) << Tcl_GetStringResult(interp);
+  EXPECT_STREQ(Tcl_GetVar(interp, "got", TCL_GLOBAL_ONLY), names[1].c_str());
+  Tcl_DeleteInterp(interp);
+  EXPECT_NE(access("/tmp/korvel-never", F_OK), 0);
+}
+
+// The progress after task j of manikin i, in Tcl's integer arithmetic.
+TEST(AutoAnalysisMacro, TheProgressValueIsTheIntegerFormula) {
+  std::vector<AutoAnaDataSetRow> sets(3);
+  for (int k = 0; k < 3; ++k) sets[static_cast<std::size_t>(k)].file = "m" + std::to_string(k);
+  std::vector<AutoAnaTaskRow> tasks(7);
+  for (int k = 0; k < 7; ++k) tasks[static_cast<std::size_t>(k)].file = "t" + std::to_string(k);
+  std::string text;
+  ASSERT_EQ(KV_AutoMacroText(sets, tasks, AutoAnaMacroSettings{}, &text, nullptr), 0);
+  const std::size_t at = text.find("\t\tset Value [ expr");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      const std::string script = "set num_types 3; set num_restrictions 7; set i " +
+                                 std::to_string(i) + "; set j " + std::to_string(j) + "; " + line;
+      ASSERT_EQ(Tcl_Eval(interp, script.c_str()), TCL_OK);
+      EXPECT_EQ(std::atoi(Tcl_GetStringResult(interp)), 100 * (i - 1) / 3 + 100 * (j - 1) / 21);
+    }
+  Tcl_DeleteInterp(interp);
+}
+
+class AutoAnalysisStartTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_EQ(KVS_Init(), KVSERR_OK);
+    answer_ = [this](DM_ID window) { boxes_.push_back(window); };
+  }
+  void TearDown() override {
+    KV_AutoAnaDelTFActiveOrAllRows(2, 1);
+    EXPECT_EQ(KVS_End(), KVSERR_OK);
+    ShellTest::TearDown();
+  }
+  void File(const std::string& path) { std::ofstream(path) << "x\n"; }
+  void SetOutput(const std::string& name) {
+    BdmSetString(Id("W_KV_AutoAnalysis.GB_Analysis.ET_PrintToFile"), DMA_content, 0, name.c_str());
+  }
+  korvel_test::StandardBodyInstallation installation_;
+  korvel_test::TempDir temp_;
+  std::vector<DM_ID> boxes_;
+};
+
+TEST_F(AutoAnalysisStartTest, TheStartRefusesWhatItCannotRun) {
+  EXPECT_EQ(KV_AutoGetMaskValues(), 0) << "no manikin: message 231";
+  EXPECT_EQ(KV_AutoRunState(), 2);
+  EXPECT_EQ(boxes_.size(), 1u);
+  long man = 0;
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Man", &man), KVSERR_OK);
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  EXPECT_EQ(KV_AutoGetMaskValues(), 1) << "empty tables";
+  const std::string body = temp_.file("man.kmd"), task = temp_.file("task.res");
+  File(body);
+  File(task);
+  ASSERT_EQ(KV_AutoAddRow(1, body.c_str()), 0);
+  EXPECT_EQ(KV_AutoGetMaskValues(), 1) << "no task";
+  ASSERT_EQ(KV_AutoAddRow(0, task.c_str()), 0);
+  struct Case {
+    std::string output;
+    int code;
+  } cases[] = {
+      {"", 14},
+      {temp_.file("out.csv"), 288},
+      {temp_.path() + "/missing/out", 280},
+  };
+  for (const Case& c : cases) {
+    SetOutput(c.output);
+    boxes_.clear();
+    EXPECT_EQ(KV_AutoGetMaskValues(), c.code) << c.output;
+    EXPECT_EQ(boxes_.size(), 1u) << c.output;
+    EXPECT_EQ(KV_AutoRunState(), 2);
+  }
+  // A result file that exists asks first; No refuses.
+  SetOutput(temp_.file("out"));
+  File(temp_.file("out_restri.csv"));
+  boxes_.clear();
+  EXPECT_EQ(KV_AutoGetMaskValues(), 1) << "question 2 answered with no";
+  EXPECT_EQ(boxes_.size(), 1u);
+  std::remove(temp_.file("out_restri.csv").c_str());
+  // A data set that is gone: 62.
+  std::remove(body.c_str());
+  EXPECT_EQ(KV_AutoGetMaskValues(), 62);
+  EXPECT_EQ(BdmGetStringEx(Id("W_KV_AutoAnalysis.GB_Analysis.ET_PrintToFile"), DMA_content, 0, 0),
+            temp_.file("out"))
+      << "the normalised name is written back";
+}
+
+}  // namespace KORVEL_UNITY_ID
