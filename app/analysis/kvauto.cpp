@@ -10,6 +10,7 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/distana.h"
+#include "app/analysis/kvautoresult.h"
 #include "app/geometry/hullsurf.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/kvdlgutil.h"
@@ -56,6 +57,8 @@ enum {
 // user value is its position here plus 1.
 std::vector<std::vector<std::string>> g_members;
 long g_manikinCount = 0;
+// The description file last opened (handed to the dynamic analyses).
+std::string g_description;
 long g_taskCount = 0;
 int g_runState = 0;
 
@@ -475,6 +478,7 @@ void KV_AutoReadTables(std::vector<AutoAnaDataSetRow>* dataSets,
 long KV_AutoManikinCount() { return g_manikinCount; }
 long KV_AutoTaskCount() { return g_taskCount; }
 int KV_AutoRunState() { return g_runState; }
+void KV_AutoSetRunState(int state) { g_runState = state; }
 
 extern "C" {
 
@@ -532,6 +536,7 @@ int KV_AutoAnaDelTFActiveOrAllRows(int kind, int all) {
 int KV_AutoAnalysisInit() { return 0; }
 
 int KV_AutoAnalysisClose() {
+  if (const int rc = KV_AutoAnalysisResultClose()) return rc;
   if (g_runState != 3) {
     if (const DM_ID w = Obj(kWindow)) BdmSetBoolean(w, DMA_visible, 0, 0);
     KV_UpdateProgressHide();
@@ -561,6 +566,7 @@ int KV_AutoGetMaskValues() {
   s.hullSurface = Checked("CB_HullSurface");
   s.computeSkin = Checked("CB_ComputeSkin");
   for (bool r : s.report) s.outputRequested = s.outputRequested || r;
+  if (KV_AASelectedCount() > 0) s.outputRequested = true;
   if (s.hullSurface) {
     if (!KV_HullSurfaceParametersAreValid()) {
       Message(KV_SEV_ERROR, 327);
@@ -645,6 +651,11 @@ int KV_AutoGetMaskValues() {
   int aborted = 0;
   KV_UpdateProgress(0, &aborted);
   KV_UpdateProgressShow();
+  if (const int rc = KV_AAStartAll(static_cast<int>(manikins), static_cast<int>(tasks.size()),
+                                   g_description.empty() ? nullptr : g_description.c_str())) {
+    unlink(path.c_str());
+    return Refuse(rc);
+  }
   const int played = KV_MacroEvalFile(path.c_str());
   if (std::getenv("KORVEL_KEEP_AUTOANA_MACRO"))
     std::printf("TCL macro %s was not deleted\n", path.c_str());
@@ -653,6 +664,18 @@ int KV_AutoGetMaskValues() {
   if (played != 0) return Refuse(Message(KV_SEV_ERROR, played, path.c_str()));
   if (KV_UpdateProgressGetAbortedFlag()) {
     g_runState = 1;
+  } else {
+    KV_AutoAnalysisFillResults(static_cast<int>(manikins), static_cast<int>(tasks.size()));
+    if (const DM_ID table = Obj("W_KV_AutoAnalysisResult.TF_Results"))
+      BdmSetTFActiveitem(table, static_cast<DM_UInt>(manikins + 1),
+                         static_cast<DM_UInt>(tasks.size() + 1));
+    if (s.hullSurface) {
+      if (!KV_HullSurfaceParametersAreValid()) {
+        Message(KV_SEV_ERROR, 327);
+        return Refuse(327);
+      }
+      if (const int rc = KV_HullSurfaceCompute()) return Refuse(Message(KV_SEV_ERROR, rc));
+    }
   }
   KV_SetGUIWaitCursor(0);
   return 0;

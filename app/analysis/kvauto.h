@@ -64,6 +64,7 @@ long KV_AutoTaskCount();
 // The run state: 3 started or on display, 2 refused or failed, 1 aborted,
 // 0 closed.
 int KV_AutoRunState();
+void KV_AutoSetRunState(int state);
 
 extern "C" {
 

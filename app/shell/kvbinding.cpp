@@ -8,6 +8,7 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/kvauto.h"
+#include "app/analysis/kvautoresult.h"
 #include "app/analysis/kvprint.h"
 #include "app/analysis/bodymass.h"
 #include "app/analysis/clutchpedal.h"
@@ -1165,6 +1166,11 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_AutoAnaDelTFActiveOrAllRows),
     KV_ROW(KV_AutoAnalysisInit),
     KV_ROW(KV_AutoAnalysisClose),
+    KV_ROW(KV_AACheckButtonDACallback),
+    KV_ROW(KV_AAEditDACallback),
+    KV_ROW(KV_AutoAnalysisResultSelected),
+    KV_ROW(KV_AutoAnalysisResult2KFMS),
+    KV_ROW(KV_AutoAnalysisResultClose),
 };
 
 const DM_FuncMap kRules[] = {

@@ -4,6 +4,7 @@
 // refusals.
 #include "app/analysis/kvauto.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,10 +13,14 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include "app/analysis/kvautoresult.h"
+#include "app/shell/autoanalysis.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/kvprogress.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/external_tools.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
@@ -40,10 +45,40 @@ std::vector<std::string> From(const std::vector<std::string>& lines, const std::
   return {};
 }
 
+// A dynamic analysis that counts its calls; its start may abort the batch.
+struct Counts {
+  int start = 0, step = 0, show = 0, exported = 0, clear = 0;
+  bool abort = false;
+  bool deselect = false;  // clear answers 0, which deselects
+};
+Counts& C() {
+  static Counts c;
+  return c;
+}
+AADynamicAnalysis Counting() {
+  AADynamicAnalysis a{};
+  std::snprintf(a.label, sizeof a.label, "%s", "Counting");
+  std::snprintf(a.fileTag, sizeof a.fileTag, "%s", "counting");
+  a.edit = [](void*, int, int) { return 0; };
+  a.clear = [](void*) { return ++C().clear, C().deselect ? 0 : 1; };
+  a.start = [](void** context, int, int, const char*) {
+    *context = &C();
+    if (C().abort) KV_UpdateProgressAbort(1);
+    return ++C().start, 0;
+  };
+  a.step = [](void* context, int, int) { return ++static_cast<Counts*>(context)->step, 0; };
+  a.show = [](void* context, int, int) { return ++static_cast<Counts*>(context)->show, 0; };
+  a.exportReport = [](void* context, tReport*, int) {
+    return ++static_cast<Counts*>(context)->exported, 0;
+  };
+  return a;
+}
+
 }  // namespace kvauto_test
 
 namespace KORVEL_UNITY_ID {
 
+using kvauto_test::C;
 using kvauto_test::From;
 using kvauto_test::Lines;
 
@@ -295,6 +330,120 @@ TEST_F(AutoAnalysisStartTest, TheStartRefusesWhatItCannotRun) {
   EXPECT_EQ(BdmGetStringEx(Id("W_KV_AutoAnalysis.GB_Analysis.ET_PrintToFile"), DMA_content, 0, 0),
             temp_.file("out"))
       << "the normalised name is written back";
+}
+
+// A batch of the standard Man with a task he fulfils (an empty one) and a
+// task that cannot be read: the restriction report as CSV, the results
+// table coloured by outcome, a cell bringing its posture back, a dynamic
+// analysis called at every stage, and an abort.
+TEST_F(AutoAnalysisStartTest, ABatchCollectsItsReportsAndShowsItsResults) {
+  long man = 0;
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Man", &man), KVSERR_OK);
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  const std::string body = temp_.file("man.bdm"), task = temp_.file("empty.res");
+  ASSERT_EQ(KVS_SaveDataSet(man, body.c_str(), DST_BODYMEAS), KVSERR_OK);
+  ASSERT_EQ(KVS_SaveDataSet(man, task.c_str(), DST_TASK), KVSERR_OK);
+  const std::string broken = temp_.write("broken.res", "not a task\n");
+  ASSERT_EQ(KV_AutoAddRow(1, body.c_str()), 0);
+  ASSERT_EQ(KV_AutoAddRow(0, task.c_str()), 0);
+  ASSERT_EQ(KV_AutoAddRow(0, broken.c_str()), 0);
+  // The empty task without pre-positioning (it has nothing to pre-position).
+  BdmSetIntegerIdx(Id("W_KV_AutoAnalysis.GB_Tasks.TF_Tasks"), DMA_userdata, 2, 6, 0);
+  SetOutput(temp_.file("batch"));
+  C() = kvauto_test::Counts{};
+  const AADynamicAnalysis counting = kvauto_test::Counting();
+  const int first = KV_AADynamicAnalysisCount() == 0;
+  EXPECT_EQ(KV_AARegisterDA(&counting), first ? 0 : 2);
+  EXPECT_EQ(KV_AARegisterDA(&counting), 2) << "the window offers one position";
+  const DM_ID box = Id("W_KV_AutoAnalysis.GB_Analysis.CB_DynamicAnalysis_1");
+  if (first) {
+    EXPECT_TRUE(BdmGetBoolean(box, DMA_visible, 0));
+    BdmSetBoolean(box, DMA_active, 0, 1);
+    EXPECT_EQ(KV_AACheckButtonDACallback(box), 1);
+    EXPECT_EQ(KV_AASelectedCount(), 1);
+  }
+
+  ASSERT_EQ(KV_AutoGetMaskValues(), 0);
+  EXPECT_EQ(KV_AutoRunState(), 3);
+  EXPECT_EQ(KV_AutoAnalysisRecordCount(), 2);
+  const DM_ID table = Id("W_KV_AutoAnalysisResult.TF_Results");
+  ASSERT_NE(table, 0u);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_AutoAnalysisResult"), DMA_visible, 0));
+  EXPECT_EQ(BdmGetInteger(table, DMA_rowcount, 0), 2);
+  EXPECT_EQ(BdmGetInteger(table, DMA_colcount, 0), 3);
+  auto cell = [&](int r, int c) {
+    const char* t =
+        BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(r), static_cast<DM_UInt>(c));
+    return std::string(t ? t : "");
+  };
+  EXPECT_EQ(cell(1, 2), "Restriction 1");
+  EXPECT_EQ(cell(2, 1), "Manikin 1");
+  EXPECT_EQ(cell(2, 2), KV_GetStringFromISA("TX_KV_Accomplished"));
+  EXPECT_EQ(cell(2, 3), KV_GetStringFromISA("TX_KV_NotAccomplished"));
+  EXPECT_EQ(BdmGetColorIdx(table, DMA_bgc, 2, 2), KV_FindObject("KV_TF_Background"));
+  EXPECT_EQ(BdmGetColorIdx(table, DMA_bgc, 2, 3), KV_FindObject("KV_Error_Color"));
+  // The restriction report, read by Python's csv module.
+  const std::string report = temp_.file("batch_restri.csv");
+  std::string out;
+  EXPECT_EQ(korvel_test::RunToolWithOutput(
+                {"/usr/bin/python3", "-c",
+                 "import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='')))\n"
+                 "assert len(rows)>=2, rows\nprint(len(rows))\n",
+                 report},
+                &out),
+            0)
+      << out;
+  if (first) {
+    EXPECT_EQ(C().start, 1);
+    EXPECT_EQ(C().step, 1) << "the one combination evaluated";
+    EXPECT_EQ(C().exported, 1);
+    EXPECT_EQ(access(temp_.file("batch_counting.csv").c_str(), F_OK), 0);
+  }
+
+  // The accomplished cell brings its posture back; the failed one tells
+  // which data set was missing.
+  long joint = 0;
+  ASSERT_EQ(KVS_MapName2Id(man, MPM_JOINT, "GELR", &joint), KVSERR_OK);
+  t3DAngle before{}, after{};
+  ASSERT_EQ(KVS_GetJointAngles(man, joint, &before), KVSERR_OK);
+  const t3DAngle turn{20, 0, 0};
+  ASSERT_EQ(KVS_MoveJoint(man, joint, &turn, AM_INCREMENTAL), KVSERR_OK);
+  ASSERT_EQ(KVS_GetJointAngles(man, joint, &after), KVSERR_OK);
+  ASSERT_NE(std::memcmp(&after, &before, sizeof after), 0);
+  BdmSetTFActiveitem(table, 2, 2);
+  EXPECT_EQ(KV_AutoAnalysisResultSelected(), 0);
+  ASSERT_EQ(KVS_GetJointAngles(man, joint, &after), KVSERR_OK);
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << "restored bit for bit";
+  if (first) {
+    EXPECT_EQ(C().show, 1);
+  }
+  EXPECT_EQ(KV_AutoAnalysisShowResults(1, 2), 528);
+  EXPECT_EQ(KV_AutoAnalysisShowResults(2, 1), 1) << "outside the batch";
+  EXPECT_EQ(KV_AutoAnalysisResult2KFMS(), 23);
+
+  // A clear that answers 0 deselects the analysis: the next batch does not
+  // start it.
+  C().deselect = true;
+  EXPECT_EQ(KV_AutoAnalysisClear(), 0);
+  EXPECT_EQ(KV_AASelectedCount(), 0);
+  EXPECT_FALSE(BdmGetBoolean(box, DMA_active, 0));
+  // An abort through the progress display: no results, state 1.
+  if (first) {
+    BdmSetBoolean(box, DMA_active, 0, 1);
+    KV_AACheckButtonDACallback(box);
+    C().abort = true;
+    C().deselect = false;
+    answer_ = [](DM_ID) {};
+    BdmSetBoolean(Id("W_KV_AutoAnalysisResult"), DMA_visible, 0, 0);
+    KV_AutoSetRunState(0);
+    std::remove(report.c_str());
+    EXPECT_EQ(KV_AutoGetMaskValues(), 0);
+    EXPECT_EQ(KV_AutoRunState(), 1);
+    EXPECT_FALSE(BdmGetBoolean(Id("W_KV_AutoAnalysisResult"), DMA_visible, 0));
+    EXPECT_NE(access(report.c_str(), F_OK), 0) << "the macro ended before its reports";
+    C().abort = false;
+    KV_AAClearAll();
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID
