@@ -10,6 +10,7 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/distana.h"
+#include "app/analysis/kvautodesc.h"
 #include "app/analysis/kvautoresult.h"
 #include "app/geometry/hullsurf.h"
 #include "app/shell/autoanalysis.h"
@@ -475,6 +476,33 @@ void KV_AutoReadTables(std::vector<AutoAnaDataSetRow>* dataSets,
   }
 }
 
+void KV_AutoAddTestSampleRow(const char* file, const std::vector<std::string>& members) {
+  const DM_ID table = Obj(kBodyTable);
+  if (!table || !file) return;
+  g_members.push_back(members);
+  const DM_UInt r = static_cast<DM_UInt>(BdmGetInteger(table, DMA_rowcount, 0) + 1);
+  BdmSetInteger(table, DMA_rowcount, 0, static_cast<DM_Int>(r));
+  BdmSetStringIdx(table, DMA_content, r, 1, file);
+  BdmSetStringIdx(table, DMA_content, r, 2, "1");
+  BdmSetIntegerIdx(table, DMA_userdata, r, 2, 1);
+  BdmSetIntegerIdx(table, DMA_userdata, r, 3, static_cast<DM_Int>(g_members.size()));
+}
+
+void KV_AutoAddTaskRow(const AutoAnaTaskRow& task) {
+  const DM_ID table = Obj(kTaskTable);
+  if (!table || task.file.empty()) return;
+  KV_AutoAddRow(0, task.file.c_str());
+  const DM_UInt r = static_cast<DM_UInt>(BdmGetInteger(table, DMA_rowcount, 0));
+  const std::string yes = Text("TX_KV_yes"), no = Text("TX_KV_no");
+  for (int k = 0; k < 5; ++k) {
+    const DM_UInt c = static_cast<DM_UInt>(k + 2);
+    BdmSetStringIdx(table, DMA_content, r, c, task.switches[k] ? yes.c_str() : no.c_str());
+    BdmSetIntegerIdx(table, DMA_userdata, r, c, task.switches[k] != 0);
+  }
+}
+
+void KV_AutoSetDescriptionFile(const char* path) { g_description = path ? path : ""; }
+
 long KV_AutoManikinCount() { return g_manikinCount; }
 long KV_AutoTaskCount() { return g_taskCount; }
 int KV_AutoRunState() { return g_runState; }
@@ -533,7 +561,7 @@ int KV_AutoAnaDelTFActiveOrAllRows(int kind, int all) {
   return 0;
 }
 
-int KV_AutoAnalysisInit() { return 0; }
+int KV_AutoAnalysisInit() { return KV_AutoAnalysisUpdateManikin(); }
 
 int KV_AutoAnalysisClose() {
   if (const int rc = KV_AutoAnalysisResultClose()) return rc;

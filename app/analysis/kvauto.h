@@ -55,6 +55,12 @@ int KV_AutoEscapeName(const char* name, std::string* out);
 int KV_AutoMacroText(const std::vector<AutoAnaDataSetRow>& dataSets,
                      const std::vector<AutoAnaTaskRow>& tasks, const AutoAnaMacroSettings& settings,
                      std::string* text, long* manikinCount);
+// Appends a test-sample row (its member list kept by the module) or a task
+// row with its switches ("TX_KV_yes" / "TX_KV_no").
+void KV_AutoAddTestSampleRow(const char* file, const std::vector<std::string>& members);
+void KV_AutoAddTaskRow(const AutoAnaTaskRow& task);
+// The description file last read, handed to the dynamic analyses.
+void KV_AutoSetDescriptionFile(const char* path);
 // The tables of "W_KV_AutoAnalysis" as rows.
 void KV_AutoReadTables(std::vector<AutoAnaDataSetRow>* dataSets,
                        std::vector<AutoAnaTaskRow>* tasks);

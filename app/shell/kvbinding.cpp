@@ -8,6 +8,7 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/kvauto.h"
+#include "app/analysis/kvautodesc.h"
 #include "app/analysis/kvautoresult.h"
 #include "app/analysis/kvprint.h"
 #include "app/analysis/bodymass.h"
@@ -1171,6 +1172,12 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_AutoAnalysisResultSelected),
     KV_ROW(KV_AutoAnalysisResult2KFMS),
     KV_ROW(KV_AutoAnalysisResultClose),
+    KV_ROW(KV_AutoAnalysisUpdateManikin),
+    KV_ROW(KV_AutoAddCurrentDataset),
+    KV_ROW(KV_AutoFileselInit),
+    KV_ROW(KV_AutoAnalysisChangeShoes),
+    KV_ROW(KV_AutoAnalysisFileSave),
+    KV_ROW(KV_AutoAnalysisFileOpen),
 };
 
 const DM_FuncMap kRules[] = {

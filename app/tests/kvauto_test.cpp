@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include "app/analysis/kvautodesc.h"
 #include "app/analysis/kvautoresult.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/kvdlgutil.h"
@@ -444,6 +445,128 @@ TEST_F(AutoAnalysisStartTest, ABatchCollectsItsReportsAndShowsItsResults) {
     C().abort = false;
     KV_AAClearAll();
   }
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Description files: written byte for byte, read back into the same rows
+// and order with their paths relative to the file, the short task form,
+// and the codes of files that are not descriptions.
+TEST(AutoAnalysisDescription, WrittenAndReadBack) {
+  korvel_test::TempDir temp;
+  const std::string path = temp.file("batch.aad");
+  AutoAnaDescription d;
+  d.sex = GENDER_WOMAN;
+  d.shoeModel = "Pelko";
+  d.order = {{false, temp.file("data/a.bdm")},
+             {true, temp.file("samples/s.dsc")},
+             {false, temp.file("data/b.bdm")}};
+  d.tasks.resize(2);
+  d.tasks[0].file = temp.file("tasks/reach.res");
+  d.tasks[1].file = temp.file("grip.res");
+  d.tasks[1].switches[0] = 1;
+  d.tasks[1].switches[2] = 1;
+  std::string text;
+  ASSERT_EQ(KV_AutoDescriptionText(d, path, &text), 0);
+  EXPECT_EQ(text,
+            "AUTOMATICANALYSISDESCRIPTION_MSW32_V2\n\nVERSION= \"3\"\nREVISION= \"9\"\n"
+            "SEXMODEL= FEMALE\n\nSHOEMODEL= \"Pelko\"\n\n"
+            "MANIKINDATASET= \"data/a.bdm\"\n\nTESTSAMPLEDATASET= \"samples/s.dsc\"\n\n"
+            "MANIKINDATASET= \"data/b.bdm\"\n\n"
+            "TASKDATASET= \"tasks/reach.res\", \"0\", \"1\", \"0\", \"1\", \"1\"\n\n"
+            "TASKDATASET= \"grip.res\", \"1\", \"1\", \"1\", \"1\", \"1\"\n\n");
+  temp.write("batch.aad", text);
+  AutoAnaDescription back;
+  ASSERT_EQ(KV_AutoDescriptionRead(path.c_str(), &back), 0);
+  EXPECT_EQ(back.sex, GENDER_WOMAN);
+  EXPECT_EQ(back.shoeModel, "Pelko");
+  EXPECT_EQ(back.order, d.order);
+  ASSERT_EQ(back.tasks.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(back.tasks[k].file, d.tasks[k].file);
+    for (int s = 0; s < 5; ++s) EXPECT_EQ(back.tasks[k].switches[s], d.tasks[k].switches[s]);
+  }
+  d.order[0].second = temp.file("say \"hi\".bdm");
+  EXPECT_EQ(KV_AutoDescriptionText(d, path, &text), 24) << "a quote would not read back";
+}
+
+TEST(AutoAnalysisDescription, CodesAndTheShortTaskForm) {
+  korvel_test::TempDir temp;
+  const std::string head =
+      "AUTOMATICANALYSISDESCRIPTION_MSW32_V2\nVERSION= \"3\"\nREVISION= \"9\"\n";
+  struct Case {
+    std::string text;
+    int code;
+  } cases[] = {
+      {"", 83},
+      {"AUTOMATICANALYSISDESCRIPTION\nVERSION= \"1\"\n", 602},
+      {"DISTANCEANALYSISDESCRIPTION\n", 580},
+      {"AUTOMATICANALYSISDESCRIPTION_MSW32_V2\nREVISION= \"9\"\n", 581},
+      {"AUTOMATICANALYSISDESCRIPTION_MSW32_V2\nVERSION= \"3\"\n", 582},
+      {head + "SEXMODEL= MALE\nFOO= \"x\"\n", 83},
+      {head + "MANIKINDATASET \"a\"\n", 83},
+      {head + "TASKDATASET= \"t\", \"1\", \"0\",\n", 83},
+      {head + "SEXMODEL= OTHER\n", 83},
+      {head + "TASKDATASET= \"t.res\", \"1\"\nMANIKINDATASET= \"m.bdm\"\n", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = temp.write("d.aad", c.text);
+    AutoAnaDescription d;
+    EXPECT_EQ(KV_AutoDescriptionRead(path.c_str(), &d), c.code) << c.text;
+    if (c.code != 0) {
+      EXPECT_TRUE(d.order.empty() && d.tasks.empty()) << "emptied on failure";
+      continue;
+    }
+    ASSERT_EQ(d.tasks.size(), 1u);
+    const int want[5] = {1, 1, 0, 1, 1};
+    for (int s = 0; s < 5; ++s) EXPECT_EQ(d.tasks[0].switches[s], want[s]) << s;
+    ASSERT_EQ(d.order.size(), 1u) << "the keyword after the short form is read";
+    EXPECT_EQ(d.order[0].second, temp.file("m.bdm"));
+  }
+  AutoAnaDescription d;
+  EXPECT_EQ(KV_AutoDescriptionRead(temp.file("none.aad").c_str(), &d), 13);
+}
+
+// The window's description of the active manikin's rows: written, then read
+// back into the same tables; a description of another sex replaces the
+// manikin only after question 11.
+TEST_F(AutoAnalysisStartTest, TheWindowsDescriptionRoundTrips) {
+  EXPECT_EQ(KV_AutoAnalysisWriteDescription(temp_.file("x.aad").c_str()), 43) << "no context";
+  long man = 0;
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Man", &man), KVSERR_OK);
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  const std::string body = temp_.file("man.bdm"), task = temp_.file("empty.res");
+  ASSERT_EQ(KVS_SaveDataSet(man, body.c_str(), DST_BODYMEAS), KVSERR_OK);
+  ASSERT_EQ(KVS_SaveDataSet(man, task.c_str(), DST_TASK), KVSERR_OK);
+  ASSERT_EQ(KV_AutoAddCurrentDataset(1), 0);
+  ASSERT_EQ(KV_AutoAddCurrentDataset(0), 0);
+  EXPECT_TRUE(KV_AutoContextValid());
+  const std::string path = temp_.file("batch.aad");
+  ASSERT_EQ(KV_AutoAnalysisWriteDescription(path.c_str()), 0);
+  EXPECT_NE(korvel_test::TempDir::read(path).find("MANIKINDATASET= \"man.bdm\""),
+            std::string::npos);
+  KV_AutoAnaDelTFActiveOrAllRows(2, 1);
+  ASSERT_EQ(KV_AutoAnalysisReadDescription(path.c_str()), 0);
+  std::vector<AutoAnaDataSetRow> sets;
+  std::vector<AutoAnaTaskRow> tasks;
+  KV_AutoReadTables(&sets, &tasks);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].file, body);
+  ASSERT_EQ(tasks.size(), 1u);
+  EXPECT_EQ(tasks[0].file, task);
+  // A woman's description: No keeps the man and reads nothing further.
+  const std::string woman =
+      temp_.write("woman.aad",
+                  "AUTOMATICANALYSISDESCRIPTION_MSW32_V2\nVERSION= \"3\"\nREVISION= \"9\"\n"
+                  "SEXMODEL= FEMALE\nMANIKINDATASET= \"man.bdm\"\n");
+  boxes_.clear();
+  EXPECT_EQ(KV_AutoAnalysisReadDescription(woman.c_str()), 0);
+  EXPECT_EQ(boxes_.size(), 1u) << "question 11";
+  long active = 0;
+  EXPECT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
+  EXPECT_EQ(active, man);
 }
 
 }  // namespace KORVEL_UNITY_ID
