@@ -5,10 +5,13 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/distana.h"
+#include "app/analysis/kvautoresult.h"
 #include "app/analysis/lumbarcur.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/restrstate.h"
+#include "app/toolkit/kvprogress.h"
 #include "misc/report/analysis_reports.h"
 #include "misc/report/auto_analysis.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -23,18 +26,29 @@ bool g_haveTask = false;
 // The distance and angle reports of the batch are switched on.
 bool g_useDistances = false;
 bool g_useAngles = false;
+// What the dynamic analyses' reports are written with.
+std::string g_output;
+int g_txtFormat = 2;
+bool g_comma = false;
 
 }  // namespace
 
 extern "C" {
 
 int KV_AutoAnalysisClear() {
+  KV_SetGUIWaitCursor(1);
   g_records.clear();
-  g_useDistances = g_useAngles = false;
-  return KV_AutoAnaClear();
+  g_useDistances = g_useAngles = g_comma = false;
+  g_output.clear();
+  g_txtFormat = 2;
+  const int rc = KV_AutoAnaClear();
+  const int cleared = rc == 0 ? KV_AAClearAll() : 0;
+  KV_SetGUIWaitCursor(0);
+  return rc != 0 ? rc : cleared;
 }
 
 int KV_AutoAnalysisUseDecimalComma() {
+  g_comma = true;
   KV_AutoAnaUseDecimalComma(1);
   return 0;
 }
@@ -47,11 +61,15 @@ int KV_AutoAnalysisSetFilename(const char* name, long type) {
     (type == DST_BODYMEAS ? g_haveBodyDimensions : g_haveTask) = !copy.empty();
   } else if (type != KV_AUTOANA_OUTPUT_FILE) {
     return 2;
+  } else {
+    g_output = name ? name : "";
   }
   return KV_AutoAnaSetFilename(name, static_cast<int>(type));
 }
 
 int KV_AutoAnalysisSetTxtOutputFormat(const char* name) {
+  const std::string n = name ? std::string(name).substr(0, 10) : "";
+  g_txtFormat = n == "HTML" ? 5 : n == "LaTex" ? 4 : n == "Excel" ? 6 : 2;
   return KV_AutoAnaSetTxtOutputFormat(name);
 }
 int KV_AutoAnalysisSetGfxOutputFormat(const char* name) {
@@ -130,6 +148,7 @@ int KV_AutoAnalysisRunAll(int i, int j) {
   const int status = record->errorCode == 6 ? 2 : record->allFulfilled ? 0 : 1;
   const int rc = KV_AutoAnaRunAll(i, j, status);
   if (rc != 0 && record->errorCode == 0) record->errorCode = 4;
+  KV_AAStepAll(i, j);
   return rc;
 }
 
@@ -142,7 +161,13 @@ int KV_AutoAnalysisSetErrorcode(int i, int j, int code) {
   return 0;
 }
 
-int KV_AutoAnalysisGenResults() { return KV_AutoAnaGenResults(); }
+int KV_AutoAnalysisGenResults() {
+  KV_UpdateProgressHide();
+  KV_UpdateProgressAbort(0);
+  KV_UpdateProgressSetTitleStr("");
+  if (const int rc = KV_AutoAnaGenResults()) return rc;
+  return KV_AAExportAll(g_output.c_str(), g_txtFormat, g_comma ? 0 : 1);
+}
 
 int KV_AutoAnalysisSetTLCData() {
   // The restriction reports read the record until the next call.

@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "app/analysis/angleana.h"
+#include "app/analysis/kvauto.h"
+#include "app/analysis/kvautodesc.h"
+#include "app/analysis/kvautoresult.h"
 #include "app/analysis/kvprint.h"
 #include "app/analysis/bodymass.h"
 #include "app/analysis/crosssect.h"
@@ -81,6 +84,7 @@
 #include "app/shell/macroedit.h"
 #include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
+#include "app/shell/manikincreate.h"
 #include "app/shell/manstate.h"
 #include "app/shell/modules.h"
 #include "app/shell/options.h"
@@ -1189,6 +1193,26 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MakeSymmetricalSetJoint),
     KV_ROW(KV_MakeSymmetricalAllJoints),
     KV_ROW(KV_MakeSymmetricalCancel),
+    // Manikin creation and the clipping slider.
+    KV_ROW(KV_CreateManikinOk),
+    KV_ROW(KV_ClippingPlaneModified),
+    KV_ROW(KV_ClippingSwitched),
+    // The automatic analysis.
+    KV_ROW(KV_AutoGetMaskValues),
+    KV_ROW(KV_AutoAnaDelTFActiveOrAllRows),
+    KV_ROW(KV_AutoAnalysisInit),
+    KV_ROW(KV_AutoAnalysisClose),
+    KV_ROW(KV_AACheckButtonDACallback),
+    KV_ROW(KV_AAEditDACallback),
+    KV_ROW(KV_AutoAnalysisResultSelected),
+    KV_ROW(KV_AutoAnalysisResult2KFMS),
+    KV_ROW(KV_AutoAnalysisResultClose),
+    KV_ROW(KV_AutoAnalysisUpdateManikin),
+    KV_ROW(KV_AutoAddCurrentDataset),
+    KV_ROW(KV_AutoFileselInit),
+    KV_ROW(KV_AutoAnalysisChangeShoes),
+    KV_ROW(KV_AutoAnalysisFileSave),
+    KV_ROW(KV_AutoAnalysisFileOpen),
 };
 
 const DM_FuncMap kRules[] = {

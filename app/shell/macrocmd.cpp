@@ -244,7 +244,9 @@ std::string ShoeModel(const char* foot) {
 // Places a created manikin with the posture data set: unless the mode is
 // incremental at its H-point body point.
 int ApplyPosture(long id, const std::string& posture, long mode, const t3DPoint& hpoint) {
-  if (posture.empty()) return 0;
+  // "DEFAULT" (as the creation window records it) keeps the posture the
+  // manikin was created in.
+  if (posture.empty() || posture == "DEFAULT") return 0;
   if (KVS_LoadDataSet(id, posture.c_str(), DST_POSTURE) != KVSERR_OK) return 1;
   long point = 0;
   if (mode != AM_INCREMENTAL && KVS_MapName2Id(id, MPM_BODYPOINT, "PHPT", &point) != KVSERR_OK)

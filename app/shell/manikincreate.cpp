@@ -1,21 +1,28 @@
 // Creating a manikin.
 #include "app/shell/manikincreate.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/geometry/niceskin.h"
+#include "app/shell/clipplane.h"
 #include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/shell/macrorec.h"
 #include "app/shell/options.h"
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
 #include "app/toolkit/select.h"
 #include "base/msgfile.h"
+#include "graphic/bdm.h"
+#include "graphic/kdsview.h"
 
 namespace {
 
@@ -28,6 +35,59 @@ int Refused(long code) {
 int ShowInWorkspace(tWspContext* workspace, void*) {
   KV_WspManikinSetDisplay(workspace, 1);
   return 0;
+}
+
+// The user data of the active item of an option menu of the creation
+// window, or `fallback`.
+long ItemData(const char* path, long fallback) {
+  const DM_ID menu = KV_FindObject((std::string("W_KV_CreateManikin.") + path).c_str());
+  const int item = menu ? static_cast<int>(BdmGetInteger(menu, DMA_activeitem, 0)) : 0;
+  if (item <= 0) return fallback;
+  return static_cast<long>(BdmGetInteger(menu, DMA_userdata, static_cast<DM_UInt>(item)));
+}
+std::string ItemText(const char* path) {
+  const DM_ID menu = KV_FindObject((std::string("W_KV_CreateManikin.") + path).c_str());
+  const int item = menu ? static_cast<int>(BdmGetInteger(menu, DMA_activeitem, 0)) : 0;
+  const char* text =
+      item > 0 ? BdmGetStringEx(menu, DMA_userdata, static_cast<DM_UInt>(item), 0) : nullptr;
+  return text ? text : "";
+}
+// A group's user data (its radio buttons set it), or `fallback` while none
+// was chosen.
+long GroupData(const char* path, long fallback) {
+  const DM_ID group = KV_FindObject((std::string("W_KV_CreateManikin.") + path).c_str());
+  const long value = group ? static_cast<long>(BdmGetInteger(group, DMA_userdata, 0)) : 0;
+  return value != 0 ? value : fallback;
+}
+
+struct ClipView {
+  tWspContext* workspace = nullptr;
+  float planes[3] = {0, 0, 0};
+  float a = 0, b = 0;
+};
+
+// The workspace shown in `window`, its view's planes and the limits of clip
+// plane set 1; false when there is none.
+bool ClipViewOf(DM_ID window, ClipView* out) {
+  for (tWspContext* w = KV_GetAllExistingWspCntxts(); w;) {
+    if (w->window == window) {
+      out->workspace = w;
+      break;
+    }
+    w = w->next == KV_GetAllExistingWspCntxts() ? nullptr : w->next;
+  }
+  if (!out->workspace || !out->workspace->view) return false;
+  if (KDS_View_InqPlanes(out->workspace->view, out->planes) != 0) return false;
+  return KV_ClipPlaneGetKDSPlanes(1, &out->a, &out->b) == 0;
+}
+
+DM_Int SliderValue(DM_ID slider) {
+  const DM_Attribute a = KV_GetUserAttribute(".curvalue");
+  return slider && a ? BdmGetInteger(slider, a, 0) : 0;
+}
+void SetSliderValue(DM_ID slider, DM_Int value) {
+  const DM_Attribute a = KV_GetUserAttribute(".curvalue");
+  if (slider && a) KV_SetIntegerNoRule(slider, a, 0, value);
 }
 
 }  // namespace
@@ -90,6 +150,73 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
   if (graph) KV_SetPresModeFromManikin();
   // A selection that was running ends.
   KV_SelectInit();
+  return 0;
+}
+
+int KV_CreateManikinOk() {
+  long base = 0;
+  KV_GetModelBase(&base);
+  const long sex = GroupData("GB_Sex", GENDER_MAN);
+  tManDefinition state{sex, base};
+  tManCreationParams typology{};
+  typology.mode = MDT_TYPOLOGY;
+  typology.height.typologyHeight = GroupData("GB_Height", TH_MEDIUM_BODY_HEIGHT);
+  typology.typologyCorpulence = GroupData("GB_Corpulence", TC_MEDIUM_WAIST);
+  typology.typologyProportion = GroupData("GB_Proportion", TP_MEDIUM_TORSO);
+  if (sex == GENDER_CHILD) {
+    typology.ageGroup = AGE_CHILD;
+    typology.childAge = ItemData("GB_AgeGroup.MT_ChildAge", 120);
+  } else {
+    typology.ageGroup = ItemData("GB_AgeGroup.MT_AgeGroup", AGE_ALL);
+    typology.childAge = -1;
+  }
+  typology.accelerationYear = ItemData("GB_Year.MT_Year", 2012);
+  typology.nation = ItemData("GB_Nation.MT_Nation", NATION_USA);
+  const std::string shoes = ItemText("GB_ShoeModel.MT_ShoeModel");
+  if (KV_MacroRecordMode())
+    KV_MacroRecordCommand(61, "Manni", 20582L, shoes.c_str(), sex, "DEFAULT",
+                          static_cast<long>(DT_POSIT), static_cast<long>(AM_INCREMENTAL), 0.0, 0.0,
+                          0.0, 20101L, typology.height.typologyHeight, typology.typologyCorpulence,
+                          typology.typologyProportion, typology.ageGroup, typology.childAge,
+                          typology.accelerationYear, typology.nation);
+  long id = 0;
+  const int rc = KV_CreateManikin("Manni", &state, &typology, shoes.c_str(), &id);
+  if (rc == 0)
+    if (const DM_ID window = KV_FindObject("W_KV_CreateManikin"))
+      BdmSetBoolean(window, DMA_visible, 0, 0);
+  return rc;
+}
+
+int KV_ClippingPlaneModified(DM_ID window, int value) {
+  ClipView v;
+  if (!ClipViewOf(window, &v)) return 1;
+  const double a = v.a, r = static_cast<double>(v.b) - v.a;
+  const DM_ID fine = DM_PathToID(window, "I_ClipFine");
+  double position = 0;
+  if (fine && BdmGetBoolean(fine, DMA_visible, 0)) {
+    const double t = std::min(value / 5000.0, 0.99999);
+    position = a + r * t;
+  } else {
+    const double coarse = static_cast<double>(SliderValue(DM_PathToID(window, "SB_ClipCoarse")));
+    position = a + r * coarse / 5000.0 - (value / 5000.0 - 0.5) * 200.0;
+  }
+  v.planes[2] = static_cast<float>(position);
+  if (KDS_View_NewPlanes(v.workspace->view, v.planes) != 0) return 1;
+  UpdateWorkspace(v.workspace, 1);
+  return 0;
+}
+
+int KV_ClippingSwitched(DM_ID window, int on) {
+  ClipView v;
+  if (!ClipViewOf(window, &v)) return 1;
+  if (on) {
+    const double r = static_cast<double>(v.b) - v.a;
+    const double share = r != 0 ? (v.planes[2] - v.a) / r * 5000.0 : 0.0;
+    const DM_Int coarse = static_cast<DM_Int>(std::clamp(share, 0.0, 5000.0));
+    SetSliderValue(DM_PathToID(window, "SB_ClipCoarse"), coarse);
+  } else {
+    SetSliderValue(DM_PathToID(window, "SB_ClipFine"), 2500);
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #define KORVEL_APP_MANIKINCREATE_H
 
 #include "ngkernel/flat_interface/kvs.h"
+#include "platform/dialog/dm.h"
 
 extern "C" {
 
@@ -17,6 +18,26 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
 // The model base: KV_MODELBASE "m1292", "m0297" or "m0597" (exactly) gives
 // that model's code, anything else MODEL_M0597.  0.
 int KV_GetModelBase(long* code);
+
+// The OK button of "W_KV_CreateManikin": the typology chosen there (sex,
+// height, corpulence and proportion from the user data of their groups,
+// age group or a child's age, acceleration year, nation and shoe model from
+// their option menus) becomes the manikin "Manni"; while a macro is
+// recorded, the line that repeats it.  The window closes on success.  The
+// result of KV_CreateManikin.
+int KV_CreateManikinOk();
+
+// The clipping slider of a 3D workspace window (its "SB_ClipCoarse",
+// "SB_ClipFine" and "I_ClipFine"): the view's clip position (the third plane
+// value) between the limits A and B of clip plane set 1.  With "I_ClipFine"
+// shown the position is A + R * min(value / 5000, 0.99999), R = B - A;
+// otherwise A + R * coarse / 5000 - (value / 5000 - 0.5) * 200.  The
+// workspace is redrawn.  0; 1 for a window without workspace or view.
+int KV_ClippingPlaneModified(DM_ID window, int value);
+// Switched on, "SB_ClipCoarse" takes the current position,
+// (position - A) / R * 5000 within 0 to 5000; switched off "SB_ClipFine"
+// returns to 2500.  0; 1 as above.
+int KV_ClippingSwitched(DM_ID window, int on);
 
 }  // extern "C"
 

@@ -2502,3 +2502,26 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Manikin menu opens the manikin creation window: its groups of radio
+// buttons and option menus with their labels on the window's grey.
+TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinCreation) {
+  OpenFromTheMenu("M_Manikin", "MI_CreateManikin", "Create manikin",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Dark) > 600 && s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+
+// The Analysis menu opens the automatic analysis: its two tables (white),
+// the report switches, formats and the output field with their labels.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheAutomaticAnalysis) {
+  OpenFromTheMenu("ME_Analysis", "MI_AutoAnalysis", "Automatic analysis",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 800 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
