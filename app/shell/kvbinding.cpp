@@ -14,6 +14,9 @@
 #include "app/analysis/guicomfort.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/analysis/posturepreferencerating.h"
+// Geometry from analyses.
+#include "app/analysis/beltana.h"
+#include "app/analysis/reach.h"
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
@@ -1154,6 +1157,15 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_VisMomentSelectCancel),
     KV_ROW(KV_VisMomentDelete),
     KV_ROW(KV_PrintFileselInit),
+    // Geometry from analyses: reach, belt.
+    KV_ROW(KV_ComputeReach),
+    KV_ROW(KV_FreeReachInit),
+    KV_ROW(KV_FreeReachCompute),
+    KV_ROW(KV_FreeReachCancel),
+    KV_ROW(KV_InitSelectBelt),
+    KV_ROW(KV_CancelCollectBeltEnds),
+    KV_ROW(KV_ComputeBelt),
+    // End of geometry from analyses.
 };
 
 const DM_FuncMap kRules[] = {

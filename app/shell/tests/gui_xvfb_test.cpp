@@ -2271,3 +2271,25 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Geometry from analyses: each window of the Analysis menu shows its
+// fields (white) with their labels and buttons (dark) on the window's grey.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheReachSurface) {
+  OpenFromTheMenu("ME_Analysis", "MI_ReachDefinition", "Reach surface",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 2 * 60 * 10 && s.Count(w, Dark) > 150 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheSeatBelt) {
+  OpenFromTheMenu("ME_Analysis", "MI_BeltAnalysis", "Seat belt",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 2 * 60 * 10 && s.Count(w, Dark) > 150 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
