@@ -16,6 +16,7 @@
 #include "app/analysis/posturepreferencerating.h"
 // Geometry from analyses.
 #include "app/analysis/beltana.h"
+#include "app/analysis/forceana.h"
 #include "app/analysis/reach.h"
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/geometry/attachobj.h"
@@ -1165,6 +1166,13 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_InitSelectBelt),
     KV_ROW(KV_CancelCollectBeltEnds),
     KV_ROW(KV_ComputeBelt),
+    KV_ROW(KV_UpdateForceAna),
+    KV_ROW(KV_ForceAnaClearResult),
+    KV_ROW(KV_ForceAnaValidateAge),
+    KV_ROW(KV_ForceAnaValidateJobStrTime),
+    KV_ROW(KV_ForceAnaValidateJobDuration),
+    KV_ROW(KV_ForceAnaValidateJobFrequency),
+    KV_ROW(KV_ComputeForceOrMoment),
     // End of geometry from analyses.
 };
 

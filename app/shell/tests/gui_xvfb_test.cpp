@@ -2293,3 +2293,17 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheSeatBelt) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The force analysis: the worker's and the job's fields (white) with their
+// option menus, groups and buttons on the window's grey.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheForceAnalysis) {
+  OpenFromTheMenu("ME_Analysis", "MI_ForceAnalysis", "Force analysis",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 5 * 60 * 10 && s.Count(w, Dark) > 500 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
