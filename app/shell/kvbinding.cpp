@@ -18,6 +18,7 @@
 #include "app/analysis/beltana.h"
 #include "app/analysis/forceana.h"
 #include "app/analysis/reach.h"
+#include "app/analysis/visfield.h"
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
@@ -306,6 +307,16 @@ DM_Boolean GlobeRowTextFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) 
   std::string keep;
   const char* given = TextArg(argc > 1 ? &argv[1] : nullptr, keep);
   SetResult(retval, F(ArgOf<int>::Get(argc > 0 ? &argv[0] : nullptr), given));
+  return DM_TRUE;
+}
+
+// A visual-field edit text and its content (a text that reads as an integer
+// arrives as one).
+DM_Boolean VisualFieldETChangedFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  std::string keep;
+  const char* text = TextArg(argc > 1 ? &argv[1] : nullptr, keep);
+  SetResult(retval,
+            KV_VisualFieldETChanged(ArgOf<DM_ID>::Get(argc > 0 ? &argv[0] : nullptr), text));
   return DM_TRUE;
 }
 
@@ -1173,6 +1184,14 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_ForceAnaValidateJobDuration),
     KV_ROW(KV_ForceAnaValidateJobFrequency),
     KV_ROW(KV_ComputeForceOrMoment),
+    KV_ROW(KV_VisualFieldInit),
+    KV_ROW(KV_VisualFieldResetToDefault),
+    {"KV_VisualFieldETChanged", VisualFieldETChangedFn, nullptr},
+    KV_ROW(KV_VisualFieldSBChanged),
+    KV_ROW(KV_VisualFieldUpdateFlareAngle),
+    KV_ROW(KV_VisualFieldCreate),
+    KV_ROW(KV_ComputeVisualField),
+    KV_ROW(KV_CreateVisualFieldGeometry),
     // End of geometry from analyses.
 };
 

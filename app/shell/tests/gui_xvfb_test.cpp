@@ -2307,3 +2307,17 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheForceAnalysis) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The visual field: the nine limit fields and the acuities (white) in their
+// groups, with the representation switches and the buttons.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheVisualField) {
+  OpenFromTheMenu("ME_Analysis", "MI_VisualField", "Visual field",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 9 * 40 * 10 && s.Count(w, Dark) > 600 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
