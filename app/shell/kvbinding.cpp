@@ -21,6 +21,11 @@
 #include "app/analysis/guicomfort.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/analysis/posturepreferencerating.h"
+// Geometry from analyses.
+#include "app/analysis/beltana.h"
+#include "app/analysis/forceana.h"
+#include "app/analysis/reach.h"
+#include "app/analysis/visfield.h"
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
@@ -310,6 +315,16 @@ DM_Boolean GlobeRowTextFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) 
   std::string keep;
   const char* given = TextArg(argc > 1 ? &argv[1] : nullptr, keep);
   SetResult(retval, F(ArgOf<int>::Get(argc > 0 ? &argv[0] : nullptr), given));
+  return DM_TRUE;
+}
+
+// A visual-field edit text and its content (a text that reads as an integer
+// arrives as one).
+DM_Boolean VisualFieldETChangedFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  std::string keep;
+  const char* text = TextArg(argc > 1 ? &argv[1] : nullptr, keep);
+  SetResult(retval,
+            KV_VisualFieldETChanged(ArgOf<DM_ID>::Get(argc > 0 ? &argv[0] : nullptr), text));
   return DM_TRUE;
 }
 
@@ -1213,6 +1228,30 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_AutoAnalysisChangeShoes),
     KV_ROW(KV_AutoAnalysisFileSave),
     KV_ROW(KV_AutoAnalysisFileOpen),
+    // Geometry from analyses: reach, belt.
+    KV_ROW(KV_ComputeReach),
+    KV_ROW(KV_FreeReachInit),
+    KV_ROW(KV_FreeReachCompute),
+    KV_ROW(KV_FreeReachCancel),
+    KV_ROW(KV_InitSelectBelt),
+    KV_ROW(KV_CancelCollectBeltEnds),
+    KV_ROW(KV_ComputeBelt),
+    KV_ROW(KV_UpdateForceAna),
+    KV_ROW(KV_ForceAnaClearResult),
+    KV_ROW(KV_ForceAnaValidateAge),
+    KV_ROW(KV_ForceAnaValidateJobStrTime),
+    KV_ROW(KV_ForceAnaValidateJobDuration),
+    KV_ROW(KV_ForceAnaValidateJobFrequency),
+    KV_ROW(KV_ComputeForceOrMoment),
+    KV_ROW(KV_VisualFieldInit),
+    KV_ROW(KV_VisualFieldResetToDefault),
+    {"KV_VisualFieldETChanged", VisualFieldETChangedFn, nullptr},
+    KV_ROW(KV_VisualFieldSBChanged),
+    KV_ROW(KV_VisualFieldUpdateFlareAngle),
+    KV_ROW(KV_VisualFieldCreate),
+    KV_ROW(KV_ComputeVisualField),
+    KV_ROW(KV_CreateVisualFieldGeometry),
+    // End of geometry from analyses.
 };
 
 const DM_FuncMap kRules[] = {

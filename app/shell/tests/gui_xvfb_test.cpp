@@ -2525,3 +2525,53 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheAutomaticAnalysis) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Geometry from analyses: each window of the Analysis menu shows its
+// fields (white) with their labels and buttons (dark) on the window's grey.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheReachSurface) {
+  OpenFromTheMenu("ME_Analysis", "MI_ReachDefinition", "Reach surface",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 2 * 60 * 10 && s.Count(w, Dark) > 150 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheSeatBelt) {
+  OpenFromTheMenu("ME_Analysis", "MI_BeltAnalysis", "Seat belt",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 2 * 60 * 10 && s.Count(w, Dark) > 150 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The force analysis: the worker's and the job's fields (white) with their
+// option menus, groups and buttons on the window's grey.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheForceAnalysis) {
+  OpenFromTheMenu("ME_Analysis", "MI_ForceAnalysis", "Force analysis",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 5 * 60 * 10 && s.Count(w, Dark) > 500 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The visual field: the nine limit fields and the acuities (white) in their
+// groups, with the representation switches and the buttons.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheVisualField) {
+  OpenFromTheMenu("ME_Analysis", "MI_VisualField", "Visual field",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 9 * 40 * 10 && s.Count(w, Dark) > 600 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID

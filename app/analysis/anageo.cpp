@@ -1,0 +1,71 @@
+#include "app/analysis/anageo.h"
+
+#include <vector>
+
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdlgutil.h"
+#include "base/str.h"
+#include "graphic/bdm.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace anageo {
+
+DM_ID Obj(const char* window, const char* sub) {
+  std::string path = window;
+  if (sub && *sub) path += std::string(".") + sub;
+  return KV_FindObject(path.c_str());
+}
+
+std::string Text(DM_ID object) {
+  if (!object) return "";
+  const char* t = BdmGetString(object, DMA_content, 0);
+  return t ? t : "";
+}
+
+void SetText(DM_ID object, const std::string& text) {
+  if (object) BdmSetString(object, DMA_content, 0, text.c_str());
+}
+
+void Focus(DM_ID field, DM_ID other) {
+  if (other) BdmSetBoolean(other, DMA_focus, 0, 0);
+  if (field) BdmSetBoolean(field, DMA_focus, 0, 1);
+}
+
+bool HasFocus(DM_ID field) { return field && BdmGetBoolean(field, DMA_focus, 0); }
+
+long ActiveManikin() {
+  long id = 0;
+  return KVS_GetActiveManikin(&id) == KVSERR_OK && id > 0 ? id : 0;
+}
+
+void CallRule(const char* rule, int argument) {
+  DM_Value arg{};
+  arg.type = DT_integer;
+  arg.value.integer = argument;
+  DM_CallRule(KV_GetDialogID(), rule, 1, &arg, nullptr);
+}
+
+void CallRuleObject(const char* rule, DM_ID object) {
+  DM_Value arg{};
+  arg.type = DT_object;
+  arg.value.object = object;
+  DM_CallRule(KV_GetDialogID(), rule, 1, &arg, nullptr);
+}
+
+std::string Num(double value, int decimals) {
+  char t[40];
+  StrFromDoubleDP(t, sizeof t, value, decimals);
+  return t;
+}
+
+std::string Reduced(const std::string& text) {
+  std::vector<char> b(text.begin(), text.end());
+  b.push_back('\0');
+  StrTrim(b.data(), STR_TRIM_LEADING | STR_TRIM_TRAILING | STR_TRIM_INNER | STR_TRIM_KEEP_ONE);
+  std::string out = b.data();
+  for (char& c : out)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
+}  // namespace anageo

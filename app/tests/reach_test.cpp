@@ -1,0 +1,188 @@
+// Reach surfaces on the standard Man: the left hand's chain gives one object
+// named from the store's unique name, the joint and the point, with one undo
+// step and the kernel's surface; the free window's and the macro command's
+// refusals and the window's picks; a failure after creation leaves nothing.
+#include "app/analysis/reach.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/appcntxt.h"
+#include "app/shell/macroplay.h"
+#include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/pickpred.h"
+#include "app/toolkit/select.h"
+#include "misc/tools/kv_utils.h"
+#include "ngkernel/flat_interface/kvs_func_elements.h"
+#include "ngkernel/flat_interface/kvs_func_reach.h"
+
+namespace reach_test {
+
+class ReachTest : public GeoEnvTest {
+ protected:
+  void SetUp() override {
+    GeoEnvTest::SetUp();
+    scene_ = AllNames();
+  }
+  void TearDown() override {
+    KV_FreeReachCancel();
+    GeoEnvTest::TearDown();
+  }
+  DM_ID F(const char* name) { return Id((std::string("W_KV_ReachDefinition.") + name).c_str()); }
+  std::string Text(const char* name) { return BdmGetStringEx(F(name), DMA_content, 0, 0); }
+  // The names of the objects made since the fixture's scene.
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (const std::string& n : AllNames())
+      if (std::find(scene_.begin(), scene_.end(), n) == scene_.end()) out.push_back(n);
+    return out;
+  }
+  static std::vector<std::string> AllNames() {
+    std::vector<std::string> out;
+    tIDList ids{};
+    tNameList names{};
+    if (KGS_GetGlobalIndicesOfType(GT_ALL, &ids, &names) == 0)
+      for (int k = 0; k < names.count; ++k) out.push_back(names.names[k] ? names.names[k] : "");
+    DestroyListObjectCont(reinterpret_cast<tListObject*>(&ids), LT_IDS);
+    DestroyListObjectCont(reinterpret_cast<tListObject*>(&names), LT_NAMES);
+    return out;
+  }
+  std::vector<std::string> scene_;
+  static tSelectState* State() {
+    tAppCntxt* c = nullptr;
+    KV_AppCntxtGet(&c);
+    return c ? static_cast<tSelectState*>(c->modeData) : nullptr;
+  }
+  // Hands the installed work function a pick of the manikin's object.
+  int PickManikin(const char* name, int selType) {
+    tSelectState* s = State();
+    if (!s || !s->work) return -1;
+    KDS_InputElem e{};
+    e.kind = KDS_INPUT_MANIKIN;
+    e.payload.manikin.manId = static_cast<int32_t>(man_);
+    e.payload.manikin.selType = selType;
+    std::string keep = name;
+    e.payload.manikin.name = &keep[0];
+    KDS_InputList list{1, &e};
+    return s->work(&list);
+  }
+};
+
+TEST_F(ReachTest, EachStandardChainGivesOneNamedObjectWithTheKernelsSurface) {
+  struct Case {
+    int chain;
+    const char* joint;
+  } cases[] = {{20021, "GSBL"}};  // each chain takes seconds: one of the four
+  int undo = KV_UndoCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.joint);
+    long joint = -1, point = -1;
+    ASSERT_EQ(KVS_GetReachChain(man_, c.chain, &joint, &point), KVSERR_OK);
+    char* pointName = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(man_, MPM_BODYPOINT, point, OF_GENERIC, &pointName), KVSERR_OK);
+    const std::string suffix = std::string("_") + c.joint + "_" + pointName;
+    StrFreeF2(&pointName, __FILE__, __LINE__);
+    const std::vector<std::string> before = Names();
+    ASSERT_EQ(KV_ComputeReach(c.chain), 0);
+    EXPECT_EQ(KV_UndoCount(), ++undo);
+    const std::vector<std::string> after = Names();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    std::string name;
+    for (const std::string& n : after)
+      if (std::find(before.begin(), before.end(), n) == before.end()) name = n;
+    ASSERT_GT(name.size(), suffix.size());
+    EXPECT_EQ(name.substr(name.size() - suffix.size()), suffix);
+    // The stored surface is the kernel's.
+    ScopedGeoObject expected, stored;
+    ASSERT_EQ(KVS_CalcReachSurface(man_, joint, point, &expected.r), KVSERR_OK);
+    const unsigned long id = IdOf(name);
+    ASSERT_EQ(KGS_GetData(expected.r.type, id, &stored.r), 0);
+    ASSERT_EQ(expected.r.type, GT_BSPLINE_SURFACE);
+    const tBSplineSurface& a = expected.r.data.bsplineSurface;
+    const tBSplineSurface& b = stored.r.data.bsplineSurface;
+    ASSERT_EQ(a.numOfControlPtsU, b.numOfControlPtsU);
+    ASSERT_EQ(a.numOfControlPtsV, b.numOfControlPtsV);
+    for (int i = 0; i < a.numOfControlPtsU; i += 3)
+      for (int j = 0; j < a.numOfControlPtsV; j += 3) {
+        EXPECT_NEAR(a.controlPts[i][j].x, b.controlPts[i][j].x, 1e-6);
+        EXPECT_NEAR(a.controlPts[i][j].z, b.controlPts[i][j].z, 1e-6);
+      }
+    EXPECT_NE(GraphOf(GT_BSPLINE_SURFACE, id), 0) << "shown in the environment";
+  }
+  // One undo takes the last surface away again.
+  ASSERT_EQ(KV_Undo(1), 0);
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(ReachTest, TheFreeWindowRefusesPointsOffTheChainAndUnknownNames) {
+  PressBox(1);
+  struct Case {
+    const char* joint;
+    const char* point;
+    const char* focused;
+  } cases[] = {{"GSBL", "PHSR", "ET_BodyPoint"},  // the right hand is not below the left shoulder
+               {"NOJOINT", "PMSL", "ET_JointPoint"},
+               {"GSBL", "NOPOINT", "ET_BodyPoint"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.joint) + " " + c.point);
+    BdmSetString(F("ET_JointPoint"), DMA_content, 0, c.joint);
+    BdmSetString(F("ET_BodyPoint"), DMA_content, 0, c.point);
+    EXPECT_EQ(KV_FreeReachCompute(), 139);
+    ASSERT_FALSE(shown_.lines.empty());
+    EXPECT_EQ(shown_.lines[0], KV_GetStringFromISA("TX_KV_ERR_139"));
+    EXPECT_TRUE(BdmGetBoolean(F(c.focused), DMA_focus, 0));
+    EXPECT_TRUE(Names().empty());
+  }
+  // The macro command refuses unknown names with 1.
+  EXPECT_EQ(KV_CmdShowReach("NOJOINT", "PMSL"), 1);
+  EXPECT_EQ(KV_CmdShowReach("GHAL", "NOPOINT"), 1);
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(ReachTest, PickedJointsFillTheJointFieldThenTheBodyPointField) {
+  ASSERT_EQ(KV_FreeReachInit(), 0);
+  EXPECT_FALSE(BdmGetBoolean(F("PB_Pick"), DMA_sensitive, 0)) << "the rule ran with 0";
+  // A picked name shows in its other form where it has one.
+  auto shown = [this](const char* name) {
+    long kind = 0;
+    char* other = nullptr;
+    std::string out = name;
+    if (GenOrIndName(man_, name, MPM_BODYPOINT, &kind, &other) == 0 && other && *other) out = other;
+    if (other) StrFreeF2(&other, __FILE__, __LINE__);
+    return out;
+  };
+  ASSERT_EQ(PickManikin("GSBL", KV_PICK_JOINT), 0);
+  EXPECT_EQ(Text("ET_JointPoint"), shown("GSBL"));
+  ASSERT_EQ(PickManikin("GEBL", KV_PICK_JOINT), 0);
+  EXPECT_EQ(Text("ET_BodyPoint"), shown("GEBL"));
+  EXPECT_EQ(Text("ET_JointPoint"), shown("GSBL"));
+  ASSERT_EQ(PickManikin("PMSL", KV_PICK_BODYPOINT), 0);
+  EXPECT_EQ(Text("ET_BodyPoint"), shown("PMSL"));
+  // The individual forms are accepted by the computation.
+  BdmSetString(F("ET_JointPoint"), DMA_content, 0, shown("GHAL").c_str());
+  BdmSetString(F("ET_BodyPoint"), DMA_content, 0, shown("PMSL").c_str());
+  EXPECT_EQ(KV_FreeReachCompute(), 0);
+  ASSERT_EQ(KV_FreeReachCancel(), 0);
+  EXPECT_TRUE(BdmGetBoolean(F("PB_Pick"), DMA_sensitive, 0));
+}
+
+// Without an environment graph the object cannot be shown: it is deleted
+// again and no undo step stays.
+TEST_F(ReachTest, AFailureAfterCreationLeavesNoObjectAndNoUndoStep) {
+  long joint = -1, point = -1;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GHAL", &joint), KVSERR_OK);
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "PMSL", &point), KVSERR_OK);
+  const int undo = KV_UndoCount();
+  EXPECT_EQ(KV_ShowReach(man_, joint, -5), 66);
+  KV_GraphAdminFree();
+  EXPECT_EQ(KV_ShowReach(man_, joint, point), 54);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(KV_UndoCount(), undo);
+  EXPECT_FALSE(KV_GeoUndoIsOpen());
+  ASSERT_EQ(KV_GraphAdminInit(), 0);
+}
+
+}  // namespace reach_test
