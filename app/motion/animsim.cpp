@@ -161,8 +161,7 @@ void SetPosition(int row, int mode) {
     text = "TX_KV_NotConsidered";
   else
     mode = 1, text = "TX_KV_Considered";
-  const char* shown = *text ? KV_GetString(text) : "";
-  SetCell(row, 4, shown ? shown : text);
+  SetCell(row, 4, *text ? Text(text, text) : "");
   SetCode(row, 4, mode);
 }
 void SetOrientation(int row, int mode) {
@@ -170,8 +169,7 @@ void SetOrientation(int row, int mode) {
                                        "TX_KV_Binormal", "TX_KV_EntireTripod"};
   if (mode < -2 || mode > 3) mode = 4;
   const char* text = mode == -2 ? "" : mode == -1 ? "TX_KV_NotAvailable" : kTexts[mode];
-  const char* shown = *text ? KV_GetString(text) : "";
-  SetCell(row, 6, shown ? shown : text);
+  SetCell(row, 6, *text ? Text(text, text) : "");
   SetCode(row, 6, mode);
 }
 
@@ -816,10 +814,7 @@ int KV_AnimSimTFMenuInit(DM_ID menu, int row, int column, const char* oldText) {
     if (const DM_ID function = KV_FindObject("KV_AnimSimTFMenuFunction"))
       BdmSetFunction(item, DMA_function, 0, function);
   };
-  auto text = [](const char* name) {
-    const char* s = KV_GetString(name);
-    return std::string(s ? s : name);
-  };
+  auto text = [](const char* name) { return Text(name, name); };
   const tTrajectory* t = Trajectory(Upper(Trim(Cell(row, 3))));
   if (column == 3) {
     int count = 0;

@@ -393,4 +393,216 @@ TEST_F(AnimSimTest, TheTripodListIsEmpty) {
   EXPECT_EQ(TripodAdmin_SearchTripodName(kHand, &t), 7);
 }
 
+TEST_F(AnimSimTest, PicksInEitherOrderFillOneRowAndAThirdStartsTheNext) {
+  HandPath();
+  EXPECT_EQ(Rows(), 2);
+  ASSERT_EQ(KV_AnimSimPickBodyPoint(kHand), 0);
+  EXPECT_EQ(Rows(), 3);
+  ASSERT_EQ(KV_AnimSimPickGeometry(("BRC" + std::string(kHand)).c_str()), 0);
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(2, 3), kHand);
+  EXPECT_EQ(Code(2, 4), 1);   // positions: considered
+  EXPECT_EQ(Code(2, 6), -1);  // no directions: not available
+  EXPECT_EQ(Cell(2, 6), "Not available");
+  EXPECT_EQ(Cell(2, 5), "0.00");
+  EXPECT_EQ(Code(2, 7), RESTR_ACTIVE);
+  // The trajectory first, then the point.
+  ASSERT_EQ(KV_AnimSimPickGeometry(("BRC" + std::string(kHand)).c_str()), 0);
+  ASSERT_EQ(KV_AnimSimPickBodyPoint("RG1L_0_6"), 0);
+  EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(Cell(3, 2).empty() ? Cell(3, 1) : Cell(3, 2), "RG1L_0_6");
+  EXPECT_EQ(Cell(3, 3), kHand);
+  ASSERT_EQ(KV_AnimSimPickBodyPoint(kHand), 0);
+  EXPECT_EQ(Rows(), 5);
+  EXPECT_EQ(Code(4, 7), RESTR_GEOM_INCONSISTENT);
+  EXPECT_EQ(KV_AnimSimPickGeometry("NOT_A_TRAJECTORY"), 135);
+  // Active rows show their target line and, without axes, no vectors.
+  EXPECT_NE(KV_AnimSimRowTargetLine(2), 0);
+  EXPECT_EQ(KV_AnimSimRowVector(2, 0), 0);
+  const int line = KV_AnimSimRowTargetLine(2);
+  EXPECT_NE(KV_DisplayTargetLineRecord(line), nullptr);
+  ASSERT_EQ(KV_AnimResStateChanged(2), 0);
+  EXPECT_EQ(Code(2, 7), RESTR_INACTIVE);
+  EXPECT_EQ(KV_AnimSimRowTargetLine(2), 0);
+  EXPECT_EQ(KV_DisplayTargetLineRecord(line), nullptr);
+  ASSERT_EQ(KV_AnimResStateChanged(2), 0);
+  EXPECT_EQ(Code(2, 7), RESTR_ACTIVE);
+  EXPECT_NE(KV_AnimSimRowTargetLine(2), 0);
+  // Inconsistent rows do not toggle.
+  ASSERT_EQ(KV_AnimResStateChanged(4), 0);
+  EXPECT_EQ(Code(4, 7), RESTR_GEOM_INCONSISTENT);
+}
+
+TEST_F(AnimSimTest, CellEditsCheckTheStateAndRemoveEmptiedRows) {
+  const double along[3] = {1, 0, 0};
+  HandPath();
+  Drawn("AXES", {1, 10}, {}, along);
+  // A trajectory typed into the entry row makes a row and a new entry row.
+  ASSERT_EQ(Type(2, 3, "  rg1r_0_6 "), 0);
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(2, 3), kHand);
+  EXPECT_EQ(Code(2, 7), RESTR_MAN_INCONSISTENT);
+  ASSERT_EQ(Type(2, 1, kHand), 0);
+  EXPECT_EQ(Code(2, 7), RESTR_ACTIVE);
+  const struct {
+    std::string text;
+    int rc;
+    std::string shown;
+  } kTolerances[] = {{"43", 0, "43.00"},
+                     {"-1", 43, "43.00"},
+                     {"x", 43, "43.00"},
+                     {"0.125", 0, "0.12"},
+                     {"", 43, "0.12"}};
+  for (const auto& t : kTolerances) {
+    EXPECT_EQ(Type(2, 5, t.text), t.rc) << t.text;
+    EXPECT_EQ(Cell(2, 5), t.shown) << t.text;
+  }
+  ASSERT_EQ(Type(2, 3, "NONE"), 135);  // an unknown trajectory resets the row's trajectory
+  EXPECT_EQ(Cell(2, 3), "");
+  EXPECT_EQ(Code(2, 7), RESTR_GEOM_INCONSISTENT);
+  ASSERT_EQ(Type(2, 3, "AXES"), 0);
+  EXPECT_EQ(Code(2, 4), -1);
+  EXPECT_EQ(Code(2, 6), 4);
+  EXPECT_EQ(Cell(2, 6), "Entire tripod");
+  ASSERT_EQ(Type(2, 1, ""), 0);
+  EXPECT_EQ(Code(2, 7), RESTR_MAN_INCONSISTENT);
+  ASSERT_EQ(Type(2, 3, ""), 0);  // name and trajectory gone: the row goes
+  EXPECT_EQ(Rows(), 2);
+  // A name that resolves to nothing is refused with its row.
+  EXPECT_EQ(Type(2, 1, "NOT_A_POINT"), 46);
+  EXPECT_EQ(Rows(), 2);
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, "NOT_A_POINT", "NONE", 1, 0, 1, RESTR_ACTIVE), 0);
+  EXPECT_EQ(Code(2, 7), RESTR_BOTH_INCONSISTENT);
+  EXPECT_TRUE(BdmGetBooleanIdx(table_, DMA_active, 2, 1));  // inconsistent rows are selected
+  // In the entry row emptying only clears.
+  ASSERT_EQ(Type(3, 1, kHand), 0);
+  EXPECT_EQ(Rows(), 4);
+  ASSERT_EQ(Type(3, 1, ""), 0);
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Type(2, 7, "x"), 1);
+}
+
+TEST_F(AnimSimTest, TheCellMenuOffersTheTrajectoriesAndTheModesTheyHave) {
+  HandPath();
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 0, -1, RESTR_ACTIVE), 0);
+  const DM_ID menu = Id("W_KV_AnimationSimulator.GB_Restrictions.ME_Info");
+  ASSERT_NE(menu, 0u);
+  auto items = [&] {
+    std::vector<std::string> out;
+    const int n = BdmGetInteger(menu, DMA_childcount, 0);
+    for (int k = 1; k <= n; ++k)
+      out.push_back(
+          BdmGetStringEx(BdmGetObject(menu, DMA_child, static_cast<DM_UInt>(k)), DMA_text, 0, 0));
+    return out;
+  };
+  EXPECT_EQ(KV_AnimSimTFMenuInit(menu, 2, 6, ""), 1);  // positions only: no orientation
+  EXPECT_TRUE(items().empty());
+  ASSERT_EQ(KV_AnimSimTFMenuInit(menu, 2, 4, ""), 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"Not considered", "Considered"}));
+  ASSERT_EQ(KV_AnimSimTFMenuFunction(BdmGetObject(menu, DMA_child, 1)), 1);
+  EXPECT_EQ(Code(2, 4), 0);
+  EXPECT_EQ(Cell(2, 4), "Not considered");
+  ASSERT_EQ(KV_AnimSimTFMenuInit(menu, 2, 3, kHand), 0);
+  EXPECT_EQ(items(), std::vector<std::string>{kHand});
+  TrajAdmin_ResetStore();
+  EXPECT_EQ(KV_AnimSimTFMenuInit(menu, 2, 3, ""), 24);
+}
+
+TEST_F(AnimSimTest, RestrictionsAreCreatedForTrajectoriesNamedLikeThePoints) {
+  HandPath();
+  HandPath("UNRELATED");
+  long ref = 0, state = 0;
+  const t3DPoint h = At(kHand);
+  char name[] = "MYREF";
+  ASSERT_EQ(KVS_CreateBPRefPoint(man_, kHand, name, &ref, &state), KVSERR_OK);
+  Drawn("MYREF", {1, 2}, {h, {h.x + 10, h.y, h.z}});
+  ASSERT_EQ(KV_AnimSimCreateRestrictions(), 0);
+  EXPECT_TRUE(Shown("1 restrictions")) << (boxes_.empty() ? "" : boxes_.back());
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(2, 3), "MYREF");
+}
+
+TEST_F(AnimSimTest, SetsAppendInTimeOrderAndLoadIntoTheKernel) {
+  tAnimResSet* set = nullptr;
+  ASSERT_EQ(KV_AnimResSetAppend(), 0);
+  long id = 0;
+  const t3DPoint h = At(kHand);
+  ASSERT_EQ(KVS_DefineFixRestri(man_, kHand, h.x, h.y, h.z, 1, "", 0, &id), KVSERR_OK);
+  const std::vector<double> withHand = Task();
+  ASSERT_EQ(KV_AnimResSetAppend(), 0);
+  const DM_ID sets = Id("W_KV_AnimRestrictionSets.GB_ResSets.TF_AnimRestrSets");
+  auto cell = [&](int r, int c) {
+    return std::string(BdmGetStringIdxEx(sets, DMA_content, r, c, 0));
+  };
+  ASSERT_EQ(BdmGetInteger(sets, DMA_rowcount, 0), 3);
+  EXPECT_EQ(cell(2, 1), "Restriction set 1");
+  EXPECT_EQ(cell(2, 2), "1.00");
+  EXPECT_EQ(cell(3, 2), "2.00");
+  EXPECT_EQ(KV_AnimResSetDefine(2.0, &set), 198);
+  EXPECT_EQ(set, nullptr);
+  // Another set's time is refused; no number moves the set to the end.
+  BdmSetStringIdx(sets, DMA_content, 2, 2, "2");
+  EXPECT_EQ(KV_AnimResSetTFModified(2, "1.00"), 0);
+  EXPECT_EQ(cell(2, 2), "1.00");
+  EXPECT_TRUE(Shown("time 2 exists"));
+  BdmSetStringIdx(sets, DMA_content, 2, 2, "later");
+  EXPECT_EQ(KV_AnimResSetTFModified(2, "1.00"), 0);
+  EXPECT_EQ(cell(2, 1), "Restriction set 2");
+  EXPECT_EQ(cell(3, 1), "Restriction set 1");
+  EXPECT_EQ(cell(3, 2), "3.00");
+  // Showing set 1 (now row 3: no restrictions) empties the kernel's task;
+  // set 2 brings the hand back.
+  ASSERT_EQ(KV_AnimResSetShowRestr(3), 0);
+  EXPECT_NE(Task(), withHand);
+  ASSERT_EQ(KV_AnimResSetShowRestr(2), 0);
+  EXPECT_EQ(Task(), withHand);
+  EXPECT_EQ(KV_AnimResSetShowRestr(9), 3);
+  ASSERT_EQ(KV_AnimResSetClear(), 0);
+  EXPECT_EQ(BdmGetInteger(sets, DMA_rowcount, 0), 1);
+  ASSERT_EQ(KV_AnimResSetAppend(), 0);
+  EXPECT_EQ(cell(2, 1), "Restriction set 1");
+}
+
+TEST_F(AnimSimTest, PosturesAskBeforeTheyAreTakenOrReplaced) {
+  const DM_ID start = Id("W_KV_AnimationSimulator.GB_Postures.CB_StartPosture");
+  // Checking the box without a posture: No leaves it unchecked.
+  BdmSetBoolean(start, DMA_active, 0, 1);
+  presses_ = {2};
+  EXPECT_EQ(KV_AnimSimUseStartPosture(), 1);
+  EXPECT_FALSE(BdmGetBoolean(start, DMA_active, 0));
+  BdmSetBoolean(start, DMA_active, 0, 1);
+  presses_ = {1, 1};
+  EXPECT_EQ(KV_AnimSimUseStartPosture(), 0);
+  EXPECT_TRUE(BdmGetBoolean(start, DMA_active, 0));
+  int defined = 0, used = 0;
+  ASSERT_NE(KV_AnimSimPosture(0, &defined, &used), nullptr);
+  EXPECT_TRUE(defined && used);
+  // Replacing asks (No keeps it); the quiet form does not.
+  const size_t asked = boxes_.size();
+  presses_ = {2};
+  EXPECT_EQ(KV_AnimSimGetStartPostFromMan(0), 0);
+  EXPECT_EQ(boxes_.size(), asked + 1);
+  EXPECT_EQ(KV_AnimSimGetStartPostFromMan(1), 0);
+  EXPECT_EQ(boxes_.size(), asked + 1);
+  // Resetting: quiet gives 7501 without a box, not quiet shows 7501.
+  EXPECT_EQ(KV_AnimSimResetEndPosture(1), 7501);
+  EXPECT_EQ(boxes_.size(), asked + 1);
+  EXPECT_EQ(KV_AnimSimResetEndPosture(0), 0);
+  EXPECT_TRUE(Shown("No end posture"));
+  // The start posture comes back after a move.
+  const t3DPoint before = At(kHand);
+  tListObject list{};
+  ASSERT_EQ(KVS_GetJointAngleList(man_, &list.joints), 0);
+  t3DAngle raise = {20, 0, 0};
+  KVS_MoveJoint(man_, list.joints.ids[5], &raise, AM_INCREMENTAL);
+  DestroyListObjectCont(&list, LT_JOINTS);
+  ASSERT_GT(std::fabs(At(kHand).z - before.z) + std::fabs(At(kHand).x - before.x), 1.0);
+  EXPECT_EQ(KV_AnimSimResetStartPosture(1), 0);
+  const double b[3] = {before.x, before.y, before.z};
+  EXPECT_LT(Distance(At(kHand), b), 1e-6);
+  KV_AnimSimClearStartEndPostures(1, 1);
+  EXPECT_FALSE(BdmGetBoolean(start, DMA_active, 0));
+  EXPECT_EQ(KV_AnimSimPosture(0, nullptr, nullptr), nullptr);
+}
+
 }  // namespace animsim_test
