@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -603,6 +604,220 @@ TEST_F(AnimSimTest, PosturesAskBeforeTheyAreTakenOrReplaced) {
   KV_AnimSimClearStartEndPostures(1, 1);
   EXPECT_FALSE(BdmGetBoolean(start, DMA_active, 0));
   EXPECT_EQ(KV_AnimSimPosture(0, nullptr, nullptr), nullptr);
+}
+
+TEST_F(AnimSimTest, TheHandFollowsAStraightPathThroughTenFrames) {
+  tTrajectory* path = HandPath();
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 2.0, -1, RESTR_ACTIVE), 0);
+  Option("GB_Options.CB_OptComfort", true);
+  Option("GB_Options.CB_PrePosition", false);
+  Option("GB_Protocol.CB_WriteProtcol", true);
+  const std::string protocol = File("hand.csv");
+  Field("GB_Protocol.ET_ProtocolFile", protocol);
+  Field("GB_Frames.ET_Frames", "10");
+  const std::vector<double> task = Task();
+  ASSERT_EQ(KV_ComputeAnimation(), 0) << (boxes_.empty() ? "" : boxes_.back());
+  double goal[3];
+  ASSERT_EQ(KV_TrajAdminEvalAtTime(path, 10, goal), 0);
+  EXPECT_LT(Distance(At(kHand), goal), 2.0 + 1e-3);
+  EXPECT_EQ(Task(), task);
+  EXPECT_EQ(KV_AnimSimIsBusy(), 0);
+  // Every frame's deviation (the hand's target line) within the tolerance.
+  std::istringstream lines(Read(protocol));
+  std::string line;
+  std::vector<std::string> all;
+  while (std::getline(lines, line)) all.push_back(line);
+  ASSERT_EQ(all.size(), 14u);
+  EXPECT_TRUE(std::regex_match(
+      all[0], std::regex("KORVEL Animation Protocol, [0-9]+/[0-9]+/[0-9]{4}, [0-9]+:[0-9]{2}")));
+  EXPECT_EQ(all[3].substr(0, 42), "Frame, Max Error, Mean Error, Stddev Error");
+  for (int f = 1; f <= 10; ++f) {
+    int frame = 0;
+    double mx = -1, mean = -1, sd = -1;
+    ASSERT_EQ(std::sscanf(all[3 + f].c_str(), "%d, %lf, %lf, %lf", &frame, &mx, &mean, &sd), 4);
+    EXPECT_EQ(frame, f);
+    EXPECT_LE(mx, 2.05) << f;
+  }
+}
+
+TEST_F(AnimSimTest, TheComputationRefusesWhatItCannotCompute) {
+  HandPath();
+  Drawn("AXES", {1, 10}, {}, std::vector<double>{1, 0, 0}.data());
+  Option("GB_Options.CB_PrePosition", false);
+  Field("GB_Frames.ET_Frames", "10");
+  const struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    int rc;
+    const char* text;
+  } kCases[] = {
+      {"all rows inactive",
+       [this] { KV_InsertAnimRestriction(man_, kHand, kHand, 1, 0, -1, RESTR_INACTIVE); }, 218,
+       "No restriction is active"},
+      {"frames no number",
+       [this] {
+         KV_InsertAnimRestriction(man_, kHand, kHand, 1, 0, -1, RESTR_ACTIVE);
+         Field("GB_Frames.ET_Frames", "ten");
+       },
+       148, "whole number"},
+      {"one frame",
+       [this] {
+         KV_InsertAnimRestriction(man_, kHand, kHand, 1, 0, -1, RESTR_ACTIVE);
+         Field("GB_Frames.ET_Frames", "1");
+       },
+       148, "whole number"},
+      {"blend without postures",
+       [this] {
+         KV_InsertAnimRestriction(man_, kHand, kHand, 1, 0, -1, RESTR_ACTIVE);
+         Option("GB_Options.CB_ConsiderBoundaryPostures", true);
+       },
+       1661, "both the start and the end"},
+      {"orientation without individual name",
+       [this] {
+         KV_InsertAnimRestriction(man_, kHand, "AXES", -1, 0, 4, RESTR_ACTIVE);
+         BdmSetStringIdx(table_, DMA_content, 2, 2, "");
+       },
+       551, "individual name"},
+      {"no trajectory",
+       [this] { KV_InsertAnimRestriction(man_, kHand, "", -2, 0, -2, RESTR_ACTIVE); }, 554,
+       "has no trajectory"},
+      {"unknown trajectories",
+       [this] {
+         KV_InsertAnimRestriction(man_, kHand, "GONE", 1, 0, -1, RESTR_ACTIVE);
+         KV_InsertAnimRestriction(man_, kHand, "LOST", 1, 0, -1, RESTR_ACTIVE);
+       },
+       555, "unknown: GONE, LOST"},
+      {"sets without rows", [] { KV_AnimResSetAppend(); }, 1, "could not be computed"},
+  };
+  for (const auto& c : kCases) {
+    KV_AnimSimClearAll();
+    Field("GB_Frames.ET_Frames", "10");
+    Option("GB_Options.CB_ConsiderBoundaryPostures", false);
+    boxes_.clear();
+    c.prepare();
+    EXPECT_EQ(KV_ComputeAnimation(), c.rc) << c.name;
+    EXPECT_TRUE(Shown(c.text)) << c.name << ": " << (boxes_.empty() ? "" : boxes_.back());
+    EXPECT_EQ(KV_AnimSimIsBusy(), 0) << c.name;
+  }
+}
+
+TEST_F(AnimSimTest, AFailingFrameEndsTheRunAndTheProtocolHoldsTheFramesBefore) {
+  HandPath();
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 2.0, -1, RESTR_ACTIVE), 0);
+  tAnimResSet* set = nullptr;
+  ASSERT_EQ(KV_AnimResSetDefine(7.0, &set), 0);
+  DestroyDataRecordCont(&set->data);  // a set the kernel cannot load
+  Option("GB_Options.CB_PrePosition", false);
+  Option("GB_Protocol.CB_WriteProtcol", true);
+  const std::string protocol = File("seven.csv");
+  Field("GB_Protocol.ET_ProtocolFile", protocol);
+  Field("GB_Frames.ET_Frames", "10");
+  EXPECT_EQ(KV_ComputeAnimation(), 1);
+  std::istringstream lines(Read(protocol));
+  std::string line;
+  int rows = 0, last = 0;
+  while (std::getline(lines, line))
+    if (std::sscanf(line.c_str(), "%d,", &last) == 1) ++rows;
+  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(last, 6);
+}
+
+TEST_F(AnimSimTest, BoundaryPosturesBlendAtTheEndsOfTheRun) {
+  // Independently: the first fifth eases from S into C, the last fifth
+  // from C into E, quadratically.
+  const double S = 10, C = 40, E = -20;
+  for (int f = 1; f <= 100; ++f) {
+    double expected = C;
+    if (f <= 20) {
+      const double u = (f - 1) / 19.0;
+      expected = (1 - u) * (1 - u) * S + (1 - (1 - u) * (1 - u)) * C;
+    } else if (f > 80) {
+      const double s = (100 - f) / 20.0;
+      expected = (1 - (1 - s) * (1 - s)) * C + (1 - s) * (1 - s) * E;
+    }
+    EXPECT_NEAR(AnimSim_BlendAngle(f, 100, S, C, E, 0.2, 0.2), expected, 1e-12) << f;
+  }
+  EXPECT_DOUBLE_EQ(AnimSim_BlendAngle(1, 100, S, C, E, 0.2, 0.2), S);
+  EXPECT_DOUBLE_EQ(AnimSim_BlendAngle(100, 100, S, C, E, 0.2, 0.2), E);
+  // The warnings' list: ten frames and a mark for more.
+  std::vector<int> frames;
+  for (int f = 1; f <= 12; ++f) frames.push_back(f * 2);
+  char text[64];
+  ASSERT_EQ(AnimSim_WarningList(frames.data(), 12, text, sizeof text), 0);
+  EXPECT_STREQ(text, "2,4,6,8,10,12,14,16,18,20,...");
+  ASSERT_EQ(AnimSim_WarningList(frames.data(), 3, text, sizeof text), 0);
+  EXPECT_STREQ(text, "2,4,6");
+}
+
+TEST_F(AnimSimTest, TheProtocolWritesEachFramesOwnDeviations) {
+  tFrameDeviation first[2] = {{const_cast<char*>("RG1R_0_6"), 1.25},
+                              {const_cast<char*>("FUR_3_6"), 0.5}};
+  tFrameDeviation later[1] = {{const_cast<char*>("RG1R_0_6"), 12.0}};
+  tFrameComputationState frames[3] = {};
+  frames[0].numDeviations = 2;
+  frames[0].deviations = first;
+  frames[1].numDeviations = 2;
+  frames[1].deviations = first;
+  frames[2].numDeviations = 1;
+  frames[2].deviations = later;
+  for (auto& f : frames) AnimSim_DeviationStatistics(&f);
+  const std::string path = File("three.csv");
+  ASSERT_EQ(AnimSim_WriteProtocol(path.c_str(), frames, 3), 0);
+  const std::string text = Read(path);
+  const size_t eol = text.find('\n');
+  ASSERT_NE(eol, std::string::npos);
+  EXPECT_EQ(text.substr(eol + 1),
+            "Positioning Deviations\n\n"
+            "Frame, Max Error, Mean Error, Stddev Error, RG1R_0_6, FUR_3_6\n"
+            " 1,     1.2,    0.9,    0.5,     1.2,    0.5\n"
+            " 2,     1.2,    0.9,    0.5,     1.2,    0.5\n"
+            " 3,    12.0,   12.0,    0.0,    12.0, \n");
+  // A run whose first frame failed: the heading without a line end.
+  ASSERT_EQ(AnimSim_WriteProtocol(path.c_str(), frames, 0), 0);
+  const std::string empty = Read(path);
+  EXPECT_EQ(empty.substr(empty.find('\n') + 1),
+            "Positioning Deviations\n\nFrame, Max Error, Mean Error, Stddev Error");
+  EXPECT_EQ(AnimSim_WriteProtocol((dir_ + "no/such/dir.csv").c_str(), frames, 3), 0);
+}
+
+TEST_F(AnimSimTest, SimFilesSaveWithTheirExtensionAndLoadByReplaceMergeOrCancel) {
+  HandPath();
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 3.0, -1, RESTR_ACTIVE), 0);
+  ASSERT_EQ(KV_AnimResSetAppend(), 0);
+  const std::string plain = File("table"), capital = File("table.SIM");
+  files_.push_back(plain + ".sim");
+  files_.push_back(capital + ".sim");
+  ASSERT_EQ(KV_AnimSimSave(plain.c_str()), 0);
+  ASSERT_EQ(KV_AnimSimSave(capital.c_str()), 0);
+  EXPECT_FALSE(Read(plain + ".sim").empty());
+  EXPECT_FALSE(Read(capital + ".sim").empty());
+  // Overwriting asks; No keeps the file.
+  const std::string before = Read(plain + ".sim");
+  presses_ = {2};
+  ASSERT_EQ(KV_AnimSimSave((plain + ".sim").c_str()), 0);
+  EXPECT_TRUE(Shown("exists already"));
+  EXPECT_EQ(Read(plain + ".sim"), before);
+  // Cancel keeps the table, Replace takes the file's, Merge (after the sets'
+  // question) adds them.
+  presses_ = {3};
+  ASSERT_EQ(KV_AnimSimLoad((plain + ".sim").c_str()), 0);
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(KV_AnimResSetCount(), 1);
+  presses_ = {1};
+  ASSERT_EQ(KV_AnimSimLoad((plain + ".sim").c_str()), 0);
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(2, 3), kHand);
+  EXPECT_EQ(Cell(2, 5), "3.00");
+  EXPECT_EQ(KV_AnimResSetCount(), 1);
+  presses_ = {2, 1};
+  ASSERT_EQ(KV_AnimSimLoad((plain + ".sim").c_str()), 0);
+  EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(KV_AnimResSetCount(), 2);
+  EXPECT_TRUE(Shown("Restriction sets exist already"));
+  // A file that cannot be read.
+  KV_AnimSimClearAll();
+  EXPECT_EQ(KV_AnimSimLoad((dir_ + "missing.sim").c_str()), 13);
+  EXPECT_EQ(Rows(), 2);
 }
 
 }  // namespace animsim_test
