@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/motion/animsim.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/motion/phaseedit.h"
@@ -1542,7 +1543,11 @@ bool MayOverwrite(const char* file) {
 
 bool LoadCommand(const std::string& name, Tcl_Interp*, int, const char* argv[], int* rc) {
   if (name != "LoadTrajectories") return false;
-  if (rc) *rc = KV_ReadTrajectories(argv && argv[1] ? argv[1] : "", 0);
+  if (rc) {
+    *rc = KV_ReadTrajectories(argv && argv[1] ? argv[1] : "", 0);
+    // The animation simulator's rows follow the trajectories read.
+    KV_UpdateAnimRestrictions();
+  }
   return true;
 }
 
@@ -1570,6 +1575,7 @@ int KV_TrajectoriesInit(void) {
       return Error(rc);
     if (const int rc = KV_RegisterClearAllCallback(ClearAll, nullptr)) return Error(rc);
     KV_MacroAddCommandHook(LoadCommand);
+    KV_AnimSimInstallCommands();
     g.installed = true;
   }
   return 0;

@@ -55,6 +55,7 @@
 #include "app/geometry/translategeo.h"
 #include "app/geometry/translateman.h"
 #include "app/motion/phaseedit.h"
+#include "app/motion/animsim.h"
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
 #include "app/motion/vis_moments.h"
@@ -1252,6 +1253,35 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_ComputeVisualField),
     KV_ROW(KV_CreateVisualFieldGeometry),
     // End of geometry from analyses.
+    // The animation simulator: restriction table, sets, postures,
+    // computation and files.
+    KV_ROW(KV_AnimSimInit),
+    KV_ROW(KV_AnimSimClose),
+    KV_ROW(KV_AnimResTfModified),
+    KV_ROW(KV_AnimResStateChanged),
+    KV_ROW(KV_DefineAnimationRestrictions),
+    KV_ROW(KV_CancelNewAnimRestrictions),
+    KV_ROW(KV_DeleteAnimationRestrictions),
+    KV_ROW(KV_AnimSimCreateRestrictions),
+    KV_ROW(KV_AnimSimTFMenuInit),
+    KV_ROW(KV_AnimSimTFMenuFunction),
+    KV_ROW(KV_AnimResSetAppend),
+    KV_ROW(KV_AnimResSetClear),
+    KV_ROW(KV_AnimResSetDelete),
+    KV_ROW(KV_AnimResSetUpdate),
+    KV_ROW(KV_AnimResSetTFModified),
+    KV_ROW(KV_AnimResSetShowRestr),
+    KV_ROW(KV_AnimSimGetStartPostFromMan),
+    KV_ROW(KV_AnimSimGetEndPostFromMan),
+    KV_ROW(KV_AnimSimUseStartPosture),
+    KV_ROW(KV_AnimSimUseEndPosture),
+    KV_ROW(KV_AnimSimResetStartPosture),
+    KV_ROW(KV_AnimSimResetEndPosture),
+    KV_ROW(KV_AnimSimClearStartEndPostures),
+    KV_ROW(KV_ComputeAnimation),
+    KV_ROW(KV_AnimSimLoadRestrictions),
+    KV_ROW(KV_AnimSimSaveRestrictions),
+    KV_ROW(KV_AnimSimSelectProtocolFile),
 };
 
 const DM_FuncMap kRules[] = {

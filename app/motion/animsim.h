@@ -1,0 +1,138 @@
+// The animation simulator window "W_KV_AnimationSimulator": the restriction
+// table (body points of the active manikin tied to trajectories of the
+// store), the restriction sets ("W_KV_AnimRestrictionSets") and the start
+// and end postures, the animation computation over the frame computation
+// (simulator_frame.h), the animation restriction files (".sim") and the
+// animation protocol.
+//
+// Callbacks return 0 or the number of the message they showed (module
+// "ANS" of the dialog's texts), except where stated.  GUI thread only.
+#ifndef KORVEL_APP_MOTION_ANIMSIM_H
+#define KORVEL_APP_MOTION_ANIMSIM_H
+
+#include "app/motion/simulator_frame.h"
+#include "misc/motion/anim_restrictions.h"
+#include "platform/dialog/dm.h"
+
+struct tKvManState;
+
+extern "C" {
+
+// ---- the restriction table
+int KV_AnimSimInit(void);
+int KV_AnimSimClose(void);
+int KV_AnimResTfModified(int row, int column, const char* oldText);
+int KV_AnimResStateChanged(int row);
+int KV_DefineAnimationRestrictions(void);
+int KV_CancelNewAnimRestrictions(void);
+int KV_DeleteAnimationRestrictions(void);
+int KV_AnimSimCreateRestrictions(void);
+int KV_AnimSimTFMenuInit(DM_ID menu, int row, int column, const char* oldText);
+int KV_AnimSimTFMenuFunction(DM_ID item);
+// Fills the pending row further or starts a new one (see the window's
+// picking: a body point and a trajectory in either order make one row).
+// An empty name or trajectory leaves that part open.  0 or a translated
+// result of the store.
+int KV_InsertAnimRestriction(long manikin, const char* pointName, const char* trajectoryName,
+                             int positionMode, double tolerance, int orientationMode, int state);
+// Default modes of a trajectory: position 1 with positions (else -1),
+// orientation 4 with directions (-1 for positions only), tolerance 0.  3
+// without an output; -2, -2, 0 for an empty name; the translated search
+// result for an unknown one.
+int KV_AnimSimGetDefaultPosOriInfoForTrajectory(const char* name, int* positionMode,
+                                                double* tolerance, int* orientationMode);
+int KV_DeleteAnimationRestriction(const char* trajectoryName);
+int KV_DeleteAllAnimationRestrictions(void);
+int KV_AnimSimTrajectoriesExists(void);
+// The update function (a manikin or the trajectories changed): 0, or 10
+// without an active manikin (the window then hidden).
+int KV_UpdateAnimRestrictions(void);
+int KV_AnimSimRegisterForNew(void);
+int KV_AnimSimClearAll(void);
+// The table as a list (Destroy_tAnimRestrictList_Cont releases it): one
+// entry per restriction row; *active the rows in RESTR_ACTIVE.  0 or 8.
+int KV_AnimSimGetRestrictions(tAnimRestrictList* list, int* active);
+// Results of the store, the frame computation and the file functions as
+// the numbers of the messages that show them.
+int KV_AnimSimTranslateResult(int result);
+// The picks of KV_DefineAnimationRestrictions: a manikin body point (by
+// name) or an environment object (by name).
+int KV_AnimSimPickBodyPoint(const char* name);
+int KV_AnimSimPickGeometry(const char* geomName);
+// The graph identifier of a row's target line (0 none) (tests, display).
+int KV_AnimSimRowTargetLine(int row);
+int KV_AnimSimRowVector(int row, int axis);
+
+// ---- restriction sets
+// The saved kernel restrictions of the active manikin as a new set at the
+// time: 0; 10 no active manikin; 198 that time is taken; 8; 1 saving
+// failed.  *set (may be null) receives it.
+int KV_AnimResSetDefine(double time, tAnimResSet** set);
+int KV_AnimResSetAppend(void);
+int KV_AnimResSetRemove(tAnimResSet* set);
+int KV_AnimResSetClear(void);
+int KV_AnimResSetDelete(void);
+int KV_AnimResSetUpdate(void);
+int KV_AnimResSetTFModified(int row, const char* oldText);
+int KV_AnimResSetShowRestr(int row);
+// The list head, its length and a set's identifier (0 unknown).
+tAnimResSet* KV_AnimResSetFirst(void);
+int KV_AnimResSetCount(void);
+int KV_AnimResSetId(const tAnimResSet* set);
+// Inserts a copy of the set's time and data in time order (no duplicate
+// check, as sets read from a file): 0 or 8.
+int KV_AnimResSetInsertCopy(const tAnimResSet* set);
+
+// ---- start and end postures
+int KV_AnimSimSetStartPosture(const tKvManState* state, int quiet);
+int KV_AnimSimSetEndPosture(const tKvManState* state, int quiet);
+int KV_AnimSimGetStartPostFromMan(int quiet);
+int KV_AnimSimGetEndPostFromMan(int quiet);
+int KV_AnimSimUseStartPosture(void);
+int KV_AnimSimUseEndPosture(void);
+int KV_AnimSimResetStartPosture(int quiet);
+int KV_AnimSimResetEndPosture(int quiet);
+int KV_AnimSimClearStartEndPostures(int start, int end);
+// The posture held (null none) and whether it is defined and used.
+const tKvManState* KV_AnimSimPosture(int end, int* defined, int* used);
+
+// ---- the computation
+int KV_ComputeAnimation(void);
+// Hand timing of the key-frame motion simulation.
+typedef struct tAnimHandTiming {
+  int leftLinear, rightLinear;
+  double leftRelease, rightRelease;
+  double releaseDuration;
+  double leftGrasp, rightGrasp;
+  double graspDuration;
+} tAnimHandTiming;
+int KV_ComputeAnimationForKFMS(int segment, int segments, const tAnimHandTiming* timing,
+                               double firstShare, double lastShare);
+// The blend of a boundary-posture optimisation: the optimal angle of frame
+// `frame` of n between the start angle s, the list angle c and the end
+// angle e with the first and last shares.
+double AnimSim_BlendAngle(int frame, int n, double s, double c, double e, double firstShare,
+                          double lastShare);
+// The frame numbers of the warnings as message 52 lists them.
+int AnimSim_WarningList(const int* frames, int count, char* text, int size);
+
+// ---- files and the protocol
+int KV_AnimSimLoadRestrictions(void);
+int KV_AnimSimLoad(const char* path);
+int KV_AnimSimSaveRestrictions(void);
+// Saves the table and the sets (".sim" appended unless given).
+int KV_AnimSimSave(const char* path);
+int KV_AnimSimSelectProtocolFile(void);
+// Writes the protocol of the frames (nothing when the file cannot be
+// opened).  0, or 24 when it could not be written.
+int AnimSim_WriteProtocol(const char* path, const tFrameComputationState* frames, int count);
+
+// Installs the macro commands LoadAnimRestrictions and StartAnimSim.
+int KV_AnimSimInstallCommands(void);
+
+// The module back to its start (tests).
+void KV_AnimSimResetModule(void);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_MOTION_ANIMSIM_H
