@@ -2,7 +2,9 @@
 // transitions (autonomsystem/Keys/): for each of the fourteen transitions
 // and the two walking end steps a master file and the key frame of the
 // posture it ends in, and a stored
-// posture for every posture they reach with the last-defined-postures list.
+// posture for every posture they reach with the last-defined-postures list;
+// last the stored sitting posture, where the autonomous manikin's own
+// sit-down of the standard Man ends (see `SitDown`).
 //
 // Each key posture is computed once by the kernel's posture computation on
 // the standard Man: from his measuring posture, with the points that carry
@@ -14,7 +16,8 @@
 // fingers, so that each fixes the whole posture.
 //
 // Usage: korvel_autonom_keyframes --runtime DIR
-// Needs DIR/autonomsystem/refpoints.Naked (scripts/data/make_autonom).  The
+// Needs DIR/autonomsystem/refpoints.Naked (scripts/data/make_autonom) and,
+// as every program of the support library, KORVEL_ROOT.  The
 // computed placements go to standard output.  Exit 0 on success, 2 on a
 // usage error, 1 on any other failure.
 #include <cmath>
