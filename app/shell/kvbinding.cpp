@@ -10,9 +10,12 @@
 #include "app/analysis/kvprint.h"
 #include "app/analysis/bodymass.h"
 #include "app/analysis/crosssect.h"
+#include "app/analysis/fixation.h"
 #include "app/analysis/geoverify.h"
 #include "app/analysis/makesym.h"
+#include "app/analysis/multitrackchain.h"
 #include "app/analysis/skinpts.h"
+#include "app/analysis/trackchain.h"
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
@@ -1182,6 +1185,19 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MakeSymmetricalSetJoint),
     KV_ROW(KV_MakeSymmetricalAllJoints),
     KV_ROW(KV_MakeSymmetricalCancel),
+    KV_ROW(KV_TrackChainInit),
+    KV_ROW(KV_TrackChainReInit),
+    KV_ROW(KV_TrackChainCancel),
+    KV_ROW(KV_TrackChainClose),
+    KV_ROW(KV_MultiTrackChainInit),
+    KV_ROW(KV_MultiTrackChainReInit),
+    KV_ROW(KV_MultiTrackChainCancel),
+    KV_ROW(KV_MultiTrackChainClose),
+    KV_ROW(KV_MultiTrackChainStopSelection),
+    KV_ROW(KV_DefineNewFixationPoint),
+    KV_ROW(KV_FixationPointOk),
+    KV_ROW(KV_CancelNewFixPoint),
+    KV_ROW(KV_FixationPointModified),
 };
 
 const DM_FuncMap kRules[] = {
