@@ -2,15 +2,20 @@
 // points: the list, highlights switched on and off, deleting the selected,
 // a named and all points (the question answered No deletes nothing, during
 // playback nothing is asked); without points the header row alone.
+#include <tcl.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/analysis/handposture.h"
 #include "app/analysis/targetdel.h"
 #include "app/shell/kvupdate.h"
+#include "app/shell/macrocmd.h"
 #include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
+#include "base/str.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace targetdel_test {
@@ -90,6 +95,41 @@ TEST_F(TargetDelTest, ListHighlightAndDelete) {
   EXPECT_EQ(modals_, boxes);
   EXPECT_EQ(Count(), 0);
   EXPECT_EQ(Rows(), 1);
+}
+
+// The macro commands: a recorded deletion and grip replay; malformed
+// arguments give 1.
+TEST_F(TargetDelTest, MacroCommandsReplay) {
+  Make("GHAR", "RP_HAND");
+  Make("GELR", "RP_ELBOW");
+  KV_HandPostureReset();
+  ASSERT_EQ(KV_InitHandPosture(), 0);
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  ASSERT_EQ(KV_MacroInstallBuiltins(interp), 0);
+  KV_MacroSetState(MACRO_STATE_RUNNING);
+  std::string name;
+  {
+    tIDList refs{};
+    ASSERT_EQ(KVS_GetRefPoints(man_, &refs), KVSERR_OK);
+    char* text = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(man_, MPM_SKINPOINT, refs.ids[0], OF_GENERIC, &text), KVSERR_OK);
+    name = text;
+    StrFreeF2(&text, __FILE__, __LINE__);
+    DestroyListObjectCont(reinterpret_cast<tListObject*>(&refs), LT_IDS);
+  }
+  EXPECT_EQ(Tcl_Eval(interp, ("DeleteReferencePoint {" + name + "}").c_str()), TCL_OK);
+  EXPECT_STREQ(Tcl_GetStringResult(interp), "0");
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(Tcl_Eval(interp, "SetHandPosture 0 2"), TCL_OK);
+  EXPECT_STREQ(Tcl_GetStringResult(interp), "0");
+  EXPECT_EQ(Tcl_Eval(interp, "SetHandPosture x 2"), TCL_OK);
+  EXPECT_STREQ(Tcl_GetStringResult(interp), "1");
+  EXPECT_EQ(Tcl_Eval(interp, "DeleteAllReferencePoints"), TCL_OK);
+  EXPECT_STREQ(Tcl_GetStringResult(interp), "0");
+  EXPECT_EQ(Count(), 0);
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  Tcl_DeleteInterp(interp);
+  KV_HandPostureReset();
 }
 
 }  // namespace targetdel_test
