@@ -23,7 +23,12 @@
 // name, and the in-between animation's frames and name cells, time
 // settings and frame-number entry; from 0xF0 on the cells of the trajectory
 // editor's support point table (time, point, tangent and the three axes,
-// then the row's direction consistency)).  The first byte chooses the entry
+// then the row's direction consistency); from 0xB0 to 0xBF the manikin's
+// points and joints: a skin point's name typed into column 1 of the skin
+// points table or its individual name into column 2, the fixation
+// coordinates, the joint name of the symmetry window and the multi track
+// chain's two tolerance fields, after which the kernel's skin points and
+// posture must be consistent).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
 // to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
 // 0xE7 with the second byte choosing among them (from 0xF0 a support point
@@ -44,7 +49,11 @@
 #include "app/analysis/angleana.h"
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
+#include "app/analysis/fixation.h"
 #include "app/analysis/lumbarcur.h"
+#include "app/analysis/makesym.h"
+#include "app/analysis/multitrackchain.h"
+#include "app/analysis/skinpts.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/colcheck.h"
 #include "app/geometry/coldetect.h"
@@ -240,6 +249,84 @@ void SupportPointCell(uint8_t selector, const std::string& typed) {
         std::abort();
     }
   }
+}
+
+// A typed entry of the manikin's point and joint windows: documented codes
+// only; afterwards every listed skin point has the state its row shows, the
+// fixation point and every joint angle are finite numbers.
+void ManikinPointsEntry(uint8_t selector, const std::string& typed) {
+  long man = 0;
+  if (KVS_GetActiveManikin(&man) != KVSERR_OK) std::abort();
+  const DM_ID table = KV_FindObject("W_KV_SkinPoints.TF_HautPunkte");
+  if (!table) std::abort();
+  int rc = 0;
+  switch ((selector - 0xB0) % 6) {
+    case 0:
+    case 1: {
+      KV_UpdateSkinPointsTF();
+      int rows = BdmGetInteger(table, DMA_rowcount, 0);
+      const int column = (selector - 0xB0) % 6 + 1;
+      // Column 2 of a data row when there is one, else of the entry row.
+      const int row = column == 2 && rows > 2 ? 2 : rows;
+      const char* held = BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(row),
+                                         static_cast<DM_UInt>(column));
+      const std::string previous = held ? held : "";
+      BdmSetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(column),
+                      typed.c_str());
+      rc = KV_SkinPointsModifiedEntry(row, column, previous.c_str());
+      if (rc != 0 && rc != 10 && rc != 23 && rc != 36 && rc != 88 && rc != 90 && rc != 91 &&
+          rc != 92 && rc != 93)
+        std::abort();
+      rows = BdmGetInteger(table, DMA_rowcount, 0);
+      for (int r = 2; r < rows; ++r) {
+        const char* name = BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(r), 1);
+        long state = 0, kind = 0;
+        char* individual = nullptr;
+        if (!name || !*name) continue;
+        if (KVS_GetSkinPointState(man, name, &state, &kind, &individual) != KVSERR_OK)
+          std::abort();
+        StrFreeF2(&individual, __FILE__, __LINE__);
+        if (state != BdmGetIntegerIdx(table, DMA_userdata, static_cast<DM_UInt>(r), 3))
+          std::abort();
+      }
+      break;
+    }
+    case 2: {
+      const char* const fields[3] = {"ET_X", "ET_Y", "ET_Z"};
+      const DM_ID group = KV_FindObject("W_KV_FixationPoint.GB_FixPoint");
+      if (!group) std::abort();
+      Fill(group, fields, typed);
+      rc = KV_FixationPointModified();
+      if (rc != 0 && rc != 1) std::abort();
+      double p[3];
+      if (KV_GetFixationPointPos(p) != 0) std::abort();
+      Check(p);
+      break;
+    }
+    case 3:
+      rc = KV_MakeSymmetricalSetJoint(typed.c_str());
+      if (rc != 0 && rc != 8 && rc != 261) std::abort();
+      break;
+    default: {
+      const DM_ID field = KV_FindObject((selector - 0xB0) % 6 == 4
+                                            ? "W_KV_MultiTrackChain.ET_EpsPos"
+                                            : "W_KV_MultiTrackChain.ET_EpsOri");
+      long joint = 0, point = 0;
+      if (!field || KVS_MapName2Id(man, MPM_JOINT, "GSR", &joint) != KVSERR_OK ||
+          KVS_MapName2Id(man, MPM_BODYPOINT, "GHAR", &point) != KVSERR_OK)
+        std::abort();
+      BdmSetString(field, DMA_content, 0, typed.c_str());
+      rc = KV_MultiTrackChainDefineChain(man, joint, &point, 1);
+      if (rc != 0 && rc != 23) std::abort();
+      KVS_EndDragLinkChain(man, AS_END);
+      break;
+    }
+  }
+  tJointAngleList list{};
+  if (KVS_GetJointAngleList(man, &list) != KVSERR_OK) std::abort();
+  for (int i = 0; i < list.count; ++i) Check(list.angles[i]);
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_JOINTS);
+  if (rc == 0) fuzz_floor::Reached();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -507,6 +594,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string typed = text.substr(text.empty() ? 0 : 1);
       if (data[1] >= 0xF0) {
         SupportPointCell(data[1], typed);
+        break;
+      }
+      if (data[1] >= 0xB0 && data[1] < 0xC0) {
+        ManikinPointsEntry(data[1], typed);
         break;
       }
       // Second bytes from 0xC0 on choose the collision, intersection and

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analysis/compskin.h"
 #include "app/analysis/contourplot.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/geoundo.h"
@@ -229,8 +230,7 @@ void StoreFaces(int count, const t3DPolygon* polygons) {
 
 int FrameUpdate(const char* name) {
   if (PerFrameGeometry()) {
-    // The skin geometry comes with the skin surfaces' own step; until then
-    // its option stays hidden.
+    if (Checked("CB_CreateSkin")) KV_ComputeSkin();
     if (Checked("CB_CreateTriangleMesh")) KV_CreateTMFromManikin();
     return 0;
   }

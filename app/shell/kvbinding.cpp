@@ -12,10 +12,16 @@
 #include "app/analysis/kvautoresult.h"
 #include "app/analysis/kvprint.h"
 #include "app/analysis/bodymass.h"
+#include "app/analysis/compskin.h"
 #include "app/analysis/crosssect.h"
+#include "app/analysis/fixation.h"
 #include "app/analysis/geoverify.h"
+#include "app/analysis/handposture.h"
 #include "app/analysis/makesym.h"
+#include "app/analysis/multitrackchain.h"
 #include "app/analysis/skinpts.h"
+#include "app/analysis/targetdel.h"
+#include "app/analysis/trackchain.h"
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
@@ -1282,6 +1288,27 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_AnimSimLoadRestrictions),
     KV_ROW(KV_AnimSimSaveRestrictions),
     KV_ROW(KV_AnimSimSelectProtocolFile),
+    KV_ROW(KV_TrackChainInit),
+    KV_ROW(KV_TrackChainReInit),
+    KV_ROW(KV_TrackChainCancel),
+    KV_ROW(KV_TrackChainClose),
+    KV_ROW(KV_MultiTrackChainInit),
+    KV_ROW(KV_MultiTrackChainReInit),
+    KV_ROW(KV_MultiTrackChainCancel),
+    KV_ROW(KV_MultiTrackChainClose),
+    KV_ROW(KV_MultiTrackChainStopSelection),
+    KV_ROW(KV_DefineNewFixationPoint),
+    KV_ROW(KV_FixationPointOk),
+    KV_ROW(KV_CancelNewFixPoint),
+    KV_ROW(KV_FixationPointModified),
+    KV_ROW(KV_DeleteTargetInit),
+    KV_ROW(KV_DeleteTarget),
+    KV_ROW(KV_DeleteTargetsAll),
+    KV_ROW(KV_TargetHighLightAll),
+    KV_ROW(KV_TargetHighLightOff),
+    KV_ROW(KV_ComputeSkin),
+    KV_ROW(KV_InitHandPosture),
+    KV_ROW(KV_HandPostureApply),
 };
 
 const DM_FuncMap kRules[] = {

@@ -2344,6 +2344,11 @@ TEST(GuiUnderXvfb, TheManikinPointAndJointWindowsOpenFromTheMenus) {
       {"M_Manikin", "MI_SkinPoints", "Skin points", ShowsFieldsAndButtons},
       {"M_Manikin", "MI_CrossSection", "Cross section", ShowsFieldsAndButtons},
       {"M_Manikin", "MI_MakeSymmetrical", "Symmetrical posture", ShowsFieldsAndButtons},
+      {"M_Manikin", "MI_TrackChain", "Track chain", ShowsFieldsAndButtons},
+      {"M_Manikin", "MI_MultiTrackChain", "Multi track chain", ShowsFieldsAndButtons},
+      {"M_Manikin", "MI_FixationPoint", "Fixation point", ShowsFieldsAndButtons},
+      {"M_Manikin", "MI_DeleteTarget", "Reference points", ShowsFieldsAndButtons},
+      {"M_Manikin", "MI_HandPosture", "Hand posture", ShowsFieldsAndButtons},
   });
 }
 // ---- end of the manikin's points and joints
