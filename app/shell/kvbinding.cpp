@@ -1154,6 +1154,9 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_VisMomentSelectCancel),
     KV_ROW(KV_VisMomentDelete),
     KV_ROW(KV_PrintFileselInit),
+    // The grasp library and the task editor's connection to it.
+    KV_ROW(KV_GraspLibApply),
+    KV_ROW(KV_ConGripResToGraspLib),
 };
 
 const DM_FuncMap kRules[] = {
