@@ -206,6 +206,11 @@ TEST_F(GenMovieTest, FileNamesAreCheckedAndExistingMoviesAskedAbout) {
   EXPECT_EQ(KV_GenMovieFileSet(nullptr), 510);
   EXPECT_EQ(KV_GenMovieFileSet((dir + ".avi").c_str()), 14);
   EXPECT_EQ(KV_GenMovieFileSet("/no/such/directory/walk.avi"), 407);
+  // An existing directory that cannot be written (a read-only mount stops
+  // root too; where the machine has none writable, this case is left out).
+  if (access("/proc/sys", W_OK) != 0) {
+    EXPECT_EQ(KV_GenMovieFileSet("/proc/sys/walk.avi"), 407);
+  }
   EXPECT_EQ(KV_GenMovieIsFilePathValid(), 0);
   EXPECT_EQ(KV_GenMovieFileSet("%KORVEL_NO_SUCH_VARIABLE%/walk.avi"), 280);
   // A name with "\" separators and format MPEG-1: the base without
