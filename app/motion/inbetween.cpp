@@ -245,6 +245,17 @@ int Renumber(int a) {
     previous = frame;
   }
   FramesField(man, valid);
+  // A prepared run follows the changed key frames: its frame range is that
+  // of the motion now (a stale range would play past the motion's end).
+  if (g.c.prepared && man) {
+    const long n = TW_GetNumOfKeyFrames(man);
+    long after = 0;
+    TW_GetNumFramesForKeyFrame(man, n, &after);
+    g.c.frames = static_cast<int>(TW_GetNumOfFrames(man));
+    g.c.gapAfterLast = static_cast<int>(after);
+    g.c.last = g.c.repeat == 3 ? g.c.frames + g.c.gapAfterLast : g.c.frames;
+    if (g.c.current > g.c.last) g.c.current = g.c.last;
+  }
   KV_UpdateAnalysis(kTableChanged);
   return 0;
 }

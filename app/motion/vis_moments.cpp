@@ -227,6 +227,19 @@ void* KV_InvokeGraspCallback(void* first, void* second) {
   return g_grasp.callback ? g_grasp.callback(first, second) : nullptr;
 }
 
+int KV_GraspLibApply() {
+  const DM_ID menu = KV_FindObject("W_KV_GraspLibrary.MT_GraspModel");
+  if (!menu) return 23;
+  const int item = static_cast<int>(BdmGetInteger(menu, DMA_activeitem, 0));
+  if (item < 1) return 23;
+  // The source object of the choice: the menu, its user data the mode.
+  BdmSetInteger(menu, DMA_userdata, 0,
+                BdmGetInteger(menu, DMA_userdata, static_cast<DM_UInt>(item)));
+  if (!g_grasp.callback) return 1;
+  KV_InvokeGraspCallback(g_grasp.identifier, KV_GraspLibObject(menu));
+  return 0;
+}
+
 int KV_SelHandTypeFromHandType(int handType) {
   return CallRule("SelHandTypeFromUserdata", handType);
 }

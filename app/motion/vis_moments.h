@@ -11,6 +11,8 @@
 #ifndef KORVEL_APP_MOTION_VIS_MOMENTS_H
 #define KORVEL_APP_MOTION_VIS_MOMENTS_H
 
+#include <stdint.h>
+
 #include "platform/dialog/dm.h"
 
 struct KDS_InputList;
@@ -44,6 +46,18 @@ int KV_DisconnectFromGraspLib();
 int KV_GraspLibIsConnToID(void* identifier);
 // The callback's result; null (and nothing called) without a callback.
 void* KV_InvokeGraspCallback(void* first, void* second);
+// The library window's Apply: the connected callback gets the connected
+// identifier and the source object "W_KV_GraspLibrary.MT_GraspModel",
+// whose user data is then the chosen grip mode.  0; 1 when nothing is
+// connected; 23 without the menu or a chosen item.
+int KV_GraspLibApply();
+// A dialog object as the library's identifier or source and back.
+inline void* KV_GraspLibObject(DM_ID object) {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(object));
+}
+inline DM_ID KV_GraspLibDialogObject(void* value) {
+  return static_cast<DM_ID>(reinterpret_cast<uintptr_t>(value));
+}
 
 // ---- grip and hand settings through the dialog rules
 int KV_SelHandTypeFromHandType(int handType);

@@ -3,9 +3,11 @@
 #include "app/posture/restrgrasp.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "app/motion/vis_moments.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/appcntxt.h"
@@ -101,6 +103,30 @@ int ChildCount(DM_ID object) {
 }
 DM_ID ChildAt(DM_ID object, int k) {
   return BdmGetObject(object, DMA_child, static_cast<DM_UInt>(k));
+}
+
+// The grip mode's text and picture from the grasp library into the hand's
+// group (left as they are when the library does not know the mode).
+void ShowGripMode(const Hand& h, long mode) {
+  DM_ID picture = 0;
+  const char* text = nullptr;
+  if (KV_GetGraspInfoForGripMode(static_cast<int>(mode), &picture, &text) != 0) return;
+  if (const DM_ID entry = InGroup(h, "ET_GripMode")) BdmSetString(entry, DMA_content, 0, text);
+  if (picture)
+    if (const DM_ID image = InGroup(h, "BI_Grip")) BdmSetObject(image, DMA_picture, 0, picture);
+}
+
+// The grasp library's choice for a hand's group: the grip mode is the
+// source's user data; the hand's grasp is defined anew.  Its result.
+void* GraspLibraryChosen(void* group, void* source) {
+  const DM_ID g = KV_GraspLibDialogObject(group), from = KV_GraspLibDialogObject(source);
+  const Hand* h = g ? HandOf(UserData(g, 0)) : nullptr;
+  if (!h || !from) return reinterpret_cast<void*>(static_cast<intptr_t>(1));
+  const long mode = UserData(from, GRIP_FREE);
+  SetUserData(InGroup(*h, "BI_Grip"), mode);
+  ShowGripMode(*h, mode);
+  const int rc = KV_DefineGripRestriction(static_cast<int>(h->code));
+  return reinterpret_cast<void*>(static_cast<intptr_t>(rc));
 }
 
 // The control part chosen in the hand's option menu (-1 none).
@@ -272,6 +298,18 @@ int ClearPanel(DM_ID panel) {
 
 extern "C" {
 
+int KV_ConGripResToGraspLib(int hand) {
+  const Hand* h = HandOf(hand);
+  const DM_ID group = h ? Group(*h) : 0;
+  if (!group) return 1;
+  SetUserData(group, h->code);
+  KV_ConnectToGraspLib(KV_GraspLibObject(group), GraspLibraryChosen);
+  KV_SelGraspModelFromGripMode(static_cast<int>(UserData(InGroup(*h, "BI_Grip"), GRIP_FREE)));
+  SetSensitive(KV_FindObject("W_KV_GraspLibrary.MT_HandType"), false);
+  KV_SelHandTypeFromHandType(hand);
+  return 0;
+}
+
 void KV_RestrGraspForget() {
   g_built[0] = g_built[1] = -1;
   g_firstLoad = true;
@@ -310,6 +348,7 @@ int KV_RestrFillGrasps(long manikin, const tGripRestrictions* grips) {
       if (const DM_ID indicator = Indicator(h->manual))
         BdmSetInteger(indicator, DMA_activeitem, 0, grip.state == RESTR_ACTIVE ? 1 : 2);
       SetUserData(InGroup(*h, "BI_Grip"), grip.gripMode);
+      ShowGripMode(*h, grip.gripMode);
       SetUserData(InGroup(*h, "RB_Automatic"), -1);
     } else {
       const DM_ID rb = InGroup(*h, "RB_Automatic");

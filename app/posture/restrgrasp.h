@@ -45,6 +45,11 @@ int KV_ExtGripSelGeoObj(DM_ID object);
 int KV_ExtGripSelGeoObjCancel();
 // Cancels the running direction selections of both panels.
 int KV_CancelDirSelections();
+// Connects the grasp library window to the hand's group: a hand posture
+// chosen there becomes the hand's grip mode (text and picture shown) and
+// its grasp is defined anew.  The library shows the group's grip mode and
+// the hand, its hand type fixed.  0; 1 for another hand code.
+int KV_ConGripResToGraspLib(int hand);
 // Closing the editor: the geometry picking ends and the panels' direction
 // arrows go.
 int KV_RestrGraspClose();

@@ -1309,6 +1309,9 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_ComputeSkin),
     KV_ROW(KV_InitHandPosture),
     KV_ROW(KV_HandPostureApply),
+    // The grasp library and the task editor's connection to it.
+    KV_ROW(KV_GraspLibApply),
+    KV_ROW(KV_ConGripResToGraspLib),
 };
 
 const DM_FuncMap kRules[] = {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/analysis/kvprint.h"
 #include "app/motion/inbetween.h"
 #include "app/shell/dumpws.h"
 #include "app/shell/kvupdate.h"
@@ -205,6 +206,11 @@ TEST_F(GenMovieTest, FileNamesAreCheckedAndExistingMoviesAskedAbout) {
   EXPECT_EQ(KV_GenMovieFileSet(nullptr), 510);
   EXPECT_EQ(KV_GenMovieFileSet((dir + ".avi").c_str()), 14);
   EXPECT_EQ(KV_GenMovieFileSet("/no/such/directory/walk.avi"), 407);
+  // An existing directory that cannot be written (a read-only mount stops
+  // root too; where the machine has none writable, this case is left out).
+  if (access("/proc/sys", W_OK) != 0) {
+    EXPECT_EQ(KV_GenMovieFileSet("/proc/sys/walk.avi"), 407);
+  }
   EXPECT_EQ(KV_GenMovieIsFilePathValid(), 0);
   EXPECT_EQ(KV_GenMovieFileSet("%KORVEL_NO_SUCH_VARIABLE%/walk.avi"), 280);
   // A name with "\" separators and format MPEG-1: the base without
@@ -421,6 +427,71 @@ TEST_F(GenMovieTest, ARecordedRunWritesTheMovieOfEveryWorkspace) {
   EXPECT_FALSE(std::filesystem::exists(out_.file("walk_0.avi")));
   EXPECT_EQ(KV_InBetweenGetMovieFrameCount(), 0);
   g_writer = nullptr;
+  KV_InBetweenResetModule();
+  TW_DeInitInBetweening(man_);
+}
+
+// The file selections of the movie settings, the print destination and the
+// in-between's key frames as a person meets them: the window's title and
+// button, the start directory (the last one chosen), the path typed and
+// OK; the chosen path reaches its field or file.  Cancel changes nothing.
+TEST_F(GenMovieTest, FileSelectionsHandTheirPathOn) {
+  struct Seen {
+    std::string title, button, start;
+  };
+  Seen seen;
+  std::string typed;
+  bool ok = true;
+  answer_ = [&](DM_ID window) {
+    if (window != Id("W_KV_FileSelect")) {
+      DM_QueueEvent(DM_PathToID(window, "PB_Button1"), DM_EV_select, 0);  // Replace, Yes
+      return;
+    }
+    seen.title = BdmGetStringEx(window, DMA_title, 0, 0);
+    seen.button = BdmGetStringEx(DM_PathToID(window, "PB_Ok"), DMA_text, 0, 0);
+    const DM_ID path = DM_PathToID(window, "ET_Path");
+    seen.start = BdmGetStringEx(path, DMA_content, 0, 0);
+    BdmSetString(path, DMA_content, 0, typed.c_str());
+    DM_QueueEvent(DM_PathToID(window, ok ? "PB_Ok" : "PB_Cancel"), DM_EV_select, 0);
+  };
+  ScopedEnv home("USERPROFILE", out_.path());
+  // The movie file: the name without extension in the settings.
+  typed = out_.file("lift.avi");
+  ASSERT_EQ(KV_GenMovieFileselInit(), 0);
+  EXPECT_EQ(seen.title, "Movie file");
+  EXPECT_EQ(seen.button, "OK");
+  EXPECT_EQ(Content("ET_PrintToFile"), out_.file("lift"));
+  // The print destination, from the user's directory.
+  typed = out_.file("report.txt");
+  ASSERT_EQ(KV_PrintFileselInit(), 0);
+  EXPECT_EQ(seen.title, "Print to file");
+  EXPECT_EQ(seen.start, out_.path() + "/");
+  EXPECT_EQ(std::string(BdmGetStringEx(Id("W_KV_Print.GB_PrintDestination.ET_PrintToFile"),
+                                       DMA_content, 0, 0)),
+            typed);
+  // Key frames saved under a name without ".kfr", then loaded again from
+  // the directory the save ended in (an empty table: no question).
+  KV_InBetweenResetModule();
+  ASSERT_EQ(KV_InBetweenMaskInit(0), 0);
+  ASSERT_EQ(KV_InBetweenGrabPosture(2), 0);
+  ASSERT_EQ(KV_InBetweenGrabPosture(2), 0);
+  typed = out_.file("reach");
+  ASSERT_EQ(KV_SaveInBetweenSupPost(), 0);
+  EXPECT_EQ(seen.title, "Save key frames");
+  EXPECT_EQ(seen.button, "Save");
+  ASSERT_TRUE(std::filesystem::exists(out_.file("reach.kfr")));
+  ASSERT_EQ(KV_InBetweenClearPostureTable(), 0);
+  typed = out_.file("reach.kfr");
+  ASSERT_EQ(KV_LoadInBetweenSupPost(), 0);
+  EXPECT_EQ(seen.title, "Load key frames");
+  EXPECT_EQ(seen.button, "Open");
+  EXPECT_EQ(seen.start, out_.path() + "/");
+  EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 2);
+  // Cancel: 1 and the table as it was.
+  ok = false;
+  EXPECT_EQ(KV_LoadInBetweenSupPost(), 1);
+  EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 2);
+  answer_ = nullptr;
   KV_InBetweenResetModule();
   TW_DeInitInBetweening(man_);
 }

@@ -289,6 +289,16 @@ TEST_F(HPointTest, TheDiagramShowsTheSupportLineAndTheHPoint) {
   EXPECT_GT(c.green, 4) << "the support points";
   EXPECT_GT(c.red, 4) << "the current H-point and its line";
   EXPECT_GT(c.nearCurrent, 0) << "the red point at the current H-point";
+  // The window's own event: more than twice its least height gives the
+  // fine ticks (more tick marks on the grey axes).
+  const DM_ID window = Id("W_KV_HPointSetup");
+  BdmSetInteger(window, DMA_height, 0, 41);
+  BdmSetInteger(window, DMA_minheight, 0, 21);
+  ASSERT_EQ(KV_HPointMaskDataChanged(window, window), 0);
+  const long coarse = count().grey;
+  BdmSetInteger(window, DMA_minheight, 0, 20);
+  ASSERT_EQ(KV_HPointMaskDataChanged(window, window), 0);
+  EXPECT_GT(count().grey, coarse) << "fine ticks at 41 of least 20, not of 21";
   // A fixed H-point: no support line or points.
   HPointSetup* s = KV_HPointGetSetup();
   s->isConstant = 1;

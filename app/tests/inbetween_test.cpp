@@ -340,6 +340,30 @@ TEST_F(InBetweenTest, PlaybackShowsTheFramesOfEachCommandAndRepeatMode) {
   (void)start;
 }
 
+// A paused run whose key frames change plays the motion as it is now: a
+// longer motion to its new end, a shorter one from no frame past its end.
+TEST_F(InBetweenTest, APausedRunFollowsChangedKeyFrames) {
+  Grab(3);
+  Raise(20);
+  Grab(0);
+  Set("GB_Control.ET_FrameNumber", "4");
+  ASSERT_EQ(Run(KV_IB_GOTO_FRAME), std::vector<int>{4});
+  ASSERT_EQ(KV_InBetweenGetLastFrame(), 5);
+  Raise(20);
+  Grab(2);
+  ASSERT_EQ(TW_GetNumOfFrames(man_), 6);
+  EXPECT_EQ(KV_InBetweenGetLastFrame(), 6);
+  EXPECT_EQ(Run(KV_IB_FORWARD), (std::vector<int>{5, 6}));
+  // The first key frame's gap down to 0: three frames, the current one
+  // within them.
+  BdmSetStringIdx(Table(), DMA_content, 2, 2, "0");
+  ASSERT_EQ(KV_InBetweenPostTableMod(2, 2, "3"), 0);
+  EXPECT_EQ(KV_InBetweenGetLastFrame(), 3);
+  EXPECT_EQ(KV_InBetweenGetCurrentFrame(), 3);
+  EXPECT_EQ(Run(KV_IB_STEP_BACK), std::vector<int>{2});
+  KV_ControlInBetween(KV_IB_STOP);
+}
+
 TEST_F(InBetweenTest, AStopQueuedDuringARunEndsIt) {
   Grab(20);
   Raise(30);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/motion/vis_moments.h"
 #include "app/posture/restriction.h"
 #include "app/tests/taskpick_fixture.h"
 #include "app/toolkit/kvdirselect.h"
@@ -303,6 +304,32 @@ void GraspEdgeCases::GeometryParameters() {
   const Grip grip(man_, Automatic(HT_RIGHT));
   EXPECT_STREQ(grip[2].param.geometry, "PATCH");
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+}
+
+// The grasp library connected to the right hand shows the hand's grip
+// mode and the hand (fixed); a hand posture applied there becomes the
+// hand's grasp in the kernel, with its text in the group.
+TEST_F(GraspTest, TheGraspLibraryDefinesTheHandsGripMode) {
+  BdmSetInteger(In(HT_RIGHT, "BI_Grip"), DMA_userdata, 0, GRIP_MITTEN_LIKE_FIRMLY);
+  Mode(HT_RIGHT, false);
+  ASSERT_EQ(KV_ConGripResToGraspLib(HT_RIGHT), 0);
+  const DM_ID hand = Id("W_KV_GraspLibrary.MT_HandType");
+  const DM_ID model = Id("W_KV_GraspLibrary.MT_GraspModel");
+  auto chosen = [&](DM_ID menu) {
+    return BdmGetInteger(menu, DMA_userdata,
+                         static_cast<DM_UInt>(BdmGetInteger(menu, DMA_activeitem, 0)));
+  };
+  EXPECT_EQ(chosen(model), GRIP_MITTEN_LIKE_FIRMLY);
+  EXPECT_EQ(chosen(hand), HT_RIGHT);
+  EXPECT_FALSE(BdmGetBoolean(hand, DMA_sensitive, 0));
+  ASSERT_EQ(KV_SelGraspModelFromGripMode(GRIP_5F_GRASP_W_HAND), 0);
+  ASSERT_EQ(KV_GraspLibApply(), 0);
+  EXPECT_EQ(Task(man_).grips.right.gripMode, GRIP_5F_GRASP_W_HAND);
+  EXPECT_EQ(Task(man_).grips.left.gripMode, GRIP_FREE) << "the other hand keeps its grasp";
+  EXPECT_EQ(Data(In(HT_RIGHT, "BI_Grip")), GRIP_5F_GRASP_W_HAND);
+  EXPECT_EQ(Content(In(HT_RIGHT, "ET_GripMode")), "Grasp with the hand");
+  EXPECT_EQ(KV_ConGripResToGraspLib(20512), 1) << "no such hand";
+  KV_DisconnectFromGraspLib();
 }
 
 // Activity of the current grasp, and its indicator.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/motion/vis_moments.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
@@ -240,7 +241,21 @@ TEST_F(GraspWindowTest, InputCodesComputingOffAndUndo) {
   EXPECT_EQ(BdmGetInteger(W("GB_HandPosture.MT_HandType"), DMA_activeitem, 0), 2);
   ASSERT_EQ(KV_SemiAutoGraspJointSelected(joint), 0);
   ASSERT_EQ(KV_SemiAutoGraspSelHandType(HT_RIGHT), 0) << "back to the right shoulder";
-  EXPECT_EQ(KV_SemiAutoGraspSelHandPosture(0), 2) << "no hand-posture library yet";
+  EXPECT_EQ(KV_SemiAutoGraspSelHandPosture(0), 2) << "a null window";
+  // The hand-posture library opens on the window's grip mode; a posture
+  // applied there becomes the window's grip mode with its text.
+  ASSERT_EQ(KV_SemiAutoGraspSelHandPosture(Id("W_KV_SemiAutoGrasp")), 0);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_GraspLibrary"), DMA_visible, 0));
+  const DM_ID library = Id("W_KV_GraspLibrary.MT_GraspModel");
+  EXPECT_EQ(BdmGetInteger(library, DMA_userdata,
+                          static_cast<DM_UInt>(BdmGetInteger(library, DMA_activeitem, 0))),
+            GRIP_MITTEN_LIKE_FIRMLY);
+  ASSERT_EQ(KV_SelGraspModelFromGripMode(GRIP_5F_GRASP_W_HAND), 0);
+  ASSERT_EQ(KV_GraspLibApply(), 0);
+  EXPECT_EQ(BdmGetInteger(W("GB_HandPosture.BI_Grip"), DMA_userdata, 0), GRIP_5F_GRASP_W_HAND);
+  EXPECT_EQ(std::string(BdmGetStringEx(W("GB_HandPosture.ET_GripMode"), DMA_content, 0, 0)),
+            "Grasp with the hand");
+  KV_DisconnectFromGraspLib();
 
   // Computing off: the sliders move nothing of the manikin.
   ASSERT_EQ(KV_SemiAutoGraspActive(0), 0);

@@ -94,11 +94,50 @@ TEST_F(VisMomentsTest, TheGraspSlotHoldsOneLibrary) {
   EXPECT_EQ(g_calls, 1);
   KV_DisconnectFromGraspLib();
   EXPECT_FALSE(KV_GraspLibIsConnToID(&second));
-  // The grip rules belong to the grasp windows: without them 23.
   DM_ID object = 0;
   const char* text = nullptr;
   EXPECT_EQ(KV_GetGraspInfoForGripMode(1, nullptr, &text), 3);
   EXPECT_EQ(KV_GetGraspInfoForGripMode(1, &object, nullptr), 3);
+}
+
+// The library window's rules: the hand type and grip mode items chosen by
+// their user data, a grip mode's text; unknown codes 23.  Apply hands the
+// connected callback its identifier and the menu, whose user data is then
+// the chosen grip mode.
+void* g_source = nullptr;
+void* g_identifier = nullptr;
+void* Chosen(void* identifier, void* source) {
+  g_identifier = identifier;
+  g_source = source;
+  return nullptr;
+}
+TEST_F(VisMomentsTest, TheGraspLibraryRulesAndItsApply) {
+  const DM_ID hand = Id("W_KV_GraspLibrary.MT_HandType");
+  const DM_ID model = Id("W_KV_GraspLibrary.MT_GraspModel");
+  ASSERT_EQ(KV_SelHandTypeFromHandType(20511), 0);
+  EXPECT_EQ(BdmGetInteger(hand, DMA_activeitem, 0), 2);
+  EXPECT_EQ(KV_SelHandTypeFromHandType(99), 23);
+  EXPECT_EQ(BdmGetInteger(hand, DMA_activeitem, 0), 2) << "unchanged";
+  ASSERT_EQ(KV_SelGraspModelFromGripMode(21329), 0);
+  const int item = BdmGetInteger(model, DMA_activeitem, 0);
+  EXPECT_EQ(BdmGetInteger(model, DMA_userdata, static_cast<DM_UInt>(item)), 21329);
+  EXPECT_EQ(KV_SelGraspModelFromGripMode(21306), 23) << "no such grip mode";
+  DM_ID picture = 1;
+  const char* text = nullptr;
+  ASSERT_EQ(KV_GetGraspInfoForGripMode(21302, &picture, &text), 0);
+  EXPECT_STREQ(text, "Mitten, firmly") << "a text with blanks and a comma whole";
+  EXPECT_EQ(picture, 0u) << "no pictures shipped";
+  EXPECT_EQ(KV_GetGraspInfoForGripMode(4711, &picture, &text), 23);
+
+  KV_DisconnectFromGraspLib();
+  EXPECT_EQ(KV_GraspLibApply(), 1) << "nothing connected";
+  int who = 0;
+  ASSERT_EQ(KV_ConnectToGraspLib(&who, Chosen), 0);
+  ASSERT_EQ(KV_GraspLibApply(), 0);
+  EXPECT_EQ(g_identifier, &who);
+  EXPECT_EQ(KV_GraspLibDialogObject(g_source), model);
+  EXPECT_EQ(BdmGetInteger(model, DMA_userdata, 0), 21329);
+  KV_DisconnectFromGraspLib();
 }
 
 TEST_F(VisMomentsTest, PrintHelpersFillTheFieldReadFormatsAndCaptureTheWorkspace) {

@@ -796,6 +796,13 @@ int KV_HPointMaskDataChanged(DM_ID, DM_ID object) {
     return true;
   };
   switch (number) {
+    case 0: {
+      // The window: fine ticks once it is more than twice its least height.
+      const long height = BdmGetInteger(object, DMA_height, 0);
+      const long least = BdmGetInteger(object, DMA_minheight, 0);
+      g.fine = height > 2 * least ? 1 : 0;
+      return DrawDiagram();
+    }
     case 1:
       if (!field(-100, 100, "X", &s.tangent1)) return 316;
       break;

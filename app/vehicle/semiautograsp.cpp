@@ -2,11 +2,13 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/geometry/mannamesel.h"
+#include "app/motion/vis_moments.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -483,10 +485,20 @@ void OriginOk(const double* p, void*) { KV_SemiAutoGraspOriginPicked(p); }
 void OriginError(int, void*) { KV_SemiAutoGraspOriginInvalid(); }
 
 void ShowGripMode() {
-  // The hand-posture library names and pictures the grip modes; until it is
-  // part of the program the mode lives in the picture's user data only.
-  if (DM_ID picture = Obj("GB_HandPosture.BI_Grip"))
-    BdmSetInteger(picture, DMA_userdata, 0, static_cast<DM_Int>(g.gripMode));
+  // The hand-posture library names and pictures the grip modes.
+  const DM_ID picture = Obj("GB_HandPosture.BI_Grip");
+  if (picture) BdmSetInteger(picture, DMA_userdata, 0, static_cast<DM_Int>(g.gripMode));
+  DM_ID image = 0;
+  const char* text = nullptr;
+  if (KV_GetGraspInfoForGripMode(static_cast<int>(g.gripMode), &image, &text) != 0) return;
+  if (DM_ID entry = Obj("GB_HandPosture.ET_GripMode")) BdmSetString(entry, DMA_content, 0, text);
+  if (picture && image) BdmSetObject(picture, DMA_picture, 0, image);
+}
+
+// A hand posture chosen in the library.
+void* HandPostureChosen(void*, void* source) {
+  const int rc = KV_SemiAutoGraspHandPostureChosen(KV_GraspLibDialogObject(source));
+  return reinterpret_cast<void*>(static_cast<intptr_t>(rc));
 }
 
 void SetHandItem() {
@@ -659,7 +671,13 @@ int KV_SemiAutoGraspSelHandType(long handType) {
   return ComputeAndShow();
 }
 
-int KV_SemiAutoGraspSelHandPosture(DM_ID) { return 2; }
+int KV_SemiAutoGraspSelHandPosture(DM_ID window) {
+  if (const int rc = KV_ConnectToGraspLib(KV_GraspLibObject(window), HandPostureChosen)) return rc;
+  KV_SelGraspModelFromGripMode(static_cast<int>(g.gripMode));
+  KV_SelHandTypeFromHandType(static_cast<int>(g.handType));
+  if (DM_ID library = KV_FindObject("W_KV_GraspLibrary")) DM_OpenWindow(library);
+  return 0;
+}
 
 int KV_SemiAutoGraspHandPostureChosen(DM_ID object) {
   if (!object) return 3;

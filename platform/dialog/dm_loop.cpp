@@ -1,6 +1,7 @@
 // Start and end, bindings, the event queue and loop, modal windows, timers,
 // rules and functions by name, errors and traces.
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -232,6 +233,19 @@ bool WaitForView() {
   return v.wait(NextTimerDue(), v.data) != DM_FALSE;
 }
 
+// Between the model's events the view's own events are taken in now and
+// then, without waiting: a chain of events that each queue the next (the
+// frames of a played animation) must not keep the user's input out.
+void PollView() {
+  const DM_View& v = S().view;
+  if (!v.wait) return;
+  static auto last = std::chrono::steady_clock::now();
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(20)) return;
+  last = now;
+  v.wait(0, v.data);
+}
+
 bool Ready() {
   if (S().init) return true;
   Fail(DM_E_NOINIT);
@@ -417,6 +431,7 @@ DM_Boolean DM_EventLoop(DM_Options options) {
     // With a view the loop waits for the user instead.
     while (AnyStarted()) {
       bool ev = StepEvent();
+      if (ev) PollView();
       bool tm = StepTimers();
       if (!ev && !tm && !WaitForView()) break;
     }
@@ -581,6 +596,7 @@ DM_Boolean DM_RunModal(DM_ID window) {
   bool answered = true;
   while (open()) {
     bool ev = StepEvent();
+    if (ev) PollView();
     if (!ev && !StepTimers() && !WaitForView()) {
       // Headless, nothing more can come: close the window instead of waiting.
       Obj* o = Find(window, false);

@@ -2405,7 +2405,7 @@ std::vector<std::vector<GuiXvfbRect>> ButtonRows(const std::string& display,
 // A person loads a key-frame file into the in-between animation (Motion
 // menu; Load..., the file's name typed into the file selection, Open) and
 // plays it forward: the workspace shows changing frames on screenshots
-// taken during the run.  The motion has 3,002 frames, so the run lasts
+// taken during the run.  The motion has 30,002 frames, so the run lasts
 // long; a click on Stop ends it, after which the workspace comes to rest.
 TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   Xvfb x;
@@ -2417,13 +2417,13 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   ASSERT_GE(item, 0);
   Installation inst;
   // Two key frames of the key-frame reader's seed: the second with the
-  // right hip and knee bent, 3,000 frames between them.
+  // right hip and knee bent, 30,000 frames between them.
   {
     std::istringstream seed(
         korvel_test::ReadFile(korvel_test::RepoDir() + "/fuzz/corpus/keyframe_text_fuzz/V1.5"));
     std::string text, line;
     for (int n = 1; std::getline(seed, line); ++n) {
-      if (n == 64) line = "3000";
+      if (n == 64) line = "30000";
       if (n == 68) line = "GHUR 40.0 40.0 40.0  0 0 0  0 0 0";
       if (n == 117) line = "GKNR 60.0 60.0 60.0  0 0 0  0 0 0";
       text += line + "\n";
@@ -2492,7 +2492,7 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   EXPECT_GE(changes, 3) << "the playback did not show changing frames";
   ASSERT_TRUE(centre((*panel)[3]));  // Stop
   // The drawing catches up, then rests: two captures a second apart equal,
-  // long before the 3,002 frames would have been played.
+  // long before the 30,002 frames would have been played.
   GuiXvfbScreen previous = GuiXvfbCapture(x.display, file);
   bool rests = false;
   for (int k = 0; k < 20 && !rests; ++k) {
@@ -2576,6 +2576,19 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheVisualField) {
                   [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
                     return s.Count(w, White) > 9 * 40 * 10 && s.Count(w, Dark) > 600 &&
                            s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Motion menu opens the hand-posture library: its two option menus'
+// texts and the buttons on the window's grey.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheHandPostureLibrary) {
+  OpenFromTheMenu("M_Motion", "MI_GraspLibrary", "Hand postures",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Dark) > 300 && s.Count(w, Grey) > w.width * w.height / 3;
                   });
 }
 
