@@ -12,6 +12,7 @@
 
 #include "misc/autonom/ActionMoveToPosition.h"
 #include "misc/autonom/ActionWalk.h"
+#include "misc/autonom/AcvStepLeft.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/HermiteSpline.h"
 #include "misc/tests/autonom_action_fixture.h"
@@ -352,6 +353,23 @@ TEST_F(Walking, LinesAndRecords) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getType().getValue(), kind);
   }
+}
+
+// A step activity hands each target step to its walking owner, the start
+// of a redirected walk; other owners keep nothing.
+TEST_F(Walking, StepsHandTheirTargetToTheWalk) {
+  CActionWalk w(&bm_);
+  CFootStep s;
+  s.path = CVector3D(1, 2, 3);
+  s.path_distance = 7;
+  CAcvStepLeft step(&w);
+  step.setTargetFootStep(s);
+  EXPECT_EQ(w.getOldStartFootStep().path_distance, 7.0);
+  EXPECT_EQ(w.getOldStartFootStep().path.y, 2.0);
+  CActionMoveToPosition other(&bm_);
+  CAcvStepLeft alone(&other);
+  alone.setTargetFootStep(s);
+  EXPECT_EQ(alone.getTargetFootStep().path_distance, 7.0);
 }
 
 // The way-point list action: a path of 5 or less ends it; its lines.
