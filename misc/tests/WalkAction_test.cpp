@@ -122,6 +122,28 @@ TEST_F(Walking, ThePlanOfAStraightPath) {
   EXPECT_EQ(ani_->getActivityVec()[0]->getAniType().getValue(), ASE_WALK_START_RIGHT);
 }
 
+// A target nearer than one step: the whole length is the step (n = 1);
+// two steps at the path's end, the second of length 0, then the closing
+// step.
+TEST_F(Walking, ATargetNearerThanOneStep) {
+  Walk w(&bm_);
+  w.setTargetPositionVec(ani_->getPosition() + Heading() * 200);
+  w.init(Ms(0), &time_, nullptr);
+  ASSERT_EQ(w.act(Ms(1)), ED_TRUE);
+  ASSERT_EQ(w.act(Ms(1)), ED_TRUE);
+  const double a = w.getPathSpline()->getSplineLength();
+  ASSERT_LT(a, StepLength());
+  EXPECT_EQ(w.getStepCount(), 2);
+  const std::vector<CFootStep*>& steps = w.getFootStepVec();
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_NEAR(steps[0]->path_distance, a, 1e-9);
+  EXPECT_NEAR(steps[0]->length, a, 1e-9);
+  EXPECT_NEAR(steps[1]->path_distance, a, 1e-9);
+  EXPECT_NEAR(steps[1]->length, 0.0, 1e-9);
+  EXPECT_EQ(steps[1]->left, !steps[0]->left);
+  EXPECT_EQ(steps[2]->left, steps[0]->left);  // the closing step
+}
+
 // Turn steps from a bend of 50 degrees, none at 49.9 or after a turn step.
 TEST_F(Walking, TheBendThreshold) {
   for (double deg : {50.0, 49.9, 80.0}) {
