@@ -637,6 +637,9 @@ ErrorData CActionWalk::readOwn(FILE* file) {
     double id = 0.0;
     if (!ReadNumber(file, id) || !getObjectPosition(nullptr, static_cast<int>(id))) return ED_FALSE;
   } else {
+    // A walk written without a target ends at once: the entry's end was
+    // read already.
+    if (token == "]Behaviour" && manager_ != nullptr) manager_->setEndOfBehaviour(true);
     return ED_FALSE;
   }
   target_name_ = name;

@@ -12,6 +12,7 @@
 
 #include "misc/autonom/ActionMoveToPosition.h"
 #include "misc/autonom/ActionWalk.h"
+#include "misc/autonom/AcvStepLeft.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/HermiteSpline.h"
 #include "misc/tests/autonom_action_fixture.h"
@@ -119,6 +120,28 @@ TEST_F(Walking, ThePlanOfAStraightPath) {
   }
   ASSERT_EQ(ani_->getActivityVec().size(), 1u);
   EXPECT_EQ(ani_->getActivityVec()[0]->getAniType().getValue(), ASE_WALK_START_RIGHT);
+}
+
+// A target nearer than one step: the whole length is the step (n = 1);
+// two steps at the path's end, the second of length 0, then the closing
+// step.
+TEST_F(Walking, ATargetNearerThanOneStep) {
+  Walk w(&bm_);
+  w.setTargetPositionVec(ani_->getPosition() + Heading() * 200);
+  w.init(Ms(0), &time_, nullptr);
+  ASSERT_EQ(w.act(Ms(1)), ED_TRUE);
+  ASSERT_EQ(w.act(Ms(1)), ED_TRUE);
+  const double a = w.getPathSpline()->getSplineLength();
+  ASSERT_LT(a, StepLength());
+  EXPECT_EQ(w.getStepCount(), 2);
+  const std::vector<CFootStep*>& steps = w.getFootStepVec();
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_NEAR(steps[0]->path_distance, a, 1e-9);
+  EXPECT_NEAR(steps[0]->length, a, 1e-9);
+  EXPECT_NEAR(steps[1]->path_distance, a, 1e-9);
+  EXPECT_NEAR(steps[1]->length, 0.0, 1e-9);
+  EXPECT_EQ(steps[1]->left, !steps[0]->left);
+  EXPECT_EQ(steps[2]->left, steps[0]->left);  // the closing step
 }
 
 // Turn steps from a bend of 50 degrees, none at 49.9 or after a turn step.
@@ -352,6 +375,23 @@ TEST_F(Walking, LinesAndRecords) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getType().getValue(), kind);
   }
+}
+
+// A step activity hands each target step to its walking owner, the start
+// of a redirected walk; other owners keep nothing.
+TEST_F(Walking, StepsHandTheirTargetToTheWalk) {
+  CActionWalk w(&bm_);
+  CFootStep s;
+  s.path = CVector3D(1, 2, 3);
+  s.path_distance = 7;
+  CAcvStepLeft step(&w);
+  step.setTargetFootStep(s);
+  EXPECT_EQ(w.getOldStartFootStep().path_distance, 7.0);
+  EXPECT_EQ(w.getOldStartFootStep().path.y, 2.0);
+  CActionMoveToPosition other(&bm_);
+  CAcvStepLeft alone(&other);
+  alone.setTargetFootStep(s);
+  EXPECT_EQ(alone.getTargetFootStep().path_distance, 7.0);
 }
 
 // The way-point list action: a path of 5 or less ends it; its lines.
