@@ -16,6 +16,7 @@
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
 #include "app/analysis/lumbarcur.h"
+#include "app/analysis/wspimage.h"
 #include "app/analysis/posturepreferencerating.h"
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/geometry/attachobj.h"
@@ -1178,6 +1179,10 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_AutoAnalysisChangeShoes),
     KV_ROW(KV_AutoAnalysisFileSave),
     KV_ROW(KV_AutoAnalysisFileOpen),
+    // Printing, workspace images and movie frames.
+    KV_ROW(KV_PrintReport),
+    KV_ROW(KV_PrintFilesOk),
+    KV_ROW(KV_PrintWspScaleFactorChanged),
 };
 
 const DM_FuncMap kRules[] = {
