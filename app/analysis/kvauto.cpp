@@ -169,8 +169,8 @@ void OutputBox(const char* window, long code, const char* text, const std::strin
   std::string out = t ? t : "";
   const std::size_t at = out.find("%1%");
   if (at != std::string::npos) out.replace(at, 3, name);
-  KV_MessageBox(window, KV_GetStringFromISA("TX_KV_PrintMsgTitle"), KV_SEV_ERROR, KV_MB_OK,
-                nullptr, out.c_str());
+  KV_MessageBox(window, KV_GetStringFromISA("TX_KV_PrintMsgTitle"), KV_SEV_ERROR, KV_MB_OK, nullptr,
+                out.c_str());
 }
 
 // The data-set files the macro loads must exist: 62 (after its message with
@@ -515,6 +515,15 @@ void KV_AutoAddTaskRow(const AutoAnaTaskRow& task) {
 
 void KV_AutoSetDescriptionFile(const char* path) { g_description = path ? path : ""; }
 
+int KV_CpBodyPointsGetValues(std::vector<std::string>* skeleton, std::vector<std::string>* skin,
+                             std::vector<std::string>* reference) {
+  for (std::vector<std::string>* list : {skeleton, skin, reference})
+    if (list) list->clear();
+  return 0;
+}
+
+int KV_CpBodyPointsCheckEntries() { return 0; }
+
 long KV_AutoManikinCount() { return g_manikinCount; }
 long KV_AutoTaskCount() { return g_taskCount; }
 int KV_AutoRunState() { return g_runState; }
@@ -646,6 +655,7 @@ int KV_AutoGetMaskValues() {
       return Refuse(359);
     }
   }
+  if (s.report[kCoords]) KV_CpBodyPointsGetValues(&s.points[0], &s.points[1], &s.points[2]);
   if (s.report[kDistance]) {
     tDistanceList* distances = nullptr;
     KV_DistanceGetValues(&distances);

@@ -209,11 +209,15 @@ int Fill(int kind, const tReportInfo& info, tReport* r, bool comma) {
       if (rc == 0) rc = KV_CreateJointAnglesReport(r, nullptr);
       KV_ResetAdditionalTorsoInfosForReport();
       break;
-    case 5:
-      // No points selected: every point is reported.
+    case 5: {
+      // No points selected (all three lists empty): every point is reported.
+      std::vector<std::string> skeleton, skin, reference;
+      KV_CpBodyPointsCheckEntries();
+      KV_CpBodyPointsGetValues(&skeleton, &skin, &reference);
       rc = KV_CreateCoordsReport(r, nullptr, nullptr, nullptr);
       if (rc == 0 || rc == 10) rc = PrepareCoordsReport(&info, r, g_counter);
       break;
+    }
     case 11:
       rc = PrepareGeomCoordsReport(&info, r, g_counter);
       if (rc == 0) rc = KV_CreateGeomCoordsReport(r, nullptr);
