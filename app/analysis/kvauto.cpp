@@ -162,6 +162,17 @@ int Message(int severity, long number, const char* text = nullptr, const char* s
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// A file-name message box: the text object with the name as %1%.
+void OutputBox(const char* window, long code, const char* text, const std::string& name) {
+  (void)code;
+  const char* t = KV_GetStringFromISA(text);
+  std::string out = t ? t : "";
+  const std::size_t at = out.find("%1%");
+  if (at != std::string::npos) out.replace(at, 3, name);
+  KV_MessageBox(window, KV_GetStringFromISA("TX_KV_PrintMsgTitle"), KV_SEV_ERROR, KV_MB_OK, nullptr,
+                out.c_str());
+}
+
 // The data-set files the macro loads must exist: 62 (after its message with
 // the file and its kind) for the first that does not.
 int CheckFiles(const std::vector<AutoAnaDataSetRow>& dataSets,
@@ -185,45 +196,6 @@ int CheckFiles(const std::vector<AutoAnaDataSetRow>& dataSets,
 // The output base name: no extension, placed in the profile directory when
 // it names none, its directory existing and writable.  0 or the code after
 // its message.
-int NormaliseOutput(std::string* name) {
-  FlnComponents c{};
-  if (FlnSplit(name->c_str(), &c) != 0) {
-    Message(KV_SEV_ERROR, 280, name->c_str());
-    return 280;
-  }
-  if (*c.fnc_ext) {
-    Message(KV_SEV_ERROR, 288, name->c_str());
-    return 288;
-  }
-  std::string directory = std::string(c.fnc_drive) + c.fnc_dir;
-  char buffer[2048] = "";
-  if (directory.empty()) {
-    KV_UserProfileDir(buffer, sizeof buffer);
-    directory = buffer;
-    if (!directory.empty() && directory.back() != '/') directory += '/';
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%s./.", directory.c_str());
-    FlnEvaluatePath(buffer, sizeof buffer);
-    if (!Exists(buffer)) {
-      Message(KV_SEV_ERROR, 280, name->c_str());
-      return 280;
-    }
-    if (access(buffer, W_OK) != 0) {
-      Message(KV_SEV_ERROR, 359, name->c_str());
-      return 359;
-    }
-  }
-  std::snprintf(buffer, sizeof buffer, "%s%s", directory.c_str(), c.fnc_name);
-  FlnEvaluatePath(buffer, sizeof buffer);
-  *name = buffer;
-  if (name->empty()) {
-    char tmp[1024] = "";
-    FlnTmpName(tmp, sizeof tmp);
-    *name = tmp;
-  }
-  return 0;
-}
-
 // 0 no result file exists, 1 one exists and is writable, 2 one cannot be
 // created, 3 one exists and is not writable; `which` the first concerned.
 int CheckResultFiles(const std::string& output, int format, std::string* which) {
@@ -265,6 +237,46 @@ std::string CellText(DM_ID table, int row, int col) {
 }
 
 }  // namespace
+
+int KV_AutoNormaliseOutput(std::string* name, const char* window, bool writable) {
+  FlnComponents c{};
+  if (FlnSplit(name->c_str(), &c) != 0) {
+    OutputBox(window, 280, "TX_KV_PrintMsgIncorrectFilename", *name);
+    return 280;
+  }
+  if (*c.fnc_ext) {
+    OutputBox(window, 288, "TX_KV_PrintMsgFilenameWithExt", *name);
+    return 288;
+  }
+  std::string directory = std::string(c.fnc_drive) + c.fnc_dir;
+  char buffer[2048] = "";
+  if (directory.empty()) {
+    KV_UserProfileDir(buffer, sizeof buffer);
+    directory = buffer;
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%s./.", directory.c_str());
+    FlnEvaluatePath(buffer, sizeof buffer);
+    if (!Exists(buffer)) {
+      OutputBox(window, 280, "TX_KV_PrintMsgIncorrectFilename", *name);
+      return 280;
+    }
+    if (writable && access(buffer, W_OK) != 0) {
+      KV_Message(window, KV_SEV_ERROR, KV_MB_OK, 359, nullptr, MSG_PAR_STRING, name->c_str(),
+                 MSG_PAR_END);
+      return 359;
+    }
+  }
+  std::snprintf(buffer, sizeof buffer, "%s%s", directory.c_str(), c.fnc_name);
+  FlnEvaluatePath(buffer, sizeof buffer);
+  *name = buffer;
+  if (name->empty()) {
+    char tmp[1024] = "";
+    FlnTmpName(tmp, sizeof tmp);
+    *name = tmp;
+  }
+  return 0;
+}
 
 int KV_AutoEscapeName(const char* name, std::string* out) {
   if (!name || !*name || !out) return 2;
@@ -503,6 +515,15 @@ void KV_AutoAddTaskRow(const AutoAnaTaskRow& task) {
 
 void KV_AutoSetDescriptionFile(const char* path) { g_description = path ? path : ""; }
 
+int KV_CpBodyPointsGetValues(std::vector<std::string>* skeleton, std::vector<std::string>* skin,
+                             std::vector<std::string>* reference) {
+  for (std::vector<std::string>* list : {skeleton, skin, reference})
+    if (list) list->clear();
+  return 0;
+}
+
+int KV_CpBodyPointsCheckEntries() { return 0; }
+
 long KV_AutoManikinCount() { return g_manikinCount; }
 long KV_AutoTaskCount() { return g_taskCount; }
 int KV_AutoRunState() { return g_runState; }
@@ -620,7 +641,7 @@ int KV_AutoGetMaskValues() {
       Message(KV_SEV_ERROR, 14);
       return Refuse(14);
     }
-    if (const int rc = NormaliseOutput(&s.outputFile)) return Refuse(rc);
+    if (const int rc = KV_AutoNormaliseOutput(&s.outputFile, kWindow, true)) return Refuse(rc);
     if (field) BdmSetString(field, DMA_content, 0, s.outputFile.c_str());
     std::string which;
     const int check = CheckResultFiles(s.outputFile, s.txtFormat, &which);
@@ -634,6 +655,7 @@ int KV_AutoGetMaskValues() {
       return Refuse(359);
     }
   }
+  if (s.report[kCoords]) KV_CpBodyPointsGetValues(&s.points[0], &s.points[1], &s.points[2]);
   if (s.report[kDistance]) {
     tDistanceList* distances = nullptr;
     KV_DistanceGetValues(&distances);

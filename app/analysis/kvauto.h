@@ -61,6 +61,18 @@ void KV_AutoAddTestSampleRow(const char* file, const std::vector<std::string>& m
 void KV_AutoAddTaskRow(const AutoAnaTaskRow& task);
 // The description file last read, handed to the dynamic analyses.
 void KV_AutoSetDescriptionFile(const char* path);
+// An output base name made usable: no extension (288), placed in the
+// profile directory when it names no directory, else that directory must
+// exist (280) and, with `writable`, be writable (359); %NAME% references
+// expanded.  0 or the code after its message box in `window`.
+int KV_AutoNormaliseOutput(std::string* name, const char* window, bool writable);
+// The body points selected in the coordinate window (skeleton, skin and
+// reference points).  That window is not part of the program: three empty
+// lists, so every point is reported.  0.
+int KV_CpBodyPointsGetValues(std::vector<std::string>* skeleton, std::vector<std::string>* skin,
+                             std::vector<std::string>* reference);
+// Checks the coordinate window's entries: 0.
+int KV_CpBodyPointsCheckEntries();
 // The tables of "W_KV_AutoAnalysis" as rows.
 void KV_AutoReadTables(std::vector<AutoAnaDataSetRow>* dataSets,
                        std::vector<AutoAnaTaskRow>* tasks);

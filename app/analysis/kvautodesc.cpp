@@ -512,6 +512,8 @@ int KV_AutoAnalysisReadDescription(const char* path) {
     return Msg(KV_SEV_ERROR, rc, path);
   }
   c.valid = true;
+  c.sex = d.sex;
+  c.skinPoints = d.skinPoints;
   if (const int e = EmptyTables()) return Msg(KV_SEV_ERROR, e);
   long nation = 0, year = 0;
   if (const long id = Active()) {

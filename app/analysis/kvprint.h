@@ -27,6 +27,20 @@ int KV_PrintGetSectionFormat(const char* checkBox, const char* group, const char
 // once.  The export's result; 1 without a workspace or parameters.
 long KV_PrintExportWspImage(tWspContext* workspace, const tKvExportParams* params);
 
+// The print button and the macro command "PrintDoc": every report section
+// chosen in "W_KV_PrintDialog" of the current state, one file per section
+// or merged into one, after "W_KV_Print.GB_PrintDestination".
+void KV_PrintReport();
+// Sets the print file name (the macro command "SetDocFilename").  0; 3.
+int KV_PrintSetDocFilename(const char* name);
+// Ends "W_KV_PrintFiles": 0 for button 1 (OK), else 1.
+int KV_PrintFilesOk(int button);
+// The message of a print or image code about `file` (the file-name
+// routine); "W_KV_Print" is shown afterwards.
+void KV_PrintFileNameMessage(int code, const char* file);
+// The count of print runs since start.
+int KV_PrintCounter();
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_ANALYSIS_KVPRINT_H

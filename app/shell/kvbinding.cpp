@@ -26,6 +26,7 @@
 #include "app/analysis/distana.h"
 #include "app/analysis/guicomfort.h"
 #include "app/analysis/lumbarcur.h"
+#include "app/analysis/wspimage.h"
 #include "app/analysis/posturepreferencerating.h"
 // Geometry from analyses.
 #include "app/analysis/beltana.h"
@@ -1312,6 +1313,10 @@ const DM_FuncMap kModels[] = {
     // The grasp library and the task editor's connection to it.
     KV_ROW(KV_GraspLibApply),
     KV_ROW(KV_ConGripResToGraspLib),
+    // Printing, workspace images and movie frames.
+    KV_ROW(KV_PrintReport),
+    KV_ROW(KV_PrintFilesOk),
+    KV_ROW(KV_PrintWspScaleFactorChanged),
 };
 
 const DM_FuncMap kRules[] = {

@@ -362,6 +362,10 @@ TEST_F(AutoAnalysisStartTest, ABatchCollectsItsReportsAndShowsItsResults) {
     BdmSetBoolean(box, DMA_active, 0, 1);
     EXPECT_EQ(KV_AACheckButtonDACallback(box), 1);
     EXPECT_EQ(KV_AASelectedCount(), 1);
+    const DM_ID edit = Id("W_KV_AutoAnalysis.GB_Analysis.PB_DynamicAnalysis_1");
+    EXPECT_TRUE(BdmGetBoolean(edit, DMA_visible, 0)) << "it has an edit function";
+    EXPECT_TRUE(BdmGetBoolean(edit, DMA_sensitive, 0)) << "selected";
+    EXPECT_EQ(KV_AAEditDACallback(edit), 1);
   }
 
   ASSERT_EQ(KV_AutoGetMaskValues(), 0);
@@ -567,6 +571,67 @@ TEST_F(AutoAnalysisStartTest, TheWindowsDescriptionRoundTrips) {
   long active = 0;
   EXPECT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
   EXPECT_EQ(active, man);
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Test samples: one of another sex than the rows is refused (281); a
+// description of another sex replaces the active manikin after question 11.
+class AutoAnalysisSceneTest : public WorkspaceSceneTest {
+ protected:
+  void TearDown() override {
+    KV_AutoAnaDelTFActiveOrAllRows(2, 1);
+    WorkspaceSceneTest::TearDown();
+  }
+  korvel_test::StandardBodyInstallation installation_;
+  korvel_test::TempDir temp_;
+};
+
+TEST_F(AutoAnalysisSceneTest, TestSamplesOfTheirSex) {
+  const std::string woman = temp_.write(
+      "women.dsc",
+      "TESTSAMPLEDESCRIPTION\nVERSION = \"1.0\"\nREVISION = \"2\"\nSEX = \"20562\"\n"
+      "NATION = 21404\nNUMBER_BODY_MEASURES = 1\nBODY_MEASURE_NAMES = \"STATURE\"\n"
+      "NUMBER = \"2\"\nBODYDIM = \"w1.bdm\" 1650 1 50\nBODYDIM = \"w2.bdm\" 1700 2 60\n");
+  const std::string body = temp_.file("man.bdm");
+  ASSERT_EQ(KVS_SaveDataSet(man_, body.c_str(), DST_BODYMEAS), KVSERR_OK);
+  ASSERT_EQ(KV_AutoAddCurrentDataset(1), 0);
+  ASSERT_TRUE(KV_AutoContextValid());
+  int boxes = 0;
+  answer_ = [&](DM_ID) { ++boxes; };
+  EXPECT_EQ(KV_AutoLoadTestSample(woman.c_str()), 281);
+  EXPECT_EQ(boxes, 1);
+  // Question 11 answered Yes (the one box with that button).
+  answer_ = [](DM_ID box) {
+    for (int k = 1; k <= 5; ++k) {
+      DM_ID b = DM_PathToID(box, ("PB_Button" + std::to_string(k)).c_str());
+      if (b && BdmGetBoolean(b, DMA_visible, 0) &&
+          std::string(BdmGetStringEx(b, DMA_text, 0, 0)) == "Yes")
+        DM_QueueEvent(b, DM_EV_select, 0);
+    }
+  };
+  ASSERT_EQ(KV_AutoAnalysisReadDescription(
+                temp_
+                    .write("w.aad",
+                           "AUTOMATICANALYSISDESCRIPTION_MSW32_V2\nVERSION= \"3\"\n"
+                           "REVISION= \"9\"\nSEXMODEL= FEMALE\nTESTSAMPLEDATASET= \"women.dsc\"\n")
+                    .c_str()),
+            0);
+  long active = 0;
+  ASSERT_EQ(KVS_GetActiveManikin(&active), KVSERR_OK);
+  EXPECT_NE(active, man_) << "replaced";
+  tManState state{};
+  ASSERT_EQ(KVS_GetManState(active, &state), KVSERR_OK);
+  EXPECT_EQ(state.gender, GENDER_WOMAN);
+  kvsFreeString(&state.shoeModel);
+  std::vector<AutoAnaDataSetRow> sets;
+  std::vector<AutoAnaTaskRow> tasks;
+  KV_AutoReadTables(&sets, &tasks);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_TRUE(sets[0].testSample);
+  EXPECT_EQ(sets[0].members, (std::vector<std::string>{"w1.bdm", "w2.bdm"}));
 }
 
 }  // namespace KORVEL_UNITY_ID

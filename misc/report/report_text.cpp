@@ -16,8 +16,11 @@ constexpr const char* kPartNames[KV_REPORT_KINDS] = {
     "header",  "wsp",           "meas", "mass",    "restri",     "coords", "joints",
     "comfort", "jointcapacity", "dist", "comment", "geomcoords", "angles", "merged"};
 
-constexpr const char* kSuffixes[14] = {"",    "",    "txt", "ps",  "tex", "html", "csv",
-                                       "hpg", "xwd", "rtf", "dxf", "tif", "bmp",  "eps"};
+// By export format; 23 and 25 have none (23 names a program, not a file).
+constexpr const char* kSuffixes[32] = {"",    "",    "txt", "ps",  "tex", "html", "csv", "hpg",
+                                       "xwd", "rtf", "dxf", "tif", "bmp", "eps",  "gif", "jpg",
+                                       "pcx", "pdf", "pgm", "pnm", "ppm", "ps",   "tga", "",
+                                       "iv",  "",    "xpm", "xbm", "sun", "sgi",  "psd", "pic"};
 
 long g_workspace_counter = 0;
 char g_language[40];
@@ -242,7 +245,7 @@ void AddMergeFilename(char** names, int32_t* values, const char* name, int kind,
 }
 
 const char* getFileSuffixFromExportFormat(int format) {
-  return format >= 0 && format < 14 ? kSuffixes[format] : "";
+  return format >= 0 && format < 32 ? kSuffixes[format] : "";
 }
 
 const char* KV_GetLanguageValue(const char* /*source_file*/, int /*line*/) {

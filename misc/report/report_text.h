@@ -121,7 +121,8 @@ int KV_CreateReportFileName(char** name, int kind, int format);
 int KV_CreateFrameFileName(char** name, int frame, int format);
 /* Stores a copy of the name at names[kind] and the value at values[kind]. */
 void AddMergeFilename(char** names, int32_t* values, const char* name, int kind, int value);
-/* The file suffix of an export format 0 ... 13 ("" outside). */
+/* The file suffix of an export format 0 ... 31 ("" outside and for 0, 1,
+ * 23 and 25). */
 const char* getFileSuffixFromExportFormat(int format);
 
 /* The value of KMSLANG (at most 39 characters, in a module buffer), or null

@@ -173,7 +173,11 @@ TEST(ReportText, FileNames) {
   EXPECT_STREQ(getFileSuffixFromExportFormat(4), "tex");
   EXPECT_STREQ(getFileSuffixFromExportFormat(13), "eps");
   EXPECT_STREQ(getFileSuffixFromExportFormat(0), "");
-  EXPECT_STREQ(getFileSuffixFromExportFormat(14), "");
+  EXPECT_STREQ(getFileSuffixFromExportFormat(14), "gif");
+  EXPECT_STREQ(getFileSuffixFromExportFormat(20), "ppm");
+  EXPECT_STREQ(getFileSuffixFromExportFormat(24), "iv");
+  EXPECT_STREQ(getFileSuffixFromExportFormat(31), "pic");
+  EXPECT_STREQ(getFileSuffixFromExportFormat(32), "");
 }
 
 TEST(ReportText, MergeFileNames) {

@@ -2521,6 +2521,16 @@ TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinCreation) {
 
 // The Analysis menu opens the automatic analysis: its two tables (white),
 // the report switches, formats and the output field with their labels.
+// The Analysis menu opens the print window: the file field (white), the
+// merge and ask switches and the buttons.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensThePrintWindow) {
+  OpenFromTheMenu("ME_Analysis", "MI_Print", "Print",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 600 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
 TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheAutomaticAnalysis) {
   OpenFromTheMenu("ME_Analysis", "MI_AutoAnalysis", "Automatic analysis",
                   [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
