@@ -372,9 +372,12 @@ int Sequence(Run* r, bool* restore) {
     if (w2.z - w1.z <= 0.9) pan = -pan;
     double L[6] = {0, 0, 0, 0, 0, 0};
     if (KV_LoadDistributionCalculate(r->manikin, L) != 0) return 23;
+    // The heights c and d are 0: the sinking is then the height of "GHZ"
+    // over the undeformed cushion line (the hip height less the cushion's
+    // compression), the angle the thigh's.
     double sinking = 0, angle = 0;
     int clamped = 0;
-    const double c = r->measures[2], d = r->measures[3];
+    const double c = 0, d = 0;
     if ((rc = KV_CalcSeatCushionSinking(L[1], 3 * L[0], r->measures, c, d, s.cushionAngle, pan,
                                         &sinking, &angle, &clamped)))
       return rc;
@@ -383,9 +386,10 @@ int Sequence(Run* r, bool* restore) {
       return rc;
     if (p.calculateButtockPosture) {
       KV_Statusline(175, MSG_PAR_END);
-      // The cushion middle line lowered by the sinking: "GHZ" follows it.
+      // The cushion middle line raised by the sinking, the back line moved
+      // forward by the pelvis depth: "GHZ" at their closest points.
       t3DPoint onSunk{};
-      if (StartPoint(r, r->measures[5], r->measures[2] - sinking, &onSunk)) return 23;
+      if (StartPoint(r, r->measures[5], sinking, &onSunk)) return 23;
       r->start = onSunk;
       if ((rc = StartPosture(r)) != 0) return rc;
     }

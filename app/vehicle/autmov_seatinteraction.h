@@ -19,8 +19,8 @@ struct SeatTriangle {
 };
 typedef std::vector<SeatTriangle> SeatTriangles;
 
-// The facets of a store object or group (default quality): 0, or 23 when
-// it gives none.
+// The facets of a store object or group (default quality; curves give
+// none): 0, or 23 when the facetting fails.
 int KV_SeatTrianglesOf(unsigned long group, SeatTriangles* out);
 
 // The triangle mesh of one seat part over a net of contour points.
