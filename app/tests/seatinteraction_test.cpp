@@ -34,7 +34,9 @@ class SeatInteractionTest : public GeoEnvTest {
     GeoEnvTest::SetUp();
     if (HasFatalFailure()) return;
     sitzt_ = std::make_unique<korvel_test::ScopedEnv>("KORVEL_SITZT", kSitzt);
-    dir_ = std::string(::testing::TempDir()) + "/seatinteraction_local";
+    // Per test: the tests run side by side.
+    dir_ = std::string(::testing::TempDir()) + "/seatinteraction_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir_);
     local_ = std::make_unique<korvel_test::ScopedEnv>("LOCAL_DIR", dir_);
     ASSERT_EQ(KTCont_process_TamberContourInitDirs(), 0);
@@ -54,7 +56,8 @@ class SeatInteractionTest : public GeoEnvTest {
     GeoEnvTest::TearDown();
   }
   // The installed file with the stages of this test, and `extra` replaced.
-  void Parameters(const std::string& broken) {
+  void Parameters(const std::string& broken,
+                  const std::vector<std::pair<std::string, std::string>>& edits = {}) {
     std::ifstream in(kSitzt + "/WP3/KinematicSimulation/KSParameter.txt");
     std::stringstream s;
     s << in.rdbuf();
@@ -65,6 +68,7 @@ class SeatInteractionTest : public GeoEnvTest {
       if (at != std::string::npos) t.replace(at, std::strlen(key) + 4, std::string(key) + " = 0");
     }
     if (!broken.empty()) t.replace(t.find("eps_grid = 5"), 12, broken);
+    for (const auto& [from, to] : edits) t.replace(t.find(from), from.size(), to);
     std::ofstream(dir_ + "/KSParameter.txt") << t;
   }
   t3DPoint Point(const char* name) {
@@ -135,7 +139,7 @@ class SeatInteractionTest : public GeoEnvTest {
     for (int i = 0; i < 4; ++i) r.preferences.layer[i] = i;
     KV_SeatDefWriteWindow(r);
     Line("CUSHION_LINE", at(-160, 0), at(260, 0));
-    Line("BACK_LINE", at(-170, 20), at(-260, 600));
+    Line("BACK_LINE", at(-170, 20), at(-300, 1000));
     ASSERT_EQ(0, KV_SeatDefGeometryPicked(0, "BACK_LINE"));
     ASSERT_EQ(0, KV_SeatDefGeometryPicked(1, "CUSHION_LINE"));
     ASSERT_EQ(0, KV_SeatDefApply(0));
@@ -211,6 +215,52 @@ TEST_F(SeatInteractionTest, CancelRestoresThePostureBitwise) {
   EXPECT_EQ(undo, KV_UndoCount());
   EXPECT_EQ(0, KV_GetAutoMoveState());
   KV_UpdateProgressAbort(0);
+}
+
+// The torso stage against the back and the kinematic points file: the
+// header once, one line per run with the seat's four points.
+TEST_F(SeatInteractionTest, TorsoAgainstTheBackAndKinematicPoints) {
+  Seat();
+  if (HasFatalFailure()) return;
+  Parameters("", {{"delta_torso_angle = -5 5 1", "delta_torso_angle = -2 2 2"},
+                  {"lumbar_curvature = 0 1 0.1", "lumbar_curvature = 0 1 0.3"}});
+  {
+    std::ifstream in(dir_ + "/KSParameter.txt");
+    std::stringstream t;
+    t << in.rdbuf();
+    std::string text = t.str();
+    text.replace(text.find("calculate_torso_posture = 0"), 27, "calculate_torso_posture = 1");
+    std::ofstream(dir_ + "/KSParameter.txt") << text;
+  }
+  const std::string points = dir_ + "/kinematic_points.csv";
+  std::filesystem::remove(points);
+  korvel_test::ScopedEnv print("KORVEL_SITZT_PRINT_KINEMATIC_POINTS", points);
+  tAnimParam options{};
+  long diag = 0;
+  double before = 0, tmin = 0, tmax = 0;
+  long state = 0;
+  ASSERT_EQ(KVS_GetTorsoAngleData(man_, &tmin, &tmax, &before, &state), KVSERR_OK);
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  double after = 0;
+  ASSERT_EQ(KVS_GetTorsoAngleData(man_, &tmin, &tmax, &after, &state), KVSERR_OK);
+  EXPECT_NE(before, after);  // the torso was placed against the back
+  {
+    ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+    std::ifstream in(points);
+    std::string header, line1, line2, extra;
+    std::getline(in, header);
+    std::getline(in, line1);
+    std::getline(in, line2);
+    EXPECT_FALSE(std::getline(in, extra));
+    EXPECT_EQ("SEATTRACK_REAR;;;SEATCUSHION_REAR;;;SEATTRACK_FRONT;;;SEATCUSHION_FRONT;;;", header);
+    SeatDefData seat{};
+    ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+    char want[256];
+    std::snprintf(want, sizeof want, "%.1f; %.1f; %.1f; ", seat.points[0].x, seat.points[0].y,
+                  seat.points[0].z);
+    EXPECT_EQ(0u, line1.find(want)) << line1;
+    EXPECT_EQ(line1, line2);
+  }
 }
 
 TEST_F(SeatInteractionTest, BadParameterFileChangesNothing) {

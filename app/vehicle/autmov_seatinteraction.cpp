@@ -21,6 +21,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/manstate.h"
+#include "app/shell/restrstate.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/selectjoints.h"
 #include "app/vehicle/autmov_seatstages.h"
@@ -28,12 +29,16 @@
 #include "app/vehicle/seatdefwindow.h"
 #include "app/vehicle/seatstiffness.h"
 #include "base/baseutils.h"
+#include "base/filestat.h"
+#include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsmanikin.h"
+#include "misc/report/report_text.h"
+#include "misc/tools/lumbar_symmetry.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -277,6 +282,135 @@ void HeightAdjustment(Run* r) {
   if (r->p.showIntermediateSeatDefinitions) UpdateExistingWorkspaces(8);
 }
 
+// Appends the seat's kinematic points to the file the environment names.
+void WriteKinematicPoints() {
+  std::string name = KV_KSEnvSwitch("KORVEL_SITZT_PRINT_KINEMATIC_POINTS");
+  if (name.empty()) return;
+  char path[512];
+  std::snprintf(path, sizeof path, "%s", name.c_str());
+  if (FlnEvaluatePath(path, sizeof path) != 0) return;
+  const bool german = KV_IsLanguageGerman() != 0;
+  const char* points[4] = {german ? "SITZSCHIENE_HINTEN" : "SEATTRACK_REAR",
+                           german ? "SITZWANNE_HINTEN" : "SEATCUSHION_REAR",
+                           german ? "SITZSCHIENE_VORNE" : "SEATTRACK_FRONT",
+                           german ? "SITZWANNE_VORNE" : "SEATCUSHION_FRONT"};
+  const bool existed = FileExists(path) == 1;
+  std::FILE* f = std::fopen(path, "a+");
+  if (!f) {
+    std::printf("*** error creating/opening file '%s'\n    for output kinematic points\n", path);
+    return;
+  }
+  std::printf("writing kinematic points to file '%s'\n  writing coordinates of ", path);
+  if (!existed) {
+    for (const char* n : points) std::fprintf(f, "%s;;;", n);
+    std::fprintf(f, "\n");
+  }
+  for (int i = 0; i < 4; ++i) {
+    unsigned long local = 0, id = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(points[i], &local, &type, &id, &notFound);
+    ScopedGeoObject o;
+    const bool known = !notFound && type == GT_POINT && KGS_GetData(GT_POINT, id, &o.r) == 0;
+    if (i) std::fprintf(f, "; ");
+    if (known)
+      std::fprintf(f, "%.1f; %.1f; %.1f", o.r.data.point.x, o.r.data.point.y, o.r.data.point.z);
+    else
+      std::fprintf(f, "[unknown]; [unknown]; [unknown]");
+    std::printf("%s'%s'%s", i ? " " : "", points[i], known ? "" : "[unknown geometry point]");
+  }
+  std::fprintf(f, "\n");
+  std::fclose(f);
+  std::printf("\nfile successfully written\n");
+}
+
+// The torso objective for a torso angle and a lumbar curvature.
+struct TorsoSearch {
+  Run* r;
+  double torsoAngle;
+  int evaluations;
+};
+
+int TorsoObjective(double curvature, void* user, double* value) {
+  TorsoSearch& t = *static_cast<TorsoSearch*>(user);
+  Run* r = t.r;
+  ++t.evaluations;
+  *value = 0;
+  if (KV_LumbarCurvatureSet(r->manikin, curvature, t.torsoAngle) != 0) return 0;
+  if (r->p.showIntermediatePostures) Redraw(r->manikin);
+  double L[6] = {0, 0, 0, 0, 0, 0};
+  if (KV_LoadDistributionCalculate(r->manikin, L) != 0) return 0;
+  if (KV_KTC_CreateRefPoints(0, 0) != 0) return 0;
+  SeatPartMesh pelvis, lordosis, whole;
+  KV_SeatPartMeshBuild(r->p.nets[2], KV_SeatContourPoint, nullptr, &pelvis);
+  KV_SeatPartMeshBuild(r->p.nets[1], KV_SeatContourPoint, nullptr, &lordosis);
+  KV_SeatPartMeshBuild(r->p.nets[0], KV_SeatContourPoint, nullptr, &whole);
+  bool ok = true;
+  const t3DPoint gll = BodyPoint(r->manikin, "GLL", &ok), glk = BodyPoint(r->manikin, "GLK", &ok),
+                 gbb = BodyPoint(r->manikin, "GBB", &ok);
+  const t3DPoint a{glk.x - gll.x, glk.y - gll.y, glk.z - gll.z},
+      b{glk.x - gbb.x, glk.y - gbb.y, glk.z - gbb.z};
+  const double bb = b.x * b.x + b.y * b.y + b.z * b.z;
+  const double c = ok && bb > 0 ? (a.x * b.x + a.y * b.y + a.z * b.z) / bb : 0;
+  SeatPressureOptions o;
+  o.element = 0;
+  o.useMax = r->p.useMaxDistanceToSeat != 0;
+  o.write = r->p.writePressureDistribution != 0;
+  o.xDirection = r->p.useDistanceInXDirectionForPelvisBack != 0;
+  o.method = r->p.torsoLoadMethods[0];
+  o.name = "TotalPelvis";
+  const double v0 = KV_SeatPressureDistribution(pelvis, r->back, L[2], o);
+  o.xDirection = false;
+  o.method = r->p.torsoLoadMethods[1];
+  o.name = "TotalLordosis";
+  const double v1 = KV_SeatPressureDistribution(lordosis, r->back, (1 - c) * L[2] + c * L[3], o);
+  o.method = r->p.torsoLoadMethods[2];
+  o.name = "TotalBack";
+  const double v2 = KV_SeatPressureDistribution(whole, r->back, L[3], o);
+  *value = std::fabs(v0) + std::fabs(v1) + std::fabs(v2);
+  int aborted = 0;
+  KV_UpdateProgress(55 + std::min(40, t.evaluations * 40 / 60), &aborted);
+  return aborted ? 118 : 0;
+}
+
+// Torso angle and lumbar curvature against the back: 0, 1053, 23 or 118.
+int TorsoPosture(Run* r, bool determineBackAngle) {
+  const KinematicSimulationParameter& p = r->p;
+  bool ok = true;
+  const t3DPoint skin = BodyPoint(r->manikin, p.torsoSkinPoint, &ok);
+  const t3DPoint hip = BodyPoint(r->manikin, "GHZ", &ok);
+  if (!ok) return 23;
+  double alpha = 0;
+  int rc = KV_SeatContactAngle(skin, hip, r->seat.points[3].y,
+                               static_cast<unsigned long>(r->seat.backMiddleLine), &alpha);
+  if (rc == 1) return 1053;
+  if (rc) return 23;
+  double tmin = 0, tmax = 0, T = 0;
+  long state = 0;
+  if (KVS_GetTorsoAngleData(r->manikin, &tmin, &tmax, &T, &state) != KVSERR_OK) return 23;
+  double lower = T - alpha, upper = T - alpha;
+  if (p.torsoAngleVariationForSeatbackAdjustment || !determineBackAngle) {
+    lower += p.deltaTorsoAngle[0];
+    upper += p.deltaTorsoAngle[1];
+  }
+  TorsoSearch search{r, lower, 0};
+  double bestAngle = lower, bestCurvature = p.lumbarCurvature[0], bestValue = HUGE_VAL;
+  bool first = true;
+  for (double tau = lower; tau <= upper + 1e-9; tau += p.deltaTorsoAngle[2]) {
+    search.torsoAngle = tau;
+    double curvature = 0, value = 0;
+    rc = KV_SeatGoldenSection(p.lumbarCurvature[0], p.lumbarCurvature[1], p.lumbarCurvature[2],
+                              TorsoObjective, &search, &curvature, &value);
+    if (rc) return rc;
+    if (first || value < bestValue) {
+      bestAngle = tau;
+      bestCurvature = curvature;
+      bestValue = value;
+      first = false;
+    }
+  }
+  return KV_LumbarCurvatureSet(r->manikin, bestCurvature, bestAngle) == 0 ? 0 : 23;
+}
+
 // The run after its checks: 0 or a code; *restore says whether a failure
 // puts the saved state back.
 int Sequence(Run* r, bool* restore) {
@@ -429,8 +563,13 @@ int Sequence(Run* r, bool* restore) {
     if (KV_SeatTrianglesOf(static_cast<unsigned long>(r->seat.backGroup), &r->back)) return 23;
   }
   if (Advance(55)) return 118;
-  if (contact && p.calculateTorsoPosture)
-    std::printf("seat interaction: the torso posture stage is not available\n");
+  if (contact && p.calculateTorsoPosture &&
+      (p.torsoAdjustmentForSeatbackAdjustment ||
+       !Checked("W_KV_DefSeatInteraction.CB_DetSeatBackAngle"))) {
+    KV_Statusline(178, MSG_PAR_END);
+    if ((rc = TorsoPosture(r, Checked("W_KV_DefSeatInteraction.CB_DetSeatBackAngle"))) != 0)
+      return rc;
+  }
   if (p.calculateTotalPosture)
     std::printf("seat interaction: the whole posture stage is not available\n");
   if (Advance(99)) return 118;
@@ -505,6 +644,8 @@ extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* option
   KV_AutoMoveEvaluateDiagFlag(*diag);
   if (!r.p.showIntermediateSeatDefinitions) UpdateExistingWorkspaces(8);
   if (r.contourWasActive) KV_KTC_TamberContourActivate(0);
+  KV_UpdateRestrictionStates();
+  WriteKinematicPoints();
   KV_UpdateProgressHide();
   KV_Statusline(1, MSG_PAR_END);
   if (DM_ID cancel = KV_FindObject("W_KV_AutomaticMovement.PB_Cancel"))
