@@ -43,6 +43,8 @@ class SeatInteractionTest : public GeoEnvTest {
     ASSERT_EQ(
         KVS_LoadDataSet(man_, (kSitzt + "/tambercontour/model/KTCont.pos").c_str(), DST_POSTURE),
         KVSERR_OK);
+    // Facing −x, as in a vehicle: the back lies at the greater x.
+    ASSERT_EQ(KVS_RotateManikin(man_, 180, AOR_GLOBAL_Z), KVSERR_OK);
     KV_SeatStiffnessNew();
     ASSERT_EQ(0, KV_SeatDefInit());
     Parameters("");
@@ -156,6 +158,7 @@ class SeatInteractionTest : public GeoEnvTest {
     o.seatCushionAngle = 10;
   }
   std::unique_ptr<korvel_test::ScopedEnv> sitzt_, local_;
+  t3DPoint hip_{0, 0, 0};
   std::string dir_;
 };
 
@@ -190,9 +193,35 @@ TEST_F(SeatInteractionTest, HipOnTheSunkCushionAsOneUndoStep) {
   // rear end (the back lies behind it) and in the seat's plane.
   EXPECT_NEAR(sinking[1] - sinking[0], hip[1].z - hip[0].z, 1e-3);
   EXPECT_NEAR(hip[0].x, hip[1].x, 1e-3);
-  EXPECT_NEAR(-160, hip[0].x, 1e-3);
+  // In front of the back, over the cushion.
+  EXPECT_LT(hip[0].x, seat.points[5].x);
+  EXPECT_GT(hip[0].x, seat.points[3].x);
+  hip_ = hip[0];
   EXPECT_NEAR(seat.points[2].y, hip[0].y, 1e-3);
   EXPECT_GT(hip[0].z, seat.points[2].z + sinking[0]);
+}
+
+// Moving the buttocks against the back: the pelvis depth scanned in steps
+// of 30 around the contour's, "GHZ" ending at one of the three candidates;
+// the bisection ends inside the interval.
+TEST_F(SeatInteractionTest, ButtocksMovedAgainstTheBack) {
+  Seat();
+  if (HasFatalFailure()) return;
+  tAnimParam options{};
+  long diag = 0;
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const t3DPoint plain = Point("GHZ");
+  ASSERT_EQ(0, KV_Undo(1));
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_MoveButtockToBack"), DMA_active, 0, true);
+  Parameters("", {{"increment = 5", "increment = 30"}});
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const double moved = Point("GHZ").x - plain.x;
+  EXPECT_TRUE(std::fabs(moved) < 1e-3 || std::fabs(std::fabs(moved) - 30) < 1e-3) << moved;
+  ASSERT_EQ(0, KV_Undo(1));
+  Parameters("", {{"use_interval_nesting = 0", "use_interval_nesting = 1"}});
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  EXPECT_LE(std::fabs(Point("GHZ").x - plain.x), 30 + 1e-3);
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_MoveButtockToBack"), DMA_active, 0, false);
 }
 
 TEST_F(SeatInteractionTest, CancelRestoresThePostureBitwise) {

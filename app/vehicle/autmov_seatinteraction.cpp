@@ -282,6 +282,64 @@ void HeightAdjustment(Run* r) {
   if (r->p.showIntermediateSeatDefinitions) UpdateExistingWorkspaces(8);
 }
 
+// The pelvis depth search against the back: for a candidate depth x "GHZ"
+// is fixed at the closest points of the raised cushion line and the back
+// line moved forward by x, and the pelvis is judged on the back.
+struct OriginRun {
+  Run* r;
+  double raise;
+  int candidates;
+};
+
+int PlaceHip(Run* r, double depth, double raise) {
+  if (StartPoint(r, depth, raise, &r->start)) return 23;
+  return StartPosture(r);
+}
+
+int OriginCandidate(double x, void* user, double* result) {
+  OriginRun& o = *static_cast<OriginRun*>(user);
+  Run* r = o.r;
+  if (PlaceHip(r, x, o.raise) != 0) return 23;  // ends the search early
+  if (r->p.showIntermediatePostures) Redraw(r->manikin);
+  if (KV_KTC_CreateRefPoints(0, 0) != 0) return 23;
+  SeatPartMesh pelvis;
+  KV_SeatPartMeshBuild(r->p.nets[2], KV_SeatContourPoint, nullptr, &pelvis);
+  double L[6] = {0, 0, 0, 0, 0, 0};
+  if (KV_LoadDistributionCalculate(r->manikin, L) != 0) return 23;
+  SeatPressureOptions opt;
+  opt.element = 0;
+  opt.method = r->p.originLoadMethod;
+  opt.aboveBelow = true;
+  opt.useMax = r->p.useMaxDistanceToSeat != 0;
+  opt.write = r->p.writePressureDistribution != 0;
+  opt.name = "Pelvis";
+  *result = KV_SeatPressureDistribution(pelvis, r->back, L[2], opt);
+  ++o.candidates;
+  int aborted = 0;
+  KV_UpdateProgress(12 + std::min(20, o.candidates * 20 / std::max(1, r->p.originMaxIterations)),
+                    &aborted);
+  return aborted ? 118 : 0;
+}
+
+// "GHZ" on the cushion line raised by `raise`: at the pelvis depth of the
+// contour, or (move buttock to back) at the depth the search finds.
+int ButtockToBack(Run* r, double raise) {
+  if (!Checked("W_KV_DefSeatInteraction.CB_MoveButtockToBack"))
+    return PlaceHip(r, r->measures[5], raise);
+  const KinematicSimulationParameter& p = r->p;
+  SeatOriginSearch search;
+  search.lower = r->measures[5] + p.deltaDx[0];
+  search.upper = r->measures[5] + p.deltaDx[1];
+  search.nesting = p.useIntervalNesting != 0;
+  search.maxIterations = p.originMaxIterations;
+  search.stopEps = p.stopEpsDx;
+  search.increment = p.increment;
+  OriginRun o{r, raise, 0};
+  double best = r->measures[5];
+  if (const int rc = KV_SeatOriginSearch(search, OriginCandidate, &o, &best)) return rc;
+  return search.nesting ? 0 : PlaceHip(r, best, raise);
+}
+
 // Appends the seat's kinematic points to the file the environment names.
 void WriteKinematicPoints() {
   std::string name = KV_KSEnvSwitch("KORVEL_SITZT_PRINT_KINEMATIC_POINTS");
@@ -522,10 +580,7 @@ int Sequence(Run* r, bool* restore) {
       KV_Statusline(175, MSG_PAR_END);
       // The cushion middle line raised by the sinking, the back line moved
       // forward by the pelvis depth: "GHZ" at their closest points.
-      t3DPoint onSunk{};
-      if (StartPoint(r, r->measures[5], sinking, &onSunk)) return 23;
-      r->start = onSunk;
-      if ((rc = StartPosture(r)) != 0) return rc;
+      if ((rc = ButtockToBack(r, sinking)) != 0) return rc;
     }
     if (p.calculateThighInclination)
       std::printf("seat interaction: the thigh inclination stage is not available\n");
