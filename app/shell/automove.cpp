@@ -18,6 +18,7 @@
 #include "app/shell/restrstate.h"
 #include "app/shell/undoredo.h"
 #include "app/toolkit/select.h"
+#include "app/vehicle/autmov_seatinteraction.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -206,9 +207,11 @@ int StartOnce(bool* again) {
     options.prepositionMode = Checked("CB_PrePosition") ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
     long diag = 0;
     if (seat) {
-      // Seat interaction is not available yet.
+      result = KV_DoAutoMoveWithSeatInteraction(manikin, &options, &diag, 1);
       g_running = 0;
-      result = 1;
+      // It shows its own messages.
+      ChangeMaskState(true);
+      return result;
     } else {
       result = Drive(manikin, &options, &diag, 1, 1);
     }
@@ -251,10 +254,10 @@ int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteracti
   if (!options || !diag) return 1;
   if (EnvSet("KORVEL_AUTMOV_SHOW_INTERMEDIATE_POSTURES")) g_showIntermediate = 1;
   g_running = 1;
-  // Seat interaction is not available yet.
   if (seatInteraction) {
+    const int rc = KV_DoAutoMoveWithSeatInteraction(manikin, options, diag, update);
     g_running = 0;
-    return 1;
+    return rc;
   }
   const int result = Drive(manikin, options, diag, update, undo);
   KV_AutoMoveWriteResultFiles(manikin);

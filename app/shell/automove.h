@@ -11,7 +11,8 @@ extern "C" {
 
 // Computes the manikin's posture with the caller's switches (comfortOpt,
 // selfPenetration, forceMode, prepositionMode of options; the rest is set
-// here).  Seat interaction nonzero gives 1 (not available).  Update nonzero
+// here).  Seat interaction nonzero computes with the seat
+// (KV_DoAutoMoveWithSeatInteraction, its results).  Update nonzero
 // refreshes display, analyses and status and maps the diagnostic; undo
 // nonzero makes the change undoable.  Results: 0, 1, 23, 118, 395, 408, 420.
 int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteraction, int update,

@@ -94,9 +94,13 @@ TEST_F(AutoMoveTest, CalculatePostureReachesTheFixedHandPointAndIsUndoable) {
 TEST_F(AutoMoveTest, SeatInteractionAndBadArgumentsComputeNothing) {
   const t3DPoint goal = Task();
   const t3DPoint before = At("RG1R_0_6");
-  for (const char* script :
-       {"CalculatePosture 0 1 0 1 0 1", "CalculatePosture 0 1 x 1 0", "CalculatePosture 0 1 0 1"}) {
-    EXPECT_EQ(Eval(script), std::string(script).size() < 26 ? "1006" : "1") << script;
+  // With the seat: no seat is defined (888); a malformed switch (1); too few
+  // arguments (1006).
+  const std::pair<const char*, const char*> cases[] = {{"CalculatePosture 0 1 0 1 0 1", "888"},
+                                                       {"CalculatePosture 0 1 x 1 0", "1"},
+                                                       {"CalculatePosture 0 1 0 1", "1006"}};
+  for (const auto& [script, expected] : cases) {
+    EXPECT_EQ(Eval(script), expected) << script;
     EXPECT_LT(Distance(At("RG1R_0_6"), before), 1e-9) << script;
     EXPECT_EQ(KV_GetAutoMoveState(), 0) << script;
   }

@@ -248,10 +248,23 @@ TEST_F(AutMovWindowTest, SeatInteractionAndNoManikinGiveTheirMessages) {
   SeatedReach();
   Check("CB_ConsiderSeatInteraction", true);
   const std::vector<double> start = Posture();
-  EXPECT_EQ(KV_StartAutoMove(), 1);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_NE(messages_[0].find("DoAutoMove"), std::string::npos) << messages_[0];
+  // No seat is defined: its message, nothing computed.
+  EXPECT_EQ(KV_StartAutoMove(), 888);
+  ASSERT_FALSE(messages_.empty());
+  // The task fixes the hip joint point: asked first (the default answer goes on).
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0], Text("TX_KV_QUE_200"));
+  EXPECT_EQ(messages_[1], Text("TX_KV_ERR_888"));
   EXPECT_TRUE(Bitwise(Posture(), start));
+  // Anything but Yes to the question: nothing computed, no error.
+  answerText_ = "No";
+  messages_.clear();
+  EXPECT_EQ(KV_StartAutoMove(), 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], Text("TX_KV_QUE_200"));
+  EXPECT_TRUE(Bitwise(Posture(), start));
+  EXPECT_FALSE(Locked());
+  answerText_ = "Yes";
   EXPECT_FALSE(Locked());
   ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
   messages_.clear();

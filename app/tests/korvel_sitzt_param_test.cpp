@@ -47,7 +47,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 TEST(KSParameterTest, InstalledFileReads) {
   KinematicSimulationParameter p;
   ASSERT_EQ(0, ReadText(Installed(), &p));
-  EXPECT_STREQ("PHPT", p.backAngleSkinPoint);
+  EXPECT_STREQ("GHB", p.backAngleSkinPoint);
   EXPECT_EQ(40, p.buttockMaxIterations);
   EXPECT_DOUBLE_EQ(-30, p.hipIntervalX[0]);
   EXPECT_DOUBLE_EQ(5, p.epsGrid);
@@ -134,7 +134,7 @@ TEST(KSParameterTest, AlteredFiles) {
        Replace(base, "max_iterations = 40\nexponent", "max_iterations = 0\nexponent"), 23, nullptr},
       {"zero body dimension", Replace(base, "thigh_width = 198.6", "thigh_width = 0"), 23, nullptr},
       {"name longer than its field",
-       Replace(base, "[back angle adjustment]\nback_skin_point = PHPT",
+       Replace(base, "[back angle adjustment]\nback_skin_point = GHB",
                "[back angle adjustment]\nback_skin_point = " + std::string(52, 'N')),
        23, [](const KinematicSimulationParameter& p) { EXPECT_STREQ("", p.backAngleSkinPoint); }},
       {"ends after [debug]", base.substr(0, base.find("[debug]") + 8), 23,

@@ -19,8 +19,8 @@ struct SeatTriangle {
 };
 typedef std::vector<SeatTriangle> SeatTriangles;
 
-// The facets of a store object or group (default quality): 0, or 23 when
-// it gives none.
+// The facets of a store object or group (default quality; curves give
+// none): 0, or 23 when the facetting fails.
 int KV_SeatTrianglesOf(unsigned long group, SeatTriangles* out);
 
 // The triangle mesh of one seat part over a net of contour points.
@@ -96,5 +96,17 @@ double KV_SeatButtockObjective(SeatSearchContext* c, t3DPoint h);
 int KV_SeatButtockSimplex(SeatSearchContext* c, t3DPoint* best);
 // The grid evaluation of the hip interval: 0 or 118.
 int KV_SeatButtockGrid(SeatSearchContext* c, t3DPoint* best);
+
+extern "C" {
+// The manikin's posture computed with the seat of the seat definition
+// window (options of "W_KV_DefSeatInteraction" and the parameter file):
+// 0 on success (one undo step) or when a question before the run was not
+// answered with Yes (nothing changed); 23 (data or kernel failure), 118
+// (cancelled; the posture restored), 895 (the start posture was not
+// reached: kept, message 895), 1052 (no seat back angle), or the code of
+// the seat definition, stiffness status or a stage.
+int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* options, long* diag,
+                                     int refreshAtEnd);
+}
 
 #endif  // KORVEL_APP_VEHICLE_AUTMOV_SEATINTERACTION_H

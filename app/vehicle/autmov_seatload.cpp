@@ -44,7 +44,8 @@ int KV_SeatTrianglesOf(unsigned long group, SeatTriangles* out) {
   out->clear();
   auto* list =
       static_cast<tGeoTriangleList*>(MemAlloc0F2(sizeof(tGeoTriangleList), __FILE__, __LINE__));
-  if (list && ExtGeoFacet_GetTriangles(group, -1, list) == 0) {
+  const bool ok = list && ExtGeoFacet_GetTriangles(group, -1, list) == 0;
+  if (ok) {
     for (int i = 0; i < list->numOfTriangles; ++i) {
       SeatTriangle t;
       for (int k = 0; k < 3; ++k) {
@@ -55,7 +56,7 @@ int KV_SeatTrianglesOf(unsigned long group, SeatTriangles* out) {
     }
   }
   GeoFacet_DeleteTriangleList(&list);
-  return out->empty() ? 23 : 0;
+  return ok ? 0 : 23;
 }
 
 void KV_SeatPartMeshBuild(const SurfaceReferenceNet& net, SeatPointLookup lookup, void* user,

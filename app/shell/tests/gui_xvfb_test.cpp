@@ -2357,11 +2357,11 @@ TEST(GuiUnderXvfb, TheManikinPointAndJointWindowsOpenFromTheMenus) {
 
 namespace KORVEL_UNITY_ID {
 
-// The Tools menu opens the seat interaction's options: the height choice,
+// The Posture menu opens the seat interaction's options: the height choice,
 // the percentage field (white) and the four switches with their labels.
-TEST(GuiUnderXvfb, TheToolsMenuOpensTheSeatInteraction) {
+TEST(GuiUnderXvfb, ThePostureMenuOpensTheSeatInteraction) {
   OpenFromTheMenu(
-      "ME_Toolkit", "MI_SeatInteraction", "Seat interaction",
+      "ME_Posture", "MI_SeatInteraction", "Seat interaction",
       [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
         return s.Count(w, Dark) > 200 && s.Count(w, White) > 100;
       },

@@ -1,0 +1,309 @@
+// The posture calculation with the seat on the standard Man in the contact
+// contour's seated posture and a seat of a cushion surface and a back line
+// around him: the run ends with the hip joint point over the sunk cushion,
+// as one undo step that restores the posture; a parameter file that does
+// not read stops it with message 23 and changes nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/motion/motionlib.h"
+#include "app/shell/automove.h"
+#include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/kvprogress.h"
+#include "app/vehicle/autmov_seatinteraction.h"
+#include "app/vehicle/korvel_sitzt_init_process.h"
+#include "app/vehicle/seatdefwindow.h"
+#include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/scoped_env.h"
+
+namespace seatinteraction_test {
+
+const std::string kSitzt = std::string(KORVEL_SOURCE_DIR) + "/runtime/korvel_sitzt";
+
+class SeatInteractionTest : public GeoEnvTest {
+ protected:
+  void SetUp() override {
+    GeoEnvTest::SetUp();
+    if (HasFatalFailure()) return;
+    sitzt_ = std::make_unique<korvel_test::ScopedEnv>("KORVEL_SITZT", kSitzt);
+    // Per test: the tests run side by side.
+    dir_ = std::string(::testing::TempDir()) + "/seatinteraction_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::create_directories(dir_);
+    local_ = std::make_unique<korvel_test::ScopedEnv>("LOCAL_DIR", dir_);
+    ASSERT_EQ(KTCont_process_TamberContourInitDirs(), 0);
+    ASSERT_EQ(
+        KVS_LoadDataSet(man_, (kSitzt + "/tambercontour/model/KTCont.pos").c_str(), DST_POSTURE),
+        KVSERR_OK);
+    // Facing −x, as in a vehicle: the back lies at the greater x.
+    ASSERT_EQ(KVS_RotateManikin(man_, 180, AOR_GLOBAL_Z), KVSERR_OK);
+    KV_SeatStiffnessNew();
+    ASSERT_EQ(0, KV_SeatDefInit());
+    Parameters("");
+  }
+  void TearDown() override {
+    KV_SeatStiffnessNew();
+    std::filesystem::remove(dir_ + "/KSParameter.txt");
+    local_.reset();
+    sitzt_.reset();
+    KTCont_process_TamberContourInitDirs();
+    GeoEnvTest::TearDown();
+  }
+  // The installed file with the stages of this test, and `extra` replaced.
+  void Parameters(const std::string& broken,
+                  const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+    std::ifstream in(kSitzt + "/WP3/KinematicSimulation/KSParameter.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string t = s.str();
+    for (const char* key :
+         {"calculate_thigh_inclination", "calculate_torso_posture", "calculate_total_posture"}) {
+      const size_t at = t.find(std::string(key) + " = 1");
+      if (at != std::string::npos) t.replace(at, std::strlen(key) + 4, std::string(key) + " = 0");
+    }
+    if (!broken.empty()) t.replace(t.find("eps_grid = 5"), 12, broken);
+    for (const auto& [from, to] : edits) t.replace(t.find(from), from.size(), to);
+    std::ofstream(dir_ + "/KSParameter.txt") << t;
+  }
+  t3DPoint Point(const char* name) {
+    double v[3] = {0, 0, 0};
+    EXPECT_EQ(0, KV_MotionLibGetBodyPointCoords(name, man_, v)) << name;
+    return {v[0], v[1], v[2]};
+  }
+  std::vector<double> Angles() {
+    std::vector<double> out;
+    tListObject list{};
+    EXPECT_EQ(KVS_GetJointAngleList(man_, &list.joints), KVSERR_OK);
+    for (int i = 0; i < list.joints.count; ++i)
+      for (int k = 0; k < 3; ++k) out.push_back(list.joints.angles[i][k]);
+    DestroyListObjectCont(&list, LT_JOINTS);
+    return out;
+  }
+  static unsigned long Line(const char* name, t3DPoint a, t3DPoint b) {
+    ScopedGeoObject o;
+    o.r.type = GT_BSPLINE_CURVE;
+    tBSplineCurve& c = o.r.data.bsplineCurve;
+    c.bspType = BT_POLYNOMIAL;
+    c.order = 2;
+    c.numOfKnots = 4;
+    c.knots = static_cast<double*>(MemAlloc0F2(4 * sizeof(double), __FILE__, __LINE__));
+    c.knots[2] = c.knots[3] = 1;
+    c.numOfControlPts = 2;
+    c.controlPts = static_cast<t3DPoint*>(MemAlloc0F2(2 * sizeof(t3DPoint), __FILE__, __LINE__));
+    c.controlPts[0] = a;
+    c.controlPts[1] = b;
+    c.weights = static_cast<double*>(MemAlloc0F2(2 * sizeof(double), __FILE__, __LINE__));
+    c.weights[0] = c.weights[1] = 1;
+    c.tmax = 1;
+    long global = 0, local = 0;
+    EXPECT_EQ(0, KV_UtilCreateGeoObjectWithNameOnAnyLayer(&o.r, 0, &global, &local, name, 0));
+    return static_cast<unsigned long>(global);
+  }
+  // The seat under and behind the hip joint point G, the manikin facing
+  // `forward` (±1 along x): the cushion a straight middle line at G.z − 120,
+  // the back a line 150 behind G; the stiffness models in place.
+  void Seat() {
+    const t3DPoint g = Point("GHZ"), knee = Point("GKNR");
+    const double f = knee.x > g.x ? 1 : -1;
+    const double y = g.y, z0 = g.z - 120;
+    SeatDefRecords r;
+    SeatDefKinematics& k = r.kinematics;
+    auto at = [&](double dx, double dz) { return t3DPoint{g.x + f * dx, y, z0 + dz}; };
+    k.s1 = at(-150, -300);
+    k.s2 = at(250, -300);
+    k.w1 = at(-150, 0);
+    k.w2 = at(250, 0);
+    k.k = at(-100, 20);
+    k.l = at(-170, 20);
+    k.s1Defined = k.s2Defined = k.w1Defined = k.w2Defined = k.kDefined = k.lDefined = 1;
+    k.heightAdjustmentKind = 1;
+    SeatDefAdjustmentParameters& a = r.parameters;
+    a.longitudinalMode = 1;
+    a.frontTrackLength = 100;
+    a.backTrackLength = 50;
+    a.frontTrackLengthValid = a.backTrackLengthValid = 1;
+    a.heightDegree = {90, 60, 120, 1, 1, 1, 1};
+    a.backAngle = {20, 0, 40, 1, 1, 1, 1};
+    a.cushionAngle = {10, 0, 20, 1, 1, 1, 1};
+    a.heightUnit = 1;
+    std::strcpy(r.stiffness.backKey, "undefined");
+    std::strcpy(r.stiffness.cushionKey, "undefined");
+    r.stiffness.backKeyKind = r.stiffness.cushionKeyKind = 1;
+    r.current = {0, 90, 20, 10, 1, 1, 1, 1, ""};
+    for (int i = 0; i < 4; ++i) r.preferences.layer[i] = i;
+    KV_SeatDefWriteWindow(r);
+    Line("CUSHION_LINE", at(-160, 0), at(260, 0));
+    Line("BACK_LINE", at(-170, 20), at(-300, 1000));
+    ASSERT_EQ(0, KV_SeatDefGeometryPicked(0, "BACK_LINE"));
+    ASSERT_EQ(0, KV_SeatDefGeometryPicked(1, "CUSHION_LINE"));
+    ASSERT_EQ(0, KV_SeatDefApply(0));
+    SeatStiffnessState& s = KV_SeatStiffnessState();
+    s.back.defined = s.back.calibrated = 1;
+    s.back.rows = s.back.cols = 1;
+    s.back.degree = 1;
+    s.back.angle = 20;
+    s.back.points.assign(1, std::vector<SeatStiffnessPoint>(1));
+    s.back.points[0][0].coefficients = {0.01};
+    SeatCushionOriginStiffness& o = s.cushionOrigin;
+    o.defined = o.calibrated = 1;
+    o.maxPressure[0] = o.maxPressure[1] = 1e9;
+    o.seatCushionAngle = 10;
+  }
+  std::unique_ptr<korvel_test::ScopedEnv> sitzt_, local_;
+  t3DPoint hip_{0, 0, 0};
+  std::string dir_;
+};
+
+TEST_F(SeatInteractionTest, HipOnTheSunkCushionAsOneUndoStep) {
+  Seat();
+  if (HasFatalFailure()) return;
+  SeatDefData seat{};
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+  const std::vector<double> before = Angles();
+  tAnimParam options{};
+  options.forceMode = FB_ENABLED;
+  options.selfPenetration = RESTR_INACTIVE;
+  options.comfortOpt = COMFORT_OPT_OFF;
+  options.prepositionMode = PS_PREPOSITION_OFF;
+  t3DPoint hip[2];
+  const double sinking[2] = {-15, -35};  // the cushion's compression
+  for (int run = 0; run < 2; ++run) {
+    KV_SeatStiffnessState().cushionOrigin.c[0] = sinking[run];
+    const int undo = KV_UndoCount();
+    long diag = 0;
+    ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1)) << run;
+    hip[run] = Point("GHZ");
+    EXPECT_EQ(undo + 1, KV_UndoCount());
+    EXPECT_FALSE(Angles() == before);
+    // One undo step puts the posture back.
+    ASSERT_EQ(0, KV_Undo(1));
+    const std::vector<double> back = Angles();
+    ASSERT_EQ(before.size(), back.size());
+    for (size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(before[i], back[i], 1e-9) << i;
+  }
+  // "GHZ" follows the cushion's compression down, over the cushion line's
+  // rear end (the back lies behind it) and in the seat's plane.
+  EXPECT_NEAR(sinking[1] - sinking[0], hip[1].z - hip[0].z, 1e-3);
+  EXPECT_NEAR(hip[0].x, hip[1].x, 1e-3);
+  // In front of the back, over the cushion.
+  EXPECT_LT(hip[0].x, seat.points[5].x);
+  EXPECT_GT(hip[0].x, seat.points[3].x);
+  hip_ = hip[0];
+  EXPECT_NEAR(seat.points[2].y, hip[0].y, 1e-3);
+  EXPECT_GT(hip[0].z, seat.points[2].z + sinking[0]);
+}
+
+// Moving the buttocks against the back: the pelvis depth scanned in steps
+// of 30 around the contour's, "GHZ" ending at one of the three candidates;
+// the bisection ends inside the interval.
+TEST_F(SeatInteractionTest, ButtocksMovedAgainstTheBack) {
+  Seat();
+  if (HasFatalFailure()) return;
+  tAnimParam options{};
+  long diag = 0;
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const t3DPoint plain = Point("GHZ");
+  ASSERT_EQ(0, KV_Undo(1));
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_MoveButtockToBack"), DMA_active, 0, true);
+  Parameters("", {{"increment = 5", "increment = 30"}});
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const double moved = Point("GHZ").x - plain.x;
+  EXPECT_TRUE(std::fabs(moved) < 1e-3 || std::fabs(std::fabs(moved) - 30) < 1e-3) << moved;
+  ASSERT_EQ(0, KV_Undo(1));
+  Parameters("", {{"use_interval_nesting = 0", "use_interval_nesting = 1"}});
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  EXPECT_LE(std::fabs(Point("GHZ").x - plain.x), 30 + 1e-3);
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_MoveButtockToBack"), DMA_active, 0, false);
+}
+
+TEST_F(SeatInteractionTest, CancelRestoresThePostureBitwise) {
+  Seat();
+  if (HasFatalFailure()) return;
+  const std::vector<double> before = Angles();
+  const t3DPoint g = Point("GHZ");
+  const int undo = KV_UndoCount();
+  // The abort button pressed as soon as the progress runs its events.
+  static const DM_FuncMap kAbort[] = {
+      {"KV_UpdateProgressAbort", OneInt<KV_UpdateProgressAbort>, nullptr}};
+  DM_BindFunctions(kAbort, 1, 0, 0, 0);
+  DM_QueueEvent(Id("W_KV_UpdateProgress.PB_Abort"), DM_EV_select, 0);
+  tAnimParam options{};
+  long diag = 0;
+  EXPECT_EQ(118, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  EXPECT_TRUE(Angles() == before);
+  const t3DPoint after = Point("GHZ");
+  EXPECT_TRUE(after.x == g.x && after.y == g.y && after.z == g.z);
+  EXPECT_EQ(undo, KV_UndoCount());
+  EXPECT_EQ(0, KV_GetAutoMoveState());
+  KV_UpdateProgressAbort(0);
+}
+
+// The torso stage against the back and the kinematic points file: the
+// header once, one line per run with the seat's four points.
+TEST_F(SeatInteractionTest, TorsoAgainstTheBackAndKinematicPoints) {
+  Seat();
+  if (HasFatalFailure()) return;
+  Parameters("", {{"delta_torso_angle = -5 5 1", "delta_torso_angle = -2 2 2"},
+                  {"lumbar_curvature = 0 1 0.1", "lumbar_curvature = 0 1 0.3"}});
+  {
+    std::ifstream in(dir_ + "/KSParameter.txt");
+    std::stringstream t;
+    t << in.rdbuf();
+    std::string text = t.str();
+    text.replace(text.find("calculate_torso_posture = 0"), 27, "calculate_torso_posture = 1");
+    std::ofstream(dir_ + "/KSParameter.txt") << text;
+  }
+  const std::string points = dir_ + "/kinematic_points.csv";
+  std::filesystem::remove(points);
+  korvel_test::ScopedEnv print("KORVEL_SITZT_PRINT_KINEMATIC_POINTS", points);
+  tAnimParam options{};
+  long diag = 0;
+  double before = 0, tmin = 0, tmax = 0;
+  long state = 0;
+  ASSERT_EQ(KVS_GetTorsoAngleData(man_, &tmin, &tmax, &before, &state), KVSERR_OK);
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  double after = 0;
+  ASSERT_EQ(KVS_GetTorsoAngleData(man_, &tmin, &tmax, &after, &state), KVSERR_OK);
+  EXPECT_NE(before, after);  // the torso was placed against the back
+  {
+    ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+    std::ifstream in(points);
+    std::string header, line1, line2, extra;
+    std::getline(in, header);
+    std::getline(in, line1);
+    std::getline(in, line2);
+    EXPECT_FALSE(std::getline(in, extra));
+    EXPECT_EQ("SEATTRACK_REAR;;;SEATCUSHION_REAR;;;SEATTRACK_FRONT;;;SEATCUSHION_FRONT;;;", header);
+    SeatDefData seat{};
+    ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+    char want[256];
+    std::snprintf(want, sizeof want, "%.1f; %.1f; %.1f; ", seat.points[0].x, seat.points[0].y,
+                  seat.points[0].z);
+    EXPECT_EQ(0u, line1.find(want)) << line1;
+    EXPECT_EQ(line1, line2);
+  }
+}
+
+TEST_F(SeatInteractionTest, BadParameterFileChangesNothing) {
+  Seat();
+  if (HasFatalFailure()) return;
+  Parameters("eps_grid = 0");
+  const std::vector<double> before = Angles();
+  tAnimParam options{};
+  long diag = 0;
+  EXPECT_EQ(23, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  EXPECT_TRUE(Angles() == before);
+  EXPECT_EQ(0, KV_GetAutoMoveState());
+  double v[3] = {0, 0, 0};
+  EXPECT_EQ(23, KV_MotionLibGetBodyPointCoords("NO_SUCH_POINT", man_, v));
+}
+
+}  // namespace seatinteraction_test

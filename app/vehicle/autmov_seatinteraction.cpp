@@ -1,0 +1,709 @@
+// The posture calculation with the seat: the sequence that places the seat's
+// adjustments, finds the start posture from the contact contour's measures
+// and runs the stages, with its progress, cancel, cleanup and undo step.
+#include "app/vehicle/autmov_seatinteraction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/geometry/geoutil2.h"
+#include "app/geometry/translategeo.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/automove.h"
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/manstate.h"
+#include "app/shell/restrstate.h"
+#include "app/toolkit/kvprogress.h"
+#include "app/toolkit/selectjoints.h"
+#include "app/vehicle/autmov_seatstages.h"
+#include "app/vehicle/korvel_sitzt.h"
+#include "app/vehicle/seatdefwindow.h"
+#include "app/vehicle/seatstiffness.h"
+#include "base/baseutils.h"
+#include "base/filestat.h"
+#include "base/fname.h"
+#include "base/memory.h"
+#include "base/msgfile.h"
+#include "base/str.h"
+#include "geom/kgs.h"
+#include "graphic/bdm.h"
+#include "graphic/kdsmanikin.h"
+#include "misc/report/report_text.h"
+#include "misc/tools/lumbar_symmetry.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+const char* kWindow = "W_KV_AutomaticMovement";
+
+bool Checked(const char* path) {
+  DM_ID id = KV_FindObject(path);
+  return id && BdmGetBoolean(id, DMA_active, 0);
+}
+
+bool Ask(long number) {
+  int answer = 0;
+  KV_Message(kWindow, KV_SEV_QUERY, KV_MB_YESNO, number, &answer, MSG_PAR_END);
+  return answer == KV_ANS_YES;
+}
+
+void FreeList(tRestrictionList* list) {
+  tListObject object{};
+  object.restrictions = *list;
+  DestroyListObjectCont(&object, LT_RESTRICTIONS);
+  *list = tRestrictionList{};
+}
+
+// The questions before the run: false when one was not answered with Yes.
+bool PreCheck(long manikin, bool favourBack) {
+  tPelvisRestrictions pelvis{};
+  tGripRestrictions grips{};
+  tRestrictionList joints{}, fixes{}, targets{}, limits{};
+  if (KVS_GetRestrictions(manikin, &pelvis, &joints, &grips, &fixes, &targets, &limits) !=
+      KVSERR_OK)
+    return true;  // no questions without the task
+  auto hip = [](const char* name) {
+    return name && (std::strcmp(name, "GHZ") == 0 || std::strcmp(name, "PHPT") == 0);
+  };
+  bool conflict = false;
+  const tFixRestri* f = static_cast<const tFixRestri*>(fixes.entries);
+  for (int i = 0; i < fixes.count && f; ++i)
+    conflict |= f[i].state == RESTR_ACTIVE && hip(f[i].bodyPointName);
+  if (targets.type == RT_TARGET_POINT) {
+    const tTargetRestri* t = static_cast<const tTargetRestri*>(targets.entries);
+    for (int i = 0; i < targets.count && t; ++i)
+      conflict |= t[i].state == RESTR_ACTIVE && hip(t[i].bodyObjectName);
+  }
+  bool lumbarFixed = false;
+  const tJointFixRestri* j = static_cast<const tJointFixRestri*>(joints.entries);
+  for (int i = 0; i < joints.count && j; ++i)
+    if (j[i].state == RESTR_ACTIVE && j[i].jointName)
+      for (const char* n : {"GLK", "GLL", "GBL", "GBB"})
+        lumbarFixed |= std::strcmp(j[i].jointName, n) == 0;
+  for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                      &grips.right.condition, &grips.left.condition})
+    if (*text) StrFreeF2(text, __FILE__, __LINE__);
+  for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) FreeList(list);
+  if (conflict && !Ask(200)) return false;
+  bool asked201 = false;
+  DM_ID torso = KV_FindObject("W_KV_Restriction.GB_TorsoPosture.GB_TorsoAngle.MT_TorsoAngleState");
+  if (torso && BdmGetInteger(torso, DMA_activeitem, 0) == 1 && favourBack) {
+    asked201 = true;
+    if (!Ask(201)) return false;
+  }
+  (void)asked201;  // 202 follows a 201 answered with Yes as well
+  const char* lc = "W_KV_Restriction.GB_TorsoPosture.GB_LumbarCurvature.";
+  if (Checked((std::string(lc) + "GB_TLCOnOff.RB_On").c_str()) &&
+      Checked((std::string(lc) + "GB_TLCType.RB_FixedValue").c_str()) && lumbarFixed && !Ask(202))
+    return false;
+  return true;
+}
+
+// One run's state, for the stages and the cleanup.
+struct Run {
+  long manikin = 0;
+  tAnimParam* options = nullptr;
+  long* diag = nullptr;
+  KinematicSimulationParameter p;
+  SeatDefData seat{};
+  tKvManState* saved = nullptr;
+  char* preAdjustment = nullptr;
+  bool contourWasActive = false;
+  SeatTriangles back, cushion;
+  double measures[6] = {0, 0, 0, 0, 0, 0};
+  t3DPoint start{0, 0, 0};
+};
+
+// Progress to `percent`; true when the user cancelled.
+bool Advance(int percent) {
+  int aborted = 0;
+  KV_UpdateProgress(percent, &aborted);
+  return aborted != 0;
+}
+
+void Redraw(long manikin) {
+  int graph = 0;
+  if (KV_GraphAdminGetManikinGraphID(static_cast<int>(manikin), &graph) == 0)
+    if (KDS_Manikin record = KV_DisplayManikinRecord(graph)) KDS_Manikin_Update(record);
+  UpdateExistingWorkspaces(442);
+  KV_UpdateAnalysis(5);
+}
+
+void Cleanup(Run* r, bool restore) {
+  if (r->saved) {
+    if (restore) KV_RestoreManState(r->saved, r->saved->flags);
+    KV_FreeManState(r->saved);
+    MemFreeF2(reinterpret_cast<void**>(&r->saved), __FILE__, __LINE__);
+  }
+  r->back.clear();
+  r->cushion.clear();
+  if (r->preAdjustment) {
+    KVS_SetPreAdjustmentPoint(r->manikin, r->preAdjustment);
+    StrFreeF2(&r->preAdjustment, __FILE__, __LINE__);
+  }
+  KV_KTC_DeleteRefPoints();
+  if (DM_ID cancel = KV_FindObject("W_KV_AutomaticMovement.PB_Cancel"))
+    BdmSetBoolean(cancel, DMA_sensitive, 0, false);
+  KV_SetAutoMoveState(0);
+  KV_UpdateProgressHide();
+  if (r->contourWasActive) KV_KTC_TamberContourActivate(0);
+  Redraw(r->manikin);
+  KV_Statusline(1, MSG_PAR_END);
+}
+
+t3DPoint BodyPoint(long manikin, const char* name, bool* ok) {
+  long id = 0;
+  t3DPoint p{0, 0, 0};
+  if (KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) != KVSERR_OK ||
+      KVS_GetBodyPointCoords(manikin, id, &p) != KVSERR_OK)
+    *ok = false;
+  return p;
+}
+t3DPoint GeometryPoint(const char* name, bool* ok) {
+  t3DPoint p{0, 0, 0};
+  const char* prefix = "KT_CONT_POINT";
+  if (std::strncmp(name, prefix, std::strlen(prefix)) == 0 &&
+      KV_SeatContourPoint(std::atoi(name + std::strlen(prefix)), &p, nullptr))
+    return p;
+  *ok = false;
+  return p;
+}
+double Distance(t3DPoint a, t3DPoint b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                   (a.z - b.z) * (a.z - b.z));
+}
+
+// The contour measures: hip width, thigh width, hip height, thigh height,
+// thigh length, pelvis depth.
+int Measures(Run* r) {
+  const auto& m = r->p.contourMeasurePoints;
+  bool ok = true;
+  r->measures[0] = Distance(GeometryPoint(m[0], &ok), GeometryPoint(m[1], &ok));
+  r->measures[1] = Distance(GeometryPoint(m[2], &ok), GeometryPoint(m[3], &ok));
+  r->measures[2] = std::fabs(BodyPoint(r->manikin, m[4], &ok).z - GeometryPoint(m[5], &ok).z);
+  const t3DPoint A = BodyPoint(r->manikin, m[6], &ok), B = BodyPoint(r->manikin, m[7], &ok);
+  const t3DPoint C = GeometryPoint(m[8], &ok);
+  if (std::fabs(B.x - A.x) < 1e-9) ok = false;
+  const double s = ok ? (C.x - A.x) / (B.x - A.x) : 0;
+  const t3DPoint D{A.x + s * (B.x - A.x), A.y + s * (B.y - A.y), A.z + s * (B.z - A.z)};
+  r->measures[3] = Distance(D, C);
+  r->measures[4] = Distance(A, D);
+  r->measures[5] = std::fabs(GeometryPoint(m[9], &ok).x - BodyPoint(r->manikin, m[10], &ok).x);
+  return ok ? 0 : 23;
+}
+
+// Moves a protected middle line of the seat.
+int Shift(int curve, double dx, double dy, double dz) {
+  KV_TranslateSwitchBypassFlag(1);
+  const int rc = KV_TranslateObject(static_cast<unsigned long>(curve), dx, dy, dz);
+  KV_TranslateSwitchBypassFlag(0);
+  return rc;
+}
+
+// The closest points of the two middle lines with the back shifted by
+// −backDx and the cushion raised by cushionDz; the cushion's point.
+int StartPoint(Run* r, double backDx, double cushionDz, t3DPoint* start) {
+  const SeatDefData& s = r->seat;
+  if (Shift(s.backMiddleLine, -backDx, 0, 0) || Shift(s.cushionMiddleLine, 0, 0, cushionDz))
+    return 23;
+  t3DPoint onBack{}, onCushion{};
+  double d = 0;
+  int rc =
+      KV_CalcDistance(static_cast<unsigned long>(s.backMiddleLine),
+                      static_cast<unsigned long>(s.cushionMiddleLine), &onBack, &onCushion, &d);
+  if (rc == 0 && d > 0.1)
+    rc = KV_CalcDistance(static_cast<unsigned long>(s.cushionMiddleLine),
+                         static_cast<unsigned long>(s.backMiddleLine), &onCushion, &onBack, &d);
+  Shift(s.backMiddleLine, backDx, 0, 0);
+  Shift(s.cushionMiddleLine, 0, 0, -cushionDz);
+  if (rc != 0) return 23;
+  *start = onCushion;
+  return 0;
+}
+
+int StartPosture(Run* r) {
+  long id = 0;
+  if (KVS_DefineFixRestri(r->manikin, "GHZ", r->start.x, r->start.y, r->start.z, 0, "", 0, &id) !=
+      KVSERR_OK)
+    return 23;
+  r->options->prepositionMode = PS_PREPOSITION_ON;
+  const int rc = KV_AutoMove(r->manikin, r->options, r->diag, 0, 0, 0);
+  r->options->prepositionMode = PS_PREPOSITION_OFF;
+  tIDList ids{1, &id};
+  KVS_DelFixRestr(r->manikin, FEM_DEL_SPECIFIED, &ids);
+  return rc;
+}
+
+// The seat height by the window's choice.
+void HeightAdjustment(Run* r) {
+  DM_ID choice = KV_FindObject("W_KV_DefSeatInteraction.MT_HeightAdjustement");
+  const long item = choice ? static_cast<long>(BdmGetInteger(choice, DMA_activeitem, 0)) : 1;
+  double percent = -1;
+  if (item == 2) percent = 100;
+  if (item == 3) percent = 50;
+  if (item == 4) percent = 0;
+  if (item >= 5) {
+    DM_ID field = KV_FindObject("W_KV_DefSeatInteraction.ET_FreeHAPercent");
+    const char* t = field ? BdmGetString(field, DMA_content, 0) : nullptr;
+    char* end = nullptr;
+    const double v = t ? std::strtod(t, &end) : -1;
+    if (t && end != t && *end == '\0') percent = v;
+  }
+  if (percent < 0) return;
+  KV_Statusline(171, MSG_PAR_END);
+  const SeatDefData& s = r->seat;
+  double value = 0;
+  switch (s.heightAdjustmentKind) {
+    case 3:
+      value = s.heightMin + (s.heightMax - s.heightMin) * percent / 100;
+      break;
+    case 1:
+      value = KV_SeatMechanismHeight(s.points[0], s.points[1], s.points[2], s.heightMin,
+                                     s.heightMax, percent, false);
+      break;
+    case 2:
+      value = KV_SeatMechanismHeight(s.points[3], s.points[1], s.points[2], s.heightMin,
+                                     s.heightMax, percent, true);
+      break;
+    default:
+      return;
+  }
+  KV_SeatDefSetHeightAdj(value, 0);
+  KV_SeatDefGetDefinition(&r->seat);
+  if (r->p.showIntermediateSeatDefinitions) UpdateExistingWorkspaces(8);
+}
+
+// The pelvis depth search against the back: for a candidate depth x "GHZ"
+// is fixed at the closest points of the raised cushion line and the back
+// line moved forward by x, and the pelvis is judged on the back.
+struct OriginRun {
+  Run* r;
+  double raise;
+  int candidates;
+};
+
+int PlaceHip(Run* r, double depth, double raise) {
+  if (StartPoint(r, depth, raise, &r->start)) return 23;
+  return StartPosture(r);
+}
+
+int OriginCandidate(double x, void* user, double* result) {
+  OriginRun& o = *static_cast<OriginRun*>(user);
+  Run* r = o.r;
+  if (PlaceHip(r, x, o.raise) != 0) return 23;  // ends the search early
+  if (r->p.showIntermediatePostures) Redraw(r->manikin);
+  if (KV_KTC_CreateRefPoints(0, 0) != 0) return 23;
+  SeatPartMesh pelvis;
+  KV_SeatPartMeshBuild(r->p.nets[2], KV_SeatContourPoint, nullptr, &pelvis);
+  double L[6] = {0, 0, 0, 0, 0, 0};
+  if (KV_LoadDistributionCalculate(r->manikin, L) != 0) return 23;
+  SeatPressureOptions opt;
+  opt.element = 0;
+  opt.method = r->p.originLoadMethod;
+  opt.aboveBelow = true;
+  opt.useMax = r->p.useMaxDistanceToSeat != 0;
+  opt.write = r->p.writePressureDistribution != 0;
+  opt.name = "Pelvis";
+  *result = KV_SeatPressureDistribution(pelvis, r->back, L[2], opt);
+  ++o.candidates;
+  int aborted = 0;
+  KV_UpdateProgress(12 + std::min(20, o.candidates * 20 / std::max(1, r->p.originMaxIterations)),
+                    &aborted);
+  return aborted ? 118 : 0;
+}
+
+// "GHZ" on the cushion line raised by `raise`: at the pelvis depth of the
+// contour, or (move buttock to back) at the depth the search finds.
+int ButtockToBack(Run* r, double raise) {
+  if (!Checked("W_KV_DefSeatInteraction.CB_MoveButtockToBack"))
+    return PlaceHip(r, r->measures[5], raise);
+  const KinematicSimulationParameter& p = r->p;
+  SeatOriginSearch search;
+  search.lower = r->measures[5] + p.deltaDx[0];
+  search.upper = r->measures[5] + p.deltaDx[1];
+  search.nesting = p.useIntervalNesting != 0;
+  search.maxIterations = p.originMaxIterations;
+  search.stopEps = p.stopEpsDx;
+  search.increment = p.increment;
+  OriginRun o{r, raise, 0};
+  double best = r->measures[5];
+  if (const int rc = KV_SeatOriginSearch(search, OriginCandidate, &o, &best)) return rc;
+  return search.nesting ? 0 : PlaceHip(r, best, raise);
+}
+
+// Appends the seat's kinematic points to the file the environment names.
+void WriteKinematicPoints() {
+  std::string name = KV_KSEnvSwitch("KORVEL_SITZT_PRINT_KINEMATIC_POINTS");
+  if (name.empty()) return;
+  char path[512];
+  std::snprintf(path, sizeof path, "%s", name.c_str());
+  if (FlnEvaluatePath(path, sizeof path) != 0) return;
+  const bool german = KV_IsLanguageGerman() != 0;
+  const char* points[4] = {german ? "SITZSCHIENE_HINTEN" : "SEATTRACK_REAR",
+                           german ? "SITZWANNE_HINTEN" : "SEATCUSHION_REAR",
+                           german ? "SITZSCHIENE_VORNE" : "SEATTRACK_FRONT",
+                           german ? "SITZWANNE_VORNE" : "SEATCUSHION_FRONT"};
+  const bool existed = FileExists(path) == 1;
+  std::FILE* f = std::fopen(path, "a+");
+  if (!f) {
+    std::printf("*** error creating/opening file '%s'\n    for output kinematic points\n", path);
+    return;
+  }
+  std::printf("writing kinematic points to file '%s'\n  writing coordinates of ", path);
+  if (!existed) {
+    for (const char* n : points) std::fprintf(f, "%s;;;", n);
+    std::fprintf(f, "\n");
+  }
+  for (int i = 0; i < 4; ++i) {
+    unsigned long local = 0, id = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(points[i], &local, &type, &id, &notFound);
+    ScopedGeoObject o;
+    const bool known = !notFound && type == GT_POINT && KGS_GetData(GT_POINT, id, &o.r) == 0;
+    if (i) std::fprintf(f, "; ");
+    if (known)
+      std::fprintf(f, "%.1f; %.1f; %.1f", o.r.data.point.x, o.r.data.point.y, o.r.data.point.z);
+    else
+      std::fprintf(f, "[unknown]; [unknown]; [unknown]");
+    std::printf("%s'%s'%s", i ? " " : "", points[i], known ? "" : "[unknown geometry point]");
+  }
+  std::fprintf(f, "\n");
+  std::fclose(f);
+  std::printf("\nfile successfully written\n");
+}
+
+// The torso objective for a torso angle and a lumbar curvature.
+struct TorsoSearch {
+  Run* r;
+  double torsoAngle;
+  int evaluations;
+};
+
+int TorsoObjective(double curvature, void* user, double* value) {
+  TorsoSearch& t = *static_cast<TorsoSearch*>(user);
+  Run* r = t.r;
+  ++t.evaluations;
+  *value = 0;
+  if (KV_LumbarCurvatureSet(r->manikin, curvature, t.torsoAngle) != 0) return 0;
+  if (r->p.showIntermediatePostures) Redraw(r->manikin);
+  double L[6] = {0, 0, 0, 0, 0, 0};
+  if (KV_LoadDistributionCalculate(r->manikin, L) != 0) return 0;
+  if (KV_KTC_CreateRefPoints(0, 0) != 0) return 0;
+  SeatPartMesh pelvis, lordosis, whole;
+  KV_SeatPartMeshBuild(r->p.nets[2], KV_SeatContourPoint, nullptr, &pelvis);
+  KV_SeatPartMeshBuild(r->p.nets[1], KV_SeatContourPoint, nullptr, &lordosis);
+  KV_SeatPartMeshBuild(r->p.nets[0], KV_SeatContourPoint, nullptr, &whole);
+  bool ok = true;
+  const t3DPoint gll = BodyPoint(r->manikin, "GLL", &ok), glk = BodyPoint(r->manikin, "GLK", &ok),
+                 gbb = BodyPoint(r->manikin, "GBB", &ok);
+  const t3DPoint a{glk.x - gll.x, glk.y - gll.y, glk.z - gll.z},
+      b{glk.x - gbb.x, glk.y - gbb.y, glk.z - gbb.z};
+  const double bb = b.x * b.x + b.y * b.y + b.z * b.z;
+  const double c = ok && bb > 0 ? (a.x * b.x + a.y * b.y + a.z * b.z) / bb : 0;
+  SeatPressureOptions o;
+  o.element = 0;
+  o.useMax = r->p.useMaxDistanceToSeat != 0;
+  o.write = r->p.writePressureDistribution != 0;
+  o.xDirection = r->p.useDistanceInXDirectionForPelvisBack != 0;
+  o.method = r->p.torsoLoadMethods[0];
+  o.name = "TotalPelvis";
+  const double v0 = KV_SeatPressureDistribution(pelvis, r->back, L[2], o);
+  o.xDirection = false;
+  o.method = r->p.torsoLoadMethods[1];
+  o.name = "TotalLordosis";
+  const double v1 = KV_SeatPressureDistribution(lordosis, r->back, (1 - c) * L[2] + c * L[3], o);
+  o.method = r->p.torsoLoadMethods[2];
+  o.name = "TotalBack";
+  const double v2 = KV_SeatPressureDistribution(whole, r->back, L[3], o);
+  *value = std::fabs(v0) + std::fabs(v1) + std::fabs(v2);
+  int aborted = 0;
+  KV_UpdateProgress(55 + std::min(40, t.evaluations * 40 / 60), &aborted);
+  return aborted ? 118 : 0;
+}
+
+// Torso angle and lumbar curvature against the back: 0, 1053, 23 or 118.
+int TorsoPosture(Run* r, bool determineBackAngle) {
+  const KinematicSimulationParameter& p = r->p;
+  bool ok = true;
+  const t3DPoint skin = BodyPoint(r->manikin, p.torsoSkinPoint, &ok);
+  const t3DPoint hip = BodyPoint(r->manikin, "GHZ", &ok);
+  if (!ok) return 23;
+  double alpha = 0;
+  int rc = KV_SeatContactAngle(skin, hip, r->seat.points[3].y,
+                               static_cast<unsigned long>(r->seat.backMiddleLine), &alpha);
+  if (rc == 1) return 1053;
+  if (rc) return 23;
+  double tmin = 0, tmax = 0, T = 0;
+  long state = 0;
+  if (KVS_GetTorsoAngleData(r->manikin, &tmin, &tmax, &T, &state) != KVSERR_OK) return 23;
+  double lower = T - alpha, upper = T - alpha;
+  if (p.torsoAngleVariationForSeatbackAdjustment || !determineBackAngle) {
+    lower += p.deltaTorsoAngle[0];
+    upper += p.deltaTorsoAngle[1];
+  }
+  TorsoSearch search{r, lower, 0};
+  double bestAngle = lower, bestCurvature = p.lumbarCurvature[0], bestValue = HUGE_VAL;
+  bool first = true;
+  for (double tau = lower; tau <= upper + 1e-9; tau += p.deltaTorsoAngle[2]) {
+    search.torsoAngle = tau;
+    double curvature = 0, value = 0;
+    rc = KV_SeatGoldenSection(p.lumbarCurvature[0], p.lumbarCurvature[1], p.lumbarCurvature[2],
+                              TorsoObjective, &search, &curvature, &value);
+    if (rc) return rc;
+    if (first || value < bestValue) {
+      bestAngle = tau;
+      bestCurvature = curvature;
+      bestValue = value;
+      first = false;
+    }
+  }
+  return KV_LumbarCurvatureSet(r->manikin, bestCurvature, bestAngle) == 0 ? 0 : 23;
+}
+
+// The run after its checks: 0 or a code; *restore says whether a failure
+// puts the saved state back.
+int Sequence(Run* r, bool* restore) {
+  *restore = true;
+  const KinematicSimulationParameter& p = r->p;
+  HeightAdjustment(r);
+  if (Advance(2)) return 118;
+  // Contour measures with the contour manikin in its default state.
+  KV_Statusline(172, MSG_PAR_END);
+  r->contourWasActive = KV_KTC_TamberContourIsActivated() != 0;
+  KV_KTC_TamberContourNewWithoutClosingWindow();
+  tKvManState contour{};
+  KV_SaveManState(&contour, KV_MS_ALL);
+  int rc = KV_KTC_ManikinToDefaultState(1);
+  if (rc == 0) rc = KV_KTC_CreateRefPoints(0, 0);
+  if (rc == 0) rc = Measures(r);
+  KV_RestoreManState(&contour, contour.flags);
+  KV_FreeManState(&contour);
+  if (rc != 0) return 23;
+  if (StartPoint(r, r->measures[5], r->measures[2], &r->start)) return 23;
+  if (Checked("W_KV_DefSeatInteraction.CB_DetSeatLongAdj")) {
+    KV_Statusline(173, MSG_PAR_END);
+    const t3DPoint R = r->seat.trackRear, F = r->seat.trackFront;
+    const double len = Distance(F, R);
+    if (std::fabs(F.x - R.x) >= 0.01) {
+      const double d = r->seat.longitudinal;
+      t3DPoint to{r->start.x + (F.x - R.x) / 2 - d * (F.x - R.x) / len,
+                  r->start.y + (F.y - R.y) / 2 - d * (F.y - R.y) / len,
+                  r->start.z + (F.z - R.z) / 2 - d * (F.z - R.z) / len};
+      to = {std::round(to.x), std::round(to.y), std::round(to.z)};
+      long ghz = 0;
+      KVS_MapName2Id(r->manikin, MPM_BODYPOINT, "GHZ", &ghz);
+      KVS_TranslateManikin(r->manikin, AM_ABSOLUTE, &to, ghz);
+      KV_SetNeutralPosture(r->manikin);
+      KV_AutoMove(r->manikin, r->options, r->diag, 0, 0, 0);
+      bool ok = true;
+      const double X = BodyPoint(r->manikin, "GHZ", &ok).x;
+      if (ok && X != 0) {
+        const double adj = std::round(((X - r->start.x) * len / (F.x - R.x) + d) * 10) / 10;
+        KV_SeatDefSetLongAdj(adj, 0);
+        KV_SeatDefGetDefinition(&r->seat);
+        if (p.showIntermediateSeatDefinitions) UpdateExistingWorkspaces(8);
+        if (StartPoint(r, r->measures[5], r->measures[2], &r->start)) return 23;
+      }
+    }
+  }
+  if (Advance(4)) return 118;
+  const SeatDefData& s = r->seat;
+  KV_SetSeatBackCoordSys(s.points[2], s.points[3], s.points[5], s.backAngle);
+  KV_SetSeatCushionCoordSys(s.points[2], s.points[3], s.points[4], s.cushionAngle);
+  if (Advance(5)) return 118;
+  // Start posture with "GHZ" as the pre-adjustment point.
+  KV_Statusline(174, MSG_PAR_END);
+  KVS_GetPreAdjustmentPoint(r->manikin, &r->preAdjustment);
+  KVS_SetPreAdjustmentPoint(r->manikin, "GHZ");
+  if ((rc = StartPosture(r)) != 0) return rc;
+  if (*r->diag != MD_OK) {
+    *restore = false;
+    KV_Message(kWindow, KV_SEV_WARNING, KV_MB_OK, 895, nullptr, MSG_PAR_END);
+    return 895;
+  }
+  if (p.showIntermediatePostures) Redraw(r->manikin);
+  if (Advance(9)) return 118;
+  if (KV_SeatTrianglesOf(static_cast<unsigned long>(s.backGroup), &r->back)) return 23;
+  if (s.springModel && KV_SeatTrianglesOf(static_cast<unsigned long>(s.cushionGroup), &r->cushion))
+    return 23;
+  if (Advance(12)) return 118;
+  if (s.springModel) {
+    if (p.calculateButtockPosture) {
+      KV_Statusline(175, MSG_PAR_END);
+      SeatSearchContext c;
+      c.manikin = r->manikin;
+      c.p = &r->p;
+      c.back = &r->back;
+      c.cushion = &r->cushion;
+      c.options = r->options;
+      c.diag = r->diag;
+      c.start = r->start;
+      c.progress = 12;
+      KV_SeatSearchUseKernel(&c);
+      t3DPoint best{};
+      rc = p.downhillSimplex ? KV_SeatButtockSimplex(&c, &best) : KV_SeatButtockGrid(&c, &best);
+      if (rc) return rc;
+    }
+  } else if (p.calculateButtockPosture || p.calculateThighInclination) {
+    // The cushion's sinking under the body's loads; the buttocks follow the
+    // sunk cushion towards the back.
+    const t3DPoint w1 = s.points[2], w2 = s.points[3];
+    const double len = Distance(w1, w2);
+    double pan = len > 0 ? std::acos(std::max(-1.0, std::min(1.0, -(w2.x - w1.x) / len))) * 180 /
+                               3.14159265358979323846
+                         : 0;
+    if (w2.z - w1.z <= 0.9) pan = -pan;
+    double L[6] = {0, 0, 0, 0, 0, 0};
+    if (KV_LoadDistributionCalculate(r->manikin, L) != 0) return 23;
+    // The heights c and d are 0: the sinking is then the height of "GHZ"
+    // over the undeformed cushion line (the hip height less the cushion's
+    // compression), the angle the thigh's.
+    double sinking = 0, angle = 0;
+    int clamped = 0;
+    const double c = 0, d = 0;
+    if ((rc = KV_CalcSeatCushionSinking(L[1], 3 * L[0], r->measures, c, d, s.cushionAngle, pan,
+                                        &sinking, &angle, &clamped)))
+      return rc;
+    if ((rc = KV_CalcSeatCushionSinking(L[1], L[0], r->measures, c, d, s.cushionAngle, pan,
+                                        &sinking, &angle, &clamped)))
+      return rc;
+    if (p.calculateButtockPosture) {
+      KV_Statusline(175, MSG_PAR_END);
+      // The cushion middle line raised by the sinking, the back line moved
+      // forward by the pelvis depth: "GHZ" at their closest points.
+      if ((rc = ButtockToBack(r, sinking)) != 0) return rc;
+    }
+    if (p.calculateThighInclination)
+      std::printf("seat interaction: the thigh inclination stage is not available\n");
+  }
+  if (Advance(52)) return 118;
+  // Back contact and the seat back angle.
+  bool contact = Checked("W_KV_DefSeatInteraction.CB_FavorSeatBack");
+  if (!contact) {
+    contact = true;
+    t3DPoint point{};
+    if (KV_KTC_CreateRefPoints(0, 0) == 0 && KV_SeatContourPoint(191, &point, nullptr)) {
+      unsigned long local = 0, id = 0;
+      long type = 0, notFound = 1;
+      KGS_GetTypeAndIdsByName("KT_CONT_POINT191", &local, &type, &id, &notFound);
+      t3DPoint onPoint{}, onBack{};
+      double dist = 0;
+      if (!notFound && KV_CalcDistance(id, static_cast<unsigned long>(s.backMiddleLine), &onPoint,
+                                       &onBack, &dist) == 0)
+        contact = !(onBack.x - point.x > p.epsDistanceToBack);
+    }
+    KV_KTC_DeleteRefPoints();
+  }
+  if (contact && Checked("W_KV_DefSeatInteraction.CB_DetSeatBackAngle")) {
+    KV_Statusline(177, MSG_PAR_END);
+    bool ok = true;
+    const t3DPoint skin = BodyPoint(r->manikin, p.backAngleSkinPoint, &ok);
+    if (!ok) return 23;
+    double angle = 0;
+    rc = KV_SeatContactAngle(skin, s.points[5], s.points[3].y,
+                             static_cast<unsigned long>(s.backMiddleLine), &angle);
+    if (rc == 1) return 1052;
+    if (rc) return 23;
+    KV_SeatDefSetBackAngle(angle, 0);
+    KV_SeatDefGetDefinition(&r->seat);
+    if (KV_SeatTrianglesOf(static_cast<unsigned long>(r->seat.backGroup), &r->back)) return 23;
+  }
+  if (Advance(55)) return 118;
+  if (contact && p.calculateTorsoPosture &&
+      (p.torsoAdjustmentForSeatbackAdjustment ||
+       !Checked("W_KV_DefSeatInteraction.CB_DetSeatBackAngle"))) {
+    KV_Statusline(178, MSG_PAR_END);
+    if ((rc = TorsoPosture(r, Checked("W_KV_DefSeatInteraction.CB_DetSeatBackAngle"))) != 0)
+      return rc;
+  }
+  if (p.calculateTotalPosture)
+    std::printf("seat interaction: the whole posture stage is not available\n");
+  if (Advance(99)) return 118;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* options, long* diag,
+                                                int refreshAtEnd) {
+  if (!options || !diag) return 23;
+  if (!PreCheck(manikin, Checked("W_KV_DefSeatInteraction.CB_FavorSeatBack"))) {
+    KV_SetAutoMoveState(0);
+    return 0;
+  }
+  Run r;
+  r.manikin = manikin;
+  r.options = options;
+  r.diag = diag;
+  if (const int rc = KV_ReadKinematicSimulationParameter(&r.p)) {
+    KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
+               "readKinematicSimulationParameter", MSG_PAR_END);
+    KV_SetAutoMoveState(0);
+    (void)rc;
+    return 23;
+  }
+  int rc = KV_SeatDefGetDefinition(&r.seat);
+  if (rc == 0) rc = KV_SeatStiffnessStatus(r.seat.springModel ? 2 : 0);
+  if (rc == 0) rc = KV_SeatStiffnessStatus(1);
+  if (rc != 0) {
+    KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+    KV_SetAutoMoveState(0);
+    return rc;
+  }
+  KV_UpdateProgressReset();
+  KV_UpdateProgressSetTitleID("TX_KV_SimulationSeatInteraction");
+  if (DM_ID cancel = KV_FindObject("W_KV_AutomaticMovement.PB_Cancel"))
+    BdmSetBoolean(cancel, DMA_sensitive, 0, true);
+  KV_UpdateProgressShow();
+  r.saved = static_cast<tKvManState*>(MemAlloc0F2(sizeof(tKvManState), __FILE__, __LINE__));
+  if (!r.saved || KV_SaveManState(r.saved, KV_MS_ALL) != 0) {
+    Cleanup(&r, false);
+    return 23;
+  }
+  bool restore = true;
+  rc = Sequence(&r, &restore);
+  if (rc == 895) {
+    Cleanup(&r, false);
+    return 895;
+  }
+  if (rc != 0) {
+    Cleanup(&r, restore);
+    if (rc == 23)
+      KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
+                 "KV_DoAutoMoveWithSeatInteraction", MSG_PAR_END);
+    else
+      KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+    return rc;
+  }
+  // Done: one undo step back to the posture before the run.
+  r.back.clear();
+  r.cushion.clear();
+  if (r.preAdjustment) {
+    KVS_SetPreAdjustmentPoint(manikin, r.preAdjustment);
+    StrFreeF2(&r.preAdjustment, __FILE__, __LINE__);
+  }
+  KV_KTC_DeleteRefPoints();
+  tKvManState* saved = r.saved;
+  r.saved = nullptr;
+  rc = KV_UseManStateForUndo(saved, "TX_KV_AutoMove");
+  if (refreshAtEnd) Redraw(manikin);
+  KV_AutoMoveEvaluateDiagFlag(*diag);
+  if (!r.p.showIntermediateSeatDefinitions) UpdateExistingWorkspaces(8);
+  if (r.contourWasActive) KV_KTC_TamberContourActivate(0);
+  KV_UpdateRestrictionStates();
+  WriteKinematicPoints();
+  KV_UpdateProgressHide();
+  KV_Statusline(1, MSG_PAR_END);
+  if (DM_ID cancel = KV_FindObject("W_KV_AutomaticMovement.PB_Cancel"))
+    BdmSetBoolean(cancel, DMA_sensitive, 0, false);
+  return rc;
+}
