@@ -448,6 +448,10 @@ int DeleteAllGraphics() {
   return 0;
 }
 
+void RefreshAllGraphics() {
+  for (int row = 2; row < Rows(); ++row) RefreshGraphics(row);
+}
+
 void TruncateTable() {
   for (int r = 2; r < Rows(); ++r) ReleaseDisplay(r);
   g.displays.clear();

@@ -219,6 +219,8 @@ int Compute(bool keyFrame, int segment, int segments, const tAnimHandTiming* tim
   auto finish = [&](int rc, bool show) {
     for (auto& f : frames) KV_FreeFrameComputationState(&f);
     FreeJoints(&joints);
+    // The target lines again, from where the computation left the manikin.
+    RefreshAllGraphics();
     KV_SetGUIWaitCursor(0);
     KV_EndAnimSim();
     Destroy_tAnimRestrictList_Cont(&list);

@@ -7,6 +7,7 @@
 #include "app/motion/animsim.h"
 
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,9 +22,12 @@
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/shell/kvdisplay.h"
+#include "app/shell/macrocmd.h"
 #include "app/shell/macroplay.h"
+#include "app/shell/macrorec.h"
 #include "app/shell/manstate.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/kvprogress.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "miscgeom/proptools.h"
@@ -818,6 +822,76 @@ TEST_F(AnimSimTest, SimFilesSaveWithTheirExtensionAndLoadByReplaceMergeOrCancel)
   KV_AnimSimClearAll();
   EXPECT_EQ(KV_AnimSimLoad((dir_ + "missing.sim").c_str()), 13);
   EXPECT_EQ(Rows(), 2);
+}
+
+TEST_F(AnimSimTest, AStopInTheProgressWindowEndsTheComputationWith118) {
+  tTrajectory* path = HandPath();
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 2.0, -1, RESTR_ACTIVE), 0);
+  Option("GB_Options.CB_PrePosition", false);
+  Field("GB_Frames.ET_Frames", "10");
+  // The abort button as the program binds it; the user's press waits in the
+  // queue for the progress window's first report.
+  static const DM_FuncMap kAbort[] = {
+      {"KV_UpdateProgressAbort", OneInt<KV_UpdateProgressAbort>, nullptr}};
+  DM_BindFunctions(kAbort, 1, 0, 0, 0);
+  DM_QueueEvent(Id("W_KV_UpdateProgress.PB_Abort"), DM_EV_select, 0);
+  EXPECT_EQ(KV_ComputeAnimation(), 118);
+  EXPECT_TRUE(Shown("cancelled"));
+  EXPECT_EQ(KV_AnimSimIsBusy(), 0);
+  double first[3];
+  ASSERT_EQ(KV_TrajAdminEvalAtTime(path, 1, first), 0);
+  const double end[3] = {first[0] + 150, first[1], first[2] + 100};
+  EXPECT_GT(Distance(At(kHand), end), 100.0) << "the run stopped before its end";
+}
+
+TEST_F(AnimSimTest, ABatchJobLoadsAndComputesAndTheRecordedMacroReplaysIt) {
+  const t3DPoint h = At(kHand);
+  const double end[3] = {h.x + 150, h.y, h.z + 100};
+  const std::string trajectories = File("hand.trj"), restrictions = File("hand.sim");
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "TRAJECTORY_V1.2\n1\n%s; %s_C\n2\n1.000000; %f, %f, %f\n10.000000; %f, %f, %f\n",
+                kHand, kHand, h.x, h.y, h.z, end[0], end[1], end[2]);
+  std::ofstream(trajectories) << text;
+  std::ofstream(restrictions) << "ANIMRES_V1.2\n1\n0\n"
+                              << kHand << "\n"
+                              << kHand << " 1 2.000000 -1\n20441\n";
+  Option("GB_Options.CB_PrePosition", false);
+  Field("GB_Frames.ET_Frames", "10");
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  ASSERT_EQ(KV_MacroInstallBuiltins(interp), 0);
+  auto eval = [&](const std::string& script) {
+    const int rc = Tcl_Eval(interp, script.c_str());
+    return std::string(rc == TCL_OK ? "" : "error: ") + Tcl_GetStringResult(interp);
+  };
+  KV_MacroSetState(MACRO_STATE_RECORDING);
+  EXPECT_EQ(eval("LoadTrajectories {" + trajectories + "}"), "0");
+  EXPECT_EQ(eval("LoadAnimRestrictions {" + restrictions + "}"), "0");
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(eval("StartAnimSim"), "0") << (boxes_.empty() ? "" : boxes_.back());
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  EXPECT_LT(Distance(At(kHand), end), 2.0 + 1e-3);
+  // The blocks reach the macro editor at its event (the computation's
+  // progress reports run the event loop); the rest is still pending.
+  KV_MacroPutExtEvent();
+  const std::string recorded = BdmGetStringEx(Id("W_KV_Macro.ET_Macro"), DMA_content, 0, 0) ?: "";
+  const size_t a = recorded.find("LoadTrajectories"), b = recorded.find("LoadAnimRestrictions"),
+               c = recorded.find("StartAnimSim");
+  ASSERT_NE(a, std::string::npos) << recorded;
+  ASSERT_NE(b, std::string::npos) << recorded;
+  ASSERT_NE(c, std::string::npos) << recorded;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  // The recording replays: the same three commands from an empty start.
+  KV_MacroRecordDiscard();
+  KV_AnimSimClearAll();
+  KV_DeleteAllTrajectories(nullptr);
+  ASSERT_EQ(KV_AnimSimPickBodyPoint(kHand), 0);  // a row the replay replaces
+  presses_ = {1};
+  EXPECT_EQ(eval(recorded), "0");
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(2, 3), kHand);
+  Tcl_DeleteInterp(interp);
 }
 
 }  // namespace animsim_test
