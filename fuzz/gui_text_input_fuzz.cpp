@@ -23,16 +23,15 @@
 // name, and the in-between animation's frames and name cells, time
 // settings and frame-number entry; from 0xF0 on the cells of the trajectory
 // editor's support point table (time, point, tangent and the three axes,
-// then the row's direction consistency)).  The first byte chooses the entry
-// (modulo the number of entries below 0xD8, a torso posture field from 0xD8
-// to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
-// 0xE7 with the second byte choosing among them (from 0xF0 a support point
-// cell, its column and row), an analysis cell from 0xE8
-// to 0xEF, a parametrical posture cell from 0xF0 on), the rest is the
-// text: up to three fields separated by new lines for the three-field
-// styles, the whole text for the one-field style.  Every reader answers with
-// a code it documents (or a GuiError) and stores nothing that is not a
-// finite number.
+// then the row's direction consistency); from 0xB8 to 0xBF the animation
+// simulator's restriction table cells and restriction sets' time cells).  The first byte chooses
+// the entry (modulo the number of entries below 0xD8, a torso posture field from 0xD8 to 0xDF, a
+// manikin tool's name from 0xE0 to 0xE6, the geometry windows at 0xE7 with the second byte choosing
+// among them (from 0xF0 a support point cell, its column and row), an analysis cell from 0xE8 to
+// 0xEF, a parametrical posture cell from 0xF0 on), the rest is the text: up to three fields
+// separated by new lines for the three-field styles, the whole text for the one-field style.  Every
+// reader answers with a code it documents (or a GuiError) and stores nothing that is not a finite
+// number.
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -57,9 +56,10 @@
 #include "app/geometry/selinfo.h"
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
-#include "app/motion/traject.h"
+#include "app/motion/animsim.h"
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
+#include "app/motion/traject.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -73,12 +73,13 @@
 #include "app/toolkit/selectutil.h"
 #include "base/ColorMaterial.h"
 #include "base/cm_interface.h"
+#include "base/memory.h"
 #include "base/str.h"
 #include "fuzz/fuzz_floor.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
-#include "misc/tools/kv_utils.h"
 #include "misc/motion/inbetween.h"
+#include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 
@@ -240,6 +241,82 @@ void SupportPointCell(uint8_t selector, const std::string& typed) {
         std::abort();
     }
   }
+}
+
+// A text typed into the animation simulator: a cell of the restriction
+// table's row (body point, individual name, trajectory, tolerance; from
+// 0xB8 to 0xBD) or a restriction set's time cell (0xBE, 0xBF), against one
+// directions-only trajectory of the store.  Documented codes only; the
+// tolerance cell shows a finite number not below 0, the sets stay in
+// strictly increasing finite times.
+void AnimSimCell(uint8_t selector, const std::string& typed) {
+  static bool ready = [] {
+    auto* t = static_cast<tTrajectory*>(MemAlloc0F2(sizeof(tTrajectory), __FILE__, __LINE__));
+    t->name = StrNewF2("FUZZ_T", __FILE__, __LINE__);
+    t->geomName = StrNewF2("BRCFUZZ_T", __FILE__, __LINE__);
+    t->type = 2;
+    t->numSupportPoints = 2;
+    t->suppPtList =
+        static_cast<tSupportPoint*>(MemAlloc0F2(2 * sizeof(tSupportPoint), __FILE__, __LINE__));
+    for (int i = 0; i < 2; ++i) {
+      t->suppPtList[i].time = i;
+      t->suppPtList[i].tangent[0] = t->suppPtList[i].normal[1] = t->suppPtList[i].binormal[2] = 1;
+      t->suppPtList[i].specifiedDirections = 7;
+    }
+    return KV_TrajAdminGenerateTrajectoryID(t) == 0 && KV_TrajAdminInsertTrajectory(t) == 0;
+  }();
+  if (!ready) std::abort();
+  const int k = selector - 0xB8;
+  if (k < 6) {
+    const DM_ID table = KV_FindObject("W_KV_AnimationSimulator.GB_Restrictions.TF_Animation");
+    if (!table) std::abort();
+    KV_DeleteAllAnimationRestrictions();
+    long man = 0;
+    KVS_GetActiveManikin(&man);
+    if (KV_InsertAnimRestriction(man, "RG1R_0_6", "FUZZ_T", -1, 1.5, 4, RESTR_ACTIVE) != 0)
+      std::abort();
+    static const int kColumns[6] = {1, 2, 3, 5, 3, 5};
+    const int row = k < 4 ? 2 : 3, column = kColumns[k];
+    const char* before = BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(row),
+                                         static_cast<DM_UInt>(column));
+    const std::string previous = before ? before : "";
+    BdmSetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(column),
+                    typed.c_str());
+    const int rc = KV_AnimResTfModified(row, column, previous.c_str());
+    if (rc != 0 && rc != 1 && rc != 10 && rc != 43 && rc != 46 && rc != 135 && rc != 24)
+      std::abort();
+    const int rows = BdmGetInteger(table, DMA_rowcount, 0);
+    for (int r = 2; r < rows; ++r) {
+      const char* t = BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(r), 5);
+      char* end = nullptr;
+      const double v = std::strtod(t ? t : "", &end);
+      if (!t || !*t || *end || !std::isfinite(v) || v < 0) std::abort();
+    }
+    tAnimRestrictList list{};
+    int active = 0;
+    if (KV_AnimSimGetRestrictions(&list, &active) != 0 || list.count != rows - 2) std::abort();
+    Destroy_tAnimRestrictList_Cont(&list);
+    return;
+  }
+  if (KV_AnimResSetCount() < 2) {
+    KV_AnimResSetClear();
+    if (KV_AnimResSetAppend() != 0 || KV_AnimResSetAppend() != 0) std::abort();
+  }
+  const DM_ID sets = KV_FindObject("W_KV_AnimRestrictionSets.GB_ResSets.TF_AnimRestrSets");
+  if (!sets) std::abort();
+  const int row = k == 6 ? 2 : 3;
+  const char* before = BdmGetStringIdx(sets, DMA_content, static_cast<DM_UInt>(row), 2);
+  const std::string previous = before ? before : "";
+  BdmSetStringIdx(sets, DMA_content, static_cast<DM_UInt>(row), 2, typed.c_str());
+  const int rc = KV_AnimResSetTFModified(row, previous.c_str());
+  if (rc != 0) std::abort();
+  double last = -HUGE_VAL;
+  for (const tAnimResSet* set = KV_AnimResSetFirst(); set; set = set->next) {
+    if (!std::isfinite(set->time) || !(set->time > last)) std::abort();
+    last = set->time;
+  }
+  // Far times are brought back so that the next input starts near 1.
+  if (last > 1e6) KV_AnimResSetClear();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -507,6 +584,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string typed = text.substr(text.empty() ? 0 : 1);
       if (data[1] >= 0xF0) {
         SupportPointCell(data[1], typed);
+        break;
+      }
+      if (data[1] >= 0xB8 && data[1] < 0xC0) {
+        AnimSimCell(data[1], typed);
+        fuzz_floor::Reached();
         break;
       }
       // Second bytes from 0xC0 on choose the collision, intersection and
