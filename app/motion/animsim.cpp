@@ -21,9 +21,11 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macroplay.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "misc/tools/enum_texts.h"
 #include "misc/tools/kv_utils.h"
@@ -414,8 +416,39 @@ void CallMaskRule(int state) {
 void EndPicking() {
   if (!g.picking) return;
   g.picking = false;
+  KV_SelectSetWorkFunc(nullptr);
+  KV_SelectSetCancelFunc(nullptr);
+  KV_SelectInit();
   CallMaskRule(1);
   KV_Statusline(1, MSG_PAR_END);
+}
+
+// A pick while restrictions are defined: a manikin point or an environment
+// object (by its name in the store).
+int Picked(KDS_InputList* selected) {
+  if (!selected) return 1;
+  for (KDS_InputElem* e = selected->first; e; e = e->next) {
+    if (e->kind == KDS_INPUT_MANIKIN && e->payload.manikin.name)
+      return KV_AnimSimPickBodyPoint(e->payload.manikin.name);
+    if (e->kind != KDS_INPUT_ENVIRON) continue;
+    const KDS_EnvironSelection& s = e->payload.environ;
+    std::string name = s.name ? s.name : "";
+    if (name.empty() && s.payloadKind == 0) {
+      unsigned long global = 0;
+      if (KGS_GetGlobalIndex(s.storeType, static_cast<unsigned long>(s.storeId), &global) == 0) {
+        char* n = nullptr;
+        KGS_GetName(global, &n);
+        if (n) name = n;
+        StrFreeF2(&n, __FILE__, __LINE__);
+      }
+    }
+    return KV_AnimSimPickGeometry(name.c_str());
+  }
+  return 0;
+}
+int PickCancelled(int) {
+  EndPicking();
+  return 0;
 }
 
 void UpdateFunction(int) { KV_UpdateAnimRestrictions(); }
@@ -674,6 +707,8 @@ int KV_AnimResStateChanged(int row) {
 
 int KV_DefineAnimationRestrictions(void) {
   if (!ActiveManikin()) return Error(10);
+  // Every point of the active manikin and the environment's objects.
+  if (const int rc = KV_InitSelection(4, 1, 2, 0x41000, Picked, PickCancelled, 1)) return Error(rc);
   g.picking = true;
   CallMaskRule(0);
   KV_StatuslineModule(kModule, 16, MSG_PAR_END);

@@ -421,6 +421,15 @@ TEST_F(AnimSimTest, PicksInEitherOrderFillOneRowAndAThirdStartsTheNext) {
   EXPECT_EQ(Rows(), 5);
   EXPECT_EQ(Code(4, 7), RESTR_GEOM_INCONSISTENT);
   EXPECT_EQ(KV_AnimSimPickGeometry("NOT_A_TRAJECTORY"), 135);
+  // Picking in the workspaces: only the end of picking is live meanwhile.
+  const DM_ID define = Id("W_KV_AnimationSimulator.GB_Restrictions.PB_Define"),
+              cancel = Id("W_KV_AnimationSimulator.GB_Restrictions.PB_Cancel");
+  ASSERT_EQ(KV_DefineAnimationRestrictions(), 0);
+  EXPECT_FALSE(BdmGetBoolean(define, DMA_sensitive, 0));
+  EXPECT_TRUE(BdmGetBoolean(cancel, DMA_sensitive, 0));
+  ASSERT_EQ(KV_CancelNewAnimRestrictions(), 0);
+  EXPECT_TRUE(BdmGetBoolean(define, DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(cancel, DMA_sensitive, 0));
   // Active rows show their target line and, without axes, no vectors.
   EXPECT_NE(KV_AnimSimRowTargetLine(2), 0);
   EXPECT_EQ(KV_AnimSimRowVector(2, 0), 0);
