@@ -903,4 +903,22 @@ TEST_F(AnimSimTest, ABatchJobLoadsAndComputesAndTheRecordedMacroReplaysIt) {
   Tcl_DeleteInterp(interp);
 }
 
+TEST_F(AnimSimTest, AnUnreachablePathIsComputedWithWarnings) {
+  // The feet and hip point held: the manikin cannot walk to the path.
+  for (const char* point : {"FUR_3_6", "FUL_3_6", "PHPT"}) {
+    const t3DPoint p = At(point);
+    long id = 0;
+    ASSERT_EQ(KVS_DefineFixRestri(man_, point, p.x, p.y, p.z, 1, "", 0, &id), KVSERR_OK);
+  }
+  const t3DPoint h = At(kHand);
+  Drawn("FAR", {1, 2}, {{h.x + 3000, h.y, h.z}, {h.x + 3000, h.y, h.z + 100}});
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, "FAR", 1, 0, -1, RESTR_ACTIVE), 0);
+  Option("GB_Options.CB_PrePosition", false);
+  Field("GB_Frames.ET_Frames", "2");
+  // Both frames computed (each retried without pre-positioning), neither
+  // fulfilled: message 52 lists them.
+  EXPECT_EQ(KV_ComputeAnimation(), 0);
+  EXPECT_TRUE(Shown("completely: 1,2")) << (boxes_.empty() ? "" : boxes_.back());
+}
+
 }  // namespace animsim_test
