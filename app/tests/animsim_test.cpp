@@ -831,6 +831,16 @@ TEST_F(AnimSimTest, SimFilesSaveWithTheirExtensionAndLoadByReplaceMergeOrCancel)
   KV_AnimSimClearAll();
   EXPECT_EQ(KV_AnimSimLoad((dir_ + "missing.sim").c_str()), 13);
   EXPECT_EQ(Rows(), 2);
+  // A file of the oldest version: its rows take the trajectory's defaults.
+  const std::string old = File("old.sim");
+  std::ofstream(old) << "ANIMRES_V1.0\n1\n0\n" << kHand << "\n" << kHand << " 20441\n";
+  ASSERT_EQ(KV_AnimSimLoad(old.c_str()), 0);
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_EQ(Code(2, 4), 1);
+  EXPECT_EQ(Code(2, 6), -1);
+  EXPECT_EQ(Cell(2, 5), "0.00");
+  EXPECT_EQ(Code(2, 7), RESTR_ACTIVE);
+  EXPECT_FALSE(BdmGetBooleanIdx(table_, DMA_active, 2, 1));  // rows of a file are not selected
 }
 
 TEST_F(AnimSimTest, AStopInTheProgressWindowEndsTheComputationWith118) {
@@ -919,6 +929,23 @@ TEST_F(AnimSimTest, AnUnreachablePathIsComputedWithWarnings) {
   // fulfilled: message 52 lists them.
   EXPECT_EQ(KV_ComputeAnimation(), 0);
   EXPECT_TRUE(Shown("completely: 1,2")) << (boxes_.empty() ? "" : boxes_.back());
+}
+
+TEST_F(AnimSimTest, KeyFrameSegmentsShareOneProgressWindow) {
+  tTrajectory* path = HandPath();
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 2.0, -1, RESTR_ACTIVE), 0);
+  Option("GB_Options.CB_PrePosition", false);
+  Field("GB_Frames.ET_Frames", "3");
+  const DM_ID progress = Id("W_KV_UpdateProgress");
+  EXPECT_EQ(KV_ComputeAnimationForKFMS(2, 2, nullptr, 0.2, 0.2), 3);
+  ASSERT_EQ(KV_ComputeAnimationForKFMS(0, 2, nullptr, 0.2, 0.2), 0);
+  EXPECT_TRUE(BdmGetBoolean(progress, DMA_visible, 0)) << "open for the next segment";
+  EXPECT_EQ(std::string(BdmGetStringEx(progress, DMA_title, 0, 0)), "Key-frame motion simulation");
+  ASSERT_EQ(KV_ComputeAnimationForKFMS(1, 2, nullptr, 0.2, 0.2), 0);
+  EXPECT_FALSE(BdmGetBoolean(progress, DMA_visible, 0));
+  double end[3];
+  ASSERT_EQ(KV_TrajAdminEvalAtTime(path, 10, end), 0);
+  EXPECT_LT(Distance(At(kHand), end), 2.0 + 1e-3);
 }
 
 }  // namespace animsim_test
