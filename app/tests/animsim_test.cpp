@@ -752,6 +752,22 @@ TEST_F(AnimSimTest, BoundaryPosturesBlendAtTheEndsOfTheRun) {
   }
   EXPECT_DOUBLE_EQ(AnimSim_BlendAngle(1, 100, S, C, E, 0.2, 0.2), S);
   EXPECT_DOUBLE_EQ(AnimSim_BlendAngle(100, 100, S, C, E, 0.2, 0.2), E);
+  // The hand timing of a key-frame computation (times 1 to 10 over 10
+  // frames): the left hand linear, the right by its release and grasp.
+  tAnimRestriction rows[1] = {Row(kHand, kHand)};
+  HandPath();
+  tAnimSimSetup setup{{1, rows}, nullptr, 10};
+  ASSERT_EQ(KV_InitAnimSim(&setup), 0);
+  const tAnimHandTiming timing{1, 0, 0, 2.0, 2.0, 0, 6.0, 2.0};
+  EXPECT_DOUBLE_EQ(AnimSim_HandAngle(&timing, 1, 6, 10, S, C, E), S + 0.5 * (E - S));
+  const struct {
+    int frame;
+    double expected;
+  } kRight[] = {{1, S}, {2, S}, {3, S + 0.5 * (C - S)}, {4, C}, {6, C}, {7, C + 0.5 * (E - C)},
+                {8, E}, {10, E}};
+  for (const auto& r : kRight)
+    EXPECT_DOUBLE_EQ(AnimSim_HandAngle(&timing, 2, r.frame, 10, S, C, E), r.expected) << r.frame;
+  KV_EndAnimSim();
   // The warnings' list: ten frames and a mark for more.
   std::vector<int> frames;
   for (int f = 1; f <= 12; ++f) frames.push_back(f * 2);
