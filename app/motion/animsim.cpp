@@ -837,6 +837,7 @@ int KV_AnimSimCreateRestrictions(void) {
 }
 
 int KV_AnimSimTFMenuInit(DM_ID menu, int row, int column, const char* oldText) {
+  if (!menu) menu = Obj(kWin, "ME_Info");
   if (!menu) return 1;
   const DM_ID info = DM_PathToID(menu, "ME_Info") ? DM_PathToID(menu, "ME_Info") : menu;
   while (const DM_ID first = BdmGetObject(info, DMA_firstchild, 0))
@@ -844,14 +845,15 @@ int KV_AnimSimTFMenuInit(DM_ID menu, int row, int column, const char* oldText) {
   g.menuRow = row;
   g.menuColumn = column;
   g.menuOld = oldText ? std::string(oldText).substr(0, 255) : "";
-  const DM_ID model = KV_FindObject("M_MI");
+  // The window's own item model (its select calls KV_AnimSimTFMenuFunction),
+  // else the dialog's plain one.
+  DM_ID model = KV_FindObject("M_MI_AnimSim");
+  if (!model) model = KV_FindObject("M_MI");
   auto add = [&](const std::string& text, int data) {
     const DM_ID item = model ? DM_CreateObject(model, info, 2) : 0;
     if (!item) return;
     BdmSetString(item, DMA_text, 0, text.c_str());
     BdmSetInteger(item, DMA_userdata, 0, data);
-    if (const DM_ID function = KV_FindObject("KV_AnimSimTFMenuFunction"))
-      BdmSetFunction(item, DMA_function, 0, function);
   };
   auto text = [](const char* name) { return Text(name, name); };
   const tTrajectory* t = Trajectory(Upper(Trim(Cell(row, 3))));

@@ -496,10 +496,23 @@ TEST_F(AnimSimTest, CellEditsCheckTheStateAndRemoveEmptiedRows) {
   EXPECT_EQ(Type(2, 7, "x"), 1);
 }
 
+// KV_AnimSimTFMenuFunction as the program binds it: the item as argument.
+DM_Boolean MenuFunction(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  DM_ID item = 0;
+  if (argc > 0 && argv[0].type == DT_object) item = argv[0].value.object;
+  if (argc > 0 && argv[0].type == DT_integer) item = static_cast<DM_ID>(argv[0].value.integer);
+  const int rc = KV_AnimSimTFMenuFunction(item);
+  if (retval) {
+    retval->type = DT_integer;
+    retval->value.integer = rc;
+  }
+  return DM_TRUE;
+}
+
 TEST_F(AnimSimTest, TheCellMenuOffersTheTrajectoriesAndTheModesTheyHave) {
   HandPath();
   ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 0, -1, RESTR_ACTIVE), 0);
-  const DM_ID menu = Id("W_KV_AnimationSimulator.GB_Restrictions.ME_Info");
+  const DM_ID menu = Id("W_KV_AnimationSimulator.ME_Info");
   ASSERT_NE(menu, 0u);
   auto items = [&] {
     std::vector<std::string> out;
@@ -516,6 +529,15 @@ TEST_F(AnimSimTest, TheCellMenuOffersTheTrajectoriesAndTheModesTheyHave) {
   ASSERT_EQ(KV_AnimSimTFMenuFunction(BdmGetObject(menu, DMA_child, 1)), 1);
   EXPECT_EQ(Code(2, 4), 0);
   EXPECT_EQ(Cell(2, 4), "Not considered");
+  // Chosen in the menu: the item's select writes its code (the table's
+  // click filled the menu of the window).
+  static const DM_FuncMap kMenu[] = {{"KV_AnimSimTFMenuFunction", MenuFunction, nullptr}};
+  DM_BindFunctions(kMenu, 1, 0, 0, 0);
+  ASSERT_EQ(KV_AnimSimTFMenuInit(0, 2, 4, ""), 0);
+  DM_QueueEvent(BdmGetObject(menu, DMA_child, 2), DM_EV_select, 0);
+  for (int k = 0; k < 10 && DM_PendingEvents() > 0; ++k) DM_EventLoop(1);
+  EXPECT_EQ(Code(2, 4), 1);
+  EXPECT_EQ(Cell(2, 4), "Considered");
   ASSERT_EQ(KV_AnimSimTFMenuInit(menu, 2, 3, kHand), 0);
   EXPECT_EQ(items(), std::vector<std::string>{kHand});
   TrajAdmin_ResetStore();
