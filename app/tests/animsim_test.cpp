@@ -137,7 +137,7 @@ class AnimSimTest : public GeoEnvTest {
     }
     KV_TrajAdminGenerateTrajectoryID(t);
     EXPECT_EQ(KV_TrajAdminInsertTrajectory(t), 0);
-    if (t->type & 1) {
+    if (t->type == 1) {
       EXPECT_EQ(KV_DrawTrajectory(t), 0);
     }
     return t;
@@ -445,6 +445,24 @@ TEST_F(AnimSimTest, PicksInEitherOrderFillOneRowAndAThirdStartsTheNext) {
   // Inconsistent rows do not toggle.
   ASSERT_EQ(KV_AnimResStateChanged(4), 0);
   EXPECT_EQ(Code(4, 7), RESTR_GEOM_INCONSISTENT);
+  // A trajectory with axes: a vector per axis from the body point.
+  const double along[3] = {0, 1, 0};
+  const t3DPoint h = At(kHand);
+  Drawn("FRAMED", {1, 2}, {h, {h.x, h.y + 50, h.z}}, along);
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, "FRAMED", 1, 0, 4, RESTR_ACTIVE), 0);
+  const int framed = Rows() - 1;
+  ASSERT_EQ(Cell(framed, 3), "FRAMED");
+  int vectors[3];
+  for (int a = 0; a < 3; ++a) {
+    vectors[a] = KV_AnimSimRowVector(framed, a);
+    EXPECT_NE(vectors[a], 0) << a;
+    EXPECT_NE(KV_DisplayVectorRecord(vectors[a]), nullptr) << a;
+  }
+  ASSERT_EQ(KV_AnimResStateChanged(framed), 0);
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(KV_AnimSimRowVector(framed, a), 0) << a;
+    EXPECT_EQ(KV_DisplayVectorRecord(vectors[a]), nullptr) << a;
+  }
 }
 
 TEST_F(AnimSimTest, CellEditsCheckTheStateAndRemoveEmptiedRows) {
