@@ -558,7 +558,7 @@ TEST_F(AnimSimTest, TheCellMenuOffersTheTrajectoriesAndTheModesTheyHave) {
   EXPECT_EQ(Cell(2, 4), "Considered");
   ASSERT_EQ(KV_AnimSimTFMenuInit(menu, 2, 3, kHand), 0);
   EXPECT_EQ(items(), std::vector<std::string>{kHand});
-  TrajAdmin_ResetStore();
+  KV_DeleteAllTrajectories(nullptr);
   EXPECT_EQ(KV_AnimSimTFMenuInit(menu, 2, 3, ""), 24);
 }
 
