@@ -23,15 +23,16 @@
 // name, and the in-between animation's frames and name cells, time
 // settings and frame-number entry; from 0xF0 on the cells of the trajectory
 // editor's support point table (time, point, tangent and the three axes,
-// then the row's direction consistency); from 0xB8 to 0xBF the animation
-// simulator's restriction table cells and restriction sets' time cells).  The first byte chooses
-// the entry (modulo the number of entries below 0xD8, a torso posture field from 0xD8 to 0xDF, a
-// manikin tool's name from 0xE0 to 0xE6, the geometry windows at 0xE7 with the second byte choosing
-// among them (from 0xF0 a support point cell, its column and row), an analysis cell from 0xE8 to
-// 0xEF, a parametrical posture cell from 0xF0 on), the rest is the text: up to three fields
-// separated by new lines for the three-field styles, the whole text for the one-field style.  Every
-// reader answers with a code it documents (or a GuiError) and stores nothing that is not a finite
-// number.
+// then the row's direction consistency)).  The first byte chooses the entry
+// (modulo the number of entries below 0xD8, a torso posture field from 0xD8
+// to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
+// 0xE7 with the second byte choosing among them (from 0xF0 a support point
+// cell, its column and row), an analysis cell from 0xE8
+// to 0xEF, a parametrical posture cell from 0xF0 on), the rest is the
+// text: up to three fields separated by new lines for the three-field
+// styles, the whole text for the one-field style.  Every reader answers with
+// a code it documents (or a GuiError) and stores nothing that is not a
+// finite number.
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -57,9 +58,9 @@
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
 #include "app/motion/animsim.h"
+#include "app/motion/traject.h"
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
-#include "app/motion/traject.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -78,8 +79,8 @@
 #include "fuzz/fuzz_floor.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
-#include "misc/motion/inbetween.h"
 #include "misc/tools/kv_utils.h"
+#include "misc/motion/inbetween.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 
@@ -586,6 +587,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SupportPointCell(data[1], typed);
         break;
       }
+      // Second bytes from 0xB8 to 0xBF: the animation simulator's cells.
       if (data[1] >= 0xB8 && data[1] < 0xC0) {
         AnimSimCell(data[1], typed);
         fuzz_floor::Reached();
