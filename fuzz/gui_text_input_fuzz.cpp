@@ -23,7 +23,8 @@
 // name, and the in-between animation's frames and name cells, time
 // settings and frame-number entry; from 0xF0 on the cells of the trajectory
 // editor's support point table (time, point, tangent and the three axes,
-// then the row's direction consistency); from 0xB0 to 0xBF the manikin's
+// then the row's direction consistency); from 0xB8 to 0xBF the animation
+// simulator's restriction and set cells; from 0xB0 to 0xB7 the manikin's
 // points and joints: a skin point's name typed into column 1 of the skin
 // points table or its individual name into column 2, the fixation
 // coordinates, the joint name of the symmetry window and the multi track
@@ -66,6 +67,7 @@
 #include "app/geometry/selinfo.h"
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translateman.h"
+#include "app/motion/animsim.h"
 #include "app/motion/traject.h"
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
@@ -82,6 +84,7 @@
 #include "app/toolkit/selectutil.h"
 #include "base/ColorMaterial.h"
 #include "base/cm_interface.h"
+#include "base/memory.h"
 #include "base/str.h"
 #include "fuzz/fuzz_floor.h"
 #include "geom/kgs.h"
@@ -327,6 +330,82 @@ void ManikinPointsEntry(uint8_t selector, const std::string& typed) {
   for (int i = 0; i < list.count; ++i) Check(list.angles[i]);
   DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_JOINTS);
   if (rc == 0) fuzz_floor::Reached();
+}
+
+// A text typed into the animation simulator: a cell of the restriction
+// table's row (body point, individual name, trajectory, tolerance; from
+// 0xB8 to 0xBD) or a restriction set's time cell (0xBE, 0xBF), against one
+// directions-only trajectory of the store.  Documented codes only; the
+// tolerance cell shows a finite number not below 0, the sets stay in
+// strictly increasing finite times.
+void AnimSimCell(uint8_t selector, const std::string& typed) {
+  static bool ready = [] {
+    auto* t = static_cast<tTrajectory*>(MemAlloc0F2(sizeof(tTrajectory), __FILE__, __LINE__));
+    t->name = StrNewF2("FUZZ_T", __FILE__, __LINE__);
+    t->geomName = StrNewF2("BRCFUZZ_T", __FILE__, __LINE__);
+    t->type = 2;
+    t->numSupportPoints = 2;
+    t->suppPtList =
+        static_cast<tSupportPoint*>(MemAlloc0F2(2 * sizeof(tSupportPoint), __FILE__, __LINE__));
+    for (int i = 0; i < 2; ++i) {
+      t->suppPtList[i].time = i;
+      t->suppPtList[i].tangent[0] = t->suppPtList[i].normal[1] = t->suppPtList[i].binormal[2] = 1;
+      t->suppPtList[i].specifiedDirections = 7;
+    }
+    return KV_TrajAdminGenerateTrajectoryID(t) == 0 && KV_TrajAdminInsertTrajectory(t) == 0;
+  }();
+  if (!ready) std::abort();
+  const int k = selector - 0xB8;
+  if (k < 6) {
+    const DM_ID table = KV_FindObject("W_KV_AnimationSimulator.GB_Restrictions.TF_Animation");
+    if (!table) std::abort();
+    KV_DeleteAllAnimationRestrictions();
+    long man = 0;
+    KVS_GetActiveManikin(&man);
+    if (KV_InsertAnimRestriction(man, "RG1R_0_6", "FUZZ_T", -1, 1.5, 4, RESTR_ACTIVE) != 0)
+      std::abort();
+    static const int kColumns[6] = {1, 2, 3, 5, 3, 5};
+    const int row = k < 4 ? 2 : 3, column = kColumns[k];
+    const char* before = BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(row),
+                                         static_cast<DM_UInt>(column));
+    const std::string previous = before ? before : "";
+    BdmSetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(column),
+                    typed.c_str());
+    const int rc = KV_AnimResTfModified(row, column, previous.c_str());
+    if (rc != 0 && rc != 1 && rc != 10 && rc != 43 && rc != 46 && rc != 135 && rc != 24)
+      std::abort();
+    const int rows = BdmGetInteger(table, DMA_rowcount, 0);
+    for (int r = 2; r < rows; ++r) {
+      const char* t = BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(r), 5);
+      char* end = nullptr;
+      const double v = std::strtod(t ? t : "", &end);
+      if (!t || !*t || *end || !std::isfinite(v) || v < 0) std::abort();
+    }
+    tAnimRestrictList list{};
+    int active = 0;
+    if (KV_AnimSimGetRestrictions(&list, &active) != 0 || list.count != rows - 2) std::abort();
+    Destroy_tAnimRestrictList_Cont(&list);
+    return;
+  }
+  if (KV_AnimResSetCount() < 2) {
+    KV_AnimResSetClear();
+    if (KV_AnimResSetAppend() != 0 || KV_AnimResSetAppend() != 0) std::abort();
+  }
+  const DM_ID sets = KV_FindObject("W_KV_AnimRestrictionSets.GB_ResSets.TF_AnimRestrSets");
+  if (!sets) std::abort();
+  const int row = k == 6 ? 2 : 3;
+  const char* before = BdmGetStringIdx(sets, DMA_content, static_cast<DM_UInt>(row), 2);
+  const std::string previous = before ? before : "";
+  BdmSetStringIdx(sets, DMA_content, static_cast<DM_UInt>(row), 2, typed.c_str());
+  const int rc = KV_AnimResSetTFModified(row, previous.c_str());
+  if (rc != 0) std::abort();
+  double last = -HUGE_VAL;
+  for (const tAnimResSet* set = KV_AnimResSetFirst(); set; set = set->next) {
+    if (!std::isfinite(set->time) || !(set->time > last)) std::abort();
+    last = set->time;
+  }
+  // Far times are brought back so that the next input starts near 1.
+  if (last > 1e6) KV_AnimResSetClear();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -596,7 +675,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SupportPointCell(data[1], typed);
         break;
       }
-      if (data[1] >= 0xB0 && data[1] < 0xC0) {
+      // Second bytes from 0xB8 to 0xBF: the animation simulator's cells.
+      if (data[1] >= 0xB8 && data[1] < 0xC0) {
+        AnimSimCell(data[1], typed);
+        fuzz_floor::Reached();
+        break;
+      }
+      // From 0xB0 to 0xB7: the manikin's point and joint windows.
+      if (data[1] >= 0xB0 && data[1] < 0xB8) {
         ManikinPointsEntry(data[1], typed);
         break;
       }

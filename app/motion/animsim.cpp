@@ -21,9 +21,11 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macroplay.h"
+#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "misc/tools/enum_texts.h"
 #include "misc/tools/kv_utils.h"
@@ -414,8 +416,39 @@ void CallMaskRule(int state) {
 void EndPicking() {
   if (!g.picking) return;
   g.picking = false;
+  KV_SelectSetWorkFunc(nullptr);
+  KV_SelectSetCancelFunc(nullptr);
+  KV_SelectInit();
   CallMaskRule(1);
   KV_Statusline(1, MSG_PAR_END);
+}
+
+// A pick while restrictions are defined: a manikin point or an environment
+// object (by its name in the store).
+int Picked(KDS_InputList* selected) {
+  if (!selected) return 1;
+  for (KDS_InputElem* e = selected->first; e; e = e->next) {
+    if (e->kind == KDS_INPUT_MANIKIN && e->payload.manikin.name)
+      return KV_AnimSimPickBodyPoint(e->payload.manikin.name);
+    if (e->kind != KDS_INPUT_ENVIRON) continue;
+    const KDS_EnvironSelection& s = e->payload.environ;
+    std::string name = s.name ? s.name : "";
+    if (name.empty() && s.payloadKind == 0) {
+      unsigned long global = 0;
+      if (KGS_GetGlobalIndex(s.storeType, static_cast<unsigned long>(s.storeId), &global) == 0) {
+        char* n = nullptr;
+        KGS_GetName(global, &n);
+        if (n) name = n;
+        StrFreeF2(&n, __FILE__, __LINE__);
+      }
+    }
+    return KV_AnimSimPickGeometry(name.c_str());
+  }
+  return 0;
+}
+int PickCancelled(int) {
+  EndPicking();
+  return 0;
 }
 
 void UpdateFunction(int) { KV_UpdateAnimRestrictions(); }
@@ -446,6 +479,10 @@ int DeleteAllGraphics() {
   for (auto& entry : g.displays) DeleteGraphics(&entry.second);
   UpdateExistingWorkspaces(kWorkspaceUpdate);
   return 0;
+}
+
+void RefreshAllGraphics() {
+  for (int row = 2; row < Rows(); ++row) RefreshGraphics(row);
 }
 
 void TruncateTable() {
@@ -670,6 +707,8 @@ int KV_AnimResStateChanged(int row) {
 
 int KV_DefineAnimationRestrictions(void) {
   if (!ActiveManikin()) return Error(10);
+  // Every point of the active manikin and the environment's objects.
+  if (const int rc = KV_InitSelection(4, 1, 2, 0x41000, Picked, PickCancelled, 1)) return Error(rc);
   g.picking = true;
   CallMaskRule(0);
   KV_StatuslineModule(kModule, 16, MSG_PAR_END);
@@ -798,6 +837,7 @@ int KV_AnimSimCreateRestrictions(void) {
 }
 
 int KV_AnimSimTFMenuInit(DM_ID menu, int row, int column, const char* oldText) {
+  if (!menu) menu = Obj(kWin, "ME_Info");
   if (!menu) return 1;
   const DM_ID info = DM_PathToID(menu, "ME_Info") ? DM_PathToID(menu, "ME_Info") : menu;
   while (const DM_ID first = BdmGetObject(info, DMA_firstchild, 0))
@@ -805,14 +845,15 @@ int KV_AnimSimTFMenuInit(DM_ID menu, int row, int column, const char* oldText) {
   g.menuRow = row;
   g.menuColumn = column;
   g.menuOld = oldText ? std::string(oldText).substr(0, 255) : "";
-  const DM_ID model = KV_FindObject("M_MI");
+  // The window's own item model (its select calls KV_AnimSimTFMenuFunction),
+  // else the dialog's plain one.
+  DM_ID model = KV_FindObject("M_MI_AnimSim");
+  if (!model) model = KV_FindObject("M_MI");
   auto add = [&](const std::string& text, int data) {
     const DM_ID item = model ? DM_CreateObject(model, info, 2) : 0;
     if (!item) return;
     BdmSetString(item, DMA_text, 0, text.c_str());
     BdmSetInteger(item, DMA_userdata, 0, data);
-    if (const DM_ID function = KV_FindObject("KV_AnimSimTFMenuFunction"))
-      BdmSetFunction(item, DMA_function, 0, function);
   };
   auto text = [](const char* name) { return Text(name, name); };
   const tTrajectory* t = Trajectory(Upper(Trim(Cell(row, 3))));

@@ -113,6 +113,13 @@ int KV_ComputeAnimationForKFMS(int segment, int segments, const tAnimHandTiming*
 // angle e with the first and last shares.
 double AnimSim_BlendAngle(int frame, int n, double s, double c, double e, double firstShare,
                           double lastShare);
+// A hand joint's optimal angle at a frame of n in a key-frame computation:
+// linear from the start angle s to the end angle e (divided by n) with the
+// hand's linear flag (hand 1 left, 2 right), else by the hand's times: s
+// until the release, to the neutral angle over the release duration, the
+// neutral angle until the grasp, to e over the grasp duration, then e.
+double AnimSim_HandAngle(const tAnimHandTiming* timing, int hand, int frame, int n, double s,
+                         double neutral, double e);
 // The frame numbers of the warnings as message 52 lists them.
 int AnimSim_WarningList(const int* frames, int count, char* text, int size);
 

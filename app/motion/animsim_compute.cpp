@@ -26,6 +26,7 @@
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
+#include "misc/process/mirth/KvsUtilFct.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 using namespace animsim;
@@ -46,8 +47,31 @@ struct Options {
 
 struct Computation {
   bool repeat = false;
+  // The neutral hand angles (both hands in the long mitten grasp) and the
+  // manikin they were read of.
+  long neutralManikin = 0;
+  tJointAngleList neutral{};
 };
 Computation g;
+
+// Reads the neutral hand angles once per manikin; the posture stays.
+void HandNeutral(long manikin) {
+  if (g.neutralManikin == manikin && g.neutral.count > 0) return;
+  tListObject old{};
+  old.joints = g.neutral;
+  DestroyListObjectCont(&old, LT_JOINTS);
+  g.neutral = tJointAngleList{};
+  tKvManState before{};
+  if (KV_SaveManState(&before, KV_MS_POSTURE) != 0) {
+    KV_FreeManState(&before);
+    return;
+  }
+  KVS_SetGraspingMode2(manikin, HT_RIGHT, GRIP_MITTEN_LIKE_LONG);
+  KVS_SetGraspingMode2(manikin, HT_LEFT, GRIP_MITTEN_LIKE_LONG);
+  if (KVS_GetJointAngleList(manikin, &g.neutral) == KVSERR_OK) g.neutralManikin = manikin;
+  KV_RestoreManState(&before, KV_MS_POSTURE);
+  KV_FreeManState(&before);
+}
 
 bool ReadInt(const std::string& text, long* value) {
   char* end = nullptr;
@@ -219,6 +243,8 @@ int Compute(bool keyFrame, int segment, int segments, const tAnimHandTiming* tim
   auto finish = [&](int rc, bool show) {
     for (auto& f : frames) KV_FreeFrameComputationState(&f);
     FreeJoints(&joints);
+    // The target lines again, from where the computation left the manikin.
+    RefreshAllGraphics();
     KV_SetGUIWaitCursor(0);
     KV_EndAnimSim();
     Destroy_tAnimRestrictList_Cont(&list);
@@ -334,6 +360,26 @@ int Compute(bool keyFrame, int segment, int segments, const tAnimHandTiming* tim
     if (keyFrame) KV_UpdateProgressSetTitleID("TX_KV_KeyFrameMotionSim");
     KV_UpdateProgressShow();
   }
+  // Key-frame hand timing: which joints move a hand (1 left, 2 right), and
+  // the neutral hand angles.
+  std::vector<int> hands;
+  if (timing && o.dynamic) {
+    HandNeutral(manikin);
+    for (int j = 0; j < joints.count; ++j) {
+      char* name = nullptr;
+      int hand = 0;
+      if (KVS_MapId2Name(manikin, MPM_JOINT, joints.ids[j], OF_GENERIC, &name) == KVSERR_OK &&
+          name) {
+        if (JointBelongsToElement(manikin, name, "HAL"))
+          hand = 1;
+        else if (JointBelongsToElement(manikin, name, "HAR"))
+          hand = 2;
+      }
+      if (name) StrFreeF2(&name, __FILE__, __LINE__);
+      hands.push_back(hand);
+    }
+  }
+  const tJointAngleList& neutral = g.neutral;
   // The frames.
   std::vector<int> warned;
   int written = n;
@@ -370,12 +416,11 @@ int Compute(bool keyFrame, int segment, int segments, const tAnimHandTiming* tim
               j < end->joints->count)
             value = AnimSim_BlendAngle(frame, n, start->joints->angles[j][k], value,
                                        end->joints->angles[j][k], fs, ls);
-          if (timing && keyFrame && start && end && start->joints && end->joints &&
-              j < start->joints->count && j < end->joints->count &&
-              ((timing->leftLinear || timing->rightLinear)))
-            value = start->joints->angles[j][k] +
-                    (frame - 1) / static_cast<double>(n) *
-                        (end->joints->angles[j][k] - start->joints->angles[j][k]);
+          if (timing && start && end && start->joints && end->joints && j < start->joints->count &&
+              j < end->joints->count && hands[j] != 0)
+            value = AnimSim_HandAngle(timing, hands[j], frame, n, start->joints->angles[j][k],
+                                      neutral.count > j ? neutral.angles[j][k] : value,
+                                      end->joints->angles[j][k]);
           if (KVS_SetOptimalAngle(manikin, joints.ids[j], dofs[k], value) != KVSERR_OK) break;
         }
       }
@@ -485,6 +530,21 @@ double AnimSim_BlendAngle(int frame, int n, double s, double c, double e, double
   return c;
 }
 
+double AnimSim_HandAngle(const tAnimHandTiming* timing, int hand, int frame, int n, double s,
+                         double neutral, double e) {
+  const tAnimHandTiming& h = *timing;
+  if (hand == 1 ? h.leftLinear : h.rightLinear)
+    return s + (frame - 1) / static_cast<double>(n) * (e - s);
+  const double t = KV_GetSimulatorTime(frame);
+  const double r = hand == 1 ? h.leftRelease : h.rightRelease;
+  const double grasp = hand == 1 ? h.leftGrasp : h.rightGrasp;
+  if (t <= r) return s;
+  if (t < r + h.releaseDuration) return s + (t - r) / h.releaseDuration * (neutral - s);
+  if (t <= grasp) return neutral;
+  if (t < grasp + h.graspDuration) return neutral + (t - grasp) / h.graspDuration * (e - neutral);
+  return e;
+}
+
 int AnimSim_WarningList(const int* frames, int count, char* text, int size) {
   if (!text || size <= 0) return 3;
   std::string list;
@@ -492,6 +552,13 @@ int AnimSim_WarningList(const int* frames, int count, char* text, int size) {
   if (count > 10) list += ",...";
   std::snprintf(text, static_cast<size_t>(size), "%s", list.c_str());
   return 0;
+}
+
+void KV_AnimSimResetCompute() {
+  tListObject old{};
+  old.joints = g.neutral;
+  DestroyListObjectCont(&old, LT_JOINTS);
+  g = Computation{};
 }
 
 int KV_ComputeAnimation(void) { return Compute(false, 0, 1, nullptr, 0.2, 0.2); }

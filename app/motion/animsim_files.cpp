@@ -210,10 +210,12 @@ int AnimSim_WriteProtocol(const char* path, const tFrameComputationState* frames
 
 void KV_AnimSimResetTable();
 void KV_AnimSimResetSets();
+extern "C" void KV_AnimSimResetCompute();
 
 extern "C" void KV_AnimSimResetModule(void) {
   KV_AnimSimResetTable();
   KV_AnimSimResetSets();
+  KV_AnimSimResetCompute();
   KV_EndAnimSim();
   g_directory[0] = 0;
 }

@@ -29,6 +29,8 @@ int Error(long number, const char* parameter = nullptr, const char* owner = kWin
 long ActiveManikin();
 // Deletes every row's graphics (the display records stay).
 int DeleteAllGraphics();
+// Draws every row's graphics anew (after the manikin moved).
+void RefreshAllGraphics();
 // Empties the table to its header and entry row; the pending row forgotten.
 void TruncateTable();
 // Discards both postures.

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/motion/animsim.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
+#include "app/motion/animsim.h"
 #include "app/motion/phaseedit.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/appcntxt.h"

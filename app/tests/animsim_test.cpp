@@ -7,6 +7,7 @@
 #include "app/motion/animsim.h"
 
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,9 +22,12 @@
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/shell/kvdisplay.h"
+#include "app/shell/macrocmd.h"
 #include "app/shell/macroplay.h"
+#include "app/shell/macrorec.h"
 #include "app/shell/manstate.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/kvprogress.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "miscgeom/proptools.h"
@@ -133,7 +137,7 @@ class AnimSimTest : public GeoEnvTest {
     }
     KV_TrajAdminGenerateTrajectoryID(t);
     EXPECT_EQ(KV_TrajAdminInsertTrajectory(t), 0);
-    if (t->type & 1) {
+    if (t->type == 1) {
       EXPECT_EQ(KV_DrawTrajectory(t), 0);
     }
     return t;
@@ -417,6 +421,15 @@ TEST_F(AnimSimTest, PicksInEitherOrderFillOneRowAndAThirdStartsTheNext) {
   EXPECT_EQ(Rows(), 5);
   EXPECT_EQ(Code(4, 7), RESTR_GEOM_INCONSISTENT);
   EXPECT_EQ(KV_AnimSimPickGeometry("NOT_A_TRAJECTORY"), 135);
+  // Picking in the workspaces: only the end of picking is live meanwhile.
+  const DM_ID define = Id("W_KV_AnimationSimulator.GB_Restrictions.PB_Define"),
+              cancel = Id("W_KV_AnimationSimulator.GB_Restrictions.PB_Cancel");
+  ASSERT_EQ(KV_DefineAnimationRestrictions(), 0);
+  EXPECT_FALSE(BdmGetBoolean(define, DMA_sensitive, 0));
+  EXPECT_TRUE(BdmGetBoolean(cancel, DMA_sensitive, 0));
+  ASSERT_EQ(KV_CancelNewAnimRestrictions(), 0);
+  EXPECT_TRUE(BdmGetBoolean(define, DMA_sensitive, 0));
+  EXPECT_FALSE(BdmGetBoolean(cancel, DMA_sensitive, 0));
   // Active rows show their target line and, without axes, no vectors.
   EXPECT_NE(KV_AnimSimRowTargetLine(2), 0);
   EXPECT_EQ(KV_AnimSimRowVector(2, 0), 0);
@@ -432,6 +445,24 @@ TEST_F(AnimSimTest, PicksInEitherOrderFillOneRowAndAThirdStartsTheNext) {
   // Inconsistent rows do not toggle.
   ASSERT_EQ(KV_AnimResStateChanged(4), 0);
   EXPECT_EQ(Code(4, 7), RESTR_GEOM_INCONSISTENT);
+  // A trajectory with axes: a vector per axis from the body point.
+  const double along[3] = {0, 1, 0};
+  const t3DPoint h = At(kHand);
+  Drawn("FRAMED", {1, 2}, {h, {h.x, h.y + 50, h.z}}, along);
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, "FRAMED", 1, 0, 4, RESTR_ACTIVE), 0);
+  const int framed = Rows() - 1;
+  ASSERT_EQ(Cell(framed, 3), "FRAMED");
+  int vectors[3];
+  for (int a = 0; a < 3; ++a) {
+    vectors[a] = KV_AnimSimRowVector(framed, a);
+    EXPECT_NE(vectors[a], 0) << a;
+    EXPECT_NE(KV_DisplayVectorRecord(vectors[a]), nullptr) << a;
+  }
+  ASSERT_EQ(KV_AnimResStateChanged(framed), 0);
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(KV_AnimSimRowVector(framed, a), 0) << a;
+    EXPECT_EQ(KV_DisplayVectorRecord(vectors[a]), nullptr) << a;
+  }
 }
 
 TEST_F(AnimSimTest, CellEditsCheckTheStateAndRemoveEmptiedRows) {
@@ -483,10 +514,23 @@ TEST_F(AnimSimTest, CellEditsCheckTheStateAndRemoveEmptiedRows) {
   EXPECT_EQ(Type(2, 7, "x"), 1);
 }
 
+// KV_AnimSimTFMenuFunction as the program binds it: the item as argument.
+DM_Boolean MenuFunction(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  DM_ID item = 0;
+  if (argc > 0 && argv[0].type == DT_object) item = argv[0].value.object;
+  if (argc > 0 && argv[0].type == DT_integer) item = static_cast<DM_ID>(argv[0].value.integer);
+  const int rc = KV_AnimSimTFMenuFunction(item);
+  if (retval) {
+    retval->type = DT_integer;
+    retval->value.integer = rc;
+  }
+  return DM_TRUE;
+}
+
 TEST_F(AnimSimTest, TheCellMenuOffersTheTrajectoriesAndTheModesTheyHave) {
   HandPath();
   ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 0, -1, RESTR_ACTIVE), 0);
-  const DM_ID menu = Id("W_KV_AnimationSimulator.GB_Restrictions.ME_Info");
+  const DM_ID menu = Id("W_KV_AnimationSimulator.ME_Info");
   ASSERT_NE(menu, 0u);
   auto items = [&] {
     std::vector<std::string> out;
@@ -503,9 +547,18 @@ TEST_F(AnimSimTest, TheCellMenuOffersTheTrajectoriesAndTheModesTheyHave) {
   ASSERT_EQ(KV_AnimSimTFMenuFunction(BdmGetObject(menu, DMA_child, 1)), 1);
   EXPECT_EQ(Code(2, 4), 0);
   EXPECT_EQ(Cell(2, 4), "Not considered");
+  // Chosen in the menu: the item's select writes its code (the table's
+  // click filled the menu of the window).
+  static const DM_FuncMap kMenu[] = {{"KV_AnimSimTFMenuFunction", MenuFunction, nullptr}};
+  DM_BindFunctions(kMenu, 1, 0, 0, 0);
+  ASSERT_EQ(KV_AnimSimTFMenuInit(0, 2, 4, ""), 0);
+  DM_QueueEvent(BdmGetObject(menu, DMA_child, 2), DM_EV_select, 0);
+  for (int k = 0; k < 10 && DM_PendingEvents() > 0; ++k) DM_EventLoop(1);
+  EXPECT_EQ(Code(2, 4), 1);
+  EXPECT_EQ(Cell(2, 4), "Considered");
   ASSERT_EQ(KV_AnimSimTFMenuInit(menu, 2, 3, kHand), 0);
   EXPECT_EQ(items(), std::vector<std::string>{kHand});
-  TrajAdmin_ResetStore();
+  KV_DeleteAllTrajectories(nullptr);
   EXPECT_EQ(KV_AnimSimTFMenuInit(menu, 2, 3, ""), 24);
 }
 
@@ -739,6 +792,22 @@ TEST_F(AnimSimTest, BoundaryPosturesBlendAtTheEndsOfTheRun) {
   }
   EXPECT_DOUBLE_EQ(AnimSim_BlendAngle(1, 100, S, C, E, 0.2, 0.2), S);
   EXPECT_DOUBLE_EQ(AnimSim_BlendAngle(100, 100, S, C, E, 0.2, 0.2), E);
+  // The hand timing of a key-frame computation (times 1 to 10 over 10
+  // frames): the left hand linear, the right by its release and grasp.
+  tAnimRestriction rows[1] = {Row(kHand, kHand)};
+  HandPath();
+  tAnimSimSetup setup{{1, rows}, nullptr, 10};
+  ASSERT_EQ(KV_InitAnimSim(&setup), 0);
+  const tAnimHandTiming timing{1, 0, 0, 2.0, 2.0, 0, 6.0, 2.0};
+  EXPECT_DOUBLE_EQ(AnimSim_HandAngle(&timing, 1, 6, 10, S, C, E), S + 0.5 * (E - S));
+  const struct {
+    int frame;
+    double expected;
+  } kRight[] = {{1, S}, {2, S}, {3, S + 0.5 * (C - S)}, {4, C}, {6, C}, {7, C + 0.5 * (E - C)},
+                {8, E}, {10, E}};
+  for (const auto& r : kRight)
+    EXPECT_DOUBLE_EQ(AnimSim_HandAngle(&timing, 2, r.frame, 10, S, C, E), r.expected) << r.frame;
+  KV_EndAnimSim();
   // The warnings' list: ten frames and a mark for more.
   std::vector<int> frames;
   for (int f = 1; f <= 12; ++f) frames.push_back(f * 2);
@@ -818,6 +887,121 @@ TEST_F(AnimSimTest, SimFilesSaveWithTheirExtensionAndLoadByReplaceMergeOrCancel)
   KV_AnimSimClearAll();
   EXPECT_EQ(KV_AnimSimLoad((dir_ + "missing.sim").c_str()), 13);
   EXPECT_EQ(Rows(), 2);
+  // A file of the oldest version: its rows take the trajectory's defaults.
+  const std::string old = File("old.sim");
+  std::ofstream(old) << "ANIMRES_V1.0\n1\n0\n" << kHand << "\n" << kHand << " 20441\n";
+  ASSERT_EQ(KV_AnimSimLoad(old.c_str()), 0);
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_EQ(Code(2, 4), 1);
+  EXPECT_EQ(Code(2, 6), -1);
+  EXPECT_EQ(Cell(2, 5), "0.00");
+  EXPECT_EQ(Code(2, 7), RESTR_ACTIVE);
+  EXPECT_FALSE(BdmGetBooleanIdx(table_, DMA_active, 2, 1));  // rows of a file are not selected
+}
+
+TEST_F(AnimSimTest, AStopInTheProgressWindowEndsTheComputationWith118) {
+  tTrajectory* path = HandPath();
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 2.0, -1, RESTR_ACTIVE), 0);
+  Option("GB_Options.CB_PrePosition", false);
+  Field("GB_Frames.ET_Frames", "10");
+  // The abort button as the program binds it; the user's press waits in the
+  // queue for the progress window's first report.
+  static const DM_FuncMap kAbort[] = {
+      {"KV_UpdateProgressAbort", OneInt<KV_UpdateProgressAbort>, nullptr}};
+  DM_BindFunctions(kAbort, 1, 0, 0, 0);
+  DM_QueueEvent(Id("W_KV_UpdateProgress.PB_Abort"), DM_EV_select, 0);
+  EXPECT_EQ(KV_ComputeAnimation(), 118);
+  EXPECT_TRUE(Shown("cancelled"));
+  EXPECT_EQ(KV_AnimSimIsBusy(), 0);
+  double first[3];
+  ASSERT_EQ(KV_TrajAdminEvalAtTime(path, 1, first), 0);
+  const double end[3] = {first[0] + 150, first[1], first[2] + 100};
+  EXPECT_GT(Distance(At(kHand), end), 100.0) << "the run stopped before its end";
+}
+
+TEST_F(AnimSimTest, ABatchJobLoadsAndComputesAndTheRecordedMacroReplaysIt) {
+  const t3DPoint h = At(kHand);
+  const double end[3] = {h.x + 150, h.y, h.z + 100};
+  const std::string trajectories = File("hand.trj"), restrictions = File("hand.sim");
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "TRAJECTORY_V1.2\n1\n%s; %s_C\n2\n1.000000; %f, %f, %f\n10.000000; %f, %f, %f\n",
+                kHand, kHand, h.x, h.y, h.z, end[0], end[1], end[2]);
+  std::ofstream(trajectories) << text;
+  std::ofstream(restrictions) << "ANIMRES_V1.2\n1\n0\n"
+                              << kHand << "\n"
+                              << kHand << " 1 2.000000 -1\n20441\n";
+  Option("GB_Options.CB_PrePosition", false);
+  Field("GB_Frames.ET_Frames", "10");
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  ASSERT_EQ(KV_MacroInstallBuiltins(interp), 0);
+  auto eval = [&](const std::string& script) {
+    const int rc = Tcl_Eval(interp, script.c_str());
+    return std::string(rc == TCL_OK ? "" : "error: ") + Tcl_GetStringResult(interp);
+  };
+  KV_MacroSetState(MACRO_STATE_RECORDING);
+  EXPECT_EQ(eval("LoadTrajectories {" + trajectories + "}"), "0");
+  EXPECT_EQ(eval("LoadAnimRestrictions {" + restrictions + "}"), "0");
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(eval("StartAnimSim"), "0") << (boxes_.empty() ? "" : boxes_.back());
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  EXPECT_LT(Distance(At(kHand), end), 2.0 + 1e-3);
+  // The blocks reach the macro editor at its event (the computation's
+  // progress reports run the event loop); the rest is still pending.
+  KV_MacroPutExtEvent();
+  const std::string recorded = BdmGetStringEx(Id("W_KV_Macro.ET_Macro"), DMA_content, 0, 0) ?: "";
+  const size_t a = recorded.find("LoadTrajectories"), b = recorded.find("LoadAnimRestrictions"),
+               c = recorded.find("StartAnimSim");
+  ASSERT_NE(a, std::string::npos) << recorded;
+  ASSERT_NE(b, std::string::npos) << recorded;
+  ASSERT_NE(c, std::string::npos) << recorded;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  // The recording replays: the same three commands from an empty start.
+  KV_MacroRecordDiscard();
+  KV_AnimSimClearAll();
+  KV_DeleteAllTrajectories(nullptr);
+  ASSERT_EQ(KV_AnimSimPickBodyPoint(kHand), 0);  // a row the replay replaces
+  presses_ = {1};
+  EXPECT_EQ(eval(recorded), "0");
+  EXPECT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(2, 3), kHand);
+  Tcl_DeleteInterp(interp);
+}
+
+TEST_F(AnimSimTest, AnUnreachablePathIsComputedWithWarnings) {
+  // The feet and hip point held: the manikin cannot walk to the path.
+  for (const char* point : {"FUR_3_6", "FUL_3_6", "PHPT"}) {
+    const t3DPoint p = At(point);
+    long id = 0;
+    ASSERT_EQ(KVS_DefineFixRestri(man_, point, p.x, p.y, p.z, 1, "", 0, &id), KVSERR_OK);
+  }
+  const t3DPoint h = At(kHand);
+  Drawn("FAR", {1, 2}, {{h.x + 3000, h.y, h.z}, {h.x + 3000, h.y, h.z + 100}});
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, "FAR", 1, 0, -1, RESTR_ACTIVE), 0);
+  Option("GB_Options.CB_PrePosition", false);
+  Field("GB_Frames.ET_Frames", "2");
+  // Both frames computed (each retried without pre-positioning), neither
+  // fulfilled: message 52 lists them.
+  EXPECT_EQ(KV_ComputeAnimation(), 0);
+  EXPECT_TRUE(Shown("completely: 1,2")) << (boxes_.empty() ? "" : boxes_.back());
+}
+
+TEST_F(AnimSimTest, KeyFrameSegmentsShareOneProgressWindow) {
+  tTrajectory* path = HandPath();
+  ASSERT_EQ(KV_InsertAnimRestriction(man_, kHand, kHand, 1, 2.0, -1, RESTR_ACTIVE), 0);
+  Option("GB_Options.CB_PrePosition", false);
+  Field("GB_Frames.ET_Frames", "3");
+  const DM_ID progress = Id("W_KV_UpdateProgress");
+  EXPECT_EQ(KV_ComputeAnimationForKFMS(2, 2, nullptr, 0.2, 0.2), 3);
+  ASSERT_EQ(KV_ComputeAnimationForKFMS(0, 2, nullptr, 0.2, 0.2), 0);
+  EXPECT_TRUE(BdmGetBoolean(progress, DMA_visible, 0)) << "open for the next segment";
+  EXPECT_EQ(std::string(BdmGetStringEx(progress, DMA_title, 0, 0)), "Key-frame motion simulation");
+  ASSERT_EQ(KV_ComputeAnimationForKFMS(1, 2, nullptr, 0.2, 0.2), 0);
+  EXPECT_FALSE(BdmGetBoolean(progress, DMA_visible, 0));
+  double end[3];
+  ASSERT_EQ(KV_TrajAdminEvalAtTime(path, 10, end), 0);
+  EXPECT_LT(Distance(At(kHand), end), 2.0 + 1e-3);
 }
 
 }  // namespace animsim_test

@@ -2603,3 +2603,85 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheHandPostureLibrary) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Motion menu opens the animation simulator after the user's start-up
+// macro computed an animation of the right hand along a loaded trajectory:
+// the window shows its restriction table, and the workspace shows the
+// row's target line (magenta, dash-dot) that a run without the restriction
+// file does not have.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLine) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  const int menu = MainMenuIndex("M_Motion"),
+            item = MainMenuItemIndex("M_Motion", "MI_AnimationSimulator");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Animation simulator";
+  const auto magenta = [](const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] > 180; };
+  auto run = [&](bool restrictions, GuiXvfbScreen* screen, GuiXvfbRect* workspace,
+                 GuiXvfbRect* window) {
+    Installation inst;
+    std::vector<std::string> words = ProgramWords(x.display, inst, true);
+    const std::string trajectory = inst.dir().file("home/hand.trj");
+    inst.dir().write("home/hand.trj",
+                     "TRAJECTORY_V1.2\n1\nRG1R_0_6; RG1R_0_6_C\n3\n"
+                     "1.000000; 250.000000, -600.000000, 450.000000\n"
+                     "1.500000; 250.000000, -450.000000, 850.000000\n"
+                     "2.000000; 250.000000, -300.000000, 650.000000\n");
+    const std::string sim = inst.dir().file("home/hand.sim");
+    inst.dir().write("home/hand.sim",
+                     "ANIMRES_V1.2\n1\n0\nRG1R_0_6\nRG1R_0_6 1 5.000000 -1\n20441\n");
+    std::string macro =
+        "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+        "20383 20402 20422 21041 0 2012 21404 0\n"
+        "LoadTrajectories {" +
+        trajectory + "}\n";
+    if (restrictions) macro += "LoadAnimRestrictions {" + sim + "}\nStartAnimSim\n";
+    inst.dir().write("home/.korvel.tcl", macro);
+    RunningProgram program(words);
+    ASSERT_TRUE(program.started());
+    const std::string shot = inst.dir().file("screen.xwd");
+    ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, shot));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(WaitFor(program.pid(), [&] {
+      if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
+      PressMenuItem(x.display, mainName, menu, item);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
+    })) << "the simulator did not open";
+    *window = GuiXvfbRectOf(WinInfo(x.display, title));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+    *screen = GuiXvfbCapture(x.display, shot);
+    ASSERT_FALSE(screen->rgb.empty());
+    EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
+        << "no message: the computation succeeded";
+  };
+  // Magenta pixels of the workspace outside the simulator window.
+  auto lines = [&](const GuiXvfbScreen& s, const GuiXvfbRect& ws, const GuiXvfbRect& w) {
+    long n = 0;
+    for (long py = std::max(0L, ws.y); py < std::min(s.height, ws.y + ws.height); ++py)
+      for (long px = std::max(0L, ws.x); px < std::min(s.width, ws.x + ws.width); ++px) {
+        if (px >= w.x && px < w.x + w.width && py >= w.y && py < w.y + w.height) continue;
+        if (magenta(s.at(px, py))) ++n;
+      }
+    return n;
+  };
+  GuiXvfbScreen before, after;
+  GuiXvfbRect workspace, workspaceAfter, window, windowAfter;
+  run(false, &before, &workspace, &window);
+  if (HasFatalFailure()) return;
+  run(true, &after, &workspaceAfter, &windowAfter);
+  if (HasFatalFailure()) return;
+  // The window: the restriction table's white cells, its labels and buttons.
+  EXPECT_GT(after.Count(windowAfter, White), 100 * 20) << "the restriction table";
+  EXPECT_GT(after.Count(windowAfter, Dark), 300) << "headers, labels and buttons";
+  EXPECT_GT(lines(after, workspaceAfter, windowAfter), lines(before, workspace, window) + 20)
+      << "the target line of the computed row";
+}
+
+}  // namespace KORVEL_UNITY_ID
