@@ -16,6 +16,7 @@
 #include "app/analysis/posturepreferencerating.h"
 // Geometry from analyses.
 #include "app/analysis/beltana.h"
+#include "app/analysis/contourplot.h"
 #include "app/analysis/forceana.h"
 #include "app/analysis/reach.h"
 #include "app/analysis/visfield.h"
@@ -1192,6 +1193,16 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_VisualFieldCreate),
     KV_ROW(KV_ComputeVisualField),
     KV_ROW(KV_CreateVisualFieldGeometry),
+    KV_ROW(KV_WspContourPlotInit),
+    KV_ROW(KV_WspContourPlotInitToFirstWsp),
+    KV_ROW(KV_WspContourPlotDeInit),
+    KV_ROW(KV_WspContourPlotIsConnToWsp),
+    KV_ROW(KV_WspContourPlotApply),
+    KV_ROW(KV_WspContourPlotSelect),
+    KV_ROW(KV_WspContourPlotStopSelect),
+    KV_ROW(KV_WspContourPlotSetVisibility),
+    KV_ROW(KV_WspContourPlotCreatePlane),
+    KV_ROW(KV_WspContourPlotCreateGeo),
     // End of geometry from analyses.
 };
 

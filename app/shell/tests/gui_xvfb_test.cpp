@@ -2321,3 +2321,17 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheVisualField) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The contour plot, connected to the first workspace: the plane's kinds,
+// distance fields (white) and buttons on the window's grey.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheContourPlot) {
+  OpenFromTheMenu("ME_Analysis", "MI_ManikinContourPlot", "Contour plot",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 4 * 40 * 10 && s.Count(w, Dark) > 400 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
