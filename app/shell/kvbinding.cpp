@@ -20,6 +20,7 @@
 #include "app/analysis/forceana.h"
 #include "app/analysis/reach.h"
 #include "app/analysis/visfield.h"
+#include "app/analysis/wsplayer.h"
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
@@ -1203,6 +1204,15 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_WspContourPlotSetVisibility),
     KV_ROW(KV_WspContourPlotCreatePlane),
     KV_ROW(KV_WspContourPlotCreateGeo),
+    KV_ROW(KV_WspLayerInit),
+    KV_ROW(KV_WspLayerIsConnToWsp),
+    KV_ROW(KV_WspLayerInitToFirstWsp),
+    KV_ROW(KV_WspLayerDeInit),
+    KV_ROW(KV_WspLayerApply),
+    KV_ROW(KV_WspLayerFilterUpdateCallTF),
+    KV_ROW(KV_WspLayerFilterDeInit),
+    KV_ROW(KV_WspLayerFilterInit),
+    KV_ROW(KV_WspLayerFilterIsConnToTF),
     // End of geometry from analyses.
 };
 

@@ -2335,3 +2335,17 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheContourPlot) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The workspace layers of the first workspace: the layer table (white) with
+// its heading and rows, and the buttons.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheWorkspaceLayers) {
+  OpenFromTheMenu("ME_Analysis", "MI_WorkspaceLayer", "Workspace layers",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 4000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 10;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
