@@ -18,6 +18,7 @@
 #include "app/analysis/beltana.h"
 #include "app/analysis/contourplot.h"
 #include "app/analysis/forceana.h"
+#include "app/analysis/kvr.h"
 #include "app/analysis/reach.h"
 #include "app/analysis/visfield.h"
 #include "app/analysis/wsplayer.h"
@@ -1213,6 +1214,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_WspLayerFilterDeInit),
     KV_ROW(KV_WspLayerFilterInit),
     KV_ROW(KV_WspLayerFilterIsConnToTF),
+    KV_ROW(KV_LoadKVRIntoAnimSim),
     // End of geometry from analyses.
 };
 
