@@ -23,7 +23,9 @@
 // name, and the in-between animation's frames and name cells, time
 // settings and frame-number entry; from 0xF0 on the cells of the trajectory
 // editor's support point table (time, point, tangent and the three axes,
-// then the row's direction consistency)).  The first byte chooses the entry
+// then the row's direction consistency; from 0xE8 to 0xEF the visual
+// field's limits and acuity, the force analysis's fields and the contour
+// plot's distance).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
 // to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
 // 0xE7 with the second byte choosing among them (from 0xF0 a support point
@@ -43,7 +45,10 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/clutchpedal.h"
+#include "app/analysis/contourplot.h"
 #include "app/analysis/distana.h"
+#include "app/analysis/forceana.h"
+#include "app/analysis/visfield.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/colcheck.h"
@@ -240,6 +245,47 @@ void SupportPointCell(uint8_t selector, const std::string& typed) {
         std::abort();
     }
   }
+}
+
+// A text typed into a field of the geometry-from-analyses windows: the
+// visual field's limits (rows 0, 2 and 7) and minimum acuity, the force
+// analysis's age, strain time and frequency checks, the contour plot's z
+// distance for a plane.  Documented codes only; every limit afterwards
+// unset (360) or a finite value, the field of a plane a number.
+void AnalysisGeoField(int pick, const std::string& typed) {
+  static const bool ready = KV_VisualFieldInit() == 0;
+  if (!ready) std::abort();
+  static const char* const kFields[8] = {
+      "W_KV_VisualField.GB_AcuteVisField.ET_FlareAngle",
+      "W_KV_VisualField.GB_OptBinoVisField.GB_Horizontal.ET_Max",
+      "W_KV_VisualField.GB_MaxBinoVisField.GB_Vertical.ET_Min",
+      "W_KV_VisualField.GB_AcuteVisField.GB_MinVisus.ET_Visus",
+      "W_KV_ForceAnalysis.GB_Characteristic.ET_Age",
+      "W_KV_ForceAnalysis.GB_JobKindStat.ET_JobStrainTime",
+      "W_KV_ForceAnalysis.GB_JobKindDyn.ET_JobFrequency",
+      "W_KV_ManikinContourPlot.GB_ContourPlot.GB_Plane.ET_zDistance",
+  };
+  const DM_ID field = KV_FindObject(kFields[pick]);
+  if (!field) std::abort();
+  BdmSetString(field, DMA_content, 0, typed.c_str());
+  int rc = 0;
+  if (pick < 4) {
+    rc = KV_VisualFieldETChanged(field, typed.c_str());
+    if (rc != 0 && rc != 1 && rc != 10072) std::abort();
+    for (int row = 0; row < 9; ++row)
+      if (!std::isfinite(KV_VisualFieldRowValue(row))) std::abort();
+  } else if (pick < 7) {
+    rc = pick == 4 ? KV_ForceAnaValidateAge()
+                   : pick == 5 ? KV_ForceAnaValidateJobStrTime() : KV_ForceAnaValidateJobFrequency();
+    if (rc != 0 && rc != 1) std::abort();
+  } else {
+    rc = KV_WspContourPlotCreatePlane(0);
+    if (rc != 0 && rc != 54) std::abort();
+    double v = 0;
+    if (StrToDouble(BdmGetStringEx(field, DMA_content, 0, 0), &v) != 0 || !std::isfinite(v))
+      std::abort();
+  }
+  if (rc == 0) fuzz_floor::Reached();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -507,6 +553,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string typed = text.substr(text.empty() ? 0 : 1);
       if (data[1] >= 0xF0) {
         SupportPointCell(data[1], typed);
+        break;
+      }
+      if (data[1] >= 0xE8) {
+        KV_MacroSetState(MACRO_STATE_RUNNING);
+        AnalysisGeoField(data[1] - 0xE8, typed);
+        KV_MacroSetState(MACRO_STATE_IDLE);
         break;
       }
       // Second bytes from 0xC0 on choose the collision, intersection and

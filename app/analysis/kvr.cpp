@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/posture/kvdelman.h"
@@ -65,8 +67,16 @@ int Append(long, const char* point, const char* trajectory, long positionMode, d
   return rc == 0 ? 0 : 1;
 }
 
+// Only regular files are read: a name from the configuration must not make
+// the import read a device or a pipe without end.
+bool Regular(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The whole file, or false when it cannot be opened.
 bool ReadAll(const std::string& path, std::string* text) {
+  if (!Regular(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -89,6 +99,7 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 bool Opens(const std::string& path) {
+  if (!Regular(path)) return false;
   std::ifstream in(path, std::ios::binary);
   return static_cast<bool>(in);
 }
