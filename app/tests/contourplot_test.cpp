@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/select.h"
 #include "geom/geofacet.h"
 #include "graphic/kdscontour.h"
 #include "graphic/kdsworkst.h"
@@ -141,6 +143,26 @@ TEST_F(ContourPlotWindowTest, PlanesOfEachKindAndTheirRefusals) {
   ScopedGeoObject made;
   ASSERT_EQ(KGS_GetData(GT_PLANE, IdOf("CTRPLN1"), &made.r), 0);
   EXPECT_NEAR(made.r.data.planePV.normal.x, 1, 1e-12);
+}
+
+// A picked geometry point fills the distance of the plane kind and applies
+// it; the stop buttons go back.
+TEST_F(ContourPlotWindowTest, APickFillsTheDistanceAndAppliesIt) {
+  ASSERT_EQ(KV_WspContourPlotSelect(1), 0);
+  EXPECT_TRUE(Visible(P("PB_StopY")));
+  tAppCntxt* c = nullptr;
+  KV_AppCntxtGet(&c);
+  auto* s = c ? static_cast<tSelectState*>(c->modeData) : nullptr;
+  ASSERT_TRUE(s && s->work);
+  KDS_InputElem e{};
+  e.kind = KDS_INPUT_ENVIRON;
+  e.payload.environ.storeId = static_cast<int32_t>(point_);
+  KDS_InputList list{1, &e};
+  ASSERT_EQ(s->work(&list), 0);
+  EXPECT_EQ(BdmGetStringEx(P("ET_yDistance"), DMA_content, 0, 0), std::string("-500.0"));
+  EXPECT_EQ(Plane(), (std::vector<float>{0, 1, 0, -500}));
+  EXPECT_FALSE(Visible(P("PB_StopY")));
+  EXPECT_TRUE(Visible(P("PB_SelectY")));
 }
 
 TEST_F(ContourPlotWindowTest, TheContourAtHipHeightBecomesPolylinesAndAFace) {

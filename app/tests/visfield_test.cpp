@@ -257,10 +257,8 @@ TEST_F(VisFieldTest, AFixationSurfaceAimsTheCircleAndAsksWhenFar) {
   auto plane = [&](const char* name, double distance) {
     ScopedGeoObject p;
     p.r.type = GT_PLANE;
-    p.r.data.planePV = {{fix.x + n.x * distance, fix.y, fix.z + n.z * distance},
-                        {0, 1, 0},
-                        {-0.8, 0, 0.6},
-                        n};
+    p.r.data.planePV = {
+        {fix.x + n.x * distance, fix.y, fix.z + n.z * distance}, {0, 1, 0}, {-0.8, 0, 0.6}, n};
     long global = 0, local = 0;
     EXPECT_EQ(KV_UtilCreateGeoObjectWithNameOnAnyLayer(&p.r, 0, &global, &local, name, 0), 0);
   };
