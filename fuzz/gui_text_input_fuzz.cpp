@@ -29,7 +29,9 @@
 // points table or its individual name into column 2, the fixation
 // coordinates, the joint name of the symmetry window and the multi track
 // chain's two tolerance fields, after which the kernel's skin points and
-// posture must be consistent).  The first byte chooses the entry
+// posture must be consistent; from 0xE8 to 0xEF the visual field's limits
+// and acuity, the force analysis's fields and the contour plot's
+// distance).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
 // to 0xDF, a manikin tool's name from 0xE0 to 0xE6, the geometry windows at
 // 0xE7 with the second byte choosing among them (from 0xF0 a support point
@@ -49,8 +51,11 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/clutchpedal.h"
+#include "app/analysis/contourplot.h"
 #include "app/analysis/distana.h"
 #include "app/analysis/fixation.h"
+#include "app/analysis/forceana.h"
+#include "app/analysis/visfield.h"
 #include "app/analysis/lumbarcur.h"
 #include "app/analysis/makesym.h"
 #include "app/analysis/multitrackchain.h"
@@ -408,6 +413,47 @@ void AnimSimCell(uint8_t selector, const std::string& typed) {
   if (last > 1e6) KV_AnimResSetClear();
 }
 
+// A text typed into a field of the geometry-from-analyses windows: the
+// visual field's limits (rows 0, 2 and 7) and minimum acuity, the force
+// analysis's age, strain time and frequency checks, the contour plot's z
+// distance for a plane.  Documented codes only; every limit afterwards
+// unset (360) or a finite value, the field of a plane a number.
+void AnalysisGeoField(int pick, const std::string& typed) {
+  static const bool ready = KV_VisualFieldInit() == 0;
+  if (!ready) std::abort();
+  static const char* const kFields[8] = {
+      "W_KV_VisualField.GB_AcuteVisField.ET_FlareAngle",
+      "W_KV_VisualField.GB_OptBinoVisField.GB_Horizontal.ET_Max",
+      "W_KV_VisualField.GB_MaxBinoVisField.GB_Vertical.ET_Min",
+      "W_KV_VisualField.GB_AcuteVisField.GB_MinVisus.ET_Visus",
+      "W_KV_ForceAnalysis.GB_Characteristic.ET_Age",
+      "W_KV_ForceAnalysis.GB_JobKindStat.ET_JobStrainTime",
+      "W_KV_ForceAnalysis.GB_JobKindDyn.ET_JobFrequency",
+      "W_KV_ManikinContourPlot.GB_ContourPlot.GB_Plane.ET_zDistance",
+  };
+  const DM_ID field = KV_FindObject(kFields[pick]);
+  if (!field) std::abort();
+  BdmSetString(field, DMA_content, 0, typed.c_str());
+  int rc = 0;
+  if (pick < 4) {
+    rc = KV_VisualFieldETChanged(field, typed.c_str());
+    if (rc != 0 && rc != 1 && rc != 10072) std::abort();
+    for (int row = 0; row < 9; ++row)
+      if (!std::isfinite(KV_VisualFieldRowValue(row))) std::abort();
+  } else if (pick < 7) {
+    rc = pick == 4 ? KV_ForceAnaValidateAge()
+                   : pick == 5 ? KV_ForceAnaValidateJobStrTime() : KV_ForceAnaValidateJobFrequency();
+    if (rc != 0 && rc != 1) std::abort();
+  } else {
+    rc = KV_WspContourPlotCreatePlane(0);
+    if (rc != 0 && rc != 54) std::abort();
+    double v = 0;
+    if (StrToDouble(BdmGetStringEx(field, DMA_content, 0, 0), &v) != 0 || !std::isfinite(v))
+      std::abort();
+  }
+  if (rc == 0) fuzz_floor::Reached();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Entries* e = SetUp();
   if (!e || size < 1) return 0;
@@ -684,6 +730,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // From 0xB0 to 0xB7: the manikin's point and joint windows.
       if (data[1] >= 0xB0 && data[1] < 0xB8) {
         ManikinPointsEntry(data[1], typed);
+        break;
+      }
+      // From 0xE8 to 0xEF: the geometry-from-analyses windows' fields.
+      if (data[1] >= 0xE8) {
+        KV_MacroSetState(MACRO_STATE_RUNNING);
+        AnalysisGeoField(data[1] - 0xE8, typed);
+        KV_MacroSetState(MACRO_STATE_IDLE);
         break;
       }
       // Second bytes from 0xC0 on choose the collision, intersection and

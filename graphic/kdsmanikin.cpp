@@ -262,6 +262,21 @@ int32_t contourSkin(void* manikin, int32_t rebuild, const tTriangleList** list) 
   return KDS_OK;
 }
 
+// The contour plot's view of a record: where its contour is shown, the
+// contour colour (the default part colour when none was set) and the
+// display lists of the skin and the attached objects.
+int32_t contourPlot(void* manikin, int32_t /*rebuild*/, KDS_ContourPlotInfo* info) {
+  auto* rec = static_cast<KDS_Manikin>(manikin);
+  const int32_t r = check(rec);
+  if (r != KDS_OK) return r;
+  if (info == nullptr) return KDS_NULL_POINTER_ASSIGNED;
+  info->contourIn = &rec->contourIn;
+  info->colour = rec->attributes ? rec->attributes->contour : nullptr;
+  info->skinList = rec->lists[kShadedGroup];
+  info->attachedList = rec->lists[kAttachedGroup];
+  return KDS_OK;
+}
+
 // The glyph module's view of a record.
 int32_t glyphRecord(void* record, KDS_GlyphRecordInfo* info) {
   auto* rec = static_cast<KDS_Manikin>(record);
@@ -317,6 +332,7 @@ int32_t KDS_IntUtil_Manikin_Init(void) {
   g_mod.polygonMode = GL_FILL;
   g_mod.shininess = 26.153847f;
   KDS_IntUtil_Contour_SetSkinSource(contourSkin);
+  KDS_IntUtil_Contour_SetPlotSource(contourPlot);
   KDS_IntUtil_Glyph_SetRecordSource(glyphRecord);
   KDS_IntUtil_Glyph_SetMomentSource(KVS_GetJointMoments);
   const KDS_KindEntry kind{drawEntry, nullptr};
@@ -338,6 +354,7 @@ int32_t KDS_IntUtil_Manikin_End(void) {
   for (KDS_Manikin rec : records) destroyRecord(rec);
   KDS_IntUtil_Workst_SetKind(KDS_GROUP_MANIKIN, nullptr);
   KDS_IntUtil_Contour_SetSkinSource(nullptr);
+  KDS_IntUtil_Contour_SetPlotSource(nullptr);
   KDS_IntUtil_Glyph_SetRecordSource(nullptr);
   KDS_IntUtil_Glyph_SetMomentSource(nullptr);
   if (g_mod.highlight != nullptr && CM_Destroy(&g_mod.highlight) != 0) {

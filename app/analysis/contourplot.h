@@ -1,10 +1,15 @@
 // Contour plots of the active manikin: the face builder that turns closed
-// contour lines of a plane into one planar face (the window of the contour
-// plot itself comes with its own step).  GUI thread only.
+// contour lines of a plane into one planar face, and the window
+// W_KV_ManikinContourPlot (contourplot_window.cpp), which sets the contour
+// plane of one workspace (an axis-parallel plane at a distance or a named
+// plane), shows or hides the contour, picks the distance or the plane and
+// turns the contour into polylines and a face.  Callbacks return 0 or the
+// number of the message they showed.  GUI thread only.
 #ifndef KORVEL_APP_ANALYSIS_CONTOURPLOT_H
 #define KORVEL_APP_ANALYSIS_CONTOURPLOT_H
 
 #include "base/geomtypes.h"
+#include "platform/dialog/dm.h"
 
 extern "C" {
 
@@ -18,6 +23,21 @@ extern "C" {
 // made; other creation codes shown as message 54.
 int KV_ContourPlotCreateFace(int count, const t3DPolygon* lines, const CPlanePV* plane, int counter,
                              long* face);
+
+// ---- the window (the drawing area object of a workspace window)
+int KV_WspContourPlotInit(DM_ID drawingArea);
+int KV_WspContourPlotInitToFirstWsp();
+int KV_WspContourPlotDeInit();
+int KV_WspContourPlotIsConnToWsp(DM_ID drawingArea);
+// Plane kind 0 xy, 1 xz, 2 yz, 3 the named plane.
+int KV_WspContourPlotApply(int kind);
+int KV_WspContourPlotSelect(int kind);
+int KV_WspContourPlotStopSelect();
+int KV_WspContourPlotSetVisibility(int show);
+int KV_WspContourPlotCreatePlane(int kind);
+int KV_WspContourPlotCreateGeo(int polylines, int face);
+// The plane update (geometry changed): workspaces on a named plane follow it.
+int KV_WspContourPlotUpdatePlanes();
 
 }  // extern "C"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/analysis/wsplayer.h"
 #include "app/geometry/layerdlg.h"
 #include "app/shell/appcntxt.h"
 #include "base/regexp.h"
@@ -326,6 +327,8 @@ int KV_UpdTFFilterEntries(DM_ID window, DM_ID table, DM_ID filterText) {
     BdmSetString(select, DMA_content, 0,
                  (NameOfLayer(layer) + " (" + std::to_string(layer) + ")").c_str());
   }
+  // The workspace layer windows mark the layers that hold geometry.
+  KV_UpdWspLayerGeometryInfo();
   return kOk;
 }
 

@@ -30,9 +30,12 @@
 #include "app/analysis/posturepreferencerating.h"
 // Geometry from analyses.
 #include "app/analysis/beltana.h"
+#include "app/analysis/contourplot.h"
 #include "app/analysis/forceana.h"
+#include "app/analysis/kvr.h"
 #include "app/analysis/reach.h"
 #include "app/analysis/visfield.h"
+#include "app/analysis/wsplayer.h"
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
@@ -1259,6 +1262,26 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_VisualFieldCreate),
     KV_ROW(KV_ComputeVisualField),
     KV_ROW(KV_CreateVisualFieldGeometry),
+    KV_ROW(KV_WspContourPlotInit),
+    KV_ROW(KV_WspContourPlotInitToFirstWsp),
+    KV_ROW(KV_WspContourPlotDeInit),
+    KV_ROW(KV_WspContourPlotIsConnToWsp),
+    KV_ROW(KV_WspContourPlotApply),
+    KV_ROW(KV_WspContourPlotSelect),
+    KV_ROW(KV_WspContourPlotStopSelect),
+    KV_ROW(KV_WspContourPlotSetVisibility),
+    KV_ROW(KV_WspContourPlotCreatePlane),
+    KV_ROW(KV_WspContourPlotCreateGeo),
+    KV_ROW(KV_WspLayerInit),
+    KV_ROW(KV_WspLayerIsConnToWsp),
+    KV_ROW(KV_WspLayerInitToFirstWsp),
+    KV_ROW(KV_WspLayerDeInit),
+    KV_ROW(KV_WspLayerApply),
+    KV_ROW(KV_WspLayerFilterUpdateCallTF),
+    KV_ROW(KV_WspLayerFilterDeInit),
+    KV_ROW(KV_WspLayerFilterInit),
+    KV_ROW(KV_WspLayerFilterIsConnToTF),
+    KV_ROW(KV_LoadKVRIntoAnimSim),
     // End of geometry from analyses.
     // The animation simulator: restriction table, sets, postures,
     // computation and files.

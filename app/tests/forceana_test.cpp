@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/manikincreate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvdirselect.h"
 #include "misc/tools/force_model.h"
@@ -123,6 +124,26 @@ TEST_F(ForceAnaTest, TheValueIsTheForceModels) {
   BdmSetBoolean(Id("W_KV_ForceAnalysis"), DMA_visible, 0, 1);
   EXPECT_EQ(KV_ForceAnaClearResult(), 0);
   EXPECT_EQ(Result(), "");
+}
+
+// A child manikin closes the window with message 171.
+TEST_F(ForceAnaTest, AChildClosesTheWindow) {
+  tManDefinition definition{GENDER_CHILD, MODEL_M0597};
+  tManCreationParams typology{};
+  typology.mode = MDT_TYPOLOGY;
+  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  typology.typologyCorpulence = TC_MEDIUM_WAIST;
+  typology.typologyProportion = TP_MEDIUM_TORSO;
+  typology.ageGroup = AGE_CHILD;
+  typology.nation = NATION_USA;
+  typology.childAge = 72;
+  typology.accelerationYear = 2012;
+  long child = 0;
+  ASSERT_EQ(KV_CreateManikin("Child", &definition, &typology, "", &child), 0);
+  BdmSetBoolean(Id("W_KV_ForceAnalysis"), DMA_visible, 0, 1);
+  EXPECT_EQ(KV_UpdateForceAna(), 171);
+  EXPECT_EQ(Shown(), Message(171));
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_ForceAnalysis"), DMA_visible, 0));
 }
 
 }  // namespace forceana_test

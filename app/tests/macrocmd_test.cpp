@@ -228,8 +228,13 @@ TEST_F(MacroCmdTest, OnlyRowsWithActionsAreCommands) {
   EXPECT_EQ(Eval("info commands GetKorvelID"), "GetKorvelID");
   EXPECT_EQ(Eval("info commands FixManPoint"), "FixManPoint");
   // Rows whose action comes with a later step stay unknown to Tcl.
-  EXPECT_EQ(Eval("info commands ComputeBelt"), "");
-  EXPECT_THAT(Eval("ComputeBelt 1 0 0 0 0 0 0"), HasSubstr("invalid command name"));
+  for (int i = 0; i < MACRO_CMD_COUNT; ++i)
+    if (!KV_MacroCmdHasAction(i)) {
+      const std::string name = KV_MacroCmdTable()[i].name;
+      EXPECT_EQ(Eval("info commands " + name), "");
+      EXPECT_THAT(Eval(name + " 1"), HasSubstr("invalid command name"));
+      break;
+    }
   int installed = 0;
   for (int i = 0; i < MACRO_CMD_COUNT; ++i) {
     const bool known = !Eval(std::string("info commands ") + KV_MacroCmdTable()[i].name).empty();

@@ -246,4 +246,44 @@ TEST_F(VisFieldTest, ConesAndOutlinesAreNamedAndCountedAndUndoneAsOne) {
   EXPECT_EQ(IdOf("VISFIELD_CIR003"), 0u);
 }
 
+// A fixation plane 12 away from the fixation point asks question 410 (no:
+// nothing is made); 5 away, the acute circle lies in a plane normal to it.
+TEST_F(VisFieldTest, AFixationSurfaceAimsTheCircleAndAsksWhenFar) {
+  long id = -1;
+  t3DPoint fix{};
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "PFIX", &id), KVSERR_OK);
+  ASSERT_EQ(KVS_GetBodyPointCoords(man_, id, &fix), KVSERR_OK);
+  const t3DVector n{0.6, 0, 0.8};
+  auto plane = [&](const char* name, double distance) {
+    ScopedGeoObject p;
+    p.r.type = GT_PLANE;
+    p.r.data.planePV = {
+        {fix.x + n.x * distance, fix.y, fix.z + n.z * distance}, {0, 1, 0}, {-0.8, 0, 0.6}, n};
+    long global = 0, local = 0;
+    EXPECT_EQ(KV_UtilCreateGeoObjectWithNameOnAnyLayer(&p.r, 0, &global, &local, name, 0), 0);
+  };
+  plane("FARPLANE", 12);
+  plane("NEARPLANE", 5);
+  BdmSetBoolean(F("GB_VisFieldRepr.CB_FixationSurface"), DMA_active, 0, 1);
+  DM_ID name = F("GB_VisFieldRepr.GB_FixationSurface.ET_Name");
+  BdmSetString(name, DMA_content, 0, "");
+  EXPECT_EQ(KV_VisualFieldCreate(1, 0, 0, 0, 1), 1654);
+  BdmSetString(name, DMA_content, 0, "FARPLANE");
+  PressBoxButton("No");
+  EXPECT_EQ(KV_VisualFieldCreate(1, 0, 0, 0, 1), 118);
+  EXPECT_TRUE(Groups("VISION").empty());
+  PressBox(1);
+  BdmSetString(name, DMA_content, 0, "NEARPLANE");
+  ASSERT_EQ(KV_VisualFieldCreate(1, 0, 0, 0, 1), 0);
+  ASSERT_EQ(Groups("VISION").size(), 1u);
+  const std::vector<unsigned long> circle = Members(Groups("VISION")[0].c_str());
+  ASSERT_EQ(circle.size(), 1u);
+  ScopedGeoObject r;
+  ASSERT_EQ(KGS_GetData(GT_CIRCLE, circle[0], &r.r), 0);
+  const tCircle& c = r.r.data.circle;
+  // Both axes of the circle are perpendicular to the plane's normal.
+  EXPECT_NEAR(c.majorAxis.x * n.x + c.majorAxis.y * n.y + c.majorAxis.z * n.z, 0, 1e-9);
+  EXPECT_NEAR(c.minorAxis.x * n.x + c.minorAxis.y * n.y + c.minorAxis.z * n.z, 0, 1e-9);
+}
+
 }  // namespace visfield_test

@@ -18,6 +18,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/manstate.h"
 #include "app/toolkit/globe.h"
+#include "app/analysis/wsplayer.h"
 #include "app/vehicle/camviews.h"
 #include "base/filestat.h"
 #include "base/msgfile.h"
@@ -315,6 +316,9 @@ int RemoveRow(std::size_t index) {
   if (image.workspace && image.workspace->input.canvas &&
       KV_GlobeIsConnToWsp(image.workspace->input.canvas))
     KV_GlobeDeInit();
+  if (image.workspace && image.workspace->input.canvas &&
+      KV_WspLayerIsConnToWsp(image.workspace->input.canvas))
+    KV_WspLayerDeInit();
   if (image.workspace) Visible(image.workspace->window, false);
   FreeImage(image);
   const int row = static_cast<int>(index) + 2;

@@ -2685,3 +2685,31 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The contour plot, connected to the first workspace: the plane's kinds,
+// distance fields (white) and buttons on the window's grey.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheContourPlot) {
+  OpenFromTheMenu("ME_Analysis", "MI_ManikinContourPlot", "Contour plot",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 4 * 40 * 10 && s.Count(w, Dark) > 400 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The workspace layers of the first workspace: the layer table (white) with
+// its heading and rows, and the buttons.
+TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheWorkspaceLayers) {
+  OpenFromTheMenu("ME_Analysis", "MI_WorkspaceLayer", "Workspace layers",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 4000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 10;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID

@@ -27,7 +27,7 @@ TEST(MacroJob, BuiltInCommandsRunInABatchJob) {
               "  if {$got ne $want} { error \"$what: got '$got', want '$want'\" }\n"
               "}\n"
               "expect known [info commands GetKorvelID] GetKorvelID\n"
-              "expect later [info commands ComputeBelt] {}\n"
+              "expect belt [info commands ComputeBelt] ComputeBelt\n"
               "expect count [GetKorvelID] 1006\n"
               "expect {no manikin} [GetKorvelID 0] 1\n"
               "expect variable $Korvel 0\n"
