@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "app/analysis/kvr.h"
 #include "app/motion/animsim_state.h"
 #include "app/motion/simulator.h"
 #include "app/posture/restrdef.h"
@@ -983,11 +984,37 @@ int KV_AnimSimClearAll(void) {
   return 0;
 }
 
+namespace {
+
+// The KVR motion import hands its restrictions to the table.
+int InsertFromKVR(long manikin, const char* point, const char* trajectory, long positionMode,
+                  double value, long orientationMode, long state) {
+  return KV_InsertAnimRestriction(manikin, point, trajectory, static_cast<int>(positionMode),
+                                  value, static_cast<int>(orientationMode),
+                                  static_cast<int>(state));
+}
+
+// Restrictions an import made before the simulator was opened join the
+// table of the active manikin, in the order they were made.
+void AdoptKVRRestrictions(long manikin) {
+  const tAnimRestrictList* pending = KV_KVRRestrictions();
+  if (!pending || pending->count <= 0 || !manikin) return;
+  for (long i = 0; i < pending->count; ++i) {
+    const tAnimRestriction& r = pending->restrictions[i];
+    InsertFromKVR(manikin, r.pointName, r.trajectoryName, r.positionMode, r.value,
+                  r.orientationMode, r.state);
+  }
+  KV_KVRClearRestrictions();
+}
+
+}  // namespace
+
 int KV_AnimSimInit(void) {
   if (!g.initialised) {
     KV_AddUpdateFunction(kWin, kUpdateMask, UpdateFunction);
     KV_AddUpdateFunction(kWin, kPostureMask, DiscardFunction);
     InitProtocolField();
+    KV_KVRSetRestrictionInserter(InsertFromKVR);
     g.initialised = true;
   }
   KV_AnimSimRegisterForNew();
@@ -998,6 +1025,7 @@ int KV_AnimSimInit(void) {
       ClearRow(2);
     }
   }
+  AdoptKVRRestrictions(ActiveManikin());
   for (int row = 2; row < Rows(); ++row) RefreshGraphics(row);
   UpdateExistingWorkspaces(kWorkspaceUpdate);
   for (const char* path :

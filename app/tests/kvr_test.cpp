@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/motion/animsim.h"
 #include "app/motion/simulator.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/memory.h"
@@ -83,6 +84,8 @@ class KvrTest : public GeoEnvTest {
     auto* t = static_cast<tTrajectory*>(MemAlloc0F2(sizeof(tTrajectory), __FILE__, __LINE__));
     t->name = StrNewF2(name, __FILE__, __LINE__);
     t->numSupportPoints = frames;
+    t->suppPtList = static_cast<tSupportPoint*>(
+        MemAlloc0F2(static_cast<size_t>(frames) * sizeof(tSupportPoint), __FILE__, __LINE__));
     ASSERT_EQ(KV_TrajAdminInsertTrajectory(t), 0);
     trajectories_.push_back(t);
   }
@@ -159,6 +162,26 @@ TEST_F(KvrTest, LandmarksBecomeRestrictionsByType) {
   EXPECT_STREQ(list->restrictions[1].pointName, "KVR_HEAD");
   EXPECT_EQ(list->restrictions[1].orientationMode, 4);
   EXPECT_EQ(KV_KVRCreateRestrictions((dir_ + ".none").c_str(), &frames), 293);
+
+  // Opening the animation simulator takes them into its table, in order;
+  // a later import goes there directly.
+  ASSERT_EQ(KV_AnimSimInit(), 0);
+  EXPECT_EQ(KV_KVRRestrictions()->count, 0);
+  tAnimRestrictList table{};
+  int active = 0;
+  ASSERT_EQ(KV_AnimSimGetRestrictions(&table, &active), 0);
+  ASSERT_EQ(table.count, 2);
+  EXPECT_STREQ(table.restrictions[0].pointName, "KVR_HAND_RIGHT");
+  EXPECT_STREQ(table.restrictions[0].trajectoryName, "HANDRUECKENRECHTS");
+  EXPECT_STREQ(table.restrictions[1].pointName, "KVR_HEAD");
+  EXPECT_EQ(table.restrictions[1].orientationMode, 4);
+  Destroy_tAnimRestrictList_Cont(&table);
+  ASSERT_EQ(KV_KVRCreateRestrictions(file.c_str(), &frames), 0);
+  EXPECT_EQ(KV_KVRRestrictions()->count, 0);
+  ASSERT_EQ(KV_AnimSimGetRestrictions(&table, &active), 0);
+  EXPECT_EQ(table.count, 4);
+  Destroy_tAnimRestrictList_Cont(&table);
+  KV_AnimSimResetModule();
 }
 
 TEST_F(KvrTest, ALoadAppliesTheConfigurationAndReportsTheTrajectoryImport) {
