@@ -34,11 +34,19 @@ long ActiveManikin() {
   return KVS_GetActiveManikin(&id) == KVSERR_OK && id > 0 ? id : 0;
 }
 
-// The grasp library hands on the hand type (first) and the grip's object
-// (second).
-void* FromGraspLib(void* first, void* second) {
-  if (first && second)
-    KV_HandPostureFromGraspLib(*static_cast<int*>(first), *static_cast<DM_ID*>(second));
+// The grasp library hands on this module's identifier and the object of
+// the choice, whose user data is the grip mode; the hand is the one its
+// window shows.
+void* FromGraspLib(void*, void* source) {
+  const DM_ID grip = KV_GraspLibDialogObject(source);
+  if (!grip) return nullptr;
+  int hand = HT_RIGHT;
+  if (const DM_ID menu = KV_FindObject("W_KV_GraspLibrary.MT_HandType")) {
+    const int item = static_cast<int>(BdmGetInteger(menu, DMA_activeitem, 0));
+    if (item >= 1)
+      hand = static_cast<int>(BdmGetInteger(menu, DMA_userdata, static_cast<DM_UInt>(item)));
+  }
+  KV_HandPostureFromGraspLib(hand, grip);
   return nullptr;
 }
 

@@ -11,6 +11,9 @@
 
 #include "app/analysis/compskin.h"
 #include "app/analysis/handposture.h"
+#include "app/motion/vis_moments.h"
+#include "app/shell/kvdlgutil.h"
+#include "graphic/bdm.h"
 #include "app/geometry/geoundo.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/undoredo.h"
@@ -145,6 +148,38 @@ TEST_F(CompSkinTest, TwoGripsAfterOneInitialisationAreOneUndoStep) {
   ASSERT_EQ(undone.size(), opening.size());
   for (std::size_t i = 0; i < undone.size(); ++i) EXPECT_NEAR(undone[i], opening[i], 1e-9) << i;
   EXPECT_EQ(KV_SetHandPosture(HT_RIGHT, 99999), 60) << "no such grip";
+}
+
+// A choice applied in the grasp library window shapes the hand that window
+// shows, as the hand posture's own call does.
+TEST_F(CompSkinTest, TheGraspLibrarysChoiceShapesTheHandItShows) {
+  auto angles = [this] {
+    tJointAngleList list{};
+    EXPECT_EQ(KVS_GetJointAngleList(man_, &list), KVSERR_OK);
+    std::vector<double> v;
+    for (int i = 0; i < list.count; ++i) v.insert(v.end(), list.angles[i], list.angles[i] + 3);
+    DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_JOINTS);
+    return v;
+  };
+  const std::vector<double> opening = angles();
+  ASSERT_EQ(KV_InitHandPosture(), 0);
+  const DM_ID hand = KV_FindObject("W_KV_GraspLibrary.MT_HandType");
+  const DM_ID model = KV_FindObject("W_KV_GraspLibrary.MT_GraspModel");
+  ASSERT_NE(hand, 0u);
+  ASSERT_NE(model, 0u);
+  BdmSetInteger(hand, DMA_activeitem, 0, 2);
+  BdmSetInteger(model, DMA_activeitem, 0, 3);
+  const int hand_type = static_cast<int>(BdmGetInteger(hand, DMA_userdata, 2));
+  const int grip = static_cast<int>(BdmGetInteger(model, DMA_userdata, 3));
+  ASSERT_EQ(hand_type, HT_LEFT);
+  ASSERT_EQ(KV_GraspLibApply(), 0);
+  const std::vector<double> applied = angles();
+  EXPECT_NE(applied, opening);
+  ASSERT_EQ(KV_Undo(1), 0);
+  ASSERT_EQ(KV_InitHandPosture(), 0);
+  ASSERT_EQ(KV_SetHandPosture(HT_LEFT, grip), 0);
+  EXPECT_EQ(angles(), applied);
+  KV_DisconnectFromGraspLib();
 }
 
 }  // namespace compskin_test
