@@ -228,7 +228,10 @@ int KV_TargetHighLightSwitch(int row) {
   return 0;
 }
 
-int KV_TargetHighLightOff() {
+namespace {
+
+// Every listed reference point's highlight: off, or as its row's selection.
+int HighlightRows(bool bySelection) {
   DM_ID t = Table();
   const long man = ActiveManikin();
   if (!man) {
@@ -237,26 +240,18 @@ int KV_TargetHighLightOff() {
   }
   for (int r = 2; r <= Rows(t); ++r) {
     const int id = DisplayId(man, Cell(t, r, 2));
-    if (id >= 0) KDS_Manikin_HighLight(Record(man), kRefPointPart, id, 1);
+    if (id >= 0)
+      KDS_Manikin_HighLight(Record(man), kRefPointPart, id, bySelection && Selected(t, r) ? 0 : 1);
   }
   UpdateExistingWorkspaces(2);
   return 0;
 }
 
-int KV_TargetHighLightAll() {
-  DM_ID t = Table();
-  const long man = ActiveManikin();
-  if (!man) {
-    OneRow(t);
-    return 10;
-  }
-  for (int r = 2; r <= Rows(t); ++r) {
-    const int id = DisplayId(man, Cell(t, r, 2));
-    if (id >= 0) KDS_Manikin_HighLight(Record(man), kRefPointPart, id, Selected(t, r) ? 0 : 1);
-  }
-  UpdateExistingWorkspaces(2);
-  return 0;
-}
+}  // namespace
+
+int KV_TargetHighLightOff() { return HighlightRows(false); }
+
+int KV_TargetHighLightAll() { return HighlightRows(true); }
 
 void KV_DeleteTargetReset() { g_registered = false; }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/memory.h"
+#include "misc/autonom/ActionWalk.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/HermiteSpline.h"
 #include "misc/autonom/KeywordValues.h"
@@ -54,19 +55,7 @@ ErrorData CActionMoveToPosition::initData(const CAction& other) {
 
 ErrorData CActionMoveToPosition::getCIDataOwn(tAutonomBehaviour* record) const {
   tAutonomMoveToPositionData& d = record->data.move_to_position;
-  d.count = 0;
-  d.way_points = nullptr;
-  if (way_points_.empty()) return ED_TRUE;
-  d.way_points = static_cast<tAutonomPosition*>(
-      MemAllocF2(way_points_.size() * sizeof(tAutonomPosition), __FILE__, __LINE__));
-  if (d.way_points == nullptr) return ED_FALSE;
-  d.count = static_cast<int32_t>(way_points_.size());
-  for (size_t i = 0; i < way_points_.size(); ++i) {
-    d.way_points[i][0] = way_points_[i].x;
-    d.way_points[i][1] = way_points_[i].y;
-    d.way_points[i][2] = way_points_[i].z;
-  }
-  return ED_TRUE;
+  return WayPointsToRecord(way_points_, &d.way_points, &d.count);
 }
 
 ErrorData CActionMoveToPosition::setVHBOwn(const tAutonomBehaviour* record) {

@@ -553,6 +553,25 @@ ErrorData CActionWalk::initData(const CAction& other) {
   return ED_TRUE;
 }
 
+ErrorData WayPointsToRecord(const std::vector<CVector3D>& points, double (**out)[3],
+                            int32_t* count) {
+  // Never leave the record pointing at points it does not own.
+  *count = 0;
+  *out = nullptr;
+  if (points.empty()) return ED_TRUE;
+  auto* copy = static_cast<tAutonomPosition*>(
+      MemAllocF2(points.size() * sizeof(tAutonomPosition), __FILE__, __LINE__));
+  if (copy == nullptr) return ED_FALSE;
+  for (size_t i = 0; i < points.size(); ++i) {
+    copy[i][0] = points[i].x;
+    copy[i][1] = points[i].y;
+    copy[i][2] = points[i].z;
+  }
+  *out = copy;
+  *count = static_cast<int32_t>(points.size());
+  return ED_TRUE;
+}
+
 ErrorData CActionWalk::getCIDataOwn(tAutonomBehaviour* record) const {
   tAutonomWalkData& d = record->data.walk;
   d.option = behaviour_value_;
@@ -563,20 +582,7 @@ ErrorData CActionWalk::getCIDataOwn(tAutonomBehaviour* record) const {
     return d.target_name != nullptr ? ED_TRUE : ED_FALSE;
   }
   d.target_name = nullptr;
-  // Never leave the record pointing at points it does not own.
-  d.count = 0;
-  d.way_points = nullptr;
-  if (way_points_.empty()) return ED_TRUE;
-  d.way_points = static_cast<tAutonomPosition*>(
-      MemAllocF2(way_points_.size() * sizeof(tAutonomPosition), __FILE__, __LINE__));
-  if (d.way_points == nullptr) return ED_FALSE;
-  d.count = static_cast<int32_t>(way_points_.size());
-  for (size_t i = 0; i < way_points_.size(); ++i) {
-    d.way_points[i][0] = way_points_[i].x;
-    d.way_points[i][1] = way_points_[i].y;
-    d.way_points[i][2] = way_points_[i].z;
-  }
-  return ED_TRUE;
+  return WayPointsToRecord(way_points_, &d.way_points, &d.count);
 }
 
 ErrorData CActionWalk::setVHBOwn(const tAutonomBehaviour* record) {

@@ -136,4 +136,10 @@ class CActionWalk : public CAction {
   bool redirected_ = false;
 };
 
+// A behaviour record's way points: a copy of `points` the record owns
+// (*out and *count; a null pointer and 0 for none).  ED_FALSE when the
+// memory cannot be had, the record then holding none.
+ErrorData WayPointsToRecord(const std::vector<CVector3D>& points, double (**out)[3],
+                            int32_t* count);
+
 #endif  // KORVEL_MISC_AUTONOM_ACTIONWALK_H
