@@ -104,6 +104,47 @@ void ShowPrint() {
   if (const DM_ID w = KV_FindObject("W_KV_Print")) BdmSetBoolean(w, DMA_visible, 0, 1);
 }
 
+// The header information, and the header window's date, user, model and
+// language on the first call and whenever `refresh` is set (the user's
+// edits stay otherwise).
+bool g_headerShown = false;
+int HeaderInit(tReportInfo* info, bool refresh) {
+  const int rc = KV_ReportHeaderInit(info);
+  if (rc != 0 || (g_headerShown && !refresh)) return rc;
+  const struct {
+    const char* name;
+    const char* text;
+  } fields[] = {{"ET_HeaderInfoDate", info->date},
+                {"ET_HeaderInfoUser", info->user},
+                {"ET_HeaderInfoModel", info->postureModel},
+                {"ET_HeaderInfoLang", info->language}};
+  for (const auto& f : fields)
+    if (const DM_ID field =
+            KV_FindObject((std::string("W_KV_PrintHeader.GB_HeaderInfo.") + f.name).c_str())) {
+      BdmSetString(field, DMA_content, 0, f.text ? f.text : "");
+      g_headerShown = true;
+    }
+  return 0;
+}
+
+// "Optimise for printing" of the workspace images, as the display allows.
+int OptForPrintingInit() {
+  const DM_ID box = KV_FindObject("W_KV_PrintSelectWsp.GB_WspBitmap.CB_OptForPrinting");
+  if (!box) return 3;
+  const bool possible = KV_OptimizeForPrintPossible() != 0;
+  BdmSetBoolean(box, DMA_sensitive, 0, possible);
+  if (!possible) BdmSetBoolean(box, DMA_active, 0, 0);
+  return 0;
+}
+
+// What merging took from the section format lists: each list's active
+// entry and sensitivity, in the order of kSections.
+struct MergeSaved {
+  bool saved = false;
+  int item[16] = {};
+  bool sensitive[16] = {};
+} g_merge;
+
 // "W_KV_PrintFiles" for the sections whose files exist: each entry's radio
 // buttons give 1 append, 2 overwrite, 3 skip as user value.  False when
 // cancelled; the answers (write modes 0, 1, 2) in `modes`.
@@ -429,6 +470,43 @@ long KV_PrintExportWspImage(tWspContext* workspace, const tKvExportParams* param
 
 int KV_PrintCounter() { return g_counter; }
 
+int KV_PrintReportHeaderInit(int flag) {
+  tReportInfo info;
+  InitReportInfo(&info);
+  const int rc = HeaderInit(&info, flag != 0);
+  FreeReportInfo(&info);
+  return rc;
+}
+
+int KV_PrintInit() { return OptForPrintingInit(); }
+
+int KV_PrintWspInit() { return OptForPrintingInit(); }
+
+int KV_PrintMergeReportsInit(int index) {
+  const bool merge = index >= 0;
+  if (!merge && !g_merge.saved) return 0;
+  int k = 0;
+  for (const Section& s : kSections) {
+    if (s.kind == 1) continue;  // the workspace image has formats of its own
+    const DM_ID menu = Under((std::string("W_KV_PrintDialog.") + s.group).c_str(), s.menu);
+    const int slot = k++;
+    if (!menu) continue;
+    if (!merge) {
+      BdmSetInteger(menu, DMA_activeitem, 0, g_merge.item[slot]);
+      BdmSetBoolean(menu, DMA_sensitive, 0, g_merge.sensitive[slot]);
+      continue;
+    }
+    if (!g_merge.saved) {
+      g_merge.item[slot] = static_cast<int>(BdmGetInteger(menu, DMA_activeitem, 0));
+      g_merge.sensitive[slot] = BdmGetBoolean(menu, DMA_sensitive, 0);
+    }
+    BdmSetInteger(menu, DMA_activeitem, 0, index + 1);
+    if (BdmGetBoolean(menu, DMA_sensitive, 0)) BdmSetBoolean(menu, DMA_sensitive, 0, 0);
+  }
+  g_merge.saved = merge;
+  return 0;
+}
+
 int KV_PrintFilesOk(int button) {
   g_filesAnswer = button == 1 ? 0 : 1;
   if (const DM_ID w = KV_FindObject("W_KV_PrintFiles")) DM_CloseWindow(w);
@@ -514,7 +592,7 @@ void KV_PrintReport() {
   int format = 0;
   KV_PrintGetSectionFormat("CB_PrintHeader", "W_KV_PrintDialog.GB_Common",
                            "MT_PrintFileFormatHeader", &format);
-  if (format) KV_ReportHeaderInit(&info);
+  if (format) HeaderInit(&info, false);
   struct Field {
     const char* name;
     char** slot;

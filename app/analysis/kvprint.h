@@ -40,6 +40,22 @@ int KV_PrintFilesOk(int button);
 void KV_PrintFileNameMessage(int code, const char* file);
 // The count of print runs since start.
 int KV_PrintCounter();
+// Fills a report header's information (KV_ReportHeaderInit) and, on the
+// first call and whenever `flag` is set, writes its date, user, model and
+// language into "W_KV_PrintHeader.GB_HeaderInfo".  KV_ReportHeaderInit's
+// code.
+int KV_PrintReportHeaderInit(int flag);
+// "GB_WspBitmap.CB_OptForPrinting" of "W_KV_PrintSelectWsp": sensitive when
+// the display can optimise images for printing, else insensitive and off.
+// KV_PrintInit when the print window opens, KV_PrintWspInit when the
+// workspace-image settings open.  0; 3 without the check box.
+int KV_PrintInit();
+int KV_PrintWspInit();
+// Merging on (index >= 0): every section format list but the workspace
+// image's shows entry `index` (from 0) and is made insensitive; their
+// entries and sensitivity are saved first, once per merge.  Merging off
+// (index < 0): the saved entries and sensitivity come back.  0.
+int KV_PrintMergeReportsInit(int index);
 
 }  // extern "C"
 

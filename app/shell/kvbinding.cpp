@@ -1340,6 +1340,11 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_PrintReport),
     KV_ROW(KV_PrintFilesOk),
     KV_ROW(KV_PrintWspScaleFactorChanged),
+    // The print window's open, its header fields and the merge switch.
+    KV_ROW(KV_PrintReportHeaderInit),
+    KV_ROW(KV_PrintInit),
+    KV_ROW(KV_PrintWspInit),
+    KV_ROW(KV_PrintMergeReportsInit),
 };
 
 const DM_FuncMap kRules[] = {
