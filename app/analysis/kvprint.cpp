@@ -328,6 +328,8 @@ int Generate(tReportInfo& info, const std::string& base, std::string* failedFile
       mergedMode = modes[0];
     }
     merged.format = mergedFormat;
+    // The sections' text and tables move into it: it writes and frees both.
+    merged.content = RCF_MERGED;
     merged.title = StrNewF2("Korvel Report", __FILE__, __LINE__);
   }
   struct Present {

@@ -141,6 +141,12 @@ TEST_F(PrintTest, MergedSectionsGoIntoOneFile) {
   EXPECT_TRUE(Exists(base_ + "_merged.csv"));
   EXPECT_FALSE(Exists(base_ + "_restri.txt")) << "no section file";
   EXPECT_FALSE(Exists(base_ + "_meas.txt"));
+  // Both sections' tables are in it (a merge that kept only the titles
+  // wrote an almost empty file).
+  const std::string merged = kvprint_test::Read(base_ + "_merged.csv");
+  std::size_t lines = 0;
+  for (char c : merged) lines += c == '\n';
+  EXPECT_GT(lines, 20u) << merged;
 }
 
 // Existing files: asked about in "W_KV_PrintFiles" (append, overwrite, skip
