@@ -306,4 +306,102 @@ TEST_F(SeatInteractionTest, BadParameterFileChangesNothing) {
   EXPECT_EQ(23, KV_MotionLibGetBodyPointCoords("NO_SUCH_POINT", man_, v));
 }
 
+// The whole posture after the stages: pelvis and legs held, so "GHZ" and
+// every leg joint keep the angles of the run without it; one undo step and
+// the pelvis restriction of the task come back.  With favour seat back the
+// lumbar joints are held as well.
+TEST_F(SeatInteractionTest, WholePostureHoldsPelvisAndLegs) {
+  Seat();
+  if (HasFatalFailure()) return;
+  auto legs = [&] {
+    std::vector<double> out;
+    const t3DPoint g = Point("GHZ");
+    out.insert(out.end(), {g.x, g.y, g.z});
+    for (const char* name : {"GHUL", "GHUR", "GKNL", "GKNR", "GLK", "GLL", "GBL", "GBB"}) {
+      long joint = 0;
+      t3DAngle a{};
+      EXPECT_EQ(KVS_MapName2Id(man_, MPM_JOINT, name, &joint), KVSERR_OK) << name;
+      EXPECT_EQ(KVS_GetJointAngles(man_, joint, &a), KVSERR_OK) << name;
+      out.insert(out.end(), {a[0], a[1], a[2]});
+    }
+    return out;
+  };
+  auto pelvis = [&] {
+    tPelvisRestrictions p{};
+    tGripRestrictions grips{};
+    tRestrictionList joints{}, fixes{}, targets{}, limits{};
+    EXPECT_EQ(KVS_GetRestrictions(man_, &p, &joints, &grips, &fixes, &targets, &limits), KVSERR_OK);
+    std::vector<long> out(p.rotation.fixed, p.rotation.fixed + 3);
+    out.insert(out.end(), p.translation.fixed, p.translation.fixed + 3);
+    out.push_back(p.rotation.state);
+    out.push_back(joints.count);
+    return out;
+  };
+  tAnimParam options{};
+  long diag = 0;
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_FavorSeatBack"), DMA_active, 0, true);
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const std::vector<double> without = legs();
+  ASSERT_EQ(0, KV_Undo(1));
+  const std::vector<double> before = Angles();
+  const std::vector<long> task = pelvis();
+  Parameters("", {{"calculate_total_posture = 0", "calculate_total_posture = 1"}});
+  const int undo = KV_UndoCount();
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const std::vector<double> with = legs();
+  ASSERT_EQ(without.size(), with.size());
+  for (size_t i = 0; i < with.size(); ++i) EXPECT_NEAR(without[i], with[i], 1e-6) << i;
+  EXPECT_EQ(task, pelvis());
+  EXPECT_EQ(0, KV_SeatPelvisDepth());
+  EXPECT_EQ(undo + 1, KV_UndoCount());
+  ASSERT_EQ(0, KV_Undo(1));
+  EXPECT_TRUE(Angles() == before);
+  // Without favour seat back both variants run; the legs are held in each.
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_FavorSeatBack"), DMA_active, 0, false);
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const std::vector<double> both = legs();
+  for (size_t i = 0; i < 3 * 5; ++i) EXPECT_NEAR(without[i], both[i], 1e-6) << i;
+  EXPECT_EQ(task, pelvis());
+  ASSERT_EQ(0, KV_Undo(1));
+  EXPECT_TRUE(Angles() == before);
+}
+
+// The pelvis backup keeps three restrictions: a fourth push is ignored and
+// each pop sets the saved degrees of freedom back.
+TEST_F(SeatInteractionTest, PelvisBackupStack) {
+  auto fixed = [&] {
+    tPelvisRestrictions p{};
+    tGripRestrictions grips{};
+    tRestrictionList joints{}, fixes{}, targets{}, limits{};
+    EXPECT_EQ(KVS_GetRestrictions(man_, &p, &joints, &grips, &fixes, &targets, &limits), KVSERR_OK);
+    return std::vector<long>{p.rotation.fixed[0],    p.rotation.fixed[1],
+                             p.rotation.fixed[2],    p.translation.fixed[0],
+                             p.translation.fixed[1], p.translation.fixed[2]};
+  };
+  const std::vector<long> start = fixed();
+  KV_SeatPelvisPush(man_);
+  tPelvisDOFs one{};
+  for (int k = 0; k < 3; ++k) one.rotation[k] = one.translation[k] = JF_FREE;
+  one.translation[2] = JF_FIXED;
+  long ids[2] = {-1, -1};
+  ASSERT_EQ(KVS_SetPelvisDOFs(man_, &one, "", ids), KVSERR_OK);
+  const std::vector<long> z = fixed();
+  ASSERT_NE(start, z);
+  KV_SeatPelvisHold(man_);  // the rotation held, the position free
+  const std::vector<long> rotation = fixed();
+  EXPECT_EQ((std::vector<long>{1, 1, 1, 0, 0, 0}), rotation);
+  KV_SeatPelvisPush(man_);
+  for (int k = 0; k < 3; ++k) one.rotation[k] = one.translation[k] = JF_FIXED;
+  ASSERT_EQ(KVS_SetPelvisDOFs(man_, &one, "", ids), KVSERR_OK);
+  KV_SeatPelvisPush(man_);  // the fourth: ignored
+  EXPECT_EQ(3, KV_SeatPelvisDepth());
+  for (const std::vector<long>* want : {&rotation, &z, &start}) {
+    KV_SeatPelvisPop(man_);
+    EXPECT_EQ(*want, fixed());
+  }
+  KV_SeatPelvisPop(man_);  // empty: nothing
+  EXPECT_EQ(start, fixed());
+  EXPECT_EQ(0, KV_SeatPelvisDepth());
+}
+
 }  // namespace seatinteraction_test

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/translategeo.h"
@@ -469,6 +471,129 @@ int TorsoPosture(Run* r, bool determineBackAngle) {
   return KV_LumbarCurvatureSet(r->manikin, bestCurvature, bestAngle) == 0 ? 0 : 23;
 }
 
+// The joint fixations of a stage: each joint is fixed at its current
+// angles; a fixation the task had before keeps its identifier and gets its
+// state back, the others are deleted again.
+struct StageFixations {
+  long manikin = 0;
+  std::vector<long> added;
+  std::vector<std::pair<long, long>> kept;  // identifier, state
+  explicit StageFixations(long m) : manikin(m) {
+    tPelvisRestrictions pelvis{};
+    tGripRestrictions grips{};
+    tRestrictionList joints{}, fixes{}, targets{}, limits{};
+    if (KVS_GetRestrictions(m, &pelvis, &joints, &grips, &fixes, &targets, &limits) != KVSERR_OK)
+      return;
+    const tJointFixRestri* j = static_cast<const tJointFixRestri*>(joints.entries);
+    for (int i = 0; i < joints.count && j; ++i) kept.push_back({j[i].id, j[i].state});
+    for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                        &grips.right.condition, &grips.left.condition})
+      if (*text) StrFreeF2(text, __FILE__, __LINE__);
+    for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) FreeList(list);
+  }
+  void Fix(long joint) {
+    long id = -1;
+    if (KVS_DefineJointFixRestri(manikin, joint, RESTR_ACTIVE, "", &id) != KVSERR_OK) return;
+    for (const auto& k : kept)
+      if (k.first == id) return;
+    if (std::find(added.begin(), added.end(), id) == added.end()) added.push_back(id);
+  }
+  // The joints at which the elements of the chain below `first` start.
+  void FixChain(const char* first) {
+    tListObject list{};
+    if (KVS_CalcChainElements(manikin, ECT_LINKCHAIN, first, nullptr, &list.names) != KVSERR_OK)
+      return;
+    for (int i = 0; i < list.names.count; ++i) {
+      long joint = 0;
+      if (KVS_GetStartJoint(manikin, list.names.names[i], &joint) == KVSERR_OK) Fix(joint);
+    }
+    if (list.names.count > 0) DestroyListObjectCont(&list, LT_NAMES);
+  }
+  ~StageFixations() {
+    tIDList ids{};
+    ids.count = static_cast<int>(added.size());
+    ids.ids = added.data();
+    if (!added.empty()) KVS_DelJointFixRestri(manikin, 20524, &ids);
+    for (const auto& k : kept) KVS_SetRestriState(manikin, RT_JOINT_FIXATION, k.first, k.second);
+  }
+};
+
+const char* const kLumbarJoints[] = {"GLK", "GLL", "GBL", "GBB"};
+
+// One variant of the whole posture from the current one: pelvis held, the
+// leg chains fixed, the lumbar joints fixed (variant 1) or their current
+// angles about z made the optimal ones (variant 0, the posture model kept).
+int TotalPostureVariant(Run* r, int variant) {
+  // The pelvis's rotation held by its restriction, its position by a
+  // fixation of "GHZ".
+  KV_SeatPelvisHold(r->manikin);
+  bool ok = true;
+  const t3DPoint h = BodyPoint(r->manikin, "GHZ", &ok);
+  long point = -1;
+  if (!ok || KVS_DefineFixRestri(r->manikin, "GHZ", h.x, h.y, h.z, 0, "", 0, &point) != KVSERR_OK) {
+    KV_SeatPelvisPop(r->manikin);
+    return 23;
+  }
+  int rc = 0;
+  {
+    StageFixations fix(r->manikin);
+    fix.FixChain("OSL");
+    fix.FixChain("OSR");
+    long model = 0;
+    const bool haveModel = KVS_GetPostureModel(r->manikin, &model) == KVSERR_OK;
+    for (const char* name : kLumbarJoints) {
+      long joint = 0;
+      if (KVS_MapName2Id(r->manikin, MPM_JOINT, name, &joint) != KVSERR_OK) continue;
+      t3DAngle a{};
+      if (variant == 1)
+        fix.Fix(joint);
+      else if (KVS_GetJointAngles(r->manikin, joint, &a) == KVSERR_OK)
+        KVS_SetOptimalAngle(r->manikin, joint, DOF_Z, a[2]);
+    }
+    // The pelvis is held: no pre-positioning.
+    tAnimParam options = *r->options;
+    options.prepositionMode = PS_PREPOSITION_OFF;
+    rc = KV_AutoMove(r->manikin, &options, r->diag, 0, 0, 0);
+    if (variant == 0) {
+      KVS_ResetOptimalAngles(r->manikin);
+      if (haveModel) KVS_SetPostureModel(r->manikin, model);
+    }
+  }
+  tIDList ids{1, &point};
+  KVS_DelFixRestr(r->manikin, FEM_DEL_SPECIFIED, &ids);
+  KV_SeatPelvisPop(r->manikin);
+  if (r->p.showIntermediatePostures) Redraw(r->manikin);
+  return rc;
+}
+
+// The whole posture: variant 1 alone with favour seat back, else both from
+// the same start, keeping the one with the smaller torso angle (variant 0
+// when equal).  0, 23 (no torso angle) or the posture calculation's code.
+int TotalPosture(Run* r, bool favourBack) {
+  double tmin = 0, tmax = 0, t0 = 0, t1 = 0;
+  long state = 0;
+  if (favourBack) {
+    const int rc = TotalPostureVariant(r, 1);
+    if (rc) return rc;
+    return KVS_GetTorsoAngleData(r->manikin, &tmin, &tmax, &t1, &state) == KVSERR_OK ? 0 : 23;
+  }
+  tKvManState start{}, first{};
+  KV_SaveManState(&start, KV_MS_ALL);
+  int rc = TotalPostureVariant(r, 0);
+  if (rc == 0 && KVS_GetTorsoAngleData(r->manikin, &tmin, &tmax, &t0, &state) != KVSERR_OK) rc = 23;
+  if (rc == 0) {
+    KV_SaveManState(&first, KV_MS_ALL);
+    KV_RestoreManState(&start, start.flags);
+    rc = TotalPostureVariant(r, 1);
+    if (rc == 0 && KVS_GetTorsoAngleData(r->manikin, &tmin, &tmax, &t1, &state) != KVSERR_OK)
+      rc = 23;
+    if (rc == 0 && t0 <= t1) KV_RestoreManState(&first, first.flags);
+    KV_FreeManState(&first);
+  }
+  KV_FreeManState(&start);
+  return rc;
+}
+
 // The run after its checks: 0 or a code; *restore says whether a failure
 // puts the saved state back.
 int Sequence(Run* r, bool* restore) {
@@ -625,13 +750,71 @@ int Sequence(Run* r, bool* restore) {
     if ((rc = TorsoPosture(r, Checked("W_KV_DefSeatInteraction.CB_DetSeatBackAngle"))) != 0)
       return rc;
   }
-  if (p.calculateTotalPosture)
-    std::printf("seat interaction: the whole posture stage is not available\n");
+  if (p.calculateTotalPosture) {
+    KV_Statusline(179, MSG_PAR_END);
+    if ((rc = TotalPosture(r, Checked("W_KV_DefSeatInteraction.CB_FavorSeatBack"))) != 0) return rc;
+  }
   if (Advance(99)) return 118;
   return 0;
 }
 
 }  // namespace
+
+namespace {
+struct PelvisBackup {
+  tPelvisDOFs dofs;
+  long ids[2];
+  long states[2];
+};
+std::vector<PelvisBackup> g_pelvisStack;
+}  // namespace
+
+void KV_SeatPelvisPush(long manikin) {
+  if (g_pelvisStack.size() >= 3) return;
+  tPelvisRestrictions pelvis{};
+  tGripRestrictions grips{};
+  tRestrictionList joints{}, fixes{}, targets{}, limits{};
+  if (KVS_GetRestrictions(manikin, &pelvis, &joints, &grips, &fixes, &targets, &limits) !=
+      KVSERR_OK)
+    return;
+  PelvisBackup b{};
+  for (int k = 0; k < 3; ++k) {
+    b.dofs.rotation[k] = pelvis.rotation.fixed[k] ? JF_FIXED : JF_FREE;
+    b.dofs.translation[k] = pelvis.translation.fixed[k] ? JF_FIXED : JF_FREE;
+  }
+  b.ids[0] = pelvis.rotation.id;
+  b.ids[1] = pelvis.translation.id;
+  b.states[0] = pelvis.rotation.state;
+  b.states[1] = pelvis.translation.state;
+  g_pelvisStack.push_back(b);
+  for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                      &grips.right.condition, &grips.left.condition})
+    if (*text) StrFreeF2(text, __FILE__, __LINE__);
+  for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) FreeList(list);
+}
+
+void KV_SeatPelvisPop(long manikin) {
+  if (g_pelvisStack.empty()) return;
+  PelvisBackup b = g_pelvisStack.back();
+  g_pelvisStack.pop_back();
+  long ids[2] = {-1, -1};
+  if (KVS_SetPelvisDOFs(manikin, &b.dofs, "", ids) != KVSERR_OK) return;
+  for (int k = 0; k < 2; ++k)
+    if (ids[k] != -1) KVS_SetRestriState(manikin, RT_PELVIS, ids[k], b.states[k]);
+}
+
+int KV_SeatPelvisDepth() { return static_cast<int>(g_pelvisStack.size()); }
+
+void KV_SeatPelvisHold(long manikin) {
+  KV_SeatPelvisPush(manikin);
+  tPelvisDOFs held{};
+  for (int k = 0; k < 3; ++k) {
+    held.rotation[k] = JF_FIXED;
+    held.translation[k] = JF_FREE;
+  }
+  long ids[2] = {-1, -1};
+  KVS_SetPelvisDOFs(manikin, &held, "", ids);
+}
 
 extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* options, long* diag,
                                                 int refreshAtEnd) {

@@ -97,6 +97,16 @@ int KV_SeatButtockSimplex(SeatSearchContext* c, t3DPoint* best);
 // The grid evaluation of the hip interval: 0 or 118.
 int KV_SeatButtockGrid(SeatSearchContext* c, t3DPoint* best);
 
+// The pelvis restriction backup of the stages: a push saves the current
+// pelvis restriction (its six degree-of-freedom states, identifiers and
+// states; at most three are kept, a fourth push is ignored), a pop sets the
+// last saved one again.  KV_SeatPelvisHold pushes and fixes the pelvis's
+// rotation (its position is held by the stages with a fixation of "GHZ").
+void KV_SeatPelvisPush(long manikin);
+void KV_SeatPelvisPop(long manikin);
+int KV_SeatPelvisDepth();
+void KV_SeatPelvisHold(long manikin);
+
 extern "C" {
 // The manikin's posture computed with the seat of the seat definition
 // window (options of "W_KV_DefSeatInteraction" and the parameter file):
