@@ -404,4 +404,15 @@ TEST_F(SeatInteractionTest, PelvisBackupStack) {
   EXPECT_EQ(0, KV_SeatPelvisDepth());
 }
 
+// The automatic-movement window's button opens the seat interaction's
+// options.
+TEST_F(SeatInteractionTest, AutomaticMovementButtonOpensTheOptions) {
+  const DM_ID options = Id("W_KV_DefSeatInteraction");
+  BdmSetBoolean(options, DMA_visible, 0, false);
+  ASSERT_TRUE(DM_QueueEvent(Id("W_KV_AutomaticMovement.PB_SeatInteractionDef"), DM_EV_select, 0));
+  DM_EventLoop(1);
+  EXPECT_TRUE(BdmGetBoolean(options, DMA_visible, 0));
+  BdmSetBoolean(options, DMA_visible, 0, false);
+}
+
 }  // namespace seatinteraction_test
