@@ -415,4 +415,56 @@ TEST_F(SeatInteractionTest, AutomaticMovementButtonOpensTheOptions) {
   BdmSetBoolean(options, DMA_visible, 0, false);
 }
 
+// The thigh inclination without stiffness data: the pelvis and every joint
+// off the legs keep the angles of the run without it, both hips turn alike
+// (the standard Man is symmetric) to a new angle within their limits, and
+// the run stays one undo step.
+TEST_F(SeatInteractionTest, ThighInclinationTurnsOnlyTheLegs) {
+  Seat();
+  if (HasFatalFailure()) return;
+  auto joint = [&](const char* name) {
+    long id = 0;
+    t3DAngle a{};
+    EXPECT_EQ(KVS_MapName2Id(man_, MPM_JOINT, name, &id), KVSERR_OK) << name;
+    EXPECT_EQ(KVS_GetJointAngles(man_, id, &a), KVSERR_OK) << name;
+    return std::vector<double>{a[0], a[1], a[2]};
+  };
+  auto body = [&] {
+    std::vector<double> out;
+    const t3DPoint g = Point("GHZ");
+    out.insert(out.end(), {g.x, g.y, g.z});
+    for (const char* name : {"GLK", "GLL", "GBL", "GBB", "GHZ"}) {
+      const std::vector<double> a = joint(name);
+      out.insert(out.end(), a.begin(), a.end());
+    }
+    return out;
+  };
+  tAnimParam options{};
+  long diag = 0;
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const std::vector<double> without = body();
+  const std::vector<double> hipWithout = joint("GHUL");
+  ASSERT_EQ(0, KV_Undo(1));
+  const std::vector<double> before = Angles();
+  Parameters("", {{"calculate_thigh_inclination = 0", "calculate_thigh_inclination = 1"}});
+  const int undo = KV_UndoCount();
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const std::vector<double> with = body();
+  ASSERT_EQ(without.size(), with.size());
+  for (size_t i = 0; i < with.size(); ++i) EXPECT_NEAR(without[i], with[i], 1e-6) << i;
+  const std::vector<double> left = joint("GHUL"), right = joint("GHUR");
+  EXPECT_NEAR(left[2], right[2], 1e-6);
+  EXPECT_GT(std::fabs(left[2] - hipWithout[2]), 1e-3);
+  long hip = 0;
+  t3DDof dof{};
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GHUL", &hip), KVSERR_OK);
+  ASSERT_EQ(KVS_GetJointAngleLimits(man_, hip, &dof), KVSERR_OK);
+  EXPECT_GE(left[2], dof.dofLimits[2][0] - 1e-6);
+  EXPECT_LE(left[2], dof.dofLimits[2][1] + 1e-6);
+  EXPECT_EQ(0, KV_SeatPelvisDepth());
+  EXPECT_EQ(undo + 1, KV_UndoCount());
+  ASSERT_EQ(0, KV_Undo(1));
+  EXPECT_TRUE(Angles() == before);
+}
+
 }  // namespace seatinteraction_test

@@ -4,6 +4,7 @@
 #include "app/vehicle/autmov_seatinteraction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "app/geometry/geoutil2.h"
+#include "app/geometry/kvgeoobj.h"
+#include "app/geometry/kvlayer.h"
 #include "app/geometry/translategeo.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"
@@ -35,6 +38,7 @@
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
+#include "base/refroutines.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
@@ -594,6 +598,202 @@ int TotalPosture(Run* r, bool favourBack) {
   return rc;
 }
 
+// The angle (degrees) of the line from "GHZ" to the knee point: acos of
+// the negated x of its unit vector, negative when it points down.
+double ThighAngle(long manikin, const char* knee, bool* ok) {
+  const t3DPoint h = BodyPoint(manikin, "GHZ", ok), k = BodyPoint(manikin, knee, ok);
+  const double len = Distance(h, k);
+  if (!(len > 0)) {
+    *ok = false;
+    return 0;
+  }
+  const double a =
+      std::acos(std::max(-1.0, std::min(1.0, -(k.x - h.x) / len))) * 180 / 3.14159265358979323846;
+  return k.z - h.z < 0 ? -a : a;
+}
+
+// The active, fulfilled restrictions on a leg: fixations of its joints and
+// fixed points, targets and limit surfaces of body points that the hip
+// joint moves.
+int LegRestrictions(long manikin, long hip, const std::vector<long>& legJoints) {
+  tPelvisRestrictions pelvis{};
+  tGripRestrictions grips{};
+  tRestrictionList joints{}, fixes{}, targets{}, limits{};
+  if (KVS_GetRestrictions(manikin, &pelvis, &joints, &grips, &fixes, &targets, &limits) !=
+      KVSERR_OK)
+    return 0;
+  int count = 0;
+  auto holds = [&](long id, long state) {
+    long fulfilled = 0;
+    return state == RESTR_ACTIVE && KVS_IsFulfilled(manikin, id, &fulfilled) == KVSERR_OK &&
+           fulfilled == 1;
+  };
+  auto onLeg = [&](const char* name) {
+    long point = 0, flag = 0;
+    return name && KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &point) == KVSERR_OK &&
+           KVS_IsPointPartOfChain(manikin, hip, point, &flag) == KVSERR_OK && flag == 1;
+  };
+  const tJointFixRestri* j = static_cast<const tJointFixRestri*>(joints.entries);
+  for (int i = 0; i < joints.count && j; ++i) {
+    long joint = 0;
+    if (j[i].jointName && KVS_MapName2Id(manikin, MPM_JOINT, j[i].jointName, &joint) == KVSERR_OK &&
+        std::find(legJoints.begin(), legJoints.end(), joint) != legJoints.end() &&
+        holds(j[i].id, j[i].state))
+      ++count;
+  }
+  const tFixRestri* f = static_cast<const tFixRestri*>(fixes.entries);
+  for (int i = 0; i < fixes.count && f; ++i)
+    if (onLeg(f[i].bodyPointName) && holds(f[i].id, f[i].state)) ++count;
+  if (targets.type == RT_TARGET_POINT) {
+    const tTargetRestri* t = static_cast<const tTargetRestri*>(targets.entries);
+    for (int i = 0; i < targets.count && t; ++i)
+      if (onLeg(t[i].bodyObjectName) && holds(t[i].id, t[i].state)) ++count;
+  }
+  if (limits.type == RT_LIMIT_SURF_POINT) {
+    const tOrDistRestri* l = static_cast<const tOrDistRestri*>(limits.entries);
+    for (int i = 0; i < limits.count && l; ++i)
+      if (onLeg(l[i].bodyObjectName) && holds(l[i].id, l[i].state)) ++count;
+  }
+  for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                      &grips.right.condition, &grips.left.condition})
+    if (*text) StrFreeF2(text, __FILE__, __LINE__);
+  for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) FreeList(list);
+  return count;
+}
+
+// The hip joint turned to `angle` about z (clamped to its limits) and fixed.
+void FixHip(long manikin, long hip, double angle, StageFixations* fix) {
+  t3DDof dof{};
+  t3DAngle a{};
+  if (KVS_GetJointAngles(manikin, hip, &a) != KVSERR_OK) return;
+  if (KVS_GetJointAngleLimits(manikin, hip, &dof) == KVSERR_OK && dof.dofExists[2])
+    angle = std::max(dof.dofLimits[2][0], std::min(dof.dofLimits[2][1], angle));
+  a[2] = angle;
+  KVS_MoveJoint(manikin, hip, &a, AM_ABSOLUTE);
+  fix->Fix(hip);
+}
+
+// The knee point kept on the side of the plane through "GHZ" with the
+// normal (sin θ, 0, cos θ): the plane's name, or "" when it cannot be made.
+std::string ThighPlane(long manikin, const char* name, double theta, const char* knee, long* id) {
+  bool ok = true;
+  const t3DPoint h = BodyPoint(manikin, "GHZ", &ok);
+  const double t = theta * 3.14159265358979323846 / 180;
+  const double n[3] = {std::sin(t), 0, std::cos(t)};
+  kvs_geometry_object form{};
+  form.type = GT_PLANE;
+  form.data.plane = CPlane{n[0], n[1], n[2], n[0] * h.x + n[1] * h.y + n[2] * h.z};
+  ScopedGeoObject plane;
+  plane.r.type = GT_PLANE;
+  long global = 0, local = 0;
+  if (!ok || rbrenaC(&form, &plane.r) != 0 ||
+      KV_UtilCreateGeoObjectWithNameOnAnyLayer(&plane.r, KV_LAYER_CONSTRUCTION, &global, &local,
+                                               name, 1) != 0)
+    return "";
+  tOrDistRestri r{};
+  r.bodyObjectName = const_cast<char*>(knee);
+  r.geomObjName = const_cast<char*>(name);
+  r.orientationType = 1;
+  r.minDist = 0;
+  if (KVS_DefineOrDistRestri(manikin, &r) != KVSERR_OK) {
+    KV_UtilDeleteGeoObject(name);
+    return "";
+  }
+  *id = r.id;
+  return name;
+}
+
+// The thigh inclination of each leg towards the target angles θ1 (buttock
+// load with the thigh load) and θ3 (three times the thigh load), the pelvis
+// and every joint off the leg held: 0, 23, 118 or the posture's code.
+int ThighInclination(Run* r, double theta1, double theta3) {
+  const long m = r->manikin;
+  KV_SeatPelvisHold(m);
+  bool ok = true;
+  const t3DPoint h = BodyPoint(m, "GHZ", &ok);
+  long point = -1;
+  if (!ok || KVS_DefineFixRestri(m, "GHZ", h.x, h.y, h.z, 0, "", 0, &point) != KVSERR_OK) {
+    KV_SeatPelvisPop(m);
+    return 23;
+  }
+  tAnimParam options = *r->options;
+  options.prepositionMode = PS_PREPOSITION_OFF;
+  struct Leg {
+    const char *parts[4], *hip, *knee, *plane;
+  };
+  const Leg legs[2] = {
+      {{"OSL", "USL", "FUL", "FBL"}, "GHUL", "GKNL", "PLANE_FOR_LEFT_THIGH_ANGLE"},
+      {{"OSR", "USR", "FUR", "FBR"}, "GHUR", "GKNR", "PLANE_FOR_RIGHT_THIGH_ANGLE"}};
+  long pelvisJoint = 0, hip = 0;
+  KVS_MapName2Id(m, MPM_JOINT, "GHZ", &pelvisJoint);
+  int rc = 0, steps = 0;
+  for (const Leg& leg : legs) {
+    if (rc) break;
+    std::vector<long> legJoints;
+    for (const char* part : leg.parts) {
+      long joint = 0;
+      if (KVS_GetStartJoint(m, part, &joint) == KVSERR_OK) legJoints.push_back(joint);
+    }
+    if (KVS_MapName2Id(m, MPM_JOINT, leg.hip, &hip) != KVSERR_OK) {
+      rc = 23;
+      break;
+    }
+    StageFixations others(m);
+    tListObject list{};
+    if (KVS_GetJointAngleList(m, &list.joints) == KVSERR_OK) {
+      for (int i = 0; i < list.joints.count; ++i) {
+        const long joint = list.joints.ids[i];
+        if (joint != pelvisJoint &&
+            std::find(legJoints.begin(), legJoints.end(), joint) == legJoints.end())
+          others.Fix(joint);
+      }
+      DestroyListObjectCont(&list, LT_JOINTS);
+    }
+    const int n0 = LegRestrictions(m, hip, legJoints);
+    std::vector<std::array<double, 3>> saved;
+    for (long joint : legJoints) {
+      t3DAngle a{};
+      KVS_GetJointAngles(m, joint, &a);
+      saved.push_back({a[0], a[1], a[2]});
+    }
+    for (int step = 1; step <= 4 && rc == 0; ++step) {
+      for (size_t i = 0; i < legJoints.size(); ++i) {
+        t3DAngle a = {saved[i][0], saved[i][1], saved[i][2]};
+        KVS_MoveJoint(m, legJoints[i], &a, AM_ABSOLUTE);
+      }
+      int count = -1;
+      if (step == 2) {
+        bool known = true;
+        const double now = ThighAngle(m, leg.knee, &known);
+        if (known && !(theta3 > now)) count = n0 + 1;  // ends the leg
+      } else {
+        StageFixations fix(m);
+        long limit = -1;
+        std::string plane;
+        if (step == 3)
+          plane = ThighPlane(m, leg.plane, theta3, leg.knee, &limit);
+        else
+          FixHip(m, hip, (step == 1 ? theta1 : theta3) + 90, &fix);
+        rc = KV_AutoMove(m, &options, r->diag, 0, 0, 0);
+        count = LegRestrictions(m, hip, legJoints);
+        if (!plane.empty()) {
+          tIDList ids{1, &limit};
+          KVS_DelOrDistRestri(m, REM_DEL_SPECIFIED, &ids);
+          KV_UtilDeleteGeoObject(plane.c_str());
+        }
+      }
+      ++steps;
+      if (rc == 0 && Advance(32 + steps * 20 / 8)) rc = 118;
+      if (count == n0 + 1) break;
+    }
+  }
+  tIDList ids{1, &point};
+  KVS_DelFixRestr(m, FEM_DEL_SPECIFIED, &ids);
+  KV_SeatPelvisPop(m);
+  if (r->p.showIntermediatePostures) Redraw(m);
+  return rc;
+}
+
 // The run after its checks: 0 or a code; *restore says whether a failure
 // puts the saved state back.
 int Sequence(Run* r, bool* restore) {
@@ -698,6 +898,7 @@ int Sequence(Run* r, bool* restore) {
     if ((rc = KV_CalcSeatCushionSinking(L[1], 3 * L[0], r->measures, c, d, s.cushionAngle, pan,
                                         &sinking, &angle, &clamped)))
       return rc;
+    const double theta3 = angle;
     if ((rc = KV_CalcSeatCushionSinking(L[1], L[0], r->measures, c, d, s.cushionAngle, pan,
                                         &sinking, &angle, &clamped)))
       return rc;
@@ -707,8 +908,10 @@ int Sequence(Run* r, bool* restore) {
       // forward by the pelvis depth: "GHZ" at their closest points.
       if ((rc = ButtockToBack(r, sinking)) != 0) return rc;
     }
-    if (p.calculateThighInclination)
-      std::printf("seat interaction: the thigh inclination stage is not available\n");
+    if (p.calculateThighInclination) {
+      KV_Statusline(176, MSG_PAR_END);
+      if ((rc = ThighInclination(r, angle, theta3)) != 0) return rc;
+    }
   }
   if (Advance(52)) return 118;
   // Back contact and the seat back angle.
