@@ -467,4 +467,45 @@ TEST_F(SeatInteractionTest, ThighInclinationTurnsOnlyTheLegs) {
   EXPECT_TRUE(Angles() == before);
 }
 
+// The regression target of the longitudinal adjustment: c·M + b + x of the
+// right foot point for the standard Man, moving with the manikin; with the
+// regression on, the run sets another adjustment than without it.
+TEST_F(SeatInteractionTest, SeatHorizontalRegression) {
+  tManState state{};
+  ASSERT_EQ(KVS_GetManState(man_, &state), KVSERR_OK);
+  kvsFreeString(&state.shoeModel);
+  ASSERT_EQ(state.gender, GENDER_MAN);
+  double x = 0;
+  ASSERT_EQ(0, KV_SeatRegressionTarget(man_, &x));
+  EXPECT_NEAR(0.35170051 * state.leadMeasures[0] + 241.5718678 + Point("FBR_0_5").x, x, 1e-9);
+  const t3DPoint by{100, 0, 0};
+  ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &by, 0), KVSERR_OK);
+  double moved = 0;
+  ASSERT_EQ(0, KV_SeatRegressionTarget(man_, &moved));
+  EXPECT_NEAR(x + 100, moved, 1e-6);
+  const t3DPoint back{-100, 0, 0};
+  ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &back, 0), KVSERR_OK);
+  Seat();
+  if (HasFatalFailure()) return;
+  SeatDefData seat{};
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+  const double start = seat.longitudinal;
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_DetSeatLongAdj"), DMA_active, 0, true);
+  tAnimParam options{};
+  long diag = 0;
+  double adjustment[2] = {0, 0};
+  for (int regression = 0; regression < 2; ++regression) {
+    if (regression)
+      Parameters("", {{"use_seat_horizontal_adjustment_regression = 0",
+                       "use_seat_horizontal_adjustment_regression = 1"}});
+    ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1)) << regression;
+    ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+    adjustment[regression] = seat.longitudinal;
+    ASSERT_EQ(0, KV_Undo(1));
+    KV_SeatDefSetLongAdj(start, 0);
+  }
+  EXPECT_GT(std::fabs(adjustment[1] - adjustment[0]), 0.05);
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_DetSeatLongAdj"), DMA_active, 0, false);
+}
+
 }  // namespace seatinteraction_test

@@ -17,6 +17,7 @@
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/translategeo.h"
+#include "app/motion/motionlib.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"
 #include "app/shell/kvdisplay.h"
@@ -830,7 +831,9 @@ int Sequence(Run* r, bool* restore) {
       KV_SetNeutralPosture(r->manikin);
       KV_AutoMove(r->manikin, r->options, r->diag, 0, 0, 0);
       bool ok = true;
-      const double X = BodyPoint(r->manikin, "GHZ", &ok).x;
+      double X = BodyPoint(r->manikin, "GHZ", &ok).x;
+      if (p.useSeatHorizontalAdjustmentRegression && KV_SeatRegressionTarget(r->manikin, &X))
+        X = 0;  // no target
       if (ok && X != 0) {
         const double adj = std::round(((X - r->start.x) * len / (F.x - R.x) + d) * 10) / 10;
         KV_SeatDefSetLongAdj(adj, 0);
@@ -1017,6 +1020,26 @@ void KV_SeatPelvisHold(long manikin) {
   }
   long ids[2] = {-1, -1};
   KVS_SetPelvisDOFs(manikin, &held, "", ids);
+}
+
+int KV_SeatRegressionTarget(long manikin, double* x) {
+  *x = 0;
+  tManState state{};
+  if (KVS_GetManState(manikin, &state) != KVSERR_OK) return 1;
+  const bool man = state.gender == GENDER_MAN, woman = state.gender == GENDER_WOMAN;
+  const std::string shoes = state.shoeModel ? state.shoeModel : "";
+  kvsFreeString(&state.shoeModel);
+  const char* foot = nullptr;
+  if (shoes.empty())
+    foot = "FBR_0_5";
+  else if (shoes == "Pelko")
+    foot = man ? "ManRightShoePelko.SHOE_066" : "WomanRightShoePelko.SHOE_056";
+  const double M = state.leadMeasures[0];
+  double at[3] = {0, 0, 0};
+  if (!(man || woman) || !foot || M < 0 || KV_MotionLibGetBodyPointCoords(foot, manikin, at) != 0)
+    return 1;
+  *x = man ? 0.35170051 * M + 241.5718678 + at[0] : 0.733820659 * M - 385.0329657 + at[0];
+  return 0;
 }
 
 extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* options, long* diag,
