@@ -21,6 +21,7 @@
 #include "app/vehicle/autmov_seatinteraction.h"
 #include "app/vehicle/korvel_sitzt_init_process.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
@@ -506,6 +507,38 @@ TEST_F(SeatInteractionTest, SeatHorizontalRegression) {
   }
   EXPECT_GT(std::fabs(adjustment[1] - adjustment[0]), 0.05);
   BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_DetSeatLongAdj"), DMA_active, 0, false);
+}
+
+// A left knee held by a fixed point: its hip fixation breaks the fixation,
+// so the left leg goes on to the thigh plane and the last step; afterwards
+// the task holds exactly the restrictions it held before, the plane is
+// gone, and the undo step restores the posture.
+TEST_F(SeatInteractionTest, ThighInclinationOfAHeldKneeRunsEveryStep) {
+  Seat();
+  if (HasFatalFailure()) return;
+  const t3DPoint k = Point("GKNL");
+  long id = 0;
+  ASSERT_EQ(KVS_DefineFixRestri(man_, "GKNL", k.x, k.y, k.z, 0, "", 0, &id), KVSERR_OK);
+  // A steeper target thigh angle than the seated one: step 2 goes on.
+  KV_SeatStiffnessState().cushionOrigin.c[1] = 20;
+  Parameters("", {{"calculate_thigh_inclination = 0", "calculate_thigh_inclination = 1"}});
+  auto restrictions = [&] {
+    long count = 0, plus = 0;
+    EXPECT_EQ(KVS_GetNumRestrictions(man_, RT_ALL, &count, &plus), KVSERR_OK);
+    return count;
+  };
+  const long task = restrictions();
+  const std::vector<double> before = Angles();
+  tAnimParam options{};
+  long diag = 0;
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  EXPECT_EQ(task, restrictions());
+  unsigned long local = 0, object = 0;
+  long type = 0, notFound = 0;
+  KGS_GetTypeAndIdsByName("PLANE_FOR_LEFT_THIGH_ANGLE", &local, &type, &object, &notFound);
+  EXPECT_TRUE(notFound);
+  ASSERT_EQ(0, KV_Undo(1));
+  EXPECT_TRUE(Angles() == before);
 }
 
 }  // namespace seatinteraction_test
