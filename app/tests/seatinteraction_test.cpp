@@ -357,9 +357,14 @@ TEST_F(SeatInteractionTest, WholePostureHoldsPelvisAndLegs) {
   EXPECT_EQ(undo + 1, KV_UndoCount());
   ASSERT_EQ(0, KV_Undo(1));
   EXPECT_TRUE(Angles() == before);
-  // Without favour seat back both variants run; the legs are held in each.
+  // Without favour seat back both variants run; the legs are held in each
+  // and variant 0's optimal angles leave the posture model as it was.
   BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_FavorSeatBack"), DMA_active, 0, false);
+  long model = 0, after = 0;
+  ASSERT_EQ(KVS_GetPostureModel(man_, &model), KVSERR_OK);
   ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  ASSERT_EQ(KVS_GetPostureModel(man_, &after), KVSERR_OK);
+  EXPECT_EQ(model, after);
   const std::vector<double> both = legs();
   for (size_t i = 0; i < 3 * 5; ++i) EXPECT_NEAR(without[i], both[i], 1e-6) << i;
   EXPECT_EQ(task, pelvis());

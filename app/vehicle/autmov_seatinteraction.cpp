@@ -546,20 +546,28 @@ int TotalPostureVariant(Run* r, int variant) {
     fix.FixChain("OSR");
     long model = 0;
     const bool haveModel = KVS_GetPostureModel(r->manikin, &model) == KVSERR_OK;
+    // A user-defined model keeps its own optimal angles: they are put back
+    // rather than reset.
+    std::vector<std::pair<long, double>> optimal;
     for (const char* name : kLumbarJoints) {
       long joint = 0;
       if (KVS_MapName2Id(r->manikin, MPM_JOINT, name, &joint) != KVSERR_OK) continue;
-      t3DAngle a{};
-      if (variant == 1)
+      t3DAngle a{}, o{}, base{};
+      if (variant == 1) {
         fix.Fix(joint);
-      else if (KVS_GetJointAngles(r->manikin, joint, &a) == KVSERR_OK)
+      } else if (KVS_GetJointAngles(r->manikin, joint, &a) == KVSERR_OK) {
+        if (KVS_GetOptimalAngles(r->manikin, joint, &o, &base) == KVSERR_OK)
+          optimal.push_back({joint, o[2]});
         KVS_SetOptimalAngle(r->manikin, joint, DOF_Z, a[2]);
+      }
     }
     // The pelvis is held: no pre-positioning.
     tAnimParam options = *r->options;
     options.prepositionMode = PS_PREPOSITION_OFF;
     rc = KV_AutoMove(r->manikin, &options, r->diag, 0, 0, 0);
-    if (variant == 0) {
+    if (variant == 0 && haveModel && model == PM_USERDEF) {
+      for (const auto& o : optimal) KVS_SetOptimalAngle(r->manikin, o.first, DOF_Z, o.second);
+    } else if (variant == 0) {
       KVS_ResetOptimalAngles(r->manikin);
       if (haveModel) KVS_SetPostureModel(r->manikin, model);
     }
