@@ -21,6 +21,7 @@
 #include "app/vehicle/autmov_seatinteraction.h"
 #include "app/vehicle/korvel_sitzt_init_process.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 
@@ -304,6 +305,245 @@ TEST_F(SeatInteractionTest, BadParameterFileChangesNothing) {
   EXPECT_EQ(0, KV_GetAutoMoveState());
   double v[3] = {0, 0, 0};
   EXPECT_EQ(23, KV_MotionLibGetBodyPointCoords("NO_SUCH_POINT", man_, v));
+}
+
+// The whole posture after the stages: pelvis and legs held, so "GHZ" and
+// every leg joint keep the angles of the run without it; one undo step and
+// the pelvis restriction of the task come back.  With favour seat back the
+// lumbar joints are held as well.
+TEST_F(SeatInteractionTest, WholePostureHoldsPelvisAndLegs) {
+  Seat();
+  if (HasFatalFailure()) return;
+  auto legs = [&] {
+    std::vector<double> out;
+    const t3DPoint g = Point("GHZ");
+    out.insert(out.end(), {g.x, g.y, g.z});
+    for (const char* name : {"GHUL", "GHUR", "GKNL", "GKNR", "GLK", "GLL", "GBL", "GBB"}) {
+      long joint = 0;
+      t3DAngle a{};
+      EXPECT_EQ(KVS_MapName2Id(man_, MPM_JOINT, name, &joint), KVSERR_OK) << name;
+      EXPECT_EQ(KVS_GetJointAngles(man_, joint, &a), KVSERR_OK) << name;
+      out.insert(out.end(), {a[0], a[1], a[2]});
+    }
+    return out;
+  };
+  auto pelvis = [&] {
+    tPelvisRestrictions p{};
+    tGripRestrictions grips{};
+    tRestrictionList joints{}, fixes{}, targets{}, limits{};
+    EXPECT_EQ(KVS_GetRestrictions(man_, &p, &joints, &grips, &fixes, &targets, &limits), KVSERR_OK);
+    std::vector<long> out(p.rotation.fixed, p.rotation.fixed + 3);
+    out.insert(out.end(), p.translation.fixed, p.translation.fixed + 3);
+    out.push_back(p.rotation.state);
+    out.push_back(joints.count);
+    return out;
+  };
+  tAnimParam options{};
+  long diag = 0;
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_FavorSeatBack"), DMA_active, 0, true);
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const std::vector<double> without = legs();
+  ASSERT_EQ(0, KV_Undo(1));
+  const std::vector<double> before = Angles();
+  const std::vector<long> task = pelvis();
+  Parameters("", {{"calculate_total_posture = 0", "calculate_total_posture = 1"}});
+  const int undo = KV_UndoCount();
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const std::vector<double> with = legs();
+  ASSERT_EQ(without.size(), with.size());
+  for (size_t i = 0; i < with.size(); ++i) EXPECT_NEAR(without[i], with[i], 1e-6) << i;
+  EXPECT_EQ(task, pelvis());
+  EXPECT_EQ(0, KV_SeatPelvisDepth());
+  EXPECT_EQ(undo + 1, KV_UndoCount());
+  ASSERT_EQ(0, KV_Undo(1));
+  EXPECT_TRUE(Angles() == before);
+  // Without favour seat back both variants run; the legs are held in each
+  // and variant 0's optimal angles leave the posture model as it was.
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_FavorSeatBack"), DMA_active, 0, false);
+  long model = 0, after = 0;
+  ASSERT_EQ(KVS_GetPostureModel(man_, &model), KVSERR_OK);
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  ASSERT_EQ(KVS_GetPostureModel(man_, &after), KVSERR_OK);
+  EXPECT_EQ(model, after);
+  const std::vector<double> both = legs();
+  for (size_t i = 0; i < 3 * 5; ++i) EXPECT_NEAR(without[i], both[i], 1e-6) << i;
+  EXPECT_EQ(task, pelvis());
+  ASSERT_EQ(0, KV_Undo(1));
+  EXPECT_TRUE(Angles() == before);
+}
+
+// The pelvis backup keeps three restrictions: a fourth push is ignored and
+// each pop sets the saved degrees of freedom back.
+TEST_F(SeatInteractionTest, PelvisBackupStack) {
+  auto fixed = [&] {
+    tPelvisRestrictions p{};
+    tGripRestrictions grips{};
+    tRestrictionList joints{}, fixes{}, targets{}, limits{};
+    EXPECT_EQ(KVS_GetRestrictions(man_, &p, &joints, &grips, &fixes, &targets, &limits), KVSERR_OK);
+    return std::vector<long>{p.rotation.fixed[0],    p.rotation.fixed[1],
+                             p.rotation.fixed[2],    p.translation.fixed[0],
+                             p.translation.fixed[1], p.translation.fixed[2]};
+  };
+  const std::vector<long> start = fixed();
+  KV_SeatPelvisPush(man_);
+  tPelvisDOFs one{};
+  for (int k = 0; k < 3; ++k) one.rotation[k] = one.translation[k] = JF_FREE;
+  one.translation[2] = JF_FIXED;
+  long ids[2] = {-1, -1};
+  ASSERT_EQ(KVS_SetPelvisDOFs(man_, &one, "", ids), KVSERR_OK);
+  const std::vector<long> z = fixed();
+  ASSERT_NE(start, z);
+  KV_SeatPelvisHold(man_);  // the rotation held, the position free
+  const std::vector<long> rotation = fixed();
+  EXPECT_EQ((std::vector<long>{1, 1, 1, 0, 0, 0}), rotation);
+  KV_SeatPelvisPush(man_);
+  for (int k = 0; k < 3; ++k) one.rotation[k] = one.translation[k] = JF_FIXED;
+  ASSERT_EQ(KVS_SetPelvisDOFs(man_, &one, "", ids), KVSERR_OK);
+  KV_SeatPelvisPush(man_);  // the fourth: ignored
+  EXPECT_EQ(3, KV_SeatPelvisDepth());
+  for (const std::vector<long>* want : {&rotation, &z, &start}) {
+    KV_SeatPelvisPop(man_);
+    EXPECT_EQ(*want, fixed());
+  }
+  KV_SeatPelvisPop(man_);  // empty: nothing
+  EXPECT_EQ(start, fixed());
+  EXPECT_EQ(0, KV_SeatPelvisDepth());
+}
+
+// The automatic-movement window's button opens the seat interaction's
+// options.
+TEST_F(SeatInteractionTest, AutomaticMovementButtonOpensTheOptions) {
+  const DM_ID options = Id("W_KV_DefSeatInteraction");
+  BdmSetBoolean(options, DMA_visible, 0, false);
+  ASSERT_TRUE(DM_QueueEvent(Id("W_KV_AutomaticMovement.PB_SeatInteractionDef"), DM_EV_select, 0));
+  DM_EventLoop(1);
+  EXPECT_TRUE(BdmGetBoolean(options, DMA_visible, 0));
+  BdmSetBoolean(options, DMA_visible, 0, false);
+}
+
+// The thigh inclination without stiffness data: the pelvis and every joint
+// off the legs keep the angles of the run without it, both hips turn alike
+// (the standard Man is symmetric) to a new angle within their limits, and
+// the run stays one undo step.
+TEST_F(SeatInteractionTest, ThighInclinationTurnsOnlyTheLegs) {
+  Seat();
+  if (HasFatalFailure()) return;
+  auto joint = [&](const char* name) {
+    long id = 0;
+    t3DAngle a{};
+    EXPECT_EQ(KVS_MapName2Id(man_, MPM_JOINT, name, &id), KVSERR_OK) << name;
+    EXPECT_EQ(KVS_GetJointAngles(man_, id, &a), KVSERR_OK) << name;
+    return std::vector<double>{a[0], a[1], a[2]};
+  };
+  auto body = [&] {
+    std::vector<double> out;
+    const t3DPoint g = Point("GHZ");
+    out.insert(out.end(), {g.x, g.y, g.z});
+    for (const char* name : {"GLK", "GLL", "GBL", "GBB", "GHZ"}) {
+      const std::vector<double> a = joint(name);
+      out.insert(out.end(), a.begin(), a.end());
+    }
+    return out;
+  };
+  tAnimParam options{};
+  long diag = 0;
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const std::vector<double> without = body();
+  const std::vector<double> hipWithout = joint("GHUL");
+  ASSERT_EQ(0, KV_Undo(1));
+  const std::vector<double> before = Angles();
+  Parameters("", {{"calculate_thigh_inclination = 0", "calculate_thigh_inclination = 1"}});
+  const int undo = KV_UndoCount();
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  const std::vector<double> with = body();
+  ASSERT_EQ(without.size(), with.size());
+  for (size_t i = 0; i < with.size(); ++i) EXPECT_NEAR(without[i], with[i], 1e-6) << i;
+  const std::vector<double> left = joint("GHUL"), right = joint("GHUR");
+  EXPECT_NEAR(left[2], right[2], 1e-6);
+  EXPECT_GT(std::fabs(left[2] - hipWithout[2]), 1e-3);
+  long hip = 0;
+  t3DDof dof{};
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GHUL", &hip), KVSERR_OK);
+  ASSERT_EQ(KVS_GetJointAngleLimits(man_, hip, &dof), KVSERR_OK);
+  EXPECT_GE(left[2], dof.dofLimits[2][0] - 1e-6);
+  EXPECT_LE(left[2], dof.dofLimits[2][1] + 1e-6);
+  EXPECT_EQ(0, KV_SeatPelvisDepth());
+  EXPECT_EQ(undo + 1, KV_UndoCount());
+  ASSERT_EQ(0, KV_Undo(1));
+  EXPECT_TRUE(Angles() == before);
+}
+
+// The regression target of the longitudinal adjustment: c·M + b + x of the
+// right foot point for the standard Man, moving with the manikin; with the
+// regression on, the run sets another adjustment than without it.
+TEST_F(SeatInteractionTest, SeatHorizontalRegression) {
+  tManState state{};
+  ASSERT_EQ(KVS_GetManState(man_, &state), KVSERR_OK);
+  kvsFreeString(&state.shoeModel);
+  ASSERT_EQ(state.gender, GENDER_MAN);
+  double x = 0;
+  ASSERT_EQ(0, KV_SeatRegressionTarget(man_, &x));
+  EXPECT_NEAR(0.35170051 * state.leadMeasures[0] + 241.5718678 + Point("FBR_0_5").x, x, 1e-9);
+  const t3DPoint by{100, 0, 0};
+  ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &by, 0), KVSERR_OK);
+  double moved = 0;
+  ASSERT_EQ(0, KV_SeatRegressionTarget(man_, &moved));
+  EXPECT_NEAR(x + 100, moved, 1e-6);
+  const t3DPoint back{-100, 0, 0};
+  ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &back, 0), KVSERR_OK);
+  Seat();
+  if (HasFatalFailure()) return;
+  SeatDefData seat{};
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+  const double start = seat.longitudinal;
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_DetSeatLongAdj"), DMA_active, 0, true);
+  tAnimParam options{};
+  long diag = 0;
+  double adjustment[2] = {0, 0};
+  for (int regression = 0; regression < 2; ++regression) {
+    if (regression)
+      Parameters("", {{"use_seat_horizontal_adjustment_regression = 0",
+                       "use_seat_horizontal_adjustment_regression = 1"}});
+    ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1)) << regression;
+    ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+    adjustment[regression] = seat.longitudinal;
+    ASSERT_EQ(0, KV_Undo(1));
+    KV_SeatDefSetLongAdj(start, 0);
+  }
+  EXPECT_GT(std::fabs(adjustment[1] - adjustment[0]), 0.05);
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_DetSeatLongAdj"), DMA_active, 0, false);
+}
+
+// A left knee held by a fixed point: its hip fixation breaks the fixation,
+// so the left leg goes on to the thigh plane and the last step; afterwards
+// the task holds exactly the restrictions it held before, the plane is
+// gone, and the undo step restores the posture.
+TEST_F(SeatInteractionTest, ThighInclinationOfAHeldKneeRunsEveryStep) {
+  Seat();
+  if (HasFatalFailure()) return;
+  const t3DPoint k = Point("GKNL");
+  long id = 0;
+  ASSERT_EQ(KVS_DefineFixRestri(man_, "GKNL", k.x, k.y, k.z, 0, "", 0, &id), KVSERR_OK);
+  // A steeper target thigh angle than the seated one: step 2 goes on.
+  KV_SeatStiffnessState().cushionOrigin.c[1] = 20;
+  Parameters("", {{"calculate_thigh_inclination = 0", "calculate_thigh_inclination = 1"}});
+  auto restrictions = [&] {
+    long count = 0, plus = 0;
+    EXPECT_EQ(KVS_GetNumRestrictions(man_, RT_ALL, &count, &plus), KVSERR_OK);
+    return count;
+  };
+  const long task = restrictions();
+  const std::vector<double> before = Angles();
+  tAnimParam options{};
+  long diag = 0;
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  EXPECT_EQ(task, restrictions());
+  unsigned long local = 0, object = 0;
+  long type = 0, notFound = 0;
+  KGS_GetTypeAndIdsByName("PLANE_FOR_LEFT_THIGH_ANGLE", &local, &type, &object, &notFound);
+  EXPECT_TRUE(notFound);
+  ASSERT_EQ(0, KV_Undo(1));
+  EXPECT_TRUE(Angles() == before);
 }
 
 }  // namespace seatinteraction_test

@@ -4,14 +4,20 @@
 #include "app/vehicle/autmov_seatinteraction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/geometry/geoutil2.h"
+#include "app/geometry/kvgeoobj.h"
+#include "app/geometry/kvlayer.h"
 #include "app/geometry/translategeo.h"
+#include "app/motion/motionlib.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"
 #include "app/shell/kvdisplay.h"
@@ -33,6 +39,7 @@
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
+#include "base/refroutines.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
@@ -469,6 +476,333 @@ int TorsoPosture(Run* r, bool determineBackAngle) {
   return KV_LumbarCurvatureSet(r->manikin, bestCurvature, bestAngle) == 0 ? 0 : 23;
 }
 
+// The joint fixations of a stage: each joint is fixed at its current
+// angles; a fixation the task had before keeps its identifier and gets its
+// state back, the others are deleted again.
+struct StageFixations {
+  long manikin = 0;
+  std::vector<long> added;
+  std::vector<std::pair<long, long>> kept;  // identifier, state
+  explicit StageFixations(long m) : manikin(m) {
+    tPelvisRestrictions pelvis{};
+    tGripRestrictions grips{};
+    tRestrictionList joints{}, fixes{}, targets{}, limits{};
+    if (KVS_GetRestrictions(m, &pelvis, &joints, &grips, &fixes, &targets, &limits) != KVSERR_OK)
+      return;
+    const tJointFixRestri* j = static_cast<const tJointFixRestri*>(joints.entries);
+    for (int i = 0; i < joints.count && j; ++i) kept.push_back({j[i].id, j[i].state});
+    for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                        &grips.right.condition, &grips.left.condition})
+      if (*text) StrFreeF2(text, __FILE__, __LINE__);
+    for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) FreeList(list);
+  }
+  void Fix(long joint) {
+    long id = -1;
+    if (KVS_DefineJointFixRestri(manikin, joint, RESTR_ACTIVE, "", &id) != KVSERR_OK) return;
+    for (const auto& k : kept)
+      if (k.first == id) return;
+    if (std::find(added.begin(), added.end(), id) == added.end()) added.push_back(id);
+  }
+  // The joints at which the elements of the chain below `first` start.
+  void FixChain(const char* first) {
+    tListObject list{};
+    if (KVS_CalcChainElements(manikin, ECT_LINKCHAIN, first, nullptr, &list.names) != KVSERR_OK)
+      return;
+    for (int i = 0; i < list.names.count; ++i) {
+      long joint = 0;
+      if (KVS_GetStartJoint(manikin, list.names.names[i], &joint) == KVSERR_OK) Fix(joint);
+    }
+    if (list.names.count > 0) DestroyListObjectCont(&list, LT_NAMES);
+  }
+  ~StageFixations() {
+    tIDList ids{};
+    ids.count = static_cast<int>(added.size());
+    ids.ids = added.data();
+    if (!added.empty()) KVS_DelJointFixRestri(manikin, 20524, &ids);
+    for (const auto& k : kept) KVS_SetRestriState(manikin, RT_JOINT_FIXATION, k.first, k.second);
+  }
+};
+
+const char* const kLumbarJoints[] = {"GLK", "GLL", "GBL", "GBB"};
+
+// One variant of the whole posture from the current one: pelvis held, the
+// leg chains fixed, the lumbar joints fixed (variant 1) or their current
+// angles about z made the optimal ones (variant 0, the posture model kept).
+int TotalPostureVariant(Run* r, int variant) {
+  // The pelvis's rotation held by its restriction, its position by a
+  // fixation of "GHZ".
+  KV_SeatPelvisHold(r->manikin);
+  bool ok = true;
+  const t3DPoint h = BodyPoint(r->manikin, "GHZ", &ok);
+  long point = -1;
+  if (!ok || KVS_DefineFixRestri(r->manikin, "GHZ", h.x, h.y, h.z, 0, "", 0, &point) != KVSERR_OK) {
+    KV_SeatPelvisPop(r->manikin);
+    return 23;
+  }
+  int rc = 0;
+  {
+    StageFixations fix(r->manikin);
+    fix.FixChain("OSL");
+    fix.FixChain("OSR");
+    long model = 0;
+    const bool haveModel = KVS_GetPostureModel(r->manikin, &model) == KVSERR_OK;
+    // A user-defined model keeps its own optimal angles: they are put back
+    // rather than reset.
+    std::vector<std::pair<long, double>> optimal;
+    for (const char* name : kLumbarJoints) {
+      long joint = 0;
+      if (KVS_MapName2Id(r->manikin, MPM_JOINT, name, &joint) != KVSERR_OK) continue;
+      t3DAngle a{}, o{}, base{};
+      if (variant == 1) {
+        fix.Fix(joint);
+      } else if (KVS_GetJointAngles(r->manikin, joint, &a) == KVSERR_OK) {
+        if (KVS_GetOptimalAngles(r->manikin, joint, &o, &base) == KVSERR_OK)
+          optimal.push_back({joint, o[2]});
+        KVS_SetOptimalAngle(r->manikin, joint, DOF_Z, a[2]);
+      }
+    }
+    // The pelvis is held: no pre-positioning.
+    tAnimParam options = *r->options;
+    options.prepositionMode = PS_PREPOSITION_OFF;
+    rc = KV_AutoMove(r->manikin, &options, r->diag, 0, 0, 0);
+    if (variant == 0 && haveModel && model == PM_USERDEF) {
+      for (const auto& o : optimal) KVS_SetOptimalAngle(r->manikin, o.first, DOF_Z, o.second);
+    } else if (variant == 0) {
+      KVS_ResetOptimalAngles(r->manikin);
+      if (haveModel) KVS_SetPostureModel(r->manikin, model);
+    }
+  }
+  tIDList ids{1, &point};
+  KVS_DelFixRestr(r->manikin, FEM_DEL_SPECIFIED, &ids);
+  KV_SeatPelvisPop(r->manikin);
+  if (r->p.showIntermediatePostures) Redraw(r->manikin);
+  return rc;
+}
+
+// The whole posture: variant 1 alone with favour seat back, else both from
+// the same start, keeping the one with the smaller torso angle (variant 0
+// when equal).  0, 23 (no torso angle) or the posture calculation's code.
+int TotalPosture(Run* r, bool favourBack) {
+  double tmin = 0, tmax = 0, t0 = 0, t1 = 0;
+  long state = 0;
+  if (favourBack) {
+    const int rc = TotalPostureVariant(r, 1);
+    if (rc) return rc;
+    return KVS_GetTorsoAngleData(r->manikin, &tmin, &tmax, &t1, &state) == KVSERR_OK ? 0 : 23;
+  }
+  tKvManState start{}, first{};
+  KV_SaveManState(&start, KV_MS_ALL);
+  int rc = TotalPostureVariant(r, 0);
+  if (rc == 0 && KVS_GetTorsoAngleData(r->manikin, &tmin, &tmax, &t0, &state) != KVSERR_OK) rc = 23;
+  if (rc == 0) {
+    KV_SaveManState(&first, KV_MS_ALL);
+    KV_RestoreManState(&start, start.flags);
+    rc = TotalPostureVariant(r, 1);
+    if (rc == 0 && KVS_GetTorsoAngleData(r->manikin, &tmin, &tmax, &t1, &state) != KVSERR_OK)
+      rc = 23;
+    if (rc == 0 && t0 <= t1) KV_RestoreManState(&first, first.flags);
+    KV_FreeManState(&first);
+  }
+  KV_FreeManState(&start);
+  return rc;
+}
+
+// The angle (degrees) of the line from "GHZ" to the knee point: acos of
+// the negated x of its unit vector, negative when it points down.
+double ThighAngle(long manikin, const char* knee, bool* ok) {
+  const t3DPoint h = BodyPoint(manikin, "GHZ", ok), k = BodyPoint(manikin, knee, ok);
+  const double len = Distance(h, k);
+  if (!(len > 0)) {
+    *ok = false;
+    return 0;
+  }
+  const double a =
+      std::acos(std::max(-1.0, std::min(1.0, -(k.x - h.x) / len))) * 180 / 3.14159265358979323846;
+  return k.z - h.z < 0 ? -a : a;
+}
+
+// The active, fulfilled restrictions on a leg: fixations of its joints and
+// fixed points, targets and limit surfaces of body points that the hip
+// joint moves.
+int LegRestrictions(long manikin, long hip, const std::vector<long>& legJoints) {
+  tPelvisRestrictions pelvis{};
+  tGripRestrictions grips{};
+  tRestrictionList joints{}, fixes{}, targets{}, limits{};
+  if (KVS_GetRestrictions(manikin, &pelvis, &joints, &grips, &fixes, &targets, &limits) !=
+      KVSERR_OK)
+    return 0;
+  int count = 0;
+  auto holds = [&](long id, long state) {
+    long fulfilled = 0;
+    return state == RESTR_ACTIVE && KVS_IsFulfilled(manikin, id, &fulfilled) == KVSERR_OK &&
+           fulfilled == 1;
+  };
+  auto onLeg = [&](const char* name) {
+    long point = 0, flag = 0;
+    return name && KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &point) == KVSERR_OK &&
+           KVS_IsPointPartOfChain(manikin, hip, point, &flag) == KVSERR_OK && flag == 1;
+  };
+  const tJointFixRestri* j = static_cast<const tJointFixRestri*>(joints.entries);
+  for (int i = 0; i < joints.count && j; ++i) {
+    long joint = 0;
+    if (j[i].jointName && KVS_MapName2Id(manikin, MPM_JOINT, j[i].jointName, &joint) == KVSERR_OK &&
+        std::find(legJoints.begin(), legJoints.end(), joint) != legJoints.end() &&
+        holds(j[i].id, j[i].state))
+      ++count;
+  }
+  const tFixRestri* f = static_cast<const tFixRestri*>(fixes.entries);
+  for (int i = 0; i < fixes.count && f; ++i)
+    if (onLeg(f[i].bodyPointName) && holds(f[i].id, f[i].state)) ++count;
+  if (targets.type == RT_TARGET_POINT) {
+    const tTargetRestri* t = static_cast<const tTargetRestri*>(targets.entries);
+    for (int i = 0; i < targets.count && t; ++i)
+      if (onLeg(t[i].bodyObjectName) && holds(t[i].id, t[i].state)) ++count;
+  }
+  if (limits.type == RT_LIMIT_SURF_POINT) {
+    const tOrDistRestri* l = static_cast<const tOrDistRestri*>(limits.entries);
+    for (int i = 0; i < limits.count && l; ++i)
+      if (onLeg(l[i].bodyObjectName) && holds(l[i].id, l[i].state)) ++count;
+  }
+  for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                      &grips.right.condition, &grips.left.condition})
+    if (*text) StrFreeF2(text, __FILE__, __LINE__);
+  for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) FreeList(list);
+  return count;
+}
+
+// The hip joint turned to `angle` about z (clamped to its limits) and fixed.
+void FixHip(long manikin, long hip, double angle, StageFixations* fix) {
+  t3DDof dof{};
+  t3DAngle a{};
+  if (KVS_GetJointAngles(manikin, hip, &a) != KVSERR_OK) return;
+  if (KVS_GetJointAngleLimits(manikin, hip, &dof) == KVSERR_OK && dof.dofExists[2])
+    angle = std::max(dof.dofLimits[2][0], std::min(dof.dofLimits[2][1], angle));
+  a[2] = angle;
+  KVS_MoveJoint(manikin, hip, &a, AM_ABSOLUTE);
+  fix->Fix(hip);
+}
+
+// The knee point kept on the side of the plane through "GHZ" with the
+// normal (sin θ, 0, cos θ): the plane's name, or "" when it cannot be made.
+std::string ThighPlane(long manikin, const char* name, double theta, const char* knee, long* id) {
+  bool ok = true;
+  const t3DPoint h = BodyPoint(manikin, "GHZ", &ok);
+  const double t = theta * 3.14159265358979323846 / 180;
+  const double n[3] = {std::sin(t), 0, std::cos(t)};
+  kvs_geometry_object form{};
+  form.type = GT_PLANE;
+  form.data.plane = CPlane{n[0], n[1], n[2], n[0] * h.x + n[1] * h.y + n[2] * h.z};
+  ScopedGeoObject plane;
+  plane.r.type = GT_PLANE;
+  long global = 0, local = 0;
+  if (!ok || rbrenaC(&form, &plane.r) != 0 ||
+      KV_UtilCreateGeoObjectWithNameOnAnyLayer(&plane.r, KV_LAYER_CONSTRUCTION, &global, &local,
+                                               name, 1) != 0)
+    return "";
+  tOrDistRestri r{};
+  r.bodyObjectName = const_cast<char*>(knee);
+  r.geomObjName = const_cast<char*>(name);
+  r.orientationType = 1;
+  r.minDist = 0;
+  if (KVS_DefineOrDistRestri(manikin, &r) != KVSERR_OK) {
+    KV_UtilDeleteGeoObject(name);
+    return "";
+  }
+  *id = r.id;
+  return name;
+}
+
+// The thigh inclination of each leg towards the target angles θ1 (buttock
+// load with the thigh load) and θ3 (three times the thigh load), the pelvis
+// and every joint off the leg held: 0, 23, 118 or the posture's code.
+int ThighInclination(Run* r, double theta1, double theta3) {
+  const long m = r->manikin;
+  KV_SeatPelvisHold(m);
+  bool ok = true;
+  const t3DPoint h = BodyPoint(m, "GHZ", &ok);
+  long point = -1;
+  if (!ok || KVS_DefineFixRestri(m, "GHZ", h.x, h.y, h.z, 0, "", 0, &point) != KVSERR_OK) {
+    KV_SeatPelvisPop(m);
+    return 23;
+  }
+  tAnimParam options = *r->options;
+  options.prepositionMode = PS_PREPOSITION_OFF;
+  struct Leg {
+    const char *parts[4], *hip, *knee, *plane;
+  };
+  const Leg legs[2] = {
+      {{"OSL", "USL", "FUL", "FBL"}, "GHUL", "GKNL", "PLANE_FOR_LEFT_THIGH_ANGLE"},
+      {{"OSR", "USR", "FUR", "FBR"}, "GHUR", "GKNR", "PLANE_FOR_RIGHT_THIGH_ANGLE"}};
+  long pelvisJoint = 0, hip = 0;
+  KVS_MapName2Id(m, MPM_JOINT, "GHZ", &pelvisJoint);
+  int rc = 0, steps = 0;
+  for (const Leg& leg : legs) {
+    if (rc) break;
+    std::vector<long> legJoints;
+    for (const char* part : leg.parts) {
+      long joint = 0;
+      if (KVS_GetStartJoint(m, part, &joint) == KVSERR_OK) legJoints.push_back(joint);
+    }
+    if (KVS_MapName2Id(m, MPM_JOINT, leg.hip, &hip) != KVSERR_OK) {
+      rc = 23;
+      break;
+    }
+    StageFixations others(m);
+    tListObject list{};
+    if (KVS_GetJointAngleList(m, &list.joints) == KVSERR_OK) {
+      for (int i = 0; i < list.joints.count; ++i) {
+        const long joint = list.joints.ids[i];
+        if (joint != pelvisJoint &&
+            std::find(legJoints.begin(), legJoints.end(), joint) == legJoints.end())
+          others.Fix(joint);
+      }
+      DestroyListObjectCont(&list, LT_JOINTS);
+    }
+    const int n0 = LegRestrictions(m, hip, legJoints);
+    std::vector<std::array<double, 3>> saved;
+    for (long joint : legJoints) {
+      t3DAngle a{};
+      KVS_GetJointAngles(m, joint, &a);
+      saved.push_back({a[0], a[1], a[2]});
+    }
+    for (int step = 1; step <= 4 && rc == 0; ++step) {
+      for (size_t i = 0; i < legJoints.size(); ++i) {
+        t3DAngle a = {saved[i][0], saved[i][1], saved[i][2]};
+        KVS_MoveJoint(m, legJoints[i], &a, AM_ABSOLUTE);
+      }
+      int count = -1;
+      if (step == 2) {
+        bool known = true;
+        const double now = ThighAngle(m, leg.knee, &known);
+        if (known && !(theta3 > now)) count = n0 + 1;  // ends the leg
+      } else {
+        StageFixations fix(m);
+        long limit = -1;
+        std::string plane;
+        if (step == 3)
+          plane = ThighPlane(m, leg.plane, theta3, leg.knee, &limit);
+        else
+          FixHip(m, hip, (step == 1 ? theta1 : theta3) + 90, &fix);
+        rc = KV_AutoMove(m, &options, r->diag, 0, 0, 0);
+        count = LegRestrictions(m, hip, legJoints);
+        if (!plane.empty()) {
+          tIDList ids{1, &limit};
+          KVS_DelOrDistRestri(m, REM_DEL_SPECIFIED, &ids);
+          KV_UtilDeleteGeoObject(plane.c_str());
+        }
+      }
+      ++steps;
+      if (rc == 0 && Advance(32 + steps * 20 / 8)) rc = 118;
+      if (count == n0 + 1) break;
+    }
+  }
+  tIDList ids{1, &point};
+  KVS_DelFixRestr(m, FEM_DEL_SPECIFIED, &ids);
+  KV_SeatPelvisPop(m);
+  if (r->p.showIntermediatePostures) Redraw(m);
+  return rc;
+}
+
 // The run after its checks: 0 or a code; *restore says whether a failure
 // puts the saved state back.
 int Sequence(Run* r, bool* restore) {
@@ -505,7 +839,9 @@ int Sequence(Run* r, bool* restore) {
       KV_SetNeutralPosture(r->manikin);
       KV_AutoMove(r->manikin, r->options, r->diag, 0, 0, 0);
       bool ok = true;
-      const double X = BodyPoint(r->manikin, "GHZ", &ok).x;
+      double X = BodyPoint(r->manikin, "GHZ", &ok).x;
+      if (p.useSeatHorizontalAdjustmentRegression && KV_SeatRegressionTarget(r->manikin, &X))
+        X = 0;  // no target
       if (ok && X != 0) {
         const double adj = std::round(((X - r->start.x) * len / (F.x - R.x) + d) * 10) / 10;
         KV_SeatDefSetLongAdj(adj, 0);
@@ -573,6 +909,7 @@ int Sequence(Run* r, bool* restore) {
     if ((rc = KV_CalcSeatCushionSinking(L[1], 3 * L[0], r->measures, c, d, s.cushionAngle, pan,
                                         &sinking, &angle, &clamped)))
       return rc;
+    const double theta3 = angle;
     if ((rc = KV_CalcSeatCushionSinking(L[1], L[0], r->measures, c, d, s.cushionAngle, pan,
                                         &sinking, &angle, &clamped)))
       return rc;
@@ -582,8 +919,10 @@ int Sequence(Run* r, bool* restore) {
       // forward by the pelvis depth: "GHZ" at their closest points.
       if ((rc = ButtockToBack(r, sinking)) != 0) return rc;
     }
-    if (p.calculateThighInclination)
-      std::printf("seat interaction: the thigh inclination stage is not available\n");
+    if (p.calculateThighInclination) {
+      KV_Statusline(176, MSG_PAR_END);
+      if ((rc = ThighInclination(r, angle, theta3)) != 0) return rc;
+    }
   }
   if (Advance(52)) return 118;
   // Back contact and the seat back angle.
@@ -625,13 +964,91 @@ int Sequence(Run* r, bool* restore) {
     if ((rc = TorsoPosture(r, Checked("W_KV_DefSeatInteraction.CB_DetSeatBackAngle"))) != 0)
       return rc;
   }
-  if (p.calculateTotalPosture)
-    std::printf("seat interaction: the whole posture stage is not available\n");
+  if (p.calculateTotalPosture) {
+    KV_Statusline(179, MSG_PAR_END);
+    if ((rc = TotalPosture(r, Checked("W_KV_DefSeatInteraction.CB_FavorSeatBack"))) != 0) return rc;
+  }
   if (Advance(99)) return 118;
   return 0;
 }
 
 }  // namespace
+
+namespace {
+struct PelvisBackup {
+  tPelvisDOFs dofs;
+  long ids[2];
+  long states[2];
+};
+std::vector<PelvisBackup> g_pelvisStack;
+}  // namespace
+
+void KV_SeatPelvisPush(long manikin) {
+  if (g_pelvisStack.size() >= 3) return;
+  tPelvisRestrictions pelvis{};
+  tGripRestrictions grips{};
+  tRestrictionList joints{}, fixes{}, targets{}, limits{};
+  if (KVS_GetRestrictions(manikin, &pelvis, &joints, &grips, &fixes, &targets, &limits) !=
+      KVSERR_OK)
+    return;
+  PelvisBackup b{};
+  for (int k = 0; k < 3; ++k) {
+    b.dofs.rotation[k] = pelvis.rotation.fixed[k] ? JF_FIXED : JF_FREE;
+    b.dofs.translation[k] = pelvis.translation.fixed[k] ? JF_FIXED : JF_FREE;
+  }
+  b.ids[0] = pelvis.rotation.id;
+  b.ids[1] = pelvis.translation.id;
+  b.states[0] = pelvis.rotation.state;
+  b.states[1] = pelvis.translation.state;
+  g_pelvisStack.push_back(b);
+  for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                      &grips.right.condition, &grips.left.condition})
+    if (*text) StrFreeF2(text, __FILE__, __LINE__);
+  for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) FreeList(list);
+}
+
+void KV_SeatPelvisPop(long manikin) {
+  if (g_pelvisStack.empty()) return;
+  PelvisBackup b = g_pelvisStack.back();
+  g_pelvisStack.pop_back();
+  long ids[2] = {-1, -1};
+  if (KVS_SetPelvisDOFs(manikin, &b.dofs, "", ids) != KVSERR_OK) return;
+  for (int k = 0; k < 2; ++k)
+    if (ids[k] != -1) KVS_SetRestriState(manikin, RT_PELVIS, ids[k], b.states[k]);
+}
+
+int KV_SeatPelvisDepth() { return static_cast<int>(g_pelvisStack.size()); }
+
+void KV_SeatPelvisHold(long manikin) {
+  KV_SeatPelvisPush(manikin);
+  tPelvisDOFs held{};
+  for (int k = 0; k < 3; ++k) {
+    held.rotation[k] = JF_FIXED;
+    held.translation[k] = JF_FREE;
+  }
+  long ids[2] = {-1, -1};
+  KVS_SetPelvisDOFs(manikin, &held, "", ids);
+}
+
+int KV_SeatRegressionTarget(long manikin, double* x) {
+  *x = 0;
+  tManState state{};
+  if (KVS_GetManState(manikin, &state) != KVSERR_OK) return 1;
+  const bool man = state.gender == GENDER_MAN, woman = state.gender == GENDER_WOMAN;
+  const std::string shoes = state.shoeModel ? state.shoeModel : "";
+  kvsFreeString(&state.shoeModel);
+  const char* foot = nullptr;
+  if (shoes.empty())
+    foot = "FBR_0_5";
+  else if (shoes == "Pelko")
+    foot = man ? "ManRightShoePelko.SHOE_066" : "WomanRightShoePelko.SHOE_056";
+  const double M = state.leadMeasures[0];
+  double at[3] = {0, 0, 0};
+  if (!(man || woman) || !foot || M < 0 || KV_MotionLibGetBodyPointCoords(foot, manikin, at) != 0)
+    return 1;
+  *x = man ? 0.35170051 * M + 241.5718678 + at[0] : 0.733820659 * M - 385.0329657 + at[0];
+  return 0;
+}
 
 extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* options, long* diag,
                                                 int refreshAtEnd) {

@@ -97,6 +97,23 @@ int KV_SeatButtockSimplex(SeatSearchContext* c, t3DPoint* best);
 // The grid evaluation of the hip interval: 0 or 118.
 int KV_SeatButtockGrid(SeatSearchContext* c, t3DPoint* best);
 
+// The pelvis restriction backup of the stages: a push saves the current
+// pelvis restriction (its six degree-of-freedom states, identifiers and
+// states; at most three are kept, a fourth push is ignored), a pop sets the
+// last saved one again.  KV_SeatPelvisHold pushes and fixes the pelvis's
+// rotation (its position is held by the stages with a fixation of "GHZ").
+void KV_SeatPelvisPush(long manikin);
+void KV_SeatPelvisPop(long manikin);
+int KV_SeatPelvisDepth();
+void KV_SeatPelvisHold(long manikin);
+
+// The regression target of the x of "GHZ" for the seat's longitudinal
+// adjustment: c·M + b + x of the right foot point, M the manikin's first
+// lead body measure, (c, b) by gender, the foot point "FBR_0_5" without
+// shoes or the right shoe's sole point of "Pelko" shoes.  0 with *x, 1 when
+// the manikin gives no target (a child, other shoes, no such point).
+int KV_SeatRegressionTarget(long manikin, double* x);
+
 extern "C" {
 // The manikin's posture computed with the seat of the seat definition
 // window (options of "W_KV_DefSeatInteraction" and the parameter file):
