@@ -21,6 +21,8 @@
 #include "app/vehicle/autmov_seatinteraction.h"
 #include "app/vehicle/korvel_sitzt_init_process.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "base/baseutils.h"
+#include "base/str.h"
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
@@ -380,9 +382,18 @@ TEST_F(SeatInteractionTest, PelvisBackupStack) {
     tGripRestrictions grips{};
     tRestrictionList joints{}, fixes{}, targets{}, limits{};
     EXPECT_EQ(KVS_GetRestrictions(man_, &p, &joints, &grips, &fixes, &targets, &limits), KVSERR_OK);
-    return std::vector<long>{p.rotation.fixed[0],    p.rotation.fixed[1],
-                             p.rotation.fixed[2],    p.translation.fixed[0],
-                             p.translation.fixed[1], p.translation.fixed[2]};
+    const std::vector<long> flags{p.rotation.fixed[0],    p.rotation.fixed[1],
+                                  p.rotation.fixed[2],    p.translation.fixed[0],
+                                  p.translation.fixed[1], p.translation.fixed[2]};
+    for (char** text : {&p.rotation.condition, &p.translation.condition, &grips.right.condition,
+                        &grips.left.condition})
+      if (*text) StrFreeF2(text, __FILE__, __LINE__);
+    for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) {
+      tListObject object{};
+      object.restrictions = *list;
+      DestroyListObjectCont(&object, LT_RESTRICTIONS);
+    }
+    return flags;
   };
   const std::vector<long> start = fixed();
   KV_SeatPelvisPush(man_);
