@@ -102,4 +102,87 @@ MPP_Window MPP_DiagramWindow(int n, double minimum, double maximum, int width, i
 // The key frame a world x picks: x rounded, at least 1.
 int MPP_FrameAtX(double x);
 
+// ---- key-frame definitions
+// A named key frame whose number is computed: a fraction of the way between
+// two other key frames (Explicit), or where a parameter's curve takes its
+// first smallest (Min) or largest (Max) value between them.
+enum { MPK_EXPLICIT = 1, MPK_MIN = 2, MPK_MAX = 3 };
+// The resolved number of the end name: the last key frame.
+enum { MPK_END_MARKER = 2147483647 };
+enum { MPK_MAX_PASSES = 19 };
+
+struct MotionPhaseKeyFrame {
+  int id = 0;
+  int rank = -1;  // 1-based position in the sorted list; -1 outside it
+  std::string name;
+  int formula = MPK_EXPLICIT;
+  double factor = -1;  // Explicit: 0 to 1; -1 not set
+  std::string startFrame, endFrame;
+  MotionPhaseParameter parameter;
+  int keyFrameNumber = -1;
+};
+
+// The program's definition list, sorted by key-frame number (stable, -1
+// first), and the manikin the editor works on (-1 none).
+std::vector<MotionPhaseKeyFrame>& MPK_List();
+void MPK_SetManikin(long manikin);
+long MPK_Manikin();
+// The module back to its start: empty list, counter 0, no manikin (tests).
+void MPK_Reset();
+
+// The reserved names (the dialog texts "TX_KV_START", "TX_KV_END") and the
+// formula texts ("TX_KV_Explicit", "Min", "Max"; "[UNKNOWN]" otherwise).
+std::string MPK_StartName();
+std::string MPK_EndName();
+std::string MPK_FormulaText(int formula);
+// 1 for "Explicit" or "Explizit", 2 "Min", 3 "Max", 0 for any other text.
+int MPK_FormulaFromText(const char* text);
+
+// A name's key-frame number: 1 for "START", the end marker for "END" and
+// "ENDE", a definition's current number, -1 otherwise.
+int MPK_Resolve(const std::string& name);
+// The number of one definition from the list's current numbers (-1 for a
+// cycle, a missing or reversed range, a factor outside [0, 1], a curve
+// without values).
+int MPK_ComputeNumber(const MotionPhaseKeyFrame& definition);
+// Passes over the list until no number changes (at most MPK_MAX_PASSES),
+// then sorted; the passes made.
+int MPK_RecomputeAll();
+// Sorts the list and renumbers the ranks.
+void MPK_Sort();
+// (f - s) / (e - s) limited to [0, 1]; -1 when s or e is not above 0 or
+// they are equal.
+double MPK_DefaultFactor(int frame, const std::string& start, const std::string& end);
+// A new definition: the next free "KeyFrame %d" and its counter value as
+// id, Explicit, START to END, the factor of the frame, the parameter; its
+// number computed.
+MotionPhaseKeyFrame MPK_NewDefinition(int frame, const MotionPhaseParameter& parameter);
+// Inserts (the list sorted again); the definition's rank.
+int MPK_Insert(const MotionPhaseKeyFrame& definition);
+// Removes by id; false when there is none.
+bool MPK_Remove(int id);
+// The first definition with the id or the name (null when none).
+MotionPhaseKeyFrame* MPK_FindId(int id);
+MotionPhaseKeyFrame* MPK_FindName(const std::string& name);
+// Whether a name is taken by another definition than `id` or reserved.
+bool MPK_NameTaken(const std::string& name, int id);
+// Replaces the definition of the same id, renaming references to an old
+// name; its new rank (-1 when the id is unknown).
+int MPK_Replace(const MotionPhaseKeyFrame& definition);
+// The frame after a frame-control step from c among n key frames: 0 with
+// c 0 gives 1; -1/+1 move inside 1..n; -2/+2 jump to the previous/next
+// defined key frame; a result past n is n.
+int MPK_FrameStep(int c, int step, int n);
+
+// ".mpd" appended unless the path ends with it (case-sensitive).
+std::string MPK_FileName(const std::string& path);
+// Writes the title, start, definition and end lines (n key frames); 0, 1
+// when the file cannot be written.
+int MPK_Save(const std::string& path, int n);
+// Reads a file into the list (replacing it): 0, 13 when it cannot be read
+// (the list unchanged).  Lines whose parameter, formula or texts are
+// unknown are left out.  New definitions are numbered above the largest id
+// read.
+int MPK_Load(const std::string& path);
+
 #endif  // KORVEL_APP_MOTION_MOTIONPHASEEDITOR_H

@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/tests/geoenv_fixture.h"
 #include "base/str.h"
@@ -28,12 +32,15 @@ class MotionPhaseEditorTest : public GeoEnvTest {
     GeoEnvTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(TW_InitInBetweening(man_), 0);
+    MPK_Reset();
+    MPK_SetManikin(man_);
     tListObject list{};
     ASSERT_EQ(KVS_GetJointAngleList(man_, &list.joints), 0);
     shoulder_ = list.joints.ids[5];
     DestroyListObjectCont(&list, LT_JOINTS);
   }
   void TearDown() override {
+    MPK_Reset();
     TW_DeleteAllKeyFrames(man_);
     TW_DeInitInBetweening(man_);
     GeoEnvTest::TearDown();
@@ -302,6 +309,260 @@ TEST(MotionPhaseDiagram, RangeWindowAndPickedFrame) {
   EXPECT_EQ(MPP_FrameAtX(4.6), 5);
   EXPECT_EQ(MPP_FrameAtX(4.4), 4);
   EXPECT_EQ(MPP_FrameAtX(-3), 1);
+}
+
+MotionPhaseKeyFrame Explicit(const std::string& name, double factor, const std::string& start,
+                             const std::string& end) {
+  static int id = 1000;
+  MotionPhaseKeyFrame d;
+  d.id = ++id;
+  d.name = name;
+  d.factor = factor;
+  d.startFrame = start;
+  d.endFrame = end;
+  return d;
+}
+
+std::map<std::string, int> Numbers() {
+  std::map<std::string, int> n;
+  for (const MotionPhaseKeyFrame& d : MPK_List()) n[d.name] = d.keyFrameNumber;
+  return n;
+}
+
+TEST_F(MotionPhaseEditorTest, ExplicitNumbersRangesAndCycles) {
+  RandomMotion(11, 10, 4);
+  EXPECT_EQ(MPK_StartName(), "START");
+  EXPECT_EQ(MPK_EndName(), "END");
+  MPK_Insert(Explicit("A", 0.5, "START", "END"));
+  MPK_Insert(Explicit("B", 0.5, "START", "END"));
+  MPK_Insert(Explicit("C", 0.5, "A", "END"));
+  MPK_Insert(Explicit("Reversed", 0.5, "C", "A"));
+  MPK_Insert(Explicit("Self", 0.5, "Self", "END"));
+  MPK_Insert(Explicit("Wide", 1.5, "START", "END"));
+  MPK_Insert(Explicit("Lost", 0.5, "Nowhere", "END"));
+  MPK_RecomputeAll();
+  std::map<std::string, int> n = Numbers();
+  const std::map<std::string, int> expected = {
+      {"A", 6}, {"B", 6}, {"C", 9}, {"Reversed", -1}, {"Self", -1}, {"Wide", -1}, {"Lost", -1}};
+  EXPECT_EQ(n, expected);
+  // -1 sorts first, equal numbers keep their order.
+  EXPECT_EQ(MPK_List()[4].name, "A");
+  EXPECT_EQ(MPK_List()[5].name, "B");
+  EXPECT_EQ(MPK_List()[6].rank, 7);
+  // A, C from A, B2 from A to C: X from B2 reaches A twice.
+  MPK_Reset();
+  MPK_SetManikin(man_);
+  MPK_Insert(Explicit("A", 0.5, "START", "END"));
+  MPK_Insert(Explicit("C", 0.5, "A", "END"));
+  MPK_Insert(Explicit("B", 0.5, "A", "C"));
+  MPK_Insert(Explicit("X", 0.5, "B", "END"));
+  MPK_RecomputeAll();
+  n = Numbers();
+  EXPECT_EQ(n["X"], -1);
+  EXPECT_EQ(n["C"], 9);
+  EXPECT_EQ(n["B"], 8);  // 6 + (int)(0.5 * 3 + 0.5)
+}
+
+TEST_F(MotionPhaseEditorTest, AChainDefinedBackwardsSettlesWithinThePasses) {
+  RandomMotion(11, 10, 5);
+  // K1 hangs on K2 ... on K4, listed first: one pass settles one link.
+  MPK_Insert(Explicit("K1", 0.5, "K2", "END"));
+  MPK_Insert(Explicit("K2", 0.5, "K3", "END"));
+  MPK_Insert(Explicit("K3", 0.5, "K4", "END"));
+  MPK_Insert(Explicit("K4", 0.0, "START", "END"));
+  const int passes = MPK_RecomputeAll();
+  EXPECT_GE(passes, 4);
+  EXPECT_LE(passes, MPK_MAX_PASSES);
+  const std::map<std::string, int> expected = {{"K4", 1}, {"K3", 6}, {"K2", 9}, {"K1", 10}};
+  EXPECT_EQ(Numbers(), expected);
+}
+
+TEST_F(MotionPhaseEditorTest, MinAndMaxAreNumpysFirstExtremes) {
+  const std::vector<double> taken = RandomMotion(11, 10, 6);
+  MotionPhaseKeyFrame range = Explicit("From", 0.2, "START", "END");  // key frame 3
+  MPK_Insert(range);
+  MPK_RecomputeAll();
+  MotionPhaseCurves c;
+  MPP_ComputeCurves(man_, Joint(shoulder_, MPP_DOF_X, MPP_VALUE), &c);
+  std::ostringstream data;
+  data.precision(17);
+  for (double v : c.value) data << v << ' ';
+  const std::string script =
+      "import sys\nimport numpy as np\n"
+      "v=np.array([float(x) for x in sys.argv[1].split()]); dt=0.1; g=np.gradient(v,dt)\n"
+      "print(int(np.argmin(v[2:]))+3, int(np.argmax(v[2:]))+3, int(np.argmax(g))+1)\n";
+  std::string out;
+  ASSERT_EQ(korvel_test::RunToolWithOutput({"/usr/bin/python3", "-c", script, data.str()}, &out), 0)
+      << out;
+  std::istringstream in(out);
+  int minAt = 0, maxAt = 0, fastest = 0;
+  ASSERT_TRUE(in >> minAt >> maxAt >> fastest) << out;
+  for (int formula : {MPK_MIN, MPK_MAX}) {
+    MotionPhaseKeyFrame d = Explicit("E", -1, "From", "END");
+    d.formula = formula;
+    d.parameter = Joint(shoulder_, MPP_DOF_X, MPP_VALUE);
+    EXPECT_EQ(MPK_ComputeNumber(d), formula == MPK_MIN ? minAt : maxAt);
+    d.parameter.dynamics = MPP_VELOCITY;
+    d.startFrame = "START";
+    if (formula == MPK_MAX) {
+      EXPECT_EQ(MPK_ComputeNumber(d), fastest);
+    }
+    d.parameter.dof = MPP_DOF_Z;  // the shoulder's z: a curve if it has one
+    t3DDof limits{};
+    KVS_GetJointAngleLimits(man_, shoulder_, &limits);
+    if (!limits.dofExists[2]) {
+      EXPECT_EQ(MPK_ComputeNumber(d), -1);
+    }
+  }
+  // Two equal smallest values: the earlier key frame wins.
+  MPK_Reset();
+  MPK_SetManikin(man_);
+  TW_DeleteAllKeyFrames(man_);
+  t3DAngle a = {0, 0, 0};
+  KVS_GetJointAngles(man_, shoulder_, &a);
+  for (double x : {taken[0], taken[1], taken[1], taken[0]}) {
+    a[0] = x;
+    KVS_MoveJoint(man_, shoulder_, &a, AM_ABSOLUTE);
+    ASSERT_EQ(TW_DefineKeyFrame(man_, -1, 3), 0);
+  }
+  MotionPhaseKeyFrame d = Explicit("E", -1, "START", "END");
+  d.formula = taken[1] < taken[0] ? MPK_MIN : MPK_MAX;
+  d.parameter = Joint(shoulder_, MPP_DOF_X, MPP_VALUE);
+  EXPECT_EQ(MPK_ComputeNumber(d), 2);
+}
+
+TEST_F(MotionPhaseEditorTest, NewDefinitionsRenamingRanksAndFrameSteps) {
+  RandomMotion(11, 10, 8);
+  std::vector<int> ids;
+  for (int frame : {8, 3, 5}) {
+    MotionPhaseKeyFrame d = MPK_NewDefinition(frame, MotionPhaseParameter());
+    EXPECT_EQ(d.keyFrameNumber, frame);
+    MPK_Insert(d);
+    ids.push_back(d.id);
+  }
+  EXPECT_EQ(MPK_FindId(ids[0])->rank, 3);
+  EXPECT_EQ(MPK_FindId(ids[1])->rank, 1);
+  EXPECT_EQ(MPK_FindId(ids[2])->rank, 2);
+  EXPECT_EQ(MPK_FindId(ids[1])->name, "KeyFrame 2");
+  EXPECT_NEAR(MPK_DefaultFactor(3, "START", "END"), 0.2, 1e-12);
+  EXPECT_EQ(MPK_DefaultFactor(3, "START", "START"), -1);
+  EXPECT_EQ(MPK_DefaultFactor(20, "START", "END"), 1);
+  // A definition hanging on "KeyFrame 2" follows its renaming.
+  MotionPhaseKeyFrame after = Explicit("After", 0.5, "KeyFrame 2", "END");
+  MPK_Insert(after);
+  MotionPhaseKeyFrame renamed = *MPK_FindId(ids[1]);
+  EXPECT_TRUE(MPK_NameTaken("KeyFrame 1", renamed.id));
+  EXPECT_TRUE(MPK_NameTaken("END", renamed.id));
+  EXPECT_FALSE(MPK_NameTaken("KeyFrame 2", renamed.id));
+  renamed.name = "Reach";
+  MPK_Replace(renamed);
+  EXPECT_EQ(MPK_FindId(after.id)->startFrame, "Reach");
+  MPK_RecomputeAll();
+  EXPECT_EQ(MPK_FindId(after.id)->keyFrameNumber, 7);  // 3 + (int)(0.5 * 8 + 0.5)
+  // "KeyFrame 4" taken by a typed name: the counter passes over it.
+  renamed.name = "KeyFrame 4";
+  MPK_Replace(renamed);
+  const MotionPhaseKeyFrame next = MPK_NewDefinition(1, MotionPhaseParameter());
+  EXPECT_EQ(next.name, "KeyFrame 5");
+  EXPECT_EQ(next.id, 5);
+  // Frame steps among 11 key frames with definitions at 2, 5 and 8 (and 7).
+  MPK_Reset();
+  MPK_SetManikin(man_);
+  for (double f : {0.1, 0.4, 0.7}) MPK_Insert(Explicit("F" + std::to_string(f), f, "START", "END"));
+  MPK_RecomputeAll();
+  struct Step {
+    int c, step, expected;
+  };
+  for (const Step& s :
+       {Step{11, 1, 11}, Step{1, -1, 1}, Step{0, 0, 1}, Step{5, -2, 2}, Step{5, 2, 8},
+        Step{9, 2, 11}, Step{2, -2, 1}, Step{1, 2, 2}, Step{10, -2, 8}, Step{4, 1, 5}})
+    EXPECT_EQ(MPK_FrameStep(s.c, s.step, 11), s.expected) << s.c << " " << s.step;
+  MPK_Reset();
+  EXPECT_EQ(MPK_FrameStep(5, 2, 11), 11);
+  EXPECT_EQ(MPK_FrameStep(5, -2, 11), 1);
+}
+
+TEST_F(MotionPhaseEditorTest, PhaseFilesSaveLoadAndSkipUnknownLines) {
+  RandomMotion(11, 10, 9);
+  EXPECT_EQ(MPK_FileName("phases"), "phases.mpd");
+  EXPECT_EQ(MPK_FileName("phases.MPD"), "phases.MPD.mpd");
+  EXPECT_EQ(MPK_FileName("a/phases.mpd"), "a/phases.mpd");
+  std::vector<MotionPhaseItem> joints;
+  ASSERT_EQ(MPP_ParameterList(man_, MPP_JOINT, &joints), 0);
+  MotionPhaseParameter p;
+  p.type = MPP_JOINT;
+  p.name = joints[0].name;
+  p.objectId = joints[0].id;
+  p.dof = MPP_DOF_Y;
+  p.dynamics = MPP_VELOCITY;
+  MPK_Insert(MPK_NewDefinition(4, p));
+  MotionPhaseKeyFrame m = MPK_NewDefinition(6, p);
+  m.formula = MPK_MAX;
+  m.factor = -1;
+  MPK_Insert(m);
+  MPK_RecomputeAll();
+  const std::vector<MotionPhaseKeyFrame> saved = MPK_List();
+  char dir[] = "/tmp/mpdtestXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/phases.mpd";
+  ASSERT_EQ(MPK_Save(path, 11), 0);
+  // Python's csv: ten fields per line of a definition.
+  const std::string script =
+      "import csv,sys\n"
+      "rows=list(csv.reader(open(sys.argv[1],newline=''),skipinitialspace=True))\n"
+      "print(len(rows)); print('|'.join(rows[0])); print('|'.join(rows[1]))\n"
+      "for r in rows[2:]: print(len(r), '|'.join(r))\n";
+  std::string out;
+  ASSERT_EQ(korvel_test::RunToolWithOutput({"/usr/bin/python3", "-c", script, path}, &out), 0);
+  std::ostringstream expected;
+  expected << "5\nKeyFrameName|KeyFrameNumber|Formula|ExplicitValue|StartFrame|EndFrame|"
+              "ParameterType|Parameter|ParameterDOF|ParameterDynamics\nSTART|1\n";
+  for (const MotionPhaseKeyFrame& d : saved)
+    expected << "10 " << d.name << "|" << d.keyFrameNumber << "|"
+             << (d.formula == MPK_MAX ? "Max|-" : "Explicit|0.3") << "|START|END|Joint|" << p.name
+             << "|y|Velocity\n";
+  expected << "2 END|11\n";
+  EXPECT_EQ(out, expected.str());
+  // Loaded back: the same definitions, ids from the line positions; a new
+  // definition afterwards gets an id above them.
+  MPK_Reset();
+  MPK_SetManikin(man_);
+  ASSERT_EQ(MPK_Load(path), 0);
+  ASSERT_EQ(MPK_List().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const MotionPhaseKeyFrame& d = MPK_List()[i];
+    EXPECT_EQ(d.id, static_cast<int>(i) + 1);
+    EXPECT_EQ(d.name, saved[i].name);
+    EXPECT_EQ(d.keyFrameNumber, saved[i].keyFrameNumber);
+    EXPECT_EQ(d.formula, saved[i].formula);
+    EXPECT_EQ(d.parameter.objectId, p.objectId);
+    EXPECT_EQ(d.parameter.name, p.name);
+    EXPECT_EQ(d.parameter.dof, MPP_DOF_Y);
+  }
+  EXPECT_EQ(MPK_NewDefinition(3, p).id, 3);
+  // Unknown parameter name, formula or texts: those lines are left out; a
+  // file of title, start and end only gives an empty list.
+  const std::string other = std::string(dir) + "/other.mpd";
+  FILE* f = fopen(other.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fprintf(f,
+          "KeyFrameName, KeyFrameNumber, Formula, ExplicitValue, StartFrame, EndFrame, "
+          "ParameterType, Parameter, ParameterDOF, ParameterDynamics\nSTART, 1\n"
+          "P, 3, Explicit, 0.2, START, END, Joint, NoSuchJoint, x, Value\n"
+          "Q, 3, Median, 0.2, START, END, Joint, %s, x, Value\n"
+          "R, 3, Min, -, START, END, Joint, %s, w, Value\n"
+          "S, 4, Explizit, 0.3, START, END, Joint, %s, x, Value\nEND, 11\n",
+          p.name.c_str(), p.name.c_str(), p.name.c_str());
+  fclose(f);
+  ASSERT_EQ(MPK_Load(other), 0);
+  ASSERT_EQ(MPK_List().size(), 1u);
+  EXPECT_EQ(MPK_List()[0].name, "S");
+  EXPECT_EQ(MPK_List()[0].id, 4);
+  EXPECT_EQ(MPK_Load(std::string(dir) + "/missing.mpd"), 13);
+  EXPECT_EQ(MPK_List().size(), 1u);
+  std::remove(path.c_str());
+  std::remove(other.c_str());
+  rmdir(dir);
 }
 
 }  // namespace motionphaseeditor_test
