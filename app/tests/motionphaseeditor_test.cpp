@@ -4,6 +4,7 @@
 // the parameter list offers, the texts and descriptions (with the bounded
 // name), and the diagram's range and view window.
 #include "app/motion/motionphaseeditor.h"
+#include "app/motion/motionphaseeditor_window.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,12 @@
 
 #include <unistd.h>
 
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvworkspace.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/str.h"
+#include "graphic/bdm.h"
+#include "graphic/kdsworkst.h"
 #include "misc/motion/inbetween.h"
 #include "misc/process/mirth/KvsUtilFct.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -40,6 +45,7 @@ class MotionPhaseEditorTest : public GeoEnvTest {
     DestroyListObjectCont(&list, LT_JOINTS);
   }
   void TearDown() override {
+    MotPhaseEdit_Reset();
     MPK_Reset();
     TW_DeleteAllKeyFrames(man_);
     TW_DeInitInBetweening(man_);
@@ -563,6 +569,84 @@ TEST_F(MotionPhaseEditorTest, PhaseFilesSaveLoadAndSkipUnknownLines) {
   std::remove(path.c_str());
   std::remove(other.c_str());
   rmdir(dir);
+}
+
+}  // namespace motionphaseeditor_test
+
+namespace motionphaseeditor_test {
+
+// The window over a motion of 20 key frames: the diagram's black curve and
+// red cursor on the white background, the view window, a Shift-click at
+// x 4.6 that sets frame 5 and adds a definition there, and the table's rank
+// column.
+TEST_F(MotionPhaseEditorTest, TheDiagramShowsTheCurveAndCursorAndTakesAShiftClick) {
+  RandomMotion(20, 10, 11);
+  KVS_SetActiveManikin(man_);
+  ASSERT_EQ(KV_MotPhaseEditInit(), 0);
+  tWspContext* w = MotPhaseEdit_Workspace();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->workstation, nullptr) << "the canvas has no workstation";
+  // The shoulder's angle is the selected parameter.
+  DM_ID type = KV_FindObject("W_KV_MotionPhaseEditor.GB_ParameterSelection.MT_Type");
+  ASSERT_NE(type, 0u);
+  BdmSetInteger(type, DMA_activeitem, 0, MPP_JOINT);
+  ASSERT_EQ(KV_MotPhaseEditSelParamChgd(1), 0);
+  DM_ID list = KV_FindObject("W_KV_MotionPhaseEditor.GB_ParameterSelection.MT_Parameter");
+  std::vector<MotionPhaseItem> joints;
+  ASSERT_EQ(MPP_ParameterList(man_, MPP_JOINT, &joints), 0);
+  for (std::size_t k = 0; k < joints.size(); ++k)
+    if (joints[k].id == shoulder_)
+      BdmSetInteger(list, DMA_activeitem, 0, static_cast<DM_Int>(k + 1));
+  ASSERT_EQ(KV_MotPhaseEditSetFrame(3), 0);
+  ASSERT_EQ(KV_MotPhaseEditUpdateDiagram(), 0);
+  MotionPhaseCurves c;
+  MPP_ComputeCurves(man_, Joint(shoulder_, MPP_DOF_X, MPP_VALUE), &c);
+  double lo = 0, hi = 0, expectedLo = 0, expectedHi = 0;
+  MotPhaseEdit_Range(&lo, &hi);
+  MPP_ValueRange(c.value, &expectedLo, &expectedHi);
+  EXPECT_EQ(lo, expectedLo);
+  EXPECT_EQ(hi, expectedHi);
+  const int width = w->clientWidth, height = w->clientHeight;
+  ASSERT_GT(width, 120);
+  std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+  ASSERT_EQ(KDS_Workst_GetPixelData(w->workstation, width, height, 1.0, 0, rgb.data()), 0);
+  long white = 0, black = 0, red = 0;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const unsigned char* p = &rgb[i];
+    if (p[0] > 230 && p[1] > 230 && p[2] > 230) ++white;
+    if (p[0] < 60 && p[1] < 60 && p[2] < 60) ++black;
+    if (p[0] > 180 && p[1] < 80 && p[2] < 80) ++red;
+  }
+  EXPECT_GT(white, width * height / 2) << "the white background";
+  EXPECT_GT(black, width / 2) << "the curve and the axes";
+  EXPECT_GT(red, height / 2) << "the cursor";
+  // The world x 4.6 under the pointer, with Shift.
+  const MPP_Window win = MPP_DiagramWindow(20, lo, hi, width, height);
+  w->input.event.kind = 1;
+  w->input.event.state = 1 | 4;
+  w->input.event.x = static_cast<int>((4.6 - win.left) / (win.right - win.left) * width + 0.5);
+  w->input.event.y = height / 2;
+  ASSERT_EQ(KV_MotPhaseEditExtEvent(w), 0);
+  EXPECT_EQ(MotPhaseEdit_CurrentFrame(), 5);
+  ASSERT_EQ(MPK_List().size(), 1u);
+  EXPECT_EQ(MPK_List()[0].keyFrameNumber, 5);
+  // A release is not handled; rows for definitions at 8, 3 (rank column).
+  w->input.event.kind = 2;
+  EXPECT_EQ(KV_MotPhaseEditExtEvent(w), 0);
+  for (int f : {8, 3}) {
+    ASSERT_EQ(KV_MotPhaseEditSetFrame(f), 0);
+    ASSERT_EQ(KV_MotPhaseEditNewKeyFrame(), 0);
+  }
+  DM_ID table = KV_FindObject("W_KV_MotionPhaseEditor.GB_KeyFrames.TF_KeyFrames");
+  ASSERT_EQ(BdmGetInteger(table, DMA_rowcount, 0), 4);
+  EXPECT_EQ(std::string(BdmGetStringIdxEx(table, DMA_content, 2, 1, 0)), "2");
+  EXPECT_EQ(std::string(BdmGetStringIdxEx(table, DMA_content, 3, 1, 0)), "3");
+  EXPECT_EQ(std::string(BdmGetStringIdxEx(table, DMA_content, 4, 1, 0)), "1");
+  EXPECT_EQ(std::string(BdmGetStringIdxEx(table, DMA_content, 4, 8, 0)), "3");
+  // Frame steps through the window: +2 from 3 goes to 5.
+  ASSERT_EQ(KV_MotPhaseEditFrameCtrl(2), 0);
+  EXPECT_EQ(MotPhaseEdit_CurrentFrame(), 5);
+  MotPhaseEdit_Reset();
 }
 
 }  // namespace motionphaseeditor_test
