@@ -280,9 +280,34 @@ void RefreshTable() {
   }
 }
 
+// The first view until a curve sets its own.
+void FirstView() {
+  tWspContext* w = E().workspace;
+  if (!w || !w->workstation || w->view) return;
+  KDS_ViewData2D first{-20, 20, -50, 300, 0, 500, 200};
+  KDS_View created = nullptr;
+  if (KDS_View_Create(KDS_VIEW_2D, &first, &created) == 0) {
+    w->view = created;
+    KDS_Workst_View(w->workstation, created);
+  }
+}
+
 void Display() {
   if (!Workst()) return;
+  FirstView();
+  KDS_Workst_BackgroundColour(Workst(), CM_GetConstColor(static_cast<tColorEnum>(0)));
   KDS_Workst_Update(Workst());
+}
+
+// The diagram workspace's initialisation, run when its canvas gets its
+// workstation: the diagram on the white background, drawn for the current
+// selection.  Non-zero: the workspace takes no 3D view.
+int InitDiag(tWspContext* w, KDS_ViewData3D*) {
+  if (w != E().workspace || !EnsureDiagram()) return 1;
+  FirstView();
+  KDS_Workst_BackgroundColour(Workst(), CM_GetConstColor(static_cast<tColorEnum>(0)));
+  KV_MotPhaseEditUpdateDiagram();
+  return 1;
 }
 
 }  // namespace
@@ -339,8 +364,10 @@ int KV_MotPhaseEditInit(void) {
   MPK_SetManikin(man);
   if (!TW_InBetweeningIsInitialized(man)) TW_InitInBetweening(man);
   DM_ID window = KV_FindObject(kWindow);
-  if (!E().workspace)
+  if (!E().workspace) {
     E().workspace = KV_WorkspaceOnCanvas(Obj("GB_ParameterCurve.CA_Diagram"), window);
+    if (E().workspace) E().workspace->viewInit = InitDiag;
+  }
   if (window) {
     DM_OpenWindow(window);
     // The canvas gets its workstation as the window shows.
