@@ -284,7 +284,14 @@ void RefreshTable() {
 void FirstView() {
   tWspContext* w = E().workspace;
   if (!w || !w->workstation || w->view) return;
-  KDS_ViewData2D first{-20, 20, -50, 300, 0, 500, 200};
+  // Sized to the canvas, so the background fills it.
+  KDS_ViewData2D first{-20,
+                       20,
+                       -50,
+                       300,
+                       0,
+                       w->clientWidth > 0 ? w->clientWidth : 500,
+                       w->clientHeight > 0 ? w->clientHeight : 200};
   KDS_View created = nullptr;
   if (KDS_View_Create(KDS_VIEW_2D, &first, &created) == 0) {
     w->view = created;
