@@ -287,7 +287,9 @@ int MPK_Load(const std::string& path) {
     d.name = reader.getAsString(row, 0);
     d.keyFrameNumber = reader.getAsInt(row, 1);
     d.formula = MPK_FormulaFromText(reader.getAsString(row, 2).c_str());
-    d.factor = d.formula == MPK_EXPLICIT ? reader.getAsDouble(row, 3) : -1;
+    // A factor that is no number is not set (-1), not 0.
+    d.factor =
+        d.formula == MPK_EXPLICIT && reader.isANumber(row, 3) ? reader.getAsDouble(row, 3) : -1;
     d.startFrame = reader.getAsString(row, 4);
     d.endFrame = reader.getAsString(row, 5);
     MotionPhaseParameter& p = d.parameter;

@@ -557,15 +557,17 @@ TEST_F(MotionPhaseEditorTest, PhaseFilesSaveLoadAndSkipUnknownLines) {
           "P, 3, Explicit, 0.2, START, END, Joint, NoSuchJoint, x, Value\n"
           "Q, 3, Median, 0.2, START, END, Joint, %s, x, Value\n"
           "R, 3, Min, -, START, END, Joint, %s, w, Value\n"
-          "S, 4, Explizit, 0.3, START, END, Joint, %s, x, Value\nEND, 11\n",
-          p.name.c_str(), p.name.c_str(), p.name.c_str());
+          "S, 4, Explizit, 0.3, START, END, Joint, %s, x, Value\n"
+          "T, 4, Explicit, half, START, END, Joint, %s, x, Value\nEND, 11\n",
+          p.name.c_str(), p.name.c_str(), p.name.c_str(), p.name.c_str());
   fclose(f);
   ASSERT_EQ(MPK_Load(other), 0);
-  ASSERT_EQ(MPK_List().size(), 1u);
-  EXPECT_EQ(MPK_List()[0].name, "S");
-  EXPECT_EQ(MPK_List()[0].id, 4);
+  ASSERT_EQ(MPK_List().size(), 2u);
+  EXPECT_EQ(MPK_FindName("S")->id, 4);
+  EXPECT_NEAR(MPK_FindName("S")->factor, 0.3, 1e-12);
+  EXPECT_EQ(MPK_FindName("T")->factor, -1);  // no number
   EXPECT_EQ(MPK_Load(std::string(dir) + "/missing.mpd"), 13);
-  EXPECT_EQ(MPK_List().size(), 1u);
+  EXPECT_EQ(MPK_List().size(), 2u);
   std::remove(path.c_str());
   std::remove(other.c_str());
   rmdir(dir);
