@@ -71,6 +71,7 @@
 #include "app/motion/vis_moments.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
+#include "app/motion/motionphaseeditor_window.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -1285,6 +1286,15 @@ const DM_FuncMap kModels[] = {
     // End of geometry from analyses.
     // The animation simulator: restriction table, sets, postures,
     // computation and files.
+    // The motion phase editor.
+    KV_ROW(KV_MotPhaseEditInit),
+    KV_ROW(KV_MotPhaseEditClose),
+    KV_ROW(KV_MotPhaseEditSelParamChgd),
+    KV_ROW(KV_MotPhaseEditUpdateDiagram),
+    KV_ROW(KV_MotPhaseEditNewKeyFrame),
+    KV_ROW(KV_MotPhaseEditFrameCtrl),
+    KV_ROW(KV_MotPhaseEditSetFrame),
+    // The animation simulator.
     KV_ROW(KV_AnimSimInit),
     KV_ROW(KV_AnimSimClose),
     KV_ROW(KV_AnimResTfModified),

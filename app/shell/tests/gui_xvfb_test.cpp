@@ -2713,3 +2713,19 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheWorkspaceLayers) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Motion menu opens the motion phase editor for the start-up manikin
+// (no motion yet): the diagram canvas on its white background (most of a
+// 600 by 180 block), the parameter selection and its labels on the
+// window's grey, and no message.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheMotionPhaseEditor) {
+  OpenFromTheMenu("M_Motion", "MI_MotionPhaseEditor", "Motion phase editor",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 600 * 180 * 3 / 4 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 6;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID

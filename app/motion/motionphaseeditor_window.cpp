@@ -1,0 +1,471 @@
+// The motion phase editor's window: the parameter selection, the key-frame
+// table, the frame control and the parameter diagram.
+#include "app/motion/motionphaseeditor_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/motion/motionphaseeditor.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "base/cm_interface.h"
+#include "base/msgfile.h"
+#include "base/str.h"
+#include "graphic/bdm.h"
+#include "graphic/kdsdiagr2d.h"
+#include "graphic/kdsdiagr2daxis.h"
+#include "graphic/kdsmanikin.h"
+#include "graphic/kdsview.h"
+#include "graphic/kdsworkst.h"
+#include "graphic/kdsworkstmap.h"
+#include "misc/motion/inbetween.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+const char* const kWindow = "W_KV_MotionPhaseEditor";
+enum { kMarkerId = 10000, kAxisX = 20000, kAxisY = 20001, kCursorId = 30000 };
+
+struct Editor {
+  tWspContext* workspace = nullptr;
+  KDS_Diagr2DHandle diagram = nullptr;
+  double minimum = 0, maximum = 1;  // before the first curve: 0 to 1
+  int markers = 0;
+  bool cursor = false, axes = false;
+  MotionPhaseCurves curves;  // of the last redraw
+  std::vector<MotionPhaseItem> items;
+};
+
+Editor& E() {
+  static Editor e;
+  return e;
+}
+
+DM_ID Obj(const std::string& path) {
+  return KV_FindObject((std::string(kWindow) + "." + path).c_str());
+}
+
+void SetText(const std::string& path, const std::string& text) {
+  if (DM_ID o = Obj(path)) BdmSetString(o, DMA_text, 0, text.c_str());
+}
+
+int Frames() {
+  const long man = MPK_Manikin();
+  return man > 0 ? static_cast<int>(TW_GetNumOfKeyFrames(man)) : 0;
+}
+
+KDS_Workst Workst() { return E().workspace ? E().workspace->workstation : nullptr; }
+
+bool EnsureDiagram() {
+  if (!Workst()) return false;
+  if (!E().diagram && KDS_Diagr2D_Create(&E().diagram) != 0) return false;
+  if (!KDS_Diagr2D_IsDisplayed(E().diagram, Workst())) KDS_Diagr2D_Display(E().diagram, Workst());
+  return true;
+}
+
+void VerticalLine(int key, double x, const ColorMaterial* colour, float width) {
+  const float xy[4] = {static_cast<float>(x), static_cast<float>(E().minimum),
+                       static_cast<float>(x), static_cast<float>(E().maximum)};
+  const KDS_Diagr2DLineDef line{colour, 0, width, 2, xy};
+  KDS_Diagr2D_DrawLine(E().diagram, key, &line);
+}
+
+void DrawMarkers() {
+  if (!EnsureDiagram()) return;
+  for (int k = 0; k < E().markers; ++k) KDS_Diagr2D_DrawLine(E().diagram, kMarkerId + k, nullptr);
+  E().markers = 0;
+  for (const MotionPhaseKeyFrame& d : MPK_List())
+    if (d.keyFrameNumber > 0)
+      VerticalLine(kMarkerId + E().markers++, d.keyFrameNumber,
+                   CM_GetColor(static_cast<tColorEnum>(1)), 1.0f);
+}
+
+void DrawCursor(int f) {
+  if (!EnsureDiagram()) return;
+  if (E().cursor || f < 1) KDS_Diagr2D_DrawLine(E().diagram, kCursorId, nullptr);
+  E().cursor = false;
+  if (f >= 1) {
+    VerticalLine(kCursorId, f, CM_GetColor(static_cast<tColorEnum>(2)), 3.0f);
+    E().cursor = true;
+  }
+}
+
+void DrawAxes(int n, const MotionPhaseParameter& p) {
+  const double span = std::abs(E().maximum - E().minimum);
+  const double b = std::max(1.0, static_cast<double>(static_cast<long>(span)));
+  const int width = E().workspace->clientWidth > 0 ? E().workspace->clientWidth : 1;
+  KDS_Diagr2DAxisDef x{};
+  x.colour = CM_GetColor(static_cast<tColorEnum>(1));
+  x.type = 0;
+  x.position = static_cast<float>(E().minimum);
+  x.start = x.firstTick = 1;
+  x.end = x.lastTick = static_cast<float>(n);
+  x.tickStep = static_cast<float>(n > 10 ? n / 10 : 1);
+  x.decimals = 0;
+  x.label = "#";
+  x.tickLength = static_cast<float>(0.05 * b);
+  KDS_Diagr2D_DrawAxis(E().diagram, kAxisX, &x);
+  const std::string label = MPP_AxisLabel(p);
+  KDS_Diagr2DAxisDef y{};
+  y.colour = x.colour;
+  y.type = 2;
+  y.position = 1.0001f;
+  y.start = y.firstTick = static_cast<float>(E().minimum);
+  y.end = y.lastTick = static_cast<float>(E().maximum);
+  y.tickStep = static_cast<float>(b / 4);
+  y.decimals = MPP_Decimals(p.type);
+  y.label = label.c_str();
+  y.tickLength = static_cast<float>(n * 10.0 / width);
+  KDS_Diagr2D_DrawAxis(E().diagram, kAxisY, &y);
+  E().axes = true;
+}
+
+// The curve of n values with its axes and view; fewer than 3 values clear
+// the curve, axes, markers and cursor.
+void DrawCurve(const std::vector<double>& values, const MotionPhaseParameter& p) {
+  if (!EnsureDiagram()) return;
+  KDS_Diagr2D_DrawLine(E().diagram, 0, nullptr);
+  const int n = static_cast<int>(values.size());
+  if (n < 3) {
+    KDS_Diagr2D_DrawAxis(E().diagram, kAxisX, nullptr);
+    KDS_Diagr2D_DrawAxis(E().diagram, kAxisY, nullptr);
+    for (int k = 0; k < E().markers; ++k) KDS_Diagr2D_DrawLine(E().diagram, kMarkerId + k, nullptr);
+    KDS_Diagr2D_DrawLine(E().diagram, kCursorId, nullptr);
+    E().markers = 0;
+    E().cursor = E().axes = false;
+    return;
+  }
+  std::vector<float> xy;
+  for (int k = 0; k < n; ++k) {
+    xy.push_back(static_cast<float>(k + 1));
+    xy.push_back(static_cast<float>(values[static_cast<std::size_t>(k)]));
+  }
+  MPP_ValueRange(values, &E().minimum, &E().maximum);
+  const KDS_Diagr2DLineDef curve{CM_GetColor(static_cast<tColorEnum>(1)), 0, 1.0f, n, xy.data()};
+  if (KDS_Diagr2D_DrawLine(E().diagram, 0, &curve) != 0) return;
+  DrawAxes(n, p);
+  KDS_Workst_BackgroundColour(Workst(), CM_GetConstColor(static_cast<tColorEnum>(0)));
+  tWspContext* w = E().workspace;
+  const int width = w->clientWidth > 105 ? w->clientWidth : 106;
+  const int height = w->clientHeight > 0 ? w->clientHeight : 1;
+  const MPP_Window win = MPP_DiagramWindow(n, E().minimum, E().maximum, width, height);
+  KDS_ViewData2D view{static_cast<float>(win.left),
+                      static_cast<float>(win.right),
+                      static_cast<float>(win.bottom),
+                      static_cast<float>(win.top),
+                      0,
+                      width,
+                      height};
+  if (!w->view) {
+    KDS_View created = nullptr;
+    if (KDS_View_Create(KDS_VIEW_2D, &view, &created) != 0) return;
+    w->view = created;
+    KDS_Workst_View(Workst(), created);
+  } else {
+    KDS_View_Change(w->view, KDS_VIEW_2D, &view);
+  }
+  DrawCursor(MotPhaseEdit_CurrentFrame());
+}
+
+MotionPhaseParameter ReadSelection() {
+  MotionPhaseParameter p;
+  auto active = [](const char* path) {
+    DM_ID o = Obj(path);
+    return o ? static_cast<int>(BdmGetInteger(o, DMA_activeitem, 0)) : 0;
+  };
+  p.type = active("GB_ParameterSelection.MT_Type");
+  p.dof = active("GB_ParameterSelection.MT_DOF");
+  p.dynamics = active("GB_ParameterSelection.MT_Dynamics");
+  const int item = active("GB_ParameterSelection.MT_Parameter");
+  if (item >= 1 && item <= static_cast<int>(E().items.size())) {
+    p.name = E().items[static_cast<std::size_t>(item - 1)].name;
+    p.objectId = E().items[static_cast<std::size_t>(item - 1)].id;
+  }
+  p.genericName = MPP_GenericName(MPK_Manikin(), p.type, p.objectId);
+  return p;
+}
+
+int FillParameterList() {
+  DM_ID list = Obj("GB_ParameterSelection.MT_Parameter");
+  const long man = MPK_Manikin();
+  for (const char* g : {"GB_ParameterSelection", "GB_KeyFrames"})
+    if (DM_ID o = Obj(g)) BdmSetBoolean(o, DMA_sensitive, 0, man > 0);
+  E().items.clear();
+  int rc = 10;
+  if (man > 0) {
+    const int type = ReadSelection().type;
+    rc = MPP_ParameterList(man, type, &E().items);
+  }
+  if (!list) return rc;
+  if (E().items.empty()) {
+    BdmSetString(list, DMA_text, 1, "-");
+    BdmSetInteger(list, DMA_itemcount, 0, 1);
+  } else {
+    for (std::size_t k = 0; k < E().items.size(); ++k)
+      BdmSetString(list, DMA_text, static_cast<DM_UInt>(k + 1), E().items[k].name.c_str());
+    BdmSetInteger(list, DMA_itemcount, 0, static_cast<DM_Int>(E().items.size()));
+  }
+  BdmSetInteger(list, DMA_activeitem, 0, 1);
+  return rc;
+}
+
+void ShowValueAndName() {
+  const int f = MotPhaseEdit_CurrentFrame();
+  std::string value;
+  const MotionPhaseParameter p = ReadSelection();
+  const std::vector<double>& c = MPP_SelectCurve(E().curves, p.dynamics);
+  if (MPK_Manikin() > 0 && f >= 1 && f <= static_cast<int>(c.size())) {
+    char text[64];
+    StrFromDoubleDP(text, sizeof text, c[static_cast<std::size_t>(f - 1)], MPP_Decimals(p.type));
+    value = text;
+  }
+  SetText("GB_ParameterCurve.ST_Value", value);
+  std::string name;
+  for (const MotionPhaseKeyFrame& d : MPK_List())
+    if (d.keyFrameNumber == f) {
+      name = d.name;
+      break;
+    }
+  SetText("GB_ParameterCurve.ST_KeyFrameName", name);
+}
+
+void SetCurrentFrame(int v) {
+  if (DM_ID f = Obj("GB_MotionFrameControl.ET_Frame"))
+    BdmSetString(f, DMA_content, 0, v >= 1 ? std::to_string(v).c_str() : "-");
+  if (DM_ID g = Obj("GB_MotionFrameControl")) BdmSetBoolean(g, DMA_sensitive, 0, v >= 1);
+}
+
+DM_ID Table() { return Obj("GB_KeyFrames.TF_KeyFrames"); }
+
+void WriteRow(int row, const MotionPhaseKeyFrame& d) {
+  DM_ID t = Table();
+  if (!t) return;
+  char factor[32] = "-";
+  if (d.factor >= 0) StrFromDoubleDP(factor, sizeof factor, d.factor, 3);
+  const std::string cells[8] = {std::to_string(d.rank),
+                                d.name,
+                                MPK_FormulaText(d.formula),
+                                factor,
+                                d.startFrame,
+                                d.endFrame,
+                                MPP_Description(d.parameter),
+                                std::to_string(d.keyFrameNumber)};
+  for (int c = 0; c < 8; ++c)
+    BdmSetStringIdx(t, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(c + 1),
+                    cells[c].c_str());
+  BdmSetIntegerIdx(t, DMA_userdata, static_cast<DM_UInt>(row), 1, d.id);
+  BdmSetIntegerIdx(t, DMA_userdata, static_cast<DM_UInt>(row), 3, d.formula);
+}
+
+// Rewrites the rank and number columns of rows 2 on from the list.
+void RefreshTable() {
+  DM_ID t = Table();
+  if (!t) return;
+  const int rows = BdmGetInteger(t, DMA_rowcount, 0);
+  for (int r = 2; r <= rows; ++r) {
+    const int id = static_cast<int>(BdmGetIntegerIdx(t, DMA_userdata, static_cast<DM_UInt>(r), 1));
+    if (const MotionPhaseKeyFrame* d = MPK_FindId(id)) {
+      BdmSetStringIdx(t, DMA_content, static_cast<DM_UInt>(r), 1, std::to_string(d->rank).c_str());
+      BdmSetStringIdx(t, DMA_content, static_cast<DM_UInt>(r), 8,
+                      std::to_string(d->keyFrameNumber).c_str());
+    }
+  }
+}
+
+// The first view until a curve sets its own.
+void FirstView() {
+  tWspContext* w = E().workspace;
+  if (!w || !w->workstation || w->view) return;
+  // Sized to the canvas, so the background fills it.
+  KDS_ViewData2D first{-20,
+                       20,
+                       -50,
+                       300,
+                       0,
+                       w->clientWidth > 0 ? w->clientWidth : 500,
+                       w->clientHeight > 0 ? w->clientHeight : 200};
+  KDS_View created = nullptr;
+  if (KDS_View_Create(KDS_VIEW_2D, &first, &created) == 0) {
+    w->view = created;
+    KDS_Workst_View(w->workstation, created);
+  }
+}
+
+void Display() {
+  if (!Workst()) return;
+  FirstView();
+  KDS_Workst_BackgroundColour(Workst(), CM_GetConstColor(static_cast<tColorEnum>(0)));
+  KDS_Workst_Update(Workst());
+}
+
+// The diagram workspace's initialisation, run when its canvas gets its
+// workstation: the diagram on the white background, drawn for the current
+// selection.  Non-zero: the workspace takes no 3D view.
+int InitDiag(tWspContext* w, KDS_ViewData3D*) {
+  if (w != E().workspace || !EnsureDiagram()) return 1;
+  FirstView();
+  KDS_Workst_BackgroundColour(Workst(), CM_GetConstColor(static_cast<tColorEnum>(0)));
+  KV_MotPhaseEditUpdateDiagram();
+  return 1;
+}
+
+}  // namespace
+
+tWspContext* MotPhaseEdit_Workspace() { return E().workspace; }
+
+int MotPhaseEdit_CurrentFrame() {
+  DM_ID f = Obj("GB_MotionFrameControl.ET_Frame");
+  if (!f) return -1;
+  const std::string text = BdmGetStringEx(f, DMA_content, 0, 0);
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  return end != text.c_str() && *end == 0 ? static_cast<int>(v) : -1;
+}
+
+void MotPhaseEdit_Range(double* minimum, double* maximum) {
+  *minimum = E().minimum;
+  *maximum = E().maximum;
+}
+
+void MotPhaseEdit_Reset() {
+  if (E().diagram) KDS_Diagr2D_Delete(&E().diagram);
+  KV_WorkspaceOffCanvas(&E().workspace);
+  E() = Editor();
+}
+
+int KV_MotPhaseEditExtEvent(tWspContext* w) {
+  if (MPK_Manikin() <= 0 || Frames() < 3 || !w || !w->workstation) return 1;
+  const tWspInputEvent& ev = w->input.event;
+  if (!(ev.kind == KV_INPUT_PRESS || (ev.kind == KV_INPUT_MOTION && (ev.state & 1)))) return 0;
+  const int x = std::min(std::max(ev.x, 0), std::max(w->clientWidth - 1, 0));
+  float world[3] = {0, 0, 0};
+  if (KDS_Workst_Map_X_to_World(w->workstation, static_cast<uint32_t>(x),
+                                static_cast<uint32_t>(std::max(ev.y, 0)), 0, world) != 0)
+    return 1;
+  const int f = MPP_FrameAtX(world[0]);
+  if (f != MotPhaseEdit_CurrentFrame()) {
+    SetCurrentFrame(f);
+    KV_MotPhaseEditFrameCtrl(0);
+  }
+  if (ev.kind == KV_INPUT_PRESS && (ev.state & 4)) KV_MotPhaseEditNewKeyFrame();
+  return 0;
+}
+
+extern "C" {
+
+int KV_MotPhaseEditInit(void) {
+  long man = -1;
+  if (KVS_GetActiveManikin(&man) != KVSERR_OK || man <= 0) {
+    MPK_SetManikin(-1);
+    KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 10, nullptr, MSG_PAR_END);
+    return 10;
+  }
+  MPK_SetManikin(man);
+  if (!TW_InBetweeningIsInitialized(man)) TW_InitInBetweening(man);
+  DM_ID window = KV_FindObject(kWindow);
+  if (!E().workspace) {
+    E().workspace = KV_WorkspaceOnCanvas(Obj("GB_ParameterCurve.CA_Diagram"), window);
+    if (E().workspace) E().workspace->viewInit = InitDiag;
+  }
+  if (window) {
+    DM_OpenWindow(window);
+    // The canvas gets its workstation as the window shows.
+    for (int k = 0; k < 20 && !Workst(); ++k) DM_EventLoop(1);
+  }
+  if (Workst()) {
+    EnsureDiagram();
+    KDS_Workst_BackgroundColour(Workst(), CM_GetConstColor(static_cast<tColorEnum>(0)));
+  }
+  FillParameterList();
+  SetCurrentFrame(Frames() > 2 ? 1 : -1);
+  MPK_RecomputeAll();
+  RefreshTable();
+  KV_MotPhaseEditUpdateDiagram();
+  return 0;
+}
+
+int KV_MotPhaseEditClose(void) {
+  if (DM_ID window = KV_FindObject(kWindow)) DM_CloseWindow(window);
+  return 0;
+}
+
+int KV_MotPhaseEditSelParamChgd(int typeChanged) {
+  int rc = 0;
+  if (typeChanged == 1) rc = FillParameterList();
+  KV_MotPhaseEditUpdateDiagram();
+  return rc;
+}
+
+int KV_MotPhaseEditUpdateDiagram(void) {
+  const MotionPhaseParameter p = ReadSelection();
+  SetText("GB_ParameterCurve.ST_Description", MPK_Manikin() > 0 ? MPP_Description(p) : "");
+  MPP_ComputeCurves(MPK_Manikin() > 0 ? MPK_Manikin() : 0, p, &E().curves);
+  // Computing the curves posed the manikin: back to the current frame.
+  const int f = MotPhaseEdit_CurrentFrame();
+  if (MPK_Manikin() > 0 && f >= 1 && Frames() > 0)
+    TW_CalcPosture(MPK_Manikin(), TW_MapKeyFrameNumToFrameNum(MPK_Manikin(), f));
+  DrawCurve(MPP_SelectCurve(E().curves, p.dynamics), p);
+  DrawMarkers();
+  Display();
+  ShowValueAndName();
+  return 0;
+}
+
+int KV_MotPhaseEditNewKeyFrame(void) {
+  if (Frames() < 3) {
+    KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 10052, nullptr, MSG_PAR_INT, 3, MSG_PAR_END);
+    return 10052;
+  }
+  KV_SetGUIWaitCursor(1);
+  const MotionPhaseKeyFrame d = MPK_NewDefinition(MotPhaseEdit_CurrentFrame(), ReadSelection());
+  MPK_Insert(d);
+  if (DM_ID t = Table()) {
+    const int row = BdmGetInteger(t, DMA_rowcount, 0) + 1;
+    BdmSetInteger(t, DMA_rowcount, 0, row);
+    WriteRow(row, *MPK_FindId(d.id));
+  }
+  RefreshTable();
+  DrawMarkers();
+  Display();
+  if (DM_ID b = Obj("GB_KeyFrames.PB_Clear")) BdmSetBoolean(b, DMA_sensitive, 0, 1);
+  ShowValueAndName();
+  KV_SetGUIWaitCursor(0);
+  return 0;
+}
+
+int KV_MotPhaseEditFrameCtrl(int step) {
+  const int n = Frames();
+  const int c = MotPhaseEdit_CurrentFrame();
+  int r = MPK_FrameStep(c < 0 ? 0 : c, step, n);
+  if (r > n) r = n;
+  if (step != 0 || r != c) SetCurrentFrame(r);
+  DrawCursor(r);
+  Display();
+  const long man = MPK_Manikin();
+  if (man > 0 && r >= 1) {
+    TW_CalcPosture(man, TW_MapKeyFrameNumToFrameNum(man, r));
+    int graph = 0;
+    if (man == static_cast<int>(man) &&
+        KV_GraphAdminGetManikinGraphID(static_cast<int>(man), &graph) == 0)
+      if (KDS_Manikin m = KV_DisplayManikinRecord(graph)) KDS_Manikin_Update(m);
+  }
+  ShowValueAndName();
+  UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN);
+  KV_UpdateAnalysis(257);
+  return 0;
+}
+
+int KV_MotPhaseEditSetFrame(int frame) {
+  SetCurrentFrame(frame);
+  return KV_MotPhaseEditFrameCtrl(0);
+}
+
+}  // extern "C"
