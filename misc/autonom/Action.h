@@ -273,6 +273,7 @@ CAction* NewMoveIntoPosture(CObjectBehaviourManager* manager);
 CAction* NewMoveToPosition(CObjectBehaviourManager* manager);
 CAction* NewTranslate(CObjectBehaviourManager* manager);
 CAction* NewReturnToLastDefinedPosture(CObjectBehaviourManager* manager);
+CAction* NewSitOn(CObjectBehaviourManager* manager);
 CAction* NewTurn(CObjectBehaviourManager* manager);
 CAction* NewWalk(CObjectBehaviourManager* manager);
 CAction* NewReInitPosture(CObjectBehaviourManager* manager);

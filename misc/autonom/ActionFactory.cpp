@@ -5,6 +5,7 @@
 #include "misc/autonom/ActionMoveToPosition.h"
 #include "misc/autonom/ActionReInitPosture.h"
 #include "misc/autonom/ActionReturnToLastDefinedPosture.h"
+#include "misc/autonom/ActionSitOn.h"
 #include "misc/autonom/ActionTranslate.h"
 #include "misc/autonom/ActionTurn.h"
 #include "misc/autonom/ActionWalk.h"
@@ -20,6 +21,7 @@ CAction* NewBeam(CObjectBehaviourManager* m) { return new CActionBeam(m); }
 CAction* NewTranslate(CObjectBehaviourManager* m) { return new CActionTranslate(m); }
 CAction* NewTurn(CObjectBehaviourManager* m) { return new CActionTurn(m); }
 CAction* NewWalk(CObjectBehaviourManager* m) { return new CActionWalk(m); }
+CAction* NewSitOn(CObjectBehaviourManager* m) { return new CActionSitOn(m); }
 CAction* NewMoveToPosition(CObjectBehaviourManager* m) { return new CActionMoveToPosition(m); }
 
 }  // namespace autonom_actions

@@ -1,5 +1,7 @@
 #include "misc/autonom/Activity.h"
 
+#include "misc/autonom/ActionSitOn.h"
+#include "misc/autonom/EnvObject.h"
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "misc/autonom/ObjectTimeManager.h"
 
@@ -59,6 +61,19 @@ bool CActivity::update(const CVHTime& now, std::vector<CMovement*>& movements) {
   return result;
 }
 
+void CActivity::updateFloor() {
+  // Standing up from a seat: the manikin stands on the seat's floor.
+  if (owner_ != nullptr && owner_->getType().getValue() == ACTION_SIT_ON &&
+      type_.getValue() == 1) {
+    if (CEnvObject* seat = static_cast<CActionSitOn*>(owner_)->getTopoObject())
+      if (seat->getType() == EOT_SEAT) {
+        ani_->setFloor(static_cast<CBaseSeat*>(seat)->getBaseFloor());
+        return;
+      }
+  }
+  ani_->resetFloorLevelUpToDate();
+}
+
 ErrorData CActivity::changeState(const CAA_State& state) {
   state_ = state;
   const EAA_State s = state.getValue();
@@ -78,7 +93,7 @@ ErrorData CActivity::changeState(const CAA_State& state) {
     ani_->setCurrentPosture(end_posture_);
     // Seats, stairs and ladders set their floors with their owners' own
     // data; every other standing end looks for the floor again.
-    if (end_posture_.getValue() == ASV_STANDING) ani_->resetFloorLevelUpToDate();
+    if (end_posture_.getValue() == ASV_STANDING) updateFloor();
   }
   return ED_TRUE;
 }
