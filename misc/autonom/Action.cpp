@@ -96,7 +96,7 @@ tActionFactory g_factories[kActionSlots] = {nullptr,
                                             nullptr,
                                             nullptr,
                                             nullptr,
-                                            nullptr,
+                                            autonom_actions::NewPushButton,
                                             autonom_actions::NewReInitPosture};
 
 }  // namespace

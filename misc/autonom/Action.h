@@ -274,6 +274,7 @@ CAction* NewMoveToPosition(CObjectBehaviourManager* manager);
 CAction* NewTranslate(CObjectBehaviourManager* manager);
 CAction* NewReturnToLastDefinedPosture(CObjectBehaviourManager* manager);
 CAction* NewSitOn(CObjectBehaviourManager* manager);
+CAction* NewPushButton(CObjectBehaviourManager* manager);
 CAction* NewTurn(CObjectBehaviourManager* manager);
 CAction* NewWalk(CObjectBehaviourManager* manager);
 CAction* NewReInitPosture(CObjectBehaviourManager* manager);

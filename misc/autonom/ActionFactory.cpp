@@ -3,6 +3,7 @@
 #include "misc/autonom/ActionBeam.h"
 #include "misc/autonom/ActionMoveIntoPosture.h"
 #include "misc/autonom/ActionMoveToPosition.h"
+#include "misc/autonom/ActionPushButton.h"
 #include "misc/autonom/ActionReInitPosture.h"
 #include "misc/autonom/ActionReturnToLastDefinedPosture.h"
 #include "misc/autonom/ActionSitOn.h"
@@ -22,6 +23,7 @@ CAction* NewTranslate(CObjectBehaviourManager* m) { return new CActionTranslate(
 CAction* NewTurn(CObjectBehaviourManager* m) { return new CActionTurn(m); }
 CAction* NewWalk(CObjectBehaviourManager* m) { return new CActionWalk(m); }
 CAction* NewSitOn(CObjectBehaviourManager* m) { return new CActionSitOn(m); }
+CAction* NewPushButton(CObjectBehaviourManager* m) { return new CActionPushButton(m); }
 CAction* NewMoveToPosition(CObjectBehaviourManager* m) { return new CActionMoveToPosition(m); }
 
 }  // namespace autonom_actions
