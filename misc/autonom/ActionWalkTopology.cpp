@@ -7,6 +7,14 @@
 #include <cstring>
 
 #include "base/str.h"
+#include "misc/autonom/ActionMoveIntoPosture.h"
+#include "misc/autonom/ActionTurn.h"
+#include "misc/autonom/ActionWalk.h"
+#include "misc/autonom/AcvReturnToLastDefinedPosture.h"
+#include "misc/autonom/AcvTranslate.h"
+#include "misc/autonom/AcvWalkLadder.h"
+#include "misc/autonom/AcvWalkStairs.h"
+#include "misc/autonom/ObjectBehaviourManager.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/KeywordValues.h"
 #include "misc/autonom/ObjectAnimationManager.h"
@@ -357,5 +365,182 @@ ErrorData CActionWalkTopology::readOwn(FILE* file) {
   int count = 0;
   if (ReadTokenOrEnd(file) != "StepCount" || !integer(ReadTokenOrEnd(file), count)) return ED_FALSE;
   ranks_count_ = count;
+  return ED_TRUE;
+}
+
+// ---------------------------------------------------------------- climbing
+
+void CActionWalkTopology::standUp() { QueueMoveIntoPosture(*this, act_time_, ASV_STANDING, speed_); }
+
+void CActionWalkTopology::turnToFacing() {
+  auto* turn = new CActionTurn(manager_);
+  turn->setTargetPosition(path_start_);
+  turn->setTargetHeading(facing_);
+  turn->setHeadingFlag(true);
+  turn->setSpeed(speed_);
+  turn->init(act_time_, time_, this);
+  setDependencyOnAction(manager_->addAction(turn, true, true, false));
+}
+
+void CActionWalkTopology::placeAt(const CVector3D& target, bool wait) {
+  auto* place = new CAcvTranslate(this);
+  place->setTargetPosition(target);
+  place->setBeamFactor(true);
+  initAcv(place, act_time_);
+  const int id = addActivity(place);
+  if (wait) setDependencyOnActivity(id);
+}
+
+bool CActionWalkTopology::checkPostureS() {
+  if (ani_->getCurrentPosture().getValue() == ASV_STANDING) return true;
+  standUp();
+  return false;
+}
+
+bool CActionWalkTopology::checkPosture() {
+  const int p = ani_->getCurrentPosture().getValue();
+  if (p == ASV_STANDING || p == right_posture_ || p == left_posture_) return true;
+  standUp();
+  return false;
+}
+
+ErrorData CActionWalkTopology::act(const CVHTime& now) {
+  act_time_ = now;
+  if (ani_ == nullptr || manager_ == nullptr) return ED_FALSE;
+  const CVector3D p = ani_->getPosition();
+  if (ani_->getTargetReached()) {
+    if (!manager_->headingFor(facing_)) {
+      turnToFacing();
+      return ED_TRUE;
+    }
+    ani_->setTargetReached(false);
+    path_valid_ = true;
+  }
+  if (!path_valid_) {
+    if (updatePath() != ED_TRUE) return ED_FALSE;
+    if (!position_checked_) {
+      checkPosition();
+      if (Within(p, getEndPosition(), 100.0)) {
+        state_ = AA_TERMINATED;
+        return ED_TRUE;
+      }
+      if (!checkPostureS()) {
+        path_valid_ = false;
+        return ED_TRUE;
+      }
+      const ErrorData area = checkObjectAreaPosition();
+      if ((area != ED_TRUE && level_correction_) || on_object_) {
+        placeAt(approach_position_);
+        path_valid_ = false;
+        position_checked_ = true;
+        on_object_ = false;
+        return ED_TRUE;
+      }
+    }
+    path_start_.z = p.z;
+    const double d = (path_start_ - p).length();
+    if (d > 50.0) {
+      if (!checkPostureS()) {
+        path_valid_ = false;
+        return ED_TRUE;
+      }
+      if (d < 100.0) {
+        placeAt((p + path_start_) * 0.5);
+        path_valid_ = false;
+        position_checked_ = true;
+        on_object_ = false;
+        return ED_TRUE;
+      }
+      if (checkObjectAreaPosition() != ED_TRUE) {
+        auto* walk = new CActionWalk(manager_);
+        walk->setTargetPositionVec(path_start_);
+        walk->setSpeed(speed_);
+        walk->init(act_time_, time_, this);
+        setDependencyOnAction(manager_->addAction(walk, true, true, false));
+        path_valid_ = false;
+        return ED_TRUE;
+      }
+    }
+    if (!manager_->headingFor(facing_)) {
+      turnToFacing();
+      return ED_TRUE;
+    }
+  }
+  // Either flag: the step activities report a failed limb solution in the
+  // action's flag, others in the animation manager's; both are cleared.
+  if (ani_->getInverseKinematicsFailed() || ik_failed_) {
+    ani_->setActionState(AA_WAITING);  // 2: finished
+    ani_->setLastDefinedPosture(getLastPosture());
+    ani_->setCurrentPosture(ani_->getLastDefinedPosture());
+    if (!return_started_) {
+      auto* back = new CAcvReturnToLastDefinedPosture(this);
+      back->setSpeed(speed_);
+      initAcv(back, act_time_);
+      setDependencyOnActivity(addActivity(back));
+      return_started_ = true;
+      return ED_TRUE;
+    }
+    placeAt(getEndPosition(), false);
+    state_ = AA_TERMINATED;
+    ani_->setInverseKinematicsFailed(false);
+    ik_failed_ = false;
+    return ED_TRUE;
+  }
+  if (!checkPosture()) return ED_FALSE;
+  if (!path_valid_ && updatePath() != ED_TRUE) return ED_FALSE;
+  if (!foot_steps_valid_ && updateFootSteps() != ED_TRUE) return ED_FALSE;
+  if (!hand_points_valid_ && updateHandPoints() != ED_TRUE) return ED_FALSE;
+  if (doStep() != ED_TRUE) return ED_FALSE;
+  if (state_ != AA_TERMINATED && state_ != AA_ABORTED && !target_steps_.empty()) {
+    anchor_steps_.insert(anchor_steps_.begin(), target_steps_.front());
+    target_steps_.erase(target_steps_.begin());
+  }
+  return ED_TRUE;
+}
+
+ErrorData CActionWalkTopology::doStep() {
+  const size_t t = target_steps_.size();
+  const bool left = t > 0 && target_steps_.front()->left;
+  const int posture = ani_->getCurrentPosture().getValue();
+  if (posture == ASV_STANDING) {
+    if (t > 1) return generateAcv(left ? 0 : 1);
+    if (t == 0) state_ = AA_TERMINATED;
+    return ED_TRUE;
+  }
+  if (posture == right_posture_ && left && t >= 1) return generateAcv(t > 1 ? 2 : 4);
+  if (posture == left_posture_ && !left && t >= 1) return generateAcv(t > 1 ? 3 : 5);
+  if (posture == right_posture_ || posture == left_posture_) {
+    if (type_.getValue() == ACTION_LADDER_CLIMB_DOWN) state_ = AA_TERMINATED;
+    return ED_TRUE;
+  }
+  return ED_FALSE;
+}
+
+ErrorData CActionWalkTopology::generateAcv(int edge) {
+  CActivityKeyFrame* activity = edge >= 0 && edge < 6 ? makeStepActivity(edge) : nullptr;
+  if (activity == nullptr) return ED_FALSE;
+  activity->setSpeed(speed_);
+  if (edge < 4 && !target_steps_.empty() && !anchor_steps_.empty()) {
+    const CFootStep& target = *target_steps_.front();
+    const CFootStep& anchor = *anchor_steps_.front();
+    if (auto* ladder = dynamic_cast<CAcvWalkLadder*>(activity)) {
+      // A ladder step takes two grips: none left fails.
+      if (hand_points_.size() < 2) {
+        delete activity;
+        return ED_FALSE;
+      }
+      ladder->setTargetFootStep(target);
+      ladder->setAnchorFootStep(anchor);
+      ladder->setAnchorHandPoint(hand_points_[0]);
+      ladder->setTargetHandPoint(hand_points_[1]);
+      ladder->setLadderAngle(ladder_angle_);
+      hand_points_.erase(hand_points_.begin());
+    } else if (auto* stairs = dynamic_cast<CAcvWalkStairs*>(activity)) {
+      stairs->setTargetFootStep(target);
+      stairs->setAnchorFootStep(anchor);
+    }
+  }
+  initAcv(activity, act_time_);
+  setDependencyOnActivity(addActivity(activity));
   return ED_TRUE;
 }

@@ -12,6 +12,8 @@
 #include "misc/autonom/Action.h"
 #include "misc/autonom/EnvObject.h"
 
+class CActivityKeyFrame;
+
 class CActionWalkTopology : public CAction {
  public:
   CActionWalkTopology(CActionType type, CObjectBehaviourManager* manager);
@@ -67,6 +69,30 @@ class CActionWalkTopology : public CAction {
   const std::vector<CHandPoint>& getTargetHandPoints() const { return hand_points_; }
 
  protected:
+  // One decision of the climb: preparing (path, position, posture, place,
+  // heading), then one step activity per call.
+  ErrorData act(const CVHTime& now) override;
+  // The step for the posture and the next target foot step.
+  virtual ErrorData doStep();
+  // True in the class's postures; else standing up is started (false).
+  virtual bool checkPosture();
+  // True when standing; else standing up is started (false).
+  bool checkPostureS();
+  // The step activity of one of the class's edges (0 start left, 1 start
+  // right, 2 middle left, 3 middle right, 4 end left, 5 end right), its
+  // foot steps (and on ladders its grips) set, started and awaited.
+  ErrorData generateAcv(int edge);
+  // A new activity of the edge; null for an edge without one.
+  virtual CActivityKeyFrame* makeStepActivity(int edge) = 0;
+  // Standing up, a turn along the facing, a placing at a point: started
+  // and awaited.
+  void standUp();
+  void turnToFacing();
+  void placeAt(const CVector3D& target, bool wait = true);
+
+  // The postures of a step ended with the right and with the left foot.
+  int right_posture_ = 0;
+  int left_posture_ = 0;
   ErrorData initData(const CAction& other) override;
   ErrorData getCIDataOwn(tAutonomBehaviour* record) const override;
   ErrorData setVHBOwn(const tAutonomBehaviour* record) override;

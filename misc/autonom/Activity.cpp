@@ -1,6 +1,9 @@
 #include "misc/autonom/Activity.h"
 
+#include <cmath>
+
 #include "misc/autonom/ActionSitOn.h"
+#include "misc/autonom/ActionWalkTopology.h"
 #include "misc/autonom/EnvObject.h"
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "misc/autonom/ObjectTimeManager.h"
@@ -70,6 +73,25 @@ void CActivity::updateFloor() {
         ani_->setFloor(static_cast<CBaseSeat*>(seat)->getBaseFloor());
         return;
       }
+  }
+  // The end of a climb step: the floor under the foot that stands, the
+  // object's end or start floor when it lies within 10 of either.
+  const int kind = owner_ != nullptr ? owner_->getType().getValue() : 0;
+  if (kind >= ACTION_LADDER_CLIMB_UP && kind <= ACTION_STAIR_CASE_DOWN) {
+    auto* climb = static_cast<CActionWalkTopology*>(owner_);
+    CEnvObject* object = climb->getTopoObject();
+    if (object != nullptr &&
+        (object->getType() == EOT_LADDER || object->getType() == EOT_STAIRS)) {
+      const auto* ranks = static_cast<CBaseStepBasedObj*>(object);
+      ani_->setFloorLevelByFoot(!climb->isCurrentStepLeft());
+      CBaseFloor* end = ranks->getEndBaseFloor();
+      CBaseFloor* start = ranks->getStartBaseFloor();
+      if (end != nullptr && std::fabs(ani_->getFloorLevel() - end->getFloorLevel()) < 10.0)
+        ani_->setFloor(end);
+      if (start != nullptr && std::fabs(ani_->getFloorLevel() - start->getFloorLevel()) < 10.0)
+        ani_->setFloor(start);
+      return;
+    }
   }
   ani_->resetFloorLevelUpToDate();
 }

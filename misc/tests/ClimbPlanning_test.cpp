@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "misc/autonom/ActionWalkTopology.h"
@@ -14,11 +15,10 @@
 
 namespace climb_planning_test {
 
-// The shared planning, without a direction class's stepping.
-struct Planner : CActionWalkTopology {
-  using CActionWalkTopology::CActionWalkTopology;
-  ErrorData act(const CVHTime&) override { return ED_FALSE; }
-};
+// The action of the kind, as the factory makes it.
+std::unique_ptr<CActionWalkTopology> Plan(int kind, CObjectBehaviourManager* m) {
+  return std::unique_ptr<CActionWalkTopology>(static_cast<CActionWalkTopology*>(MakeAction(kind, m)));
+}
 
 class ClimbPlan : public autonom_action_fixture::OnMan {
  protected:
@@ -80,7 +80,8 @@ class ClimbPlan : public autonom_action_fixture::OnMan {
 TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
   const CVector3D c = Course(1, 0.25);
   Object(new CBaseLadder("Ladder"), 10, 300, c);
-  Planner up(ACTION_LADDER_CLIMB_UP, &bm_);
+  auto up_made = Plan(ACTION_LADDER_CLIMB_UP, &bm_);
+  CActionWalkTopology& up = *up_made;
   up.setTargetName("Ladder");
   up.setStepsToGo(2);
   ASSERT_EQ(up.updatePath(), ED_TRUE);
@@ -144,7 +145,8 @@ TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
 
   // Downwards: facing kept, course reversed, the same angle; the start at
   // the top rank.
-  Planner down(ACTION_LADDER_CLIMB_DOWN, &bm_);
+  auto down_made = Plan(ACTION_LADDER_CLIMB_DOWN, &bm_);
+  CActionWalkTopology& down = *down_made;
   down.setTargetName("Ladder");
   down.setStepsToGo(-1);
   ASSERT_EQ(down.updatePath(), ED_TRUE);
@@ -166,7 +168,8 @@ TEST_F(ClimbPlan, StairsUpAndDown) {
   const double depth = 100;
   ASSERT_GT(foot, depth / 2);
   Object(new CBaseStairs("Stairs"), 8, 250, c, depth);
-  Planner up(ACTION_STAIR_CASE_UP, &bm_);
+  auto up_made = Plan(ACTION_STAIR_CASE_UP, &bm_);
+  CActionWalkTopology& up = *up_made;
   up.setTargetName("Stairs");
   up.setStepsToGo(3);
   ASSERT_EQ(up.updatePath(), ED_TRUE);
@@ -174,7 +177,8 @@ TEST_F(ClimbPlan, StairsUpAndDown) {
   Near(up.getPathStart(), start, "stairs start");
   Near(up.getPathEnd(), start + c * 750, "stairs end");
 
-  Planner down(ACTION_STAIR_CASE_DOWN, &bm_);
+  auto down_made = Plan(ACTION_STAIR_CASE_DOWN, &bm_);
+  CActionWalkTopology& down = *down_made;
   down.setTargetName("Stairs");
   down.setStepsToGo(3);
   ASSERT_EQ(down.updatePath(), ED_TRUE);
@@ -198,12 +202,14 @@ TEST_F(ClimbPlan, RefusedAndChecked) {
   } refused[] = {{"UNDEFINED_NAME", false}, {"Nowhere", false}, {"Ladder_low", true},
                  {"Loose", false}};
   for (const auto& r : refused) {
-    Planner p(ACTION_LADDER_CLIMB_UP, &bm_);
+    auto p_made = Plan(ACTION_LADDER_CLIMB_UP, &bm_);
+  CActionWalkTopology& p = *p_made;
     p.setTargetName(r.name);
     EXPECT_EQ(p.updatePath(), ED_FALSE) << r.name;
     EXPECT_EQ(p.getState() == AA_TERMINATED, r.terminated) << r.name;
   }
-  Planner here(ACTION_LADDER_CLIMB_UP, &bm_);
+  auto here_made = Plan(ACTION_LADDER_CLIMB_UP, &bm_);
+  CActionWalkTopology& here = *here_made;
   here.setTargetName("Ladder");
   ASSERT_EQ(here.updatePath(), ED_TRUE);
   EXPECT_EQ(here.checkPosition(), ED_TRUE);
@@ -227,7 +233,8 @@ TEST_F(ClimbPlan, LinesAndRecords) {
       {"StepCount 2 TargetName Ladder\n", ED_FALSE, nullptr, 0, 0},
   };
   for (const auto& c : cases) {
-    Planner p(ACTION_LADDER_CLIMB_UP, &bm_);
+    auto p_made = Plan(ACTION_LADDER_CLIMB_UP, &bm_);
+  CActionWalkTopology& p = *p_made;
     autonom_test::File f = autonom_test::Text(std::string("Delay 0 0 0 0 SpeedFactor 1 ") + c.text);
     EXPECT_EQ(p.readVHB(f.get()), c.result) << c.text;
     if (c.result != ED_TRUE) continue;
@@ -235,7 +242,8 @@ TEST_F(ClimbPlan, LinesAndRecords) {
     EXPECT_EQ(p.getTargetID(), c.id);
     EXPECT_EQ(p.getRanksCount(), c.count);
   }
-  Planner w(ACTION_STAIR_CASE_UP, &bm_);
+  auto w_made = Plan(ACTION_STAIR_CASE_UP, &bm_);
+  CActionWalkTopology& w = *w_made;
   w.setTargetName("Stairs");
   w.setRanksCount(3);
   autonom_test::File out = autonom_test::Text("");
@@ -244,14 +252,16 @@ TEST_F(ClimbPlan, LinesAndRecords) {
   CActionType type;
   ASSERT_EQ(type.readP(out.get()), ED_TRUE);
   EXPECT_EQ(type.getValue(), ACTION_STAIR_CASE_UP);
-  Planner back(ACTION_STAIR_CASE_UP, &bm_);
+  auto back_made = Plan(ACTION_STAIR_CASE_UP, &bm_);
+  CActionWalkTopology& back = *back_made;
   ASSERT_EQ(back.readVHB(out.get()), ED_TRUE);
   EXPECT_EQ(back.getTargetName(), "Stairs");
   EXPECT_EQ(back.getRanksCount(), 3);
 
   tAutonomBehaviour r{};
   r.action_type = ACTION_LADDER_CLIMB_DOWN;
-  Planner rec(ACTION_LADDER_CLIMB_DOWN, &bm_);
+  auto rec_made = Plan(ACTION_LADDER_CLIMB_DOWN, &bm_);
+  CActionWalkTopology& rec = *rec_made;
   EXPECT_EQ(rec.setVHB(&r), ED_FALSE);
   r.data.climb.name = const_cast<char*>("Ladder");
   r.data.climb.step_count = 4;
