@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -174,6 +175,25 @@ std::string KeyFrameText(const Angles& a, const char* posture, double time_index
     text += line;
   }
   return text;
+}
+
+// The finger joints of one hand ('L', 'R') or of both ('B') as they stand.
+Angles HandAngles(long man, char side) {
+  Angles a;
+  tListObject list{};
+  Check(KVS_GetJointAngleList(man, &list.joints), "reading the joint angles");
+  for (int i = 0; i < list.joints.count; ++i) {
+    char* name = nullptr;
+    Check(KVS_MapId2Name(man, MPM_JOINT, list.joints.ids[i], OF_GENERIC, &name), "naming a joint");
+    const std::string n = name;
+    kvsFreeString(&name);
+    if (!IsFinger(n) || (side != 'B' && n[3] != side)) continue;
+    a.names.push_back(n);
+    a.values.push_back(
+        {list.joints.angles[i][0], list.joints.angles[i][1], list.joints.angles[i][2]});
+  }
+  DestroyListObjectCont(&list, LT_JOINTS);
+  return a;
 }
 
 void StandingPosture(long man, const fs::path& runtime) {
@@ -504,6 +524,23 @@ int main(int argc, char** argv) {
         korvel_tools::WriteText(keys / kSitting.file, KeyFrameText(sitting, kSitting.keyword, 0));
         list += std::string("Posture ") + kSitting.keyword + " " + kSitting.file + "\n";
         korvel_tools::WriteText(keys / "LastDefinedPostures.txt", list);
+        // The hand shapes of pushing a button and of opening the hand: the
+        // fingers of the measuring posture until a published pointing hand
+        // is installed (README).
+        StandingPosture(man, runtime);
+        for (const auto& h : {std::make_pair('L', "Left"), std::make_pair('R', "Right"),
+                              std::make_pair('B', "Both")}) {
+          const fs::path dir = keys / "HandPos" / h.second;
+          fs::create_directories(dir);
+          const Angles fingers = HandAngles(man, h.first);
+          for (const char* shape : {"PushButton", "Release"}) {
+            const std::string key = std::string(shape) + ".key";
+            korvel_tools::WriteText(dir / (std::string("Master") + shape + "File.vhs"),
+                                    "#AcvKeyFrameFile 1\nSTD_DURATION 0\nKEY_FRAME_FILE " + key +
+                                        "\n");
+            korvel_tools::WriteText(dir / key, KeyFrameText(fingers, "AFTER_HAND_POSITION", 1.0));
+          }
+        }
         Check(KVS_End(), "closing the kernel");
       });
 }

@@ -1,5 +1,10 @@
 #include "misc/autonom/Activity.h"
 
+#include <cmath>
+
+#include "misc/autonom/ActionSitOn.h"
+#include "misc/autonom/ActionWalkTopology.h"
+#include "misc/autonom/EnvObject.h"
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "misc/autonom/ObjectTimeManager.h"
 
@@ -59,6 +64,38 @@ bool CActivity::update(const CVHTime& now, std::vector<CMovement*>& movements) {
   return result;
 }
 
+void CActivity::updateFloor() {
+  // Standing up from a seat: the manikin stands on the seat's floor.
+  if (owner_ != nullptr && owner_->getType().getValue() == ACTION_SIT_ON &&
+      type_.getValue() == 1) {
+    if (CEnvObject* seat = static_cast<CActionSitOn*>(owner_)->getTopoObject())
+      if (seat->getType() == EOT_SEAT) {
+        ani_->setFloor(static_cast<CBaseSeat*>(seat)->getBaseFloor());
+        return;
+      }
+  }
+  // The end of a climb step: the floor under the foot that stands, the
+  // object's end or start floor when it lies within 10 of either.
+  const int kind = owner_ != nullptr ? owner_->getType().getValue() : 0;
+  if (kind >= ACTION_LADDER_CLIMB_UP && kind <= ACTION_STAIR_CASE_DOWN) {
+    auto* climb = static_cast<CActionWalkTopology*>(owner_);
+    CEnvObject* object = climb->getTopoObject();
+    if (object != nullptr &&
+        (object->getType() == EOT_LADDER || object->getType() == EOT_STAIRS)) {
+      const auto* ranks = static_cast<CBaseStepBasedObj*>(object);
+      ani_->setFloorLevelByFoot(!climb->isCurrentStepLeft());
+      CBaseFloor* end = ranks->getEndBaseFloor();
+      CBaseFloor* start = ranks->getStartBaseFloor();
+      if (end != nullptr && std::fabs(ani_->getFloorLevel() - end->getFloorLevel()) < 10.0)
+        ani_->setFloor(end);
+      if (start != nullptr && std::fabs(ani_->getFloorLevel() - start->getFloorLevel()) < 10.0)
+        ani_->setFloor(start);
+      return;
+    }
+  }
+  ani_->resetFloorLevelUpToDate();
+}
+
 ErrorData CActivity::changeState(const CAA_State& state) {
   state_ = state;
   const EAA_State s = state.getValue();
@@ -78,7 +115,7 @@ ErrorData CActivity::changeState(const CAA_State& state) {
     ani_->setCurrentPosture(end_posture_);
     // Seats, stairs and ladders set their floors with their owners' own
     // data; every other standing end looks for the floor again.
-    if (end_posture_.getValue() == ASV_STANDING) ani_->resetFloorLevelUpToDate();
+    if (end_posture_.getValue() == ASV_STANDING) updateFloor();
   }
   return ED_TRUE;
 }

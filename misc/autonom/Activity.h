@@ -90,6 +90,8 @@ class CActivity {
   virtual ErrorData calcTimeRange();
   virtual ErrorData calcStdDuration() { return ED_TRUE; }
 
+  // The floor after a standing end, by the owner's kind of action.
+  void updateFloor();
   // Stores the state and, with the reporting flag, tells the animation
   // manager (status, animation type, posture; the floor after standing).
   ErrorData changeState(const CAA_State& state);

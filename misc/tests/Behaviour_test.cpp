@@ -99,7 +99,7 @@ TEST_F(Managers, BehaviourRecordsOffsetsAndCriteria) {
   EXPECT_EQ(b.getCIData(nullptr), ED_FALSE);
 
   // No factory for the type, or no action type at all.
-  for (int type : {0, 9, 16, static_cast<int>(ACTION_SIT_ON)}) {
+  for (int type : {0, 9, 16}) {
     CBehaviour none(&bm_, &time_);
     tAutonomBehaviour r = Record(type, {0, 0, 0, 1});
     EXPECT_EQ(none.setVHB(&r), ED_FALSE) << type;
@@ -191,7 +191,7 @@ TEST_F(Managers, LoadModesAndFailures) {
       {"Behaviours[ Behaviour[ TriggerCriterion ACTION_STATE TimeIndex 0 0 0 1 ]Behaviour "
        "]Behaviours",
        0, ED_BEHAVIOUR_INVALID, 0},
-      {"Behaviours[ Behaviour[ TriggerCriterion TIME_INDEX TimeIndex 0 0 0 1 ActionType SIT_ON "
+      {"Behaviours[ Behaviour[ TriggerCriterion TIME_INDEX TimeIndex 0 0 0 1 ActionType STAIR_CASE_DOWN "
        "]Behaviour ]Behaviours",
        0, ED_BEHAVIOUR_INVALID, 0},
       {"Behaviours[ Behaviour[ TriggerCriterion TIME_INDEX TimeIndex 0 0 0 1 ActionType BEAM "
@@ -254,7 +254,7 @@ TEST_F(Managers, AddGetReplaceDelete) {
   // Duplicate start time.
   tAutonomBehaviour d = Record(ACTION_BEAM, {0, 0, 0, 0});
   EXPECT_EQ(bm_.addBehaviour(&d), ED_START_TIME_USED);
-  tAutonomBehaviour bad = Record(ACTION_SIT_ON, {0, 0, 9, 0});
+  tAutonomBehaviour bad = Record(9, {0, 0, 9, 0});
   EXPECT_EQ(bm_.addBehaviour(&bad), ED_BEHAVIOUR_INVALID);
   int count = 0;
   ASSERT_EQ(bm_.getBehaviourCount(&count), ED_OK);

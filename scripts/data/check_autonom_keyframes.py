@@ -135,6 +135,25 @@ class AutonomKeyFramesTest(unittest.TestCase):
                   "SITTING"):
             self.assertGreater(knee[p], 60.0, p)
 
+    def test_hand_shapes_are_the_measuring_hands(self):
+        fingers = dict(key_frame(os.path.join(KEYS, "Standing.key"))[2])
+        for side, ends in (("Left", "L"), ("Right", "R"), ("Both", "LR")):
+            want = [(n, a) for n, a in key_frame(os.path.join(KEYS, "Standing.key"))[2]
+                    if len(n) == 4 and n[1] in "DZMRK" and n[2] in "123" and n[3] in ends]
+            self.assertTrue(want, side)
+            for shape in ("PushButton", "Release"):
+                directory = os.path.join(KEYS, "HandPos", side)
+                with open(os.path.join(directory, "Master%sFile.vhs" % shape)) as f:
+                    tokens = f.read().split()
+                self.assertEqual(tokens, ["#AcvKeyFrameFile", "1", "STD_DURATION", "0",
+                                          "KEY_FRAME_FILE", shape + ".key"])
+                time, _, entries = key_frame(os.path.join(directory, shape + ".key"))
+                self.assertEqual(time, 1.0)
+                self.assertEqual([n for n, _ in entries], [n for n, _ in want], (side, shape))
+                for name, values in entries:
+                    for k in range(3):
+                        self.assertAlmostEqual(values[k], fingers[name][k], 4, (side, name))
+
 
 if __name__ == "__main__":
     if not TOOL or not os.access(TOOL, os.X_OK):

@@ -1,0 +1,3 @@
+#AcvKeyFrameFile 1
+STD_DURATION 0
+KEY_FRAME_FILE PushButton.key
