@@ -66,18 +66,7 @@ std::string Take(char* text) {
   return s;
 }
 
-void Rule(bool value) {
-  DM_Value arg{};
-  arg.type = DT_boolean;
-  arg.value.boolean = value ? DM_TRUE : DM_FALSE;
-  DM_Value result{};
-  result.type = DT_integer;
-  if (!DM_CallRule(KV_GetDialogID(), "CrossSectChangeMaskState", 1, &arg, &result)) {
-    DM_ErrorCode codes[16];
-    while (DM_QueryError(codes, 16, 0)) {
-    }
-  }
-}
+void Rule(bool value) { KV_CallBooleanRule("CrossSectChangeMaskState", value ? 1 : 0); }
 
 KDS_Manikin Record() { return g.graph ? KV_DisplayManikinRecord(g.graph) : nullptr; }
 

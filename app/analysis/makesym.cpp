@@ -63,18 +63,7 @@ void Changed(int graph) {
   UpdateExistingWorkspaces(442);
 }
 
-void Rule(bool value) {
-  DM_Value arg{};
-  arg.type = DT_boolean;
-  arg.value.boolean = value ? DM_TRUE : DM_FALSE;
-  DM_Value result{};
-  result.type = DT_integer;
-  if (!DM_CallRule(KV_GetDialogID(), "MakeSymmetricalChangeMenueState", 1, &arg, &result)) {
-    DM_ErrorCode codes[16];
-    while (DM_QueryError(codes, 16, 0)) {
-    }
-  }
-}
+void Rule(bool value) { KV_CallBooleanRule("MakeSymmetricalChangeMenueState", value ? 1 : 0); }
 
 DM_ID JointField() { return KV_FindObject("W_KV_MakeSymmetrical.ET_JointName"); }
 

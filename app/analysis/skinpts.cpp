@@ -79,18 +79,7 @@ void ShowState(DM_ID t, int row, long state) {
   KV_SetIntegerIdxNoRule(t, DMA_userdata, row, 3, state);
 }
 
-void Rule(bool value) {
-  DM_Value arg{};
-  arg.type = DT_boolean;
-  arg.value.boolean = value ? DM_TRUE : DM_FALSE;
-  DM_Value result{};
-  result.type = DT_integer;
-  if (!DM_CallRule(KV_GetDialogID(), "SkinPtsChangeMaskState", 1, &arg, &result)) {
-    DM_ErrorCode codes[16];
-    while (DM_QueryError(codes, 16, 0)) {
-    }
-  }
-}
+void Rule(bool value) { KV_CallBooleanRule("SkinPtsChangeMaskState", value ? 1 : 0); }
 
 // The manikin's display follows, the workspaces and the analyses.
 void DisplayUpdate(long man, bool names) {

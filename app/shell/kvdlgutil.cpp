@@ -309,6 +309,19 @@ int KV_SetIntegerNoRule(DM_ID object, DM_Attribute attr, DM_UInt index, DM_Int v
   return SetNoRule(object, attr, &i, &v);
 }
 
+int KV_CallBooleanRule(const char* rule, int value) {
+  DM_Value arg{};
+  arg.type = DT_boolean;
+  arg.value.boolean = value ? DM_TRUE : DM_FALSE;
+  DM_Value result{};
+  result.type = DT_integer;
+  if (DM_CallRule(KV_GetDialogID(), rule, 1, &arg, &result)) return 0;
+  DM_ErrorCode codes[16];
+  while (DM_QueryError(codes, 16, 0)) {
+  }
+  return 1;
+}
+
 int KV_SetStringNoRule(DM_ID object, DM_Attribute attr, DM_UInt index, const char* text) {
   DM_Value v{};
   v.type = DT_string;

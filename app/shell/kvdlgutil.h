@@ -69,6 +69,11 @@ DM_Attribute KV_GetUserAttribute(const char* label);
 // code otherwise.
 int KV_PhaseEditUngroupGeoObject(const char* name);
 
+// Calls the dialog's rule `rule` with one boolean argument (a window's
+// state switch); 0, or 1 when the rule failed (the dialog's errors are then
+// taken off its queue).
+int KV_CallBooleanRule(const char* rule, int value);
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_KVDLGUTIL_H
