@@ -13,7 +13,7 @@ namespace NSAnimCore {
 namespace {
 
 using Node = NS_XMLInputOutput::IModelNode;
-using Spec = CalculationSpecification;
+using Calc = CalculationSpecification;
 
 // The first child of that name, or none.
 bool FirstChild(const Node& node, const std::string& name, std::list<Node>& out) {
@@ -25,7 +25,7 @@ bool FirstChild(const Node& node, const std::string& name, std::list<Node>& out)
 
 // Each Name of the given elements inside the first list element.
 void ReadNames(const Node& node, const std::string& listName, const std::string& elementName,
-               Spec::tNameList& names) {
+               Calc::tNameList& names) {
   std::list<Node> list;
   if (!FirstChild(node, listName, list)) return;
   for (const Node& element : list.front().getNodes(elementName))
@@ -34,7 +34,7 @@ void ReadNames(const Node& node, const std::string& listName, const std::string&
 
 }  // namespace
 
-int Spec::interpretationType(const std::string& text) {
+int Calc::interpretationType(const std::string& text) {
   static const std::map<std::string, int> table = {
       {"RELATIVE", KFI_RELATIVE}, {"ABSOLUTE", KFI_ABSOLUTE}, {"ALL", KFI_ALL}};
   const auto it = table.find(text);
@@ -44,13 +44,13 @@ int Spec::interpretationType(const std::string& text) {
   return it->second;
 }
 
-int Spec::postureModel(const std::string& text) {
+int Calc::postureModel(const std::string& text) {
   static const std::map<std::string, int> table = {{"AUTO", PM_CAR}, {"STEH", PM_STANDING}};
   const auto it = table.find(text);
   return it == table.end() ? PM_UNKNOWN : it->second;
 }
 
-Spec::KeyFrameIdentification Spec::readKeyFrameIdentification(const Node& node) {
+Calc::KeyFrameIdentification Calc::readKeyFrameIdentification(const Node& node) {
   KeyFrameIdentification identification;
   identification.importFunction = node.getStringAttribute("ImportFunction");
   std::list<Node> definition;
@@ -66,11 +66,11 @@ Spec::KeyFrameIdentification Spec::readKeyFrameIdentification(const Node& node) 
   return identification;
 }
 
-Spec::KeyFrameIdentification* Spec::clone(const KeyFrameIdentification& identification) {
+Calc::KeyFrameIdentification* Calc::clone(const KeyFrameIdentification& identification) {
   return new KeyFrameIdentification(identification);
 }
 
-Spec::PostureInfo::PostureInfo(const Node& node)
+Calc::PostureInfo::PostureInfo(const Node& node)
     : keyFrameName_(node.getStringAttribute("KeyFrameName")),
       preAdjustmentPoint_(node.getStringAttribute("PreAdjustmentPoint")),
       basisPostureModel_(postureModel(node.getStringAttribute("BasisPostureModel"))) {
@@ -84,13 +84,13 @@ Spec::PostureInfo::PostureInfo(const Node& node)
         continueBodyPointList_.insert(name);
     }
 }
-Spec::PostureInfo::~PostureInfo() = default;
-Spec::PostureInfo* Spec::PostureInfo::clone() const { return new PostureInfo(*this); }
+Calc::PostureInfo::~PostureInfo() = default;
+Calc::PostureInfo* Calc::PostureInfo::clone() const { return new PostureInfo(*this); }
 
-Spec::InverseKinematicAdaption::InverseKinematicAdaption()
+Calc::InverseKinematicAdaption::InverseKinematicAdaption()
     : basisPostureModel_(PM_UNKNOWN), frameFilterRate_(1) {}
 
-Spec::InverseKinematicAdaption::InverseKinematicAdaption(const Node& node)
+Calc::InverseKinematicAdaption::InverseKinematicAdaption(const Node& node)
     : preAdjustmentPoint_(node.getStringAttribute("PreAdjustmentPoint")),
       basisPostureModel_(postureModel(node.getStringAttribute("BasisPostureModel"))),
       frameFilterRate_(node.getIntAttribute("FrameFilterRate")) {
@@ -98,14 +98,14 @@ Spec::InverseKinematicAdaption::InverseKinematicAdaption(const Node& node)
   ReadNames(node, "TRAJECTORY_BODY_POINT_LIST", "BODY_POINT", trajectoryBodyPointList_);
   ReadNames(node, "TARGET_BODY_POINT_LIST", "BODY_POINT", targetBodyPointList_);
 }
-Spec::InverseKinematicAdaption::~InverseKinematicAdaption() = default;
-Spec::InverseKinematicAdaption* Spec::InverseKinematicAdaption::clone() const {
+Calc::InverseKinematicAdaption::~InverseKinematicAdaption() = default;
+Calc::InverseKinematicAdaption* Calc::InverseKinematicAdaption::clone() const {
   return new InverseKinematicAdaption(*this);
 }
 
-Spec::TrajectoryAdaption::TrajectoryAdaption() : doJointAngleAdaption_(false) {}
+Calc::TrajectoryAdaption::TrajectoryAdaption() : doJointAngleAdaption_(false) {}
 
-Spec::TrajectoryAdaption::TrajectoryAdaption(const Node& node)
+Calc::TrajectoryAdaption::TrajectoryAdaption(const Node& node)
     : adaptationMethod_(node.getStringAttribute("AdaptationMethod")),
       doJointAngleAdaption_(node.getStringAttribute("DoJointAngleAdaption") == "YES"),
       direction_("FORWARD") {
@@ -132,21 +132,21 @@ Spec::TrajectoryAdaption::TrajectoryAdaption(const Node& node)
       if (controlPoint) controlPointBodyPointList_.insert(name);
     }
 }
-Spec::TrajectoryAdaption::~TrajectoryAdaption() = default;
-Spec::TrajectoryAdaption* Spec::TrajectoryAdaption::clone() const {
+Calc::TrajectoryAdaption::~TrajectoryAdaption() = default;
+Calc::TrajectoryAdaption* Calc::TrajectoryAdaption::clone() const {
   return new TrajectoryAdaption(*this);
 }
 
-Spec::TrajectoryBodyPoint::TrajectoryBodyPoint(const Node& node)
+Calc::TrajectoryBodyPoint::TrajectoryBodyPoint(const Node& node)
     : name_(node.getStringAttribute("Name")) {}
-Spec::TrajectoryBodyPoint::~TrajectoryBodyPoint() = default;
-Spec::TrajectoryBodyPoint* Spec::TrajectoryBodyPoint::clone() const {
+Calc::TrajectoryBodyPoint::~TrajectoryBodyPoint() = default;
+Calc::TrajectoryBodyPoint* Calc::TrajectoryBodyPoint::clone() const {
   return new TrajectoryBodyPoint(*this);
 }
 
-Spec::GenBodyPointTrajectories::GenBodyPointTrajectories() = default;
+Calc::GenBodyPointTrajectories::GenBodyPointTrajectories() = default;
 
-Spec::GenBodyPointTrajectories::GenBodyPointTrajectories(const Node& node)
+Calc::GenBodyPointTrajectories::GenBodyPointTrajectories(const Node& node)
     : referenceBodyPoint_(node.getStringAttribute("ReferenceBodyPoint")) {
   std::list<Node> list;
   if (FirstChild(node, "BODY_POINT_LIST", list))
@@ -155,12 +155,12 @@ Spec::GenBodyPointTrajectories::GenBodyPointTrajectories(const Node& node)
       map_.emplace(points_.back().getName(), points_.back().getSecondText());
     }
 }
-Spec::GenBodyPointTrajectories::~GenBodyPointTrajectories() = default;
-Spec::GenBodyPointTrajectories* Spec::GenBodyPointTrajectories::clone() const {
+Calc::GenBodyPointTrajectories::~GenBodyPointTrajectories() = default;
+Calc::GenBodyPointTrajectories* Calc::GenBodyPointTrajectories::clone() const {
   return new GenBodyPointTrajectories(*this);
 }
 
-void Spec::KeyFrameAdaption::interpretation(const MotionSimulationTask& task) const {
+void Calc::KeyFrameAdaption::interpretation(const MotionSimulationTask& task) const {
   RuleExtraction::tTexts texts;
   RuleExtraction::tValues values;
   RuleExtraction::tPoints points;
@@ -175,7 +175,7 @@ void Spec::KeyFrameAdaption::interpretation(const MotionSimulationTask& task) co
   value_ = it->second;
 }
 
-Spec::CalculationSpecification(const Node& node) {
+Calc::CalculationSpecification(const Node& node) {
   for (const Node& step : node.getNodes()) {
     const std::string name = step.getNodeName();
     if (name == "REFERENCE_MOTION_GENERATION") {
@@ -222,9 +222,9 @@ Spec::CalculationSpecification(const Node& node) {
   }
 }
 
-Spec::~CalculationSpecification() = default;
+Calc::~CalculationSpecification() = default;
 
-Spec* Spec::clone() const { return new CalculationSpecification(*this); }
+Calc* Calc::clone() const { return new CalculationSpecification(*this); }
 
 }  // namespace NSAnimCore
 

@@ -187,10 +187,10 @@ tResultInformation AC_RunModelKernel(const NSAnimCore::tModelKernelParameters& p
                                      std::ostream& report) {
   using NSAnimCore::CalculationSpecification;
   tResultInformation d{{"DURATION", "0.0"}};
-  const CalculationSpecification& spec = *p.specification;
+  const CalculationSpecification& calc = *p.specification;
   const int e =
       p.neutral ? 95
-                : spec.getPercentageProgress(CalculationSpecification::REFERENCE_MOTION_GENERATION);
+                : calc.getPercentageProgress(CalculationSpecification::REFERENCE_MOTION_GENERATION);
   if (p.kernel != "MOTION_SELECTION") {
     d["ERROR CODE"] = "unknown model kernel: " + p.kernel;
     d["USER CODE"] = "unknown model kernel";
@@ -202,10 +202,10 @@ tResultInformation AC_RunModelKernel(const NSAnimCore::tModelKernelParameters& p
   } else {
     AC_SetMotionSelectionProgressRange(e / 2, e / 2);
     AC_SetAnimSequenceProgressShares(
-        e, spec.getPercentageProgress(CalculationSpecification::JOINT_ANGLE_INTERPOLATION),
-        spec.getPercentageProgress(CalculationSpecification::GENERATION_BODY_POINT_TRAJECTORIES),
-        spec.getPercentageProgress(CalculationSpecification::TRAJECTORY_ADAPTION),
-        spec.getPercentageProgress(CalculationSpecification::IK_ADAPTION));
+        e, calc.getPercentageProgress(CalculationSpecification::JOINT_ANGLE_INTERPOLATION),
+        calc.getPercentageProgress(CalculationSpecification::GENERATION_BODY_POINT_TRAJECTORIES),
+        calc.getPercentageProgress(CalculationSpecification::TRAJECTORY_ADAPTION),
+        calc.getPercentageProgress(CalculationSpecification::IK_ADAPTION));
   }
   NSAnimCore::tReferenceMotion reference =
       AC_SelectReferenceMotion(p.manikin, *p.extraction, p.neutral, report);
@@ -218,7 +218,7 @@ tResultInformation AC_RunModelKernel(const NSAnimCore::tModelKernelParameters& p
   const int n = movement.bodyPointTrajectories.empty()
                     ? 0
                     : static_cast<int>(movement.bodyPointTrajectories.front().size());
-  AC_InterpretKeyFrames(spec.getKeyFrameIdentification(), n,
+  AC_InterpretKeyFrames(calc.getKeyFrameIdentification(), n,
                         AC_EvaluatePath(r["PATH"] + AC_PathSeparator() + r["COMMAND_FILE"]));
 
   report << "2.) Keyframes\n==============\n\n\n";
@@ -278,7 +278,7 @@ tResultInformation AC_RunModelKernel(const NSAnimCore::tModelKernelParameters& p
           b, AC_CreateBodyPointsTrajectories(p.manikin, p.bodyPointMap, reference, j));
   }
   if (p.adaptionMethod == 1 || p.adaptionMethod == 2) {
-    const auto& adaption = spec.getTrajectoryAdaption();
+    const auto& adaption = calc.getTrajectoryAdaption();
     movement = AC_DoMovementAdjustmentWithAutomaticMovement(
         p.manikin, p.restrictions, j, AC_SelectTrajectories(b, p.adaptionBodyPoints), p.keyPostures,
         p.controlPointValues, adaption.getKeyPostureBodyPointList(),
@@ -315,24 +315,24 @@ tResultInformation AC_RunModelKernel(const NSAnimCore::tModelKernelParameters& p
 
 tResultInformation AC_MainProcess(long manikin, const std::string& modelKernel,
                                   const tRestrictionRefs& restrictions,
-                                  const NSAnimCore::CalculationSpecification& spec,
+                                  const NSAnimCore::CalculationSpecification& calc,
                                   const std::vector<NSAnimCore::ControlPoint*>& controlPoints,
                                   const NSAnimCore::MotionSelectionExtraction& extraction,
                                   bool neutral, std::ostream& report) {
   NSAnimCore::tModelKernelParameters p;
   p.manikin = manikin;
   p.kernel = modelKernel;
-  p.specification = &spec;
+  p.specification = &calc;
   p.extraction = &extraction;
   p.neutral = neutral;
-  if (spec.doJointAngleInterpolation())
-    p.jointList = AC_ExpandJointGroups(manikin, spec.getJointList());
-  if (spec.doGenerationBodyPointTrajectories()) {
-    p.referenceBodyPoint = spec.getGenBodyPointTrajectories().getReferenceBodyPoint();
-    p.bodyPointMap = spec.getGenBodyPointTrajectories().getBodyPointMap();
+  if (calc.doJointAngleInterpolation())
+    p.jointList = AC_ExpandJointGroups(manikin, calc.getJointList());
+  if (calc.doGenerationBodyPointTrajectories()) {
+    p.referenceBodyPoint = calc.getGenBodyPointTrajectories().getReferenceBodyPoint();
+    p.bodyPointMap = calc.getGenBodyPointTrajectories().getBodyPointMap();
   }
-  const auto& adaption = spec.getTrajectoryAdaption();
-  if (spec.doTrajectoryAdaption()) {
+  const auto& adaption = calc.getTrajectoryAdaption();
+  if (calc.doTrajectoryAdaption()) {
     p.doJointAngleAdaption = adaption.getDoJointAngleAdaption();
     p.adaptionBodyPoints = adaption.getBodyPointList();
     for (const auto& [name, info] : adaption.getKeyPostures()) {
@@ -351,8 +351,8 @@ tResultInformation AC_MainProcess(long manikin, const std::string& modelKernel,
   }
   p.forward = adaption.getDirection() != "BACKWARD";
   p.ikPostureModel = PM_UNKNOWN;
-  if (spec.doInverseKinematicAdaption()) {
-    const auto& ik = spec.getInverseKinematicAdaption();
+  if (calc.doInverseKinematicAdaption()) {
+    const auto& ik = calc.getInverseKinematicAdaption();
     p.ikPostureModel = ik.getBasisPostureModel();
     p.ikPreAdjustmentPoint = ik.getPreAdjustmentPoint();
     p.ikJoints = AC_ExpandJointGroups(manikin, ik.getJointList());

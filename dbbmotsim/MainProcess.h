@@ -1,5 +1,5 @@
 // The main process: one simulation part (the regular or the neutral motion)
-// for a manikin.  The motion model's calculation specification becomes the
+// for a manikin.  The motion model's calculation settings becomes the
 // stage parameters, hand restrictions add finger joint restrictions, the
 // control points are evaluated, and the model kernel runs: the reference
 // motion is selected, cut to its START and END key frames, put through the

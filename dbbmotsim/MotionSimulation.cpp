@@ -224,9 +224,9 @@ int AC_RunMotionSimulationPart(std::string& /*reportText*/, std::ostream& report
     for (NSAnimCore::ControlPoint* cp : model.getControlPointDefinition())
       cp->prepareEvaluation(task.environment, targets, values);
 
-    const NSAnimCore::CalculationSpecification& spec = model.getCalcSpecification();
+    const NSAnimCore::CalculationSpecification& calc = model.getCalcSpecification();
     AC_SetProgressCallback(progress);
-    information = AC_MainProcess(manikin, model.getModelKernel(), restrictions, spec,
+    information = AC_MainProcess(manikin, model.getModelKernel(), restrictions, calc,
                                  model.getControlPointDefinition(), extraction, neutral, report);
     AC_ClearProgressCallback();
 
@@ -264,14 +264,14 @@ int AC_RunMotionSimulationPart(std::string& /*reportText*/, std::ostream& report
       if (keyFrames < 1)
         throw BaseException(kSource, __LINE__, 54, "No frames -> calculation error");
       for (long k = 1; k <= keyFrames; ++k)
-        if (TW_SetNumFramesForKeyFrame(manikin, k, spec.getNumberInterpolatedPostures()) != 0)
+        if (TW_SetNumFramesForKeyFrame(manikin, k, calc.getNumberInterpolatedPostures()) != 0)
           return fail(2);
       const long n = TW_GetNumOfFrames(manikin);
       if (n > 1 && TW_SetTimeInformation(manikin, startTime, (n - 1) / duration, 1) != 0)
         return fail(2);
     }
     const int s = AC_GetKeyFrameNumber("START");
-    for (const auto& entry : spec.getTrajectoryAdaption().getKeyPostures()) {
+    for (const auto& entry : calc.getTrajectoryAdaption().getKeyPostures()) {
       const int position = AC_GetKeyFrameNumber(entry.first) - s + 1;
       if (position > 0) TW_SetKeyFrameName(manikin, position, entry.first.c_str());
     }
