@@ -1,5 +1,17 @@
-// Writes the motion library's skin-point data sets
-// (motion_simulation/Man_MOTION.skinpoints, Woman_..., Child_...) from the
+// Writes the run-time data of the motion windows:
+// - MotionInfo: the car entry analysis' entry path, synthetic (no recorded
+//   entry paths are at hand): four body points of the standard Man, the hip
+//   point "PHPT", the head-neck joint "GKH" and the heels "FUR_3_6" and
+//   "FUL_3_6", in 20 samples at the times 0 to 19 from standing beside the
+//   seat (the standing measuring posture, hip point 650 mm to the left of
+//   the seat's and 100 mm behind it, soles 150 mm below the seated soles)
+//   to sitting (the seated measuring posture, hip point on the origin, the
+//   seat of the example study).  Every point follows the minimum-jerk
+//   profile 10s^3 - 15s^4 + 6s^5 between its two positions; the heels are
+//   lifted by 100 sin(pi s) mm over the sill and the head lowered by
+//   120 sin(pi s) mm under the roof.
+// - the motion library's skin-point data sets
+//   (motion_simulation/Man_MOTION.skinpoints, Woman_..., Child_...) from the
 // installation's standard bodies (medium body height, medium waist and
 // torso, USA typology), through the kernel's flat interface and its
 // data-set writer.  Six skin points are named, every other one is inactive
@@ -17,9 +29,10 @@
 // The choice of points is this installation's (the standing posture of a
 // new manikin).
 //
-// Usage: korvel_motion_skinpoints --runtime DIR
+// Usage: korvel_motion_data --runtime DIR
 // Exit 0 on success, 2 on a usage error, 1 on any other failure.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -184,15 +197,73 @@ void WriteSkinPoints(const fs::path& runtime, const fs::path& temp) {
   }
 }
 
+V Coords(long man, const char* name) {
+  long id = -1;
+  t3DPoint p{};
+  Check(KVS_MapName2Id(man, MPM_BODYPOINT, name, &id), std::string("finding ") + name);
+  Check(KVS_GetBodyPointCoords(man, id, &p), std::string("reading ") + name);
+  return {p.x, p.y, p.z};
+}
+
+const char* const kEntryPoints[] = {"PHPT", "GKH", "FUR_3_6", "FUL_3_6"};
+const int kSamples = 20;
+
+// The four entry points of the standard Man in the posture of the data set
+// `posture` with the hip point at `hip`.
+std::vector<V> EntryPoints(long man, const fs::path& posture, V hip) {
+  Check(KVS_LoadDataSet(man, posture.c_str(), DST_POSTURE), "loading " + posture.string());
+  long id = -1;
+  Check(KVS_MapName2Id(man, MPM_BODYPOINT, "PHPT", &id), "finding the hip point");
+  const t3DPoint at{hip.x, hip.y, hip.z};
+  Check(KVS_TranslateManikin(man, AM_ABSOLUTE, &at, id), "placing the manikin");
+  std::vector<V> out;
+  for (const char* name : kEntryPoints) out.push_back(Coords(man, name));
+  return out;
+}
+
+void WriteMotionInfo(const fs::path& runtime) {
+  const long man = Create("Man", GENDER_MAN);
+  const fs::path folder = runtime / "data/anthropometry";
+  const std::vector<V> seated = EntryPoints(man, folder / "sitting.posture", {0, 0, 0});
+  std::vector<V> standing = EntryPoints(man, folder / "standing.posture", {-100, 650, 0});
+  // Standing outside, the soles are 150 mm below the seated soles.
+  const double drop =
+      std::min(seated[2].z, seated[3].z) - 150 - std::min(standing[2].z, standing[3].z);
+  for (V& p : standing) p.z += drop;
+  Check(KVS_DeleteManikin(man), "deleting the manikin");
+  const double kPi = 3.14159265358979323846;
+  std::string text = std::to_string(sizeof kEntryPoints / sizeof *kEntryPoints) + " " +
+                     std::to_string(kSamples) + "\n";
+  for (int k = 0; k < kSamples; ++k) text += std::to_string(k) + "\n";
+  char line[128];
+  for (std::size_t i = 0; i < sizeof kEntryPoints / sizeof *kEntryPoints; ++i) {
+    text += std::string(kEntryPoints[i]) + "\n";
+    for (int k = 0; k < kSamples; ++k) {
+      const double s = k / (kSamples - 1.0);
+      const double w = s * s * s * (10 - 15 * s + 6 * s * s);
+      V p = standing[i] + w * (seated[i] - standing[i]);
+      const double arc = std::sin(kPi * s);
+      if (i == 1) p.z -= 120 * arc;
+      if (i >= 2) p.z += 100 * arc;
+      // Rounded to micrometres; "-0.000" is written as "0.000".
+      auto r = [](double v) { return std::fabs(v) < 5e-4 ? 0.0 : v; };
+      std::snprintf(line, sizeof line, "%.3f,%.3f,%.3f\n", r(p.x), r(p.y), r(p.z));
+      text += line;
+    }
+  }
+  korvel_tools::WriteText(runtime / "MotionInfo", text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return korvel_tools::RunOnInstallation(argc, argv, "korvel_motion_skinpoints",
+  return korvel_tools::RunOnInstallation(argc, argv, "korvel_motion_data",
                                          [&](const fs::path& runtime) {
                                            korvel_tools::PrivateDir temp("korvel-motion-skin");
                                            korvel_tools::UseRunCipher();
                                            Check(KVS_Init(), "opening the kernel");
                                            WriteSkinPoints(runtime, temp.path());
+                                           WriteMotionInfo(runtime);
                                            Check(KVS_End(), "closing the kernel");
                                          });
 }
