@@ -69,6 +69,8 @@
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
 #include "app/motion/vis_moments.h"
+#include "app/motion/dbbmotionsimulation.h"
+#include "app/autonomy/textdisplay.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/motion/motionphaseeditor_window.h"
@@ -1355,6 +1357,19 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_PrintInit),
     KV_ROW(KV_PrintWspInit),
     KV_ROW(KV_PrintMergeReportsInit),
+    // The database-based motion simulation and the text windows.
+    KV_ROW(KV_DBBMSInit),
+    KV_ROW(KV_DBBMSMotionDatabaseChanged),
+    KV_ROW(KV_DBBMSActionChanged),
+    KV_ROW(KV_DBBMSStrategyChanged),
+    KV_ROW(KV_DBBMSUseNeutralMotionToggled),
+    KV_ROW(KV_DBBMSStart),
+    KV_ROW(KV_DBBMSOpen),
+    KV_ROW(KV_DBBMSSave),
+    KV_ROW(KV_DBBMSShowReport),
+    KV_ROW(KV_DBBMSStoreMotion),
+    KV_ROW(KV_DBBMSClose),
+    KV_ROW(KV_SaveDisplayText),
 };
 
 const DM_FuncMap kRules[] = {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/geometry/deletegeo.h"
+#include "app/motion/inbetweenprint.h"
 #include "app/geometry/layerdlg.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
@@ -404,6 +405,9 @@ int KV_InitKorvel() {
   // The workspaces draw, and the manikin preferences reach their records,
   // through the display's records (both modes); environment 1 is made.
   KV_DisplayInstall();
+  // The in-between animation prints its reports and movie frames through
+  // the print module.
+  KV_InBetweenUsePrintModule();
   {
     StepTimer timer("geometry store");
     if (long rc = KGS_Init()) {
