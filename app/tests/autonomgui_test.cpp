@@ -6,6 +6,7 @@
 #include "app/autonomy/autonomfunc.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -447,6 +448,355 @@ TEST_F(AutonomGuiTest, WalkPointsAppendAndReplace) {
   EXPECT_EQ(Rows(path), 1);
   ASSERT_EQ(KV_AutonomEditPointClose(), 0);
   EXPECT_FALSE(Visible("W_AutonomEditPoint"));
+}
+
+}  // namespace autonomgui_test
+
+namespace autonomgui_test {
+
+// The topology edit window filled as the user does: kind, name, then the
+// kind's group.
+class AutonomTopologyTest : public AutonomGuiTest {
+ protected:
+  static constexpr const char* kEdit = "W_AutonomTopologyEdit";
+  int Make(int kind, const char* name, const std::function<void()>& fill, bool create = true) {
+    if (create) {
+      EXPECT_EQ(KV_AutonomTopologyCreateInit(), 0);
+      Choose("W_AutonomTopologyEdit.MT_ObjectType", kind);
+      EXPECT_EQ(KV_AutonomTopologyCreateReInit(), 0);
+    }
+    SetText("W_AutonomTopologyEdit.ET_ObjectName", name);
+    if (fill) fill();
+    return create ? KV_AutonomTopologyEditCreate() : KV_AutonomTopologyEditApply();
+  }
+  void Geo(const char* group, const char* name) {
+    SetText((std::string(kEdit) + "." + group + ".GB_ReferGeo.ET_Name").c_str(), name);
+  }
+  void Vec(const char* path, double x, double y, double z) {
+    const double v[3] = {x, y, z};
+    SelectMngr::getInstance()
+        .getDirSelectById(Id((std::string(kEdit) + "." + path).c_str()))
+        ->setVector(v);
+  }
+  void Obj(const char* path, const char* name) {
+    SetText((std::string(kEdit) + "." + path + ".ET_Name").c_str(), name);
+  }
+  void Field(const char* path, const char* text) {
+    SetText((std::string(kEdit) + "." + path).c_str(), text);
+  }
+  void Floor(const char* name) {
+    ASSERT_EQ(Make(1, name, [&] { Geo("GB_FloorData", "FLOOR_PL"); }), 0) << name;
+  }
+  void Step(const char* name) {
+    ASSERT_EQ(Make(5, name,
+                   [&] {
+                     Geo("GB_StepRungData", "STEP_PT");
+                     Vec("GB_StepRungData.GB_Normal", 0, 0, 1);
+                     Vec("GB_StepRungData.GB_Orientation", 1, 0, 0);
+                     Field("GB_StepRungData.GB_Size.ET_Width", "600");
+                     Field("GB_StepRungData.GB_Size.ET_Depth", "250");
+                   }),
+              0);
+  }
+  void Ladder(int kind, const char* name, const char* upper) {
+    const std::string g = kind == 2 ? "GB_LadderData" : "GB_StairsData";
+    ASSERT_EQ(Make(kind, name,
+                   [&] {
+                     Obj((g + ".GB_Base").c_str(), "STEP");
+                     Vec((g + ".GB_Offset").c_str(), 0, 0, 2);
+                     Field((g + ".GB_Number.ET_Number").c_str(), kind == 2 ? "5" : "4");
+                     Field((g + ".GB_OffsetFactor.ET_Factor").c_str(), "280");
+                     Obj((g + ".GB_StartFloor").c_str(), upper);
+                     Obj((g + ".GB_EndFloor").c_str(), "FLOOR2");
+                   }),
+              0);
+  }
+  std::string Shown() { return shown_.lines.empty() ? "" : shown_.lines.front(); }
+  std::string Msg(const char* text) { return KV_GetStringFromISA(text); }
+};
+
+TEST_F(AutonomTopologyTest, EveryKindCreatedListedEditedAndDeleted) {
+  Floor("FLOOR2");
+  Floor("FLOOR10");
+  Step("STEP");
+  ASSERT_EQ(Make(3, "SEAT",
+                 [&] {
+                   Geo("GB_SeatData", "SEAT_PT");
+                   Vec("GB_SeatData.GB_Normal", 0, 0, 3);
+                   Vec("GB_SeatData.GB_Orientation", 0, -1, 0);
+                   Vec("GB_SeatData.GB_RelativePosition", 10, 0, 0);
+                   Obj("GB_SeatData.GB_Floor", "FLOOR2");
+                 }),
+            0);
+  Ladder(2, "LADDER", "FLOOR10");
+  Ladder(4, "STAIRS", "FLOOR10");
+  ASSERT_EQ(Make(6, "BUTTON",
+                 [&] {
+                   Geo("GB_PushButtonData", "BUTTON_PT");
+                   Vec("GB_PushButtonData.GB_Direction", 0, 5, 0);
+                 }),
+            0);
+  // Byte-wise by name, with the kinds' names.
+  const char* table = "W_AutonomTopology.GB_Topologies.TF_Topologies";
+  const std::vector<std::string> names = {"BUTTON", "FLOOR10", "FLOOR2", "LADDER",
+                                          "SEAT",   "STAIRS",  "STEP"};
+  ASSERT_EQ(Rows(table), 8);
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(Cell(table, k + 2, 1), std::to_string(k + 1));
+    EXPECT_EQ(Cell(table, k + 2, 2), names[k]);
+  }
+  EXPECT_EQ(Cell(table, 5, 3), Msg("TX_KV_TopolLadder"));
+  EXPECT_TRUE(Sensitive("W_AutonomTopology.GB_Topologies.PB_Save"));
+  // What the core holds, field by field: directions normalised.
+  tAutonomTopoObject r{};
+  ASSERT_EQ(KVAutonomGetTopoObject("SEAT", &r), ED_OK);
+  EXPECT_STREQ(r.reference_name, "SEAT_PT");
+  EXPECT_EQ(r.data.seat.seat_area[2], 1);
+  EXPECT_EQ(r.data.seat.sit_on_orientation[1], -1);
+  EXPECT_EQ(r.data.seat.sit_on_offset[0], 10);
+  EXPECT_STREQ(r.data.seat.base_floor, "FLOOR2");
+  KVAutonomFreeTopoObject(&r);
+  ASSERT_EQ(KVAutonomGetTopoObject("LADDER", &r), ED_OK);
+  EXPECT_STREQ(r.data.ladder.lowest_step, "STEP");
+  EXPECT_EQ(r.data.ladder.course[2], 1);
+  EXPECT_EQ(r.data.ladder.step_count, 5);
+  EXPECT_EQ(r.data.ladder.step_distance, 280);
+  EXPECT_STREQ(r.data.ladder.upper_floor, "FLOOR10");
+  EXPECT_STREQ(r.data.ladder.lower_floor, "FLOOR2");
+  KVAutonomFreeTopoObject(&r);
+  ASSERT_EQ(KVAutonomGetTopoObject("STEP", &r), ED_OK);
+  EXPECT_EQ(r.data.step.width, 600);
+  EXPECT_EQ(r.data.step.depth, 250);
+  KVAutonomFreeTopoObject(&r);
+  ASSERT_EQ(KVAutonomGetTopoObject("BUTTON", &r), ED_OK);
+  EXPECT_EQ(r.data.button.direction[1], 1);
+  KVAutonomFreeTopoObject(&r);
+  EXPECT_EQ(KV_AutonomGetTopologyRanksCount("STAIRS"), 4);
+  // Edit shows the stairs again; Apply changes the number.
+  ASSERT_EQ(KV_AutonomTopologyEditInit("STAIRS"), 0);
+  EXPECT_TRUE(Visible("W_AutonomTopologyEdit.GB_StairsData"));
+  EXPECT_FALSE(Visible("W_AutonomTopologyEdit.GB_LadderData"));
+  EXPECT_EQ(Text("W_AutonomTopologyEdit.GB_StairsData.GB_Number.ET_Number"), "4");
+  EXPECT_EQ(Text("W_AutonomTopologyEdit.GB_StairsData.GB_OffsetFactor.ET_Factor"), "280.0");
+  EXPECT_EQ(Text("W_AutonomTopologyEdit.GB_StairsData.GB_StartFloor.ET_Name"), "FLOOR10");
+  Field("GB_StairsData.GB_Number.ET_Number", "6");
+  BdmSetBoolean(Id("W_AutonomTopologyEdit.PB_Apply"), DMA_visible, 0, 1);
+  ASSERT_EQ(KV_AutonomTopologyEditApply(), 0);
+  EXPECT_EQ(KV_AutonomGetTopologyRanksCount("STAIRS"), 6);
+  // Deleting the edited object hides the edit window; a behaviour naming
+  // it would stay.
+  const DM_ID t = Id(table);
+  BdmSetBooleanIdx(t, DMA_active, 7, 1, 1);
+  ASSERT_EQ(KV_AutonomDeleteSelTopologies(), 0);
+  EXPECT_FALSE(Visible(kEdit));
+  EXPECT_EQ(KVAutonomTopoObjectExists("STAIRS"), 0);
+  ASSERT_EQ(KV_AutonomUpdateTopologies(), 0);
+  EXPECT_EQ(Rows(table), 7);
+}
+
+TEST_F(AutonomTopologyTest, ChecksInTheirOrder) {
+  Floor("FLOOR2");
+  Step("STEP");
+  PressBox(1);
+  struct Case {
+    const char* what;
+    int kind;
+    const char* name;
+    std::function<void()> fill;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no name", 1, "", [&] { Geo("GB_FloorData", "F"); }, 619, Msg("TX_KV_ERR_AUT_619")},
+      {"name used", 1, "FLOOR2", [&] { Geo("GB_FloorData", "F"); }, 621,
+       "A topology object named FLOOR2 exists already."},
+      {"no reference", 1, "F3", nullptr, 622, Msg("TX_KV_ERR_AUT_622")},
+      {"no base step", 2, "L",
+       [&] {
+         Vec("GB_LadderData.GB_Offset", 0, 0, 1);
+         Field("GB_LadderData.GB_OffsetFactor.ET_Factor", "280");
+       },
+       629, "Name the object of Lowest step."},
+      {"unknown start floor", 2, "L",
+       [&] {
+         Obj("GB_LadderData.GB_Base", "STEP");
+         Vec("GB_LadderData.GB_Offset", 0, 0, 1);
+         Field("GB_LadderData.GB_OffsetFactor.ET_Factor", "280");
+         Obj("GB_LadderData.GB_StartFloor", "ATTIC");
+         Obj("GB_LadderData.GB_EndFloor", "FLOOR2");
+       },
+       620, "There is no topology object named ATTIC."},
+      {"short direction", 6, "B",
+       [&] {
+         Geo("GB_PushButtonData", "P");
+         Vec("GB_PushButtonData.GB_Direction", 0.0005, 0, 0);
+       },
+       623, "The direction Push direction has no length."},
+      {"parallel seat", 3, "S",
+       [&] {
+         Geo("GB_SeatData", "P");
+         Vec("GB_SeatData.GB_Normal", 0, 0, 1);
+         Vec("GB_SeatData.GB_Orientation", 0, 0, -2);
+         Vec("GB_SeatData.GB_RelativePosition", 0, 0, 0);
+         Obj("GB_SeatData.GB_Floor", "FLOOR2");
+       },
+       625, "The directions Seat normal and Sitting direction are parallel."},
+      {"step size", 5, "S2",
+       [&] {
+         Geo("GB_StepRungData", "P");
+         Vec("GB_StepRungData.GB_Normal", 0, 0, 1);
+         Vec("GB_StepRungData.GB_Orientation", 1, 0, 0);
+         Field("GB_StepRungData.GB_Size.ET_Width", "wide");
+       },
+       630, Msg("TX_KV_ERR_AUT_630")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown_.lines.clear();
+    EXPECT_EQ(Make(c.kind, c.name, c.fill), c.code);
+    EXPECT_EQ(Shown(), c.message);
+  }
+  EXPECT_EQ(KVAutonomGetNumTopoObjects(), 2);
+  // Applying to a name that does not exist.
+  Choose("W_AutonomTopologyEdit.MT_ObjectType", 1);
+  ASSERT_EQ(KV_AutonomTopologyCreateReInit(), 0);
+  EXPECT_EQ(Make(
+                1, "GONE", [&] { Geo("GB_FloorData", "F"); }, false),
+            620);
+  EXPECT_TRUE(Visible(kEdit));
+}
+
+TEST_F(AutonomTopologyTest, EntryChecks) {
+  ASSERT_EQ(KV_AutonomTopologyCreateInit(), 0);
+  PressBox(1);
+  struct Case {
+    const char* entry;
+    const char* typed;
+    int code;
+    const char* message;  // null: none
+  } cases[] = {
+      {"GB_StepRungData.GB_Size.ET_Width", "0", 630, "TX_KV_ERR_AUT_631"},
+      {"GB_StepRungData.GB_Size.ET_Depth", "x", 630, nullptr},
+      {"GB_StepRungData.GB_Size.ET_Width", "12.5", 0, nullptr},
+      {"GB_StairsData.GB_OffsetFactor.ET_Factor", "-1", 632, "TX_KV_ERR_AUT_635"},
+      {"GB_LadderData.GB_OffsetFactor.ET_Factor", "", 632, nullptr},
+      {"GB_StairsData.GB_Number.ET_Number", "0", 633, "TX_KV_ERR_AUT_636"},
+      {"GB_LadderData.GB_Number.ET_Number", "0", 634, "TX_KV_ERR_AUT_637"},
+      {"GB_LadderData.GB_Number.ET_Number", "a", 634, nullptr},
+      {"GB_LadderData.GB_Number.ET_Number", "2.5", 634, nullptr},
+      {"GB_LadderData.GB_Number.ET_Number", "3", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + c.typed);
+    const DM_ID e = Id((std::string(kEdit) + "." + c.entry).c_str());
+    BdmSetString(e, DMA_content, 0, c.typed);
+    const int modals = modals_;
+    shown_.lines.clear();
+    const std::string entry = c.entry;
+    const int rc = entry.find("Size") != std::string::npos     ? KV_AutonomTopologyStepSizeModif(e)
+                   : entry.find("Factor") != std::string::npos ? KV_AutonomTopologyOffsetFactMod(e)
+                                                               : KV_AutonomTopologyNumberModif(e);
+    EXPECT_EQ(rc, c.code);
+    EXPECT_EQ(modals_, modals + (c.message ? 1 : 0));
+    if (c.message) {
+      EXPECT_EQ(Shown(), Msg(c.message));
+    }
+    const char* left = BdmGetString(e, DMA_content, 0);
+    EXPECT_EQ(std::string(left ? left : ""), c.code ? "" : c.typed);
+  }
+}
+
+TEST_F(AutonomTopologyTest, FilesAndAFailedLoadKeepsTheObjects) {
+  Floor("FLOOR2");
+  Step("STEP");
+  korvel_test::TempDir dir;
+  const std::string good = dir.file("good.env"), foreign = dir.file("foreign.env");
+  g().saveTopologyFile(good);
+  std::ofstream(foreign) << "This is no topology file.\n";
+  ASSERT_EQ(KV_AutonomTopologyEditClose(0), 0);
+  Floor("FLOOR10");
+  PressBox(1);
+  korvel_test::TempDir tmp;
+  {
+    korvel_test::ScopedEnv privateDir("TMPDIR", tmp.path());
+    EXPECT_THROW(g().loadTopologyFile(foreign), AutonomError);
+  }
+  // The private copy is gone again.
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+  EXPECT_EQ(Shown(), "The file " + foreign + " cannot be loaded.");
+  EXPECT_EQ(KVAutonomGetNumTopoObjects(), 3);
+  EXPECT_EQ(KVAutonomTopoObjectExists("FLOOR10"), 1);
+  EXPECT_EQ(Rows("W_AutonomTopology.GB_Topologies.TF_Topologies"), 4);
+  // A good file replaces every object, without a question.
+  const int modals = modals_;
+  g().loadTopologyFile(good);
+  EXPECT_EQ(modals_, modals);
+  EXPECT_EQ(KVAutonomGetNumTopoObjects(), 2);
+  EXPECT_EQ(KVAutonomTopoObjectExists("FLOOR10"), 0);
+  EXPECT_EQ(Rows("W_AutonomTopology.GB_Topologies.TF_Topologies"), 3);
+}
+
+TEST_F(AutonomTopologyTest, TheEntryProvider) {
+  Floor("FLOOR2");
+  Step("STEP");
+  long kind = -1;
+  int notFound = -1;
+  EXPECT_EQ(KV_AutonomGetTopologyType("STEP", &kind, &notFound), 0);
+  EXPECT_EQ(kind, 5);
+  EXPECT_EQ(notFound, 0);
+  EXPECT_EQ(KV_AutonomGetTopologyType("NONE", &kind, &notFound), 0);
+  EXPECT_EQ(notFound, 1);
+  EXPECT_EQ(KV_AutonomGetTopologyType(nullptr, &kind, &notFound), 1);
+  char* name = reinterpret_cast<char*>(1);
+  long nameKind = 9;
+  EXPECT_EQ(KV_AutonomGetTopologyName("PLANE", 1, &name, &nameKind), 618);
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(nameKind, 0);
+  tNameList list{5, nullptr};
+  EXPECT_EQ(KV_AutonomGetTopologyObjList(3, &list), 0);
+  EXPECT_EQ(list.count, 0);
+  Floor("FLOOR10");
+  ASSERT_EQ(KV_AutonomGetTopologyObjList(1, &list), 0);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_STREQ(list.names[0], "FLOOR10");
+  ASSERT_EQ(KV_AutonomShowTopologyObjList(&list), 0);
+  EXPECT_TRUE(Visible("W_KV_AutonomTopologyObjSelect"));
+  EXPECT_STREQ(KV_AutonomGetTopologyObjListEntry(2), "FLOOR2");
+  EXPECT_STREQ(KV_AutonomGetTopologyObjListEntry(0), "");
+  EXPECT_STREQ(KV_AutonomGetTopologyObjListEntry(3), "");
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_NAMES);
+  // Through the seat's floor entry: a typed name of another kind (302), an
+  // unknown one (303); the choice of a kind with one object takes it.
+  ASSERT_EQ(KV_AutonomTopologyCreateInit(), 0);
+  Choose("W_AutonomTopologyEdit.MT_ObjectType", 3);
+  ASSERT_EQ(KV_AutonomTopologyCreateReInit(), 0);
+  const DM_ID floor = Id("W_AutonomTopologyEdit.GB_SeatData.GB_Floor");
+  PressBox(1);
+  struct Case {
+    const char* typed;
+    int code;
+    const char* message;
+  } cases[] = {{"STEP", 616, "STEP is a topology object of another kind."},
+               {"ATTIC", 617, "There is no topology object named ATTIC."},
+               {"FLOOR2", 0, nullptr}};
+  for (const Case& c : cases) {
+    shown_.lines.clear();
+    Obj("GB_SeatData.GB_Floor", c.typed);
+    EXPECT_EQ(KV_AutonomTopologySelectETModified(floor), c.code) << c.typed;
+    if (c.message) {
+      EXPECT_EQ(Shown(), c.message);
+    }
+  }
+  ASSERT_EQ(KV_AutonomTopologyCreateInit(), 0);
+  Choose("W_AutonomTopologyEdit.MT_ObjectType", 2);
+  ASSERT_EQ(KV_AutonomTopologyCreateReInit(), 0);
+  const DM_ID base = Id("W_AutonomTopologyEdit.GB_LadderData.GB_Base");
+  EXPECT_EQ(KV_AutonomTopologySelectChoose(base), 0);
+  EXPECT_EQ(Text("W_AutonomTopologyEdit.GB_LadderData.GB_Base.ET_Name"), "STEP");
+  ASSERT_EQ(KVAutonomRemoveTopoObject("STEP"), ED_OK);
+  shown_.lines.clear();
+  EXPECT_EQ(KV_AutonomTopologySelectChoose(base), 628);
+  EXPECT_EQ(Shown(), Msg("TX_KV_INFO_AUT_304"));
 }
 
 }  // namespace autonomgui_test
