@@ -37,6 +37,7 @@
 #include "app/analysis/visfield.h"
 #include "app/analysis/wsplayer.h"
 #include "app/anthroeditor/kvanthroeditor.h"
+#include "app/autonomy/autonomfunc.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
 #include "app/geometry/colcheck.h"
@@ -1370,6 +1371,50 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_DBBMSStoreMotion),
     KV_ROW(KV_DBBMSClose),
     KV_ROW(KV_SaveDisplayText),
+    // The autonomous manikin: playback, behaviours and topology objects.
+    KV_ROW(KV_AutonomInit),
+    KV_ROW(KV_AutonomReset),
+    KV_ROW(KV_AutonomClose),
+    KV_ROW(KV_AutonomTimerCallback),
+    KV_ROW(KV_AutonomControl),
+    KV_ROW(KV_AutonomSpeedScroll),
+    KV_ROW(KV_AutonomSpeedModified),
+    KV_ROW(KV_AutonomUpdateBehaviourList),
+    KV_ROW(KV_AutonomLoadBehaviours),
+    KV_ROW(KV_AutonomSaveBehaviours),
+    KV_ROW(KV_AutonomDeleteSelBehaviours),
+    KV_ROW(KV_AutonomUpdateEditButtonSens),
+    KV_ROW(KV_AutonomCreateInit),
+    KV_ROW(KV_AutonomCreateReInit),
+    KV_ROW(KV_AutonomEditInit),
+    KV_ROW(KV_AutonomEditClose),
+    KV_ROW(KV_AutonomEditCreate),
+    KV_ROW(KV_AutonomEditApply),
+    KV_ROW(KV_AutonomStartTimeModified),
+    KV_ROW(KV_AutonomUpdateWalkButtonSens),
+    KV_ROW(KV_AutonomDeleteSelWalkPoints),
+    KV_ROW(KV_AutonomEditPointInit),
+    KV_ROW(KV_AutonomEditPointClose),
+    KV_ROW(KV_AutonomGetFirstActiveRow),
+    KV_ROW(KV_AutonomOnlyOneActiveRow),
+    KV_ROW(KV_AutonomChangeRows),
+    KV_ROW(KV_AutonomOpenTopologyEditor),
+    KV_ROW(KV_AutonomCloseTopologyEditor),
+    KV_ROW(KV_AutonomLoadTopologies),
+    KV_ROW(KV_AutonomSaveTopologies),
+    KV_ROW(KV_AutonomUpdateTopologies),
+    KV_ROW(KV_AutonomDeleteSelTopologies),
+    KV_ROW(KV_AutonomUpdateTopologyButtons),
+    KV_ROW(KV_AutonomClearTopologySpecCont),
+    KV_ROW(KV_AutonomTopologyCreateInit),
+    KV_ROW(KV_AutonomTopologyCreateReInit),
+    KV_ROW(KV_AutonomTopologyEditInit),
+    KV_ROW(KV_AutonomTopologyEditClose),
+    KV_ROW(KV_AutonomTopologyEditCreate),
+    KV_ROW(KV_AutonomTopologyEditApply),
+    KV_ROW(KV_AutonomTopologyStepSizeModif),
+    KV_ROW(KV_AutonomTopologyOffsetFactMod),
+    KV_ROW(KV_AutonomTopologyNumberModif),
 };
 
 const DM_FuncMap kRules[] = {

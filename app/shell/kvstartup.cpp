@@ -1,6 +1,7 @@
 #include "app/shell/kvstartup.h"
 
 #include "app/anthroeditor/kvanthroeditor.h"
+#include "app/autonomy/autonomfunc.h"
 #include "app/shell/automove.h"
 
 #include <strings.h>
@@ -470,6 +471,8 @@ int KV_InitKorvel() {
 }
 
 int KV_EndKorvel() {
+  // The autonomous manikin first, while its windows and the kernel exist.
+  KV_AutonomDeInit();
   // The grids' display objects go while the display still runs.
   KV_GridEnd();
   KV_DisplayEnd();
