@@ -148,6 +148,7 @@
 #include "app/vehicle/saetempl.h"
 #include "app/vehicle/seatdefwindow.h"
 #include "app/scene/ParaObjectWindow.h"
+#include "app/autonomy/keyframemotionsimulation.h"
 #include "app/scene/ParamSceneWindow.h"
 #include "app/scene/softwaremodulecall.h"
 #include "app/vehicle/hpointset.h"
@@ -1415,6 +1416,20 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_AutonomTopologyStepSizeModif),
     KV_ROW(KV_AutonomTopologyOffsetFactMod),
     KV_ROW(KV_AutonomTopologyNumberModif),
+    // The key-frame motion simulation (app/autonomy/keyframemotionsimulation).
+    KV_ROW(KV_KFMSInit),
+    KV_ROW(KV_KFMSAppendPosture),
+    KV_ROW(KV_KFMSInsertPosture),
+    KV_ROW(KV_KFMSReplacePosture),
+    KV_ROW(KV_KFMSRenamePosture),
+    KV_ROW(KV_KFMSPostureUp),
+    KV_ROW(KV_KFMSPostureDown),
+    KV_ROW(KV_KFMSSortPostures),
+    KV_ROW(KV_KFMSDeletePostures),
+    KV_ROW(KV_KFMSDeleteAllPostures),
+    KV_ROW(KV_KFMSShowPosture),
+    KV_ROW(KV_KFMSCompute),
+    KV_ROW(KV_KFMSActiveIndex),
 };
 
 const DM_FuncMap kRules[] = {
