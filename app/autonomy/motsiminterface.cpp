@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/shell/datasetcmd.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvmessage.h"
@@ -20,11 +21,15 @@
 #include "app/toolkit/kvpointselect.h"
 #include "base/file_detail.h"
 #include "base/fname.h"
+#include "base/matfunc.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "geom/evalbyid.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
+#include "misc/motion/inbetween.h"
+#include "misc/motion/keyframe_files.h"
+#include "ngkernel/flat_interface/kvs.h"
 
 namespace {
 
@@ -442,6 +447,133 @@ void MotSimEnterPAMValues(const MotSimInterfaceData& d, const std::string& model
   SetText(t, "[REF_ENV_NAME]", d.referenceEnvName);
   SetText(t, "[KS_MOTION_FILE]", d.motionFile);
   SetText(t, "[KS_MOTION_FILE_PATH]", d.motionFilePath);
+}
+
+// ---- Korvel mode -------------------------------------------------------------
+
+std::string MotSimReferenceEnvironment(const std::string& motionFile) {
+  static const char* const kCodes[] = {"REF1", "REF2", "REF3", "REF4", "REF5", "REF6"};
+  std::string found;
+  for (const char* code : kCodes)
+    if (motionFile.find(code) != std::string::npos) found = code;
+  return found;
+}
+
+MotSimPoint MotSimBodyPoint(long manikin, const char* name) {
+  MotSimPoint p;
+  long id = -1;
+  t3DPoint world{};
+  if (KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) != KVSERR_OK ||
+      KVS_GetBodyPointCoords(manikin, id, &world) != KVSERR_OK)
+    return p;
+  p.x = world.x;
+  p.y = world.y;
+  p.z = world.z;
+  p.valid = true;
+  return p;
+}
+
+MotSimPoint MotSimBodyPointIn(long manikin, const char* name, const char* element) {
+  MotSimPoint p;
+  const MotSimPoint world = MotSimBodyPoint(manikin, name);
+  long id = -1;
+  t3DPoint origin{};
+  t3DVector x{}, y{}, z{};
+  if (!world.valid || KVS_MapName2Id(manikin, MPM_ELEMENT, element, &id) != KVSERR_OK ||
+      KVS_GetElementCoordSys(manikin, id, &origin, &x, &y, &z) != KVSERR_OK)
+    return p;
+  const double c0[3] = {x.x, x.y, x.z}, c1[3] = {y.x, y.y, y.z}, c2[3] = {z.x, z.y, z.z};
+  const double c3[3] = {origin.x, origin.y, origin.z};
+  double frame[16], inverse[16];
+  MAT_FillMatrixByColumns(frame, c0, c1, c2, c3);
+  if (!MAT_InvertTransRotMatrix(inverse, frame)) return p;
+  const double w[3] = {world.x, world.y, world.z};
+  double local[3];
+  MAT_MulMV(local, inverse, w);
+  p.x = local[0];
+  p.y = local[1];
+  p.z = local[2];
+  p.valid = true;
+  return p;
+}
+
+void MotSimEnterKorvelValues(const MotSimInterfaceData& d, long manikin, const MotSimRunResult& run,
+                             const std::string& modelPath, MotSimTemplate* t) {
+  EnterCommonValues(d, modelPath, t);
+  SetPoint(t, "[START_LEFT_HEEL_POINT_COORDS]", MotSimBodyPoint(manikin, "LEFTHEEL"));
+  SetPoint(t, "[RIGHT_HEEL_POINT_COORDS]", MotSimBodyPoint(manikin, "RIGHTHEEL"));
+  SetPoint(t, "[START_LEFT_CONTACT_POINT_COORDS]", MotSimBodyPoint(manikin, "LEFTPEDAL"));
+  SetPoint(t, "[LEFT_GRASPING_POINT_COORDS]", MotSimBodyPoint(manikin, "LCENTERGRASPING"));
+  SetPoint(t, "[RIGHT_GRASPING_POINT_COORDS]", MotSimBodyPoint(manikin, "RCENTERGRASPING"));
+  SetPoint(t, "[CONSTRAINTS_SEG_POINT_COORDS_LEFT_HEEL]",
+           MotSimBodyPointIn(manikin, "LEFTHEEL", "FUL"));
+  SetPoint(t, "[CONSTRAINTS_SEG_POINT_COORDS_RIGHT_HEEL]",
+           MotSimBodyPointIn(manikin, "RIGHTHEEL", "FUR"));
+  const MotSimPoint contact = MotSimBodyPointIn(manikin, "LEFTPEDAL", "FUL");
+  SetPoint(t, "[CONSTRAINTS_SEG_POINT_COORDS_CP_CONTACT_POINT]", contact);
+  SetPoint(t, "[OBJECTIVE_SEG_POINT_COORDS_CP_CONTACT_POINT]", contact);
+  SetText(t, "[SIM_SUBJECT_FILE_PATH]", d.temporaryFolder);
+  SetText(t, "[SIM_SUBJECT_FILE]", "SimulatedManikin.exp");
+  SetText(t, "[REF_SUBJECT_FILE_PATH]", run.path);
+  // The reference motion's label: the motion file without its extension.
+  FlnComponents c{};
+  if (!run.motionFile.empty() && FlnSplit(run.motionFile.c_str(), &c) == 0) {
+    c.fnc_ext[0] = '\0';
+    char label[1024];
+    if (FlnBuild(&c, nullptr, label, sizeof label) == 0) SetText(t, "[REF_MOTION_LABEL]", label);
+  }
+  SetText(t, "[REF_MOTION_KEY_FRAME_FILE_PATH]", run.path);
+  SetText(t, "[REF_MOTION_KEY_FRAME_FILE]", run.commandFile);
+  SetText(t, "[REF_MOTION_PATH]", run.path);
+  SetText(t, "[REF_ENV_NAME]", MotSimReferenceEnvironment(run.motionFile));
+  SetText(t, "[KS_MOTION_FILE]", "KinematicMotion.kfr");
+  SetText(t, "[KS_MOTION_FILE_PATH]", d.temporaryFolder);
+  SetText(t, "[DS_MOTION_FILE_PATH]", d.motionFilePath);
+  SetText(t, "[DS_MOTION_LABEL]", d.motionLabel);
+}
+
+namespace {
+
+// A file of the temporary folder: the folder entry split, its name and
+// extension replaced.  A folder given without its trailing separator that
+// names an existing directory is that directory.
+bool InTemporaryFolder(const std::string& folder, const char* file, std::string* path) {
+  std::string f = folder;
+  struct stat st {};
+  if (!f.empty() && f.back() != '/' && stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) f += '/';
+  FlnComponents c{};
+  if (f.empty() || FlnSplit(f.c_str(), &c) != 0) return false;
+  *path = std::string(c.fnc_drive) + c.fnc_dir + file;
+  return true;
+}
+
+}  // namespace
+
+void MotSimPrepareKorvelManikin(const MotSimInterfaceData& d, long manikin) {
+  std::string frames, parameters;
+  if (!InTemporaryFolder(d.temporaryFolder, "KinematicMotion.kfr", &frames) ||
+      !InTemporaryFolder(d.temporaryFolder, "SimulatedManikin.exp", &parameters)) {
+    Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 10146, nullptr, nullptr);
+  } else {
+    long rc = TW_SaveKeyFramesV15(manikin, frames.c_str(), 1);
+    if (rc == 0) rc = KV_ExportActiveManikinParameter(parameters.c_str());
+    if (rc != 0) Message(kWindow, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, nullptr);
+  }
+  // The reference skin points of the Pelko shoe, by sex.
+  tManState state{};
+  if (KVS_GetManState(manikin, &state) == KVSERR_OK) {
+    const char* file = state.gender == GENDER_MAN     ? "ManPelko.bpt"
+                       : state.gender == GENDER_WOMAN ? "WomanPelko.bpt"
+                                                      : nullptr;
+    const bool pelko = state.shoeModel && std::string(state.shoeModel) == "Pelko";
+    kvsFreeString(&state.shoeModel);
+    char path[256];
+    std::snprintf(path, sizeof path, "%%KORVEL_RT%%/dbbmotsim/manikin_data/skin_points/%s",
+                  file ? file : "");
+    if (file && pelko && FlnEvaluatePath(path, sizeof path) == 0)
+      KVS_LoadDataSet(manikin, path, DST_SKINPOINTS);
+  }
+  TW_CalcPosture(manikin, 1);
 }
 
 // ---- Callbacks -------------------------------------------------------------

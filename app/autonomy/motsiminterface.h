@@ -93,6 +93,35 @@ std::vector<std::string> MotSimGather(MotSimInterfaceData* data);
 void MotSimEnterPAMValues(const MotSimInterfaceData& data, const std::string& modelPath,
                           MotSimTemplate* t);
 
+// What the database-based motion simulation's run names (empty where it
+// names nothing).
+struct MotSimRunResult {
+  std::string path, motionFile, commandFile;
+};
+
+// The greatest of the reference environment codes "REF1" to "REF6" that
+// occurs in the motion file's name, or "" for none.
+std::string MotSimReferenceEnvironment(const std::string& motionFile);
+
+// The world coordinates of a named body point of the manikin, and those of
+// the point in an element's frame; not valid when a name is unknown.
+MotSimPoint MotSimBodyPoint(long manikin, const char* name);
+MotSimPoint MotSimBodyPointIn(long manikin, const char* name, const char* element);
+
+// Enters the values of a Korvel-mode record (mode 0), with the manikin's
+// body points and the simulation's run, into the template's maps.
+void MotSimEnterKorvelValues(const MotSimInterfaceData& data, long manikin,
+                             const MotSimRunResult& run, const std::string& modelPath,
+                             MotSimTemplate* t);
+
+// Korvel mode's preparation on the manikin: its key frames
+// ("KinematicMotion.kfr") and parameters ("SimulatedManikin.exp") into the
+// temporary folder (an error message on the window when one fails, 10146
+// when the folder is no path; the preparation goes on), the Pelko reference
+// skin points loaded (skipped silently when they do not fit the manikin),
+// and the key-frame posture at time 1.
+void MotSimPrepareKorvelManikin(const MotSimInterfaceData& data, long manikin);
+
 extern "C" {
 
 // Sets the window up on its first call of the run; later calls do nothing.

@@ -16,6 +16,7 @@
 
 #include "app/shell/kvutil.h"
 #include "app/tests/shell_fixture.h"
+#include "misc/motion/inbetween.h"
 #include "testsupport/scoped_env.h"
 
 namespace motsiminterface_test {
@@ -279,6 +280,89 @@ TEST_F(MotSimInterfaceTest, SetUpOnceAndLinkedPaths) {
   ASSERT_EQ(started_.size(), 2u);
   EXPECT_EQ(started_[0], dir_.path() + "/out/");
   EXPECT_EQ(started_[1], folder);
+}
+
+}  // namespace motsiminterface_test
+
+namespace motsiminterface_test {
+
+// Korvel mode on the kernel's standard Man wearing "Pelko": the
+// preparation's files, the reference skin points' body points, and the
+// values of the Korvel template.
+class MotSimKorvelTest : public MotSimInterfaceTest {
+ public:
+  void SetUp() override {
+    MotSimInterfaceTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(KVS_Init(), KVSERR_OK);
+    tManDefinition definition{GENDER_MAN, MODEL_M0597};
+    tManCreationParams p{};
+    p.mode = MDT_TYPOLOGY;
+    p.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+    p.typologyCorpulence = TC_MEDIUM_WAIST;
+    p.typologyProportion = TP_MEDIUM_TORSO;
+    p.ageGroup = AGE_ALL;
+    p.nation = NATION_USA;
+    p.accelerationYear = 2012;
+    ASSERT_EQ(KVS_CreateManikin("Man", &definition, &p, &man_), KVSERR_OK);
+    ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+    ASSERT_EQ(KVS_AttachShoes(man_, "Pelko"), KVSERR_OK);
+    // The key frames a simulation run leaves on the manikin.
+    ASSERT_EQ(TW_InitInBetweening(man_), 0);
+    ASSERT_EQ(TW_DefineKeyFrame(man_, -1, 10), 0);
+    ASSERT_EQ(TW_DefineKeyFrame(man_, -1, 10), 0);
+  }
+  void TearDown() override {
+    TW_DeInitInBetweening(man_);
+    EXPECT_EQ(KVS_End(), KVSERR_OK);
+    MotSimInterfaceTest::TearDown();
+  }
+  long man_ = -1;
+};
+
+TEST_F(MotSimKorvelTest, PreparationBodyPointsAndTemplateValues) {
+  korvel_test::ScopedEnv rt("KORVEL_RT", std::string(KORVEL_SOURCE_DIR) + "/runtime");
+  MotSimInterfaceData d;
+  d.mode = 0;
+  d.temporaryFolder = dir_.path();  // without its trailing separator
+  d.motionFilePath = "/out/";
+  d.motionLabel = "Clutch";
+  EXPECT_FALSE(MotSimBodyPoint(man_, "LEFTHEEL").valid);
+  MotSimPrepareKorvelManikin(d, man_);
+  EXPECT_EQ(Slurp(dir_.path() + "/KinematicMotion.kfr").substr(0, 14), "ANIMATION_V1.5");
+  EXPECT_FALSE(Slurp(dir_.path() + "/SimulatedManikin.exp").empty());
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  for (const char* name :
+       {"LEFTHEEL", "RIGHTHEEL", "LEFTPEDAL", "LCENTERGRASPING", "RCENTERGRASPING"})
+    EXPECT_TRUE(MotSimBodyPoint(man_, name).valid) << name;
+  // LEFTHEEL in the left foot's frame, against projections on its axes.
+  const MotSimPoint w = MotSimBodyPoint(man_, "LEFTHEEL");
+  const MotSimPoint local = MotSimBodyPointIn(man_, "LEFTHEEL", "FUL");
+  long foot = -1;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_ELEMENT, "FUL", &foot), KVSERR_OK);
+  t3DPoint o{};
+  t3DVector ax[3]{};
+  ASSERT_EQ(KVS_GetElementCoordSys(man_, foot, &o, &ax[0], &ax[1], &ax[2]), KVSERR_OK);
+  const double r[3] = {w.x - o.x, w.y - o.y, w.z - o.z};
+  const double got[3] = {local.x, local.y, local.z};
+  ASSERT_TRUE(local.valid);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(got[k], r[0] * ax[k].x + r[1] * ax[k].y + r[2] * ax[k].z, 1e-9) << k;
+  EXPECT_FALSE(MotSimBodyPointIn(man_, "LEFTHEEL", "NOELEMENT").valid);
+
+  // The values: the run's strings, the greatest reference code, the
+  // segment points.
+  MotSimTemplate t;
+  MotSimRunResult run{"/db/reach/", "/db/reach/REF2_REF5_M50.xml", "M50_keys.csv"};
+  MotSimEnterKorvelValues(d, man_, run, "/rt/MotSim/Models/Korvel/", &t);
+  EXPECT_EQ(t.fillLine("[REF_ENV_NAME]|[REF_MOTION_LABEL]|[REF_MOTION_KEY_FRAME_FILE]"),
+            "REF5|/db/reach/REF2_REF5_M50|M50_keys.csv");
+  EXPECT_EQ(t.fillLine("[KS_MOTION_FILE]|[SIM_SUBJECT_FILE]|[DS_MOTION_LABEL]|[REF_SUBJECT_FILE]"),
+            "KinematicMotion.kfr|SimulatedManikin.exp|Clutch|[REF_SUBJECT_FILE]");
+  EXPECT_EQ(t.fillLine("[CONSTRAINTS_SEG_POINT_COORDS_LEFT_HEEL]"),
+            MotSimFormatPoint({local.x, local.y, local.z}));
+  EXPECT_EQ(MotSimReferenceEnvironment("reach.xml"), "");
+  EXPECT_EQ(MotSimReferenceEnvironment("REF6REF1"), "REF6");
 }
 
 }  // namespace motsiminterface_test
