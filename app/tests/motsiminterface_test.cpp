@@ -17,6 +17,7 @@
 #include "app/shell/kvutil.h"
 #include "app/tests/shell_fixture.h"
 #include "misc/motion/inbetween.h"
+#include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
 
 namespace motsiminterface_test {
@@ -142,6 +143,37 @@ TEST_F(MotSimInterfaceTest, PamModeInputFromTheShippedTemplate) {
   EXPECT_EQ(stat(upper.c_str(), &st), 0);
   EXPECT_NE(stat((upper + ".xml").c_str(), &st), 0);
   EXPECT_TRUE(messages_.empty());
+}
+
+// A PAM-mode input written by the window, in a folder whose name a shell
+// would split, runs the solver's stand-in started with an argument vector:
+// its mesh holds the version 2 header and 25 frames.
+TEST_F(MotSimInterfaceTest, AnExportedInputRunsTheStandIn) {
+  korvel_test::ScopedEnv rt("KORVEL_RT", std::string(KORVEL_SOURCE_DIR) + "/runtime");
+  ASSERT_EQ(KV_ESPDMotSimInit(), 0);
+  const std::string folder = dir_.path() + "/car & van; $(x)";
+  const std::string pedal =
+      dir_.write("car & van; $(x)/pedal.obj", "v 0 0 -60\nv 0 40 -60\nv 10 40 -120\nf 1 2 3\n");
+  dir_.write("car & van; $(x)/curve.csv", "d,f\n0,0\n100,0.1\n");
+  Set("GB_Environment.GB_GraphicsFilePath.ET_Filename", folder);
+  Set("GB_Environment.GB_ClutchPedal.GB_InitialClutchPedalFile.ET_Filename", pedal);
+  Set("GB_Environment.GB_ClutchPedal.GB_PedalTravelLength.ET_Value", "100");
+  Set("GB_Environment.GB_ClutchPedal.GB_PedalTravelAngle.ET_Value", "15");
+  Point("GB_Environment.GB_ClutchPedal.GB_LeftVertexPedalRotAxis", 0, -100, 0);
+  Point("GB_Environment.GB_ClutchPedal.GB_RightVertexPedalRotAxis", 0, 100, 0);
+  Set("GB_Environment.GB_ClutchPedal.GB_StiffnessFilePath.ET_Filename", folder);
+  Set("GB_Environment.GB_ClutchPedal.GB_StiffnessFile.ET_Filename", "curve.csv");
+  Set("GB_SimulationOutput.GB_MotionFilePath.ET_Filename", folder);
+  Set("GB_SimulationOutput.GB_MotionFile.ET_Filename", "clutch.msh");
+  const std::string input = folder + "/input.xml";
+  ASSERT_EQ(KV_ESPDMotSimExportStep(input.c_str()), 0);
+  ASSERT_EQ(korvel_test::RunTool({std::string(KORVEL_BIN_DIR) + "/motsim_standin", input}), 0);
+  const std::string mesh = Slurp(folder + "/clutch.msh");
+  ASSERT_GT(mesh.size(), 14u);
+  EXPECT_EQ(mesh.substr(0, 14), std::string("TAVRIN-MSH\x02\0\0\0", 14));
+  // Three pedal and four muscle vertices of three floats each, per frame.
+  EXPECT_EQ(mesh.substr(mesh.size() - 25 * 7 * 12 - 8, 8), std::string("\x07\0\0\0\x19\0\0\0", 8));
+  EXPECT_NE(Slurp(folder + "/clutch.xml").find("<Posture Time=\"1\">"), std::string::npos);
 }
 
 TEST_F(MotSimInterfaceTest, FailuresReport24AndLeaveTheEarlierInput) {
