@@ -38,6 +38,9 @@
 #include "app/analysis/wsplayer.h"
 #include "app/anthroeditor/kvanthroeditor.h"
 #include "app/autonomy/autonomfunc.h"
+// Seat and pedal export, motion solver interface.
+#include "app/autonomy/motsiminterface.h"
+#include "app/autonomy/seatpedalexport.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
 #include "app/geometry/colcheck.h"
@@ -1430,6 +1433,15 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_KFMSShowPosture),
     KV_ROW(KV_KFMSCompute),
     KV_ROW(KV_KFMSActiveIndex),
+    // Seat and pedal export, motion solver interface.
+    KV_ROW(KV_ESPDInit),
+    KV_ROW(KV_ESPDExport),
+    KV_ROW(KV_ESPDLoad),
+    KV_ROW(KV_ESPDImportDisplForce),
+    KV_ROW(KV_ESPDTableFieldModified),
+    KV_ROW(KV_ESPDMotSimInit),
+    KV_ROW(KV_ESPDMotSimExport),
+    KV_ROW(KV_ESPDMotSimImport),
 };
 
 const DM_FuncMap kRules[] = {
