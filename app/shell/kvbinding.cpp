@@ -152,6 +152,9 @@
 #include "app/vehicle/seatdefwindow.h"
 #include "app/scene/ParaObjectWindow.h"
 #include "app/autonomy/keyframemotionsimulation.h"
+#include "app/autonomy/anthroreference.h"
+#include "app/autonomy/jointcapacityassessment.h"
+#include "app/autonomy/pammotionvis.h"
 #include "app/scene/ParamSceneWindow.h"
 #include "app/scene/softwaremodulecall.h"
 #include "app/vehicle/hpointset.h"
@@ -1442,6 +1445,20 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_ESPDMotSimInit),
     KV_ROW(KV_ESPDMotSimExport),
     KV_ROW(KV_ESPDMotSimImport),
+    // The motion solver result window (app/autonomy/pammotionvis).
+    KV_ROW(KV_PAMMotionVisInit),
+    KV_ROW(KV_PAMOpen),
+    KV_ROW(KV_PAMDelete),
+    KV_ROW(KV_PAMControl),
+    KV_ROW(KV_PAMFrameChanged),
+    KV_ROW(KV_PAMPlayNextFrame),
+    KV_ROW(KV_PAMExportMuscleResults),
+    // The joint capacity and anthropometric reference windows
+    // (app/autonomy/jointcapacityassessment, anthroreference).
+    KV_ROW(KV_UpdateJointCapacityAssessm),
+    KV_ROW(KV_AnthroReferenceOk),
+    KV_ROW(KV_AnthroReferenceFileGen),
+    // End of app/autonomy/pammotionvis, jointcapacityassessment, anthroreference.
 };
 
 const DM_FuncMap kRules[] = {
