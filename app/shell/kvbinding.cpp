@@ -1294,6 +1294,17 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MotPhaseEditNewKeyFrame),
     KV_ROW(KV_MotPhaseEditFrameCtrl),
     KV_ROW(KV_MotPhaseEditSetFrame),
+    // The motion phase editor's table, menu and files.
+    KV_ROW(KV_MotPhaseEditRemoveKeyFrames),
+    KV_ROW(KV_MotPhaseEditSetParameter),
+    KV_ROW(KV_MotPhaseEditSetFactor),
+    KV_ROW(KV_MotPhaseEditGetSelParam),
+    KV_ROW(KV_MotPhaseEditKFMenuItem),
+    KV_ROW(KV_MotPhaseEditKFMenuSelect),
+    KV_ROW(KV_MotPhaseEditKFParamChgd),
+    KV_ROW(KV_MotPhaseEditOpen),
+    KV_ROW(KV_MotPhaseEditSaveAs),
+    // End of the motion phase editor's table, menu and files.
     // The animation simulator.
     KV_ROW(KV_AnimSimInit),
     KV_ROW(KV_AnimSimClose),
