@@ -7,27 +7,27 @@
 #include <utility>
 
 #include "app/analysis/angleana.h"
+#include "app/analysis/bodymass.h"
+#include "app/analysis/clutchpedal.h"
+#include "app/analysis/compskin.h"
+#include "app/analysis/crosssect.h"
+#include "app/analysis/distana.h"
+#include "app/analysis/fixation.h"
+#include "app/analysis/geoverify.h"
+#include "app/analysis/guicomfort.h"
+#include "app/analysis/handposture.h"
 #include "app/analysis/kvauto.h"
 #include "app/analysis/kvautodesc.h"
 #include "app/analysis/kvautoresult.h"
 #include "app/analysis/kvprint.h"
-#include "app/analysis/bodymass.h"
-#include "app/analysis/compskin.h"
-#include "app/analysis/crosssect.h"
-#include "app/analysis/fixation.h"
-#include "app/analysis/geoverify.h"
-#include "app/analysis/handposture.h"
+#include "app/analysis/lumbarcur.h"
 #include "app/analysis/makesym.h"
 #include "app/analysis/multitrackchain.h"
+#include "app/analysis/posturepreferencerating.h"
 #include "app/analysis/skinpts.h"
 #include "app/analysis/targetdel.h"
 #include "app/analysis/trackchain.h"
-#include "app/analysis/clutchpedal.h"
-#include "app/analysis/distana.h"
-#include "app/analysis/guicomfort.h"
-#include "app/analysis/lumbarcur.h"
 #include "app/analysis/wspimage.h"
-#include "app/analysis/posturepreferencerating.h"
 // Geometry from analyses.
 #include "app/analysis/beltana.h"
 #include "app/analysis/contourplot.h"
@@ -64,14 +64,15 @@
 #include "app/geometry/topoindname.h"
 #include "app/geometry/translategeo.h"
 #include "app/geometry/translateman.h"
-#include "app/motion/phaseedit.h"
 #include "app/motion/animsim.h"
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
-#include "app/motion/vis_moments.h"
+#include "app/motion/motionphaseeditor_window.h"
+#include "app/motion/phaseedit.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
-#include "app/motion/motionphaseeditor_window.h"
+#include "app/motion/trajectsfrommotion.h"
+#include "app/motion/vis_moments.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -89,6 +90,9 @@
 #include "app/posture/restrrows.h"
 #include "app/posture/rotman.h"
 #include "app/posture/shoes.h"
+#include "app/scene/ParaObjectWindow.h"
+#include "app/scene/ParamSceneWindow.h"
+#include "app/scene/softwaremodulecall.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/automove.h"
 #include "app/shell/autosave.h"
@@ -135,20 +139,17 @@
 #include "app/vehicle/camviews.h"
 #include "app/vehicle/configfiles.h"
 #include "app/vehicle/eichtrans.h"
+#include "app/vehicle/hpointset.h"
+#include "app/vehicle/korvel_sitzt.h"
 #include "app/vehicle/manlogo.h"
 #include "app/vehicle/maxforce.h"
-#include "app/vehicle/semiautograsp.h"
-#include "app/vehicle/targetdef.h"
-#include "app/vehicle/targetmod.h"
 #include "app/vehicle/packagedef.h"
 #include "app/vehicle/packagegeo.h"
 #include "app/vehicle/saetempl.h"
 #include "app/vehicle/seatdefwindow.h"
-#include "app/scene/ParaObjectWindow.h"
-#include "app/scene/ParamSceneWindow.h"
-#include "app/scene/softwaremodulecall.h"
-#include "app/vehicle/hpointset.h"
-#include "app/vehicle/korvel_sitzt.h"
+#include "app/vehicle/semiautograsp.h"
+#include "app/vehicle/targetdef.h"
+#include "app/vehicle/targetmod.h"
 #include "base/baseutils.h"
 
 namespace {
@@ -1305,6 +1306,12 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MotPhaseEditOpen),
     KV_ROW(KV_MotPhaseEditSaveAs),
     // End of the motion phase editor's table, menu and files.
+    // Trajectories from a motion.
+    KV_ROW(KV_TrajectsFromMotionInit),
+    KV_ROW(KV_TrajectsFromMotionClose),
+    KV_ROW(KV_TrajectsFromMotionModified),
+    KV_ROW(KV_TrajectsFromMotionCreate),
+    // End of trajectories from a motion.
     // The animation simulator.
     KV_ROW(KV_AnimSimInit),
     KV_ROW(KV_AnimSimClose),
