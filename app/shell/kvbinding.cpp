@@ -78,6 +78,7 @@
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/motion/motionphaseeditor_window.h"
+#include "app/motion/trajectsfrommotion.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -1304,6 +1305,23 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MotPhaseEditNewKeyFrame),
     KV_ROW(KV_MotPhaseEditFrameCtrl),
     KV_ROW(KV_MotPhaseEditSetFrame),
+    // The motion phase editor's table, menu and files.
+    KV_ROW(KV_MotPhaseEditRemoveKeyFrames),
+    KV_ROW(KV_MotPhaseEditSetParameter),
+    KV_ROW(KV_MotPhaseEditSetFactor),
+    KV_ROW(KV_MotPhaseEditGetSelParam),
+    KV_ROW(KV_MotPhaseEditKFMenuItem),
+    KV_ROW(KV_MotPhaseEditKFMenuSelect),
+    KV_ROW(KV_MotPhaseEditKFParamChgd),
+    KV_ROW(KV_MotPhaseEditOpen),
+    KV_ROW(KV_MotPhaseEditSaveAs),
+    // End of the motion phase editor's table, menu and files.
+    // Trajectories from a motion.
+    KV_ROW(KV_TrajectsFromMotionInit),
+    KV_ROW(KV_TrajectsFromMotionClose),
+    KV_ROW(KV_TrajectsFromMotionModified),
+    KV_ROW(KV_TrajectsFromMotionCreate),
+    // End of trajectories from a motion.
     // The animation simulator.
     KV_ROW(KV_AnimSimInit),
     KV_ROW(KV_AnimSimClose),
