@@ -290,7 +290,7 @@ void RebuildModel(bool reshow) {
       SetField(sel, "ET_Name", rules.bodyPointNames[k]);
       BdmSetBoolean(name, DMA_editable, 0, 0);
       if (const DM_ID grey = KV_FindObject("KV_ET_RO_Background"))
-        BdmSetObject(name, DMA_bgc, 0, grey);
+        BdmSetColor(name, DMA_bgc, 0, grey);
       Show(DM_PathToID(sel, "PB_Select"), false);
     } else {
       InitGeoSel(row, kind == 1 ? kLimitMask : kTargetMask);
