@@ -79,7 +79,11 @@ void Fill(DM_ID window, const std::string& title, const char* text, char* saveDi
   }
 }
 
-int SaveChosen(const char* path) { return KV_SaveDisplayTextFile(path); }
+// The save step reports its own failures; the selection closes in any case.
+int SaveChosen(const char* path) {
+  KV_SaveDisplayTextFile(path);
+  return 0;
+}
 
 // Writes the text beside the file and renames it into place, so a failed
 // write keeps the previous file.
