@@ -65,7 +65,7 @@ void Fill(DM_ID window, const std::string& title, const char* text, char* saveDi
   BdmSetString(window, DMA_title, 0, title.c_str());
   const DM_ID field = DM_PathToID(window, "ET_Text");
   if (monospaced)
-    if (const DM_ID font = KV_FindObject("FontMonospaced")) BdmSetObject(field, DMA_font, 0, font);
+    if (const DM_ID font = KV_FindObject("FontMonospaced")) BdmSetFont(field, DMA_font, 0, font);
   KV_SetStringNoRule(field, DMA_content, 0, text ? text : "");
   BdmSetInteger(field, DMA_startsel, 0, 1);
   BdmSetInteger(field, DMA_endsel, 0, 1);
@@ -79,7 +79,11 @@ void Fill(DM_ID window, const std::string& title, const char* text, char* saveDi
   }
 }
 
-int SaveChosen(const char* path) { return KV_SaveDisplayTextFile(path); }
+// The save step reports its own failures; the selection closes in any case.
+int SaveChosen(const char* path) {
+  KV_SaveDisplayTextFile(path);
+  return 0;
+}
 
 // Writes the text beside the file and renames it into place, so a failed
 // write keeps the previous file.

@@ -48,9 +48,11 @@ constexpr int kPathSize = 256;
 // targets, limit surfaces.
 constexpr int kTargetMask = 0x3FFF00;
 constexpr int kLimitMask = 0xAC000;
-// Window height (raster lines) without rows, and per row.
-constexpr int kBaseHeight = 22;
-constexpr int kRowHeight = 2;
+// Window height in half raster lines: the fixed part (menus, labels, the
+// neutral-motion group and the buttons, packed one below the other), and a
+// sub-strategy, environment and restriction row.
+constexpr int kBaseHalves = 54;
+constexpr int kSubHalves = 6, kEnvHalves = 13, kResHalves = 19;
 
 struct State {
   MSC_MotionDatabase* database = nullptr;
@@ -290,7 +292,7 @@ void RebuildModel(bool reshow) {
       SetField(sel, "ET_Name", rules.bodyPointNames[k]);
       BdmSetBoolean(name, DMA_editable, 0, 0);
       if (const DM_ID grey = KV_FindObject("KV_ET_RO_Background"))
-        BdmSetObject(name, DMA_bgc, 0, grey);
+        BdmSetColor(name, DMA_bgc, 0, grey);
       Show(DM_PathToID(sel, "PB_Select"), false);
     } else {
       InitGeoSel(row, kind == 1 ? kLimitMask : kTargetMask);
@@ -299,8 +301,9 @@ void RebuildModel(bool reshow) {
   MSC_FreeRestrictionRules(&rules);
   UpdateNeutralButtons();
   if (const DM_ID w = Window()) {
-    const std::size_t rows = g.subRows.size() + g.envRows.size() + g.resRows.size();
-    BdmSetInteger(w, DMA_height, 0, static_cast<DM_Int>(kBaseHeight + kRowHeight * rows));
+    const std::size_t halves = kBaseHalves + kSubHalves * g.subRows.size() +
+                               kEnvHalves * g.envRows.size() + kResHalves * g.resRows.size();
+    BdmSetInteger(w, DMA_height, 0, static_cast<DM_Int>((halves + 1) / 2));
   }
 }
 

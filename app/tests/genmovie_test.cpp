@@ -17,6 +17,7 @@
 
 #include "app/analysis/kvprint.h"
 #include "app/motion/inbetween.h"
+#include "app/motion/inbetweenprint.h"
 #include "app/shell/dumpws.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
@@ -492,6 +493,82 @@ TEST_F(GenMovieTest, FileSelectionsHandTheirPathOn) {
   EXPECT_EQ(KV_LoadInBetweenSupPost(), 1);
   EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 2);
   answer_ = nullptr;
+  KV_InBetweenResetModule();
+  TW_DeInitInBetweening(man_);
+}
+
+// Recording while playing through the print module itself: a 10-frame
+// forward run in repeat mode 0 with the movie box on writes the AVI (10
+// frames of the workspace size at 25 a second) and, in the MPEG-1 form, an
+// mpeg1video stream after the size note; with the print box 10 reports are
+// printed; a movie name the check refuses (510) opens the movie settings,
+// unchecks the box and stops playback.
+TEST_F(GenMovieTest, RecordingWhilePlayingThroughThePrintModule) {
+  if (!have_tools_) GTEST_SKIP() << "ffprobe or convert missing";
+  static const DM_FuncMap kFunctions[] = {{"KV_HandleNextInBetweenFrame", NextFrame, nullptr}};
+  DM_BindFunctions(kFunctions, 1, 0, 0, 0);
+  KV_InBetweenResetModule();
+  KV_InBetweenUsePrintModule();
+  ASSERT_EQ(KV_InBetweenMaskInit(0), 0);
+  const DM_ID defFrames = Id("W_KV_AnimationInBetween.GB_PostureTable.ET_DefFrames");
+  BdmSetString(defFrames, DMA_content, 0, "8");
+  ASSERT_EQ(KV_InBetweenGrabPosture(2), 0);
+  t3DPoint lift{0, 0, 300};
+  ASSERT_EQ(KVS_TranslateManikin(man_, AM_INCREMENTAL, &lift, 0), 0);
+  BdmSetString(defFrames, DMA_content, 0, "0");
+  ASSERT_EQ(KV_InBetweenGrabPosture(2), 0);
+  ASSERT_EQ(TW_GetNumOfFrames(man_), 10);
+  const DM_ID movieBox = Id("W_KV_AnimationInBetween.CB_GenerateMovieFile");
+  const DM_ID printBox = Id("W_KV_AnimationInBetween.CB_PrintContinuously");
+  auto run = [&](bool movie, bool print) {
+    BdmSetBoolean(movieBox, DMA_active, 0, movie);
+    BdmSetBoolean(printBox, DMA_active, 0, print);
+    ASSERT_EQ(KV_InBetweenGenerateMovieFile(), 0);
+    ASSERT_EQ(KV_ControlInBetween(KV_IB_FORWARD), 0);
+    for (int k = 0; k < 50 && DM_PendingEvents() > 0; ++k) DM_EventLoop(1);
+  };
+  BdmSetString(S("ET_PrintToFile"), DMA_content, 0, out_.file("walk").c_str());
+  struct Format {
+    int item;
+    const char* file;
+    const char* codec;
+    std::size_t notes;  // the MPEG size note of the 800 x 600 workspace
+  } formats[] = {{1, "walk.avi", nullptr, 0}, {2, "walk.mpg", "mpeg1video", 1}};
+  for (const Format& f : formats) {
+    BdmSetInteger(S("MT_MovieFileFormat"), DMA_activeitem, 0, f.item);
+    const auto boxes = Boxes([&] { run(true, false); });
+    EXPECT_EQ(boxes.size(), f.notes) << f.file;
+    EXPECT_EQ(KV_InBetweenGetState(), KV_IB_PAUSE) << "the run ended on its last frame";
+    EXPECT_FALSE(BdmGetBoolean(movieBox, DMA_active, 0));
+    auto v = Probe(out_.file(f.file));
+    EXPECT_EQ(v["nb_read_frames"], "10") << f.file;
+    if (f.codec) {
+      EXPECT_EQ(v["codec_name"], f.codec);
+    } else {
+      EXPECT_EQ(v["width"], std::to_string(kWidth));
+      EXPECT_EQ(v["height"], std::to_string(kHeight));
+      EXPECT_EQ(v["r_frame_rate"], "25/1");
+    }
+    ASSERT_EQ(KV_ControlInBetween(KV_IB_STOP), 0);
+  }
+
+  // Ten reports: the body measures as text, one per shown frame.
+  BdmSetString(Id("W_KV_Print.GB_PrintDestination.ET_PrintToFile"), DMA_content, 0,
+               out_.file("report").c_str());
+  BdmSetBoolean(Id("W_KV_Print.GB_PrintDestination.CB_FileAlwaysAsk"), DMA_active, 0, 0);
+  const int printed = KV_PrintCounter();
+  Boxes([&] { run(false, true); });
+  EXPECT_EQ(KV_PrintCounter() - printed, 10);
+  ASSERT_EQ(KV_ControlInBetween(KV_IB_STOP), 0);
+
+  // No movie name: 510 before the first frame.
+  BdmSetString(S("ET_PrintToFile"), DMA_content, 0, "");
+  const auto boxes = Boxes([&] { run(true, false); });
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(KV_InBetweenGetState(), KV_IB_STOP);
+  EXPECT_FALSE(BdmGetBoolean(movieBox, DMA_active, 0));
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_GenMovie"), DMA_visible, 0));
+  KV_InBetweenSetPrintFunctions(nullptr, nullptr);
   KV_InBetweenResetModule();
   TW_DeInitInBetweening(man_);
 }

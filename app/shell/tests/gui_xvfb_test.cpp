@@ -2110,6 +2110,26 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheInBetweenAnimation) {
                   });
 }
 
+// The Motion menu opens the motion simulation from the database: the
+// installation database's action and strategy, and the rows made for its
+// model (the sub-strategy, the two environment roles and the target
+// restriction, each with its white fields) on the window's grey.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheDatabaseMotionSimulation) {
+  // Without rows only the neutral-motion file field is white (about 540 x
+  // 20 pixels); the three geometry fields of the generated rows triple that.
+  OpenFromTheMenu(
+      "M_Motion", "MI_DBBMotionSimulation", "Motion simulation from the database",
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, White) > 30000 && s.Count(w, Dark) > 3000;
+      },
+      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), 30000) << "the rows' geometry fields";
+        EXPECT_GT(s.Count(w, Dark), 3000) << "REACH, the roles, descriptions and labels";
+        EXPECT_GT(w.height, 700) << "the window grows with its rows";
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 3) << "the window's grey";
+      });
+}
+
 // The Motion menu opens the force visualisation: the table's header and
 // the buttons' labels (dark) on the window's grey (the table is empty).
 TEST(GuiUnderXvfb, TheMotionMenuOpensTheForceVisualisation) {
