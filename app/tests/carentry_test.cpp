@@ -17,9 +17,11 @@
 #include "app/motion/motionlib.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
+#include "app/shell/kvworkspace.h"
 #include "app/shell/manstate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/memory.h"
+#include "graphic/kdsview.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/external_tools.h"
 #include "testsupport/scoped_env.h"
@@ -222,6 +224,51 @@ TEST_F(CarEntryTest, ABrokenFileOrNoPostureMakesNothing) {
   dir.write("MotionInfo", "1 2\n0\n1\nPHPT\n1,2,3\n4,5,6\n");
   EXPECT_EQ(KV_CarEntryStart(), 0);
   EXPECT_EQ(Trajectories(), 0);
+}
+
+}  // namespace carentry_test
+
+namespace carentry_test {
+
+// The background of the workspace's view: loaded from a chosen GIF file,
+// placed by the console answers (a short answer changes nothing), removed.
+TEST_F(CarEntryTest, TheWorkspaceBackgroundLoadsMovesAndGoes) {
+  korvel_test::TempDir dir;
+  const std::string gif = dir.file("back.gif");
+  if (korvel_test::RunToolWithOutput({"convert", "-size", "8x6", "xc:red", gif}) != 0)
+    GTEST_SKIP() << "no ImageMagick";
+  answer_ = [&](DM_ID window) {
+    if (window != Id("W_KV_FileSelect")) return;
+    BdmSetString(Id("W_KV_FileSelect.ET_Path"), DMA_content, 0, gif.c_str());
+    DM_QueueEvent(Id("W_KV_FileSelect.PB_Ok"), DM_EV_select, 0);
+  };
+  ASSERT_NE(workspace_, nullptr);
+  const DM_ID window = workspace_->window;
+  ASSERT_EQ(KV_LoadBackground(window), 0);
+  answer_ = nullptr;
+  int32_t w = 0, h = 0;
+  float corners[12];
+  ASSERT_EQ(KDS_IntUtil_View_InqBgnd(workspace_->view, &w, &h, corners), 0);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 6);
+  // Width 100 at (10, 20), then an answer that does not read.
+  const std::string answers = dir.write("answers", "100\n10\n20\n");
+  ASSERT_NE(std::freopen(answers.c_str(), "r", stdin), nullptr);
+  EXPECT_EQ(KV_ModifyBackground(window), 0);
+  float moved[12];
+  ASSERT_EQ(KDS_IntUtil_View_InqBgnd(workspace_->view, &w, &h, moved), 0);
+  bool changed = false;
+  for (int k = 0; k < 12; ++k) changed = changed || moved[k] != corners[k];
+  EXPECT_TRUE(changed) << "the picture was placed anew";
+  const std::string shortAnswers = dir.write("short", "50\nx\n");
+  ASSERT_NE(std::freopen(shortAnswers.c_str(), "r", stdin), nullptr);
+  EXPECT_EQ(KV_ModifyBackground(window), 1);
+  float kept[12];
+  ASSERT_EQ(KDS_IntUtil_View_InqBgnd(workspace_->view, &w, &h, kept), 0);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(kept[k], moved[k]) << k;
+  std::freopen("/dev/null", "r", stdin);
+  EXPECT_EQ(KV_RemBackground(), 0);
+  EXPECT_NE(KDS_IntUtil_View_InqBgnd(workspace_->view, &w, &h, corners), 0);
 }
 
 }  // namespace carentry_test
