@@ -221,3 +221,38 @@ TEST_F(MotionLibTest, AnInvalidGraspDiameterStops) {
 }
 
 }  // namespace motionlib_test
+
+namespace motionlib_test {
+
+// With the eyes following the hand (frequency 3) to a target out of view,
+// the motion starts at -0.2 s: the fixation point gets a trajectory and
+// every trajectory begins there with a resting copy of its first point.
+TEST_F(MotionLibTest, EyesFollowingAHandOutOfViewStartTheMotionEarlier) {
+  KV_SetMTItem(Id("W_KV_MotionLibrary.GB_Options.MT_Frequency"), 3);
+  BdmSetInteger(Id("W_KV_MotionLibrary.GB_Options.MT_Frequency"), DMA_activeitem, 0, 3);
+  Postures(120);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(KV_MotionLibComputeMotion(), 0);
+  int count = 0;
+  tTrajectory** all = nullptr;
+  KV_TrajAdminGetAllTrajectories(&count, &all, 0);
+  bool fixation = false;
+  for (int k = 0; k < count; ++k) {
+    SCOPED_TRACE(all[k]->name);
+    const std::string name = all[k]->name;
+    ASSERT_GE(all[k]->numSupportPoints, 2);
+    EXPECT_NEAR(all[k]->suppPtList[0].time, -0.2, 1e-12);
+    if (name != "LHANDCENTER" && name != "RHANDCENTER") {
+      fixation = true;  // its own window starts there
+      continue;
+    }
+    EXPECT_EQ(all[k]->suppPtList[0].orient_specified, 1);
+    EXPECT_EQ(Distance(all[k]->suppPtList[0].name, all[k]->suppPtList[1].name), 0);
+    EXPECT_EQ(all[k]->suppPtList[1].time, 0);
+  }
+  MemFreeF2(reinterpret_cast<void**>(&all), __FILE__, __LINE__);
+  EXPECT_TRUE(fixation) << "the fixation point moves";
+  BdmSetInteger(Id("W_KV_MotionLibrary.GB_Options.MT_Frequency"), DMA_activeitem, 0, 1);
+}
+
+}  // namespace motionlib_test
