@@ -118,9 +118,11 @@ int SetPosture(tKvManState* state, bool* defined) {
   return 0;
 }
 
+}  // namespace
+
 // The picking work function: every picked environment object not yet in
 // the table becomes a row and is highlighted.
-int Picked(KDS_InputList* selected) {
+extern "C" int KV_CarEntryPickDoorElements(KDS_InputList* selected) {
   if (!selected) return 0;
   const DM_ID t = Table();
   for (KDS_InputElem* e = selected->first; e && t; e = e->next) {
@@ -166,6 +168,9 @@ int Picked(KDS_InputList* selected) {
   UpdateOk();
   return 0;
 }
+
+namespace {
+
 int PickCancelled(int) { return KV_CarEntryStopAdding(); }
 
 // ---------------------------------------------------------------- the path
@@ -328,6 +333,7 @@ void Clearance() {
     }
   const t3DPoint centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
   for (auto& path : g.samples) {
+    bool any = false;
     for (int restart = 0; restart <= kMaxRestarts; ++restart) {
       bool moved = false;
       for (const auto& curve : curves)
@@ -351,6 +357,11 @@ void Clearance() {
           }
         }
       if (!moved) break;
+      any = true;
+    }
+    // The display follows once the body point's test has ended (at most
+    // 1000 restarts, so that a sample pushed to and fro cannot loop).
+    if (any) {
       UpdateExistingWorkspaces(8);
       KV_UpdateAnalysis(16);
     }
@@ -483,7 +494,7 @@ int KV_CarEntrySetStartPosture() { return SetPosture(&g.start, &g.startDefined);
 int KV_CarEntrySetEndPosture() { return SetPosture(&g.end, &g.endDefined); }
 
 int KV_CarEntryAddElements() {
-  const int rc = KV_InitSelection(7, 2, 0, 0x41000, Picked, PickCancelled, 9);
+  const int rc = KV_InitSelection(7, 2, 0, 0x41000, KV_CarEntryPickDoorElements, PickCancelled, 9);
   if (rc == 104) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 104, nullptr, MSG_PAR_END);
     return 104;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/geomtypes.h"
+#include "graphic/kdsinput.h"
 #include "platform/dialog/dm.h"
 
 extern "C" {
@@ -29,6 +30,10 @@ int KV_CarEntrySetEndPosture();
 // Starts picking door elements in the environment: 0, or 104 (message 104
 // in "W_KV_Main") without an environment.
 int KV_CarEntryAddElements();
+// The pick's work function: each picked environment object not in the
+// door elements yet becomes a row (name, type, root group) and is
+// highlighted; "PB_StopAddElements" and "PB_Ok" follow.  0.
+int KV_CarEntryPickDoorElements(KDS_InputList* selected);
 // Deletes the selected rows of the door elements (their highlight off).  0.
 int KV_CarEntryRemoveElements();
 // Reads the entry path, fits it, makes point objects, trajectories and

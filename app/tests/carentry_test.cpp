@@ -272,3 +272,61 @@ TEST_F(CarEntryTest, TheWorkspaceBackgroundLoadsMovesAndGoes) {
 }
 
 }  // namespace carentry_test
+
+namespace carentry_test {
+
+// A door curve picked twice is one row; with it in the table the start
+// pushes samples near it, never the first and last of a path.
+TEST_F(CarEntryTest, DoorElementsPushTheInnerSamplesOnly) {
+  Postures();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(KV_CarEntryStart(), 0);
+  tTrajectory* hip = nullptr;
+  ASSERT_EQ(KV_TrajAdminSearchTrajectName("PHPT", &hip), 0);
+  std::vector<t3DPoint> before;
+  for (int k = 0; k < hip->numSupportPoints; ++k)
+    before.push_back(PointOf(hip->suppPtList[k].name));
+  // A short straight curve across the path's middle sample.
+  const t3DPoint m = before[10];
+  const t3DPoint points[4] = {
+      {m.x - 30, m.y, m.z}, {m.x - 10, m.y, m.z}, {m.x + 10, m.y, m.z}, {m.x + 30, m.y, m.z}};
+  unsigned long local = 0, id = 0;
+  long changed = 0;
+  char* unique = nullptr;
+  ASSERT_EQ(KGS_Create(GT_BSPLINE_CURVE, 0, "DOOR", &changed, &local, &id, &unique), 0);
+  StrFreeF2(&unique, __FILE__, __LINE__);
+  const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  ASSERT_EQ(set_BSplineCurve(id, 4, 0, 8, knots, points, nullptr), 0);
+  KDS_InputElem e{};
+  e.kind = KDS_INPUT_ENVIRON;
+  e.payload.environ.storeType = GT_BSPLINE_CURVE;
+  e.payload.environ.storeId = static_cast<int32_t>(local);
+  KDS_InputList picked{1, &e};
+  ASSERT_EQ(KV_CarEntryPickDoorElements(&picked), 0);
+  ASSERT_EQ(KV_CarEntryPickDoorElements(&picked), 0);
+  const DM_ID table = Id("W_KV_CarEntry.GB_DoorElements.TF_DoorElements");
+  ASSERT_EQ(BdmGetInteger(table, DMA_rowcount, 0), 2) << "one row under the header";
+  EXPECT_EQ(std::string(BdmGetStringIdxEx(table, DMA_content, 2, 1, 0)), "DOOR");
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_CarEntry.PB_Ok"), DMA_sensitive, 0));
+  ASSERT_EQ(KV_CarEntryStart(), 0);
+  tTrajectory* again = nullptr;
+  ASSERT_EQ(KV_TrajAdminSearchTrajectName("PHPT.1", &again), 0);
+  ASSERT_NE(again, nullptr);
+  int moved = 0;
+  for (int k = 0; k < again->numSupportPoints; ++k) {
+    const t3DPoint p = PointOf(again->suppPtList[k].name);
+    const double d = std::hypot(p.x - before[k].x, p.y - before[k].y, p.z - before[k].z);
+    if (k == 0 || k == again->numSupportPoints - 1)
+      EXPECT_LT(d, 1e-9) << "sample " << k;
+    else if (d > 1e-9)
+      ++moved;
+  }
+  EXPECT_GT(moved, 0);
+  // Removing every element leaves the start button as it was.
+  BdmSetBooleanIdx(table, DMA_active, 2, 1, 1);
+  ASSERT_EQ(KV_CarEntryRemoveElements(), 0);
+  EXPECT_EQ(BdmGetInteger(table, DMA_rowcount, 0), 1);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_CarEntry.PB_Ok"), DMA_sensitive, 0));
+}
+
+}  // namespace carentry_test
