@@ -79,6 +79,10 @@
 #include "app/motion/traject.h"
 #include "app/motion/motionphaseeditor_window.h"
 #include "app/motion/trajectsfrommotion.h"
+// The motion library, the car entry analysis and the triangle-mesh contour.
+#include "app/motion/carentry.h"
+#include "app/motion/motionlib.h"
+#include "app/motion/trianglemeshcontour.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -1477,6 +1481,31 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_AnthroReferenceOk),
     KV_ROW(KV_AnthroReferenceFileGen),
     // End of app/autonomy/pammotionvis, jointcapacityassessment, anthroreference.
+    // ---- The motion library, its control parts, the car entry analysis, the
+    // workspace background and the triangle-mesh contour.
+    KV_ROW(KV_MotionLibSetStartPosture),
+    KV_ROW(KV_MotionLibSetEndPosture),
+    KV_ROW(KV_MotionLibCheckStart),
+    KV_ROW(KV_MotionLibComputeMotion),
+    KV_ROW(KV_MotionLibClose),
+    KV_ROW(KV_MotionLibRegisterForNew),
+    KV_ROW(KV_ContrPartSelectIsConnToID),
+    KV_ROW(KV_DisconnectFromPartSelect),
+    KV_ROW(KV_InvokeContrPartSelCallback),
+    KV_ROW(KV_CarEntryInitAnalysis),
+    KV_ROW(KV_CarEntryStopAdding),
+    KV_ROW(KV_CarEntrySetStartPosture),
+    KV_ROW(KV_CarEntrySetEndPosture),
+    KV_ROW(KV_CarEntryAddElements),
+    KV_ROW(KV_CarEntryRemoveElements),
+    KV_ROW(KV_CarEntryStart),
+    KV_ROW(KV_CarEntryEnd),
+    KV_ROW(KV_LoadBackground),
+    KV_ROW(KV_ModifyBackground),
+    KV_ROW(KV_RemBackground),
+    KV_ROW(KV_TriangleMeshContourInit),
+    KV_ROW(KV_TriangleMeshContourCompute),
+    // ---- end of the motion library, car entry and contour
 };
 
 const DM_FuncMap kRules[] = {

@@ -2781,3 +2781,21 @@ TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheMotionSolverInterface) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// ---- The motion library, its control parts, the car entry analysis and the
+// triangle-mesh contour: each opens from the Motion menu in one program run
+// and shows its fields, tables and buttons (white cells, dark labels on
+// the window's grey), with no message.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheMotionLibraryCarEntryAndContourWindows) {
+  OpenEachFromTheMenus({
+      {"M_Motion", "MI_MotionLibrary", "Motion library", ShowsFieldsAndButtons},
+      {"M_Motion", "MI_ControlParts", "Control parts", ShowsFieldsAndButtons},
+      {"M_Motion", "MI_CarEntry", "Car entry analysis", ShowsFieldsAndButtons},
+      {"M_Motion", "MI_TriangleMeshContour", "Triangle-mesh contour", ShowsFieldsAndButtons},
+  });
+}
+// ---- end of the motion library, car entry and contour windows
+
+}  // namespace KORVEL_UNITY_ID
