@@ -787,6 +787,13 @@ TEST_F(AutonomTopologyTest, TheEntryProvider) {
       EXPECT_EQ(Shown(), c.message);
     }
   }
+  // Two floors: offered in the list, the chosen entry taken.
+  BdmSetBoolean(Id("W_KV_AutonomTopologyObjSelect"), DMA_visible, 0, 0);
+  Obj("GB_SeatData.GB_Floor", "");
+  EXPECT_EQ(KV_AutonomTopologySelectChoose(floor), 0);
+  EXPECT_TRUE(Visible("W_KV_AutonomTopologyObjSelect"));
+  EXPECT_EQ(KV_AutonomTopologyObjectSelected(1), 0);
+  EXPECT_EQ(Text("W_AutonomTopologyEdit.GB_SeatData.GB_Floor.ET_Name"), "FLOOR10");
   ASSERT_EQ(KV_AutonomTopologyCreateInit(), 0);
   Choose("W_AutonomTopologyEdit.MT_ObjectType", 2);
   ASSERT_EQ(KV_AutonomTopologyCreateReInit(), 0);
