@@ -32,6 +32,9 @@
 // posture must be consistent; from 0xCC to 0xCF a point name of the
 // trajectories from a motion and a key-frame row's name, factor and
 // parameter in the motion phase editor; from 0xE8 to 0xEF the visual field's limits
+// posture must be consistent; from 0xD0 to 0xD7 the autonomous manikin's
+// start time, speed factor and topology numbers, factors and sizes; from
+// 0xE8 to 0xEF the visual field's limits
 // and acuity, the force analysis's fields and the contour plot's
 // distance).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
@@ -52,6 +55,7 @@
 #include "korvel_source_dir.h"
 
 #include "app/analysis/angleana.h"
+#include "app/autonomy/autonomfunc.h"
 #include "app/analysis/clutchpedal.h"
 #include "app/analysis/contourplot.h"
 #include "app/analysis/distana.h"
@@ -91,6 +95,7 @@
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvpointselect.h"
+#include "app/toolkit/playclock.h"
 #include "app/toolkit/selectutil.h"
 #include "base/ColorMaterial.h"
 #include "base/cm_interface.h"
@@ -262,6 +267,80 @@ void SupportPointCell(uint8_t selector, const std::string& typed) {
         std::abort();
     }
   }
+}
+
+// A typed entry of the autonomous manikin's windows: the start time, the
+// speed factor, and the topology edit window's numbers, offset factors and
+// step size.  Afterwards each holds a valid value or its fallback: a start
+// time that reads back as its own milliseconds, a speed within the scroll
+// bar's range that agrees with it, an entry cleared or holding a positive
+// number (a whole one for the numbers).
+void AutonomEntry(uint8_t selector, const std::string& typed) {
+  static const char* const kPaths[8] = {
+      "W_AutonomEdit.GB_Time.ET_UserDef",
+      "W_Autonom.GB_Control.ET_SpeedFactor",
+      "W_AutonomTopologyEdit.GB_StairsData.GB_Number.ET_Number",
+      "W_AutonomTopologyEdit.GB_LadderData.GB_Number.ET_Number",
+      "W_AutonomTopologyEdit.GB_StairsData.GB_OffsetFactor.ET_Factor",
+      "W_AutonomTopologyEdit.GB_LadderData.GB_OffsetFactor.ET_Factor",
+      "W_AutonomTopologyEdit.GB_StepRungData.GB_Size.ET_Width",
+      "W_AutonomTopologyEdit.GB_StepRungData.GB_Size.ET_Depth"};
+  const int pick = (selector - 0xD0) % 8;
+  const DM_ID entry = KV_FindObject(kPaths[pick]);
+  if (!entry) std::abort();
+  BdmSetString(entry, DMA_content, 0, typed.c_str());
+  const char* held = nullptr;
+  auto text = [&] {
+    held = BdmGetString(entry, DMA_content, 0);
+    return std::string(held ? held : "");
+  };
+  BaseGui gui;
+  int rc = 0;
+  switch (pick) {
+    case 0: {
+      if (KV_AutonomStartTimeModified() != 0) std::abort();
+      tClockTime t;
+      if (!AutonomGui::parseStartTime(text(), &t)) std::abort();
+      const int ms = t.hours * 3600000 + t.minutes * 60000 + t.milliseconds;
+      if (ms != BdmGetInteger(entry, DMA_userdata, 0) || ms < 0 || ms >= 86400000) std::abort();
+      if (AutonomGui::formatTime(t) != text()) std::abort();
+      fuzz_floor::Reached();
+      return;
+    }
+    case 1: {
+      if (KV_AutonomSpeedModified() != 0) std::abort();
+      const double v = gui.getDoubleValue(text());
+      const DM_ID bar = KV_FindObject("W_Autonom.GB_Control.SB_SpeedFactor");
+      if (!std::isfinite(v) || v < gui.getSbMinValue(bar) / 100.0 - 1e-9 ||
+          v > gui.getSbMaxValue(bar) / 100.0 + 1e-9)
+        std::abort();
+      if (std::abs(gui.getSbCurValue(bar) - v * 100) > 1.0) std::abort();
+      fuzz_floor::Reached();
+      return;
+    }
+    case 2:
+    case 3:
+      rc = KV_AutonomTopologyNumberModif(entry);
+      if (rc != 0 && rc != (pick == 2 ? 633 : 634)) std::abort();
+      break;
+    case 4:
+    case 5:
+      rc = KV_AutonomTopologyOffsetFactMod(entry);
+      if (rc != 0 && rc != 632) std::abort();
+      break;
+    default:
+      rc = KV_AutonomTopologyStepSizeModif(entry);
+      if (rc != 0 && rc != 630) std::abort();
+      break;
+  }
+  const std::string left = text();
+  if (rc != 0) {
+    if (!left.empty()) std::abort();
+    return;
+  }
+  const double v = pick <= 3 ? gui.getIntValue(left) : gui.getDoubleValue(left);
+  if (!(v > 0) || !std::isfinite(v)) std::abort();
+  fuzz_floor::Reached();
 }
 
 // A typed entry of the manikin's point and joint windows: documented codes
@@ -795,6 +874,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (data[1] >= 0xB8 && data[1] < 0xC0) {
         AnimSimCell(data[1], typed);
         fuzz_floor::Reached();
+        break;
+      }
+      // From 0xD0 to 0xD7: the autonomous manikin's entries.
+      if (data[1] >= 0xD0 && data[1] < 0xD8) {
+        KV_MacroSetState(MACRO_STATE_RUNNING);
+        try {
+          AutonomEntry(data[1], typed);
+        } catch (const BaseError&) {
+          std::abort();
+        }
+        KV_MacroSetState(MACRO_STATE_IDLE);
         break;
       }
       // From 0xB0 to 0xB7: the manikin's point and joint windows.

@@ -787,6 +787,13 @@ TEST_F(AutonomTopologyTest, TheEntryProvider) {
       EXPECT_EQ(Shown(), c.message);
     }
   }
+  // Two floors: offered in the list, the chosen entry taken.
+  BdmSetBoolean(Id("W_KV_AutonomTopologyObjSelect"), DMA_visible, 0, 0);
+  Obj("GB_SeatData.GB_Floor", "");
+  EXPECT_EQ(KV_AutonomTopologySelectChoose(floor), 0);
+  EXPECT_TRUE(Visible("W_KV_AutonomTopologyObjSelect"));
+  EXPECT_EQ(KV_AutonomTopologyObjectSelected(1), 0);
+  EXPECT_EQ(Text("W_AutonomTopologyEdit.GB_SeatData.GB_Floor.ET_Name"), "FLOOR10");
   ASSERT_EQ(KV_AutonomTopologyCreateInit(), 0);
   Choose("W_AutonomTopologyEdit.MT_ObjectType", 2);
   ASSERT_EQ(KV_AutonomTopologyCreateReInit(), 0);
@@ -797,6 +804,74 @@ TEST_F(AutonomTopologyTest, TheEntryProvider) {
   shown_.lines.clear();
   EXPECT_EQ(KV_AutonomTopologySelectChoose(base), 628);
   EXPECT_EQ(Shown(), Msg("TX_KV_INFO_AUT_304"));
+}
+
+}  // namespace autonomgui_test
+
+namespace autonomgui_test {
+
+// End to end through the windows: a floor and a seat tied to store
+// geometry, the behaviours "walk three points" then "sit on SEAT" played to
+// their end under the test clock.
+TEST_F(AutonomTopologyTest, WalkThreePointsThenSitOnTheSeat) {
+  auto make = [](long type, const char* name) {
+    long changed = 0;
+    unsigned long local = 0, global = 0;
+    char* unique = nullptr;
+    EXPECT_EQ(KGS_CreateGeoObjectEntry(type, name, 0, 0, 0, &changed, &local, &global, &unique), 0);
+    StrFreeF2(&unique, nullptr, 0);
+    return global;
+  };
+  ASSERT_EQ(set_Plane(make(GT_PLANE, "FLOOR_PL"), 0, 0, 1, 0, 0, 0), 0);
+  const t3DPoint seat{900, 0, 450};
+  ASSERT_EQ(set_point(make(GT_POINT, "SEAT_PT"), seat.x, seat.y, seat.z), 0);
+  Floor("FLOOR");
+  ASSERT_EQ(Make(3, "SEAT",
+                 [&] {
+                   Geo("GB_SeatData", "SEAT_PT");
+                   Vec("GB_SeatData.GB_Normal", 0, 0, 1);
+                   Vec("GB_SeatData.GB_Orientation", 1, 0, 0);
+                   Vec("GB_SeatData.GB_RelativePosition", 0, 0, 0);
+                   Obj("GB_SeatData.GB_Floor", "FLOOR");
+                 }),
+            0);
+  ASSERT_EQ(Create(8, "",
+                   [&] {
+                     const DM_ID t = Id("W_AutonomEdit.GB_WalkData.TF_Path");
+                     BaseGui().fillTfRow(t, 2, {"200.0", "0.0", "0.0"}, true);
+                     BaseGui().fillTfRow(t, 3, {"400.0", "0.0", "0.0"}, true);
+                     BaseGui().fillTfRow(t, 4, {"600.0", "0.0", "0.0"}, true);
+                   }),
+            0);
+  ASSERT_EQ(Create(4, "", [&] { Name("W_AutonomEdit.GB_SitOnData.GB_Object", "SEAT"); }), 0);
+  const char* table = "W_Autonom.GB_Behaviours.TF_Behaviours";
+  ASSERT_EQ(Rows(table), 3);
+  EXPECT_EQ(Cell(table, 2, 2), Msg("TX_KV_EActWalk"));
+  EXPECT_EQ(Cell(table, 3, 2), Msg("TX_KV_EActSitOn"));
+  const int sitStart = BdmGetIntegerIdx(Id(table), DMA_userdata, 3, 3);
+  EXPECT_GT(sitStart, 0);
+  ASSERT_EQ(KV_AutonomControl(4), 0);
+  int ticks = 0, last = 0;
+  while (g().clock().started() && ticks < 400) {
+    now_ += 200;
+    ASSERT_EQ(KV_AutonomTimerCallback(), 0);
+    tClockTime t;
+    ASSERT_TRUE(AutonomGui::parseStartTime(Text("W_Autonom.GB_Control.ET_CurrentTime"), &t));
+    const int shown = t.hours * 3600000 + t.minutes * 60000 + t.milliseconds;
+    EXPECT_GE(shown, last);
+    last = shown;
+    ++ticks;
+  }
+  ASSERT_FALSE(g().clock().started()) << "not finished after " << ticks << " ticks";
+  EXPECT_GT(last, sitStart);
+  EXPECT_EQ(BdmGetInteger(Id("W_Autonom.GB_Control.BI_Stop"), DMA_userdata, 0), 1);
+  long ghz = -1;
+  t3DPoint p{};
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GHZ", &ghz), KVSERR_OK);
+  ASSERT_EQ(KVS_GetBodyPointCoords(man_, ghz, &p), KVSERR_OK);
+  EXPECT_NEAR(p.x, seat.x, 5.0);
+  EXPECT_NEAR(p.y, seat.y, 5.0);
+  EXPECT_NEAR(p.z, seat.z, 5.0);
 }
 
 }  // namespace autonomgui_test
