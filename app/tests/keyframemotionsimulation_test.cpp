@@ -716,3 +716,33 @@ TEST_F(KfmsComputeTest, AMissingSkinPointFileUndoesWhatWasDone) {
 }
 
 }  // namespace keyframemotionsimulation_test
+
+namespace keyframemotionsimulation_test {
+
+// A segment the simulator refuses (a row of the user's names a trajectory
+// that has gone): the computation fails after it deleted the manikin's
+// restrictions and forced the simulator's options, and gives all of it back.
+TEST_F(KfmsComputeTest, ARefusedSegmentUndoesWhatWasDone) {
+  UserState();
+  long id = 0;
+  const t3DPoint p = Ghz();
+  ASSERT_EQ(KVS_DefineFixRestri(man_, "GHZ", p.x, p.y, p.z, 1, "", 0, &id), KVSERR_OK);
+  tTrajectory* user = nullptr;
+  ASSERT_EQ(KV_TrajAdminSearchTrajectName("KFMS-TRAJ-USER", &user), 0);
+  ASSERT_EQ(KV_TrajAdminRemoveTrajectory(user->trajectID), 0);
+  const SimulatorView before = View();
+  const long restrictions = KernelRestrictions();
+  Postures(2);
+  Pose(5);
+  KFMSPostureValues current;
+  ASSERT_TRUE(KeyFrameMotionSimulation::captureManikinPosture(man_, &current));
+  Frames(5);
+  EXPECT_EQ(KV_KFMSCompute(), 23);
+  EXPECT_EQ(View().Text(), before.Text());
+  EXPECT_EQ(KernelRestrictions(), restrictions);
+  EXPECT_LE(TW_GetNumOfKeyFrames(man_), 0);
+  ExpectPosture(current, 1e-9, "after the failure");
+  ASSERT_EQ(KV_TrajAdminInsertTrajectory(user), 0);
+}
+
+}  // namespace keyframemotionsimulation_test

@@ -2799,3 +2799,18 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheMotionLibraryCarEntryAndContourWindows) 
 // ---- end of the motion library, car entry and contour windows
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Autonomy menu opens the key-frame motion simulation for the start-up
+// manikin: the key-posture table on its white background (about 12000 pixels), the buttons and
+// labels on the window's grey, and no message.
+TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheKeyFrameMotionSimulation) {
+  OpenFromTheMenu("M_Autonomy", "MI_KeyFrameMotionSim", "Key-frame motion simulation",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 8000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
