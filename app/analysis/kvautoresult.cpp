@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/analysis/kvauto.h"
+#include "app/autonomy/keyframemotionsimulation.h"
 #include "app/posture/restriction.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/datasetcmd.h"
@@ -302,10 +303,27 @@ int KV_AutoAnalysisResult2KFMS() {
   DM_UInt row = 0, col = 0;
   if (table) BdmGetTFActiveitem(table, &row, &col);
   if (row < 2) return Msg(kResultWindow, KV_SEV_ERROR, 1);
-  // The key-frame motion simulation is not part of the program yet.
-  KV_Message(kResultWindow, KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING, "KV_KFMSInit",
-             MSG_PAR_INT, 1, MSG_PAR_END);
-  return 23;
+  tKvManState saved{};
+  KV_SaveManState(&saved, 9);
+  KV_KFMSDeleteAllPostures();
+  if (KV_KFMSInit() == 0)
+    if (const DM_ID window = KV_FindObject("W_KV_KeyFramMotionSim")) DM_OpenWindow(window);
+  // Each cell's posture of the row as a key posture, in column order.
+  int count = 0;
+  const int columns = table ? static_cast<int>(BdmGetInteger(table, DMA_colcount, 0)) : 0;
+  for (int c = 2; c <= columns; ++c) {
+    const AutoAnaResultRecord* rec = RecordOf(static_cast<int>(row) - 1, c - 1);
+    if (!rec || !rec->state ||
+        KV_RestoreManState(rec->state.get(), KV_MS_POSTURE | KV_MS_POSITION) != 0)
+      continue;
+    ++count;
+    KV_KFMSAppendPosture();
+  }
+  KV_RestoreManState(&saved, 9);
+  KV_FreeManState(&saved);
+  Redraw();
+  KV_Message(kResultWindow, KV_SEV_INFO, KV_MB_OK, 840, nullptr, MSG_PAR_INT, count, MSG_PAR_END);
+  return 0;
 }
 
 int KV_AutoAnalysisResultClose() {

@@ -10,9 +10,11 @@
 
 #include <sys/stat.h>
 
+#include "app/autonomy/keyframemotionsimulation.h"
 #include "app/exchange/tripodadmin.h"
 #include "app/motion/animsim.h"
 #include "app/motion/animsim_state.h"
+#include "app/motion/inbetween.h"
 #include "app/motion/simulator.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -26,6 +28,7 @@
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
+#include "misc/motion/inbetween.h"
 #include "misc/process/mirth/KvsUtilFct.h"
 #include "ngkernel/flat_interface/kvs.h"
 
@@ -426,8 +429,13 @@ int Compute(bool keyFrame, int segment, int segments, const tAnimHandTiming* tim
       }
       KV_UpdateAnalysis(4718592);
     }
+    const long keyFramesBefore = keyFrame ? TW_GetNumOfKeyFrames(manikin) : 0;
     int rc = o.mdlc ? KV_ComputeFrameWithMultiDragLinkChain(frame, &frames[frame - 1])
                     : KV_ComputeFrame(frame, &o.frame, &frames[frame - 1]);
+    // A key-frame segment appends each frame to the in-betweening (once:
+    // the frame's own posture update may have done it already).
+    if (rc == 0 && keyFrame && TW_GetNumOfKeyFrames(manikin) == keyFramesBefore)
+      KV_InBetweenRecordPosture();
     if (rc != 0) {
       result =
           frames[frame - 1].result != 0 ? frames[frame - 1].result : KV_AnimSimTranslateResult(rc);
@@ -561,7 +569,13 @@ void KV_AnimSimResetCompute() {
   g = Computation{};
 }
 
-int KV_ComputeAnimation(void) { return Compute(false, 0, 1, nullptr, 0.2, 0.2); }
+int KV_ComputeAnimation(void) {
+  // The boundary-posture shares of the key-frame motion simulation's
+  // parameters (these presets when it has none).
+  double first = 0.2, last = 0.2;
+  KV_KFMSGetBoundaryPosturesMys(&first, &last);
+  return Compute(false, 0, 1, nullptr, first, last);
+}
 
 int KV_ComputeAnimationForKFMS(int segment, int segments, const tAnimHandTiming* timing,
                                double firstShare, double lastShare) {

@@ -15,6 +15,7 @@
 
 #include "app/analysis/kvautodesc.h"
 #include "app/analysis/kvautoresult.h"
+#include "app/autonomy/keyframemotionsimulation.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/tests/shell_fixture.h"
@@ -424,7 +425,18 @@ TEST_F(AutoAnalysisStartTest, ABatchCollectsItsReportsAndShowsItsResults) {
   }
   EXPECT_EQ(KV_AutoAnalysisShowResults(1, 2), 528);
   EXPECT_EQ(KV_AutoAnalysisShowResults(2, 1), 1) << "outside the batch";
-  EXPECT_EQ(KV_AutoAnalysisResult2KFMS(), 23);
+  // The row's accomplished cell becomes a key posture of the key-frame
+  // motion simulation; the manikin keeps the posture it has.
+  KV_KFMSResetModule();
+  ASSERT_EQ(KVS_MoveJoint(man, joint, &turn, AM_INCREMENTAL), KVSERR_OK);
+  ASSERT_EQ(KVS_GetJointAngles(man, joint, &after), KVSERR_OK);
+  EXPECT_EQ(KV_AutoAnalysisResult2KFMS(), 0);
+  ASSERT_EQ(KV_KFMSObject().postureCount(), 1);
+  EXPECT_NEAR(KV_KFMSObject().postures[0].values.at("GELR-x"), before[0], 1e-9);
+  t3DAngle now{};
+  ASSERT_EQ(KVS_GetJointAngles(man, joint, &now), KVSERR_OK);
+  EXPECT_NEAR(now[0], after[0], 1e-9);
+  KV_KFMSResetModule();
 
   // A clear that answers 0 deselects the analysis: the next batch does not
   // start it.

@@ -2728,6 +2728,16 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheMotionPhaseEditor) {
                   });
 }
 
+// The Autonomy menu opens the autonomous manikin: the behaviour table
+// (white) with its buttons and the playback controls on the window's grey.
+TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheAutonomousManikin) {
+  OpenFromTheMenu("M_Autonomy", "MI_AutonomousManikin", "Autonomous manikin",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 6;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
 
 namespace KORVEL_UNITY_ID {
