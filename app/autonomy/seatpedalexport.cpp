@@ -178,6 +178,7 @@ bool LoadPoint(const CSVFileReader& csv, int row, const char* entry) {
 }
 
 int LoadFailed() {
+  if (const DM_ID table = KV_FindObject(kCurve)) KV_SaveTf(table);
   KV_SetGUIWaitCursor(0);
   Error(kWindow, 10120);
   return 10120;
@@ -203,6 +204,8 @@ int KV_ESPDInit() {
     KV_PointSelectInit(Entry(p.entry), nullptr, nullptr, nullptr, nullptr, nullptr, 0);
   for (const PointLine& p : kAxisPoints)
     KV_PointSelectInit(Entry(p.entry), nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  // The save container gives a refused cell edit its content back.
+  if (const DM_ID table = KV_FindObject(kCurve)) KV_SaveTf(table);
   return 0;
 }
 
@@ -261,6 +264,7 @@ int KV_ESPDLoadStep(const char* path) {
     while (DM_QueryError(codes, 8, 0)) {
     }
   }
+  KV_SaveTf(table);
   KV_SetGUIWaitCursor(0);
   return 0;
 }
@@ -272,6 +276,7 @@ int KV_ESPDImportStep(const char* path) {
   BdmSetInteger(table, DMA_rowcount, 0, 1);
   for (int r = 1; r < csv.getNrRows(); ++r)
     if (!AppendCurveRow(table, csv, r)) return LoadFailed();
+  KV_SaveTf(table);
   KV_SetGUIWaitCursor(0);
   return 0;
 }
@@ -282,6 +287,7 @@ int KV_ESPDTableFieldModified(DM_ID table, int row, int column) {
   if (IsNumber(Cell(table, row, column), &v)) {
     BdmSetStringIdx(table, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(column),
                     CellText(column, v).c_str());
+    KV_SaveTf(table);
     return 0;
   }
   Error(kWindow, 904);

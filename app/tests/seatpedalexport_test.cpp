@@ -249,8 +249,44 @@ TEST_F(SeatPedalExportTest, LoadAndImportFailuresAndCellFormats) {
   messages_.clear();
   BdmSetStringIdx(table_, DMA_content, 2, 2, "heavy");
   KV_ESPDTableFieldModified(table_, 2, 2);
-  EXPECT_EQ(Cell(2, 2), "0.5000");
+  EXPECT_EQ(Cell(2, 2), "12.0000");  // the accepted edit was saved
   EXPECT_EQ(messages_.size(), 1u);
+  // A load saves the table too.
+  dir_.write("one.csv", "d,f\n1,2\n");
+  ASSERT_EQ(KV_ESPDImportStep((dir_.path() + "/one.csv").c_str()), 0);
+  BdmSetStringIdx(table_, DMA_content, 2, 1, "x");
+  KV_ESPDTableFieldModified(table_, 2, 1);
+  EXPECT_EQ(Cell(2, 1), "1.0");
+}
+
+// The three commands open the file selection over "*.csv" files; the
+// chosen name goes to the step.
+TEST_F(SeatPedalExportTest, TheCommandsHandTheChosenFileToTheirSteps) {
+  std::vector<std::string> chosen;
+  const auto previous = answer_;
+  answer_ = [&, previous](DM_ID box) {
+    if (box != Id("W_KV_FileSelect")) return previous(box);
+    if (chosen.empty()) {
+      DM_QueueEvent(Id("W_KV_FileSelect.PB_Cancel"), DM_EV_select, 0);
+      return;
+    }
+    BdmSetString(Id("W_KV_FileSelect.ET_Path"), DMA_content, 0, chosen.back().c_str());
+    chosen.pop_back();
+    DM_QueueEvent(Id("W_KV_FileSelect.PB_Ok"), DM_EV_select, 0);
+  };
+  FillWindow();
+  chosen = {dir_.path() + "/via"};
+  EXPECT_EQ(KV_ESPDExport(), 0);
+  EXPECT_FALSE(Slurp(dir_.path() + "/via.csv").empty());
+  ClearWindow();
+  chosen = {dir_.path() + "/via.csv"};
+  EXPECT_EQ(KV_ESPDLoad(), 0);
+  EXPECT_EQ(Get(W("GB_Pedal.ET_PedalLeverArmLength")), "180.5");
+  dir_.write("c.csv", "d,f\n1,2\n");
+  chosen = {dir_.path() + "/c.csv"};
+  EXPECT_EQ(KV_ESPDImportDisplForce(), 0);
+  EXPECT_EQ(BdmGetInteger(table_, DMA_rowcount, 0), 2);
+  EXPECT_EQ(KV_ESPDExport(), 1);  // cancelled
 }
 
 }  // namespace seatpedalexport_test
