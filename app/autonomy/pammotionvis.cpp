@@ -171,7 +171,9 @@ bool PAMMotion::readMesh(const std::string& path) {
       for (std::uint32_t index : strand)
         if (index >= vertices) return fail();
   frames.assign(count, Frame());
-  std::vector<unsigned char> block(12ull * vertices);
+  // One frame's bytes at a time (none without frames: the vertex count
+  // alone is not believed).
+  std::vector<unsigned char> block(count > 0 ? 12ull * vertices : 0);
   for (Frame& frame : frames) {
     if (!in.bytes(block.data(), block.size())) return fail();
     frame.resize(vertices);

@@ -108,8 +108,9 @@ int KV_PAMMotionVisInit(void);
 
 }  // extern "C"
 
-// The open step of the file selection: 0, 10111, 10112 is shown and the
-// result opens all the same (0), 10113.
+// The open step of the file selection: 0; 10111 (also for a result
+// without frames, which is cleared); 10112 is shown and the result opens
+// all the same (0); 10113.
 int KV_PAMOpenFile(const char* path);
 // The export step: 0 (also when the user keeps an existing file), 24.
 int KV_PAMExportFile(const char* path);

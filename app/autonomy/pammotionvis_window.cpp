@@ -286,8 +286,13 @@ int KV_PAMPlayCounter() { return P().counter; }
 int KV_PAMOpenFile(const char* path) {
   if (!path) return 10111;
   Busy(true);
-  const int rc = M().load(path);
+  int rc = M().load(path);
   Busy(false);
+  // A result without frames has nothing to show: refused as unreadable.
+  if (rc != 1 && M().frameCount() == 0) {
+    M().clear();
+    rc = 1;
+  }
   if (rc == 1) return Refuse(kWindow, 10111, path);
   if (rc == 3) return Refuse(kWindow, 10113, path);
   if (rc == 2) Refuse(kWindow, 10112, path);
@@ -301,9 +306,8 @@ int KV_PAMOpenFile(const char* path) {
 
 int KV_PAMExportFile(const char* chosen) {
   if (!chosen) return 24;
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, "%s", chosen);
-  std::string path = buffer;
+  // The whole path: a name cut to a buffer's size would be another file.
+  std::string path = chosen;
   if (path.size() < 4 || path.compare(path.size() - 4, 4, ".csv") != 0) path += ".csv";
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {

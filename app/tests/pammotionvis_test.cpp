@@ -133,6 +133,9 @@ TEST_F(PAMResultFiles, BrokenMeshesAreUnreadableAndLeaveNoModel) {
     EXPECT_TRUE(m_.bones.empty() && m_.muscles.empty() && m_.frames.empty()) << c.what;
   }
   EXPECT_EQ(m_.load(dir_.file("missing.msh")), 1);
+  // A vertex count without frames asks for nothing.
+  EXPECT_EQ(m_.load(Write(R"({"vertex_count": 4294967295, "frames": []})", false)), 2);
+  EXPECT_EQ(m_.frameCount(), 0);
 }
 
 TEST_F(PAMResultFiles, ResultsThatCannotBeReadOrDoNotMatch) {
@@ -354,9 +357,11 @@ TEST_F(PAMWindow, OpenAndExportFailuresAndTheCsvName) {
   const std::string broken = dir_.write("broken.msh", "TAVRIN-MSH");
   PressBox(1);
   EXPECT_EQ(KV_PAMOpenFile(broken.c_str()), 10111);
-  EXPECT_EQ(
-      shown_.lines.size() > 0 ? shown_.lines[0].find("broken.msh") != std::string::npos : false,
-      true);
+  ASSERT_FALSE(shown_.lines.empty());
+  EXPECT_NE(shown_.lines[0].find("broken.msh"), std::string::npos);
+  // A result without frames is refused the same way.
+  ASSERT_EQ(KV_PAMOpenFile(Mesh(0, R"("network": [], "postures": [])").c_str()), 10111);
+  EXPECT_TRUE(PAMMotion::instance().bones.empty());
   ASSERT_EQ(
       KV_PAMOpenFile(Mesh(1, R"("network": ["a"], "postures": [[0, [["a", 2, 1]]]])").c_str()), 0);
   // ".csv" is added; an existing file kept on No; a folder that is not

@@ -2809,8 +2809,37 @@ TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheKeyFrameMotionSimulation) {
   OpenFromTheMenu("M_Autonomy", "MI_KeyFrameMotionSim", "Key-frame motion simulation",
                   [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
                     return s.Count(w, White) > 8000 && s.Count(w, Dark) > 300 &&
+// The Autonomy menu's windows (app/autonomy: pammotionvis,
+// jointcapacityassessment, anthroreference).
+TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheMotionSolverResult) {
+  OpenFromTheMenu("M_Autonomy", "MI_PAMMotionVisualization", "Motion solver result",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Dark) > 300 && s.Count(w, White) > 2000 &&
                            s.Count(w, Grey) > w.width * w.height / 4;
                   });
 }
+
+// With the start-up macro's manikin active the whole body's joints fill the
+// table, each row in its share's colour.
+TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheJointCapacityWithColouredRows) {
+  OpenFromTheMenu("M_Autonomy", "MI_JointCapacityAssessment", "Joint capacity",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    const long coloured = s.Count(w, [](const unsigned char* p) {
+                      return (p[0] == 0 && p[1] == 255 && p[2] == 0) ||
+                             (p[0] == 255 && p[1] == 255 && p[2] == 0) ||
+                             (p[0] == 255 && p[1] == 0 && p[2] == 0);
+                    });
+                    return s.Count(w, Dark) > 300 && coloured > 20 * 100;
+                  });
+}
+
+TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheAnthropometricReference) {
+  OpenFromTheMenu("M_Autonomy", "MI_AnthroReference", "Anthropometric reference",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, Dark) > 300 && s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+// End of the Autonomy menu's windows (pammotionvis, jointcapacityassessment,
+// anthroreference).
 
 }  // namespace KORVEL_UNITY_ID
