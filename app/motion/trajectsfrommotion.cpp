@@ -511,7 +511,12 @@ int KV_TrajectsFromMotionClose(int hide) {
 
 int KV_TrajectsFromMotionModified(int row, int column, const char* previous) {
   const std::string before = previous ? previous : "";
-  if (row < 2 || row > Rows() || column != 1) return 0;
+  if (row < 2 || row > Rows()) return 0;
+  // The names and the kind come from the kernel: not typed.
+  if (column != 1) {
+    if (column == 2 || column == 3) SetCell(row, column, before);
+    return 0;
+  }
   const long man = ActiveManikin();
   std::string name = Cell(row, 1);
   const std::size_t a = name.find_first_not_of(" \t"), b = name.find_last_not_of(" \t");

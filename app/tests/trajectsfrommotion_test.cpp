@@ -121,6 +121,10 @@ TEST_F(TrajectsFromMotionTest, TypedNamesAreUpperCasedRefusedAndListedOnce) {
   EXPECT_EQ(Type(2), TFM_JOINT);
   EXPECT_EQ(Cell(2, 3), "Joint");
   EXPECT_EQ(BdmGetInteger(table_, DMA_rowcount, 0), 3);
+  // The kind is the kernel's, not typed over.
+  BdmSetStringIdx(table_, DMA_content, 2, 3, "Typed");
+  EXPECT_EQ(KV_TrajectsFromMotionModified(2, 3, "Joint"), 0);
+  EXPECT_EQ(Cell(2, 3), "Joint");
   // No manikin point: 603, the cell back to its text before.
   EXPECT_EQ(Type("NOSUCHPOINT"), 603);
   EXPECT_EQ(Cell(3, 1), "");
