@@ -174,7 +174,10 @@ void DrawCurve(const std::vector<double>& values, const MotionPhaseParameter& p)
     w->view = created;
     KDS_Workst_View(Workst(), created);
   } else {
+    // Handed to the workstation again: the window's workstation takes a
+    // changed view only so (the curve stayed outside the canvas).
     KDS_View_Change(w->view, KDS_VIEW_2D, &view);
+    KDS_Workst_View(Workst(), w->view);
   }
   DrawCursor(MotPhaseEdit_CurrentFrame());
 }

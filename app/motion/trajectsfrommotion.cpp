@@ -429,6 +429,58 @@ int TFM_Picked(KDS_InputList* selected) {
   return 0;
 }
 
+int KV_TrajectsFromMotionGetValues(tPointNameList* points, tPointNameList* skin,
+                                   tPointsAndNamesList* references) {
+  if (!points || !skin || !references) return 3;
+  tListObject list{};
+  for (tPointNameList* l : {points, skin}) {
+    list.pointNames = *l;
+    DestroyListObjectCont(&list, LT_POINT_NAMES);
+    *l = tPointNameList{};
+  }
+  list.pointsAndNames = *references;
+  DestroyListObjectCont(&list, LT_POINTS_AND_NAMES);
+  *references = tPointsAndNamesList{};
+  std::vector<int> a, b, c;
+  for (int r = 2; r < Rows(); ++r) {
+    const int type = UserInt(r, 2);
+    if (type == TFM_JOINT || type == TFM_SKELETON_POINT) a.push_back(r);
+    if (type == TFM_ACTIVE_BODY_POINT || type == TFM_SKIN_POINT) b.push_back(r);
+    if (type == TFM_REFERENCE_POINT) c.push_back(r);
+  }
+  auto names = [](std::size_t n) {
+    return static_cast<char**>(MemAlloc0F2(sizeof(char*) * (n ? n : 1), __FILE__, __LINE__));
+  };
+  bool ok = true;
+  auto fill = [&](const std::vector<int>& rows, tPointNameList* l) {
+    l->genericNames = names(rows.size());
+    l->individualNames = names(rows.size());
+    if (!l->genericNames || !l->individualNames) return ok = false, void();
+    for (const int r : rows) {
+      char* g = StrNewF2(Cell(r, 1).c_str(), __FILE__, __LINE__);
+      char* i = StrNewF2(Cell(r, 2).c_str(), __FILE__, __LINE__);
+      l->genericNames[l->count] = g;
+      l->individualNames[l->count] = i;
+      ++l->count;
+      if (!g || !i) return ok = false, void();
+    }
+  };
+  fill(a, points);
+  if (ok) fill(b, skin);
+  if (ok) {
+    references->points = static_cast<t3DPoint*>(
+        MemAlloc0F2(sizeof(t3DPoint) * (c.empty() ? 1 : c.size()), __FILE__, __LINE__));
+    references->names = names(c.size());
+    ok = references->points && references->names;
+    for (std::size_t k = 0; ok && k < c.size(); ++k) {
+      references->names[k] = StrNewF2(Cell(c[k], 1).c_str(), __FILE__, __LINE__);
+      ++references->count;
+      ok = references->names[k] != nullptr;
+    }
+  }
+  return ok ? 0 : 8;
+}
+
 void TFM_Reset() {
   FreeMade();
   S() = State();
@@ -459,7 +511,12 @@ int KV_TrajectsFromMotionClose(int hide) {
 
 int KV_TrajectsFromMotionModified(int row, int column, const char* previous) {
   const std::string before = previous ? previous : "";
-  if (row < 2 || row > Rows() || column != 1) return 0;
+  if (row < 2 || row > Rows()) return 0;
+  // The names and the kind come from the kernel: not typed.
+  if (column != 1) {
+    if (column == 2 || column == 3) SetCell(row, column, before);
+    return 0;
+  }
   const long man = ActiveManikin();
   std::string name = Cell(row, 1);
   const std::size_t a = name.find_first_not_of(" \t"), b = name.find_last_not_of(" \t");

@@ -35,6 +35,17 @@ int KV_TrajectsFromMotionCreate(void);
 
 }  // extern "C"
 
+// The table's points for other modules, each list freed and filled anew:
+// joints and skeleton points into `points` and skin and active body points
+// into `skin` (generic and individual names, LT_POINT_NAMES), reference
+// points into `references` (zero coordinates and generic names,
+// LT_POINTS_AND_NAMES); invalid rows are left out.  0; 3 a list missing;
+// 8 no memory.
+struct tPointNameList;
+struct tPointsAndNamesList;
+int KV_TrajectsFromMotionGetValues(tPointNameList* points, tPointNameList* skin,
+                                   tPointsAndNamesList* references);
+
 // The type a name has on the manikin (TFM_*): 0, or 603 for none.
 int TFM_ClassifyName(long manikin, const char* name, int* type);
 // A pick on the manikin (the selection's work function): the point into

@@ -121,6 +121,10 @@ TEST_F(TrajectsFromMotionTest, TypedNamesAreUpperCasedRefusedAndListedOnce) {
   EXPECT_EQ(Type(2), TFM_JOINT);
   EXPECT_EQ(Cell(2, 3), "Joint");
   EXPECT_EQ(BdmGetInteger(table_, DMA_rowcount, 0), 3);
+  // The kind is the kernel's, not typed over.
+  BdmSetStringIdx(table_, DMA_content, 2, 3, "Typed");
+  EXPECT_EQ(KV_TrajectsFromMotionModified(2, 3, "Joint"), 0);
+  EXPECT_EQ(Cell(2, 3), "Joint");
   // No manikin point: 603, the cell back to its text before.
   EXPECT_EQ(Type("NOSUCHPOINT"), 603);
   EXPECT_EQ(Cell(3, 1), "");
@@ -153,6 +157,26 @@ TEST_F(TrajectsFromMotionTest, TypedNamesAreUpperCasedRefusedAndListedOnce) {
   EXPECT_EQ(BdmGetInteger(table_, DMA_rowcount, 0), 4);
   e.kind = KDS_INPUT_ENVIRON;
   EXPECT_EQ(TFM_Picked(&picked), 23);
+  // The lists for other modules: both joints in the first; called twice,
+  // the lists are replaced, not appended to.
+  tPointNameList points{}, skin{};
+  tPointsAndNamesList references{};
+  EXPECT_EQ(KV_TrajectsFromMotionGetValues(nullptr, &skin, &references), 3);
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(KV_TrajectsFromMotionGetValues(&points, &skin, &references), 0);
+    ASSERT_EQ(points.count, 2);
+    EXPECT_STREQ(points.genericNames[0], "GELR");
+    EXPECT_STREQ(points.genericNames[1], "GHZ");
+    EXPECT_EQ(skin.count, 0);
+    EXPECT_EQ(references.count, 0);
+  }
+  tListObject list{};
+  list.pointNames = points;
+  DestroyListObjectCont(&list, LT_POINT_NAMES);
+  list.pointNames = skin;
+  DestroyListObjectCont(&list, LT_POINT_NAMES);
+  list.pointsAndNames = references;
+  DestroyListObjectCont(&list, LT_POINTS_AND_NAMES);
 }
 
 TEST_F(TrajectsFromMotionTest, FiveFramesGiveTrajectoriesOfTheKernelsPositions) {

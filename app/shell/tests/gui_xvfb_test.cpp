@@ -2843,3 +2843,148 @@ TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheAnthropometricReference) {
 // anthroreference).
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The Motion menu opens the trajectories from a motion: the point table
+// (white, with its heading) and the buttons on the window's grey.
+TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoriesFromMotion) {
+  OpenFromTheMenu("M_Motion", "MI_TrajectsFromMotion", "Trajectories from motion",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 200 &&
+                           s.Count(w, Grey) > w.width * w.height / 6;
+                  });
+}
+
+// A person loads a motion of three key frames into the in-between
+// animation (Load..., the file typed into the file selection, Open), then
+// opens the motion phase editor from the Motion menu: its diagram shows the
+// red cursor at key frame 1 and, in the rows the cursor spans, the black
+// curve and axes beside it on the white canvas (the default parameter, the
+// hip centre's x, rises over the three key frames).
+TEST(GuiUnderXvfb, TheMotionPhaseEditorDrawsTheCurveAndCursorOfALoadedMotion) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
+    GTEST_SKIP() << "no xdotool";
+  const int menu = MainMenuIndex("M_Motion"), item = MainMenuItemIndex("M_Motion", "MI_InBetween"),
+            editor = MainMenuItemIndex("M_Motion", "MI_MotionPhaseEditor");
+  ASSERT_GE(menu, 0);
+  ASSERT_GE(item, 0);
+  ASSERT_GE(editor, 0);
+  Installation inst;
+  // Three key frames from the key-frame reader's seed: the second and the
+  // third with the hip point moved forward and the right knee bent.
+  {
+    std::istringstream seed(
+        korvel_test::ReadFile(korvel_test::RepoDir() + "/fuzz/corpus/keyframe_text_fuzz/V1.5"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(seed, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 124u);
+    std::string text;
+    for (int n = 1; n <= 64; ++n) text += (n == 4 ? std::string("3") : lines[n - 1]) + "\n";
+    for (int k = 0; k < 2; ++k)
+      for (int n = 65; n <= 124; ++n) {
+        std::string line = lines[n - 1];
+        if (n == 65) line = k == 0 ? "120.0 -3.0 901.19" : "300.0 -3.0 902.19";
+        if (n == 117)
+          line = k == 0 ? "GKNR 30.0 30.0 30.0  0 0 0  0 0 0" : "GKNR 60.0 60.0 60.0  0 0 0  0 0 0";
+        if (n == 124) line = k == 0 ? "3" : "0";
+        text += line + "\n";
+      }
+    inst.dir().write("home/steps.kfr", text);
+  }
+  RunningProgram program(ProgramWords(x.display, inst, true));
+  ASSERT_TRUE(program.started());
+  const std::string file = inst.dir().file("screen.xwd");
+  const std::string mainName = "KORVEL 3.9.17 Automotive", title = "In-between animation",
+                    editorTitle = "Motion phase editor";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
+    PressMenuItem(x.display, mainName, menu, item);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
+  })) << "the in-between window did not open";
+  const std::string env = "DISPLAY=" + x.display;
+  auto centre = [&](const GuiXvfbRect& r) {
+    return ClickAt(x.display, r.x + r.width / 2, r.y + r.height / 2);
+  };
+  std::vector<std::vector<GuiXvfbRect>> rows = ButtonRows(x.display, title);
+  ASSERT_GE(rows.size(), 3u);
+  ASSERT_TRUE(centre(rows[1][0]));  // Load...
+  const std::string select = "Load key frames";
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    return WinInfo(x.display, select).find("IsViewable") != std::string::npos;
+  }));
+  const GuiXvfbRect selection = GuiXvfbRectOf(WinInfo(x.display, select));
+  ASSERT_TRUE(ClickAt(x.display, selection.x + selection.width / 2, selection.y + 12));
+  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "key", "End"});
+  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "type", "--delay", "50", "steps.kfr"});
+  const std::vector<std::vector<GuiXvfbRect>> selectRows = ButtonRows(x.display, select);
+  ASSERT_FALSE(selectRows.empty());
+  ASSERT_TRUE(centre(selectRows[0][0]));  // Open
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    return WinInfo(x.display, select).find("IsViewable") == std::string::npos;
+  })) << "the file selection stayed";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // The in-between window out of the way, then the editor.
+  RunToolWithOutput(
+      {"/usr/bin/env", env, "xdotool", "search", "--name", "^" + title + "$", "windowunmap"});
+  GuiXvfbScreen screen;
+  GuiXvfbRect window;
+  long red = 0, top = 0, bottom = 0, left = 0, right = 0;
+  const auto isRed = [](const unsigned char* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; };
+  const bool drawn = WaitFor(program.pid(), [&] {
+    if (WinInfo(x.display, editorTitle).find("IsViewable") == std::string::npos) {
+      PressMenuItem(x.display, mainName, menu, editor);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    const std::string info = WinInfo(x.display, editorTitle);
+    if (info.find("IsViewable") == std::string::npos) return false;
+    window = GuiXvfbRectOf(info);
+    screen = GuiXvfbCapture(x.display, file);
+    if (screen.rgb.empty()) return false;
+    red = 0;
+    top = screen.height, bottom = -1, left = screen.width, right = -1;
+    for (long py = std::max(0L, window.y); py < std::min(screen.height, window.y + window.height);
+         ++py)
+      for (long px = std::max(0L, window.x); px < std::min(screen.width, window.x + window.width);
+           ++px)
+        if (isRed(screen.at(px, py))) {
+          ++red;
+          top = std::min(top, py), bottom = std::max(bottom, py);
+          left = std::min(left, px), right = std::max(right, px);
+        }
+    return red > 100;
+  });
+  ASSERT_TRUE(drawn) << "no red cursor in the diagram: " << red << " red pixels";
+  EXPECT_LE(right - left, 8) << "the cursor is a narrow vertical line";
+  EXPECT_GT(bottom - top, 40) << "the cursor spans the value range";
+  // In the cursor's rows, right of it: the white canvas with the black
+  // curve and axes on it.
+  // (The canvas ends where its middle row turns black for 10 pixels: the
+  // drawable leaves a black strip at its right.)
+  long canvasRight = right;
+  const long mid = (top + bottom) / 2, end = std::min(window.x + window.width, screen.width);
+  auto black = [&](long px) {
+    const unsigned char* p = screen.at(px, mid);
+    return p[0] == 0 && p[1] == 0 && p[2] == 0;
+  };
+  for (long px = right + 1; px < end; ++px) {
+    bool strip = px + 10 <= end;
+    for (long k = 0; strip && k < 10; ++k) strip = black(px + k);
+    if (strip) break;
+    if (White(screen.at(px, mid))) canvasRight = px;
+  }
+  const GuiXvfbRect band{right + 1, top, canvasRight - right, bottom - top + 1};
+  EXPECT_GT(screen.Count(band, White), band.width * band.height / 2) << "the white canvas";
+  EXPECT_GT(screen.Count(band, Dark), 60) << "the black curve and axes";
+  // The upper half of those rows, away from the y axis and its labels: only
+  // the curve (the hip point moves forward, so it rises from key frame 1).
+  const GuiXvfbRect upper{right + 20, top, band.width - 20, (bottom - top) / 2};
+  EXPECT_GT(screen.Count(upper, Dark), 40) << "the black curve";
+  EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
+}
+
+}  // namespace KORVEL_UNITY_ID
