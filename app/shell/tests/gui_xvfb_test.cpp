@@ -2809,6 +2809,14 @@ TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheKeyFrameMotionSimulation) {
   OpenFromTheMenu("M_Autonomy", "MI_KeyFrameMotionSim", "Key-frame motion simulation",
                   [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
                     return s.Count(w, White) > 8000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 4;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
 // The Autonomy menu's windows (app/autonomy: pammotionvis,
 // jointcapacityassessment, anthroreference).
 TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheMotionSolverResult) {
