@@ -18,6 +18,7 @@
 #include "app/motion/inbetween.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvutil.h"
+#include "app/shell/options.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/selectutil.h"
@@ -222,10 +223,21 @@ TEST_F(DBBMSTest, MenusAndRowsFollowTheMotionModel) {
   EXPECT_EQ(ValueObject(fixed, DMA_bgc, DT_color), Id("KV_ET_RO_Background"));
   EXPECT_FALSE(BdmGetBoolean(DM_PathToID(res[2], "GB_GeoObjSel.PB_Select"), DMA_visible, 0));
   EXPECT_EQ(Rows(W("GB_Environment")).size(), 2u) << "the old rows are gone";
+  // A file chosen in the options' path selection is announced: the shipped
+  // database again.
+  const DM_ID path = Id("W_KV_Options.GB_OptManModel.GB_MotionDatabase.ET_Path");
+  BdmSetInteger(path, DMA_userdata, 0, 1);  // a file
+  typed_ = kShipped;
+  ASSERT_EQ(KV_OptionsEditPath(path), 0);
+  EXPECT_EQ(Rows(W("GB_Restrictions")).size(), 1u);
+  UseDatabase(ChangedDatabase());
+  ASSERT_EQ(KV_DBBMSMotionDatabaseChanged("announced"), 0);
 
   // A finished pick starts the next row's: both roles, the target and the
   // limit (each with its type mask); the fixation row ends the chain.
   env = Rows(W("GB_Environment"));
+  res = Rows(W("GB_Restrictions"));
+  ASSERT_EQ(res.size(), 3u);
   std::vector<DM_ID> chain = {env[0], env[1], res[0], res[1]};
   ASSERT_EQ(KV_GeometryNameSelectInitSel(DM_PathToID(chain[0], "GB_GeoObjSel")), 0);
   const int masks[] = {0x3FFF00, 0x3FFF00, 0x3FFF00, 0xAC000};
