@@ -18,7 +18,10 @@
 #include "app/motion/inbetween.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvutil.h"
+#include "app/shell/options.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/kvgeonameselect.h"
+#include "app/toolkit/selectutil.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
 #include "misc/motion/inbetween.h"
@@ -220,6 +223,35 @@ TEST_F(DBBMSTest, MenusAndRowsFollowTheMotionModel) {
   EXPECT_EQ(ValueObject(fixed, DMA_bgc, DT_color), Id("KV_ET_RO_Background"));
   EXPECT_FALSE(BdmGetBoolean(DM_PathToID(res[2], "GB_GeoObjSel.PB_Select"), DMA_visible, 0));
   EXPECT_EQ(Rows(W("GB_Environment")).size(), 2u) << "the old rows are gone";
+  // A file chosen in the options' path selection is announced: the shipped
+  // database again.
+  const DM_ID path = Id("W_KV_Options.GB_OptManModel.GB_MotionDatabase.ET_Path");
+  BdmSetInteger(path, DMA_userdata, 0, 1);  // a file
+  typed_ = kShipped;
+  ASSERT_EQ(KV_OptionsEditPath(path), 0);
+  EXPECT_EQ(Rows(W("GB_Restrictions")).size(), 1u);
+  UseDatabase(ChangedDatabase());
+  ASSERT_EQ(KV_DBBMSMotionDatabaseChanged("announced"), 0);
+
+  // A finished pick starts the next row's: both roles, the target and the
+  // limit (each with its type mask); the fixation row ends the chain.
+  env = Rows(W("GB_Environment"));
+  res = Rows(W("GB_Restrictions"));
+  ASSERT_EQ(res.size(), 3u);
+  std::vector<DM_ID> chain = {env[0], env[1], res[0], res[1]};
+  ASSERT_EQ(KV_GeometryNameSelectInitSel(DM_PathToID(chain[0], "GB_GeoObjSel")), 0);
+  const int masks[] = {0x3FFF00, 0x3FFF00, 0x3FFF00, 0xAC000};
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    const DM_ID sel = DM_PathToID(chain[k], "GB_GeoObjSel");
+    EXPECT_EQ(KV_GeometryNameSelectIsInit(sel), 1) << k;
+    auto* r = static_cast<tGeoNameSelectRecord*>(KV_SelectUtilGetRecord(sel));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->mask, masks[k]) << k;
+    r->name("T", r->user);
+    EXPECT_EQ(KV_GeometryNameSelectIsInit(sel), 0) << k;
+  }
+  for (DM_ID row : Rows(W("GB_Restrictions")))
+    EXPECT_EQ(KV_GeometryNameSelectIsInit(DM_PathToID(row, "GB_GeoObjSel")), 0);
 }
 
 // A start on the Man with TARGET at a recorded target: key frames in the
