@@ -442,17 +442,13 @@ void SetFrame(tSupportPoint& sp, const V axes[3]) {
   sp.specifiedDirections = 7;
 }
 
-// A support point at the place of another: a point object of its own (the
-// trajectory display groups each point object once).
+// A support point at the place of another: the same point object, under a
+// copy of its name.
 int CopyPoint(const tSupportPoint& from, tSupportPoint* to) {
-  double x = 0, y = 0, z = 0;
-  if (!from.name || TrajAdmin_GetPointCoords(from.name, &x, &y, &z) != 0) return 23;
+  if (!from.name) return 23;
   to->pointUsed = 1;
-  char* name = nullptr;
-  const int rc = TrajAdmin_CreatePointObject(KV_GetDefaultLayer(2), x, y, z, &name);
-  if (rc != 0 || !name) return rc ? rc : 1;
-  to->name = name;
-  return 0;
+  to->name = StrNewF2(from.name, __FILE__, __LINE__);
+  return to->name ? 0 : 8;
 }
 
 // Copies of the first and the last support point at the window's ends.
