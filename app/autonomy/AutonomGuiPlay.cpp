@@ -334,6 +334,14 @@ void AutonomGui::control(int type, bool pressButton) {
 }
 
 void AutonomGui::timerTick() {
+  // The passes below may find the timer due again (a slow tick): that tick
+  // is skipped rather than nested.
+  static bool ticking = false;
+  if (ticking) return;
+  struct Guard {
+    bool& on;
+    ~Guard() { on = false; }
+  } guard{ticking = true};
   for (int k = 0; k < 10; ++k) DM_EventLoop(1);
   if (!clock_.started()) return;
   const tClockTime t = clock_.getElapsed();

@@ -181,6 +181,39 @@ TEST_F(AutonomGuiTest, ControlsUnderATestClock) {
   EXPECT_FALSE(g().clock().started());
 }
 
+// The dialog's timer drives the ticks; a Stop press queued meanwhile is
+// handled inside the tick, before the clock is read.
+TEST_F(AutonomGuiTest, TheDialogTimerDrivesTheTicks) {
+  static const DM_FuncMap kTick[] = {
+      {"KV_AutonomTimerCallback",
+       [](DM_UInt, const DM_Value*, DM_Value*) -> DM_Boolean {
+         KV_AutonomTimerCallback();
+         return DM_TRUE;
+       },
+       nullptr},
+      {"KV_AutonomControl",
+       [](DM_UInt argc, const DM_Value* argv, DM_Value*) -> DM_Boolean {
+         KV_AutonomControl(argc > 0 ? static_cast<int>(argv[0].value.integer) : 0);
+         return DM_TRUE;
+       },
+       nullptr}};
+  DM_BindFunctions(kTick, 2, 0, 0, 0);
+  ASSERT_EQ(
+      Create(1, "0:50:0", [&] { Point("W_AutonomEdit.GB_BeamTranslateData.GB_Coords", 0, 0, 0); }),
+      0);
+  UseTestClock();
+  ASSERT_EQ(KV_AutonomControl(4), 0);
+  now_ += 400;
+  Advance(40);
+  EXPECT_EQ(Text("W_Autonom.GB_Control.ET_CurrentTime"), "00:00:00:400");
+  ASSERT_TRUE(DM_QueueEvent(Id("W_Autonom.GB_Control.BI_Stop"), DM_EV_select, 0));
+  now_ += 400;
+  ASSERT_EQ(KV_AutonomTimerCallback(), 0);
+  EXPECT_FALSE(g().clock().started());
+  EXPECT_FALSE(BdmGetBoolean(Id("T_Autonom"), DMA_active, 0));
+  EXPECT_EQ(Text("W_Autonom.GB_Control.ET_CurrentTime"), "00:00:00:400");
+}
+
 TEST_F(AutonomGuiTest, SpeedEntryAndScrollBar) {
   const char* entry = "W_Autonom.GB_Control.ET_SpeedFactor";
   const DM_ID bar = Id("W_Autonom.GB_Control.SB_SpeedFactor");
