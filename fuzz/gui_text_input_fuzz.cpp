@@ -29,7 +29,9 @@
 // points table or its individual name into column 2, the fixation
 // coordinates, the joint name of the symmetry window and the multi track
 // chain's two tolerance fields, after which the kernel's skin points and
-// posture must be consistent; from 0xE8 to 0xEF the visual field's limits
+// posture must be consistent; from 0xCC to 0xCF a point name of the
+// trajectories from a motion and a key-frame row's name, factor and
+// parameter in the motion phase editor; from 0xE8 to 0xEF the visual field's limits
 // and acuity, the force analysis's fields and the contour plot's
 // distance).  The first byte chooses the entry
 // (modulo the number of entries below 0xD8, a torso posture field from 0xD8
@@ -76,6 +78,9 @@
 #include "app/motion/traject.h"
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
+#include "app/motion/motionphaseeditor.h"
+#include "app/motion/motionphaseeditor_window.h"
+#include "app/motion/trajectsfrommotion.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -343,6 +348,71 @@ void ManikinPointsEntry(uint8_t selector, const std::string& typed) {
 // directions-only trajectory of the store.  Documented codes only; the
 // tolerance cell shows a finite number not below 0, the sets stay in
 // strictly increasing finite times.
+// Second bytes 0xCC to 0xCF: a point name typed into the table of
+// trajectories from a motion (0xCC), then a key-frame row's name, factor
+// and parameter description in the motion phase editor (0xCD to 0xCF).
+// The table keeps valid types and no name twice; the editor's stored
+// definition matches its row and keeps a factor in [0, 1] or -1.
+void MotionTypedCell(uint8_t selector, const std::string& typed) {
+  long man = 0;
+  if (KVS_GetActiveManikin(&man) != KVSERR_OK) std::abort();
+  KV_MacroSetState(MACRO_STATE_RUNNING);
+  int rc = 0;
+  if (selector == 0xCC) {
+    const DM_ID t = KV_FindObject("W_KV_TrajectsFromMotion.TF_SelectInfo");
+    if (!t) std::abort();
+    if (BdmGetInteger(t, DMA_rowcount, 0) < 2 || BdmGetInteger(t, DMA_rowcount, 0) > 12)
+      BdmSetInteger(t, DMA_rowcount, 0, 2);
+    const int row = BdmGetInteger(t, DMA_rowcount, 0);
+    BdmSetStringIdx(t, DMA_content, static_cast<DM_UInt>(row), 1, typed.c_str());
+    rc = KV_TrajectsFromMotionModified(row, 1, "");
+    if (rc != 0 && rc != 3 && rc != 10 && rc != 23 && rc != 600 && rc != 601 && rc != 603)
+      std::abort();
+    const int rows = BdmGetInteger(t, DMA_rowcount, 0);
+    for (int r = 2; r < rows; ++r) {
+      const int type = BdmGetIntegerIdx(t, DMA_userdata, static_cast<DM_UInt>(r), 2);
+      if ((type < 0 || type > 4) && type != 15) std::abort();
+      const std::string name = BdmGetStringIdx(t, DMA_content, static_cast<DM_UInt>(r), 1);
+      for (int q = 2; q < r; ++q)
+        if (name == BdmGetStringIdx(t, DMA_content, static_cast<DM_UInt>(q), 1)) std::abort();
+    }
+  } else {
+    // One Explicit definition in row 2 of the editor's table.
+    const DM_ID t = KV_FindObject("W_KV_MotionPhaseEditor.GB_KeyFrames.TF_KeyFrames");
+    if (!t) std::abort();
+    MPK_Reset();
+    MPK_SetManikin(man);
+    MotionPhaseKeyFrame d;
+    d.id = 1;
+    d.name = "A";
+    d.factor = 0.5;
+    d.startFrame = "START";
+    d.endFrame = "END";
+    MPK_Insert(d);
+    BdmSetInteger(t, DMA_rowcount, 0, 2);
+    const char* cells[8] = {"1", "A", "Explicit", "0.500", "START", "END", "", "-1"};
+    for (int c = 0; c < 8; ++c)
+      BdmSetStringIdx(t, DMA_content, 2, static_cast<DM_UInt>(c + 1), cells[c]);
+    BdmSetIntegerIdx(t, DMA_userdata, 2, 1, 1);
+    BdmSetIntegerIdx(t, DMA_userdata, 2, 3, MPK_EXPLICIT);
+    const int column = selector == 0xCD ? 2 : selector == 0xCE ? 4 : 7;
+    BdmSetStringIdx(t, DMA_content, 2, static_cast<DM_UInt>(column), typed.c_str());
+    rc = KV_MotPhaseEditKFParamChgd(2, column);
+    if (rc != 0 && rc != 1) std::abort();
+    const MotionPhaseKeyFrame* stored = MPK_FindId(1);
+    if (MPK_List().size() != 1 || !stored) std::abort();
+    if (stored->factor != -1 && !(stored->factor >= 0 && stored->factor <= 1)) std::abort();
+    if (stored->keyFrameNumber != -1 && stored->keyFrameNumber < 1) std::abort();
+    std::string shown = BdmGetStringIdx(t, DMA_content, 2, 2);
+    while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\t')) shown.pop_back();
+    if (stored->name != shown) std::abort();
+    if (stored->parameter.name.size() > MPP_NAME_MAX) std::abort();
+    MPK_Reset();
+  }
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  if (rc == 0) fuzz_floor::Reached();
+}
+
 void AnimSimCell(uint8_t selector, const std::string& typed) {
   static bool ready = [] {
     auto* t = static_cast<tTrajectory*>(MemAlloc0F2(sizeof(tTrajectory), __FILE__, __LINE__));
@@ -737,6 +807,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         KV_MacroSetState(MACRO_STATE_RUNNING);
         AnalysisGeoField(data[1] - 0xE8, typed);
         KV_MacroSetState(MACRO_STATE_IDLE);
+        break;
+      }
+      // From 0xCC to 0xCF: the motion windows' typed cells.
+      if (data[1] >= 0xCC && data[1] < 0xD0) {
+        MotionTypedCell(data[1], typed);
         break;
       }
       // Second bytes from 0xC0 on choose the collision, intersection and

@@ -320,7 +320,16 @@ const struct {
                             {"FUL_3_6", "HEEL_L"},
                             {"FBR_0_9", "BALL_R"},
                             {"FBL_0_9", "BALL_L"},
-                            {"RG1R_0_6", "GRASP_R"}};
+                            {"RG1R_0_6", "GRASP_R"},
+                            // The body points of the motion solver interface:
+                            // neighbours of the points above on the same heels
+                            // and sole, and the two palms' grasp points (a skin
+                            // point carries one name).
+                            {"FUL_3_5", "LEFTHEEL"},
+                            {"FUR_3_5", "RIGHTHEEL"},
+                            {"FBL_0_5", "LEFTPEDAL"},
+                            {"RG1L_0_6", "LCENTERGRASPING"},
+                            {"RG1R_1_6", "RCENTERGRASPING"}};
 
 void WriteSkinPoints(const fs::path& runtime, const fs::path& temp) {
   const fs::path out = runtime / "dbbmotsim/manikin_data/skin_points";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/analysis/kvprint.h"
+#include "app/motion/genmovie.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvworkspace.h"
@@ -273,6 +274,10 @@ int KV_PrintMovieFrame(int frame, int all, int optimise, double magnification) {
     KV_SetGUIWaitCursor(0);
     return rc;
   };
+  // Before the first frame: the movie file name (and the questions for the
+  // movie files it would overwrite).
+  if (frame < 1)
+    if (int rc = KV_GenMovieCheckFileName()) return done(rc);
   // The movie name: its extension cut off; a directory it names must exist.
   std::string movie = Content("W_KV_GenMovie.GB_Settings.ET_PrintToFile");
   if (movie.empty()) return done(510);
@@ -298,6 +303,17 @@ int KV_PrintMovieFrame(int frame, int all, int optimise, double magnification) {
     exportFormat = 20;
   else
     return done(1);
+  // MPEG-1 takes at most 768 x 576: a larger recorded workspace gets its
+  // note before the first frame (the capture goes on unchanged).
+  if (exportFormat == 20 && frame < 1) {
+    if (all) {
+      tWspContext* recorded[41] = {};
+      KV_CallFuncForAllWorkspaces(KV_CollectWspsWspCntxt, recorded);
+      for (int k = 0; k < 40 && recorded[k]; ++k) KV_GenMovieCheckWspSizeForMpeg(recorded[k]);
+    } else if (tWspContext* w = KV_GetWspContextPointer(1)) {
+      KV_GenMovieCheckWspSizeForMpeg(w);
+    }
+  }
   char* name = StrNewF2(base.c_str(), __FILE__, __LINE__);
   KV_CreateFrameFileName(&name, frame, exportFormat);
   const std::string file = name ? name : "";

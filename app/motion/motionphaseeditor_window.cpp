@@ -3,8 +3,10 @@
 #include "app/motion/motionphaseeditor_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
@@ -27,6 +30,7 @@
 #include "graphic/kdsworkst.h"
 #include "graphic/kdsworkstmap.h"
 #include "misc/motion/inbetween.h"
+#include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -370,6 +374,7 @@ int KV_MotPhaseEditInit(void) {
   }
   MPK_SetManikin(man);
   if (!TW_InBetweeningIsInitialized(man)) TW_InitInBetweening(man);
+  MotPhaseEdit_RegisterUpdates();
   DM_ID window = KV_FindObject(kWindow);
   if (!E().workspace) {
     E().workspace = KV_WorkspaceOnCanvas(Obj("GB_ParameterCurve.CA_Diagram"), window);
@@ -466,6 +471,384 @@ int KV_MotPhaseEditFrameCtrl(int step) {
 int KV_MotPhaseEditSetFrame(int frame) {
   SetCurrentFrame(frame);
   return KV_MotPhaseEditFrameCtrl(0);
+}
+
+}  // extern "C"
+
+// ---- editing the definitions through the table, its menu and the files
+namespace {
+
+const char* const kModule = "MPE";  // the editor's own message texts
+enum { kAnimationChanged = 134217728, kManikinsChanged = 32 };
+
+int Rows() {
+  DM_ID t = Table();
+  return t ? static_cast<int>(BdmGetInteger(t, DMA_rowcount, 0)) : 0;
+}
+
+std::string Cell(int row, int column) {
+  DM_ID t = Table();
+  return t ? std::string(BdmGetStringIdxEx(t, DMA_content, static_cast<DM_UInt>(row),
+                                           static_cast<DM_UInt>(column), 0))
+           : std::string();
+}
+
+void SetCell(int row, int column, const std::string& text) {
+  if (DM_ID t = Table())
+    BdmSetStringIdx(t, DMA_content, static_cast<DM_UInt>(row), static_cast<DM_UInt>(column),
+                    text.c_str());
+}
+
+bool Selected(int row) {
+  DM_ID t = Table();
+  return t && BdmGetBooleanIdx(t, DMA_active, static_cast<DM_UInt>(row), 1);
+}
+
+std::string Trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// The definition a row shows: id, name, formula (its cell's user data),
+// factor (Explicit only; text that is no number is -1), start and end, the
+// parameter parsed from its description (the stored one where it cannot be
+// parsed); its number computed and written into column 8.
+MotionPhaseKeyFrame ReadRow(int row) {
+  DM_ID t = Table();
+  MotionPhaseKeyFrame d;
+  d.id = static_cast<int>(BdmGetIntegerIdx(t, DMA_userdata, static_cast<DM_UInt>(row), 1));
+  if (const MotionPhaseKeyFrame* stored = MPK_FindId(d.id)) d = *stored;
+  d.name = Trimmed(Cell(row, 2));
+  d.formula = static_cast<int>(BdmGetIntegerIdx(t, DMA_userdata, static_cast<DM_UInt>(row), 3));
+  double factor = -1;
+  d.factor = d.formula == MPK_EXPLICIT && StrToDouble(Cell(row, 4).c_str(), &factor) == 0 &&
+                     std::isfinite(factor)
+                 ? factor
+                 : -1;
+  d.startFrame = Trimmed(Cell(row, 5));
+  d.endFrame = Trimmed(Cell(row, 6));
+  MPP_ParseDescription(MPK_Manikin(), Cell(row, 7).c_str(), &d.parameter);
+  d.keyFrameNumber = MPK_ComputeNumber(d);
+  SetCell(row, 8, std::to_string(d.keyFrameNumber));
+  return d;
+}
+
+// The stored definition replaced by an edited one and its row rewritten.
+void ReplaceRow(int row, const MotionPhaseKeyFrame& d) {
+  MPK_Replace(d);
+  if (const MotionPhaseKeyFrame* stored = MPK_FindId(d.id)) WriteRow(row, *stored);
+}
+
+// After definitions changed: all recomputed, the rank and number columns,
+// the markers, the diagram, the value; the manikin back at the current
+// frame (Min and Max posed it at every key frame).
+void AfterChange() {
+  MPK_RecomputeAll();
+  RefreshTable();
+  DrawMarkers();
+  Display();
+  const int f = MotPhaseEdit_CurrentFrame();
+  if (MPK_Manikin() > 0 && f >= 1 && Frames() > 0)
+    TW_CalcPosture(MPK_Manikin(), TW_MapKeyFrameNumToFrameNum(MPK_Manikin(), f));
+  ShowValueAndName();
+}
+
+void SetSensitive(const char* path, bool on) {
+  if (DM_ID o = Obj(path)) BdmSetBoolean(o, DMA_sensitive, 0, on);
+}
+
+// Puts a parameter into the selection controls.
+void SetSelection(const MotionPhaseParameter& p) {
+  if (DM_ID type = Obj("GB_ParameterSelection.MT_Type"))
+    BdmSetInteger(type, DMA_activeitem, 0, p.type);
+  FillParameterList();
+  int active = 0;
+  for (std::size_t k = 0; k < E().items.size(); ++k)
+    if (E().items[k].name == p.name) active = static_cast<int>(k) + 1;  // the last match
+  if (active > 0)
+    if (DM_ID list = Obj("GB_ParameterSelection.MT_Parameter"))
+      BdmSetInteger(list, DMA_activeitem, 0, active);
+  if (DM_ID dof = Obj("GB_ParameterSelection.MT_DOF")) BdmSetInteger(dof, DMA_activeitem, 0, p.dof);
+  if (DM_ID dyn = Obj("GB_ParameterSelection.MT_Dynamics"))
+    BdmSetInteger(dyn, DMA_activeitem, 0, p.dynamics);
+}
+
+std::string FactorText(double factor) {
+  char text[32] = "-";
+  if (factor >= 0) StrFromDoubleDP(text, sizeof text, factor, 3);
+  return text;
+}
+
+int g_menuColumn = 0;  // the column of the last filled menu
+
+// The table rows of the list, in list order (after a load).
+void FillTable() {
+  DM_ID t = Table();
+  if (!t) return;
+  KV_DeleteAllTFRows(t);
+  BdmSetInteger(t, DMA_rowcount, 0, 1 + static_cast<DM_Int>(MPK_List().size()));
+  int row = 2;
+  for (const MotionPhaseKeyFrame& d : MPK_List()) WriteRow(row++, d);
+}
+
+void AnimationChanged(int) {
+  SetCurrentFrame(Frames() > 2 ? 1 : -1);
+  MPK_RecomputeAll();
+  RefreshTable();
+  KV_MotPhaseEditUpdateDiagram();
+}
+
+void ManikinsChanged(int) {
+  long man = -1;
+  if (KVS_GetActiveManikin(&man) != KVSERR_OK || man <= 0) man = -1;
+  MPK_SetManikin(man);
+  SetCurrentFrame(-1);
+  FillParameterList();
+  KV_MotPhaseEditUpdateDiagram();
+}
+
+}  // namespace
+
+void MotPhaseEdit_RegisterUpdates() {
+  // Registered again at every opening, each once.
+  KV_RemUpdateFunction(kWindow, kAnimationChanged, AnimationChanged);
+  KV_RemUpdateFunction(kWindow, kManikinsChanged, ManikinsChanged);
+  KV_AddUpdateFunction(kWindow, kAnimationChanged, AnimationChanged);
+  KV_AddUpdateFunction(kWindow, kManikinsChanged, ManikinsChanged);
+}
+
+extern "C" {
+
+int KV_MotPhaseEditRemoveKeyFrames(int selectedOnly) {
+  int answer = 0;
+  KV_MessageModule(kWindow, kModule, KV_SEV_QUERY, KV_MB_YESNO, selectedOnly ? 331 : 330, &answer,
+                   MSG_PAR_END);
+  if (answer == KV_ANS_NO) return 0;
+  KV_SetGUIWaitCursor(1);
+  DM_ID t = Table();
+  for (int r = Rows(); r >= 2; --r) {
+    if (selectedOnly && !Selected(r)) continue;
+    MPK_Remove(static_cast<int>(BdmGetIntegerIdx(t, DMA_userdata, static_cast<DM_UInt>(r), 1)));
+    KV_DeleteTFRow(t, r);
+  }
+  RefreshTable();
+  DrawMarkers();
+  Display();
+  ShowValueAndName();
+  for (const char* b : {"GB_ParameterSelection.PB_Get", "GB_KeyFrames.PB_Remove",
+                        "GB_KeyFrames.PB_Parameter", "GB_KeyFrames.PB_Factor"})
+    SetSensitive(b, false);
+  if (Rows() < 2) SetSensitive("GB_KeyFrames.PB_Clear", false);
+  KV_SetGUIWaitCursor(0);
+  return 0;
+}
+
+int KV_MotPhaseEditSetParameter(void) {
+  KV_SetGUIWaitCursor(1);
+  const MotionPhaseParameter p = ReadSelection();
+  for (int r = 2; r <= Rows(); ++r) {
+    if (!Selected(r)) continue;
+    MotionPhaseKeyFrame d = ReadRow(r);
+    d.parameter = p;
+    d.keyFrameNumber = MPK_ComputeNumber(d);
+    ReplaceRow(r, d);
+  }
+  AfterChange();
+  KV_SetGUIWaitCursor(0);
+  return 0;
+}
+
+int KV_MotPhaseEditSetFactor(void) {
+  KV_SetGUIWaitCursor(1);
+  const int f = MotPhaseEdit_CurrentFrame();
+  for (int r = 2; r <= Rows(); ++r) {
+    if (!Selected(r)) continue;
+    MotionPhaseKeyFrame d = ReadRow(r);
+    d.formula = MPK_EXPLICIT;
+    d.factor = MPK_DefaultFactor(f, d.startFrame, d.endFrame);
+    d.keyFrameNumber = MPK_ComputeNumber(d);
+    ReplaceRow(r, d);
+  }
+  AfterChange();
+  KV_SetGUIWaitCursor(0);
+  return 0;
+}
+
+int KV_MotPhaseEditGetSelParam(int row) {
+  // Row 0 (the button): the first selected row.
+  for (int r = 2; row == 0 && r <= Rows(); ++r)
+    if (Selected(r)) row = r;
+  if (row < 2 || row > Rows()) return 1;
+  KV_SetGUIWaitCursor(1);
+  SetSelection(ReadRow(row).parameter);
+  KV_MotPhaseEditUpdateDiagram();
+  KV_SetGUIWaitCursor(0);
+  return 0;
+}
+
+int KV_MotPhaseEditKFMenuItem(DM_ID menu, int column) {
+  if (!menu) menu = Obj("ME_KeyFrameMenu");
+  if (!menu) return 1;
+  while (const DM_ID first = BdmGetObject(menu, DMA_firstchild, 0))
+    if (!DM_Destroy(first, 1)) break;
+  BdmSetInteger(menu, DMA_userdata, 0, column);
+  g_menuColumn = column;
+  std::vector<std::pair<long, std::string>> entries;
+  if (column == 3) {
+    entries = {{MPK_EXPLICIT, MPK_FormulaText(MPK_EXPLICIT)}, {MPK_MIN, "Min"}, {MPK_MAX, "Max"}};
+  } else if (column == 5 || column == 6) {
+    entries.emplace_back(0, MPK_StartName());
+    for (const MotionPhaseKeyFrame& d : MPK_List()) {
+      const bool known = std::any_of(entries.begin() + 1, entries.end(),
+                                     [&](const auto& e) { return e.first == d.keyFrameNumber; });
+      if (!known) entries.emplace_back(d.keyFrameNumber, d.name);
+    }
+    entries.emplace_back(MPK_END_MARKER, MPK_EndName());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  // The editor's own item model (its select applies the entry), else the
+  // dialog's plain one.
+  DM_ID model = KV_FindObject("M_MI_MotPhaseEdit");
+  if (!model) model = KV_FindObject("M_MI");
+  for (const auto& e : entries) {
+    const DM_ID item = model ? DM_CreateObject(model, menu, 2) : 0;
+    if (!item) continue;
+    BdmSetString(item, DMA_text, 0, e.second.c_str());
+    BdmSetInteger(item, DMA_userdata, 0, static_cast<DM_Int>(e.first));
+  }
+  BdmSetBoolean(menu, DMA_visible, 0, 1);
+  return 0;
+}
+
+int KV_MotPhaseEditKFMenuSelect(DM_ID item) {
+  if (!item) return 1;
+  const long number = BdmGetInteger(item, DMA_userdata, 0);
+  const std::string text = BdmGetStringEx(item, DMA_text, 0, 0);
+  DM_ID menu = BdmGetObject(item, DMA_parent, 0);
+  const int column = menu ? static_cast<int>(BdmGetInteger(menu, DMA_userdata, 0)) : g_menuColumn;
+  if (column != 3 && column != 5 && column != 6) return 1;
+  DM_ID t = Table();
+  const int f = MotPhaseEdit_CurrentFrame();
+  for (int r = 2; r <= Rows(); ++r) {
+    if (!Selected(r)) continue;
+    SetCell(r, column, text);
+    BdmSetIntegerIdx(t, DMA_userdata, static_cast<DM_UInt>(r), static_cast<DM_UInt>(column),
+                     static_cast<DM_Int>(number));
+    if (column == 3)
+      SetCell(r, 4,
+              number == MPK_EXPLICIT
+                  ? FactorText(MPK_DefaultFactor(f, Trimmed(Cell(r, 5)), Trimmed(Cell(r, 6))))
+                  : "-");
+    KV_MotPhaseEditKFParamChgd(r, column);
+  }
+  if (column == 3) KV_MotPhaseEditKFParamChgd(0, 0);
+  return 1;
+}
+
+int KV_MotPhaseEditKFParamChgd(int row, int column) {
+  KV_SetGUIWaitCursor(1);
+  int rc = 0;
+  if (row < 1 || column < 1) {
+    // The list anew from the rows, each number computed in turn.
+    std::vector<MotionPhaseKeyFrame> rows;
+    for (int r = 2; r <= Rows(); ++r) rows.push_back(ReadRow(r));
+    MPK_List() = rows;
+    MPK_Sort();
+  } else if (row >= 2 && row <= Rows()) {
+    const MotionPhaseKeyFrame d = ReadRow(row);
+    const MotionPhaseKeyFrame* stored = MPK_FindId(d.id);
+    if (!stored) {
+      KV_SetGUIWaitCursor(0);
+      return 1;
+    }
+    const std::string old = stored->name;
+    if (column == 2 && MPK_NameTaken(d.name, 0)) {
+      KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 10050, nullptr, MSG_PAR_STRING, d.name.c_str(),
+                 MSG_PAR_END);
+      SetCell(row, 2, old);
+      rc = 1;
+    } else if (column == 4 && (d.factor < 0 || d.factor > 1)) {
+      KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 10051, nullptr, MSG_PAR_END);
+      WriteRow(row, *stored);
+      rc = 1;
+    } else {
+      ReplaceRow(row, d);
+      if (column == 2)
+        for (int r = 2; r <= Rows(); ++r)
+          for (int c : {5, 6})
+            if (Trimmed(Cell(r, c)) == old) SetCell(r, c, d.name);
+    }
+  }
+  if (rc == 0) AfterChange();
+  KV_SetGUIWaitCursor(0);
+  return rc;
+}
+
+int MotPhaseEdit_SaveFile(const char* chosen) {
+  if (!chosen || !*chosen) return 1;
+  const std::string path = MPK_FileName(chosen);
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    int answer = 0;
+    KV_Message("W_OpenSaveDlg", KV_SEV_QUERY, KV_MB_YESNO, 2, &answer, MSG_PAR_STRING, path.c_str(),
+               MSG_PAR_END);
+    if (answer == KV_ANS_NO) return 0;
+  }
+  return MPK_Save(path, Frames()) == 0 ? 0 : 1;
+}
+
+int MotPhaseEdit_LoadFile(const char* path) {
+  if (!path || MPK_Load(path) != 0) {
+    KV_MessageModule("W_OpenSaveDlg", kModule, KV_SEV_ERROR, KV_MB_OK, 13, nullptr, MSG_PAR_STRING,
+                     path ? path : "", MSG_PAR_END);
+    return 13;
+  }
+  FillTable();
+  RefreshTable();
+  DrawMarkers();
+  Display();
+  ShowValueAndName();
+  SetSensitive("GB_KeyFrames.PB_Clear", true);
+  return 0;
+}
+
+}  // extern "C"
+
+namespace {
+
+// The directory of the file selections, the user's profile at first.
+int SelectPhaseFile(const char* button, const char* title, tFileSelectCallback callback) {
+  static std::string directory;
+  if (directory.empty()) {
+    char profile[1024] = "";
+    KV_UserProfileDir(profile, sizeof profile);
+    directory = profile;
+  }
+  char dir[1024];
+  std::snprintf(dir, sizeof dir, "%s", directory.c_str());
+  auto text = [](const char* name) {
+    const char* t = KV_GetString(name);
+    return std::string(t && *t && std::strcmp(t, "unknown") != 0 ? t : name);
+  };
+  const int rc = KV_FileSelect(text(button).c_str(), text(title).c_str(), 0, 0, callback, dir,
+                               sizeof dir, "*.mpd");
+  if (rc == 0) directory = dir;
+  return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_MotPhaseEditOpen(void) {
+  SelectPhaseFile("TX_KV_Open", "TX_KV_LoadMotionPhaseDefinition", MotPhaseEdit_LoadFile);
+  return 0;
+}
+
+int KV_MotPhaseEditSaveAs(void) {
+  SelectPhaseFile("TX_KV_Save", "TX_KV_SaveMotionPhaseDefinition", MotPhaseEdit_SaveFile);
+  return 0;
 }
 
 }  // extern "C"

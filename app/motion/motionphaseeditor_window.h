@@ -6,6 +6,8 @@
 #ifndef KORVEL_APP_MOTION_MOTIONPHASEEDITOR_WINDOW_H
 #define KORVEL_APP_MOTION_MOTIONPHASEEDITOR_WINDOW_H
 
+#include "platform/dialog/dm.h"
+
 struct tWspContext;
 
 extern "C" {
@@ -21,6 +23,33 @@ int KV_MotPhaseEditNewKeyFrame(void);
 // Frame control: 0 apply, -1/+1 a key frame, -2/+2 the defined key frames.
 int KV_MotPhaseEditFrameCtrl(int step);
 int KV_MotPhaseEditSetFrame(int frame);
+// Removes the selected definitions (non-zero) or all (0) after the query
+// 331 or 330: 0.
+int KV_MotPhaseEditRemoveKeyFrames(int selectedOnly);
+// The selected rows take the selected parameter, or become Explicit with
+// the factor of the current frame: 0.
+int KV_MotPhaseEditSetParameter(void);
+int KV_MotPhaseEditSetFactor(void);
+// The row's parameter (0: the first selected row's) into the selection:
+// 0; 1 for no such row.
+int KV_MotPhaseEditGetSelParam(int row);
+// Fills the key-frame menu for a table column (3 formulas; 5 and 6 the
+// start, the defined key frames and the end; others nothing): 0; 1 without
+// a menu.
+int KV_MotPhaseEditKFMenuItem(DM_ID menu, int column);
+// A chosen menu entry into the selected rows: 1.
+int KV_MotPhaseEditKFMenuSelect(DM_ID item);
+// Takes over an edited cell (row or column below 1: the list from the
+// whole table): 0; 1 for a taken name (10050) or a factor outside [0, 1]
+// (10051), the cell restored.
+int KV_MotPhaseEditKFParamChgd(int row, int column);
+// The file selections for ".mpd" files and what they call with the chosen
+// path: saving (0; 1 when it cannot be written, the selection stays) and
+// loading (0; 13 when it cannot be read, the list unchanged).
+int KV_MotPhaseEditOpen(void);
+int KV_MotPhaseEditSaveAs(void);
+int MotPhaseEdit_SaveFile(const char* path);
+int MotPhaseEdit_LoadFile(const char* path);
 
 }  // extern "C"
 
@@ -36,5 +65,8 @@ int MotPhaseEdit_CurrentFrame();
 void MotPhaseEdit_Range(double* minimum, double* maximum);
 // The module back to its start (tests).
 void MotPhaseEdit_Reset();
+// The update functions of the window: the animation changed (bit 27) and
+// the manikins changed (32).  Each opening registers them once.
+void MotPhaseEdit_RegisterUpdates();
 
 #endif  // KORVEL_APP_MOTION_MOTIONPHASEEDITOR_WINDOW_H

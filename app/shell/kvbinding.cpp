@@ -37,6 +37,10 @@
 #include "app/analysis/visfield.h"
 #include "app/analysis/wsplayer.h"
 #include "app/anthroeditor/kvanthroeditor.h"
+#include "app/autonomy/autonomfunc.h"
+// Seat and pedal export, motion solver interface.
+#include "app/autonomy/motsiminterface.h"
+#include "app/autonomy/seatpedalexport.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
 #include "app/geometry/colcheck.h"
@@ -69,9 +73,12 @@
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
 #include "app/motion/vis_moments.h"
+#include "app/motion/dbbmotionsimulation.h"
+#include "app/autonomy/textdisplay.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/motion/motionphaseeditor_window.h"
+#include "app/motion/trajectsfrommotion.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
 #include "app/posture/kvdelman.h"
@@ -146,6 +153,9 @@
 #include "app/vehicle/seatdefwindow.h"
 #include "app/scene/ParaObjectWindow.h"
 #include "app/autonomy/keyframemotionsimulation.h"
+#include "app/autonomy/anthroreference.h"
+#include "app/autonomy/jointcapacityassessment.h"
+#include "app/autonomy/pammotionvis.h"
 #include "app/scene/ParamSceneWindow.h"
 #include "app/scene/softwaremodulecall.h"
 #include "app/vehicle/hpointset.h"
@@ -1295,6 +1305,23 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MotPhaseEditNewKeyFrame),
     KV_ROW(KV_MotPhaseEditFrameCtrl),
     KV_ROW(KV_MotPhaseEditSetFrame),
+    // The motion phase editor's table, menu and files.
+    KV_ROW(KV_MotPhaseEditRemoveKeyFrames),
+    KV_ROW(KV_MotPhaseEditSetParameter),
+    KV_ROW(KV_MotPhaseEditSetFactor),
+    KV_ROW(KV_MotPhaseEditGetSelParam),
+    KV_ROW(KV_MotPhaseEditKFMenuItem),
+    KV_ROW(KV_MotPhaseEditKFMenuSelect),
+    KV_ROW(KV_MotPhaseEditKFParamChgd),
+    KV_ROW(KV_MotPhaseEditOpen),
+    KV_ROW(KV_MotPhaseEditSaveAs),
+    // End of the motion phase editor's table, menu and files.
+    // Trajectories from a motion.
+    KV_ROW(KV_TrajectsFromMotionInit),
+    KV_ROW(KV_TrajectsFromMotionClose),
+    KV_ROW(KV_TrajectsFromMotionModified),
+    KV_ROW(KV_TrajectsFromMotionCreate),
+    // End of trajectories from a motion.
     // The animation simulator.
     KV_ROW(KV_AnimSimInit),
     KV_ROW(KV_AnimSimClose),
@@ -1356,6 +1383,63 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_PrintInit),
     KV_ROW(KV_PrintWspInit),
     KV_ROW(KV_PrintMergeReportsInit),
+    // The database-based motion simulation and the text windows.
+    KV_ROW(KV_DBBMSInit),
+    KV_ROW(KV_DBBMSMotionDatabaseChanged),
+    KV_ROW(KV_DBBMSActionChanged),
+    KV_ROW(KV_DBBMSStrategyChanged),
+    KV_ROW(KV_DBBMSUseNeutralMotionToggled),
+    KV_ROW(KV_DBBMSStart),
+    KV_ROW(KV_DBBMSOpen),
+    KV_ROW(KV_DBBMSSave),
+    KV_ROW(KV_DBBMSShowReport),
+    KV_ROW(KV_DBBMSStoreMotion),
+    KV_ROW(KV_DBBMSClose),
+    KV_ROW(KV_SaveDisplayText),
+    // The autonomous manikin: playback, behaviours and topology objects.
+    KV_ROW(KV_AutonomInit),
+    KV_ROW(KV_AutonomReset),
+    KV_ROW(KV_AutonomClose),
+    KV_ROW(KV_AutonomTimerCallback),
+    KV_ROW(KV_AutonomControl),
+    KV_ROW(KV_AutonomSpeedScroll),
+    KV_ROW(KV_AutonomSpeedModified),
+    KV_ROW(KV_AutonomUpdateBehaviourList),
+    KV_ROW(KV_AutonomLoadBehaviours),
+    KV_ROW(KV_AutonomSaveBehaviours),
+    KV_ROW(KV_AutonomDeleteSelBehaviours),
+    KV_ROW(KV_AutonomUpdateEditButtonSens),
+    KV_ROW(KV_AutonomCreateInit),
+    KV_ROW(KV_AutonomCreateReInit),
+    KV_ROW(KV_AutonomEditInit),
+    KV_ROW(KV_AutonomEditClose),
+    KV_ROW(KV_AutonomEditCreate),
+    KV_ROW(KV_AutonomEditApply),
+    KV_ROW(KV_AutonomStartTimeModified),
+    KV_ROW(KV_AutonomUpdateWalkButtonSens),
+    KV_ROW(KV_AutonomDeleteSelWalkPoints),
+    KV_ROW(KV_AutonomEditPointInit),
+    KV_ROW(KV_AutonomEditPointClose),
+    KV_ROW(KV_AutonomGetFirstActiveRow),
+    KV_ROW(KV_AutonomOnlyOneActiveRow),
+    KV_ROW(KV_AutonomChangeRows),
+    KV_ROW(KV_AutonomOpenTopologyEditor),
+    KV_ROW(KV_AutonomCloseTopologyEditor),
+    KV_ROW(KV_AutonomLoadTopologies),
+    KV_ROW(KV_AutonomSaveTopologies),
+    KV_ROW(KV_AutonomUpdateTopologies),
+    KV_ROW(KV_AutonomDeleteSelTopologies),
+    KV_ROW(KV_AutonomUpdateTopologyButtons),
+    KV_ROW(KV_AutonomClearTopologySpecCont),
+    KV_ROW(KV_AutonomTopologyCreateInit),
+    KV_ROW(KV_AutonomTopologyCreateReInit),
+    KV_ROW(KV_AutonomTopologyEditInit),
+    KV_ROW(KV_AutonomTopologyEditClose),
+    KV_ROW(KV_AutonomTopologyEditCreate),
+    KV_ROW(KV_AutonomTopologyEditApply),
+    KV_ROW(KV_AutonomTopologyStepSizeModif),
+    KV_ROW(KV_AutonomTopologyOffsetFactMod),
+    KV_ROW(KV_AutonomTopologyNumberModif),
     // The key-frame motion simulation (app/autonomy/keyframemotionsimulation).
     KV_ROW(KV_KFMSInit),
     KV_ROW(KV_KFMSAppendPosture),
@@ -1370,6 +1454,29 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_KFMSShowPosture),
     KV_ROW(KV_KFMSCompute),
     KV_ROW(KV_KFMSActiveIndex),
+    // Seat and pedal export, motion solver interface.
+    KV_ROW(KV_ESPDInit),
+    KV_ROW(KV_ESPDExport),
+    KV_ROW(KV_ESPDLoad),
+    KV_ROW(KV_ESPDImportDisplForce),
+    KV_ROW(KV_ESPDTableFieldModified),
+    KV_ROW(KV_ESPDMotSimInit),
+    KV_ROW(KV_ESPDMotSimExport),
+    KV_ROW(KV_ESPDMotSimImport),
+    // The motion solver result window (app/autonomy/pammotionvis).
+    KV_ROW(KV_PAMMotionVisInit),
+    KV_ROW(KV_PAMOpen),
+    KV_ROW(KV_PAMDelete),
+    KV_ROW(KV_PAMControl),
+    KV_ROW(KV_PAMFrameChanged),
+    KV_ROW(KV_PAMPlayNextFrame),
+    KV_ROW(KV_PAMExportMuscleResults),
+    // The joint capacity and anthropometric reference windows
+    // (app/autonomy/jointcapacityassessment, anthroreference).
+    KV_ROW(KV_UpdateJointCapacityAssessm),
+    KV_ROW(KV_AnthroReferenceOk),
+    KV_ROW(KV_AnthroReferenceFileGen),
+    // End of app/autonomy/pammotionvis, jointcapacityassessment, anthroreference.
 };
 
 const DM_FuncMap kRules[] = {

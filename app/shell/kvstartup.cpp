@@ -1,6 +1,7 @@
 #include "app/shell/kvstartup.h"
 
 #include "app/anthroeditor/kvanthroeditor.h"
+#include "app/autonomy/autonomfunc.h"
 #include "app/shell/automove.h"
 
 #include <strings.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "app/geometry/deletegeo.h"
+#include "app/motion/inbetweenprint.h"
 #include "app/geometry/layerdlg.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/h30model.h"
@@ -404,6 +406,9 @@ int KV_InitKorvel() {
   // The workspaces draw, and the manikin preferences reach their records,
   // through the display's records (both modes); environment 1 is made.
   KV_DisplayInstall();
+  // The in-between animation prints its reports and movie frames through
+  // the print module.
+  KV_InBetweenUsePrintModule();
   {
     StepTimer timer("geometry store");
     if (long rc = KGS_Init()) {
@@ -466,6 +471,8 @@ int KV_InitKorvel() {
 }
 
 int KV_EndKorvel() {
+  // The autonomous manikin first, while its windows and the kernel exist.
+  KV_AutonomDeInit();
   // The grids' display objects go while the display still runs.
   KV_GridEnd();
   KV_DisplayEnd();

@@ -1,4 +1,5 @@
 #include "app/shell/options.h"
+
 #include "app/vehicle/hpointset.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/motion/dbbmotionsimulation.h"
 #include "app/posture/h30model.h"
 #include "app/posture/motionranges.h"
 #include "app/posture/movejointwin.h"
@@ -1207,6 +1209,8 @@ int PathChosen(const char* path) {
   if (box == Obj("GB_OptPublicPath.GB_EditPubManData") ||
       box == Obj("GB_OptPrivatePath.GB_EditPrivManData"))
     KV_OptionsCheckAndCreateSubDirs(path);
+  else if (box == Obj("GB_OptManModel.GB_MotionDatabase"))
+    KV_DBBMSMotionDatabaseChanged(path);
   KV_OptionsChanged(box);
   return 0;
 }

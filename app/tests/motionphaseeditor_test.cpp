@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/str.h"
@@ -648,6 +649,205 @@ TEST_F(MotionPhaseEditorTest, TheDiagramShowsTheCurveAndCursorAndTakesAShiftClic
   // Frame steps through the window: +2 from 3 goes to 5.
   ASSERT_EQ(KV_MotPhaseEditFrameCtrl(2), 0);
   EXPECT_EQ(MotPhaseEdit_CurrentFrame(), 5);
+  MotPhaseEdit_Reset();
+}
+
+}  // namespace motionphaseeditor_test
+
+namespace motionphaseeditor_test {
+
+std::string FileText(const std::string& path) {
+  std::string text;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    fclose(f);
+  }
+  return text;
+}
+
+// Presses Yes (1) or No (2) in the boxes, in the order given, recording
+// each box's text.
+struct Answers {
+  std::vector<int> buttons;
+  std::vector<std::string> texts;
+  void operator()(DM_ID box) {
+    std::string lines;
+    const int count = BdmGetInteger(box, DMA_childcount, 0);
+    for (int k = 1; k <= count; ++k) {
+      DM_ID c = BdmGetObject(box, DMA_child, static_cast<DM_UInt>(k));
+      if (BdmGetClass(c) == DMC_statictext) lines += BdmGetStringEx(c, DMA_text, 0, 0);
+    }
+    texts.push_back(lines);
+    const int button = buttons.empty() ? 1 : buttons.front();
+    if (!buttons.empty()) buttons.erase(buttons.begin());
+    DM_ID b = DM_PathToID(box, button == 2 ? "PB_Button2" : "PB_Button1");
+    DM_QueueEvent(b ? b : DM_PathToID(box, "PB_Button1"), DM_EV_select, 0);
+  }
+};
+
+// The table's cells edited, the menu's choices, the buttons, the files and
+// the update functions, over a motion of 11 key frames.
+TEST_F(MotionPhaseEditorTest, TheTableMenuButtonsAndFilesEditTheDefinitions) {
+  RandomMotion(11, 10, 12);
+  KVS_SetActiveManikin(man_);
+  ASSERT_EQ(KV_MotPhaseEditInit(), 0);
+  const DM_ID t = KV_FindObject("W_KV_MotionPhaseEditor.GB_KeyFrames.TF_KeyFrames");
+  ASSERT_NE(t, 0u);
+  auto cell = [&](int r, int c) { return std::string(BdmGetStringIdxEx(t, DMA_content, r, c, 0)); };
+  auto set = [&](int r, int c, const std::string& text) {
+    BdmSetStringIdx(t, DMA_content, r, c, text.c_str());
+  };
+  auto select = [&](std::initializer_list<int> rows) {
+    for (int r = 2; r <= BdmGetInteger(t, DMA_rowcount, 0); ++r)
+      BdmSetBooleanIdx(t, DMA_active, r, 1, 0);
+    for (int r : rows) BdmSetBooleanIdx(t, DMA_active, r, 1, 1);
+  };
+  for (int f : {3, 8}) {
+    ASSERT_EQ(KV_MotPhaseEditSetFrame(f), 0);
+    ASSERT_EQ(KV_MotPhaseEditNewKeyFrame(), 0);
+  }
+  Answers answers;
+  answer_ = [&answers](DM_ID box) { answers(box); };
+  // A taken name (10050) and a factor out of range (10051) are put back.
+  set(3, 2, "KeyFrame 1");
+  EXPECT_EQ(KV_MotPhaseEditKFParamChgd(3, 2), 1);
+  EXPECT_EQ(cell(3, 2), "KeyFrame 2");
+  set(3, 4, "1.5");
+  EXPECT_EQ(KV_MotPhaseEditKFParamChgd(3, 4), 1);
+  EXPECT_EQ(cell(3, 4), "0.700");
+  set(3, 4, "x");
+  EXPECT_EQ(KV_MotPhaseEditKFParamChgd(3, 4), 1);
+  ASSERT_EQ(answers.texts.size(), 3u);
+  EXPECT_NE(answers.texts[0].find("KeyFrame 1"), std::string::npos) << answers.texts[0];
+  EXPECT_NE(answers.texts[1].find("from 0 to 1"), std::string::npos) << answers.texts[1];
+  set(3, 4, "0.5");
+  EXPECT_EQ(KV_MotPhaseEditKFParamChgd(3, 4), 0);
+  EXPECT_EQ(cell(3, 8), "6");
+  // The start menu of row 3 offers START, the defined key frames by number
+  // (3 and 6) and END; choosing "KeyFrame 1" makes it start at 3.
+  const DM_ID menu = KV_FindObject("W_KV_MotionPhaseEditor.ME_KeyFrameMenu");
+  ASSERT_EQ(KV_MotPhaseEditKFMenuItem(menu, 5), 0);
+  auto items = [&] {
+    std::vector<std::pair<std::string, int>> v;
+    for (int k = 1; k <= BdmGetInteger(menu, DMA_childcount, 0); ++k) {
+      const DM_ID i = BdmGetObject(menu, DMA_child, k);
+      v.emplace_back(BdmGetStringEx(i, DMA_text, 0, 0), BdmGetInteger(i, DMA_userdata, 0));
+    }
+    return v;
+  };
+  using Items = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(items(),
+            (Items{{"START", 0}, {"KeyFrame 1", 3}, {"KeyFrame 2", 6}, {"END", MPK_END_MARKER}}));
+  select({3});
+  EXPECT_EQ(KV_MotPhaseEditKFMenuSelect(BdmGetObject(menu, DMA_child, 2)), 1);
+  EXPECT_EQ(cell(3, 5), "KeyFrame 1");
+  EXPECT_EQ(cell(3, 8), "7");  // 3 + (int)(0.5 * 8 + 0.5)
+  EXPECT_EQ(MPK_FindName("KeyFrame 2")->keyFrameNumber, 7);
+  // Renaming row 2 renames row 3's start, in the list and in the table.
+  set(2, 2, "Reach");
+  EXPECT_EQ(KV_MotPhaseEditKFParamChgd(2, 2), 0);
+  EXPECT_EQ(cell(3, 5), "Reach");
+  EXPECT_EQ(MPK_FindName("KeyFrame 2")->startFrame, "Reach");
+  // The formula menu: Max between Reach and END of the shoulder's angle;
+  // the factor shows "-" and the number is numpy-free: the first largest
+  // value in key frames 3 to 11.
+  ASSERT_EQ(KV_MotPhaseEditKFMenuItem(menu, 3), 0);
+  EXPECT_EQ(items(), (Items{{"Explicit", 1}, {"Min", 2}, {"Max", 3}}));
+  DM_ID type = KV_FindObject("W_KV_MotionPhaseEditor.GB_ParameterSelection.MT_Type");
+  BdmSetInteger(type, DMA_activeitem, 0, MPP_JOINT);
+  ASSERT_EQ(KV_MotPhaseEditSelParamChgd(1), 0);
+  std::vector<MotionPhaseItem> joints;
+  ASSERT_EQ(MPP_ParameterList(man_, MPP_JOINT, &joints), 0);
+  DM_ID list = KV_FindObject("W_KV_MotionPhaseEditor.GB_ParameterSelection.MT_Parameter");
+  for (std::size_t k = 0; k < joints.size(); ++k)
+    if (joints[k].id == shoulder_)
+      BdmSetInteger(list, DMA_activeitem, 0, static_cast<DM_Int>(k + 1));
+  ASSERT_EQ(KV_MotPhaseEditSetParameter(), 0);
+  EXPECT_EQ(cell(3, 7), MPP_Description(MPK_FindName("KeyFrame 2")->parameter));
+  EXPECT_EQ(MPK_FindName("KeyFrame 2")->parameter.objectId, shoulder_);
+  EXPECT_EQ(KV_MotPhaseEditKFMenuSelect(BdmGetObject(menu, DMA_child, 3)), 1);
+  EXPECT_EQ(cell(3, 3), "Max");
+  EXPECT_EQ(cell(3, 4), "-");
+  MotionPhaseCurves c;
+  MPP_ComputeCurves(man_, MPK_FindName("KeyFrame 2")->parameter, &c);
+  int best = 3;
+  for (int k = 3; k <= 11; ++k)
+    if (c.value[k - 1] > c.value[best - 1]) best = k;
+  EXPECT_EQ(MPK_FindName("KeyFrame 2")->keyFrameNumber, best);
+  EXPECT_EQ(cell(3, 8), std::to_string(best));
+  // Take frame: Explicit with the current frame's factor between Reach (3)
+  // and END.
+  ASSERT_EQ(KV_MotPhaseEditSetFrame(5), 0);
+  ASSERT_EQ(KV_MotPhaseEditSetFactor(), 0);
+  EXPECT_EQ(cell(3, 3), "Explicit");
+  EXPECT_EQ(cell(3, 4), "0.250");
+  EXPECT_EQ(cell(3, 8), "5");
+  // The row's parameter back into the selection, from another one.
+  BdmSetInteger(type, DMA_activeitem, 0, MPP_BODYPOINT);
+  ASSERT_EQ(KV_MotPhaseEditSelParamChgd(1), 0);
+  ASSERT_EQ(KV_MotPhaseEditGetSelParam(3), 0);
+  EXPECT_EQ(BdmGetInteger(type, DMA_activeitem, 0), MPP_JOINT);
+  EXPECT_EQ(joints[BdmGetInteger(list, DMA_activeitem, 0) - 1].id, shoulder_);
+  // Saved, then loaded: the table holds exactly the loaded rows; an
+  // existing file is overwritten only after Yes.
+  char dir[] = "/tmp/mpdwinXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string base = std::string(dir) + "/phases";
+  ASSERT_EQ(MotPhaseEdit_SaveFile(base.c_str()), 0);
+  const std::string saved = FileText(base + ".mpd");
+  EXPECT_NE(saved.find("Reach, 3, Explicit, 0.2, START, END"), std::string::npos) << saved;
+  FILE* f = fopen((base + ".mpd").c_str(), "w");
+  fputs("old", f);
+  fclose(f);
+  answers.buttons = {2};
+  answers.texts.clear();
+  ASSERT_EQ(MotPhaseEdit_SaveFile(base.c_str()), 0);
+  EXPECT_EQ(FileText(base + ".mpd"), "old");
+  answers.buttons = {1};
+  ASSERT_EQ(MotPhaseEdit_SaveFile(base.c_str()), 0);
+  EXPECT_EQ(FileText(base + ".mpd"), saved);
+  ASSERT_EQ(answers.texts.size(), 2u);
+  EXPECT_EQ(MotPhaseEdit_LoadFile((base + ".none").c_str()), 13);
+  ASSERT_EQ(BdmGetInteger(t, DMA_rowcount, 0), 3);
+  ASSERT_EQ(KV_MotPhaseEditNewKeyFrame(), 0);  // a third row, gone after the load
+  ASSERT_EQ(MotPhaseEdit_LoadFile((base + ".mpd").c_str()), 0);
+  ASSERT_EQ(BdmGetInteger(t, DMA_rowcount, 0), 3);
+  EXPECT_EQ(cell(2, 2), "Reach");
+  EXPECT_EQ(cell(3, 5), "Reach");
+  EXPECT_EQ(BdmGetIntegerIdx(t, DMA_userdata, 3, 1), 2);
+  // Remove the selected row: No keeps it, Yes removes it; Remove all
+  // leaves no row and makes the button insensitive.
+  select({2});
+  answers.buttons = {2, 1, 1};
+  answers.texts.clear();
+  ASSERT_EQ(KV_MotPhaseEditRemoveKeyFrames(1), 0);
+  EXPECT_EQ(BdmGetInteger(t, DMA_rowcount, 0), 3);
+  ASSERT_EQ(KV_MotPhaseEditRemoveKeyFrames(1), 0);
+  ASSERT_EQ(BdmGetInteger(t, DMA_rowcount, 0), 2);
+  EXPECT_EQ(cell(2, 2), "KeyFrame 2");
+  EXPECT_EQ(cell(2, 1), "1");
+  ASSERT_EQ(MPK_List().size(), 1u);
+  ASSERT_EQ(KV_MotPhaseEditRemoveKeyFrames(0), 0);
+  EXPECT_EQ(BdmGetInteger(t, DMA_rowcount, 0), 1);
+  EXPECT_TRUE(MPK_List().empty());
+  EXPECT_FALSE(BdmGetBoolean(KV_FindObject("W_KV_MotionPhaseEditor.GB_KeyFrames.PB_Clear"),
+                             DMA_sensitive, 0));
+  ASSERT_EQ(answers.texts.size(), 3u);
+  EXPECT_NE(answers.texts[0].find("selected"), std::string::npos) << answers.texts[0];
+  EXPECT_NE(answers.texts[2].find("all"), std::string::npos) << answers.texts[2];
+  answer_ = nullptr;
+  // The update functions: the animation changed sets frame 1; the manikins
+  // changed leaves the frame control at "-".
+  ASSERT_EQ(KV_MotPhaseEditSetFrame(4), 0);
+  KV_UpdateAnalysis(134217728);
+  EXPECT_EQ(MotPhaseEdit_CurrentFrame(), 1);
+  KV_UpdateAnalysis(32);
+  EXPECT_EQ(MotPhaseEdit_CurrentFrame(), -1);
+  EXPECT_EQ(MPK_Manikin(), man_);
+  KV_ClearUpdateRegistry();
+  std::remove((base + ".mpd").c_str());
+  rmdir(dir);
   MotPhaseEdit_Reset();
 }
 

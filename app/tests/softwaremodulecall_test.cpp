@@ -438,8 +438,9 @@ TEST_F(SoftwareModuleCallTest, TheShippedActionRunsTheProbe) {
   korvel_test::ScopedEnv note("PROBE_NOTE", std::nullopt);
   ASSERT_EQ(KV_SoftwareModuleCallInit(), 0);
   ASSERT_TRUE(messages_.empty()) << messages_[0];
-  ASSERT_EQ(SMC_Actions().size(), 1u);
+  ASSERT_EQ(SMC_Actions().size(), 2u);
   EXPECT_EQ(SMC_Actions()[0].name, "Show arguments");
+  EXPECT_EQ(SMC_Actions()[1].name, "Motion solver stand-in");
   ASSERT_EQ(Rows().size(), 4u);
   TypeRow(2, "hello world");
   TypeRow(3, "noted");

@@ -2728,6 +2728,38 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheMotionPhaseEditor) {
                   });
 }
 
+// The Autonomy menu opens the autonomous manikin: the behaviour table
+// (white) with its buttons and the playback controls on the window's grey.
+TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheAutonomousManikin) {
+  OpenFromTheMenu("M_Autonomy", "MI_AutonomousManikin", "Autonomous manikin",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 300 &&
+                           s.Count(w, Grey) > w.width * w.height / 6;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Seat and pedal export, motion solver interface: the Autonomy menu opens
+// each window with its entries (white) and labels (dark) on its grey.
+TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheSeatAndPedalData) {
+  OpenFromTheMenu("M_Autonomy", "MI_ExportSeatAndPedalData", "Seat and pedal data",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 3000 && s.Count(w, Dark) > 500 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
+TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheMotionSolverInterface) {
+  OpenFromTheMenu("M_Autonomy", "MI_ESPDMotionSimulation", "Motion solver interface",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 5000 && s.Count(w, Dark) > 1000 &&
+                           s.Count(w, Grey) > w.width * w.height / 5;
+                  });
+}
+
 }  // namespace KORVEL_UNITY_ID
 
 namespace KORVEL_UNITY_ID {
