@@ -415,4 +415,40 @@ TEST_F(MotSimKorvelTest, PreparationBodyPointsAndTemplateValues) {
   EXPECT_EQ(MotSimReferenceEnvironment("REF6REF1"), "REF6");
 }
 
+// The preparation's failures: a temporary folder that is no path gives
+// 10146 and the skin points still load; another shoe than "Pelko" skips
+// them without a word.
+TEST_F(MotSimKorvelTest, PreparationFailuresGoOn) {
+  korvel_test::ScopedEnv rt("KORVEL_RT", std::string(KORVEL_SOURCE_DIR) + "/runtime");
+  MotSimInterfaceData d;
+  d.mode = 0;
+  d.temporaryFolder = "/" + std::string(300, 'a') + "/";
+  MotSimPrepareKorvelManikin(d, man_);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("temporary folder"), std::string::npos) << messages_[0];
+  EXPECT_TRUE(MotSimBodyPoint(man_, "LEFTHEEL").valid);
+
+  ASSERT_EQ(KVS_AttachShoes(man_, "Standard"), KVSERR_OK);
+  long other = -1;
+  tManDefinition definition{GENDER_WOMAN, MODEL_M0597};
+  tManCreationParams p{};
+  p.mode = MDT_TYPOLOGY;
+  p.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  p.typologyCorpulence = TC_MEDIUM_WAIST;
+  p.typologyProportion = TP_MEDIUM_TORSO;
+  p.ageGroup = AGE_ALL;
+  p.nation = NATION_USA;
+  p.accelerationYear = 2012;
+  ASSERT_EQ(KVS_CreateManikin("Woman", &definition, &p, &other), KVSERR_OK);
+  ASSERT_EQ(KVS_AttachShoes(other, "Standard"), KVSERR_OK);
+  ASSERT_EQ(TW_InitInBetweening(other), 0);
+  ASSERT_EQ(TW_DefineKeyFrame(other, -1, 10), 0);
+  messages_.clear();
+  d.temporaryFolder = dir_.path() + "/";
+  MotSimPrepareKorvelManikin(d, other);
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  EXPECT_FALSE(MotSimBodyPoint(other, "LEFTHEEL").valid);
+  TW_DeInitInBetweening(other);
+}
+
 }  // namespace motsiminterface_test
