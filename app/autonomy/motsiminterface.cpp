@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/motion/dbbmotionsimulation.h"
 #include "app/shell/datasetcmd.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
@@ -24,6 +25,7 @@
 #include "base/matfunc.h"
 #include "base/msgfile.h"
 #include "base/str.h"
+#include "dbbmotsim/c_wrapper.h"
 #include "geom/evalbyid.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
@@ -659,14 +661,38 @@ int KV_ESPDMotSimExportStep(const char* chosen) {
   SetPaths();
   MotSimInterfaceData data;
   MotSimGather(&data);
+  // Korvel mode: the database-based motion simulation gives the reference
+  // motion; its failure ends the export (it showed its own message).
+  MotSimRunResult run;
+  if (data.mode == 0) {
+    if (const int rc = KV_DBBMSInit()) return rc;
+    tMSC_MotionSimulationResult result{};
+    if (const int rc = KV_DBBMSStart(0, &result, 0)) {
+      MSC_FreeMotionSimulationResult(&result);
+      return rc;
+    }
+    run.path = result.path ? result.path : "";
+    run.motionFile = result.motionFile ? result.motionFile : "";
+    run.commandFile = result.commandFile ? result.commandFile : "";
+    MSC_FreeMotionSimulationResult(&result);
+  }
   KV_SetGUIWaitCursor(1);
+  long manikin = -1;
+  if (data.mode == 0) {
+    if (KVS_GetActiveManikin(&manikin) != KVSERR_OK) {
+      Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 10, nullptr, nullptr);
+      KV_SetGUIWaitCursor(0);
+      return 10;
+    }
+    MotSimPrepareKorvelManikin(data, manikin);
+  }
   MotSimTemplate t;
   const std::string modelPath =
       std::string(g_root) + "MotSim/Models/" + (data.mode == 1 ? "PAM" : "Korvel") + "/";
   if (data.mode == 1)
     MotSimEnterPAMValues(data, modelPath, &t);
   else
-    EnterCommonValues(data, modelPath, &t);
+    MotSimEnterKorvelValues(data, manikin, run, modelPath, &t);
   const bool ok = t.fill(data.mode == 1 ? g_pamTemplate : g_korvelTemplate, path);
   KV_SetGUIWaitCursor(0);
   if (!ok) {

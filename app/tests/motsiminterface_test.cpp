@@ -8,12 +8,14 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/autonomy/pammotionvis.h"
 #include "app/shell/kvutil.h"
 #include "app/tests/shell_fixture.h"
 #include "misc/motion/inbetween.h"
@@ -145,22 +147,24 @@ TEST_F(MotSimInterfaceTest, PamModeInputFromTheShippedTemplate) {
   EXPECT_TRUE(messages_.empty());
 }
 
-// A PAM-mode input written by the window, in a folder whose name a shell
-// would split, runs the solver's stand-in started with an argument vector:
-// its mesh holds the version 2 header and 25 frames.
-TEST_F(MotSimInterfaceTest, AnExportedInputRunsTheStandIn) {
+// The round trip: a PAM-mode input written by the window, in a folder whose
+// name a shell would split, runs the solver's stand-in started with an
+// argument vector, and the result opens: 25 frames, the last one's pedal
+// turned by the travel angle about the axis, both muscles in the table.
+TEST_F(MotSimInterfaceTest, AnExportedInputRunsTheStandInAndItsResultOpens) {
   korvel_test::ScopedEnv rt("KORVEL_RT", std::string(KORVEL_SOURCE_DIR) + "/runtime");
   ASSERT_EQ(KV_ESPDMotSimInit(), 0);
   const std::string folder = dir_.path() + "/car & van; $(x)";
-  const std::string pedal =
-      dir_.write("car & van; $(x)/pedal.obj", "v 0 0 -60\nv 0 40 -60\nv 10 40 -120\nf 1 2 3\n");
+  const std::string pedal = dir_.write(
+      "car & van; $(x)/pedal.obj", "v 0 0 -60\nv 0 40 -60\nv 10 40 -120\nv 10 0 -120\nf 1 2 3 4\n");
   dir_.write("car & van; $(x)/curve.csv", "d,f\n0,0\n100,0.1\n");
   Set("GB_Environment.GB_GraphicsFilePath.ET_Filename", folder);
   Set("GB_Environment.GB_ClutchPedal.GB_InitialClutchPedalFile.ET_Filename", pedal);
   Set("GB_Environment.GB_ClutchPedal.GB_PedalTravelLength.ET_Value", "100");
   Set("GB_Environment.GB_ClutchPedal.GB_PedalTravelAngle.ET_Value", "15");
-  Point("GB_Environment.GB_ClutchPedal.GB_LeftVertexPedalRotAxis", 0, -100, 0);
-  Point("GB_Environment.GB_ClutchPedal.GB_RightVertexPedalRotAxis", 0, 100, 0);
+  // The axis along y through (0, 0, 5): turning goes from z to x.
+  Point("GB_Environment.GB_ClutchPedal.GB_LeftVertexPedalRotAxis", 0, -100, 5);
+  Point("GB_Environment.GB_ClutchPedal.GB_RightVertexPedalRotAxis", 0, 100, 5);
   Set("GB_Environment.GB_ClutchPedal.GB_StiffnessFilePath.ET_Filename", folder);
   Set("GB_Environment.GB_ClutchPedal.GB_StiffnessFile.ET_Filename", "curve.csv");
   Set("GB_SimulationOutput.GB_MotionFilePath.ET_Filename", folder);
@@ -168,12 +172,26 @@ TEST_F(MotSimInterfaceTest, AnExportedInputRunsTheStandIn) {
   const std::string input = folder + "/input.xml";
   ASSERT_EQ(KV_ESPDMotSimExportStep(input.c_str()), 0);
   ASSERT_EQ(korvel_test::RunTool({std::string(KORVEL_BIN_DIR) + "/motsim_standin", input}), 0);
-  const std::string mesh = Slurp(folder + "/clutch.msh");
-  ASSERT_GT(mesh.size(), 14u);
-  EXPECT_EQ(mesh.substr(0, 14), std::string("TAVRIN-MSH\x02\0\0\0", 14));
-  // Three pedal and four muscle vertices of three floats each, per frame.
-  EXPECT_EQ(mesh.substr(mesh.size() - 25 * 7 * 12 - 8, 8), std::string("\x07\0\0\0\x19\0\0\0", 8));
-  EXPECT_NE(Slurp(folder + "/clutch.xml").find("<Posture Time=\"1\">"), std::string::npos);
+
+  PAMMotion& m = PAMMotion::instance();
+  ASSERT_EQ(m.load(folder + "/clutch.msh"), 0);
+  ASSERT_EQ(m.frameCount(), 25);
+  ASSERT_EQ(m.bones.size(), 1u);
+  EXPECT_EQ(m.muscles.size(), 2u);
+  const PAMMotion::Frame& first = *m.frame(1);
+  const PAMMotion::Frame& last = *m.frame(25);
+  for (int k = 0; k < 4; ++k) {
+    const double x0 = first[k].x, z0 = first[k].z - 5, x1 = last[k].x, z1 = last[k].z - 5;
+    const double turned = std::atan2(z0 * x1 - x0 * z1, x0 * x1 + z0 * z1);
+    EXPECT_NEAR(turned, 15 * M_PI / 180, 1e-4) << k;
+    EXPECT_NEAR(last[k].y, first[k].y, 1e-4) << k;
+  }
+  const std::string table = dir_.path() + "/muscles.csv";
+  ASSERT_TRUE(m.writeMuscleResults(table));
+  const std::string text = Slurp(table);
+  EXPECT_NE(text.find("\nQUADRICEPS,"), std::string::npos) << text.substr(0, 200);
+  EXPECT_NE(text.find("\nTRICEPS_SURAE,"), std::string::npos);
+  m.clear();
 }
 
 TEST_F(MotSimInterfaceTest, FailuresReport24AndLeaveTheEarlierInput) {
@@ -395,6 +413,42 @@ TEST_F(MotSimKorvelTest, PreparationBodyPointsAndTemplateValues) {
             MotSimFormatPoint({local.x, local.y, local.z}));
   EXPECT_EQ(MotSimReferenceEnvironment("reach.xml"), "");
   EXPECT_EQ(MotSimReferenceEnvironment("REF6REF1"), "REF6");
+}
+
+// The preparation's failures: a temporary folder that is no path gives
+// 10146 and the skin points still load; another shoe than "Pelko" skips
+// them without a word.
+TEST_F(MotSimKorvelTest, PreparationFailuresGoOn) {
+  korvel_test::ScopedEnv rt("KORVEL_RT", std::string(KORVEL_SOURCE_DIR) + "/runtime");
+  MotSimInterfaceData d;
+  d.mode = 0;
+  d.temporaryFolder = "/" + std::string(300, 'a') + "/";
+  MotSimPrepareKorvelManikin(d, man_);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("temporary folder"), std::string::npos) << messages_[0];
+  EXPECT_TRUE(MotSimBodyPoint(man_, "LEFTHEEL").valid);
+
+  ASSERT_EQ(KVS_AttachShoes(man_, "Standard"), KVSERR_OK);
+  long other = -1;
+  tManDefinition definition{GENDER_WOMAN, MODEL_M0597};
+  tManCreationParams p{};
+  p.mode = MDT_TYPOLOGY;
+  p.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  p.typologyCorpulence = TC_MEDIUM_WAIST;
+  p.typologyProportion = TP_MEDIUM_TORSO;
+  p.ageGroup = AGE_ALL;
+  p.nation = NATION_USA;
+  p.accelerationYear = 2012;
+  ASSERT_EQ(KVS_CreateManikin("Woman", &definition, &p, &other), KVSERR_OK);
+  ASSERT_EQ(KVS_AttachShoes(other, "Standard"), KVSERR_OK);
+  ASSERT_EQ(TW_InitInBetweening(other), 0);
+  ASSERT_EQ(TW_DefineKeyFrame(other, -1, 10), 0);
+  messages_.clear();
+  d.temporaryFolder = dir_.path() + "/";
+  MotSimPrepareKorvelManikin(d, other);
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  EXPECT_FALSE(MotSimBodyPoint(other, "LEFTHEEL").valid);
+  TW_DeInitInBetweening(other);
 }
 
 }  // namespace motsiminterface_test
