@@ -10,6 +10,7 @@
 // The ball-of-foot lengths and foot breadths (mm) place the balls of the
 // feet and their outside points.  Writes DIR/autonomsystem/.  Exit 0 on
 // success, 2 on a usage error, 1 on any other failure.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,66 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The autonomous manikin's steps bend the ankle beyond the installed range
+// of the standard Man.  Walking holds the swinging foot at 0.2 of a step
+// 36.61 degrees past standing (90 degrees); climbing a ladder down stands
+// on an ankle 53 degrees past it; climbing up, the moving foot lands flat
+// on the next rung under a hip that the standing leg's end angles (ankle
+// 34 degrees past standing, knee 54, hip 34) hold almost above that rung,
+// so its ankle bends furthest (ClimbingAnkle).  Clamped short of these,
+// the foot lands tilted, the next step stands on it and keeps the tilt,
+// and the error grows step by step until the manikin topples off its path
+// or its rungs.  The ankles' flexion limit is raised to the largest of
+// these angles; every other limit stays as installed.
+void WidenAnkles(const fs::path& file, double degrees) {
+  const double widest = degrees * M_PI / 180.0;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) throw std::runtime_error("reading " + file.string());
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  std::fclose(in);
+  for (const char* dof : {"Name=\"GSPL-z\"", "Name=\"GSPR-z\""}) {
+    const size_t at = text.find(dof);
+    const size_t line = at == std::string::npos ? at : text.rfind('<', at);
+    const size_t upper = line == std::string::npos ? line : text.find("Upper=\"", line);
+    const size_t close = upper == std::string::npos ? upper : text.find('"', upper + 7);
+    if (close == std::string::npos || close > text.find('>', line))
+      throw std::runtime_error(std::string("no ankle limit ") + dof + " in " + file.string());
+    const double installed = std::strtod(text.c_str() + upper + 7, nullptr);
+    if (installed >= widest) continue;
+    char value[64];
+    std::snprintf(value, sizeof value, "%.17g", widest);
+    text.replace(upper + 7, close - (upper + 7), value);
+  }
+  std::FILE* o = std::fopen(file.c_str(), "wb");
+  const bool written = o != nullptr && std::fwrite(text.data(), 1, text.size(), o) == text.size();
+  if (o == nullptr || std::fclose(o) != 0 || !written)
+    throw std::runtime_error("writing " + file.string());
+}
+
+// The ankle angle (degrees, 90 standing) of a foot set flat on the next
+// rung of a ladder while the other foot stands on its rung in the
+// ladder-up step's end angles, in the plane of the climb.  The ladder leans
+// as the OSHA rules for portable ladders set it, its foot out a quarter of
+// its working length (29 CFR 1926.1053(b)(5)(i)), with its rungs as far
+// apart as they allow, 14 inches (1926.1053(a)(3)(i)).  The knee bends
+// forward.
+double ClimbingAnkle(double thigh, double shank) {
+  const double rad = M_PI / 180.0, lean = std::asin(0.25), rung = 14 * 25.4;
+  // The hip over the standing ankle: the shank 34 degrees forward, the
+  // thigh 54 degrees back from it.
+  const double hx = shank * std::sin(34 * rad) + thigh * std::sin(-20 * rad);
+  const double hz = shank * std::cos(34 * rad) + thigh * std::cos(-20 * rad);
+  // From the moving ankle, one rung up along the ladder, to the hip.
+  const double dx = hx - rung * std::sin(lean), dz = hz - rung * std::cos(lean);
+  const double d = std::hypot(dx, dz);
+  const double c = (shank * shank + d * d - thigh * thigh) / (2 * shank * d);
+  if (!(d < thigh + shank) || !(c >= -1 && c <= 1))
+    throw std::runtime_error("the next rung is out of the leg's reach");
+  return 90.0 + (std::atan2(dx, dz) + std::acos(c)) / rad;
+}
 
 void Check(long result, const std::string& what) {
   if (result != KVSERR_OK) throw std::runtime_error(what + " failed: " + std::to_string(result));
@@ -59,6 +120,11 @@ void ZeroPosture(long man) {
   const long r = KVS_SetJointAngles(man, &list.joints, 0, nullptr);
   DestroyListObjectCont(&list, LT_JOINTS);
   Check(r, "setting the zero posture");
+}
+
+double Distance(const t3DPoint& a, const t3DPoint& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                   (a.z - b.z) * (a.z - b.z));
 }
 
 t3DPoint Coords(long man, const char* name) {
@@ -210,8 +276,16 @@ int main(int argc, char** argv) {
           ZeroPosture(man);
           korvel_tools::SaveDataSetPlain(man, temp.path(), out / bodies[b].null_posture,
                                          DST_POSTURE);
-          if (b == 0)
+          if (b == 0) {
             korvel_tools::SaveDataSetPlain(man, temp.path(), out / "hypermobility.flex", 20012);
+            const double thigh = Distance(Coords(man, "GHUL"), Coords(man, "GKNL"));
+            const double shank = Distance(Coords(man, "GKNL"), Coords(man, "GSPL"));
+            const double climbing = ClimbingAnkle(thigh, shank);
+            std::printf("ankle limit: walking %.2f, ladder down %.2f, ladder up %.2f degrees\n",
+                        90.0 + 36.61, 90.0 + 53.0, climbing);
+            WidenAnkles(out / "hypermobility.flex",
+                        std::max({90.0 + 36.61, 90.0 + 53.0, climbing}));
+          }
           LimbPoints(man, runtime / "data/measure_postures" / bodies[b].measuring, ball[b],
                      breadth[b]);
           for (const char* file : bodies[b].refpoints)

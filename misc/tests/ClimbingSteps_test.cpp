@@ -409,10 +409,14 @@ TEST_F(Climb, AFailedLegSolutionSetsTheOwnersFlag) {
 // every tick of both; in the middle step the holding (right) hand's
 // metacarpal point stays on its grip on every tick.  Going down, the end
 // posture of a middle step carries no holding arm (11 entries), that of a
-// start step does (14), as always going up.
+// start step does (14), as always going up.  The grips are a rung in
+// front of the climber: the standing leg's end angles stand the trunk
+// parallel to a ladder leaning 14 degrees, its shoulders ~200 mm ahead of
+// their start, and the grips lie ~430 mm from them there (nearer than
+// ~175 mm the folded arm cannot reach).
 TEST_F(Climb, LadderSteps) {
   autonom_fixture::ScriptAction owner(&bm_);
-  const CHandPoint left_grip = grip(true, 150, 350), right_grip = grip(false, 150, 350);
+  const CHandPoint left_grip = grip(true, 600, 350), right_grip = grip(false, 600, 350);
   auto* first = new CAcvLadderStartStepUpLeft(&owner);
   first->setTargetFootStep(foot(true, 150, 250, 0, 250));
   first->setAnchorFootStep(foot(false, 0, 0, 0, 250));

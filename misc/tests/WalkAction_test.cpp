@@ -5,6 +5,7 @@
 // list action.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "misc/autonom/ActionMoveToPosition.h"
 #include "misc/autonom/ActionWalk.h"
 #include "misc/autonom/AcvStepLeft.h"
+#include "misc/autonom/AcvWalk.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/HermiteSpline.h"
 #include "misc/tests/autonom_action_fixture.h"
@@ -240,6 +242,59 @@ TEST_F(Walking, AWalkToItsEnd) {
   EXPECT_NEAR(p.x, last.x, 1e-6);
   EXPECT_NEAR(p.y, last.y, 1e-6);
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+}
+
+// Long walks, straight and gently curved: the body keeps its height, and
+// every step stands on a foot set flat where the step before planned it,
+// pointing the planned way.  (A foot landed tilted is stood on by the next
+// step, which holds its tilt: the error grows with every step.)
+TEST_F(Walking, LongWalksKeepTheirFeetOnThePath) {
+  const double l = StepLength();
+  const CVector3D start = ani_->getPosition(), h = Heading(), side = Turned(90);
+  const std::vector<std::vector<CVector3D>> paths = {
+      {start + h * (12 * l)}, {start + h * (7 * l) + side * (1.2 * l), start + h * (13 * l)}};
+  for (size_t k = 0; k < paths.size(); ++k) {
+    SCOPED_TRACE(k);
+    ani_->setKorvelPosition(start);
+    auto* w = new CActionWalk(&bm_);
+    w->setTargetPosVec(paths[k]);
+    w->init(Ms(now_), &time_, nullptr);
+    bm_.addAction(w, false, true, true);
+    double low = start.z, high = start.z;
+    std::vector<int> seen;
+    std::vector<CFootStep> targets, anchors;
+    for (const int from = now_; now_ <= from + 30000 &&
+                                !(bm_.getActionQueue().empty() && ani_->getActivityVec().empty());
+         now_ += 50) {
+      time_.update(Ms(now_));
+      low = std::min(low, ani_->getPosition().z);
+      high = std::max(high, ani_->getPosition().z);
+      for (CActivity* a : ani_->getActivityVec()) {
+        auto* step = dynamic_cast<CAcvWalk*>(a);
+        if (step == nullptr || std::find(seen.begin(), seen.end(), a->getID()) != seen.end())
+          continue;
+        seen.push_back(a->getID());
+        targets.push_back(step->getTargetFootStep());
+        anchors.push_back(step->getAnchorFootStep());  // as measured when it began
+      }
+    }
+    ASSERT_TRUE(bm_.getActionQueue().empty());
+    ASSERT_GE(targets.size(), 10u);
+    EXPECT_LT(high - start.z, 80.0);
+    EXPECT_LT(start.z - low, 80.0);
+    for (size_t i = 1; i < targets.size(); ++i) {
+      SCOPED_TRACE(i);
+      const CFootStep& planned = targets[i - 1];
+      const CFootStep& stands = anchors[i];
+      EXPECT_NEAR(stands.heading.z, 0.0, 0.035);  // flat, within 2 degrees
+      EXPECT_NEAR(stands.heel.z, planned.heel.z, 10.0);
+      CVector3D a = stands.heading, p = planned.heading;
+      a.z = p.z = 0;
+      a.normalize();
+      p.normalize();
+      EXPECT_LT(std::acos(std::min(1.0, a * p)) * 180 / M_PI, 5.0);
+    }
+  }
 }
 
 // A walk added while one runs redirects it: the way points replaced, the
