@@ -1,16 +1,23 @@
 // Climbing with the standard Man: two rungs of a ladder from the ground
-// step by step, the cases that end at once, the climb's end floor, the
-// fall-back, and the step a descent of stairs cannot start with.
+// step by step, whole climbs of a ladder and of stairs (every foot on its
+// rank, the end floor), what comes before the first step, the cases that
+// end at once, the fall-back, and the step a descent of stairs cannot
+// start with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "misc/autonom/ActionLadderClimbDown.h"
 #include "misc/autonom/ActionLadderClimbUp.h"
 #include "misc/autonom/ActionStairCaseDown.h"
 #include "misc/autonom/ActionStairCaseUp.h"
+#include "misc/autonom/ActionWalk.h"
+#include "misc/autonom/AcvTranslate.h"
 #include "misc/tests/autonom_action_fixture.h"
 
 namespace climb_action_test {
@@ -62,7 +69,62 @@ class Climbing : public autonom_action_fixture::OnMan {
     ladder->setEndBaseFloor(top);
     env_.registerEnvObject(ladder);
   }
+  // Stairs of n steps 250 apart along the course whose climb starts where
+  // the manikin stands, facing them.
+  void Stairs(const char* name, int n, const CVector3D& course, const char* top) {
+    CVector3D q = ani_->getPosition();
+    q.z = level_;
+    CBaseRanks* low = Step((std::string(name) + "_low").c_str(), q + course * 250, Heading());
+    low->setWideOfStepArea(800);
+    low->setDepthOfStepArea(300);
+    auto* stairs = new CBaseStairs(name);
+    stairs->setRank(std::string(name) + "_low");
+    stairs->setRanksCountNumber(n);
+    stairs->setRanksTranslationFactor(250);
+    stairs->setNormalizedCourseVector(course);
+    stairs->setStartBaseFloor("Ground");
+    stairs->setEndBaseFloor(top);
+    env_.registerEnvObject(stairs);
+  }
+  // Runs the queued climb to its end.  After every stair or ladder step,
+  // the foot it moved (the next step stands on it): its ball's distance
+  // from the nearest of the levels (the floor and the ranks) and its tilt
+  // in degrees, the largest kept.
+  void Climb(CAction* climb, const std::vector<double>& levels) {
+    climb->init(Ms(0), &time_, nullptr);
+    bm_.addAction(climb, false, true, true);
+    std::vector<std::pair<int, bool>> stepping;  // id, the left foot moves
+    for (now_ = 0;
+         now_ <= 60000 && !(bm_.getActionQueue().empty() && ani_->getActivityVec().empty());
+         now_ += 50) {
+      time_.update(Ms(now_));
+      std::vector<std::pair<int, bool>> still;
+      for (CActivity* a : ani_->getActivityVec()) {
+        seen(a);
+        const int t = a->getType().getValue();
+        if (t == ACTIVITY_WALK_LADDER || t == ACTIVITY_WALK_STAIRS)
+          still.emplace_back(a->getID(),
+                             static_cast<CActivityKeyFrame*>(a)->getAnchorLink() == "GFBR");
+      }
+      for (const auto& s : stepping) {
+        if (std::find(still.begin(), still.end(), s) != still.end()) continue;
+        ++steps_;
+        const std::string side = s.second ? "LEFT" : "RIGHT";
+        CVector3D ball, heel;
+        ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_" + side + "_BOF", ball), ED_OK);
+        ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_" + side + "_HEEL", heel), ED_OK);
+        double off = 1e9;
+        for (double l : levels) off = std::min(off, std::fabs(ball.z - l));
+        off_level_ = std::max(off_level_, off);
+        const CVector3D d = ball - heel;
+        tilt_ = std::max(tilt_, std::asin(std::fabs(d.z) / d.length()) * 180 / M_PI);
+      }
+      stepping = still;
+    }
+  }
   double level_ = 0;
+  int steps_ = 0;
+  double off_level_ = 0, tilt_ = 0;
 };
 
 // Two rungs of ten: a start, a middle and an end step, then TERMINATED.
@@ -81,26 +143,60 @@ TEST_F(Climbing, TwoRungsStartMiddleEnd) {
   EXPECT_TRUE(edges_[3] == 58 || edges_[3] == 59) << edges_[3];
 }
 
-// A whole climb: the floor is taken again at its end, from the standing
-// foot (the end floor when that foot is within 10 of it).
+// A whole climb of ten rungs: every step sets its foot flat on its rung
+// (a foot landed tilted is stood on by the next step, which keeps the tilt,
+// and the climb sinks ever further below its rungs), and at the end both
+// feet stand on the top rung and its floor is the manikin's.
 TEST_F(Climbing, AWholeClimbEndsOnTheEndFloor) {
   CVector3D c = Heading() * 0.25 + CVector3D(0, 0, 1);
   c.normalize();
-  Floor("Top", level_ + 3000 * c.z);
+  const double top = level_ + 3000 * c.z;
+  Floor("Top", top);
   Ladder("Ladder", 10, 300, "Top");
   auto* climb = new CActionLadderClimbUp(&bm_);
   climb->setTargetName("Ladder");
   climb->setStepsToGo(-1);
-  Run(climb);
+  std::vector<double> rungs;
+  for (int k = 0; k <= 10; ++k) rungs.push_back(level_ + k * 300 * c.z);
+  Climb(climb, rungs);
   EXPECT_TRUE(bm_.getActionQueue().empty());
   EXPECT_EQ(edges_.size(), 12u);  // the placing, a start, 9 middle steps, an end
+  EXPECT_EQ(steps_, 11);
+  EXPECT_LT(off_level_, 10.0);
+  EXPECT_LT(tilt_, 3.0);
   CVector3D left, right;
   ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
   ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", right), ED_OK);
-  const double floor = ani_->getFloorLevel();
-  EXPECT_GT(floor, level_ + 2000);
-  const double top = level_ + 3000 * c.z;
-  EXPECT_TRUE(floor == top || floor == left.z || floor == right.z) << floor;
+  EXPECT_NEAR(left.z, top, 10.0);
+  EXPECT_NEAR(right.z, top, 10.0);
+  EXPECT_EQ(ani_->getFloorLevel(), top);
+  EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+}
+
+// Stairs of eight steps up, end to end: the start, middle and end steps,
+// every foot set flat on its step, and the upper floor at the end.
+TEST_F(Climbing, AWholeStairCaseUp) {
+  CVector3D c = Heading() * 0.8 + CVector3D(0, 0, 0.6);
+  c.normalize();
+  const double rise = 250 * c.z, top = level_ + 8 * rise;
+  Floor("Landing", top);
+  Stairs("Stairs", 8, c, "Landing");
+  auto* climb = new CActionStairCaseUp(&bm_);
+  climb->setTargetName("Stairs");
+  climb->setStepsToGo(-1);
+  std::vector<double> levels;
+  for (int k = 0; k <= 8; ++k) levels.push_back(level_ + k * rise);
+  Climb(climb, levels);
+  EXPECT_TRUE(bm_.getActionQueue().empty());
+  // The placing, then a start step, seven middle steps and an end step.
+  EXPECT_EQ(steps_, 9);
+  ASSERT_GE(edges_.size(), 9u);
+  const int first = edges_[edges_.size() - 9];
+  EXPECT_TRUE(first == 42 || first == 43) << first;
+  EXPECT_TRUE(edges_.back() == 46 || edges_.back() == 47) << edges_.back();
+  EXPECT_LT(off_level_, 10.0);
+  EXPECT_LT(tilt_, 3.0);
+  EXPECT_EQ(ani_->getFloorLevel(), top);
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
 }
 
@@ -155,14 +251,85 @@ TEST_F(Climbing, FallBackInTwoCalls) {
   EXPECT_EQ(ani_->getActivityVec().size(), 2u);
 }
 
-// A descent of stairs has no right start step; the factory makes the four
-// kinds.
+// A manikin that is not standing stands up before the climb's first step.
+TEST_F(Climbing, StandsUpFirst) {
+  Ladder("Ladder", 10, 300);
+  ani_->setCurrentPosture(10);  // SQUATING
+  auto* climb = new CActionLadderClimbUp(&bm_);
+  climb->setTargetName("Ladder");
+  climb->setStepsToGo(2);
+  Run(climb);
+  EXPECT_TRUE(bm_.getActionQueue().empty());
+  // Standing up, then (the position checked before it) the three steps.
+  ASSERT_EQ(edges_.size(), 4u);
+  EXPECT_EQ(edges_[0], ASE_SQUAT_UP);
+  EXPECT_TRUE(edges_[1] == 54 || edges_[1] == 55) << edges_[1];
+  EXPECT_TRUE(edges_[3] == 58 || edges_[3] == 59) << edges_[3];
+}
+
+// 50 to 100 from the climb's start the manikin is placed once at the
+// midpoint; 100 or more away it walks there.
+TEST_F(Climbing, PlacedOrWalkingToTheStart) {
+  Ladder("Ladder", 10, 300);
+  const CVector3D start = ani_->getPosition();
+  for (double back : {75.0, 300.0}) {
+    SCOPED_TRACE(back);
+    ani_->setKorvelPosition(start - Heading() * back);
+    ani_->setCurrentPosture(ASV_STANDING);  // (a placing by hand leaves none)
+    Open<CActionLadderClimbUp> c(&bm_);
+    c.setTargetName("Ladder");
+    c.init(Ms(now_), &time_, nullptr);
+    // The first call places the manikin at the start's height.
+    ASSERT_EQ(c.act(Ms(now_ + 1)), ED_TRUE);
+    Animate(now_ + 1, now_ + 20000);
+    ASSERT_TRUE(ani_->getActivityVec().empty());
+    now_ += 20001;
+    const CVector3D p = ani_->getPosition();
+    ASSERT_EQ(c.act(Ms(now_)), ED_TRUE);
+    if (back < 100) {
+      ASSERT_EQ(ani_->getActivityVec().size(), 1u);
+      const auto* place = dynamic_cast<const CAcvTranslate*>(ani_->getActivityVec()[0]);
+      ASSERT_NE(place, nullptr);
+      CVector3D mid = (p + c.getPathStart()) * 0.5;
+      mid.z = p.z;
+      EXPECT_LT((place->getTargetPosition() - mid).length(), 1e-6);
+      EXPECT_NEAR((place->getTargetPosition() - p).length(), back / 2, 1.0);
+      EXPECT_TRUE(bm_.getActionQueue().empty());
+    } else {
+      EXPECT_TRUE(ani_->getActivityVec().empty());
+      ASSERT_EQ(bm_.getActionQueue().size(), 1u);
+      auto* walk = dynamic_cast<CActionWalk*>(bm_.getActionQueue()[0]);
+      ASSERT_NE(walk, nullptr);
+      const CVector3D to = walk->getTargetPositionVec();  // on the floor
+      EXPECT_NEAR(to.x, c.getPathStart().x, 1e-6);
+      EXPECT_NEAR(to.y, c.getPathStart().y, 1e-6);
+    }
+    Tick(now_);
+    now_ += 1;
+  }
+}
+
+// A descent of stairs has no right start step: through `act`, a plan whose
+// first step is the right foot's creates nothing and returns 0; the
+// factory makes the four kinds.
 TEST_F(Climbing, NoRightStartDownStairsAndTheFactory) {
+  CVector3D c = Heading() * 0.8 + CVector3D(0, 0, 0.6);
+  c.normalize();
+  Stairs("Stairs", 8, c, "Deck");
   Open<CActionStairCaseDown> down(&bm_);
+  down.setTargetName("Stairs");
+  down.setStepsToGo(2);
   down.init(Ms(0), &time_, nullptr);
   EXPECT_EQ(down.generateAcv(1), ED_FALSE);
   EXPECT_EQ(down.generateAcv(6), ED_FALSE);
+  ASSERT_EQ(down.updatePath(), ED_TRUE);
+  ASSERT_EQ(down.updateFootSteps(), ED_TRUE);
+  ASSERT_GE(down.getTargetFootSteps().size(), 2u);
+  EXPECT_TRUE(down.getTargetFootSteps()[0]->left);  // from standing, the left foot
+  down.getTargetFootSteps()[0]->left = false;
+  EXPECT_EQ(down.act(Ms(1)), ED_FALSE);
   EXPECT_TRUE(ani_->getActivityVec().empty());
+  EXPECT_TRUE(bm_.getActionQueue().empty());
   for (int kind : {ACTION_LADDER_CLIMB_UP, ACTION_LADDER_CLIMB_DOWN, ACTION_STAIR_CASE_UP,
                    ACTION_STAIR_CASE_DOWN}) {
     std::unique_ptr<CAction> made(MakeAction(kind, &bm_));
