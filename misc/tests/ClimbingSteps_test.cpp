@@ -411,7 +411,6 @@ TEST_F(Climb, AFailedLegSolutionSetsTheOwnersFlag) {
 // posture of a middle step carries no holding arm (11 entries), that of a
 // start step does (14), as always going up.  The grips are a rung in
 // front of the climber: the standing leg's end angles stand the trunk
-// parallel to a ladder leaning 14 degrees, its shoulders ~250 mm ahead of
 // parallel to a ladder leaning 14 degrees, its shoulders ~200 mm ahead of
 // their start, and the grips lie ~430 mm from them there (nearer than
 // ~175 mm the folded arm cannot reach).
