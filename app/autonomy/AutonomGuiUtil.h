@@ -111,7 +111,7 @@ void MessageTexts(int severity, int number, const std::string& a, const std::str
 
 // The dialog text of a text object ("" when there is none).
 std::string Text(const std::string& name);
-// The ids of the core's behaviour handles kept for the dialog.
+// The stateless dialog access the three modules share.
 BaseGui& Gui();
 
 // Switches the playback timer.

@@ -443,6 +443,20 @@ TEST_F(AutonomGuiTest, ListOrderMessagesAndFiles) {
   g().loadBehaviourFile(file);  // no behaviours: no question
   EXPECT_EQ(modals_, modals);
   EXPECT_EQ(Rows(table), 3);
+  // Append puts the file's behaviours after the last one.
+  PressBoxButton(KV_GetStringFromISA("TX_KV_Append"));
+  g().loadBehaviourFile(file);
+  EXPECT_EQ(Rows(table), 5);
+  // Clear all empties both lists and hides the edit windows; the system
+  // stays up.
+  Topo("BUTTON2", 6);
+  ASSERT_EQ(KV_AutonomEditInit(BdmGetIntegerIdx(Id(table), DMA_userdata, 2, 1)), 0);
+  EXPECT_TRUE(Visible("W_AutonomEdit"));
+  EXPECT_EQ(AutonomGui::onClearAll(), 0);
+  EXPECT_EQ(Rows(table), 1);
+  EXPECT_EQ(KVAutonomGetNumTopoObjects(), 0);
+  EXPECT_FALSE(Visible("W_AutonomEdit"));
+  EXPECT_TRUE(g().initialised());
 }
 
 TEST_F(AutonomGuiTest, WalkPointsAppendAndReplace) {
