@@ -448,11 +448,14 @@ int KV_TrajectsFromMotionGetValues(tPointNameList* points, tPointNameList* skin,
     if (type == TFM_ACTIVE_BODY_POINT || type == TFM_SKIN_POINT) b.push_back(r);
     if (type == TFM_REFERENCE_POINT) c.push_back(r);
   }
+  // Empty lists hold no arrays (the list release frees those of counted
+  // entries only).
   auto names = [](std::size_t n) {
-    return static_cast<char**>(MemAlloc0F2(sizeof(char*) * (n ? n : 1), __FILE__, __LINE__));
+    return static_cast<char**>(MemAlloc0F2(sizeof(char*) * n, __FILE__, __LINE__));
   };
   bool ok = true;
   auto fill = [&](const std::vector<int>& rows, tPointNameList* l) {
+    if (rows.empty()) return;
     l->genericNames = names(rows.size());
     l->individualNames = names(rows.size());
     if (!l->genericNames || !l->individualNames) return ok = false, void();
@@ -467,9 +470,9 @@ int KV_TrajectsFromMotionGetValues(tPointNameList* points, tPointNameList* skin,
   };
   fill(a, points);
   if (ok) fill(b, skin);
-  if (ok) {
-    references->points = static_cast<t3DPoint*>(
-        MemAlloc0F2(sizeof(t3DPoint) * (c.empty() ? 1 : c.size()), __FILE__, __LINE__));
+  if (ok && !c.empty()) {
+    references->points =
+        static_cast<t3DPoint*>(MemAlloc0F2(sizeof(t3DPoint) * c.size(), __FILE__, __LINE__));
     references->names = names(c.size());
     ok = references->points && references->names;
     for (std::size_t k = 0; ok && k < c.size(); ++k) {
