@@ -5,6 +5,7 @@
 // not read stops it with message 23 and changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -535,8 +536,10 @@ TEST_F(SeatInteractionTest, ThighInclinationOfAHeldKneeRunsEveryStep) {
   const t3DPoint k = Point("GKNL");
   long id = 0;
   ASSERT_EQ(KVS_DefineFixRestri(man_, "GKNL", k.x, k.y, k.z, 0, "", 0, &id), KVSERR_OK);
-  // A steeper target thigh angle than the seated one: step 2 goes on.
-  KV_SeatStiffnessState().cushionOrigin.c[1] = 20;
+  // A steeper target thigh angle than the seated one: step 2 goes on; the
+  // angle grows with the thigh load, so θ3 (three times the load) ≠ θ1.
+  KV_SeatStiffnessState().cushionOrigin.c[1] = 15;
+  KV_SeatStiffnessState().cushionOrigin.cy[1] = 0.002;
   Parameters("", {{"calculate_thigh_inclination = 0", "calculate_thigh_inclination = 1"}});
   auto restrictions = [&] {
     long count = 0, plus = 0;
@@ -553,8 +556,135 @@ TEST_F(SeatInteractionTest, ThighInclinationOfAHeldKneeRunsEveryStep) {
   long type = 0, notFound = 0;
   KGS_GetTypeAndIdsByName("PLANE_FOR_LEFT_THIGH_ANGLE", &local, &type, &object, &notFound);
   EXPECT_TRUE(notFound);
+  // The free right leg ends after step 1 at θ1 + 90, the held left one at
+  // step 4's θ3 + 90 (each within the hip's limits); the targets differ.
+  double theta1 = 0, theta3 = 0;
+  KV_SeatThighTargets(&theta1, &theta3);
+  EXPECT_GT(std::fabs(theta1 - theta3), 1) << theta1 << " " << theta3;
+  auto hipZ = [&](const char* name, double target) {
+    long hip = 0;
+    t3DDof dof{};
+    t3DAngle a{};
+    EXPECT_EQ(KVS_MapName2Id(man_, MPM_JOINT, name, &hip), KVSERR_OK);
+    EXPECT_EQ(KVS_GetJointAngleLimits(man_, hip, &dof), KVSERR_OK);
+    EXPECT_EQ(KVS_GetJointAngles(man_, hip, &a), KVSERR_OK);
+    EXPECT_NEAR(std::max(dof.dofLimits[2][0], std::min(dof.dofLimits[2][1], target)), a[2], 1e-6)
+        << name;
+    return a[2];
+  };
+  const double left = hipZ("GHUL", theta3 + 90), right = hipZ("GHUR", theta1 + 90);
+  EXPECT_GT(std::fabs(left - right), 1);
   ASSERT_EQ(0, KV_Undo(1));
   EXPECT_TRUE(Angles() == before);
+}
+
+// A cancel inside the thigh stage, pressed on the automatic-movement
+// window's Cancel button after the stage's first step: 118, the posture
+// restored bit for bit, the stage's restrictions and plane gone, the pelvis
+// backup empty and no undo entry.
+struct CancelAt {
+  DM_ID button = 0;
+  int fired = -1;
+  bool sensitive = false;
+};
+void PressCancelInStage(int percent, void* user) {
+  CancelAt& c = *static_cast<CancelAt*>(user);
+  if (c.fired >= 0 || percent <= 12 || percent >= 52) return;
+  c.fired = percent;
+  c.sensitive = BdmGetBoolean(c.button, DMA_sensitive, 0);
+  DM_QueueEvent(c.button, DM_EV_select, 0);
+}
+
+TEST_F(SeatInteractionTest, CancelInsideTheThighStage) {
+  Seat();
+  if (HasFatalFailure()) return;
+  const t3DPoint k = Point("GKNL");
+  long id = 0;
+  ASSERT_EQ(KVS_DefineFixRestri(man_, "GKNL", k.x, k.y, k.z, 0, "", 0, &id), KVSERR_OK);
+  KV_SeatStiffnessState().cushionOrigin.c[1] = 20;
+  Parameters("", {{"calculate_thigh_inclination = 0", "calculate_thigh_inclination = 1"}});
+  long count = 0, plus = 0, after = 0;
+  ASSERT_EQ(KVS_GetNumRestrictions(man_, RT_ALL, &count, &plus), KVSERR_OK);
+  const std::vector<double> before = Angles();
+  const t3DPoint g = Point("GHZ");
+  const int undo = KV_UndoCount();
+  static const DM_FuncMap kAbort[] = {
+      {"KV_UpdateProgressAbort", OneInt<KV_UpdateProgressAbort>, nullptr}};
+  DM_BindFunctions(kAbort, 1, 0, 0, 0);
+  CancelAt cancel;
+  cancel.button = Id("W_KV_AutomaticMovement.PB_Cancel");
+  ASSERT_FALSE(BdmGetBoolean(cancel.button, DMA_sensitive, 0));
+  KV_UpdateProgressSetHook(PressCancelInStage, &cancel);
+  tAnimParam options{};
+  long diag = 0;
+  const int rc = KV_AutoMove(man_, &options, &diag, 1, 1, 1);
+  KV_UpdateProgressSetHook(nullptr, nullptr);
+  KV_UpdateProgressAbort(0);
+  EXPECT_EQ(118, rc);
+  EXPECT_GT(cancel.fired, 32);  // inside the stage, after its first step
+  EXPECT_TRUE(cancel.sensitive);
+  EXPECT_FALSE(BdmGetBoolean(cancel.button, DMA_sensitive, 0));
+  EXPECT_TRUE(Angles() == before);
+  const t3DPoint now = Point("GHZ");
+  EXPECT_TRUE(now.x == g.x && now.y == g.y && now.z == g.z);
+  EXPECT_EQ(undo, KV_UndoCount());
+  ASSERT_EQ(KVS_GetNumRestrictions(man_, RT_ALL, &after, &plus), KVSERR_OK);
+  EXPECT_EQ(count, after);
+  EXPECT_EQ(0, KV_SeatPelvisDepth());
+  unsigned long local = 0, object = 0;
+  long type = 0, notFound = 0;
+  KGS_GetTypeAndIdsByName("PLANE_FOR_LEFT_THIGH_ANGLE", &local, &type, &object, &notFound);
+  EXPECT_TRUE(notFound);
+}
+
+// The longitudinal adjustment's posture call frees the pelvis fore and aft:
+// a task that holds the pelvis's x gets the same adjustment as a free one,
+// and keeps its pelvis restriction afterwards.
+TEST_F(SeatInteractionTest, LongitudinalAdjustmentFreesThePelvisForeAndAft) {
+  Seat();
+  if (HasFatalFailure()) return;
+  auto pelvis = [&] {
+    tPelvisRestrictions p{};
+    tGripRestrictions grips{};
+    tRestrictionList joints{}, fixes{}, targets{}, limits{};
+    EXPECT_EQ(KVS_GetRestrictions(man_, &p, &joints, &grips, &fixes, &targets, &limits), KVSERR_OK);
+    std::vector<long> out(p.rotation.fixed, p.rotation.fixed + 3);
+    out.insert(out.end(), p.translation.fixed, p.translation.fixed + 3);
+    for (char** text : {&p.rotation.condition, &p.translation.condition, &grips.right.condition,
+                        &grips.left.condition})
+      if (*text) StrFreeF2(text, __FILE__, __LINE__);
+    for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) {
+      tListObject object{};
+      object.restrictions = *list;
+      DestroyListObjectCont(&object, LT_RESTRICTIONS);
+    }
+    return out;
+  };
+  SeatDefData seat{};
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+  const double start = seat.longitudinal;
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_DetSeatLongAdj"), DMA_active, 0, true);
+  tAnimParam options{};
+  long diag = 0;
+  double adjustment[2] = {0, 0};
+  for (int held = 0; held < 2; ++held) {
+    tPelvisDOFs dofs{};
+    for (int k = 0; k < 3; ++k) dofs.rotation[k] = dofs.translation[k] = JF_FREE;
+    dofs.translation[0] = held ? JF_FIXED : JF_FREE;
+    long ids[2] = {-1, -1};
+    ASSERT_EQ(KVS_SetPelvisDOFs(man_, &dofs, "", ids), KVSERR_OK);
+    const std::vector<long> task = pelvis();
+    ASSERT_EQ(held, task[3]);
+    ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1)) << held;
+    EXPECT_EQ(task, pelvis()) << held;
+    EXPECT_EQ(0, KV_SeatPelvisDepth());
+    ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+    adjustment[held] = seat.longitudinal;
+    ASSERT_EQ(0, KV_Undo(1));
+    KV_SeatDefSetLongAdj(start, 0);
+  }
+  EXPECT_DOUBLE_EQ(adjustment[0], adjustment[1]);
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_DetSeatLongAdj"), DMA_active, 0, false);
 }
 
 }  // namespace seatinteraction_test
