@@ -5,7 +5,10 @@
 // not read stops it with message 23 and changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +151,11 @@ class SeatInteractionTest : public GeoEnvTest {
     ASSERT_EQ(0, KV_SeatDefGeometryPicked(0, "BACK_LINE"));
     ASSERT_EQ(0, KV_SeatDefGeometryPicked(1, "CUSHION_LINE"));
     ASSERT_EQ(0, KV_SeatDefApply(0));
+    Stiffness();
+  }
+  // The stiffness models of the seats: a linear back and the cushion's
+  // origin model, both calibrated.
+  static void Stiffness() {
     SeatStiffnessState& s = KV_SeatStiffnessState();
     s.back.defined = s.back.calibrated = 1;
     s.back.rows = s.back.cols = 1;
@@ -535,8 +543,10 @@ TEST_F(SeatInteractionTest, ThighInclinationOfAHeldKneeRunsEveryStep) {
   const t3DPoint k = Point("GKNL");
   long id = 0;
   ASSERT_EQ(KVS_DefineFixRestri(man_, "GKNL", k.x, k.y, k.z, 0, "", 0, &id), KVSERR_OK);
-  // A steeper target thigh angle than the seated one: step 2 goes on.
-  KV_SeatStiffnessState().cushionOrigin.c[1] = 20;
+  // A steeper target thigh angle than the seated one: step 2 goes on; the
+  // angle grows with the thigh load, so θ3 (three times the load) ≠ θ1.
+  KV_SeatStiffnessState().cushionOrigin.c[1] = 15;
+  KV_SeatStiffnessState().cushionOrigin.cy[1] = 0.002;
   Parameters("", {{"calculate_thigh_inclination = 0", "calculate_thigh_inclination = 1"}});
   auto restrictions = [&] {
     long count = 0, plus = 0;
@@ -553,8 +563,261 @@ TEST_F(SeatInteractionTest, ThighInclinationOfAHeldKneeRunsEveryStep) {
   long type = 0, notFound = 0;
   KGS_GetTypeAndIdsByName("PLANE_FOR_LEFT_THIGH_ANGLE", &local, &type, &object, &notFound);
   EXPECT_TRUE(notFound);
+  // The free right leg ends after step 1 at θ1 + 90, the held left one at
+  // step 4's θ3 + 90 (each within the hip's limits); the targets differ.
+  double theta1 = 0, theta3 = 0;
+  KV_SeatThighTargets(&theta1, &theta3);
+  EXPECT_GT(std::fabs(theta1 - theta3), 1) << theta1 << " " << theta3;
+  auto hipZ = [&](const char* name, double target) {
+    long hip = 0;
+    t3DDof dof{};
+    t3DAngle a{};
+    EXPECT_EQ(KVS_MapName2Id(man_, MPM_JOINT, name, &hip), KVSERR_OK);
+    EXPECT_EQ(KVS_GetJointAngleLimits(man_, hip, &dof), KVSERR_OK);
+    EXPECT_EQ(KVS_GetJointAngles(man_, hip, &a), KVSERR_OK);
+    EXPECT_NEAR(std::max(dof.dofLimits[2][0], std::min(dof.dofLimits[2][1], target)), a[2], 1e-6)
+        << name;
+    return a[2];
+  };
+  const double left = hipZ("GHUL", theta3 + 90), right = hipZ("GHUR", theta1 + 90);
+  EXPECT_GT(std::fabs(left - right), 1);
   ASSERT_EQ(0, KV_Undo(1));
   EXPECT_TRUE(Angles() == before);
+}
+
+// A cancel inside the thigh stage, pressed on the automatic-movement
+// window's Cancel button after the stage's first step: 118, the posture
+// restored bit for bit, the stage's restrictions and plane gone, the pelvis
+// backup empty and no undo entry.
+struct CancelAt {
+  DM_ID button = 0;
+  int fired = -1;
+  bool sensitive = false;
+};
+void PressCancelInStage(int percent, void* user) {
+  CancelAt& c = *static_cast<CancelAt*>(user);
+  if (c.fired >= 0 || percent <= 12 || percent >= 52) return;
+  c.fired = percent;
+  c.sensitive = BdmGetBoolean(c.button, DMA_sensitive, 0);
+  DM_QueueEvent(c.button, DM_EV_select, 0);
+}
+
+TEST_F(SeatInteractionTest, CancelInsideTheThighStage) {
+  Seat();
+  if (HasFatalFailure()) return;
+  const t3DPoint k = Point("GKNL");
+  long id = 0;
+  ASSERT_EQ(KVS_DefineFixRestri(man_, "GKNL", k.x, k.y, k.z, 0, "", 0, &id), KVSERR_OK);
+  KV_SeatStiffnessState().cushionOrigin.c[1] = 20;
+  Parameters("", {{"calculate_thigh_inclination = 0", "calculate_thigh_inclination = 1"}});
+  long count = 0, plus = 0, after = 0;
+  ASSERT_EQ(KVS_GetNumRestrictions(man_, RT_ALL, &count, &plus), KVSERR_OK);
+  const std::vector<double> before = Angles();
+  const t3DPoint g = Point("GHZ");
+  const int undo = KV_UndoCount();
+  static const DM_FuncMap kAbort[] = {
+      {"KV_UpdateProgressAbort", OneInt<KV_UpdateProgressAbort>, nullptr}};
+  DM_BindFunctions(kAbort, 1, 0, 0, 0);
+  CancelAt cancel;
+  cancel.button = Id("W_KV_AutomaticMovement.PB_Cancel");
+  ASSERT_FALSE(BdmGetBoolean(cancel.button, DMA_sensitive, 0));
+  KV_UpdateProgressSetHook(PressCancelInStage, &cancel);
+  tAnimParam options{};
+  long diag = 0;
+  const int rc = KV_AutoMove(man_, &options, &diag, 1, 1, 1);
+  KV_UpdateProgressSetHook(nullptr, nullptr);
+  KV_UpdateProgressAbort(0);
+  EXPECT_EQ(118, rc);
+  EXPECT_GT(cancel.fired, 32);  // inside the stage, after its first step
+  EXPECT_TRUE(cancel.sensitive);
+  EXPECT_FALSE(BdmGetBoolean(cancel.button, DMA_sensitive, 0));
+  EXPECT_TRUE(Angles() == before);
+  const t3DPoint now = Point("GHZ");
+  EXPECT_TRUE(now.x == g.x && now.y == g.y && now.z == g.z);
+  EXPECT_EQ(undo, KV_UndoCount());
+  ASSERT_EQ(KVS_GetNumRestrictions(man_, RT_ALL, &after, &plus), KVSERR_OK);
+  EXPECT_EQ(count, after);
+  EXPECT_EQ(0, KV_SeatPelvisDepth());
+  unsigned long local = 0, object = 0;
+  long type = 0, notFound = 0;
+  KGS_GetTypeAndIdsByName("PLANE_FOR_LEFT_THIGH_ANGLE", &local, &type, &object, &notFound);
+  EXPECT_TRUE(notFound);
+}
+
+// The longitudinal adjustment's posture call frees the pelvis fore and aft:
+// a task that holds the pelvis's x gets the same adjustment as a free one,
+// and keeps its pelvis restriction afterwards.
+TEST_F(SeatInteractionTest, LongitudinalAdjustmentFreesThePelvisForeAndAft) {
+  Seat();
+  if (HasFatalFailure()) return;
+  auto pelvis = [&] {
+    tPelvisRestrictions p{};
+    tGripRestrictions grips{};
+    tRestrictionList joints{}, fixes{}, targets{}, limits{};
+    EXPECT_EQ(KVS_GetRestrictions(man_, &p, &joints, &grips, &fixes, &targets, &limits), KVSERR_OK);
+    std::vector<long> out(p.rotation.fixed, p.rotation.fixed + 3);
+    out.insert(out.end(), p.translation.fixed, p.translation.fixed + 3);
+    for (char** text : {&p.rotation.condition, &p.translation.condition, &grips.right.condition,
+                        &grips.left.condition})
+      if (*text) StrFreeF2(text, __FILE__, __LINE__);
+    for (tRestrictionList* list : {&joints, &fixes, &targets, &limits}) {
+      tListObject object{};
+      object.restrictions = *list;
+      DestroyListObjectCont(&object, LT_RESTRICTIONS);
+    }
+    return out;
+  };
+  SeatDefData seat{};
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+  const double start = seat.longitudinal;
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_DetSeatLongAdj"), DMA_active, 0, true);
+  tAnimParam options{};
+  long diag = 0;
+  double adjustment[2] = {0, 0};
+  for (int held = 0; held < 2; ++held) {
+    tPelvisDOFs dofs{};
+    for (int k = 0; k < 3; ++k) dofs.rotation[k] = dofs.translation[k] = JF_FREE;
+    dofs.translation[0] = held ? JF_FIXED : JF_FREE;
+    long ids[2] = {-1, -1};
+    ASSERT_EQ(KVS_SetPelvisDOFs(man_, &dofs, "", ids), KVSERR_OK);
+    const std::vector<long> task = pelvis();
+    ASSERT_EQ(held, task[3]);
+    ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1)) << held;
+    EXPECT_EQ(task, pelvis()) << held;
+    EXPECT_EQ(0, KV_SeatPelvisDepth());
+    ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+    adjustment[held] = seat.longitudinal;
+    ASSERT_EQ(0, KV_Undo(1));
+    KV_SeatDefSetLongAdj(start, 0);
+  }
+  EXPECT_DOUBLE_EQ(adjustment[0], adjustment[1]);
+  BdmSetBoolean(Id("W_KV_DefSeatInteraction.CB_DetSeatLongAdj"), DMA_active, 0, false);
+}
+
+// The example seat of the examples and the benchmark, made through the seat
+// definition: a bicubic B-spline cushion (side bolsters 30 up) and back
+// (sides 30 forward) around the mechanism plane y = 0, the manikin facing
+// −x; picked, so that the middle lines are the plane sections; four-joint
+// height mechanism, track, back and cushion angle ranges.  Written as the
+// seat definition's own archive.  examples/data/make_seat_interaction runs
+// this test with KORVEL_WRITE_EXAMPLE_SEAT naming the file to write.
+const std::string kExampleSeat =
+    std::string(KORVEL_SOURCE_DIR) + "/examples/data/seat_interaction.ksd";
+
+unsigned long ExampleSurface(const char* name, t3DPoint (*pole)(int i, int j)) {
+  ScopedGeoObject o;
+  o.r.type = GT_BSPLINE_SURFACE;
+  tBSplineSurface& b = o.r.data.bsplineSurface;
+  b.bspType = BT_POLYNOMIAL;
+  b.ordU = b.ordV = 4;
+  b.numOfKnotsU = b.numOfKnotsV = 8;
+  b.knotsU = static_cast<double*>(MemAlloc0F2(8 * sizeof(double), __FILE__, __LINE__));
+  b.knotsV = static_cast<double*>(MemAlloc0F2(8 * sizeof(double), __FILE__, __LINE__));
+  for (int i = 4; i < 8; ++i) b.knotsU[i] = b.knotsV[i] = 1;
+  b.numOfControlPtsU = b.numOfControlPtsV = 4;
+  b.controlPts = static_cast<t3DPoint**>(MemAlloc0F2(4 * sizeof(t3DPoint*), __FILE__, __LINE__));
+  for (int i = 0; i < 4; ++i) {
+    b.controlPts[i] = static_cast<t3DPoint*>(MemAlloc0F2(4 * sizeof(t3DPoint), __FILE__, __LINE__));
+    for (int j = 0; j < 4; ++j) b.controlPts[i][j] = pole(i, j);
+  }
+  b.umax = b.vmax = 1;
+  long global = 0, local = 0;
+  EXPECT_EQ(0, KV_UtilCreateGeoObjectWithNameOnAnyLayer(&o.r, 0, &global, &local, name, 0));
+  return static_cast<unsigned long>(global);
+}
+
+// Builds the example seat in the store and the seat definition window.
+void MakeExampleSeat() {
+  SeatDefRecords r;
+  SeatDefKinematics& k = r.kinematics;
+  k.s1 = {150, 0, -300};
+  k.s2 = {-250, 0, -300};
+  k.w1 = {150, 0, 0};
+  k.w2 = {-250, 0, 0};
+  k.k = {100, 0, 20};
+  k.l = {170, 0, 20};
+  k.s1Defined = k.s2Defined = k.w1Defined = k.w2Defined = k.kDefined = k.lDefined = 1;
+  k.heightAdjustmentKind = 1;
+  SeatDefAdjustmentParameters& a = r.parameters;
+  a.longitudinalMode = 1;
+  a.frontTrackLength = 100;
+  a.backTrackLength = 50;
+  a.frontTrackLengthValid = a.backTrackLengthValid = 1;
+  a.heightDegree = {90, 60, 120, 1, 1, 1, 1};
+  a.backAngle = {20, 0, 40, 1, 1, 1, 1};
+  a.cushionAngle = {10, 0, 20, 1, 1, 1, 1};
+  a.heightUnit = 1;
+  std::strcpy(r.stiffness.backKey, "undefined");
+  std::strcpy(r.stiffness.cushionKey, "undefined");
+  r.stiffness.backKeyKind = r.stiffness.cushionKeyKind = 1;
+  r.current = {0, 90, 20, 10, 1, 1, 1, 1, "example"};
+  for (int i = 0; i < 4; ++i) r.preferences.layer[i] = i;
+  KV_SeatDefWriteWindow(r);
+  // Inner poles −10 (cushion) and +10 (back) put the middle lines on the
+  // mechanism's lines: 30 · 1/4 − 10 · 3/4 = 0.
+  ExampleSurface("EXAMPLE_CUSHION", [](int i, int j) {
+    return t3DPoint{-260 + 140.0 * i, -250 + 500.0 * j / 3, (j == 0 || j == 3) ? 30.0 : -10.0};
+  });
+  ExampleSurface("EXAMPLE_BACK", [](int i, int j) {
+    const double u = i / 3.0, side = (j == 0 || j == 3) ? -30.0 : 10.0;
+    return t3DPoint{170 + 130 * u + side, -250 + 500.0 * j / 3, 20 + 980 * u};
+  });
+  ASSERT_EQ(0, KV_SeatDefGeometryPicked(0, "EXAMPLE_BACK"));
+  ASSERT_EQ(0, KV_SeatDefGeometryPicked(1, "EXAMPLE_CUSHION"));
+  ASSERT_EQ(0, KV_SeatDefApply(0));
+}
+
+// The definition text of an archive (its geometry member aside).
+std::string DefinitionText(const char* path) {
+  SeatDefRecords r;
+  int members = 0;
+  EXPECT_EQ(0, KV_SeatDefReadArchive(path, &r, &members, nullptr)) << path;
+  EXPECT_EQ(2, members) << path;
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&text, &size);
+  EXPECT_EQ(0, KV_SeatDefWriteText(f, r));
+  std::fclose(f);
+  std::string out(text, size);
+  std::free(text);
+  return out;
+}
+
+// The committed example is what the generator makes.
+TEST_F(SeatInteractionTest, ExampleSeatIsTheGeneratorsOutput) {
+  MakeExampleSeat();
+  if (HasFatalFailure()) return;
+  const char* target = std::getenv("KORVEL_WRITE_EXAMPLE_SEAT");
+  const std::string path = target && *target ? target : dir_ + "/example.ksd";
+  SeatDefRecords r;
+  ASSERT_EQ(0, KV_SeatDefReadWindow(&r, nullptr));
+  const std::string sat = dir_ + "/example_geometry.sat";
+  ASSERT_EQ(0, KV_SeatDefSaveGeometry(sat.c_str()));
+  std::string written;
+  ASSERT_EQ(0, KV_SeatDefWriteArchive(path.c_str(), r, sat.c_str(), &written));
+  EXPECT_EQ(DefinitionText(kExampleSeat.c_str()), DefinitionText(written.c_str()));
+}
+
+// The calculation on the example seat, loaded as a user would: the hip
+// joint point ends over the cushion in front of the back, in the seat's
+// plane, as one undo step.
+TEST_F(SeatInteractionTest, RunsOnTheExampleSeat) {
+  ASSERT_EQ(0, KV_SeatDefLoadKSD(kExampleSeat.c_str()));
+  ASSERT_EQ(0, KV_SeatDefApply(0));
+  Stiffness();
+  SeatDefData seat{};
+  ASSERT_EQ(0, KV_SeatDefGetDefinition(&seat));
+  const int undo = KV_UndoCount();
+  tAnimParam options{};
+  long diag = 0;
+  ASSERT_EQ(0, KV_AutoMove(man_, &options, &diag, 1, 1, 1));
+  EXPECT_EQ(undo + 1, KV_UndoCount());
+  const t3DPoint g = Point("GHZ");
+  EXPECT_LT(g.x, seat.points[5].x);  // in front of the back's joint
+  EXPECT_GT(g.x, seat.points[3].x);  // behind the cushion's front
+  EXPECT_NEAR(0, g.y, 1e-3);
+  EXPECT_GT(g.z, seat.points[2].z - 50);
+  EXPECT_LT(g.z, seat.points[2].z + 200);
 }
 
 }  // namespace seatinteraction_test

@@ -19,6 +19,8 @@ constexpr int kMalformed = 1;
 
 int g_aborted = 0;
 int g_lastShown = -1;
+KV_UpdateProgressHook g_hook = nullptr;
+void* g_hookUser = nullptr;
 
 DM_ID Window() { return KV_FindObject("W_KV_UpdateProgress"); }
 DM_ID Child(const char* path) {
@@ -90,6 +92,7 @@ int KV_UpdateProgressReset() {
 
 int KV_UpdateProgress(int percent, int* aborted) {
   percent = std::clamp(percent, 0, 100);
+  if (g_hook) g_hook(percent, g_hookUser);
   if (Shown() && percent != g_lastShown) Draw(percent);
   for (int pass = 0; pass < kPasses && !g_aborted; ++pass) DM_EventLoop(1);
   g_lastShown = percent;
@@ -145,6 +148,11 @@ int KV_UpdateProgressAbort(int flag) {
 int KV_UpdateProgressGetAbortedFlag() { return g_aborted; }
 
 }  // extern "C"
+
+void KV_UpdateProgressSetHook(KV_UpdateProgressHook hook, void* user) {
+  g_hook = hook;
+  g_hookUser = user;
+}
 
 bool KV_ProgressCommand(const std::string& name, Tcl_Interp*, int, const char* argv[], int* rc) {
   if (name == "UpdateProgressInit") {

@@ -42,6 +42,11 @@ int KV_UpdateProgressGetAbortedFlag();
 
 }  // extern "C"
 
+// A hook called with each report's percentage before the events run (null
+// removes it); for tests that act at a given point of an operation.
+typedef void (*KV_UpdateProgressHook)(int percent, void* user);
+void KV_UpdateProgressSetHook(KV_UpdateProgressHook hook, void* user);
+
 // The macro commands UpdateProgress (a percentage: 0, or 118 once the user
 // aborted; 46 for a value that is no integer) and UpdateProgressInit (the
 // reset) by name: false for another command; with rc, runs it on argv (the

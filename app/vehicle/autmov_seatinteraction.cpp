@@ -715,8 +715,12 @@ std::string ThighPlane(long manikin, const char* name, double theta, const char*
 // The thigh inclination of each leg towards the target angles θ1 (buttock
 // load with the thigh load) and θ3 (three times the thigh load), the pelvis
 // and every joint off the leg held: 0, 23, 118 or the posture's code.
+double g_thighTargets[2] = {0, 0};
+
 int ThighInclination(Run* r, double theta1, double theta3) {
   const long m = r->manikin;
+  g_thighTargets[0] = theta1;
+  g_thighTargets[1] = theta3;
   KV_SeatPelvisHold(m);
   bool ok = true;
   const t3DPoint h = BodyPoint(m, "GHZ", &ok);
@@ -837,7 +841,16 @@ int Sequence(Run* r, bool* restore) {
       KVS_MapName2Id(r->manikin, MPM_BODYPOINT, "GHZ", &ghz);
       KVS_TranslateManikin(r->manikin, AM_ABSOLUTE, &to, ghz);
       KV_SetNeutralPosture(r->manikin);
+      if (p.showIntermediatePostures) Redraw(r->manikin);
+      // The pelvis free fore and aft for this call, so that the posture can
+      // settle along the track; the task's pelvis restriction comes back.
+      const bool pushed = KV_SeatPelvisFreeX(r->manikin);
+      const long mode = r->options->prepositionMode;
+      r->options->prepositionMode = PS_PREPOSITION_OFF;
       KV_AutoMove(r->manikin, r->options, r->diag, 0, 0, 0);
+      r->options->prepositionMode = mode;
+      if (pushed) KV_SeatPelvisPop(r->manikin);
+      if (p.showIntermediatePostures) Redraw(r->manikin);
       bool ok = true;
       double X = BodyPoint(r->manikin, "GHZ", &ok).x;
       if (p.useSeatHorizontalAdjustmentRegression && KV_SeatRegressionTarget(r->manikin, &X))
@@ -1018,6 +1031,22 @@ void KV_SeatPelvisPop(long manikin) {
 }
 
 int KV_SeatPelvisDepth() { return static_cast<int>(g_pelvisStack.size()); }
+
+void KV_SeatThighTargets(double* theta1, double* theta3) {
+  *theta1 = g_thighTargets[0];
+  *theta3 = g_thighTargets[1];
+}
+
+bool KV_SeatPelvisFreeX(long manikin) {
+  const size_t depth = g_pelvisStack.size();
+  KV_SeatPelvisPush(manikin);
+  if (g_pelvisStack.size() == depth) return false;
+  tPelvisDOFs dofs = g_pelvisStack.back().dofs;
+  dofs.translation[0] = JF_FREE;
+  long ids[2] = {-1, -1};
+  KVS_SetPelvisDOFs(manikin, &dofs, "", ids);
+  return true;
+}
 
 void KV_SeatPelvisHold(long manikin) {
   KV_SeatPelvisPush(manikin);

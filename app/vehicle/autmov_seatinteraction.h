@@ -106,6 +106,12 @@ void KV_SeatPelvisPush(long manikin);
 void KV_SeatPelvisPop(long manikin);
 int KV_SeatPelvisDepth();
 void KV_SeatPelvisHold(long manikin);
+// Pushes and frees the pelvis's translation along x (fore and aft), the
+// other five states as they were; a pop sets them back.  false when the
+// backup was full or the task unreadable (nothing pushed, nothing changed).
+bool KV_SeatPelvisFreeX(long manikin);
+// The target thigh angles θ1 and θ3 of the last thigh inclination stage.
+void KV_SeatThighTargets(double* theta1, double* theta3);
 
 // The regression target of the x of "GHZ" for the seat's longitudinal
 // adjustment: c·M + b + x of the right foot point, M the manikin's first
