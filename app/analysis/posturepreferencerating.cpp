@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/posture/posturevalues.h"
 #include "app/shell/automove.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -122,80 +123,13 @@ PosturePreferenceRating::PosturePreferenceRating() {
 
 bool PosturePreferenceRating::storePosture(PostureSnapshot& snapshot) const {
   const long man = ActiveManikin();
-  if (!man) return false;
-  JointList joints;
-  if (KVS_GetJointAngleList(man, &joints.list) != KVSERR_OK) return false;
-  snapshot.clear();
-  for (int i = 0; i < joints.list.count; ++i) {
-    const std::string name = Name(man, joints.list.ids[i], OF_GENERIC);
-    if (name.empty()) continue;
-    t3DDof dof{};
-    if (KVS_GetJointAngleLimits(man, joints.list.ids[i], &dof) != KVSERR_OK) continue;
-    for (int k = 0; k < 3; ++k)
-      if (dof.dofExists[k]) snapshot[name + kAxis[k]] = joints.list.angles[i][k];
-  }
-  tEyeCoordInfo eye{};
-  if (KVS_GetCurEyeCoordInfo(man, &eye) == KVSERR_OK) {
-    const double a[3] = {eye.eye.x, eye.eye.y, eye.eye.z};
-    const double b[3] = {eye.fixation.x, eye.fixation.y, eye.fixation.z};
-    snapshot["LFIX"] = MAT_DistancePointPoint(a, b);
-  }
-  long ghz = 0;
-  t3DPoint p{};
-  if (KVS_MapName2Id(man, MPM_BODYPOINT, "GHZ", &ghz) == KVSERR_OK &&
-      KVS_GetBodyPointCoords(man, ghz, &p) == KVSERR_OK) {
-    snapshot["Translation-x"] = p.x;
-    snapshot["Translation-y"] = p.y;
-    snapshot["Translation-z"] = p.z;
-  }
-  return true;
+  return man && KV_CapturePostureValues(man, &snapshot);
 }
 
 bool PosturePreferenceRating::applyPosture(const PostureSnapshot& snapshot) const {
   const long man = ActiveManikin();
   if (!man) return false;
-  t3DPoint translation{0, 0, 0};
-  std::map<long, std::vector<double>> angles;  // ascending identifiers
-  for (const auto& [key, value] : snapshot) {
-    if (key == "LFIX") {
-      KVS_SetLineOfVisionLength(man, value);
-    } else if (key == "Translation-x") {
-      translation.x = value;
-    } else if (key == "Translation-y") {
-      translation.y = value;
-    } else if (key == "Translation-z") {
-      translation.z = value;
-    } else if (key.size() > 2) {
-      long id = 0;
-      if (KVS_MapName2Id(man, MPM_JOINT, key.substr(0, key.size() - 2).c_str(), &id) != KVSERR_OK)
-        continue;
-      std::vector<double>& a = angles[id];
-      if (a.empty()) a.assign(3, 0.0);
-      const char axis = key.back();
-      if (axis >= 'x' && axis <= 'z') a[axis - 'x'] = value;
-    }
-  }
-  if (!angles.empty()) {
-    tJointAngleList list{};
-    list.count = static_cast<int>(angles.size());
-    list.ids = static_cast<long*>(MemAllocF2(sizeof(long) * angles.size(), __FILE__, __LINE__));
-    list.angles =
-        static_cast<t3DAngle*>(MemAllocF2(sizeof(t3DAngle) * angles.size(), __FILE__, __LINE__));
-    if (list.ids && list.angles) {
-      int i = 0;
-      for (const auto& [id, a] : angles) {
-        list.ids[i] = id;
-        for (int k = 0; k < 3; ++k) list.angles[i][k] = a[k];
-        ++i;
-      }
-      KVS_SetJointAngles(man, &list, 0, nullptr);
-    }
-    if (list.ids) MemFreeF2(reinterpret_cast<void**>(&list.ids), __FILE__, __LINE__);
-    if (list.angles) MemFreeF2(reinterpret_cast<void**>(&list.angles), __FILE__, __LINE__);
-  }
-  long ghz = 0;
-  if (KVS_MapName2Id(man, MPM_BODYPOINT, "GHZ", &ghz) == KVSERR_OK)
-    KVS_TranslateManikin(man, AM_ABSOLUTE, &translation, ghz);
+  KV_ApplyPostureValues(man, snapshot);
   return true;
 }
 
