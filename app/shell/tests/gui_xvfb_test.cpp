@@ -2761,3 +2761,18 @@ TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheMotionSolverInterface) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The motion assessment configuration: the Autonomy menu opens it with its
+// two tables (white; the considered one listing the manikin's degrees of
+// freedom in dark text) on the window's grey.
+TEST(GuiUnderXvfb, TheAutonomyMenuOpensTheMotionAssessmentConfiguration) {
+  OpenFromTheMenu("M_Autonomy", "MI_DBBMotionAssessConfig", "Motion assessment configuration",
+                  [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+                    return s.Count(w, White) > 20000 && s.Count(w, Dark) > 1500 &&
+                           s.Count(w, Grey) > w.width * w.height / 6;
+                  });
+}
+
+}  // namespace KORVEL_UNITY_ID
