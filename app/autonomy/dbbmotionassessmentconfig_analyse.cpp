@@ -142,6 +142,8 @@ int assessmentErrorMessage(int code) {
 
 std::string remainingTimeText(long total, long done, long start, long now) {
   if (done <= 0) return "---";
+  // A clock set back gives no time elapsed, not a wrapped one.
+  if (now < start) now = start;
   const unsigned long r = static_cast<unsigned long>((now - start) * (total - done) / done);
   char s[96];
   if (r < 60)

@@ -86,6 +86,7 @@ TEST(AssessmentTexts, RemainingTimeAndErrorQueries) {
   EXPECT_EQ(remainingTimeText(10, 5, 0, 50), "50s");
   EXPECT_EQ(remainingTimeText(10, 1, 0, 100), "15m, 0s");
   EXPECT_EQ(remainingTimeText(3, 1, 100, 2000), "1h, 3m, 20s");
+  EXPECT_EQ(remainingTimeText(3, 1, 100, 50), "0s");
   const std::pair<int, int> codes[] = {{3, 342}, {4, 343}, {6, 344}, {7, 345}, {1, 5}, {0, 5}};
   for (const auto& [code, message] : codes) EXPECT_EQ(assessmentErrorMessage(code), message);
 }
@@ -238,6 +239,8 @@ TEST_F(AssessWindow, SetUpListsTheManikinsDofsWithoutTheHands) {
     EXPECT_FALSE(JointBelongsToElement(man_, joint.c_str(), "HAR")) << key;
   }
   EXPECT_NE(std::find(dofs.begin(), dofs.end(), "GELL-x"), dofs.end());
+  EXPECT_EQ(dofDisplayName("GELL-x"), std::string(GetIndividualJointName("GELL")) + "-x");
+  EXPECT_NE(dofDisplayName("GELL-x"), "GELL-x");
   const DM_ID considered = W("GB_Parameter.TF_ConsideredParameter");
   EXPECT_EQ(Cell(considered, 2, 1), dofDisplayName(dofs[0]));
   // Without a manikin: the temporary one's, which is deleted again.
