@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/autonomy/dbbmotionassessment.h"
+#include "app/autonomy/dbbmotionassessmentconfig.h"
 #include "app/autonomy/textdisplay.h"
 #include "app/motion/inbetween.h"
 #include "app/shell/kvdlgutil.h"
@@ -740,13 +742,7 @@ int KV_DBBMSStart(int calculationType, tMSC_MotionSimulationResult* result, int 
   KV_InBetweenUpdateMask(man);
   KV_InBetweenMaskInit(0);
   if (neutralFromFile) MSC_StoreMotionForAssessement(man, 0);
-  // The degrees of freedom to consider come with the assessment
-  // configuration; until then every one counts.
-  tMSC_NameList dofs{};
-  tMSC_AssessmentResult assessment = MSC_GetAssessmentResult(&dofs);
-  if (g.haveAssessment) MSC_FreeAssessmentResult(&g.assessment);
-  g.assessment = assessment;
-  g.haveAssessment = true;
+  KV_DBBMSFetchAssessment();
   return 0;
 }
 
@@ -854,6 +850,20 @@ int KV_DBBMSSimulationValid() {
   if (g.report == kNoSimulation) return 1534;
   if (g.report == kNoLongerValid) return 1535;
   return 0;
+}
+
+void KV_DBBMSFetchAssessment() {
+  // The degrees of freedom the assessment configuration considers (all
+  // while its table is empty).
+  tNameList dofs{};
+  KV_DBBMSAssessGetDofsToConsider(&dofs);
+  const tMSC_NameList considered{dofs.count, dofs.names};
+  tMSC_AssessmentResult assessment = MSC_GetAssessmentResult(&considered);
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&dofs), LT_NAMES);
+  if (g.haveAssessment) MSC_FreeAssessmentResult(&g.assessment);
+  g.assessment = assessment;
+  g.haveAssessment = true;
+  KV_DBBMSParameterChanged();
 }
 
 const tMSC_AssessmentResult* KV_DBBMSGetAssessmentResult() {

@@ -48,6 +48,10 @@ const tMSC_AssessmentResult* KV_DBBMSGetAssessmentResult();
 // 1534 while no simulation ran, 1535 while the last one is no longer valid,
 // else 0.
 int KV_DBBMSSimulationValid();
+// Replaces the kept assessment result by the assessment of the stored
+// motions for the degrees of freedom of the assessment configuration, and
+// refreshes the assessment window.
+void KV_DBBMSFetchAssessment();
 // The project directory (a 256-character buffer owned by the module,
 // initially "%USERPROFILE%/"): the start of the task file selections and
 // the report's save directory.

@@ -160,6 +160,8 @@
 #include "app/autonomy/anthroreference.h"
 #include "app/autonomy/jointcapacityassessment.h"
 #include "app/autonomy/pammotionvis.h"
+#include "app/autonomy/dbbmotionassessment.h"
+#include "app/autonomy/dbbmotionassessmentconfig.h"
 #include "app/scene/ParamSceneWindow.h"
 #include "app/scene/softwaremodulecall.h"
 #include "app/vehicle/hpointset.h"
@@ -1506,6 +1508,17 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_TriangleMeshContourInit),
     KV_ROW(KV_TriangleMeshContourCompute),
     // ---- end of the motion library, car entry and contour
+    // The motion assessment (app/autonomy/dbbmotionassessmentconfig, dbbmotionassessment).
+    KV_ROW(KV_DBBMSAssessConfigInit),
+    KV_ROW(KV_DBBMSAssessConfigThrldChd),
+    KV_ROW(KV_DBBMSAssessConfigSet),
+    KV_ROW(KV_DBBMSAssessConfigSaveAs),
+    KV_ROW(KV_DBBMSAssessConfigOpen),
+    KV_ROW(KV_DBBMSAssessConfigAnalyse),
+    KV_ROW(KV_DBBMSShowAssessment),
+    KV_ROW(KV_DBBMSParameterChanged),
+    KV_ROW(KV_DBBMSExportAssessment),
+    // End of the motion assessment.
 };
 
 const DM_FuncMap kRules[] = {
