@@ -260,7 +260,8 @@ int KV_AutonomTopologySelectChoose(DM_ID box) {
   if (rc == kOk && list.count == 1) {
     const std::string only = list.names[0] ? list.names[0] : "";
     FreeNames(&list);
-    return Take(e, box, only.c_str());
+    // An empty name is no object of the kind.
+    return only.empty() ? Refuse(e, kNoneOfKind) : Take(e, box, only.c_str());
   }
   if (rc == kOk) {
     g_choosing = e;
@@ -279,7 +280,9 @@ int KV_AutonomTopologyObjectSelected(int index) {
   g_choosingBox = 0;
   if (!e || Rec(box) != e) return kNoRecord;
   const char* name = g_topology.getObjListEntry(index);
-  if (!name) return Refuse(e, kNoTopology);
+  // The administration answers an index outside its list with an empty
+  // text: no choice, like no entry at all.
+  if (!name || !*name) return Refuse(e, kNoTopology);
   const std::string taken = name;
   return Take(e, box, taken.c_str());
 }

@@ -155,6 +155,45 @@ TEST_F(TopoIndNameTest, TopologyEntry) {
   EXPECT_EQ(EntryName(), "");
 }
 
+// The real administration answers an index outside the shown list with an
+// empty text, and a list may hold an empty name: neither is taken.
+struct EmptyEntries {
+  static int List(long kind, tNameList* list) {
+    list->count = kind == 3 ? 2 : 1;
+    list->names = static_cast<char**>(MemAlloc0F2(sizeof(char*) * 2, __FILE__, __LINE__));
+    list->names[0] = StrNewF2(kind == 3 ? "LADDER_1" : "", __FILE__, __LINE__);
+    if (kind == 3) list->names[1] = StrNewF2("LADDER_2", __FILE__, __LINE__);
+    return 0;
+  }
+  static const char* Entry(int index) {
+    return index >= 1 && index <= static_cast<int>(Topology::shown.size())
+               ? Topology::shown[index - 1].c_str()
+               : "";
+  }
+};
+
+TEST_F(TopoIndNameTest, EmptyEntryIsNoChoice) {
+  const KV_TopologyProvider provider{Topology::Type, EmptyEntries::List, Topology::Show,
+                                     EmptyEntries::Entry, Topology::Name};
+  KV_TopologySetProvider(&provider);
+  ASSERT_EQ(KV_AutonomTopologySelectInit(box_, Accept, Refuse, this, 3), 0);
+  BdmSetString(DM_PathToID(box_, "ET_Name"), DMA_content, 0, "LADDER_1");
+  for (int index : {0, 3}) {
+    ASSERT_EQ(KV_AutonomTopologySelectChoose(box_), 0);
+    EXPECT_EQ(KV_AutonomTopologyObjectSelected(index), 617) << index;
+  }
+  ASSERT_EQ(KV_AutonomTopologySelectInit(box_, Accept, Refuse, this, 5), 0);
+  EXPECT_EQ(KV_AutonomTopologySelectChoose(box_), 628) << "the only name is empty";
+  EXPECT_TRUE(accepted_.empty());
+  EXPECT_EQ(refused_, (std::vector<int>{617, 617, 628}));
+  EXPECT_EQ(EntryName(), "LADDER_1");
+  // A name in range is still taken.
+  ASSERT_EQ(KV_AutonomTopologySelectInit(box_, Accept, Refuse, this, 3), 0);
+  ASSERT_EQ(KV_AutonomTopologySelectChoose(box_), 0);
+  ASSERT_EQ(KV_AutonomTopologyObjectSelected(2), 0);
+  EXPECT_EQ(accepted_, std::vector<std::string>{"LADDER_2"});
+}
+
 // Set, the same again (one undo entry), undo and redo alternating, remove.
 TEST_F(TopoIndNameTest, IndividualNamesWithUndo) {
   const unsigned long g = MakeGroup("IN_TOP");

@@ -4,6 +4,7 @@
 #include "misc/autonom/ActionMoveIntoPosture.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/AutonomObjectManager.h"
+#include "misc/autonom/EnvObject.h"
 #include "misc/autonom/KeywordValues.h"
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "misc/autonom/ObjectBehaviourManager.h"
@@ -75,22 +76,32 @@ ErrorData CActionReInitPosture::setVHBOwn(const tAutonomBehaviour* record) {
 void CActionReInitPosture::writeOwn(FILE* file) const {
   std::fprintf(file, "TargetPosture\t");
   target_posture_.writeData(file);
-  std::fprintf(file, "AnchorName\t%s\n", anchor_name_.c_str());
+  // An empty name would leave the line without a token: it is written as the
+  // no-name word of the environment objects, which reads back as empty.
+  std::fprintf(file, "AnchorName\t%s\n", anchor_name_.empty() ? kEnvNoName : anchor_name_.c_str());
   std::fprintf(file, "StartFrame\t%s", start_posture_ ? "TRUE\n" : "FALSE\n");
   std::fprintf(file, "AnimationFlag\t%s", animation_ ? "TRUE\n" : "FALSE\n");
 }
 
+namespace {
+constexpr const char* kUndefinedPosture = "UNDEFINED_ANI_STATE_VERTEX";
+}  // namespace
+
 ErrorData CActionReInitPosture::readOwn(FILE* file) {
   using autonom_keyword::ReadTokenOrEnd;
   if (ReadTokenOrEnd(file) != "TargetPosture") return ED_FALSE;
-  if (target_posture_.read(file) != ED_TRUE) return ED_FALSE;
+  // Posture 0 is written as the undefined keyword; it reads back as 0.
+  const std::string posture = ReadTokenOrEnd(file);
+  target_posture_ = posture;
+  if (target_posture_.getValue() == 0 && posture != kUndefinedPosture) return ED_FALSE;
   std::string token = ReadTokenOrEnd(file);
   if (token.empty()) return ED_FALSE;
   auto flag = [](const std::string& v) { return v == "true" || v == "TRUE"; };
   if (token == "AnchorName") {
-    anchor_name_ = ReadTokenOrEnd(file);
+    const std::string name = ReadTokenOrEnd(file);
     token = ReadTokenOrEnd(file);
-    if (anchor_name_.empty() || token.empty()) return ED_FALSE;
+    if (name.empty() || token.empty()) return ED_FALSE;
+    anchor_name_ = name == kEnvNoName ? std::string() : name;
   }
   if (token == "StartFrame") {
     const std::string v = ReadTokenOrEnd(file);

@@ -55,7 +55,9 @@ ErrorData CBehaviour::readVHB(FILE* file) {
   CAction* action = generateAction(type.getValue());
   if (action == nullptr) return ED_FALSE;
   takeAction(action);
-  action_->readVHB(file);  // the behaviour goes on either way
+  // Action lines that do not read make no behaviour, even when the entry's
+  // end follows them.
+  if (action_->readVHB(file) != ED_TRUE) return ED_FALSE;
   const bool consumed = manager_ != nullptr && manager_->getEndOfBehaviour();
   if (!consumed && autonom_keyword::ReadTokenOrEnd(file) != "]Behaviour") return ED_FALSE;
   if (manager_ != nullptr) manager_->setEndOfBehaviour(false);

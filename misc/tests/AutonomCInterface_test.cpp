@@ -7,11 +7,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/memory.h"
 #include "base/str.h"
+#include "misc/autonom/ActionHand.h"
+#include "misc/autonom/AniState.h"
 #include "misc/autonom/Behaviour.h"
 #include "misc/autonom/EnvObjectManager.h"
 #include "misc/autonom/ObjectAnimationManager.h"
@@ -32,6 +35,10 @@ int g_other = 0;
 void Other(tAutonomCallbackMode) { ++g_other; }
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+std::string Read(const std::string& path) {
+  std::ifstream f(path);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 std::string Runtime() { return korvel_test::SourceDir() + "/runtime"; }
 
@@ -372,6 +379,162 @@ TEST_F(Interface, RunOnTheStandardMan) {
   EXPECT_NEAR(after.x - before.x, 100, 1e-6);
   EXPECT_NEAR(after.y - before.y, 0, 1e-6);
   EXPECT_NEAR(after.z - before.z, 0, 1e-6);
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Every kind of behaviour that the core takes is saved and loaded back to the
+// same record, edge values included (posture 0, empty names).
+class RealActionFiles : public kvs_test::KvsSession {
+ protected:
+  void TearDown() override { KVAutonomDeInit(); }
+  korvel_test::ScopedEnv rt_{"KORVEL_RT", Runtime()};
+};
+
+TEST_F(RealActionFiles, EveryKindReadsBackAsWritten) {
+  ASSERT_EQ(KVAutonomInit(Log), ED_OK);
+  tAutonomPosition way[2] = {{1.5, -2, 3}, {400, 500.5, 0}};
+  char seat[] = "SEAT", empty[] = "", ladder[] = "LADDER", button[] = "BUTTON";
+  auto make = [&](int type, int ms) {
+    tAutonomBehaviour r = Record(type, {0, 0, 1, ms});
+    r.delay = {0, 0, 0, 250};
+    r.speed_factor = 1.5;
+    return r;
+  };
+  std::vector<tAutonomBehaviour> in;
+  tAutonomBehaviour r = make(ACTION_BEAM, 1);
+  r.data.beam.target_position[0] = 10;
+  r.data.beam.target_position[2] = -7.5;
+  in.push_back(r);
+  r = make(ACTION_TRANSLATE, 2);
+  r.data.beam.target_position[1] = 20;
+  in.push_back(r);
+  r = make(ACTION_TURN, 3);
+  r.data.turn.target_position[0] = -30;
+  in.push_back(r);
+  for (int posture : {0, static_cast<int>(ASV_STANDING)}) {
+    r = make(ACTION_MOVE_INTO_POSTURE, 4 + posture);
+    r.data.move_into_posture.target_posture = posture;
+    in.push_back(r);
+  }
+  r = make(ACTION_MOVE_TO_POSITION, 100);
+  r.data.move_to_position.count = 2;
+  r.data.move_to_position.way_points = way;
+  in.push_back(r);
+  for (int h : {0, 1}) {
+    r = make(ACTION_SIT_ON, 101 + h);
+    r.data.sit_on.seat_name = seat;
+    r.data.sit_on.use_h_point = h;
+    in.push_back(r);
+  }
+  r = make(ACTION_RETURN_TO_LAST_DEFINED_POSTURE, 103);
+  in.push_back(r);
+  for (int n : {1, 2}) {
+    r = make(ACTION_WALK, 103 + n);
+    r.data.walk.count = n;
+    r.data.walk.way_points = way;
+    in.push_back(r);
+  }
+  for (int type : {ACTION_LADDER_CLIMB_UP, ACTION_LADDER_CLIMB_DOWN, ACTION_STAIR_CASE_UP,
+                   ACTION_STAIR_CASE_DOWN}) {
+    r = make(type, 110 + type);
+    r.data.climb.name = ladder;
+    r.data.climb.step_count = type - 9;
+    in.push_back(r);
+  }
+  for (int hand : {LEFT_HAND, RIGHT_HAND}) {
+    r = make(ACTION_PUSH_BUTTON, 130 + hand);
+    r.data.push_button.button_name = button;
+    r.data.push_button.hand = hand;
+    r.data.push_button.offset = 12.5;
+    in.push_back(r);
+  }
+  struct ReInit {
+    int posture;
+    char* anchor;
+    int start, animation;
+  } re_inits[] = {{0, empty, 0, 0},
+                  {0, seat, 1, 0},
+                  {static_cast<int>(ASV_STANDING), empty, 0, 1},
+                  {static_cast<int>(ASV_SITTING), seat, 1, 1}};
+  int ms = 140;
+  for (const ReInit& c : re_inits) {
+    r = make(ACTION_RE_INIT_POSTURE, ms++);
+    r.data.re_init_posture = {c.posture, c.anchor, c.start, c.animation};
+    in.push_back(r);
+  }
+  for (tAutonomBehaviour& b : in) ASSERT_EQ(KVAutonomAddBehaviour(&b), ED_OK) << b.action_type;
+
+  korvel_test::TempDir dir;
+  const std::string file = dir.file("all.beh");
+  ASSERT_EQ(KVAutonomSaveBehaviours(file.c_str()), ED_OK);
+  ASSERT_EQ(KVAutonomDeleteBehaviours(), ED_OK);
+  ASSERT_EQ(KVAutonomLoadBehaviours(file.c_str(), LOAD_REPLACE), ED_OK) << Read(file);
+  tAutonomBehaviourList list{};
+  ASSERT_EQ(KVAutonomGetBehaviours(&list), ED_OK);
+  ASSERT_EQ(list.count, static_cast<int>(in.size())) << Read(file);
+  auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
+  for (size_t i = 0; i < in.size(); ++i) {
+    const tAutonomBehaviour& a = in[i];
+    const tAutonomBehaviour& b = list.behaviours[i];
+    SCOPED_TRACE(testing::Message() << "behaviour " << i << " type " << a.action_type);
+    ASSERT_EQ(b.action_type, a.action_type);
+    EXPECT_EQ(b.start_time.milliseconds, a.start_time.milliseconds);
+    EXPECT_EQ(b.start_time.minutes, 1);
+    EXPECT_EQ(b.delay.milliseconds, 250);
+    EXPECT_DOUBLE_EQ(b.speed_factor, 1.5);
+    const auto& x = a.data;
+    const auto& y = b.data;
+    switch (a.action_type) {
+      case ACTION_BEAM:
+      case ACTION_TRANSLATE:
+      case ACTION_TURN:
+        for (int k = 0; k < 3; ++k)
+          EXPECT_DOUBLE_EQ(y.beam.target_position[k], x.beam.target_position[k]);
+        break;
+      case ACTION_MOVE_INTO_POSTURE:
+        EXPECT_EQ(y.move_into_posture.target_posture, x.move_into_posture.target_posture);
+        break;
+      case ACTION_MOVE_TO_POSITION:
+      case ACTION_WALK: {
+        const tAutonomMoveToPositionData& p =
+            a.action_type == ACTION_WALK
+                ? tAutonomMoveToPositionData{x.walk.count, x.walk.way_points}
+                : x.move_to_position;
+        const tAutonomMoveToPositionData& q =
+            a.action_type == ACTION_WALK
+                ? tAutonomMoveToPositionData{y.walk.count, y.walk.way_points}
+                : y.move_to_position;
+        ASSERT_EQ(q.count, p.count);
+        for (int w = 0; w < p.count; ++w)
+          for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(q.way_points[w][k], p.way_points[w][k]);
+        break;
+      }
+      case ACTION_SIT_ON:
+        EXPECT_EQ(text(y.sit_on.seat_name), text(x.sit_on.seat_name));
+        EXPECT_EQ(y.sit_on.use_h_point, x.sit_on.use_h_point);
+        break;
+      case ACTION_PUSH_BUTTON:
+        EXPECT_EQ(text(y.push_button.button_name), text(x.push_button.button_name));
+        EXPECT_EQ(y.push_button.hand, x.push_button.hand);
+        EXPECT_DOUBLE_EQ(y.push_button.offset, x.push_button.offset);
+        break;
+      case ACTION_RE_INIT_POSTURE:
+        EXPECT_EQ(y.re_init_posture.target_posture, x.re_init_posture.target_posture);
+        EXPECT_EQ(text(y.re_init_posture.anchor_name), text(x.re_init_posture.anchor_name));
+        EXPECT_EQ(y.re_init_posture.start_frame, x.re_init_posture.start_frame);
+        EXPECT_EQ(y.re_init_posture.animation_flag, x.re_init_posture.animation_flag);
+        break;
+      case ACTION_RETURN_TO_LAST_DEFINED_POSTURE:
+        break;
+      default:  // the climbs
+        EXPECT_EQ(text(y.climb.name), text(x.climb.name));
+        EXPECT_EQ(y.climb.step_count, x.climb.step_count);
+    }
+  }
+  EXPECT_EQ(KVAutonomFreeBehaviourList(&list), ED_OK);
 }
 
 }  // namespace KORVEL_UNITY_ID

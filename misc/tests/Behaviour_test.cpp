@@ -165,6 +165,36 @@ TEST_F(Managers, BehaviourFileRoundTrip) {
   EXPECT_EQ(type.t2s(), "RE_INIT_POSTURE");
 }
 
+// A behaviour whose action lines do not read is no behaviour, even when the
+// entry's end follows.
+TEST_F(Managers, FailedActionReadFailsTheBehaviour) {
+  const std::string head =
+      "TriggerCriterion\tTIME_INDEX\nTimeIndex\t0 0 0 5\nDelay\t0 0 0 0\nSpeedFactor\t1.0\n";
+  struct Case {
+    const char* type;
+    const char* own;
+    ErrorData result;
+  } cases[] = {
+      {"PUSH_BUTTON", "Hand\tLEFT_HAND\nOffset\t2.5\nTargetName\tB\n", ED_TRUE},
+      {"PUSH_BUTTON", "Hand\tLEFT_HAND\nOffset\t2.5\nTargetID\tx\n", ED_FALSE},
+      {"RE_INIT_POSTURE", "TargetPosture\tSTANDING\nStartFrame\tTRUE\n", ED_TRUE},
+      {"RE_INIT_POSTURE", "TargetPosture\tNO_POSTURE\n", ED_FALSE},
+      {"LADDER_CLIMB_UP", "TargetName\tL\nStepCount\t4\n", ED_TRUE},
+      {"LADDER_CLIMB_UP", "TargetName\tL\nSteps\n", ED_FALSE},
+  };
+  for (const Case& c : cases) {
+    // The action type goes after the trigger, before the delay.
+    std::string text = head;
+    text.insert(text.find("Delay"), std::string("ActionType\t") + c.type + "\n");
+    text += std::string(c.own) + "]Behaviour\n";
+    autonom_test::File f = autonom_test::Text(text);
+    ASSERT_TRUE(f);
+    CBehaviour b(&bm_, &time_);
+    EXPECT_EQ(b.readVHB(f.get()), c.result) << text;
+    bm_.setEndOfBehaviour(false);
+  }
+}
+
 TEST_F(Managers, LoadModesAndFailures) {
   ASSERT_EQ(Add(Record(ACTION_BEAM, {0, 0, 0, 0}, 3000)), ED_OK);
   const std::string good = dir_.file("good.beh");
@@ -191,7 +221,8 @@ TEST_F(Managers, LoadModesAndFailures) {
       {"Behaviours[ Behaviour[ TriggerCriterion ACTION_STATE TimeIndex 0 0 0 1 ]Behaviour "
        "]Behaviours",
        0, ED_BEHAVIOUR_INVALID, 0},
-      {"Behaviours[ Behaviour[ TriggerCriterion TIME_INDEX TimeIndex 0 0 0 1 ActionType STAIR_CASE_DOWN "
+      {"Behaviours[ Behaviour[ TriggerCriterion TIME_INDEX TimeIndex 0 0 0 1 ActionType "
+       "STAIR_CASE_DOWN "
        "]Behaviour ]Behaviours",
        0, ED_BEHAVIOUR_INVALID, 0},
       {"Behaviours[ Behaviour[ TriggerCriterion TIME_INDEX TimeIndex 0 0 0 1 ActionType BEAM "
