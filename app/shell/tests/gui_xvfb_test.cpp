@@ -2860,6 +2860,10 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoriesFromMotion) {
   OpenFromTheMenu("M_Motion", "MI_TrajectsFromMotion", "Trajectories from motion",
                   [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
                     return s.Count(w, White) > 3000 && s.Count(w, Dark) > 200 &&
+                           s.Count(w, Grey) > w.width * w.height / 6;
+                  });
+}
+
 // The motion assessment configuration: the Autonomy menu opens it with its
 // two tables (white; the considered one listing the manikin's degrees of
 // freedom in dark text) on the window's grey.
