@@ -4,7 +4,6 @@
 #include "misc/autonom/ActionMoveIntoPosture.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/AutonomObjectManager.h"
-#include "misc/autonom/EnvObject.h"
 #include "misc/autonom/KeywordValues.h"
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "misc/autonom/ObjectBehaviourManager.h"
@@ -76,9 +75,7 @@ ErrorData CActionReInitPosture::setVHBOwn(const tAutonomBehaviour* record) {
 void CActionReInitPosture::writeOwn(FILE* file) const {
   std::fprintf(file, "TargetPosture\t");
   target_posture_.writeData(file);
-  // An empty name would leave the line without a token: it is written as the
-  // no-name word of the environment objects, which reads back as empty.
-  std::fprintf(file, "AnchorName\t%s\n", anchor_name_.empty() ? kEnvNoName : anchor_name_.c_str());
+  std::fprintf(file, "AnchorName\t%s\n", autonom_keyword::WrittenName(anchor_name_));
   std::fprintf(file, "StartFrame\t%s", start_posture_ ? "TRUE\n" : "FALSE\n");
   std::fprintf(file, "AnimationFlag\t%s", animation_ ? "TRUE\n" : "FALSE\n");
 }
@@ -101,7 +98,7 @@ ErrorData CActionReInitPosture::readOwn(FILE* file) {
     const std::string name = ReadTokenOrEnd(file);
     token = ReadTokenOrEnd(file);
     if (name.empty() || token.empty()) return ED_FALSE;
-    anchor_name_ = name == kEnvNoName ? std::string() : name;
+    anchor_name_ = autonom_keyword::NameRead(name);
   }
   if (token == "StartFrame") {
     const std::string v = ReadTokenOrEnd(file);

@@ -425,7 +425,7 @@ TEST_F(RealActionFiles, EveryKindReadsBackAsWritten) {
   in.push_back(r);
   for (int h : {0, 1}) {
     r = make(ACTION_SIT_ON, 101 + h);
-    r.data.sit_on.seat_name = seat;
+    r.data.sit_on.seat_name = h ? seat : empty;
     r.data.sit_on.use_h_point = h;
     in.push_back(r);
   }
@@ -440,13 +440,13 @@ TEST_F(RealActionFiles, EveryKindReadsBackAsWritten) {
   for (int type : {ACTION_LADDER_CLIMB_UP, ACTION_LADDER_CLIMB_DOWN, ACTION_STAIR_CASE_UP,
                    ACTION_STAIR_CASE_DOWN}) {
     r = make(type, 110 + type);
-    r.data.climb.name = ladder;
+    r.data.climb.name = type % 2 ? ladder : empty;
     r.data.climb.step_count = type - 9;
     in.push_back(r);
   }
-  for (int hand : {LEFT_HAND, RIGHT_HAND}) {
+  for (int hand : {LEFT_HAND, RIGHT_HAND, BOTH_HANDS}) {
     r = make(ACTION_PUSH_BUTTON, 130 + hand);
-    r.data.push_button.button_name = button;
+    r.data.push_button.button_name = hand == RIGHT_HAND ? empty : button;
     r.data.push_button.hand = hand;
     r.data.push_button.offset = 12.5;
     in.push_back(r);
