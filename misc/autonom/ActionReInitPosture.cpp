@@ -65,6 +65,9 @@ ErrorData CActionReInitPosture::getCIDataOwn(tAutonomBehaviour* record) const {
 ErrorData CActionReInitPosture::setVHBOwn(const tAutonomBehaviour* record) {
   const tAutonomReInitPostureData& d = record->data.re_init_posture;
   if (d.anchor_name == nullptr) return ED_FALSE;
+  // As for moving into a posture: only targets the file can name.
+  if (d.target_posture != 0 && CAniStateVertexType::keyword(d.target_posture) == nullptr)
+    return ED_FALSE;
   target_posture_ = d.target_posture;
   anchor_name_ = d.anchor_name;
   start_posture_ = d.start_frame == 1;

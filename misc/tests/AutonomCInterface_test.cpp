@@ -466,6 +466,15 @@ TEST_F(RealActionFiles, EveryKindReadsBackAsWritten) {
     in.push_back(r);
   }
   for (tAutonomBehaviour& b : in) ASSERT_EQ(KVAutonomAddBehaviour(&b), ED_OK) << b.action_type;
+  // A target posture without a keyword could not be saved: refused.
+  for (int posture : {static_cast<int>(ASV_AFTER_HAND_POSITION), 500, -1}) {
+    r = make(ACTION_MOVE_INTO_POSTURE, 200);
+    r.data.move_into_posture.target_posture = posture;
+    EXPECT_EQ(KVAutonomAddBehaviour(&r), ED_BEHAVIOUR_INVALID) << posture;
+    r = make(ACTION_RE_INIT_POSTURE, 200);
+    r.data.re_init_posture = {posture, seat, 0, 0};
+    EXPECT_EQ(KVAutonomAddBehaviour(&r), ED_BEHAVIOUR_INVALID) << posture;
+  }
 
   korvel_test::TempDir dir;
   const std::string file = dir.file("all.beh");
