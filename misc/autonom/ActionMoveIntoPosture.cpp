@@ -98,6 +98,10 @@ ErrorData CActionMoveIntoPosture::getCIDataOwn(tAutonomBehaviour* record) const 
 
 ErrorData CActionMoveIntoPosture::setVHBOwn(const tAutonomBehaviour* record) {
   const tAutonomMoveIntoPostureData& d = record->data.move_into_posture;
+  // A target the behaviour file cannot name would make a saved list
+  // unreadable: only 0 and the postures with a keyword are taken.
+  if (d.target_posture != 0 && CAniStateVertexType::keyword(d.target_posture) == nullptr)
+    return ED_FALSE;
   target_posture_ = d.target_posture;
   target_name_ = d.text != nullptr ? std::string(d.text, strnlen(d.text, 511)) : std::string();
   posture_type_ = d.posture_type;

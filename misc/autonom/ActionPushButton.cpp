@@ -109,14 +109,17 @@ ErrorData CActionPushButton::setVHBOwn(const tAutonomBehaviour* record) {
 void CActionPushButton::writeOwn(FILE* file) const {
   std::fprintf(file, "Hand\t%s\n", mapHandType(hand_type_).c_str());
   std::fprintf(file, "Offset\t%.1lf\n", offset_);
-  std::fprintf(file, "TargetName\t%s\n", button_name_.c_str());
+  std::fprintf(file, "TargetName\t%s\n", autonom_keyword::WrittenName(button_name_));
 }
 
 ErrorData CActionPushButton::readOwn(FILE* file) {
   using autonom_keyword::ReadTokenOrEnd;
   if (file == nullptr || ReadTokenOrEnd(file) != "Hand") return ED_FALSE;
-  const tVHHandType hand = mapHandType(ReadTokenOrEnd(file).c_str());
-  if (hand == UNDEFINED_HAND || hand == BOTH_HANDS) return ED_FALSE;
+  // Every hand word the writer uses reads back (a behaviour with both hands or
+  // none is taken by the record functions too, and fails when it acts).
+  const std::string word = ReadTokenOrEnd(file);
+  const tVHHandType hand = mapHandType(word.c_str());
+  if (hand == UNDEFINED_HAND && word != mapHandType(UNDEFINED_HAND)) return ED_FALSE;
   if (ReadTokenOrEnd(file) != "Offset") return ED_FALSE;
   const std::string number = ReadTokenOrEnd(file);
   char* end = nullptr;
@@ -126,7 +129,7 @@ ErrorData CActionPushButton::readOwn(FILE* file) {
   const std::string value = ReadTokenOrEnd(file);
   if (value.empty()) return ED_FALSE;
   if (key == "TargetName") {
-    setButtonName(value.c_str());
+    setButtonName(autonom_keyword::NameRead(value).c_str());
   } else if (key == "TargetID") {
     const long id = std::strtol(value.c_str(), &end, 10);
     if (*end != '\0' || id < INT_MIN || id > INT_MAX) return ED_FALSE;

@@ -4,7 +4,6 @@
 #include "misc/autonom/ActionMoveIntoPosture.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/AutonomObjectManager.h"
-#include "misc/autonom/EnvObject.h"
 #include "misc/autonom/KeywordValues.h"
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "misc/autonom/ObjectBehaviourManager.h"
@@ -66,6 +65,9 @@ ErrorData CActionReInitPosture::getCIDataOwn(tAutonomBehaviour* record) const {
 ErrorData CActionReInitPosture::setVHBOwn(const tAutonomBehaviour* record) {
   const tAutonomReInitPostureData& d = record->data.re_init_posture;
   if (d.anchor_name == nullptr) return ED_FALSE;
+  // As for moving into a posture: only targets the file can name.
+  if (d.target_posture != 0 && CAniStateVertexType::keyword(d.target_posture) == nullptr)
+    return ED_FALSE;
   target_posture_ = d.target_posture;
   anchor_name_ = d.anchor_name;
   start_posture_ = d.start_frame == 1;
@@ -76,9 +78,7 @@ ErrorData CActionReInitPosture::setVHBOwn(const tAutonomBehaviour* record) {
 void CActionReInitPosture::writeOwn(FILE* file) const {
   std::fprintf(file, "TargetPosture\t");
   target_posture_.writeData(file);
-  // An empty name would leave the line without a token: it is written as the
-  // no-name word of the environment objects, which reads back as empty.
-  std::fprintf(file, "AnchorName\t%s\n", anchor_name_.empty() ? kEnvNoName : anchor_name_.c_str());
+  std::fprintf(file, "AnchorName\t%s\n", autonom_keyword::WrittenName(anchor_name_));
   std::fprintf(file, "StartFrame\t%s", start_posture_ ? "TRUE\n" : "FALSE\n");
   std::fprintf(file, "AnimationFlag\t%s", animation_ ? "TRUE\n" : "FALSE\n");
 }
@@ -101,7 +101,7 @@ ErrorData CActionReInitPosture::readOwn(FILE* file) {
     const std::string name = ReadTokenOrEnd(file);
     token = ReadTokenOrEnd(file);
     if (name.empty() || token.empty()) return ED_FALSE;
-    anchor_name_ = name == kEnvNoName ? std::string() : name;
+    anchor_name_ = autonom_keyword::NameRead(name);
   }
   if (token == "StartFrame") {
     const std::string v = ReadTokenOrEnd(file);

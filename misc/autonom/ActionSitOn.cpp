@@ -255,7 +255,7 @@ ErrorData CActionSitOn::setVHBOwn(const tAutonomBehaviour* record) {
 
 void CActionSitOn::writeOwn(FILE* file) const {
   std::fprintf(file, "UseHPoint\t%s\n", use_hpoint_ ? "TRUE" : "FALSE");
-  std::fprintf(file, "TargetName\t%s\n", target_name_.c_str());
+  std::fprintf(file, "TargetName\t%s\n", autonom_keyword::WrittenName(target_name_));
 }
 
 ErrorData CActionSitOn::readOwn(FILE* file) {
@@ -276,7 +276,7 @@ ErrorData CActionSitOn::readOwn(FILE* file) {
   if (token == "TargetName") {
     const std::string name = ReadTokenOrEnd(file);
     if (name.empty()) return ED_FALSE;
-    setTargetName(name.c_str());
+    setTargetName(autonom_keyword::NameRead(name).c_str());
   } else if (token == "TargetID") {
     const std::string number = ReadTokenOrEnd(file);
     char* end = nullptr;

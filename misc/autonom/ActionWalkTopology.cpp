@@ -337,7 +337,7 @@ ErrorData CActionWalkTopology::setVHBOwn(const tAutonomBehaviour* record) {
 }
 
 void CActionWalkTopology::writeOwn(FILE* file) const {
-  std::fprintf(file, "TargetName\t%s\n", target_name_.c_str());
+  std::fprintf(file, "TargetName\t%s\n", autonom_keyword::WrittenName(target_name_));
   std::fprintf(file, "StepCount\t%d\n", ranks_count_);
 }
 
@@ -353,7 +353,7 @@ ErrorData CActionWalkTopology::readOwn(FILE* file) {
   const std::string key = ReadTokenOrEnd(file);
   const std::string value = ReadTokenOrEnd(file);
   if (key == "TargetName" && !value.empty()) {
-    setTargetName(value.c_str());
+    setTargetName(autonom_keyword::NameRead(value).c_str());
   } else if (key == "TargetID") {
     int id = 0;
     if (!integer(value, id)) return ED_FALSE;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "misc/anthro/kaeutils.h"
+#include "misc/autonom/EnvObject.h"
 
 namespace autonom_keyword {
 
@@ -28,6 +29,14 @@ void CopyText(const char* text, char* buffer) {
   if (buffer == nullptr) return;
   std::strncpy(buffer, text, 11);
   buffer[11] = '\0';
+}
+
+const char* WrittenName(const std::string& name) {
+  return name.empty() ? kEnvNoName : name.c_str();
+}
+
+std::string NameRead(const std::string& token) {
+  return token == kEnvNoName ? std::string() : token;
 }
 
 }  // namespace autonom_keyword

@@ -58,6 +58,11 @@ std::string ReadTokenOrEnd(FILE* file);
 bool ReadName(FILE* file, const char* name);
 // Copies text with its NUL into buffer, at most 12 bytes.
 void CopyText(const char* text, char* buffer);
+// Names in the behaviour file: an empty name would leave its line without a
+// token, so it is written as the environment objects' no-name word "<>",
+// which reads back as the empty name.
+const char* WrittenName(const std::string& name);
+std::string NameRead(const std::string& token);
 }  // namespace autonom_keyword
 
 class CGait {

@@ -425,7 +425,7 @@ TEST_F(RealActionFiles, EveryKindReadsBackAsWritten) {
   in.push_back(r);
   for (int h : {0, 1}) {
     r = make(ACTION_SIT_ON, 101 + h);
-    r.data.sit_on.seat_name = seat;
+    r.data.sit_on.seat_name = h ? seat : empty;
     r.data.sit_on.use_h_point = h;
     in.push_back(r);
   }
@@ -440,13 +440,13 @@ TEST_F(RealActionFiles, EveryKindReadsBackAsWritten) {
   for (int type : {ACTION_LADDER_CLIMB_UP, ACTION_LADDER_CLIMB_DOWN, ACTION_STAIR_CASE_UP,
                    ACTION_STAIR_CASE_DOWN}) {
     r = make(type, 110 + type);
-    r.data.climb.name = ladder;
+    r.data.climb.name = type % 2 ? ladder : empty;
     r.data.climb.step_count = type - 9;
     in.push_back(r);
   }
-  for (int hand : {LEFT_HAND, RIGHT_HAND}) {
+  for (int hand : {LEFT_HAND, RIGHT_HAND, BOTH_HANDS}) {
     r = make(ACTION_PUSH_BUTTON, 130 + hand);
-    r.data.push_button.button_name = button;
+    r.data.push_button.button_name = hand == RIGHT_HAND ? empty : button;
     r.data.push_button.hand = hand;
     r.data.push_button.offset = 12.5;
     in.push_back(r);
@@ -466,6 +466,15 @@ TEST_F(RealActionFiles, EveryKindReadsBackAsWritten) {
     in.push_back(r);
   }
   for (tAutonomBehaviour& b : in) ASSERT_EQ(KVAutonomAddBehaviour(&b), ED_OK) << b.action_type;
+  // A target posture without a keyword could not be saved: refused.
+  for (int posture : {static_cast<int>(ASV_AFTER_HAND_POSITION), 500, -1}) {
+    r = make(ACTION_MOVE_INTO_POSTURE, 200);
+    r.data.move_into_posture.target_posture = posture;
+    EXPECT_EQ(KVAutonomAddBehaviour(&r), ED_BEHAVIOUR_INVALID) << posture;
+    r = make(ACTION_RE_INIT_POSTURE, 200);
+    r.data.re_init_posture = {posture, seat, 0, 0};
+    EXPECT_EQ(KVAutonomAddBehaviour(&r), ED_BEHAVIOUR_INVALID) << posture;
+  }
 
   korvel_test::TempDir dir;
   const std::string file = dir.file("all.beh");

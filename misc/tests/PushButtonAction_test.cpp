@@ -150,7 +150,8 @@ TEST_F(PushButton, LinesAndRecords) {
   } cases[] = {
       {"Hand LEFT_HAND Offset 20 TargetName Knob\n", ED_TRUE, LEFT_HAND, 20, "Knob", 0},
       {"Hand RIGHT_HAND Offset 0.5 TargetID 4\n", ED_TRUE, RIGHT_HAND, 0.5, "UNDEFINED_NAME", 4},
-      {"Hand BOTH_HANDS Offset 20 TargetName Knob\n", ED_FALSE, UNDEFINED_HAND, 0, nullptr, 0},
+      {"Hand BOTH_HANDS Offset 20 TargetName Knob\n", ED_TRUE, BOTH_HANDS, 20, "Knob", 0},
+      {"Hand UNDEFINED_HAND Offset 20 TargetName <>\n", ED_TRUE, UNDEFINED_HAND, 20, "", 0},
       {"Hand left_hand Offset 20 TargetName Knob\n", ED_FALSE, UNDEFINED_HAND, 0, nullptr, 0},
       {"Hand LEFT_HAND Offset x TargetName Knob\n", ED_FALSE, UNDEFINED_HAND, 0, nullptr, 0},
       {"Offset 20 Hand LEFT_HAND TargetName Knob\n", ED_FALSE, UNDEFINED_HAND, 0, nullptr, 0},
