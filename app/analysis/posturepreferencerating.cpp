@@ -16,6 +16,7 @@
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
+#include "app/shell/manikincreate.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/manstate.h"
@@ -94,24 +95,8 @@ PosturePreferenceRating::PosturePreferenceRating() {
     regionJoints[std::string("Right") + side] = right;
   }
   const long before = ActiveManikin();
-  tManDefinition definition{GENDER_MAN, MODEL_M0597};
-  tManCreationParams typology{};
-  typology.mode = MDT_TYPOLOGY;
-  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-  typology.typologyCorpulence = TC_MEDIUM_WAIST;
-  typology.typologyProportion = TP_MEDIUM_TORSO;
-  typology.ageGroup = AGE_ALL;
-  typology.nation = NATION_GERMANY;
-  typology.childAge = -1;
-  typology.accelerationYear = 2009;
-  // A year outside the nation's acceleration data: its reference year.
-  long first = 0, last = 0, reference = 0;
-  if (KVS_GetAccelerationRangeForNation(NATION_GERMANY, &first, &last, &reference) == KVSERR_OK &&
-      (2009 < first || 2009 > last) && reference > 0)
-    typology.accelerationYear = reference;
-  long temporary = -1;
-  if (KVS_CreateManikin("TMP-Manikin", &definition, &typology, &temporary) != KVSERR_OK)
-    throw ERR_METHOD_OR_DATA;
+  const long temporary = KV_CreateTemporaryManikin("TMP-Manikin");
+  if (!temporary) throw ERR_METHOD_OR_DATA;
   char path[256] = "%KORVEL_RT%/palomir/0g.pos";
   const bool loaded = FlnEvaluatePath(path, sizeof path) == 0 &&
                       KVS_LoadDataSet(temporary, path, DST_POSTURE) == KVSERR_OK;

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/motion/dbbmotionsimulation.h"
+#include "app/shell/manikincreate.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvmessage.h"
@@ -225,26 +226,9 @@ std::string dofDisplayName(const std::string& key) {
 long createTemporaryManikin() {
   long before = 0;
   if (KVS_GetActiveManikin(&before) != KVSERR_OK) before = 0;
-  tManDefinition definition{GENDER_MAN, MODEL_M0597};
-  tManCreationParams typology{};
-  typology.mode = MDT_TYPOLOGY;
-  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-  typology.typologyCorpulence = TC_MEDIUM_WAIST;
-  typology.typologyProportion = TP_MEDIUM_TORSO;
-  typology.ageGroup = AGE_ALL;
-  typology.nation = NATION_GERMANY;
-  typology.childAge = -1;
-  typology.accelerationYear = 2009;
-  // A year outside the nation's acceleration data: its reference year.
-  long first = 0, last = 0, reference = 0;
-  if (KVS_GetAccelerationRangeForNation(NATION_GERMANY, &first, &last, &reference) == KVSERR_OK &&
-      (2009 < first || 2009 > last) && reference > 0)
-    typology.accelerationYear = reference;
-  long temporary = 0;
-  if (KVS_CreateManikin("TMP-Manikin", &definition, &typology, &temporary) != KVSERR_OK)
-    temporary = 0;
+  const long temporary = KV_CreateTemporaryManikin("TMP-Manikin");
   if (before > 0) KVS_SetActiveManikin(before);
-  return temporary > 0 ? temporary : 0;
+  return temporary;
 }
 
 std::set<std::string> collectManikinDofs() {

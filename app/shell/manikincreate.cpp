@@ -220,6 +220,27 @@ int KV_ClippingSwitched(DM_ID window, int on) {
   return 0;
 }
 
+long KV_CreateTemporaryManikin(const char* name) {
+  tManDefinition definition{GENDER_MAN, MODEL_M0597};
+  tManCreationParams typology{};
+  typology.mode = MDT_TYPOLOGY;
+  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+  typology.typologyCorpulence = TC_MEDIUM_WAIST;
+  typology.typologyProportion = TP_MEDIUM_TORSO;
+  typology.ageGroup = AGE_ALL;
+  typology.nation = NATION_GERMANY;
+  typology.childAge = -1;
+  typology.accelerationYear = 2009;
+  // A year outside the nation's acceleration data: its reference year.
+  long first = 0, last = 0, reference = 0;
+  if (KVS_GetAccelerationRangeForNation(NATION_GERMANY, &first, &last, &reference) == KVSERR_OK &&
+      (2009 < first || 2009 > last) && reference > 0)
+    typology.accelerationYear = reference;
+  long temporary = 0;
+  if (KVS_CreateManikin(name, &definition, &typology, &temporary) != KVSERR_OK) return 0;
+  return temporary > 0 ? temporary : 0;
+}
+
 int KV_GetModelBase(long* code) {
   long base = MODEL_M0597;
   if (const char* value = std::getenv("KV_MODELBASE")) {

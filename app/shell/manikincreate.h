@@ -19,6 +19,13 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
 // that model's code, anything else MODEL_M0597.  0.
 int KV_GetModelBase(long* code);
 
+// The kernel manikin "name" of the medium German man (medium height, waist
+// and torso, every age, acceleration year 2009 or, outside the nation's
+// data, its reference year) that analyses use as a reference body; the
+// kernel makes it the active manikin (the caller sets its own back and
+// deletes it).  Its identifier, or 0 when it cannot be created.
+long KV_CreateTemporaryManikin(const char* name);
+
 // The OK button of "W_KV_CreateManikin": the typology chosen there (sex,
 // height, corpulence and proportion from the user data of their groups,
 // age group or a child's age, acceleration year, nation and shoe model from
