@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,12 +218,22 @@ struct Muscle {
 constexpr Muscle kMuscles[] = {{"QUADRICEPS", {-450, 0, 300}, 0.6},
                                {"TRICEPS_SURAE", {-300, 0, 50}, 0.4}};
 
+// The input's nodes go on every way out, a refusal's too.
+struct NodeDeleter {
+  void operator()(XMLIO_Node* node) const { XMLIO_deleteNode(node); }
+};
+using Node = std::unique_ptr<XMLIO_Node, NodeDeleter>;
+
 int Run(const std::string& input, const std::string& folderArgument) {
-  XMLIO_Node* root = XMLIO_openFile(input.c_str(), 0);
+  Node rootNode(XMLIO_openFile(input.c_str(), 0));
+  XMLIO_Node* root = rootNode.get();
   if (!root) Fail(2, "cannot read " + input);
-  XMLIO_Node* env = XMLIO_getNode(root, "Environment");
-  XMLIO_Node* pedal = env ? XMLIO_getNode(env, "ClutchPedal") : nullptr;
-  XMLIO_Node* output = XMLIO_getNode(root, "Output");
+  Node envNode(XMLIO_getNode(root, "Environment"));
+  XMLIO_Node* env = envNode.get();
+  Node pedalNode(env ? XMLIO_getNode(env, "ClutchPedal") : nullptr);
+  Node outputNode(XMLIO_getNode(root, "Output"));
+  XMLIO_Node* pedal = pedalNode.get();
+  XMLIO_Node* output = outputNode.get();
   if (!pedal || !output) Fail(2, "no ClutchPedal or Output element in " + input);
   std::string graphics;
   if (XMLIO_attributeExists(env, "GraphicsPath")) {
@@ -243,10 +254,10 @@ int Run(const std::string& input, const std::string& folderArgument) {
   const std::string folder =
       folderArgument.empty() ? Value(output, "Output", "KinematicPath") : folderArgument;
   const std::string base = Join(folder, motion);
-  XMLIO_deleteNode(pedal);
-  XMLIO_deleteNode(env);
-  XMLIO_deleteNode(output);
-  XMLIO_deleteNode(root);
+  pedalNode.reset();
+  envNode.reset();
+  outputNode.reset();
+  rootNode.reset();
 
   Vec axis = right - left;
   const double length = std::sqrt(Dot(axis, axis));
