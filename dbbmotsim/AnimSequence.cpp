@@ -12,7 +12,7 @@
 #include "base/host.h"
 #include "base/memory.h"
 #include "dbbmotsim/BaseException.h"
-#include "dbbmotsim/CalculationSpecification.h"
+#include "dbbmotsim/CalculationSettings.h"
 #include "dbbmotsim/FixationRestriction.h"
 #include "dbbmotsim/JointAngleRestriction.h"
 #include "dbbmotsim/LimitRestriction.h"

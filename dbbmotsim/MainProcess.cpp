@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/baseutils.h"
-#include "dbbmotsim/CalculationSpecification.h"
+#include "dbbmotsim/CalculationSettings.h"
 #include "dbbmotsim/ControlPoint.h"
 #include "dbbmotsim/HandRestriction.h"
 #include "dbbmotsim/JointAngleRestriction.h"
@@ -185,12 +185,12 @@ void AC_LoadMovementIntoInBetweening(const tMovementTrajectories& movement, long
 
 tResultInformation AC_RunModelKernel(const NSAnimCore::tModelKernelParameters& p,
                                      std::ostream& report) {
-  using NSAnimCore::CalculationSpecification;
+  using NSAnimCore::CalculationSettings;
   tResultInformation d{{"DURATION", "0.0"}};
-  const CalculationSpecification& calc = *p.specification;
+  const CalculationSettings& calc = *p.settings;
   const int e =
       p.neutral ? 95
-                : calc.getPercentageProgress(CalculationSpecification::REFERENCE_MOTION_GENERATION);
+                : calc.getPercentageProgress(CalculationSettings::REFERENCE_MOTION_GENERATION);
   if (p.kernel != "MOTION_SELECTION") {
     d["ERROR CODE"] = "unknown model kernel: " + p.kernel;
     d["USER CODE"] = "unknown model kernel";
@@ -202,10 +202,10 @@ tResultInformation AC_RunModelKernel(const NSAnimCore::tModelKernelParameters& p
   } else {
     AC_SetMotionSelectionProgressRange(e / 2, e / 2);
     AC_SetAnimSequenceProgressShares(
-        e, calc.getPercentageProgress(CalculationSpecification::JOINT_ANGLE_INTERPOLATION),
-        calc.getPercentageProgress(CalculationSpecification::GENERATION_BODY_POINT_TRAJECTORIES),
-        calc.getPercentageProgress(CalculationSpecification::TRAJECTORY_ADAPTION),
-        calc.getPercentageProgress(CalculationSpecification::IK_ADAPTION));
+        e, calc.getPercentageProgress(CalculationSettings::JOINT_ANGLE_INTERPOLATION),
+        calc.getPercentageProgress(CalculationSettings::GENERATION_BODY_POINT_TRAJECTORIES),
+        calc.getPercentageProgress(CalculationSettings::TRAJECTORY_ADAPTION),
+        calc.getPercentageProgress(CalculationSettings::IK_ADAPTION));
   }
   NSAnimCore::tReferenceMotion reference =
       AC_SelectReferenceMotion(p.manikin, *p.extraction, p.neutral, report);
@@ -315,14 +315,14 @@ tResultInformation AC_RunModelKernel(const NSAnimCore::tModelKernelParameters& p
 
 tResultInformation AC_MainProcess(long manikin, const std::string& modelKernel,
                                   const tRestrictionRefs& restrictions,
-                                  const NSAnimCore::CalculationSpecification& calc,
+                                  const NSAnimCore::CalculationSettings& calc,
                                   const std::vector<NSAnimCore::ControlPoint*>& controlPoints,
                                   const NSAnimCore::MotionSelectionExtraction& extraction,
                                   bool neutral, std::ostream& report) {
   NSAnimCore::tModelKernelParameters p;
   p.manikin = manikin;
   p.kernel = modelKernel;
-  p.specification = &calc;
+  p.settings = &calc;
   p.extraction = &extraction;
   p.neutral = neutral;
   if (calc.doJointAngleInterpolation())

@@ -23,7 +23,7 @@
 
 namespace NSAnimCore {
 
-class CalculationSpecification;
+class CalculationSettings;
 class ControlPoint;
 class HandRestriction;
 class MotionSelectionExtraction;
@@ -34,7 +34,7 @@ using tResultInformation = std::map<std::string, std::string>;
 struct tModelKernelParameters {
   long manikin = 0;
   std::string kernel;
-  const CalculationSpecification* specification = nullptr;
+  const CalculationSettings* settings = nullptr;
   const MotionSelectionExtraction* extraction = nullptr;
   bool neutral = false;
   tRestrictionRefs restrictions;  // finger restrictions first
@@ -59,7 +59,7 @@ struct tModelKernelParameters {
 
 NSAnimCore::tResultInformation AC_MainProcess(
     long manikin, const std::string& modelKernel, const NSAnimCore::tRestrictionRefs& restrictions,
-    const NSAnimCore::CalculationSpecification& specification,
+    const NSAnimCore::CalculationSettings& settings,
     const std::vector<NSAnimCore::ControlPoint*>& controlPoints,
     const NSAnimCore::MotionSelectionExtraction& extraction, bool neutral, std::ostream& report);
 

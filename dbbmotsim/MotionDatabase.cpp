@@ -40,7 +40,7 @@ MotionModel::MotionModel(const NS_XMLInputOutput::IModelNode& node,
                          const std::string& baseDirectory)
     : description_(node.getStringAttribute("Description")),
       selection_(node.getNode("MOTION_SELECTION")),
-      specification_(node.getNode("SPECIFICATION_CALCULATION_PROCESS")),
+      settings_(node.getNode("SPECIFICATION_CALCULATION_PROCESS")),
       baseDirectory_(baseDirectory) {
   try {
     for (const auto& s : node.getNode("STRATEGY_RANGE").getNodes("STRATEGY"))
@@ -95,7 +95,7 @@ MotionModel::MotionModel(const MotionModel& other)
       subStrategyRanges_(other.subStrategyRanges_),
       environment_(other.environment_),
       selection_(other.selection_),
-      specification_(other.specification_),
+      settings_(other.settings_),
       baseDirectory_(other.baseDirectory_) {
   try {
     for (const auto* r : other.rules_) rules_.push_back(r->clone());

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dbbmotsim/CalculationSpecification.h"
+#include "dbbmotsim/CalculationSettings.h"
 #include "dbbmotsim/MotionSelection.h"
 
 namespace NS_XMLInputOutput {
@@ -56,8 +56,8 @@ class MotionModel {
   }
   const std::vector<ControlPoint*>& getControlPointDefinition() const { return controlPoints_; }
   const MotionSelection& getMotionSelection() const { return selection_; }
-  const CalculationSpecification& getCalcSpecification() const { return specification_; }
-  std::string getModelKernel() const { return specification_.getSelectionKernel(); }
+  const CalculationSettings& getCalcSettings() const { return settings_; }
+  std::string getModelKernel() const { return settings_.getSelectionKernel(); }
   std::string getBaseDirectory() const { return baseDirectory_; }
 
   bool hasStrategy(const std::string& strategy) const;
@@ -72,7 +72,7 @@ class MotionModel {
   std::vector<Geometry> environment_;
   std::vector<const RestrictionRule*> rules_;
   MotionSelection selection_;
-  CalculationSpecification specification_;
+  CalculationSettings settings_;
   std::vector<const Restriction*> additionalRestrictions_;
   std::vector<const DesignParameter*> designParameters_;
   std::vector<ControlPoint*> controlPoints_;

@@ -224,7 +224,7 @@ int AC_RunMotionSimulationPart(std::string& /*reportText*/, std::ostream& report
     for (NSAnimCore::ControlPoint* cp : model.getControlPointDefinition())
       cp->prepareEvaluation(task.environment, targets, values);
 
-    const NSAnimCore::CalculationSpecification& calc = model.getCalcSpecification();
+    const NSAnimCore::CalculationSettings& calc = model.getCalcSettings();
     AC_SetProgressCallback(progress);
     information = AC_MainProcess(manikin, model.getModelKernel(), restrictions, calc,
                                  model.getControlPointDefinition(), extraction, neutral, report);

@@ -32,7 +32,7 @@ void Walk(const MotionModel& m) {
        s.getDatabaseLinks().size() + s.getNeutralPrefix().size();
   if (s.getDatabaseAccess()) n += s.getDatabaseAccess()->getPath().size();
   if (s.getObjective()) n += s.getObjective()->getTable().size();
-  n += m.getCalcSpecification().getJointList().size();
+  n += m.getCalcSettings().getJointList().size();
   m.hasStrategy("RIGHT_HAND");
   m.hasSubStrategyRange("SPEED");
   std::unique_ptr<MotionModel> copy(m.clone());

@@ -1,6 +1,6 @@
 // Bytes as an element of a motion model: the first byte selects the reader
 // (design parameter, the restriction elements, rule extraction, the four
-// restriction rules, control point, calculation specification) and the
+// restriction rules, control point, calculation settings) and the
 // rest is the element's XML text, written into the target's private
 // directory and read through the model-file layer.  What is read is printed
 // and (rules, control points) interpreted against a fixed task; only the
@@ -16,7 +16,7 @@
 #include <string>
 
 #include "dbbmotsim/BaseException.h"
-#include "dbbmotsim/CalculationSpecification.h"
+#include "dbbmotsim/CalculationSettings.h"
 #include "dbbmotsim/ControlPoint.h"
 #include "dbbmotsim/ControlRestrictionRule.h"
 #include "dbbmotsim/DesignParameter.h"
@@ -119,8 +119,8 @@ void Read(int selector, const NS_XMLInputOutput::IModelNode& node) {
       break;
     }
     default: {
-      const CalculationSpecification spec(node);
-      std::unique_ptr<CalculationSpecification> copy(spec.clone());
+      const CalculationSettings settings(node);
+      std::unique_ptr<CalculationSettings> copy(settings.clone());
       break;
     }
   }

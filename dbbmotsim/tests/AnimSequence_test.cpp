@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "dbbmotsim/CalculationSpecification.h"
+#include "dbbmotsim/CalculationSettings.h"
 #include "dbbmotsim/FixationRestriction.h"
 #include "dbbmotsim/JointAngleRestriction.h"
 #include "dbbmotsim/KeyFrameInterpretation.h"

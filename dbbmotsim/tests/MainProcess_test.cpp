@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/str.h"
-#include "dbbmotsim/CalculationSpecification.h"
+#include "dbbmotsim/CalculationSettings.h"
 #include "dbbmotsim/HandRestriction.h"
 #include "dbbmotsim/JointAngleRestriction.h"
 #include "dbbmotsim/TrajectorySample.h"
@@ -29,10 +29,10 @@ TEST(MainProcess, AnUnknownModelKernel) {
   motion_test::ModelXml xml(
       "<SPECIFICATION_CALCULATION_PROCESS><REFERENCE_MOTION_GENERATION SelectionKernel=\"OTHER\" "
       "PercentageProgress=\"40\" /></SPECIFICATION_CALCULATION_PROCESS>");
-  const NSAnimCore::CalculationSpecification spec(xml.node());
+  const NSAnimCore::CalculationSettings settings(xml.node());
   NSAnimCore::tModelKernelParameters p;
-  p.kernel = spec.getSelectionKernel();
-  p.specification = &spec;
+  p.kernel = settings.getSelectionKernel();
+  p.settings = &settings;
   std::ostringstream report;
   const NSAnimCore::tResultInformation expected{{"DURATION", "0.0"},
                                                 {"ERROR CODE", "unknown model kernel: OTHER"},

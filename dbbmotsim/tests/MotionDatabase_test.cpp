@@ -563,7 +563,7 @@ TEST_F(ShippedSelection, TheMansTrialOfEachTargetAndHisNeutralMotion) {
       ASSERT_FALSE(motion.movement.jointTrajectories.empty());
       const int frames = static_cast<int>(motion.movement.jointTrajectories.front().size());
       EXPECT_GT(frames, 2);
-      AC_InterpretKeyFrames(model.getCalcSpecification().getKeyFrameIdentification(), frames,
+      AC_InterpretKeyFrames(model.getCalcSettings().getKeyFrameIdentification(), frames,
                             AC_EvaluatePath(motion.information.at("PATH") + "\\" +
                                             motion.information.at("COMMAND_FILE")));
       EXPECT_EQ(AC_GetKeyFrameNumber("START"), 0);

@@ -3,8 +3,8 @@
 // the interpolated joints, the body point trajectories, the adaption to key
 // postures, the inverse-kinematic adaption, the interpolated postures and
 // each step's share of the progress display.  Passive data, read once.
-#ifndef KORVEL_DBBMOTSIM_CALCULATIONSPECIFICATION_H
-#define KORVEL_DBBMOTSIM_CALCULATIONSPECIFICATION_H
+#ifndef KORVEL_DBBMOTSIM_CALCULATIONSETTINGS_H
+#define KORVEL_DBBMOTSIM_CALCULATIONSETTINGS_H
 
 #include <cstdint>
 #include <map>
@@ -23,7 +23,7 @@ namespace NSAnimCore {
 
 class MotionSimulationTask;
 
-class CalculationSpecification {
+class CalculationSettings {
  public:
   using tNameList = std::set<std::string>;
 
@@ -169,11 +169,11 @@ class CalculationSpecification {
     mutable double value_ = 0.0;
   };
 
-  explicit CalculationSpecification(const NS_XMLInputOutput::IModelNode& node);
-  CalculationSpecification(const CalculationSpecification&) = default;
-  CalculationSpecification& operator=(const CalculationSpecification&) = default;
-  virtual ~CalculationSpecification();
-  virtual CalculationSpecification* clone() const;
+  explicit CalculationSettings(const NS_XMLInputOutput::IModelNode& node);
+  CalculationSettings(const CalculationSettings&) = default;
+  CalculationSettings& operator=(const CalculationSettings&) = default;
+  virtual ~CalculationSettings();
+  virtual CalculationSettings* clone() const;
 
   bool doJointAngleInterpolation() const { return jointAngleInterpolation_; }
   bool doGenerationBodyPointTrajectories() const { return bodyPointTrajectories_; }
@@ -209,4 +209,4 @@ class CalculationSpecification {
 // the table lacks it (or holds it as valid in every frame).
 int AC_GetKeyFrameNumber(const std::string& keyFrameName);
 
-#endif  // KORVEL_DBBMOTSIM_CALCULATIONSPECIFICATION_H
+#endif  // KORVEL_DBBMOTSIM_CALCULATIONSETTINGS_H

@@ -1,4 +1,4 @@
-#include "dbbmotsim/CalculationSpecification.h"
+#include "dbbmotsim/CalculationSettings.h"
 
 #include <iterator>
 #include <list>
@@ -13,7 +13,7 @@ namespace NSAnimCore {
 namespace {
 
 using Node = NS_XMLInputOutput::IModelNode;
-using Calc = CalculationSpecification;
+using Calc = CalculationSettings;
 
 // The first child of that name, or none.
 bool FirstChild(const Node& node, const std::string& name, std::list<Node>& out) {
@@ -39,7 +39,7 @@ int Calc::interpretationType(const std::string& text) {
       {"RELATIVE", KFI_RELATIVE}, {"ABSOLUTE", KFI_ABSOLUTE}, {"ALL", KFI_ALL}};
   const auto it = table.find(text);
   if (it == table.end())
-    throw BaseException("CalculationSpecification", __LINE__, 57,
+    throw BaseException("CalculationSettings", __LINE__, 57,
                         "Unknown interpretation type string ( " + text + " )");
   return it->second;
 }
@@ -175,7 +175,7 @@ void Calc::KeyFrameAdaption::interpretation(const MotionSimulationTask& task) co
   value_ = it->second;
 }
 
-Calc::CalculationSpecification(const Node& node) {
+Calc::CalculationSettings(const Node& node) {
   for (const Node& step : node.getNodes()) {
     const std::string name = step.getNodeName();
     if (name == "REFERENCE_MOTION_GENERATION") {
@@ -222,9 +222,9 @@ Calc::CalculationSpecification(const Node& node) {
   }
 }
 
-Calc::~CalculationSpecification() = default;
+Calc::~CalculationSettings() = default;
 
-Calc* Calc::clone() const { return new CalculationSpecification(*this); }
+Calc* Calc::clone() const { return new CalculationSettings(*this); }
 
 }  // namespace NSAnimCore
 

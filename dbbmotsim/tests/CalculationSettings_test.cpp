@@ -1,7 +1,7 @@
-// The calculation specification: defaults, each step element with its
+// The calculation settings: defaults, each step element with its
 // flag, repeats (flags stay set, joints accumulate, the first key frame of
 // a name wins), the word tables and the key-frame numbers of the table.
-#include "dbbmotsim/CalculationSpecification.h"
+#include "dbbmotsim/CalculationSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@
 namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::BaseException;
-using Spec = NSAnimCore::CalculationSpecification;
+using Settings = NSAnimCore::CalculationSettings;
 
-std::unique_ptr<Spec> Read(const std::string& children) {
+std::unique_ptr<Settings> Read(const std::string& children) {
   motion_test::ModelXml xml("<SPECIFICATION_CALCULATION_PROCESS>" + children +
                             "</SPECIFICATION_CALCULATION_PROCESS>");
-  return std::make_unique<Spec>(xml.node());
+  return std::make_unique<Settings>(xml.node());
 }
 
-TEST(CalculationSpecifications, WithoutChildrenEverythingIsDefault) {
+TEST(CalculationSettingsTest, WithoutChildrenEverythingIsDefault) {
   const auto s = Read("<UNKNOWN_STEP/>");
   EXPECT_FALSE(s->doJointAngleInterpolation() || s->doGenerationBodyPointTrajectories() ||
                s->doTrajectoryAdaption() || s->doInverseKinematicAdaption());
@@ -36,7 +36,7 @@ TEST(CalculationSpecifications, WithoutChildrenEverythingIsDefault) {
   EXPECT_EQ(s->getNumberInterpolatedPostures(), 0);
 }
 
-TEST(CalculationSpecifications, StepsFlagsAndRepeats) {
+TEST(CalculationSettingsTest, StepsFlagsAndRepeats) {
   const auto s = Read(
       "<REFERENCE_MOTION_GENERATION SelectionKernel=\"MOTION_SELECTION\" "
       "PercentageProgress=\"40\"/>"
@@ -66,7 +66,7 @@ TEST(CalculationSpecifications, StepsFlagsAndRepeats) {
       "<POSTURE_INTERPOLATION NumberInterpolatedPostures=\"4\"/>");
   EXPECT_EQ(s->getSelectionKernel(), "MOTION_SELECTION");
   EXPECT_TRUE(s->doJointAngleInterpolation());
-  EXPECT_EQ(s->getJointList(), (Spec::tNameList{"A", "B"}));  // only the first JOINT_LIST
+  EXPECT_EQ(s->getJointList(), (Settings::tNameList{"A", "B"}));  // only the first JOINT_LIST
   EXPECT_TRUE(s->doGenerationBodyPointTrajectories());        // stays set over the repeat
   EXPECT_EQ(s->getGenBodyPointTrajectories().getReferenceBodyPoint(), "");
   ASSERT_EQ(s->getGenBodyPointTrajectories().getTrajectoryBodyPoints().size(), 1u);
@@ -76,9 +76,9 @@ TEST(CalculationSpecifications, StepsFlagsAndRepeats) {
   EXPECT_TRUE(adaption.getDoJointAngleAdaption());
   EXPECT_EQ(adaption.getDirection(), "FORWARD");
   EXPECT_TRUE(adaption.getKeyPostures().empty());
-  EXPECT_EQ(adaption.getBodyPointList(), (Spec::tNameList{"B", "C", "K", "N", "O"}));
-  EXPECT_EQ(adaption.getKeyPostureBodyPointList(), (Spec::tNameList{"B", "K", "N"}));
-  EXPECT_EQ(adaption.getControlPointBodyPointList(), (Spec::tNameList{"B", "C"}));
+  EXPECT_EQ(adaption.getBodyPointList(), (Settings::tNameList{"B", "C", "K", "N", "O"}));
+  EXPECT_EQ(adaption.getKeyPostureBodyPointList(), (Settings::tNameList{"B", "K", "N"}));
+  EXPECT_EQ(adaption.getControlPointBodyPointList(), (Settings::tNameList{"B", "C"}));
   EXPECT_TRUE(s->doInverseKinematicAdaption());  // set by the first, kept over the second
   EXPECT_EQ(s->getInverseKinematicAdaption().getBasisPostureModel(), PM_UNKNOWN);
   EXPECT_EQ(s->getInverseKinematicAdaption().getFrameFilterRate(), 2);
@@ -86,12 +86,12 @@ TEST(CalculationSpecifications, StepsFlagsAndRepeats) {
   const int shares[6] = {40, 7, 11, 20, 16, 0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(s->getPercentageProgress(i), shares[i]) << i;
   EXPECT_EQ(s->getNumberInterpolatedPostures(), 4);
-  std::unique_ptr<Spec> copy(s->clone());
+  std::unique_ptr<Settings> copy(s->clone());
   EXPECT_EQ(copy->getJointList(), s->getJointList());
   EXPECT_TRUE(copy->doInverseKinematicAdaption());
 }
 
-TEST(CalculationSpecifications, FlagsThatStayClear) {
+TEST(CalculationSettingsTest, FlagsThatStayClear) {
   const struct {
     const char* xml;
     bool joints, trajectories, ik;
@@ -124,11 +124,11 @@ TEST(CalculationSpecifications, FlagsThatStayClear) {
     EXPECT_EQ(s->doGenerationBodyPointTrajectories(), c.trajectories) << c.xml;
     EXPECT_EQ(s->doInverseKinematicAdaption(), c.ik) << c.xml;
   }
-  EXPECT_EQ(Spec::postureModel("STEH"), PM_STANDING);
-  EXPECT_EQ(Spec::postureModel("AUTO"), PM_CAR);
+  EXPECT_EQ(Settings::postureModel("STEH"), PM_STANDING);
+  EXPECT_EQ(Settings::postureModel("AUTO"), PM_CAR);
 }
 
-TEST(CalculationSpecifications, KeyPosturesAndKeyFrames) {
+TEST(CalculationSettingsTest, KeyPosturesAndKeyFrames) {
   const auto s = Read(
       "<TRAJECTORY_ADAPTION PercentageProgress=\"1\" AdaptationMethod=\"M\" "
       "DoJointAngleAdaption=\"yes\"><KEY_POSTURES Direction=\"BACKWARD\">"
@@ -151,16 +151,16 @@ TEST(CalculationSpecifications, KeyPosturesAndKeyFrames) {
   const auto& posture = adaption.getKeyPostures().at("END");
   EXPECT_EQ(posture.getPreAdjustmentPoint(), "GHZ");
   EXPECT_EQ(posture.getBasisPostureModel(), PM_STANDING);
-  EXPECT_EQ(posture.getJointList(), (Spec::tNameList{"GELR"}));
-  EXPECT_EQ(posture.getBodyPointList(), (Spec::tNameList{"A", "B", "C"}));
-  EXPECT_EQ(posture.getContinueBodyPointList(), (Spec::tNameList{"A"}));
+  EXPECT_EQ(posture.getJointList(), (Settings::tNameList{"GELR"}));
+  EXPECT_EQ(posture.getBodyPointList(), (Settings::tNameList{"A", "B", "C"}));
+  EXPECT_EQ(posture.getContinueBodyPointList(), (Settings::tNameList{"A"}));
   const auto& id = s->getKeyFrameIdentification();
   EXPECT_EQ(id.importFunction, "TRIAL_KEY_FRAME_TABLE");
-  EXPECT_EQ(s->getPercentageProgress(Spec::KEY_FRAME_IDENTIFICATION), 9);
+  EXPECT_EQ(s->getPercentageProgress(Settings::KEY_FRAME_IDENTIFICATION), 9);
   ASSERT_EQ(id.keyFrames.size(), 2u);
   EXPECT_EQ(id.keyFrames.at("GRASP").number, 0.5);
   EXPECT_EQ(id.keyFrames.at("GRASP").interpretation, NSAnimCore::KFI_RELATIVE);
-  std::unique_ptr<Spec::KeyFrameIdentification> copy(Spec::clone(id));
+  std::unique_ptr<Settings::KeyFrameIdentification> copy(Settings::clone(id));
   EXPECT_EQ(copy->keyFrames.size(), 2u);
 
   copy->importFunction = "NONE";
