@@ -236,6 +236,9 @@ class PublishedRangeTest(unittest.TestCase):
                 # A side without width: the bound's 0.9 at its first sample,
                 # then a straight line to 1 at the limit.
                 first = max(r for r, _ in points if r < 0) if below == 0 else None
+                if below == 0:
+                    # Half a degree from the optimum: less rounds to the bound.
+                    self.assertAlmostEqual(first * -lower, -0.5, places=12, msg=dof)
                 at_bound = math.erf(1.6448536269514722 / math.sqrt(2))
                 for r, p in points:
                     if abs(r) in (0.0, 1.0):

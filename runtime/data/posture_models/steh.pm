@@ -60,10 +60,10 @@
     </MDOFInfo>
     <MDOFInfo Name="GHZ-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9742857142857143" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9485714285714285" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9228571428571428" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.9749303621169916" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9498607242339833" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9247910863509748" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.002777777777777778"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.3190839415411874" RelDofVal="0.027777777777777776"/>
       <MItem FuncVal="0.5891659760028958" RelDofVal="0.05555555555555555"/>
@@ -135,9 +135,10 @@
     </MDOFInfo>
     <MDOFInfo Name="GLK-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9666666666666667" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9333333333333332" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9738738738738738" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9477477477477477" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9216216216216215" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.04310344827586207"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.45174137198054076" RelDofVal="0.25"/>
       <MItem FuncVal="0.7701491487072711" RelDofVal="0.5"/>
@@ -201,9 +202,10 @@
     </MDOFInfo>
     <MDOFInfo Name="GLL-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9666666666666667" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9333333333333332" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9738738738738738" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9477477477477477" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9216216216216215" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.04310344827586207"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.45174137198054076" RelDofVal="0.25"/>
       <MItem FuncVal="0.7701491487072711" RelDofVal="0.5"/>
@@ -234,9 +236,10 @@
     </MDOFInfo>
     <MDOFInfo Name="GBL-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9666666666666667" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9333333333333332" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9726415094339622" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9452830188679244" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9179245283018868" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.08620689655172414"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.23596455416196505" RelDofVal="0.25"/>
       <MItem FuncVal="0.45174137198054076" RelDofVal="0.5"/>
@@ -277,9 +280,10 @@
     </MDOFInfo>
     <MDOFInfo Name="GBB-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9666666666666667" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9333333333333332" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9746987951807229" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9493975903614458" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9240963855421686" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.011904761904761904"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.612163844403167" RelDofVal="0.25"/>
       <MItem FuncVal="0.9158496314867091" RelDofVal="0.5"/>
@@ -344,10 +348,10 @@
     </MDOFInfo>
     <MDOFInfo Name="GHB-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9741007194244604" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9482014388489208" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9223021582733812" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.034722222222222224"/>
+      <MItem FuncVal="0.9749303621169916" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9498607242339833" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9247910863509748" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.002777777777777778"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.3190839415411874" RelDofVal="0.034722222222222224"/>
       <MItem FuncVal="0.5891659760028958" RelDofVal="0.06944444444444445"/>
@@ -419,10 +423,10 @@
     </MDOFInfo>
     <MDOFInfo Name="GHH-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9741007194244604" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9482014388489208" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9223021582733812" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.034722222222222224"/>
+      <MItem FuncVal="0.9749303621169916" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9498607242339833" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9247910863509748" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.002777777777777778"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.3190839415411874" RelDofVal="0.034722222222222224"/>
       <MItem FuncVal="0.5891659760028958" RelDofVal="0.06944444444444445"/>
@@ -504,10 +508,10 @@
     </MDOFInfo>
     <MDOFInfo Name="GKH-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9741007194244604" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9482014388489208" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9223021582733812" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.034722222222222224"/>
+      <MItem FuncVal="0.9749303621169916" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9498607242339833" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9247910863509748" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.002777777777777778"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.3190839415411874" RelDofVal="0.034722222222222224"/>
       <MItem FuncVal="0.5891659760028958" RelDofVal="0.06944444444444445"/>

@@ -24,7 +24,8 @@ p = erf(|x - o| / (sigma sqrt 2)), sampled at the relative values
 -1, -0.75, ..., 1 (x from the Man's range of motion on each side) and set to
 1 at +/-1; a side whose bound lies inside the first quarter of its range is
 also sampled at every quarter of the bound out to that quarter, and a side
-without width then takes its first sample one such step from o (fine_points).  A degree of freedom without a published figure keeps its
+without width takes its first sample half a degree from o, where an angle
+no longer rounds to the zone's whole-degree bound (fine_points).  A degree of freedom without a published figure keeps its
 anatomical zero (joints.csv's zero_deg) as optimum and takes its range of
 motion on each side as the 1.645 sigma bound: p = erf(1.645 |r| / sqrt 2),
 again 1 at +/-1.  The force-based model "kraft" holds nothing but its name:
@@ -109,22 +110,25 @@ def published(runtime):
     return result
 
 
+# The zones are stated in whole degrees: an angle within half a degree of a
+# zone's bound rounds to the bound.  A side without width (its bound at the
+# optimum) therefore reaches the bound's probability half a degree from it.
+ROUNDING = 0.5
+
+
 def fine_points(row, optimum, sigma):
     """The relative values that a narrow zone adds to the quarters: a side
     whose 1.645 sigma bound lies inside the first quarter of its range is
     sampled at every quarter of that bound out to the quarter (a quarter of a
     range of +/-180 degrees is 45 degrees, wider than most zones), and a side
-    without width takes its first sample one such step from the optimum."""
+    without width takes its first sample ROUNDING degrees from the optimum."""
     lower, upper = side_limits(row)
     spans = (optimum - lower, upper - optimum)
     bounds = [Z90 * sigma[i] / spans[i] for i in (0, 1)]
-    steps = [b / FINE for b in bounds if 0.0 < b < RELATIVE[5]]
-    if not steps:
-        return []
     extra = []
     for i, sign in ((0, -1.0), (1, 1.0)):
         if bounds[i] == 0.0:
-            extra.append(sign * min(steps))
+            extra.append(sign * ROUNDING / spans[i])
         elif bounds[i] < RELATIVE[5]:
             k = 1
             while bounds[i] * k / FINE < RELATIVE[5]:

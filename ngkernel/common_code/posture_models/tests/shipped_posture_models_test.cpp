@@ -309,8 +309,12 @@ TEST_F(ShippedPostureModels, ShouldersAreRatedByTheArmsMovement) {
 // functions follow the zone's own curve, p = erf(|x| / (sigma sqrt 2)) with
 // its bound at 1.645 sigma (p 0.9 at the bound), out to the last sample
 // before the limit.  A side the zone does not allow costs the bound's 0.9
-// within a quarter of its range and keeps rising out to its limit, where it
-// is 1: flat there, it would not lead a calculation back to the zone.
+// half a degree from the zero (the zones are whole degrees: less rounds to
+// the bound) and keeps rising out to its limit, where it is 1: flat there,
+// it would not lead a calculation back to the zone.  Reached only at a
+// quarter of the range (10.5 degrees of thoracic extension), backward leans
+// of a few tenths at every spinal joint cost next to nothing and added up
+// to a thorax 3.5 degrees back in a standing reach.
 // Sampled only at quarters of a range of +/-180 (45 degrees), the whole
 // zone lay inside one interval: 20 degrees of thoracic flexion cost 0.42
 // instead of 0.9, and bending backwards no more than forwards.  The zones
@@ -343,9 +347,11 @@ TEST_F(ShippedPostureModels, StandingZonesKeepTheirShapeOnAWideRangeOfMotion) {
         if (bound == 0) {
           // The side beyond the zero: towards the other limit.
           const double limit = (zone.lower == 0 ? lower : upper) / deg;
-          EXPECT_GE(p(limit / 4), 0.9 - 1e-9) << where;
-          double last = p(limit / 4);
-          for (double share : {0.4, 0.6, 0.8, 0.95}) {
+          const double halfDegree = limit < 0 ? -0.5 : 0.5;
+          EXPECT_NEAR(p(halfDegree), 0.9, 1e-9) << where;
+          EXPECT_GT(p(halfDegree / 5), 0.0) << where;
+          double last = p(halfDegree);
+          for (double share : {0.25, 0.4, 0.6, 0.8, 0.95}) {
             const double next = p(share * limit);
             EXPECT_GT(next, last) << where << " at " << share * limit;
             last = next;
