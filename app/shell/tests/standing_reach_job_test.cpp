@@ -97,7 +97,7 @@ constexpr StandingZone kStandingZones[] = {
 // The zones are whole degrees: an angle within half a degree of a bound
 // rounds to it.  (The reports give coordinates to 0.01 mm, angles to better
 // than a tenth of a degree.)
-constexpr double kStandingAngleResolution = 0.5;
+constexpr double kStandingZoneRounding = 0.5;
 
 class StandingReachJob : public ::testing::Test {
  protected:
@@ -191,8 +191,8 @@ TEST_F(StandingReachJob, TheReachIsAcceptable) {
   };
   for (const StandingZone& zone : kStandingZones) {
     const double angle = measured.at(zone.measure);
-    EXPECT_GE(angle, zone.lower - kStandingAngleResolution) << zone.measure;
-    EXPECT_LE(angle, zone.upper + kStandingAngleResolution) << zone.measure;
+    EXPECT_GE(angle, zone.lower - kStandingZoneRounding) << zone.measure;
+    EXPECT_LE(angle, zone.upper + kStandingZoneRounding) << zone.measure;
   }
 }
 
