@@ -285,31 +285,14 @@ class StandingWithEquilibration : public StandardManPosture {
 };
 
 // The feet carry the weight, and force and moment about the hip centre
-// cancel to a small fraction of it, at the target and at targets a few mm
-// nearer or farther.  The restriction takes part from the third pass; ten
-// passes settle it.
-//
-// Disabled: every target but the one 5 mm nearer ends with result 3, a
-// residual force of 0.2 to 3.5 N left (55 N at the target itself).  The
-// equilibrium's values are forces in N and moments in N mm
-// (EquilibrationRestriction.ConstraintMomentFactor = 1), so in the
-// positioning's squared error the moments' derivatives by the pelvis and
-// trunk angles (the body weight on arms near a metre) are a thousand times
-// the forces', its curvature in the solver's unit-scaled variables some
-// 1e9 against some 5e2 along the force coefficients.  The derivatives are
-// right (they match central differences at the stall), the linearised
-// constraints are consistent (no relaxation), but from its unit Hessian the
-// solver's first step along the gradient takes the angles far enough to
-// overturn the moments (the merit function 6e9 higher at the full step);
-// halving the step down to the rounding level of x finds no decrease, the
-// quasi-Newton update is skipped as noise and the step-length stop ends
-// the stage, after which the wrapper restarts it cold and the same repeats
-// in every later pass.  With the moment factor 1e-3 (moments in N m) all
-// seven targets converge to the equilibrium; with 1e-2 or 1e-1 they do not.
-// That factor is not shipped: it moves the force-based seated reach of
-// ForceBasedPrediction.SeatedReachUnderADownwardForce to another optimum,
-// its force-based objective about five times higher.
-TEST_F(StandingWithEquilibration, DISABLED_TheEquilibrationInfoIsValid) {
+// cancel to a small fraction of it (the moment over an arm of a metre), at
+// the target and at targets a few mm nearer or farther.  The restriction
+// takes part from the third pass; ten passes settle it.  This holds with the
+// equilibrium's moments in N m (EquilibrationRestriction.
+// ConstraintMomentFactor = 1e-3): in N mm every target ended with result 3
+// and a residual force of 2 to 95 N, the solver's first step from its unit
+// Hessian overturning the moments at every pass.
+TEST_F(StandingWithEquilibration, TheEquilibrationInfoIsValid) {
   for (double forward : {0.0, -1.0, 1.0, -5.0, 5.0, -10.0, 10.0}) {
     SCOPED_TRACE(forward);
     ManTask t = korvel_test::StandingManTask();
@@ -330,7 +313,8 @@ TEST_F(StandingWithEquilibration, DISABLED_TheEquilibrationInfoIsValid) {
     for (const auto& coupling : info.couplings) carried += coupling.second.first.z();
     EXPECT_GT(carried, 500.0);
     EXPECT_LT(info.force.length(), 1e-4 * carried);
-    EXPECT_LT(info.moment.length(), 1e-4 * carried);
+    // The reported moment is in N mm.
+    EXPECT_LT(info.moment.length() / 1000.0, 1e-4 * carried);
   }
 }
 

@@ -247,10 +247,13 @@ TEST_F(EquilibrationTest, ForcesAndMomentsAgainstSums) {
     ++centres;
   }
   EXPECT_EQ(centres, 8);
+  // The moment values carry the installation's moment factor (N mm to N m).
+  const double mf = alone.getConstraintMomentFactor();
+  EXPECT_GT(mf, 0.0);
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(values[3 + k],
-                (&weight_moment)->x() * (k == 0) + weight_moment.y() * (k == 1) +
-                    weight_moment.z() * (k == 2),
+                mf * ((&weight_moment)->x() * (k == 0) + weight_moment.y() * (k == 1) +
+                      weight_moment.z() * (k == 2)),
                 1e-9 * m * 100);
   }
 
@@ -268,7 +271,7 @@ TEST_F(EquilibrationTest, ForcesAndMomentsAgainstSums) {
   EXPECT_NEAR((r2.getResultingForce() - force).length(), 0.0, tol);
   EXPECT_NEAR((r2.getResultingMoment() - moment).length(), 0.0, tol);
   EXPECT_NEAR(values[2], force.z(), tol);
-  EXPECT_NEAR(values[4], moment.y(), tol);
+  EXPECT_NEAR(values[4], mf * moment.y(), tol);
   // The report holds each coupling's force and moment, in coupling order.
   const auto report = r2.getCouplingForcesAndMoments();
   ASSERT_EQ(report.size(), 2u);
