@@ -25,8 +25,9 @@ p = erf(|x - o| / (sigma sqrt 2)), sampled at the relative values
 1 at +/-1; a side whose bound lies inside the first quarter of its range is
 also sampled at every quarter of the bound out to that quarter, and a side
 without width takes its first sample half a degree from o, where an angle
-no longer rounds to the zone's whole-degree bound (fine_points).  A degree of freedom without a published figure keeps its
-anatomical zero (joints.csv's zero_deg) as optimum and takes its range of
+no longer rounds to the zone's whole-degree bound (fine_points).  A degree
+of freedom without a published figure keeps its anatomical zero
+(joints.csv's zero_deg) as optimum and takes its range of
 motion on each side as the 1.645 sigma bound: p = erf(1.645 |r| / sqrt 2),
 again 1 at +/-1.  The force-based model "kraft" holds nothing but its name:
 its settings are numerical parameters (bw.par).  The output is the same on
