@@ -53,17 +53,20 @@ bs3_surface FirstSurface(BODY* body) {
   return spline != nullptr ? spline->def() : nullptr;
 }
 
-// Fills the missing points of one row along a curve through its measured
-// points: 0, or 2 when the first or last point is missing.
-int FillRow(double* row, int n, const int* valid, double tol) {
+// Fills the missing points of one row along the curve that interpolates
+// its measured points: 0, or 2 when the first or last point is missing.
+int FillRow(double* row, int n, const int* valid) {
   if (n <= 0) return 0;
   if (valid[0] == 0 || valid[n - 1] == 0) return 2;
   std::vector<SPAposition> measured;
   for (int j = 0; j < n; ++j)
     if (valid[j] != 0) measured.emplace_back(row[3 * j], row[3 * j + 1], row[3 * j + 2]);
   if (static_cast<int>(measured.size()) == n) return 0;
+  // The curve passes through every measured point: a fitting tolerance
+  // would let the modeller approximate the row instead, and the filled
+  // points would move with the tolerance.
   bs3_curve c =
-      bs3_curve_interp(static_cast<int>(measured.size()), measured.data(), nullptr, nullptr, tol);
+      bs3_curve_interp(static_cast<int>(measured.size()), measured.data(), nullptr, nullptr, 0.0);
   if (c == nullptr) return 0;
   for (int j = 0; j < n;) {
     if (valid[j] != 0) {
@@ -177,7 +180,7 @@ int Grid(int rowCount, const int* pointsPerRow, double** rows, int** valid,
     if (valid == nullptr) return 8;
     for (int i = 0; i < rowCount; ++i) {
       if (valid[i] == nullptr) return 8;
-      if (const int r = FillRow(rows[i], n, valid[i], tol)) return r;
+      if (const int r = FillRow(rows[i], n, valid[i])) return r;
     }
     // Column by column: point j of row i at j * rowCount + i.
     std::vector<SPAposition> grid;

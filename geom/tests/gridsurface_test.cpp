@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <GeomAPI_Interpolate.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Precision.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 
 #include <cmath>
 #include <vector>
@@ -168,6 +172,37 @@ TEST(GridSurface, GapsAndErrors) {
     g.data[2][9] = truth[0];
     g.data[2][11] = truth[2];
     EXPECT_LE(Worst(g, rec), 0.15);
+    DestroyGeoObjCont(&rec);
+  }
+  // The fill interpolates the row's measured points: the filled point is
+  // the same at every tolerance, lies on the curve through them (built
+  // here by Open CASCADE with the same chord-length parameters) and, at
+  // x = 0 on the row y = 0, near the parabola's z = 0.
+  for (double tol : {0.1, 1e-3}) {
+    SCOPED_TRACE(tol);
+    Grid g(7, 7);
+    Handle(TColgp_HArray1OfPnt) measured = new TColgp_HArray1OfPnt(1, 6);
+    for (int j = 0, k = 1; j < 7; ++j)
+      if (j != 3)
+        measured->SetValue(k++,
+                           gp_Pnt(g.data[3][3 * j], g.data[3][3 * j + 1], g.data[3][3 * j + 2]));
+    GeomAPI_Interpolate through(measured, Standard_False, Precision::Confusion());
+    through.Perform();
+    ASSERT_TRUE(through.IsDone());
+    const Handle(Geom_BSplineCurve) curve = through.Curve();
+    const auto param = [&](int k) {
+      GeomAPI_ProjectPointOnCurve at(measured->Value(k), curve);
+      return at.LowerDistanceParameter();
+    };
+    const gp_Pnt expected = curve->Value(0.5 * (param(3) + param(4)));
+    g.valid[3][3] = 0;
+    g.data[3][9] = g.data[3][10] = g.data[3][11] = 1e6;
+    kvs_geometry_object rec{};
+    ASSERT_EQ(g.Make(rec, tol, 1), 0);
+    EXPECT_NEAR(g.data[3][9], expected.X(), 1e-6);
+    EXPECT_NEAR(g.data[3][10], expected.Y(), 1e-6);
+    EXPECT_NEAR(g.data[3][11], expected.Z(), 1e-6);
+    EXPECT_NEAR(g.data[3][11], 0.0, 0.005);
     DestroyGeoObjCont(&rec);
   }
   // An unknown method touches nothing.

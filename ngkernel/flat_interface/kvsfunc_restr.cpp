@@ -1067,16 +1067,30 @@ extern "C" long KVS_SetPelvisDOFs(long manikinId, const tPelvisDOFs* flags,
     std::vector<IPelvisTranslationRestriction> translations =
         task.getListOfPelvisTranslationRestriction();
     if (fixed(tr[0]) || fixed(tr[1]) || fixed(tr[2])) {
+      // The restriction holds the start body part's translation degrees of
+      // freedom, so it takes their current values: the pelvis stays where
+      // it is (the body point "GHZ" lies off the part's origin).
       IBodyPoint point = manikin.getInnerModel().findBodyPoint("GHZ");
       if (!point.isValid()) RAISE(INVALID_BODYPOINT);
-      const Point3d p = point.getWorldCoordinates();
+      const Point3d at = point.getWorldCoordinates();
+      double p[3] = {at.x(), at.y(), at.z()};
+      BodyPart start = manikin.findBodyPart("STE");
+      if (start.isValid()) {
+        for (int i = 0; i < start.getNumDOFs(); ++i) {
+          const std::string& name = start.getDOFName(i);
+          if (name.size() == 13 && name.compare(0, 12, "Translation-") == 0 && name[12] >= 'x' &&
+              name[12] <= 'z') {
+            p[name[12] - 'x'] = start.getCurrentValue(i);
+          }
+        }
+      }
       if (!translations.empty()) {
-        translations.front().updateTranslation(p.x(), fixed(tr[0]), p.y(), fixed(tr[1]), p.z(),
+        translations.front().updateTranslation(p[0], fixed(tr[0]), p[1], fixed(tr[1]), p[2],
                                                fixed(tr[2]));
         ids[1] = KvsId::getId(translations.front());
       } else {
         ids[1] = KvsId::getId(manikin.createPelvisTranslationRestriction(
-            p.x(), fixed(tr[0]), p.y(), fixed(tr[1]), p.z(), fixed(tr[2]), ""));
+            p[0], fixed(tr[0]), p[1], fixed(tr[1]), p[2], fixed(tr[2]), ""));
       }
     } else if (!translations.empty()) {
       manikin.deleteRestriction(translations.front());

@@ -26,6 +26,7 @@ namespace KORVEL_UNITY_ID {
 
 using kvs_test::KvsSession;
 using NSKorvel::NSInterface::IBodyPoint;
+using NSKorvel::NSInterface::IPelvisTranslationRestriction;
 using NSKorvel::NSInterface::IPostureModel;
 using NSKorvel::NSInterface::ITargetRestriction;
 using NSKorvel::NSInterface::Manikin;
@@ -149,6 +150,25 @@ TEST_F(KvsAnimateTest, AReachIsFoundWithinTheToleranceAndTheLimits) {
   b.equilibration = second;
   EXPECT_EQ(DestroyListObjectCont(&a, LT_EQUILIBRATION_INFO), 0);
   EXPECT_EQ(DestroyListObjectCont(&b, LT_EQUILIBRATION_INFO), 0);
+}
+
+TEST_F(KvsAnimateTest, AFixedPelvisTranslationKeepsThePelvisWhereItIs) {
+  Manikin m = Facade();
+  const Point3d hip = m.getWorldCoordinates("PHPT");
+  const Point3d root = m.findBodyPoint("GHZ").getWorldCoordinates();
+  tPelvisDOFs flags{{JF_FREE, JF_FREE, JF_FREE}, {JF_FIXED, JF_FIXED, JF_FIXED}};
+  long ids[2] = {0, 0};
+  ASSERT_EQ(KVS_SetPelvisDOFs(id_, &flags, "", ids), KVSERR_OK);
+  ASSERT_GT(ids[1], 0);
+  // Held already before the computation: the restriction names the place
+  // the pelvis has.
+  IPelvisTranslationRestriction held = m.getTask().getListOfPelvisTranslationRestriction().front();
+  EXPECT_TRUE(held.isFulfilled());
+  const tAnimParam param = Param();
+  long diag = 0;
+  ASSERT_EQ(KVS_Animate(id_, &param, &diag), KVSERR_OK);
+  EXPECT_LE((m.getWorldCoordinates("PHPT") - hip).length(), 1e-6);
+  EXPECT_LE((m.findBodyPoint("GHZ").getWorldCoordinates() - root).length(), 1e-6);
 }
 
 TEST_F(KvsAnimateTest, StatesThatComputeNothingAndBadTypes) {

@@ -813,9 +813,17 @@ TEST_F(KvsRestrTest, PelvisFollowsTheFlagsAndThePosture) {
     EXPECT_EQ(t.fixed[0], 0);
     EXPECT_EQ(t.fixed[1], 1);
     EXPECT_EQ(t.fixed[2], 0);  // any value but JF_FIXED is free
-    EXPECT_EQ(t.values[0], ghz.x());
-    EXPECT_EQ(t.values[1], ghz.y());
-    EXPECT_EQ(t.values[2], ghz.z());
+    // The values of the start body part's translations, which the
+    // restriction holds (not the world place of "GHZ", which lies above).
+    BodyPart start = manikin().findBodyPart("STE");
+    ASSERT_TRUE(start.isValid());
+    for (int i = 0; i < start.getNumDOFs(); ++i) {
+      const std::string& dof = start.getDOFName(i);
+      if (dof.rfind("Translation-", 0) == 0) {
+        EXPECT_EQ(t.values[dof.back() - 'x'], start.getCurrentValue(i)) << dof;
+      }
+    }
+    EXPECT_NE(t.values[2], ghz.z());
   }
   // Again: the same restrictions are updated.
   long again[2] = {0, 0};
