@@ -773,6 +773,14 @@ TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
     ASSERT_EQ(KVS_MapId2Name(man, MPM_BODYMEAS, list.bodyMeasIds.ids[i], OF_INDIVIDUAL, &name),
               KVSERR_OK);
     EXPECT_EQ(Text(At(t, i, 0)), name != nullptr ? name : "");
+    // Every installed measure has a readable name; stature is called what
+    // the body-measure windows call it.
+    EXPECT_FALSE(Text(At(t, i, 0)).empty()) << list.bodyMeasIds.ids[i];
+    char* generic = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(man, MPM_BODYMEAS, list.bodyMeasIds.ids[i], OF_GENERIC, &generic),
+              KVSERR_OK);
+    if (std::string(generic) == "KPH") EXPECT_EQ(Text(At(t, i, 0)), "Body height");
+    kvsFreeString(&generic);
     kvsFreeString(&name);
     EXPECT_EQ(At(t, i, 1).type, RCT_NUMBER);
     EXPECT_EQ(At(t, i, 1).value, list.bodyMeasIds.values[i]);

@@ -1,4 +1,5 @@
 // Names and identifiers of a manikin's objects, both ways.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,21 @@ long nameToId(KvsMan& kvs_manikin, long map_type, const std::string& name) {
       return KvsId::getId(surface);
     }
     case MPM_BODYMEAS: {
-      const long id = KvsBodyMeas(manikin.getBMAdmin()).getBodyMeasId(name);
+      const KvsBodyMeas measures(manikin.getBMAdmin());
+      long id = measures.getBodyMeasId(name);
+      // Else an individual name: the measure whose further names hold it.
+      for (const std::string& generic : measures.getListOfBodyMeas(BMD_ALL_MEASURES)) {
+        if (id != -1) break;
+        std::vector<std::string> further;
+        try {
+          further = manikin.getAllNames(generic);
+        } catch (const InterfaceException& e) {
+          if (e.getErrorcode() != kUnknownName) throw;
+        }
+        if (std::find(further.begin(), further.end(), name) != further.end()) {
+          id = measures.getBodyMeasId(generic);
+        }
+      }
       if (id == -1) KVS_RAISE(kModule, InterfaceException::UNKNOWN_OBJECTNAME);
       return id;
     }

@@ -245,8 +245,12 @@ TEST_F(KvsMappingTest, NameFormsGiveIndividualNamesWhereThereAreAny) {
 
   const long measure = Id(MPM_BODYMEAS, "KPH");
   ASSERT_NE(measure, -1);
-  EXPECT_EQ(Name(MPM_BODYMEAS, measure, OF_INDIVIDUAL), "");
-  EXPECT_EQ(Name(MPM_BODYMEAS, measure, OF_INDIVIDUAL_PREFERED), "KPH");
+  // The installed measures have readable names, and a name leads back.
+  EXPECT_EQ(Name(MPM_BODYMEAS, measure, OF_INDIVIDUAL), "Body height");
+  EXPECT_EQ(Name(MPM_BODYMEAS, measure, OF_INDIVIDUAL_PREFERED), "Body height");
+  EXPECT_EQ(Name(MPM_BODYMEAS, measure, OF_GENERIC), "KPH");
+  EXPECT_EQ(Id(MPM_BODYMEAS, "Body height"), measure);
+  EXPECT_EQ(Id(MPM_BODYMEAS, "No such measure"), -1);
 }
 
 TEST_F(KvsMappingTest, PickedNamesGiveTheirElementAndKind) {

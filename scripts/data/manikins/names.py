@@ -149,12 +149,45 @@ def points():
     return result
 
 
+# The body measures of the standard bodies (stage 7) by the names a user
+# knows them by: stature as the body-measure windows call it, the others as
+# ANSUR II names the dimensions they are taken as (Gordon et al. 2014, without
+# their commas, which a CSV report would split), head height and neck length
+# by their plain names.  A measure's generic name stands alone in the map.
+BODY_MEASURES = [
+    ("KPH", "Body height"),
+    ("STL", "Sitting height"),
+    ("LKOB", "Head breadth"),
+    ("LKOT", "Head length"),
+    ("LKOH", "Head height"),
+    ("LHALS", "Neck length"),
+    ("LSBD", "Bideltoid breadth"),
+    ("LOAL", "Shoulder-elbow length"),
+    ("LUALHD", "Forearm-hand length"),
+    ("UOAU", "Biceps circumference flexed"),
+    ("UUAU", "Forearm circumference flexed"),
+    ("LBKB", "Chest breadth"),
+    ("LBKT", "Chest depth"),
+    ("TU", "Waist circumference"),
+    ("LHUEB", "Hip breadth"),
+    ("LBEB", "Hip breadth sitting"),
+    ("LKNGSL", "Buttock-knee length"),
+    ("LKNHS", "Knee height sitting"),
+    ("UOSU", "Thigh circumference"),
+    ("UWADU", "Calf circumference"),
+    ("LFUH", "Lateral malleolus height"),
+    ("LFUL", "Foot length"),
+    ("LFUB", "Foot breadth horizontal"),
+]
+
+
 def entries():
     """[(generic name with owner, English name)] in file order."""
     result = [("InnerModel." + n, e) for n, e in simple_parts()]
     result += [("InnerModel." + n, e) for n, e in compounds()]
     result += [("InnerModel." + n, e) for n, e in joints()]
     result += [(owner + "." + n, e) for n, owner, e in points()]
+    result += list(BODY_MEASURES)
     return result
 
 
@@ -194,13 +227,18 @@ def run(runtime):
         raise ValueError("joint_frames.csv: parts differ from the body model's: "
                          + " ".join(sorted(framed ^ {n for n, _ in simple_parts()})))
     pairs = entries()
+    model_names = ({n for n, _ in simple_parts()} | {n for n, _ in compounds()}
+                   | {n for n, _ in joints()} | {n for n, _, _ in points()})
+    clash = sorted({n for n, _ in BODY_MEASURES} & model_names)
+    if clash:
+        raise ValueError("body measures named like objects of the body model: " + " ".join(clash))
     english = [e for _, e in pairs]
     if len(set(english)) != len(english):
         raise ValueError("two default names are the same")
     folder = os.path.join(runtime, "model_definition")
     write_text(os.path.join(folder, "Genders.def"), " ".join(GENDERS) + "\n")
     write_text(os.path.join(folder, "DefaultNames.english"), name_file(pairs))
-    return ["stage 2 (names): %d genders, %d default names (%d parts, %d compounds, %d joints, %d points), "
-            "%d posture degrees of freedom in joints.csv"
+    return ["stage 2 (names): %d genders, %d default names (%d parts, %d compounds, %d joints, %d points, "
+            "%d body measures), %d posture degrees of freedom in joints.csv"
             % (len(GENDERS), len(pairs), len(simple_parts()), len(compounds()), len(joints()), len(points()),
-               len(table))]
+               len(BODY_MEASURES), len(table))]
