@@ -634,6 +634,20 @@ int TaskFileSelect(const char* button, const char* buttonFallback, const char* t
                        0, chosen, start, sizeof start, "*.mtd");
 }
 
+// Computes the assessment of the stored motions into the stored result.
+void StoreAssessment() {
+  // The degrees of freedom the assessment configuration considers (all
+  // while its table is empty).
+  tNameList dofs{};
+  KV_DBBMSAssessGetDofsToConsider(&dofs);
+  const tMSC_NameList considered{dofs.count, dofs.names};
+  tMSC_AssessmentResult assessment = MSC_GetAssessmentResult(&considered);
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&dofs), LT_NAMES);
+  if (g.haveAssessment) MSC_FreeAssessmentResult(&g.assessment);
+  g.assessment = assessment;
+  g.haveAssessment = true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -738,7 +752,12 @@ int KV_DBBMSStart(int calculationType, tMSC_MotionSimulationResult* result, int 
       Msg(code);
     return code;
   }
-  if (quiet) return 0;
+  if (quiet) {
+    // A quiet run is asked for its assessment afterwards (the population
+    // reads it): it is computed, only the windows stay as they are.
+    StoreAssessment();
+    return 0;
+  }
   KV_InBetweenUpdateMask(man);
   KV_InBetweenMaskInit(0);
   if (neutralFromFile) MSC_StoreMotionForAssessement(man, 0);
@@ -853,16 +872,7 @@ int KV_DBBMSSimulationValid() {
 }
 
 void KV_DBBMSFetchAssessment() {
-  // The degrees of freedom the assessment configuration considers (all
-  // while its table is empty).
-  tNameList dofs{};
-  KV_DBBMSAssessGetDofsToConsider(&dofs);
-  const tMSC_NameList considered{dofs.count, dofs.names};
-  tMSC_AssessmentResult assessment = MSC_GetAssessmentResult(&considered);
-  DestroyListObjectCont(reinterpret_cast<tListObject*>(&dofs), LT_NAMES);
-  if (g.haveAssessment) MSC_FreeAssessmentResult(&g.assessment);
-  g.assessment = assessment;
-  g.haveAssessment = true;
+  StoreAssessment();
   KV_DBBMSParameterChanged();
 }
 

@@ -306,6 +306,16 @@ TEST_F(DBBMSTest, AStartShowsTheMotionAndKeepsTheReport) {
   ASSERT_NE(result.motionFile, nullptr);
   EXPECT_NE(std::string(result.motionFile).find(".xml"), std::string::npos);
   MSC_FreeMotionSimulationResult(&result);
+  // The quiet run's assessment is the one the module's own fetch computes
+  // from the same stored motions, not the earlier run's.
+  const tMSC_AssessmentResult* quietly = KV_DBBMSGetAssessmentResult();
+  ASSERT_NE(quietly, nullptr);
+  const double quietTotal = quietly->totalRating;
+  const int quietStatus = quietly->status;
+  KV_DBBMSFetchAssessment();
+  ASSERT_NE(KV_DBBMSGetAssessmentResult(), nullptr);
+  EXPECT_EQ(quietTotal, KV_DBBMSGetAssessmentResult()->totalRating);
+  EXPECT_EQ(quietStatus, KV_DBBMSGetAssessmentResult()->status);
 
   // Key frames exist: No declines (118); Yes with the box ticked runs and
   // later starts no longer ask.
