@@ -32,8 +32,10 @@ namespace {
 constexpr int kNoWorldCoorSys = 28;
 constexpr int kNotAdministered = 29;
 constexpr int kLightRefused = 75;
-// The owner key under which the world coordinate system is administered.
-constexpr int kWorldOwner = 1;
+// The owner key under which the world coordinate system is administered:
+// no manikin (a manikin's identifier would hide the axes with that manikin,
+// and the first manikin's is 1).
+constexpr int kWorldOwner = 0;
 
 struct Rgba {
   float r, g, b, a;

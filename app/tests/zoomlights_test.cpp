@@ -46,7 +46,7 @@ TEST_F(StartSceneTest, SetUpOnceWithTheWorldAxesAndTheEightLights) {
   EXPECT_EQ(KDS_KorSys_Exist(world), 1);
   std::vector<tGACoorSys> systems = CoorSystems();
   ASSERT_EQ(systems.size(), 1u);
-  EXPECT_EQ(systems[0].owner, 1);
+  EXPECT_EQ(systems[0].owner, 0) << "the world axes belong to no manikin";
   EXPECT_EQ(systems[0].graphID, KV_WORLD_COORSYS_GRAPHID);
   EXPECT_EQ(KDS_IntUtil_Light_GetDefMask(), 0xFFu);
 
