@@ -56,6 +56,7 @@ void CObjectAnimationManager::freeStored() {
 void CObjectAnimationManager::freeNull() {
   delete null_posture_;
   null_posture_ = nullptr;
+  null_clipped_.clear();
 }
 
 void CObjectAnimationManager::clearPostures() {
@@ -325,6 +326,16 @@ ErrorData CObjectAnimationManager::setNullPosture() {
     return ED_FAILED;
   }
   null_posture_ = cached;
+  // Every angle the data set leaves off 0 is a limit the joint holds it at.
+  null_clipped_.clear();
+  const tJointAngleList& list = cached->joints.joints;
+  for (int j = 0; j < list.count; ++j) {
+    if (list.angles[j][0] == 0.0 && list.angles[j][1] == 0.0 && list.angles[j][2] == 0.0) continue;
+    char* name = nullptr;
+    if (KVS_MapId2Name(manikin_, MPM_JOINT, list.ids[j], OF_GENERIC, &name) == KVSERR_OK && name)
+      null_clipped_.push_back(name);
+    kvsFreeString(&name);
+  }
   return ED_OK;
 }
 

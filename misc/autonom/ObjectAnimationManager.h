@@ -115,6 +115,10 @@ class CObjectAnimationManager {
   bool hasStoredPosture() const;
   // The zero posture (loaded once, then cached); ED_OK or ED_FAILED.
   ErrorData setNullPosture();
+  // The joints (generic names) whose zero posture their limits clip: every
+  // angle of the zero posture is 0 except where a joint cannot reach 0 (the
+  // ankles' third angle).  Known once setNullPosture has loaded it.
+  const std::vector<std::string>& getNullPostureClipped() const { return null_clipped_; }
   ErrorData setPosture(const std::vector<CKeyFrameJointData*>& joints, const CVector3D& position,
                        const CAngle3D& rotation);
 
@@ -259,6 +263,7 @@ class CObjectAnimationManager {
   std::string hypermobility_file_;
   std::string last_postures_file_;
   StoredPosture* null_posture_;
+  std::vector<std::string> null_clipped_;
   double ankle_offset_ = 0.0;
   CAniStateEdgeType current_ani_type_;
   bool standing_marker_ = false;

@@ -155,6 +155,26 @@ TEST_F(AnimationManager, JointsPostureStoreAndZeroPosture) {
   int zeros = 0;
   for (size_t i = 0; i + 10 < zero.size(); ++i) zeros += zero[i] == 0.0;
   EXPECT_GT(zeros, static_cast<int>(zero.size()) - 20);
+  // What the limits clip is named: the ankles, each angle off 0 at one of
+  // its joint's limits.
+  std::vector<std::string> clipped = ani_->getNullPostureClipped();
+  std::sort(clipped.begin(), clipped.end());
+  EXPECT_EQ(clipped, (std::vector<std::string>{"GSPL", "GSPR"}));
+  for (const std::string& joint : clipped) {
+    long id = -1;
+    t3DDof dof{};
+    ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, joint.c_str(), &id), KVSERR_OK);
+    ASSERT_EQ(KVS_GetJointAngleLimits(man_, id, &dof), KVSERR_OK);
+    const CAngle3D a = ani_->getKorvelJointAngles(joint);
+    const double angle[3] = {a.x, a.y, a.z};
+    for (int k = 0; k < 3; ++k) {
+      if (angle[k] == 0.0) continue;
+      EXPECT_TRUE(std::fabs(angle[k] - dof.dofLimits[k][0]) < 1e-9 ||
+                  std::fabs(angle[k] - dof.dofLimits[k][1]) < 1e-9)
+          << joint << " " << k << ": " << angle[k];
+      EXPECT_GT(dof.dofLimits[k][0] * dof.dofLimits[k][1], 0.0) << "0 lies outside the limits";
+    }
+  }
   ani_->setKorvelJointAngles("GSL", CAngle3D(5, 5, 5));
   ASSERT_EQ(ani_->setNullPosture(), ED_OK);  // the cached angles
   ASSERT_EQ(KVS_LoadDataSet(man_, Data("Null.posture").c_str(), DST_POSTURE), KVSERR_OK);
