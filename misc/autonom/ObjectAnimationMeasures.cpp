@@ -140,6 +140,15 @@ ErrorData CObjectAnimationManager::calcReachForJointData(const std::string& star
     restorePosture();
     return ED_FALSE;
   }
+  // Success is the end point on its target within the element's tolerance;
+  // a target out of reach leaves the arm stretched towards it.
+  t3DPoint reached{};
+  if (KVS_GetBodyPointCoords(manikin_, end, &reached) != KVSERR_OK ||
+      !(Distance(CVector3D(reached.x, reached.y, reached.z), target) <=
+        element.positionTolerance + 1e-9)) {
+    restorePosture();
+    return ED_FALSE;
+  }
   // The joints of the elements from the start joint's element to the end
   // point's, in the kernel's order.
   char* first = nullptr;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -495,6 +496,40 @@ TEST_F(AnimationManager, PlacementReachesReachableTargets) {
   EXPECT_EQ(
       ani_->calcReachForJointData("GSBR", "AUTONOM_RP_RIGHT_HAND_JOINT", wrist_target, nullptr),
       ED_FALSE);
+}
+
+// A reach from the shoulder joint: the shoulder takes part, and success
+// means the records bring the hand joint onto its target; a target out of
+// the arm's reach fails.
+TEST_F(AnimationManager, AReachFromTheShoulderReachesItsTarget) {
+  const char* hand = "AUTONOM_RP_RIGHT_HAND_JOINT";
+  const CVector3D start = Point(man_, hand);
+  const CVector3D shoulder = Point(man_, "AUTONOM_RP_RIGHT_SHOULDER_JOINT");
+  struct Case {
+    CVector3D target;
+    ErrorData result;
+  } cases[] = {{start + CVector3D(100, 0, 100), ED_TRUE},
+               {shoulder + CVector3D(3000, 0, 0), ED_FALSE}};
+  for (const Case& c : cases) {
+    const std::vector<double> now = StateOf(man_);
+    std::vector<CKeyFrameJointData*> joints;
+    const ErrorData result = ani_->calcReachForJointData("GSR", hand, c.target, &joints);
+    EXPECT_TRUE(SameBits(StateOf(man_), now));
+    ASSERT_EQ(ani_->storePosture(), ED_OK);
+    for (CKeyFrameJointData* j : joints) {
+      ani_->setKorvelJointAngles(j->name, j->angles);
+      delete j;
+    }
+    const double off = (Point(man_, hand) - c.target).length();
+    EXPECT_EQ(result, c.result);
+    if (c.result == ED_TRUE) {
+      EXPECT_LT(off, 0.1 + 1e-9);
+      EXPECT_FALSE(joints.empty());
+    } else {
+      EXPECT_TRUE(joints.empty());
+    }
+    ASSERT_EQ(ani_->restorePosture(), ED_OK);
+  }
 }
 
 TEST_F(AnimationManager, AnchorInformation) {
