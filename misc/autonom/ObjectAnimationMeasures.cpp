@@ -87,7 +87,38 @@ ErrorData CObjectAnimationManager::zeroMeasure(bool left, Measure measure, doubl
     restorePosture();
     return ED_FAILED;
   }
-  const double v = m.height ? std::fabs(a.z - b.z) : Distance(a, b);
+  double v = m.height ? std::fabs(a.z - b.z) : Distance(a, b);
+  if (measure == kLeg || measure == kFootHeight) {
+    // Heights down to the heel are those of a foot standing flat: the zero
+    // posture's ankle stops at its limit with the toes down, the heel lifted
+    // off the sole.  Turned until the line from heel to ball is level, the
+    // ankle stands above the heel by its offset across that line in the
+    // vertical plane through it; the straight leg adds the hip's height
+    // above the ankle.
+    CVector3D ankle, ball;
+    if (getKorvelRefPointPos(Point(left, "ANKLE_JOINT"), ankle) != ED_OK ||
+        getKorvelRefPointPos(Point(left, "BOF"), ball) != ED_OK) {
+      restorePosture();
+      return ED_FAILED;
+    }
+    CVector3D sole = ball - b;
+    const double length = sole.length();
+    if (!(length > 0.0)) {
+      restorePosture();
+      return ED_FAILED;
+    }
+    sole = sole * (1.0 / length);
+    const CVector3D up(0, 0, 1);
+    CVector3D across = up - sole * (up * sole);
+    const double across_length = across.length();
+    if (!(across_length > 1e-9)) {
+      restorePosture();
+      return ED_FAILED;
+    }
+    across = across * (1.0 / across_length);
+    v = std::fabs((ankle - b) * across);
+    if (measure == kLeg) v += std::fabs(a.z - ankle.z);
+  }
   if (restorePosture() != ED_OK) return ED_FAILED;
   value = v;
   return ED_OK;

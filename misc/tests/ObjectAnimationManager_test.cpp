@@ -372,7 +372,27 @@ TEST_F(AnimationManager, MeasuresAgainstThePointsAndLeaveThePosture) {
       {"right foot height", &CObjectAnimationManager::getKorvelRightFootHeight,
        "AUTONOM_RP_RIGHT_ANKLE_JOINT", "AUTONOM_RP_RIGHT_HEEL", true, true},
   };
-  // The points read in the current posture and in the zero posture.
+  // The points read in the current posture and in the zero posture; the
+  // heights down to the heel with that foot turned flat (heel and ball
+  // level, found by bisection on the ankle), as it stands on a floor.
+  const auto flat = [&](bool left) {
+    const std::string side = left ? "LEFT" : "RIGHT";
+    const std::string heel = "AUTONOM_RP_" + side + "_HEEL", ball = "AUTONOM_RP_" + side + "_BOF";
+    const char* ankle = left ? "GSPL" : "GSPR";
+    const CAngle3D start = ani_->getKorvelJointAngles(ankle);
+    const auto tilt = [&](double z) {
+      ani_->setKorvelJointAngles(ankle, CAngle3D(start.x, start.y, z));
+      return Point(man_, heel.c_str()).z - Point(man_, ball.c_str()).z;
+    };
+    double lo = start.z, hi = 150;
+    ASSERT_GT(tilt(lo), 0);
+    ASSERT_LT(tilt(hi), 0);
+    for (int k = 0; k < 60; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (tilt(mid) > 0 ? lo : hi) = mid;
+    }
+    tilt(0.5 * (lo + hi));
+  };
   std::vector<double> expected;
   for (bool zero : {false, true}) {
     if (zero) {
@@ -380,9 +400,14 @@ TEST_F(AnimationManager, MeasuresAgainstThePointsAndLeaveThePosture) {
     }
     for (const Measure& m : measures) {
       if (m.zero != zero) continue;
+      const bool to_heel = std::string(m.b).find("HEEL") != std::string::npos;
+      if (zero && to_heel) flat(std::string(m.b).find("LEFT") != std::string::npos);
       CVector3D a = Point(man_, m.a), b = Point(man_, m.b);
       if (!zero) a.z = b.z;
       expected.push_back(m.height ? std::fabs(a.z - b.z) : (a - b).length());
+      if (zero && to_heel) {
+        ASSERT_EQ(KVS_LoadDataSet(man_, Data("Null.posture").c_str(), DST_POSTURE), 0);
+      }
     }
   }
   ASSERT_EQ(ani_->restorePosture(), ED_OK);
@@ -390,7 +415,8 @@ TEST_F(AnimationManager, MeasuresAgainstThePointsAndLeaveThePosture) {
   for (size_t i = 0; i < 6; ++i) {
     double v = -1;
     ASSERT_EQ((ani_->*measures[i].get)(v), ED_OK) << measures[i].name;
-    EXPECT_NEAR(v, expected[i], 1e-9) << measures[i].name;
+    const bool to_heel = std::string(measures[i].b).find("HEEL") != std::string::npos;
+    EXPECT_NEAR(v, expected[i], measures[i].zero && to_heel ? 0.05 : 1e-9) << measures[i].name;
     EXPECT_GT(v, 10.0) << measures[i].name;
     EXPECT_TRUE(SameBits(StateOf(man_), before)) << measures[i].name;
   }
