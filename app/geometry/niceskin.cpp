@@ -60,6 +60,25 @@ void Remember(int level) {
   }
 }
 
+// A manikin without a presentation skin of its own puts on the first one
+// the installation offers for its gender; false when there is none.
+bool WearsPresentationSkin(long manikin) {
+  if (KVS_GetPresentationSkin(manikin, nullptr) == KVSERR_OK) return true;
+  tManState state{};
+  if (KVS_GetManState(manikin, &state) != KVSERR_OK) return false;
+  kvsFreeString(&state.shoeModel);
+  tListObject skins{};
+  bool worn = false;
+  if (KVS_GetSupportedPresentationSkins(state.gender, &skins.names) == KVSERR_OK) {
+    for (int i = 0; i < skins.names.count && !worn; ++i) {
+      worn = skins.names.names[i] != nullptr &&
+             KVS_SetPresentationSkin(manikin, skins.names.names[i]) == KVSERR_OK;
+    }
+  }
+  DestroyListObjectCont(&skins, LT_NAMES);
+  return worn;
+}
+
 int GraphOf(long manikin, KDS_Manikin* record) {
   int graph = 0;
   if (manikin != static_cast<int>(manikin)) return 1;
@@ -87,6 +106,7 @@ int KV_UpdateNiceSkin() {
       KV_MessageModule("W_KV_Main", "NS", KV_SEV_ERROR, KV_MB_OK, kRefused, nullptr, MSG_PAR_END);
       Check(kNiceItem, false);
     } else {
+      WearsPresentationSkin(manikin);
       chosen = KV_RENDER_NICE_SKIN;
     }
   }

@@ -271,6 +271,29 @@ TEST_F(ManToolsTest, TheCheckMarkChoosesOneSkinBit) {
       BdmGetBoolean(Id("W_KV_Main.M_Manikin.MI_DeletePresentationSkin"), DMA_sensitive, 0));
 }
 
+// A standard manikin without a presentation skin of its own puts on the
+// one the installation offers for its gender and shows it: no message, the
+// presentation bit set.
+TEST_F(ManToolsTest, AStandardManikinPutsOnItsInstalledPresentationSkin) {
+  ASSERT_NE(KVS_GetPresentationSkin(man_, nullptr), KVSERR_OK);
+  tListObject offered{};
+  ASSERT_EQ(KVS_GetSupportedPresentationSkins(GENDER_MAN, &offered.names), KVSERR_OK);
+  ASSERT_GT(offered.names.count, 0);
+  const std::string first = offered.names.names[0];
+  DestroyListObjectCont(&offered, LT_NAMES);
+  BdmSetBoolean(Id("W_KV_Main.M_Manikin.MI_Nice"), DMA_active, 0, 1);
+  const int before = modals_;
+  ASSERT_EQ(KV_RenderManikinNicely(), 0);
+  EXPECT_EQ(modals_, before);
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Main.M_Manikin.MI_Nice"), DMA_active, 0));
+  EXPECT_TRUE(Renderables() & KV_RENDER_NICE_SKIN);
+  EXPECT_FALSE(Renderables() & KV_RENDER_SKIN);
+  char* worn = nullptr;
+  ASSERT_EQ(KVS_GetPresentationSkin(man_, &worn), KVSERR_OK);
+  EXPECT_EQ(std::string(worn), first);
+  kvsFreeString(&worn);
+}
+
 // A manikin loaded from a manikin file keeps its standard skin: message
 // 404 and the check mark removed.
 TEST_F(ManToolsTest, AManikinFileManikinKeepsItsStandardSkin) {
