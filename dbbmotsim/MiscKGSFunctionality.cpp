@@ -1,6 +1,7 @@
 #include "dbbmotsim/MiscKGSFunctionality.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "base/kgsconvutil.h"
@@ -431,19 +432,25 @@ int AC_RotateAndTranslateManikin(long manikin, const t3DVector& translation,
   long ghz = 0;
   long rc = KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHZ", &ghz);
   if (rc != KVSERR_OK) return static_cast<int>(rc);
-  t3DPoint c{};
-  if ((rc = KVS_GetBodyPointCoords(manikin, ghz, &c)) != KVSERR_OK) return static_cast<int>(rc);
-  const t3DPoint origin{0, 0, 0};
-  if ((rc = KVS_TranslateManikin(manikin, AM_ABSOLUTE, &origin, ghz)) != KVSERR_OK)
-    return static_cast<int>(rc);
-  if ((rc = KVS_RotateManikin(manikin, anglesDegrees.x, AOR_GLOBAL_X)) != KVSERR_OK)
-    return static_cast<int>(rc);
-  if ((rc = KVS_RotateManikin(manikin, anglesDegrees.y, AOR_GLOBAL_Y)) != KVSERR_OK)
-    return static_cast<int>(rc);
-  if ((rc = KVS_RotateManikin(manikin, anglesDegrees.z, AOR_GLOBAL_Z)) != KVSERR_OK)
-    return static_cast<int>(rc);
-  if ((rc = KVS_TranslateManikin(manikin, AM_ABSOLUTE, &c, ghz)) != KVSERR_OK)
-    return static_cast<int>(rc);
+  // A turn by 0 is none: the kernel's turn recomputes the root joint's
+  // angles and would snap those below a hundredth of a degree to 0.
+  const bool turns = anglesDegrees.x != 0 || anglesDegrees.y != 0 || anglesDegrees.z != 0;
+  if (turns) {
+    t3DPoint c{};
+    if ((rc = KVS_GetBodyPointCoords(manikin, ghz, &c)) != KVSERR_OK) return static_cast<int>(rc);
+    const t3DPoint origin{0, 0, 0};
+    if ((rc = KVS_TranslateManikin(manikin, AM_ABSOLUTE, &origin, ghz)) != KVSERR_OK)
+      return static_cast<int>(rc);
+    const std::pair<double, long> axes[3] = {{anglesDegrees.x, AOR_GLOBAL_X},
+                                             {anglesDegrees.y, AOR_GLOBAL_Y},
+                                             {anglesDegrees.z, AOR_GLOBAL_Z}};
+    for (const auto& [angle, axis] : axes) {
+      if (angle == 0) continue;
+      if ((rc = KVS_RotateManikin(manikin, angle, axis)) != KVSERR_OK) return static_cast<int>(rc);
+    }
+    if ((rc = KVS_TranslateManikin(manikin, AM_ABSOLUTE, &c, ghz)) != KVSERR_OK)
+      return static_cast<int>(rc);
+  }
   return static_cast<int>(KVS_TranslateManikin(manikin, AM_INCREMENTAL, &translation, -1));
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "dbbmotsim/BaseException.h"
@@ -105,6 +107,45 @@ TEST_F(MotionRecorderFiles, RecordedTrajectoriesEqualTheFramesAskedDirectly) {
   }
   EXPECT_NEAR(largest, 100.0, 1e-6);
   EXPECT_NEAR(ghzTrajectory.getTime(50), 50 * dt, 1e-12);
+}
+
+// The root joint turned by less than a hundredth of a degree: placing the
+// frames without rotation keeps that angle, so the recorded trajectory is
+// what a replay of the file gives (it used to snap to 0).
+TEST_F(MotionRecorderFiles, ASmallRootRotationIsRecordedAsReplayed) {
+  long ghz = 0;
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_JOINT, "GHZ", &ghz), KVSERR_OK);
+  t3DAngle start{};
+  ASSERT_EQ(KVS_GetJointAngles(man_, ghz, &start), KVSERR_OK);
+  const std::string path = temp_.file("small_root.xml");
+  ASSERT_EQ(TW_InitInBetweening(man_), 0);
+  ASSERT_EQ(TW_DeleteAllKeyFrames(man_), 0);
+  for (int k = 0; k < 2; ++k) {
+    t3DAngle a = {start[0] + 0.00878 * (k + 1), start[1], start[2]};
+    ASSERT_EQ(KVS_MoveJoint(man_, ghz, &a, AM_ABSOLUTE), KVSERR_OK);
+    ASSERT_EQ(TW_DefineKeyFrame(man_, -1, k == 0 ? 3 : 0), 0);
+  }
+  ASSERT_EQ(TW_SaveKeyFrames(man_, path.c_str(), 1), 0);
+  TW_DeleteAllKeyFrames(man_);
+  TW_DeInitInBetweening(man_);
+
+  NSAnimCore::tMovementTrajectories m;
+  ASSERT_EQ(AC_LoadKorvelMotionRecorderFile(man_, path, 0.04, t3DVector{0, 0, 0}, m, true), 0);
+  const tTrajectory* root = nullptr;
+  for (const tTrajectory& t : m.jointTrajectories)
+    if (t.getName() == "GHZ") root = &t;
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(TW_InitInBetweening(man_), 0);
+  ASSERT_EQ(TW_LoadKeyFramesModelCheck(man_, path.c_str(), -2, 0), 0);
+  ASSERT_EQ(TW_GetNumOfFrames(man_), 5);
+  for (long i = 1; i <= 5; ++i) {
+    ASSERT_EQ(TW_CalcPosture(man_, i), 0);
+    t3DAngle replayed{};
+    ASSERT_EQ(KVS_GetJointAngles(man_, ghz, &replayed), KVSERR_OK);
+    const tTrajectory::Triple recorded = root->getValue((i - 1) * 0.04);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(recorded[k], replayed[k], 1e-9) << i << " " << k;
+  }
+  EXPECT_GT(std::fabs(root->getValue(3 * 0.04)[0] - start[0]), 0.005);
 }
 
 TEST_F(MotionRecorderFiles, RotationTurnsEveryFrameAboutItsOwnHipCentre) {
