@@ -58,6 +58,28 @@ CVector3D Point(long man, const char* name) {
   return CVector3D(p.x, p.y, p.z);
 }
 
+// Turns the ankle of one side until heel and ball of that foot are level
+// (bisection on the ankle's third angle from the zero posture's limit): the
+// foot stands flat as on a floor.
+void StandFlat(CObjectAnimationManager* ani, long man, bool left) {
+  const std::string side = left ? "LEFT" : "RIGHT";
+  const std::string heel = "AUTONOM_RP_" + side + "_HEEL", ball = "AUTONOM_RP_" + side + "_BOF";
+  const char* ankle = left ? "GSPL" : "GSPR";
+  const CAngle3D start = ani->getKorvelJointAngles(ankle);
+  const auto tilt = [&](double z) {
+    ani->setKorvelJointAngles(ankle, CAngle3D(start.x, start.y, z));
+    return Point(man, heel.c_str()).z - Point(man, ball.c_str()).z;
+  };
+  double lo = start.z, hi = 150;
+  ASSERT_GT(tilt(lo), 0);
+  ASSERT_LT(tilt(hi), 0);
+  for (int k = 0; k < 60; ++k) {
+    const double mid = 0.5 * (lo + hi);
+    (tilt(mid) > 0 ? lo : hi) = mid;
+  }
+  tilt(0.5 * (lo + hi));
+}
+
 int g_calls = 0;
 void Count(tAutonomCallbackMode mode) {
   if (mode == MODE_NEEDS_UPDATE) ++g_calls;
@@ -250,6 +272,18 @@ TEST_F(AnimationManager, HeadingsAndFloorLevel) {
   EXPECT_EQ(KGS_End(), 0);
 }
 
+// Standing on flat feet with straight legs, a manikin without a floor
+// object has its floor at its heels.
+TEST_F(AnimationManager, WithoutAFloorObjectTheFloorLiesAtTheHeels) {
+  ASSERT_EQ(KVS_LoadDataSet(man_, Data("Null.posture").c_str(), DST_POSTURE), 0);
+  StandFlat(ani_, man_, true);
+  StandFlat(ani_, man_, false);
+  const double heels =
+      std::min(Point(man_, "AUTONOM_RP_LEFT_HEEL").z, Point(man_, "AUTONOM_RP_RIGHT_HEEL").z);
+  ani_->resetFloorLevelUpToDate();
+  EXPECT_NEAR(ani_->getFloorLevel(), heels, 0.05);
+}
+
 // An activity that hands out its movements once and then removes itself.
 class TestActivity : public CActivity {
  public:
@@ -375,24 +409,6 @@ TEST_F(AnimationManager, MeasuresAgainstThePointsAndLeaveThePosture) {
   // The points read in the current posture and in the zero posture; the
   // heights down to the heel with that foot turned flat (heel and ball
   // level, found by bisection on the ankle), as it stands on a floor.
-  const auto flat = [&](bool left) {
-    const std::string side = left ? "LEFT" : "RIGHT";
-    const std::string heel = "AUTONOM_RP_" + side + "_HEEL", ball = "AUTONOM_RP_" + side + "_BOF";
-    const char* ankle = left ? "GSPL" : "GSPR";
-    const CAngle3D start = ani_->getKorvelJointAngles(ankle);
-    const auto tilt = [&](double z) {
-      ani_->setKorvelJointAngles(ankle, CAngle3D(start.x, start.y, z));
-      return Point(man_, heel.c_str()).z - Point(man_, ball.c_str()).z;
-    };
-    double lo = start.z, hi = 150;
-    ASSERT_GT(tilt(lo), 0);
-    ASSERT_LT(tilt(hi), 0);
-    for (int k = 0; k < 60; ++k) {
-      const double mid = 0.5 * (lo + hi);
-      (tilt(mid) > 0 ? lo : hi) = mid;
-    }
-    tilt(0.5 * (lo + hi));
-  };
   std::vector<double> expected;
   for (bool zero : {false, true}) {
     if (zero) {
@@ -401,7 +417,8 @@ TEST_F(AnimationManager, MeasuresAgainstThePointsAndLeaveThePosture) {
     for (const Measure& m : measures) {
       if (m.zero != zero) continue;
       const bool to_heel = std::string(m.b).find("HEEL") != std::string::npos;
-      if (zero && to_heel) flat(std::string(m.b).find("LEFT") != std::string::npos);
+      if (zero && to_heel)
+        StandFlat(ani_, man_, std::string(m.b).find("LEFT") != std::string::npos);
       CVector3D a = Point(man_, m.a), b = Point(man_, m.b);
       if (!zero) a.z = b.z;
       expected.push_back(m.height ? std::fabs(a.z - b.z) : (a - b).length());
