@@ -1,9 +1,10 @@
 // Test helper of the motion simulation: the installation's generated motion
-// database with a changed copy of its model.  The copy adds the stages the
-// installed model lacks (body point trajectories of the hand point, key
-// postures for the trajectory adaption, the inverse-kinematic adaption,
-// interpolated postures) or drops its neutral motion; the tables and
-// recorded motions stay the installation's (a link, or a copy to change).
+// database with a changed copy of its model.  The copy adds stages (body
+// point trajectories of the hand point, key postures for the trajectory
+// adaption, the inverse-kinematic adaption, interpolated postures; a later
+// stage of a kind replaces the installed one) or drops its neutral motion;
+// the tables and recorded motions stay the installation's (a link, or a
+// copy to change).
 #ifndef KORVEL_TESTSUPPORT_MOTION_DATABASE_FIXTURE_H
 #define KORVEL_TESTSUPPORT_MOTION_DATABASE_FIXTURE_H
 

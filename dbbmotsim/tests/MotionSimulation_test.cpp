@@ -187,10 +187,13 @@ TEST_F(Run, RegularMotionWithItsReportFramesAndTimes) {
       "[0-9]{4}\nStart Time: [0-9]{1,2}:[0-9]{2}\nEnd Time: [0-9]{1,2}:[0-9]{2}\nAuthor: "
       "[^\n]+\nSystem: test-rig\n\n\n"
       "General\n========\n\n\tAction: REACH\n\tStrategy: RIGHT_HAND\n\tSubstrategy: SPEED "
-      "\\(NORMAL\\)\n\tCalculation Type: Normal Calculation\n\n\n");
+      "\\(NORMAL\\)\n\tCalculation Type: Normal Calculation\n\n\n\n");
   const std::string head = o.report.substr(0, o.report.find("1.) Motion Selection\n"));
   EXPECT_TRUE(std::regex_match(head, header)) << o.report;
-  EXPECT_NE(o.report.find("2.) Keyframes\n==============\n\n\n\n\n\n"), std::string::npos);
+  // The installed model names its key postures: the trial's first and last
+  // frame.
+  EXPECT_NE(o.report.find("2.) Keyframes\n==============\n\n\n\t1. START (#0)\n\t2. END (#20)\n"),
+            std::string::npos);
   EXPECT_EQ(o.report.find(kFailed), std::string::npos);
   EXPECT_EQ(o.report.substr(o.report.size() - std::strlen(kFooter)), kFooter);
   EXPECT_EQ(o.motion, "M50_T1.xml");
@@ -219,6 +222,24 @@ TEST_F(Run, RegularMotionWithItsReportFramesAndTimes) {
   ASSERT_FALSE(g_progress.empty());
   for (std::size_t i = 1; i < g_progress.size(); ++i) EXPECT_LE(g_progress[i - 1], g_progress[i]);
   EXPECT_LE(g_progress.back(), 100);
+}
+
+// The installed model as it stands: its key postures START and END name
+// the trial's first and last frame, and every key frame gets one
+// interpolated posture, so the motion plays between its recorded frames.
+TEST_F(Run, TheInstalledModelNamesItsKeyPosturesAndInterpolates) {
+  const MSC_MotionModel* model = Load();
+  ASSERT_TRUE(model);
+  const Outcome o = Start(model, 0);
+  ASSERT_EQ(o.code, 0) << o.report;
+  EXPECT_NE(o.report.find("\t1. START (#0)\n\t2. END (#20)\n"), std::string::npos) << o.report;
+  ASSERT_EQ(TW_GetNumOfKeyFrames(man_), 21);
+  for (long k = 1; k < 21; ++k) {
+    long frames = 0;
+    ASSERT_EQ(TW_GetNumFramesForKeyFrame(man_, k, &frames), 0);
+    EXPECT_EQ(frames, 1) << k;
+  }
+  EXPECT_GT(TW_GetNumOfFrames(man_), 21);
 }
 
 // Key postures name the key frames the assessment needs.
