@@ -41,11 +41,15 @@ from manikins import presentation_skins  # noqa: E402
 import regeneration  # noqa: E402
 
 # What stage 10 depends on: the generator, the mesh, the mapper's sources and
-# the libraries it links, and the installation it reads (the standard
-# manikins); and what it writes.
+# the libraries it links, and the parts of the installation that the stage
+# and the mapper read (the standard manikins, their source tables, masses
+# and measuring postures, the kernel's settings and messages); and what it
+# writes.
 INPUTS = regeneration.BODY_GENERATOR + ["scripts/data/check_presentation_skins.py", MESH, "tools/skins/**"] + \
     regeneration.LIBRARY_SOURCES + [
-          "runtime/**", "!runtime/data/skins/**", "!runtime/dialog/**", "!**/README.md"]
+        "runtime/korvelng.ini", "runtime/model_definition/**", "runtime/data/sources/**",
+        "runtime/data/anthropometry/**", "runtime/data/external_objects/**", "runtime/data/mass/**",
+        "runtime/msg/**", "!*/README.md"]
 OUTPUTS = ["runtime/data/skins/*.xml"]
 
 

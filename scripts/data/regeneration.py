@@ -40,7 +40,7 @@ BODY_GENERATOR = ["scripts/data/make_manikins", "scripts/data/manikins/**", "scr
 
 # The sources of the korvel libraries a generator's C++ tool links, without
 # their tests; the tool's own folder is named by each check.
-LIBRARY_SOURCES = ["base/**", "ngkernel/**", "!base/tests/**", "!ngkernel/tests/**", "!**/README.md"]
+LIBRARY_SOURCES = ["base/**", "ngkernel/**", "!*/tests/*", "!*/README.md"]
 
 
 def _data_dir():
