@@ -63,7 +63,8 @@ DE_LEVA = [
 TOLERANCE = 0.15
 
 # What stage 4 reads (the generator and the source tables) and writes.
-INPUTS = ["scripts/data/check_manikin_skeleton.py", "runtime/data/sources/**", "!**/README.md"]
+INPUTS = regeneration.BODY_GENERATOR + ["scripts/data/check_manikin_skeleton.py", "runtime/data/sources/**",
+                                        "!**/README.md"]
 
 
 def run_stage(runtime):
@@ -79,7 +80,7 @@ def skeleton_module():
 
 
 class RegenerationTest(unittest.TestCase):
-    @regeneration.gated("manikin_skeleton_regeneration", regeneration.BODY_GENERATOR + INPUTS, ["runtime/" + name for name in OUTPUT])
+    @regeneration.gated("manikin_skeleton_regeneration", INPUTS, ["runtime/" + name for name in OUTPUT])
     def test_stage_four_rewrites_the_committed_files_byte_for_byte(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = os.path.join(tmp, "runtime")
