@@ -8,7 +8,9 @@ typology's measures (each with an adjustment rule) and the two skeleton
 measures (without one), that every point, slice and degree of freedom they
 name exists in the body's definition, and that the base dimensions are the
 definition's own anthropometric values.  The values themselves are checked
-through the kernel (StandardBodyMeasures).
+through the kernel (StandardBodyMeasures).  The rerun runs only where the
+check's manifest of input and output hashes says so
+(scripts/data/regeneration.py).
 
 Usage: check_manikin_anthropometry.py <source dir>
 Exit 0 when all checks pass, 1 on a failure.
@@ -22,11 +24,19 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import regeneration  # noqa: E402
+
 SOURCE = None
 BODIES = ["Man", "Woman", "Child"]
 ENDINGS = [".bmrules", ".bodydimrules", ".basedims", ".smoothingrules"]
 OUTPUT = ["data/anthropometry/%s%s" % (b, e) for b in BODIES for e in ENDINGS]
 SKELETON_ONLY = {"LKOH", "LHALS"}
+# What stage 7 reads (the generator, the source tables and definitions it is
+# given) and writes.
+INPUTS = regeneration.BODY_GENERATOR + ["scripts/data/check_manikin_anthropometry.py", "runtime/data/sources/**",
+                                        "runtime/model_definition/**", "!**/README.md"]
 
 
 def read(*path):
@@ -46,6 +56,7 @@ def definition_names(body):
 
 
 class RegenerationTest(unittest.TestCase):
+    @regeneration.gated("manikin_anthropometry_regeneration", INPUTS, ["runtime/" + name for name in OUTPUT])
     def test_stage_six_rewrites_the_committed_files_byte_for_byte(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = os.path.join(tmp, "runtime")

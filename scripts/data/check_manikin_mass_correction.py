@@ -6,7 +6,8 @@ Copies the committed installation into a temporary folder, sets every
 stage 9 with the built fit program, and compares the mass definitions and
 the tables it writes with the committed files byte for byte: the committed
 coefficients are the fit of the committed bodies, whatever correction the
-definitions held before.  A fit program that fails stops the generator.
+definitions held before (rerun only where the check's manifest of input
+and output hashes says so, scripts/data/regeneration.py).  A fit program that fails stops the generator.
 
 Usage: check_manikin_mass_correction.py <repository> <fit program>
 """
@@ -19,6 +20,10 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import regeneration  # noqa: E402
+
 REPO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.getcwd()
 TOOL = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 RUNTIME = os.path.join(REPO, "runtime")
@@ -27,6 +32,16 @@ GENDERS = ["Man", "Woman", "Child"]
 OUTPUTS = [os.path.join("data", "mass", g + "MassDefinition.def") for g in GENDERS] + [
     os.path.join("data", "sources", "mass_correction.csv"),
     os.path.join("data", "sources", "mass_correction_rows.csv")]
+# What stage 9 depends on: the generator, the fit program's sources and the
+# libraries it links, and the parts of the installation it reads (the
+# standard manikins, their measures, masses and source tables, the kernel's
+# settings and messages); and what it writes.
+INPUTS = regeneration.BODY_GENERATOR + [
+    "scripts/data/check_manikin_mass_correction.py", "tools/mass_correction_fit.cpp", "tools/mass_fit.*",
+    "tools/installation.*"] + regeneration.LIBRARY_SOURCES + [
+    "runtime/korvelng.ini", "runtime/model_definition/**", "runtime/data/sources/**", "runtime/data/anthropometry/**",
+    "runtime/data/external_objects/**", "runtime/data/mass/**", "runtime/data/measure_postures/**", "runtime/msg/**",
+    "!*/README.md"] + ["!runtime/" + name for name in OUTPUTS]
 UNIT = ('<MMassCorrection BodyHeightCoeff="0" WaistCircumferenceCoeff="0" '
         'SH2BHRatioCoeff="0" ConstantCoeff="1"/>')
 
@@ -42,6 +57,7 @@ def read(path):
 
 
 class MassCorrectionFitTest(unittest.TestCase):
+    @regeneration.gated("manikin_mass_correction_regeneration", INPUTS, ["runtime/" + name for name in OUTPUTS])
     def test_stage_nine_rewrites_the_committed_files_byte_for_byte(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = os.path.join(tmp, "runtime")

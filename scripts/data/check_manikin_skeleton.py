@@ -9,6 +9,9 @@ written out here, independently of the generator); and checks that every
 landmark-to-joint-centre relation names its source or says that it is an
 approximation.
 
+The rerun runs only where the check's manifest of input and output hashes
+says so (scripts/data/regeneration.py).
+
 Usage: check_manikin_skeleton.py <source dir>
 Exit 0 when all checks pass, 1 on a failure.
 """
@@ -22,6 +25,10 @@ import subprocess
 import sys
 import tempfile
 import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import regeneration  # noqa: E402
 
 SOURCE = None
 BODIES = ["Man", "Woman", "Child"]
@@ -55,6 +62,10 @@ DE_LEVA = [
 # the landmark relations here.
 TOLERANCE = 0.15
 
+# What stage 4 reads (the generator and the source tables) and writes.
+INPUTS = regeneration.BODY_GENERATOR + ["scripts/data/check_manikin_skeleton.py", "runtime/data/sources/**",
+                                        "!**/README.md"]
+
 
 def run_stage(runtime):
     subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "data", "make_manikins"), "--stage", "4",
@@ -69,6 +80,7 @@ def skeleton_module():
 
 
 class RegenerationTest(unittest.TestCase):
+    @regeneration.gated("manikin_skeleton_regeneration", INPUTS, ["runtime/" + name for name in OUTPUT])
     def test_stage_four_rewrites_the_committed_files_byte_for_byte(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = os.path.join(tmp, "runtime")

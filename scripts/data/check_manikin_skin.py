@@ -5,7 +5,9 @@ Reads the committed runtime/model_definition/{G}.def and
 runtime/data/mass/{G}MassDefinition.def (G = Man, Woman, Child) and checks,
 independently of the generator's own bookkeeping:
   - the mass definitions and the collision-approximation definitions
-    ({G}_AddCDApprox.def) are the generator's output, byte for byte;
+    ({G}_AddCDApprox.def) are the generator's output, byte for byte (rerun
+    only where the check's manifest of input and output hashes says so,
+    scripts/data/regeneration.py);
   - every part's ring surface is closed: each edge of its triangles, with
     the rings where it meets a neighbour counted as open borders, lies in
     exactly two triangles;
@@ -25,8 +27,18 @@ import unittest
 import xml.etree.ElementTree as ET
 from collections import Counter
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import regeneration  # noqa: E402
+
 SOURCE = None
 BODIES = ["Man", "Woman", "Child"]
+# What the skin generator reads for the mass and approximation files (the
+# source tables and the bodies' definitions), and those files.
+SKIN_INPUTS = regeneration.BODY_GENERATOR + ["scripts/data/check_manikin_skin.py", "runtime/data/sources/**",
+                                             "!**/README.md"] + ["runtime/model_definition/%s.def" % b for b in BODIES]
+SKIN_OUTPUTS = (["runtime/data/mass/%sMassDefinition.def" % b for b in BODIES] +
+                ["runtime/model_definition/%s_AddCDApprox.def" % b for b in BODIES])
 
 # Winter, Biomechanics and Motor Control of Human Movement, Table 4.1
 # (Dempster 1955): density (g/cm³) of the segment each kernel part lies in.
@@ -84,6 +96,7 @@ def rule_partner(name):
 
 
 class SkinTest(unittest.TestCase):
+    @regeneration.gated("manikin_skin_check", SKIN_INPUTS, SKIN_OUTPUTS)
     def test_mass_and_approximation_files_are_the_generators_output(self):
         sys.path.insert(0, os.path.join(SOURCE, "scripts", "data"))
         sys.dont_write_bytecode = True

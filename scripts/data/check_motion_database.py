@@ -3,7 +3,8 @@
 (make_motion_database with the built writer program): regenerates the
 tables, recorded motions, key-frame tables and reference skin points in a
 copy of the installation and compares every file with the committed one,
-byte for byte; then reads the committed tables with Python's csv and the
+byte for byte (only where the check's manifest of input and output hashes
+says so, scripts/data/regeneration.py); then reads the committed tables with Python's csv and the
 motions with xml.etree: every motion and key-frame table the tables name is
 there, the key frames START and END are the motion's first and last frame,
 25 frames a second, and every joint angle follows the minimum-jerk profile
@@ -22,12 +23,26 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import regeneration  # noqa: E402
+
 REPO = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.getcwd()
 TOOL = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 RUNTIME = os.path.join(REPO, "runtime")
 GENERATED = [os.path.join("dbbmotsim", "database", "reach"),
              os.path.join("dbbmotsim", "manikin_data", "skin_points")]
 REACH = os.path.join(RUNTIME, GENERATED[0])
+# What the generator depends on: itself, the writer's sources and the
+# libraries it links, and the parts of the installation the writer reads
+# (the standard manikins and their data, the database's own tables, the
+# kernel's settings, parameters and messages); and what it writes.
+INPUTS = ["scripts/data/make_motion_database", "scripts/data/check_motion_database.py", "tools/motion_db.cpp",
+          "tools/installation.*", "dbbmotsim/**", "misc/**", "miscgeom/**", "geom/**", "geomkvs/**", "topocon/**",
+          "platform/modeller/**", "platform/scene/**"] + regeneration.LIBRARY_SOURCES + [
+    "runtime/korvelng.ini", "runtime/model_definition/**", "runtime/data/**", "runtime/dbbmotsim/**",
+    "runtime/numerical_params/**", "runtime/msg/**", "!*/README.md"] + ["!runtime/%s/*" % g for g in GENERATED]
+OUTPUTS = ["runtime/%s/**" % g for g in GENERATED]
 
 
 def files(root):
@@ -45,6 +60,7 @@ def rows(name):
 
 
 class MotionDatabaseTest(unittest.TestCase):
+    @regeneration.gated("motion_database_regeneration", INPUTS, OUTPUTS)
     def test_the_generator_rewrites_the_committed_files(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = os.path.join(tmp, "runtime")

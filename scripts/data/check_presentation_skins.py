@@ -10,6 +10,9 @@ Child, and each skin file holds the named external object with one skin
 reference point per vertex of the source mesh and two triangles per
 quadrilateral.
 
+The rerun takes minutes: it runs only where the check's manifest of input
+and output hashes says so (scripts/data/regeneration.py).
+
 Skips (exit 77) where Debian's assimp-testmodels or the built mapper is
 absent.
 
@@ -35,6 +38,19 @@ SKINS = ["ManNiceSkin.xml", "WomanNiceSkin.xml"]
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(REPO, "scripts", "data"))
 from manikins import presentation_skins  # noqa: E402
+import regeneration  # noqa: E402
+
+# What stage 10 depends on: the generator, the mesh, the mapper's sources and
+# the libraries it links, and the parts of the installation that the stage
+# and the mapper read (the standard manikins, their source tables, masses
+# and measuring postures, the kernel's settings and messages); and what it
+# writes.
+INPUTS = regeneration.BODY_GENERATOR + ["scripts/data/check_presentation_skins.py", MESH, "tools/skins/**"] + \
+    regeneration.LIBRARY_SOURCES + [
+        "runtime/korvelng.ini", "runtime/model_definition/**", "runtime/data/sources/**",
+        "runtime/data/anthropometry/**", "runtime/data/external_objects/**", "runtime/data/mass/**",
+        "runtime/msg/**", "!*/README.md"]
+OUTPUTS = ["runtime/data/skins/*.xml"]
 
 
 def read(path):
@@ -47,6 +63,7 @@ def inflate(data):
 
 
 class PresentationSkinsTest(unittest.TestCase):
+    @regeneration.gated("presentation_skins_regeneration", INPUTS, OUTPUTS)
     def test_stage_10_rewrites_the_committed_files(self):
         with tempfile.TemporaryDirectory() as tmp:
             runtime = os.path.join(tmp, "runtime")

@@ -16,10 +16,12 @@
 #include <unistd.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,18 @@ std::string WinInfo(const std::string& display, const std::string& name) {
   std::string out;
   RunToolWithOutput({"xwininfo", "-display", display, "-name", name}, &out);
   return out;
+}
+
+// Whether the window titled `title` is viewable, looked for every 50 ms for
+// up to 2.5 s: the wait after a menu item or button was pressed, which ends
+// as soon as the window is there.
+bool WindowComes(const std::string& display, const std::string& title) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  for (;;) {
+    if (WinInfo(display, title).find("IsViewable") != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 // Width times height of a window as xwininfo describes it; 0 when unknown.
@@ -160,6 +174,14 @@ std::vector<std::string> ProgramWords(const std::string& display, Installation& 
   return words;
 }
 
+// A start-up macro's last line: it leaves the file macro_ended in the
+// installation's TEMP, so that a test knows the lines before it have run.
+const char kMacroEnd[] = "close [open [file join $env(TEMP) macro_ended] w]\n";
+bool MacroEnded(pid_t program, Installation& inst) {
+  const std::string file = inst.tmp() + "/macro_ended";
+  return WaitFor(program, [&] { return access(file.c_str(), F_OK) == 0; });
+}
+
 TEST(GuiUnderXvfb, MainWindowAndWorkspaceWithTheDefaultBackground) {
   Xvfb x;
   if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
@@ -217,8 +239,8 @@ GuiXvfbRect GuiXvfbRectOf(const std::string& info) {
           field("Height:")};
 }
 
-// The whole screen as 8-bit RGB rows, captured with xwd; empty when it
-// could not be read.
+// The whole screen as 8-bit RGB rows, read from the X server (XGetImage of
+// the root window, what xwd -root reads); empty when it could not be read.
 struct GuiXvfbScreen {
   long width = 0, height = 0;
   std::string rgb;
@@ -235,19 +257,69 @@ struct GuiXvfbScreen {
     return n;
   }
 };
-GuiXvfbScreen GuiXvfbCapture(const std::string& display, const std::string& file) {
+
+// One colour channel of the visual: where its bits sit in a pixel value.
+struct GuiXvfbChannel {
+  unsigned long mask;
+  int shift = 0;
+  unsigned long top = 0;
+  explicit GuiXvfbChannel(unsigned long m) : mask(m) {
+    if (mask == 0) return;
+    while (!((mask >> shift) & 1UL)) ++shift;
+    top = mask >> shift;
+  }
+  unsigned char operator()(unsigned long pixel) const {
+    const unsigned long value = (pixel & mask) >> shift;
+    return static_cast<unsigned char>(top == 255 || top == 0 ? value : value * 255 / top);
+  }
+};
+
+// The screen of `display`.  The picture is read in the test's own process
+// (a capture through xwd and ImageMagick cost three programs and a 5 MB
+// file each time a wait looked); `file` is no longer written.
+GuiXvfbScreen GuiXvfbCapture(const std::string& display, const std::string& /*file*/) {
   GuiXvfbScreen screen;
-  std::string size, rgb;
-  if (RunToolWithOutput({"xwd", "-display", display, "-root", "-silent", "-out", file}) != 0 ||
-      RunToolWithOutput({"identify", "-format", "%w %h", "xwd:" + file}, &size) != 0 ||
-      RunToolWithOutput({"convert", "xwd:" + file, "-depth", "8", "rgb:-"}, &rgb) != 0)
-    return screen;
-  screen.width = std::atol(size.c_str());
-  screen.height = std::atol(size.c_str() + size.find(' ') + 1);
-  if (screen.width <= 0 || screen.height <= 0 ||
-      rgb.size() != static_cast<std::size_t>(3 * screen.width * screen.height))
-    return GuiXvfbScreen{};
-  screen.rgb = std::move(rgb);
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return screen;
+  const Window root = DefaultRootWindow(x);
+  XWindowAttributes attributes{};
+  XImage* image = nullptr;
+  if (XGetWindowAttributes(x, root, &attributes) && attributes.width > 0 && attributes.height > 0 &&
+      attributes.visual && attributes.visual->c_class == TrueColor)
+    image = XGetImage(x, root, 0, 0, static_cast<unsigned>(attributes.width),
+                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image) {
+    const GuiXvfbChannel red(attributes.visual->red_mask), green(attributes.visual->green_mask),
+        blue(attributes.visual->blue_mask);
+    screen.width = attributes.width;
+    screen.height = attributes.height;
+    screen.rgb.resize(static_cast<std::size_t>(3 * screen.width * screen.height));
+    unsigned char* out = reinterpret_cast<unsigned char*>(&screen.rgb[0]);
+    // 32-bit pixels in the machine's byte order are read straight from the
+    // image's rows; other layouts through XGetPixel.
+    const std::uint32_t one = 1;
+    const bool hostLsbFirst = *reinterpret_cast<const unsigned char*>(&one) == 1;
+    const bool native =
+        image->bits_per_pixel == 32 && (image->byte_order == LSBFirst) == hostLsbFirst;
+    for (int py = 0; py < attributes.height; ++py) {
+      const char* row = image->data + static_cast<std::ptrdiff_t>(py) * image->bytes_per_line;
+      for (int px = 0; px < attributes.width; ++px) {
+        unsigned long pixel;
+        if (native) {
+          std::uint32_t word;
+          std::memcpy(&word, row + 4 * px, 4);
+          pixel = word;
+        } else {
+          pixel = XGetPixel(image, px, py);
+        }
+        *out++ = red(pixel);
+        *out++ = green(pixel);
+        *out++ = blue(pixel);
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(x);
   return screen;
 }
 
@@ -546,6 +618,11 @@ int MainMenuItemIndex(const std::string& menu, const std::string& item) {
 // earlier try, F10 (the first menu), Right to the menu, Up to its last item
 // (from none or from the first alike), Down round to the item, Return.
 // Whether xdotool ran.
+// The pause between two keys (ms).  Tk takes the keys in their order
+// whatever window they reach (it hands each to its focus window), so the
+// pause is only room for a loaded machine; each key's pause adds up over the
+// twenty or thirty keys of a menu's way.
+const char kKeyDelayMs[] = "30";
 bool PressMenuItem(const std::string& display, const std::string& mainTitle, int menu, int item) {
   const GuiXvfbRect main = GuiXvfbRectOf(WinInfo(display, mainTitle));
   if (main.width <= 0) return false;
@@ -557,7 +634,7 @@ bool PressMenuItem(const std::string& display, const std::string& mainTitle, int
     return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::vector<std::string> keys = {"/usr/bin/env", env,      "xdotool", "key", "--delay",
-                                   "100",          "Escape", "Escape",  "F10"};
+                                   kKeyDelayMs,    "Escape", "Escape",  "F10"};
   for (int k = 0; k < menu; ++k) keys.push_back("Right");
   keys.push_back("Up");
   for (int k = 0; k <= item; ++k) keys.push_back("Down");
@@ -599,7 +676,7 @@ TEST(GuiUnderXvfb, TheColourWindowOpensFromTheColoursMenuAndShowsTheBackground) 
       // Pressed again while the window has not come (a loaded machine may
       // take the first keys before the menu bar is ready).
       PressMenuItem(x.display, mainTitle, menu, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      WindowComes(x.display, title);
       info = WinInfo(x.display, title);
       if (info.find("IsViewable") == std::string::npos) return false;
     }
@@ -620,6 +697,20 @@ TEST(GuiUnderXvfb, TheColourWindowOpensFromTheColoursMenuAndShowsTheBackground) 
   EXPECT_GE(shown, 64 * 32);
   EXPECT_LT(shown, 2 * 64 * 32);
   EXPECT_GT(entries, 7 * 200 * 10);
+}
+
+// Whether the window's rectangle shows the same picture in `screen` as in
+// the previous look *last (its drawing has ended: a window is viewable, and
+// may show what it must, before its last widgets are drawn); keeps `screen`
+// as the next look's.
+bool Settled(GuiXvfbScreen* last, const GuiXvfbScreen& screen, const GuiXvfbRect& r) {
+  bool same = last->width == screen.width && last->height == screen.height && r.width > 0;
+  for (long y = std::max(0L, r.y); same && y < std::min(screen.height, r.y + r.height); ++y) {
+    const long x0 = std::max(0L, r.x), x1 = std::min(screen.width, r.x + r.width);
+    if (x1 > x0) same = std::memcmp(last->at(x0, y), screen.at(x0, y), 3 * (x1 - x0)) == 0;
+  }
+  *last = screen;
+  return same;
 }
 
 bool Grey(const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; }
@@ -653,17 +744,19 @@ void OpenFromTheMenu(const std::string& menuName, const std::string& item, const
   GuiXvfbRect window;
   GuiXvfbScreen screen;
   bool shown = false;
+  GuiXvfbScreen last;
   WaitFor(program.pid(), [&] {
     std::string info = WinInfo(x.display, title);
     if (info.find("IsViewable") == std::string::npos) {
       PressMenuItem(x.display, mainName, menu, index);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      WindowComes(x.display, title);
       info = WinInfo(x.display, title);
     }
     if (info.find("IsViewable") == std::string::npos) return false;
     window = GuiXvfbRectOf(info);
     screen = GuiXvfbCapture(x.display, file);
-    return shown = !screen.rgb.empty() && shows(screen, window);
+    if (screen.rgb.empty() || !(shown = shows(screen, window))) return false;
+    return Settled(&last, screen, window);
   });
   EXPECT_TRUE(shown) << title << " did not show what it must: " << window.width << " x "
                      << window.height << ", grey " << screen.Count(window, Grey) << ", white "
@@ -730,7 +823,7 @@ TEST(GuiUnderXvfb, ThePostureMenuOpensTheTaskEditor) {
     std::string info = WinInfo(x.display, title);
     if (info.find("IsViewable") == std::string::npos) {
       PressMenuItem(x.display, mainTitle, menu, 0);  // the first item
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      WindowComes(x.display, title);
       info = WinInfo(x.display, title);
       if (info.find("IsViewable") == std::string::npos) return false;
     }
@@ -1116,7 +1209,7 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheDataSetSelectionWithThePreview) {
     std::string info = WinInfo(x.display, title);
     if (info.find("IsViewable") == std::string::npos) {
       PressMenuItem(x.display, mainName, menu, item);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      WindowComes(x.display, title);
       info = WinInfo(x.display, title);
     }
     if (info.find("IsViewable") == std::string::npos) return false;
@@ -1159,7 +1252,7 @@ bool OpenCameraOverview(const Xvfb& x, pid_t pid) {
   return WaitFor(pid, [&] {
     if (WinInfo(x.display, "Cameras").find("IsViewable") != std::string::npos) return true;
     PressMenuItem(x.display, "KORVEL 3.9.17 Automotive", menu, item);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    WindowComes(x.display, "Cameras");
     return WinInfo(x.display, "Cameras").find("IsViewable") != std::string::npos;
   });
 }
@@ -1248,7 +1341,7 @@ TEST(GuiUnderXvfb, CameraOverviewButtonsOpenTheDefinitionAndCameraWindows) {
     const bool shown = WaitFor(program.pid(), [&] {
       if (WinInfo(x.display, title).find("IsViewable") == std::string::npos) {
         press(button);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        WindowComes(x.display, title);
       }
       const std::string info = WinInfo(x.display, title);
       if (info.find("IsViewable") == std::string::npos) return false;
@@ -1306,7 +1399,7 @@ TEST(GuiUnderXvfb, ChoosingAnotherDataSetShowsItsPreview) {
     std::string info = WinInfo(x.display, title);
     if (info.find("IsViewable") == std::string::npos) {
       PressMenuItem(x.display, mainName, menu, item);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      WindowComes(x.display, title);
       info = WinInfo(x.display, title);
     }
     if (info.find("IsViewable") == std::string::npos) return false;
@@ -1456,7 +1549,7 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheForceEditor) {
     std::string info = WinInfo(x.display, "Force editor");
     if (info.find("IsViewable") == std::string::npos) {
       PressMenuItem(x.display, "KORVEL 3.9.17 Automotive", menu, index);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      WindowComes(x.display, "Force editor");
       info = WinInfo(x.display, "Force editor");
     }
     if (info.find("IsViewable") == std::string::npos) return false;
@@ -1806,7 +1899,7 @@ TEST(GuiUnderXvfb, TheToolsMenuImportShowsTheTrajectoryQuery) {
                         if (WinInfo(x.display, selection).find("IsViewable") != std::string::npos)
                           return true;
                         PressMenuItem(x.display, mainTitle, menu, item);
-                        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                        WindowComes(x.display, selection);
                         return WinInfo(x.display, selection).find("IsViewable") !=
                                std::string::npos;
                       }))
@@ -2205,6 +2298,9 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
                  GuiXvfbRect* editor) {
     Installation inst;
     std::vector<std::string> words = ProgramWords(x.display, inst, true);
+    std::string macro =
+        "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+        "20383 20402 20422 21041 0 2012 21404 0\n";
     if (trajectory) {
       const std::string file = inst.dir().file("home/reach.trj");
       inst.dir().write("home/reach.trj",
@@ -2212,23 +2308,20 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
                        "0.000000; 250.000000, -250.000000, 200.000000\n"
                        "1.000000; 100.000000, -300.000000, 500.000000\n"
                        "2.000000; -150.000000, -250.000000, 800.000000\n");
-      inst.dir().write("home/.korvel.tcl",
-                       "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
-                       "20383 20402 20422 21041 0 2012 21404 0\n"
-                       "LoadTrajectories {" +
-                           file + "}\n");
+      macro += "LoadTrajectories {" + file + "}\n";
     }
+    inst.dir().write("home/.korvel.tcl", macro + kMacroEnd);
     RunningProgram program(words);
     ASSERT_TRUE(program.started());
     const std::string shot = inst.dir().file("screen.xwd");
     ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, shot));
-    // The start-up macro goes on after the manikin: time for its last line.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    // The start-up macro goes on after the manikin: its last line done.
+    ASSERT_TRUE(MacroEnded(program.pid(), inst));
     if (trajectory) {
       ASSERT_TRUE(WaitFor(program.pid(), [&] {
         if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
         PressMenuItem(x.display, mainName, menu, item);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        WindowComes(x.display, title);
         return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
       })) << "the editor did not open";
       *editor = GuiXvfbRectOf(WinInfo(x.display, title));
@@ -2295,7 +2388,6 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
   EXPECT_GT(std::max(x1 - x0, y1 - y0), 60) << "a curve, not a dot";
 }
 
-
 // ---- The manikin's points and joints: their windows open one after the
 // other from the main window's menus in one run of the program, each showing
 // its content (white tables or fields with dark text on the window's grey).
@@ -2323,17 +2415,19 @@ void OpenEachFromTheMenus(const std::vector<MenuWindow>& windows) {
     GuiXvfbRect window;
     GuiXvfbScreen screen;
     bool shown = false;
+    GuiXvfbScreen last;
     WaitFor(program.pid(), [&] {
       std::string info = WinInfo(x.display, m.title);
       if (info.find("IsViewable") == std::string::npos) {
         PressMenuItem(x.display, mainName, menu, index);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        WindowComes(x.display, m.title);
         info = WinInfo(x.display, m.title);
       }
       if (info.find("IsViewable") == std::string::npos) return false;
       window = GuiXvfbRectOf(info);
       screen = GuiXvfbCapture(x.display, file);
-      return shown = !screen.rgb.empty() && m.shows(screen, window);
+      if (screen.rgb.empty() || !(shown = m.shows(screen, window))) return false;
+      return Settled(&last, screen, window);
     });
     EXPECT_TRUE(shown) << m.title << " did not show what it must: " << window.width << " x "
                        << window.height << ", grey " << screen.Count(window, Grey) << ", white "
@@ -2459,7 +2553,7 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
     if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
     PressMenuItem(x.display, mainName, menu, item);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    WindowComes(x.display, title);
     return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
   })) << "the window did not open";
   // With no window manager every window sits at the corner: the animation
@@ -2661,16 +2755,16 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
         "LoadTrajectories {" +
         trajectory + "}\n";
     if (restrictions) macro += "LoadAnimRestrictions {" + sim + "}\nStartAnimSim\n";
-    inst.dir().write("home/.korvel.tcl", macro);
+    inst.dir().write("home/.korvel.tcl", macro + kMacroEnd);
     RunningProgram program(words);
     ASSERT_TRUE(program.started());
     const std::string shot = inst.dir().file("screen.xwd");
     ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, shot));
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ASSERT_TRUE(MacroEnded(program.pid(), inst));
     ASSERT_TRUE(WaitFor(program.pid(), [&] {
       if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
       PressMenuItem(x.display, mainName, menu, item);
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      WindowComes(x.display, title);
       return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
     })) << "the simulator did not open";
     *window = GuiXvfbRectOf(WinInfo(x.display, title));
@@ -2922,7 +3016,7 @@ TEST(GuiUnderXvfb, TheMotionPhaseEditorDrawsTheCurveAndCursorOfALoadedMotion) {
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
     if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
     PressMenuItem(x.display, mainName, menu, item);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    WindowComes(x.display, title);
     return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
   })) << "the in-between window did not open";
   const std::string env = "DISPLAY=" + x.display;
