@@ -2,13 +2,14 @@
 """Checks the gate of the regeneration checks (regeneration.py) on a small
 repository of its own: an unchanged manifest skips the regeneration, a
 hand-edited output fails without it, a changed input (or a new file under an
-input pattern) regenerates and then asks for a refresh, a failing
+input pattern) regenerates, passes when the files still match, and asks for a refresh, a failing
 regeneration fails as before, and refresh mode writes the manifest only when
 the regeneration passes.
 
 Usage: check_regeneration.py
 """
 
+import io
 import os
 import sys
 import tempfile
@@ -64,16 +65,21 @@ class GateTest(unittest.TestCase):
 
         before = self.runs
         result = unittest.TestResult()
-        Check("test_regenerates").run(result)
+        saved, sys.stderr = sys.stderr, io.StringIO()
+        try:
+            Check("test_regenerates").run(result)
+        finally:
+            self.note, sys.stderr = sys.stderr.getvalue(), saved
         failures = result.failures + result.errors
         return self.runs > before, (failures[0][1] if failures else None)
 
     def test_the_manifest_decides_whether_to_regenerate(self):
-        # No manifest: regenerates, and asks for one.
+        # No manifest: regenerates, passes, and asks for one.
         ran, failure = self.check()
         self.assertTrue(ran)
-        self.assertIn("there is no manifest", failure)
-        self.assertIn("scripts/data/refresh-manifest demo", failure)
+        self.assertIsNone(failure)
+        self.assertIn("there is no manifest", self.note)
+        self.assertIn("scripts/data/refresh-manifest demo", self.note)
         self.assertEqual(self.check("refresh"), (True, None))
         with open(os.path.join(self.root, "manifests", "demo.sha256"), encoding="utf-8") as f:
             text = f.read()
@@ -112,8 +118,9 @@ class GateTest(unittest.TestCase):
             change()
             ran, failure = self.check()
             self.assertTrue(ran)
-            self.assertIn("inputs changed", failure)
-            self.assertIn("refresh-manifest demo", failure)
+            self.assertIsNone(failure)
+            self.assertIn("inputs changed", self.note)
+            self.assertIn("refresh-manifest demo", self.note)
             self.assertEqual(self.check("refresh"), (True, None))
             self.assertEqual(self.check(), (False, None))
 

@@ -11,9 +11,9 @@ without regenerating.  Otherwise:
   - an output changed while no input did: it was edited by hand, and the
     check fails at once, naming it;
   - an input changed (or a file came or went): the check regenerates and
-    compares as before, and when that passes still fails, asking for the
-    manifest to be refreshed (scripts/data/refresh-manifest <check>), so
-    that the next run is quick again.
+    compares as before; when that passes it passes too and asks on standard
+    error for the manifest to be refreshed (scripts/data/refresh-manifest
+    <check>), so that the next run is quick again.
 
 KORVEL_REGENERATE=1 regenerates whatever the manifest says; =refresh
 regenerates and, when the comparison passes, writes the manifest (what
@@ -30,6 +30,7 @@ import functools
 import glob
 import hashlib
 import os
+import sys
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MANIFESTS = os.path.join(REPO, "scripts", "data", "manifests")
@@ -192,8 +193,10 @@ def gated(name, inputs, outputs):
             elif not mode:
                 why = ("there is no manifest" if old is None else
                        "inputs changed since the manifest: " + _listing(changed_inputs))
-                testcase.fail("%s regenerated and matches the committed files, but %s; refresh it with "
-                              "%s %s" % (name, why, REFRESH, name))
+                # The committed files are still what the generators make: the
+                # check passes, and says how to spare the next run the work.
+                sys.stderr.write("%s regenerated and matches the committed files, but %s; refresh it with "
+                                 "%s %s\n" % (name, why, REFRESH, name))
             return result
         return run
     return decorate
