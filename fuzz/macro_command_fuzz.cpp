@@ -103,7 +103,8 @@ void Start(Kernel* k) {
 }
 
 // Back to the Man as made: the manikins an input made go, the Man's task
-// goes and his state comes back; a Man the input deleted is made again.
+// goes and his state comes back; a Man the input deleted, or one whose
+// state does not come back, is made again in a new kernel.
 void Reset(Kernel* k) {
   tListObject list{};
   if (KVS_GetAllManikins(&list.manikins) != KVSERR_OK) std::abort();
@@ -115,16 +116,15 @@ void Reset(Kernel* k) {
       std::abort();
   }
   DestroyListObjectCont(&list, LT_MANIKINS);
-  if (!kept) {
+  const bool back =
+      kept && KVS_DelAllRestrictions(k->man) == KVSERR_OK &&
+      (StateText(k->man) == k->text ||
+       (KVS_LoadStateFromMemory(k->man, &k->start) == KVSERR_OK && StateText(k->man) == k->text)) &&
+      KVS_SetActiveManikin(k->man) == KVSERR_OK;
+  if (!back) {
     if (KVS_End() != KVSERR_OK) std::abort();
     Start(k);
-    return;
   }
-  if (KVS_DelAllRestrictions(k->man) != KVSERR_OK) std::abort();
-  if (StateText(k->man) != k->text &&
-      (KVS_LoadStateFromMemory(k->man, &k->start) != KVSERR_OK || StateText(k->man) != k->text))
-    std::abort();
-  if (KVS_SetActiveManikin(k->man) != KVSERR_OK) std::abort();
 }
 
 }  // namespace
