@@ -127,6 +127,8 @@ void Reset(Kernel* k) {
   }
 }
 
+Kernel g_kernel;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -145,16 +147,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::error_code ignored;
     std::filesystem::remove_all(g_scratch, ignored);
   });
+  Start(&g_kernel);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  static Kernel kernel = [] {
-    Kernel k;
-    Start(&k);
-    return k;
-  }();
   if (KGS_Init() != 0) std::abort();
   Tcl_Interp* interp = Tcl_CreateInterp();
   KV_MacroInstallBuiltins(interp);
@@ -193,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tcl_DeleteInterp(interp);
   KV_MacroRecordDiscard();
   KV_AutoAnalysisClear();
-  Reset(&kernel);
+  Reset(&g_kernel);
   if (KGS_End() != 0) std::abort();
   return 0;
 }
