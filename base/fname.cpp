@@ -532,6 +532,8 @@ char* getRelativeFilename(const char* file, const char* base) {
   for (size_t i = common; i < bl.size(); ++i) r += "../";
   for (size_t i = common; i < fl.size(); ++i) r += fl[i] + "/";
   r += std::string(f.fnc_name) + f.fnc_ext;
+  // The base's own directory: "./", never an empty name.
+  if (r.empty()) r = "./";
   return StrNewF2(r.c_str(), __FILE__, __LINE__);
 }
 
@@ -548,7 +550,14 @@ char* getAbsoluteFilename(const char* base, const char* relative) {
     if (c == '\\') c = '/';
   // Rebuild the directory level by level from the root; ".." removes the
   // last level built so far (never above the root).
-  const size_t slash = joined.rfind('/');
+  size_t slash = joined.rfind('/');
+  // A final "." or ".." names a directory: it is resolved as one more level
+  // and the result ends in '/'.
+  const std::string tail = slash == std::string::npos ? joined : joined.substr(slash + 1);
+  if (tail == "." || tail == "..") {
+    joined += '/';
+    slash = joined.size() - 1;
+  }
   const std::string dir = slash == std::string::npos ? "" : joined.substr(0, slash);
   const std::string last = slash == std::string::npos ? joined : joined.substr(slash + 1);
   std::vector<std::string> built;

@@ -48,7 +48,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 4096) return 0;  // a few lines are enough; every manikin costs
+  if (size > 4096) return 0;
+  // Every line makes two manikins (a tenth of a second or more each): two
+  // lines show what more would (the overwrite question of a second file).
+  size_t lines = 0, end = 0;
+  while (end < size && lines < 2)
+    if (data[end++] == '\n') ++lines;
+  size = end;
   const std::string dir = g_base + "/ctl";
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -80,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_floor::Reached();
   Tcl_Interp* interp = Tcl_CreateInterp();
   Tcl_MakeSafe(interp);
-  // Every command of the macro, at the top level, is one of its own.
+  // Every command of the macro, at the top level, is one of its own; the
+  // names are set before its first AutoAnalysisClear.
   const char* p = text.c_str();
   int left = static_cast<int>(text.size());
+  size_t cut = std::string::npos;
   while (left > 0) {
     Tcl_Parse parse;
     if (Tcl_ParseCommand(interp, p, left, 0, &parse) != TCL_OK) std::abort();
@@ -91,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (first->type != TCL_TOKEN_SIMPLE_WORD) std::abort();
       const std::string word(first[1].start, static_cast<size_t>(first[1].size));
       if (!Own(word)) std::abort();
+      if (word == "AutoAnalysisClear" && cut == std::string::npos)
+        cut = static_cast<size_t>(parse.commandStart - text.c_str());
     }
     const char* next = parse.commandStart + parse.commandSize;
     Tcl_FreeParse(&parse);
@@ -98,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p = next;
   }
   // The names as the macro sets them.
-  const std::string head = text.substr(0, text.find("\nAutoAnalysisClear"));
+  const std::string head = text.substr(0, cut);
   if (Tcl_Eval(interp, head.c_str()) != TCL_OK) std::abort();
   for (size_t k = 0; k < sets.size(); ++k) {
     const char* v = Tcl_GetVar2(interp, "types", std::to_string(k + 1).c_str(), TCL_GLOBAL_ONLY);

@@ -168,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (kind == 4) {
     fuzz_support::WriteFile(g_dir + "/SET.RES", file);
     code = KVS_LoadDataSet(g_id, (g_dir + "/SET.RES").c_str(), DST_TASK);
+    // A task kept would have every later body-measure input predict the
+    // posture again (seconds each) and make inputs depend on their order.
+    if (KVS_DelAllRestrictions(g_id) != KVSERR_OK) std::abort();
   } else {
     const std::string target = kind == 5   ? g_dir + "/ibe001.ant"
                                : kind == 6 ? g_dir + "/hbe001.ant"

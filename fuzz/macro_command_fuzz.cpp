@@ -1,7 +1,8 @@
 // Command lines of the built-in macro commands (names from the command
 // table, random argument words) evaluated one by one, each as its list of
 // words, in an interpreter over a standard Man.  Every command answers with
-// a decimal code or a Tcl error; nothing crashes or leaks.
+// a decimal code or a Tcl error; nothing crashes or leaks.  The kernel and
+// the Man are made once; after each input the Man is put back as made.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -77,6 +78,57 @@ bool WritesFiles(const char* name) {
          ((n.rfind("Save", 0) == 0 || n.rfind("Open", 0) == 0) && (ends("SetNew") || ends("Set")));
 }
 
+// The kernel with the standard Man, kept from one input to the next (making
+// the Man reads his model file and costs most of an input): the Man's
+// complete state as made, as record and text.
+struct Kernel {
+  long man = 0;
+  tDataRecord start{};
+  std::string text;
+};
+
+std::string StateText(long man) {
+  tDataRecord r{};
+  if (KVS_SaveState2Memory(man, 1, TAC_ALL, &r) != KVSERR_OK) std::abort();
+  std::string text(reinterpret_cast<const char*>(r.words), sizeof(double) * r.wordCount);
+  DestroyDataRecordCont(&r);
+  return text;
+}
+
+void Start(Kernel* k) {
+  if (KVS_Init() != KVSERR_OK || (k->man = CreateMan()) == 0) std::abort();
+  DestroyDataRecordCont(&k->start);
+  if (KVS_SaveState2Memory(k->man, 1, TAC_ALL, &k->start) != KVSERR_OK) std::abort();
+  k->text = StateText(k->man);
+}
+
+// Back to the Man as made: the manikins an input made go, the Man's task
+// goes and his state comes back; a Man the input deleted, or one whose
+// state does not come back, is made again in a new kernel.
+void Reset(Kernel* k) {
+  tListObject list{};
+  if (KVS_GetAllManikins(&list.manikins) != KVSERR_OK) std::abort();
+  bool kept = false;
+  for (int i = 0; i < list.manikins.count; ++i) {
+    if (list.manikins.ids[i] == k->man)
+      kept = true;
+    else if (KVS_DeleteManikin(list.manikins.ids[i]) != KVSERR_OK)
+      std::abort();
+  }
+  DestroyListObjectCont(&list, LT_MANIKINS);
+  const bool back =
+      kept && KVS_DelAllRestrictions(k->man) == KVSERR_OK &&
+      (StateText(k->man) == k->text ||
+       (KVS_LoadStateFromMemory(k->man, &k->start) == KVSERR_OK && StateText(k->man) == k->text)) &&
+      KVS_SetActiveManikin(k->man) == KVSERR_OK;
+  if (!back) {
+    if (KVS_End() != KVSERR_OK) std::abort();
+    Start(k);
+  }
+}
+
+Kernel g_kernel;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -95,12 +147,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::error_code ignored;
     std::filesystem::remove_all(g_scratch, ignored);
   });
+  Start(&g_kernel);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  if (KVS_Init() != KVSERR_OK || KGS_Init() != 0 || CreateMan() == 0) std::abort();
+  if (KGS_Init() != 0) std::abort();
   Tcl_Interp* interp = Tcl_CreateInterp();
   KV_MacroInstallBuiltins(interp);
   for (int n = 0; n < 16 && in.remaining_bytes() > 0; ++n) {
@@ -138,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tcl_DeleteInterp(interp);
   KV_MacroRecordDiscard();
   KV_AutoAnalysisClear();
-  if (KGS_End() != 0 || KVS_End() != KVSERR_OK) std::abort();
+  Reset(&g_kernel);
+  if (KGS_End() != 0) std::abort();
   return 0;
 }

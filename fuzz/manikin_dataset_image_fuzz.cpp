@@ -49,7 +49,8 @@ enum Kind {
 
 struct Subject {
   std::unique_ptr<KorvelManikin> man;
-  std::string posture, body_measure, limits, ref_points;  // the start state's images
+  // The start state's images.
+  std::string posture, body_measure, limits, ref_points, task;
 };
 Subject g_subject;
 
@@ -85,6 +86,7 @@ void NewMan() {
   facade.createRefPoint(part, h_point.getWorldCoordinates(), "FuzzRigid", true);
   facade.createRefPoint(h_point, "FuzzOnH");
   facade.saveMemoryRefPoint(g_subject.ref_points);
+  facade.saveMemoryTask(g_subject.task);
 }
 
 }  // namespace
@@ -192,7 +194,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case kPostureLimits:
       facade.loadMemoryPostureLimits(g_subject.limits);
       break;
+    case kTask:
+      facade.loadMemoryTask(g_subject.task);
+      break;
     default:
+      // Names and activities taken do not go by loading the start's again.
       NewMan();
       break;
   }

@@ -2,7 +2,9 @@
 // ImportPatchDataSet on the standard Man, in a private directory with a
 // body-dimension patch and a skin-point patch beside it.  The result is a
 // code of the import's table, and a skin-point or reference-point import
-// leaves the Man's posture and body measures as they were.
+// leaves the Man's posture and body measures as they were.  A
+// body-dimension or task import is undone afterwards from the records of
+// the Man's start (making him again costs ten times more).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,12 +55,40 @@ long Man(const std::string& dir) {
   return id;
 }
 
+// The Man's posture and body measures as made: their records and texts.
+struct Start {
+  explicit Start(long man) {
+    for (int k = 0; k < 2; ++k) {
+      if (KVS_SaveState2Memory(man, 1, kContents[k], &records[k]) != KVSERR_OK) std::abort();
+      texts[k] = State(man, kContents[k]);
+    }
+  }
+  ~Start() {
+    for (tDataRecord& r : records) DestroyDataRecordCont(&r);
+  }
+  static constexpr long kContents[2] = {TAC_BODYMEASURES, TAC_POSTURE};
+  tDataRecord records[2]{};
+  std::string texts[2];
+};
+
+// Puts the Man back as made (no task, the start's body measures and
+// posture), far cheaper than making him again.
+void Restore(long man, const Start& start) {
+  if (KVS_DelAllRestrictions(man) != KVSERR_OK) std::abort();
+  for (int k = 0; k < 2; ++k)
+    if (State(man, Start::kContents[k]) != start.texts[k] &&
+        (KVS_LoadStateFromMemory(man, &start.records[k]) != KVSERR_OK ||
+         State(man, Start::kContents[k]) != start.texts[k]))
+      std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const std::string& dir = fuzz_support::TempDir("patch_dataset");
-  static long man = Man(dir);
+  static const long man = Man(dir);
+  static const Start start(man);
   static const long kinds[] = {DST_BODYMEAS, DST_SKINPOINTS, DST_REFPOINTS, DST_TASK};
   const long kind = kinds[data[0] % 4];
   const std::string file = dir + "/input.xml";
@@ -71,10 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (State(man, TAC_POSTURE) != posture || State(man, TAC_BODYMEASURES) != measures))
     std::abort();
   // The next input starts from the same Man.
-  if (kind == DST_BODYMEAS || kind == DST_TASK) {
-    KVS_DeleteManikin(man);
-    KVS_End();
-    man = Man(dir);
-  }
+  if (kind == DST_BODYMEAS || kind == DST_TASK) Restore(man, start);
   return 0;
 }

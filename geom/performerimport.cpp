@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/fname.h"
 #include "base/memory.h"
@@ -41,6 +42,11 @@ namespace {
 typedef SPAtransf (*MatrixToTransf)(const osg::Matrixd&);
 
 std::deque<SPAtransf> g_stack;  // the enclosing coordinate systems, innermost last
+// The groups from the root to the node being converted.  A file can make a
+// group its own descendant (a child naming the group's identifier): such a
+// child, and one nested deeper than any real scene, is dropped as erroneous.
+std::vector<const osg::Node*> g_path;
+constexpr std::size_t kMaxSceneDepth = 256;
 MatrixToTransf g_toTransf = decomposingMatrixToTransf;
 bool g_convertGeodes = false;
 int g_pointCounter = 1;
@@ -167,11 +173,22 @@ ENTITY* convertSceneNode(osg::Node* node, ENTITY_LIST& entities, bool noCheck, i
     auto* g = new SPAGROUP();
     if (!name.empty()) api_add_generic_named_attribute(g, "Name", name.c_str());
     entities.add(g);
-    for (unsigned i = 0; i < group->getNumChildren(); ++i) {
-      ENTITY* child =
-          convertSceneNode(group->getChild(i), entities, noCheck, static_cast<int>(i) + 1);
+    g_path.push_back(node);
+    for (unsigned i = 0; i < group->getNumChildren();) {
+      osg::Node* c = group->getChild(i);
+      if (std::find(g_path.begin(), g_path.end(), c) != g_path.end() ||
+          g_path.size() >= kMaxSceneDepth) {
+        // Removing a child that is an ancestor also breaks the cycle of
+        // references, so that the graph is freed.
+        group->removeChild(i, 1);
+        ++g_sceneCounters.erroneous;
+        continue;
+      }
+      ENTITY* child = convertSceneNode(c, entities, noCheck, static_cast<int>(i) + 1);
       if (child != nullptr) api_ct_add_to_group(child, g);
+      ++i;
     }
+    g_path.pop_back();
     if (coordinateSystem) g_stack.pop_back();
     return g;
   }
@@ -346,6 +363,7 @@ int KGS_ImportPerformerFile(const char* path, const char* reportPath, bool noChe
   if (!root) return 4;
   g_sceneCounters = SceneCounters();
   g_stack.clear();
+  g_path.clear();
   ENTITY_LIST entities;
   api_initialize_warp();
   convertSceneNode(root.get(), entities, noCheck, 0);

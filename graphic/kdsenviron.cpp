@@ -424,9 +424,10 @@ int32_t applyStoreLayer(KDS_EnvironObjRec* object, bool reset, bool fromUpdate) 
           0 ||
       KGS_GetTypeAndLayer(global, &type, &layer) != 0 || type == 0)
     return KDS_ERR_KGSCALL;
+  if (layer > KDS_ENV_LAYER_MAX) return KDS_WARN_VALUE_TOO_HIGH;
   int32_t mapped;
   if (layer > 0) {
-    mapped = layer > INT32_MAX ? INT32_MAX - 1 : static_cast<int32_t>(layer);
+    mapped = static_cast<int32_t>(layer);
   } else if (layer == 0 || layer == -1) {
     mapped = 0;
   } else if (layer == -2) {

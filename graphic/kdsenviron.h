@@ -70,6 +70,10 @@ typedef tTriangleListData KDS_EnvironTriangleData;
 #define KDS_ENV_LAYER_NEVER_SHOWN (-99)
 #define KDS_ENV_LAYER_ALWAYS (-98)
 #define KDS_ENV_LAYER_HIDDEN (-97)
+/* The highest layer the display takes: its layer tables hold one entry per
+ * layer from 0, so a store object on a higher layer is refused
+ * (KDS_WARN_VALUE_TOO_HIGH) instead of sizing them by that number. */
+#define KDS_ENV_LAYER_MAX 99999
 
 /* Object flags. */
 #define KDS_ENV_FLAG_ATTR 0x100          /* attribute slot and own colour exist */

@@ -620,6 +620,9 @@ bool ReadEntry(Reader& in, FILE* f, int kind, Entry* e) {
     if (!in.F64(&v)) return false;
   if (!in.I32(&visibility) || !in.I32(&font) || !in.Name(&e->hasLabelText, &e->labelText))
     return false;
+  // A layer the display cannot show would leave the object without its
+  // display object.
+  if (layer > KDS_ENV_LAYER_MAX) return false;
   e->layer = layer;
   e->labelVisibility = visibility;
   e->labelFontSize = static_cast<uint32_t>(font);

@@ -120,7 +120,8 @@ class Loader {
     if (Is(key, "HANDMODEL") || Is(key, "FOOTMODEL") || Is(key, "BASE"))
       return String(&s) ? kOk : kInvalid;
     if (Is(key, "SEX")) {
-      if (!String(&s) || !NumberText(s, &d)) return kInvalid;
+      if (!String(&s) || !NumberText(s, &d) || !(d >= -2147483648.0 && d <= 2147483647.0))
+        return kInvalid;
       info_->sex = static_cast<int>(d);
       return kOk;
     }

@@ -323,7 +323,13 @@ TEST_F(GeoModFileTest, DamagedFilesChangeNothing) {
   std::string huge = good;
   huge[4] = huge[5] = huge[6] = static_cast<char>(0xff);
   huge[7] = 0x7f;
-  for (const std::string& b : {inflated, trailing, kind, huge}) {
+  // The point's layer (after its name, type, coordinates and colour) far
+  // above any the display shows.
+  std::string layer = good;
+  const std::size_t at = 8 + 4 + 7 + 4 + 24 + 4 + 16 * 4 + 4 + 4;
+  ASSERT_EQ(I32(good, at), 1);
+  layer[at + 3] = 0x57;  // 1.46e9
+  for (const std::string& b : {inflated, trailing, kind, huge, layer}) {
     Write(bad, b);
     EXPECT_EQ(KV_AutosaveRestoreMod(bad.c_str()), 1);
   }

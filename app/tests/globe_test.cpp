@@ -316,6 +316,18 @@ TEST_F(GlobeTest, CapturedViewsAreNamedListedAndHoldTheView) {
   ASSERT_EQ(KV_GlobeWspViewRemove(3), 0);
   ASSERT_EQ(Add(), 0);
   EXPECT_EQ(Names(), (std::vector<std::string>{"View_0", "View_2", "View_3"}));
+
+  // The end of the module empties the window too: a new start lists only
+  // its own views.
+  KV_GlobeEnd();
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_TRUE(Items().empty());
+  Connect(w1_);
+  ASSERT_EQ(Add(), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"View_0"}));
+  EXPECT_EQ(Items(), Names());
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(CellData(2, 2), KV_GlobeViewAt(0));
 }
 
 // The workspace keeps the proportions of its own window: the stored height

@@ -100,6 +100,7 @@ TEST(TestSample, InvalidFiles) {
       {"measures after the subjects",
        std::string(kHead) + "NUMBER = \"1\"\nNUMBER_BODY_MEASURES = 1\nBODYDIM = \"A\" 1 2 3\n"},
       {"a string for a number", std::string(kHead) + "YEAR = \"2010\"\n"},
+      {"a sex beyond any integer", std::string(kHead) + "SEX = \"1e999\"\n"},
   };
   Sample s;
   for (const Case& c : cases) EXPECT_EQ(s.Load(c.text), 83) << c.what;

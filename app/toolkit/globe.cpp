@@ -687,7 +687,9 @@ int KV_GlobeGetViewDef(int reference, tKvGlobeViewDef* out) {
 int KV_GlobeKeyView(int key) { return Printable(key) ? KeyEntry(key) : 0; }
 
 void KV_GlobeEnd(void) {
-  g.views.clear();
+  // The window's table and list go with the views, so that a new start
+  // shows none of them.
+  DropViews();
   g.keys.fill(0);
   g.connected = nullptr;
   g.counter = 0;

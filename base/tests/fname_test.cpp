@@ -314,6 +314,27 @@ TEST(RelativeAbsoluteNames, BothWays) {
   abs = getAbsoluteFilename("/a/g.dat", "/x/y");
   EXPECT_STREQ(abs, "/x/y");
   MemFreeF2(&abs, __FILE__, __LINE__);
+  // A final "." or ".." is a directory level; the base's own directory is
+  // "./" relative to it, so no name turns empty on the way.
+  const struct {
+    const char* relative;
+    const char* absolute;
+    const char* back;
+  } directories[] = {
+      {"s./..", "/a/b/", "./"}, {"..", "/a/", "../"},      {".", "/a/b/", "./"},
+      {"c/.", "/a/b/c/", "c/"}, {"c/../..", "/a/", "../"},
+  };
+  for (const auto& c : directories) {
+    char* a = getAbsoluteFilename("/a/b/g.dat", c.relative);
+    EXPECT_STREQ(a, c.absolute) << c.relative;
+    char* r = getRelativeFilename(a, "/a/b/g.dat");
+    EXPECT_STREQ(r, c.back) << c.relative;
+    char* again = getAbsoluteFilename("/a/b/g.dat", r);
+    EXPECT_STREQ(again, a) << c.relative;
+    MemFreeF2(&a, __FILE__, __LINE__);
+    MemFreeF2(&r, __FILE__, __LINE__);
+    MemFreeF2(&again, __FILE__, __LINE__);
+  }
   EXPECT_EQ(getRelativeFilename(nullptr, "x"), nullptr);
   char* empty = getAbsoluteFilename("", "x");
   EXPECT_STREQ(empty, "");

@@ -286,6 +286,36 @@ TEST_F(SceneImport, LibraryFailuresAndTheReport) {
   EXPECT_EQ(Report(), expected);
 }
 
+// A group that is its own child or grandchild (a child block naming an
+// enclosing group's identifier), and groups nested deeper than any scene:
+// the offending children are dropped as erroneous, the rest is imported.
+TEST_F(SceneImport, CyclesAndTooDeepNestingAreDropped) {
+  const std::string head = "#Ascii Scene\n#Version 161\n#Generator OpenSceneGraph 3.6.5\n\n";
+  const std::string cycles = head +
+                             "osg::Group {\n UniqueID 1\n Name \"loop\"\n Children 2 {\n"
+                             "  osg::Group {\n   UniqueID 1\n  }\n"
+                             "  osg::Group {\n   UniqueID 2\n   Name \"inner\"\n   Children 1 {\n"
+                             "    korvel::pfLine3d {\n     UniqueID 1\n    }\n   }\n  }\n }\n}\n";
+  std::string deep = head, tail;
+  for (int level = 1; level <= 300; ++level) {
+    deep += "osg::Group {\n UniqueID " + std::to_string(level) + "\n Children 1 {\n";
+    tail += " }\n}\n";
+  }
+  deep += "osg::Node {\n UniqueID 301\n}\n" + tail;
+  const struct {
+    const char* name;
+    const std::string& text;
+    int groups;
+    const char* erroneous;
+  } cases[] = {{"cycles.osgt", cycles, 2, "\n2 erroneous Knots\n"},
+               {"deep.osgt", deep, 256, "\n1 erroneous Knots\n"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(ImportFile(dir.write(c.name, c.text)), 0) << c.name;
+    EXPECT_EQ(groups.count, c.groups) << c.name;
+    EXPECT_NE(Report().find(c.erroneous), std::string::npos) << Report();
+  }
+}
+
 TEST_F(SceneImport, TheThreeNativeFormatsCarryTheRepresentations) {
   for (const char* ext : {"osgt", "osgb", "osgx"}) {
     SCOPED_TRACE(ext);

@@ -143,6 +143,29 @@ TEST_F(EnvironRecords, TheLayerTableGrowsInStepsOf128WithNewLayersVisible) {
   EXPECT_EQ(KDS_Environ_GetNumOfLayers(nullptr), KDS_NULL_POINTER_ASSIGNED);
 }
 
+// A store layer above the highest the display takes is refused, on
+// creation and on a move, and leaves the table as it was.
+TEST_F(EnvironRecords, LayersAboveTheHighestAreRefused) {
+  const int32_t before = Layers();
+  for (long layer : {long{KDS_ENV_LAYER_MAX} + 1, 1460000000L, long{INT32_MAX}}) {
+    int32_t result = 0;
+    EXPECT_EQ(Obj(GT_POINT, Point(0, 0, 0, layer), &result), nullptr) << layer;
+    EXPECT_EQ(result, KDS_WARN_VALUE_TOO_HIGH) << layer;
+    EXPECT_EQ(Layers(), before) << layer;
+  }
+  const unsigned long id = Point(1, 1, 1, 4);
+  KDS_EnvironObjRec* o = Obj(GT_POINT, id);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(KGS_SetLayer(id, 1460000000L), 0);
+  EXPECT_EQ(KDS_EnvironObj_UpdateLayer(o), KDS_WARN_VALUE_TOO_HIGH);
+  EXPECT_EQ(o->layer, 4);
+  EXPECT_EQ(Layers(), before);
+  ASSERT_EQ(KGS_SetLayer(id, KDS_ENV_LAYER_MAX), 0);
+  EXPECT_EQ(KDS_EnvironObj_UpdateLayer(o), 0);
+  EXPECT_EQ(o->layer, KDS_ENV_LAYER_MAX);
+  EXPECT_GT(Layers(), KDS_ENV_LAYER_MAX);
+}
+
 TEST_F(EnvironRecords, FailuresReturnTheirCodeAndMakeNothing) {
   const t3DPoint pts[2] = {{0, 0, 0}, {1, 0, 0}};
   const t3DVector normals[1] = {{0, 0, 1}};

@@ -636,6 +636,9 @@ ErrorData CActionWalk::readOwn(FILE* file) {
       if (!ReadPoint(file, p)) return ED_FALSE;
       way_points_.push_back(p);
     }
+    // A block without a way point gives a walk without a target, which is
+    // never written.
+    if (way_points_.empty()) return ED_FALSE;
   } else if (token == "TargetName") {
     name = ReadTokenOrEnd(file);
     if (name.empty() || !getObjectPosition(name.c_str(), 0)) return ED_FALSE;

@@ -1,6 +1,27 @@
 #include "misc/autonom/InterpolationInterface.h"
 
+#include <cstdio>
+
 #include "misc/autonom/CSplineInterpolator.h"
+#include "misc/process/errors.h"
+
+namespace {
+
+// Runs an interpolator's step; keys it cannot take (none, or two at one
+// time) or a time outside them are reported and give false instead of an
+// exception.
+template <class Init>
+bool Built(Init init) {
+  try {
+    init();
+    return true;
+  } catch (const CSException& e) {
+    std::fprintf(stderr, "Interpolation failed:%s", e.getMessage().c_str());
+    return false;
+  }
+}
+
+}  // namespace
 
 ErrorData CInterpolationInterface::initInterpolator(int type, const std::vector<CStdKey>& keys) {
   std::unique_ptr<CInterpolator> made;
@@ -10,8 +31,8 @@ ErrorData CInterpolationInterface::initInterpolator(int type, const std::vector<
     made.reset(new CSplineInterpolator);
   else
     return ED_FALSE;
+  if (!Built([&] { made->init(keys); })) return ED_FALSE;
   type_ = static_cast<EInterpolationType>(type);
-  made->init(keys);
   interpolator_ = std::move(made);
   return ED_TRUE;
 }
@@ -19,9 +40,9 @@ ErrorData CInterpolationInterface::initInterpolator(int type, const std::vector<
 ErrorData CInterpolationInterface::initInterpolator(int type, const std::vector<CStdKey>& keys,
                                                     const std::vector<CVector3D>& directions) {
   if (type != IT_LINEAR) return ED_FALSE;
-  type_ = IT_LINEAR;
   std::unique_ptr<CInterpolator> made(new CLinearInterpolator);
-  made->init(keys, directions);
+  if (!Built([&] { made->init(keys, directions); })) return ED_FALSE;
+  type_ = IT_LINEAR;
   interpolator_ = std::move(made);
   return ED_TRUE;
 }
@@ -103,7 +124,8 @@ ErrorData CInterpolationIOKeyFrame::init(int type, const std::vector<CKeyFrame*>
 ErrorData CInterpolationIOKeyFrame::getValueAt(double t,
                                                std::vector<CKeyFrameJointData*>& out) const {
   if (!interpolator_) return ED_FALSE;
-  const std::vector<double> values = interpolator_->GetValuesAt(t);
+  std::vector<double> values;
+  if (!Built([&] { values = interpolator_->GetValuesAt(t); })) return ED_FALSE;
   size_t i = 0;
   for (; i + 3 <= values.size(); i += 3) {
     const size_t joint = i / 3;

@@ -26,6 +26,9 @@ NasaDisComfParam::NasaDisComfParam(const tNasaDiscomfParam& param) {
   std::map<int, double> loads;
   for (int i = 0; i < param.numAddLoads; ++i) {
     const tNasaDiscomfAddLoad& entry = param.addLoads[i];
+    // A number outside the parts is no value of the enumeration.
+    if (entry.part < NDL_HEAD || entry.part > NDL_RIGHT_FOOT)
+      throw ProcessError(PROCERR_INVALID_VALUE, kModule, __LINE__);
     const double maximum = getMaxAddLoad(static_cast<tNasaDiscomfAddLoadPart>(entry.part));
     if (!(entry.load >= 0.0 && entry.load <= maximum)) {
       throw NasaError(NASAERR_ADD_LOAD, kModule, __LINE__);

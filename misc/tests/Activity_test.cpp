@@ -606,13 +606,16 @@ TEST_F(OnMan, AttentionMovesNoRootAndSetsTheStandingMarker) {
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_EASY_STANDING);
 }
 
-// Master files out of order, without key frames, or naming a file outside
-// their directory: no movement, the activity still ends on time.
+// Master files out of order, without key frames, naming a file outside
+// their directory, or naming one file twice (two key frames at one time):
+// no movement, the activity still ends on time.
 TEST_F(OnMan, BadMasterFilesMoveNothing) {
   const char* masters[] = {"STD_DURATION 2000\n#AcvKeyFrameFile 1\nKEY_FRAME_FILE Frame0.key\n",
                            "#AcvKeyFrameFile 1\nSTD_DURATION 2000\n",
                            "#AcvKeyFrameFile 1\nSTD_DURATION 2000\nKEY_FRAME_FILE ../Frame0.key\n",
-                           "#AcvKeyFrameFile 1\nSTD_DURATION 2000\nKEY_FRAME_FILE Missing.key\n"};
+                           "#AcvKeyFrameFile 1\nSTD_DURATION 2000\nKEY_FRAME_FILE Missing.key\n",
+                           "#AcvKeyFrameFile 1.0\nSTD_DURATION 2000\nKEY_FRAME_FILE Frame0.key\n"
+                           "KEY_FRAME_FILE Frame0.key\n"};
   WriteKeyFrames(root(), "Squating/Down", "MasterSquatDownFile.vhs", kSquat);
   const CAngle3D knee = ani_->getKorvelJointAngles("GKNL");
   for (const char* m : masters) {

@@ -263,8 +263,8 @@ TEST_F(Walking, LongWalksKeepTheirFeetOnThePath) {
     double low = start.z, high = start.z;
     std::vector<int> seen;
     std::vector<CFootStep> targets, anchors;
-    for (const int from = now_; now_ <= from + 30000 &&
-                                !(bm_.getActionQueue().empty() && ani_->getActivityVec().empty());
+    for (const int from = now_;
+         now_ <= from + 30000 && !(bm_.getActionQueue().empty() && ani_->getActivityVec().empty());
          now_ += 50) {
       time_.update(Ms(now_));
       low = std::min(low, ani_->getPosition().z);
@@ -382,6 +382,8 @@ TEST_F(Walking, LinesAndRecords) {
        "TargetPosition\t7.0 8.0 9.0\n"},
       {"WayPoints[ WayPoint 1 2 x ]WayPoints TimeFactor 0 0 0 0\n", ED_FALSE, 0, nullptr},
       {"WayPoints[ WayPoint 1 2 3\n", ED_FALSE, 1, nullptr},
+      {"WayPoints[ ]WayPoints TimeFactor 0 0 0 -1\n", ED_FALSE, 0, nullptr},
+      {"WayPoints[ WaByPoint 1 2 3 ]WayPoints TimeFactor 0 0 0 -1\n", ED_FALSE, 0, nullptr},
       {"TargetPosition 7 8 9 Time 0 0 0 0\n", ED_FALSE, 1, nullptr},
       {"TargetID 4 TimeFactor 0 0 0 0\n", ED_FALSE, 0, nullptr},
       {"TargetName Nowhere TimeFactor 0 0 0 0\n", ED_FALSE, 0, nullptr},

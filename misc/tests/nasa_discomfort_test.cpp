@@ -129,8 +129,10 @@ TEST(NasaParam, RecordsLoadsAndRegions) {
   } catch (const NasaError& e) {
     EXPECT_EQ(e.getErrorCode(), NASAERR_ADD_LOAD);
   }
-  std::vector<tNasaDiscomfAddLoad> part = {{7, 1.0}};
-  EXPECT_THROW(NasaDisComfParam p(Record(&part, nullptr)), ProcessError);
+  for (int32_t unknown : {7, -1, 56066}) {
+    std::vector<tNasaDiscomfAddLoad> part = {{unknown, 1.0}};
+    EXPECT_THROW(NasaDisComfParam p(Record(&part, nullptr)), ProcessError) << unknown;
+  }
   // A count above 0 behind a null array is refused, not read.
   tNasaDiscomfParam null_loads = Record(nullptr, nullptr);
   null_loads.numAddLoads = 3;

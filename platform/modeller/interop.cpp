@@ -36,12 +36,13 @@
 #include <fstream>
 #include <string>
 
+#include "base/sanitizer.h"
 #include "platform/modeller/bodies.h"
 #include "platform/modeller/bridge.h"
 #include "platform/modeller/check.h"
 #include "platform/modeller/kinds.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -53,7 +54,7 @@ namespace {
 // of a sanitizer build is told not to count what that first call makes.
 const Handle(XCAFApp_Application) & DocumentApplication() {
   static const Handle(XCAFApp_Application) application = [] {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
     __lsan::ScopedDisabler processWide;
 #endif
     return XCAFApp_Application::GetApplication();
@@ -89,7 +90,7 @@ std::string Trim(const std::string& s) {
 void InitIges() {
   static bool done = false;
   if (!done) {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
     __lsan::ScopedDisabler processWide;
 #endif
     IGESControl_Controller::Init();
