@@ -779,7 +779,9 @@ TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
     char* generic = nullptr;
     ASSERT_EQ(KVS_MapId2Name(man, MPM_BODYMEAS, list.bodyMeasIds.ids[i], OF_GENERIC, &generic),
               KVSERR_OK);
-    if (std::string(generic) == "KPH") EXPECT_EQ(Text(At(t, i, 0)), "Body height");
+    if (std::string(generic) == "KPH") {
+      EXPECT_EQ(Text(At(t, i, 0)), "Body height");
+    }
     kvsFreeString(&generic);
     kvsFreeString(&name);
     EXPECT_EQ(At(t, i, 1).type, RCT_NUMBER);
