@@ -176,9 +176,10 @@ struct View {
   std::map<std::pair<DM_ID, std::string>, DM_Attribute> userAttrs;
   std::set<DM_ID> dirtyFits;  // windows whose size is checked before the next wait
   std::set<DM_ID> placed;     // windows that have had their first place on the screen
-  DM_ID mainWindow = 0;       // the first window shown: others open near it
-  int cascade = 0;            // windows placed so far, for the cascade's offset
-  int syncing = 0;            // > 0 while the view writes into widgets
+  std::map<DM_ID, std::pair<int, int>> sizes;  // windows: the size the view gave last
+  DM_ID mainWindow = 0;                        // the first window shown: others open near it
+  int cascade = 0;                             // windows placed so far, for the cascade's offset
+  int syncing = 0;                             // > 0 while the view writes into widgets
   GC gc = nullptr;
   VisualID glxVisual = 0;  // a double-buffered RGBA visual with depth, or 0
   std::string pathResult;
@@ -203,12 +204,15 @@ proc ::dmtk::scrolled {w} {
   ::grid columnconfigure $w 0 -weight 1
   ::bind $w.sc <Configure> [::list ::dmtk::fit $w]
 }
-proc ::dmtk::fit {w} {
+proc ::dmtk::fit {w args} {
   if {![::winfo exists $w.sc]} return
   set b $w.sc.b
   set rw [::winfo reqwidth $b]
   set rh [::winfo reqheight $b]
-  if {[::scan [::wm geometry $w] %dx%d W H] != 2 || $W < 2} return
+  # The size the view gives (before the window is mapped), else its own.
+  if {[::llength $args] == 2} {
+    ::lassign $args W H
+  } elseif {[::scan [::wm geometry $w] %dx%d W H] != 2 || $W < 2} return
   set sv [::winfo reqwidth $w.vsb]
   set sh [::winfo reqheight $w.hsb]
   set needH [::expr {$rw > $W}]
@@ -654,13 +658,14 @@ void FitWindow(DM_ID id, bool fresh) {
       width = std::max(width, cw);
       height = std::max(height, ch);
       if (width == cw && height == ch) {
-        Eval({"::dmtk::fit", w.path});
+        Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
         return;
       }
     }
   }
+  g_view->sizes[id] = {width, height};
   Eval({"wm", "geometry", w.path, Num(width) + "x" + Num(height)});
-  Eval({"::dmtk::fit", w.path});
+  Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
 }
 
 // The first place of a window on the screen: where the model places it
@@ -684,8 +689,7 @@ void PlaceWindow(DM_ID id, const Widget& w) {
     x = mx + step;
     y = my + step;
   }
-  int width = 0, height = 0;
-  std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d", &width, &height);
+  const auto [width, height] = v.sizes[id];
   const auto [screenW, screenH] = ScreenSize(w);
   const int menu = MenuBarHeight(w);
   x = std::clamp<std::int64_t>(x, 0, std::max(0, screenW - width));
@@ -1041,7 +1045,8 @@ std::vector<DM_ID> ShownOrder(DM_ID container) {
 }
 
 // Packs the visible children of a container in their order, one below the
-// other; push buttons that follow each other stand side by side instead, up
+// other; push buttons (and image buttons) that follow each other stand side
+// by side instead, up
 // to ten in a row (button bars, colour swatches), in row frames of the
 // container's own.  A canvas takes the space that is left: what follows it
 // is packed from the bottom up, so it stays below the canvas.
@@ -1068,7 +1073,7 @@ void Repack(DM_ID container) {
     if (!w || w->cls == DMC_window) continue;
     Eval({"pack", "forget", w->path});
     if (!Flag(child, DMA_visible, true)) continue;
-    const bool pushbutton = w->cls == DMC_pushbutton;
+    const bool pushbutton = w->cls == DMC_pushbutton || w->button;
     if (pushbutton && !units.empty() && units.back().buttons &&
         units.back().widgets.size() < static_cast<std::size_t>(kPerRow)) {
       units.back().widgets.push_back(w);
@@ -1397,6 +1402,7 @@ void Destroyed(DM_ID id, void*) {
     v.userAttrs.clear();
     v.dirtyFits.clear();
     v.placed.clear();
+    v.sizes.clear();
     v.mainWindow = 0;
     v.cascade = 0;
     return;
@@ -1414,6 +1420,7 @@ void Destroyed(DM_ID id, void*) {
   v.dirtyMenus.erase(id);
   v.dirtyFits.erase(id);
   v.placed.erase(id);
+  v.sizes.erase(id);
   if (v.mainWindow == id) v.mainWindow = 0;
 }
 
