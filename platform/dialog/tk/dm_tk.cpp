@@ -264,6 +264,7 @@ const Widget* WidgetOf(DM_ID id) {
 // Building widgets.
 
 DM_Attribute UserAttribute(DM_ID id, const char* label);
+void ConfigureColour(DM_ID id, const Widget& w);
 void Build(DM_ID id, const std::string& parentPath);
 void BuildMenuBar(DM_ID window);
 void Repack(DM_ID container);
@@ -306,6 +307,7 @@ void ConfigureSensitive(DM_ID id, const Widget& w) {
   const bool on = Flag(id, DMA_sensitive, true);
   if (w.slider || w.button) {
     Eval({w.path, "configure", "-state", on ? "normal" : "disabled"});
+    if (w.button) ConfigureColour(id, w);
     return;
   }
   switch (w.cls) {
@@ -563,6 +565,22 @@ void ConfigureActive(DM_ID id, const Widget& w) {
 }
 
 void ConfigureColour(DM_ID id, const Widget& w) {
+  // An image button switched off shows Tk's own disabled look (the model
+  // swaps its colours to dark, which would leave a black rectangle).
+  if (w.button && !Flag(id, DMA_sensitive, true)) {
+    for (const char* option : {"-background", "-foreground", "-disabledforeground"}) {
+      bool ok = false;
+      const std::string spec = Eval({w.path, "configure", option}, &ok);
+      if (!ok) continue;
+      Tcl_Obj* list = Tcl_NewStringObj(spec.data(), static_cast<int>(spec.size()));
+      Tcl_IncrRefCount(list);
+      Tcl_Obj* def = nullptr;
+      if (Tcl_ListObjIndex(nullptr, list, 3, &def) == TCL_OK && def)
+        Eval({w.path, "configure", option, Tcl_GetString(def)});
+      Tcl_DecrRefCount(list);
+    }
+    return;
+  }
   const bool labelled = w.cls == DMC_statictext || w.cls == DMC_image || w.cls == DMC_pushbutton ||
                         w.cls == DMC_checkbox || w.cls == DMC_radiobutton;
   // The text's colour: buttons keep it when they are switched off, so a
@@ -842,10 +860,13 @@ void ConfigurePicture(DM_ID id, const Widget& w) {
   }
 }
 
-// A static text named "SB_..." of a dialog that declares the current value
-// of sliders is a slider.
+// A static text of a dialog that declares the current value of sliders is
+// a slider when it is named "SB_..." or has a range.
 bool IsSlider(DM_ID id) {
-  return Str(id, DMA_label).compare(0, 3, "SB_") == 0 && UserAttribute(id, ".curvalue") != 0;
+  if (UserAttribute(id, ".curvalue") == 0) return false;
+  if (Str(id, DMA_label).compare(0, 3, "SB_") == 0) return true;
+  const DM_Attribute lo = UserAttribute(id, ".minvalue"), hi = UserAttribute(id, ".maxvalue");
+  return lo && hi && Int(id, hi) > Int(id, lo);
 }
 
 void ForgetPicture(DM_ID id) {

@@ -950,6 +950,19 @@ TEST_F(TkPictureTest, ImageButtonsAreButtonsWithTheirPictures) {
   EXPECT_EQ(Tk(go + " cget -text"), "Go");
   EXPECT_EQ(Tk("winfo class " + W("W_Pics.IM_Preview")), "Label");
   EXPECT_EQ(Tk(W("W_Pics.I_ShadedManikin") + " cget -text"), "Shaded manikin");
+  // Switched off with its colours swapped to dark, it shows the disabled
+  // look rather than a dark rectangle; switched on, its colour.
+  DM_Value sky{};
+  sky.type = DT_color;
+  sky.value.object = Id("Sky");
+  ASSERT_TRUE(DM_SetValue(Id("W_Pics.I_Go"), DMA_bgc, 0, &sky, 0));
+  SetBool("W_Pics.I_Go", DMA_sensitive, false);
+  DMTk_Update();
+  EXPECT_EQ(Tk(go + " cget -state"), "disabled");
+  EXPECT_NE(Tk(go + " cget -background"), "#0080ff");
+  SetBool("W_Pics.I_Go", DMA_sensitive, true);
+  DMTk_Update();
+  EXPECT_EQ(Tk(go + " cget -background"), "#0080ff");
   ShowFile("W_Pics.I_Go", Gif("red"));
   EXPECT_EQ(CountColour(go, 255, 0, 0), 24 * 16);
   Tk(go + " invoke");
