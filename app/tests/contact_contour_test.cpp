@@ -883,7 +883,7 @@ TEST_F(ContourWindowTest, StoppedInitialisation) {
   const Snapshot user = Take();
   // The abort button pressed while the computation runs.
   int calls = 0;
-  answer_ = [this, &calls](DM_ID box) {
+  answer_ = [&calls](DM_ID box) {
     ++calls;
     DM_QueueEvent(DM_PathToID(box, "PB_Button1"), DM_EV_select, 0);  // Yes
   };

@@ -143,8 +143,8 @@ TEST_F(HPointTest, RefusedDataTexts) {
       "IsConstant = TRUE\nHPoint = 1\n",
       "IsConstant = FALSE\nMeasure = \"TU\"\nSupportPoint1 = 1, 2, 3\n",
       "IsConstant = FALSE\nMeasure = \"TU\"\nSupportPoint1 = 1, 2, 3\nSupportPoint2 = 1, 101, 3\n",
-      "IsConstant = FALSE\nMeasure = \"A_MEASURE_NAME_OF_25_CHAR\"\nSupportPoint1 = 1, 2, "
-      "3\nSupportPoint2 = 1, 1, 3\n",
+      ("IsConstant = FALSE\nMeasure = \"A_MEASURE_NAME_OF_25_CHAR\"\nSupportPoint1 = 1, 2, "
+       "3\nSupportPoint2 = 1, 1, 3\n"),
       "IsConstant = TRUE\nColour = 1\n",
       "IsConstant = TRUE\nHPoint = 1, 2\n,\n",
   };

@@ -137,7 +137,8 @@ TEST(MotionSelectionReading, CopiesAreDeep) {
   std::unique_ptr<MS> cloned(original->clone());
   MS assigned = *Read("");
   assigned = *original;
-  assigned = assigned;
+  MS& self = assigned;
+  assigned = self;
   original.reset();
   for (const MS* copy : {static_cast<const MS*>(cloned.get()), static_cast<const MS*>(&assigned)}) {
     EXPECT_EQ(copy->getDatabaseAccess()->getPath(), "reach");

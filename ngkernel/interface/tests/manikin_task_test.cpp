@@ -135,7 +135,8 @@ TEST_F(ManikinTaskTest, EveryCreateOperationAppendsItsKindWithConditionAndDisper
     IRestriction made = c.create(facade_, condition);
     ASSERT_EQ(set().size(), before + 1);
     ASSERT_EQ(made.getObject(), last());
-    EXPECT_EQ(typeid(*made.getObject()), c.kind);
+    const auto& object = *made.getObject();
+    EXPECT_EQ(typeid(object), c.kind);
     EXPECT_EQ(made.getConditionString(), condition);
     if (c.dispersion >= 0) {
       EXPECT_EQ(made.getDispersion(), c.dispersion);

@@ -151,7 +151,8 @@ TEST_F(SeatFacadeTest, DeepCopiesOfAUserDefinedSeat) {
   assigned = *source;
   // The seat "Other" was deleted by the assignment: its name left the list.
   EXPECT_EQ(SeatDefinition::find("Other"), nullptr);
-  assigned = assigned;
+  IUserDefinedSeat& self = assigned;
+  assigned = self;
   for (IUserDefinedSeat* handle : {&copy, &assigned}) {
     ASSERT_NE(handle->getObject(), nullptr);
     EXPECT_NE(handle->getObject(), source_seat);

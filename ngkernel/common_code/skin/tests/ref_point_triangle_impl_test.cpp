@@ -567,7 +567,8 @@ TEST(RefPointSkinImpls, SavedReadBackCopiedAndPrinted) {
     const std::string text = Saved(impl);
     const auto back = Read(*f.manikin, text);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(typeid(*back), typeid(impl));
+    const auto& read = *back;
+    EXPECT_EQ(typeid(read), typeid(impl));
     EXPECT_EQ(Saved(*back), text);
     EXPECT_EQ(back->getWorldCoordinates(), impl.getWorldCoordinates());
     EXPECT_EQ(

@@ -158,7 +158,8 @@ TEST(SlicedSkinRefPoint, SelectionTable) {
         f.skin->createReferencePoint(c.world, "P", c.kind, nullptr, ""));
     auto& skin_point = dynamic_cast<SlicedSkinRefPoint&>(*point);
     ASSERT_NE(skin_point.getImpl(), nullptr);
-    EXPECT_EQ(typeid(*skin_point.getImpl()), c.type) << typeid(*skin_point.getImpl()).name();
+    const auto& impl = *skin_point.getImpl();
+    EXPECT_EQ(typeid(impl), c.type) << typeid(impl).name();
     if (const auto* slice = dynamic_cast<const RefPointSliceImpl*>(skin_point.getImpl())) {
       EXPECT_EQ(slice->isStiff(), c.stiff);
       EXPECT_EQ(skin_point.getParentPtr(), slice->getSlice().getBodyPart());
@@ -203,8 +204,8 @@ TEST(SlicedSkinRefPoint, SelectionTable) {
     shown = true;
     std::unique_ptr<RefPoint> point(
         f.skin->createReferencePoint(near_edge, "Q", "", nullptr, "Pre"));
-    EXPECT_EQ(typeid(*dynamic_cast<SlicedSkinRefPoint&>(*point).getImpl()),
-              typeid(RefPointTriangleIntImpl));
+    const auto& impl = *dynamic_cast<SlicedSkinRefPoint&>(*point).getImpl();
+    EXPECT_EQ(typeid(impl), typeid(RefPointTriangleIntImpl));
     EXPECT_EQ(point->getName(), "Pre.Q");
   }
   EXPECT_TRUE(shown);
@@ -319,12 +320,14 @@ TEST(SlicedSkinRefPoint, UpdateConnectionReattachesOrKeepsTheOldImplementation) 
   std::unique_ptr<RefPoint> point(
       f.skin->createReferencePoint(at.over_triangle, "P", "Stiff", nullptr, ""));
   auto& skin_point = dynamic_cast<SlicedSkinRefPoint&>(*point);
-  ASSERT_EQ(typeid(*skin_point.getImpl()), typeid(RefPointSliceImpl));
+  const auto& stiff = *skin_point.getImpl();
+  ASSERT_EQ(typeid(stiff), typeid(RefPointSliceImpl));
   Listener listener;
   point->addListener(&listener, SlicedSkinRefPoint::kRefPointModified);
   // A stiff point that is moved is attached by the ordinary rule.
   point->updateConnection(at.over_triangle);
-  EXPECT_EQ(typeid(*skin_point.getImpl()), typeid(RefPointTriangleIntImpl));
+  const auto& moved = *skin_point.getImpl();
+  EXPECT_EQ(typeid(moved), typeid(RefPointTriangleIntImpl));
   EXPECT_LT(dist(point->getWorldCoordinates(), at.over_triangle), 1e-9);
   EXPECT_EQ(listener.modified, 1);
   // The body part is kept: a position on the thigh still binds to the
@@ -379,7 +382,8 @@ TEST(SlicedSkinRefPoint, DerivativesOfEveryImplementationMatchCentralDifferences
   tolerance.rel_tol = 1e-5;
   tolerance.abs_floor = 1e-3;
   for (const auto& point : points) {
-    const std::string label = typeid(*dynamic_cast<SlicedSkinRefPoint&>(*point).getImpl()).name();
+    const auto& impl = *dynamic_cast<SlicedSkinRefPoint&>(*point).getImpl();
+    const std::string label = typeid(impl).name();
     const DOFPointMap derivatives = point->getDerivatives(dofs);
     const DOFPointMap normal_derivatives = point->getNormalDerivatives(dofs);
     EXPECT_FALSE(point->getInfluencingDOFs(DegreeOfFreedom::kPosture).empty()) << label;

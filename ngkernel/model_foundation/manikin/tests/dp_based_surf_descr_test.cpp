@@ -129,8 +129,9 @@ TEST_F(DPBasedSurfDescrTest, FollowsThePostureAndHasTheRightDerivatives) {
   // The lumbar joint moves every grid point.
   EXPECT_EQ(surface.getInfluencingDOFs().count(*manikin_->find<DegreeOfFreedom>("LWS-y")), 1u);
   // Away from the knots, where the second derivatives jump.
-  for (const auto& [u, v] :
+  for (const auto& uv :
        std::vector<std::pair<double, double>>{{0.2, 0.7}, {0.35, 0.55}, {0.9, 0.1}}) {
+    const double u = uv.first, v = uv.second;  // lambdas below capture them
     const auto [su, sv] = surface.evalDer(u, v);
     auto at_u = [&](double x) {
       const Point3d p = surface.eval(x, v);
