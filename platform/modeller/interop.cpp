@@ -122,10 +122,17 @@ bool ApplyOptions(const SPAIOptions& options) {
   return all;
 }
 
+// The name the file gives the label's entity.  An entity named by its label
+// with the default subscript 0 arrives as "LABEL(0)": that is the label
+// alone (another subscript tells instances of one label apart and stays).
 std::string LabelName(const TDF_Label& label) {
   Handle(TDataStd_Name) name;
   if (label.IsNull() || !label.FindAttribute(TDataStd_Name::GetID(), name)) return std::string();
-  return TCollection_AsciiString(name->Get()).ToCString();
+  std::string text = TCollection_AsciiString(name->Get()).ToCString();
+  const std::string zero = "(0)";
+  if (text.size() > zero.size() && text.compare(text.size() - zero.size(), zero.size(), zero) == 0)
+    text.erase(text.size() - zero.size());
+  return text;
 }
 
 // The first layer name that is an integer (IGES levels arrive as their
