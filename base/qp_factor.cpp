@@ -20,6 +20,29 @@ constexpr double kCondLimit = 1e19;  // √QPBIG
 typedef double Lanes2 __attribute__((vector_size(16)));
 typedef double Lanes4 __attribute__((vector_size(32)));
 
+// The lanes of vectors a and b picked by constant indices, b's lanes
+// numbered after a's.  A macro, not a function: a function taking the
+// four-lane vectors by value would pass them as the processor without AVX
+// does.  Each compiler spells the builtin its own way.
+#if defined(__clang__)
+#define KV_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+typedef long long Select2 __attribute__((vector_size(16)));
+typedef long long Select4 __attribute__((vector_size(32)));
+template <unsigned long Bytes>
+struct SelectFor;
+template <>
+struct SelectFor<16> {
+  typedef Select2 type;
+};
+template <>
+struct SelectFor<32> {
+  typedef Select4 type;
+};
+#define KV_SHUFFLE(a, b, ...) \
+  __builtin_shuffle(a, b, typename SelectFor<sizeof(a)>::type{__VA_ARGS__})
+#endif
+
 // Columns j0 .. j0 + R·lanes − 1 (from 0) of Q = H_NACT ··· H_1 at once.
 // The columns are kept interleaved row by row, so the sums of a reflection
 // run as R vectors of lanes; each column's sum keeps the order of the
@@ -52,18 +75,15 @@ inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld
   int i0 = 0;
   if constexpr (kLanes == 4) {
     // Four rows of four columns at a time, transposed in registers.
-    typedef long long Select4 __attribute__((vector_size(32)));
     for (; i0 + 4 <= nn; i0 += 4) {
       _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) {
         const V a = w[i0][r], b = w[i0 + 1][r], c = w[i0 + 2][r], d = w[i0 + 3][r];
-        const V t0 = __builtin_shuffle(a, b, Select4{0, 4, 1, 5});
-        const V t1 = __builtin_shuffle(a, b, Select4{2, 6, 3, 7});
-        const V t2 = __builtin_shuffle(c, d, Select4{0, 4, 1, 5});
-        const V t3 = __builtin_shuffle(c, d, Select4{2, 6, 3, 7});
-        const V out[4] = {__builtin_shuffle(t0, t2, Select4{0, 1, 4, 5}),
-                          __builtin_shuffle(t0, t2, Select4{2, 3, 6, 7}),
-                          __builtin_shuffle(t1, t3, Select4{0, 1, 4, 5}),
-                          __builtin_shuffle(t1, t3, Select4{2, 3, 6, 7})};
+        const V t0 = KV_SHUFFLE(a, b, 0, 4, 1, 5);
+        const V t1 = KV_SHUFFLE(a, b, 2, 6, 3, 7);
+        const V t2 = KV_SHUFFLE(c, d, 0, 4, 1, 5);
+        const V t3 = KV_SHUFFLE(c, d, 2, 6, 3, 7);
+        const V out[4] = {KV_SHUFFLE(t0, t2, 0, 1, 4, 5), KV_SHUFFLE(t0, t2, 2, 3, 6, 7),
+                          KV_SHUFFLE(t1, t3, 0, 1, 4, 5), KV_SHUFFLE(t1, t3, 2, 3, 6, 7)};
         for (int l = 0; l < 4; ++l) {
           double* column = q + static_cast<long>(j0 + r * kLanes + l) * ld + i0;
           __builtin_memcpy(column, &out[l], sizeof(V));
@@ -147,12 +167,11 @@ void RotateColumns(int m, double* x, double* y, double c, double s) {
 // b = p[1] become c·a + s·b and c·b − s·a, the pair in two lanes
 // (c·b + (−s)·a is c·b − s·a to the bit).
 void RotateRowPair(int columns, double* p, int ld, double c, double s) {
-  typedef long long Select2 __attribute__((vector_size(16)));
   const Lanes2u cv = c - Lanes2u{}, sv = {s, -s};
   for (int j = 0; j < columns; ++j, p += ld) {
     Lanes2u ab;
     __builtin_memcpy(&ab, p, sizeof(ab));
-    const Lanes2u ba = __builtin_shuffle(ab, Select2{1, 0});
+    const Lanes2u ba = KV_SHUFFLE(ab, ab, 1, 0);
     const Lanes2u r = cv * ab + sv * ba;
     __builtin_memcpy(p, &r, sizeof(r));
   }

@@ -599,7 +599,11 @@ void BdmDspDMError(const char* module, int line, const char* format, ...) {
   char message[200];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(message, sizeof message, format ? format : "", ap);
+  if (format != nullptr) {
+    std::vsnprintf(message, sizeof message, format, ap);
+  } else {
+    message[0] = '\0';
+  }
   va_end(ap);
   const char* errors = BdmGetDMErrorString();
   DbgPrintMessage(10, "error encountered\nBSX facility BDM(%s,%d)\n[%s]\n%s\n",

@@ -33,7 +33,6 @@ namespace {
 constexpr const char* kWin = "W_KV_KeyFramMotionSim";
 constexpr const char* kTable = "W_KV_KeyFramMotionSim.GB_KeyFramePostures.TF_KeyFramePostures";
 constexpr const char* kModule = "KFMS";
-const char* const kAxis[3] = {"-x", "-y", "-z"};
 
 std::unique_ptr<KeyFrameMotionSimulation> g_object;
 

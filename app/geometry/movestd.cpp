@@ -32,7 +32,6 @@ namespace {
 
 constexpr const char* kWindow = "W_KV_MoveStd";
 constexpr const char* kUndoName = "TX_KV_StandardChain";
-constexpr int kMacroDlgMoveChain = 3;
 constexpr int kMacroDefineChain = 43;
 constexpr int kMacroMoveChain[5] = {44, 45, 46, 47, 48};  // start ... back
 constexpr int kMacroGetKorvelID = 56;

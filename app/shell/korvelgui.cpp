@@ -10,6 +10,7 @@
 #include "app/analysis/guicomfort.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvstartup.h"
+#include "base/sanitizer.h"
 #include "platform/dialog/tk/dm_tk.h"
 
 namespace {
@@ -63,7 +64,7 @@ int TkFontMeasure(const char* window, const char* sample, int* height, int* exte
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
 // Sanitizer builds: Mesa's software rasteriser keeps what it allocated for
 // drawing (batch pictures are drawn offscreen) until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }

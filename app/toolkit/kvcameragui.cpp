@@ -201,6 +201,14 @@ int OpenView(const std::string& name, DM_ID window) {
   return 0;
 }
 
+// The camera of the first selected row ("" none).
+std::string SelectedCamera() {
+  DM_ID table = Object(kOverview, "TF_CameraList");
+  for (std::size_t k = 0; table && k < g_rows.size(); ++k)
+    if (BdmGetBooleanIdx(table, DMA_active, U(static_cast<int>(k) + 2), 1)) return g_rows[k];
+  return "";
+}
+
 }  // namespace
 
 extern "C" {
@@ -339,14 +347,6 @@ int KV_CameraEdit(const char* name) {
   if (DM_ID apply = Object(kDefinition, "PB_Apply")) BdmSetBoolean(apply, DMA_sensitive, 0, 0);
   BdmSetBoolean(window, DMA_visible, 0, 1);
   return 0;
-}
-
-// The camera of the first selected row ("" none).
-std::string SelectedCamera() {
-  DM_ID table = Object(kOverview, "TF_CameraList");
-  for (std::size_t k = 0; table && k < g_rows.size(); ++k)
-    if (BdmGetBooleanIdx(table, DMA_active, U(static_cast<int>(k) + 2), 1)) return g_rows[k];
-  return "";
 }
 
 int KV_CameraEditSelected() {

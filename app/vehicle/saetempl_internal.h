@@ -10,7 +10,7 @@
 #include "base/baseutils.h"
 #include "platform/dialog/dm.h"
 
-struct ColorMaterial;
+class ColorMaterial;
 
 namespace sae {
 

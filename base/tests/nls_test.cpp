@@ -9,10 +9,11 @@
 
 #include <string>
 
+#include "base/sanitizer.h"
 #include "base/str.h"
 #include "testsupport/scoped_env.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -51,7 +52,7 @@ bool CompileLocale(const std::string& dir, const std::string& name) {
 // NlsInitialize under LOCPATH: the C library's newlocale keeps its copy of
 // the path list, which the leak checker would blame on the test.
 void InitializeWithLocpath() {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
   __lsan::ScopedDisabler disabler;
 #endif
   NlsInitialize();

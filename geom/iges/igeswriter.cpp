@@ -5,9 +5,10 @@
 // the modeller's error number; the preparation's error code.
 #include <cstdio>
 
+#include "base/sanitizer.h"
 #include "geom/iges/igesrun.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
 // Sanitizer builds: Open CASCADE's data exchange keeps what it sets up once
 // per process (the writer's parameters, the document application with its
 // driver table, the layer graph's reference cycles) until the process ends.

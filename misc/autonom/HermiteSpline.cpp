@@ -28,8 +28,7 @@ t3DPoint Horner(const tPolyCurveSegment& seg, double s) {
 
 }  // namespace
 
-CHermiteSpline::CHermiteSpline()
-    : reciprocal_(1.0 / step_), steps_(static_cast<int>(Round(1.0 / step_, 1e4))) {}
+CHermiteSpline::CHermiteSpline() : steps_(static_cast<int>(Round(1.0 / step_, 1e4))) {}
 
 CHermiteSpline::~CHermiteSpline() { clearSpline(); }
 

@@ -92,7 +92,6 @@ class CHermiteSpline {
   int count_ = 0;
   int table_size_ = 0;
   const double step_ = 1e-5;
-  double reciprocal_;
   int steps_;
 };
 

@@ -142,7 +142,7 @@ class VisibilityTestCircle {
   double radius_;
   double radiusSquared_;
   double deltaAngle_;
-  double chordLengthA_;
+  [[maybe_unused]] double chordLengthA_;  // kept as given; the sectors use angleA_
   double angleDE_;
   t2DVector forward_;
   t2DVector side_;

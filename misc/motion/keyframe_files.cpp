@@ -34,7 +34,6 @@ constexpr long kNotRead = 195;
 constexpr long kNotWritten = 196;
 constexpr long kOtherModel = 241;
 constexpr long kHandModel = 20582;
-constexpr long kOldHandModel = 20581;
 constexpr long kFootModel = 20601;
 
 const char* const kVersions[] = {"ANIMATION_V1.0", "ANIMATION_V1.1", "ANIMATION_V1.2",

@@ -23,6 +23,7 @@
 
 #include "base/memory.h"
 #include "base/process.h"
+#include "base/sanitizer.h"
 #include "misc/iso5006/ScanLineAlg.h"
 #include "misc/iso5006/ScanLineAlgPoly.h"
 #include "misc/tests/misc_test_support.h"
@@ -151,7 +152,7 @@ TEST(ScanLineRaster, FittingTheCells) {
 }
 
 TEST(ScanLineRaster, HugeRasterUnderAnAddressSpaceLimit) {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
 #else
   const pid_t pid = fork();

@@ -141,7 +141,7 @@ class IInverseKinematics {
   void release() noexcept;
 
   NSCommonCode::NSPosturePrediction::InverseKinematics* solver_ = nullptr;
-  bool flag_ = false;
+  [[maybe_unused]] bool flag_ = false;  // as the caller gave it; nothing reads it
   NSCommonCode::NSPosturePrediction::RestrSet* set_ = nullptr;
   Restrictions restrictions_;
 };

@@ -45,12 +45,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/sanitizer.h"
 #include "platform/modeller/bodies.h"
 #include "platform/modeller/bridge.h"
 #include "platform/modeller/check.h"
 #include "platform/modeller/kinds.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -62,7 +63,7 @@ namespace {
 // of a sanitizer build is told not to count what that first call makes.
 const Handle(XCAFApp_Application) & DocumentApplication() {
   static const Handle(XCAFApp_Application) application = [] {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
     __lsan::ScopedDisabler processWide;
 #endif
     return XCAFApp_Application::GetApplication();
@@ -98,7 +99,7 @@ std::string Trim(const std::string& s) {
 void InitIges() {
   static bool done = false;
   if (!done) {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
     __lsan::ScopedDisabler processWide;
 #endif
     IGESControl_Controller::Init();

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/sanitizer.h"
 #include "graphic/kdsglutfont.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
 #include <sanitizer/lsan_interface.h>
 #define KORVEL_LSAN_DISABLE() __lsan_disable()
 #define KORVEL_LSAN_ENABLE() __lsan_enable()

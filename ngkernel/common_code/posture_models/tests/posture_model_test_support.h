@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/sanitizer.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/i_model_node.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
@@ -21,7 +22,7 @@
 #include "testsupport/kernel_installation.h"
 #include "testsupport/scoped_env.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -88,7 +89,7 @@ class PostureModelInstallation {
 // An installation that stays until the process ends, for the tests of what
 // the registry deletes at exit; the leak checker does not report it.
 inline PostureModelInstallation* InstallationKeptToExit() {
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVEL_ASAN
   __lsan::ScopedDisabler disabler;
 #endif
   return new PostureModelInstallation();
