@@ -1,9 +1,12 @@
 #include "dbbmotsim/MiscFunctionality.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <vector>
 
+#include "base/bsxresult.h"
 #include "base/fname.h"
 #include "dbbmotsim/BaseException.h"
 
@@ -22,12 +25,18 @@ std::string AC_EvaluatePath(const std::string& path) {
     std::string slashed = path;
     for (char& c : slashed)
       if (c == '\\') c = '/';
-    constexpr int kSize = 286;
-    if (slashed.size() >= static_cast<size_t>(kSize)) return path;
-    char buffer[kSize];
-    std::memcpy(buffer, slashed.c_str(), slashed.size() + 1);
-    if (FlnEvaluatePath(buffer, kSize) != 0) return path;
-    return std::string(buffer);
+    // The buffer grows until the expansion fits (up to the largest buffer
+    // the path evaluation takes), so that long installation paths expand.
+    constexpr size_t kLargest = 63000;
+    for (size_t size = std::max<size_t>(286, slashed.size() + 1024);; size *= 2) {
+      size = std::min(size, kLargest);
+      if (slashed.size() >= size) return path;
+      std::vector<char> buffer(slashed.begin(), slashed.end());
+      buffer.resize(size, '\0');
+      if (FlnEvaluatePath(buffer.data(), static_cast<int>(size)) == 0)
+        return std::string(buffer.data());
+      if (GetBSXresult() != FNAME_E_INTERNAL || size == kLargest) return path;
+    }
   } catch (...) {
     return path;
   }

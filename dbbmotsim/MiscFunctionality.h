@@ -16,8 +16,8 @@ enum ACCoordinate { X = 0, Y = 1, Z = 2 };
 int AC_String2Coordinate(const std::string& text);
 
 // The path with every backslash turned into a slash and its %NAME%
-// references expanded (in 286 characters); the input unchanged when the
-// expansion fails.  Never throws.
+// references expanded, at any length the path evaluation takes; the input
+// unchanged when the expansion fails.  Never throws.
 std::string AC_EvaluatePath(const std::string& path);
 
 // The number as a default-formatted stream writes it (6 significant digits).

@@ -203,6 +203,13 @@ MotionSimulationTask::XercesInitializer::~XercesInitializer() { XMLPlatformUtils
 
 MotionSimulationTask::Errorcode MotionSimulationTask::save(const std::string& fileName) const {
   if (!XercesReady()) return XML_EXCEPTION;
+  // What the reader would refuse is not written: the old file stays.
+  auto fits = [](const std::string& text) { return text.size() <= kMaxText; };
+  bool all = fits(action) && fits(strategy);
+  for (const auto& e : subStrategies) all = all && fits(e.first) && fits(e.second);
+  for (const auto& e : environment) all = all && fits(e.first) && fits(e.second);
+  for (const auto& e : restrictions) all = all && fits(e.first) && fits(e.second.first);
+  if (!all) return TEXT_TOO_LONG;
   try {
     DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(XmlText("LS").get());
     if (!impl) return XML_EXCEPTION;

@@ -20,8 +20,12 @@ class MotionSimulationTask {
     XML_EXCEPTION = 1,    // the parser raised an exception, or writing failed
     PARSE_ERRORS = 2,     // the parser reported errors in the document
     MISSING_ELEMENT = 3,  // a needed element or attribute is missing or unreadable
-    WRONG_VERSION = 4     // the format version is not 1.0
+    WRONG_VERSION = 4,    // the format version is not 1.0
+    TEXT_TOO_LONG = 5     // save: a text longer than the document's readers take
   };
+  // The longest text (in bytes) of a task document's attributes: the
+  // element reader refuses longer values, so save refuses them too.
+  static constexpr size_t kMaxText = 255;
 
   // Initialises Xerces-C for the library's lifetime (terminated at unload);
   // a failure throws BaseException 2 with the parser's message.

@@ -1,7 +1,7 @@
 // Bytes as one of the autonomous manikin's environment files.  The first
 // byte selects the reader ('a' + k, k modulo 2): 0 an environment file
 // through the environment object manager's load (and a save of what it
-// read), 1 a last-defined-postures file through the animation manager,
+// read, which must load back whole), 1 a last-defined-postures file through the animation manager,
 // whose key frames come from a fixture folder written at the first input.
 // Every reader answers with a result code, frees what it made and reads no
 // more than the bytes.
@@ -66,6 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What was read saves, or is refused as a whole.
     const EnvObjMgrError saved = manager.save(dir + "saved.env");
     Require(saved == EOM_OK || saved == EOM_OBJECT_NOT_SAVED);
+    // What saves loads back whole.
+    if (saved == EOM_OK) {
+      CEnvObjectManager again;
+      Require(again.load(dir + "saved.env") == EOM_OK &&
+              again.getNumEnvObjects() == manager.getNumEnvObjects());
+    }
     if (r == EOM_OK) fuzz_floor::Reached();
     return 0;
   }

@@ -2,14 +2,16 @@
 # program in this repository's installation (runtime/ and its korvel.ini),
 # with the user's files in a directory of the caller's choice.
 #
-#   korvel_installation ROOT DIR
+#   korvel_installation ROOT DIR BUILD
 #
 # ROOT is the repository; DIR (an absolute path) gets the program's home
-# (DIR/home) and the private data-set directories (DIR/data/...).  Nothing of
+# (DIR/home) and the private data-set directories (DIR/data/...); BUILD is
+# the build directory whose bin/ holds the installation's helper programs
+# (the CAD converters, the video encoder, the modules).  Nothing of
 # the caller's own Korvel settings is kept.  The caller sets TEMP (where the
 # program's logs go).
 korvel_installation() {
-  local root=$1 dir=$2
+  local root=$1 dir=$2 build=$3
   mkdir -p -- "$dir/home" "$dir/data/man" "$dir/data/geometry" "$dir/data/tasks" \
     "$dir/data/refpoints"
 
@@ -17,6 +19,7 @@ korvel_installation() {
     KORVEL_BRANCH_SOLUTION KORVEL_PID || true
   export KORVEL_ROOT=$root
   export KORVEL_INI_FILE=$root/runtime/korvel.ini
+  export KORVEL_BIN=$build/bin
   export HOME=$dir/home
   # The private data-set directories (body dimensions, postures and other
   # manikin data; geometry; tasks and restrictions; reference points).

@@ -2,10 +2,13 @@
 // current H-point, three height polylines of ten points and three
 // longitudinal polylines of three; a numbered copy is one undo step.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/tests/geoenv_fixture.h"
+#include "app/vehicle/seatdefinition.h"
 #include "app/vehicle/seatdefwindow.h"
+#include "testsupport/scoped_env.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -197,6 +200,47 @@ TEST_F(SeatTravelFieldTest, GeometrySavedAndLoadedBack) {
   EXPECT_TRUE(s.count("CUSHION_PT"));
   EXPECT_FALSE(s.count("SEAT_TRAVEL_FIELD_PROTECTED"));  // the seat groups went
   EXPECT_EQ(1035, KV_SeatDefLoadGeometry((sat + ".missing").c_str()));
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Saving a definition takes its geometry through the process's temporary
+// directory (TEMP), leaves nothing there, and refuses with its message when
+// no temporary file can be made instead of writing the seat without its
+// geometry.
+TEST_F(SeatTravelFieldTest, SavedDefinitionKeepsItsGeometryThroughTheTemporaryDirectory) {
+  ASSERT_EQ(0, KV_SeatDefInit());
+  KV_SeatDefWriteWindow(Seat());
+  long group = 0;
+  ASSERT_EQ(0, KV_CreateGeoGroup("SEAT_CUSHION_DEFAULT_PROTECTED", nullptr, &group));
+  ScopedGeoObject o;
+  o.r.type = GT_POINT;
+  o.r.data.point = t3DPoint{1, 2, 3};
+  long global = 0, local = 0;
+  ASSERT_EQ(0, KV_UtilCreateGeoObjectWithNameOnAnyLayer(&o.r, 0, &global, &local, "CUSHION_PT", 0));
+  ASSERT_EQ(0, KV_AddElementToGeoGroup(o.r.name, group));
+
+  korvel_test::TempDir temp, out;
+  {
+    korvel_test::ScopedEnv env("TEMP", temp.path());
+    const std::string path = out.file("seat.ksd");
+    ASSERT_EQ(0, KV_SeatDefSaveKSD(path.c_str()));
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+    SeatDefRecords r;
+    int members = 0;
+    ASSERT_EQ(0, KV_SeatDefReadArchive(path.c_str(), &r, &members, nullptr));
+    EXPECT_EQ(2, members);
+  }
+  // TEMP names a plain file: no temporary directory, no seat file.
+  korvel_test::ScopedEnv env("TEMP", temp.write("plain", "x"));
+  PressBox(1);
+  const int boxes = modals_;
+  const std::string refused = out.file("refused.ksd");
+  EXPECT_EQ(23, KV_SeatDefSaveKSD(refused.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(refused));
+  EXPECT_EQ(boxes + 1, modals_);
 }
 
 }  // namespace KORVEL_UNITY_ID

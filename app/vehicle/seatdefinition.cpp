@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include "base/filearchive.h"
+#include "base/privatedir.h"
 
 namespace {
 
@@ -756,37 +757,6 @@ namespace {
 
 const char* kArchiveType = "Korvel Seat Definition Archive V1.0";
 
-// A private temporary directory (mode 0700), removed with everything in it
-// when the object goes.
-class PrivateDir {
- public:
-  PrivateDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvel-seat-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data())) path_ = buf.data();
-  }
-  ~PrivateDir() {
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored_);
-  }
-  const std::string& path() const { return path_; }
-  // A new file inside by mkstemp; empty on failure.
-  std::string NewFile(const char* stem) {
-    std::string pattern = path_ + "/" + stem + "XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = mkstemp(buf.data());
-    if (fd < 0) return std::string();
-    close(fd);
-    return buf.data();
-  }
-
- private:
-  std::string path_;
-  std::error_code ignored_;
-};
-
 bool CopyFile(const std::string& from, const std::string& to) {
   std::error_code ec;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
@@ -801,9 +771,9 @@ int KV_SeatDefWriteArchive(const char* path, const SeatDefRecords& records, cons
   std::string target(path);
   if (target.size() < 4 || target.compare(target.size() - 4, 4, ".ksd") != 0) target += ".ksd";
   if (written) *written = target;
-  PrivateDir dir;
+  const PrivateTempDir dir("seat");
   if (dir.path().empty()) return 23;
-  const std::string text = dir.NewFile("def");
+  const std::string text = dir.newFile("def");
   if (text.empty()) return 23;
   std::FILE* f = std::fopen(text.c_str(), "w");
   if (!f) return 24;
@@ -812,7 +782,7 @@ int KV_SeatDefWriteArchive(const char* path, const SeatDefRecords& records, cons
   if (rc != 0) return 24;
   std::vector<std::string> names{std::filesystem::path(text).filename().string()};
   if (satFile && *satFile) {
-    const std::string sat = dir.NewFile("geo");
+    const std::string sat = dir.newFile("geo");
     if (sat.empty()) return 23;
     if (!CopyFile(satFile, sat)) return 24;
     names.push_back(std::filesystem::path(sat).filename().string());
@@ -830,7 +800,7 @@ int KV_SeatDefReadArchive(const char* path, SeatDefRecords* records, int* member
                           const char* satCopy) {
   if (members) *members = 0;
   if (!path || !records) return 293;
-  PrivateDir dir;
+  const PrivateTempDir dir("seat");
   if (dir.path().empty()) return 23;
   ArchiveInfo info{};
   const int unpacked = UnpackArchiveFile(path, dir.path().c_str(), nullptr, &info);

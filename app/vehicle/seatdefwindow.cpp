@@ -33,6 +33,7 @@
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
+#include "base/privatedir.h"
 #include "base/str.h"
 #include "geom/groupobjects.h"
 #include "geom/kgs.h"
@@ -320,6 +321,21 @@ void DeleteSeatGroups() {
        {"SEAT_BACK_DEFAULT_PROTECTED", "SEAT_CUSHION_DEFAULT_PROTECTED", "SEAT_KINEMATIC_PROTECTED",
         "SEAT_TRAVEL_FIELD_PROTECTED", "SEAT_BACK_PROTECTED", "SEAT_CUSHION_PROTECTED"})
     KV_SeatDefDeleteGroup(g);
+}
+
+}  // namespace
+
+namespace {
+
+// True when one of the groups the geometry save takes exists.
+bool HasSeatGeometry() {
+  for (const char* g : {"SEAT_CUSHION_DEFAULT_PROTECTED", "SEAT_BACK_DEFAULT_PROTECTED"}) {
+    unsigned long local = 0, id = 0;
+    long type = 0, notFound = 1;
+    KGS_GetTypeAndIdsByName(g, &local, &type, &id, &notFound);
+    if (!notFound) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -1026,14 +1042,13 @@ int KV_SeatDefLoadKSD(const char* path) {
   KV_SeatDefReadWindow(&r, nullptr);  // the window's preferences stay where a file has none
   // The geometry member is taken out beside the definition and loaded only
   // when the definition read.
-  char satCopy[] = "/tmp/korvel-seat-geoXXXXXX";
-  const int fd = mkstemp(satCopy);
-  if (fd >= 0) close(fd);
+  const PrivateTempDir temp("seat-geo");
+  const std::string satCopy = temp.newFile("geo");
   int members = 0;
-  const int rc = KV_SeatDefReadArchive(path, &r, &members, fd >= 0 ? satCopy : nullptr);
-  if (rc == 0 && members == 2 && KV_SeatDefLoadGeometry(satCopy) != 0)
+  const int rc =
+      KV_SeatDefReadArchive(path, &r, &members, satCopy.empty() ? nullptr : satCopy.c_str());
+  if (rc == 0 && members == 2 && (satCopy.empty() || KV_SeatDefLoadGeometry(satCopy.c_str()) != 0))
     Show(KV_SEV_ERROR, 1035, path);
-  if (fd >= 0) std::remove(satCopy);
   if (rc == 293) {
     KV_Message("W_KV_ImportExport", KV_SEV_ERROR, KV_MB_OK, 293, nullptr, MSG_PAR_STRING, path,
                MSG_PAR_END);
@@ -1072,6 +1087,29 @@ int KV_SeatDefLoadKSD(const char* path) {
   return 0;
 }
 
+int KV_SeatDefSaveKSD(const char* path) {
+  SeatDefRecords r;
+  KV_SeatDefReadWindow(&r, nullptr);
+  // The geometry goes into the archive through a file of the process's
+  // temporary directory; a seat whose geometry cannot be saved is not
+  // written without it.
+  const PrivateTempDir temp("seat-geo");
+  const std::string sat = temp.newFile("geo");
+  if (sat.empty()) {
+    Show(KV_SEV_ERROR, 23, "mkdtemp");
+    return 23;
+  }
+  const bool geometry = HasSeatGeometry();
+  if (geometry && KV_SeatDefSaveGeometry(sat.c_str()) != 0) {
+    Show(KV_SEV_ERROR, 1031, sat.c_str());
+    return 1031;
+  }
+  std::string written;
+  const int code = KV_SeatDefWriteArchive(path, r, geometry ? sat.c_str() : nullptr, &written);
+  if (code) Show(KV_SEV_ERROR, code, code == 23 ? "mkdtemp" : written.c_str());
+  return code;
+}
+
 int KV_SeatDefOpen() {
   char dir[256];
   std::snprintf(dir, sizeof dir, "%s", KV_SeatDefGetGlobalPath());
@@ -1093,20 +1131,7 @@ int KV_SeatDefSaveAs() {
   const char* button = KV_GetStringFromISA("TX_KV_Save");
   const int rc = KV_FileSelect(
       button ? button : "Save", title ? title : "", 0, 0,
-      [](const char* p) {
-        SeatDefRecords r;
-        KV_SeatDefReadWindow(&r, nullptr);
-        std::string path;
-        char sat[] = "/tmp/korvel-seat-geoXXXXXX";
-        const int fd = mkstemp(sat);
-        if (fd >= 0) close(fd);
-        const bool geometry = fd >= 0 && KV_SeatDefSaveGeometry(sat) == 0;
-        const int code = KV_SeatDefWriteArchive(p, r, geometry ? sat : nullptr, &path);
-        if (fd >= 0) std::remove(sat);
-        if (code) Show(KV_SEV_ERROR, code, code == 23 ? "mkdtemp" : path.c_str());
-        return code;
-      },
-      dir, sizeof dir, "*.ksd");
+      [](const char* p) { return KV_SeatDefSaveKSD(p); }, dir, sizeof dir, "*.ksd");
   if (rc == 0) RememberDirectory(dir);
   return rc == 3 ? 1 : 0;
 }

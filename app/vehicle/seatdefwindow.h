@@ -15,6 +15,11 @@ int KV_SeatDefApply(int interactive);
 int KV_SeatDefCreateTravelField();
 int KV_SeatDefOpen();
 int KV_SeatDefSaveAs();
+// Saves the window's definition and the seat geometry (when there is one)
+// as an archive: 0, or the code of the error message shown (23 without a
+// temporary file, 1031 when the geometry does not save, 24 when the archive
+// cannot be written).
+int KV_SeatDefSaveKSD(const char* path);
 // Loads a definition (a plain text file) into the window: 0, 293 or 1032.
 int KV_SeatDefLoadKSD(const char* path);
 int KV_SeatDefDelete(int ask);

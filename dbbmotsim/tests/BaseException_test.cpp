@@ -81,10 +81,20 @@ TEST(EngineUtilities, EvaluatePathTurnsBackslashesAndExpandsReferences) {
   korvel_test::ScopedEnv env("KORVEL_MOTION_TEST_DB", "/data/db");
   EXPECT_EQ(AC_EvaluatePath("%KORVEL_MOTION_TEST_DB%\\trials\\t1.csv"), "/data/db/trials/t1.csv");
   EXPECT_EQ(AC_EvaluatePath("a/b\\c"), "a/b/c");
-  // An unset variable or a result beyond the buffer: the input unchanged.
+  // An unset variable: the input unchanged.
   EXPECT_EQ(AC_EvaluatePath("%KORVEL_NO_SUCH_VARIABLE_X%\\a"), "%KORVEL_NO_SUCH_VARIABLE_X%\\a");
-  const std::string longPath(400, 'a');
-  EXPECT_EQ(AC_EvaluatePath(longPath), longPath);
+  // Long paths expand too: a long tail, a long value, a result of many values.
+  const std::string tail(400, 'a');
+  EXPECT_EQ(AC_EvaluatePath(tail), tail);
+  EXPECT_EQ(AC_EvaluatePath("%KORVEL_MOTION_TEST_DB%\\" + tail), "/data/db/" + tail);
+  const std::string root = "/" + std::string(250, 'r');
+  korvel_test::ScopedEnv longRoot("KORVEL_MOTION_TEST_ROOT", root);
+  std::string many, expanded;
+  for (int i = 0; i < 20; ++i) {
+    many += "%KORVEL_MOTION_TEST_ROOT%\\";
+    expanded += root + "/";
+  }
+  EXPECT_EQ(AC_EvaluatePath(many + "x.csv"), expanded + "x.csv");
   EXPECT_EQ(AC_PathSeparator(), "/");
 }
 

@@ -270,4 +270,50 @@ TEST_F(TaskDocument, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(back.action, "Entry");
 }
 
+// Every text the document holds reads back up to the reader's length (blanks,
+// markup characters, empty texts included); one longer is refused on save
+// with its code, the previous file kept, instead of a file that loads empty.
+TEST_F(TaskDocument, TextsUpToTheReadersLengthRoundTripAndLongerAreRefused) {
+  const std::string longest(MotionSimulationTask::kMaxText, 'x');
+  const std::string longer = longest + "y";
+  MotionSimulationTask full;
+  full.action = longest;
+  full.strategy = "";
+  full.subStrategies.emplace("A type", longest);
+  full.environment.emplace(longest, "");
+  full.restrictions.emplace("R <&>", std::make_pair(longest, true));
+  const std::string path = temp_.file("full.xml");
+  ASSERT_EQ(full.save(path), MotionSimulationTask::OK);
+  MotionSimulationTask back;
+  ASSERT_EQ(back.load(path), MotionSimulationTask::OK);
+  EXPECT_EQ(back.action, full.action);
+  EXPECT_EQ(back.strategy, full.strategy);
+  EXPECT_EQ(back.subStrategies, full.subStrategies);
+  EXPECT_EQ(back.environment, full.environment);
+  EXPECT_EQ(back.restrictions, full.restrictions);
+
+  const struct {
+    const char* what;
+    void (*spoil)(MotionSimulationTask&, const std::string&);
+  } cases[] = {
+      {"action", [](MotionSimulationTask& t, const std::string& s) { t.action = s; }},
+      {"strategy", [](MotionSimulationTask& t, const std::string& s) { t.strategy = s; }},
+      {"sub-strategy",
+       [](MotionSimulationTask& t, const std::string& s) { t.subStrategies.emplace("H", s); }},
+      {"geometry role",
+       [](MotionSimulationTask& t, const std::string& s) { t.environment.emplace(s, "G"); }},
+      {"restriction object",
+       [](MotionSimulationTask& t, const std::string& s) {
+         t.restrictions.emplace("R", std::make_pair(s, false));
+       }},
+  };
+  for (const auto& c : cases) {
+    MotionSimulationTask t = Sample();
+    c.spoil(t, longer);
+    const std::string kept = temp_.write("kept.xml", "previous");
+    EXPECT_EQ(t.save(kept), MotionSimulationTask::TEXT_TOO_LONG) << c.what;
+    EXPECT_EQ(korvel_test::TempDir::read(kept), "previous") << c.what;
+  }
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -276,6 +276,21 @@ TEST_F(IgesImport, ShapesArriveNamedOnTheirLevelsAndEqualByEvaluation) {
   Free(geo, groups);
 }
 
+// Lines named by their labels alone: the default subscript 0 (as other
+// writers put it) leaves the label as the name, another subscript stays in
+// it.
+TEST_F(IgesImport, ALabelWithSubscriptZeroArrivesUnderTheLabel) {
+  const std::string path =
+      std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/labels_with_subscripts";
+  ASSERT_EQ(Import(path), 0);
+  std::string all;
+  for (const ID_ptr& r : gm->ListAll()) all += r->Name() + " ";
+  EXPECT_NE(Find("ROD"), nullptr) << all;
+  EXPECT_EQ(Find("ROD(0)"), nullptr) << all;
+  EXPECT_NE(Find("BAR(2)"), nullptr) << all;
+  Free(geo, groups);
+}
+
 TEST_F(IgesImport, GroupNameCollectsTheNewObjectsOffTheConstructionLayer) {
   const std::string path = Standard();
   for (const bool existing : {true, false}) {

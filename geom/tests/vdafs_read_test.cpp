@@ -731,6 +731,22 @@ TEST(VdaPhase1, GroupsMatricesAndLists) {
          EXPECT_EQ(Get_Elem(PTree, "P1      ")->owner, Get_Elem(GroupTree, "G2      "));
          EXPECT_EQ(Get_Elem(GroupTree, "G2      ")->data.group.memberCount, 1);
        }},
+      // A group whose only member is unknown is dropped wherever it comes,
+      // said once, and the group after it takes its number.
+      {"only member unknown, first group",
+       {"P1 = POINT / 1., 2., 3.", "G2 = GROUP / 1, P7", "G1 = GROUP / 1, P1"},
+       {83, 82, 92},
+       [] {
+         EXPECT_EQ(Get_Elem(GroupTree, "G2      ")->number, -1);
+         EXPECT_EQ(Get_Elem(GroupTree, "G1      ")->number, 1);
+       }},
+      {"only member unknown, second group",
+       {"P1 = POINT / 1., 2., 3.", "G1 = GROUP / 1, P1", "G2 = GROUP / 1, P7"},
+       {83, 82, 92},
+       [] {
+         EXPECT_EQ(Get_Elem(GroupTree, "G1      ")->number, 1);
+         EXPECT_EQ(Get_Elem(GroupTree, "G2      ")->number, -1);
+       }},
       {"matrix member, group dropped",
        {unit, "G = GROUP / 1, TM1"},
        {84, 92},

@@ -545,8 +545,7 @@ TEST_F(Converters, IgesWriterWritesTheStartAndGlobalSections) {
       names.push_back(TCollection_AsciiString(n->Get()).ToCString());
   }
   XCAFApp_Application::GetApplication()->Close(doc);
-  // (Open CASCADE's writer gives free points no name of their own.)
-  for (const char* expect : {"SEG", "HALF", "UNB", "ARC", "ELL", "BSC", "SRF", "FC", "PL"})
+  for (const char* expect : {"PT1", "SEG", "HALF", "UNB", "ARC", "ELL", "BSC", "SRF", "FC", "PL"})
     EXPECT_NE(std::find(names.begin(), names.end(), expect), names.end())
         << expect << " in " << ::testing::PrintToString(names);
 }

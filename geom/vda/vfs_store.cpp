@@ -606,8 +606,18 @@ int eingrf(const char* name, int32_t count, int valid) {
   if (count < 1) {
     // An empty group is dropped: no number, and the next group takes its.
     if (e->number >= 0) {
-      if (static_cast<std::size_t>(e->number) < g_byNumber[VFS_GROUP].size())
-        g_byNumber[VFS_GROUP][static_cast<std::size_t>(e->number)] = nullptr;
+      std::vector<VfsElement*>& order = g_byNumber[VFS_GROUP];
+      const std::size_t n = static_cast<std::size_t>(e->number);
+      if (n < order.size()) order[n] = nullptr;
+      // Out of the chain too, so that no later pass meets it after the
+      // group before it.
+      if (n >= 1) {
+        VfsElement* prev =
+            n - 1 < order.size() && order[n - 1] != nullptr && order[n - 1]->number == e->number - 1
+                ? order[n - 1]
+                : Get_Elemid(e->number - 1, *VfsRoot(VFS_GROUP));
+        if (prev != nullptr && prev->next == e) prev->next = e->next;
+      }
       e->number = -1;
       --g_running[VFS_GROUP];
     }

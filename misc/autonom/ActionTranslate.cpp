@@ -74,7 +74,11 @@ void CActionTranslate::writeOwn(FILE* file) const {
 ErrorData CActionTranslate::readOwn(FILE* file) {
   const std::string token = autonom_keyword::ReadTokenOrEnd(file);
   if (token == "TargetPosition") {
-    target_.read(file);
+    CVector3D p;
+    if (!autonom_keyword::ReadNumber(file, p.x) || !autonom_keyword::ReadNumber(file, p.y) ||
+        !autonom_keyword::ReadNumber(file, p.z))
+      return ED_FALSE;
+    target_ = p;
     target_name_.clear();
     return ED_TRUE;
   }

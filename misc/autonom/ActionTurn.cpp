@@ -225,7 +225,11 @@ ErrorData CActionTurn::readOwn(FILE* file) {
   using autonom_keyword::ReadTokenOrEnd;
   const std::string token = ReadTokenOrEnd(file);
   if (token == "TargetPosition") {
-    target_position_.read(file);
+    CVector3D p;
+    if (!autonom_keyword::ReadNumber(file, p.x) || !autonom_keyword::ReadNumber(file, p.y) ||
+        !autonom_keyword::ReadNumber(file, p.z))
+      return ED_FALSE;
+    target_position_ = p;
     object_name_text_.clear();
     geom_move_ = false;
   } else if (token == "TargetName") {

@@ -2,11 +2,29 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
 const char* const kKindNames[] = {"unknown", "floor", "ladder", "seat", "stairs", "step", "button"};
 const char* const kHeader = "TopoEntries Version 1 Revision 0";
+
+// The object's lines as its save writes them, when they load back: the
+// kind's class reads them and writes them again alike.  False for a save
+// that fails, a kind without a class, or an object whose lines its kind
+// does not read (a plain object of a seat kind writes no seat lines).
+bool LinesThatReadBack(const CEnvObject& object, std::string* lines) {
+  std::ostringstream out;
+  if (!object.save(out)) return false;
+  const std::unique_ptr<CEnvObject> probe(CreateEnvObject(object.getName(), object.getType()));
+  if (!probe) return false;
+  std::istringstream in(out.str());
+  std::ostringstream again;
+  if (!probe->load(in) || !(in >> std::ws).eof() || !probe->save(again)) return false;
+  if (again.str() != out.str()) return false;
+  *lines = out.str();
+  return true;
+}
 
 }  // namespace
 
@@ -78,15 +96,12 @@ EnvObjMgrError CEnvObjectManager::save(const std::string& path) const {
     out << kHeader << '\n' << "NumberOfEntries " << map_.size() << '\n';
     for (const auto& entry : map_) {
       const CEnvObject* o = entry.second;
-      if (!CEnvObject::isWritableName(o->getName())) {
+      std::string lines;
+      if (!CEnvObject::isWritableName(o->getName()) || !LinesThatReadBack(*o, &lines)) {
         result = EOM_OBJECT_NOT_SAVED;
         break;
       }
-      out << "Entry " << o->getName() << ' ' << mapType(o->getType()) << '\n';
-      if (!o->save(out)) {
-        result = EOM_OBJECT_NOT_SAVED;
-        break;
-      }
+      out << "Entry " << o->getName() << ' ' << mapType(o->getType()) << '\n' << lines;
     }
     out.close();
     if (result == EOM_OK && !out) result = EOM_FILE_NOT_OPENED;
@@ -98,7 +113,8 @@ EnvObjMgrError CEnvObjectManager::save(const std::string& path) const {
 }
 
 EnvObjMgrError CEnvObjectManager::load(const std::string& path) {
-  clear();
+  // The file is read whole into objects of its own first: a file that
+  // cannot be opened or read leaves the registry as it was.
   std::ifstream in(path);
   if (!in) return EOM_FILE_NOT_OPENED;
   const char* const expected[] = {"TopoEntries", "Version", "1", "Revision", "0"};
@@ -109,6 +125,8 @@ EnvObjMgrError CEnvObjectManager::load(const std::string& path) {
   std::string keyword;
   unsigned long long count = 0;
   if (!(in >> keyword >> count)) return EOM_OBJECT_NOT_LOADED;
+  std::vector<std::unique_ptr<CEnvObject>> read;
+  Map names;
   for (unsigned long long n = 0; n < count; ++n) {
     std::string entry, name, kind;
     if (!(in >> entry)) break;  // the end of the file
@@ -116,7 +134,11 @@ EnvObjMgrError CEnvObjectManager::load(const std::string& path) {
     std::unique_ptr<CEnvObject> object(createEnvObject(name, mapType(kind)));
     if (!object) return EOM_UNKNOWN_KIND;
     if (!object->load(in)) return EOM_OBJECT_NOT_LOADED;
-    if (registerEnvObject(object.get()) == EOM_OK) object.release();
+    // A repeated name is dropped, as registering it would.
+    if (names.emplace(name, object.get()).second) read.push_back(std::move(object));
   }
+  clear();
+  for (std::unique_ptr<CEnvObject>& object : read)
+    if (registerEnvObject(object.get()) == EOM_OK) object.release();
   return EOM_OK;
 }

@@ -67,14 +67,15 @@ class CEnvObjectManager {
   // Writes the environment file beside the path and renames it into place,
   // so that a failed save leaves the previous file: 4 when it cannot be
   // written, 7 when an object cannot be saved (a name that would not read
-  // back), else 0.
+  // back, a kind without a class, or an object whose lines its kind does
+  // not read back), else 0.
   EnvObjMgrError save(const std::string& path) const;
-  // Replaces the registry's entries by the file's objects: 4 when the file
-  // cannot be opened, 5 for an empty file or another header, 9 at an entry
-  // of a kind that makes no object, 8 at the first value that does not
-  // parse; the entries read before a failure stay.  An entry whose name is
-  // taken already is dropped.  The file's count bounds the entries read; an
-  // end of file before it is no error.
+  // Replaces the registry's entries by the file's objects once the whole
+  // file has read: 4 when the file cannot be opened, 5 for an empty file or
+  // another header, 9 at an entry of a kind that makes no object, 8 at the
+  // first value that does not parse; on any failure the registry keeps what
+  // it held.  A second entry of a name is dropped.  The file's count bounds
+  // the entries read; an end of file before it is no error.
   EnvObjMgrError load(const std::string& path);
 
  private:

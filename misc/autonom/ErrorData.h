@@ -51,7 +51,8 @@ enum ErrorData {
   ED_TOPO_SAVE_FAILED = 35,
   ED_TOPO_UNKNOWN_KIND = 36,
   ED_TOPO_KIND_MISMATCH = 38,
-  ED_NO_ENV_MANAGER = 39
+  ED_NO_ENV_MANAGER = 39,
+  ED_NAME_NOT_WRITABLE = 40  // a name with white space, or too long, would not read back
 };
 
 #endif  // KORVEL_MISC_AUTONOM_ERRORDATA_H

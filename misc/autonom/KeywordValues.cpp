@@ -1,5 +1,7 @@
 #include "misc/autonom/KeywordValues.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "misc/anthro/kaeutils.h"
@@ -23,6 +25,16 @@ std::string ReadTokenOrEnd(FILE* file) {
 
 bool ReadName(FILE* file, const char* name) {
   return name != nullptr && gReadParameter(file, name) == ED_TRUE;
+}
+
+bool ReadNumber(FILE* file, double& value) {
+  const std::string token = ReadTokenOrEnd(file);
+  if (token.empty()) return false;
+  char* end = nullptr;
+  const double read = std::strtod(token.c_str(), &end);
+  if (end == nullptr || *end != '\0' || !std::isfinite(read)) return false;
+  value = read;
+  return true;
 }
 
 void CopyText(const char* text, char* buffer) {

@@ -56,6 +56,8 @@ std::string ReadToken(FILE* file);
 std::string ReadTokenOrEnd(FILE* file);
 // True when the next token equals name (the token is consumed either way).
 bool ReadName(FILE* file, const char* name);
+// One token that is a finite number whole; false otherwise (value kept).
+bool ReadNumber(FILE* file, double& value);
 // Copies text with its NUL into buffer, at most 12 bytes.
 void CopyText(const char* text, char* buffer);
 // Names in the behaviour file: an empty name would leave its line without a

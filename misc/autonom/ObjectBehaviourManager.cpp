@@ -1,10 +1,14 @@
 #include "misc/autonom/ObjectBehaviourManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "base/memory.h"
+#include "misc/anthro/kaeutils.h"
 #include "misc/autonom/Action.h"
 #include "misc/autonom/ActionWalk.h"
 #include "misc/autonom/AniStateEdge.h"
@@ -18,6 +22,45 @@
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "misc/autonom/ObjectSensorManager.h"
 #include "misc/autonom/ObjectTimeManager.h"
+
+namespace {
+
+// A behaviour's lines as its writers put them into the file.
+std::string BehaviourLines(const CBehaviour& behaviour) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&buffer, &size);
+  if (memory == nullptr) return std::string();
+  behaviour.writeData(memory);
+  std::fclose(memory);
+  std::string lines(buffer != nullptr ? buffer : "", size);
+  std::free(buffer);
+  return lines;
+}
+
+// True when every name line ("TargetName", "AnchorName", ...) holds one
+// token that the token reader takes back whole: the file has no quoting, so
+// a name with white space would read as several words and an over-long
+// one not at all.
+bool NamesReadBack(const std::string& lines) {
+  if (lines.empty()) return false;
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    const std::string line = lines.substr(start, end - start);
+    start = end + 1;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab < 4 || line.compare(tab - 4, 4, "Name") != 0) continue;
+    const std::string name = line.substr(tab + 1);
+    if (name.empty() || name.size() > static_cast<size_t>(KAE_TOKEN_MAX)) return false;
+    for (unsigned char c : name)
+      if (std::isspace(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 ErrorData CObjectBehaviourManager::init(CObjectAnimationManager* animation,
                                         CObjectSensorManager* sensor, CObjectTimeManager* time,
@@ -216,17 +259,20 @@ ErrorData CObjectBehaviourManager::getBehaviourCount(int* count) const {
 }
 
 ErrorData CObjectBehaviourManager::saveBehaviourFile(const std::string& file_name) const {
+  // Every behaviour's lines are made and checked before anything is
+  // written, so that a refused list leaves the old file.
+  std::string text = "Behaviours[\n";
+  for (const CBehaviour* b : behaviours_) {
+    const std::string lines = BehaviourLines(*b);
+    if (!NamesReadBack(lines)) return ED_NAME_NOT_WRITABLE;
+    text += "Behaviour[\n" + lines + "]Behaviour\n";
+  }
+  text += "]Behaviours\n";
   // Written beside and renamed, so that a failed save keeps the old file.
   const std::string temp = file_name + ".tmp";
   FILE* file = std::fopen(temp.c_str(), "w");
   if (file == nullptr) return ED_FILE_NOT_OPENED;
-  std::fputs("Behaviours[\n", file);
-  for (const CBehaviour* b : behaviours_) {
-    std::fputs("Behaviour[\n", file);
-    b->writeData(file);
-    std::fputs("]Behaviour\n", file);
-  }
-  std::fputs("]Behaviours\n", file);
+  std::fwrite(text.data(), 1, text.size(), file);
   const bool written = std::fflush(file) == 0 && !std::ferror(file);
   if (std::fclose(file) != 0 || !written || std::rename(temp.c_str(), file_name.c_str()) != 0) {
     std::remove(temp.c_str());

@@ -64,6 +64,9 @@ class CObjectBehaviourManager {
   ErrorData getBehaviourCount(int* count) const;
   // Modes: 0 and 2 replace the list, 1 appends after its last behaviour.
   ErrorData loadBehaviourFile(const std::string& file_name, int mode);
+  // ED_OK; ED_NAME_NOT_WRITABLE, the old file kept, when a behaviour holds
+  // a name that the file would not read back whole (white space, empty or
+  // longer than a token); ED_FILE_NOT_OPENED when it cannot be written.
   ErrorData saveBehaviourFile(const std::string& file_name) const;
   // Appends a made behaviour; ED_FALSE for null.
   ErrorData addBehaviour(CBehaviour* behaviour);

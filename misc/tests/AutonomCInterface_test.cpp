@@ -546,4 +546,65 @@ TEST_F(RealActionFiles, EveryKindReadsBackAsWritten) {
   EXPECT_EQ(KVAutonomFreeBehaviourList(&list), ED_OK);
 }
 
+// The behaviour file has no quoting: a name that would not read back as one
+// token (a blank, a tab, longer than a token) is refused on save with its
+// code and the old file kept; the longest name that reads back is saved.
+TEST_F(RealActionFiles, NamesThatWouldNotReadBackAreRefusedOnSave) {
+  ASSERT_EQ(KVAutonomInit(Log), ED_OK);
+  korvel_test::TempDir dir;
+  const std::string file = dir.file("names.beh");
+  const std::string longest(511, 'n'), too_long(512, 'n');
+  const struct {
+    const char* what;
+    int type;
+    std::string name;
+    int saved;
+  } cases[] = {
+      {"seat with a blank", ACTION_SIT_ON, "My Seat", ED_NAME_NOT_WRITABLE},
+      {"ladder with a tab", ACTION_LADDER_CLIMB_UP, "My\tLadder", ED_NAME_NOT_WRITABLE},
+      {"button with a blank", ACTION_PUSH_BUTTON, "Push me", ED_NAME_NOT_WRITABLE},
+      {"anchor with a blank", ACTION_RE_INIT_POSTURE, "My Anchor", ED_NAME_NOT_WRITABLE},
+      {"anchor too long", ACTION_RE_INIT_POSTURE, too_long, ED_NAME_NOT_WRITABLE},
+      {"longest seat", ACTION_SIT_ON, longest, ED_OK},
+      {"empty anchor", ACTION_RE_INIT_POSTURE, "", ED_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(KVAutonomDeleteBehaviours(), ED_OK);
+    Write(file, "previous");
+    std::vector<char> name(c.name.begin(), c.name.end());
+    name.push_back('\0');
+    tAutonomBehaviour r = Record(c.type, {0, 0, 0, 10});
+    switch (c.type) {
+      case ACTION_SIT_ON:
+        r.data.sit_on.seat_name = name.data();
+        break;
+      case ACTION_LADDER_CLIMB_UP:
+        r.data.climb.name = name.data();
+        r.data.climb.step_count = 3;
+        break;
+      case ACTION_PUSH_BUTTON:
+        r.data.push_button.button_name = name.data();
+        r.data.push_button.hand = LEFT_HAND;
+        break;
+      default:
+        r.data.re_init_posture = {static_cast<int>(ASV_STANDING), name.data(), 0, 0};
+    }
+    ASSERT_EQ(KVAutonomAddBehaviour(&r), ED_OK);
+    ASSERT_EQ(KVAutonomSaveBehaviours(file.c_str()), c.saved);
+    if (c.saved != ED_OK) {
+      EXPECT_EQ(Read(file), "previous");
+      continue;
+    }
+    ASSERT_EQ(KVAutonomLoadBehaviours(file.c_str(), LOAD_REPLACE), ED_OK) << Read(file);
+    tAutonomBehaviourList list{};
+    ASSERT_EQ(KVAutonomGetBehaviours(&list), ED_OK);
+    ASSERT_EQ(list.count, 1);
+    const auto& d = list.behaviours[0].data;
+    const char* back = c.type == ACTION_SIT_ON ? d.sit_on.seat_name : d.re_init_posture.anchor_name;
+    EXPECT_EQ(std::string(back != nullptr ? back : ""), c.name);
+    EXPECT_EQ(KVAutonomFreeBehaviourList(&list), ED_OK);
+  }
+}
+
 }  // namespace KORVEL_UNITY_ID

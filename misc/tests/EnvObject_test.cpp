@@ -102,33 +102,36 @@ TEST(EnvObjectFile, LoadingCases) {
       {"kind unknown",
        head + "3\nEntry A floor\nreference x\nEntry B unknown\nreference x\n",
        EOM_UNKNOWN_KIND,
-       {"A"}},
-      {"kind not in the table", head + "1\nEntry B Floor\nreference x\n", EOM_UNKNOWN_KIND, {}},
+       {"old"}},
+      {"kind not in the table",
+       head + "1\nEntry B Floor\nreference x\n",
+       EOM_UNKNOWN_KIND,
+       {"old"}},
       {"repeated name",
        head + "3\nEntry A floor\nreference x\nEntry A step\nreference y\n"
               "normal 0 0 1\norientation 1 0 0\nwidth 1\ndepth 2\nEntry C floor\nreference z\n",
        EOM_OK,
        {"A", "C"}},
-      // A value that does not parse stops the load; the entries before stay.
+      // A file that fails to load leaves the registry as it was.
       {"bad value",
        head + "3\nEntry A floor\nreference x\nEntry B button\nreference x\n"
               "operation 1 zero 0\nEntry C floor\nreference z\n",
        EOM_OBJECT_NOT_LOADED,
-       {"A"}},
-      {"bad count", head + "many\n", EOM_OBJECT_NOT_LOADED, {}},
+       {"old"}},
+      {"bad count", head + "many\n", EOM_OBJECT_NOT_LOADED, {"old"}},
       {"truncated entry",
        head + "2\nEntry A floor\nreference x\nEntry B\n",
        EOM_OBJECT_NOT_LOADED,
-       {"A"}},
+       {"old"}},
       {"truncated values",
        head + "1\nEntry S step\nreference x\nnormal 0 0 1\n",
        EOM_OBJECT_NOT_LOADED,
-       {}},
-      {"empty file", "", EOM_BAD_HEADER, {}},
+       {"old"}},
+      {"empty file", "", EOM_BAD_HEADER, {"old"}},
       {"other version",
        "TopoEntries Version 2 Revision 0\nNumberOfEntries 0\n",
        EOM_BAD_HEADER,
-       {}},
+       {"old"}},
   };
   korvel_test::TempDir dir;
   for (const auto& c : cases) {
@@ -140,7 +143,9 @@ TEST(EnvObjectFile, LoadingCases) {
     EXPECT_EQ(names, c.names) << c.name;
   }
   CEnvObjectManager m;
+  m.registerEnvObject(new CBaseFloor("old"));
   EXPECT_EQ(m.load(dir.file("missing.env")), EOM_FILE_NOT_OPENED);
+  EXPECT_NE(m.getEnvObject("old"), nullptr);
   // The repeated name keeps the first object.
   ASSERT_EQ(m.load(dir.write("f.env", cases[6].text)), EOM_OK);
   EXPECT_EQ(m.getEnvObject("A")->getType(), EOT_FLOOR);
@@ -164,6 +169,9 @@ TEST(EnvObjectFile, NamesThatWouldNotReadBackFailTheSaveAndKeepThePreviousFile) 
        }()},
       // A ladder whose names were never set has empty names.
       {"unset ladder names", new CBaseLadder("L")},
+      // Its kind would make a seat that reads seat lines it never wrote.
+      {"plain object of a seat kind", new CEnvObject("A0", EOT_SEAT, "")},
+      {"kind without a class", new CEnvObject("U", EOT_UNKNOWN, "x")},
   };
   for (const auto& c : cases) {
     CEnvObjectManager m;
@@ -179,6 +187,12 @@ TEST(EnvObjectFile, NamesThatWouldNotReadBackFailTheSaveAndKeepThePreviousFile) 
   EXPECT_NE(korvel_test::TempDir::read(path).find("reference <>\noffset 0 0 0\n"),
             std::string::npos);
   EXPECT_NE(korvel_test::TempDir::read(path).find("base <>\n"), std::string::npos);
+  // A plain object of the floor kind writes what a floor reads.
+  m.registerEnvObject(new CEnvObject("P", EOT_FLOOR, "x"));
+  ASSERT_EQ(m.save(path), EOM_OK);
+  CEnvObjectManager n;
+  ASSERT_EQ(n.load(path), EOM_OK);
+  EXPECT_EQ(n.getNumEnvObjects(), 2u);
 }
 
 TEST(EnvObjectManager, RegistryOperations) {

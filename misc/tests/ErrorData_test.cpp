@@ -46,7 +46,8 @@ TEST(ErrorData, FixedNumbers) {
                {ED_TOPO_SAVE_FAILED, 35},
                {ED_TOPO_UNKNOWN_KIND, 36},
                {ED_TOPO_KIND_MISMATCH, 38},
-               {ED_NO_ENV_MANAGER, 39}};
+               {ED_NO_ENV_MANAGER, 39},
+               {ED_NAME_NOT_WRITABLE, 40}};
   for (const auto& row : table) EXPECT_EQ(static_cast<int>(row.code), row.number);
   static_assert(sizeof(ErrorData) == 4, "a 32-bit integer on every interface");
 }

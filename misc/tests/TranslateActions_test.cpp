@@ -127,7 +127,11 @@ TEST_F(Translating, TargetsOfEnvironmentObjects) {
       {"TargetName Button\n", ED_FALSE, {7, 7, 7}, true},
       {"TargetName Nothing\n", ED_FALSE, {7, 7, 7}, false},
       {"TargetID 1\n", ED_FALSE, {7, 7, 7}, false},
-      {"TargetPosition 1 2 x\n", ED_TRUE, {1, 2, 0}, false},
+      {"TargetPosition 1 2 3\n", ED_TRUE, {1, 2, 3}, false},
+      // Coordinates that are no numbers fail and keep the old target.
+      {"TargetPosition 1 2 x\n", ED_FALSE, {7, 7, 7}, false},
+      {"TargetPosition abc def ghi\n", ED_FALSE, {7, 7, 7}, false},
+      {"TargetPosition 1 2\n", ED_FALSE, {7, 7, 7}, false},
       {"Target 1 2 3\n", ED_FALSE, {7, 7, 7}, false},
   };
   for (const auto& c : cases) {
@@ -138,6 +142,12 @@ TEST_F(Translating, TargetsOfEnvironmentObjects) {
     EXPECT_NEAR((a.getTargetPosition() - c.target).length(), 0.0, 1e-9) << c.text;
     EXPECT_EQ(a.getState() == AA_TERMINATED, c.terminated) << c.text;
   }
+  CActionTranslate t(&bm_);
+  t.setTargetPosition(CVector3D(7, 7, 7));
+  autonom_test::File f =
+      autonom_test::Text("Delay 0 0 0 0 SpeedFactor 1 TargetPosition abc def ghi\n");
+  EXPECT_EQ(t.readVHB(f.get()), ED_FALSE);
+  EXPECT_NEAR((t.getTargetPosition() - CVector3D(7, 7, 7)).length(), 0.0, 1e-9);
 }
 
 TEST_F(Translating, LinesAndRecords) {

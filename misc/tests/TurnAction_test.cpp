@@ -152,6 +152,8 @@ TEST_F(Turning, LinesAndRecords) {
       {"TargetName Nowhere ]Behaviour\n", ED_FALSE, false},
       {"TargetID 0 ]Behaviour\n", ED_FALSE, false},
       {"TargetPosition 1 2 3", ED_FALSE, false},
+      {"TargetPosition abc def ghi ]Behaviour\n", ED_FALSE, false},
+      {"TargetPosition 1 2 ]Behaviour\n", ED_FALSE, false},
       {"Heading 1 2 3\n", ED_FALSE, false},
   };
   for (const auto& c : cases) {

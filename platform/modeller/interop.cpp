@@ -1,10 +1,14 @@
 #include "platform/modeller/interop.h"
 
+#include <BRep_Tool.hxx>
+#include <IGESBasic_Name.hxx>
 #include <IGESCAFControl_Reader.hxx>
 #include <IGESCAFControl_Writer.hxx>
 #include <IGESControl_Controller.hxx>
 #include <IGESData_GlobalSection.hxx>
+#include <IGESData_IGESEntity.hxx>
 #include <IGESData_IGESModel.hxx>
+#include <IGESGeom_Point.hxx>
 #include <Interface_CheckIterator.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
@@ -23,18 +27,23 @@
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_LayerTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XSControl_WorkSession.hxx>
+#include <gp_Pnt.hxx>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/sanitizer.h"
 #include "platform/modeller/bodies.h"
@@ -123,10 +132,17 @@ bool ApplyOptions(const SPAIOptions& options) {
   return all;
 }
 
+// The name the file gives the label's entity.  An entity named by its label
+// with the default subscript 0 arrives as "LABEL(0)": that is the label
+// alone (another subscript tells instances of one label apart and stays).
 std::string LabelName(const TDF_Label& label) {
   Handle(TDataStd_Name) name;
   if (label.IsNull() || !label.FindAttribute(TDataStd_Name::GetID(), name)) return std::string();
-  return TCollection_AsciiString(name->Get()).ToCString();
+  std::string text = TCollection_AsciiString(name->Get()).ToCString();
+  const std::string zero = "(0)";
+  if (text.size() > zero.size() && text.compare(text.size() - zero.size(), zero.size(), zero) == 0)
+    text.erase(text.size() - zero.size());
+  return text;
 }
 
 // The first layer name that is an integer (IGES levels arrive as their
@@ -288,6 +304,9 @@ SPAIResult WriteIges(SPAIAcisDocument& source, const std::string& path, const SP
   Handle(XCAFDoc_ColorTool) colors = XCAFDoc_DocumentTool::ColorTool(doc->Main());
   Handle(XCAFDoc_LayerTool) layers = XCAFDoc_DocumentTool::LayerTool(doc->Main());
   int refused = 0, written = 0;
+  // Free points and their names: the writer names curves and surfaces from
+  // their labels, points are named below.
+  std::vector<std::pair<TopoDS_Shape, std::string>> points;
   const ENTITY_LIST& list = source.Entities();
   for (ENTITY* e = list.first(); e != nullptr; e = list.next()) {
     TopoDS_Shape shape;
@@ -303,6 +322,12 @@ SPAIResult WriteIges(SPAIAcisDocument& source, const std::string& path, const SP
       continue;
     }
     const TDF_Label label = shapes->AddShape(shape, false);
+    if (shape.ShapeType() == TopAbs_VERTEX) {
+      ATTRIB_GEN_NAME* a = nullptr;
+      if (api_find_named_attribute(e, "ATTRIB_XACIS_NAME", a).ok() && a != nullptr)
+        if (auto* text = dynamic_cast<ATTRIB_GEN_STRING*>(a))
+          if (!text->string_value().empty()) points.emplace_back(shape, text->string_value());
+    }
     const bool surface = shape.ShapeType() <= TopAbs_FACE;
     LabelAttributes(e, label, colors, layers, surface);
     // A sheet body's name is also its face's.
@@ -324,6 +349,29 @@ SPAIResult WriteIges(SPAIAcisDocument& source, const std::string& path, const SP
   writer.SetColorMode(true);
   writer.SetLayerMode(true);
   if (!writer.Transfer(doc)) result &= SPAIResult(2, refused);
+  // A point's entity gets its name as a curve's has it: the label (its
+  // first eight characters) and a name property with the whole name.  The
+  // writer keeps no link from a free vertex to its point entity: the
+  // unnamed point entities are matched by position, in order.
+  Handle(IGESData_IGESModel) written_model = writer.Model();
+  std::vector<Handle(IGESGeom_Point)> unnamed;
+  for (int i = 1; !written_model.IsNull() && i <= written_model->NbEntities(); ++i) {
+    Handle(IGESGeom_Point) p = Handle(IGESGeom_Point)::DownCast(written_model->Entity(i));
+    if (!p.IsNull() && !p->HasShortLabel() && p->NbProperties() == 0) unnamed.push_back(p);
+  }
+  for (const auto& [shape, name] : points) {
+    const gp_Pnt at = BRep_Tool::Pnt(TopoDS::Vertex(shape));
+    for (Handle(IGESGeom_Point) & p : unnamed) {
+      if (p.IsNull() || p->Value().Distance(at) > 1e-9) continue;
+      p->SetLabel(new TCollection_HAsciiString(name.substr(0, 8).c_str()));
+      Handle(IGESBasic_Name) property = new IGESBasic_Name;
+      property->Init(1, new TCollection_HAsciiString(name.c_str()));
+      p->AddProperty(property);
+      writer.AddEntity(property);
+      p.Nullify();
+      break;
+    }
+  }
   Handle(IGESData_IGESModel) model = writer.Model();
   IGESData_GlobalSection gs = model->GlobalSection();
   using namespace SPAIOptionName;

@@ -263,4 +263,21 @@ TEST_F(CadEnvironmentJob, ThePictureShowsTheWheelAndTheLeverWhereTheyWereMoved) 
   EXPECT_NEAR(lever.bottom + 1, expected.bottom, tolerance);
 }
 
+// A job reaches the installation's converter programs: the exports of an
+// imported file answer 0 and write their files.
+TEST(ConverterJob, ExportsRunTheBuildsConverters) {
+  TempDir out;
+  const std::string job = out.write("export.tcl",
+                                    "set f [open [file join $env(TEMP) results.txt] w]\n"
+                                    "puts $f [ImportIGES [file join $env(KORVEL_ROOT) examples "
+                                    "data cockpit.igs]]\n"
+                                    "puts $f [ExportVDAFS [file join $env(TEMP) a.vda]]\n"
+                                    "puts $f [ExportIGES [file join $env(TEMP) a.igs]]\n"
+                                    "close $f\n");
+  ASSERT_EQ(korvel_test::RunJobScript({job, out.path()}), 0) << out.path();
+  EXPECT_EQ(korvel_test::ReadFile(out.file("results.txt")), "0\n0\n0\n");
+  EXPECT_FALSE(korvel_test::ReadFile(out.file("a.vda")).empty());
+  EXPECT_FALSE(korvel_test::ReadFile(out.file("a.igs")).empty());
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,9 +123,11 @@ class PointContainer : public NSModelFoundation::AttachedObject {
   }
 
   // Replaces the points by those of the members.  A member whose name is
-  // already in use (an object the registry finds, or a user-defined name of
-  // the manikin) is skipped; the skipped names are reported at the end
-  // (CommonCodeException 13).  A point that cannot be created leaves the
+  // already in use on this manikin (one of its body points or body parts, a
+  // user-defined name, or an earlier member) is skipped; the skipped names
+  // are reported at the end (CommonCodeException 13).  Objects of other
+  // manikins do not count: a set saved from one manikin loads into another
+  // while the first lives.  A point that cannot be created leaves the
   // container empty (CommonCodeException 7).
   void restore(const IModelNode& node) override {
     if constexpr (Store) {
@@ -133,16 +136,29 @@ class PointContainer : public NSModelFoundation::AttachedObject {
       deletePoints();
       std::string skipped;
       try {
-        SaveRestoreRegistry::CreationGuard scope(&getManikin(), false);
+        BasicManikin& manikin = getManikin();
+        SaveRestoreRegistry::CreationGuard scope(&manikin, false);
         SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
-        const BasicManikin::NameMap user_names = getManikin().getUserDefNames();
+        const BasicManikin::NameMap user_names = manikin.getUserDefNames();
+        // The points just deleted no longer hold their names.
+        manikin.invalidateShortNameIndex();
+        std::set<std::string> restored;
+        auto inUse = [&](const std::string& name) {
+          if (user_names.count(name) != 0 || restored.count(name) != 0) return true;
+          try {
+            return manikin.find<BodyPoint>(name) != nullptr ||
+                   manikin.find<NSModelFoundation::AbstractBodyPart>(name) != nullptr;
+          } catch (const std::exception&) {
+            return false;  // a qualified name of no owner of this manikin
+          }
+        };
         for (const IModelNode& member : node.getMemberNodes()) {
           const std::string name = member.getEntityName();
-          if (!name.empty() && (registry.findEntity<NSModelFoundation::Storable>(name) ||
-                                user_names.count(name) != 0)) {
+          if (!name.empty() && inUse(name)) {
             skipped += (skipped.empty() ? "" : " ") + name;
             continue;
           }
+          restored.insert(name);
           std::unique_ptr<NSModelFoundation::Storable> object(
               registry.create(member.getNodeName(), member, ""));
           P* point = dynamic_cast<P*>(object.get());

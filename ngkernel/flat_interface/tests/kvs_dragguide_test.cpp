@@ -126,6 +126,32 @@ TEST_F(KvsDragGuideTest, ReferencePointDataSets) {
   EXPECT_EQ(KVS_LoadDataSet(other, nullptr, DST_REFPOINTS), KVSERR_NULL_POINTER);
 }
 
+// A set saved from a manikin that still exists loads into another one, and
+// back into its own manikin, whole: points on body points and on body parts.
+TEST_F(KvsDragGuideTest, ReferencePointsLoadWhileTheirManikinLives) {
+  const long first = Create("first");
+  const long second = Create("second");
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  std::string name = "OnWrist";
+  long id = 0, state = 0;
+  ASSERT_EQ(KVS_CreateBPRefPoint(first, "GHAR", name.data(), &id, &state), KVSERR_OK);
+  Manikin m = KvsInterf::getInstance().getKvsManikin(first).getManikin();
+  BodyPart part = m.findBodyPart("BEC");
+  m.createRefPoint(part, Point3d(1, 2, 3), "OnPelvis", true);
+  const std::string file = temp_.file("first.ref");
+  m.saveRefPoint(file);
+  for (long into : {second, first}) {
+    SCOPED_TRACE(into == first ? "its own manikin" : "another manikin");
+    ASSERT_EQ(KVS_LoadDataSet(into, file.c_str(), DST_REFPOINTS), KVSERR_OK) << kvsLastErrorInfo();
+    tIDList points{};
+    ASSERT_EQ(KVS_GetRefPoints(into, &points), KVSERR_OK);
+    EXPECT_EQ(points.count, 2);
+    DestroyListObjectCont(reinterpret_cast<tListObject*>(&points), LT_IDS);
+    EXPECT_LT(Distance(Where(into, "OnWrist"), Where(into, "GHAR")), 1e-9);
+  }
+}
+
 TEST_F(KvsDragGuideTest, CreateGuideOnceWithElementsAndLimits) {
   guide_ = Guide();
   ASSERT_EQ(KVS_DragByGuideCreateGuide(real_, &guide_), KVSERR_OK);

@@ -305,7 +305,7 @@ TEST_F(KvsStateTest, WithoutCipherSettingsStatesAreKeptInMemoryButNotWritten) {
 
   // A data-set file is enciphered: without the settings it is refused, and
   // the caller learns why (both settings named), for every kind of data set.
-  for (long type : {DST_POSTURE, DST_TASK, DST_BODYMEAS}) {
+  for (long type : {DST_POSTURE, DST_TASK, DST_BODYMEAS, DST_SKINPOINTS, DST_REFPOINTS}) {
     SCOPED_TRACE(type);
     const std::string path = temp_.file("refused." + std::to_string(type));
     EXPECT_NE(KVS_SaveDataSet(id_, path.c_str(), type), KVSERR_OK);
