@@ -541,6 +541,12 @@ int32_t KDS_IntUtil_Manikin_Draw(KDS_Manikin rec, KDS_Workst ws, int32_t pass) {
   // Group lists are compiled on creation when a context is current; a
   // record made without one gets them on its first draw.
   if (!glIsList(rec->lists[kShadedGroup])) compileGroupLists(rec);
+  // An object attached or detached since the lists were made: the display
+  // lists the manikin's attached objects anew before it draws them.
+  if ((rec->renderables & 0x10) && KDS_DispMan_IsAttObjectChange(rec->dispMan) == 1) {
+    r = KDS_Manikin_UpdateRenderables(rec, rec->renderables);
+    if (r != KDS_OK) return r;
+  }
   const int32_t changing = rec->pointsUnhighlighted | rec->pointsHighlighted;
   const GLenum front = e->mirrored ? GL_CCW : GL_CW;
   if (e->shadeMode == KDS_MANIKIN_SHADED) {

@@ -375,7 +375,15 @@ int32_t compileKernelSet(KDS_Manikin rec, TriangleSet* set, int32_t kind, int32_
     const int32_t r = fillSet(rec, set, kind);
     if (r != KDS_OK) return r;
   }
-  if (!set->built) return KDS_OK;
+  if (!set->built) {
+    // Nothing left to show (the last attached object detached): the list
+    // drawn so far is emptied, not kept.
+    if (glIsList(rec->lists[list])) {
+      glNewList(rec->lists[list], GL_COMPILE);
+      glEndList();
+    }
+    return KDS_OK;
+  }
   if (set->triangles != nullptr &&
       KVS_UpdateTrianglePoints(rec->manikin, set->triangles) != KVSERR_OK) {
     return KDS_ERR_KVSCALL;

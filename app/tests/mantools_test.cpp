@@ -304,7 +304,9 @@ TEST_F(ManToolsTest, AManikinFileManikinKeepsItsStandardSkin) {
   ASSERT_EQ(KV_RenderManikinNicely(), 0);
   EXPECT_EQ(modals_, before + 1);
   ASSERT_FALSE(shown_.lines.empty());
+  // The message says why: the manikin file's skin geometry.
   EXPECT_NE(shown_.lines[0].find("presentation skin"), std::string::npos);
+  EXPECT_NE(shown_.lines[0].find("manikin file"), std::string::npos) << shown_.lines[0];
   EXPECT_FALSE(BdmGetBoolean(item, DMA_active, 0));
   EXPECT_TRUE(Renderables() & KV_RENDER_SKIN);
   EXPECT_FALSE(Renderables() & KV_RENDER_NICE_SKIN);

@@ -487,6 +487,11 @@ TEST_F(TrajectTest, DrawingGroupsPointsAndCurveProtectsThemAndLabelsTheFirstPoin
   label = GetLabel(IdOf("PA"));
   EXPECT_TRUE(!label.text || !*label.text);
   StrFreeF2(&label.text, __FILE__, __LINE__);
+  // Drawn again, and once more while drawn: both frame kinds, success.
+  EXPECT_EQ(KV_DrawTrajectory(t), 0);
+  EXPECT_EQ(Parent(t->geomName), "REACH_GROUP");
+  EXPECT_NE(t->suppPtList[0].KorSysID, 0);
+  EXPECT_EQ(KV_UpdateTrajectory(t), 0);
 }
 
 TEST_F(TrajectTest, ASecondTrajectoryOverUsedPointsCopiesThemAndTellsOnceUntilTicked) {
@@ -718,6 +723,27 @@ TEST_F(TrajectTest, ReadingAsksHowToMeetTheExistingTrajectories) {
   Script({{2, false}});
   EXPECT_EQ(KV_ReadTrajectories(broken.c_str(), 0), 13);
   EXPECT_EQ(KV_ReadTrajectories(file.c_str(), 7), 13);
+}
+
+// A trajectory with a direction frame and a position-only frame, saved and
+// read back into an empty store: drawn, with success.
+TEST_F(TrajectTest, ReadingBothFrameKindsDrawsTheTrajectory) {
+  DM_OpenWindow(Id("W_KV_TrajectoryEditor"));
+  Make("PA", 0, -500, 300);
+  Make("PB", 0, -200, 600);
+  Fill({{"0.000", "PA", "", "1, 0, 0", "0, 1, 0", "0, 0, 1"}, {"1.000", "PB"}}, "Both");
+  ASSERT_EQ(KV_CreateTrajectory(), 0);
+  const std::string file = File("both.trj");
+  ASSERT_EQ(KV_TrajSaveToFile(file.c_str()), 0);
+  KV_DeleteAllTrajectories(nullptr);
+  ASSERT_EQ(Count(), 0);
+  EXPECT_EQ(KV_ReadTrajectories(file.c_str(), 0), 0);
+  ASSERT_EQ(Count(), 1);
+  tTrajectory* t = Find("BOTH");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->numSupportPoints6D, 1);
+  EXPECT_EQ(t->numSupportPoints3DPos, 1);
+  EXPECT_NE(IdOf(t->geomName), 0u);
 }
 
 TEST_F(TrajectTest, SaveAndExportAskBeforeOverwritingAndWriteNothingWithoutTrajectories) {

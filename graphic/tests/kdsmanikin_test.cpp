@@ -34,11 +34,13 @@
 #include "graphic/kdsglyph.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsmanikin_detail.h"
+#include "graphic/kdsmansel.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
 #include "graphic/kdsworkstmap.h"
 #include "graphic/tests/workst_fixture.h"
 #include "misc/tools/material_io.h"
+#include "ngkernel/flat_interface/kvs_func_geoobj.h"
 #include "ngkernel/flat_interface/kvs_func_skins.h"
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
@@ -1137,6 +1139,99 @@ TEST_F(KdsManikinTest, LogoShowsOnTheUpperTorso) {
   const double rowOfChest = (chest.z - (900 - 1000)) / 2000 * 400;
   EXPECT_LT(redTop_, rowOfChest);
   EXPECT_GT(redBottom_, rowOfChest - 200.0 / 2000 * 400);
+}
+
+// Highlighting the head by its element name colours pixels, and only
+// between the lowest and highest vertex of the kernel's head triangles.
+TEST_F(KdsManikinTest, HighlightedHeadLightsPixelsOfTheHead) {
+  KglWindow* win = nullptr;
+  KDS_Workst ws = open(300, 400, 2000, 0, 900, nullptr, &win);
+  create();
+  ASSERT_EQ(KDS_Manikin_Display(rec_, ws), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+  const Picture plain = korvel_test::ReadPicture(win, KGL_FRONT);
+
+  char head[] = "KO";
+  char* names[] = {head};
+  const tNameList list{1, names};
+  ASSERT_EQ(KDS_Manikin_HighLightElements(rec_, &list, 0), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_Update(rec_), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+  const Picture lit = korvel_test::ReadPicture(win, KGL_FRONT);
+
+  tTriangleList* tri = nullptr;
+  ASSERT_EQ(KVS_InitTriangleList(man_, &tri), KVSERR_OK);
+  const long part = getIDByGenericPartName("KO");
+  double zmin = 1e30, zmax = -1e30;
+  for (long i = 0; i < tri->numOfTriangles; ++i) {
+    if (tri->triangles[i].partId != part) continue;
+    for (const tShadingPointWithNormale* v : tri->triangles[i].vertices) {
+      zmin = std::min(zmin, v->z);
+      zmax = std::max(zmax, v->z);
+    }
+  }
+  ASSERT_EQ(KVS_DeleteTriangleList(&tri), KVSERR_OK);
+  ASSERT_LT(zmin, zmax);
+  auto rowOf = [](double z) { return (z - (900 - 1000)) / 2000 * 400; };
+  int changed = 0, outside = 0;
+  for (int y = 0; y < lit.height; ++y) {
+    for (int x = 0; x < lit.width; ++x) {
+      if (lit.at(x, y) == plain.at(x, y)) continue;
+      ++changed;
+      if (y < rowOf(zmin) - 2 || y > rowOf(zmax) + 2) ++outside;
+    }
+  }
+  EXPECT_GT(changed, 50);
+  EXPECT_EQ(outside, 0);
+
+  // Off again: the plain picture.
+  ASSERT_EQ(KDS_Manikin_HighLightElements(rec_, &list, 1), KDS_OK);
+  ASSERT_EQ(KDS_Manikin_Update(rec_), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+  EXPECT_EQ(korvel_test::ReadPicture(win, KGL_FRONT).data, plain.data);
+}
+
+// A detached mesh leaves the display: the redraw after the detach draws
+// the manikin as before the attach (run under a memory checker it reads
+// nothing of the freed object).
+TEST_F(KdsManikinTest, DetachedMeshLeavesTheDisplay) {
+  KglWindow* win = nullptr;
+  KDS_Workst ws = open(300, 400, 2000, 0, 900, nullptr, &win);
+  create();
+  ASSERT_EQ(KDS_Manikin_Display(rec_, ws), KDS_OK);
+  int32_t flags = 0;
+  ASSERT_EQ(KDS_Manikin_GetRenderables(rec_, &flags), KDS_OK);
+  flags |= 0x10;  // attached objects shown
+  ASSERT_EQ(KDS_Manikin_UpdateRenderables(rec_, flags), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+  const Picture plain = korvel_test::ReadPicture(win, KGL_FRONT);
+
+  // A 400 mm square beside the manikin, in the plane of the view.
+  auto* v = new tShadingPointWithNormale[4]{{0, 400, 200, 1, 0, 0},
+                                            {0, 800, 200, 1, 0, 0},
+                                            {0, 800, 600, 1, 0, 0},
+                                            {0, 400, 600, 1, 0, 0}};
+  auto* t = new tGeoTriangle[2]{{{&v[0], &v[1], &v[2]}}, {{&v[0], &v[2], &v[3]}}};
+  tGeoTriangleList mesh{2, t};
+  ASSERT_EQ(KVS_AttachTriangleMeshObject(man_, "Board", &mesh), KVSERR_OK);
+  delete[] t;
+  delete[] v;
+  ASSERT_EQ(KDS_Manikin_Update(rec_), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+  const Picture attached = korvel_test::ReadPicture(win, KGL_FRONT);
+  int drawn = 0;
+  for (int y = 0; y < attached.height; ++y)
+    for (int x = 0; x < attached.width; ++x) drawn += attached.at(x, y) != plain.at(x, y);
+  ASSERT_GT(drawn, 100);
+
+  // Detached, the next redraw leaves the square out.
+  ASSERT_EQ(KVS_DetachGeomObject(man_, "Board"), KVSERR_OK);
+  ASSERT_EQ(KDS_Manikin_Update(rec_), KDS_OK);
+  ASSERT_EQ(KDS_Workst_Update(ws), KDS_OK);
+  EXPECT_EQ(korvel_test::ReadPicture(win, KGL_FRONT).data, plain.data);
+  int32_t now = 0;
+  ASSERT_EQ(KDS_Manikin_GetRenderables(rec_, &now), KDS_OK);
+  EXPECT_EQ(now, flags);
 }
 
 // A set of three triangles in elements 0, 1 and 2, compiled and drawn into
