@@ -644,6 +644,21 @@ int MenuBarHeight(const Widget& w) {
 // Space kept free at the screen's edges for a window manager's frame.
 constexpr int kFrameMargin = 32;
 
+// A window that has its place and grows (its content came after it was
+// placed) moves as far up and left as it must to stay inside the screen,
+// so its foot (buttons, scroll bar) stays in sight.
+void KeepInsideScreen(DM_ID id, const Widget& w, int width, int height) {
+  if (!g_view->placed.count(id)) return;
+  int cw = 0, ch = 0, x = 0, y = 0;
+  if (std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d+%d+%d", &cw, &ch, &x, &y) != 4)
+    return;
+  const auto [screenW, screenH] = ScreenSize(w);
+  const int menu = MenuBarHeight(w);
+  const int nx = std::clamp(x, 0, std::max(0, screenW - width));
+  const int ny = std::clamp(y, 0, std::max(0, screenH - height - menu));
+  if (nx != x || ny != y) Eval({"wm", "geometry", w.path, "+" + Num(nx) + "+" + Num(ny)});
+}
+
 // Sizes the window to what it shows: at least its model size and what its
 // content asks for (and its menu bar on one line), at most the screen; the
 // content scrolls where it is larger than that.  `fresh` (the window is
@@ -684,6 +699,7 @@ void FitWindow(DM_ID id, bool fresh) {
   g_view->sizes[id] = {width, height};
   Eval({"wm", "geometry", w.path, Num(width) + "x" + Num(height)});
   Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
+  KeepInsideScreen(id, w, width, height);
 }
 
 // The first place of a window on the screen: where the model places it

@@ -1093,6 +1093,26 @@ TEST_F(TkLayoutTest, NewWindowsCascadeNearTheMainWindowInsideTheScreen) {
   EXPECT_LE(h[1] + h[3], 768);
 }
 
+// A window placed low in the cascade that then grows (the model gives it
+// more rows) moves up so that its foot stays on the screen.
+TEST_F(TkLayoutTest, AWindowThatGrowsAfterItsPlaceStaysInsideTheScreen) {
+  Open("W_Box");
+  Open("W_Slider");
+  Open("W_Small");
+  const std::string small = LW("W_Small");
+  Tk("wm geometry " + small + " +0+600; update");
+  DM_Value v{};
+  v.type = DT_integer;
+  v.value.integer = 40;
+  ASSERT_TRUE(DM_SetValue(L("W_Small"), DMA_height, 0, &v, 0));
+  DMTk_Update();
+  Tk("update");
+  const std::vector<int> box = Box(small);
+  EXPECT_GT(box[3], 300);
+  EXPECT_GE(box[1], 0);
+  EXPECT_LE(box[1] + box[3], 768);
+}
+
 TEST_F(TkLayoutTest, SliderIsAScaleWhoseMoveReachesTheModel) {
   Open("W_Slider");
   const std::string s = LW("W_Slider.SB_Level");
