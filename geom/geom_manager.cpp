@@ -2287,9 +2287,18 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
         if (p->Entity() != nullptr && list->lookup(p->Entity()) >= 0) out.push_back(p);
       return out;
     };
+    // A group that loses its last member gets a new entity and the old one
+    // is freed: the list follows, so nothing below meets the freed one.
     for (const ID_ptr& g : loaded(KORVEL_GROUP))
       for (ENTITY* m : Members(dynamic_cast<SPAGROUP*>(g->Entity())))
-        if (list->lookup(m) < 0) RemoveMemberEntity(g.get(), m);
+        if (list->lookup(m) < 0) {
+          const ENTITY* before = g->Entity();
+          RemoveMemberEntity(g.get(), m);
+          if (g->Entity() != before) {
+            list->remove(before);
+            list->add(g->Entity());
+          }
+        }
     // -99, the construction layer, is the support layers' default: it is
     // applied like any other layer, so helper geometry is never left on
     // the layer it came with.

@@ -675,6 +675,36 @@ TEST(VdaConversion, ImportFacetsTheFace) {
   gm->Lose();
 }
 
+// Files found by the fuzz target: a group that loses its last member to an
+// element that was not loaded (its entity was freed while the insertion
+// still went through the list), and a file of faces.
+// Every import ends with nothing of it left once its objects are deleted.
+TEST(VdaConversion, FuzzFilesImportAndLeaveNothing) {
+  for (const char* file : {"group_losing_its_last_member", "curves.vda"}) {
+    SCOPED_TRACE(file);
+    Translation t;
+    GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+    const std::size_t alive = mmgr_live_entities();
+    const std::size_t before = gm->ListAll().size();
+    const std::string path =
+        std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/vdafs_import_fuzz/" + file;
+    {
+      ImportLists lists;
+      int reserved = 0;
+      const int rc =
+          KGS_ImportVDAFSFile(path.c_str(), t.report().c_str(), &lists.geo, &lists.ids, &reserved);
+      ASSERT_TRUE(rc == 0 || rc == 1) << rc;
+      for (long i = 0; i < lists.geo.count; ++i)
+        gm->DeleteObject(static_cast<unsigned long>(lists.geo.globalIDs[i]));
+      for (long i = 0; i < lists.ids.count; ++i)
+        gm->DeleteObject(static_cast<unsigned long>(lists.ids.ids[i]));
+    }
+    EXPECT_EQ(gm->ListAll().size(), before);
+    EXPECT_EQ(mmgr_live_entities(), alive);
+    gm->Lose();
+  }
+}
+
 // Invalid elements are read past; what follows them converts unchanged.
 TEST(VdaConversion, InvalidElementsAreReadPast) {
   Translation t;

@@ -18,6 +18,7 @@
 #include <Message_ProgressScope.hxx>
 #include <NCollection_DataMap.hxx>
 #include <Quantity_Color.hxx>
+#include <Standard_Failure.hxx>
 #include <TColStd_HSequenceOfExtendedString.hxx>
 #include <TColStd_HSequenceOfHAsciiString.hxx>
 #include <TCollection_AsciiString.hxx>
@@ -510,28 +511,37 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
   reader.SetNameMode(true);
   reader.SetColorMode(true);
   reader.SetLayerMode(true);
-  if (reader.ReadFile(source.GetPath().c_str()) != IFSelect_RetDone) {
+  // Open CASCADE throws on some damaged files while loading or transferring
+  // them: such a file is one that could not be read, nothing of it is kept.
+  Handle(TDocStd_Document) doc;
+  Handle(ProgressBridge) progress;
+  try {
+    if (reader.ReadFile(source.GetPath().c_str()) != IFSelect_RetDone) {
+      if (logging_) reader.PrintCheckLoad(false, IFSelect_ItemsByEntity);
+      return SPAIResult(1, 0);
+    }
     if (logging_) reader.PrintCheckLoad(false, IFSelect_ItemsByEntity);
+    // Open CASCADE's name transfer crashes on some damaged directory
+    // entries: a file whose load reported failures is read without names.
+    if (!reader.WS()->ModelCheckList().IsEmpty(true)) {
+      reader.SetNameMode(false);
+      Message::SendWarning("The file has faulty entities: names are not read");
+      result &= SPAIResult(2, 0);
+    }
+    DocumentApplication()->NewDocument("MDTV-XCAF", doc);
+    progress = new ProgressBridge(progress_ != nullptr ? progress_ : g_progress);
+    const bool done = reader.Transfer(doc, progress->Start());
+    if (logging_) reader.PrintCheckTransfer(false, IFSelect_ItemsByEntity);
+    if (progress->Stopped())
+      result = SPAIResult(4, 0);
+    else if (!done)
+      result &= SPAIResult(2, 0);
+  } catch (const Standard_Failure& failure) {
+    Message::SendFail(TCollection_AsciiString("The file could not be read: ") +
+                      failure.GetMessageString());
+    if (!doc.IsNull()) CloseDocument(doc);
     return SPAIResult(1, 0);
   }
-  if (logging_) reader.PrintCheckLoad(false, IFSelect_ItemsByEntity);
-  // Open CASCADE's name transfer crashes on some damaged directory
-  // entries: a file whose load reported failures is read without names.
-  if (!reader.WS()->ModelCheckList().IsEmpty(true)) {
-    reader.SetNameMode(false);
-    Message::SendWarning("The file has faulty entities: names are not read");
-    result &= SPAIResult(2, 0);
-  }
-  Handle(TDocStd_Document) doc;
-  DocumentApplication()->NewDocument("MDTV-XCAF", doc);
-  Handle(ProgressBridge) progress =
-      new ProgressBridge(progress_ != nullptr ? progress_ : g_progress);
-  const bool done = reader.Transfer(doc, progress->Start());
-  if (logging_) reader.PrintCheckTransfer(false, IFSelect_ItemsByEntity);
-  if (progress->Stopped())
-    result = SPAIResult(4, 0);
-  else if (!done)
-    result &= SPAIResult(2, 0);
   if (!progress->Stopped()) result &= TakeDocument(doc, acis->Entities());
   CloseDocument(doc);
   return result;
