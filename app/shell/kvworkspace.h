@@ -80,8 +80,9 @@ struct tWspContext {
   // null: none needed.
   void* xorContext;
   // The view as the program last set it (centre, zoom window, direction and
-  // up vector): while the view still equals it, the user has not moved it
-  // and the program may fit it to new contents.
+  // up vector): while the view still equals it (the window's width aside,
+  // which follows the drawing area), the user has not moved it and the
+  // program may fit it to new contents.
   float programView[13];
   int programViewSet;
 };

@@ -236,6 +236,14 @@ bool Usable(const tWspContext* w) {
   return w && w->view && w->workstation && w->clientWidth > 0 && w->clientHeight > 0;
 }
 
+// Whether two views read by ReadView are the same but for the zoom window's
+// width, which the display adapts to the drawing area's proportions.
+bool SameView(const float* a, const float* b) {
+  for (int k = 0; k < 13; ++k)
+    if (k != 3 && k != 4 && a[k] != b[k]) return false;
+  return true;
+}
+
 // The view's centre, zoom window, direction and up vector.
 bool ReadView(const tWspContext* w, float* out) {
   return w && w->view && KDS_View_InqCenter(w->view, out) == 0 &&
@@ -673,7 +681,7 @@ void KV_FitWorkspacesToContents() {
   for (tWspContext* w = first; w;) {
     float now[13];
     if (w->input.type == KV_WSP_3D && Usable(w) && w->programViewSet && ReadView(w, now) &&
-        std::equal(now, now + 13, w->programView)) {
+        SameView(now, w->programView)) {
       KV_ZoomFillWspContext(w, 3, 0, 0);
       KV_ZoomNoteProgramView(w);
     }
