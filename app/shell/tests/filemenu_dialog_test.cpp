@@ -14,6 +14,7 @@
 #include "app/analysis/kvautodesc.h"
 #include "app/geometry/deletegeo.h"
 #include "app/posture/kvdelman.h"
+#include "app/shell/dumpws.h"
 #include "app/shell/filemenu.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/kvupdate.h"
@@ -301,6 +302,30 @@ TEST_F(FileMenuTest, TheAutomaticAnalysisTakesWhatTheMenuSaved) {
     EXPECT_EQ(BdmGetIntegerIdx(tasks, DMA_userdata, row, 6), on ? 1 : 0) << on;
   }
   EXPECT_EQ(rows(tasks), 3);
+}
+
+// The sight analysis adds its two eye workspaces to the picture of every
+// workspace while its window is open; once it is closed they are gone from
+// it.
+TEST_F(FileMenuTest, AClosedSightAnalysisLeavesThePicture) {
+  ASSERT_TRUE(DM_QueueEvent(Id("W_KV_Main.ME_Toolkit.MI_SightAnalysis"), DM_EV_select, 0));
+  Pump();
+  ASSERT_TRUE(BdmGetBoolean(Id("W_KV_SightAnalysis"), DMA_visible, 0));
+  int eyes = 0;
+  for (tWspContext* w = KV_GetAllExistingWspCntxts(); w;) {
+    if (w->workstation &&
+        (w->input.type == KV_WSP_SIGHT_LEFT || w->input.type == KV_WSP_SIGHT_RIGHT))
+      ++eyes;
+    w = w->next == KV_GetAllExistingWspCntxts() ? nullptr : w->next;
+  }
+  ASSERT_EQ(eyes, 2) << "the eyes have no workstation here";
+  ASSERT_EQ(KV_CmdDumpAllWorkspaces(dir_.file("open.png").c_str()), 0);
+  EXPECT_TRUE(Exists(dir_.file("open_3.png")));
+  ASSERT_TRUE(DM_QueueEvent(Id("W_KV_SightAnalysis.PB_Close"), DM_EV_select, 0));
+  Pump();
+  ASSERT_EQ(KV_CmdDumpAllWorkspaces(dir_.file("closed.png").c_str()), 0);
+  EXPECT_TRUE(Exists(dir_.file("closed.png")));
+  EXPECT_FALSE(Exists(dir_.file("closed_1.png")));
 }
 
 }  // namespace KORVEL_UNITY_ID
