@@ -544,7 +544,11 @@ int KV_AutoAddRow(int kind, const char* file) {
     BdmSetIntegerIdx(table, DMA_userdata, r, 2, 0);
     BdmSetIntegerIdx(table, DMA_userdata, r, 3, 0);
   } else {
-    const AutoAnaTaskRow defaults;
+    AutoAnaTaskRow defaults;
+    // Pre-positioning as the automatic movement has it switched: the run
+    // moves the manikin as that window would.
+    if (const DM_ID prePosition = KV_FindObject("W_KV_AutomaticMovement.GB_Options.CB_PrePosition"))
+      defaults.switches[4] = BdmGetBoolean(prePosition, DMA_active, 0) ? 1 : 0;
     const std::string yes = Text("TX_KV_yes"), no = Text("TX_KV_no");
     for (int k = 0; k < 5; ++k) {
       const DM_UInt c = static_cast<DM_UInt>(k + 2);

@@ -9,6 +9,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macrocmd.h"
+#include "app/shell/zoomlights.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/baseutils.h"
@@ -145,6 +146,8 @@ int KV_ImportFile(const char* name, int format) {
   KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   UpdateExistingWorkspaces(KV_UPD_ENVIRONMENTS);
   KV_UpdateAnalysis(kAnalysisGeometry);
+  // The imported geometry in view, unless the user has moved the view.
+  KV_FitWorkspacesToContents();
   return kOk;
 }
 

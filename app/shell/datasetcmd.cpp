@@ -13,11 +13,14 @@
 #include <cstring>
 #include <string>
 
+#include "app/posture/kvdelman.h"
 #include "app/shell/autosave.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/macrorec.h"
+#include "app/shell/manikincreate.h"
+#include "app/shell/zoomlights.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
@@ -111,6 +114,38 @@ long Active() {
   return KVS_GetActiveManikin(&id) == KVSERR_OK && id > 0 ? id : 0;
 }
 
+// With no manikin, body dimensions make one: a manikin of the typology's
+// middle classes is made for each gender in turn until the file's gender
+// matches; one the file refuses is deleted again (the load is all or
+// nothing).  The kernel's code of the last load, or kNoManikin when none
+// could be made.
+long LoadIntoNewManikin(const std::string& path) {
+  static const long kGenders[] = {GENDER_MAN, GENDER_WOMAN, GENDER_CHILD};
+  long rc = kNoManikin;
+  for (const long gender : kGenders) {
+    long base = 0;
+    KV_GetModelBase(&base);
+    const tManDefinition state{gender, base};
+    tManCreationParams typology{};
+    typology.mode = MDT_TYPOLOGY;
+    typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
+    typology.typologyCorpulence = TC_MEDIUM_WAIST;
+    typology.typologyProportion = TP_MEDIUM_TORSO;
+    typology.ageGroup = gender == GENDER_CHILD ? AGE_CHILD : AGE_ALL;
+    typology.childAge = gender == GENDER_CHILD ? 120 : -1;
+    typology.accelerationYear = 2012;
+    typology.nation = NATION_USA;
+    long id = 0;
+    if (KV_CreateManikin("Manni", &state, &typology, "", &id) != 0 || id == 0) return kNoManikin;
+    rc = KVS_LoadDataSet(id, path.c_str(), DST_BODYMEAS);
+    if (rc == KVSERR_OK || rc == KVSERR_DATASET_PARTIALLY_READ) return rc;
+    KV_DeleteManikin(id);
+    KV_UpdateAnalysis(KV_UPD_MANIKINS);
+    if (rc != KVSERR_GENDER_IS_DIFFERENT) return rc;
+  }
+  return rc;
+}
+
 // Loads the file at `path` as a data set of the kind; the display and the
 // analyses follow a successful load.
 int LoadPath(const Kind& kind, const std::string& path) {
@@ -131,14 +166,18 @@ int LoadPath(const Kind& kind, const std::string& path) {
     if (rc != 0) return static_cast<int>(rc);
     UpdateExistingWorkspaces(8);
     KV_UpdateAnalysis(KV_UPD_GEOMETRY);
+    KV_FitWorkspacesToContents();
     return 0;
   }
   const long manikin = Active();
-  if (manikin == 0) return kNoManikin;
-  const long rc = KVS_LoadDataSet(manikin, path.c_str(), kind.type);
+  if (manikin == 0 && kind.type != DST_BODYMEAS) return kNoManikin;
+  const long rc =
+      manikin == 0 ? LoadIntoNewManikin(path) : KVS_LoadDataSet(manikin, path.c_str(), kind.type);
   if (rc != KVSERR_OK && rc != KVSERR_DATASET_PARTIALLY_READ) return static_cast<int>(rc);
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(KV_UPD_ALL);
+  // New measures change the manikin's extent.
+  if (kind.type == DST_BODYMEAS) KV_FitWorkspacesToContents();
   return static_cast<int>(rc);
 }
 

@@ -40,8 +40,10 @@ int KV_DataSetDirectory(long type, long dirType, char* directory, int size);
 int KV_NGSaveDataSet(long type, const char* name);
 // Loads the data set `name` of `type` into the active manikin (geometry into
 // the store): a bare name from the private directory of the kind, or the
-// public one when the private one does not hold it.  Workspaces and analyses
-// follow.  Recorded while recording.
+// public one when the private one does not hold it.  With no manikin, body
+// dimensions make one of the file's gender first.  Workspaces and analyses
+// follow; the view is fitted to new geometry or measures unless the user
+// has moved it.  Recorded while recording.
 int KV_NGLoadDataSet(long type, const char* name);
 // Opens the data set of a short name (its first eight characters, upper
 // case; a valid data-set name) from the directory of `dirType`; DT_ABSOLUTE

@@ -19,6 +19,7 @@
 #include "app/shell/prefman.h"
 #include "app/shell/zoomlights.h"
 #include "base/baseutils.h"
+#include "graphic/bdm.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsmanikin.h"
 #include "graphic/kdsview.h"
@@ -167,9 +168,13 @@ void Unite(KDS_MinMaxBox* box, const KDS_MinMaxBox& other) {
 struct Printable {
   std::vector<tWspContext*> list;
 };
+// A workspace of a closed window (the sight analysis keeps its eyes for the
+// next opening) is not on the screen and not in the picture.
 int CollectPrintable(tWspContext* w, void* argument) {
   const int type = w->input.type;
-  if (w->workstation && type >= KV_WSP_3D && type <= KV_WSP_CAMERA)
+  const bool shown = !w->window || BdmGetClass(w->window) != DMC_window ||
+                     BdmGetBoolean(w->window, DMA_visible, 0);
+  if (w->workstation && shown && type >= KV_WSP_3D && type <= KV_WSP_CAMERA)
     static_cast<Printable*>(argument)->list.push_back(w);
   return 0;
 }

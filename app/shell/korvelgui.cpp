@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/analysis/guicomfort.h"
+#include "app/shell/filemenu.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvstartup.h"
 #include "base/sanitizer.h"
@@ -62,6 +63,31 @@ int TkFontMeasure(const char* window, const char* sample, int* height, int* exte
   return rc;
 }
 
+// ::korvel::shortcut key: Control with a letter in any of the program's
+// windows selects the menu item whose shortcut it is.
+int CmdShortcut(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) return TCL_ERROR;
+  int length = 0;
+  const char* key = Tcl_GetStringFromObj(objv[1], &length);
+  if (length == 1) KV_MenuShortcut(static_cast<unsigned char>(key[0]));
+  return TCL_OK;
+}
+
+// The shortcuts' bindings: every letter with Control reaches the menus
+// (a letter that no item has does nothing).
+void BindShortcuts() {
+  Tcl_Interp* interp = DMTk_Interp();
+  if (!interp) return;
+  if (Tcl_Eval(interp, "namespace eval ::korvel {}") != TCL_OK) return;
+  Tcl_CreateObjCommand(interp, "::korvel::shortcut", CmdShortcut, nullptr, nullptr);
+  for (char key = 'a'; key <= 'z'; ++key) {
+    const std::string k(1, key);
+    const std::string script = "bind all <Control-Key-" + k + "> {::korvel::shortcut " + k + "}";
+    Tcl_Eval(interp, script.c_str());
+  }
+  Tcl_ResetResult(interp);
+}
+
 }  // namespace
 
 #if KORVEL_ASAN
@@ -80,6 +106,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     KV_ComfortSetFontMeasure(TkFontMeasure);
+    BindShortcuts();
   }
   const int result = KV_StartupWrapper(argc, argv);
   if (gui) DMTk_Stop();

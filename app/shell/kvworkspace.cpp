@@ -554,6 +554,7 @@ int KV_WorkspaceInitGraphics(tWspContext* w) {
     if (KDS_View_Create(KDS_VIEW_3D, &data, &view) == 0) {
       w->view = view;
       if (KDS_Workst_View(ws, view) != 0) failed = true;
+      KV_ZoomNoteProgramView(w);
     } else {
       failed = true;
     }

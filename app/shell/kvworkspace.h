@@ -79,6 +79,12 @@ struct tWspContext {
   // The rubber band's drawing context (KV_FrameCreateXorGraphicContext);
   // null: none needed.
   void* xorContext;
+  // The view as the program last set it (centre, zoom window, direction and
+  // up vector): while the view still equals it (the window's width aside,
+  // which follows the drawing area), the user has not moved it and the
+  // program may fit it to new contents.
+  float programView[13];
+  int programViewSet;
 };
 
 inline tWspContext* KV_WspOfInput(tWspCntxt* input) {

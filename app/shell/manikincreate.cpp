@@ -19,6 +19,7 @@
 #include "app/shell/options.h"
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
+#include "app/shell/zoomlights.h"
 #include "app/toolkit/select.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -150,6 +151,8 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
   if (graph) KV_SetPresModeFromManikin();
   // A selection that was running ends.
   KV_SelectInit();
+  // The whole manikin in view, unless the user has moved the view.
+  KV_FitWorkspacesToContents();
   return 0;
 }
 

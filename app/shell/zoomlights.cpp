@@ -238,6 +238,20 @@ bool Usable(const tWspContext* w) {
   return w && w->view && w->workstation && w->clientWidth > 0 && w->clientHeight > 0;
 }
 
+// Whether two views read by ReadView are the same but for the zoom window's
+// width, which the display adapts to the drawing area's proportions.
+bool SameView(const float* a, const float* b) {
+  for (int k = 0; k < 13; ++k)
+    if (k != 3 && k != 4 && a[k] != b[k]) return false;
+  return true;
+}
+
+// The view's centre, zoom window, direction and up vector.
+bool ReadView(const tWspContext* w, float* out) {
+  return w && w->view && KDS_View_InqCenter(w->view, out) == 0 &&
+         KDS_View_InqZoom(w->view, out + 3) == 0 && KDS_View_InqDirection(w->view, out + 7) == 0;
+}
+
 int ZoomEnd(tAppCntxt* c);
 
 tZoomDrag* DragOf(tAppCntxt* c) {
@@ -657,6 +671,24 @@ int KV_ZoomFillWspContext(tWspContext* w, int contents, int resetRule, int adjus
   UpdateWorkspace(w, KV_UPD_VIEW);
   KV_ZStackClear(&w->zoomStack);
   return 0;
+}
+
+void KV_ZoomNoteProgramView(tWspContext* w) {
+  if (!w) return;
+  w->programViewSet = ReadView(w, w->programView) ? 1 : 0;
+}
+
+void KV_FitWorkspacesToContents() {
+  tWspContext* first = KV_GetAllExistingWspCntxts();
+  for (tWspContext* w = first; w;) {
+    float now[13];
+    if (w->input.type == KV_WSP_3D && Usable(w) && w->programViewSet && ReadView(w, now) &&
+        SameView(now, w->programView)) {
+      KV_ZoomFillWspContext(w, 3, 0, 0);
+      KV_ZoomNoteProgramView(w);
+    }
+    w = w->next == first ? nullptr : w->next;
+  }
 }
 
 int KV_ZoomFillWsp(DM_ID area, int contents, int resetRule, int adjustPlanes) {

@@ -117,6 +117,14 @@ int KV_ZoomDownFix(DM_ID drawingArea);
 // contents' depth fits and tells the user (messages 250 to 253).  The zoom
 // stack is emptied.  A scene without extent in one axis changes nothing.
 int KV_ZoomFillWsp(DM_ID drawingArea, int contents, int resetRule, int adjustPlanes);
+// Remembers the workspace's view as the program set it
+// (tWspContext::programView).
+void KV_ZoomNoteProgramView(tWspContext* workspace);
+// Fits every 3D workspace whose view the user has not moved since the
+// program last set it to all it shows (manikins and environment, as
+// KV_ZoomFillWspContext with contents 3 and no clip-plane messages): after
+// a manikin is made or loaded and after geometry is imported.
+void KV_FitWorkspacesToContents();
 // Frees the undo record *data (null afterwards); 1 when freeing fails.
 int KV_ZoomFreeUndoData(void** data);
 // 1 while the workspace is in the rectangle zoom mode.

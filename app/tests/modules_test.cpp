@@ -121,7 +121,9 @@ TEST_F(ModulesTest, MenusAfterGivenEntriesAndTheirDispatch) {
   DM_ID main = Id("W_KV_Main");
   DM_ID menu = 0, first = 0, second = 0, middle = 0, ruler = 0, front = 0;
   ASSERT_EQ(KV_CreateMenu(main, Id("W_KV_Main.M_Edit"), "Plug-in", &menu), 0);
-  EXPECT_EQ(BdmGetObject(main, DMA_child, 2), menu) << "directly after M_Edit";
+  DM_UInt edit = 1;
+  while (BdmGetObject(main, DMA_child, edit) != Id("W_KV_Main.M_Edit")) ++edit;
+  EXPECT_EQ(BdmGetObject(main, DMA_child, edit + 1), menu) << "directly after M_Edit";
   ASSERT_EQ(KV_CreateMenuItem(menu, 0, "First", EntryFunction, &first), 0);
   ASSERT_EQ(KV_CreateMenuItem(menu, 0, "Second", EntryFunction, &second), 0);
   ASSERT_EQ(KV_CreateMenuItem(menu, first, "Middle", EntryFunction, &middle), 0);

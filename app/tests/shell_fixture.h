@@ -261,7 +261,7 @@ class ShellTest : public ::testing::Test {
 // does), and a point, a segment, a plane, a B-spline curve and a group
 // (holding a second point) made through the store's interface and shown by
 // KV_AddObjectsToEnvironment.  Everything stands where the default view
-// sees it.
+// sees it: the view is kept as the user's, so no fitting moves it.
 class WorkspaceSceneTest : public ShellTest {
  protected:
   static constexpr int kWidth = 800, kHeight = 600;
@@ -290,6 +290,7 @@ class WorkspaceSceneTest : public ShellTest {
     typology.ageGroup = AGE_ALL;
     typology.nation = NATION_USA;
     typology.accelerationYear = 2012;
+    workspace_->programViewSet = 0;
     ASSERT_EQ(KV_CreateManikin("Man", &definition, &typology, "", &man_), 0);
     ASSERT_EQ(KV_GraphAdminGetManikinGraphID(static_cast<int>(man_), &manGraph_), 0);
     MakeGeometry();

@@ -3114,4 +3114,113 @@ TEST(GuiUnderXvfb, TheMotionPhaseEditorDrawsTheCurveAndCursorOfALoadedMotion) {
   EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos);
 }
 
+// The start of a study done with the mouse and the keys alone, in one
+// program start: File, New (Yes); Manikin, Create manikin (OK) puts the
+// whole manikin in view; File, Import IGES with the repository's cockpit
+// typed into the file selection shows its steering wheel.
+TEST(GuiUnderXvfb, AStudyFromTheFileMenu) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
+  Installation inst;
+  RunningProgram program(ProgramWords(x.display, inst, false));
+  ASSERT_TRUE(program.started());
+  const std::string mainTitle = "KORVEL 3.9.17 Automotive";
+  const std::string env = "DISPLAY=" + x.display;
+  auto viewable = [&](const std::string& title) {
+    return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
+  };
+  ASSERT_TRUE(
+      WaitFor(program.pid(), [&] { return viewable(mainTitle) && viewable("Workspace 1"); }));
+  auto click = [&](long px, long py, int times = 1) {
+    return RunToolWithOutput({"/usr/bin/env", env, "xdotool", "mousemove", std::to_string(px),
+                              std::to_string(py), "click", "--repeat", std::to_string(times),
+                              "1"}) == 0;
+  };
+  auto menu = [&](const std::string& m, const std::string& item) {
+    ASSERT_TRUE(PressMenuItem(x.display, mainTitle, MainMenuIndex(m), MainMenuItemIndex(m, item)))
+        << item;
+  };
+  // The window of the title once it is on the screen.
+  auto window = [&](const std::string& title) {
+    EXPECT_TRUE(WaitFor(program.pid(), [&] { return viewable(title); })) << title;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return GuiXvfbRectOf(WinInfo(x.display, title));
+  };
+  // The question box answered Yes (its first button, above the foot).
+  auto yes = [&] {
+    const GuiXvfbRect box = window("Question");
+    ASSERT_GT(box.width, 0);
+    ASSERT_TRUE(click(box.x + 30, box.y + box.height - 30));
+    EXPECT_TRUE(WaitFor(program.pid(), [&] { return !viewable("Question"); }));
+  };
+  // A path typed into the file selection of the title and accepted.
+  auto choose = [&](const std::string& title, const std::string& path) {
+    const GuiXvfbRect w = window(title);
+    ASSERT_GT(w.width, 0) << title;
+    ASSERT_TRUE(click(w.x + w.width / 2, w.y + 12, 3));
+    ASSERT_EQ(RunToolWithOutput({"/usr/bin/env", env, "xdotool", "type", "--delay", "5", path}), 0);
+    ASSERT_TRUE(click(w.x + 37, w.y + 155));
+    EXPECT_TRUE(WaitFor(program.pid(), [&] { return !viewable(title); })) << title;
+  };
+  // The workspace's drawing area (its background's box) and the box of the
+  // manikin's light grey skin in it, from a screenshot.
+  struct Seen {
+    GuiXvfbRect area, skin;
+    long skinPixels = 0, red = 0;
+  };
+  auto look = [&] {
+    Seen seen;
+    const GuiXvfbRect ws = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+    const GuiXvfbScreen screen = GuiXvfbCapture(x.display, inst.dir().file("study.xwd"));
+    long ax0 = ws.x + ws.width, ay0 = ws.y + ws.height, ax1 = -1, ay1 = -1;
+    long sx0 = ax0, sy0 = ay0, sx1 = -1, sy1 = -1;
+    const long xEnd = std::min(screen.width, ws.x + ws.width);
+    const long yEnd = std::min(screen.height, ws.y + ws.height);
+    for (long py = std::max(0L, ws.y); py < yEnd; ++py)
+      for (long px = std::max(0L, ws.x); px < xEnd; ++px) {
+        const unsigned char* c = screen.at(px, py);
+        if (c[0] == 0 && c[1] == 0 && c[2] == 51) {
+          ax0 = std::min(ax0, px), ay0 = std::min(ay0, py);
+          ax1 = std::max(ax1, px), ay1 = std::max(ay1, py);
+        }
+      }
+    // Inside the drawing area only: the window's tool bar is grey too.
+    for (long py = ay0; py <= ay1; ++py)
+      for (long px = ax0; px <= ax1; ++px) {
+        const unsigned char* c = screen.at(px, py);
+        if (c[0] > 150 && c[0] < 250 && std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12) {
+          ++seen.skinPixels;
+          sx0 = std::min(sx0, px), sy0 = std::min(sy0, py);
+          sx1 = std::max(sx1, px), sy1 = std::max(sy1, py);
+        } else if (c[0] > 150 && c[1] < 90 && c[2] < 90) {
+          ++seen.red;
+        }
+      }
+    seen.area = {ax0, ay0, ax1 - ax0 + 1, ay1 - ay0 + 1};
+    seen.skin = {sx0, sy0, sx1 - sx0 + 1, sy1 - sy0 + 1};
+    return seen;
+  };
+  auto manikinShown = [&] { return look().skinPixels > 2000; };
+
+  menu("M_File", "MI_New");
+  yes();
+  menu("M_Manikin", "MI_CreateManikin");
+  {
+    const GuiXvfbRect create = window("Create manikin");
+    ASSERT_GT(create.width, 0);
+    ASSERT_TRUE(click(create.x + 28, create.y + create.height - 17));
+  }
+  ASSERT_TRUE(WaitFor(program.pid(), manikinShown)) << "no manikin drawn";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Seen created = look();
+  // The whole manikin in view: his skin ends inside the drawing area.
+  EXPECT_GT(created.skin.y, created.area.y + 2);
+  EXPECT_LT(created.skin.y + created.skin.height, created.area.y + created.area.height - 2);
+  EXPECT_GT(created.skin.height, created.area.height / 3) << "fitted, not a speck";
+
+  menu("M_File", "MI_ImportIGES");
+  choose("Import IGES", korvel_test::RepoDir() + "/examples/data/cockpit.igs");
+  EXPECT_TRUE(WaitFor(program.pid(), [&] { return look().red > 50; })) << "the steering wheel";
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -1,0 +1,295 @@
+// The main window's File menu; see filemenu.h.
+#include "app/shell/filemenu.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "app/geometry/exportfile.h"
+#include "app/geometry/importfile.h"
+#include "app/geometry/ivexport.h"
+#include "app/geometry/niceskin.h"
+#include "app/geometry/objexport.h"
+#include "app/shell/autosave.h"
+#include "app/shell/datasetcmd.h"
+#include "app/shell/dumpws.h"
+#include "app/shell/kvdisplay.h"
+#include "app/shell/kvdlgutil.h"
+#include "app/shell/kvfilesel.h"
+#include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvmessage.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "app/shell/prefman.h"
+#include "app/shell/zoomlights.h"
+#include "base/msgfile.h"
+#include "geom/kgs.h"
+#include "graphic/bdm.h"
+#include "misc/tools/kv_utils.h"
+#include "ngkernel/flat_interface/kvs.h"
+
+namespace {
+
+constexpr int kCancelled = 1;
+constexpr int kUnknown = 2;
+constexpr int kNoManikin = 10;
+constexpr int kDamaged = 10;
+constexpr int kNotWritten = 24;
+constexpr int kNotShown = 16;
+constexpr int kNotEntered = 29;
+// Messages of this menu.
+constexpr int kNoManikinFile = 4101;
+constexpr int kNotImported = 4102;
+
+struct FileKind {
+  int kind;
+  long dataSet;  // the data-set kind of datasetcmd.h (0: the manikin file)
+  const char* title;
+  const char* filter;
+  const char* extension;
+};
+const FileKind kKinds[] = {
+    {KV_FILE_BODYDIMS, DST_BODYMEAS, "Body dimensions", "*.bodydims", ".bodydims"},
+    {KV_FILE_TASK, DST_TASK, "Task", "*.tsk", ".tsk"},
+    {KV_FILE_POSTURE, DST_POSTURE, "Posture", "*.pos", ".pos"},
+    {KV_FILE_REFPOINTS, DST_REFPOINTS, "Reference points", "*.refpts", ".refpts"},
+    {KV_FILE_MANIKIN, 0, "Manikin", "*.manikin", ".manikin"},
+};
+
+struct CadFormat {
+  int format;
+  const char* title;
+  const char* filter;
+  const char* extension;
+  bool reads, writes;
+};
+const CadFormat kFormats[] = {
+    {KV_CAD_IGES, "IGES", "*.igs;*.iges;*.IGS;*.IGES", ".igs", true, true},
+    {KV_CAD_VDAFS, "VDA-FS", "*.vda;*.VDA", ".vda", true, true},
+    {KV_CAD_OBJ, "OBJ", "*.obj;*.OBJ", ".obj", true, true},
+    {KV_CAD_SAT, "SAT", "*.sat;*.SAT", ".sat", true, true},
+    {KV_CAD_INVENTOR, "Open Inventor", "*.iv", ".iv", false, true},
+};
+
+const FileKind* KindOf(int kind) {
+  for (const FileKind& k : kKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
+const CadFormat* FormatOf(int format) {
+  for (const CadFormat& f : kFormats)
+    if (f.format == format) return &f;
+  return nullptr;
+}
+
+std::string Text(const char* name, const char* fallback) {
+  const char* t = KV_GetStringFromISA(name);
+  return t && *t ? t : fallback;
+}
+
+// The name with `extension` when its file part has none.
+std::string WithExtension(const std::string& path, const char* extension) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path + extension
+                                                                                 : path;
+}
+
+// The chosen path of the file selection's callback.
+std::string g_chosen;
+int Chosen(const char* path) {
+  g_chosen = path ? path : "";
+  return 0;
+}
+
+// Where the file selection of a kind starts: its private data-set
+// directory, else the home directory; the folder of the last choice
+// afterwards.
+char g_folder[1024] = "";
+void StartIn(long dataSet) {
+  if (g_folder[0]) return;
+  char dir[1024] = "";
+  if (dataSet && KV_DataSetDirectory(dataSet, DT_PRIVATE, dir, sizeof dir) == 0 && dir[0]) {
+    std::snprintf(g_folder, sizeof g_folder, "%s/", dir);
+  } else if (!dataSet && KV_DataSetDirectory(DST_BODYMEAS, DT_PRIVATE, dir, sizeof dir) == 0 &&
+             dir[0]) {
+    std::snprintf(g_folder, sizeof g_folder, "%s/", dir);
+  } else {
+    KV_UserProfileDir(g_folder, sizeof g_folder);
+  }
+}
+
+// The file selection with the button's text and the title; true with the
+// chosen path in g_chosen.
+bool Select(const std::string& button, const std::string& title, const char* filter) {
+  g_chosen.clear();
+  return KV_FileSelect(button.c_str(), title.c_str(), 0, 0, Chosen, g_folder, sizeof g_folder,
+                       filter) == 0 &&
+         !g_chosen.empty();
+}
+
+int Show(int code, const std::string& what) {
+  if (code != 0)
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, code, nullptr, MSG_PAR_STRING, what.c_str(),
+               MSG_PAR_END);
+  return code;
+}
+
+int ShowManikin(tWspContext* workspace, void*) {
+  KV_WspManikinSetDisplay(workspace, 1);
+  return 0;
+}
+
+// The menu item under `menu` (depth first) whose accelerator is `key`; 0
+// when none.  Hidden or insensitive menus and items do not count.
+DM_ID ItemWithKey(DM_ID menu, DM_Attribute accelerator, int key) {
+  const int count = static_cast<int>(BdmGetInteger(menu, DMA_childcount, 0));
+  for (int k = 1; k <= count; ++k) {
+    const DM_ID c = BdmGetObject(menu, DMA_child, static_cast<DM_UInt>(k));
+    const DM_Class cls = BdmGetClass(c);
+    if ((cls != DMC_menu && cls != DMC_menuitem) || !BdmGetBoolean(c, DMA_visible, 0) ||
+        !BdmGetBoolean(c, DMA_sensitive, 0))
+      continue;
+    if (cls == DMC_menu) {
+      if (const DM_ID found = ItemWithKey(c, accelerator, key)) return found;
+      continue;
+    }
+    const char* text = BdmGetStringEx(c, accelerator, 0, 0);
+    if (text && text[0] && !text[1] && std::tolower(static_cast<unsigned char>(text[0])) == key)
+      return c;
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int KV_MenuShortcut(int key) {
+  const DM_ID main = KV_FindObject("W_KV_Main");
+  const DM_Attribute accelerator = KV_GetUserAttribute(".accelerator");
+  if (!main || !accelerator || key <= 0 || key > 255) return 1;
+  const DM_ID item = ItemWithKey(main, accelerator, std::tolower(key));
+  return item && DM_QueueEvent(item, DM_EV_select, 0) ? 0 : 1;
+}
+
+int KV_SaveManikinFile(const char* path) {
+  long manikin = 0;
+  if (!path || !*path) return kNotWritten;
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) return kNoManikin;
+  tDataRecord record;
+  InitDataRecordCont(&record);
+  int rc = KVS_SaveState2Memory(manikin, 1, TAC_ALL, &record) == KVSERR_OK ? 0 : kNotWritten;
+  if (rc == 0 && KV_AutosaveWriteManikinFile(path, &record) != 0) rc = kNotWritten;
+  DestroyDataRecordCont(&record);
+  return rc;
+}
+
+int KV_OpenManikinFile(const char* path) {
+  if (!path || !*path) return kDamaged;
+  tDataRecord record;
+  InitDataRecordCont(&record);
+  if (KV_AutosaveReadManikinFile(path, &record) != 0) return kDamaged;
+  long id = 0;
+  const long made = KVS_CreateManikinFromMemory(TDM_DEFINE_ADDITIONAL, &record, &id);
+  DestroyDataRecordCont(&record);
+  if (made != KVSERR_OK) return kNotShown;
+  KVS_SetActiveManikin(id);
+  int graph = 0;
+  if (const int d = KV_DisplayManikinCreate(id, &graph); d != 0 && d != 8) {
+    KVS_DeleteManikin(id);
+    return kNotShown;
+  }
+  if (graph) {
+    const tGAManikin entry{static_cast<int>(id), graph};
+    if (id != static_cast<int>(id) || KV_GraphAdminInsertManikin(&entry) != 0) {
+      KV_DisplayManikinDelete(graph);
+      KVS_DeleteManikin(id);
+      return kNotEntered;
+    }
+    KV_PrefmanUpdateFromConfig(0);
+  }
+  KV_CallFuncForAllWorkspaces(ShowManikin, nullptr);
+  UpdateExistingWorkspaces(442);
+  KV_UpdateAnalysis(0x7fffffff);
+  if (graph) KV_SetPresModeFromManikin();
+  KV_FitWorkspacesToContents();
+  return 0;
+}
+
+int KV_FileMenuOpen(int kind) {
+  const FileKind* k = KindOf(kind);
+  if (!k) return kUnknown;
+  StartIn(k->dataSet);
+  if (!Select(Text("TX_KV_Open", "Open"), Text("TX_KV_Open", "Open") + ": " + k->title, k->filter))
+    return kCancelled;
+  if (k->dataSet) return KV_NGLoadDataSet(k->dataSet, g_chosen.c_str());
+  const int rc = KV_OpenManikinFile(g_chosen.c_str());
+  Show(rc == kDamaged ? kNoManikinFile : rc, g_chosen);
+  return rc;
+}
+
+int KV_FileMenuSave(int kind) {
+  const FileKind* k = KindOf(kind);
+  if (!k) return kUnknown;
+  StartIn(k->dataSet);
+  if (!Select(Text("TX_KV_Save", "Save"), Text("TX_KV_Save", "Save") + ": " + k->title, k->filter))
+    return kCancelled;
+  const std::string path = WithExtension(g_chosen, k->extension);
+  if (k->dataSet) return KV_NGSaveDataSet(k->dataSet, path.c_str());
+  return Show(KV_SaveManikinFile(path.c_str()), path);
+}
+
+int KV_FileMenuImport(int format) {
+  const CadFormat* f = FormatOf(format);
+  if (!f || !f->reads) return kUnknown;
+  StartIn(DST_GEOMETRY);
+  if (!Select(Text("TX_KV_Open", "Open"), std::string("Import ") + f->title, f->filter))
+    return kCancelled;
+  // The geometry archive's load shows its own message; the CAD readers
+  // leave theirs in their log.
+  if (format == KV_CAD_SAT) return KV_NGLoadDataSet(DST_GEOMETRY, g_chosen.c_str());
+  const int rc = KV_ImportFile(g_chosen.c_str(), format);
+  if (rc != 0) Show(kNotImported, g_chosen);
+  return rc;
+}
+
+int KV_FileMenuExport(int format) {
+  const CadFormat* f = FormatOf(format);
+  if (!f || !f->writes) return kUnknown;
+  StartIn(DST_GEOMETRY);
+  if (!Select(Text("TX_KV_Save", "Save"), std::string("Export ") + f->title, f->filter))
+    return kCancelled;
+  const std::string path = WithExtension(g_chosen, f->extension);
+  long rc = 0;
+  switch (format) {
+    case KV_CAD_SAT:
+      rc = KGS_SaveToFile(path.c_str(), -1, -1);
+      break;
+    case KV_CAD_OBJ: {
+      const std::string mtl = path.substr(0, path.rfind('.')) + ".mtl";
+      rc = KV_SaveEnvironmentToObjFile(path.c_str(), mtl.c_str());
+      break;
+    }
+    case KV_CAD_INVENTOR:
+      rc = KV_ExportGeometryIv(path.c_str());
+      break;
+    default:
+      // The conversion tools show their own message.
+      return KV_ExportFile(path.c_str(), format);
+  }
+  if (rc != 0) Show(kNotWritten, path);
+  return static_cast<int>(rc);
+}
+
+int KV_FileMenuExportPicture() {
+  StartIn(0);
+  if (!Select(Text("TX_KV_Save", "Save"), "Export picture", "*.png;*.jpg;*.tif;*.tiff;*.gif"))
+    return kCancelled;
+  const std::string path = WithExtension(g_chosen, ".png");
+  const int rc = KV_CmdDumpAllWorkspaces(path.c_str());
+  if (rc != 0) Show(kNotWritten, path);
+  return rc;
+}
+
+}  // extern "C"

@@ -1,0 +1,57 @@
+// The main window's File menu: data sets of the active manikin opened and
+// saved through the file selection, CAD geometry imported and exported, the
+// picture of the workspaces, and the manikin file that holds a whole
+// manikin (its measures, posture, task and points in one file).
+//
+// Kinds (KV_FILE_…): body dimensions, task, posture and reference points
+// are the data sets of datasetcmd.h; the whole manikin is the manikin file
+// of the autosave (its state as one record).  The file selection starts in
+// the kind's private data-set directory (the home directory when that is
+// unset) and lists the kind's files; a name without an extension gets the
+// kind's.
+//
+// Formats (KV_CAD_…): IGES, VDA-FS and OBJ are read by KV_ImportFile; SAT
+// is the geometry archive of the store; IGES and VDA-FS are written by
+// KV_ExportFile, OBJ by the OBJ export, SAT by the store, Inventor scenes
+// by the Inventor export.
+//
+// Results: 0 done, 1 cancelled, 2 an unknown kind or format, otherwise the
+// code of the function that failed (shown as its message).  GUI thread only.
+#ifndef KORVEL_APP_SHELL_FILEMENU_H
+#define KORVEL_APP_SHELL_FILEMENU_H
+
+extern "C" {
+
+enum {
+  KV_FILE_BODYDIMS = 1,
+  KV_FILE_TASK = 2,
+  KV_FILE_POSTURE = 3,
+  KV_FILE_REFPOINTS = 4,
+  KV_FILE_MANIKIN = 5
+};
+enum { KV_CAD_IGES = 0, KV_CAD_VDAFS = 1, KV_CAD_OBJ = 6, KV_CAD_SAT = 7, KV_CAD_INVENTOR = 8 };
+
+int KV_FileMenuOpen(int kind);
+int KV_FileMenuSave(int kind);
+int KV_FileMenuImport(int format);
+int KV_FileMenuExport(int format);
+// The picture of every workspace (KV_CmdDumpAllWorkspaces): PNG unless the
+// name gives another image extension.
+int KV_FileMenuExportPicture();
+
+// The keyboard shortcut Control+`key`: queues the selection of the main
+// window's visible and sensitive menu item whose "accelerator" is the key
+// (in either case).  0 when one was queued, 1 when none has the key.
+int KV_MenuShortcut(int key);
+
+// The whole active manikin written to the manikin file `path` (the name as
+// given): 0, 10 no active manikin, 24 the file cannot be written.
+int KV_SaveManikinFile(const char* path);
+// A new active manikin from the manikin file `path`, shown in every
+// workspace: 0, 10 a damaged file (or none), 16 or 29 the kernel or the
+// display refused it.
+int KV_OpenManikinFile(const char* path);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_SHELL_FILEMENU_H
