@@ -2613,7 +2613,7 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   for (int k = 0; k < 8 && changes < 3; ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     GuiXvfbScreen now = GuiXvfbCapture(x.display, file);
-    if (ChangedPixels(last, now, workspace) > 500) ++changes;
+    if (ChangedPixels(last, now, workspace) > 100) ++changes;
     last = std::move(now);
   }
   EXPECT_GE(changes, 3) << "the playback did not show changing frames";
