@@ -36,6 +36,17 @@ class SeatTravelFieldTest : public GeoEnvTest {
     r.travelField = {1, {150, 0, 400}, 1};
     return r;
   }
+  // The seat's default cushion group holding one point, CUSHION_PT.
+  void AddCushionPoint(ScopedGeoObject* o) {
+    long group = 0;
+    ASSERT_EQ(0, KV_CreateGeoGroup("SEAT_CUSHION_DEFAULT_PROTECTED", nullptr, &group));
+    o->r.type = GT_POINT;
+    o->r.data.point = t3DPoint{1, 2, 3};
+    long global = 0, local = 0;
+    ASSERT_EQ(0,
+              KV_UtilCreateGeoObjectWithNameOnAnyLayer(&o->r, 0, &global, &local, "CUSHION_PT", 0));
+    ASSERT_EQ(0, KV_AddElementToGeoGroup(o->r.name, group));
+  }
   // The points of a named polyline (empty when there is none).
   std::vector<t3DPoint> Polyline(const char* name) {
     unsigned long local = 0, id = 0;
@@ -184,14 +195,8 @@ namespace KORVEL_UNITY_ID {
 TEST_F(SeatTravelFieldTest, GeometrySavedAndLoadedBack) {
   const std::string sat = ::testing::TempDir() + "seattravel_geometry.sat";
   EXPECT_EQ(1, KV_SeatDefSaveGeometry(sat.c_str()));  // no default group yet
-  long group = 0;
-  ASSERT_EQ(0, KV_CreateGeoGroup("SEAT_CUSHION_DEFAULT_PROTECTED", nullptr, &group));
   ScopedGeoObject o;
-  o.r.type = GT_POINT;
-  o.r.data.point = t3DPoint{1, 2, 3};
-  long global = 0, local = 0;
-  ASSERT_EQ(0, KV_UtilCreateGeoObjectWithNameOnAnyLayer(&o.r, 0, &global, &local, "CUSHION_PT", 0));
-  ASSERT_EQ(0, KV_AddElementToGeoGroup(o.r.name, group));
+  AddCushionPoint(&o);
   ASSERT_EQ(0, KV_SeatDefBuildTravelField(Seat(), 0, 0, false));
   ASSERT_EQ(0, KV_SeatDefSaveGeometry(sat.c_str()));
   ASSERT_EQ(0, KV_SeatDefLoadGeometry(sat.c_str()));
@@ -213,14 +218,8 @@ namespace KORVEL_UNITY_ID {
 TEST_F(SeatTravelFieldTest, SavedDefinitionKeepsItsGeometryThroughTheTemporaryDirectory) {
   ASSERT_EQ(0, KV_SeatDefInit());
   KV_SeatDefWriteWindow(Seat());
-  long group = 0;
-  ASSERT_EQ(0, KV_CreateGeoGroup("SEAT_CUSHION_DEFAULT_PROTECTED", nullptr, &group));
   ScopedGeoObject o;
-  o.r.type = GT_POINT;
-  o.r.data.point = t3DPoint{1, 2, 3};
-  long global = 0, local = 0;
-  ASSERT_EQ(0, KV_UtilCreateGeoObjectWithNameOnAnyLayer(&o.r, 0, &global, &local, "CUSHION_PT", 0));
-  ASSERT_EQ(0, KV_AddElementToGeoGroup(o.r.name, group));
+  AddCushionPoint(&o);
 
   korvel_test::TempDir temp, out;
   {
