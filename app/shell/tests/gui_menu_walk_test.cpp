@@ -82,10 +82,14 @@ struct Rect {
   }
 };
 
-// What a person would call a widget: its dialog object's name, else its
-// text, else its Tk path.
-std::string Called(const Widget& w) {
+// What a person would call a widget: its dialog object's name (a table's
+// cell by its table), else its text, else its Tk path.
+std::string Called(const Widget& w, const Widget* parent) {
   if (!w.Name().empty()) return w.Name() + (w.text.empty() ? "" : " \"" + w.text + "\"");
+  std::smatch cell;
+  if (parent && !parent->Name().empty() &&
+      std::regex_search(w.path, cell, std::regex(R"re([.]c([0-9]+)_([0-9]+)$)re")))
+    return parent->Name() + " cell " + cell[1].str() + "," + cell[2].str();
   if (!w.text.empty()) return "\"" + w.text + "\"";
   return w.tkClass + " " + w.path;
 }
@@ -129,20 +133,23 @@ std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
   for (const Widget& w : widgets) {
     if (w.manager.empty() || w.manager == "wm") continue;  // not shown on purpose
     const Widget* parent = parentOf(w);
+    // The view's own row frames: what they hold is reported itself.
+    const bool rowFrame = w.object.empty() && w.tkClass == "Frame";
     const bool parentShown = !parent || parent->mapped;
     const Rect r{w.x, w.y, w.width, w.height};
     if (!w.mapped) {
-      if (parentShown && !scrolled(w)) hidden.push_back(Called(w));
+      if (parentShown && !scrolled(w) && !rowFrame) hidden.push_back(Called(w, parent));
       continue;
     }
     if (!scrolled(w)) {
       const Rect clip = parent ? Rect{parent->x, parent->y, parent->width, parent->height} : window;
-      if (!window.Contains(r) || !clip.Contains(r)) outside.push_back(Called(w));
+      if ((!window.Contains(r) || !clip.Contains(r)) && !rowFrame)
+        outside.push_back(Called(w, parent));
     }
     static const std::set<std::string> texts = {"Button", "Label",     "Checkbutton", "Radiobutton",
                                                 "Scale",  "TCombobox", "Labelframe"};
     if (texts.count(w.tkClass) && (w.width < w.reqWidth || w.height < w.reqHeight))
-      squeezed.push_back(Called(w) + " " + std::to_string(w.width) + "x" +
+      squeezed.push_back(Called(w, parent) + " " + std::to_string(w.width) + "x" +
                          std::to_string(w.height) + " of " + std::to_string(w.reqWidth) + "x" +
                          std::to_string(w.reqHeight));
 
@@ -150,16 +157,16 @@ std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
         w.objectClass == "pushbutton" || (w.objectClass == "image" && imageButtons.count(w.Name()));
     if (clickable) {
       if (w.tkClass != "Button")
-        faults.push_back("button " + Called(w) + " is a Tk " + w.tkClass +
+        faults.push_back("button " + Called(w, parent) + " is a Tk " + w.tkClass +
                          ": a click does nothing");
       else if (!w.onTop && !scrolled(w))
-        faults.push_back("button " + Called(w) + " is covered at its centre");
+        faults.push_back("button " + Called(w, parent) + " is covered at its centre");
       if (!screen.rgb.empty() && w.width > 4 && w.height > 4 &&
           screen.Count(w.x, w.y, w.width, w.height, Black) > w.width * w.height / 2)
-        faults.push_back("button " + Called(w) + " shows a black rectangle");
+        faults.push_back("button " + Called(w, parent) + " shows a black rectangle");
     }
     if (w.slider && w.tkClass != "Scale" && w.tkClass != "TScale")
-      faults.push_back("slider " + Called(w) + " is a Tk " + w.tkClass + ", not a scale");
+      faults.push_back("slider " + Called(w, parent) + " is a Tk " + w.tkClass + ", not a scale");
     if (w.objectClass == "canvas" && !screen.rgb.empty()) {
       // Only what the window shows of the canvas.
       const long x0 = std::max(r.x, window.x), y0 = std::max(r.y, window.y);
@@ -169,10 +176,11 @@ std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
         const long right = BlackColumnsAtRight(screen, x0, y0, x1 - x0, y1 - y0);
         const long bottom = BlackRowsAtBottom(screen, x0, y0, x1 - x0, y1 - y0);
         if (right >= x1 - x0)
-          faults.push_back("canvas " + Called(w) + " is black (nothing drawn)");
+          faults.push_back("canvas " + Called(w, parent) + " is black (nothing drawn)");
         else if (right >= 4 || bottom >= 4)
-          faults.push_back("canvas " + Called(w) + " has a black strip: " + std::to_string(right) +
-                           " px at the right, " + std::to_string(bottom) + " px at the bottom");
+          faults.push_back("canvas " + Called(w, parent) +
+                           " has a black strip: " + std::to_string(right) + " px at the right, " +
+                           std::to_string(bottom) + " px at the bottom");
       }
     }
   }
@@ -343,10 +351,10 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
     return false;
   };
 
-  // The main window itself first.
+  // The windows of the start first: the main window and the workspace.
   std::set<std::string> standing;  // windows shown before an entry
   for (const Shown& s : ShownWindows(tk)) {
-    if (s.path == main) check(s, "the start");
+    check(s, "the start");
     standing.insert(s.path);
   }
 
