@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "app/shell/tests/gui_walk_support.h"
 
@@ -82,8 +85,39 @@ class GuiMouse : public ::testing::Test {
                              const std::string& object) {
     long px = 0, py = 0;
     if (!PointOf(TkClient::Join({"::walk::menubarPoint", main_, menu}), &px, &py)) return "";
+    // A window over the menu bar (the start-up picture) goes first, as a
+    // person waits for it: Tk finds the menu bar under the point.
+    std::string bar, under;
+    tk_->Send("::walk::menubar " + main_, &bar);
+    for (int k = 0; k < 50 && program_->Running(); ++k) {
+      // The menu bar's place is read again: it settles after the window maps.
+      Settle(*tk_);
+      PointOf(TkClient::Join({"::walk::menubarPoint", main_, menu}), &px, &py);
+      tk_->Send("winfo containing " + std::to_string(px) + " " + std::to_string(py), &under);
+      if (under == bar) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (under != bar) {
+      std::string tree;
+      RunToolWithOutput({"xwininfo", "-display", x_.display(), "-root", "-tree"}, &tree);
+      std::istringstream lines(tree);
+      std::string line;
+      covered_ = "(over the menu bar at " + std::to_string(px) + "," + std::to_string(py) + ":";
+      while (std::getline(lines, line)) {
+        long w = 0, h = 0, rx = 0, ry = 0, ax = 0, ay = 0;
+        const std::size_t at = line.find(")  ");
+        if (at != std::string::npos &&
+            std::sscanf(line.c_str() + at + 3, "%ldx%ld+%ld+%ld +%ld+%ld", &w, &h, &rx, &ry, &ax,
+                        &ay) == 6 &&
+            px >= ax && px < ax + w && py >= ay && py < ay + h)
+          covered_ += "\n" + line;
+      }
+      covered_ += ")";
+    }
     std::string window;
     for (int attempt = 0; attempt < 5 && window.empty() && program_->Running(); ++attempt) {
+      // A menu left posted by a try before is closed first.
+      if (attempt > 0) Xdotool(x_.display(), {"key", "Escape"});
       if (!ClickAt(x_.display(), px, py)) return "";
       long ex = 0, ey = 0;
       for (int k = 0; k < 20 && !PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey);
@@ -104,6 +138,7 @@ class GuiMouse : public ::testing::Test {
   std::unique_ptr<Program> program_;
   std::unique_ptr<TkClient> tk_;
   std::string main_;
+  std::string covered_;  // what lay over the menu bar, when something stayed there
 };
 
 // Keeps the dialog live while the test works the mouse, until the test
@@ -133,7 +168,7 @@ TEST_F(GuiMouse, AManikinIsCreatedFromTheManikinMenuWithTheMouseAlone) {
                        "file rename [file join $out manikin.part] [file join $out manikin]\n")))
     GTEST_SKIP() << "no X server or no program on it";
   const std::string window = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
-  ASSERT_FALSE(window.empty()) << "the Create manikin window did not open";
+  ASSERT_FALSE(window.empty()) << "the Create manikin window did not open " << covered_;
   const std::vector<Widget> widgets = Widgets(*tk_, window);
   const Widget* ok = nullptr;
   for (const Widget& w : widgets)
@@ -160,7 +195,7 @@ TEST_F(GuiMouse, TheColourWindowsSliderChangesTheWorkspaceBackground) {
   if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
   const std::string window =
       ChooseFromMenu("Colours", "Workspace background...", "W_KV_ColorMaterial");
-  ASSERT_FALSE(window.empty()) << "the colour window did not open";
+  ASSERT_FALSE(window.empty()) << "the colour window did not open " << covered_;
   const std::vector<Widget> widgets = Widgets(*tk_, window);
   const Widget* red = Find(widgets, "GB_ColorMode.SB_Component1");
   ASSERT_NE(red, nullptr) << "no red slider shown";
@@ -225,7 +260,7 @@ TEST_F(GuiMouse, TheFileSelectionPicksAFileByDoubleClick) {
                     "0.4,1,2,3,4,5,6\n0.5,1,2,3,4,5,6\n");
   if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
   const std::string window = ChooseFromMenu("Tools", "Import trajectories...", "W_KV_FileSelect");
-  ASSERT_FALSE(window.empty()) << "the file selection did not open";
+  ASSERT_FALSE(window.empty()) << "the file selection did not open " << covered_;
   const std::vector<Widget> widgets = Widgets(*tk_, window);
   const Widget* list = Find(widgets, "W_KV_FileSelect.LB_Entries");
   const Widget* path = Find(widgets, "W_KV_FileSelect.ET_Path");
