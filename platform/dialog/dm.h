@@ -235,6 +235,7 @@ enum : DM_UInt {
 // message translation expects) and the mouse-key flags of their word
 // parameter.
 enum : DM_UInt {
+  DM_MSG_SIZE = 0x0005,  // the view shows the canvas at a new size
   DM_MSG_PAINT = 0x000F,
   DM_MSG_KEYDOWN = 0x0100,
   DM_MSG_CHAR = 0x0102,
@@ -453,6 +454,13 @@ DM_Boolean DM_CallMethod(DM_ID object, const char* method, DM_UInt argc, const D
 
 // Toolkit data: DMA_WinHandle of a window or canvas gives a DM_ToolkitWindow*.
 DM_Boolean DM_GetToolkitData(DM_ID object, DM_Attribute attr, void** data);
+// The size in pixels at which the view shows a canvas (its frame after the
+// window's layout): from then on the toolkit data give this size instead of
+// the model's, and a DM_MSG_SIZE message is queued, which the canvas
+// function receives as DM_CANVAS_RESIZE.  Width or height below 1 return to
+// the model's size.  DM_FALSE with DM_E_BADARG for an object that is no
+// canvas.
+DM_Boolean DM_SetShownSize(DM_ID canvas, DM_Int width, DM_Int height);
 // The native windows behind DM_ToolkitWindow::native come from a factory the
 // display installs (null: windows have no native window).
 using DM_WindowCreateProc = void* (*)(DM_ID object, DM_Int width, DM_Int height);
@@ -527,6 +535,11 @@ DM_Boolean DM_QueueCellEvent(DM_ID table, DM_UInt evbit, DM_UInt row, DM_UInt co
 // Queues a canvas message; the time is the dialog clock's unless given (>0).
 DM_Boolean DM_QueueCanvasMessage(DM_ID canvas, DM_UInt message, DM_UInt wparam, DM_Int lparam,
                                  DM_UInt time);
+// The event bits of the object's own event rules (`<on event>`) ORed
+// together, and DM_EV_select where it names a callback, so a
+// view can tell an image that reacts to a click from a picture: 0 for an
+// object without them or an unknown object (no error queued).
+DM_UInt DM_GetEventMask(DM_ID object);
 // Number of events waiting.
 DM_UInt DM_PendingEvents();
 // Milliseconds until the next active timer is due: 0 one is due now, -1

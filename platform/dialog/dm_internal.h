@@ -60,8 +60,9 @@ struct Obj {
   std::vector<EventRule> rules;
   DM_ToolkitWindow tk{};
   bool tkNative = false;
-  bool canvasCreated = false;  // canvases: the canvas function had its "created" call
-  std::uint64_t due = 0;       // timers: next expiry
+  DM_Int shownWidth = 0, shownHeight = 0;  // canvases: the view's size (0: the model's)
+  bool canvasCreated = false;              // canvases: the canvas function had its "created" call
+  std::uint64_t due = 0;                   // timers: next expiry
 };
 
 struct Rule {

@@ -22,6 +22,7 @@ DM_UInt CanvasReason(DM_UInt m) {
   if (IsMouse(m)) return DM_CANVAS_MOUSE;
   if (m == DM_MSG_KEYDOWN || m == DM_MSG_CHAR) return DM_CANVAS_KEY;
   if (m == DM_MSG_PAINT) return DM_CANVAS_EXPOSE;
+  if (m == DM_MSG_SIZE) return DM_CANVAS_RESIZE;
   return DM_CANVAS_OTHER;
 }
 
@@ -543,6 +544,16 @@ DM_Boolean DM_QueueCanvasMessage(DM_ID canvas, DM_UInt message, DM_UInt wparam, 
   ev.msg = DM_CanvasMessage{message, wparam, lparam, time ? time : static_cast<DM_UInt>(DM_Now())};
   S().queue.push_back(std::move(ev));
   return DM_TRUE;
+}
+
+DM_UInt DM_GetEventMask(DM_ID object) {
+  Obj* o = Find(object, false);
+  if (!o) return 0;
+  DM_UInt mask = 0;
+  for (const EventRule& r : o->rules) mask |= r.evbit;
+  if (auto a = o->attrs.find(DMA_callback); a != o->attrs.end() && !a->second.s.empty())
+    mask |= DM_EV_select;
+  return mask;
 }
 
 DM_UInt DM_PendingEvents() { return static_cast<DM_UInt>(S().queue.size()); }

@@ -1315,8 +1315,8 @@ DM_Boolean DM_GetToolkitData(DM_ID object, DM_Attribute attr, void** data) {
   GetAttr(*o, DMA_real_height, 0, 0, 0, h);
   o->tk.x = static_cast<DM_Int>(x);
   o->tk.y = static_cast<DM_Int>(y);
-  o->tk.width = static_cast<DM_Int>(w.i);
-  o->tk.height = static_cast<DM_Int>(h.i);
+  o->tk.width = o->shownWidth > 0 ? o->shownWidth : static_cast<DM_Int>(w.i);
+  o->tk.height = o->shownHeight > 0 ? o->shownHeight : static_cast<DM_Int>(h.i);
   State& s = S();
   if (!o->tkNative && s.winCreate) {
     o->tk.native = s.winCreate(object, o->tk.width, o->tk.height);
@@ -1324,6 +1324,23 @@ DM_Boolean DM_GetToolkitData(DM_ID object, DM_Attribute attr, void** data) {
   }
   *data = &o->tk;
   return DM_TRUE;
+}
+
+DM_Boolean DM_SetShownSize(DM_ID canvas, DM_Int width, DM_Int height) {
+  if (!Ready()) return DM_FALSE;
+  Obj* o = Find(canvas);
+  if (!o) return DM_FALSE;
+  if (o->cls != DMC_canvas) {
+    Fail(DM_E_BADARG);
+    return DM_FALSE;
+  }
+  const bool shown = width > 0 && height > 0;
+  o->shownWidth = shown ? width : 0;
+  o->shownHeight = shown ? height : 0;
+  return DM_QueueCanvasMessage(canvas, DM_MSG_SIZE, 0,
+                               static_cast<DM_Int>((static_cast<DM_UInt>(height & 0xFFFF) << 16) |
+                                                   static_cast<DM_UInt>(width & 0xFFFF)),
+                               0);
 }
 
 void DM_SetWindowFactory(DM_WindowCreateProc create, DM_WindowDestroyProc destroy) {

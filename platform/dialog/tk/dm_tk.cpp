@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -135,7 +136,13 @@ struct Widget {
   std::string path;
   DM_Class cls = 0;
   bool multiline = false;  // an edit text shown as a text widget
+  bool slider = false;     // a static text "SB_..." with a current value: a scale
+  bool button = false;     // an image that reacts to a click: a button
 };
+
+// Where the children of a widget go: a window's inner frame, which scrolls
+// inside the window when it is larger than the screen allows.
+std::string Inner(const Widget& w) { return w.cls == DMC_window ? w.path + ".sc.b" : w.path; }
 
 // What one cell entry of a table field shows.
 struct CellShown {
@@ -164,13 +171,62 @@ struct View {
   std::map<DM_ID, Grid> grids;                 // table fields: the cells shown
   std::set<DM_ID> dirtyTables;                 // table fields shown again before the next wait
   std::set<DM_ID> pictured;                    // images and buttons showing a photo of their own
-  std::map<DM_ID, DM_Attribute> pictureFile;   // dialog -> its "picturefile" attribute (0: none)
+  // (dialog, label) -> the user attribute the dialog declares by that label
+  // (".picturefile", ".curvalue" ...; 0: none).
+  std::map<std::pair<DM_ID, std::string>, DM_Attribute> userAttrs;
+  std::set<DM_ID> dirtyFits;  // windows whose size is checked before the next wait
+  std::set<DM_ID> placed;     // windows that have had their first place on the screen
+  std::map<DM_ID, std::pair<int, int>> sizes;  // windows: the size the view gave last
+  DM_ID mainWindow = 0;                        // the first window shown: others open near it
+  int cascade = 0;                             // windows placed so far, for the cascade's offset
   int syncing = 0;                             // > 0 while the view writes into widgets
   GC gc = nullptr;
   VisualID glxVisual = 0;  // a double-buffered RGBA visual with depth, or 0
   std::string pathResult;
 };
 View* g_view = nullptr;
+
+// A window's scrolling content: ::dmtk::scrolled makes the canvas .sc with the
+// inner frame .sc.b and the scroll bars; ::dmtk::fit (on every change of
+// the window's size, and after the view sized it) shows the scroll bars
+// where the inner frame's requested size exceeds the window and stretches
+// the frame over the rest, so the layout fills a window made larger.
+constexpr const char* kScrollScript = R"tcl(
+proc ::dmtk::scrolled {w} {
+  ::canvas $w.sc -highlightthickness 0 -borderwidth 0 -width 1 -height 1 \
+      -xscrollcommand [::list $w.hsb set] -yscrollcommand [::list $w.vsb set]
+  ::scrollbar $w.vsb -orient vertical -command [::list $w.sc yview]
+  ::scrollbar $w.hsb -orient horizontal -command [::list $w.sc xview]
+  ::frame $w.sc.b
+  $w.sc create window 0 0 -anchor nw -window $w.sc.b -tags body
+  ::grid $w.sc -row 0 -column 0 -sticky nsew
+  ::grid rowconfigure $w 0 -weight 1
+  ::grid columnconfigure $w 0 -weight 1
+  ::bind $w.sc <Configure> [::list ::dmtk::fit $w]
+}
+proc ::dmtk::fit {w args} {
+  if {![::winfo exists $w.sc]} return
+  set b $w.sc.b
+  set rw [::winfo reqwidth $b]
+  set rh [::winfo reqheight $b]
+  # The size the view gives (before the window is mapped), else its own.
+  if {[::llength $args] == 2} {
+    ::lassign $args W H
+  } elseif {[::scan [::wm geometry $w] %dx%d W H] != 2 || $W < 2} return
+  set sv [::winfo reqwidth $w.vsb]
+  set sh [::winfo reqheight $w.hsb]
+  set needH [::expr {$rw > $W}]
+  set needV [::expr {$rh > $H}]
+  if {$needH && !$needV} { set needV [::expr {$rh > $H - $sh}] }
+  if {$needV && !$needH} { set needH [::expr {$rw > $W - $sv}] }
+  if {$needV} { ::grid $w.vsb -row 0 -column 1 -sticky ns } else { ::grid remove $w.vsb }
+  if {$needH} { ::grid $w.hsb -row 1 -column 0 -sticky ew } else { ::grid remove $w.hsb }
+  set bw [::expr {max($rw, $W - ($needV ? $sv : 0))}]
+  set bh [::expr {max($rh, $H - ($needH ? $sh : 0))}]
+  $w.sc itemconfigure body -width $bw -height $bh
+  $w.sc configure -scrollregion [::list 0 0 $bw $bh]
+}
+)tcl";
 
 // Evaluates a command given as words: no word is substituted or parsed.
 std::string Eval(const std::vector<std::string>& words, bool* ok = nullptr) {
@@ -207,11 +263,37 @@ const Widget* WidgetOf(DM_ID id) {
 // ---------------------------------------------------------------------------
 // Building widgets.
 
+DM_Attribute UserAttribute(DM_ID id, const char* label);
+void ConfigureColour(DM_ID id, const Widget& w);
 void Build(DM_ID id, const std::string& parentPath);
 void BuildMenuBar(DM_ID window);
 void Repack(DM_ID container);
 
+// The text an image shows where it has neither a text nor a picture: its
+// name without the class prefix, its words apart ("I_ShadedManikin" ->
+// "Shaded manikin"), so a tool bar is never a row of empty rectangles.
+std::string NameText(DM_ID id) {
+  std::string name = Str(id, DMA_label);
+  const std::size_t bar = name.find('_');
+  if (bar != std::string::npos) name = name.substr(bar + 1);
+  std::string out;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    const char c = name[k];
+    if (c == '_') {
+      out += ' ';
+    } else if (std::isupper(static_cast<unsigned char>(c)) && k > 0 &&
+               std::islower(static_cast<unsigned char>(name[k - 1]))) {
+      out += ' ';
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void ConfigureText(DM_ID id, const Widget& w) {
+  if (w.slider) return;
   if (w.cls == DMC_groupbox) {
     // A plain frame has no label.
     if (Eval({"winfo", "class", w.path}) == "Labelframe")
@@ -223,6 +305,11 @@ void ConfigureText(DM_ID id, const Widget& w) {
 
 void ConfigureSensitive(DM_ID id, const Widget& w) {
   const bool on = Flag(id, DMA_sensitive, true);
+  if (w.slider || w.button) {
+    Eval({w.path, "configure", "-state", on ? "normal" : "disabled"});
+    if (w.button) ConfigureColour(id, w);
+    return;
+  }
   switch (w.cls) {
     case DMC_pushbutton:
     case DMC_checkbox:
@@ -478,28 +565,180 @@ void ConfigureActive(DM_ID id, const Widget& w) {
 }
 
 void ConfigureColour(DM_ID id, const Widget& w) {
+  // An image button switched off shows Tk's own disabled look (the model
+  // swaps its colours to dark, which would leave a black rectangle).
+  if (w.button && !Flag(id, DMA_sensitive, true)) {
+    for (const char* option : {"-background", "-foreground", "-disabledforeground"}) {
+      bool ok = false;
+      const std::string spec = Eval({w.path, "configure", option}, &ok);
+      if (!ok) continue;
+      Tcl_Obj* list = Tcl_NewStringObj(spec.data(), static_cast<int>(spec.size()));
+      Tcl_IncrRefCount(list);
+      Tcl_Obj* def = nullptr;
+      if (Tcl_ListObjIndex(nullptr, list, 3, &def) == TCL_OK && def)
+        Eval({w.path, "configure", option, Tcl_GetString(def)});
+      Tcl_DecrRefCount(list);
+    }
+    return;
+  }
+  const bool labelled = w.cls == DMC_statictext || w.cls == DMC_image || w.cls == DMC_pushbutton ||
+                        w.cls == DMC_checkbox || w.cls == DMC_radiobutton;
+  // The text's colour: buttons keep it when they are switched off, so a
+  // dark button of a tool bar still shows what it is.
+  if (const std::string fg = Colour(id, DMA_fgc); !fg.empty() && labelled && !w.slider) {
+    Eval({w.path, "configure", "-foreground", fg});
+    if (w.cls == DMC_pushbutton || w.button) Eval({w.path, "configure", "-disabledforeground", fg});
+  }
   const std::string bg = Colour(id, DMA_bgc);
   if (bg.empty() || w.cls == DMC_optionmenu) return;
-  if (w.cls == DMC_window || w.cls == DMC_groupbox || w.cls == DMC_canvas ||
-      w.cls == DMC_statictext || w.cls == DMC_image || w.cls == DMC_pushbutton ||
-      w.cls == DMC_listbox || w.cls == DMC_edittext || w.cls == DMC_checkbox ||
-      w.cls == DMC_radiobutton)
+  if (w.cls == DMC_window || w.cls == DMC_groupbox || w.cls == DMC_canvas || labelled ||
+      w.cls == DMC_listbox || w.cls == DMC_edittext)
     Eval({w.path, "configure", "-background", bg});
+  if (w.cls == DMC_window) {
+    Eval({w.path + ".sc", "configure", "-background", bg});
+    Eval({Inner(w), "configure", "-background", bg});
+  }
+}
+
+int IntOf(const std::string& text) { return std::atoi(text.c_str()); }
+
+// The screen a window may fill: the display's, at most the screen the
+// dialog is made for (its setup object's size).
+std::pair<int, int> ScreenSize(const Widget& w) {
+  int width = IntOf(Eval({"winfo", "screenwidth", w.path}));
+  int height = IntOf(Eval({"winfo", "screenheight", w.path}));
+  if (const DM_ID setup = DM_PathToID(0, "setup")) {
+    const std::int64_t sw = Int(setup, DMA_screen_width), sh = Int(setup, DMA_screen_height);
+    if (sw > 0) width = static_cast<int>(std::min<std::int64_t>(width, sw));
+    if (sh > 0) height = static_cast<int>(std::min<std::int64_t>(height, sh));
+  } else {
+    DropErrors();
+  }
+  return {width, height};
+}
+
+// The width the window's menu bar needs on one line (Tk wraps a menu bar
+// that does not fit), 0 without one.
+int MenuBarWidth(const Widget& w) {
+  const std::string bar = w.path + ".mb";
+  if (Eval({"winfo", "exists", bar}) != "1") return 0;
+  const std::string last = Eval({bar, "index", "end"});
+  if (last == "none" || last.empty()) return 0;
+  const std::string font = Eval({bar, "cget", "-font"});
+  const int border = IntOf(Eval({bar, "cget", "-borderwidth"}));
+  int width = 2 * border + 4;
+  for (int k = 0; k <= IntOf(last); ++k)
+    width +=
+        IntOf(Eval({"font", "measure", font, Eval({bar, "entrycget", Num(k), "-label"})})) + 16;
+  return width;
+}
+int MenuBarHeight(const Widget& w) {
+  const std::string bar = Eval({w.path, "cget", "-menu"});
+  if (bar.empty()) return 0;
+  // The menu bar on the screen is Tk's clone of the menu.
+  for (const std::string& child : {w.path + ".#" + w.path.substr(1) + "#mb", bar})
+    if (Eval({"winfo", "exists", child}) == "1") return IntOf(Eval({"winfo", "reqheight", child}));
+  return 0;
+}
+
+// Space kept free at the screen's edges for a window manager's frame.
+constexpr int kFrameMargin = 32;
+
+// Sizes the window to what it shows: at least its model size and what its
+// content asks for (and its menu bar on one line), at most the screen; the
+// content scrolls where it is larger than that.  `fresh` (the window is
+// being opened) takes that size; an open window only grows, so a size the
+// user gave stays.
+void FitWindow(DM_ID id, bool fresh) {
+  const Widget* found = WidgetOf(id);
+  if (!found || found->cls != DMC_window) return;
+  const Widget w = *found;
+  Script("update idletasks");
+  const std::string inner = Inner(w);
+  const int reqW = IntOf(Eval({"winfo", "reqwidth", inner}));
+  const int reqH = IntOf(Eval({"winfo", "reqheight", inner}));
+  const int modelW = static_cast<int>(Int(id, DMA_real_width));
+  const int modelH = static_cast<int>(Int(id, DMA_real_height));
+  const auto [screenW, screenH] = ScreenSize(w);
+  const int capW = std::max(100, screenW - kFrameMargin);
+  const int capH = std::max(100, screenH - kFrameMargin - MenuBarHeight(w));
+  const int wantW = std::max({modelW, reqW, MenuBarWidth(w), 1});
+  const int wantH = std::max({modelH, reqH, 1});
+  const int leastW = std::min(wantW, capW), leastH = std::min(wantH, capH);
+  // A window that scrolls may be made smaller than the screen.
+  Eval({"wm", "minsize", w.path, Num(wantW > capW ? std::min(leastW, 320) : leastW),
+        Num(wantH > capH ? std::min(leastH, 240) : leastH)});
+  int width = leastW, height = leastH;
+  if (!fresh) {
+    const std::string geometry = Eval({"wm", "geometry", w.path});
+    int cw = 0, ch = 0;
+    if (std::sscanf(geometry.c_str(), "%dx%d", &cw, &ch) == 2) {
+      width = std::max(width, cw);
+      height = std::max(height, ch);
+      if (width == cw && height == ch) {
+        Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
+        return;
+      }
+    }
+  }
+  g_view->sizes[id] = {width, height};
+  Eval({"wm", "geometry", w.path, Num(width) + "x" + Num(height)});
+  Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
+}
+
+// The first place of a window on the screen: where the model places it
+// (x, y in raster units unless posraster is off), else near the main
+// window, each new one a step further down and right; always inside the
+// screen.
+void PlaceWindow(DM_ID id, const Widget& w) {
+  View& v = *g_view;
+  if (!v.placed.insert(id).second) return;
+  if (!v.mainWindow) v.mainWindow = id;
+  const bool raster = Flag(id, DMA_posraster, true);
+  std::int64_t x = Int(id, DMA_x) * (raster ? Int(id, DMA_real_xraster, 1) : 1);
+  std::int64_t y = Int(id, DMA_y) * (raster ? Int(id, DMA_real_yraster, 1) : 1);
+  if (x == 0 && y == 0 && id != v.mainWindow) {
+    constexpr int kStep = 32, kSteps = 10;
+    const Widget* main = WidgetOf(v.mainWindow);
+    const std::string at = main ? Eval({"wm", "geometry", main->path}) : "";
+    int mw = 0, mh = 0, mx = 0, my = 0;
+    std::sscanf(at.c_str(), "%dx%d+%d+%d", &mw, &mh, &mx, &my);
+    const int step = kStep * (1 + v.cascade++ % kSteps);
+    x = mx + step;
+    y = my + step;
+  }
+  const auto [width, height] = v.sizes[id];
+  const auto [screenW, screenH] = ScreenSize(w);
+  const int menu = MenuBarHeight(w);
+  x = std::clamp<std::int64_t>(x, 0, std::max(0, screenW - width));
+  y = std::clamp<std::int64_t>(y, 0, std::max(0, screenH - height - menu));
+  Eval({"wm", "geometry", w.path, "+" + Num(x) + "+" + Num(y)});
+}
+
+// A slider shows the model's range and current value.
+void ConfigureSlider(DM_ID id, const Widget& w) {
+  if (!w.slider) return;
+  const DM_Attribute lo = UserAttribute(id, ".minvalue"), hi = UserAttribute(id, ".maxvalue");
+  const DM_Attribute cur = UserAttribute(id, ".curvalue");
+  const std::int64_t from = lo ? Int(id, lo) : 0, to = hi ? Int(id, hi) : 100;
+  Eval({w.path, "configure", "-from", Num(from), "-to", Num(std::max(from, to))});
+  Tcl_SetVar2(g_view->interp, "::dmtk::s", Num(id).c_str(), Num(cur ? Int(id, cur) : 0).c_str(),
+              TCL_GLOBAL_ONLY);
 }
 
 void ConfigureSize(DM_ID id, const Widget& w) {
   const std::int64_t width = Int(id, DMA_real_width), height = Int(id, DMA_real_height);
   if (w.cls == DMC_window) {
-    // A window the model places (x, y in raster units unless posraster is
-    // off) stands there on the screen; one at (0, 0) is left to the window
-    // manager.
-    const bool raster = Flag(id, DMA_posraster, true);
-    const std::int64_t x = Int(id, DMA_x) * (raster ? Int(id, DMA_real_xraster, 1) : 1);
-    const std::int64_t y = Int(id, DMA_y) * (raster ? Int(id, DMA_real_yraster, 1) : 1);
-    std::string geometry;
-    if (width > 0 && height > 0) geometry = Num(width) + "x" + Num(height);
-    if (x != 0 || y != 0) geometry += "+" + Num(x) + "+" + Num(y);
-    if (!geometry.empty()) Eval({"wm", "geometry", w.path, geometry});
+    if (Flag(id, DMA_visible)) g_view->dirtyFits.insert(id);
+    // A window the model moves goes there.
+    if (g_view->placed.count(id) && (Int(id, DMA_x) != 0 || Int(id, DMA_y) != 0)) {
+      g_view->placed.erase(id);
+      PlaceWindow(id, w);
+    }
+  } else if (w.slider) {
+    const bool vertical = height > 0 && width > 0 && height > 2 * width;
+    const std::int64_t length = vertical ? height : width;
+    if (length > 0) Eval({w.path, "configure", "-length", Num(std::max<std::int64_t>(length, 60))});
   } else if (w.cls == DMC_canvas) {
     if (width > 0) Eval({w.path, "configure", "-width", Num(width)});
     if (height > 0) Eval({w.path, "configure", "-height", Num(height)});
@@ -513,26 +752,29 @@ void ConfigureSize(DM_ID id, const Widget& w) {
   }
 }
 
-// The dialog's user attribute "picturefile" (the GIF file an object shows),
-// or 0 when the dialog of `id` declares none.
-DM_Attribute PictureFileAttribute(DM_ID id) {
+// The user attribute of the dialog of `id` with the label `label`
+// (".picturefile"), or 0 when it declares none.
+DM_Attribute UserAttribute(DM_ID id, const char* label) {
   DM_ID dialog = id;
   while (dialog && Class(dialog) != DMC_dialog) dialog = Parent(dialog);
   if (!dialog) return 0;
-  auto found = g_view->pictureFile.find(dialog);
-  if (found != g_view->pictureFile.end()) return found->second;
-  std::string label = ".picturefile";
+  const auto key = std::make_pair(dialog, std::string(label));
+  auto found = g_view->userAttrs.find(key);
+  if (found != g_view->userAttrs.end()) return found->second;
+  std::string text = label;
   DM_Value index{}, out{};
   index.type = DT_string;
-  index.value.string = label.data();
+  index.value.string = text.data();
   DM_Attribute attr = 0;
   if (DM_GetValueIndex(dialog, DMA_label, &index, &out, 0) && out.type == DT_attribute)
     attr = out.value.attribute;
   else
     DropErrors();
-  g_view->pictureFile[dialog] = attr;
+  g_view->userAttrs[key] = attr;
   return attr;
 }
+// The dialog's user attribute "picturefile" (the GIF file an object shows).
+DM_Attribute PictureFileAttribute(DM_ID id) { return UserAttribute(id, ".picturefile"); }
 
 // Reads the GIF file `file` into the photo image `photo` (created or
 // replaced).  The file is read once, into memory, at most kGifMaxBytes; it
@@ -596,8 +838,11 @@ void ConfigurePicture(DM_ID id, const Widget& w) {
   if (!shown && picture && fileAttr) shown = LoadPhoto(photo, Str(picture, fileAttr));
   if (shown) {
     v.pictured.insert(id);
+    // A button of a tool bar shows its picture alone.
     Eval({w.path, "configure", "-image", photo, "-compound",
-          w.cls == DMC_pushbutton ? "top" : "center"});
+          w.cls == DMC_pushbutton ? "top"
+          : w.button              ? "none"
+                                  : "center"});
     if (w.cls == DMC_image) Eval({w.path, "configure", "-text", Str(id, DMA_text)});
     return;
   }
@@ -607,9 +852,21 @@ void ConfigurePicture(DM_ID id, const Widget& w) {
   if (w.cls == DMC_image) {
     std::string text = Str(id, DMA_text);
     if (text.empty() && picture) text = Str(picture, DMA_text);
+    // Without a text or picture of its own an image of no given size (a
+    // tool-bar button, a state of a tool bar) shows its name.
+    if (text.empty() && Int(id, DMA_width) == 0 && Int(id, DMA_height) == 0) text = NameText(id);
     Eval({w.path, "configure", "-text", text});
     if (had) ConfigureSize(id, w);
   }
+}
+
+// A static text of a dialog that declares the current value of sliders is
+// a slider when it is named "SB_..." or has a range.
+bool IsSlider(DM_ID id) {
+  if (UserAttribute(id, ".curvalue") == 0) return false;
+  if (Str(id, DMA_label).compare(0, 3, "SB_") == 0) return true;
+  const DM_Attribute lo = UserAttribute(id, ".minvalue"), hi = UserAttribute(id, ".maxvalue");
+  return lo && hi && Int(id, hi) > Int(id, lo);
 }
 
 void ForgetPicture(DM_ID id) {
@@ -618,6 +875,13 @@ void ForgetPicture(DM_ID id) {
 
 void ShowWindow(DM_ID id, const Widget& w) {
   if (Flag(id, DMA_visible)) {
+    // Opened: sized to what it shows now, placed the first time.
+    const bool opening = Eval({"wm", "state", w.path}) != "normal";
+    if (opening) {
+      FitWindow(id, true);
+      g_view->dirtyFits.erase(id);
+      PlaceWindow(id, w);
+    }
     Eval({"wm", "deiconify", w.path});
     Eval({"raise", w.path});
   } else {
@@ -631,15 +895,19 @@ void Build(DM_ID id, const std::string& parentPath) {
   const DM_Class cls = Class(id);
   const std::string sid = Num(id);
   const std::string path = cls == DMC_window ? ".w" + sid : parentPath + ".o" + sid;
-  bool container = false;
+  bool container = false, slider = false, button = false;
   bool ok = true;
   switch (cls) {
     case DMC_window:
       Eval({"toplevel", path}, &ok);
+      if (!ok) break;
       Eval({"wm", "withdraw", path});
       Eval({"wm", "title", path, Str(id, DMA_title)});
       Script("wm protocol " + path + " WM_DELETE_WINDOW {::dmtk::event " + sid + " " +
              Num(DM_EV_close) + " 0}");
+      // The content lies in a frame inside a canvas, which scrolls it when
+      // the window cannot show all of it (see ::dmtk::fit).
+      Script("::dmtk::scrolled " + path);
       container = true;
       break;
     case DMC_groupbox:
@@ -680,7 +948,26 @@ void Build(DM_ID id, const std::string& parentPath) {
       Script("bind " + path + " <FocusOut> {::dmtk::modified " + sid + "}");
       break;
     case DMC_statictext:
+      if (IsSlider(id)) {
+        // A slider: the model's current value between its minimum and
+        // maximum; moving it writes the value and queues `changed`.
+        Eval({"scale", path, "-orient", "horizontal", "-showvalue", "1", "-resolution", "1",
+              "-length", "160", "-highlightthickness", "0", "-variable", "::dmtk::s(" + sid + ")",
+              "-command", "::dmtk::slide " + sid},
+             &ok);
+        slider = true;
+        break;
+      }
+      Eval({"label", path, "-anchor", "w"}, &ok);
+      break;
     case DMC_image:
+      // An image with a select rule or a callback is a button of a tool bar.
+      if (DM_GetEventMask(id) & DM_EV_select) {
+        Eval({"button", path, "-command", "::dmtk::event " + sid + " " + Num(DM_EV_select) + " 0"},
+             &ok);
+        button = true;
+        break;
+      }
       Eval({"label", path, "-anchor", "w"}, &ok);
       break;
     case DMC_listbox:
@@ -718,13 +1005,14 @@ void Build(DM_ID id, const std::string& parentPath) {
       Script("bind " + path + " <KeyPress> {::dmtk::key " + sid + " %N %A}");
       Script("bind " + path + " <Enter> {focus %W}");
       Script("bind " + path + " <Expose> {::dmtk::expose " + sid + "}");
+      Script("bind " + path + " <Configure> {::dmtk::resize " + sid + " %w %h}");
       break;
     }
     default:
       return;  // menus go into the menu bar; timers, texts ... have no widget
   }
   if (!ok) return;
-  Widget w{path, cls, cls == DMC_edittext && Flag(id, DMA_multiline)};
+  Widget w{path, cls, cls == DMC_edittext && Flag(id, DMA_multiline), slider, button};
   v.widgets[id] = w;
   ++v.syncing;
   if (cls == DMC_pushbutton || cls == DMC_checkbox || cls == DMC_radiobutton ||
@@ -736,6 +1024,7 @@ void Build(DM_ID id, const std::string& parentPath) {
   ConfigureColour(id, w);
   ConfigureSize(id, w);
   ConfigurePicture(id, w);
+  ConfigureSlider(id, w);
   --v.syncing;
   if (cls == DMC_canvas) {
     // The display's window behind the canvas: its swaps are shown here.
@@ -748,58 +1037,106 @@ void Build(DM_ID id, const std::string& parentPath) {
     }
   }
   if (container) {
-    for (DM_ID child : Children(id)) Build(child, path);
+    for (DM_ID child : Children(id)) Build(child, Inner(w));
     Repack(id);
     if (cls == DMC_window) BuildMenuBar(id);
   }
 }
 
+// The children of a container in the order they are shown: those the
+// program placed by pixels (posraster off, a y below the top) first, by
+// their y (lines of a message added below its buttons stand above them),
+// then the others in their order.
+std::vector<DM_ID> ShownOrder(DM_ID container) {
+  std::vector<std::pair<std::int64_t, DM_ID>> placed;
+  std::vector<DM_ID> rest;
+  for (DM_ID child : Children(container)) {
+    const std::int64_t y = Int(child, DMA_y);
+    if (y > 0 && !Flag(child, DMA_posraster, true))
+      placed.emplace_back(y, child);
+    else
+      rest.push_back(child);
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<DM_ID> out;
+  for (const auto& p : placed) out.push_back(p.second);
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
 // Packs the visible children of a container in their order, one below the
-// other; push buttons that follow each other stand side by side instead, up
+// other; push buttons (and image buttons) that follow each other stand side
+// by side instead, up
 // to ten in a row (button bars, colour swatches), in row frames of the
-// container's own.
+// container's own.  A canvas takes the space that is left: what follows it
+// is packed from the bottom up, so it stays below the canvas.
 void Repack(DM_ID container) {
   const Widget* c = WidgetOf(container);
   if (!c) return;
+  const std::string inner = Inner(*c);
   constexpr int kPerRow = 10;
   // Row frames of an earlier packing first leave it, so the rows take their
   // places in order again.
   for (int k = 1;; ++k) {
-    const std::string old = c->path + ".row" + Num(k);
+    const std::string old = inner + ".row" + Num(k);
     if (Eval({"winfo", "exists", old}) != "1") break;
     Eval({"pack", "forget", old});
   }
-  int rows = 0, inRow = 0;
-  std::string row;
-  for (DM_ID child : Children(container)) {
+  // The shown children as units to pack: a widget, or a row of buttons.
+  struct Unit {
+    std::vector<const Widget*> widgets;
+    bool buttons = false;
+  };
+  std::vector<Unit> units;
+  for (DM_ID child : ShownOrder(container)) {
     const Widget* w = WidgetOf(child);
     if (!w || w->cls == DMC_window) continue;
     Eval({"pack", "forget", w->path});
     if (!Flag(child, DMA_visible, true)) continue;
-    if (w->cls != DMC_pushbutton) inRow = 0;
-    if (w->cls == DMC_canvas) {
-      Eval({"pack", w->path, "-side", "top", "-fill", "both", "-expand", "1"});
-    } else if (w->cls == DMC_groupbox || w->cls == DMC_tablefield || w->cls == DMC_listbox ||
-               w->cls == DMC_edittext) {
-      Eval({"pack", w->path, "-side", "top", "-fill", "x", "-padx", "2", "-pady", "1"});
-    } else if (w->cls == DMC_pushbutton) {
-      if (inRow == 0 || inRow == kPerRow) {
-        row = c->path + ".row" + Num(++rows);
-        if (Eval({"winfo", "exists", row}) != "1") Eval({"frame", row});
-        Eval({"pack", row, "-side", "top", "-anchor", "w", "-padx", "2", "-pady", "1"});
-        inRow = 0;
-      }
-      Eval({"pack", w->path, "-in", row, "-side", "left", "-padx", "1"});
-      // Above the row frame made after it, so the frame does not hide it.
-      Eval({"raise", w->path, row});
-      ++inRow;
-    } else {
-      Eval({"pack", w->path, "-side", "top", "-anchor", "w", "-padx", "2", "-pady", "1"});
+    const bool pushbutton = w->cls == DMC_pushbutton || w->button;
+    if (pushbutton && !units.empty() && units.back().buttons &&
+        units.back().widgets.size() < static_cast<std::size_t>(kPerRow)) {
+      units.back().widgets.push_back(w);
+      continue;
     }
+    units.push_back({{w}, pushbutton});
   }
+  std::size_t canvas = units.size();
+  for (std::size_t k = 0; k < units.size(); ++k)
+    if (!units[k].buttons && units[k].widgets[0]->cls == DMC_canvas) {
+      canvas = k;
+      break;
+    }
+  int rows = 0;
+  auto pack = [&](const Unit& u, const char* side) {
+    const Widget* w = u.widgets[0];
+    if (u.buttons) {
+      const std::string row = inner + ".row" + Num(++rows);
+      if (Eval({"winfo", "exists", row}) != "1") Eval({"frame", row});
+      Eval({"pack", row, "-side", side, "-anchor", "w", "-padx", "2", "-pady", "1"});
+      for (const Widget* b : u.widgets) {
+        Eval({"pack", b->path, "-in", row, "-side", "left", "-padx", "1"});
+        // Above the row frame made after it, so the frame does not hide it.
+        Eval({"raise", b->path, row});
+      }
+    } else if (w->cls == DMC_canvas) {
+      Eval({"pack", w->path, "-side", side, "-fill", "both", "-expand", "1"});
+    } else if (w->cls == DMC_groupbox || w->cls == DMC_tablefield || w->cls == DMC_listbox ||
+               w->cls == DMC_edittext || w->slider) {
+      Eval({"pack", w->path, "-side", side, "-fill", "x", "-padx", "2", "-pady", "1"});
+    } else {
+      Eval({"pack", w->path, "-side", side, "-anchor", "w", "-padx", "2", "-pady", "1"});
+    }
+  };
+  for (std::size_t k = 0; k < canvas; ++k) pack(units[k], "top");
+  for (std::size_t k = units.size(); k-- > canvas + 1;) pack(units[k], "bottom");
+  if (canvas < units.size()) pack(units[canvas], "top");
+  if (const DM_ID window = WindowOf(container)) g_view->dirtyFits.insert(window);
 }
 
 void AddMenuEntries(DM_ID menu, const std::string& path) {
+  bool any = false;
   for (DM_ID item : Children(menu)) {
     const DM_Class cls = Class(item);
     if (!Flag(item, DMA_visible, true)) continue;
@@ -811,11 +1148,17 @@ void AddMenuEntries(DM_ID menu, const std::string& path) {
       Eval({"menu", sub, "-tearoff", "0"});
       AddMenuEntries(item, sub);
       Eval({path, "add", "cascade", "-label", label, "-menu", sub, "-state", state});
+      any = true;
     } else if (cls == DMC_menuitem) {
       Eval({path, "add", "command", "-label", label, "-state", state, "-command",
             "::dmtk::event " + Num(item) + " " + Num(DM_EV_select) + " 0"});
+      any = true;
     }
   }
+  // A drop-down menu without entries (no steps to undo yet) says so rather
+  // than posting an empty strip.
+  if (!any && Class(menu) == DMC_menu)
+    Eval({path, "add", "command", "-label", "(empty)", "-state", "disabled"});
 }
 
 void BuildMenuBar(DM_ID window) {
@@ -832,12 +1175,22 @@ void BuildMenuBar(DM_ID window) {
   Eval({"menu", bar, "-tearoff", "0"});
   AddMenuEntries(window, bar);
   Eval({w->path, "configure", "-menu", bar});
+  // The window widens to the menu bar's one line.
+  if (Flag(window, DMA_visible)) g_view->dirtyFits.insert(window);
 }
 
 void FlushMenus() {
   std::set<DM_ID> dirty;
   dirty.swap(g_view->dirtyMenus);
   for (DM_ID window : dirty) BuildMenuBar(window);
+}
+
+// Open windows whose content changed grow to it.
+void FlushFits() {
+  std::set<DM_ID> dirty;
+  dirty.swap(g_view->dirtyFits);
+  for (DM_ID window : dirty)
+    if (Flag(window, DMA_visible)) FitWindow(window, false);
 }
 
 // Forgets the widget of `id` and of everything inside it.
@@ -947,6 +1300,10 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
     return;
   }
   const Widget w = *found;
+  if (w.cls != DMC_window && (attr == DMA_text || attr == DMA_content || attr == DMA_visible ||
+                              attr == DMA_width || attr == DMA_height || attr == DMA_itemcount ||
+                              attr == DMA_rowcount || attr == DMA_colcount || attr == DMA_picture))
+    if (const DM_ID window = WindowOf(id)) v.dirtyFits.insert(window);
   if (w.cls == DMC_tablefield) {
     // Cells, their attributes, the selection and the row count are shown
     // again once, before the view next waits.
@@ -995,7 +1352,12 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
       ConfigureSensitive(id, w);
       break;
     case DMA_bgc:
+    case DMA_fgc:
       ConfigureColour(id, w);
+      break;
+    case DMA_child:
+      // Children moved among each other (DM_PlaceAfter).
+      Repack(id);
       break;
     case DMA_width:
     case DMA_height:
@@ -1023,6 +1385,10 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
       if (w.cls == DMC_image || w.cls == DMC_pushbutton)
         if (const DM_Attribute file = PictureFileAttribute(id); file && attr == file)
           ConfigurePicture(id, w);
+      if (w.slider && attr >= DMA_user &&
+          (attr == UserAttribute(id, ".curvalue") || attr == UserAttribute(id, ".minvalue") ||
+           attr == UserAttribute(id, ".maxvalue")))
+        ConfigureSlider(id, w);
       break;
   }
   --v.syncing;
@@ -1054,7 +1420,12 @@ void Destroyed(DM_ID id, void*) {
     v.dirtyTables.clear();
     for (DM_ID pictured : v.pictured) Eval({"image", "delete", "::dmtk::pic" + Num(pictured)});
     v.pictured.clear();
-    v.pictureFile.clear();
+    v.userAttrs.clear();
+    v.dirtyFits.clear();
+    v.placed.clear();
+    v.sizes.clear();
+    v.mainWindow = 0;
+    v.cascade = 0;
     return;
   }
   const DM_Class cls = Class(id);
@@ -1068,6 +1439,10 @@ void Destroyed(DM_ID id, void*) {
   Eval({"destroy", path});
   Forget(path);
   v.dirtyMenus.erase(id);
+  v.dirtyFits.erase(id);
+  v.placed.erase(id);
+  v.sizes.erase(id);
+  if (v.mainWindow == id) v.mainWindow = 0;
 }
 
 void TimerDone(ClientData data) { *static_cast<bool*>(data) = true; }
@@ -1075,6 +1450,7 @@ void TimerDone(ClientData data) { *static_cast<bool*>(data) = true; }
 DM_Boolean Wait(DM_Int timeout, void*) {
   FlushMenus();
   FlushTables();
+  FlushFits();
   if (Tk_GetNumMainWindows() < 1) return DM_FALSE;
   if (timeout == 0) {
     Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
@@ -1092,6 +1468,7 @@ DM_Boolean Wait(DM_Int timeout, void*) {
   }
   FlushMenus();
   FlushTables();
+  FlushFits();
   return Tk_GetNumMainWindows() > 0 ? DM_TRUE : DM_FALSE;
 }
 
@@ -1434,6 +1811,54 @@ int CmdExpose(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   return TCL_OK;
 }
 
+// ::dmtk::slide id value: the user moved a slider.
+int CmdSlide(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  double value = 0;
+  if (objc != 3 || !ArgId(in, objv[1], &id) || Tcl_GetDoubleFromObj(in, objv[2], &value) != TCL_OK)
+    return TCL_ERROR;
+  const Widget* w = WidgetOf(id);
+  const DM_Attribute cur = UserAttribute(id, ".curvalue");
+  if (!w || !w->slider || !cur || g_view->syncing) return TCL_OK;
+  const auto n = static_cast<DM_Int>(value < 0 ? value - 0.5 : value + 0.5);
+  if (Int(id, cur) == n) return TCL_OK;
+  DM_Value v{};
+  v.type = DT_integer;
+  v.value.integer = n;
+  ++g_view->syncing;
+  const bool set = DM_SetValue(id, cur, 0, &v, 0);
+  --g_view->syncing;
+  if (!set) {
+    DropErrors();
+    return TCL_OK;
+  }
+  if (!DM_QueueEvent(id, DM_EV_changed, 0)) DropErrors();
+  return TCL_OK;
+}
+
+// ::dmtk::resize id width height: a canvas frame has its size after the
+// window's layout: the display's window behind it takes that size, and the
+// model and its canvas function hear of it.
+int CmdResize(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int width = 0, height = 0;
+  if (objc != 4 || !ArgId(in, objv[1], &id) || !ArgInt(in, objv[2], &width) ||
+      !ArgInt(in, objv[3], &height))
+    return TCL_ERROR;
+  if (width < 2 || height < 2) return TCL_OK;  // not laid out yet
+  width = std::min(width, kglMaxWindowSize());
+  height = std::min(height, kglMaxWindowSize());
+  for (const auto& [native, canvas] : g_view->canvases) {
+    if (canvas != id) continue;
+    auto* window = const_cast<KglWindow*>(native);
+    int w = 0, h = 0;
+    if (kglGetClientSize(window, &w, &h) == KGL_OK && w == width && h == height) return TCL_OK;
+    if (kglResizeWindow(window, width, height) != KGL_OK) return TCL_OK;
+  }
+  if (!DM_SetShownSize(id, width, height)) DropErrors();
+  return TCL_OK;
+}
+
 }  // namespace
 
 int DMTk_Start(const char* display, char* error, std::size_t size) {
@@ -1454,7 +1879,9 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
     Tcl_DeleteInterp(in);
     return fail("Tk does not start: " + why);
   }
-  Tcl_EvalEx(in, "wm withdraw .; namespace eval ::dmtk {variable v}", -1, TCL_EVAL_GLOBAL);
+  Tcl_EvalEx(in, "wm withdraw .; namespace eval ::dmtk {variable v; variable s}", -1,
+             TCL_EVAL_GLOBAL);
+  Tcl_EvalEx(in, kScrollScript, -1, TCL_EVAL_GLOBAL);
   g_view = new View;
   g_view->interp = in;
   if (Tk_Window main = Tk_MainWindow(in)) {
@@ -1487,7 +1914,9 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::celldouble", CmdCellDouble},
                   {"::dmtk::cellstart", CmdCellStart},
                   {"::dmtk::cellcontent", CmdCellContent},
-                  {"::dmtk::cellmodified", CmdCellModified}};
+                  {"::dmtk::cellmodified", CmdCellModified},
+                  {"::dmtk::slide", CmdSlide},
+                  {"::dmtk::resize", CmdResize}};
   for (const auto& c : commands) Tcl_CreateObjCommand(in, c.name, c.proc, nullptr, nullptr);
   const DM_View view{Changed, Created, Destroyed, Wait, nullptr};
   DM_SetView(&view);
@@ -1537,5 +1966,6 @@ void DMTk_Update() {
   if (!g_view) return;
   FlushMenus();
   FlushTables();
+  FlushFits();
   Tcl_EvalEx(g_view->interp, "update", -1, TCL_EVAL_GLOBAL);
 }

@@ -150,6 +150,8 @@ const char kDialog[] = R"(<dialog name="TKTEST">
   <window name="W_Pics" title="Pictures test" width="30" height="12" visible="false">
     <image name="IM_Preview" picture="TI_NoPic"/>
     <pushbutton name="PB_Skin" text="Skin"/>
+    <image name="I_Go" text="Go"><on event="select">dm::set W_Pics userdata 7</on></image>
+    <image name="I_ShadedManikin"/>
   </window>
   <window name="W_Modal" title="Modal test" x="30" y="10" width="20" height="5" visible="false">
     <pushbutton name="PB_Close" text="Close"><on event="select">dm::close W_Modal</on></pushbutton>
@@ -935,6 +937,245 @@ TEST_F(TkPictureTest, TheSkinLibrarysPreviewButtonShowsItsPicture) {
   ASSERT_TRUE(DM_OpenWindow(window));
   DMTk_Update();
   EXPECT_EQ(CountColour(DMTk_WidgetPath(button), 255, 0, 0), 96 * 128);
+}
+
+// An image with a select rule is a button: its text where it has no
+// picture, its picture's pixels where it has one, and a click runs its
+// rule; an image without either shows its name.
+TEST_F(TkPictureTest, ImageButtonsAreButtonsWithTheirPictures) {
+  ASSERT_TRUE(DM_OpenWindow(Id("W_Pics")));
+  DMTk_Update();
+  const std::string go = W("W_Pics.I_Go");
+  EXPECT_EQ(Tk("winfo class " + go), "Button");
+  EXPECT_EQ(Tk(go + " cget -text"), "Go");
+  EXPECT_EQ(Tk("winfo class " + W("W_Pics.IM_Preview")), "Label");
+  EXPECT_EQ(Tk(W("W_Pics.I_ShadedManikin") + " cget -text"), "Shaded manikin");
+  // Switched off with its colours swapped to dark, it shows the disabled
+  // look rather than a dark rectangle; switched on, its colour.
+  DM_Value sky{};
+  sky.type = DT_color;
+  sky.value.object = Id("Sky");
+  ASSERT_TRUE(DM_SetValue(Id("W_Pics.I_Go"), DMA_bgc, 0, &sky, 0));
+  SetBool("W_Pics.I_Go", DMA_sensitive, false);
+  DMTk_Update();
+  EXPECT_EQ(Tk(go + " cget -state"), "disabled");
+  EXPECT_NE(Tk(go + " cget -background"), "#0080ff");
+  SetBool("W_Pics.I_Go", DMA_sensitive, true);
+  DMTk_Update();
+  EXPECT_EQ(Tk(go + " cget -background"), "#0080ff");
+  ShowFile("W_Pics.I_Go", Gif("red"));
+  EXPECT_EQ(CountColour(go, 255, 0, 0), 24 * 16);
+  Tk(go + " invoke");
+  DM_EventLoop(1);
+  DM_Value v{};
+  v.type = DT_integer;
+  ASSERT_TRUE(DM_GetValue(Id("W_Pics"), DMA_userdata, 0, &v, 0));
+  EXPECT_EQ(v.value.integer, 7);
+}
+
+// Windows of their own for sizes, sliders, lists, message boxes and menu
+// bars; the test server's screen is 1024 x 768.
+const char kLayoutDialog[] = R"(<dialog name="TKLAYOUT">
+  <userattr name="curvalue" type="integer" default="0"/>
+  <userattr name="minvalue" type="integer" default="0"/>
+  <userattr name="maxvalue" type="integer" default="0"/>
+  <statictext name="M_ST_Line" model="true" posraster="false"/>
+  <window name="W_Small" title="Small model" width="10" height="2" visible="false">
+    <statictext name="ST_Long" text="A text far wider than the ten columns the model gives"/>
+    <listbox name="LB_Files" callback="T_Pushed"><item>a.txt</item><item>b.txt</item></listbox>
+    <pushbutton name="PB_Ok" text="OK"/>
+    <pushbutton name="PB_Cancel" text="Cancel"/>
+  </window>
+  <window name="W_Huge" title="Huge content" width="20" height="5" visible="false">
+    <image name="IM_Big" width="1400" height="1000" sizeraster="false"/>
+    <pushbutton name="PB_Close" text="Close"/>
+  </window>
+  <window name="W_Slider" title="Slider" width="30" height="4" visible="false">
+    <statictext name="SB_Level" minvalue="10" maxvalue="50" curvalue="20" callback="T_Pushed">
+      <on event="changed">dm::set W_Slider.ST_Seen text [dm::get $this curvalue]</on>
+    </statictext>
+    <statictext name="ST_Seen" text="none"/>
+  </window>
+  <window name="W_Box" title="Message" width="20" height="3" visible="false">
+    <image name="BI_Icon" width="4" height="2"/>
+    <pushbutton name="PB_Yes" text="Yes"/>
+    <pushbutton name="PB_No" text="No"/>
+  </window>
+  <window name="W_Menus" title="Menus" width="20" height="3" visible="false">
+    <menu name="M_1" text="Files and folders"/><menu name="M_2" text="Undo steps"/>
+    <menu name="M_3" text="Redo steps"/><menu name="M_4" text="Selection"/>
+    <menu name="M_5" text="Postures of the manikin"/><menu name="M_6" text="Geometry"/>
+    <menu name="M_7" text="Analysis"/><menu name="M_8" text="Reports"/>
+  </window>
+</dialog>
+)";
+
+class TkLayoutTest : public TkViewTest {
+ protected:
+  void SetUp() override {
+    TkViewTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    layout_ = DM_LoadDialogText(kLayoutDialog, sizeof kLayoutDialog - 1, "tklayout.dlg");
+    ASSERT_NE(layout_, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
+  }
+  DM_ID L(const char* path) { return DM_DialogPathToID(layout_, 0, path); }
+  // The user attribute the layout dialog declares by `label`.
+  DM_Attribute KvAttr(const char* label) {
+    std::string text = label;
+    DM_Value index{}, out{};
+    index.type = DT_string;
+    index.value.string = text.data();
+    EXPECT_TRUE(DM_GetValueIndex(layout_, DMA_label, &index, &out, 0));
+    return out.value.attribute;
+  }
+  std::string LW(const char* path) { return DMTk_WidgetPath(L(path)); }
+  void Open(const char* window) {
+    ASSERT_TRUE(DM_OpenWindow(L(window)));
+    DMTk_Update();
+  }
+  int Num(const std::string& script) { return std::atoi(Tk(script).c_str()); }
+  // The widget's rectangle on the screen: x, y, width, height.
+  std::vector<int> Box(const std::string& w) {
+    return {Num("winfo rootx " + w), Num("winfo rooty " + w), Num("winfo width " + w),
+            Num("winfo height " + w)};
+  }
+  // The widget lies whole inside the window.
+  void ExpectInside(const std::string& w, const std::string& window) {
+    const std::vector<int> a = Box(w), b = Box(window);
+    EXPECT_GE(a[0], b[0]) << w;
+    EXPECT_GE(a[1], b[1]) << w;
+    EXPECT_LE(a[0] + a[2], b[0] + b[2]) << w;
+    EXPECT_LE(a[1] + a[3], b[1] + b[3]) << w;
+    EXPECT_GT(a[2], 1) << w;
+  }
+  DM_ID layout_ = 0;
+};
+
+TEST_F(TkLayoutTest, WindowGrowsToItsContentAndScrollsBeyondTheScreen) {
+  // The model gives 80 x 32 pixels; the text and both buttons show whole.
+  Open("W_Small");
+  const std::string small = LW("W_Small");
+  EXPECT_GT(Num("winfo width " + small), 80);
+  for (const char* w : {"W_Small.ST_Long", "W_Small.PB_Ok", "W_Small.PB_Cancel"})
+    ExpectInside(LW(w), small);
+  EXPECT_EQ(Tk("winfo ismapped " + small + ".vsb"), "0");
+  // Larger than the screen: capped at it, with both scroll bars.
+  Open("W_Huge");
+  const std::string huge = LW("W_Huge");
+  const std::vector<int> box = Box(huge);
+  EXPECT_LE(box[0] + box[2], 1024);
+  EXPECT_LE(box[1] + box[3], 768);
+  EXPECT_EQ(Tk("winfo ismapped " + huge + ".vsb"), "1");
+  EXPECT_EQ(Tk("winfo ismapped " + huge + ".hsb"), "1");
+  // Made larger by hand, the window keeps its layout: the content fills it.
+  Tk("wm geometry " + small + " 700x300; update");
+  EXPECT_EQ(Num("winfo width " + small + ".sc.b"), 700);
+  EXPECT_EQ(Num("winfo height " + small + ".sc.b"), 300);
+}
+
+TEST_F(TkLayoutTest, NewWindowsCascadeNearTheMainWindowInsideTheScreen) {
+  Open("W_Small");
+  Open("W_Box");
+  const std::vector<int> main = Box(W("W_Main")), a = Box(LW("W_Small")), b = Box(LW("W_Box"));
+  EXPECT_GT(a[0], main[0]);
+  EXPECT_GT(b[0], a[0]);
+  EXPECT_GT(b[1], a[1]);
+  EXPECT_LT(b[0] - main[0], 400);
+  // A window that would stand off the screen is moved into it.
+  Open("W_Huge");
+  const std::vector<int> h = Box(LW("W_Huge"));
+  EXPECT_GE(h[0], 0);
+  EXPECT_LE(h[0] + h[2], 1024);
+}
+
+TEST_F(TkLayoutTest, SliderIsAScaleWhoseMoveReachesTheModel) {
+  Open("W_Slider");
+  const std::string s = LW("W_Slider.SB_Level");
+  ASSERT_EQ(Tk("winfo class " + s), "Scale");
+  EXPECT_EQ(Tk(s + " cget -from"), "10.0");
+  EXPECT_EQ(Tk(s + " cget -to"), "50.0");
+  EXPECT_EQ(Tk(s + " get"), "20");
+  // Dragged from 20 to 40 with the mouse.
+  const std::string from = Tk(s + " coords 20"), to = Tk(s + " coords 40");
+  Tk("lassign {" + from + "} x y; event generate " + s + " <ButtonPress-1> -x $x -y $y");
+  Tk("lassign {" + to + "} x y; event generate " + s + " <B1-Motion> -x $x -y $y -state 256");
+  Tk("lassign {" + to + "} x y; event generate " + s + " <ButtonRelease-1> -x $x -y $y; update");
+  DM_EventLoop(1);
+  DM_Value v{};
+  v.type = DT_integer;
+  ASSERT_TRUE(DM_GetValue(L("W_Slider.SB_Level"), KvAttr(".curvalue"), 0, &v, 0));
+  EXPECT_EQ(v.value.integer, 40);
+  EXPECT_TRUE(g_pushedEvents & DM_EV_changed);
+  EXPECT_EQ(g_pushedObject, L("W_Slider.SB_Level"));
+  EXPECT_EQ(Tk(LW("W_Slider.ST_Seen") + " cget -text"), "40");
+  // The model's value and range show on the scale.
+  v.value.integer = 15;
+  ASSERT_TRUE(DM_SetValue(L("W_Slider.SB_Level"), KvAttr(".curvalue"), 0, &v, 0));
+  v.value.integer = 90;
+  ASSERT_TRUE(DM_SetValue(L("W_Slider.SB_Level"), KvAttr(".maxvalue"), 0, &v, 0));
+  DMTk_Update();
+  EXPECT_EQ(Tk(s + " get"), "15");
+  EXPECT_EQ(Tk(s + " cget -to"), "90.0");
+}
+
+TEST_F(TkLayoutTest, ListClicksSetTheSelectionAndFireTheCallback) {
+  Open("W_Small");
+  const std::string list = LW("W_Small.LB_Files");
+  const std::string y = Tk("lindex [" + list + " bbox 1] 1");
+  Tk("event generate " + list + " <ButtonPress-1> -x 5 -y " + y + "; event generate " + list +
+     " <ButtonRelease-1> -x 5 -y " + y);
+  DM_EventLoop(1);
+  DM_Value v{};
+  v.type = DT_boolean;
+  ASSERT_TRUE(DM_GetValue(L("W_Small.LB_Files"), DMA_active, 2, &v, 0));
+  EXPECT_TRUE(v.value.boolean);
+  EXPECT_EQ(g_pushed, 1);
+  EXPECT_EQ(g_pushedEvents, DM_EV_select);
+  g_pushedEvents = 0;
+  for (int k = 0; k < 2; ++k)
+    Tk("event generate " + list + " <ButtonPress-1> -x 5 -y " + y + "; event generate " + list +
+       " <ButtonRelease-1> -x 5 -y " + y);
+  DM_EventLoop(1);
+  EXPECT_TRUE(g_pushedEvents & DM_EV_dbselect);
+}
+
+// Lines the program adds to a message box, placed by pixels, stand above
+// its buttons; the box is as wide as its longest line.
+TEST_F(TkLayoutTest, MessageBoxShowsItsTextAboveItsButtons) {
+  const char* lines[] = {"The active manikin has unsaved data: Environment",
+                         "Should the data be saved before the program ends?"};
+  std::vector<DM_ID> made;
+  for (int k = 0; k < 2; ++k) {
+    const DM_ID line = DM_CreateObject(L("M_ST_Line"), L("W_Box"), 0);
+    ASSERT_NE(line, 0u);
+    DM_Value v{};
+    v.type = DT_integer;
+    v.value.integer = 16 * (k + 1);
+    ASSERT_TRUE(DM_SetValue(line, DMA_y, 0, &v, 0));
+    v.type = DT_string;
+    v.value.string = const_cast<char*>(lines[k]);
+    ASSERT_TRUE(DM_SetValue(line, DMA_text, 0, &v, 0));
+    made.push_back(line);
+  }
+  Open("W_Box");
+  const std::string box = LW("W_Box");
+  const std::vector<int> question = Box(DMTk_WidgetPath(made[1])), yes = Box(LW("W_Box.PB_Yes"));
+  EXPECT_LT(Box(DMTk_WidgetPath(made[0]))[1], question[1]);
+  EXPECT_LE(question[1] + question[3], yes[1]);
+  for (DM_ID line : made) ExpectInside(DMTk_WidgetPath(line), box);
+  ExpectInside(LW("W_Box.PB_No"), box);
+}
+
+// The menu bar stays on one line: the window widens to it.
+TEST_F(TkLayoutTest, MenuBarDoesNotWrap) {
+  Open("W_Menus");
+  const std::string w = LW("W_Menus");
+  const std::string clone = w + ".#" + w.substr(1) + "#mb";
+  ASSERT_EQ(Tk("winfo exists " + clone), "1");
+  EXPECT_EQ(Tk(clone + " yposition 0"), Tk(clone + " yposition end"));
+  EXPECT_GT(Num(clone + " xposition end"), Num(clone + " xposition 0"));
+  // An empty drop-down says so.
+  EXPECT_EQ(Tk(w + ".mb.m" + std::to_string(L("W_Menus.M_2")) + " entrycget 0 -label"), "(empty)");
 }
 
 }  // namespace KORVEL_UNITY_ID
