@@ -284,10 +284,14 @@ TEST_F(GuiMouse, TheFileSelectionPicksAFileByDoubleClick) {
   tk_->Send(path->path + " get", &field);
   EXPECT_EQ(field, inst_.home() + "/steps.csv") << "the path field";
   ASSERT_FALSE(query.empty()) << "the import did not receive the file";
-  const Widget* info = Find(Widgets(*tk_, query), "W_KV_TrajQuery.ET_TrajInfo");
+  const std::vector<Widget> queryWidgets = Widgets(*tk_, query);
+  const Widget* info = Find(queryWidgets, "W_KV_TrajQuery.ET_TrajInfo");
   ASSERT_NE(info, nullptr);
   std::string named;
-  tk_->Send(info->path + " get", &named);
+  for (int k = 0; k < 50 && named.find("steps.csv") == std::string::npos; ++k) {
+    Settle(*tk_);
+    tk_->Send(info->path + " get", &named);
+  }
   EXPECT_NE(named.find("steps.csv"), std::string::npos) << named;
 }
 
