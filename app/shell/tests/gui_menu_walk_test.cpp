@@ -41,9 +41,10 @@ constexpr Deferred kWalkedLast[] = {
     {"MI_DeleteAllGeometry", "removes the scene's geometry"},
 };
 
-// The answer given to a window that asks: the first of its buttons with one
-// of these texts, in this order.  A question is never answered "Yes": the
-// walk changes nothing on purpose (deleting, quitting, handing over).
+// The answer given to a message box or a file selection: the first of its
+// buttons with one of these texts, in this order.  A question is never
+// answered "Yes": the walk changes nothing on purpose (deleting, quitting,
+// handing over).  Other windows are closed by their close box.
 constexpr const char* kAnswers[] = {"No", "Cancel", "Close", "OK", "Ok"};
 
 // The images the dialog makes clickable: they carry a select rule.
@@ -327,21 +328,9 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
     }
   };
   // Closes a window: a question or a file selection by the answer that
-  // changes nothing, any other window by its close box.  Whether it went.
-  auto close = [&](const Shown& s) {
-    bool answered = false;
-    for (const char* answer : kAnswers) {
-      for (const Widget& w : Widgets(tk, s.path))
-        if (w.tkClass == "Button" && w.mapped && w.text == answer &&
-            (s.object == "W_KV_MessageBox" || s.object == "W_KV_FileSelect" ||
-             std::string(answer) == "Cancel" || std::string(answer) == "No")) {
-          answered = tk.Send(w.path + " invoke", nullptr);
-          break;
-        }
-      if (answered) break;
-    }
-    if (!answered) tk.Send("::walk::close " + s.path, nullptr);
-    Settle(tk);
+  // changes nothing, any other window (and one whose answer did not close
+  // it) by its close box.  Whether it went.
+  auto gone = [&](const Shown& s) {
     for (int k = 0; k < 20; ++k) {
       bool still = false;
       for (const Shown& now : ShownWindows(tk)) still = still || now.path == s.path;
@@ -349,6 +338,24 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+  };
+  auto close = [&](const Shown& s) {
+    if (s.object == "W_KV_MessageBox" || s.object == "W_KV_FileSelect") {
+      const std::vector<Widget> widgets = Widgets(tk, s.path);
+      for (const char* answer : kAnswers) {
+        auto button = std::find_if(widgets.begin(), widgets.end(), [&](const Widget& w) {
+          return w.tkClass == "Button" && w.mapped && w.text == answer;
+        });
+        if (button == widgets.end()) continue;
+        tk.Send(button->path + " invoke", nullptr);
+        Settle(tk);
+        if (gone(s)) return true;
+        break;
+      }
+    }
+    tk.Send("::walk::close " + s.path, nullptr);
+    Settle(tk);
+    return gone(s);
   };
 
   // The windows of the start first: the main window and the workspace.
@@ -358,11 +365,13 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
     standing.insert(s.path);
   }
 
-  // Opens what an entry opens, checks each new window, closes them again
-  // (and whatever closing them opens).
+  // Checks each window an entry opened and closes it again, and whatever
+  // closing it opens (a window whose close asks first is closed again once
+  // the question is answered).
   auto handleNew = [&](const std::string& opener) {
-    for (int round = 0; round < 6; ++round) {
-      std::vector<Shown> fresh;
+    std::set<std::string> checked;
+    std::vector<Shown> fresh;
+    for (int round = 0; round < 8; ++round) {
       for (int k = 0; k < 4; ++k) {
         Settle(tk);
         fresh.clear();
@@ -378,13 +387,17 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
         return s.object == "W_KV_MessageBox" || s.object == "W_KV_FileSelect";
       });
       for (const Shown& s : fresh) {
-        check(s, opener);
-        if (!close(s)) {
-          failures.push_back("\"" + s.title + "\" (" + s.object + ", " + opener +
-                             ") does not close");
-          standing.insert(s.path);
-        }
+        // A message box shows a new message each time.
+        if (s.object == "W_KV_MessageBox" || checked.insert(s.path).second) check(s, opener);
+        if (close(s)) continue;
+        // Something it opened first: answered in the next round.
+        if (round < 7) break;
       }
+    }
+    for (const Shown& s : ShownWindows(tk)) {
+      if (standing.count(s.path)) continue;
+      failures.push_back("\"" + s.title + "\" (" + s.object + ", " + opener + ") does not close");
+      standing.insert(s.path);
     }
   };
 
