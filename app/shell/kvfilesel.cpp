@@ -38,13 +38,15 @@ bool Matches(const std::string& name, const char* filter) {
   return false;
 }
 
-// The entries of a directory, sorted by name (directories first, with "/").
+// The entries of a directory, sorted by name (directories first, with "/"):
+// the files the filter asks for, without hidden ones (dot-files such as
+// the program's private cipher settings in the home).
 std::vector<std::string> Entries(const std::string& dir, int kind, const char* filter) {
   std::vector<std::string> dirs, files;
   if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
+      if (name.empty() || name[0] == '.') continue;
       std::string full = dir;
       if (!full.empty() && full.back() != '/') full += '/';
       full += name;

@@ -94,7 +94,10 @@ class FileSelectTest : public ShellTest {
     ASSERT_NE(mkdtemp(dir), nullptr);
     dir_ = dir;
     ASSERT_EQ(mkdir((dir_ + "/sub").c_str(), 0700), 0);
-    for (const char* f : {"/b.tcl", "/a.tcl", "/c.txt"}) {
+    // Hidden files and folders (the program's private cipher settings among
+    // them) are never listed, even where the filter matches them.
+    ASSERT_EQ(mkdir((dir_ + "/.config").c_str(), 0700), 0);
+    for (const char* f : {"/b.tcl", "/a.tcl", "/c.txt", "/.korvel-model-cipher", "/.hidden.tcl"}) {
       std::FILE* fp = std::fopen((dir_ + f).c_str(), "w");
       ASSERT_NE(fp, nullptr);
       std::fclose(fp);
@@ -103,8 +106,10 @@ class FileSelectTest : public ShellTest {
     edit_ = T("W_Test.GB_File.ET_Filename");
   }
   void TearDown() override {
-    for (const char* f : {"/b.tcl", "/a.tcl", "/c.txt"}) std::remove((dir_ + f).c_str());
+    for (const char* f : {"/b.tcl", "/a.tcl", "/c.txt", "/.korvel-model-cipher", "/.hidden.tcl"})
+      std::remove((dir_ + f).c_str());
     rmdir((dir_ + "/sub").c_str());
+    rmdir((dir_ + "/.config").c_str());
     rmdir(dir_.c_str());
     KV_ResetETFilenames();
     ShellTest::TearDown();

@@ -611,8 +611,10 @@ TEST(GuiUnderXvfb, TheColourWindowOpensFromTheColoursMenuAndShowsTheBackground) 
     return shown >= 64 * 32 && entries > 7 * 200 * 10;
   });
   ASSERT_FALSE(screen.rgb.empty()) << "the window did not appear";
-  // Beside the main window, whole on the screen.
-  EXPECT_GE(window.x, main.x + main.width);
+  // Whole on the screen, beside the main window or (where the main window
+  // has grown for its menu bar) below that menu bar, at least 20 pixels.
+  EXPECT_TRUE(window.x >= main.x + main.width || window.y >= main.y + 20)
+      << window.x << "," << window.y << " main " << main.x << "," << main.y << " " << main.width;
   EXPECT_LE(window.x + window.width, screen.width);
   EXPECT_LE(window.y + window.height, screen.height);
   // The sample: a 64 x 32 block of the background's colour, nowhere else in
@@ -620,6 +622,16 @@ TEST(GuiUnderXvfb, TheColourWindowOpensFromTheColoursMenuAndShowsTheBackground) 
   EXPECT_GE(shown, 64 * 32);
   EXPECT_LT(shown, 2 * 64 * 32);
   EXPECT_GT(entries, 7 * 200 * 10);
+}
+
+// Moves the window titled `title` below the workspace, as a person does to
+// see the workspace beside a window that is larger than the room left
+// beside it.
+void MoveBelowTheWorkspace(const std::string& display, const std::string& title) {
+  const GuiXvfbRect ws = GuiXvfbRectOf(WinInfo(display, "Workspace 1"));
+  RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + display, "xdotool", "search", "--name",
+                     "^" + title + "$", "windowmove", "0", std::to_string(ws.y + ws.height)});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 bool Grey(const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; }
@@ -2231,6 +2243,7 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
       })) << "the editor did not open";
+      MoveBelowTheWorkspace(x.display, title);
       *editor = GuiXvfbRectOf(WinInfo(x.display, title));
     }
     // The scene settles (the workspace redraws after the editor opened).
@@ -2294,7 +2307,6 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
     }
   EXPECT_GT(std::max(x1 - x0, y1 - y0), 60) << "a curve, not a dot";
 }
-
 
 // ---- The manikin's points and joints: their windows open one after the
 // other from the main window's menus in one run of the program, each showing
@@ -2673,6 +2685,7 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
       std::this_thread::sleep_for(std::chrono::milliseconds(700));
       return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
     })) << "the simulator did not open";
+    MoveBelowTheWorkspace(x.display, title);
     *window = GuiXvfbRectOf(WinInfo(x.display, title));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));

@@ -777,6 +777,37 @@ TEST_F(DialogTest, CanvasMessagesAndPointerGrab) {
   EXPECT_EQ(tk->width, 100);
   EXPECT_EQ(tk->height, 50);
   EXPECT_FALSE(DM_GetToolkitData(Id("W_Main.LB_Single"), DMA_WinHandle, &data));
+  DM_ErrorCode codes[8];
+  DM_QueryError(codes, 8, 0);
+  // The size a view shows it at: the toolkit data give it, the canvas
+  // function hears of it as a resize; 0 returns to the model's size.
+  g_canvasReasons.clear();
+  ASSERT_TRUE(DM_SetShownSize(area, 240, 130));
+  DM_EventLoop(1);
+  EXPECT_EQ(g_canvasReasons, std::vector<DM_UInt>{DM_CANVAS_RESIZE});
+  ASSERT_TRUE(DM_GetToolkitData(area, DMA_WinHandle, &data));
+  EXPECT_EQ(tk->width, 240);
+  EXPECT_EQ(tk->height, 130);
+  EXPECT_EQ(Int(area, DMA_real_width), 100);  // the model's own size stays
+  ASSERT_TRUE(DM_SetShownSize(area, 0, 0));
+  ASSERT_TRUE(DM_GetToolkitData(area, DMA_WinHandle, &data));
+  EXPECT_EQ(tk->width, 100);
+  EXPECT_FALSE(DM_SetShownSize(Id("W_Main.LB_Single"), 10, 10));
+  ASSERT_EQ(DM_QueryError(codes, 8, 0), 1u);
+  EXPECT_EQ(codes[0], DM_E_BADARG);
+}
+
+// The event mask tells a view which objects react to what: rules by their
+// event, a named callback as a select.
+TEST_F(DialogTest, EventMaskNamesRulesAndCallbacks) {
+  EXPECT_EQ(DM_GetEventMask(Id("W_Main.GB_Outer.GB_Inner.PB_Ok")), DM_EV_select);
+  EXPECT_EQ(DM_GetEventMask(Id("W_Main.C_Area")), DM_EV_select);  // a callback alone
+  EXPECT_EQ(DM_GetEventMask(Id("W_Main.C_Other")), 0u);
+  EXPECT_EQ(DM_GetEventMask(Id("T_Tick")) & DM_EV_timer, DM_EV_timer);  // its rule
+  EXPECT_EQ(DM_GetEventMask(0), 0u);
+  EXPECT_EQ(DM_GetEventMask(999999), 0u);
+  DM_ErrorCode codes[4];
+  EXPECT_EQ(DM_QueryError(codes, 4, 0), 0u);
 }
 
 TEST_F(DialogTest, ControlCountsScreenUpdates) {

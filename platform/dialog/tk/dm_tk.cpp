@@ -687,9 +687,8 @@ void FitWindow(DM_ID id, bool fresh) {
 }
 
 // The first place of a window on the screen: where the model places it
-// (x, y in raster units unless posraster is off), else near the main
-// window, each new one a step further down and right; always inside the
-// screen.
+// (x, y in raster units unless posraster is off), else over the main
+// window's right part in a cascade; always inside the screen.
 void PlaceWindow(DM_ID id, const Widget& w) {
   View& v = *g_view;
   if (!v.placed.insert(id).second) return;
@@ -697,17 +696,26 @@ void PlaceWindow(DM_ID id, const Widget& w) {
   const bool raster = Flag(id, DMA_posraster, true);
   std::int64_t x = Int(id, DMA_x) * (raster ? Int(id, DMA_real_xraster, 1) : 1);
   std::int64_t y = Int(id, DMA_y) * (raster ? Int(id, DMA_real_yraster, 1) : 1);
-  if (x == 0 && y == 0 && id != v.mainWindow) {
-    constexpr int kStep = 32, kSteps = 10;
-    const Widget* main = WidgetOf(v.mainWindow);
-    const std::string at = main ? Eval({"wm", "geometry", main->path}) : "";
-    int mw = 0, mh = 0, mx = 0, my = 0;
-    std::sscanf(at.c_str(), "%dx%d+%d+%d", &mw, &mh, &mx, &my);
-    const int step = kStep * (1 + v.cascade++ % kSteps);
-    x = mx + step;
-    y = my + step;
-  }
+  const Widget* main = id != v.mainWindow ? WidgetOf(v.mainWindow) : nullptr;
+  int mw = 0, mh = 0, mx = 0, my = 0;
+  if (main)
+    std::sscanf(Eval({"wm", "geometry", main->path}).c_str(), "%dx%d+%d+%d", &mw, &mh, &mx, &my);
   const auto [width, height] = v.sizes[id];
+  if (x == 0 && y == 0 && main) {
+    // At the main window's right edge, below its menu bar, each new one a
+    // step further down and to the left: the workspaces at the main
+    // window's left stay in sight as far as the screen allows.
+    constexpr int kStep = 32, kSteps = 10;
+    const int step = kStep * (v.cascade++ % kSteps);
+    x = mx + mw - width - step;
+    y = my + MenuBarHeight(*main) + step;
+  }
+  // Nothing covers the main window's menu bar (a window the model placed
+  // beside a main window that has grown for its menu bar goes below it).
+  if (main) {
+    const int bar = my + MenuBarHeight(*main);
+    if (x < mx + mw && x + width > mx && y < bar) y = bar;
+  }
   const auto [screenW, screenH] = ScreenSize(w);
   const int menu = MenuBarHeight(w);
   x = std::clamp<std::int64_t>(x, 0, std::max(0, screenW - width));

@@ -1074,18 +1074,23 @@ TEST_F(TkLayoutTest, WindowGrowsToItsContentAndScrollsBeyondTheScreen) {
 }
 
 TEST_F(TkLayoutTest, NewWindowsCascadeNearTheMainWindowInsideTheScreen) {
-  Open("W_Small");
   Open("W_Box");
-  const std::vector<int> main = Box(W("W_Main")), a = Box(LW("W_Small")), b = Box(LW("W_Box"));
-  EXPECT_GT(a[0], main[0]);
-  EXPECT_GT(b[0], a[0]);
+  Open("W_Slider");
+  const std::vector<int> main = Box(W("W_Main")), a = Box(LW("W_Box")), b = Box(LW("W_Slider"));
+  // At the main window's right edge, each further down and to the left,
+  // below its menu bar (the top of its client area), which they would
+  // otherwise cover.
+  EXPECT_EQ(a[0] + a[2], main[0] + main[2]);
+  EXPECT_LT(b[0] + b[2], a[0] + a[2]);
   EXPECT_GT(b[1], a[1]);
-  EXPECT_LT(b[0] - main[0], 400);
-  // A window that would stand off the screen is moved into it.
+  EXPECT_GE(a[1], main[1]);
+  // One that does not fit there stays inside the screen.
   Open("W_Huge");
   const std::vector<int> h = Box(LW("W_Huge"));
   EXPECT_GE(h[0], 0);
+  EXPECT_GE(h[1], 0);
   EXPECT_LE(h[0] + h[2], 1024);
+  EXPECT_LE(h[1] + h[3], 768);
 }
 
 TEST_F(TkLayoutTest, SliderIsAScaleWhoseMoveReachesTheModel) {
