@@ -541,8 +541,9 @@ int MainMenuItemIndex(const std::string& menu, const std::string& item) {
 }
 
 // A person's way to a menu item of the main window by the keyboard as Tk
-// offers it: the pointer into the main window's foot (with no window manager the
-// keys go to the window under it), Escape for a menu left posted by an
+// offers it: the pointer into the main window's foot at its left, below the
+// workspace and clear of the windows that open at the main window's right
+// (with no window manager the keys go to the window under it), Escape for a menu left posted by an
 // earlier try, F10 (the first menu), Right to the menu, Up to its last item
 // (from none or from the first alike), Down round to the item, Return.
 // Whether xdotool ran.
@@ -551,8 +552,7 @@ bool PressMenuItem(const std::string& display, const std::string& mainTitle, int
   if (main.width <= 0) return false;
   const std::string env = "DISPLAY=" + display;
   // Near the window's foot: a menu bar of two rows reaches below 40 pixels.
-  if (RunToolWithOutput({"/usr/bin/env", env, "xdotool", "mousemove",
-                         std::to_string(main.x + main.width / 2),
+  if (RunToolWithOutput({"/usr/bin/env", env, "xdotool", "mousemove", std::to_string(main.x + 20),
                          std::to_string(main.y + main.height - 10)}) != 0)
     return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
