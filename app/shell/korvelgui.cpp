@@ -3,6 +3,7 @@
 // through the Tk view; batch runs never start it.
 #include <tcl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,6 +89,96 @@ void BindShortcuts() {
   Tcl_ResetResult(interp);
 }
 
+// What the X server tests ask of the running program through Tk's send (the
+// view's interpreter answers only clients of its own X server): which
+// dialog object a widget shows, and whether the dialog has events queued.
+//   ::korvel::describe ID  (the number in a widget's path, ".w12.o34")
+// gives the object's path of names from its window, its class, whether the
+// model shows it, the count of shown entries of a menu, and for a slider (a
+// static text with a range) "slider" with its value; an unknown object
+// gives an empty list.
+//   ::korvel::pending  gives the count of queued events.
+bool ReadValue(DM_ID id, DM_Attribute attr, std::uint16_t type, DM_Value* v, DM_UInt index = 0) {
+  *v = DM_Value{};
+  v->type = type;
+  if (DM_GetValue(id, attr, index, v, 0)) return true;
+  DM_ErrorCode codes[16];
+  while (DM_QueryError(codes, 16, 0) == 16) {
+  }
+  return false;
+}
+DM_Int ReadInt(DM_ID id, DM_Attribute attr, DM_Int otherwise = 0) {
+  DM_Value v;
+  return ReadValue(id, attr, DT_integer, &v) ? v.value.integer : otherwise;
+}
+bool ReadFlag(DM_ID id, DM_Attribute attr, bool otherwise) {
+  DM_Value v;
+  return ReadValue(id, attr, DT_boolean, &v) ? v.value.boolean != 0 : otherwise;
+}
+DM_Class ReadClass(DM_ID id) {
+  DM_Value v;
+  return ReadValue(id, DMA_class, DT_class, &v) ? v.value.classid : 0;
+}
+
+int DescribeCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  Tcl_WideInt number = 0;
+  if (objc != 2 || Tcl_GetWideIntFromObj(interp, objv[1], &number) != TCL_OK || number < 1 ||
+      number > 0xFFFFFFFFLL) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: ::korvel::describe ID", -1));
+    return TCL_ERROR;
+  }
+  const DM_ID id = static_cast<DM_ID>(number);
+  const DM_Class cls = ReadClass(id);
+  if (!cls) return TCL_OK;
+  // The names from the window (or the outermost object below the dialog).
+  std::string path;
+  for (DM_ID o = id; o && ReadClass(o) != DMC_dialog;) {
+    DM_Value v;
+    const std::string name =
+        ReadValue(o, DMA_label, DT_string, &v) && v.value.string ? v.value.string : "";
+    path = path.empty() ? name : name + "." + path;
+    if (ReadClass(o) == DMC_window) break;
+    o = ReadValue(o, DMA_parent, DT_object, &v) ? v.value.object : 0;
+  }
+  Tcl_Obj* out = Tcl_NewListObj(0, nullptr);
+  auto add = [&](const std::string& word) {
+    Tcl_ListObjAppendElement(nullptr, out,
+                             Tcl_NewStringObj(word.data(), static_cast<int>(word.size())));
+  };
+  add(path);
+  const char* className = DM_ClassName(cls);
+  add(className ? className : "");
+  add(ReadFlag(id, DMA_visible, true) ? "1" : "0");
+  DM_Int entries = 0;
+  if (cls == DMC_menu || cls == DMC_window) {
+    const DM_Int n = ReadInt(id, DMA_childcount);
+    for (DM_Int k = 1; k <= n; ++k) {
+      DM_Value v;
+      if (!ReadValue(id, DMA_child, DT_object, &v, static_cast<DM_UInt>(k)) || !v.value.object)
+        continue;
+      const DM_Class c = ReadClass(v.value.object);
+      if ((c == DMC_menu || c == DMC_menuitem) && ReadFlag(v.value.object, DMA_visible, true))
+        ++entries;
+    }
+  }
+  add(std::to_string(entries));
+  if (cls == DMC_statictext) {
+    const DM_Attribute lo = KV_GetUserAttribute(".minvalue"), hi = KV_GetUserAttribute(".maxvalue"),
+                       value = KV_GetUserAttribute(".curvalue");
+    if (lo && hi && ReadInt(id, hi) > ReadInt(id, lo)) {
+      add("slider");
+      add(std::to_string(value ? ReadInt(id, value) : 0));
+    }
+  }
+  Tcl_SetObjResult(interp, out);
+  return TCL_OK;
+}
+
+int PendingCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+  Tcl_SetObjResult(interp, Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(DM_PendingEvents())));
+  return TCL_OK;
+}
+
 }  // namespace
 
 #if KORVEL_ASAN
@@ -107,6 +198,11 @@ int main(int argc, char** argv) {
     }
     KV_ComfortSetFontMeasure(TkFontMeasure);
     BindShortcuts();
+    if (Tcl_Interp* interp = DMTk_Interp()) {
+      Tcl_EvalEx(interp, "namespace eval ::korvel {}", -1, TCL_EVAL_GLOBAL);
+      Tcl_CreateObjCommand(interp, "::korvel::describe", DescribeCmd, nullptr, nullptr);
+      Tcl_CreateObjCommand(interp, "::korvel::pending", PendingCmd, nullptr, nullptr);
+    }
   }
   const int result = KV_StartupWrapper(argc, argv);
   if (gui) DMTk_Stop();

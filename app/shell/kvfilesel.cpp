@@ -87,23 +87,34 @@ int KV_FileSelect(const char* button, const char* title, int kind, int multiple,
   const DM_ID ok = DM_PathToID(window, "PB_Ok");
   BdmSetString(window, DMA_title, 0, title);
   if (ok) BdmSetString(ok, DMA_text, 0, button);
-  std::string start(path, strnlen(path, static_cast<std::size_t>(size)));
-  if (list) {
-    DM_CallMethod(list, ":clear", 0, nullptr, nullptr);
-    for (const std::string& e : Entries(start, kind, filter)) BdmAppLBEntry(list, e.c_str());
-  }
-  BdmSetString(entry, DMA_content, 0, start.c_str());
+  // The entries of a folder in the list (the folder in its `.userdata`, for
+  // the list's rules), its path in the path field.
+  auto show = [&](const std::string& folder) {
+    if (list) {
+      DM_CallMethod(list, ":clear", 0, nullptr, nullptr);
+      for (const std::string& e : Entries(folder, kind, filter)) BdmAppLBEntry(list, e.c_str());
+      BdmSetString(list, DMA_userdata, 0, folder.c_str());
+    }
+    BdmSetString(entry, DMA_content, 0, folder.c_str());
+  };
+  show(std::string(path, strnlen(path, static_cast<std::size_t>(size))));
   for (;;) {
-    // The buttons store 1 (OK) or 0 (cancel) in the window's `.userdata`.
+    // The buttons store 1 (OK) or 0 (cancel) in the window's `.userdata`, a
+    // double click 1 on a file and 2 on a folder.
     BdmSetInteger(window, DMA_userdata, 0, 0);
     if (!DM_RunModal(window)) {
       DM_ErrorCode codes[8];
       DM_QueryError(codes, 8, 0);
       return 1;
     }
-    if (BdmGetInteger(window, DMA_userdata, 0) != 1) return 1;
+    const DM_Int answer = BdmGetInteger(window, DMA_userdata, 0);
     const char* text = BdmGetStringEx(entry, DMA_content, 0, 0);
     const std::string chosen = text ? text : "";
+    if (answer == 2) {
+      if (IsDirectory(chosen)) show(chosen.back() == '/' ? chosen : chosen + "/");
+      continue;
+    }
+    if (answer != 1) return 1;
     const bool dir = IsDirectory(chosen);
     if (chosen.empty() || (kind == 1) != dir) continue;
     if (callback(chosen.c_str()) != 0) continue;

@@ -201,6 +201,54 @@ TEST_F(FileSelectTest, TheCallbackMayRefuse) {
   EXPECT_EQ(KV_FileSelect("OK", "Title", 0, 0, nullptr, path, sizeof path, nullptr), 3);
 }
 
+std::vector<std::string> g_received;
+int Receive(const char* path) {
+  g_received.push_back(path);
+  return 0;
+}
+
+// The list as a person uses it: a click on an entry puts its path into the
+// path field (OK then takes it); a double click on a folder lists that
+// folder, on a file chooses it at once.
+TEST_F(FileSelectTest, ClicksOnTheListFillThePathAndADoubleClickChooses) {
+  const DM_ID list = Id("W_KV_FileSelect.LB_Entries");
+  const std::string inner = dir_ + "/sub/d.tcl";
+  std::FILE* fp = std::fopen(inner.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  std::fclose(fp);
+  g_received.clear();
+  char path[256];
+  // The listing is "sub/", "a.tcl", "b.tcl": a click on the third, then OK.
+  answer_ = [&](DM_ID) {
+    DM_QueueEvent(list, DM_EV_select, 3);
+    DM_QueueEvent(Id("W_KV_FileSelect.PB_Ok"), DM_EV_select, 0);
+  };
+  std::snprintf(path, sizeof path, "%s/", dir_.c_str());
+  EXPECT_EQ(KV_FileSelect("OK", "Title", 0, 0, Receive, path, sizeof path, nullptr), 0);
+  EXPECT_EQ(g_received, std::vector<std::string>{dir_ + "/b.tcl"});
+  // A double click on "sub/", then on the one file listed there.
+  std::vector<std::vector<std::string>> listings;
+  std::vector<std::string> fields;
+  answer_ = [&](DM_ID) {
+    std::vector<std::string> items;
+    for (int k = 1; k <= BdmGetInteger(list, DMA_itemcount, 0); ++k)
+      items.push_back(BdmGetStringEx(list, DMA_content, static_cast<DM_UInt>(k), 0));
+    listings.push_back(items);
+    fields.push_back(BdmGetStringEx(Id("W_KV_FileSelect.ET_Path"), DMA_content, 0, 0));
+    DM_QueueEvent(list, DM_EV_select, 1);
+    DM_QueueEvent(list, DM_EV_dbselect, 1);
+  };
+  g_received.clear();
+  std::snprintf(path, sizeof path, "%s/", dir_.c_str());
+  EXPECT_EQ(KV_FileSelect("OK", "Title", 0, 0, Receive, path, sizeof path, nullptr), 0);
+  std::remove(inner.c_str());
+  EXPECT_EQ(g_received, std::vector<std::string>{inner});
+  ASSERT_EQ(listings.size(), 2u);
+  EXPECT_EQ(listings[1], std::vector<std::string>{"d.tcl"});
+  EXPECT_EQ(fields, (std::vector<std::string>{dir_ + "/", dir_ + "/sub/"}));
+  EXPECT_EQ(std::string(path), dir_ + "/sub/");
+}
+
 }  // namespace KORVEL_UNITY_ID
 
 namespace KORVEL_UNITY_ID {

@@ -1,0 +1,461 @@
+// Every entry of every menu of the main window, walked in one run of the
+// program under an X server of 1280 x 1024 with the standard Man present.
+// The entries are read from the main window's Tk menus as the program
+// shows them, so a new window is walked too.  Each window that opens is
+// checked against what Tk itself reports of it and against its screenshot:
+// it lies on the screen, it is as large as its content asks for, no widget
+// in it lies outside it or is left out for want of room, every push button
+// (and every image the dialog makes clickable) is a Tk button that is
+// visible and under its own centre, every slider is a Tk scale, and no
+// canvas has a black strip.  Then it is closed.  The screenshots of the
+// windows and the list of them with their faults are written to
+// KORVEL_MENU_WALK_DIR (build/app/shell/tests/menu_walk/); every fault is
+// reported at the end.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "app/shell/tests/gui_walk_support.h"
+#include "testsupport/dialog_files.h"
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+// Entries walked after all others, and why.
+struct Deferred {
+  const char* item;  // the menu item's name
+  const char* why;
+};
+constexpr Deferred kWalkedLast[] = {
+    {"MI_DeleteManikin", "removes the manikin that the other windows work on"},
+    {"MI_DeleteAllManikins", "removes the manikin that the other windows work on"},
+    {"MI_DeleteAllGeometry", "removes the scene's geometry"},
+};
+
+// The answer given to a message box or a file selection: the first of its
+// buttons with one of these texts, in this order.  A question is never
+// answered "Yes": the walk changes nothing on purpose (deleting, quitting,
+// handing over).  Other windows are closed by their close box.
+constexpr const char* kAnswers[] = {"No", "Cancel", "Close", "OK", "Ok"};
+
+// The images the dialog makes clickable: they carry a select rule.
+std::set<std::string> ImageButtons() {
+  const std::string text = korvel_test::ShippedDialogText();
+  const std::regex image(
+      R"re(<image\s+name="([^"]+)"[^>]*[^/]>\s*<on\s+event="(select|dbselect)")re");
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), image);
+       it != std::sregex_iterator(); ++it)
+    names.insert((*it)[1]);
+  return names;
+}
+
+bool Black(const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
+
+// Columns at the right, rows at the bottom of the rectangle that are black
+// from one end to the other.
+long BlackColumnsAtRight(const Picture& s, long x, long y, long w, long h) {
+  long n = 0;
+  for (long c = x + w - 1; c >= x; --c, ++n)
+    if (s.Count(c, y, 1, h, Black) < h) break;
+  return n;
+}
+long BlackRowsAtBottom(const Picture& s, long x, long y, long w, long h) {
+  long n = 0;
+  for (long r = y + h - 1; r >= y; --r, ++n)
+    if (s.Count(x, r, w, 1, Black) < w) break;
+  return n;
+}
+
+struct Rect {
+  long x, y, w, h;
+  bool Contains(const Rect& o) const {
+    return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h;
+  }
+};
+
+// What a person would call a widget: its dialog object's name (a table's
+// cell by its table), else its text, else its Tk path.
+std::string Called(const Widget& w, const Widget* parent) {
+  if (!w.Name().empty()) return w.Name() + (w.text.empty() ? "" : " \"" + w.text + "\"");
+  std::smatch cell;
+  if (parent && !parent->Name().empty() &&
+      std::regex_search(w.path, cell, std::regex(R"re([.]c([0-9]+)_([0-9]+)$)re")))
+    return parent->Name() + " cell " + cell[1].str() + "," + cell[2].str();
+  if (!w.text.empty()) return "\"" + w.text + "\"";
+  return w.tkClass + " " + w.path;
+}
+
+// The faults of one shown window (empty when it is whole).
+std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
+                                     const std::string& object, const Picture& screen,
+                                     const std::set<std::string>& imageButtons) {
+  std::vector<std::string> faults;
+  const Frame f = FrameOf(tk, top);
+  const long topHeight = f.height - f.menuBar;
+  if (f.x < 0 || f.y < 0 || f.x + f.width > kScreenWidth || f.y + f.height > kScreenHeight)
+    faults.push_back("lies outside the screen: " + std::to_string(f.width) + "x" +
+                     std::to_string(f.height) + "+" + std::to_string(f.x) + "+" +
+                     std::to_string(f.y));
+  if (f.reqWidth > f.width || f.reqHeight > topHeight)
+    faults.push_back("is " + std::to_string(f.width) + "x" + std::to_string(topHeight) +
+                     ", its content needs " + std::to_string(f.reqWidth) + "x" +
+                     std::to_string(f.reqHeight));
+  // A menu bar of one line is about 30 pixels high.
+  if (f.menuBar > 45)
+    faults.push_back("its menu bar takes several lines (" + std::to_string(f.menuBar) + " px)");
+
+  const std::vector<Widget> widgets = Widgets(tk, top);
+  std::map<std::string, const Widget*> byPath;
+  for (const Widget& w : widgets) byPath[w.path] = &w;
+  const Rect window{f.x, f.y + f.menuBar, f.width, topHeight};
+  auto parentOf = [&](const Widget& w) -> const Widget* {
+    const std::string parent = w.path.substr(0, w.path.rfind('.'));
+    auto it = byPath.find(parent);
+    return it == byPath.end() ? nullptr : it->second;
+  };
+  // Inside a Tk canvas (a scrolled area) a widget may lie beyond what shows:
+  // it is reached by scrolling.
+  auto scrolled = [&](const Widget& w) {
+    for (const Widget* p = parentOf(w); p; p = parentOf(*p))
+      if (p->tkClass == "Canvas") return true;
+    return false;
+  };
+  std::vector<std::string> hidden, outside, squeezed;
+  for (const Widget& w : widgets) {
+    if (w.manager.empty() || w.manager == "wm") continue;  // not shown on purpose
+    const Widget* parent = parentOf(w);
+    // The view's own row frames: what they hold is reported itself.
+    const bool rowFrame = w.object.empty() && w.tkClass == "Frame";
+    const bool parentShown = !parent || parent->mapped;
+    const Rect r{w.x, w.y, w.width, w.height};
+    if (!w.mapped) {
+      if (parentShown && !scrolled(w) && !rowFrame) hidden.push_back(Called(w, parent));
+      continue;
+    }
+    if (!scrolled(w)) {
+      const Rect clip = parent ? Rect{parent->x, parent->y, parent->width, parent->height} : window;
+      if ((!window.Contains(r) || !clip.Contains(r)) && !rowFrame)
+        outside.push_back(Called(w, parent));
+    }
+    static const std::set<std::string> texts = {"Button", "Label",     "Checkbutton", "Radiobutton",
+                                                "Scale",  "TCombobox", "Labelframe"};
+    if (texts.count(w.tkClass) && (w.width < w.reqWidth || w.height < w.reqHeight))
+      squeezed.push_back(Called(w, parent) + " " + std::to_string(w.width) + "x" +
+                         std::to_string(w.height) + " of " + std::to_string(w.reqWidth) + "x" +
+                         std::to_string(w.reqHeight));
+
+    const bool clickable =
+        w.objectClass == "pushbutton" || (w.objectClass == "image" && imageButtons.count(w.Name()));
+    if (clickable) {
+      if (w.tkClass != "Button")
+        faults.push_back("button " + Called(w, parent) + " is a Tk " + w.tkClass +
+                         ": a click does nothing");
+      else if (!w.onTop && !scrolled(w))
+        faults.push_back("button " + Called(w, parent) + " is covered at its centre");
+      if (!screen.rgb.empty() && w.width > 4 && w.height > 4 &&
+          screen.Count(w.x, w.y, w.width, w.height, Black) > w.width * w.height / 2)
+        faults.push_back("button " + Called(w, parent) + " shows a black rectangle");
+    }
+    if (w.slider && w.tkClass != "Scale" && w.tkClass != "TScale")
+      faults.push_back("slider " + Called(w, parent) + " is a Tk " + w.tkClass + ", not a scale");
+    if (w.objectClass == "canvas" && !screen.rgb.empty()) {
+      // Only what the window shows of the canvas.
+      const long x0 = std::max(r.x, window.x), y0 = std::max(r.y, window.y);
+      const long x1 = std::min(r.x + r.w, window.x + window.w),
+                 y1 = std::min(r.y + r.h, window.y + window.h);
+      if (x1 > x0 && y1 > y0) {
+        const long right = BlackColumnsAtRight(screen, x0, y0, x1 - x0, y1 - y0);
+        const long bottom = BlackRowsAtBottom(screen, x0, y0, x1 - x0, y1 - y0);
+        if (right >= x1 - x0)
+          faults.push_back("canvas " + Called(w, parent) + " is black (nothing drawn)");
+        else if (right >= 4 || bottom >= 4)
+          faults.push_back("canvas " + Called(w, parent) +
+                           " has a black strip: " + std::to_string(right) + " px at the right, " +
+                           std::to_string(bottom) + " px at the bottom");
+      }
+    }
+  }
+  // A message box reads from its text down to its buttons.
+  if (object == "W_KV_MessageBox") {
+    long textBottom = -1;
+    for (const Widget& w : widgets)
+      if (w.mapped && w.objectClass == "statictext" && !w.text.empty())
+        textBottom = std::max(textBottom, w.y + w.height);
+    for (const Widget& w : widgets)
+      if (w.mapped && w.tkClass == "Button" && w.y < textBottom) {
+        faults.push_back("its buttons stand above its text");
+        break;
+      }
+  }
+  auto list = [&](const char* what, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::string line = what + std::string(" (") + std::to_string(names.size()) + "):";
+    for (std::size_t k = 0; k < names.size() && k < 12; ++k) line += (k ? ", " : " ") + names[k];
+    if (names.size() > 12) line += ", ...";
+    faults.push_back(line);
+  };
+  list("left out for want of room", hidden);
+  list("lying outside the window", outside);
+  list("cut to less than they need", squeezed);
+  return faults;
+}
+
+// A file name from a window's title: its letters and digits, runs of
+// anything else as one "_".
+std::string FileNameOf(int number, const std::string& title) {
+  std::string name;
+  for (char c : title) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  }
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "%03d-", number);
+  return prefix + (name.empty() ? std::string("untitled") : name.substr(0, 60)) + ".png";
+}
+
+struct Entry {
+  std::vector<std::string> labels;
+  std::string menu, index, type, state, object;
+  int shownEntries = 0, modelEntries = 0;
+  std::string Label() const {
+    std::string out;
+    for (const std::string& l : labels) out += (out.empty() ? "" : " > ") + l;
+    return out;
+  }
+  std::string Name() const { return object.substr(object.rfind('.') + 1); }
+};
+
+std::vector<Entry> MenuEntries(TkClient& tk, const std::string& main) {
+  std::string text;
+  std::vector<Entry> out;
+  if (!tk.Send("::walk::menus " + main, &text)) return out;
+  for (const std::string& row : tk.Split(text)) {
+    const std::vector<std::string> f = tk.Split(row);
+    if (f.size() < 7) continue;
+    Entry e;
+    e.labels = tk.Split(f[0]);
+    e.menu = f[1];
+    e.index = f[2];
+    e.type = f[3];
+    e.state = f[4];
+    const std::vector<std::string> o = tk.Split(f[5]);
+    if (o.size() >= 4) {
+      e.object = o[0];
+      e.modelEntries = static_cast<int>(Number(o[3]));
+    }
+    e.shownEntries = static_cast<int>(Number(f[6]));
+    out.push_back(e);
+  }
+  return out;
+}
+
+TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
+  XServer x;
+  if (x.display().empty()) GTEST_SKIP() << "no X server can be started";
+  korvel_test::Installation inst;
+  Program program(ProgramWords(x.display(), inst, kCreateMan));
+  ASSERT_GT(program.pid(), 0);
+  TkClient tk(x.display());
+  ASSERT_TRUE(tk.ok()) << tk.error();
+  ASSERT_TRUE(tk.Connect(program, 90)) << "the program's view did not answer";
+  Watchdog dog(program.pid());
+  std::string result;
+  ASSERT_TRUE(tk.Send(kProbeScript, &result)) << result;
+
+  // The main window and the first workspace with the manikin.
+  std::string main;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (main.empty() && std::chrono::steady_clock::now() < limit && program.Running()) {
+    bool workspace = false;
+    std::string found;
+    for (const Shown& s : ShownWindows(tk)) {
+      if (s.object == "W_KV_Main") found = s.path;
+      workspace = workspace || s.title == "Workspace 1";
+    }
+    if (workspace) main = found;
+    if (main.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  ASSERT_FALSE(main.empty()) << "no main window with its workspace";
+
+  namespace fs = std::filesystem;
+  const fs::path out = KORVEL_MENU_WALK_DIR;
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const std::string capture = inst.dir().file("screen.xwd");
+  const std::set<std::string> imageButtons = ImageButtons();
+
+  std::vector<std::string> failures, walked;
+  int windows = 0;
+  // Checks a shown window and writes its screenshot.
+  auto check = [&](const Shown& s, const std::string& opener) {
+    tk.Send("raise " + s.path, nullptr);
+    Settle(tk);
+    const Frame f = FrameOf(tk, s.path);
+    Picture screen = Capture(x.display(), capture);
+    std::vector<std::string> faults = CheckWindow(tk, s.path, s.object, screen, imageButtons);
+    // A canvas may still be drawing its first picture: looked at again.
+    for (int again = 0; again < 3; ++again) {
+      const bool canvas = std::any_of(faults.begin(), faults.end(), [](const std::string& t) {
+        return t.rfind("canvas ", 0) == 0;
+      });
+      if (!canvas) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      Settle(tk);
+      screen = Capture(x.display(), capture);
+      faults = CheckWindow(tk, s.path, s.object, screen, imageButtons);
+    }
+    const std::string png = FileNameOf(++windows, s.title.empty() ? s.object : s.title);
+    if (screen.rgb.empty() || !screen.Crop(f.x, f.y, f.width, f.height, (out / png).string()))
+      faults.push_back("no screenshot");
+    std::string line = png + "  \"" + s.title + "\" (" + s.object + ") from " + opener + ": " +
+                       (faults.empty() ? "whole" : std::to_string(faults.size()) + " faults");
+    walked.push_back(line);
+    for (const std::string& fault : faults) {
+      walked.push_back("    " + fault);
+      failures.push_back("\"" + s.title + "\" (" + s.object + ", " + opener + ") " + fault);
+    }
+  };
+  // Closes a window: a question or a file selection by the answer that
+  // changes nothing, any other window (and one whose answer did not close
+  // it) by its close box.  Whether it went.
+  auto gone = [&](const Shown& s) {
+    for (int k = 0; k < 20; ++k) {
+      bool still = false;
+      for (const Shown& now : ShownWindows(tk)) still = still || now.path == s.path;
+      if (!still) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  auto close = [&](const Shown& s) {
+    if (s.object == "W_KV_MessageBox" || s.object == "W_KV_FileSelect") {
+      const std::vector<Widget> widgets = Widgets(tk, s.path);
+      for (const char* answer : kAnswers) {
+        auto button = std::find_if(widgets.begin(), widgets.end(), [&](const Widget& w) {
+          return w.tkClass == "Button" && w.mapped && w.text == answer;
+        });
+        if (button == widgets.end()) continue;
+        tk.Send(button->path + " invoke", nullptr);
+        Settle(tk);
+        if (gone(s)) return true;
+        break;
+      }
+    }
+    tk.Send("::walk::close " + s.path, nullptr);
+    Settle(tk);
+    return gone(s);
+  };
+
+  // The windows of the start first: the main window and the workspace.
+  std::set<std::string> standing;  // windows shown before an entry
+  for (const Shown& s : ShownWindows(tk)) {
+    check(s, "the start");
+    standing.insert(s.path);
+  }
+
+  // Checks each window an entry opened and closes it again, and whatever
+  // closing it opens (a window whose close asks first is closed again once
+  // the question is answered).
+  auto handleNew = [&](const std::string& opener) {
+    std::set<std::string> checked;
+    std::vector<Shown> fresh;
+    for (int round = 0; round < 8; ++round) {
+      for (int k = 0; k < 4; ++k) {
+        Settle(tk);
+        fresh.clear();
+        for (const Shown& s : ShownWindows(tk))
+          if (!standing.count(s.path)) fresh.push_back(s);
+        if (!fresh.empty() || round > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (fresh.empty()) return;
+      // Questions and file selections wait modally over the others: they go
+      // first.
+      std::stable_partition(fresh.begin(), fresh.end(), [](const Shown& s) {
+        return s.object == "W_KV_MessageBox" || s.object == "W_KV_FileSelect";
+      });
+      for (const Shown& s : fresh) {
+        // A message box shows a new message each time.
+        if (s.object == "W_KV_MessageBox" || checked.insert(s.path).second) check(s, opener);
+        if (close(s)) continue;
+        // Something it opened first: answered in the next round.
+        if (round < 7) break;
+      }
+    }
+    for (const Shown& s : ShownWindows(tk)) {
+      if (standing.count(s.path)) continue;
+      failures.push_back("\"" + s.title + "\" (" + s.object + ", " + opener + ") does not close");
+      standing.insert(s.path);
+    }
+  };
+
+  std::vector<Entry> entries = MenuEntries(tk, main);
+  ASSERT_GT(entries.size(), 50u) << "the main window's menus";
+  std::vector<Entry> order;
+  for (const Entry& e : entries)
+    if (std::none_of(std::begin(kWalkedLast), std::end(kWalkedLast),
+                     [&](const Deferred& d) { return e.Name() == d.item; }))
+      order.push_back(e);
+  for (const Deferred& d : kWalkedLast)
+    for (const Entry& e : entries)
+      if (e.Name() == d.item) {
+        order.push_back(e);
+        walked.push_back("walked last: " + e.Label() + ": " + d.why);
+      }
+
+  for (const Entry& planned : order) {
+    if (!program.Running()) {
+      failures.push_back("the program ended before " + planned.Label());
+      break;
+    }
+    if (dog.Fired()) break;
+    // The menus as they are now: the entry found again by its labels.
+    const std::vector<Entry> now = MenuEntries(tk, main);
+    auto found = std::find_if(now.begin(), now.end(),
+                              [&](const Entry& e) { return e.labels == planned.labels; });
+    if (found == now.end()) {
+      walked.push_back("gone from the menus: " + planned.Label());
+      continue;
+    }
+    const Entry& e = *found;
+    if (e.type == "cascade") {
+      if (e.shownEntries < e.modelEntries)
+        failures.push_back("menu " + e.Label() + " shows " + std::to_string(e.shownEntries) +
+                           " of its " + std::to_string(e.modelEntries) + " entries");
+      continue;
+    }
+    if (e.state == "disabled") {
+      walked.push_back("insensitive: " + e.Label());
+      continue;
+    }
+    dog.Arm(std::chrono::seconds(120));
+    tk.Send(e.menu + " invoke " + e.index, nullptr);
+    handleNew(e.Label());
+    dog.Disarm();
+  }
+  if (dog.Fired()) failures.push_back("the program stopped answering for two minutes; ended");
+
+  std::ofstream report(out / "walk.txt");
+  report << windows << " windows, " << failures.size() << " faults\n";
+  for (const std::string& line : walked) report << line << "\n";
+  for (const std::string& line : walked) std::cout << line << "\n";
+  std::string all;
+  for (const std::string& fault : failures) all += "\n  " + fault;
+  EXPECT_GT(windows, 60) << "the windows the walk opened";
+  EXPECT_TRUE(failures.empty()) << failures.size() << " faults in " << windows
+                                << " windows (screenshots in " << out.string() << "):" << all;
+}
+
+}  // namespace KORVEL_UNITY_ID
