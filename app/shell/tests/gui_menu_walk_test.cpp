@@ -371,7 +371,7 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
   auto handleNew = [&](const std::string& opener) {
     std::set<std::string> checked;
     std::vector<Shown> fresh;
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 12; ++round) {
       for (int k = 0; k < 4; ++k) {
         Settle(tk);
         fresh.clear();
@@ -386,12 +386,17 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
       std::stable_partition(fresh.begin(), fresh.end(), [](const Shown& s) {
         return s.object == "W_KV_MessageBox" || s.object == "W_KV_FileSelect";
       });
-      for (const Shown& s : fresh) {
+      // Every window the entry opened is checked before any is closed:
+      // closing one may close or change the others it came with (the
+      // autonomous manikin's window takes its topology window along), so
+      // the rest are looked up again in the next round.
+      for (const Shown& s : fresh)
         // A message box shows a new message each time.
         if (s.object == "W_KV_MessageBox" || checked.insert(s.path).second) check(s, opener);
-        if (close(s)) continue;
+      for (const Shown& s : fresh) {
+        const bool closed = close(s);
         // Something it opened first: answered in the next round.
-        if (round < 7) break;
+        if (closed || round < 11) break;
       }
     }
     for (const Shown& s : ShownWindows(tk)) {
