@@ -614,8 +614,9 @@ TEST_F(OnMan, BadMasterFilesMoveNothing) {
                            "#AcvKeyFrameFile 1\nSTD_DURATION 2000\n",
                            "#AcvKeyFrameFile 1\nSTD_DURATION 2000\nKEY_FRAME_FILE ../Frame0.key\n",
                            "#AcvKeyFrameFile 1\nSTD_DURATION 2000\nKEY_FRAME_FILE Missing.key\n",
-                           "#AcvKeyFrameFile 1.0\nSTD_DURATION 2000\nKEY_FRAME_FILE Frame0.key\n"
-                           "KEY_FRAME_FILE Frame0.key\n"};
+                           // The same key frame twice: an interval of length 0.
+                           ("#AcvKeyFrameFile 1.0\nSTD_DURATION 2000\nKEY_FRAME_FILE Frame0.key\n"
+                            "KEY_FRAME_FILE Frame0.key\n")};
   WriteKeyFrames(root(), "Squating/Down", "MasterSquatDownFile.vhs", kSquat);
   const CAngle3D knee = ani_->getKorvelJointAngles("GKNL");
   for (const char* m : masters) {
