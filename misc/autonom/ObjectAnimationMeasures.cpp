@@ -128,15 +128,30 @@ ErrorData CObjectAnimationManager::getKorvelFootInfos(double& heel, double& ball
   heel = ball = hip = 0.0;
   if (storePosture() != ED_OK) return ED_FAILED;
   if (setNullPosture() == ED_OK && setKorvelRotation(CAngle3D()) == ED_TRUE) {
-    CVector3D a, h, b;
+    CVector3D a, k, h, b;
     if (getKorvelRefPointPos(Point(true, "HIP_JOINT"), a) == ED_OK &&
+        getKorvelRefPointPos(Point(true, "ANKLE_JOINT"), k) == ED_OK &&
         getKorvelRefPointPos(Point(true, "HEEL"), h) == ED_OK &&
         getKorvelRefPointPos(Point(true, "BOF"), b) == ED_OK) {
-      CVector3D p = getKorvelPosition();
-      h.z = b.z = p.z = a.z;
-      heel = Distance(a, h);
-      ball = Distance(a, b);
-      hip = Distance(p, a);
+      // The foot as it stands flat: the zero posture's ankle points the
+      // toes down, which brings heel and ball nearer the hip and would
+      // plan steps a foot shorter than the one that lands on them.  Turned
+      // about the ankle until the line from heel to ball is level, the
+      // points keep their distances along that line; the straight leg
+      // puts the ankle ahead of the hip by its own offset.
+      CVector3D sole = b - h, level = b - h;
+      level.z = 0.0;
+      const double length = sole.length(), level_length = level.length();
+      if (length > 0.0 && level_length > 1e-9 * length) {
+        sole = sole * (1.0 / length);
+        level = level * (1.0 / level_length);
+        const double ankle = (k - a) * level;
+        heel = -(ankle + (h - k) * sole);
+        ball = ankle + (b - k) * sole;
+        CVector3D p = getKorvelPosition();
+        p.z = a.z;
+        hip = Distance(p, a);
+      }
     }
   }
   return restoreWith(ED_OK, ED_FAILED);

@@ -440,6 +440,11 @@ TEST_F(AnimationManager, MeasuresAgainstThePointsAndLeaveThePosture) {
   double heel = 0, ball = 0, hip = 0;
   EXPECT_EQ(ani_->getKorvelFootInfos(heel, ball, hip), ED_OK);
   EXPECT_GT(ball, 0);
+  // Heel behind and ball ahead of the hip make up the foot, as it stands
+  // flat on the floor: the distance of its two points in any posture.
+  const double foot =
+      (Point(man_, "AUTONOM_RP_LEFT_BOF") - Point(man_, "AUTONOM_RP_LEFT_HEEL")).length();
+  EXPECT_NEAR(heel + ball, foot, 1e-9);
   CVector3D offset;
   EXPECT_EQ(ani_->getKorvelHPointGHZOffset(offset), ED_OK);
   EXPECT_EQ(offset.y, 0.0);

@@ -246,8 +246,10 @@ TEST_F(Walking, AWalkToItsEnd) {
 
 // Long walks, straight and gently curved: the body keeps its height, and
 // every step stands on a foot set flat where the step before planned it,
-// pointing the planned way.  (A foot landed tilted is stood on by the next
-// step, which holds its tilt: the error grows with every step.)
+// pointing the planned way, its heel and ball on the planned ones.  (A foot
+// landed tilted is stood on by the next step, which holds its tilt: the
+// error grows with every step.  A plan whose heel and ball lie closer than
+// the foot is long lands each foot between them, its heel short.)
 TEST_F(Walking, LongWalksKeepTheirFeetOnThePath) {
   const double l = StepLength();
   const CVector3D start = ani_->getPosition(), h = Heading(), side = Turned(90);
@@ -293,6 +295,11 @@ TEST_F(Walking, LongWalksKeepTheirFeetOnThePath) {
       a.normalize();
       p.normalize();
       EXPECT_LT(std::acos(std::min(1.0, a * p)) * 180 / M_PI, 5.0);
+      // The leg solution puts heel and ball each within 0.1 mm of its
+      // target; the planned foot is the measured one, so nothing else
+      // stands between them.
+      EXPECT_LT((CVector3D(stands.heel) - CVector3D(planned.heel)).length(), 0.2);
+      EXPECT_LT((CVector3D(stands.ball) - CVector3D(planned.ball)).length(), 0.2);
     }
   }
 }
