@@ -50,7 +50,22 @@ ErrorData CAcvWalkLadder::initialize(const CVHTime&) {
   if (ani_ == nullptr) return ED_FALSE;
   ani_->setLastDefinedAnchor(anchor_link_);
   turn_angle_ = StepTurnAngle(CVector3D(anchor_.heading), CVector3D(target_.heading));
+  // A foot that could not be set flat on its rung stands on its ball.
+  const bool left = anchor_hip_ == "GHUL";
+  CVector3D heel, ball;
+  anchor_tilt_ = 0.0;
+  if (ani_->getKorvelRefPointPos(left ? "AUTONOM_RP_LEFT_HEEL" : "AUTONOM_RP_RIGHT_HEEL", heel) ==
+          ED_OK &&
+      ani_->getKorvelRefPointPos(left ? "AUTONOM_RP_LEFT_BOF" : "AUTONOM_RP_RIGHT_BOF", ball) ==
+          ED_OK) {
+    const double length = (ball - heel).length();
+    if (length > 0.0) anchor_tilt_ = std::asin((heel.z - ball.z) / length) * 57.29577951308232;
+  }
   return initializeComputedKeyFrames();
+}
+
+double CAcvWalkLadder::standingAnkleOffset() const {
+  return ani_->getKorvelAnkleOffset() - anchor_tilt_;
 }
 
 ErrorData CAcvWalkLadder::getKeyFrames() {

@@ -28,6 +28,9 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   // hand.
   void setAnchorHandPoint(CHandPoint point) { anchor_hand_ = point; }
   void setTargetHandPoint(CHandPoint point) { target_hand_ = point; }
+  const CFootStep& getTargetFootStep() const { return target_; }
+  const CHandPoint& getAnchorHandPoint() const { return anchor_hand_; }
+  const CHandPoint& getTargetHandPoint() const { return target_hand_; }
   // The ladder's inclination from the vertical; its sign does not count.
   void setLadderAngle(double angle);
   double getLadderAngle() const { return ladder_angle_; }
@@ -65,6 +68,13 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   std::string free_hip_, free_knee_, free_ankle_, free_ball_;
   double turn_angle_ = 0.0;
   double ladder_angle_ = 0.0;
+  // The standing foot's tilt, toes down, in degrees, measured when the
+  // step begins.
+  double anchor_tilt_ = 0.0;
+  // The ankle angle that sets the standing leg's angles from the floor: the
+  // ankle offset less the standing foot's tilt, so that a foot left on its
+  // ball with the heel lifted does not tip the body with it.
+  double standingAnkleOffset() const;
   CVector3D pelvis_shift_;
   CAngle3D pelvis_rotation_;
 

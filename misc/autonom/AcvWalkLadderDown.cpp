@@ -3,7 +3,7 @@
 #include "misc/autonom/ObjectAnimationManager.h"
 
 ErrorData CAcvWalkLadderDown::generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& j) {
-  const double a = ani_->getKorvelAnkleOffset();
+  const double a = standingAnkleOffset();
   j.push_back(newJointEntry(anchor_hip_, CAngle3D(0, 0, 60)));
   j.push_back(newJointEntry(anchor_knee_, CAngle3D(0, 115, 0)));
   j.push_back(newJointEntry(anchor_ankle_, CAngle3D(0.2 * turn_angle_, 0, a + 53)));

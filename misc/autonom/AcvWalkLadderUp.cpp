@@ -3,7 +3,7 @@
 #include "misc/autonom/ObjectAnimationManager.h"
 
 ErrorData CAcvWalkLadderUp::generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& j) {
-  const double a = ani_->getKorvelAnkleOffset();
+  const double a = standingAnkleOffset();
   j.push_back(newJointEntry(anchor_hip_, CAngle3D(0, 0, 34)));
   j.push_back(newJointEntry(anchor_knee_, CAngle3D(0.01, 54, 0)));
   j.push_back(newJointEntry(anchor_ankle_, CAngle3D(0.2 * turn_angle_, 0, a + 34)));

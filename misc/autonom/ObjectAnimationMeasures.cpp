@@ -290,6 +290,38 @@ ErrorData CObjectAnimationManager::calcKorvelLegValues(
     restorePosture();
     return ED_FALSE;
   }
+  // Each point about within its tolerance (the chain stops as it reaches
+  // it, a little beyond): the foot stands flat on its step.
+  const CVector3D wanted[3] = {left_target, right_target, heel};
+  const std::string points[3] = {Point(left, "BOF_LEFT_OUTSIDE"), Point(left, "BOF_RIGHT_OUTSIDE"),
+                                 Point(left, "HEEL")};
+  const auto reached = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      CVector3D at;
+      if (getKorvelRefPointPos(points[i], at) != ED_OK ||
+          !(Distance(at, wanted[i]) <= 2.0 * elements[i].positionTolerance))
+        return false;
+    }
+    return true;
+  };
+  if (!reached(3)) {
+    // Out of reach within the joints' limits the three points settle
+    // between their targets, the foot tilted past its ball: a foot on a
+    // rung or a step set down that way stands below it.  The ball goes
+    // onto its target and the heel stays lifted, as on tiptoe.  Where the
+    // ball cannot get there either, the settled foot is kept as before.
+    const CAngle3D settled[3] = {getKorvelJointAngles(hip_joint), getKorvelJointAngles(knee_joint),
+                                 getKorvelJointAngles(ankle_joint)};
+    if (KVS_DragLinkChainInit(manikin_, hip_id, elements, 2, 0, 0) != KVSERR_OK) {
+      restorePosture();
+      return ED_FALSE;
+    }
+    if (!RunChain(manikin_, targets, 2) || !reached(2)) {
+      setKorvelJointAngles(hip_joint, settled[0]);
+      setKorvelJointAngles(knee_joint, settled[1]);
+      setKorvelJointAngles(ankle_joint, settled[2]);
+    }
+  }
   hip = getKorvelJointAngles(hip_joint);
   knee = getKorvelJointAngles(knee_joint);
   ankle = getKorvelJointAngles(ankle_joint);

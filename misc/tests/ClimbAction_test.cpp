@@ -52,9 +52,11 @@ class Climbing : public autonom_action_fixture::OnMan {
     ASSERT_EQ(set_Plane(global, 0, 0, 1, 0, 0, level), 0);
     env_.registerEnvObject(new CBaseFloor(name, plane));
   }
-  // A ladder whose climb starts where the manikin stands, facing it.
-  void Ladder(const char* name, int n, double spacing, const char* top = "Deck") {
-    CVector3D c = Heading() * 0.25 + CVector3D(0, 0, 1);
+  // A ladder whose climb starts where the manikin stands, facing it,
+  // leaning away from him by `lean` along his heading for every unit up.
+  void Ladder(const char* name, int n, double spacing, const char* top = "Deck",
+              double lean = 0.25) {
+    CVector3D c = Heading() * lean + CVector3D(0, 0, 1);
     c.normalize();
     CVector3D q = ani_->getPosition();
     q.z = level_;
@@ -118,6 +120,7 @@ class Climbing : public autonom_action_fixture::OnMan {
         off_level_ = std::max(off_level_, off);
         const CVector3D d = ball - heel;
         tilt_ = std::max(tilt_, std::asin(std::fabs(d.z) / d.length()) * 180 / M_PI);
+        lifts_.push_back(heel.z - ball.z);
       }
       stepping = still;
     }
@@ -125,6 +128,7 @@ class Climbing : public autonom_action_fixture::OnMan {
   double level_ = 0;
   int steps_ = 0;
   double off_level_ = 0, tilt_ = 0;
+  std::vector<double> lifts_;  // heel above ball of each foot set down
 };
 
 // Two rungs of ten: a start, a middle and an end step, then TERMINATED.
@@ -171,6 +175,38 @@ TEST_F(Climbing, AWholeClimbEndsOnTheEndFloor) {
   EXPECT_NEAR(right.z, top, 10.0);
   EXPECT_EQ(ani_->getFloorLevel(), top);
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+}
+
+// A vertical ladder with rungs 300 apart (within the 10 to 14 inches of
+// 29 CFR 1926.1053(a)(3)(i)): the moving ankle cannot set the foot flat on
+// the next rung, so each foot stands on its ball with the heel lifted, by
+// the same amount on every rung (a standing foot's tilt is not passed on
+// to the body), and the climber ends on the top floor.
+TEST_F(Climbing, AVerticalLadderKeepsEveryBallOnItsRung) {
+  const double top = level_ + 6 * 300;
+  Floor("Top", top);
+  Ladder("Ladder", 6, 300, "Top", 0.0);
+  auto* climb = new CActionLadderClimbUp(&bm_);
+  climb->setTargetName("Ladder");
+  climb->setStepsToGo(-1);
+  std::vector<double> rungs;
+  for (int k = 0; k <= 6; ++k) rungs.push_back(level_ + k * 300);
+  Climb(climb, rungs);
+  EXPECT_TRUE(bm_.getActionQueue().empty());
+  EXPECT_EQ(steps_, 7);
+  // The leg solution's 0.1 mm tolerance on each of the ball's points.
+  EXPECT_LT(off_level_, 0.2);
+  ASSERT_EQ(lifts_.size(), 7u);
+  for (size_t i = 1; i < lifts_.size(); ++i) {
+    EXPECT_GT(lifts_[i], 1.0) << i;  // on tiptoe
+    EXPECT_NEAR(lifts_[i], lifts_[1], 5.0) << i;
+  }
+  CVector3D left, right;
+  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
+  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", right), ED_OK);
+  EXPECT_NEAR(left.z, top, 0.2);
+  EXPECT_NEAR(right.z, top, 0.2);
+  EXPECT_EQ(ani_->getFloorLevel(), top);
 }
 
 // Stairs of eight steps up, end to end: the start, middle and end steps,
