@@ -312,11 +312,8 @@ ErrorData CObjectAnimationManager::calcKorvelLegValues(
     // ball cannot get there either, the settled foot is kept as before.
     const CAngle3D settled[3] = {getKorvelJointAngles(hip_joint), getKorvelJointAngles(knee_joint),
                                  getKorvelJointAngles(ankle_joint)};
-    if (KVS_DragLinkChainInit(manikin_, hip_id, elements, 2, 0, 0) != KVSERR_OK) {
-      restorePosture();
-      return ED_FALSE;
-    }
-    if (!RunChain(manikin_, targets, 2) || !reached(2)) {
+    if (KVS_DragLinkChainInit(manikin_, hip_id, elements, 2, 0, 0) != KVSERR_OK ||
+        !RunChain(manikin_, targets, 2) || !reached(2)) {
       setKorvelJointAngles(hip_joint, settled[0]);
       setKorvelJointAngles(knee_joint, settled[1]);
       setKorvelJointAngles(ankle_joint, settled[2]);
