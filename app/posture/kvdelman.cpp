@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/posture/movejointwin.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
@@ -14,6 +15,7 @@
 #include "app/shell/manstate.h"
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/kvpreview.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -156,3 +158,21 @@ int KV_DeleteSwitchBypassFlag(int flag) {
 int KV_DeleteGetBypassFlag() { return g_bypass; }
 
 }  // extern "C"
+
+namespace {
+// Geometry previews are drawn without manikins.
+int ClearManikinsForPreview() {
+  if (KV_MoveJointDeleteGraphics() != 0) return 1;
+  tListObject all{};
+  if (KVS_GetAllManikins(&all.manikins) != KVSERR_OK) return 1;
+  bool failed = false;
+  for (int i = 0; i < all.manikins.count && !failed; ++i)
+    failed = KV_DeleteManRestrictions(all.manikins.ids[i]) != 0 ||
+             KV_DeleteManikin(all.manikins.ids[i]) != 0;
+  DestroyListObjectCont(&all, LT_MANIKINS);
+  return failed ? 1 : 0;
+}
+struct InstallPreviewClear {
+  InstallPreviewClear() { KV_PreviewSetClearManikins(ClearManikinsForPreview); }
+} g_installPreviewClear;
+}  // namespace
