@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/geometry/deletegeo.h"
+#include "app/motion/traject.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/eulerquat.h"
 #include "base/matfunc.h"
@@ -532,3 +534,24 @@ int TrajAdmin_InterpolateDirections(const tTrajectory* t, double time, double ta
 }
 
 }  // extern "C"
+
+namespace {
+// Deleting the whole environment deletes the trajectories with their curves
+// and support point geometry.
+int DeleteAllTrajectoriesWithGeometry() {
+  int count = 0;
+  tTrajectory** all = nullptr;
+  if (KV_TrajAdminGetAllTrajectories(&count, &all, 0) != 0) return 1;
+  MemFreeF2(&all, __FILE__, __LINE__);
+  if (count == 0) return 0;
+  return KV_DeleteAllTrajectories(nullptr) == 0 ? 0 : 1;
+}
+struct InstallDeleteGeoHooks {
+  InstallDeleteGeoHooks() {
+    KV_DeleteGeoHooks hooks{};
+    hooks.trajectoriesExist = KV_TrajAdminTrajectoriesExist;
+    hooks.deleteAllTrajectories = DeleteAllTrajectoriesWithGeometry;
+    KV_DeleteGeoSetHooks(&hooks);
+  }
+} g_installDeleteGeoHooks;
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/geometry/skintrilist.h"
 #include "app/posture/movejointwin.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
@@ -23,8 +24,6 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
-
-int g_bypass = 0;
 
 // Macro lines of the deletions (rows of the command table).
 constexpr int kDeleteManikinRow = 72;
@@ -150,13 +149,6 @@ int KV_DeleteAllManikins() {
 
 int KV_DeleteManInit() { return KV_RegisterClearAllCallback(ClearAll, nullptr); }
 
-int KV_DeleteSwitchBypassFlag(int flag) {
-  g_bypass = flag;
-  return 0;
-}
-
-int KV_DeleteGetBypassFlag() { return g_bypass; }
-
 }  // extern "C"
 
 namespace {
@@ -172,7 +164,12 @@ int ClearManikinsForPreview() {
   DestroyListObjectCont(&all, LT_MANIKINS);
   return failed ? 1 : 0;
 }
-struct InstallPreviewClear {
-  InstallPreviewClear() { KV_PreviewSetClearManikins(ClearManikinsForPreview); }
-} g_installPreviewClear;
+// Geometry previews and the triangle-list loading remove manikins through
+// these.
+struct InstallHooks {
+  InstallHooks() {
+    KV_PreviewSetClearManikins(ClearManikinsForPreview);
+    KV_SkinTriListSetDeleteActiveManikin(KV_DeleteActiveManikin);
+  }
+} g_installHooks;
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/analysis/lumbarcur.h"
+#include "app/geometry/geoconn.h"
 #include "app/geometry/vishaut.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrforce.h"
@@ -684,3 +685,12 @@ int InsertGeometryIntoKvs(long manikin, const char* name) {
 }
 
 }  // extern "C"
+
+namespace {
+// Moving a connected element sets the task up through these.
+struct InstallGeoConnectHooks {
+  InstallGeoConnectHooks() {
+    KV_GeoConnectCtrlSetTaskEditorHooks(KV_InitRestrict, KV_DeInitRestrict);
+  }
+} g_installGeoConnectHooks;
+}  // namespace
