@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/analysis/kvr.h"
 #include "app/geometry/deletegeo.h"
 #include "app/motion/traject.h"
 #include "app/toolkit/kvgeoutil.h"
@@ -537,7 +538,7 @@ int TrajAdmin_InterpolateDirections(const tTrajectory* t, double time, double ta
 
 namespace {
 // Deleting the whole environment deletes the trajectories with their curves
-// and support point geometry.
+// and support point geometry; the KVR import reads and finds trajectories.
 int DeleteAllTrajectoriesWithGeometry() {
   int count = 0;
   tTrajectory** all = nullptr;
@@ -546,12 +547,24 @@ int DeleteAllTrajectoriesWithGeometry() {
   if (count == 0) return 0;
   return KV_DeleteAllTrajectories(nullptr) == 0 ? 0 : 1;
 }
-struct InstallDeleteGeoHooks {
-  InstallDeleteGeoHooks() {
+int SupportPointCount(const char* name, long* count) {
+  tTrajectory* trajectory = nullptr;
+  const int found = KV_TrajAdminSearchTrajectName(name, &trajectory);
+  if (found != 0) return found;
+  if (!trajectory) return 7;
+  *count = trajectory->numSupportPoints;
+  return 0;
+}
+struct InstallTrajectoryHooks {
+  InstallTrajectoryHooks() {
     KV_DeleteGeoHooks hooks{};
     hooks.trajectoriesExist = KV_TrajAdminTrajectoriesExist;
     hooks.deleteAllTrajectories = DeleteAllTrajectoriesWithGeometry;
     KV_DeleteGeoSetHooks(&hooks);
+    KV_KVRTrajectoryHooks trajectories{};
+    trajectories.read = KV_ReadTrajectories;
+    trajectories.supportPoints = SupportPointCount;
+    KV_KVRSetTrajectoryHooks(&trajectories);
   }
-} g_installDeleteGeoHooks;
+} g_installTrajectoryHooks;
 }  // namespace
