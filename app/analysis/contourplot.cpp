@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/analysis/compskin.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvlayer.h"
+#include "app/geometry/motionsil.h"
 #include "app/shell/kvmessage.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
@@ -127,3 +129,12 @@ int KV_ContourPlotCreateFace(int count, const t3DPolygon* lines, const CPlanePV*
 }
 
 }  // extern "C"
+
+namespace {
+// The motion silhouette builds its faces and skins through these.
+struct InstallMotionSilhouetteHooks {
+  InstallMotionSilhouetteHooks() {
+    KV_MotionSilhouetteSetAnalysisHooks(KV_ContourPlotCreateFace, KV_ComputeSkin);
+  }
+} g_installMotionSilhouetteHooks;
+}  // namespace

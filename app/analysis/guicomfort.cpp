@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/posture/restrdef.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
@@ -210,3 +211,10 @@ void KV_ComfortReset() {
   S() = State();
   S().measure = m;
 }
+
+namespace {
+// The force couplings refresh the shown comfort values through this.
+struct InstallComfortRefresh {
+  InstallComfortRefresh() { KV_RestrDefSetComfortRefresh(KV_InitComfort); }
+} g_installComfortRefresh;
+}  // namespace

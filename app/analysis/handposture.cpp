@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/motion/vis_moments.h"
+#include "app/posture/grasplib.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/analysis/kvauto.h"
-#include "app/autonomy/keyframemotionsimulation.h"
 #include "app/posture/restriction.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/datasetcmd.h"
@@ -24,6 +23,8 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+
+KV_AutoResultKeyFrameHooks g_keyFrames{};
 
 constexpr const char* kResultWindow = "W_KV_AutoAnalysisResult";
 constexpr const char* kResultTable = "W_KV_AutoAnalysisResult.TF_Results";
@@ -305,8 +306,8 @@ int KV_AutoAnalysisResult2KFMS() {
   if (row < 2) return Msg(kResultWindow, KV_SEV_ERROR, 1);
   tKvManState saved{};
   KV_SaveManState(&saved, 9);
-  KV_KFMSDeleteAllPostures();
-  if (KV_KFMSInit() == 0)
+  if (g_keyFrames.deleteAllPostures) g_keyFrames.deleteAllPostures();
+  if (g_keyFrames.init && g_keyFrames.init() == 0)
     if (const DM_ID window = KV_FindObject("W_KV_KeyFramMotionSim")) DM_OpenWindow(window);
   // Each cell's posture of the row as a key posture, in column order.
   int count = 0;
@@ -317,7 +318,7 @@ int KV_AutoAnalysisResult2KFMS() {
         KV_RestoreManState(rec->state.get(), KV_MS_POSTURE | KV_MS_POSITION) != 0)
       continue;
     ++count;
-    KV_KFMSAppendPosture();
+    if (g_keyFrames.appendPosture) g_keyFrames.appendPosture();
   }
   KV_RestoreManState(&saved, 9);
   KV_FreeManState(&saved);
@@ -349,3 +350,7 @@ int KV_AutoAnalysisResultClose() {
 }
 
 }  // extern "C"
+
+void KV_AutoResultSetKeyFrameHooks(const KV_AutoResultKeyFrameHooks* hooks) {
+  g_keyFrames = hooks ? *hooks : KV_AutoResultKeyFrameHooks{};
+}

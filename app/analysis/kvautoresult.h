@@ -59,4 +59,14 @@ int KV_AutoAnalysisResultClose();
 
 }  // extern "C"
 
+// A result row becomes the key postures of the key-frame motion simulation
+// through these (it installs them while the program loads): its postures
+// deleted, its window set up (0: open it), the active posture appended.
+typedef struct KV_AutoResultKeyFrameHooks {
+  int (*deleteAllPostures)(void);
+  int (*init)(void);
+  int (*appendPosture)(void);
+} KV_AutoResultKeyFrameHooks;
+void KV_AutoResultSetKeyFrameHooks(const KV_AutoResultKeyFrameHooks* hooks);
+
 #endif  // KORVEL_APP_ANALYSIS_KVAUTORESULT_H

@@ -11,8 +11,6 @@
 
 #include <sys/stat.h>
 
-#include "app/motion/simulator.h"
-#include "app/motion/traject.h"
 #include "app/posture/kvdelman.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
@@ -26,6 +24,8 @@
 #include "ngkernel/flat_interface/kvs_func_dataset.h"
 
 namespace {
+
+KV_KVRTrajectoryHooks g_trajectories{};
 
 const struct {
   const char* landmark;
@@ -147,7 +147,7 @@ int KV_LoadKVRFile(const char* path) {
   std::string trajectories = path;
   if (trajectories.size() >= 4) trajectories.resize(trajectories.size() - 4);
   trajectories += ".ift";
-  const int rc = KV_ReadTrajectories(trajectories.c_str(), 1);
+  const int rc = g_trajectories.read ? g_trajectories.read(trajectories.c_str(), 1) : 1;
   if (rc != 0) {
     std::printf("**** Error %d in KV_ReadTrajectories\n", rc);
     return rc;
@@ -234,13 +234,14 @@ int KV_KVRCreateRestrictions(const char* trajectoryFile, long* frames) {
     if (type != 1 && type != 3 && type != 4) continue;
     std::string name = words[0].substr(0, 49);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    tTrajectory* trajectory = nullptr;
-    const int found = KV_TrajAdminSearchTrajectName(name.c_str(), &trajectory);
-    if (found != 0 || !trajectory) {
+    long points = 0;
+    const int found =
+        g_trajectories.supportPoints ? g_trajectories.supportPoints(name.c_str(), &points) : 7;
+    if (found != 0) {
       std::printf("*** Error %d getting trajectory '%s!\n", found, name.c_str());
       continue;
     }
-    most = std::max<long>(most, trajectory->numSupportPoints);
+    most = std::max<long>(most, points);
     const char* point = nullptr;
     for (const auto& l : kLandmarks)
       if (words[0] == l.landmark) {
@@ -262,3 +263,7 @@ int KV_KVRCreateRestrictions(const char* trajectoryFile, long* frames) {
 }
 
 }  // extern "C"
+
+void KV_KVRSetTrajectoryHooks(const KV_KVRTrajectoryHooks* hooks) {
+  g_trajectories = hooks ? *hooks : KV_KVRTrajectoryHooks{};
+}

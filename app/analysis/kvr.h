@@ -52,4 +52,14 @@ void KV_KVRClearRestrictions(void);
 
 }  // extern "C"
 
+// The trajectories of the motion windows (they install these while the
+// program loads): reading a trajectory file (0 on success) and the number
+// of support points of the named trajectory (0, or the store's code when
+// there is none).
+typedef struct KV_KVRTrajectoryHooks {
+  int (*read)(const char* path, int append);
+  int (*supportPoints)(const char* name, long* count);
+} KV_KVRTrajectoryHooks;
+void KV_KVRSetTrajectoryHooks(const KV_KVRTrajectoryHooks* hooks);
+
 #endif  // KORVEL_APP_ANALYSIS_KVR_H

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/posture/optangle.h"
+#include "app/posture/restriction.h"
 #include "app/shell/automove.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -1137,3 +1138,16 @@ int KV_UpdateTorsoAngleDistance() {
 }
 
 }  // extern "C"
+
+namespace {
+// The task editor's torso angle fields are filled here.
+struct InstallTaskEditorHooks {
+  InstallTaskEditorHooks() {
+    KV_RestrictTorsoAngleHooks hooks{};
+    hooks.init = KV_InitTorsoAngle;
+    hooks.updateDistance = KV_UpdateTorsoAngleDistance;
+    hooks.setDistanceColour = KV_SetTorsoAngleDistanceCol;
+    KV_RestrictSetTorsoAngleHooks(&hooks);
+  }
+} g_installTaskEditorHooks;
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "app/posture/parametricalposture.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -178,3 +179,10 @@ extern "C" int KV_MakeSymmetricalCancel() {
   KV_AllowUndoRedo(1);
   return 0;
 }
+
+namespace {
+// Symmetric parametrical postures are made so here.
+struct InstallParamPostureHook {
+  InstallParamPostureHook() { KV_ParamPostureSetMakeSymmetrical(KV_MakeSymmetricalAllJoints); }
+} g_installParamPostureHook;
+}  // namespace

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "app/analysis/kvprint.h"
-#include "app/motion/genmovie.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvworkspace.h"
@@ -33,6 +32,8 @@
 extern char** environ;
 
 namespace {
+
+KV_WspImageMovieHooks g_movie{};
 
 double g_scale = 1.0;
 
@@ -277,7 +278,7 @@ int KV_PrintMovieFrame(int frame, int all, int optimise, double magnification) {
   // Before the first frame: the movie file name (and the questions for the
   // movie files it would overwrite).
   if (frame < 1)
-    if (int rc = KV_GenMovieCheckFileName()) return done(rc);
+    if (int rc = g_movie.checkFileName ? g_movie.checkFileName() : 0) return done(rc);
   // The movie name: its extension cut off; a directory it names must exist.
   std::string movie = Content("W_KV_GenMovie.GB_Settings.ET_PrintToFile");
   if (movie.empty()) return done(510);
@@ -309,9 +310,11 @@ int KV_PrintMovieFrame(int frame, int all, int optimise, double magnification) {
     if (all) {
       tWspContext* recorded[41] = {};
       KV_CallFuncForAllWorkspaces(KV_CollectWspsWspCntxt, recorded);
-      for (int k = 0; k < 40 && recorded[k]; ++k) KV_GenMovieCheckWspSizeForMpeg(recorded[k]);
+      for (int k = 0; k < 40 && recorded[k]; ++k) {
+        if (g_movie.checkWspSizeForMpeg) g_movie.checkWspSizeForMpeg(recorded[k]);
+      }
     } else if (tWspContext* w = KV_GetWspContextPointer(1)) {
-      KV_GenMovieCheckWspSizeForMpeg(w);
+      if (g_movie.checkWspSizeForMpeg) g_movie.checkWspSizeForMpeg(w);
     }
   }
   char* name = StrNewF2(base.c_str(), __FILE__, __LINE__);
@@ -332,3 +335,7 @@ int KV_PrintMovieFrame(int frame, int all, int optimise, double magnification) {
 }
 
 }  // extern "C"
+
+void KV_WspImageSetMovieHooks(const KV_WspImageMovieHooks* hooks) {
+  g_movie = hooks ? *hooks : KV_WspImageMovieHooks{};
+}

@@ -44,4 +44,13 @@ int KV_SetIvManikinMaterials(const char* window);
 
 }  // extern "C"
 
+// The movie window's checks of a recording (it installs them while the
+// program loads): the movie file name (0, or the message shown), and a
+// workspace's size fitted for MPEG.
+typedef struct KV_WspImageMovieHooks {
+  int (*checkFileName)(void);
+  int (*checkWspSizeForMpeg)(tWspContext* workspace);
+} KV_WspImageMovieHooks;
+void KV_WspImageSetMovieHooks(const KV_WspImageMovieHooks* hooks);
+
 #endif  // KORVEL_APP_ANALYSIS_WSPIMAGE_H

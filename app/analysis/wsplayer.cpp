@@ -9,6 +9,7 @@
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/toolkit/imgimport.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -258,3 +259,17 @@ int KV_UpdWspLayerGeometryInfo() {
 }
 
 }  // extern "C"
+
+namespace {
+// An image workspace that goes is let go by the layer window; the layer
+// tables' refills reach the geometry column.
+void ReleaseCanvas(DM_ID canvas) {
+  if (KV_WspLayerIsConnToWsp(canvas)) KV_WspLayerDeInit();
+}
+struct InstallHooks {
+  InstallHooks() {
+    KV_ImportImgSetReleaseCanvas(ReleaseCanvas);
+    KV_LayerSetGeometryInfoChanged(KV_UpdWspLayerGeometryInfo);
+  }
+} g_installHooks;
+}  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/autonomy/dbbmotionassessmentconfig.h"
+#include "app/autonomy/textdisplay.h"
 #include "app/motion/dbbmotionsimulation.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
@@ -173,3 +175,17 @@ int KV_DBBMSExportAssessment() {
 }
 
 }  // extern "C"
+
+namespace {
+// The database-based motion simulation reaches the assessment windows
+// through these.
+struct InstallSimulationHooks {
+  InstallSimulationHooks() {
+    KV_DBBMSAssessmentHooks hooks{};
+    hooks.dofsToConsider = KV_DBBMSAssessGetDofsToConsider;
+    hooks.parameterChanged = KV_DBBMSParameterChanged;
+    hooks.displayText = KV_DisplayText;
+    KV_DBBMSSetAssessmentHooks(&hooks);
+  }
+} g_installSimulationHooks;
+}  // namespace

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/analysis/kvautoresult.h"
+#include "app/motion/animsim.h"
 #include "app/posture/posturevalues.h"
 #include "app/scene/scene_xml.h"
 #include "app/shell/appcntxt.h"
@@ -431,3 +433,18 @@ int KV_KFMSActiveIndex(void) {
 }
 
 }  // extern "C"
+
+namespace {
+// The automatic analysis's results and the animation's computation reach
+// the key-frame motion simulation through these.
+struct InstallKeyFrameHooks {
+  InstallKeyFrameHooks() {
+    KV_AutoResultKeyFrameHooks hooks{};
+    hooks.deleteAllPostures = KV_KFMSDeleteAllPostures;
+    hooks.init = KV_KFMSInit;
+    hooks.appendPosture = KV_KFMSAppendPosture;
+    KV_AutoResultSetKeyFrameHooks(&hooks);
+    KV_AnimSimSetBoundaryShares(KV_KFMSGetBoundaryPosturesMys);
+  }
+} g_installKeyFrameHooks;
+}  // namespace

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/geometry/kvgeoobj.h"
-#include "app/motion/inbetween.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -99,9 +98,12 @@ void ClearHighlight() {
   UpdateExistingWorkspaces(4);
 }
 
+int (*g_addAnimationCheck)() = nullptr;
+int (*g_disableAnimationCheck)(int) = nullptr;
+
 // The animation's check is switched off when nothing is left to check.
 void ListEmptied() {
-  if (g.objects.empty()) KV_InBetweenDisableColCheck(1);
+  if (g.objects.empty() && g_disableAnimationCheck) g_disableAnimationCheck(1);
 }
 
 int Remove(const char* name) {
@@ -211,8 +213,8 @@ int Picked(KDS_InputList* selected) {
   }
   if (rc)
     KV_Message(kWin, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
-  else
-    KV_InBetweenAddColCheck();  // the animation's frame against the changed list
+  else if (g_addAnimationCheck)
+    g_addAnimationCheck();  // the animation's frame against the changed list
   KV_SetGUIWaitCursor(0);
   return 0;
 }
@@ -478,3 +480,8 @@ int KV_CheckCollisionsCount() { return static_cast<int>(g.objects.size()); }
 int KV_CheckCollisionsPrecision() { return g.precision; }
 
 }  // extern "C"
+
+void KV_ColCheckSetAnimationHooks(int (*addCheck)(), int (*disableCheck)(int flag)) {
+  g_addAnimationCheck = addCheck;
+  g_disableAnimationCheck = disableCheck;
+}

@@ -43,4 +43,9 @@ int KV_CheckCollisionsErrorText(const unsigned long* ids, int count, char* text)
 
 }  // extern "C"
 
+// The in-between animation's collision check follows the list: a changed
+// list is checked against its frame, an emptied one switches the check off
+// (flag 1).  The animation installs these while the program loads.
+void KV_ColCheckSetAnimationHooks(int (*addCheck)(), int (*disableCheck)(int flag));
+
 #endif  // KORVEL_APP_GEOMETRY_COLCHECK_H

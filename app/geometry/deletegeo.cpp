@@ -8,9 +8,6 @@
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/motion/simulator.h"
-#include "app/motion/traject.h"
-#include "app/posture/kvdelman.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/autosave.h"
 #include "app/shell/kvdisplay.h"
@@ -25,7 +22,6 @@
 #include "app/shell/undoredo.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/select.h"
-#include "app/vehicle/saetempl.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -36,6 +32,9 @@
 #include "miscgeom/proptools.h"
 
 namespace {
+
+KV_DeleteGeoHooks g_hooks{};
+int g_bypass = 0;
 
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
@@ -179,7 +178,7 @@ void ClearAll(void*) {
   // Mirror windows take their part when their module is there; the
   // autosave forgets its files with its own clear-all.  The SAE template
   // goes first, while its objects are still there.
-  KV_SAETemplCopy(3);
+  if (g_hooks.beforeClearEnvironment) g_hooks.beforeClearEnvironment();
   int envGraph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) == 0) KV_ClearEnvironment(envGraph);
   KV_AutosaveInfoClear();
@@ -189,12 +188,8 @@ void ClearAll(void*) {
 // The trajectories of the environment with their curves and support point
 // geometry.
 int DeleteAllTrajectories() {
-  int count = 0;
-  tTrajectory** all = nullptr;
-  if (KV_TrajAdminGetAllTrajectories(&count, &all, 0) != 0) return kDeleteFailed;
-  MemFreeF2(&all, __FILE__, __LINE__);
-  if (count == 0) return kOk;
-  return KV_DeleteAllTrajectories(nullptr) == 0 ? kOk : kDeleteFailed;
+  if (!g_hooks.deleteAllTrajectories) return kOk;
+  return g_hooks.deleteAllTrajectories() == 0 ? kOk : kDeleteFailed;
 }
 
 bool Asked(long number) {
@@ -443,7 +438,7 @@ int KV_DeleteWholeEnvironmentFunc(int interactive) {
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) != 0 ||
       KV_GraphAdminEnvIsEmpty(envGraph, &empty) != 0)
     return kOk;
-  if (empty && !KV_TrajAdminTrajectoriesExist()) return kOk;
+  if (empty && !(g_hooks.trajectoriesExist && g_hooks.trajectoriesExist())) return kOk;
   if (interactive && !Asked(kAskAll)) return kOk;
   int rc = DeleteAllTrajectories() == kOk ? kOk : kDeleteFailed;
   ClearAll(nullptr);
@@ -459,4 +454,18 @@ int KV_DeleteGeoInit(void) { return KV_RegisterClearAllCallback(ClearAll, nullpt
 
 int KV_MoveJointAngleInRange(double angle) { return angle >= -180.0 && angle <= 180.0 ? 1 : 0; }
 
+int KV_DeleteSwitchBypassFlag(int flag) {
+  g_bypass = flag;
+  return 0;
+}
+
+int KV_DeleteGetBypassFlag() { return g_bypass; }
+
 }  // extern "C"
+
+void KV_DeleteGeoSetHooks(const KV_DeleteGeoHooks* hooks) {
+  if (!hooks) return;
+  if (hooks->beforeClearEnvironment) g_hooks.beforeClearEnvironment = hooks->beforeClearEnvironment;
+  if (hooks->trajectoriesExist) g_hooks.trajectoriesExist = hooks->trajectoriesExist;
+  if (hooks->deleteAllTrajectories) g_hooks.deleteAllTrajectories = hooks->deleteAllTrajectories;
+}

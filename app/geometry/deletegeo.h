@@ -55,6 +55,23 @@ int KV_DeleteGeoInit(void);
 // 1 when -180 <= angle <= 180 (degrees), else 0.
 int KV_MoveJointAngleInRange(double angle);
 
+// The bypass flag that lets the deletion of environment elements skip
+// their protection test while it is 1.  0.
+int KV_DeleteSwitchBypassFlag(int flag);
+int KV_DeleteGetBypassFlag();
+
 }  // extern "C"
+
+// What the windows above the geometry clear with it (they install these
+// while the program loads): the SAE template before the environment goes,
+// while its objects are still there; the trajectories (whether any exist,
+// and deleting them all: 0 on success).  Unset ones do nothing.
+typedef struct KV_DeleteGeoHooks {
+  void (*beforeClearEnvironment)(void);
+  int (*trajectoriesExist)(void);
+  int (*deleteAllTrajectories)(void);
+} KV_DeleteGeoHooks;
+// Sets the entries of `hooks` that are not null.
+void KV_DeleteGeoSetHooks(const KV_DeleteGeoHooks* hooks);
 
 #endif  // KORVEL_APP_GEOMETRY_DELETEGEO_H

@@ -175,4 +175,9 @@ int KV_GeoConnectCtrlCancel(void);
 
 }  // extern "C"
 
+// The task editor's tables are set up while a connected element is moved
+// and released after it unless a posture window shows them; the task
+// editor installs both while the program loads.
+void KV_GeoConnectCtrlSetTaskEditorHooks(int (*initRestrict)(), int (*deInitRestrict)());
+
 #endif  // KORVEL_APP_GEOMETRY_GEOCONN_H

@@ -11,7 +11,6 @@
 
 #include "app/geometry/geoconn.h"
 #include "app/geometry/geoundo.h"
-#include "app/posture/restriction.h"
 #include "app/shell/automove.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
@@ -38,6 +37,12 @@
 #include "ngkernel/flat_interface/kvs_func_restr.h"
 
 namespace {
+
+// The task editor's set-up and release of the restriction tables.
+struct {
+  int (*init)() = nullptr;
+  int (*deInit)() = nullptr;
+} g_taskEditor;
 
 constexpr const char* kWindow = "W_KV_Control";
 
@@ -393,12 +398,12 @@ int KV_GeoConnectCtrlOk(void) {
   }
   const long end = KVS_EndDragLinkChain(manikin, AS_END);
   if (end != 0 && end != KVSERR_CHAIN_NOT_INIT) return Show(70);
-  KV_InitRestrict();
+  if (g_taskEditor.init) g_taskEditor.init();
   Targets targets{manikin, {}, {}};
   if (const int rc = DefineTargets(&targets)) {
     // Nothing of a failed definition stays in the user's task.
     targets.Delete();
-    KV_DeInitRestrict();
+    if (g_taskEditor.deInit) g_taskEditor.deInit();
     return rc;
   }
   tAnimParam options{};
@@ -415,7 +420,7 @@ int KV_GeoConnectCtrlOk(void) {
                      BdmGetBoolean(KV_FindObject("W_KV_AutomaticMovement"), DMA_visible, 0)) ||
                     (KV_FindObject("W_KV_Restriction") &&
                      BdmGetBoolean(KV_FindObject("W_KV_Restriction"), DMA_visible, 0));
-  if (!keep) KV_DeInitRestrict();
+  if (!keep && g_taskEditor.deInit) g_taskEditor.deInit();
   if (moved) return Show(moved);
   KV_GroupUndoActions(3, "TX_KV_ManipulateConnected");
   if (Checked("GB_Visualization.CB_FastVisualization") && Live()) {
@@ -449,3 +454,8 @@ int KV_GeoConnectCtrlCancel(void) {
 }
 
 }  // extern "C"
+
+void KV_GeoConnectCtrlSetTaskEditorHooks(int (*initRestrict)(), int (*deInitRestrict)()) {
+  g_taskEditor.init = initRestrict;
+  g_taskEditor.deInit = deInitRestrict;
+}

@@ -34,9 +34,9 @@
 #ifndef KORVEL_APP_GEOMETRY_GEOUNDO_H
 #define KORVEL_APP_GEOMETRY_GEOUNDO_H
 
-extern "C" {
+#include "app/toolkit/geoops.h"
 
-enum { KV_GEOUNDO_CREATED = 0, KV_GEOUNDO_MODIFIED = 1, KV_GEOUNDO_DELETED = 2 };
+extern "C" {
 
 // Opens a new record of the kind, discarding an open one.  0, 2 for another
 // kind, 8, or the graphic administration's code (kinds 1 and 2 need

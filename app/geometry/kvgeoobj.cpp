@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/geometry/deletegeo.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvlayer.h"
 #include "app/shell/kvdisplay.h"
@@ -504,3 +505,25 @@ int KV_EnterKDSObjectData(int envGraphID, long type, long localIndex, KDS_InputL
 }
 
 }  // extern "C"
+
+namespace {
+// The toolkit's windows make and clear geometry through these.
+struct InstallGeoOps {
+  InstallGeoOps() {
+    KV_GeoOps ops{};
+    ops.createGeoObject = KV_UtilCreateGeoObject;
+    ops.createGeoObjectWithNameOnAnyLayer = KV_UtilCreateGeoObjectWithNameOnAnyLayer;
+    ops.deleteGeoObject = KV_UtilDeleteGeoObject;
+    ops.createGeoGroup = KV_CreateGeoGroup;
+    ops.addElementToGeoGroup = KV_AddElementToGeoGroup;
+    ops.getNumOfLayers = KV_GetNumOfLayers;
+    ops.getDefaultLayer = KV_GetDefaultLayer;
+    ops.geoUndoInit = KV_GeoUndoInit;
+    ops.geoUndoAddObjectByGlobInd = KV_GeoUndoAddObjectByGlobInd;
+    ops.geoUndoSetUndo = KV_GeoUndoSetUndo;
+    ops.geoUndoCancelUndo = KV_GeoUndoCancelUndo;
+    ops.clearEnvironment = KV_ClearEnvironment;
+    KV_SetGeoOps(&ops);
+  }
+} g_installGeoOps;
+}  // namespace

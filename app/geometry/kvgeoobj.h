@@ -23,13 +23,12 @@
 #ifndef KORVEL_APP_GEOMETRY_KVGEOOBJ_H
 #define KORVEL_APP_GEOMETRY_KVGEOOBJ_H
 
+#include "app/toolkit/geoops.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "graphic/kdsinput.h"
 
 extern "C" {
-
-enum { KV_GEO_NAME_TAKEN = 1102 };
 
 // Creates the record's object (record->type, its payload) on the layer
 // under the name (null, empty or blank: a name the store generates; a taken

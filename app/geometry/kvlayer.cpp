@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/analysis/wsplayer.h"
 #include "app/geometry/layerdlg.h"
 #include "app/shell/appcntxt.h"
 #include "base/regexp.h"
@@ -17,6 +16,7 @@
 #include "graphic/kdsenviron.h"
 
 namespace {
+int (*g_geometryInfoChanged)() = nullptr;
 
 constexpr int kOk = 0;
 constexpr int kRuleFailed = 1;
@@ -328,8 +328,10 @@ int KV_UpdTFFilterEntries(DM_ID window, DM_ID table, DM_ID filterText) {
                  (NameOfLayer(layer) + " (" + std::to_string(layer) + ")").c_str());
   }
   // The workspace layer windows mark the layers that hold geometry.
-  KV_UpdWspLayerGeometryInfo();
+  if (g_geometryInfoChanged) g_geometryInfoChanged();
   return kOk;
 }
 
 }  // extern "C"
+
+void KV_LayerSetGeometryInfoChanged(int (*changed)()) { g_geometryInfoChanged = changed; }

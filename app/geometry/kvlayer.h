@@ -20,16 +20,11 @@
 #ifndef KORVEL_APP_GEOMETRY_KVLAYER_H
 #define KORVEL_APP_GEOMETRY_KVLAYER_H
 
+#include "app/toolkit/geoops.h"
 #include "platform/dialog/dm.h"
 
 extern "C" {
 
-enum {
-  KV_LAYER_KIND_ENVIRONMENT = 1,
-  KV_LAYER_KIND_ANALYSIS = 2,
-  KV_LAYER_KIND_CONSTRUCTION = 3,
-  KV_LAYER_KIND_HIDDEN = 4
-};
 enum { KV_LAYER_CONSTRUCTION = -99, KV_LAYER_HIDDEN = -97 };
 // Sources of a chooser's layer (KV_LayerSelectModify).
 enum { KV_LAYER_SOURCE_NUMBER = 0, KV_LAYER_SOURCE_FILTER = 1, KV_LAYER_SOURCE_NAME = 2 };
@@ -107,5 +102,10 @@ int KV_LayerCheckFilterUpdTF(DM_ID window, const char* pattern);
 int KV_UpdTFFilterEntries(DM_ID window, DM_ID table, DM_ID filterText);
 
 }  // extern "C"
+
+// Called when a layer filter table has been refilled, so that the windows
+// listing the layers that hold geometry refresh them (the workspace layer
+// window installs it while the program loads).
+void KV_LayerSetGeometryInfoChanged(int (*changed)());
 
 #endif  // KORVEL_APP_GEOMETRY_KVLAYER_H

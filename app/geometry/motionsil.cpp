@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/analysis/compskin.h"
-#include "app/analysis/contourplot.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
@@ -36,6 +34,11 @@
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 
 namespace {
+
+// The analysis windows' face of a slice and skin computation (installed by
+// them while the program loads).
+int (*g_createFace)(int, const t3DPolygon*, const CPlanePV*, int, long*) = nullptr;
+int (*g_computeSkin)() = nullptr;
 
 constexpr const char* kWin = "W_KV_MotionSilhouette";
 constexpr const char* kUndo = "TX_KV_CreateIntersectionGeo";
@@ -212,9 +215,10 @@ void StoreFaces(int count, const t3DPolygon* polygons) {
         std::vector<t3DPolygon> lines;
         for (int b = 0; b < numBoundaries[f]; ++b) lines.push_back(*faces[f][b]);
         long face = 0;
-        const int rc = (g.faceBuilder ? g.faceBuilder : KV_ContourPlotCreateFace)(
-            static_cast<int>(lines.size()), lines.data(), &pv, static_cast<int>(g.groupCounter),
-            &face);
+        const auto build = g.faceBuilder ? g.faceBuilder : g_createFace;
+        const int rc = build ? build(static_cast<int>(lines.size()), lines.data(), &pv,
+                                     static_cast<int>(g.groupCounter), &face)
+                             : 1;
         if ((rc != 0 && rc != 1102) || !face) continue;
         char name[300];
         std::snprintf(name, sizeof name, "%s_%02d", groupName.c_str(), ++made);
@@ -230,7 +234,7 @@ void StoreFaces(int count, const t3DPolygon* polygons) {
 
 int FrameUpdate(const char* name) {
   if (PerFrameGeometry()) {
-    if (Checked("CB_CreateSkin")) KV_ComputeSkin();
+    if (Checked("CB_CreateSkin") && g_computeSkin) g_computeSkin();
     if (Checked("CB_CreateTriangleMesh")) KV_CreateTMFromManikin();
     return 0;
   }
@@ -582,3 +586,10 @@ void KV_MotionSilhouetteResetCounters() {
 }
 
 }  // extern "C"
+
+void KV_MotionSilhouetteSetAnalysisHooks(int (*createFace)(int, const t3DPolygon*, const CPlanePV*,
+                                                           int, long*),
+                                         int (*computeSkin)()) {
+  g_createFace = createFace;
+  g_computeSkin = computeSkin;
+}

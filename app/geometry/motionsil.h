@@ -36,4 +36,11 @@ double KV_MotionSilhouetteSliceOffset(double min, int j, double distance);
 
 }  // extern "C"
 
+// The face of one slice's contour lines (the contour plot's) and the skin
+// computation of each frame; the analysis windows install them while the
+// program loads.
+void KV_MotionSilhouetteSetAnalysisHooks(int (*createFace)(int, const t3DPolygon*, const CPlanePV*,
+                                                           int, long*),
+                                         int (*computeSkin)());
+
 #endif  // KORVEL_APP_GEOMETRY_MOTIONSIL_H

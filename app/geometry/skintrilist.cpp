@@ -9,7 +9,6 @@
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvlayer.h"
-#include "app/posture/kvdelman.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
@@ -26,6 +25,8 @@
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 
 namespace {
+
+int (*g_deleteActiveManikin)() = nullptr;
 
 long gKdfLoaded = 0;
 
@@ -196,9 +197,13 @@ long KV_HandleOldGeometry(void) {
 long KV_LoadKDFFileWithGfx(void) {
   long active = 0;
   if (KVS_GetActiveManikin(&active) == 0 && active > 0) {
-    if (const int rc = KV_DeleteActiveManikin()) return rc;
+    if (const int rc = g_deleteActiveManikin ? g_deleteActiveManikin() : 1) return rc;
   }
   return 1;
 }
 
 }  // extern "C"
+
+void KV_SkinTriListSetDeleteActiveManikin(int (*deleteActive)()) {
+  g_deleteActiveManikin = deleteActive;
+}

@@ -49,4 +49,8 @@ long KV_LoadKDFFileWithGfx(void);
 
 }  // extern "C"
 
+// Who deletes the active manikin before a triangle-list file is loaded with
+// its graphics (the posture windows install it while the program loads).
+void KV_SkinTriListSetDeleteActiveManikin(int (*deleteActive)());
+
 #endif  // KORVEL_APP_GEOMETRY_SKINTRILIST_H

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/geometry/mannamesel.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
@@ -464,3 +465,17 @@ int KV_IndividualNameRemove(void) {
 }
 
 }  // extern "C"
+
+namespace {
+// The selection manager's topology entries reach this module through these.
+struct InstallTopologySelectOps {
+  InstallTopologySelectOps() {
+    KV_TopologySelectOps ops{};
+    ops.init = KV_AutonomTopologySelectInit;
+    ops.cancel = KV_AutonomTopolSelectCancel;
+    ops.clearName = KV_AutonomTopologySelectClearName;
+    ops.setName = KV_AutonomTopologySelectSetName;
+    KV_SetTopologySelectOps(&ops);
+  }
+} g_installTopologySelectOps;
+}  // namespace

@@ -16,6 +16,7 @@
 #ifndef KORVEL_APP_GEOMETRY_TOPOINDNAME_H
 #define KORVEL_APP_GEOMETRY_TOPOINDNAME_H
 
+#include "app/toolkit/topologyselect.h"
 #include "base/baseutils.h"
 #include "graphic/kdsinput.h"
 #include "platform/dialog/dm.h"
@@ -38,9 +39,6 @@ struct KV_TopologyProvider {
 };
 // Copies the table; null restores the one that knows no objects.
 void KV_TopologySetProvider(const KV_TopologyProvider* provider);
-
-typedef void (*tTopologyAcceptFunc)(const char* name, void* user);
-typedef void (*tTopologyErrorFunc)(int code, void* user);
 
 int KV_AutonomTopologySelectInit(DM_ID box, tTopologyAcceptFunc accept, tTopologyErrorFunc error,
                                  void* user, long requiredKind);

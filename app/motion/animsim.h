@@ -142,4 +142,9 @@ void KV_AnimSimResetModule(void);
 
 }  // extern "C"
 
+// Who gives the boundary-posture shares of an animation's computation (the
+// key-frame motion simulation's parameters; it installs this while the
+// program loads).  Without it the presets 0.2 and 0.2 hold.
+void KV_AnimSimSetBoundaryShares(int (*shares)(double* first, double* last));
+
 #endif  // KORVEL_APP_MOTION_ANIMSIM_H

@@ -10,7 +10,6 @@
 
 #include <sys/stat.h>
 
-#include "app/autonomy/keyframemotionsimulation.h"
 #include "app/exchange/tripodadmin.h"
 #include "app/motion/animsim.h"
 #include "app/motion/animsim_state.h"
@@ -35,6 +34,8 @@
 using namespace animsim;
 
 namespace {
+
+int (*g_boundaryShares)(double*, double*) = nullptr;
 
 const char* const kSpine[6] = {"GLK", "GLL", "GBL", "GBB", "GHB", "GBRK"};
 
@@ -573,7 +574,7 @@ int KV_ComputeAnimation(void) {
   // The boundary-posture shares of the key-frame motion simulation's
   // parameters (these presets when it has none).
   double first = 0.2, last = 0.2;
-  KV_KFMSGetBoundaryPosturesMys(&first, &last);
+  if (g_boundaryShares) g_boundaryShares(&first, &last);
   return Compute(false, 0, 1, nullptr, first, last);
 }
 
@@ -584,3 +585,7 @@ int KV_ComputeAnimationForKFMS(int segment, int segments, const tAnimHandTiming*
 }
 
 }  // extern "C"
+
+void KV_AnimSimSetBoundaryShares(int (*shares)(double* first, double* last)) {
+  g_boundaryShares = shares;
+}

@@ -17,9 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/autonomy/dbbmotionassessment.h"
-#include "app/autonomy/dbbmotionassessmentconfig.h"
-#include "app/autonomy/textdisplay.h"
 #include "app/motion/inbetween.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
@@ -40,6 +37,15 @@
 #include "ngkernel/flat_interface/kvs_func_manikin.h"
 
 namespace {
+
+KV_DBBMSAssessmentHooks g_assessment{};
+
+int DisplayText(const char* titleObject, const char* text, char* saveDirectory, int monospaced,
+                DM_ID* window) {
+  return g_assessment.displayText
+             ? g_assessment.displayText(titleObject, text, saveDirectory, monospaced, window)
+             : 23;
+}
 
 constexpr const char* kWindow = "W_KV_DBBMotionSimulation";
 constexpr const char* kModule = "DBB";
@@ -385,8 +391,8 @@ int LoadDatabase(bool announced) {
         Msg(code, path);
         if (code == 1506) {
           DestroyWindow(&g.protocolWindow);
-          if (KV_DisplayText("KV_TX_PROTOCOL_PARSING_MDB", protocol ? protocol : "", g.protocolPath,
-                             0, &g.protocolWindow) == 0)
+          if (DisplayText("KV_TX_PROTOCOL_PARSING_MDB", protocol ? protocol : "", g.protocolPath, 0,
+                          &g.protocolWindow) == 0)
             Show(g.protocolWindow, true);
         }
       }
@@ -639,7 +645,7 @@ void StoreAssessment() {
   // The degrees of freedom the assessment configuration considers (all
   // while its table is empty).
   tNameList dofs{};
-  KV_DBBMSAssessGetDofsToConsider(&dofs);
+  if (g_assessment.dofsToConsider) g_assessment.dofsToConsider(&dofs);
   const tMSC_NameList considered{dofs.count, dofs.names};
   tMSC_AssessmentResult assessment = MSC_GetAssessmentResult(&considered);
   DestroyListObjectCont(reinterpret_cast<tListObject*>(&dofs), LT_NAMES);
@@ -839,8 +845,8 @@ int KV_DBBMSShowReport() {
     Msg(1535);
   } else {
     DestroyWindow(&g.reportWindow);
-    if (KV_DisplayText("TX_KV_SimulationReport", g.report.c_str(), g.projectPath, 1,
-                       &g.reportWindow) == 0)
+    if (DisplayText("TX_KV_SimulationReport", g.report.c_str(), g.projectPath, 1,
+                    &g.reportWindow) == 0)
       Show(g.reportWindow, true);
   }
   return 0;
@@ -873,7 +879,7 @@ int KV_DBBMSSimulationValid() {
 
 void KV_DBBMSFetchAssessment() {
   StoreAssessment();
-  KV_DBBMSParameterChanged();
+  if (g_assessment.parameterChanged) g_assessment.parameterChanged();
 }
 
 const tMSC_AssessmentResult* KV_DBBMSGetAssessmentResult() {
@@ -895,3 +901,7 @@ void KV_DBBMSResetModule() {
 }
 
 }  // extern "C"
+
+void KV_DBBMSSetAssessmentHooks(const KV_DBBMSAssessmentHooks* hooks) {
+  g_assessment = hooks ? *hooks : KV_DBBMSAssessmentHooks{};
+}

@@ -22,7 +22,9 @@
 #ifndef KORVEL_APP_MOTION_DBBMOTIONSIMULATION_H
 #define KORVEL_APP_MOTION_DBBMOTIONSIMULATION_H
 
+#include "base/baseutils.h"
 #include "dbbmotsim/c_wrapper.h"
+#include "platform/dialog/dm.h"
 
 extern "C" {
 
@@ -90,5 +92,18 @@ const char* KV_DBBMSGetReport();
 void KV_DBBMSResetModule();
 
 }  // extern "C"
+
+// What the simulation takes from the motion assessment windows (they
+// install it while the program loads): the degrees of freedom the
+// assessment considers (new strings), the assessment window's refresh
+// after a parameter changed, and the text window of protocols and reports
+// (0 on success; 23 without it).
+typedef struct KV_DBBMSAssessmentHooks {
+  int (*dofsToConsider)(tNameList* names);
+  int (*parameterChanged)(void);
+  int (*displayText)(const char* titleObject, const char* text, char* saveDirectory, int monospaced,
+                     DM_ID* window);
+} KV_DBBMSAssessmentHooks;
+void KV_DBBMSSetAssessmentHooks(const KV_DBBMSAssessmentHooks* hooks);
 
 #endif  // KORVEL_APP_MOTION_DBBMOTIONSIMULATION_H

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analysis/wspimage.h"
 #include "app/motion/inbetween.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
@@ -540,3 +541,15 @@ const char* KV_GenMovieGetMovieDir() {
 void KV_GenMovieResetState() { g_state = State(); }
 
 }  // extern "C"
+
+namespace {
+// Recording workspace pictures checks the movie settings through these.
+struct InstallWspImageHooks {
+  InstallWspImageHooks() {
+    KV_WspImageMovieHooks hooks{};
+    hooks.checkFileName = KV_GenMovieCheckFileName;
+    hooks.checkWspSizeForMpeg = KV_GenMovieCheckWspSizeForMpeg;
+    KV_WspImageSetMovieHooks(&hooks);
+  }
+} g_installWspImageHooks;
+}  // namespace

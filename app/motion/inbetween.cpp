@@ -1200,3 +1200,12 @@ void KV_InBetweenResetModule() {
 }
 
 }  // extern "C"
+
+namespace {
+// The collision check window keeps the animation's check in step.
+struct InstallColCheckHooks {
+  InstallColCheckHooks() {
+    KV_ColCheckSetAnimationHooks(KV_InBetweenAddColCheck, KV_InBetweenDisableColCheck);
+  }
+} g_installColCheckHooks;
+}  // namespace

@@ -809,18 +809,6 @@ void KV_MotionLibResetModule() {
 
 extern "C" {
 
-int KV_MotionLibGetBodyPointCoords(const char* name, long manikin, double* position) {
-  if (!name || !position) return 23;
-  long id = 0;
-  if (KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) != KVSERR_OK) return 23;
-  t3DPoint at{0, 0, 0};
-  if (KVS_GetBodyPointCoords(manikin, id, &at) != KVSERR_OK) return 23;
-  position[0] = at.x;
-  position[1] = at.y;
-  position[2] = at.z;
-  return 0;
-}
-
 int KV_MotionLibSetStartPosture() { return TakePosture(&g.start, &g.startTaken, 20, false); }
 int KV_MotionLibSetEndPosture() { return TakePosture(&g.end, &g.endTaken, 21, true); }
 

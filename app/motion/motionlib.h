@@ -8,13 +8,9 @@
 #define KORVEL_APP_MOTION_MOTIONLIB_H
 
 #include "app/motion/simulator.h"
+#include "app/toolkit/kvmancheck.h"
 
 extern "C" {
-
-// The world coordinates of the manikin's body point `name` into
-// position[0..2]: 0, or 23 when the name is no body point of the manikin or
-// its coordinates cannot be read (position untouched).
-int KV_MotionLibGetBodyPointCoords(const char* name, long manikin, double* position);
 
 // Dialog callbacks.
 int KV_MotionLibSetStartPosture();

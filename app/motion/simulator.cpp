@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "app/analysis/kvr.h"
+#include "app/geometry/deletegeo.h"
+#include "app/motion/traject.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/eulerquat.h"
 #include "base/matfunc.h"
@@ -532,3 +535,36 @@ int TrajAdmin_InterpolateDirections(const tTrajectory* t, double time, double ta
 }
 
 }  // extern "C"
+
+namespace {
+// Deleting the whole environment deletes the trajectories with their curves
+// and support point geometry; the KVR import reads and finds trajectories.
+int DeleteAllTrajectoriesWithGeometry() {
+  int count = 0;
+  tTrajectory** all = nullptr;
+  if (KV_TrajAdminGetAllTrajectories(&count, &all, 0) != 0) return 1;
+  MemFreeF2(&all, __FILE__, __LINE__);
+  if (count == 0) return 0;
+  return KV_DeleteAllTrajectories(nullptr) == 0 ? 0 : 1;
+}
+int SupportPointCount(const char* name, long* count) {
+  tTrajectory* trajectory = nullptr;
+  const int found = KV_TrajAdminSearchTrajectName(name, &trajectory);
+  if (found != 0) return found;
+  if (!trajectory) return 7;
+  *count = trajectory->numSupportPoints;
+  return 0;
+}
+struct InstallTrajectoryHooks {
+  InstallTrajectoryHooks() {
+    KV_DeleteGeoHooks hooks{};
+    hooks.trajectoriesExist = KV_TrajAdminTrajectoriesExist;
+    hooks.deleteAllTrajectories = DeleteAllTrajectoriesWithGeometry;
+    KV_DeleteGeoSetHooks(&hooks);
+    KV_KVRTrajectoryHooks trajectories{};
+    trajectories.read = KV_ReadTrajectories;
+    trajectories.supportPoints = SupportPointCount;
+    KV_KVRSetTrajectoryHooks(&trajectories);
+  }
+} g_installTrajectoryHooks;
+}  // namespace

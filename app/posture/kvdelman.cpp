@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "app/geometry/skintrilist.h"
+#include "app/posture/movejointwin.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvmessage.h"
@@ -14,6 +16,7 @@
 #include "app/shell/manstate.h"
 #include "app/shell/prefman.h"
 #include "app/shell/undoredo.h"
+#include "app/toolkit/kvpreview.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -21,8 +24,6 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
-
-int g_bypass = 0;
 
 // Macro lines of the deletions (rows of the command table).
 constexpr int kDeleteManikinRow = 72;
@@ -148,11 +149,27 @@ int KV_DeleteAllManikins() {
 
 int KV_DeleteManInit() { return KV_RegisterClearAllCallback(ClearAll, nullptr); }
 
-int KV_DeleteSwitchBypassFlag(int flag) {
-  g_bypass = flag;
-  return 0;
-}
-
-int KV_DeleteGetBypassFlag() { return g_bypass; }
-
 }  // extern "C"
+
+namespace {
+// Geometry previews are drawn without manikins.
+int ClearManikinsForPreview() {
+  if (KV_MoveJointDeleteGraphics() != 0) return 1;
+  tListObject all{};
+  if (KVS_GetAllManikins(&all.manikins) != KVSERR_OK) return 1;
+  bool failed = false;
+  for (int i = 0; i < all.manikins.count && !failed; ++i)
+    failed = KV_DeleteManRestrictions(all.manikins.ids[i]) != 0 ||
+             KV_DeleteManikin(all.manikins.ids[i]) != 0;
+  DestroyListObjectCont(&all, LT_MANIKINS);
+  return failed ? 1 : 0;
+}
+// Geometry previews and the triangle-list loading remove manikins through
+// these.
+struct InstallHooks {
+  InstallHooks() {
+    KV_PreviewSetClearManikins(ClearManikinsForPreview);
+    KV_SkinTriListSetDeleteActiveManikin(KV_DeleteActiveManikin);
+  }
+} g_installHooks;
+}  // namespace

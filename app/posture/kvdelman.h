@@ -7,6 +7,8 @@
 #ifndef KORVEL_APP_POSTURE_KVDELMAN_H
 #define KORVEL_APP_POSTURE_KVDELMAN_H
 
+#include "app/geometry/deletegeo.h"
+
 extern "C" {
 
 // All restrictions of the manikin.  0, or 45 when the kernel refuses.
@@ -32,11 +34,6 @@ int KV_DeleteActiveManikin();
 int KV_DeleteAllManikins();
 // Start-up: the manikins go when everything is cleared ("New").  0.
 int KV_DeleteManInit();
-// The bypass flag that lets the deletion of environment elements skip
-// their protection test while it is 1.  0.
-int KV_DeleteSwitchBypassFlag(int flag);
-int KV_DeleteGetBypassFlag();
-
 }  // extern "C"
 
 #endif  // KORVEL_APP_POSTURE_KVDELMAN_H

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/analysis/makesym.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/shell/automove.h"
@@ -39,6 +38,8 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+
+int (*g_makeSymmetrical)(int side) = nullptr;
 
 constexpr const char* kWindow = "W_KV_ParametricalPosture";
 constexpr const char* kPointTable = "W_KV_ParametricalPosture.GB_Parameter.TF_BodyPoints";
@@ -500,7 +501,7 @@ int KV_PPComputePosture(long manikin, const PPPointTargetMap& pointTargets,
     Show(result);
   } else {
     // 15.
-    if (symmetric) KV_MakeSymmetricalAllJoints(2);
+    if (symmetric && g_makeSymmetrical) g_makeSymmetrical(2);
     const bool tables = KV_PPCompareTables(manikin);
     const bool torso = KV_PPCompareTorsoAngle(manikin);
     compared = true;
@@ -1599,4 +1600,8 @@ void KV_PPResetState() {
   KV_RemUpdateFunction(kWindow, 0x80000, PostureModelFn);
   S() = State{};
   InitModule();
+}
+
+void KV_ParamPostureSetMakeSymmetrical(int (*makeSymmetrical)(int side)) {
+  g_makeSymmetrical = makeSymmetrical;
 }

@@ -151,4 +151,9 @@ int KV_PPNeutralPosture();
 
 }  // extern "C"
 
+// Who makes a symmetric parametrical posture symmetric (side 2: the left
+// limbs take the right ones' angles); the symmetry window installs it while
+// the program loads.
+void KV_ParamPostureSetMakeSymmetrical(int (*makeSymmetrical)(int side));
+
 #endif  // KORVEL_APP_POSTURE_PARAMETRICALPOSTURE_H

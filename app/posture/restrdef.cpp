@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/analysis/guicomfort.h"
 #include "app/posture/kvexim.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/kvdlgutil.h"
@@ -21,13 +20,15 @@
 
 namespace {
 
+int (*g_refreshComfort)() = nullptr;
+
 // After a force coupling changed, the comfort window follows when the
 // manikin's posture model is the force-based one.
 void RefreshComfort(long manikin) {
   long model = 0;
   if (KVS_GetPostureModel(manikin, &model) != KVSERR_OK || model != PM_FORCE) return;
   const DM_ID window = KV_FindObject("W_KV_Comfort");
-  if (window && BdmGetBoolean(window, DMA_visible, 0)) KV_InitComfort();
+  if (window && BdmGetBoolean(window, DMA_visible, 0) && g_refreshComfort) g_refreshComfort();
 }
 
 constexpr const char* kImportName = "KVIMPORTGEOM";
@@ -515,3 +516,5 @@ int ResUtil_DetermineOrientation(long manikin, long type, long id, const void* c
 }
 
 }  // extern "C"
+
+void KV_RestrDefSetComfortRefresh(int (*refresh)()) { g_refreshComfort = refresh; }

@@ -107,4 +107,9 @@ void ResUtil_SetKernelOps(const tResUtilKernelOps* ops);
 
 }  // extern "C"
 
+// Who refreshes the comfort window "W_KV_Comfort" while it is shown after a
+// force coupling changed (the comfort window installs it while the program
+// loads).
+void KV_RestrDefSetComfortRefresh(int (*refresh)());
+
 #endif  // KORVEL_APP_POSTURE_RESTRDEF_H

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/motion/vis_moments.h"
+#include "app/posture/grasplib.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/appcntxt.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/analysis/lumbarcur.h"
+#include "app/geometry/geoconn.h"
 #include "app/geometry/vishaut.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrforce.h"
@@ -31,6 +31,8 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+
+KV_RestrictTorsoAngleHooks g_torso{};
 
 constexpr const char* kWindow = "W_KV_Restriction";
 constexpr int kMaxMissing = 11;
@@ -293,7 +295,9 @@ void UpdateSkinElements(int) {
 
 void InitRestrictUpdate(int) { KV_InitRestrict(); }
 void TargetDistancesUpdate(int) { KV_UpdateTargetDistances(); }
-void TorsoAngleDistanceUpdate(int) { KV_UpdateTorsoAngleDistance(); }
+void TorsoAngleDistanceUpdate(int) {
+  if (g_torso.updateDistance) g_torso.updateDistance();
+}
 
 void RegisterUpdates() {
   if (g_updatesRegistered) return;
@@ -484,7 +488,7 @@ int KV_InitRestrict() {
   failed |= InitObjOrientRestrictions(manikin);
   failed |= KV_RestrFillBalance() != 0;
   failed |= InitForceCouplingRestrictions(manikin);
-  failed |= KV_InitTorsoAngle() != 0;
+  failed |= g_torso.init && g_torso.init() != 0;
   release();
   if (failed) {
     KV_RestrMissingGeometryReset();
@@ -584,7 +588,7 @@ int KV_DeleteAllRestrict() {
   if (const DM_ID value = KV_FindObject((std::string(group) + ".ET_LumbarCurvature").c_str()))
     BdmSetString(value, DMA_content, 0, "---");
   if (const DM_ID box = KV_FindObject(group)) BdmSetInteger(box, DMA_userdata, 0, 0);
-  KV_InitTorsoAngle();
+  if (g_torso.init) g_torso.init();
   if (flags) UpdateExistingWorkspaces(flags);
   KV_UpdateAnalysis(4);
   return 0;
@@ -653,7 +657,8 @@ int KV_RestrictUpdateTfStates(const tRestrictTfState* state) {
 }
 
 int KV_RestrictUpdateResState(long type, long, DM_ID colour) {
-  return type == RT_TORSO_ANGLE ? KV_SetTorsoAngleDistanceCol(colour) : 1;
+  return type == RT_TORSO_ANGLE && g_torso.setDistanceColour ? g_torso.setDistanceColour(colour)
+                                                             : 1;
 }
 
 int KV_SetOrientationVector(int which, int row) {
@@ -684,3 +689,16 @@ int InsertGeometryIntoKvs(long manikin, const char* name) {
 }
 
 }  // extern "C"
+
+namespace {
+// Moving a connected element sets the task up through these.
+struct InstallGeoConnectHooks {
+  InstallGeoConnectHooks() {
+    KV_GeoConnectCtrlSetTaskEditorHooks(KV_InitRestrict, KV_DeInitRestrict);
+  }
+} g_installGeoConnectHooks;
+}  // namespace
+
+void KV_RestrictSetTorsoAngleHooks(const KV_RestrictTorsoAngleHooks* hooks) {
+  g_torso = hooks ? *hooks : KV_RestrictTorsoAngleHooks{};
+}

@@ -80,4 +80,15 @@ void KV_RestrMissingGeometryReport();
 
 }  // extern "C"
 
+// The torso angle fields of the task editor belong to the torso posture
+// windows (lumbarcur), which install these while the program loads: fill
+// the fields (0 on success), refresh the distance, colour the distance
+// column by a computed posture (0, or 1 when not coloured).
+typedef struct KV_RestrictTorsoAngleHooks {
+  int (*init)();
+  int (*updateDistance)();
+  int (*setDistanceColour)(DM_ID colour);
+} KV_RestrictTorsoAngleHooks;
+void KV_RestrictSetTorsoAngleHooks(const KV_RestrictTorsoAngleHooks* hooks);
+
 #endif  // KORVEL_APP_POSTURE_RESTRICTION_H

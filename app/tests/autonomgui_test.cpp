@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/geometry/topoindname.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/BaseGui.h"
 #include "app/toolkit/SelectMngr.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/analysis/torsoangle.h"
 #include "app/posture/optangle.h"
 #include "app/posture/restriction.h"
 #include "app/shell/autoanalysis.h"
@@ -19,6 +18,7 @@
 #include "app/shell/kvupdate.h"
 #include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/torsoangle.h"
 #include "graphic/kdsarc.h"
 #include "misc/report/analysis_reports.h"
 #include "misc/tools/lumbar_symmetry.h"

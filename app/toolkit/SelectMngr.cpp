@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "app/geometry/mannamesel.h"
 #include "app/toolkit/BaseGui.h"
 #include "base/matfunc.h"
 
@@ -101,19 +100,36 @@ std::string DirSelect::getDescription() const {
 
 // ---- TopologySelect
 
+namespace {
+KV_TopologySelectOps g_topologyOps{};
+int Missing() { return 1; }
+}  // namespace
+
+extern "C" {
+void KV_SetTopologySelectOps(const KV_TopologySelectOps* ops) {
+  g_topologyOps = ops ? *ops : KV_TopologySelectOps{};
+}
+const KV_TopologySelectOps* KV_GetTopologySelectOps(void) { return &g_topologyOps; }
+}  // extern "C"
+
 void TopologySelect::init(long kind, tTopologyAcceptFunc accept, tTopologyErrorFunc error,
                           void* clientData) {
-  Check(KV_AutonomTopologySelectInit(id_, accept, error, clientData, kind), __LINE__);
+  const auto& ops = g_topologyOps;
+  Check(ops.init ? ops.init(id_, accept, error, clientData, kind) : Missing(), __LINE__);
 }
-void TopologySelect::cancel() { Check(KV_AutonomTopolSelectCancel(), __LINE__); }
-void TopologySelect::clearName() { Check(KV_AutonomTopologySelectClearName(id_), __LINE__); }
+void TopologySelect::cancel() {
+  Check(g_topologyOps.cancel ? g_topologyOps.cancel() : Missing(), __LINE__);
+}
+void TopologySelect::clearName() {
+  Check(g_topologyOps.clearName ? g_topologyOps.clearName(id_) : Missing(), __LINE__);
+}
 std::string TopologySelect::getName() {
   const char* name = nullptr;
   Check(KV_AutonomTopologySelectGetName(id_, &name), __LINE__);
   return name ? name : "";
 }
 void TopologySelect::setName(const std::string& name) {
-  Check(KV_AutonomTopologySelectSetName(id_, name.c_str()), __LINE__);
+  Check(g_topologyOps.setName ? g_topologyOps.setName(id_, name.c_str()) : Missing(), __LINE__);
 }
 std::string TopologySelect::getDescription() const {
   const BaseGui gui;

@@ -18,10 +18,10 @@
 #include <memory>
 #include <string>
 
-#include "app/geometry/topoindname.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvpointselect.h"
+#include "app/toolkit/topologyselect.h"
 
 class PointSelect {
  public:

@@ -18,8 +18,6 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/manstate.h"
 #include "app/toolkit/globe.h"
-#include "app/analysis/wsplayer.h"
-#include "app/vehicle/camviews.h"
 #include "base/filestat.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -32,7 +30,15 @@ constexpr double kDegree = M_PI / 180.0;
 
 // The display takes floats: values beyond their range define no view.
 bool FitsFloat(double v) { return std::fabs(v) <= FLT_MAX; }
+
+KV_ImportImgHooks g_hooks{};
+void (*g_releaseCanvas)(DM_ID) = nullptr;
 }  // namespace
+
+void KV_ImportImgSetHooks(const KV_ImportImgHooks* hooks) {
+  g_hooks = hooks ? *hooks : KV_ImportImgHooks{};
+}
+void KV_ImportImgSetReleaseCanvas(void (*release)(DM_ID)) { g_releaseCanvas = release; }
 
 int KV_ImportImgAreaSize(const ImageCalibration* c, int* width, int* height) {
   if (KV_ImageCalibrationCheck(c) != 0) return 83;
@@ -235,7 +241,7 @@ int ReadCalibration(const char* path) {
   g.calibLoaded = true;
   CreateSensitivity();
   KV_ImportImgInit();
-  KV_CameraCalInit();
+  if (g_hooks.cameraCalInit) g_hooks.cameraCalInit();
   return 0;
 }
 
@@ -316,14 +322,13 @@ int RemoveRow(std::size_t index) {
   if (image.workspace && image.workspace->input.canvas &&
       KV_GlobeIsConnToWsp(image.workspace->input.canvas))
     KV_GlobeDeInit();
-  if (image.workspace && image.workspace->input.canvas &&
-      KV_WspLayerIsConnToWsp(image.workspace->input.canvas))
-    KV_WspLayerDeInit();
+  if (image.workspace && image.workspace->input.canvas && g_releaseCanvas)
+    g_releaseCanvas(image.workspace->input.canvas);
   if (image.workspace) Visible(image.workspace->window, false);
   FreeImage(image);
   const int row = static_cast<int>(index) + 2;
   if (DM_ID table = Object(kMain, "GB_Border.TF_Images")) KV_DeleteTFRow(table, row);
-  KV_CameraViewsRemoveEntry(row);
+  if (g_hooks.cameraViewsRemoveEntry) g_hooks.cameraViewsRemoveEntry(row);
   // The context stays (its window is only hidden) but belongs to no image.
   g.images.erase(g.images.begin() + static_cast<std::ptrdiff_t>(index));
   return 0;
@@ -498,7 +503,7 @@ int KV_ImportImgWorkspaceCreate(DM_ID parent) {
     BdmSetStringIdx(table, DMA_content, row, 4, "");
   }
   // The camera views list the image under its window.
-  KV_CameraViewsAddEntry(window, added->name.c_str());
+  if (g_hooks.cameraViewsAddEntry) g_hooks.cameraViewsAddEntry(window, added->name.c_str());
   ++g.imageNumber;
   DM_OpenWindow(window);
   return 0;

@@ -27,6 +27,20 @@ void KV_ImportImgWindowSize(int areaWidth, int areaHeight, int* width, int* heig
 int KV_ImportImgComputeView(const ImageCalibration* calibration, int width, int height,
                             KDS_ViewData3D* view, double* prp);
 
+// The windows above the toolkit that follow the images install these while
+// the program loads: the camera views list each image window (vehicle),
+// and a window connected to the drawing area of an image that goes lets it
+// go (the workspace layer window).  Unset ones are skipped.
+extern "C" {
+typedef struct KV_ImportImgHooks {
+  int (*cameraCalInit)(void);
+  int (*cameraViewsAddEntry)(DM_ID image, const char* name);
+  int (*cameraViewsRemoveEntry)(int row);
+} KV_ImportImgHooks;
+void KV_ImportImgSetHooks(const KV_ImportImgHooks* hooks);
+void KV_ImportImgSetReleaseCanvas(void (*release)(DM_ID canvas));
+}  // extern "C"
+
 #endif  // KORVEL_APP_TOOLKIT_IMGIMPORT_H
 
 // ---------------------------------------------------------------- the windows

@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/geometry/geoundo.h"
-#include "app/geometry/kvgeoobj.h"
-#include "app/geometry/kvlayer.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/clipplane.h"
 #include "app/shell/kvdisplay.h"
@@ -15,6 +12,7 @@
 #include "app/shell/kvgraphadmin.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/toolkit/geoops.h"
 #include "app/toolkit/geostat.h"
 #include "base/cm_interface.h"
 #include "base/matfunc.h"
@@ -111,12 +109,13 @@ bool MakeElement(std::map<int, tCameraElement>* elements, int number, long group
     return false;
   }
   long global = 0, local = 0;
-  const int rc = KV_UtilCreateGeoObjectWithNameOnAnyLayer(
-      record, KV_GetDefaultLayer(KV_LAYER_KIND_ANALYSIS), &global, &local, name.c_str(), 0);
+  const int rc = KV_GetGeoOps()->createGeoObjectWithNameOnAnyLayer(
+      record, KV_GetGeoOps()->getDefaultLayer(KV_LAYER_KIND_ANALYSIS), &global, &local,
+      name.c_str(), 0);
   if (rc != 0 && rc != KV_GEO_NAME_TAKEN) return false;
   char* actual = nullptr;
   if (KGS_GetName(static_cast<unsigned long>(global), &actual) == 0 && actual)
-    KV_AddElementToGeoGroup(actual, group);
+    KV_GetGeoOps()->addElementToGeoGroup(actual, group);
   StrFreeF2(&actual, __FILE__, __LINE__);
   tCameraElement element;
   element.geometry = static_cast<unsigned long>(global);
@@ -130,7 +129,7 @@ void DeleteGroup(long* group, std::map<int, tCameraElement>* elements) {
   if (*group != -1) {
     char* name = nullptr;
     if (KGS_GetName(static_cast<unsigned long>(*group), &name) == 0 && name)
-      KV_UtilDeleteGeoObject(name);
+      KV_GetGeoOps()->deleteGeoObject(name);
     StrFreeF2(&name, __FILE__, __LINE__);
   }
   *group = -1;
@@ -139,7 +138,7 @@ void DeleteGroup(long* group, std::map<int, tCameraElement>* elements) {
 
 int CreateGroup(const std::string& name, long* group) {
   long global = 0;
-  const int rc = KV_CreateGeoGroup(name.c_str(), nullptr, &global);
+  const int rc = KV_GetGeoOps()->createGeoGroup(name.c_str(), nullptr, &global);
   if (rc != 0) return rc;
   *group = global;
   return 0;
@@ -462,12 +461,12 @@ int KV_CameraCreatePyramidAsGeo(const std::string& name, std::string* groupName)
   if (!camera || !r) return kRefused;
   const std::string base = KV_CameraUpperName(name) + "_" + std::to_string(g_pyramidCounter++);
   long group = 0;
-  KV_GeoUndoInit(KV_GEOUNDO_CREATED);
+  KV_GetGeoOps()->geoUndoInit(KV_GEOUNDO_CREATED);
   if (const int rc = CreateGroup(base, &group)) {
-    KV_GeoUndoCancelUndo();
+    KV_GetGeoOps()->geoUndoCancelUndo();
     return rc;
   }
-  KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(group));
+  KV_GetGeoOps()->geoUndoAddObjectByGlobInd(static_cast<unsigned long>(group));
   char* actual = nullptr;
   if (groupName && KGS_GetName(static_cast<unsigned long>(group), &actual) == 0 && actual)
     *groupName = actual;
@@ -480,7 +479,7 @@ int KV_CameraCreatePyramidAsGeo(const std::string& name, std::string* groupName)
     const std::string sideName =
         "CAMERA_" + KV_CameraUpperName(name) + "_VIEW_PYRAMID_" + std::to_string(side);
     const bool madeOne = MakeElement(&made, side, group, &record, sideName);
-    if (madeOne) KV_GeoUndoAddObjectByGlobInd(made[side].geometry);
+    if (madeOne) KV_GetGeoOps()->geoUndoAddObjectByGlobInd(made[side].geometry);
     if (madeOne && material) {
       const tCameraElement& e = made[side];
       if (KDS_EnvironObjRec* object = KV_DisplayEnvObjectRecord(e.graph))
@@ -491,7 +490,8 @@ int KV_CameraCreatePyramidAsGeo(const std::string& name, std::string* groupName)
     }
     DestroyGeoObjCont(&record);
   }
-  if (KV_GeoUndoSetUndo("TX_KV_CreateViewPyramidAsGeom") != 0) KV_GeoUndoCancelUndo();
+  if (KV_GetGeoOps()->geoUndoSetUndo("TX_KV_CreateViewPyramidAsGeom") != 0)
+    KV_GetGeoOps()->geoUndoCancelUndo();
   return 0;
 }
 
@@ -800,7 +800,7 @@ void KV_CameraSaveViewSettings(const std::string& name, int geometryShadeMode) {
   if (!r || r->settingsSaved || !r->viewContext) return;
   r->savedGeometryShadeMode = geometryShadeMode;
   r->savedLayerVisibility.clear();
-  const int layers = KV_GetNumOfLayers();
+  const int layers = KV_GetGeoOps()->getNumOfLayers();
   for (int layer = 0; layer < layers; ++layer) {
     int32_t visible = 0;
     if (!r->viewContext->workstation ||

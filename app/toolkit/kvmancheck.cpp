@@ -324,4 +324,16 @@ int KV_MapManikinPartToSelectData(long manikin, const char* name, KDS_ManikinSel
   return data->name ? 0 : 8;
 }
 
+int KV_MotionLibGetBodyPointCoords(const char* name, long manikin, double* position) {
+  if (!name || !position) return 23;
+  long id = 0;
+  if (KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) != KVSERR_OK) return 23;
+  t3DPoint at{0, 0, 0};
+  if (KVS_GetBodyPointCoords(manikin, id, &at) != KVSERR_OK) return 23;
+  position[0] = at.x;
+  position[1] = at.y;
+  position[2] = at.z;
+  return 0;
+}
+
 }  // extern "C"

@@ -42,6 +42,11 @@ const char* KV_MapSelectionType2Name(int selectionType);
 // part nor an element), 1 (no display name).
 int KV_MapManikinPartToSelectData(long manikin, const char* name, KDS_ManikinSelection* data);
 
+// The world coordinates of the manikin's body point `name` into
+// position[0..2]: 0, or 23 when the name is no body point of the manikin or
+// its coordinates cannot be read (position untouched).
+int KV_MotionLibGetBodyPointCoords(const char* name, long manikin, double* position);
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_TOOLKIT_KVMANCHECK_H

@@ -15,9 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "app/geometry/deletegeo.h"
-#include "app/posture/kvdelman.h"
-#include "app/posture/movejointwin.h"
 #include "app/shell/datasetcmd.h"
 #include "app/shell/dumpws.h"
 #include "app/shell/kvdisplay.h"
@@ -27,6 +24,7 @@
 #include "app/shell/kvworkspace.h"
 #include "app/shell/optsections.h"
 #include "app/shell/zoomlights.h"
+#include "app/toolkit/geoops.h"
 #include "app/toolkit/kvcommonfsb.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/fname.h"
@@ -419,10 +417,16 @@ namespace {
 int ClearScene() {
   int envGraph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) != 0) return 0;
-  return KV_ClearEnvironment(envGraph);
+  return KV_GetGeoOps()->clearEnvironment(envGraph);
 }
 
 }  // namespace
+
+namespace {
+int (*g_clearManikins)() = nullptr;
+}  // namespace
+
+void KV_PreviewSetClearManikins(int (*clear)()) { g_clearManikins = clear; }
 
 int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM_ID area,
                             DM_ID window, const char* owner) {
@@ -430,15 +434,7 @@ int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM
   // Every preview starts from a scene without environment geometry.
   if (ClearScene() != 0) return -23;
   if (type == DST_GEOMETRY) {
-    if (KV_MoveJointDeleteGraphics() != 0) return -23;
-    tListObject all{};
-    if (KVS_GetAllManikins(&all.manikins) != KVSERR_OK) return -23;
-    bool failed = false;
-    for (int i = 0; i < all.manikins.count && !failed; ++i)
-      failed = KV_DeleteManRestrictions(all.manikins.ids[i]) != 0 ||
-               KV_DeleteManikin(all.manikins.ids[i]) != 0;
-    DestroyListObjectCont(&all, LT_MANIKINS);
-    if (failed) return -23;
+    if (!g_clearManikins || g_clearManikins() != 0) return -23;
   }
   if (DM_ID progress = Obj("W_KV_UpdateProgress")) BdmSetInteger(progress, DMA_ytop, 0, 70);
   KV_UpdateProgressReset();

@@ -62,4 +62,10 @@ int KV_SavePreviewOn(DM_ID area, DM_ID window, const char* path, long type);
 int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM_ID area,
                             DM_ID window, const char* owner);
 
+// Who removes every manikin with its restrictions and the move-joint
+// window's graphics before geometry previews are drawn (the posture
+// windows install it while the program loads): 0 on success.  Without it
+// geometry previews are refused (-23).
+void KV_PreviewSetClearManikins(int (*clear)());
+
 #endif  // KORVEL_APP_TOOLKIT_KVPREVIEW_H

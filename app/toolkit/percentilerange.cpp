@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
-#include "app/geometry/geoundo.h"
-#include "app/geometry/kvgeoobj.h"
-#include "app/geometry/kvlayer.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
+#include "app/toolkit/geoops.h"
 #include "base/baseutils.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
@@ -97,13 +95,14 @@ int CreateSegment(const t3DPoint& from, const t3DPoint& to, long group) {
   segment.r.data.polyline.numOfPoints = 2;
   segment.r.data.polyline.points = points;
   long global = 0, local = 0;
-  const int rc = KV_UtilCreateGeoObject(&segment.r, KV_LAYER_KIND_ENVIRONMENT, &global, &local);
+  const int rc =
+      KV_GetGeoOps()->createGeoObject(&segment.r, KV_LAYER_KIND_ENVIRONMENT, &global, &local);
   // The points are ours; the record keeps only the name it was given.
   segment.r.data.polyline.numOfPoints = 0;
   segment.r.data.polyline.points = nullptr;
   if ((rc != 0 && rc != KV_GEO_NAME_TAKEN) || !segment.r.name) return 54;
-  if (KV_AddElementToGeoGroup(segment.r.name, group) != 0) return 54;
-  KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(global));
+  if (KV_GetGeoOps()->addElementToGeoGroup(segment.r.name, group) != 0) return 54;
+  KV_GetGeoOps()->geoUndoAddObjectByGlobInd(static_cast<unsigned long>(global));
   return 0;
 }
 
@@ -193,13 +192,13 @@ int KV_PercentileRangeCreateGeo() {
   if (!s.rangesValid) return 1;
   long group = 0;
   // The whole drawing is one undo step.
-  KV_GeoUndoInit(KV_GEOUNDO_CREATED);
-  if (KV_CreateGeoGroup("PERCENTILE", nullptr, &group) != 0) {
-    KV_GeoUndoCancelUndo();
+  KV_GetGeoOps()->geoUndoInit(KV_GEOUNDO_CREATED);
+  if (KV_GetGeoOps()->createGeoGroup("PERCENTILE", nullptr, &group) != 0) {
+    KV_GetGeoOps()->geoUndoCancelUndo();
     Show(54);
     return 54;
   }
-  KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(group));
+  KV_GetGeoOps()->geoUndoAddObjectByGlobInd(static_cast<unsigned long>(group));
   const double* v = s.values;
   const t3DPoint segments[15][2] = {
       {{v[kHxMin], h.y, h.z}, {v[kHxMax], h.y, h.z}},
@@ -221,12 +220,12 @@ int KV_PercentileRangeCreateGeo() {
   for (const auto& segment : segments) {
     if (CreateSegment(segment[0], segment[1], group) != 0) {
       // What was made so far stays undoable.
-      KV_GeoUndoSetUndo("TX_KV_CreatePercentileRanges");
+      KV_GetGeoOps()->geoUndoSetUndo("TX_KV_CreatePercentileRanges");
       Show(54);
       return 54;
     }
   }
-  if (const int rc = KV_GeoUndoSetUndo("TX_KV_CreatePercentileRanges")) {
+  if (const int rc = KV_GetGeoOps()->geoUndoSetUndo("TX_KV_CreatePercentileRanges")) {
     Show(rc);
     return rc;
   }

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/analysis/torsoangle.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/toolkit/select.h"
+#include "app/toolkit/torsoangle.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"

@@ -115,3 +115,16 @@ int KV_CameraCalInit(void) {
 }
 
 }  // extern "C"
+
+namespace {
+// The image import lists its image windows in the camera views.
+struct InstallImportImgHooks {
+  InstallImportImgHooks() {
+    KV_ImportImgHooks hooks{};
+    hooks.cameraCalInit = KV_CameraCalInit;
+    hooks.cameraViewsAddEntry = KV_CameraViewsAddEntry;
+    hooks.cameraViewsRemoveEntry = KV_CameraViewsRemoveEntry;
+    KV_ImportImgSetHooks(&hooks);
+  }
+} g_installImportImgHooks;
+}  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/geometry/deletegeo.h"
 #include "app/geometry/geonames.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/translategeo.h"
@@ -835,3 +836,16 @@ int KV_SAETemplWriteGeometry(const char* path, double torsoLength) {
 }
 
 }  // extern "C"
+
+namespace {
+// Clearing the environment takes the SAE template first, while its objects
+// are still there.
+void CopyBeforeClear() { KV_SAETemplCopy(3); }
+struct InstallDeleteGeoHook {
+  InstallDeleteGeoHook() {
+    KV_DeleteGeoHooks hooks{};
+    hooks.beforeClearEnvironment = CopyBeforeClear;
+    KV_DeleteGeoSetHooks(&hooks);
+  }
+} g_installDeleteGeoHook;
+}  // namespace

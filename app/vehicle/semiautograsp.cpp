@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/geometry/mannamesel.h"
-#include "app/motion/vis_moments.h"
+#include "app/posture/grasplib.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"

@@ -1,4 +1,4 @@
-#include "app/analysis/torsoangle.h"
+#include "app/toolkit/torsoangle.h"
 
 #include "ngkernel/flat_interface/kvs.h"
 

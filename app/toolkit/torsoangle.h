@@ -1,8 +1,8 @@
 // The active manikin's torso posture as the reports and the joint
 // selection read it: the current torso angle and total lumbar curvature.
 // GUI thread only.
-#ifndef KORVEL_APP_ANALYSIS_TORSOANGLE_H
-#define KORVEL_APP_ANALYSIS_TORSOANGLE_H
+#ifndef KORVEL_APP_TOOLKIT_TORSOANGLE_H
+#define KORVEL_APP_TOOLKIT_TORSOANGLE_H
 
 extern "C" {
 
@@ -18,4 +18,4 @@ int KV_GetPlainTorsoPostureDataForReport(tTorsoPostureReportData* record, int* l
 
 }  // extern "C"
 
-#endif  // KORVEL_APP_ANALYSIS_TORSOANGLE_H
+#endif  // KORVEL_APP_TOOLKIT_TORSOANGLE_H

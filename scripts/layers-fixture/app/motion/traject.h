@@ -1,0 +1,1 @@
+#include "app/toolkit/select.h"

@@ -1,0 +1,1 @@
+#include "app/motion/traject.h"

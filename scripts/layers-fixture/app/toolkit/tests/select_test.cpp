@@ -1,0 +1,2 @@
+// Tests may include any layer.
+#include "app/motion/traject.h"

@@ -1,0 +1,2 @@
+// Reaches up: the check must name it.
+#include "geom/kgs.h"
