@@ -81,14 +81,16 @@ int Show(int number, const char* parameter = nullptr) {
 
 // The kernel's lists, freed when they go.  The list release leaves an empty
 // list as it is, so the arrays a kernel hands over with no entries are freed
-// here.
+// here.  The union is value-initialised, every byte zero: "{}" on a union
+// member sets only its first member (clang leaves the rest as the stack
+// had it), and a kernel that refuses a list writes nothing into it.
 template <class T>
 void FreeArray(T** p) {
   if (*p) MemFreeF2(p, __FILE__, __LINE__);
   *p = nullptr;
 }
 struct Forces {
-  tListObject list{};
+  tListObject list = tListObject();
   ~Forces() {
     DestroyListObjectCont(&list, LT_FORCES);
     FreeArray(&list.forces.bodyPointIds);
@@ -97,7 +99,7 @@ struct Forces {
   }
 };
 struct Supports {
-  tListObject list{};
+  tListObject list = tListObject();
   ~Supports() {
     DestroyListObjectCont(&list, LT_IDS);
     FreeArray(&list.ids.ids);

@@ -275,6 +275,36 @@ TEST_F(ForceEditTest, AFailingSaveKeepsThePreviousFile) {
   EXPECT_EQ(Read(path_), "previous content\n");
 }
 
+// Fills the stack below the caller's frame with a pattern, so that what a
+// callee reads of its frame without having set it is not zero by chance.
+__attribute__((noinline)) void DirtyStack() {
+  volatile unsigned char bytes[16384];
+  for (auto& b : bytes) b = 0xA5;
+}
+
+// The program's own kernel refuses the force and support point lists (it
+// writes nothing into them): opening, updating and closing the editor say
+// so and free nothing the kernel did not hand over.
+TEST_F(ForceEditTest, AKernelThatRefusesTheListsIsReported) {
+  KV_ForceEditSetKernel(nullptr);
+  const struct {
+    const char* what;
+    int (*call)();
+  } calls[] = {{"open", KV_ForceEditInit},
+               {"update", KV_ForceEditUpdateVectors},
+               {"close", KV_ForceEditDeInit}};
+  for (const auto& c : calls) {
+    shown_ = Shown{};
+    PressBox(1);
+    DirtyStack();
+    EXPECT_EQ(c.call(), 204) << c.what;
+    EXPECT_EQ(shown_.lines,
+              std::vector<std::string>{"The forces or support points cannot be read."})
+        << c.what;
+  }
+  answer_ = nullptr;
+}
+
 // The macro command OpenForceDataSet loads a file as the editor's Open does.
 TEST_F(ForceEditTest, OpenForceDataSetMacroCommand) {
   Write("FORCES_AND_SUPPORT_POINTS_V1_0\n1\n\"PHPT\", 0, 0, -9.81\n0\n");

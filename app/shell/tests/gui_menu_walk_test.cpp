@@ -422,7 +422,8 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
 
   for (const Entry& planned : order) {
     if (!program.Running()) {
-      failures.push_back("the program ended before " + planned.Label());
+      failures.push_back("the program ended (" + program.HowEnded() + ") before " +
+                         planned.Label());
       break;
     }
     if (dog.Fired()) break;

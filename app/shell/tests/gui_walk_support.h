@@ -103,8 +103,17 @@ class Program {
   bool Running() {
     if (pid_ <= 0 || ended_) return false;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      status_ = status;
+    }
     return !ended_;
+  }
+  // How an ended program ended: "exit N" or "signal N".
+  std::string HowEnded() const {
+    if (!ended_) return "running";
+    if (WIFSIGNALED(status_)) return "signal " + std::to_string(WTERMSIG(status_));
+    return "exit " + std::to_string(WEXITSTATUS(status_));
   }
   void End() {
     if (pid_ <= 0 || ended_) return;
@@ -124,6 +133,7 @@ class Program {
  private:
   pid_t pid_ = -1;
   bool ended_ = false;
+  int status_ = 0;
 };
 
 // The program's argument vector on `display` with nothing of this process's
