@@ -7,6 +7,8 @@
 
 #include <tcl.h>
 
+#include "app/posture/restriction.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manstate.h"
@@ -118,6 +120,30 @@ TEST_F(DeleteManikinTest, DeletingAllManikins) {
   EXPECT_EQ(KV_DeleteAllManikins(), 1);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, Text("TX_KV_QUE_100"));
+}
+
+// The open task editor, automatic movement and analysis windows follow the deletion of the
+// last manikin quietly (the question is the only box), and so they do the
+// updates of File > New after it.
+TEST_F(DeleteManikinTest, OpenPostureWindowsFollowTheLastDeletionWithoutAMessage) {
+  KV_RestrForgetRegistrations();
+  std::vector<DM_ID> windows;
+  for (const char* name : {"W_KV_Restriction", "W_KV_AutomaticMovement", "W_KV_AutoAnalysis",
+                           "W_KV_AutoAnalysisResult"}) {
+    windows.push_back(KV_FindObject(name));
+    ASSERT_NE(windows.back(), 0u) << name;
+    BdmSetBoolean(windows.back(), DMA_visible, 0, 1);
+  }
+  ASSERT_EQ(KV_InitRestrict(), 0);
+  answers_ = {"Yes"};
+  EXPECT_EQ(KV_DeleteAllManikins(), 0);
+  ASSERT_EQ(boxes_.size(), 1u) << boxes_.back().text;
+  EXPECT_EQ(boxes_[0].text, Text("TX_KV_QUE_100"));
+  answers_ = {"Yes"};
+  EXPECT_EQ(KV_New(), 0);
+  EXPECT_EQ(boxes_.size(), 2u) << boxes_.back().text;
+  for (DM_ID w : windows) BdmSetBoolean(w, DMA_visible, 0, 0);
+  KV_RestrForgetRegistrations();
 }
 
 // While a macro plays, the commands DeleteManikin and DeleteAllManikins
