@@ -1,14 +1,59 @@
 #include "app/analysis/anageo.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
+#include "app/geometry/kvgeoobj.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvupdate.h"
+#include "app/shell/kvworkspace.h"
+#include "base/memory.h"
 #include "base/str.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
 
+namespace {
+
+// The names of the objects each manikin owns, by manikin identifier.
+std::map<long, std::vector<std::string>> g_owned;
+
+// After a change of the manikins: the objects of those that are gone are
+// deleted (an object the user deleted already is passed over).
+void DropOrphans(int) {
+  tListObject all{};
+  std::vector<long> alive;
+  if (KVS_GetAllManikins(&all.manikins) != KVSERR_OK) return;
+  for (int k = 0; k < all.manikins.count; ++k) alive.push_back(all.manikins.ids[k]);
+  if (all.manikins.count > 0) DestroyListObjectCont(&all, LT_MANIKINS);
+  bool deleted = false;
+  for (auto it = g_owned.begin(); it != g_owned.end();) {
+    if (std::find(alive.begin(), alive.end(), it->first) != alive.end()) {
+      ++it;
+      continue;
+    }
+    for (const std::string& name : it->second)
+      deleted = KV_UtilDeleteGeoObject(name.c_str()) == 0 || deleted;
+    it = g_owned.erase(it);
+  }
+  if (deleted) UpdateExistingWorkspaces(442);
+}
+
+}  // namespace
+
 namespace anageo {
+
+void OwnGeometry(long manikin, unsigned long global) {
+  char* name = nullptr;
+  if (KGS_GetName(global, &name) != 0 || !name) return;
+  g_owned[manikin].push_back(name);
+  StrFreeF2(&name, __FILE__, __LINE__);
+  // One registration, made again after the registry was cleared.
+  KV_RemUpdateFunction("", KV_UPD_MANIKINS, DropOrphans);
+  KV_AddUpdateFunction("", KV_UPD_MANIKINS, DropOrphans);
+}
 
 DM_ID Obj(const char* window, const char* sub) {
   std::string path = window;

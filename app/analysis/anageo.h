@@ -29,6 +29,9 @@ void CallRuleObject(const char* rule, DM_ID object);
 std::string Num(double value, int decimals);
 // Trimmed at both ends, inner white space reduced to one blank.
 std::string Reduced(const std::string& text);
+// Geometry an analysis made for a manikin (reach envelopes, vision cones,
+// circles): the object of the global index is deleted with the manikin.
+void OwnGeometry(long manikin, unsigned long global);
 
 }  // namespace anageo
 

@@ -97,6 +97,7 @@ int Show(long man, long joint, long bodyPoint) {
     return 54;
   }
   DestroyGeoObjCont(&record);
+  anageo::OwnGeometry(man, global);
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(16);
   if (KV_MacroRecordMode())

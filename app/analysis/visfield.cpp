@@ -402,8 +402,10 @@ int Cones(long man, int mask, double angle) {
     }
     JoinGroup(global, group);
     KV_GeoUndoAddObjectByGlobInd(static_cast<unsigned long>(global));
+    anageo::OwnGeometry(man, static_cast<unsigned long>(global));
     ++g_coneSurface;
   }
+  anageo::OwnGeometry(man, static_cast<unsigned long>(group));
   ShowGroup(group);
   return KV_GeoUndoSetUndo("TX_KV_Limits");
 }

@@ -203,7 +203,7 @@ std::string AutonomGui::formatTime(const tClockTime& t) {
   return b;
 }
 
-void AutonomGui::init() {
+void AutonomGui::init(bool showWindow) {
   clock_.reset();
   if (!updateRegistered_) {
     KV_AddUpdateFunction(kMainWindow, KV_UPD_MANIKINS, ManikinChanged);
@@ -216,7 +216,7 @@ void AutonomGui::init() {
   const bool withManikin = getActiveManikin();
   initAutonomous(withManikin, manikin_, false);
   setControlSensitive(withManikin);
-  showMainWindow(true);
+  if (showWindow) showMainWindow(true);
   initialised_ = true;
 }
 

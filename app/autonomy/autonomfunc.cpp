@@ -42,6 +42,10 @@ int KV_AutonomInit(void) {
   InstallProvider();
   return Plain([] { G().init(); });
 }
+int KV_AutonomInitForTopologies(void) {
+  InstallProvider();
+  return Plain([] { G().init(false); });
+}
 int KV_AutonomDeInit(void) {
   return Plain([] { G().deInit(); });
 }

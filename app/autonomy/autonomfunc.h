@@ -16,6 +16,8 @@
 extern "C" {
 
 int KV_AutonomInit(void);
+// As KV_AutonomInit, without showing the autonomous manikin's window.
+int KV_AutonomInitForTopologies(void);
 int KV_AutonomDeInit(void);
 int KV_AutonomReset(void);
 int KV_AutonomClose(void);

@@ -280,10 +280,21 @@ void ResetGraspGroup(const char* group) {
   }
 }
 
+// The window follows the manikins: with none left (the last one deleted, or
+// a new study) it is emptied quietly, not refused with a message.
+void InitRestrictUpdate(int) {
+  long manikin = 0;
+  if (ResUtil_GetActiveManikinId(0, &manikin) != 0) {
+    KV_RestrEmptyWindow();
+    return;
+  }
+  KV_InitRestrict();
+}
+
 void ClearAll(void*) {
   for (const char* window : {"W_KV_AutomaticMovement", kWindow})
     if (const DM_ID w = KV_FindObject(window)) BdmSetBoolean(w, DMA_visible, 0, 0);
-  KV_InitRestrict();
+  InitRestrictUpdate(0);
 }
 
 void UpdateSkinElements(int) {
@@ -293,7 +304,6 @@ void UpdateSkinElements(int) {
   if (VisHaut_GetCount(0, &count) == 0 && count > 0) UpdateExistingWorkspaces(8);
 }
 
-void InitRestrictUpdate(int) { KV_InitRestrict(); }
 void TargetDistancesUpdate(int) { KV_UpdateTargetDistances(); }
 void TorsoAngleDistanceUpdate(int) {
   if (g_torso.updateDistance) g_torso.updateDistance();

@@ -7,6 +7,7 @@
 #include "app/analysis/distana.h"
 #include "app/analysis/kvautoresult.h"
 #include "app/analysis/lumbarcur.h"
+#include "app/shell/dumpws.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
@@ -79,7 +80,10 @@ int KV_AutoAnalysisUseHeader() {
   KV_PrintSetGeometrySaveState(-1);
   return KV_AutoAnaUseHeader();
 }
-int KV_AutoAnalysisDumpWorkspace() { return KV_AutoAnaDumpWorkspace(); }
+int KV_AutoAnalysisDumpWorkspace() {
+  KV_AutoAnaSetImageWriter(KV_CmdDumpAllWorkspaces);
+  return KV_AutoAnaDumpWorkspace();
+}
 int KV_AutoAnalysisUseBodyDimensions() { return KV_AutoAnaUseBodyDimensions(); }
 int KV_AutoAnalysisUseRestrictions() { return KV_AutoAnaUseRestrictions(); }
 int KV_AutoAnalysisUseComfort() { return KV_AutoAnaUseComfort(); }

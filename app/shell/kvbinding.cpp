@@ -1410,6 +1410,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SaveDisplayText),
     // The autonomous manikin: playback, behaviours and topology objects.
     KV_ROW(KV_AutonomInit),
+    KV_ROW(KV_AutonomInitForTopologies),
     KV_ROW(KV_AutonomReset),
     KV_ROW(KV_AutonomClose),
     KV_ROW(KV_AutonomTimerCallback),

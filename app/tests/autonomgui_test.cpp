@@ -563,6 +563,18 @@ class AutonomTopologyTest : public AutonomGuiTest {
   std::string Msg(const char* text) { return KV_GetStringFromISA(text); }
 };
 
+// Autonomy > Topology objects (its start and the editor's opening) shows
+// the topology window alone, not the autonomous manikin's window too.
+TEST_F(AutonomTopologyTest, TheMenuEntryOpensTheTopologyWindowAlone) {
+  ASSERT_EQ(KV_AutonomClose(), 0);
+  ASSERT_FALSE(Visible("W_Autonom"));
+  ASSERT_EQ(KV_AutonomInitForTopologies(), 0);
+  ASSERT_EQ(KV_AutonomOpenTopologyEditor(), 0);
+  EXPECT_TRUE(Visible("W_AutonomTopology"));
+  EXPECT_FALSE(Visible("W_Autonom"));
+  ASSERT_EQ(KV_AutonomCloseTopologyEditor(), 0);
+}
+
 TEST_F(AutonomTopologyTest, EveryKindCreatedListedEditedAndDeleted) {
   Floor("FLOOR2");
   Floor("FLOOR10");

@@ -7,10 +7,15 @@
 
 #include <tcl.h>
 
+#include "app/analysis/reach.h"
+#include "app/analysis/visfield.h"
+#include "app/posture/restriction.h"
+#include "app/shell/kvdlgutil.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manstate.h"
 #include "app/tests/manikinops_fixture.h"
+#include "geom/kgs.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -118,6 +123,56 @@ TEST_F(DeleteManikinTest, DeletingAllManikins) {
   EXPECT_EQ(KV_DeleteAllManikins(), 1);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].text, Text("TX_KV_QUE_100"));
+}
+
+// The open task editor, automatic movement and analysis windows follow the deletion of the
+// last manikin quietly (the question is the only box), and so they do the
+// updates of File > New after it.
+TEST_F(DeleteManikinTest, OpenPostureWindowsFollowTheLastDeletionWithoutAMessage) {
+  KV_RestrForgetRegistrations();
+  std::vector<DM_ID> windows;
+  for (const char* name : {"W_KV_Restriction", "W_KV_AutomaticMovement", "W_KV_AutoAnalysis",
+                           "W_KV_AutoAnalysisResult"}) {
+    windows.push_back(KV_FindObject(name));
+    ASSERT_NE(windows.back(), 0u) << name;
+    BdmSetBoolean(windows.back(), DMA_visible, 0, 1);
+  }
+  ASSERT_EQ(KV_InitRestrict(), 0);
+  answers_ = {"Yes"};
+  EXPECT_EQ(KV_DeleteAllManikins(), 0);
+  ASSERT_EQ(boxes_.size(), 1u) << boxes_.back().text;
+  EXPECT_EQ(boxes_[0].text, Text("TX_KV_QUE_100"));
+  answers_ = {"Yes"};
+  EXPECT_EQ(KV_New(), 0);
+  EXPECT_EQ(boxes_.size(), 2u) << boxes_.back().text;
+  for (DM_ID w : windows) BdmSetBoolean(w, DMA_visible, 0, 0);
+  KV_RestrForgetRegistrations();
+}
+
+// The reach envelope and the vision cones computed for a manikin go with
+// him; those of the manikin left stay.
+TEST_F(DeleteManikinTest, AnalysisGeometryGoesWithItsManikin) {
+  auto objects = [] {
+    long count = 0;
+    EXPECT_EQ(KGS_GetNumObjectsOfTypeAndLayer(GT_ALL, -1, &count), 0);
+    return count;
+  };
+  const long before = objects();
+  ASSERT_EQ(KV_ComputeReach(20023), 0);
+  const long withMan = objects();
+  ASSERT_GT(withMan, before);
+  const long other = AddManikin("Other", 900);
+  ASSERT_EQ(KV_SetActiveManikin(other, 0), 0);
+  ASSERT_EQ(KV_ComputeReach(20023), 0);
+  ASSERT_EQ(KV_CreateVisualFieldGeometry(), 0);
+  const long withOther = objects();
+  ASSERT_GT(withOther, withMan + 1) << "an envelope and the cones";
+  ASSERT_EQ(KV_DeleteManikin(other), 0);
+  KV_UpdateAnalysis(KV_UPD_MANIKINS);
+  EXPECT_EQ(objects(), withMan) << "the other's envelope and cones deleted, the Man's kept";
+  answers_ = {"Yes"};
+  ASSERT_EQ(KV_DeleteAllManikins(), 0);
+  EXPECT_EQ(objects(), before);
 }
 
 // While a macro plays, the commands DeleteManikin and DeleteAllManikins

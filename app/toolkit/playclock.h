@@ -95,7 +95,9 @@ class AutonomGui {
   long activeManikin() const { return manikin_; }
 
   // ---- start, end, playback and windows
-  void init();
+  // `showWindow` false: the system and the manikin only, for the topology
+  // objects' window, which opens by itself.
+  void init(bool showWindow = true);
   void initAutonomous(bool withManikin, long manikin, bool keepSystem);
   void deInitAutonomous();
   void reset();

@@ -81,6 +81,8 @@ State& S() {
   return state;
 }
 
+tAutoAnaImageWriter g_image_writer = nullptr;
+
 std::string Dialog(const char* name) {
   const char* text = KV_GetString(name);
   return text != nullptr ? text : "";
@@ -879,6 +881,8 @@ int KV_AutoAnaSetFilename(const char* name, int kind) {
   }
 }
 
+void KV_AutoAnaSetImageWriter(tAutoAnaImageWriter writer) { g_image_writer = writer; }
+
 int KV_AutoAnaRunAll(int m, int t, int outcome) {
   State& s = S();
   long manikin = 0;
@@ -920,6 +924,17 @@ int KV_AutoAnaRunAll(int m, int t, int outcome) {
     result = Build(kReportKind[k], info, manikin, &report);
     if (result != 0) break;
     AddRun(s.runs[k], RunEntry{s.bodyDimensionName, manikin_id, s.taskName, task_id, report});
+  }
+  // The run's workspace image beside the reports: <output>_wsp_<n>.<format>.
+  if (result == 0 && s.on.workspace && s.hasOutputFile && !s.outputFile.empty()) {
+    char* name = NewText(s.outputFile.c_str());
+    if (name == nullptr) {
+      result = 8;
+    } else {
+      KV_CreateReportFileName(&name, RK_WORKSPACE, s.graphicsFormat);
+      if (g_image_writer == nullptr || g_image_writer(name) != 0) result = 1;
+      FreeText(&name);
+    }
   }
   FreeReportInfo(&info);
   return result;

@@ -48,6 +48,11 @@ int KV_AutoAnaSetTxtOutputFormat(const char* name);
  * setting 11 (TIFF). */
 int KV_AutoAnaSetGfxOutputFormat(const char* name);
 int KV_AutoAnaSetFilename(const char* name, int kind);
+/* The writer of a run's workspace image: the file (its extension names the
+ * image format); 0 when written.  The program installs its own; without
+ * one a run with the workspace image switched on fails (1). */
+typedef int (*tAutoAnaImageWriter)(const char* file);
+void KV_AutoAnaSetImageWriter(tAutoAnaImageWriter writer);
 /* Records the switched-on analyses of the active manikin's posture for run
  * (manikin number, task number), both counted from 1; outcome 0
  * accomplished, 1 not accomplished, 2 pre-positioning failed. */

@@ -148,6 +148,39 @@ TEST_F(AutoAnalysis, MissingManikinAndNames) {
   EXPECT_NE(header.find("TX_KV_PrintVersion;Version 3.9.17"), std::string::npos) << header;
 }
 
+// The workspace image of a run goes to the installed writer under the
+// output file's name with the image format's extension; without a writer,
+// or when it fails, the run fails instead of leaving the image out.
+std::vector<std::string> g_images;
+int g_imageResult = 0;
+int RecordImage(const char* file) {
+  g_images.push_back(file);
+  return g_imageResult;
+}
+
+TEST_F(AutoAnalysis, TheWorkspaceImageOfARunGoesToTheWriter) {
+  const long man = Create("Man");
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  const std::string out = temp_.file("batch");
+  ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+  ASSERT_EQ(KV_AutoAnaSetFilename("ManA", DST_BODYMEAS), 0);
+  ASSERT_EQ(KV_AutoAnaSetFilename("TaskA", DST_TASK), 0);
+  ASSERT_EQ(KV_AutoAnaDumpWorkspace(), 0);
+  ASSERT_EQ(KV_AutoAnaSetGfxOutputFormat("TIFF"), 0);
+  g_images.clear();
+  KV_AutoAnaSetImageWriter(nullptr);
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1) << "no writer";
+  KV_AutoAnaSetImageWriter(RecordImage);
+  g_imageResult = 0;
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
+  ASSERT_EQ(g_images.size(), 1u);
+  EXPECT_EQ(g_images[0].rfind(out + "_wsp_", 0), 0u) << g_images[0];
+  EXPECT_EQ(g_images[0].substr(g_images[0].size() - 4), ".tif") << g_images[0];
+  g_imageResult = 7;
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1) << "a failed image";
+  KV_AutoAnaSetImageWriter(nullptr);
+}
+
 // The joint-capacity kind: one row per joint of the whole body, its short
 // name and the used share of its range in percent, as python reads the file.
 TEST_F(AutoAnalysis, JointCapacityOfTheRun) {

@@ -1,18 +1,24 @@
 // The program used with the mouse alone under an X server of 1280 x 1024:
 // a manikin created from the Manikin menu, a colour changed with the colour
-// window's slider, a file picked in the file selection by a double click.
+// window's slider, a file picked in the file selection by a double click,
+// and a whole study from the menus.
 // The places to click come from what Tk reports of the program's widgets;
 // the clicks and drags are xdotool's, so they reach the program as a
 // person's would.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sstream>
 
 #include "app/shell/tests/gui_walk_support.h"
+#include "testsupport/kernel_installation.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -25,7 +31,12 @@ class GuiMouse : public ::testing::Test {
   // `startup`: the user's start-up macro.
   bool Start(const std::string& startup) {
     if (x_.display().empty()) return false;
-    program_ = std::make_unique<Program>(ProgramWords(x_.display(), inst_, startup));
+    std::vector<std::string> words = ProgramWords(x_.display(), inst_, startup);
+    // The cipher settings an installation gives its program: data sets are
+    // saved enciphered.
+    words.insert(words.end() - 1, {"KORVEL_MODEL_KEY=" + std::string(korvel_test::TestModelKey()),
+                                   "KORVEL_MODEL_IV=" + std::string(korvel_test::TestModelIv())});
+    program_ = std::make_unique<Program>(std::move(words));
     tk_ = std::make_unique<TkClient>(x_.display());
     EXPECT_TRUE(tk_->ok()) << tk_->error();
     if (!tk_->ok() || !tk_->Connect(*program_, 90)) return false;
@@ -133,12 +144,101 @@ class GuiMouse : public ::testing::Test {
     return ClickAt(x_.display(), w.x + w.width / 2, w.y + w.height / 2, clicks);
   }
 
+  // Whether the window of the dialog object is shown.
+  bool IsShown(const std::string& object) {
+    for (const Shown& s : ShownWindows(*tk_))
+      if (s.object == object) return true;
+    return false;
+  }
+  // Until the window of the dialog object has closed; whether it did.
+  bool WaitForClose(const std::string& object, int seconds = 60) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
+      if (!IsShown(object)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // A click on the shown widget of `window` whose dialog object's path ends
+  // in `name`; whether it was there and on the screen.
+  bool Press(const std::string& window, const std::string& name) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, name);
+    if (!w || !OnScreen(*w)) return false;
+    const bool clicked = Click(*w);
+    Settle(*tk_);
+    return clicked;
+  }
+  // The message box answered with the button of the text (looked for until
+  // the box shows it); whether one came.  The next box may follow at once
+  // in the same window, so its close is not waited for.
+  bool Answer(const std::string& text, int seconds = 30) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
+      for (const Shown& s : ShownWindows(*tk_)) {
+        if (s.object != "W_KV_MessageBox") continue;
+        const std::vector<Widget> widgets = Widgets(*tk_, s.path);
+        asked_.clear();
+        for (const Widget& w : widgets) {
+          if (w.tkClass == "Button" && w.text == text && w.mapped && OnScreen(w)) {
+            const bool clicked = Click(w);
+            Settle(*tk_);
+            return clicked;
+          }
+          if (w.mapped && !w.text.empty()) asked_ += " [" + w.text + "]";
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // The texts of a shown message box; empty when none is shown.
+  std::string BoxText() {
+    std::string text;
+    for (const Shown& s : ShownWindows(*tk_))
+      if (s.object == "W_KV_MessageBox")
+        for (const Widget& w : Widgets(*tk_, s.path))
+          if (w.mapped && !w.text.empty()) text += " [" + w.text + "]";
+    return text;
+  }
+  // The text typed into an entry field in place of what it held (a triple
+  // click selects it), then Return when `enter`.
+  bool TypeInto(const Widget& w, const std::string& text, bool enter) {
+    if (!OnScreen(w) || !Click(w, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", text})) return false;
+    if (enter && !Xdotool(x_.display(), {"key", "Return"})) return false;
+    Settle(*tk_);
+    return true;
+  }
+  // The path typed into the file selection and taken with its OK button.
+  bool ChoosePath(const std::string& path) {
+    const std::string window = WaitForWindow("W_KV_FileSelect");
+    if (window.empty()) return false;
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* field = Find(widgets, "W_KV_FileSelect.ET_Path");
+    return field && TypeInto(*field, path, false) && Press(window, "W_KV_FileSelect.PB_Ok") &&
+           WaitForClose("W_KV_FileSelect");
+  }
+  // The text an entry widget shows.
+  std::string TextOf(const std::string& path) {
+    std::string text;
+    tk_->Send(path + " get", &text);
+    return text;
+  }
+  // Until the file exists; whether it came.
+  bool FileComes(const std::string& file, int seconds = 60) {
+    for (int k = 0; k < seconds * 10 && access(file.c_str(), F_OK) != 0 && program_->Running(); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return access(file.c_str(), F_OK) == 0;
+  }
+
   XServer x_;
   korvel_test::Installation inst_;
   std::unique_ptr<Program> program_;
   std::unique_ptr<TkClient> tk_;
   std::string main_;
   std::string covered_;  // what lay over the menu bar, when something stayed there
+  std::string asked_;    // the texts of a message box that had no such button
 };
 
 // Keeps the dialog live while the test works the mouse, until the test
@@ -293,6 +393,268 @@ TEST_F(GuiMouse, TheFileSelectionPicksAFileByDoubleClick) {
     tk_->Send(info->path + " get", &named);
   }
   EXPECT_NE(named.find("steps.csv"), std::string::npos) << named;
+}
+
+// The workspace's drawing area (its background's box) and the box of the
+// manikin's light grey skin in it, from a screenshot; red counts the
+// steering wheel's pixels.
+struct Seen {
+  long x0 = 0, y0 = 0, x1 = -1, y1 = -1;      // the drawing area
+  long sx0 = 0, sy0 = 0, sx1 = -1, sy1 = -1;  // the skin
+  long skin = 0, red = 0;
+};
+Seen Look(const Picture& screen, const Frame& f) {
+  Seen seen;
+  seen.x0 = f.x + f.width, seen.y0 = f.y + f.height;
+  const long xEnd = std::min(screen.width, f.x + f.width);
+  const long yEnd = std::min(screen.height, f.y + f.height);
+  for (long py = std::max(0L, f.y); py < yEnd; ++py)
+    for (long px = std::max(0L, f.x); px < xEnd; ++px) {
+      const unsigned char* c = screen.at(px, py);
+      if (c[0] == 0 && c[1] == 0 && c[2] == 51) {
+        seen.x0 = std::min(seen.x0, px), seen.y0 = std::min(seen.y0, py);
+        seen.x1 = std::max(seen.x1, px), seen.y1 = std::max(seen.y1, py);
+      }
+    }
+  seen.sx0 = seen.x1, seen.sy0 = seen.y1;
+  // Inside the drawing area only: the window's tool bar is grey too.
+  for (long py = seen.y0; py <= seen.y1; ++py)
+    for (long px = seen.x0; px <= seen.x1; ++px) {
+      const unsigned char* c = screen.at(px, py);
+      if (c[0] > 150 && c[0] < 250 && std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12) {
+        ++seen.skin;
+        seen.sx0 = std::min(seen.sx0, px), seen.sy0 = std::min(seen.sy0, py);
+        seen.sx1 = std::max(seen.sx1, px), seen.sy1 = std::max(seen.sy1, py);
+      } else if (c[0] > 150 && c[1] < 90 && c[2] < 90) {
+        ++seen.red;
+      }
+    }
+  return seen;
+}
+
+// The body dimensions of a CSV report: name and value of each row of the
+// table under its "Body dimensions;Value" title row.
+std::map<std::string, std::string> CsvBodyDimensions(const std::string& csv) {
+  std::map<std::string, std::string> rows;
+  std::istringstream in(csv);
+  std::string line;
+  bool table = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("Body dimensions;Value", 0) == 0) {
+      table = true;
+      continue;
+    }
+    const std::size_t semi = line.find(';');
+    if (!table || semi == std::string::npos) {
+      if (table && line.empty()) break;
+      continue;
+    }
+    const std::size_t end = line.find(';', semi + 1);
+    rows[line.substr(0, semi)] = line.substr(semi + 1, end - semi - 1);
+  }
+  return rows;
+}
+
+// The text of every file of the directory whose name begins with `prefix`.
+std::string FilesOf(const std::string& dir, const std::string& prefix,
+                    std::vector<std::string>* names = nullptr) {
+  std::string text;
+  std::vector<std::string> found;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.rfind(prefix, 0) == 0) found.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(found.begin(), found.end());
+  for (const std::string& n : found) text += korvel_test::ReadFile(dir + "/" + n);
+  if (names) *names = found;
+  return text;
+}
+
+// A study as a person does it, with the mouse and the keyboard alone, in
+// one run of the program: File > New; Manikin > Create manikin (the whole
+// manikin in view); File > Import IGES of the cockpit (the red wheel
+// drawn); the right hand's target on the rim typed into the task editor;
+// the posture computed in the automatic movement; body dimensions, task
+// and posture saved from File; the automatic analysis run to CSV and to
+// HTML; Posture > Delete all manikins (nothing of him left drawn); File >
+// New and File > Open of the three; File > Quit ends the program.
+TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
+  if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
+  const std::string out = inst_.dir().file("study");
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  std::string workspace;
+  for (const Shown& s : ShownWindows(*tk_))
+    if (s.title == "Workspace 1") workspace = s.path;
+  ASSERT_FALSE(workspace.empty());
+  // The workspace as it is drawn once the program has settled.
+  auto look = [&] {
+    Settle(*tk_);
+    return Look(Capture(x_.display(), inst_.dir().file("screen.xwd")), FrameOf(*tk_, workspace));
+  };
+  auto waitFor = [&](auto done) {
+    for (int k = 0; k < 300 && program_->Running(); ++k) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+
+  ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << covered_;
+  ASSERT_TRUE(Answer("Yes")) << asked_;
+
+  const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+  ASSERT_FALSE(create.empty()) << covered_;
+  ASSERT_TRUE(Press(create, "W_KV_CreateManikin.PB_Ok"));
+  ASSERT_TRUE(waitFor([&] { return look().skin > 2000; })) << "no manikin drawn";
+  {
+    // The whole manikin in view: his skin ends inside the drawing area.
+    const Seen created = look();
+    EXPECT_GT(created.sy0, created.y0 + 2);
+    EXPECT_LT(created.sy1, created.y1 - 2);
+    EXPECT_GT(created.sy1 - created.sy0, (created.y1 - created.y0) / 3) << "fitted, not a speck";
+  }
+
+  ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty()) << covered_;
+  ASSERT_TRUE(ChoosePath(korvel_test::RepoDir() + "/examples/data/cockpit.igs"));
+  EXPECT_TRUE(waitFor([&] { return look().red > 50; })) << "the steering wheel";
+
+  // The target: the right grasping point on the rim's face, typed into the
+  // input row of the target table.
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << covered_;
+  std::string table;
+  for (const Widget& w : Widgets(*tk_, editor))
+    if (w.object == "W_KV_Restriction.TF_Target") table = w.path;
+  ASSERT_FALSE(table.empty());
+  auto cell = [&](int row, int column) {
+    for (const Widget& w : Widgets(*tk_, editor))
+      if (w.path == table + ".c" + std::to_string(row) + "_" + std::to_string(column)) return w;
+    return Widget{};
+  };
+  ASSERT_TRUE(TypeInto(cell(2, 1), "RG1R_0_6", true));
+  ASSERT_TRUE(TypeInto(cell(2, 3), "RIM(0)", true));
+  EXPECT_TRUE(waitFor([&] { return TextOf(cell(2, 6).path) == "Active"; }))
+      << TextOf(cell(2, 6).path);
+
+  const std::string movement =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(movement.empty()) << covered_;
+  std::string status;
+  for (const Widget& w : Widgets(*tk_, movement))
+    if (w.object == "W_KV_AutomaticMovement.ET_Status") status = w.path;
+  ASSERT_TRUE(Press(movement, "W_KV_AutomaticMovement.PB_Start"));
+  EXPECT_TRUE(waitFor([&] {
+    // A question on the way is answered as a person would.
+    if (IsShown("W_KV_MessageBox") && !Answer("Yes", 1)) Answer("OK", 1);
+    return TextOf(status) == "The posture was computed.";
+  })) << TextOf(status);
+  const double distance = std::atof(TextOf(cell(2, 4).path).c_str());
+  EXPECT_LT(distance, 1.0) << "the hand on the rim";
+
+  const std::string bodyDims = out + "/man.bodydims", task = out + "/task.tsk",
+                    posture = out + "/posture.pos";
+  for (const auto& [entry, file] : {std::pair{"Save body dimensions...", bodyDims},
+                                    {"Save task...", task},
+                                    {"Save posture...", posture}}) {
+    ASSERT_FALSE(ChooseFromMenu("File", entry, "W_KV_FileSelect").empty()) << covered_;
+    ASSERT_TRUE(ChoosePath(file)) << entry;
+    EXPECT_TRUE(FileComes(file)) << entry;
+  }
+
+  // The automatic analysis of the saved data sets, to CSV, then to HTML.
+  const std::string analysis =
+      ChooseFromMenu("Analysis", "Automatic analysis...", "W_KV_AutoAnalysis");
+  ASSERT_FALSE(analysis.empty()) << covered_;
+  ASSERT_TRUE(Press(analysis, "GB_BodyMeasures.PB_AddCurrentBodyMeasures"));
+  ASSERT_TRUE(Press(analysis, "GB_Tasks.PB_AddCurrentTask"));
+  ASSERT_TRUE(Press(analysis, "GB_Analysis.CB_PrintBodymeas"));
+  ASSERT_TRUE(Press(analysis, "GB_Analysis.CB_PrintWorkspace"));
+  std::vector<Widget> widgets = Widgets(*tk_, analysis);
+  const Widget* outputFile = Find(widgets, "GB_Analysis.ET_PrintToFile");
+  const Widget* format = Find(widgets, "GB_Analysis.MT_PrintFileFormat");
+  ASSERT_TRUE(outputFile && format);
+  ASSERT_TRUE(TypeInto(*outputFile, out + "/csv", false));
+  ASSERT_TRUE(Press(analysis, "W_KV_AutoAnalysis.PB_Start"));
+  ASSERT_TRUE(FileComes(out + "/csv_restri.csv")) << "the CSV restrictions";
+  ASSERT_TRUE(FileComes(out + "/csv_meas.csv")) << "the CSV body dimensions";
+  // The run's workspace image, a TIFF file as ImageMagick reads it.
+  auto tiffOf = [&](const std::string& prefix) {
+    std::vector<std::string> images;
+    FilesOf(out, prefix + "_wsp", &images);
+    std::string kind;
+    if (images.size() == 1)
+      RunToolWithOutput({"identify", "-format", "%m %w", out + "/" + images[0]}, &kind);
+    return kind;
+  };
+  EXPECT_EQ(tiffOf("csv").substr(0, 5), "TIFF ") << "the workspace image of the CSV run";
+  // HTML from the text format's list.
+  ASSERT_TRUE(Click(*format));
+  long hx = 0, hy = 0;
+  const std::string list = format->path + ".popdown.f.l";
+  ASSERT_TRUE(waitFor([&] {
+    return PointOf("set i [lsearch [" + list + " get 0 end] HTML]; set b [" + list +
+                       " bbox $i]; list [expr {[winfo rootx " + list +
+                       "] + [lindex $b 0] + 10}] [expr {[winfo rooty " + list +
+                       "] + [lindex $b 1] + [lindex $b 3] / 2}]",
+                   &hx, &hy);
+  }));
+  ASSERT_TRUE(ClickAt(x_.display(), hx, hy));
+  Settle(*tk_);
+  ASSERT_TRUE(TypeInto(*outputFile, out + "/html", false));
+  ASSERT_TRUE(Press(analysis, "W_KV_AutoAnalysis.PB_Start"));
+  ASSERT_TRUE(FileComes(out + "/html_restri.html")) << "the HTML restrictions";
+  ASSERT_TRUE(FileComes(out + "/html_meas.html")) << "the HTML body dimensions";
+  Settle(*tk_, 10000);
+  EXPECT_EQ(tiffOf("html").substr(0, 5), "TIFF ") << "the workspace image of the HTML run";
+  // Both reports name the same body dimensions with the same values.
+  const std::map<std::string, std::string> csv =
+      CsvBodyDimensions(korvel_test::ReadFile(out + "/csv_meas.csv"));
+  const std::string html = korvel_test::ReadFile(out + "/html_meas.html") +
+                           korvel_test::ReadFile(out + "/html_restri.html");
+  EXPECT_GE(csv.size(), 20u) << korvel_test::ReadFile(out + "/csv_meas.csv");
+  for (const auto& [name, value] : csv) {
+    EXPECT_NE(html.find(name), std::string::npos) << name;
+    EXPECT_NE(html.find(value), std::string::npos) << name << " " << value;
+  }
+  // The task's row in both: the target on the rim, active.
+  const std::string restrictions = korvel_test::ReadFile(out + "/csv_restri.csv");
+  EXPECT_NE(restrictions.find("RG1R_0_6;-;RIM(0);"), std::string::npos) << restrictions;
+  EXPECT_NE(html.find("RIM(0)"), std::string::npos);
+
+  // Nothing of the manikin left drawn after Delete all manikins.
+  EXPECT_EQ(BoxText(), "") << "after the analysis";
+  ASSERT_FALSE(ChooseFromMenu("Posture", "Delete all manikins", "W_KV_MessageBox").empty())
+      << covered_;
+  ASSERT_TRUE(Answer("Yes")) << asked_;
+  EXPECT_TRUE(waitFor([&] { return look().skin < 50; })) << look().skin << " skin pixels left";
+
+  // The study again from its files.
+  ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << covered_;
+  ASSERT_TRUE(Answer("Yes")) << asked_;
+  EXPECT_EQ(BoxText(), "") << "after New";
+  for (const auto& [entry, file] : {std::pair{"Open body dimensions...", bodyDims},
+                                    {"Open task...", task},
+                                    {"Open posture...", posture}}) {
+    ASSERT_FALSE(ChooseFromMenu("File", entry, "W_KV_FileSelect").empty()) << covered_;
+    ASSERT_TRUE(ChoosePath(file)) << entry;
+    EXPECT_EQ(BoxText(), "") << entry;
+  }
+  EXPECT_TRUE(waitFor([&] { return look().skin > 2000; })) << "the manikin opened again";
+  // The opened posture saved again is the file it came from.
+  ASSERT_FALSE(ChooseFromMenu("File", "Save posture...", "W_KV_FileSelect").empty()) << covered_;
+  ASSERT_TRUE(ChoosePath(out + "/again.pos"));
+  EXPECT_TRUE(waitFor([&] {
+    return korvel_test::ReadFile(out + "/again.pos") == korvel_test::ReadFile(posture);
+  })) << "the posture saved again differs from the opened one";
+
+  ASSERT_FALSE(ChooseFromMenu("File", "Quit", "W_KV_MessageBox").empty()) << covered_;
+  ASSERT_TRUE(Answer("Yes")) << asked_;
+  for (int k = 0; k < 100 && program_->Running(); ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(program_->Running()) << "the program has not ended";
 }
 
 }  // namespace KORVEL_UNITY_ID

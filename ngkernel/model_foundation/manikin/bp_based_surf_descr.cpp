@@ -1,7 +1,9 @@
 #include "ngkernel/model_foundation/manikin/bp_based_surf_descr.h"
 
-#include <iostream>
+#include <mutex>
+#include <ostream>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
@@ -22,6 +24,15 @@ const ObjectNameMapper* g_iso_line_mapper = nullptr;
 
 [[noreturn]] void fail(int line, int error, const std::string& info = "") {
   throw BasicManikinException("BPBasedSurfDescr", line, error, info);
+}
+
+// A line of reading progress, in the log when its file-access level is on
+// (the console stays quiet: a manikin reads dozens of surfaces).  Without
+// an installation there is no log and nothing is written.
+void LogLoading(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lock(Log::writeGuard());
+  if (Log* log = Log::tryInstance(); log && log->isEnabled(kLogFileAccess.getId()))
+    log->getStream() << "Loading BPBasedSurfDescr for " << name << std::endl;
 }
 
 // Sets the iso lines' mapper for the time of its life.
@@ -151,7 +162,7 @@ const ObjectNameMapper* BPBasedSurfDescr::GenericIsoLine::getObjectNameMapper() 
 
 BPBasedSurfDescr::BPBasedSurfDescr(const IModelNode& node, const std::string& prefix)
     : DPBasedSurfDescr(node.getStringAttribute("Name"), nullptr, prefix) {
-  std::cout << "Loading BPBasedSurfDescr for " << getName() << std::endl;
+  LogLoading(getName());
   readIsPrimaryAttribute(node);
   const ObjectNameMapper* mapper = getObjectNameMapper();
   if (!mapper) fail(__LINE__, BasicManikinException::NAME_NOT_FOUND);

@@ -1383,13 +1383,17 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
       // Children moved among each other (DM_PlaceAfter).
       Repack(id);
       break;
+    case DMA_y:
+    case DMA_posraster:
+      ConfigureSize(id, w);
+      // A child placed by pixels takes its place among its siblings by its y.
+      if (!Flag(id, DMA_posraster, true) && WidgetOf(Parent(id))) Repack(Parent(id));
+      break;
     case DMA_width:
     case DMA_height:
     case DMA_x:
-    case DMA_y:
     case DMA_xleft:
     case DMA_ytop:
-    case DMA_posraster:
     case DMA_sizeraster:
       ConfigureSize(id, w);
       break;
@@ -1427,7 +1431,8 @@ void Created(DM_ID id, void*) {
   }
   const Widget* p = WidgetOf(parent);
   if (!p || cls == DMC_window) return;
-  Build(id, p->path);
+  // Into a window's scrolled body, where the children of the file are.
+  Build(id, Inner(*p));
   Repack(parent);
 }
 

@@ -352,21 +352,20 @@ void ModelFile::getDocumentFromFile(StoreMethod method) {
     // A compressed form that inflates past its bound fits but is refused:
     // that is what the reader is told, not that no form fits.
     if (e.getErrorNum() == 53 && !e.getAddInfo().empty()) inflate_limit_text_ = e.getAddInfo();
-    logFailedRead(file_name_);
     return;
   } catch (...) {
-    logFailedRead(file_name_);
     return;
   }
   document_ = document;
   handleIncludedFiles(document_);
   if (!depthWithinLimit(document_)) {  // includes can nest documents in each other
     releaseDocument();
-    logFailedRead(file_name_);
     throw ModelBaseException(__FILE__, __LINE__, 8, "elements nested too deep");
   }
 }
 
+// Tries each stored form in turn; a form that does not fit is no failure
+// of its own, so the log tells of a failed read once, when no form fitted.
 void ModelFile::readAutomatic() {
   try {
     for (StoreMethod method : {CodedZipped, Coded, Zipped, Plain}) {
@@ -413,7 +412,6 @@ void ModelFile::handleIncludedFiles(DOMDocument* document) {
     }
   } catch (...) {
     releaseDocument();
-    logFailedRead(file_name_);
     throw;
   }
 }

@@ -3,10 +3,13 @@
 // carries surfaces through saving, reading back and copying.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/manikin/bp_based_surf_descr.h"
 #include "ngkernel/model_foundation/manikin/tests/surface_test_support.h"
@@ -200,10 +203,17 @@ TEST_F(BPBasedSurfDescrTest, TheParentIsThePartOfAllItsPoints) {
       nullptr);
 }
 
-TEST_F(BPBasedSurfDescrTest, ReadsTheGridAndAnnouncesItself) {
+// A surface read says nothing on the console; with the log's file-access
+// level on, the log names it.
+TEST_F(BPBasedSurfDescrTest, ReadsTheGridQuietlyAndLogsItWhenAsked) {
+  korvel_test::KernelInstallation installation;
+  NSModelFoundation::Log::getInstance().enableLogLevel("FileAccess", true);
   testing::internal::CaptureStdout();
   bag_->readSurfaces("<root>" + GridXml("Front", 4, 6, false, false) + "</root>");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loading BPBasedSurfDescr for Bag.Front\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  std::ifstream in(NSModelFoundation::Log::getInstance().getFileName());
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("Loading BPBasedSurfDescr for Bag.Front\n"), std::string::npos) << log;
   ASSERT_EQ(bag_->surfaces().size(), 1u);
   const SurfDescr& front = *bag_->surfaces().front();
   EXPECT_EQ(front.getName(), "Bag.Front");

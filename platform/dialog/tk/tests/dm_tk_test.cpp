@@ -1164,11 +1164,16 @@ TEST_F(TkLayoutTest, ListClicksSetTheSelectionAndFireTheCallback) {
   EXPECT_TRUE(g_pushedEvents & DM_EV_dbselect);
 }
 
-// Lines the program adds to a message box, placed by pixels, stand above
-// its buttons; the box is as wide as its longest line.
+// Lines the program adds to a message box shown before, placed by pixels,
+// stand above its buttons, shown in the box's body; the box is as wide as
+// its longest line.
 TEST_F(TkLayoutTest, MessageBoxShowsItsTextAboveItsButtons) {
   const char* lines[] = {"The active manikin has unsaved data: Environment",
                          "Should the data be saved before the program ends?"};
+  // The box was shown before: its lines come into a built window.
+  Open("W_Box");
+  ASSERT_TRUE(DM_CloseWindow(L("W_Box")));
+  DMTk_Update();
   std::vector<DM_ID> made;
   for (int k = 0; k < 2; ++k) {
     const DM_ID line = DM_CreateObject(L("M_ST_Line"), L("W_Box"), 0);
@@ -1187,7 +1192,12 @@ TEST_F(TkLayoutTest, MessageBoxShowsItsTextAboveItsButtons) {
   const std::vector<int> question = Box(DMTk_WidgetPath(made[1])), yes = Box(LW("W_Box.PB_Yes"));
   EXPECT_LT(Box(DMTk_WidgetPath(made[0]))[1], question[1]);
   EXPECT_LE(question[1] + question[3], yes[1]);
-  for (DM_ID line : made) ExpectInside(DMTk_WidgetPath(line), box);
+  for (DM_ID line : made) {
+    const std::string path = DMTk_WidgetPath(line);
+    ExpectInside(path, box);
+    EXPECT_EQ(Tk("winfo ismapped " + path), "1") << path;
+    EXPECT_GT(Num("winfo width " + path), 100) << path;
+  }
   ExpectInside(LW("W_Box.PB_No"), box);
 }
 

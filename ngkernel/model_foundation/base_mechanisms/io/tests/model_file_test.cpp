@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -332,17 +333,24 @@ TEST(ModelFile, ReadingLayoutDetails) {
   EXPECT_EQ(object->getName(), "Second");
 }
 
-TEST(ModelFile, ReadingPlainLogsThreeFailedAttempts) {
+// Each stored form is tried in turn; only a read that failed in the end is
+// logged, once.
+TEST(ModelFile, OnlyAReadThatFailedInTheEndIsLogged) {
   KernelInstallation installation;
   installation.temp().write("LogLevels", "FailedFileAccess YES Errors NO");
+  TestStorable::registerClass();
   TestStorable object("Top", 1, 2.5, "t");
   TempDir dir;
-  std::string name = dir.file("plain.xml");
-  ModelFile(name).save(object, ModelFile::Plain);
-  ModelFile(name).getTopNode();
-  std::string log = TempDir::read(NSModelFoundation::Log::getInstance().getFileName());
-  EXPECT_EQ(log, "Reading from file " + name + " failed\n" + "Reading from file " + name +
-                     " failed\n" + "Reading from file " + name + " failed\n");
+  const std::string plain = dir.file("plain.xml");
+  ModelFile(plain).save(object, ModelFile::Plain);
+  const std::string damaged = dir.write("damaged.xml", "<KORVELModelNode><unclosed>");
+  const std::string logFile = NSModelFoundation::Log::getInstance().getFileName();
+  auto logged = [&] { return std::ifstream(logFile) ? TempDir::read(logFile) : std::string(); };
+
+  EXPECT_EQ(ModelFile(plain).getTopNode().getEntityName(), "Top");
+  EXPECT_EQ(logged(), "") << "the plain form was read, after the coded and zipped forms";
+  EXPECT_EQ(ErrorOf([&] { ModelFile(damaged).getTopNode(); }), 22);
+  EXPECT_EQ(logged(), "Reading from file " + damaged + " failed\n");
 }
 
 TEST(ModelFile, IncludesResolveRelativeToTheIncludingFile) {
