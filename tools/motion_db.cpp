@@ -13,7 +13,8 @@
 // A reach starts in the seated measuring posture ("sitting") with the hip
 // point on the seat reference point and ends in the posture the kernel's
 // posture computation predicts with the hip point and the feet held and the
-// hand point at the target.  Every joint angle follows the minimum-jerk
+// hand point at the target (straight, or through the halfway target when
+// that lands nearer the start posture).  Every joint angle follows the minimum-jerk
 // profile 10t^3 - 15t^4 + 6t^5 (Flash and Hogan 1985) between the two
 // postures over the duration 0.00068 d + 0.289 s (d the straight distance
 // of the hand point from start to target, mm), 25 frames a second; every
@@ -160,14 +161,65 @@ void StartPosture(long man, const fs::path& runtime) {
   Check(KVS_TranslateManikin(man, AM_ABSOLUTE, &origin, seat), "placing the manikin");
 }
 
-// The posture predicted with the held points where they are and the hand
-// point at the target.
-void ReachPosture(long man, const t3DPoint& target) {
+const double kRadian = 0.017453292519943295;  // a degree in radians
+
+// The turn (degrees) of a joint between the angles a and b (degrees): the
+// angle of the rotation that takes the one joint frame to the other.  The
+// joints turn about z, then y, then x; the hip centre "GHZ" about x, y, z.
+double TurnAngle(const std::string& joint, const std::array<double, 3>& a,
+                 const std::array<double, 3>& b) {
+  using M = std::array<std::array<double, 3>, 3>;
+  auto multiply = [](const M& l, const M& r) {
+    M m{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) m[i][j] += l[i][k] * r[k][j];
+    return m;
+  };
+  auto axis = [](int k, double degrees) {
+    const double t = degrees * kRadian, c = std::cos(t), s = std::sin(t);
+    const int u = (k + 1) % 3, v = (k + 2) % 3;
+    M m{};
+    m[k][k] = 1;
+    m[u][u] = c;
+    m[u][v] = -s;
+    m[v][u] = s;
+    m[v][v] = c;
+    return m;
+  };
+  auto frame = [&](const std::array<double, 3>& e) {
+    return joint == "GHZ" ? multiply(multiply(axis(0, e[0]), axis(1, e[1])), axis(2, e[2]))
+                          : multiply(multiply(axis(2, e[2]), axis(1, e[1])), axis(0, e[0]));
+  };
+  const M ra = frame(a), rb = frame(b);
+  double trace = 0;  // of ra^T rb
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) trace += ra[i][j] * rb[i][j];
+  return std::acos(std::clamp((trace - 1.0) / 2.0, -1.0, 1.0)) / kRadian;
+}
+
+// How far the posture b lies from a: the sum of its joints' turns.
+double Turn(long man, const Posture& a, const Posture& b) {
+  if (a.ids != b.ids) throw std::runtime_error("the joint list changed between postures");
+  double sum = 0;
+  for (std::size_t i = 0; i < a.ids.size(); ++i) {
+    char* name = nullptr;
+    Check(KVS_MapId2Name(man, MPM_JOINT, a.ids[i], OF_GENERIC, &name), "naming a joint");
+    const std::string joint = name;
+    kvsFreeString(&name);
+    sum += TurnAngle(joint, a.angles[i], b.angles[i]);
+  }
+  return sum;
+}
+
+// The posture predicted from the manikin's current one with the points
+// `held` at their places and the hand point at the target.
+void Predict(long man, const std::vector<t3DPoint>& held, const t3DPoint& target) {
   long restriction = 0;
-  for (const char* name : kHeld) {
-    const t3DPoint at = Coords(man, name);
-    Check(KVS_DefineFixRestri(man, name, at.x, at.y, at.z, 0, "", 0, &restriction),
-          std::string("holding ") + name);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    Check(
+        KVS_DefineFixRestri(man, kHeld[i], held[i].x, held[i].y, held[i].z, 0, "", 0, &restriction),
+        std::string("holding ") + kHeld[i]);
   }
   Check(KVS_DefineFixRestri(man, kHandPoint, target.x, target.y, target.z, 0, "", 0, &restriction),
         "the hand's target");
@@ -185,6 +237,33 @@ void ReachPosture(long man, const t3DPoint& target) {
   options.animState = AS_END;
   Check(KVS_Animate(man, &options, &diagnostic), "ending the posture computation");
   Check(KVS_DelAllRestrictions(man), "deleting the restrictions");
+}
+
+// The reach posture from the manikin's current (start) posture, with the
+// hip point and the feet held where they are and the hand point at the
+// target: of the posture predicted straight from the start and the one
+// predicted through the halfway target (the hand first to the middle of its
+// straight path), the one nearer the start.  The prediction is a local
+// optimisation, and straight from the seated posture it can land the
+// shoulder in a pose turned half round from the start's (the clavicle and
+// upper arm by 140-170 degrees for a target to the side), which the motion
+// would sweep the arm through; the halfway target keeps it on the start's
+// side.
+Posture ReachPosture(long man, const t3DPoint& target) {
+  std::vector<t3DPoint> held;
+  for (const char* name : kHeld) held.push_back(Coords(man, name));
+  const Posture start = ReadPosture(man);
+  const t3DPoint hand = Coords(man, kHandPoint);
+  Predict(man, held, target);
+  const Posture straight = ReadPosture(man);
+  SetPosture(man, start, start, 0.0);
+  const t3DPoint half{(hand.x + target.x) / 2, (hand.y + target.y) / 2, (hand.z + target.z) / 2};
+  Predict(man, held, half);
+  Predict(man, held, target);
+  const Posture halfway = ReadPosture(man);
+  if (Turn(man, start, halfway) < Turn(man, start, straight)) return halfway;
+  SetPosture(man, straight, straight, 0.0);
+  return straight;
 }
 
 // The motion-recorder writer stamps the file with the user, the clock and
@@ -277,8 +356,7 @@ void WriteDatabase(const fs::path& runtime) {
     const t3DPoint hand = Coords(man, kHandPoint);
     for (const auto& t : kTargets) {
       StartPosture(man, runtime);
-      ReachPosture(man, t.at);
-      const Posture end = ReadPosture(man);
+      const Posture end = ReachPosture(man, t.at);
       const t3DPoint reached = Coords(man, kHandPoint);
       const double d = std::sqrt((reached.x - hand.x) * (reached.x - hand.x) +
                                  (reached.y - hand.y) * (reached.y - hand.y) +

@@ -1,13 +1,14 @@
 // The motion database file: the load results and their texts, the model
 // parts and their order, joined actions, the frozen posture, deep clones;
-// the manikin task backup with the reference skin points; and a selection
-// on the shipped database.
+// the manikin task backup with the reference skin points; a selection on
+// the shipped database, and its reaches played.
 #include "dbbmotsim/MotionDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -570,6 +571,58 @@ TEST_F(ShippedSelection, TheMansTrialOfEachTargetAndHisNeutralMotion) {
       EXPECT_EQ(AC_GetKeyFrameNumber("END"), frames - 1);
     }
   }
+}
+
+// The shipped reaches played as a user plays them, through the
+// in-betweening frame by frame, on the medium Man (a motion holds joint
+// angles, which any body takes; the shape of the hand's path hardly depends
+// on the body's size).  A reach's hand path is
+// nearly straight (Flash and Hogan 1985, whose profile the motions follow);
+// the joint-space profile bends it a little, and an arm swung through a half
+// turn on the way makes it several times the straight distance.
+class ShippedReaches : public kvs_test::KvsSession {};
+
+TEST_F(ShippedReaches, EveryHandPathStaysNearTheStraightLine) {
+  const std::string reach = korvel_test::SourceDir() + "/runtime/dbbmotsim/database/reach/";
+  int played = 0;
+  const long man = Create("Man");
+  ASSERT_GT(man, 0);
+  long hand = 0;
+  ASSERT_EQ(KVS_MapName2Id(man, MPM_BODYPOINT, "PMSR", &hand), KVSERR_OK);
+  ASSERT_EQ(TW_InitInBetweening(man), 0);
+  for (const char* sex : {"M", "W"}) {
+    for (const char* size : {"05", "50", "95"}) {
+      for (const char* target : {"T1", "T2", "T3"}) {
+        const std::string subject = sex + std::string(size);
+        const std::string trial = subject + "_" + target;
+        SCOPED_TRACE(trial);
+        const std::string file = reach + subject + "/" + trial + ".xml";
+        ASSERT_EQ(TW_LoadKeyFrames(man, file.c_str(), -2), 0);
+        const long frames = TW_GetNumOfFrames(man);
+        ASSERT_GT(frames, 2);
+        double path = 0;
+        t3DPoint first{}, last{};
+        for (long f = 1; f <= frames; ++f) {
+          ASSERT_EQ(TW_CalcPosture(man, f), 0);
+          t3DPoint p{};
+          ASSERT_EQ(KVS_GetBodyPointCoords(man, hand, &p), KVSERR_OK);
+          if (f == 1)
+            first = p;
+          else
+            path += std::hypot(p.x - last.x, p.y - last.y, p.z - last.z);
+          last = p;
+        }
+        const double straight = std::hypot(last.x - first.x, last.y - first.y, last.z - first.z);
+        EXPECT_GT(straight, 500.0);
+        EXPECT_LT(path, 1.5 * straight) << "hand path " << path << " mm, straight " << straight;
+        ++played;
+      }
+    }
+  }
+  TW_DeleteAllKeyFrames(man);
+  TW_DeInitInBetweening(man);
+  TW_ClearMapContainer(man);
+  EXPECT_EQ(played, 18);
 }
 
 }  // namespace KORVEL_UNITY_ID
