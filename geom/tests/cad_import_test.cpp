@@ -34,6 +34,7 @@
 #include "geom/cad_import.h"
 #include "geom/geom_manager.h"
 #include "geom/kgs.h"
+#include "geom/tests/surface_fixture.h"
 #include "korvel_source_dir.h"
 #include "platform/modeller/bridge.h"
 #include "platform/modeller/check.h"
@@ -163,6 +164,40 @@ TEST_F(CadImport, SatBodyOfThreeFacesBecomesANamedGroup) {
   EXPECT_EQ(gm->SizeOfGroup(static_cast<unsigned long>(groups.ids[0])), 3);
   EXPECT_EQ(StoreSize(), before + geo.count + groups.count);
   Free(geo, groups);
+}
+
+// The store's own SAT file imported: the face with its boundary and the free
+// curves on its surface with that surface; what the conversion passes over
+// (a point) is freed, so deleting what came in leaves nothing behind.
+TEST_F(CadImport, TheStoresOwnSatFileKeepsItsFreeCurvesOnSurfaces) {
+  ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
+                                 KORVEL_BSPLINE_SURFACE, true);
+  ID *face, *bound[4], *free[2];
+  ASSERT_TRUE(korvel_test::FaceWithCurves(gm, surface, face, bound, free));
+  gm->CreateObject(KORVEL_POINT, "P", 0);
+  const std::string path = dir.file("store.sat");
+  ASSERT_EQ(gm->SaveSAT(path.c_str(), -1, -1), 0);
+  gm->DeleteAll();
+  const std::size_t live = mmgr_live_entities();
+  ASSERT_EQ(KGS_ImportSatFile(path.c_str(), &geo, &groups), 0);
+  std::map<long, int> kinds;
+  for (long i = 0; i < geo.count; ++i) ++kinds[geo.types[i]];
+  EXPECT_EQ(kinds[GT_FACE], 1);
+  EXPECT_EQ(kinds[GT_BSPLINE_SURFACE], 1);
+  EXPECT_EQ(kinds[GT_CONS], 6);
+  ID* base = nullptr;
+  int on_base = 0;
+  for (long i = 0; i < geo.count; ++i)
+    if (geo.types[i] == GT_BSPLINE_SURFACE)
+      base = gm->Id(static_cast<unsigned long>(geo.globalIDs[i]));
+  for (long i = 0; i < geo.count; ++i)
+    if (geo.types[i] == GT_CONS && gm->GetUnderlyingSurfaceOfConsOrFace(gm->Id(
+                                       static_cast<unsigned long>(geo.globalIDs[i]))) == base)
+      ++on_base;
+  EXPECT_EQ(on_base, 6);
+  Free(geo, groups);
+  gm->DeleteAll();
+  EXPECT_EQ(mmgr_live_entities(), live);
 }
 
 TEST_F(CadImport, SatFailuresLeaveTheStoreAsItWas) {
