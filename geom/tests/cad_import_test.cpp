@@ -442,6 +442,54 @@ TEST_F(IgesImport, DamagedEntriesAreReadWithoutNames) {
   Free(geo, groups);
 }
 
+// Files that lose the fixed form (lines of another width, a section letter
+// missing or out of order, a directory entry of one line) are not handed to
+// Open CASCADE's parser (it read out of its line buffer on the fuzz target's
+// merged lines): nothing is imported, the store stays as it was and the log
+// says why (the import does not test the translator's result).
+TEST_F(IgesImport, FilesOutOfTheFixedFormAreRefused) {
+  const std::string seeds = std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/";
+  const std::string good = TempDir::read(seeds + "labels_with_subscripts");
+  ASSERT_EQ(good.size(), 12u * 81u);
+  auto line = [&](int i) { return good.substr(static_cast<std::size_t>(i) * 81, 81); };
+  std::string lines[12];
+  for (int i = 0; i < 12; ++i) lines[i] = line(i);
+  auto join = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& l : v) out += l;
+    return out;
+  };
+  std::vector<std::string> all(lines, lines + 12);
+  std::vector<std::string> shorter = all, swapped = all, lone = all;
+  shorter[7] = shorter[7].substr(0, 60) + "\n";
+  std::swap(swapped[2], swapped[5]);  // a directory line among the global ones
+  lone.erase(lone.begin() + 5);       // one line of a directory entry
+  const struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"merged lines", TempDir::read(seeds + "merged_lines")},
+      {"a short line", join(shorter)},
+      {"sections out of order", join(swapped)},
+      {"a directory entry of one line", join(lone)},
+      {"empty", ""},
+  };
+  const long before = StoreSize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Import(dir.write("bad.igs", c.text)), 0);
+    EXPECT_EQ(StoreSize(), before);
+    EXPECT_EQ(geo.count, 0);
+    EXPECT_NE(TempDir::read(dir.file("iges.log")).find("no IGES file"), std::string::npos);
+  }
+  // The same lines in order, with carriage returns, are read.
+  std::string crlf;
+  for (const std::string& l : all) crlf += l.substr(0, 80) + "\r\n";
+  ASSERT_EQ(Import(dir.write("crlf.igs", crlf)), 0);
+  EXPECT_GT(geo.count, 0);
+  Free(geo, groups);
+}
+
 TEST(IgesOptions, LoadIsCompleteOnlyWhenEveryLineNamesAKnownParameter) {
   TempDir d;
   struct Case {

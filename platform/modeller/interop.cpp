@@ -108,6 +108,38 @@ void InitIges() {
   }
 }
 
+// Open CASCADE's IGES parser takes the fixed form on trust and reads out of
+// its line buffer on some damaged files: a file is handed to it only when
+// every line has the form's 80 columns (a carriage return before the line
+// feed aside), column 73 names its section, and the sections Start, Global,
+// Directory entry (two lines each), Parameter data and Terminate come in
+// that order.  An empty string when the file has that form, else why not.
+std::string IgesFormProblem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "the file cannot be opened";
+  const std::string order = "SGDPT";
+  std::size_t section = 0, directory = 0;
+  long number = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() && in.peek() == std::ifstream::traits_type::eof()) break;
+    if (line.size() != 80)
+      return "line " + std::to_string(number) + " has " + std::to_string(line.size()) +
+             " columns, not 80";
+    const std::size_t at = order.find(line[72]);
+    if (at == std::string::npos || at < section)
+      return "line " + std::to_string(number) + " has no section letter in column 73 " +
+             "or one out of order";
+    section = at;
+    if (line[72] == 'D') ++directory;
+  }
+  if (number == 0) return "the file is empty";
+  if (directory % 2 != 0) return "a directory entry has one line, not two";
+  return std::string();
+}
+
 // The progress indicator the reader reports to: each change of position
 // goes to the progress function, whose stop flag is the user break.
 class ProgressBridge : public Message_ProgressIndicator {
@@ -515,6 +547,11 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
   // them: such a file is one that could not be read, nothing of it is kept.
   Handle(TDocStd_Document) doc;
   Handle(ProgressBridge) progress;
+  const std::string problem = IgesFormProblem(source.GetPath());
+  if (!problem.empty()) {
+    Message::SendFail(TCollection_AsciiString("The file is no IGES file: ") + problem.c_str());
+    return SPAIResult(1, 0);
+  }
   try {
     if (reader.ReadFile(source.GetPath().c_str()) != IFSelect_RetDone) {
       if (logging_) reader.PrintCheckLoad(false, IFSelect_ItemsByEntity);
