@@ -10,6 +10,10 @@
 #include <IGESData_IGESModel.hxx>
 #include <IGESGeom_Point.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_GTool.hxx>
+#include <Interface_GeneralModule.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -43,6 +47,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -540,6 +545,43 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
   if (logging_) messenger->AddPrinter(new Message_PrinterOStream(log_.c_str(), true, Message_Info));
 
   IGESCAFControl_Reader reader;
+  // Entities of a damaged file can name each other in a ring that the model
+  // does not free: an entity the reader replaced in the model still names
+  // the group it belongs to, which names it among its members.  When the
+  // reading ends (on every path), every entity the model's entities reach
+  // drops its directory references, associativities and properties.
+  struct RingBreaker {
+    IGESCAFControl_Reader& reader;
+    ~RingBreaker() {
+      try {
+        if (reader.WS().IsNull()) return;
+        const Handle(Interface_InterfaceModel) model = reader.WS()->Model();
+        if (model.IsNull() || model->GTool().IsNull()) return;
+        const Handle(Interface_GTool) tool = model->GTool();
+        std::vector<Handle(Standard_Transient)> reached;
+        std::unordered_set<const Standard_Transient*> seen;
+        for (Standard_Integer i = 1; i <= model->NbEntities(); ++i)
+          if (seen.insert(model->Value(i).get()).second) reached.push_back(model->Value(i));
+        for (std::size_t k = 0; k < reached.size(); ++k) {
+          Handle(Interface_GeneralModule) module;
+          Standard_Integer number = 0;
+          if (!tool->Select(reached[k], module, number)) continue;
+          Interface_EntityIterator shared;
+          module->FillShared(model, number, reached[k], shared);
+          module->ListImplied(model, number, reached[k], shared);
+          for (shared.Start(); shared.More(); shared.Next())
+            if (!shared.Value().IsNull() && seen.insert(shared.Value().get()).second)
+              reached.push_back(shared.Value());
+        }
+        for (const Handle(Standard_Transient) & e : reached) {
+          Handle(Interface_GeneralModule) module;
+          Standard_Integer number = 0;
+          if (tool->Select(e, module, number)) module->WhenDeleteCase(number, e, Standard_False);
+        }
+      } catch (const Standard_Failure&) {
+      }
+    }
+  } breaker{reader};
   reader.SetNameMode(true);
   reader.SetColorMode(true);
   reader.SetLayerMode(true);
