@@ -566,6 +566,15 @@ TEST_F(SatLoad, AFaceOnASphereComesBackInItsGroup) {
   for (int i = 0; i <= 10; ++i)
     for (int k = 0; k <= 10; ++k)
       EXPECT_LT(on_sphere(spline->Value(u0 + (u1 - u0) * i / 10, v0 + (v1 - v0) * k / 10)), 1e-9);
+  // Its record is a clamped B-spline: the knots count the poles and the order.
+  kvs_geometry_object record{};
+  ASSERT_EQ(KGS_GetData(GT_BSPLINE_SURFACE, surface->Identifier(), &record), 0);
+  const tBSplineSurface& b = record.data.bsplineSurface;
+  EXPECT_EQ(b.numOfControlPtsU, spline->NbUPoles());
+  EXPECT_EQ(b.numOfControlPtsV, spline->NbVPoles());
+  EXPECT_EQ(b.numOfKnotsU - b.ordU, b.numOfControlPtsU);
+  EXPECT_EQ(b.numOfKnotsV - b.ordV, b.numOfControlPtsV);
+  DestroyGeoObjCont(&record);
   // The rim's curve on the surface runs on the rim.
   ID* loaded_rim = gm->Id(std::string("RIM"));
   ASSERT_NE(loaded_rim, nullptr);
