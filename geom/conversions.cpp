@@ -525,7 +525,11 @@ void ConvertSpline(SPLINE* spline, ENTITY_LIST& out, bool upperNames) {
 // A curve on a B-spline surface that bounds no face (a store's free curve
 // on surface) joins the flat list with the surface it lies on.
 void ConvertFreeCurveOnSurface(COEDGE* coedge, ENTITY_LIST& out, bool upperNames) {
-  auto* spline = dynamic_cast<SPLINE*>(coedge->owner());
+  // The owner may have gone with a face the conversion dropped (a damaged
+  // ring leaves some of its coedges behind).
+  ENTITY* owner = coedge->owner();
+  if (owner == nullptr || entity_serial(owner) == 0) return;
+  auto* spline = dynamic_cast<SPLINE*>(owner);
   if (spline == nullptr || spline->def() == nullptr || coedge->geometry() == nullptr ||
       coedge->geometry()->def() == nullptr || coedge->edge() == nullptr ||
       coedge->edge()->geometry() == nullptr || out.lookup(coedge) >= 0)
