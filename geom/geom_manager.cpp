@@ -2002,6 +2002,8 @@ void GEOMETRY_MANAGER::FixArcBug(const ENTITY_LIST& list) {
   RepairsOfProduct(info.product_id, correct, surfaces, faces);
   if (!correct) return;
   for (int i = 0; i < list.count(); ++i) {
+    // Entries the check took off the list are marked, not gone.
+    if (list[i] == nullptr || list[i] == LIST_ENTRY_DELETED) continue;
     auto* edge = dynamic_cast<EDGE*>(list[i]);
     if (edge == nullptr || dynamic_cast<const ELLIPSE*>(edge->geometry()) == nullptr) continue;
     const bounded_arc arc(edge);

@@ -302,6 +302,20 @@ TEST_F(SatLoad, ProductsDecideTheRepairs) {
   }
 }
 
+// The arc repair of old products passes over the entries the check took off
+// the list (it read the list's deleted marks as entities before).
+TEST_F(SatLoad, TheArcRepairPassesOverEntitiesTheCheckRemoved) {
+  auto* loose = new EDGE();  // no curve: the check removes it
+  EDGE* arc = make_edge(bounded_arc(SPAposition(1, 2, 3), SPAunit_vector(0, 0, 1),
+                                    SPAvector(2, 0, 0), 0.5, 2.0, 0.5));
+  api_add_generic_named_attribute(arc, "Name", "ARC");
+  ASSERT_EQ(Load(Write("arcs.sat", "Korvel V3.4", {loose, arc})), 0);
+  ASSERT_EQ(bad.size(), 1u);
+  ID* a = gm->Id(std::string("ARC"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_NEAR(bounded_arc(dynamic_cast<EDGE*>(a->Entity())).normal().z(), -1, 1e-12);
+}
+
 TEST_F(SatLoad, SupportLayersAndCurvesWithoutTheirSurface) {
   ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
                                  KORVEL_BSPLINE_SURFACE, true);
