@@ -31,6 +31,13 @@ extern "C" const char* __asan_default_options() {
   return "allocator_may_return_null=1:max_allocation_size_mb=256";
 }
 
+// ImageMagick 6's ping of some damaged GIFs keeps the image information it
+// cloned for the stream (a fault of the library, also once it is set up):
+// what is allocated inside its PingBlob is not counted.  The suppression
+// needs the full stack of each allocation.
+extern "C" const char* __lsan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:PingBlob\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_dir = fuzz_support::TempDir("preview_file_fuzz");
   return 0;

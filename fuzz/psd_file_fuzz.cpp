@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "app/geometry/kvgeoobj.h"
 #include "app/scene/ParamSceneFile.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
@@ -17,6 +20,7 @@
 #include "app/shell/undoredo.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
+#include "geom/geom_manager.h"
 #include "geom/kgs.h"
 #include "graphic/kdsinit.h"
 #include "korvel_source_dir.h"
@@ -69,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (e.path().filename().string().rfind("korvel-psd-", 0) == 0) ++n;
     return n;
   };
+  std::set<unsigned long> stored;
+  for (const ID_ptr& p : GEOMETRY_MANAGER::MainStore()->ListAll()) stored.insert(p->Identifier());
   const int rc = ParamSceneOpenFile(file.c_str());
   if (rc != 0 && rc != 13 && rc != 23 && rc != 10075) std::abort();
   if (rc == 0) {
@@ -80,5 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (leftovers() != 0) std::abort();
   PS_Scene().clear();
+  // The geometry an opening brought leaves the store with the input, so that
+  // nothing of one input is alive when the leak check after another looks.
+  std::vector<std::string> brought;
+  for (const ID_ptr& p : GEOMETRY_MANAGER::MainStore()->ListAll())
+    if (stored.count(p->Identifier()) == 0) brought.push_back(p->Name());
+  for (const std::string& name : brought) KV_UtilDeleteGeoObject(name.c_str());
   return 0;
 }

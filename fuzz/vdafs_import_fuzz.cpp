@@ -14,12 +14,17 @@
 
 #include "base/baseutils.h"
 #include "base/memory.h"
+#include "base/sanitizer.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "geom/geom_manager.h"
 #include "geom/kgs.h"
 #include "geom/vdafs_import.h"
 #include "korvel_source_dir.h"
+
+#if KORVEL_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -45,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The store stays for the whole run and holds what a first import of a
     // shipped seed made; it goes when the process ends, so that what it
     // holds is freed before the leak checker of a sanitizer build looks.
+    // The leak checks after each input do not count it: Open CASCADE's
+    // arrays point at their storage only from before its start, so the
+    // checker takes the storage of the live B-spline objects for lost.
+#if KORVEL_ASAN
+    __lsan_disable();
+#endif
     static GEOMETRY_MANAGER* const store = GEOMETRY_MANAGER::Exemplar("korvel.jou");
     std::atexit([] { store->Lose(); });
     const std::string seed =
@@ -57,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemFreeF2(reinterpret_cast<void**>(&geo.localIDs), __FILE__, __LINE__);
     MemFreeF2(reinterpret_cast<void**>(&geo.globalIDs), __FILE__, __LINE__);
     MemFreeF2(reinterpret_cast<void**>(&ids.ids), __FILE__, __LINE__);
+#if KORVEL_ASAN
+    __lsan_enable();
+#endif
     return t;
   }();
   const std::string input = dir + "/input.vda", report = dir + "/report.txt";
@@ -84,9 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
-  // The objects of this run go again, so that the store keeps its size.
+  // The objects and groups of this run go again, so that the store keeps
+  // its size.
   for (long i = 0; i < geo.count; ++i)
     KGSU_DeleteByIndex(static_cast<unsigned long>(geo.globalIDs[i]));
+  for (int i = 0; i < ids.count; ++i) KGSU_DeleteByIndex(static_cast<unsigned long>(ids.ids[i]));
   MemFreeF2(reinterpret_cast<void**>(&geo.types), __FILE__, __LINE__);
   MemFreeF2(reinterpret_cast<void**>(&geo.localIDs), __FILE__, __LINE__);
   MemFreeF2(reinterpret_cast<void**>(&geo.globalIDs), __FILE__, __LINE__);

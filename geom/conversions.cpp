@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "base/memory.h"
 #include "geom/checkface.h"
+#include "geom/layers.h"
 #include "platform/modeller/bodies.h"
 #include "platform/modeller/construct.h"
 #include "platform/modeller/operations.h"
@@ -507,10 +510,109 @@ int convertBody(BODY*& body, ENTITY_LIST& out, bool upperNames) {
   return r;
 }
 
-int convert2korvel(ENTITY_LIST& in, ENTITY_LIST& out, bool upperNames) {
-  for (int i = 0; i < in.count(); ++i) {
-    ENTITY* e = in[i];
-    if (e == nullptr || e == LIST_ENTRY_DELETED) continue;
+namespace {
+
+// A B-spline surface of its own (a store's surface object) joins the flat
+// list with its attributes.
+void ConvertSpline(SPLINE* spline, ENTITY_LIST& out, bool upperNames) {
+  if (spline->def() == nullptr || out.lookup(spline) >= 0) return;
+  XacisAttributes attributes;
+  unhookAttributes(spline, attributes, upperNames);
+  attachAttributes(spline, attributes);
+  out.add(spline);
+}
+
+// A curve on a B-spline surface that bounds no face (a store's free curve
+// on surface) joins the flat list with the surface it lies on.
+void ConvertFreeCurveOnSurface(COEDGE* coedge, ENTITY_LIST& out, bool upperNames) {
+  // The owner may have gone with a face the conversion dropped (a damaged
+  // ring leaves some of its coedges behind).
+  ENTITY* owner = coedge->owner();
+  if (owner == nullptr || entity_serial(owner) == 0) return;
+  auto* spline = dynamic_cast<SPLINE*>(owner);
+  if (spline == nullptr || spline->def() == nullptr || coedge->geometry() == nullptr ||
+      coedge->geometry()->def() == nullptr || coedge->edge() == nullptr ||
+      coedge->edge()->geometry() == nullptr || out.lookup(coedge) >= 0)
+    return;
+  ConvertSpline(spline, out, upperNames);
+  XacisAttributes attributes;
+  unhookAttributes(coedge, attributes, upperNames);
+  removeXacisAttributes(coedge->edge());
+  attachAttributes(coedge, attributes);
+  out.add(coedge);
+}
+
+// Every entity a field of the visited entity names, group members too.
+class AllRefs : public ref_visitor {
+ public:
+  explicit AllRefs(std::unordered_set<const ENTITY*>& out) : out_(out) {}
+  void ptr(ENTITY*& slot, ref_role, bool (*)(const ENTITY*)) override {
+    if (slot != nullptr) out_.insert(slot);
+  }
+  void members(std::vector<ENTITY*>& list) override {
+    for (ENTITY* e : list)
+      if (e != nullptr) out_.insert(e);
+  }
+
+ private:
+  std::unordered_set<const ENTITY*>& out_;
+};
+
+// Frees the given entities that nothing of out holds or names, with what
+// goes with them; the number freed.
+int FreePassedOver(const std::vector<ENTITY*>& candidates, const ENTITY_LIST& out) {
+  ENTITY_LIST held;
+  for (int i = 0; i < out.count(); ++i)
+    if (out[i] != nullptr && out[i] != LIST_ENTRY_DELETED) held.add(out[i]);
+  for (int i = 0; i < held.count(); ++i) held[i]->copy_scan(held, SCAN_DELETE);
+  std::unordered_set<const ENTITY*> named;
+  AllRefs refs(named);
+  for (int i = 0; i < held.count(); ++i) {
+    named.insert(held[i]);
+    if (held[i]->attrib() != nullptr) named.insert(held[i]->attrib());
+    held[i]->all_fields(refs);
+  }
+  ENTITY_LIST gone;
+  for (ENTITY* e : candidates) {
+    // The layer names a restore installs are the store's.
+    if (named.count(e) != 0 || e->owner() != nullptr || is_kind<NAMEDLAYERS>(e)) continue;
+    ENTITY_LIST scan;
+    scan.add(e);
+    for (int i = 0; i < scan.count(); ++i) scan[i]->delete_scan(scan);
+    // Neither held nor holding: freeing it must not release a use of
+    // geometry out keeps.
+    std::unordered_set<const ENTITY*> uses;
+    AllRefs used(uses);
+    bool alone = true;
+    for (int i = 0; i < scan.count() && alone; ++i) {
+      alone = named.count(scan[i]) == 0;
+      scan[i]->all_fields(used);
+    }
+    for (const ENTITY* u : uses)
+      if (alone && held.lookup(u) >= 0) alone = false;
+    if (alone) gone.add(e);
+  }
+  const int freed = gone.count();
+  api_del_entity_list(gone);
+  return freed;
+}
+
+}  // namespace
+
+int convert2korvel(ENTITY_LIST& in, ENTITY_LIST& out, bool upperNames, int* passedOver) {
+  if (passedOver != nullptr) *passedOver = 0;
+  // A conversion frees some entities of the list (a face's old surface and
+  // curves): only those still alive are visited.
+  std::vector<std::pair<ENTITY*, std::uint64_t>> given;
+  for (int i = 0; i < in.count(); ++i)
+    if (in[i] != nullptr && in[i] != LIST_ENTRY_DELETED)
+      given.emplace_back(in[i], entity_serial(in[i]));
+  auto alive = [](const std::pair<ENTITY*, std::uint64_t>& g) {
+    return entity_serial(g.first) == g.second;
+  };
+  for (const auto& g : given) {
+    if (!alive(g)) continue;
+    ENTITY* e = g.first;
     if (auto* edge = dynamic_cast<EDGE*>(e)) {
       ENTITY* result = nullptr;
       convertEdge(edge, out, result, upperNames, nullptr);
@@ -534,8 +636,18 @@ int convert2korvel(ENTITY_LIST& in, ENTITY_LIST& out, bool upperNames) {
     } else if (auto* vertex = dynamic_cast<VERTEX*>(e)) {
       convertVertex(vertex, out, upperNames);
       if (vertex->edge() == nullptr) api_del_entity(vertex);
+    } else if (auto* coedge = dynamic_cast<COEDGE*>(e)) {
+      ConvertFreeCurveOnSurface(coedge, out, upperNames);
+    } else if (auto* spline = dynamic_cast<SPLINE*>(e)) {
+      ConvertSpline(spline, out, upperNames);
     }
   }
+  // What became nothing of the flat list is freed rather than left behind.
+  std::vector<ENTITY*> left;
+  for (const auto& g : given)
+    if (alive(g) && out.lookup(g.first) < 0) left.push_back(g.first);
+  const int freed = FreePassedOver(left, out);
+  if (passedOver != nullptr) *passedOver = freed;
   in.clear();
   return 0;
 }

@@ -62,10 +62,12 @@ int convertSurface(FACE* face, ENTITY_LIST& out, bool upperNames);
 // modeller's error number when the face cannot be turned into a spline.
 int convertFace(FACE*& face, ENTITY_LIST& out, bool upperNames, const char* name, long layer,
                 const rgb_color& color, bool hasName, bool hasLayer, bool hasColor);
-// Converts every entity of in (edges, faces, bodies, vertices; others are
-// passed over) into the flat list out.  The converted entities are used up.
-// Always 0.
-int convert2korvel(ENTITY_LIST& in, ENTITY_LIST& out, bool upperNames);
+// Converts every entity of in (edges, faces, bodies, vertices, B-spline
+// surfaces and the free curves on them) into the flat list out.  The
+// converted entities are used up; the others are passed over and freed
+// unless an entity of out holds them, their number in passedOver (may be
+// null).  Always 0.
+int convert2korvel(ENTITY_LIST& in, ENTITY_LIST& out, bool upperNames, int* passedOver = nullptr);
 
 // Fills a GT_BSPLINE_CURVE record from a modeller B-spline curve (arrays
 // from the tracked allocator, weights 1 for a polynomial curve, the range

@@ -23,6 +23,8 @@
 #include "geom/trianglemesh.h"
 #include "platform/modeller/check.h"
 #include "platform/modeller/construct.h"
+#include "platform/modeller/facet.h"
+#include "platform/modeller/operations.h"
 #include "platform/modeller/queries.h"
 #include "platform/modeller/savres.h"
 #include "platform/modeller/transform.h"
@@ -2000,6 +2002,8 @@ void GEOMETRY_MANAGER::FixArcBug(const ENTITY_LIST& list) {
   RepairsOfProduct(info.product_id, correct, surfaces, faces);
   if (!correct) return;
   for (int i = 0; i < list.count(); ++i) {
+    // Entries the check took off the list are marked, not gone.
+    if (list[i] == nullptr || list[i] == LIST_ENTRY_DELETED) continue;
     auto* edge = dynamic_cast<EDGE*>(list[i]);
     if (edge == nullptr || dynamic_cast<const ELLIPSE*>(edge->geometry()) == nullptr) continue;
     const bounded_arc arc(edge);
@@ -2443,6 +2447,55 @@ class AllRefs : public ref_visitor {
 
 }  // namespace
 
+namespace {
+
+// The store's faces lie on B-spline surfaces: a face on a sphere is put on
+// the sphere's exact rational B-spline form, and its curves on surface are
+// projected onto that again.  The spline joins the list as the face's
+// surface object; the sphere stays an object of its own where the file has
+// it, and is freed where only the faces used it.  A face whose conversion
+// fails keeps its sphere, and the check reports it.
+void PutSphereFacesOnSplines(ENTITY_LIST& list) {
+  std::vector<FACE*> faces;
+  for (int i = 0; i < list.count(); ++i)
+    if (auto* f = dynamic_cast<FACE*>(list[i]);
+        f != nullptr && f->loop() != nullptr && is_kind<SPHERE>(f->geometry()))
+      faces.push_back(f);
+  std::vector<std::pair<SPHERE*, SPLINE*>> made;  // in the order met
+  for (FACE* f : faces) {
+    auto* sphere = static_cast<SPHERE*>(f->geometry());
+    auto it = std::find_if(made.begin(), made.end(),
+                           [sphere](const auto& m) { return m.first == sphere; });
+    if (it == made.end()) {
+      // An empty interval takes the sphere's whole range.
+      const bs3_surface b =
+          bs3_surface_make_sur(sphere, SPAinterval(1.0, 0.0), SPAinterval(1.0, 0.0), 0.0);
+      SPLINE* spline = b != nullptr ? new SPLINE(b) : nullptr;
+      if (spline != nullptr) list.add(spline);
+      it = made.emplace(made.end(), sphere, spline);
+    }
+    if (it->second == nullptr) continue;
+    // The sphere is not lost here, also when the face was its only user.
+    sphere->add();
+    f->set_geometry(it->second);
+    sphere->remove(false);
+    long limit = 10000000;
+    for (LOOP* l = f->loop(); l != nullptr && limit > 0; --limit) {
+      for (COEDGE* c = l->start(); c != nullptr && limit > 0; --limit) {
+        if (!sg_add_pcurve_to_coedge(c).ok()) c->set_geometry(nullptr);
+        c = c->next();
+        if (c == l->start()) break;
+      }
+      l = l->next();
+      if (l == f->loop()) break;
+    }
+  }
+  for (const auto& [sphere, spline] : made)
+    if (spline != nullptr && sphere->use_count() == 0 && list.lookup(sphere) < 0) sphere->lose();
+}
+
+}  // namespace
+
 void GEOMETRY_MANAGER::FreeUnusedRestored(const std::vector<ENTITY*>& restored,
                                           const ENTITY_LIST& used_roots) {
   // What the objects hold: their lower topology, the geometry they use and
@@ -2558,6 +2611,7 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
   // would take its bodies off the list.
   for (int i = 0; i < list.count(); ++i)
     if (is_kind<BODY>(list[i])) return refuse(10);
+  PutSphereFacesOnSplines(list);
   const char* level_text = std::getenv("KORVEL_GEOM_PRINT_CHECKED_ENTITIES");
   std::vector<ENTITY*> checked;
   for (int i = 0; i < list.count(); ++i)

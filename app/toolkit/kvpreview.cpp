@@ -232,6 +232,13 @@ int KV_CheckGIF(const char* path) {
   std::fclose(file);
   // No preview is that large: such a file is not read as one.
   if (bytes.empty() || bytes.size() > kMaxPicture) return 0;
+  // ImageMagick set up once: without it, a ping of a damaged picture keeps
+  // the image information of its stream.
+  static const bool initialised = [] {
+    Magick::InitializeMagick(nullptr);
+    return true;
+  }();
+  (void)initialised;
   // Read from memory: the path is never taken as ImageMagick's syntax.
   try {
     Magick::Image image;

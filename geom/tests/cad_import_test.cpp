@@ -34,6 +34,7 @@
 #include "geom/cad_import.h"
 #include "geom/geom_manager.h"
 #include "geom/kgs.h"
+#include "geom/tests/surface_fixture.h"
 #include "korvel_source_dir.h"
 #include "platform/modeller/bridge.h"
 #include "platform/modeller/check.h"
@@ -163,6 +164,40 @@ TEST_F(CadImport, SatBodyOfThreeFacesBecomesANamedGroup) {
   EXPECT_EQ(gm->SizeOfGroup(static_cast<unsigned long>(groups.ids[0])), 3);
   EXPECT_EQ(StoreSize(), before + geo.count + groups.count);
   Free(geo, groups);
+}
+
+// The store's own SAT file imported: the face with its boundary and the free
+// curves on its surface with that surface; what the conversion passes over
+// (a point) is freed, so deleting what came in leaves nothing behind.
+TEST_F(CadImport, TheStoresOwnSatFileKeepsItsFreeCurvesOnSurfaces) {
+  ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
+                                 KORVEL_BSPLINE_SURFACE, true);
+  ID *face, *bound[4], *free[2];
+  ASSERT_TRUE(korvel_test::FaceWithCurves(gm, surface, face, bound, free));
+  gm->CreateObject(KORVEL_POINT, "P", 0);
+  const std::string path = dir.file("store.sat");
+  ASSERT_EQ(gm->SaveSAT(path.c_str(), -1, -1), 0);
+  gm->DeleteAll();
+  const std::size_t live = mmgr_live_entities();
+  ASSERT_EQ(KGS_ImportSatFile(path.c_str(), &geo, &groups), 0);
+  std::map<long, int> kinds;
+  for (long i = 0; i < geo.count; ++i) ++kinds[geo.types[i]];
+  EXPECT_EQ(kinds[GT_FACE], 1);
+  EXPECT_EQ(kinds[GT_BSPLINE_SURFACE], 1);
+  EXPECT_EQ(kinds[GT_CONS], 6);
+  ID* base = nullptr;
+  int on_base = 0;
+  for (long i = 0; i < geo.count; ++i)
+    if (geo.types[i] == GT_BSPLINE_SURFACE)
+      base = gm->Id(static_cast<unsigned long>(geo.globalIDs[i]));
+  for (long i = 0; i < geo.count; ++i)
+    if (geo.types[i] == GT_CONS && gm->GetUnderlyingSurfaceOfConsOrFace(gm->Id(
+                                       static_cast<unsigned long>(geo.globalIDs[i]))) == base)
+      ++on_base;
+  EXPECT_EQ(on_base, 6);
+  Free(geo, groups);
+  gm->DeleteAll();
+  EXPECT_EQ(mmgr_live_entities(), live);
 }
 
 TEST_F(CadImport, SatFailuresLeaveTheStoreAsItWas) {
@@ -404,6 +439,54 @@ TEST_F(IgesImport, DamagedEntriesAreReadWithoutNames) {
   ASSERT_EQ(Import(path), 0);
   EXPECT_EQ(Find("HANDLE"), nullptr);
   EXPECT_NE(TempDir::read(dir.file("iges.log")).find("names are not read"), std::string::npos);
+  Free(geo, groups);
+}
+
+// Files that lose the fixed form (lines of another width, a section letter
+// missing or out of order, a directory entry of one line) are not handed to
+// Open CASCADE's parser (it read out of its line buffer on the fuzz target's
+// merged lines): nothing is imported, the store stays as it was and the log
+// says why (the import does not test the translator's result).
+TEST_F(IgesImport, FilesOutOfTheFixedFormAreRefused) {
+  const std::string seeds = std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/";
+  const std::string good = TempDir::read(seeds + "labels_with_subscripts");
+  ASSERT_EQ(good.size(), 12u * 81u);
+  auto line = [&](int i) { return good.substr(static_cast<std::size_t>(i) * 81, 81); };
+  std::string lines[12];
+  for (int i = 0; i < 12; ++i) lines[i] = line(i);
+  auto join = [](const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& l : v) out += l;
+    return out;
+  };
+  std::vector<std::string> all(lines, lines + 12);
+  std::vector<std::string> shorter = all, swapped = all, lone = all;
+  shorter[7] = shorter[7].substr(0, 60) + "\n";
+  std::swap(swapped[2], swapped[5]);  // a directory line among the global ones
+  lone.erase(lone.begin() + 5);       // one line of a directory entry
+  const struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"merged lines", TempDir::read(seeds + "merged_lines")},
+      {"a short line", join(shorter)},
+      {"sections out of order", join(swapped)},
+      {"a directory entry of one line", join(lone)},
+      {"empty", ""},
+  };
+  const long before = StoreSize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Import(dir.write("bad.igs", c.text)), 0);
+    EXPECT_EQ(StoreSize(), before);
+    EXPECT_EQ(geo.count, 0);
+    EXPECT_NE(TempDir::read(dir.file("iges.log")).find("no IGES file"), std::string::npos);
+  }
+  // The same lines in order, with carriage returns, are read.
+  std::string crlf;
+  for (const std::string& l : all) crlf += l.substr(0, 80) + "\r\n";
+  ASSERT_EQ(Import(dir.write("crlf.igs", crlf)), 0);
+  EXPECT_GT(geo.count, 0);
   Free(geo, groups);
 }
 

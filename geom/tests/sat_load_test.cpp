@@ -302,6 +302,20 @@ TEST_F(SatLoad, ProductsDecideTheRepairs) {
   }
 }
 
+// The arc repair of old products passes over the entries the check took off
+// the list (it read the list's deleted marks as entities before).
+TEST_F(SatLoad, TheArcRepairPassesOverEntitiesTheCheckRemoved) {
+  auto* loose = new EDGE();  // no curve: the check removes it
+  EDGE* arc = make_edge(bounded_arc(SPAposition(1, 2, 3), SPAunit_vector(0, 0, 1),
+                                    SPAvector(2, 0, 0), 0.5, 2.0, 0.5));
+  api_add_generic_named_attribute(arc, "Name", "ARC");
+  ASSERT_EQ(Load(Write("arcs.sat", "Korvel V3.4", {loose, arc})), 0);
+  ASSERT_EQ(bad.size(), 1u);
+  ID* a = gm->Id(std::string("ARC"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_NEAR(bounded_arc(dynamic_cast<EDGE*>(a->Entity())).normal().z(), -1, 1e-12);
+}
+
 TEST_F(SatLoad, SupportLayersAndCurvesWithoutTheirSurface) {
   ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
                                  KORVEL_BSPLINE_SURFACE, true);
@@ -500,6 +514,101 @@ TEST_F(SatLoad, AFaceRewrittenFromItsOwnData) {
     EXPECT_NE(co->edge()->end(), nullptr);
   }
   gm->DeleteAll();
+}
+
+// A face on a sphere, in a group, comes back on the sphere's exact B-spline
+// form with its boundary on it; the sphere stays an object of its own.
+TEST_F(SatLoad, AFaceOnASphereComesBackInItsGroup) {
+  const SPAposition centre(1, 2, 3);
+  const double radius = 4.0, cap = M_PI / 6;  // the rim's angle from the cap's axis
+  ID* ball = gm->CreateObject(new SPHERE(centre, radius), KORVEL_SPHERE, true);
+  ASSERT_TRUE(gm->SetName(ball, "BALL"));
+  // A cap around -x, clear of the sphere's seam and poles, bounded by one
+  // circle.
+  const SPAposition rim_centre(centre.x() - radius * std::cos(cap), centre.y(), centre.z());
+  const double rim_radius = radius * std::sin(cap);
+  auto* vertex =
+      new VERTEX(new APOINT(rim_centre.x(), rim_centre.y() + rim_radius, rim_centre.z()));
+  auto* edge =
+      new EDGE(vertex, vertex,
+               new ELLIPSE(rim_centre, SPAunit_vector(-1, 0, 0), SPAvector(0, rim_radius, 0), 1.0),
+               false, 0.0, 2 * M_PI);
+  vertex->set_edge(edge);
+  ID* rim = gm->CreateObject(KORVEL_CONS, "RIM", 0);
+  auto* coedge = dynamic_cast<COEDGE*>(rim->Entity());
+  coedge->set_edge(edge);
+  edge->set_coedge(coedge);
+  coedge->set_next(coedge);
+  coedge->set_previous(coedge);
+  auto* loop = new LOOP(coedge, nullptr);
+  coedge->set_owner(loop);
+  ID* face = gm->CreateObject(KORVEL_FACE, "CAP", 0);
+  auto* f = dynamic_cast<FACE*>(face->Entity());
+  loop->set_face(f);
+  f->set_loop(loop);
+  f->set_geometry(dynamic_cast<SURFACE*>(ball->Entity()));
+  ID* group = gm->CreateObject(KORVEL_GROUP, "G", 0);
+  gm->AddToGroup(group, face);
+  const std::string path = dir + "/sphere.sat";
+  ASSERT_EQ(gm->SaveSAT(path.c_str(), -1, -1), 0);
+  // The store deletes its spheres before its faces: the face lets go of the
+  // sphere first, which stays with its object.
+  ball->Entity()->add();
+  f->set_geometry(nullptr);
+  GEOMETRY_MANAGER::Shutdown();
+
+  gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  const std::size_t live = mmgr_live_entities();
+  ASSERT_EQ(Load(path), 0);
+  EXPECT_TRUE(bad.empty()) << bad.front().message;
+  ID* loaded = gm->Id(std::string("CAP"));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(gm->GetGroupID(loaded), gm->Id(std::string("G")));
+  ID* kept = gm->Id(std::string("BALL"));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Type(), KORVEL_SPHERE);
+  ID* surface = gm->GetUnderlyingSurfaceOfConsOrFace(loaded);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->Type(), KORVEL_BSPLINE_SURFACE);
+  const Handle(Geom_BSplineSurface)& spline =
+      dynamic_cast<SPLINE*>(surface->Entity())->def()->surface;
+  auto on_sphere = [&](const gp_Pnt& p) {
+    return std::fabs(p.Distance(gp_Pnt(centre.x(), centre.y(), centre.z())) - radius);
+  };
+  double u0, u1, v0, v1;
+  spline->Bounds(u0, u1, v0, v1);
+  for (int i = 0; i <= 10; ++i)
+    for (int k = 0; k <= 10; ++k)
+      EXPECT_LT(on_sphere(spline->Value(u0 + (u1 - u0) * i / 10, v0 + (v1 - v0) * k / 10)), 1e-9);
+  // Its record is a clamped B-spline: the knots count the poles and the order.
+  kvs_geometry_object record{};
+  ASSERT_EQ(KGS_GetData(GT_BSPLINE_SURFACE, surface->Identifier(), &record), 0);
+  const tBSplineSurface& b = record.data.bsplineSurface;
+  EXPECT_EQ(b.numOfControlPtsU, spline->NbUPoles());
+  EXPECT_EQ(b.numOfControlPtsV, spline->NbVPoles());
+  EXPECT_EQ(b.numOfKnotsU - b.ordU, b.numOfControlPtsU);
+  EXPECT_EQ(b.numOfKnotsV - b.ordV, b.numOfControlPtsV);
+  DestroyGeoObjCont(&record);
+  // The rim's curve on the surface runs on the rim.
+  ID* loaded_rim = gm->Id(std::string("RIM"));
+  ASSERT_NE(loaded_rim, nullptr);
+  const auto* c = dynamic_cast<const COEDGE*>(loaded_rim->Entity());
+  ASSERT_NE(c->geometry(), nullptr);
+  ASSERT_NE(c->geometry()->def(), nullptr);
+  const Handle(Geom2d_BSplineCurve)& uv = c->geometry()->def()->curve;
+  for (int i = 0; i <= 16; ++i) {
+    const gp_Pnt2d q =
+        uv->Value(uv->FirstParameter() + (uv->LastParameter() - uv->FirstParameter()) * i / 16);
+    const gp_Pnt p = spline->Value(q.X(), q.Y());
+    EXPECT_LT(std::fabs(p.X() - rim_centre.x()), 1e-4);
+    EXPECT_LT(
+        std::fabs(p.Distance(gp_Pnt(rim_centre.x(), rim_centre.y(), rim_centre.z())) - rim_radius),
+        1e-4);
+  }
+  gm->DeleteAll();
+  objects.clear();
+  groups.clear();
+  EXPECT_EQ(mmgr_live_entities(), live);
 }
 
 TEST(CheckEntities, MessagesRemovalAndReport) {

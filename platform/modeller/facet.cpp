@@ -383,6 +383,10 @@ bs3_surface bs3_surface_make_sur(const SURFACE* surface, const SPAinterval& u, c
         new Geom_RectangularTrimmedSurface(s, u0, u1, v0, v1);
     Handle(Geom_BSplineSurface) b = GeomConvert::SurfaceToBSplineSurface(trimmed);
     if (b.IsNull()) return nullptr;
+    // Clamped like every other B-spline of the store: a record's knots then
+    // count the poles and the order.
+    if (b->IsUPeriodic()) b->SetUNotPeriodic();
+    if (b->IsVPeriodic()) b->SetVNotPeriodic();
     return bs3_surface_of(b);
   } catch (const Standard_Failure&) {
     return nullptr;

@@ -147,7 +147,7 @@ outcome api_facet_curve(const CURVE* curve, double start, double end, double tol
                         std::vector<double>& params);
 
 // A B-spline approximation of the surface (spheres: the exact rational
-// form) over the parameter box; an empty interval (low above high) takes
+// form, not periodic) over the parameter box; an empty interval (low above high) takes
 // the surface's whole range.  `actual_fit` (may be null) receives the fit
 // achieved.  Null for other surfaces.
 bs3_surface bs3_surface_make_sur(const SURFACE* surface, const SPAinterval& u, const SPAinterval& v,

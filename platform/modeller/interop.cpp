@@ -10,6 +10,10 @@
 #include <IGESData_IGESModel.hxx>
 #include <IGESGeom_Point.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_GTool.hxx>
+#include <Interface_GeneralModule.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -43,6 +47,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -106,6 +111,38 @@ void InitIges() {
     IGESControl_Controller::Init();
     done = true;
   }
+}
+
+// Open CASCADE's IGES parser takes the fixed form on trust and reads out of
+// its line buffer on some damaged files: a file is handed to it only when
+// every line has the form's 80 columns (a carriage return before the line
+// feed aside), column 73 names its section, and the sections Start, Global,
+// Directory entry (two lines each), Parameter data and Terminate come in
+// that order.  An empty string when the file has that form, else why not.
+std::string IgesFormProblem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "the file cannot be opened";
+  const std::string order = "SGDPT";
+  std::size_t section = 0, directory = 0;
+  long number = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() && in.peek() == std::ifstream::traits_type::eof()) break;
+    if (line.size() != 80)
+      return "line " + std::to_string(number) + " has " + std::to_string(line.size()) +
+             " columns, not 80";
+    const std::size_t at = order.find(line[72]);
+    if (at == std::string::npos || at < section)
+      return "line " + std::to_string(number) + " has no section letter in column 73 " +
+             "or one out of order";
+    section = at;
+    if (line[72] == 'D') ++directory;
+  }
+  if (number == 0) return "the file is empty";
+  if (directory % 2 != 0) return "a directory entry has one line, not two";
+  return std::string();
 }
 
 // The progress indicator the reader reports to: each change of position
@@ -508,6 +545,43 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
   if (logging_) messenger->AddPrinter(new Message_PrinterOStream(log_.c_str(), true, Message_Info));
 
   IGESCAFControl_Reader reader;
+  // Entities of a damaged file can name each other in a ring that the model
+  // does not free: an entity the reader replaced in the model still names
+  // the group it belongs to, which names it among its members.  When the
+  // reading ends (on every path), every entity the model's entities reach
+  // drops its directory references, associativities and properties.
+  struct RingBreaker {
+    IGESCAFControl_Reader& reader;
+    ~RingBreaker() {
+      try {
+        if (reader.WS().IsNull()) return;
+        const Handle(Interface_InterfaceModel) model = reader.WS()->Model();
+        if (model.IsNull() || model->GTool().IsNull()) return;
+        const Handle(Interface_GTool) tool = model->GTool();
+        std::vector<Handle(Standard_Transient)> reached;
+        std::unordered_set<const Standard_Transient*> seen;
+        for (Standard_Integer i = 1; i <= model->NbEntities(); ++i)
+          if (seen.insert(model->Value(i).get()).second) reached.push_back(model->Value(i));
+        for (std::size_t k = 0; k < reached.size(); ++k) {
+          Handle(Interface_GeneralModule) module;
+          Standard_Integer number = 0;
+          if (!tool->Select(reached[k], module, number)) continue;
+          Interface_EntityIterator shared;
+          module->FillShared(model, number, reached[k], shared);
+          module->ListImplied(model, number, reached[k], shared);
+          for (shared.Start(); shared.More(); shared.Next())
+            if (!shared.Value().IsNull() && seen.insert(shared.Value().get()).second)
+              reached.push_back(shared.Value());
+        }
+        for (const Handle(Standard_Transient) & e : reached) {
+          Handle(Interface_GeneralModule) module;
+          Standard_Integer number = 0;
+          if (tool->Select(e, module, number)) module->WhenDeleteCase(number, e, Standard_False);
+        }
+      } catch (const Standard_Failure&) {
+      }
+    }
+  } breaker{reader};
   reader.SetNameMode(true);
   reader.SetColorMode(true);
   reader.SetLayerMode(true);
@@ -515,6 +589,11 @@ SPAIResult SPAIConverter::Convert(const SPAIDocument& source, SPAIDocument& targ
   // them: such a file is one that could not be read, nothing of it is kept.
   Handle(TDocStd_Document) doc;
   Handle(ProgressBridge) progress;
+  const std::string problem = IgesFormProblem(source.GetPath());
+  if (!problem.empty()) {
+    Message::SendFail(TCollection_AsciiString("The file is no IGES file: ") + problem.c_str());
+    return SPAIResult(1, 0);
+  }
   try {
     if (reader.ReadFile(source.GetPath().c_str()) != IFSelect_RetDone) {
       if (logging_) reader.PrintCheckLoad(false, IFSelect_ItemsByEntity);
