@@ -2,11 +2,9 @@
 #include "app/shell/appcntxt.h"
 
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvupdate.h"
-#include "app/shell/macrorec.h"
-#include "app/shell/selectcmd.h"
 #include "app/shell/zoomlights.h"
-#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 
@@ -50,11 +48,9 @@ int KV_InitEventHandling() {
   if (DM_ID dialog = KV_GetDialogID()) BdmSetString(dialog, DMA_callback, 0, "KV_ExtEventCallback");
   // The program starts in the selection mode; Escape returns to it, and the
   // macros' SelectObject picks through it.
-  if (KV_SelectInit() != 0) return 4;
-  KV_AppCntxtSetKeyAction(KV_KEYACTION_ESCAPE, KV_SelectEscapeKey);
+  if (KV_CallHook(KV_ServiceHooks().selectionStart) != 0) return 4;
   // The zoom keys and F3 (the new view centre).
   KV_ZoomInstallKeyActions();
-  KV_CmdSelectObjectSetStarter(KV_SelectMacroStart);
   return 0;
 }
 
@@ -228,9 +224,9 @@ void KV_ExtEventCallback(DM_CallBackArgs* args) {
              args->argv[0].type == DT_integer)
     KV_UpdateAnalysis(args->argv[0].value.integer);
   else if (args->event == KV_EXTEVENT_RECORDEND)
-    KV_MacroPutExtEvent();
+    KV_CallHook(KV_ServiceHooks().macroRecordEnd);
   else if (args->event == KV_EXTEVENT_SELECTPOLL)
-    KV_SelectTimerExpired();
+    KV_CallHook(KV_ServiceHooks().selectTimerExpired);
 }
 
 DM_ID KV_GetDialogID() {

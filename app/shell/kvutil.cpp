@@ -12,9 +12,9 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
-#include "app/toolkit/select.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "geom/kgs.h"
@@ -259,7 +259,7 @@ int KV_SelectETFilename(DM_ID group) {
 
 int KV_EditDelete() {
   KDS_InputList* list = nullptr;
-  if (int rc = KV_GetListOfSelectedObjects(&list)) return rc;
+  if (int rc = KV_CallHook(KV_ServiceHooks().selectedObjects, &list)) return rc;
   if (!list) return 3;
   int result = 0;
   for (KDS_InputElem* e = list->first; e;) {

@@ -14,11 +14,10 @@
 #include "app/shell/clipplane.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/zoomlights.h"
-#include "app/toolkit/kvgrid.h"
-#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -463,7 +462,7 @@ int KV_WorkspaceCreate(DM_ID parent, int minHeight, int minWidth, tWspContext** 
   }
   DM_OpenWindow(window);
   // A new workspace starts every workspace in the selection mode.
-  KV_SelectInit();
+  KV_CallHook(KV_ServiceHooks().selectInit);
   if (out) *out = w;
   return 0;
 }
@@ -751,7 +750,7 @@ int KV_WspSetGeometryShadeMode(DM_ID canvas, int mode) {
     }
   }
   // The grid rectangle follows with its own step (it refreshes here).
-  if (mode == 0 || mode == 1) KV_GridVisibilityUpdateRectangle(w, mode);
+  if (mode == 0 || mode == 1) KV_CallHook(KV_ServiceHooks().gridVisibilityUpdateRectangle, w, mode);
   UpdateWorkspace(w, KV_UPD_ENVIRONMENTS);
   return 0;
 }

@@ -12,10 +12,8 @@
 
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvmessage.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macroedit.h"
-#include "app/toolkit/select.h"
 #include "base/env.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
@@ -83,7 +81,7 @@ Tcl_Interp* MacroCreateInterp() {
     return nullptr;
   }
   // The built-in commands join here with their dispatcher.
-  KV_MacroInstallBuiltins(interp);
+  KV_CallHook(KV_ServiceHooks().macroInstallBuiltins, interp);
   for (MacroCmdNode* n = g_commands; n; n = n->next)
     Tcl_CreateCommand(interp, n->name, Trampoline, new CommandData{n->callback}, DeleteCommandData);
   if (g_useTk) Tcl_SetVar(interp, "tcl_interactive", "1", TCL_GLOBAL_ONLY);
@@ -286,17 +284,17 @@ int KV_MacroStartMacro() {
 int KV_MacroControlPlaying(int action) {
   // A playback runs the saved file: a changed text is saved first, and the
   // control does nothing this time.
-  if (KV_MacroGetModifiedFlag()) {
+  if (KV_CallHook(KV_ServiceHooks().macroGetModifiedFlag)) {
     KV_Message("W_KV_Macro", KV_SEV_ERROR, KV_MB_OK, 310, nullptr, 0);
-    KV_MacroFileSave();
+    KV_CallHook(KV_ServiceHooks().macroFileSave);
     return 0;
   }
   // The editor's title, menus and control bar show each state.
   auto show = [](int state) {
     g_state = state;
-    KV_MacroUpdateControlBar();
-    KV_MacroUpdateMenu(0);
-    KV_MacroUpdateTitleBar();
+    KV_CallHook(KV_ServiceHooks().macroUpdateControlBar);
+    KV_CallHook(KV_ServiceHooks().macroUpdateMenu, 0);
+    KV_CallHook(KV_ServiceHooks().macroUpdateTitleBar);
   };
   switch (action) {
     case MACRO_CTRL_START:
@@ -313,8 +311,8 @@ int KV_MacroControlPlaying(int action) {
     case MACRO_CTRL_STOP:
       show(MACRO_STATE_STOP);
       // A command waiting for a pick stops waiting.
-      KV_SelectInit();
-      KV_MacroGoToBegin();
+      KV_CallHook(KV_ServiceHooks().selectInit);
+      KV_CallHook(KV_ServiceHooks().macroGoToBegin);
       SetModal(false);
       return 0;
     case MACRO_CTRL_STEP:

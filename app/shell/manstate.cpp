@@ -6,17 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/geometry/niceskin.h"
-#include "app/motion/carentry.h"
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdisplay.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/undoredo.h"
-#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -103,7 +101,7 @@ int UndoState(void* data) {
 }
 
 // The pick's cancel function: the pick ends without a choice.
-int ManikinPickCancelled(int) { return KV_CarEntryStopAdding(); }
+int ManikinPickCancelled(int) { return KV_CallHook(KV_ServiceHooks().carEntryStopAdding); }
 
 // Starts picking one of the displayed manikins in the workspaces.
 int StartManikinPick() {
@@ -115,18 +113,18 @@ int StartManikinPick() {
     int graph = 0;
     if (KV_GraphAdminGetManikinGraphID(ids[k], &graph) != 0) continue;
     if (void* record = KV_DisplayManikinRecord(graph))
-      filter.push_back(KDS_InputObject{KV_SELECT_MANIKIN, record, 0x2DFF});
+      filter.push_back(KDS_InputObject{KDS_INPUT_MANIKIN, record, 0x2DFF});
   }
   if (ids) MemFreeF2(reinterpret_cast<void**>(&ids), __FILE__, __LINE__);
   if (rc == 0 && filter.empty()) rc = 1000;
-  if (rc == 0) rc = KV_SelectInit();
+  if (rc == 0) rc = KV_CallHook(KV_ServiceHooks().selectInit);
   if (rc == 0) {
     DM_ID cursor = 0;
     if (KV_GetCursorIDForType(2, &cursor) == 0) KV_AppCntxtSetCursorID(cursor);
     const KDS_InputObjectList list{static_cast<int32_t>(filter.size()), filter.data()};
-    rc = KV_SelectSetWorkFunc(KV_SelectActiveManikinPicked);
-    if (rc == 0) rc = KV_SelectSetCancelFunc(ManikinPickCancelled);
-    if (rc == 0) rc = KV_SelectSetSelectFilter(&list);
+    rc = KV_CallHook(KV_ServiceHooks().selectSetWorkFunc, KV_SelectActiveManikinPicked);
+    if (rc == 0) rc = KV_CallHook(KV_ServiceHooks().selectSetCancelFunc, ManikinPickCancelled);
+    if (rc == 0) rc = KV_CallHook(KV_ServiceHooks().selectSetFilter, &list);
   }
   if (rc != 0) {
     KV_Statusline(1, MSG_PAR_END);
@@ -308,7 +306,7 @@ int KV_SetActiveManikin(long manikin, int update) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 1001, nullptr, 0);
     return 1001;
   }
-  KV_SetPresModeFromManikin();
+  KV_CallHook(KV_ServiceHooks().setPresModeFromManikin);
   if (update) {
     KV_UpdateAnalysis(32);
     UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN);
@@ -321,7 +319,7 @@ int KV_SelectActiveManikinPicked(KDS_InputList* selected) {
   const KDS_InputElem* e = selected->first;
   if (!e || e->kind != KDS_INPUT_MANIKIN) return 0;
   if (const int rc = KV_SetActiveManikin(e->payload.manikin.manId, 1)) return rc;
-  KV_CarEntryStopAdding();
+  KV_CallHook(KV_ServiceHooks().carEntryStopAdding);
   KV_SetUndo(nullptr, nullptr, nullptr, nullptr);
   KV_SetRedo(nullptr, nullptr, nullptr, nullptr);
   return 0;

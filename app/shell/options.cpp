@@ -1,7 +1,5 @@
 #include "app/shell/options.h"
 
-#include "app/vehicle/hpointset.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,16 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/motion/dbbmotionsimulation.h"
-#include "app/posture/h30model.h"
-#include "app/posture/motionranges.h"
-#include "app/posture/movejointwin.h"
-#include "app/posture/optangle.h"
-#include "app/posture/preadjpoint.h"
-#include "app/shell/autosave.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
@@ -27,7 +19,6 @@
 #include "app/shell/prefman.h"
 #include "app/shell/skinlib.h"
 #include "app/shell/undoredo.h"
-#include "app/toolkit/kvgrid.h"
 #include "base/filesacc.h"
 #include "base/filestat.h"
 #include "base/fname.h"
@@ -159,7 +150,7 @@ int KV_OptionsSetPostureModel(const char* name) {
   KV_OptionsSetPMEditSensitivity(model);
   // The user-defined model: the optimal-angle editor's angles on its base model.
   if (model == kPmUserDef) {
-    KV_OptimalAnglesSetUserdefined();
+    KV_CallHook(KV_ServiceHooks().optimalAnglesSetUserDefined);
     return 0;
   }
   if (KVS_SetPostureModel(id, model) != KVSERR_OK) {
@@ -192,7 +183,7 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
   if ((mask & KV_OPT_SEAT) && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr)) {
     // A user-defined seat is the H-point set-up's to switch.
     if (number == kSeatUserDefined)
-      KV_HPointSetUserDefined();
+      KV_CallHook(KV_ServiceHooks().hpointSetUserDefined);
     else if (KVS_SetSeat(id, number) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetSeat");
   }
@@ -200,7 +191,7 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
       ActiveData("GB_OptManModel.GB_Flexibility.MT_Flexibility", &number, nullptr)) {
     if (KVS_SetFlexibilityPercentile(id, number) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetFlexibilityPercentile");
-    if (number == kFlexUserDefined) KV_MotionRangeSetUserDefined();
+    if (number == kFlexUserDefined) KV_CallHook(KV_ServiceHooks().motionRangeSetUserDefined);
   }
   if ((mask & KV_OPT_POSTURE_MODEL) &&
       ActiveData("GB_OptManModel.GB_PostureModel.MT_PostureModel", nullptr, &text)) {
@@ -219,7 +210,8 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
     if (KVS_SetPreAdjustmentPoint(id, copy.c_str()) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetPreAdjustmentPoint");
     else if (!copy.empty())
-      KV_PreadjustementPointUpdate();  // the point window and the tool tips follow
+      KV_CallHook(
+          KV_ServiceHooks().preadjustmentPointUpdate);  // the point window and the tool tips follow
   }
   if (mask & KV_OPT_PRESENTATION_SKIN) {
     tManState state{};
@@ -728,7 +720,7 @@ int KV_OptionsChanged(DM_ID object) {
   long number = 0;
   if (manikin && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr) &&
       number == kSeatUserDefined)
-    KV_HPointSetUserDefined();
+    KV_CallHook(KV_ServiceHooks().hpointSetUserDefined);
   if (manikin && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr) &&
       number != kSeatUserDefined && KVS_SetSeat(id, number) != KVSERR_OK) {
     result = 113;
@@ -744,10 +736,10 @@ int KV_OptionsChanged(DM_ID object) {
     DM_ID status = KV_FindObject("W_KV_MoveJoint.ST_Status");
     const bool open = status && BdmGetBoolean(status, DMA_visible, 0);
     if (number == kFlexUserDefined) {
-      if (!open) KV_MoveJointSelectInit(1);
-      KV_MotionRangeSetUserDefined();
+      if (!open) KV_CallHook(KV_ServiceHooks().moveJointSelectInit, 1);
+      KV_CallHook(KV_ServiceHooks().motionRangeSetUserDefined);
     } else if (open) {
-      KV_MotionRangesButtonPressed(2);
+      KV_CallHook(KV_ServiceHooks().motionRangesButtonPressed, 2);
     }
   }
   KV_OptionsSetForNewManikin(1, 0xffff & ~KV_OPT_SEAT);
@@ -767,7 +759,7 @@ int KV_OptionsChanged(DM_ID object) {
   }
   KV_OptionsUpdateSettings();
   // A changed autosave interval takes effect at once.
-  KV_AutosaveReInit();
+  KV_CallHook(KV_ServiceHooks().autosaveReInit);
   KV_SetGUIWaitCursor(0);
   return result;
 }
@@ -1148,7 +1140,7 @@ int KV_OptionsTreeSelected(void) {
     BdmSetString(userType, DMA_text, 0, UserClassText().c_str());
   ShowPage(row);
   // The grids selected on the grid page are highlighted while it shows.
-  KV_GridUpdateHighlight();
+  KV_CallHook(KV_ServiceHooks().gridUpdateHighlight);
   BdmUpdateScreen(KV_GetDialogID());
   return 0;
 }
@@ -1210,7 +1202,7 @@ int PathChosen(const char* path) {
       box == Obj("GB_OptPrivatePath.GB_EditPrivManData"))
     KV_OptionsCheckAndCreateSubDirs(path);
   else if (box == Obj("GB_OptManModel.GB_MotionDatabase"))
-    KV_DBBMSMotionDatabaseChanged(path);
+    KV_CallHook(KV_ServiceHooks().motionDatabaseChanged, path);
   KV_OptionsChanged(box);
   return 0;
 }
@@ -1331,7 +1323,8 @@ bool SelectText(DM_ID list, const char* value) {
 void ShowH30Entries() {
   tListObject list{};
   int active = 1;
-  if (KV_H30PostureModelGetEntries(&list.bodyMeasStrings, &active) != 0) return;
+  if (KV_CallHook(KV_ServiceHooks().h30PostureModelGetEntries, &list.bodyMeasStrings, &active) != 0)
+    return;
   const int count = list.bodyMeasStrings.count;
   if (DM_ID menu = Obj("GB_OptManModel.GB_H30.MT_H30_Setting")) {
     for (int k = 0; k < count; ++k) {
@@ -1344,7 +1337,7 @@ void ShowH30Entries() {
     if (count > 0) BdmSetInteger(menu, DMA_activeitem, 0, active);
   }
   if (count > 0) {
-    KV_H30PostureModelSetActEntry(active);
+    KV_CallHook(KV_ServiceHooks().h30PostureModelSetActEntry, active);
     DestroyListObjectCont(&list, LT_BODYMEAS_W_STRINGS);
   }
 }
@@ -1357,7 +1350,7 @@ int KV_OptionsH30EntryChanged(void) {
   DM_ID menu = Obj("GB_OptManModel.GB_H30.MT_H30_Setting");
   if (!menu) return 1;
   const int chosen = BdmGetInteger(menu, DMA_activeitem, 0);
-  const int rc = KV_H30PostureModelSetActEntry(chosen);
+  const int rc = KV_CallHook(KV_ServiceHooks().h30PostureModelSetActEntry, chosen);
   KV_UpdateAnalysis(524288);
   return rc;
 }

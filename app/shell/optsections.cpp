@@ -10,12 +10,12 @@
 
 #include "app/shell/clipplane.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/options.h"
 #include "app/shell/viscircles.h"
-#include "app/toolkit/kvgrid.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/host.h"
@@ -28,6 +28,10 @@
 #include "ngkernel/flat_interface/kvs_func_typology.h"
 
 namespace {
+
+// The grid's section, kept by the grid's own module.
+int GridWrite(std::FILE* f) { return KV_CallHook(KV_ServiceHooks().gridWriteOptions, f); }
+int GridRead(int early) { return KV_CallHook(KV_ServiceHooks().gridReadOptions, early); }
 
 constexpr const char* kWindow = "W_KV_Options";
 constexpr int kSyntax = 2;
@@ -855,7 +859,7 @@ int KV_OptionsInit(void) {
       {"USER_WIZARDS", CFG_KIND_PUBLIC, KV_OptionsWriteUserWizards, KV_OptionsReadUserWizards},
       {"MOTION_DATABASE", CFG_KIND_BOTH, KV_OptionsWriteMotionDatabase,
        KV_OptionsReadMotionDatabase},
-      {"GRID", CFG_KIND_BOTH, KV_GridWriteGridOptions, KV_GridReadGridOptions},
+      {"GRID", CFG_KIND_BOTH, GridWrite, GridRead},
       {"CLIP_PLANE", CFG_KIND_BOTH, KV_ClipPlaneWriteOptions, KV_ClipPlaneReadOptions},
       {"VIS_CIRCLES", CFG_KIND_BOTH, KV_VisCirclesWriteOptions, KV_VisCirclesReadOptions},
   };

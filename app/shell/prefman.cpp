@@ -16,12 +16,12 @@
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvfilesel.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/options.h"
 #include "app/shell/skinlib.h"
-#include "app/toolkit/kvcolmat.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/fname.h"
@@ -715,7 +715,8 @@ int KV_PrefmanChangeColorCallback(DM_ID button) {
     if (!r.current &&
         Assign(&r.current, r.configured ? r.configured : CM_GetConstColor(CE_WHITE)) != 0)
       return 8;
-    const int rc = KV_ColMat_Init(r.current, button, nullptr, &r.current);
+    const int rc =
+        KV_CallHook(KV_ServiceHooks().colMatInit, r.current, button, nullptr, &r.current);
     if (rc == 0) AdoptColourDialog();
     return rc;
   }
@@ -724,7 +725,8 @@ int KV_PrefmanChangeColorCallback(DM_ID button) {
 
 int KV_PrefmanChangeColor(DM_ID button) {
   if (!g_shade && CM_CreateFromRGB(140 / 255.f, 140 / 255.f, 140 / 255.f, &g_shade) != 0) return 8;
-  const int rc = KV_ColMat_Init(g_shade, button, ShadeColourEdited, &g_shade);
+  const int rc =
+      KV_CallHook(KV_ServiceHooks().colMatInit, g_shade, button, ShadeColourEdited, &g_shade);
   if (rc == 0) AdoptColourDialog();
   return rc;
 }

@@ -11,11 +11,11 @@
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
 #include "app/shell/prefman.h"
-#include "app/toolkit/kvpreview.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -80,7 +80,7 @@ Look PreviewLook(const std::string& name, const std::string& preview) {
   Look look;
   look.text = name;
   // A preview is shown when it is a picture that can be read.
-  if (!preview.empty() && KV_CheckGIF(preview.c_str()))
+  if (!preview.empty() && KV_CallHook(KV_ServiceHooks().checkGIF, preview.c_str()))
     look.file = preview;
   else
     look.picture = KV_FindObject("TI_KV_NoSkinPreview");

@@ -3,9 +3,9 @@
 
 #include "app/shell/appcntxt.h"
 #include "app/shell/kvdlgutil.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvutil.h"
-#include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 
@@ -129,7 +129,7 @@ int RunTop(Stack& s) {
 
 int Run(Stack& s, int count) {
   // The interaction in progress ends first.
-  KV_SelectInit();
+  KV_CallHook(KV_ServiceHooks().selectInit);
   for (int k = 0; k < count; ++k) {
     const int r = RunTop(s);
     if (r) {

@@ -7,16 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/geometry/manlights.h"
 #include "app/shell/clipplane.h"
 #include "app/shell/kvdlgutil.h"
 #include "app/shell/kvgraphadmin.h"
+#include "app/shell/kvhooks.h"
 #include "app/shell/kvmessage.h"
 #include "app/shell/kvupdate.h"
 #include "app/shell/kvworkspace.h"
-#include "app/toolkit/coordentry.h"
-#include "app/toolkit/select.h"
-#include "app/toolkit/trackview.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/kdsarc.h"
@@ -149,8 +146,10 @@ int KV_SetDefaultLights() {
   }
   // The eye lights follow the active manikin (one registration, however
   // often the lights are set up).
-  KV_RemUpdateFunction("", kEyeLightsMask, KV_UpdateManikinLightsFunc);
-  KV_AddUpdateFunction("", kEyeLightsMask, KV_UpdateManikinLightsFunc);
+  if (tUpdateFunc lights = KV_ServiceHooks().updateManikinLights) {
+    KV_RemUpdateFunction("", kEyeLightsMask, lights);
+    KV_AddUpdateFunction("", kEyeLightsMask, lights);
+  }
   return 0;
 }
 
@@ -319,8 +318,8 @@ int ZoomToFrame(tWspContext* w, int x0, int y0, int x1, int y1) {
   }
   undo->projType = projType;
   float a[3] = {}, b[3] = {};
-  if (KV_GetWorldCoordinatesOnViewPlane(w, x0, y0, a) != 0 ||
-      KV_GetWorldCoordinatesOnViewPlane(w, x1, y1, b) != 0) {
+  if (KV_CallHook(KV_ServiceHooks().worldCoordinatesOnViewPlane, w, x0, y0, a) != 0 ||
+      KV_CallHook(KV_ServiceHooks().worldCoordinatesOnViewPlane, w, x1, y1, b) != 0) {
     void* p = undo;
     KV_ZoomFreeUndoData(&p);
     return 1;
@@ -370,7 +369,7 @@ int ZoomRelease(tAppCntxt* c) {
   ZoomEnd(c);
   if (zooms && rc == 0) UpdateWorkspace(w, KV_UPD_VIEW);
   // Back to the selection, the workspaces' default mode.
-  KV_SelectInit();
+  KV_CallHook(KV_ServiceHooks().selectInit);
   return rc;
 }
 
@@ -701,7 +700,7 @@ void KV_ZoomInstallKeyActions() {
   KV_AppCntxtSetKeyAction(KV_KEYACTION_ZOOMOUT, ZoomDownKey);
   KV_AppCntxtSetKeyAction(KV_KEYACTION_FITSCENE, FitSceneKey);
   KV_AppCntxtSetKeyAction(KV_KEYACTION_FITWIDE, FitWideKey);
-  KV_AppCntxtSetKeyAction(KV_KEYACTION_CENTRE, KV_TrackViewCentreKey);
+  KV_AppCntxtSetKeyAction(KV_KEYACTION_CENTRE, KV_ServiceHooks().trackViewCentreKey);
 }
 
 }  // extern "C"

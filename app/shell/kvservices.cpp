@@ -1,0 +1,83 @@
+// The program's windows joined to the services: the calls of the services
+// up into the windows (kvhooks.h), filled in when the program's library
+// loads, so that every service finds them from its first use on.
+
+#include "app/geometry/manlights.h"
+#include "app/geometry/niceskin.h"
+#include "app/motion/carentry.h"
+#include "app/motion/dbbmotionsimulation.h"
+#include "app/posture/h30model.h"
+#include "app/posture/motionranges.h"
+#include "app/posture/movejointwin.h"
+#include "app/posture/optangle.h"
+#include "app/posture/preadjpoint.h"
+#include "app/shell/appcntxt.h"
+#include "app/shell/autosave.h"
+#include "app/shell/kvhooks.h"
+#include "app/shell/macrocmd.h"
+#include "app/shell/macroedit.h"
+#include "app/shell/macrorec.h"
+#include "app/shell/selectcmd.h"
+#include "app/toolkit/coordentry.h"
+#include "app/toolkit/kvcolmat.h"
+#include "app/toolkit/kvgrid.h"
+#include "app/toolkit/kvpreview.h"
+#include "app/toolkit/select.h"
+#include "app/toolkit/trackview.h"
+#include "app/vehicle/hpointset.h"
+
+namespace {
+
+// The selection mode at the start of the event handling: Escape returns to
+// it, and the macros' SelectObject picks through it.
+int SelectionStart() {
+  if (KV_SelectInit() != 0) return 4;
+  KV_AppCntxtSetKeyAction(KV_KEYACTION_ESCAPE, KV_SelectEscapeKey);
+  KV_CmdSelectObjectSetStarter(KV_SelectMacroStart);
+  return 0;
+}
+
+bool Register() {
+  tKvServiceHooks& h = KV_ServiceHooks();
+  h.selectionStart = SelectionStart;
+  h.selectInit = KV_SelectInit;
+  h.selectTimerExpired = KV_SelectTimerExpired;
+  h.selectedObjects = KV_GetListOfSelectedObjects;
+  h.selectSetFilter = KV_SelectSetSelectFilter;
+  h.selectSetWorkFunc = KV_SelectSetWorkFunc;
+  h.selectSetCancelFunc = KV_SelectSetCancelFunc;
+  h.worldCoordinatesOnViewPlane = KV_GetWorldCoordinatesOnViewPlane;
+  h.trackViewCentreKey = KV_TrackViewCentreKey;
+  h.updateManikinLights = KV_UpdateManikinLightsFunc;
+  h.gridVisibilityUpdateRectangle = KV_GridVisibilityUpdateRectangle;
+  h.gridUpdateHighlight = KV_GridUpdateHighlight;
+  h.gridReadOptions = KV_GridReadGridOptions;
+  h.gridWriteOptions = KV_GridWriteGridOptions;
+  h.macroInstallBuiltins = KV_MacroInstallBuiltins;
+  h.macroRecordEnd = KV_MacroPutExtEvent;
+  h.macroGetModifiedFlag = KV_MacroGetModifiedFlag;
+  h.macroFileSave = KV_MacroFileSave;
+  h.macroGoToBegin = KV_MacroGoToBegin;
+  h.macroUpdateControlBar = KV_MacroUpdateControlBar;
+  h.macroUpdateMenu = KV_MacroUpdateMenu;
+  h.macroUpdateTitleBar = KV_MacroUpdateTitleBar;
+  h.setPresModeFromManikin = KV_SetPresModeFromManikin;
+  h.carEntryStopAdding = KV_CarEntryStopAdding;
+  h.optimalAnglesSetUserDefined = KV_OptimalAnglesSetUserdefined;
+  h.hpointSetUserDefined = KV_HPointSetUserDefined;
+  h.motionRangeSetUserDefined = KV_MotionRangeSetUserDefined;
+  h.motionRangesButtonPressed = KV_MotionRangesButtonPressed;
+  h.moveJointSelectInit = KV_MoveJointSelectInit;
+  h.preadjustmentPointUpdate = KV_PreadjustementPointUpdate;
+  h.autosaveReInit = KV_AutosaveReInit;
+  h.motionDatabaseChanged = KV_DBBMSMotionDatabaseChanged;
+  h.h30PostureModelGetEntries = KV_H30PostureModelGetEntries;
+  h.h30PostureModelSetActEntry = KV_H30PostureModelSetActEntry;
+  h.colMatInit = KV_ColMat_Init;
+  h.checkGIF = KV_CheckGIF;
+  return true;
+}
+
+[[maybe_unused]] const bool g_registered = Register();
+
+}  // namespace
