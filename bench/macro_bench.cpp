@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "app/shell/kvupdate.h"
-#include "app/shell/macroplay.h"
+#include "app/core/kvupdate.h"
+#include "app/core/macroplay.h"
 #include "platform/dialog/dm.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 #include "korvel_source_dir.h"
 
-#include "app/shell/clipplane.h"
-#include "app/shell/optsections.h"
-#include "app/shell/viscircles.h"
+#include "app/core/clipplane.h"
+#include "app/core/optsections.h"
+#include "app/core/viscircles.h"
 #include "base/baseutils.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"

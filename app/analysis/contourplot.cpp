@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvmessage.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/kvmessage.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

@@ -11,12 +11,12 @@
 
 #include <sys/stat.h>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/posture/kvdelman.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
 #include "app/shell/manikincreate.h"
 #include "base/msgfile.h"
 #include "base/str.h"

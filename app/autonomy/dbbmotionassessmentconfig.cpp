@@ -13,12 +13,12 @@
 #include <cstring>
 #include <sstream>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvutil.h"
 #include "app/motion/dbbmotionsimulation.h"
 #include "app/shell/manikincreate.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvutil.h"
 #include "base/CSVFileReader.h"
 #include "base/fname.h"
 #include "base/memory.h"

@@ -12,12 +12,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvutil.h"
 #include "app/motion/dbbmotionsimulation.h"
 #include "app/shell/datasetcmd.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvutil.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvpointselect.h"
 #include "base/file_detail.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvmessage.h"
+#include "app/core/kvmessage.h"
 #include "app/shell/macrocmd.h"
 #include "base/baseutils.h"
 #include "base/fname.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/analysis/wsplayer.h"
+#include "app/core/appcntxt.h"
 #include "app/geometry/layerdlg.h"
-#include "app/shell/appcntxt.h"
 #include "base/regexp.h"
 #include "base/str.h"
 #include "geom/layers.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/kvdlgutil.h"
 #include "app/geometry/testsample.h"
-#include "app/shell/kvdlgutil.h"
 #include "app/shell/macrocmd.h"
 #include "misc/anthro/lbmc/landmarks_based_manikin_creation.h"
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/exchange/tripodadmin.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
@@ -12,10 +16,6 @@
 #include "app/motion/simulator.h"
 #include "app/posture/restriction.h"
 #include "app/shell/automove.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "graphic/kdsmanikin.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/manstate.h"
+#include "app/core/manstate.h"
 
 extern "C" {
 

@@ -2,6 +2,8 @@
 // up into the windows (kvhooks.h), filled in when the program's library
 // loads, so that every service finds them from its first use on.
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvhooks.h"
 #include "app/geometry/manlights.h"
 #include "app/geometry/niceskin.h"
 #include "app/motion/carentry.h"
@@ -11,9 +13,7 @@
 #include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
 #include "app/posture/preadjpoint.h"
-#include "app/shell/appcntxt.h"
 #include "app/shell/autosave.h"
-#include "app/shell/kvhooks.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macroedit.h"
 #include "app/shell/macrorec.h"

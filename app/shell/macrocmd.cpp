@@ -12,15 +12,15 @@
 
 #include <tcl.h>
 
+#include "app/core/dumpws.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/macroplay.h"
 #include "app/posture/restriction.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/automove.h"
 #include "app/shell/datasetcmd.h"
-#include "app/shell/dumpws.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manikincreate.h"
 #include "app/shell/movejoint.h"

@@ -10,10 +10,10 @@
 
 #include <tcl.h>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

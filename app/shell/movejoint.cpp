@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macroplay.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "base/str.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -7,9 +7,9 @@
 
 #include <tcl.h>
 
+#include "app/core/manstate.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/manstate.h"
 #include "app/tests/manikinops_fixture.h"
 
 namespace KORVEL_UNITY_ID {

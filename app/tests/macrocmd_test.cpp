@@ -12,7 +12,7 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
-#include "app/shell/macroplay.h"
+#include "app/core/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/movejoint.h"
 #include "app/tests/shell_fixture.h"

@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/core/appcntxt.h"
+#include "app/core/clipplane.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/clipplane.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/geostat.h"
 #include "base/cm_interface.h"
 #include "base/matfunc.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
 #include "app/shell/datasetcmd.h"
-#include "app/shell/kvdlgutil.h"
 #include "app/toolkit/kvpreview.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"

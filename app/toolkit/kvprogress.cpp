@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 #include "app/shell/macrocmd.h"
 #include "graphic/bdm.h"
 #include "platform/dialog/dm.h"

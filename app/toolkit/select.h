@@ -25,7 +25,7 @@
 #ifndef KORVEL_APP_TOOLKIT_SELECT_H
 #define KORVEL_APP_TOOLKIT_SELECT_H
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "graphic/kdsinput.h"
 #include "graphic/kdspick.h"
 

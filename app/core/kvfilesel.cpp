@@ -1,5 +1,5 @@
 // The file selection window.
-#include "app/shell/kvfilesel.h"
+#include "app/core/kvfilesel.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
 #include "base/fname.h"
 #include "graphic/bdm.h"
 

@@ -2,8 +2,8 @@
 // companion module call these functions, which forward each request to the
 // rule of that name that the module's dialog defines.  Without the module
 // its rules do not exist and nothing happens (the result is 0).
-#ifndef KORVEL_APP_SHELL_ZOVBRIDGE_H
-#define KORVEL_APP_SHELL_ZOVBRIDGE_H
+#ifndef KORVEL_APP_CORE_ZOVBRIDGE_H
+#define KORVEL_APP_CORE_ZOVBRIDGE_H
 
 extern "C" {
 
@@ -33,4 +33,4 @@ int KV_ZovWindowNotWorkspace(const char* title);
 
 }  // extern "C"
 
-#endif  // KORVEL_APP_SHELL_ZOVBRIDGE_H
+#endif  // KORVEL_APP_CORE_ZOVBRIDGE_H

@@ -1,5 +1,5 @@
 // Shell utilities.
-#include "app/shell/kvutil.h"
+#include "app/core/kvutil.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvhooks.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "geom/kgs.h"

@@ -1,11 +1,11 @@
 // Undo and redo.
-#include "app/shell/undoredo.h"
+#include "app/core/undoredo.h"
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvhooks.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvutil.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/optsections.h"
+#include "app/core/optsections.h"
 
 #include <strings.h>
 
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/clipplane.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvhooks.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/options.h"
-#include "app/shell/viscircles.h"
+#include "app/core/clipplane.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/options.h"
+#include "app/core/viscircles.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/host.h"

@@ -1,5 +1,5 @@
 // The presentation skin library; see skinlib.h.
-#include "app/shell/skinlib.h"
+#include "app/core/skinlib.h"
 
 #include <unistd.h>
 
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvhooks.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/prefman.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/prefman.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"

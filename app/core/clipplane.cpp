@@ -1,12 +1,12 @@
 // Clipping distances of the workspace groups; see clipplane.h.
-#include "app/shell/clipplane.h"
+#include "app/core/clipplane.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

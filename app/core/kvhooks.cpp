@@ -1,4 +1,4 @@
-#include "app/shell/kvhooks.h"
+#include "app/core/kvhooks.h"
 
 namespace {
 // Constant-initialised: empty before any library's initialisers run.

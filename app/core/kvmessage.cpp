@@ -1,5 +1,5 @@
 // Numbered messages, message boxes and the status lines.
-#include "app/shell/kvmessage.h"
+#include "app/core/kvmessage.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/macroplay.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
 

@@ -2,8 +2,8 @@
 // ends: an end-effector of the motion simulation's parameter file, the frame
 // of the body point it acts on, an entry of the seat stiffness library, and
 // the kind of a stored stiffness choice.
-#ifndef KORVEL_APP_SHELL_KFMSRECORDS_H
-#define KORVEL_APP_SHELL_KFMSRECORDS_H
+#ifndef KORVEL_APP_CORE_KFMSRECORDS_H
+#define KORVEL_APP_CORE_KFMSRECORDS_H
 
 #include <cstdint>
 #include <string>
@@ -55,4 +55,4 @@ extern "C" {
 int KV_SeatStiffnessNameKind(const char* name);
 }
 
-#endif  // KORVEL_APP_SHELL_KFMSRECORDS_H
+#endif  // KORVEL_APP_CORE_KFMSRECORDS_H

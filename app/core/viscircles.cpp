@@ -1,12 +1,12 @@
 // The vision-circle angles; see viscircles.h.
-#include "app/shell/viscircles.h"
+#include "app/core/viscircles.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

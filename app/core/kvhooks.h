@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "base/ColorMaterial.h"
 #include "base/baseutils.h"
 #include "graphic/kdsinput.h"

@@ -1,10 +1,10 @@
 // The application context and the program's external events.
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvhooks.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/zoomlights.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvupdate.h"
+#include "app/core/zoomlights.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 

@@ -1,13 +1,13 @@
 // The companion-module menu bridge: one-line forwarders to the module's
 // dialog rules.
-#include "app/shell/zovbridge.h"
+#include "app/core/zovbridge.h"
 
 #include <cstring>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
 

@@ -1,5 +1,5 @@
 // The Tcl macro interpreter and playback.
-#include "app/shell/macroplay.h"
+#include "app/core/macroplay.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +10,10 @@
 #include <tcl.h>
 #include <tk.h>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvhooks.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
 #include "base/env.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"

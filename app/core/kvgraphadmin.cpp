@@ -1,4 +1,4 @@
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/kvgraphadmin.h"
 
 #include <cstring>
 #include <memory>

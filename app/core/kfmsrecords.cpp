@@ -1,5 +1,5 @@
 // The kind of a stored seat stiffness choice.
-#include "app/shell/kfmsrecords.h"
+#include "app/core/kfmsrecords.h"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
 // Update and clear-all registries.
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 
 #include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/macroplay.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/macroplay.h"
 #include "graphic/bdm.h"
 
 namespace {

@@ -9,8 +9,8 @@
 //   3 %USERPROFILE%/korvelng.rc                        (not read after "-C")
 //
 // GUI thread only.
-#ifndef KORVEL_APP_SHELL_KVCONFIG_H
-#define KORVEL_APP_SHELL_KVCONFIG_H
+#ifndef KORVEL_APP_CORE_KVCONFIG_H
+#define KORVEL_APP_CORE_KVCONFIG_H
 
 #include <cstdio>
 
@@ -56,4 +56,4 @@ int KV_OldColorsRead(int early);
 
 }  // extern "C"
 
-#endif  // KORVEL_APP_SHELL_KVCONFIG_H
+#endif  // KORVEL_APP_CORE_KVCONFIG_H

@@ -1,5 +1,5 @@
 // Manikin display preferences; see prefman.h.
-#include "app/shell/prefman.h"
+#include "app/core/prefman.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,16 +12,16 @@
 #include <set>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvhooks.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/options.h"
-#include "app/shell/skinlib.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/options.h"
+#include "app/core/skinlib.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/fname.h"

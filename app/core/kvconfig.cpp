@@ -1,11 +1,11 @@
-#include "app/shell/kvconfig.h"
+#include "app/core/kvconfig.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvworkspace.h"
 #include "base/cm_interface.h"
 #include "base/filestat.h"
 #include "base/fname.h"

@@ -1,5 +1,5 @@
 // Dialog utilities.
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvmessage.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 

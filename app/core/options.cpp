@@ -1,4 +1,4 @@
-#include "app/shell/options.h"
+#include "app/core/options.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvhooks.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/optsections.h"
-#include "app/shell/prefman.h"
-#include "app/shell/skinlib.h"
-#include "app/shell/undoredo.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/optsections.h"
+#include "app/core/prefman.h"
+#include "app/core/skinlib.h"
+#include "app/core/undoredo.h"
 #include "base/filesacc.h"
 #include "base/filestat.h"
 #include "base/fname.h"

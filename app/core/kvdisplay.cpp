@@ -1,16 +1,16 @@
 // The display records behind the graph identifiers and the workspaces'
 // display hooks over them.
-#include "app/shell/kvdisplay.h"
+#include "app/core/kvdisplay.h"
 
 #include <cstdlib>
 #include <iterator>
 #include <map>
 
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/options.h"
-#include "app/shell/prefman.h"
-#include "app/shell/zoomlights.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/options.h"
+#include "app/core/prefman.h"
+#include "app/core/zoomlights.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdskorsys.h"

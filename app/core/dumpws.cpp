@@ -1,5 +1,5 @@
 // Pictures of the workspaces written to image files.
-#include "app/shell/dumpws.h"
+#include "app/core/dumpws.h"
 
 // Magick++ declares assert() inside its namespace unless <cassert> came first.
 #include <cassert>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/prefman.h"
-#include "app/shell/zoomlights.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/prefman.h"
+#include "app/core/zoomlights.h"
 #include "base/baseutils.h"
 #include "graphic/bdm.h"
 #include "graphic/kdserror.h"

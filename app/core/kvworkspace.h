@@ -13,8 +13,8 @@
 #ifndef KORVEL_APP_KVWORKSPACE_H
 #define KORVEL_APP_KVWORKSPACE_H
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvutil.h"
 #include "graphic/kdsmath.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
