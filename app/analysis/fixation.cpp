@@ -12,8 +12,6 @@
 #include "app/core/kvworkspace.h"
 #include "app/core/macroplay.h"
 #include "app/core/manstate.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "app/toolkit/select.h"
 #include "base/baseutils.h"
 #include "base/kgsconvutil.h"

@@ -11,8 +11,6 @@
 #include "app/core/macroplay.h"
 #include "app/core/manstate.h"
 #include "app/motion/vis_moments.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"

@@ -14,7 +14,7 @@
 #include "app/analysis/wspimage.h"
 #include "app/core/appcntxt.h"
 #include "app/core/kvmessage.h"
-#include "app/shell/macrocmd.h"
+#include "app/core/macroplay.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "misc/report/analysis_reports.h"

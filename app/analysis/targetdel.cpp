@@ -9,8 +9,6 @@
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/macroplay.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"

@@ -14,8 +14,6 @@
 #include "app/core/kvworkspace.h"
 #include "app/core/macroplay.h"
 #include "app/geometry/manlights.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"
 #include "app/toolkit/trackview.h"

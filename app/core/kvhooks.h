@@ -1,12 +1,14 @@
 #ifndef KORVEL_APP_KVHOOKS_H
 #define KORVEL_APP_KVHOOKS_H
 
-// The calls of the services up into the windows and the program's macro
-// machinery.  The services include no window: each call is a function
-// pointer in this table, which the program's assembly fills in when its
-// library loads (before any service runs).  An empty entry does nothing and
-// gives 0, so the services also run alone.
+// The calls up the layers of the program: from the services into the
+// windows and the macro machinery, and from the windows into the operations
+// of the program's assembly (app/shell).  Neither includes what it calls:
+// each call is a function pointer in this table, which the assembly fills in
+// when the program's library loads (before any service or window runs).  An
+// empty entry does nothing and gives 0, so the services also run alone.
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "app/core/appcntxt.h"
@@ -14,8 +16,10 @@
 #include "base/baseutils.h"
 #include "graphic/kdsinput.h"
 #include "graphic/kdspick.h"
+#include "ngkernel/flat_interface/kvs_records.h"
 #include "platform/dialog/dm.h"
 
+struct AutoAnaResultRecord;
 struct Tcl_Interp;
 struct tWspContext;
 
@@ -41,9 +45,10 @@ struct tKvServiceHooks {
   int (*gridReadOptions)(int early);
   int (*gridWriteOptions)(std::FILE* file);
   // Macros: the built-in commands of a new interpreter, the end of a
-  // recorded external event, and the macro editor.
+  // recorded external event, the recorder, and the macro editor.
   int (*macroInstallBuiltins)(Tcl_Interp* interp);
   int (*macroRecordEnd)();
+  int (*macroRecordCommand)(int number, va_list args);
   int (*macroGetModifiedFlag)();
   int (*macroFileSave)();
   int (*macroGoToBegin)();
@@ -68,6 +73,34 @@ struct tKvServiceHooks {
   int (*colMatInit)(const ColorMaterial* material, DM_ID caller,
                     void (*callback)(const ColorMaterial* edited), ColorMaterial** slot);
   int (*checkGIF)(const char* path);
+  // Operations of the program that windows start: the posture computation
+  // and its restrictions, data sets, manikin creation, autosave, the
+  // wizards, the automatic analysis's records.
+  int (*autoMove)(long manikin, tAnimParam* options, long* diag, int seatInteraction, int update,
+                  int undo);
+  int (*autoMoveEvaluateDiagFlag)(long diag);
+  int (*autoMoveUpdateManikin)(long manikin);
+  int (*isStandingPostureModel)(long model);
+  int (*setAutoMoveState)(int state);
+  int (*setNeutralPosture)(long manikin);
+  int (*stopAutoMove)();
+  int (*updateAutmovRestrictions)();
+  int (*updateRestrictionStates)();
+  int (*loadDataSet)(long type, const char* name);
+  int (*dataSetDirectory)(long type, long dirType, char* directory, int size);
+  int (*exportActiveManikinParameter)(const char* name);
+  int (*createManikin)(const char* name, const tManDefinition* state,
+                       const tManCreationParams* typology, const char* shoeModel, long* manikinOut);
+  long (*createTemporaryManikin)(const char* name);
+  int (*getModelBase)(long* code);
+  int (*autosaveActivate)();
+  int (*autosaveDeactivate)();
+  int (*autosaveInfoClear)();
+  int (*autosaveIsActive)();
+  int (*wizardIsRunning)();
+  int (*wizardCancel)();
+  int (*autoAnalysisRecordCount)();
+  const AutoAnaResultRecord* (*autoAnalysisRecord)(int index);
 };
 
 // The one table.

@@ -1,6 +1,8 @@
 // The Tcl macro interpreter and playback.
 #include "app/core/macroplay.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,9 +189,37 @@ void SetModal(bool modal) {
   if (DM_ID text = Macro("ET_Macro")) BdmSetBoolean(text, DMA_editable, 0, !modal);
 }
 
+// The command hooks in the order they were added.
+std::vector<tMacroCommandHook>& CommandHooks() {
+  static std::vector<tMacroCommandHook> hooks;
+  return hooks;
+}
+
 }  // namespace
 
+void KV_MacroAddCommandHook(tMacroCommandHook hook) {
+  std::vector<tMacroCommandHook>& hooks = CommandHooks();
+  if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
+const std::vector<tMacroCommandHook>& KV_MacroCommandHooks() { return CommandHooks(); }
+
 extern "C" {
+
+int KV_MacroRecordMode() {
+  const int state = KV_MacroGetState();
+  return state == MACRO_STATE_RECORDING || state == MACRO_STATE_RECORD_PAUSED;
+}
+
+int KV_MacroRecordCommand(int number, ...) {
+  auto* record = KV_ServiceHooks().macroRecordCommand;
+  if (!record) return 0;
+  va_list args;
+  va_start(args, number);
+  const int rc = record(number, args);
+  va_end(args);
+  return rc;
+}
 
 int KV_MacroGetState() { return g_state; }
 

@@ -6,6 +6,23 @@
 #ifndef KORVEL_APP_MACROPLAY_H
 #define KORVEL_APP_MACROPLAY_H
 
+#include <string>
+#include <vector>
+
+struct Tcl_Interp;
+
+// Command hooks: a module whose commands the table holds installs their
+// actions with one function that answers by name (false for a command that
+// is not its own; with rc null only that, else it runs the command on argv,
+// the count already checked).  The table consults the hooks in the order
+// they were added, after its own modules; adding a hook twice adds it once.
+// Interpreters made afterwards hold the hooks' commands.
+using tMacroCommandHook = bool (*)(const std::string& name, Tcl_Interp* interp, int argc,
+                                   const char* argv[], int* rc);
+void KV_MacroAddCommandHook(tMacroCommandHook hook);
+// The hooks in the order they were added.
+const std::vector<tMacroCommandHook>& KV_MacroCommandHooks();
+
 extern "C" {
 
 enum {
@@ -76,6 +93,15 @@ int KV_MacroGetFileName(char* buffer);
 // Doubles every backslash of `in` into `out` (capacity `size`); false when it
 // does not fit.
 bool TCLMacroFilenameCorrection(const char* in, char* out, int size);
+
+// Recording (the recorder itself is the program's, app/shell/macrorec.h).
+// 1 while recording (macro states 5 and 6), else 0.
+int KV_MacroRecordMode();
+// Writes the block of the command `number` (its row in the command table)
+// from the values that follow: integers as long (the kernel's identifiers
+// need all of it), reals as double, texts and file names as const char*.  0, or 1 when no buffer
+// could be started; a number without a recorded form writes nothing and gives 0.
+int KV_MacroRecordCommand(int number, ...);
 
 }  // extern "C"
 

@@ -9,6 +9,7 @@
 #include "app/core/kvdisplay.h"
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
@@ -20,9 +21,6 @@
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/posture/kvdelman.h"
-#include "app/shell/autosave.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/select.h"
 #include "app/vehicle/saetempl.h"
@@ -182,7 +180,7 @@ void ClearAll(void*) {
   KV_SAETemplCopy(3);
   int envGraph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) == 0) KV_ClearEnvironment(envGraph);
-  KV_AutosaveInfoClear();
+  KV_CallHook(KV_ServiceHooks().autosaveInfoClear);
   KV_ClearLayerNames();
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/core/kvmessage.h"
-#include "app/shell/macrocmd.h"
+#include "app/core/macroplay.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/memory.h"

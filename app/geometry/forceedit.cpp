@@ -14,7 +14,7 @@
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
-#include "app/shell/macrocmd.h"
+#include "app/core/macroplay.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

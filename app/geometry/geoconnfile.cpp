@@ -22,8 +22,8 @@
 
 #include "app/core/kvfilesel.h"
 #include "app/core/kvmessage.h"
+#include "app/core/macroplay.h"
 #include "app/geometry/geoconn.h"
-#include "app/shell/macrocmd.h"
 #include "app/toolkit/geostat.h"
 #include "base/filestat.h"
 #include "base/matfunc.h"

@@ -6,10 +6,10 @@
 
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
 #include "app/core/zoomlights.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/macrocmd.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/baseutils.h"

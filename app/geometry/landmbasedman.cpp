@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
 #include "app/geometry/testsample.h"
-#include "app/shell/macrocmd.h"
 #include "misc/anthro/lbmc/landmarks_based_manikin_creation.h"
 
 namespace {

@@ -16,8 +16,6 @@
 #include "app/core/macroplay.h"
 #include "app/core/manstate.h"
 #include "app/core/zoomlights.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvpointselect.h"

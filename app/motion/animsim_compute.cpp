@@ -22,7 +22,6 @@
 #include "app/motion/animsim_state.h"
 #include "app/motion/inbetween.h"
 #include "app/motion/simulator.h"
-#include "app/shell/macrorec.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/fname.h"
 #include "base/msgfile.h"

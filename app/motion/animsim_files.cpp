@@ -10,8 +10,6 @@
 #include "app/core/macroplay.h"
 #include "app/motion/animsim.h"
 #include "app/motion/animsim_state.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "base/str.h"

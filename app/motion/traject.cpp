@@ -24,8 +24,6 @@
 #include "app/motion/animsim.h"
 #include "app/motion/phaseedit.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/select.h"

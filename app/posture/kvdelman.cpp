@@ -12,8 +12,6 @@
 #include "app/core/manstate.h"
 #include "app/core/prefman.h"
 #include "app/core/undoredo.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

@@ -23,8 +23,6 @@
 #include "app/core/manstate.h"
 #include "app/core/zoomlights.h"
 #include "app/geometry/vishaut.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"

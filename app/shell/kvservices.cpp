@@ -13,11 +13,17 @@
 #include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
 #include "app/posture/preadjpoint.h"
+#include "app/shell/autoanalysis.h"
+#include "app/shell/automove.h"
 #include "app/shell/autosave.h"
+#include "app/shell/datasetcmd.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macroedit.h"
 #include "app/shell/macrorec.h"
+#include "app/shell/manikincreate.h"
+#include "app/shell/restrstate.h"
 #include "app/shell/selectcmd.h"
+#include "app/shell/wizard.h"
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvgrid.h"
@@ -55,6 +61,7 @@ bool Register() {
   h.gridWriteOptions = KV_GridWriteGridOptions;
   h.macroInstallBuiltins = KV_MacroInstallBuiltins;
   h.macroRecordEnd = KV_MacroPutExtEvent;
+  h.macroRecordCommand = KV_MacroRecordCommandList;
   h.macroGetModifiedFlag = KV_MacroGetModifiedFlag;
   h.macroFileSave = KV_MacroFileSave;
   h.macroGoToBegin = KV_MacroGoToBegin;
@@ -75,6 +82,29 @@ bool Register() {
   h.h30PostureModelSetActEntry = KV_H30PostureModelSetActEntry;
   h.colMatInit = KV_ColMat_Init;
   h.checkGIF = KV_CheckGIF;
+  h.autoMove = KV_AutoMove;
+  h.autoMoveEvaluateDiagFlag = KV_AutoMoveEvaluateDiagFlag;
+  h.autoMoveUpdateManikin = KV_AutoMoveUpdateManikin;
+  h.isStandingPostureModel = KV_IsStandingPostureModel;
+  h.setAutoMoveState = KV_SetAutoMoveState;
+  h.setNeutralPosture = KV_SetNeutralPosture;
+  h.stopAutoMove = KV_StopAutoMove;
+  h.updateAutmovRestrictions = KV_UpdateAutmovRestrictions;
+  h.updateRestrictionStates = KV_UpdateRestrictionStates;
+  h.loadDataSet = KV_NGLoadDataSet;
+  h.dataSetDirectory = KV_DataSetDirectory;
+  h.exportActiveManikinParameter = KV_ExportActiveManikinParameter;
+  h.createManikin = KV_CreateManikin;
+  h.createTemporaryManikin = KV_CreateTemporaryManikin;
+  h.getModelBase = KV_GetModelBase;
+  h.autosaveActivate = KV_AutosaveActivate;
+  h.autosaveDeactivate = KV_AutosaveDeactivate;
+  h.autosaveInfoClear = KV_AutosaveInfoClear;
+  h.autosaveIsActive = KV_AutosaveIsActive;
+  h.wizardIsRunning = KV_WizardIsRunning;
+  h.wizardCancel = KV_WizardCancel;
+  h.autoAnalysisRecordCount = KV_AutoAnalysisRecordCount;
+  h.autoAnalysisRecord = KV_AutoAnalysisRecord;
   return true;
 }
 

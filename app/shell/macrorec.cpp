@@ -225,17 +225,10 @@ const char* CommandName(int number) {
 
 extern "C" {
 
-int KV_MacroRecordMode() {
-  const int state = KV_MacroGetState();
-  return state == MACRO_STATE_RECORDING || state == MACRO_STATE_RECORD_PAUSED;
-}
-
-int KV_MacroRecordCommand(int number, ...) {
+int KV_MacroRecordCommandList(int number, va_list args) {
   const Form form = FormOf(number);
   if (!form.sets) return 0;
   if (!Begin()) return 1;
-  va_list args;
-  va_start(args, number);
   const char* p = form.sets;
   while (*p) {
     while (*p == ' ') ++p;
@@ -265,7 +258,6 @@ int KV_MacroRecordCommand(int number, ...) {
     }
     Append("set " + name + " " + value + "\n");
   }
-  va_end(args);
   Append(std::string(CommandName(number)) + form.line + "\n");
   if (!g_pending) return 1;
   Append("# End recorded function\n\n");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/core/dumpws.h"
-#include "app/shell/movejoint.h"
+#include "app/core/movejoint.h"
 #include "app/tests/shell_fixture.h"
 #include "testsupport/png_file.h"
 

@@ -13,8 +13,8 @@
 #include <tcl.h>
 
 #include "app/core/macroplay.h"
+#include "app/core/movejoint.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/movejoint.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"

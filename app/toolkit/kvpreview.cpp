@@ -19,6 +19,7 @@
 #include "app/core/kvdisplay.h"
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
 #include "app/core/kvmessage.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/optsections.h"
@@ -26,7 +27,6 @@
 #include "app/geometry/deletegeo.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/movejointwin.h"
-#include "app/shell/datasetcmd.h"
 #include "app/toolkit/kvcommonfsb.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/fname.h"
@@ -456,7 +456,7 @@ int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM
                    paths[i].c_str() + (slash == std::string::npos ? 0 : slash + 1));
     }
     if (type == DST_GEOMETRY) ClearScene();
-    if (KV_NGLoadDataSet(type, paths[i].c_str()) != 0) {
+    if (KV_CallHook(KV_ServiceHooks().loadDataSet, type, paths[i].c_str()) != 0) {
       Message(owner, kNotLoaded, paths[i].c_str());
       continue;
     }

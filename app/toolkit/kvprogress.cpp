@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "app/core/kvdlgutil.h"
-#include "app/shell/macrocmd.h"
+#include "app/core/macroplay.h"
 #include "graphic/bdm.h"
 #include "platform/dialog/dm.h"
 

@@ -7,7 +7,6 @@
 #include "app/core/kvmessage.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/zoomlights.h"
-#include "app/shell/selectcmd.h"
 #include "app/toolkit/trackview.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
@@ -22,7 +21,7 @@ KDS_InputList g_selected{0, nullptr};
 KDS_InputList g_candidates{0, nullptr};
 bool g_timerRuns = false;
 
-// The display's records behind the graph identifiers (app/shell/kvdisplay).
+// The display's records behind the graph identifiers (app/core/kvdisplay).
 void* DisplayRecord(int kind, int graphID) {
   if (kind == KV_SELECT_MANIKIN) return KV_DisplayManikinRecord(graphID);
   if (kind == KV_SELECT_ENVIRONMENT) return KV_DisplayEnvironmentRecord(graphID);

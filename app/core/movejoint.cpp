@@ -1,5 +1,5 @@
 // Moving one joint.
-#include "app/shell/movejoint.h"
+#include "app/core/movejoint.h"
 
 #include <algorithm>
 
@@ -8,7 +8,6 @@
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/macroplay.h"
-#include "app/shell/macrorec.h"
 #include "base/str.h"
 #include "ngkernel/flat_interface/kvs.h"
 
