@@ -17,6 +17,7 @@
 #include "app/core/clipplane.h"
 #include "app/core/optsections.h"
 #include "app/core/viscircles.h"
+#include "app/shell/kvservices.h"
 #include "base/baseutils.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
@@ -57,6 +58,8 @@ bool LoadDialog() {
 bool SetUp(bool* display) {
   static bool shown = false;
   static bool ready = [] {
+    // The grid's section among them, as the program has it.
+    KV_JoinServices();
     SetApplicationName(1);
     for (const char* name : kSectionVariables) {
       const char* value = std::getenv(name);

@@ -1,6 +1,8 @@
-// The program's windows joined to the services: the calls of the services
-// up into the windows (kvhooks.h), filled in when the program's library
-// loads, so that every service finds them from its first use on.
+// The program's windows joined to the services: the table of calls up
+// (kvhooks.h) filled in when the program's library loads, so that every
+// service and window finds them from its first use on.
+
+#include "app/shell/kvservices.h"
 
 #include "app/core/appcntxt.h"
 #include "app/core/kvhooks.h"
@@ -43,7 +45,7 @@ int SelectionStart() {
   return 0;
 }
 
-bool Register() {
+void Register() {
   tKvServiceHooks& h = KV_ServiceHooks();
   h.selectionStart = SelectionStart;
   h.selectInit = KV_SelectInit;
@@ -105,9 +107,12 @@ bool Register() {
   h.wizardCancel = KV_WizardCancel;
   h.autoAnalysisRecordCount = KV_AutoAnalysisRecordCount;
   h.autoAnalysisRecord = KV_AutoAnalysisRecord;
-  return true;
 }
 
-[[maybe_unused]] const bool g_registered = Register();
+}  // namespace
 
+void KV_JoinServices(void) { Register(); }
+
+namespace {
+[[maybe_unused]] const bool g_joined = (KV_JoinServices(), true);
 }  // namespace
