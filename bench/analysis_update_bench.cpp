@@ -13,8 +13,8 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/distana.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvupdate.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/str.h"

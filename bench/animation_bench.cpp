@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/manstate.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/motion/simulator.h"
 #include "app/motion/simulator_frame.h"
 #include "app/motion/traject.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/manstate.h"
-#include "app/shell/undoredo.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "geom/kgs.h"

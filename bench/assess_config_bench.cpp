@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/autonomy/dbbmotionassessmentconfig.h"
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "graphic/bdm.h"
 #include "korvel_source_dir.h"
 #include "misc/motion/inbetween.h"

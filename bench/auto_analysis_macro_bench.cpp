@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "app/analysis/kvauto.h"
+#include "app/core/appcntxt.h"
+#include "app/core/macroplay.h"
 #include "app/posture/restriction.h"
-#include "app/shell/appcntxt.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/automove.h"
 #include "app/shell/datasetcmd.h"
-#include "app/shell/macroplay.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/dm.h"
 #include "testsupport/kvs_typology_manikin.h"

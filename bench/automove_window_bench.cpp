@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
+#include "app/core/manstate.h"
+#include "app/core/undoredo.h"
 #include "app/shell/automove.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/manstate.h"
-#include "app/shell/undoredo.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 #include "korvel_source_dir.h"

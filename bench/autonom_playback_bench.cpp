@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/autonomy/autonomfunc.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/playclock.h"
 #include "base/memory.h"
 #include "bench/gui_bench_scene.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/optsections.h"
+#include "app/core/kvconfig.h"
+#include "app/core/optsections.h"
+#include "app/core/prefman.h"
 #include "app/shell/prefenv.h"
-#include "app/shell/prefman.h"
-#include "app/shell/kvconfig.h"
 #include "base/baseutils.h"
 #include "misc/cfg_handler.h"
 #include "ngkernel/flat_interface/kvs.h"

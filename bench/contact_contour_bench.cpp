@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "app/shell/manikincreate.h"
 #include "app/vehicle/korvel_sitzt_geom_process.h"
 #include "app/vehicle/korvel_sitzt_init_process.h"

@@ -8,17 +8,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/creategeo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/undoredo.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "geom/geofacet.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/undoredo.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/kdsinit.h"

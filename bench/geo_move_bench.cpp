@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/geoconn.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/rotategeo.h"
 #include "app/geometry/translategeo.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/undoredo.h"
 #include "geom/kgs.h"
 #include "graphic/kdsinit.h"
 #include "korvel_source_dir.h"

@@ -15,9 +15,9 @@
 
 #include <cstdlib>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvworkspace.h"
 #include "app/vehicle/semiautograsp.h"
 #include "base/str.h"
 #include "bench/gui_bench_scene.h"

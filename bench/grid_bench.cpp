@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "app/toolkit/kvgrid.h"
 #include "base/cm_interface.h"
 #include "graphic/kdsenviron.h"

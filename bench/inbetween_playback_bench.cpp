@@ -15,14 +15,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/undoredo.h"
 #include "app/motion/genmovie.h"
 #include "app/motion/inbetween.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/undoredo.h"
 #include "geom/kgs.h"
 #include "graphic/avi.h"
 #include "graphic/bdm.h"

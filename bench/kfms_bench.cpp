@@ -13,14 +13,14 @@
 #include <string>
 
 #include "app/autonomy/keyframemotionsimulation.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/undoredo.h"
 #include "app/motion/animsim.h"
 #include "app/motion/inbetween.h"
 #include "app/motion/traject.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "app/shell/manikincreate.h"
-#include "app/shell/undoredo.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsinit.h"

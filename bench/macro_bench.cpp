@@ -8,11 +8,15 @@
 #include <string>
 #include <utility>
 
-#include "app/shell/kvupdate.h"
-#include "app/shell/macroplay.h"
+#include "app/core/kvupdate.h"
+#include "app/core/macroplay.h"
+#include "app/shell/kvservices.h"
 #include "platform/dialog/dm.h"
 
 namespace {
+
+// Every interpreter holds the program's built-in commands, as in the program.
+[[maybe_unused]] const bool g_joined = (KV_JoinServices(), true);
 
 long g_calls = 0;
 int Counted(int, const char*[], const char** result) {

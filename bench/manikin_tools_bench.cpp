@@ -20,10 +20,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/movestd.h"
 #include "app/geometry/translateman.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvworkspace.h"
 #include "base/str.h"
 #include "bench/gui_bench_scene.h"
 #include "geom/kgs.h"

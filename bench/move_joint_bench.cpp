@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/movejoint.h"
 #include "app/posture/movejointwin.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/movejoint.h"
 #include "bench/gui_bench_scene.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"

@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "app/autonomy/pammotionvis.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
 #include "geom/kgs.h"
 #include "graphic/kdsinit.h"
 #include "korvel_source_dir.h"

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/scene/ParametricScene.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/undoredo.h"
 #include "base/baseutils.h"
 #include "base/str.h"
 #include "geom/kgs.h"

@@ -12,10 +12,10 @@
 #include <set>
 #include <string>
 
+#include "app/core/manstate.h"
+#include "app/core/undoredo.h"
 #include "app/posture/parametricalposture.h"
 #include "app/shell/automove.h"
-#include "app/shell/manstate.h"
-#include "app/shell/undoredo.h"
 #include "bench/gui_bench_scene.h"
 #include "ngkernel/flat_interface/kvs.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/analysis/posturepreferencerating.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
 #include "graphic/bdm.h"
 #include "korvel_source_dir.h"
 #include "misc/tools/enum_texts.h"

@@ -26,13 +26,13 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/dumpws.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/zoomlights.h"
+#include "app/core/appcntxt.h"
+#include "app/core/dumpws.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/zoomlights.h"
 #include "app/toolkit/kvpreview.h"
 #include "bench/gui_bench_scene.h"
 #include "geom/kgs.h"

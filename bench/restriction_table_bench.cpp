@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsinit.h"

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/vehicle/saetempl.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/translategeo.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/undoredo.h"
 #include "app/vehicle/seatdefwindow.h"
 #include "base/memory.h"
 #include "geom/kgs.h"

@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/manstate.h"
+#include "app/core/undoredo.h"
 #include "app/shell/automove.h"
-#include "app/shell/manstate.h"
-#include "app/shell/undoredo.h"
 #include "app/vehicle/autmov_seatinteraction.h"
 #include "app/vehicle/korvel_sitzt_init_process.h"
 #include "app/vehicle/seatdefwindow.h"

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/select.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsmanikin.h"

@@ -25,14 +25,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
 #include "app/shell/restrstate.h"
 #include "base/str.h"
 #include "bench/gui_bench_scene.h"

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "app/analysis/trackchain.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"
 #include "bench/gui_bench_scene.h"

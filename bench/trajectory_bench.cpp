@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/motion/simulator.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "base/CSVFileReader.h"
 #include "base/memory.h"
 #include "base/str.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/motion/traject.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "geom/kgs.h"

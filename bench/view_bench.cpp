@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/zoomlights.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/zoomlights.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/str.h"
 #include "bench/gui_bench_scene.h"

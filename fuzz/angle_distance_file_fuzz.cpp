@@ -11,7 +11,7 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/distana.h"
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "geom/kgs.h"

@@ -13,12 +13,12 @@
 #include <vector>
 #include "korvel_source_dir.h"
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvupdate.h"
 #include "app/geometry/forceedit.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "fuzz/fuzz_floor.h"

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/georec.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "base/cm_interface.h"
 #include "base/memory.h"
 #include "fuzz/fuzz_floor.h"

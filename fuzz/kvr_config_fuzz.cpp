@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/analysis/kvr.h"
+#include "app/core/appcntxt.h"
 #include "app/motion/simulator.h"
-#include "app/shell/appcntxt.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "fuzz/fuzz_floor.h"

@@ -14,7 +14,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <tcl.h>
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"

@@ -14,9 +14,10 @@
 #include <vector>
 #include "korvel_source_dir.h"
 
-#include "app/shell/clipplane.h"
-#include "app/shell/optsections.h"
-#include "app/shell/viscircles.h"
+#include "app/core/clipplane.h"
+#include "app/core/optsections.h"
+#include "app/core/viscircles.h"
+#include "app/shell/kvservices.h"
 #include "base/baseutils.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
@@ -57,6 +58,8 @@ bool LoadDialog() {
 bool SetUp(bool* display) {
   static bool shown = false;
   static bool ready = [] {
+    // The grid's section among them, as the program has it.
+    KV_JoinServices();
     SetApplicationName(1);
     for (const char* name : kSectionVariables) {
       const char* value = std::getenv(name);

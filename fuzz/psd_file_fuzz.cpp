@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/scene/ParamSceneFile.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/undoredo.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_temp_dir.h"
 #include "geom/geom_manager.h"

@@ -16,8 +16,8 @@
 #include <vector>
 #include "korvel_source_dir.h"
 
+#include "app/core/appcntxt.h"
 #include "app/posture/motionranges.h"
-#include "app/shell/appcntxt.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
 #include "graphic/bdm.h"

@@ -35,17 +35,17 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvupdate.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrtarget.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
 #include "base/str.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"

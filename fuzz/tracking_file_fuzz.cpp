@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/motion/simulator.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "base/memory.h"
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"

@@ -4,11 +4,11 @@
 #include <map>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "geom/kgs.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/manstate.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/manstate.h"
 #include "app/toolkit/kvpointselect.h"
 #include "base/matrix_NxM.h"
 #include "base/msgfile.h"

@@ -2,15 +2,14 @@
 
 #include <string>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macrorec.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/msgfile.h"
 #include "base/str.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/analysis/compskin.h"
+#include "app/core/kvmessage.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/motionsil.h"
-#include "app/shell/kvmessage.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

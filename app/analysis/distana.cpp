@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/vishaut.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/BaseFile.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/pickpred.h"

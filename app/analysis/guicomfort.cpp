@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
 #include "app/posture/restrdef.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"

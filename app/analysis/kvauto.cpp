@@ -12,14 +12,13 @@
 #include "app/analysis/distana.h"
 #include "app/analysis/kvautodesc.h"
 #include "app/analysis/kvautoresult.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvutil.h"
+#include "app/core/macroplay.h"
 #include "app/geometry/hullsurf.h"
-#include "app/shell/autoanalysis.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvutil.h"
-#include "app/shell/macroplay.h"
-#include "app/shell/wizard.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
@@ -601,11 +600,11 @@ int KV_AutoAnalysisClose() {
 int KV_AutoGetMaskValues() {
   g_runState = 3;
   KV_SetGUIWaitCursor(1);
-  if (KV_WizardIsRunning()) {
+  if (KV_CallHook(KV_ServiceHooks().wizardIsRunning)) {
     int answer = 0;
     KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 347, &answer, MSG_PAR_END);
     if (answer != KV_ANS_YES) return Refuse(0);
-    KV_WizardCancel();
+    KV_CallHook(KV_ServiceHooks().wizardCancel);
   }
   long manikin = 0;
   if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) {

@@ -8,16 +8,15 @@
 #include <cstring>
 
 #include "app/analysis/kvautoresult.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
 #include "app/geometry/testsample.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/shoes.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/datasetcmd.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/manikincreate.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -238,7 +237,7 @@ int ReadContext() {
 // The manikin "Manni" for a description or a test sample.
 int CreateFor(long sex, long nation, long year) {
   long base = 0;
-  KV_GetModelBase(&base);
+  KV_CallHook(KV_ServiceHooks().getModelBase, &base);
   tManDefinition state{sex, base};
   tManCreationParams t{};
   t.mode = MDT_TYPOLOGY;
@@ -258,7 +257,7 @@ int CreateFor(long sex, long nation, long year) {
                  : item("W_KV_CreateManikin.GB_Nation.MT_Nation", NATION_USA);
   t.accelerationYear = year > 0 ? year : item("W_KV_CreateManikin.GB_Year.MT_Year", 2012);
   long id = 0;
-  return KV_CreateManikin("Manni", &state, &t, "", &id);
+  return KV_CallHook(KV_ServiceHooks().createManikin, "Manni", &state, &t, "", &id);
 }
 
 // Deletes the active manikin keeping its nation and year for the next.
@@ -533,7 +532,8 @@ int KV_AutoAnalysisReadDescription(const char* path) {
     if (const int e = CreateFor(d.sex, nation, year)) return e;
   KV_AutoAnalysisChangeShoes(d.shoeModel.c_str(), 1);
   if (!d.skinPoints.empty())
-    if (const int e = KV_NGLoadDataSet(DST_SKINPOINTS, d.skinPoints.c_str()))
+    if (const int e =
+            KV_CallHook(KV_ServiceHooks().loadDataSet, DST_SKINPOINTS, d.skinPoints.c_str()))
       return Msg(KV_SEV_ERROR, e, d.skinPoints.c_str());
   for (const auto& row : d.order) {
     if (!row.first) {

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "app/analysis/kvauto.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/posture/restriction.h"
-#include "app/shell/autoanalysis.h"
-#include "app/shell/datasetcmd.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
@@ -85,8 +84,8 @@ void Select(std::size_t index, bool on) {
 }
 
 const AutoAnaResultRecord* RecordOf(int i, int j) {
-  for (int k = 0; k < KV_AutoAnalysisRecordCount(); ++k) {
-    const AutoAnaResultRecord* r = KV_AutoAnalysisRecord(k);
+  for (int k = 0; k < KV_CallHook(KV_ServiceHooks().autoAnalysisRecordCount); ++k) {
+    const AutoAnaResultRecord* r = KV_CallHook(KV_ServiceHooks().autoAnalysisRecord, k);
     if (r->manikin == i && r->task == j) return r;
   }
   return nullptr;
@@ -231,11 +230,13 @@ int KV_AutoAnalysisFillResults(int manikins, int tasks) {
     for (int j = 1; j <= tasks; ++j) {
       const DM_UInt r = static_cast<DM_UInt>(i + 1), c = static_cast<DM_UInt>(j + 1);
       int index = -1;
-      for (int k = 0; k < KV_AutoAnalysisRecordCount() && index < 0; ++k) {
-        const AutoAnaResultRecord* rec = KV_AutoAnalysisRecord(k);
+      for (int k = 0; k < KV_CallHook(KV_ServiceHooks().autoAnalysisRecordCount) && index < 0;
+           ++k) {
+        const AutoAnaResultRecord* rec = KV_CallHook(KV_ServiceHooks().autoAnalysisRecord, k);
         if (rec->manikin == i && rec->task == j) index = k;
       }
-      const AutoAnaResultRecord* rec = index >= 0 ? KV_AutoAnalysisRecord(index) : nullptr;
+      const AutoAnaResultRecord* rec =
+          index >= 0 ? KV_CallHook(KV_ServiceHooks().autoAnalysisRecord, index) : nullptr;
       // A combination without record (its data set failed to load) shows
       // as not accomplished; the filling goes on.
       const bool ok = rec && rec->allFulfilled && rec->errorCode == 0;
@@ -262,9 +263,11 @@ int KV_AutoAnalysisShowResults(int i, int j) {
   if (!rec) return Msg(kResultWindow, KV_SEV_ERROR, 3);
   switch (rec->errorCode) {
     case 0: {
-      if (const int rc = KV_NGLoadDataSet(DST_BODYMEAS, rec->bodyDimensions.c_str()))
+      if (const int rc =
+              KV_CallHook(KV_ServiceHooks().loadDataSet, DST_BODYMEAS, rec->bodyDimensions.c_str()))
         return Msg(kResultWindow, KV_SEV_ERROR, rc, rec->bodyDimensions.c_str());
-      if (const int rc = KV_NGLoadDataSet(DST_TASK, rec->task_file.c_str()))
+      if (const int rc =
+              KV_CallHook(KV_ServiceHooks().loadDataSet, DST_TASK, rec->task_file.c_str()))
         return Msg(kResultWindow, KV_SEV_ERROR, rc, rec->task_file.c_str());
       const int rc =
           rec->state ? KV_RestoreManState(rec->state.get(), KV_MS_POSTURE | KV_MS_POSITION) : 3;

@@ -5,6 +5,10 @@
 #ifndef KORVEL_APP_ANALYSIS_KVAUTORESULT_H
 #define KORVEL_APP_ANALYSIS_KVAUTORESULT_H
 
+#include <memory>
+#include <string>
+
+#include "app/core/manstate.h"
 #include "misc/report/report_text.h"
 #include "platform/dialog/dm.h"
 
@@ -68,5 +72,19 @@ typedef struct KV_AutoResultKeyFrameHooks {
   int (*appendPosture)(void);
 } KV_AutoResultKeyFrameHooks;
 void KV_AutoResultSetKeyFrameHooks(const KV_AutoResultKeyFrameHooks* hooks);
+
+
+// One combination's record, made by the automatic analysis (app/shell/autoanalysis.h), shown here.
+struct AutoAnaResultRecord {
+  int manikin = 0;
+  int task = 0;
+  int errorCode = 0;
+  std::string bodyDimensions;
+  std::string task_file;
+  std::shared_ptr<tKvManState> state;  // posture and position, or null
+  int allFulfilled = 0;                // fulfilled == restrictions
+  int fulfilled = 0;
+  int restrictions = 0;
+};
 
 #endif  // KORVEL_APP_ANALYSIS_KVAUTORESULT_H

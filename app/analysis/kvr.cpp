@@ -11,11 +11,11 @@
 
 #include <sys/stat.h>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
 #include "app/posture/kvdelman.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/manikincreate.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
@@ -198,9 +198,10 @@ int KV_ApplyKVRConfiguration(const char* path) {
   params.height.bodyMeasFile = bodyDims.c_str();
   KV_SetGUIWaitCursor(1);
   long manikin = 0;
-  const int created = KV_CreateManikin("Manikin for KVR", &definition, &params, "", &manikin);
+  const int created = KV_CallHook(KV_ServiceHooks().createManikin, "Manikin for KVR", &definition,
+                                  &params, "", &manikin);
   if (created != 0) {
-    std::printf("*** Error in KV_CreateManikin(): %d\n", created);
+    std::printf("*** Error in KV_CallHook(KV_ServiceHooks().createManikin): %d\n", created);
     KV_SetGUIWaitCursor(0);
     return 1;
   }

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/posture/optangle.h"
 #include "app/posture/restriction.h"
-#include "app/shell/automove.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
 #include "app/toolkit/kvmancheck.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
@@ -167,7 +167,7 @@ void RestrictionRefresh() {
   State& s = S();
   if (s.rebuild) return;
   s.busy = true;
-  KV_UpdateAutmovRestrictions();
+  KV_CallHook(KV_ServiceHooks().updateAutmovRestrictions);
   KV_UpdateAnalysis(132);
   UpdateExistingWorkspaces(4);
   s.busy = false;

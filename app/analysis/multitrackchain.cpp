@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/analysis/trackchain_engine.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/macroplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/macroplay.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

@@ -9,18 +9,17 @@
 #include <fstream>
 #include <memory>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
+#include "app/core/prefman.h"
 #include "app/posture/posturevalues.h"
-#include "app/shell/automove.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/manikincreate.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
-#include "app/shell/prefman.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/filestat.h"
@@ -95,7 +94,7 @@ PosturePreferenceRating::PosturePreferenceRating() {
     regionJoints[std::string("Right") + side] = right;
   }
   const long before = ActiveManikin();
-  const long temporary = KV_CreateTemporaryManikin("TMP-Manikin");
+  const long temporary = KV_CallHook(KV_ServiceHooks().createTemporaryManikin, "TMP-Manikin");
   if (!temporary) throw ERR_METHOD_OR_DATA;
   char path[256] = "%KORVEL_RT%/palomir/0g.pos";
   const bool loaded = FlnEvaluatePath(path, sizeof path) == 0 &&
@@ -306,7 +305,7 @@ void PosturePreferenceRating::updateReference(int jointsMethod, int regionsMetho
 
 void PosturePreferenceRating::showPreferencePosture(int mode) const {
   if (mode == 1) {
-    if (const long man = ActiveManikin()) KV_SetNeutralPosture(man);
+    if (const long man = ActiveManikin()) KV_CallHook(KV_ServiceHooks().setNeutralPosture, man);
   } else if (mode == 2) {
     applyPosture(zeroGravityPosture);
   } else if (mode == 3) {

@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
-#include "app/shell/macrorec.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
 #include "base/str.h"

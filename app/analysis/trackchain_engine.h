@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/shell/manstate.h"
+#include "app/core/manstate.h"
 #include "ngkernel/flat_interface/kvs_func_dragchain.h"
 
 struct KDS_InputList;

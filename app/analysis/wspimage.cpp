@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "app/analysis/kvprint.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/prefman.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/prefman.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/msgfile.h"

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "app/analysis/anageo.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/layerdlg.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/imgimport.h"
 #include "base/baseutils.h"
 #include "base/memory.h"

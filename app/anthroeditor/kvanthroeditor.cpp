@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/skintrilist.h"
 #include "app/posture/kvdelman.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manikincreate.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
@@ -74,7 +74,7 @@ long DeleteManikin(long id) { return KV_DeleteManikin(id); }
 
 long CreateManikin(const char* name, const tManDefinition* definition,
                    const tManCreationParams* params, const char* text, long* id) {
-  return KV_CreateManikin(name, definition, params, text, id);
+  return KV_CallHook(KV_ServiceHooks().createManikin, name, definition, params, text, id);
 }
 
 // The returned manikin in place: 0, 10 or 23.

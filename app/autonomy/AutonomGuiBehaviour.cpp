@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/autonomy/AutonomGuiUtil.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
 #include "app/toolkit/BaseFile.h"
 #include "app/toolkit/SelectMngr.h"
 #include "base/memory.h"

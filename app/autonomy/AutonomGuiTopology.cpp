@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "app/autonomy/AutonomGuiUtil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
 #include "app/toolkit/BaseFile.h"
 #include "app/toolkit/SelectMngr.h"
 #include "base/matfunc.h"

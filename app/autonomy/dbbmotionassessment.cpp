@@ -9,10 +9,10 @@
 
 #include "app/autonomy/dbbmotionassessmentconfig.h"
 #include "app/autonomy/textdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
 #include "app/motion/dbbmotionsimulation.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"

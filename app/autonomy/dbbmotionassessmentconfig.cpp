@@ -13,12 +13,12 @@
 #include <cstring>
 #include <sstream>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvutil.h"
 #include "app/motion/dbbmotionsimulation.h"
-#include "app/shell/manikincreate.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvutil.h"
 #include "base/CSVFileReader.h"
 #include "base/fname.h"
 #include "base/memory.h"
@@ -226,7 +226,7 @@ std::string dofDisplayName(const std::string& key) {
 long createTemporaryManikin() {
   long before = 0;
   if (KVS_GetActiveManikin(&before) != KVSERR_OK) before = 0;
-  const long temporary = KV_CreateTemporaryManikin("TMP-Manikin");
+  const long temporary = KV_CallHook(KV_ServiceHooks().createTemporaryManikin, "TMP-Manikin");
   if (before > 0) KVS_SetActiveManikin(before);
   return temporary;
 }

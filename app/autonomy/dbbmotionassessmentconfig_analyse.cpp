@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "app/autonomy/dbbmotionassessmentconfig.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/CSVFileReader.h"
 #include "base/msgfile.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
 #include "misc/process/NasaDisComfCalc.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/kfmsrecords.h"
+#include "app/core/kfmsrecords.h"
 
 struct tTrajectory;
 struct tAnimHandTiming;

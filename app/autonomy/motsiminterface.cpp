@@ -12,12 +12,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvutil.h"
 #include "app/motion/dbbmotionsimulation.h"
-#include "app/shell/datasetcmd.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvutil.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvpointselect.h"
 #include "base/file_detail.h"
@@ -558,7 +558,8 @@ void MotSimPrepareKorvelManikin(const MotSimInterfaceData& d, long manikin) {
     Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 10146, nullptr, nullptr);
   } else {
     long rc = TW_SaveKeyFramesV15(manikin, frames.c_str(), 1);
-    if (rc == 0) rc = KV_ExportActiveManikinParameter(parameters.c_str());
+    if (rc == 0)
+      rc = KV_CallHook(KV_ServiceHooks().exportActiveManikinParameter, parameters.c_str());
     if (rc != 0) Message(kWindow, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, nullptr);
   }
   // The reference skin points of the Pelko shoe, by sex.

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/autonomy/pammotionvis.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
 #include "base/msgfile.h"

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvutil.h"
 #include "app/toolkit/kvpointselect.h"
 #include "base/CSVFileReader.h"
 #include "base/file_detail.h"

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"

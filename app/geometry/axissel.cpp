@@ -5,11 +5,11 @@
 #include <cmath>
 #include <map>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/geodir.h"
 #include "app/toolkit/select.h"
 #include "base/baseutils.h"

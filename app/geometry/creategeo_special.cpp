@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/skintrilist.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

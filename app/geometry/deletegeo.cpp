@@ -5,21 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/autosave.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
-#include "app/shell/macrorec.h"
-#include "app/shell/undoredo.h"
+
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
@@ -181,7 +180,7 @@ void ClearAll(void*) {
   if (g_hooks.beforeClearEnvironment) g_hooks.beforeClearEnvironment();
   int envGraph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) == 0) KV_ClearEnvironment(envGraph);
-  KV_AutosaveInfoClear();
+  KV_CallHook(KV_ServiceHooks().autosaveInfoClear);
   KV_ClearLayerNames();
 }
 

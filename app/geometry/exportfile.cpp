@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvmessage.h"
-#include "app/shell/macrocmd.h"
+#include "app/core/kvmessage.h"
+#include "app/core/macroplay.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/memory.h"

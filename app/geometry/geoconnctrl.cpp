@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/geoconn.h"
 #include "app/geometry/geoundo.h"
-#include "app/shell/automove.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
-#include "app/shell/undoredo.h"
+
 #include "app/toolkit/select.h"
 #include "base/matfunc.h"
 #include "base/memory.h"
@@ -414,7 +415,7 @@ int KV_GeoConnectCtrlOk(void) {
   options.prepositionMode =
       Checked("GB_Options.CB_PrePosition") ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
   long diag = 0;
-  const int moved = KV_AutoMove(manikin, &options, &diag, 0, 1, 1);
+  const int moved = KV_CallHook(KV_ServiceHooks().autoMove, manikin, &options, &diag, 0, 1, 1);
   targets.Delete();
   const bool keep = (KV_FindObject("W_KV_AutomaticMovement") &&
                      BdmGetBoolean(KV_FindObject("W_KV_AutomaticMovement"), DMA_visible, 0)) ||

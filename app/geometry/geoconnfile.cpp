@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/macroplay.h"
 #include "app/geometry/geoconn.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/macrocmd.h"
 #include "app/toolkit/geostat.h"
 #include "base/filestat.h"
 #include "base/matfunc.h"

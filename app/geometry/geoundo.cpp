@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/georec.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/undoredo.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/cm_interface.h"

@@ -3,7 +3,7 @@
 // caller opens a record of one kind, adds the objects concerned while they
 // still have their old state (created objects after they were created) and
 // closes the record under the name of a dialog text; it becomes one step of
-// the undo stack (app/shell/undoredo.h).  Applying a step builds the
+// the undo stack (app/core/undoredo.h).  Applying a step builds the
 // opposite record in the same pass, which becomes the redo step.
 //
 // Kinds: 0 created objects (type and name), 1 modified objects, 2 deleted

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
+#include "app/core/zoomlights.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/zoomlights.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/baseutils.h"

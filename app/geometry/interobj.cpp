@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

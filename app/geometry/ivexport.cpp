@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/dumpws.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/dumpws.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/memory.h"

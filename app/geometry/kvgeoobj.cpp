@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/str.h"

@@ -1,7 +1,7 @@
 // Geometry objects of the environment: the one road by which the program's
 // windows and commands create CAD geometry in the store (geom/kgs.h) and
 // delete it again, so that store object, display object and graphic
-// administration (app/shell/kvgraphadmin.h, environment 1) stay in step;
+// administration (app/core/kvgraphadmin.h, environment 1) stay in step;
 // geometry groups; colour and layer of an object or a whole group; the
 // expansion of display selection lists by group members and supporting
 // surfaces.  Putting listed objects into the environment is

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/appcntxt.h"
 #include "app/geometry/layerdlg.h"
-#include "app/shell/appcntxt.h"
 #include "base/regexp.h"
 #include "base/str.h"
 #include "geom/layers.h"

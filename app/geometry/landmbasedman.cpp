@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
 #include "app/geometry/testsample.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/macrocmd.h"
 #include "misc/anthro/lbmc/landmarks_based_manikin_creation.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvupdate.h"
 #include "base/baseutils.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

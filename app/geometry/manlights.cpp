@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
 #include "base/baseutils.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdslight.h"

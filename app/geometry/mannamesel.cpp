@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/select.h"
 #include "app/toolkit/selectutil.h"
 #include "base/memory.h"

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/autosave.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
-#include "app/shell/undoredo.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/baseutils.h"
@@ -508,8 +508,8 @@ int KV_MotionSilhouetteMultiple() {
   KV_UpdateProgressSetTitleID("TX_KV_MotionSilhouette");
   KV_UpdateProgressShow();
   KV_UpdateProgress(0, nullptr);
-  const bool autosave = KV_AutosaveIsActive() != 0;
-  if (autosave) KV_AutosaveDeactivate();
+  const bool autosave = KV_CallHook(KV_ServiceHooks().autosaveIsActive) != 0;
+  if (autosave) KV_CallHook(KV_ServiceHooks().autosaveDeactivate);
   g.undoCount = 0;
   const int undosBefore = KV_UndoCount();
   KV_GeoUndoInit(0);
@@ -554,7 +554,7 @@ int KV_MotionSilhouetteMultiple() {
   KV_UpdateProgressHide();
   KV_UpdateProgressAbort(0);
   KV_UpdateProgressSetTitleID(nullptr);
-  if (autosave) KV_AutosaveActivate();
+  if (autosave) KV_CallHook(KV_ServiceHooks().autosaveActivate);
   KV_RestoreManState(&saved, kStateFlags);
   KV_FreeManState(&saved);
   KV_SetGUIWaitCursor(0);

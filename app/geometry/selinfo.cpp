@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvmancheck.h"
 #include "app/toolkit/pickpred.h"

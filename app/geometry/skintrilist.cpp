@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
+
 #include "app/toolkit/kvgeoutil.h"
 #include "base/korvelpartnames.h"
 #include "base/memory.h"

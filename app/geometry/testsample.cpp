@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
+#include "app/core/options.h"
+#include "app/core/prefman.h"
 #include "app/geometry/niceskin.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
-#include "app/shell/options.h"
-#include "app/shell/prefman.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"

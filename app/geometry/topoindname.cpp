@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/mannamesel.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/undoredo.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/select.h"

@@ -8,7 +8,7 @@
 #ifndef KORVEL_APP_GEOMETRY_TRANSLATEMAN_H
 #define KORVEL_APP_GEOMETRY_TRANSLATEMAN_H
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 
 extern "C" {
 

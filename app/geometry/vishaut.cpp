@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "base/cm_interface.h"
 #include "base/str.h"
 #include "geom/kgs.h"

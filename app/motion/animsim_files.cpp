@@ -4,14 +4,12 @@
 #include <ctime>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/macroplay.h"
 #include "app/motion/animsim.h"
 #include "app/motion/animsim_state.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
-#include "app/shell/macrorec.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "base/str.h"

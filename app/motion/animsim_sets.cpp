@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/motion/animsim.h"
 #include "app/motion/animsim_state.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsmanikin.h"

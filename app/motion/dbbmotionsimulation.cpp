@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvutil.h"
+#include "app/core/optsections.h"
 #include "app/motion/inbetween.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvutil.h"
-#include "app/shell/optsections.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/fname.h"

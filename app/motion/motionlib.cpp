@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/geometry/kvlayer.h"
 #include "app/motion/animsim.h"
 #include "app/motion/traject.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/fname.h"
 #include "base/memory.h"

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/exchange/tripodadmin.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/motion/inbetween.h"
 #include "app/motion/simulator.h"
 #include "app/posture/restriction.h"
-#include "app/shell/automove.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "graphic/kdsmanikin.h"
@@ -305,11 +305,11 @@ int KV_ComputeFrame(int frame, const tAnimSimOptions* options, tFrameComputation
   params.forceMode = options->faceEdges;
   params.prepositionMode = options->prePosition;
   long diagnostic = MD_OK;
-  int result = KV_AutoMove(g.manikin, &params, &diagnostic, 0, 0, 1);
+  int result = KV_CallHook(KV_ServiceHooks().autoMove, g.manikin, &params, &diagnostic, 0, 0, 1);
   state->result = result;
   ComputeDeviations(state);
   if (result == 0) {
-    int evaluated = KV_AutoMoveEvaluateDiagFlag(diagnostic);
+    int evaluated = KV_CallHook(KV_ServiceHooks().autoMoveEvaluateDiagFlag, diagnostic);
     state->diagnostic = diagnostic;
     state->result = evaluated;
     if (evaluated != 0) {
@@ -317,11 +317,11 @@ int KV_ComputeFrame(int frame, const tAnimSimOptions* options, tFrameComputation
         state->warning = 1;
         state->result = 0;
       }
-      KV_AutoMoveUpdateManikin(g.manikin);
+      KV_CallHook(KV_ServiceHooks().autoMoveUpdateManikin, g.manikin);
     } else if (Retried(diagnostic)) {
       params.prepositionMode = PS_PREPOSITION_OFF;
       diagnostic = MD_OK;
-      result = KV_AutoMove(g.manikin, &params, &diagnostic, 0, 1, 1);
+      result = KV_CallHook(KV_ServiceHooks().autoMove, g.manikin, &params, &diagnostic, 0, 1, 1);
       ComputeDeviations(state);
       state->diagnostic = diagnostic;
       state->result = result;
@@ -330,7 +330,7 @@ int KV_ComputeFrame(int frame, const tAnimSimOptions* options, tFrameComputation
         if (result == 23) state->result = result = 0;
       }
     } else {
-      KV_AutoMoveUpdateManikin(g.manikin);
+      KV_CallHook(KV_ServiceHooks().autoMoveUpdateManikin, g.manikin);
     }
   }
   const int restored = RestoreTask(&saved);

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
 #include "app/motion/simulator.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
 #include "app/vehicle/eichtrans.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

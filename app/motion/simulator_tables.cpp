@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/motion/simulator.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/vehicle/eichtrans.h"

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvlayer.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "app/toolkit/kvmancheck.h"
 #include "app/toolkit/kvprogress.h"

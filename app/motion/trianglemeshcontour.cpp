@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/analysis/contourplot.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "app/toolkit/kvpointselect.h"

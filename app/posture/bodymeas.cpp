@@ -1,9 +1,9 @@
 // The body-measure lists of the analysis windows.
 #include "app/posture/bodymeas.h"
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
 #include "graphic/bdm.h"
 
 namespace {

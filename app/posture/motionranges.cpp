@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell/datasetcmd.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/optsections.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/optsections.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -705,7 +705,7 @@ int KV_AdjustJointsRangesToPostureDataSet(long manikin, const char* path, int* r
   DestroyListObjectCont(&joints, LT_JOINTS);
   if (failed) return 13;
   s.adjusting = true;
-  const int loaded = KV_NGLoadDataSet(DST_POSTURE, path ? path : "");
+  const int loaded = KV_CallHook(KV_ServiceHooks().loadDataSet, DST_POSTURE, path ? path : "");
   s.adjusting = false;
   tListObject after{};
   if (KVS_GetJointAngleList(manikin, &after.joints) != KVSERR_OK) failed = true;

@@ -1,7 +1,7 @@
 // The move-joint window "W_KV_MoveJoint": one joint of the active manikin
 // moved by its scroll bars, its angle entries and by drags on the animated
 // arcs drawn at the joint.  Moves go through KV_MoveJointPerformMove
-// (app/shell/movejoint); the saved manikin state becomes one undo entry per
+// (app/core/movejoint); the saved manikin state becomes one undo entry per
 // joint moved.
 //
 // Results: 0, or the number of the message shown (8 out of memory, 10 no

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <new>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/optsections.h"
+#include "app/core/undoredo.h"
 #include "app/posture/movejointwin.h"
 #include "app/posture/rotman.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/optsections.h"
-#include "app/shell/undoredo.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/msgfile.h"

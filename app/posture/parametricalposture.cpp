@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvutil.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/automove.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvutil.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvpointselect.h"
 #include "base/cm_interface.h"
@@ -478,13 +478,13 @@ int KV_PPComputePosture(long manikin, const PPPointTargetMap& pointTargets,
   KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHZ", &root);
   const t3DPoint origin = S().frame.origin;
   KVS_TranslateManikin(manikin, AM_ABSOLUTE, &origin, root);
-  KV_SetNeutralPosture(manikin);
+  KV_CallHook(KV_ServiceHooks().setNeutralPosture, manikin);
   // 11. Predict.
   tAnimParam options{AT_LINK_CHAIN, AS_START, COMFORT_OPT_ON,     RESTR_INACTIVE,
                      FB_DISABLED,   LOG_OFF,  PS_PREPOSITION_OFF, SPF_GRID_SEARCH};
   KVS_SetAnimateCheckAbortFunc(nullptr);
   long diag = 0;
-  int result = KV_AutoMove(manikin, &options, &diag, 0, 0, 0);
+  int result = KV_CallHook(KV_ServiceHooks().autoMove, manikin, &options, &diag, 0, 0, 0);
   // 12., 13. The temporary planes go, the task comes back.
   for (const std::string& name : planeNames) KVS_DelTargetRestriObject(manikin, name.c_str());
   KVS_LoadStateFromMemory(manikin, &task);
@@ -536,7 +536,7 @@ extern "C" int KV_PPStart() {
   return rc;
 }
 
-extern "C" int KV_PPStop() { return KV_StopAutoMove(); }
+extern "C" int KV_PPStop() { return KV_CallHook(KV_ServiceHooks().stopAutoMove); }
 
 // ============================================================== tables
 
@@ -1538,7 +1538,7 @@ extern "C" int KV_PPNeutralPosture() {
     std::memset(saved, 0, sizeof *saved);
     KV_SaveManState(saved, 9);
   }
-  KV_SetNeutralPosture(m);
+  KV_CallHook(KV_ServiceHooks().setNeutralPosture, m);
   if (saved) KV_UseManStateForUndo(saved, "TX_KV_ParametricalPosture");
   UpdateManikinDisplay(m);
   UpdateExistingWorkspaces(442);

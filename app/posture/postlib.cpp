@@ -7,14 +7,14 @@
 #include <cstring>
 #include <set>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/options.h"
-#include "app/shell/optsections.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/options.h"
+#include "app/core/optsections.h"
 #include "app/toolkit/kvmancheck.h"
 #include "app/toolkit/select.h"
 #include "base/baseutils.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/kvdlgutil.h"
 #include "app/posture/kvexim.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/kvdlgutil.h"
 #include "base/kgsconvutil.h"
 #include "base/str.h"
 #include "geom/evalbyid.h"

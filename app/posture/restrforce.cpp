@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
 #include "app/posture/restrvis.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"

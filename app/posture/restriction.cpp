@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
+#include "app/core/manstate.h"
 #include "app/geometry/geoconn.h"
 #include "app/geometry/vishaut.h"
 #include "app/posture/restrdef.h"
@@ -16,13 +23,6 @@
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
 #include "app/posture/restrvis.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/manstate.h"
 #include "app/toolkit/pickpred.h"
 #include "base/memory.h"
 #include "base/str.h"

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
 #include "app/posture/restrvis.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/geodir.h"
 #include "app/toolkit/pickpred.h"
 #include "base/str.h"

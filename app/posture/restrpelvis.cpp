@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/automove.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "base/msgfile.h"
 #include "base/refroutines.h"
 #include "base/str.h"
@@ -249,7 +249,8 @@ int KV_RestrFillBalance() {
     Show(23, "InitGravityRestrictions");
     return 1;
   }
-  const bool standing = KV_IsStandingPostureModel(model) || KV_IsStandingPostureModel(base);
+  const bool standing = KV_CallHook(KV_ServiceHooks().isStandingPostureModel, model) ||
+                        KV_CallHook(KV_ServiceHooks().isStandingPostureModel, base);
   const DM_ID button = KV_FindObject("W_KV_Restriction.PB_Balance");
   if (button && (BdmGetBoolean(button, DMA_visible, 0) != 0) != standing) {
     BdmSetBoolean(button, DMA_visible, 0, standing ? 1 : 0);

@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrutil.h"
 #include "app/posture/restrvis.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macrorec.h"
 #include "app/toolkit/select.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

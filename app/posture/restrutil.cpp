@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
 #include "app/geometry/vishaut.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"
 #include "app/toolkit/skinsurfsel.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "base/cm_interface.h"
 #include "base/matfunc.h"
 #include "base/str.h"

@@ -5,7 +5,7 @@
 // the angle still to be closed, and the highlighting of the element a fixed
 // joint moves.  The distance and angle cells follow what is shown.
 //
-// Display objects are made through the display (app/shell/kvdisplay.h) and
+// Display objects are made through the display (app/core/kvdisplay.h) and
 // registered in the graphic administration: target lines by (restriction
 // id, restriction type, 0, line kind), vectors by (restriction id, 0 for the
 // direction or 1 for the element axis), arcs as manikin related (key 0).

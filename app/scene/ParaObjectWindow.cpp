@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/geometry/kvlayer.h"
 #include "app/scene/ParamSceneWindow.h"
 #include "app/scene/ParametricScene.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvdirselect.h"
 #include "app/toolkit/kvgeonameselect.h"

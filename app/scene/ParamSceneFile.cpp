@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/scene/scene_xml.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/env.h"
 #include "base/filearchive.h"

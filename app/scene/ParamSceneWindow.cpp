@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvutil.h"
+#include "app/core/kvworkspace.h"
 #include "app/scene/ParaObjectWindow.h"
 #include "app/scene/ParamSceneFile.h"
 #include "app/scene/ParametricScene.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvutil.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/msgfile.h"
 #include "base/str.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/undoredo.h"
 #include "base/baseutils.h"
 #include "base/eulerquat.h"
 #include "base/matfunc.h"

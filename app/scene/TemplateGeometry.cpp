@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/rotategeo.h"
 #include "app/geometry/translategeo.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
 #include "base/baseutils.h"
 #include "base/eulerquat.h"
 #include "base/matfunc.h"

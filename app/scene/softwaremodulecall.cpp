@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
 #include "app/scene/scene_xml.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
 #include "base/env.h"
 #include "base/filestat.h"
 #include "base/fname.h"

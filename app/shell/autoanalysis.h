@@ -7,10 +7,8 @@
 #ifndef KORVEL_APP_AUTOANALYSIS_H
 #define KORVEL_APP_AUTOANALYSIS_H
 
-#include <memory>
-#include <string>
-
-#include "app/shell/manstate.h"
+#include "app/analysis/kvautoresult.h"
+#include "app/core/manstate.h"
 
 extern "C" {
 
@@ -39,18 +37,7 @@ int KV_AutoAnalysisSetTLCData();
 
 }  // extern "C"
 
-// One combination's record, for the results window and tests.
-struct AutoAnaResultRecord {
-  int manikin = 0;
-  int task = 0;
-  int errorCode = 0;
-  std::string bodyDimensions;
-  std::string task_file;
-  std::shared_ptr<tKvManState> state;  // posture and position, or null
-  int allFulfilled = 0;                // fulfilled == restrictions
-  int fulfilled = 0;
-  int restrictions = 0;
-};
+// One combination's record: AutoAnaResultRecord (app/analysis/kvautoresult.h).
 int KV_AutoAnalysisRecordCount();
 const AutoAnaResultRecord* KV_AutoAnalysisRecord(int index);
 

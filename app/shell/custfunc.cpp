@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "base/shlib.h"

@@ -13,14 +13,14 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/zoomlights.h"
 #include "app/posture/kvdelman.h"
 #include "app/shell/autosave.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manikincreate.h"
-#include "app/shell/zoomlights.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/baseutils.h"
 #include "base/memory.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/analysis/guicomfort.h"
+#include "app/core/kvdlgutil.h"
 #include "app/shell/filemenu.h"
-#include "app/shell/kvdlgutil.h"
 #include "app/shell/kvstartup.h"
 #include "base/sanitizer.h"
 #include "platform/dialog/tk/dm_tk.h"

@@ -12,18 +12,18 @@
 
 #include <tcl.h>
 
+#include "app/core/dumpws.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/macroplay.h"
+#include "app/core/movejoint.h"
 #include "app/posture/restriction.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/automove.h"
 #include "app/shell/datasetcmd.h"
-#include "app/shell/dumpws.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manikincreate.h"
-#include "app/shell/movejoint.h"
 #include "app/shell/selectcmd.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
@@ -140,12 +140,6 @@ constexpr int kRestrNoManikin = 10;
 
 bool AutoAnalysisCommand(const std::string& name, const char* argv[], int* rc);
 
-// The command hooks in the order they were added.
-std::vector<tMacroCommandHook>& CommandHooks() {
-  static std::vector<tMacroCommandHook> hooks;
-  return hooks;
-}
-
 bool HasAction(int row) {
   switch (row) {
     case kNotImplemented:
@@ -180,7 +174,7 @@ bool HasAction(int row) {
       if (KV_DataSetCommand(kTable[row].name, 0, nullptr, nullptr)) return true;
       if (KV_DumpWsMacroCommand(kTable[row].name, nullptr, nullptr)) return true;
       if (KV_SelectCommand(kTable[row].name, nullptr, 0, nullptr, nullptr)) return true;
-      for (tMacroCommandHook hook : CommandHooks())
+      for (tMacroCommandHook hook : KV_MacroCommandHooks())
         if (hook(kTable[row].name, nullptr, 0, nullptr, nullptr)) return true;
       return (row >= kSaveFirstRetired && row <= kSaveLastRetired) ||
              (row >= kDeleteFirstRetired && row <= kDeleteLastRetired);
@@ -377,7 +371,7 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
   if (KV_DataSetCommand(kTable[row].name, argc, argv, &autoRc)) return autoRc;
   if (KV_DumpWsMacroCommand(kTable[row].name, argv, &autoRc)) return autoRc;
   if (KV_SelectCommand(kTable[row].name, interp, argc, argv, &autoRc)) return autoRc;
-  for (tMacroCommandHook hook : CommandHooks())
+  for (tMacroCommandHook hook : KV_MacroCommandHooks())
     if (hook(kTable[row].name, interp, argc, argv, &autoRc)) return autoRc;
   switch (row) {
     case kNotImplemented:
@@ -829,8 +823,3 @@ int KV_MapKDSGeomSelection2TclFilter(long type, long* filter) {
 }
 
 }  // extern "C"
-
-void KV_MacroAddCommandHook(tMacroCommandHook hook) {
-  std::vector<tMacroCommandHook>& hooks = CommandHooks();
-  if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
-}

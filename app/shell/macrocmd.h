@@ -10,17 +10,12 @@
 
 #include <string>
 
+#include "app/core/macroplay.h"
+
 struct Tcl_Interp;
 
-// Command hooks: a module whose commands the table holds installs their
-// actions with one function that answers by name (false for a command that
-// is not its own; with rc null only that, else it runs the command on argv,
-// the count already checked).  The table consults the hooks in the order
-// they were added, after its own modules; adding a hook twice adds it once.
-// Interpreters made afterwards hold the hooks' commands.
-using tMacroCommandHook = bool (*)(const std::string& name, Tcl_Interp* interp, int argc,
-                                   const char* argv[], int* rc);
-void KV_MacroAddCommandHook(tMacroCommandHook hook);
+// The command hooks of the windows (KV_MacroAddCommandHook) are the
+// interpreter's (app/core/macroplay.h).
 
 extern "C" {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/macroplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/macroplay.h"
 #include "app/shell/wizard.h"
 #include "base/fname.h"
 #include "base/msgfile.h"

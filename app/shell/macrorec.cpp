@@ -10,10 +10,10 @@
 
 #include <tcl.h>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
@@ -225,17 +225,10 @@ const char* CommandName(int number) {
 
 extern "C" {
 
-int KV_MacroRecordMode() {
-  const int state = KV_MacroGetState();
-  return state == MACRO_STATE_RECORDING || state == MACRO_STATE_RECORD_PAUSED;
-}
-
-int KV_MacroRecordCommand(int number, ...) {
+int KV_MacroRecordCommandList(int number, va_list args) {
   const Form form = FormOf(number);
   if (!form.sets) return 0;
   if (!Begin()) return 1;
-  va_list args;
-  va_start(args, number);
   const char* p = form.sets;
   while (*p) {
     while (*p == ' ') ++p;
@@ -265,7 +258,6 @@ int KV_MacroRecordCommand(int number, ...) {
     }
     Append("set " + name + " " + value + "\n");
   }
-  va_end(args);
   Append(std::string(CommandName(number)) + form.line + "\n");
   if (!g_pending) return 1;
   Append("# End recorded function\n\n");

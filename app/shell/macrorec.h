@@ -8,17 +8,16 @@
 #ifndef KORVEL_APP_MACROREC_H
 #define KORVEL_APP_MACROREC_H
 
+#include <cstdarg>
 #include <string>
+
+#include "app/core/macroplay.h"
 
 extern "C" {
 
-// 1 while recording (macro states 5 and 6), else 0.
-int KV_MacroRecordMode();
-// Writes the block of the command `number` (its row in the command table)
-// from the values that follow: integers as long (the kernel's identifiers
-// need all of it), reals as double, texts and file names as const char*.  0, or 1 when no buffer
-// could be started; a number without a recorded form writes nothing and gives 0.
-int KV_MacroRecordCommand(int number, ...);
+// KV_MacroRecordCommand (app/core/macroplay.h) over its values: the block
+// of the command `number`, written while recording.
+int KV_MacroRecordCommandList(int number, va_list args);
 // 0 start and 2 resume: state 5; 1 pause: state 6; 3 stop: state 0; others
 // nothing.  0.
 int KV_MacroControlRecording(int action);

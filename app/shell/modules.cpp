@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvmessage.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "base/shlib.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/automove.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/memory.h"

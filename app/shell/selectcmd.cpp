@@ -7,12 +7,12 @@
 
 #include <tcl.h>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/toolkit/select.h"
 #include "base/str.h"

@@ -8,27 +8,13 @@
 
 #include <string>
 
+#include "app/toolkit/select.h"
+
 struct Tcl_Interp;
 
 extern "C" {
 
-// What an interactive pick is asked for: the selection mode (3 geometry and
-// manikins, 2 geometry only, 0 manikins only), the display library's two
-// selection masks, the callbacks the pick answers through and the prompt
-// kind.
-typedef struct tMacroSelection {
-  int mode;
-  long manikinMask;
-  long geometryMask;
-  // A manikin element was picked: the display library's selection kind and
-  // the element's name.
-  void (*pickedManikin)(long kind, const char* name);
-  // A geometry object was picked: its type code and name.
-  void (*pickedGeometry)(long type, const char* name);
-  // The pick was cancelled.
-  void (*cancelled)(void);
-  int prompt;
-} tMacroSelection;
+// What an interactive pick is asked for: tMacroSelection (app/toolkit/select.h).
 
 // Starts an interactive pick; 0, or the code that kept it from starting.
 typedef int (*tMacroSelectionStart)(const tMacroSelection* selection);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvworkspace.h"
-#include "app/shell/options.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/options.h"
+#include "app/core/prefman.h"
 #include "app/shell/prefenv.h"
-#include "app/shell/prefman.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/kvcolmat.h"
 #include "base/cm_interface.h"

@@ -4,8 +4,8 @@
 // in every workspace but the previews.
 #include <string>
 
+#include "app/core/manstate.h"
 #include "app/motion/carentry.h"
-#include "app/shell/manstate.h"
 #include "app/tests/manikinops_fixture.h"
 
 namespace KORVEL_UNITY_ID {

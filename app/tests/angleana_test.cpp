@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"
 #include "base/baseutils.h"

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/macroplay.h"
+#include "app/core/manstate.h"
 #include "app/exchange/tripodadmin.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
-#include "app/shell/kvdisplay.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/manstate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/memory.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
-#include "app/shell/macroplay.h"
+#include "app/core/kvupdate.h"
+#include "app/core/macroplay.h"
 #include "app/shell/selectcmd.h"
 #include "app/tests/geoenv_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 
 namespace KORVEL_UNITY_ID {

@@ -11,7 +11,7 @@
 
 #include "app/analysis/angleana.h"
 #include "app/analysis/distana.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/shell/macrocmd.h"
 #include "app/tests/shell_fixture.h"
 #include "geom/kgs.h"

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include "app/core/undoredo.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"

@@ -20,14 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/undoredo.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/automove.h"
-#include "app/shell/kvdlgutil.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/restrstate.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"

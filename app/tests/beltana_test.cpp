@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/geoenv_fixture.h"

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/motion/animsim.h"
 #include "app/motion/motionlib.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/memory.h"
 #include "graphic/kdsview.h"

@@ -1,4 +1,4 @@
-#include "app/shell/clipplane.h"
+#include "app/core/clipplane.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/korvelpartnames.h"
 #include "graphic/bdm.h"

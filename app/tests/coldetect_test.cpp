@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 #include "app/shell/manikincreate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/geostat.h"

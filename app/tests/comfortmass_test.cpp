@@ -9,7 +9,7 @@
 
 #include "app/analysis/bodymass.h"
 #include "app/analysis/guicomfort.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 #include "base/memory.h"
 #include "base/str.h"

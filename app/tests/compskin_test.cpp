@@ -11,16 +11,16 @@
 
 #include "app/analysis/compskin.h"
 #include "app/analysis/handposture.h"
-#include "app/motion/vis_moments.h"
-#include "app/shell/kvdlgutil.h"
-#include "graphic/bdm.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/geoundo.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/undoredo.h"
+#include "app/motion/vis_moments.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"
 #include "geom/kgs.h"
+#include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace compskin_test {

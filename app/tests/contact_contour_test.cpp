@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/vehicle/korvel_sitzt.h"

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/select.h"
 #include "geom/geofacet.h"

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/creategeo_special.h"
 #include "app/geometry/geoutil2.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
 #include "geom/evalbyid.h"
 #include "geom/groupobjects.h"

@@ -10,7 +10,7 @@
 
 #include "app/analysis/crosssect.h"
 #include "app/analysis/skinpts.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"

@@ -19,10 +19,10 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/options.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/options.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/memory.h"

@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "app/autonomy/textdisplay.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvutil.h"
+#include "app/core/options.h"
 #include "app/motion/inbetween.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvutil.h"
-#include "app/shell/options.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/toolkit/selectutil.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvupdate.h"
 #include "app/posture/kvdelman.h"
-#include "app/shell/kvupdate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/geostat.h"
 #include "miscgeom/proptools.h"

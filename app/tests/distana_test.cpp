@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvupdate.h"
 #include "app/geometry/vishaut.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"
 #include "base/str.h"

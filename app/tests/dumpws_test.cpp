@@ -1,7 +1,7 @@
 // Workspace pictures written by DumpWorkspaces, read back with libpng: the
 // batch picture against the manikins' skins projected through the default
 // view, one file per workspace, and the failure codes.
-#include "app/shell/dumpws.h"
+#include "app/core/dumpws.h"
 
 #include <tcl.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/zoomlights.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/zoomlights.h"
 #include "app/tests/shell_fixture.h"
 #include "base/cm_interface.h"
 #include "graphic/kdsinit.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/analysis/fixation.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"
 #include "base/baseutils.h"

@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
 #include "base/memory.h"
 #include "graphic/kdsvect3d.h"

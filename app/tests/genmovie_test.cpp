@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "app/analysis/kvprint.h"
+#include "app/core/dumpws.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/motion/inbetween.h"
 #include "app/motion/inbetweenprint.h"
-#include "app/shell/dumpws.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/kvprogress.h"
 #include "graphic/bdm.h"

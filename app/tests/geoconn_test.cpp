@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/manstate.h"
 #include "app/posture/restriction.h"
-#include "app/shell/manstate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/matfunc.h"
 #include "ngkernel/flat_interface/kvs_func_coordsys.h"

@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/undoredo.h"
 #include "app/geometry/georec.h"
 #include "app/geometry/geoundo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "base/cm_interface.h"
 #include "base/memory.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/analysis/geoverify.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsview.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/shell/options.h"
+#include "app/core/options.h"
 #include "app/tests/shell_fixture.h"
 #include "misc/cfg_handler.h"
 #include "misc/cfg_internal.h"

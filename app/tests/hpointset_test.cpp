@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/tests/shell_fixture.h"
 #include "app/vehicle/hpointset.h"
 #include "graphic/kdsworkstmap.h"

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/cm_interface.h"
 #include "base/korvelpartnames.h"

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/colcheck.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/select.h"
 #include "base/korvelpartnames.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/undoredo.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
 #include "geom/offsets.h"
 #include "graphic/bdm.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/autonomy/anthroreference.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/tests/geoenv_fixture.h"
 #include "graphic/bdm.h"
 #include "misc/process/NasaDisComfCalc.h"

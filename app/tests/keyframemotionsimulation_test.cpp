@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/motion/animsim.h"
 #include "app/motion/inbetween.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/str.h"

@@ -1,6 +1,6 @@
 // The shared records: end-effectors ordered by name only, zeroed frames,
 // empty stiffness entries, and the kinds of stiffness choices.
-#include "app/shell/kfmsrecords.h"
+#include "app/core/kfmsrecords.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/kvpreview.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -9,11 +9,11 @@
 
 #include "app/analysis/reach.h"
 #include "app/analysis/visfield.h"
+#include "app/core/manstate.h"
 #include "app/posture/restriction.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/manstate.h"
 #include "app/tests/manikinops_fixture.h"
 #include "geom/kgs.h"
 

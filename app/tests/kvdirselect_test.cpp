@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/tests/selmodel_fixture.h"
 #include "app/toolkit/selectutil.h"
 

@@ -1,7 +1,7 @@
 // The display behind the workspaces: the scene fixture's Man and geometry
 // drawn in the headless workspace (pixels), the records behind the graph
 // identifiers, the shade hooks, and hooks after the display has ended.
-#include "app/shell/kvdisplay.h"
+#include "app/core/kvdisplay.h"
 
 #include <unistd.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/dumpws.h"
-#include "app/shell/movejoint.h"
+#include "app/core/dumpws.h"
+#include "app/core/movejoint.h"
 #include "app/tests/shell_fixture.h"
 #include "testsupport/png_file.h"
 

@@ -1,7 +1,7 @@
 // The graphic administration: front insertion and look-ups, deletes by graph
 // identifier, the identifier lists, and the sorted environment object arrays
 // with their block growth.
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/kvgraphadmin.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/kvcolmat.h"
 #include "base/cm_interface.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/kvmessage.h"
+#include "app/core/kvmessage.h"
 #include "app/tests/shell_fixture.h"
 #include "base/msgfile.h"
 

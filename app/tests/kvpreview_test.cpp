@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/dumpws.h"
 #include "app/posture/kvdelman.h"
 #include "app/shell/datasetcmd.h"
-#include "app/shell/dumpws.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/kvcommonfsb.h"
 #include "graphic/kdsmanikin.h"

@@ -16,7 +16,7 @@
 #include <tcl.h>
 
 #include "app/analysis/wspimage.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 #include "app/shell/macrocmd.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/bdm.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvutil.h"
 #include "app/tests/shell_fixture.h"
 
 namespace KORVEL_UNITY_ID {

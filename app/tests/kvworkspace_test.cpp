@@ -1,7 +1,7 @@
 // Workspaces: the update mask by type, the context list and its numbers,
 // closing while the list is walked, the default view, and the tool-bar
 // switches with their codes.
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvworkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/clipplane.h"
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/clipplane.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsinit.h"
 #include "platform/gl/testing/kgl_testing.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "miscgeom/proptools.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/posture/optangle.h"
 #include "app/posture/restriction.h"
 #include "app/shell/autoanalysis.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/torsoangle.h"
 #include "graphic/kdsarc.h"

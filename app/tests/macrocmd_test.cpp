@@ -12,9 +12,9 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
-#include "app/shell/macroplay.h"
+#include "app/core/macroplay.h"
+#include "app/core/movejoint.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/movejoint.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"

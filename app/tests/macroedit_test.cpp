@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/macroplay.h"
+#include "app/core/macroplay.h"
 #include "app/tests/shell_fixture.h"
 #include "testsupport/scoped_env.h"
 

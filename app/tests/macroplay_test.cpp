@@ -12,7 +12,7 @@
 
 #include <tcl.h>
 
-#include "app/shell/macroplay.h"
+#include "app/core/macroplay.h"
 #include "app/tests/shell_fixture.h"
 #include "testsupport/scoped_env.h"
 

@@ -10,8 +10,8 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
+#include "app/core/macroplay.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
 
 namespace KORVEL_UNITY_ID {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/analysis/makesym.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/undoredo.h"
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include "app/shell/clipplane.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/clipplane.h"
+#include "app/core/kvdlgutil.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/shell_fixture.h"

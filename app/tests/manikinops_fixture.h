@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
-#include "app/shell/macroplay.h"
-#include "app/shell/prefman.h"
-#include "app/shell/undoredo.h"
+#include "app/core/kvupdate.h"
+#include "app/core/macroplay.h"
+#include "app/core/prefman.h"
+#include "app/core/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -1,12 +1,12 @@
 // Saved manikin states on the standard Man: which parts a save keeps and a
 // restore brings back, copies, the undo entry with its redo, the scoped
 // helper, and the choice of the active manikin.
-#include "app/shell/manstate.h"
+#include "app/core/manstate.h"
 
 #include <string>
 
+#include "app/core/undoredo.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "base/memory.h"
 #include "ngkernel/flat_interface/kvs.h"

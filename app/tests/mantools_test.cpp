@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvupdate.h"
+#include "app/core/manstate.h"
+#include "app/core/prefman.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/maninfo.h"
 #include "app/geometry/manlights.h"
@@ -18,12 +22,8 @@
 #include "app/geometry/skintrilist.h"
 #include "app/geometry/translateman.h"
 #include "app/posture/kvdelman.h"
-#include "app/shell/kvupdate.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/manstate.h"
-#include "app/shell/prefman.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/kvdirselect.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
 #include "app/motion/animsim.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
-#include "app/shell/kvdlgutil.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/memory.h"
 #include "ngkernel/flat_interface/kvs.h"

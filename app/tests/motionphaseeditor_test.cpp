@@ -18,9 +18,9 @@
 
 #include <unistd.h>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/options.h"
-#include "app/shell/optsections.h"
+#include "app/core/options.h"
+#include "app/core/optsections.h"
 #include "app/tests/manikinops_fixture.h"
 #include "base/host.h"
 #include "base/str.h"

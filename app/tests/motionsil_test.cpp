@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "app/analysis/contourplot.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/undoredo.h"
 #include "app/shell/autosave.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvprogress.h"
 #include "geom/geofacet.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/autonomy/pammotionvis.h"
-#include "app/shell/kvutil.h"
+#include "app/core/kvutil.h"
 #include "app/tests/shell_fixture.h"
 #include "misc/motion/inbetween.h"
 #include "testsupport/external_tools.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/core/optsections.h"
 #include "app/posture/motionranges.h"
 #include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
 #include "app/posture/rotman.h"
-#include "app/shell/optsections.h"
 #include "app/tests/manikinops_fixture.h"
 #include "base/host.h"
 #include "base/str.h"

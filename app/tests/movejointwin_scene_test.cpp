@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/movejoint.h"
+#include "app/core/undoredo.h"
 #include "app/posture/movejointwin.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/movejoint.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "base/cm_interface.h"
 

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
 #include "graphic/bdm.h"
 #include "platform/dialog/dm.h"
 #include "testsupport/dialog_files.h"

@@ -1,4 +1,4 @@
-#include "app/shell/options.h"
+#include "app/core/options.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/optsections.h"
-#include "app/shell/prefman.h"
-#include "app/shell/undoredo.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvupdate.h"
+#include "app/core/optsections.h"
+#include "app/core/prefman.h"
+#include "app/core/undoredo.h"
 #include "app/tests/options_fixture.h"
 #include "base/host.h"
 #include "geom/geofacet.h"

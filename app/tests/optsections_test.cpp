@@ -1,4 +1,4 @@
-#include "app/shell/optsections.h"
+#include "app/core/optsections.h"
 
 #include <cstdlib>
 #include <filesystem>

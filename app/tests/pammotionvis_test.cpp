@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/cm_interface.h"
 #include "geom/kgs.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/undoredo.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/tests/rangedata_fixture.h"
 #include "geom/kgs.h"
 

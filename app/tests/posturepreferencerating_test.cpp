@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
-#include "app/shell/prefman.h"
-#include "app/shell/undoredo.h"
+#include "app/core/kvupdate.h"
+#include "app/core/prefman.h"
+#include "app/core/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "base/cm_interface.h"
 #include "base/filestat.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/shell/optsections.h"
+#include "app/core/optsections.h"
 #include "app/tests/manikinops_fixture.h"
 #include "base/str.h"
 

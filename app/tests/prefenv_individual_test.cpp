@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvworkspace.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/kvworkspace.h"
 #include "app/shell/prefenv.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/geostat.h"

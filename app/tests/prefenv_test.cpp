@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/prefman.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/prefman.h"
 #include "app/tests/options_fixture.h"
 #include "base/cm_interface.h"
 #include "base/str.h"

@@ -1,4 +1,4 @@
-#include "app/shell/prefman.h"
+#include "app/core/prefman.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/tests/options_fixture.h"
 #include "base/cm_interface.h"
 #include "base/memory.h"

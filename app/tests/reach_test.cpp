@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/macroplay.h"
+#include "app/core/appcntxt.h"
+#include "app/core/macroplay.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 #include "misc/tools/enum_texts.h"
 #include "platform/dialog/dm.h"
 

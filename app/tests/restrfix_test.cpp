@@ -11,15 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvupdate.h"
+#include "app/core/macroplay.h"
+#include "app/core/undoredo.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/kvupdate.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/taskpick_fixture.h"
 #include "graphic/kdsinput.h"
 #include "ngkernel/flat_interface/kvs.h"

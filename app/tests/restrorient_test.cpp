@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvdisplay.h"
 #include "app/posture/restrorient.h"
-#include "app/shell/kvdisplay.h"
 #include "app/tests/shell_fixture.h"
 #include "app/tests/taskpick_fixture.h"
 #include "app/toolkit/select.h"

@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvupdate.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrtarget.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/kvupdate.h"
 #include "app/shell/macrocmd.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/manstate.h"
+#include "app/core/undoredo.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/automove.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/manstate.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"

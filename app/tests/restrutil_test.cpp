@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdisplay.h"
+#include "app/core/kvdisplay.h"
 #include "app/tests/restriction_fixture.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"

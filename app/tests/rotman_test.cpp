@@ -8,10 +8,10 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/undoredo.h"
 #include "app/posture/kvdelman.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 
 namespace KORVEL_UNITY_ID {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "misc/tools/sae_tools.h"
 #include "miscgeom/proptools.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvcolmat.h"
 #include "app/vehicle/autmov_seatstages.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvutil.h"
+#include "app/core/kvutil.h"
 #include "app/tests/shell_fixture.h"
 #include "testsupport/scoped_env.h"
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvutil.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvutil.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
+#include "app/core/undoredo.h"
+#include "app/core/zoomlights.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/selectcmd.h"
-#include "app/shell/undoredo.h"
-#include "app/shell/zoomlights.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdsmanikin_detail.h"

@@ -10,9 +10,9 @@
 #include <gmock/gmock.h>
 #include <tcl.h>
 
+#include "app/core/macroplay.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/shell_fixture.h"
 #include "base/str.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdisplay.h"
+#include "app/core/kvdisplay.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"
 

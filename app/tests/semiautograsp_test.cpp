@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/motion/vis_moments.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "app/vehicle/semiautograsp.h"
 

@@ -16,14 +16,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macroplay.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
+#include "app/core/zoomlights.h"
 #include "app/shell/manikincreate.h"
-#include "app/shell/zoomlights.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/str.h"
 #include "geom/kgs.h"

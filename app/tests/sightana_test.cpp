@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/shell/zoomlights.h"
+#include "app/core/zoomlights.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsview.h"
 #include "ngkernel/flat_interface/kvs_func_sight.h"

@@ -1,4 +1,4 @@
-#include "app/shell/skinlib.h"
+#include "app/core/skinlib.h"
 #include "korvel_source_dir.h"
 
 #include <filesystem>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/prefman.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/prefman.h"
 #include "app/tests/options_fixture.h"
 #include "base/str.h"
 #include "misc/cfg_internal.h"

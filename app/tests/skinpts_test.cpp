@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/analysis/skinpts.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/undoredo.h"
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"

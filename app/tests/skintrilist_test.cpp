@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvgraphadmin.h"
 #include "app/geometry/deletegeo.h"
-#include "app/shell/kvgraphadmin.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/korvelpartnames.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/coordentry.h"
 #include "app/vehicle/targetdef.h"

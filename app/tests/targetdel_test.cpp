@@ -10,9 +10,9 @@
 
 #include "app/analysis/handposture.h"
 #include "app/analysis/targetdel.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
+#include "app/core/macroplay.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/tests/shell_fixture.h"
 #include "base/baseutils.h"
 #include "base/str.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/posture/restrfix.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrtarget.h"
 #include "app/posture/restrutil.h"
-#include "app/shell/kvupdate.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/restriction_fixture.h"
 #include "graphic/kdsinput.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -17,10 +17,10 @@
 
 #include "app/analysis/multitrackchain.h"
 #include "app/analysis/trackchain.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"

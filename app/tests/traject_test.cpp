@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/macroplay.h"
 #include "app/geometry/deletegeo.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/memory.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/undoredo.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/memory.h"

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include "app/core/kvdisplay.h"
+#include "app/core/macroplay.h"
 #include "app/geometry/axissel.h"
 #include "app/geometry/geoconn.h"
 #include "app/geometry/rotategeo.h"
-#include "app/shell/kvdisplay.h"
 #include "app/shell/macrocmd.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/coordentry.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/undoredo.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
 #include "base/memory.h"
 #include "geom/kgs.h"

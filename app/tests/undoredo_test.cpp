@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/undoredo.h"
+#include "app/core/undoredo.h"
 #include "app/tests/shell_fixture.h"
 #include "base/memory.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/optsections.h"
+#include "app/core/optsections.h"
 #include "app/tests/shell_fixture.h"
 #include "app/vehicle/camviews.h"
 #include "app/vehicle/configfiles.h"
@@ -495,7 +495,7 @@ TEST_F(LogoTest, RefusedInputKeepsTheLogo) {
 
 // ---------------------------------------------------------- maximum forces
 
-#include "app/shell/kvupdate.h"
+#include "app/core/kvupdate.h"
 #include "app/vehicle/maxforce.h"
 #include "base/memory.h"
 

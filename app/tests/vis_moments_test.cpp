@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "app/analysis/kvprint.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsglyph.h"

@@ -1,4 +1,4 @@
-#include "app/shell/viscircles.h"
+#include "app/core/viscircles.h"
 
 #include <cstdio>
 #include <string>

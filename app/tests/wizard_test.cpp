@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/macroplay.h"
-#include "app/shell/undoredo.h"
+#include "app/core/macroplay.h"
+#include "app/core/undoredo.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvdirselect.h"

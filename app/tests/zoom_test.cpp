@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/clipplane.h"
-#include "app/shell/zoomlights.h"
+#include "app/core/clipplane.h"
+#include "app/core/zoomlights.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/coordentry.h"
 #include "graphic/kdsview.h"

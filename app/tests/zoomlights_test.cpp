@@ -1,6 +1,6 @@
 // The default lights and the start scene: what the display holds after the
 // set-up, that it happens once, and that a failed set-up is repeated.
-#include "app/shell/zoomlights.h"
+#include "app/core/zoomlights.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/kdsinit.h"
 #include "graphic/kdslight.h"

@@ -1,6 +1,6 @@
 // The companion-module bridge without the module: its requests do nothing;
 // workspace titles are told from other windows' titles.
-#include "app/shell/zovbridge.h"
+#include "app/core/zovbridge.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "app/shell/kvmessage.h"
+#include "app/core/kvmessage.h"
 #include "base/filestat.h"
 #include "base/msgfile.h"
 

@@ -2,7 +2,7 @@
 // data set: the user is told what is wrong over the dialog's window, and the
 // caller only stops its action.
 //
-// Messages (numbered messages of app/shell/kvmessage.h, shown on `window`):
+// Messages (numbered messages of app/core/kvmessage.h, shown on `window`):
 //   14   the name is empty
 //   704  a file to be read does not exist (221 for a data set), with the name
 //   322  a file cannot be accessed as asked (359 with the name for a data set)

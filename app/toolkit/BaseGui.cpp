@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
 

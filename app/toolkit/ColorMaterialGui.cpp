@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvmessage.h"
 #include "app/toolkit/BaseGui.h"
 #include "base/cm_interface.h"
 #include "base/msgfile.h"

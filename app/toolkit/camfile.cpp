@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
 #include "base/filestat.h"
 #include "base/msgfile.h"
 #include "base/str.h"

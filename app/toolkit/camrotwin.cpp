@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/kvcamera.h"
 #include "base/msgfile.h"
 #include "base/str.h"

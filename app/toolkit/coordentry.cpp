@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvworkspace.h"
 #include "base/kgsconvutil.h"
 #include "base/str.h"
 #include "graphic/bdm.h"

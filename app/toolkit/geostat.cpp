@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/str.h"

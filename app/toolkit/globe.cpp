@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsview.h"

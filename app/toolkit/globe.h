@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "platform/dialog/dm.h"
 
 extern "C" {

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/clipplane.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/appcntxt.h"
+#include "app/core/clipplane.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/geoops.h"
 #include "app/toolkit/geostat.h"
 #include "base/cm_interface.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/datasetcmd.h"
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvhooks.h"
 #include "app/toolkit/kvpreview.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
@@ -40,7 +40,8 @@ bool g_followType = false;  // opened from the menu: the directory follows the t
 // The private directory of the options for `type` ("" when unset).
 std::string OptionsDirectory(long type) {
   char dir[512] = {};
-  if (KV_DataSetDirectory(type, DT_PRIVATE, dir, sizeof dir) != 0) return "";
+  if (KV_CallHook(KV_ServiceHooks().dataSetDirectory, type, DT_PRIVATE, dir, sizeof dir) != 0)
+    return "";
   return dir;
 }
 
@@ -171,7 +172,7 @@ int KV_NGCommonFSBOpen() {
   const int rc = KV_NGCommonFileSelect(g_type, OptionsDirectory(g_type).c_str(), path, sizeof path);
   g_followType = false;
   if (rc != 0) return 0;
-  return KV_NGLoadDataSet(g_type, path);
+  return KV_CallHook(KV_ServiceHooks().loadDataSet, g_type, path);
 }
 
 }  // extern "C"

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/geodir.h"
 #include "app/toolkit/select.h"
 #include "app/toolkit/selectutil.h"

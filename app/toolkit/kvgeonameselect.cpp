@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/select.h"
 #include "app/toolkit/selectutil.h"

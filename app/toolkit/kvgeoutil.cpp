@@ -3,8 +3,8 @@
 
 #include <climits>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvgraphadmin.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/toolkit/geostat.h"
 #include "graphic/kdsenviron.h"
 

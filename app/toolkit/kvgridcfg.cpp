@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvgrid_detail.h"
 #include "base/cm_interface.h"

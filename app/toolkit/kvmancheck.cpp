@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/toolkit/geostat.h"
 #include "base/msgfile.h"
 #include "base/str.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/shell/kvmessage.h"
+#include "app/core/kvmessage.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/pointpick.h"
 #include "app/toolkit/select.h"

@@ -15,15 +15,15 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/datasetcmd.h"
-#include "app/shell/dumpws.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/optsections.h"
-#include "app/shell/zoomlights.h"
+#include "app/core/dumpws.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/optsections.h"
+#include "app/core/zoomlights.h"
 #include "app/toolkit/geoops.h"
 #include "app/toolkit/kvcommonfsb.h"
 #include "app/toolkit/kvprogress.h"
@@ -459,7 +459,7 @@ int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM
                    paths[i].c_str() + (slash == std::string::npos ? 0 : slash + 1));
     }
     if (type == DST_GEOMETRY) ClearScene();
-    if (KV_NGLoadDataSet(type, paths[i].c_str()) != 0) {
+    if (KV_CallHook(KV_ServiceHooks().loadDataSet, type, paths[i].c_str()) != 0) {
       Message(owner, kNotLoaded, paths[i].c_str());
       continue;
     }

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/macrocmd.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
 #include "graphic/bdm.h"
 #include "platform/dialog/dm.h"
 

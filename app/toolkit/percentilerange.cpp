@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/geoops.h"
 #include "base/baseutils.h"
 #include "base/str.h"

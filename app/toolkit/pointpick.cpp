@@ -1,8 +1,8 @@
 // Points from selections and closest points along the view.
 #include "app/toolkit/pointpick.h"
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/pickpred.h"
 #include "base/baseutils.h"

@@ -1,13 +1,12 @@
 // The selection framework.
 #include "app/toolkit/select.h"
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/selectcmd.h"
-#include "app/shell/zoomlights.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/zoomlights.h"
 #include "app/toolkit/trackview.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
@@ -22,7 +21,7 @@ KDS_InputList g_selected{0, nullptr};
 KDS_InputList g_candidates{0, nullptr};
 bool g_timerRuns = false;
 
-// The display's records behind the graph identifiers (app/shell/kvdisplay).
+// The display's records behind the graph identifiers (app/core/kvdisplay).
 void* DisplayRecord(int kind, int graphID) {
   if (kind == KV_SELECT_MANIKIN) return KV_DisplayManikinRecord(graphID);
   if (kind == KV_SELECT_ENVIRONMENT) return KV_DisplayEnvironmentRecord(graphID);

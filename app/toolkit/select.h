@@ -25,7 +25,7 @@
 #ifndef KORVEL_APP_TOOLKIT_SELECT_H
 #define KORVEL_APP_TOOLKIT_SELECT_H
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "graphic/kdsinput.h"
 #include "graphic/kdspick.h"
 
@@ -98,7 +98,7 @@ int KV_InitSelection(int kind, int mode, int manikinMask, int environmentMask, t
 // identifiers, for KV_InitSelection: kind KV_SELECT_MANIKIN or
 // KV_SELECT_ENVIRONMENT and the graph identifier; null when the display has
 // none (the manikin part then fails with 23, the environment with 104).
-// By default the display's records (app/shell/kvdisplay); null restores
+// By default the display's records (app/core/kvdisplay); null restores
 // that.
 using tSelectGraphLookup = void* (*)(int kind, int graphID);
 void KV_SelectSetGraphLookup(tSelectGraphLookup lookup);
@@ -113,12 +113,29 @@ int KV_SelectClear();
 // The workspaces' Escape key (KV_KEYACTION_ESCAPE): plain selection.
 int KV_SelectEscapeKey(tWspCntxt* workspace, int key);
 
+// What an interactive pick is asked for: the selection mode (3 geometry and
+// manikins, 2 geometry only, 0 manikins only), the display library's two
+// selection masks, the callbacks the pick answers through and the prompt
+// kind.
+typedef struct tMacroSelection {
+  int mode;
+  long manikinMask;
+  long geometryMask;
+  // A manikin element was picked: the display library's selection kind and
+  // the element's name.
+  void (*pickedManikin)(long kind, const char* name);
+  // A geometry object was picked: its type code and name.
+  void (*pickedGeometry)(long type, const char* name);
+  // The pick was cancelled.
+  void (*cancelled)(void);
+  int prompt;
+} tMacroSelection;
+
 // The start of a macro's pick (KV_CmdSelectObjectSetStarter): selection of
 // the macro's kind and masks; the first element of the selection at a
 // release answers the pick (a release that selects nothing keeps waiting),
 // the end of the interaction cancels it.  Either way the pick's
 // interaction then ends (plain selection, status line reset).
-struct tMacroSelection;
 int KV_SelectMacroStart(const tMacroSelection* selection);
 
 }  // extern "C"

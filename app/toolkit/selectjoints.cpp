@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
 #include "app/toolkit/select.h"
 #include "app/toolkit/torsoangle.h"
 #include "base/memory.h"

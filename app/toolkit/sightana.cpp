@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macrocmd.h"
-#include "app/shell/viscircles.h"
+#include "app/core/appcntxt.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
+#include "app/core/viscircles.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsworkstmap.h"
 #include "ngkernel/flat_interface/kvs_func_manikin.h"

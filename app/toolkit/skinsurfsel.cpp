@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
 #include "misc/tools/kv_utils.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/select.h"
 #include "base/matfunc.h"
 #include "graphic/kdsinput.h"

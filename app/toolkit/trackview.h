@@ -21,7 +21,7 @@
 #ifndef KORVEL_APP_TOOLKIT_TRACKVIEW_H
 #define KORVEL_APP_TOOLKIT_TRACKVIEW_H
 
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "base/geomtypes.h"
 #include "graphic/kdskorsys.h"
 

@@ -13,20 +13,19 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/translategeo.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/automove.h"
-#include "app/shell/kvdisplay.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/manstate.h"
-#include "app/shell/restrstate.h"
 #include "app/toolkit/kvmancheck.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/selectjoints.h"
@@ -160,7 +159,7 @@ void Cleanup(Run* r, bool restore) {
   KV_KTC_DeleteRefPoints();
   if (DM_ID cancel = KV_FindObject("W_KV_AutomaticMovement.PB_Cancel"))
     BdmSetBoolean(cancel, DMA_sensitive, 0, false);
-  KV_SetAutoMoveState(0);
+  KV_CallHook(KV_ServiceHooks().setAutoMoveState, 0);
   KV_UpdateProgressHide();
   if (r->contourWasActive) KV_KTC_TamberContourActivate(0);
   Redraw(r->manikin);
@@ -243,7 +242,7 @@ int StartPosture(Run* r) {
       KVSERR_OK)
     return 23;
   r->options->prepositionMode = PS_PREPOSITION_ON;
-  const int rc = KV_AutoMove(r->manikin, r->options, r->diag, 0, 0, 0);
+  const int rc = KV_CallHook(KV_ServiceHooks().autoMove, r->manikin, r->options, r->diag, 0, 0, 0);
   r->options->prepositionMode = PS_PREPOSITION_OFF;
   tIDList ids{1, &id};
   KVS_DelFixRestr(r->manikin, FEM_DEL_SPECIFIED, &ids);
@@ -564,7 +563,7 @@ int TotalPostureVariant(Run* r, int variant) {
     // The pelvis is held: no pre-positioning.
     tAnimParam options = *r->options;
     options.prepositionMode = PS_PREPOSITION_OFF;
-    rc = KV_AutoMove(r->manikin, &options, r->diag, 0, 0, 0);
+    rc = KV_CallHook(KV_ServiceHooks().autoMove, r->manikin, &options, r->diag, 0, 0, 0);
     if (variant == 0 && haveModel && model == PM_USERDEF) {
       for (const auto& o : optimal) KVS_SetOptimalAngle(r->manikin, o.first, DOF_Z, o.second);
     } else if (variant == 0) {
@@ -787,7 +786,7 @@ int ThighInclination(Run* r, double theta1, double theta3) {
           plane = ThighPlane(m, leg.plane, theta3, leg.knee, &limit);
         else
           FixHip(m, hip, (step == 1 ? theta1 : theta3) + 90, &fix);
-        rc = KV_AutoMove(m, &options, r->diag, 0, 0, 0);
+        rc = KV_CallHook(KV_ServiceHooks().autoMove, m, &options, r->diag, 0, 0, 0);
         count = LegRestrictions(m, hip, legJoints);
         if (!plane.empty()) {
           tIDList ids{1, &limit};
@@ -840,14 +839,14 @@ int Sequence(Run* r, bool* restore) {
       long ghz = 0;
       KVS_MapName2Id(r->manikin, MPM_BODYPOINT, "GHZ", &ghz);
       KVS_TranslateManikin(r->manikin, AM_ABSOLUTE, &to, ghz);
-      KV_SetNeutralPosture(r->manikin);
+      KV_CallHook(KV_ServiceHooks().setNeutralPosture, r->manikin);
       if (p.showIntermediatePostures) Redraw(r->manikin);
       // The pelvis free fore and aft for this call, so that the posture can
       // settle along the track; the task's pelvis restriction comes back.
       const bool pushed = KV_SeatPelvisFreeX(r->manikin);
       const long mode = r->options->prepositionMode;
       r->options->prepositionMode = PS_PREPOSITION_OFF;
-      KV_AutoMove(r->manikin, r->options, r->diag, 0, 0, 0);
+      KV_CallHook(KV_ServiceHooks().autoMove, r->manikin, r->options, r->diag, 0, 0, 0);
       r->options->prepositionMode = mode;
       if (pushed) KV_SeatPelvisPop(r->manikin);
       if (p.showIntermediatePostures) Redraw(r->manikin);
@@ -1083,7 +1082,7 @@ extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* option
                                                 int refreshAtEnd) {
   if (!options || !diag) return 23;
   if (!PreCheck(manikin, Checked("W_KV_DefSeatInteraction.CB_FavorSeatBack"))) {
-    KV_SetAutoMoveState(0);
+    KV_CallHook(KV_ServiceHooks().setAutoMoveState, 0);
     return 0;
   }
   Run r;
@@ -1093,7 +1092,7 @@ extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* option
   if (const int rc = KV_ReadKinematicSimulationParameter(&r.p)) {
     KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
                "readKinematicSimulationParameter", MSG_PAR_END);
-    KV_SetAutoMoveState(0);
+    KV_CallHook(KV_ServiceHooks().setAutoMoveState, 0);
     (void)rc;
     return 23;
   }
@@ -1102,7 +1101,7 @@ extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* option
   if (rc == 0) rc = KV_SeatStiffnessStatus(1);
   if (rc != 0) {
     KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
-    KV_SetAutoMoveState(0);
+    KV_CallHook(KV_ServiceHooks().setAutoMoveState, 0);
     return rc;
   }
   KV_UpdateProgressReset();
@@ -1142,10 +1141,10 @@ extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* option
   r.saved = nullptr;
   rc = KV_UseManStateForUndo(saved, "TX_KV_AutoMove");
   if (refreshAtEnd) Redraw(manikin);
-  KV_AutoMoveEvaluateDiagFlag(*diag);
+  KV_CallHook(KV_ServiceHooks().autoMoveEvaluateDiagFlag, *diag);
   if (!r.p.showIntermediateSeatDefinitions) UpdateExistingWorkspaces(8);
   if (r.contourWasActive) KV_KTC_TamberContourActivate(0);
-  KV_UpdateRestrictionStates();
+  KV_CallHook(KV_ServiceHooks().updateRestrictionStates);
   WriteKinematicPoints();
   KV_UpdateProgressHide();
   KV_Statusline(1, MSG_PAR_END);

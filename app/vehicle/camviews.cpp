@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/shell/kvdlgutil.h"
+#include "app/core/kvdlgutil.h"
 #include "app/toolkit/imgcalib.h"
 #include "app/toolkit/imgimport.h"
 #include "base/str.h"

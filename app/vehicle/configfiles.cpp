@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/options.h"
-#include "app/shell/optsections.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/options.h"
+#include "app/core/optsections.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "misc/cfg_handler.h"

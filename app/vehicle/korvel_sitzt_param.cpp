@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell/kvmessage.h"
+#include "app/core/kvmessage.h"
 #include "base/env.h"
 #include "base/filestat.h"
 #include "base/fname.h"

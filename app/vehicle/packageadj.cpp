@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/ppdsta.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/vehicle/packagedef.h"
 #include "app/vehicle/packagegeo.h"
 #include "base/memory.h"

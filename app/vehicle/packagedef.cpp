@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
 #include "app/geometry/ppdsta.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
 #include "app/vehicle/packagegeo.h"
 #include "base/filestat.h"
 #include "base/fname.h"

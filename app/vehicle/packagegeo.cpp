@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/ppdsta.h"
 #include "app/geometry/rotategeo.h"
 #include "app/geometry/translategeo.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "app/vehicle/packagedef.h"
 #include "base/fname.h"

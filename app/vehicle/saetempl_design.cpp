@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/geometry/kvgeoobj.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/vehicle/saetempl_internal.h"

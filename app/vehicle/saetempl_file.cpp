@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvfilesel.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/vehicle/saetempl_internal.h"
 #include "base/cm_interface.h"

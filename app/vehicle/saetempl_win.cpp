@@ -3,9 +3,9 @@
 // clear-all.
 #include <string>
 
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
 #include "app/toolkit/kvpointselect.h"
 #include "app/vehicle/saetempl_internal.h"
 #include "graphic/bdm.h"

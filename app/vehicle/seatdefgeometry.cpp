@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvupdate.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/geometry/translategeo.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvupdate.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/kvgeonameselect.h"
 #include "app/vehicle/seatdefwindow.h"
 #include "base/baseutils.h"

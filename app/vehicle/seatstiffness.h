@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kfmsrecords.h"
+#include "app/core/kfmsrecords.h"
 #include "base/geomtypes.h"
 
 // One library entry (configuration.csv).

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "app/core/kvworkspace.h"
 #include "app/geometry/geoutil2.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
-#include "app/shell/appcntxt.h"
-#include "app/shell/kvdlgutil.h"
-#include "app/shell/kvmessage.h"
-#include "app/shell/kvworkspace.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/vehicle/korvel_sitzt_param.h"
 #include "app/vehicle/seatdefwindow.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvworkspace.h"
 #include "app/shell/tests/startup_fixture.h"
 #include "base/memory.h"
 #include "geom/cad_import.h"

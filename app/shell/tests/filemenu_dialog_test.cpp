@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "app/analysis/kvautodesc.h"
+#include "app/core/dumpws.h"
+#include "app/core/kvupdate.h"
 #include "app/geometry/deletegeo.h"
 #include "app/posture/kvdelman.h"
-#include "app/shell/dumpws.h"
 #include "app/shell/filemenu.h"
 #include "app/shell/kvbinding.h"
-#include "app/shell/kvupdate.h"
 #include "app/tests/shell_fixture.h"
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvgraphadmin.h"
+#include "app/core/kvworkspace.h"
 #include "app/shell/kvbinding.h"
-#include "app/shell/kvgraphadmin.h"
-#include "app/shell/kvworkspace.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/globe.h"
 #include "graphic/kdsinit.h"

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvupdate.h"
 #include "app/posture/restrgrasp.h"
 #include "app/posture/restriction.h"
 #include "app/shell/kvbinding.h"
-#include "app/shell/kvupdate.h"
 #include "app/tests/restriction_fixture.h"
 #include "app/toolkit/kvdirselect.h"
 #include "base/memory.h"

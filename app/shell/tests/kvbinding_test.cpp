@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kvutil.h"
-#include "app/shell/macroplay.h"
+#include "app/core/kvutil.h"
+#include "app/core/macroplay.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/ColorMaterialGui.h"
 #include "app/toolkit/kvcolmat.h"

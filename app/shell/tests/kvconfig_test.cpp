@@ -1,7 +1,7 @@
 // Configuration files at start-up: the load order of the system, site and
 // user files and their results, the option functions of the full pass, and
 // the WORKSPACES and COLOR_DEFINITIONS sections.
-#include "app/shell/kvconfig.h"
+#include "app/core/kvconfig.h"
 #include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvworkspace.h"
+#include "app/core/optsections.h"
+#include "app/core/prefman.h"
 #include "app/posture/h30model.h"
 #include "app/posture/motionranges.h"
 #include "app/posture/optangle.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/optsections.h"
 #include "app/shell/prefenv.h"
-#include "app/shell/prefman.h"
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/kvcolmat.h"
 #include "base/baseutils.h"

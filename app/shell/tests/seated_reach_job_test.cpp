@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/kvworkspace.h"
+#include "app/core/kvworkspace.h"
 #include "app/shell/tests/startup_fixture.h"
 #include "base/process.h"
 #include "ngkernel/flat_interface/kvs.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvconfig.h"
+#include "app/core/kvutil.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
 #include "app/shell/kvbinding.h"
-#include "app/shell/kvconfig.h"
-#include "app/shell/kvutil.h"
-#include "app/shell/kvworkspace.h"
-#include "app/shell/macroplay.h"
 #include "app/shell/tests/startup_fixture.h"
 #include "app/tests/shell_fixture.h"
 #include "graphic/bdm.h"

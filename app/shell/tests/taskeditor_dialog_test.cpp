@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/kvupdate.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restriction.h"
 #include "app/shell/kvbinding.h"
-#include "app/shell/kvupdate.h"
 #include "app/tests/restriction_fixture.h"
 #include "ngkernel/flat_interface/kvs.h"
 

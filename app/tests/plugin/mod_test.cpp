@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/api.h"
-#include "app/shell/appcntxt.h"
+#include "app/core/appcntxt.h"
 #include "app/shell/modules.h"
 
 namespace {

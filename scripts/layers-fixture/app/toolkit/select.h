@@ -1,3 +1,3 @@
 // The shell is not checked while there is no app/core; motion stands above.
-#include "app/shell/kvmessage.h"
+#include "app/core/kvmessage.h"
 #include "app/motion/traject.h"

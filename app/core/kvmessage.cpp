@@ -1,0 +1,446 @@
+// Numbered messages, message boxes and the status lines.
+#include "app/core/kvmessage.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/core/appcntxt.h"
+#include "app/core/kvdlgutil.h"
+#include "app/core/macroplay.h"
+#include "base/msgfile.h"
+#include "graphic/bdm.h"
+
+namespace {
+
+constexpr int kTextSize = 700;  // message texts: 699 characters
+constexpr int kNameSize = 40;   // text object names: 39 characters
+
+struct Severity {
+  const char* prefix;
+  const char* title;
+  const char* icon;
+};
+const Severity kSeverities[] = {
+    {"TX_KV_ERR_", "TX_KV_ErrorMessage", "TI_KV_ErrorMessage"},
+    {"TX_KV_WARN_", "TX_KV_WarningMessage", "TI_KV_WarnMessage"},
+    {"TX_KV_INFO_", "TX_KV_InfoMessage", "TI_KV_InfoMessage"},
+    {"TX_KV_QUE_", "TX_KV_QueryMessage", "TI_KV_QueryMessage"},
+};
+
+// The buttons of each kind, left to right.
+const char* const kButtons[7][3] = {
+    {"TX_OK", nullptr, nullptr},           {"TX_OK", "TX_Cancel", nullptr},
+    {"TX_Cancel", nullptr, nullptr},       {"TX_Retry", "TX_Abort", nullptr},
+    {"TX_Retry", "TX_Abort", "TX_Ignore"}, {"TX_Yes", "TX_No", nullptr},
+    {"TX_Yes", "TX_No", "TX_Cancel"},
+};
+// Default button (1-based) by kind; `module` for the module variants and the
+// free-text box, which default to Cancel in kind 6.
+int DefaultButton(int kind, bool module) {
+  static const int plain[7] = {1, 2, 1, 2, 3, 2, 2};
+  return kind == 6 && module ? 3 : plain[kind];
+}
+
+// The answer code of a pressed button, with the counted-as rules.
+int Answer(int kind, unsigned pressed) {
+  switch (kind) {
+    case 0:
+      return KV_ANS_OK;
+    case 1:
+      return pressed == 1 ? KV_ANS_OK : KV_ANS_CANCEL;
+    case 2:
+      return KV_ANS_CANCEL;
+    case 3:
+      return pressed == 1 ? KV_ANS_RETRY : KV_ANS_ABORT;
+    case 4:
+      return pressed == 1 ? KV_ANS_RETRY : pressed == 2 ? KV_ANS_ABORT : KV_ANS_IGNORE;
+    default:  // 5 and 6
+      return pressed == 1 ? KV_ANS_YES : pressed == 2 ? KV_ANS_NO : KV_ANS_CANCEL;
+  }
+}
+
+// The message text of `name` (or the fallback) with the parameters filled.
+// False when filling failed.
+bool FillText(const char* name, long number, int first, va_list* rest, char* text) {
+  const char* stored = name ? KV_GetStringFromISA(name) : nullptr;
+  if (stored) {
+    std::snprintf(text, kTextSize, "%s", stored);
+  } else {
+    std::snprintf(text, kTextSize, "I don't have the right message for error <%ld>", number);
+  }
+  int size = kTextSize;
+  return MsgReplaceParameter(text, &size, MSG_PAR_FORWARD, first, rest) == 0;
+}
+
+int ExtMessageCore(const char* owner, const char* module, int severity, const char* const* buttons,
+                   const char* info, long number, int defaultButton, unsigned* pressed,
+                   int* infoState, int first, va_list* rest) {
+  if (severity < 0 || severity > 3) return 2;
+  const Severity& s = kSeverities[severity];
+  char name[kNameSize];
+  const bool named = KV_MessageTextName(s.prefix, module, number, name, kNameSize);
+  std::string title;
+  if (const char* t = KV_GetStringFromISA(s.title)) title = t;
+  std::vector<char> text(kTextSize);
+  if (!FillText(named ? name : nullptr, number, first, rest, text.data())) return 1;
+  KV_ExtMessageBox(owner, title.c_str(), s.icon, buttons[0], buttons[1], buttons[2], buttons[3],
+                   buttons[4], info, defaultButton, pressed, infoState, text.data());
+  return 0;
+}
+
+// KV_Message and KV_MessageModule.
+int MessageCore(const char* owner, const char* module, bool moduleVariant, int severity, int kind,
+                long number, int* answer, int first, va_list* rest) {
+  if (severity < 0 || severity > 3 || kind < 0 || kind > 6) return 2;
+  const bool single = kind == 0 || kind == 2;
+  if (single && KV_MacroPlayMode()) {
+    if (answer) *answer = kind == 0 ? KV_ANS_OK : KV_ANS_CANCEL;
+    return 0;
+  }
+  const char* buttons[5] = {kButtons[kind][0], kButtons[kind][1], kButtons[kind][2], nullptr,
+                            nullptr};
+  unsigned pressed = 0;
+  int r = ExtMessageCore(owner, module, severity, buttons, nullptr, number,
+                         DefaultButton(kind, moduleVariant), &pressed, nullptr, first, rest);
+  if (r) return r;
+  if (answer) *answer = Answer(kind, pressed);
+  return single && moduleVariant ? 2 : 0;
+}
+
+// Finds an object of the program's dialog without queuing an error.
+DM_ID Quiet(const char* path) { return KV_FindObject(path); }
+
+int StatusCore(const char* const* fields, int nfields, const char* module, long number, bool screen,
+               int first, va_list* rest, const char* prefix) {
+  // The companion programs' main windows come from their own dialogs.
+  DM_ID field = 0;
+  for (int k = 0; k < nfields && !field; ++k) field = Quiet(fields[k]);
+  for (int k = 1; k < nfields && !field; ++k)
+    if (!(field = DM_PathToID(0, fields[k]))) {
+      DM_ErrorCode codes[8];
+      DM_QueryError(codes, 8, 0);
+    }
+  char name[kNameSize];
+  const bool named = KV_MessageTextName(prefix, module, number, name, kNameSize);
+  std::vector<char> text(kTextSize);
+  if (!FillText(named ? name : nullptr, number, first, rest, text.data())) return 1;
+  if (field) BdmSetString(field, DMA_content, 0, text.data());
+  if (screen) BdmUpdateScreen(KV_GetDialogID());
+  return 0;
+}
+
+const char* const kStatusFields[] = {"W_KV_Main.ET_Status", "W_KMS_Main.ET_Status",
+                                     "W_KAE_Main.ET_Status"};
+const char* const kCalcStatusField[] = {"W_KV_AutomaticMovement.ET_Status"};
+
+void SetInt(DM_ID o, DM_Attribute a, DM_Int v) { BdmSetInteger(o, a, 0, v); }
+void SetBool(DM_ID o, DM_Attribute a, int v) { BdmSetBoolean(o, a, 0, v); }
+
+// Headless measures: no drawing context, so 16 pixels a line and 6 a character.
+constexpr int kLineHeight = 16;
+constexpr int kCharWidth = 6;
+
+// Pixel width of a text: the toolkit's size request where it answers, else
+// characters times the character width.
+int TextWidth(DM_ID object, const std::string& text) {
+  void* data = nullptr;
+  if (object && DM_GetToolkitData(object, 515, &data) && data)
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(data) & 0xFFFF);
+  DM_ErrorCode codes[8];
+  DM_QueryError(codes, 8, 0);
+  return static_cast<int>(text.size()) * kCharWidth;
+}
+
+}  // namespace
+
+extern "C" {
+
+bool KV_MessageTextName(const char* prefix, const char* module, long number, char* name, int size) {
+  if (!prefix || !name || size < 1) return false;
+  const bool negative = number < 0;
+  const unsigned long magnitude =
+      negative ? 0UL - static_cast<unsigned long>(number) : static_cast<unsigned long>(number);
+  int n = module ? std::snprintf(name, static_cast<std::size_t>(size), "%s%s_%s%lu", prefix, module,
+                                 negative ? "_" : "", magnitude)
+                 : std::snprintf(name, static_cast<std::size_t>(size), "%s%s%lu", prefix,
+                                 negative ? "_" : "", magnitude);
+  if (n < 0 || n >= size) {
+    name[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+int KV_Message(const char* owner, int severity, int kind, long number, int* answer, ...) {
+  va_list ap;
+  va_start(ap, answer);
+  int first = va_arg(ap, int);
+  int r = MessageCore(owner, nullptr, false, severity, kind, number, answer, first, &ap);
+  va_end(ap);
+  return r;
+}
+
+int KV_MessageModule(const char* owner, const char* module, int severity, int kind, long number,
+                     int* answer, ...) {
+  va_list ap;
+  va_start(ap, answer);
+  int first = va_arg(ap, int);
+  int r = MessageCore(owner, module, true, severity, kind, number, answer, first, &ap);
+  va_end(ap);
+  return r;
+}
+
+int KV_MessageBox(const char* owner, const char* title, int icon, int kind, int* answer,
+                  const char* text) {
+  if (kind < 0 || kind > 6) return 2;
+  const bool single = kind == 0 || kind == 2;
+  if (single && KV_MacroPlayMode()) {
+    if (answer) *answer = kind == 0 ? KV_ANS_OK : KV_ANS_CANCEL;
+    return 0;
+  }
+  const char* image = icon == 12 || icon == 16 ? "TI_KV_QueryMessage"
+                      : icon == 15             ? "TI_KV_InfoMessage"
+                      : icon == 17             ? "TI_KV_WarnMessage"
+                                               : "TI_KV_ErrorMessage";
+  unsigned pressed = 0;
+  KV_ExtMessageBox(owner, title, image, kButtons[kind][0], kButtons[kind][1], kButtons[kind][2],
+                   nullptr, nullptr, nullptr, DefaultButton(kind, true), &pressed, nullptr, text);
+  if (answer) *answer = Answer(kind, pressed);
+  return single ? 2 : 0;
+}
+
+int KV_ExtMessage(const char* owner, int severity, const char* b1, const char* b2, const char* b3,
+                  const char* b4, const char* b5, const char* info, long number, int defaultButton,
+                  unsigned* pressed, int* infoState, ...) {
+  const char* buttons[5] = {b1, b2, b3, b4, b5};
+  va_list ap;
+  va_start(ap, infoState);
+  int first = va_arg(ap, int);
+  int r = ExtMessageCore(owner, nullptr, severity, buttons, info, number, defaultButton, pressed,
+                         infoState, first, &ap);
+  va_end(ap);
+  return r;
+}
+
+int KV_ExtMessageModule(const char* owner, const char* module, int severity, const char* b1,
+                        const char* b2, const char* b3, const char* b4, const char* b5,
+                        const char* info, long number, int defaultButton, unsigned* pressed,
+                        int* infoState, ...) {
+  const char* buttons[5] = {b1, b2, b3, b4, b5};
+  va_list ap;
+  va_start(ap, infoState);
+  int first = va_arg(ap, int);
+  int r = ExtMessageCore(owner, module, severity, buttons, info, number, defaultButton, pressed,
+                         infoState, first, &ap);
+  va_end(ap);
+  return r;
+}
+
+int KV_ExtMessageBox(const char* owner, const char* title, const char* icon, const char* b1,
+                     const char* b2, const char* b3, const char* b4, const char* b5,
+                     const char* info, int defaultButton, unsigned* pressed, int* infoState,
+                     const char* text) {
+  if (!title || !icon || !b1 || !text) return 3;
+  const DM_ID dialog = KV_GetDialogID();
+  BdmUpdateScreen(dialog);
+  // Button labels up to the first null name.
+  const char* names[5] = {b1, b2, b3, b4, b5};
+  std::vector<std::string> labels;
+  for (const char* n : names) {
+    if (!n) break;
+    const char* t = KV_GetStringFromISA(n);
+    labels.emplace_back(t ? t : n);
+  }
+  const int nb = static_cast<int>(labels.size());
+  const int def = defaultButton >= 1 && defaultButton <= nb ? defaultButton : nb;
+  if (nb == 1 && KV_MacroPlayMode()) {
+    if (pressed) *pressed = 1;
+    return 0;
+  }
+  const DM_ID box = Quiet("W_KV_MessageBox");
+  if (box && BdmGetBoolean(box, DMA_visible, 0)) return 0;
+  // Lines of the text.
+  std::vector<std::string> lines;
+  for (const char* p = text;;) {
+    const char* nl = std::strchr(p, '\n');
+    lines.emplace_back(p, nl ? static_cast<std::size_t>(nl - p) : std::strlen(p));
+    if (!nl) break;
+    p = nl + 1;
+  }
+  std::string infoText;
+  if (info) {
+    const char* t = KV_GetStringFromISA(info);
+    infoText = t ? t : info;
+  }
+  if (!box) {
+    // No message box in the dialog: the default answer, the text on stderr.
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    if (pressed) *pressed = static_cast<unsigned>(def);
+    return 0;
+  }
+  const int n = static_cast<int>(lines.size());
+  int rows = std::max(n, 3);
+  if (info) rows += 2;
+  SetBool(box, DMA_posraster, 0);
+  SetBool(box, DMA_sizeraster, 0);
+  SetInt(box, DMA_height, (rows + 5) * kLineHeight);
+  SetInt(box, DMA_minheight, 3);
+  BdmSetString(box, DMA_title, 0, title);
+  // Icon.
+  const DM_ID iconObj = DM_PathToID(box, "BI_MessageIcon");
+  if (iconObj) {
+    const DM_ID picture = Quiet(icon);
+    if (picture) BdmSetObject(iconObj, DMA_picture, 0, picture);
+    SetBool(iconObj, DMA_posraster, 0);
+    SetInt(iconObj, DMA_xleft, 21);
+    SetInt(iconObj, DMA_ytop, 8);
+  }
+  const int iconWidth = iconObj ? BdmGetInteger(iconObj, DMA_real_width, 0) : 0;
+  // The separator sits two button heights above the bottom edge (the
+  // dialog file anchors it there).
+  if (const DM_ID sep = DM_PathToID(box, "RE_Sep")) SetBool(sep, DMA_visible, 1);
+  // One static text per line.
+  const DM_ID model = Quiet("M_ST_Message");
+  std::vector<DM_ID> created;
+  int textWidth = 0;
+  for (int k = 0; k < n; ++k) {
+    DM_ID line = model ? DM_CreateObject(model, box, 0) : 0;
+    if (model && !line) {
+      for (DM_ID c : created) DM_Destroy(c, 0);
+      return 8;
+    }
+    if (!line) continue;
+    created.push_back(line);
+    SetBool(line, DMA_posraster, 0);
+    SetInt(line, DMA_xleft, iconWidth + 41);
+    SetInt(line, DMA_ytop, (k + 1) * kLineHeight);
+    SetBool(line, DMA_visible, 1);
+    BdmSetString(line, DMA_text, 0, lines[k].c_str());
+    textWidth = std::max(textWidth, TextWidth(line, lines[k]));
+  }
+  const DM_ID infoBox = DM_PathToID(box, "CB_InfoText");
+  if (infoBox) {
+    if (info) {
+      textWidth = std::max(textWidth, TextWidth(0, infoText));
+      BdmSetString(infoBox, DMA_text, 0, infoText.c_str());
+      if (infoState) SetBool(infoBox, DMA_active, *infoState);
+      SetBool(infoBox, DMA_posraster, 0);
+      SetInt(infoBox, DMA_ytop, (n + 1) * kLineHeight + kLineHeight / 2);
+      SetInt(infoBox, DMA_xleft, 12 * kCharWidth);
+    }
+    SetBool(infoBox, DMA_visible, info ? 1 : 0);
+  }
+  const int content = iconWidth + textWidth + 61;
+  std::size_t longest = 0;
+  for (const std::string& l : labels) longest = std::max(longest, l.size());
+  const int buttonChars = static_cast<int>(std::max<std::size_t>(longest, 13)) + 2;
+  std::vector<DM_ID> buttons(5, 0);
+  int rowWidth = 41 + 20 * (nb - 1);
+  for (int k = 0; k < 5; ++k) {
+    const std::string path = "PB_Button" + std::to_string(k + 1);
+    buttons[k] = DM_PathToID(box, path.c_str());
+    if (!buttons[k]) continue;
+    if (k < nb) {
+      BdmSetString(buttons[k], DMA_text, 0, labels[k].c_str());
+      SetInt(buttons[k], DMA_width, buttonChars);
+      rowWidth += BdmGetInteger(buttons[k], DMA_real_width, 0);
+    }
+    SetBool(buttons[k], DMA_visible, k < nb ? 1 : 0);
+  }
+  int offset = 0, extra = 0;
+  if (content > rowWidth)
+    offset = (content - rowWidth) / 2;
+  else
+    extra = rowWidth - content;
+  int x = offset + 21;
+  for (int k = 0; k < nb; ++k) {
+    if (!buttons[k]) continue;
+    SetBool(buttons[k], DMA_posraster, 0);
+    SetInt(buttons[k], DMA_xleft, x);
+    x += BdmGetInteger(buttons[k], DMA_real_width, 0) + 20;
+  }
+  SetInt(box, DMA_width, content + extra);
+  BdmUpdateScreen(dialog);
+  // The rule opens the box modally; the buttons store their number in the
+  // box's `.userdata`.
+  const DM_ID ownerId = owner && *owner ? Quiet(owner) : 0;
+  DM_Value args[3] = {};
+  args[0].type = args[1].type = args[2].type = DT_object;
+  args[0].value.object = box;
+  args[1].value.object = ownerId;
+  args[2].value.object = buttons[def - 1];
+  DM_Value ret{};
+  ret.type = DT_integer;
+  const bool answered =
+      DM_CallRule(dialog, "OpenDialogBoxAsMessageBox", 3, args, &ret) && ret.value.integer;
+  if (!answered) {
+    // No one at the screen: the box answered with its default button.
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    DM_ErrorCode codes[8];
+    DM_QueryError(codes, 8, 0);
+    BdmSetInteger(box, DMA_userdata, 0, def);
+    DM_CloseWindow(box);
+  }
+  if (pressed) *pressed = static_cast<unsigned>(BdmGetInteger(box, DMA_userdata, 0));
+  if (info && infoState && infoBox) *infoState = BdmGetBoolean(infoBox, DMA_active, 0);
+  for (DM_ID c : created) DM_Destroy(c, 0);
+  return 0;
+}
+
+int KV_ShowSimpleMessage(int severity, long number, int kind) {
+  int answer = 0;
+  KV_Message(nullptr, severity, kind, number, &answer, 0);
+  if (severity != KV_SEV_QUERY) return 0;
+  if (answer == KV_ANS_OK || answer == KV_ANS_RETRY || answer == KV_ANS_YES) return 1;
+  if (answer == KV_ANS_CANCEL || answer == KV_ANS_ABORT || answer == KV_ANS_NO) return 2;
+  return 3;
+}
+
+int KV_ShowSimpleMessageModule(const char* module, int severity, long number, int kind) {
+  if (!module) return KV_ShowSimpleMessage(severity, number, kind);
+  int answer = 0;
+  KV_MessageModule(nullptr, module, severity, kind, number, &answer, 0);
+  if (severity != KV_SEV_QUERY) return 0;
+  if (answer == KV_ANS_OK || answer == KV_ANS_RETRY || answer == KV_ANS_YES) return 1;
+  if (answer == KV_ANS_CANCEL || answer == KV_ANS_ABORT || answer == KV_ANS_NO) return 2;
+  return 3;
+}
+
+int KV_Statusline(long number, ...) {
+  va_list ap;
+  va_start(ap, number);
+  int first = va_arg(ap, int);
+  int r = StatusCore(kStatusFields, 3, nullptr, number, true, first, &ap, "TX_KV_STAT_");
+  va_end(ap);
+  return r;
+}
+
+int KV_StatuslineModule(const char* module, long number, ...) {
+  va_list ap;
+  va_start(ap, number);
+  int first = va_arg(ap, int);
+  int r = StatusCore(kStatusFields, 3, module, number, true, first, &ap, "TX_KV_STAT_");
+  va_end(ap);
+  return r;
+}
+
+int KV_PostCalcStatus(long number, ...) {
+  va_list ap;
+  va_start(ap, number);
+  int first = va_arg(ap, int);
+  int r = StatusCore(kCalcStatusField, 1, nullptr, number, false, first, &ap, "TX_KV_POSC_");
+  va_end(ap);
+  return r;
+}
+
+int KV_ExtMessageBoxCenterObject(DM_ID object) {
+  if (!object) return 23;
+  if (BdmGetBoolean(object, DMA_visible, 0)) BdmCenterObject(object, 0);
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,108 @@
+// The Tcl macro interpreter: playing the macro editor's file command by
+// command (start, pause, continue, step, stop), evaluating macro files and
+// command strings, commands registered at run time, and the playback state
+// the whole GUI consults.  Every playback and evaluation runs in a fresh
+// interpreter that is deleted afterwards.  GUI thread only.
+#ifndef KORVEL_APP_MACROPLAY_H
+#define KORVEL_APP_MACROPLAY_H
+
+#include <string>
+#include <vector>
+
+struct Tcl_Interp;
+
+// Command hooks: a module whose commands the table holds installs their
+// actions with one function that answers by name (false for a command that
+// is not its own; with rc null only that, else it runs the command on argv,
+// the count already checked).  The table consults the hooks in the order
+// they were added, after its own modules; adding a hook twice adds it once.
+// Interpreters made afterwards hold the hooks' commands.
+using tMacroCommandHook = bool (*)(const std::string& name, Tcl_Interp* interp, int argc,
+                                   const char* argv[], int* rc);
+void KV_MacroAddCommandHook(tMacroCommandHook hook);
+// The hooks in the order they were added.
+const std::vector<tMacroCommandHook>& KV_MacroCommandHooks();
+
+extern "C" {
+
+enum {
+  MACRO_STATE_IDLE = 0,
+  MACRO_STATE_RUNNING = 1,
+  MACRO_STATE_PAUSED = 2,
+  MACRO_STATE_STEP_WAIT = 3,
+  MACRO_STATE_STOP = 4,
+  MACRO_STATE_RECORDING = 5,
+  MACRO_STATE_RECORD_PAUSED = 6,
+  MACRO_STATE_STEP = 7,
+  MACRO_STATE_EVAL = 8,
+};
+// Play controls of the macro window.
+enum {
+  MACRO_CTRL_START = 0,
+  MACRO_CTRL_PAUSE = 1,
+  MACRO_CTRL_CONTINUE = 2,
+  MACRO_CTRL_STOP = 3,
+  MACRO_CTRL_STEP = 4,
+};
+
+// A registered macro command: argc counts the command word; whatever text
+// the callback leaves in *result becomes the command's result without being
+// copied (it must stay valid, e.g. static text); null gives "".
+using tMacroCmdFunc = int (*)(int argc, const char* argv[], const char** result);
+
+int KV_MacroGetState();
+int KV_MacroSetState(int state);
+// 1 in the running, step-wait and evaluation states.
+int KV_MacroPlayMode();
+int KV_MacroInitMacro();
+int KV_MacroControlPlaying(int action);
+// Plays the macro file; 0, or 1 without a file name or an interpreter.
+int KV_MacroStartMacro();
+// 0 success, 1 a Tcl error or no interpreter.
+int KV_MacroEvalFile(const char* path);
+// The Tcl error information (message and command trace with the line) of the
+// last KV_MacroEvalFile that failed with a Tcl error; empty after a success.
+const char* KV_MacroGetErrorInfo();
+int KV_MacroEvalCmds(const char* commands);
+// Takes effect in interpreters created afterwards.  `name` is not copied.
+// 0, or 8 without memory.
+int KV_MacroRegisterCmd(const char* name, tMacroCmdFunc callback);
+// 0 removed, 1 not registered.
+int KV_MacroDeRegisterCmd(const char* name);
+int KV_MacroUseTk(int flag);
+// Global variables of the interpreter of the wizard page being shown: 1 (or
+// null) when there is none.
+int KV_MacroSetTclVar(const char* name, const char* value);
+const char* KV_MacroGetTclVar(const char* name);
+// Pending Tcl events without waiting: 0 until none, n at most n.
+int KV_MacroDoTclEvents(int count);
+// The stopped-by-user flag.
+int KV_MacroPlayStoppedByUser();
+void KV_MacroPlayResetTclStoppedByUser();
+// The quit flag (the Quit command sets it; it suppresses the end message).
+void KV_MacroSetQuit(int flag);
+// The interpreter whose variables KV_MacroSetTclVar reaches (a Tcl_Interp*;
+// null outside a wizard page).
+void KV_MacroSetVariableInterp(void* interp);
+// The macro editor's file: at most 255 characters (1 and the name unchanged
+// for a longer one; null clears it).  The getter copies it into the caller's
+// buffer of 256 bytes ("" when there is none); 0, or 1 for a null buffer.
+enum { KV_MACRO_FILENAME_SIZE = 256 };
+int KV_MacroSetFileName(const char* path);
+int KV_MacroGetFileName(char* buffer);
+// Doubles every backslash of `in` into `out` (capacity `size`); false when it
+// does not fit.
+bool TCLMacroFilenameCorrection(const char* in, char* out, int size);
+
+// Recording (the recorder itself is the program's, app/shell/macrorec.h).
+// 1 while recording (macro states 5 and 6), else 0.
+int KV_MacroRecordMode();
+// Writes the block of the command `number` (its row in the command table)
+// from the values that follow: integers as long (the kernel's identifiers
+// need all of it), reals as double, texts and file names as const char*.  0, or 1 when no buffer
+// could be started; a number without a recorded form writes nothing and gives 0.
+int KV_MacroRecordCommand(int number, ...);
+
+}  // extern "C"
+
+#endif  // KORVEL_APP_MACROPLAY_H
