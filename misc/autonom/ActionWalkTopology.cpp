@@ -14,10 +14,10 @@
 #include "misc/autonom/AcvTranslate.h"
 #include "misc/autonom/AcvWalkLadder.h"
 #include "misc/autonom/AcvWalkStairs.h"
-#include "misc/autonom/ObjectBehaviourManager.h"
 #include "misc/autonom/AutonomCInterface.h"
 #include "misc/autonom/KeywordValues.h"
 #include "misc/autonom/ObjectAnimationManager.h"
+#include "misc/autonom/ObjectBehaviourManager.h"
 
 namespace {
 const char kUndefinedName[] = "UNDEFINED_NAME";
@@ -275,7 +275,32 @@ ErrorData CActionWalkTopology::updateHandPoints() {
   const CVector3D base = path_start_;
   const CVector3D rank_step = course_ * rank_spacing_;
   const bool ladder_down = type_.getValue() == ACTION_LADDER_CLIMB_DOWN;
-  CVector3D q = ladder_down ? base - course_ * reach + rank_step * 2.5 : base + course_ * (reach * 0.75);
+  CVector3D q =
+      ladder_down ? base - course_ * reach + rank_step * 2.5 : base + course_ * (reach * 0.75);
+  if (!ladder_down && rank_spacing_ > 0.0) {
+    // Up a ladder the hands grip the rungs the feet stand on: in the plane
+    // of the balls, which stand ahead of the hips by the hip-to-ball
+    // distance, and first on the rung nearest three quarters of the arm's
+    // length from the shoulder.  Grips in the hips' own plane lie closer
+    // to the shoulder than the folded arm reaches.
+    CVector3D hip, ball;
+    if (ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip) != ED_OK ||
+        ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball) != ED_OK)
+      return ED_FALSE;
+    ball.z = hip.z;
+    const CVector3D line = base + facing_ * (hip - ball).length();
+    const CVector3D out = Side(facing_) * w;
+    int first = 1;
+    double miss = 0.0;
+    for (int k = 1; k <= total_ranks_; ++k) {
+      const double m = std::fabs((line + rank_step * k + out - sl).length() - 0.75 * arm);
+      if (k == 1 || m < miss) {
+        miss = m;
+        first = k;
+      }
+    }
+    q = line + rank_step * first;
+  }
   CVector3D side = Side(facing_);
   next_hand_left_ = true;
   hand_points_.push_back(Grip(true, side, q + side * w));
@@ -370,7 +395,9 @@ ErrorData CActionWalkTopology::readOwn(FILE* file) {
 
 // ---------------------------------------------------------------- climbing
 
-void CActionWalkTopology::standUp() { QueueMoveIntoPosture(*this, act_time_, ASV_STANDING, speed_); }
+void CActionWalkTopology::standUp() {
+  QueueMoveIntoPosture(*this, act_time_, ASV_STANDING, speed_);
+}
 
 void CActionWalkTopology::turnToFacing() {
   auto* turn = new CActionTurn(manager_);

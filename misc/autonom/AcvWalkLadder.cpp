@@ -107,28 +107,25 @@ ErrorData CAcvWalkLadder::generateEndKeyFreeLegPosture(std::vector<CKeyFrameJoin
   return ED_TRUE;
 }
 
-bool CAcvWalkLadder::trunkChain(bool left, bool lean,
-                                std::vector<CKeyFrameJointData*>& chain) const {
+bool CAcvWalkLadder::trunkChain(bool left, std::vector<CKeyFrameJointData*>& chain) const {
   std::string name = left ? "GSBL" : "GSBR";
   for (int guard = 0; name != "GHZ"; ++guard) {
     if (name.empty() || guard > 64) {
       FreeAll(chain);
       return false;
     }
-    const CAngle3D a =
-        lean && name == "GLL" ? CAngle3D(0, 0, ladder_angle_) : ani_->getKorvelJointAngles(name);
-    chain.insert(chain.begin(), newJointEntry(name, a));
+    chain.insert(chain.begin(), newJointEntry(name, ani_->getKorvelJointAngles(name)));
     name = ani_->getFatherOf(name);
   }
   return true;
 }
 
-bool CAcvWalkLadder::solveArm(const CHandPoint& point, bool lean, const CAngle3D& rotation,
+bool CAcvWalkLadder::solveArm(const CHandPoint& point, const CAngle3D& rotation,
                               const CVector3D& shift, CAngle3D& shoulder, CAngle3D& elbow,
                               CAngle3D& hand) const {
   const bool left = point.side == 1;
   std::vector<CKeyFrameJointData*> chain;
-  if (!trunkChain(left, lean, chain)) return false;
+  if (!trunkChain(left, chain)) return false;
   const bool ok = ani_->calcKorvelArmValues(left, CVector3D(point.position),
                                             CVector3D(point.normal), CVector3D(point.direction),
                                             rotation, shift, chain, shoulder, elbow, hand) == ED_OK;
@@ -138,7 +135,7 @@ bool CAcvWalkLadder::solveArm(const CHandPoint& point, bool lean, const CAngle3D
 
 ErrorData CAcvWalkLadder::generateEndKeyFreeArmPosture(std::vector<CKeyFrameJointData*>& j) {
   CAngle3D s, e, h;
-  if (!solveArm(target_hand_, true, pelvis_rotation_, pelvis_shift_, s, e, h)) return ED_FALSE;
+  if (!solveArm(target_hand_, pelvis_rotation_, pelvis_shift_, s, e, h)) return ED_FALSE;
   j.push_back(newJointEntry(free_arm_shoulder_, s));
   j.push_back(newJointEntry(free_arm_elbow_, e));
   j.push_back(newJointEntry(free_arm_hand_, h));
@@ -147,7 +144,7 @@ ErrorData CAcvWalkLadder::generateEndKeyFreeArmPosture(std::vector<CKeyFrameJoin
 
 ErrorData CAcvWalkLadder::generateEndKeyAnchorArmPosture(std::vector<CKeyFrameJointData*>& j) {
   CAngle3D s, e, h;
-  if (!solveArm(anchor_hand_, true, pelvis_rotation_, pelvis_shift_, s, e, h)) return ED_FALSE;
+  if (!solveArm(anchor_hand_, pelvis_rotation_, pelvis_shift_, s, e, h)) return ED_FALSE;
   j.push_back(newJointEntry(anchor_arm_shoulder_, s));
   j.push_back(newJointEntry(anchor_arm_elbow_, e));
   j.push_back(newJointEntry(anchor_arm_hand_, h));
@@ -179,7 +176,7 @@ ErrorData CAcvWalkLadder::getMovement(const CVHTime& now, std::vector<CMovement*
   };
   if (start_posture_.getValue() != ASV_STANDING) {
     CAngle3D s, e, h;
-    if (!solveArm(anchor_hand_, false, rotation, shift, s, e, h)) return ED_FALSE;
+    if (!solveArm(anchor_hand_, rotation, shift, s, e, h)) return ED_FALSE;
     rotate(anchor_arm_shoulder_, s);
     rotate(anchor_arm_elbow_, e);
     rotate(anchor_arm_hand_, h);

@@ -80,13 +80,14 @@ class CAcvWalkLadder : public CActivityKeyFrame {
 
  private:
   // The trunk from the first link below the root up to the shoulder blade
-  // of the hand's side, at the current angles ("GLL" leant by the ladder
-  // angle when `lean`); false when a link has no father.
-  bool trunkChain(bool left, bool lean, std::vector<CKeyFrameJointData*>& chain) const;
+  // of the hand's side, at the current angles (no key frame moves the
+  // trunk, so the end posture and every tick solve the arms on the same
+  // trunk); false when a link has no father.
+  bool trunkChain(bool left, std::vector<CKeyFrameJointData*>& chain) const;
   // The arm of the hand point onto its grip from the given pelvis: false
   // when the chain or the solution fails.
-  bool solveArm(const CHandPoint& point, bool lean, const CAngle3D& rotation,
-                const CVector3D& shift, CAngle3D& shoulder, CAngle3D& elbow, CAngle3D& hand) const;
+  bool solveArm(const CHandPoint& point, const CAngle3D& rotation, const CVector3D& shift,
+                CAngle3D& shoulder, CAngle3D& elbow, CAngle3D& hand) const;
 };
 
 #endif  // KORVEL_MISC_AUTONOM_ACVWALKLADDER_H

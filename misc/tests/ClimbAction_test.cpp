@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "misc/autonom/ActionStairCaseUp.h"
 #include "misc/autonom/ActionWalk.h"
 #include "misc/autonom/AcvTranslate.h"
+#include "misc/autonom/AcvWalkLadder.h"
 #include "misc/tests/autonom_action_fixture.h"
 
 namespace climb_action_test {
@@ -96,6 +98,7 @@ class Climbing : public autonom_action_fixture::OnMan {
     climb->init(Ms(0), &time_, nullptr);
     bm_.addAction(climb, false, true, true);
     std::vector<std::pair<int, bool>> stepping;  // id, the left foot moves
+    std::map<int, std::vector<double>> grips;    // id: the holding, the moving hand's miss
     for (now_ = 0;
          now_ <= 60000 && !(bm_.getActionQueue().empty() && ani_->getActivityVec().empty());
          now_ += 50) {
@@ -107,10 +110,21 @@ class Climbing : public autonom_action_fixture::OnMan {
         if (t == ACTIVITY_WALK_LADDER || t == ACTIVITY_WALK_STAIRS)
           still.emplace_back(a->getID(),
                              static_cast<CActivityKeyFrame*>(a)->getAnchorLink() == "GFBR");
+        // Each hand against its grip, the last tick the step was seen.
+        if (const auto* ladder = dynamic_cast<const CAcvWalkLadder*>(a)) {
+          std::vector<double> miss;
+          for (const CHandPoint& h : {ladder->getAnchorHandPoint(), ladder->getTargetHandPoint()})
+            miss.push_back((ani_->getKorvelAbsJointPosition(h.side == 1 ? "GM1L" : "GM1R") -
+                            CVector3D(h.position))
+                               .length());
+          grips[a->getID()] = miss;
+        }
       }
       for (const auto& s : stepping) {
         if (std::find(still.begin(), still.end(), s) != still.end()) continue;
         ++steps_;
+        const auto g = grips.find(s.first);
+        if (g != grips.end()) hand_off_.push_back(g->second);
         const std::string side = s.second ? "LEFT" : "RIGHT";
         CVector3D ball, heel;
         ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_" + side + "_BOF", ball), ED_OK);
@@ -125,10 +139,27 @@ class Climbing : public autonom_action_fixture::OnMan {
       stepping = still;
     }
   }
+  // At the end of each of the n ladder steps with grips (the start step
+  // included) both hands are on their grips.  The holding hand is solved
+  // onto its grip on every tick (the solution's 0.1 mm); the moving hand's
+  // end posture is solved once, when the step begins, from the pelvis that
+  // keeps the standing ball in place, so it misses by as much as the body
+  // ends away from that plan: 15 mm, the climb's 10 mm for a ball on its
+  // rung with a margin.  A grip the arm cannot reach misses by 45 mm and
+  // more.
+  void ExpectHandsOnTheirGrips(size_t n) {
+    ASSERT_EQ(hand_off_.size(), n);
+    for (size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_LT(hand_off_[i][0], 15.0);
+      EXPECT_LT(hand_off_[i][1], 15.0);
+    }
+  }
   double level_ = 0;
   int steps_ = 0;
   double off_level_ = 0, tilt_ = 0;
-  std::vector<double> lifts_;  // heel above ball of each foot set down
+  std::vector<double> lifts_;                  // heel above ball of each foot set down
+  std::vector<std::vector<double>> hand_off_;  // per ladder step: holding, moved hand
 };
 
 // Two rungs of ten: a start, a middle and an end step, then TERMINATED.
@@ -164,6 +195,7 @@ TEST_F(Climbing, AWholeClimbEndsOnTheEndFloor) {
   for (int k = 0; k <= 10; ++k) rungs.push_back(level_ + k * 300 * c.z);
   Climb(climb, rungs);
   EXPECT_TRUE(bm_.getActionQueue().empty());
+  ExpectHandsOnTheirGrips(10);
   EXPECT_EQ(edges_.size(), 12u);  // the placing, a start, 9 middle steps, an end
   EXPECT_EQ(steps_, 11);
   EXPECT_LT(off_level_, 10.0);
@@ -192,6 +224,7 @@ TEST_F(Climbing, AVerticalLadderKeepsEveryBallOnItsRung) {
   std::vector<double> rungs;
   for (int k = 0; k <= 6; ++k) rungs.push_back(level_ + k * 300);
   Climb(climb, rungs);
+  ExpectHandsOnTheirGrips(6);
   EXPECT_TRUE(bm_.getActionQueue().empty());
   EXPECT_EQ(steps_, 7);
   // The leg solution's 0.1 mm tolerance on each of the ball's points.

@@ -17,7 +17,8 @@ namespace climb_planning_test {
 
 // The action of the kind, as the factory makes it.
 std::unique_ptr<CActionWalkTopology> Plan(int kind, CObjectBehaviourManager* m) {
-  return std::unique_ptr<CActionWalkTopology>(static_cast<CActionWalkTopology*>(MakeAction(kind, m)));
+  return std::unique_ptr<CActionWalkTopology>(
+      static_cast<CActionWalkTopology*>(MakeAction(kind, m)));
 }
 
 class ClimbPlan : public autonom_action_fixture::OnMan {
@@ -121,9 +122,19 @@ TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
 
   double arm = 0;
   ASSERT_EQ(ani_->getKorvelLeftArmLength(arm), ED_OK);
-  const double h = ani_->getKorvelAbsJointPosition("GSL").z - level_;
-  const double reach = std::sqrt(h * h + 0.64 * arm * arm);
-  const CVector3D g0 = q + c * (0.75 * reach);
+  // The first grips on the rung, in the balls' plane, nearest three
+  // quarters of the arm's length from the shoulder.
+  const CVector3D sl = ani_->getKorvelAbsJointPosition("GSL");
+  CVector3D g0;
+  double best = 1e300;
+  for (int k = 1; k <= 10; ++k) {
+    const CVector3D g = q + f_ * db + c * (300.0 * k);
+    const double m = std::fabs((g + side * 200 - sl).length() - 0.75 * arm);
+    if (m < best) {
+      best = m;
+      g0 = g;
+    }
+  }
   const auto& grips = up.getTargetHandPoints();
   ASSERT_EQ(grips.size(), 5u);
   Near(grips[0].position, g0 + side * 200, "grip 0");
@@ -199,11 +210,11 @@ TEST_F(ClimbPlan, RefusedAndChecked) {
   const struct {
     const char* name;
     bool terminated;
-  } refused[] = {{"UNDEFINED_NAME", false}, {"Nowhere", false}, {"Ladder_low", true},
-                 {"Loose", false}};
+  } refused[] = {
+      {"UNDEFINED_NAME", false}, {"Nowhere", false}, {"Ladder_low", true}, {"Loose", false}};
   for (const auto& r : refused) {
     auto p_made = Plan(ACTION_LADDER_CLIMB_UP, &bm_);
-  CActionWalkTopology& p = *p_made;
+    CActionWalkTopology& p = *p_made;
     p.setTargetName(r.name);
     EXPECT_EQ(p.updatePath(), ED_FALSE) << r.name;
     EXPECT_EQ(p.getState() == AA_TERMINATED, r.terminated) << r.name;
@@ -234,7 +245,7 @@ TEST_F(ClimbPlan, LinesAndRecords) {
   };
   for (const auto& c : cases) {
     auto p_made = Plan(ACTION_LADDER_CLIMB_UP, &bm_);
-  CActionWalkTopology& p = *p_made;
+    CActionWalkTopology& p = *p_made;
     autonom_test::File f = autonom_test::Text(std::string("Delay 0 0 0 0 SpeedFactor 1 ") + c.text);
     EXPECT_EQ(p.readVHB(f.get()), c.result) << c.text;
     if (c.result != ED_TRUE) continue;
