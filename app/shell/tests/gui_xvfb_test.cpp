@@ -630,9 +630,11 @@ bool Keys(const std::string& display, const std::vector<std::string>& keys) {
   return RunToolWithOutput(words) == 0;
 }
 
-// Waits (up to 30 s) until the posted menu is another than `before`.
+// Waits (up to 5 s) until the posted menu is another than `before`.  A key
+// that posts nothing (it went to another window) leaves the caller to try
+// again; a menu posted late is closed by the next try's Escape.
 bool MenuPostedOtherThan(const std::string& display, const std::string& before) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   for (;;) {
     const std::string now = PostedMenus(display);
     if (!now.empty() && now != before) return true;
