@@ -16,10 +16,16 @@ function(korvel_add_library target dir)
 endfunction()
 
 # korvel_add_tests(<library target> <label> <tests dir> [LIBS ...]
-#                  [ENVIRONMENT NAME=value ...] [PCH header ...])
+#                  [ENVIRONMENT NAME=value ...] [PCH header ...]
+#                  [PER_CASE suite ...])
 # One test program per library from every *_test.cpp in <tests dir>; each
-# GoogleTest case becomes a CTest test labelled <label>, run with the given
-# environment settings.  Tests find the source tree (fixtures, runtime/)
+# GoogleTest suite becomes a CTest test named like the suite and labelled
+# <label>, run with the given environment settings, its cases in one program
+# start (starting a test program costs a third of a second in the dynamic
+# loader; one start per case made that most of some programs' time).  The
+# suites named by PER_CASE (long cases, such as those of the program under
+# Xvfb) get one CTest test per case, Suite.Case, so they run side by side.
+# The output of a failed test names its failing cases.  Tests find the source tree (fixtures, runtime/)
 # through KORVEL_SOURCE_DIR (korvel_source_dir.h in the build tree).
 # The test program compiles against a precompiled header of GoogleTest, the
 # standard library and the headers named by PCH (the library's own stable
@@ -41,7 +47,7 @@ function(korvel_add_tests lib label dir)
   if(NOT KORVEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KAT "" "" "LIBS;ENVIRONMENT;PCH" ${ARGN})
+  cmake_parse_arguments(KAT "" "" "LIBS;ENVIRONMENT;PCH;PER_CASE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   # Only the files of tests/ folders: a library's own source may end so too.
   list(FILTER sources INCLUDE REGEX "/tests/")
@@ -50,7 +56,7 @@ function(korvel_add_tests lib label dir)
   endif()
   set(exe ${lib}_tests)
   add_executable(${exe} ${sources})
-  target_link_libraries(${exe} PRIVATE ${lib} korveltestsupport GTest::gtest GTest::gtest_main GTest::gmock ${KAT_LIBS})
+  target_link_libraries(${exe} PRIVATE ${lib} korveltestsupport korveltestmain GTest::gtest GTest::gmock ${KAT_LIBS})
   target_include_directories(${exe} PRIVATE ${KORVEL_GENERATED_DIR})
   if(KORVEL_PCH)
     # The library's headers are named from the include root, as sources name them.
@@ -81,10 +87,30 @@ function(korvel_add_tests lib label dir)
   endif()
   # The sanitizer build's runtime settings (top-level CMakeLists.txt).
   list(APPEND properties ${KORVEL_SANITIZER_TEST_PROPERTIES})
-  gtest_discover_tests(${exe}
-    PROPERTIES ${properties}
-    DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # The tests are listed once the program is built (as gtest_discover_tests
+  # does, by suite here: cmake/korvel_test_suites.cmake).
+  get_property(emulator TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR)
+  set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  add_custom_command(TARGET ${exe} POST_BUILD
+    BYPRODUCTS ${tests_file}
+    COMMAND ${CMAKE_COMMAND}
+      -D "TEST_EXECUTABLE=$<TARGET_FILE:${exe}>"
+      -D "TEST_EXECUTOR=${emulator}"
+      -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+      -D "TEST_PROPERTIES=${properties}"
+      -D "PER_CASE=${KAT_PER_CASE}"
+      -D "CTEST_FILE=${tests_file}"
+      -D DISCOVERY_TIMEOUT=60
+      -P ${PROJECT_SOURCE_DIR}/cmake/korvel_test_suites.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${tests_file}\")\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # korvel_occt_target()

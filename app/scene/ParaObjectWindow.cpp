@@ -287,6 +287,8 @@ void POW_WriteCoordSys(const ParaCoordSys& c) {
 
 extern "C" {
 
+void KV_ParamSceneObjectWindowReset() { g_setUp = false; }
+
 int KV_ParamSceneObjectWindowInit() {
   if (g_setUp) return 0;
   g_setUp = true;

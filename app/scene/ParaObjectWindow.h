@@ -39,6 +39,8 @@ extern "C" {
 
 // Sets up the window's selections, kind menu and colour (once).
 int KV_ParamSceneObjectWindowInit();
+// Forgets that set-up, so the next init sets up a dialog loaded anew (tests).
+void KV_ParamSceneObjectWindowReset();
 int KV_ParamSceneParaObjectEdit(DM_ID table, int row);
 int KV_ParamSceneParaObjectTypeChgd();
 int KV_ParamSceneParaObjectUpdateCS();

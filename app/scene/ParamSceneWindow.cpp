@@ -201,6 +201,7 @@ extern "C" {
 void KV_ParamSceneReset() {
   g_measureCounter = g_objectCounter = 1;
   g_initDone = false;
+  KV_ParamSceneObjectWindowReset();
 }
 
 int KV_ParamSceneInit() {

@@ -39,7 +39,8 @@ int KV_ParamSceneSaveAs();
 int KV_ParamSceneOpen();
 // Rebuilds the current-measures table from the objects' measures.
 int KV_ParamSceneRefreshCurrentMeasures();
-// Forgets the default-name counters and the first-call flag (tests).
+// Forgets the default-name counters and the first-call flags of this
+// window and the object window (tests).
 void KV_ParamSceneReset();
 
 }  // extern "C"

@@ -39,6 +39,8 @@ class AutonomGuiTest : public WorkspaceSceneTest {
     KV_AutonomDeInit();
     KVAutonomRemoveAllTopoObjects();
     g().clock().setTimeSource(nullptr);
+    // The next case loads the dialog anew.
+    g().forgetDialog();
     WorkspaceSceneTest::TearDown();
   }
   static AutonomGui& g() { return AutonomGui::getInstance(); }

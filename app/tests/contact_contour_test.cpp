@@ -656,6 +656,8 @@ class ContourWindowTest : public ContourTest {
   }
   void TearDown() override {
     KV_KTC_TamberContourReset(1);
+    // The copies' layer, which a reset keeps, back to the first.
+    KTCont_process_DefineLayerForContactContour(0);
     KV_ClearUpdateRegistry();
     ContourTest::TearDown();
   }

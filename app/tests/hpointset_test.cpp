@@ -30,7 +30,7 @@ class HPointTest : public WorkspaceSceneTest {
     ASSERT_EQ(KV_HPointInit(), 0);
   }
   void TearDown() override {
-    KV_HPointDiagramEnd();
+    KV_HPointForgetWindow();
     KV_ClearUpdateRegistry();
     WorkspaceSceneTest::TearDown();
   }

@@ -47,6 +47,8 @@ class CameraTest : public WorkspaceSceneTest {
  protected:
   void TearDown() override {
     KV_CameraDeleteAll();
+    // The overview's rows follow the emptied list.
+    KV_CameraRefillTable();
     WorkspaceSceneTest::TearDown();
   }
   // The store object of that name: its global index (0 when absent).

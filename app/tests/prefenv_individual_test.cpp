@@ -17,6 +17,7 @@
 #include "base/cm_interface.h"
 #include "geom/kgs.h"
 #include "graphic/kdsenviron.h"
+#include "misc/cfg_internal.h"
 #include "miscgeom/proptools.h"
 
 namespace KORVEL_UNITY_ID {
@@ -73,6 +74,8 @@ class IndividualColourTest : public WorkspaceSceneTest {
     KV_ColourSwitchBypassFlag(0);
     PM_ManagerClear();
     KV_PrefenvEnd();
+    // The section handlers KV_PrefenvInit registered, as at the start.
+    cfg_detail::reset();
     WorkspaceSceneTest::TearDown();
   }
   // The object's colour in the store and in its display object.

@@ -171,6 +171,11 @@ class AutonomGui {
   void loadTopologyFile(const std::string& path);
   void saveTopologyFile(const std::string& path);
   void removeAllTopologies();
+  // Forgets the selections it set up in the edit windows' objects, so that
+  // a dialog loaded anew is set up again (tests).
+  void forgetDialog() {
+    editSelectionsReady_ = pointSelectionReady_ = topologySelectionsReady_ = false;
+  }
 
  private:
   void setupEditSelections();

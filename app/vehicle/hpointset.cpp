@@ -902,6 +902,11 @@ int KV_HPointMaskDataChanged(DM_ID, DM_ID object) {
 
 int KV_HPointCanvasFunc(DM_ID, int) { return 0; }
 
+void KV_HPointForgetWindow() {
+  KV_HPointDiagramEnd();
+  g.opened = 0;
+}
+
 void KV_HPointDiagramEnd() {
   if (g.diagramWsp && DiagramAlive()) {
     if (g.diagram && g.diagramWsp->workstation)

@@ -57,6 +57,9 @@ int KV_HPointCanvasFunc(DM_ID canvas, int reason);
 struct tWspContext;
 tWspContext* KV_HPointDiagramWorkspace();
 void KV_HPointDiagramEnd();
+// Ends the diagram and forgets that the window was set up, so a dialog
+// loaded anew is set up again (tests).
+void KV_HPointForgetWindow();
 int KV_HPointSetStatus(int kind, const char* text);
 void KV_HPointUpdate(int unused);
 void KV_HPointUpdateMeasures(int unused);

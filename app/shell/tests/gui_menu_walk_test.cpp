@@ -1,7 +1,9 @@
-// Every entry of every menu of the main window, walked in one run of the
-// program under an X server of 1280 x 1024 with the standard Man present.
-// The entries are read from the main window's Tk menus as the program
-// shows them, so a new window is walked too.  Each window that opens is
+// Every entry of every menu of the main window, walked under an X server of
+// 1280 x 1024 with the standard Man present: one case per menu of the menu
+// bar (each its own run of the program, so the menus are walked side by
+// side).  The menus are those of the main window in the shipped dialog; their
+// entries are read from the main window's Tk menus as the program shows
+// them, so a new window is walked too.  Each window that opens is
 // checked against what Tk itself reports of it and against its screenshot:
 // it lies on the screen, it is as large as its content asks for, no widget
 // in it lies outside it or is left out for want of room, every push button
@@ -9,8 +11,8 @@
 // visible and under its own centre, every slider is a Tk scale, and no
 // canvas has a black strip.  Then it is closed.  The screenshots of the
 // windows and the list of them with their faults are written to
-// KORVEL_MENU_WALK_DIR (build/app/shell/tests/menu_walk/); every fault is
-// reported at the end.
+// KORVEL_MENU_WALK_DIR (build/app/shell/tests/menu_walk/<menu>/); every
+// fault is reported at the end.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -261,7 +263,47 @@ std::vector<Entry> MenuEntries(TkClient& tk, const std::string& main) {
   return out;
 }
 
-TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
+// The menus of the main window's menu bar in the shipped dialog (a hidden
+// menu left out): name and text of each.
+std::vector<std::pair<std::string, std::string>> MainWindowMenus() {
+  std::vector<std::pair<std::string, std::string>> menus;
+  std::ifstream in(korvel_test::ShippedDialogDir() + "/shell.dlg");
+  std::string line;
+  bool inMain = false;
+  int depth = 0;
+  while (std::getline(in, line)) {
+    if (!inMain) {
+      inMain = line.find("<window name=\"W_KV_Main\"") != std::string::npos;
+      continue;
+    }
+    if (line.find("</window>") != std::string::npos) break;
+    if (line.find("</menu>") != std::string::npos) --depth;
+    const std::size_t at = line.find("<menu name=\"");
+    if (at == std::string::npos) continue;
+    const std::size_t text = line.find("text=\"", at);
+    if (depth == 0 && text != std::string::npos &&
+        line.find("visible=\"false\"") == std::string::npos) {
+      const std::size_t from = at + 12;
+      menus.emplace_back(line.substr(from, line.find('"', from) - from),
+                         line.substr(text + 6, line.find('"', text + 6) - text - 6));
+    }
+    if (line.find("/>", at) == std::string::npos) ++depth;
+  }
+  return menus;
+}
+std::vector<std::string> MainWindowMenuNames() {
+  std::vector<std::string> names;
+  for (const auto& m : MainWindowMenus()) names.push_back(m.first);
+  return names;
+}
+
+class GuiMenuWalk : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
+  const std::string menuName = GetParam();
+  std::string menuText;
+  for (const auto& m : MainWindowMenus())
+    if (m.first == menuName) menuText = m.second;
   XServer x;
   if (x.display().empty()) GTEST_SKIP() << "no X server can be started";
   korvel_test::Installation inst;
@@ -290,7 +332,7 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
   ASSERT_FALSE(main.empty()) << "no main window with its workspace";
 
   namespace fs = std::filesystem;
-  const fs::path out = KORVEL_MENU_WALK_DIR;
+  const fs::path out = fs::path(KORVEL_MENU_WALK_DIR) / menuName;
   fs::remove_all(out);
   fs::create_directories(out);
   const std::string capture = inst.dir().file("screen.xwd");
@@ -364,6 +406,7 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
     check(s, "the start");
     standing.insert(s.path);
   }
+  const int atStart = windows;
 
   // Checks each window an entry opened and closes it again, and whatever
   // closing it opens (a window whose close asks first is closed again once
@@ -406,8 +449,23 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
     }
   };
 
-  std::vector<Entry> entries = MenuEntries(tk, main);
-  ASSERT_GT(entries.size(), 50u) << "the main window's menus";
+  const std::vector<Entry> menus = MenuEntries(tk, main);
+  ASSERT_GT(menus.size(), 50u) << "the main window's menus";
+  // This case's menu: its cascade on the menu bar (by the menu's text) and
+  // the entries below it.
+  auto bar = std::find_if(menus.begin(), menus.end(), [&](const Entry& e) {
+    return e.type == "cascade" && e.labels.size() == 1 && e.labels.front() == menuText;
+  });
+  if (bar == menus.end()) {
+    std::string shown;
+    for (const Entry& e : menus)
+      if (e.type == "cascade" && e.labels.size() == 1) shown += " \"" + e.Label() + "\"";
+    FAIL() << menuName << " (\"" << menuText
+           << "\") is not on the main window's menu bar:" << shown;
+  }
+  std::vector<Entry> entries;
+  for (const Entry& e : menus)
+    if (e.labels.front() == bar->labels.front()) entries.push_back(e);
   std::vector<Entry> order;
   for (const Entry& e : entries)
     if (std::none_of(std::begin(kWalkedLast), std::end(kWalkedLast),
@@ -453,15 +511,20 @@ TEST(GuiMenuWalk, EveryWindowOfEveryMenuIsWholeOnTheScreen) {
   }
   if (dog.Fired()) failures.push_back("the program stopped answering for two minutes; ended");
 
+  walked.push_back(std::to_string(windows - atStart) + " windows opened from " + bar->Label());
   std::ofstream report(out / "walk.txt");
   report << windows << " windows, " << failures.size() << " faults\n";
   for (const std::string& line : walked) report << line << "\n";
   for (const std::string& line : walked) std::cout << line << "\n";
   std::string all;
   for (const std::string& fault : failures) all += "\n  " + fault;
-  EXPECT_GT(windows, 60) << "the windows the walk opened";
   EXPECT_TRUE(failures.empty()) << failures.size() << " faults in " << windows
                                 << " windows (screenshots in " << out.string() << "):" << all;
 }
+
+INSTANTIATE_TEST_SUITE_P(Menus, GuiMenuWalk, ::testing::ValuesIn(MainWindowMenuNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 }  // namespace KORVEL_UNITY_ID

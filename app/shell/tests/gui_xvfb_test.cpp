@@ -612,18 +612,48 @@ int MainMenuItemIndex(const std::string& menu, const std::string& item) {
   return -1;
 }
 
+// The visible Tk menus on the display (the posted menu of the menu bar),
+// window ids as xdotool prints them.
+std::string PostedMenus(const std::string& display) {
+  std::string out;
+  RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + display, "xdotool", "search", "--onlyvisible",
+                     "--class", "^Menu$"},
+                    &out);
+  return out;
+}
+
+// Sends keys to the display; whether xdotool ran.
+bool Keys(const std::string& display, const std::vector<std::string>& keys) {
+  std::vector<std::string> words = {
+      "/usr/bin/env", "DISPLAY=" + display, "xdotool", "key", "--delay", "30"};
+  words.insert(words.end(), keys.begin(), keys.end());
+  return RunToolWithOutput(words) == 0;
+}
+
+// Waits (up to 5 s) until the posted menu is another than `before`.  A key
+// that posts nothing (it went to another window) leaves the caller to try
+// again; a menu posted late is closed by the next try's Escape.
+bool MenuPostedOtherThan(const std::string& display, const std::string& before) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    const std::string now = PostedMenus(display);
+    if (!now.empty() && now != before) return true;
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 // A person's way to a menu item of the main window by the keyboard as Tk
 // offers it: the pointer into the main window's foot at its left, below the
 // workspace and clear of the windows that open at the main window's right
 // (with no window manager the keys go to the window under it), Escape for a menu left posted by an
 // earlier try, F10 (the first menu), Right to the menu, Up to its last item
 // (from none or from the first alike), Down round to the item, Return.
-// Whether xdotool ran.
-// The pause between two keys (ms).  Tk takes the keys in their order
-// whatever window they reach (it hands each to its focus window), so the
-// pause is only room for a loaded machine; each key's pause adds up over the
-// twenty or thirty keys of a menu's way.
-const char kKeyDelayMs[] = "30";
+// Whether xdotool ran and each menu was posted.  A key reaches the window
+// that has the focus when Tk takes it: one sent before the menu it is meant
+// for has been posted goes to the menu bar instead, so each key that posts
+// a menu is followed by a wait for that menu, however slow the program is;
+// the keys within one posted menu all go to it.
 bool PressMenuItem(const std::string& display, const std::string& mainTitle, int menu, int item) {
   const GuiXvfbRect main = GuiXvfbRectOf(WinInfo(display, mainTitle));
   if (main.width <= 0) return false;
@@ -633,13 +663,18 @@ bool PressMenuItem(const std::string& display, const std::string& mainTitle, int
                          std::to_string(main.y + main.height - 10)}) != 0)
     return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::vector<std::string> keys = {"/usr/bin/env", env,      "xdotool", "key", "--delay",
-                                   kKeyDelayMs,    "Escape", "Escape",  "F10"};
-  for (int k = 0; k < menu; ++k) keys.push_back("Right");
-  keys.push_back("Up");
+  if (!Keys(display, {"Escape", "Escape"})) return false;
+  std::string posted = PostedMenus(display);
+  if (!posted.empty()) return false;  // a menu still posted: tried again later
+  if (!Keys(display, {"F10"}) || !MenuPostedOtherThan(display, posted)) return false;
+  for (int k = 0; k < menu; ++k) {
+    posted = PostedMenus(display);
+    if (!Keys(display, {"Right"}) || !MenuPostedOtherThan(display, posted)) return false;
+  }
+  std::vector<std::string> keys = {"Up"};
   for (int k = 0; k <= item; ++k) keys.push_back("Down");
   keys.push_back("Return");
-  return RunToolWithOutput(keys) == 0;
+  return Keys(display, keys);
 }
 
 // A person opens the colour and material window from the main window's
