@@ -531,6 +531,29 @@ TEST_F(ResDefTest, AdditionalTargetConstraint) {
   EXPECT_EQ(Data(t, 2, 5), ATC_TANGENTIAL);
 }
 
+// A target on a group measures against its member, as one on the member
+// itself does: the target line is defined and ends at the member's point.
+TEST_F(ResDefTest, TargetOnAGroupReachesForItsMember) {
+  const long id = TargetOn("GROUP");
+  ASSERT_NE(id, -1);
+  tListObject lines{};
+  ASSERT_EQ(KVS_CalcTargetLines(man_, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH, &lines.targetLines),
+            KVSERR_OK);
+  const auto* entries = static_cast<const tTargetLine*>(lines.targetLines.lines);
+  int found = 0;
+  for (int i = 0; i < lines.targetLines.count; ++i) {
+    if (entries[i].restrictionId != id) continue;
+    ++found;
+    EXPECT_EQ(entries[i].status, TLS_OK);
+    EXPECT_NEAR(entries[i].targetPoint.x, -300.0, 1e-6);
+    EXPECT_NEAR(entries[i].targetPoint.y, 0.0, 1e-6);
+    EXPECT_NEAR(entries[i].targetPoint.z, 500.0, 1e-6);
+    EXPECT_GT(entries[i].distance, 1.0);
+  }
+  DestroyListObjectCont(&lines, LT_TARGET_LINES);
+  EXPECT_EQ(found, 1);
+}
+
 // Handing store geometry to the kernel: what becomes a target object and
 // what does not, and the kernel's answers.
 TEST_F(ResDefTest, GeometryBecomesTargetObjects) {
@@ -541,7 +564,7 @@ TEST_F(ResDefTest, GeometryBecomesTargetObjects) {
   } cases[] = {
       {"", 0, {}},
       {"NOSUCH", 0, {}},
-      {"GROUP", 0, {}},
+      {"GROUP", 0, {"GROUP_P", "GROUP"}},
       {"FACE_C0", 57, {}},
       {"KVIMPORTGEOM", 56, {}},  // no exchange file asked for, no such object
       {"POINT", 0, {"POINT"}},
@@ -553,8 +576,6 @@ TEST_F(ResDefTest, GeometryBecomesTargetObjects) {
     EXPECT_EQ(ResUtil_InsertGeometryIntoKvs(man_, c.name), c.result);
     for (const char* t : c.targets) EXPECT_TRUE(IsTarget(t)) << t;
   }
-  EXPECT_FALSE(IsTarget("GROUP"));
-  EXPECT_FALSE(IsTarget("GROUP_P"));
   EXPECT_FALSE(IsTarget("NOSUCH"));
   setenv("IMPORT_KV_TARGET_GEOM", "1", 1);
   EXPECT_EQ(ResUtil_InsertGeometryIntoKvs(man_, "KVIMPORTGEOM"), 0);
