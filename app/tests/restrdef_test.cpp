@@ -5,6 +5,8 @@
 // limit surface takes from its geometry.
 #include "app/posture/restrdef.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/datasetcmd.h"
 #include "app/tests/restriction_fixture.h"
 #include "geom/evalbyid.h"
 
@@ -552,6 +555,22 @@ TEST_F(ResDefTest, TargetOnAGroupReachesForItsMember) {
   }
   DestroyListObjectCont(&lines, LT_TARGET_LINES);
   EXPECT_EQ(found, 1);
+}
+
+// A task opened while its geometry is in the store finds its targets: the
+// geometry its restrictions name goes to the kernel with the load.
+TEST_F(ResDefTest, AnOpenedTaskHandsItsGeometryOver) {
+  TargetOn("POINT");
+  char dir[] = "/tmp/korvel-task-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/reach.tsk";
+  ASSERT_EQ(KVS_SaveDataSet(man_, file.c_str(), DST_TASK), KVSERR_OK);
+  ASSERT_EQ(KVS_DelTargetRestriObject(man_, "POINT"), KVSERR_OK);
+  ASSERT_FALSE(IsTarget("POINT"));
+  EXPECT_EQ(KV_NGLoadDataSet(DST_TASK, file.c_str()), 0);
+  EXPECT_TRUE(IsTarget("POINT"));
+  std::remove(file.c_str());
+  rmdir(dir);
 }
 
 // Handing store geometry to the kernel: what becomes a target object and
