@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/core/kvdlgutil.h"
 #include "app/posture/kvexim.h"
@@ -391,14 +392,58 @@ int ResUtil_SetGeoObjName(int message, int kind, DM_ID table, int row, long mani
   return result;
 }
 
+namespace {
+int InsertGeometry(long manikin, const char* name, int depth);
+
+// A group becomes a kernel group over its members, which go first (the
+// kernel's group finds them by name); an empty group or a member the kernel
+// cannot take makes the group unusable (57).
+int InsertGroup(long manikin, const char* name, unsigned long group, int depth) {
+  if (depth > 32) return 57;
+  tIDList kids{0, nullptr};
+  if (KGS_GetChildren(group, &kids) != 0) return 56;
+  std::vector<unsigned long> members;
+  for (int i = 0; i < kids.count && kids.ids; ++i)
+    members.push_back(static_cast<unsigned long>(kids.ids[i]));
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&kids), LT_IDS);
+  MemFreeF2(&kids.ids, __FILE__, __LINE__);
+  if (members.empty()) return 57;
+  std::vector<kvs_geometry_object_ref> refs;
+  for (unsigned long member : members) {
+    char* memberName = nullptr;
+    long type = 0;
+    unsigned long local = 0;
+    const bool known = KGS_GetName(member, &memberName) == 0 && memberName &&
+                       KGS_GetLocalIndex(member, &type, &local) == 0;
+    const int r = known ? InsertGeometry(manikin, memberName, depth + 1) : 56;
+    if (memberName) StrFreeF2(&memberName, __FILE__, __LINE__);
+    if (r != 0 && r != 442) return r == 56 ? 56 : 57;
+    refs.push_back(kvs_geometry_object_ref{static_cast<int>(type), static_cast<int>(local),
+                                           static_cast<long>(member), nullptr});
+  }
+  kvs_geometry_object record{};
+  record.type = GT_GROUP;
+  std::string own = name;
+  record.name = &own[0];
+  record.data.group.numOfObjects = static_cast<long>(refs.size());
+  record.data.group.objects = refs.data();
+  return HandOver(manikin, &record);
+}
+}  // namespace
+
 int ResUtil_InsertGeometryIntoKvs(long manikin, const char* name) {
+  return InsertGeometry(manikin, name, 0);
+}
+
+namespace {
+int InsertGeometry(long manikin, const char* name, int depth) {
   if (!name || !name[0]) return 0;
   unsigned long local = 0, global = 0;
   long type = 0, notFound = 1;
   if (KGS_GetTypeAndIdsByName(name, &local, &type, &global, &notFound) != 0) return 56;
   const bool import = std::strcmp(name, kImportName) == 0;
   if (notFound && !import) return 0;
-  if (!notFound && type == GT_GROUP) return 0;
+  if (!notFound && type == GT_GROUP) return InsertGroup(manikin, name, global, depth);
   if (import && std::getenv("IMPORT_KV_TARGET_GEOM") && !std::getenv("EXPORT_KV_TARGET_GEOM")) {
     KV_ExImReadTargetGeometry(manikin);
     return 0;
@@ -427,6 +472,7 @@ int ResUtil_InsertGeometryIntoKvs(long manikin, const char* name) {
   }
   return HandOver(manikin, &object.r);
 }
+}  // namespace
 
 int ResUtil_DelGeoKvsIfNowhereElse(int message, long manikin, const char* name, int kind,
                                    DM_ID table, int row, int skipGrip) {

@@ -133,7 +133,9 @@ int KV_AutoAnalysisRunAll(int i, int j) {
     if (record->errorCode == 0) record->errorCode = 4;
     return rc;
   }
-  record->allFulfilled = record->fulfilled == record->restrictions;
+  // A restriction left out of the computation (inconsistent) is not fulfilled.
+  record->allFulfilled =
+      record->fulfilled == record->restrictions && KV_CountInconsistentRestrictions(active) == 0;
   // The distances and angles of this posture for the reports.
   if (g_useDistances) {
     tDistanceList* distances = nullptr;

@@ -148,6 +148,11 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
     RefreshAfterPosture(manikin);
     KV_UpdateRestrictionStates();
     result = KV_AutoMoveEvaluateDiagFlag(*diag);
+    // A computation that left restrictions out does not read as done.
+    const int left = KV_CountInconsistentRestrictions(manikin);
+    if (left > 0 && (*diag == MD_OK || *diag == MD_FINISHED || *diag == MD_NO_IMPROVEMENT ||
+                     *diag == MD_MAXIMUM_ITERATIONS_REACHED))
+      KV_PostCalcStatus(14, MSG_PAR_INT, left, MSG_PAR_END);
     if (*diag != MD_ABORTED) KV_AutoMoveShowEquilibration(manikin);
     g_internalUpdate = 0;
   }

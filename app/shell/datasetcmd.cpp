@@ -18,6 +18,7 @@
 #include "app/core/kvworkspace.h"
 #include "app/core/zoomlights.h"
 #include "app/posture/kvdelman.h"
+#include "app/posture/restrdef.h"
 #include "app/shell/autosave.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manikincreate.h"
@@ -114,6 +115,29 @@ long Active() {
   return KVS_GetActiveManikin(&id) == KVSERR_OK && id > 0 ? id : 0;
 }
 
+// The geometry a loaded task's targets and limit surfaces name goes to the
+// kernel, where the store holds it: a task opened after its geometry was
+// imported finds its targets.
+void HandOverTaskGeometry(long manikin) {
+  tPelvisRestrictions pelvis{};
+  tGripRestrictions grips{};
+  tListObject joints{}, fixes{}, targets{}, limits{};
+  if (KVS_GetRestrictions(manikin, &pelvis, &joints.restrictions, &grips, &fixes.restrictions,
+                          &targets.restrictions, &limits.restrictions) == KVSERR_OK) {
+    const auto* t = static_cast<const tTargetRestri*>(targets.restrictions.entries);
+    for (int i = 0; i < targets.restrictions.count && t; ++i)
+      if (t[i].geomObjName) ResUtil_InsertGeometryIntoKvs(manikin, t[i].geomObjName);
+    const auto* l = static_cast<const tOrDistRestri*>(limits.restrictions.entries);
+    for (int i = 0; i < limits.restrictions.count && l; ++i)
+      if (l[i].geomObjName) ResUtil_InsertGeometryIntoKvs(manikin, l[i].geomObjName);
+  }
+  for (tListObject* list : {&joints, &fixes, &targets, &limits})
+    if (list->restrictions.count > 0) DestroyListObjectCont(list, LT_RESTRICTIONS);
+  for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                      &grips.right.condition, &grips.left.condition})
+    if (*text) StrFreeF2(text, __FILE__, __LINE__);
+}
+
 // With no manikin, body dimensions make one: a manikin of the typology's
 // middle classes is made for each gender in turn until the file's gender
 // matches; one the file refuses is deleted again (the load is all or
@@ -174,6 +198,7 @@ int LoadPath(const Kind& kind, const std::string& path) {
   const long rc =
       manikin == 0 ? LoadIntoNewManikin(path) : KVS_LoadDataSet(manikin, path.c_str(), kind.type);
   if (rc != KVSERR_OK && rc != KVSERR_DATASET_PARTIALLY_READ) return static_cast<int>(rc);
+  if (kind.type == DST_TASK && manikin != 0) HandOverTaskGeometry(manikin);
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(KV_UPD_ALL);
   // New measures change the manikin's extent.

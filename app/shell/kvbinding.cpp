@@ -427,6 +427,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_PercentileRangeInit),
     KV_ROW(KV_PercentileRangeCreateGeo),
     KV_ROW(KV_SkinSurfaceSelected),
+    KV_ROW(KV_SkinSurfaceChoiceOpen),
     KV_ROW(GetKorvelBranchSolution),
     // The toolkit's point, direction and geometry-name entries and the
     // parent-group choice.
@@ -914,6 +915,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SaveAConfigFile),
     KV_ROW(KV_LoadAConfigFile),
     KV_ROW(KV_CameraViewsAddEntry),
+    KV_ROW(KV_CameraViewsInit),
     KV_ROW(KV_CameraViewsRemoveEntry),
     KV_ROW(KV_CameraViewsApply),
     KV_ROW(KV_CameraViewsSetActivation),

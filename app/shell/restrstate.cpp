@@ -687,6 +687,29 @@ int KV_UpdateAutomaticMovement() {
 
 int KV_UpdateRestrictionStates() { return Fulfilment(); }
 
+int KV_CountInconsistentRestrictions(long manikin) {
+  AllLists l;
+  if (KVS_GetRestrictions(manikin, &l.pelvis, l.joints.list(), &l.grips, l.fixes.list(),
+                          l.targets.list(), l.limits.list()) != KVSERR_OK ||
+      KVS_GetSkinSurfTargetRestri(manikin, l.skinTargets.list()) != KVSERR_OK ||
+      KVS_GetSkinSurfOrDistRestri(manikin, l.skinLimits.list()) != KVSERR_OK)
+    return -1;
+  auto inconsistent = [](long state) {
+    return state == RESTR_GEOM_INCONSISTENT || state == RESTR_MAN_INCONSISTENT ||
+           state == RESTR_BOTH_INCONSISTENT;
+  };
+  int n = 0;
+  for (int i = 0; i < l.targets.count(); ++i)
+    n += inconsistent(l.targets.at<tTargetRestri>(i).state);
+  for (int i = 0; i < l.skinTargets.count(); ++i)
+    n += inconsistent(l.skinTargets.at<tTargetRestri>(i).state);
+  for (int i = 0; i < l.limits.count(); ++i) n += inconsistent(l.limits.at<tOrDistRestri>(i).state);
+  for (int i = 0; i < l.skinLimits.count(); ++i)
+    n += inconsistent(l.skinLimits.at<tOrDistRestri>(i).state);
+  for (int i = 0; i < l.fixes.count(); ++i) n += inconsistent(l.fixes.at<tFixRestri>(i).state);
+  return n;
+}
+
 int KV_GetCurrentTaskStateAutoMove(int* total, int* fulfilled) {
   if (!total || !fulfilled) return 3;
   *total = g_total;

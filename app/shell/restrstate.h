@@ -21,6 +21,11 @@ extern "C" {
 int KV_UpdateRestrictionStates();
 // The counts of the last update; 0, or 3 for a null pointer.
 int KV_GetCurrentTaskStateAutoMove(int* total, int* fulfilled);
+// The manikin's target, limit-surface and fixation restrictions (on
+// geometry or skin surfaces) that the kernel holds inconsistent with the
+// environment or the manikin: these take no part in a computation.  The
+// count, or -1 when the kernel's lists cannot be read.
+int KV_CountInconsistentRestrictions(long manikin);
 
 // The automatic-movement window's restriction table reset and its active
 // counts filled (column 2, the optional force-coupling and balance rows,

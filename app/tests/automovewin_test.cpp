@@ -198,6 +198,23 @@ TEST_F(AutMovWindowTest, AStartComputesWhatAutoMoveComputesAsOneUndoStepAndRecor
   EXPECT_EQ(KV_UndoCount(), undo) << "nor an undo step";
 }
 
+// A restriction the kernel cannot use (its geometry is missing) takes no
+// part in the computation: the status says so instead of "computed", and
+// the fulfilment counts do not read it as fulfilled.
+TEST_F(AutMovWindowTest, ARestrictionLeftOutIsReportedNotComputed) {
+  SeatedReach();
+  EXPECT_EQ(KV_StartAutoMove(), 0);
+  const std::string plain = Status();
+  long id = -1;
+  ASSERT_EQ(KVS_DefineTargetRestri(man_, "PHPT", "NOSUCH", "", 0.0, &id), KVSERR_OK);
+  EXPECT_EQ(KV_CountInconsistentRestrictions(man_), 1);
+  EXPECT_EQ(KV_StartAutoMove(), 0);
+  std::string expected = Text("TX_KV_POSC_14");
+  expected.replace(expected.find("%1%"), 3, "1");
+  EXPECT_EQ(Status(), expected);
+  EXPECT_NE(plain, expected);
+}
+
 // Stop in the 5th pass (before the 20 the start runs) and in the 25th (in
 // the abort function's passes during the kernel's iterations).
 TEST_F(AutMovWindowTest, StopsBeforeAndDuringTheComputation) {

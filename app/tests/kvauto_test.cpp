@@ -334,6 +334,33 @@ TEST_F(AutoAnalysisStartTest, TheStartRefusesWhatItCannotRun) {
       << "the normalised name is written back";
 }
 
+// A run whose task holds a restriction the kernel left out (its geometry is
+// missing) is not accomplished, though every restriction it did use holds;
+// without that restriction the same run is.
+TEST_F(AutoAnalysisStartTest, ARunWithARestrictionLeftOutIsNotAccomplished) {
+  long man = 0;
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Man", &man), KVSERR_OK);
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  const std::string body = temp_.file("man.bdm"), task = temp_.file("task.res");
+  ASSERT_EQ(KVS_SaveDataSet(man, body.c_str(), DST_BODYMEAS), KVSERR_OK);
+  ASSERT_EQ(KVS_SaveDataSet(man, task.c_str(), DST_TASK), KVSERR_OK);
+  ASSERT_EQ(KV_AutoAnalysisSetFilename(body.c_str(), DST_BODYMEAS), 0);
+  ASSERT_EQ(KV_AutoAnalysisSetFilename(task.c_str(), DST_TASK), 0);
+  auto verdict = [&](int run) {
+    KV_AutoAnalysisRunAll(run, run);
+    for (int k = KV_AutoAnalysisRecordCount() - 1; k >= 0; --k) {
+      const AutoAnaResultRecord* r = KV_AutoAnalysisRecord(k);
+      if (r->manikin == run && r->task == run) return r->allFulfilled;
+    }
+    ADD_FAILURE() << "no record of run " << run;
+    return -1;
+  };
+  EXPECT_EQ(verdict(91), 1);
+  long id = -1;
+  ASSERT_EQ(KVS_DefineTargetRestri(man, "PHPT", "NOSUCH", "", 0.0, &id), KVSERR_OK);
+  EXPECT_EQ(verdict(92), 0);
+}
+
 // A batch of the standard Man with a task he fulfils (an empty one) and a
 // task that cannot be read: the restriction report as CSV, the results
 // table coloured by outcome, a cell bringing its posture back, a dynamic

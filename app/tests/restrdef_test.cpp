@@ -5,6 +5,8 @@
 // limit surface takes from its geometry.
 #include "app/posture/restrdef.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/datasetcmd.h"
 #include "app/tests/restriction_fixture.h"
 #include "geom/evalbyid.h"
 
@@ -531,6 +534,45 @@ TEST_F(ResDefTest, AdditionalTargetConstraint) {
   EXPECT_EQ(Data(t, 2, 5), ATC_TANGENTIAL);
 }
 
+// A target on a group measures against its member, as one on the member
+// itself does: the target line is defined and ends at the member's point.
+TEST_F(ResDefTest, TargetOnAGroupReachesForItsMember) {
+  const long id = TargetOn("GROUP");
+  ASSERT_NE(id, -1);
+  tListObject lines{};
+  ASSERT_EQ(KVS_CalcTargetLines(man_, AT_LINK_CHAIN, TLT_ALL, SPF_GRID_SEARCH, &lines.targetLines),
+            KVSERR_OK);
+  const auto* entries = static_cast<const tTargetLine*>(lines.targetLines.lines);
+  int found = 0;
+  for (int i = 0; i < lines.targetLines.count; ++i) {
+    if (entries[i].restrictionId != id) continue;
+    ++found;
+    EXPECT_EQ(entries[i].status, TLS_OK);
+    EXPECT_NEAR(entries[i].targetPoint.x, -300.0, 1e-6);
+    EXPECT_NEAR(entries[i].targetPoint.y, 0.0, 1e-6);
+    EXPECT_NEAR(entries[i].targetPoint.z, 500.0, 1e-6);
+    EXPECT_GT(entries[i].distance, 1.0);
+  }
+  DestroyListObjectCont(&lines, LT_TARGET_LINES);
+  EXPECT_EQ(found, 1);
+}
+
+// A task opened while its geometry is in the store finds its targets: the
+// geometry its restrictions name goes to the kernel with the load.
+TEST_F(ResDefTest, AnOpenedTaskHandsItsGeometryOver) {
+  TargetOn("POINT");
+  char dir[] = "/tmp/korvel-task-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/reach.tsk";
+  ASSERT_EQ(KVS_SaveDataSet(man_, file.c_str(), DST_TASK), KVSERR_OK);
+  ASSERT_EQ(KVS_DelTargetRestriObject(man_, "POINT"), KVSERR_OK);
+  ASSERT_FALSE(IsTarget("POINT"));
+  EXPECT_EQ(KV_NGLoadDataSet(DST_TASK, file.c_str()), 0);
+  EXPECT_TRUE(IsTarget("POINT"));
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+
 // Handing store geometry to the kernel: what becomes a target object and
 // what does not, and the kernel's answers.
 TEST_F(ResDefTest, GeometryBecomesTargetObjects) {
@@ -541,7 +583,7 @@ TEST_F(ResDefTest, GeometryBecomesTargetObjects) {
   } cases[] = {
       {"", 0, {}},
       {"NOSUCH", 0, {}},
-      {"GROUP", 0, {}},
+      {"GROUP", 0, {"GROUP_P", "GROUP"}},
       {"FACE_C0", 57, {}},
       {"KVIMPORTGEOM", 56, {}},  // no exchange file asked for, no such object
       {"POINT", 0, {"POINT"}},
@@ -553,8 +595,6 @@ TEST_F(ResDefTest, GeometryBecomesTargetObjects) {
     EXPECT_EQ(ResUtil_InsertGeometryIntoKvs(man_, c.name), c.result);
     for (const char* t : c.targets) EXPECT_TRUE(IsTarget(t)) << t;
   }
-  EXPECT_FALSE(IsTarget("GROUP"));
-  EXPECT_FALSE(IsTarget("GROUP_P"));
   EXPECT_FALSE(IsTarget("NOSUCH"));
   setenv("IMPORT_KV_TARGET_GEOM", "1", 1);
   EXPECT_EQ(ResUtil_InsertGeometryIntoKvs(man_, "KVIMPORTGEOM"), 0);

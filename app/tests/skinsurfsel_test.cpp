@@ -119,8 +119,18 @@ TEST_F(SkinSurfSelTest, DoubleClickChoosesAndCloses) {
          return DM_TRUE;
        },
        nullptr},
+      {"KV_SkinSurfaceChoiceOpen",
+       [](DM_UInt, const DM_Value*, DM_Value* retval) -> DM_Boolean {
+         const int rc = KV_SkinSurfaceChoiceOpen();
+         if (retval) {
+           retval->type = DT_integer;
+           retval->value.integer = rc;
+         }
+         return DM_TRUE;
+       },
+       nullptr},
   };
-  ASSERT_TRUE(DM_BindFunctions(kRows, 1, 0, 0, 0));
+  ASSERT_TRUE(DM_BindFunctions(kRows, 2, 0, 0, 0));
   char bec[] = "BECSurface", ko[] = "KOSurface";
   char* names[] = {bec, ko};
   const tNameList list{2, names};

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
+#include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
 #include "misc/tools/kv_utils.h"
@@ -70,5 +72,36 @@ int KV_SkinSurfaceSelected(int item) {
 }
 
 void KV_SkinSurfaceSelectEnd() { g_choice = Choice{}; }
+
+int KV_SkinSurfaceChoiceOpen(void) {
+  long manikin = 0;
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 10, nullptr, MSG_PAR_END);
+    return 10;
+  }
+  DM_ID window = KV_FindObject(kWindow);
+  DM_ID list = KV_FindObject(kList);
+  if (!window || !list) return 1;
+  tNameList elements{};
+  if (KVS_GetElementNames(manikin, &elements) != KVSERR_OK) return 1;
+  BdmSetInteger(list, DMA_itemcount, 0, 0);
+  int result = 0;
+  for (int i = 0; i < elements.count && result == 0; ++i) {
+    tNameList surfaces{};
+    if (KVS_GetSkinSurfaces(manikin, elements.names[i], &surfaces) == KVSERR_OK) {
+      for (int k = 0; k < surfaces.count && result == 0; ++k) {
+        const char* name = surfaces.names[k] ? surfaces.names[k] : "";
+        const std::string individual = OtherName(manikin, name, OF_GENERIC);
+        if (BdmAppLBEntry(list, individual.empty() ? name : individual.c_str()) < 0) result = 1;
+      }
+    }
+    DestroyListObjectCont(reinterpret_cast<tListObject*>(&surfaces), LT_NAMES);
+  }
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&elements), LT_NAMES);
+  if (result != 0) return result;
+  g_choice = Choice{manikin, nullptr};
+  BdmSetBoolean(window, DMA_visible, 0, 1);
+  return 0;
+}
 
 }  // extern "C"

@@ -20,6 +20,11 @@ typedef int (*tKVSkinSurfCallback)(const char* surface);
 // where it has one, the window opens and the result is 0 (1 when the
 // window's objects are missing).
 int KV_SelectSkinSurface(long manikin, const tNameList* surfaces, tKVSkinSurfCallback callback);
+// The menu's choice: the active manikin's skin surfaces (every element's)
+// in the list, the window opened with no caller waiting (choosing an item
+// only closes it).  0; 10 after message 10 without an active manikin; 1 when
+// the kernel's lists or the window's objects are missing.
+int KV_SkinSurfaceChoiceOpen(void);
 // The user chose list item `item` (from 1): the callback receives the
 // surface's generic name (the item's text when that is no individual name).
 // 1, without calling it, for an item outside the list, a missing list or

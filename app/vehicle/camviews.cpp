@@ -81,6 +81,12 @@ int KV_CameraViewsSetActivation(DM_ID object, int active) {
 
 int KV_CameraViewsCount(void) { return NextRow(Table()) - 2; }
 
+int KV_CameraViewsInit(void) {
+  if (DM_ID none = KV_FindObject("W_KV_CameraViews.ST_None"))
+    BdmSetBoolean(none, DMA_visible, 0, KV_CameraViewsCount() == 0 ? 1 : 0);
+  return 0;
+}
+
 int KV_CameraCalInit(void) {
   ImageCalibration c{};
   const int rc = KV_ImportImgGetCamCalib(&c);

@@ -22,6 +22,9 @@ int KV_CameraViewsApply(void);
 int KV_CameraViewsSetActivation(DM_ID object, int active);
 // The number of image rows.
 int KV_CameraViewsCount(void);
+// The window as the menu opens it: the line saying there are no camera
+// images shown only while the table lists none.  0.
+int KV_CameraViewsInit(void);
 
 // Fills the fields of "W_KV_CameraCalibration" from the current image's
 // calibration, or empties all of them when there is none.

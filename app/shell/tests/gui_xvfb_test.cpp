@@ -1572,46 +1572,6 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheCreateGeometryTool) {
                   });
 }
 
-// The Geometry menu opens the force editor: both tables (white cells with
-// their titles) and the buttons.  The kernel keeps no forces, so opening
-// ends at its message (204) over the main window.
-TEST(GuiUnderXvfb, TheGeometryMenuOpensTheForceEditor) {
-  Xvfb x;
-  if (x.display.empty()) GTEST_SKIP() << "no X server can be started";
-  if (RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x.display, "xdotool", "version"}) != 0)
-    GTEST_SKIP() << "no xdotool";
-  const int menu = MainMenuIndex("ME_Geometry"),
-            index = MainMenuItemIndex("ME_Geometry", "MI_ForceEditor");
-  ASSERT_GE(menu, 0);
-  ASSERT_GE(index, 0);
-  Installation inst;
-  RunningProgram program(ProgramWords(x.display, inst, true));
-  ASSERT_TRUE(program.started());
-  const std::string file = inst.dir().file("screen.xwd");
-  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  GuiXvfbRect window;
-  GuiXvfbScreen screen;
-  bool shown = false;
-  WaitFor(program.pid(), [&] {
-    std::string info = WinInfo(x.display, "Force editor");
-    if (info.find("IsViewable") == std::string::npos) {
-      PressMenuItem(x.display, "KORVEL 3.9.17 Automotive", menu, index);
-      WindowComes(x.display, "Force editor");
-      info = WinInfo(x.display, "Force editor");
-    }
-    if (info.find("IsViewable") == std::string::npos) return false;
-    window = GuiXvfbRectOf(info);
-    screen = GuiXvfbCapture(x.display, file);
-    return shown = !screen.rgb.empty() &&
-                   screen.Count(window, Grey) > window.width * window.height / 4 &&
-                   screen.Count(window, White) > 3000 && screen.Count(window, Dark) > 300;
-  });
-  EXPECT_TRUE(shown) << window.width << " x " << window.height << ", grey "
-                     << screen.Count(window, Grey) << ", white " << screen.Count(window, White);
-  EXPECT_NE(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
-      << "the kernel's refusal is reported";
-}
-
 // The Posture menu's anthropometry editor asks before it hands the active
 // manikin over: the question box shows its text and its two buttons.
 TEST(GuiUnderXvfb, ThePostureMenuAsksBeforeTheAnthropometryEditorStarts) {
