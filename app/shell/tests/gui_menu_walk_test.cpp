@@ -8,8 +8,9 @@
 // it lies on the screen, it is as large as its content asks for, no widget
 // in it lies outside it or is left out for want of room, every push button
 // (and every image the dialog makes clickable) is a Tk button that is
-// visible and under its own centre, every slider is a Tk scale, and no
-// canvas has a black strip.  Then it is closed.  The screenshots of the
+// visible and under its own centre, every slider is a Tk scale, no
+// canvas has a black strip, and a message box shows its text above its
+// buttons.  Then it is closed.  The screenshots of the
 // windows and the list of them with their faults are written to
 // KORVEL_MENU_WALK_DIR (build/app/shell/tests/menu_walk/<menu>/); every
 // fault is reported at the end.
@@ -187,12 +188,25 @@ std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
       }
     }
   }
-  // A message box reads from its text down to its buttons.
+  // A message box reads from its text down to its buttons; its text shows
+  // (pixels other than its background's where its lines stand).
   if (object == "W_KV_MessageBox") {
-    long textBottom = -1;
+    long textBottom = -1, drawn = 0;
     for (const Widget& w : widgets)
-      if (w.mapped && w.objectClass == "statictext" && !w.text.empty())
+      if (w.mapped && w.objectClass == "statictext" && !w.text.empty()) {
         textBottom = std::max(textBottom, w.y + w.height);
+        if (!screen.rgb.empty() && w.x >= 0 && w.y >= 0 && w.x < screen.width &&
+            w.y < screen.height) {
+          const unsigned char* bg = screen.at(w.x, w.y);
+          drawn += screen.Count(w.x, w.y, w.width, w.height, [bg](const unsigned char* p) {
+            return p[0] != bg[0] || p[1] != bg[1] || p[2] != bg[2];
+          });
+        }
+      }
+    if (textBottom < 0)
+      faults.push_back("shows no text: its lines are not on the screen");
+    else if (!screen.rgb.empty() && drawn < 20)
+      faults.push_back("shows no text: its lines are blank on the screenshot");
     for (const Widget& w : widgets)
       if (w.mapped && w.tkClass == "Button" && w.y < textBottom) {
         faults.push_back("its buttons stand above its text");

@@ -174,8 +174,9 @@ struct View {
   // (dialog, label) -> the user attribute the dialog declares by that label
   // (".picturefile", ".curvalue" ...; 0: none).
   std::map<std::pair<DM_ID, std::string>, DM_Attribute> userAttrs;
-  std::set<DM_ID> dirtyFits;  // windows whose size is checked before the next wait
-  std::set<DM_ID> placed;     // windows that have had their first place on the screen
+  std::set<DM_ID> dirtyFits;   // windows whose size is checked before the next wait
+  std::set<DM_ID> dirtyPacks;  // containers whose children are packed again before the next wait
+  std::set<DM_ID> placed;      // windows that have had their first place on the screen
   std::map<DM_ID, std::pair<int, int>> sizes;  // windows: the size the view gave last
   DM_ID mainWindow = 0;                        // the first window shown: others open near it
   int cascade = 0;                             // windows placed so far, for the cascade's offset
@@ -1209,6 +1210,13 @@ void FlushMenus() {
   for (DM_ID window : dirty) BuildMenuBar(window);
 }
 
+// Containers whose children moved by pixels show them in their new order.
+void FlushPacks() {
+  std::set<DM_ID> dirty;
+  dirty.swap(g_view->dirtyPacks);
+  for (DM_ID container : dirty) Repack(container);
+}
+
 // Open windows whose content changed grow to it.
 void FlushFits() {
   std::set<DM_ID> dirty;
@@ -1383,19 +1391,18 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
       // Children moved among each other (DM_PlaceAfter).
       Repack(id);
       break;
-    case DMA_y:
-    case DMA_posraster:
-      ConfigureSize(id, w);
-      // A child placed by pixels takes its place among its siblings by its y.
-      if (!Flag(id, DMA_posraster, true) && WidgetOf(Parent(id))) Repack(Parent(id));
-      break;
     case DMA_width:
     case DMA_height:
     case DMA_x:
+    case DMA_y:
     case DMA_xleft:
     case DMA_ytop:
+    case DMA_posraster:
     case DMA_sizeraster:
       ConfigureSize(id, w);
+      // The order of the shown children follows their y (see ShownOrder).
+      if (w.cls != DMC_window && (attr == DMA_y || attr == DMA_ytop || attr == DMA_posraster))
+        if (const DM_ID parent = Parent(id); WidgetOf(parent)) v.dirtyPacks.insert(parent);
       break;
     case DMA_picture:
       ConfigurePicture(id, w);
@@ -1431,7 +1438,9 @@ void Created(DM_ID id, void*) {
   }
   const Widget* p = WidgetOf(parent);
   if (!p || cls == DMC_window) return;
-  // Into a window's scrolled body, where the children of the file are.
+  // Into the parent's inner frame, as Build puts the children it finds: a
+  // window's own frame holds only the scrolling canvas (by grid), so a
+  // widget made there could never be packed and stayed unseen.
   Build(id, Inner(*p));
   Repack(parent);
 }
@@ -1451,6 +1460,7 @@ void Destroyed(DM_ID id, void*) {
     v.pictured.clear();
     v.userAttrs.clear();
     v.dirtyFits.clear();
+    v.dirtyPacks.clear();
     v.placed.clear();
     v.sizes.clear();
     v.mainWindow = 0;
@@ -1469,6 +1479,7 @@ void Destroyed(DM_ID id, void*) {
   Forget(path);
   v.dirtyMenus.erase(id);
   v.dirtyFits.erase(id);
+  v.dirtyPacks.erase(id);
   v.placed.erase(id);
   v.sizes.erase(id);
   if (v.mainWindow == id) v.mainWindow = 0;
@@ -1479,6 +1490,7 @@ void TimerDone(ClientData data) { *static_cast<bool*>(data) = true; }
 DM_Boolean Wait(DM_Int timeout, void*) {
   FlushMenus();
   FlushTables();
+  FlushPacks();
   FlushFits();
   if (Tk_GetNumMainWindows() < 1) return DM_FALSE;
   if (timeout == 0) {
@@ -1497,6 +1509,7 @@ DM_Boolean Wait(DM_Int timeout, void*) {
   }
   FlushMenus();
   FlushTables();
+  FlushPacks();
   FlushFits();
   return Tk_GetNumMainWindows() > 0 ? DM_TRUE : DM_FALSE;
 }
@@ -1995,6 +2008,7 @@ void DMTk_Update() {
   if (!g_view) return;
   FlushMenus();
   FlushTables();
+  FlushPacks();
   FlushFits();
   Tcl_EvalEx(g_view->interp, "update", -1, TCL_EVAL_GLOBAL);
 }

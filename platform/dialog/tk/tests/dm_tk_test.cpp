@@ -1201,6 +1201,43 @@ TEST_F(TkLayoutTest, MessageBoxShowsItsTextAboveItsButtons) {
   ExpectInside(LW("W_Box.PB_No"), box);
 }
 
+// The program fills the one message box anew for each message: lines made
+// after the box was first shown show in it as well, their text drawn above
+// the buttons (an error, then a notice, as the program shows them).
+TEST_F(TkLayoutTest, MessageBoxShownAgainShowsItsNewLines) {
+  Open("W_Box");
+  ASSERT_TRUE(DM_CloseWindow(L("W_Box")));
+  DMTk_Update();
+  const std::string box = LW("W_Box");
+  for (const char* text : {"The geometry has no connections.", "No element is selected."}) {
+    SCOPED_TRACE(text);
+    const DM_ID line = DM_CreateObject(L("M_ST_Line"), L("W_Box"), 0);
+    ASSERT_NE(line, 0u);
+    DM_Value v{};
+    v.type = DT_integer;
+    v.value.integer = 16;
+    ASSERT_TRUE(DM_SetValue(line, DMA_y, 0, &v, 0));
+    v.type = DT_string;
+    v.value.string = const_cast<char*>(text);
+    ASSERT_TRUE(DM_SetValue(line, DMA_text, 0, &v, 0));
+    Open("W_Box");
+    Tk("update");
+    const std::string label = DMTk_WidgetPath(line);
+    ASSERT_EQ(Tk("winfo ismapped " + label), "1");
+    EXPECT_EQ(Tk(label + " cget -text"), text);
+    ExpectInside(label, box);
+    EXPECT_LE(Box(label)[1] + Box(label)[3], Box(LW("W_Box.PB_Yes"))[1]);
+    // Drawn: pixels of the text's colour where the line stands.
+    const std::string fg = Tk("winfo rgb " + label + " [" + label + " cget -foreground]");
+    int r = 0, g = 0, b = 0;
+    ASSERT_EQ(std::sscanf(fg.c_str(), "%d %d %d", &r, &g, &b), 3);
+    EXPECT_GT(CountColour(label, r >> 8, g >> 8, b >> 8), 20);
+    ASSERT_TRUE(DM_CloseWindow(L("W_Box")));
+    ASSERT_TRUE(DM_Destroy(line, 0));
+    DMTk_Update();
+  }
+}
+
 // The menu bar stays on one line: the window widens to it.
 TEST_F(TkLayoutTest, MenuBarDoesNotWrap) {
   Open("W_Menus");
