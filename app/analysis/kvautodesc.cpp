@@ -14,6 +14,7 @@
 #include "app/core/kvhooks.h"
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
+#include "app/core/typology.h"
 #include "app/geometry/testsample.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/shoes.h"
@@ -239,23 +240,18 @@ int CreateFor(long sex, long nation, long year) {
   long base = 0;
   KV_CallHook(KV_ServiceHooks().getModelBase, &base);
   tManDefinition state{sex, base};
-  tManCreationParams t{};
-  t.mode = MDT_TYPOLOGY;
-  t.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-  t.typologyCorpulence = TC_MEDIUM_WAIST;
-  t.typologyProportion = TP_MEDIUM_TORSO;
-  t.ageGroup = sex == GENDER_CHILD ? AGE_CHILD : AGE_ALL;
-  t.childAge = sex == GENDER_CHILD ? 120 : -1;
   auto item = [](const char* path, long fallback) {
     const DM_ID m = KV_FindObject(path);
     const int k = m ? static_cast<int>(BdmGetInteger(m, DMA_activeitem, 0)) : 0;
     return k > 0 ? static_cast<long>(BdmGetInteger(m, DMA_userdata, static_cast<DM_UInt>(k)))
                  : fallback;
   };
-  t.nation = nation != NATION_UNKNOWN && nation != 0
-                 ? nation
-                 : item("W_KV_CreateManikin.GB_Nation.MT_Nation", NATION_USA);
-  t.accelerationYear = year > 0 ? year : item("W_KV_CreateManikin.GB_Year.MT_Year", 2012);
+  tManCreationParams t =
+      KV_MediumTypology(sex,
+                        nation != NATION_UNKNOWN && nation != 0
+                            ? nation
+                            : item("W_KV_CreateManikin.GB_Nation.MT_Nation", NATION_USA),
+                        year > 0 ? year : item("W_KV_CreateManikin.GB_Year.MT_Year", 2012));
   long id = 0;
   return KV_CallHook(KV_ServiceHooks().createManikin, "Manni", &state, &t, "", &id);
 }

@@ -16,6 +16,7 @@
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
+#include "app/core/typology.h"
 #include "app/core/zoomlights.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/restrdef.h"
@@ -150,15 +151,7 @@ long LoadIntoNewManikin(const std::string& path) {
     long base = 0;
     KV_GetModelBase(&base);
     const tManDefinition state{gender, base};
-    tManCreationParams typology{};
-    typology.mode = MDT_TYPOLOGY;
-    typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-    typology.typologyCorpulence = TC_MEDIUM_WAIST;
-    typology.typologyProportion = TP_MEDIUM_TORSO;
-    typology.ageGroup = gender == GENDER_CHILD ? AGE_CHILD : AGE_ALL;
-    typology.childAge = gender == GENDER_CHILD ? 120 : -1;
-    typology.accelerationYear = 2012;
-    typology.nation = NATION_USA;
+    const tManCreationParams typology = KV_MediumTypology(gender, NATION_USA, 2012);
     long id = 0;
     if (KV_CreateManikin("Manni", &state, &typology, "", &id) != 0 || id == 0) return kNoManikin;
     rc = KVS_LoadDataSet(id, path.c_str(), DST_BODYMEAS);

@@ -15,6 +15,7 @@
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/options.h"
+#include "app/core/typology.h"
 #include "app/core/prefman.h"
 #include "app/core/undoredo.h"
 #include "app/core/zoomlights.h"
@@ -225,15 +226,7 @@ int KV_ClippingSwitched(DM_ID window, int on) {
 
 long KV_CreateTemporaryManikin(const char* name) {
   tManDefinition definition{GENDER_MAN, MODEL_M0597};
-  tManCreationParams typology{};
-  typology.mode = MDT_TYPOLOGY;
-  typology.height.typologyHeight = TH_MEDIUM_BODY_HEIGHT;
-  typology.typologyCorpulence = TC_MEDIUM_WAIST;
-  typology.typologyProportion = TP_MEDIUM_TORSO;
-  typology.ageGroup = AGE_ALL;
-  typology.nation = NATION_GERMANY;
-  typology.childAge = -1;
-  typology.accelerationYear = 2009;
+  tManCreationParams typology = KV_MediumTypology(GENDER_MAN, NATION_GERMANY, 2009);
   // A year outside the nation's acceleration data: its reference year.
   long first = 0, last = 0, reference = 0;
   if (KVS_GetAccelerationRangeForNation(NATION_GERMANY, &first, &last, &reference) == KVSERR_OK &&
