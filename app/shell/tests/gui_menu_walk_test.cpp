@@ -361,12 +361,13 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
     const Frame f = FrameOf(tk, s.path);
     Picture screen = Capture(x.display(), capture);
     std::vector<std::string> faults = CheckWindow(tk, s.path, s.object, screen, imageButtons);
-    // A canvas may still be drawing its first picture: looked at again.
+    // A canvas may still be drawing its first picture, and on a busy
+    // machine Tk may not have laid out every child yet: looked at again.
     for (int again = 0; again < 3; ++again) {
-      const bool canvas = std::any_of(faults.begin(), faults.end(), [](const std::string& t) {
-        return t.rfind("canvas ", 0) == 0;
+      const bool unfinished = std::any_of(faults.begin(), faults.end(), [](const std::string& t) {
+        return t.rfind("canvas ", 0) == 0 || t.rfind("left out for want of room", 0) == 0;
       });
-      if (!canvas) break;
+      if (!unfinished) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       Settle(tk);
       screen = Capture(x.display(), capture);

@@ -603,12 +603,16 @@ int MainMenuItemIndex(const std::string& menu, const std::string& item) {
                                                    : text.find("<menu name=\"" + menu + "\"", main);
   if (at == std::string::npos) return -1;
   const std::size_t end = text.find("</menu>", at);
-  const std::regex entry(R"re(<menuitem\s+name="([^"]+)")re");
+  // The keys pass over an entry that is switched off: it takes no place.
+  const std::regex entry(R"re(<menuitem\s+name="([^"]+)"([^>]*)>)re");
   int index = 0;
   for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(at),
                                       text.begin() + static_cast<long>(end), entry);
-       it != std::sregex_iterator(); ++it, ++index)
-    if ((*it)[1] == item) return index;
+       it != std::sregex_iterator(); ++it) {
+    const bool off = (*it)[2].str().find("sensitive=\"false\"") != std::string::npos;
+    if ((*it)[1] == item) return off ? -1 : index;
+    if (!off) ++index;
+  }
   return -1;
 }
 
