@@ -13,6 +13,7 @@
 
 #include "base/memory.h"
 #include "geom/checkface.h"
+#include "geom/entity_refs.h"
 #include "geom/layers.h"
 #include "platform/modeller/bodies.h"
 #include "platform/modeller/construct.h"
@@ -542,22 +543,6 @@ void ConvertFreeCurveOnSurface(COEDGE* coedge, ENTITY_LIST& out, bool upperNames
   out.add(coedge);
 }
 
-// Every entity a field of the visited entity names, group members too.
-class AllRefs : public ref_visitor {
- public:
-  explicit AllRefs(std::unordered_set<const ENTITY*>& out) : out_(out) {}
-  void ptr(ENTITY*& slot, ref_role, bool (*)(const ENTITY*)) override {
-    if (slot != nullptr) out_.insert(slot);
-  }
-  void members(std::vector<ENTITY*>& list) override {
-    for (ENTITY* e : list)
-      if (e != nullptr) out_.insert(e);
-  }
-
- private:
-  std::unordered_set<const ENTITY*>& out_;
-};
-
 // Frees the given entities that nothing of out holds or names, with what
 // goes with them; the number freed.
 int FreePassedOver(const std::vector<ENTITY*>& candidates, const ENTITY_LIST& out) {
@@ -566,7 +551,7 @@ int FreePassedOver(const std::vector<ENTITY*>& candidates, const ENTITY_LIST& ou
     if (out[i] != nullptr && out[i] != LIST_ENTRY_DELETED) held.add(out[i]);
   for (int i = 0; i < held.count(); ++i) held[i]->copy_scan(held, SCAN_DELETE);
   std::unordered_set<const ENTITY*> named;
-  AllRefs refs(named);
+  AllEntityRefs refs(named);
   for (int i = 0; i < held.count(); ++i) {
     named.insert(held[i]);
     if (held[i]->attrib() != nullptr) named.insert(held[i]->attrib());
@@ -582,7 +567,7 @@ int FreePassedOver(const std::vector<ENTITY*>& candidates, const ENTITY_LIST& ou
     // Neither held nor holding: freeing it must not release a use of
     // geometry out keeps.
     std::unordered_set<const ENTITY*> uses;
-    AllRefs used(uses);
+    AllEntityRefs used(uses);
     bool alone = true;
     for (int i = 0; i < scan.count() && alone; ++i) {
       alone = named.count(scan[i]) == 0;

@@ -17,6 +17,7 @@
 #include "base/fname.h"
 #include "geom/cad_services.h"
 #include "geom/check_entities.h"
+#include "geom/entity_refs.h"
 #include "geom/gtmp_arch.h"
 #include "geom/kgs.h"
 #include "geom/modeller_services.h"
@@ -2429,26 +2430,6 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
 
 namespace {
 
-// Every entity a field of the visited entity names, group members too.
-class AllRefs : public ref_visitor {
- public:
-  explicit AllRefs(std::unordered_set<const ENTITY*>& out) : out_(out) {}
-  void ptr(ENTITY*& slot, ref_role, bool (*)(const ENTITY*)) override {
-    if (slot != nullptr) out_.insert(slot);
-  }
-  void members(std::vector<ENTITY*>& list) override {
-    for (ENTITY* e : list)
-      if (e != nullptr) out_.insert(e);
-  }
-
- private:
-  std::unordered_set<const ENTITY*>& out_;
-};
-
-}  // namespace
-
-namespace {
-
 // The store's faces lie on B-spline surfaces: a face on a sphere is put on
 // the sphere's exact rational B-spline form, and its curves on surface are
 // projected onto that again.  The spline joins the list as the face's
@@ -2529,7 +2510,7 @@ void GEOMETRY_MANAGER::FreeUnusedRestored(const std::vector<ENTITY*>& restored,
   }
   // Everything an object's entity still names, upwards links included.
   std::unordered_set<const ENTITY*> named;
-  AllRefs refs(named);
+  AllEntityRefs refs(named);
   for (int i = 0; i < held.count(); ++i) {
     if (held[i]->attrib() != nullptr) named.insert(held[i]->attrib());
     held[i]->all_fields(refs);
