@@ -322,6 +322,14 @@ int KV_CallBooleanRule(const char* rule, int value) {
   return 1;
 }
 
+int KV_CallIntegerRule(const char* rule, int value) {
+  DM_Value arg = Int(value);
+  DM_Value result{};
+  result.type = DT_integer;
+  if (!DM_CallRule(KV_GetDialogID(), rule, 1, &arg, &result)) return 23;
+  return result.type == DT_integer && result.value.integer == 0 ? 0 : 23;
+}
+
 int KV_SetStringNoRule(DM_ID object, DM_Attribute attr, DM_UInt index, const char* text) {
   DM_Value v{};
   v.type = DT_string;

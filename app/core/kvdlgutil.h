@@ -73,6 +73,9 @@ int KV_PhaseEditUngroupGeoObject(const char* name);
 // state switch); 0, or 1 when the rule failed (the dialog's errors are then
 // taken off its queue).
 int KV_CallBooleanRule(const char* rule, int value);
+// Calls the dialog's rule `rule` with one integer argument; 0 when it ran
+// and answered 0, else 23.
+int KV_CallIntegerRule(const char* rule, int value);
 
 }  // extern "C"
 

@@ -75,16 +75,6 @@ void OnNew(void*) { KV_VisMomentNewManikin(); }
 
 int CancelPick(int) { return KV_VisMomentSelectCancel(); }
 
-int CallRule(const char* rule, int value) {
-  DM_Value arg{};
-  arg.type = DT_integer;
-  arg.value.integer = value;
-  DM_Value result{};
-  result.type = DT_integer;
-  if (!DM_CallRule(KV_GetDialogID(), rule, 1, &arg, &result)) return 23;
-  return result.type == DT_integer && result.value.integer == 0 ? 0 : 23;
-}
-
 }  // namespace
 
 extern "C" {
@@ -153,7 +143,7 @@ int KV_VisMomentNew() {
     Show(kEditor, rc);
     return rc;
   }
-  CallRule("ForceVisMaskInit", 0);
+  KV_CallIntegerRule("ForceVisMaskInit", 0);
   return 0;
 }
 
@@ -161,7 +151,7 @@ int KV_VisMomentSelectCancel() {
   KV_SelectSetWorkFunc(nullptr);
   KV_SelectSetCancelFunc(nullptr);
   KV_SelectInit();
-  CallRule("ForceVisMaskInit", 1);
+  KV_CallIntegerRule("ForceVisMaskInit", 1);
   KV_Statusline(1, MSG_PAR_END);
   return 0;
 }

@@ -17,16 +17,6 @@ struct GraspSlot {
 GraspSlot g_grasp;
 std::string g_graspText;
 
-int CallRule(const char* rule, int value) {
-  DM_Value arg{};
-  arg.type = DT_integer;
-  arg.value.integer = value;
-  DM_Value result{};
-  result.type = DT_integer;
-  if (!DM_CallRule(KV_GetDialogID(), rule, 1, &arg, &result)) return 23;
-  return result.type == DT_integer && result.value.integer == 0 ? 0 : 23;
-}
-
 }  // namespace
 
 extern "C" {
@@ -65,11 +55,11 @@ int KV_GraspLibApply() {
 }
 
 int KV_SelHandTypeFromHandType(int handType) {
-  return CallRule("SelHandTypeFromUserdata", handType);
+  return KV_CallIntegerRule("SelHandTypeFromUserdata", handType);
 }
 
 int KV_SelGraspModelFromGripMode(int gripMode) {
-  return CallRule("SelGraspModelFromUserdata", gripMode);
+  return KV_CallIntegerRule("SelGraspModelFromUserdata", gripMode);
 }
 
 int KV_GetGraspInfoForGripMode(int gripMode, DM_ID* object, const char** text) {
