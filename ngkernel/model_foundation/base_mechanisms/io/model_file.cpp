@@ -15,8 +15,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <list>
+#include <mutex>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/coded_file_input_stream.h"
@@ -96,12 +99,129 @@ struct DocumentReleaser {
   void operator()(DOMDocument* d) const { d->release(); }
 };
 
+// ---------------------------------------------------------------- the cache
+
+using FileStamp = ModelFile::FileStamp;
+
+bool stampOf(const std::string& path, FileStamp* stamp) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  stamp->path = path;
+  stamp->device = st.st_dev;
+  stamp->inode = st.st_ino;
+  stamp->size = st.st_size;
+  stamp->mtime_ns = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp->ctime_ns = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+  return true;
+}
+
+bool isCurrent(const FileStamp& stamp) {
+  FileStamp now;
+  return stampOf(stamp.path, &now) && now == stamp;
+}
+
+// The settings the enciphered forms are read with: another key reads the
+// same file differently (or not at all).
+std::string cipherSettings() {
+  const char* key = std::getenv("KORVEL_MODEL_KEY");
+  const char* iv = std::getenv("KORVEL_MODEL_IV");
+  std::string settings = key ? std::string("k") + key : std::string("-");
+  settings += '\0';
+  settings += iv ? std::string("v") + iv : std::string("-");
+  return settings;
+}
+
+using DocumentPtr = std::unique_ptr<DOMDocument, DocumentReleaser>;
+
+DOMDocument* copyOf(const DOMDocument& document) {
+  return static_cast<DOMDocument*>(document.cloneNode(true));
+}
+
+class DocumentCache {
+ public:
+  void configure(std::size_t documents, std::chrono::nanoseconds recent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    capacity_ = documents;
+    recent_ns_ = recent.count();
+    entries_.clear();
+  }
+
+  // A copy of the document kept for `path` while it is current, with the
+  // files it was read from; an entry that is no longer current is dropped.
+  DocumentPtr copy(const std::string& path, const std::string& cipher,
+                   std::vector<FileStamp>* sources) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->sources.front().path != path) continue;
+      bool current = it->cipher == cipher;
+      for (const FileStamp& stamp : it->sources) current = current && isCurrent(stamp);
+      if (!current) {
+        entries_.erase(it);
+        return nullptr;
+      }
+      entries_.splice(entries_.begin(), entries_, it);
+      DocumentPtr document(copyOf(*it->document));
+      *sources = it->sources;
+      return document;
+    }
+    return nullptr;
+  }
+
+  // Keeps a copy of `document`, read from `sources` (the file first), when
+  // none of them changed since or shortly before the reading.
+  void keep(const std::string& cipher, const std::vector<FileStamp>& sources,
+            const DOMDocument& document) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (capacity_ == 0 || sources.empty()) return;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long settled = now.tv_sec * 1000000000LL + now.tv_nsec - recent_ns_;
+    for (const FileStamp& stamp : sources)
+      if (stamp.mtime_ns > settled || stamp.ctime_ns > settled || !isCurrent(stamp)) return;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->sources.front().path == sources.front().path) {
+        entries_.erase(it);
+        break;
+      }
+    }
+    entries_.push_front(Entry{cipher, sources, DocumentPtr(copyOf(document))});
+    while (entries_.size() > capacity_) entries_.pop_back();
+  }
+
+ private:
+  struct Entry {
+    std::string cipher;
+    std::vector<FileStamp> sources;
+    DocumentPtr document;
+  };
+  std::mutex mutex_;
+  std::size_t capacity_ = ModelFile::kDefaultCacheSize;
+  long long recent_ns_ = 2000000000LL;
+  std::list<Entry> entries_;  // the most recently used first
+};
+
+// Made on first use, after Xerces-C is initialised, so it is destroyed
+// (and its documents released) before Xerces-C ends.
+DocumentCache& documentCache() {
+  static DocumentCache cache;
+  return cache;
+}
+
 void logFailedRead(const std::string& name) {
   logMessage("FileAccess", "Reading from file ", name, " failed");
   logMessage("FailedFileAccess", "Reading from file ", name, " failed");
 }
 
 }  // namespace
+
+bool ModelFile::FileStamp::operator==(const FileStamp& other) const {
+  return path == other.path && device == other.device && inode == other.inode &&
+         size == other.size && mtime_ns == other.mtime_ns && ctime_ns == other.ctime_ns;
+}
+
+void ModelFile::setCache(std::size_t documents, std::chrono::nanoseconds recent) {
+  documentCache().configure(documents, recent);
+}
 
 ModelFile::XercesInitializer::XercesInitializer() {
   try {
@@ -367,10 +487,20 @@ void ModelFile::getDocumentFromFile(StoreMethod method) {
 // Tries each stored form in turn; a form that does not fit is no failure
 // of its own, so the log tells of a failed read once, when no form fitted.
 void ModelFile::readAutomatic() {
+  if (!memory_mode_ && readFromCache()) return;
+  sources_.clear();
+  FileStamp before;
+  const bool stamped = !memory_mode_ && stampOf(file_name_, &before);
   try {
     for (StoreMethod method : {CodedZipped, Coded, Zipped, Plain}) {
       getDocumentFromFile(method);
-      if (document_) return;
+      if (document_) {
+        if (stamped) {
+          sources_.insert(sources_.begin(), before);
+          keepInCache();
+        }
+        return;
+      }
     }
   } catch (...) {
     releaseDocument();
@@ -383,6 +513,30 @@ void ModelFile::readAutomatic() {
   // Without cipher settings the enciphered forms could not be tried.
   throw ModelBaseException(__FILE__, __LINE__, 22,
                            CoDec::settingsAvailable() ? "" : CoDec::missingSettingsText());
+}
+
+// The reader's own copy of a kept document of this file, when there is a
+// current one.
+bool ModelFile::readFromCache() {
+  std::vector<FileStamp> sources;
+  DocumentPtr copy;
+  try {
+    copy = documentCache().copy(file_name_, cipherSettings(), &sources);
+  } catch (...) {  // no memory for the copy: the file is read instead
+    return false;
+  }
+  if (!copy) return false;
+  logMessage("FileAccess", "Opening file ", file_name_, " for reading from the cache");
+  document_ = copy.release();
+  sources_ = std::move(sources);
+  return true;
+}
+
+void ModelFile::keepInCache() const {
+  try {
+    documentCache().keep(cipherSettings(), sources_, *document_);
+  } catch (...) {  // not kept: the next reader reads the file
+  }
 }
 
 void ModelFile::handleIncludedFiles(DOMDocument* document) {
@@ -404,6 +558,7 @@ void ModelFile::handleIncludedFiles(DOMDocument* document) {
         DOMElement* top = included.getTopElement(false);
         DOMNode* copy = document->importNode(top, true);
         include->getParentNode()->replaceChild(copy, include)->release();
+        sources_.insert(sources_.end(), included.sources_.begin(), included.sources_.end());
       } catch (...) {
         --g_include_depth;
         throw;

@@ -17,10 +17,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/process.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/storable_container.h"
@@ -445,6 +447,160 @@ TEST(ModelFile, IncludesAndFilesThatAreNotRegularFilesAreRefused) {
     EXPECT_EQ(ErrorOf([&] { ModelFile(name).getTopNode(); }), 10) << name;
   done = true;
   writer.join();
+}
+
+// ---------------------------------------------------------------- the cache
+
+// Kept documents, with the recent-change window off (the test's files are
+// all new) unless a test sets it; the log tells which readings were kept
+// ones.
+class ModelFileCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installation_.temp().write("LogLevels", "FileAccess YES Errors NO");
+    TestStorable::registerClass();
+    ModelFile::setCache(ModelFile::kDefaultCacheSize, std::chrono::nanoseconds(0));
+  }
+  void TearDown() override { ModelFile::setCache(ModelFile::kDefaultCacheSize); }
+
+  std::string Logged() const {
+    const std::string name = NSModelFoundation::Log::getInstance().getFileName();
+    return std::ifstream(name) ? TempDir::read(name) : std::string();
+  }
+  // The Count of the file's top object, and whether it came from the cache.
+  std::pair<int, bool> Read(const std::string& name) {
+    const std::size_t before = Logged().size();
+    const int count = ModelFile(name).getTopNode().getIntAttribute("Count");
+    return {count, Logged().find("from the cache", before) != std::string::npos};
+  }
+  std::string Save(const std::string& file, int count,
+                   ModelFile::StoreMethod method = ModelFile::Plain) {
+    TestStorable object("Top", count, 2.5, "t");
+    const std::string name = dir_.file(file);
+    ModelFile(name).save(object, method);
+    return name;
+  }
+  // Rewrites the file in place (same inode) with `text`.
+  static void WriteInPlace(const std::string& name, const std::string& text) {
+    const int fd = open(name.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  }
+
+  KernelInstallation installation_;
+  TempDir dir_;
+};
+
+using ReadResult = std::pair<int, bool>;
+
+TEST_F(ModelFileCache, ChangedFilesAndIncludesAreReadAnew) {
+  const std::string name = Save("model.xml", 1);
+  EXPECT_EQ(Read(name), ReadResult(1, false));
+  EXPECT_EQ(Read(name), ReadResult(1, true));
+
+  Save("model.xml", 2);  // a new file renamed into place
+  EXPECT_EQ(Read(name), ReadResult(2, false));
+  EXPECT_EQ(Read(name), ReadResult(2, true));
+
+  std::string text = TempDir::read(name);
+  const std::size_t at = text.find("Count=\"2\"");
+  ASSERT_NE(at, std::string::npos);
+  WriteInPlace(name, text.replace(at, 9, "Count=\"333\""));  // in place, another size
+  EXPECT_EQ(Read(name), ReadResult(333, false));
+  EXPECT_EQ(Read(name), ReadResult(333, true));
+
+  // In place with the same size and the modification time put back: the
+  // change time still tells.
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  WriteInPlace(name, text.replace(at, 11, "Count=\"444\""));
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  EXPECT_EQ(Read(name), ReadResult(444, false));
+
+  // A changed include is read anew by the file that includes it.
+  dir_.write("part.xml",
+             "<KORVELModelNode><BTestStorable Count='5' Value='1' Text='p'><BNamed Name='P'/>"
+             "</BTestStorable></KORVELModelNode>");
+  const std::string top =
+      dir_.write("top.xml",
+                 "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+                 "<BX><xi:include href='part.xml'/></BX></KORVELModelNode>");
+  auto included = [&] {
+    const std::size_t before = Logged().size();
+    IModelNode node = ModelFile(top).getTopNode();
+    const int count =
+        IModelNode(*node.getElement().getFirstElementChild()).getIntAttribute("Count");
+    const std::string log = Logged().substr(before);
+    return ReadResult(count, log.find(top + " for reading from the cache") != std::string::npos);
+  };
+  EXPECT_EQ(included(), ReadResult(5, false));
+  EXPECT_EQ(included(), ReadResult(5, true));
+  dir_.write("part.xml",
+             "<KORVELModelNode><BTestStorable Count='6' Value='1' Text='p'><BNamed Name='P'/>"
+             "</BTestStorable></KORVELModelNode>");
+  EXPECT_EQ(included(), ReadResult(6, false));
+}
+
+TEST_F(ModelFileCache, EachReaderHasADocumentOfItsOwn) {
+  const std::string name = Save("model.xml", 1);
+  ModelFile first(name);
+  auto& element = const_cast<xercesc::DOMElement&>(first.getTopNode().getElement());
+  element.setAttribute(u"Count", u"77");
+  element.removeChild(element.getFirstElementChild())->release();
+  ModelFile second(name);
+  IModelNode node = second.getTopNode();
+  EXPECT_NE(Logged().find("from the cache"), std::string::npos);
+  EXPECT_EQ(node.getIntAttribute("Count"), 1);
+  EXPECT_EQ(node.getEntityName(), "Top");
+  EXPECT_NE(node.getElement().getOwnerDocument(), element.getOwnerDocument());
+  EXPECT_EQ(IModelNode(element).getIntAttribute("Count"), 77);
+  ASSERT_NE(second.getVersionInfo(), nullptr);
+  EXPECT_NE(second.getVersionInfo(), first.getVersionInfo());
+  std::unique_ptr<Storable> object(ModelFile(name).create(nullptr));
+  EXPECT_EQ(static_cast<TestStorable&>(*object).count, 1);
+}
+
+TEST_F(ModelFileCache, ACipherChangeIsReadAnew) {
+  const std::string coded = Save("coded.xml", 3, ModelFile::Automatic);
+  const std::string plain = Save("plain.xml", 4);
+  EXPECT_EQ(Read(coded), ReadResult(3, false));
+  EXPECT_EQ(Read(plain), ReadResult(4, false));
+  {
+    ScopedEnv key("KORVEL_MODEL_KEY", std::string("OtherKey123"));
+    EXPECT_EQ(ErrorOf([&] { Read(coded); }), 22);
+    EXPECT_EQ(Read(plain), ReadResult(4, false));
+  }
+  {
+    ScopedEnv iv("KORVEL_MODEL_IV", std::nullopt);
+    EXPECT_EQ(ErrorOf([&] { Read(coded); }), 22);
+  }
+  EXPECT_EQ(Read(coded), ReadResult(3, false));
+  EXPECT_EQ(Read(coded), ReadResult(3, true));
+}
+
+// The least recently used document goes first; none are kept at size 0;
+// a file changed just before its reading is not kept, so that a change in
+// the same time stamp cannot go unseen.
+TEST_F(ModelFileCache, SizeOrderAndRecentFiles) {
+  ModelFile::setCache(2, std::chrono::nanoseconds(0));
+  const std::string a = Save("a.xml", 1), b = Save("b.xml", 2), c = Save("c.xml", 3);
+  for (const std::string& name : {a, b, a, c}) Read(name);
+  EXPECT_EQ(Read(a), ReadResult(1, true));
+  EXPECT_EQ(Read(b), ReadResult(2, false));  // dropped for c
+  EXPECT_EQ(Read(c), ReadResult(3, false));  // dropped for b
+
+  ModelFile::setCache(0, std::chrono::nanoseconds(0));
+  Read(a);
+  EXPECT_EQ(Read(a), ReadResult(1, false));
+
+  ModelFile::setCache(ModelFile::kDefaultCacheSize);
+  Read(a);
+  EXPECT_EQ(Read(a), ReadResult(1, false));
+  std::string text = TempDir::read(a);
+  WriteInPlace(a, text.replace(text.find("Count=\"1\""), 9, "Count=\"8\""));
+  EXPECT_EQ(Read(a), ReadResult(8, false));
 }
 
 // ---------------------------------------------------------------- writing
