@@ -1,7 +1,8 @@
 // The standard Man built twice in one process, with the model-file reader
-// keeping parsed documents and without (the peer): the second build reads
-// its definition, skin and other model files from the cache.  The counters
-// give the first and the second build apart.
+// keeping the storage forms that fitted and without (the peer): the second
+// build reads its definition and other model files in their kept forms,
+// without the failed readings of the other forms.  The counters give the
+// first and the second build apart.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file_cache.h"
 #include "testsupport/standard_body_installation.h"
 
 namespace {
@@ -28,22 +30,22 @@ double BuildMs() {
       .count();
 }
 
-// Argument: the documents kept (0: none, the reader as it was).
+// Argument: the files whose forms are kept (0: none, the reader as it was).
 void BM_StandardManTwice(benchmark::State& state) {
   installation();
   double first = 0, second = 0;
   for (auto _ : state) {
-    ModelFile::setCache(static_cast<std::size_t>(state.range(0)));
+    NSModelFoundation::setModelFileCache(static_cast<std::size_t>(state.range(0)));
     first += BuildMs();
     second += BuildMs();
   }
   state.counters["first ms"] = first / static_cast<double>(state.iterations());
   state.counters["second ms"] = second / static_cast<double>(state.iterations());
-  ModelFile::setCache(ModelFile::kDefaultCacheSize);
+  NSModelFoundation::setModelFileCache(NSModelFoundation::kModelFileCacheSize);
 }
 BENCHMARK(BM_StandardManTwice)
     ->Arg(0)
-    ->Arg(ModelFile::kDefaultCacheSize)
+    ->Arg(NSModelFoundation::kModelFileCacheSize)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,5 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file_cache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,7 +102,16 @@ struct DocumentReleaser {
 
 // ---------------------------------------------------------------- the cache
 
-using FileStamp = ModelFile::FileStamp;
+// The identity of a file as stat gives it.
+struct FileStamp {
+  std::string path;
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const FileStamp& other) const {
+    return path == other.path && device == other.device && inode == other.inode &&
+           size == other.size && mtime_ns == other.mtime_ns && ctime_ns == other.ctime_ns;
+  }
+};
 
 bool stampOf(const std::string& path, FileStamp* stamp) {
   struct stat st;
@@ -115,11 +125,6 @@ bool stampOf(const std::string& path, FileStamp* stamp) {
   return true;
 }
 
-bool isCurrent(const FileStamp& stamp) {
-  FileStamp now;
-  return stampOf(stamp.path, &now) && now == stamp;
-}
-
 // The settings the enciphered forms are read with: another key reads the
 // same file differently (or not at all).
 std::string cipherSettings() {
@@ -131,79 +136,68 @@ std::string cipherSettings() {
   return settings;
 }
 
-using DocumentPtr = std::unique_ptr<DOMDocument, DocumentReleaser>;
-
-DOMDocument* copyOf(const DOMDocument& document) {
-  return static_cast<DOMDocument*>(document.cloneNode(true));
-}
-
-class DocumentCache {
+// The storage forms that fitted files read from disk.
+class FormCache {
  public:
-  void configure(std::size_t documents, std::chrono::nanoseconds recent) {
+  void configure(std::size_t files, std::chrono::nanoseconds recent) {
     std::lock_guard<std::mutex> lock(mutex_);
-    capacity_ = documents;
+    capacity_ = files;
     recent_ns_ = recent.count();
     entries_.clear();
   }
 
-  // A copy of the document kept for `path` while it is current, with the
-  // files it was read from; an entry that is no longer current is dropped.
-  DocumentPtr copy(const std::string& path, const std::string& cipher,
-                   std::vector<FileStamp>* sources) {
+  // The form kept for the file as `stamp` shows it now, read with `cipher`.
+  bool find(const FileStamp& stamp, const std::string& cipher, ModelFile::StoreMethod* method) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->sources.front().path != path) continue;
-      bool current = it->cipher == cipher;
-      for (const FileStamp& stamp : it->sources) current = current && isCurrent(stamp);
-      if (!current) {
+      if (it->stamp.path != stamp.path) continue;
+      if (!(it->stamp == stamp) || it->cipher != cipher) {
         entries_.erase(it);
-        return nullptr;
+        return false;
       }
       entries_.splice(entries_.begin(), entries_, it);
-      DocumentPtr document(copyOf(*it->document));
-      *sources = it->sources;
-      return document;
+      *method = it->method;
+      return true;
     }
-    return nullptr;
+    return false;
   }
 
-  // Keeps a copy of `document`, read from `sources` (the file first), when
-  // none of them changed since or shortly before the reading.
-  void keep(const std::string& cipher, const std::vector<FileStamp>& sources,
-            const DOMDocument& document) {
+  // Keeps `method` for the file read as `stamp` when it did not change
+  // since, nor shortly before, the reading.
+  void keep(const FileStamp& stamp, const std::string& cipher, ModelFile::StoreMethod method) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (capacity_ == 0 || sources.empty()) return;
+    if (capacity_ == 0) return;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     const long long settled = now.tv_sec * 1000000000LL + now.tv_nsec - recent_ns_;
-    for (const FileStamp& stamp : sources)
-      if (stamp.mtime_ns > settled || stamp.ctime_ns > settled || !isCurrent(stamp)) return;
+    FileStamp after;
+    if (stamp.mtime_ns > settled || stamp.ctime_ns > settled || !stampOf(stamp.path, &after) ||
+        !(after == stamp))
+      return;
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->sources.front().path == sources.front().path) {
+      if (it->stamp.path == stamp.path) {
         entries_.erase(it);
         break;
       }
     }
-    entries_.push_front(Entry{cipher, sources, DocumentPtr(copyOf(document))});
+    entries_.push_front(Entry{stamp, cipher, method});
     while (entries_.size() > capacity_) entries_.pop_back();
   }
 
  private:
   struct Entry {
+    FileStamp stamp;
     std::string cipher;
-    std::vector<FileStamp> sources;
-    DocumentPtr document;
+    ModelFile::StoreMethod method;
   };
   std::mutex mutex_;
-  std::size_t capacity_ = ModelFile::kDefaultCacheSize;
+  std::size_t capacity_ = kModelFileCacheSize;
   long long recent_ns_ = 2000000000LL;
   std::list<Entry> entries_;  // the most recently used first
 };
 
-// Made on first use, after Xerces-C is initialised, so it is destroyed
-// (and its documents released) before Xerces-C ends.
-DocumentCache& documentCache() {
-  static DocumentCache cache;
+FormCache& formCache() {
+  static FormCache cache;
   return cache;
 }
 
@@ -214,13 +208,8 @@ void logFailedRead(const std::string& name) {
 
 }  // namespace
 
-bool ModelFile::FileStamp::operator==(const FileStamp& other) const {
-  return path == other.path && device == other.device && inode == other.inode &&
-         size == other.size && mtime_ns == other.mtime_ns && ctime_ns == other.ctime_ns;
-}
-
-void ModelFile::setCache(std::size_t documents, std::chrono::nanoseconds recent) {
-  documentCache().configure(documents, recent);
+void setModelFileCache(std::size_t files, std::chrono::nanoseconds recent) {
+  formCache().configure(files, recent);
 }
 
 ModelFile::XercesInitializer::XercesInitializer() {
@@ -487,18 +476,21 @@ void ModelFile::getDocumentFromFile(StoreMethod method) {
 // Tries each stored form in turn; a form that does not fit is no failure
 // of its own, so the log tells of a failed read once, when no form fitted.
 void ModelFile::readAutomatic() {
-  if (!memory_mode_ && readFromCache()) return;
-  sources_.clear();
   FileStamp before;
   const bool stamped = !memory_mode_ && stampOf(file_name_, &before);
+  const std::string cipher = stamped ? cipherSettings() : std::string();
+  StoreMethod known = Automatic;
   try {
+    // The form that fitted this file before is tried first.
+    if (stamped && formCache().find(before, cipher, &known)) {
+      getDocumentFromFile(known);
+      if (document_) return;
+    }
     for (StoreMethod method : {CodedZipped, Coded, Zipped, Plain}) {
+      if (method == known) continue;
       getDocumentFromFile(method);
       if (document_) {
-        if (stamped) {
-          sources_.insert(sources_.begin(), before);
-          keepInCache();
-        }
+        if (stamped) formCache().keep(before, cipher, method);
         return;
       }
     }
@@ -513,30 +505,6 @@ void ModelFile::readAutomatic() {
   // Without cipher settings the enciphered forms could not be tried.
   throw ModelBaseException(__FILE__, __LINE__, 22,
                            CoDec::settingsAvailable() ? "" : CoDec::missingSettingsText());
-}
-
-// The reader's own copy of a kept document of this file, when there is a
-// current one.
-bool ModelFile::readFromCache() {
-  std::vector<FileStamp> sources;
-  DocumentPtr copy;
-  try {
-    copy = documentCache().copy(file_name_, cipherSettings(), &sources);
-  } catch (...) {  // no memory for the copy: the file is read instead
-    return false;
-  }
-  if (!copy) return false;
-  logMessage("FileAccess", "Opening file ", file_name_, " for reading from the cache");
-  document_ = copy.release();
-  sources_ = std::move(sources);
-  return true;
-}
-
-void ModelFile::keepInCache() const {
-  try {
-    documentCache().keep(cipherSettings(), sources_, *document_);
-  } catch (...) {  // not kept: the next reader reads the file
-  }
 }
 
 void ModelFile::handleIncludedFiles(DOMDocument* document) {
@@ -558,7 +526,6 @@ void ModelFile::handleIncludedFiles(DOMDocument* document) {
         DOMElement* top = included.getTopElement(false);
         DOMNode* copy = document->importNode(top, true);
         include->getParentNode()->replaceChild(copy, include)->release();
-        sources_.insert(sources_.end(), included.sources_.begin(), included.sources_.end());
       } catch (...) {
         --g_include_depth;
         throw;

@@ -16,11 +16,8 @@
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_MODEL_FILE_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_MODEL_FILE_H
 
-#include <chrono>
-#include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/i_model_node.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/i_model_version_info.h"
@@ -84,32 +81,10 @@ class ModelFile {
   void saveDocument(const std::string& path, StoreMethod method, bool indent);
   const IModelVersionInfo* getVersionInfo();
 
-  // Documents read from disk are kept, parsed, for the next readers of the
-  // same file (the least recently used go first); each reader gets a copy
-  // of its own.  An entry is used only while the file and every file it
-  // includes have the device, inode, size and change times they had when it
-  // was read, and the cipher settings are those of its reading.  A file
-  // changed less than `recent` before its reading is not kept: a change
-  // within the same time stamp would go unseen.  Sets how many documents
-  // are kept (0: none) and empties the cache.
-  static void setCache(std::size_t documents,
-                       std::chrono::nanoseconds recent = std::chrono::seconds(2));
-  static constexpr std::size_t kDefaultCacheSize = 16;
-
-  // The identity of a file as stat gives it.
-  struct FileStamp {
-    std::string path;
-    unsigned long long device = 0, inode = 0;
-    long long size = 0, mtime_ns = 0, ctime_ns = 0;
-    bool operator==(const FileStamp& other) const;
-  };
-
  private:
   xercesc::DOMElement* getTopElement(bool read_version);
   void getDocumentFromFile(StoreMethod method);
   void readAutomatic();
-  bool readFromCache();
-  void keepInCache() const;
   void handleIncludedFiles(xercesc::DOMDocument* document);
   std::string makeAbsPath(const std::string& href) const;
   static std::string getDirFromPath(const std::string& path);
@@ -125,8 +100,6 @@ class ModelFile {
   xercesc::DOMDocument* document_ = nullptr;
   std::unique_ptr<IModelVersionInfo> version_info_;
   std::string inflate_limit_text_;  // why a compressed form was refused
-  // The file read and the files it included, as they were before reading.
-  std::vector<FileStamp> sources_;
 };
 
 }  // namespace NSModelFoundation

@@ -1,4 +1,5 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file_cache.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -451,27 +452,41 @@ TEST(ModelFile, IncludesAndFilesThatAreNotRegularFilesAreRefused) {
 
 // ---------------------------------------------------------------- the cache
 
-// Kept documents, with the recent-change window off (the test's files are
-// all new) unless a test sets it; the log tells which readings were kept
-// ones.
+// Kept storage forms, with the recent-change window off (the test's files
+// are all new) unless a test sets it.  The log tells each form tried: a
+// plain file read with a kept form is opened once, else four times.
 class ModelFileCache : public ::testing::Test {
  protected:
   void SetUp() override {
     installation_.temp().write("LogLevels", "FileAccess YES Errors NO");
     TestStorable::registerClass();
-    ModelFile::setCache(ModelFile::kDefaultCacheSize, std::chrono::nanoseconds(0));
+    NSModelFoundation::setModelFileCache(NSModelFoundation::kModelFileCacheSize,
+                                         std::chrono::nanoseconds(0));
   }
-  void TearDown() override { ModelFile::setCache(ModelFile::kDefaultCacheSize); }
+  void TearDown() override {
+    NSModelFoundation::setModelFileCache(NSModelFoundation::kModelFileCacheSize);
+  }
 
   std::string Logged() const {
     const std::string name = NSModelFoundation::Log::getInstance().getFileName();
     return std::ifstream(name) ? TempDir::read(name) : std::string();
   }
-  // The Count of the file's top object, and whether it came from the cache.
+  // Whether the plain file `name` was read in its kept form since the log
+  // had `before` characters.
+  bool Kept(const std::string& name, std::size_t before) const {
+    const std::string log = Logged().substr(before);
+    const std::string line = "Opening file " + name + " for reading\n";
+    int opened = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+      ++opened;
+    EXPECT_TRUE(opened == 1 || opened == 4) << opened;
+    return opened == 1;
+  }
+  // The Count of the plain file's top object, and whether its form was kept.
   std::pair<int, bool> Read(const std::string& name) {
     const std::size_t before = Logged().size();
     const int count = ModelFile(name).getTopNode().getIntAttribute("Count");
-    return {count, Logged().find("from the cache", before) != std::string::npos};
+    return {count, Kept(name, before)};
   }
   std::string Save(const std::string& file, int count,
                    ModelFile::StoreMethod method = ModelFile::Plain) {
@@ -490,6 +505,7 @@ class ModelFileCache : public ::testing::Test {
 
   KernelInstallation installation_;
   TempDir dir_;
+  bool included_before_ = false;
 };
 
 using ReadResult = std::pair<int, bool>;
@@ -519,7 +535,7 @@ TEST_F(ModelFileCache, ChangedFilesAndIncludesAreReadAnew) {
   ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
   EXPECT_EQ(Read(name), ReadResult(444, false));
 
-  // A changed include is read anew by the file that includes it.
+  // An include keeps its form of its own.
   dir_.write("part.xml",
              "<KORVELModelNode><BTestStorable Count='5' Value='1' Text='p'><BNamed Name='P'/>"
              "</BTestStorable></KORVELModelNode>");
@@ -527,13 +543,16 @@ TEST_F(ModelFileCache, ChangedFilesAndIncludesAreReadAnew) {
       dir_.write("top.xml",
                  "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
                  "<BX><xi:include href='part.xml'/></BX></KORVELModelNode>");
+  const std::string part = dir_.file("part.xml");
   auto included = [&] {
     const std::size_t before = Logged().size();
-    IModelNode node = ModelFile(top).getTopNode();
+    ModelFile file(top);
+    IModelNode node = file.getTopNode();
     const int count =
         IModelNode(*node.getElement().getFirstElementChild()).getIntAttribute("Count");
-    const std::string log = Logged().substr(before);
-    return ReadResult(count, log.find(top + " for reading from the cache") != std::string::npos);
+    EXPECT_EQ(Kept(top, before), included_before_);
+    included_before_ = true;
+    return ReadResult(count, Kept(part, before));
   };
   EXPECT_EQ(included(), ReadResult(5, false));
   EXPECT_EQ(included(), ReadResult(5, true));
@@ -549,9 +568,10 @@ TEST_F(ModelFileCache, EachReaderHasADocumentOfItsOwn) {
   auto& element = const_cast<xercesc::DOMElement&>(first.getTopNode().getElement());
   element.setAttribute(u"Count", u"77");
   element.removeChild(element.getFirstElementChild())->release();
+  const std::size_t before = Logged().size();
   ModelFile second(name);
   IModelNode node = second.getTopNode();
-  EXPECT_NE(Logged().find("from the cache"), std::string::npos);
+  EXPECT_TRUE(Kept(name, before));
   EXPECT_EQ(node.getIntAttribute("Count"), 1);
   EXPECT_EQ(node.getEntityName(), "Top");
   EXPECT_NE(node.getElement().getOwnerDocument(), element.getOwnerDocument());
@@ -565,7 +585,8 @@ TEST_F(ModelFileCache, EachReaderHasADocumentOfItsOwn) {
 TEST_F(ModelFileCache, ACipherChangeIsReadAnew) {
   const std::string coded = Save("coded.xml", 3, ModelFile::Automatic);
   const std::string plain = Save("plain.xml", 4);
-  EXPECT_EQ(Read(coded), ReadResult(3, false));
+  // The enciphered file is opened once in either case: its form comes first.
+  EXPECT_EQ(Read(coded).first, 3);
   EXPECT_EQ(Read(plain), ReadResult(4, false));
   {
     ScopedEnv key("KORVEL_MODEL_KEY", std::string("OtherKey123"));
@@ -576,26 +597,27 @@ TEST_F(ModelFileCache, ACipherChangeIsReadAnew) {
     ScopedEnv iv("KORVEL_MODEL_IV", std::nullopt);
     EXPECT_EQ(ErrorOf([&] { Read(coded); }), 22);
   }
-  EXPECT_EQ(Read(coded), ReadResult(3, false));
-  EXPECT_EQ(Read(coded), ReadResult(3, true));
+  EXPECT_EQ(Read(coded).first, 3);
+  EXPECT_EQ(Read(plain), ReadResult(4, false));
+  EXPECT_EQ(Read(plain), ReadResult(4, true));
 }
 
 // The least recently used document goes first; none are kept at size 0;
 // a file changed just before its reading is not kept, so that a change in
 // the same time stamp cannot go unseen.
 TEST_F(ModelFileCache, SizeOrderAndRecentFiles) {
-  ModelFile::setCache(2, std::chrono::nanoseconds(0));
+  NSModelFoundation::setModelFileCache(2, std::chrono::nanoseconds(0));
   const std::string a = Save("a.xml", 1), b = Save("b.xml", 2), c = Save("c.xml", 3);
   for (const std::string& name : {a, b, a, c}) Read(name);
   EXPECT_EQ(Read(a), ReadResult(1, true));
   EXPECT_EQ(Read(b), ReadResult(2, false));  // dropped for c
   EXPECT_EQ(Read(c), ReadResult(3, false));  // dropped for b
 
-  ModelFile::setCache(0, std::chrono::nanoseconds(0));
+  NSModelFoundation::setModelFileCache(0, std::chrono::nanoseconds(0));
   Read(a);
   EXPECT_EQ(Read(a), ReadResult(1, false));
 
-  ModelFile::setCache(ModelFile::kDefaultCacheSize);
+  NSModelFoundation::setModelFileCache(NSModelFoundation::kModelFileCacheSize);
   Read(a);
   EXPECT_EQ(Read(a), ReadResult(1, false));
   std::string text = TempDir::read(a);
