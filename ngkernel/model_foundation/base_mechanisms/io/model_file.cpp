@@ -1,4 +1,5 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file_cache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +16,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <list>
+#include <mutex>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/coded_file_input_stream.h"
@@ -96,12 +100,117 @@ struct DocumentReleaser {
   void operator()(DOMDocument* d) const { d->release(); }
 };
 
+// ---------------------------------------------------------------- the cache
+
+// The identity of a file as stat gives it.
+struct FileStamp {
+  std::string path;
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const FileStamp& other) const {
+    return path == other.path && device == other.device && inode == other.inode &&
+           size == other.size && mtime_ns == other.mtime_ns && ctime_ns == other.ctime_ns;
+  }
+};
+
+bool stampOf(const std::string& path, FileStamp* stamp) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  stamp->path = path;
+  stamp->device = st.st_dev;
+  stamp->inode = st.st_ino;
+  stamp->size = st.st_size;
+  stamp->mtime_ns = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+  stamp->ctime_ns = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+  return true;
+}
+
+// The settings the enciphered forms are read with: another key reads the
+// same file differently (or not at all).
+std::string cipherSettings() {
+  const char* key = std::getenv("KORVEL_MODEL_KEY");
+  const char* iv = std::getenv("KORVEL_MODEL_IV");
+  std::string settings = key ? std::string("k") + key : std::string("-");
+  settings += '\0';
+  settings += iv ? std::string("v") + iv : std::string("-");
+  return settings;
+}
+
+// The storage forms that fitted files read from disk.
+class FormCache {
+ public:
+  void configure(std::size_t files, std::chrono::nanoseconds recent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    capacity_ = files;
+    recent_ns_ = recent.count();
+    entries_.clear();
+  }
+
+  // The form kept for the file as `stamp` shows it now, read with `cipher`.
+  bool find(const FileStamp& stamp, const std::string& cipher, ModelFile::StoreMethod* method) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->stamp.path != stamp.path) continue;
+      if (!(it->stamp == stamp) || it->cipher != cipher) {
+        entries_.erase(it);
+        return false;
+      }
+      entries_.splice(entries_.begin(), entries_, it);
+      *method = it->method;
+      return true;
+    }
+    return false;
+  }
+
+  // Keeps `method` for the file read as `stamp` when it did not change
+  // since, nor shortly before, the reading.
+  void keep(const FileStamp& stamp, const std::string& cipher, ModelFile::StoreMethod method) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (capacity_ == 0) return;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long settled = now.tv_sec * 1000000000LL + now.tv_nsec - recent_ns_;
+    FileStamp after;
+    if (stamp.mtime_ns > settled || stamp.ctime_ns > settled || !stampOf(stamp.path, &after) ||
+        !(after == stamp))
+      return;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->stamp.path == stamp.path) {
+        entries_.erase(it);
+        break;
+      }
+    }
+    entries_.push_front(Entry{stamp, cipher, method});
+    while (entries_.size() > capacity_) entries_.pop_back();
+  }
+
+ private:
+  struct Entry {
+    FileStamp stamp;
+    std::string cipher;
+    ModelFile::StoreMethod method;
+  };
+  std::mutex mutex_;
+  std::size_t capacity_ = kModelFileCacheSize;
+  long long recent_ns_ = 2000000000LL;
+  std::list<Entry> entries_;  // the most recently used first
+};
+
+FormCache& formCache() {
+  static FormCache cache;
+  return cache;
+}
+
 void logFailedRead(const std::string& name) {
   logMessage("FileAccess", "Reading from file ", name, " failed");
   logMessage("FailedFileAccess", "Reading from file ", name, " failed");
 }
 
 }  // namespace
+
+void setModelFileCache(std::size_t files, std::chrono::nanoseconds recent) {
+  formCache().configure(files, recent);
+}
 
 ModelFile::XercesInitializer::XercesInitializer() {
   try {
@@ -367,10 +476,23 @@ void ModelFile::getDocumentFromFile(StoreMethod method) {
 // Tries each stored form in turn; a form that does not fit is no failure
 // of its own, so the log tells of a failed read once, when no form fitted.
 void ModelFile::readAutomatic() {
+  FileStamp before;
+  const bool stamped = !memory_mode_ && stampOf(file_name_, &before);
+  const std::string cipher = stamped ? cipherSettings() : std::string();
+  StoreMethod known = Automatic;
   try {
-    for (StoreMethod method : {CodedZipped, Coded, Zipped, Plain}) {
-      getDocumentFromFile(method);
+    // The form that fitted this file before is tried first.
+    if (stamped && formCache().find(before, cipher, &known)) {
+      getDocumentFromFile(known);
       if (document_) return;
+    }
+    for (StoreMethod method : {CodedZipped, Coded, Zipped, Plain}) {
+      if (method == known) continue;
+      getDocumentFromFile(method);
+      if (document_) {
+        if (stamped) formCache().keep(before, cipher, method);
+        return;
+      }
     }
   } catch (...) {
     releaseDocument();

@@ -1,4 +1,5 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_file_cache.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,10 +18,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/process.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/storable_container.h"
@@ -445,6 +448,181 @@ TEST(ModelFile, IncludesAndFilesThatAreNotRegularFilesAreRefused) {
     EXPECT_EQ(ErrorOf([&] { ModelFile(name).getTopNode(); }), 10) << name;
   done = true;
   writer.join();
+}
+
+// ---------------------------------------------------------------- the cache
+
+// Kept storage forms, with the recent-change window off (the test's files
+// are all new) unless a test sets it.  The log tells each form tried: a
+// plain file read with a kept form is opened once, else four times.
+class ModelFileCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    installation_.temp().write("LogLevels", "FileAccess YES Errors NO");
+    TestStorable::registerClass();
+    NSModelFoundation::setModelFileCache(NSModelFoundation::kModelFileCacheSize,
+                                         std::chrono::nanoseconds(0));
+  }
+  void TearDown() override {
+    NSModelFoundation::setModelFileCache(NSModelFoundation::kModelFileCacheSize);
+  }
+
+  std::string Logged() const {
+    const std::string name = NSModelFoundation::Log::getInstance().getFileName();
+    return std::ifstream(name) ? TempDir::read(name) : std::string();
+  }
+  // Whether the plain file `name` was read in its kept form since the log
+  // had `before` characters.
+  bool Kept(const std::string& name, std::size_t before) const {
+    const std::string log = Logged().substr(before);
+    const std::string line = "Opening file " + name + " for reading\n";
+    int opened = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+      ++opened;
+    EXPECT_TRUE(opened == 1 || opened == 4) << opened;
+    return opened == 1;
+  }
+  // The Count of the plain file's top object, and whether its form was kept.
+  std::pair<int, bool> Read(const std::string& name) {
+    const std::size_t before = Logged().size();
+    const int count = ModelFile(name).getTopNode().getIntAttribute("Count");
+    return {count, Kept(name, before)};
+  }
+  std::string Save(const std::string& file, int count,
+                   ModelFile::StoreMethod method = ModelFile::Plain) {
+    TestStorable object("Top", count, 2.5, "t");
+    const std::string name = dir_.file(file);
+    ModelFile(name).save(object, method);
+    return name;
+  }
+  // Rewrites the file in place (same inode) with `text`.
+  static void WriteInPlace(const std::string& name, const std::string& text) {
+    const int fd = open(name.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  }
+
+  KernelInstallation installation_;
+  TempDir dir_;
+  bool included_before_ = false;
+};
+
+using ReadResult = std::pair<int, bool>;
+
+TEST_F(ModelFileCache, ChangedFilesAndIncludesAreReadAnew) {
+  const std::string name = Save("model.xml", 1);
+  EXPECT_EQ(Read(name), ReadResult(1, false));
+  EXPECT_EQ(Read(name), ReadResult(1, true));
+
+  Save("model.xml", 2);  // a new file renamed into place
+  EXPECT_EQ(Read(name), ReadResult(2, false));
+  EXPECT_EQ(Read(name), ReadResult(2, true));
+
+  std::string text = TempDir::read(name);
+  const std::size_t at = text.find("Count=\"2\"");
+  ASSERT_NE(at, std::string::npos);
+  WriteInPlace(name, text.replace(at, 9, "Count=\"333\""));  // in place, another size
+  EXPECT_EQ(Read(name), ReadResult(333, false));
+  EXPECT_EQ(Read(name), ReadResult(333, true));
+
+  // In place with the same size and the modification time put back: the
+  // change time still tells.
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  WriteInPlace(name, text.replace(at, 11, "Count=\"444\""));
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  EXPECT_EQ(Read(name), ReadResult(444, false));
+
+  // An include keeps its form of its own.
+  dir_.write("part.xml",
+             "<KORVELModelNode><BTestStorable Count='5' Value='1' Text='p'><BNamed Name='P'/>"
+             "</BTestStorable></KORVELModelNode>");
+  const std::string top =
+      dir_.write("top.xml",
+                 "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+                 "<BX><xi:include href='part.xml'/></BX></KORVELModelNode>");
+  const std::string part = dir_.file("part.xml");
+  auto included = [&] {
+    const std::size_t before = Logged().size();
+    ModelFile file(top);
+    IModelNode node = file.getTopNode();
+    const int count =
+        IModelNode(*node.getElement().getFirstElementChild()).getIntAttribute("Count");
+    EXPECT_EQ(Kept(top, before), included_before_);
+    included_before_ = true;
+    return ReadResult(count, Kept(part, before));
+  };
+  EXPECT_EQ(included(), ReadResult(5, false));
+  EXPECT_EQ(included(), ReadResult(5, true));
+  dir_.write("part.xml",
+             "<KORVELModelNode><BTestStorable Count='6' Value='1' Text='p'><BNamed Name='P'/>"
+             "</BTestStorable></KORVELModelNode>");
+  EXPECT_EQ(included(), ReadResult(6, false));
+}
+
+TEST_F(ModelFileCache, EachReaderHasADocumentOfItsOwn) {
+  const std::string name = Save("model.xml", 1);
+  ModelFile first(name);
+  auto& element = const_cast<xercesc::DOMElement&>(first.getTopNode().getElement());
+  element.setAttribute(u"Count", u"77");
+  element.removeChild(element.getFirstElementChild())->release();
+  const std::size_t before = Logged().size();
+  ModelFile second(name);
+  IModelNode node = second.getTopNode();
+  EXPECT_TRUE(Kept(name, before));
+  EXPECT_EQ(node.getIntAttribute("Count"), 1);
+  EXPECT_EQ(node.getEntityName(), "Top");
+  EXPECT_NE(node.getElement().getOwnerDocument(), element.getOwnerDocument());
+  EXPECT_EQ(IModelNode(element).getIntAttribute("Count"), 77);
+  ASSERT_NE(second.getVersionInfo(), nullptr);
+  EXPECT_NE(second.getVersionInfo(), first.getVersionInfo());
+  std::unique_ptr<Storable> object(ModelFile(name).create(nullptr));
+  EXPECT_EQ(static_cast<TestStorable&>(*object).count, 1);
+}
+
+TEST_F(ModelFileCache, ACipherChangeIsReadAnew) {
+  const std::string coded = Save("coded.xml", 3, ModelFile::Automatic);
+  const std::string plain = Save("plain.xml", 4);
+  // The enciphered file is opened once in either case: its form comes first.
+  EXPECT_EQ(Read(coded).first, 3);
+  EXPECT_EQ(Read(plain), ReadResult(4, false));
+  {
+    ScopedEnv key("KORVEL_MODEL_KEY", std::string("OtherKey123"));
+    EXPECT_EQ(ErrorOf([&] { Read(coded); }), 22);
+    EXPECT_EQ(Read(plain), ReadResult(4, false));
+  }
+  {
+    ScopedEnv iv("KORVEL_MODEL_IV", std::nullopt);
+    EXPECT_EQ(ErrorOf([&] { Read(coded); }), 22);
+  }
+  EXPECT_EQ(Read(coded).first, 3);
+  EXPECT_EQ(Read(plain), ReadResult(4, false));
+  EXPECT_EQ(Read(plain), ReadResult(4, true));
+}
+
+// The least recently used document goes first; none are kept at size 0;
+// a file changed just before its reading is not kept, so that a change in
+// the same time stamp cannot go unseen.
+TEST_F(ModelFileCache, SizeOrderAndRecentFiles) {
+  NSModelFoundation::setModelFileCache(2, std::chrono::nanoseconds(0));
+  const std::string a = Save("a.xml", 1), b = Save("b.xml", 2), c = Save("c.xml", 3);
+  for (const std::string& name : {a, b, a, c}) Read(name);
+  EXPECT_EQ(Read(a), ReadResult(1, true));
+  EXPECT_EQ(Read(b), ReadResult(2, false));  // dropped for c
+  EXPECT_EQ(Read(c), ReadResult(3, false));  // dropped for b
+
+  NSModelFoundation::setModelFileCache(0, std::chrono::nanoseconds(0));
+  Read(a);
+  EXPECT_EQ(Read(a), ReadResult(1, false));
+
+  NSModelFoundation::setModelFileCache(NSModelFoundation::kModelFileCacheSize);
+  Read(a);
+  EXPECT_EQ(Read(a), ReadResult(1, false));
+  std::string text = TempDir::read(a);
+  WriteInPlace(a, text.replace(text.find("Count=\"1\""), 9, "Count=\"8\""));
+  EXPECT_EQ(Read(a), ReadResult(8, false));
 }
 
 // ---------------------------------------------------------------- writing
