@@ -12,6 +12,7 @@
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/toolkit/kvgeoutil.h"
+#include "app/toolkit/kvprogress.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"
 #include "base/memory.h"
@@ -46,11 +47,35 @@ int Undo(const std::string& unique, int result) {
   return result;
 }
 
-int Show(long man, long joint, long bodyPoint) {
+// The progress window's report of one step; nonzero once its Stop was
+// pressed.
+long Report(long done, long total, void*) {
+  int aborted = 0;
+  KV_UpdateProgress(total > 0 ? static_cast<int>(done * 100 / total) : 0, &aborted);
+  return aborted;
+}
+
+// The surface into `record`; with `progress` under the progress window,
+// which can stop it (118).
+int Calc(long man, long joint, long bodyPoint, bool progress, kvs_geometry_object* record) {
+  if (!progress) return KVS_CalcReachSurface(man, joint, bodyPoint, record) == KVSERR_OK ? 0 : 66;
+  KV_SetGUIWaitCursor(1);
+  KV_UpdateProgressReset();
+  KV_UpdateProgressSetTitleID("TX_KV_ComputingReach");
+  KV_UpdateProgressShow();
+  const long rc = KVS_CalcReachSurfaceProgress(man, joint, bodyPoint, record, Report, nullptr);
+  KV_UpdateProgressHide();
+  KV_UpdateProgressAbort(0);
+  KV_UpdateProgressSetTitleID(nullptr);
+  KV_SetGUIWaitCursor(0);
+  return rc == KVSERR_OK ? 0 : (rc == KVSERR_CALCULATION_STOPPED ? 118 : 66);
+}
+
+int Show(long man, long joint, long bodyPoint, bool progress = false) {
   kvs_geometry_object record{};
-  if (KVS_CalcReachSurface(man, joint, bodyPoint, &record) != KVSERR_OK) {
+  if (const int rc = Calc(man, joint, bodyPoint, progress, &record)) {
     DestroyGeoObjCont(&record);
-    return 66;
+    return rc;
   }
   KV_GeoUndoInit(KV_GEOUNDO_CREATED);
   const long layer = KV_GetDefaultLayer(2);
@@ -142,6 +167,12 @@ int Abort(tAppCntxt*) {
 
 int Cancel(int) { return KV_FreeReachCancel(); }
 
+// A computation the user stopped: said, and no error.
+int Stopped(const char* owner) {
+  KV_MessageModule(owner, "REA", KV_SEV_INFO, KV_MB_OK, 118, nullptr, MSG_PAR_END);
+  return 0;
+}
+
 bool ReachCommand(const std::string& name, Tcl_Interp*, int, const char* argv[], int* rc) {
   if (name != "ComputeReach") return false;
   if (!rc) return true;
@@ -161,6 +192,10 @@ int KV_ShowReach(long manikin, long joint, long bodyPoint) {
   return Show(manikin, joint, bodyPoint);
 }
 
+int KV_ShowReachProgress(long manikin, long joint, long bodyPoint) {
+  return Show(manikin, joint, bodyPoint, true);
+}
+
 int KV_ComputeReach(int chain) {
   const long man = anageo::ActiveManikin();
   if (!man) {
@@ -172,9 +207,8 @@ int KV_ComputeReach(int chain) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 66, nullptr, MSG_PAR_END);
     return 66;
   }
-  KV_SetGUIWaitCursor(1);
-  const int rc = KV_ShowReach(man, joint, point);
-  KV_SetGUIWaitCursor(0);
+  const int rc = KV_ShowReachProgress(man, joint, point);
+  if (rc == 118) return Stopped("W_KV_Main");
   if (rc) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
     return 66;
@@ -233,9 +267,8 @@ int KV_FreeReachCompute() {
     KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 139, nullptr, MSG_PAR_END);
     return 139;
   }
-  KV_SetGUIWaitCursor(1);
-  const int rc = KV_ShowReach(man, joint, point);
-  KV_SetGUIWaitCursor(0);
+  const int rc = KV_ShowReachProgress(man, joint, point);
+  if (rc == 118) return Stopped(kWindow);
   if (rc) {
     KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 66, nullptr, MSG_PAR_END);
     return 66;

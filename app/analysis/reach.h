@@ -4,11 +4,10 @@
 // standard chains and the free reach window W_KV_ReachDefinition, where
 // the joint and the body point are typed or picked.  The macro command
 // "ComputeReach" names the joint and the body point.  Results are message
-// numbers: 10 no active manikin, 54 the object cannot be created, stored or
-// added, 66 no surface or chain, 139 joint or body point invalid or not on
-// one chain, 422 and 423 joint or body point name not found.  A failure
-// after the object was created deletes it again and drops the undo step.
-// GUI thread only.
+// numbers: 10 no active manikin, 118 stopped from the progress window, 54 the object cannot be
+// created, stored or added, 66 no surface or chain, 139 joint or body point invalid or not on one
+// chain, 422 and 423 joint or body point name not found.  A failure after the object was created
+// deletes it again and drops the undo step. GUI thread only.
 #ifndef KORVEL_APP_ANALYSIS_REACH_H
 #define KORVEL_APP_ANALYSIS_REACH_H
 
@@ -19,6 +18,9 @@ extern "C" {
 // one undo step titled TX_KV_ToolReachAnalysis and, while recording, as a
 // "ComputeReach" line.  0 or a number above; shows nothing.
 int KV_ShowReach(long manikin, long joint, long bodyPoint);
+// The same under the progress window, whose Stop ends it with 118 and no
+// object (nothing to undo).  The menu and the free reach window use it.
+int KV_ShowReachProgress(long manikin, long joint, long bodyPoint);
 // One of the kernel's standard chains (REACH_LEFT_HAND ... REACH_RIGHT_FOOT);
 // shows its error.
 int KV_ComputeReach(int chain);

@@ -298,6 +298,19 @@ void RunStartupMacro() {
 // The custom colours of the colour dialog as the configuration's colour
 // slots (slots 0 to 19; the others have none).
 const ColorMaterial* CustomColorOfSlot(int slot) { return KV_ColMat_GetCustomColorMaterial(slot); }
+// The dialog's open windows closed and the view told at once: the shutdown
+// after the user's quit takes a while and should not do so on screen.
+void CloseWindows() {
+  if (!g_dialog) return;
+  const int count = BdmGetInteger(g_dialog, DMA_childcount, 0);
+  for (int k = 1; k <= count; ++k) {
+    const DM_ID child = BdmGetObject(g_dialog, DMA_child, static_cast<DM_UInt>(k));
+    if (child && BdmGetClass(child) == DMC_window && BdmGetBoolean(child, DMA_visible, 0))
+      DM_CloseWindow(child);
+  }
+  DM_FlushView();
+}
+
 void SetCustomColorOfSlot(int slot, const ColorMaterial* colour) {
   KV_ColMat_SetCustomColorMaterial(slot, colour);
 }
@@ -591,21 +604,31 @@ int AppMain(int argc, char** argv) {
     g_batchFailed = 1;  // the job cannot have run as it should
   }
   DM_EventLoop(0);
+  if (!g_batch) CloseWindows();
 
-  // Shutdown: the autosave files go first.
-  KV_AutosaveCleanup();
-  tAppCntxt* context = nullptr;
-  if (KV_AppCntxtGet(&context) == 0 && context->exitMode) context->exitMode(context);
-  for (int k = 0; k < kEndFunctionCount; ++k)
-    if (int rc = kEndFunctions[k].end()) {
-      std::fprintf(stderr, "End functions : Error <%d>!\n", rc);
-      break;
-    }
-  // The automatic analysis keeps its reports and results until it is
-  // cleared; a job that did not clear it leaves them to the shutdown.
-  KV_AutoAnalysisClear();
-  if (int rc = KV_EndKorvel()) {
-    std::fprintf(stderr, "Could not close KORVEL interfaces : Error <%d>!\n", rc);
+  // Shutdown: the autosave files go first.  The steps' times go to the
+  // start-up trace.
+  {
+    StepTimer timer("shutdown: end functions");
+    KV_AutosaveCleanup();
+    tAppCntxt* context = nullptr;
+    if (KV_AppCntxtGet(&context) == 0 && context->exitMode) context->exitMode(context);
+    for (int k = 0; k < kEndFunctionCount; ++k)
+      if (int rc = kEndFunctions[k].end()) {
+        std::fprintf(stderr, "End functions : Error <%d>!\n", rc);
+        break;
+      }
+    // The automatic analysis keeps its reports and results until it is
+    // cleared; a job that did not clear it leaves them to the shutdown.
+    KV_AutoAnalysisClear();
+  }
+  int ended = 0;
+  {
+    StepTimer timer("shutdown: interfaces");
+    ended = KV_EndKorvel();
+  }
+  if (ended) {
+    std::fprintf(stderr, "Could not close KORVEL interfaces : Error <%d>!\n", ended);
     CloseLogs();
     return 1;
   }

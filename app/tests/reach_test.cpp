@@ -13,6 +13,7 @@
 #include "app/core/appcntxt.h"
 #include "app/core/macroplay.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/kvprogress.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"
 #include "misc/tools/kv_utils.h"
@@ -167,6 +168,77 @@ TEST_F(ReachTest, PickedJointsFillTheJointFieldThenTheBodyPointField) {
   EXPECT_EQ(KV_FreeReachCompute(), 0);
   ASSERT_EQ(KV_FreeReachCancel(), 0);
   EXPECT_TRUE(BdmGetBoolean(F("PB_Pick"), DMA_sensitive, 0));
+}
+
+// The free window's computation runs under the progress window: its gauge
+// follows the steps, and its Stop ends the computation with nothing made,
+// no undo step and a note saying so.
+TEST_F(ReachTest, TheProgressWindowShowsTheStepsAndItsStopLeavesNothing) {
+  PressBox(1);
+  BdmSetString(F("ET_JointPoint"), DMA_content, 0, "GHAL");
+  BdmSetString(F("ET_BodyPoint"), DMA_content, 0, "PMSL");
+  struct Seen {
+    DM_ID gauge = 0, window = 0, stop = 0;
+    int stopAt = 1000;
+    std::vector<int> percents, drawn;
+    std::vector<bool> shown;
+  } seen;
+  seen.window = Id("W_KV_UpdateProgress");
+  seen.gauge = Id("W_KV_UpdateProgress.GB_ProgressBar");
+  seen.stop = Id("W_KV_UpdateProgress.PB_Abort");
+  ASSERT_NE(seen.gauge, 0u);
+  // The button's callback, as the program binds it.
+  static const DM_FuncMap kAbort[] = {
+      {"KV_UpdateProgressAbort",
+       [](DM_UInt argc, const DM_Value* argv, DM_Value* retval) -> DM_Boolean {
+         const int flag = argc > 0 && argv[0].type == DT_integer ? 1 : 0;
+         if (retval) {
+           retval->type = DT_integer;
+           retval->value.integer = KV_UpdateProgressAbort(flag);
+         }
+         return DM_TRUE;
+       },
+       nullptr}};
+  DM_BindFunctions(kAbort, 1, 0, 0, 0);
+  KV_UpdateProgressSetHook(
+      [](int percent, void* user) {
+        Seen& s = *static_cast<Seen*>(user);
+        s.percents.push_back(percent);
+        // What the previous report drew.
+        s.drawn.push_back(BdmGetInteger(s.gauge, DMA_userdata, 0));
+        s.shown.push_back(BdmGetBoolean(s.window, DMA_visible, 0));
+        // The user presses Stop: the event runs in this report's passes.
+        if (percent >= s.stopAt) DM_QueueEvent(s.stop, DM_EV_select, 0);
+      },
+      &seen);
+  struct Reset {
+    ~Reset() { KV_UpdateProgressSetHook(nullptr, nullptr); }
+  } reset;
+
+  // Stopped at a third of the way (the menu's standard chains show a
+  // whole run under the window).
+  const int undo = KV_UndoCount();
+  seen.stopAt = 30;
+  ASSERT_EQ(KV_FreeReachCompute(), 0);
+  ASSERT_FALSE(shown_.lines.empty());
+  EXPECT_EQ(shown_.lines[0], KV_GetStringFromISA("TX_KV_INFO_REA_118"));
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(KV_UndoCount(), undo);
+  EXPECT_FALSE(KV_GeoUndoIsOpen());
+  EXPECT_FALSE(BdmGetBoolean(seen.window, DMA_visible, 0));
+  // The reset's 0 % before the window opens, the computation's reports in
+  // the open window, each drawing its percentage, then the hide's 0 %.
+  ASSERT_GT(seen.percents.size(), 4u);
+  EXPECT_EQ(std::count(seen.shown.begin(), seen.shown.end(), true),
+            static_cast<long>(seen.shown.size()) - 2);
+  EXPECT_FALSE(seen.shown.back());
+  const int last = seen.percents[seen.percents.size() - 2];
+  EXPECT_GE(last, 30);
+  EXPECT_LT(last, 40) << "the computation went on after Stop";
+  EXPECT_TRUE(std::is_sorted(seen.percents.begin(), seen.percents.end() - 1));
+  for (std::size_t k = 2; k + 1 < seen.percents.size(); ++k)
+    EXPECT_EQ(seen.drawn[k], seen.percents[k - 1]) << k;
+  EXPECT_EQ(KV_UpdateProgressGetAbortedFlag(), 0);
 }
 
 // Without an environment graph the object cannot be shown: it is deleted

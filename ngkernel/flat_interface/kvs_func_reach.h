@@ -26,6 +26,15 @@ long KVS_GetReachChain(long manikinId, long reachType, long* jointId, long* body
  * KVSERR_NOT_THAT_MANIKIN for another manikin's joint or body point. */
 long KVS_CalcReachSurface(long manikinId, long jointId, long bodyPointId,
                           kvs_geometry_object* result);
+/* The same with a progress function (may be null: as above): called with
+ * the steps done and their total, once before the scan and after each
+ * step; a nonzero answer stops the computation, which then returns
+ * KVSERR_CALCULATION_STOPPED and leaves `result` untouched, the manikin in
+ * its posture. */
+typedef long (*KVS_ReachProgressFunc)(long done, long total, void* user);
+long KVS_CalcReachSurfaceProgress(long manikinId, long jointId, long bodyPointId,
+                                  kvs_geometry_object* result, KVS_ReachProgressFunc progress,
+                                  void* user);
 
 #ifdef __cplusplus
 }

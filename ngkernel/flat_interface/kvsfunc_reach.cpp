@@ -1,4 +1,5 @@
 // Reach chains and reach surfaces.
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,7 +160,13 @@ extern "C" long KVS_GetReachChain(long manikinId, long reachType, long* jointId,
 
 extern "C" long KVS_CalcReachSurface(long manikinId, long jointId, long bodyPointId,
                                      kvs_geometry_object* result) {
-  return kvsFrame("KVS_CalcReachSurface", [&] {
+  return KVS_CalcReachSurfaceProgress(manikinId, jointId, bodyPointId, result, nullptr, nullptr);
+}
+
+extern "C" long KVS_CalcReachSurfaceProgress(long manikinId, long jointId, long bodyPointId,
+                                             kvs_geometry_object* result,
+                                             KVS_ReachProgressFunc progress, void* user) {
+  return kvsFrame("KVS_CalcReachSurface", [&]() -> long {
     kvsCheckPointers(result);
     KvsInterf::getInstance().checkInitFlag(true);
     KvsMan& kvs_manikin = KvsInterf::getInstance().getKvsManikin(manikinId);
@@ -167,8 +174,23 @@ extern "C" long KVS_CalcReachSurface(long manikinId, long jointId, long bodyPoin
     const IBodyPoint point =
         kvs_own_body_point(kvs_manikin, bodyPointId, InterfaceException::INVALID_BODYPOINT);
     IReachSurface::ReachSurfaceType kind = IReachSurface::RS_SURFACE;
-    IReachSurface surface =
-        kvs_manikin.getManikin().calcReachSurface(joint, point, std::set<std::string>(), kind);
+    // The kernel only hears "stop"; the flag tells that stop from a failure.
+    bool stopped = false;
+    std::function<bool(int, int)> ask;
+    if (progress) {
+      ask = [&](int done, int total) {
+        stopped = progress(done, total, user) != 0;
+        return !stopped;
+      };
+    }
+    IReachSurface surface(nullptr, false);
+    try {
+      surface = kvs_manikin.getManikin().calcReachSurface(joint, point, std::set<std::string>(),
+                                                          kind, ask);
+    } catch (const InterfaceException&) {
+      if (stopped) return KVSERR_CALCULATION_STOPPED;
+      throw;
+    }
     // The kernel's surface is ours to delete, whatever happens below.
     struct Release {
       IReachSurface& s;
@@ -176,5 +198,6 @@ extern "C" long KVS_CalcReachSurface(long manikinId, long jointId, long bodyPoin
     } release{surface};
     kvs_reach_record(static_cast<int>(kind), surface.getUOrder(), surface.getVOrder(),
                      surface.getUKnots(), surface.getVKnots(), surface.getCtrlPoints(), *result);
+    return KVSERR_OK;
   });
 }

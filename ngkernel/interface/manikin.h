@@ -3,6 +3,7 @@
 #ifndef KORVEL_NGKERNEL_INTERFACE_MANIKIN_H
 #define KORVEL_NGKERNEL_INTERFACE_MANIKIN_H
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -402,10 +403,13 @@ class Manikin {
   // first) and puts the model's shoes on, from `library` when given.
   void attachShoes(const std::string& model, bool take_off_offsets, const IShoeLibrary* library);
   // A new reach surface of the point about the joint; the caller owns it
-  // (IReachSurface::destroy).
+  // (IReachSurface::destroy).  `progress` (may be empty) hears the grid
+  // cells done and their total; its false stops the computation with
+  // InterfaceException 30002 and no surface.
   IReachSurface calcReachSurface(const IJoint& joint, const IBodyPoint& point,
                                  const std::set<std::string>& dofs,
-                                 IReachSurface::ReachSurfaceType& type);
+                                 IReachSurface::ReachSurfaceType& type,
+                                 const std::function<bool(int, int)>& progress = {});
 
   const std::string& getName() const;
   // The attribute "Gender"; 90001 when the manikin has none.

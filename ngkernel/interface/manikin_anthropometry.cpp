@@ -473,14 +473,15 @@ void Manikin::attachShoes(const std::string& model, bool take_off_offsets,
 
 IReachSurface Manikin::calcReachSurface(const IJoint& joint, const IBodyPoint& point,
                                         const std::set<std::string>& dofs,
-                                        IReachSurface::ReachSurfaceType& type) {
+                                        IReachSurface::ReachSurfaceType& type,
+                                        const std::function<bool(int, int)>& progress) {
   return guarded([&] {
     if (!joint.isValid() || !point.isValid()) {
       throw InterfaceException(InterfaceException::INVALID_BODYPOINT, "invalid body point");
     }
     int kind = 0;
     auto* surface = new NSCommonCode::ReachSurface(*manikin_.get(), *joint.getObject(),
-                                                   *point.getObject(), dofs, kind);
+                                                   *point.getObject(), dofs, kind, progress);
     type = static_cast<IReachSurface::ReachSurfaceType>(kind);
     return IReachSurface(surface, false);
   });

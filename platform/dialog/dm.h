@@ -392,9 +392,15 @@ DM_Boolean DM_StopDialog(DM_ID dialog);
 // Event loop.  Options: 0 runs until no started dialog is left (at once when
 // none was started; headless, also as soon as no event is queued and no timer
 // is due, since nothing else can arrive); 1 one pass over the events queued
-// at the call and the timers due; 4 one pass that would wait for an event
+// at the call and the timers due, after taking in the view's pending events
+// without waiting (at most every 20 ms: a long computation that reports
+// between its steps keeps the windows drawn and their buttons pressable);
+// 4 one pass that would wait for an event
 // (headless it does not wait).  Returns DM_TRUE.
 DM_Boolean DM_EventLoop(DM_Options options);
+// Lets the view take in its pending events once, without waiting, so that
+// what the model changed shows now (nothing headless).
+void DM_FlushView();
 
 // ---------------------------------------------------------------------------
 // Objects.

@@ -439,13 +439,21 @@ DM_Boolean DM_EventLoop(DM_Options options) {
     return DM_TRUE;
   }
   // Option 4 waits on the view when nothing is to be done.
-  if (options == 4 && s.queue.empty() && NextTimerDue() != 0) WaitForView();
+  if (options == 4 && s.queue.empty() && NextTimerDue() != 0)
+    WaitForView();
+  else
+    PollView();
   // One pass: the events queued now, then the timers due.
   std::size_t n = s.queue.size();
   for (std::size_t k = 0; k < n && StepEvent(); ++k) {
   }
   StepTimers();
   return DM_TRUE;
+}
+
+void DM_FlushView() {
+  const DM_View& v = S().view;
+  if (v.wait) v.wait(0, v.data);
 }
 
 DM_Boolean DM_QueueExtEvent(DM_ID object, DM_UInt count, DM_Int event, DM_Value* args, DM_Options) {

@@ -129,8 +129,11 @@ struct GuiResult {
 };
 
 int g_quitCalls = 0;
+int g_visibleAtQuit = -1;
 int TestQuit(int, const char*[], const char**) {
   ++g_quitCalls;
+  g_visibleAtQuit =
+      BdmGetBoolean(DM_DialogPathToID(KV_StartupDialog(), 0, "W_KV_Main"), DMA_visible, 0);
   DM_CallRule(KV_StartupDialog(), "QuitKorvel", 0, nullptr, nullptr);
   return 0;
 }
@@ -172,7 +175,8 @@ GuiResult RunGui(const Installation& inst, const std::vector<std::string>& args,
     std::string text = "title=" + std::string(BdmGetString(main, DMA_title, 0)) + "\n";
     text += "picture=" + std::string(picture ? BdmGetString(picture, DMA_label, 0) : "") + "\n";
     text += "workspaces=" + std::to_string(KV_GetNumberOfWorkspaces()) + "\n";
-    text += "visible=" + std::to_string(BdmGetBoolean(main, DMA_visible, 0)) + "\n";
+    text += "visible=" + std::to_string(g_visibleAtQuit) + "\n";
+    text += "closed=" + std::to_string(!BdmGetBoolean(main, DMA_visible, 0)) + "\n";
     text += "quit=" + std::to_string(g_quitCalls) + "\n";
     text += "batch=" + std::to_string(KV_StartupIsBatch()) + "\n";
     text += "version=" + std::to_string(KV_StartupVersionFlag()) + "\n";
@@ -214,6 +218,7 @@ TEST(StartupGui, CommandLineOptionsAndTheUserFile) {
     EXPECT_EQ(r.Value("batch"), "0");
     EXPECT_EQ(r.Value("visible"), "1");
     EXPECT_EQ(r.Value("quit"), "1") << r.err;  // the start-up macro ran and quit
+    EXPECT_EQ(r.Value("closed"), "1") << "the windows close before the shutdown";
     EXPECT_EQ(r.Value("workspaces"), std::to_string(c.workspaces));
     EXPECT_EQ(r.Value("version"), std::to_string(c.version));
     EXPECT_EQ(r.Value("skipuser"), std::to_string(c.skipUser));
@@ -295,26 +300,16 @@ TEST(StartupChain, RowsInOrder) {
     int position;
     const char* name;
     int guiOnly;
-  } expected[] = {{1, "KV_InitWinCfg", 1},
-                  {2, "KV_OptionsInit", 0},
-                  {3, "KV_OldColorsInit", 0},
-                  {4, "KV_PrefmanInit", 0},
-                  {5, "KV_PrefenvInit", 0},
-                  {6, "KV_BackgroundColorInit", 0},
-                  {7, "KV_HPointInit", 0},
-                  {8, "KV_MotionRangesSetupInit", 0},
-                  {9, "KV_OptimalAnglesInit", 0},
-                  {10, "KV_H30PostureModelInit", 0},
-                  {11, "KV_GlobeWspViewsInit", 0},
-                  {13, "KV_MoveJointInit", 0},
-                  {14, "KV_DeleteGeoInit", 0},
-                  {15, "KV_DeleteManInit", 0},
-                  {16, "KV_BodyMeasInit", 0},
-                  {17, "KV_TrajectoriesInit", 0},
-                  {18, "KV_CustFuncInit", 0},
-                  {19, "KV_RenameLayerInit", 0},
-                  {20, "KV_InitShoeModels", 0},
-                  {21, "KV_KorvelSitztManikinChanged", 0},
+  } expected[] = {{1, "KV_InitWinCfg", 1},         {2, "KV_OptionsInit", 0},
+                  {3, "KV_OldColorsInit", 0},      {4, "KV_PrefmanInit", 0},
+                  {5, "KV_PrefenvInit", 0},        {6, "KV_BackgroundColorInit", 0},
+                  {7, "KV_HPointInit", 0},         {8, "KV_MotionRangesSetupInit", 0},
+                  {9, "KV_OptimalAnglesInit", 0},  {10, "KV_H30PostureModelInit", 0},
+                  {11, "KV_GlobeWspViewsInit", 0}, {13, "KV_MoveJointInit", 0},
+                  {14, "KV_DeleteGeoInit", 0},     {15, "KV_DeleteManInit", 0},
+                  {16, "KV_BodyMeasInit", 0},      {17, "KV_TrajectoriesInit", 0},
+                  {18, "KV_CustFuncInit", 0},      {19, "KV_RenameLayerInit", 0},
+                  {20, "KV_InitShoeModels", 0},    {21, "KV_KorvelSitztManikinChanged", 0},
                   {22, "KV_LoadModuleList", 0}};
   ASSERT_EQ(count, static_cast<int>(sizeof expected / sizeof expected[0]));
   for (int k = 0; k < count; ++k) {

@@ -173,7 +173,7 @@ using Results = std::map<double, std::map<double, Sample>>;
 }  // namespace
 
 ReachSurface::ReachSurface(BasicManikin& manikin, Joint& joint, BodyPoint& point,
-                           const std::set<std::string>& fixed, int& kind)
+                           const std::set<std::string>& fixed, int& kind, const Progress& progress)
     : DPBasedSurfDescr("", nullptr, "") {
   // Whatever happens below, the manikin gets its posture back.
   Posture entry(manikin, true);
@@ -334,6 +334,12 @@ ReachSurface::ReachSurface(BasicManikin& manikin, Joint& joint, BodyPoint& point
   Results results;
   GeometryArchive& archive = GeometryArchive::getInstance();
   int file_counter = 1;
+  const int total = static_cast<int>(passes.size()) * n * n;
+  int done = 0;
+  auto report = [&] {
+    if (progress && !progress(done, total)) Fail(__LINE__, 2, "stopped");
+  };
+  report();
   for (std::size_t pass = 0; pass < passes.size(); ++pass) {
     const bool along_phi = passes[pass];
     start.reset(manikin);
@@ -373,6 +379,8 @@ ReachSurface::ReachSurface(BasicManikin& manikin, Joint& joint, BodyPoint& point
       if (pass == 0 || dist(reached, target) < dist(stored.second, stored.first)) {
         stored = {target, reached};
       }
+      ++done;
+      report();
       a += da;
       if (a == n) {
         start.reset(manikin);

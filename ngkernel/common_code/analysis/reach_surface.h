@@ -14,10 +14,12 @@
 // parameter file; a missing key is the reader's ModelBaseException 40.
 // CommonCodeException 1: no free chain degree of freedom, a joint off the
 // way from the body point to the root, a grid size below 2, or every probe
-// within the skip distance (nothing moves for the first three).
+// within the skip distance (nothing moves for the first three);
+// CommonCodeException 2: the progress function asked to stop (no surface).
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_ANALYSIS_REACH_SURFACE_H
 #define KORVEL_NGKERNEL_COMMON_CODE_ANALYSIS_REACH_SURFACE_H
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,10 +58,15 @@ class ReachSurface : public NSModelFoundation::DPBasedSurfDescr {
     Point3d point_;
   };
 
+  // Called with the grid cells scanned so far and their total, once before
+  // the scan and after each cell; false stops the computation.
+  using Progress = std::function<bool(int done, int total)>;
+
   // Computes the surface of `point` about `joint`; the degrees of freedom
   // named in `fixed` stay where they are.  `kind` receives the result kind.
   ReachSurface(NSModelFoundation::BasicManikin& manikin, NSModelFoundation::Joint& joint,
-               NSModelFoundation::BodyPoint& point, const std::set<std::string>& fixed, int& kind);
+               NSModelFoundation::BodyPoint& point, const std::set<std::string>& fixed, int& kind,
+               const Progress& progress = Progress());
   ~ReachSurface() override;
   ReachSurface(const ReachSurface&) = delete;
   ReachSurface& operator=(const ReachSurface&) = delete;

@@ -171,6 +171,7 @@ const std::map<long, std::string> kPublishedNames = {
     {3047, "KVSERR_INVALID_PRESENTATION_SKIN_GENDER"},
     {3048, "KVSERR_NO_PRESENTATION_SKIN"},
     {3050, "KVSERR_OBSOLETE_KVS_FUNCTION"},
+    {3051, "KVSERR_CALCULATION_STOPPED"},
 };
 
 long RaiseInFrame(long code, const char* function = "KVS_Test") {
@@ -248,7 +249,7 @@ TEST(KvsFrameTest, NullPointersInArgumentOrderBeforeTheInitCheck) {
 }
 
 TEST(KvsNamesTest, EveryCodeHasItsPublishedNameAndOthersTheirDigits) {
-  ASSERT_EQ(kPublishedNames.size(), 130u);
+  ASSERT_EQ(kPublishedNames.size(), 131u);
   EXPECT_EQ(KvsError::errorNameMap(), kPublishedNames);
   const struct {
     long code;

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ngkernel/flat_interface/kvs_id.h"
@@ -120,6 +121,61 @@ TEST_F(KvsReachTest, TheHandsSurfaceIsTheKernelsAsARecord) {
   EXPECT_EQ(KVS_CalcReachSurface(id, point, point, &record), KVSERR_INVALID_JOINT_ID);
   EXPECT_EQ(KVS_CalcReachSurface(id, 0, point, &record), KVSERR_INVALID_JOINT_ID);
   EXPECT_EQ(KVS_CalcReachSurface(id, joint, point, nullptr), KVSERR_NULL_POINTER);
+}
+
+TEST_F(KvsReachTest, AProgressFunctionHearsEachStepAndCanStop) {
+  const long id = Create("a");
+  long joint = 0, point = 0;
+  ASSERT_EQ(KVS_GetReachChain(id, REACH_LEFT_HAND, &joint, &point), KVSERR_OK);
+  // The wrist's short chain, as above.
+  Manikin manikin = KvsInterf::getInstance().getKvsManikin(id).getManikin();
+  IBodyPoint hand_point = manikin.findBodyPoint("PMSL");
+  std::vector<IJoint> joints;
+  manikin.getListOfJoints({}, joints);
+  for (IJoint& j : joints) {
+    if (j.getSuccessorBodyPart().getObject() == hand_point.getParent().getObject())
+      joint = KvsId::getId(j);
+  }
+  struct Log {
+    long stop_after;
+    std::vector<std::pair<long, long>> calls;
+  };
+  auto listen = [](long done, long total, void* user) -> long {
+    Log& log = *static_cast<Log*>(user);
+    log.calls.emplace_back(done, total);
+    return done >= log.stop_after ? 1 : 0;
+  };
+  const Point3d before = hand_point.getWorldCoordinates();
+
+  // Not stopped: every step from 0 to the total is heard.
+  Log all{1L << 30, {}};
+  kvs_geometry_object full{};
+  ASSERT_EQ(KVS_CalcReachSurfaceProgress(id, joint, point, &full, listen, &all), KVSERR_OK);
+  ASSERT_GT(all.calls.size(), 2u);
+  const long total = all.calls.front().second;
+  EXPECT_EQ(all.calls.front().first, 0);
+  EXPECT_EQ(all.calls.back().first, total);
+  EXPECT_EQ(static_cast<long>(all.calls.size()), total + 1);
+  EXPECT_NE(full.type, 0);
+  EXPECT_EQ(DestroyGeoObjCont(&full), 0);
+
+  // Stopped after three steps (and before the first): the stopped code, an
+  // untouched record, the posture as it was.
+  for (long n : {0L, 3L}) {
+    Log some{n, {}};
+    kvs_geometry_object record{};
+    record.type = -7;
+    EXPECT_EQ(KVS_CalcReachSurfaceProgress(id, joint, point, &record, listen, &some),
+              KVSERR_CALCULATION_STOPPED);
+    EXPECT_EQ(static_cast<long>(some.calls.size()), n + 1);
+    EXPECT_EQ(record.type, -7);
+    EXPECT_EQ(dist(hand_point.getWorldCoordinates(), before), 0.0);
+  }
+  // A failure is no stop.
+  Log none{1L << 30, {}};
+  kvs_geometry_object record{};
+  EXPECT_EQ(KVS_CalcReachSurfaceProgress(id, point, point, &record, listen, &none),
+            KVSERR_INVALID_JOINT_ID);
 }
 
 TEST(KvsReachRecordTest, EveryResultKindBuildsItsRecord) {

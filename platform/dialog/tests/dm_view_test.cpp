@@ -1,5 +1,7 @@
 // What the model tells an installed view, and the loops waiting on it.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,28 @@ TEST_F(DmViewTest, MainLoopWaitsOnTheViewUntilTheDialogEnds) {
   g_rec.onWait = nullptr;
   ASSERT_TRUE(DM_EventLoop(0));
   EXPECT_EQ(g_rec.waits.size(), 1u);
+}
+
+// A one-pass loop (a long computation's report) takes in the view's
+// pending events without waiting, and runs what they bring in that pass.
+TEST_F(DmViewTest, OnePassTakesInTheViewsEventsWithoutWaiting) {
+  ASSERT_TRUE(DM_StartDialog(dialog_, 0));
+  // The polls are at least 20 ms apart.
+  ASSERT_TRUE(DM_EventLoop(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  g_rec.waits.clear();
+  g_rec.onWait = [](Recorder&) -> DM_Boolean {
+    DM_QueueEvent(DM_PathToID(0, "VIEWTEST.W_A.PB_Stop"), DM_EV_select, 0);
+    return DM_TRUE;
+  };
+  ASSERT_TRUE(DM_EventLoop(1));
+  EXPECT_EQ(g_rec.waits, std::vector<DM_Int>{0});
+  EXPECT_EQ(DM_PendingEvents(), 0u) << "the press ran in the same pass";
+  // The press stopped the dialog: the main loop returns at once.
+  g_rec.onWait = nullptr;
+  g_rec.waits.clear();
+  ASSERT_TRUE(DM_EventLoop(0));
+  EXPECT_TRUE(g_rec.waits.empty());
 }
 
 TEST_F(DmViewTest, ModalLoopWaitsOnTheViewAndUntilTheNextTimer) {
