@@ -415,7 +415,16 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
     return gone(s);
   };
 
-  // The windows of the start first: the main window and the workspace.
+  // The windows of the start first: the main window and the workspace.  The
+  // start-up picture closes itself two seconds after the start; a check
+  // while it closes would see it half taken down.
+  for (int k = 0; k < 100; ++k) {
+    const std::vector<Shown> shown = ShownWindows(tk);
+    if (std::none_of(shown.begin(), shown.end(),
+                     [](const Shown& s) { return s.object == "W_KV_Startup"; }))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   std::set<std::string> standing;  // windows shown before an entry
   for (const Shown& s : ShownWindows(tk)) {
     check(s, "the start");
