@@ -15,6 +15,24 @@ function(korvel_add_library target dir)
   set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 3)
 endfunction()
 
+# korvel_library_pch(<target> [header ...])
+# Compiles a library against a precompiled header of the standard library
+# and the named headers of its own (named from the include root, as sources
+# name them), so that each of its files parses them once per library rather
+# than once per file.
+set(KORVEL_LIBRARY_PCH <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <fstream> <functional>
+  <map> <memory> <set> <sstream> <string> <vector>)
+function(korvel_library_pch target)
+  if(NOT KORVEL_PCH)
+    return()
+  endif()
+  set(headers ${KORVEL_LIBRARY_PCH})
+  foreach(header ${ARGN})
+    list(APPEND headers "\"${header}\"")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # korvel_add_tests(<library target> <label> <tests dir> [LIBS ...]
 #                  [ENVIRONMENT NAME=value ...] [PCH header ...]
 #                  [PER_CASE suite ...])

@@ -3,21 +3,23 @@
 #include <cmath>
 #include <new>
 
-using HSSupport::t3DPoint;
-using HSSupport::t3DVector;
-using HSSupport::tPolyCurve;
-using HSSupport::tPolyCurveSegment;
-using HSSupport::tSupportPoint;
+// The spline's own point, vector and curve types (the base library has
+// types of the same names).
+using HSPoint = HSSupport::t3DPoint;
+using HSVector = HSSupport::t3DVector;
+using HSCurve = HSSupport::tPolyCurve;
+using HSCurveSegment = HSSupport::tPolyCurveSegment;
+using HSSupportPoint = HSSupport::tSupportPoint;
 
 namespace {
 
 double Round(double v, double scale) { return std::floor(v * scale + 0.5) / scale; }
 
-t3DVector Sub(const t3DPoint& a, const t3DPoint& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Norm(const t3DVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+HSVector Sub(const HSPoint& a, const HSPoint& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Norm(const HSVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-t3DPoint Horner(const tPolyCurveSegment& seg, double s) {
-  t3DPoint p{0.0, 0.0, 0.0};
+HSPoint Horner(const HSCurveSegment& seg, double s) {
+  HSPoint p{0.0, 0.0, 0.0};
   for (int m = seg.order - 1; m >= 0; --m) {
     p.x = p.x * s + seg.coefficients[m].x;
     p.y = p.y * s + seg.coefficients[m].y;
@@ -50,8 +52,8 @@ HSReturnCode CHermiteSpline::initialize(const std::vector<double>& tangents,
   const size_t n = points.size() / 3;
   HSReturnCode result = HS_OK;
   try {
-    std::vector<t3DPoint> p(n);
-    std::vector<tSupportPoint> t(n);
+    std::vector<HSPoint> p(n);
+    std::vector<HSSupportPoint> t(n);
     for (size_t i = 0; i < n; ++i) {
       p[i] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
       t[i].tangent = {tangents[3 * i], tangents[3 * i + 1], tangents[3 * i + 2]};
@@ -68,22 +70,22 @@ HSReturnCode CHermiteSpline::initialize(const std::vector<double>& tangents,
   return result;
 }
 
-HSReturnCode CHermiteSpline::build(const std::vector<t3DPoint>& p,
-                                   const std::vector<tSupportPoint>& given) {
+HSReturnCode CHermiteSpline::build(const std::vector<HSPoint>& p,
+                                   const std::vector<HSSupportPoint>& given) {
   const int n = static_cast<int>(p.size());
   if (n < 2) return HS_TOO_FEW_POINTS;
-  curve_ = new tPolyCurve;
+  curve_ = new HSCurve;
   curve_->count = n - 1;
   curve_->knots.resize(static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) curve_->knots[j] = j + 1.0;
   const std::vector<double>& k = curve_->knots;
 
-  std::vector<t3DVector> T(static_cast<size_t>(n));
-  T[0] = given[0].given ? given[0].tangent : t3DVector{0.0, 0.0, 0.0};
+  std::vector<HSVector> T(static_cast<size_t>(n));
+  T[0] = given[0].given ? given[0].tangent : HSVector{0.0, 0.0, 0.0};
   if (given[n - 1].given) {
     T[n - 1] = given[n - 1].tangent;
   } else {
-    const t3DVector d = Sub(p[n - 1], p[n - 2]);
+    const HSVector d = Sub(p[n - 1], p[n - 2]);
     const double h = k[n - 1] - k[n - 2];
     T[n - 1] = {d.x / h, d.y / h, d.z / h};
   }
@@ -95,16 +97,16 @@ HSReturnCode CHermiteSpline::build(const std::vector<t3DPoint>& p,
     const double r = (k[i] - k[i - 1]) / (k[i + 1] - k[i - 1]);
     const double a = r / (k[i + 1] - k[i]);
     const double b = (1.0 - r) / (k[i] - k[i - 1]);
-    const t3DVector f = Sub(p[i + 1], p[i]), g = Sub(p[i], p[i - 1]);
+    const HSVector f = Sub(p[i + 1], p[i]), g = Sub(p[i], p[i - 1]);
     T[i] = {a * f.x + b * g.x, a * f.y + b * g.y, a * f.z + b * g.z};
   }
 
   curve_->segments.resize(static_cast<size_t>(n - 1));
   for (int i = 0; i < n - 1; ++i) {
-    tPolyCurveSegment& seg = curve_->segments[i];
-    for (t3DVector& c : seg.coefficients) c = {0.0, 0.0, 0.0};
-    const t3DPoint &a = p[i], &b = p[i + 1];
-    const t3DVector &ta = T[i], &tb = T[i + 1];
+    HSCurveSegment& seg = curve_->segments[i];
+    for (HSVector& c : seg.coefficients) c = {0.0, 0.0, 0.0};
+    const HSPoint &a = p[i], &b = p[i + 1];
+    const HSVector &ta = T[i], &tb = T[i + 1];
     seg.coefficients[0] = {a.x, a.y, a.z};
     if (Norm(Sub(a, b)) < 1e-5 && (Norm(ta) < 1e-5 || Norm(tb) < 1e-5)) {
       seg.order = 1;
@@ -131,14 +133,14 @@ void CHermiteSpline::measure() {
   table_size_ = static_cast<int>(size);
   double sum = 0.0;
   size_t index = 0;
-  for (const tPolyCurveSegment& seg : curve_->segments) {
+  for (const HSCurveSegment& seg : curve_->segments) {
     // All four coefficients: the unused ones are zero.
-    tPolyCurveSegment cubic = seg;
+    HSCurveSegment cubic = seg;
     cubic.order = 4;
-    t3DPoint previous = {seg.coefficients[0].x, seg.coefficients[0].y, seg.coefficients[0].z};
+    HSPoint previous = {seg.coefficients[0].x, seg.coefficients[0].y, seg.coefficients[0].z};
     double s = 0.0;
     for (int i = 0; i < per_segment; ++i) {
-      const t3DPoint q = Horner(cubic, s);
+      const HSPoint q = Horner(cubic, s);
       sum += Norm(Sub(q, previous));
       table_[index++] = sum;
       previous = q;
@@ -148,7 +150,7 @@ void CHermiteSpline::measure() {
   length_ = sum;
 }
 
-t3DPoint CHermiteSpline::evaluate(double u, int* code) const {
+HSPoint CHermiteSpline::evaluate(double u, int* code) const {
   const std::vector<double>& k = curve_->knots;
   if (u < k.front()) u = k.front();
   if (u > k.back()) u = k.back();
@@ -169,9 +171,9 @@ HSReturnCode CHermiteSpline::at(double u, double& x, double& y, double& z, doubl
   if (u < curve_->knots.front()) u = curve_->knots.front();
   if (u > curve_->knots.back()) u = curve_->knots.back();
   int code = HS_OK;
-  const t3DPoint p = evaluate(u, &code);
+  const HSPoint p = evaluate(u, &code);
   if (code != HS_OK) return static_cast<HSReturnCode>(code);
-  t3DVector d;
+  HSVector d;
   if (u + 0.001 <= curve_->knots.back()) {
     d = Sub(evaluate(u + 0.001, &code), p);
   } else {
