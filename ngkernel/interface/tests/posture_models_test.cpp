@@ -34,11 +34,11 @@ class PostureModelFacadeTest : public ::testing::Test {
   ~PostureModelFacadeTest() override { PostureModel::resetRegistry(); }
 
   // A handle over the registered model of that name, of kernel class T.
-  template <class Handle, class T>
-  static Handle Registered(const std::string& name) {
+  template <class HandleType, class T>
+  static HandleType Registered(const std::string& name) {
     T* model = dynamic_cast<T*>(PostureModel::find(name));
     EXPECT_NE(model, nullptr) << name;
-    return Handle(model, false);
+    return HandleType(model, false);
   }
   static IProbabilityBasedPostureModel Probability(const std::string& name) {
     return Registered<IProbabilityBasedPostureModel, NSCommonCode::ProbabilityBasedPostureModel>(
