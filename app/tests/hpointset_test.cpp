@@ -19,7 +19,7 @@ namespace KORVEL_UNITY_ID {
 
 using korvel_test::TempDir;
 
-class HPointTest : public WorkspaceSceneTest {
+class HPointSetTest : public WorkspaceSceneTest {
  protected:
   void SetUp() override {
     WorkspaceSceneTest::SetUp();
@@ -70,7 +70,7 @@ class HPointTest : public WorkspaceSceneTest {
 
 // Support points (10, 20, 1000) and (30, −20, 2000) as (tangent, normal,
 // measure): tangent 0.02·m − 10, normal −0.04·m + 60.
-TEST_F(HPointTest, DependingSetupReachesTheKernel) {
+TEST_F(HPointSetTest, DependingSetupReachesTheKernel) {
   ASSERT_EQ(KV_HPointBuildMeasureTable(), 0);
   EXPECT_LE(KV_HPointGetMeasureTable()->count, HPOINT_MAX_MEASURES);
   Depending(10, 20, 1000, 30, -20, 2000);
@@ -96,7 +96,7 @@ TEST_F(HPointTest, DependingSetupReachesTheKernel) {
   EXPECT_NEAR(s->tangentAtNormalZero, 30 - (-20) * -0.5, 1e-12);
 }
 
-TEST_F(HPointTest, DataTextRoundTrips) {
+TEST_F(HPointSetTest, DataTextRoundTrips) {
   HPointSetup c{};
   KV_HPointResetSetup(&c);
   c.valid = 1;
@@ -133,7 +133,7 @@ TEST_F(HPointTest, DataTextRoundTrips) {
   EXPECT_EQ(std::memcmp(&kept, &r, sizeof r), 0);
 }
 
-TEST_F(HPointTest, RefusedDataTexts) {
+TEST_F(HPointSetTest, RefusedDataTexts) {
   const char* refused[] = {
       "IsConstant = MAYBE\n",
       "12 IsConstant = TRUE\n",
@@ -160,7 +160,7 @@ TEST_F(HPointTest, RefusedDataTexts) {
   EXPECT_EQ(s.tangent, 2.0);
 }
 
-TEST_F(HPointTest, DataFilesAndTheSection) {
+TEST_F(HPointSetTest, DataFilesAndTheSection) {
   HPointSetup c{};
   KV_HPointResetSetup(&c);
   c.valid = 1;
@@ -204,7 +204,7 @@ TEST_F(HPointTest, DataFilesAndTheSection) {
 }
 
 // An existing file is overwritten only after the user says Yes.
-TEST_F(HPointTest, SavingOverAFileAsksFirst) {
+TEST_F(HPointSetTest, SavingOverAFileAsksFirst) {
   HPointSetup* s = KV_HPointGetSetup();
   s->valid = 1;
   s->isConstant = 1;
@@ -225,7 +225,7 @@ TEST_F(HPointTest, SavingOverAFileAsksFirst) {
   EXPECT_EQ(shown_.lines.at(0), BdmGetStringEx(Id("TX_KV_ERR_HP_317"), DMA_text, 0, 0));
 }
 
-TEST_F(HPointTest, DiagramRanges) {
+TEST_F(HPointSetTest, DiagramRanges) {
   const struct {
     double h;
     double range, coarse, fine;
@@ -245,7 +245,7 @@ TEST_F(HPointTest, DiagramRanges) {
 // support line with its two green points and the red current H-point of a
 // depending set-up; a fixed H-point shows the red point alone.  The red
 // point sits where the workstation maps (normal, tangent).
-TEST_F(HPointTest, TheDiagramShowsTheSupportLineAndTheHPoint) {
+TEST_F(HPointSetTest, TheDiagramShowsTheSupportLineAndTheHPoint) {
   Depending(10, 20, 1000, 30, -20, 2000);
   ASSERT_EQ(KV_HPointInitSetup(), 0);
   tWspContext* w = KV_HPointDiagramWorkspace();
@@ -313,7 +313,7 @@ TEST_F(HPointTest, TheDiagramShowsTheSupportLineAndTheHPoint) {
   EXPECT_GT(c.nearCurrent, 0);
 }
 
-TEST_F(HPointTest, WindowChecksItsFields) {
+TEST_F(HPointSetTest, WindowChecksItsFields) {
   Depending(10, 20, 1000, 30, -20, 2000);
   ASSERT_EQ(KV_HPointInitSetup(), 0);
   EXPECT_TRUE(BdmGetBoolean(Id("W_KV_HPointSetup"), DMA_visible, 0));
@@ -363,7 +363,7 @@ TEST_F(HPointTest, WindowChecksItsFields) {
 
 // A body measure's change moves a depending set-up's H-point along its
 // support line; a constant one stays.
-TEST_F(HPointTest, BodyMeasuresMoveTheHPointAlongTheLine) {
+TEST_F(HPointSetTest, BodyMeasuresMoveTheHPointAlongTheLine) {
   Depending(10, 20, 1000, 30, -20, 2000);
   ASSERT_EQ(KV_HPointInitSetup(), 0);
   HPointSetup* s = KV_HPointGetSetup();

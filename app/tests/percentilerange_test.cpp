@@ -32,7 +32,7 @@ std::string OneDecimal(double v) {
   return text;
 }
 
-class PercentileRangeTest : public RangeDataSceneTest {
+class PercentileRangeWindowTest : public RangeDataSceneTest {
  protected:
   void SetUp() override {
     RangeDataSceneTest::SetUp();
@@ -116,7 +116,7 @@ class PercentileRangeTest : public RangeDataSceneTest {
 };
 
 // The percentile field's cases: result, message, fields and the button.
-TEST_F(PercentileRangeTest, PercentileEntriesAsOneTable) {
+TEST_F(PercentileRangeWindowTest, PercentileEntriesAsOneTable) {
   enum Shown { kCurrent, kAll, kNone };
   struct Case {
     const char* text;
@@ -154,7 +154,7 @@ TEST_F(PercentileRangeTest, PercentileEntriesAsOneTable) {
 
 // The module's values are the kernel's to the last digit; the spread of the
 // fixture data gives the width of the ranges.
-TEST_F(PercentileRangeTest, ValuesAreTheKernelsRanges) {
+TEST_F(PercentileRangeWindowTest, ValuesAreTheKernelsRanges) {
   ASSERT_EQ(Enter("90"), 0);
   double v[KV_PERCRANGE_FIELDS] = {};
   int valid = 0;
@@ -210,7 +210,7 @@ TEST_F(PercentileRangeNoManikinTest, Message10AndNothingCreated) {
 // Fifteen two-point polylines in one group, end points as the ranges and
 // the current points give them: each range a line with a cross of two
 // 20 mm ticks at either end.
-TEST_F(PercentileRangeTest, RangeGeometryIsFifteenSegmentsInOneGroup) {
+TEST_F(PercentileRangeWindowTest, RangeGeometryIsFifteenSegmentsInOneGroup) {
   // Before a calculation has succeeded nothing is drawn.
   EXPECT_EQ(KV_PercentileRangeCreateGeo(), 1);
   EXPECT_EQ(IdOf("PERCENTILE"), 0u);
@@ -271,7 +271,7 @@ TEST_F(PercentileRangeTest, RangeGeometryIsFifteenSegmentsInOneGroup) {
 
 // Opened from the main window's menu the window fills itself, and it follows
 // the model through its update function while it is open.
-TEST_F(PercentileRangeTest, MenuOpensTheWindowThatFollowsUpdates) {
+TEST_F(PercentileRangeWindowTest, MenuOpensTheWindowThatFollowsUpdates) {
   static const DM_FuncMap kRows[] = {
       {"KV_PercentileRangeInit",
        [](DM_UInt, const DM_Value*, DM_Value* retval) -> DM_Boolean {

@@ -18,7 +18,7 @@ using korvel_test::List;
 
 constexpr const char* kBodyPoint = "RG1R_0_6";
 
-class ForceCouplingTest : public korvel_test::TaskPickTest {
+class ForceCouplingWindowTest : public korvel_test::TaskPickTest {
  protected:
   void SetUp() override {
     TaskPickTest::SetUp();
@@ -80,7 +80,7 @@ class ForceCouplingTest : public korvel_test::TaskPickTest {
 
 // Each edge case from an empty task: what it does, the number of kernel
 // couplings and what the first of them holds, the messages and the rows.
-TEST_F(ForceCouplingTest, EdgeCases) {
+TEST_F(ForceCouplingWindowTest, EdgeCases) {
   using Check = std::function<void(const tForceCouplingRestri&)>;
   struct Case {
     const char* name;
@@ -316,7 +316,7 @@ TEST_F(ForceCouplingTest, EdgeCases) {
 // the editor reloaded) is not continued by the next start: the element
 // picked next completes a coupling of its own, not one with the geometry
 // picked before.
-TEST_F(ForceCouplingTest, StartingAgainNeverContinuesAMissedDefinition) {
+TEST_F(ForceCouplingWindowTest, StartingAgainNeverContinuesAMissedDefinition) {
   for (bool reload : {false, true}) {
     SCOPED_TRACE(reload ? "reload" : "other cancel");
     ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
@@ -353,7 +353,7 @@ TEST_F(ForceCouplingTest, StartingAgainNeverContinuesAMissedDefinition) {
 
 // The table loads the kernel's couplings with their geometry ("-" for
 // none), tangent condition and definition; deleting removes them.
-TEST_F(ForceCouplingTest, LoadedRowsAndDeleting) {
+TEST_F(ForceCouplingWindowTest, LoadedRowsAndDeleting) {
   tForceCouplingDef variable{};
   variable.couplingType = RESUTIL_FC_VAR_ADHESION;
   variable.force.variable.directionType = RESUTIL_FC_DIR_NORMAL;
@@ -394,7 +394,7 @@ TEST_F(ForceCouplingTest, LoadedRowsAndDeleting) {
 
 // An active coupling on geometry the store lacks is still loaded and its
 // geometry reported once; an inactive one is not reported.
-TEST_F(ForceCouplingTest, MissingGeometryIsReported) {
+TEST_F(ForceCouplingWindowTest, MissingGeometryIsReported) {
   tForceCouplingDef constant{};
   constant.couplingType = RESUTIL_FC_CONST;
   constant.force.constant.direction = t3DVector{-1, 0, 0};

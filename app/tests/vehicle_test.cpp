@@ -501,7 +501,7 @@ TEST_F(LogoTest, RefusedInputKeepsTheLogo) {
 
 namespace KORVEL_UNITY_ID {
 
-class MaxForceTest : public WorkspaceSceneTest {
+class MaxForceWindowTest : public WorkspaceSceneTest {
  protected:
   void SetUp() override {
     WorkspaceSceneTest::SetUp();
@@ -537,7 +537,7 @@ class MaxForceTest : public WorkspaceSceneTest {
   }
 };
 
-TEST_F(MaxForceTest, ForcesAreThePercentageOfTheKernelsAndFollowThePosture) {
+TEST_F(MaxForceWindowTest, ForcesAreThePercentageOfTheKernelsAndFollowThePosture) {
   const double down[3] = {0, 0, -1};
   const t3DVector up{0, 0, 1};
   Type("ET_Joint", "GHUR");
@@ -596,7 +596,7 @@ TEST_F(MaxForceTest, ForcesAreThePercentageOfTheKernelsAndFollowThePosture) {
             Id("BaseGui_Color_Red"));
 }
 
-TEST_F(MaxForceTest, RefusedNamesAndTheRelativeMomentClamp) {
+TEST_F(MaxForceWindowTest, RefusedNamesAndTheRelativeMomentClamp) {
   Type("ET_Joint", "GHZ");
   EXPECT_EQ(KV_MaxForceJointModified(), 8010);
   EXPECT_EQ(BdmGetColorIdx(Id("W_KV_MaxForces.GB_Task.ET_Joint"), DMA_bgc, 0, 0),
@@ -629,7 +629,7 @@ TEST_F(MaxForceTest, RefusedNamesAndTheRelativeMomentClamp) {
 
 namespace KORVEL_UNITY_ID {
 
-class MaxForcePickTest : public MaxForceTest {
+class MaxForcePickTest : public MaxForceWindowTest {
  protected:
   int Pick(int (*work)(KDS_InputList*), const char* name) {
     KDS_InputList list{};

@@ -13,7 +13,7 @@ namespace KORVEL_UNITY_ID {
 
 using NSAnimCore::BaseException;
 
-TEST(BaseException, WhatAppendsTheCodeAndKeepsItsTextPerException) {
+TEST(MotsimBaseException, WhatAppendsTheCodeAndKeepsItsTextPerException) {
   const BaseException abort("AnimSequence", 454, 55, "user abort in AC_InverseKinematicAdaption()");
   const BaseException empty("AnimSequence", 3218, 70, "");
   EXPECT_STREQ(abort.what(), "user abort in AC_InverseKinematicAdaption() (ErrorCode = 55 ) ");

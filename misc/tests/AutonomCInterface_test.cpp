@@ -143,7 +143,7 @@ TEST(AutonomObjectManager, StepTakeOverAndMovedFlag) {
 
 // ---------------------------------------------------------------- interface
 
-class Interface : public kvs_test::KvsSession {
+class AutonomInterface : public kvs_test::KvsSession {
  protected:
   void SetUp() override {
     g_modes.clear();
@@ -158,7 +158,7 @@ class Interface : public kvs_test::KvsSession {
   autonom_test::TestActions actions_;
 };
 
-TEST_F(Interface, Sequencing) {
+TEST_F(AutonomInterface, Sequencing) {
   tAutonomTime t{0, 0, 0, 40};
   tAutonomBehaviour r = Record(ACTION_BEAM, {0, 0, 0, 100});
   tAutonomBehaviourList list{};
@@ -199,7 +199,7 @@ TEST_F(Interface, Sequencing) {
   EXPECT_EQ(KVAutonomUpdate(t), ED_OK);
 }
 
-TEST_F(Interface, Behaviours) {
+TEST_F(AutonomInterface, Behaviours) {
   ASSERT_EQ(KVAutonomInit(Log), ED_OK);
   tAutonomBehaviour a = Record(ACTION_BEAM, {0, 0, 0, 100}, 0, 4, 5);
   ASSERT_EQ(KVAutonomAddBehaviour(&a), ED_OK);
@@ -259,7 +259,7 @@ tAutonomTopoObject Topo(const char* name, int kind) {
   return r;
 }
 
-TEST_F(Interface, TopologyObjects) {
+TEST_F(AutonomInterface, TopologyObjects) {
   tAutonomTopoObjectList list{7, nullptr};
   EXPECT_EQ(KVAutonomGetTopoObjects(&list), ED_OK);
   EXPECT_EQ(list.count, 0);
@@ -345,7 +345,7 @@ TEST_F(Interface, TopologyObjects) {
   EXPECT_EQ(KVAutonomLoadTopoObjects(dir.file("none.env").c_str()), ED_TOPO_LOAD_FAILED);
 }
 
-TEST_F(Interface, RunOnTheStandardMan) {
+TEST_F(AutonomInterface, RunOnTheStandardMan) {
   const long man = Create("Man");
   ASSERT_GT(man, 0);
   ASSERT_EQ(KVAutonomInit(Log), ED_OK);

@@ -218,7 +218,7 @@ std::vector<CMatrix4D> SeededRotations() {
   return result;
 }
 
-TEST(Quaternion, MatrixConversionsAgainstScipy) {
+TEST(Matrix4DQuaternion, MatrixConversionsAgainstScipy) {
   const std::vector<CMatrix4D> rotations = SeededRotations();
   std::vector<double> blocks;
   for (const CMatrix4D& m : rotations) {
@@ -264,7 +264,7 @@ TEST(Quaternion, MatrixConversionsAgainstScipy) {
   EXPECT_EQ(Block(id), Block(CMatrix4D::identity()));
 }
 
-TEST(Quaternion, AnglesAndProducts) {
+TEST(Matrix4DQuaternion, AnglesAndProducts) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> angle(-kPi, kPi);
   std::uniform_real_distribution<double> middle(-1.5, 1.5);
@@ -320,7 +320,7 @@ TEST(Quaternion, AnglesAndProducts) {
   EXPECT_EQ(Quat(CQuaternion()), (std::vector<double>{0, 0, 0, 0}));
 }
 
-TEST(Quaternion, SlerpAgainstScipy) {
+TEST(Matrix4DQuaternion, SlerpAgainstScipy) {
   std::mt19937 rng(5);
   std::normal_distribution<double> g(0, 1);
   std::uniform_real_distribution<double> u(0, 1);

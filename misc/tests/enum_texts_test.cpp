@@ -254,7 +254,7 @@ TEST_F(EnumTexts, H30ModelName) {
   EXPECT_STREQ(KV_GetCurrentH30ModelNameStr(), "");
 }
 
-TEST(NationTable, KeysAndDirectories) {
+TEST(NationTexts, KeysAndDirectories) {
   const char* key = "keep";
   EXPECT_EQ(NATINFO_GetString(21400, &key), 1);
   EXPECT_EQ(NATINFO_GetString(21419, &key), 1);
@@ -276,7 +276,7 @@ TEST(NationTable, KeysAndDirectories) {
 }
 
 // The age groups come from the kernel's list, each with the table's key.
-TEST(NationTable, AgeGroupsFollowTheKernelWithTheirKeys) {
+TEST(NationTexts, AgeGroupsFollowTheKernelWithTheirKeys) {
   struct Case {
     int nation, gender;
     std::map<int, std::string> keys;  // age group -> key, for the groups listed
@@ -357,7 +357,7 @@ TEST(NationTable, AgeGroupsFollowTheKernelWithTheirKeys) {
 
 // Each call replaces the previous call's records (the sanitizer build sees
 // a leak or a double free).
-TEST(NationTable, AgeGroupListsAreReplacedByTheNextCall) {
+TEST(NationTexts, AgeGroupListsAreReplacedByTheNextCall) {
   int first_count = 0, second_count = 0;
   const tNatInfoAgeGroup* first = nullptr;
   const tNatInfoAgeGroup* second = nullptr;
@@ -369,7 +369,7 @@ TEST(NationTable, AgeGroupListsAreReplacedByTheNextCall) {
   EXPECT_STREQ(second[0].textKey, "TX_KV_AgeGroup_Sweden_Total");
 }
 
-TEST(NationTable, NationByIdAndTypologies) {
+TEST(NationTexts, NationByIdAndTypologies) {
   long kernel_count = 0;
   long* nations = nullptr;
   char** names = nullptr;

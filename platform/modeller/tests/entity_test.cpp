@@ -172,7 +172,7 @@ TEST(OwnerActions, SplitMergeTransformAndCopy) {
   EXPECT_EQ(mmgr_live_entities(), before);
 }
 
-TEST(Memory, CountersFollowAllocations) {
+TEST(EntityMemory, CountersFollowAllocations) {
   mmgr_statistics s0, s1;
   mmgr_debug_stats(s0);
   auto* p = new APOINT(0, 0, 0);

@@ -5,7 +5,7 @@
 
 namespace KORVEL_UNITY_ID {
 
-TEST(Groups, MembersKeepOrderAndLeaveCleanly) {
+TEST(ModellerGroups, MembersKeepOrderAndLeaveCleanly) {
   const std::size_t before = mmgr_live_entities();
   auto* g = new SPAGROUP();
   auto* a = new APOINT(1, 0, 0);
@@ -37,7 +37,7 @@ TEST(Groups, MembersKeepOrderAndLeaveCleanly) {
   EXPECT_EQ(mmgr_live_entities(), before);
 }
 
-TEST(Groups, ALostGroupLeavesItsMembers) {
+TEST(ModellerGroups, ALostGroupLeavesItsMembers) {
   const std::size_t before = mmgr_live_entities();
   auto* outer = new SPAGROUP();
   auto* inner = new SPAGROUP();
