@@ -93,12 +93,16 @@ class Climbing : public autonom_action_fixture::OnMan {
   // Runs the queued climb to its end.  After every stair or ladder step,
   // the foot it moved (the next step stands on it): its ball's distance
   // from the nearest of the levels (the floor and the ranks) and its tilt
-  // in degrees, the largest kept.
+  // in degrees, the largest kept.  Each ladder step's hands are measured
+  // against its grips on the update that ends it (through the object
+  // manager's callback): a tick of the test's own falls up to 50 ms short
+  // of a step's end, with the moving hand still on its way.
   void Climb(CAction* climb, const std::vector<double>& levels) {
     climb->init(Ms(0), &time_, nullptr);
     bm_.addAction(climb, false, true, true);
     std::vector<std::pair<int, bool>> stepping;  // id, the left foot moves
-    std::map<int, std::vector<double>> grips;    // id: the holding, the moving hand's miss
+    watched_ = this;
+    objects_.setCallback(AtUpdate);
     for (now_ = 0;
          now_ <= 60000 && !(bm_.getActionQueue().empty() && ani_->getActivityVec().empty());
          now_ += 50) {
@@ -110,21 +114,13 @@ class Climbing : public autonom_action_fixture::OnMan {
         if (t == ACTIVITY_WALK_LADDER || t == ACTIVITY_WALK_STAIRS)
           still.emplace_back(a->getID(),
                              static_cast<CActivityKeyFrame*>(a)->getAnchorLink() == "GFBR");
-        // Each hand against its grip, the last tick the step was seen.
-        if (const auto* ladder = dynamic_cast<const CAcvWalkLadder*>(a)) {
-          std::vector<double> miss;
-          for (const CHandPoint& h : {ladder->getAnchorHandPoint(), ladder->getTargetHandPoint()})
-            miss.push_back((ani_->getKorvelAbsJointPosition(h.side == 1 ? "GM1L" : "GM1R") -
-                            CVector3D(h.position))
-                               .length());
-          grips[a->getID()] = miss;
-        }
+        if (const auto* ladder = dynamic_cast<const CAcvWalkLadder*>(a))
+          grips_.emplace(a->getID(), std::make_pair(ladder->getAnchorHandPoint(),
+                                                    ladder->getTargetHandPoint()));
       }
       for (const auto& s : stepping) {
         if (std::find(still.begin(), still.end(), s) != still.end()) continue;
         ++steps_;
-        const auto g = grips.find(s.first);
-        if (g != grips.end()) hand_off_.push_back(g->second);
         const std::string side = s.second ? "LEFT" : "RIGHT";
         CVector3D ball, heel;
         ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_" + side + "_BOF", ball), ED_OK);
@@ -138,29 +134,84 @@ class Climbing : public autonom_action_fixture::OnMan {
       }
       stepping = still;
     }
+    objects_.setCallback(autonom_action_fixture::RecordMode);
+    watched_ = nullptr;
+  }
+  // The callback of the object manager, told after every update that moved
+  // the manikin: each ladder step that has just ended, its hands against
+  // its grips (the holding, the moving hand).
+  static void AtUpdate(tAutonomCallbackMode mode) {
+    autonom_action_fixture::RecordMode(mode);
+    if (watched_ == nullptr) return;
+    for (auto g = watched_->grips_.begin(); g != watched_->grips_.end();) {
+      if (watched_->ani_->getActivity(g->first) != nullptr) {
+        ++g;
+        continue;
+      }
+      std::vector<double> miss;
+      for (const CHandPoint* h : {&g->second.first, &g->second.second})
+        miss.push_back((watched_->ani_->getKorvelAbsJointPosition(h->side == 1 ? "GM1L" : "GM1R") -
+                        CVector3D(h->position))
+                           .length());
+      watched_->hand_off_.push_back(miss);
+      g = watched_->grips_.erase(g);
+    }
   }
   // At the end of each of the n ladder steps with grips (the start step
   // included) both hands are on their grips.  The holding hand is solved
-  // onto its grip on every tick (the solution's 0.1 mm); the moving hand's
-  // end posture is solved once, when the step begins, from the pelvis that
-  // keeps the standing ball in place, so it misses by as much as the body
-  // ends away from that plan: 15 mm, the climb's 10 mm for a ball on its
-  // rung with a margin.  A grip the arm cannot reach misses by 45 mm and
-  // more.
+  // onto its grip on every tick, the moving hand's end posture once, when
+  // the step begins, from the pelvis that keeps the standing ball in place,
+  // which the step's end takes: each within the arm solution's 0.1 mm.  A
+  // grip the arm cannot reach misses by 45 mm and more.
   void ExpectHandsOnTheirGrips(size_t n) {
     ASSERT_EQ(hand_off_.size(), n);
     for (size_t i = 0; i < n; ++i) {
       SCOPED_TRACE(i);
-      EXPECT_LT(hand_off_[i][0], 15.0);
-      EXPECT_LT(hand_off_[i][1], 15.0);
+      EXPECT_LT(hand_off_[i][0], 0.2);
+      EXPECT_LT(hand_off_[i][1], 0.2);
     }
+  }
+  // Down a ladder of n rungs 300 apart leaning by `lean`, from its top
+  // rank: every ball on its rung, both hands on their grips at the end of
+  // every ladder step (the start step included), and the climber stands on
+  // the ground at the end.
+  void Descend(double lean, int n) {
+    CVector3D c = Heading() * lean + CVector3D(0, 0, 1);
+    c.normalize();
+    Floor("Top", level_ + n * 300 * c.z);
+    Ladder("Ladder", n, 300, "Top", lean);
+    // On the top rank, facing the ladder.
+    ani_->setKorvelPosition(ani_->getKorvelPosition() + c * (n * 300));
+    ani_->resetFloorLevelUpToDate();
+    ASSERT_NEAR(ani_->getFloorLevel(), level_ + n * 300 * c.z, 1e-6);
+    auto* climb = new CActionLadderClimbDown(&bm_);
+    climb->setTargetName("Ladder");
+    climb->setStepsToGo(-1);
+    std::vector<double> rungs;
+    for (int k = 0; k <= n; ++k) rungs.push_back(level_ + k * 300 * c.z);
+    Climb(climb, rungs);
+    EXPECT_TRUE(bm_.getActionQueue().empty());
+    ExpectHandsOnTheirGrips(n);
+    EXPECT_EQ(steps_, n + 1);
+    EXPECT_LT(off_level_, 0.2);
+    CVector3D left, right;
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", right), ED_OK);
+    EXPECT_NEAR(left.z, level_, 0.2);
+    EXPECT_NEAR(right.z, level_, 0.2);
+    EXPECT_EQ(ani_->getFloorLevel(), level_);
+    EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
   }
   double level_ = 0;
   int steps_ = 0;
   double off_level_ = 0, tilt_ = 0;
-  std::vector<double> lifts_;                  // heel above ball of each foot set down
-  std::vector<std::vector<double>> hand_off_;  // per ladder step: holding, moved hand
+  std::vector<double> lifts_;                               // heel above ball of each foot set down
+  std::vector<std::vector<double>> hand_off_;               // per ladder step: holding, moved hand
+  std::map<int, std::pair<CHandPoint, CHandPoint>> grips_;  // a running ladder step's
+  static Climbing* watched_;                                // the climb AtUpdate measures
 };
+
+Climbing* Climbing::watched_ = nullptr;
 
 // Two rungs of ten: a start, a middle and an end step, then TERMINATED.
 TEST_F(Climbing, TwoRungsStartMiddleEnd) {
@@ -241,6 +292,9 @@ TEST_F(Climbing, AVerticalLadderKeepsEveryBallOnItsRung) {
   EXPECT_NEAR(right.z, top, 0.2);
   EXPECT_EQ(ani_->getFloorLevel(), top);
 }
+
+// Down the 14 degree ladder of the climb up, from the top floor.
+TEST_F(Climbing, AWholeDescentEndsOnTheGround) { Descend(0.25, 10); }
 
 // Stairs of eight steps up, end to end: the start, middle and end steps,
 // every foot set flat on its step, and the upper floor at the end.
