@@ -277,12 +277,15 @@ ErrorData CActionWalkTopology::updateHandPoints() {
   const bool ladder_down = type_.getValue() == ACTION_LADDER_CLIMB_DOWN;
   CVector3D q =
       ladder_down ? base - course_ * reach + rank_step * 2.5 : base + course_ * (reach * 0.75);
-  if (!ladder_down && rank_spacing_ > 0.0) {
-    // Up a ladder the hands grip the rungs the feet stand on: in the plane
+  if (rank_spacing_ > 0.0) {
+    // On a ladder the hands grip the rungs the feet stand on: in the plane
     // of the balls, which stand ahead of the hips by the hip-to-ball
-    // distance, and first on the rung nearest three quarters of the arm's
-    // length from the shoulder.  Grips in the hips' own plane lie closer
-    // to the shoulder than the folded arm reaches.
+    // distance.  Grips in the hips' own plane lie closer to the shoulder
+    // than the folded arm reaches.  Up a ladder the first grips are on the
+    // rung nearest three quarters of the arm's length from the shoulder.
+    // Down from the top rank they lie above it, on the rung spacing carried
+    // up the rails, on the rung nearest the point above (the one that
+    // crouching down the first step keeps within the arm's reach).
     CVector3D hip, ball;
     if (ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip) != ED_OK ||
         ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball) != ED_OK)
@@ -291,12 +294,16 @@ ErrorData CActionWalkTopology::updateHandPoints() {
     const CVector3D line = base + facing_ * (hip - ball).length();
     const CVector3D out = Side(facing_) * w;
     int first = 1;
-    double miss = 0.0;
-    for (int k = 1; k <= total_ranks_; ++k) {
-      const double m = std::fabs((line + rank_step * k + out - sl).length() - 0.75 * arm);
-      if (k == 1 || m < miss) {
-        miss = m;
-        first = k;
+    if (ladder_down) {
+      first = static_cast<int>(std::lround((q - base) * course_ / rank_spacing_));
+    } else {
+      double miss = 0.0;
+      for (int k = 1; k <= total_ranks_; ++k) {
+        const double m = std::fabs((line + rank_step * k + out - sl).length() - 0.75 * arm);
+        if (k == 1 || m < miss) {
+          miss = m;
+          first = k;
+        }
       }
     }
     q = line + rank_step * first;

@@ -293,8 +293,10 @@ TEST_F(Climbing, AVerticalLadderKeepsEveryBallOnItsRung) {
   EXPECT_EQ(ani_->getFloorLevel(), top);
 }
 
-// Down the 14 degree ladder of the climb up, from the top floor.
+// Down the ladders of the climbs up, from the top floor (a 14 degree
+// ladder of ten rungs, a vertical one of six).
 TEST_F(Climbing, AWholeDescentEndsOnTheGround) { Descend(0.25, 10); }
+TEST_F(Climbing, AWholeDescentOfAVerticalLadderEndsOnTheGround) { Descend(0.0, 6); }
 
 // Stairs of eight steps up, end to end: the start, middle and end steps,
 // every foot set flat on its step, and the upper floor at the end.

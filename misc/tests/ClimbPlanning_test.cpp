@@ -168,6 +168,23 @@ TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
   EXPECT_NEAR(down.getStartFloorLevel(), level_ + 3000, 1e-9);
   ASSERT_EQ(down.updateHandPoints(), ED_TRUE);
   EXPECT_NEAR(down.getLadderAngle(), angle, 1e-9);
+  // Going down the grips lie on the rungs too: in the balls' plane, a
+  // whole number of rung spacings along the ladder, the first pair above
+  // the rank the manikin stands on, the next ones a rung lower each.
+  const auto& held = down.getTargetHandPoints();
+  ASSERT_GE(held.size(), 4u);
+  double along0 = 0;
+  for (size_t i = 0; i < held.size(); ++i) {
+    SCOPED_TRACE(i);
+    const CVector3D d = CVector3D(held[i].position) - (q + f_ * db);
+    const double along = d * c / 300.0, across = d * side;
+    EXPECT_NEAR(along, std::round(along), 1e-9);
+    EXPECT_NEAR(std::fabs(across), 200, 1e-9);
+    EXPECT_LT((d - c * (along * 300.0) - side * across).length(), 1e-9);  // in the plane
+    if (i == 0) along0 = along;
+    EXPECT_NEAR(along, i < 2 ? along0 : along0 - (i - 1), 1e-9);
+  }
+  EXPECT_GT(along0, 0.0);
 }
 
 // Stairs: the start moved back by the foot's overhang; downwards facing
