@@ -23,10 +23,17 @@ endfunction()
 set(KORVEL_LIBRARY_PCH <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <fstream> <functional>
   <map> <memory> <set> <sstream> <string> <vector>)
 function(korvel_library_pch target)
+  korvel_target_pch(${target} "${KORVEL_LIBRARY_PCH}" ${ARGN})
+endfunction()
+
+# korvel_target_pch(<target> <system headers> [header ...]): the precompiled
+# header of the system headers (a list, named as in <...>) and the project's
+# headers, named from the include root as sources name them.
+function(korvel_target_pch target system)
   if(NOT KORVEL_PCH)
     return()
   endif()
-  set(headers ${KORVEL_LIBRARY_PCH})
+  set(headers ${system})
   foreach(header ${ARGN})
     list(APPEND headers "\"${header}\"")
   endforeach()
@@ -76,14 +83,7 @@ function(korvel_add_tests lib label dir)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${lib} korveltestsupport korveltestmain GTest::gtest GTest::gmock ${KAT_LIBS})
   target_include_directories(${exe} PRIVATE ${KORVEL_GENERATED_DIR})
-  if(KORVEL_PCH)
-    # The library's headers are named from the include root, as sources name them.
-    set(pch ${KORVEL_TEST_PCH})
-    foreach(header ${KAT_PCH})
-      list(APPEND pch "\"${header}\"")
-    endforeach()
-    target_precompile_headers(${exe} PRIVATE ${pch})
-  endif()
+  korvel_target_pch(${exe} "${KORVEL_TEST_PCH}" ${KAT_PCH})
   if(KORVEL_TEST_UNITY_BATCH GREATER 0)
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${KORVEL_TEST_UNITY_BATCH} UNITY_BUILD_UNIQUE_ID KORVEL_UNITY_ID)

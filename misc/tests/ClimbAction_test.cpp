@@ -163,6 +163,15 @@ class Climbing : public autonom_action_fixture::OnMan {
   // the step begins, from the pelvis that keeps the standing ball in place,
   // which the step's end takes: each within the arm solution's 0.1 mm.  A
   // grip the arm cannot reach misses by 45 mm and more.
+  // Both balls on the floor at z (within tol), and that floor the manikin's.
+  void ExpectBallsOnTheFloor(double z, double tol) {
+    CVector3D left, right;
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", right), ED_OK);
+    EXPECT_NEAR(left.z, z, tol);
+    EXPECT_NEAR(right.z, z, tol);
+    EXPECT_EQ(ani_->getFloorLevel(), z);
+  }
   void ExpectHandsOnTheirGrips(size_t n) {
     ASSERT_EQ(hand_off_.size(), n);
     for (size_t i = 0; i < n; ++i) {
@@ -194,12 +203,7 @@ class Climbing : public autonom_action_fixture::OnMan {
     ExpectHandsOnTheirGrips(n);
     EXPECT_EQ(steps_, n + 1);
     EXPECT_LT(off_level_, 0.2);
-    CVector3D left, right;
-    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
-    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", right), ED_OK);
-    EXPECT_NEAR(left.z, level_, 0.2);
-    EXPECT_NEAR(right.z, level_, 0.2);
-    EXPECT_EQ(ani_->getFloorLevel(), level_);
+    ExpectBallsOnTheFloor(level_, 0.2);
     EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
   }
   double level_ = 0;
@@ -251,12 +255,7 @@ TEST_F(Climbing, AWholeClimbEndsOnTheEndFloor) {
   EXPECT_EQ(steps_, 11);
   EXPECT_LT(off_level_, 10.0);
   EXPECT_LT(tilt_, 3.0);
-  CVector3D left, right;
-  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
-  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", right), ED_OK);
-  EXPECT_NEAR(left.z, top, 10.0);
-  EXPECT_NEAR(right.z, top, 10.0);
-  EXPECT_EQ(ani_->getFloorLevel(), top);
+  ExpectBallsOnTheFloor(top, 10.0);
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
 }
 
@@ -285,12 +284,7 @@ TEST_F(Climbing, AVerticalLadderKeepsEveryBallOnItsRung) {
     EXPECT_GT(lifts_[i], 1.0) << i;  // on tiptoe
     EXPECT_NEAR(lifts_[i], lifts_[1], 5.0) << i;
   }
-  CVector3D left, right;
-  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
-  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", right), ED_OK);
-  EXPECT_NEAR(left.z, top, 0.2);
-  EXPECT_NEAR(right.z, top, 0.2);
-  EXPECT_EQ(ani_->getFloorLevel(), top);
+  ExpectBallsOnTheFloor(top, 0.2);
 }
 
 // Down the ladders of the climbs up, from the top floor (a 14 degree
