@@ -198,10 +198,15 @@ class CObjectAnimationManager {
   ErrorData calcReachForJointData(const std::string& start_joint, const std::string& end_point,
                                   const CVector3D& target,
                                   std::vector<CKeyFrameJointData*>* joints);
+  // ED_TRUE with the foot flat on its targets, or with its ball on the ball
+  // target and the heel lifted where the foot cannot be set flat.  A ball
+  // target out of reach gives ED_FALSE; the angles are then those of the
+  // foot stretched towards it.  `ball_miss`, when given, receives the
+  // larger distance of the ball's two outside points from their targets.
   ErrorData calcKorvelLegValues(bool left, const CVector3D& ball, const CVector3D& heel,
                                 const CAngle3D& pelvis_rotation, const CVector3D& pelvis_position,
                                 CAngle3D& hip, CAngle3D& knee, CAngle3D& ankle, bool bend_first,
-                                bool absolute, bool use_hpoint);
+                                bool absolute, bool use_hpoint, double* ball_miss = nullptr);
   // The chain runs from the shoulder joint, so that the shoulder, elbow and
   // wrist angles handed back carry the whole solution.
   ErrorData calcKorvelArmValues(bool left, const CVector3D& hand, const CVector3D& unused,

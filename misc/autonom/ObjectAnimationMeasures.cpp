@@ -1,4 +1,5 @@
 // Body measures and limb placement of the animation manager.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -243,7 +244,8 @@ void CObjectAnimationManager::outsideBallTargets(const CVector3D& ball, const CV
 ErrorData CObjectAnimationManager::calcKorvelLegValues(
     bool left, const CVector3D& ball, const CVector3D& heel, const CAngle3D& pelvis_rotation,
     const CVector3D& pelvis_position, CAngle3D& hip, CAngle3D& knee, CAngle3D& ankle,
-    bool bend_first, bool absolute, bool use_hpoint) {
+    bool bend_first, bool absolute, bool use_hpoint, double* ball_miss) {
+  if (ball_miss != nullptr) *ball_miss = 0.0;
   const std::string hip_joint = left ? "GHUL" : "GHUR";
   const std::string knee_joint = left ? "GKNL" : "GKNR";
   const std::string ankle_joint = left ? "GSPL" : "GSPR";
@@ -304,21 +306,40 @@ ErrorData CObjectAnimationManager::calcKorvelLegValues(
     }
     return true;
   };
-  if (!reached(3)) {
+  // The larger distance of the ball's two points from their targets.
+  const auto miss = [&]() {
+    double m = 0.0;
+    for (int i = 0; i < 2; ++i) {
+      CVector3D at;
+      if (getKorvelRefPointPos(points[i], at) != ED_OK) return HUGE_VAL;
+      m = std::max(m, Distance(at, wanted[i]));
+    }
+    return m;
+  };
+  bool on_target = reached(3);
+  double missed = miss();
+  if (!on_target) {
     // Out of reach within the joints' limits the three points settle
     // between their targets, the foot tilted past its ball: a foot on a
     // rung or a step set down that way stands below it.  The ball goes
     // onto its target and the heel stays lifted, as on tiptoe.  Where the
-    // ball cannot get there either, the settled foot is kept as before.
+    // ball cannot get there either, the target is out of reach: the foot
+    // whose ball came nearer is handed back with a failure and that miss.
     const CAngle3D settled[3] = {getKorvelJointAngles(hip_joint), getKorvelJointAngles(knee_joint),
                                  getKorvelJointAngles(ankle_joint)};
-    if (KVS_DragLinkChainInit(manikin_, hip_id, elements, 2, 0, 0) != KVSERR_OK ||
-        !RunChain(manikin_, targets, 2) || !reached(2)) {
+    const bool ran = KVS_DragLinkChainInit(manikin_, hip_id, elements, 2, 0, 0) == KVSERR_OK &&
+                     RunChain(manikin_, targets, 2);
+    on_target = ran && reached(2);
+    const double tiptoe = ran ? miss() : HUGE_VAL;
+    if (!on_target && !(tiptoe < missed)) {
       setKorvelJointAngles(hip_joint, settled[0]);
       setKorvelJointAngles(knee_joint, settled[1]);
       setKorvelJointAngles(ankle_joint, settled[2]);
+    } else {
+      missed = tiptoe;
     }
   }
+  if (ball_miss != nullptr) *ball_miss = missed;
   hip = getKorvelJointAngles(hip_joint);
   knee = getKorvelJointAngles(knee_joint);
   ankle = getKorvelJointAngles(ankle_joint);
@@ -327,7 +348,7 @@ ErrorData CObjectAnimationManager::calcKorvelLegValues(
     restorePosture();
     return ED_FALSE;
   }
-  return restoreWith(ED_TRUE, ED_FALSE);
+  return restoreWith(on_target ? ED_TRUE : ED_FALSE, ED_FALSE);
 }
 
 ErrorData CObjectAnimationManager::calcKorvelArmValues(

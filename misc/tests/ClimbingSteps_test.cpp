@@ -273,9 +273,10 @@ TEST_F(Climb, StairKeyPostures) {
   EXPECT_EQ(joint(f[3], "GSPR")->angles.x, 0.0);
   for (const CKeyFrameJointData* j : f[3]->getJointDataVec()) EXPECT_EQ(j->priority.getValue(), 2);
 
+  // The step down within reach of the end posture's straight standing leg.
   for (double length : {400.0, 200.0}) {
     std::unique_ptr<CAcvWalkStairs> down(new CAcvStairStepDownLeft(&owner));
-    down->setTargetFootStep(foot(true, 250, -170, 0, length));
+    down->setTargetFootStep(foot(true, 250, -20, 0, length));
     down->setAnchorFootStep(foot(false, 0, 0, 0, length));
     ASSERT_TRUE(prepare(down.get())) << length;
     const CKeyFrame* k = down->getKeyFrameVec()->at(2);
@@ -362,13 +363,25 @@ TEST_F(Climb, NoRootMovementWithoutAPelvisTransformation) {
   for (CMovement* m : without) delete m;
 }
 
-// A leg solution that fails (a target that is not finite; the moving
-// foot's heel point gone) sets the owner's flag and builds no end key
-// frame.
+// A leg solution that fails (a target that is not finite; a step 170 mm
+// down, out of reach of a standing leg held straight; the moving foot's
+// heel point gone) sets the owner's flag and builds no end key frame.
 TEST_F(Climb, AFailedLegSolutionSetsTheOwnersFlag) {
   long heel = -1;
   ASSERT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "AUTONOM_RP_LEFT_HEEL", &heel), KVSERR_OK);
   const CFootStep target = foot(true, 200, 120, 0, 250), anchor = foot(false, 0, 0, 0, 250);
+  {
+    // The end posture's standing leg is straight: its hip stays a leg above
+    // the standing foot, and the foot it swings reaches no lower than about
+    // 50 mm below it.
+    autonom_fixture::ScriptAction owner(&bm_);
+    CAcvStairStepDownLeft s(&owner);
+    s.setTargetFootStep(foot(true, 250, -170, 0, 400));
+    s.setAnchorFootStep(foot(false, 0, 0, 0, 400));
+    EXPECT_FALSE(prepare(&s));
+    EXPECT_TRUE(owner.getInverseKinematicsFailed());
+    for (const CKeyFrame* f : *s.getKeyFrameVec()) EXPECT_LT(f->getTimeIndex(), 1.0);
+  }
   {
     // A target that is not finite: the solution's NaN angles count as a
     // failure.

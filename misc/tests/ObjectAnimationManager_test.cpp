@@ -474,6 +474,48 @@ TEST_F(AnimationManager, OutsideBallTargets) {
   EXPECT_EQ(l.z, 0.0);
 }
 
+// A foot target out of reach (300 mm below where the standing foot is)
+// fails and says by how much the ball misses: no less than each outside
+// ball point's distance from the hip joint beyond what thigh, shank and
+// foot can span, and by no more than a few millimetres beyond it for a leg
+// stretched straight down.  A reachable target misses by the solution's
+// tolerance.
+TEST_F(AnimationManager, PlacementOutOfReachFailsWithItsMiss) {
+  const std::vector<double> before = StateOf(man_);
+  const CVector3D down(0, 0, -300);
+  const CVector3D heel = Point(man_, "AUTONOM_RP_LEFT_HEEL") + down;
+  const CVector3D ball = Point(man_, "AUTONOM_RP_LEFT_BOF") + down;
+  const CVector3D hip = Point(man_, "AUTONOM_RP_LEFT_HIP_JOINT");
+  const CVector3D ankle = Point(man_, "AUTONOM_RP_LEFT_ANKLE_JOINT");
+  double thigh = 0, shank = 0;
+  ASSERT_EQ(ani_->getKorvelLeftThighLength(thigh), ED_OK);
+  ASSERT_EQ(ani_->getKorvelLeftLowerLegLength(shank), ED_OK);
+  const CVector3D bof = Point(man_, "AUTONOM_RP_LEFT_BOF");
+  const CVector3D outside[2] = {Point(man_, "AUTONOM_RP_LEFT_BOF_LEFT_OUTSIDE"),
+                                Point(man_, "AUTONOM_RP_LEFT_BOF_RIGHT_OUTSIDE")};
+  CVector3D targets[2];
+  CObjectAnimationManager::outsideBallTargets(ball, heel, (outside[0] - bof).length(),
+                                              (outside[1] - bof).length(), targets[0], targets[1]);
+  double bound = 0;
+  for (int i = 0; i < 2; ++i)
+    bound = std::max(bound,
+                     (targets[i] - hip).length() - (thigh + shank + (outside[i] - ankle).length()));
+  ASSERT_GT(bound, 100.0);
+  CAngle3D h, k, a;
+  double miss = -1;
+  EXPECT_EQ(ani_->calcKorvelLegValues(true, ball, heel, ani_->getKorvelRotation(), CVector3D(), h,
+                                      k, a, true, false, false, &miss),
+            ED_FALSE);
+  EXPECT_GE(miss, bound - 0.5);
+  EXPECT_LT(miss, bound + 10.0);
+  EXPECT_TRUE(SameBits(StateOf(man_), before));
+  // Where the foot stands now it is reached.
+  EXPECT_EQ(ani_->calcKorvelLegValues(true, ball - down, heel - down, ani_->getKorvelRotation(),
+                                      CVector3D(), h, k, a, true, false, false, &miss),
+            ED_TRUE);
+  EXPECT_LT(miss, 0.2);
+}
+
 TEST_F(AnimationManager, PlacementReachesReachableTargets) {
   const std::vector<double> before = StateOf(man_);
   // A reachable heel target: where the heel is with the knee bent a little.
