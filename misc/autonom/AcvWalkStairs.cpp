@@ -13,6 +13,11 @@ namespace {
 
 constexpr double kDegrees = 57.29577951308232;
 
+// The most the standing knee bends to let the moving foot down onto its
+// step: about the knee's peak flexion in stair descent (some 90 degrees in
+// gait measurements of healthy adults).
+constexpr double kMostStandingKneeBend = 90.0;
+
 double Acos(double c) { return std::acos(std::max(-1.0, std::min(1.0, c))); }
 
 void Names(char s, std::string& shoulder, std::string& hip, std::string& knee, std::string& ankle,
@@ -88,8 +93,40 @@ ErrorData CAcvWalkStairs::generateKeyFrame02() {
 }
 
 ErrorData CAcvWalkStairs::generateEndKeyFrame() {
+  if (bendsStandingKnee() && !setsFootFlat(0.0)) {
+    if (setsFootFlat(kMostStandingKneeBend)) {
+      // The least bend by bisection: the foot is set flat at `high`, not
+      // at `low`.
+      double low = 0.0, high = kMostStandingKneeBend;
+      while (high - low > 0.01) {
+        const double mid = 0.5 * (low + high);
+        (setsFootFlat(mid) ? high : low) = mid;
+      }
+      end_knee_bend_ = std::ceil(high * 100.0) / 100.0;
+    } else {
+      end_knee_bend_ = 0.0;  // out of reach: the table's leg, and the solution fails
+    }
+  } else {
+    end_knee_bend_ = 0.0;
+  }
   return appendFrame(1.0, &CAcvWalkStairs::generateEndKeyAnchorLegPosture,
                      &CAcvWalkStairs::generateEndKeyFreeLegPosture);
+}
+
+bool CAcvWalkStairs::setsFootFlat(double bend) {
+  end_knee_bend_ = bend;
+  std::vector<CKeyFrameJointData*> joints;
+  bool flat = false;
+  CAngle3D rotation, hip, knee, ankle;
+  CVector3D shift;
+  const bool solved =
+      generateEndKeyAnchorLegPosture(joints) == ED_TRUE &&
+      calcPelvisTransformationUsingAnchor(anchor_link_, &joints, rotation, shift) == ED_TRUE &&
+      ani_->calcKorvelLegValues(target_.left, CVector3D(target_.ball), CVector3D(target_.heel),
+                                rotation, shift, hip, knee, ankle, true, false, false, nullptr,
+                                &flat) == ED_TRUE;
+  for (CKeyFrameJointData* j : joints) delete j;
+  return solved && flat;
 }
 
 void CAcvWalkStairs::side(std::vector<CKeyFrameJointData*>& joints, bool anchor_side,
@@ -108,8 +145,9 @@ void CAcvWalkStairs::side(std::vector<CKeyFrameJointData*>& joints, bool anchor_
 
 ErrorData CAcvWalkStairs::generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& j) {
   const double a = ani_->getKorvelAnkleOffset(), s = step_angle_, h = std::fabs(turn_angle_);
-  side(j, true, CAngle3D(57, 57.4, 61), CAngle3D(0, -0.25 * h, Rounded(-0.071 * s)), CAngle3D(),
-       CAngle3D(0.15 * h, 0, a + Rounded(0.1761 * s)), CAngle3D());
+  const double k = end_knee_bend_;
+  side(j, true, CAngle3D(57, 57.4, 61), CAngle3D(0, -0.25 * h, Rounded(-0.071 * s) + 0.5 * k),
+       CAngle3D(0, k, 0), CAngle3D(0.15 * h, 0, a + Rounded(0.1761 * s) + 0.5 * k), CAngle3D());
   return ED_TRUE;
 }
 

@@ -42,12 +42,19 @@ class CAcvWalkStairs : public CActivityKeyFrame {
 
   ErrorData generateKeyFrame01();
   ErrorData generateKeyFrame02();
+  // Where the moving foot cannot be set flat on its step from the table's
+  // standing leg and the class bends that knee, the least bend (to 0.01
+  // degrees) that lets it.
   ErrorData generateEndKeyFrame();
+  // Going down the standing knee bends as far as the step asks.
+  virtual bool bendsStandingKnee() const { return false; }
   // The intermediate postures: each class's own tables.
   virtual ErrorData generateKey01AnchorLegPosture(std::vector<CKeyFrameJointData*>& joints) = 0;
   virtual ErrorData generateKey01FreeLegPosture(std::vector<CKeyFrameJointData*>& joints) = 0;
   virtual ErrorData generateKey02AnchorLegPosture(std::vector<CKeyFrameJointData*>& joints) = 0;
   virtual ErrorData generateKey02FreeLegPosture(std::vector<CKeyFrameJointData*>& joints) = 0;
+  // The table's standing leg, its knee bent by `end_knee_bend_` and the hip
+  // and ankle by half of it each, which keeps the pelvis's tilt.
   virtual ErrorData generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& joints);
   // The moving leg by a leg solution from the pelvis of the standing side's
   // end posture; a solution that fails sets the owner's flag.
@@ -67,8 +74,12 @@ class CAcvWalkStairs : public CActivityKeyFrame {
   std::string free_shoulder_, free_hip_, free_knee_, free_ankle_, free_ball_;
   double turn_angle_ = 0.0;
   double step_angle_ = 0.0;
+  double end_knee_bend_ = 0.0;  // degrees, added to the end's standing knee
 
  private:
+  // Whether the moving foot is set flat on its step from the end's standing
+  // leg with the knee bent by `bend`; the owner's flag is left alone.
+  bool setsFootFlat(double bend);
   using Part = ErrorData (CAcvWalkStairs::*)(std::vector<CKeyFrameJointData*>&);
   ErrorData appendFrame(double time, Part anchor_part, Part free_part);
 };

@@ -14,6 +14,9 @@ class CAcvWalkStairsDown : public CAcvWalkStairs {
   ErrorData generateKey01FreeLegPosture(std::vector<CKeyFrameJointData*>& joints) override;
   ErrorData generateKey02AnchorLegPosture(std::vector<CKeyFrameJointData*>& joints) override;
   ErrorData generateKey02FreeLegPosture(std::vector<CKeyFrameJointData*>& joints) override;
+  // From a straight standing leg the moving foot reaches only some 50 mm
+  // below the standing one, less than an ordinary riser.
+  bool bendsStandingKnee() const override { return true; }
 };
 
 #endif  // KORVEL_MISC_AUTONOM_ACVWALKSTAIRSDOWN_H

@@ -202,11 +202,13 @@ class CObjectAnimationManager {
   // target and the heel lifted where the foot cannot be set flat.  A ball
   // target out of reach gives ED_FALSE; the angles are then those of the
   // foot stretched towards it.  `ball_miss`, when given, receives the
-  // larger distance of the ball's two outside points from their targets.
+  // larger distance of the ball's two outside points from their targets;
+  // `flat`, when given, whether the heel is on its target too.
   ErrorData calcKorvelLegValues(bool left, const CVector3D& ball, const CVector3D& heel,
                                 const CAngle3D& pelvis_rotation, const CVector3D& pelvis_position,
                                 CAngle3D& hip, CAngle3D& knee, CAngle3D& ankle, bool bend_first,
-                                bool absolute, bool use_hpoint, double* ball_miss = nullptr);
+                                bool absolute, bool use_hpoint, double* ball_miss = nullptr,
+                                bool* flat = nullptr);
   // The chain runs from the shoulder joint, so that the shoulder, elbow and
   // wrist angles handed back carry the whole solution.
   ErrorData calcKorvelArmValues(bool left, const CVector3D& hand, const CVector3D& unused,

@@ -244,8 +244,9 @@ void CObjectAnimationManager::outsideBallTargets(const CVector3D& ball, const CV
 ErrorData CObjectAnimationManager::calcKorvelLegValues(
     bool left, const CVector3D& ball, const CVector3D& heel, const CAngle3D& pelvis_rotation,
     const CVector3D& pelvis_position, CAngle3D& hip, CAngle3D& knee, CAngle3D& ankle,
-    bool bend_first, bool absolute, bool use_hpoint, double* ball_miss) {
+    bool bend_first, bool absolute, bool use_hpoint, double* ball_miss, bool* flat) {
   if (ball_miss != nullptr) *ball_miss = 0.0;
+  if (flat != nullptr) *flat = false;
   const std::string hip_joint = left ? "GHUL" : "GHUR";
   const std::string knee_joint = left ? "GKNL" : "GKNR";
   const std::string ankle_joint = left ? "GSPL" : "GSPR";
@@ -317,6 +318,7 @@ ErrorData CObjectAnimationManager::calcKorvelLegValues(
     return m;
   };
   bool on_target = reached(3);
+  const bool flat_on_target = on_target;
   double missed = miss();
   if (!on_target) {
     // Out of reach within the joints' limits the three points settle
@@ -340,6 +342,7 @@ ErrorData CObjectAnimationManager::calcKorvelLegValues(
     }
   }
   if (ball_miss != nullptr) *ball_miss = missed;
+  if (flat != nullptr) *flat = flat_on_target;
   hip = getKorvelJointAngles(hip_joint);
   knee = getKorvelJointAngles(knee_joint);
   ankle = getKorvelJointAngles(ankle_joint);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,18 +74,19 @@ class Climbing : public autonom_action_fixture::OnMan {
     ladder->setEndBaseFloor(top);
     env_.registerEnvObject(ladder);
   }
-  // Stairs of n steps 250 apart along the course whose climb starts where
-  // the manikin stands, facing them.
-  void Stairs(const char* name, int n, const CVector3D& course, const char* top) {
+  // Stairs of n steps `spacing` apart along the course whose climb starts
+  // where the manikin stands, facing them; the treads `depth` deep.
+  void Stairs(const char* name, int n, const CVector3D& course, const char* top,
+              double spacing = 250, double depth = 300) {
     CVector3D q = ani_->getPosition();
     q.z = level_;
-    CBaseRanks* low = Step((std::string(name) + "_low").c_str(), q + course * 250, Heading());
+    CBaseRanks* low = Step((std::string(name) + "_low").c_str(), q + course * spacing, Heading());
     low->setWideOfStepArea(800);
-    low->setDepthOfStepArea(300);
+    low->setDepthOfStepArea(depth);
     auto* stairs = new CBaseStairs(name);
     stairs->setRank(std::string(name) + "_low");
     stairs->setRanksCountNumber(n);
-    stairs->setRanksTranslationFactor(250);
+    stairs->setRanksTranslationFactor(spacing);
     stairs->setNormalizedCourseVector(course);
     stairs->setStartBaseFloor("Ground");
     stairs->setEndBaseFloor(top);
@@ -114,6 +116,7 @@ class Climbing : public autonom_action_fixture::OnMan {
         if (t == ACTIVITY_WALK_LADDER || t == ACTIVITY_WALK_STAIRS)
           still.emplace_back(a->getID(),
                              static_cast<CActivityKeyFrame*>(a)->getAnchorLink() == "GFBR");
+        if (t == ACTIVITY_WALK_STAIRS) stairs_.insert(a->getID());
         if (const auto* ladder = dynamic_cast<const CAcvWalkLadder*>(a))
           grips_.emplace(a->getID(), std::make_pair(ladder->getAnchorHandPoint(),
                                                     ladder->getTargetHandPoint()));
@@ -143,6 +146,18 @@ class Climbing : public autonom_action_fixture::OnMan {
   static void AtUpdate(tAutonomCallbackMode mode) {
     autonom_action_fixture::RecordMode(mode);
     if (watched_ == nullptr) return;
+    for (auto s = watched_->stairs_.begin(); s != watched_->stairs_.end();) {
+      if (watched_->ani_->getActivity(*s) != nullptr) {
+        ++s;
+        continue;
+      }
+      std::vector<CVector3D> feet(4);
+      const char* points[] = {"AUTONOM_RP_LEFT_BOF", "AUTONOM_RP_LEFT_HEEL", "AUTONOM_RP_RIGHT_BOF",
+                              "AUTONOM_RP_RIGHT_HEEL"};
+      for (int i = 0; i < 4; ++i) watched_->ani_->getKorvelRefPointPos(points[i], feet[i]);
+      watched_->feet_.push_back(feet);
+      s = watched_->stairs_.erase(s);
+    }
     for (auto g = watched_->grips_.begin(); g != watched_->grips_.end();) {
       if (watched_->ani_->getActivity(g->first) != nullptr) {
         ++g;
@@ -206,11 +221,52 @@ class Climbing : public autonom_action_fixture::OnMan {
     ExpectBallsOnTheFloor(level_, 0.2);
     EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
   }
+  // Down stairs of n steps from the landing, the manikin on the top step:
+  // at the end of every step (on the update that ends it) each foot's ball
+  // and heel lie at the level of the tread under its heel (the ground, a
+  // step or the landing) within the leg solution's 0.2 mm, and he stands
+  // on the ground at the end.
+  void DescendStairs(double rise, double going, int n) {
+    const double spacing = std::hypot(rise, going), top = level_ + n * rise;
+    CVector3D c = Heading() * going + CVector3D(0, 0, rise);
+    c.normalize();
+    const CVector3D h = Heading(), q(ani_->getPosition().x, ani_->getPosition().y, level_);
+    Floor("Landing", top);
+    Stairs("Stairs", n, c, "Landing", spacing, going);
+    ani_->setKorvelPosition(ani_->getKorvelPosition() + c * (n * spacing));
+    ani_->resetFloorLevelUpToDate();
+    ASSERT_NEAR(ani_->getFloorLevel(), top, 1e-6);
+    auto* climb = new CActionStairCaseDown(&bm_);
+    climb->setTargetName("Stairs");
+    climb->setStepsToGo(-1);
+    Climb(climb, {});
+    EXPECT_TRUE(bm_.getActionQueue().empty());
+    // A start step, n - 1 middle steps and the end step.
+    EXPECT_EQ(feet_.size(), static_cast<size_t>(n + 1));
+    // Each foot's tread by its heel's place along the stairs; its ball
+    // and its heel at that tread's level.
+    for (size_t k = 0; k < feet_.size(); ++k)
+      for (size_t heel : {1, 3}) {
+        const double along = (feet_[k][heel] - q) * h / going;
+        const int tread = std::max(0, std::min(n, static_cast<int>(std::floor(along + 0.5))));
+        for (size_t p : {heel - 1, heel})
+          EXPECT_NEAR(feet_[k][p].z, level_ + tread * rise, 0.2) << "step " << k << " point " << p;
+      }
+    CVector3D left, right;
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_RIGHT_BOF", right), ED_OK);
+    EXPECT_NEAR(left.z, level_, 0.2);
+    EXPECT_NEAR(right.z, level_, 0.2);
+    EXPECT_EQ(ani_->getFloorLevel(), level_);
+    EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+  }
   double level_ = 0;
   int steps_ = 0;
   double off_level_ = 0, tilt_ = 0;
-  std::vector<double> lifts_;                               // heel above ball of each foot set down
-  std::vector<std::vector<double>> hand_off_;               // per ladder step: holding, moved hand
+  std::vector<double> lifts_;                  // heel above ball of each foot set down
+  std::vector<std::vector<CVector3D>> feet_;   // per stair step: left ball, heel, right ball, heel
+  std::set<int> stairs_;                       // the running stair steps
+  std::vector<std::vector<double>> hand_off_;  // per ladder step: holding, moved hand
   std::map<int, std::pair<CHandPoint, CHandPoint>> grips_;  // a running ladder step's
   static Climbing* watched_;                                // the climb AtUpdate measures
 };
@@ -318,6 +374,15 @@ TEST_F(Climbing, AWholeStairCaseUp) {
   EXPECT_EQ(ani_->getFloorLevel(), top);
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
 }
+
+// Down ordinary stairs: the largest rise and the least going of a
+// commercial stair in the US building code (IBC 1011.5.2: 7 in, 11 in), and
+// the least rise of a general-access stair in the UK's Approved Document K
+// (Table 1.1: rise 150-170 mm, going 250-400 mm) with a 300 mm going.
+TEST_F(Climbing, AWholeStairCaseDownOfTheSteepestCommercialStair) {
+  DescendStairs(177.8, 279.4, 6);
+}
+TEST_F(Climbing, AWholeStairCaseDownOfALowRiser) { DescendStairs(150.0, 300.0, 6); }
 
 // Ends at once: within 100 of the end (a ladder of one short rung); no
 // plan from a prototype (steps to go 0): an anchor and a closing step, no

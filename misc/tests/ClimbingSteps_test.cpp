@@ -363,20 +363,19 @@ TEST_F(Climb, NoRootMovementWithoutAPelvisTransformation) {
   for (CMovement* m : without) delete m;
 }
 
-// A leg solution that fails (a target that is not finite; a step 170 mm
-// down, out of reach of a standing leg held straight; the moving foot's
-// heel point gone) sets the owner's flag and builds no end key frame.
+// A leg solution that fails (a target that is not finite; a step 900 mm
+// down, out of reach however far the standing knee bends; the moving
+// foot's heel point gone) sets the owner's flag and builds no end key frame.
 TEST_F(Climb, AFailedLegSolutionSetsTheOwnersFlag) {
   long heel = -1;
   ASSERT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "AUTONOM_RP_LEFT_HEEL", &heel), KVSERR_OK);
   const CFootStep target = foot(true, 200, 120, 0, 250), anchor = foot(false, 0, 0, 0, 250);
   {
-    // The end posture's standing leg is straight: its hip stays a leg above
-    // the standing foot, and the foot it swings reaches no lower than about
-    // 50 mm below it.
+    // A step down deeper than the moving leg reaches from the standing
+    // knee bent to its most.
     autonom_fixture::ScriptAction owner(&bm_);
     CAcvStairStepDownLeft s(&owner);
-    s.setTargetFootStep(foot(true, 250, -170, 0, 400));
+    s.setTargetFootStep(foot(true, 250, -900, 0, 400));
     s.setAnchorFootStep(foot(false, 0, 0, 0, 400));
     EXPECT_FALSE(prepare(&s));
     EXPECT_TRUE(owner.getInverseKinematicsFailed());
