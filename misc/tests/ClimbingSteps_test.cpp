@@ -299,6 +299,49 @@ TEST_F(Climb, StairKeyPostures) {
   }
 }
 
+// The end posture's standing knee: straight going up and where the moving
+// foot can be set flat from the straight leg (100 mm ahead on the level);
+// else bent, the more the deeper the step, with the hip and the ankle
+// taking half of it each (the sum that tilts the pelvis stays the
+// table's).  A step two risers down and 250 mm ahead, beyond the bent
+// leg's reach, fails.
+TEST_F(Climb, TheStandingKneeBendsAsFarAsTheStepDownAsks) {
+  autonom_fixture::ScriptAction owner(&bm_);
+  const auto end = [&](CAcvWalkStairs* s, double ahead, double up) {
+    s->setTargetFootStep(foot(true, ahead, up, 0, 280));
+    s->setAnchorFootStep(foot(false, 0, 0, 0, 280));
+    return prepare(s) ? s->getKeyFrameVec()->back() : nullptr;
+  };
+  CAcvStairStepUpLeft up(&owner);
+  const CKeyFrame* k = end(&up, 250, 170);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(joint(k, "GKNR")->angles.y, 0.0);
+  CAcvStairStepDownLeft level(&owner);
+  k = end(&level, 100, 0);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(joint(k, "GKNR")->angles.y, 0.0);
+  const double hip = joint(k, "GHUR")->angles.z, ankle = joint(k, "GSPR")->angles.z;
+  double table_hip = -0.071 * level.getStepAngle();
+  gRoundToDecimals(table_hip, 2);
+  EXPECT_EQ(hip, table_hip);
+  double bend = 0.0;
+  for (double down : {0.0, 50.0, 100.0, 178.0}) {
+    CAcvStairStepDownLeft s(&owner);
+    k = end(&s, 250, -down);
+    ASSERT_NE(k, nullptr) << down;
+    const double knee = joint(k, "GKNR")->angles.y;
+    EXPECT_GT(knee, bend) << down;
+    EXPECT_NEAR(joint(k, "GHUR")->angles.z, hip + 0.5 * knee, 1e-9) << down;
+    EXPECT_NEAR(joint(k, "GSPR")->angles.z, ankle + 0.5 * knee, 1e-9) << down;
+    bend = knee;
+  }
+  EXPECT_LT(bend, 90.0);
+  EXPECT_FALSE(owner.getInverseKinematicsFailed());
+  CAcvStairStepDownLeft deep(&owner);
+  EXPECT_EQ(end(&deep, 250, -356), nullptr);
+  EXPECT_TRUE(owner.getInverseKinematicsFailed());
+}
+
 // Up and down a stair step with each foot: the standing ball joint stays
 // on every tick, the moving foot ends near its step, the posture is the
 // step's end posture.
