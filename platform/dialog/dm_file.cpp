@@ -48,6 +48,16 @@ std::string Utf8(const XMLCh* s) {
   return std::string(reinterpret_cast<const char*>(t.str()), t.length());
 }
 
+// One UTF-8 transcoder for a whole document: making one per string is most
+// of a large dialog's reading time.
+std::unique_ptr<xc::XMLTranscoder> MakeUtf8Transcoder() {
+  xc::XMLTransService::Codes code = xc::XMLTransService::Ok;
+  std::unique_ptr<xc::XMLTranscoder> t(xc::XMLPlatformUtils::fgTransService->makeNewTranscoderFor(
+      xc::XMLRecognizer::UTF_8, code, 16 * 1024));
+  if (!t || code != xc::XMLTransService::Ok) throw LoadError{0, "no UTF-8 transcoder"};
+  return t;
+}
+
 // One element of the file as read.
 struct Node {
   std::string tag;
@@ -66,7 +76,8 @@ struct Node {
 
 class Handler : public xc::DefaultHandler {
  public:
-  explicit Handler(std::string file = std::string()) : file_(std::move(file)) {}
+  explicit Handler(std::string file = std::string())
+      : file_(std::move(file)), utf8_(MakeUtf8Transcoder()) {}
   std::unique_ptr<Node> root;
 
   void setDocumentLocator(const xc::Locator* const locator) override { locator_ = locator; }
@@ -75,11 +86,11 @@ class Handler : public xc::DefaultHandler {
                     const xc::Attributes& attrs) override {
     if (stack_.size() > kMaxDepth) throw LoadError{Line(), "elements nested too deeply", file_};
     auto n = std::make_unique<Node>();
-    n->tag = Utf8(qname);
+    n->tag = Text(qname);
     n->line = Line();
     n->file = file_;
     for (XMLSize_t k = 0; k < attrs.getLength(); ++k)
-      n->attrs.emplace_back(Utf8(attrs.getQName(k)), Utf8(attrs.getValue(k)));
+      n->attrs.emplace_back(Text(attrs.getQName(k)), Text(attrs.getValue(k)));
     Node* raw = n.get();
     if (stack_.empty()) {
       root = std::move(n);
@@ -93,7 +104,7 @@ class Handler : public xc::DefaultHandler {
   }
   void characters(const XMLCh* const chars, const XMLSize_t length) override {
     if (stack_.empty()) return;
-    xc::TranscodeToStr t(chars, length, "UTF-8");
+    xc::TranscodeToStr t(chars, length, utf8_.get());
     stack_.back()->text.append(reinterpret_cast<const char*>(t.str()), t.length());
   }
   void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
@@ -108,7 +119,13 @@ class Handler : public xc::DefaultHandler {
   std::size_t Line() const {
     return locator_ ? static_cast<std::size_t>(locator_->getLineNumber()) : 0;
   }
+  std::string Text(const XMLCh* s) const {
+    if (!s) return std::string();
+    xc::TranscodeToStr t(s, utf8_.get());
+    return std::string(reinterpret_cast<const char*>(t.str()), t.length());
+  }
   std::string file_;
+  std::unique_ptr<xc::XMLTranscoder> utf8_;
   const xc::Locator* locator_ = nullptr;
   std::vector<Node*> stack_;
 };
