@@ -4,11 +4,12 @@
 // through CFG_LoadConfiguration in both passes.  A load gives a result
 // code; the clip planes stay inside their limits whatever was read; a save
 // of a good load, public and private, loads again.  Every input starts from
-// the same settings (a fresh dialog), so that a finding reproduces alone.
+// the same settings (the dialog as loaded), so that a finding reproduces alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/kvs_func_sight.h"
 #include "platform/dialog/dm.h"
+#include "platform/dialog/dm_internal.h"
 
 namespace {
 
@@ -41,19 +43,50 @@ std::vector<std::optional<std::string>>& VariablesBefore() {
   return values;
 }
 
-// The program's dialog, loaded afresh: the option sections keep their
-// settings in the options window's objects (paths, lists, the expert users),
-// which an earlier input would otherwise leave behind for the next one.
+// The program's dialog, loaded once; its objects as they were then.  The
+// option sections keep their settings in the options window's objects
+// (paths, lists, the expert users), which an earlier input would otherwise
+// leave behind for the next one: every input gets the loaded objects back
+// (the headless dialog manager keeps all of an object's state in its Obj).
+std::vector<korvel_dm::Obj>& LoadedObjects() {
+  static std::vector<korvel_dm::Obj> objects;
+  return objects;
+}
+
+std::vector<DM_ID>& LoadedTimers() {
+  static std::vector<DM_ID> timers;
+  return timers;
+}
+
 bool LoadDialog() {
   DM_ShutDown();
   DM_Initialize(nullptr, nullptr, 0);
   const std::string path = std::string(KORVEL_SOURCE_DIR) + "/runtime/dialog/korvel.dlg";
-  return DM_LoadDialog(path.c_str(), 0) != 0;
+  if (DM_LoadDialog(path.c_str(), 0) == 0) return false;
+  for (const auto& object : korvel_dm::S().objs) LoadedObjects().push_back(*object);
+  LoadedTimers() = korvel_dm::S().timers;
+  return true;
+}
+
+// Puts every object back as loaded, drops the objects made since and the
+// events and errors queued since.
+void RestoreDialog() {
+  korvel_dm::State& state = korvel_dm::S();
+  const std::vector<korvel_dm::Obj>& loaded = LoadedObjects();
+  state.objs.resize(loaded.size());
+  for (std::size_t k = 0; k < loaded.size(); ++k)
+    state.objs[k] = std::make_unique<korvel_dm::Obj>(loaded[k]);
+  state.queue.clear();
+  state.errors.clear();
+  state.detail.clear();
+  state.modal.clear();
+  state.timers = LoadedTimers();
+  state.grab = 0;
 }
 
 // The kernel and (where a GL context can be had) the display, set up once;
-// for every input the state the sections write to is as at the start: a
-// fresh dialog, the variables and the vision-circle angles as before the
+// for every input the state the sections write to is as at the start: the
+// dialog as loaded, the variables and the vision-circle angles as before the
 // first input.
 bool SetUp(bool* display) {
   static bool shown = false;
@@ -68,10 +101,11 @@ bool SetUp(bool* display) {
     if (KVS_Init() != KVSERR_OK) return false;
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     shown = KDS_Init(0) == 0;
-    return true;
+    return LoadDialog();
   }();
   *display = shown;
-  if (!ready || !LoadDialog()) return false;
+  if (!ready) return false;
+  RestoreDialog();
   for (std::size_t k = 0; k < VariablesBefore().size(); ++k) {
     if (VariablesBefore()[k])
       setenv(kSectionVariables[k], VariablesBefore()[k]->c_str(), 1);
