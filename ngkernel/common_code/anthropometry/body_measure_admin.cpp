@@ -136,7 +136,7 @@ BodyMeasureAdmin::BodyMeasureAdmin(BasicManikin& manikin, const std::string& pat
     : manikin_(&manikin) {
   std::vector<std::unique_ptr<BodyMeasure>> read;
   {
-    ModelFile file(path);
+    ModelFile file(path, ModelFile::SharedRead);
     const IModelNode top = file.getTopNode();
     SaveRestoreRegistry& registry = SaveRestoreRegistry::getInstance();
     SaveRestoreRegistry::CreationGuard creation(nullptr, false);

@@ -112,15 +112,15 @@ KorvelBodyMeasureAdmin* KorvelBodyMeasureAdmin::clone() const {
 BodyDimensions KorvelBodyMeasureAdmin::readBaseDimensions(const std::string& gender) {
   std::string name;
   {
-    ModelFile rules(anthroFile(gender + ".bodydimrules"));
+    ModelFile rules(anthroFile(gender + ".bodydimrules"), ModelFile::SharedRead);
     name = rules.getTopNode().getStringAttribute("Name");
   }
-  ModelFile file(anthroFile(name));
+  ModelFile file(anthroFile(name), ModelFile::SharedRead);
   return BodyDimensions(file.getTopNode(), "");
 }
 
 void KorvelBodyMeasureAdmin::readRules() {
-  ModelFile file(anthroFile(getGender() + ".bodydimrules"));
+  ModelFile file(anthroFile(getGender() + ".bodydimrules"), ModelFile::SharedRead);
   const IModelNode top = file.getTopNode();
   for (const IModelNode& node : top.getMemberNodes("AdjustMeasure")) {
     AdjustMeasure rule(node);

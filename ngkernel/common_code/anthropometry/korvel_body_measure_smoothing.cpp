@@ -282,7 +282,8 @@ void KorvelBodyMeasureAdmin::clearSmoothingInfo() const {
 }
 
 void KorvelBodyMeasureAdmin::readSmoothingRules() const {
-  ModelFile file(PathMap::getFile("ANTHROPOMETRY", getGender() + ".smoothingrules"));
+  ModelFile file(PathMap::getFile("ANTHROPOMETRY", getGender() + ".smoothingrules"),
+                 ModelFile::SharedRead);
   const IModelNode top = file.getTopNode();
   for (const IModelNode& node : top.getMemberNodes("DOFSmoothing")) {
     std::unique_ptr<Smoothing> rule(new DOFSmoothing(node));
@@ -309,7 +310,7 @@ void KorvelBodyMeasureAdmin::smoothBodyDimensions(const std::map<std::string, do
   Posture posture(manikin, true);
   {
     const std::string path = PathMap::getFile("ANTHROPOMETRY", "standing.posture");
-    ModelFile file(path);
+    ModelFile file(path, ModelFile::SharedRead);
     NSModelFoundation::SaveRestoreRegistry::CreationGuard creation(&manikin, true);
     const IModelNode top = file.getTopNode();
     std::unique_ptr<NSModelFoundation::Storable> object(

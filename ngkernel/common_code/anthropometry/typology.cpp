@@ -34,7 +34,7 @@ std::string TypologyFile(const std::string& relative) {
 
 Typology::Typology(const std::string& gender) : gender_(gender) {
   {
-    ModelFile file(TypologyFile(gender + ".nations"));
+    ModelFile file(TypologyFile(gender + ".nations"), ModelFile::SharedRead);
     IModelNode top = file.getTopNode();
     for (const IModelNode& element : top.getMemberNodes()) {
       Nation nation;
@@ -82,7 +82,7 @@ Typology::Typology(const std::string& gender) : gender_(gender) {
       nations_[nation.name] = nation;
     }
   }
-  ModelFile file(TypologyFile(gender + ".acceleration"));
+  ModelFile file(TypologyFile(gender + ".acceleration"), ModelFile::SharedRead);
   IModelNode top = file.getTopNode();
   for (const IModelNode& element : top.getMemberNodes())
     scalableMeasures_[element.getStringAttribute("Name")] =
@@ -93,7 +93,7 @@ void Typology::readTable(const std::string& path, std::map<std::string, MeasureM
   // The whole file is read before anything is stored, so a file that fails
   // half way leaves the table as it was.
   std::map<std::string, MeasureMap> read;
-  ModelFile file(path);
+  ModelFile file(path, ModelFile::SharedRead);
   IModelNode top = file.getTopNode();
   for (const IModelNode& type : top.getMemberNodes()) {
     MeasureMap measures;
@@ -120,7 +120,7 @@ void Typology::setNationAndAgeGroup(const std::string& nation, const std::string
   const std::string base = nation + "/" + gender_ + age_group;
   if (load_mode == 1) {
     std::set<std::string> types;
-    ModelFile file(TypologyFile(base + ".anthromaster"));
+    ModelFile file(TypologyFile(base + ".anthromaster"), ModelFile::SharedRead);
     IModelNode top = file.getTopNode();
     for (const IModelNode& element : top.getMemberNodes("Anthro"))
       types.insert(element.getStringAttribute("Type"));
@@ -149,7 +149,7 @@ void Typology::setNationAndAgeGroup(const std::string& nation, const std::string
 CoefficientMap Typology::Acceleration::getCoefficients() const {
   CoefficientMap result;
   if (type != Individual) return result;
-  ModelFile file(coeffFile);
+  ModelFile file(coeffFile, ModelFile::SharedRead);
   IModelNode top = file.getTopNode();
   for (const IModelNode& group : top.getMemberNodes()) {
     std::vector<double> list;
@@ -242,7 +242,8 @@ void Typology::restoreFromAnthroFile(const std::string& type,
                                      NSModelFoundation::Storable& storable) const {
   if (loadMode_ != 1) Fail(__LINE__, 33);
   if (anthroTypes_.count(type) == 0) Fail(__LINE__, 34);
-  ModelFile file(TypologyFile(nation_ + "/" + gender_ + ageGroup_ + "-" + type + ".anthro"));
+  ModelFile file(TypologyFile(nation_ + "/" + gender_ + ageGroup_ + "-" + type + ".anthro"),
+                 ModelFile::SharedRead);
   storable.restore(file.getTopNode());
 }
 

@@ -180,7 +180,7 @@ void COGContainer::readDefinitionFile(const std::string& file_name) {
   BasicManikin& manikin = getManikin();
   const std::string path =
       NSModelFoundation::PathMap::getFile("MASS_DEFINITION_PATH", "") + file_name;
-  NSModelFoundation::ModelFile model(path);
+  NSModelFoundation::ModelFile model(path, NSModelFoundation::ModelFile::SharedRead);
   std::unique_ptr<Storable> object;
   {
     // The volumes find the manikin through the start manikin only while

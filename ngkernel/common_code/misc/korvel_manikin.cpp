@@ -58,7 +58,8 @@ const std::string& checkedGender(const std::string& gender) {
 struct KorvelManikin::Definition {
   explicit Definition(const std::string& gender)
       : file(std::make_unique<ModelFile>(
-            PathMap::getFile(kDefinitionDir, checkedGender(gender) + ".def"))) {
+            PathMap::getFile(kDefinitionDir, checkedGender(gender) + ".def"),
+            ModelFile::SharedRead)) {
     top.emplace(file->getTopNode());
     scope.startCreation(nullptr, false);
   }
@@ -219,7 +220,8 @@ void KorvelManikin::buildForGender(const std::string& gender) {
   setStringAttribute(kAttrSeat, kDefaultSeat);
   // The Tamber point container attaches itself to this manikin while it is
   // built; the manikin owns it from then on.
-  ModelFile(PathMap::getFile(kDefinitionDir, gender + "_tamberpoints.def")).create(this);
+  ModelFile(PathMap::getFile(kDefinitionDir, gender + "_tamberpoints.def"), ModelFile::SharedRead)
+      .create(this);
   // The reference points come after the Tamber points: a saved manikin
   // lists its attached objects in this order, and a reference point on a
   // Tamber point can only be read back once that point exists.

@@ -473,7 +473,7 @@ void BasicManikin::removeUserDefName(const std::string& user_name) {
 }
 
 void BasicManikin::loadNameMapping(const std::string& path, bool clear) {
-  ModelFile file(path);
+  ModelFile file(path, ModelFile::SharedRead);
   const IModelNode top = file.getTopNode();
   if (clear) mapped_names_.clear();
   for (const IModelNode& entry : top.getMemberNodes("Entry")) {

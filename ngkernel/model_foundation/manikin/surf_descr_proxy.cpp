@@ -152,7 +152,7 @@ void SurfDescrProxy::loadObjectIfNecessary() const {
     ~Done() { loads.pop_back(); }
   } done{loads};
 
-  ModelFile file(PathMap::getFile(dir_, file_));
+  ModelFile file(PathMap::getFile(dir_, file_), ModelFile::SharedRead);
   const IModelNode top = file.getTopNode();
   for (const IModelNode& member : top.getMemberNodes()) {
     if (!member.attributeExists("Name") || member.getStringAttribute("Name") != local) continue;

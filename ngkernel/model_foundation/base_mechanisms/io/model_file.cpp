@@ -21,6 +21,7 @@
 #include <iostream>
 #include <list>
 #include <mutex>
+#include <vector>
 
 #include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/coded_file_input_stream.h"
@@ -201,6 +202,117 @@ FormCache& formCache() {
   return cache;
 }
 
+// The stamps of the files a reading read, the file itself first.
+using FileStamps = std::vector<FileStamp>;
+
+// The parsed documents of shared readings, each with the stamps of the
+// files it was read from and the cipher settings it was read with.
+class DocumentCache {
+ public:
+  void configure(std::size_t files, std::chrono::nanoseconds recent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    capacity_ = files;
+    recent_ns_ = recent.count();
+    clearLocked();
+  }
+
+  // The document kept for `path` read with `cipher`, when none of its files
+  // changed since; the caller owns it.  A document of changed files goes.
+  DOMDocument* take(const std::string& path, const std::string& cipher, FileStamps* stamps) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->stamps.front().path != path || it->cipher != cipher) continue;
+      Entry entry = std::move(*it);
+      entries_.erase(it);
+      bytes_ -= entry.bytes;
+      if (unchanged(entry.stamps)) {
+        *stamps = std::move(entry.stamps);
+        return entry.document;
+      }
+      entry.document->release();
+      return nullptr;
+    }
+    return nullptr;
+  }
+
+  // Takes `document` back (or releases it): it is kept when its files did
+  // not change since, nor shortly before, the reading, and no document of
+  // the same file is kept already.
+  void give(FileStamps stamps, const std::string& cipher, DOMDocument* document) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    long long bytes = 0;
+    for (const FileStamp& stamp : stamps) bytes += stamp.size;
+    bool keep = !closed_ && capacity_ > 0 && bytes <= kDocumentCacheBytes && settled(stamps) &&
+                unchanged(stamps);
+    for (const Entry& entry : entries_) {
+      if (keep && entry.stamps.front().path == stamps.front().path) keep = false;
+    }
+    if (!keep) {
+      document->release();
+      return;
+    }
+    entries_.push_front(Entry{std::move(stamps), cipher, document, bytes});
+    bytes_ += bytes;
+    while (entries_.size() > capacity_ || bytes_ > kDocumentCacheBytes) {
+      bytes_ -= entries_.back().bytes;
+      entries_.back().document->release();
+      entries_.pop_back();
+    }
+  }
+
+  // Releases every document; documents given back later are released at
+  // once (Xerces-C ends after this).
+  void close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    clearLocked();
+  }
+
+ private:
+  struct Entry {
+    FileStamps stamps;
+    std::string cipher;
+    DOMDocument* document;
+    long long bytes;
+  };
+
+  static bool unchanged(const FileStamps& stamps) {
+    for (const FileStamp& stamp : stamps) {
+      FileStamp now;
+      if (!stampOf(stamp.path, &now) || !(now == stamp)) return false;
+    }
+    return true;
+  }
+  bool settled(const FileStamps& stamps) const {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long settled = now.tv_sec * 1000000000LL + now.tv_nsec - recent_ns_;
+    for (const FileStamp& stamp : stamps) {
+      if (stamp.mtime_ns > settled || stamp.ctime_ns > settled) return false;
+    }
+    return true;
+  }
+  void clearLocked() {
+    for (Entry& entry : entries_) entry.document->release();
+    entries_.clear();
+    bytes_ = 0;
+  }
+
+  std::mutex mutex_;
+  std::size_t capacity_ = kModelFileCacheSize;
+  long long recent_ns_ = 2000000000LL;
+  long long bytes_ = 0;
+  bool closed_ = false;
+  std::list<Entry> entries_;  // the most recently used first
+};
+
+// Never destroyed: Xerces-C ends before the statics go, so the documents
+// are released by close() while it still runs.
+DocumentCache& documentCache() {
+  static DocumentCache* cache = new DocumentCache;
+  return *cache;
+}
+
 void logFailedRead(const std::string& name) {
   logMessage("FileAccess", "Reading from file ", name, " failed");
   logMessage("FailedFileAccess", "Reading from file ", name, " failed");
@@ -210,7 +322,17 @@ void logFailedRead(const std::string& name) {
 
 void setModelFileCache(std::size_t files, std::chrono::nanoseconds recent) {
   formCache().configure(files, recent);
+  documentCache().configure(files, recent);
 }
+
+// The files a shared reading read; `whole` once the reading succeeded
+// with every include, `unknown` when an include's files are not known.
+struct ModelFile::SharedReading {
+  FileStamps stamps;
+  std::string cipher;
+  bool whole = false;
+  bool unknown = false;
+};
 
 ModelFile::XercesInitializer::XercesInitializer() {
   try {
@@ -220,10 +342,18 @@ ModelFile::XercesInitializer::XercesInitializer() {
   }
 }
 
-ModelFile::XercesInitializer::~XercesInitializer() { XMLPlatformUtils::Terminate(); }
+ModelFile::XercesInitializer::~XercesInitializer() {
+  documentCache().close();
+  XMLPlatformUtils::Terminate();
+}
 
 ModelFile::ModelFile(const std::string& file_name)
     : file_name_(file_name), dir_(getDirFromPath(file_name)) {}
+
+ModelFile::ModelFile(const std::string& file_name, SharedReadFlag)
+    : file_name_(file_name),
+      dir_(getDirFromPath(file_name)),
+      shared_(std::make_unique<SharedReading>()) {}
 
 ModelFile::ModelFile(std::string& content, StringIOFlag) : content_(&content), memory_mode_(true) {}
 
@@ -232,8 +362,13 @@ ModelFile::~ModelFile() { releaseDocument(); }
 void ModelFile::releaseDocument() {
   if (document_) {
     IModelNode::setVersionInfo(document_, nullptr);
-    document_->release();
+    if (shared_ && shared_->whole) {
+      documentCache().give(std::move(shared_->stamps), shared_->cipher, document_);
+    } else {
+      document_->release();
+    }
   }
+  if (shared_) *shared_ = SharedReading();
   document_ = nullptr;
   version_info_.reset();
 }
@@ -479,18 +614,46 @@ void ModelFile::readAutomatic() {
   FileStamp before;
   const bool stamped = !memory_mode_ && stampOf(file_name_, &before);
   const std::string cipher = stamped ? cipherSettings() : std::string();
+  if (shared_) {
+    *shared_ = SharedReading();
+    if (stamped) {
+      shared_->cipher = cipher;
+      document_ = documentCache().take(file_name_, cipher, &shared_->stamps);
+      if (document_) {
+        shared_->whole = true;
+        return;
+      }
+    }
+  }
+  // A shared reading records the file as it was before the reading, then
+  // the includes as they were read; it is whole once everything was read.
+  const auto startShared = [&] {
+    if (!shared_) return;
+    shared_->stamps.clear();
+    shared_->unknown = !stamped;
+    if (stamped) shared_->stamps.push_back(before);
+  };
+  const auto endShared = [&] {
+    if (shared_) shared_->whole = !shared_->unknown;
+  };
   StoreMethod known = Automatic;
   try {
     // The form that fitted this file before is tried first.
     if (stamped && formCache().find(before, cipher, &known)) {
+      startShared();
       getDocumentFromFile(known);
-      if (document_) return;
+      if (document_) {
+        endShared();
+        return;
+      }
     }
     for (StoreMethod method : {CodedZipped, Coded, Zipped, Plain}) {
       if (method == known) continue;
+      startShared();
       getDocumentFromFile(method);
       if (document_) {
         if (stamped) formCache().keep(before, cipher, method);
+        endShared();
         return;
       }
     }
@@ -522,8 +685,20 @@ void ModelFile::handleIncludedFiles(DOMDocument* document) {
         throw ModelBaseException(__FILE__, __LINE__, 32, href);
       ++g_include_depth;
       try {
-        ModelFile included(path);
-        DOMElement* top = included.getTopElement(false);
+        // A shared reading reads its includes shared too, and takes in
+        // their files; an include of unknown files makes it unshareable.
+        std::unique_ptr<ModelFile> included = shared_
+                                                  ? std::make_unique<ModelFile>(path, SharedRead)
+                                                  : std::make_unique<ModelFile>(path);
+        DOMElement* top = included->getTopElement(false);
+        if (shared_) {
+          if (included->shared_->whole) {
+            for (const FileStamp& stamp : included->shared_->stamps)
+              shared_->stamps.push_back(stamp);
+          } else {
+            shared_->unknown = true;
+          }
+        }
         DOMNode* copy = document->importNode(top, true);
         include->getParentNode()->replaceChild(copy, include)->release();
       } catch (...) {

@@ -46,8 +46,18 @@ class ModelFile {
     ~XercesInitializer();
   };
 
+  // Selects the shared reading of a file on disk (see below).
+  enum SharedReadFlag { SharedRead = 0 };
+
   // A model file on disk; nothing is read yet.
   explicit ModelFile(const std::string& file_name);
+  // A model file on disk whose reader never changes the document it reads
+  // (also not through a const_cast of its elements).  The parsed document
+  // may come from the process's document cache, and goes back to it when
+  // the model file is done, for the next shared reader of the unchanged
+  // file (and of its unchanged includes).  No two model files hold the same
+  // document at a time.
+  ModelFile(const std::string& file_name, SharedReadFlag flag);
   // A model file in `content` (read from it, written into it); the string
   // must outlive the model file.
   ModelFile(std::string& content, StringIOFlag flag);
@@ -100,6 +110,9 @@ class ModelFile {
   xercesc::DOMDocument* document_ = nullptr;
   std::unique_ptr<IModelVersionInfo> version_info_;
   std::string inflate_limit_text_;  // why a compressed form was refused
+  // The files a shared reading read (null for other readings).
+  struct SharedReading;
+  std::unique_ptr<SharedReading> shared_;
 };
 
 }  // namespace NSModelFoundation

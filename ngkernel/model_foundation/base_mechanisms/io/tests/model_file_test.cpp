@@ -625,6 +625,79 @@ TEST_F(ModelFileCache, SizeOrderAndRecentFiles) {
   EXPECT_EQ(Read(a), ReadResult(8, false));
 }
 
+// Shared readings: the second shared reader of an unchanged file takes the
+// first one's document and opens no file; a reader holding a document has
+// it to itself.
+TEST_F(ModelFileCache, SharedReadersTakeTheDocumentsOfUnchangedFiles) {
+  // The Count of the top object, and whether the reading opened `name`.
+  auto shared = [&](const std::string& top, const std::string& name) {
+    const std::size_t before = Logged().size();
+    ModelFile file(top, ModelFile::SharedRead);
+    IModelNode node = file.getTopNode();
+    if (!node.attributeExists("Count"))
+      node = IModelNode(*node.getElement().getFirstElementChild());
+    const bool opened =
+        Logged().find("Opening file " + name + " for reading", before) != std::string::npos;
+    return ReadResult(node.getIntAttribute("Count"), opened);
+  };
+  const std::string name = Save("model.xml", 1);
+  EXPECT_EQ(shared(name, name), ReadResult(1, true));
+  EXPECT_EQ(shared(name, name), ReadResult(1, false));
+  {
+    ModelFile holder(name, ModelFile::SharedRead);
+    const xercesc::DOMDocument* held = holder.getTopNode().getElement().getOwnerDocument();
+    ModelFile other(name, ModelFile::SharedRead);
+    EXPECT_NE(other.getTopNode().getElement().getOwnerDocument(), held);
+    ASSERT_NE(other.getVersionInfo(), nullptr);
+  }
+  EXPECT_EQ(shared(name, name), ReadResult(1, false));
+  Save("model.xml", 2);
+  EXPECT_EQ(shared(name, name), ReadResult(2, true));
+  EXPECT_EQ(shared(name, name), ReadResult(2, false));
+
+  // A changed include makes the including file's document go too.
+  dir_.write("part.xml",
+             "<KORVELModelNode><BTestStorable Count='5' Value='1' Text='p'><BNamed Name='P'/>"
+             "</BTestStorable></KORVELModelNode>");
+  const std::string top =
+      dir_.write("top.xml",
+                 "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+                 "<BX><xi:include href='part.xml'/></BX></KORVELModelNode>");
+  const std::string part = dir_.file("part.xml");
+  EXPECT_EQ(shared(top, part), ReadResult(5, true));
+  EXPECT_EQ(shared(top, top), ReadResult(5, false));
+  dir_.write("part.xml",
+             "<KORVELModelNode><BTestStorable Count='66' Value='1' Text='p'><BNamed Name='P'/>"
+             "</BTestStorable></KORVELModelNode>");
+  EXPECT_EQ(shared(top, part), ReadResult(66, true));
+
+  // Nothing is kept at size 0, nor a file changed within the recent window.
+  NSModelFoundation::setModelFileCache(0, std::chrono::nanoseconds(0));
+  shared(name, name);
+  EXPECT_EQ(shared(name, name), ReadResult(2, true));
+  NSModelFoundation::setModelFileCache(NSModelFoundation::kModelFileCacheSize);
+  shared(name, name);
+  EXPECT_EQ(shared(name, name), ReadResult(2, true));
+}
+
+// A reading that failed keeps nothing: once its missing include exists, the
+// next reader sees it.
+TEST_F(ModelFileCache, AFailedSharedReadingIsNotKept) {
+  const std::string top =
+      dir_.write("top.xml",
+                 "<KORVELModelNode><VersionInfoNode VERSION='0' REVISION='0' PATCHLVL='0'/>"
+                 "<BX><xi:include href='late.xml'/></BX></KORVELModelNode>");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(ErrorOf([&] { ModelFile(top, ModelFile::SharedRead).getTopNode(); }), 10);
+  dir_.write("late.xml",
+             "<KORVELModelNode><BTestStorable Count='9' Value='1' Text='l'><BNamed Name='L'/>"
+             "</BTestStorable></KORVELModelNode>");
+  ModelFile file(top, ModelFile::SharedRead);
+  const IModelNode node = file.getTopNode();
+  ASSERT_NE(node.getElement().getFirstElementChild(), nullptr);
+  EXPECT_EQ(IModelNode(*node.getElement().getFirstElementChild()).getIntAttribute("Count"), 9);
+}
+
 // ---------------------------------------------------------------- writing
 
 bool OnlyFile(const std::string& dir, const std::string& name) {
