@@ -47,7 +47,7 @@ class DistanceBodyMeasure : public NSCommonCode::BodyMeasureAdmin::BodyMeasure {
     NSModelFoundation::BasicManikin& manikin = getManikin();
     std::optional<NSModelFoundation::Posture> guard;
     if (restorePosture) guard.emplace(manikin, true);
-    NSCommonCode::BodyMeasureAdmin::applyMeasurePosture(getPostureName(), manikin);
+    applyMeasurePosture();
     return dist(point(first_).getWorldCoordinates(), point(second_).getWorldCoordinates());
   }
   bool isValid() const override {

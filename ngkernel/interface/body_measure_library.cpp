@@ -51,6 +51,7 @@ std::vector<double> IBodyMeasureAdmin::getBodyMeasureValues(
   return guarded([&] {
     std::vector<double> values;
     values.reserve(names.size());
+    const NSCommonCode::BodyMeasureAdmin::PostureResolution resolution(*admin_.get());
     for (const std::string& name : names) {
       const auto* measure = admin_.get()->findBodyMeasure(name);
       values.push_back(measure && measure->isValid() ? measure->getValue(true) : -1.0);

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "ngkernel/common_code/anthropometry/body_measure_admin_exception.h"
 #include "ngkernel/common_code/anthropometry/body_measure_admin_identity.h"
@@ -12,6 +14,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
+#include "ngkernel/model_foundation/manikin/add_manikin_info.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
 #include "ngkernel/model_foundation/manikin/posture.h"
 
@@ -37,12 +40,36 @@ std::unique_ptr<MasterList<Posture>>& measurePostureList() {
   return list;
 }
 
+// Raised whenever the list is forgotten, so that a resolution never takes
+// a posture read afterwards at a freed one's address for the old one.
+std::uint64_t& measurePostureListGeneration() {
+  static std::uint64_t generation = 0;
+  return generation;
+}
+
 Posture& measurePosture(const std::string& name) {
   std::unique_ptr<MasterList<Posture>>& list = measurePostureList();
   if (!list) list = std::make_unique<MasterList<Posture>>("ANTHROPOMETRY", "postures.master", "");
   Posture* posture = list->get(name);
   if (!posture) throw CommonCodeException("BodyMeasureAdmin", __LINE__, 4, name);
   return *posture;
+}
+
+// Whether copying `posture` onto `manikin` writes its values by name and
+// nothing else: it is not armed, not taken from this manikin, and holds no
+// copy of a watched attribute to give back.
+bool writesValuesByNameOnly(const Posture& posture, const BasicManikin& manikin) {
+  if (posture.getResetOnDestroy()) return false;
+  if (posture.getBoundSender() == static_cast<const NSModelFoundation::ChangeSender*>(&manikin)) {
+    return false;
+  }
+  for (const auto& watched : posture.getWatchedAttributes()) {
+    if (dynamic_cast<const NSModelFoundation::AddManikinInfoAttr*>(
+            posture.getAttributeCopies().findAttribute(watched.first))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -66,6 +93,15 @@ void BodyMeasureAdmin::BodyMeasure::restore(const IModelNode&) {
   throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 3, "");
 }
 
+void BodyMeasureAdmin::BodyMeasure::applyMeasurePosture() const {
+  BasicManikin& manikin = getManikin();
+  if (admin_) {
+    admin_->applyResolvedPosture(posture_name_, manikin);
+  } else {
+    BodyMeasureAdmin::applyMeasurePosture(posture_name_, manikin);
+  }
+}
+
 BasicManikin& BodyMeasureAdmin::BodyMeasure::getManikin() const {
   if (!manikin_) throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 6, "BodyMeasure");
   return *manikin_;
@@ -76,7 +112,9 @@ DOFSet BodyMeasureAdmin::BodyMeasure::getInfluencingDOFs(DegreeOfFreedom::Type t
   BasicManikin& manikin = getManikin();
   // Puts the posture back however the computation ends.
   Posture guard(manikin, true);
-  measurePosture(posture_name_).copyTo(manikin);
+  std::optional<PostureResolution> resolution;
+  if (admin_) resolution.emplace(*admin_);
+  applyMeasurePosture();
   const DOFSet candidates = determineInfluencingDOFs(type);
   const double base = getValue(false);
   DOFSet found;
@@ -147,6 +185,7 @@ BodyMeasureAdmin::BodyMeasureAdmin(BasicManikin& manikin, const std::string& pat
       if (!measure) throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 1, "");
       object.release();
       measure->manikin_ = &manikin;
+      measure->admin_ = this;
       read.emplace_back(measure);
     }
   }
@@ -159,6 +198,7 @@ BodyMeasureAdmin::BodyMeasureAdmin(const BodyMeasureAdmin& other) {
   for (const BodyMeasure* measure : other.measures_) {
     std::unique_ptr<BodyMeasure> copy(measure->clone());
     if (!copy) throw BodyMeasureAdminException("BodyMeasureAdmin", __LINE__, 8, "BodyMeasure");
+    copy->admin_ = this;
     copies.push_back(std::move(copy));
   }
   for (std::unique_ptr<BodyMeasure>& copy : copies) measures_.push_back(copy.release());
@@ -242,7 +282,51 @@ void BodyMeasureAdmin::applyMeasurePosture(const std::string& name, BasicManikin
   measurePosture(name).copyTo(manikin);
 }
 
-void BodyMeasureAdmin::resetMeasurePostureList() { measurePostureList().reset(); }
+void BodyMeasureAdmin::resetMeasurePostureList() {
+  measurePostureList().reset();
+  ++measurePostureListGeneration();
+}
+
+BodyMeasureAdmin::PostureResolution::PostureResolution(const BodyMeasureAdmin& admin)
+    : admin_(admin) {
+  ++admin_.resolution_scopes_;
+}
+
+BodyMeasureAdmin::PostureResolution::~PostureResolution() {
+  if (--admin_.resolution_scopes_ == 0) admin_.resolved_.clear();
+}
+
+void BodyMeasureAdmin::applyResolvedPosture(const std::string& name, BasicManikin& manikin) const {
+  Posture& posture = measurePosture(name);
+  if (resolution_scopes_ == 0 || &manikin != manikin_ ||
+      !writesValuesByNameOnly(posture, manikin)) {
+    posture.copyTo(manikin);
+    return;
+  }
+  const std::uint64_t generation = measurePostureListGeneration();
+  auto found = resolved_.find(name);
+  if (found == resolved_.end() || found->second.posture != &posture ||
+      found->second.list_generation != generation) {
+    ResolvedPosture resolved{&posture, generation, {}};
+    try {
+      // The names in the order copyTo writes them; names the manikin does
+      // not know are skipped as there.
+      for (const auto& [dof_name, value] : posture.getValuesByName()) {
+        if (const DegreeOfFreedom* dof = manikin.find<DegreeOfFreedom>(dof_name)) {
+          resolved.values.emplace_back(*dof, value);
+        }
+      }
+    } catch (...) {
+      // A name that cannot be looked up: the plain copy writes what comes
+      // before it and fails the same way.
+      if (found != resolved_.end()) resolved_.erase(found);
+      posture.copyTo(manikin);
+      return;
+    }
+    found = resolved_.insert_or_assign(name, std::move(resolved)).first;
+  }
+  for (const auto& [dof, value] : found->second.values) dof.setCurrentValue(value);
+}
 
 BodyMeasureAdmin* findBMAdmin(BasicManikin& manikin) {
   const auto* attribute = dynamic_cast<const BMAdminAttr*>(

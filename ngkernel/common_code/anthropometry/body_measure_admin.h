@@ -20,7 +20,10 @@
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_ANTHROPOMETRY_BODY_MEASURE_ADMIN_H
 #define KORVEL_NGKERNEL_COMMON_CODE_ANTHROPOMETRY_BODY_MEASURE_ADMIN_H
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
@@ -67,6 +70,10 @@ class BodyMeasureAdmin {
         NSModelFoundation::DegreeOfFreedom::Type type) const;
 
    protected:
+    // Puts the manikin into the measure's measuring posture, through the
+    // administration's resolution while one is open.
+    void applyMeasurePosture() const;
+
     // From the base-class node "BodyMeasureAdmin::BodyMeasure" of a measure:
     // "Name" (stored without prefix) and "Posture".
     BodyMeasure(const NSModelFoundation::IModelNode& node, const std::string& prefix);
@@ -82,11 +89,29 @@ class BodyMeasureAdmin {
 
     std::string posture_name_;
     NSModelFoundation::BasicManikin* manikin_ = nullptr;
+    const BodyMeasureAdmin* admin_ = nullptr;
     mutable NSModelFoundation::DOFSet influencing_;
   };
 
   using Measures = std::vector<BodyMeasure*>;
   using const_iterator = Measures::const_iterator;
+
+  // While one lives, the measures of the administration find the degrees
+  // of freedom of each measuring posture on the manikin once and write
+  // through those handles afterwards, instead of looking every name up
+  // again for every measurement.  For runs of measurements and value
+  // changes only: no part, attached object or name of the manikin may come
+  // or go meanwhile.  Scopes nest; the last one to end forgets the handles.
+  class PostureResolution {
+   public:
+    explicit PostureResolution(const BodyMeasureAdmin& admin);
+    ~PostureResolution();
+    PostureResolution(const PostureResolution&) = delete;
+    PostureResolution& operator=(const PostureResolution&) = delete;
+
+   private:
+    const BodyMeasureAdmin& admin_;
+  };
 
   // Reads the measures of the definition file at `path`.  Errors of the
   // model file and the registry pass; nothing is kept of a failed read.
@@ -135,10 +160,24 @@ class BodyMeasureAdmin {
   BodyMeasureAdmin(const BodyMeasureAdmin& other);
 
  private:
+  // A measuring posture as found on the manikin: the handles its names
+  // reach, in the order it writes them, with their values.
+  struct ResolvedPosture {
+    const NSModelFoundation::Posture* posture = nullptr;
+    std::uint64_t list_generation = 0;
+    std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>> values;
+  };
+
   const NSModelFoundation::DegreeOfFreedom& findDOF(const std::string& dof_name) const;
+  // Applies the named measuring posture to `manikin`, through the open
+  // resolution when there is one and `manikin` is the administration's.
+  void applyResolvedPosture(const std::string& name,
+                            NSModelFoundation::BasicManikin& manikin) const;
 
   Measures measures_;
   NSModelFoundation::BasicManikin* manikin_ = nullptr;
+  mutable int resolution_scopes_ = 0;
+  mutable std::map<std::string, ResolvedPosture> resolved_;
 };
 
 // The manikin attribute "BMAdmin": owns the administration, copies it with

@@ -77,7 +77,7 @@ double LengthBodyMeasure::getValue(bool restorePosture) const {
   BasicManikin& manikin = getManikin();
   std::optional<Posture> guard;
   if (restorePosture) guard.emplace(manikin, true);
-  BodyMeasureAdmin::applyMeasurePosture(getPostureName(), manikin);
+  applyMeasurePosture();
   const BodyPoint* p1 = manikin.find<BodyPoint>(point1Name);
   const BodyPoint* p2 = manikin.find<BodyPoint>(point2Name);
   if (!p1 || !p2) throw CommonCodeException("LengthBodyMeasure", __LINE__, 9, "");
@@ -169,7 +169,7 @@ double CircumferenceBodyMeasure::getValue(bool restorePosture) const {
   BasicManikin& manikin = getManikin();
   std::optional<Posture> guard;
   if (restorePosture) guard.emplace(manikin, true);
-  NSCommonCode::BodyMeasureAdmin::applyMeasurePosture(getPostureName(), manikin);
+  applyMeasurePosture();
   const SkinSlice* slice = nullptr;
   try {
     slice = findSlice(sliceName);

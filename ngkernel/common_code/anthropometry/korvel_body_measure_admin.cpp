@@ -179,6 +179,9 @@ void KorvelBodyMeasureAdmin::adjustManikin(const MeasureMap& measures) {
 
 void KorvelBodyMeasureAdmin::adjustBodyMeasures(const MeasureMap& measures, bool resetToBase) {
   BasicManikin& manikin = getManikin();
+  // The adjustment changes values only: the measuring postures are looked
+  // up once for all its measurements.
+  const PostureResolution resolution(*this);
   BodyDimensions dimensions(manikin, true);
   if (resetToBase) baseDimensions.reset(manikin);
   Posture posture(manikin, true);

@@ -114,6 +114,43 @@ TEST_F(BodyMeasureAdminTest, InfluencingDegreesOfFreedom) {
   EXPECT_EQ(postureValues(), working);
 }
 
+TEST_F(BodyMeasureAdminTest, MeasuringPostureResolvedOncePerScope) {
+  BodyMeasureAdmin& measures = admin();
+  setWorkingPosture();
+  const double plain = measures.getBodyMeasureValue("KPH", false);
+  const std::vector<double> standing = postureValues();
+  const BodyMeasureAdmin::PostureResolution outer(measures);
+  {
+    // Every measurement of the scope writes the whole measuring posture,
+    // also after the posture moved in between; the values do not change.
+    const BodyMeasureAdmin::PostureResolution inner(measures);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      setWorkingPosture();
+      EXPECT_EQ(measures.getBodyMeasureValue("KPH", false), plain);
+      EXPECT_EQ(postureValues(), standing);
+    }
+  }
+  // The influence detection, which opens a scope of its own, puts the
+  // posture back.
+  setWorkingPosture();
+  const std::vector<double> working = postureValues();
+  EXPECT_EQ(measures.getInfluencingDOFsForMeasure("KPH", DegreeOfFreedom::kAnthropometry),
+            std::vector<std::string>{"LThigh-sz"});
+  EXPECT_EQ(postureValues(), working);
+
+  // A list read afresh is found afresh on the manikin, its unknown names
+  // skipped; what it does not name stays.
+  data_.write("standing", ModelXml("<BPosture><BDOFBackup-double->"
+                                   "<MDOFInfo Name='HipL-x' Value='0.7'/>"
+                                   "<MDOFInfo Name='NoSuch-x' Value='1'/>"
+                                   "<MAttrList/></BDOFBackup-double-></BPosture>"));
+  BodyMeasureAdmin::resetMeasurePostureList();
+  measures.getBodyMeasureValue("KPH", false);
+  EXPECT_EQ(manikin_->findRef<DegreeOfFreedom>("HipL-x").getCurrentValue(), 0.7);
+  EXPECT_EQ(manikin_->findRef<DegreeOfFreedom>("KneeR-y").getCurrentValue(), 1.1);
+}
+
 TEST_F(BodyMeasureAdminTest, AnthropometryDegreesOfFreedomByName) {
   BodyMeasureAdmin& measures = admin();
   measures.adjustAnthroDOF("LThigh-sz", 1.75);
