@@ -219,16 +219,26 @@ class SimpleBodyPart::DegreeOfFreedomIteratorT : public Imp {
     index_ = 0;
     pos_ = nextModifiable(0);
   }
-  // The first point at or after `pos` that carries degrees of freedom.
-  size_t nextModifiable(size_t pos) const {
+  // The first point at or after `pos` that carries degrees of freedom; the
+  // point and its Modifiable side are kept, so that stepping over its
+  // degrees of freedom needs no further cast.
+  size_t nextModifiable(size_t pos) {
     while (pos < part_->points_.size()) {
       const Modifiable* m = dynamic_cast<const Modifiable*>(part_->points_[pos]);
-      if (m && m->getNumDOFs() > 0) break;
+      if (m && m->getNumDOFs() > 0) {
+        found_point_ = part_->points_[pos];
+        found_ = m;
+        break;
+      }
       ++pos;
     }
     return pos;
   }
   const Modifiable& modifiableAt(size_t pos) const {
+    // The kept point, unless the part's points changed since it was found.
+    if (found_ && pos < part_->points_.size() && part_->points_[pos] == found_point_) {
+      return *found_;
+    }
     const Modifiable* m = pos < part_->points_.size()
                               ? dynamic_cast<const Modifiable*>(part_->points_[pos])
                               : nullptr;
@@ -243,6 +253,8 @@ class SimpleBodyPart::DegreeOfFreedomIteratorT : public Imp {
   bool own_;
   int index_;
   size_t pos_;
+  const BodyPoint* found_point_ = nullptr;
+  const Modifiable* found_ = nullptr;
 };
 
 // ---------------------------------------------------------------- construction

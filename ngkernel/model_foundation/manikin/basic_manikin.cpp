@@ -545,10 +545,22 @@ void BasicManikin::registrationChanged(const std::set<Change>& before,
   const bool posture_on = gained(kPostureChanged), posture_off = lost(kPostureChanged);
   const bool limits_on = gained(kPostureLimitsChanged), limits_off = lost(kPostureLimitsChanged);
   if (anthro_on || anthro_off || posture_on || posture_off || limits_on || limits_off) {
+    // The degrees of freedom of one owner come one after the other: its
+    // registrations are changed once, at its first degree of freedom of each
+    // kind (a repeated registration or removal would change nothing).
+    const Modifiable* last_modifiable = nullptr;
+    ChangeSender* owner = nullptr;
+    bool posture_done = false, anthro_done = false;
     for (auto it = begin<DegreeOfFreedom>(), stop = end<DegreeOfFreedom>(); it != stop; ++it) {
-      auto* owner = dynamic_cast<ChangeSender*>(it->getOwner());
+      if (it->getOwner() != last_modifiable || !last_modifiable) {
+        last_modifiable = it->getOwner();
+        owner = dynamic_cast<ChangeSender*>(it->getOwner());
+        posture_done = anthro_done = false;
+      }
       if (!owner) continue;
       if (it->getType() == DegreeOfFreedom::kPosture) {
+        if (posture_done) continue;
+        posture_done = true;
         if (posture_on) {
           owner->addListener(this, DegreeOfFreedom::kPostureModified);
         } else if (posture_off) {
@@ -560,6 +572,8 @@ void BasicManikin::registrationChanged(const std::set<Change>& before,
           owner->removeListenerForChanges(this, {DegreeOfFreedom::kLimitsModified});
         }
       } else if (it->getType() == DegreeOfFreedom::kAnthropometry) {
+        if (anthro_done) continue;
+        anthro_done = true;
         if (anthro_on) {
           owner->addListener(this, DegreeOfFreedom::kAnthropometryModified);
         } else if (anthro_off) {
