@@ -149,7 +149,9 @@ struct Reader {
     for (tTransDof& d : b->dof) {
       double used = 0;
       if (!CommaNumber(&used)) return;
-      d.used = static_cast<long>(used + 0.5) != 0;
+      // Rounded to the nearest whole number, which is not 0 (without
+      // converting a number too large for an integer).
+      d.used = used >= 0.5 || used <= -1.5;
       double* values[8] = {&d.point[0],     &d.point[1],     &d.point[2], &d.direction[0],
                            &d.direction[1], &d.direction[2], &d.range,    &d.value};
       for (double* v : values)
@@ -166,7 +168,9 @@ struct Reader {
     for (tRotDof& d : b->dof) {
       double used = 0;
       if (!CommaNumber(&used)) return;
-      d.used = static_cast<long>(used + 0.5) != 0;
+      // Rounded to the nearest whole number, which is not 0 (without
+      // converting a number too large for an integer).
+      d.used = used >= 0.5 || used <= -1.5;
       double* values[8] = {&d.point[0],     &d.point[1],     &d.point[2], &d.direction[0],
                            &d.direction[1], &d.direction[2], &d.range,    &d.angle};
       for (double* v : values)

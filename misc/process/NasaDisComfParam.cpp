@@ -22,6 +22,10 @@ NasaDisComfParam::NasaDisComfParam(const tNasaDiscomfParam& param) {
     throw ProcessError(PROCERR_NULL_POINTER, kModule, __LINE__);
   }
   for (int i = 0; i < 6; ++i) suppPart_[i] = param.suppPart[i] != 0;
+  // A number past the analyses is no value of the enumeration (0 is the
+  // cleared record's).
+  if (param.analysis < 0 || param.analysis > NDA_NORMAL_FORCE)
+    throw ProcessError(PROCERR_INVALID_VALUE, kModule, __LINE__);
   analysis_ = static_cast<tNasaDiscomfAnalysis>(param.analysis);
   std::map<int, double> loads;
   for (int i = 0; i < param.numAddLoads; ++i) {
