@@ -37,13 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string head = bytes.substr(0, eol);
   const std::string body = eol == std::string::npos ? std::string() : bytes.substr(eol + 1);
   MotSimTemplate t;
+  // Whether a text key (any text, not only a bracketed one) occurs in the
+  // template: only then may the fill make it longer without a '['.
+  bool key_in_body = false;
   std::size_t start = 0;
   while (start <= head.size()) {
     std::size_t end = head.find('\t', start);
     if (end == std::string::npos) end = head.size();
     const std::string pair = head.substr(start, end - start);
     const std::size_t eq = pair.find('=');
-    if (eq != std::string::npos) t.text(pair.substr(0, eq)) = pair.substr(eq + 1);
+    if (eq != std::string::npos) {
+      const std::string key = pair.substr(0, eq);
+      t.text(key) = pair.substr(eq + 1);
+      if (key.empty() || body.find(key) != std::string::npos) key_in_body = true;
+    }
     start = end + 1;
   }
   t.number("[N]") = static_cast<double>(size) / 7.0;
@@ -52,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string filled = t.fillText(body);
   if (Lines(filled) != Lines(body)) std::abort();
   if (!filled.empty() && filled.back() != '\n') std::abort();
-  if (body.find('[') == std::string::npos && filled.size() > body.size() + 1) std::abort();
+  if (body.find('[') == std::string::npos && !key_in_body && filled.size() > body.size() + 1)
+    std::abort();
   if (filled != body) fuzz_floor::Reached();
 
   static const std::string dir = fuzz_support::TempDir("motsim-template");
