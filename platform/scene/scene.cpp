@@ -1,6 +1,14 @@
 #include "platform/scene/scene.h"
 
+#include <osg/Callback>
+#include <osg/Drawable>
+#include <osg/Geometry>
+#include <osg/Group>
 #include <osg/Quat>
+#include <osg/StateSet>
+#include <osg/Texture>
+#include <osg/Uniform>
+#include <osg/UserDataContainer>
 #include <osgDB/FileNameUtils>
 #include <osgDB/InputStream>
 #include <osgDB/ObjectWrapper>
@@ -10,7 +18,10 @@
 #include <osgDB/Serializer>
 
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 int pfInit() { return osgDB::Registry::instance() != nullptr ? 1 : 0; }
 int pfIsInited() { return osgDB::Registry::instance() != nullptr ? 1 : 0; }
@@ -24,9 +35,228 @@ int pfdInitConverter(const char* path) {
   return osgDB::Registry::instance()->getReaderWriterForExtension(ext) != nullptr ? 1 : 0;
 }
 
-osg::ref_ptr<osg::Node> pfdLoadFile(const char* path) {
-  if (path == nullptr) return nullptr;
-  return osgDB::readRefNodeFile(path);
+// ------------------------------------------------------------ scenes
+//
+// Every object a file's reading makes passes the osg::Object wrapper first
+// (its chain begins there), whose read-finished callback collects it while
+// pfdLoadFile reads.  Releasing the scene counts, for each collected
+// object, the references the file's objects hold on it (of the kinds
+// below): an object with more references than these is held from outside
+// and kept, as is everything it refers to; the others are garbage, and
+// dropping their references breaks any cycle among them.  A reference of a
+// kind not listed only makes its object look held: it is kept, never
+// wrongly taken apart.
+
+namespace {
+
+thread_local std::vector<osg::ref_ptr<osg::Object>>* t_reading = nullptr;
+
+struct CollectRead : osgDB::FinishedObjectReadCallback {
+  void objectRead(osgDB::InputStream&, osg::Object& obj) override {
+    if (t_reading == nullptr) return;
+    try {
+      t_reading->push_back(&obj);
+    } catch (...) {
+      // An object missed only keeps what it refers to alive.
+    }
+  }
+};
+
+void WatchReads() {
+  static const bool watched = [] {
+    osgDB::ObjectWrapper* w =
+        osgDB::Registry::instance()->getObjectWrapperManager()->findWrapper("osg::Object");
+    if (w == nullptr) return false;
+    w->addFinishedObjectReadCallback(new CollectRead);
+    return true;
+  }();
+  (void)watched;
+}
+
+// Calls f with every object o holds a counted reference on, of the kinds a
+// scene file sets.
+template <class F>
+void ForEachLink(osg::Object* o, F&& f) {
+  auto link = [&f](const osg::Referenced* r) {
+    if (r != nullptr) f(r);
+  };
+  link(o->getUserDataContainer());
+  if (auto* udc = dynamic_cast<osg::DefaultUserDataContainer*>(o)) {
+    link(udc->getUserData());
+    for (unsigned i = 0; i < udc->getNumUserObjects(); ++i) link(udc->getUserObject(i));
+  }
+  if (auto* c = dynamic_cast<osg::Callback*>(o)) link(c->getNestedCallback());
+  if (auto* n = dynamic_cast<osg::Node*>(o)) {
+    link(n->getStateSet());
+    link(n->getUpdateCallback());
+    link(n->getEventCallback());
+    link(n->getCullCallback());
+  }
+  if (auto* g = dynamic_cast<osg::Group*>(o))
+    for (unsigned i = 0; i < g->getNumChildren(); ++i) link(g->getChild(i));
+  if (auto* d = dynamic_cast<osg::Drawable*>(o)) {
+    link(d->getShape());
+    link(d->getDrawCallback());
+    link(d->getComputeBoundingBoxCallback());
+  }
+  if (auto* g = dynamic_cast<osg::Geometry*>(o)) {
+    link(g->getVertexArray());
+    link(g->getNormalArray());
+    link(g->getColorArray());
+    link(g->getSecondaryColorArray());
+    link(g->getFogCoordArray());
+    for (const osg::ref_ptr<osg::Array>& a : g->getTexCoordArrayList()) link(a.get());
+    for (const osg::ref_ptr<osg::Array>& a : g->getVertexAttribArrayList()) link(a.get());
+    for (const osg::ref_ptr<osg::PrimitiveSet>& p : g->getPrimitiveSetList()) link(p.get());
+  }
+  if (auto* s = dynamic_cast<osg::StateSet*>(o)) {
+    for (const auto& a : s->getAttributeList()) link(a.second.first.get());
+    for (const osg::StateSet::AttributeList& unit : s->getTextureAttributeList())
+      for (const auto& a : unit) link(a.second.first.get());
+    for (const auto& u : s->getUniformList()) link(u.second.first.get());
+    link(s->getUpdateCallback());
+    link(s->getEventCallback());
+  }
+  if (auto* a = dynamic_cast<osg::StateAttribute*>(o)) {
+    link(a->getUpdateCallback());
+    link(a->getEventCallback());
+  }
+  if (auto* t = dynamic_cast<osg::Texture*>(o))
+    for (unsigned i = 0; i < t->getNumImages(); ++i) link(t->getImage(i));
+  if (auto* u = dynamic_cast<osg::Uniform*>(o)) {
+    link(u->getUpdateCallback());
+    link(u->getEventCallback());
+  }
+  if (auto* p = dynamic_cast<pfParaSurface*>(o))
+    for (const std::vector<pfEdge>& loop : p->loops_)
+      for (const pfEdge& e : loop) link(e.getContCurve());
+}
+
+// Drops the references of a garbage object (enough of them that every
+// cycle of the kinds above loses one).
+void Cut(osg::Object* o) {
+  o->setUserDataContainer(nullptr);
+  if (auto* udc = dynamic_cast<osg::DefaultUserDataContainer*>(o)) {
+    udc->setUserData(nullptr);
+    while (udc->getNumUserObjects() > 0) udc->removeUserObject(udc->getNumUserObjects() - 1);
+  }
+  if (auto* c = dynamic_cast<osg::Callback*>(o)) c->setNestedCallback(nullptr);
+  if (auto* n = dynamic_cast<osg::Node*>(o)) {
+    n->setStateSet(nullptr);
+    n->setUpdateCallback(nullptr);
+    n->setEventCallback(nullptr);
+    n->setCullCallback(nullptr);
+  }
+  if (auto* g = dynamic_cast<osg::Group*>(o)) g->removeChildren(0, g->getNumChildren());
+  if (auto* d = dynamic_cast<osg::Drawable*>(o)) {
+    d->setDrawCallback(nullptr);
+    d->setComputeBoundingBoxCallback(nullptr);
+  }
+  if (auto* s = dynamic_cast<osg::StateSet*>(o)) {
+    s->clear();
+    s->setUpdateCallback(nullptr);
+    s->setEventCallback(nullptr);
+  }
+  if (auto* a = dynamic_cast<osg::StateAttribute*>(o)) {
+    a->setUpdateCallback(nullptr);
+    a->setEventCallback(nullptr);
+  }
+  if (auto* t = dynamic_cast<osg::Texture*>(o))
+    for (unsigned i = 0; i < t->getNumImages(); ++i) t->setImage(i, nullptr);
+  if (auto* u = dynamic_cast<osg::Uniform*>(o)) {
+    u->setUpdateCallback(nullptr);
+    u->setEventCallback(nullptr);
+  }
+  if (auto* p = dynamic_cast<pfParaSurface*>(o)) p->loops_.clear();
+}
+
+void TakeApart(std::vector<osg::ref_ptr<osg::Object>>& read) {
+  try {
+    std::unordered_map<const osg::Referenced*, std::size_t> index;
+    std::vector<osg::Object*> objects;  // distinct, in the order read
+    std::vector<long> own;              // our references on each
+    for (const osg::ref_ptr<osg::Object>& r : read) {
+      const auto ins = index.emplace(r.get(), objects.size());
+      if (ins.second) {
+        objects.push_back(r.get());
+        own.push_back(0);
+      }
+      ++own[ins.first->second];
+    }
+    std::vector<long> inner(objects.size(), 0);
+    for (osg::Object* o : objects)
+      ForEachLink(o, [&](const osg::Referenced* r) {
+        const auto it = index.find(r);
+        if (it != index.end()) ++inner[it->second];
+      });
+    std::vector<char> kept(objects.size(), 0);
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (objects[i]->referenceCount() - own[i] - inner[i] != 0) {
+        kept[i] = 1;
+        pending.push_back(i);
+      }
+    while (!pending.empty()) {
+      osg::Object* o = objects[pending.back()];
+      pending.pop_back();
+      ForEachLink(o, [&](const osg::Referenced* r) {
+        const auto it = index.find(r);
+        if (it != index.end() && kept[it->second] == 0) {
+          kept[it->second] = 1;
+          pending.push_back(it->second);
+        }
+      });
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (kept[i] == 0) Cut(objects[i]);
+  } catch (...) {
+    // Out of memory: the objects are only released, a cycle stays.
+  }
+  read.clear();
+}
+
+}  // namespace
+
+pfScene::pfScene(pfScene&& o) noexcept : root_(std::move(o.root_)), read_(std::move(o.read_)) {
+  o.root_ = nullptr;
+  o.read_.clear();
+}
+
+pfScene& pfScene::operator=(pfScene&& o) noexcept {
+  if (this != &o) {
+    reset();
+    root_ = std::move(o.root_);
+    read_ = std::move(o.read_);
+    o.root_ = nullptr;
+    o.read_.clear();
+  }
+  return *this;
+}
+
+pfScene::~pfScene() { reset(); }
+
+void pfScene::reset() {
+  root_ = nullptr;
+  TakeApart(read_);
+}
+
+pfScene pfdLoadFile(const char* path) {
+  pfScene scene;
+  if (path == nullptr) return scene;
+  WatchReads();
+  struct Collecting {
+    std::vector<osg::ref_ptr<osg::Object>>* outer;
+    ~Collecting() { t_reading = outer; }
+  } collecting{t_reading};
+  t_reading = &scene.read_;
+  osg::ref_ptr<osg::Node> root = osgDB::readRefNodeFile(path);
+  t_reading = collecting.outer;
+  if (!root) {
+    scene.reset();
+    return scene;
+  }
+  scene.root_ = root;
+  return scene;
 }
 
 int pfGetMatType(const osg::Matrixd& m) {
