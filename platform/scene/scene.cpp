@@ -4,6 +4,7 @@
 #include <osg/Drawable>
 #include <osg/Geometry>
 #include <osg/Group>
+#include <osg/Notify>
 #include <osg/Quat>
 #include <osg/StateSet>
 #include <osg/Texture>
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -215,6 +217,34 @@ void TakeApart(std::vector<osg::ref_ptr<osg::Object>>& read) {
   read.clear();
 }
 
+// OpenSceneGraph's own formats are read from a stream we open, with
+// options we own: reading them by name, the plug-in loses the options it
+// makes for the file when the file lacks the format's header.  The file's
+// folder is where it finds the files the scene names, as by name.
+osg::ref_ptr<osg::Node> ReadNode(const char* path) {
+  const std::string ext = osgDB::getLowerCaseFileExtension(path);
+  if (ext != "osgt" && ext != "osgb" && ext != "osgx" && ext != "osg2")
+    return osgDB::readRefNodeFile(path);
+  osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension(ext);
+  if (rw == nullptr) return nullptr;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  const osgDB::Options* defaults = osgDB::Registry::instance()->getOptions();
+  osg::ref_ptr<osgDB::Options> options =
+      defaults != nullptr ? osg::clone(defaults, osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
+  options->getDatabasePathList().push_front(osgDB::getFilePath(path));
+  // The text formats are not taken for binary, as by name.
+  if (ext == "osgt") options->setPluginStringData("fileType", "Ascii");
+  if (ext == "osgx") options->setPluginStringData("fileType", "XML");
+  osgDB::ReaderWriter::ReadResult result = rw->readNode(in, options.get());
+  if (!result.success()) {
+    if (!result.message().empty())
+      OSG_WARN << "Error reading file " << path << ": " << result.message() << std::endl;
+    return nullptr;
+  }
+  return result.getNode();
+}
+
 }  // namespace
 
 pfScene::pfScene(pfScene&& o) noexcept : root_(std::move(o.root_)), read_(std::move(o.read_)) {
@@ -249,7 +279,7 @@ pfScene pfdLoadFile(const char* path) {
     ~Collecting() { t_reading = outer; }
   } collecting{t_reading};
   t_reading = &scene.read_;
-  osg::ref_ptr<osg::Node> root = osgDB::readRefNodeFile(path);
+  osg::ref_ptr<osg::Node> root = ReadNode(path);
   t_reading = collecting.outer;
   if (!root) {
     scene.reset();

@@ -1,15 +1,18 @@
-// Scene files read by the scene layer: a file whose identifiers make its
+// Scene files read by the scene layer: the formats as OpenSceneGraph reads
+// them by name, files that are not scenes refused; a file whose identifiers make its
 // objects refer to each other in a cycle is freed whole when the scene is
 // released, whether the read failed or not; what the caller still holds is
 // kept.  Every object a read makes is watched through the osg::Object
 // wrapper's read-finished callback.
 #include <gtest/gtest.h>
 #include <osg/Group>
+#include <osg/ProxyNode>
 #include <osg/UserDataContainer>
 #include <osg/observer_ptr>
 #include <osgDB/InputStream>
 #include <osgDB/ObjectWrapper>
 #include <osgDB/Registry>
+#include <osgDB/WriteFile>
 
 #include <string>
 #include <vector>
@@ -130,6 +133,65 @@ TEST(SceneFile, WhatTheCallerHoldsIsKeptWhole) {
     group = nullptr;
     EXPECT_EQ(watch.Alive(), 0);
   }
+}
+
+// Each format is taken by its content where OpenSceneGraph takes it by the
+// file's name: a text file named binary is read, a binary file named text
+// is not; XML only from .osgx.  Files that are no scene are refused.
+TEST(SceneFile, FormatsAsByName) {
+  TempDir dir;
+  osg::ref_ptr<osg::Group> g = new osg::Group;
+  g->setName("top");
+  std::string content[3];  // text, binary, XML
+  const char* const ext[3] = {"osgt", "osgb", "osgx"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string f = dir.file(std::string("w.") + ext[i]);
+    ASSERT_TRUE(osgDB::writeNodeFile(*g, f));
+    content[i] = TempDir::read(f);
+    ASSERT_FALSE(content[i].empty());
+  }
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"a.osgt", content[0], true},
+      {"b.osgb", content[1], true},
+      {"c.osgx", content[2], true},
+      {"d.osgb", content[0], true},
+      {"e.osgt", content[1], false},
+      {"f.osgx", content[0], false},
+      {"g.osgt", "Scene\n", false},
+      {"h.osgb", "", false},
+      {"i.osgt", content[0].substr(0, content[0].size() / 2), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write(c.name, c.text);
+    pfScene scene = pfdLoadFile(path.c_str());
+    EXPECT_EQ(static_cast<bool>(scene), c.loads);
+    if (c.loads && scene) {
+      EXPECT_EQ(scene.get()->getName(), "top");
+    }
+  }
+  EXPECT_FALSE(pfdLoadFile(dir.file("missing.osgt").c_str()));
+  EXPECT_FALSE(pfdLoadFile(nullptr));
+}
+
+// The files a scene names are found beside it.
+TEST(SceneFile, NamedFilesBesideTheScene) {
+  TempDir dir;
+  osg::ref_ptr<osg::Group> child = new osg::Group;
+  child->setName("child");
+  ASSERT_TRUE(osgDB::writeNodeFile(*child, dir.file("child.osgt")));
+  const std::string path = dir.write(
+      "parent.osgt", std::string(kHead) +
+                         "osg::ProxyNode {\n UniqueID 1\n FileNames 1 {\n  \"child.osgt\"\n"
+                         " }\n}\n");
+  pfScene scene = pfdLoadFile(path.c_str());
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene.get()->asGroup()->getNumChildren(), 1u);
+  EXPECT_EQ(scene.get()->asGroup()->getChild(0)->getName(), "child");
 }
 
 }  // namespace KORVEL_UNITY_ID
