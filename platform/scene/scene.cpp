@@ -18,9 +18,11 @@
 #include <osgDB/Registry>
 #include <osgDB/Serializer>
 
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -217,7 +219,36 @@ void TakeApart(std::vector<osg::ref_ptr<osg::Object>>& read) {
   read.clear();
 }
 
-// OpenSceneGraph's own formats are read from a stream we open, with
+struct TextEnded {};
+
+// A scene text in memory that throws when it is read past its end (after a
+// line end added, so that a last token ends as at the end of a file).
+// OpenSceneGraph's text reader, within a quoted string never closed, adds
+// the last character it read again and again once the stream has failed;
+// the throw ends such a read.  Only a file that ends early is read so far.
+class EndedText : public std::stringbuf {
+ public:
+  explicit EndedText(const std::string& text) : std::stringbuf(text + '\n', std::ios::in) {}
+
+ protected:
+  int_type underflow() override {
+    const int_type c = std::stringbuf::underflow();
+    if (traits_type::eq_int_type(c, traits_type::eof())) throw TextEnded();
+    return c;
+  }
+};
+
+// The text format by content, as the plug-in tells it: the first word.
+bool IsSceneText(const std::string& data) {
+  std::size_t i = 0;
+  while (i < data.size() && std::isspace(static_cast<unsigned char>(data[i])) != 0) ++i;
+  const std::string word = "#Ascii";
+  return data.compare(i, word.size(), word) == 0 &&
+         (i + word.size() == data.size() ||
+          std::isspace(static_cast<unsigned char>(data[i + word.size()])) != 0);
+}
+
+// OpenSceneGraph's own formats are read from a stream we make, with
 // options we own: reading them by name, the plug-in loses the options it
 // makes for the file when the file lacks the format's header.  The file's
 // folder is where it finds the files the scene names, as by name.
@@ -227,8 +258,15 @@ osg::ref_ptr<osg::Node> ReadNode(const char* path) {
     return osgDB::readRefNodeFile(path);
   osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension(ext);
   if (rw == nullptr) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
+  std::string data;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return nullptr;
+    data = all.str();
+  }
   const osgDB::Options* defaults = osgDB::Registry::instance()->getOptions();
   osg::ref_ptr<osgDB::Options> options =
       defaults != nullptr ? osg::clone(defaults, osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
@@ -236,7 +274,22 @@ osg::ref_ptr<osg::Node> ReadNode(const char* path) {
   // The text formats are not taken for binary, as by name.
   if (ext == "osgt") options->setPluginStringData("fileType", "Ascii");
   if (ext == "osgx") options->setPluginStringData("fileType", "XML");
-  osgDB::ReaderWriter::ReadResult result = rw->readNode(in, options.get());
+  osgDB::ReaderWriter::ReadResult result;
+  if (IsSceneText(data)) {
+    EndedText text(data);
+    data.clear();
+    std::istream in(&text);
+    in.exceptions(std::ios::badbit);
+    try {
+      result = rw->readNode(in, options.get());
+    } catch (const TextEnded&) {
+      OSG_WARN << "Error reading file " << path << ": the file ends early" << std::endl;
+      return nullptr;
+    }
+  } else {
+    std::istringstream in(data);
+    result = rw->readNode(in, options.get());
+  }
   if (!result.success()) {
     if (!result.message().empty())
       OSG_WARN << "Error reading file " << path << ": " << result.message() << std::endl;
