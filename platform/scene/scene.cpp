@@ -248,6 +248,16 @@ bool IsSceneText(const std::string& data) {
           std::isspace(static_cast<unsigned char>(data[i + word.size()])) != 0);
 }
 
+// OpenSceneGraph's XML reader takes a document type declaration up to the
+// next '>' and, when there is none, repeats its error for ever while its
+// memory grows: such a file is refused before it is read.  The XML format
+// by content, as the plug-in tells it: the first line.
+bool HasUnclosedDocType(const std::string& data) {
+  if (data.compare(0, 5, "<?xml") != 0) return false;
+  const std::size_t last = data.rfind("<!DOCTYPE");
+  return last != std::string::npos && data.find('>', last) == std::string::npos;
+}
+
 // OpenSceneGraph's own formats are read from a stream we make, with
 // options we own: reading them by name, the plug-in loses the options it
 // makes for the file when the file lacks the format's header.  The file's
@@ -266,6 +276,11 @@ osg::ref_ptr<osg::Node> ReadNode(const char* path) {
     all << in.rdbuf();
     if (in.bad()) return nullptr;
     data = all.str();
+  }
+  if (HasUnclosedDocType(data)) {
+    OSG_WARN << "Error reading file " << path << ": a document type declaration is never closed"
+             << std::endl;
+    return nullptr;
   }
   const osgDB::Options* defaults = osgDB::Registry::instance()->getOptions();
   osg::ref_ptr<osgDB::Options> options =

@@ -138,8 +138,8 @@ TEST(SceneFile, WhatTheCallerHoldsIsKeptWhole) {
 // Each format is taken by its content where OpenSceneGraph takes it by the
 // file's name: a text file named binary is read, a binary file named text
 // is not; XML only from .osgx.  Files that are no scene are refused, among
-// them a text ending within a quoted name; a text ending without a line
-// end is read.
+// them a text ending within a quoted name and an XML document type
+// declaration never closed; a text ending without a line end is read.
 TEST(SceneFile, FormatsAsByName) {
   TempDir dir;
   osg::ref_ptr<osg::Group> g = new osg::Group;
@@ -169,6 +169,8 @@ TEST(SceneFile, FormatsAsByName) {
       {"j.osgt", content[0].substr(0, content[0].find_last_not_of(" \n") + 1), true},
       {"k.osgt", content[0].substr(0, content[0].find("top") + 2), false},
       {"l.osgt", content[0].substr(0, content[0].find("top")) + "to\\", false},
+      {"m.osgx", content[2] + "<!DOCTYPE x [ ]", false},
+      {"n.osgx", content[2] + "<!DOCTYPE x [ ]>", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
